@@ -1,0 +1,18 @@
+# Shared build helpers.
+
+set(VELMORA_WARNINGS -Wall -Wextra -Wshadow -Wmissing-declarations -Werror)
+
+# Every library folder is one static library made of all its .cpp files.
+function(velmora_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${VELMORA_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY VELMORA_LIBRARIES ${name})
+endfunction()
+
+function(velmora_warnings target)
+    target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
+endfunction()

@@ -1,0 +1,98 @@
+// Building blocks of stored records: Pascal short strings, byte sets, checked 1-based tables and the
+// rounding rule of the rules code.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+static_assert(std::endian::native == std::endian::little, "stored records assume a little-endian host");
+
+// A length byte followed by N bytes of text, as stored in records and files.
+template <size_t N> struct ShortString {
+    static_assert(N >= 1 && N <= 255);
+    uint8_t Length = 0;
+    char Chars[N] = {};
+
+    ShortString() = default;
+    ShortString(std::string_view text) { Assign(text); }
+
+    // Longer texts are cut to N bytes.
+    void Assign(std::string_view text) {
+        size_t n = text.size() < N ? text.size() : N;
+        std::memcpy(Chars, text.data(), n);
+        if (n < N)
+            std::memset(Chars + n, 0, N - n);
+        Length = static_cast<uint8_t>(n);
+    }
+    ShortString& operator=(std::string_view text) {
+        Assign(text);
+        return *this;
+    }
+    // A damaged length byte never reads past the field.
+    std::string Str() const { return std::string(Chars, Length <= N ? Length : N); }
+    operator std::string() const { return Str(); }
+    bool Empty() const { return Length == 0; }
+};
+
+// A fixed-size set of small values stored as bits, element 0 in bit 0 of byte 0.
+template <size_t Bytes> struct ByteSet {
+    uint8_t Bits[Bytes] = {};
+    static constexpr size_t Capacity = Bytes * 8;
+    bool Has(size_t v) const { return v < Capacity && (Bits[v / 8] & (1u << (v % 8))) != 0; }
+    void Include(size_t v) {
+        if (v < Capacity)
+            Bits[v / 8] |= static_cast<uint8_t>(1u << (v % 8));
+    }
+    void Exclude(size_t v) {
+        if (v < Capacity)
+            Bits[v / 8] &= static_cast<uint8_t>(~(1u << (v % 8)));
+    }
+    void Clear() { std::memset(Bits, 0, Bytes); }
+    bool Empty() const {
+        for (uint8_t b : Bits)
+            if (b != 0)
+                return false;
+        return true;
+    }
+};
+
+// Rounds to the nearest integer, halves to even, whatever the caller's rounding mode.
+inline long double RoundHalfEven(long double value) {
+    int previous = std::fegetround();
+    if (previous != FE_TONEAREST)
+        std::fesetround(FE_TONEAREST);
+    long double r = std::nearbyint(value);
+    if (previous != FE_TONEAREST)
+        std::fesetround(previous);
+    return r;
+}
+
+// Rounds and converts to a 64-bit integer; NaN gives 0 and values beyond the range saturate.
+inline int64_t RoundToInt64(long double value) {
+    if (std::isnan(value))
+        return 0;
+    long double r = RoundHalfEven(value);
+    if (r >= 9.2233720368547758e18L)
+        return INT64_MAX;
+    if (r <= -9.2233720368547758e18L)
+        return INT64_MIN;
+    return static_cast<int64_t>(r);
+}
+
+// Truncates toward zero with the same guards.
+inline int64_t TruncToInt64(long double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9.2233720368547758e18L)
+        return INT64_MAX;
+    if (value <= -9.2233720368547758e18L)
+        return INT64_MIN;
+    return static_cast<int64_t>(value);
+}

@@ -1,0 +1,63 @@
+#include "platform/win32/system_info.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+namespace win32 {
+
+std::string GetModuleFileName() {
+    char buffer[4096];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (n <= 0)
+        return {};
+    std::string path(buffer, static_cast<size_t>(n));
+    if (path.size() > 512)
+        path.resize(512);
+    return path;
+}
+
+std::string GetEnvironmentVariable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+uint32_t GetProcessorCount() {
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    if (n < 1) {
+        unsigned hw = std::thread::hardware_concurrency();
+        return hw > 0 ? hw : 1;
+    }
+    return static_cast<uint32_t>(n);
+}
+
+std::string GetSpecialFolderPath(int csidl) {
+    if (csidl != CSIDL_LOCAL_APPDATA)
+        return {};
+    std::string folder = GetEnvironmentVariable("XDG_DATA_HOME");
+    if (folder.empty() || folder[0] != '/') {
+        std::string home = GetEnvironmentVariable("HOME");
+        if (home.empty())
+            return {};
+        folder = home + "/.local/share";
+    }
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+uint32_t timeBeginPeriod(uint32_t) {
+    return TIMERR_NOERROR;
+}
+uint32_t timeEndPeriod(uint32_t) {
+    return TIMERR_NOERROR;
+}
+
+uint32_t timeGetTime() {
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    return static_cast<uint32_t>(static_cast<uint64_t>(ms));
+}
+
+} // namespace win32

@@ -1,0 +1,29 @@
+// Process and machine facts: program file, environment, processors, folders, timer period.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace win32 {
+
+// Full path of the running program file (Linux path), at most 512 characters as the game asks.
+std::string GetModuleFileName();
+// The environment variable's value, empty when it is not set.
+std::string GetEnvironmentVariable(const std::string& name);
+uint32_t GetProcessorCount();
+
+constexpr int CSIDL_LOCAL_APPDATA = 0x1C;
+// The folder of a shell special folder without a trailing separator; empty when unknown.
+// Local application data is $XDG_DATA_HOME, by default ~/.local/share.
+std::string GetSpecialFolderPath(int csidl);
+
+// Timer resolution requests: accepted at once, nothing to change on Linux.
+constexpr uint32_t TIMERR_NOERROR = 0;
+constexpr uint32_t TIMERR_NOCANDO = 97;
+uint32_t timeBeginPeriod(uint32_t periodMs);
+uint32_t timeEndPeriod(uint32_t periodMs);
+
+// Milliseconds from a monotonic clock, 32 bits, wrapping.
+uint32_t timeGetTime();
+
+} // namespace win32
