@@ -100,3 +100,6 @@ private:
     // Device states of one field of the render-state word for the field value v.
     void SetFieldStates(uint64_t field, uint64_t v);
 };
+
+// Test support: the adapter back to 0.
+void ResetRenderDeviceModule();
