@@ -83,6 +83,10 @@ struct NameCase {
     const char* Message;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.CallId;
+}
+
 class D3DCheckNames : public D3DCheck, public testing::WithParamInterface<NameCase> {};
 
 TEST_P(D3DCheckNames, HaltMessageNamesCallAndResult) {

@@ -25,6 +25,10 @@ const StateBitsCase StateBitsCases[] = {
     {"ValueOutsideMaskIsCut", 0x80, 0xFFC0, 0x80, 0x80},
 };
 
+void PrintTo(const StateBitsCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class SetStateBitsTable : public testing::TestWithParam<StateBitsCase> {};
 
 TEST_P(SetStateBitsTable, StoresShiftedAndMaskedValue) {
