@@ -2,3 +2,8 @@
 // particle effects. It draws through platform/d3d9 and uses engine/; it knows nothing of the GUI or the
 // game.
 #pragma once
+
+#include "render/d3d_check.h"
+#include "render/render_device.h"
+#include "render/render_state.h"
+#include "render/vertex_formats.h"

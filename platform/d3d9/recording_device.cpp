@@ -1,0 +1,959 @@
+// The recording back end's creation object and device.
+#include "platform/d3d9/d3d9_names.h"
+#include "platform/d3d9/recording_internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace d3d9 {
+
+namespace {
+
+std::string Num(int64_t value) {
+    return std::to_string(value);
+}
+
+std::string Size(UINT w, UINT h) {
+    return Num(w) + "x" + Num(h);
+}
+
+std::string RectArg(const RECT* rect) {
+    if (!rect)
+        return "NULL";
+    return Num(rect->left) + "," + Num(rect->top) + "," + Num(rect->right) + "," + Num(rect->bottom);
+}
+
+} // namespace
+
+class RecordingDeviceImpl : public Recorded<IDirect3DDevice9>, public RecordingDeviceView {
+public:
+    RecordingDeviceImpl(RecordingSession* session, std::string name, DWORD behaviorFlags,
+                        const D3DPRESENT_PARAMETERS& parameters)
+        : Recorded(session, std::move(name)), Flags(behaviorFlags), Params(parameters) {
+        Owner = this;
+        CreateImplicitSurfaces();
+        ResetStates();
+    }
+
+    // ---- View ----
+    IDirect3DDevice9* Interface() override { return this; }
+    IDirect3DBaseTexture9* BoundTexture(DWORD stage) const override {
+        return stage < SamplerStageCount ? Textures[stage] : nullptr;
+    }
+    IDirect3DSurface9* BoundRenderTarget(DWORD index) const override {
+        return index < 4 ? Targets[index] : nullptr;
+    }
+    IDirect3DSurface9* BoundDepthStencil() const override { return DepthStencil; }
+    IDirect3DVertexDeclaration9* BoundDeclaration() const override { return Declaration; }
+    IDirect3DVertexShader9* BoundVertexShader() const override { return VertexShader; }
+    IDirect3DPixelShader9* BoundPixelShader() const override { return PixelShader; }
+    IDirect3DVertexBuffer9* BoundStream(UINT stream) const override {
+        return stream < 16 ? Streams[stream] : nullptr;
+    }
+    IDirect3DIndexBuffer9* BoundIndices() const override { return Indices; }
+    const D3DPRESENT_PARAMETERS& Parameters() const override { return Params; }
+    DWORD BehaviorFlags() const override { return Flags; }
+    const std::vector<uint8_t>& LastUserVertices() const override { return UserVertices; }
+    bool InScene() const override { return Scene; }
+
+    void Forget(RecordedObject* object) {
+        auto clear = [object](auto*& slot) {
+            if (slot && AsRecorded(slot) == object)
+                slot = nullptr;
+        };
+        for (auto*& t : Textures)
+            clear(t);
+        for (auto*& t : Targets)
+            clear(t);
+        for (auto*& s : Streams)
+            clear(s);
+        clear(DepthStencil);
+        clear(Declaration);
+        clear(VertexShader);
+        clear(PixelShader);
+        clear(Indices);
+    }
+
+    // ---- Device ----
+    HRESULT TestCooperativeLevel() override {
+        HRESULT hr = D3D_OK;
+        if (Session->Lost) {
+            if (Session->LostTestsLeft > 0) {
+                --Session->LostTestsLeft;
+                hr = D3DERR_DEVICELOST;
+            } else {
+                hr = D3DERR_DEVICENOTRESET;
+            }
+        }
+        HRESULT injected = Session->Injected("TestCooperativeLevel");
+        if (injected != D3D_OK)
+            hr = injected;
+        Log("TestCooperativeLevel", hr);
+        return hr;
+    }
+
+    UINT GetAvailableTextureMem() override {
+        Session->Record("GetAvailableTextureMem");
+        return Session->AvailableTextureMem;
+    }
+
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override {
+        *caps = Session->Caps;
+        Session->Record("GetDeviceCaps");
+        return D3D_OK;
+    }
+
+    HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) override {
+        *mode = Session->DisplayMode;
+        Session->Record("GetDisplayMode " + Num(swapChain));
+        return D3D_OK;
+    }
+
+    HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override {
+        std::string line = "Reset " + Size(parameters->BackBufferWidth, parameters->BackBufferHeight);
+        HRESULT hr = Session->Injected("Reset");
+        if (hr == D3D_OK && Session->Lost && Session->LostTestsLeft > 0)
+            hr = D3DERR_DEVICELOST;
+        if (hr == D3D_OK) {
+            std::string live = LiveDefaultPoolObjects();
+            if (!live.empty()) {
+                Session->Faults.push_back("Reset while alive: " + live);
+                hr = D3DERR_INVALIDCALL;
+            }
+        }
+        if (hr != D3D_OK) {
+            Log(line, hr);
+            return hr;
+        }
+        Session->Lost = false;
+        Params = *parameters;
+        FillParameters(Params);
+        *parameters = Params;
+        BackBufferSurface->Desc.Width = Params.BackBufferWidth;
+        BackBufferSurface->Desc.Height = Params.BackBufferHeight;
+        ResetStates();
+        Session->Record(line);
+        return D3D_OK;
+    }
+
+    HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND, const void*) override {
+        std::string line = "Present " + RectArg(sourceRect) + " " + RectArg(destRect);
+        HRESULT hr = Session->Injected("Present");
+        if (hr == D3D_OK && Session->Lost)
+            hr = D3DERR_DEVICELOST;
+        if (hr == D3D_OK && Scene) {
+            Session->Faults.push_back("Present inside a scene");
+            hr = D3DERR_INVALIDCALL;
+        }
+        Log(line, hr);
+        return hr;
+    }
+
+    // ---- Resources ----
+    template <typename T> HRESULT Failed(const std::string& line, HRESULT hr, T** out) {
+        if (out)
+            *out = nullptr;
+        Log(line, hr);
+        return hr;
+    }
+
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture, HANDLE* sharedHandle) override {
+        std::string line = "CreateTexture " + Size(width, height) + " " + Num(levels) + " " +
+                           UsageText(usage) + " " + FormatName(format) + " " + PoolName(pool);
+        HRESULT hr = Session->Injected("CreateTexture");
+        if (hr == D3D_OK && (width == 0 || height == 0 || sharedHandle || !Known(format) ||
+                             ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT)))
+            hr = D3DERR_INVALIDCALL;
+        if (hr != D3D_OK)
+            return Failed(line, hr, texture);
+        auto* object = Session->Make<RecordedTexture>(Session->NextName("Texture"), width, height, levels,
+                                                      usage, format, pool);
+        object->Owner = this;
+        *texture = object;
+        Session->Record(line + " -> " + object->Name);
+        return D3D_OK;
+    }
+
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer9** buffer, HANDLE* sharedHandle) override {
+        std::string line = "CreateVertexBuffer " + Num(length) + " " + UsageText(usage) + " " + Num(fvf) +
+                           " " + PoolName(pool);
+        HRESULT hr = Session->Injected("CreateVertexBuffer");
+        if (hr == D3D_OK && (length == 0 || sharedHandle))
+            hr = D3DERR_INVALIDCALL;
+        if (hr != D3D_OK)
+            return Failed(line, hr, buffer);
+        auto* object = Session->Make<RecordedVertexBuffer>(
+            Session->NextName("VertexBuffer"),
+            D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf});
+        object->Owner = this;
+        *buffer = object;
+        Session->Record(line + " -> " + object->Name);
+        return D3D_OK;
+    }
+
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** buffer, HANDLE* sharedHandle) override {
+        std::string line = "CreateIndexBuffer " + Num(length) + " " + UsageText(usage) + " " +
+                           FormatName(format) + " " + PoolName(pool);
+        HRESULT hr = Session->Injected("CreateIndexBuffer");
+        if (hr == D3D_OK &&
+            (length == 0 || sharedHandle || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)))
+            hr = D3DERR_INVALIDCALL;
+        if (hr != D3D_OK)
+            return Failed(line, hr, buffer);
+        auto* object = Session->Make<RecordedIndexBuffer>(
+            Session->NextName("IndexBuffer"),
+            D3DINDEXBUFFER_DESC{format, D3DRTYPE_INDEXBUFFER, usage, pool, length});
+        object->Owner = this;
+        *buffer = object;
+        Session->Record(line + " -> " + object->Name);
+        return D3D_OK;
+    }
+
+    HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                      D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL discard,
+                                      IDirect3DSurface9** surface, HANDLE* sharedHandle) override {
+        std::string line = "CreateDepthStencilSurface " + Size(width, height) + " " + FormatName(format) +
+                           " " + MultiSampleText(multiSample) + " " + Num(quality) + " " + Num(discard);
+        HRESULT hr = Session->Injected("CreateDepthStencilSurface");
+        if (hr == D3D_OK && (width == 0 || height == 0 || sharedHandle))
+            hr = D3DERR_INVALIDCALL;
+        if (hr != D3D_OK)
+            return Failed(line, hr, surface);
+        auto* object = Session->Make<RecordedSurface>(Session->NextName("DepthSurface"),
+                                                      D3DSURFACE_DESC{format, D3DRTYPE_SURFACE,
+                                                                      D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
+                                                                      multiSample, quality, width, height});
+        object->Owner = this;
+        *surface = object;
+        Session->Record(line + " -> " + object->Name);
+        return D3D_OK;
+    }
+
+    HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface, HANDLE* sharedHandle) override {
+        std::string line = "CreateOffscreenPlainSurface " + Size(width, height) + " " + FormatName(format) +
+                           " " + PoolName(pool);
+        HRESULT hr = Session->Injected("CreateOffscreenPlainSurface");
+        if (hr == D3D_OK && (width == 0 || height == 0 || sharedHandle || pool == D3DPOOL_MANAGED))
+            hr = D3DERR_INVALIDCALL;
+        if (hr != D3D_OK)
+            return Failed(line, hr, surface);
+        auto* object = Session->Make<RecordedSurface>(
+            Session->NextName("Surface"),
+            D3DSURFACE_DESC{format, D3DRTYPE_SURFACE, 0, pool, D3DMULTISAMPLE_NONE, 0, width, height});
+        object->Owner = this;
+        *surface = object;
+        Session->Record(line + " -> " + object->Name);
+        return D3D_OK;
+    }
+
+    HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                          const POINT* destPoint) override {
+        std::string line = "UpdateSurface " + RecordingSession::NameOf(source) + " " + RectArg(sourceRect) +
+                           " " + RecordingSession::NameOf(destination);
+        HRESULT hr = Session->Injected("UpdateSurface");
+        auto* src = Surface(source, "UpdateSurface");
+        auto* dst = Surface(destination, "UpdateSurface");
+        if (hr == D3D_OK && (!src || !dst || src->Desc.Pool != D3DPOOL_SYSTEMMEM ||
+                             dst->Desc.Pool != D3DPOOL_DEFAULT || src->Desc.Format != dst->Desc.Format))
+            hr = D3DERR_INVALIDCALL;
+        RECT whole{0, 0, src ? static_cast<LONG>(src->Desc.Width) : 0,
+                   src ? static_cast<LONG>(src->Desc.Height) : 0};
+        const RECT& r = sourceRect ? *sourceRect : whole;
+        POINT origin{};
+        const POINT& p = destPoint ? *destPoint : origin;
+        if (hr == D3D_OK && !CopyPixels(*src, r, *dst, p))
+            hr = D3DERR_INVALIDCALL;
+        Log(line, hr);
+        return hr;
+    }
+
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override {
+        std::string line = "GetRenderTargetData " + RecordingSession::NameOf(renderTarget) + " " +
+                           RecordingSession::NameOf(destination);
+        HRESULT hr = Session->Injected("GetRenderTargetData");
+        auto* src = Surface(renderTarget, "GetRenderTargetData");
+        auto* dst = Surface(destination, "GetRenderTargetData");
+        if (hr == D3D_OK && (!src || !dst || !(src->Desc.Usage & D3DUSAGE_RENDERTARGET) ||
+                             dst->Desc.Pool != D3DPOOL_SYSTEMMEM || src->Desc.Width != dst->Desc.Width ||
+                             src->Desc.Height != dst->Desc.Height || src->Desc.Format != dst->Desc.Format))
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            dst->Pixels->Bytes = src->Pixels->Bytes;
+        Log(line, hr);
+        return hr;
+    }
+
+    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                        const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override {
+        std::string line = "StretchRect " + RecordingSession::NameOf(source) + " " + RectArg(sourceRect) +
+                           " " + RecordingSession::NameOf(destination) + " " + RectArg(destRect) + " " +
+                           SamplerStateValueText(D3DSAMP_MAGFILTER, filter);
+        HRESULT hr = Session->Injected("StretchRect");
+        auto* src = Surface(source, "StretchRect");
+        auto* dst = Surface(destination, "StretchRect");
+        if (hr == D3D_OK &&
+            (!src || !dst || src->Desc.Pool != D3DPOOL_DEFAULT || dst->Desc.Pool != D3DPOOL_DEFAULT))
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK && !sourceRect && !destRect && src->Desc.Width == dst->Desc.Width &&
+            src->Desc.Height == dst->Desc.Height && src->Desc.Format == dst->Desc.Format)
+            dst->Pixels->Bytes = src->Pixels->Bytes;
+        Log(line, hr);
+        return hr;
+    }
+
+    // ---- Targets ----
+    HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override {
+        std::string line = "SetRenderTarget " + Num(index) + " " + RecordingSession::NameOf(surface);
+        HRESULT hr = Session->Injected("SetRenderTarget");
+        auto* s = Surface(surface, "SetRenderTarget");
+        if (hr == D3D_OK && (index >= 4 || (index == 0 && !s) || (surface && !s) ||
+                             (s && !(s->Desc.Usage & D3DUSAGE_RENDERTARGET))))
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            Targets[index] = surface;
+        Log(line, hr);
+        return hr;
+    }
+
+    HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override {
+        std::string line = "GetRenderTarget " + Num(index);
+        HRESULT hr = Session->Injected("GetRenderTarget");
+        if (hr == D3D_OK && (index >= 4 || !Targets[index]))
+            hr = index < 4 ? D3DERR_NOTFOUND : D3DERR_INVALIDCALL;
+        if (hr != D3D_OK)
+            return Failed(line, hr, surface);
+        *surface = Targets[index];
+        AsRecorded(*surface)->Refs++;
+        Session->Record(line + " -> " + RecordingSession::NameOf(*surface));
+        return D3D_OK;
+    }
+
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override {
+        std::string line = "SetDepthStencilSurface " + RecordingSession::NameOf(surface);
+        HRESULT hr = Session->Injected("SetDepthStencilSurface");
+        auto* s = Surface(surface, "SetDepthStencilSurface");
+        if (hr == D3D_OK && surface && (!s || !(s->Desc.Usage & D3DUSAGE_DEPTHSTENCIL)))
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            DepthStencil = surface;
+        Log(line, hr);
+        return hr;
+    }
+
+    HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override {
+        std::string line = "GetDepthStencilSurface";
+        HRESULT hr = Session->Injected("GetDepthStencilSurface");
+        if (hr == D3D_OK && !DepthStencil)
+            hr = D3DERR_NOTFOUND;
+        if (hr != D3D_OK)
+            return Failed(line, hr, surface);
+        *surface = DepthStencil;
+        AsRecorded(*surface)->Refs++;
+        Session->Record(line + " -> " + RecordingSession::NameOf(*surface));
+        return D3D_OK;
+    }
+
+    // ---- Frame ----
+    HRESULT BeginScene() override {
+        HRESULT hr = Session->Injected("BeginScene");
+        if (hr == D3D_OK && Scene)
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            Scene = true;
+        Log("BeginScene", hr);
+        return hr;
+    }
+
+    HRESULT EndScene() override {
+        HRESULT hr = Session->Injected("EndScene");
+        if (hr == D3D_OK && !Scene)
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            Scene = false;
+        Log("EndScene", hr);
+        return hr;
+    }
+
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil) override {
+        char colorText[16];
+        std::snprintf(colorText, sizeof colorText, "%08X", static_cast<unsigned>(color));
+        std::string line = "Clear " + Num(count) + " " + Num(flags) + " " + colorText + " " +
+                           std::to_string(z) + " " + Num(stencil);
+        HRESULT hr = Session->Injected("Clear");
+        if (hr == D3D_OK && count > 0 && !rects)
+            hr = D3DERR_INVALIDCALL;
+        Log(line, hr);
+        return hr;
+    }
+
+    HRESULT SetScissorRect(const RECT* rect) override {
+        std::string line = "SetScissorRect " + RectArg(rect);
+        HRESULT hr = Session->Injected("SetScissorRect");
+        if (hr == D3D_OK && !rect)
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            Scissor = *rect;
+        Log(line, hr);
+        return hr;
+    }
+
+    HRESULT GetScissorRect(RECT* rect) override {
+        *rect = Scissor;
+        return D3D_OK;
+    }
+
+    // ---- States ----
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+        std::string line =
+            "SetRenderState " + RenderStateName(state) + " " + RenderStateValueText(state, value);
+        HRESULT hr = Session->Injected("SetRenderState");
+        if (hr == D3D_OK && state >= D3DRS_LIMIT)
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            RenderStates[state] = value;
+        Log(line, hr);
+        return hr;
+    }
+
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override {
+        if (state >= D3DRS_LIMIT)
+            return D3DERR_INVALIDCALL;
+        *value = RenderStates[state];
+        return D3D_OK;
+    }
+
+    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override {
+        std::string line = "SetSamplerState " + Num(sampler) + " " + SamplerStateName(type) + " " +
+                           SamplerStateValueText(type, value);
+        HRESULT hr = Session->Injected("SetSamplerState");
+        if (hr == D3D_OK && (sampler >= SamplerStageCount || type >= D3DSAMP_LIMIT))
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            SamplerStates[sampler][type] = value;
+        Log(line, hr);
+        return hr;
+    }
+
+    HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override {
+        if (sampler >= SamplerStageCount || type >= D3DSAMP_LIMIT)
+            return D3DERR_INVALIDCALL;
+        *value = SamplerStates[sampler][type];
+        return D3D_OK;
+    }
+
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override {
+        std::string line = "SetTexture " + Num(stage) + " " + RecordingSession::NameOf(texture);
+        HRESULT hr = Session->Injected("SetTexture");
+        if (hr == D3D_OK && (stage >= SamplerStageCount || !Usable(texture, "SetTexture")))
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            Textures[stage] = texture;
+        Log(line, hr);
+        return hr;
+    }
+
+    // ---- Vertex input and shaders ----
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                    IDirect3DVertexDeclaration9** declaration) override {
+        std::vector<D3DVERTEXELEMENT9> list;
+        bool ended = false;
+        for (UINT i = 0; elements && i < MAXD3DDECLLENGTH; ++i) {
+            list.push_back(elements[i]);
+            if (IsDeclEnd(elements[i])) {
+                ended = true;
+                break;
+            }
+        }
+        std::string line =
+            "CreateVertexDeclaration " + Num(ended ? static_cast<int64_t>(list.size()) - 1 : -1);
+        HRESULT hr = Session->Injected("CreateVertexDeclaration");
+        if (hr == D3D_OK && !ended)
+            hr = D3DERR_INVALIDCALL;
+        if (hr != D3D_OK)
+            return Failed(line, hr, declaration);
+        auto* object = Session->Make<RecordedDeclaration>(Session->NextName("Declaration"), std::move(list));
+        object->Owner = this;
+        *declaration = object;
+        Session->Record(line + " -> " + object->Name);
+        return D3D_OK;
+    }
+
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override {
+        std::string line = "SetVertexDeclaration " + RecordingSession::NameOf(declaration);
+        HRESULT hr = Session->Injected("SetVertexDeclaration");
+        if (hr == D3D_OK && !Usable(declaration, "SetVertexDeclaration"))
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            Declaration = declaration;
+        Log(line, hr);
+        return hr;
+    }
+
+    template <typename T, typename I>
+    HRESULT CreateShader(const char* method, const char* kind, const void* code, UINT size, I** shader) {
+        std::string line = std::string(method) + " " + Num(size);
+        HRESULT hr = Session->Injected(method);
+        if (hr == D3D_OK && (!code || size == 0))
+            hr = D3DERR_INVALIDCALL;
+        if (hr != D3D_OK)
+            return Failed(line, hr, shader);
+        const auto* bytes = static_cast<const uint8_t*>(code);
+        auto* object = Session->Make<T>(Session->NextName(kind), std::vector<uint8_t>(bytes, bytes + size));
+        object->Owner = this;
+        *shader = object;
+        Session->Record(line + " -> " + object->Name);
+        return D3D_OK;
+    }
+
+    HRESULT CreateVertexShader(const void* code, UINT size, IDirect3DVertexShader9** shader) override {
+        return CreateShader<RecordedVertexShader>("CreateVertexShader", "VertexShader", code, size, shader);
+    }
+
+    HRESULT CreatePixelShader(const void* code, UINT size, IDirect3DPixelShader9** shader) override {
+        return CreateShader<RecordedPixelShader>("CreatePixelShader", "PixelShader", code, size, shader);
+    }
+
+    HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override {
+        std::string line = "SetVertexShader " + RecordingSession::NameOf(shader);
+        HRESULT hr = Session->Injected("SetVertexShader");
+        if (hr == D3D_OK && !Usable(shader, "SetVertexShader"))
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            VertexShader = shader;
+        Log(line, hr);
+        return hr;
+    }
+
+    HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override {
+        std::string line = "SetPixelShader " + RecordingSession::NameOf(shader);
+        HRESULT hr = Session->Injected("SetPixelShader");
+        if (hr == D3D_OK && !Usable(shader, "SetPixelShader"))
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            PixelShader = shader;
+        Log(line, hr);
+        return hr;
+    }
+
+    HRESULT SetConstants(const char* method, std::vector<float>& registers, UINT start, const float* data,
+                         UINT count) {
+        std::string line = std::string(method) + " " + Num(start) + " " + Num(count);
+        HRESULT hr = Session->Injected(method);
+        if (hr == D3D_OK && (!data || start + count > registers.size() / 4 || start > registers.size() / 4))
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            std::copy(data, data + 4 * count, registers.begin() + 4 * start);
+        Log(line, hr);
+        return hr;
+    }
+
+    static HRESULT GetConstants(const std::vector<float>& registers, UINT start, float* data, UINT count) {
+        if (start > registers.size() / 4 || start + count > registers.size() / 4)
+            return D3DERR_INVALIDCALL;
+        std::copy(registers.begin() + 4 * start, registers.begin() + 4 * (start + count), data);
+        return D3D_OK;
+    }
+
+    HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT count) override {
+        return SetConstants("SetVertexShaderConstantF", VertexConstants, start, data, count);
+    }
+    HRESULT GetVertexShaderConstantF(UINT start, float* data, UINT count) override {
+        return GetConstants(VertexConstants, start, data, count);
+    }
+    HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) override {
+        return SetConstants("SetPixelShaderConstantF", PixelConstants, start, data, count);
+    }
+    HRESULT GetPixelShaderConstantF(UINT start, float* data, UINT count) override {
+        return GetConstants(PixelConstants, start, data, count);
+    }
+
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override {
+        std::string line = "SetStreamSource " + Num(stream) + " " + RecordingSession::NameOf(buffer) + " " +
+                           Num(offset) + " " + Num(stride);
+        HRESULT hr = Session->Injected("SetStreamSource");
+        if (hr == D3D_OK && (stream >= 16 || !Usable(buffer, "SetStreamSource")))
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            Streams[stream] = buffer;
+        Log(line, hr);
+        return hr;
+    }
+
+    HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override {
+        std::string line = "SetIndices " + RecordingSession::NameOf(buffer);
+        HRESULT hr = Session->Injected("SetIndices");
+        if (hr == D3D_OK && !Usable(buffer, "SetIndices"))
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            Indices = buffer;
+        Log(line, hr);
+        return hr;
+    }
+
+    // ---- Drawing ----
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, UINT minVertexIndex,
+                                 UINT numVertices, UINT startIndex, UINT primitiveCount) override {
+        std::string line = "DrawIndexedPrimitive " + PrimitiveTypeName(type) + " " + Num(baseVertexIndex) +
+                           " " + Num(minVertexIndex) + " " + Num(numVertices) + " " + Num(startIndex) + " " +
+                           Num(primitiveCount);
+        HRESULT hr = Session->Injected("DrawIndexedPrimitive");
+        if (hr == D3D_OK && !DrawReady("DrawIndexedPrimitive", true))
+            hr = D3DERR_INVALIDCALL;
+        Log(line, hr);
+        return hr;
+    }
+
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices,
+                                   UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
+                                   const void* vertexData, UINT vertexStride) override {
+        std::string line = "DrawIndexedPrimitiveUP " + PrimitiveTypeName(type) + " " + Num(minVertexIndex) +
+                           " " + Num(numVertices) + " " + Num(primitiveCount) + " " +
+                           FormatName(indexFormat) + " " + Num(vertexStride);
+        HRESULT hr = Session->Injected("DrawIndexedPrimitiveUP");
+        if (hr == D3D_OK && (!indexData || !vertexData || vertexStride == 0 ||
+                             (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32) ||
+                             !DrawReady("DrawIndexedPrimitiveUP", false)))
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK) {
+            const auto* bytes = static_cast<const uint8_t*>(vertexData);
+            UserVertices.assign(bytes, bytes + size_t{minVertexIndex + numVertices} * vertexStride);
+            // As the original interface does, the user-pointer draw leaves stream 0 and the indices unset.
+            Streams[0] = nullptr;
+            Indices = nullptr;
+        }
+        Log(line, hr);
+        return hr;
+    }
+
+private:
+    DWORD Flags;
+    D3DPRESENT_PARAMETERS Params;
+    RecordedSurface* BackBufferSurface = nullptr;
+    RecordedSurface* AutoDepthSurface = nullptr;
+    std::array<DWORD, D3DRS_LIMIT> RenderStates{};
+    std::array<std::array<DWORD, D3DSAMP_LIMIT>, SamplerStageCount> SamplerStates{};
+    std::array<IDirect3DBaseTexture9*, SamplerStageCount> Textures{};
+    std::array<IDirect3DSurface9*, 4> Targets{};
+    IDirect3DSurface9* DepthStencil = nullptr;
+    IDirect3DVertexDeclaration9* Declaration = nullptr;
+    IDirect3DVertexShader9* VertexShader = nullptr;
+    IDirect3DPixelShader9* PixelShader = nullptr;
+    std::array<IDirect3DVertexBuffer9*, 16> Streams{};
+    IDirect3DIndexBuffer9* Indices = nullptr;
+    std::vector<float> VertexConstants = std::vector<float>(4 * VertexShaderConstantCount, 0.0f);
+    std::vector<float> PixelConstants = std::vector<float>(4 * PixelShaderConstantCount, 0.0f);
+    RECT Scissor{};
+    bool Scene = false;
+    std::vector<uint8_t> UserVertices;
+
+    void Log(const std::string& line, HRESULT hr) {
+        Session->Record(hr == D3D_OK ? line : line + " -> " + ResultName(hr));
+    }
+
+    static bool Known(D3DFORMAT format) {
+        return FormatBitsPerPixel(format) != 0 || FormatBlockBytes(format) != 0;
+    }
+
+    RecordedSurface* Surface(IDirect3DSurface9* surface, const char* method) {
+        auto* s = dynamic_cast<RecordedSurface*>(AsRecorded(surface));
+        return s && s->CheckAlive(method) ? s : nullptr;
+    }
+
+    // nullptr is usable (it unbinds); a freed object is not.
+    bool Usable(const IUnknown* object, const char* method) {
+        RecordedObject* r = AsRecorded(object);
+        return !object || (r && r->CheckAlive(method));
+    }
+
+    bool DrawReady(const char* method, bool indexed) {
+        const char* missing = !Scene                   ? "outside a scene"
+                              : !Declaration           ? "without a vertex declaration"
+                              : indexed && !Streams[0] ? "without stream 0"
+                              : indexed && !Indices    ? "without indices"
+                              : !VertexShader          ? "without a vertex shader"
+                              : !PixelShader           ? "without a pixel shader"
+                                                       : nullptr;
+        if (!missing)
+            return true;
+        Session->Faults.push_back(std::string(method) + " " + missing);
+        return false;
+    }
+
+    bool CopyPixels(RecordedSurface& src, const RECT& r, RecordedSurface& dst, const POINT& p) {
+        if (r.left < 0 || r.top < 0 || r.right > static_cast<LONG>(src.Desc.Width) ||
+            r.bottom > static_cast<LONG>(src.Desc.Height) || r.left >= r.right || r.top >= r.bottom ||
+            p.x < 0 || p.y < 0 || p.x + (r.right - r.left) > static_cast<LONG>(dst.Desc.Width) ||
+            p.y + (r.bottom - r.top) > static_cast<LONG>(dst.Desc.Height))
+            return false;
+        D3DFORMAT format = src.Desc.Format;
+        if (FormatBlockBytes(format) != 0) {
+            dst.Pixels->Bytes = src.Pixels->Bytes; // compressed copies are whole surfaces
+            return true;
+        }
+        uint8_t* from = src.Pixels->Data();
+        uint8_t* to = dst.Pixels->Data();
+        uint32_t bpp = FormatBitsPerPixel(format) / 8;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            std::memcpy(to + size_t(p.y + y - r.top) * dst.Pixels->Pitch() + size_t(p.x) * bpp,
+                        from + size_t(y) * src.Pixels->Pitch() + size_t(r.left) * bpp,
+                        size_t(r.right - r.left) * bpp);
+        return true;
+    }
+
+    void FillParameters(D3DPRESENT_PARAMETERS& p) const {
+        if (p.BackBufferWidth == 0)
+            p.BackBufferWidth = Session->DisplayMode.Width;
+        if (p.BackBufferHeight == 0)
+            p.BackBufferHeight = Session->DisplayMode.Height;
+        if (p.BackBufferFormat == D3DFMT_UNKNOWN && p.Windowed)
+            p.BackBufferFormat = Session->DisplayMode.Format;
+        if (p.BackBufferCount == 0)
+            p.BackBufferCount = 1;
+    }
+
+    void CreateImplicitSurfaces() {
+        FillParameters(Params);
+        BackBufferSurface = Session->Make<RecordedSurface>(
+            "BackBuffer", D3DSURFACE_DESC{Params.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET,
+                                          D3DPOOL_DEFAULT, Params.MultiSampleType, Params.MultiSampleQuality,
+                                          Params.BackBufferWidth, Params.BackBufferHeight});
+        BackBufferSurface->Implicit = true;
+        BackBufferSurface->Refs = 0;
+        BackBufferSurface->Owner = this;
+        if (Params.EnableAutoDepthStencil) {
+            AutoDepthSurface = Session->Make<RecordedSurface>(
+                "AutoDepth",
+                D3DSURFACE_DESC{Params.AutoDepthStencilFormat, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL,
+                                D3DPOOL_DEFAULT, Params.MultiSampleType, Params.MultiSampleQuality,
+                                Params.BackBufferWidth, Params.BackBufferHeight});
+            AutoDepthSurface->Implicit = true;
+            AutoDepthSurface->Refs = 0;
+            AutoDepthSurface->Owner = this;
+        }
+    }
+
+    void ResetStates() {
+        RenderStates.fill(0);
+        RenderStates[D3DRS_ZENABLE] = Params.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+        RenderStates[D3DRS_FILLMODE] = D3DFILL_SOLID;
+        RenderStates[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+        RenderStates[D3DRS_ZWRITEENABLE] = 1;
+        RenderStates[D3DRS_LASTPIXEL] = 1;
+        RenderStates[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+        RenderStates[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+        RenderStates[D3DRS_CULLMODE] = D3DCULL_CCW;
+        RenderStates[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+        RenderStates[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+        RenderStates[D3DRS_CLIPPING] = 1;
+        RenderStates[D3DRS_LIGHTING] = 1;
+        RenderStates[D3DRS_POINTSIZE] = 0x3F800000; // 1.0f
+        RenderStates[D3DRS_MULTISAMPLEANTIALIAS] = 1;
+        RenderStates[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFF;
+        RenderStates[D3DRS_COLORWRITEENABLE] = 0xF;
+        RenderStates[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+        for (auto& stage : SamplerStates) {
+            stage.fill(0);
+            stage[D3DSAMP_ADDRESSU] = stage[D3DSAMP_ADDRESSV] = stage[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+            stage[D3DSAMP_MAGFILTER] = stage[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+            stage[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+            stage[D3DSAMP_MAXANISOTROPY] = 1;
+        }
+        Textures.fill(nullptr);
+        Targets.fill(nullptr);
+        Targets[0] = BackBufferSurface;
+        DepthStencil = AutoDepthSurface;
+        Declaration = nullptr;
+        VertexShader = nullptr;
+        PixelShader = nullptr;
+        Streams.fill(nullptr);
+        Indices = nullptr;
+        Scissor =
+            RECT{0, 0, static_cast<LONG>(Params.BackBufferWidth), static_cast<LONG>(Params.BackBufferHeight)};
+        Scene = false;
+    }
+
+    std::string LiveDefaultPoolObjects() {
+        struct Search {
+            RecordingDeviceImpl* Device;
+            std::string Names;
+        } search{this, ""};
+        Session->ForEachObject(
+            [](RecordedObject* object, void* data) {
+                auto* s = static_cast<Search*>(data);
+                bool alive = object->Implicit ? object->Refs > 0 : !object->Freed;
+                if (object->Owner == s->Device && object != s->Device && object->DefaultPool && alive)
+                    s->Names += (s->Names.empty() ? "" : " ") + object->Name;
+            },
+            &search);
+        return search.Names;
+    }
+};
+
+void DeviceForget(RecordingDeviceImpl* device, RecordedObject* object) {
+    if (device != object)
+        device->Forget(object);
+}
+
+// ---- Creation object ----
+
+class RecordingDirect3D : public Recorded<IDirect3D9> {
+public:
+    RecordingDirect3D(RecordingSession* session, std::string name) : Recorded(session, std::move(name)) {}
+
+    UINT GetAdapterCount() override {
+        Session->Record("GetAdapterCount");
+        return static_cast<UINT>(Session->AdapterDescriptions.size());
+    }
+
+    HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) override {
+        std::string line = "GetAdapterIdentifier " + Num(adapter) + " " + Num(flags);
+        if (adapter >= Session->AdapterDescriptions.size()) {
+            Session->Record(line + " -> " + ResultName(D3DERR_INVALIDCALL));
+            return D3DERR_INVALIDCALL;
+        }
+        *identifier = D3DADAPTER_IDENTIFIER9{};
+        std::snprintf(identifier->Driver, sizeof identifier->Driver, "recording.drv");
+        std::snprintf(identifier->Description, sizeof identifier->Description, "%s",
+                      Session->AdapterDescriptions[adapter].c_str());
+        std::snprintf(identifier->DeviceName, sizeof identifier->DeviceName, "\\\\.\\DISPLAY%u", adapter + 1);
+        Session->Record(line);
+        return D3D_OK;
+    }
+
+    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
+        std::string line = "GetAdapterDisplayMode " + Num(adapter);
+        HRESULT hr = Session->Injected("GetAdapterDisplayMode");
+        if (hr == D3D_OK && adapter >= Session->AdapterDescriptions.size())
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK)
+            *mode = Session->DisplayMode;
+        Session->Record(hr == D3D_OK ? line : line + " -> " + ResultName(hr));
+        return hr;
+    }
+
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
+                              D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override {
+        std::string line = "CheckDeviceFormat " + Num(adapter) + " " + Num(deviceType) + " " +
+                           FormatName(adapterFormat) + " " + UsageText(usage) + " " + Num(resourceType) +
+                           " " + FormatName(checkFormat);
+        const auto& formats = Session->SupportedFormats;
+        HRESULT hr = std::find(formats.begin(), formats.end(), checkFormat) != formats.end()
+                         ? D3D_OK
+                         : D3DERR_NOTAVAILABLE;
+        Session->Record(hr == D3D_OK ? line : line + " -> " + ResultName(hr));
+        return hr;
+    }
+
+    HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT surfaceFormat,
+                                       BOOL windowed, D3DMULTISAMPLE_TYPE type,
+                                       DWORD* qualityLevels) override {
+        std::string line = "CheckDeviceMultiSampleType " + Num(adapter) + " " + Num(deviceType) + " " +
+                           FormatName(surfaceFormat) + " " + Num(windowed) + " " + Num(type);
+        HRESULT hr = D3DERR_NOTAVAILABLE;
+        DWORD quality = 0;
+        if (type == D3DMULTISAMPLE_NONE) {
+            hr = D3D_OK;
+            quality = 1;
+        } else if (auto it = Session->MultiSampleTypes.find(type); it != Session->MultiSampleTypes.end()) {
+            hr = D3D_OK;
+            quality = it->second;
+        }
+        if (qualityLevels)
+            *qualityLevels = quality;
+        Session->Record(hr == D3D_OK ? line : line + " -> " + ResultName(hr));
+        return hr;
+    }
+
+    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS9* caps) override {
+        std::string line = "GetDeviceCaps " + Num(adapter) + " " + Num(deviceType);
+        HRESULT hr = Session->Injected("GetDeviceCaps");
+        if (hr == D3D_OK) {
+            *caps = Session->Caps;
+            caps->AdapterOrdinal = adapter;
+            caps->DeviceType = deviceType;
+        }
+        Session->Record(hr == D3D_OK ? line : line + " -> " + ResultName(hr));
+        return hr;
+    }
+
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
+                         D3DPRESENT_PARAMETERS* p, IDirect3DDevice9** device) override {
+        char flags[16];
+        std::snprintf(flags, sizeof flags, "0x%X", static_cast<unsigned>(behaviorFlags));
+        std::string line = "CreateDevice " + Num(adapter) + " " + Num(deviceType) + " " + flags + " " +
+                           Size(p->BackBufferWidth, p->BackBufferHeight) + " " +
+                           FormatName(p->BackBufferFormat) + " " + MultiSampleText(p->MultiSampleType) +
+                           " swap" + Num(p->SwapEffect) + (p->Windowed ? " windowed" : " fullscreen") + " " +
+                           (p->EnableAutoDepthStencil ? FormatName(p->AutoDepthStencilFormat) : "nodepth") +
+                           " interval" + Num(p->PresentationInterval);
+        HRESULT hr = Session->Injected("CreateDevice");
+        if (hr == D3D_OK &&
+            (adapter >= Session->AdapterDescriptions.size() || (!focusWindow && !p->hDeviceWindow)))
+            hr = D3DERR_INVALIDCALL;
+        if (hr != D3D_OK) {
+            *device = nullptr;
+            Session->Record(line + " -> " + ResultName(hr));
+            return hr;
+        }
+        auto* object = Session->Make<RecordingDeviceImpl>(Session->NextName("Device"), behaviorFlags, *p);
+        *p = object->Parameters();
+        Session->LastDevice = object;
+        *device = object;
+        Session->Record(line + " -> " + object->Name);
+        return D3D_OK;
+    }
+};
+
+// ---- Installation ----
+
+namespace {
+
+std::mutex InstallLock;
+std::shared_ptr<RecordingSession> InstalledSession;
+
+IDirect3D9* CreateRecordingDirect3D(UINT sdkVersion) {
+    std::shared_ptr<RecordingSession> session;
+    {
+        std::lock_guard lock(InstallLock);
+        session = InstalledSession;
+    }
+    if (!session)
+        return nullptr;
+    std::string line = "Direct3DCreate9 " + Num(sdkVersion);
+    if (session->FailCreate) {
+        session->Record(line + " -> NULL");
+        return nullptr;
+    }
+    auto* object = session->Make<RecordingDirect3D>(session->NextName("Direct3D"));
+    session->Record(line + " -> " + object->Name);
+    return object;
+}
+
+} // namespace
+
+std::shared_ptr<RecordingSession> InstallRecordingBackend() {
+    auto session = std::make_shared<RecordingSession>();
+    {
+        std::lock_guard lock(InstallLock);
+        InstalledSession = session;
+    }
+    SetBackend(CreateRecordingDirect3D);
+    return session;
+}
+
+void UninstallRecordingBackend() {
+    {
+        std::lock_guard lock(InstallLock);
+        InstalledSession.reset();
+    }
+    if (GetBackend() == CreateRecordingDirect3D)
+        SetBackend(nullptr);
+}
+
+} // namespace d3d9

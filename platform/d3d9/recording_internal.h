@@ -1,0 +1,149 @@
+// Objects of the recording back end, shared by its source files only.
+#pragma once
+
+#include "platform/d3d9/recording_device.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace d3d9 {
+
+class RecordingDeviceImpl;
+
+// What every recorded object has: its session, logged name and reference count. Objects stay in the
+// session's storage after their last release, so a release too many is reported, not undefined.
+class RecordedObject {
+public:
+    RecordedObject(RecordingSession* session, std::string name) : Session(session), Name(std::move(name)) {}
+    virtual ~RecordedObject() = default;
+
+    RecordingSession* Session;
+    std::string Name;
+    ULONG Refs = 1;
+    bool Freed = false;
+    // Implicit surfaces (back buffer, automatic depth) belong to the device: their count is the
+    // caller's references only, and they are never freed by a release.
+    bool Implicit = false;
+    // Default-pool resources must be released before a reset.
+    bool DefaultPool = false;
+    RecordingDeviceImpl* Owner = nullptr;
+
+    ULONG DoAddRef();
+    ULONG DoRelease();
+    // Reports a call on a freed object; true when the object may be used.
+    bool CheckAlive(const char* method);
+};
+
+template <typename Interface> class Recorded : public Interface, public RecordedObject {
+public:
+    Recorded(RecordingSession* session, std::string name) : RecordedObject(session, std::move(name)) {}
+    ULONG AddRef() override { return DoAddRef(); }
+    ULONG Release() override { return DoRelease(); }
+};
+
+// Pixel storage of one level or surface.
+struct RecordedPixels {
+    D3DFORMAT Format = D3DFMT_UNKNOWN;
+    UINT Width = 0;
+    UINT Height = 0;
+    std::vector<uint8_t> Bytes; // allocated on first use
+    uint32_t Pitch() const;
+    uint32_t Rows() const;
+    uint8_t* Data();
+};
+
+class RecordedTexture;
+
+class RecordedSurface : public Recorded<IDirect3DSurface9> {
+public:
+    RecordedSurface(RecordingSession* session, std::string name, D3DSURFACE_DESC desc);
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect() override;
+
+    D3DSURFACE_DESC Desc;
+    RecordedPixels* Pixels = nullptr; // the texture level's storage, or OwnPixels
+    RecordedPixels OwnPixels;
+    bool Locked = false;
+};
+
+class RecordedTexture : public Recorded<IDirect3DTexture9> {
+public:
+    RecordedTexture(RecordingSession* session, std::string name, UINT width, UINT height, UINT levels,
+                    DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD GetLevelCount() override;
+    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) override;
+    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override;
+    void GenerateMipSubLevels() override;
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+
+    DWORD Usage;
+    D3DFORMAT Format;
+    D3DPOOL Pool;
+    D3DTEXTUREFILTERTYPE AutoGenFilter = D3DTEXF_LINEAR;
+    std::vector<RecordedPixels> Levels;
+    std::vector<RecordedSurface*> LevelSurfaces;
+    std::vector<bool> LevelLocked;
+};
+
+class RecordedBuffer {
+public:
+    std::vector<uint8_t> Bytes;
+    bool Locked = false;
+    HRESULT LockBytes(RecordedObject& self, const char* method, UINT offset, UINT size, void** data,
+                      DWORD flags);
+    HRESULT UnlockBytes(RecordedObject& self, const char* method);
+};
+
+class RecordedVertexBuffer : public Recorded<IDirect3DVertexBuffer9>, public RecordedBuffer {
+public:
+    RecordedVertexBuffer(RecordingSession* session, std::string name, D3DVERTEXBUFFER_DESC desc);
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+    D3DVERTEXBUFFER_DESC Desc;
+};
+
+class RecordedIndexBuffer : public Recorded<IDirect3DIndexBuffer9>, public RecordedBuffer {
+public:
+    RecordedIndexBuffer(RecordingSession* session, std::string name, D3DINDEXBUFFER_DESC desc);
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+    HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+    D3DINDEXBUFFER_DESC Desc;
+};
+
+class RecordedDeclaration : public Recorded<IDirect3DVertexDeclaration9> {
+public:
+    RecordedDeclaration(RecordingSession* session, std::string name, std::vector<D3DVERTEXELEMENT9> elements)
+        : Recorded(session, std::move(name)), Elements(std::move(elements)) {}
+    HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
+    std::vector<D3DVERTEXELEMENT9> Elements; // the end element included
+};
+
+template <typename Interface> class RecordedShader : public Recorded<Interface> {
+public:
+    RecordedShader(RecordingSession* session, std::string name, std::vector<uint8_t> code)
+        : Recorded<Interface>(session, std::move(name)), Code(std::move(code)) {}
+    HRESULT GetFunction(void* data, UINT* size) override;
+    std::vector<uint8_t> Code;
+};
+
+using RecordedVertexShader = RecordedShader<IDirect3DVertexShader9>;
+using RecordedPixelShader = RecordedShader<IDirect3DPixelShader9>;
+
+// Unbinds a freed object from the device that made it.
+void DeviceForget(RecordingDeviceImpl* device, RecordedObject* object);
+
+// The object behind an interface pointer of this back end; nullptr for nullptr.
+RecordedObject* AsRecorded(const IUnknown* object);
+
+} // namespace d3d9

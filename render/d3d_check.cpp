@@ -1,0 +1,129 @@
+#include "render/d3d_check.h"
+
+#include "engine/system.h"
+#include "platform/d3d9/d3d9_constants.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+int32_t LastResult = 0;
+int32_t FailureCount = 0;
+
+namespace {
+
+const std::array<const char*, 33> CallNames = {
+    "Unknown",
+    "D3D.Present",
+    "D3D.GetRenderTarget",
+    "D3D.GetDepthStencilSurface",
+    "D3D.GetRenderTargetData",
+    "D3D.CreateVertexDeclaration",
+    "D3D.CreateTexture",
+    "D3D.CreateDepthStencilSurface",
+    "D3D.CreateOffscreenPlainSurface",
+    "D3D.CreatePixelShader",
+    "D3D.CreateVertexShader",
+    "D3D.CreateVertexBuffer",
+    "D3D.CreateIndexBuffer",
+    "D3D.SetPixelShaderConstantF",
+    "D3D.SetVertexShaderConstantF",
+    "D3D.SetVertexShader",
+    "D3D.SetPixelShader",
+    "D3D.SetVertexDeclaration",
+    "D3D.SetRenderTarget",
+    "D3D.SetDepthStencilSurface",
+    "D3D.SetStreamSource",
+    "D3D.SetIndices",
+    "Texture.GetSurfaceLevel",
+    "Texture.SetAutoGenFilterType",
+    "Texture.LockRect",
+    "Texture.UnlockRect",
+    "D3D.UpdateSurface",
+    "VertexBuffer.Lock",
+    "VertexBuffer.Unlock",
+    "IndexBuffer.Lock",
+    "IndexBuffer.Unlock",
+    "D3D.DrawIndexedPrimitive",
+    "D3D.DrawIndexedPrimitiveUP",
+};
+
+void RealSleep(uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::atomic<RenderSleepProc> SleepProc{nullptr};
+
+} // namespace
+
+bool CheckD3DResult(win32::HRESULT result) {
+    LastResult = result;
+    if (result == d3d9::D3D_OK || result == d3d9::D3DOK_NOAUTOGEN) {
+        FailureCount = 0;
+        return true;
+    }
+    return false;
+}
+
+void ReportD3DError(int32_t callId) {
+    RenderSleep(5);
+    ++FailureCount;
+    if (FailureCount > 10)
+        FatalError(D3DCallName(callId) + ": " + D3DResultName(LastResult) + " -> DIRECT3D ERROR!");
+}
+
+std::string D3DCallName(int32_t callId) {
+    if (callId < 0 || callId >= static_cast<int32_t>(CallNames.size()))
+        return CallNames[0];
+    return CallNames[static_cast<size_t>(callId)];
+}
+
+std::string D3DResultName(win32::HRESULT result) {
+    using namespace d3d9;
+    switch (result) {
+#define NAME(x)                                                                                              \
+    case x:                                                                                                  \
+        return #x;
+        NAME(D3DERR_OUTOFVIDEOMEMORY)
+        NAME(D3DERR_WASSTILLDRAWING)
+        NAME(D3DERR_WRONGTEXTUREFORMAT)
+        NAME(D3DERR_UNSUPPORTEDCOLOROPERATION)
+        NAME(D3DERR_UNSUPPORTEDCOLORARG)
+        NAME(D3DERR_UNSUPPORTEDALPHAOPERATION)
+        NAME(D3DERR_UNSUPPORTEDALPHAARG)
+        NAME(D3DERR_TOOMANYOPERATIONS)
+        NAME(D3DERR_CONFLICTINGTEXTUREFILTER)
+        NAME(D3DERR_UNSUPPORTEDFACTORVALUE)
+        NAME(D3DERR_CONFLICTINGRENDERSTATE)
+        NAME(D3DERR_UNSUPPORTEDTEXTUREFILTER)
+        NAME(D3DERR_CONFLICTINGTEXTUREPALETTE)
+        NAME(D3DERR_DRIVERINTERNALERROR)
+        NAME(D3DERR_NOTFOUND)
+        NAME(D3DERR_MOREDATA)
+        NAME(D3DERR_DEVICELOST)
+        NAME(D3DERR_DEVICENOTRESET)
+        NAME(D3DERR_NOTAVAILABLE)
+        NAME(D3DERR_INVALIDDEVICE)
+        NAME(D3DERR_INVALIDCALL)
+        NAME(D3DERR_DRIVERINVALIDCALL)
+#undef NAME
+    default:
+        return "D3DERR_UNKNOWN";
+    }
+}
+
+RenderSleepProc SetRenderSleepProc(RenderSleepProc proc) {
+    return SleepProc.exchange(proc);
+}
+
+void RenderSleep(uint32_t milliseconds) {
+    RenderSleepProc proc = SleepProc.load();
+    (proc ? proc : RealSleep)(milliseconds);
+}
+
+void ResetD3DCheck() {
+    LastResult = 0;
+    FailureCount = 0;
+    SleepProc = nullptr;
+}

@@ -1,0 +1,296 @@
+#include "render/render_device.h"
+
+#include "engine/system.h"
+#include "render/d3d_check.h"
+
+using namespace d3d9;
+
+namespace {
+
+int32_t Adapter = 0;
+
+// The fields of the render-state word in the order ApplyRenderState visits them.
+std::array<uint64_t, 25> FieldOrder() {
+    std::array<uint64_t, 25> order{};
+    size_t n = 0;
+    order[n++] = RenderStateField::Cull;
+    order[n++] = RenderStateField::AlphaMode;
+    order[n++] = RenderStateField::DepthWrite;
+    order[n++] = RenderStateField::DepthTest;
+    order[n++] = RenderStateField::Shading;
+    order[n++] = RenderStateField::Fill;
+    for (int stage = 0; stage < 16; ++stage)
+        order[n++] = RenderStateField::Filter(stage);
+    order[n++] = RenderStateField::ColorWrite;
+    order[n++] = RenderStateField::SourceBlend;
+    order[n++] = RenderStateField::DestBlend;
+    return order;
+}
+
+const std::array<uint64_t, 25> Fields = FieldOrder();
+
+constexpr uint64_t AlphaModeValue(uint64_t mode) {
+    return mode << RenderStateField::AlphaModeShift;
+}
+
+} // namespace
+
+void T3D_Render::SetAdapter(int32_t adapter) {
+    Adapter = adapter;
+}
+
+int32_t T3D_Render::GetAdapter() {
+    return Adapter;
+}
+
+void ResetRenderDeviceModule() {
+    Adapter = 0;
+}
+
+void T3D_Render::ResetCaches() {
+    for (TSamplerCacheEntry& entry : SamplerCache) {
+        entry.Texture = -1;
+        entry.Changed = 0;
+        entry.Enabled = 0;
+    }
+    CurrentVertexShader = -1;
+    CurrentPixelShader = -1;
+    StateCache = TRenderState{};
+    LastAlphaMode = 0;
+    CurrentDeclaration = 0;
+}
+
+T3D_Render* T3D_Render::Create() {
+    auto* render = new T3D_Render();
+    render->ResetCaches();
+
+    render->Direct3D = Direct3DCreate9(RenderSdkVersion);
+    if (!render->Direct3D) {
+        delete render;
+        FatalError("D3D.Direct3DCreate9: D3DERR_NOTAVAILABLE -> DIRECT3D ERROR!");
+    }
+    const auto adapter = static_cast<UINT>(Adapter);
+    render->Direct3D->GetAdapterDisplayMode(adapter, &render->DisplayMode);
+    render->Width = static_cast<int32_t>(render->DisplayMode.Width);
+    render->Height = static_cast<int32_t>(render->DisplayMode.Height);
+
+    D3DCAPS9 caps;
+    render->Direct3D->GetDeviceCaps(adapter, D3DDEVTYPE_HAL, &caps);
+    render->MaxAnisotropy = caps.MaxAnisotropy;
+
+    // The highest multisample type from 16 down to 1 that the adapter accepts; none accepted gives 0.
+    render->MaxMultiSample = 0;
+    render->MultiSampleQuality = 0;
+    for (int32_t type = 16; type >= 1; --type) {
+        DWORD quality = 0;
+        if (render->Direct3D->CheckDeviceMultiSampleType(adapter, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 1,
+                                                         static_cast<D3DMULTISAMPLE_TYPE>(type),
+                                                         &quality) == D3D_OK) {
+            render->MaxMultiSample = type;
+            render->MultiSampleQuality = quality;
+            break;
+        }
+    }
+    return render;
+}
+
+void T3D_Render::GetTargetSurfaces() {
+    GuardedD3DCall(D3DCALL_GETRENDERTARGET, [&] {
+        SafeRelease(BackBuffer);
+        return Device->GetRenderTarget(0, &BackBuffer);
+    });
+    GuardedD3DCall(D3DCALL_GETDEPTHSTENCILSURFACE, [&] {
+        SafeRelease(DepthSurface);
+        return Device->GetDepthStencilSurface(&DepthSurface);
+    });
+}
+
+void T3D_Render::CreateVertexDeclarations() {
+    for (int32_t format = 1; format <= VertexFormatCount; ++format) {
+        IDirect3DVertexDeclaration9*& declaration = VertexDeclarations[static_cast<size_t>(format)];
+        GuardedD3DCall(D3DCALL_CREATEVERTEXDECLARATION, [&] {
+            SafeRelease(declaration);
+            return Device->CreateVertexDeclaration(VertexFormatLayout(format).Elements.data(), &declaration);
+        });
+    }
+}
+
+void T3D_Render::InitDevice(win32::HWND window, int32_t width, int32_t height, bool fullscreen,
+                            int32_t presentInterval, int32_t multiSample, int32_t depthFormat) {
+    PresentParameters = D3DPRESENT_PARAMETERS{};
+    PresentParameters.BackBufferWidth = static_cast<UINT>(width);
+    PresentParameters.BackBufferHeight = static_cast<UINT>(height);
+    PresentParameters.BackBufferFormat = fullscreen ? D3DFMT_A8R8G8B8 : D3DFMT_UNKNOWN;
+    PresentParameters.BackBufferCount = 1;
+    PresentParameters.MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(multiSample);
+    PresentParameters.MultiSampleQuality = 0;
+    PresentParameters.SwapEffect =
+        fullscreen && multiSample == 0 ? D3DSWAPEFFECT_FLIP : D3DSWAPEFFECT_DISCARD;
+    PresentParameters.hDeviceWindow = window;
+    PresentParameters.Windowed = fullscreen ? 0 : 1;
+    PresentParameters.EnableAutoDepthStencil = 1;
+    PresentParameters.AutoDepthStencilFormat = static_cast<D3DFORMAT>(depthFormat);
+    PresentParameters.Flags = 0;
+    PresentParameters.FullScreen_RefreshRateInHz = 0;
+    PresentParameters.PresentationInterval = static_cast<UINT>(presentInterval);
+
+    HRESULT result = Direct3D->CreateDevice(static_cast<UINT>(Adapter), D3DDEVTYPE_HAL, window,
+                                            D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED,
+                                            &PresentParameters, &Device);
+    if (result != D3D_OK || !Device) {
+        Device = nullptr;
+        FatalError("D3D.CreateDevice: " + D3DResultName(result) + " -> DIRECT3D ERROR!");
+    }
+
+    GetTargetSurfaces();
+    Device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    Device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    CreateVertexDeclarations();
+
+    Fullscreen = fullscreen ? 1 : 0;
+    Width = width;
+    Height = height;
+    WorkerPool.Init(2);
+}
+
+bool T3D_Render::CheckDevice() {
+    if (DeviceState == DEVICE_READY && Device->TestCooperativeLevel() != D3D_OK)
+        DeviceState = DEVICE_LOST;
+    if (DeviceState == DEVICE_LOST) {
+        RenderSleep(50);
+        if (Device->TestCooperativeLevel() == D3DERR_DEVICENOTRESET)
+            DeviceState = DEVICE_RELEASING;
+    }
+    if (DeviceState == DEVICE_RELEASING) {
+        ReleaseTableDeviceObjects();
+        SafeRelease(BackBuffer);
+        SafeRelease(DepthSurface);
+        DeviceState = DEVICE_RESETTING;
+    }
+    if (DeviceState == DEVICE_RESETTING && Device->Reset(&PresentParameters) == D3D_OK)
+        DeviceState = DEVICE_RESTORING;
+    if (DeviceState == DEVICE_RESTORING) {
+        GetTargetSurfaces();
+        RestoreTableDeviceObjects();
+        CurrentDeclaration = -1;
+        StateCache = TRenderState{};
+        CurrentVertexShader = -1;
+        CurrentPixelShader = -1;
+        for (TSamplerCacheEntry& entry : SamplerCache)
+            entry.Texture = -1;
+        DeviceState = DEVICE_READY;
+    }
+    return DeviceState == DEVICE_READY;
+}
+
+void T3D_Render::ReleaseTableDeviceObjects() {
+    // The resource tables (meshes, textures, shaders, render passes' screen quads) release their device
+    // objects here.
+}
+
+void T3D_Render::RestoreTableDeviceObjects() {
+    // The resource tables re-create their device objects here (shaders, textures, meshes, screen quads)
+    // and the device constant table is marked for upload.
+}
+
+void T3D_Render::Destroy() {
+    WorkerPool.Done();
+    for (IDirect3DVertexDeclaration9*& declaration : VertexDeclarations)
+        SafeRelease(declaration);
+    SafeRelease(BackBuffer);
+    SafeRelease(DepthSurface);
+    SafeRelease(Device);
+    SafeRelease(Direct3D);
+    delete this;
+}
+
+void T3D_Render::SetFieldStates(uint64_t field, uint64_t v) {
+    using namespace RenderStateField;
+    if (field == Cull) {
+        if (v == 0)
+            Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        else if (v == 0x4)
+            Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+        else if (v == 0x8)
+            Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    } else if (field == AlphaMode) {
+        const uint64_t mode = v >> AlphaModeShift;
+        if (mode == 0) {
+            Device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+            Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        } else if (mode == 1) {
+            Device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+            Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+            Device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+        } else {
+            Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+            Device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+            Device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+            if (mode == 2)
+                Device->SetRenderState(D3DRS_ALPHAREF, 128);
+            else if (mode == 3)
+                Device->SetRenderState(D3DRS_ALPHAREF, 1);
+            else if (mode == 4)
+                Device->SetRenderState(D3DRS_ALPHAREF, 255);
+            else if (mode == 5) {
+                Device->SetRenderState(D3DRS_ADAPTIVETESS_Y, FourCC_ATOC);
+                Device->SetRenderState(D3DRS_POINTSIZE, FourCC_A2M1);
+            }
+        }
+        if (v != AlphaModeValue(5) && LastAlphaMode == AlphaModeValue(5)) {
+            Device->SetRenderState(D3DRS_ADAPTIVETESS_Y, 0);
+            Device->SetRenderState(D3DRS_POINTSIZE, FourCC_A2M0);
+        }
+        LastAlphaMode = v;
+    } else if (field == DepthWrite) {
+        Device->SetRenderState(D3DRS_ZWRITEENABLE, v != 0 ? 1 : 0);
+    } else if (field == DepthTest) {
+        Device->SetRenderState(D3DRS_ZFUNC, v != 0 ? D3DCMP_LESSEQUAL : D3DCMP_ALWAYS);
+    } else if (field == Shading) {
+        Device->SetRenderState(D3DRS_SHADEMODE, v != 0 ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+    } else if (field == Fill) {
+        Device->SetRenderState(D3DRS_FILLMODE, v != 0 ? D3DFILL_SOLID : D3DFILL_WIREFRAME);
+    } else if (field == ColorWrite) {
+        Device->SetRenderState(D3DRS_COLORWRITEENABLE, v != 0 ? 15 : 0);
+    } else if (field == SourceBlend) {
+        static constexpr D3DBLEND blends[] = {D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLEND_SRCALPHA};
+        const uint64_t n = v >> 28;
+        if (n < 3)
+            Device->SetRenderState(D3DRS_SRCBLEND, blends[n]);
+    } else if (field == DestBlend) {
+        static constexpr D3DBLEND blends[] = {D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLEND_INVSRCALPHA};
+        const uint64_t n = v >> 30;
+        if (n < 3)
+            Device->SetRenderState(D3DRS_DESTBLEND, blends[n]);
+    } else {
+        for (DWORD stage = 0; stage < SamplerStageCount; ++stage) {
+            if (field != Filter(static_cast<int>(stage)))
+                continue;
+            static constexpr D3DTEXTUREFILTERTYPE filters[] = {D3DTEXF_POINT, D3DTEXF_LINEAR,
+                                                               D3DTEXF_ANISOTROPIC};
+            const uint64_t n = v >> FilterShift(static_cast<int>(stage));
+            if (n < 3) {
+                Device->SetSamplerState(stage, D3DSAMP_MIPFILTER, filters[n]);
+                Device->SetSamplerState(stage, D3DSAMP_MAGFILTER, filters[n]);
+                Device->SetSamplerState(stage, D3DSAMP_MINFILTER, filters[n]);
+                if (n == 2)
+                    Device->SetSamplerState(stage, D3DSAMP_MAXANISOTROPY, MaxAnisotropy);
+            }
+        }
+    }
+}
+
+void T3D_Render::ApplyRenderState(const TRenderState& requested) {
+    if (requested.Mask == StateCache.Mask && requested.Value == StateCache.Value)
+        return;
+    for (uint64_t field : Fields) {
+        if ((requested.Mask & field) == 0)
+            continue;
+        const uint64_t v = requested.Value & field;
+        if ((StateCache.Mask & field) == field && (StateCache.Value & field) == v)
+            continue;
+        SetFieldStates(field, v);
+        StateCache.Mask |= field;
+        StateCache.Value = (StateCache.Value & ~field) | v;
+    }
+}

@@ -1,0 +1,165 @@
+#include "platform/d3d9/recording_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace d3d9;
+
+namespace {
+
+class RecordingDevice : public testing::Test {
+protected:
+    void SetUp() override {
+        Session = InstallRecordingBackend();
+        D3D = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(D3D, nullptr);
+        static int window;
+        D3DPRESENT_PARAMETERS p;
+        p.Windowed = 1;
+        p.BackBufferWidth = 64;
+        p.BackBufferHeight = 32;
+        p.EnableAutoDepthStencil = 1;
+        p.AutoDepthStencilFormat = D3DFMT_D24S8;
+        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        ASSERT_EQ(
+            D3D->CreateDevice(0, D3DDEVTYPE_HAL, reinterpret_cast<win32::HWND>(&window), 0x44, &p, &Device),
+            D3D_OK);
+        Params = p;
+        Session->TakeLog();
+    }
+    void TearDown() override {
+        SafeRelease(Device);
+        SafeRelease(D3D);
+        UninstallRecordingBackend();
+    }
+
+    std::shared_ptr<RecordingSession> Session;
+    IDirect3D9* D3D = nullptr;
+    IDirect3DDevice9* Device = nullptr;
+    D3DPRESENT_PARAMETERS Params;
+};
+
+TEST_F(RecordingDevice, InjectedFailureReturnsResultOnceAndClearsOutput) {
+    Session->FailCall("CreateTexture", D3DERR_OUTOFVIDEOMEMORY);
+    IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(&Session);
+    EXPECT_EQ(Device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+              D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(Device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+              D3D_OK);
+    EXPECT_EQ(Session->TakeLog(), (std::vector<std::string>{
+                                      "CreateTexture 16x16 1 0 A8R8G8B8 MANAGED -> D3DERR_OUTOFVIDEOMEMORY",
+                                      "CreateTexture 16x16 1 0 A8R8G8B8 MANAGED -> Texture#1",
+                                  }));
+    texture->Release();
+}
+
+TEST_F(RecordingDevice, ReleaseTooManyIsAFaultNotACrash) {
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(Device->CreateVertexBuffer(112, 0, 0, D3DPOOL_DEFAULT, &buffer, nullptr), D3D_OK);
+    EXPECT_EQ(buffer->Release(), 0u);
+    buffer->Release();
+    EXPECT_EQ(Session->Faults, std::vector<std::string>{"Release of freed VertexBuffer#1"});
+}
+
+TEST_F(RecordingDevice, ResetRefusedWhileDefaultPoolObjectsOrTargetReferencesLive) {
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(Device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    IDirect3DTexture9* managed = nullptr;
+    ASSERT_EQ(Device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed, nullptr), D3D_OK);
+
+    EXPECT_EQ(Device->Reset(&Params), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Session->Faults, std::vector<std::string>{"Reset while alive: BackBuffer"});
+    Session->Faults.clear();
+    backBuffer->Release();
+    EXPECT_EQ(Device->Reset(&Params), D3D_OK) << "managed textures survive a reset";
+    managed->Release();
+}
+
+TEST_F(RecordingDevice, LostDeviceReportsLostThenNotResetUntilReset) {
+    Session->LoseDevice(1);
+    EXPECT_EQ(Device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(Device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(Device->Reset(&Params), D3D_OK);
+    EXPECT_EQ(Device->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(RecordingDevice, UserPointerDrawUnbindsStreamAndIndices) {
+    IDirect3DVertexBuffer9* vb = nullptr;
+    IDirect3DIndexBuffer9* ib = nullptr;
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    IDirect3DVertexDeclaration9* decl = nullptr;
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                          D3DDECL_END()};
+    const char code[] = "void main() {}";
+    ASSERT_EQ(Device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    ASSERT_EQ(Device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+    ASSERT_EQ(Device->CreateVertexShader(code, sizeof code, &vs), D3D_OK);
+    ASSERT_EQ(Device->CreatePixelShader(code, sizeof code, &ps), D3D_OK);
+    ASSERT_EQ(Device->CreateVertexDeclaration(elements, &decl), D3D_OK);
+    Device->SetStreamSource(0, vb, 0, 16);
+    Device->SetIndices(ib);
+    Device->SetVertexDeclaration(decl);
+    Device->SetVertexShader(vs);
+    Device->SetPixelShader(ps);
+
+    EXPECT_EQ(Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3DERR_INVALIDCALL)
+        << "outside a scene";
+    Device->BeginScene();
+    EXPECT_EQ(Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    const uint16_t indices[] = {0, 1, 2};
+    const float vertices[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_EQ(
+        Device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, indices, D3DFMT_INDEX16, vertices, 16),
+        D3D_OK);
+    EXPECT_EQ(Session->Device()->LastUserVertices().size(), sizeof vertices);
+    EXPECT_EQ(Session->Device()->BoundStream(0), nullptr);
+    EXPECT_EQ(Session->Device()->BoundIndices(), nullptr);
+    EXPECT_EQ(Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+    Device->EndScene();
+    EXPECT_EQ(Session->Faults, (std::vector<std::string>{"DrawIndexedPrimitive outside a scene",
+                                                         "DrawIndexedPrimitive without stream 0"}));
+    Session->Faults.clear();
+    for (IUnknown* object : std::initializer_list<IUnknown*>{vb, ib, vs, ps, decl})
+        object->Release();
+    EXPECT_EQ(Session->Device()->BoundDeclaration(), nullptr) << "a freed object is unbound";
+}
+
+TEST_F(RecordingDevice, RenderTargetDataReachesOffscreenSurface) {
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(Device->CreateTexture(4, 2, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &target,
+                                    nullptr),
+              D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
+    IDirect3DSurface9* upload = nullptr;
+    IDirect3DSurface9* offscreen = nullptr;
+    ASSERT_EQ(Device->CreateOffscreenPlainSurface(4, 2, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &upload, nullptr),
+              D3D_OK);
+    ASSERT_EQ(
+        Device->CreateOffscreenPlainSurface(4, 2, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &offscreen, nullptr),
+        D3D_OK);
+
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(upload->LockRect(&locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 8);
+    static_cast<uint16_t*>(locked.pBits)[5] = 0xBEEF; // row 1, column 1
+    EXPECT_EQ(upload->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << "already locked";
+    upload->UnlockRect();
+
+    ASSERT_EQ(Device->UpdateSurface(upload, nullptr, level, nullptr), D3D_OK);
+    ASSERT_EQ(Device->GetRenderTargetData(level, offscreen), D3D_OK);
+    const RECT pixel{1, 1, 2, 2};
+    ASSERT_EQ(offscreen->LockRect(&locked, &pixel, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(*static_cast<uint16_t*>(locked.pBits), 0xBEEF);
+    offscreen->UnlockRect();
+    EXPECT_EQ(Device->GetRenderTargetData(offscreen, level), D3DERR_INVALIDCALL) << "wrong direction";
+
+    for (IUnknown* object : std::initializer_list<IUnknown*>{level, target, upload, offscreen})
+        object->Release();
+}
+
+} // namespace
