@@ -45,8 +45,7 @@ TIniFile::TIniFile() = default;
 TIniFile::~TIniFile() = default;
 
 bool TIniFile::Load(std::string_view path) {
-    folder_ = ExtractFolderPart(path);
-    fileName_ = ExtractNamePart(path);
+    SetPath(path);
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {
         // A missing file reads as an empty document; nothing is created.
@@ -156,6 +155,11 @@ void TIniFile::ClearSection(int32_t index) {
 
 std::string TIniFile::GetFolder() const {
     return folder_;
+}
+
+void TIniFile::SetPath(std::string_view path) {
+    folder_ = ExtractFolderPart(path);
+    fileName_ = ExtractNamePart(path);
 }
 
 bool TIniFile::SelectSection(std::string_view name) {

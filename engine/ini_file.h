@@ -35,6 +35,8 @@ public:
     void ClearSection(int32_t index);
     // The folder of the loaded file, with its trailing separator.
     std::string GetFolder() const;
+    // Sets the folder and file name that Save without a path writes to (as Load does).
+    void SetPath(std::string_view path);
 
     bool SelectSection(std::string_view name);
     bool SelectSectionIndex(int32_t index);
