@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -222,6 +223,25 @@ TEST_F(SupportFolders, NoModKeyGivesNoOverride) {
     EXPECT_TRUE(ModNames.empty());
     EXPECT_EQ(ModFolder, "");
     EXPECT_EQ(ResolveModFile(game_.Folder() + "Config\\Texts.ini"), game_.Folder() + "Config\\Texts.ini");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShippedOptions, SampleLoadsAndSavesUnchanged) {
+    // The sample data set of the repository, found from this source file.
+    std::string path =
+        (std::filesystem::path(__FILE__).parent_path() / "../../data/Options_Game.ini").string();
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TIniFile ini;
+    ASSERT_TRUE(ini.Load(path));
+    EXPECT_EQ(ini.SaveToText(), bytes);
+    ASSERT_TRUE(ini.SelectSection("Main"));
+    EXPECT_EQ(ini.ReadInteger("ScreenResolution", 1, 0), 1280);
+    EXPECT_TRUE(ini.ReadBool("Windowed_Mode", -1, false));
+    EXPECT_EQ(ini.ValueCount("ModName"), 0);
 }
 
 } // namespace
