@@ -75,8 +75,7 @@ std::string ModRoot(const std::string& name) {
 void ReadModList() {
     ModNames.clear();
     ModFolder.clear();
-    OptionsIni.SelectSection("Main");
-    if (!OptionsIni.KeyExists("ModName"))
+    if (!OptionsIni.SelectSection("Main") || !OptionsIni.KeyExists("ModName"))
         return;
     int32_t count = OptionsIni.ValueCount("ModName");
     for (int32_t i = 1; i <= count; ++i)
