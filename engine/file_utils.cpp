@@ -216,12 +216,12 @@ std::string ExtractExtUpper(std::string_view path) {
 }
 
 std::string ChangeExtension(std::string_view path, std::string_view extension) {
-    std::string ext(extension);
-    if (ext.empty() || ext[0] != '.')
-        ext.insert(0, ".");
     size_t dot = path.rfind('.');
-    std::string base(dot == std::string_view::npos ? path : path.substr(0, dot));
-    return base + ext;
+    std::string result(dot == std::string_view::npos ? path : path.substr(0, dot));
+    if (extension.empty() || extension[0] != '.')
+        result += '.';
+    result += extension;
+    return result;
 }
 
 std::string ResolvePath(std::string_view path) {

@@ -1,0 +1,247 @@
+#include "engine/achievements_bridge.h"
+#include "engine/file_utils.h"
+#include "engine/support_folders.h"
+#include "engine/system.h"
+#include "tests/support/halt_catcher.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+const char ShippedOptions[] = "[Main]\r\nGlobal_Language=Eng\r\nScreenResolution=1280,768\r\n; defaults";
+
+uint32_t FrozenClock(bool) {
+    return 1234;
+}
+
+class SupportFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedProgramFolder_ = ProgramFolder;
+        ResetSupportFolders();
+        ProgramFolder = game_.Folder();
+        GamePath = game_.Folder();
+    }
+    void TearDown() override {
+        ResetSupportFolders();
+        ProgramFolder = savedProgramFolder_;
+    }
+    // Opens OptionsIni in the user folder with the given mod list.
+    void LoadMods(const std::string& modName) {
+        user_.Write("Velmora_Tarn/Options_Game.ini", "[Main]\r\nModName=" + modName);
+        LoadOptionsAndMods(UserFolder());
+    }
+    std::string UserFolder() const { return user_.Folder() + "Velmora_Tarn\\"; }
+
+    TempDir game_;
+    TempDir user_;
+    std::string savedProgramFolder_;
+};
+
+TEST_F(SupportFolders, StartUpBuildsTheFolderTexts) {
+    GameClockProc = FrozenClock;
+    InitDataPaths();
+    EXPECT_EQ(GameClockProc, &GetGameTime);
+    const std::string root = game_.Folder();
+    EXPECT_EQ(GamePath, root);
+    EXPECT_EQ(BuildingsPath, root + "Landscape\\Buildings\\");
+    EXPECT_EQ(LandscapeShadersPath, root + "Landscape\\Shaders\\");
+    EXPECT_EQ(WeaponsPath, root + "Personages\\Weapons\\");
+    EXPECT_EQ(ArenaShadersPath, root + "Arenas\\Shaders\\");
+    EXPECT_EQ(WindowsPath, root + "Interface\\Windows\\");
+    EXPECT_EQ(ShadersPath, root + "Interface\\Shaders\\");
+    EXPECT_EQ(SaveFolderPath, root + "Saves\\");
+    EXPECT_EQ(BattleArenasPath, ArenasPath);
+    EXPECT_EQ(ModelPersonagesPath, PersonagesPath);
+    EXPECT_TRUE(UserDataPath.ends_with("\\Velmora_Tarn\\"));
+    SupportShutdown();
+    EXPECT_EQ(GamePath, "");
+    EXPECT_EQ(MusicPath, "");
+}
+
+TEST_F(SupportFolders, MissingBridgeLibraryChangesNothing) {
+    // Each case lays out files in the game folder; none yields a usable bridge.
+    const struct {
+        const char* what;
+        bool bridge;
+        bool platform;
+    } cases[] = {
+        {"no files", false, false},
+        {"bridge without the platform library", true, false},
+        {"both present but not loadable", true, true},
+    };
+    for (const auto& c : cases) {
+        TempDir game;
+        if (c.bridge)
+            game.Write(std::string(AchievementsBridgeLibrary), "not a library");
+        if (c.platform)
+            game.Write(std::string(AchievementsPlatformLibrary), "not a library");
+        ProgramFolder = game.Folder();
+        InitDataPaths();
+        EXPECT_FALSE(AchievementsBridgeAvailable()) << c.what;
+        EXPECT_FALSE(SendAchievementToBridge("FirstBlood")) << c.what;
+        SupportShutdown();
+        EXPECT_FALSE(AchievementsBridgeAvailable()) << c.what;
+    }
+}
+
+TEST_F(SupportFolders, FirstStartCreatesTheUserFolderAndCopiesTheOptions) {
+    game_.Write("Options_Game.ini", ShippedOptions);
+    std::string folder = user_.Folder() + "Local\\Velmora_Tarn\\";
+    LoadOptionsAndMods(folder);
+    EXPECT_EQ(user_.Read("Local/Velmora_Tarn/Options_Game.ini"), ShippedOptions);
+    EXPECT_EQ(OptionsIni.GetFolder(), folder);
+    EXPECT_EQ(OptionsIni.ReadString("ScreenResolution", 2), "768");
+    // Later saves go to the user's copy, never to the game folder's.
+    OptionsIni.WriteString("Global_Language", "Rus");
+    EXPECT_TRUE(OptionsIni.Save());
+    EXPECT_EQ(game_.Read("Options_Game.ini"), ShippedOptions);
+    EXPECT_NE(user_.Read("Local/Velmora_Tarn/Options_Game.ini").find("Global_Language=Rus"),
+              std::string::npos);
+}
+
+TEST_F(SupportFolders, ExistingUserFolderGetsTheCopy) {
+    game_.Write("Options_Game.ini", ShippedOptions);
+    std::filesystem::create_directories(user_.Path() / "Velmora_Tarn");
+    TIniFile ini;
+    EXPECT_TRUE(OpenOptionsFile(ini, UserFolder()));
+    EXPECT_EQ(user_.Read("Velmora_Tarn/Options_Game.ini"), ShippedOptions);
+}
+
+TEST_F(SupportFolders, ExistingUserCopyIsLoadedAsItIs) {
+    game_.Write("Options_Game.ini", ShippedOptions);
+    user_.Write("Velmora_Tarn/options_game.INI", "[Main]\r\nGlobal_Language=Deu");
+    TIniFile ini;
+    EXPECT_TRUE(OpenOptionsFile(ini, UserFolder()));
+    ini.SelectSection("Main");
+    EXPECT_EQ(ini.ReadString("Global_Language"), "Deu");
+    EXPECT_EQ(user_.Read("Velmora_Tarn/options_game.INI"), "[Main]\r\nGlobal_Language=Deu");
+}
+
+TEST_F(SupportFolders, MissingShippedOptionsEndTheProgram) {
+    TIniFile ini;
+    EXPECT_HALT(OpenOptionsFile(ini, UserFolder()),
+                "TIniFile.Load(" + game_.Folder() + "Options_Game.ini) -> FILE NOT FOUND!");
+}
+
+TEST_F(SupportFolders, UnwritableUserFolderKeepsTheDefaultsAndSparesTheShippedCopy) {
+    game_.Write("Options_Game.ini", ShippedOptions);
+    user_.Write("Blocker", "a file where the folder should be");
+    TIniFile ini;
+    EXPECT_FALSE(OpenOptionsFile(ini, user_.Folder() + "Blocker\\Velmora_Tarn\\"));
+    ini.SelectSection("Main");
+    EXPECT_EQ(ini.ReadString("Global_Language"), "Eng");
+    ini.WriteString("Global_Language", "Rus");
+    EXPECT_FALSE(ini.Save());
+    EXPECT_EQ(game_.Read("Options_Game.ini"), ShippedOptions);
+}
+
+struct ModCase {
+    const char* what;
+    const char* modName;
+    std::vector<std::string> files; // relative to the game folder
+    const char* modFolder;
+    const char* request;  // relative to the game folder
+    const char* resolved; // real relative path
+};
+
+TEST_F(SupportFolders, ModRules) {
+    const ModCase cases[] = {
+        {"only the second mod exists",
+         "A, B",
+         {"Mods/B/Interface/Menu.ini", "Interface/Menu.ini"},
+         "Mods\\B\\",
+         "Interface\\Menu.ini",
+         "Mods/B/Interface/Menu.ini"},
+        {"both exist: file only in the first",
+         "A, B",
+         {"Mods/A/Interface/Menu.ini", "Mods/B/Config/Units.Ini", "Interface/Menu.ini"},
+         "Mods\\A\\",
+         "Interface\\Menu.ini",
+         "Mods/A/Interface/Menu.ini"},
+        {"both exist: the last listed wins",
+         "A, B",
+         {"Mods/A/Interface/Menu.ini", "Mods/B/Interface/Menu.ini", "Interface/Menu.ini"},
+         "Mods\\A\\",
+         "Interface\\Menu.ini",
+         "Mods/B/Interface/Menu.ini"},
+        {"names match without case",
+         "a",
+         {"Mods/A/interface/MENU.INI"},
+         "Mods\\a\\",
+         "INTERFACE\\Menu.ini",
+         "Mods/A/interface/MENU.INI"},
+        {"empty items skipped",
+         ",,B",
+         {"Mods/B/Music/Title.ogg"},
+         "Mods\\B\\",
+         "Music\\Title.ogg",
+         "Mods/B/Music/Title.ogg"},
+        {"no mod has the file",
+         "A",
+         {"Mods/A/Other.txt", "Interface/Menu.ini"},
+         "Mods\\A\\",
+         "Interface\\Menu.ini",
+         "Interface/Menu.ini"},
+        {"unsafe names form no path",
+         "..\\Secret, ../Secret",
+         {"Secret/Interface/Menu.ini", "Interface/Menu.ini"},
+         "",
+         "Interface\\Menu.ini",
+         "Interface/Menu.ini"},
+    };
+    for (const auto& c : cases) {
+        TempDir game;
+        for (const auto& file : c.files)
+            game.Write(file, "x");
+        GamePath = game.Folder();
+        ResetSupportFolders();
+        GamePath = game.Folder();
+        LoadMods(c.modName);
+        EXPECT_EQ(ModFolder, c.modFolder) << c.what;
+        std::string resolved = ResolveModFile(game.Folder() + c.request);
+        EXPECT_EQ(ResolvePath(resolved), game.Folder() + c.resolved) << c.what;
+    }
+}
+
+TEST_F(SupportFolders, ModListKeepsEmptyItems) {
+    LoadMods(" A ,, B,");
+    EXPECT_EQ(ModNames, (TStringArray{"A", "", "B"}));
+    EXPECT_EQ(ModFolder, "");
+    EXPECT_EQ(ResolveModFile(game_.Folder() + "Interface\\Menu.ini"), game_.Folder() + "Interface\\Menu.ini");
+}
+
+TEST_F(SupportFolders, NoModKeyGivesNoOverride) {
+    game_.Write("Mods/A/Config/Texts.ini", "x");
+    user_.Write("Velmora_Tarn/Options_Game.ini", "[Main]\r\nGlobal_Language=Eng");
+    LoadOptionsAndMods(UserFolder());
+    EXPECT_TRUE(ModNames.empty());
+    EXPECT_EQ(ModFolder, "");
+    EXPECT_EQ(ResolveModFile(game_.Folder() + "Config\\Texts.ini"), game_.Folder() + "Config\\Texts.ini");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShippedOptions, SampleLoadsAndSavesUnchanged) {
+    // The sample data set of the repository, found from this source file.
+    std::string path =
+        (std::filesystem::path(__FILE__).parent_path() / "../../data/Options_Game.ini").string();
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TIniFile ini;
+    ASSERT_TRUE(ini.Load(path));
+    EXPECT_EQ(ini.SaveToText(), bytes);
+    ASSERT_TRUE(ini.SelectSection("Main"));
+    EXPECT_EQ(ini.ReadInteger("ScreenResolution", 1, 0), 1280);
+    EXPECT_TRUE(ini.ReadBool("Windowed_Mode", -1, false));
+    EXPECT_EQ(ini.ValueCount("ModName"), 0);
+}
+
+} // namespace
