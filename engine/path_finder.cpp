@@ -1,0 +1,443 @@
+#include "engine/path_finder.h"
+
+#include "engine/records.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int32_t kDirX[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+constexpr int32_t kDirY[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+constexpr int32_t kWeight[8] = {3, 2, 3, 2, 3, 2, 3, 2};
+constexpr int32_t kMaxStartCost = 32766;
+
+bool IsStraight(int32_t direction) {
+    return direction % 2 == 1;
+}
+
+int32_t CellX(uint32_t cell) {
+    return static_cast<int32_t>(cell & 0xFFFFu);
+}
+int32_t CellY(uint32_t cell) {
+    return static_cast<int32_t>(cell >> 16);
+}
+
+// The straight walk from (x0, y0) to (x1, y1): the longer axis is the major one (y when the spans are
+// equal); every cell entered after the first is visited in order until the visitor refuses one.
+template <typename Visit> bool StraightWalk(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit visit) {
+    int32_t dx = x1 - x0, dy = y1 - y0;
+    int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    int32_t ax = std::abs(dx), ay = std::abs(dy);
+    bool yMajor = ay >= ax;
+    int32_t major = yMajor ? ay : ax;
+    int32_t minor = yMajor ? ax : ay;
+    int32_t error = major - 2 * minor;
+    int32_t x = x0, y = y0;
+    for (int32_t step = 0; step < major; ++step) {
+        if (yMajor)
+            y += sy;
+        else
+            x += sx;
+        if (error < 0) {
+            if (yMajor)
+                x += sx;
+            else
+                y += sy;
+            error += 2 * major;
+        }
+        error -= 2 * minor;
+        if (!visit(x, y))
+            return false;
+    }
+    return true;
+}
+
+uint16_t SaturatedAdd(uint16_t a, int64_t b) {
+    int64_t sum = static_cast<int64_t>(a) + b;
+    return static_cast<uint16_t>(std::clamp<int64_t>(sum, 0, 0xFFFF));
+}
+
+} // namespace
+
+int32_t PF_Distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    int64_t dx = std::abs(static_cast<int64_t>(x1) - x2);
+    int64_t dy = std::abs(static_cast<int64_t>(y1) - y2);
+    int64_t longer = std::max(dx, dy), shorter = std::min(dx, dy);
+    return static_cast<int32_t>((2 * longer + shorter) >> 1);
+}
+
+std::unique_ptr<TPFGrid> PF_NewGrid(uint16_t width, uint16_t height) {
+    auto grid = std::make_unique<TPFGrid>();
+    grid->Width = width;
+    grid->Height = height;
+    grid->Cells.assign(static_cast<size_t>(width) * height, 0);
+    return grid;
+}
+
+uint16_t PF_GetCell(const TPFGrid* grid, int32_t x, int32_t y) {
+    if (grid == nullptr || x < 0 || y < 0 || x >= grid->Width || y >= grid->Height)
+        return 0;
+    return grid->Cells[static_cast<size_t>(y) * grid->Width + static_cast<size_t>(x)];
+}
+
+void PF_SetCell(TPFGrid* grid, int32_t x, int32_t y, uint16_t value) {
+    if (grid == nullptr || x < 0 || y < 0 || x >= grid->Width || y >= grid->Height)
+        return;
+    grid->Cells[static_cast<size_t>(y) * grid->Width + static_cast<size_t>(x)] = value;
+}
+
+void PF_CreateMapSet(TPFGrid* costGrid, TPFMapSet& set) {
+    PF_FreeMapSet(set);
+    set.CostGrid = costGrid;
+    uint16_t w = costGrid != nullptr ? costGrid->Width : 0;
+    uint16_t h = costGrid != nullptr ? costGrid->Height : 0;
+    set.PenaltyGrid = PF_NewGrid(w, h);
+    set.DistanceGrid = PF_NewGrid(w, h);
+    size_t room = static_cast<size_t>(w) * h / 8;
+    set.ListA.reserve(room);
+    set.ListB.reserve(room);
+    set.CallerOwnsCostGrid = 1;
+}
+
+void PF_FreeMapSet(TPFMapSet& set) {
+    if (set.CallerOwnsCostGrid == 0)
+        delete set.CostGrid;
+    set.CostGrid = nullptr;
+    set.PenaltyGrid.reset();
+    set.DistanceGrid.reset();
+    std::vector<TPFFrontierEntry>().swap(set.ListA);
+    std::vector<TPFFrontierEntry>().swap(set.ListB);
+    set.CallerOwnsCostGrid = 1;
+}
+
+void TPF_Tracker::Init(TPFMapSet* mapSet, int32_t borderOffset, bool ownsSet) {
+    Set = mapSet;
+    CostGrid = mapSet != nullptr ? mapSet->CostGrid : nullptr;
+    PenaltyGrid = mapSet != nullptr ? mapSet->PenaltyGrid.get() : nullptr;
+    DistanceGrid = mapSet != nullptr ? mapSet->DistanceGrid.get() : nullptr;
+    bool usable = CostGrid != nullptr && PenaltyGrid != nullptr && DistanceGrid != nullptr;
+    Width = usable ? CostGrid->Width : 0;
+    Height = usable ? CostGrid->Height : 0;
+    OwnsSet = ownsSet;
+    BorderOffset = borderOffset;
+    for (int d = 0; d < 8; ++d)
+        NeighbourOffsets[d] = kDirX[d] + kDirY[d] * Width;
+    std::fill(std::begin(Starts), std::end(Starts), TPFFrontierEntry{});
+    StartCount = 0;
+    PathPoints.assign(static_cast<size_t>(Width) * Height / 8, TPFPathPoint{});
+    PathCount = 0;
+    PathCost = 0;
+    PathLength = 0.0f;
+    KeyPointCount = 0;
+    KeyPoints.clear();
+    Position = 0;
+    StepCount = 0;
+    Reached = false;
+}
+
+void TPF_Tracker::ClearStarts() {
+    StartCount = 0;
+}
+
+void TPF_Tracker::AddStart(uint32_t cell, int32_t cost) {
+    int32_t x = CellX(cell) - BorderOffset;
+    int32_t y = CellY(cell) - BorderOffset;
+    if (x < 0 || y < 0)
+        return;
+    if (PF_GetCell(CostGrid, x, y) == 0)
+        return;
+    // Negative costs count as 0, so that a start's distance is always positive and never wraps.
+    int32_t stored = std::clamp(cost, 0, kMaxStartCost) + 1;
+    for (int32_t i = 0; i < StartCount; ++i)
+        if (Starts[i].X == x && Starts[i].Y == y && Starts[i].Cost < stored)
+            return;
+    if (StartCount >= StartCapacity)
+        return;
+    Starts[StartCount++] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y), stored};
+}
+
+void TPF_Tracker::ResetPenalty() {
+    if (PenaltyGrid != nullptr)
+        std::fill(PenaltyGrid->Cells.begin(), PenaltyGrid->Cells.end(), uint16_t{1});
+}
+
+void TPF_Tracker::AddPenalty(uint32_t cell, int32_t radius, int32_t divisor) {
+    if (PenaltyGrid == nullptr || divisor == 0)
+        return;
+    int64_t cx = CellX(cell) - BorderOffset;
+    int64_t cy = CellY(cell) - BorderOffset;
+    int64_t b = radius;
+    // The window spans radius cells on each side of the centre, cut at the grid's edges.
+    auto window = [b](int64_t centre, int64_t size, int64_t& first, int64_t& end) {
+        first = std::max<int64_t>(centre - b, 0);
+        end = std::min<int64_t>(centre + b + 1, size);
+    };
+    int64_t col0, col1, row0, row1;
+    window(cx, Width, col0, col1);
+    window(cy, Height, row0, row1);
+    for (int64_t row = row0; row < row1; ++row)
+        for (int64_t col = col0; col < col1; ++col) {
+            int64_t t = std::abs(cx - col), o = std::abs(cy - row);
+            int64_t d = t >= o ? 2 * t + o : 2 * o + t;
+            int64_t u = (b - d) / divisor + 1;
+            if (u > 0) {
+                uint16_t& p = PenaltyGrid->Cells[static_cast<size_t>(row * Width + col)];
+                p = SaturatedAdd(p, u);
+            }
+        }
+}
+
+void TPF_Tracker::Spread(uint32_t targetCell, bool useStarts) {
+    Reached = false;
+    if (Set == nullptr || Width == 0 || Height == 0)
+        return;
+    int32_t tx = CellX(targetCell) - BorderOffset;
+    int32_t ty = CellY(targetCell) - BorderOffset;
+    bool targetInside = tx >= 0 && ty >= 0 && tx < Width && ty < Height;
+
+    std::vector<uint16_t>& effective = PenaltyGrid->Cells;
+    const std::vector<uint16_t>& cost = CostGrid->Cells;
+    for (size_t i = 0; i < effective.size(); ++i) {
+        uint32_t product = static_cast<uint32_t>(cost[i]) * effective[i];
+        effective[i] = static_cast<uint16_t>(std::min<uint32_t>(product, PF_MaxEffectiveCost));
+    }
+    std::vector<uint16_t>& distance = DistanceGrid->Cells;
+    std::fill(distance.begin(), distance.end(), PF_Unreached);
+
+    std::vector<TPFFrontierEntry>& current = Set->ListA;
+    std::vector<TPFFrontierEntry>& next = Set->ListB;
+    current.clear();
+    next.clear();
+    int64_t target = -1;
+    if (useStarts) {
+        for (int32_t i = 0; i < StartCount; ++i) {
+            const TPFFrontierEntry& start = Starts[i];
+            if (start.X == tx && start.Y == ty)
+                continue;
+            if (start.X >= Width || start.Y >= Height)
+                continue;
+            current.push_back(start);
+            distance[static_cast<size_t>(start.Y) * Width + start.X] = static_cast<uint16_t>(start.Cost);
+        }
+        if (targetInside)
+            target = static_cast<int64_t>(ty) * Width + tx;
+    } else if (targetInside) {
+        current.push_back({static_cast<uint16_t>(tx), static_cast<uint16_t>(ty), 0});
+        distance[static_cast<size_t>(ty) * Width + tx] = 0;
+    }
+    StartCount = static_cast<int32_t>(current.size());
+
+    int32_t threshold = 1;
+    bool done = current.empty();
+    while (!done && !current.empty()) {
+        int32_t lowest = PF_Unreached;
+        auto push = [&](const TPFFrontierEntry& entry) {
+            next.push_back(entry);
+            lowest = std::min(lowest, entry.Cost);
+        };
+        for (size_t e = 0; e < current.size() && !done; ++e) {
+            const TPFFrontierEntry entry = current[e];
+            if (entry.Cost > threshold) {
+                push(entry);
+                continue;
+            }
+            int64_t index = static_cast<int64_t>(entry.Y) * Width + entry.X;
+            // An entry whose cell has improved since offers nothing better.
+            if (entry.Cost > distance[static_cast<size_t>(index)])
+                continue;
+            for (int d = 7; d >= 0; --d) {
+                int32_t nx = entry.X + kDirX[d], ny = entry.Y + kDirY[d];
+                if (nx < 0 || ny < 0 || nx >= Width || ny >= Height)
+                    continue;
+                size_t n = static_cast<size_t>(index + NeighbourOffsets[d]);
+                int32_t offer = PF_Unreached;
+                if (effective[n] != 0)
+                    offer = std::min<int32_t>(entry.Cost + effective[n] * kWeight[d], PF_MaxDistance);
+                if (offer < distance[n]) {
+                    distance[n] = static_cast<uint16_t>(offer);
+                    push({static_cast<uint16_t>(nx), static_cast<uint16_t>(ny), offer});
+                    if (static_cast<int64_t>(n) == target) {
+                        done = true;
+                        break;
+                    }
+                }
+            }
+        }
+        threshold = lowest;
+        current.swap(next);
+        next.clear();
+    }
+    current.clear();
+    if (targetInside)
+        Reached = distance[static_cast<size_t>(ty) * Width + tx] < PF_Unreached;
+}
+
+uint16_t TPF_Tracker::Effective(int32_t x, int32_t y) const {
+    return PenaltyGrid->Cells[static_cast<size_t>(y) * Width + x];
+}
+
+// True when every cell whose interior the straight segment between the two cell centres passes
+// through has the given effective cost. These are the cells of the straight walk plus those the segment
+// clips on the way (touching a corner does not count), so an army walking the segment never rounds
+// into a cell of another cost.
+bool TPF_Tracker::SegmentMatches(const TPFPathPoint& from, const TPFPathPoint& to, uint16_t cost) const {
+    int32_t dx = to.X - from.X, dy = to.Y - from.Y;
+    bool yMajor = std::abs(dy) >= std::abs(dx);
+    int64_t major = yMajor ? std::abs(dy) : std::abs(dx);
+    int64_t minor = yMajor ? std::abs(dx) : std::abs(dy);
+    int32_t majorStep = (yMajor ? dy : dx) < 0 ? -1 : 1;
+    int32_t minorStep = (yMajor ? dx : dy) < 0 ? -1 : 1;
+    if (major == 0)
+        return true;
+    // In units of 1 / (2 major) cells: over major column k the segment's minor offset runs from lo to
+    // hi; minor cell c spans ((2c - 1) major, (2c + 1) major).
+    for (int64_t k = 0; k <= major; ++k) {
+        int64_t lo = std::max<int64_t>(2 * k - 1, 0) * minor;
+        int64_t hi = std::min<int64_t>(2 * k + 1, 2 * major) * minor;
+        for (int64_t c = lo / (2 * major); (2 * c - 1) * major < hi; ++c) {
+            if ((2 * c + 1) * major <= lo)
+                continue;
+            int32_t x = from.X + static_cast<int32_t>(yMajor ? c * minorStep : k * majorStep);
+            int32_t y = from.Y + static_cast<int32_t>(yMajor ? k * majorStep : c * minorStep);
+            if (Effective(x, y) != cost)
+                return false;
+        }
+    }
+    return true;
+}
+
+void TPF_Tracker::WriteWalk(int32_t index, const TPFPathPoint& from, const TPFPathPoint& to) {
+    int32_t px = from.X, py = from.Y;
+    StraightWalk(from.X, from.Y, to.X, to.Y, [&](int32_t x, int32_t y) {
+        int32_t direction = 0;
+        for (int d = 0; d < 8; ++d)
+            if (kDirX[d] == x - px && kDirY[d] == y - py)
+                direction = d;
+        PathPoints[static_cast<size_t>(index - 1)].Direction = direction;
+        PathPoints[static_cast<size_t>(index)] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0};
+        px = x;
+        py = y;
+        ++index;
+        return true;
+    });
+}
+
+// Each segment runs from key point i to the farthest later path point j such that every point up to j
+// has i's effective cost and the segment from i to j crosses only cells of that cost; it ends at the
+// last point that passed, and the segment to the path's end is tested like every other. The next point
+// is always taken, being one traced step away. The straight walk replaces the path between them.
+void TPF_Tracker::ReduceToKeyPoints() {
+    KeyPoints.assign(1, {PathPoints[0].X, PathPoints[0].Y});
+    int32_t i = 0;
+    while (i < PathCount) {
+        const TPFPathPoint from = PathPoints[static_cast<size_t>(i)];
+        uint16_t r = Effective(from.X, from.Y);
+        int32_t j = i + 1;
+        while (j < PathCount) {
+            const TPFPathPoint& candidate = PathPoints[static_cast<size_t>(j + 1)];
+            if (Effective(candidate.X, candidate.Y) != r || !SegmentMatches(from, candidate, r))
+                break;
+            ++j;
+        }
+        const TPFPathPoint to = PathPoints[static_cast<size_t>(j)];
+        WriteWalk(i + 1, from, to);
+        PathPoints[static_cast<size_t>(j)] = to;
+        KeyPoints.push_back({to.X, to.Y});
+        i = j;
+    }
+    KeyPointCount = static_cast<int32_t>(KeyPoints.size()) - 1;
+}
+
+void TPF_Tracker::TracePath(uint32_t fromCell, bool keyPoints) {
+    PathCount = 0;
+    PathCost = 0;
+    PathLength = 0.0f;
+    int32_t fx = CellX(fromCell) - BorderOffset;
+    int32_t fy = CellY(fromCell) - BorderOffset;
+    if (DistanceGrid == nullptr || fx < 0 || fy < 0 || fx >= Width || fy >= Height)
+        return;
+
+    PathPoints.resize(1);
+    PathPoints[0] = {static_cast<uint16_t>(fx), static_cast<uint16_t>(fy), 0};
+    const std::vector<uint16_t>& distance = DistanceGrid->Cells;
+    int32_t x = fx, y = fy;
+    if (distance[static_cast<size_t>(y) * Width + x] != 0) {
+        int64_t cost = 0;
+        long double length = 0.0L;
+        uint16_t c = PF_GetCell(CostGrid, x, y);
+        while (true) {
+            uint16_t best = distance[static_cast<size_t>(y) * Width + x];
+            int direction = -1;
+            for (int d = 0; d < 8; ++d) {
+                int32_t nx = x + kDirX[d], ny = y + kDirY[d];
+                if (nx < 0 || ny < 0 || nx >= Width || ny >= Height)
+                    continue;
+                uint16_t nd = distance[static_cast<size_t>(ny) * Width + nx];
+                if (nd > 0 && nd < best) {
+                    best = nd;
+                    direction = d;
+                }
+            }
+            if (direction < 0)
+                break;
+            PathPoints.back().Direction = direction;
+            x += kDirX[direction];
+            y += kDirY[direction];
+            PathPoints.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0});
+            if (IsStraight(direction)) {
+                cost += c;
+                length += 1.0L;
+            } else {
+                cost += RoundToInt64(c * 1.4L);
+                length += 1.41L;
+            }
+            c = PF_GetCell(CostGrid, x, y);
+        }
+        PathCount = static_cast<int32_t>(PathPoints.size()) - 1;
+        PathCost = static_cast<int32_t>(std::min<int64_t>(cost, INT32_MAX));
+        PathLength = static_cast<float>(length);
+    }
+
+    if (keyPoints && PathCount > 0) {
+        ReduceToKeyPoints();
+    } else {
+        KeyPoints.assign(1, {PathPoints[0].X, PathPoints[0].Y});
+        KeyPointCount = 0;
+    }
+
+    for (TPFPathPoint& p : PathPoints) {
+        p.X = static_cast<uint16_t>(p.X + BorderOffset);
+        p.Y = static_cast<uint16_t>(p.Y + BorderOffset);
+    }
+    for (TPFKeyPoint& k : KeyPoints) {
+        k.X = static_cast<uint16_t>(k.X + BorderOffset);
+        k.Y = static_cast<uint16_t>(k.Y + BorderOffset);
+    }
+}
+
+void TPF_Tracker::SetSinglePoint(uint32_t cell) {
+    PathCount = 0;
+    PathCost = 0;
+    PathLength = 0.0f;
+    PathPoints.resize(1);
+    PathPoints[0] = {static_cast<uint16_t>(CellX(cell)), static_cast<uint16_t>(CellY(cell)), 0};
+    KeyPoints.assign(1, {PathPoints[0].X, PathPoints[0].Y});
+    KeyPointCount = 0;
+}
+
+void TPF_Tracker::Done() {
+    std::vector<TPFPathPoint>().swap(PathPoints);
+    std::vector<TPFKeyPoint>().swap(KeyPoints);
+    PathCount = 0;
+    KeyPointCount = 0;
+    if (OwnsSet && Set != nullptr)
+        PF_FreeMapSet(*Set);
+    Set = nullptr;
+    CostGrid = nullptr;
+    PenaltyGrid = nullptr;
+    DistanceGrid = nullptr;
+    Width = 0;
+    Height = 0;
+    StartCount = 0;
+}
