@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cmath>
 
 namespace {
@@ -501,6 +503,7 @@ TEST_F(SoundTest, RefillPassRunsAgainAfterTheClockJumpsBack) {
 }
 
 TEST(SoundDevice, InitOpensTheDummyDeviceAndPlays) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0); // no sound card on the test machines
     ResetSoundModule();
     dsound::SetDeviceOutput(true);
     TempDir dir;

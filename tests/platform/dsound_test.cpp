@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -243,6 +245,7 @@ TEST_F(DirectSoundTest, SoundToTheRightIsLouderOnTheRight) {
 }
 
 TEST(DirectSoundDevice, DummyDeviceConsumesPlayingBuffer) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0); // no sound card on the test machines
     SetDeviceOutput(true);
     std::unique_ptr<DirectSound> ds;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds), DS_OK);
