@@ -1,0 +1,34 @@
+// Fuzz target of the WAV reader: the chunk walk must stay inside the bytes whatever they claim.
+#include "engine/sound_decode.h"
+#include "engine/system.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void ThrowingHalt() {
+    throw std::runtime_error("halt");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    SetHaltProc(ThrowingHalt);
+    try {
+        TWavInfo info;
+        if (ParseWav(data, size, info)) {
+            // Every byte of the data range is readable.
+            volatile uint32_t sum = 0;
+            for (int32_t i = 0; i < info.DataSize; ++i)
+                sum = sum + data[info.DataOffset + static_cast<size_t>(i)];
+            if (info.DataSize % info.BlockAlign != 0)
+                __builtin_trap();
+        }
+    } catch (const std::runtime_error&) {
+    }
+    ErrorLog.clear();
+    return 0;
+}
