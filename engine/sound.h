@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/file_utils.h"
-#include "engine/vector3.h"
+#include "engine/math_vector.h"
 #include "platform/dsound/dsound.h"
 #include "platform/win32/types.h"
 
