@@ -187,7 +187,9 @@ std::string TDatFile::ReadLine(std::string_view name) {
     std::vector<uint8_t>* data = EntryData(name);
     if (data == nullptr)
         return text;
-    uint32_t& cursor = Directory[static_cast<size_t>(Selected)].Cursor;
+    // The directory is packed: work on a copy of the cursor and store it back.
+    TDatEntry& entry = Directory[static_cast<size_t>(Selected)];
+    uint32_t cursor = entry.Cursor;
     while (cursor < data->size()) {
         uint8_t c = (*data)[cursor++];
         if (c == '\r') {
@@ -199,6 +201,7 @@ std::string TDatFile::ReadLine(std::string_view name) {
         if (c > 13)
             text.push_back(static_cast<char>(c));
     }
+    entry.Cursor = cursor;
     return text;
 }
 
@@ -207,13 +210,16 @@ std::string TDatFile::ReadString(std::string_view name) {
     std::vector<uint8_t>* data = EntryData(name);
     if (data == nullptr)
         return text;
-    uint32_t& cursor = Directory[static_cast<size_t>(Selected)].Cursor;
+    // The directory is packed: work on a copy of the cursor and store it back.
+    TDatEntry& entry = Directory[static_cast<size_t>(Selected)];
+    uint32_t cursor = entry.Cursor;
     while (cursor < data->size()) {
         uint8_t c = (*data)[cursor++];
         if (c == 0)
             break;
         text.push_back(static_cast<char>(c));
     }
+    entry.Cursor = cursor;
     return text;
 }
 
@@ -222,25 +228,28 @@ std::u16string TDatFile::ReadWide(std::string_view name) {
     std::vector<uint8_t>* data = EntryData(name);
     if (data == nullptr)
         return text;
-    uint32_t& cursor = Directory[static_cast<size_t>(Selected)].Cursor;
-    if (cursor >= data->size())
+    TDatEntry& entry = Directory[static_cast<size_t>(Selected)];
+    const size_t cursor = entry.Cursor;
+    const size_t size = data->size();
+    if (cursor >= size)
         return text;
-    if (data->size() - cursor < 4) {
-        cursor = static_cast<uint32_t>(data->size());
+    if (size - cursor < 4) {
+        entry.Cursor = static_cast<uint32_t>(size);
         return text;
     }
     auto length = static_cast<int32_t>(LoadU32(data->data() + cursor));
     if (length <= 0) {
-        cursor += 4;
+        entry.Cursor = static_cast<uint32_t>(cursor + 4);
         return text;
     }
-    if (static_cast<size_t>(length) > data->size() - cursor - 4) {
-        cursor = static_cast<uint32_t>(data->size());
+    if (static_cast<size_t>(length) > size - cursor - 4) {
+        // Damage: the stored length runs past the entry.
+        entry.Cursor = static_cast<uint32_t>(size);
         return text;
     }
     text.resize(static_cast<size_t>(length) / 2);
     std::memcpy(text.data(), data->data() + cursor + 4, text.size() * 2);
-    cursor += 4 + static_cast<uint32_t>(length);
+    entry.Cursor = static_cast<uint32_t>(cursor + 4 + static_cast<size_t>(length));
     return text;
 }
 
@@ -261,13 +270,13 @@ int32_t TDatFile::EntryFor(std::string_view name) {
 
 void TDatFile::Put(size_t index, const void* bytes, size_t count) {
     std::vector<uint8_t>& data = data_[index];
-    uint32_t& cursor = Directory[index].Cursor;
-    size_t end = static_cast<size_t>(cursor) + count;
+    const size_t cursor = Directory[index].Cursor;
+    const size_t end = cursor + count;
     if (end > data.size())
         data.resize(end, 0);
     if (count > 0)
         std::memcpy(data.data() + cursor, bytes, count);
-    cursor = static_cast<uint32_t>(end);
+    Directory[index].Cursor = static_cast<uint32_t>(end);
     Modified = true;
 }
 

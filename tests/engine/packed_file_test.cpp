@@ -91,9 +91,9 @@ TEST(PackedFile, RoundTripsCutIntoBlocks) {
         std::string file = dir.Read("log.dat");
         TPackedHeader h = HeaderOf(file);
         EXPECT_EQ(std::string(h.Magic, 4), "KVpf");
-        EXPECT_EQ(h.BlockSizeKB, c.blockKB);
+        EXPECT_EQ(uint32_t{h.BlockSizeKB}, c.blockKB);
         EXPECT_EQ(h.Level, 9);
-        EXPECT_EQ(h.ContentSize, c.size);
+        EXPECT_EQ(uint32_t{h.ContentSize}, c.size);
         EXPECT_EQ(BlockSizes(file), c.blocks) << c.blockKB << " KB, " << c.size << " bytes";
         TZipFile back;
         EXPECT_EQ(ReadContent(path, &back), content);
@@ -151,7 +151,7 @@ TEST(PackedFile, ModeTwentyWithoutWritesLeavesFileUntouched) {
     std::string after = dir.Read("log.dat");
     TPackedHeader h = HeaderOf(after);
     EXPECT_EQ(h.Level, 7);
-    EXPECT_EQ(h.BlockSizeKB, 2);
+    EXPECT_EQ(uint32_t{h.BlockSizeKB}, 2);
     std::string expected = Pattern(5000);
     expected[0] = 'Z';
     EXPECT_EQ(ReadContent(path), expected);
@@ -169,7 +169,7 @@ TEST(PackedFile, ModeThirtyNinePacksPlainFileAtLevelOne) {
     TPackedHeader h = HeaderOf(file);
     EXPECT_EQ(std::string(h.Magic, 4), "KVpf");
     EXPECT_EQ(h.Level, 1);
-    EXPECT_EQ(h.BlockSizeKB, 0);
+    EXPECT_EQ(uint32_t{h.BlockSizeKB}, 0);
     EXPECT_EQ(BlockSizes(file).size(), 1u);
     EXPECT_EQ(ReadContent(path), "plain content of the log");
 }
