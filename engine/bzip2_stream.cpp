@@ -3,26 +3,23 @@
 #include <algorithm>
 #include <bzlib.h>
 #include <climits>
+#include <memory>
 
 bool AppendBzip2Block(const uint8_t* bytes, size_t count, int level, std::string& out) {
     if (level < 1 || level > 9 || count > static_cast<size_t>(INT32_MAX / 2))
         return false;
-    // The library's documented worst case: 1% more than the input plus 600 bytes.
+    // The library's documented worst case: 1% more than the input plus 600 bytes. The stream is made in
+    // an uninitialised buffer so that large blocks are not cleared first.
     size_t room = count + count / 100 + 600;
-    size_t start = out.size();
-    out.resize(start + 4 + room);
+    auto stream = std::make_unique_for_overwrite<char[]>(room);
     auto destLength = static_cast<unsigned int>(room);
     char none = 0;
     char* source = count > 0 ? const_cast<char*>(reinterpret_cast<const char*>(bytes)) : &none;
-    int result = BZ2_bzBuffToBuffCompress(out.data() + start + 4, &destLength, source,
-                                          static_cast<unsigned int>(count), level, 0, 0);
-    if (result != BZ_OK) {
-        out.resize(start);
+    if (BZ2_bzBuffToBuffCompress(stream.get(), &destLength, source, static_cast<unsigned int>(count), level,
+                                 0, 0) != BZ_OK)
         return false;
-    }
-    out.resize(start + 4 + destLength);
-    for (int i = 0; i < 4; ++i)
-        out[start + static_cast<size_t>(i)] = static_cast<char>((destLength >> (8 * i)) & 0xFF);
+    AppendU32(out, destLength);
+    out.append(stream.get(), destLength);
     return true;
 }
 
