@@ -1,0 +1,63 @@
+// Shared helpers of the fuzz targets: a throwing halt and a scratch file per process.
+#pragma once
+
+#include "engine/system.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace fuzz {
+
+struct Halted : std::runtime_error {
+    Halted() : std::runtime_error("halt") {}
+};
+
+inline void ThrowingHalt() {
+    throw Halted();
+}
+
+inline void InstallHalt() {
+    static bool done = false;
+    if (!done) {
+        SetHaltProc(ThrowingHalt);
+        done = true;
+    }
+}
+
+// Removes the scratch files when the program ends.
+struct ScratchFiles {
+    std::vector<std::string> paths;
+    ~ScratchFiles() {
+        for (const std::string& p : paths)
+            std::remove(p.c_str());
+    }
+};
+
+// A file in the temporary folder named after the process and the role.
+inline std::string ScratchPath(const char* role) {
+    static ScratchFiles files;
+    std::string path = "/tmp/velmora-fuzz-" + std::to_string(getpid()) + "-" + role;
+    if (std::find(files.paths.begin(), files.paths.end(), path) == files.paths.end())
+        files.paths.push_back(path);
+    return path;
+}
+
+inline std::string WriteScratch(const char* role, const uint8_t* data, size_t size) {
+    std::string path = ScratchPath(role);
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        if (size > 0)
+            std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+} // namespace fuzz
