@@ -1,6 +1,10 @@
 # Shared build helpers.
 
 set(VELMORA_WARNINGS -Wall -Wextra -Wshadow -Wmissing-declarations -Werror)
+# GCC 12 at -O3 reports false -Wrestrict overlaps inside std::string's own inlined code (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND VELMORA_WARNINGS -Wno-restrict)
+endif()
 
 # Every library folder is one static library made of all its .cpp files.
 function(velmora_library name)
