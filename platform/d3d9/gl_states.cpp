@@ -176,12 +176,12 @@ void GLDevice::ApplyRenderState(D3DRENDERSTATETYPE state) {
                                                                       : GL_FILL);
         break;
     case D3DRS_CULLMODE:
-        // Direct3D names the winding as seen on the screen, y downwards; GL with an upper-left clip
-        // origin still decides facing in normalised device coordinates, y upwards, where a triangle
-        // that is clockwise on the screen runs counter-clockwise.
+        // Direct3D names the winding as seen on the screen. GL with an upper-left clip origin decides
+        // facing in window coordinates, y downwards as on the screen, where its counter-clockwise
+        // front faces are the ones Direct3D sees counter-clockwise.
         Enable(GL_CULL_FACE, value == D3DCULL_CW || value == D3DCULL_CCW);
         glFrontFace(GL_CCW);
-        glCullFace(value == D3DCULL_CW ? GL_FRONT : GL_BACK);
+        glCullFace(value == D3DCULL_CW ? GL_BACK : GL_FRONT);
         break;
     case D3DRS_ALPHABLENDENABLE:
     case D3DRS_SRCBLEND:

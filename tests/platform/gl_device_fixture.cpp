@@ -78,6 +78,7 @@ void GLDeviceTest::Open(D3DMULTISAMPLE_TYPE multiSample) {
     p.Windowed = 1;
     p.BackBufferWidth = Size;
     p.BackBufferHeight = Size;
+    p.BackBufferFormat = D3DFMT_A8R8G8B8;
     p.BackBufferCount = 1;
     p.MultiSampleType = multiSample;
     p.SwapEffect = D3DSWAPEFFECT_DISCARD;
