@@ -1,15 +1,11 @@
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/gl_backend.h"
 
 #include <atomic>
 
 namespace d3d9 {
 
 namespace {
-
-// The program's back end; none is linked in yet, so the default makes no creation object.
-IDirect3D9* NoBackend(UINT) {
-    return nullptr;
-}
 
 std::atomic<BackendFactory> CurrentFactory{nullptr};
 
@@ -21,7 +17,7 @@ BackendFactory SetBackend(BackendFactory factory) {
 
 BackendFactory GetBackend() {
     BackendFactory factory = CurrentFactory.load();
-    return factory ? factory : NoBackend;
+    return factory ? factory : CreateGLDirect3D;
 }
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {

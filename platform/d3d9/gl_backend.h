@@ -1,0 +1,32 @@
+// The OpenGL back end of the device layer (OpenGL 3.3 core with ARB_clip_control, through libepoxy, on
+// an SDL window). Direct3DCreate9 gives it unless a test installs another back end.
+//
+// Shader files hold GLSL without a #version line (one at the top is dropped). The layer puts a
+// prologue in front of every shader and links each vertex/pixel pair once:
+// - both stages: `uniform vec4 VC[256]` (vertex constant registers) or `uniform vec4 PC[224]` (pixel
+//   constant registers), filled by Set{Vertex,Pixel}ShaderConstantF;
+// - vertex shaders read their attributes by vertex usage: `inPosition` (POSITION or POSITIONT),
+//   `inBlendWeight`, `inBlendIndices` (an ivec4: UBYTE4 elements arrive as integers), `inNormal`,
+//   `inTexCoord`, `inTangent`, `inBinormal`, `inColor` (D3DCOLOR arrives as red, green, blue, alpha);
+//   all are vec4 with missing components 0, 0, 0, 1; they write gl_Position in Direct3D's clip space,
+//   and the layer moves it by half a pixel so that Direct3D's pixel centres hold;
+// - pixel shaders read the samplers `S0`..`S15` (the sampler stages) and write `outColor`; the alpha
+//   test of the render states is applied to what they write.
+#pragma once
+
+#include "platform/d3d9/d3d9.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace d3d9 {
+
+// The back end's creation object; nullptr when SDL's video subsystem cannot start.
+IDirect3D9* CreateGLDirect3D(UINT sdkVersion);
+
+// Reads what the last Present showed in the device's window: the rectangle (x, y, width, height) of the
+// window's drawable, rows top-down, each pixel a 32-bit A8R8G8B8 value. Empty when the device is not
+// of this back end. Meant for tests of the presentation.
+std::vector<uint32_t> ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width, int height);
+
+} // namespace d3d9

@@ -1,0 +1,507 @@
+// The OpenGL device: context set-up, the back buffer and targets, clearing, presentation and reading
+// pixels back.
+#include "platform/d3d9/gl_device.h"
+#include "platform/d3d9/gl_backend.h"
+
+#include "platform/d3d9/d3d9_names.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace d3d9 {
+
+// ---- Objects ----
+
+GLObject::GLObject(GLDevice* device) : Device(device) {
+    if (Device)
+        Device->AddRef();
+}
+
+GLObject::~GLObject() {
+    if (Device && !Implicit)
+        Device->Release();
+}
+
+ULONG GLObject::DoAddRef() {
+    if (Implicit)
+        Device->AddRef();
+    return ++Refs;
+}
+
+ULONG GLObject::DoRelease() {
+    if (Implicit) {
+        if (Refs == 0)
+            return 0;
+        ULONG left = --Refs;
+        Device->Release();
+        return left;
+    }
+    ULONG left = --Refs;
+    if (left == 0) {
+        if (Device)
+            Device->Forget(this);
+        delete this;
+    }
+    return left;
+}
+
+HRESULT TakeGLError() {
+    HRESULT result = D3D_OK;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
+        if (result == D3D_OK)
+            result = error == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3DERR_INVALIDCALL;
+    return result;
+}
+
+namespace {
+
+bool RectInside(const RECT& r, LONG width, LONG height) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width &&
+           r.bottom <= height;
+}
+
+} // namespace
+
+// ---- Device ----
+
+GLDevice::GLDevice(SDL_Window* window, SDL_GLContext context, DWORD behaviorFlags,
+                   const D3DPRESENT_PARAMETERS& parameters)
+    : GLResource(nullptr), Window(window), Context(context), Flags(behaviorFlags), Params(parameters) {
+    MakeCurrent();
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glGenVertexArrays(1, &Vao);
+    glBindVertexArray(Vao);
+    glGenFramebuffers(1, &DrawFbo);
+    glGenFramebuffers(1, &ReadFbo);
+    glGenFramebuffers(1, &WriteFbo);
+    glGenBuffers(1, &StreamVertices);
+    glGenBuffers(1, &StreamIndices);
+    glGenSamplers(static_cast<GLsizei>(Samplers.size()), Samplers.data());
+    for (GLuint stage = 0; stage < SamplerStageCount; ++stage)
+        glBindSampler(stage, Samplers[stage]);
+    TakeGLError();
+}
+
+GLDevice::~GLDevice() {
+    MakeCurrent();
+    delete BackBuffer;
+    delete AutoDepth;
+    for (auto& entry : Programs)
+        if (entry.second.Name)
+            glDeleteProgram(entry.second.Name);
+    glDeleteSamplers(static_cast<GLsizei>(Samplers.size()), Samplers.data());
+    glDeleteBuffers(1, &StreamVertices);
+    glDeleteBuffers(1, &StreamIndices);
+    glDeleteRenderbuffers(1, &ResolveBuffer);
+    glDeleteFramebuffers(1, &DrawFbo);
+    glDeleteFramebuffers(1, &ReadFbo);
+    glDeleteFramebuffers(1, &WriteFbo);
+    glDeleteVertexArrays(1, &Vao);
+    SDL_GL_MakeCurrent(Window, nullptr);
+    SDL_GL_DeleteContext(Context);
+}
+
+void GLDevice::MakeCurrent() {
+    if (SDL_GL_GetCurrentContext() != Context || SDL_GL_GetCurrentWindow() != Window)
+        SDL_GL_MakeCurrent(Window, Context);
+}
+
+UINT GLDevice::GetAvailableTextureMem() {
+    GLint kilobytes[4] = {0, 0, 0, 0};
+    if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info"))
+        glGetIntegerv(GL_GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX, kilobytes);
+    else if (epoxy_has_gl_extension("GL_ATI_meminfo"))
+        glGetIntegerv(GL_TEXTURE_FREE_MEMORY_ATI, kilobytes);
+    TakeGLError();
+    // GL does not tell everywhere; software renderers and drivers without the query report 1 GB.
+    uint64_t bytes = kilobytes[0] > 0 ? uint64_t(kilobytes[0]) * 1024 : uint64_t(1) << 30;
+    return static_cast<UINT>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
+}
+
+HRESULT GLDevice::GetDeviceCaps(D3DCAPS9* caps) {
+    *caps = D3DCAPS9{};
+    caps->MaxTextureWidth = caps->MaxTextureHeight = static_cast<DWORD>(MaxTextureSize);
+    caps->MaxAnisotropy = static_cast<DWORD>(MaxAnisotropy);
+    caps->MaxPrimitiveCount = 0xFFFFFF;
+    caps->MaxVertexIndex = 0xFFFFFF;
+    caps->MaxStreams = 16;
+    caps->MaxStreamStride = 255;
+    caps->VertexShaderVersion = D3DVS_VERSION(3, 0);
+    caps->MaxVertexShaderConst = VertexShaderConstantCount;
+    caps->PixelShaderVersion = D3DPS_VERSION(3, 0);
+    caps->NumSimultaneousRTs = 1;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
+    SDL_DisplayMode current;
+    int display = SDL_GetWindowDisplayIndex(Window);
+    if (swapChain != 0 || display < 0 || SDL_GetCurrentDisplayMode(display, &current) != 0)
+        return D3DERR_INVALIDCALL;
+    *mode = D3DDISPLAYMODE{static_cast<UINT>(current.w), static_cast<UINT>(current.h),
+                           static_cast<UINT>(current.refresh_rate), D3DFMT_X8R8G8B8};
+    return D3D_OK;
+}
+
+GLsizei GLDevice::BackBufferSamples() const {
+    if (Params.MultiSampleType == D3DMULTISAMPLE_NONMASKABLE)
+        return MaxSamples;
+    return Params.MultiSampleType >= 2 ? static_cast<GLsizei>(Params.MultiSampleType) : 0;
+}
+
+bool GLDevice::TargetMultisampled() const {
+    return Target && Target->Samples > 0;
+}
+
+HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
+    MakeCurrent();
+    D3DPRESENT_PARAMETERS p = *parameters;
+    if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
+        int w = 0;
+        int h = 0;
+        SDL_GL_GetDrawableSize(Window, &w, &h);
+        if (p.BackBufferWidth == 0)
+            p.BackBufferWidth = static_cast<UINT>(std::max(w, 1));
+        if (p.BackBufferHeight == 0)
+            p.BackBufferHeight = static_cast<UINT>(std::max(h, 1));
+    }
+    if (p.BackBufferFormat == D3DFMT_UNKNOWN)
+        p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    if (p.BackBufferCount == 0)
+        p.BackBufferCount = 1;
+    const GLFormat* color = FindGLFormat(p.BackBufferFormat);
+    const GLFormat* depth = p.EnableAutoDepthStencil ? FindGLFormat(p.AutoDepthStencilFormat) : nullptr;
+    if (!color || !color->ColorTarget || (p.EnableAutoDepthStencil && (!depth || !depth->Depth)) ||
+        static_cast<GLint>(p.BackBufferWidth) > MaxTextureSize ||
+        static_cast<GLint>(p.BackBufferHeight) > MaxTextureSize)
+        return D3DERR_INVALIDCALL;
+    if (Scene)
+        return D3DERR_INVALIDCALL;
+    Params = p;
+    *parameters = p;
+    HRESULT hr = CreateImplicitSurfaces();
+    if (hr != D3D_OK)
+        return hr;
+    SDL_GL_SetSwapInterval(p.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    ResetStates();
+    return TakeGLError();
+}
+
+HRESULT GLDevice::CreateImplicitSurfaces() {
+    GLsizei samples = BackBufferSamples();
+    const auto width = Params.BackBufferWidth;
+    const auto height = Params.BackBufferHeight;
+    auto makeImplicit = [&](GLSurface*& surface, D3DFORMAT format, DWORD usage) {
+        D3DSURFACE_DESC desc{format,
+                             D3DRTYPE_SURFACE,
+                             usage,
+                             D3DPOOL_DEFAULT,
+                             Params.MultiSampleType,
+                             Params.MultiSampleQuality,
+                             width,
+                             height};
+        if (!surface) {
+            surface = new GLSurface(nullptr, GLSurface::Kind::Renderbuffer, desc, samples);
+            surface->Device = this;
+            surface->Implicit = true;
+            surface->Refs = 0;
+        } else {
+            surface->Desc = desc;
+            surface->Format = FindGLFormat(format);
+            surface->Allocate(width, height, samples);
+        }
+    };
+    makeImplicit(BackBuffer, Params.BackBufferFormat, D3DUSAGE_RENDERTARGET);
+    if (Params.EnableAutoDepthStencil) {
+        makeImplicit(AutoDepth, Params.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL);
+    } else if (AutoDepth) {
+        delete AutoDepth;
+        AutoDepth = nullptr;
+    }
+    if (!ResolveBuffer)
+        glGenRenderbuffers(1, &ResolveBuffer);
+    if (samples > 0) {
+        glBindRenderbuffer(GL_RENDERBUFFER, ResolveBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, BackBuffer->Format->Internal, static_cast<GLsizei>(width),
+                              static_cast<GLsizei>(height));
+    }
+    return TakeGLError();
+}
+
+HRESULT GLDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
+                          const void*) {
+    if (Scene)
+        return D3DERR_INVALIDCALL;
+    SDL_Window* window = destWindowOverride ? ResolveWindow(destWindowOverride) : Window;
+    if (!window)
+        return D3DERR_INVALIDCALL;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+    const auto bufferWidth = static_cast<LONG>(Params.BackBufferWidth);
+    const auto bufferHeight = static_cast<LONG>(Params.BackBufferHeight);
+    RECT source = sourceRect ? *sourceRect : RECT{0, 0, bufferWidth, bufferHeight};
+    RECT dest = destRect ? *destRect : RECT{0, 0, windowWidth, windowHeight};
+    if (!RectInside(source, bufferWidth, bufferHeight) || dest.left >= dest.right || dest.top >= dest.bottom)
+        return D3DERR_INVALIDCALL;
+
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadFbo);
+    BackBuffer->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    if (BackBuffer->Samples > 0) {
+        // A multisampled buffer is resolved at its own size before it can be scaled or flipped.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, WriteFbo);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ResolveBuffer);
+        glBlitFramebuffer(0, 0, bufferWidth, bufferHeight, 0, 0, bufferWidth, bufferHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ResolveBuffer);
+    }
+    if (window != Window)
+        SDL_GL_MakeCurrent(window, Context);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Row 0 of the back buffer is its top row; the window's row 0 is its bottom row.
+    bool sameSize = source.right - source.left == dest.right - dest.left &&
+                    source.bottom - source.top == dest.bottom - dest.top;
+    glBlitFramebuffer(source.left, source.top, source.right, source.bottom, dest.left,
+                      windowHeight - dest.top, dest.right, windowHeight - dest.bottom, GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+    HRESULT hr = TakeGLError();
+    SDL_GL_SwapWindow(window);
+    if (window != Window)
+        MakeCurrent();
+    if (RenderStates[D3DRS_SCISSORTESTENABLE])
+        glEnable(GL_SCISSOR_TEST);
+    return hr;
+}
+
+// ---- Targets ----
+
+HRESULT GLDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
+    if (index >= 4)
+        return D3DERR_INVALIDCALL;
+    if (index > 0)
+        return surface ? D3DERR_INVALIDCALL : D3D_OK; // one target at a time
+    auto* s = AsGL<GLSurface>(surface);
+    if (!s || !(s->Desc.Usage & D3DUSAGE_RENDERTARGET))
+        return D3DERR_INVALIDCALL;
+    Target = s;
+    TargetsDirty = true;
+    // As the original interface does, a new target resets the scissor rectangle to the whole target.
+    Scissor = RECT{0, 0, static_cast<LONG>(s->Desc.Width), static_cast<LONG>(s->Desc.Height)};
+    glScissor(0, 0, static_cast<GLsizei>(s->Desc.Width), static_cast<GLsizei>(s->Desc.Height));
+    return D3D_OK;
+}
+
+HRESULT GLDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
+    *surface = nullptr;
+    if (index >= 4)
+        return D3DERR_INVALIDCALL;
+    if (index > 0 || !Target)
+        return D3DERR_NOTFOUND;
+    Target->AddRef();
+    *surface = Target;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
+    auto* s = AsGL<GLSurface>(surface);
+    if (surface && (!s || !(s->Desc.Usage & D3DUSAGE_DEPTHSTENCIL)))
+        return D3DERR_INVALIDCALL;
+    DepthStencil = s;
+    TargetsDirty = true;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::GetDepthStencilSurface(IDirect3DSurface9** surface) {
+    *surface = nullptr;
+    if (!DepthStencil)
+        return D3DERR_NOTFOUND;
+    DepthStencil->AddRef();
+    *surface = DepthStencil;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::BindTargets() {
+    if (!Target)
+        return D3DERR_INVALIDCALL;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFbo);
+    if (TargetsDirty) {
+        Target->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        if (DepthStencil)
+            DepthStencil->Attach(GL_DRAW_FRAMEBUFFER, DepthStencil->Format->HasStencil
+                                                          ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                          : GL_DEPTH_ATTACHMENT);
+        glViewport(0, 0, static_cast<GLsizei>(Target->Desc.Width), static_cast<GLsizei>(Target->Desc.Height));
+        TargetsDirty = false;
+    }
+    if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        TakeGLError();
+        return D3DERR_INVALIDCALL;
+    }
+    return D3D_OK;
+}
+
+void GLDevice::Forget(const GLObject* object) {
+    auto is = [object](const GLObject* bound) { return bound && bound == object; };
+    if (is(Target)) {
+        Target = nullptr;
+        TargetsDirty = true;
+    }
+    if (is(DepthStencil)) {
+        DepthStencil = nullptr;
+        TargetsDirty = true;
+    }
+    for (auto& texture : Textures)
+        if (is(texture))
+            texture = nullptr;
+    for (auto& stream : Streams)
+        if (is(stream.Buffer))
+            stream = Stream{};
+    if (is(Indices))
+        Indices = nullptr;
+    if (is(Declaration))
+        Declaration = nullptr;
+    if (is(VertexShader))
+        VertexShader = nullptr;
+    if (is(PixelShader))
+        PixelShader = nullptr;
+}
+
+// ---- Frame ----
+
+HRESULT GLDevice::BeginScene() {
+    if (Scene)
+        return D3DERR_INVALIDCALL;
+    Scene = true;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::EndScene() {
+    if (!Scene)
+        return D3DERR_INVALIDCALL;
+    Scene = false;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                        DWORD stencil) {
+    if ((count > 0 && !rects) || flags == 0 || (flags & ~DWORD{7}) != 0)
+        return D3DERR_INVALIDCALL;
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !DepthStencil)
+        return D3DERR_INVALIDCALL;
+    if ((flags & D3DCLEAR_STENCIL) && !DepthStencil->Format->HasStencil)
+        return D3DERR_INVALIDCALL;
+    if (HRESULT hr = BindTargets(); hr != D3D_OK)
+        return hr;
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        mask |= GL_COLOR_BUFFER_BIT;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                     float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+    }
+    if (flags & D3DCLEAR_ZBUFFER) {
+        mask |= GL_DEPTH_BUFFER_BIT;
+        glDepthMask(GL_TRUE);
+        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+        mask |= GL_STENCIL_BUFFER_BIT;
+        glStencilMask(0xFF);
+        glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    }
+    // Clears keep to the scissor rectangle when scissoring is on, and to the given rectangles.
+    const LONG width = static_cast<LONG>(Target->Desc.Width);
+    const LONG height = static_cast<LONG>(Target->Desc.Height);
+    RECT limit{0, 0, width, height};
+    if (RenderStates[D3DRS_SCISSORTESTENABLE])
+        limit = RECT{std::max(limit.left, Scissor.left), std::max(limit.top, Scissor.top),
+                     std::min(limit.right, Scissor.right), std::min(limit.bottom, Scissor.bottom)};
+    glEnable(GL_SCISSOR_TEST);
+    auto clearRect = [&](LONG x1, LONG y1, LONG x2, LONG y2) {
+        x1 = std::max(x1, limit.left);
+        y1 = std::max(y1, limit.top);
+        x2 = std::min(x2, limit.right);
+        y2 = std::min(y2, limit.bottom);
+        if (x1 >= x2 || y1 >= y2)
+            return;
+        glScissor(x1, y1, x2 - x1, y2 - y1);
+        glClear(mask);
+    };
+    if (count == 0)
+        clearRect(0, 0, width, height);
+    for (DWORD i = 0; i < count; ++i)
+        clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+    ApplyRenderState(D3DRS_COLORWRITEENABLE);
+    ApplyRenderState(D3DRS_ZWRITEENABLE);
+    ApplyRenderState(D3DRS_SCISSORTESTENABLE);
+    glScissor(Scissor.left, Scissor.top, Scissor.right - Scissor.left, Scissor.bottom - Scissor.top);
+    return TakeGLError();
+}
+
+HRESULT GLDevice::SetScissorRect(const RECT* rect) {
+    if (!rect || rect->left > rect->right || rect->top > rect->bottom)
+        return D3DERR_INVALIDCALL;
+    Scissor = *rect;
+    glScissor(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    return D3D_OK;
+}
+
+HRESULT GLDevice::GetScissorRect(RECT* rect) {
+    *rect = Scissor;
+    return D3D_OK;
+}
+
+// ---- Reading pixels ----
+
+HRESULT GLDevice::ReadSurface(GLSurface& surface, const RECT& rect, uint8_t* data, size_t pitch) {
+    const GLFormat* format = surface.Format;
+    if (!surface.OnDevice() || format->ClientFormat == 0 || format->Depth || surface.Samples > 0 ||
+        !RectInside(rect, static_cast<LONG>(surface.Desc.Width), static_cast<LONG>(surface.Desc.Height)))
+        return D3DERR_INVALIDCALL;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadFbo);
+    surface.Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        TakeGLError();
+        return D3DERR_INVALIDCALL;
+    }
+    const auto width = static_cast<GLsizei>(rect.right - rect.left);
+    const auto height = static_cast<GLsizei>(rect.bottom - rect.top);
+    const size_t rowBytes = FormatRowBytes(surface.Desc.Format, static_cast<uint32_t>(width));
+    std::vector<uint8_t> rows(rowBytes * static_cast<size_t>(height));
+    // Row 0 of every target is Direct3D's top row, so GL's rows come out in Direct3D's order.
+    glReadPixels(rect.left, rect.top, width, height, format->ClientFormat, format->ClientType, rows.data());
+    for (GLsizei y = 0; y < height; ++y)
+        std::memcpy(data + size_t(y) * pitch, rows.data() + size_t(y) * rowBytes, rowBytes);
+    return TakeGLError();
+}
+
+bool GLDevice::ReadWindow(int x, int y, int width, int height, uint32_t* pixels) {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GL_GetDrawableSize(Window, &windowWidth, &windowHeight);
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > windowWidth || y + height > windowHeight)
+        return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    std::vector<uint32_t> rows(size_t(width) * size_t(height));
+    glReadPixels(x, windowHeight - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    for (int row = 0; row < height; ++row)
+        std::memcpy(pixels + size_t(row) * size_t(width),
+                    rows.data() + size_t(height - 1 - row) * size_t(width), size_t(width) * 4);
+    return TakeGLError() == D3D_OK;
+}
+
+std::vector<uint32_t> ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width, int height) {
+    auto* gl = AsGL<GLDevice>(device);
+    std::vector<uint32_t> pixels(width > 0 && height > 0 ? size_t(width) * size_t(height) : 0);
+    if (!gl || pixels.empty() || !gl->ReadWindow(x, y, width, height, pixels.data()))
+        pixels.clear();
+    return pixels;
+}
+
+} // namespace d3d9

@@ -1,0 +1,171 @@
+// The OpenGL back end's device: one GL 3.3 core context on the device window. Every target, the back
+// buffer included, is a framebuffer object whose row 0 is Direct3D's top row (clip control upper-left,
+// depth zero to one), so texture coordinates, scissor rectangles and read-backs keep Direct3D's
+// orientation; Present blits the back buffer to the window upside down.
+#pragma once
+
+#include "platform/d3d9/gl_internal.h"
+
+namespace d3d9 {
+
+class GLDevice : public GLResource<IDirect3DDevice9> {
+public:
+    GLDevice(SDL_Window* window, SDL_GLContext context, DWORD behaviorFlags,
+             const D3DPRESENT_PARAMETERS& parameters);
+    ~GLDevice() override;
+
+    // ---- Device ----
+    HRESULT TestCooperativeLevel() override { return D3D_OK; }
+    UINT GetAvailableTextureMem() override;
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+    HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+    HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
+                    const void* dirtyRegion) override;
+
+    // ---- Resources (gl_resources.cpp) ----
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture, HANDLE* sharedHandle) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer9** buffer, HANDLE* sharedHandle) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** buffer, HANDLE* sharedHandle) override;
+    HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                      D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL discard,
+                                      IDirect3DSurface9** surface, HANDLE* sharedHandle) override;
+    HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface, HANDLE* sharedHandle) override;
+    HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                          const POINT* destPoint) override;
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override;
+    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                        const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override;
+
+    // ---- Targets ----
+    HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+    HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override;
+
+    // ---- Frame ----
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil) override;
+    HRESULT SetScissorRect(const RECT* rect) override;
+    HRESULT GetScissorRect(RECT* rect) override;
+
+    // ---- States (gl_states.cpp) ----
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+    HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+
+    // ---- Vertex input, shaders and drawing (gl_shaders.cpp, gl_draw.cpp) ----
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                    IDirect3DVertexDeclaration9** declaration) override;
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
+    HRESULT CreateVertexShader(const void* code, UINT size, IDirect3DVertexShader9** shader) override;
+    HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+    HRESULT CreatePixelShader(const void* code, UINT size, IDirect3DPixelShader9** shader) override;
+    HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+    HRESULT SetVertexShaderConstantF(UINT startRegister, const float* data, UINT count) override;
+    HRESULT GetVertexShaderConstantF(UINT startRegister, float* data, UINT count) override;
+    HRESULT SetPixelShaderConstantF(UINT startRegister, const float* data, UINT count) override;
+    HRESULT GetPixelShaderConstantF(UINT startRegister, float* data, UINT count) override;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes,
+                            UINT stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, UINT minVertexIndex,
+                                 UINT numVertices, UINT startIndex, UINT primitiveCount) override;
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices,
+                                   UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
+                                   const void* vertexData, UINT vertexStride) override;
+
+    // ---- Back end internals ----
+    // Unbinds an object that is being freed.
+    void Forget(const GLObject* object);
+    // Drops the linked programs that use a shader that is being freed.
+    void ForgetShader(uint64_t serial);
+    // Makes the device's context current on its window.
+    void MakeCurrent();
+    // Binds the draw framebuffer with the current targets and sets the viewport to the colour target.
+    HRESULT BindTargets();
+    // Reads a rectangle of a device surface (Direct3D row order) into memory with the given pitch.
+    HRESULT ReadSurface(GLSurface& surface, const RECT& rect, uint8_t* data, size_t pitch);
+    // Reads the window's framebuffer (rows top-down) as 32-bit blue, green, red, alpha pixels.
+    bool ReadWindow(int x, int y, int width, int height, uint32_t* pixels);
+    // Binds a texture on unit 0 for editing; RestoreStage0 puts back what stage 0 samples.
+    void BindTextureForEdit(GLuint name);
+    void RestoreStage0();
+
+    GLint MaxSamples = 0;
+    GLint MaxAnisotropy = 1;
+    GLint MaxTextureSize = 0;
+    uint64_t NextShaderSerial = 1;
+
+private:
+    HRESULT CreateImplicitSurfaces();
+    void ResetStates();
+    void ApplyAllStates();
+    void ApplyRenderState(D3DRENDERSTATETYPE state);
+    void ApplySamplerStates(DWORD stage);
+    void ApplyBlend();
+    HRESULT PrepareDraw(bool indexed);
+    GLProgram* UseProgram();
+    void UploadProgramState(GLProgram& program);
+    HRESULT SetAttributes(bool user, UINT userStride, UINT* vertexLimit);
+    GLsizei BackBufferSamples() const;
+    bool TargetMultisampled() const;
+
+    SDL_Window* Window;
+    SDL_GLContext Context;
+    DWORD Flags;
+    D3DPRESENT_PARAMETERS Params;
+    GLSurface* BackBuffer = nullptr;
+    GLSurface* AutoDepth = nullptr;
+
+    GLuint Vao = 0;
+    GLuint DrawFbo = 0;
+    GLuint ReadFbo = 0;
+    GLuint WriteFbo = 0;
+    GLuint ResolveBuffer = 0; // single-sample copy of a multisampled back buffer
+    GLuint StreamVertices = 0;
+    GLuint StreamIndices = 0;
+    std::array<GLuint, SamplerStageCount> Samplers{};
+
+    GLSurface* Target = nullptr;
+    GLSurface* DepthStencil = nullptr;
+    bool TargetsDirty = true;
+    std::array<GLTexture*, SamplerStageCount> Textures{};
+    GLDeclaration* Declaration = nullptr;
+    GLVertexShader* VertexShader = nullptr;
+    GLPixelShader* PixelShader = nullptr;
+    struct Stream {
+        GLVertexBuffer* Buffer = nullptr;
+        UINT Offset = 0;
+        UINT Stride = 0;
+    };
+    std::array<Stream, 16> Streams{};
+    GLIndexBuffer* Indices = nullptr;
+
+    std::array<DWORD, D3DRS_LIMIT> RenderStates{};
+    std::array<std::array<DWORD, D3DSAMP_LIMIT>, SamplerStageCount> SamplerStates{};
+    RECT Scissor{};
+    bool Scene = false;
+
+    std::vector<float> VC = std::vector<float>(4 * VertexShaderConstantCount, 0.0f);
+    std::vector<float> PC = std::vector<float>(4 * PixelShaderConstantCount, 0.0f);
+    uint64_t VCVersion = 1;
+    uint64_t PCVersion = 1;
+    std::map<std::pair<uint64_t, uint64_t>, GLProgram> Programs;
+    GLuint CurrentProgram = 0;
+};
+
+// The device behind an interface pointer of this back end; nullptr for nullptr or a foreign object.
+template <typename T, typename I> T* AsGL(I* object) {
+    return object ? dynamic_cast<T*>(object) : nullptr;
+}
+
+} // namespace d3d9

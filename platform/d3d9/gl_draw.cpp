@@ -1,0 +1,188 @@
+// Drawing on the OpenGL back end: streams and indices, the checks Direct3D makes before a draw, the
+// vertex attributes of the declaration, and the user-pointer draw through a streaming buffer.
+#include "platform/d3d9/gl_device.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace d3d9 {
+
+namespace {
+
+struct Primitive {
+    GLenum Mode;
+    UINT Count; // indices drawn; 0 for an unknown type
+};
+
+Primitive PrimitiveOf(D3DPRIMITIVETYPE type, UINT primitives) {
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return {GL_POINTS, primitives};
+    case D3DPT_LINELIST:
+        return {GL_LINES, primitives * 2};
+    case D3DPT_LINESTRIP:
+        return {GL_LINE_STRIP, primitives + 1};
+    case D3DPT_TRIANGLELIST:
+        return {GL_TRIANGLES, primitives * 3};
+    case D3DPT_TRIANGLESTRIP:
+        return {GL_TRIANGLE_STRIP, primitives + 2};
+    case D3DPT_TRIANGLEFAN:
+        return {GL_TRIANGLE_FAN, primitives + 2};
+    default:
+        return {GL_POINTS, 0};
+    }
+}
+
+UINT AttributeBytes(const GLAttribute& a) {
+    UINT components = a.Size == GL_BGRA ? 4 : UINT(a.Size);
+    UINT size = a.Type == GL_FLOAT                                                               ? 4
+                : (a.Type == GL_SHORT || a.Type == GL_UNSIGNED_SHORT || a.Type == GL_HALF_FLOAT) ? 2
+                                                                                                 : 1;
+    return components * size;
+}
+
+// The largest index of a range of 16-bit or 32-bit indices.
+uint32_t MaxIndex(const uint8_t* data, bool wide, UINT first, UINT count) {
+    uint32_t result = 0;
+    for (UINT i = first; i < first + count; ++i) {
+        uint32_t index;
+        if (wide)
+            std::memcpy(&index, data + size_t(i) * 4, 4);
+        else {
+            uint16_t narrow;
+            std::memcpy(&narrow, data + size_t(i) * 2, 2);
+            index = narrow;
+        }
+        result = std::max(result, index);
+    }
+    return result;
+}
+
+} // namespace
+
+HRESULT GLDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes,
+                                  UINT stride) {
+    auto* gl = AsGL<GLVertexBuffer>(buffer);
+    if (stream >= Streams.size() || (buffer && !gl))
+        return D3DERR_INVALIDCALL;
+    Streams[stream] = Stream{gl, offsetInBytes, stride};
+    return D3D_OK;
+}
+
+HRESULT GLDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
+    auto* gl = AsGL<GLIndexBuffer>(buffer);
+    if (buffer && !gl)
+        return D3DERR_INVALIDCALL;
+    Indices = gl;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::PrepareDraw(bool) {
+    if (!Scene || !Declaration || !VertexShader || !PixelShader)
+        return D3DERR_INVALIDCALL;
+    if (HRESULT hr = BindTargets(); hr != D3D_OK)
+        return hr;
+    GLProgram* program = UseProgram();
+    if (!program)
+        return D3DERR_INVALIDCALL;
+    UploadProgramState(*program);
+    return D3D_OK;
+}
+
+// Points the attributes of the declaration at stream buffers, or at the streaming buffer for a
+// user-pointer draw. vertexLimit receives how many vertices the streams hold.
+HRESULT GLDevice::SetAttributes(bool user, UINT userStride, UINT* vertexLimit) {
+    *vertexLimit = UINT32_MAX;
+    unsigned used = 0;
+    for (const GLAttribute& a : Declaration->Attributes) {
+        GLuint buffer = StreamVertices;
+        UINT stride = userStride;
+        UINT offset = a.Offset;
+        if (!user) {
+            const Stream& s = Streams[a.Stream];
+            if (!s.Buffer || s.Buffer->Locked)
+                return D3DERR_INVALIDCALL;
+            buffer = s.Buffer->Name;
+            stride = s.Stride;
+            offset += s.Offset;
+            const UINT bytes = UINT(s.Buffer->Bytes.size());
+            const UINT needed = offset + AttributeBytes(a);
+            UINT fits = needed > bytes ? 0 : (stride == 0 ? UINT32_MAX : (bytes - needed) / stride + 1);
+            *vertexLimit = std::min(*vertexLimit, fits);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        const auto* pointer = reinterpret_cast<const void*>(uintptr_t(offset));
+        if (a.Integer)
+            glVertexAttribIPointer(a.Location, a.Size, a.Type, GLsizei(stride), pointer);
+        else
+            glVertexAttribPointer(a.Location, a.Size, a.Type, a.Normalized ? GL_TRUE : GL_FALSE,
+                                  GLsizei(stride), pointer);
+        glEnableVertexAttribArray(a.Location);
+        used |= 1u << a.Location;
+    }
+    for (GLuint location = 0; location < 16; ++location)
+        if (!(used & (1u << location)))
+            glDisableVertexAttribArray(location);
+    return D3D_OK;
+}
+
+HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, UINT, UINT,
+                                       UINT startIndex, UINT primitiveCount) {
+    const Primitive primitive = PrimitiveOf(type, primitiveCount);
+    if (primitiveCount == 0 || primitive.Count == 0 || !Indices || Indices->Locked)
+        return D3DERR_INVALIDCALL;
+    const bool wide = Indices->Desc.Format == D3DFMT_INDEX32;
+    const UINT indexBytes = wide ? 4 : 2;
+    const UINT available = UINT(Indices->Bytes.size() / indexBytes);
+    if (startIndex > available || primitive.Count > available - startIndex)
+        return D3DERR_INVALIDCALL;
+    if (HRESULT hr = PrepareDraw(true); hr != D3D_OK)
+        return hr;
+    UINT vertexLimit = 0;
+    if (HRESULT hr = SetAttributes(false, 0, &vertexLimit); hr != D3D_OK)
+        return hr;
+    // GL reads whatever the indices name; an index past the streams' end is refused here.
+    const int64_t highest =
+        int64_t(MaxIndex(Indices->Bytes.data(), wide, startIndex, primitive.Count)) + baseVertexIndex;
+    if (highest >= int64_t(vertexLimit) || int64_t(baseVertexIndex) < -int64_t(vertexLimit))
+        return D3DERR_INVALIDCALL;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Indices->Name);
+    glDrawElementsBaseVertex(
+        primitive.Mode, GLsizei(primitive.Count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+        reinterpret_cast<const void*>(uintptr_t(startIndex) * indexBytes), baseVertexIndex);
+    return TakeGLError();
+}
+
+HRESULT GLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices,
+                                         UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
+                                         const void* vertexData, UINT vertexStride) {
+    const Primitive primitive = PrimitiveOf(type, primitiveCount);
+    if (primitiveCount == 0 || primitive.Count == 0 || !indexData || !vertexData || vertexStride == 0 ||
+        numVertices == 0 || (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
+    const bool wide = indexFormat == D3DFMT_INDEX32;
+    const auto* indices = static_cast<const uint8_t*>(indexData);
+    const UINT vertexCount = minVertexIndex + numVertices;
+    if (MaxIndex(indices, wide, 0, primitive.Count) >= vertexCount)
+        return D3DERR_INVALIDCALL;
+    for (const GLAttribute& a : Declaration ? Declaration->Attributes : std::vector<GLAttribute>{})
+        if (a.Stream != 0 || a.Offset + AttributeBytes(a) > vertexStride)
+            return D3DERR_INVALIDCALL;
+    if (HRESULT hr = PrepareDraw(true); hr != D3D_OK)
+        return hr;
+    glBindBuffer(GL_ARRAY_BUFFER, StreamVertices);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(vertexCount) * vertexStride), vertexData, GL_STREAM_DRAW);
+    UINT unused = 0;
+    SetAttributes(true, vertexStride, &unused);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, StreamIndices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(primitive.Count) * (wide ? 4 : 2)), indexData,
+                 GL_STREAM_DRAW);
+    glDrawElements(primitive.Mode, GLsizei(primitive.Count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                   nullptr);
+    // As the original interface does, the user-pointer draw leaves stream 0 and the indices unset.
+    Streams[0] = Stream{};
+    Indices = nullptr;
+    return TakeGLError();
+}
+
+} // namespace d3d9
