@@ -7,6 +7,7 @@
 #include "render/shaders.h"
 #include "render/textures.h"
 
+#include <algorithm>
 #include <mutex>
 
 TDeferredMeshProc DeferredMeshUpdate = nullptr;
@@ -26,7 +27,9 @@ T3D_UniversalResource::T3D_UniversalResource(T3D_Render* render, bool keepData)
     : Render(render), KeepData(keepData ? 1 : 0) {}
 
 void SplitResourcePath(std::string_view path, std::string& folder, std::string& fileName) {
+    // Both separators count; the folder text keeps backslashes, so that "a/b.tga" and "A\\B.TGA" match.
     folder = LowerCaseText(ExtractFolderPart(path));
+    std::replace(folder.begin(), folder.end(), '/', '\\');
     fileName = LowerCaseText(ExtractNamePart(path));
 }
 
