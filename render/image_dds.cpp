@@ -90,7 +90,8 @@ bool DecodeDDS(std::string_view bytes, bool lowTextures, D3DFORMAT& format, TIma
     return true;
 }
 
-bool Load_DDS(std::string_view path, D3DFORMAT& format, TImageLevels& levels, int32_t& height, int32_t& width) {
+bool Load_DDS(std::string_view path, D3DFORMAT& format, TImageLevels& levels, int32_t& height,
+              int32_t& width) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
         FatalError("Load_DDS(" + std::string(path) + ") -> FILE NOT FOUND!");

@@ -14,7 +14,8 @@ namespace {
 constexpr size_t HeaderSize = 18;
 
 uint32_t U16(std::string_view bytes, size_t offset) {
-    return static_cast<uint8_t>(bytes[offset]) | static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 1])) << 8;
+    return static_cast<uint8_t>(bytes[offset]) |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 1])) << 8;
 }
 
 uint8_t U8(std::string_view bytes, size_t offset) {

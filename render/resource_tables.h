@@ -150,7 +150,8 @@ public:
     T* Get(int32_t index) const {
         if (index < 0 || index >= Count())
             return nullptr;
-        std::atomic<T*>* chunk = Chunks[static_cast<size_t>(index / ChunkSize)].load(std::memory_order_acquire);
+        std::atomic<T*>* chunk =
+            Chunks[static_cast<size_t>(index / ChunkSize)].load(std::memory_order_acquire);
         return chunk ? chunk[index % ChunkSize].load(std::memory_order_acquire) : nullptr;
     }
 
@@ -189,7 +190,8 @@ public:
 
 private:
     std::atomic<T*>& Slot(int32_t index) {
-        return Chunks[static_cast<size_t>(index / ChunkSize)].load(std::memory_order_relaxed)[index % ChunkSize];
+        return Chunks[static_cast<size_t>(index / ChunkSize)].load(
+            std::memory_order_relaxed)[index % ChunkSize];
     }
 
     int32_t AppendLocked(T* object, std::string_view fullMessage) {
@@ -198,7 +200,8 @@ private:
             ResourceTableFull(fullMessage);
         auto& chunk = Chunks[static_cast<size_t>(index / ChunkSize)];
         if (!chunk.load(std::memory_order_relaxed))
-            chunk.store(new std::atomic<T*>[ChunkSize] {}, std::memory_order_release);
+            chunk.store(
+                new std::atomic<T*>[ChunkSize] {}, std::memory_order_release);
         Slot(index).store(object, std::memory_order_release);
         Length.store(index + 1, std::memory_order_release);
         return index;

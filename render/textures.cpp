@@ -198,15 +198,15 @@ void T3D_Texture::MakeDeviceObjects() {
         if (DepthFormat != D3DFMT_UNKNOWN) {
             GuardedD3DCall(D3DCALL_CREATEDEPTHSTENCILSURFACE, [&] {
                 SafeRelease(DepthSurface);
-                return device->CreateDepthStencilSurface(width, height, DepthFormat, D3DMULTISAMPLE_NONE, 0, 1,
-                                                         &DepthSurface, nullptr);
+                return device->CreateDepthStencilSurface(width, height, DepthFormat, D3DMULTISAMPLE_NONE, 0,
+                                                         1, &DepthSurface, nullptr);
             });
         }
     } else if (IsOffscreen) {
         GuardedD3DCall(D3DCALL_CREATEOFFSCREENPLAINSURFACE, [&] {
             SafeRelease(OffscreenSurface);
-            return device->CreateOffscreenPlainSurface(width, height, Format, D3DPOOL_SYSTEMMEM, &OffscreenSurface,
-                                                       nullptr);
+            return device->CreateOffscreenPlainSurface(width, height, Format, D3DPOOL_SYSTEMMEM,
+                                                       &OffscreenSurface, nullptr);
         });
     } else if (Levels.size() > 1) {
         createTexture(static_cast<UINT>(Levels.size()), 0, D3DPOOL_MANAGED);
@@ -229,7 +229,8 @@ void T3D_Texture::UploadLevel(uint32_t level, const TPixelBuffer& pixels, uint32
     const uint32_t copyBytes = std::min(rowBytes, pitch);
     auto* target = static_cast<uint8_t*>(locked.pBits);
     for (uint32_t row = 0; row < rows; ++row)
-        std::memcpy(target + size_t{row} * pitch, PixelAddress(pixels, 0, static_cast<int32_t>(row)), copyBytes);
+        std::memcpy(target + size_t{row} * pitch, PixelAddress(pixels, 0, static_cast<int32_t>(row)),
+                    copyBytes);
     GuardedD3DCall(D3DCALL_TEXTURE_UNLOCKRECT, [&] { return Texture->UnlockRect(level); });
 }
 
@@ -250,7 +251,8 @@ void T3D_Texture::Upload() {
     }
     const TPixelBuffer& level = *Levels.front();
     const int64_t storedRowBytes = int64_t{level.Width} * (level.BitsPerPixel / 8);
-    const int64_t rowBytes = std::min<int64_t>(int64_t{TextureFormatBits(Format)} * ImageWidth / 8, storedRowBytes);
+    const int64_t rowBytes =
+        std::min<int64_t>(int64_t{TextureFormatBits(Format)} * ImageWidth / 8, storedRowBytes);
     const int32_t rows = std::min({level.Height, ImageHeight, Height});
     if (rowBytes <= 0 || rows <= 0)
         return;
@@ -297,7 +299,8 @@ int32_t T3D_Render::Texture_Load(std::string_view path) {
     const int32_t slot = Textures.FindOrClaim(
         [&](const T3D_Texture& t) { return t.IsFile(folder, fileName); },
         [&](int32_t index) {
-            texture = new T3D_Texture(this, (flags & TEXTURE_NO_MIPMAPS) == 0, (flags & TEXTURE_KEEP_DATA) != 0);
+            texture =
+                new T3D_Texture(this, (flags & TEXTURE_NO_MIPMAPS) == 0, (flags & TEXTURE_KEEP_DATA) != 0);
             texture->Index = index;
             texture->Group = TextureGroup;
             texture->Folder = folder;

@@ -71,7 +71,7 @@ private:
     void Upload();
     void UploadLevel(uint32_t level, const TPixelBuffer& pixels, uint32_t rowBytes, uint32_t rows);
 
-    int32_t CountedBytes = 0;     // what this texture added to the renderer's TextureBytes
+    int32_t CountedBytes = 0;    // what this texture added to the renderer's TextureBytes
     uint8_t ReleasedByReset = 0; // released by a device reset, to be re-created after it
 };
 

@@ -61,7 +61,8 @@ TEST_P(TgaRead, GivesTopDownImageInTheDepthsFormat) {
         tga.ColorMap = Pattern(4 * 3, 9);
         tga.Pixels = {3, 0, 1, 2, 3, 1};
         for (uint8_t index : tga.Pixels) {
-            expected.insert(expected.end(), tga.ColorMap.begin() + index * 3, tga.ColorMap.begin() + index * 3 + 3);
+            expected.insert(expected.end(), tga.ColorMap.begin() + index * 3,
+                            tga.ColorMap.begin() + index * 3 + 3);
             expected.push_back(255);
         }
     } else {
@@ -175,7 +176,9 @@ TEST_P(TgaDamaged, GivesNoImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TgaDamaged, testing::ValuesIn(DamagedTgaFiles()),
-                         [](const testing::TestParamInfo<DamagedCase>& p) { return std::string(p.param.Name); });
+                         [](const testing::TestParamInfo<DamagedCase>& p) {
+                             return std::string(p.param.Name);
+                         });
 
 TEST(TgaFile, MissingFileIsFatal) {
     TempDir dir;
@@ -229,7 +232,8 @@ TEST_P(DdsRead, GivesTheLevelsAsBlockRows) {
         EXPECT_EQ(level.Height, static_cast<int32_t>(((c.Height >> fileLevel) + 3) / 4)) << i;
         const uint32_t size = DdsLevelBytes(c.Width, c.Height, c.FourCC, fileLevel);
         for (uint32_t offset = 0; offset < size; ++offset)
-            ASSERT_EQ(level.Data[offset], LevelFill(fileLevel, offset)) << "level " << i << " byte " << offset;
+            ASSERT_EQ(level.Data[offset], LevelFill(fileLevel, offset))
+                << "level " << i << " byte " << offset;
     }
 }
 
@@ -247,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DdsCase{"NineLevelsLowDropsTheTop", 256, 256, 9, DXT5, true, D3DFMT_DXT5, 8, 128, 128, 1},
                     DdsCase{"ThreeLevelsLowKeepsAll", 256, 256, 3, DXT1, true, D3DFMT_DXT1, 3, 256, 256, 0},
                     DdsCase{"LevelCountZeroIsOneLevel", 16, 16, 0, DXT1, false, D3DFMT_DXT1, 1, 16, 16, 0},
-                    DdsCase{"LevelCountPastTheChainIsCut", 16, 16, 40, DXT1, false, D3DFMT_DXT1, 5, 16, 16, 0}),
+                    DdsCase{"LevelCountPastTheChainIsCut", 16, 16, 40, DXT1, false, D3DFMT_DXT1, 5, 16, 16,
+                            0}),
     [](const testing::TestParamInfo<DdsCase>& p) { return std::string(p.param.Name); });
 
 std::vector<DamagedCase> DamagedDdsFiles() {
@@ -276,7 +281,9 @@ TEST_P(DdsDamaged, GivesNoLevels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DdsDamaged, testing::ValuesIn(DamagedDdsFiles()),
-                         [](const testing::TestParamInfo<DamagedCase>& p) { return std::string(p.param.Name); });
+                         [](const testing::TestParamInfo<DamagedCase>& p) {
+                             return std::string(p.param.Name);
+                         });
 
 TEST(DdsFile, LowTextureSwitchAppliesToFiles) {
     TempDir dir;
@@ -328,15 +335,18 @@ std::vector<PngCase> PngCases() {
         {"Grey1Bit", Png(3, 1, 0, 1, {0b10100000}), {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}},
         {"Colour", Png(2, 1, 2, 8, {1, 2, 3, 4, 5, 6}), {3, 2, 1, 255, 6, 5, 4, 255}},
         {"Colour16Bit", Png(1, 1, 2, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}), {0x9A, 0x56, 0x12, 255}},
-        {"Palette", Png(2, 2, 3, 8, {0, 1, 1, 0}, {10, 20, 30, 40, 50, 60}),
+        {"Palette",
+         Png(2, 2, 3, 8, {0, 1, 1, 0}, {10, 20, 30, 40, 50, 60}),
          {30, 20, 10, 255, 60, 50, 40, 255, 60, 50, 40, 255, 30, 20, 10, 255}},
-        {"Palette4Bit", Png(3, 1, 3, 4, {0x10, 0x20}, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
+        {"Palette4Bit",
+         Png(3, 1, 3, 4, {0x10, 0x20}, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
          {6, 5, 4, 255, 3, 2, 1, 255, 9, 8, 7, 255}},
         {"GreyAlpha", Png(1, 1, 4, 8, {77, 128}), {77, 77, 77, 128}},
         {"ColourAlpha", Png(2, 1, 6, 8, {1, 2, 3, 4, 5, 6, 7, 8}), {3, 2, 1, 4, 7, 6, 5, 8}},
-        {"Interlaced", Png(3, 3, 0, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, true),
-         {1, 1, 1, 255, 2, 2, 2, 255, 3, 3, 3, 255, 4, 4, 4, 255, 5, 5, 5, 255, 6, 6, 6, 255,
-          7, 7, 7, 255, 8, 8, 8, 255, 9, 9, 9, 255}},
+        {"Interlaced",
+         Png(3, 3, 0, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, true),
+         {1, 1,   1, 255, 2, 2,   2, 255, 3, 3,   3, 255, 4, 4,   4, 255, 5, 5,
+          5, 255, 6, 6,   6, 255, 7, 7,   7, 255, 8, 8,   8, 255, 9, 9,   9, 255}},
     };
 }
 
@@ -392,6 +402,8 @@ TEST_P(PngDamaged, GivesNoImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PngDamaged, testing::ValuesIn(DamagedPngFiles()),
-                         [](const testing::TestParamInfo<DamagedCase>& p) { return std::string(p.param.Name); });
+                         [](const testing::TestParamInfo<DamagedCase>& p) {
+                             return std::string(p.param.Name);
+                         });
 
 } // namespace

@@ -40,7 +40,9 @@ protected:
     }
 
     // Log lines that start with prefix since the last TakeLog.
-    std::vector<std::string> Lines(const std::string& prefix) const { return Session->LogLinesStartingWith(prefix); }
+    std::vector<std::string> Lines(const std::string& prefix) const {
+        return Session->LogLinesStartingWith(prefix);
+    }
 
     std::shared_ptr<d3d9::RecordingSession> Session;
     T3D_Render* Render = nullptr;

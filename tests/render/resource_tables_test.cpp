@@ -149,8 +149,10 @@ TEST_F(Resources, DeferredTextureIsCreatedOnlyWhenProcessed) {
 TEST_F(Resources, BudgetSmallerThanTheFirstItemStillCreatesIt) {
     Render->BeginDeferredLoading();
     // 4096 x 4096 x 32 bits: 64 MB each, far above the budget.
-    const int32_t big = Render->Texture_CreateTarget(TEXTURE_DEFAULT, 4096, 4096, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-    const int32_t next = Render->Texture_CreateTarget(TEXTURE_DEFAULT, 4096, 4096, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    const int32_t big =
+        Render->Texture_CreateTarget(TEXTURE_DEFAULT, 4096, 4096, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    const int32_t next =
+        Render->Texture_CreateTarget(TEXTURE_DEFAULT, 4096, 4096, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
     Render->ProcessDeferred(10'000'000);
     EXPECT_EQ(Render->Textures.Get(big)->State, RESOURCE_CREATED);
     EXPECT_EQ(Render->Textures.Get(next)->State, RESOURCE_NEW);

@@ -7,7 +7,8 @@ using namespace d3d9;
 
 namespace {
 
-const std::string VertexText = "layout(location = 0) in vec4 Position;\nvoid main() { gl_Position = Position; }\n";
+const std::string VertexText =
+    "layout(location = 0) in vec4 Position;\nvoid main() { gl_Position = Position; }\n";
 const std::string PixelText = "out vec4 Colour;\nvoid main() { Colour = vec4(1.0); }\n";
 
 class Shaders : public RenderFixture {};
@@ -35,8 +36,9 @@ TEST_F(Shaders, LoadCreatesTheDeviceShaderFromTheWholeFile) {
     EXPECT_EQ(FunctionOf(vertex.VertexShader), VertexText);
     EXPECT_EQ(FunctionOf(pixel.PixelShader), PixelText);
     EXPECT_EQ(Session->TakeLog(),
-              (std::vector<std::string>{"CreateVertexShader " + std::to_string(VertexText.size()) + " -> VertexShader#1",
-                                        "CreatePixelShader " + std::to_string(PixelText.size()) + " -> PixelShader#1"}));
+              (std::vector<std::string>{
+                  "CreateVertexShader " + std::to_string(VertexText.size()) + " -> VertexShader#1",
+                  "CreatePixelShader " + std::to_string(PixelText.size()) + " -> PixelShader#1"}));
 }
 
 TEST_F(Shaders, SameFileInAnotherCaseIsTheSameShaderWhateverTheKind) {
@@ -60,7 +62,8 @@ TEST_F(Shaders, ResetRecreatesEveryShaderFromItsKeptCode) {
     Session->TakeLog();
     EXPECT_TRUE(Render->CheckDevice());
     EXPECT_EQ(Lines("CreateVertexShader"),
-              std::vector<std::string>{"CreateVertexShader " + std::to_string(VertexText.size()) + " -> VertexShader#2"});
+              std::vector<std::string>{"CreateVertexShader " + std::to_string(VertexText.size()) +
+                                       " -> VertexShader#2"});
     EXPECT_EQ(Lines("CreatePixelShader").size(), 1u);
     EXPECT_EQ(Lines("Release VertexShader#1").size(), 1u);
     EXPECT_EQ(FunctionOf(Render->Shaders.Get(vs)->VertexShader), VertexText);
@@ -73,7 +76,8 @@ TEST_F(Shaders, FullTableEndsTheProgramWithItsMessage) {
     for (int32_t i = 0; i < MaxShaders; ++i)
         ASSERT_EQ(Render->Shader_Load(Dir.Folder() + "s" + std::to_string(i) + "_PS.bin", SHADER_PIXEL), i);
     const std::string path = Dir.Write("last_PS.bin", "x");
-    EXPECT_HALT(Render->Shader_Load(path, SHADER_PIXEL), "T3D_Render.Shader_Load(" + path + ") -> SHADER TABLE FULL!");
+    EXPECT_HALT(Render->Shader_Load(path, SHADER_PIXEL),
+                "T3D_Render.Shader_Load(" + path + ") -> SHADER TABLE FULL!");
     Render->EndDeferredLoading();
 }
 

@@ -24,14 +24,16 @@ protected:
         EXPECT_EQ(texture.Texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
         std::vector<uint8_t> bytes;
         for (size_t row = 0; row < rows; ++row) {
-            const auto* start = static_cast<const uint8_t*>(locked.pBits) + row * static_cast<size_t>(locked.Pitch);
+            const auto* start =
+                static_cast<const uint8_t*>(locked.pBits) + row * static_cast<size_t>(locked.Pitch);
             bytes.insert(bytes.end(), start, start + rowBytes);
         }
         texture.Texture->UnlockRect(level);
         return bytes;
     }
 
-    std::string WriteTgaFile(const std::string& name, int32_t width, int32_t height, uint8_t type, uint8_t depth) {
+    std::string WriteTgaFile(const std::string& name, int32_t width, int32_t height, uint8_t type,
+                             uint8_t depth) {
         TgaFixture tga;
         tga.Type = type;
         tga.Width = width;
@@ -62,8 +64,9 @@ TEST_F(Textures, TgaLoadsAsManagedTextureOfPowerOfTwoSizeWithItsRowsUploaded) {
     EXPECT_EQ(Lines("CreateTexture"),
               std::vector<std::string>{"CreateTexture 4x2 0 AUTOGENMIPMAP A8R8G8B8 MANAGED -> Texture#1"});
     EXPECT_EQ(Lines("Texture.SetAutoGenFilterType").size(), 1u);
-    EXPECT_EQ(DeviceRows(texture, 0, 12, 2), (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255,
-                                                                   10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255}));
+    EXPECT_EQ(DeviceRows(texture, 0, 12, 2),
+              (std::vector<uint8_t>{1,  2,  3,  255, 4,  5,  6,  255, 7,  8,  9,  255,
+                                    10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255}));
     EXPECT_EQ(Render->TextureBytes, 4 * 2 * 4);
     EXPECT_EQ(Render->DeviceTextureCount, 1);
 }
@@ -71,7 +74,8 @@ TEST_F(Textures, TgaLoadsAsManagedTextureOfPowerOfTwoSizeWithItsRowsUploaded) {
 TEST_F(Textures, GreyTgaUploadsOneBytePerPixelAsL8) {
     Render->SetTextureDefaults(TEXTURE_NO_MIPMAPS, 0);
     const int32_t index = Render->Texture_Load(WriteTgaFile("grey.tga", 2, 2, 3, 8));
-    EXPECT_EQ(Lines("CreateTexture"), std::vector<std::string>{"CreateTexture 2x2 1 0 L8 MANAGED -> Texture#1"});
+    EXPECT_EQ(Lines("CreateTexture"),
+              std::vector<std::string>{"CreateTexture 2x2 1 0 L8 MANAGED -> Texture#1"});
     EXPECT_EQ(DeviceRows(Texture(index), 0, 2, 2), (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
@@ -92,7 +96,8 @@ TEST_F(Textures, NineLevelDdsUploadsEveryLevelCompressed) {
     const int32_t index = Render->Texture_Load(path);
     T3D_Texture& texture = Texture(index);
     EXPECT_EQ(texture.AutoMipMaps, 0);
-    EXPECT_EQ(Lines("CreateTexture"), std::vector<std::string>{"CreateTexture 256x256 9 0 DXT1 MANAGED -> Texture#1"});
+    EXPECT_EQ(Lines("CreateTexture"),
+              std::vector<std::string>{"CreateTexture 256x256 9 0 DXT1 MANAGED -> Texture#1"});
     EXPECT_EQ(Lines("Texture.LockRect").size(), 9u);
     EXPECT_EQ(Lines("Texture.UnlockRect").size(), 9u);
     for (UINT level : {0u, 4u, 8u}) {
@@ -110,7 +115,8 @@ TEST_F(Textures, LowTextureSwitchDropsTheTopLevelOfDds) {
     RenderLowTextures = true;
     const int32_t index = Render->Texture_Load(Dir.Write("Ground.dds", WriteDds(256, 256, 9, D3DFMT_DXT5)));
     EXPECT_EQ(Texture(index).Width, 128);
-    EXPECT_EQ(Lines("CreateTexture"), std::vector<std::string>{"CreateTexture 128x128 8 0 DXT5 MANAGED -> Texture#1"});
+    EXPECT_EQ(Lines("CreateTexture"),
+              std::vector<std::string>{"CreateTexture 128x128 8 0 DXT5 MANAGED -> Texture#1"});
     std::vector<uint8_t> expected;
     for (uint32_t i = 0; i < 32 * 16; ++i)
         expected.push_back(LevelFill(1, i));
@@ -120,8 +126,8 @@ TEST_F(Textures, LowTextureSwitchDropsTheTopLevelOfDds) {
 TEST_F(Textures, DamagedOrUnknownImagesGiveATwoByTwoTextureWithNothingUploaded) {
     TgaFixture rle;
     rle.Type = 10;
-    for (const std::string& name : {std::string("rle.tga"), std::string("cut.dds"), std::string("bad.png"),
-                                    std::string("other.bmp")}) {
+    for (const std::string& name :
+         {std::string("rle.tga"), std::string("cut.dds"), std::string("bad.png"), std::string("other.bmp")}) {
         const std::string bytes = name == "rle.tga" ? WriteTga(rle) : std::string(40, 'x');
         const int32_t index = Render->Texture_Load(Dir.Write(name, bytes));
         EXPECT_EQ(Texture(index).Width, 2) << name;
@@ -134,9 +140,12 @@ TEST_F(Textures, DamagedOrUnknownImagesGiveATwoByTwoTextureWithNothingUploaded) 
 
 TEST_F(Textures, MissingFilesAreFatal) {
     const std::string folder = Dir.Folder();
-    EXPECT_HALT(Render->Texture_Load(folder + "none.tga"), "Load_TGA(" + folder + "none.tga) -> FILE NOT FOUND!");
-    EXPECT_HALT(Render->Texture_Load(folder + "none.dds"), "Load_DDS(" + folder + "none.dds) -> FILE NOT FOUND!");
-    EXPECT_HALT(Render->Texture_Load(folder + "none.png"), "Load_PNG(" + folder + "none.png) -> FILE NOT FOUND!");
+    EXPECT_HALT(Render->Texture_Load(folder + "none.tga"),
+                "Load_TGA(" + folder + "none.tga) -> FILE NOT FOUND!");
+    EXPECT_HALT(Render->Texture_Load(folder + "none.dds"),
+                "Load_DDS(" + folder + "none.dds) -> FILE NOT FOUND!");
+    EXPECT_HALT(Render->Texture_Load(folder + "none.png"),
+                "Load_PNG(" + folder + "none.png) -> FILE NOT FOUND!");
 }
 
 TEST_F(Textures, PathInAnotherLetterCaseFindsTheSameTexture) {
@@ -232,7 +241,8 @@ TEST_P(TextureTargets, CreateTheKindsDeviceObjectsUnderItsName) {
     Render->SetTextureDefaults(c.Flags, 8);
     Render->Texture_Load(WriteTgaFile("first.tga", 2, 2, 2, 32)); // takes slot 0
     Session->TakeLog();
-    const int32_t index = Render->Texture_CreateTarget(c.Kind, c.Width, c.Height, c.Levels, c.Format, c.Depth);
+    const int32_t index =
+        Render->Texture_CreateTarget(c.Kind, c.Width, c.Height, c.Levels, c.Format, c.Depth);
     EXPECT_EQ(index, 1);
     T3D_Texture& texture = Texture(index);
     EXPECT_EQ(texture.FileName, std::string(c.Prefix) + "1");
@@ -246,26 +256,82 @@ TEST_P(TextureTargets, CreateTheKindsDeviceObjectsUnderItsName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextureTargets,
-    testing::Values(
-        TargetCase{"DefaultRoundsToPowersOfTwo", TEXTURE_DEFAULT, 100, 60, 1, D3DFMT_A8R8G8B8, D3DFMT_D24S8, 0,
-                   "DEFAULT_", 128, 64,
-                   {"CreateTexture 128x64 0 AUTOGENMIPMAP A8R8G8B8 MANAGED -> Texture#2",
-                    "Texture.SetAutoGenFilterType Texture#2 ANISOTROPIC"}},
-        TargetCase{"DefaultWithoutMipMaps", TEXTURE_DEFAULT, 1, 3, 1, D3DFMT_R5G6B5, D3DFMT_UNKNOWN,
-                   TEXTURE_NO_MIPMAPS, "DEFAULT_", 2, 4, {"CreateTexture 2x4 1 0 R5G6B5 MANAGED -> Texture#2"}},
-        TargetCase{"DefaultWithLevelsLivesInTheDefaultPool", TEXTURE_DEFAULT, 64, 64, 3, D3DFMT_A8R8G8B8,
-                   D3DFMT_UNKNOWN, 0, "DEFAULT_", 64, 64, {"CreateTexture 64x64 3 0 A8R8G8B8 DEFAULT -> Texture#2"}},
-        TargetCase{"RenderTargetKeepsItsSize", TEXTURE_RENDERTARGET, 100, 60, 1, D3DFMT_A8R8G8B8, D3DFMT_D24S8, 0,
-                   "RENDERTARGET_", 100, 60,
-                   {"CreateTexture 100x60 1 RENDERTARGET A8R8G8B8 DEFAULT -> Texture#2",
-                    "Texture.GetSurfaceLevel Texture#2 0 -> Texture#2.Level0",
-                    "CreateDepthStencilSurface 100x60 D24S8 MS0 0 1 -> DepthSurface#1"}},
-        TargetCase{"RenderTargetWithoutDepth", TEXTURE_RENDERTARGET, 32, 32, 1, D3DFMT_R32F, D3DFMT_UNKNOWN, 0,
-                   "RENDERTARGET_", 32, 32,
-                   {"CreateTexture 32x32 1 RENDERTARGET R32F DEFAULT -> Texture#2",
-                    "Texture.GetSurfaceLevel Texture#2 0 -> Texture#2.Level0"}},
-        TargetCase{"OffscreenInSystemMemory", TEXTURE_OFFSCREEN, 100, 60, 1, D3DFMT_R5G6B5, D3DFMT_UNKNOWN, 0,
-                   "OFFSCREEN_", 100, 60, {"CreateOffscreenPlainSurface 100x60 R5G6B5 SYSTEMMEM -> Surface#1"}}),
+    testing::Values(TargetCase{"DefaultRoundsToPowersOfTwo",
+                               TEXTURE_DEFAULT,
+                               100,
+                               60,
+                               1,
+                               D3DFMT_A8R8G8B8,
+                               D3DFMT_D24S8,
+                               0,
+                               "DEFAULT_",
+                               128,
+                               64,
+                               {"CreateTexture 128x64 0 AUTOGENMIPMAP A8R8G8B8 MANAGED -> Texture#2",
+                                "Texture.SetAutoGenFilterType Texture#2 ANISOTROPIC"}},
+                    TargetCase{"DefaultWithoutMipMaps",
+                               TEXTURE_DEFAULT,
+                               1,
+                               3,
+                               1,
+                               D3DFMT_R5G6B5,
+                               D3DFMT_UNKNOWN,
+                               TEXTURE_NO_MIPMAPS,
+                               "DEFAULT_",
+                               2,
+                               4,
+                               {"CreateTexture 2x4 1 0 R5G6B5 MANAGED -> Texture#2"}},
+                    TargetCase{"DefaultWithLevelsLivesInTheDefaultPool",
+                               TEXTURE_DEFAULT,
+                               64,
+                               64,
+                               3,
+                               D3DFMT_A8R8G8B8,
+                               D3DFMT_UNKNOWN,
+                               0,
+                               "DEFAULT_",
+                               64,
+                               64,
+                               {"CreateTexture 64x64 3 0 A8R8G8B8 DEFAULT -> Texture#2"}},
+                    TargetCase{"RenderTargetKeepsItsSize",
+                               TEXTURE_RENDERTARGET,
+                               100,
+                               60,
+                               1,
+                               D3DFMT_A8R8G8B8,
+                               D3DFMT_D24S8,
+                               0,
+                               "RENDERTARGET_",
+                               100,
+                               60,
+                               {"CreateTexture 100x60 1 RENDERTARGET A8R8G8B8 DEFAULT -> Texture#2",
+                                "Texture.GetSurfaceLevel Texture#2 0 -> Texture#2.Level0",
+                                "CreateDepthStencilSurface 100x60 D24S8 MS0 0 1 -> DepthSurface#1"}},
+                    TargetCase{"RenderTargetWithoutDepth",
+                               TEXTURE_RENDERTARGET,
+                               32,
+                               32,
+                               1,
+                               D3DFMT_R32F,
+                               D3DFMT_UNKNOWN,
+                               0,
+                               "RENDERTARGET_",
+                               32,
+                               32,
+                               {"CreateTexture 32x32 1 RENDERTARGET R32F DEFAULT -> Texture#2",
+                                "Texture.GetSurfaceLevel Texture#2 0 -> Texture#2.Level0"}},
+                    TargetCase{"OffscreenInSystemMemory",
+                               TEXTURE_OFFSCREEN,
+                               100,
+                               60,
+                               1,
+                               D3DFMT_R5G6B5,
+                               D3DFMT_UNKNOWN,
+                               0,
+                               "OFFSCREEN_",
+                               100,
+                               60,
+                               {"CreateOffscreenPlainSurface 100x60 R5G6B5 SYSTEMMEM -> Surface#1"}}),
     [](const testing::TestParamInfo<TargetCase>& p) { return std::string(p.param.Name); });
 
 TEST_F(Textures, UnknownTargetKindGivesNone) {
@@ -274,8 +340,10 @@ TEST_F(Textures, UnknownTargetKindGivesNone) {
 }
 
 TEST_F(Textures, CopiedTargetPixelsAreReadBackOneAtATime) {
-    const int32_t target = Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, 4, 2, 1, D3DFMT_R5G6B5, D3DFMT_D24S8);
-    const int32_t copy = Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 4, 2, 1, D3DFMT_R5G6B5, D3DFMT_UNKNOWN);
+    const int32_t target =
+        Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, 4, 2, 1, D3DFMT_R5G6B5, D3DFMT_D24S8);
+    const int32_t copy =
+        Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 4, 2, 1, D3DFMT_R5G6B5, D3DFMT_UNKNOWN);
     Session->TakeLog();
     Render->Texture_CopyTarget(target, copy);
     EXPECT_EQ(Session->TakeLog(), std::vector<std::string>{"GetRenderTargetData Texture#1.Level0 Surface#1"});
@@ -327,9 +395,12 @@ TEST_F(Textures, ResetReleasesAndRecreatesExactlyTheTexturesThatHadDeviceObjects
     const int32_t plain = Render->Texture_Load(WriteTgaFile("plain.tga", 2, 1, 2, 32));
     const int32_t released = Render->Texture_Load(WriteTgaFile("released.tga", 2, 1, 2, 32));
     Render->Texture_Delete(released, false);
-    const int32_t target = Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, 16, 16, 1, D3DFMT_A8R8G8B8, D3DFMT_D24S8);
-    const int32_t offscreen = Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 16, 16, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-    const int32_t pooled = Render->Texture_CreateTarget(TEXTURE_DEFAULT, 16, 16, 2, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    const int32_t target =
+        Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, 16, 16, 1, D3DFMT_A8R8G8B8, D3DFMT_D24S8);
+    const int32_t offscreen =
+        Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 16, 16, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    const int32_t pooled =
+        Render->Texture_CreateTarget(TEXTURE_DEFAULT, 16, 16, 2, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
     Render->BeginDeferredLoading();
     const int32_t queued = Render->Texture_Load(WriteTgaFile("queued.tga", 2, 1, 2, 32));
     Render->EndDeferredLoading();
@@ -340,7 +411,7 @@ TEST_F(Textures, ResetReleasesAndRecreatesExactlyTheTexturesThatHadDeviceObjects
     Session->LoseDevice(2);
     EXPECT_FALSE(Render->CheckDevice()); // lost
     Session->TakeLog();
-    EXPECT_TRUE(Render->CheckDevice()); // released, reset, restored
+    EXPECT_TRUE(Render->CheckDevice());                     // released, reset, restored
     EXPECT_EQ(Session->Faults, std::vector<std::string>{}); // nothing of the default pool survived the reset
 
     for (int32_t index : {kept, plain, target, offscreen, pooled})

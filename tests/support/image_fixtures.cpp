@@ -48,8 +48,9 @@ std::string WriteTga(const TgaFixture& tga) {
         const int32_t y = bottomUp ? tga.Height - 1 - row : row;
         for (int32_t column = 0; column < tga.Width; ++column) {
             const int32_t x = rightToLeft ? tga.Width - 1 - column : column;
-            const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(tga.Width) + static_cast<size_t>(x)) *
-                              bytesPerPixel;
+            const size_t at =
+                (static_cast<size_t>(y) * static_cast<size_t>(tga.Width) + static_cast<size_t>(x)) *
+                bytesPerPixel;
             for (size_t b = 0; b < bytesPerPixel; ++b)
                 out += at + b < tga.Pixels.size() ? static_cast<char>(tga.Pixels[at + b]) : '\0';
         }
