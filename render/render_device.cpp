@@ -3,6 +3,8 @@
 #include "engine/system.h"
 #include "render/d3d_check.h"
 
+#include <thread>
+
 using namespace d3d9;
 
 namespace {
@@ -62,6 +64,7 @@ void T3D_Render::ResetCaches() {
 
 T3D_Render* T3D_Render::Create() {
     auto* render = new T3D_Render();
+    render->MainThread = std::this_thread::get_id();
     render->ResetCaches();
 
     render->Direct3D = Direct3DCreate9(RenderSdkVersion);
@@ -141,6 +144,7 @@ void T3D_Render::InitDevice(win32::HWND window, int32_t width, int32_t height, b
         Device = nullptr;
         FatalError("D3D.CreateDevice: " + D3DResultName(result) + " -> DIRECT3D ERROR!");
     }
+    MainThread = std::this_thread::get_id();
 
     GetTargetSurfaces();
     Device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
@@ -184,17 +188,23 @@ bool T3D_Render::CheckDevice() {
 }
 
 void T3D_Render::ReleaseTableDeviceObjects() {
-    // The resource tables (meshes, textures, shaders, render passes' screen quads) release their device
-    // objects here.
+    // Meshes, then textures, then shaders, then the render passes' screen quads.
+    ReleaseTexturesForReset();
+    ReleaseShadersForReset();
 }
 
 void T3D_Render::RestoreTableDeviceObjects() {
-    // The resource tables re-create their device objects here (shaders, textures, meshes, screen quads)
-    // and the device constant table is marked for upload.
+    // Shaders, then textures, then meshes and screen quads; the device constant table is marked for
+    // upload.
+    RestoreShadersAfterReset();
+    RestoreTexturesAfterReset();
 }
 
 void T3D_Render::Destroy() {
     WorkerPool.Done();
+    ClearDeferredQueue();
+    DestroyTextures();
+    DestroyShaders();
     for (IDirect3DVertexDeclaration9*& declaration : VertexDeclarations)
         SafeRelease(declaration);
     SafeRelease(BackBuffer);

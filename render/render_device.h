@@ -7,10 +7,22 @@
 #include "engine/parallelizer.h"
 #include "platform/d3d9/d3d9.h"
 #include "render/render_state.h"
+#include "render/resource_tables.h"
 #include "render/vertex_formats.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <string_view>
+#include <thread>
+
+class T3D_Mesh;
+class T3D_Sprite;
+class T3D_Font;
+class T3D_Scene;
+class T3D_Shader;
+class T3D_Texture;
 
 // One sampler stage as the renderer last bound it.
 struct TSamplerCacheEntry {
@@ -86,6 +98,76 @@ public:
     int32_t Height = 0;
     TParallelizer WorkerPool;
 
+    // ---- Resource tables and deferred creation (resource_tables.cpp) ----
+    // The tables own their objects; callers keep indices (-1 = none), never references across frames.
+
+    TGrowingTable<T3D_Mesh> _r_Meshes; // first empty slot reused, trailing empty slots trimmed
+    TGrowingTable<T3D_Sprite> Sprites; // as the meshes
+    TGrowingTable<T3D_Font> Fonts;     // always appended, never deleted
+    TFixedTable<T3D_Scene, MaxScenes> Scenes;
+    int32_t SceneCount() const { return Scenes.Count(); }
+    std::atomic<int32_t> CurrentScene{-1}; // the scene last begun, -1 none
+    TFixedTable<T3D_Shader, MaxShaders> Shaders;
+    int32_t ShaderCount() const { return Shaders.Count(); }
+    TFixedTable<T3D_Texture, MaxTextures> Textures;
+    int32_t TextureCount() const { return Textures.Count(); }
+    // Defaults given to the textures created next: bit 0 keep the pixel data, bit 1 no automatic mip maps.
+    std::atomic<uint32_t> TextureFlags{0};
+    std::atomic<uint32_t> TextureGroup{0};
+    // The sprite drawn as cursor (-1 none) and the values the renderer reads at draw time.
+    int32_t CursorSprite = -1;
+    const int32_t* CursorX = nullptr;
+    const int32_t* CursorY = nullptr;
+    const uint8_t* CursorVisible = nullptr;
+    // Device-resource creation is queued instead of performed (changed under QueueLock).
+    std::atomic<uint8_t> DeferredLoading{0};
+    std::deque<T3D_DeferredItem> DeferredQueue; // under QueueLock
+    // Resource counters: meshes in the table, textures holding device objects, bytes of the meshes'
+    // device buffers, bytes of the device textures.
+    std::atomic<int32_t> MeshCount{0};
+    std::atomic<int32_t> DeviceTextureCount{0};
+    std::atomic<int32_t> MeshBufferBytes{0};
+    std::atomic<int32_t> TextureBytes{0};
+    // The thread that created the renderer: the only one that calls the device.
+    std::thread::id MainThread;
+
+    // CursorSprite := sprite; each reference replaces the stored one only when it is not nullptr.
+    void SetCursor(int32_t sprite, const int32_t* x, const int32_t* y, const uint8_t* visible);
+    void BeginDeferredLoading();
+    void EndDeferredLoading();
+    void QueueCreation(int32_t kind, int32_t cost, T3D_UniversalResource* resource);
+    // Creates queued resources from the front until their costs reach budget; at least one per call.
+    // Only the main thread creates; a call from any other thread does nothing.
+    void ProcessDeferred(int32_t budget);
+    bool IsDeferredQueueEmpty();
+    bool OnMainThread() const { return std::this_thread::get_id() == MainThread; }
+    // True when a creation routine must queue instead of creating: deferred loading is on, or the
+    // caller is not the main thread (only the main thread ever calls the device).
+    bool CreationDeferred() const { return DeferredLoading.load() != 0 || !OnMainThread(); }
+
+    // ---- Textures (textures.cpp) ----
+
+    void SetTextureDefaults(uint32_t flags, uint32_t group);
+    // The index of the texture of the same file (folder and name compared in lower case), else a new
+    // file texture.
+    int32_t Texture_Load(std::string_view path);
+    // kind 0 OFFSCREEN_, 1 RENDERTARGET_, 2 DEFAULT_; -1 for any other kind.
+    int32_t Texture_CreateTarget(int32_t kind, int32_t width, int32_t height, int32_t levels,
+                                 d3d9::D3DFORMAT format, d3d9::D3DFORMAT depthFormat);
+    // Copies a render target into an OFFSCREEN texture of the same size and format.
+    void Texture_CopyTarget(int32_t source, int32_t destination);
+    // Copies the pixel (x, y) of an OFFSCREEN texture into bytes (as many as the format has per pixel,
+    // up to 16); nothing for other textures or a pixel outside.
+    void Texture_ReadPixel(int32_t index, int32_t x, int32_t y, void* bytes);
+    void Texture_Delete(int32_t index, bool free);
+    void Texture_DeleteGroup(uint32_t mask, bool free);
+    void Texture_ReloadGroup(uint32_t mask);
+
+    // ---- Shaders (shaders.cpp) ----
+
+    // kind 1 vertex shader, 0 pixel shader. The index of the shader of the same file, else a new one.
+    int32_t Shader_Load(std::string_view path, int32_t kind);
+
 private:
     T3D_Render() = default;
     ~T3D_Render() = default;
@@ -97,6 +179,16 @@ private:
     // shaders, screen quads) and re-create them after the reset. The tables add their steps here.
     void ReleaseTableDeviceObjects();
     void RestoreTableDeviceObjects();
+    void ReleaseTexturesForReset();
+    void RestoreTexturesAfterReset();
+    void ReleaseShadersForReset();
+    void RestoreShadersAfterReset();
+    // Frees the textures and shaders with their device objects and empties the queue (Destroy).
+    void DestroyTextures();
+    void DestroyShaders();
+    void ClearDeferredQueue();
+    // Drops every queued creation of the resource (it is being freed).
+    void ForgetQueued(const T3D_UniversalResource* resource);
     // Device states of one field of the render-state word for the field value v.
     void SetFieldStates(uint64_t field, uint64_t v);
 };

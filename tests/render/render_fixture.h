@@ -1,0 +1,50 @@
+// A renderer with a device on the recording back end, for the resource tests of this folder.
+#pragma once
+
+#include "engine/system.h"
+#include "platform/d3d9/recording_device.h"
+#include "render/d3d_check.h"
+#include "render/image_readers.h"
+#include "render/render_device.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class RenderFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetSystemModule();
+        ResetD3DCheck();
+        ResetRenderDeviceModule();
+        RenderLowTextures = false;
+        SetRenderSleepProc([](uint32_t) {});
+        Session = d3d9::InstallRecordingBackend();
+        Render = T3D_Render::Create();
+        static int window;
+        Render->InitDevice(reinterpret_cast<win32::HWND>(&window), 800, 600, false, 1, 0, d3d9::D3DFMT_D24S8);
+        Session->TakeLog();
+    }
+    void TearDown() override {
+        if (Render)
+            Render->Destroy();
+        EXPECT_EQ(Session->Faults, std::vector<std::string>{});
+        EXPECT_EQ(Session->LiveObjectCount(), 0);
+        d3d9::UninstallRecordingBackend();
+        ResetD3DCheck();
+        ResetSystemModule();
+        RenderLowTextures = false;
+    }
+
+    // Log lines that start with prefix since the last TakeLog.
+    std::vector<std::string> Lines(const std::string& prefix) const {
+        return Session->LogLinesStartingWith(prefix);
+    }
+
+    std::shared_ptr<d3d9::RecordingSession> Session;
+    T3D_Render* Render = nullptr;
+    TempDir Dir;
+};
