@@ -116,6 +116,9 @@ bool EnsureVideo() {
         SetLayerError("no display is available (neither DISPLAY nor WAYLAND_DISPLAY names one)");
         return false;
     }
+    // Windows are made for OpenGL; the library stays loaded for the run instead of being loaded again
+    // with every window.
+    SDL_GL_LoadLibrary(nullptr);
     return true;
 }
 
