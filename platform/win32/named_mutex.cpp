@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace win32 {
@@ -14,10 +15,7 @@ namespace {
 struct MutexObject final : KernelObject {
     MutexObject(std::string lockName, int file, bool isOwned)
         : name(std::move(lockName)), fd(file), owned(isOwned) {}
-    ~MutexObject() override {
-        if (fd >= 0)
-            close(fd);
-    }
+    ~MutexObject() override;
     std::string name;
     int fd;
     bool owned;
@@ -29,21 +27,52 @@ MutexObject* AsMutex(HANDLE handle) {
     return dynamic_cast<MutexObject*>(handle);
 }
 
-int OpenLockFile(const std::string& path, bool create) {
-    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
-    int fd;
-    do {
-        fd = open(path.c_str(), flags, 0600);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 bool TryLock(int fd, int operation) {
     int result;
     do {
         result = flock(fd, operation | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     return result == 0;
+}
+
+// True while the open file is still the one the path names (the last holder removes the file).
+bool IsCurrentFile(int fd, const std::string& path) {
+    struct stat opened {
+    }, named{};
+    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// Opens the lock file and takes the first lock that the caller asks for. Lock files are removed by
+// the last holder, so a lock taken on a file that was removed meanwhile is retried on the new one.
+int OpenAndLock(const std::string& path, bool create, int operation, bool* locked) {
+    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd;
+        do {
+            fd = open(path.c_str(), flags, 0600);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return -1;
+        *locked = TryLock(fd, operation);
+        if (!*locked || IsCurrentFile(fd, path))
+            return fd;
+        close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// Closes a lock file; when no other holder is left, the file goes as well.
+void CloseLockFile(int fd, const std::string& path) {
+    if (TryLock(fd, LOCK_EX) && IsCurrentFile(fd, path))
+        unlink(path.c_str());
+    close(fd);
+}
+
+MutexObject::~MutexObject() {
+    if (fd >= 0)
+        CloseLockFile(fd, MutexLockPath(name));
 }
 
 } // namespace
@@ -53,13 +82,13 @@ std::string MutexLockPath(const std::string& name) {
 }
 
 HANDLE CreateMutex(const std::string& name, bool initialOwner) {
-    std::string path = MutexLockPath(name);
-    int fd = OpenLockFile(path, true);
+    bool locked = false;
+    int fd = OpenAndLock(MutexLockPath(name), true, LOCK_EX, &locked);
     if (fd < 0) {
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    if (TryLock(fd, LOCK_EX)) {
+    if (locked) {
         // Nobody held it: this call creates the mutex.
         if (!initialOwner)
             TryLock(fd, LOCK_SH);
@@ -73,14 +102,16 @@ HANDLE CreateMutex(const std::string& name, bool initialOwner) {
 }
 
 HANDLE OpenMutex(DWORD, bool, const std::string& name) {
-    int fd = OpenLockFile(MutexLockPath(name), false);
+    std::string path = MutexLockPath(name);
+    bool locked = false;
+    int fd = OpenAndLock(path, false, LOCK_EX, &locked);
     if (fd < 0) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    if (TryLock(fd, LOCK_EX)) {
+    if (locked) {
         // A lock file that nobody holds is what a process that ended left behind.
-        close(fd);
+        CloseLockFile(fd, path);
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }

@@ -52,6 +52,7 @@ TEST(NamedMutex, ReleasedMutexExistsUntilItsLastHandleCloses) {
     CloseHandle(opened);
 
     CloseHandle(owner);
+    EXPECT_FALSE(std::filesystem::exists(MutexLockPath(name)));
     EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, name), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     // Created again from nothing, it is new and owned.
@@ -65,6 +66,8 @@ TEST(NamedMutex, LockFileLeftWithoutHolderIsNoMutex) {
     std::string name = UniqueName("MutexStale");
     { std::ofstream(MutexLockPath(name)) << "left behind"; }
     EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, name), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(MutexLockPath(name)));
+    { std::ofstream(MutexLockPath(name)) << "left behind"; }
     HANDLE created = CreateMutex(name, false);
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
