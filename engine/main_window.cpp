@@ -1,0 +1,201 @@
+#include "engine/main_window.h"
+
+#include "engine/system.h"
+#include "platform/win32/kernel_object.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/named_mutex.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace win32;
+
+HWND MainWindow = nullptr;
+bool LoopActive = false;
+bool LoopInactive = false;
+
+namespace {
+
+int32_t clientWidth = 0;
+int32_t clientHeight = 0;
+bool fullScreenMode = false;
+bool loopRunning = false;
+HANDLE instanceMutex = nullptr;
+
+void RealSleep(int32_t ms) {
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+TSleepProc sleepProc = RealSleep;
+
+void ReleaseInstanceMutex() {
+    if (instanceMutex == nullptr)
+        return;
+    ReleaseMutex(instanceMutex);
+    CloseHandle(instanceMutex);
+    instanceMutex = nullptr;
+}
+
+void EndMessageLoop() {
+    if (!loopRunning)
+        return;
+    loopRunning = false;
+    UnregisterClass(MainWindowClassName);
+}
+
+void RegisterMainClass(WNDPROC windowProc) {
+    WNDCLASS windowClass;
+    windowClass.style = 0;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hIcon = LoadIcon("MAINICON");
+    windowClass.hIconSm = windowClass.hIcon;
+    windowClass.lpszClassName = MainWindowClassName;
+    if (!RegisterClass(windowClass) && IsClassRegistered(MainWindowClassName)) {
+        // Left from an earlier window of this run: take the new procedure.
+        UnregisterClass(MainWindowClassName);
+        RegisterClass(windowClass);
+    }
+}
+
+// The captioned window: centred on the desktop first, then corrected so that the client area is the
+// asked size and the window is centred in the work area of its display.
+HWND CreateCaptionedWindow(int32_t width, int32_t height, const RECT& desktop, const std::string& title) {
+    constexpr DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    constexpr DWORD exStyle = WS_EX_OVERLAPPEDWINDOW;
+    int32_t desktopWidth = desktop.right - desktop.left;
+    int32_t desktopHeight = desktop.bottom - desktop.top;
+    int32_t x = (desktopWidth - width) / 2;
+    int32_t y = (desktopHeight - height) / 2;
+    RECT rect{x, y, x + width, y + height};
+    AdjustWindowRectEx(&rect, style, false, exStyle);
+    int32_t outerWidth = rect.right - rect.left;
+    int32_t outerHeight = rect.bottom - rect.top;
+    x = (desktopWidth - outerWidth) / 2;
+    y = (desktopHeight - outerHeight) / 2;
+    HWND window = CreateWindowEx(exStyle, MainWindowClassName, title, style, x, y, outerWidth, outerHeight);
+    if (window == nullptr)
+        return nullptr;
+
+    RECT client, outer;
+    GetClientRect(window, &client);
+    GetWindowRect(window, &outer);
+    outerWidth = (outer.right - outer.left) + (width - (client.right - client.left));
+    outerHeight = (outer.bottom - outer.top) + (height - (client.bottom - client.top));
+    RECT work = GetWorkArea(window);
+    x = work.left + ((work.right - work.left) - outerWidth) / 2;
+    y = work.top + ((work.bottom - work.top) - outerHeight) / 2;
+    MoveWindow(window, x, y, outerWidth, outerHeight, false);
+    return window;
+}
+
+} // namespace
+
+void CreateMainWindow(int32_t width, int32_t height, WNDPROC windowProc, bool fullScreen,
+                      const std::string& title) {
+    RegisterMainClass(windowProc);
+    clientWidth = width;
+    clientHeight = height;
+    fullScreenMode = fullScreen;
+
+    RECT desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    int32_t desktopWidth = desktop.right - desktop.left;
+    int32_t desktopHeight = desktop.bottom - desktop.top;
+
+    if (fullScreen)
+        MainWindow = CreateWindowEx(WS_EX_TOPMOST, MainWindowClassName, title, WS_POPUP, 0, 0, desktopWidth,
+                                    desktopHeight);
+    else if (width == desktopWidth && height == desktopHeight)
+        MainWindow =
+            CreateWindowEx(WS_EX_APPWINDOW, MainWindowClassName, title, WS_POPUP, 0, 0, width, height);
+    else
+        MainWindow = CreateCaptionedWindow(width, height, desktop, title);
+    if (MainWindow == nullptr)
+        return;
+
+    SendMessage(MainWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LoadIcon("MAINICON")));
+    ShowWindow(MainWindow, SW_SHOWNORMAL);
+    UpdateWindow(MainWindow);
+}
+
+bool IsAlreadyRunning(const std::string& name) {
+    ReleaseInstanceMutex();
+    instanceMutex = CreateMutex(name, true);
+    ReleaseInstanceMutexProc = ReleaseInstanceMutex;
+    if (instanceMutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
+    HWND running = FindWindow(MainWindowClassName, name);
+    if (running != nullptr) {
+        SendMessage(running, WM_SETFOCUS, 0, 0);
+        ShowWindow(running, SW_SHOWNORMAL);
+    }
+    return true;
+}
+
+void RunMessageLoop(TFrameProc frameProc, int32_t sleepMs) {
+    loopRunning = true;
+    EndMessageLoopProc = EndMessageLoop;
+    LoopActive = true;
+    LoopInactive = false;
+    for (;;) {
+        MSG msg;
+        if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+            if (msg.message == WM_QUIT)
+                break;
+            if (LoopInactive)
+                sleepProc(sleepMs);
+        } else if (LoopActive) {
+            if (frameProc != nullptr)
+                frameProc();
+        } else {
+            sleepProc(sleepMs);
+        }
+    }
+    EndMessageLoop();
+}
+
+bool IsPointInClient(POINT point) {
+    return point.x >= 0 && point.x < clientWidth && point.y >= 0 && point.y < clientHeight;
+}
+
+HWND GetMainWindow() {
+    return MainWindow;
+}
+
+RECT GetWorkArea(HWND window) {
+    MONITORINFO info;
+    HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
+    if (monitor != 0 && GetMonitorInfo(monitor, &info))
+        return info.rcWork;
+    RECT desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    return desktop;
+}
+
+TSleepProc SetMessageLoopSleepProc(TSleepProc proc) {
+    TSleepProc previous = sleepProc;
+    sleepProc = proc != nullptr ? proc : RealSleep;
+    return previous;
+}
+
+void ResetMainWindowModule() {
+    if (MainWindow != nullptr && IsWindow(MainWindow))
+        DestroyWindow(MainWindow);
+    MainWindow = nullptr;
+    ReleaseInstanceMutex();
+    EndMessageLoop();
+    UnregisterClass(MainWindowClassName);
+    clientWidth = 0;
+    clientHeight = 0;
+    fullScreenMode = false;
+    LoopActive = false;
+    LoopInactive = false;
+    sleepProc = RealSleep;
+    if (ReleaseInstanceMutexProc == ReleaseInstanceMutex)
+        ReleaseInstanceMutexProc = nullptr;
+    if (EndMessageLoopProc == EndMessageLoop)
+        EndMessageLoopProc = nullptr;
+}

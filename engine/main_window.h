@@ -1,0 +1,54 @@
+// The game's one window: its class, creation and placement, the single-instance guard and the message
+// loop that alternates between the system's messages and the game's frames. Main thread only.
+#pragma once
+
+#include "platform/win32/types.h"
+#include "platform/win32/window.h"
+
+#include <cstdint>
+#include <string>
+
+// The window class of the main window.
+inline constexpr const char* MainWindowClassName = "Corvath DX9 Engine";
+
+// The one window; nullptr before creation.
+extern win32::HWND MainWindow;
+// True while the window is active: idle time runs frames.
+extern bool LoopActive;
+// True while the window is deactivated: the loop sleeps after every message.
+extern bool LoopInactive;
+
+using TFrameProc = void (*)();
+
+// Registers the class and creates, shows and updates MainWindow: full screen, a topmost pop-up over
+// the desktop; windowed at the desktop size, a frameless pop-up at (0, 0); any other size, a captioned
+// window that cannot be resized or maximised, whose client area is exactly width x height, centred in
+// the work area of its display. A failed creation leaves MainWindow nullptr.
+void CreateMainWindow(int32_t width, int32_t height, win32::WNDPROC windowProc, bool fullScreen,
+                      const std::string& title);
+
+// The single-instance test: takes the mutex of that name. When another copy holds it, brings that
+// copy's window (caption name) forward with the focus message and returns true.
+bool IsAlreadyRunning(const std::string& name);
+
+// Runs until the quit message: messages are handled as they come; an empty queue runs frameProc while
+// the window is active and sleeps sleepMs otherwise; while the window is inactive every message is
+// followed by a sleep of sleepMs. Unregisters the window class when it ends.
+void RunMessageLoop(TFrameProc frameProc, int32_t sleepMs);
+
+// True when 0 <= x < client width and 0 <= y < client height (the size asked at creation).
+bool IsPointInClient(win32::POINT point);
+
+win32::HWND GetMainWindow();
+
+// The work area (the desktop without task bars) of the display nearest to the window, else of the
+// primary display; the desktop window's rectangle when neither is known.
+win32::RECT GetWorkArea(win32::HWND window);
+
+// The loop's sleep; tests install one that only records. nullptr restores the real sleep. Returns the
+// previous one.
+using TSleepProc = void (*)(int32_t ms);
+TSleepProc SetMessageLoopSleepProc(TSleepProc proc);
+
+// Test support: destroys the window, releases the mutex, clears the loop state and the hooks.
+void ResetMainWindowModule();

@@ -1,0 +1,143 @@
+#include "platform/win32/named_mutex.h"
+
+#include "platform/win32/last_error.h"
+#include "platform/win32/runtime_files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace win32 {
+namespace {
+
+struct MutexObject final : KernelObject {
+    MutexObject(std::string lockName, int file, bool isOwned)
+        : name(std::move(lockName)), fd(file), owned(isOwned) {}
+    ~MutexObject() override;
+    std::string name;
+    int fd;
+    bool owned;
+};
+
+MutexObject* AsMutex(HANDLE handle) {
+    if (!IsLiveHandle(handle))
+        return nullptr;
+    return dynamic_cast<MutexObject*>(handle);
+}
+
+bool TryLock(int fd, int operation) {
+    int result;
+    do {
+        result = flock(fd, operation | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// True while the open file is still the one the path names (the last holder removes the file).
+bool IsCurrentFile(int fd, const std::string& path) {
+    struct stat opened {
+    }, named{};
+    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// Opens the lock file and takes the first lock that the caller asks for. Lock files are removed by
+// the last holder, so a lock taken on a file that was removed meanwhile is retried on the new one.
+int OpenAndLock(const std::string& path, bool create, int operation, bool* locked) {
+    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd;
+        do {
+            fd = open(path.c_str(), flags, 0600);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return -1;
+        *locked = TryLock(fd, operation);
+        if (!*locked || IsCurrentFile(fd, path))
+            return fd;
+        close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// Closes a lock file; when no other holder is left, the file goes as well.
+void CloseLockFile(int fd, const std::string& path) {
+    if (TryLock(fd, LOCK_EX) && IsCurrentFile(fd, path))
+        unlink(path.c_str());
+    close(fd);
+}
+
+MutexObject::~MutexObject() {
+    if (fd >= 0)
+        CloseLockFile(fd, MutexLockPath(name));
+}
+
+} // namespace
+
+std::string MutexLockPath(const std::string& name) {
+    return detail::RuntimeFilePath("mutex", name, ".lock", 4000);
+}
+
+HANDLE CreateMutex(const std::string& name, bool initialOwner) {
+    bool locked = false;
+    int fd = OpenAndLock(MutexLockPath(name), true, LOCK_EX, &locked);
+    if (fd < 0) {
+        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    if (locked) {
+        // Nobody held it: this call creates the mutex.
+        if (!initialOwner)
+            TryLock(fd, LOCK_SH);
+        SetLastError(ERROR_SUCCESS);
+        return new MutexObject(name, fd, initialOwner);
+    }
+    // Held elsewhere: an existing mutex. A shared lock keeps it in existence when nobody owns it.
+    TryLock(fd, LOCK_SH);
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return new MutexObject(name, fd, false);
+}
+
+HANDLE OpenMutex(DWORD, bool, const std::string& name) {
+    std::string path = MutexLockPath(name);
+    bool locked = false;
+    int fd = OpenAndLock(path, false, LOCK_EX, &locked);
+    if (fd < 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    if (locked) {
+        // A lock file that nobody holds is what a process that ended left behind.
+        CloseLockFile(fd, path);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    TryLock(fd, LOCK_SH);
+    SetLastError(ERROR_SUCCESS);
+    return new MutexObject(name, fd, false);
+}
+
+BOOL ReleaseMutex(HANDLE mutex) {
+    MutexObject* object = AsMutex(mutex);
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (!object->owned) {
+        SetLastError(ERROR_NOT_OWNER);
+        return 0;
+    }
+    object->owned = false;
+    TryLock(object->fd, LOCK_SH);
+    return 1;
+}
+
+bool OwnsMutex(HANDLE mutex) {
+    MutexObject* object = AsMutex(mutex);
+    return object != nullptr && object->owned;
+}
+
+} // namespace win32

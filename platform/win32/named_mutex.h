@@ -1,0 +1,32 @@
+// Named mutexes shared between processes. A mutex is a lock file in the runtime folder; a process
+// that holds a lock on it keeps the mutex in existence, and the creator that asked for ownership holds
+// it exclusively until it releases it. A lock dies with its process, so the mutex of a process that
+// ended is gone, whatever files it left.
+#pragma once
+
+#include "platform/win32/kernel_object.h"
+#include "platform/win32/types.h"
+
+#include <string>
+
+namespace win32 {
+
+constexpr DWORD SYNCHRONIZE = 0x00100000;
+constexpr DWORD MUTEX_ALL_ACCESS = 0x001F0001;
+
+// Creates the mutex, or opens it when another handle (of any process) keeps it. GetLastError gives
+// ERROR_ALREADY_EXISTS in the second case, and the caller then does not own it whatever it asked.
+// nullptr when no lock file can be made.
+HANDLE CreateMutex(const std::string& name, bool initialOwner);
+// Opens a mutex that exists; nullptr with ERROR_FILE_NOT_FOUND when none does.
+HANDLE OpenMutex(DWORD desiredAccess, bool inheritHandle, const std::string& name);
+// Gives up ownership; the handle stays open and keeps the mutex in existence. False with
+// ERROR_NOT_OWNER when the caller does not own it.
+BOOL ReleaseMutex(HANDLE mutex);
+// True when the handle is a mutex that this process owns.
+bool OwnsMutex(HANDLE mutex);
+
+// The lock file of a name (for diagnostics and tests).
+std::string MutexLockPath(const std::string& name);
+
+} // namespace win32

@@ -1,0 +1,343 @@
+#include "platform/win32/sdl_window.h"
+#include "platform/win32/virtual_keys.h"
+#include "platform/win32/window.h"
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace win32;
+
+namespace {
+
+struct Message {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Message&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Message& m) {
+    return out << std::hex << "{0x" << m.message << ", 0x" << m.wParam << ", 0x" << m.lParam << "}"
+               << std::dec;
+}
+
+std::vector<Message> received;
+
+LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    received.push_back({message, wParam, lParam});
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_SCREENSAVE)
+        return 0; // swallowed, as the game does
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+constexpr int kLeft = 100;
+constexpr int kTop = 50;
+
+class WindowMessages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetWindowLayer();
+        received.clear();
+        WNDCLASS windowClass;
+        windowClass.lpfnWndProc = RecordingProc;
+        windowClass.lpszClassName = "TestWindows";
+        ASSERT_TRUE(RegisterClass(windowClass));
+        window = CreateWindowEx(0, "TestWindows", "", WS_POPUP, kLeft, kTop, 640, 480);
+        ASSERT_NE(window, nullptr) << WindowLayerError();
+        ShowWindow(window, SW_SHOW);
+        SDL_SetModState(KMOD_NONE);
+        DrainQueue();
+        received.clear();
+    }
+    void TearDown() override { ResetWindowLayer(); }
+
+    Uint32 Id() const { return SDL_GetWindowID(SdlWindowOf(window)); }
+
+    // Every queued message, in order, without dispatching.
+    std::vector<Message> DrainQueue() {
+        std::vector<Message> out;
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            EXPECT_EQ(msg.hwnd, msg.message == WM_QUIT ? nullptr : window);
+            out.push_back({msg.message, msg.wParam, msg.lParam});
+        }
+        return out;
+    }
+
+    HWND window = nullptr;
+};
+
+SDL_Event Key(Uint32 type, SDL_Scancode code, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+SDL_Event Text(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof(e.text.text) - 1);
+    return e;
+}
+
+SDL_Event Motion(int x, int y, Uint32 state) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = state;
+    return e;
+}
+
+SDL_Event Button(Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event Wheel(int y, Uint32 direction, int mouseX, int mouseY) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = y;
+    e.wheel.direction = direction;
+    e.wheel.mouseX = mouseX;
+    e.wheel.mouseY = mouseY;
+    return e;
+}
+
+SDL_Event WindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    return e;
+}
+
+struct EventCase {
+    const char* name;
+    std::vector<SDL_Event> events;
+    std::vector<Message> expected;
+};
+
+LPARAM Lp(uint32_t value) {
+    return static_cast<LPARAM>(value);
+}
+
+} // namespace
+
+TEST_F(WindowMessages, SdlEventsArriveAsWindowMessagesWithWin32Parameters) {
+    const std::vector<EventCase> cases = {
+        {"letter down and up",
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_A), Key(SDL_KEYUP, SDL_SCANCODE_A)},
+         {{WM_KEYDOWN, 'A', Lp(0x001E0001)}, {WM_KEYUP, 'A', Lp(0xC01E0001)}}},
+        {"auto-repeat of an extended key",
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_RIGHT, KMOD_NONE, 1)},
+         {{WM_KEYDOWN, VK_RIGHT, Lp(0x414D0001)}}},
+        {"console key", {Key(SDL_KEYDOWN, SDL_SCANCODE_GRAVE)}, {{WM_KEYDOWN, VK_OEM_3, Lp(0x00290001)}}},
+        {"digit row zero", {Key(SDL_KEYDOWN, SDL_SCANCODE_0)}, {{WM_KEYDOWN, '0', Lp(0x000B0001)}}},
+        {"F11 for screenshots", {Key(SDL_KEYUP, SDL_SCANCODE_F11)}, {{WM_KEYUP, 0x7A, Lp(0xC0570001)}}},
+        {"keypad with num lock",
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_KP_5, KMOD_NUM)},
+         {{WM_KEYDOWN, 0x65, Lp(0x004C0001)}}},
+        {"keypad without num lock",
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_KP_8)},
+         {{WM_KEYDOWN, VK_UP, Lp(0x00480001)}}},
+        {"right control is the extended control",
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_RCTRL, KMOD_RCTRL)},
+         {{WM_KEYDOWN, VK_CONTROL, Lp(0x011D0001)}}},
+        {"alt combination is a system key",
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_F4, KMOD_LALT)},
+         {{WM_SYSKEYDOWN, 0x73, Lp(0x203E0001)}}},
+        {"AltGr (control and alt) is a normal key",
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_Q, KMOD_RALT | KMOD_LCTRL)},
+         {{WM_KEYDOWN, 'Q', Lp(0x00100001)}}},
+        {"F10 is a system key",
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_F10)},
+         {{WM_SYSKEYDOWN, 0x79, Lp(0x00440001)}}},
+        {"key without virtual key", {Key(SDL_KEYDOWN, SDL_SCANCODE_POWER)}, {}},
+        {"typed text as UTF-16 units",
+         {Text("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80")},
+         {{WM_CHAR, 'a', 1},
+          {WM_CHAR, 0xE9, 1},
+          {WM_CHAR, 0x20AC, 1},
+          {WM_CHAR, 0xD83D, 1},
+          {WM_CHAR, 0xDE00, 1}}},
+        {"mouse move with the left button held",
+         {Motion(10, 20, SDL_BUTTON_LMASK)},
+         {{WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 20)}}},
+        {"both buttons down and up",
+         {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 2),
+          Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 3, 4),
+          Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 5, 6),
+          Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 639, 479)},
+         {{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 2)},
+          {WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(3, 4)},
+          {WM_LBUTTONUP, MK_RBUTTON, MAKELPARAM(5, 6)},
+          {WM_RBUTTONUP, 0, MAKELPARAM(639, 479)}}},
+        {"wheel notches at the pointer in screen coordinates",
+         {Wheel(1, SDL_MOUSEWHEEL_NORMAL, 5, 6), Wheel(-2, SDL_MOUSEWHEEL_NORMAL, 7, 8)},
+         {{WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(kLeft + 5, kTop + 6)},
+          {WM_MOUSEWHEEL, MAKEWPARAM(0, -240), MAKELPARAM(kLeft + 7, kTop + 8)}}},
+        {"flipped wheel",
+         {Wheel(1, SDL_MOUSEWHEEL_FLIPPED, 0, 0)},
+         {{WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(kLeft, kTop)}}},
+        {"horizontal wheel only", {Wheel(0, SDL_MOUSEWHEEL_NORMAL, 0, 0)}, {}},
+        {"focus gained",
+         {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         {{WM_ACTIVATE, WA_ACTIVE, 0}, {WM_SETFOCUS, 0, 0}, {WM_SYSCOMMAND, SC_SCREENSAVE, 0}}},
+        {"focus lost",
+         {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)},
+         {{WM_ACTIVATE, WA_INACTIVE, 0}, {WM_KILLFOCUS, 0, 0}}},
+        {"close button", {WindowEvent(SDL_WINDOWEVENT_CLOSE)}, {{WM_CLOSE, 0, 0}}},
+    };
+    for (const EventCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (SDL_Event e : c.events) {
+            e.window.windowID = Id(); // the same field in every event kind used here
+            if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)
+                e.key.windowID = Id();
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+        }
+        EXPECT_EQ(DrainQueue(), c.expected);
+    }
+}
+
+TEST_F(WindowMessages, ProgramQuitRequestClosesTheWindow) {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    EXPECT_EQ(DrainQueue(), (std::vector<Message>{{WM_CLOSE, 0, 0}}));
+}
+
+TEST_F(WindowMessages, TranslateAddsTheCharactersOfControlKeys) {
+    struct Case {
+        UINT virtualKey;
+        SDL_Keymod mod;
+        std::vector<Message> expected;
+    };
+    const Case cases[] = {
+        {VK_RETURN, KMOD_NONE, {{WM_CHAR, 13, 0x1C0001}}},
+        {VK_BACK, KMOD_NONE, {{WM_CHAR, 8, 0x1C0001}}},
+        {VK_ESCAPE, KMOD_NONE, {{WM_CHAR, 27, 0x1C0001}}},
+        {VK_TAB, KMOD_NONE, {{WM_CHAR, 9, 0x1C0001}}},
+        {'C', KMOD_LCTRL, {{WM_CHAR, 3, 0x1C0001}}},
+        {'C', KMOD_NONE, {}},
+        {VK_F1, KMOD_NONE, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.virtualKey);
+        SDL_SetModState(c.mod);
+        PostMessage(window, WM_KEYDOWN, c.virtualKey, 0x1C0001);
+        PostMessage(window, WM_USER, 0, 0);
+        MSG msg;
+        ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+        TranslateMessage(&msg);
+        std::vector<Message> rest = DrainQueue();
+        ASSERT_FALSE(rest.empty());
+        EXPECT_EQ(rest.back(), (Message{WM_USER, 0, 0}));
+        rest.pop_back();
+        EXPECT_EQ(rest, c.expected);
+    }
+    SDL_SetModState(KMOD_NONE);
+}
+
+TEST_F(WindowMessages, QuitMessageComesAfterQueuedMessagesAndOnlyOnce) {
+    PostQuitMessage(3);
+    PostMessage(window, WM_USER + 1, 0, 0);
+    EXPECT_EQ(DrainQueue(), (std::vector<Message>{{WM_USER + 1, 0, 0}, {WM_QUIT, 3, 0}}));
+}
+
+TEST_F(WindowMessages, PeekFiltersByRangeAndCanLeaveTheMessage) {
+    PostMessage(window, WM_USER + 1, 0, 0);
+    PostMessage(window, WM_KEYDOWN, 'A', 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, WM_KEYDOWN);
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
+    EXPECT_EQ(DrainQueue(), (std::vector<Message>{{WM_USER + 1, 0, 0}}));
+}
+
+TEST_F(WindowMessages, CloseThroughTheDefaultProcedureDestroysTheWindowAndItsMessages) {
+    PostMessage(window, WM_CLOSE, 0, 0);
+    PostMessage(window, WM_USER, 0, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    DispatchMessage(&msg);
+    EXPECT_EQ(received, (std::vector<Message>{{WM_CLOSE, 0, 0}, {WM_DESTROY, 0, 0}}));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_FALSE(PostMessage(window, WM_USER, 0, 0));
+}
+
+TEST_F(WindowMessages, ScreenSaverStaysOffOnlyWhileTheCommandIsSwallowed) {
+    SendMessage(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    DefWindowProc(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    SDL_DisableScreenSaver();
+}
+
+TEST_F(WindowMessages, SdlWindowAndLayerWindowFindEachOther) {
+    SDL_Window* sdl = SdlWindowOf(window);
+    ASSERT_NE(sdl, nullptr);
+    EXPECT_EQ(WindowOfSdl(sdl), window);
+    EXPECT_NE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL, 0u);
+    DestroyWindow(window);
+    EXPECT_EQ(SdlWindowOf(window), nullptr);
+}
+
+TEST_F(WindowMessages, CursorFollowsTheDisplayCountAndTheEvents) {
+    EXPECT_EQ(ShowCursor(false), -1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(ShowCursor(true), 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+
+    SDL_Event e = Motion(30, 40, 0);
+    e.motion.windowID = Id();
+    SDL_PushEvent(&e);
+    DrainQueue();
+    POINT point;
+    ASSERT_TRUE(GetCursorPos(&point));
+    EXPECT_EQ(point.x, kLeft + 30);
+    EXPECT_EQ(point.y, kTop + 40);
+    ASSERT_TRUE(ScreenToClient(window, &point));
+    EXPECT_EQ(point.x, 30);
+    EXPECT_EQ(point.y, 40);
+}
+
+TEST_F(WindowMessages, CaptionedFrameAddsUpToTheClientArea) {
+    constexpr DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    RECT rect{200, 100, 500, 300};
+    ASSERT_TRUE(AdjustWindowRectEx(&rect, style, false, WS_EX_OVERLAPPEDWINDOW));
+    EXPECT_LT(rect.left, 200);
+    EXPECT_LT(rect.top, 100);
+    HWND captioned = CreateWindowEx(WS_EX_OVERLAPPEDWINDOW, "TestWindows", "Captioned", style, rect.left,
+                                    rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    ASSERT_NE(captioned, nullptr);
+    RECT client, outer;
+    GetClientRect(captioned, &client);
+    GetWindowRect(captioned, &outer);
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 200);
+    EXPECT_EQ(outer.left, rect.left);
+    EXPECT_EQ(outer.top, rect.top);
+    EXPECT_EQ(outer.right, rect.right);
+    EXPECT_EQ(outer.bottom, rect.bottom);
+    POINT origin{0, 0};
+    ClientToScreen(captioned, &origin);
+    EXPECT_EQ(origin.x, 200);
+    EXPECT_EQ(origin.y, 100);
+    Uint32 flags = SDL_GetWindowFlags(SdlWindowOf(captioned));
+    EXPECT_EQ(flags & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE), 0u);
+}
