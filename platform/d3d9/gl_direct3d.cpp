@@ -3,6 +3,7 @@
 #include "platform/d3d9/gl_backend.h"
 #include "platform/d3d9/gl_device.h"
 #include "platform/d3d9/gl_window_hook.h"
+#include "platform/win32/sdl_window.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,7 @@ namespace d3d9 {
 
 namespace {
 
-WindowResolver Resolver = nullptr;
+WindowResolver Resolver = win32::SdlWindowOf;
 
 // What the GL implementation offers, read once.
 struct GLLimits {

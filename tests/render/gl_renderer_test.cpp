@@ -1,0 +1,85 @@
+// The renderer on the real chain: the game window, the OpenGL device on it, textures through the tables.
+#include "engine/main_window.h"
+#include "engine/system.h"
+#include "render/d3d_check.h"
+#include "render/render_device.h"
+#include "render/textures.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
+                          win32::LPARAM lParam) {
+    return win32::DefWindowProc(window, message, wParam, lParam);
+}
+
+class GlRendererTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetSystemModule();
+        ResetD3DCheck();
+        ResetRenderDeviceModule();
+        ResetMainWindowModule();
+        CreateMainWindow(64, 48, WindowProc, false, "GlRendererTest");
+        ASSERT_NE(MainWindow, nullptr);
+        Render = T3D_Render::Create();
+        Render->InitDevice(MainWindow, 64, 48, false, 0, 0, d3d9::D3DFMT_D24S8);
+    }
+    void TearDown() override {
+        if (Render)
+            Render->Destroy();
+        ResetMainWindowModule();
+        ResetD3DCheck();
+        ResetSystemModule();
+    }
+    T3D_Render* Render = nullptr;
+};
+
+TEST_F(GlRendererTest, ClearedTargetCopiesBackAsThePixelsDrawn) {
+    int32_t target = Render->Texture_CreateTarget(1, 16, 16, 1, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_UNKNOWN);
+    int32_t copy = Render->Texture_CreateTarget(0, 16, 16, 1, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_UNKNOWN);
+    ASSERT_GE(target, 0);
+    ASSERT_GE(copy, 0);
+    T3D_Texture* t = Render->Textures.Get(target);
+    ASSERT_NE(t->Surface, nullptr);
+    ASSERT_EQ(Render->Device->SetRenderTarget(0, t->Surface), d3d9::D3D_OK);
+    ASSERT_EQ(Render->Device->Clear(0, nullptr, d3d9::D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0), d3d9::D3D_OK);
+    Render->Texture_CopyTarget(target, copy);
+    uint8_t pixel[4] = {};
+    Render->Texture_ReadPixel(copy, 5, 7, pixel);
+    EXPECT_EQ(pixel[0], 0x99); // blue, green, red, alpha in memory
+    EXPECT_EQ(pixel[1], 0x66);
+    EXPECT_EQ(pixel[2], 0x33);
+    EXPECT_EQ(pixel[3], 0xFF);
+    ASSERT_EQ(Render->Device->SetRenderTarget(0, Render->BackBuffer), d3d9::D3D_OK);
+    ASSERT_EQ(Render->Device->Present(nullptr, nullptr, nullptr, nullptr), d3d9::D3D_OK);
+}
+
+TEST_F(GlRendererTest, LoadedTgaReachesTheDeviceTopRowFirst) {
+    TempDir dir;
+    TgaFixture tga;
+    tga.Width = 2;
+    tga.Height = 2;
+    tga.Depth = 32;
+    tga.Descriptor = 0x08; // bottom-up rows in the file, 8 alpha bits
+    tga.Pixels = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255};
+    dir.Write("Textures/Tile.tga", WriteTga(tga));
+    int32_t index = Render->Texture_Load(dir.Folder() + "textures\\TILE.TGA");
+    ASSERT_GE(index, 0);
+    T3D_Texture* texture = Render->Textures.Get(index);
+    ASSERT_NE(texture->Texture, nullptr);
+    EXPECT_EQ(texture->Format, d3d9::D3DFMT_A8R8G8B8);
+    d3d9::D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->Texture->LockRect(0, &locked, nullptr, d3d9::D3DLOCK_READONLY), d3d9::D3D_OK);
+    const auto* bytes = static_cast<const uint8_t*>(locked.pBits);
+    EXPECT_EQ(std::memcmp(bytes, tga.Pixels.data(), 8), 0);
+    EXPECT_EQ(std::memcmp(bytes + locked.Pitch, tga.Pixels.data() + 8, 8), 0);
+    texture->Texture->UnlockRect(0);
+}
+
+} // namespace
