@@ -1,6 +1,7 @@
 // The game program.
 #include "engine/main_window.h"
 #include "engine/system.h"
+#include "render/render_device.h"
 
 #include <chrono>
 #include <thread>
@@ -18,8 +19,14 @@ win32::LRESULT GameWindowProc(win32::HWND window, win32::UINT message, win32::WP
     return win32::DefWindowProc(window, message, wParam, lParam);
 }
 
-// Until the renderer draws the frames, a frame only yields the processor.
-void IdleFrame() {
+T3D_Render* Render = nullptr;
+
+// Until the screens arrive, a frame clears the window to black.
+void BlackFrame() {
+    if (Render != nullptr && Render->CheckDevice()) {
+        Render->Device->Clear(0, nullptr, d3d9::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        Render->Device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
@@ -31,7 +38,11 @@ int main() {
         CreateMainWindow(1280, 720, GameWindowProc, false, kGameTitle);
         if (GetMainWindow() == nullptr)
             FatalError("The main window cannot be opened: " + win32::WindowLayerError());
-        RunMessageLoop(IdleFrame, 200);
+        Render = T3D_Render::Create();
+        Render->InitDevice(GetMainWindow(), 1280, 720, false, 1, 0, d3d9::D3DFMT_D24S8);
+        RunMessageLoop(BlackFrame, 200);
+        Render->Destroy();
+        Render = nullptr;
     }
     SystemShutdown();
     return ErrorLog.empty() ? 0 : 1;

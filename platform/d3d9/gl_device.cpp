@@ -38,8 +38,11 @@ ULONG GLObject::DoRelease() {
     }
     ULONG left = --Refs;
     if (left == 0) {
-        if (Device)
+        if (Device) {
+            // The window may be gone already: the device's context must be current for the deletes.
+            Device->MakeCurrent();
             Device->Forget(this);
+        }
         delete this;
     }
     return left;
@@ -64,9 +67,10 @@ bool RectInside(const RECT& r, LONG width, LONG height) {
 
 // ---- Device ----
 
-GLDevice::GLDevice(SDL_Window* window, SDL_GLContext context, DWORD behaviorFlags,
+GLDevice::GLDevice(HWND handle, SDL_Window* window, SDL_GLContext context, DWORD behaviorFlags,
                    const D3DPRESENT_PARAMETERS& parameters)
-    : GLResource(nullptr), Window(window), Context(context), Flags(behaviorFlags), Params(parameters) {
+    : GLResource(nullptr), Window(window), WindowHandle(handle), Context(context), Flags(behaviorFlags),
+      Params(parameters) {
     MakeCurrent();
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -99,13 +103,24 @@ GLDevice::~GLDevice() {
     glDeleteFramebuffers(1, &ReadFbo);
     glDeleteFramebuffers(1, &WriteFbo);
     glDeleteVertexArrays(1, &Vao);
-    SDL_GL_MakeCurrent(Window, nullptr);
+    SDL_GL_MakeCurrent(DrawableWindow(), nullptr);
     SDL_GL_DeleteContext(Context);
+    if (Anchor)
+        SDL_DestroyWindow(Anchor);
+}
+
+SDL_Window* GLDevice::DrawableWindow() {
+    if (!WindowHandle || ResolveWindow(WindowHandle) == Window)
+        return Window;
+    if (!Anchor)
+        Anchor = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    return Anchor;
 }
 
 void GLDevice::MakeCurrent() {
-    if (SDL_GL_GetCurrentContext() != Context || SDL_GL_GetCurrentWindow() != Window)
-        SDL_GL_MakeCurrent(Window, Context);
+    SDL_Window* window = DrawableWindow();
+    if (SDL_GL_GetCurrentContext() != Context || SDL_GL_GetCurrentWindow() != window)
+        SDL_GL_MakeCurrent(window, Context);
 }
 
 UINT GLDevice::GetAvailableTextureMem() {
@@ -235,6 +250,9 @@ HRESULT GLDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
     if (Scene)
         return D3DERR_INVALIDCALL;
     SDL_Window* window = destWindowOverride ? ResolveWindow(destWindowOverride) : Window;
+    // Nothing to show on once the device's window is gone.
+    if (!destWindowOverride && DrawableWindow() != Window)
+        return D3D_OK;
     if (!window)
         return D3DERR_INVALIDCALL;
     int windowWidth = 0;

@@ -10,7 +10,7 @@ namespace d3d9 {
 
 class GLDevice : public GLResource<IDirect3DDevice9> {
 public:
-    GLDevice(SDL_Window* window, SDL_GLContext context, DWORD behaviorFlags,
+    GLDevice(HWND handle, SDL_Window* window, SDL_GLContext context, DWORD behaviorFlags,
              const D3DPRESENT_PARAMETERS& parameters);
     ~GLDevice() override;
 
@@ -120,6 +120,13 @@ private:
     bool TargetMultisampled() const;
 
     SDL_Window* Window;
+    // The handle the device was made for; the window behind it may be destroyed before the device.
+    HWND WindowHandle = nullptr;
+    // A hidden window the context is made current on once the device's window is gone, so that
+    // releasing resources after the window never runs GL calls without a current context.
+    SDL_Window* Anchor = nullptr;
+    // The device's window while it lives, else the anchor.
+    SDL_Window* DrawableWindow();
     SDL_GLContext Context;
     DWORD Flags;
     D3DPRESENT_PARAMETERS Params;

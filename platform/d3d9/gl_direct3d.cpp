@@ -185,7 +185,7 @@ public:
             SDL_GL_DeleteContext(context);
             return D3DERR_INVALIDCALL;
         }
-        auto* made = new GLDevice(window, context, behaviorFlags, *parameters);
+        auto* made = new GLDevice(handle, window, context, behaviorFlags, *parameters);
         made->MaxSamples = Limits.MaxSamples;
         made->MaxAnisotropy = Limits.MaxAnisotropy;
         made->MaxTextureSize = Limits.MaxTextureSize;

@@ -83,3 +83,17 @@ TEST_F(GlRendererTest, LoadedTgaReachesTheDeviceTopRowFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// The game destroys its renderer after the message loop, when the window is already gone.
+TEST_F(GlRendererTest, RendererOutlivesItsWindow) {
+    int32_t target = Render->Texture_CreateTarget(1, 16, 16, 1, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_D24S8);
+    ASSERT_GE(target, 0);
+    win32::DestroyWindow(MainWindow);
+    EXPECT_EQ(Render->Device->Present(nullptr, nullptr, nullptr, nullptr), d3d9::D3D_OK);
+    Render->Destroy();
+    Render = nullptr;
+}
+
+} // namespace
