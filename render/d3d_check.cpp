@@ -2,6 +2,7 @@
 
 #include "engine/system.h"
 #include "platform/d3d9/d3d9_constants.h"
+#include "platform/d3d9/d3d9_names.h"
 
 #include <array>
 #include <atomic>
@@ -80,37 +81,9 @@ std::string D3DCallName(int32_t callId) {
 }
 
 std::string D3DResultName(win32::HRESULT result) {
-    using namespace d3d9;
-    switch (result) {
-#define NAME(x)                                                                                              \
-    case x:                                                                                                  \
-        return #x;
-        NAME(D3DERR_OUTOFVIDEOMEMORY)
-        NAME(D3DERR_WASSTILLDRAWING)
-        NAME(D3DERR_WRONGTEXTUREFORMAT)
-        NAME(D3DERR_UNSUPPORTEDCOLOROPERATION)
-        NAME(D3DERR_UNSUPPORTEDCOLORARG)
-        NAME(D3DERR_UNSUPPORTEDALPHAOPERATION)
-        NAME(D3DERR_UNSUPPORTEDALPHAARG)
-        NAME(D3DERR_TOOMANYOPERATIONS)
-        NAME(D3DERR_CONFLICTINGTEXTUREFILTER)
-        NAME(D3DERR_UNSUPPORTEDFACTORVALUE)
-        NAME(D3DERR_CONFLICTINGRENDERSTATE)
-        NAME(D3DERR_UNSUPPORTEDTEXTUREFILTER)
-        NAME(D3DERR_CONFLICTINGTEXTUREPALETTE)
-        NAME(D3DERR_DRIVERINTERNALERROR)
-        NAME(D3DERR_NOTFOUND)
-        NAME(D3DERR_MOREDATA)
-        NAME(D3DERR_DEVICELOST)
-        NAME(D3DERR_DEVICENOTRESET)
-        NAME(D3DERR_NOTAVAILABLE)
-        NAME(D3DERR_INVALIDDEVICE)
-        NAME(D3DERR_INVALIDCALL)
-        NAME(D3DERR_DRIVERINVALIDCALL)
-#undef NAME
-    default:
-        return "D3DERR_UNKNOWN";
-    }
+    // The halt message names Direct3D's own failures; anything else is an unknown failure.
+    std::string name = d3d9::ResultName(result);
+    return name.rfind("D3DERR_", 0) == 0 ? name : "D3DERR_UNKNOWN";
 }
 
 RenderSleepProc SetRenderSleepProc(RenderSleepProc proc) {

@@ -2,20 +2,13 @@
 // document loads back to the same bytes.
 #include "engine/ini_file.h"
 #include "engine/system.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
 namespace {
-
-struct Halted : std::runtime_error {
-    Halted() : std::runtime_error("halt") {}
-};
-
-[[noreturn]] void ThrowingHalt() {
-    throw Halted();
-}
 
 std::string WithoutFinalLineEnds(std::string text) {
     while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
@@ -25,10 +18,8 @@ std::string WithoutFinalLineEnds(std::string text) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SetHaltProc(ThrowingHalt);
+    fuzz::InstallHalt();
     std::string bytes(reinterpret_cast<const char*>(data), size);
     try {
         TIniFile ini;
@@ -55,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (saved.rfind("\xEF\xBB\xBF", 0) != 0 &&
             WithoutFinalLineEnds(again.SaveToText()) != WithoutFinalLineEnds(saved))
             __builtin_trap();
-    } catch (const Halted&) {
+    } catch (const fuzz::Halted&) {
     }
-    SetHaltProc(nullptr);
     return 0;
 }
