@@ -144,9 +144,11 @@ void Sound_PlayBuffer(const dsound::SoundBufferPtr& buffer, dsound::DWORD flags)
 }
 
 int32_t SoundAttenuation(int32_t volume, int32_t groupLevel) {
-    float x = static_cast<float>(volume) * static_cast<float>(groupLevel) / 1000.0f;
-    float s = std::sqrt(x);
-    float attenuation = 10000.0f - 10.0f * s / (s / 1309.0f + 1.0f / 132.0f);
+    // x and the attenuation are kept in single precision; the curve itself is worked out in extended
+    // precision, which decides the rounding of values that fall near a half.
+    float x = static_cast<float>(static_cast<long double>(int64_t{volume} * groupLevel) / 1000.0L);
+    long double s = std::sqrt(static_cast<long double>(x));
+    float attenuation = static_cast<float>(10000.0L - 10.0L * s / (s / 1309.0L + 1.0L / 132.0L));
     return std::clamp(static_cast<int32_t>(std::nearbyint(attenuation)), 0, 10000);
 }
 
@@ -277,8 +279,8 @@ void OGG_GetInfo(std::string_view path, int32_t* size, int32_t* channels, int32_
     if (bits != nullptr)
         *bits = ch > 0 ? 16 : 0;
     if (durationMs != nullptr)
-        *durationMs = hz > 0 ? static_cast<int32_t>(std::min<double>(
-                                   std::nearbyint(static_cast<double>(total) / hz * 1000.0), INT32_MAX))
+        *durationMs = hz > 0 ? static_cast<int32_t>(std::min<long double>(
+                                   std::nearbyint(static_cast<long double>(total) / hz * 1000.0L), INT32_MAX))
                              : 0;
 }
 

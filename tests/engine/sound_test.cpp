@@ -108,7 +108,15 @@ TEST_F(SoundTest, CheckResultHaltsWithCallNameAndDescription) {
 TEST_F(SoundTest, VolumeCurveGivesTheAttenuations) {
     struct Case {
         int32_t volume, level, attenuation;
-    } cases[] = {{1000, 1000, 35}, {500, 1000, 932}, {0, 1000, 10000}, {1000, 0, 10000}, {1000, 500, 932}};
+    } cases[] = {{1000, 1000, 35},
+                 {500, 1000, 932},
+                 {0, 1000, 10000},
+                 {1000, 0, 10000},
+                 {1000, 500, 932},
+                 // Values near a half, where single-precision arithmetic rounds the other way.
+                 {20, 634, 6541},
+                 {45, 955, 4791},
+                 {56, 718, 4894}};
     for (const Case& c : cases)
         EXPECT_EQ(SoundAttenuation(c.volume, c.level), c.attenuation) << c.volume << " " << c.level;
 }
@@ -263,6 +271,9 @@ TEST_F(SoundTest, StaticOggLoadsMonoAsOneChannelAndMissingFileHalts) {
     EXPECT_EQ(rate, 8000);
     EXPECT_EQ(bits, 16);
     EXPECT_EQ(ms, 500);
+    // 252 frames at 8 kHz: the quotient worked out in extended precision lies just below 31.5 ms.
+    OGG_GetInfo(OggFile("short.ogg", 1, 252), nullptr, nullptr, nullptr, nullptr, &ms);
+    EXPECT_EQ(ms, 31);
     std::string missing = dir.Folder() + "none.ogg";
     EXPECT_HALT(OGG_LoadSound(missing, slot, 0, false), "OGG_LoadSound(" + missing + ") -> FILE NOT FOUND!");
     EXPECT_HALT(OGG_LoadSound(dir.Write("bad.ogg", "OggS not really"), slot, 0, false),
