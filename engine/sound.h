@@ -68,6 +68,9 @@ struct TStreamBuffer {
     bool Playing = false;
     int32_t Owner = 0;
     dsound::WAVEFORMATEX Format; // the format the buffer was created with
+    // The play cursor at which the last fill ended right at the cursor, -1 when it did not: while the
+    // cursor still stands there, write and play offsets are equal because the buffer is full, not empty.
+    int64_t FullAtCursor = -1;
 };
 
 // Set by the 3D calls, cleared when the deferred 3D settings are committed.

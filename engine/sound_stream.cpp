@@ -51,17 +51,36 @@ int64_t FrameBytes(const TGlobalSound& s) {
     return int64_t{s.Channels} * 2;
 }
 
-// The stream position under the play cursor of its playing buffer.
-int64_t PlayedPosition(const TGlobalSound& s, const TStreamBuffer& b) {
-    const int64_t bytes = StreamBufferBytes;
-    int64_t w = (s.Delivered - s.StartPosition) % bytes;
+// The write offset W of a stream in its buffer and the buffer's play cursor P.
+struct StreamCursors {
+    int64_t Write = 0;
+    int64_t Play = 0;
+    // W = P right after a fill that reached the cursor: the buffer holds nothing but unplayed data.
+    bool Full = false;
+};
+
+StreamCursors ReadCursors(const TGlobalSound& s, const TStreamBuffer& b) {
+    StreamCursors c;
+    c.Write = (s.Delivered - s.StartPosition) % StreamBufferBytes;
     dsound::DWORD cursor = 0;
     b.Buffer->GetCurrentPosition(&cursor, nullptr);
-    int64_t p = cursor;
-    int64_t played = s.Delivered - w + p;
-    if (p > w)
+    c.Play = cursor;
+    c.Full = c.Write == c.Play && b.FullAtCursor == c.Play;
+    return c;
+}
+
+// The stream position under the play cursor of its playing buffer.
+int64_t PlayedPosition(const TGlobalSound& s, const StreamCursors& c) {
+    const int64_t bytes = StreamBufferBytes;
+    int64_t played = s.Delivered - c.Write + c.Play;
+    if (c.Play > c.Write || c.Full)
         played -= bytes;
     return played;
+}
+
+// Notes whether the fill just made ended right at the play cursor.
+void NoteFill(const TGlobalSound& s, TStreamBuffer& b, int64_t cursor) {
+    b.FullAtCursor = (s.Delivered - s.StartPosition) % StreamBufferBytes == cursor ? cursor : -1;
 }
 
 } // namespace
@@ -220,6 +239,7 @@ void Sound_PlayStream(int32_t slot, bool restart, bool loop) {
     OggSeekFrame(*s.Decoder, s.StartPosition / FrameBytes(s));
     s.Delivered = s.StartPosition;
     Sound_FillStream(slot, 0, StreamBufferBytes);
+    NoteFill(s, *b, 0);
     b->Playing = true;
     b->Owner = slot;
     Sound_SetVolume(slot, s.Volume);
@@ -236,7 +256,7 @@ void Sound_StopStream(int32_t slot) {
     if (!b.Playing || b.Owner != slot)
         return;
     b.Buffer->Stop();
-    int64_t played = PlayedPosition(s, b);
+    int64_t played = PlayedPosition(s, ReadCursors(s, b));
     if (s.Size > 0 && s.Loop)
         played %= s.Size;
     else if (played >= s.Size)
@@ -256,18 +276,19 @@ void Sound_RefillStream(int32_t index, bool force) {
         return;
     }
     const int64_t bytes = StreamBufferBytes;
-    if (PlayedPosition(*s, b) >= s->Size && !s->Loop) {
+    const StreamCursors c = ReadCursors(*s, b);
+    if (PlayedPosition(*s, c) >= s->Size && !s->Loop) {
         Sound_Stop(b.Owner);
         return;
     }
-    int64_t w = (s->Delivered - s->StartPosition) % bytes;
-    dsound::DWORD cursor = 0;
-    b.Buffer->GetCurrentPosition(&cursor, nullptr);
-    int64_t p = cursor;
-    int64_t freeBytes = w < p ? p - w : bytes - w + p;
+    const int64_t w = c.Write;
+    const int64_t p = c.Play;
+    int64_t freeBytes = c.Full ? 0 : w < p ? p - w : bytes - w + p;
     if (freeBytes <= 0)
         return;
     int64_t ahead = w < p ? bytes + w - p : w - p;
-    if (ahead < RefillThreshold || force)
+    if (ahead < RefillThreshold || force) {
         Sound_FillStream(b.Owner, static_cast<int32_t>(w), static_cast<int32_t>(freeBytes));
+        NoteFill(*s, b, p);
+    }
 }

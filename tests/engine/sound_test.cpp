@@ -384,6 +384,48 @@ TEST_F(SoundTest, StoppedStreamResumesWhereItStopped) {
     ExpectSamples(Pull(OggRate * 2), reference, OggRate * 9 / 2 + 123, 35, false);
 }
 
+TEST_F(SoundTest, BufferFilledUpToThePlayCursorCountsAsFullNotEmpty) {
+    Sound_Init(1, OggRate, 16, false, nullptr);
+    std::string path = OggFile("music.ogg");
+    std::vector<int16_t> reference = Decoded(path);
+    int32_t slot = 0;
+    Sound_OpenStream(path, slot, 1);
+    Sound_SetVolume(slot, 1000);
+    Sound_Play(slot, true, false);
+    const TGlobalSound& s = *SoundSlot(slot);
+    // Refill passes before the device has played anything leave the four seconds alone.
+    At(300);
+    At(600);
+    EXPECT_EQ(s.Delivered, StreamBufferBytes);
+    ExpectSamples(Pull(OggRate * 7 / 2), reference, 0, 35, false);
+    // A refill that reaches the cursor, then a pass before the cursor moves: nothing to fill.
+    At(1000);
+    EXPECT_EQ(s.Delivered, StreamBufferBytes + OggRate * 7);
+    At(1300);
+    EXPECT_EQ(s.Delivered, StreamBufferBytes + OggRate * 7);
+    ExpectSamples(Pull(OggRate), reference, OggRate * 7 / 2, 35, false);
+    // Stopped again before anything played, a stream keeps its position.
+    Sound_Stop(slot);
+    Sound_Play(slot, false, false);
+    Sound_Stop(slot);
+    EXPECT_EQ(s.StartPosition, OggRate * 9);
+}
+
+TEST_F(SoundTest, ShortStreamIsNotStoppedBeforeItPlayed) {
+    Sound_Init(1, OggRate, 16, false, nullptr);
+    std::string path = OggFile("short.ogg", 1, 2000);
+    std::vector<int16_t> reference = Decoded(path);
+    int32_t slot = 0;
+    Sound_OpenStream(path, slot, 1);
+    Sound_SetVolume(slot, 1000);
+    Sound_Play(slot, true, false);
+    At(300);
+    ASSERT_TRUE(StreamBufferAt(1).Playing);
+    ExpectSamples(Pull(3000), reference, 0, 35, false);
+    At(600);
+    EXPECT_FALSE(StreamBufferAt(1).Playing);
+}
+
 TEST_F(SoundTest, LoopingStreamPositionsGoPastThirtyTwoBits) {
     Sound_Init(1, OggRate, 16, false, nullptr);
     std::string path = OggFile("music.ogg");
