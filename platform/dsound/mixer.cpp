@@ -210,6 +210,17 @@ void Mixer::MixVoice(Voice& voice, float* acc, uint32_t frames) {
 
 void Mixer::Mix(int16_t* out, uint32_t frames) {
     std::lock_guard guard(lock_);
+    MixLocked(out, frames);
+}
+
+void Mixer::MixBytes(int16_t* out, uint32_t bytes) {
+    std::lock_guard guard(lock_);
+    uint32_t frameBytes = 2 * static_cast<uint32_t>(channels_);
+    MixLocked(out, bytes / frameBytes);
+    std::memset(reinterpret_cast<uint8_t*>(out) + bytes / frameBytes * frameBytes, 0, bytes % frameBytes);
+}
+
+void Mixer::MixLocked(int16_t* out, uint32_t frames) {
     accumulator_.assign(static_cast<size_t>(frames) * 2, 0.0f);
     for (Voice* v : voices_)
         if (v->Playing)

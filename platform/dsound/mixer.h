@@ -89,8 +89,12 @@ public:
 
     // Takes the lock and mixes frames into out.
     void Mix(int16_t* out, uint32_t frames);
+    // Takes the lock and fills bytes of output: the frame count follows the output format read under
+    // the same lock, so a format change on the game thread cannot make the mix overrun out.
+    void MixBytes(int16_t* out, uint32_t bytes);
 
 private:
+    void MixLocked(int16_t* out, uint32_t frames);
     void MixVoice(Voice& voice, float* acc, uint32_t frames);
 
     std::mutex lock_;

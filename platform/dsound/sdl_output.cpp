@@ -9,9 +9,7 @@ namespace dsound {
 namespace {
 
 void AudioCallback(void* user, Uint8* stream, int length) {
-    auto* mixer = static_cast<Mixer*>(user);
-    int32_t frameBytes = 2 * mixer->Channels();
-    mixer->Mix(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(length / frameBytes));
+    static_cast<Mixer*>(user)->MixBytes(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(length));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/dsound/dsound.h"
+#include "platform/dsound/mixer.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,29 @@ TEST_F(DirectSoundTest, SoundToTheRightIsLouderOnTheRight) {
     listener->SetOrientation(0, 0, -1, 0, 1, 0, DS3D_IMMEDIATE);
     out = Pull(1);
     EXPECT_GT(out[0], out[1]);
+}
+
+TEST(DirectSoundMixer, DeviceBlockOfBytesIsFilledAtTheCurrentOutputFormat) {
+    Mixer mixer;
+    Voice voice;
+    voice.Samples = std::make_shared<std::vector<uint8_t>>(Samples16({1000, 2000, 3000, 4000}));
+    voice.Format = Pcm(1, 44100, 16);
+    voice.Frames = 4;
+    voice.Playing = true;
+    voice.Looping = true;
+    mixer.AddVoice(&voice);
+    struct Case {
+        int channels;
+        std::vector<int16_t> expected; // eight bytes of output and a guard value that must stay
+    } cases[] = {{1, {1000, 2000, 3000, 4000, 77}}, {2, {1000, 1000, 2000, 2000, 77}}};
+    for (const Case& c : cases) {
+        mixer.SetOutputFormat(c.channels, 44100);
+        voice.Position = 0;
+        std::vector<int16_t> out(5, 77);
+        mixer.MixBytes(out.data(), 8);
+        EXPECT_EQ(out, c.expected) << c.channels;
+    }
+    mixer.RemoveVoice(&voice);
 }
 
 TEST(DirectSoundDevice, DummyDeviceConsumesPlayingBuffer) {
