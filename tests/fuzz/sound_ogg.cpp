@@ -1,26 +1,20 @@
 // Fuzz target of the Ogg Vorbis reader over a memory image: open, decode, loop back to the start.
 #include "engine/sound_decode.h"
 #include "engine/system.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
 namespace {
-
-[[noreturn]] void ThrowingHalt() {
-    throw std::runtime_error("halt");
-}
 
 // Enough decoded bytes to cover the small corpus files without letting one input run for long.
 constexpr int32_t MaxDecodedBytes = 1 << 22;
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SetHaltProc(ThrowingHalt);
+    fuzz::InstallHalt();
     try {
         TOggImage image;
         image.Data.assign(data, data + size);
@@ -44,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     break;
             }
         }
-    } catch (const std::runtime_error&) {
+    } catch (const fuzz::Halted&) {
     }
     ErrorLog.clear();
     return 0;

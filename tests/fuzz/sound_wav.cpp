@@ -1,22 +1,12 @@
 // Fuzz target of the WAV reader: the chunk walk must stay inside the bytes whatever they claim.
 #include "engine/sound_decode.h"
 #include "engine/system.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cstdint>
-#include <stdexcept>
-
-namespace {
-
-[[noreturn]] void ThrowingHalt() {
-    throw std::runtime_error("halt");
-}
-
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SetHaltProc(ThrowingHalt);
+    fuzz::InstallHalt();
     try {
         TWavInfo info;
         if (ParseWav(data, size, info)) {
@@ -27,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (info.DataSize % info.BlockAlign != 0)
                 __builtin_trap();
         }
-    } catch (const std::runtime_error&) {
+    } catch (const fuzz::Halted&) {
     }
     ErrorLog.clear();
     return 0;
