@@ -75,18 +75,22 @@ void TZipFile::Open(std::string_view path, int32_t capacity) {
     Packed = true;
     std::string file;
     if (!ReadWholeFile(Path, file) || file.empty()) {
+        // A new file starts afresh: nothing of a file opened before is held as its header.
+        Header = TPackedHeader{};
         Reset(capacity);
         return;
     }
+    // The first 12 bytes are taken as the header whatever the form: a plain file packed on closing keeps
+    // its byte 7 as the reserved byte.
+    Header = TPackedHeader{};
+    if (file.size() >= sizeof(TPackedHeader))
+        std::memcpy(&Header, file.data(), sizeof(Header));
     if (file.size() >= sizeof(TPackedHeader) && file[0] == PackedFileMagic[0] &&
         file[2] == PackedFileMagic[2] && file[3] == PackedFileMagic[3]) {
-        std::memcpy(&Header, file.data(), sizeof(Header));
         Unpack(file);
         return;
     }
-    // A plain file has no header of its own.
     Packed = false;
-    Header = TPackedHeader{};
     buffer_.assign(file.begin(), file.end());
     size_ = static_cast<int32_t>(file.size());
     Cursor = 0;

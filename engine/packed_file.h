@@ -75,6 +75,8 @@ public:
     bool Modified = false;
     // True when read in the packed form, and for a file that did not exist when opened.
     bool Packed = false;
+    // The first 12 bytes of the file as read (zero for a new file or one under 12 bytes), or the header
+    // last written.
     TPackedHeader Header;
     // Block size in KB for writing: the header's as read, 0 for a new object; callers may set it.
     int32_t BlockSize = 0;

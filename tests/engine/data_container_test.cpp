@@ -95,6 +95,29 @@ TEST(DataContainer, RoundTripsEntriesAtEveryLevelAndBlockSize) {
     }
 }
 
+TEST(DataContainer, PlainContainerIsWrittenByteForByte) {
+    TempDir dir;
+    TDatFile f;
+    f.Init();
+    f.WriteRecords("AB", "xyz", 3, 1);
+    f.WriteLine("C", "q");
+    ASSERT_TRUE(f.Close(ClosePlain, dir.Folder() + "exact.dat"));
+    auto entry = [](std::string name, uint32_t offset, uint32_t stored, uint32_t size, uint32_t count,
+                    uint32_t cursor) {
+        std::string e(1, static_cast<char>(name.size()));
+        e += name + std::string(64 - name.size(), '\0');
+        for (uint32_t v : {offset, stored, size, count, cursor})
+            AppendU32(e, v);
+        return e;
+    };
+    std::string expected("GBDF\0\0\0\x0F\0\0\0\x02\0\0\0", 15);
+    expected += entry("AB", 185, 7, 1, 3, 3);
+    expected += entry("C", 192, 7, 3, 1, 3);
+    expected += std::string("\x03\0\0\0xyz", 7);
+    expected += std::string("\x03\0\0\0q\r\n", 7);
+    EXPECT_EQ(dir.Read("exact.dat"), expected);
+}
+
 TEST(DataContainer, EntriesAreCutIntoBlocks) {
     struct Case {
         size_t size;

@@ -174,6 +174,58 @@ TEST(PackedFile, ModeThirtyNinePacksPlainFileAtLevelOne) {
     EXPECT_EQ(ReadContent(path), "plain content of the log");
 }
 
+TEST(PackedFile, ReservedByteComesFromTheHeaderAsRead) {
+    TempDir dir;
+    std::string packedPath = dir.Folder() + "p.dat";
+    ASSERT_TRUE(WriteContent(packedPath, Pattern(100), 0x43));
+    std::string packed = dir.Read("p.dat");
+    packed[7] = '\x5A';
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint8_t mode;
+        uint8_t level;
+        uint8_t reserved;
+    } cases[] = {
+        {"packed, rewritten as read", packed, CloseIfModified, 3, 0x5A},
+        {"packed, rewritten at level 1", packed, 0x39, 1, 0x5A},
+        // A plain file's first 12 bytes are held as the header all the same.
+        {"plain, packed at level 1", "0123456789abcdef", 0x39, 1, '7'},
+        {"plain under 12 bytes", "01234567", 0x39, 1, 0},
+    };
+    for (const auto& c : cases) {
+        std::string path = dir.Write("case.dat", c.bytes);
+        TZipFile f;
+        f.Init();
+        f.Open(path, 0);
+        std::string content(reinterpret_cast<const char*>(f.Data()), static_cast<size_t>(f.Size()));
+        f.Write("!", 1, 0);
+        content[0] = '!';
+        ASSERT_TRUE(f.Close(c.mode)) << c.name;
+        std::string file = dir.Read("case.dat");
+        TPackedHeader h = HeaderOf(file);
+        EXPECT_EQ(std::string(h.Magic, 4), "KVpf") << c.name;
+        EXPECT_EQ(h.Level, c.level) << c.name;
+        EXPECT_EQ(h.Reserved, c.reserved) << c.name;
+        EXPECT_EQ(ReadContent(path), content) << c.name;
+    }
+}
+
+TEST(PackedFile, ReopeningOnANewFileForgetsTheFormerHeader) {
+    TempDir dir;
+    std::string packedPath = dir.Folder() + "p.dat";
+    ASSERT_TRUE(WriteContent(packedPath, "packed", 0x45));
+    TZipFile f;
+    f.Init();
+    f.Open(packedPath, 0);
+    f.Close(CloseNoWrite);
+    // Level 10 writes a file that did not exist plain, whatever the object read before.
+    f.Open(dir.Folder() + "new.txt", 0);
+    f.Write("abc", 3);
+    EXPECT_TRUE(f.Close(0x4A));
+    EXPECT_EQ(dir.Read("new.txt"), "abc");
+}
+
 TEST(PackedFile, ClosingModes) {
     struct Case {
         uint8_t mode;
