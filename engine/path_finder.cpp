@@ -364,7 +364,6 @@ void TPF_Tracker::TracePath(uint32_t fromCell, bool keyPoints) {
     int32_t x = fx, y = fy;
     if (distance[static_cast<size_t>(y) * Width + x] != 0) {
         int64_t cost = 0;
-        long double length = 0.0L;
         uint16_t c = PF_GetCell(CostGrid, x, y);
         while (true) {
             uint16_t best = distance[static_cast<size_t>(y) * Width + x];
@@ -385,18 +384,18 @@ void TPF_Tracker::TracePath(uint32_t fromCell, bool keyPoints) {
             x += kDirX[direction];
             y += kDirY[direction];
             PathPoints.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0});
+            // The length is a single float that grows step by step, so it rounds at every step.
             if (IsStraight(direction)) {
                 cost += c;
-                length += 1.0L;
+                PathLength = static_cast<float>(PathLength + 1.0L);
             } else {
                 cost += RoundToInt64(c * 1.4L);
-                length += 1.41L;
+                PathLength = static_cast<float>(PathLength + 1.41L);
             }
             c = PF_GetCell(CostGrid, x, y);
         }
         PathCount = static_cast<int32_t>(PathPoints.size()) - 1;
         PathCost = static_cast<int32_t>(std::min<int64_t>(cost, INT32_MAX));
-        PathLength = static_cast<float>(length);
     }
 
     if (keyPoints && PathCount > 0) {

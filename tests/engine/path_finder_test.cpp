@@ -305,6 +305,14 @@ TEST(PathFinder, TraceStopsAtTheNearestStart) {
     EXPECT_EQ(board.tracker.PathPoints.back().X - kBorder, 0);
 }
 
+TEST(PathFinder, PathLengthRoundsToSinglePrecisionAtEveryStep) {
+    Board board({"S.....", "......", "......", "......", "......", ".....A"});
+    board.Search();
+    ASSERT_EQ(board.tracker.PathCount, 5);
+    // Five diagonal steps of 1.41, each sum kept as a single float: 7.04999971, not 7.05.
+    EXPECT_EQ(board.tracker.PathLength, 0x1.c33332p+2f);
+}
+
 TEST(PathFinder, DiagonalStepCostsRoundedFourTenthsMore) {
     Board board({"S.", ".5"});
     board.army = {1, 1};
