@@ -154,7 +154,6 @@ TEST_F(GLDeviceTest, UploadsOfEachFormatReadBackRight) {
     IDirect3DSurface9* target = nullptr;
     ASSERT_NE(MakeTarget(4, 4, D3DFMT_A8R8G8B8, &target), nullptr);
     ASSERT_EQ(Device->SetRenderTarget(0, target), D3D_OK);
-    SetPixelSpace(4, 4);
     UseSpriteShaders(true);
     for (const FormatCase& c : FormatCases()) {
         SCOPED_TRACE(c.Name);
