@@ -28,6 +28,17 @@ constexpr int UsageLocation[] = {
     -1, // SAMPLE
 };
 
+// The second texture coordinate (usage index 1); every other usage has index 0 only.
+constexpr int SecondTexCoordLocation = 9;
+
+int LocationOf(const D3DVERTEXELEMENT9& e) {
+    if (e.Usage >= std::size(UsageLocation))
+        return -1;
+    if (e.UsageIndex == 1 && e.Usage == D3DDECLUSAGE_TEXCOORD)
+        return SecondTexCoordLocation;
+    return e.UsageIndex == 0 ? UsageLocation[e.Usage] : -1;
+}
+
 const char VertexPrologue[] = R"(#version 330 core
 uniform vec4 VC[256];
 uniform vec2 VL_PixelOffset;
@@ -41,6 +52,7 @@ layout(location = 5) in vec4 inTexCoord;
 layout(location = 6) in vec4 inTangent;
 layout(location = 7) in vec4 inBinormal;
 layout(location = 8) in vec4 inColor;
+layout(location = 9) in vec4 inTexCoord1;
 void VL_ShaderMain();
 void main() {
     VL_ShaderMain();
@@ -416,10 +428,10 @@ HRESULT GLDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
             break;
         }
         GLAttribute a{};
-        if (e.Stream >= 16 || e.UsageIndex != 0 || e.Usage >= std::size(UsageLocation) ||
-            UsageLocation[e.Usage] < 0 || !AttributeForm(e, &a))
+        const int location = LocationOf(e);
+        if (e.Stream >= 16 || location < 0 || !AttributeForm(e, &a))
             return D3DERR_INVALIDCALL;
-        a.Location = GLuint(UsageLocation[e.Usage]);
+        a.Location = GLuint(location);
         a.Stream = e.Stream;
         a.Offset = e.Offset;
         pretransformed = pretransformed || e.Usage == D3DDECLUSAGE_POSITIONT;

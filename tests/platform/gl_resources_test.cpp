@@ -241,6 +241,38 @@ void main() {
     EXPECT_TRUE(Near(ReadTarget(BackBuffer)[33], 0x80FF8033));
 }
 
+// A second texture coordinate of unsigned normalised shorts arrives in `inTexCoord1` above one half
+// where signed shorts would turn negative, next to a signed first coordinate.
+TEST_F(GLDeviceTest, UnsignedSecondTexCoordArrivesBesideTheSignedFirst) {
+    struct Vertex {
+        float X, Y, Z, W;
+        int16_t First[2];
+        uint16_t Second[2];
+    };
+    static_assert(sizeof(Vertex) == 24);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                          {0, 16, D3DDECLTYPE_SHORT2N, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                          {0, 20, D3DDECLTYPE_USHORT2N, 0, D3DDECLUSAGE_TEXCOORD, 1},
+                                          D3DDECL_END()};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(Device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    Owned.push_back(declaration);
+    Device->SetVertexShader(VertexShaderOf("out vec4 vColor;\n"
+                                           "void main() { vColor = vec4(inTexCoord1.xy, -inTexCoord.x, "
+                                           "inTexCoord.y); }"));
+    Device->SetPixelShader(PixelShaderOf("in vec4 vColor;\nvoid main() { outColor = vColor; }"));
+    std::vector<Vertex> vertices;
+    for (auto [x, y] : {std::pair{-0.5f, -0.5f}, {31.5f, -0.5f}, {31.5f, 31.5f}, {-0.5f, 31.5f}})
+        vertices.push_back(Vertex{x, y, 0, 1, {-16384, 16384}, {65535, 49151}});
+    const std::vector<uint16_t> indices = QuadIndices(1);
+    Device->SetVertexDeclaration(declaration);
+    Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ASSERT_EQ(Device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices.data(), D3DFMT_INDEX16,
+                                             vertices.data(), sizeof(Vertex)),
+              D3D_OK);
+    EXPECT_TRUE(Near(ReadTarget(BackBuffer)[33], 0x80FFBF80));
+}
+
 // Present shows the back buffer the right way up, and copies a source rectangle into a destination
 // rectangle of the window, scaling when the sizes differ.
 TEST_F(GLDeviceTest, PresentHonoursSourceAndDestinationRectangles) {
