@@ -176,28 +176,54 @@ TEST_F(GLDeviceTest, UploadsOfEachFormatReadBackRight) {
     }
 }
 
-// A texture with automatic mip-maps shows its colour at a level far below the one that was filled.
+// A texture with automatic mip-maps shows its colour at a level far below the one that was filled; a
+// block-compressed one, whose chain cannot be generated, keeps showing its one level.
 TEST_F(GLDeviceTest, AutomaticMipMapsFollowTheUpload) {
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(Device->CreateTexture(16, 16, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                    &texture, nullptr),
-              D3D_OK);
-    Owned.push_back(texture);
-    EXPECT_EQ(texture->GetLevelCount(), 1u);
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const uint32_t color = 0xFF20C040;
-            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &color, 4);
-        }
-    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    struct Case {
+        const char* Name;
+        D3DFORMAT Format;
+        uint32_t Expected;
+        std::function<void(uint8_t*, int pitch)> Fill;
+    };
+    const Case cases[] = {
+        {"A8R8G8B8", D3DFMT_A8R8G8B8, 0xFF20C040,
+         [](uint8_t* l, int pitch) {
+             for (int y = 0; y < 16; ++y)
+                 for (int x = 0; x < 16; ++x) {
+                     const uint32_t color = 0xFF20C040;
+                     std::memcpy(l + y * pitch + x * 4, &color, 4);
+                 }
+         }},
+        {"DXT1", D3DFMT_DXT1, 0xFFFF0000,
+         [](uint8_t* l, int pitch) {
+             for (int row = 0; row < 4; ++row)
+                 for (int block = 0; block < 4; ++block) {
+                     uint8_t* b = l + row * pitch + block * 8;
+                     Put16(b, 0xF800); // red, every texel of colour 0
+                     Put16(b + 2, 0);
+                     std::memset(b + 4, 0, 4);
+                 }
+         }},
+    };
     Device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
-    Device->SetTexture(0, texture);
     UseSpriteShaders(true);
-    Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    ASSERT_EQ(DrawSprite(Quad(-0.5f, -0.5f, 2, 2, 0xFFFFFFFF)), D3D_OK); // 16 texels on 2 pixels: level 3
-    EXPECT_TRUE(Near(ReadTarget(BackBuffer)[0], 0xFF20C040));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(Device->CreateTexture(16, 16, 0, D3DUSAGE_AUTOGENMIPMAP, c.Format, D3DPOOL_MANAGED,
+                                        &texture, nullptr),
+                  D3D_OK);
+        Owned.push_back(texture);
+        EXPECT_EQ(texture->GetLevelCount(), 1u);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        c.Fill(static_cast<uint8_t*>(locked.pBits), locked.Pitch);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        Device->SetTexture(0, texture);
+        Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        ASSERT_EQ(DrawSprite(Quad(-0.5f, -0.5f, 2, 2, 0xFFFFFFFF)), D3D_OK); // 16 texels on 2 pixels: level 3
+        EXPECT_TRUE(Near(ReadTarget(BackBuffer)[0], c.Expected)) << std::hex << ReadTarget(BackBuffer)[0];
+    }
 }
 
 // Declaration types reach the shader as the layer promises: UBYTE4 blend indices as integers,
