@@ -17,6 +17,7 @@ struct ElementSpec {
     WORD Offset;
     D3DDECLTYPE Type;
     D3DDECLUSAGE Usage;
+    BYTE UsageIndex = 0;
 };
 
 TVertexFormatLayout MakeLayout(uint32_t size, std::initializer_list<ElementSpec> specs) {
@@ -24,7 +25,7 @@ TVertexFormatLayout MakeLayout(uint32_t size, std::initializer_list<ElementSpec>
     layout.VertexSize = size;
     for (const ElementSpec& s : specs)
         layout.Elements[layout.ElementCount++] =
-            D3DVERTEXELEMENT9{0, s.Offset, s.Type, D3DDECLMETHOD_DEFAULT, s.Usage, 0};
+            D3DVERTEXELEMENT9{0, s.Offset, s.Type, D3DDECLMETHOD_DEFAULT, s.Usage, s.UsageIndex};
     layout.Elements[layout.ElementCount] = D3DDECL_END();
     return layout;
 }
@@ -65,7 +66,10 @@ const std::array<TVertexFormatLayout, VertexFormatCount> Layouts = {
     MakeLayout(32, {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION},
                     {12, D3DDECLTYPE_UBYTE4N, D3DDECLUSAGE_NORMAL},
                     {16, D3DDECLTYPE_UBYTE4N, D3DDECLUSAGE_BINORMAL},
-                    {20, D3DDECLTYPE_SHORT4N, D3DDECLUSAGE_TEXCOORD},
+                    // The second pair is stored unsigned (TexCoord1 x 3276.7 up to 65,534), so it is
+                    // declared apart as unsigned normalised shorts, the second texture coordinate.
+                    {20, D3DDECLTYPE_SHORT2N, D3DDECLUSAGE_TEXCOORD},
+                    {24, D3DDECLTYPE_USHORT2N, D3DDECLUSAGE_TEXCOORD, 1},
                     {28, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR}}),
     MakeLayout(28, {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION},
                     {12, D3DDECLTYPE_UBYTE4N, D3DDECLUSAGE_NORMAL},

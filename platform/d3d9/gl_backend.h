@@ -7,9 +7,14 @@
 //   constant registers), filled by Set{Vertex,Pixel}ShaderConstantF;
 // - vertex shaders read their attributes by vertex usage: `inPosition` (POSITION or POSITIONT),
 //   `inBlendWeight`, `inBlendIndices` (an ivec4: UBYTE4 elements arrive as integers), `inNormal`,
-//   `inTexCoord`, `inTangent`, `inBinormal`, `inColor` (D3DCOLOR arrives as red, green, blue, alpha);
+//   `inTexCoord` (and `inTexCoord1` for a TEXCOORD of usage index 1), `inTangent`, `inBinormal`,
+//   `inColor` (D3DCOLOR arrives as red, green, blue, alpha);
 //   all are vec4 with missing components 0, 0, 0, 1; they write gl_Position in Direct3D's clip space,
 //   and the layer moves it by half a pixel so that Direct3D's pixel centres hold;
+// - a declaration with a POSITIONT element holds pre-transformed vertices: as in Direct3D, the layer
+//   places them itself (x, y in pixels of the current target, z the depth, w the reciprocal of the
+//   clip w) whatever the vertex shader writes to gl_Position; such a shader only passes on what the
+//   pixel shader reads;
 // - pixel shaders read the samplers `S0`..`S15` (the sampler stages) and write `outColor`; the alpha
 //   test of the render states is applied to what they write.
 #pragma once

@@ -174,6 +174,7 @@ public:
     HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
     std::vector<D3DVERTEXELEMENT9> Elements; // the end element included
     std::vector<GLAttribute> Attributes;
+    bool Pretransformed = false; // has a POSITIONT element
 };
 
 // A compiled GLSL stage with the layer's prologue.
@@ -202,10 +203,12 @@ struct GLProgram {
     GLint PCLocation = -1;
     GLint PCCount = 0;
     GLint PixelOffsetLocation = -1;
+    GLint PretransformedLocation = -1;
     GLint AlphaTestLocation = -1;
     uint64_t VCVersion = 0;
     uint64_t PCVersion = 0;
     float PixelOffset[2] = {0, 0};
+    float Pretransformed[3] = {0, 0, 0};
     GLint AlphaTest[2] = {-1, -1};
 };
 

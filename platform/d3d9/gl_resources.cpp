@@ -58,7 +58,12 @@ GLTexture::GLTexture(GLDevice* device, UINT width, UINT height, UINT levels, DWO
                      const GLFormat& format, D3DPOOL pool)
     : GLResource(device), Width(width), Height(height), Usage(usage), Format(format), Pool(pool) {
     UINT full = FullChain(width, height);
-    Levels = (usage & D3DUSAGE_AUTOGENMIPMAP) || levels == 0 ? full : std::min(levels, full);
+    if (usage & D3DUSAGE_AUTOGENMIPMAP)
+        // Block formats have no generated chain (the device reports no automatic mip-maps for them):
+        // they keep their one level, so minified sampling shows it rather than empty levels.
+        Levels = format.ClientFormat == 0 ? 1 : full;
+    else
+        Levels = levels == 0 ? full : std::min(levels, full);
     Copies.resize(Levels);
     LockState.assign(Levels, 0);
     LevelSurfaces.assign(Levels, nullptr);

@@ -28,9 +28,21 @@ constexpr int UsageLocation[] = {
     -1, // SAMPLE
 };
 
+// The second texture coordinate (usage index 1); every other usage has index 0 only.
+constexpr int SecondTexCoordLocation = 9;
+
+int LocationOf(const D3DVERTEXELEMENT9& e) {
+    if (e.Usage >= std::size(UsageLocation))
+        return -1;
+    if (e.UsageIndex == 1 && e.Usage == D3DDECLUSAGE_TEXCOORD)
+        return SecondTexCoordLocation;
+    return e.UsageIndex == 0 ? UsageLocation[e.Usage] : -1;
+}
+
 const char VertexPrologue[] = R"(#version 330 core
 uniform vec4 VC[256];
 uniform vec2 VL_PixelOffset;
+uniform vec3 VL_Pretransformed;
 layout(location = 0) in vec4 inPosition;
 layout(location = 1) in vec4 inBlendWeight;
 layout(location = 2) in ivec4 inBlendIndices;
@@ -40,9 +52,15 @@ layout(location = 5) in vec4 inTexCoord;
 layout(location = 6) in vec4 inTangent;
 layout(location = 7) in vec4 inBinormal;
 layout(location = 8) in vec4 inColor;
+layout(location = 9) in vec4 inTexCoord1;
 void VL_ShaderMain();
 void main() {
     VL_ShaderMain();
+    if (VL_Pretransformed.z != 0.0) {
+        float w = inPosition.w != 0.0 ? 1.0 / inPosition.w : 1.0;
+        gl_Position = vec4(inPosition.x * VL_Pretransformed.x - 1.0, 1.0 - inPosition.y * VL_Pretransformed.y,
+                           inPosition.z, 1.0) * w;
+    }
     gl_Position.xy += VL_PixelOffset * gl_Position.w;
 }
 #define main VL_ShaderMain
@@ -266,6 +284,7 @@ GLProgram* GLDevice::UseProgram() {
             program.VCLocation = glGetUniformLocation(program.Name, "VC");
             program.PCLocation = glGetUniformLocation(program.Name, "PC");
             program.PixelOffsetLocation = glGetUniformLocation(program.Name, "VL_PixelOffset");
+            program.PretransformedLocation = glGetUniformLocation(program.Name, "VL_Pretransformed");
             program.AlphaTestLocation = glGetUniformLocation(program.Name, "VL_AlphaTest");
             glUseProgram(program.Name);
             CurrentProgram = program.Name;
@@ -309,6 +328,16 @@ void GLDevice::UploadProgramState(GLProgram& program) {
         glUniform2fv(program.PixelOffsetLocation, 1, offset);
         program.PixelOffset[0] = offset[0];
         program.PixelOffset[1] = offset[1];
+    }
+    // Vertices of a declaration with a pre-transformed position are placed as Direct3D places them,
+    // in pixels of the current target (the whole target is the viewport), whatever the vertex shader
+    // writes to gl_Position; the shader only passes on what the pixel shader reads.
+    const float pretransformed[3] = {2.0f / float(Target->Desc.Width), 2.0f / float(Target->Desc.Height),
+                                     Declaration->Pretransformed ? 1.0f : 0.0f};
+    if (program.PretransformedLocation >= 0 &&
+        !std::equal(pretransformed, pretransformed + 3, program.Pretransformed)) {
+        glUniform3fv(program.PretransformedLocation, 1, pretransformed);
+        std::copy(pretransformed, pretransformed + 3, program.Pretransformed);
     }
     // Alpha-to-coverage (the two driver switches of the render states) replaces the alpha test on
     // multisampled targets; elsewhere the test stays, so cut-outs keep their edges.
@@ -390,6 +419,7 @@ HRESULT GLDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
     std::vector<GLAttribute> attributes;
     bool ended = false;
     unsigned usedLocations = 0;
+    bool pretransformed = false;
     for (UINT i = 0; elements && i < MAXD3DDECLLENGTH && !ended; ++i) {
         const D3DVERTEXELEMENT9& e = elements[i];
         list.push_back(e);
@@ -398,12 +428,13 @@ HRESULT GLDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
             break;
         }
         GLAttribute a{};
-        if (e.Stream >= 16 || e.UsageIndex != 0 || e.Usage >= std::size(UsageLocation) ||
-            UsageLocation[e.Usage] < 0 || !AttributeForm(e, &a))
+        const int location = LocationOf(e);
+        if (e.Stream >= 16 || location < 0 || !AttributeForm(e, &a))
             return D3DERR_INVALIDCALL;
-        a.Location = GLuint(UsageLocation[e.Usage]);
+        a.Location = GLuint(location);
         a.Stream = e.Stream;
         a.Offset = e.Offset;
+        pretransformed = pretransformed || e.Usage == D3DDECLUSAGE_POSITIONT;
         if (usedLocations & (1u << a.Location))
             return D3DERR_INVALIDCALL;
         usedLocations |= 1u << a.Location;
@@ -411,7 +442,9 @@ HRESULT GLDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
     }
     if (!ended)
         return D3DERR_INVALIDCALL;
-    *declaration = new GLDeclaration(this, std::move(list), std::move(attributes));
+    auto* made = new GLDeclaration(this, std::move(list), std::move(attributes));
+    made->Pretransformed = pretransformed;
+    *declaration = made;
     return D3D_OK;
 }
 

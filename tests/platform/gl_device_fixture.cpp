@@ -19,11 +19,11 @@ SDL_Window* ResolveTestWindow(HWND handle) {
     return handle == TestHandle ? TestWindow : nullptr;
 }
 
+// The sprite vertices are pre-transformed: the layer places them, the shader passes on the rest.
 const char SpriteVS[] = R"(
 out vec2 vTex;
 out vec4 vColor;
 void main() {
-    gl_Position = vec4(inPosition.x * VC[0].x - 1.0, inPosition.y * VC[0].y + 1.0, inPosition.z, 1.0);
     vTex = inTexCoord.xy;
     vColor = inColor;
 }

@@ -45,10 +45,10 @@ protected:
     // A shader of GLSL text.
     IDirect3DVertexShader9* VertexShaderOf(const std::string& text);
     IDirect3DPixelShader9* PixelShaderOf(const std::string& text);
-    // The sprite shaders: positions in target pixels (VC[0] = 2 / width, -2 / height), colour times
-    // the texture of stage 0 when textured.
+    // The sprite shaders: colour times the texture of stage 0 when textured.
     void UseSpriteShaders(bool textured);
-    // Sets the pixel-to-clip constant for a target of the given size.
+    // Sets the pixel-to-clip constant (VC[0] = 2 / width, -2 / height) that shaders of untransformed
+    // positions in target pixels use.
     void SetPixelSpace(UINT width, UINT height);
     // Draws quads from memory with the sprite declaration.
     HRESULT DrawSprite(const std::vector<SpriteVertex>& vertices);

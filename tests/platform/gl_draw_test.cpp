@@ -50,21 +50,22 @@ const std::vector<uint16_t> CounterClockwise = {0, 2, 1, 0, 3, 2};
 } // namespace
 
 // A sprite placed at whole pixels minus half a pixel (as the render pass places them) covers exactly
-// its pixels, top rows at the top, in a target texture and in the back buffer alike.
+// its pixels, top rows at the top, in a smaller target texture and in the back buffer alike: its
+// pre-transformed vertices are in pixels of whatever target is set.
 TEST_F(GLDeviceTest, SpriteAtWholePixelsCoversExactlyItsPixels) {
     IDirect3DSurface9* targetSurface = nullptr;
-    ASSERT_NE(MakeTarget(Size, Size, D3DFMT_A8R8G8B8, &targetSurface), nullptr);
+    ASSERT_NE(MakeTarget(16, 16, D3DFMT_A8R8G8B8, &targetSurface), nullptr);
     UseSpriteShaders(false);
     for (IDirect3DSurface9* target : {targetSurface, BackBuffer}) {
         SCOPED_TRACE(target == BackBuffer ? "back buffer" : "target texture");
         ASSERT_EQ(Device->SetRenderTarget(0, target), D3D_OK);
         ASSERT_EQ(Device->Clear(0, nullptr, D3DCLEAR_TARGET, Black, 1.0f, 0), D3D_OK);
         auto quad = Quad(3 - 0.5f, 5 - 0.5f, 4, 2, Red);
-        auto lower = Quad(10 - 0.5f, 20 - 0.5f, 1, 1, Green);
+        auto lower = Quad(10 - 0.5f, 12 - 0.5f, 1, 1, Green);
         quad.insert(quad.end(), lower.begin(), lower.end());
         ASSERT_EQ(DrawSprite(quad), D3D_OK);
-        EXPECT_TRUE(PixelsAre(ReadTarget(target), Size, [](UINT x, UINT y) {
-            return Inside(x, y, 3, 5, 7, 7) ? Red : Inside(x, y, 10, 20, 11, 21) ? Green : Black;
+        EXPECT_TRUE(PixelsAre(ReadTarget(target), target == BackBuffer ? Size : 16, [](UINT x, UINT y) {
+            return Inside(x, y, 3, 5, 7, 7) ? Red : Inside(x, y, 10, 12, 11, 13) ? Green : Black;
         }));
     }
 }
@@ -103,6 +104,17 @@ protected:
         vb->Release();
         ib->Release();
         return hr;
+    }
+
+    // Mesh positions are in target pixels of the back buffer's size, with their own depth.
+    void UseMeshShaders() {
+        Device->SetVertexShader(VertexShaderOf(R"(
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(inPosition.x * VC[0].x - 1.0, inPosition.y * VC[0].y + 1.0, inPosition.z, 1.0);
+    vColor = inColor;
+})"));
+        Device->SetPixelShader(PixelShaderOf("in vec4 vColor;\nvoid main() { outColor = vColor; }"));
     }
 
     IDirect3DVertexDeclaration9* MeshDeclaration() {
@@ -212,7 +224,7 @@ TEST_F(GLMeshTest, IndexedMeshFollowsTheRenderStates) {
                                                 &targetDepth, nullptr),
               D3D_OK);
     Owned.push_back(targetDepth);
-    UseSpriteShaders(false);
+    UseMeshShaders();
     for (IDirect3DSurface9* target : {targetSurface, BackBuffer}) {
         ASSERT_EQ(Device->SetRenderTarget(0, target), D3D_OK);
         ASSERT_EQ(Device->SetDepthStencilSurface(target == BackBuffer ? Depth : targetDepth), D3D_OK);
@@ -246,13 +258,11 @@ TEST_F(GLDeviceTest, TargetSampledInASecondPassKeepsItsOrientation) {
     ASSERT_NE(target, nullptr);
     UseSpriteShaders(false);
     ASSERT_EQ(Device->SetRenderTarget(0, targetSurface), D3D_OK);
-    SetPixelSpace(16, 16);
     Device->Clear(0, nullptr, D3DCLEAR_TARGET, Black, 1.0f, 0);
     ASSERT_EQ(DrawSprite(Quad(-0.5f, -0.5f, 8, 4, Red)), D3D_OK); // the top-left corner, wider than tall
 
     UseSpriteShaders(true);
     ASSERT_EQ(Device->SetRenderTarget(0, BackBuffer), D3D_OK);
-    SetPixelSpace(Size, Size);
     Device->Clear(0, nullptr, D3DCLEAR_TARGET, Blue, 1.0f, 0);
     Device->SetTexture(0, target);
     ASSERT_EQ(DrawSprite(Quad(-0.5f, -0.5f, 32, 32, 0xFFFFFFFF)), D3D_OK);
@@ -265,10 +275,7 @@ TEST_F(GLDeviceTest, TargetSampledInASecondPassKeepsItsOrientation) {
 TEST_F(GLDeviceTest, ShaderReceivesRegisterConstants) {
     Device->SetVertexShader(VertexShaderOf(R"(
 out vec4 vColor;
-void main() {
-    gl_Position = vec4(inPosition.x * VC[0].x - 1.0, inPosition.y * VC[0].y + 1.0, 0.0, 1.0);
-    vColor = VC[17];
-})"));
+void main() { vColor = VC[17]; })"));
     const float vertexColor[4] = {0, 0, 1, 1};
     Device->SetVertexShaderConstantF(17, vertexColor, 1);
     IDirect3DPixelShader9* shader =

@@ -154,7 +154,6 @@ TEST_F(GLDeviceTest, UploadsOfEachFormatReadBackRight) {
     IDirect3DSurface9* target = nullptr;
     ASSERT_NE(MakeTarget(4, 4, D3DFMT_A8R8G8B8, &target), nullptr);
     ASSERT_EQ(Device->SetRenderTarget(0, target), D3D_OK);
-    SetPixelSpace(4, 4);
     UseSpriteShaders(true);
     for (const FormatCase& c : FormatCases()) {
         SCOPED_TRACE(c.Name);
@@ -177,28 +176,54 @@ TEST_F(GLDeviceTest, UploadsOfEachFormatReadBackRight) {
     }
 }
 
-// A texture with automatic mip-maps shows its colour at a level far below the one that was filled.
+// A texture with automatic mip-maps shows its colour at a level far below the one that was filled; a
+// block-compressed one, whose chain cannot be generated, keeps showing its one level.
 TEST_F(GLDeviceTest, AutomaticMipMapsFollowTheUpload) {
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(Device->CreateTexture(16, 16, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                    &texture, nullptr),
-              D3D_OK);
-    Owned.push_back(texture);
-    EXPECT_EQ(texture->GetLevelCount(), 1u);
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const uint32_t color = 0xFF20C040;
-            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &color, 4);
-        }
-    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    struct Case {
+        const char* Name;
+        D3DFORMAT Format;
+        uint32_t Expected;
+        std::function<void(uint8_t*, int pitch)> Fill;
+    };
+    const Case cases[] = {
+        {"A8R8G8B8", D3DFMT_A8R8G8B8, 0xFF20C040,
+         [](uint8_t* l, int pitch) {
+             for (int y = 0; y < 16; ++y)
+                 for (int x = 0; x < 16; ++x) {
+                     const uint32_t color = 0xFF20C040;
+                     std::memcpy(l + y * pitch + x * 4, &color, 4);
+                 }
+         }},
+        {"DXT1", D3DFMT_DXT1, 0xFFFF0000,
+         [](uint8_t* l, int pitch) {
+             for (int row = 0; row < 4; ++row)
+                 for (int block = 0; block < 4; ++block) {
+                     uint8_t* b = l + row * pitch + block * 8;
+                     Put16(b, 0xF800); // red, every texel of colour 0
+                     Put16(b + 2, 0);
+                     std::memset(b + 4, 0, 4);
+                 }
+         }},
+    };
     Device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
-    Device->SetTexture(0, texture);
     UseSpriteShaders(true);
-    Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    ASSERT_EQ(DrawSprite(Quad(-0.5f, -0.5f, 2, 2, 0xFFFFFFFF)), D3D_OK); // 16 texels on 2 pixels: level 3
-    EXPECT_TRUE(Near(ReadTarget(BackBuffer)[0], 0xFF20C040));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(Device->CreateTexture(16, 16, 0, D3DUSAGE_AUTOGENMIPMAP, c.Format, D3DPOOL_MANAGED,
+                                        &texture, nullptr),
+                  D3D_OK);
+        Owned.push_back(texture);
+        EXPECT_EQ(texture->GetLevelCount(), 1u);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        c.Fill(static_cast<uint8_t*>(locked.pBits), locked.Pitch);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        Device->SetTexture(0, texture);
+        Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        ASSERT_EQ(DrawSprite(Quad(-0.5f, -0.5f, 2, 2, 0xFFFFFFFF)), D3D_OK); // 16 texels on 2 pixels: level 3
+        EXPECT_TRUE(Near(ReadTarget(BackBuffer)[0], c.Expected)) << std::hex << ReadTarget(BackBuffer)[0];
+    }
 }
 
 // Declaration types reach the shader as the layer promises: UBYTE4 blend indices as integers,
@@ -240,6 +265,38 @@ void main() {
                                              vertices.data(), sizeof(Vertex)),
               D3D_OK);
     EXPECT_TRUE(Near(ReadTarget(BackBuffer)[33], 0x80FF8033));
+}
+
+// A second texture coordinate of unsigned normalised shorts arrives in `inTexCoord1` above one half
+// where signed shorts would turn negative, next to a signed first coordinate.
+TEST_F(GLDeviceTest, UnsignedSecondTexCoordArrivesBesideTheSignedFirst) {
+    struct Vertex {
+        float X, Y, Z, W;
+        int16_t First[2];
+        uint16_t Second[2];
+    };
+    static_assert(sizeof(Vertex) == 24);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                          {0, 16, D3DDECLTYPE_SHORT2N, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                          {0, 20, D3DDECLTYPE_USHORT2N, 0, D3DDECLUSAGE_TEXCOORD, 1},
+                                          D3DDECL_END()};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(Device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    Owned.push_back(declaration);
+    Device->SetVertexShader(VertexShaderOf("out vec4 vColor;\n"
+                                           "void main() { vColor = vec4(inTexCoord1.xy, -inTexCoord.x, "
+                                           "inTexCoord.y); }"));
+    Device->SetPixelShader(PixelShaderOf("in vec4 vColor;\nvoid main() { outColor = vColor; }"));
+    std::vector<Vertex> vertices;
+    for (auto [x, y] : {std::pair{-0.5f, -0.5f}, {31.5f, -0.5f}, {31.5f, 31.5f}, {-0.5f, 31.5f}})
+        vertices.push_back(Vertex{x, y, 0, 1, {-16384, 16384}, {65535, 49151}});
+    const std::vector<uint16_t> indices = QuadIndices(1);
+    Device->SetVertexDeclaration(declaration);
+    Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ASSERT_EQ(Device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices.data(), D3DFMT_INDEX16,
+                                             vertices.data(), sizeof(Vertex)),
+              D3D_OK);
+    EXPECT_TRUE(Near(ReadTarget(BackBuffer)[33], 0x80FFBF80));
 }
 
 // Present shows the back buffer the right way up, and copies a source rectangle into a destination

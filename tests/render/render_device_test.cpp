@@ -185,11 +185,12 @@ TEST_F(RenderDevice, InitDeviceSequence) {
 
 TEST_F(RenderDevice, TenDeclarationsHaveTheFormatsElementsAndStrides) {
     CreateWithDevice();
-    // offset, type, usage per element, and the vertex size, per format.
+    // offset, type, usage (and usage index) per element, and the vertex size, per format.
     struct E {
         WORD Offset;
         BYTE Type;
         BYTE Usage;
+        BYTE UsageIndex = 0;
     };
     const std::vector<std::pair<uint32_t, std::vector<E>>> expected = {
         {16, {{0, 2, 0}, {12, 4, 10}}},
@@ -200,7 +201,8 @@ TEST_F(RenderDevice, TenDeclarationsHaveTheFormatsElementsAndStrides) {
          {{0, 2, 0}, {12, 8, 3}, {16, 8, 6}, {20, 8, 7}, {24, 9, 5}, {28, 4, 10}, {32, 5, 2}, {36, 8, 1}}},
         {28, {{0, 3, 9}, {16, 1, 5}, {24, 4, 10}}},
         {24, {{0, 2, 0}, {12, 1, 5}, {20, 8, 6}}},
-        {32, {{0, 2, 0}, {12, 8, 3}, {16, 8, 7}, {20, 10, 5}, {28, 4, 10}}},
+        // format 8: the second texture pair is unsigned, a second texture coordinate of its own
+        {32, {{0, 2, 0}, {12, 8, 3}, {16, 8, 7}, {20, 9, 5}, {24, 11, 5, 1}, {28, 4, 10}}},
         {28, {{0, 2, 0}, {12, 8, 3}, {16, 8, 7}, {20, 9, 5}, {24, 4, 10}}},
         {28, {{0, 2, 0}, {12, 8, 3}, {16, 10, 5}, {24, 4, 10}}},
     };
@@ -222,7 +224,7 @@ TEST_F(RenderDevice, TenDeclarationsHaveTheFormatsElementsAndStrides) {
             EXPECT_EQ(got[i].Type, elements[i].Type);
             EXPECT_EQ(got[i].Method, D3DDECLMETHOD_DEFAULT);
             EXPECT_EQ(got[i].Usage, elements[i].Usage);
-            EXPECT_EQ(got[i].UsageIndex, 0);
+            EXPECT_EQ(got[i].UsageIndex, elements[i].UsageIndex);
             end = elements[i].Offset;
         }
         // The last element ends exactly at the vertex size.
