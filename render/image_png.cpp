@@ -66,8 +66,12 @@ void ReadImage(png_structp png, png_infop info, PngDecodeState& state) {
     }
     png_set_packing(png);
     png_set_bgr(png);
-    if (!(colorType & PNG_COLOR_MASK_ALPHA))
+    if (!(colorType & PNG_COLOR_MASK_ALPHA)) {
+        // Alpha comes only from an alpha channel: a transparency chunk (which the palette expansion
+        // would turn into alpha) is dropped, and every pixel is opaque.
+        png_set_strip_alpha(png);
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t{width} * 4)

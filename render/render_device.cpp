@@ -97,6 +97,38 @@ T3D_Render* T3D_Render::Create() {
     return render;
 }
 
+const std::array<D3DFORMAT, 8> ProbedRenderTargetFormats = {D3DFMT_G16R16,  D3DFMT_A16B16G16R16,  D3DFMT_R16F,
+                                                            D3DFMT_G16R16F, D3DFMT_A16B16G16R16F, D3DFMT_R32F,
+                                                            D3DFMT_G32R32F, D3DFMT_A32B32G32R32F};
+const std::array<D3DFORMAT, 3> ProbedCompressedFormats = {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5};
+const std::array<D3DFORMAT, 2> ProbedAlphaToCoverageFormats = {D3DFMT_ATOC, D3DFMT_A2M1};
+
+void T3D_Render::ProbeCapabilities() {
+    const auto adapter = static_cast<UINT>(Adapter);
+    Capabilities = TRenderCapabilities{};
+    D3DCAPS9 caps;
+    if (Direct3D->GetDeviceCaps(adapter, D3DDEVTYPE_HAL, &caps) == D3D_OK) {
+        Capabilities.VertexShaderVersion = caps.VertexShaderVersion;
+        Capabilities.PixelShaderVersion = caps.PixelShaderVersion;
+    }
+    // Formats are asked for the windowed X8R8G8B8 display the game runs on.
+    auto probe = [&](const auto& formats, DWORD usage, D3DRESOURCETYPE type, std::vector<D3DFORMAT>& out) {
+        for (D3DFORMAT format : formats)
+            if (Direct3D->CheckDeviceFormat(adapter, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, usage, type, format) ==
+                D3D_OK)
+                out.push_back(format);
+    };
+    probe(ProbedRenderTargetFormats, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE,
+          Capabilities.RenderTargetFormats);
+    probe(ProbedCompressedFormats, 0, D3DRTYPE_TEXTURE, Capabilities.CompressedFormats);
+    // The driver formats are announced as plain surfaces.
+    probe(ProbedAlphaToCoverageFormats, 0, D3DRTYPE_SURFACE, Capabilities.AlphaToCoverageFormats);
+}
+
+uint32_t T3D_Render::GetAvailableTextureMem() {
+    return Device ? Device->GetAvailableTextureMem() : 0;
+}
+
 void T3D_Render::GetTargetSurfaces() {
     GuardedD3DCall(D3DCALL_GETRENDERTARGET, [&] {
         SafeRelease(BackBuffer);

@@ -16,6 +16,7 @@
 #include <deque>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 class T3D_Mesh;
 class T3D_Sprite;
@@ -42,6 +43,23 @@ enum TDeviceState : uint8_t {
     DEVICE_RESTORING = 4,
 };
 
+// What the launcher's graphics probe reports of the adapter beyond the creation's own probe.
+struct TRenderCapabilities {
+    // As the adapter gives them: $FFFE0000 (vertex) or $FFFF0000 (pixel) + major x 256 + minor.
+    uint32_t VertexShaderVersion = 0;
+    uint32_t PixelShaderVersion = 0;
+    // The supported formats of each group, in the order of the lists below.
+    std::vector<d3d9::D3DFORMAT> RenderTargetFormats;
+    std::vector<d3d9::D3DFORMAT> CompressedFormats;
+    std::vector<d3d9::D3DFORMAT> AlphaToCoverageFormats;
+};
+
+// The formats the probe asks the adapter about: floating-point and 16-bit render targets, the DXT
+// texture formats, and the two driver formats that announce alpha-to-coverage.
+extern const std::array<d3d9::D3DFORMAT, 8> ProbedRenderTargetFormats;
+extern const std::array<d3d9::D3DFORMAT, 3> ProbedCompressedFormats;
+extern const std::array<d3d9::D3DFORMAT, 2> ProbedAlphaToCoverageFormats;
+
 // The SDK version value the renderer passes to Direct3DCreate9.
 constexpr uint32_t RenderSdkVersion = 0x80000020u;
 
@@ -66,6 +84,12 @@ public:
     // The per-frame device test: true when the device can draw this frame. Walks a lost device through
     // release, reset and restore.
     bool CheckDevice();
+
+    // The launcher's probe: the adapter's shader versions and which of the probed render-target,
+    // compressed and alpha-to-coverage formats it accepts, into Capabilities. Needs no device.
+    void ProbeCapabilities();
+    // The device's available texture memory in bytes; 0 before InitDevice.
+    uint32_t GetAvailableTextureMem();
 
     // Stops the worker pool, releases the interfaces and frees the object.
     void Destroy();
@@ -97,6 +121,8 @@ public:
     int32_t Width = 0;
     int32_t Height = 0;
     TParallelizer WorkerPool;
+    // Filled by ProbeCapabilities (the launcher); empty in the game.
+    TRenderCapabilities Capabilities;
 
     // ---- Resource tables and deferred creation (resource_tables.cpp) ----
     // The tables own their objects; callers keep indices (-1 = none), never references across frames.

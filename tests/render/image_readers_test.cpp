@@ -329,6 +329,11 @@ PngFixture Png(int32_t width, int32_t height, int32_t colorType, int32_t depth, 
     return png;
 }
 
+PngFixture PngWithTransparency(PngFixture png, std::vector<uint8_t> transparency) {
+    png.Transparency = std::move(transparency);
+    return png;
+}
+
 std::vector<PngCase> PngCases() {
     return {
         {"Grey8", Png(2, 1, 0, 8, {10, 200}), {10, 10, 10, 255, 200, 200, 200, 255}},
@@ -342,6 +347,16 @@ std::vector<PngCase> PngCases() {
          Png(3, 1, 3, 4, {0x10, 0x20}, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
          {6, 5, 4, 255, 3, 2, 1, 255, 9, 8, 7, 255}},
         {"GreyAlpha", Png(1, 1, 4, 8, {77, 128}), {77, 77, 77, 128}},
+        // Without an alpha channel every pixel is opaque, a transparency chunk notwithstanding.
+        {"PaletteWithTransparency",
+         PngWithTransparency(Png(2, 1, 3, 8, {0, 1}, {10, 20, 30, 40, 50, 60}), {0, 100}),
+         {30, 20, 10, 255, 60, 50, 40, 255}},
+        {"GreyWithTransparency",
+         PngWithTransparency(Png(2, 1, 0, 8, {10, 200}), {0, 10}),
+         {10, 10, 10, 255, 200, 200, 200, 255}},
+        {"ColourWithTransparency",
+         PngWithTransparency(Png(1, 1, 2, 8, {1, 2, 3}), {0, 1, 0, 2, 0, 3}),
+         {3, 2, 1, 255}},
         {"ColourAlpha", Png(2, 1, 6, 8, {1, 2, 3, 4, 5, 6, 7, 8}), {3, 2, 1, 4, 7, 6, 5, 8}},
         {"Interlaced",
          Png(3, 3, 0, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, true),

@@ -115,6 +115,43 @@ TEST_F(RenderDevice, FailedCreateDeviceIsFatal) {
     EXPECT_EQ(Render->Device, nullptr);
 }
 
+// ---- The launcher's probe ----
+
+TEST_F(RenderDevice, ProbeCapabilitiesListsWhatTheAdapterAccepts) {
+    Session->AdapterDescriptions = {"First", "Second"};
+    Session->Caps.VertexShaderVersion = D3DVS_VERSION(3, 0);
+    Session->Caps.PixelShaderVersion = D3DPS_VERSION(2, 0);
+    Session->SupportedFormats = {D3DFMT_R32F, D3DFMT_DXT5, D3DFMT_G16R16F,
+                                 D3DFMT_A2M1, D3DFMT_DXT1, D3DFMT_A16B16G16R16F};
+    T3D_Render::SetAdapter(1);
+    Render = T3D_Render::Create();
+    Session->TakeLog();
+    Render->ProbeCapabilities();
+    EXPECT_EQ(Render->Capabilities.VertexShaderVersion, 0xFFFE0300u);
+    EXPECT_EQ(Render->Capabilities.PixelShaderVersion, 0xFFFF0200u);
+    // Each group in its own order, whatever order the adapter lists them in.
+    EXPECT_EQ(Render->Capabilities.RenderTargetFormats,
+              (std::vector<D3DFORMAT>{D3DFMT_G16R16F, D3DFMT_A16B16G16R16F, D3DFMT_R32F}));
+    EXPECT_EQ(Render->Capabilities.CompressedFormats, (std::vector<D3DFORMAT>{D3DFMT_DXT1, D3DFMT_DXT5}));
+    EXPECT_EQ(Render->Capabilities.AlphaToCoverageFormats, std::vector<D3DFORMAT>{D3DFMT_A2M1});
+    // Targets are asked as render-target textures, DXT as plain textures, the coverage codes as surfaces,
+    // all on the chosen adapter.
+    const auto checks = Session->LogLinesStartingWith("CheckDeviceFormat");
+    ASSERT_EQ(checks.size(), 13u);
+    EXPECT_EQ(checks[0], "CheckDeviceFormat 1 1 X8R8G8B8 RENDERTARGET 3 G16R16 -> D3DERR_NOTAVAILABLE");
+    EXPECT_EQ(checks[5], "CheckDeviceFormat 1 1 X8R8G8B8 RENDERTARGET 3 R32F");
+    EXPECT_EQ(checks[8], "CheckDeviceFormat 1 1 X8R8G8B8 0 3 DXT1");
+    EXPECT_EQ(checks[11], "CheckDeviceFormat 1 1 X8R8G8B8 0 1 ATOC -> D3DERR_NOTAVAILABLE");
+}
+
+TEST_F(RenderDevice, AvailableTextureMemoryIsTheDevicesOnceItExists) {
+    Session->AvailableTextureMem = 449u << 20;
+    Render = T3D_Render::Create();
+    EXPECT_EQ(Render->GetAvailableTextureMem(), 0u);
+    Render->InitDevice(FakeWindow(), 800, 600, false, 1, 0, D3DFMT_D24S8);
+    EXPECT_EQ(Render->GetAvailableTextureMem(), 449u << 20);
+}
+
 // ---- Device creation ----
 
 struct PresentCase {

@@ -109,6 +109,18 @@ std::string WritePng(const PngFixture& fixture) {
         palette.push_back(png_color{fixture.Palette[i], fixture.Palette[i + 1], fixture.Palette[i + 2]});
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    if (!fixture.Transparency.empty()) {
+        const std::vector<uint8_t>& t = fixture.Transparency;
+        auto sample = [&](size_t i) {
+            return static_cast<png_uint_16>(i + 1 < t.size() ? (t[i] << 8) | t[i + 1] : 0);
+        };
+        if (fixture.ColorType == PNG_COLOR_TYPE_PALETTE) {
+            png_set_tRNS(png, info, t.data(), static_cast<int>(t.size()), nullptr);
+        } else {
+            png_color_16 colour{0, sample(0), sample(2), sample(4), sample(0)};
+            png_set_tRNS(png, info, nullptr, 0, &colour);
+        }
+    }
     png_write_info(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
     std::vector<uint8_t> samples = fixture.Samples;

@@ -40,6 +40,9 @@ struct PngFixture {
     int32_t BitDepth = 8;
     bool Interlaced = false;
     std::vector<uint8_t> Palette;
+    // A tRNS chunk: one alpha byte per palette entry (palette images), or one 16-bit sample (grey, two
+    // bytes) or three (colour, six bytes) that marks the transparent colour, big-endian.
+    std::vector<uint8_t> Transparency;
     std::vector<uint8_t> Samples;
 };
 std::string WritePng(const PngFixture& png);
