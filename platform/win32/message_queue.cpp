@@ -106,8 +106,17 @@ void TranslateText(const SDL_TextInputEvent& e) {
     HWND window = detail::WindowFromSdlId(e.windowID);
     if (window == nullptr)
         return;
-    for (char16_t unit : Utf8ToWide(e.text))
-        Post(window, WM_CHAR, unit, 1);
+    // The game's window is an 8-bit window: each typed character arrives as its byte in the active
+    // code page, '?' when the page lacks it (a character outside UTF-16's first plane included).
+    std::u16string typed = Utf8ToWide(e.text);
+    for (size_t i = 0; i < typed.size(); ++i) {
+        char16_t unit = typed[i];
+        bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < typed.size() && typed[i + 1] >= 0xDC00 &&
+                    typed[i + 1] < 0xE000;
+        if (pair)
+            ++i;
+        Post(window, WM_CHAR, pair ? '?' : WideCharToCodePage(unit), 1);
+    }
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& e) {

@@ -1,3 +1,4 @@
+#include "platform/win32/code_page.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/virtual_keys.h"
 #include "platform/win32/window.h"
@@ -164,13 +165,6 @@ TEST_F(WindowMessages, SdlEventsArriveAsWindowMessagesWithWin32Parameters) {
          {Key(SDL_KEYDOWN, SDL_SCANCODE_F10)},
          {{WM_SYSKEYDOWN, 0x79, Lp(0x00440001)}}},
         {"key without virtual key", {Key(SDL_KEYDOWN, SDL_SCANCODE_POWER)}, {}},
-        {"typed text as UTF-16 units",
-         {Text("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80")},
-         {{WM_CHAR, 'a', 1},
-          {WM_CHAR, 0xE9, 1},
-          {WM_CHAR, 0x20AC, 1},
-          {WM_CHAR, 0xD83D, 1},
-          {WM_CHAR, 0xDE00, 1}}},
         {"mouse move with the left button held",
          {Motion(10, 20, SDL_BUTTON_LMASK)},
          {{WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 20)}}},
@@ -210,6 +204,33 @@ TEST_F(WindowMessages, SdlEventsArriveAsWindowMessagesWithWin32Parameters) {
         }
         EXPECT_EQ(DrainQueue(), c.expected);
     }
+}
+
+TEST_F(WindowMessages, TypedCharactersArriveAsBytesOfTheActiveCodePage) {
+    struct Case {
+        int codePage;
+        const char* utf8;
+        std::vector<WPARAM> characters;
+    };
+    const Case cases[] = {
+        {1252, "a\xC3\xA9\xE2\x82\xAC", {'a', 0xE9, 0x80}},
+        {1251, "\xD0\x96\xD1\x8F\xD1\x96", {0xC6, 0xFF, 0xB3}},
+        {1251, "\xC3\xA9", {'?'}},
+        {1252, "\xF0\x9F\x98\x80z", {'?', 'z'}},
+    };
+    const int previousPage = ActiveCodePage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        SetCodePage(c.codePage);
+        SDL_Event e = Text(c.utf8);
+        e.text.windowID = Id();
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        std::vector<Message> expected;
+        for (WPARAM character : c.characters)
+            expected.push_back({WM_CHAR, character, 1});
+        EXPECT_EQ(DrainQueue(), expected);
+    }
+    SetCodePage(previousPage);
 }
 
 TEST_F(WindowMessages, ProgramQuitRequestClosesTheWindow) {
