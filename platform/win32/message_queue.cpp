@@ -137,6 +137,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
         Post(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Only the active window is asked about the screen saver.
+        SDL_EnableScreenSaver();
         Post(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, minimized ? 1 : 0), 0);
         Post(window, WM_KILLFOCUS, 0, 0);
         break;

@@ -302,9 +302,22 @@ TEST_F(WindowMessages, CloseThroughTheDefaultProcedureDestroysTheWindowAndItsMes
 }
 
 TEST_F(WindowMessages, ScreenSaverStaysOffOnlyWhileTheCommandIsSwallowed) {
-    SendMessage(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    auto focus = [this](Uint8 event) {
+        SDL_Event e = WindowEvent(event);
+        e.window.windowID = Id();
+        SDL_PushEvent(&e);
+        for (const Message& m : DrainQueue())
+            SendMessage(window, m.message, m.wParam, m.lParam);
+    };
+    focus(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    // A window that lets the default procedure have the command allows the screen saver.
     DefWindowProc(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    // Only the active window is asked.
+    focus(SDL_WINDOWEVENT_FOCUS_LOST);
     EXPECT_TRUE(SDL_IsScreenSaverEnabled());
     SDL_DisableScreenSaver();
 }
