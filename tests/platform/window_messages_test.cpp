@@ -233,6 +233,84 @@ TEST_F(WindowMessages, TypedCharactersArriveAsBytesOfTheActiveCodePage) {
     SetCodePage(previousPage);
 }
 
+TEST(VirtualKeys, KeysCarryThePublishedVirtualKeyCodes) {
+    struct Case {
+        SDL_Scancode scancode;
+        UINT virtualKey;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_A, 0x41},
+        {SDL_SCANCODE_Z, 0x5A},
+        {SDL_SCANCODE_1, 0x31},
+        {SDL_SCANCODE_9, 0x39},
+        {SDL_SCANCODE_0, 0x30},
+        {SDL_SCANCODE_F1, 0x70},
+        {SDL_SCANCODE_F10, 0x79},
+        {SDL_SCANCODE_F12, 0x7B},
+        {SDL_SCANCODE_F13, 0x7C},
+        {SDL_SCANCODE_F24, 0x87},
+        {SDL_SCANCODE_KP_0, 0x60},
+        {SDL_SCANCODE_KP_9, 0x69},
+        {SDL_SCANCODE_KP_MULTIPLY, 0x6A},
+        {SDL_SCANCODE_KP_PLUS, 0x6B},
+        {SDL_SCANCODE_KP_MINUS, 0x6D},
+        {SDL_SCANCODE_KP_PERIOD, 0x6E},
+        {SDL_SCANCODE_KP_DIVIDE, 0x6F},
+        {SDL_SCANCODE_KP_ENTER, 0x0D},
+        {SDL_SCANCODE_NUMLOCKCLEAR, 0x90},
+        {SDL_SCANCODE_SCROLLLOCK, 0x91},
+        {SDL_SCANCODE_SEMICOLON, 0xBA},
+        {SDL_SCANCODE_EQUALS, 0xBB},
+        {SDL_SCANCODE_COMMA, 0xBC},
+        {SDL_SCANCODE_MINUS, 0xBD},
+        {SDL_SCANCODE_PERIOD, 0xBE},
+        {SDL_SCANCODE_SLASH, 0xBF},
+        {SDL_SCANCODE_GRAVE, 0xC0},
+        {SDL_SCANCODE_LEFTBRACKET, 0xDB},
+        {SDL_SCANCODE_BACKSLASH, 0xDC},
+        {SDL_SCANCODE_RIGHTBRACKET, 0xDD},
+        {SDL_SCANCODE_APOSTROPHE, 0xDE},
+        {SDL_SCANCODE_NONUSBACKSLASH, 0xE2},
+        {SDL_SCANCODE_LSHIFT, 0x10},
+        {SDL_SCANCODE_RCTRL, 0x11},
+        {SDL_SCANCODE_LALT, 0x12},
+        {SDL_SCANCODE_PAUSE, 0x13},
+        {SDL_SCANCODE_CAPSLOCK, 0x14},
+        {SDL_SCANCODE_ESCAPE, 0x1B},
+        {SDL_SCANCODE_SPACE, 0x20},
+        {SDL_SCANCODE_PAGEUP, 0x21},
+        {SDL_SCANCODE_PAGEDOWN, 0x22},
+        {SDL_SCANCODE_END, 0x23},
+        {SDL_SCANCODE_HOME, 0x24},
+        {SDL_SCANCODE_LEFT, 0x25},
+        {SDL_SCANCODE_DOWN, 0x28},
+        {SDL_SCANCODE_PRINTSCREEN, 0x2C},
+        {SDL_SCANCODE_INSERT, 0x2D},
+        {SDL_SCANCODE_DELETE, 0x2E},
+        {SDL_SCANCODE_LGUI, 0x5B},
+        {SDL_SCANCODE_RGUI, 0x5C},
+        {SDL_SCANCODE_APPLICATION, 0x5D},
+        {SDL_SCANCODE_AC_BACK, 0xA6},
+        {SDL_SCANCODE_AC_BOOKMARKS, 0xAB},
+        {SDL_SCANCODE_AC_HOME, 0xAC},
+        {SDL_SCANCODE_MUTE, 0xAD},
+        {SDL_SCANCODE_VOLUMEDOWN, 0xAE},
+        {SDL_SCANCODE_VOLUMEUP, 0xAF},
+        {SDL_SCANCODE_AUDIONEXT, 0xB0},
+        {SDL_SCANCODE_AUDIOPREV, 0xB1},
+        {SDL_SCANCODE_AUDIOSTOP, 0xB2},
+        {SDL_SCANCODE_AUDIOPLAY, 0xB3},
+        {SDL_SCANCODE_MAIL, 0xB4},
+        {SDL_SCANCODE_MEDIASELECT, 0xB5},
+        {SDL_SCANCODE_CALCULATOR, 0xB7},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyFromScancode(c.scancode).virtualKey, c.virtualKey) << SDL_GetScancodeName(c.scancode);
+    // Every key fits the 256 entries of the key states.
+    for (int code = -1; code <= SDL_NUM_SCANCODES; ++code)
+        EXPECT_LT(KeyFromScancode(code).virtualKey, 256u) << code;
+}
+
 TEST_F(WindowMessages, ProgramQuitRequestClosesTheWindow) {
     SDL_Event e{};
     e.type = SDL_QUIT;
