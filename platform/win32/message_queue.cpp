@@ -41,6 +41,25 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front = 
         queue.push_back(msg);
 }
 
+// Pointer movement as the system reports it: a move that follows a move of the same window with the
+// same buttons replaces it, so that the queue holds the newest position once, however fast the
+// pointer moves while the program sleeps.
+void PostMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
+    {
+        std::lock_guard lock(queueMutex);
+        if (!queue.empty()) {
+            MSG& last = queue.back();
+            if (last.message == WM_MOUSEMOVE && last.hwnd == window && last.wParam == wParam) {
+                last.lParam = lParam;
+                last.time = timeGetTime();
+                last.pt = pointer;
+                return;
+            }
+        }
+    }
+    Post(window, WM_MOUSEMOVE, wParam, lParam);
+}
+
 POINT ClientOrigin(HWND window) {
     POINT origin;
     SDL_GetWindowPosition(window->sdl, &origin.x, &origin.y);
@@ -180,7 +199,7 @@ void TranslateEvent(const SDL_Event& e) {
         if ((e.motion.state & SDL_BUTTON_MMASK) != 0)
             held |= MK_MBUTTON;
         buttonsHeld = held;
-        Post(window, WM_MOUSEMOVE, KeyFlags(), MAKELPARAM(e.motion.x, e.motion.y));
+        PostMouseMove(window, KeyFlags(), MAKELPARAM(e.motion.x, e.motion.y));
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
