@@ -41,6 +41,25 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front = 
         queue.push_back(msg);
 }
 
+// Pointer movement as the system reports it: a move that follows a move of the same window with the
+// same buttons replaces it, so that the queue holds the newest position once, however fast the
+// pointer moves while the program sleeps.
+void PostMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
+    {
+        std::lock_guard lock(queueMutex);
+        if (!queue.empty()) {
+            MSG& last = queue.back();
+            if (last.message == WM_MOUSEMOVE && last.hwnd == window && last.wParam == wParam) {
+                last.lParam = lParam;
+                last.time = timeGetTime();
+                last.pt = pointer;
+                return;
+            }
+        }
+    }
+    Post(window, WM_MOUSEMOVE, wParam, lParam);
+}
+
 POINT ClientOrigin(HWND window) {
     POINT origin;
     SDL_GetWindowPosition(window->sdl, &origin.x, &origin.y);
@@ -106,8 +125,17 @@ void TranslateText(const SDL_TextInputEvent& e) {
     HWND window = detail::WindowFromSdlId(e.windowID);
     if (window == nullptr)
         return;
-    for (char16_t unit : Utf8ToWide(e.text))
-        Post(window, WM_CHAR, unit, 1);
+    // The game's window is an 8-bit window: each typed character arrives as its byte in the active
+    // code page, '?' when the page lacks it (a character outside UTF-16's first plane included).
+    std::u16string typed = Utf8ToWide(e.text);
+    for (size_t i = 0; i < typed.size(); ++i) {
+        char16_t unit = typed[i];
+        bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < typed.size() && typed[i + 1] >= 0xDC00 &&
+                    typed[i + 1] < 0xE000;
+        if (pair)
+            ++i;
+        Post(window, WM_CHAR, pair ? '?' : WideCharToCodePage(unit), 1);
+    }
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& e) {
@@ -128,6 +156,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
         Post(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Only the active window is asked about the screen saver.
+        SDL_EnableScreenSaver();
         Post(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, minimized ? 1 : 0), 0);
         Post(window, WM_KILLFOCUS, 0, 0);
         break;
@@ -169,7 +199,7 @@ void TranslateEvent(const SDL_Event& e) {
         if ((e.motion.state & SDL_BUTTON_MMASK) != 0)
             held |= MK_MBUTTON;
         buttonsHeld = held;
-        Post(window, WM_MOUSEMOVE, KeyFlags(), MAKELPARAM(e.motion.x, e.motion.y));
+        PostMouseMove(window, KeyFlags(), MAKELPARAM(e.motion.x, e.motion.y));
         break;
     }
     case SDL_MOUSEBUTTONDOWN:

@@ -43,9 +43,12 @@ bool IsCurrentFile(int fd, const std::string& path) {
            opened.st_ino == named.st_ino;
 }
 
-// Opens the lock file and takes the first lock that the caller asks for. Lock files are removed by
-// the last holder, so a lock taken on a file that was removed meanwhile is retried on the new one.
-int OpenAndLock(const std::string& path, bool create, int operation, bool* locked) {
+// Opens the lock file and joins the mutex: every handle holds a shared lock on it, so the mutex
+// exists while any handle of any process is open. The exclusive lock tried first succeeds only when
+// no other handle exists (*first); it is then turned into the shared lock (a downgrade never waits).
+// Lock files are removed by the last holder, so a lock taken on a file that was removed meanwhile is
+// retried on the new one.
+int JoinLockFile(const std::string& path, bool create, bool* first) {
     int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
     for (int attempt = 0; attempt < 100; ++attempt) {
         int fd;
@@ -54,10 +57,17 @@ int OpenAndLock(const std::string& path, bool create, int operation, bool* locke
         } while (fd < 0 && errno == EINTR);
         if (fd < 0)
             return -1;
-        *locked = TryLock(fd, operation);
-        if (!*locked || IsCurrentFile(fd, path))
+        *first = TryLock(fd, LOCK_EX);
+        // Exclusive locks are held only for a moment (by a handle joining or closing), so a shared
+        // lock that is refused is tried again on a fresh open.
+        if ((*first || TryLock(fd, LOCK_SH)) && IsCurrentFile(fd, path)) {
+            if (*first && create)
+                TryLock(fd, LOCK_SH);
             return fd;
+        }
         close(fd);
+        if (!*first)
+            usleep(1000);
     }
     errno = EAGAIN;
     return -1;
@@ -82,40 +92,35 @@ std::string MutexLockPath(const std::string& name) {
 }
 
 HANDLE CreateMutex(const std::string& name, bool initialOwner) {
-    bool locked = false;
-    int fd = OpenAndLock(MutexLockPath(name), true, LOCK_EX, &locked);
+    bool first = false;
+    int fd = JoinLockFile(MutexLockPath(name), true, &first);
     if (fd < 0) {
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    if (locked) {
-        // Nobody held it: this call creates the mutex.
-        if (!initialOwner)
-            TryLock(fd, LOCK_SH);
+    if (first) {
+        // No other handle: this call creates the mutex.
         SetLastError(ERROR_SUCCESS);
         return new MutexObject(name, fd, initialOwner);
     }
-    // Held elsewhere: an existing mutex. A shared lock keeps it in existence when nobody owns it.
-    TryLock(fd, LOCK_SH);
     SetLastError(ERROR_ALREADY_EXISTS);
     return new MutexObject(name, fd, false);
 }
 
 HANDLE OpenMutex(DWORD, bool, const std::string& name) {
     std::string path = MutexLockPath(name);
-    bool locked = false;
-    int fd = OpenAndLock(path, false, LOCK_EX, &locked);
+    bool first = false;
+    int fd = JoinLockFile(path, false, &first);
     if (fd < 0) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    if (locked) {
+    if (first) {
         // A lock file that nobody holds is what a process that ended left behind.
         CloseLockFile(fd, path);
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    TryLock(fd, LOCK_SH);
     SetLastError(ERROR_SUCCESS);
     return new MutexObject(name, fd, false);
 }
@@ -131,7 +136,6 @@ BOOL ReleaseMutex(HANDLE mutex) {
         return 0;
     }
     object->owned = false;
-    TryLock(object->fd, LOCK_SH);
     return 1;
 }
 

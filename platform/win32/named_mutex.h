@@ -1,7 +1,7 @@
-// Named mutexes shared between processes. A mutex is a lock file in the runtime folder; a process
-// that holds a lock on it keeps the mutex in existence, and the creator that asked for ownership holds
-// it exclusively until it releases it. A lock dies with its process, so the mutex of a process that
-// ended is gone, whatever files it left.
+// Named mutexes shared between processes. A mutex is a lock file in the runtime folder; every open
+// handle of any process holds a lock on it and so keeps the mutex in existence. A lock dies with its
+// process, so the mutex whose handles all belonged to processes that ended is gone, whatever files
+// they left. Ownership is the creator's until it releases it; nothing here waits for a mutex.
 #pragma once
 
 #include "platform/win32/kernel_object.h"

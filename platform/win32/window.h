@@ -186,7 +186,7 @@ BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
 // The message queue of the main thread: SDL's events become window messages as they are read.
 BOOL PeekMessage(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 // Adds the WM_CHAR that a key press of Backspace, Tab, Enter, Escape or Ctrl+letter gives; typed
-// text arrives as WM_CHAR units (UTF-16) by itself.
+// text arrives as WM_CHAR by itself, one byte of the active code page per character.
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessage(const MSG* message);
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

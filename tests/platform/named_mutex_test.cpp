@@ -62,6 +62,30 @@ TEST(NamedMutex, ReleasedMutexExistsUntilItsLastHandleCloses) {
     CloseHandle(again);
 }
 
+TEST(NamedMutex, HandleOpenedWhileOwnedKeepsTheMutexAfterTheOwnerCloses) {
+    // The hand-off: the launcher creates and owns the mutex, the game opens it, then the launcher
+    // releases and closes its handle; the game's handle keeps the mutex in existence.
+    std::string name = UniqueName("MutexHandOff");
+    HANDLE launcher = CreateMutex(name, true);
+    ASSERT_NE(launcher, nullptr);
+    HANDLE game = OpenMutex(MUTEX_ALL_ACCESS, false, name);
+    ASSERT_NE(game, nullptr);
+    EXPECT_FALSE(OwnsMutex(game));
+    EXPECT_TRUE(ReleaseMutex(launcher));
+    CloseHandle(launcher);
+
+    HANDLE later = OpenMutex(MUTEX_ALL_ACCESS, false, name);
+    EXPECT_NE(later, nullptr);
+    CloseHandle(later);
+    HANDLE created = CreateMutex(name, true);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(OwnsMutex(created));
+    CloseHandle(created);
+
+    CloseHandle(game);
+    EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, name), nullptr);
+}
+
 TEST(NamedMutex, LockFileLeftWithoutHolderIsNoMutex) {
     std::string name = UniqueName("MutexStale");
     { std::ofstream(MutexLockPath(name)) << "left behind"; }
@@ -131,4 +155,20 @@ TEST(NamedMutex, MutexOfLiveProcessIsFoundAndDiesWithIt) {
     child.Kill();
     EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, name), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(NamedMutex, HandleOfThisProcessOutlivesTheProcessThatOwnedTheMutex) {
+    std::string name = UniqueName("MutexOutlives");
+    ChildProcess child("NamedMutexChild.HoldMutex", name);
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.WaitReady(20000));
+    HANDLE opened = OpenMutex(MUTEX_ALL_ACCESS, false, name);
+    ASSERT_NE(opened, nullptr);
+
+    child.Kill();
+    HANDLE again = OpenMutex(MUTEX_ALL_ACCESS, false, name);
+    EXPECT_NE(again, nullptr);
+    CloseHandle(again);
+    CloseHandle(opened);
+    EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, name), nullptr);
 }

@@ -1,3 +1,4 @@
+#include "platform/win32/code_page.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/virtual_keys.h"
 #include "platform/win32/window.h"
@@ -164,16 +165,19 @@ TEST_F(WindowMessages, SdlEventsArriveAsWindowMessagesWithWin32Parameters) {
          {Key(SDL_KEYDOWN, SDL_SCANCODE_F10)},
          {{WM_SYSKEYDOWN, 0x79, Lp(0x00440001)}}},
         {"key without virtual key", {Key(SDL_KEYDOWN, SDL_SCANCODE_POWER)}, {}},
-        {"typed text as UTF-16 units",
-         {Text("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80")},
-         {{WM_CHAR, 'a', 1},
-          {WM_CHAR, 0xE9, 1},
-          {WM_CHAR, 0x20AC, 1},
-          {WM_CHAR, 0xD83D, 1},
-          {WM_CHAR, 0xDE00, 1}}},
         {"mouse move with the left button held",
          {Motion(10, 20, SDL_BUTTON_LMASK)},
          {{WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 20)}}},
+        {"consecutive moves leave the newest position",
+         {Motion(1, 2, 0), Motion(3, 4, 0), Motion(5, 6, 0)},
+         {{WM_MOUSEMOVE, 0, MAKELPARAM(5, 6)}}},
+        {"moves apart from other input and with other buttons stay",
+         {Motion(1, 2, 0), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 2), Motion(3, 4, SDL_BUTTON_LMASK),
+          Motion(5, 6, 0)},
+         {{WM_MOUSEMOVE, 0, MAKELPARAM(1, 2)},
+          {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 2)},
+          {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 4)},
+          {WM_MOUSEMOVE, 0, MAKELPARAM(5, 6)}}},
         {"both buttons down and up",
          {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 2),
           Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 3, 4),
@@ -210,6 +214,111 @@ TEST_F(WindowMessages, SdlEventsArriveAsWindowMessagesWithWin32Parameters) {
         }
         EXPECT_EQ(DrainQueue(), c.expected);
     }
+}
+
+TEST_F(WindowMessages, TypedCharactersArriveAsBytesOfTheActiveCodePage) {
+    struct Case {
+        int codePage;
+        const char* utf8;
+        std::vector<WPARAM> characters;
+    };
+    const Case cases[] = {
+        {1252, "a\xC3\xA9\xE2\x82\xAC", {'a', 0xE9, 0x80}},
+        {1251, "\xD0\x96\xD1\x8F\xD1\x96", {0xC6, 0xFF, 0xB3}},
+        {1251, "\xC3\xA9", {'?'}},
+        {1252, "\xF0\x9F\x98\x80z", {'?', 'z'}},
+    };
+    const int previousPage = ActiveCodePage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        SetCodePage(c.codePage);
+        SDL_Event e = Text(c.utf8);
+        e.text.windowID = Id();
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        std::vector<Message> expected;
+        for (WPARAM character : c.characters)
+            expected.push_back({WM_CHAR, character, 1});
+        EXPECT_EQ(DrainQueue(), expected);
+    }
+    SetCodePage(previousPage);
+}
+
+TEST(VirtualKeys, KeysCarryThePublishedVirtualKeyCodes) {
+    struct Case {
+        SDL_Scancode scancode;
+        UINT virtualKey;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_A, 0x41},
+        {SDL_SCANCODE_Z, 0x5A},
+        {SDL_SCANCODE_1, 0x31},
+        {SDL_SCANCODE_9, 0x39},
+        {SDL_SCANCODE_0, 0x30},
+        {SDL_SCANCODE_F1, 0x70},
+        {SDL_SCANCODE_F10, 0x79},
+        {SDL_SCANCODE_F12, 0x7B},
+        {SDL_SCANCODE_F13, 0x7C},
+        {SDL_SCANCODE_F24, 0x87},
+        {SDL_SCANCODE_KP_0, 0x60},
+        {SDL_SCANCODE_KP_9, 0x69},
+        {SDL_SCANCODE_KP_MULTIPLY, 0x6A},
+        {SDL_SCANCODE_KP_PLUS, 0x6B},
+        {SDL_SCANCODE_KP_MINUS, 0x6D},
+        {SDL_SCANCODE_KP_PERIOD, 0x6E},
+        {SDL_SCANCODE_KP_DIVIDE, 0x6F},
+        {SDL_SCANCODE_KP_ENTER, 0x0D},
+        {SDL_SCANCODE_NUMLOCKCLEAR, 0x90},
+        {SDL_SCANCODE_SCROLLLOCK, 0x91},
+        {SDL_SCANCODE_SEMICOLON, 0xBA},
+        {SDL_SCANCODE_EQUALS, 0xBB},
+        {SDL_SCANCODE_COMMA, 0xBC},
+        {SDL_SCANCODE_MINUS, 0xBD},
+        {SDL_SCANCODE_PERIOD, 0xBE},
+        {SDL_SCANCODE_SLASH, 0xBF},
+        {SDL_SCANCODE_GRAVE, 0xC0},
+        {SDL_SCANCODE_LEFTBRACKET, 0xDB},
+        {SDL_SCANCODE_BACKSLASH, 0xDC},
+        {SDL_SCANCODE_RIGHTBRACKET, 0xDD},
+        {SDL_SCANCODE_APOSTROPHE, 0xDE},
+        {SDL_SCANCODE_NONUSBACKSLASH, 0xE2},
+        {SDL_SCANCODE_LSHIFT, 0x10},
+        {SDL_SCANCODE_RCTRL, 0x11},
+        {SDL_SCANCODE_LALT, 0x12},
+        {SDL_SCANCODE_PAUSE, 0x13},
+        {SDL_SCANCODE_CAPSLOCK, 0x14},
+        {SDL_SCANCODE_ESCAPE, 0x1B},
+        {SDL_SCANCODE_SPACE, 0x20},
+        {SDL_SCANCODE_PAGEUP, 0x21},
+        {SDL_SCANCODE_PAGEDOWN, 0x22},
+        {SDL_SCANCODE_END, 0x23},
+        {SDL_SCANCODE_HOME, 0x24},
+        {SDL_SCANCODE_LEFT, 0x25},
+        {SDL_SCANCODE_DOWN, 0x28},
+        {SDL_SCANCODE_PRINTSCREEN, 0x2C},
+        {SDL_SCANCODE_INSERT, 0x2D},
+        {SDL_SCANCODE_DELETE, 0x2E},
+        {SDL_SCANCODE_LGUI, 0x5B},
+        {SDL_SCANCODE_RGUI, 0x5C},
+        {SDL_SCANCODE_APPLICATION, 0x5D},
+        {SDL_SCANCODE_AC_BACK, 0xA6},
+        {SDL_SCANCODE_AC_BOOKMARKS, 0xAB},
+        {SDL_SCANCODE_AC_HOME, 0xAC},
+        {SDL_SCANCODE_MUTE, 0xAD},
+        {SDL_SCANCODE_VOLUMEDOWN, 0xAE},
+        {SDL_SCANCODE_VOLUMEUP, 0xAF},
+        {SDL_SCANCODE_AUDIONEXT, 0xB0},
+        {SDL_SCANCODE_AUDIOPREV, 0xB1},
+        {SDL_SCANCODE_AUDIOSTOP, 0xB2},
+        {SDL_SCANCODE_AUDIOPLAY, 0xB3},
+        {SDL_SCANCODE_MAIL, 0xB4},
+        {SDL_SCANCODE_MEDIASELECT, 0xB5},
+        {SDL_SCANCODE_CALCULATOR, 0xB7},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyFromScancode(c.scancode).virtualKey, c.virtualKey) << SDL_GetScancodeName(c.scancode);
+    // Every key fits the 256 entries of the key states.
+    for (int code = -1; code <= SDL_NUM_SCANCODES; ++code)
+        EXPECT_LT(KeyFromScancode(code).virtualKey, 256u) << code;
 }
 
 TEST_F(WindowMessages, ProgramQuitRequestClosesTheWindow) {
@@ -281,9 +390,22 @@ TEST_F(WindowMessages, CloseThroughTheDefaultProcedureDestroysTheWindowAndItsMes
 }
 
 TEST_F(WindowMessages, ScreenSaverStaysOffOnlyWhileTheCommandIsSwallowed) {
-    SendMessage(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    auto focus = [this](Uint8 event) {
+        SDL_Event e = WindowEvent(event);
+        e.window.windowID = Id();
+        SDL_PushEvent(&e);
+        for (const Message& m : DrainQueue())
+            SendMessage(window, m.message, m.wParam, m.lParam);
+    };
+    focus(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    // A window that lets the default procedure have the command allows the screen saver.
     DefWindowProc(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    // Only the active window is asked.
+    focus(SDL_WINDOWEVENT_FOCUS_LOST);
     EXPECT_TRUE(SDL_IsScreenSaverEnabled());
     SDL_DisableScreenSaver();
 }
