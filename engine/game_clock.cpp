@@ -83,6 +83,7 @@ void ResetGameClock() {
     frozenValue = 0;
     savedOffset = 0;
     lastValue = 0;
+    seed = 0;
 }
 
 TTimeStamp EncodeTimeStamp(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,

@@ -47,7 +47,7 @@ std::string* const FolderTexts[] = {
 
 void BuildFolders() {
     GamePath = ProgramFolder;
-    UserDataPath = win32::GetSpecialFolderPath(win32::CSIDL_LOCAL_APPDATA) + "\\Velmora_Tarn\\";
+    UserDataPath = GetSpecialFolder(win32::CSIDL_LOCAL_APPDATA) + "\\Velmora_Tarn\\";
     LandscapePath = GamePath + "Landscape\\";
     BuildingsPath = LandscapePath + "Buildings\\";
     ObjectsPath = LandscapePath + "Objects\\";

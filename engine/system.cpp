@@ -68,14 +68,18 @@ void ProgramHalt() {
 
 HaltProc currentHalt = ProgramHalt;
 
-std::string GetEnvUserNameImpl() {
+} // namespace
+
+std::string GetEnvUserName() {
     std::string name = win32::GetEnvironmentVariable("USERNAME");
     if (name.empty())
         name = win32::GetEnvironmentVariable("USER");
     return name;
 }
 
-} // namespace
+std::string GetSpecialFolder(int32_t csidl) {
+    return win32::GetSpecialFolderPath(csidl);
+}
 
 void SystemStartup() {
     if (startupCount++ > 0)
@@ -92,7 +96,7 @@ void SystemStartup() {
 
     ResetGameClock();
 
-    UserName = GetEnvUserNameImpl();
+    UserName = GetEnvUserName();
     ProcessorCount = win32::GetProcessorCount();
 
     std::string path = win32::GetModuleFileName();

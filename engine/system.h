@@ -46,6 +46,12 @@ void RunModuleFinalizers();
 extern ModuleProc ReleaseInstanceMutexProc;
 extern ModuleProc EndMessageLoopProc;
 
+// The value of "USERNAME", or of "USER" when that is unset; empty when neither is set.
+std::string GetEnvUserName();
+// The path of a shell special folder (0x1C: the local application-data folder) without a trailing
+// separator; empty when the system cannot give it.
+std::string GetSpecialFolder(int32_t csidl);
+
 // Fatal halt. Appends a line feed, a carriage return and the message to ErrorLog, then runs the halt
 // procedure, which does not return. The program's procedure runs the shutdown sequence, shows the
 // "ERRORS:" box and exits with status 1; tests install one that throws.

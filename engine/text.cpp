@@ -116,6 +116,9 @@ float TextToFloat(std::string_view text) {
         uint32_t count = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
         for (uint32_t i = 0; i < count && power < 3.4e38f; ++i)
             power *= 10.0f;
+        // 10 to the power n (n itself may be negative), then its reciprocal for a "-" sign.
+        if (n < 0)
+            power = 1.0f / power;
         factor = negative ? 1.0f / power : power;
         t = t.substr(0, e);
     }

@@ -1,4 +1,5 @@
 #include "engine/game_clock.h"
+#include "engine/system.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,19 @@ TEST_F(GameClockTest, GeneratorMatchesTheRuntimeLibrarySequence) {
     EXPECT_EQ(GetRandomSeed(), 2531011u);
     SetRandomSeed(0);
     EXPECT_EQ(RandomInt(-100), 38);
+}
+
+TEST_F(GameClockTest, StartUpResetsClockAndSeed) {
+    ResetSystemModule();
+    fakeTicks = 700;
+    PauseGameTime();
+    SetRandomSeed(12345);
+    SystemStartup();
+    EXPECT_FALSE(GameTimePaused());
+    EXPECT_EQ(GetGameTime(true), 700u);
+    EXPECT_EQ(RandomInt(100), 38); // the first draw from seed 0
+    SystemShutdown();
+    ResetSystemModule();
 }
 
 TEST_F(GameClockTest, RandomFloatCanBeExactlyOne) {

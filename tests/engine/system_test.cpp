@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,17 +95,64 @@ TEST_F(SystemTest, FinalizersRunNewestFirstAndOnce) {
     EXPECT_EQ(order, (std::vector<std::string>{"b", "a"}));
 }
 
-TEST_F(SystemTest, UserNameFallsBackToUser) {
-    std::string savedUserName = getenv("USERNAME") ? getenv("USERNAME") : "";
-    bool hadUserName = getenv("USERNAME") != nullptr;
-    setenv("USERNAME", "Ivan", 1);
-    SystemStartup();
-    EXPECT_EQ(UserName, "Ivan");
-    SystemShutdown();
-    if (hadUserName)
-        setenv("USERNAME", savedUserName.c_str(), 1);
-    else
-        unsetenv("USERNAME");
+// Sets or unsets environment variables for one test and puts the old values back.
+class ScopedEnv {
+public:
+    void Set(const char* name, const char* value) {
+        if (saved_.find(name) == saved_.end()) {
+            const char* old = getenv(name);
+            saved_[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_F(SystemTest, UserNameComesFromUsernameThenUser) {
+    const struct {
+        const char* username;
+        const char* user;
+        const char* expected;
+    } cases[] = {
+        {"Ivan", "ivan", "Ivan"},
+        {nullptr, "ivan", "ivan"},
+        {"", "ivan", "ivan"},
+        {nullptr, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv env;
+        env.Set("USERNAME", c.username);
+        env.Set("USER", c.user);
+        EXPECT_EQ(GetEnvUserName(), c.expected);
+        SystemStartup();
+        EXPECT_EQ(UserName, c.expected);
+        SystemShutdown();
+    }
+}
+
+TEST_F(SystemTest, LocalApplicationDataFolderHasNoTrailingSeparator) {
+    ScopedEnv env;
+    env.Set("XDG_DATA_HOME", "/tmp/velmora-data/");
+    EXPECT_EQ(GetSpecialFolder(0x1C), "/tmp/velmora-data");
+    env.Set("XDG_DATA_HOME", nullptr);
+    env.Set("HOME", "/home/ivan");
+    EXPECT_EQ(GetSpecialFolder(0x1C), "/home/ivan/.local/share");
+    env.Set("HOME", nullptr);
+    EXPECT_EQ(GetSpecialFolder(0x1C), "");
+    EXPECT_EQ(GetSpecialFolder(0x05), ""); // a folder the system does not give
 }
 
 TEST(PixelBuffer, ZeroFilledRowsTopFirst) {

@@ -34,9 +34,20 @@ struct FloatCase {
 
 TEST(TextToFloat, StepOrderInSinglePrecision) {
     const FloatCase cases[] = {
-        {"1,5", 1.5f},   {"-0.25", -0.25f}, {"2.5e-1", 0.25f},   {"2.5e1", 2.5f}, // the 1 is read as the sign
-        {"1.", 1.0f},    {"abc", 0.0f},     {"", 0.0f},          {"3e+2", 300.0f},
-        {"1.5-", -1.5f}, {"0.1", 0.1f},     {" 12.75 ", 12.75f},
+        {"1,5", 1.5f},
+        {"-0.25", -0.25f},
+        {"2.5e-1", 0.25f},
+        {"2.5e1", 2.5f}, // the 1 is read as the
+                         // sign
+        {"1.", 1.0f},
+        {"abc", 0.0f},
+        {"", 0.0f},
+        {"3e+2", 300.0f},
+        {"1.5-", -1.5f},
+        {"0.1", 0.1f},
+        {" 12.75 ", 12.75f},
+        {"5e+-2", 0.05f},  // the digits after the sign read as -2
+        {"5e--2", 500.0f}, // a "-" sign takes the reciprocal of 10^-2
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(TextToFloat(c.text), c.expected) << '"' << c.text << '"';
