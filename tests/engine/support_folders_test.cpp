@@ -2,11 +2,13 @@
 #include "engine/file_utils.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
+#include "platform/win32/library.h"
 #include "tests/support/halt_catcher.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -242,6 +244,35 @@ TEST(ShippedOptions, SampleLoadsAndSavesUnchanged) {
     EXPECT_EQ(ini.ReadInteger("ScreenResolution", 1, 0), 1280);
     EXPECT_TRUE(ini.ReadBool("Windowed_Mode", -1, false));
     EXPECT_EQ(ini.ValueCount("ModName"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The bridge reached by its full path: start at start-up, names passed through, shutdown once.
+TEST(AchievementsBridge, LoadedBridgeGetsEveryCall) {
+    const char* fake = std::getenv("VELMORA_FAKE_BRIDGE");
+    ASSERT_NE(fake, nullptr);
+    std::string library;
+    ASSERT_TRUE(ReadWholeFile(fake, library));
+    TempDir game;
+    game.Write(std::string(AchievementsBridgeLibrary), library);
+    game.Write(std::string(AchievementsPlatformLibrary), "present");
+    ResetAchievementsBridge();
+    InitAchievementsBridge(game.Folder());
+    ASSERT_TRUE(AchievementsBridgeAvailable());
+    EXPECT_TRUE(SendAchievementToBridge("FirstBlood"));
+    ShutdownAchievementsBridge();
+    ShutdownAchievementsBridge();
+
+    win32::HMODULE module = win32::LoadLibrary(game.Folder() + std::string(AchievementsBridgeLibrary));
+    ASSERT_NE(module, nullptr);
+    auto calls = reinterpret_cast<const char* (*)()>(win32::GetProcAddress(module, "FakeBridgeCalls"));
+    ASSERT_NE(calls, nullptr);
+    EXPECT_STREQ(calls(), "start;set FirstBlood;shutdown;");
+    win32::FreeLibrary(module);
+    ResetAchievementsBridge();
 }
 
 } // namespace

@@ -1,17 +1,45 @@
-// Shared main of every test program: fatal halts throw, message boxes stay quiet.
+// Shared main of every test program: a fixed environment, fatal halts throw, message boxes stay quiet.
 #include "engine/system.h"
 #include "platform/win32/message_box.h"
 #include "tests/support/halt_catcher.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+// Sanitizer settings of every test program (read by the runtimes before main).
+extern "C" const char* __asan_default_options();
+extern "C" const char* __lsan_default_options();
+extern "C" const char* __ubsan_default_options();
+
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=1:strict_string_checks=1";
+}
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" VELMORA_TEST_SOURCE "/lsan.supp:print_suppressions=0";
+}
+extern "C" const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
 namespace {
 
 void QuietMessageBox(const std::string&, const std::string&, uint32_t) {}
 
+// Tests never touch the user's folders, display or sound card, however they are started.
+void SetTestEnvironment() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_DATA_HOME", VELMORA_TEST_HOME "/share", 1);
+    setenv("XDG_RUNTIME_DIR", VELMORA_TEST_HOME "/runtime", 1);
+    setenv("VELMORA_TEST_DATA", VELMORA_TEST_SOURCE, 1);
+    setenv("VELMORA_FAKE_BRIDGE", VELMORA_FAKE_BRIDGE, 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    SetTestEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
     InstallThrowingHalt();
     win32::SetMessageBoxProc(QuietMessageBox);
