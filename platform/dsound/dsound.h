@@ -248,7 +248,6 @@ private:
 
     std::shared_ptr<Mixer> mixer_;
     std::unique_ptr<SdlOutput> output_;
-    bool primaryCreated_ = false;
     friend class SoundBuffer;
 };
 
