@@ -1,6 +1,7 @@
 // Render and sampler states of the OpenGL back end: the device keeps Direct3D's values and sets the GL
 // state that carries each one. The alpha test and alpha-to-coverage are applied at draw time
 // (gl_draw.cpp), since they depend on the shader pair and the target.
+#include "platform/d3d9/d3d9_defaults.h"
 #include "platform/d3d9/gl_device.h"
 
 #include <algorithm>
@@ -87,34 +88,7 @@ void Enable(GLenum capability, bool on) {
 } // namespace
 
 void GLDevice::ResetStates() {
-    RenderStates.fill(0);
-    RenderStates[D3DRS_ZENABLE] = AutoDepth ? D3DZB_TRUE : D3DZB_FALSE;
-    RenderStates[D3DRS_FILLMODE] = D3DFILL_SOLID;
-    RenderStates[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
-    RenderStates[D3DRS_ZWRITEENABLE] = 1;
-    RenderStates[D3DRS_LASTPIXEL] = 1;
-    RenderStates[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-    RenderStates[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-    RenderStates[D3DRS_CULLMODE] = D3DCULL_CCW;
-    RenderStates[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-    RenderStates[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
-    RenderStates[D3DRS_CLIPPING] = 1;
-    RenderStates[D3DRS_LIGHTING] = 1;
-    RenderStates[D3DRS_POINTSIZE] = 0x3F800000; // 1.0f
-    RenderStates[D3DRS_MULTISAMPLEANTIALIAS] = 1;
-    RenderStates[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFF;
-    RenderStates[D3DRS_COLORWRITEENABLE] = 0xF;
-    RenderStates[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
-    RenderStates[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
-    RenderStates[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
-    RenderStates[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
-    for (auto& stage : SamplerStates) {
-        stage.fill(0);
-        stage[D3DSAMP_ADDRESSU] = stage[D3DSAMP_ADDRESSV] = stage[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
-        stage[D3DSAMP_MAGFILTER] = stage[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
-        stage[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
-        stage[D3DSAMP_MAXANISOTROPY] = 1;
-    }
+    SetDefaultDeviceStates(RenderStates, SamplerStates, AutoDepth != nullptr);
     for (DWORD stage = 0; stage < SamplerStageCount; ++stage) {
         SetTexture(stage, nullptr);
         ApplySamplerStates(stage);
