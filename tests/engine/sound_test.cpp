@@ -50,6 +50,25 @@ protected:
         return out;
     }
 
+    // Pulls half a second at a time, moving the clock on after each, until the clock reads untilMs.
+    std::vector<int16_t> PullHalfSecondsUntil(uint32_t untilMs) {
+        std::vector<int16_t> out;
+        for (uint32_t t = 500; t <= untilMs; t += 500) {
+            std::vector<int16_t> part = Pull(OggRate / 2);
+            out.insert(out.end(), part.begin(), part.end());
+            At(t);
+        }
+        return out;
+    }
+
+    // Opens a stream of the file at full volume and gives its slot.
+    int32_t OpenStreamAtFullVolume(const std::string& path) {
+        int32_t slot = 0;
+        Sound_OpenStream(path, slot, 1);
+        Sound_SetVolume(slot, 1000);
+        return slot;
+    }
+
     std::string OggFile(const std::string& name, int channels = 1, int frames = OggFrames) {
         std::vector<int16_t> mono = RampSignal(frames, 1237, 12000);
         std::vector<int16_t> samples;
@@ -299,9 +318,7 @@ TEST_F(SoundTest, StreamPrefillsAndRefillsOnlyWhenShortAfterTheInterval) {
     Sound_Init(1, OggRate, 16, false, nullptr);
     std::string path = OggFile("music.ogg");
     std::vector<int16_t> reference = Decoded(path);
-    int32_t slot = 0;
-    Sound_OpenStream(path, slot, 1);
-    Sound_SetVolume(slot, 1000);
+    int32_t slot = OpenStreamAtFullVolume(path);
     Sound_Play(slot, true, false);
     const TGlobalSound& s = *SoundSlot(slot);
     EXPECT_EQ(s.Size, static_cast<int64_t>(reference.size()) * 2);
@@ -327,16 +344,9 @@ TEST_F(SoundTest, NonLoopingStreamPlaysToItsEndThenStops) {
     Sound_Init(1, OggRate, 16, false, nullptr);
     std::string path = OggFile("music.ogg");
     std::vector<int16_t> reference = Decoded(path);
-    int32_t slot = 0;
-    Sound_OpenStream(path, slot, 1);
-    Sound_SetVolume(slot, 1000);
+    int32_t slot = OpenStreamAtFullVolume(path);
     Sound_Play(slot, true, false);
-    std::vector<int16_t> out;
-    for (uint32_t t = 500; t <= 8000; t += 500) {
-        std::vector<int16_t> part = Pull(OggRate / 2);
-        out.insert(out.end(), part.begin(), part.end());
-        At(t);
-    }
+    std::vector<int16_t> out = PullHalfSecondsUntil(8000);
     ExpectSamples(out, reference, 0, 35, false);
     EXPECT_FALSE(StreamBufferAt(1).Playing);
     dsound::DWORD status = 1;
@@ -351,16 +361,9 @@ TEST_F(SoundTest, LoopingStreamWrapsToItsFirstSample) {
     Sound_Init(1, OggRate, 16, false, nullptr);
     std::string path = OggFile("music.ogg");
     std::vector<int16_t> reference = Decoded(path);
-    int32_t slot = 0;
-    Sound_OpenStream(path, slot, 1);
-    Sound_SetVolume(slot, 1000);
+    int32_t slot = OpenStreamAtFullVolume(path);
     Sound_Play(slot, true, true);
-    std::vector<int16_t> out;
-    for (uint32_t t = 500; t <= 14000; t += 500) {
-        std::vector<int16_t> part = Pull(OggRate / 2);
-        out.insert(out.end(), part.begin(), part.end());
-        At(t);
-    }
+    std::vector<int16_t> out = PullHalfSecondsUntil(14000);
     ExpectSamples(out, reference, 0, 35, true);
     EXPECT_TRUE(StreamBufferAt(1).Playing);
 }
@@ -369,9 +372,7 @@ TEST_F(SoundTest, StoppedStreamResumesWhereItStopped) {
     Sound_Init(1, OggRate, 16, false, nullptr);
     std::string path = OggFile("music.ogg");
     std::vector<int16_t> reference = Decoded(path);
-    int32_t slot = 0;
-    Sound_OpenStream(path, slot, 1);
-    Sound_SetVolume(slot, 1000);
+    int32_t slot = OpenStreamAtFullVolume(path);
     Sound_Play(slot, true, false);
     Pull(OggRate + 123);
     Sound_Stop(slot);
@@ -388,9 +389,7 @@ TEST_F(SoundTest, BufferFilledUpToThePlayCursorCountsAsFullNotEmpty) {
     Sound_Init(1, OggRate, 16, false, nullptr);
     std::string path = OggFile("music.ogg");
     std::vector<int16_t> reference = Decoded(path);
-    int32_t slot = 0;
-    Sound_OpenStream(path, slot, 1);
-    Sound_SetVolume(slot, 1000);
+    int32_t slot = OpenStreamAtFullVolume(path);
     Sound_Play(slot, true, false);
     const TGlobalSound& s = *SoundSlot(slot);
     // Refill passes before the device has played anything leave the four seconds alone.
@@ -415,9 +414,7 @@ TEST_F(SoundTest, ShortStreamIsNotStoppedBeforeItPlayed) {
     Sound_Init(1, OggRate, 16, false, nullptr);
     std::string path = OggFile("short.ogg", 1, 2000);
     std::vector<int16_t> reference = Decoded(path);
-    int32_t slot = 0;
-    Sound_OpenStream(path, slot, 1);
-    Sound_SetVolume(slot, 1000);
+    int32_t slot = OpenStreamAtFullVolume(path);
     Sound_Play(slot, true, false);
     At(300);
     ASSERT_TRUE(StreamBufferAt(1).Playing);
@@ -430,9 +427,7 @@ TEST_F(SoundTest, LoopingStreamPositionsGoPastThirtyTwoBits) {
     Sound_Init(1, OggRate, 16, false, nullptr);
     std::string path = OggFile("music.ogg");
     std::vector<int16_t> reference = Decoded(path);
-    int32_t slot = 0;
-    Sound_OpenStream(path, slot, 1);
-    Sound_SetVolume(slot, 1000);
+    int32_t slot = OpenStreamAtFullVolume(path);
     Sound_Play(slot, true, true);
     // As after hours of looping: both positions far beyond 2^31 bytes, whole loops ahead.
     TGlobalSound& s = *SoundSlot(slot);
