@@ -232,9 +232,9 @@ TEST_F(SupportFolders, NoModKeyGivesNoOverride) {
 namespace {
 
 TEST(ShippedOptions, SampleLoadsAndSavesUnchanged) {
-    // The sample data set of the repository, found from this source file.
+    // The sample data set of the repository, beside the tests folder.
     std::string path =
-        (std::filesystem::path(__FILE__).parent_path() / "../../data/Options_Game.ini").string();
+        (std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data/Options_Game.ini").string();
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     TIniFile ini;
