@@ -1,5 +1,6 @@
 // Window requests, the window stack and the state codes, as the frame step carries them out.
 #include "engine/main_window.h"
+#include "platform/win32/sdl_window.h"
 #include "platform/win32/window.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/fakes/gui_sprites_fake.h"
@@ -358,4 +359,25 @@ TEST_F(GuiWindows, MovingAWidgetThatIsNotAChildChangesNothing) {
     EXPECT_EQ(a->Children.size(), 2u);
     EXPECT_EQ(a->Children[1], nullptr);
     EXPECT_EQ(a->PressedIndex, 0);
+}
+
+TEST_F(GuiWindows, TheMainWindowsCloseButtonEndsTheRun) {
+    TGUI_Window* root = MakeWindow("Root");
+    auto frames = std::make_shared<int>(0);
+    const uint32_t id = SDL_GetWindowID(SdlWindowOf(GetMainWindow()));
+    OnHandler(root, [frames, id](int32_t code) {
+        if (code == GUI_STATE_ACTIVE && ++*frames == 2) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+            e.window.windowID = id;
+            SDL_PushEvent(&e);
+        }
+        if (*frames > 100)
+            throw std::runtime_error("the loop did not end");
+    });
+    Processor->Run(root);
+    EXPECT_EQ(*frames, 2);
+    EXPECT_FALSE(IsWindow(GetMainWindow()));
+    EXPECT_TRUE(IsAlive(root));
 }
