@@ -3,8 +3,10 @@
 #include "engine/game_clock.h"
 #include "engine/main_window.h"
 #include "platform/win32/code_page.h"
+#include "platform/win32/sdl_window.h"
 #include "platform/win32/virtual_keys.h"
 #include "platform/win32/window.h"
+#include "render/render_device.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace win32;
@@ -205,4 +207,50 @@ TEST_F(GuiInput, WithoutAWindowTheFrameStillCallsBothFrameProcedures) {
     Processor->OnAfterFrame = [] { calls.push_back("after"); };
     RunFrame();
     EXPECT_EQ(calls, (std::vector<std::string>{"frame", "after"}));
+}
+
+TEST_F(GuiInput, TheCursorSpriteIsDrawnOnlyWhileThePointerIsInside) {
+    MoveTo(50, 50);
+    Pump();
+    Processor->SetCursorSprite(5);
+    EXPECT_EQ(Render->CursorSprite, 5);
+    EXPECT_EQ(Render->CursorX, &MouseState.GuiX);
+    EXPECT_EQ(Render->CursorY, &MouseState.GuiY);
+    EXPECT_EQ(Render->CursorVisible, &DrawCursorSprite);
+    EXPECT_TRUE(CursorSpriteChosen);
+    EXPECT_FALSE(PointerOutside);
+    EXPECT_EQ(DrawCursorSprite, 1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+
+    // The window layer places a pointer that left the window just outside its client area.
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    leave.window.windowID = SDL_GetWindowID(SdlWindowOf(GetMainWindow()));
+    SDL_PushEvent(&leave);
+    RunFrame();
+    EXPECT_TRUE(PointerOutside);
+    EXPECT_EQ(DrawCursorSprite, 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(MouseState.X, -1);
+
+    MoveTo(60, 60);
+    RunFrame();
+    EXPECT_EQ(DrawCursorSprite, 1);
+    Processor->SetSystemCursor(true);
+    EXPECT_FALSE(CursorSpriteChosen);
+    EXPECT_EQ(DrawCursorSprite, 0);
+    Processor->SetSystemCursor(false);
+    EXPECT_TRUE(CursorSpriteChosen);
+    EXPECT_EQ(DrawCursorSprite, 1);
+}
+
+TEST_F(GuiInput, InFullScreenTheCursorSpriteIsDrawnWhereverThePointerIs) {
+    Processor->Windowed = false;
+    Processor->SetCursorSprite(2);
+    EXPECT_EQ(DrawCursorSprite, 1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    Processor->SetSystemCursor(true);
+    EXPECT_EQ(DrawCursorSprite, 0);
+    EXPECT_FALSE(CursorSpriteChosen);
 }

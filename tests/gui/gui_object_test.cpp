@@ -162,7 +162,7 @@ TEST_F(GuiWidgets, RightButtonPressesAndClicksApart) {
     EXPECT_EQ(window->RightPressedIndex, -1);
 }
 
-TEST_F(GuiWidgets, APressAndReleaseWithinOneFrameStillClicks) {
+TEST_F(GuiWidgets, APressReleasedBeforeTheFrameLooksIsNoClick) {
     AddWidget(window, 1, 0, 0, 10, 10);
     MoveTo(5, 5);
     RunFrame();
