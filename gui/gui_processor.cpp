@@ -95,6 +95,13 @@ void ResetFocusHooks() {
     PressHook = nullptr;
 }
 
+int32_t GuiClockNow() {
+    uint32_t now = GUIProcessor != nullptr && GUIProcessor->ClockFunc != nullptr
+                       ? GUIProcessor->ClockFunc(true)
+                       : GetGameTime(true);
+    return static_cast<int32_t>(now);
+}
+
 void SetPointerPosition(int32_t x, int32_t y) {
     MouseState.X = x;
     MouseState.Y = y;

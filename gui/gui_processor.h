@@ -125,6 +125,10 @@ private:
 // The module's processor (set by CreateWindow); nullptr before.
 extern TGUI_Processor* GUIProcessor;
 
+// The processor's clock now (ClockFunc, updating); the game clock before a processor exists. Widgets
+// time their effects with it.
+int32_t GuiClockNow();
+
 // Client pixels to MouseState 0, 1 and, scaled and rounded, 7, 8.
 void SetPointerPosition(int32_t x, int32_t y);
 

@@ -1,5 +1,7 @@
 #include "gui/gui_sprites.h"
 
+#include "engine/records.h"
+
 namespace {
 
 bool NoSpriteInfo(T3D_Render*, int32_t, TGuiSpriteInfo&) {
@@ -16,4 +18,14 @@ TGuiDrawSpriteProc GuiDrawSprite = NoSpriteDraw;
 void SetGuiSpriteProcs(TGuiSpriteInfoProc info, TGuiDrawSpriteProc draw) {
     GuiSpriteInfo = info != nullptr ? info : NoSpriteInfo;
     GuiDrawSprite = draw != nullptr ? draw : NoSpriteDraw;
+}
+
+int32_t GuiSpriteWidth(T3D_Render* render, int32_t sprite) {
+    TGuiSpriteInfo info;
+    return GuiSpriteInfo(render, sprite, info) ? static_cast<int32_t>(RoundToInt64(info.Width)) : 0;
+}
+
+int32_t GuiSpriteHeight(T3D_Render* render, int32_t sprite) {
+    TGuiSpriteInfo info;
+    return GuiSpriteInfo(render, sprite, info) ? static_cast<int32_t>(RoundToInt64(info.Height)) : 0;
 }

@@ -25,5 +25,9 @@ using TGuiDrawSpriteProc = void (*)(T3D_Render* render, int32_t scene, int32_t s
 extern TGuiSpriteInfoProc GuiSpriteInfo;
 extern TGuiDrawSpriteProc GuiDrawSprite;
 
+// A sprite's size rounded to whole units; 0 for a sprite that does not exist.
+int32_t GuiSpriteWidth(T3D_Render* render, int32_t sprite);
+int32_t GuiSpriteHeight(T3D_Render* render, int32_t sprite);
+
 // Both procedures back to the defaults (no sprites, no drawing); nullptr arguments keep the default.
 void SetGuiSpriteProcs(TGuiSpriteInfoProc info, TGuiDrawSpriteProc draw);
