@@ -4,7 +4,9 @@
 // the message loop and the clock; it knows nothing of the game.
 #pragma once
 
+#include "gui/gui_button.h"
 #include "gui/gui_object.h"
 #include "gui/gui_processor.h"
+#include "gui/gui_scroll_bar.h"
 #include "gui/gui_sprites.h"
 #include "gui/gui_window.h"
