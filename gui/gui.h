@@ -5,8 +5,9 @@
 #pragma once
 
 #include "gui/gui_button.h"
+#include "gui/gui_check_box.h"
+#include "gui/gui_drawing.h"
 #include "gui/gui_object.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_scroll_bar.h"
-#include "gui/gui_sprites.h"
 #include "gui/gui_window.h"

@@ -1,7 +1,7 @@
 #include "gui/gui_button.h"
 
+#include "gui/gui_drawing.h"
 #include "gui/gui_processor.h"
-#include "gui/gui_sprites.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include "engine/game_clock.h"
 #include "engine/main_window.h"
 #include "engine/records.h"
+#include "gui/gui_drawing.h"
 #include "gui/gui_object.h"
-#include "gui/gui_sprites.h"
 #include "gui/gui_window.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/window.h"
@@ -417,6 +417,6 @@ void ResetGuiModule() {
     PointerOutside = true;
     ResetFocusHooks();
     ResetWindowStack();
-    SetGuiSpriteProcs(nullptr, nullptr);
+    SetGuiDrawingProcs(nullptr, nullptr, nullptr);
     GUIProcessor = nullptr;
 }

@@ -1,8 +1,8 @@
 #include "gui/gui_scroll_bar.h"
 
 #include "engine/records.h"
+#include "gui/gui_drawing.h"
 #include "gui/gui_processor.h"
-#include "gui/gui_sprites.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "engine/main_window.h"
 #include "engine/records.h"
+#include "gui/gui_drawing.h"
 #include "gui/gui_object.h"
 #include "gui/gui_processor.h"
-#include "gui/gui_sprites.h"
 
 #include <algorithm>
 

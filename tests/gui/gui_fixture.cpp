@@ -8,7 +8,7 @@
 #include "platform/win32/window.h"
 #include "render/d3d_check.h"
 #include "render/render_device.h"
-#include "tests/support/fakes/gui_sprites_fake.h"
+#include "tests/support/fakes/gui_drawing_fake.h"
 
 #include <map>
 #include <unistd.h>
@@ -84,7 +84,7 @@ void GuiFixture::SetUp() {
     eventLog.clear();
     handlerActions.clear();
     Now = 1000;
-    fake_gui_sprites::Install();
+    fake_gui_drawing::Install();
     SetRenderSleepProc([](uint32_t) {});
     Session = d3d9::InstallRecordingBackend();
     Render = T3D_Render::Create();
@@ -113,7 +113,7 @@ void GuiFixture::TearDown() {
     if (Render != nullptr)
         Render->Destroy();
     d3d9::UninstallRecordingBackend();
-    fake_gui_sprites::Uninstall();
+    fake_gui_drawing::Uninstall();
     handlerActions.clear();
     ResetGameClock();
     ResetSystemModule();

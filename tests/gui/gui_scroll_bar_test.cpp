@@ -1,6 +1,6 @@
 // Scroll bars: arrows, thumb dragging, continuous and stepped holds, and where the parts are drawn.
 #include "tests/gui/gui_fixture.h"
-#include "tests/support/fakes/gui_sprites_fake.h"
+#include "tests/support/fakes/gui_drawing_fake.h"
 
 #include <cmath>
 
@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         GuiFixture::SetUp();
         for (int32_t image = kFirstNormal; image <= kThumbHover; ++image)
-            fake_gui_sprites::AddSprite(image, 16, 20);
+            fake_gui_drawing::AddSprite(image, 16, 20);
         window = MakeWindow("W");
         bar = std::make_unique<TGUI_ScrollBar>(Render);
         bar->X = 100;
@@ -120,9 +120,9 @@ TEST_F(GuiScrollBars, TheThumbIsDrawnAtItsPositionAlongTheTravel) {
         }
         bar->Position = c.position;
         bar->Enabled = c.enabled;
-        fake_gui_sprites::ClearDraws();
+        fake_gui_drawing::ClearDraws();
         bar->Draw(0);
-        EXPECT_EQ(fake_gui_sprites::Draws(), c.draws) << c.name;
+        EXPECT_EQ(fake_gui_drawing::Draws(), c.draws) << c.name;
     }
 }
 

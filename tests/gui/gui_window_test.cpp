@@ -3,7 +3,7 @@
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/window.h"
 #include "tests/gui/gui_fixture.h"
-#include "tests/support/fakes/gui_sprites_fake.h"
+#include "tests/support/fakes/gui_drawing_fake.h"
 
 using namespace win32;
 
@@ -211,8 +211,8 @@ TEST_F(GuiWindows, DestroyingTheRootWindowEndsTheProgram) {
 }
 
 TEST_F(GuiWindows, OpenTakesAZeroSizeFromATexturedBackground) {
-    fake_gui_sprites::AddSprite(4, 200.4f, 99.5f, true);
-    fake_gui_sprites::AddSprite(5, 64, 64, false);
+    fake_gui_drawing::AddSprite(4, 200.4f, 99.5f, true);
+    fake_gui_drawing::AddSprite(5, 64, 64, false);
     TGUI_Window* a = MakeWindow("A");
     a->Background = 4;
     a->Height = 10;
@@ -249,8 +249,8 @@ TEST_F(GuiWindows, OpenAndCloseResetTheFocusHooksAndHoverTimes) {
 }
 
 TEST_F(GuiWindows, DrawPutsTheBackgroundThenTheAutoDrawnChildrenIntoTheScene) {
-    fake_gui_sprites::AddSprite(1, 100, 100);
-    fake_gui_sprites::AddSprite(2, 10, 10);
+    fake_gui_drawing::AddSprite(1, 100, 100);
+    fake_gui_drawing::AddSprite(2, 10, 10);
     TGUI_Window* a = MakeWindow("A");
     a->X = 5;
     a->Y = 6;
@@ -266,15 +266,15 @@ TEST_F(GuiWindows, DrawPutsTheBackgroundThenTheAutoDrawnChildrenIntoTheScene) {
     hidden->Visible = false;
 
     a->Draw();
-    EXPECT_EQ(fake_gui_sprites::Draws(), std::vector<std::string>{});
+    EXPECT_EQ(fake_gui_drawing::Draws(), std::vector<std::string>{});
     a->Scene = 3;
     a->Draw();
-    EXPECT_EQ(fake_gui_sprites::Draws(), (std::vector<std::string>{"scene 3 sprite 1 at (5, 6) alpha -1",
+    EXPECT_EQ(fake_gui_drawing::Draws(), (std::vector<std::string>{"scene 3 sprite 1 at (5, 6) alpha -1",
                                                                    "scene 3 sprite 2 at (20, 30) alpha -1"}));
-    fake_gui_sprites::ClearDraws();
+    fake_gui_drawing::ClearDraws();
     a->Visible = false;
     a->Draw();
-    EXPECT_EQ(fake_gui_sprites::Draws(), std::vector<std::string>{});
+    EXPECT_EQ(fake_gui_drawing::Draws(), std::vector<std::string>{});
 }
 
 TEST_F(GuiWindows, GetChildAnswersNoneOutsideTheList) {

@@ -1,4 +1,4 @@
-#include "gui/gui_sprites.h"
+#include "gui/gui_drawing.h"
 
 #include "engine/records.h"
 
@@ -10,14 +10,20 @@ bool NoSpriteInfo(T3D_Render*, int32_t, TGuiSpriteInfo&) {
 
 void NoSpriteDraw(T3D_Render*, int32_t, int32_t, float, float, int32_t) {}
 
+bool NoTextSize(T3D_Render*, int32_t, const std::u16string&, int32_t, bool, float&, float&) {
+    return false;
+}
+
 } // namespace
 
 TGuiSpriteInfoProc GuiSpriteInfo = NoSpriteInfo;
 TGuiDrawSpriteProc GuiDrawSprite = NoSpriteDraw;
+TGuiTextSizeProc GuiTextSize = NoTextSize;
 
-void SetGuiSpriteProcs(TGuiSpriteInfoProc info, TGuiDrawSpriteProc draw) {
+void SetGuiDrawingProcs(TGuiSpriteInfoProc info, TGuiDrawSpriteProc draw, TGuiTextSizeProc textSize) {
     GuiSpriteInfo = info != nullptr ? info : NoSpriteInfo;
     GuiDrawSprite = draw != nullptr ? draw : NoSpriteDraw;
+    GuiTextSize = textSize != nullptr ? textSize : NoTextSize;
 }
 
 int32_t GuiSpriteWidth(T3D_Render* render, int32_t sprite) {

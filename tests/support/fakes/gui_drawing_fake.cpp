@@ -1,14 +1,35 @@
-#include "tests/support/fakes/gui_sprites_fake.h"
+#include "tests/support/fakes/gui_drawing_fake.h"
 
-#include "gui/gui_sprites.h"
+#include "gui/gui_drawing.h"
 
 #include <map>
 
-namespace fake_gui_sprites {
+namespace fake_gui_drawing {
 namespace {
 
 std::map<int32_t, TGuiSpriteInfo> sprites;
 std::vector<std::string> draws;
+
+struct Font {
+    float Advance, Spacing, LineHeight;
+};
+std::map<int32_t, Font> fonts;
+
+bool TextSize(T3D_Render*, int32_t index, const std::u16string& text, int32_t spacing, bool countSpaces,
+              float& width, float& height) {
+    auto it = fonts.find(index);
+    if (it == fonts.end())
+        return false;
+    const Font& font = it->second;
+    const float gap = spacing == -1000 ? font.Spacing : static_cast<float>(spacing);
+    float spaces = 0;
+    for (char16_t c : text)
+        spaces += c == u' ' ? 1 : 0;
+    const float glyphs = static_cast<float>(text.size()) - (countSpaces ? 0 : spaces);
+    width = text.empty() ? 0 : glyphs * font.Advance + gap * (static_cast<float>(text.size()) - spaces - 1);
+    height = font.LineHeight;
+    return true;
+}
 
 bool Info(T3D_Render*, int32_t sprite, TGuiSpriteInfo& info) {
     auto it = sprites.find(sprite);
@@ -36,13 +57,19 @@ void Draw(T3D_Render*, int32_t scene, int32_t sprite, float x, float y, int32_t 
 void Install() {
     sprites.clear();
     draws.clear();
-    SetGuiSpriteProcs(Info, Draw);
+    fonts.clear();
+    SetGuiDrawingProcs(Info, Draw, TextSize);
 }
 
 void Uninstall() {
     sprites.clear();
     draws.clear();
-    SetGuiSpriteProcs(nullptr, nullptr);
+    fonts.clear();
+    SetGuiDrawingProcs(nullptr, nullptr, nullptr);
+}
+
+void AddFont(int32_t index, float advance, float spacing, float lineHeight) {
+    fonts[index] = Font{advance, spacing, lineHeight};
 }
 
 void AddSprite(int32_t index, float width, float height, bool hasTexture) {
@@ -57,4 +84,4 @@ void ClearDraws() {
     draws.clear();
 }
 
-} // namespace fake_gui_sprites
+} // namespace fake_gui_drawing
