@@ -111,6 +111,11 @@ void SetPointerPosition(int32_t x, int32_t y) {
 
 TGUI_Processor::TGUI_Processor(std::string name) : Name(std::move(name)), ClockFunc(GetGameTime) {}
 
+TGUI_Processor::~TGUI_Processor() {
+    if (GUIProcessor == this)
+        GUIProcessor = nullptr;
+}
+
 bool TGUI_Processor::IsRunning() {
     return IsAlreadyRunning(Name);
 }

@@ -47,6 +47,7 @@ constexpr int32_t KeyIndexRightButton = 257;
 
 extern TMouseState MouseState;
 extern std::array<TKeyState, KeyStateCount> KeyStates;
+static_assert(sizeof(std::array<TKeyState, KeyStateCount>) == 3 * KeyStateCount);
 // Characters typed since the last frame.
 extern std::u16string TypedText;
 // The pointer position of the previous frame (client pixels).
@@ -81,6 +82,10 @@ class TGUI_Processor {
 public:
     // Create: RequestList empty, the three references none.
     explicit TGUI_Processor(std::string name);
+    // The game keeps its processor to the end; a processor that goes stops being the module's.
+    ~TGUI_Processor();
+    TGUI_Processor(const TGUI_Processor&) = delete;
+    TGUI_Processor& operator=(const TGUI_Processor&) = delete;
 
     T3D_Render* Render = nullptr;
     std::string Name;
