@@ -8,6 +8,7 @@
 #include "render/render_device.h"
 #include "render/render_state.h"
 #include "render/resource_tables.h"
+#include "render/shader_constants.h"
 #include "render/shaders.h"
 #include "render/textures.h"
 #include "render/vertex_formats.h"

@@ -230,6 +230,7 @@ void T3D_Render::RestoreTableDeviceObjects() {
     // upload.
     RestoreShadersAfterReset();
     RestoreTexturesAfterReset();
+    MarkDeviceConstantsDirty();
 }
 
 void T3D_Render::Destroy() {

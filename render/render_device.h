@@ -8,6 +8,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "render/render_state.h"
 #include "render/resource_tables.h"
+#include "render/shader_constants.h"
 #include "render/vertex_formats.h"
 
 #include <array>
@@ -193,6 +194,18 @@ public:
 
     // kind 1 vertex shader, 0 pixel shader. The index of the shader of the same file, else a new one.
     int32_t Shader_Load(std::string_view path, int32_t kind);
+
+    // ---- Shader constants (shader_constants.cpp) ----
+
+    // The constants last merged for the device, one entry per register and kind.
+    std::vector<T3D_Constant> DeviceConstants;
+    // Brings the constants of a set whose register the template names alike and whose pass mask
+    // shares a bit with mask into the device table; changed ones become Dirty.
+    void MergeConstants(const T3D_ConstantTemplate& tmpl, const T3D_ShaderConstant& set, uint32_t mask);
+    // Sends the Dirty entries that the template names at their register.
+    void UploadConstants(const T3D_ConstantTemplate& tmpl);
+    // After a device reset every entry is sent again.
+    void MarkDeviceConstantsDirty();
 
 private:
     T3D_Render() = default;
