@@ -10,5 +10,6 @@
 #include "render/resource_tables.h"
 #include "render/shader_constants.h"
 #include "render/shaders.h"
+#include "render/sprite.h"
 #include "render/textures.h"
 #include "render/vertex_formats.h"

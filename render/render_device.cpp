@@ -236,6 +236,7 @@ void T3D_Render::RestoreTableDeviceObjects() {
 void T3D_Render::Destroy() {
     WorkerPool.Done();
     ClearDeferredQueue();
+    DestroySprites();
     DestroyTextures();
     DestroyShaders();
     for (IDirect3DVertexDeclaration9*& declaration : VertexDeclarations)

@@ -207,6 +207,15 @@ public:
     // After a device reset every entry is sent again.
     void MarkDeviceConstantsDirty();
 
+    // ---- Sprites (sprite_table.cpp) ----
+
+    // A new sprite of one quad of that size in the first empty slot, else appended.
+    int32_t Sprite_Add(float width, float height);
+    // nullptr when out of range or empty.
+    T3D_Sprite* Sprite_Get(int32_t index) const;
+    // Frees the sprite (not its textures or shaders); the table shrinks to its last occupied slot.
+    void Sprite_Delete(int32_t index);
+
 private:
     T3D_Render() = default;
     ~T3D_Render() = default;
@@ -225,6 +234,7 @@ private:
     // Frees the textures and shaders with their device objects and empties the queue (Destroy).
     void DestroyTextures();
     void DestroyShaders();
+    void DestroySprites();
     void ClearDeferredQueue();
     // Drops every queued creation of the resource (it is being freed).
     void ForgetQueued(const T3D_UniversalResource* resource);
