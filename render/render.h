@@ -4,6 +4,7 @@
 #pragma once
 
 #include "render/d3d_check.h"
+#include "render/font.h"
 #include "render/image_readers.h"
 #include "render/render_device.h"
 #include "render/render_state.h"

@@ -237,6 +237,7 @@ void T3D_Render::Destroy() {
     WorkerPool.Done();
     ClearDeferredQueue();
     DestroySprites();
+    DestroyFonts();
     DestroyTextures();
     DestroyShaders();
     for (IDirect3DVertexDeclaration9*& declaration : VertexDeclarations)

@@ -216,6 +216,16 @@ public:
     // Frees the sprite (not its textures or shaders); the table shrinks to its last occupied slot.
     void Sprite_Delete(int32_t index);
 
+    // ---- Fonts (font.cpp) ----
+
+    // The index of the font of the same file (folder and name in lower case), else a new loaded font.
+    int32_t Font_Load(std::string_view path);
+    // A new font sharing the glyph texture, advances and glyph quads of the font at index, with its
+    // colour, spacing and line height; -1 when there is no font at index.
+    int32_t Font_Clone(int32_t index);
+    // nullptr when out of range.
+    T3D_Font* Font_Get(int32_t index) const;
+
 private:
     T3D_Render() = default;
     ~T3D_Render() = default;
@@ -235,6 +245,7 @@ private:
     void DestroyTextures();
     void DestroyShaders();
     void DestroySprites();
+    void DestroyFonts();
     void ClearDeferredQueue();
     // Drops every queued creation of the resource (it is being freed).
     void ForgetQueued(const T3D_UniversalResource* resource);
