@@ -64,8 +64,12 @@ TEST(Sprite, AddQuadAppendsTheIndexPatternAndGrowsTheSize) {
 
 TEST(Sprite, QuadsBeyondSixteenBitIndicesAreRefused) {
     T3D_Sprite s(1, 1);
-    for (int32_t i = 1; i < MaxSpriteQuads; ++i)
-        ASSERT_TRUE(s.AddQuad(255, 1, 1, 0, 0, 0, 0, 1, 1));
+    // All but the last quad laid out at once (each AddQuad measures the whole sprite).
+    const size_t quads = MaxSpriteQuads - 1;
+    s.Vertices.resize(4 * quads);
+    s.DrawVertices.resize(4 * quads);
+    s.Indices.resize(6 * quads);
+    ASSERT_TRUE(s.AddQuad(255, 1, 1, 0, 0, 0, 0, 1, 1));
     EXPECT_EQ(s.Indices.back(), 65534);
     EXPECT_FALSE(s.AddQuad(255, 1, 1, 0, 0, 0, 0, 1, 1));
     EXPECT_EQ(s.QuadCount(), MaxSpriteQuads);
