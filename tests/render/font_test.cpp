@@ -8,6 +8,10 @@
 #include "tests/support/halt_catcher.h"
 #include "tests/support/image_fixtures.h"
 
+#include <thread>
+
+using namespace d3d9;
+
 namespace {
 
 class Fonts : public RenderFixture {
@@ -223,6 +227,47 @@ TEST_F(Fonts, LoadingTheSameFileAgainGivesTheSameIndex) {
     EXPECT_EQ(texture->Height, 16); // one row of 8: y = 9 is not below 32 / 4
     EXPECT_EQ(texture->ImageWidth, 32);
     EXPECT_EQ(texture->State, RESOURCE_CREATED);
+}
+
+TEST_F(Fonts, DeferredLoadingQueuesTheGlyphTextureWithItsPackedImage) {
+    const std::string path = WriteFont("Later", "AB", GlyphSheetFixture{64, 8, {5, 6}});
+    // Once with deferral switched on, once from a loader thread.
+    for (int way = 0; way < 2; ++way) {
+        int32_t index = -1;
+        if (way == 0) {
+            Render->BeginDeferredLoading();
+            index = Render->Font_Load(path);
+            Render->EndDeferredLoading();
+        } else {
+            // Another spelling of the folder, so that the font is loaded anew.
+            std::thread loader([&] { index = Render->Font_Load(Dir.Folder() + "Fonts/../Fonts/Later.ini"); });
+            loader.join();
+        }
+        T3D_Texture* texture = Render->Textures.Get(Font(index).Texture);
+        EXPECT_NE(texture->State, RESOURCE_CREATED) << way;
+        EXPECT_EQ(Font(index).State, RESOURCE_CREATED) << way;
+        Render->ProcessDeferred(100000000);
+        EXPECT_TRUE(Render->IsDeferredQueueEmpty()) << way;
+        ASSERT_EQ(texture->State, RESOURCE_CREATED) << way;
+        // The device texture holds the packed glyphs: B's cell starts at column 6 of row 0.
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->Texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(static_cast<const uint8_t*>(locked.pBits)[6 * 4 + 2], 2) << way;
+        texture->Texture->UnlockRect(0);
+    }
+}
+
+TEST_F(Fonts, GlyphTextureSurvivesADeviceReset) {
+    T3D_Font& font = Font(LoadAbFont());
+    Session->LoseDevice(2);
+    EXPECT_FALSE(Render->CheckDevice());
+    EXPECT_TRUE(Render->CheckDevice());
+    T3D_Texture* texture = Render->Textures.Get(font.Texture);
+    ASSERT_EQ(texture->State, RESOURCE_CREATED);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->Texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<const uint8_t*>(locked.pBits)[2], 1); // A's first texel
+    texture->Texture->UnlockRect(0);
 }
 
 TEST_F(Fonts, UnusableFilesEndTheProgramNamingThem) {

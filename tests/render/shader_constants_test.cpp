@@ -263,9 +263,15 @@ TEST_F(DeviceConstants, UploadSendsTheTemplateCountFromSourceOrValue) {
 TEST_F(DeviceConstants, DeviceResetSendsEveryEntryAgain) {
     Render->MergeConstants(Template, MakeSet(CONSTANT_TAG_PASS, 3), 1);
     Render->UploadConstants(Template);
-    Render->MarkDeviceConstantsDirty();
     Render->UploadConstants(Template);
-    EXPECT_EQ(Lines("SetVertexShaderConstantF").size(), 2u);
+    EXPECT_EQ(Lines("SetVertexShaderConstantF").size(), 1u);
+    Session->LoseDevice(2);
+    EXPECT_FALSE(Render->CheckDevice());
+    EXPECT_TRUE(Render->CheckDevice());
+    EXPECT_EQ(Render->DeviceConstants[0].Dirty, 1);
+    Session->TakeLog();
+    Render->UploadConstants(Template);
+    EXPECT_EQ(Lines("SetVertexShaderConstantF"), std::vector<std::string>{"SetVertexShaderConstantF 4 1"});
 }
 
 } // namespace
