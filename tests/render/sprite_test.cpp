@@ -3,6 +3,7 @@
 #include "render/shaders.h"
 #include "render/textures.h"
 #include "tests/render/render_fixture.h"
+#include "tests/support/image_fixtures.h"
 
 #include <numbers>
 #include <vector>
@@ -185,6 +186,18 @@ TEST(Sprite, QuarterTurnsKeepTheTopLeftCornerAndFourRestoreTheLayout) {
     EXPECT_EQ(Corners(s), start);
 }
 
+TEST(Sprite, MirrorAndRotateReachOnlyWholeQuads) {
+    TWO_QUADS(s);
+    s.Vertices.push_back(T3D_SpriteVertex{}); // a partly built quad at the end
+    s.Vertices.back().X = 7;
+    s.Mirror(true, false);
+    EXPECT_EQ(s.Vertices[0].U, 1.0f);
+    EXPECT_EQ(s.Vertices[5].U, 0.5f);
+    s.Rotate(0, 0, static_cast<float>(std::numbers::pi));
+    EXPECT_NEAR(s.Vertices[1].X, -10.0f, 1e-5);
+    EXPECT_EQ(s.Vertices[8].X, 7.0f);
+}
+
 TEST(Sprite, AlphaAndColourChangeTheirBytesOnly) {
     TWO_QUADS(s);
     s.SetColor(0x123456, 1);
@@ -302,6 +315,28 @@ TEST_F(Sprites, SetTextureFitsTheSpriteToTheImage) {
     T3D_Sprite& none = Sprite(Render->Sprite_Add(3, 3));
     none.SetTexture(-1, 0);
     EXPECT_EQ(none.Vertices[2].X, 3.0f);
+}
+
+TEST_F(Sprites, TextureFileIsLoadedOnceAndFitsTheSprite) {
+    TgaFixture tga;
+    tga.Width = 20;
+    tga.Height = 10;
+    tga.Pixels.assign(20 * 10 * 4, 0x7F);
+    const std::string path = Dir.Write("Interface/Icon.tga", WriteTga(tga));
+    T3D_Sprite& s = Sprite(Render->Sprite_Add(0, 0));
+    s.SetTextureFile(path, 0);
+    EXPECT_EQ(s.MainTexture, Render->Texture_Load(path));
+    EXPECT_EQ(Render->TextureCount(), 1);
+    EXPECT_EQ(s.Width, 20.0f);
+    EXPECT_EQ(s.Vertices[2].U, 20.0f / 32);
+    EXPECT_EQ(s.Vertices[2].V, 10.0f / 16);
+    // A second stage keeps the main texture and the layout.
+    EXPECT_EQ(s.SetTextureSlotFile(path, 1, true), s.MainTexture);
+    ASSERT_EQ(s.Textures.size(), 2u);
+    EXPECT_EQ(s.Textures[1].Stage, 1);
+    EXPECT_EQ(s.Textures[1].Clamp, 1);
+    s.SetTextureSlot(s.MainTexture, 1, false); // an existing slot keeps its Clamp flag
+    EXPECT_EQ(s.Textures[1].Clamp, 1);
 }
 
 TEST_F(Sprites, ShaderPerPassAndStageKeepsOneEntry) {
