@@ -42,7 +42,7 @@ T3D_Sprite::T3D_Sprite(float width, float height) {
     PlaceCorners(Vertices.data(), 0.0f, 0.0f, width, height);
     SetCornerUV(Vertices.data(), 0.0f, 0.0f, 1.0f, 1.0f);
     DrawVertices = Vertices;
-    AppendQuadIndices();
+    AppendQuadIndices(0);
     Width = width;
     Height = height;
 }
@@ -51,8 +51,8 @@ bool T3D_Sprite::ValidQuad(int32_t quad) const {
     return quad >= 0 && int64_t{4} * quad + 3 < static_cast<int64_t>(Vertices.size());
 }
 
-void T3D_Sprite::AppendQuadIndices() {
-    const auto base = static_cast<uint16_t>(Indices.size() / 6 * 4);
+void T3D_Sprite::AppendQuadIndices(size_t firstVertex) {
+    const auto base = static_cast<uint16_t>(firstVertex);
     for (uint16_t offset : {0, 2, 1, 0, 3, 2})
         Indices.push_back(static_cast<uint16_t>(base + offset));
 }
@@ -75,10 +75,10 @@ bool T3D_Sprite::AddQuad(uint8_t alpha, float width, float height, float x, floa
     SetCornerUV(corners, ul, vt, ur, vb);
     for (T3D_SpriteVertex& v : corners)
         v.Color = WithAlpha(0xFFFFFFu, alpha);
-    // A partly built quad at the end (never made here) would shift the pattern; indices follow quads.
+    const size_t first = Vertices.size();
     Vertices.insert(Vertices.end(), std::begin(corners), std::end(corners));
     DrawVertices.resize(Vertices.size());
-    AppendQuadIndices();
+    AppendQuadIndices(first);
     UpdateSize();
     return true;
 }

@@ -126,7 +126,8 @@ public:
     std::vector<T3D_PassShader> Shaders;
 
 private:
-    void AppendQuadIndices();
+    // The six indices of the quad whose corner 0 is vertex firstVertex.
+    void AppendQuadIndices(size_t firstVertex);
     // Corner c (0..3) of quad q.
     T3D_SpriteVertex& Corner(int32_t quad, int32_t corner) {
         return Vertices[static_cast<size_t>(4 * quad + corner)];
