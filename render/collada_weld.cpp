@@ -42,7 +42,14 @@ void CornerFrame(T3D_InputVertex& p0, const T3D_InputVertex& p1, const T3D_Input
         return;
     }
     const TVector3& n = p0.Normal;
-    TVector3 f = Vec3Normalize(Vec3Cross(e1, e2));
+    // A corner of a triangle without area has no face direction to build on.
+    const TVector3 face = Vec3Cross(e1, e2);
+    if (Vec3Length(face) == 0) {
+        p0.Tangent = {0, 0, 0};
+        p0.Binormal = {0, 0, 0};
+        return;
+    }
+    TVector3 f = Vec3Normalize(face);
     if (Vec3Dot(f, n) < 0)
         f = Vec3Scale(f, -1);
     const TVector2 &ta = p0.TexCoord0, &tb = p1.TexCoord0, &tc = p2.TexCoord0;
@@ -222,8 +229,9 @@ void ComputeTangentPass(T3D_VertexArray& vertices, const std::vector<uint32_t>& 
             tangent = Vec3Add(tangent, vertices[i].Tangent);
             binormal = Vec3Add(binormal, vertices[i].Binormal);
         }
-        tangent = Vec3Normalize(tangent);
-        binormal = Vec3Normalize(binormal);
+        // Frames that cancel out (or corners without any) stay zero rather than become NaN.
+        tangent = Vec3Length(tangent) > 0 ? Vec3Normalize(tangent) : tangent;
+        binormal = Vec3Length(binormal) > 0 ? Vec3Normalize(binormal) : binormal;
         for (uint32_t i : group) {
             vertices[i].Tangent = tangent;
             vertices[i].Binormal = binormal;
