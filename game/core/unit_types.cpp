@@ -29,6 +29,7 @@ void ReadKeywords(TIniFile& ini, TPersonage& t) {
     t.GarrisonUnit = KeywordPosition(GarrisonUnitKeywords, ini.ReadString("GarrisonUnit"));
     t.Armor = KeywordPosition(ArmourKeywords, ini.ReadString("Armor"));
     t.Shield = KeywordPosition(ShieldKeywords, ini.ReadString("Shield"));
+    t.Sex = KeywordPosition(SexKeywords, ini.ReadString("Sex"));
     t.Alignment = KeywordPosition(AlignmentKeywords, ini.ReadString("Alignment"));
     t.SortGroup = KeywordPosition(UnitClassKeywords, ini.ReadString("SortGroup"));
     for (int32_t i = 0; i < 3; ++i)
