@@ -84,7 +84,8 @@ TEST(UnitTypes, SectionsFillTheTemplates) {
 
 TEST(UnitTypes, GrowthValuesFromTheFileStayWithinSixteenBits) {
     ContentFolder game;
-    game.Write("Config/Units.Ini", "[a]\nHits=1,1e+30\nInitiative=1,-1e+30\nDefense=1,nan\nWill=1,99999.97\n");
+    game.Write("Config/Units.Ini",
+               "[a]\nHits=1,1e+30\nInitiative=1,-1e+30\nDefense=1,nan\nWill=1,99999.97\n");
     LoadUnitTypes(false);
     const TPersonage& t = UnitTypes[1];
     EXPECT_EQ(t.GrowthWhole[0], INT16_MAX);
