@@ -110,6 +110,10 @@ TUnitBattleRecord& TSideRecord::Record(int32_t slot) {
     return UnitRecords[CheckedIndex("unit slot", slot, BattleSlotCount)];
 }
 
+const TUnitBattleRecord& TSideRecord::Record(int32_t slot) const {
+    return UnitRecords[CheckedIndex("unit slot", slot, BattleSlotCount)];
+}
+
 void CheckSideSlot(int32_t side, int32_t slot) {
     CheckedIndex("side", side, 2);
     CheckedIndex("unit slot", slot, BattleSlotCount);
@@ -135,7 +139,15 @@ TSideRecord& TBattleState::Side(int32_t side) {
     return SideRecords[CheckedIndex("side", side, 2)];
 }
 
+const TSideRecord& TBattleState::Side(int32_t side) const {
+    return SideRecords[CheckedIndex("side", side, 2)];
+}
+
 TUnitBattleRecord& TBattleState::Record(int32_t side, int32_t slot) {
+    return Side(side).Record(slot);
+}
+
+const TUnitBattleRecord& TBattleState::Record(int32_t side, int32_t slot) const {
     return Side(side).Record(slot);
 }
 

@@ -161,6 +161,7 @@ struct TSideRecord {
     TUnitBattleRecord UnitRecords[BattleSlotCount];
 
     TUnitBattleRecord& Record(int32_t slot);
+    const TUnitBattleRecord& Record(int32_t slot) const;
 };
 
 struct TVisualEvent {
@@ -258,7 +259,9 @@ struct TBattleState {
     TPersonage& Unit(int32_t side, int32_t slot);
     const TPersonage& Unit(int32_t side, int32_t slot) const;
     TSideRecord& Side(int32_t side);
+    const TSideRecord& Side(int32_t side) const;
     TUnitBattleRecord& Record(int32_t side, int32_t slot);
+    const TUnitBattleRecord& Record(int32_t side, int32_t slot) const;
     int32_t& SideTurnDamage(int32_t side);
     TVisualEvent& VisualEntry(int32_t index);
 };

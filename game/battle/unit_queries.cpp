@@ -147,14 +147,18 @@ int32_t GetUnitHealth(const TBattleState& state, int32_t army, int32_t unit) {
     return state.ActingArmy > 0 ? u.WorkingHealth : u.CurHits;
 }
 
-int32_t SpellEffectValue(const TBattleState& state, int32_t spell, int32_t effect, int32_t power,
-                         int32_t slotValue, int32_t targetArmy, int32_t targetUnit, int32_t defenceSelector) {
+namespace {
+
+const TSpell& CheckedSpell(int32_t spell, int32_t effect) {
     const TSpell* found = Spells.Find(spell);
     if (found == nullptr)
         throw EBattleError("spell " + std::to_string(spell) + " outside the spell table");
-    const TSpell& s = *found;
     if (effect < 1 || effect > 3)
         throw EBattleError("spell effect " + std::to_string(effect) + " outside 1..3");
+    return *found;
+}
+
+TEffectTerms TermsOf(const TSpell& s, int32_t effect, int32_t power, int32_t slotValue) {
     size_t e = static_cast<size_t>(effect - 1);
     TEffectTerms t;
     t.Kind = static_cast<TSpellEffect>(s.Effect[e]);
@@ -164,13 +168,27 @@ int32_t SpellEffectValue(const TBattleState& state, int32_t spell, int32_t effec
     t.Bonus = s.EffectBonus[e];
     t.F = Fix(std::pow(static_cast<long double>(power), static_cast<long double>(s.ResultMultiply) / 100.0L));
     t.SlotFactor = One + Fix(static_cast<long double>(slotValue) / 100.0L);
+    return t;
+}
 
+} // namespace
+
+int32_t SpellEffectValueFor(const TBattleState& state, int32_t spell, int32_t effect, int32_t power,
+                            int32_t slotValue, int32_t targetArmy, int32_t targetUnit, int32_t parameter) {
+    TEffectTerms t = TermsOf(CheckedSpell(spell, effect), effect, power, slotValue);
+    int64_t value = parameter > 0 ? GetUnitParam(state, targetArmy, targetUnit, parameter) : 0;
+    return FinalRound(EffectChange(state, t, value, targetArmy, targetUnit));
+}
+
+int32_t SpellEffectValue(const TBattleState& state, int32_t spell, int32_t effect, int32_t power,
+                         int32_t slotValue, int32_t targetArmy, int32_t targetUnit, int32_t defenceSelector) {
+    TEffectTerms t = TermsOf(CheckedSpell(spell, effect), effect, power, slotValue);
     if (t.Kind == TSpellEffect::eTotal) {
         int64_t sum = 0;
         for (int32_t p = prHits; p <= prWill; ++p)
             sum += FinalRound(EffectChange(state, t, GetUnitParam(state, targetArmy, targetUnit, p),
                                            targetArmy, targetUnit));
-        return static_cast<int32_t>(sum);
+        return static_cast<int32_t>(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
     }
     uint8_t targetAction = state.Unit(targetArmy, targetUnit).MainAction;
     int32_t p = EffectParameter(t.Kind, targetAction, defenceSelector);

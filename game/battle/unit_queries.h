@@ -22,6 +22,10 @@ int32_t GetUnitHealth(const TBattleState& state, int32_t army, int32_t unit);
 int32_t SpellEffectValue(const TBattleState& state, int32_t spell, int32_t effect, int32_t power,
                          int32_t slotValue, int32_t targetArmy, int32_t targetUnit, int32_t defenceSelector);
 
+// The same for an explicit parameter 0..8 of the target (0: the effect acts on no parameter, P = 0).
+int32_t SpellEffectValueFor(const TBattleState& state, int32_t spell, int32_t effect, int32_t power,
+                            int32_t slotValue, int32_t targetArmy, int32_t targetUnit, int32_t parameter);
+
 // The mana that spell book place 1..7 costs against the target (target army 0: none).
 int32_t GetManaCost(const TBattleState& state, int32_t army, int32_t unit, int32_t slot, int32_t targetArmy,
                     int32_t targetUnit);

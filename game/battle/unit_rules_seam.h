@@ -16,7 +16,8 @@ void UpdateUnitValue(TPersonage& unit, int32_t event);
 // The highest-numbered item of the item type that suits the unit, 0 when none.
 int32_t FindUsableItemOfKind(const TPersonage& unit, uint8_t itemType);
 
-// Recomputes the unit's battle values: trial 0 the current values (and clears the acting unit), a
-// trial spell above 0 or -1 the active copy (the unit becomes the acting unit).
+// Recomputes the unit's battle values (defined by the battle's stats recomputation): trial 0 the current
+// values (and clears the acting unit), a trial spell above 0 or -1 the active copy (the unit becomes the
+// acting unit).
 void RecalcUnitStats(TBattleState& state, int32_t army, int32_t unit, bool friendly, int32_t power,
                      int32_t slotValue, int32_t trialSpell);

@@ -2,6 +2,7 @@
 #include "tests/support/battle_builder.h"
 
 #include "game/battle/battle_field.h"
+#include "game/battle/battle_unit.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/items.h"
 
@@ -38,6 +39,11 @@ TPersonage& TBattleBuilder::Place(int32_t side, int32_t slot, int32_t x, int32_t
     u.MainAction = spec.action;
     for (TBonusType b : spec.bonuses)
         u.BonusSet.Include(Ord(b));
+    // Natural values and active copy equal to the current ones: a recomputation keeps them.
+    CopyParamBlock(u, TParamBlock::Natural, TParamBlock::Current);
+    CopyParamBlock(u, TParamBlock::Active, TParamBlock::Current);
+    u.NaturalBonuses = u.BonusSet;
+    u.ActiveBonuses = u.BonusSet;
     SetUnitCell(u, TCellPos{x, y});
     SetIntMapCell(state_->Field, TCellPos{x, y}, side == 1 ? slot : -slot);
 

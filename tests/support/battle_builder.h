@@ -45,7 +45,8 @@ public:
     TBattleState& State() { return *state_; }
 
     // Places a living unit in the slot on the cell and counts it in its side (UnitCount, AliveCount,
-    // StartCount, LivingSlots, Field). The unit's id is side x 100 + slot.
+    // StartCount, LivingSlots, Field). The unit's id is side x 100 + slot; its natural values and active
+    // copy equal its current values.
     TPersonage& Place(int32_t side, int32_t slot, int32_t x, int32_t y, const TUnitSpec& spec = TUnitSpec());
     // Moves a placed unit to another cell (Field follows).
     void Move(int32_t side, int32_t slot, int32_t x, int32_t y);

@@ -1,4 +1,5 @@
 #include "game/battle/battle_field.h"
+#include "game/battle/battle_unit.h"
 #include "game/battle/unit_state.h"
 #include "tests/support/battle_builder.h"
 #include "tests/support/fakes/unit_rules_fake.h"
@@ -256,9 +257,9 @@ TEST_F(UnitStateTest, ATerribleUnitFrightensItsNeighboursAndFriendsOnlyByTheRule
     UpdateFear(s, 1, 1);
     EXPECT_EQ(enemy.FearTurns, 2);
     EXPECT_EQ(friendUnit.FearTurns, 0);
-    ASSERT_EQ(fakes::UnitRulesFake().StatsCalls.size(), 1u);
-    EXPECT_EQ(fakes::UnitRulesFake().StatsCalls[0].Army, 2);
-    EXPECT_EQ(fakes::UnitRulesFake().StatsCalls[0].TrialSpell, 0);
+    // The frightened enemy was recomputed at once.
+    EXPECT_TRUE(HasBonus(enemy, TBonusType::eFear));
+    EXPECT_EQ(s.ActingArmy, 0);
 
     s.Rules.FriendlyFear = 1;
     UpdateFear(s, 1, 1);
@@ -289,18 +290,23 @@ TEST_F(UnitStateTest, FearAroundRechecksTheWholeArmyUnderACohesionLeader) {
     b.Place(1, 2, 0, 3);
     b.Place(1, 3, 0, 5);
     b.Place(1, 4, -1, 2).CurHits = 0;
-    UpdateFearAround(b.State(), 1, 2);
-    const auto& calls = fakes::UnitRulesFake().StatsCalls;
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].Unit, 1);
-    EXPECT_EQ(calls[1].Unit, 3);
+    // A stale Defense shows which units were recomputed (their natural Defense is 0).
     for (int32_t k = 1; k <= 4; ++k)
-        EXPECT_EQ(b.State().Record(1, k).RecheckMark, 0) << k;
-
-    fakes::ResetUnitRulesFake();
-    b.State().Unit(1, 1).BonusSet.Clear();
+        b.State().Unit(1, k).Stat[5] = 99;
     UpdateFearAround(b.State(), 1, 2);
-    EXPECT_TRUE(fakes::UnitRulesFake().StatsCalls.empty());
+    const int32_t expected[] = {0, 99, 0, 99};
+    for (int32_t k = 1; k <= 4; ++k) {
+        EXPECT_EQ(b.State().Unit(1, k).Stat[5], expected[k - 1]) << k;
+        EXPECT_EQ(b.State().Record(1, k).RecheckMark, 0) << k;
+    }
+
+    b.State().Unit(1, 1).BonusSet.Clear();
+    b.State().Unit(1, 1).NaturalBonuses.Clear();
+    for (int32_t k = 1; k <= 4; ++k)
+        b.State().Unit(1, k).Stat[5] = 99;
+    UpdateFearAround(b.State(), 1, 2);
+    for (int32_t k = 1; k <= 4; ++k)
+        EXPECT_EQ(b.State().Unit(1, k).Stat[5], 99) << k;
 }
 
 TEST_F(UnitStateTest, SupportersArePaidOnTheNextCredit) {

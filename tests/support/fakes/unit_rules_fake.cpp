@@ -1,6 +1,7 @@
-// Weak recording definitions of the unit rules and the stats recomputation that the battle calls.
+// Weak recording definitions of the unit rules that the battle calls and of the assault record.
 #include "tests/support/fakes/unit_rules_fake.h"
 
+#include "game/battle/campaign_seam.h"
 #include "game/battle/unit_rules_seam.h"
 
 namespace fakes {
@@ -33,7 +34,4 @@ __attribute__((weak)) int32_t FindUsableItemOfKind(const TPersonage&, uint8_t it
     return fakes::UnitRulesFake().UsableItem;
 }
 
-__attribute__((weak)) void RecalcUnitStats(TBattleState&, int32_t army, int32_t unit, bool, int32_t, int32_t,
-                                           int32_t trialSpell) {
-    fakes::UnitRulesFake().StatsCalls.push_back({army, unit, trialSpell});
-}
+__attribute__((weak)) TAssaultParameters AssaultParameters;

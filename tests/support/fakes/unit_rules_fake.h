@@ -1,7 +1,6 @@
 // Recording fakes of the unit rules that the battle calls (RecalcUnit, UpdateUnitValue,
-// FindUsableItemOfKind) and of the battle's stats recomputation (RecalcUnitStats), for the tests of the
-// battle rules while those are not built. The fake definitions are weak: a real definition linked into
-// the same program takes their place.
+// FindUsableItemOfKind) while those are not built, and a stand-in for the campaign's AssaultParameters.
+// The fake definitions are weak: a real definition linked into the same program takes their place.
 #pragma once
 
 #include "game/core/personage.h"
@@ -9,8 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-struct TBattleState;
 
 namespace fakes {
 
@@ -25,17 +22,10 @@ struct TUpdateValueCall {
     int32_t Event;
 };
 
-struct TStatsCall {
-    int32_t Army;
-    int32_t Unit;
-    int32_t TrialSpell;
-};
-
 struct TUnitRulesFake {
     std::vector<TRecalcCall> RecalcCalls;
     std::vector<TUpdateValueCall> UpdateValueCalls;
     std::vector<uint8_t> FindItemKinds;
-    std::vector<TStatsCall> StatsCalls;
     // What FindUsableItemOfKind returns.
     int32_t UsableItem = 0;
     // Run by the fake RecalcUnit after it recorded the call (a test can rebuild the unit's values here).
