@@ -457,6 +457,7 @@ void KnockOut(TStatsWork& w) {
     u.CurHits = health;
     u.BonusSet = bonuses;
     u.NaturalBonuses = naturalBonuses;
+    u.LanceChargeCount = 0;
     u.Mounted = 1;
 }
 

@@ -197,7 +197,7 @@ TEST(HexField, TurnTowardsTakesTheShorterWayAndAHalfTurnAsPositive) {
     TBattleState& s = b.State();
     TurnUnitTowards(s, 2, 1, 0, 0, 0, 0); // no target: no turn, but the position is set
     EXPECT_EQ(other.Turn, 0);
-    EXPECT_FLOAT_EQ(other.Position[0], 0.5125f);
+    EXPECT_FLOAT_EQ(float{other.Position[0]}, 0.5125f);
 
     u.Facing = 31416;
     // Straight along -X from (0, 3): the cell (0, 1) lies at smaller X, atan2(-dx, 0) + pi = pi / 2.
