@@ -196,6 +196,17 @@ TEST_F(UnitStatsTest, ATrialHitScalesWithTheWorkingHealth) {
     EXPECT_EQ(u.WorkingHealth, 5);
 }
 
+TEST_F(UnitStatsTest, ATrialHitOnAUnitWithoutHitsAppliesWhole) {
+    TSpell& blight = TBattleBuilder::DefineSpell(5);
+    blight.Effect[0] = Ord(TSpellEffect::eHit);
+    blight.EffectB[0] = 4;
+    TPersonage& u = Unit({0, 10, 30, 40, 10, 10, 5, 10});
+    u.CurHits = 0;
+    Recalc(1, 5, 1);
+    EXPECT_EQ(int32_t{u.ActiveParams[0]}, 4);
+    EXPECT_EQ(u.WorkingHealth, 4);
+}
+
 TEST_F(UnitStatsTest, KnockOutShowsTheFallAndPutsTheUnitBack) {
     TSpell& knock = TBattleBuilder::DefineSpell(6);
     knock.Effect[0] = Ord(TSpellEffect::eKnockOut);
