@@ -291,6 +291,59 @@ TEST(CombatResolution, ModesEightToFifteen) {
     }
 }
 
+TEST(CombatResolution, TheStepsFromAttackAndDefenceToDamage) {
+    struct Case {
+        const char* name;
+        uint8_t action;
+        B attackerBonus;
+        B targetBonus;
+        B targetBonus2;
+        int32_t expected;
+    } cases[] = {
+        {"plain", 4, B::NoBonus, B::NoBonus, B::NoBonus, 20},
+        {"penetration", 4, B::Penetrate, B::NoBonus, B::NoBonus, 25},
+        {"strong armour against penetration", 4, B::Penetrate, B::StrongArmor, B::NoBonus, 22},
+        {"a shot on a shot-ignoring target", 13, B::NoBonus, B::bShootIgnor, B::NoBonus, 10},
+        {"a blow on a shot-ignoring target", 4, B::NoBonus, B::bShootIgnor, B::NoBonus, 20},
+        {"evasion", 4, B::NoBonus, B::Evasive, B::NoBonus, 15},
+        {"both evasions", 4, B::NoBonus, B::Evasive, B::bEvasive, 13},
+        {"parry against a blow", 4, B::NoBonus, B::eParryPos, B::NoBonus, 10},
+        {"parry against a shot", 13, B::NoBonus, B::eParryPos, B::NoBonus, 20},
+        {"will attack", 4, B::eWillAttack, B::NoBonus, B::NoBonus, 40},
+        {"god warrior", 4, B::pGodWarrior, B::NoBonus, B::NoBonus, 40},
+        {"blessed weapon on the undead", 4, B::BlessedWeapon, B::bUndead, B::NoBonus, 27},
+        {"blessed weapon on the living", 4, B::BlessedWeapon, B::NoBonus, B::NoBonus, 20},
+        {"silver on a regenerating target", 4, B::SilverWeapon, B::Regeneration, B::NoBonus, 23},
+        {"magic weapon", 4, B::MagicWeapon, B::NoBonus, B::NoBonus, 26},
+        {"vulnerability", 13, B::NoBonus, B::eVulnerability, B::NoBonus, 28},
+        {"adjusted fire on its target", 13, B::tAdjustFire, B::NoBonus, B::NoBonus, 26},
+    };
+    for (const Case& c : cases) {
+        TDuel d(c.action, c.action == 13 ? TCellPos{-2, 3} : Near, Next);
+        TBattleBuilder::SetBonusValue(B::Penetrate, 50);
+        TBattleBuilder::SetBonusValue(B::StrongArmor, 40);
+        TBattleBuilder::SetBonusValue(B::bShootIgnor, 50);
+        TBattleBuilder::SetBonusValue(B::Evasive, 25);
+        TBattleBuilder::SetBonusValue(B::bEvasive, 10);
+        TBattleBuilder::SetBonusValue(B::eParryPos, 50);
+        TBattleBuilder::SetBonusValue(B::BlessedWeapon, 7);
+        TBattleBuilder::SetBonusValue(B::SilverWeapon, 10);
+        TBattleBuilder::SetBonusValue(B::MagicWeapon, 20);
+        TBattleBuilder::SetBonusValue(B::eVulnerability, 8);
+        TBattleBuilder::SetBonusValue(B::tAdjustFire, 3);
+        d.a->Stat[7] = 40; // Will
+        d.a->AdjustFireTarget = 1;
+        d.a->AdjustFireCount = 2;
+        for (B bonus : {c.attackerBonus})
+            if (bonus != B::NoBonus)
+                d.AttackerHas(bonus);
+        for (B bonus : {c.targetBonus, c.targetBonus2})
+            if (bonus != B::NoBonus)
+                d.TargetHas(bonus);
+        EXPECT_EQ(d.Damage(), c.expected) << c.name;
+    }
+}
+
 TEST(CombatResolution, CappedDamageAndKillsCountOnlyPastTheHealth) {
     TDuel d(4, Near, Next);
     d.t->CurrentEvaluation.ThreatValue = 7;

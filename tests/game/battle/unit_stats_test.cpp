@@ -414,6 +414,194 @@ TEST_F(UnitStatsTest, AssaultFortification) {
     }
 }
 
+TEST_F(UnitStatsTest, PlaceTimeAndStateSteps) {
+    struct Case {
+        const char* name;
+        B bonus; // in the unit's natural and current sets
+        TArenaKind arena;
+        uint8_t action;
+        int32_t armorDamage;
+        uint8_t poison, paralysis, suppression, invalid;
+        TParams expected;
+        B joins;
+    } cases[] = {
+        {"a traveller in the forest",
+         B::tTraveler,
+         9,
+         4,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {20, 14, 30, 40, 10, 10, 5, 10},
+         B::NoBonus},
+        {"a traveller on the plain",
+         B::tTraveler,
+         1,
+         4,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {20, 10, 30, 40, 10, 10, 5, 10},
+         B::NoBonus},
+        {"an ambush in the forest",
+         B::pAmbush,
+         8,
+         4,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {20, 15, 45, 60, 15, 10, 5, 10},
+         B::NoBonus},
+        {"a guard in the castle",
+         B::pGuard,
+         5,
+         4,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {20, 10, 30, 40, 10, 13, 8, 10},
+         B::NoBonus},
+        {"damaged armour",
+         B::NoBonus,
+         1,
+         4,
+         5000,
+         0,
+         0,
+         0,
+         0,
+         {20, 10, 30, 40, 10, 5, 2, 10},
+         B::eDamagedArmor},
+        {"a ready crossbow",
+         B::tReadyCrossbow,
+         1,
+         13,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {20, 15, 30, 40, 10, 10, 5, 10},
+         B::NoBonus},
+        {"fog on a shooter", B::eFogView, 1, 13, 0, 0, 0, 0, 0, {20, 10, 30, 30, 10, 10, 5, 10}, B::NoBonus},
+        {"fog on a fighter", B::eFogView, 1, 4, 0, 0, 0, 0, 0, {20, 10, 30, 40, 10, 10, 5, 10}, B::NoBonus},
+        {"poison", B::NoBonus, 1, 4, 0, 1, 0, 0, 0, {20, 10, 30, 40, 10, 10, 5, 10}, B::ePoison},
+        {"paralysis", B::NoBonus, 1, 4, 0, 0, 1, 0, 0, {20, 10, 30, 40, 10, 10, 5, 10}, B::eParalysation},
+        {"suppressed will", B::NoBonus, 1, 4, 0, 0, 0, 3, 0, {20, 10, 30, 40, 10, 10, 5, 4}, B::NoBonus},
+        {"will defence", B::eWillDefense, 1, 4, 0, 0, 0, 0, 0, {20, 10, 30, 40, 10, 20, 15, 10}, B::NoBonus},
+        {"will attack", B::eWillAttack, 1, 4, 0, 0, 0, 0, 0, {20, 10, 40, 50, 10, 10, 5, 10}, B::NoBonus},
+        {"invalid for a turn", B::NoBonus, 1, 4, 0, 0, 0, 0, 1, {10, 10, 30, 40, 10, 10, 5, 10}, B::NoBonus},
+    };
+    for (const Case& c : cases) {
+        TBattleBuilder fresh;
+        b.State() = fresh.State();
+        TBattleBuilder::SetBonusValue(B::tTraveler, 4);
+        TBattleBuilder::SetBonusValue(B::pAmbush, 50);
+        TBattleBuilder::SetBonusValue(B::pGuard, 3);
+        TBattleBuilder::SetBonusValue(B::tReadyCrossbow, 5);
+        TBattleBuilder::SetBonusValue(B::eFogView, 25);
+        TBattleBuilder::SetBonusValue(B::pSuppressionWill, 2);
+        TBattleBuilder::SetBonusValue(B::eInvalid, 50);
+        TPersonage& u = Unit(base);
+        if (c.bonus != B::NoBonus) {
+            u.BonusSet.Include(Ord(c.bonus));
+            u.NaturalBonuses.Include(Ord(c.bonus));
+        }
+        b.State().ArenaKind = c.arena;
+        u.MainAction = c.action;
+        u.ActionsLeft = 1;
+        u.ArmorDamage = c.armorDamage;
+        u.PoisonMark = c.poison;
+        u.ParalysisTurns = c.paralysis;
+        u.SuppressionHits = c.suppression;
+        u.InvalidTurns = c.invalid;
+        Recalc();
+        EXPECT_EQ(Current(u), c.expected) << c.name;
+        if (c.joins != B::NoBonus) {
+            EXPECT_TRUE(HasBonus(u, c.joins)) << c.name;
+        }
+        EXPECT_LE(u.CurHits, c.expected[0]) << c.name;
+    }
+}
+
+TEST_F(UnitStatsTest, RemovalOfBlessingsAndExorcism) {
+    TSpell& blessing = TBattleBuilder::DefineSpell(1);
+    blessing.BlessSpell = true;
+    blessing.Effect[0] = Ord(TSpellEffect::eDefense);
+    blessing.EffectB[0] = 4;
+    TSpell& demon = TBattleBuilder::DefineSpell(2);
+    demon.Effect[0] = Ord(TSpellEffect::eAttackBlow);
+    demon.EffectB[0] = 6;
+    demon.EffectBonus[0] = Ord(B::eDemoniac);
+    TSpell& dispel = TBattleBuilder::DefineSpell(3);
+    dispel.Effect[0] = Ord(TSpellEffect::eRemoveSpell);
+    TSpell& exorcism = TBattleBuilder::DefineSpell(4);
+    exorcism.Effect[1] = Ord(TSpellEffect::eExorcism);
+    TPersonage& u = Unit(base);
+    u.RunningEffects[0][0] = 1;
+    u.RunningEffects[1][0] = 2;
+    Recalc();
+    EXPECT_EQ(u.Stat[5], 14);
+    EXPECT_EQ(u.Stat[2], 36);
+    EXPECT_TRUE(HasBonus(u, B::eDemoniac));
+    // A dispel by an enemy takes the blessing; by a friend it leaves it.
+    RecalcUnitStats(b.State(), 1, 1, false, 0, 0, 3);
+    EXPECT_EQ(int32_t{u.ActiveParams[5]}, 10);
+    RecalcUnitStats(b.State(), 1, 1, true, 0, 0, 3);
+    EXPECT_EQ(int32_t{u.ActiveParams[5]}, 14);
+    Recalc(1, 4);
+    EXPECT_EQ(int32_t{u.ActiveParams[2]}, 30);
+    EXPECT_FALSE(u.ActiveBonuses.Has(Ord(B::eDemoniac)));
+}
+
+TEST_F(UnitStatsTest, TrialBonusesAndTheStrikeCircle) {
+    TBattleBuilder::SetBonusValue(B::eRust, 10);
+    TBattleBuilder::SetBonusValue(B::eInvalid, 50);
+    TBattleBuilder::SetBonusValue(B::eStrikeCircle, 5);
+    TSpell& drain = TBattleBuilder::DefineSpell(1);
+    drain.Effect[0] = Ord(TSpellEffect::eWill);
+    drain.EffectB[0] = -15;
+    drain.EffectBonus[0] = Ord(B::eWillLost);
+    TSpell& rust = TBattleBuilder::DefineSpell(2);
+    rust.Effect[0] = Ord(TSpellEffect::eDefense);
+    rust.EffectBonus[0] = Ord(B::eRust);
+    TSpell& cripple = TBattleBuilder::DefineSpell(3);
+    cripple.Effect[0] = Ord(TSpellEffect::eInitiative);
+    cripple.EffectBonus[0] = Ord(B::eInvalid);
+    TSpell& circle = TBattleBuilder::DefineSpell(4);
+    circle.Effect[0] = Ord(TSpellEffect::eDamage);
+    circle.EffectBonus[0] = Ord(B::eStrikeCircle);
+    TPersonage& u = Unit(base);
+    TPersonage& enemy = b.Place(2, 1, 1, 3);
+    TPersonage& farEnemy = b.Place(2, 2, 3, 3);
+
+    Recalc(1, 1);
+    EXPECT_EQ(int32_t{u.ActiveParams[7]}, -5);
+    EXPECT_EQ(u.WorkingHealth, 15);
+    Recalc(1, 2);
+    EXPECT_EQ(int32_t{u.ActiveParams[5]}, 9);
+    EXPECT_EQ(int32_t{u.ActiveParams[6]}, 4);
+    Recalc(1, 3);
+    EXPECT_EQ(int32_t{u.ActiveParams[0]}, 10);
+    EXPECT_EQ(u.WorkingHealth, 10);
+
+    enemy.WorkingHealth = 20;
+    farEnemy.WorkingHealth = 20;
+    u.RunningEffects[0][0] = 4;
+    u.RunningEffects[0][2] = 100;
+    Recalc();
+    EXPECT_EQ(enemy.WorkingHealth, 10);
+    EXPECT_EQ(farEnemy.WorkingHealth, 20);
+}
+
 TEST_F(UnitStatsTest, CureMoveTakesTheActorsInitiative) {
     TPersonage& u = Unit(base);
     u.CureMoveFlag = 1;
