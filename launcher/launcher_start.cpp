@@ -34,7 +34,9 @@ void TLauncher::bbRunClick() {
         Show();
         return;
     }
+    // No messages are handled during the waits: the window goes away first.
     SetVisible(false);
+    vcl::Application::ProcessMessages();
     LauncherHooks().Sleep(static_cast<uint32_t>(StartDelay));
     if (release != nullptr) {
         win32::ReleaseMutex(release);
