@@ -263,7 +263,7 @@ void TLauncher::FormCreate() {
     GameFileName = "Velmora_Tarn";
     if (!start_.Arguments.empty() && IsSafeFileName(start_.Arguments[0]) &&
         IsFilePresent(LauncherFolder + start_.Arguments[0]) &&
-        !IsDirectory(LauncherFolder + start_.Arguments[0]))
+        !IsDirectory(LauncherFolder + start_.Arguments[0] + "/"))
         GameFileName = start_.Arguments[0];
 
     ApplyLanguage();

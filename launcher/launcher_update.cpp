@@ -57,7 +57,10 @@ bool TLauncher::UpdateSubscriptions() {
             if (!IsSafeFileName(name))
                 continue;
             if (!Subscriptions.SelectSection(name)) {
-                Subscriptions.LoadFromText(Subscriptions.SaveToText() + "[" + name + "]\r\n");
+                std::string text = Subscriptions.SaveToText();
+                if (!text.empty() && text.back() != '\n')
+                    text += "\r\n";
+                Subscriptions.LoadFromText(text + "[" + name + "]\r\n");
                 Subscriptions.SelectSection(name);
                 changed = true;
             }
