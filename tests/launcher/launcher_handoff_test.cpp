@@ -47,7 +47,23 @@ void WatchHandOff(uint32_t milliseconds) {
     watch.Clock += milliseconds;
 }
 
-using LauncherHandOff = LauncherFixture;
+// Each test has mutex names of its own: the lock files go to a runtime folder of the test, which the
+// started game inherits.
+class LauncherHandOff : public LauncherFixture {
+protected:
+    void SetUp() override {
+        LauncherFixture::SetUp();
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        SavedRuntime = runtime != nullptr ? runtime : "";
+        setenv("XDG_RUNTIME_DIR", Runtime.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        LauncherFixture::TearDown();
+        setenv("XDG_RUNTIME_DIR", SavedRuntime.c_str(), 1);
+    }
+    TempDir Runtime;
+    std::string SavedRuntime;
+};
 
 TEST_F(LauncherHandOff, TheGameFindsTheReleaseMutexWhichIsHeldForTheStartDelay) {
     WriteFolder(false, true);
