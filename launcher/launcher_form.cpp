@@ -169,7 +169,7 @@ void TLauncher::CreateComponents() {
     cbUseLowTextures->SetCaption(u"Use low textures");
 
     rgLanguage = Create<TsRadioGroup>("rgLanguage", PanelMain);
-    rgLanguage->SetBounds(5, 372, 426, 92);
+    rgLanguage->SetBounds(5, 422, 426, 92);
     rgLanguage->SetCaption(u"Language");
     rgLanguage->SetColumns(3);
     rgLanguage->SetItems({u"English", u"Russian", u"Deutsch", u"Belarusian", u"Francais", u"Italiano",
@@ -177,7 +177,7 @@ void TLauncher::CreateComponents() {
     rgLanguage->SetItemIndex(0);
 
     GroupBoxSound = Create<TsGroupBox>("GroupBoxSound", PanelMain);
-    GroupBoxSound->SetBounds(5, 466, 426, 48);
+    GroupBoxSound->SetBounds(5, 372, 426, 48);
     GroupBoxSound->SetCaption(u"Sound option");
     cbNoSound = Create<TsCheckBox>("cbNoSound", GroupBoxSound);
     cbNoSound->SetBounds(10, 20, 200, 20);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cmath>
 #include <cstdio>
 
 namespace vcl {
@@ -120,13 +121,15 @@ void TImage::PaintBanner(std::u16string_view title) {
     sky.setColorAt(0.6, QColor(0x1e, 0x14, 0x10));
     sky.setColorAt(1.0, QColor(0x0c, 0x0c, 0x0c));
     painter.fillRect(0, 0, width, height, sky);
-    // A row of hills under the title.
+    // A ridge of hills under the title.
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x14, 0x10, 0x0e));
     QPolygon hills;
     hills << QPoint(0, height);
-    for (int x = 0; x <= width; x += 12)
-        hills << QPoint(x, height - 40 - static_cast<int>(18 * ((x * 7 % 31) / 31.0)));
+    for (int x = 0; x <= width; x += 8) {
+        const double wave = std::sin(x / 37.0) * 9 + std::sin(x / 13.0) * 4;
+        hills << QPoint(x, height - 42 + static_cast<int>(wave));
+    }
     hills << QPoint(width, height);
     painter.drawPolygon(hills);
     QFont font("DejaVu Serif");

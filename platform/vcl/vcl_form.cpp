@@ -162,6 +162,11 @@ QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: 
 QLabel { color: #9d9d9d; background: transparent; }
 QCheckBox, QRadioButton { color: #c0c0c0; background: transparent; }
 QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: #5a5a5a; }
+QCheckBox::indicator, QRadioButton::indicator { width: 11px; height: 11px; border: 1px solid #7a5a30;
+    background-color: #1a1a1a; }
+QRadioButton::indicator { border-radius: 6px; }
+QCheckBox::indicator:checked, QRadioButton::indicator:checked { background-color: #c08a40; }
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: #3a3a3a; }
 QComboBox, QListWidget, QPlainTextEdit { background-color: #1a1a1a; color: #d5d5d5;
     border: 1px solid #3a3a3a; }
 QPlainTextEdit { color: #c0c0c0; }
