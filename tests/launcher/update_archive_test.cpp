@@ -110,6 +110,17 @@ std::string ArchiveBytes(const TempDir& dir, const std::string& entry, const std
     return bytes;
 }
 
+// The memo as the run shows it just before it puts the old text back (its last wait).
+TLauncher* runningLauncher = nullptr;
+std::vector<std::u16string> memoAtEnd;
+void WatchMemo(uint32_t milliseconds) {
+    if (milliseconds != 500 || runningLauncher == nullptr)
+        return;
+    memoAtEnd.clear();
+    for (int32_t i = 0; i < runningLauncher->Memo->LineCount(); ++i)
+        memoAtEnd.push_back(runningLauncher->Memo->Line(i));
+}
+
 using UpdateRun = LauncherFixture;
 
 TEST_F(UpdateRun, NewerItemsAreDownloadedAndUnpackedOthersOnlyListed) {
@@ -126,8 +137,16 @@ TEST_F(UpdateRun, NewerItemsAreDownloadedAndUnpackedOthersOnlyListed) {
         {"../evil", "Climbing", 9, ArchiveBytes(downloads, "evil.map", "EVIL")}};
     TLauncher& launcher = Start();
     launcher.SubscriptionService = &service;
+    runningLauncher = &launcher;
+    Machine().OnSleep = WatchMemo;
     EXPECT_TRUE(launcher.UpdateSubscriptions());
+    runningLauncher = nullptr;
     unsetenv("TMP");
+
+    // Every named item is listed, downloaded or not.
+    EXPECT_EQ(memoAtEnd,
+              (std::vector<std::u16string>{u"Update start", u"Updating Fresh maps", u"Updating Same time",
+                                           u"Updating Never ends", u"Updating Climbing", u"Update end"}));
 
     EXPECT_EQ(Folder.Read("Maps/fresh.map"), "FRESH");
     EXPECT_FALSE(IsFilePresent(Folder.Folder() + "Maps/same.map"));
