@@ -24,20 +24,24 @@ class UpdateArchive : public testing::Test {
 protected:
     void SetUp() override {
         ResetSupportFolders();
-        GamePath = Game.Folder();
+        // The game folder lies inside a folder of the test's own, so that nothing else writes beside it.
+        std::filesystem::create_directories(Outer.Path() / "game");
+        GamePath = GameFolder();
     }
+    std::string GameFolder() const { return (Outer.Path() / "game").string() + "/"; }
+    std::string ReadGame(const std::string& relative) const { return Outer.Read("game/" + relative); }
     void TearDown() override { ResetSupportFolders(); }
-    TempDir Game;
+    TempDir Outer;
     TempDir Downloads;
 };
 
 TEST_F(UpdateArchive, EntriesBecomeFilesUnderTheGameFolder) {
-    Game.Write("Data/Old.txt", "a much longer old file");
+    Outer.Write("game/Data/Old.txt", "a much longer old file");
     const std::string path = WriteArchive(Downloads, "update.dat",
                                           {{"Data\\Maps\\north.map", "NORTH"}, {"Data\\Old.txt", "short"}});
     ASSERT_TRUE(UnpackDatArchive(path, false));
-    EXPECT_EQ(Game.Read("Data/Maps/north.map"), "NORTH");
-    EXPECT_EQ(Game.Read("Data/Old.txt"), "short");
+    EXPECT_EQ(ReadGame("Data/Maps/north.map"), "NORTH");
+    EXPECT_EQ(ReadGame("Data/Old.txt"), "short");
     EXPECT_TRUE(IsFilePresent(path));
     ASSERT_TRUE(UnpackDatArchive(path, true));
     EXPECT_FALSE(IsFilePresent(path));
@@ -48,10 +52,10 @@ TEST_F(UpdateArchive, NamesThatLeaveTheGameFolderAreRefused) {
         EXPECT_FALSE(IsSafeArchiveEntryName(name)) << name;
         const std::string path = WriteArchive(Downloads, "bad.dat", {{name, "bad"}, {"Good.txt", "good"}});
         EXPECT_FALSE(UnpackDatArchive(path, true)) << name;
-        EXPECT_EQ(Game.Read("Good.txt"), "good");
+        EXPECT_EQ(ReadGame("Good.txt"), "good");
         EXPECT_TRUE(IsFilePresent(path));
     }
-    EXPECT_FALSE(std::filesystem::exists(Game.Path().parent_path() / "x"));
+    EXPECT_FALSE(std::filesystem::exists(Outer.Path() / "x"));
     EXPECT_TRUE(IsSafeArchiveEntryName("Data\\x..y\\z.txt"));
 }
 
