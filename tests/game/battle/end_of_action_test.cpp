@@ -210,3 +210,49 @@ TEST(MoraleCheck, AStrongEnoughSideHoldsOn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(EndOfAction, QuakeAndSuppressionStrikeTheNeighbouringEnemies) {
+    const struct {
+        const char* name;
+        B stance;
+        std::vector<TExpectedStep> steps;
+    } cases[] = {
+        {"a quake", B::bQuake, {{38, 1, 1, 0}, {46, 1, 1, 0}, {22, 2, 1, 0}, {50, 1, 1, -2}}},
+        // The suppressed unit shows no step of its own unless it falls.
+        {"suppression of a weak will", B::pSuppressionWill, {{38, 1, 1, 0}, {38, 1, 1, 0}, {50, 1, 1, -2}}},
+    };
+    for (const auto& c : cases) {
+        TActionFixture f;
+        TBattleBuilder::SetBonusValue(B::bQuake, 50);
+        TBattleBuilder::SetBonusValue(B::pSuppressionWill, 5);
+        TPersonage& u = f.Put(1, 1, 0, 3, {c.stance});
+        u.StanceListCount = 1;
+        u.StanceList[0] = Ord(c.stance);
+        TPersonage& near = f.Put(2, 1, 1, 3, {}, 50);
+        TPersonage& far = f.Put(2, 2, 3, 3, {}, 50);
+        TBattleAction a = TActionFixture::Own(acStance, 1, 1);
+        a.Stance = 1;
+        f.Act(a);
+        EXPECT_TRUE(StepsAre(f.list, c.steps)) << c.name;
+        EXPECT_EQ(near.CurHits, 45) << c.name; // Defense 10 x 50 % or will 0 against 5
+        EXPECT_EQ(far.CurHits, 50) << c.name;
+        EXPECT_EQ(u.ActiveStance, Ord(c.stance)) << c.name;
+    }
+}
+
+TEST(EndOfAction, AVampireDrinksAShareOfTheDamageDealt) {
+    TActionFixture f;
+    TBattleBuilder::SetBonusValue(B::bVampire, 50);
+    TPersonage& a = f.Put(1, 1, 0, 3, {B::bVampire}, 100);
+    a.CurHits = 50;
+    f.Put(2, 1, 1, 3, {}, 100);
+    f.Act(TActionFixture::OnUnit(acMelee, 1, 1, 2, 1));
+    EXPECT_EQ(f.U(2, 1).CurHits, 80);
+    EXPECT_EQ(a.CurHits, 60);
+    ASSERT_FALSE(f.list.empty());
+    EXPECT_TRUE(f.list.back().Change.BonusesLost.Has(Ord(B::bVampire))) << FormatSteps(f.list);
+}
+
+} // namespace
