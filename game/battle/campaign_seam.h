@@ -1,5 +1,6 @@
-// What the battle reads of the campaign: the siege values of an assault. The record belongs to the
-// campaign's encounter rules; its fields are declared here with the widths the campaign gives them.
+// What the battle reads of the campaign: the siege values of an assault and the unit types of summoned
+// ghosts. They belong to the campaign's encounter rules and AI rules file; they are declared here with the
+// widths the campaign gives them.
 #pragma once
 
 #include <cstdint>
@@ -13,3 +14,6 @@ struct TAssaultParameters {
 };
 
 extern TAssaultParameters AssaultParameters;
+
+// The unit type of the ghost that a caster of school n (1..8) summons is entry n - 1; 0 none.
+extern int32_t SummonGhostIndex[8];

@@ -57,6 +57,8 @@ void RebuildLivingSlots(TBattleArmy& side) {
             side.LivingSlot(++n) = slot;
 }
 
+} // namespace
+
 // Steps 6.1 to 6.6: the unit leaves the battle.
 void PutOutOfBattle(TBattleState& state, int32_t army, int32_t unit, int32_t sourceArmy) {
     TPersonage& u = state.Unit(army, unit);
@@ -78,6 +80,8 @@ void PutOutOfBattle(TBattleState& state, int32_t army, int32_t unit, int32_t sou
         state.CurTurn >= state.Rules.BattleEndTurn)
         state.BattleOver = 1;
 }
+
+namespace {
 
 // The unit that a CreditRefs entry of the record owner's side names; nullptr for a free entry.
 TPersonage* CreditedUnit(TBattleState& state, int32_t ownerArmy, int8_t entry) {

@@ -24,6 +24,9 @@ enum : uint8_t {
 // returns the step result.
 uint8_t ChangeUnitHealth(TBattleState& state, int32_t army, int32_t unit, int32_t delta, uint8_t code,
                          int32_t sourceArmy, int32_t sourceUnit);
+// Puts a unit out of the battle as a fatal health change does: health 0, its outcome (with the wound of
+// the fall), its side's living units, its cell and the end of the battle; sourceArmy above 0 counts a kill.
+void PutOutOfBattle(TBattleState& state, int32_t army, int32_t unit, int32_t sourceArmy);
 // 27, or for ArmorKind 168 48 (49 while mounted).
 uint8_t DeathResult(const TBattleState& state, int32_t army, int32_t unit);
 // Swaps the weapons and puts the horse away. Code 1 is the quiet switch at the start of a battle; any
