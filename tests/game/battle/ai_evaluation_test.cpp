@@ -191,6 +191,69 @@ TEST(EvaluateUnits, NearTargetsAndKills) {
     EXPECT_EQ(u.CurrentEvaluation.ThreatValue, RoundToInt64(static_cast<long double>(s) / 10000));
 }
 
+TEST(EvaluateUnits, EarlyThreatCountsEnemiesThatStrikeBeforeTheUnitActsAgain) {
+    struct Case {
+        int32_t enemyInitiative;
+        int32_t enemyActions;
+        bool first;
+    } cases[] = {
+        {8, 1, true},   // after the actor, before the unit
+        {8, 0, false},  // no action left this turn
+        {4, 1, false},  // after the unit
+        {12, 1, false}, // before the actor: it has acted already
+    };
+    for (const Case& c : cases) {
+        TBattleBuilder b;
+        b.Place(1, 1, -3, 3).Stat[prInitiative - 1] = 10; // the actor
+        TPersonage& u = b.Place(1, 2, 0, 3);
+        u.Stat[prInitiative - 1] = 5;
+        TPersonage& v = b.Place(2, 1, 1, 3);
+        v.Stat[prInitiative - 1] = static_cast<int16_t>(c.enemyInitiative);
+        v.Stat[prAttackBlow - 1] = 25;
+        v.ActionsLeft = c.enemyActions;
+        int32_t m = ComputeActionDamage(b.State(), 2, 1, 1, 2, cdTarget);
+        ASSERT_GT(m, 0);
+        EvaluateUnits(b.State(), 1, 1);
+        EXPECT_EQ(u.CurrentEvaluation.ReachThreat, m);
+        EXPECT_EQ(u.CurrentEvaluation.EarlyThreat, c.first ? m : 0)
+            << c.enemyInitiative << "/" << c.enemyActions;
+        EXPECT_EQ(u.CurrentEvaluation.EarlyMeleeCount, c.first ? 1 : 0);
+    }
+}
+
+TEST(EvaluateUnits, ActorFiguresOfEnemiesNearAndFar) {
+    TBattleBuilder b;
+    TBattleBuilder::SetBonusValue(B::bSpear, 50);
+    TBattleBuilder::SetBonusValue(B::eCounterPos, 30);
+    TBattleBuilder::SetBonusValue(B::pMagicRecoil, 7);
+    TPersonage& actor = b.Place(1, 1, 0, 3);
+    actor.Stat[prAttackBlow - 1] = 20;
+    actor.ActionsLeft = 1;
+    // Next to the actor: a spearman in the counter stance with magic recoil.
+    TPersonage& near = b.Place(2, 1, 1, 3, TUnitSpec().Bonuses({B::bSpear, B::pMagicRecoil}));
+    near.UnitBonus[2] = Ord(B::bSpear);
+    near.ActiveStance = Ord(B::pCounterSpear);
+    near.Stat[prAttackBlow - 1] = 18;
+    near.Stat[prInitiative - 1] = 3;
+    // Two cells away: a spearman without the stance.
+    TPersonage& far = b.Place(2, 2, 0, 5, TUnitSpec().Bonuses({B::bSpear}));
+    far.UnitBonus[2] = Ord(B::bSpear);
+    far.Stat[prAttackBlow - 1] = 18;
+    TBattleState& s = b.State();
+    int32_t nearCounter = ComputeActionDamage(s, 2, 1, 1, 1, cdCounterStance);
+    int32_t farCounter = ComputeActionDamage(s, 2, 2, 1, 1, cdCounter);
+    ASSERT_GT(nearCounter, 0);
+    ASSERT_GT(farCounter, 0);
+    EvaluateUnits(s, 1, 1);
+    EXPECT_EQ(near.CurrentEvaluation.CounterOnActor, nearCounter);
+    EXPECT_EQ(near.CurrentEvaluation.FreeStrikeOnActor, 7);
+    EXPECT_EQ(far.CurrentEvaluation.CounterOnActor, farCounter);
+    EXPECT_EQ(far.CurrentEvaluation.FreeStrikeOnActor, 0);
+    EXPECT_EQ(actor.CurrentEvaluation.ActorStrike, 0) << "the actor does not rate itself";
+    // The actor cannot counter-attack: no actor counters on the enemies.
+    EXPECT_EQ(near.CurrentEvaluation.ActorStanceCounter, 0);
+}
+
 TEST(EvaluateUnits, TrialWritesTheTrialRecords) {
     TBattleBuilder b;
     BuildMidBattleField(b);
