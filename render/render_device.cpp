@@ -230,11 +230,14 @@ void T3D_Render::RestoreTableDeviceObjects() {
     // upload.
     RestoreShadersAfterReset();
     RestoreTexturesAfterReset();
+    MarkDeviceConstantsDirty();
 }
 
 void T3D_Render::Destroy() {
     WorkerPool.Done();
     ClearDeferredQueue();
+    DestroySprites();
+    DestroyFonts();
     DestroyTextures();
     DestroyShaders();
     for (IDirect3DVertexDeclaration9*& declaration : VertexDeclarations)

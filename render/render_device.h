@@ -8,6 +8,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "render/render_state.h"
 #include "render/resource_tables.h"
+#include "render/shader_constants.h"
 #include "render/vertex_formats.h"
 
 #include <array>
@@ -194,6 +195,37 @@ public:
     // kind 1 vertex shader, 0 pixel shader. The index of the shader of the same file, else a new one.
     int32_t Shader_Load(std::string_view path, int32_t kind);
 
+    // ---- Shader constants (shader_constants.cpp) ----
+
+    // The constants last merged for the device, one entry per register and kind.
+    std::vector<T3D_Constant> DeviceConstants;
+    // Brings the constants of a set whose register the template names alike and whose pass mask
+    // shares a bit with mask into the device table; changed ones become Dirty.
+    void MergeConstants(const T3D_ConstantTemplate& tmpl, const T3D_ShaderConstant& set, uint32_t mask);
+    // Sends the Dirty entries that the template names at their register.
+    void UploadConstants(const T3D_ConstantTemplate& tmpl);
+    // After a device reset every entry is sent again.
+    void MarkDeviceConstantsDirty();
+
+    // ---- Sprites (sprite_table.cpp) ----
+
+    // A new sprite of one quad of that size in the first empty slot, else appended.
+    int32_t Sprite_Add(float width, float height);
+    // nullptr when out of range or empty.
+    T3D_Sprite* Sprite_Get(int32_t index) const;
+    // Frees the sprite (not its textures or shaders); the table shrinks to its last occupied slot.
+    void Sprite_Delete(int32_t index);
+
+    // ---- Fonts (font.cpp) ----
+
+    // The index of the font of the same file (folder and name in lower case), else a new loaded font.
+    int32_t Font_Load(std::string_view path);
+    // A new font sharing the glyph texture, advances and glyph quads of the font at index, with its
+    // colour, spacing and line height; -1 when there is no font at index.
+    int32_t Font_Clone(int32_t index);
+    // nullptr when out of range.
+    T3D_Font* Font_Get(int32_t index) const;
+
 private:
     T3D_Render() = default;
     ~T3D_Render() = default;
@@ -212,6 +244,8 @@ private:
     // Frees the textures and shaders with their device objects and empties the queue (Destroy).
     void DestroyTextures();
     void DestroyShaders();
+    void DestroySprites();
+    void DestroyFonts();
     void ClearDeferredQueue();
     // Drops every queued creation of the resource (it is being freed).
     void ForgetQueued(const T3D_UniversalResource* resource);
