@@ -3,9 +3,12 @@
 // game.
 #pragma once
 
+#include "render/collada.h"
 #include "render/d3d_check.h"
 #include "render/font.h"
 #include "render/image_readers.h"
+#include "render/mesh.h"
+#include "render/mesh_file.h"
 #include "render/render_device.h"
 #include "render/render_state.h"
 #include "render/resource_tables.h"

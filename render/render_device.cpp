@@ -221,6 +221,7 @@ bool T3D_Render::CheckDevice() {
 
 void T3D_Render::ReleaseTableDeviceObjects() {
     // Meshes, then textures, then shaders, then the render passes' screen quads.
+    ReleaseMeshesForReset();
     ReleaseTexturesForReset();
     ReleaseShadersForReset();
 }
@@ -231,6 +232,7 @@ void T3D_Render::RestoreTableDeviceObjects() {
     RestoreShadersAfterReset();
     RestoreTexturesAfterReset();
     MarkDeviceConstantsDirty();
+    RestoreMeshesAfterReset();
 }
 
 void T3D_Render::Destroy() {
@@ -238,6 +240,7 @@ void T3D_Render::Destroy() {
     ClearDeferredQueue();
     DestroySprites();
     DestroyFonts();
+    DestroyMeshes();
     DestroyTextures();
     DestroyShaders();
     for (IDirect3DVertexDeclaration9*& declaration : VertexDeclarations)

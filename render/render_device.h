@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/parallelizer.h"
+#include "engine/text.h"
 #include "platform/d3d9/d3d9.h"
 #include "render/render_state.h"
 #include "render/resource_tables.h"
@@ -225,6 +226,25 @@ public:
     int32_t Font_Clone(int32_t index);
     // nullptr when out of range.
     T3D_Font* Font_Get(int32_t index) const;
+    // ---- Meshes (mesh_table.cpp; the mesh object is render/mesh.h) ----
+
+    // A new mesh of the vertex format (1..10, or MESH_FORMAT_UNDECIDED) in the first empty slot; an
+    // empty name becomes the slot number. flag is the mesh's keep-data flag.
+    int32_t Mesh_Add(int32_t format, std::string_view name, uint8_t flag);
+    // The first mesh of exactly that name; nullptr when none.
+    T3D_Mesh* Mesh_Find(std::string_view name);
+    // nullptr for an index outside the table or an empty slot.
+    T3D_Mesh* Mesh_Get(int32_t index);
+    // Destroys the mesh with its device buffers; nothing for an invalid index or empty slot.
+    void Mesh_Delete(int32_t index);
+    // T3D_Mesh.Load of the mesh in the slot (flag = tangent mode); halts on an invalid index or slot.
+    void Mesh_Load(int32_t index, std::string_view file, std::string_view meshName, uint8_t flag);
+    // The geometry names of a ".DAE" or the block names of a ".D3D" file; others leave names as they are.
+    void Mesh_FindNames(std::string_view file, TStringArray& names);
+    // The texture names of a mesh of the file (by stage for ".D3D", one for ".DAE").
+    void Mesh_FindTexture(std::string_view file, std::string_view meshName, TStringArray& textures);
+    // The first of Mesh_FindTexture's list, empty when the list is empty.
+    void Mesh_FindFirstTexture(std::string_view file, std::string_view meshName, std::string& texture);
 
 private:
     T3D_Render() = default;
@@ -246,6 +266,9 @@ private:
     void DestroyShaders();
     void DestroySprites();
     void DestroyFonts();
+    void ReleaseMeshesForReset();
+    void RestoreMeshesAfterReset();
+    void DestroyMeshes();
     void ClearDeferredQueue();
     // Drops every queued creation of the resource (it is being freed).
     void ForgetQueued(const T3D_UniversalResource* resource);
