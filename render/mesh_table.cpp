@@ -1,5 +1,6 @@
 // The renderer's mesh table: adding, finding, deleting and loading meshes, the file finders, and the
 // meshes' part in a device reset and in the renderer's destruction.
+#include "render/mesh_table.h"
 #include "engine/file_utils.h"
 #include "engine/system.h"
 #include "render/collada.h"
@@ -110,4 +111,41 @@ void T3D_Render::DestroyMeshes() {
             MeshCount -= 1;
         }
     }
+}
+
+// ---- Free forms (mesh_table.h) ----
+
+int32_t Mesh_Add(T3D_Render& render, int32_t format, std::string_view name, uint8_t flag) {
+    return render.Mesh_Add(format, name, flag);
+}
+
+void Mesh_Load(T3D_Render& render, int32_t index, std::string_view file, std::string_view meshName,
+               uint8_t flag) {
+    render.Mesh_Load(index, file, meshName, flag);
+}
+
+T3D_Mesh* Mesh_Get(T3D_Render& render, int32_t index) {
+    return render.Mesh_Get(index);
+}
+
+T3D_Mesh* Mesh_Find(T3D_Render& render, std::string_view name) {
+    return render.Mesh_Find(name);
+}
+
+void Mesh_Delete(T3D_Render& render, int32_t index) {
+    render.Mesh_Delete(index);
+}
+
+void Mesh_FindNames(T3D_Render& render, std::string_view file, TStringArray& names) {
+    render.Mesh_FindNames(file, names);
+}
+
+void Mesh_FindTexture(T3D_Render& render, std::string_view file, std::string_view meshName,
+                      TStringArray& textures) {
+    render.Mesh_FindTexture(file, meshName, textures);
+}
+
+void Mesh_FindFirstTexture(T3D_Render& render, std::string_view file, std::string_view meshName,
+                           std::string& texture) {
+    render.Mesh_FindFirstTexture(file, meshName, texture);
 }

@@ -9,6 +9,7 @@
 #include "render/image_readers.h"
 #include "render/mesh.h"
 #include "render/mesh_file.h"
+#include "render/mesh_table.h"
 #include "render/render_device.h"
 #include "render/render_state.h"
 #include "render/resource_tables.h"

@@ -9,13 +9,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace {
 
+std::shared_ptr<d3d9::RecordingSession>& Session() {
+    static std::shared_ptr<d3d9::RecordingSession> session = d3d9::InstallRecordingBackend();
+    return session;
+}
+
 T3D_Render* FuzzRender() {
     static T3D_Render* render = [] {
-        static std::shared_ptr<d3d9::RecordingSession> session = d3d9::InstallRecordingBackend();
+        Session();
         T3D_Render* r = T3D_Render::Create();
         static int window;
         r->InitDevice(reinterpret_cast<win32::HWND>(&window), 64, 64, false, 1, 0, d3d9::D3DFMT_D24S8);
@@ -48,5 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const fuzz::Halted&) {
         ErrorLog.clear();
     }
+    Session()->TakeLog(); // the call log would grow with every input
     return 0;
 }

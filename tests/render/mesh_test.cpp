@@ -1,5 +1,7 @@
 #include "render/mesh.h"
 
+#include "render/mesh_table.h"
+
 #include "tests/render/render_fixture.h"
 #include "tests/support/halt_catcher.h"
 #include "tests/support/image_fixtures.h"
@@ -313,6 +315,16 @@ TEST_F(MeshTest, TableSlotsNamesAndDeletion) {
     Render->Mesh_Delete(99);
     EXPECT_EQ(Render->Mesh_Get(-1), nullptr);
     EXPECT_EQ(Render->Mesh_Get(8), nullptr);
+}
+
+TEST_F(MeshTest, FreeFormsReachTheSameTable) {
+    const int32_t index = Mesh_Add(*Render, MESH_TEXTURED, "seam", 1);
+    EXPECT_EQ(Mesh_Find(*Render, "seam"), Render->Mesh_Get(index));
+    EXPECT_EQ(Mesh_Get(*Render, index), Render->Mesh_Get(index));
+    EXPECT_HALT(Mesh_Load(*Render, index + 1, "a.d3d", "b", 0),
+                "T3D_Render.Mesh_Load(1,a.d3d,b) -> INVALID INDEX!");
+    Mesh_Delete(*Render, index);
+    EXPECT_EQ(Render->MeshCount, 0);
 }
 
 TEST_F(MeshTest, DeletingAMeshTakesItsBufferBytesOff) {

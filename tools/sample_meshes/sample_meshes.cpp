@@ -38,8 +38,9 @@ void AppendFlatQuad(T3D_VertexArray& vertices, TWordArray& indices, TVector2 o0,
     // Front faces: (v1 - v0) x (v2 - v0) points up.
     const TVector3 face = Vec3Cross(Vec3Sub(vertices[base + 1u].Position, vertices[base].Position),
                                     Vec3Sub(vertices[base + 2u].Position, vertices[base].Position));
-    for (uint16_t i : face.y >= 0 ? std::initializer_list<uint16_t>{0, 1, 2, 0, 2, 3}
-                                  : std::initializer_list<uint16_t>{0, 2, 1, 0, 3, 2})
+    static constexpr uint16_t up[6] = {0, 1, 2, 0, 2, 3};
+    static constexpr uint16_t down[6] = {0, 2, 1, 0, 3, 2};
+    for (uint16_t i : face.y >= 0 ? up : down)
         indices.push_back(static_cast<uint16_t>(base + i));
 }
 
