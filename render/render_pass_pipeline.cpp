@@ -111,14 +111,15 @@ void T3D_RenderPass::CalculateEntry(int32_t i, bool recompute) {
     T3D_SceneMesh* sceneMesh = Scene->GetMesh(entry.Index);
     if (!sceneMesh)
         InvalidMeshPointer(*this, i, entry.Index);
-    sceneMesh->Constants.Collect();
-    // A scene mesh whose renderer mesh was deleted is not drawn.
+    // A scene mesh whose renderer mesh was deleted is not drawn, and its constants, which refer to
+    // that mesh, are not touched.
     const T3D_Mesh* mesh = sceneMesh->GetMesh();
     if (!mesh) {
         entry.Visible = 0;
         entry.Parts.clear();
         return;
     }
+    sceneMesh->Constants.Collect();
     if (recompute) {
         sceneMesh->UpdateDrawRanges(ProjectionName, ClipUV[0], ClipUV[1], ClipUV[2], ClipUV[3]);
         entry.Visible = sceneMesh->Visible;

@@ -77,6 +77,7 @@ int32_t T3D_Scene::AddMesh(int32_t mesh, std::string_view name) {
     T3D_Mesh* m = Owner ? Owner->Mesh_Get(mesh) : nullptr;
     if (m) {
         s.Mesh = mesh;
+        s.MeshObject = m;
         s.BonePose.assign(m->Skin.Bones.size(), MatIdentity());
         s.BoneSkin.assign(m->Skin.Bones.size(), MatIdentity());
         s.HasGeometry = m->VertexCount > 0 ? 1 : 0;

@@ -14,7 +14,8 @@ T3D_SceneMesh::T3D_SceneMesh(T3D_Render* render, std::string_view name, T3D_Scen
 }
 
 T3D_Mesh* T3D_SceneMesh::GetMesh() const {
-    return Render && Mesh >= 0 ? Render->Mesh_Get(Mesh) : nullptr;
+    T3D_Mesh* mesh = Render && Mesh >= 0 ? Render->Mesh_Get(Mesh) : nullptr;
+    return mesh && mesh == MeshObject ? mesh : nullptr;
 }
 
 void T3D_SceneMesh::SetTexture(std::string_view fileName, int32_t stage, uint8_t clamp) {

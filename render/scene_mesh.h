@@ -76,7 +76,8 @@ public:
     // rectangle (fractions of the viewport).
     void UpdateDrawRanges(std::string_view constantName, float left, float top, float right, float bottom);
 
-    // The renderer's mesh of this scene mesh; nullptr without one or when it was deleted.
+    // The renderer's mesh of this scene mesh; nullptr without one or when it was deleted (also when its
+    // slot now holds another mesh).
     T3D_Mesh* GetMesh() const;
 
     T3D_Scene* Scene = nullptr;
@@ -99,6 +100,8 @@ public:
     T3D_ShaderConstant Constants;
     std::vector<T3D_PassShader> Shaders;
     std::vector<T3D_SceneMeshTexture> Textures;
+    // The mesh object the scene mesh was made for (its World is bound to "WORLD").
+    const T3D_Mesh* MeshObject = nullptr;
 
 private:
     // Poses the skeleton for one animation (or the identity pose when animation is not valid).
