@@ -154,8 +154,10 @@ void T3D_RenderPass::DrawMeshes(int32_t& vertexShader, int32_t& pixelShader) {
             continue;
         T3D_SceneMesh* sceneMesh = Scene->GetMesh(entry.Index);
         T3D_Mesh* mesh = sceneMesh ? sceneMesh->GetMesh() : nullptr;
-        // A deleted mesh, or one whose buffers are not made yet, is skipped.
-        if (!mesh || !mesh->VertexBuffer || !mesh->IndexBuffer)
+        // A deleted mesh, one whose buffers are not made yet, or an entry without both shaders, is
+        // skipped.
+        if (!mesh || !mesh->VertexBuffer || !mesh->IndexBuffer || entry.VertexShader < 0 ||
+            entry.PixelShader < 0)
             continue;
         r.MergeConstants(*Template, sceneMesh->Constants, sceneMesh->Mask);
         for (int32_t stage = 0; stage < 16; ++stage) {
