@@ -107,8 +107,7 @@ void BuildScene(T3D_Render& render, BenchScene& bench, const std::filesystem::pa
     scene.SortByPass("MAIN");
 }
 
-void RunFrames(benchmark::State& state, T3D_Render& render, BenchScene& bench, bool rebuild,
-               d3d9::RecordingSession* session) {
+void RunFrames(benchmark::State& state, BenchScene& bench, bool rebuild, d3d9::RecordingSession* session) {
     for (auto _ : state) {
         if (rebuild)
             for (int32_t p = 0; p < bench.Scene->PassCount(); ++p)
@@ -120,9 +119,6 @@ void RunFrames(benchmark::State& state, T3D_Render& render, BenchScene& bench, b
             state.ResumeTiming();
         }
     }
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["draws"] = bench.Scene->Statistics.Draws;
 }
 
@@ -137,7 +133,7 @@ void RecordingFrame(benchmark::State& state, bool rebuild) {
     BenchScene bench;
     BuildScene(*render, bench, folder);
     session->Log.clear();
-    RunFrames(state, *render, bench, rebuild, session.get());
+    RunFrames(state, bench, rebuild, session.get());
     render->Destroy();
     d3d9::UninstallRecordingBackend();
     SetRenderSleepProc(nullptr);
@@ -157,7 +153,7 @@ void GlFrame(benchmark::State& state, bool rebuild) {
     render->InitDevice(MainWindow, 1280, 720, false, 0, 0, d3d9::D3DFMT_D24S8);
     BenchScene bench;
     BuildScene(*render, bench, folder);
-    RunFrames(state, *render, bench, rebuild, nullptr);
+    RunFrames(state, bench, rebuild, nullptr);
     render->Destroy();
     ResetMainWindowModule();
 }

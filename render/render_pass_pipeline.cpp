@@ -119,7 +119,7 @@ void T3D_RenderPass::CalculateEntry(int32_t i, bool recompute) {
         entry.Parts.clear();
         return;
     }
-    sceneMesh->Constants.Collect();
+    sceneMesh->CollectConstants();
     if (recompute) {
         sceneMesh->UpdateDrawRanges(ProjectionName, ClipUV[0], ClipUV[1], ClipUV[2], ClipUV[3]);
         entry.Visible = sceneMesh->Visible;

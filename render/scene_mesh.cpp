@@ -6,6 +6,8 @@
 #include "render/scene.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 T3D_SceneMesh::T3D_SceneMesh(T3D_Render* render, std::string_view name, T3D_Scene* scene)
     : T3D_BaseMesh(render, name, false), Scene(scene), AttachOffset(MatIdentity()),
@@ -16,6 +18,37 @@ T3D_SceneMesh::T3D_SceneMesh(T3D_Render* render, std::string_view name, T3D_Scen
 T3D_Mesh* T3D_SceneMesh::GetMesh() const {
     T3D_Mesh* mesh = Render && Mesh >= 0 ? Render->Mesh_Get(Mesh) : nullptr;
     return mesh && mesh == MeshObject ? mesh : nullptr;
+}
+
+void T3D_SceneMesh::CollectConstants() {
+    // The products depend on the constants' names and kinds, their bindings and the matrices bound.
+    thread_local std::vector<uint32_t> inputs;
+    inputs.clear();
+    auto put = [](uint32_t v) { inputs.push_back(v); };
+    auto putHash = [&](const std::string& text) {
+        const size_t h = std::hash<std::string>{}(text);
+        put(static_cast<uint32_t>(h));
+        put(static_cast<uint32_t>(static_cast<uint64_t>(h) >> 32));
+    };
+    put(static_cast<uint32_t>(Constants.Constants.size()));
+    for (const T3D_Constant& c : Constants.Constants) {
+        putHash(c.Name);
+        put(c.IsMatrix);
+        put(static_cast<uint32_t>(c.Bindings.size()));
+        for (const T3D_ConstantBinding& binding : c.Bindings) {
+            putHash(binding.SourceName);
+            put(binding.Matrix ? 1 : 0);
+            if (binding.Matrix) {
+                const size_t at = inputs.size();
+                inputs.resize(at + 16);
+                std::memcpy(&inputs[at], &binding.Matrix->m[0][0], sizeof(TMatrix4));
+            }
+        }
+    }
+    if (inputs == CollectedInputs)
+        return;
+    Constants.Collect();
+    CollectedInputs = inputs;
 }
 
 void T3D_SceneMesh::SetTexture(std::string_view fileName, int32_t stage, uint8_t clamp) {

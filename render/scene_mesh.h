@@ -76,6 +76,10 @@ public:
     // rectangle (fractions of the viewport).
     void UpdateDrawRanges(std::string_view constantName, float left, float top, float right, float bottom);
 
+    // T3D_ShaderConstant.Collect of Constants, skipped when nothing that the products read (names,
+    // bindings and the bound matrices) changed since the last one.
+    void CollectConstants();
+
     // The renderer's mesh of this scene mesh; nullptr without one or when it was deleted (also when its
     // slot now holds another mesh).
     T3D_Mesh* GetMesh() const;
@@ -102,6 +106,8 @@ public:
     std::vector<T3D_SceneMeshTexture> Textures;
     // The mesh object the scene mesh was made for (its World is bound to "WORLD").
     const T3D_Mesh* MeshObject = nullptr;
+    // What the last CollectConstants read.
+    std::vector<uint32_t> CollectedInputs;
 
 private:
     // Poses the skeleton for one animation (or the identity pose when animation is not valid).

@@ -227,3 +227,36 @@ TEST_F(SceneMeshTest, DrawRangesMergeAndSkipHiddenBoxes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneMeshTest, CollectingConstantsFollowsEveryChangeOfWhatTheProductsRead) {
+    T3D_SceneMesh& s = *Scene->GetMesh(Scene->AddMesh(AddMesh(), "A"));
+    TMatrix4 projection = Shift(0, 0, 5);
+    TMatrix4 other = Shift(0, 7, 0);
+    s.Constants.DeclareMatrix(CONSTANT_VERTEX, 0, "VIEWPROJ", 1);
+    s.Constants.BindSource("VIEWPROJ", "WORLD");
+    s.Constants.BindMatrix("VIEWPROJ", &projection);
+    Scene->ViewMatrix = MatIdentity();
+    auto viewProj = [&] {
+        const std::array<float, 16>& v = s.Constants.Find("VIEWPROJ")->Value;
+        return TVector3{v[3], v[7], v[11]};
+    };
+    s.CollectConstants();
+    EXPECT_EQ(viewProj().z, 5.0f);
+    s.TranslateXYZ(2, 0, 0); // a bound matrix changes
+    s.CollectConstants();
+    EXPECT_EQ(viewProj().x, 2.0f);
+    Scene->ViewMatrix = Shift(0, 0, 1); // the scene's view, bound to "WORLD"
+    s.CollectConstants();
+    EXPECT_EQ(viewProj().z, 6.0f);
+    // The same number of bindings, another one bound.
+    s.Constants.DeclareMatrix(CONSTANT_VERTEX, 0, "VIEWPROJ", 1);
+    s.Constants.BindSource("VIEWPROJ", "WORLD");
+    s.Constants.BindMatrix("VIEWPROJ", &other);
+    s.CollectConstants();
+    EXPECT_EQ(viewProj().y, 7.0f);
+    EXPECT_EQ(viewProj().z, 1.0f);
+}
+
+} // namespace
