@@ -31,7 +31,6 @@ int32_t sceneIndex = -1;
 T3D_RenderPass* guiPass = nullptr;
 int32_t panelSprite = -1;
 bool panelClicked = false;
-uint8_t pointerVisible = 1;
 
 // A plain sprite of that size and colour for the interface pass.
 int32_t AddPlainSprite(float width, float height, uint32_t rgb) {
@@ -45,7 +44,7 @@ int32_t AddPlainSprite(float width, float height, uint32_t rgb) {
     return index;
 }
 
-void CreateInterfaceScene() {
+void CreateInterfaceScene(TGUI_Processor& processor) {
     InstallRendererGuiDrawing();
     sceneIndex = Render->Scene_Add("2D");
     T3D_Scene& scene = *Render->Scene_Get(sceneIndex);
@@ -57,7 +56,7 @@ void CreateInterfaceScene() {
     // The pointer, as a small square centred on its GUI position (one GUI unit is one pixel here).
     const int32_t pointer = AddPlainSprite(6, 6, 0xE0C080u);
     Render->Sprite_Get(pointer)->SetPosition(-3, -3);
-    Render->SetCursor(pointer, &MouseState.GuiX, &MouseState.GuiY, &pointerVisible);
+    processor.SetCursorSprite(pointer);
 }
 
 void DrawEmptyScreen(int32_t code, TGUI_Window* window) {
@@ -104,7 +103,7 @@ int main() {
             FatalError("The main window cannot be opened: " + win32::WindowLayerError());
         Render->InitDevice(GetMainWindow(), kScreenWidth, kScreenHeight, false, 1, 0, d3d9::D3DFMT_D24S8);
         processor.OnAfterFrame = PaceFrames;
-        CreateInterfaceScene();
+        CreateInterfaceScene(processor);
 
         TGUI_Object panel(Render);
         panel.X = (kScreenWidth - kPanelWidth) / 2;

@@ -193,18 +193,20 @@ void T3D_RenderPass::SetProjectionRef(TMatrix4* matrix) {
 }
 
 void T3D_RenderPass::ResetView() {
-    if (!OwnView)
+    if (!ViewMatrix) {
         OwnView = std::make_unique<TMatrix4>();
-    ViewMatrix = OwnView.get();
+        ViewMatrix = OwnView.get();
+    }
     *ViewMatrix = MatIdentity();
     Dirty = 1;
 }
 
 void T3D_RenderPass::SetProjection(float fieldOfView, float horizontalFactor, float nearPlane,
                                    float farPlane) {
-    if (!OwnProjection)
+    if (!ProjectionMatrix) {
         OwnProjection = std::make_unique<TMatrix4>(MatIdentity());
-    ProjectionMatrix = OwnProjection.get();
+        ProjectionMatrix = OwnProjection.get();
+    }
     MatPerspective(*ProjectionMatrix, fieldOfView, horizontalFactor, nearPlane, farPlane);
     Dirty = 1;
 }

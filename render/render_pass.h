@@ -82,7 +82,9 @@ public:
     void SetViewMatrixRef(TMatrix4* matrix);
     void SetMatrixRef(TMatrix4* matrix);
     void SetProjectionRef(TMatrix4* matrix);
+    // The pass's view (its own when it refers to none) := identity.
     void ResetView();
+    // The pass's projection (its own when it refers to none) := MatPerspective of the four values.
     void SetProjection(float fieldOfView, float horizontalFactor, float nearPlane, float farPlane);
     // Refused (nothing) on a pass without a view matrix.
     void ViewIdentity();

@@ -384,3 +384,69 @@ TEST_F(RenderPassTest, TheCursorIsDrawnAfterEveryCommandOfTheFrame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RenderPassTest, ViewAndProjectionSettersWorkOnOwnOrReferencedMatrices) {
+    T3D_RenderPass& pass = *Scene->Pass(Scene->AddPass("MAIN", 0, 0, 0, 0));
+    pass.ViewTranslate(1, 2, 3); // no view yet: refused
+    EXPECT_EQ(pass.ViewMatrix, nullptr);
+    pass.ResetView();
+    ASSERT_NE(pass.ViewMatrix, nullptr);
+    pass.ViewTranslate(1, 2, 3);
+    pass.ViewRotate(2, 0.5f);
+    pass.ViewRotate(3, 0.5f); // no such axis
+    const TMatrix4 expected = MatMultiply(MatTranslation(1, 2, 3), MatRotationZ(0.5f));
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(pass.ViewMatrix->m[r][c], expected.m[r][c]);
+    // A referenced matrix is the caller's: the setters write into it.
+    TMatrix4 camera = MatTranslation(9, 9, 9);
+    pass.SetViewMatrixRef(&camera);
+    pass.ViewIdentity();
+    EXPECT_EQ(camera.m[0][3], 0.0f);
+    TMatrix4 lens{};
+    pass.SetProjectionRef(&lens);
+    pass.SetProjection(1.0f, 0.75f, 1.0f, 100.0f);
+    TMatrix4 perspective;
+    MatPerspective(perspective, 1.0f, 0.75f, 1.0f, 100.0f);
+    EXPECT_EQ(lens.m[2][2], perspective.m[2][2]);
+    // Prepare copies them into the scene, the projection corrected on a non-square target.
+    pass.Prepare();
+    EXPECT_EQ(Scene->ViewMatrix.m[0][3], 0.0f);
+    EXPECT_EQ(Scene->ProjectionMatrix.m[2][2], perspective.m[2][2]);
+}
+
+TEST_F(RenderPassTest, TargetRectanglesTargetsByNameAndSetTarget) {
+    T3D_RenderPass& shadow =
+        *Scene->Pass(Scene->AddPass("SHADOW", D3DFMT_A8R8G8B8, D3DFMT_D24S8, 1920, 1080));
+    T3D_RenderPass& main = *Scene->Pass(Scene->AddPass("MAIN", 0, 0, 0, 0));
+    shadow.SetTargetRect(0, 0, 960, 480, "VIEWPROJ");
+    EXPECT_EQ(shadow.ClipUV, (std::array<float, 4>{0.0f, 0.0f, 0.5f, 0.25f}));
+    main.SetTargetRect(0, 0, 400, 300, "VIEWPROJ"); // the renderer's 800 x 600
+    EXPECT_EQ(main.ClipUV, (std::array<float, 4>{0.0f, 0.0f, 0.5f, 0.5f}));
+    main.SetTargetRect(0, 0, 400, 300, "");
+    EXPECT_EQ(main.ClipUV, (std::array<float, 4>{0.0f, 0.0f, 1.0f, 1.0f}));
+
+    main.SetTargetByName("NOPE");
+    EXPECT_EQ(main.Target, -1);
+    main.SetTargetByName("SHADOW");
+    EXPECT_EQ(main.Target, shadow.Target);
+    EXPECT_EQ(main.NonSquare, 1);
+    EXPECT_FLOAT_EQ(main.TargetCorrection.m[1][1], 0.5625f);
+    main.SetTarget(-1);
+    EXPECT_EQ(main.Target, -1);
+    EXPECT_EQ(main.NonSquare, 0);
+    // An 800 x 600 pass drawing into a 1024 x 1024 texture is corrected to its own size.
+    const int32_t texture =
+        Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, 1024, 1024, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    main.SetTarget(texture);
+    EXPECT_EQ(main.Target, texture);
+    EXPECT_FLOAT_EQ(main.TargetCorrection.m[0][0], 800.0f / 1024.0f);
+    EXPECT_FLOAT_EQ(main.TargetCorrection.m[1][1], 600.0f / 1024.0f);
+    Session->TakeLog();
+    Scene->Render(false);
+    EXPECT_EQ(Lines("SetRenderTarget").back(), "SetRenderTarget 0 Texture#2.Level0");
+}
+
+} // namespace
