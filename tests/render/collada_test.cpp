@@ -359,6 +359,22 @@ TEST_F(ColladaTest, SixInfluencesKeepTheFourLargestWeights) {
               (std::vector<float>{0.3f, 0.25f, 0.2f, 0.1f}));
 }
 
+TEST_F(ColladaTest, TenInfluencesKeepTheLargestEvenWhenTheyComeLast) {
+    DaeDocument doc = SkinnedDocument();
+    DaeSkin& skin = doc.Skins[0];
+    skin.Weights = {0.01f, 0.02f, 0.03f, 0.04f, 0.05f, 0.06f, 0.07f, 0.08f, 0.3f, 0.34f};
+    skin.VertexCounts = {10, 0, 0, 0, 0, 0};
+    skin.Pairs.clear();
+    for (int k = 0; k < 10; ++k)
+        skin.Pairs.insert(skin.Pairs.end(), {k % 4, k});
+    T3D_Skin read;
+    Import(doc, "Body", MESH_SKINNED, 0, &read);
+    const T3D_InputVertex& v = Vertices[0];
+    EXPECT_EQ(std::vector<int>(v.BoneIndices, v.BoneIndices + 4), (std::vector<int>{1, 0, 3, 2}));
+    EXPECT_EQ(std::vector<float>(v.BoneWeights, v.BoneWeights + 4),
+              (std::vector<float>{0.34f, 0.3f, 0.08f, 0.07f}));
+}
+
 TEST_F(ColladaTest, SkinReadsBonesBindPosesRootAndHierarchy) {
     DaeDocument doc = SkinnedDocument();
     doc.UpAxis = "Z_UP";

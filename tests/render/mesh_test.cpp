@@ -7,6 +7,7 @@
 #include "tests/support/image_fixtures.h"
 
 #include <cstring>
+#include <thread>
 
 using namespace d3d9;
 
@@ -241,6 +242,34 @@ TEST_F(MeshTest, DeferredLoadingQueuesTheBuffersUntilTheMainThreadCreatesThem) {
     Render->ProcessDeferred(10000000);
     EXPECT_EQ(mesh->State, RESOURCE_CREATED);
     EXPECT_EQ(Render->MeshBufferBytes, 128 + 6);
+}
+
+TEST_F(MeshTest, AQueuedMeshWhoseCountsChangedMeanwhileGetsBuffersOfTheNewSize) {
+    T3D_Mesh* mesh = NewMesh(MESH_TEXTURED);
+    mesh->ImportGeometry(Quad(1), {0, 1, 2});
+    Render->BeginDeferredLoading();
+    T3D_VertexArray more = Quad(1);
+    more.insert(more.end(), more.begin(), more.end());
+    mesh->ImportGeometry(more, {0, 1, 2, 4, 5, 6});
+    Render->EndDeferredLoading();
+    Session->TakeLog();
+    Render->ProcessDeferred(10000000);
+    EXPECT_EQ(Lines("Create"),
+              (std::vector<std::string>{"CreateVertexBuffer 192 0 0 DEFAULT -> VertexBuffer#2",
+                                        "CreateIndexBuffer 12 0 INDEX16 DEFAULT -> IndexBuffer#2"}));
+    EXPECT_EQ(BufferBytes(mesh->VertexBuffer, 192), mesh->VertexData);
+    EXPECT_EQ(Render->MeshBufferBytes, 192 + 12);
+}
+
+TEST_F(MeshTest, ImportOnALoaderThreadQueuesTheDeviceWorkForTheMainThread) {
+    T3D_Mesh* mesh = NewMesh(MESH_TEXTURED);
+    Session->TakeLog();
+    std::thread loader([&] { mesh->ImportGeometry(Quad(1), {0, 1, 2}); });
+    loader.join();
+    EXPECT_EQ(Lines("Create"), std::vector<std::string>{});
+    EXPECT_EQ(mesh->State, RESOURCE_FILE_READ);
+    Render->ProcessDeferred(1);
+    EXPECT_EQ(mesh->State, RESOURCE_CREATED);
 }
 
 TEST_F(MeshTest, DeletingAQueuedMeshDropsItFromTheQueue) {
