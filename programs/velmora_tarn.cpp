@@ -40,6 +40,8 @@ int32_t AddPlainSprite(float width, float height, uint32_t rgb) {
     sprite.SetShader(ProgramFolder + "Interface/Shaders/Sprite_VS.bin", "GUI", SHADER_VERTEX);
     sprite.SetShader(ProgramFolder + "Interface/Shaders/Sprite_PS.bin", "GUI", SHADER_PIXEL);
     sprite.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+    sprite.SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
+    sprite.SetState(StateMask{RenderStateField::DepthWrite}, StateValue{0});
     sprite.SetColor(rgb, -1);
     return index;
 }
@@ -50,8 +52,6 @@ void CreateInterfaceScene(TGUI_Processor& processor) {
     T3D_Scene& scene = *Render->Scene_Get(sceneIndex);
     guiPass = scene.Pass(scene.AddPass("GUI", 0, 0, 0, 0));
     guiPass->SetDraw2D(true);
-    guiPass->SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
-    guiPass->SetState(StateMask{RenderStateField::DepthWrite}, StateValue{0});
     panelSprite = AddPlainSprite(kPanelWidth, kPanelHeight, kPanelIdle);
     // The pointer, as a small square centred on its GUI position (one GUI unit is one pixel here).
     const int32_t pointer = AddPlainSprite(6, 6, 0xE0C080u);
