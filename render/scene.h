@@ -84,7 +84,8 @@ public:
     T3D_Scene(const T3D_Scene&) = delete;
     T3D_Scene& operator=(const T3D_Scene&) = delete;
 
-    // format 0: no own target; width or height 0: the renderer's size. Returns the position.
+    // format 0: no own target; width or height 0: the renderer's size. Returns the position. A scene
+    // holds at most MaxScenePasses passes; one more ends the program.
     int32_t AddPass(std::string_view name, int32_t format, int32_t depthFormat, int32_t width,
                     int32_t height);
     T3D_RenderPass* FindPass(std::string_view name) const;

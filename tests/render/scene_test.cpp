@@ -4,6 +4,7 @@
 #include "render/shaders.h"
 #include "render/sprite.h"
 #include "tests/render/scene_fixture.h"
+#include "tests/support/halt_catcher.h"
 
 using namespace d3d9;
 
@@ -204,6 +205,14 @@ TEST_F(SceneTest, RenderPassByNameDrawsOnePassWithoutPresent) {
     EXPECT_TRUE(Lines("Present").empty());
     Scene->RenderPassByName("NONE");
     EXPECT_EQ(Lines("BeginScene").size(), 1u);
+}
+
+TEST_F(SceneTest, AScenePassesLimitIsGuarded) {
+    for (int32_t i = 0; i < MaxScenePasses; ++i)
+        Scene->AddPass("P", 0, 0, 0, 0);
+    EXPECT_HALT(Scene->AddPass("ONE_MORE", 0, 0, 0, 0),
+                "T3D_Scene(ARENA).AddPass(ONE_MORE) -> TOO MANY PASSES!");
+    EXPECT_EQ(Scene->PassCount(), MaxScenePasses);
 }
 
 TEST_F(SceneTest, PresentUsesTheViewRectanglesInAWindow) {
