@@ -100,10 +100,13 @@ void T3D_SceneMesh::PoseSkeleton(const T3D_Mesh& mesh, int32_t animation, int32_
         animation = -1;
     // The root first, then every bone after its parent, children in bone order (depth first). Each
     // bone is posed once, so a damaged hierarchy cannot loop.
-    std::vector<uint8_t> posed(bones.size(), 0);
+    // Work lists of the thread, kept between calls so that posing allocates nothing once warm.
+    thread_local std::vector<uint8_t> posed;
+    thread_local std::vector<int32_t> pending;
+    posed.assign(bones.size(), 0);
     const int32_t root =
         mesh.Skin.Root >= 0 && static_cast<size_t>(mesh.Skin.Root) < bones.size() ? mesh.Skin.Root : 0;
-    std::vector<int32_t> pending{root};
+    pending.assign(1, root);
     while (!pending.empty()) {
         const int32_t b = pending.back();
         pending.pop_back();
@@ -157,7 +160,7 @@ void T3D_SceneMesh::Calc_BlendedAnimation(int32_t animationA, int32_t animationB
         const bool validA = animationA >= 0 && static_cast<size_t>(animationA) < count;
         const bool validB = animationB >= 0 && static_cast<size_t>(animationB) < count;
         // The first pose is kept aside whole, whatever the number of bones.
-        std::vector<TMatrix4> poseA;
+        thread_local std::vector<TMatrix4> poseA;
         if (validA) {
             PoseSkeleton(*mesh, animationA, timeA, modeA, true);
             poseA = BonePose;
