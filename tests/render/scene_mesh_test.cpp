@@ -260,3 +260,23 @@ TEST_F(SceneMeshTest, CollectingConstantsFollowsEveryChangeOfWhatTheProductsRead
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneMeshTest, SkinnedChildOfASkinnedParentFollowsTheBoneThroughItsRootBone) {
+    const int32_t bodyMesh = AddSkinnedMesh(2);
+    Render->Mesh_Get(bodyMesh)->Skin.Bones[1].NodeName = "Hand";
+    T3D_SceneMesh& body = *Scene->GetMesh(Scene->AddMesh(bodyMesh, "Body"));
+    T3D_SceneMesh& armour = *Scene->GetMesh(Scene->AddMesh(AddSkinnedMesh(1, {1, 1, 1}), "Armour"));
+    body.TranslateXYZ(100, 0, 0);
+    body.Calc_Animation(0, 500, ANIMATION_LOOP); // hand bone at 20
+    body.AttachToBone(armour.Index, "Hand");
+    Scene->UpdateAttachments();
+    // Both have bones: the parent matrix is the body's placement only ...
+    EXPECT_FLOAT_EQ(TranslationOf(armour.ParentMatrix).x, 100);
+    // ... and the armour's root bone follows the hand when it is posed.
+    armour.Calc_Animation(0, 500, ANIMATION_LOOP);
+    EXPECT_NEAR(TranslationOf(armour.BonePose[0]).x, 21, 1e-4);
+}
+
+} // namespace
