@@ -184,4 +184,42 @@ TEST_F(GlSceneTest, BlurPassSoftensAnEdgeOfItsSource) {
     EXPECT_LT(green(16, 16), 160);
 }
 
+TEST_F(GlSceneTest, FramePassDrawsTheInterfaceListIntoTheBackBuffer) {
+    T3D_Scene& scene = *Render->Scene_Get(Render->Scene_Add("2D"));
+    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", 0, 0, 0, 0));
+    gui.SetDraw2D(true);
+    gui.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF101820u, 1.0f);
+    const int32_t sprite = Render->Sprite_Add(20, 10);
+    T3D_Sprite& panel = *Render->Sprite_Get(sprite);
+    panel.SetTextureSlotFile(DataFile("Interface", "White.tga"), 0, true);
+    panel.SetShader(DataFile("Interface/Shaders", "Sprite_VS.bin"), "GUI", SHADER_VERTEX);
+    panel.SetShader(DataFile("Interface/Shaders", "Sprite_PS.bin"), "GUI", SHADER_PIXEL);
+    panel.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+    panel.SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
+    panel.SetColor(0x6080A8u, -1);
+    Render->Scene_DrawSprite(scene.Index, sprite, 10, 12, -1);
+    scene.Render(false);
+
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(Render->BackBuffer->GetDesc(&desc), D3D_OK);
+    IDirect3DSurface9* copy = nullptr;
+    ASSERT_EQ(Render->Device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
+                                                          D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    ASSERT_EQ(Render->Device->GetRenderTargetData(Render->BackBuffer, copy), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(copy->LockRect(&locked, nullptr, 0), D3D_OK);
+    auto pixel = [&](int32_t x, int32_t y) {
+        const auto* row = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch;
+        return uint32_t{row[4 * x]} | uint32_t{row[4 * x + 1]} << 8 | uint32_t{row[4 * x + 2]} << 16;
+    };
+    EXPECT_EQ(pixel(10, 12), 0x6080A8u);
+    EXPECT_EQ(pixel(29, 21), 0x6080A8u);
+    EXPECT_EQ(pixel(30, 21), 0x101820u);
+    EXPECT_EQ(pixel(9, 12), 0x101820u);
+    EXPECT_EQ(pixel(10, 22), 0x101820u);
+    copy->UnlockRect();
+    copy->Release();
+}
+
 } // namespace
