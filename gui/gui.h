@@ -9,5 +9,6 @@
 #include "gui/gui_drawing.h"
 #include "gui/gui_object.h"
 #include "gui/gui_processor.h"
+#include "gui/gui_render_link.h"
 #include "gui/gui_scroll_bar.h"
 #include "gui/gui_window.h"

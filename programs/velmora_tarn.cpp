@@ -3,6 +3,10 @@
 #include "engine/system.h"
 #include "gui/gui.h"
 #include "render/render_device.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/shaders.h"
+#include "render/sprite.h"
 
 #include <chrono>
 #include <thread>
@@ -15,41 +19,71 @@ constexpr int32_t kScreenHeight = 720;
 
 T3D_Render* Render = nullptr;
 
-// Until the scenes and the screens arrive, the one screen is an empty window with a panel in its middle
-// that answers the pointer; the window clears the back buffer itself and presents it.
-constexpr d3d9::D3DRECT kPanel{kScreenWidth / 2 - 160, kScreenHeight / 2 - 90, kScreenWidth / 2 + 160,
-                               kScreenHeight / 2 + 90};
-constexpr d3d9::D3DCOLOR kPanelIdle = 0xFF303848u;
-constexpr d3d9::D3DCOLOR kPanelHovered = 0xFF485870u;
-constexpr d3d9::D3DCOLOR kPanelPressed = 0xFF6080A8u;
-d3d9::D3DCOLOR panelColour = kPanelIdle;
+// Until the scenes of the screens arrive, the one screen is an empty window with a panel in its middle
+// that answers the pointer. It draws through the interface scene "2D": one pass into the frame whose
+// clear colour is the background, the panel as a sprite of the window, and the pointer as the cursor.
+constexpr int32_t kPanelWidth = 320;
+constexpr int32_t kPanelHeight = 180;
+constexpr uint32_t kPanelIdle = 0x303848u;
+constexpr uint32_t kPanelHovered = 0x485870u;
+constexpr uint32_t kPanelPressed = 0x6080A8u;
+int32_t sceneIndex = -1;
+T3D_RenderPass* guiPass = nullptr;
+int32_t panelSprite = -1;
 bool panelClicked = false;
 
-void DrawEmptyScreen(int32_t code, TGUI_Window*) {
+// A plain sprite of that size and colour for the interface pass.
+int32_t AddPlainSprite(float width, float height, uint32_t rgb) {
+    const int32_t index = Render->Sprite_Add(width, height);
+    T3D_Sprite& sprite = *Render->Sprite_Get(index);
+    sprite.SetTextureSlotFile(ProgramFolder + "Interface/White.tga", 0, true);
+    sprite.SetShader(ProgramFolder + "Interface/Shaders/Sprite_VS.bin", "GUI", SHADER_VERTEX);
+    sprite.SetShader(ProgramFolder + "Interface/Shaders/Sprite_PS.bin", "GUI", SHADER_PIXEL);
+    sprite.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+    sprite.SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
+    sprite.SetState(StateMask{RenderStateField::DepthWrite}, StateValue{0});
+    sprite.SetColor(rgb, -1);
+    return index;
+}
+
+void CreateInterfaceScene(TGUI_Processor& processor) {
+    InstallRendererGuiDrawing();
+    sceneIndex = Render->Scene_Add("2D");
+    T3D_Scene& scene = *Render->Scene_Get(sceneIndex);
+    guiPass = scene.Pass(scene.AddPass("GUI", 0, 0, 0, 0));
+    guiPass->SetDraw2D(true);
+    panelSprite = AddPlainSprite(kPanelWidth, kPanelHeight, kPanelIdle);
+    // The pointer, as a small square centred on its GUI position (one GUI unit is one pixel here).
+    const int32_t pointer = AddPlainSprite(6, 6, 0xE0C080u);
+    Render->Sprite_Get(pointer)->SetPosition(-3, -3);
+    processor.SetCursorSprite(pointer);
+}
+
+void DrawEmptyScreen(int32_t code, TGUI_Window* window) {
     if (code != GUI_STATE_OPEN && code != GUI_STATE_ACTIVE && code != GUI_STATE_COVERED)
         return;
-    d3d9::IDirect3DDevice9* device = Render->Device;
-    device->Clear(0, nullptr, d3d9::D3DCLEAR_TARGET, panelClicked ? 0xFF101820u : 0xFF000000u, 1.0f, 0);
-    device->Clear(1, &kPanel, d3d9::D3DCLEAR_TARGET, panelColour, 1.0f, 0);
-    // The pointer, as a small square at its GUI position (one GUI unit is one pixel here).
-    const d3d9::D3DRECT pointer{MouseState.GuiX - 3, MouseState.GuiY - 3, MouseState.GuiX + 3,
-                                MouseState.GuiY + 3};
-    device->Clear(1, &pointer, d3d9::D3DCLEAR_TARGET, 0xFFE0C080u, 1.0f, 0);
-    device->Present(nullptr, nullptr, nullptr, nullptr);
+    guiPass->SetClearValues(d3d9::D3DCLEAR_TARGET | d3d9::D3DCLEAR_ZBUFFER,
+                            panelClicked ? 0xFF101820u : 0xFF000000u, 1.0f);
+    window->Draw();
+    Render->Scene_Get(sceneIndex)->Render(true);
+}
+
+void SetPanelColour(uint32_t rgb) {
+    Render->Sprite_Get(panelSprite)->SetColor(rgb, -1);
 }
 
 void PanelEntered(TGUI_Object*) {
-    panelColour = kPanelHovered;
+    SetPanelColour(kPanelHovered);
 }
 void PanelLeft(TGUI_Object*) {
-    panelColour = kPanelIdle;
+    SetPanelColour(kPanelIdle);
 }
 void PanelPressed(TGUI_Object*) {
-    panelColour = kPanelPressed;
+    SetPanelColour(kPanelPressed);
 }
 void PanelClicked(TGUI_Object* panel) {
     panelClicked = !panelClicked;
-    panelColour = panel == GUIProcessor->HoveredObject ? kPanelHovered : kPanelIdle;
+    SetPanelColour(panel == GUIProcessor->HoveredObject ? kPanelHovered : kPanelIdle);
 }
 
 // Stands in for the game's per-frame work until it arrives: frames need not run faster than this.
@@ -69,12 +103,14 @@ int main() {
             FatalError("The main window cannot be opened: " + win32::WindowLayerError());
         Render->InitDevice(GetMainWindow(), kScreenWidth, kScreenHeight, false, 1, 0, d3d9::D3DFMT_D24S8);
         processor.OnAfterFrame = PaceFrames;
+        CreateInterfaceScene(processor);
 
         TGUI_Object panel(Render);
-        panel.X = kPanel.x1;
-        panel.Y = kPanel.y1;
-        panel.Width = kPanel.x2 - kPanel.x1;
-        panel.Height = kPanel.y2 - kPanel.y1;
+        panel.X = (kScreenWidth - kPanelWidth) / 2;
+        panel.Y = (kScreenHeight - kPanelHeight) / 2;
+        panel.Width = kPanelWidth;
+        panel.Height = kPanelHeight;
+        panel.Sprite = panelSprite;
         panel.OnEnter = PanelEntered;
         panel.OnLeave = PanelLeft;
         panel.OnMouseDown = PanelPressed;
@@ -82,9 +118,11 @@ int main() {
         auto* screen = new TGUI_Window(Render, "Empty");
         screen->Children.push_back(&panel);
         screen->Handler = DrawEmptyScreen;
+        screen->Scene = sceneIndex;
         processor.Run(screen);
         delete screen;
 
+        RemoveRendererGuiDrawing();
         Render->Destroy();
         Render = nullptr;
     }

@@ -224,6 +224,7 @@ void T3D_Render::ReleaseTableDeviceObjects() {
     ReleaseMeshesForReset();
     ReleaseTexturesForReset();
     ReleaseShadersForReset();
+    ReleaseScenesForReset();
 }
 
 void T3D_Render::RestoreTableDeviceObjects() {
@@ -233,11 +234,13 @@ void T3D_Render::RestoreTableDeviceObjects() {
     RestoreTexturesAfterReset();
     MarkDeviceConstantsDirty();
     RestoreMeshesAfterReset();
+    RestoreScenesAfterReset();
 }
 
 void T3D_Render::Destroy() {
     WorkerPool.Done();
     ClearDeferredQueue();
+    DestroyScenes();
     DestroySprites();
     DestroyFonts();
     DestroyMeshes();

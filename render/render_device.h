@@ -246,6 +246,21 @@ public:
     // The first of Mesh_FindTexture's list, empty when the list is empty.
     void Mesh_FindFirstTexture(std::string_view file, std::string_view meshName, std::string& texture);
 
+    // ---- Scenes (scene_render.cpp; the scene object is render/scene.h) ----
+
+    // A new scene of that name in the first free slot of the scene table; halts when the table is full.
+    int32_t Scene_Add(std::string_view name);
+    // The first scene of exactly that name; nullptr when none.
+    T3D_Scene* Scene_Find(std::string_view name) const;
+    // -1: the scene rendered last (nullptr before any render); nullptr for other invalid indices.
+    T3D_Scene* Scene_Get(int32_t index) const;
+    // 2D commands of a scene; an invalid scene index, or a sprite that does not exist or has no
+    // indices, appends nothing.
+    void Scene_DrawSprite(int32_t scene, int32_t sprite, float x, float y, int32_t alpha);
+    void Scene_PushClip(int32_t scene, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                        bool intersect);
+    void Scene_PopClip(int32_t scene);
+
 private:
     T3D_Render() = default;
     ~T3D_Render() = default;
@@ -269,6 +284,9 @@ private:
     void ReleaseMeshesForReset();
     void RestoreMeshesAfterReset();
     void DestroyMeshes();
+    void ReleaseScenesForReset();
+    void RestoreScenesAfterReset();
+    void DestroyScenes();
     void ClearDeferredQueue();
     // Drops every queued creation of the resource (it is being freed).
     void ForgetQueued(const T3D_UniversalResource* resource);

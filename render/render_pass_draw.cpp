@@ -1,0 +1,249 @@
+// Render passes: drawing. The target, clear and scissor; then the screen quad or the prepared entries;
+// then the scene's 2D command list and the cursor. Device state changes go through the renderer's
+// caches.
+#include "render/d3d_check.h"
+#include "render/mesh.h"
+#include "render/render_device.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/shaders.h"
+#include "render/sprite.h"
+#include "render/textures.h"
+#include "render/vertex_formats.h"
+
+using namespace d3d9;
+
+void T3D_RenderPass::CountDraw(int32_t vertices, int32_t primitives) {
+    VertexCount += vertices;
+    PrimitiveCount += primitives;
+    DrawCount += 1;
+}
+
+void T3D_RenderPass::BindTexture(int32_t stage, int32_t texture, uint8_t clamp, int32_t source) {
+    if (stage < 0 || stage >= static_cast<int32_t>(SamplerStageCount))
+        return;
+    TSamplerCacheEntry& entry = Owner->SamplerCache[static_cast<size_t>(stage)];
+    if (entry.Texture != texture)
+        entry.Changed = 1;
+    entry.Texture = texture;
+    entry.Clamp = clamp;
+    entry.Source = source;
+}
+
+void T3D_RenderPass::ApplyPipeline(int32_t format, int32_t vertexShader, int32_t pixelShader) {
+    T3D_Render& r = *Owner;
+    IDirect3DDevice9* device = r.Device;
+    if (format != r.CurrentDeclaration) {
+        IDirect3DVertexDeclaration9* declaration = format >= 1 && format <= VertexFormatCount
+                                                       ? r.VertexDeclarations[static_cast<size_t>(format)]
+                                                       : nullptr;
+        GuardedD3DCall(D3DCALL_SETVERTEXDECLARATION,
+                       [&] { return device->SetVertexDeclaration(declaration); });
+        r.CurrentDeclaration = format;
+    }
+    if (vertexShader != r.CurrentVertexShader) {
+        r.CurrentVertexShader = vertexShader;
+        const T3D_Shader* shader = r.Shaders.Get(vertexShader);
+        IDirect3DVertexShader9* object = shader ? shader->VertexShader : nullptr;
+        GuardedD3DCall(D3DCALL_SETVERTEXSHADER, [&] { return device->SetVertexShader(object); });
+        Scene->Statistics.ShaderChanges += 1;
+    }
+    if (pixelShader != r.CurrentPixelShader) {
+        r.CurrentPixelShader = pixelShader;
+        const T3D_Shader* shader = r.Shaders.Get(pixelShader);
+        IDirect3DPixelShader9* object = shader ? shader->PixelShader : nullptr;
+        GuardedD3DCall(D3DCALL_SETPIXELSHADER, [&] { return device->SetPixelShader(object); });
+        Scene->Statistics.ShaderChanges += 1;
+    }
+    for (DWORD stage = 0; stage < SamplerStageCount; ++stage) {
+        TSamplerCacheEntry& entry = r.SamplerCache[stage];
+        if (!entry.Enabled || !entry.Changed)
+            continue;
+        const T3D_Texture* texture = r.Textures.Get(entry.Texture);
+        device->SetTexture(stage, texture ? texture->Texture : nullptr);
+        const DWORD address = entry.Clamp ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
+        device->SetSamplerState(stage, D3DSAMP_ADDRESSU, address);
+        device->SetSamplerState(stage, D3DSAMP_ADDRESSV, address);
+        entry.Changed = 0;
+        Scene->Statistics.TextureChanges += 1;
+    }
+    r.UploadConstants(*Template);
+}
+
+void T3D_RenderPass::Render() {
+    T3D_Render& r = *Owner;
+    IDirect3DDevice9* device = r.Device;
+    VertexCount = PrimitiveCount = DrawCount = 0;
+    r.MergeConstants(*Template, Scene->Constants, 1);
+    Constants.Collect();
+    r.MergeConstants(*Template, Constants, 1);
+    for (size_t s = 0; s < SamplerStageCount; ++s)
+        r.SamplerCache[s].Enabled = StageEnables[s];
+
+    IDirect3DSurface9* surface = r.BackBuffer;
+    IDirect3DSurface9* depth = r.DepthSurface;
+    if (Target >= 0) {
+        const T3D_Texture* texture = r.Textures.Get(Target);
+        // A target whose texture is gone or not made yet draws nothing.
+        if (!texture || !texture->Surface)
+            return;
+        surface = texture->Surface;
+        depth = texture->DepthSurface;
+    }
+    GuardedD3DCall(D3DCALL_SETRENDERTARGET, [&] { return device->SetRenderTarget(0, surface); });
+    GuardedD3DCall(D3DCALL_SETDEPTHSTENCILSURFACE, [&] { return device->SetDepthStencilSurface(depth); });
+
+    // Without a depth surface there is no depth or stencil to clear.
+    const DWORD clearFlags = depth ? ClearFlags : ClearFlags & ~DWORD{D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL};
+    if (clearFlags != 0)
+        device->Clear(0, nullptr, clearFlags, ClearColor, ClearDepth, 0);
+    if (!ProjectionName.empty()) {
+        device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+        const RECT rect{TargetRect[0], TargetRect[1], TargetRect[2], TargetRect[3]};
+        device->SetScissorRect(&rect);
+    } else {
+        device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+    }
+
+    int32_t vertexShader = -1, pixelShader = -1;
+    if (HasScreenQuad) {
+        DrawScreenQuad();
+    } else {
+        Prepare();
+        DrawMeshes(vertexShader, pixelShader);
+    }
+    if (Draw2D)
+        Draw2DList(vertexShader, pixelShader);
+
+    T3D_SceneStatistics& stats = Scene->Statistics;
+    stats.Vertices += VertexCount;
+    stats.Primitives += PrimitiveCount;
+    stats.Draws += DrawCount;
+}
+
+void T3D_RenderPass::DrawScreenQuad() {
+    int32_t vs = -1, ps = -1;
+    for (const T3D_PassShaderEntry& shader : Shaders)
+        (shader.Kind == 1 ? vs : ps) = shader.Shader;
+    // A screen quad without both shaders has nothing to draw with.
+    if (vs < 0 || ps < 0)
+        return;
+    for (const T3D_PassTexture& texture : Textures)
+        BindTexture(texture.Stage, texture.Texture, texture.Clamp, 0);
+    if (!QuadVertexBuffer || !QuadIndexBuffer)
+        CreateQuadBuffers();
+    if (!QuadVertexBuffer || !QuadIndexBuffer)
+        return;
+    Owner->ApplyRenderState(State);
+    ApplyPipeline(MESH_SPRITE, vs, ps);
+    IDirect3DDevice9* device = Owner->Device;
+    GuardedD3DCall(D3DCALL_SETSTREAMSOURCE,
+                   [&] { return device->SetStreamSource(0, QuadVertexBuffer, 0, sizeof(T3D_SpriteVertex)); });
+    GuardedD3DCall(D3DCALL_SETINDICES, [&] { return device->SetIndices(QuadIndexBuffer); });
+    GuardedD3DCall(D3DCALL_DRAWINDEXEDPRIMITIVE,
+                   [&] { return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2); });
+    CountDraw(4, 2);
+}
+
+void T3D_RenderPass::DrawMeshes(int32_t& vertexShader, int32_t& pixelShader) {
+    T3D_Render& r = *Owner;
+    IDirect3DDevice9* device = r.Device;
+    for (int32_t i = 0; i < EntryCount; ++i) {
+        const T3D_RenderPass_PipelineEntry& entry = Entries[static_cast<size_t>(i)];
+        if (!entry.Visible)
+            continue;
+        T3D_SceneMesh* sceneMesh = Scene->GetMesh(entry.Index);
+        T3D_Mesh* mesh = sceneMesh ? sceneMesh->GetMesh() : nullptr;
+        // A deleted mesh, one whose buffers are not made yet, or an entry without both shaders, is
+        // skipped.
+        if (!mesh || !mesh->VertexBuffer || !mesh->IndexBuffer || entry.VertexShader < 0 ||
+            entry.PixelShader < 0)
+            continue;
+        r.MergeConstants(*Template, sceneMesh->Constants, sceneMesh->Mask);
+        for (int32_t stage = 0; stage < 16; ++stage) {
+            const int16_t slot = entry.TextureSlots[static_cast<size_t>(stage)];
+            if (slot != 0)
+                BindTexture(stage, (slot < 0 ? -slot : slot) - 1, slot < 0 ? 1 : 0, 0);
+        }
+        r.ApplyRenderState(entry.State);
+        vertexShader = entry.VertexShader;
+        pixelShader = entry.PixelShader;
+        ApplyPipeline(mesh->Format, vertexShader, pixelShader);
+        GuardedD3DCall(D3DCALL_SETSTREAMSOURCE, [&] {
+            return device->SetStreamSource(0, mesh->VertexBuffer, 0, static_cast<UINT>(mesh->Stride));
+        });
+        GuardedD3DCall(D3DCALL_SETINDICES, [&] { return device->SetIndices(mesh->IndexBuffer); });
+        const bool lines = mesh->Format == MESH_GRID;
+        for (const T3D_BoundPart& part : entry.Parts) {
+            if (part.Kind != DRAW_RANGE_DRAWN || part.Start < 0 || part.Count <= 0 ||
+                part.Start + part.Count > mesh->BufferIndexCount)
+                continue;
+            const int32_t primitives = lines ? part.Count / 2 : part.Count / 3;
+            if (primitives <= 0)
+                continue;
+            GuardedD3DCall(D3DCALL_DRAWINDEXEDPRIMITIVE, [&] {
+                return device->DrawIndexedPrimitive(
+                    lines ? D3DPT_LINELIST : D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(mesh->VertexCount),
+                    static_cast<UINT>(part.Start), static_cast<UINT>(primitives));
+            });
+            CountDraw(mesh->VertexCount, primitives);
+        }
+    }
+}
+
+void T3D_RenderPass::Draw2DList(int32_t& vertexShader, int32_t& pixelShader) {
+    T3D_Render& r = *Owner;
+    IDirect3DDevice9* device = r.Device;
+    T3D_Scene& scene = *Scene;
+    if (r.CursorSprite >= 0 && r.CursorVisible && r.CursorX && r.CursorY && *r.CursorVisible &&
+        r.Sprite_Get(r.CursorSprite))
+        scene.AppendSprite(r.CursorSprite, static_cast<float>(*r.CursorX), static_cast<float>(*r.CursorY),
+                           -1);
+
+    bool drawing = true;
+    for (int32_t c = 0; c < scene.CommandCount; ++c) {
+        const T3D_2DCommand& command = scene.Commands[static_cast<size_t>(c)];
+        if (command.Kind == COMMAND_CLIP) {
+            if (command.Left == -1 && command.Right == command.Left && command.Top == command.Bottom) {
+                device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+                drawing = true;
+            } else if (command.Left < command.Right && command.Top < command.Bottom) {
+                device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+                const RECT rect{command.Left, command.Top, command.Right, command.Bottom};
+                device->SetScissorRect(&rect);
+                drawing = true;
+            } else {
+                drawing = false;
+            }
+            continue;
+        }
+        if (!drawing)
+            continue;
+        T3D_Sprite* sprite = r.Sprite_Get(command.Left);
+        if (!sprite || sprite->Indices.empty() || sprite->Vertices.empty())
+            continue;
+        const int32_t vs = sprite->ShaderFor(Name, SHADER_VERTEX);
+        const int32_t ps = sprite->ShaderFor(Name, SHADER_PIXEL);
+        if (vs >= 0)
+            vertexShader = vs;
+        if (ps >= 0)
+            pixelShader = ps;
+        // Before any draw of the pass has chosen shaders there is nothing to draw a sprite with.
+        if (vertexShader < 0 || pixelShader < 0)
+            continue;
+        r.MergeConstants(*Template, sprite->Constants, 1);
+        for (const T3D_TextureSlot& slot : sprite->Textures)
+            BindTexture(slot.Stage, slot.Texture, slot.Clamp, 1);
+        r.ApplyRenderState(sprite->States);
+        ApplyPipeline(MESH_SPRITE, vertexShader, pixelShader);
+        sprite->PrepareDrawVertices(command.X, command.Y, command.Top);
+        const auto vertices = static_cast<UINT>(sprite->DrawVertices.size());
+        const auto primitives = static_cast<UINT>(sprite->Indices.size() / 3);
+        GuardedD3DCall(D3DCALL_DRAWINDEXEDPRIMITIVEUP, [&] {
+            return device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, vertices, primitives,
+                                                  sprite->Indices.data(), D3DFMT_INDEX16,
+                                                  sprite->DrawVertices.data(), sizeof(T3D_SpriteVertex));
+        });
+        CountDraw(static_cast<int32_t>(vertices), static_cast<int32_t>(primitives));
+    }
+}
