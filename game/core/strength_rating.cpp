@@ -15,7 +15,13 @@ using Real = long double;
 
 constexpr Fx One = 10000;
 
+// Rounds half to even; integral values (most sums here) skip the rounding call.
 Fx R(Real value) {
+    if (value > -9.2e18L && value < 9.2e18L) {
+        Fx whole = static_cast<Fx>(value);
+        if (static_cast<Real>(whole) == value)
+            return whole;
+    }
     return RoundToInt64(value);
 }
 

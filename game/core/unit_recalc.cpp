@@ -80,7 +80,8 @@ void TItemModifiers::Include(int32_t itemReference, ByteSet<26>& bonusSet) {
         else if (max < 0 && max < Fixed[k])
             Fixed[k] = max;
         Add[k] += item->Abs[k];
-        Percent[k] = RoundToInt64(static_cast<long double>(Percent[k]) * (item->Prc[k] + 100) / 100.0L);
+        if (item->Prc[k] != 0)
+            Percent[k] = RoundToInt64(static_cast<long double>(Percent[k]) * (item->Prc[k] + 100) / 100.0L);
         if (item->Bns[k] != 0)
             bonusSet.Include(item->Bns[k]);
     }
@@ -93,7 +94,7 @@ void TItemModifiers::ApplyTo(TPersonage& unit) const {
             stat = Fixed[k] < 0 ? -static_cast<int64_t>(Fixed[k]) : Fixed[k];
         if (Add[k] != 0)
             stat += Add[k];
-        if (Percent[k] != 0)
+        if (Percent[k] != 0 && Percent[k] != 10000)
             stat = RoundToInt64(static_cast<long double>(stat) * Percent[k] / 10000.0L);
         unit.Stat[k] = Saturate16(stat);
     }
@@ -109,9 +110,10 @@ int32_t NextLevelExperience(int32_t startExperience, int32_t levelMultiplier, in
     else
         power = std::pow(base, static_cast<long double>(level));
     long double value = startExperience * power / 5;
-    if (!std::isfinite(value))
+    // Beyond 32 bits the value saturates (a multiple of 5).
+    if (!std::isfinite(value) || value >= INT32_MAX / 5 || value <= INT32_MIN / 5)
         return value > 0 ? INT32_MAX / 5 * 5 : INT32_MIN / 5 * 5;
-    return Saturate32(RoundToInt64(value) * 5);
+    return static_cast<int32_t>(RoundToInt64(value) * 5);
 }
 
 uint8_t GetWeaponBonus(uint8_t action, uint8_t kind, int32_t rightItem, int32_t leftItem) {

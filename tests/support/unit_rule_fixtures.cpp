@@ -5,6 +5,8 @@
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
 
+#include <cstdio>
+
 namespace {
 
 // Weapon and armour kinds by their position in the weapon table.
@@ -48,7 +50,9 @@ int32_t RulesWorld::AddItem(TItemType type, const std::function<void(TItems&)>& 
     item.MainType = Ord(type);
     item.Unique = 1;
     item.EquipmentType = 1;
-    item.Name = "item" + std::to_string(n);
+    char name[24];
+    std::snprintf(name, sizeof(name), "item%d", n);
+    item.Name = name;
     if (setup)
         setup(item);
     return n;
@@ -60,8 +64,10 @@ int32_t RulesWorld::AddType(const std::function<void(TPersonage&)>& setup) {
     t = TPersonage{};
     t.id = s;
     t.Index = s;
-    t.Name = "Type" + std::to_string(s);
-    t.ShortName = t.Name.Str();
+    char name[24];
+    std::snprintf(name, sizeof(name), "Type%d", s);
+    t.Name = name;
+    t.ShortName = name;
     t.Kind = Ord(TNature::Military);
     t.Nature = Ord(TNature::People);
     t.WeaponSkill[0] = Ord(TWeaponSkill::AllOneHand);
