@@ -199,7 +199,7 @@ bool IsItemUsableBy(const TPersonage& unit, int32_t item, bool force) {
     return true;
 }
 
-int32_t FindUsableItemOfKind(const TPersonage& unit, int32_t itemType) {
+int32_t FindUsableItemOfKind(const TPersonage& unit, uint8_t itemType) {
     int32_t found = 0;
     for (int32_t n = 1; n <= ItemCount; ++n) {
         const TItems& it = Items[n];

@@ -152,7 +152,7 @@ void EquipWeaponKit(TRecalc& r) {
             return;
         GiveHorse(u);
         int32_t hand = DrawWeaponType(LancerHandWeapons(usable));
-        u.DefaultItem[0] = FindUsableItemOfKind(u, hand);
+        u.DefaultItem[0] = hand < 0 ? 0 : FindUsableItemOfKind(u, static_cast<uint8_t>(hand));
         return;
     }
     if (r.Mode != RecalcRandomKit && r.Mode != RecalcGivenKit)
@@ -167,7 +167,9 @@ void EquipWeaponKit(TRecalc& r) {
         usable = LancerHandWeapons(usable);
         type = DrawWeaponType(usable);
     }
-    u.Item[0] = FindUsableItemOfKind(u, type);
+    if (type < 0)
+        return;
+    u.Item[0] = FindUsableItemOfKind(u, static_cast<uint8_t>(type));
     if (IsOneHandWeapon(type) || type == Ord(TItemType::Lance)) {
         bool daggerKit = r.Mode == RecalcGivenKit && r.Kit >= 15 && r.Kit <= 18;
         u.Item[1] = FindUsableItemOfKind(u, daggerKit ? Ord(TItemType::Dagger) : Ord(TItemType::Shield));

@@ -64,7 +64,7 @@ int32_t NextLevelExperience(int32_t startExperience, int32_t levelMultiplier, in
 TWeaponTypeSet GetUsableWeaponTypes(const TPersonage& unit);
 bool IsItemUsableBy(const TPersonage& unit, int32_t item, bool force);
 // The highest-numbered loaded item of the type that suits the unit; 0 when none.
-int32_t FindUsableItemOfKind(const TPersonage& unit, int32_t itemType);
+int32_t FindUsableItemOfKind(const TPersonage& unit, uint8_t itemType);
 // 0 may be equipped, else the refusal code (1..12). slot -1: the unit only; slot > 0: also the place;
 // 0: the place rules that need no slot; -2: only "already in place" (12) is kept.
 uint8_t CanEquipItem(const TPersonage& unit, int32_t item, int32_t slot);
