@@ -1,11 +1,12 @@
 # make run   - install what is missing, build, run the game on the sample data
 # make test  - install what is missing, build with the sanitizers, run every test
+# make launcher - install what is missing, build, open the launcher's dialog on the sample data
 # make bench - build and run the benchmarks
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps run test build-test format format-check bench fuzz
+.PHONY: all deps run launcher test build-test format format-check bench fuzz
 
 all: build-run
 
@@ -18,6 +19,9 @@ build-run: deps
 
 run: build-run
 	cd build/run/run && ./Velmora_Tarn
+
+launcher: build-run
+	cd build/run/run && ./Velmora_Launcher_Tarn
 
 build-test: deps format-check
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \

@@ -7,14 +7,21 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
 endif()
 
 # Every library folder is one static library made of all its .cpp files.
+# EXCLUDE names subfolders that are libraries of their own. LOCAL keeps the library out of the list
+# that every test program and fuzz target links (the launcher's Qt libraries).
 function(velmora_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "LOCAL" "" "DEPS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(folder ${ARG_EXCLUDE})
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+    endforeach()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${VELMORA_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    set_property(GLOBAL APPEND PROPERTY VELMORA_LIBRARIES ${name})
+    if(NOT ARG_LOCAL)
+        set_property(GLOBAL APPEND PROPERTY VELMORA_LIBRARIES ${name})
+    endif()
 endfunction()
 
 function(velmora_warnings target)

@@ -1,5 +1,6 @@
 #include "render/d3d_check.h"
 
+#include "engine/run_log.h"
 #include "engine/system.h"
 #include "platform/d3d9/d3d9_constants.h"
 #include "platform/d3d9/d3d9_names.h"
@@ -68,6 +69,7 @@ bool CheckD3DResult(win32::HRESULT result) {
 }
 
 void ReportD3DError(int32_t callId) {
+    EngineLog("RENDER", D3DCallName(callId) + " = " + D3DResultName(LastResult));
     RenderSleep(5);
     ++FailureCount;
     if (FailureCount > 10)

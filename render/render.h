@@ -3,11 +3,18 @@
 // game.
 #pragma once
 
+#include "render/collada.h"
 #include "render/d3d_check.h"
+#include "render/font.h"
 #include "render/image_readers.h"
+#include "render/mesh.h"
+#include "render/mesh_file.h"
+#include "render/mesh_table.h"
 #include "render/render_device.h"
 #include "render/render_state.h"
 #include "render/resource_tables.h"
+#include "render/shader_constants.h"
 #include "render/shaders.h"
+#include "render/sprite.h"
 #include "render/textures.h"
 #include "render/vertex_formats.h"

@@ -221,6 +221,7 @@ bool T3D_Render::CheckDevice() {
 
 void T3D_Render::ReleaseTableDeviceObjects() {
     // Meshes, then textures, then shaders, then the render passes' screen quads.
+    ReleaseMeshesForReset();
     ReleaseTexturesForReset();
     ReleaseShadersForReset();
 }
@@ -230,11 +231,16 @@ void T3D_Render::RestoreTableDeviceObjects() {
     // upload.
     RestoreShadersAfterReset();
     RestoreTexturesAfterReset();
+    MarkDeviceConstantsDirty();
+    RestoreMeshesAfterReset();
 }
 
 void T3D_Render::Destroy() {
     WorkerPool.Done();
     ClearDeferredQueue();
+    DestroySprites();
+    DestroyFonts();
+    DestroyMeshes();
     DestroyTextures();
     DestroyShaders();
     for (IDirect3DVertexDeclaration9*& declaration : VertexDeclarations)

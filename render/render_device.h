@@ -5,9 +5,11 @@
 #pragma once
 
 #include "engine/parallelizer.h"
+#include "engine/text.h"
 #include "platform/d3d9/d3d9.h"
 #include "render/render_state.h"
 #include "render/resource_tables.h"
+#include "render/shader_constants.h"
 #include "render/vertex_formats.h"
 
 #include <array>
@@ -194,6 +196,56 @@ public:
     // kind 1 vertex shader, 0 pixel shader. The index of the shader of the same file, else a new one.
     int32_t Shader_Load(std::string_view path, int32_t kind);
 
+    // ---- Shader constants (shader_constants.cpp) ----
+
+    // The constants last merged for the device, one entry per register and kind.
+    std::vector<T3D_Constant> DeviceConstants;
+    // Brings the constants of a set whose register the template names alike and whose pass mask
+    // shares a bit with mask into the device table; changed ones become Dirty.
+    void MergeConstants(const T3D_ConstantTemplate& tmpl, const T3D_ShaderConstant& set, uint32_t mask);
+    // Sends the Dirty entries that the template names at their register.
+    void UploadConstants(const T3D_ConstantTemplate& tmpl);
+    // After a device reset every entry is sent again.
+    void MarkDeviceConstantsDirty();
+
+    // ---- Sprites (sprite_table.cpp) ----
+
+    // A new sprite of one quad of that size in the first empty slot, else appended.
+    int32_t Sprite_Add(float width, float height);
+    // nullptr when out of range or empty.
+    T3D_Sprite* Sprite_Get(int32_t index) const;
+    // Frees the sprite (not its textures or shaders); the table shrinks to its last occupied slot.
+    void Sprite_Delete(int32_t index);
+
+    // ---- Fonts (font.cpp) ----
+
+    // The index of the font of the same file (folder and name in lower case), else a new loaded font.
+    int32_t Font_Load(std::string_view path);
+    // A new font sharing the glyph texture, advances and glyph quads of the font at index, with its
+    // colour, spacing and line height; -1 when there is no font at index.
+    int32_t Font_Clone(int32_t index);
+    // nullptr when out of range.
+    T3D_Font* Font_Get(int32_t index) const;
+    // ---- Meshes (mesh_table.cpp; the mesh object is render/mesh.h) ----
+
+    // A new mesh of the vertex format (1..10, or MESH_FORMAT_UNDECIDED) in the first empty slot; an
+    // empty name becomes the slot number. flag is the mesh's keep-data flag.
+    int32_t Mesh_Add(int32_t format, std::string_view name, uint8_t flag);
+    // The first mesh of exactly that name; nullptr when none.
+    T3D_Mesh* Mesh_Find(std::string_view name);
+    // nullptr for an index outside the table or an empty slot.
+    T3D_Mesh* Mesh_Get(int32_t index);
+    // Destroys the mesh with its device buffers; nothing for an invalid index or empty slot.
+    void Mesh_Delete(int32_t index);
+    // T3D_Mesh.Load of the mesh in the slot (flag = tangent mode); halts on an invalid index or slot.
+    void Mesh_Load(int32_t index, std::string_view file, std::string_view meshName, uint8_t flag);
+    // The geometry names of a ".DAE" or the block names of a ".D3D" file; others leave names as they are.
+    void Mesh_FindNames(std::string_view file, TStringArray& names);
+    // The texture names of a mesh of the file (by stage for ".D3D", one for ".DAE").
+    void Mesh_FindTexture(std::string_view file, std::string_view meshName, TStringArray& textures);
+    // The first of Mesh_FindTexture's list, empty when the list is empty.
+    void Mesh_FindFirstTexture(std::string_view file, std::string_view meshName, std::string& texture);
+
 private:
     T3D_Render() = default;
     ~T3D_Render() = default;
@@ -212,6 +264,11 @@ private:
     // Frees the textures and shaders with their device objects and empties the queue (Destroy).
     void DestroyTextures();
     void DestroyShaders();
+    void DestroySprites();
+    void DestroyFonts();
+    void ReleaseMeshesForReset();
+    void RestoreMeshesAfterReset();
+    void DestroyMeshes();
     void ClearDeferredQueue();
     // Drops every queued creation of the resource (it is being freed).
     void ForgetQueued(const T3D_UniversalResource* resource);

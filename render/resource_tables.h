@@ -169,6 +169,23 @@ public:
         return AppendLocked(object, fullMessage);
     }
 
+    // As Add, with the object made by make(slot) under the table lock, so that it is complete (its
+    // name may be the slot number) before any reader sees it.
+    template <typename Make> int32_t AddMade(Make&& make, std::string_view fullMessage) {
+        std::lock_guard lock(Mutex);
+        const int32_t count = Count();
+        for (int32_t i = 0; i < count; ++i) {
+            std::atomic<T*>& slot = Slot(i);
+            if (!slot.load(std::memory_order_relaxed)) {
+                slot.store(make(i), std::memory_order_release);
+                return i;
+            }
+        }
+        if (count >= Capacity)
+            ResourceTableFull(fullMessage);
+        return AppendLocked(make(count), fullMessage);
+    }
+
     // The object is always appended.
     int32_t Append(T* object, std::string_view fullMessage) {
         std::lock_guard lock(Mutex);

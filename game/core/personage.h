@@ -31,6 +31,33 @@ struct TModelMaterial {
     int32_t Scale;
 };
 
+// The battle AI's figures on one unit (112 bytes, twice inside TPersonage).
+struct TUnitEvaluation {
+    int64_t Worth;              // 0: value x 10,000
+    int32_t ActorStrike;        // 8
+    int32_t EarlyThreat;        // 12
+    int32_t ReachThreat;        // 16
+    int32_t ActorCounter;       // 20
+    int32_t ActorStanceCounter; // 24
+    int32_t LanceLoss;          // 28
+    int32_t EarlyMeleeThreat;   // 32
+    int32_t ReachMeleeThreat;   // 36
+    int32_t EarlyThreatCount;   // 40
+    int32_t ReachThreatCount;   // 44
+    int32_t EarlyMeleeCount;    // 48
+    int32_t ReachMeleeCount;    // 52
+    uint8_t FacesUnhurtable;    // 56
+    uint8_t Reserved57;         // 57
+    int16_t ThreatValue;        // 58
+    int16_t TargetCount;        // 60
+    uint8_t Reserved62[2];      // 62
+    int32_t BestStrike;         // 64
+    int32_t CounterOnActor;     // 68
+    int16_t FreeStrikeOnActor;  // 72
+    int16_t KillCount;          // 74
+    uint8_t Reserved76[36];     // 76
+};
+
 struct TPersonage {
     // ---- Template part (bytes 0..623): copied from the unit type at every recalculation. ----
     int32_t id;                        // 0
@@ -105,61 +132,117 @@ struct TPersonage {
     int32_t SpellBook[7][2];    // 640: (spell number, charges) per book place
     int16_t BattleHits;         // 696
     int16_t BattleInitiative;   // 698
-    uint8_t Battle700[28];      // 700: battle state
-    int16_t Stat[8];            // 728: derived statistics; Stat[0] is the maximum of hits
-    uint8_t UnitBonus[8];       // 744: UnitBonus[2] (746) is the weapon kind, UnitBonus[4] (748) the
-                                //      armour kind
-    uint8_t UnitBonusAdd[8];    // 752
-    int32_t Item[14];           // 760: equipped item numbers by slot
-    int32_t CurLevel;           // 816
-    int16_t Debt;               // 820
-    int16_t HitsCarry;          // 822
-    int32_t PersonalSeed;       // 824
-    uint8_t Trait[24];          // 828: TBonusType ordinals
-    ByteSet<26> BonusSet;       // 852: every bonus of the unit
-    uint8_t Reserved878[26];    // 878
-    uint8_t CohesionLevel;      // 904
-    uint8_t OriginalKind;       // 905
-    uint8_t DefinitionTag[4];   // 906: the "extra" bytes a unit was created with
-    uint8_t BoundToHero;        // 910: set only by a story action
-    uint8_t Reserved911[5];     // 911
-    int16_t HireCategory;       // 916: 0/5 recruit, 1 mercenary, 2 leader, 3/4 companion, -1 hero in
-                                //      transfer
-    uint8_t CastleDefenseLevel; // 918
-    uint8_t EncouragementLevel; // 919
-    uint8_t Reserved920[8];     // 920
-    int64_t WoundTime;          // 928: map time of the last wound-day recovery
-    int32_t ModelHandle;        // 936: map render mesh, -1 none
-    int32_t ModelHandle2;       // 940: arena render mesh, -1 none
-    int32_t Portrait[3];        // 944: small, medium, large sprites
-    int32_t FormationRow;       // 956: on a battle field the column
-    int32_t FormationPlace;     // 960: on a battle field the row
-    uint8_t Battle964[13];      // 964: battle state (the waited flag at 973)
-    uint8_t Mounted;            // 977
-    uint8_t Battle978[294];     // 978: battle state (active statistics 1101.., active bonuses 1133..)
-    int32_t LanceCharges;       // 1272
-    uint8_t Battle1276[244];    // 1276: battle state (actions 1276, 1280; facing 1480)
-    int32_t Wounds;             // 1520
-    int32_t WoundsTaken;        // 1524
-    int32_t FullHits;           // 1528
-    int32_t PendingLevelUps;    // 1532
-    uint8_t LevelUpFlag;        // 1536
-    uint8_t Reserved1537[7];    // 1537
-    int32_t FullInitiative;     // 1544
-    uint8_t Reserved1548[12];   // 1548
-    TModelMaterial Material;    // 1560
-    int32_t StanceListCount;    // 1616: battle
-    uint8_t StanceList[6];      // 1620: TBonusType ordinals
-    int16_t BeltCount;          // 1626
-    int16_t Belt[4];            // 1628: item slots of the potions usable in battle
-    int16_t UsedItemsCount;     // 1636
-    int16_t UsedItems[4];       // 1638: items used in this battle
-    uint8_t WoundedInBattle;    // 1646
-    uint8_t Reserved1647;       // 1647
-    int32_t RageLevel;          // 1648
-    uint8_t Reserved1652[29];   // 1652
-    uint8_t LanceChargeCount;   // 1681
-    uint8_t Reserved1682[30];   // 1682
+    int16_t
+        NaturalParamsTail[14];   // 700: battle: natural values 3..16 (BattleHits, BattleInitiative are 1, 2)
+    int16_t Stat[8];             // 728: derived statistics; Stat[0] is the maximum of hits
+    uint8_t UnitBonus[8];        // 744: UnitBonus[2] (746) is the weapon kind, UnitBonus[4] (748) the
+                                 //      armour kind
+    uint8_t UnitBonusAdd[8];     // 752
+    int32_t Item[14];            // 760: equipped item numbers by slot
+    int32_t CurLevel;            // 816
+    int16_t Debt;                // 820
+    int16_t HitsCarry;           // 822
+    int32_t PersonalSeed;        // 824
+    uint8_t Trait[24];           // 828: TBonusType ordinals
+    ByteSet<26> BonusSet;        // 852: every bonus of the unit
+    ByteSet<26> NaturalBonuses;  // 878: battle: the bonuses without battle effects
+    uint8_t CohesionLevel;       // 904
+    uint8_t OriginalKind;        // 905
+    uint8_t DefinitionTag[4];    // 906: the "extra" bytes a unit was created with
+    uint8_t BoundToHero;         // 910: set only by a story action
+    uint8_t Reserved911[5];      // 911
+    int16_t HireCategory;        // 916: 0/5 recruit, 1 mercenary, 2 leader, 3/4 companion, -1 hero in
+                                 //      transfer
+    uint8_t CastleDefenseLevel;  // 918
+    uint8_t EncouragementLevel;  // 919
+    uint8_t Reserved920[8];      // 920
+    int64_t WoundTime;           // 928: map time of the last wound-day recovery
+    int32_t ModelHandle;         // 936: map render mesh, -1 none
+    int32_t ModelHandle2;        // 940: arena render mesh, -1 none
+    int32_t Portrait[3];         // 944: small, medium, large sprites
+    int32_t FormationRow;        // 956: on a battle field the column
+    int32_t FormationPlace;      // 960: on a battle field the row
+    uint8_t AbilityReady[7];     // 964: battle: usable mark of each spell book place (battle AI)
+    uint8_t HasShield;           // 971: battle
+    uint8_t HasPolearm;          // 972: battle
+    uint8_t Waited;              // 973: battle: waited this turn
+    uint8_t SuppressionHits;     // 974: battle
+    uint8_t RegenerationBlocked; // 975: battle
+    uint8_t CommandedFlag;       // 976: battle: a neighbour holds tCommander
+    uint8_t Mounted;             // 977
+    uint8_t ActiveStance;        // 978: battle: TBonusType of the stance held, 0 none
+    uint8_t Battle979[5];        // 979
+    TUnitEvaluation CurrentEvaluation; // 984: battle AI
+    int32_t WorkingHealth;             // 1096: battle: health during an action or a trial
+    uint8_t Battle1100;                // 1100
+    int16_t ActiveParams[16];          // 1101: battle: working copy of the 16-value block at Stat
+    ByteSet<26> ActiveBonuses;         // 1133: battle: working copy of BonusSet
+    uint8_t Battle1159;                // 1159
+    TUnitEvaluation TrialEvaluation;   // 1160: battle AI, while a trial unit is set
+    int32_t LanceCharges;              // 1272
+    int32_t ActionsPerTurn;            // 1276: battle
+    int32_t ActionsLeft;               // 1280
+    int32_t MovedThisTurn;             // 1284
+    int32_t ReadyTurn;                 // 1288
+    uint8_t Battle1292[8];             // 1292
+    int32_t StunTurns;                 // 1300
+    int32_t FearTurns;                 // 1304
+    uint8_t Battle1308[8];             // 1308
+    int32_t HealthAtStart;             // 1316
+    int32_t LastActionSlot;            // 1320: battle screen: the last used action-bar slot
+    uint8_t Battle1324[20];            // 1324
+    int32_t BattleExp;                 // 1344: experience handed out by the last settlement
+    uint8_t Outcome;              // 1348: 0 unhurt, 2 wounded, 3 yielded, 4 withdrew, 5 knocked out, 6 dead
+    uint8_t Battle1349[3];        // 1349
+    int32_t SettleValue;          // 1352: collected per campaign slot after a battle
+    uint8_t Battle1356[4];        // 1356
+    int64_t ArmorDamage;          // 1360: value x 10,000
+    int32_t RunningEffects[5][4]; // 1368: per effect: spell, value, power, turns left
+    uint8_t Engaged;              // 1448
+    uint8_t PikeReady;            // 1449
+    uint8_t Battle1450;           // 1450
+    float Position[3];            // 1451: world position
+    float MoveOffset[3];          // 1463: world vector of a move being animated
+    uint8_t Battle1475[5];        // 1475
+    int64_t Facing;               // 1480: radians x 10,000
+    int64_t TurnStart;            // 1488
+    int64_t Turn;                 // 1496: turn still to be made
+    uint8_t CureMoveFlag;         // 1504
+    uint8_t Battle1505[7];        // 1505
+    int64_t EarnedExp;            // 1512: value x 10,000
+    int32_t Wounds;               // 1520
+    int32_t WoundsTaken;          // 1524
+    int32_t FullHits;             // 1528
+    int32_t PendingLevelUps;      // 1532
+    uint8_t LevelUpFlag;          // 1536
+    uint8_t Reserved1537[7];      // 1537
+    int32_t FullInitiative;       // 1544
+    uint8_t Reserved1548[8];      // 1548
+    uint8_t ParalysisTurns;       // 1556: battle
+    uint8_t Battle1557[3];        // 1557
+    TModelMaterial Material;      // 1560
+    int32_t StanceListCount;      // 1616: battle
+    uint8_t StanceList[6];        // 1620: TBonusType ordinals
+    int16_t BeltCount;            // 1626
+    int16_t Belt[4];              // 1628: item slots of the potions usable in battle
+    int16_t UsedItemsCount;       // 1636
+    int16_t UsedItems[4];         // 1638: items used in this battle
+    uint8_t WoundedInBattle;      // 1646
+    uint8_t Reserved1647;         // 1647
+    int32_t RageLevel;            // 1648
+    uint8_t Battle1652[4];        // 1652
+    int32_t AdjustFireTarget;     // 1656: battle
+    int32_t AdjustFireCount;      // 1660
+    int32_t StreamCount;          // 1664: repeats of the spell book place StreamSlot
+    uint8_t Battle1668[8];        // 1668
+    int32_t StreamSlot;           // 1676
+    uint8_t InvalidTurns;         // 1680
+    uint8_t LanceChargeCount;     // 1681
+    uint8_t ExtraActionUsed;      // 1682: battle
+    uint8_t Battle1683[13];       // 1683
+    int64_t RetreatValue;         // 1696: value x 10,000
+    uint8_t PoisonMark;           // 1704
+    uint8_t Battle1705[7];        // 1705
 };
 
 #pragma pack(pop)
@@ -177,6 +260,9 @@ static_assert(offsetof(TModelMaterial, Normal) == 44);
 static_assert(offsetof(TModelMaterial, Shadow) == 48);
 static_assert(offsetof(TModelMaterial, Scale) == 52);
 
+static_assert(sizeof(TUnitEvaluation) == 112);
+static_assert(offsetof(TUnitEvaluation, ThreatValue) == 58);
+static_assert(offsetof(TUnitEvaluation, BestStrike) == 64);
 static_assert(sizeof(TPersonage) == PersonageSize);
 
 // Copies the template part (bytes 0..623) of a unit type into a unit, keeping the unit's id, Index and a
@@ -239,7 +325,7 @@ VELMORA_AT(CurMana, 636);
 VELMORA_AT(SpellBook, 640);
 VELMORA_AT(BattleHits, 696);
 VELMORA_AT(BattleInitiative, 698);
-VELMORA_AT(Battle700, 700);
+VELMORA_AT(NaturalParamsTail, 700);
 VELMORA_AT(Stat, 728);
 VELMORA_AT(UnitBonus, 744);
 VELMORA_AT(UnitBonusAdd, 752);
@@ -250,7 +336,7 @@ VELMORA_AT(HitsCarry, 822);
 VELMORA_AT(PersonalSeed, 824);
 VELMORA_AT(Trait, 828);
 VELMORA_AT(BonusSet, 852);
-VELMORA_AT(Reserved878, 878);
+VELMORA_AT(NaturalBonuses, 878);
 VELMORA_AT(CohesionLevel, 904);
 VELMORA_AT(OriginalKind, 905);
 VELMORA_AT(DefinitionTag, 906);
@@ -264,17 +350,50 @@ VELMORA_AT(ModelHandle2, 940);
 VELMORA_AT(Portrait, 944);
 VELMORA_AT(FormationRow, 956);
 VELMORA_AT(FormationPlace, 960);
-VELMORA_AT(Battle964, 964);
+VELMORA_AT(AbilityReady, 964);
+VELMORA_AT(HasShield, 971);
+VELMORA_AT(HasPolearm, 972);
+VELMORA_AT(Waited, 973);
+VELMORA_AT(SuppressionHits, 974);
+VELMORA_AT(RegenerationBlocked, 975);
+VELMORA_AT(CommandedFlag, 976);
 VELMORA_AT(Mounted, 977);
-VELMORA_AT(Battle978, 978);
+VELMORA_AT(ActiveStance, 978);
+VELMORA_AT(CurrentEvaluation, 984);
+VELMORA_AT(WorkingHealth, 1096);
+VELMORA_AT(ActiveParams, 1101);
+VELMORA_AT(ActiveBonuses, 1133);
+VELMORA_AT(TrialEvaluation, 1160);
 VELMORA_AT(LanceCharges, 1272);
-VELMORA_AT(Battle1276, 1276);
+VELMORA_AT(ActionsPerTurn, 1276);
+VELMORA_AT(ActionsLeft, 1280);
+VELMORA_AT(MovedThisTurn, 1284);
+VELMORA_AT(ReadyTurn, 1288);
+VELMORA_AT(StunTurns, 1300);
+VELMORA_AT(FearTurns, 1304);
+VELMORA_AT(HealthAtStart, 1316);
+VELMORA_AT(LastActionSlot, 1320);
+VELMORA_AT(BattleExp, 1344);
+VELMORA_AT(Outcome, 1348);
+VELMORA_AT(SettleValue, 1352);
+VELMORA_AT(ArmorDamage, 1360);
+VELMORA_AT(RunningEffects, 1368);
+VELMORA_AT(Engaged, 1448);
+VELMORA_AT(PikeReady, 1449);
+VELMORA_AT(Position, 1451);
+VELMORA_AT(MoveOffset, 1463);
+VELMORA_AT(Facing, 1480);
+VELMORA_AT(TurnStart, 1488);
+VELMORA_AT(Turn, 1496);
+VELMORA_AT(CureMoveFlag, 1504);
+VELMORA_AT(EarnedExp, 1512);
 VELMORA_AT(Wounds, 1520);
 VELMORA_AT(WoundsTaken, 1524);
 VELMORA_AT(FullHits, 1528);
 VELMORA_AT(PendingLevelUps, 1532);
 VELMORA_AT(LevelUpFlag, 1536);
 VELMORA_AT(FullInitiative, 1544);
+VELMORA_AT(ParalysisTurns, 1556);
 VELMORA_AT(Material, 1560);
 VELMORA_AT(StanceListCount, 1616);
 VELMORA_AT(StanceList, 1620);
@@ -284,5 +403,13 @@ VELMORA_AT(UsedItemsCount, 1636);
 VELMORA_AT(UsedItems, 1638);
 VELMORA_AT(WoundedInBattle, 1646);
 VELMORA_AT(RageLevel, 1648);
+VELMORA_AT(AdjustFireTarget, 1656);
+VELMORA_AT(AdjustFireCount, 1660);
+VELMORA_AT(StreamCount, 1664);
+VELMORA_AT(StreamSlot, 1676);
+VELMORA_AT(InvalidTurns, 1680);
 VELMORA_AT(LanceChargeCount, 1681);
+VELMORA_AT(ExtraActionUsed, 1682);
+VELMORA_AT(RetreatValue, 1696);
+VELMORA_AT(PoisonMark, 1704);
 #undef VELMORA_AT

@@ -51,6 +51,42 @@ int32_t ItemTypeOf(int32_t reference) {
     return item == nullptr ? -1 : item->MainType;
 }
 
+// The 25 steps in their order. Defined beside the helpers every rule uses, so that a program linking any
+// unit rule links this definition too.
+void RecalcUnit(TPersonage& unit, uint8_t mode, int32_t kit, TItemList& displaced) {
+    using namespace unit_rules;
+    if (mode == RecalcGivenKit && kit == -1)
+        mode = RecalcRandomKit;
+    else if (mode == RecalcGivenKit && kit == 0)
+        mode = RecalcNewUnit;
+    TRecalc r{unit, mode, kit, displaced};
+    BeginRecalc(r);
+    CopyTemplate(r);
+    ApplyKindAndTraits(r);
+    KeepOldDefaults(r);
+    RenewLoadedUnit(r);
+    RestoreIndex(r);
+    PrepareHandsAndOldMaximum(r);
+    ComputeLevelStats(r);
+    Personalize(r);
+    LevelUpOldMaximum(r);
+    EquipByMode(r);
+    BuildSpellBook(r);
+    SetWeaponBonus(r);
+    SetArmourBonus(r);
+    BuildBonusSet(r);
+    ApplyItems(r);
+    AddTraits(r);
+    AddNecromancy(r);
+    SetLanceRider(r);
+    ChooseActionAgain(r);
+    SetNextLevelExperience(r);
+    ApplyWounds(r);
+    UpdateHits(r);
+    ClampStats(r);
+    RateStrength(r);
+}
+
 uint8_t ChooseMainAction(const TPersonage& unit) {
     int32_t blow = unit.Stat[2], shot = unit.Stat[3], magic = unit.Stat[4];
     if (blow > 0 && blow > shot && blow > magic)

@@ -268,37 +268,3 @@ void RateStrength(TRecalc& r) {
 }
 
 } // namespace unit_rules
-
-void RecalcUnit(TPersonage& unit, uint8_t mode, int32_t kit, TItemList& displaced) {
-    using namespace unit_rules;
-    if (mode == RecalcGivenKit && kit == -1)
-        mode = RecalcRandomKit;
-    else if (mode == RecalcGivenKit && kit == 0)
-        mode = RecalcNewUnit;
-    TRecalc r{unit, mode, kit, displaced};
-    BeginRecalc(r);
-    CopyTemplate(r);
-    ApplyKindAndTraits(r);
-    KeepOldDefaults(r);
-    RenewLoadedUnit(r);
-    RestoreIndex(r);
-    PrepareHandsAndOldMaximum(r);
-    ComputeLevelStats(r);
-    Personalize(r);
-    LevelUpOldMaximum(r);
-    EquipByMode(r);
-    BuildSpellBook(r);
-    SetWeaponBonus(r);
-    SetArmourBonus(r);
-    BuildBonusSet(r);
-    ApplyItems(r);
-    AddTraits(r);
-    AddNecromancy(r);
-    SetLanceRider(r);
-    ChooseActionAgain(r);
-    SetNextLevelExperience(r);
-    ApplyWounds(r);
-    UpdateHits(r);
-    ClampStats(r);
-    RateStrength(r);
-}

@@ -30,6 +30,7 @@ void QuietMessageBox(const std::string&, const std::string&, uint32_t) {}
 void SetTestEnvironment() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("XDG_DATA_HOME", VELMORA_TEST_HOME "/share", 1);
     setenv("XDG_RUNTIME_DIR", VELMORA_TEST_HOME "/runtime", 1);
     setenv("VELMORA_TEST_DATA", VELMORA_TEST_SOURCE, 1);

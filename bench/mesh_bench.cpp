@@ -1,0 +1,119 @@
+// Meshes: the import of a generated COLLADA grid of 50,176 vertices (223 x 223 quads, 298,374 corners
+// before the weld), the weld alone on the same corners, and the load of the same model from a ".D3D"
+// file through the mesh table on the recording device.
+#include "engine/system.h"
+#include "platform/d3d9/recording_device.h"
+#include "render/collada.h"
+#include "render/d3d_check.h"
+#include "render/mesh.h"
+#include "render/render_device.h"
+#include "tests/support/mesh_collada_fixture.h"
+#include "tests/support/mesh_writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int Quads = 223;
+
+std::string BenchFolder() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velmora_mesh_bench";
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+std::string WriteGridDae() {
+    const std::string path = BenchFolder() + "/grid.dae";
+    std::ofstream(path, std::ios::binary) << WriteDae(GridDae("Grid", Quads, Quads));
+    return path;
+}
+
+void BM_ImportColladaWithWeld(benchmark::State& state) {
+    const std::string path = WriteGridDae();
+    TWordArray indices;
+    T3D_VertexArray vertices;
+    for (auto _ : state) {
+        Load_Geometry_XML(path, "Grid", MESH_TEXTURED, 0, nullptr, indices, vertices);
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    state.counters["vertices"] = static_cast<double>(vertices.size());
+}
+
+// The corners of the grid as the importer builds them before the weld.
+void GridCorners(T3D_VertexArray& vertices, std::vector<TWeldKey>& keys, std::vector<uint32_t>& indices) {
+    auto corner = [](int x, int z) {
+        T3D_InputVertex v = ZeroInputVertex();
+        v.Position = {static_cast<float>(x), 0, static_cast<float>(z)};
+        v.Normal = {0, 1, 0};
+        v.TexCoord0 = {static_cast<float>(x) / Quads, 1.0f - static_cast<float>(z) / Quads};
+        return v;
+    };
+    for (int z = 0; z < Quads; ++z) {
+        for (int x = 0; x < Quads; ++x) {
+            const T3D_InputVertex a = corner(x, z), b = corner(x + 1, z), c = corner(x, z + 1),
+                                  e = corner(x + 1, z + 1);
+            for (const auto& t : {std::array{a, c, b}, std::array{b, c, e}}) {
+                const auto base = static_cast<uint32_t>(vertices.size());
+                vertices.insert(vertices.end(), t.begin(), t.end());
+                for (uint32_t k = 0; k < 3; ++k) {
+                    indices.push_back(base + k);
+                    keys.push_back(WeldKey(t[k], t[(k + 1) % 3], t[(k + 2) % 3]));
+                }
+            }
+        }
+    }
+}
+
+void BM_WeldOnly(benchmark::State& state) {
+    T3D_VertexArray vertices;
+    std::vector<TWeldKey> keys;
+    std::vector<uint32_t> indices;
+    GridCorners(vertices, keys, indices);
+    for (auto _ : state) {
+        state.PauseTiming();
+        T3D_VertexArray v = vertices;
+        std::vector<TWeldKey> k = keys;
+        std::vector<uint32_t> i = indices;
+        state.ResumeTiming();
+        WeldVertices(v, k, i);
+        benchmark::DoNotOptimize(v.data());
+    }
+    state.counters["corners"] = static_cast<double>(vertices.size());
+}
+
+void BM_LoadMeshFile(benchmark::State& state) {
+    TWordArray indices;
+    T3D_VertexArray vertices;
+    Load_Geometry_XML(WriteGridDae(), "Grid", MESH_TEXTURED, 0, nullptr, indices, vertices);
+    const std::string path = BenchFolder() + "/grid.d3d";
+    std::ofstream(path, std::ios::binary)
+        << WriteMeshFile({MakeMeshBlock("Grid", MESH_TEXTURED, vertices, indices)});
+
+    SetRenderSleepProc([](uint32_t) {});
+    auto session = d3d9::InstallRecordingBackend();
+    T3D_Render* render = T3D_Render::Create();
+    static int window;
+    render->InitDevice(reinterpret_cast<win32::HWND>(&window), 640, 480, false, 1, 0, d3d9::D3DFMT_D24S8);
+    for (auto _ : state) {
+        const int32_t index = render->Mesh_Add(MESH_TEXTURED, "grid", 1);
+        render->Mesh_Load(index, path, "Grid", 0);
+        state.PauseTiming();
+        render->Mesh_Delete(index);
+        session->TakeLog();
+        state.ResumeTiming();
+    }
+    state.counters["vertices"] = static_cast<double>(vertices.size());
+    render->Destroy();
+    d3d9::UninstallRecordingBackend();
+    std::filesystem::remove_all(BenchFolder());
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportColladaWithWeld)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeldOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMeshFile)->Unit(benchmark::kMillisecond);

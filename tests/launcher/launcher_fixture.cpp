@@ -1,0 +1,120 @@
+#include "tests/launcher/launcher_fixture.h"
+
+#include "platform/win32/code_page.h"
+
+namespace {
+
+FakeMachine machine;
+
+void FakeScreen(int32_t& width, int32_t& height) {
+    width = machine.ScreenWidth;
+    height = machine.ScreenHeight;
+}
+
+uint32_t FakeLocale() {
+    return machine.Locale;
+}
+
+void FakeSound(win32::HWND) {
+    if (machine.SoundFails)
+        FatalError("DirectSound.DirectSoundCreate8: DSERR_NODRIVER -> DIRECTSOUND INTERNAL ERROR");
+}
+
+void FakeSleep(uint32_t milliseconds) {
+    if (machine.OnSleep != nullptr)
+        machine.OnSleep(milliseconds);
+    machine.Sleeps.push_back(milliseconds);
+}
+
+} // namespace
+
+FakeMachine& Machine() {
+    return machine;
+}
+
+std::string SampleTexts() {
+    return "[Launcher]\r\n"
+           "bbRun_Eng=Game start\r\n"
+           "bbRun_Rus=\xD0\x9D\xD0\xB0\xD1\x87\xD0\xB0\xD1\x82\xD1\x8C\r\n"
+           "bbExit_Eng=Exit\r\n"
+           "rgLanguage_Eng=Language,English,Russian,Deutsch,Belarusian,Francais,Italiano,Espanol,Chinese,"
+           "Japanese\r\n"
+           "DefaultGame_Eng=Main game\r\n"
+           "PseudoFullScreen_Eng=(full screen)\r\n"
+           "MessageFatalErrorLogfile_Eng=No log\r\n"
+           "MessageNoSound_Eng=No sound\r\n"
+           "MessageNoGraph_Eng=No graphics\r\n"
+           "MessageNoVideoMemory_Eng=Only # MB (# MB)\r\n"
+           "MessageMinWidth_Eng=Width #\r\n"
+           "MessageMinHeight_Eng=Height #\r\n"
+           "MessageGameStartFailed_Eng=Cannot start (#)\r\n"
+           "MessageSaveFailed_Eng=Not saved\r\n"
+           "MessageUpdateStart_Eng=Update start\r\n"
+           "MessageUpdate_Eng=Updating\r\n"
+           "MessageUpdateEnd_Eng=Update end\r\n";
+}
+
+std::string SampleOptions() {
+    return "; shared options\r\n[Main]\r\nGlobal_Language=eng\r\nRender_ShadowsResolution=2048\r\n"
+           "Music_Enable=Yes\r\nScreenResolution=1600,900\r\nGameStartDelay=3000\r\nUsedVideo=0\r\n"
+           "Render_Adapter=0\r\nModName=\r\n";
+}
+
+void LauncherFixture::SetUp() {
+    vcl::Application::Initialize();
+    ResetLauncherModule();
+    ResetRunLog();
+    ResetSupportFolders();
+    ResetRenderDeviceModule();
+    ResetD3DCheck();
+    SetRenderSleepProc([](uint32_t) {});
+    machine = FakeMachine{};
+    TLauncherHooks& hooks = LauncherHooks();
+    hooks.ScreenSize = FakeScreen;
+    hooks.ThreadLocale = FakeLocale;
+    hooks.SoundProbe = FakeSound;
+    hooks.Sleep = FakeSleep;
+    Session = d3d9::InstallRecordingBackend();
+}
+
+void LauncherFixture::TearDown() {
+    Launcher.reset();
+    d3d9::UninstallRecordingBackend();
+    ResetD3DCheck();
+    ResetRenderDeviceModule();
+    ResetSupportFolders();
+    ResetSoundModule();
+    ResetRunLog();
+    ResetLauncherModule();
+    win32::ResetWindowLayer();
+    ErrorLog.clear();
+}
+
+void LauncherFixture::WriteFolder(bool game, bool options) {
+    if (game)
+        Folder.Write("Velmora_Tarn", "not a program\n");
+    if (options)
+        Folder.Write("Options_Game.ini", SampleOptions());
+    Folder.Write("Config/Texts.ini", SampleTexts());
+}
+
+TLauncher& LauncherFixture::Start(std::vector<std::string> arguments) {
+    TLauncherStart start;
+    start.Folder = Folder.Folder();
+    start.Arguments = std::move(arguments);
+    start.LocalAppData = AppData.Path().string();
+    Launcher.reset();
+    Launcher = std::make_unique<TLauncher>(std::move(start));
+    Launcher->MainForm = false;
+    // The folders were written behind the path cache's back.
+    InvalidatePathCache();
+    Launcher->FormCreate();
+    return *Launcher;
+}
+
+std::vector<std::string> LauncherFixture::MemoLines() const {
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < Launcher->Memo->LineCount(); ++i)
+        lines.push_back(win32::WideToUtf8(Launcher->Memo->Line(i)));
+    return lines;
+}

@@ -1,0 +1,190 @@
+#include "tests/launcher/launcher_fixture.h"
+
+#include "platform/win32/code_page.h"
+
+namespace {
+
+std::vector<std::string> ResolutionItems(TLauncher& launcher) {
+    std::vector<std::string> items;
+    for (int32_t i = 0; i < launcher.sComboBoxResolution->Count(); ++i)
+        items.push_back(win32::WideToUtf8(launcher.sComboBoxResolution->Item(i)));
+    return items;
+}
+
+// The keys of section Main in file order.
+std::vector<std::string> KeysOf(const std::string& text) {
+    std::vector<std::string> keys;
+    size_t start = text.find("[Main]");
+    while (start != std::string::npos) {
+        const size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            keys.push_back(line.substr(0, equals));
+        start = end == std::string::npos ? end : end + 1;
+    }
+    return keys;
+}
+
+using LauncherSettings = LauncherFixture;
+
+TEST_F(LauncherSettings, ResolutionsOfA1920By1080Desktop) {
+    WriteFolder();
+    TLauncher& launcher = Start();
+    const std::vector<std::string> all = {"1920 x 1080 (full screen)",
+                                          "1680 x 1050",
+                                          "1600 x 900",
+                                          "1440 x 1080",
+                                          "1440 x 960",
+                                          "1440 x 900",
+                                          "1400 x 1050",
+                                          "1366 x 768",
+                                          "1280 x 1024",
+                                          "1280 x 960",
+                                          "1280 x 854",
+                                          "1280 x 800",
+                                          "1280 x 768"};
+    EXPECT_EQ(ResolutionItems(launcher), all);
+    // The stored 1600 x 900 is selected.
+    EXPECT_EQ(launcher.sComboBoxResolution->ItemIndex(), 2);
+    EXPECT_EQ(launcher.ChosenWidth, 1600);
+    EXPECT_EQ(launcher.ChosenHeight, 900);
+
+    launcher.cbAspectRatio->UserClick();
+    EXPECT_EQ(ResolutionItems(launcher),
+              (std::vector<std::string>{"1920 x 1080 (full screen)", "1600 x 900", "1366 x 768"}));
+    EXPECT_EQ(launcher.ChosenWidth, 1600);
+}
+
+TEST_F(LauncherSettings, AStoredSizeTheListLacksSelectsTheDesktop) {
+    WriteFolder();
+    for (const char* stored : {"2560,1440", "1000,700", ""}) {
+        AppData.Write("Velmora_Tarn/Options_Game.ini",
+                      std::string("[Main]\r\nScreenResolution=") + stored + "\r\n");
+        TLauncher& launcher = Start();
+        EXPECT_EQ(launcher.sComboBoxResolution->ItemIndex(), 0) << stored;
+        EXPECT_EQ(launcher.ChosenWidth, 1920);
+        EXPECT_EQ(launcher.ChosenHeight, 1080);
+    }
+}
+
+TEST_F(LauncherSettings, ASmallDesktopListsItselfOnly) {
+    WriteFolder();
+    Machine().ScreenWidth = 1024;
+    Machine().ScreenHeight = 768;
+    TLauncher& launcher = Start();
+    EXPECT_EQ(ResolutionItems(launcher), std::vector<std::string>{"1024 x 768 (full screen)"});
+    EXPECT_EQ(launcher.ChosenHeight, 768);
+}
+
+TEST_F(LauncherSettings, PickingASizeOrAnAdapterSetsTheChosenSize) {
+    WriteFolder();
+    TLauncher& launcher = Start();
+    launcher.sComboBoxResolution->UserSelect(7);
+    EXPECT_EQ(launcher.ChosenWidth, 1366);
+    EXPECT_EQ(launcher.ChosenHeight, 768);
+    launcher.ChosenWidth = 0;
+    launcher.sComboBoxVideo->SetEnabled(true);
+    launcher.sComboBoxVideo->UserSelect(0);
+    EXPECT_EQ(launcher.ChosenWidth, 1366);
+}
+
+TEST_F(LauncherSettings, StoredOptionsSetTheControls) {
+    WriteFolder();
+    AppData.Write(
+        "Velmora_Tarn/Options_Game.ini",
+        "[Main]\r\nGlobal_Language=RUS\r\nRender_ShadowsResolution=4096\r\nRender_AntiAliasing=yes\r\n"
+        "Windowed_Mode=No\r\nMusic_Enable=No\r\nNo3Dsound=true\r\nGameStartDelay=1500\r\n");
+    TLauncher& launcher = Start();
+    EXPECT_EQ(launcher.rgLanguage->ItemIndex(), 1);
+    // The interface keeps the locale's language until the user clicks one.
+    EXPECT_EQ(launcher.LanguageCode, "Eng");
+    EXPECT_TRUE(launcher.cbShadowQuality->Checked());
+    EXPECT_TRUE(launcher.cbAntiAliasing->Checked());
+    EXPECT_TRUE(launcher.cbWindow->Checked());
+    EXPECT_TRUE(launcher.cbNoSound->Checked());
+    EXPECT_FALSE(launcher.cbNotUse3Dsound->Enabled());
+    EXPECT_EQ(StartDelay, 2000);
+}
+
+TEST_F(LauncherSettings, SaveWritesTheKeysInOrder) {
+    WriteFolder();
+    AppData.Write("Velmora_Tarn/Options_Game.ini", "[Main]\r\n");
+    TLauncher& launcher = Start();
+    launcher.cbShadowQuality->UserClick();
+    launcher.cbAntiAliasing->UserClick();
+    ASSERT_TRUE(launcher.SaveSettings());
+    const std::string saved = UserOptions();
+    EXPECT_EQ(KeysOf(saved),
+              (std::vector<std::string>{"Global_Language", "Render_AntiAliasing", "Render_SystemCursor",
+                                        "Render_ShadowsResolution", "Render_DisableShadowOnMap",
+                                        "Render_UseLowTextures", "Windowed_Mode", "AutoLoad", "Music_Enable",
+                                        "No3Dsound", "ScreenResolution", "UsedVideo", "Render_Adapter"}));
+    EXPECT_NE(saved.find("Global_Language=eng\r\nRender_AntiAliasing=Yes\r\nRender_SystemCursor=No\r\n"
+                         "Render_ShadowsResolution=2048\r\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("Windowed_Mode=Yes\r\nAutoLoad=No\r\nMusic_Enable=No\r\nNo3Dsound=No\r\n"
+                         "ScreenResolution=1920,1080\r\nUsedVideo=0\r\nRender_Adapter=0"),
+              std::string::npos)
+        << saved;
+}
+
+TEST_F(LauncherSettings, SaveFailsWithoutSectionMain) {
+    WriteFolder();
+    const std::string stored = "[Other]\r\nKey=1\r\n";
+    AppData.Write("Velmora_Tarn/Options_Game.ini", stored);
+    TLauncher& launcher = Start();
+    EXPECT_FALSE(launcher.SaveSettings());
+    EXPECT_EQ(UserOptions(), stored);
+}
+
+// What the user did not touch survives a save: long shadow sizes, mod lists, other languages.
+TEST_F(LauncherSettings, SaveKeepsWhatTheUserDidNotChange) {
+    WriteFolder();
+    const std::string stored = "[Main]\r\nGlobal_Language=pol\r\nRender_ShadowsResolution=4096\r\n"
+                               "ModName=first,second\r\nRender_Adapter=0\r\n";
+    AppData.Write("Velmora_Tarn/Options_Game.ini", stored);
+    TLauncher& launcher = Start();
+    ASSERT_TRUE(launcher.SaveSettings());
+    const std::string saved = UserOptions();
+    EXPECT_NE(saved.find("Global_Language=pol\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Render_ShadowsResolution=4096\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ModName=first,second\r\n"), std::string::npos) << saved;
+}
+
+TEST_F(LauncherSettings, SaveWritesWhatTheUserChanged) {
+    WriteFolder();
+    Folder.Write("Mods/Alpha/x", "x");
+    Session->AdapterDescriptions = {"First card", "Second card"};
+    AppData.Write("Velmora_Tarn/Options_Game.ini",
+                  "[Main]\r\nGlobal_Language=pol\r\nRender_ShadowsResolution=4096\r\n"
+                  "ModName=first,second\r\nRender_Adapter=0\r\n");
+    TLauncher& launcher = Start();
+    launcher.rgLanguage->UserClick(5);
+    launcher.cbShadowQuality->UserClick();
+    launcher.ListBoxMod->SetItemIndex(1);
+    launcher.sComboBoxVideo->UserSelect(1);
+    ASSERT_TRUE(launcher.SaveSettings());
+    const std::string saved = UserOptions();
+    EXPECT_NE(saved.find("Global_Language=Ita\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Render_ShadowsResolution=1024\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ModName=Alpha\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Render_Adapter=1\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("UsedVideo=1"), std::string::npos) << saved;
+}
+
+TEST_F(LauncherSettings, ExitLeavesTheOptionsFileByteIdentical) {
+    WriteFolder();
+    const std::string stored =
+        "; mine\r\n[Main]\r\nRender_AntiAliasing=no  \r\nScreenResolution=1600,900\r\n";
+    AppData.Write("Velmora_Tarn/Options_Game.ini", stored);
+    TLauncher& launcher = Start();
+    launcher.cbAntiAliasing->UserClick();
+    launcher.sComboBoxResolution->UserSelect(1);
+    launcher.bbExit->Click();
+    EXPECT_TRUE(launcher.Closed());
+    EXPECT_EQ(UserOptions(), stored);
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "tests/launcher/launcher_fixture.h"
+
+#include "engine/data_container.h"
+#include "launcher/update_archive.h"
+
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+// An update archive of the given files (name -> bytes).
+std::string WriteArchive(const TempDir& dir, const std::string& name,
+                         const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::string path = dir.Folder() + name;
+    TDatFile archive;
+    archive.Init();
+    for (const auto& [entry, bytes] : files)
+        archive.WriteRecords(entry, bytes.data(), 1, static_cast<int32_t>(bytes.size()));
+    EXPECT_TRUE(archive.Close(ClosePackedLevel1, path));
+    return path;
+}
+
+class UpdateArchive : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetSupportFolders();
+        // The game folder lies inside a folder of the test's own, so that nothing else writes beside it.
+        std::filesystem::create_directories(Outer.Path() / "game");
+        GamePath = GameFolder();
+    }
+    std::string GameFolder() const { return (Outer.Path() / "game").string() + "/"; }
+    std::string ReadGame(const std::string& relative) const { return Outer.Read("game/" + relative); }
+    void TearDown() override { ResetSupportFolders(); }
+    TempDir Outer;
+    TempDir Downloads;
+};
+
+TEST_F(UpdateArchive, EntriesBecomeFilesUnderTheGameFolder) {
+    Outer.Write("game/Data/Old.txt", "a much longer old file");
+    const std::string path = WriteArchive(Downloads, "update.dat",
+                                          {{"Data\\Maps\\north.map", "NORTH"}, {"Data\\Old.txt", "short"}});
+    ASSERT_TRUE(UnpackDatArchive(path, false));
+    EXPECT_EQ(ReadGame("Data/Maps/north.map"), "NORTH");
+    EXPECT_EQ(ReadGame("Data/Old.txt"), "short");
+    EXPECT_TRUE(IsFilePresent(path));
+    ASSERT_TRUE(UnpackDatArchive(path, true));
+    EXPECT_FALSE(IsFilePresent(path));
+}
+
+TEST_F(UpdateArchive, NamesThatLeaveTheGameFolderAreRefused) {
+    for (const char* name : {"..\\x", "Data\\..\\..\\x", "\\x", "/x", "C:\\x", "c:x", "Data\\\\x", ".\\x"}) {
+        EXPECT_FALSE(IsSafeArchiveEntryName(name)) << name;
+        const std::string path = WriteArchive(Downloads, "bad.dat", {{name, "bad"}, {"Good.txt", "good"}});
+        EXPECT_FALSE(UnpackDatArchive(path, true)) << name;
+        EXPECT_EQ(ReadGame("Good.txt"), "good");
+        EXPECT_TRUE(IsFilePresent(path));
+    }
+    EXPECT_FALSE(std::filesystem::exists(Outer.Path() / "x"));
+    EXPECT_TRUE(IsSafeArchiveEntryName("Data\\x..y\\z.txt"));
+}
+
+TEST_F(UpdateArchive, MissingOrDamagedArchivesGiveFalse) {
+    EXPECT_FALSE(UnpackDatArchive(Downloads.Folder() + "none.dat", false));
+    const std::string damaged = Downloads.Write("damaged.dat", "GBDF but nothing else");
+    EXPECT_FALSE(UnpackDatArchive(damaged, false));
+}
+
+// A subscription service of items kept in memory; each download completes after a number of polls.
+class FakeService : public TSubscriptionService {
+public:
+    struct Item {
+        std::string Name;
+        std::string Title;
+        uint32_t Time;
+        std::string Bytes;
+        int32_t Polls = 2; // -1: never completes
+        int32_t Polled = 0;
+    };
+    bool Starts = true;
+    std::vector<Item> Items;
+    std::vector<std::string> Calls;
+
+    bool Start() override {
+        Calls.push_back("Start");
+        return Starts;
+    }
+    void Shutdown() override { Calls.push_back("Shutdown"); }
+    int32_t ItemCount() override { return static_cast<int32_t>(Items.size()); }
+    std::string ItemName(int32_t i) override { return Items[static_cast<size_t>(i)].Name; }
+    std::string ItemTitle(int32_t i) override { return Items[static_cast<size_t>(i)].Title; }
+    uint32_t ItemSize(int32_t i) override {
+        return static_cast<uint32_t>(Items[static_cast<size_t>(i)].Bytes.size());
+    }
+    uint32_t ItemTime(int32_t i) override { return Items[static_cast<size_t>(i)].Time; }
+    void StartDownload(int32_t i) override {
+        Calls.push_back("Download " + Items[static_cast<size_t>(i)].Name);
+    }
+    int32_t DownloadProgress(int32_t i) override {
+        Item& item = Items[static_cast<size_t>(i)];
+        if (item.Polls < 0)
+            return 50;
+        return item.Polled++ < item.Polls ? 50 : 100;
+    }
+    void CopyData(int32_t i, void* buffer) override {
+        const std::string& bytes = Items[static_cast<size_t>(i)].Bytes;
+        std::copy(bytes.begin(), bytes.end(), static_cast<char*>(buffer));
+    }
+};
+
+std::string ArchiveBytes(const TempDir& dir, const std::string& entry, const std::string& content) {
+    const std::string path = WriteArchive(dir, "built.dat", {{entry, content}});
+    std::string bytes;
+    ReadWholeFile(path, bytes);
+    return bytes;
+}
+
+// The memo as the run shows it just before it puts the old text back (its last wait).
+TLauncher* runningLauncher = nullptr;
+std::vector<std::u16string> memoAtEnd;
+void WatchMemo(uint32_t milliseconds) {
+    if (milliseconds != 500 || runningLauncher == nullptr)
+        return;
+    memoAtEnd.clear();
+    for (int32_t i = 0; i < runningLauncher->Memo->LineCount(); ++i)
+        memoAtEnd.push_back(runningLauncher->Memo->Line(i));
+}
+
+using UpdateRun = LauncherFixture;
+
+TEST_F(UpdateRun, NewerItemsAreDownloadedAndUnpackedOthersOnlyListed) {
+    WriteFolder();
+    TempDir downloads;
+    setenv("TMP", downloads.Path().c_str(), 1);
+    Folder.Write("Subscribes.Ini", "[same]\r\nUpdateTime=4000000000\r\n");
+    FakeService service;
+    service.Items = {
+        {"fresh", "Fresh maps", 4000000001u, ArchiveBytes(downloads, "Maps\\fresh.map", "FRESH")},
+        {"", "Nameless", 5, ""},
+        {"same", "Same time", 4000000000u, ArchiveBytes(downloads, "Maps\\same.map", "SAME")},
+        {"stuck", "Never ends", 7, ArchiveBytes(downloads, "Maps\\stuck.map", "STUCK"), -1},
+        {"../evil", "Climbing", 9, ArchiveBytes(downloads, "evil.map", "EVIL")}};
+    TLauncher& launcher = Start();
+    launcher.SubscriptionService = &service;
+    runningLauncher = &launcher;
+    Machine().OnSleep = WatchMemo;
+    EXPECT_TRUE(launcher.UpdateSubscriptions());
+    runningLauncher = nullptr;
+    unsetenv("TMP");
+
+    // Every named item is listed, downloaded or not.
+    EXPECT_EQ(memoAtEnd,
+              (std::vector<std::u16string>{u"Update start", u"Updating Fresh maps", u"Updating Same time",
+                                           u"Updating Never ends", u"Updating Climbing", u"Update end"}));
+
+    EXPECT_EQ(Folder.Read("Maps/fresh.map"), "FRESH");
+    EXPECT_FALSE(IsFilePresent(Folder.Folder() + "Maps/same.map"));
+    EXPECT_FALSE(IsFilePresent(Folder.Folder() + "Maps/stuck.map"));
+    EXPECT_FALSE(IsFilePresent(Folder.Folder() + "evil.map"));
+    EXPECT_EQ(service.Calls, (std::vector<std::string>{"Start", "Download fresh", "Download stuck"}));
+    const std::string subscriptions = Folder.Read("Subscribes.Ini");
+    EXPECT_NE(subscriptions.find("[fresh]\r\nUpdateTime=4000000001"), std::string::npos) << subscriptions;
+    EXPECT_EQ(subscriptions.find("UpdateTime=7"), std::string::npos) << subscriptions;
+    // The wait for the stuck item ended at the time limit.
+    uint32_t waited = 0;
+    for (uint32_t sleep : Machine().Sleeps)
+        waited += sleep == 100 ? 100 : 0;
+    EXPECT_EQ(waited, TLauncher::DownloadTimeLimit + 200);
+    // The memo is back as it was (empty and hidden), the buttons as they were.
+    EXPECT_EQ(launcher.Memo->LineCount(), 0);
+    EXPECT_FALSE(launcher.GroupBoxMessage->Visible());
+    EXPECT_TRUE(launcher.bbRun->Enabled());
+    EXPECT_TRUE(launcher.ServiceStarted);
+    launcher.bbExit->Click();
+    EXPECT_EQ(service.Calls.back(), "Shutdown");
+}
+
+TEST_F(UpdateRun, WithoutAServiceTheRunEndsWithoutChanges) {
+    WriteFolder();
+    Machine().ScreenWidth = 1000;
+    TLauncher& launcher = Start();
+    EXPECT_FALSE(launcher.bbUpdate->Enabled());
+    EXPECT_FALSE(launcher.GroupBoxSubscribes->Visible());
+    EXPECT_FALSE(launcher.UpdateSubscriptions());
+    EXPECT_EQ(MemoLines(), std::vector<std::string>{"Width 1000"});
+    EXPECT_TRUE(launcher.GroupBoxMessage->Visible());
+    EXPECT_FALSE(launcher.bbEditor->Enabled());
+    EXPECT_FALSE(vcl::Application::BusyCursor());
+    EXPECT_FALSE(IsFilePresent(Folder.Folder() + "Subscribes.Ini"));
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+// A stand-in game program for the launcher's hand-off tests: it looks for the launcher's release
+// mutex and writes "found" or "missing" (followed by " with arguments" when it got any) into the file
+// named by VELMORA_STUB_REPORT.
+#include "platform/win32/named_mutex.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char**) {
+    win32::HANDLE mutex = win32::OpenMutex(win32::SYNCHRONIZE, false, "Velmora_Release");
+    const bool found = mutex != nullptr;
+    if (found)
+        win32::CloseHandle(mutex);
+    const char* report = std::getenv("VELMORA_STUB_REPORT");
+    if (report == nullptr)
+        return 2;
+    // Written aside and renamed, so the test never reads half a report.
+    const std::string partial = std::string(report) + ".part";
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    if (file == nullptr)
+        return 3;
+    std::fputs(found ? "found" : "missing", file);
+    // The launcher starts the game without arguments.
+    if (argc > 1)
+        std::fputs(" with arguments", file);
+    std::fclose(file);
+    std::rename(partial.c_str(), report);
+    return found ? 0 : 1;
+}

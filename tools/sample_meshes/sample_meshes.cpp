@@ -1,0 +1,249 @@
+// Generates the sample meshes into the run folder given as the only argument: the battle field's hex
+// ring pieces, circle and arrow, the map's route arrow, a ground quad, two box buildings and a skinned
+// humanoid. Every file is read back with the game's own reader before the program ends; a file that
+// does not read back fails the build.
+#include "tools/sample_meshes/sample_meshes.h"
+
+#include "engine/file_utils.h"
+#include "render/vertex_formats.h"
+#include "tests/support/mesh_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace {
+
+constexpr TVector3 Up{0, 1, 0};
+constexpr uint32_t White = 0xFFFFFFFFu;
+
+// Corner k of the unit hexagon (flat on the ground, corners at 30 + 60 k degrees).
+TVector2 HexCorner(int k, float radius) {
+    const float angle = std::numbers::pi_v<float> / 6 + static_cast<float>(k) * std::numbers::pi_v<float> / 3;
+    return {radius * std::cos(angle), radius * std::sin(angle)};
+}
+
+TVector2 Lerp2(TVector2 a, TVector2 b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+
+// A flat quad on the ground from the outer edge (o0, o1) to the inner edge (i0, i1).
+void AppendFlatQuad(T3D_VertexArray& vertices, TWordArray& indices, TVector2 o0, TVector2 o1, TVector2 i0,
+                    TVector2 i1, float u0, float u1) {
+    const auto base = static_cast<uint16_t>(vertices.size());
+    vertices.push_back(SampleVertex({o0.x, 0, o0.y}, Up, {u0, 0}));
+    vertices.push_back(SampleVertex({o1.x, 0, o1.y}, Up, {u1, 0}));
+    vertices.push_back(SampleVertex({i1.x, 0, i1.y}, Up, {u1, 1}));
+    vertices.push_back(SampleVertex({i0.x, 0, i0.y}, Up, {u0, 1}));
+    // Front faces: (v1 - v0) x (v2 - v0) points up.
+    const TVector3 face = Vec3Cross(Vec3Sub(vertices[base + 1u].Position, vertices[base].Position),
+                                    Vec3Sub(vertices[base + 2u].Position, vertices[base].Position));
+    static constexpr uint16_t up[6] = {0, 1, 2, 0, 2, 3};
+    static constexpr uint16_t down[6] = {0, 2, 1, 0, 3, 2};
+    for (uint16_t i : face.y >= 0 ? up : down)
+        indices.push_back(static_cast<uint16_t>(base + i));
+}
+
+// The ring piece of side (1..6) and third (0 right, 1 centre, 2 left).
+TMeshFileBlock HexPart(int side, int third) {
+    static const char* const kinds[3] = {"R", "C", "L"};
+    const float outer = 1.0f, inner = 0.88f;
+    const float t0 = static_cast<float>(third) / 3, t1 = static_cast<float>(third + 1) / 3;
+    const TVector2 a = HexCorner(side - 1, outer), b = HexCorner(side % 6, outer);
+    const TVector2 c = HexCorner(side - 1, inner), d = HexCorner(side % 6, inner);
+    T3D_VertexArray vertices;
+    TWordArray indices;
+    AppendFlatQuad(vertices, indices, Lerp2(a, b, t0), Lerp2(a, b, t1), Lerp2(c, d, t0), Lerp2(c, d, t1), t0,
+                   t1);
+    char name[32];
+    std::snprintf(name, sizeof name, "HexPart_%s%02d", kinds[third], side);
+    TMeshFileBlock block = MakeMeshBlock(name, MESH_TEXTURED, vertices, indices);
+    block.Textures = {{"Hex_Select.dds", 1, 0}};
+    return block;
+}
+
+TMeshFileBlock HexCircle() {
+    T3D_VertexArray vertices;
+    TWordArray indices;
+    for (int side = 1; side <= 6; ++side)
+        AppendFlatQuad(vertices, indices, HexCorner(side - 1, 1.0f), HexCorner(side % 6, 1.0f),
+                       HexCorner(side - 1, 0.94f), HexCorner(side % 6, 0.94f), 0, 1);
+    TMeshFileBlock block = MakeMeshBlock("Hex_Circle", MESH_TEXTURED, vertices, indices);
+    block.Textures = {{"Hex_Circle.dds", 1, 0}};
+    return block;
+}
+
+// A flat arrow pointing along +x: a shaft and a head, at the given height.
+void AppendArrow(T3D_VertexArray& vertices, TWordArray& indices, float height, uint32_t color) {
+    const TVector2 outline[7] = {{-0.5f, -0.1f}, {0.1f, -0.1f}, {0.1f, -0.25f}, {0.5f, 0},
+                                 {0.1f, 0.25f},  {0.1f, 0.1f},  {-0.5f, 0.1f}};
+    const auto base = static_cast<uint16_t>(vertices.size());
+    for (const TVector2& p : outline) {
+        T3D_InputVertex v = SampleVertex({p.x, height, p.y}, Up, {p.x + 0.5f, p.y + 0.5f});
+        v.Color = color;
+        v.Tangent = {1, 0, 0};
+        v.Binormal = {0, 0, -1};
+        vertices.push_back(v);
+    }
+    // Shaft (0, 1, 5, 6) and head (2, 3, 4), wound like the rest of the set.
+    for (uint16_t i : {0, 6, 5, 0, 5, 1, 2, 4, 3})
+        indices.push_back(static_cast<uint16_t>(base + i));
+}
+
+TMeshFileBlock FlatArrow() {
+    T3D_VertexArray vertices;
+    TWordArray indices;
+    AppendArrow(vertices, indices, 0, White);
+    TMeshFileBlock block = MakeMeshBlock("Hex_FlatArrow", MESH_TEXTURED, vertices, indices);
+    block.Textures = {{"Hex_Arrow.dds", 1, 0}};
+    return block;
+}
+
+TMeshFileBlock WayArrow() {
+    T3D_VertexArray vertices;
+    TWordArray indices;
+    AppendArrow(vertices, indices, 0.05f, 0xFFFFD040u);
+    return MakeMeshBlock("Pass_arrow", MESH_NORMALMAPPED, vertices, indices);
+}
+
+TMeshFileBlock Ground() {
+    T3D_VertexArray vertices;
+    TWordArray indices;
+    AppendFlatQuad(vertices, indices, {-10, 10}, {10, 10}, {-10, -10}, {10, -10}, 0, 8);
+    for (T3D_InputVertex& v : vertices) {
+        v.TexCoord0.y *= 8;
+        v.Tangent = {1, 0, 0};
+        v.Binormal = {0, 0, -1};
+    }
+    TMeshFileBlock block = MakeMeshBlock("Ground", MESH_NORMALMAPPED, vertices, indices);
+    block.Textures = {{"Ground_d.dds", 0, 0}, {"Ground_n.dds", 0, 2}};
+    return block;
+}
+
+// A box building of the footprint width x depth and the height: the drawn body, the solid footprint
+// ("Collision") and the walkable area in front of its door ("Enter").
+SampleMeshFile Building(const std::string& path, const std::string& texture, float width, float depth,
+                        float height) {
+    SampleMeshFile file{path, {}};
+    T3D_VertexArray vertices;
+    TWordArray indices;
+    AppendBox(vertices, indices, {-width / 2, 0, -depth / 2}, {width / 2, height, depth / 2});
+    TMeshFileBlock body = MakeMeshBlock("Body", MESH_NORMALMAPPED, vertices, indices);
+    body.Textures = {{texture + "_d.dds", 0, 0}, {texture + "_n.dds", 0, 2}};
+    vertices.clear();
+    indices.clear();
+    AppendBox(vertices, indices, {-width / 2, 0, -depth / 2}, {width / 2, 0.2f, depth / 2});
+    TMeshFileBlock collision = MakeMeshBlock("Collision", MESH_NORMALMAPPED, vertices, indices);
+    vertices.clear();
+    indices.clear();
+    AppendFlatQuad(vertices, indices, {-0.6f, -depth / 2 - 1.2f}, {0.6f, -depth / 2 - 1.2f},
+                   {-0.6f, -depth / 2}, {0.6f, -depth / 2}, 0, 1);
+    TMeshFileBlock enter = MakeMeshBlock("Enter", MESH_NORMALMAPPED, vertices, indices);
+    file.Blocks = {body, collision, enter};
+    return file;
+}
+
+std::vector<SampleMeshFile> SampleFiles() {
+    std::vector<SampleMeshFile> files;
+    SampleMeshFile parts{"Interface/Common/Hex_Parts.D3D", {}};
+    for (int side = 1; side <= 6; ++side)
+        for (int third = 0; third < 3; ++third)
+            parts.Blocks.push_back(HexPart(side, third));
+    files.push_back(parts);
+    files.push_back({"Interface/Common/Hex_Circle.D3D", {HexCircle()}});
+    files.push_back({"Interface/Common/Hex_FlatArrow.D3D", {FlatArrow()}});
+    files.push_back({"Interface/Common/Way_Arrow.D3D", {WayArrow()}});
+    files.push_back({"Models/Ground.D3D", {Ground()}});
+    files.push_back(Building("Models/Buildings/House.D3D", "House", 4, 3, 3));
+    files.push_back(Building("Models/Buildings/Tower.D3D", "Tower", 3, 3, 8));
+    files.push_back(HumanoidFile());
+    return files;
+}
+
+// Reads every block of the written bytes back with the game's reader.
+bool ReadsBack(const std::string& bytes, const SampleMeshFile& file) {
+    size_t offset = 0;
+    for (size_t i = 0; i < file.Blocks.size(); ++i) {
+        TMeshFileBlock block;
+        size_t next = 0;
+        if (!ParseMeshFileBlock(bytes, offset, block, next) || block.Name != file.Blocks[i].Name ||
+            block.VertexData != file.Blocks[i].VertexData || (next == 0) != (i + 1 == file.Blocks.size()))
+            return false;
+        offset = next;
+    }
+    return true;
+}
+
+} // namespace
+
+T3D_InputVertex SampleVertex(TVector3 position, TVector3 normal, TVector2 coord) {
+    T3D_InputVertex v = ZeroInputVertex();
+    v.Position = position;
+    v.Normal = normal;
+    v.TexCoord0 = coord;
+    v.Color = White;
+    return v;
+}
+
+void AppendBox(T3D_VertexArray& vertices, TWordArray& indices, TVector3 lo, TVector3 hi) {
+    // Each face: its normal, tangent and four corners wound so that (c1 - c0) x (c2 - c0) points
+    // outwards: the device's front faces.
+    struct Face {
+        TVector3 Normal, Tangent;
+        TVector3 Corners[4];
+    };
+    const Face faces[6] = {
+        {{0, 0, -1},
+         {1, 0, 0},
+         {{lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}}},
+        {{0, 0, 1},
+         {-1, 0, 0},
+         {{hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}}},
+        {{-1, 0, 0},
+         {0, 0, -1},
+         {{lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}}},
+        {{1, 0, 0},
+         {0, 0, 1},
+         {{hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}}},
+        {{0, 1, 0},
+         {1, 0, 0},
+         {{lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}}},
+        {{0, -1, 0},
+         {1, 0, 0},
+         {{lo.x, lo.y, hi.z}, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}}},
+    };
+    const TVector2 coords[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    for (const Face& face : faces) {
+        const auto base = static_cast<uint16_t>(vertices.size());
+        for (int k = 0; k < 4; ++k) {
+            T3D_InputVertex v = SampleVertex(face.Corners[k], face.Normal, coords[k]);
+            v.Tangent = face.Tangent;
+            v.Binormal = Vec3Cross(face.Normal, face.Tangent);
+            vertices.push_back(v);
+        }
+        for (uint16_t i : {0, 1, 2, 0, 2, 3})
+            indices.push_back(static_cast<uint16_t>(base + i));
+    }
+}
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: sample_meshes <run folder>\n");
+        return 2;
+    }
+    const std::string root = std::string(argv[1]) + "/";
+    for (const SampleMeshFile& file : SampleFiles()) {
+        const std::string path = root + file.Path;
+        const std::string bytes = WriteMeshFile(file.Blocks);
+        if (!ForceDirectories(ExtractFolderPart(path)) || !WriteFileAtomic(path, bytes)) {
+            std::fprintf(stderr, "sample_meshes: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::string written;
+        if (!ReadWholeFile(path, written) || !ReadsBack(written, file)) {
+            std::fprintf(stderr, "sample_meshes: %s does not read back\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,21 @@
+// The sample meshes of the game's data set, written as ".D3D" files by the tests' mesh writer.
+#pragma once
+
+#include "render/mesh_file.h"
+
+#include <string>
+#include <vector>
+
+// One mesh file of the sample set: its path below the run folder and its blocks.
+struct SampleMeshFile {
+    std::string Path;
+    std::vector<TMeshFileBlock> Blocks;
+};
+
+// Helpers shared by the generators.
+T3D_InputVertex SampleVertex(TVector3 position, TVector3 normal, TVector2 coord);
+// Appends an axis-aligned box (24 vertices, 36 indices, normals outwards) to the arrays.
+void AppendBox(T3D_VertexArray& vertices, TWordArray& indices, TVector3 low, TVector3 high);
+
+// The skinned humanoid: ten bones and keyframed clips for three weapon prefixes.
+SampleMeshFile HumanoidFile();
