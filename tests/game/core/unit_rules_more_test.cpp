@@ -154,4 +154,19 @@ TEST(EquipSlots, SlotsTakeOnlyTheirTypes) {
     EXPECT_EQ(displaced, TItemList{halberd});
 }
 
+TEST(Recalc, LoadedUnitsCapHitsAndRenewTheirBonusCopies) {
+    RulesWorld world;
+    int32_t type = world.AddType([](TPersonage& t) { t.Bonus[0] = Ord(TBonusType::Pavise); });
+    TPersonage unit = world.NewUnit(type); // 22 hits
+    unit.CurHits = 500;
+    unit.UnitBonus[0] = Ord(TBonusType::Ambush);
+    unit.HitsCarry = 0;
+    TItemList displaced;
+    RecalcUnit(unit, RecalcLoaded, -1, displaced);
+    EXPECT_EQ(unit.UnitBonus[0], Ord(TBonusType::Pavise));
+    EXPECT_EQ(unit.CurHits, 22) << "capped at the full hits, then shifted as in mode 0";
+    EXPECT_TRUE(unit.BonusSet.Has(Ord(TBonusType::Pavise)));
+    EXPECT_FALSE(unit.BonusSet.Has(Ord(TBonusType::Ambush)));
+}
+
 } // namespace
