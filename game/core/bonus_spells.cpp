@@ -130,7 +130,7 @@ void LoadBonuses(bool withIcons) {
         return;
     TContentGraphics* graphics = withIcons ? ContentGraphics() : nullptr;
     content_loading::TextureDefaultsScope defaults(graphics, 3, 2);
-    content_loading::SkipReport skipped("Bonuses.Ini", "group outside 1..21 or past 203 levels");
+    content_loading::SkipReport skipped("Bonuses.Ini", "skipped: group outside 1..21 or past 203 levels");
     for (int32_t section = 0; section < file->Main.SectionCount(); ++section)
         ReadBonusSection(*file, section, skipped, graphics);
     CloseLocalizedIni(*file);

@@ -41,13 +41,14 @@ private:
     TContentGraphics* graphics_;
 };
 
-// Counts the sections a loader skips and reports them in one line on standard error.
+// Counts the sections a loader leaves out and reports them in one line on standard error ("what" says
+// what happened to them and why).
 class SkipReport {
 public:
     SkipReport(const char* file, const char* what) : file_(file), what_(what) {}
     ~SkipReport() {
         if (count_ > 0)
-            std::fprintf(stderr, "%s: %d section(s) skipped (%s), first \"%s\"\n", file_, count_, what_,
+            std::fprintf(stderr, "%s: %d section(s) %s, first \"%s\"\n", file_, count_, what_,
                          first_.c_str());
     }
     SkipReport(const SkipReport&) = delete;

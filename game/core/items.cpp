@@ -198,7 +198,7 @@ void LoadItems(bool withModels) {
     if (std::unique_ptr<TLocalizedIni> file = OpenLocalizedIni("Items.Ini")) {
         TIniFile materials;
         materials.Load(PersonagesPath + "Settings\\Weapons.kvs");
-        content_loading::SkipReport skipped("Items.Ini", "past 600 items");
+        content_loading::SkipReport skipped("Items.Ini", "skipped: past 600 items");
         for (int32_t section = 0; section < file->Main.SectionCount(); ++section)
             ReadItemSection(*file, section, materials, skipped);
         CloseLocalizedIni(*file);

@@ -163,8 +163,9 @@ void LoadSpells(bool withIcons) {
     TContentGraphics* graphics = withIcons ? ContentGraphics() : nullptr;
     {
         content_loading::TextureDefaultsScope defaults(graphics, 3, 2);
-        content_loading::SkipReport skipped("Spells.Ini", "past 100 spells");
-        content_loading::SkipReport schoolFull("Spells.Ini", "past 20 battle spells of a school");
+        content_loading::SkipReport skipped("Spells.Ini", "skipped: past 100 spells");
+        content_loading::SkipReport schoolFull("Spells.Ini",
+                                               "left out of their school's list: past 20 battle spells");
         int32_t spellSections = file->Main.SectionCount() - SchoolSectionCount;
         for (int32_t section = 0; section < spellSections; ++section)
             ReadSpellSection(*file, section, skipped, schoolFull, graphics);

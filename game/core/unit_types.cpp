@@ -236,7 +236,7 @@ void LoadUnitTypes(bool withPortraits) {
     TIniFile materials;
     materials.Load(PersonagesPath + "Settings\\Personages.kvs");
     {
-        content_loading::SkipReport skipped("Units.Ini", "past 255 unit types");
+        content_loading::SkipReport skipped("Units.Ini", "skipped: past 255 unit types");
         for (int32_t section = 0; section < file->Main.SectionCount(); ++section)
             ReadUnitSection(*file, section, materials, skipped);
     }
