@@ -6,8 +6,12 @@
 
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
+#include "gui/gui_console.h"
 #include "gui/gui_drawing.h"
+#include "gui/gui_edit.h"
+#include "gui/gui_label.h"
 #include "gui/gui_object.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_scroll_bar.h"
+#include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
