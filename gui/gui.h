@@ -9,6 +9,7 @@
 #include "gui/gui_console.h"
 #include "gui/gui_drawing.h"
 #include "gui/gui_edit.h"
+#include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
 #include "gui/gui_object.h"
 #include "gui/gui_processor.h"

@@ -1,6 +1,7 @@
 #include "gui/gui_drawing.h"
 
 #include "engine/records.h"
+#include "render/render_device.h"
 
 namespace {
 
@@ -55,6 +56,13 @@ int32_t NoGlyphAdvance(T3D_Render*, int32_t, char16_t) {
     return 0;
 }
 void NoPushClip(T3D_Render*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+bool DeviceSize(T3D_Render* render, int32_t, const std::string&, int32_t& width, int32_t& height) {
+    if (render == nullptr)
+        return false;
+    width = render->Width;
+    height = render->Height;
+    return true;
+}
 
 TGuiTextProcs WithDefaults(const TGuiTextProcs& p) {
     TGuiTextProcs r = p;
@@ -70,6 +78,7 @@ TGuiTextProcs WithDefaults(const TGuiTextProcs& p) {
     r.GlyphAdvance = p.GlyphAdvance ? p.GlyphAdvance : NoGlyphAdvance;
     r.PushClip = p.PushClip ? p.PushClip : NoPushClip;
     r.PopClip = p.PopClip ? p.PopClip : NoSpriteOp;
+    r.PassSize = p.PassSize ? p.PassSize : DeviceSize;
     return r;
 }
 
@@ -133,4 +142,9 @@ void GuiPushClip(T3D_Render* render, int32_t scene, int32_t left, int32_t top, i
 
 void GuiPopClip(T3D_Render* render, int32_t scene) {
     textProcs.PopClip(render, scene);
+}
+
+bool GuiPassSize(T3D_Render* render, int32_t scene, const std::string& pass, int32_t& width,
+                 int32_t& height) {
+    return textProcs.PassSize(render, scene, pass, width, height);
 }

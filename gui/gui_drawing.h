@@ -77,6 +77,10 @@ struct TGuiTextProcs {
     void (*PushClip)(T3D_Render* render, int32_t scene, int32_t left, int32_t top, int32_t right,
                      int32_t bottom) = nullptr;
     void (*PopClip)(T3D_Render* render, int32_t scene) = nullptr;
+    // The size of the render pass of that name in the scene; false when there is none. The default
+    // gives the device's size, which is what a pass of size 0 takes.
+    bool (*PassSize)(T3D_Render* render, int32_t scene, const std::string& pass, int32_t& width,
+                     int32_t& height) = nullptr;
 };
 
 // The procedures in use; a member left nullptr gets the default (no sprites, no fonts, no clipping).
@@ -96,6 +100,7 @@ bool GuiFontInfo(T3D_Render* render, int32_t font, int32_t& spacing, int32_t& li
 int32_t GuiGlyphAdvance(T3D_Render* render, int32_t font, char16_t c);
 void GuiPushClip(T3D_Render* render, int32_t scene, int32_t left, int32_t top, int32_t right, int32_t bottom);
 void GuiPopClip(T3D_Render* render, int32_t scene);
+bool GuiPassSize(T3D_Render* render, int32_t scene, const std::string& pass, int32_t& width, int32_t& height);
 
 // The renderer's own sprites and fonts (its sprite and font tables) behind every procedure above that
 // does not need a scene: sprite sizes, text measures, the text procedures other than clipping. The draw
