@@ -210,18 +210,22 @@ bool Emit(TParticleSystem& s, int32_t time, float fromX, float fromY, float toX,
     } else if (emissionTime(count) + longest < time) {
         first = count + 1;
     }
+    // More emissions than the pool holds would only recycle each other: the last pool-full are made.
+    first = std::max(first, count - static_cast<int64_t>(s.Particles.size()) + 1);
     const bool moved = fromX != toX || fromY != toY;
+    size_t freeFrom = 0; // slots below it were found taken in this call
     for (int64_t k = first; k <= count; ++k) {
         const int64_t te = emissionTime(k);
         const int32_t life = s.MinTime + R(s.MaxTime - s.MinTime);
         if (te + life < time)
             continue;
         size_t slot = s.Particles.size();
-        for (size_t i = 0; i < s.Particles.size(); ++i)
+        for (size_t i = freeFrom; i < s.Particles.size(); ++i)
             if (s.Particles[i].Lifetime < 1) {
                 slot = i;
                 break;
             }
+        freeFrom = slot;
         if (slot == s.Particles.size()) {
             int64_t least = INT64_MAX;
             for (size_t i = 0; i < s.Particles.size(); ++i) {
