@@ -156,7 +156,9 @@ TEST_F(GuiLayout, RemovingAndReorderingRebindTheProperties) {
          "c.x = 12\n");
     TGUI_Object* b = Child("b");
     TGUI_Object* c = Child("c");
+    Processor->HoveredObject = Child("a");
     Window->RemoveObject(Child("a")); // freed: the description made it
+    EXPECT_EQ(Processor->HoveredObject, nullptr);
     ASSERT_EQ(Window->Children.size(), 3u);
     EXPECT_EQ(Window->Children[0], nullptr);
     Window->SendToBack(c);
