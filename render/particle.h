@@ -110,6 +110,7 @@ constexpr int32_t MaxParticlesPerSystem = 16384;
 using TParticleDrawProc = void (*)(T3D_Render* render, int32_t scene, int32_t sprite, float x, float y,
                                    int32_t alpha);
 void SetParticleDrawProc(TParticleDrawProc proc);
+TParticleDrawProc GetParticleDrawProc();
 
 // The renderer that owns the particle sprites.
 void Particles_SetRender(T3D_Render* render);

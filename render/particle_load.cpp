@@ -17,6 +17,7 @@ namespace {
 T3D_Render* particleRender = nullptr;
 
 void NoDraw(T3D_Render*, int32_t, int32_t, float, float, int32_t) {}
+TParticleDrawProc particleDraw = NoDraw;
 
 int32_t Int(const TScript& script, const char* key) {
     return script.ReadInteger(key, 0, 0);
@@ -115,10 +116,12 @@ void SetField(T3D_Sprite& sprite, uint64_t field, uint64_t value) {
 
 } // namespace
 
-TParticleDrawProc ParticleDraw = NoDraw;
-
 void SetParticleDrawProc(TParticleDrawProc proc) {
-    ParticleDraw = proc != nullptr ? proc : NoDraw;
+    particleDraw = proc != nullptr ? proc : NoDraw;
+}
+
+TParticleDrawProc GetParticleDrawProc() {
+    return particleDraw;
 }
 
 void Particles_SetRender(T3D_Render* render) {
@@ -131,7 +134,7 @@ T3D_Render* ParticleRender() {
 
 void ResetParticlesModule() {
     particleRender = nullptr;
-    ParticleDraw = NoDraw;
+    particleDraw = NoDraw;
 }
 
 void Particles_Load(std::string_view path, std::string_view vertexShader, std::string_view pixelShader,

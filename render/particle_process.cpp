@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-extern TParticleDrawProc ParticleDraw;
-
 namespace {
 
 constexpr float DegreeToRadian = 0.0174532924f;
@@ -385,8 +383,8 @@ bool Particles_Process(TParticleEffect& effect, int32_t scene, int32_t time, flo
             Place(s, p, time, scale, sprite, quad);
         }
         if (sprite != nullptr)
-            ParticleDraw(render, scene, s.Sprite, static_cast<float>(RoundToInt64(offsetX)),
-                         static_cast<float>(RoundToInt64(offsetY)), -1);
+            GetParticleDrawProc()(render, scene, s.Sprite, static_cast<float>(RoundToInt64(offsetX)),
+                                  static_cast<float>(RoundToInt64(offsetY)), -1);
         s.LastProcess = time;
     }
     effect.X = x;

@@ -6,6 +6,7 @@
 #include "render/d3d_check.h"
 #include "render/font.h"
 #include "render/image_readers.h"
+#include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_state.h"
 #include "render/resource_tables.h"
