@@ -214,3 +214,18 @@ TEST_F(GuiEdits, AFreedEditGivesUpTheFocus) {
     EXPECT_EQ(PressHook, nullptr);
     TypeFrame("a");
 }
+
+TEST_F(GuiEdits, AClickAfterAWindowResetTheHooksTakesThemBackWithoutSaving) {
+    ClickEdit();
+    TypeFrame("x");
+    edit->CaretShown = false;
+    ResetFocusHooks(); // as opening or closing a window does
+    EXPECT_FALSE(edit->IsFocused());
+    EXPECT_EQ(FocusedEdit, edit.get());
+    ClickEdit();
+    EXPECT_TRUE(edit->IsFocused());
+    EXPECT_EQ(edit->SavedText, u"old");
+    EXPECT_EQ(edit->Text, u"oldx");
+    KeyFrame(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(edit->Text, u"old");
+}
