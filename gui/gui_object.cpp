@@ -15,7 +15,15 @@ void Fire(TGUI_ObjectEvent event, TGUI_Object* sender) {
 
 TGUI_Object::TGUI_Object(T3D_Render* render) : Render(render) {}
 
-TGUI_Object::~TGUI_Object() = default;
+TGUI_Object::~TGUI_Object() {
+    // The processor keeps the widgets the pointer last entered and left; a freed one is forgotten.
+    if (GUIProcessor != nullptr) {
+        if (GUIProcessor->HoveredObject == this)
+            GUIProcessor->HoveredObject = nullptr;
+        if (GUIProcessor->LastLeftObject == this)
+            GUIProcessor->LastLeftObject = nullptr;
+    }
+}
 
 void TGUI_Object::MouseDown() {
     Fire(OnMouseDown, this);

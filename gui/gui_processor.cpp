@@ -4,6 +4,7 @@
 #include "engine/main_window.h"
 #include "engine/records.h"
 #include "gui/gui_drawing.h"
+#include "gui/gui_edit.h"
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
 #include "platform/win32/code_page.h"
@@ -99,6 +100,13 @@ int32_t GuiClockNow() {
     uint32_t now = GUIProcessor != nullptr && GUIProcessor->ClockFunc != nullptr
                        ? GUIProcessor->ClockFunc(true)
                        : GetGameTime(true);
+    return static_cast<int32_t>(now);
+}
+
+int32_t GuiClockPeek() {
+    uint32_t now = GUIProcessor != nullptr && GUIProcessor->ClockFunc != nullptr
+                       ? GUIProcessor->ClockFunc(false)
+                       : GetGameTime(false);
     return static_cast<int32_t>(now);
 }
 
@@ -423,5 +431,7 @@ void ResetGuiModule() {
     ResetFocusHooks();
     ResetWindowStack();
     SetGuiDrawingProcs(nullptr, nullptr, nullptr);
+    SetGuiTextProcs(TGuiTextProcs{});
+    ResetTextWidgetFocus();
     GUIProcessor = nullptr;
 }

@@ -133,6 +133,8 @@ extern TGUI_Processor* GUIProcessor;
 // The processor's clock now (ClockFunc, updating); the game clock before a processor exists. Widgets
 // time their effects with it.
 int32_t GuiClockNow();
+// The same clock read without updating it (ClockFunc(false)).
+int32_t GuiClockPeek();
 
 // Client pixels to MouseState 0, 1 and, scaled and rounded, 7, 8.
 void SetPointerPosition(int32_t x, int32_t y);

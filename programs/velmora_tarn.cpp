@@ -48,6 +48,7 @@ int32_t AddPlainSprite(float width, float height, uint32_t rgb) {
 
 void CreateInterfaceScene(TGUI_Processor& processor) {
     InstallRendererGuiDrawing();
+    InstallRendererSceneDrawing();
     sceneIndex = Render->Scene_Add("2D");
     T3D_Scene& scene = *Render->Scene_Get(sceneIndex);
     guiPass = scene.Pass(scene.AddPass("GUI", 0, 0, 0, 0));

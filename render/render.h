@@ -10,6 +10,7 @@
 #include "render/mesh.h"
 #include "render/mesh_file.h"
 #include "render/mesh_table.h"
+#include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_pass.h"
 #include "render/render_state.h"

@@ -1,9 +1,82 @@
+// The toolkit's text widgets on the renderer's own sprites and fonts (recording device).
 #include "gui/gui_render_link.h"
-
-#include "gui/gui_drawing.h"
+#include "render/font.h"
+#include "render/render_device.h"
 #include "render/scene.h"
 #include "render/sprite.h"
+#include "tests/gui/gui_fixture.h"
 #include "tests/render/render_fixture.h"
+#include "tests/support/font_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class GuiRenderLink : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        InstallRendererGuiDrawing();
+        // A B ? with advances 5, 6 and 4, 8 high.
+        dir.Write("Fonts/Ab.tga", WriteGlyphSheet(GlyphSheetFixture{64, 8, {5, 6, 4}}));
+        font = Render->Font_Load(dir.Write("Fonts/Ab.ini", FontDescription("Ab.tga", "A B?")));
+    }
+
+    TempDir dir;
+    int32_t font = -1;
+};
+
+} // namespace
+
+TEST_F(GuiRenderLink, ALabelPrintsIntoItsOwnSpriteAndIsSqueezed) {
+    TGUI_Label label(Render);
+    const T3D_Sprite* sprite = Render->Sprite_Get(label.TextSprite);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->QuadCount(), 0);
+    label.SetFont(font);
+    label.SetText(u"AAAA");
+    EXPECT_EQ(sprite->QuadCount(), 4);
+    const T3D_Font* f = Render->Font_Get(font);
+    int32_t width = 0;
+    int32_t height = 0;
+    f->TextWidth(u"AAAA", width, height, -1000, true);
+    EXPECT_NEAR(label.Width, width, 1);
+    EXPECT_EQ(label.Height, 8);
+    label.MaxWidth = 10;
+    label.SetText(u"AAAAAA");
+    EXPECT_EQ(label.Width, 10);
+    EXPECT_NEAR(sprite->Width, 10.0f, 0.01f);
+    label.SetBlending(2);
+    EXPECT_EQ(sprite->States.Value & RenderStateField::SourceBlend, uint64_t{2} << 28);
+    EXPECT_EQ(sprite->States.Value & RenderStateField::DestBlend, uint64_t{2} << 30);
+}
+
+TEST_F(GuiRenderLink, AStringListWrapsByTheFontsAdvances) {
+    TGUI_StringList list(Render, 8);
+    int32_t spacing = 0;
+    int32_t lineHeight = 0;
+    ASSERT_TRUE(GuiFontInfo(Render, font, spacing, lineHeight));
+    EXPECT_EQ(lineHeight, 8);
+    EXPECT_EQ(GuiGlyphAdvance(Render, font, u'B'), 6);
+    EXPECT_EQ(GuiGlyphAdvance(Render, font, u'z'), 0);
+    // Each "A" takes its advance plus the spacing: five of them fit in 5 x (5 + spacing).
+    list.Width = 5 * (5 + spacing);
+    list.Add_Item(u"AAAAA AAA", font, -1, 1, true, 0, -1000);
+    ASSERT_EQ(list.Count, 2);
+    EXPECT_EQ(list.Texts[0], u"AAAAA");
+    EXPECT_EQ(list.Texts[1], u"AAA");
+    EXPECT_EQ(Render->Sprite_Get(list.Rows[1].Sprite)->QuadCount(), 3);
+    EXPECT_EQ(list.Rows[1].RowHeight, 8);
+}
+
+TEST_F(GuiRenderLink, TextSpritesGoWithTheirWidgets) {
+    int32_t sprite;
+    {
+        TGUI_Edit edit(Render);
+        sprite = edit.TextSprite;
+        EXPECT_NE(Render->Sprite_Get(sprite), nullptr);
+    }
+    EXPECT_EQ(Render->Sprite_Get(sprite), nullptr);
+}
 
 namespace {
 
@@ -12,6 +85,7 @@ protected:
     void SetUp() override {
         RenderFixture::SetUp();
         InstallRendererGuiDrawing();
+        InstallRendererSceneDrawing();
     }
     void TearDown() override {
         RemoveRendererGuiDrawing();
@@ -38,6 +112,27 @@ TEST_F(GuiRenderLinkTest, SpritesAndDrawCommandsReachTheRenderer) {
 
     float width = 0, height = 0;
     EXPECT_FALSE(GuiTextSize(Render, 0, u"no fonts", -1000, true, width, height));
+}
+
+TEST_F(GuiRenderLinkTest, ClipsAndPassSizesComeFromTheScene) {
+    const int32_t scene = Render->Scene_Add("2D");
+    Render->Scene_Get(scene)->AddPass("Map", 0, 0, 320, 200);
+    Render->Scene_Get(scene)->AddPass("Screen", 0, 0, 0, 0);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(GuiPassSize(Render, scene, "Map", width, height));
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+    ASSERT_TRUE(GuiPassSize(Render, scene, "Screen", width, height));
+    EXPECT_EQ(width, Render->Width);
+    EXPECT_EQ(height, Render->Height);
+    EXPECT_FALSE(GuiPassSize(Render, scene, "None", width, height));
+
+    GuiPushClip(Render, scene, 10, 10, 10, 50);
+    GuiPopClip(Render, scene);
+    const T3D_Scene& s = *Render->Scene_Get(scene);
+    ASSERT_EQ(s.CommandCount, 2);
+    EXPECT_EQ(s.Commands[0].Kind, COMMAND_CLIP);
+    EXPECT_EQ(s.Commands[1].Kind, COMMAND_CLIP);
 }
 
 } // namespace

@@ -1,0 +1,114 @@
+#include "gui/gui_label.h"
+
+#include "engine/records.h"
+#include "gui/gui_drawing.h"
+
+bool LabelBlendFactors(uint8_t mode, int32_t& source, int32_t& dest) {
+    switch (mode) {
+    case 1:
+        source = GuiBlendAlpha;
+        dest = GuiBlendOne;
+        return true;
+    case 2:
+        source = GuiBlendAlpha;
+        dest = GuiBlendAlpha;
+        return true;
+    case 3:
+        source = GuiBlendZero;
+        dest = GuiBlendAlpha;
+        return true;
+    default:
+        return false;
+    }
+}
+
+TGUI_Label::TGUI_Label(T3D_Render* render) : TGUI_Object(render) {
+    TextSprite = GuiSpriteAdd(render);
+    SetBlending(1);
+}
+
+TGUI_Label::~TGUI_Label() {
+    GuiSpriteDelete(Render, TextSprite);
+}
+
+void TGUI_Label::Squeeze() {
+    TGuiSpriteInfo info;
+    if (MaxWidth <= 0 || !GuiSpriteInfo(Render, TextSprite, info))
+        return;
+    const int64_t width = RoundToInt64(info.Width);
+    if (MaxWidth < width)
+        GuiSpriteScale(Render, TextSprite, static_cast<float>(MaxWidth) / info.Width, 1.0f);
+}
+
+void TGUI_Label::PrintText() {
+    GuiPrint(Render, Font, Text, TextSprite, Interval, Color);
+    Squeeze();
+    Width = GuiSpriteWidth(Render, TextSprite);
+    Height = GuiSpriteHeight(Render, TextSprite);
+}
+
+void TGUI_Label::SetText(const std::u16string& text) {
+    if (text == Text)
+        return;
+    Text = text;
+    if (Font != -1)
+        PrintText();
+}
+
+void TGUI_Label::SetFont(int32_t font) {
+    if (font == Font)
+        return;
+    Font = font;
+    if (!Text.empty())
+        PrintText();
+}
+
+void TGUI_Label::SetInterval(int32_t interval) {
+    if (interval == Interval)
+        return;
+    Interval = interval;
+    if (!Text.empty() && Font != -1)
+        PrintText();
+}
+
+void TGUI_Label::SetColor(uint32_t color) {
+    Color = color;
+    if (Font != -1 && !Text.empty())
+        GuiPrint(Render, Font, Text, TextSprite, Interval, Color);
+    Squeeze();
+}
+
+void TGUI_Label::SetBlending(uint8_t mode) {
+    if (mode == Blending)
+        return;
+    Blending = mode;
+    int32_t source = 0;
+    int32_t dest = 0;
+    if (LabelBlendFactors(mode, source, dest))
+        GuiSpriteSetBlend(Render, TextSprite, source, dest);
+}
+
+void TGUI_Label::SetSize(int32_t size) {
+    MaxWidth = size == -1 ? Width : size;
+    if (Font != -1 && !Text.empty())
+        PrintText();
+}
+
+void TGUI_Label::Draw(int32_t scene) {
+    if (!Visible || Font == -1 || Text.empty())
+        return;
+    switch (Align) {
+    case 1:
+        DrawX = X;
+        break;
+    case 2:
+        DrawX = X - Width / 2;
+        break;
+    case 3:
+        DrawX = X - Width;
+        break;
+    default:
+        break;
+    }
+    GuiDrawSprite(Render, scene, TextSprite, static_cast<float>(DrawX), static_cast<float>(Y), -1);
+}

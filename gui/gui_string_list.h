@@ -1,0 +1,96 @@
+// TGUI_StringList: a scrolling text pane of a fixed number of rows. Items of wide text are wrapped to
+// the pane's width, drawn clipped to it, and can be selected with the pointer and the arrow keys; the
+// wheel and the arrow keys scroll.
+#pragma once
+
+#include "gui/gui_object.h"
+
+#include <string>
+#include <vector>
+
+struct TGUI_ListRow {
+    int32_t OffsetX = 0;   // x offset inside the text area, from the alignment
+    int32_t RowHeight = 0; // height of the printed row; the font's line height for an empty item
+    float DrawY = 0.0f;    // content y at which the row is drawn
+    uint32_t Color = 0;    // 0: the font's colour
+    int32_t Interval = 0;  // pixels between glyphs
+    float TopY = 0.0f;     // content y of the row's line; after the last row: the content height
+    uint8_t Align = 2;     // 1 left, 2 centre, 3 right, 4 justified
+    int32_t Font = -1;
+    int32_t AltFont = -1; // used while the row's item is selected
+    int32_t Sprite = -1;  // the row's own sprite
+    int32_t Key = 0;      // all rows of one wrapped item share it
+    float LineFactor = 1.0f;
+};
+
+class TGUI_StringList : public TGUI_Object {
+public:
+    // A list of capacity rows (a negative capacity counts as 0), each with its own sprite; cleared.
+    TGUI_StringList(T3D_Render* render, int32_t capacity);
+    ~TGUI_StringList() override;
+
+    std::vector<TGUI_ListRow> Rows; // capacity + 1 entries; the extra one holds the content's end
+    int32_t LastIndex = 0;          // capacity - 1
+    int32_t ContentMaxWidth = 0;
+    int32_t ScrollOffset = 0;
+    int32_t LastKey = 0;
+    int32_t Count = 0;
+    int32_t SelectedKey = 65536; // 65536 selects nothing
+    int32_t MaxScroll = 0;
+    std::vector<std::u16string> Texts; // capacity entries
+    int32_t KeyRepeat = 50;            // ms between two arrow-key steps
+    bool Selectable = false;
+    int32_t HighlightSprite = -1;
+    bool StretchHighlight = true;
+    int32_t HMargin = 0;
+    int32_t VMargin = 0;
+    uint8_t RowBlending = 1; // source blend of the row sprites: 1 one, 2 source alpha, 3 zero
+    TGUI_ObjectEvent OnSelect = nullptr;
+    TGUI_ObjectEvent OnScroll = nullptr;
+
+    int32_t Capacity() const { return static_cast<int32_t>(Texts.size()); }
+
+    void Clear();
+    // Adds one item wrapped into rows and returns its key. Interval -1000 is the font's spacing.
+    int32_t Add_Item(const std::u16string& text, int32_t font, int32_t altFont, uint8_t align, bool newKey,
+                     uint32_t color, int32_t interval);
+    // Splits the text at CR LF, "#\" and "<br>" and adds each trimmed piece as an item of its own key.
+    void AddText(const std::u16string& text, int32_t font, int32_t altFont, uint8_t align, uint32_t color,
+                 int32_t interval);
+    // Adds the text cut to the pane's width; returns the key.
+    int32_t AddTruncated(const std::u16string& text, int32_t font, int32_t altFont, uint8_t align,
+                         bool newKey, uint32_t color, int32_t interval);
+    void SetHeight(int32_t height);
+    void SetScroll(int32_t offset);
+    void SetSelected(int32_t key);
+    // LineFactor of every entry printed with the font (-1: every entry), then the rows laid out again.
+    void SetLineSpacing(int32_t font, float factor);
+    int32_t ContentHeight() const;
+    int32_t ContentWidth() const;
+    // Prints row index into its sprite.
+    void RenderRow(int32_t index);
+
+    void Hover() override;
+    void Draw(int32_t scene) override;
+
+private:
+    void UpdateScrollRange();
+    void OverflowCheck(const std::u16string& text) const;
+    int32_t FirstVisibleRow() const;
+    // One row cut from the text: the row's text, how far the next row starts and whether it was the
+    // last piece.
+    struct Piece {
+        std::u16string Text;
+        size_t Next = 0;
+        bool Last = false;
+    };
+    Piece CutRow(const std::u16string& text, size_t start, int32_t font, int32_t interval,
+                 int32_t available) const;
+};
+
+// The list holding the keyboard, nullptr when none, and the clock time of the last arrow-key check.
+extern TGUI_StringList* FocusedList;
+extern int32_t ListKeyTime;
+
+void ListKeyHook();
+void ListFocusLossHook();

@@ -1,0 +1,41 @@
+#include "tests/gui/gui_description_fixture.h"
+#include "gui/gui_render_link.h"
+
+#include "tests/support/font_fixtures.h"
+#include "tests/support/image_fixtures.h"
+
+void GuiDescriptionFixture::SetUp() {
+    GuiFixture::SetUp();
+    InstallRendererGuiDrawing();
+    Window = std::make_unique<TGUI_GraphicWindow>(Render, "Test");
+    Window->Scene = 0;
+}
+
+void GuiDescriptionFixture::TearDown() {
+    Window.reset();
+    GuiFixture::TearDown();
+}
+
+std::string GuiDescriptionFixture::WriteImage(const std::string& relative, int32_t width, int32_t height) {
+    TgaFixture tga;
+    tga.Width = width;
+    tga.Height = height;
+    tga.Pixels.assign(static_cast<size_t>(width * height * 4), 0xFF);
+    return Dir.Write(relative, WriteTga(tga));
+}
+
+std::string GuiDescriptionFixture::WriteFont(const std::string& relative) {
+    const std::string folder = relative.substr(0, relative.rfind('/') + 1);
+    Dir.Write(folder + "Ab.tga", WriteGlyphSheet(GlyphSheetFixture{64, 8, {5, 6, 4}}));
+    return Dir.Write(relative, FontDescription("Ab.tga", "A B?"));
+}
+
+void GuiDescriptionFixture::Load(const std::string& text, const std::string& name) {
+    Window->LoadFromFile(Dir.Write(name, text), "GUI", "");
+}
+
+T3D_Sprite& GuiDescriptionFixture::SpriteOf(int32_t index) {
+    T3D_Sprite* sprite = Render->Sprite_Get(index);
+    EXPECT_NE(sprite, nullptr);
+    return *sprite;
+}

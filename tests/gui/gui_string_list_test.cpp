@@ -1,0 +1,328 @@
+// String lists: wrapping, splitting, truncating, selection, scrolling, the keys and drawing.
+#include "tests/gui/gui_fixture.h"
+#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/halt_catcher.h"
+
+namespace {
+
+using fake_gui_drawing::Made;
+
+constexpr int32_t kNarrow = 1; // 1 pixel a glyph, no spacing, 16 high
+constexpr int32_t kWide = 2;   // 10 pixels a glyph, no spacing, 16 high
+constexpr int32_t kAlt = 3;    // as kWide
+
+class GuiStringLists : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        fake_gui_drawing::AddFont(kNarrow, 1, 0, 16);
+        fake_gui_drawing::AddFont(kWide, 10, 0, 16);
+        fake_gui_drawing::AddFont(kAlt, 10, 0, 16);
+        window = MakeWindow("W");
+        list = std::make_unique<TGUI_StringList>(Render, 40);
+        list->X = 100;
+        list->Y = 100;
+        list->Width = 100;
+        list->SetHeight(64);
+        window->Children.push_back(list.get());
+        OpenRoot(window);
+    }
+
+    std::vector<std::u16string> RowTexts() const {
+        return std::vector<std::u16string>(list->Texts.begin(), list->Texts.begin() + list->Count);
+    }
+    std::vector<int32_t> RowKeys() const {
+        std::vector<int32_t> keys;
+        for (int32_t i = 0; i < list->Count; ++i)
+            keys.push_back(list->Rows[static_cast<size_t>(i)].Key);
+        return keys;
+    }
+    int32_t AddWide(const std::u16string& text, bool newKey = true, int32_t alt = -1) {
+        return list->Add_Item(text, kWide, alt, 1, newKey, 0, -1000);
+    }
+
+    TGUI_Window* window = nullptr;
+    std::unique_ptr<TGUI_StringList> list;
+};
+
+std::u16string Repeat(char16_t c, size_t n) {
+    return std::u16string(n, c);
+}
+
+} // namespace
+
+TEST_F(GuiStringLists, ItemsWrapAtTheLastSpaceWithinThirtyCharactersOfTheOverflow) {
+    struct Case {
+        const char* name;
+        int32_t width;
+        std::u16string text;
+        std::vector<std::u16string> rows;
+    };
+    const Case cases[] = {
+        {"space 30 before the overflow",
+         40,
+         Repeat(u'a', 11) + u" " + Repeat(u'b', 40),
+         {Repeat(u'a', 11), Repeat(u'b', 40)}},
+        {"space 31 before the overflow",
+         40,
+         Repeat(u'a', 10) + u" " + Repeat(u'b', 40),
+         {Repeat(u'a', 10) + u" " + Repeat(u'b', 29), Repeat(u'b', 11)}},
+        {"a word longer than the row", 40, Repeat(u'c', 45), {Repeat(u'c', 40), Repeat(u'c', 5)}},
+        {"two spaces leave one", 10, u"abcdefgh  xyz", {u"abcdefgh", u" xyz"}},
+        {"the last character may overflow", 10, u"abcdefghijk", {u"abcdefghijk"}},
+        {"a pane narrower than a glyph", 0, u"abc", {u"a", u"b", u"c"}},
+    };
+    for (const Case& c : cases) {
+        list->Clear();
+        list->Width = c.width;
+        const int32_t key = list->Add_Item(c.text, kNarrow, -1, 1, true, 0, -1000);
+        EXPECT_EQ(key, 0) << c.name;
+        EXPECT_EQ(RowTexts(), c.rows) << c.name;
+        for (int32_t k : RowKeys())
+            EXPECT_EQ(k, 0) << c.name;
+    }
+}
+
+TEST_F(GuiStringLists, RowsStackByTheirHeightAndTheScrollRangeFollows) {
+    AddWide(u"first line text"); // 150 wide: wraps into two rows
+    AddWide(u"");
+    AddWide(u"third", false);
+    EXPECT_EQ(RowTexts(), (std::vector<std::u16string>{u"first line", u"text", u"", u"third"}));
+    EXPECT_EQ(RowKeys(), (std::vector<int32_t>{0, 0, 1, 1}));
+    EXPECT_EQ(list->LastKey, 1);
+    EXPECT_EQ(list->ContentHeight(), 64);
+    EXPECT_EQ(list->ContentMaxWidth, 100);
+    EXPECT_EQ(list->MaxScroll, 0);
+    list->VMargin = 4;
+    list->SetHeight(40);
+    EXPECT_EQ(list->MaxScroll, 32);
+    list->SetScroll(50);
+    EXPECT_EQ(list->ScrollOffset, 32);
+    list->SetScroll(-3);
+    EXPECT_EQ(list->ScrollOffset, 0);
+}
+
+TEST_F(GuiStringLists, AlignmentPlacesEachRow) {
+    struct Case {
+        uint8_t align;
+        std::vector<int32_t> offsets;
+    };
+    // "aaaa bbbbbbb" wraps into "aaaa" (40) and "bbbbbbb" (70) in a 100-wide pane.
+    const Case cases[] = {{1, {0, 0}}, {2, {30, 15}}, {3, {60, 30}}, {4, {0, 0}}};
+    for (const Case& c : cases) {
+        list->Clear();
+        list->Add_Item(u"aaaa bbbbbbb", kWide, -1, c.align, true, 0, -1000);
+        ASSERT_EQ(list->Count, 2);
+        EXPECT_EQ(list->Rows[0].OffsetX, c.offsets[0]) << int(c.align);
+        EXPECT_EQ(list->Rows[1].OffsetX, c.offsets[1]) << int(c.align);
+        // Justified text keeps the alignment on every row but the last.
+        EXPECT_EQ(list->Rows[1].Align, c.align == 4 ? 1 : c.align);
+    }
+}
+
+TEST_F(GuiStringLists, AddTextSplitsAtLineBreaksAndTrimsThePieces) {
+    struct Case {
+        std::u16string text;
+        std::vector<std::u16string> rows;
+    };
+    const Case cases[] = {
+        {u"one<br>two#\\ three", {u"one", u"two", u"three"}},
+        {u" one <BR>two\r\nthree", {u"one", u"two", u"three"}},
+        {u"one<bR>", {u"one", u""}},
+        {u"", {u""}},
+        {u"end#", {u"end#"}},
+    };
+    for (const Case& c : cases) {
+        list->Clear();
+        list->AddText(c.text, kWide, -1, 1, 0, -1000);
+        EXPECT_EQ(RowTexts(), c.rows);
+        std::vector<int32_t> keys;
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            keys.push_back(static_cast<int32_t>(i));
+        EXPECT_EQ(RowKeys(), keys);
+    }
+}
+
+TEST_F(GuiStringLists, TruncationCutsToThePaneAndStopsAtAnEmptyText) {
+    struct Case {
+        int32_t margin;
+        std::u16string text, row;
+    };
+    const Case cases[] = {
+        {30, u"hello world", u"hello"}, // cut to "hell", the last removed "o" comes back
+        {35, u"abc d", u"abc"},         // the last removed character is a space: it stays away
+        {0, u"short", u"short"},
+        {60, u"abc", u"a"}, // a pane narrower than its margins: cut to nothing, then "a" again
+    };
+    for (const Case& c : cases) {
+        list->Clear();
+        list->HMargin = c.margin;
+        list->AddTruncated(c.text, kWide, -1, 1, true, 0, -1000);
+        EXPECT_EQ(RowTexts(), std::vector<std::u16string>{c.row}) << c.margin;
+    }
+}
+
+TEST_F(GuiStringLists, AFullListHaltsWithTheOverflowMessage) {
+    for (int i = 0; i < 40; ++i)
+        AddWide(u"row");
+    try {
+        AddWide(u"one more");
+        ADD_FAILURE() << "no halt";
+    } catch (const HaltException& e) {
+        EXPECT_EQ(e.Log, "\n\rTGUI_StringList.Add_Item(one more) -> STRINGLIST OVERFLOW!\n\r\t"
+                         "TGUI_StringList.CurrentListSize=40");
+    }
+}
+
+TEST_F(GuiStringLists, AWrappedItemThatOutgrowsTheListHalts) {
+    for (int i = 0; i < 39; ++i)
+        AddWide(u"row");
+    EXPECT_ANY_HALT(AddWide(u"first line text"));
+}
+
+TEST_F(GuiStringLists, SelectionReprintsRowsInTheAlternateFont) {
+    list->Selectable = true;
+    static int selections;
+    selections = 0;
+    list->OnSelect = [](TGUI_Object*) { ++selections; };
+    list->Add_Item(u"zero", kWide, kAlt, 1, true, 0xFF102030u, 3);
+    list->Add_Item(u"first line text", kWide, kAlt, 1, true, 0xFF102030u, 3);
+    const int32_t row1 = list->Rows[1].Sprite;
+    const int32_t row2 = list->Rows[2].Sprite;
+    EXPECT_EQ(Made(row1)->Font, kWide);
+    EXPECT_EQ(Made(row1)->Spacing, 3);
+
+    list->SetSelected(1);
+    EXPECT_EQ(selections, 1);
+    for (int32_t sprite : {row1, row2}) {
+        EXPECT_EQ(Made(sprite)->Font, kAlt);
+        // The font's colour and spacing, not the row's.
+        EXPECT_EQ(Made(sprite)->PrintColor, 0u);
+        EXPECT_EQ(Made(sprite)->Spacing, -1000);
+    }
+    list->SetSelected(0);
+    EXPECT_EQ(Made(list->Rows[0].Sprite)->Font, kAlt);
+    EXPECT_EQ(Made(row1)->Font, kWide);
+    // The same key again changes nothing.
+    list->SetSelected(0);
+    EXPECT_EQ(selections, 2);
+}
+
+TEST_F(GuiStringLists, ArrowKeysMoveTheSelectionFromNothingAndStopAtTheLastKey) {
+    list->Selectable = true;
+    for (int i = 0; i < 3; ++i)
+        AddWide(u"item");
+    // A press on the pane gives it the keyboard.
+    MoveTo(150, 110);
+    Press(SDL_BUTTON_LEFT, 150, 110);
+    RunFrame();
+    Release(SDL_BUTTON_LEFT, 150, 110);
+    RunFrame();
+    EXPECT_EQ(FocusedList, list.get());
+    EXPECT_EQ(list->SelectedKey, 0);
+    list->SelectedKey = 65536;
+
+    KeyDown(SDL_SCANCODE_UP);
+    Now += 100;
+    RunFrame();
+    EXPECT_EQ(list->SelectedKey, 65535);
+    KeyUp(SDL_SCANCODE_UP);
+    RunFrame();
+
+    list->SelectedKey = 1;
+    KeyDown(SDL_SCANCODE_DOWN);
+    const int32_t expected[] = {2, 2, 2};
+    for (int32_t key : expected) {
+        Now += 100;
+        RunFrame();
+        EXPECT_EQ(list->SelectedKey, key);
+    }
+}
+
+TEST_F(GuiStringLists, ArrowKeysRepeatNoFasterThanKeyRepeat) {
+    for (int i = 0; i < 10; ++i)
+        AddWide(u"item");
+    FocusedList = list.get();
+    TypingHook = NoTypingHook = ListKeyHook;
+    PressHook = ListFocusLossHook;
+    ListKeyTime = static_cast<int32_t>(Now);
+    KeyDown(SDL_SCANCODE_DOWN);
+    const struct {
+        uint32_t advance;
+        int32_t scroll;
+    } frames[] = {{50, 0}, {1, 1}, {50, 1}, {1, 2}};
+    for (const auto& f : frames) {
+        Now += f.advance;
+        RunFrame();
+        EXPECT_EQ(list->ScrollOffset, f.scroll) << Now;
+    }
+}
+
+TEST_F(GuiStringLists, TheWheelScrollsFourPixelsAFrameWhateverTheAmount) {
+    for (int i = 0; i < 10; ++i)
+        AddWide(u"item");
+    MoveTo(150, 110);
+    RunFrame();
+    list->SetScroll(20);
+    Wheel(-3, 150, 110);
+    RunFrame();
+    EXPECT_EQ(list->ScrollOffset, 24);
+    Wheel(1, 150, 110);
+    RunFrame();
+    EXPECT_EQ(list->ScrollOffset, 20);
+}
+
+TEST_F(GuiStringLists, LineSpacingPacksTheRowsEachAdvanceLimitedTo128) {
+    AddWide(u"a");
+    AddWide(u"b");
+    AddWide(u"c");
+    list->SetLineSpacing(-1, 0.5f);
+    EXPECT_FLOAT_EQ(list->Rows[1].TopY, 8.0f);
+    EXPECT_FLOAT_EQ(list->Rows[3].TopY, 24.0f);
+    EXPECT_FLOAT_EQ(list->Rows[1].DrawY, 4.0f);
+    list->SetLineSpacing(kWide, 10.0f);
+    EXPECT_FLOAT_EQ(list->Rows[1].TopY, 128.0f);
+    EXPECT_FLOAT_EQ(list->Rows[3].TopY, 384.0f);
+    // A font no row uses changes nothing.
+    list->SetLineSpacing(kAlt, 1.0f);
+    EXPECT_FLOAT_EQ(list->Rows[3].TopY, 384.0f);
+}
+
+TEST_F(GuiStringLists, DrawingClipsToThePaneAndShowsTheVisibleRows) {
+    fake_gui_drawing::AddSprite(60, 10, 10);
+    list->Selectable = true;
+    list->HighlightSprite = 60;
+    list->VMargin = 2;
+    for (const char16_t* text : {u"zero", u"one", u"two", u"three", u"four", u"five"})
+        AddWide(text);
+    list->SetSelected(2);
+    list->SetScroll(20); // row 1 partly and rows 2 and 3 show; 64 - 2 x 2 high
+    fake_gui_drawing::ClearDraws();
+    list->Draw(5);
+    const int32_t s1 = list->Rows[1].Sprite;
+    const std::vector<std::string> expected = {
+        "scene 5 clip (100, 102, 200, 162)",
+        "scene 5 sprite 60 at (100, 114) alpha -1",
+        "scene 5 sprite " + std::to_string(s1) + " at (100, 98) alpha -1",
+        "scene 5 sprite " + std::to_string(s1 + 1) + " at (100, 114) alpha -1",
+        "scene 5 sprite " + std::to_string(s1 + 2) + " at (100, 130) alpha -1",
+        "scene 5 sprite " + std::to_string(s1 + 3) + " at (100, 146) alpha -1",
+        "scene 5 pop clip",
+    };
+    EXPECT_EQ(fake_gui_drawing::Draws(), expected);
+    TGuiSpriteInfo info;
+    ASSERT_TRUE(GuiSpriteInfo(Render, 60, info));
+    EXPECT_FLOAT_EQ(info.Width, 100.0f);
+    EXPECT_FLOAT_EQ(info.Height, 16.0f);
+}
+
+TEST_F(GuiStringLists, ClearEmptiesTheRowsAndTheSelection) {
+    AddWide(u"one");
+    list->SetSelected(0);
+    list->Clear();
+    EXPECT_EQ(list->Count, 0);
+    EXPECT_EQ(list->SelectedKey, 65536);
+    EXPECT_EQ(list->ContentHeight(), 0);
+    EXPECT_TRUE(Made(list->Rows[0].Sprite)->Text.empty());
+    EXPECT_EQ(AddWide(u"again"), 0);
+}
