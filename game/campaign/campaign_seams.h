@@ -1,0 +1,46 @@
+// What the campaign takes from its neighbours, as replaceable procedures: the content database (unit
+// types, items, bonus keywords, the code page), the map view and the menus. Every procedure has an inert
+// default; the program installs the real ones, tests install fakes (tests/support/fakes/).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The content database, as the scenario reader uses it.
+struct TCampaignContent {
+    int32_t (*UnitTypeCount)();
+    int32_t (*ItemCount)();
+    // The 1712-byte record of UnitTypes[index] (index -255..255); nullptr when there is no table.
+    uint8_t* (*UnitTypeRecord)(int32_t index);
+    // The localised name of UnitTypes[index].
+    void (*SetUnitTypeName)(int32_t index, std::u16string_view name);
+    // The bonus number 1..203 whose keyword equals the word; 0 when none.
+    int32_t (*BonusTypeFromName)(std::string_view word);
+    // Narrow text of the active code page and wide text.
+    std::u16string (*NarrowToWide)(std::string_view text);
+    std::string (*WideToNarrow)(std::u16string_view text);
+};
+extern TCampaignContent CampaignContent;
+
+// The map view and the menus.
+struct TMapSceneObjectCounts {
+    int32_t Trees = 0, Buildings = 0, Objects = 0, ArmyDefs = 0, Points = 0;
+};
+struct TCampaignView {
+    // Resizes the map view's per-record scene lists to count + 1 entries and empties the placed ids.
+    void (*ResizeMapSceneObjectLists)(const TMapSceneObjectCounts& counts);
+    // The scenario text file for a scenario path (current language, "Eng", then the header's
+    // TextLanguage); empty when none exists.
+    std::string (*FindLocalizedFile)(std::string_view scenarioPath);
+    // The game-start record of the event log.
+    void (*LogSessionStart)();
+    // True while the interface runs (message boxes are shown only then).
+    bool (*InterfaceRunning)();
+    // Shows a message box with one OK button; the program routes it to the main thread.
+    void (*ShowMessageBox)(std::string_view text, std::string_view caption);
+};
+extern TCampaignView CampaignView;
+
+// Puts the inert defaults back into both tables.
+void ResetCampaignSeams();

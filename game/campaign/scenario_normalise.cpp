@@ -1,0 +1,190 @@
+// Defaults and corrections applied after a scenario and its texts are read, and the range checks of unit
+// types and items in the scenario's entries.
+#include "engine/records.h"
+#include "game/campaign/campaign_seams.h"
+#include "game/campaign/scenario_internal.h"
+#include "game/campaign/scenario_tables.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace scenario {
+
+namespace {
+
+constexpr long double Pi = std::numbers::pi_v<long double>;
+
+template <class T> void DefaultWhenZero(T& field, T value) {
+    if (field == 0)
+        field = value;
+}
+
+int16_t RoundToCell(float v) {
+    int64_t r = RoundToInt64(v);
+    return static_cast<int16_t>(r < INT16_MIN ? INT16_MIN : (r > INT16_MAX ? INT16_MAX : r));
+}
+
+void ApplyHeaderDefaults(TMapStory& h) {
+    DefaultWhenZero<uint16_t>(h.HeroBattlePercent, 100);
+    DefaultWhenZero<uint16_t>(h.FieldArmyXpGain, 100);
+    DefaultWhenZero<uint16_t>(h.GarrisonXpGain, 100);
+    DefaultWhenZero<uint16_t>(h.HeroGarrisonXpGain, 100);
+    DefaultWhenZero<uint8_t>(h.HeroSideSetting1, 24);
+    DefaultWhenZero<uint8_t>(h.HeroSideSetting2, 24);
+    DefaultWhenZero<uint8_t>(h.MaxArmySupport, 12);
+    DefaultWhenZero<uint16_t>(h.PriceDivisor, 10000);
+}
+
+// A unit type names a unit-type template, a unit pool or one of the scenario's NPCs.
+bool ValidUnitType(int32_t type, int32_t typeCount) {
+    return type == 0 || (type >= 1 && type <= typeCount) || (type >= 250 && type <= 258) ||
+           (type <= -1 && type >= -MapNpcUnitCount);
+}
+
+void CheckEntries(TUnitEntry (&units)[EntryUnitCount], int16_t (&items)[EntryItemCount], int32_t typeCount,
+                  int32_t itemCount) {
+    for (TUnitEntry& u : units)
+        if (!ValidUnitType(u.UnitType, typeCount))
+            u.UnitType = 0;
+    for (int16_t& item : items)
+        if (item < 0 || item > itemCount)
+            item = 0;
+}
+
+// Yaw to a whole number of degrees below 360, the remainder keeping the dividend's sign.
+float WholeDegrees(float yaw) {
+    int64_t degrees = RoundToInt64(static_cast<long double>(yaw) * 180 / Pi) % 360;
+    return static_cast<float>(static_cast<long double>(degrees) * Pi / 180);
+}
+
+void CorrectBuilding(TMapBuilding& b, const TTextInfo& text, int32_t typeCount, int32_t itemCount) {
+    b.Yaw = WholeDegrees(b.Yaw);
+    b.CellX = RoundToCell(b.X);
+    b.CellZ = RoundToCell(b.Z);
+    if (b.Kind > 4)
+        b.KindSetting = 0;
+    b.Coat = b.NewCoat;
+    for (uint16_t item : b.ShopItems)
+        if (item > itemCount) {
+            for (uint16_t& i : b.ShopItems)
+                i = 0;
+            break;
+        }
+    if (b.SupportGiven >= 8) {
+        b.SupportGiven = 0;
+        b.Income = 0;
+        b.KindSetting = 0;
+    }
+    if (b.ServiceFlags[1] != 0 && b.GarrisonLimit == 0)
+        b.GarrisonLimit = 6;
+    if (b.Kind == 0) {
+        bool any = b.ServiceSettings[0] != 0 || b.ServiceSettings[1] != 0;
+        for (uint8_t f : b.ServiceFlags)
+            any = any || f != 0;
+        if (!any)
+            b.Kind = 20;
+    }
+    DefaultWhenZero<uint8_t>(b.GarrisonBattlePercent, 100);
+    uint8_t* percents[5] = {&b.PricePercents[0], &b.PricePercents[1], &b.PricePercents[2],
+                            &b.PricePercents[3], &b.FifthPricePercent};
+    bool allFifty = true;
+    for (uint8_t* p : percents) {
+        DefaultWhenZero<uint8_t>(*p, 100);
+        allFifty = allFifty && *p == 50;
+    }
+    if (allFifty)
+        for (uint8_t* p : percents)
+            *p = 100;
+    if (text.Title.empty()) {
+        b.Owner = -1;
+        b.OwnerGroup = -1;
+        for (uint8_t& c : b.OwnedByHeroClass)
+            c = 0;
+    }
+    CheckEntries(b.Garrison, b.GarrisonItems, typeCount, itemCount);
+    for (THireSlotDef& slot : b.HireSlotDefs)
+        if (!ValidUnitType(slot.UnitType, typeCount))
+            slot.UnitType = 0;
+}
+
+void CorrectArmyDef(TMapArmyDef& a, int32_t typeCount, int32_t itemCount) {
+    DefaultWhenZero<uint8_t>(a.Byte12, 8);
+    DefaultWhenZero<uint8_t>(a.SpeedPercent, 100);
+    a.Coat = a.NewCoat;
+    DefaultWhenZero<uint8_t>(a.BattlePercent, 100);
+    CheckEntries(a.Units, a.Items, typeCount, itemCount);
+}
+
+// Results of kind 2 get 1 in byte 3 when it is 0; kind 3 gets 1 in byte 3 and 3 in byte 4.
+void CorrectResults() {
+    for (int32_t i = 1; i <= StoryEventCount; ++i)
+        for (TStoryChoice& c : StoryEventStarts[static_cast<size_t>(i)].Choices)
+            for (TEventResult& r : c.Results) {
+                if (r.Kind == 2 && r.B3 == 0)
+                    r.B3 = 1;
+                if (r.Kind == 3 && r.B3 == 0) {
+                    r.B3 = 1;
+                    r.B4 = 3;
+                }
+            }
+}
+
+void SetHasText() {
+    for (int32_t i = 1; i <= StoryEventCount; ++i) {
+        TStoryEvent& e = StoryEventStarts[static_cast<size_t>(i)];
+        e.HasText = 0;
+        if (StoryEventTexts.empty())
+            continue;
+        const TStoryEventText& t = StoryEventTexts[static_cast<size_t>(i)];
+        bool has = !t.Text.empty();
+        if (e.ChoiceMode != 0) {
+            if (e.SharedOutcomeText != 0)
+                has = has || (!t.OutcomeTexts.empty() && !t.OutcomeTexts[0].empty());
+            else
+                for (const std::u16string& o : t.OutcomeTexts)
+                    has = has || !o.empty();
+        }
+        e.HasText = has ? 1 : 0;
+    }
+}
+
+// The height band of the map: every point's height / 100, widened by 0.5 each way.
+void ComputeHeightBand() {
+    const int32_t n = MapInitData.MapSize;
+    float low = 1000.0f, high = 0.0f;
+    for (int32_t r = 0; r <= n; ++r)
+        for (int32_t c = 0; c <= n; ++c) {
+            float h = static_cast<float>(LandscapeAt(r, c).Height) / 100.0f;
+            low = std::min(low, h);
+            high = std::max(high, h);
+        }
+    MinTerrainHeight = low - 0.5f;
+    MaxTerrainHeight = high + 0.5f;
+}
+
+} // namespace
+
+void NormaliseScenario() {
+    const int32_t typeCount = CampaignContent.UnitTypeCount();
+    const int32_t itemCount = CampaignContent.ItemCount();
+    ApplyHeaderDefaults(MapStoryHeader);
+    for (int32_t p = 1; p <= MapPoints.Count; ++p) {
+        MapPoints[p].CellX = RoundToCell(MapPoints[p].X);
+        MapPoints[p].CellZ = RoundToCell(MapPoints[p].Z);
+    }
+    for (int32_t b = 1; b <= MapBuildings.Count; ++b)
+        CorrectBuilding(MapBuildings[b], MapBuildingTexts[b], typeCount, itemCount);
+    for (int32_t a = 1; a <= MapArmyDefs.Count; ++a)
+        CorrectArmyDef(MapArmyDefs[a], typeCount, itemCount);
+    for (THeroClassSetup& setup : MapStoryHeader.HeroClassSetup)
+        CheckEntries(setup.Units, setup.Items, typeCount, itemCount);
+    // A hero entry zeroed by the checks leaves its class unplayable.
+    for (int c = 0; c < HeroClassCount; ++c)
+        if (MapStoryHeader.HeroClassSetup[c].Units[0].UnitType == 0)
+            MapStoryHeader.HeroClassAvailable[c] = 0;
+    CorrectResults();
+    SetHasText();
+    ComputeHeightBand();
+}
+
+} // namespace scenario
