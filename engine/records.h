@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+[[noreturn]] void FatalError(std::string_view message);
+
 static_assert(std::endian::native == std::endian::little, "stored records assume a little-endian host");
 
 // A length byte followed by N bytes of text, as stored in records and files.
@@ -96,3 +98,79 @@ inline int64_t TruncToInt64(long double value) {
         return INT64_MIN;
     return static_cast<int64_t>(value);
 }
+
+// A 16-bit length followed by N UTF-16 code units, as stored in records and files. Packed, so it can sit
+// at any offset of a packed record.
+#pragma pack(push, 1)
+template <size_t N> struct WideShortString {
+    static_assert(N >= 1 && N <= 65535);
+    uint16_t Length = 0;
+    char16_t Chars[N] = {};
+
+    WideShortString() = default;
+    WideShortString(std::u16string_view text) { Assign(text); }
+
+    // Longer texts are cut to N code units.
+    void Assign(std::u16string_view text) {
+        size_t n = text.size() < N ? text.size() : N;
+        for (size_t i = 0; i < N; ++i)
+            Chars[i] = i < n ? text[i] : u'\0';
+        Length = static_cast<uint16_t>(n);
+    }
+    WideShortString& operator=(std::u16string_view text) {
+        Assign(text);
+        return *this;
+    }
+    // A damaged length never reads past the field.
+    std::u16string Str() const {
+        size_t n = Length <= N ? Length : N;
+        std::u16string s(n, u'\0');
+        for (size_t i = 0; i < n; ++i)
+            s[i] = Chars[i];
+        return s;
+    }
+    bool Empty() const { return Length == 0; }
+};
+#pragma pack(pop)
+static_assert(sizeof(WideShortString<40>) == 82 && alignof(WideShortString<40>) == 1);
+
+// A table indexed Lo..Hi, as the rules number it. Every index goes through one check: operator[] halts
+// with an error log line on an index outside the bounds, Find gives nullptr for it.
+template <class T, int32_t Lo, int32_t Hi> class CheckedTable {
+    static_assert(Lo <= Hi);
+
+public:
+    static constexpr int32_t Low = Lo;
+    static constexpr int32_t High = Hi;
+    static constexpr size_t Size = static_cast<size_t>(Hi - Lo + 1);
+
+    static constexpr bool InRange(int64_t index) { return index >= Lo && index <= Hi; }
+    T& operator[](int64_t index) {
+        Check(index);
+        return items_[static_cast<size_t>(index - Lo)];
+    }
+    const T& operator[](int64_t index) const {
+        Check(index);
+        return items_[static_cast<size_t>(index - Lo)];
+    }
+    T* Find(int64_t index) { return InRange(index) ? &items_[static_cast<size_t>(index - Lo)] : nullptr; }
+    const T* Find(int64_t index) const {
+        return InRange(index) ? &items_[static_cast<size_t>(index - Lo)] : nullptr;
+    }
+    void Fill(const T& value) {
+        for (T& item : items_)
+            item = value;
+    }
+    T* begin() { return items_.data(); }
+    T* end() { return items_.data() + Size; }
+    const T* begin() const { return items_.data(); }
+    const T* end() const { return items_.data() + Size; }
+
+private:
+    static void Check(int64_t index) {
+        if (!InRange(index))
+            FatalError("Table index " + std::to_string(index) + " outside " + std::to_string(Lo) + ".." +
+                       std::to_string(Hi) + " -> INVALID INDEX!");
+    }
+    std::array<T, Size> items_{};
+};

@@ -328,3 +328,11 @@ std::string CopyTrimmed(std::string_view text, int32_t start, int32_t count) {
 uint32_t UpdateCRC32(uint8_t byte, uint32_t crc) {
     return kCrcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
 }
+
+std::string WideToNarrow(std::u16string_view text) {
+    return win32::WideToCodePage(text);
+}
+
+std::u16string NarrowToWide(std::string_view text) {
+    return win32::CodePageToWide(text);
+}

@@ -28,6 +28,10 @@ std::string IntToTextZero(int64_t value, int width);
 std::string FloatToText(float value, int decimals);
 std::string BoolToText(bool value);
 
+// Wide text to the active code page's bytes ('?' for characters the page lacks) and back.
+std::string WideToNarrow(std::u16string_view text);
+std::u16string NarrowToWide(std::string_view text);
+
 int32_t PCharLen(const char* text);
 // Byte-wise: 0 when equal, else the difference of the first differing bytes or of the lengths.
 int32_t CompareTexts(std::string_view a, std::string_view b);
