@@ -1,5 +1,5 @@
-// What the campaign takes from its neighbours, as replaceable procedures: the content database (unit
-// types, items, bonus keywords, the code page), the map view and the menus. Every procedure has an inert
+// What the campaign takes from its neighbours as replaceable procedures: the content database's bonus
+// keywords, the map view and the menus. Every procedure has an inert
 // default; the program installs the real ones, tests install fakes (tests/support/fakes/).
 #pragma once
 
@@ -7,19 +7,10 @@
 #include <string>
 #include <string_view>
 
-// The content database, as the scenario reader uses it.
+// The content database's bonus keywords (the tables themselves come from game/core's headers).
 struct TCampaignContent {
-    int32_t (*UnitTypeCount)();
-    int32_t (*ItemCount)();
-    // The 1712-byte record of UnitTypes[index] (index -255..255); nullptr when there is no table.
-    uint8_t* (*UnitTypeRecord)(int32_t index);
-    // The localised name of UnitTypes[index].
-    void (*SetUnitTypeName)(int32_t index, std::u16string_view name);
     // The bonus number 1..203 whose keyword equals the word; 0 when none.
     int32_t (*BonusTypeFromName)(std::string_view word);
-    // Narrow text of the active code page and wide text.
-    std::u16string (*NarrowToWide)(std::string_view text);
-    std::string (*WideToNarrow)(std::u16string_view text);
 };
 extern TCampaignContent CampaignContent;
 

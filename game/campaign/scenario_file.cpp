@@ -43,7 +43,7 @@ SectionInfo Section(TDatFile& file, std::string_view name) {
 std::u16string TextSource::Next(std::string_view plainSection) {
     if (wide_)
         return file_.ReadWide(std::string(plainSection) + "Wide");
-    return CampaignContent.NarrowToWide(file_.ReadString(plainSection));
+    return NarrowToWide(file_.ReadString(plainSection));
 }
 
 } // namespace scenario
@@ -215,7 +215,7 @@ void ReadSoundsAndVariables(TDatFile& file) {
         if (file.Directory[static_cast<size_t>(file.Selected)].Cursor == before)
             break;
         ++EventVariableCount;
-        EventVariableNames.push_back(CampaignContent.NarrowToWide(name));
+        EventVariableNames.push_back(NarrowToWide(name));
     }
 }
 
@@ -266,12 +266,12 @@ bool ReadScenarioHeader(std::string_view path) {
         if (ok) {
             ReadGroups(file, ScenarioListHeader);
             TMapStoryHeader& h = ScenarioListHeader;
-            h.Title = CampaignContent.NarrowToWide(file.ReadString("MapNames"));
-            h.Description = CampaignContent.NarrowToWide(file.ReadString("MapNames"));
+            h.Title = NarrowToWide(file.ReadString("MapNames"));
+            h.Description = NarrowToWide(file.ReadString("MapNames"));
             for (std::string& name : h.GroupNames)
                 name = file.ReadString("MapNames");
             if (h.IsCampaign) {
-                h.CampaignTitle = CampaignContent.NarrowToWide(file.ReadString("MapNames"));
+                h.CampaignTitle = NarrowToWide(file.ReadString("MapNames"));
                 for (int i = 0; i < 3; ++i)
                     if (h.BranchEventRefs[i] > 0)
                         h.NextScenarioNames[i] = file.ReadString("MapNames");

@@ -46,10 +46,4 @@ void ReadRecordTexts(TDatFile& file, bool wide);
 void ReadNpcPersonages(TDatFile& file);
 void NormaliseScenario();
 
-// The 8-bit Name of a personage record: a length byte and 40 characters at byte 16.
-std::string PersonageName(const uint8_t* record);
-void SetPersonageName(uint8_t* record, std::string_view name);
-// The wide name copy at byte 78: a 16-bit length and 40 UTF-16 code units.
-void SetPersonageWideName(uint8_t* record, std::u16string_view name);
-
 } // namespace scenario

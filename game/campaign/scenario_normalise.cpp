@@ -1,9 +1,10 @@
 // Defaults and corrections applied after a scenario and its texts are read, and the range checks of unit
 // types and items in the scenario's entries.
 #include "engine/records.h"
-#include "game/campaign/campaign_seams.h"
 #include "game/campaign/scenario_internal.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
 
 #include <cmath>
 #include <numbers>
@@ -165,8 +166,8 @@ void ComputeHeightBand() {
 } // namespace
 
 void NormaliseScenario() {
-    const int32_t typeCount = CampaignContent.UnitTypeCount();
-    const int32_t itemCount = CampaignContent.ItemCount();
+    const int32_t typeCount = UnitTypeCount;
+    const int32_t itemCount = ItemCount;
     ApplyHeaderDefaults(MapStoryHeader);
     for (int32_t p = 1; p <= MapPoints.Count; ++p) {
         MapPoints[p].CellX = RoundToCell(MapPoints[p].X);

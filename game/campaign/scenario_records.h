@@ -436,5 +436,3 @@ static_assert(offsetof(TSelect, OpensQuest) == 1 && offsetof(TSelect, ResultCoun
               offsetof(TSelect, ChoiceValue) == 8 && offsetof(TSelect, ResultsSlot) == 12);
 
 #pragma pack(pop)
-
-inline constexpr int32_t PersonageRecordSize = 1712;

@@ -1,6 +1,6 @@
 #include "game/campaign/scenario_tables.h"
 
-#include "game/campaign/campaign_seams.h"
+#include "game/core/unit_types.h"
 
 #include <cstring>
 #include <memory>
@@ -100,9 +100,8 @@ void ClearScenarioTables() {
     EventVariables.clear();
     MapSounds.clear();
     for (int32_t i = 1; i <= MaxNpcUnits; ++i) {
-        if (uint8_t* record = CampaignContent.UnitTypeRecord(-i))
-            std::memset(record, 0, PersonageRecordSize);
-        CampaignContent.SetUnitTypeName(-i, {});
+        UnitTypes[-i] = TPersonage{};
+        UnitTypeNames[-i] = TNamesLang{};
     }
     MapNpcUnitCount = 0;
     MinTerrainHeight = 0;

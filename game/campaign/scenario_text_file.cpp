@@ -2,12 +2,11 @@
 // replace the texts of the scenario file.
 #include "engine/ini_file.h"
 #include "engine/text.h"
-#include "game/campaign/campaign_seams.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_internal.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/unit_types.h"
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -105,7 +104,7 @@ void ReadScenarioTexts(std::string_view fileName, bool headerOnly) {
     ApplyName(file, MapStoryHeader);
     if (MapStoryHeader.GroupCount > 0 && file.Select("Group"))
         for (std::string& name : MapStoryHeader.GroupNames)
-            name = CampaignContent.WideToNarrow(file.Next());
+            name = WideToNarrow(file.Next());
     for (int32_t a = 1; a <= MapArmyDefs.Count; ++a)
         if (file.Select("A#", MapArmyDefs[a].UniqueId))
             ApplyTextInfo(file, MapArmyTexts[a]);
@@ -114,23 +113,19 @@ void ReadScenarioTexts(std::string_view fileName, bool headerOnly) {
             ApplyTextInfo(file, MapBuildingTexts[b]);
     for (int32_t p = 1; p <= MapPoints.Count; ++p)
         if (file.Select("P#", MapPoints[p].UniqueId))
-            MapPointTexts[p] = CampaignContent.WideToNarrow(file.Next());
+            MapPointTexts[p] = WideToNarrow(file.Next());
     for (int32_t i = 1; i <= StoryEventCount && !StoryEventTexts.empty(); ++i) {
         const TStoryEvent& e = StoryEventStarts[static_cast<size_t>(i)];
         if (file.Select("E#", e.EventId))
             ApplyEvent(file, e, StoryEventTexts[static_cast<size_t>(i)]);
     }
     for (int32_t i = 1; i <= MapNpcUnitCount; ++i) {
-        uint8_t* record = CampaignContent.UnitTypeRecord(-i);
-        if (record == nullptr)
-            continue;
-        int32_t uid;
-        std::memcpy(&uid, record + 512, sizeof uid);
-        if (!file.Select("U#", uid))
+        TPersonage& npc = UnitTypes[-i];
+        if (!file.Select("U#", npc.NpcUID))
             continue;
         std::u16string name = file.Next();
-        CampaignContent.SetUnitTypeName(-i, name);
-        scenario::SetPersonageName(record, CampaignContent.WideToNarrow(name));
-        scenario::SetPersonageWideName(record, name);
+        UnitTypeNames[-i].Name = name;
+        npc.Name = WideToNarrow(name);
+        npc.NameWide = name;
     }
 }

@@ -1,8 +1,9 @@
 // The texts stored in the scenario file: header texts, then the texts of buildings, points, armies,
 // story events and NPCs, 8-bit or from the "Wide" twins.
-#include "game/campaign/campaign_seams.h"
+#include "engine/text.h"
 #include "game/campaign/scenario_internal.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/unit_types.h"
 
 namespace scenario {
 
@@ -45,17 +46,15 @@ void ReadEventTexts(TextSource& texts) {
 void ReadNpcTexts(TextSource& texts) {
     const bool present = MapNpcUnitCount > 0 && texts.Has("MapNpcPeopleText");
     for (int32_t i = 1; i <= MapNpcUnitCount; ++i) {
-        uint8_t* record = CampaignContent.UnitTypeRecord(-i);
+        TPersonage& npc = UnitTypes[-i];
         if (!present) {
-            if (record != nullptr)
-                CampaignContent.SetUnitTypeName(-i, CampaignContent.NarrowToWide(PersonageName(record)));
+            UnitTypeNames[-i].Name = NarrowToWide(npc.Name.Str());
             continue;
         }
         std::u16string name = texts.Next("MapNpcPeopleText");
         texts.Next("MapNpcPeopleText");
-        CampaignContent.SetUnitTypeName(-i, name);
-        if (record != nullptr)
-            SetPersonageName(record, CampaignContent.WideToNarrow(name));
+        UnitTypeNames[-i].Name = name;
+        npc.Name = WideToNarrow(name);
     }
 }
 
@@ -70,12 +69,12 @@ void ReadHeaderTexts(TDatFile& file, bool& wide) {
         h.Title = texts.Next("MapNames");
     h.Description = texts.Next("MapNames");
     for (std::string& name : h.GroupNames)
-        name = CampaignContent.WideToNarrow(texts.Next("MapNames"));
+        name = WideToNarrow(texts.Next("MapNames"));
     if (h.IsCampaign) {
         h.CampaignTitle = texts.Next("MapNames");
         for (int i = 0; i < 3; ++i)
             if (h.BranchEventRefs[i] > 0)
-                h.NextScenarioNames[i] = CampaignContent.WideToNarrow(texts.Next("MapNames"));
+                h.NextScenarioNames[i] = WideToNarrow(texts.Next("MapNames"));
     }
 }
 
@@ -89,7 +88,7 @@ void ReadRecordTexts(TDatFile& file, bool wide) {
         }
     if (MapPoints.Count > 0 && texts.Has("MapPointText"))
         for (int32_t p = 1; p <= MapPoints.Count; ++p)
-            MapPointTexts[p] = CampaignContent.WideToNarrow(texts.Next("MapPointText"));
+            MapPointTexts[p] = WideToNarrow(texts.Next("MapPointText"));
     if (MapArmyDefs.Count > 0 && texts.Has("MapArmyText"))
         for (int32_t a = 1; a <= MapArmyDefs.Count; ++a) {
             MapArmyTexts[a].Title = texts.Next("MapArmyText");
