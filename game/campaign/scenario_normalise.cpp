@@ -15,25 +15,29 @@ namespace {
 
 constexpr long double Pi = std::numbers::pi_v<long double>;
 
-template <class T> void DefaultWhenZero(T& field, T value) {
-    if (field == 0)
-        field = value;
-}
-
 int16_t RoundToCell(float v) {
     int64_t r = RoundToInt64(v);
     return static_cast<int16_t>(r < INT16_MIN ? INT16_MIN : (r > INT16_MAX ? INT16_MAX : r));
 }
 
+// Fields of packed records are set by value (never bound to references: they may be misaligned).
 void ApplyHeaderDefaults(TMapStory& h) {
-    DefaultWhenZero<uint16_t>(h.HeroBattlePercent, 100);
-    DefaultWhenZero<uint16_t>(h.FieldArmyXpGain, 100);
-    DefaultWhenZero<uint16_t>(h.GarrisonXpGain, 100);
-    DefaultWhenZero<uint16_t>(h.HeroGarrisonXpGain, 100);
-    DefaultWhenZero<uint8_t>(h.HeroSideSetting1, 24);
-    DefaultWhenZero<uint8_t>(h.HeroSideSetting2, 24);
-    DefaultWhenZero<uint8_t>(h.MaxArmySupport, 12);
-    DefaultWhenZero<uint16_t>(h.PriceDivisor, 10000);
+    if (h.HeroBattlePercent == 0)
+        h.HeroBattlePercent = 100;
+    if (h.FieldArmyXpGain == 0)
+        h.FieldArmyXpGain = 100;
+    if (h.GarrisonXpGain == 0)
+        h.GarrisonXpGain = 100;
+    if (h.HeroGarrisonXpGain == 0)
+        h.HeroGarrisonXpGain = 100;
+    if (h.HeroSideSetting1 == 0)
+        h.HeroSideSetting1 = 24;
+    if (h.HeroSideSetting2 == 0)
+        h.HeroSideSetting2 = 24;
+    if (h.MaxArmySupport == 0)
+        h.MaxArmySupport = 12;
+    if (h.PriceDivisor == 0)
+        h.PriceDivisor = 10000;
 }
 
 // A unit type names a unit-type template, a unit pool or one of the scenario's NPCs.
@@ -42,14 +46,14 @@ bool ValidUnitType(int32_t type, int32_t typeCount) {
            (type <= -1 && type >= -MapNpcUnitCount);
 }
 
-void CheckEntries(TUnitEntry (&units)[EntryUnitCount], int16_t (&items)[EntryItemCount], int32_t typeCount,
-                  int32_t itemCount) {
-    for (TUnitEntry& u : units)
-        if (!ValidUnitType(u.UnitType, typeCount))
-            u.UnitType = 0;
-    for (int16_t& item : items)
-        if (item < 0 || item > itemCount)
-            item = 0;
+// Unit entries and start items of a hero class, an army definition or a garrison.
+template <class Record> void CheckEntries(Record& r, int32_t typeCount, int32_t itemCount) {
+    for (int k = 0; k < EntryUnitCount; ++k)
+        if (!ValidUnitType(r.Units[k].UnitType, typeCount))
+            r.Units[k].UnitType = 0;
+    for (int k = 0; k < EntryItemCount; ++k)
+        if (r.Items[k] < 0 || r.Items[k] > itemCount)
+            r.Items[k] = 0;
 }
 
 // Yaw to a whole number of degrees below 360, the remainder keeping the dividend's sign.
@@ -65,12 +69,12 @@ void CorrectBuilding(TMapBuilding& b, const TTextInfo& text, int32_t typeCount, 
     if (b.Kind > 4)
         b.KindSetting = 0;
     b.Coat = b.NewCoat;
-    for (uint16_t item : b.ShopItems)
-        if (item > itemCount) {
-            for (uint16_t& i : b.ShopItems)
-                i = 0;
-            break;
-        }
+    bool foreign = false;
+    for (int k = 0; k < ShopItemCount; ++k)
+        foreign = foreign || b.ShopItems[k] > itemCount;
+    if (foreign)
+        for (int k = 0; k < ShopItemCount; ++k)
+            b.ShopItems[k] = 0;
     if (b.SupportGiven >= 8) {
         b.SupportGiven = 0;
         b.Income = 0;
@@ -85,12 +89,14 @@ void CorrectBuilding(TMapBuilding& b, const TTextInfo& text, int32_t typeCount, 
         if (!any)
             b.Kind = 20;
     }
-    DefaultWhenZero<uint8_t>(b.GarrisonBattlePercent, 100);
+    if (b.GarrisonBattlePercent == 0)
+        b.GarrisonBattlePercent = 100;
     uint8_t* percents[5] = {&b.PricePercents[0], &b.PricePercents[1], &b.PricePercents[2],
                             &b.PricePercents[3], &b.FifthPricePercent};
     bool allFifty = true;
     for (uint8_t* p : percents) {
-        DefaultWhenZero<uint8_t>(*p, 100);
+        if (*p == 0)
+            *p = 100;
         allFifty = allFifty && *p == 50;
     }
     if (allFifty)
@@ -102,18 +108,26 @@ void CorrectBuilding(TMapBuilding& b, const TTextInfo& text, int32_t typeCount, 
         for (uint8_t& c : b.OwnedByHeroClass)
             c = 0;
     }
-    CheckEntries(b.Garrison, b.GarrisonItems, typeCount, itemCount);
+    for (int k = 0; k < EntryUnitCount; ++k)
+        if (!ValidUnitType(b.Garrison[k].UnitType, typeCount))
+            b.Garrison[k].UnitType = 0;
+    for (int k = 0; k < EntryItemCount; ++k)
+        if (b.GarrisonItems[k] < 0 || b.GarrisonItems[k] > itemCount)
+            b.GarrisonItems[k] = 0;
     for (THireSlotDef& slot : b.HireSlotDefs)
         if (!ValidUnitType(slot.UnitType, typeCount))
             slot.UnitType = 0;
 }
 
 void CorrectArmyDef(TMapArmyDef& a, int32_t typeCount, int32_t itemCount) {
-    DefaultWhenZero<uint8_t>(a.Byte12, 8);
-    DefaultWhenZero<uint8_t>(a.SpeedPercent, 100);
+    if (a.Byte12 == 0)
+        a.Byte12 = 8;
+    if (a.SpeedPercent == 0)
+        a.SpeedPercent = 100;
     a.Coat = a.NewCoat;
-    DefaultWhenZero<uint8_t>(a.BattlePercent, 100);
-    CheckEntries(a.Units, a.Items, typeCount, itemCount);
+    if (a.BattlePercent == 0)
+        a.BattlePercent = 100;
+    CheckEntries(a, typeCount, itemCount);
 }
 
 // Results of kind 2 get 1 in byte 3 when it is 0; kind 3 gets 1 in byte 3 and 3 in byte 4.
@@ -178,7 +192,7 @@ void NormaliseScenario() {
     for (int32_t a = 1; a <= MapArmyDefs.Count; ++a)
         CorrectArmyDef(MapArmyDefs[a], typeCount, itemCount);
     for (THeroClassSetup& setup : MapStoryHeader.HeroClassSetup)
-        CheckEntries(setup.Units, setup.Items, typeCount, itemCount);
+        CheckEntries(setup, typeCount, itemCount);
     // A hero entry zeroed by the checks leaves its class unplayable.
     for (int c = 0; c < HeroClassCount; ++c)
         if (MapStoryHeader.HeroClassSetup[c].Units[0].UnitType == 0)

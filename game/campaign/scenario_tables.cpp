@@ -55,8 +55,8 @@ void TMapStoryHeader::ClearLists() {
     for (std::string& n : NextScenarioNames)
         n.clear();
     TitleSlot = DescriptionSlot = GroupsSlot = GroupNamesSlot = CampaignTitleSlot = 0;
-    for (uint32_t& slot : NextScenarioNameSlots)
-        slot = 0;
+    for (int i = 0; i < 3; ++i)
+        NextScenarioNameSlots[i] = 0;
 }
 
 void TMapStoryHeader::Clear() {
