@@ -194,7 +194,7 @@ TEST_F(ScenarioTest, VariablesAndSoundsAreRead) {
     b.Sounds = {s, s};
     ASSERT_TRUE(Load(b));
     EXPECT_EQ(EventVariableCount, 3);
-    EXPECT_EQ(EventVariableNames, (std::vector<std::u16string>{u"", u"Gate", u"", u"Count"}));
+    EXPECT_EQ(Joined(EventVariableNames), "|Gate||Count");
     ASSERT_EQ(MapSounds.size(), 2u);
     EXPECT_EQ(MapSounds[1].Data[8], 3);
 }

@@ -2,6 +2,7 @@
 // database, the fake map view, and a temporary folder for the files the builder writes.
 #pragma once
 
+#include "engine/text.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
 #include "tests/support/fakes/campaign_fakes.h"
@@ -13,6 +14,14 @@
 // A copy of a field of a packed record, so that checks never bind a reference to a misaligned field.
 template <class T> T Val(T value) {
     return value;
+}
+
+// Wide texts joined with "|" as 8-bit text, for readable comparisons.
+inline std::string Joined(const std::vector<std::u16string>& texts) {
+    std::string out;
+    for (size_t i = 0; i < texts.size(); ++i)
+        out += (i > 0 ? "|" : "") + WideToNarrow(texts[i]);
+    return out;
 }
 
 class ScenarioTest : public testing::Test {
