@@ -1,6 +1,7 @@
 // The game program.
 #include "engine/main_window.h"
 #include "engine/system.h"
+#include "programs/campaign_reports.h"
 #include "render/render_device.h"
 
 #include <chrono>
@@ -23,6 +24,7 @@ T3D_Render* Render = nullptr;
 
 // Until the screens arrive, a frame clears the window to black.
 void BlackFrame() {
+    ShowQueuedCampaignBoxes();
     if (Render != nullptr && Render->CheckDevice()) {
         Render->Device->Clear(0, nullptr, d3d9::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
         Render->Device->Present(nullptr, nullptr, nullptr, nullptr);
@@ -40,7 +42,10 @@ int main() {
             FatalError("The main window cannot be opened: " + win32::WindowLayerError());
         Render = T3D_Render::Create();
         Render->InitDevice(GetMainWindow(), 1280, 720, false, 1, 0, d3d9::D3DFMT_D24S8);
+        InstallCampaignReports();
+        SetCampaignInterfaceRunning(true);
         RunMessageLoop(BlackFrame, 200);
+        SetCampaignInterfaceRunning(false);
         Render->Destroy();
         Render = nullptr;
     }
