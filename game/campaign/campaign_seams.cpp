@@ -1,5 +1,9 @@
 #include "game/campaign/campaign_seams.h"
 
+#include "engine/file_utils.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/core/content_paths.h"
+
 namespace {
 
 int32_t NoBonus(std::string_view) {
@@ -7,9 +11,6 @@ int32_t NoBonus(std::string_view) {
 }
 
 void NoResize(const TMapSceneObjectCounts&) {}
-std::string NoTextFile(std::string_view) {
-    return {};
-}
 void NoLog() {}
 bool NotRunning() {
     return false;
@@ -17,7 +18,7 @@ bool NotRunning() {
 void NoBox(std::string_view, std::string_view) {}
 
 constexpr TCampaignContent DefaultContent{NoBonus};
-constexpr TCampaignView DefaultView{NoResize, NoTextFile, NoLog, NotRunning, NoBox};
+constexpr TCampaignView DefaultView{NoResize, FindScenarioTextFile, NoLog, NotRunning, NoBox};
 
 } // namespace
 
@@ -27,4 +28,16 @@ TCampaignView CampaignView = DefaultView;
 void ResetCampaignSeams() {
     CampaignContent = DefaultContent;
     CampaignView = DefaultView;
+}
+
+std::string FindScenarioTextFile(std::string_view scenarioPath) {
+    const uint8_t languages[] = {CurrentLanguage, LangEng, MapStoryHeader.TextLanguage};
+    for (uint8_t language : languages) {
+        if (language >= LanguageCount)
+            continue;
+        std::string file = ChangeExtension(scenarioPath, LanguageCodes[language]);
+        if (IsFilePresent(file))
+            return file;
+    }
+    return {};
 }

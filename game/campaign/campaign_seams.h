@@ -1,6 +1,6 @@
 // What the campaign takes from its neighbours as replaceable procedures: the content database's bonus
-// keywords, the map view and the menus. Every procedure has an inert
-// default; the program installs the real ones, tests install fakes (tests/support/fakes/).
+// keywords, the map view and the menus. Every procedure has a default (inert, except the text-file
+// lookup); the program installs the real ones, tests install fakes (tests/support/fakes/).
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,7 @@ struct TMapSceneObjectCounts {
 struct TCampaignView {
     // Resizes the map view's per-record scene lists to count + 1 entries and empties the placed ids.
     void (*ResizeMapSceneObjectLists)(const TMapSceneObjectCounts& counts);
-    // The scenario text file for a scenario path (current language, "Eng", then the header's
-    // TextLanguage); empty when none exists.
+    // The scenario text file for a scenario path; empty when none exists. Default: FindScenarioTextFile.
     std::string (*FindLocalizedFile)(std::string_view scenarioPath);
     // The game-start record of the event log.
     void (*LogSessionStart)();
@@ -33,5 +32,9 @@ struct TCampaignView {
 };
 extern TCampaignView CampaignView;
 
-// Puts the inert defaults back into both tables.
+// The scenario path with its extension replaced by a language code, for the current language, then "Eng",
+// then MapStoryHeader's TextLanguage: the first such file that exists; empty when none does.
+std::string FindScenarioTextFile(std::string_view scenarioPath);
+
+// Puts the defaults back into both tables.
 void ResetCampaignSeams();

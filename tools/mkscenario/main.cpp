@@ -5,7 +5,6 @@
 //   mkscenario --info <file>    prints the header, the counts and the texts of a scenario
 #include "engine/file_utils.h"
 #include "engine/text.h"
-#include "game/campaign/campaign_seams.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/items.h"
@@ -17,11 +16,6 @@
 
 namespace {
 
-std::string EnglishTextFile(std::string_view path) {
-    std::string file = ChangeExtension(path, ".Eng");
-    return IsFilePresent(file) ? file : std::string();
-}
-
 std::string Narrow(const std::u16string& text) {
     return WideToNarrow(text);
 }
@@ -30,7 +24,6 @@ int PrintInfo(const std::string& path) {
     // The counts of the content database's sample tables, for the range checks of the entries.
     UnitTypeCount = sample::UnitTypeCount;
     ItemCount = sample::ItemCount;
-    CampaignView.FindLocalizedFile = EnglishTextFile;
     if (!LoadScenarioMap(path)) {
         std::fprintf(stderr, "mkscenario: %s is not a scenario that can be loaded\n", path.c_str());
         return 1;

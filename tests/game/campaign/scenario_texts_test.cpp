@@ -1,4 +1,5 @@
 // Texts of a scenario: the texts stored in the file (8-bit and wide) and the text file of a language.
+#include "game/core/content_paths.h"
 #include "game/core/unit_types.h"
 #include "tests/game/campaign/scenario_fixture.h"
 
@@ -160,6 +161,34 @@ TEST_F(TextFileTest, GroupSectionAndHeaderOnlyMode) {
     EXPECT_EQ(ScenarioListHeader.Title, u"Listed");
     EXPECT_EQ(ScenarioListHeader.Description, u"");
     EXPECT_EQ(ScenarioListHeader.GroupNames, (std::vector<std::string>{"Own", "Foes"}));
+}
+
+TEST_F(ScenarioTest, TextFileIsTheCurrentLanguagesThenEnglishThenTheScenarios) {
+    struct Case {
+        uint8_t current, textLanguage;
+        std::vector<const char*> files;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {LangDeu, 0, {"Deu", "Eng"}, "Deu"},
+        {LangDeu, 0, {"Eng", "Rus"}, "Eng"},
+        {LangDeu, LangRus, {"Rus"}, "Rus"},
+        {LangDeu, 30, {"Pol"}, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string folder = "case" + std::to_string(n++) + "/";
+        ScenarioBuilder b;
+        b.Header.TextLanguage = c.textLanguage;
+        const std::string path = Save(b, folder + "Map.ToV");
+        for (const char* code : c.files)
+            dir.Write(folder + "Map." + code, "[Name]\n" + std::string(code) + "\n");
+        CampaignView.FindLocalizedFile = FindScenarioTextFile;
+        CurrentLanguage = c.current;
+        ASSERT_TRUE(LoadScenarioMap(path));
+        EXPECT_EQ(WideToNarrow(MapStoryHeader.Title), c.expected);
+    }
+    CurrentLanguage = 0;
 }
 
 } // namespace
