@@ -6,10 +6,6 @@
 
 namespace {
 
-int32_t NoBonus(std::string_view) {
-    return 0;
-}
-
 void NoResize(const TMapSceneObjectCounts&) {}
 void NoLog() {}
 bool NotRunning() {
@@ -17,16 +13,13 @@ bool NotRunning() {
 }
 void NoBox(std::string_view, std::string_view) {}
 
-constexpr TCampaignContent DefaultContent{NoBonus};
 constexpr TCampaignView DefaultView{NoResize, FindScenarioTextFile, NoLog, NotRunning, NoBox};
 
 } // namespace
 
-TCampaignContent CampaignContent = DefaultContent;
 TCampaignView CampaignView = DefaultView;
 
 void ResetCampaignSeams() {
-    CampaignContent = DefaultContent;
     CampaignView = DefaultView;
 }
 

@@ -1,18 +1,11 @@
-// What the campaign takes from its neighbours as replaceable procedures: the content database's bonus
-// keywords, the map view and the menus. Every procedure has a default (inert, except the text-file
-// lookup); the program installs the real ones, tests install fakes (tests/support/fakes/).
+// What the campaign takes from the map view and the menus, as replaceable procedures. Every procedure has a
+// default (inert, except the text-file lookup); the program installs the real ones, tests install fakes
+// (tests/support/fakes/).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// The content database's bonus keywords (the tables themselves come from game/core's headers).
-struct TCampaignContent {
-    // The bonus number 1..203 whose keyword equals the word; 0 when none.
-    int32_t (*BonusTypeFromName)(std::string_view word);
-};
-extern TCampaignContent CampaignContent;
 
 // The map view and the menus.
 struct TMapSceneObjectCounts {
@@ -36,5 +29,5 @@ extern TCampaignView CampaignView;
 // then MapStoryHeader's TextLanguage: the first such file that exists; empty when none does.
 std::string FindScenarioTextFile(std::string_view scenarioPath);
 
-// Puts the defaults back into both tables.
+// Puts the defaults back.
 void ResetCampaignSeams();

@@ -1,8 +1,8 @@
 // The scenario's own personages (NPCs): whole personage records written into UnitTypes -1..-count.
 #include "engine/text.h"
-#include "game/campaign/campaign_seams.h"
 #include "game/campaign/scenario_internal.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/bonus_spells.h"
 #include "game/core/unit_types.h"
 
 namespace scenario {
@@ -15,8 +15,7 @@ void ApplyBonusLine(TPersonage& npc, std::string line) {
         return;
     line += ",";
     for (int k = 1; k <= 16; ++k) {
-        int32_t bonus = CampaignContent.BonusTypeFromName(GetDelimitedField(line, k, ','));
-        uint8_t value = static_cast<uint8_t>(bonus >= 0 && bonus <= 255 ? bonus : 0);
+        const uint8_t value = BonusTypeFromName(GetDelimitedField(line, k, ','));
         if (k <= 8)
             npc.Bonus[k - 1] = value;
         else

@@ -14,7 +14,12 @@ inline constexpr int32_t LanguageCount = 12;
 inline constexpr std::array<std::string_view, LanguageCount> LanguageCodes = {
     "Rus", "Eng", "Deu", "Fra", "Bel", "Spa", "Ita", "Por", "Pol", "Ukr", "Chs", "Jap"};
 
-enum : uint8_t { LangRus = 0, LangEng = 1, LangDeu = 2, LangBel = 4, LangIta = 6, LangUkr = 9 };
+inline constexpr uint8_t LangRus = 0;
+inline constexpr uint8_t LangEng = 1;
+inline constexpr uint8_t LangDeu = 2;
+inline constexpr uint8_t LangBel = 4;
+inline constexpr uint8_t LangIta = 6;
+inline constexpr uint8_t LangUkr = 9;
 
 // Set by the program's start-up (Global_Language) before the loading thread runs.
 extern uint8_t CurrentLanguage;

@@ -178,6 +178,10 @@ static_assert(offsetof(TModelMaterial, Shadow) == 48);
 static_assert(offsetof(TModelMaterial, Scale) == 52);
 
 static_assert(sizeof(TPersonage) == PersonageSize);
+
+// Copies the template part (bytes 0..623) of a unit type into a unit, keeping the unit's id, Index and a
+// custom name (a Name that differs from ShortName, with its wide copy).
+void ApplyPersonageTemplate(TPersonage& unit, const TPersonage& type);
 #define VELMORA_AT(field, offset) static_assert(offsetof(TPersonage, field) == (offset), #field)
 VELMORA_AT(id, 0);
 VELMORA_AT(Index, 4);

@@ -28,8 +28,8 @@ extern CheckedTable<std::string, -UnitTypeMax, UnitTypeMax> MapTexturePrefix;
 void LoadUnitTypes(bool withPortraits);
 // The last type 1 .. UnitTypeCount whose TagName is not empty and equals the text; 0 when none.
 int32_t FindUnitTypeByName(std::string_view text);
-// The portrait picture of a type: "Common\Icons\Personages\" + picture + ".DDS" under InterfacePath,
-// chosen by FileName and ReplaceHead (before the mod and the fallbacks are applied).
+// The bare name of a type's portrait picture (in "Common\Icons\Personages\" under InterfacePath): "NotModel"
+// without a model file, else the model's name or, with a ReplaceHead suffix, a Duke head picture.
 std::string PortraitPictureName(const TPersonage& type);
 
 // Test support: the tables emptied.

@@ -205,7 +205,7 @@ TEST_F(ScenarioTest, NpcsBecomeNegativeUnitTypesWithTheirBaseModelsAndBonuses) {
     b.Npcs[0].LevelUp = 1;
     b.Npcs[1].LevelUp = 5;
     b.Npcs[1].WoundLimit = 7;
-    b.NpcBonusLines = {"bFirst,bNone,bSecond,,,,,,bLast,bThird", ""};
+    b.NpcBonusLines = {"Regeneration,NoSuchBonus,VampireBat,,,,,,pMagicRecoil,ThePhantom", ""};
     b.NpcTexts = {u"Mara", u"unused", u"Tolk", u"unused"};
     ASSERT_TRUE(Load(b));
     ASSERT_EQ(MapNpcUnitCount, 2);

@@ -35,27 +35,12 @@ void FakeContentTables(int32_t unitTypes, int32_t items) {
         UnitTypes[t].ModelHandle2 = 200 + t;
     }
     ItemCount = items;
-    CampaignContent.BonusTypeFromName = FakeBonusTypeFromName;
 }
 
 void ResetFakeContent() {
-    UnitTypes.Fill(TPersonage{});
-    UnitTypeNames.Fill(TNamesLang{});
-    UnitTypeCount = 0;
-    ItemCount = 0;
+    ResetUnitTypeTables();
+    ResetItemTables();
     ResetCampaignSeams();
-}
-
-int32_t FakeBonusTypeFromName(std::string_view word) {
-    if (word == "bFirst")
-        return 1;
-    if (word == "bSecond")
-        return 2;
-    if (word == "bThird")
-        return 3;
-    if (word == "bLast")
-        return 203;
-    return 0;
 }
 
 FakeCampaignView& InstallFakeCampaignView() {

@@ -1,5 +1,5 @@
-// Fakes of the campaign's neighbours: the content database's tables filled in code, a bonus keyword list,
-// and a map view and menus that record what the campaign asks of them.
+// Fakes of the campaign's neighbours: the content database's tables filled in code, and a map view and
+// menus that record what the campaign asks of them.
 #pragma once
 
 #include "game/campaign/campaign_seams.h"
@@ -9,12 +9,10 @@
 #include <vector>
 
 // UnitTypes 1..unitTypes (type t has model handles 100 + t and 200 + t) and ItemCount; the NPC half and
-// the names empty. Installs the fake bonus keywords.
+// the names empty.
 void FakeContentTables(int32_t unitTypes, int32_t items);
 // The content tables emptied and the campaign seams back to their defaults.
 void ResetFakeContent();
-// Keywords of the fake: "bFirst" 1, "bSecond" 2, "bThird" 3, "bLast" 203.
-int32_t FakeBonusTypeFromName(std::string_view word);
 
 struct FakeCampaignView {
     struct Box {

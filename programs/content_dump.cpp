@@ -1,0 +1,259 @@
+// content_dump <game folder> [--mod name] [--lang code]: loads the content database of a game folder
+// the way the game's loading thread does and prints every table, and each picture and mesh the loaders
+// ask for.
+#include "engine/file_utils.h"
+#include "engine/support_folders.h"
+#include "engine/system.h"
+#include "engine/text.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/content_graphics.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
+#include "platform/win32/code_page.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::u16string& text) {
+    return win32::WideToUtf8(text);
+}
+
+std::string Utf8(const std::string& narrow) {
+    return win32::WideToUtf8(NarrowToWide(narrow));
+}
+
+std::string Relative(const std::string& path) {
+    return path.rfind(GamePath, 0) == 0 ? path.substr(GamePath.size()) : path;
+}
+
+// The picture seam of the dump: numbers what it is asked for and prints every request.
+class PrintingGraphics : public TContentGraphics {
+public:
+    void SetTextureDefaults(uint32_t flags, uint32_t group) override { flags_ = flags, group_ = group; }
+    int32_t NewImageSprite(const std::string& file, uint8_t) override {
+        std::printf("  picture %d: %s%s (defaults %u, %u)\n", sprites_, Utf8(Relative(file)).c_str(),
+                    IsFilePresent(file) ? "" : " [missing]", flags_, group_);
+        return sprites_++;
+    }
+    int32_t CloneSprite(int32_t) override { return sprites_++; }
+    void SetSpriteSize(int32_t, float, float) override {}
+    void SetSpritePosition(int32_t, float, float) override {}
+    void SetSpriteAnisotropic(int32_t) override {}
+    int32_t AddMesh(int32_t format, const std::string& name) override {
+        std::printf("  mesh %d: format %d, %s\n", meshes_, format, Utf8(name).c_str());
+        return meshes_++;
+    }
+    std::vector<std::string> MeshNames(const std::string&) override { return {}; }
+    std::vector<std::string> MeshTextureFiles(const std::string&, const std::string&) override { return {}; }
+    void LoadMesh(int32_t mesh, const std::string& file, const std::string&, uint8_t) override {
+        std::printf("  mesh %d file: %s%s\n", mesh, Utf8(Relative(file)).c_str(),
+                    IsFilePresent(file) ? "" : " [missing]");
+    }
+    void SetMeshTexture(int32_t, int32_t, const std::string&) override {}
+    int32_t LoadTexture(const std::string& file) override {
+        std::printf("  texture: %s\n", Utf8(Relative(file)).c_str());
+        return ++textures_;
+    }
+
+private:
+    uint32_t flags_ = 0;
+    uint32_t group_ = 0;
+    int32_t sprites_ = 0;
+    int32_t meshes_ = 0;
+    int32_t textures_ = 0;
+};
+
+std::string Stats(const int16_t* values) {
+    std::string s;
+    for (int i = 0; i < 8; ++i)
+        s += (i ? " " : "") + std::to_string(values[i]);
+    return s;
+}
+
+std::string BonusList(const uint8_t* kinds, size_t count) {
+    std::string s;
+    for (size_t i = 0; i < count; ++i)
+        if (kinds[i] != 0)
+            s += (s.empty() ? "" : ",") + std::string(BonusKeywords[kinds[i]]);
+    return s.empty() ? "-" : s;
+}
+
+void PrintUnitTypes() {
+    std::printf("\n== Unit types: %d (template size %d)\n", UnitTypeCount, PersonageTemplateSize);
+    for (int32_t s = 1; s <= UnitTypeCount; ++s) {
+        const TPersonage& t = UnitTypes[s];
+        std::printf("%d %s [%s] file %s level %d kind %s nature %s levelup %s action %s school %s class %s\n",
+                    s, Utf8(t.Name.Str()).c_str(), Utf8(t.TagName.Str()).c_str(),
+                    Utf8(t.FileName.Str()).c_str(), t.Level,
+                    NatureKeywords[t.Kind % NatureKeywords.size()].data(),
+                    NatureKeywords[t.Nature % NatureKeywords.size()].data(),
+                    AttackKindKeywords[t.LevelUp % AttackKindKeywords.size()].data(),
+                    ActionCodeNames[t.MainAction % ActionCodeNames.size()].data(),
+                    MagicSchoolKeywords[t.MagicSchool % MagicSchoolKeywords.size()].data(),
+                    UnitClassKeywords[t.SortGroup % UnitClassKeywords.size()].data());
+        std::printf("  base %s growth", Stats(t.BaseStat).c_str());
+        for (int i = 0; i < 8; ++i)
+            std::printf(" %d.%d", t.GrowthWhole[i], t.GrowthTenths[i]);
+        std::printf("\n  cost %d strength %u x%d%% items %d %d %d %d next %d %d %d figure %d prefix '%s'\n",
+                    t.Cost, t.Strength, t.StrengthMultipler, t.DefaultItem[0], t.DefaultItem[1],
+                    t.DefaultItem[2], t.DefaultItem[3], t.NextUnit[0], t.NextUnit[1], t.NextUnit[2],
+                    MapFigureType[s], MapTexturePrefix[s].c_str());
+        std::printf("  bonus %s add %s portraits %d %d %d\n", BonusList(t.Bonus, 8).c_str(),
+                    BonusList(t.BonusAdd, 8).c_str(), t.Portrait[0], t.Portrait[1], t.Portrait[2]);
+    }
+}
+
+void PrintItems() {
+    std::printf("\n== Items: %d (highest cost %d), icons 0..%d\n", ItemCount, MaxItemCost, ItemIconLast);
+    for (size_t i = 0; i < ItemIconFiles.size(); ++i)
+        std::printf("icon %zu %s\n", i, ItemIconFiles[i].c_str());
+    for (int32_t n = 1; n <= ItemCount; ++n) {
+        const TItems& it = Items[n];
+        std::printf("%d %s type %s cost %d unique %d equipment %d image %d mesh %d\n", n,
+                    Utf8(it.Name.Str()).c_str(),
+                    ItemTypeKeywords[it.MainType % ItemTypeKeywords.size()].data(), it.Cost, it.Unique,
+                    it.EquipmentType, it.Image, it.Mesh);
+        std::printf("  max %s abs %s prc %s bonus %s hit %d mana %d wound %d\n", Stats(it.Max.data()).c_str(),
+                    Stats(it.Abs.data()).c_str(), Stats(it.Prc.data()).c_str(),
+                    BonusList(it.Bns.data(), 8).c_str(), it.dHit, it.dMana, it.dWound);
+    }
+}
+
+void PrintBonuses() {
+    std::printf("\n== Bonuses\n");
+    for (int32_t g = 1; g <= BonusGroupMax; ++g)
+        for (int32_t l = 1; l <= BonusGroupCounts[g]; ++l) {
+            const TBonusTTX& b = Bonuses[g][l];
+            std::printf("%d.%d %s '%s' value %d previous %d%s icons %d %d %d %d\n", g, l,
+                        BonusKeywords[b.Kind].data(), Utf8(b.Name).c_str(), b.Value, b.Previous,
+                        b.Active ? " active" : "", b.SimpleIcon, b.LightenIcon, b.PuttedIcon, b.WindowIcon);
+        }
+}
+
+void PrintSpells() {
+    std::printf("\n== Spells: %d\n", SpellCount);
+    for (int32_t s = 1; s <= SpellCount; ++s) {
+        const TSpell& sp = Spells[s];
+        std::printf("%d '%s' school %s global %d level %d mana %d action %s previous %d effects", s,
+                    Utf8(sp.Name).c_str(), MagicSchoolKeywords[sp.School % MagicSchoolKeywords.size()].data(),
+                    sp.Global, sp.Level, sp.CostMana,
+                    ActionCodeNames[sp.Action % ActionCodeNames.size()].data(), sp.Previous);
+        for (int k = 0; k < 3; ++k)
+            std::printf(" %s(%d,%d,%d,%s)",
+                        SpellEffectKeywords[sp.Effect[k] % SpellEffectKeywords.size()].data(), sp.EffectA[k],
+                        sp.EffectB[k], sp.EffectC[k], BonusKeywords[sp.EffectBonus[k]].data());
+        std::printf(" video '%s'\n", sp.VideoEffect.c_str());
+    }
+    for (int32_t school = 0; school <= SpellSchoolMax; ++school) {
+        const TSchoolSpells& list = SpellsBySchool[school];
+        if (list.Count > 0) {
+            std::printf("school %s battle spells:", MagicSchoolKeywords[static_cast<size_t>(school)].data());
+            for (int32_t i = 1; i <= list.Count; ++i)
+                std::printf(" %d", list.Spell[i]);
+            std::printf("\n");
+        }
+        for (int32_t p = 1; p <= SpellPresetMax; ++p) {
+            if (SpellPresetNames[school][p].empty())
+                continue;
+            std::printf("school %s preset %d '%s':", MagicSchoolKeywords[static_cast<size_t>(school)].data(),
+                        p, Utf8(SpellPresetNames[school][p]).c_str());
+            for (int32_t v = 1; v <= SpellPresetValueMax; ++v)
+                std::printf(" %d", SpellPresetValues[school][p][v]);
+            std::printf("\n");
+        }
+    }
+    std::printf("effect files: %d\n", EffectFileCount);
+    for (const std::string& name : EffectFileNames)
+        std::printf("  %s\n", name.c_str());
+}
+
+void PrintCoatsAndAchievements() {
+    std::printf("\n== Coats: %zu\n", CoatIcons.size());
+    for (size_t i = 0; i < CoatIcons.size(); ++i)
+        std::printf("%zu %s sprites %d %d %d %d\n", i, CoatIconFiles[i].c_str(), CoatIcons[i].Source,
+                    CoatIcons[i].Medium, CoatIcons[i].Small, CoatIcons[i].Large);
+    std::printf("\n== Achievements: %zu\n", Achievements.size());
+    for (const TAchievement& a : Achievements)
+        std::printf("%s '%s' '%s' files %s %s\n", a.UID.c_str(), Utf8(a.Name).c_str(), Utf8(a.Text).c_str(),
+                    a.FileName1.c_str(), a.FileName2.c_str());
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: content_dump <game folder> [--mod name] [--lang code]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return Usage();
+    std::error_code ec;
+    std::string folder = std::filesystem::absolute(argv[1], ec).string();
+    std::string mod;
+    std::string lang = "Eng";
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--mod") == 0 && i + 1 < argc)
+            mod = argv[++i];
+        else if (std::strcmp(argv[i], "--lang") == 0 && i + 1 < argc)
+            lang = argv[++i];
+        else
+            return Usage();
+    }
+    if (!IsDirectory(folder)) {
+        std::fprintf(stderr, "content_dump: %s is not a folder\n", folder.c_str());
+        return 1;
+    }
+    if (!mod.empty() && !IsSafeFileName(mod)) {
+        std::fprintf(stderr, "content_dump: '%s' is not a mod name\n", mod.c_str());
+        return 2;
+    }
+    uint8_t language = LanguageCount;
+    for (uint8_t l = 0; l < LanguageCount; ++l)
+        if (LowerCaseText(LanguageCodes[l]) == LowerCaseText(lang))
+            language = l;
+    if (language == LanguageCount) {
+        std::fprintf(stderr, "content_dump: unknown language '%s'\n", lang.c_str());
+        return 2;
+    }
+    win32::SetCodePage(language == 0 || language == 4 || language == 9 ? 1251 : 1252);
+
+    GamePath = folder.back() == '/' || folder.back() == '\\' ? folder : folder + "/";
+    PersonagesPath = GamePath + "Personages\\";
+    WeaponsPath = PersonagesPath + "Weapons\\";
+    InterfacePath = GamePath + "Interface\\";
+    WindowsPath = InterfacePath + "Windows\\";
+    if (!mod.empty()) {
+        ModNames = {mod};
+        if (IsDirectory(GamePath + "Mods\\" + mod))
+            ModFolder = "Mods\\" + mod + "\\";
+    }
+    InitContentGlobals();
+    SetContentLanguage(language);
+    PrintingGraphics graphics;
+    SetContentGraphics(&graphics);
+    std::printf("== Game folder %s, mod '%s', language %s\n", GamePath.c_str(), mod.c_str(),
+                LanguageCode(CurrentLanguage).data());
+    std::printf("\n== Pictures and meshes requested\n");
+    LoadAchievements();
+    LoadCoatIcons();
+    LoadBonuses(true);
+    LoadSpells(true);
+    LoadItems(true);
+    LoadUnitTypes(true);
+    SetContentGraphics(nullptr);
+    PrintUnitTypes();
+    PrintItems();
+    PrintBonuses();
+    PrintSpells();
+    PrintCoatsAndAchievements();
+    ReleaseContentTables();
+    return 0;
+}

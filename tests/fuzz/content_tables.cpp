@@ -1,0 +1,115 @@
+// Fuzz target of the content loaders: the input is split at lines "~~~" into Bonuses.Ini, Spells.Ini,
+// Items.Ini and Units.Ini of a scratch game folder, and every loader runs over them with a picture seam
+// that only counts. Table indices, section counts and numbers of any size come from the bytes.
+#include "engine/file_utils.h"
+#include "engine/support_folders.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/content_graphics.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
+#include "tests/fuzz/fuzz_support.h"
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class CountingGraphics : public TContentGraphics {
+public:
+    void SetTextureDefaults(uint32_t, uint32_t) override {}
+    int32_t NewImageSprite(const std::string&, uint8_t) override { return next_++; }
+    int32_t CloneSprite(int32_t sprite) override {
+        if (sprite < 0 || sprite >= next_)
+            __builtin_trap();
+        return next_++;
+    }
+    void SetSpriteSize(int32_t sprite, float, float) override { Check(sprite); }
+    void SetSpritePosition(int32_t sprite, float, float) override { Check(sprite); }
+    void SetSpriteAnisotropic(int32_t sprite) override { Check(sprite); }
+    int32_t AddMesh(int32_t, const std::string&) override { return meshes_++; }
+    std::vector<std::string> MeshNames(const std::string&) override { return {"m"}; }
+    std::vector<std::string> MeshTextureFiles(const std::string&, const std::string&) override {
+        return {"a", "", "b", "c", "d", "e", "f", "g"};
+    }
+    void LoadMesh(int32_t mesh, const std::string&, const std::string&, uint8_t) override { CheckMesh(mesh); }
+    void SetMeshTexture(int32_t mesh, int32_t stage, const std::string&) override {
+        CheckMesh(mesh);
+        if (stage < 0 || stage >= ItemTextureSlots)
+            __builtin_trap();
+    }
+    int32_t LoadTexture(const std::string&) override { return 1; }
+
+private:
+    void Check(int32_t sprite) const {
+        if (sprite < 0 || sprite >= next_)
+            __builtin_trap();
+    }
+    void CheckMesh(int32_t mesh) const {
+        if (mesh < 0 || mesh >= meshes_)
+            __builtin_trap();
+    }
+    int32_t next_ = 0;
+    int32_t meshes_ = 0;
+};
+
+struct ScratchGame {
+    std::string folder = "/tmp/velmora-fuzz-" + std::to_string(getpid()) + "-content/";
+    ScratchGame() { ForceDirectories(folder + "Config"); }
+    ~ScratchGame() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::InstallHalt();
+    static ScratchGame game;
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    const char* files[] = {"Bonuses.Ini", "Spells.Ini", "Items.Ini", "Units.Ini"};
+    size_t start = 0;
+    for (const char* name : files) {
+        size_t end = bytes.find("\n~~~\n", start);
+        std::string part = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        WriteFileAtomic(game.folder + "Config/" + name, part);
+        start = end == std::string::npos ? bytes.size() : end + 5;
+    }
+    GamePath = game.folder;
+    PersonagesPath = GamePath + "Personages\\";
+    WeaponsPath = PersonagesPath + "Weapons\\";
+    InterfacePath = GamePath + "Interface\\";
+    InvalidatePathCache();
+    CountingGraphics graphics;
+    SetContentGraphics(&graphics);
+    try {
+        InitContentGlobals();
+        LoadBonuses(true);
+        LoadSpells(true);
+        LoadItems(true);
+        LoadUnitTypes(true);
+        if (SpellCount < 0 || SpellCount > SpellMax || ItemCount > ItemMax || UnitTypeCount > UnitTypeMax)
+            __builtin_trap();
+        for (int32_t s = 1; s <= UnitTypeCount; ++s) {
+            const TPersonage& t = UnitTypes[s];
+            for (int32_t next : t.NextUnit)
+                if (next < 0 || next > UnitTypeCount)
+                    __builtin_trap();
+            if (t.Name.Length > 40 || t.NameWide.Length > 40 || t.ShortNameWide.Length > 20)
+                __builtin_trap();
+            TPersonage unit{};
+            ApplyPersonageTemplate(unit, t);
+        }
+        for (int32_t n = 1; n <= ItemCount; ++n)
+            if (Items[n].Image < 0 || Items[n].Image > ItemIconLast)
+                __builtin_trap();
+        ReleaseContentTables();
+    } catch (const fuzz::Halted&) {
+        __builtin_trap(); // the loaders never halt on file contents
+    }
+    SetContentGraphics(nullptr);
+    return 0;
+}

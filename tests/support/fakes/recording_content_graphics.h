@@ -1,0 +1,62 @@
+// A content picture seam that makes nothing: it numbers sprites, meshes and textures, keeps each
+// sprite's file and size, and logs every call as one text line, so tests check what the content
+// loaders asked for.
+#pragma once
+
+#include "game/core/content_graphics.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class RecordingContentGraphics : public TContentGraphics {
+public:
+    struct Sprite {
+        std::string File;    // the image file, or the source's for a clone
+        int32_t Source = -1; // the cloned sprite, -1 for an image sprite
+        float Width = 0;
+        float Height = 0;
+        float X = 0;
+        float Y = 0;
+        bool Anisotropic = false;
+        uint32_t Flags = 0; // texture defaults when it was made
+        uint32_t Group = 0;
+    };
+
+    // Installs itself as the seam; the destructor puts back what was installed before.
+    RecordingContentGraphics();
+    ~RecordingContentGraphics() override;
+
+    void SetTextureDefaults(uint32_t flags, uint32_t group) override;
+    int32_t NewImageSprite(const std::string& file, uint8_t slotFlag) override;
+    int32_t CloneSprite(int32_t sprite) override;
+    void SetSpriteSize(int32_t sprite, float width, float height) override;
+    void SetSpritePosition(int32_t sprite, float x, float y) override;
+    void SetSpriteAnisotropic(int32_t sprite) override;
+    int32_t AddMesh(int32_t vertexFormat, const std::string& name) override;
+    std::vector<std::string> MeshNames(const std::string& file) override;
+    std::vector<std::string> MeshTextureFiles(const std::string& file, const std::string& meshName) override;
+    void LoadMesh(int32_t mesh, const std::string& file, const std::string& meshName,
+                  uint8_t option) override;
+    void SetMeshTexture(int32_t mesh, int32_t stage, const std::string& file) override;
+    int32_t LoadTexture(const std::string& file) override;
+
+    // What a mesh file holds, by the file's bare name in lower case ("sword_01").
+    std::map<std::string, std::vector<std::string>> ModelMeshes;
+    std::map<std::string, std::vector<std::string>> ModelTextures;
+
+    std::vector<std::string> Calls;
+    std::vector<Sprite> Sprites;       // by sprite index
+    std::vector<std::string> Textures; // by texture index (from 1)
+    std::vector<std::string> Meshes;   // mesh names by mesh index
+    uint32_t Flags = 0;
+    uint32_t Group = 0;
+
+    const Sprite& At(int32_t sprite) const;
+    // The sprite's file relative to the game folder, with '/' separators ("" when out of range).
+    std::string RelativeFile(int32_t sprite) const;
+
+private:
+    Sprite& Mutable(int32_t sprite) { return const_cast<Sprite&>(At(sprite)); }
+    TContentGraphics* previous_;
+};
