@@ -22,8 +22,38 @@ struct TCampaignView {
     bool (*InterfaceRunning)();
     // Shows a message box with one OK button; the program routes it to the main thread.
     void (*ShowMessageBox)(std::string_view text, std::string_view caption);
+    // Creates or refreshes an army's model on the map.
+    void (*UpdateArmyModel)(int32_t army);
+    // Resizes the map view's army render states.
+    void (*SetMapArmyRenderCount)(int32_t count);
+    // One step of the scenario loading screen's progress.
+    void (*AdvanceLoadProgress)();
+    // Seeds the shared generator for a new campaign (default: RandomizeSeed).
+    void (*SeedNewCampaign)();
 };
 extern TCampaignView CampaignView;
+
+struct TPersonage;
+
+// The unit rules library as the campaign set-up uses it.
+struct TCampaignRules {
+    // Rebuilds a unit's derived values (modes 4, 5, 6, 7 as the set-up uses them).
+    void (*RecalcUnit)(TPersonage& unit, int32_t mode, int32_t level);
+    // Puts a new unit of a type into the army's first free slot and returns the slot; 0 when that slot
+    // is above 12.
+    int32_t (*AddUnitOfTypeToArmy)(int32_t army, int32_t unitType, int32_t hireCategory, int32_t extra);
+    // The same with a generated name.
+    int32_t (*CreateNamedUnit)(int32_t army, int32_t unitType, int32_t hireCategory);
+    void (*AutoEquipArmy)(int32_t army);
+    void (*ArrangeArmyFormation)(int32_t army, int32_t mode);
+    // Raises the unit's level while its experience reaches the next level.
+    void (*ApplyUnitLevelUps)(int32_t army, int32_t slot, int32_t flag);
+};
+extern TCampaignRules CampaignRules;
+
+// The least unit creation: the unit type's template copied into the first free slot (1..12) with the
+// hire category and the extra bytes; UnitCount recounted over slots 1..15.
+int32_t AddUnitFromTemplate(int32_t army, int32_t unitType, int32_t hireCategory, int32_t extra);
 
 // The scenario path with its extension replaced by a language code, for the current language, then "Eng",
 // then MapStoryHeader's TextLanguage: the first such file that exists; empty when none does.

@@ -67,7 +67,7 @@ void CorrectBuilding(TMapBuilding& b, const TTextInfo& text, int32_t typeCount, 
     b.CellX = RoundToCell(b.X);
     b.CellZ = RoundToCell(b.Z);
     if (b.Kind > 4)
-        b.KindSetting = 0;
+        b.InfluenceRadius = 0;
     b.Coat = b.NewCoat;
     bool foreign = false;
     for (int k = 0; k < ShopItemCount; ++k)
@@ -78,7 +78,7 @@ void CorrectBuilding(TMapBuilding& b, const TTextInfo& text, int32_t typeCount, 
     if (b.SupportGiven >= 8) {
         b.SupportGiven = 0;
         b.Income = 0;
-        b.KindSetting = 0;
+        b.InfluenceRadius = 0;
     }
     if (b.ServiceFlags[1] != 0 && b.GarrisonLimit == 0)
         b.GarrisonLimit = 6;

@@ -201,6 +201,19 @@ static_assert(offsetof(THireSlotDef, MaxCount) == 2 && offsetof(THireSlotDef, St
               offsetof(THireSlotDef, GarrisonSlot) == 9);
 
 inline constexpr int ShopItemCount = 8;
+
+// Indices of TMapBuilding::ServiceFlags (bytes 342..349) and ServiceSettings (bytes 372, 373).
+enum : int {
+    ServiceFortified = 0,     // 342: assaults, castle reserve
+    ServiceOwnerPaysGarrison, // 343
+    ServiceHireSlots,         // 344: the hire slots are refilled
+    ServiceShop,              // 345
+    ServiceTax,               // 346
+};
+enum : int {
+    SettingHealing = 0,        // 372
+    SettingHostileService = 1, // 373
+};
 inline constexpr int PricePercentCount = 4;
 
 struct TMapBuilding {
@@ -233,7 +246,7 @@ struct TMapBuilding {
     uint8_t TradeLimits[4] = {};
     uint16_t TradePriceRanges[8] = {}; // four minimum prices, then four maximum prices
     uint8_t PricePercents[PricePercentCount] = {};
-    uint8_t ServiceFlags[8] = {};
+    uint8_t ServiceFlags[8] = {}; // by the Service* indices below
     uint8_t GarrisonInactive = 0;
     uint8_t Unused351[5] = {};
     uint8_t Known = 0;
@@ -244,8 +257,8 @@ struct TMapBuilding {
     int32_t OwnerGroup = 0; // -1 none
     uint8_t ServiceSettings[2] = {};
     uint8_t Unused374[2] = {};
-    int32_t KindSetting = 0; // used by the campaign set-up for kinds 0..4
-    uint8_t NewCoat = 0;     // newer coat field, copied to Coat after loading
+    int32_t InfluenceRadius = 0; // cells; kinds 0..4 only
+    uint8_t NewCoat = 0;         // newer coat field, copied to Coat after loading
     uint8_t Unused381[3] = {};
     int16_t CellX = 0, CellZ = 0;
     uint8_t StateByte305 = 0; // copied to byte 305 of the building state
@@ -276,7 +289,7 @@ static_assert(offsetof(TMapBuilding, FireValue) == 278 && offsetof(TMapBuilding,
               offsetof(TMapBuilding, GarrisonInactive) == 350 && offsetof(TMapBuilding, Known) == 356 &&
               offsetof(TMapBuilding, Owner) == 358 && offsetof(TMapBuilding, OwnedByHeroClass) == 360 &&
               offsetof(TMapBuilding, OwnerGroup) == 368 && offsetof(TMapBuilding, ServiceSettings) == 372 &&
-              offsetof(TMapBuilding, KindSetting) == 376 && offsetof(TMapBuilding, NewCoat) == 380 &&
+              offsetof(TMapBuilding, InfluenceRadius) == 376 && offsetof(TMapBuilding, NewCoat) == 380 &&
               offsetof(TMapBuilding, CellX) == 384 && offsetof(TMapBuilding, CellZ) == 386 &&
               offsetof(TMapBuilding, StateByte305) == 388 && offsetof(TMapBuilding, UniqueId) == 392 &&
               offsetof(TMapBuilding, HorseTradeFlags) == 396 &&

@@ -142,8 +142,10 @@ void BuildBuildings(ScenarioBuilder& b) {
     town.Gold = 300;
     town.Income = 20;
     town.SupportGiven = 2;
-    town.ServiceFlags[0] = 1; // market
-    town.ServiceFlags[2] = 1; // healing
+    town.ServiceFlags[ServiceHireSlots] = 1;
+    town.ServiceFlags[ServiceShop] = 1;
+    town.ServiceFlags[ServiceTax] = 1;
+    town.ServiceSettings[SettingHealing] = 1;
     town.HireSlotDefs[0] = Slot(sample::Militia, 6, 4, 0);
     town.HireSlotDefs[1] = Slot(sample::Spearman, 3, 2, 1);
     town.ShopItems[0] = sample::Sword;
@@ -165,7 +167,10 @@ void BuildBuildings(ScenarioBuilder& b) {
     castle.Income = 30;
     castle.SupportGiven = 4;
     castle.GarrisonLimit = 6;
-    castle.ServiceFlags[1] = 1; // garrison
+    castle.ServiceFlags[ServiceFortified] = 1;
+    castle.ServiceFlags[ServiceOwnerPaysGarrison] = 1;
+    castle.ServiceFlags[ServiceHireSlots] = 1;
+    castle.InfluenceRadius = 250;
     castle.FireValue = 20;
     castle.WallValue = 40;
     castle.FortValue = 1;
@@ -178,12 +183,14 @@ void BuildBuildings(ScenarioBuilder& b) {
     TMapBuilding village = Building(Village, 6, 3, 3);
     village.Income = 5;
     village.SupportGiven = 1;
-    village.ServiceFlags[3] = 1;
+    village.ServiceFlags[ServiceHireSlots] = 1;
+    village.ServiceFlags[ServiceTax] = 1;
     village.HireSlotDefs[0] = Slot(sample::Militia, 4, 2, 0);
     b.Buildings.push_back(village);
 
     TMapBuilding tavern = Building(Tavern, 8, 4, 4);
-    tavern.ServiceFlags[4] = 1;
+    tavern.ServiceFlags[ServiceHireSlots] = 1;
+    tavern.ServiceFlags[ServiceShop] = 1;
     tavern.HireSlotDefs[0] = Slot(sample::Veteran, 1, 1, 2);
     tavern.ShopItems[0] = sample::Potion;
     tavern.TradeFlags[3] = 1;
