@@ -17,6 +17,11 @@ bool AI_Army_Active(int32_t) {
     return false;
 }
 void RestartArmyPath(int32_t, bool) {}
+void ScheduleReplanning() {}
+void MoveArmy(int32_t, int64_t) {}
+int32_t CheckArmyArrival(int32_t) {
+    return 0;
+}
 void ApplyPointState(int32_t) {}
 
 void UpdateArmySpeed(int32_t army) {

@@ -17,6 +17,8 @@ void ApplyBuildingInfluence();
 void RestockBuildings(bool initial);
 // Target choice.
 void MarkRelationsChanged(int32_t army);
+// Runs the waiting replanning requests within their ration.
+void ScheduleReplanning();
 void PlanArmyRoute(int32_t army);
 // Army activity and movement.
 bool AI_Army_Active(int32_t army);
@@ -25,6 +27,9 @@ void UpdateArmySpeed(int32_t army);
 // LivingCount, FitCount and Strength of the living units.
 void UpdateArmySummary(int32_t army);
 void RestartArmyPath(int32_t army, bool advance);
+void MoveArmy(int32_t army, int64_t delta);
+// Encounters: what the army ran into (0 nothing); fills EncounterQueue.
+int32_t CheckArmyArrival(int32_t army);
 // Path grid and point states: a point's state applied to the objects and cells within its radius.
 void ApplyPointState(int32_t point);
 
