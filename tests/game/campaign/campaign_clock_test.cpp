@@ -40,21 +40,29 @@ TEST_F(ClockTest, ZeroDeltaIsInert) {
 }
 
 TEST_F(ClockTest, HitchesAfterTheFirstStepTakeThePreviousDelta) {
-    StartAt(At(0, 10, 0) + 1);
-    int64_t first = 200000; // the first step applies any delta
-    AdvanceMapClock(first);
-    EXPECT_EQ(first, 200000);
-    int64_t small = 20000;
-    AdvanceMapClock(small);
-    int64_t edge = 150000;
-    AdvanceMapClock(edge);
-    EXPECT_EQ(edge, 150000);
-    int64_t hitch = 150001;
-    const int64_t before = MapTime;
-    AdvanceMapClock(hitch);
-    EXPECT_EQ(hitch, 150000); // the previous step's delta
-    EXPECT_EQ(MapTime, before + 150000);
-    EXPECT_EQ(LastClockDelta, 150000);
+    struct Case {
+        int64_t previous, delta, applied;
+    };
+    const Case cases[] = {
+        {0, 200000, 200000},     // the first step after program start applies any delta
+        {20000, 150000, 150000}, // the limit itself is no hitch
+        {20000, 150001, 20000},
+        {30000, 900000, 30000},
+    };
+    for (const Case& c : cases) {
+        ResetCampaignClock();
+        StartAt(At(0, 10, 0) + 1);
+        if (c.previous > 0) {
+            int64_t first = c.previous;
+            AdvanceMapClock(first);
+        }
+        const int64_t before = MapTime;
+        int64_t delta = c.delta;
+        AdvanceMapClock(delta);
+        EXPECT_EQ(delta, c.applied) << c.delta; // the caller's variable holds the applied delta
+        EXPECT_EQ(MapTime, before + c.applied);
+        EXPECT_EQ(LastClockDelta, c.applied);
+    }
 }
 
 TEST_F(ClockTest, HourlyWorkRunsStrictlyAfterTheHourAndSamplesGold) {
