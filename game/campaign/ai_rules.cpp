@@ -8,6 +8,8 @@
 #include "game/core/content_paths.h"
 #include "game/core/unit_types.h"
 
+#include <algorithm>
+
 std::array<TMainAIRow, 5> MainAIOptions{};
 int32_t WaitMinArmyDist = 0;
 std::array<int32_t, 3> BattleTrophies{};
@@ -59,6 +61,14 @@ bool Has(const TScript& s, std::string_view key) {
     return sectionPresent && s.HasKey(key);
 }
 
+// value x factor (+ offset) in 64 bits, stored in 32 bits as the tables hold it (wrapping).
+int32_t Scaled(const TScript& s, std::string_view key, int32_t field, int64_t factor, int64_t offset = 0) {
+    return static_cast<int32_t>(static_cast<int64_t>(Int(s, key, field)) * factor + offset);
+}
+int32_t Span(int32_t high, int32_t low) {
+    return static_cast<int32_t>(static_cast<int64_t>(high) - low);
+}
+
 // Minutes from a value in hours.
 int32_t HoursToMinutes(const TScript& s, std::string_view key, int32_t field) {
     return static_cast<int32_t>(RoundToInt64(static_cast<long double>(Float(s, key, field)) * 60));
@@ -69,26 +79,26 @@ void ReadMainAI(TScript& s) {
     for (int r = 0; r < 5; ++r) {
         const int32_t v = r + 1;
         TMainAIRow& row = MainAIOptions[static_cast<size_t>(r)];
-        row.AtackArmyPriorityNormal = Int(s, "AtackArmyPriorityNormal", v) * 10;
-        row.AtackArmyPrioritySuicidal = Int(s, "AtackArmyPrioritySuicidal", v) * 10;
-        row.AtackBuildingPriorityNormal = Int(s, "AtackBuildingPriorityNormal", v) * 10;
-        row.AtackBuildingPrioritySuicidal = Int(s, "AtackBuildingPrioritySuicidal", v) * 10;
-        row.RandomTargetPriority = (100 - Int(s, "RandomTargetPriority", v)) * 10;
-        row.BypassPossession = Int(s, "BypassPossession", v) * 10;
-        row.MaxTalkingTarget = Int(s, "MaxTalkingTarget", v) * 10;
-        row.MinHealingTarget = Int(s, "MinHealingTarget", v) * 10;
-        row.MaxHealingTarget = Int(s, "MaxHealingTarget", v) * 10;
-        row.MinGarrisonTarget = Int(s, "MinGarrisonTarget", v) * 10;
-        row.MaxGarrisonTarget = Int(s, "MaxGarrisonTarget", v) * 10;
-        row.MinRecruitTarget = Int(s, "MinRecruitTarget", v) * 10;
-        row.MaxRecruitTarget = Int(s, "MaxRecruitTarget", v) * 10;
-        row.MinPurchaseTarget = Int(s, "MinPurchaseTarget", v) * 10;
-        row.MaxPurchaseTarget = Int(s, "MaxPurchaseTarget", v) * 10;
-        row.PurchaseSpan = row.MaxPurchaseTarget - row.MinPurchaseTarget;
+        row.AtackArmyPriorityNormal = Scaled(s, "AtackArmyPriorityNormal", v, 10);
+        row.AtackArmyPrioritySuicidal = Scaled(s, "AtackArmyPrioritySuicidal", v, 10);
+        row.AtackBuildingPriorityNormal = Scaled(s, "AtackBuildingPriorityNormal", v, 10);
+        row.AtackBuildingPrioritySuicidal = Scaled(s, "AtackBuildingPrioritySuicidal", v, 10);
+        row.RandomTargetPriority = Scaled(s, "RandomTargetPriority", v, -10, 1000);
+        row.BypassPossession = Scaled(s, "BypassPossession", v, 10);
+        row.MaxTalkingTarget = Scaled(s, "MaxTalkingTarget", v, 10);
+        row.MinHealingTarget = Scaled(s, "MinHealingTarget", v, 10);
+        row.MaxHealingTarget = Scaled(s, "MaxHealingTarget", v, 10);
+        row.MinGarrisonTarget = Scaled(s, "MinGarrisonTarget", v, 10);
+        row.MaxGarrisonTarget = Scaled(s, "MaxGarrisonTarget", v, 10);
+        row.MinRecruitTarget = Scaled(s, "MinRecruitTarget", v, 10);
+        row.MaxRecruitTarget = Scaled(s, "MaxRecruitTarget", v, 10);
+        row.MinPurchaseTarget = Scaled(s, "MinPurchaseTarget", v, 10);
+        row.MaxPurchaseTarget = Scaled(s, "MaxPurchaseTarget", v, 10);
+        row.PurchaseSpan = Span(row.MaxPurchaseTarget, row.MinPurchaseTarget);
         row.GoldPurchaseTarget = Int(s, "GoldPurchaseTarget", v);
-        row.MinSellingTarget = Int(s, "MinSellingTarget", v) * 10;
-        row.MaxSellingTarget = Int(s, "MaxSellingTarget", v) * 10;
-        row.SellingSpan = row.MaxSellingTarget - row.MinSellingTarget;
+        row.MinSellingTarget = Scaled(s, "MinSellingTarget", v, 10);
+        row.MaxSellingTarget = Scaled(s, "MaxSellingTarget", v, 10);
+        row.SellingSpan = Span(row.MaxSellingTarget, row.MinSellingTarget);
         row.GoldSellingTarget = Int(s, "GoldSellingTarget", v);
         row.MinVillageTarget = Int(s, "MinVillageTarget", v);
         row.MaxVillageTarget = Int(s, "MaxVillageTarget", v);
@@ -175,6 +185,8 @@ void ReadCosts(TScript& s) {
     }
 }
 
+constexpr int32_t MaxFeatureWeight = 10000;
+
 // The feature key of a number: "Features" and two digits (more from 100 on).
 std::string FeatureKey(int32_t n) {
     return "Features" + (n < 10 ? "0" + std::to_string(n) : std::to_string(n));
@@ -197,7 +209,8 @@ void ReadFeatures(TScript& s) {
         const std::string key = FeatureKey(n);
         TUnitFeature f;
         f.Code = Text(s, key, 1).substr(0, 3);
-        f.Weight = Int(s, key, 2);
+        // A weight is how often the feature is listed in its groups; it is kept within MaxFeatureWeight.
+        f.Weight = std::clamp(Int(s, key, 2), 0, MaxFeatureWeight);
         int group = 0; // 0: all three
         for (int32_t v = 3;; v += 2) {
             const std::string code = Text(s, key, v);
@@ -228,7 +241,7 @@ void ReadPersonalization(TScript& s) {
     UseUnitPersonalization = Bool(s, "UseUnitPersonalization", 1);
     SmallRandomCount = Int(s, "SmallRandomCount", 1);
     for (int p = 0; p < 8; ++p)
-        SmallRandomMaxDelta[static_cast<size_t>(p)] = Int(s, "SmallRandomMaxDelta", p + 1) + 1;
+        SmallRandomMaxDelta[static_cast<size_t>(p)] = Scaled(s, "SmallRandomMaxDelta", p + 1, 1, 1);
     FeaturesPercent = Int(s, "FeaturesPercent", 1);
     ReadFeatures(s);
 }
@@ -323,20 +336,21 @@ void BuildUnitPools() {
         const bool veteran = level == 4 || level == 5;
         bool upper = false;
         for (size_t pool = 0; pool < UnitPoolCount; ++pool) {
+            // The level the weight counts down from, by pool (the pools take levels 1..5 only).
             bool enters = false;
-            int32_t weight = (5 - level) * 3 + 1;
+            int32_t top = 5;
             switch (pool) {
             case 0:
                 enters = u.Kind == 5 && (level == 1 || level == 2);
-                weight = (2 - level) * 3 + 1;
+                top = 2;
                 break;
             case 1:
                 enters = u.Kind == 5 && (level == 2 || level == 3);
-                weight = (3 - level) * 3 + 1;
+                top = 3;
                 break;
             case 2:
                 enters = u.Kind == 9 && level >= 1 && level <= 3;
-                weight = (3 - level) * 3 + 1;
+                top = 3;
                 break;
             case 3:
                 enters = u.Kind != 1 && attack == 4 && veteran;
@@ -355,14 +369,13 @@ void BuildUnitPools() {
                 break;
             default:
                 enters = u.Kind == 20;
-                weight = 1;
                 break;
             }
             if (!enters)
                 continue;
             if (pool >= 3 && pool <= 6)
                 upper = true;
-            AddToUnitPool(pool, t, weight, attack);
+            AddToUnitPool(pool, t, pool == 8 ? 1 : (top - level) * 3 + 1, attack);
         }
     }
 }
