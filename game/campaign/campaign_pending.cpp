@@ -23,6 +23,7 @@ int32_t CheckArmyArrival(int32_t) {
     return 0;
 }
 void ApplyPointState(int32_t) {}
+void ClearEventResultRows() {}
 
 void UpdateArmySpeed(int32_t army) {
     TMapArmy& a = MapArmy(army);

@@ -406,6 +406,7 @@ void InitCampaignMap(bool fromSave, int32_t randomBase) {
         if (MapPoints[p].Radius != 0)
             ApplyPointState(p);
     CaptureNotices.clear();
+    ClearEventResultRows();
     for (int32_t a = 0; a <= MapArmyCount; ++a) {
         if (a != PlayerArmyIndex && AI_Army_Active(a))
             PlanArmyRoute(a);

@@ -1,5 +1,10 @@
 // The sample scenario November_Battle: what the reader makes of it, and that its places stand on land that
 // armies can walk, free of trees and objects, joined by walkable land.
+#include "engine/support_folders.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
+#include "game/core/items.h"
 #include "game/core/unit_types.h"
 #include "tests/game/campaign/scenario_fixture.h"
 #include "tools/mkscenario/november_battle.h"
@@ -7,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <numbers>
 
 namespace {
@@ -197,6 +204,35 @@ TEST_F(SampleScenarioTest, WalkableLandJoinsEveryPlace) {
     }
     for (const Cell& p : places)
         EXPECT_TRUE(seen[at(p)]) << p.x << "," << p.z;
+}
+
+// The unit types and items the sample names are those of the content database's sample tables.
+TEST(SampleScenarioContent, NamesTheSampleTablesUnitTypesAndItems) {
+    const std::string saved = GamePath;
+    GamePath = (std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data").string() + "/";
+    ResetContentModule();
+    InitContentGlobals();
+    SetContentLanguage(LangEng);
+    LoadBonuses(false);
+    LoadItems(false);
+    LoadUnitTypes(false);
+    EXPECT_EQ(UnitTypeCount, sample::UnitTypeCount);
+    EXPECT_EQ(ItemCount, sample::ItemCount);
+    const std::pair<const char*, int16_t> types[] = {
+        {"Knight", sample::Knight},     {"Mystic", sample::Mystic},
+        {"Baroness", sample::Baroness}, {"Militia", sample::Militia},
+        {"Spearman", sample::Spearman}, {"Veteran", sample::Veteran},
+        {"Bandit", sample::Bandit},     {"Bandit Chief", sample::BanditChief},
+        {"Skeleton", sample::Skeleton}};
+    for (const auto& [name, type] : types)
+        EXPECT_EQ(FindUnitTypeByName(name), type) << name;
+    const std::pair<const char*, int16_t> items[] = {
+        {"Arming sword", sample::Sword}, {"Hunting bow", sample::Bow},   {"Round shield", sample::Shield},
+        {"Kettle hat", sample::Helmet},  {"Mail shirt", sample::Armour}, {"Healing draught", sample::Potion}};
+    for (const auto& [name, item] : items)
+        EXPECT_EQ(Items[item].Name.Str(), name);
+    ResetContentModule();
+    GamePath = saved;
 }
 
 } // namespace
