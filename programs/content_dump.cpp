@@ -10,6 +10,7 @@
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
 #include "game/core/items.h"
+#include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
 #include "platform/win32/code_page.h"
 
@@ -186,8 +187,73 @@ void PrintCoatsAndAchievements() {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: content_dump <game folder> [--mod name] [--lang code]\n");
+    std::fprintf(stderr, "usage: content_dump <game folder> [--mod name] [--lang code]\n"
+                         "       [--unit TYPE --level N --kit K --items a,b]\n");
     return 2;
+}
+
+struct UnitRequest {
+    std::string Type; // index or TagName; empty: no unit
+    int32_t Level = 1;
+    int32_t Kit = 0;
+    std::vector<int32_t> Items;
+};
+
+std::string ListOf(const TItemList& items) {
+    std::string s;
+    for (int32_t item : items)
+        if (item != 0)
+            s += (s.empty() ? "" : ",") + std::to_string(item);
+    return s.empty() ? "-" : s;
+}
+
+// Makes a unit of the type at the level with the kit, equips the items and prints what the rules derive.
+int PrintUnit(const UnitRequest& request) {
+    int32_t type = FindUnitTypeByName(request.Type);
+    if (type == 0 && !request.Type.empty() &&
+        request.Type.find_first_not_of("-0123456789") == std::string::npos)
+        type = TextToInt(request.Type);
+    if (type < 1 || type > UnitTypeCount) {
+        std::fprintf(stderr, "content_dump: no unit type '%s'\n", request.Type.c_str());
+        return 1;
+    }
+    TPersonage unit = UnitTypes[type];
+    unit.CurLevel = request.Level;
+    TItemList displaced;
+    RecalcUnit(unit, RecalcGivenKit, request.Kit, displaced);
+    TItemList handedBack;
+    for (int32_t item : displaced)
+        if (item != 0)
+            handedBack.push_back(item);
+    for (int32_t item : request.Items) {
+        uint8_t code = CanEquipItem(unit, item, -1);
+        EquipItem(unit, item, -1, displaced, 1.0f);
+        std::printf("equip %d: code %u, back %s\n", item, code, ListOf(displaced).c_str());
+        handedBack.insert(handedBack.end(), displaced.begin(), displaced.end());
+    }
+    std::printf("\n== Unit %d %s, level %d, kit %d\n", type, Utf8(unit.Name.Str()).c_str(), unit.CurLevel,
+                request.Kit);
+    std::printf("stat %s\n", Stats(unit.Stat).c_str());
+    std::printf("action %s, weapon bonus %s, armour bonus %s\n",
+                ActionCodeNames[unit.MainAction % ActionCodeNames.size()].data(),
+                BonusKeywords[unit.UnitBonus[2]].data(), BonusKeywords[unit.UnitBonus[4]].data());
+    std::string set;
+    for (int32_t b = 1; b < BonusTypeCount; ++b)
+        if (unit.BonusSet.Has(static_cast<size_t>(b)))
+            set += (set.empty() ? "" : ",") + std::string(BonusKeywords[static_cast<size_t>(b)]);
+    std::printf("bonus set %s\n", set.empty() ? "-" : set.c_str());
+    std::printf("spell book");
+    for (int32_t i = 0; i < 7; ++i)
+        std::printf(" %d/%d", unit.SpellBook[i][0], unit.SpellBook[i][1]);
+    std::printf(" preset %u\n", unit.SpellPreset);
+    std::printf("items");
+    for (int32_t s = 0; s < 14; ++s)
+        std::printf(" %d", unit.Item[s]);
+    std::printf("\nnext level %d, hits %d/%d (carry %d), mana %d, mounted %u charges %d\n", unit.NextLevelExp,
+                unit.CurHits, unit.Stat[0], unit.HitsCarry, unit.CurMana, unit.Mounted, unit.LanceCharges);
+    std::printf("strength %u, with items %u\n", unit.Strength, unit.StrengthWithItems);
+    std::printf("displaced %s\n", ListOf(handedBack).c_str());
+    return 0;
 }
 
 } // namespace
@@ -199,11 +265,21 @@ int main(int argc, char** argv) {
     std::string folder = std::filesystem::absolute(argv[1], ec).string();
     std::string mod;
     std::string lang = "Eng";
+    UnitRequest unitRequest;
     for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--mod") == 0 && i + 1 < argc)
+        bool value = i + 1 < argc;
+        if (std::strcmp(argv[i], "--mod") == 0 && value)
             mod = argv[++i];
-        else if (std::strcmp(argv[i], "--lang") == 0 && i + 1 < argc)
+        else if (std::strcmp(argv[i], "--lang") == 0 && value)
             lang = argv[++i];
+        else if (std::strcmp(argv[i], "--unit") == 0 && value)
+            unitRequest.Type = argv[++i];
+        else if (std::strcmp(argv[i], "--level") == 0 && value)
+            unitRequest.Level = TextToInt(argv[++i]);
+        else if (std::strcmp(argv[i], "--kit") == 0 && value)
+            unitRequest.Kit = TextToInt(argv[++i]);
+        else if (std::strcmp(argv[i], "--items") == 0 && value)
+            unitRequest.Items = SplitToInts(ReplaceAllText(argv[++i], ",", " "));
         else
             return Usage();
     }
@@ -249,6 +325,16 @@ int main(int argc, char** argv) {
     LoadItems(true);
     LoadUnitTypes(true);
     SetContentGraphics(nullptr);
+    if (!unitRequest.Type.empty()) {
+        // The campaign recalculates every template once after loading; the unit then derives from them.
+        for (int32_t s = 1; s <= UnitTypeCount; ++s) {
+            TItemList displaced;
+            RecalcUnit(UnitTypes[s], RecalcKeep, -1, displaced);
+        }
+        int rc = PrintUnit(unitRequest);
+        ReleaseContentTables();
+        return rc;
+    }
     PrintUnitTypes();
     PrintItems();
     PrintBonuses();

@@ -1,0 +1,67 @@
+#include "tests/support/fakes/fake_campaign_services.h"
+
+#include "engine/game_clock.h"
+
+FakeCampaignServices::FakeCampaignServices() : previous_(SetCampaignServices(this)) {}
+
+FakeCampaignServices::~FakeCampaignServices() {
+    SetCampaignServices(previous_);
+}
+
+const std::vector<int32_t>& FakeCampaignServices::FeatureGroup(int32_t group) {
+    static const std::vector<int32_t> empty;
+    return group >= 1 && group <= 3 ? Groups[static_cast<size_t>(group)] : empty;
+}
+
+const std::vector<std::u16string>& FakeCampaignServices::PersonalNames(TNameClass nameClass, uint8_t sex) {
+    auto found = Names.find({nameClass, sex});
+    return found == Names.end() ? none_ : found->second;
+}
+
+int32_t FakeCampaignServices::MapRandomInt(int32_t n) {
+    ++Draws;
+    return n <= 0 ? 0 : RandomInt(n);
+}
+
+int32_t FakeCampaignServices::RandomSpread(int32_t n) {
+    int32_t a = MapRandomInt(n);
+    return a - MapRandomInt(n);
+}
+
+void FakeCampaignServices::ReseedRandom(int32_t a, int32_t b, int32_t c) {
+    SetRandomSeed(static_cast<uint32_t>(a * 10000 + b * 100 + c));
+}
+
+TPersonage* FakeCampaignServices::ArmyUnit(int32_t army, int32_t slot) {
+    auto found = Armies.find(army);
+    if (found == Armies.end() || slot < 1 || slot > 15)
+        return nullptr;
+    return &found->second.Units[static_cast<size_t>(slot - 1)];
+}
+
+int32_t FakeCampaignServices::ArmyUnitCount(int32_t army) {
+    auto found = Armies.find(army);
+    return found == Armies.end() ? 0 : found->second.UnitCount;
+}
+
+std::vector<int32_t>* FakeCampaignServices::ArmyItems(int32_t army) {
+    auto found = Armies.find(army);
+    return found == Armies.end() ? nullptr : &found->second.Items;
+}
+
+int32_t* FakeCampaignServices::ArmyItemCount(int32_t army) {
+    auto found = Armies.find(army);
+    return found == Armies.end() ? nullptr : &found->second.ItemCount;
+}
+
+void FakeCampaignServices::SetBag(int32_t army, const std::vector<int32_t>& items) {
+    Army& a = Armies[army];
+    a.Items.assign(1, 0);
+    a.Items.insert(a.Items.end(), items.begin(), items.end());
+    a.ItemCount = static_cast<int32_t>(items.size());
+}
+
+std::vector<int32_t> FakeCampaignServices::BagOf(int32_t army) {
+    Army& a = Armies[army];
+    return std::vector<int32_t>(a.Items.begin() + 1, a.Items.begin() + 1 + a.ItemCount);
+}
