@@ -22,10 +22,7 @@ TUnitHealOptions UnitHealOptions;
 TUnitCostOptions UnitCostOptions;
 int32_t DetectionRange = 0;
 int32_t ArmyVisibility = 0;
-bool UseUnitPersonalization = false;
-int32_t SmallRandomCount = 0;
-std::array<int32_t, 8> SmallRandomMaxDelta{};
-int32_t FeaturesPercent = 0;
+TPersonalizationOptions PersonalizationOptions;
 std::vector<TUnitFeature> UnitFeatures;
 std::array<TIntArray, 4> FeatureGroups;
 std::array<TPocketMoneyRow, 23> PoketMoneyOptions{};
@@ -208,7 +205,7 @@ void ReadFeatures(TScript& s) {
     for (int32_t n = 0; Has(s, FeatureKey(n)); ++n) {
         const std::string key = FeatureKey(n);
         TUnitFeature f;
-        f.Code = Text(s, key, 1).substr(0, 3);
+        f.Code = Text(s, key, 1);
         // A weight is how often the feature is listed in its groups; it is kept within MaxFeatureWeight.
         f.Weight = std::clamp(Int(s, key, 2), 0, MaxFeatureWeight);
         int group = 0; // 0: all three
@@ -238,11 +235,12 @@ void ReadFeatures(TScript& s) {
 
 void ReadPersonalization(TScript& s) {
     Select(s, "Personalization");
-    UseUnitPersonalization = Bool(s, "UseUnitPersonalization", 1);
-    SmallRandomCount = Int(s, "SmallRandomCount", 1);
+    PersonalizationOptions.UseUnitPersonalization = Bool(s, "UseUnitPersonalization", 1);
+    PersonalizationOptions.SmallRandomCount = Int(s, "SmallRandomCount", 1);
     for (int p = 0; p < 8; ++p)
-        SmallRandomMaxDelta[static_cast<size_t>(p)] = Scaled(s, "SmallRandomMaxDelta", p + 1, 1, 1);
-    FeaturesPercent = Int(s, "FeaturesPercent", 1);
+        PersonalizationOptions.SmallRandomMaxDelta[static_cast<size_t>(p)] =
+            Scaled(s, "SmallRandomMaxDelta", p + 1, 1, 1);
+    PersonalizationOptions.FeaturesPercent = Int(s, "FeaturesPercent", 1);
     ReadFeatures(s);
 }
 
@@ -294,11 +292,11 @@ void ReadNames(std::string_view path) {
     for (TUnitFeature& f : UnitFeatures) {
         f.TextCount = 0;
         for (int32_t j = 0; j < 3; ++j) {
-            std::u16string male = ini.ReadWideString(f.Code, 2 * j + 1);
+            std::u16string male = ini.ReadWideString(f.Code.Str(), 2 * j + 1);
             if (j > 0 && male.empty())
                 break;
-            f.MaleTexts[static_cast<size_t>(j)] = male;
-            f.FemaleTexts[static_cast<size_t>(j)] = ini.ReadWideString(f.Code, 2 * j + 2);
+            f.Male[static_cast<size_t>(j)] = male;
+            f.Female[static_cast<size_t>(j)] = ini.ReadWideString(f.Code.Str(), 2 * j + 2);
             f.TextCount = j + 1;
         }
     }
@@ -391,8 +389,8 @@ void LoadAIOptionsFrom(std::string_view rulesPath, std::string_view namesPath) {
         ReadPocketMoneyAndEconomy(s);
     }
     if (namesPath.empty())
-        UseUnitPersonalization = false;
-    else if (UseUnitPersonalization)
+        PersonalizationOptions.UseUnitPersonalization = false;
+    else if (PersonalizationOptions.UseUnitPersonalization)
         ReadNames(namesPath);
     for (int32_t t = 1; t <= UnitTypeCount; ++t)
         CampaignRules.RecalcUnit(UnitTypes[t], 0, -1);
@@ -428,10 +426,7 @@ void ResetAIOptions() {
     UnitHealOptions = TUnitHealOptions{};
     UnitCostOptions = TUnitCostOptions{};
     DetectionRange = ArmyVisibility = 0;
-    UseUnitPersonalization = false;
-    SmallRandomCount = 0;
-    SmallRandomMaxDelta.fill(0);
-    FeaturesPercent = 0;
+    PersonalizationOptions = TPersonalizationOptions{};
     UnitFeatures.clear();
     for (TIntArray& g : FeatureGroups)
         g.clear();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/text.h"
+#include "game/core/campaign_services.h"
 
 #include <array>
 #include <cstdint>
@@ -64,16 +65,6 @@ struct TUnitCostOptions {
     int32_t LeaderHiring = 0, LeaderMaintenance = 0;
 };
 
-// A personal feature of hired units: its code, up to three epithets, its weight and its parameter changes.
-struct TUnitFeature {
-    std::string Code; // at most 3 characters
-    std::array<std::u16string, 3> MaleTexts;
-    std::array<std::u16string, 3> FemaleTexts;
-    int32_t Weight = 0;
-    int32_t TextCount = 0;
-    std::array<int16_t, 8> Changes{}; // Hits .. Will
-};
-
 struct TPocketMoneyRow {
     int64_t Factor = 0; // x 10,000
     int32_t Minimum = 0;
@@ -94,10 +85,8 @@ extern TUnitHealOptions UnitHealOptions;
 extern TUnitCostOptions UnitCostOptions;
 extern int32_t DetectionRange;
 extern int32_t ArmyVisibility;
-extern bool UseUnitPersonalization;
-extern int32_t SmallRandomCount;
-extern std::array<int32_t, 8> SmallRandomMaxDelta;
-extern int32_t FeaturesPercent;
+// UseUnitPersonalization, SmallRandomCount, SmallRandomMaxDelta (value + 1) and FeaturesPercent.
+extern TPersonalizationOptions PersonalizationOptions;
 extern std::vector<TUnitFeature> UnitFeatures;
 extern std::array<TIntArray, 4> FeatureGroups; // groups 1..3 (melee, shooting, magic), 0-based lists
 extern std::array<TPocketMoneyRow, 23> PoketMoneyOptions;

@@ -5,6 +5,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/content_paths.h"
+#include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
 
 #include <cstring>
@@ -20,7 +21,14 @@ void NoBox(std::string_view, std::string_view) {}
 void NoArmy(int32_t) {}
 void NoStep() {}
 
-void NoRecalc(TPersonage&, int32_t, int32_t) {}
+// The unit rules' recalculation; the items it takes off are not handed back here.
+void Recalc(TPersonage& unit, int32_t mode, int32_t kit) {
+    TItemList displaced;
+    RecalcUnit(unit, static_cast<uint8_t>(mode), kit, displaced);
+}
+void AutoEquip(int32_t army) {
+    AutoEquipArmy(army);
+}
 int32_t NamedUnit(int32_t army, int32_t unitType, int32_t hireCategory) {
     return AddUnitFromTemplate(army, unitType, hireCategory, 0);
 }
@@ -29,8 +37,8 @@ void NoLevelUps(int32_t, int32_t, int32_t) {}
 
 constexpr TCampaignView DefaultView{NoResize, FindScenarioTextFile, NoLog, NotRunning, NoBox, NoArmy, NoArmy,
                                     NoStep,   RandomizeSeed};
-constexpr TCampaignRules DefaultRules{NoRecalc, AddUnitFromTemplate, NamedUnit,
-                                      NoArmy,   NoArrange,           NoLevelUps};
+constexpr TCampaignRules DefaultRules{Recalc,    AddUnitFromTemplate, NamedUnit,
+                                      AutoEquip, NoArrange,           NoLevelUps};
 
 } // namespace
 

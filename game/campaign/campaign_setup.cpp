@@ -5,6 +5,7 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 
@@ -322,6 +323,7 @@ int32_t HeroCoatOfArms() {
 }
 
 void InitCampaignMap(bool fromSave, int32_t randomBase) {
+    InstallCampaignServices();
     if (MapStoryHeader.RulesLevel == 0)
         MapStoryHeader.RulesLevel = 1;
     PathLimit = MapInitData.MapSize - 128;

@@ -10,9 +10,9 @@
 namespace sample {
 inline constexpr int16_t Knight = 1, Mystic = 2, Baroness = 6, Militia = 7, Spearman = 8, Veteran = 9,
                          Bandit = 10, BanditChief = 11, Skeleton = 12;
-inline constexpr int32_t UnitTypeCount = 12;
+inline constexpr int32_t UnitTypeCount = 13;
 inline constexpr int16_t Sword = 1, Bow = 2, Shield = 3, Helmet = 4, Armour = 5, Potion = 6;
-inline constexpr int32_t ItemCount = 9;
+inline constexpr int32_t ItemCount = 20;
 } // namespace sample
 
 ScenarioBuilder NovemberBattle();

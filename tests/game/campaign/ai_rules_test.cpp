@@ -74,28 +74,28 @@ TEST_F(AIRulesTest, FeaturesAndTheirGroups) {
         "[NobleNames]\nMan=Aldric,Berend\nWoman=Adela\n[Features]\nStr=the Strong,the Strong,the Bull\n");
     ASSERT_EQ(UnitFeatures.size(), 2u); // a missing Features02 ends the list
     const TUnitFeature& strong = UnitFeatures[0];
-    EXPECT_EQ(strong.Code, "Str");
+    EXPECT_EQ(strong.Code.Str(), "Str");
     EXPECT_EQ(strong.Weight, 3);
     EXPECT_EQ(strong.Changes[2], 2);
     EXPECT_EQ(strong.Changes[0], 5);
     EXPECT_EQ(strong.TextCount, 2); // the third item starts a second pair
-    EXPECT_EQ(strong.MaleTexts[0], u"the Strong");
-    EXPECT_EQ(strong.FemaleTexts[0], u"the Strong");
-    EXPECT_EQ(strong.MaleTexts[1], u"the Bull");
-    EXPECT_EQ(strong.FemaleTexts[1], u"");
+    EXPECT_EQ(strong.Male[0], u"the Strong");
+    EXPECT_EQ(strong.Female[0], u"the Strong");
+    EXPECT_EQ(strong.Male[1], u"the Bull");
+    EXPECT_EQ(strong.Female[1], u"");
     EXPECT_EQ(UnitFeatures[1].Changes[7], 3);
     EXPECT_EQ(FeatureGroups[1], (TIntArray{0, 0, 0, 1, 1}));
     EXPECT_EQ(FeatureGroups[2], (TIntArray{1, 1}));
     EXPECT_EQ(FeatureGroups[3], (TIntArray{1, 1}));
-    EXPECT_EQ(SmallRandomMaxDelta[0], 3);
-    EXPECT_EQ(SmallRandomMaxDelta[1], 1);
-    EXPECT_EQ(SmallRandomMaxDelta[7], 1);
+    EXPECT_EQ(PersonalizationOptions.SmallRandomMaxDelta[0], 3);
+    EXPECT_EQ(PersonalizationOptions.SmallRandomMaxDelta[1], 1);
+    EXPECT_EQ(PersonalizationOptions.SmallRandomMaxDelta[7], 1);
     ASSERT_EQ(PersonalNameLists[0].size(), 2u);
     EXPECT_EQ(PersonalNameLists[0][1], u"Berend");
     EXPECT_EQ(PersonalNameLists[1].size(), 1u);
-    EXPECT_TRUE(UseUnitPersonalization);
+    EXPECT_TRUE(PersonalizationOptions.UseUnitPersonalization);
     LoadRules("[Personalization]\nUseUnitPersonalization=Yes\n"); // no names file
-    EXPECT_FALSE(UseUnitPersonalization);
+    EXPECT_FALSE(PersonalizationOptions.UseUnitPersonalization);
 }
 
 TEST_F(AIRulesTest, MissingRulesFileLeavesTheTablesUntouched) {
@@ -161,7 +161,7 @@ TEST_F(AIRulesTest, SampleRulesFileFillsEverySection) {
     EXPECT_EQ(UnitFeatures.size(), 3u);
     EXPECT_GT(PoketMoneyOptions[7].Maximum, 0);
     EXPECT_GT(OtherBuildingGoldReservePercent, 0);
-    EXPECT_TRUE(UseUnitPersonalization);
+    EXPECT_TRUE(PersonalizationOptions.UseUnitPersonalization);
     EXPECT_EQ(PersonalNameLists[6].size(), 3u);
     EXPECT_EQ(UnitFeatures[0].TextCount, 2);
 }

@@ -2,6 +2,7 @@
 // kind lists and dependents, activation and the unit pools.
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/unit_types.h"
@@ -18,6 +19,9 @@ protected:
         ResetCampaignSetup();
         ResetAIOptions();
         CampaignView.SeedNewCampaign = [] {};
+        // The set-up's own steps, without the unit rules' recalculation and equipment.
+        CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
+        CampaignRules.AutoEquipArmy = [](int32_t) {};
         b.Header.HeroClassSetup[0].Units[0] = Unit(1, 1);
         b.Header.HeroClassSetup[0].Units[1] = Unit(3, 2);
         b.Header.HeroClassSetup[0].Items[0] = 4;

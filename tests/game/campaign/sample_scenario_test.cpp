@@ -218,6 +218,7 @@ TEST(SampleScenarioContent, NamesTheSampleTablesUnitTypesAndItems) {
     LoadUnitTypes(false);
     EXPECT_EQ(UnitTypeCount, sample::UnitTypeCount);
     EXPECT_EQ(ItemCount, sample::ItemCount);
+    EXPECT_EQ(FindUnitTypeByName("Lancer"), 13);
     const std::pair<const char*, int16_t> types[] = {
         {"Knight", sample::Knight},     {"Mystic", sample::Mystic},
         {"Baroness", sample::Baroness}, {"Militia", sample::Militia},
