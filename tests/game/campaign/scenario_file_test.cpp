@@ -107,6 +107,44 @@ TEST_F(ScenarioTest, ShorterStoredVerticesLeaveTheirLastBytesZero) {
     EXPECT_EQ(Val(LandscapeAt(2, 3).PlantValue2), 0);
 }
 
+// Records the loader does not correct come back byte for byte.
+template <class T> T Pattern(uint8_t seed) {
+    T record;
+    auto* bytes = reinterpret_cast<uint8_t*>(&record);
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bytes[i] = static_cast<uint8_t>(seed + i * 7) & 0x7F;
+    return record;
+}
+
+template <class T> bool SameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+TEST_F(ScenarioTest, UncorrectedRecordsRoundTripByteForByte) {
+    ScenarioBuilder b;
+    b.Trees = {Pattern<TMapTree>(1), Pattern<TMapTree>(2)};
+    TMapObject object = Pattern<TMapObject>(3);
+    object.Yaw = 1.5f; // a negative yaw would be corrected
+    b.Objects = {object};
+    b.Sounds = {Pattern<TMapSound>(4), Pattern<TMapSound>(5)};
+    ScenarioBuilder::Event e;
+    TEventCondition condition = Pattern<TEventCondition>(6);
+    condition.Kind = 1;
+    TEventResult result = Pattern<TEventResult>(7);
+    result.Kind = 9;
+    e.Conditions = {condition};
+    e.Choices.resize(1);
+    e.Choices[0].Results = {result};
+    b.Events = {e};
+    ASSERT_TRUE(Load(b));
+    EXPECT_TRUE(SameBytes(MapTrees[1], b.Trees[0]));
+    EXPECT_TRUE(SameBytes(MapTrees[2], b.Trees[1]));
+    EXPECT_TRUE(SameBytes(MapObjects[1], object));
+    EXPECT_TRUE(SameBytes(MapSounds[1], b.Sounds[1]));
+    EXPECT_TRUE(SameBytes(StoryEventStarts[1].Conditions[0], condition));
+    EXPECT_TRUE(SameBytes(StoryEventStarts[1].Choices[0].Results[0], result));
+}
+
 TEST_F(ScenarioTest, TreesOf36BytesReadOneByOneWithZeroBlock) {
     ScenarioBuilder b;
     for (int i = 0; i < 3; ++i) {
