@@ -416,7 +416,7 @@ void InitCampaignMap(bool fromSave, int32_t randomBase) {
     }
     ContactArmy = 0;
     ForcedEventPending = false;
-    AssaultParameters = TAssaultParameters{};
+    ResetAssaultParameters();
 }
 
 void InitBuildingState(int32_t b) {

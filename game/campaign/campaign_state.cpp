@@ -30,7 +30,6 @@ std::vector<TIntArray> BuildingDependents;
 TIntArray EncounterQueue;
 int32_t ContactArmy = 0;
 TPatrolPoint HeroTargetCell;
-TAssaultParameters AssaultParameters;
 bool HeroCarriedOver = false;
 int32_t HeroClass = 0;
 int32_t HeroCoat = 0;
@@ -190,7 +189,6 @@ void ResetCampaignState() {
     EncounterQueue.clear();
     ContactArmy = 0;
     HeroTargetCell = TPatrolPoint{};
-    AssaultParameters = TAssaultParameters{};
     HeroCarriedOver = false;
     HeroClass = 0;
     HeroCoat = 0;

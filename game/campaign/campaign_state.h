@@ -28,13 +28,6 @@ struct TArmyMotionState {
     int64_t TurnStartTime = 0;
 };
 
-// The assault of a building being prepared.
-struct TAssaultParameters {
-    int32_t Attacker = -12345;
-    int32_t LastAttacker = -12345;
-    int32_t FireValue = 0, WallValue = 0, FortValue = 0;
-};
-
 extern int32_t MapArmyCount;
 extern int32_t BuildingCount;
 extern int32_t GarrisonCount;
@@ -59,7 +52,6 @@ extern std::vector<TIntArray> BuildingDependents;              // per building 1
 extern TIntArray EncounterQueue;
 extern int32_t ContactArmy;
 extern TPatrolPoint HeroTargetCell;
-extern TAssaultParameters AssaultParameters;
 extern bool HeroCarriedOver;
 // The hero's class (its unit type 1..6) chosen in the hero selection; 0 none.
 extern int32_t HeroClass;
