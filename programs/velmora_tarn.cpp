@@ -2,6 +2,7 @@
 #include "engine/main_window.h"
 #include "engine/system.h"
 #include "gui/gui.h"
+#include "programs/campaign_reports.h"
 #include "render/render_device.h"
 #include "render/render_pass.h"
 #include "render/scene.h"
@@ -89,6 +90,7 @@ void PanelClicked(TGUI_Object* panel) {
 
 // Stands in for the game's per-frame work until it arrives: frames need not run faster than this.
 void PaceFrames() {
+    ShowQueuedCampaignBoxes();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
@@ -120,7 +122,10 @@ int main() {
         screen->Children.push_back(&panel);
         screen->Handler = DrawEmptyScreen;
         screen->Scene = sceneIndex;
+        InstallCampaignReports();
+        SetCampaignInterfaceRunning(true);
         processor.Run(screen);
+        SetCampaignInterfaceRunning(false);
         delete screen;
 
         RemoveRendererGuiDrawing();
