@@ -82,11 +82,12 @@ bool DecodeDDS(std::string_view bytes, bool lowTextures, D3DFORMAT& format, TIma
             levels.Levels.push_back(buffer);
         }
         pos += static_cast<size_t>(size);
-        w /= 2;
-        h /= 2;
+        // Each side halves down to 1, not 0: the last levels of a 256 x 64 chain are 2 x 1 and 1 x 1.
+        w = std::max(w / 2, 1u);
+        h = std::max(h / 2, 1u);
     }
-    width = static_cast<int32_t>(skipTop ? fileWidth / 2 : fileWidth);
-    height = static_cast<int32_t>(skipTop ? fileHeight / 2 : fileHeight);
+    width = static_cast<int32_t>(skipTop ? std::max(fileWidth / 2, 1u) : fileWidth);
+    height = static_cast<int32_t>(skipTop ? std::max(fileHeight / 2, 1u) : fileHeight);
     return true;
 }
 
