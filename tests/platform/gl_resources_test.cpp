@@ -441,4 +441,17 @@ TEST_F(GLDeviceTest, IndexPastTheVertexBufferIsRefused) {
     EXPECT_EQ(Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 1), D3DERR_INVALIDCALL);
 }
 
+TEST_F(GLDeviceTest, DeviceAndDirect3DObjectReportTheSameCapabilities) {
+    D3DCAPS9 fromObject;
+    ASSERT_EQ(D3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &fromObject), D3D_OK);
+    D3DCAPS9 fromDevice;
+    ASSERT_EQ(Device->GetDeviceCaps(&fromDevice), D3D_OK);
+    EXPECT_EQ(fromObject.DeviceType, D3DDEVTYPE_HAL);
+    EXPECT_GE(fromDevice.MaxTextureWidth, 2048u);
+    EXPECT_GE(fromDevice.MaxAnisotropy, 1u);
+    fromObject.DeviceType = fromDevice.DeviceType;
+    fromObject.AdapterOrdinal = fromDevice.AdapterOrdinal;
+    EXPECT_EQ(std::memcmp(&fromObject, &fromDevice, sizeof fromDevice), 0);
+}
+
 } // namespace gltest
