@@ -47,7 +47,11 @@ std::string* const FolderTexts[] = {
 
 void BuildFolders() {
     GamePath = ProgramFolder;
-    UserDataPath = GetSpecialFolder(win32::CSIDL_LOCAL_APPDATA) + "\\Velmora_Tarn\\";
+    const std::string userRoot = GetSpecialFolder(win32::CSIDL_LOCAL_APPDATA);
+    // Without a user folder the options would land in the file system's root: stop with a clear word.
+    if (userRoot.empty())
+        FatalError("InitDataPaths -> NO USER DATA FOLDER: set XDG_DATA_HOME or HOME to an absolute path!");
+    UserDataPath = userRoot + "\\Velmora_Tarn\\";
     LandscapePath = GamePath + "Landscape\\";
     BuildingsPath = LandscapePath + "Buildings\\";
     ObjectsPath = LandscapePath + "Objects\\";

@@ -3,6 +3,7 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "platform/win32/library.h"
+#include "platform/win32/system_info.h"
 #include "tests/support/halt_catcher.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,6 +65,22 @@ TEST_F(SupportFolders, StartUpBuildsTheFolderTexts) {
     SupportShutdown();
     EXPECT_EQ(GamePath, "");
     EXPECT_EQ(MusicPath, "");
+}
+
+TEST_F(SupportFolders, NoUserFolderAnywhereEndsTheProgramWithAClearMessage) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::string savedData = data != nullptr ? data : "";
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    win32::HomeLookup previous = win32::SetHomeLookup([] { return std::string(); });
+    EXPECT_HALT(InitDataPaths(),
+                "InitDataPaths -> NO USER DATA FOLDER: set XDG_DATA_HOME or HOME to an absolute path!");
+    win32::SetHomeLookup(previous);
+    setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    if (home != nullptr)
+        setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST_F(SupportFolders, MissingBridgeLibraryChangesNothing) {
