@@ -16,6 +16,7 @@
 #include "tests/support/mesh_writer.h"
 
 #include <set>
+#include <thread>
 
 using namespace d3d9;
 
@@ -140,6 +141,23 @@ TEST_F(RenderGlueTest, ImageSpriteTakesTheImageSizeAndTheSlotFlag) {
     const T3D_Sprite& clamped = Sprite(NewImageSprite(InterfacePath + "Pic.tga", 1));
     EXPECT_EQ(clamped.Textures[0].Clamp, 1);
     EXPECT_EQ(clamped.MainTexture, wrapped.MainTexture); // one texture for one file
+}
+
+TEST_F(RenderGlueTest, ImageSpriteOnALoadingThreadLeavesTheDeviceWorkToTheMainThread) {
+    Dir.Write("Interface/Pic.tga", Picture(8, 4));
+    int32_t index = -1;
+    std::thread loader([&] { index = NewImageSprite(InterfacePath + "Pic", 1); });
+    loader.join();
+    const T3D_Sprite& sprite = Sprite(index);
+    const T3D_Texture& texture = *Render->Textures.Get(sprite.MainTexture);
+    EXPECT_EQ(texture.Texture, nullptr);
+    EXPECT_FALSE(Render->IsDeferredQueueEmpty());
+    EXPECT_FLOAT_EQ(sprite.Width, 8.0f); // the image's size is known before the device texture exists
+
+    while (!Render->IsDeferredQueueEmpty())
+        Render->ProcessDeferred(10000000);
+    EXPECT_NE(texture.Texture, nullptr);
+    EXPECT_NE(Render->Shaders.Get(sprite.ShaderFor("GUI", SHADER_VERTEX))->VertexShader, nullptr);
 }
 
 TEST_F(RenderGlueTest, CloneCopiesTheSpriteAndStaysApart) {
