@@ -218,7 +218,9 @@ struct TBattleAction {
     uint8_t StepsToEnemy = 0;
 };
 
-constexpr int32_t VisualQueueSize = 24;
+// Room of the visual queue: one action's steps over a full field (a mass spell on both sides) together
+// with the events still running from earlier actions fit many times over; QueueVisualEvent refuses more.
+constexpr int32_t VisualQueueSize = 512;
 
 // One battle.
 struct TBattleState {

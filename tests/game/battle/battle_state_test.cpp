@@ -89,7 +89,7 @@ TEST(BattleState, AccessorsCheckSidesAndSlots) {
     EXPECT_THROW(state->Army(1).FormationSlot(1, 7), EBattleError);
     EXPECT_THROW(state->Army(1).Stat(7), EBattleError);
     EXPECT_THROW(state->Record(1, 16), EBattleError);
-    EXPECT_THROW(state->VisualEntry(25), EBattleError);
+    EXPECT_THROW(state->VisualEntry(VisualQueueSize + 1), EBattleError);
     EXPECT_THROW(state->SideTurnDamage(0), EBattleError);
     EXPECT_THROW(AIDivisor(16), EBattleError);
     EXPECT_THROW(BattleRules.ExpCorrectionItem(0), EBattleError);
