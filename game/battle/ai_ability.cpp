@@ -322,7 +322,7 @@ void TAbilityWork::TryUnitCell(int32_t w, const TSpell& spell, const TCellPos& c
             continue;
         if (spell.Effect[k] == Ord(TSpellEffect::eWillLifeSteal))
             Drain += h - wh;
-        score = Clamp32(BonusScore(w, spell, spell.EffectBonus[k], score, army, slot, cell));
+        score = Clamp32(BonusScore(w, spell.EffectBonus[k], score, army, slot, cell));
     }
     if (Lifestealer > 0 && HasBonus(t, B::pCharming)) {
         const TUnitEvaluation& ls = S.Unit(Other, Lifestealer).CurrentEvaluation;
@@ -332,9 +332,8 @@ void TAbilityWork::TryUnitCell(int32_t w, const TSpell& spell, const TCellPos& c
 }
 
 // Step 3.6: what the bonus that an effect grants adds to the score.
-int64_t TAbilityWork::BonusScore(int32_t w, const TSpell& spell, uint8_t bonus, int64_t score, int32_t army,
-                                 int32_t slot, const TCellPos& cell) {
-    (void)spell;
+int64_t TAbilityWork::BonusScore(int32_t w, uint8_t bonus, int64_t score, int32_t army, int32_t slot,
+                                 const TCellPos& cell) {
     TPersonage& t = S.Unit(army, slot);
     const TUnitEvaluation& cur = t.CurrentEvaluation;
     const TUnitEvaluation& trial = t.TrialEvaluation;

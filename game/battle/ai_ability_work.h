@@ -42,8 +42,8 @@ struct TAbilityWork {
     void Prepare();
     void TrySlot(int32_t w);
     void TryUnitCell(int32_t w, const TSpell& spell, const TCellPos& cell, int32_t army, int32_t slot);
-    int64_t BonusScore(int32_t w, const TSpell& spell, uint8_t bonus, int64_t score, int32_t army,
-                       int32_t slot, const TCellPos& cell);
+    int64_t BonusScore(int32_t w, uint8_t bonus, int64_t score, int32_t army, int32_t slot,
+                       const TCellPos& cell);
     void TrySummonCell(int32_t w, const TSpell& spell, const TCellPos& cell);
     void FillHealers();
 };

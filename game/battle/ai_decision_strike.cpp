@@ -90,7 +90,6 @@ TApproachResult TDecision::MeleeApproach(TCellPos& chosen) {
 }
 
 bool TDecision::ExchangeEstimate(TCellPos& chosen) {
-    TPersonage& u = Actor();
     int32_t health = GetUnitHealth(S, Army, Slot);
     TUnitRef foes[2 * MaxUnits];
     int32_t count = 0;
@@ -180,7 +179,6 @@ bool TDecision::ExchangeEstimate(TCellPos& chosen) {
                     Exchange[hi] = static_cast<int32_t>(best);
                 }
         }
-    (void)u;
     for (int32_t i = 0; i < hexfield::CellCount; ++i)
         Final[i] = Candidates[i] != 0 && Exchange[i] >= 1 ? Exchange[i] + Danger[i] : 0;
     if (Insane())
