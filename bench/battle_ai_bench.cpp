@@ -39,8 +39,8 @@ BENCHMARK(BM_EvaluateUnitsMapsPerPair)->Unit(benchmark::kMicrosecond);
 
 // One decision of ChooseUnitAction on the same field for a melee unit, an archer and a caster with seven
 // spells (every slot tried on every unit it can target: one EvaluateUnits per trial). The counter
-// "evaluations" gives the EvaluateUnits calls of one decision, "per_evaluation_us" the decision's time
-// divided by them; compare with BM_EvaluateUnits.
+// "evaluations" gives the EvaluateUnits calls of one decision; the decision's time divided by it,
+// against BM_EvaluateUnits, is what the decision costs beyond its evaluations.
 namespace {
 
 // Seven spells in the caster's book: hurting, weakening, healing, slowing and rousing spells on foes and
@@ -103,9 +103,6 @@ void RunDecision(benchmark::State& st, int32_t slot) {
         benchmark::DoNotOptimize(a.Code);
     }
     st.counters["evaluations"] = evaluations;
-    st.counters["per_evaluation_us"] =
-        benchmark::Counter(static_cast<double>(evaluations) * static_cast<double>(st.iterations()) / 1e6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ChooseUnitActionMelee(benchmark::State& st) {
