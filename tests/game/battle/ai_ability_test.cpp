@@ -272,3 +272,30 @@ TEST(ChooseAbility, ImmobilityOfASpellWithoutDurationIsScoredWithoutDividingByZe
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChooseAbility, SpellNeedingTheCasterNearWalksOrFliesNextToTheTarget) {
+    for (B way : {B::tPunishingFire, B::bLevitation}) {
+        TBattleBuilder b;
+        TBattleState& s = b.State();
+        TBattleBuilder::SetBonusValue(B::eFear, 10);
+        TPersonage& c = Unit(b, 1, 1, -3, 3, 16);
+        c.BonusSet.Include(Ord(way));
+        Unit(b, 2, 1, 1, 3);
+        TSpell& touch = DamageSpell(1, 8);
+        touch.Condition = {Ord(C::cEnemy), Ord(C::cNearby), 0};
+        c.SpellBook[0][0] = 1;
+        TBattleAction a = Decide(s, 1, 1);
+        EXPECT_TRUE(a.Code == acMove || a.Code == acMoveStep) << int32_t(a.Code);
+        EXPECT_EQ(a.Ability, 1);
+        EXPECT_EQ(HexDistance(a.Destination, TCellPos{1, 3}), 1);
+        if (way == B::tPunishingFire) {
+            // A walk: the first step next to the caster, the approach distance kept.
+            EXPECT_EQ(HexDistance(a.TargetCell, TCellPos{-3, 3}), 1);
+            EXPECT_EQ(a.StepsToEnemy, GetIntMapCell(s.ReachMap, a.Destination));
+        }
+    }
+}
+
+} // namespace
