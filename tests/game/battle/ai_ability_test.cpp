@@ -299,3 +299,46 @@ TEST(ChooseAbility, SpellNeedingTheCasterNearWalksOrFliesNextToTheTarget) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChooseAbility, ExpectedFightLengthWithoutLivingEnemiesIsOne) {
+    TBattleBuilder b;
+    TBattleState& s = b.State();
+    Unit(b, 1, 1, -3, 3, 16);
+    Unit(b, 1, 2, 0, 3, 4, 5, 10);
+    Unit(b, 2, 1, 1, 3, 4, 5, 10);
+    TSpell& slow = DamageSpell(1, 1);
+    slow.Time = 3;
+    s.Unit(1, 1).SpellBook[0][0] = 1;
+    EvaluateUnits(s, 1, 1);
+    // Both sides threatened; side 1's figure would divide by side 2's living count, which is 0: it counts
+    // as 0, and with only one positive figure the length is 1.
+    s.Army(2).AliveCount = 0;
+    TBattleAction a;
+    a.Army = 1;
+    a.Unit = 1;
+    aidecide::TAbilityWork w(s, a);
+    w.Prepare();
+    EXPECT_EQ(w.E, 1.0L);
+    EXPECT_EQ(w.F[0], 1.0L);
+}
+
+TEST(ChooseAbility, PlayerCasterIsOfferedItsBeltAndStances) {
+    TBattleBuilder b;
+    TBattleState& s = b.State();
+    TPersonage& c = Unit(b, 1, 1, -3, 3, 16);
+    Unit(b, 2, 1, 3, 3);
+    s.Army(1).PlayerControlled = 1;
+    TBattleAction a = Decide(s, 1, 1);
+    EXPECT_EQ(a.Code, acWait);
+    EXPECT_EQ(a.NothingToDo, 1);
+    EXPECT_EQ(a.Suggested, 1);
+    c.StanceList[0] = Ord(B::pMeditation);
+    c.StanceListCount = 1;
+    a = Decide(s, 1, 1);
+    EXPECT_EQ(a.Code, acWait); // the player decides on meditation himself
+    EXPECT_EQ(a.NothingToDo, 0);
+}
+
+} // namespace
