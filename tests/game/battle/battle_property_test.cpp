@@ -3,8 +3,12 @@
 #include "engine/game_clock.h"
 #include "game/battle/battle_results.h"
 #include "game/battle/battle_unit.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
 #include "tests/game/battle/battle_start_fixture.h"
 #include "tests/support/battle_sides.h"
+#include "tests/support/content_fixtures.h"
 #include "tests/support/stand_in_chooser.h"
 
 #include <map>
@@ -85,6 +89,36 @@ TEST_F(SeededBattles, KnownDigests) {
         SCOPED_TRACE(seed);
         auto s = std::make_unique<TBattleState>();
         EXPECT_EQ(Fight(seed, *s, {}).Digest, digest);
+    }
+}
+
+TEST_F(SeededBattles, SidesFromTheContentsUnitTypes) {
+    ContentFolder game;
+    game.Write("Config/Units.Ini", "[Footman]\nTagName=Footman\nLevelUp=Fight\nHits=30\nInitiative=8\n"
+                                   "AttackBlow=12\nDefense=4\nProtect=2\nStrength=80\n"
+                                   "[Bowman]\nTagName=Bowman\nLevelUp=Shoot\nHits=20\nInitiative=9\n"
+                                   "AttackShot=10\nDefense=2\n"
+                                   "[Peasant]\nTagName=Peasant\n");
+    LoadBonuses(false);
+    LoadSpells(false);
+    LoadItems(false);
+    LoadUnitTypes(false);
+    ASSERT_EQ(UnitTypeCount, 3);
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        TBattleSideOptions options;
+        options.Units = 6;
+        options.FromContent = true;
+        auto s = std::make_unique<TBattleState>();
+        Fight(seed, *s, options);
+        EXPECT_EQ(setup->Side1.StartCount, 6);
+        for (int32_t slot = 1; slot <= 6; ++slot) {
+            const TPersonage& u = setup->Side1.Unit(slot);
+            ASSERT_TRUE(u.Index == 1 || u.Index == 2) << "a type that cannot fight is never taken";
+            EXPECT_EQ(u.CurHits, UnitTypes[u.Index].BaseStat[0]);
+        }
+        EXPECT_TRUE(ReportsSeen().empty());
+        EXPECT_EQ(s->BattleOver, 1);
     }
 }
 
