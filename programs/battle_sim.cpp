@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
         GamePath = options.GameFolder;
         if (GamePath.back() != '/' && GamePath.back() != '\\')
             GamePath += '/';
-        InitDataPaths();
+        PersonagesPath = GamePath + "Personages\\";
+        InterfacePath = GamePath + "Interface\\";
         LoadBonuses(false);
         LoadSpells(false);
         LoadItems(false);
