@@ -1,16 +1,21 @@
 // battle_sim: fights one battle between two computer sides without a window and prints its outcome.
 //
-//   battle_sim [--seed N] [--units N] [--no-casters]
+//   battle_sim [--seed N] [--units N] [--no-casters] [--game-folder PATH]
 //
-// The sides come from the seeded side builder over content written in code; the shared random generator
-// is seeded with the same number. The battle runs as a computer battle (StartBattle mode 2) with a
-// simple deterministic chooser in place of the battle AI's decision, and is then settled. The digest is
-// the CRC-32 of both settled sides and the turn count: a seed gives the same digest on every run.
+// The sides come from the seeded side builder over content written in code, or with --game-folder over
+// the unit types of that game folder's content (Config\Units.Ini and the files beside it); the shared
+// random generator is seeded with the same number. The battle runs as a computer battle (StartBattle mode 2)
+// with a simple deterministic chooser in place of the battle AI's decision, and is then settled. The digest
+// is the CRC-32 of both settled sides and the turn count: a seed gives the same digest on every run.
 #include "engine/game_clock.h"
+#include "engine/support_folders.h"
 #include "game/battle/battle_results.h"
 #include "game/battle/battle_start.h"
 #include "game/battle/campaign_seam.h"
 #include "game/battle/turn_flow.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
 #include "tests/support/battle_sides.h"
 #include "tests/support/stand_in_chooser.h"
 
@@ -25,6 +30,7 @@ namespace {
 struct TSimOptions {
     uint32_t Seed = 1;
     TBattleSideOptions Sides;
+    std::string GameFolder;
 };
 
 bool ParseNumber(const char* text, long long lo, long long hi, long long& out) {
@@ -43,6 +49,10 @@ bool ParseArguments(int argc, char** argv, TSimOptions& options) {
         } else if (std::strcmp(argv[i], "--units") == 0 && i + 1 < argc &&
                    ParseNumber(argv[i + 1], 1, 12, v)) {
             options.Sides.Units = static_cast<int32_t>(v);
+            ++i;
+        } else if (std::strcmp(argv[i], "--game-folder") == 0 && i + 1 < argc && argv[i + 1][0] != '\0') {
+            options.GameFolder = argv[i + 1];
+            options.Sides.FromContent = true;
             ++i;
         } else if (std::strcmp(argv[i], "--no-casters") == 0) {
             options.Sides.Casters = false;
@@ -87,10 +97,24 @@ void PrintSide(int32_t number, const TBattleArmy& side) {
 int main(int argc, char** argv) {
     TSimOptions options;
     if (!ParseArguments(argc, argv, options)) {
-        std::fprintf(stderr, "usage: battle_sim [--seed N] [--units 1..12] [--no-casters]\n");
+        std::fprintf(stderr,
+                     "usage: battle_sim [--seed N] [--units 1..12] [--no-casters] [--game-folder PATH]\n");
         return 2;
     }
-    InstallBattleSideContent();
+    if (options.GameFolder.empty()) {
+        InstallBattleSideContent();
+    } else {
+        GamePath = options.GameFolder;
+        if (GamePath.back() != '/' && GamePath.back() != '\\')
+            GamePath += '/';
+        PersonagesPath = GamePath + "Personages\\";
+        InterfacePath = GamePath + "Interface\\";
+        LoadBonuses(false);
+        LoadSpells(false);
+        LoadItems(false);
+        LoadUnitTypes(false);
+        std::printf("content: %d unit types from %s\n", UnitTypeCount, GamePath.c_str());
+    }
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(options.Seed, options.Sides);
     SetRandomSeed(options.Seed);
     SetActionChooser(StandInChooseAction);

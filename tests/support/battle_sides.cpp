@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -265,7 +266,63 @@ struct TFormationPlace {
 constexpr TFormationPlace Places[12] = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 2},
                                         {2, 3}, {2, 4}, {2, 5}, {3, 2}, {3, 3}, {3, 4}};
 
-void MakeSide(TFixtureRandom& r, TBattleArmy& a, int32_t side, int32_t owner, int32_t count, bool casters) {
+// The unit types of the loaded content that can fight (melee, ranged or caster), in type order.
+std::vector<int32_t> FightingTypes() {
+    std::vector<int32_t> types;
+    for (int32_t t = 1; t <= std::min(UnitTypeCount, UnitTypeMax); ++t) {
+        const TPersonage& type = UnitTypes[t];
+        if (type.Index != 0 &&
+            (type.MainAction == acMelee || type.MainAction == acShoot || type.MainAction == 16) &&
+            type.BaseStat[0] > 0)
+            types.push_back(t);
+    }
+    return types;
+}
+
+// A unit of a content type. The unit rules library that derives a unit's values from its type is not
+// linked here: the type's base values stand for them, its bonuses are its own.
+void MakeContentUnit(TFixtureRandom& r, TPersonage& u, int32_t side, int32_t slot, int32_t type) {
+    u = UnitTypes[type];
+    u.id = side * 100 + slot;
+    u.Index = type;
+    const TPersonage& t = UnitTypes[type];
+    SetParams(u, t.BaseStat[0], t.BaseStat[1], t.BaseStat[2], t.BaseStat[3], t.BaseStat[4], t.BaseStat[5],
+              t.BaseStat[6], t.BaseStat[7]);
+    for (int32_t k = 0; k < 8; ++k) {
+        if (t.Bonus[k] != 0)
+            u.BonusSet.Include(t.Bonus[k]);
+        if (t.BonusAdd[k] != 0)
+            u.BonusSet.Include(t.BonusAdd[k]);
+    }
+    if (u.Strength == 0)
+        u.Strength = 100;
+    if (u.WoundLimit <= 0)
+        u.WoundLimit = 3;
+    u.NextLevelExp = r.Range(100, 500);
+    u.NaturalBonuses = u.BonusSet;
+    u.ActiveBonuses = u.BonusSet;
+    u.HealthAtStart = u.CurHits;
+    u.Mounted = HasBonus(u, B::bLance) ? 1 : 0;
+    u.LanceCharges = u.LanceChargeCount;
+    u.ActionsPerTurn = 1;
+    u.ActionsLeft = 1;
+}
+
+void MakeContentSide(TFixtureRandom& r, TBattleArmy& a, int32_t side, int32_t count,
+                     const std::vector<int32_t>& types) {
+    std::vector<int32_t> picked;
+    for (int32_t k = 0; k < count; ++k)
+        picked.push_back(types[static_cast<size_t>(r.Range(0, static_cast<int32_t>(types.size()) - 1))]);
+    std::stable_sort(picked.begin(), picked.end(), [](int32_t x, int32_t y) {
+        return (UnitTypes[x].MainAction != acMelee) < (UnitTypes[y].MainAction != acMelee);
+    });
+    for (int32_t slot = 1; slot <= count; ++slot)
+        MakeContentUnit(r, a.Unit(slot), side, slot, picked[static_cast<size_t>(slot - 1)]);
+}
+
+void MakeSide(TFixtureRandom& r, TBattleArmy& a, int32_t side, int32_t owner, int32_t count,
+              const TBattleSideOptions& options) {
+    bool casters = options.Casters;
     std::memset(static_cast<void*>(&a), 0, sizeof(a));
     a.Owner = owner;
     a.SideResult = srFighting;
@@ -277,17 +334,24 @@ void MakeSide(TFixtureRandom& r, TBattleArmy& a, int32_t side, int32_t owner, in
     a.BattleKillTarget = 1;
     a.BattleCureTarget = 1;
     a.BattleAction = 1;
+    if (options.FromContent) {
+        std::vector<int32_t> types = FightingTypes();
+        MakeContentSide(r, a, side, types.empty() ? 0 : count, types);
+        if (types.empty())
+            count = 0;
+    }
     // Melee in front, then archers and casters.
     TKind kinds[12];
-    for (int32_t k = 0; k < count; ++k)
+    for (int32_t k = 0; k < count && !options.FromContent; ++k)
         kinds[k] = PickKind(r, casters);
-    std::stable_sort(kinds, kinds + count, [](TKind x, TKind y) {
+    std::stable_sort(kinds, kinds + (options.FromContent ? 0 : count), [](TKind x, TKind y) {
         auto rank = [](TKind t) { return t == TKind::Archer || t == TKind::Caster ? 1 : 0; };
         return rank(x) < rank(y);
     });
     for (int32_t slot = 1; slot <= count; ++slot) {
         TPersonage& u = a.Unit(slot);
-        MakeUnit(r, u, side, slot, kinds[slot - 1]);
+        if (!options.FromContent)
+            MakeUnit(r, u, side, slot, kinds[slot - 1]);
         const TFormationPlace& p = Places[slot - 1];
         a.FormationSlot(p.Line, p.Place) = slot;
         SetUnitCell(u, TCellPos{side == 2 ? p.Line : -p.Line, p.Place});
@@ -325,8 +389,8 @@ std::unique_ptr<TBattleSetup> BuildBattleSides(uint32_t seed, const TBattleSideO
         garrison ? MapArmyCount + r.Range(1, 5) : r.Range(1, MapArmyCount > 0 ? MapArmyCount : 1);
     if (owner2 == owner1)
         owner2 = owner1 + 1;
-    MakeSide(r, setup->Side1, 1, owner1, n1, options.Casters);
-    MakeSide(r, setup->Side2, 2, owner2, n2, options.Casters);
+    MakeSide(r, setup->Side1, 1, owner1, n1, options);
+    MakeSide(r, setup->Side2, 2, owner2, n2, options);
     setup->Arena = static_cast<TArenaKind>(r.Range(1, ArenaKindCount));
     setup->DayKind = static_cast<uint8_t>(r.Range(0, 3));
     if (garrison && r.Chance(60)) {

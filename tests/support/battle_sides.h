@@ -2,7 +2,8 @@
 // (no GoogleTest inside). From a seed it fills two TBattleArmy blocks as the campaign's side preparation
 // would (cells from the formation, one action a turn, lance charges, stances, the belt) with varied
 // melee, ranged and caster units over content written in code, and picks the arena, the time of day and
-// sometimes an assault.
+// sometimes an assault. With content loaded from a game folder the units can also be the content's own
+// unit types.
 #pragma once
 
 #include "game/battle/battle_state.h"
@@ -14,6 +15,9 @@
 struct TBattleSideOptions {
     int32_t Units = 0;   // units a side, 1..12; 0 picks 1..12 by the seed
     bool Casters = true; // casters (spells, summons, heals) among the units
+    // Units of the loaded content's unit types (UnitTypes) instead of the in-code kinds; a side without a
+    // fighting type stays empty.
+    bool FromContent = false;
 };
 
 struct TBattleSetup {
