@@ -24,7 +24,7 @@ void RecordReport(const std::string& text, const std::string&) {
     Reported += text;
 }
 
-class SeededBattles : public ::testing::Test {
+class AIFoughtBattles : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetTurnFlow();
@@ -73,7 +73,7 @@ TRunResult Fight(TBattleState& s) {
     return r;
 }
 
-TEST_F(SeededBattles, EndWithinTheLastTurnWithoutAFreeze) {
+TEST_F(AIFoughtBattles, EndWithinTheLastTurnWithoutAFreeze) {
     int32_t codes[256] = {};
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         std::unique_ptr<TBattleSetup> setup = BuildBattleSides(seed);
@@ -102,7 +102,7 @@ TEST_F(SeededBattles, EndWithinTheLastTurnWithoutAFreeze) {
         EXPECT_GT(codes[c], 0) << "code " << int32_t(c);
 }
 
-TEST_F(SeededBattles, FullSidesFoughtByTheComputer) {
+TEST_F(AIFoughtBattles, FullSidesFoughtByTheComputer) {
     TBattleSideOptions options;
     options.Units = 12;
     for (uint32_t seed = 100; seed <= 104; ++seed) {
