@@ -244,13 +244,23 @@ TEST(ChooseAbility, StandingTargetAndAbilityAreTakenAndConsumed) {
     DamageSpell(1, 8);
     c.SpellBook[3][0] = 1;
     TUnitBattleRecord& r = s.Record(1, 1);
-    r.OrderCode = acAbilityEnemy;
+    // Without an order code: the caster's standing target and ability, consumed at once.
     r.OrderTarget = -2;
     r.OrderAbility = 4;
     TBattleAction a = Decide(s, 1, 1);
     EXPECT_EQ(a.Code, acAbilityEnemy);
     EXPECT_EQ(a.Ability, 4);
     EXPECT_EQ(a.TargetUnit, 2);
+    EXPECT_EQ(r.OrderTarget, 0);
+    EXPECT_EQ(r.OrderAbility, 0);
+    // With an order code the order is carried out and left for the execution to clear.
+    r.OrderCode = acAbilityEnemy;
+    r.OrderTarget = -2;
+    r.OrderAbility = 4;
+    a = Decide(s, 1, 1);
+    EXPECT_EQ(a.Code, acAbilityEnemy);
+    EXPECT_EQ(a.TargetUnit, 2);
+    EXPECT_EQ(r.OrderTarget, -2);
 }
 
 TEST(ChooseAbility, ImmobilityOfASpellWithoutDurationIsScoredWithoutDividingByZero) {
@@ -339,6 +349,56 @@ TEST(ChooseAbility, PlayerCasterIsOfferedItsBeltAndStances) {
     a = Decide(s, 1, 1);
     EXPECT_EQ(a.Code, acWait); // the player decides on meditation himself
     EXPECT_EQ(a.NothingToDo, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Trials of one spell on the unit at (1, 3) (an enemy) or at (0, 3) (a friend), with and without the
+// bonus its effect grants.
+TEST(ChooseAbility, BonusesGrantedByTheEffectChangeTheScore) {
+    struct Case {
+        const char* name;
+        B bonus;
+        bool onFriend;
+        int32_t effect; // eDamage on an enemy, eAttack on a friend
+    };
+    const Case cases[] = {
+        {"invalidity doubles", B::eInvalid, false, Ord(E::eDamage)},
+        {"rage on an enemy adds nothing", B::eBloodyRage, false, Ord(E::eDamage)},
+        {"rage on a friend that can finish its foe", B::eBloodyRage, true, Ord(E::eAttack)},
+    };
+    for (const Case& c : cases) {
+        int32_t scores[2] = {};
+        int32_t threat = 0;
+        for (int32_t with = 0; with < 2; ++with) {
+            TBattleBuilder b;
+            TBattleState& s = b.State();
+            Unit(b, 1, 1, -3, 3, 16);
+            Unit(b, 1, 2, 0, 3, 4, 30, 30);
+            Unit(b, 2, 1, 1, 3, 4, 12, 10);
+            TSpell& sp = TBattleBuilder::DefineSpell(1);
+            sp.Condition = {Ord(c.onFriend ? C::cAlly : C::cEnemy), 0, 0};
+            sp.Effect = {static_cast<uint8_t>(c.effect), 0, 0};
+            sp.EffectB = {static_cast<int16_t>(c.onFriend ? 5 : -6), 0, 0};
+            sp.Time = 2;
+            if (with == 1)
+                sp.EffectBonus = {Ord(c.bonus), 0, 0};
+            s.Unit(1, 1).SpellBook[0][0] = 1;
+            TTrial t(s, 1);
+            scores[with] = c.onFriend ? t.Score(1, 0, 3) : t.Score(1, 1, 3);
+            threat = s.Unit(1, 2).CurrentEvaluation.ThreatValue;
+        }
+        if (c.bonus == B::eInvalid) {
+            EXPECT_NE(scores[0], 0) << c.name;
+            EXPECT_LE(std::abs(scores[1] - 2 * scores[0]), 1) << c.name;
+        } else if (!c.onFriend) {
+            EXPECT_EQ(scores[1], scores[0]) << c.name;
+        } else {
+            EXPECT_EQ(scores[1], threat * threat / 10) << c.name;
+        }
+    }
 }
 
 } // namespace
