@@ -90,6 +90,8 @@ TApproachResult TDecision::MeleeApproach(TCellPos& chosen) {
 }
 
 bool TDecision::ExchangeEstimate(TCellPos& chosen) {
+    // The actor's damage estimates on a candidate assume it has left its own cell.
+    const TCellPos own = UnitCell(Actor());
     int32_t health = GetUnitHealth(S, Army, Slot);
     TUnitRef foes[2 * MaxUnits];
     int32_t count = 0;
@@ -112,7 +114,7 @@ bool TDecision::ExchangeEstimate(TCellPos& chosen) {
                 struck[k] = CanStrikeFrom(S, Army, Slot, h, vc);
                 bool canHit = CanAttackCell(S, v.Army, v.Slot, h);
                 if (struck[k] || canHit) {
-                    int32_t r = ComputeActionDamage(S, v.Army, v.Slot, Army, Slot, cdTargetMoved, h);
+                    int32_t r = ComputeActionDamage(S, v.Army, v.Slot, Army, Slot, cdTargetMoved, h, own);
                     if (Holds(S, v.Army, v.Slot, B::eImmobility) && S.Unit(v.Army, v.Slot).Engaged == 0)
                         r /= 2;
                     if (IsInsane(S, v.Army, v.Slot))
@@ -196,6 +198,7 @@ void TDecision::PlainEstimate(TCellPos& chosen) {
     bool pike = HasBonus(u, B::bPike);
     bool kill = S.Army(Army).BattleKillTarget != 0;
     bool insane = Insane();
+    const TCellPos own = UnitCell(u);
     ForEachLiving(S, [&](int32_t army, int32_t slot) {
         if (!Enemy(army, slot))
             return;
@@ -236,7 +239,7 @@ void TDecision::PlainEstimate(TCellPos& chosen) {
                 if (Candidates[i] != 0) {
                     TCellPos h{hexfield::MinColumn + i / hexfield::Rows,
                                hexfield::MinRow + i % hexfield::Rows};
-                    Danger[i] += ComputeActionDamage(S, army, slot, Army, Slot, cdTargetMoved, h);
+                    Danger[i] += ComputeActionDamage(S, army, slot, Army, Slot, cdTargetMoved, h, own);
                 }
         }
     });

@@ -101,7 +101,7 @@ void ChooseRetreat(TBattleState& state, TBattleAction& action, TIntCellMap& reac
             return;
         for (int32_t i = 0; i < hexfield::CellCount; ++i)
             if (t[i] < dmFree && IsCellOnField(CellOf(i).X, CellOf(i).Y))
-                danger[i] += ComputeActionDamage(state, a, sl, army, slot, cdTargetMoved, CellOf(i));
+                danger[i] += ComputeActionDamage(state, a, sl, army, slot, cdTargetMoved, CellOf(i), own);
     });
     for (int32_t i = 0; i < hexfield::CellCount; ++i)
         danger[i] = t[i] < 2 ? danger[i] + 1 : 0;
