@@ -62,16 +62,18 @@ void ApplyAssaultFire(TBattleState& state, int32_t attacker) {
         x = 10000;
     int64_t y = RoundToInt64(static_cast<long double>(fire) * x / a.AliveCount / 10000.0L);
     if (HasBonus(a.Unit(1), B::tSiegesMaster))
-        y = y * (100 - BV(B::tSiegesMaster)) / 100;
+        y = TruncToInt64(static_cast<long double>(y) * (100 - int64_t{BV(B::tSiegesMaster)}) / 100);
     if (Difficulty < 2)
-        y = y * 80 / 100;
+        y = TruncToInt64(static_cast<long double>(y) * 80 / 100);
 
     static constexpr int64_t AttackerColumns[4] = {0, 5, 10, 15};
     int64_t p = 0;
     for (int32_t k = 1; k <= a.AliveCount; ++k) {
         int32_t slot = a.LivingSlot(k);
         TPersonage& u = a.Unit(slot);
-        int64_t d = y - GetUnitParam(state, attacker, slot, prProtect) - ColumnReduction(u, AttackerColumns);
+        int64_t d =
+            RoundToInt64(static_cast<long double>(y) - GetUnitParam(state, attacker, slot, prProtect) -
+                         ColumnReduction(u, AttackerColumns));
         if (d < minDamage)
             d = minDamage;
         if (UntouchedByFire(u))
@@ -94,7 +96,9 @@ void ApplyAssaultFire(TBattleState& state, int32_t attacker) {
     for (int32_t k = 1; k <= o.AliveCount; ++k) {
         int32_t slot = o.LivingSlot(k);
         TPersonage& u = o.Unit(slot);
-        int64_t d = z - GetUnitParam(state, defender, slot, prProtect) - ColumnReduction(u, DefenderColumns);
+        int64_t d =
+            RoundToInt64(static_cast<long double>(z) - GetUnitParam(state, defender, slot, prProtect) -
+                         ColumnReduction(u, DefenderColumns));
         if (d < minDamage)
             d = minDamage;
         if (UntouchedByFire(u) || (u.MainAction != 13 && d == minDamage))
