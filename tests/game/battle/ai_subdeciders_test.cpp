@@ -161,6 +161,56 @@ TEST_F(ChooseStanceTest, CounterStanceNeverWhenRangedAndMagicAloneFellTheUnit) {
     EXPECT_EQ(Choose(), 0);
 }
 
+TEST_F(ChooseStanceTest, QuakeWhenTheNeighboursArmourOutweighsTheBlow) {
+    Stances({B::bQuake});
+    TBattleBuilder::SetBonusValue(B::bQuake, 1000); // 2 x 1000 div 100 = 20 against a blow of about 10
+    EXPECT_EQ(Choose(), 1);
+    TBattleBuilder::SetBonusValue(B::bQuake, 50); // 1
+    EXPECT_EQ(Choose(), 0);
+}
+
+TEST_F(ChooseStanceTest, PowerfulStrikeWhenSafeAndItBeatsTheBestStrike) {
+    for (B stance : {B::pPowerfulStrike, B::tPowerfulPunch}) {
+        Stances({stance});
+        actor->CurrentEvaluation.BestStrike = 0;
+        actor->CurrentEvaluation.ReachThreat = 0;
+        enemy->CurrentEvaluation.ActorStrike = 5; // cannot be finished by a plain strike
+        EXPECT_EQ(Choose(), 1);
+        actor->CurrentEvaluation.BestStrike = 1000; // the plain strike is better
+        EXPECT_EQ(Choose(), 0);
+        actor->CurrentEvaluation.BestStrike = 0;
+        actor->CurrentEvaluation.ReachThreat = 30; // not safe
+        EXPECT_EQ(Choose(), 0);
+    }
+}
+
+TEST_F(ChooseStanceTest, AimedShotUnlessItWouldSpoilAKill) {
+    actor->MainAction = 13;
+    Stances({B::pAimedShot});
+    EXPECT_EQ(Choose(), 1);
+    enemy->CurrentEvaluation.ActorStrike = 31; // a plain shot kills it, the aimed one is weaker
+    actor->CurrentEvaluation.BestStrike = 1000;
+    EXPECT_EQ(Choose(), 0);
+    enemy->CurrentEvaluation.ActorStrike = 0;
+    actor->CurrentEvaluation.ReachThreat = 30; // falls this turn
+    EXPECT_EQ(Choose(), 0);
+}
+
+TEST_F(ChooseStanceTest, CoverWhenTheSavedFriendsAreWorthMore) {
+    Stances({B::pCover});
+    TBattleBuilder::SetBonusValue(B::eCoverPos, 500); // c = 2 x 500 div 100 = 10
+    TPersonage& f = Fighter(b, 1, 2, -1, 3);
+    f.CurrentEvaluation.EarlyMeleeThreat = 35; // falls; 35 - 10 < 30 with the cover
+    f.CurrentEvaluation.EarlyMeleeCount = 1;
+    f.CurrentEvaluation.Worth = 100000;
+    EXPECT_EQ(Choose(), 1);
+    f.CurrentEvaluation.EarlyMeleeThreat = 50; // falls even covered
+    EXPECT_EQ(Choose(), 0);
+    f.CurrentEvaluation.EarlyMeleeThreat = 35;
+    actor->CurrentEvaluation.Worth = 200000; // the actor is worth more
+    EXPECT_EQ(Choose(), 0);
+}
+
 TEST_F(ChooseStanceTest, FirstQualifyingStanceInListOrderAndOthersIgnored) {
     Stances({B::pMeditation, B::pParry, B::pDefense});
     actor->CurrentEvaluation.ReachMeleeThreat = 40;
