@@ -65,6 +65,20 @@ inline void WriteParamBlock(TPersonage& unit, TParamBlock block, const int16_t i
     std::memcpy(reinterpret_cast<uint8_t*>(&unit) + static_cast<size_t>(block), in, ParamBlockBytes);
 }
 
+// Adds to a 64-bit total (experience, fixed-point sums), saturating at its limits: values read from a
+// side block may be anything.
+inline void AddSaturated(int64_t& total, int64_t value) {
+    if (__builtin_add_overflow(total, value, &total))
+        total = value < 0 ? INT64_MIN : INT64_MAX;
+}
+// The same for a 32-bit counter.
+inline void AddSaturated(int32_t& total, int64_t value) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(static_cast<int64_t>(total), value, &sum))
+        sum = value < 0 ? INT64_MIN : INT64_MAX;
+    total = static_cast<int32_t>(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
+}
+
 // A 32-bit sum stored into a 16-bit field, saturating at its limits.
 inline int16_t SaturateToInt16(int64_t value) {
     return static_cast<int16_t>(value > INT16_MAX ? INT16_MAX : value < INT16_MIN ? INT16_MIN : value);

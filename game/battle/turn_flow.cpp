@@ -1,6 +1,7 @@
 // Turn flow: the actor queue of one call, the choice of the actor and the start of a turn.
 #include "game/battle/turn_flow.h"
 
+#include "game/battle/ai_decision.h"
 #include "game/battle/ai_maps.h"
 #include "game/battle/battle_unit.h"
 #include "game/battle/unit_queries.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-TActionChooser Chooser = nullptr;
+TActionChooser Chooser = ChooseUnitAction;
 TOrderScoreProc OrderScore = ActorOrderScore;
 
 constexpr int32_t QueueCapacity = 2 * BattleSlotCount;
@@ -61,7 +62,7 @@ TOrderScoreProc SetOrderScoreProc(TOrderScoreProc proc) {
 }
 
 void ResetTurnFlow() {
-    Chooser = nullptr;
+    Chooser = ChooseUnitAction;
     OrderScore = ActorOrderScore;
 }
 

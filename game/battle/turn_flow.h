@@ -13,7 +13,8 @@ using TActionChooser = bool (*)(TBattleState& state, TBattleAction& action);
 // The turn-order key of a unit; ActorOrderScore unless a test replaces it.
 using TOrderScoreProc = int32_t (*)(const TBattleState& state, int32_t army, int32_t slot);
 
-// Install a chooser (nullptr: none; the action then keeps only its actor). Returns the previous one.
+// Install a chooser (nullptr: none; the action then keeps only its actor). Returns the previous one. The
+// battle AI's ChooseUnitAction is installed from the start.
 TActionChooser SetActionChooser(TActionChooser chooser);
 // Install a key (nullptr: ActorOrderScore). Returns the previous one.
 TOrderScoreProc SetOrderScoreProc(TOrderScoreProc proc);
@@ -25,5 +26,5 @@ bool NextBattleStep(TBattleState& state, TBattleAction& action);
 // BattleOver (a side without living units, or CurTurn reaching BattleEndTurn).
 bool StartNewTurn(TBattleState& state);
 
-// Test support: no chooser, the built-in key.
+// Test support: the battle AI's chooser, the built-in key.
 void ResetTurnFlow();

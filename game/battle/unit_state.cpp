@@ -65,7 +65,7 @@ void PutOutOfBattle(TBattleState& state, int32_t army, int32_t unit, int32_t sou
     u.CurHits = 0;
     u.Outcome = ocDead;
     if (!IronHealthSpares(u))
-        u.Wounds += 1;
+        AddSaturated(u.Wounds, 1);
     if (u.Wounds < u.WoundLimit || u.ImportantNPC != 0)
         u.Outcome = ocKnockedOut;
     if (sourceArmy > 0)
@@ -143,14 +143,14 @@ uint8_t ChangeUnitHealth(TBattleState& state, int32_t army, int32_t unit, int32_
     int32_t applied = health < 0 ? -u.CurHits : delta;
     u.CurHits = SaturateToInt16(health);
     if (delta < 0)
-        u.RageLevel += 1;
+        AddSaturated(u.RageLevel, 1);
 
     bool heavy = delta < 0 && static_cast<int64_t>(u.FullHits / 2) < -static_cast<int64_t>(delta);
     bool strongSource = delta < 0 && sourceArmy > 0 && sourceUnit > 0 &&
                         HasBonus(state.Unit(sourceArmy, sourceUnit), TBonusType::pStrength);
     if (heavy || strongSource) {
         if (!IronHealthSpares(u)) {
-            u.Wounds += 1;
+            AddSaturated(u.Wounds, 1);
             u.Outcome = ocWounded;
         }
         u.WoundedInBattle = 1;
@@ -168,10 +168,10 @@ uint8_t ChangeUnitHealth(TBattleState& state, int32_t army, int32_t unit, int32_
 
     TBattleArmy& side = state.Army(army);
     if (applied < 0) {
-        side.Stat(bsDamageTaken) -= applied;
-        state.SideTurnDamage(army) -= applied;
+        AddSaturated(side.Stat(bsDamageTaken), -int64_t{applied});
+        AddSaturated(state.SideTurnDamage(army), -int64_t{applied});
     } else {
-        side.Stat(bsHealthPool) += applied;
+        AddSaturated(side.Stat(bsHealthPool), applied);
     }
 
     if (code != 0 && code != 5 && code != 9 && code != 10 && sourceArmy > 0 && sourceUnit > 0)
@@ -201,7 +201,7 @@ uint8_t SwitchWeapon(TBattleState& state, int32_t army, int32_t unit, uint8_t co
 
     if (code == 1)
         return 1;
-    u.Wounds += 1;
+    AddSaturated(u.Wounds, 1);
     if (code != 0) {
         u.WoundedInBattle = 1;
         if (code != stPutOut)
@@ -283,8 +283,8 @@ void UpdateFearAround(TBattleState& state, int32_t army, int32_t unit) {
 void ExperienceCredit(TBattleState& state, int32_t sourceArmy, int32_t sourceUnit, int32_t amount,
                       int32_t targetUnit, int32_t targetArmy) {
     TBattleArmy& sourceSide = state.Army(sourceArmy);
-    sourceSide.Stat(bsActionCount) += 1;
-    sourceSide.Stat(bsCreditCount) += 1;
+    AddSaturated(sourceSide.Stat(bsActionCount), 1);
+    AddSaturated(sourceSide.Stat(bsCreditCount), 1);
     TPersonage& s = state.Unit(sourceArmy, sourceUnit);
     TPersonage& t = state.Unit(targetArmy, targetUnit);
     TUnitBattleRecord& sourceRecord = state.Record(sourceArmy, sourceUnit);
@@ -293,25 +293,25 @@ void ExperienceCredit(TBattleState& state, int32_t sourceArmy, int32_t sourceUni
     if (amount != 0) {
         int32_t divisor = amount < 0 ? t.Stat[0] : t.CurHits;
         int64_t v = CreditValue(amount, t.CurrentEvaluation.Worth, divisor, DamageCreditBase);
-        s.EarnedExp += v;
+        AddSaturated(s.EarnedExp, v);
         for (int8_t& entry : sourceRecord.CreditRefs) {
             if (TPersonage* helper = CreditedUnit(state, sourceArmy, entry))
-                helper->EarnedExp += v;
+                AddSaturated(helper->EarnedExp, v);
             entry = 0;
         }
         if (amount < 0) {
             int64_t v2 = CreditValue(amount, s.CurrentEvaluation.Worth, t.Stat[0], StruckCreditBase);
-            t.EarnedExp += v2;
+            AddSaturated(t.EarnedExp, v2);
             for (int8_t entry : targetRecord.CreditRefs)
                 if (TPersonage* helper = CreditedUnit(state, targetArmy, entry))
-                    helper->EarnedExp += v2;
+                    AddSaturated(helper->EarnedExp, v2);
         }
         return;
     }
 
     for (int8_t& entry : sourceRecord.CreditRefs) {
         if (TPersonage* helper = CreditedUnit(state, sourceArmy, entry))
-            helper->EarnedExp += s.CurrentEvaluation.Worth;
+            AddSaturated(helper->EarnedExp, s.CurrentEvaluation.Worth);
         entry = 0;
     }
     for (int8_t& entry : targetRecord.CreditRefs)

@@ -1,0 +1,31 @@
+// Starting a battle: two sides placed on the hex field with the start rules (weapons the terrain
+// forbids, the battle shield, the initiative of attacking fighters and defending shooters, fear, the
+// pre-battle fire of an assault), the battle dump, and one whole run of the battle with the battle AI on
+// both sides. For a battle shown to the player that run only measures the battle and the state is then
+// restored; for a battle between computer armies (mode 2) it is the battle itself.
+//
+// A run that repeats one actor 50 times (freeze) or fails is reported through a replaceable reporter,
+// shown only when the game runs in a window.
+#pragma once
+
+#include "game/battle/battle_state.h"
+
+#include <cstdint>
+#include <string>
+
+// Shows the text in a message box with the caption (and the system cursor while it is open).
+using TBattleReportProc = void (*)(const std::string& text, const std::string& caption);
+
+// Installs the reporter and whether the main window is windowed (nullptr: nothing is shown).
+void SetBattleReporter(TBattleReportProc proc, bool windowed);
+
+// Fills the state from copies of the two sides and runs the battle once; mode is a TBattleMode.
+void StartBattle(TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2,
+                 TArenaKind arenaKind, uint8_t dayKind, uint8_t mode);
+
+// The pre-battle fire of an assault on the placed units: side attacker (1 or 2) storms the walls (wall
+// value, fire value of AssaultParameters), its ranged units then fire on the defenders.
+void ApplyAssaultFire(TBattleState& state, int32_t attacker);
+
+// Test support: no reporter, not windowed.
+void ResetBattleStart();

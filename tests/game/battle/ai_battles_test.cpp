@@ -1,0 +1,120 @@
+// Whole battles between seeded sides fought by the battle AI on both sides.
+#include "engine/game_clock.h"
+#include "game/battle/action_execution.h"
+#include "game/battle/action_steps.h"
+#include "game/battle/ai_decision.h"
+#include "game/battle/battle_start.h"
+#include "game/battle/turn_flow.h"
+#include "game/battle/visual_timeline.h"
+#include "tests/support/battle_builder.h"
+#include "tests/support/battle_sides.h"
+#include "tests/support/fakes/battle_seams_fake.h"
+#include "tests/support/fakes/battle_start_fake.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string Reported;
+
+void RecordReport(const std::string& text, const std::string&) {
+    Reported += text;
+}
+
+class AIFoughtBattles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetTurnFlow();
+        ResetBattleStart();
+        fakes::ResetBattleStartFake();
+        Reported.clear();
+        SetBattleReporter(RecordReport, true);
+        InstallBattleSideContent();
+    }
+    void TearDown() override {
+        ResetBattleStart();
+        ResetTurnFlow();
+        fakes::ResetBattleSeamsFake();
+        fakes::ResetBattleStartFake();
+        AssaultParameters = TAssaultParameters();
+        ClearBattleContent();
+    }
+};
+
+struct TRunResult {
+    int32_t Steps = 0;
+    int32_t LongestRepeat = 0;
+    int32_t Codes[256] = {};
+};
+
+// Drives the placed battle by NextBattleStep and ExecuteAction until it is over.
+TRunResult Fight(TBattleState& s) {
+    TRunResult r;
+    TBattleAction action;
+    TActionList list;
+    int32_t side = 0;
+    int32_t slot = 0;
+    int32_t repeats = 0;
+    while (s.BattleOver == 0 && r.Steps < 20000 && r.LongestRepeat < 50) {
+        if (NextBattleStep(s, action)) {
+            ++r.Codes[action.Code];
+            ExecuteAction(s, action, list);
+            QueueActionList(s, list, 0);
+        }
+        repeats = action.Army == side && action.Unit == slot ? repeats + 1 : 1;
+        r.LongestRepeat = std::max(r.LongestRepeat, repeats);
+        side = action.Army;
+        slot = action.Unit;
+        ++r.Steps;
+    }
+    return r;
+}
+
+TEST_F(AIFoughtBattles, EndWithinTheLastTurnWithoutAFreeze) {
+    int32_t codes[256] = {};
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        std::unique_ptr<TBattleSetup> setup = BuildBattleSides(seed);
+        SetRandomSeed(seed);
+        AssaultParameters = setup->Assault ? setup->Siege : TAssaultParameters();
+        auto state = std::make_unique<TBattleState>();
+        // The shown mode: the trial run by the AI, then the state back at the start.
+        StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmComputerShown);
+        EXPECT_EQ(Reported, "") << "seed " << seed;
+        EXPECT_GE(state->ExpectedTurns, 0);
+        EXPECT_LE(state->ExpectedTurns, state->Rules.BattleEndTurn) << "seed " << seed;
+        // Fought again step by step, without the visual pauses.
+        state->Visual = 0;
+        state->BlockPause = 0;
+        TRunResult r = Fight(*state);
+        EXPECT_EQ(state->BattleOver, 1) << "seed " << seed;
+        EXPECT_LE(state->CurTurn, state->Rules.BattleEndTurn) << "seed " << seed;
+        EXPECT_LT(r.LongestRepeat, 50) << "seed " << seed;
+        EXPECT_GT(r.Steps, 1) << "seed " << seed;
+        for (int32_t c = 0; c < 256; ++c)
+            codes[c] += r.Codes[c];
+    }
+    // The AI used its whole range over the seeds: moves, strikes, shots, spells on foes and friends,
+    // potions and retreats.
+    for (uint8_t c : {acMove, acMelee, acShoot, acAbilityEnemy, acAbilityFriend, acItem, acRetreat})
+        EXPECT_GT(codes[c], 0) << "code " << int32_t(c);
+}
+
+TEST_F(AIFoughtBattles, FullSidesFoughtByTheComputer) {
+    TBattleSideOptions options;
+    options.Units = 12;
+    for (uint32_t seed = 100; seed <= 104; ++seed) {
+        std::unique_ptr<TBattleSetup> setup = BuildBattleSides(seed, options);
+        SetRandomSeed(seed);
+        AssaultParameters = setup->Assault ? setup->Siege : TAssaultParameters();
+        auto state = std::make_unique<TBattleState>();
+        StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmComputer);
+        EXPECT_EQ(Reported, "") << "seed " << seed;
+        EXPECT_EQ(state->BattleOver, 1) << "seed " << seed;
+        EXPECT_LE(state->CurTurn, state->Rules.BattleEndTurn) << "seed " << seed;
+    }
+}
+
+} // namespace

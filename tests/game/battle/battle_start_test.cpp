@@ -1,0 +1,326 @@
+#include "game/battle/battle_dump.h"
+#include "game/battle/battle_error.h"
+#include "game/battle/battle_field.h"
+#include "game/battle/battle_start_seam.h"
+#include "game/battle/battle_unit.h"
+#include "game/core/bonus_spells.h"
+#include "tests/game/battle/battle_start_fixture.h"
+#include "tests/support/battle_sides.h"
+#include "tests/support/stand_in_chooser.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using B = TBonusType;
+
+int32_t ChooserCalls = 0;
+
+bool CountingPass(TBattleState& s, TBattleAction& a) {
+    ++ChooserCalls;
+    return PassChooser(s, a);
+}
+
+// Hands out no action: the same actor comes back every pass.
+bool IdleChooser(TBattleState&, TBattleAction& action) {
+    action.Code = 0;
+    return true;
+}
+
+bool ThrowingChooser(TBattleState&, TBattleAction&) {
+    throw EBattleError("chooser failed");
+}
+
+class StartBattleTest : public BattleStartTest {
+protected:
+    // One unit a side, facing each other.
+    void TwoUnits() {
+        b.Place(1, 1, -1, 3).Name.Assign("Knight");
+        b.Place(2, 1, 1, 3).Name.Assign("Orc");
+        b.State().Unit(1, 1).BattleInitiative = 9;
+        for (int32_t side = 1; side <= 2; ++side)
+            b.State().Unit(side, 1).ActionsPerTurn = b.State().Unit(side, 1).ActionsLeft = 1;
+    }
+};
+
+TEST_F(StartBattleTest, SideWithoutLivingUnitsEndsTheBattleBeforeDumpAndRun) {
+    struct Case {
+        const char* name;
+        bool side1Alive;
+        bool side2Alive;
+        bool side2OnlyAbove12;
+    };
+    const Case cases[] = {
+        {"first side empty", false, true, false},
+        {"second side empty", true, false, false},
+        {"second side only in slots 13..15", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBattleBuilder local;
+        if (c.side1Alive)
+            local.Place(1, 1, -1, 3);
+        if (c.side2Alive)
+            local.Place(2, 1, 1, 3);
+        if (c.side2OnlyAbove12)
+            local.Place(2, 13, 1, 3);
+        TBattleArmy s1 = local.State().Army(1);
+        TBattleArmy s2 = local.State().Army(2);
+        ChooserCalls = 0;
+        SetActionChooser(CountingPass);
+        StartBattle(*state, s1, s2, 1, 0, bmPlayerSide1);
+        EXPECT_EQ(state->BattleOver, 1);
+        EXPECT_EQ(state->Mode, 0);
+        EXPECT_EQ(ChooserCalls, 0);
+        EXPECT_TRUE(SavedFiles().empty());
+        EXPECT_TRUE(ReportsSeen().empty());
+    }
+}
+
+TEST_F(StartBattleTest, LancesSwitchWhereTheArenaForbidsThem) {
+    struct Case {
+        TArenaKind arena;
+        B mastery;
+        bool switched;
+    };
+    const Case cases[] = {
+        {9, B::NoBonus, true},      {9, B::pHorseMaster, false}, {9, B::HorseMaster, false},
+        {11, B::NoBonus, true},     {11, B::pHorseMaster, true}, {1, B::NoBonus, false},
+        {5, B::pHorseMaster, true}, {8, B::NoBonus, true},       {12, B::NoBonus, false},
+        {15, B::HorseMaster, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "arena " << int(c.arena) << " mastery " << int(Ord(c.mastery)));
+        TBattleBuilder local;
+        std::vector<B> bonuses{B::bLance};
+        if (c.mastery != B::NoBonus)
+            bonuses.push_back(c.mastery);
+        TPersonage& rider = local.Place(1, 1, -1, 3, TUnitSpec().Bonuses(bonuses));
+        rider.UnitBonus[2] = Ord(B::bLance);
+        rider.Mounted = 1;
+        local.Place(2, 1, 1, 3);
+        fakes::ResetUnitRulesFake();
+        StartBattle(*state, local.State().Army(1), local.State().Army(2), c.arena, 0, bmComputer);
+        const auto& calls = fakes::UnitRulesFake().RecalcCalls;
+        bool switched = std::any_of(calls.begin(), calls.end(), [](const fakes::TRecalcCall& r) {
+            return r.UnitId == 101 && r.Mode == 2;
+        });
+        EXPECT_EQ(switched, c.switched);
+        EXPECT_EQ(state->Unit(1, 1).Mounted, c.switched ? 0 : 1);
+    }
+}
+
+TEST_F(StartBattleTest, PlacesUnitsWithShieldInitiativeAndFacing) {
+    TBattleBuilder::DefineSpell(7).Time = 3;
+    MisticBattleShield = 7;
+    TPersonage& fighter = b.Place(1, 1, -1, 3, TUnitSpec().Bonuses({B::tFerrumShield}));
+    fighter.LevelUp = Ord(TAttackKind::Fight);
+    fighter.Stat[prMagicPower - 1] = 11;
+    fighter.BattleInitiative = 6;
+    fighter.EarnedExp = 77;
+    TPersonage& archer = b.Place(2, 1, 1, 3);
+    archer.LevelUp = Ord(TAttackKind::Shoot);
+    archer.BattleInitiative = 6;
+    TPersonage& fighter2 = b.Place(2, 2, 1, 4);
+    fighter2.LevelUp = Ord(TAttackKind::Fight);
+    fighter2.BattleInitiative = 6;
+    StartBattle(*state, Side(1, 1), Side(2, 2), 1, 0, bmPlayerSide1);
+
+    const TPersonage& f = state->Unit(1, 1);
+    EXPECT_EQ(f.RunningEffects[0][0], 7);
+    EXPECT_EQ(f.RunningEffects[0][1], 1);
+    EXPECT_EQ(f.RunningEffects[0][3], 3);
+    EXPECT_EQ(f.BattleInitiative, 7);
+    EXPECT_EQ(f.EarnedExp, 0);
+    EXPECT_EQ(f.Facing, 31416);
+    EXPECT_EQ(state->Unit(2, 1).BattleInitiative, 7);
+    EXPECT_EQ(state->Unit(2, 2).BattleInitiative, 6);
+    EXPECT_EQ(state->Unit(2, 1).Facing, 0);
+    EXPECT_EQ(GetIntMapCell(state->Field, TCellPos{-1, 3}), 1);
+    EXPECT_EQ(GetIntMapCell(state->Field, TCellPos{1, 4}), -2);
+    EXPECT_EQ(state->Army(1).TestStrike, 1);
+    EXPECT_EQ(state->Army(2).Stat(bsStartHealth), 40);
+    EXPECT_EQ(state->Army(2).Stat(bsHealthPool), 40);
+}
+
+TEST_F(StartBattleTest, ShownBattlesRestoreEveryUnitAfterTheRun) {
+    struct Case {
+        uint8_t mode;
+        uint8_t player1;
+        uint8_t player2;
+        uint8_t track;
+    };
+    const Case cases[] = {{bmPlayerSide1, 1, 0, 1}, {bmPlayerSide2, 0, 1, 1}, {bmComputerShown, 0, 0, 0}};
+    InstallBattleSideContent();
+    SetActionChooser(StandInChooseAction);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        std::unique_ptr<TBattleSetup> setup = BuildBattleSides(11, {6, true});
+        // The state before the run, as a first look of the chooser sees it.
+        static std::unique_ptr<TBattleState> before;
+        before.reset();
+        static int32_t lastTurn = 0;
+        SetActionChooser([](TBattleState& s, TBattleAction& a) {
+            if (!before)
+                before = std::make_unique<TBattleState>(s);
+            lastTurn = s.CurTurn;
+            return StandInChooseAction(s, a);
+        });
+        StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, 0, c.mode);
+        ASSERT_TRUE(before);
+        EXPECT_TRUE(ReportsSeen().empty());
+        for (int32_t side = 1; side <= 2; ++side) {
+            TBattleArmy expected = before->Army(side);
+            std::copy(std::begin(state->Army(side).PredictedStats),
+                      std::end(state->Army(side).PredictedStats), std::begin(expected.PredictedStats));
+            expected.PlayerControlled = side == 1 ? c.player1 : c.player2;
+            EXPECT_EQ(std::memcmp(&expected, &state->Army(side), sizeof(TBattleArmy)), 0) << "side " << side;
+            EXPECT_EQ(state->Side(side).Kills, 0);
+        }
+        EXPECT_EQ(state->Field, before->Field);
+        EXPECT_GE(state->ExpectedTurns, lastTurn);
+        EXPECT_GT(state->ExpectedTurns, 0);
+        EXPECT_EQ(state->CurTurn, 0);
+        EXPECT_EQ(state->BattleOver, 0);
+        EXPECT_EQ(state->Visual, 1);
+        EXPECT_EQ(state->BlockPause, 400);
+        EXPECT_EQ(state->TrackChanges, c.track);
+        EXPECT_EQ(state->Mode, c.mode);
+        EXPECT_EQ(state->ActingArmy, 0);
+        SetActionChooser(StandInChooseAction);
+    }
+}
+
+TEST_F(StartBattleTest, ComputerBattleIsFoughtOutAndKeepsItsFlags) {
+    InstallBattleSideContent();
+    SetActionChooser(StandInChooseAction);
+    std::unique_ptr<TBattleSetup> setup = BuildBattleSides(5, {4, true});
+    setup->Side1.PlayerControlled = 1;
+    StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, 0, bmComputer);
+    EXPECT_EQ(state->BattleOver, 1);
+    EXPECT_EQ(state->Mode, bmComputer);
+    EXPECT_EQ(state->Visual, 0);
+    EXPECT_EQ(state->ActingArmy, 0);
+    EXPECT_EQ(state->ExpectedTurns, state->Rules.BattleEndTurn);
+    EXPECT_EQ(state->Army(1).PlayerControlled, 1);
+    for (int32_t side = 1; side <= 2; ++side)
+        for (int32_t k = 1; k <= 6; ++k)
+            EXPECT_EQ(state->Army(side).PredictedStat(k), state->Army(side).Stat(k));
+    EXPECT_TRUE(SavedFiles().empty()) << "computer battles write no dump";
+}
+
+TEST_F(StartBattleTest, FailedRunsAreReportedWithTheLastActor) {
+    struct Case {
+        const char* name;
+        TActionChooser chooser;
+        int32_t owner1;
+        int32_t owner2;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"freeze", IdleChooser, 3, 25,
+         "Battle AI test battle freeze.\n#3 Army3 attack #25 Army25\nCurTurn 0, army #3 Army3, unit #1 "
+         "Knight"},
+        {"error", ThrowingChooser, 3, 0,
+         "Battle AI test battle error.\n#3 Army3 attack #0 Hero army\nCurTurn 0, army #3 Army3, unit #1 "
+         "Knight"},
+        {"negative owner", IdleChooser, -1, 4,
+         "Battle AI test battle freeze.\nCurTurn 0, army #1, unit #1 Knight"},
+    };
+    TwoUnits();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportsSeen().clear();
+        SetActionChooser(c.chooser);
+        StartBattle(*state, Side(1, c.owner1), Side(2, c.owner2), 1, 0, bmComputer);
+        ASSERT_EQ(ReportsSeen().size(), 1u);
+        EXPECT_EQ(ReportsSeen()[0].Text, c.text);
+        EXPECT_EQ(ReportsSeen()[0].Caption, "Batte AI");
+        EXPECT_EQ(state->ActingArmy, 0);
+    }
+}
+
+TEST_F(StartBattleTest, ErrorDumpOnlyInAWindow) {
+    fakes::SetArmyTitle(4, u"Raiders");
+    TwoUnits();
+    struct Case {
+        bool windowed;
+        std::vector<std::string> files;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {true, {"Error! Raiders.Bgd", "Raiders.Bgd"}, 1},
+        {false, {"Raiders.Bgd"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windowed);
+        for (const std::string& f : SavedFiles())
+            std::filesystem::remove(dir.Path() / "Saves" / f);
+        ReportsSeen().clear();
+        SetBattleReporter(RecordReport, c.windowed);
+        SetActionChooser(IdleChooser);
+        StartBattle(*state, Side(1, 3), Side(2, 4), 1, 0, bmPlayerSide1);
+        EXPECT_EQ(SavedFiles(), c.files);
+        EXPECT_EQ(ReportsSeen().size(), c.reports);
+        // The shown battle is prepared as usual.
+        EXPECT_EQ(state->BattleOver, 0);
+        EXPECT_EQ(state->Visual, 1);
+    }
+    std::string normal = dir.Read("Saves/Raiders.Bgd");
+    EXPECT_EQ(normal.size(), size_t(BattleDumpSize));
+}
+
+TEST_F(StartBattleTest, UnitsThatCannotBePlacedMakeTheStartAFailure) {
+    struct Case {
+        const char* name;
+        TCellPos second;
+        int32_t slot;
+    };
+    const Case cases[] = {
+        {"off the field", {-3, 6}, 2},
+        {"on a taken cell", {-1, 3}, 2},
+        {"living beyond the counted slots", {-2, 3}, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBattleBuilder local;
+        local.Place(1, 1, -1, 3).Name.Assign("Knight");
+        local.Place(2, 1, 1, 3);
+        TBattleArmy s1 = local.State().Army(1);
+        TPersonage& bad = s1.Unit(c.slot);
+        bad = s1.Unit(1);
+        SetUnitCell(bad, c.second);
+        if (c.slot == 2) {
+            s1.UnitCount = 2;
+        }
+        ReportsSeen().clear();
+        ChooserCalls = 0;
+        SetActionChooser(CountingPass);
+        StartBattle(*state, s1, local.State().Army(2), 1, 0, bmComputer);
+        EXPECT_EQ(state->BattleOver, 1);
+        EXPECT_EQ(ChooserCalls, 0);
+        EXPECT_EQ(state->Army(1).SideResult, srFighting);
+        EXPECT_EQ(state->Army(2).SideResult, srFighting);
+        ASSERT_EQ(ReportsSeen().size(), 1u);
+        EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle AI test battle error.\n", 0), 0u);
+    }
+}
+
+TEST_F(StartBattleTest, SidesMayComeFromTheStateItself) {
+    InstallBattleSideContent();
+    SetActionChooser(StandInChooseAction);
+    std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, {5, false});
+    auto fresh = std::make_unique<TBattleState>();
+    StartBattle(*fresh, setup->Side1, setup->Side2, setup->Arena, 0, bmComputer);
+    // A reused state whose own sides are passed in.
+    state->Armies[0] = setup->Side1;
+    state->Armies[1] = setup->Side2;
+    state->ExpectedTurns = 99;
+    StartBattle(*state, state->Armies[0], state->Armies[1], setup->Arena, 0, bmComputer);
+    EXPECT_EQ(state->CurTurn, fresh->CurTurn);
+    EXPECT_EQ(std::memcmp(&state->Armies[0], &fresh->Armies[0], sizeof(TBattleArmy)), 0);
+    EXPECT_EQ(std::memcmp(&state->Armies[1], &fresh->Armies[1], sizeof(TBattleArmy)), 0);
+}
+
+} // namespace
