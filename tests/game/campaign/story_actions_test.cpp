@@ -1,5 +1,7 @@
 #include "tests/game/campaign/story_world.h"
 
+#include "game/core/items.h"
+
 #include <string>
 
 namespace {
@@ -254,6 +256,127 @@ TEST_F(StoryActions, HeroPresentationRows) {
     }
     EXPECT_EQ(MapArmy(0).Building, 2) << "teleported into building 2";
     EXPECT_EQ(MapArmy(0).TargetKind, 4);
+}
+
+} // namespace
+
+namespace {
+
+class StoryArmyActions : public StoryActions {};
+
+TEST_F(StoryArmyActions, ArmyFormsChangeTheArmyAndLeaveTheirRows) {
+    struct Case {
+        const char* name;
+        void (*setup)();
+        TEventResult result;
+        bool (*check)();
+        const char* rows;
+    } cases[] = {
+        {"activate at the definition's place", [] { MapArmy(2).Active = 0; }, Rec(4, 0, 2, 0),
+         [] { return MapArmy(2).Active == 1 && MapArmy(2).CellX == 50 && MapArmy(2).CellZ == 60; },
+         "(2,10,2)"},
+        {"activate at a building: none with a title", [] { MapArmy(2).Active = 0; }, Rec(4, 0, 2, 2),
+         [] { return MapArmy(2).Active == 0; }, ""},
+        {"activate at its group's titled building",
+         [] {
+             MapArmy(2).Active = 0;
+             MapArmy(2).Group = 1;
+             BuildingState(3).OwnerGroup = 1;
+             MapBuildingTexts[3].Title = u"Keep";
+         },
+         Rec(4, 0, 2, 2),
+         [] { return MapArmy(2).Active == 1 && MapArmy(2).CellX == 30 && MapArmy(2).CellZ == 31; },
+         "(2,10,2)"},
+        {"activating an active army does nothing", [] {}, Rec(4, 0, 2, 0),
+         [] { return MapArmy(2).CellX == 0; }, ""},
+        {"deactivate",
+         [] {
+             ContactArmy = 2;
+             ReplanPriorities[2] = 3;
+             ReplanWaiting = 1;
+         },
+         Rec(4, 1, 2), [] { return MapArmy(2).Active == 0 && ContactArmy == 0 && ReplanWaiting == 0; },
+         "(2,10,2)"},
+        {"target a building", [] {}, Rec(4, 2, 2, 3, 0, 0, 1, 1),
+         [] {
+             return MapArmy(2).TargetKind == 4 && MapArmy(2).TargetIndex == 3 &&
+                    MapArmy(2).KeepsScanning == 1 && ReplanPriorities[2] == 5;
+         },
+         ""},
+        {"area points cut to those of the definition", [] {}, Rec(4, 3, 2, 4, 0, 0, 1),
+         [] { return MapArmy(2).AreaPointCount == 2; }, ""},
+        {"pending list", [] {}, Rec(4, 4, 2), [] { return true; }, "(4,10,2)"},
+        {"move to a point", [] {}, Rec(4, 5, 2, 7, 0, 0, 2),
+         [] { return MapArmy(2).CellX == 70 && MapArmy(2).CellZ == 71; }, "(2,10,2)"},
+        {"move next to an army", [] { PlaceArmy(4, 40, 40); }, Rec(4, 5, 2, 4, 0, 0, 3),
+         [] { return MapArmy(2).CellX == 40 && MapArmy(2).CellZ == 37; }, "(2,10,2)"},
+        {"wound every living unit", [] {}, Rec(4, 7, 2, 1, 0, 0, 0),
+         [] {
+             return ArmyUnit(2, 1).Wounds == 1 && ArmyUnit(2, 2).Wounds == 1 && ArmyUnit(2, 3).Wounds == 0;
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        MapArmyDefs[2].X = 50;
+        MapArmyDefs[2].Z = 60;
+        MapArmyDefs[2].AreaPoints[0].Cell = 5;
+        MapArmyDefs[2].AreaPoints[1].Cell = 6;
+        PlaceBuilding(3, 30, 31);
+        PlacePoint(7, 70, 71);
+        AddUnit(2, 5);
+        AddUnit(2, 5);
+        AddUnit(2, 5, 0); // dead
+        c.setup();
+        Run(c.result);
+        EXPECT_TRUE(c.check()) << c.name;
+        EXPECT_EQ(Rows(), c.rows) << c.name;
+    }
+}
+
+TEST_F(StoryArmyActions, LossOfValuablesTakesWhatCostsSomethingButNotStandardItems) {
+    Items[5].Cost = 10;
+    Items[6].Cost = 0;
+    ArmyBag(0) = {0, 5, 6, 5};
+    MapArmy(0).BagCount = 3;
+    TPersonage& u = AddUnit(0, 1);
+    u.Item[0] = u.DefaultItem[0] = 5; // standard item of slot 1: kept
+    u.Item[5] = 5;                    // slot 6: emptied
+    u.Item[13] = 5;                   // slot 14: its standard item back
+    u.DefaultItem[13] = 2;
+    Run(Rec(13, 6, 0));
+    EXPECT_EQ(ArmyBag(0), (TIntArray{0, 6}));
+    EXPECT_EQ(u.Item[0], 5);
+    EXPECT_EQ(u.Item[5], 0);
+    EXPECT_EQ(u.Item[13], 2);
+    EXPECT_EQ(EventResultLists.ItemChanges.size(), 4u);
+}
+
+std::vector<int32_t> levelUpFlags;
+
+TEST_F(StoryArmyActions, ExperienceForEveryUnitThenItsLevelUps) {
+    levelUpFlags.clear();
+    CampaignRules.ApplyUnitLevelUps = [](int32_t army, int32_t slot, int32_t flag) {
+        levelUpFlags.push_back(army * 100 + slot * 10 + flag);
+    };
+    AddUnit(0, 1).Experience = 5;
+    AddUnit(0, 7);
+    AddUnit(3, 7);
+    Run(Rec(1, 0, 20, 0));
+    Run(Rec(1, 0, 20, 3));
+    EXPECT_EQ(ArmyUnit(0, 1).Experience, 25);
+    EXPECT_EQ(ArmyUnit(0, 2).Experience, 20);
+    EXPECT_EQ(levelUpFlags, (std::vector<int32_t>{9, 19, 310}));
+}
+
+TEST_F(StoryArmyActions, NewOwnerOfABuildingGivesItsGroupAndCoat) {
+    MapArmy(3).Group = 2;
+    MapArmy(3).Coat = 9;
+    Run(Rec(5, 7, 2, 3));
+    EXPECT_EQ(BuildingState(2).Owner, 3);
+    EXPECT_EQ(BuildingState(2).OwnerGroup, 2);
+    EXPECT_EQ(BuildingState(2).Coat, 9);
+    EXPECT_EQ(MapArmy(-2).Coat, 9);
 }
 
 } // namespace
