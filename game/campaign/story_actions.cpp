@@ -276,6 +276,8 @@ void Hero(const TEventResult& r) {
         Teleport(r);
         break;
     case 2:
+        if (!TargetExists(r.B2, r.V8))
+            return;
         hero.TargetKind = r.B2 == 1 ? 4 : r.B2 == 2 ? 7 : r.B2 == 3 ? 6 : 0;
         UpdateArmyStationary(PlayerArmyIndex);
         hero.TargetIndex = r.V8;

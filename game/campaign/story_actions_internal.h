@@ -16,6 +16,9 @@ bool IsAnyArmy(int32_t a); // any army number, garrisons included
 bool IsBuilding(int32_t b);
 bool IsPoint(int32_t p);
 int32_t BuildingCell(int32_t b); // the packed cell of a building's definition
+// Whether the building (1), map point (2) or army (3) of a target selector exists; other selectors name
+// no target.
+bool TargetExists(uint8_t selector, int32_t index);
 
 // Kinds 2, 3 and 4 of the results, and the wound rule.
 void RunItemResult(const TEventResult& r);

@@ -245,9 +245,26 @@ uint8_t TargetKindOf(uint8_t selector) {
     return selector == 1 ? 4 : selector == 2 ? 7 : selector == 3 ? 6 : 0;
 }
 
+} // namespace
+
+bool TargetExists(uint8_t selector, int32_t index) {
+    switch (selector) {
+    case 1:
+        return IsBuilding(index);
+    case 2:
+        return IsPoint(index);
+    case 3:
+        return IsArmy(index);
+    default:
+        return true;
+    }
+}
+
+namespace {
+
 void Target(int32_t a, const TEventResult& r) {
     TMapArmy& m = MapArmy(a);
-    if (m.Active == 0)
+    if (m.Active == 0 || !TargetExists(r.B3, r.V12))
         return;
     StoryNeighbours.SetArmyWait(a, 0, 0);
     const uint8_t oldKind = m.TargetKind;
@@ -281,14 +298,16 @@ void Area(int32_t a, const TEventResult& r) {
 
 void Move(int32_t a, const TEventResult& r) {
     TMapArmy& m = MapArmy(a);
-    if (r.B3 == 1 && IsBuilding(r.V12)) {
+    if (!TargetExists(r.B3, r.V12))
+        return;
+    if (r.B3 == 1) {
         PlaceAtBuilding(m, r.V12);
-    } else if (r.B3 == 2 && IsPoint(r.V12)) {
+    } else if (r.B3 == 2) {
         const TMapPoint& p = MapPoints[r.V12];
         m.X = p.X, m.Y = p.Y, m.Z = p.Z;
         m.CellX = static_cast<uint16_t>(RoundToInt64(p.X));
         m.CellZ = static_cast<uint16_t>(RoundToInt64(p.Z));
-    } else if (r.B3 == 3 && IsArmy(r.V12)) {
+    } else if (r.B3 == 3) {
         const TMapArmy& o = MapArmy(r.V12);
         int32_t column = o.CellX, row = o.CellZ;
         for (int32_t i = 28; i >= 0; --i) {
