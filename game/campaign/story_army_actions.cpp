@@ -312,7 +312,9 @@ void Move(int32_t a, const TEventResult& r) {
         int32_t column = o.CellX, row = o.CellZ;
         for (int32_t i = 28; i >= 0; --i) {
             const int32_t c = o.CellX + NearCellOffsets[i][0], w = o.CellZ + NearCellOffsets[i][1];
-            if (StoryNeighbours.GetPathCost(c, w) > 0) {
+            if (c >= 0 && w >= 0 && c <= 0xFFFF && w <= 0xFFFF &&
+                StoryNeighbours.GetPathCost(
+                    static_cast<int32_t>((static_cast<uint32_t>(w) << 16) | static_cast<uint32_t>(c))) > 0) {
                 column = c, row = w;
                 break;
             }

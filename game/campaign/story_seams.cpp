@@ -44,9 +44,12 @@ void LeastWait(int32_t army, uint8_t kind, int32_t) {
     }
 }
 
-int32_t LeastPathCost(int32_t column, int32_t row) {
+// Every cell of the map passable.
+int32_t LeastPathCost(int32_t cell) {
     const int32_t size = MapInitData.MapSize > 0 ? MapInitData.MapSize : MaxMapSize;
-    return column >= 0 && row >= 0 && column <= size && row <= size ? 1 : 0;
+    const auto packed = static_cast<uint32_t>(cell);
+    return static_cast<int32_t>(packed & 0xFFFFu) <= size && static_cast<int32_t>(packed >> 16) <= size ? 1
+                                                                                                        : 0;
 }
 
 void PointState(int32_t point) {

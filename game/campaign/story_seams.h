@@ -9,8 +9,8 @@ struct TStoryNeighbours {
     int32_t (*GetRelation)(int32_t army, int32_t other, bool theirView);
     // Kind 0 ends an army's wait.
     void (*SetArmyWait)(int32_t army, uint8_t kind, int32_t minutes);
-    // The path cost of a map cell, 0 impassable.
-    int32_t (*GetPathCost)(int32_t column, int32_t row);
+    // The path cost of a packed cell, 0 impassable.
+    int32_t (*GetPathCost)(int32_t cell);
     // A map point's closed state applied to the path grid, its hidden state to the map objects.
     void (*ApplyPointToPathGrid)(int32_t point);
     void (*ApplyPointToObjects)(int32_t point);
