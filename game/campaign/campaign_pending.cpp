@@ -3,8 +3,6 @@
 #include "game/campaign/campaign_state.h"
 
 TIntArray CaptureNotices;
-bool ForcedEventPending = false;
-int32_t ForcedEvent = 0;
 
 void HourlyUnitRecovery() {}
 void RecalcArmySupport(int32_t, int32_t) {}
@@ -24,7 +22,6 @@ int32_t CheckArmyArrival(int32_t) {
     return 0;
 }
 void ApplyPointState(int32_t) {}
-void ClearEventResultRows() {}
 
 void UpdateArmySpeed(int32_t army) {
     TMapArmy& a = MapArmy(army);

@@ -35,11 +35,5 @@ int32_t CheckArmyArrival(int32_t army);
 // Path grid and point states: a point's state applied to the objects and cells within its radius.
 void ApplyPointState(int32_t point);
 
-// Story-event actions: the rows of results and follow-ups of the last action emptied.
-void ClearEventResultRows();
-
 // Notices of captured buildings for the map screen (army movement).
 extern TIntArray CaptureNotices;
-// A result of kind 12 forces the next selected event (story events).
-extern bool ForcedEventPending;
-extern int32_t ForcedEvent;

@@ -8,6 +8,7 @@
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/campaign/story_events.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,8 @@
 // campaign_sim: runs a campaign without a window. Loads the content and the AI rules of a game folder and
 // a scenario, sets up a new campaign with a fixed seed and random base, runs it for some days at a fixed
 // clock delta (the frame driver stands in for the map screen), prints a line per day and the CRC-32 of
-// the stored records.
+// the stored records. The story events due after each frame run with their automatic choices (the first
+// choice where the player picks), a line each with the choice and the results.
 //
 //   campaign_sim <game folder> <scenario file> [--days n] [--class n] [--seed n] [--base n] [--delta n]
 #include "engine/game_clock.h"
@@ -20,6 +21,7 @@
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
 #include "tests/support/campaign_frame_driver.h"
+#include "tests/support/story_event_runner.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,7 +106,17 @@ int main(int argc, char** argv) {
                 LastScenarioName.c_str(), MapArmyCount, BuildingCount, StoryEventCount,
                 ClockText(MapTime).c_str(), heroClass, MapRandomBase);
     CampaignFrameDriver driver;
-    driver.RunDays(days, delta, PrintDay);
+    auto printEvents = [] {
+        for (const std::string& line : RunDueStoryEvents())
+            std::printf("  %s %s\n", ClockText(MapTime).c_str(), line.c_str());
+    };
+    printEvents();
+    for (int32_t day = 1; day <= days;) {
+        const bool daily = driver.RunFrame(delta);
+        printEvents();
+        if (daily)
+            PrintDay(day++);
+    }
     std::printf("Frames %lld\nDigest %08X\n", static_cast<long long>(driver.Frames()), CampaignDigest());
     ReleaseContentTables();
     return 0;

@@ -306,7 +306,41 @@ void BuildStory(ScenarioBuilder& b) {
     town.Choices[0].Results = {Result(2, 0, 50, 0)};
     town.Choices[1].Results = {Result(1, 0, 1, 1)};
     town.Choices[1].Select.CompletesQuest = 1;
-    b.Events = {opening, town};
+    // 3: the tax money arrives on day 2 between 09:00 and 17:00; the bandit chief rides to meet the hero.
+    ScenarioBuilder::Event tax;
+    tax.Start.EventId = 3;
+    tax.Start.RepeatLimit = 0;
+    tax.Conditions = {Condition(2, 0, 2, 0, 3)};
+    tax.Choices.resize(1);
+    TEventResult toHero = Result(4, 5, 1, 0);
+    toHero.B3 = 3; // next to army 0
+    tax.Choices[0].Results = {Result(0, 0, 150, 0), toHero};
+    // 4: the meeting with the chief on day 2, two labelled choices.
+    ScenarioBuilder::Event meeting;
+    meeting.Start.EventId = 4;
+    meeting.Start.ChoiceMode = 2;
+    meeting.Start.RepeatLimit = 0;
+    meeting.Conditions = {Condition(2, 0, 2, 0, 0), Condition(8, 2, 1, 0, 6, 0)};
+    meeting.Choices.resize(2);
+    TEventResult chiefMet = Result(6, 0, 2, 1);
+    chiefMet.B2 = 2; // ChiefMet := 1
+    TEventResult friendlier = Result(9, 0, 0, 1);
+    friendlier.V16 = 30; // the crown and the bandits by 30 closer
+    meeting.Choices[0].Results = {chiefMet, friendlier, Result(0, 0, -40, 0)};
+    TEventResult attack = Result(4, 2, 1, 0);
+    attack.B3 = 3; // the chief goes for the hero
+    meeting.Choices[1].Results = {attack};
+    // 5: chained to the meeting: two of the chief's men join the hero.
+    ScenarioBuilder::Event recruits;
+    recruits.Start.EventId = 5;
+    recruits.Start.RepeatLimit = 0;
+    recruits.Conditions = {Condition(11, 0, 4, 0, 0)};
+    recruits.Choices.resize(1);
+    TEventResult men = Result(3, 0, sample::Bandit, 0);
+    men.B3 = 2;
+    men.B4 = 1;
+    recruits.Choices[0].Results = {men};
+    b.Events = {opening, town, tax, meeting, recruits};
     b.EventTexts = {u"November",
                     u"The bandits of the marsh road have taken the tolls.",
                     u"Take up the hunt",
@@ -316,7 +350,17 @@ void BuildStory(ScenarioBuilder& b) {
                     u"Rest",
                     u"",
                     u"",
-                    u"The bandits are beaten."};
+                    u"The bandits are beaten.",
+                    u"Tax money",
+                    u"The tax collector brings the autumn dues.",
+                    u"The chief",
+                    u"Gorm blocks the road.",
+                    u"Share the road",
+                    u"Draw swords",
+                    u"Gorm laughs and takes a toll.",
+                    u"Gorm spits and rides off.",
+                    u"New men",
+                    u"Two of Gorm's men stay with you."};
 }
 
 } // namespace
@@ -359,5 +403,9 @@ std::string NovemberBattleEnglishTexts() {
            "[E#1]\nNovember\nThe bandits of the marsh road have taken the tolls.\nTake up the hunt\n"
            "[E#2]\nTown gate\nThe gate keepers wave you in.\nRide on\nRest\n-//-\n-//-\nThe bandits are "
            "beaten.\n"
+           "[E#3]\nTax money\nThe tax collector brings the autumn dues.\n"
+           "[E#4]\nThe chief\nGorm blocks the road.\nShare the road\nDraw swords\nGorm laughs and takes a "
+           "toll.\nGorm spits and rides off.\n"
+           "[E#5]\nNew men\nTwo of Gorm's men stay with you.\n"
            "[U#1]\nGorm the Chief\n-//-\n";
 }

@@ -1,5 +1,6 @@
 // The sample scenario "November_Battle": a 512-point map with a town, a castle, a village and a tavern,
-// three armies of two hostile groups, a lake, a road, trees, objects, two story events and one NPC.
+// three armies of two hostile groups, a lake, a road, trees, objects, five story events (a timed gold event,
+// a meeting with two labelled choices and an event chained to it) and one NPC.
 #pragma once
 
 #include "tests/support/scenario_builder.h"

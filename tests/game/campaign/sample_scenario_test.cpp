@@ -152,10 +152,16 @@ TEST_F(SampleScenarioTest, ReadsAsTheSampleDescribesIt) {
     EXPECT_GT(MapObjects.Count, 0);
     EXPECT_EQ(MapSounds.size(), 1u);
     EXPECT_EQ(EventVariableCount, 2);
-    EXPECT_EQ(StoryEventCount, 2);
+    EXPECT_EQ(StoryEventCount, 5);
     EXPECT_EQ(StoryEventTexts[2].Title, u"Town gate");
     EXPECT_EQ(Joined(StoryEventTexts[2].ChoiceLabels), "Ride on|Rest");
     EXPECT_EQ(Joined(StoryEventTexts[2].JournalTexts), "|The bandits are beaten.");
+    EXPECT_EQ(StoryEventTexts[3].Title, u"Tax money");
+    EXPECT_EQ(Joined(StoryEventTexts[4].ChoiceLabels), "Share the road|Draw swords");
+    EXPECT_EQ(Joined(StoryEventTexts[4].OutcomeTexts),
+              "Gorm laughs and takes a toll.|Gorm spits and rides off.");
+    EXPECT_EQ(StoryEventTexts[5].Title, u"New men");
+    EXPECT_EQ(StoryEventCalkData[4].SlotCount, 1) << "the meeting's distance condition has a slot";
     EXPECT_EQ(MapNpcUnitCount, 1);
     EXPECT_EQ(UnitTypeNames[-1].Name, u"Gorm the Chief");
     // Every unit type and item of the entries lies inside the sample tables: nothing was zeroed.
