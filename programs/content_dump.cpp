@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
     PrintingGraphics graphics;
     SetContentGraphics(&graphics);
     std::printf("== Game folder %s, mod '%s', language %s\n", GamePath.c_str(), mod.c_str(),
-                LanguageCode(CurrentLanguage).data());
+                LanguageCodeOf(CurrentLanguage).data());
     std::printf("\n== Pictures and meshes requested\n");
     LoadAchievements();
     LoadCoatIcons();
