@@ -6,6 +6,18 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
     list(APPEND VELMORA_WARNINGS -Wno-restrict)
 endif()
 
+# Precompiled headers: the standard headers that nearly every source includes are parsed once per
+# library (and the test headers once for all test programs, tests/CMakeLists.txt). ccache cannot cache
+# compilations that use a precompiled header, so builds through ccache go without; a source must still
+# include what it uses, as those builds check.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(velmora_pch_default OFF)
+else()
+    set(velmora_pch_default ON)
+endif()
+option(VELMORA_PCH "Precompile the common headers of each library and of the tests" ${velmora_pch_default})
+set(VELMORA_LIBRARY_PCH <algorithm> <cstdint> <cstring> <memory> <string> <string_view> <vector>)
+
 # Every library folder is one static library made of all its .cpp files.
 # EXCLUDE names subfolders that are libraries of their own. LOCAL keeps the library out of the list
 # that every test program and fuzz target links (the launcher's Qt libraries).
@@ -19,6 +31,12 @@ function(velmora_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${VELMORA_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    if(VELMORA_PCH)
+        list(LENGTH sources count)
+        if(count GREATER 2)
+            target_precompile_headers(${name} PRIVATE ${VELMORA_LIBRARY_PCH})
+        endif()
+    endif()
     if(NOT ARG_LOCAL)
         set_property(GLOBAL APPEND PROPERTY VELMORA_LIBRARIES ${name})
     endif()

@@ -348,7 +348,8 @@ TFileHandle OpenFileShared(std::string_view path) {
     if (fd < 0)
         return INVALID_FILE_HANDLE;
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    // A file without any write bit stays read-only also for root, who could open it anyway.
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0) {
         close(fd);
         return INVALID_FILE_HANDLE;
     }
@@ -476,6 +477,17 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
     if (path.empty())
         return false;
     std::string real = ResolvePath(path);
+    // The new file keeps the old one's permission bits. A target without any write bit is read-only
+    // to the game whoever runs it (root included), as a read-only attribute is.
+    mode_t mode = 0644;
+    struct stat old;
+    if (stat(real.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode) || (old.st_mode & 0222) == 0) {
+            errno = EACCES;
+            return false;
+        }
+        mode = old.st_mode & 07777;
+    }
     std::string temp = real + ".tmp-XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0)
@@ -492,7 +504,7 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
         }
         done += static_cast<size_t>(n);
     }
-    ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+    ok = ok && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp.c_str(), real.c_str()) == 0;
     if (!ok)

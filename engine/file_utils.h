@@ -40,7 +40,8 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern);
 using TFileHandle = intptr_t;
 constexpr TFileHandle INVALID_FILE_HANDLE = -1;
 
-// Opens for reading and writing, creating an empty file when it does not exist.
+// Opens for reading and writing, creating an empty file when it does not exist; a file with no write
+// bit is refused.
 TFileHandle OpenFileShared(std::string_view path);
 // Opens an existing file for reading only; never creates it.
 TFileHandle OpenFileRead(std::string_view path);
@@ -57,7 +58,8 @@ void CloseFileHandle(TFileHandle handle);
 // Reads the whole file; false when it cannot be opened. Opens read-only.
 bool ReadWholeFile(std::string_view path, std::string& bytes);
 // Writes a temporary file in the same folder and renames it over the target; false on any failure
-// (the target is then untouched).
+// (the target is then untouched). The new file keeps the old one's permission bits; a target with no
+// write bit is refused, whoever runs the program.
 bool WriteFileAtomic(std::string_view path, std::string_view bytes);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool ForceDirectories(std::string_view path);

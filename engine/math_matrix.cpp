@@ -33,7 +33,8 @@ win32::HRESULT InvertAffine(TMatrix4& out, const TMatrix4& m) {
     LD det = (LD(a[1][1]) * a[2][2] - LD(a[2][1]) * a[1][2]) * a[0][0] -
              (LD(a[2][2]) * a[0][1] - LD(a[2][1]) * a[0][2]) * a[1][0] +
              (LD(a[1][2]) * a[0][1] - LD(a[1][1]) * a[0][2]) * a[2][0];
-    if (std::fabs(det) < kTiny) {
+    // Only an exactly singular part is refused: a small uniform scale is well conditioned.
+    if (det == 0.0L) {
         out = MatIdentity();
         return win32::E_INVALIDARG;
     }
@@ -57,6 +58,12 @@ win32::HRESULT InvertAffine(TMatrix4& out, const TMatrix4& m) {
         out.m[r][3] = static_cast<float>(-t);
     }
     out.m[3][3] = 1.0f;
+    for (const auto& row : out.m)
+        for (float v : row)
+            if (!std::isfinite(v)) {
+                out = MatIdentity();
+                return win32::E_INVALIDARG;
+            }
     return win32::S_OK;
 }
 

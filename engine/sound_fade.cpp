@@ -53,7 +53,12 @@ void RunFades(uint32_t now) {
             continue;
         }
         if (int64_t{f.StartTime} + f.Duration < time) {
-            // Ended: the slot keeps the target volume.
+            // Ended: the slot keeps the target volume. A fade from silence that ends before it was
+            // ever run (a long stall between updates) still starts the sound it was meant to bring in.
+            if (f.From == 0 && f.To != 0 && s->Fade != &f) {
+                Sound_SetVolume(f.Slot, 1);
+                Sound_Play(f.Slot, true, true);
+            }
             Sound_SetVolume(f.Slot, f.To);
             if (f.To == 0)
                 Sound_Stop(f.Slot);

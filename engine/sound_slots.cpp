@@ -89,8 +89,9 @@ dsound::DirectSound* Device() {
 }
 
 int32_t TakeFreeSlot() {
-    if (slots.empty())
-        slots.resize(SoundSlotCount + 1);
+    // Before Sound_Init, or after one that failed, there is no device to hold a sound.
+    if (!initialised || !device || slots.empty())
+        return 0;
     for (int32_t i = 1; i <= SoundSlotCount; ++i) {
         if (!Used(slots[i])) {
             slots[i] = std::make_unique<TGlobalSound>();

@@ -47,7 +47,11 @@ std::string* const FolderTexts[] = {
 
 void BuildFolders() {
     GamePath = ProgramFolder;
-    UserDataPath = GetSpecialFolder(win32::CSIDL_LOCAL_APPDATA) + "\\Velmora_Tarn\\";
+    const std::string userRoot = GetSpecialFolder(win32::CSIDL_LOCAL_APPDATA);
+    // Without a user folder the options would land in the file system's root: stop with a clear word.
+    if (userRoot.empty())
+        FatalError("InitDataPaths -> NO USER DATA FOLDER: set XDG_DATA_HOME or HOME to an absolute path!");
+    UserDataPath = userRoot + "\\Velmora_Tarn\\";
     LandscapePath = GamePath + "Landscape\\";
     BuildingsPath = LandscapePath + "Buildings\\";
     ObjectsPath = LandscapePath + "Objects\\";
@@ -132,6 +136,25 @@ void LoadOptionsAndMods(std::string_view folder) {
         optionsOpen = true;
     }
     ReadModList();
+}
+
+bool FindFileVariant(std::string_view name, std::string_view suffix, std::string_view extension,
+                     std::string& path) {
+    std::string base(name);
+    if (!extension.empty() && base.size() > 4 && base[base.size() - 4] == '.')
+        base.resize(base.size() - 4);
+    std::string ending(extension);
+    if (!ending.empty() && ending.front() != '.')
+        ending.insert(ending.begin(), '.');
+    if (!suffix.empty()) {
+        if (base.size() > 2 && base[base.size() - 2] == '_')
+            base.resize(base.size() - 2);
+        path = base + std::string(suffix) + ending;
+        if (IsFilePresent(path))
+            return true;
+    }
+    path = base + ending;
+    return IsFilePresent(path);
 }
 
 std::string ResolveModFile(std::string_view path) {

@@ -4,6 +4,7 @@
 #include "engine/system.h"
 #include "platform/d3d9/d3d9_constants.h"
 #include "platform/d3d9/d3d9_names.h"
+#include "platform/d3d9/shader_log.h"
 
 #include <array>
 #include <atomic>
@@ -72,8 +73,16 @@ void ReportD3DError(int32_t callId) {
     EngineLog("RENDER", D3DCallName(callId) + " = " + D3DResultName(LastResult));
     RenderSleep(5);
     ++FailureCount;
-    if (FailureCount > 10)
-        FatalError(D3DCallName(callId) + ": " + D3DResultName(LastResult) + " -> DIRECT3D ERROR!");
+    if (FailureCount > 10) {
+        std::string message = D3DCallName(callId) + ": " + D3DResultName(LastResult) + " -> DIRECT3D ERROR!";
+        // A shader that does not build names its files and the driver's log, not only the result.
+        const bool shaderCall = callId == D3DCALL_CREATEVERTEXSHADER || callId == D3DCALL_CREATEPIXELSHADER ||
+                                callId == D3DCALL_DRAWINDEXEDPRIMITIVE ||
+                                callId == D3DCALL_DRAWINDEXEDPRIMITIVEUP;
+        if (shaderCall && !d3d9::LastShaderFailure().empty())
+            message += "\n" + d3d9::LastShaderFailure();
+        FatalError(message);
+    }
 }
 
 std::string D3DCallName(int32_t callId) {

@@ -1,6 +1,7 @@
 // DDS reader: DXT1, DXT3 and DXT5 block images with their mip levels, kept compressed.
 #include "engine/file_utils.h"
 #include "engine/system.h"
+#include "platform/d3d9/d3d9_names.h"
 #include "render/image_readers.h"
 
 #include <algorithm>
@@ -82,11 +83,12 @@ bool DecodeDDS(std::string_view bytes, bool lowTextures, D3DFORMAT& format, TIma
             levels.Levels.push_back(buffer);
         }
         pos += static_cast<size_t>(size);
-        w /= 2;
-        h /= 2;
+        // Each side halves down to 1, not 0: the last levels of a 256 x 64 chain are 2 x 1 and 1 x 1.
+        w = std::max(w / 2, 1u);
+        h = std::max(h / 2, 1u);
     }
-    width = static_cast<int32_t>(skipTop ? fileWidth / 2 : fileWidth);
-    height = static_cast<int32_t>(skipTop ? fileHeight / 2 : fileHeight);
+    width = static_cast<int32_t>(skipTop ? std::max(fileWidth / 2, 1u) : fileWidth);
+    height = static_cast<int32_t>(skipTop ? std::max(fileHeight / 2, 1u) : fileHeight);
     return true;
 }
 
@@ -99,55 +101,7 @@ bool Load_DDS(std::string_view path, D3DFORMAT& format, TImageLevels& levels, in
 }
 
 int32_t TextureFormatBits(D3DFORMAT format) {
-    switch (static_cast<uint32_t>(format)) {
-    case 116:
-        return 128;
-    case 36:
-    case 113:
-    case 115:
-        return 64;
-    case 21:
-    case 22:
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    case 35:
-    case 62:
-    case 63:
-    case 64:
-    case 67:
-    case 68:
-    case 69:
-    case 71:
-    case 75:
-    case 82:
-    case 112:
-    case 114:
-        return 32;
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 29:
-    case 30:
-    case 51:
-    case 60:
-    case 61:
-    case 70:
-    case 80:
-    case 81:
-    case 111:
-        return 16;
-    case 50:
-    case D3DFMT_DXT3:
-    case D3DFMT_DXT5:
-        return 8;
-    case D3DFMT_DXT1:
-        return 4;
-    default:
-        return 0;
-    }
+    return static_cast<int32_t>(FormatStorageBits(format));
 }
 
 bool IsBlockFormat(D3DFORMAT format) {

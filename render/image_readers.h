@@ -50,7 +50,7 @@ bool DecodePNG(std::string_view bytes, TPixelBuffer*& image);
 bool Load_PNG(std::string_view path, TPixelBuffer*& image);
 
 // Bits of one pixel of a texture format, as the texture code counts them for copies and costs
-// (DXT1 4, DXT3 and DXT5 8; 0 for formats it does not know).
+// (DXT1 4, DXT3 and DXT5 8; 0 for formats it does not know), from the device layer's format table.
 int32_t TextureFormatBits(d3d9::D3DFORMAT format);
 // True for the DXT block formats.
 bool IsBlockFormat(d3d9::D3DFORMAT format);

@@ -114,8 +114,11 @@ bool DecodeTGA(std::string_view bytes, D3DFORMAT& format, TPixelBuffer*& image) 
         std::memcpy(result->Data, src, pixelBytes);
         if (depth == 8)
             format = D3DFMT_L8;
+        else if (depth == 16 && imageType == 3)
+            // A 16-bit grey image is grey then alpha, one byte each: A8L8 on a little-endian host.
+            format = D3DFMT_A8L8;
         else if (depth == 16)
-            // 16-bit TGA pixels are 1-5-5-5: the top bit is alpha when the descriptor gives an
+            // 16-bit colour pixels are 1-5-5-5: the top bit is alpha when the descriptor gives an
             // attribute bit.
             format = (descriptor & 0x0F) != 0 ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
         else

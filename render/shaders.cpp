@@ -2,6 +2,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/system.h"
+#include "platform/d3d9/shader_log.h"
 #include "render/d3d_check.h"
 #include "render/render_device.h"
 
@@ -36,6 +37,8 @@ void T3D_Shader::CreateNow(bool force) {
     }
     IDirect3DDevice9* device = Render->Device;
     const auto size = static_cast<UINT>(Code.size());
+    // The device names the file in its report when the shader does not build.
+    d3d9::SetShaderSourceName(Folder + FileName);
     if (Kind == SHADER_VERTEX) {
         GuardedD3DCall(D3DCALL_CREATEVERTEXSHADER, [&] {
             SafeRelease(VertexShader);
@@ -47,6 +50,7 @@ void T3D_Shader::CreateNow(bool force) {
             return device->CreatePixelShader(Code.data(), size, &PixelShader);
         });
     }
+    d3d9::SetShaderSourceName({});
     State = RESOURCE_CREATED;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/text.h"
+#include "platform/d3d9/d3d9_names.h"
 #include "render/d3d_check.h"
 #include "render/image_readers.h"
 #include "render/render_device.h"
@@ -31,46 +32,7 @@ int32_t TexturePowerOfTwo(int32_t size) {
 }
 
 int32_t ReadPixelBytes(D3DFORMAT format) {
-    switch (static_cast<uint32_t>(format)) {
-    case 21:
-    case 22:
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    case 35:
-    case 62:
-    case 63:
-    case 64:
-    case 67:
-    case 68:
-    case 69:
-    case 82:
-    case 112:
-    case 114:
-        return 4;
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 29:
-    case 30:
-    case 51:
-    case 60:
-    case 61:
-    case 70:
-    case 81:
-    case 111:
-        return 2;
-    case 36:
-    case 113:
-    case 115:
-        return 8;
-    case 116:
-        return 16;
-    default:
-        return 0;
-    }
+    return static_cast<int32_t>(FormatReadBytes(format));
 }
 
 // ---- T3D_Texture ----

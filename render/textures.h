@@ -77,5 +77,6 @@ private:
 
 // The smallest power of two from 2 up that is at least size.
 int32_t TexturePowerOfTwo(int32_t size);
-// Bytes of one pixel that Texture_ReadPixel copies for a format (0 for formats it does not read).
+// Bytes of one pixel that Texture_ReadPixel copies for a format (0 for formats it does not read), from
+// the device layer's format table.
 int32_t ReadPixelBytes(d3d9::D3DFORMAT format);

@@ -323,67 +323,97 @@ std::string ResultName(HRESULT result) {
     return text;
 }
 
+namespace {
+
+// The one table of pixel sizes. Bits: bits of one pixel (block formats: their average, 4 or 8); Block:
+// bytes of a 4x4 block of a block-compressed format, else 0; Lockable: a program may lock it to read
+// its pixels (depth formats only in their lockable forms).
+struct FormatSize {
+    uint32_t Format;
+    uint8_t Bits;
+    uint8_t Block;
+    bool Lockable;
+};
+
+constexpr FormatSize FormatSizes[] = {
+    {D3DFMT_A8, 8, 0, true},
+    {D3DFMT_L8, 8, 0, true},
+    {D3DFMT_R5G6B5, 16, 0, true},
+    {D3DFMT_X1R5G5B5, 16, 0, true},
+    {D3DFMT_A1R5G5B5, 16, 0, true},
+    {D3DFMT_A4R4G4B4, 16, 0, true},
+    {29, 16, 0, true}, // A8R3G3B2
+    {D3DFMT_X4R4G4B4, 16, 0, true},
+    {D3DFMT_A8L8, 16, 0, true},
+    {D3DFMT_V8U8, 16, 0, true},
+    {61, 16, 0, true}, // L6V5U5
+    {D3DFMT_D16_LOCKABLE, 16, 0, true},
+    {D3DFMT_D16, 16, 0, false},
+    {D3DFMT_D15S1, 16, 0, false},
+    {D3DFMT_L16, 16, 0, true},
+    {D3DFMT_R16F, 16, 0, true},
+    {D3DFMT_INDEX16, 16, 0, true},
+    {D3DFMT_R8G8B8, 24, 0, true},
+    {D3DFMT_A8R8G8B8, 32, 0, true},
+    {D3DFMT_X8R8G8B8, 32, 0, true},
+    {D3DFMT_A2B10G10R10, 32, 0, true},
+    {D3DFMT_A8B8G8R8, 32, 0, true},
+    {D3DFMT_X8B8G8R8, 32, 0, true},
+    {D3DFMT_G16R16, 32, 0, true},
+    {D3DFMT_A2R10G10B10, 32, 0, true},
+    {62, 32, 0, true}, // X8L8V8U8
+    {63, 32, 0, true}, // Q8W8V8U8
+    {64, 32, 0, true}, // V16U16
+    {67, 32, 0, true}, // A2W10V10U10
+    {68, 32, 0, true},
+    {69, 32, 0, true},
+    {D3DFMT_D32, 32, 0, false},
+    {D3DFMT_D24S8, 32, 0, false},
+    {D3DFMT_D24X8, 32, 0, false},
+    {D3DFMT_D24X4S4, 32, 0, false},
+    {D3DFMT_D32F_LOCKABLE, 32, 0, true},
+    {D3DFMT_D24FS8, 32, 0, false},
+    {D3DFMT_G16R16F, 32, 0, true},
+    {D3DFMT_R32F, 32, 0, true},
+    {D3DFMT_INDEX32, 32, 0, true},
+    {D3DFMT_A16B16G16R16, 64, 0, true},
+    {D3DFMT_A16B16G16R16F, 64, 0, true},
+    {D3DFMT_G32R32F, 64, 0, true},
+    {D3DFMT_A32B32G32R32F, 128, 0, true},
+    {D3DFMT_DXT1, 4, 8, false},
+    {D3DFMT_DXT2, 8, 16, false},
+    {D3DFMT_DXT3, 8, 16, false},
+    {D3DFMT_DXT4, 8, 16, false},
+    {D3DFMT_DXT5, 8, 16, false},
+};
+
+const FormatSize* FindFormatSize(D3DFORMAT format) {
+    for (const FormatSize& entry : FormatSizes)
+        if (entry.Format == static_cast<uint32_t>(format))
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
 uint32_t FormatBitsPerPixel(D3DFORMAT format) {
-    switch (format) {
-    case D3DFMT_A8:
-    case D3DFMT_L8:
-        return 8;
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5:
-    case D3DFMT_A4R4G4B4:
-    case D3DFMT_X4R4G4B4:
-    case D3DFMT_A8L8:
-    case D3DFMT_V8U8:
-    case D3DFMT_D16_LOCKABLE:
-    case D3DFMT_D16:
-    case D3DFMT_D15S1:
-    case D3DFMT_L16:
-    case D3DFMT_R16F:
-    case D3DFMT_INDEX16:
-        return 16;
-    case D3DFMT_R8G8B8:
-        return 24;
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-    case D3DFMT_A2B10G10R10:
-    case D3DFMT_A8B8G8R8:
-    case D3DFMT_X8B8G8R8:
-    case D3DFMT_G16R16:
-    case D3DFMT_A2R10G10B10:
-    case D3DFMT_D32:
-    case D3DFMT_D24S8:
-    case D3DFMT_D24X8:
-    case D3DFMT_D24X4S4:
-    case D3DFMT_D32F_LOCKABLE:
-    case D3DFMT_D24FS8:
-    case D3DFMT_G16R16F:
-    case D3DFMT_R32F:
-    case D3DFMT_INDEX32:
-        return 32;
-    case D3DFMT_A16B16G16R16:
-    case D3DFMT_A16B16G16R16F:
-    case D3DFMT_G32R32F:
-        return 64;
-    case D3DFMT_A32B32G32R32F:
-        return 128;
-    default:
-        return 0;
-    }
+    const FormatSize* size = FindFormatSize(format);
+    return size && size->Block == 0 ? size->Bits : 0;
 }
 
 uint32_t FormatBlockBytes(D3DFORMAT format) {
-    switch (format) {
-    case D3DFMT_DXT1:
-        return 8;
-    case D3DFMT_DXT2:
-    case D3DFMT_DXT3:
-    case D3DFMT_DXT4:
-    case D3DFMT_DXT5:
-        return 16;
-    default:
-        return 0;
-    }
+    const FormatSize* size = FindFormatSize(format);
+    return size ? size->Block : 0;
+}
+
+uint32_t FormatStorageBits(D3DFORMAT format) {
+    const FormatSize* size = FindFormatSize(format);
+    return size ? size->Bits : 0;
+}
+
+uint32_t FormatReadBytes(D3DFORMAT format) {
+    const FormatSize* size = FindFormatSize(format);
+    return size && size->Lockable && size->Block == 0 ? size->Bits / 8u : 0;
 }
 
 uint32_t FormatRowBytes(D3DFORMAT format, uint32_t width) {

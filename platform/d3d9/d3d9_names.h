@@ -23,10 +23,16 @@ std::string MultiSampleText(D3DMULTISAMPLE_TYPE type);
 // code in hexadecimal.
 std::string ResultName(HRESULT result);
 
-// Bits of one pixel of an uncompressed format, 0 for unknown and block-compressed formats.
+// Pixel sizes, all answered from one table of formats:
+// bits of one pixel of an uncompressed format, 0 for unknown and block-compressed formats;
 uint32_t FormatBitsPerPixel(D3DFORMAT format);
-// Bytes of one 4x4 block of a block-compressed format (DXT1 8, DXT2 to DXT5 16), 0 for other formats.
+// bytes of one 4x4 block of a block-compressed format (DXT1 8, DXT2 to DXT5 16), 0 for other formats;
 uint32_t FormatBlockBytes(D3DFORMAT format);
+// bits a pixel takes in memory, block formats included (DXT1 4, DXT2 to DXT5 8), 0 for unknown formats;
+uint32_t FormatStorageBits(D3DFORMAT format);
+// bytes of one pixel that a lock for reading gives, 0 for block formats, depth formats that cannot be
+// locked and unknown formats.
+uint32_t FormatReadBytes(D3DFORMAT format);
 // Bytes of one row of a level (a row of blocks for block-compressed formats).
 uint32_t FormatRowBytes(D3DFORMAT format, uint32_t width);
 // Rows of a level (rows of blocks for block-compressed formats).

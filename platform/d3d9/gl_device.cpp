@@ -136,17 +136,7 @@ UINT GLDevice::GetAvailableTextureMem() {
 }
 
 HRESULT GLDevice::GetDeviceCaps(D3DCAPS9* caps) {
-    *caps = D3DCAPS9{};
-    caps->MaxTextureWidth = caps->MaxTextureHeight = static_cast<DWORD>(MaxTextureSize);
-    caps->MaxAnisotropy = static_cast<DWORD>(MaxAnisotropy);
-    caps->MaxPrimitiveCount = 0xFFFFFF;
-    caps->MaxVertexIndex = 0xFFFFFF;
-    caps->MaxStreams = 16;
-    caps->MaxStreamStride = 255;
-    caps->VertexShaderVersion = D3DVS_VERSION(3, 0);
-    caps->MaxVertexShaderConst = VertexShaderConstantCount;
-    caps->PixelShaderVersion = D3DPS_VERSION(3, 0);
-    caps->NumSimultaneousRTs = 1;
+    FillDeviceCaps(caps, MaxTextureSize, MaxAnisotropy);
     return D3D_OK;
 }
 

@@ -146,20 +146,9 @@ public:
         if (adapter >= GetAdapterCount())
             return D3DERR_INVALIDCALL;
         ProbeLimits();
-        *caps = D3DCAPS9{};
+        FillDeviceCaps(caps, Limits.MaxTextureSize, Limits.MaxAnisotropy);
         caps->DeviceType = deviceType;
         caps->AdapterOrdinal = adapter;
-        caps->MaxTextureWidth = static_cast<DWORD>(Limits.MaxTextureSize);
-        caps->MaxTextureHeight = static_cast<DWORD>(Limits.MaxTextureSize);
-        caps->MaxAnisotropy = static_cast<DWORD>(Limits.MaxAnisotropy);
-        caps->MaxPrimitiveCount = 0xFFFFFF;
-        caps->MaxVertexIndex = 0xFFFFFF;
-        caps->MaxStreams = 16;
-        caps->MaxStreamStride = 255;
-        caps->VertexShaderVersion = D3DVS_VERSION(3, 0);
-        caps->MaxVertexShaderConst = VertexShaderConstantCount;
-        caps->PixelShaderVersion = D3DPS_VERSION(3, 0);
-        caps->NumSimultaneousRTs = 1;
         return D3D_OK;
     }
 
@@ -217,6 +206,21 @@ IDirect3D9* CreateGLDirect3D(UINT) {
     if (!driverLoaded)
         return nullptr;
     return new GLDirect3D();
+}
+
+void FillDeviceCaps(D3DCAPS9* caps, GLint maxTextureSize, GLint maxAnisotropy) {
+    *caps = D3DCAPS9{};
+    caps->MaxTextureWidth = static_cast<DWORD>(maxTextureSize);
+    caps->MaxTextureHeight = static_cast<DWORD>(maxTextureSize);
+    caps->MaxAnisotropy = static_cast<DWORD>(maxAnisotropy);
+    caps->MaxPrimitiveCount = 0xFFFFFF;
+    caps->MaxVertexIndex = 0xFFFFFF;
+    caps->MaxStreams = 16;
+    caps->MaxStreamStride = 255;
+    caps->VertexShaderVersion = D3DVS_VERSION(3, 0);
+    caps->MaxVertexShaderConst = VertexShaderConstantCount;
+    caps->PixelShaderVersion = D3DPS_VERSION(3, 0);
+    caps->NumSimultaneousRTs = 1;
 }
 
 SDL_Window* ResolveWindow(HWND handle) {

@@ -50,6 +50,10 @@ SDL_Window* ResolveWindow(HWND handle);
 // The first pending GL error as a result code (D3D_OK when none); drains the error queue.
 HRESULT TakeGLError();
 
+// The one table of what the back end offers, given the GL limits read from a context; the Direct3D
+// object's and the device's GetDeviceCaps both answer from it.
+void FillDeviceCaps(D3DCAPS9* caps, GLint maxTextureSize, GLint maxAnisotropy);
+
 class GLSurface;
 
 class GLTexture : public GLResource<IDirect3DTexture9> {
@@ -180,13 +184,15 @@ public:
 // A compiled GLSL stage with the layer's prologue.
 template <typename Interface> class GLShader : public GLResource<Interface> {
 public:
-    GLShader(GLDevice* device, std::vector<uint8_t> code, GLuint name, uint64_t serial)
-        : GLResource<Interface>(device), Code(std::move(code)), Name(name), Serial(serial) {}
+    GLShader(GLDevice* device, std::vector<uint8_t> code, GLuint name, uint64_t serial, std::string file)
+        : GLResource<Interface>(device), Code(std::move(code)), Name(name), Serial(serial),
+          File(std::move(file)) {}
     ~GLShader() override;
     HRESULT GetFunction(void* data, UINT* size) override;
     std::vector<uint8_t> Code;
     GLuint Name;
     uint64_t Serial;
+    std::string File; // the file it came from, for messages; may be empty
 };
 
 using GLVertexShader = GLShader<IDirect3DVertexShader9>;

@@ -1,6 +1,7 @@
 // Shaders of the OpenGL back end: the prologue put in front of every GLSL file, compiling, the cache of
 // linked vertex/pixel pairs, the constant registers and the vertex declarations.
 #include "platform/d3d9/gl_device.h"
+#include "platform/d3d9/shader_log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -106,6 +107,20 @@ std::string ShaderText(const std::vector<uint8_t>& code) {
     return text;
 }
 
+std::string ShaderLabel(const std::string& file) {
+    return file.empty() ? std::string("(unnamed)") : "\"" + file + "\"";
+}
+
+// The driver's info log of a program, without trailing line ends.
+std::string ProgramLog(GLuint program) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(size_t(std::max(length, 1)), '\0');
+    glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
+    log.resize(std::strlen(log.c_str()));
+    return log;
+}
+
 template <typename T, typename I>
 HRESULT MakeShader(GLDevice* device, bool vertex, const void* code, UINT size, I** shader) {
     *shader = nullptr;
@@ -113,10 +128,14 @@ HRESULT MakeShader(GLDevice* device, bool vertex, const void* code, UINT size, I
         return D3DERR_INVALIDCALL;
     const auto* bytes = static_cast<const uint8_t*>(code);
     std::vector<uint8_t> kept(bytes, bytes + size);
-    GLuint name = CompileStage(vertex, kept, nullptr);
-    if (!name)
+    std::string log;
+    GLuint name = CompileStage(vertex, kept, &log);
+    if (!name) {
+        ReportShaderFailure(std::string(vertex ? "Vertex" : "Pixel") + " shader " +
+                            ShaderLabel(ShaderSourceName()) + " does not compile:\n" + log);
         return D3DERR_INVALIDCALL;
-    *shader = new T(device, std::move(kept), name, device->NextShaderSerial++);
+    }
+    *shader = new T(device, std::move(kept), name, device->NextShaderSerial++, ShaderSourceName());
     return D3D_OK;
 }
 
@@ -193,6 +212,7 @@ GLuint CompileStage(bool vertex, const std::vector<uint8_t>& code, std::string* 
             glGetShaderiv(name, GL_INFO_LOG_LENGTH, &length);
             log->assign(size_t(std::max(length, 1)), '\0');
             glGetShaderInfoLog(name, GLsizei(log->size()), nullptr, log->data());
+            log->resize(std::strlen(log->c_str()));
         }
         glDeleteShader(name);
         TakeGLError();
@@ -266,6 +286,9 @@ GLProgram* GLDevice::UseProgram() {
         GLint ok = GL_FALSE;
         glGetProgramiv(program.Name, GL_LINK_STATUS, &ok);
         if (!ok) {
+            ReportShaderFailure("Shaders " + ShaderLabel(VertexShader->File) + " and " +
+                                ShaderLabel(PixelShader->File) + " do not link:\n" +
+                                ProgramLog(program.Name));
             glDeleteProgram(program.Name);
             program.Name = 0; // remembered, so a pair that cannot link is not linked again every draw
         } else {

@@ -33,6 +33,9 @@ public:
     ULONG DoRelease();
     // Reports a call on a freed object; true when the object may be used.
     bool CheckAlive(const char* method);
+    // Called once when the object is freed: a freed object keeps its name and count for the fault
+    // reports but not its contents, so a long session does not grow by every texture it ever made.
+    virtual void DropContents() {}
 };
 
 template <typename Interface> class Recorded : public Interface, public RecordedObject {
@@ -63,6 +66,8 @@ public:
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect() override;
 
+    void DropContents() override { std::vector<uint8_t>().swap(OwnPixels.Bytes); }
+
     D3DSURFACE_DESC Desc;
     RecordedPixels* Pixels = nullptr; // the texture level's storage, or OwnPixels
     RecordedPixels OwnPixels;
@@ -78,6 +83,10 @@ public:
     HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) override;
     D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override;
     void GenerateMipSubLevels() override;
+    void DropContents() override {
+        for (RecordedPixels& level : Levels)
+            std::vector<uint8_t>().swap(level.Bytes);
+    }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;

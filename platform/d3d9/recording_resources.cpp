@@ -112,6 +112,7 @@ ULONG RecordedObject::DoRelease() {
         Freed = true;
         if (Owner)
             DeviceForget(Owner, this);
+        DropContents();
     }
     return Refs;
 }

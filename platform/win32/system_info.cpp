@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <pwd.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace win32 {
 
@@ -32,6 +34,29 @@ uint32_t GetProcessorCount() {
     return static_cast<uint32_t>(n);
 }
 
+namespace {
+
+HomeLookup homeLookup = PasswordDatabaseHome;
+
+} // namespace
+
+std::string PasswordDatabaseHome() {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr)
+        return {};
+    return found->pw_dir;
+}
+
+HomeLookup SetHomeLookup(HomeLookup lookup) {
+    HomeLookup previous = homeLookup;
+    homeLookup = lookup != nullptr ? lookup : PasswordDatabaseHome;
+    return previous;
+}
+
 std::string GetSpecialFolderPath(int csidl) {
     if (csidl != CSIDL_LOCAL_APPDATA)
         return {};
@@ -39,6 +64,13 @@ std::string GetSpecialFolderPath(int csidl) {
     if (folder.empty() || folder[0] != '/') {
         std::string home = GetEnvironmentVariable("HOME");
         if (home.empty())
+            home = homeLookup();
+        // Only an absolute home will do: anything else would land in the current or the root folder.
+        if (home.empty() || home[0] != '/')
+            return {};
+        while (home.size() > 1 && home.back() == '/')
+            home.pop_back();
+        if (home == "/")
             return {};
         folder = home + "/.local/share";
     }

@@ -14,8 +14,16 @@ uint32_t GetProcessorCount();
 
 constexpr int CSIDL_LOCAL_APPDATA = 0x1C;
 // The folder of a shell special folder without a trailing separator; empty when unknown.
-// Local application data is $XDG_DATA_HOME, by default ~/.local/share.
+// Local application data is $XDG_DATA_HOME, by default ~/.local/share; without $HOME the home
+// folder comes from the password database.
 std::string GetSpecialFolderPath(int csidl);
+
+// Where the home folder comes from when $HOME is not set (tests replace it); empty when unknown.
+using HomeLookup = std::string (*)();
+// The effective user's home folder from the password database.
+std::string PasswordDatabaseHome();
+// Replaces the lookup (nullptr restores PasswordDatabaseHome); returns the previous one.
+HomeLookup SetHomeLookup(HomeLookup lookup);
 
 // Timer resolution requests: accepted at once, nothing to change on Linux.
 constexpr uint32_t TIMERR_NOERROR = 0;

@@ -153,15 +153,33 @@ TEST(DirectIo, PositionedReadsWritesAndTexts) {
     CloseFileHandle(h);
 }
 
-TEST(DirectIo, ReadOnlyFilesOpenForReadingOnly) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes read-only files";
+// Also as root (CI runs as root): a file without write bits is read-only to the game.
+TEST(DirectIo, ReadOnlyFilesOpenForReadingOnlyAndAreNotRewritten) {
     TempDir dir;
     std::string path = dir.Write("ro.ini", "x");
     chmod(path.c_str(), 0444);
     EXPECT_EQ(OpenFileShared(path), INVALID_FILE_HANDLE);
     std::string bytes;
     EXPECT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_FALSE(WriteFileAtomic(path, "new"));
+    EXPECT_EQ(dir.Read("ro.ini"), "x");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary left";
+}
+
+TEST(WholeFiles, AtomicWriteKeepsThePermissionBits) {
+    TempDir dir;
+    for (mode_t mode : {0600, 0640, 0664}) {
+        std::string path = dir.Write("Options.ini", "old");
+        chmod(path.c_str(), mode);
+        EXPECT_TRUE(WriteFileAtomic(path, "new"));
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    EXPECT_TRUE(WriteFileAtomic(dir.Folder() + "fresh.ini", "x"));
+    struct stat st;
+    ASSERT_EQ(stat((dir.Folder() + "fresh.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST(WholeFiles, AtomicWriteReplacesAndMissingReadCreatesNothing) {

@@ -147,7 +147,9 @@ TEST(MathMatrices, InverseTable) {
         {"general", MatMultiply(view, projection), true},
         {"singular general", singularGeneral, false},
         {"singular affine", MatMultiply(MatScaling(1, 0, 1), MatTranslation(1, 2, 3)), false},
-        {"nearly singular affine", MatScaling(1e-3f, 1e-3f, 1e-3f), false},
+        {"small uniform scale", MatScaling(0.004f, 0.004f, 0.004f), true},
+        {"tiny uniform scale", MatMultiply(MatScaling(1e-3f, 1e-3f, 1e-3f), MatTranslation(1, 2, 3)), true},
+        {"inverse beyond float", MatScaling(1e-40f, 1, 1), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +163,10 @@ TEST(MathMatrices, InverseTable) {
             ExpectMatNear(inverse, MatIdentity(), 0.0f);
         }
     }
+    TMatrix4 inverse;
+    ASSERT_EQ(MatInverse(inverse, MatScaling(0.001f, 0.001f, 0.001f)), 0);
+    EXPECT_NEAR(inverse.m[0][0], 1000.0f, 0.01f);
+    EXPECT_NEAR(inverse.m[2][2], 1000.0f, 0.01f);
 }
 
 TEST(MathMatrices, LookAtIsLeftHanded) {

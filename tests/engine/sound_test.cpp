@@ -498,6 +498,53 @@ TEST_F(SoundTest, FadeFromSilenceStartsAStoppedLoopingStreamAndFadeToSilenceStop
     EXPECT_FALSE(StreamBufferAt(1).Playing);
 }
 
+TEST_F(SoundTest, FadeFromSilenceThatEndedDuringAStallStillStartsTheSound) {
+    Sound_Init(1, OggRate, 16, false, nullptr);
+    int32_t slot = 0;
+    Sound_OpenStream(OggFile("music.ogg"), slot, 1);
+    Sound_AddFade(100, 1000, 0, 800, slot);
+    At(3100); // the first update after the fade was added comes after its end
+    ASSERT_EQ(SoundSlot(slot)->StreamBuffer, 1);
+    EXPECT_TRUE(StreamBufferAt(1).Playing);
+    EXPECT_TRUE(SoundSlot(slot)->Loop);
+    EXPECT_EQ(SoundSlot(slot)->Volume, 800);
+    EXPECT_EQ(SoundSlot(slot)->Fade, nullptr);
+}
+
+TEST_F(SoundTest, CallsBeforeInitOrAfterAFailedInitAreIgnored) {
+    const std::string wav = dir.Write("a.wav", MakeWav(1, 44100, 16, {1, 2, 3, 4}));
+    const std::string ogg = OggFile("music.ogg");
+    auto everyCall = [&] {
+        int32_t slot = 7;
+        EXPECT_EQ(WAV_LoadSound(wav, slot, 0, true), 0);
+        EXPECT_EQ(slot, 0);
+        slot = 7;
+        EXPECT_EQ(OGG_LoadSound(ogg, slot, 0, false), 0);
+        EXPECT_EQ(slot, 0);
+        slot = 7;
+        Sound_OpenStream(ogg, slot, 1);
+        EXPECT_EQ(slot, 0);
+        for (int32_t n : {0, 1, 2}) {
+            Sound_Play(n, true, true);
+            Sound_SetVolume(n, 500);
+            Sound_AddFade(0, 100, 0, 1000, n);
+            Sound_Set3DPosition(n, {1, 2, 3});
+            EXPECT_EQ(Sound_Duplicate(n), 0);
+            Sound_Stop(n);
+            Sound_Free(n);
+        }
+        Sound_SetGroupVolume(0, 100);
+        Sound_SetGroupLevel(0, 100);
+        Sound_SetListener({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+        At(500);
+        At(1000);
+    };
+    everyCall();
+    // A format the mixer cannot play makes the start-up halt part-way.
+    EXPECT_ANY_HALT(Sound_Init(2, 44100, 12, true, nullptr));
+    everyCall();
+}
+
 TEST_F(SoundTest, SecondFadeTakesOverFromTheCurrentVolume) {
     Sound_Init(2, 44100, 16, false, nullptr);
     int32_t slot = 0;

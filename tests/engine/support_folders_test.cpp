@@ -3,6 +3,7 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "platform/win32/library.h"
+#include "platform/win32/system_info.h"
 #include "tests/support/halt_catcher.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,6 +65,22 @@ TEST_F(SupportFolders, StartUpBuildsTheFolderTexts) {
     SupportShutdown();
     EXPECT_EQ(GamePath, "");
     EXPECT_EQ(MusicPath, "");
+}
+
+TEST_F(SupportFolders, NoUserFolderAnywhereEndsTheProgramWithAClearMessage) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::string savedData = data != nullptr ? data : "";
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    win32::HomeLookup previous = win32::SetHomeLookup([] { return std::string(); });
+    EXPECT_HALT(InitDataPaths(),
+                "InitDataPaths -> NO USER DATA FOLDER: set XDG_DATA_HOME or HOME to an absolute path!");
+    win32::SetHomeLookup(previous);
+    setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    if (home != nullptr)
+        setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST_F(SupportFolders, MissingBridgeLibraryChangesNothing) {
@@ -273,6 +290,47 @@ TEST(AchievementsBridge, LoadedBridgeGetsEveryCall) {
     EXPECT_STREQ(calls(), "start;set FirstBlood;shutdown;");
     win32::FreeLibrary(module);
     ResetAchievementsBridge();
+}
+
+} // namespace
+
+namespace {
+
+TEST(FindFileVariant, TriesTheSuffixedVariantThenTheBaseName) {
+    TempDir dir;
+    const std::string root = dir.Folder();
+    dir.Write("Textures/rock_s.dds", "s");
+    dir.Write("Textures/rock.dds", "base");
+    dir.Write("Textures/moss.DDS", "base");
+    dir.Write("Textures/bark_n.tga", "n");
+    struct Case {
+        const char* Name;
+        std::string File;
+        const char* Suffix;
+        const char* Extension;
+        bool Found;
+        std::string Path;
+    };
+    const Case cases[] = {
+        {"suffix replaces the last one", root + "Textures\\rock_d.tga", "_s", ".DDS", true,
+         root + "Textures\\rock_s.DDS"},
+        {"missing variant falls back to the base", root + "Textures\\moss_d.dds", "_s", "DDS", true,
+         root + "Textures\\moss.DDS"},
+        {"no suffix tries the base only", root + "Textures\\rock_s.dds", "", ".dds", true,
+         root + "Textures\\rock_s.dds"},
+        {"no extension asked keeps the name's own", root + "Textures\\bark_d", "_n", "", false,
+         root + "Textures\\bark"},
+        {"extension without a point gets one", root + "Textures\\bark_x.dds", "_n", "tga", true,
+         root + "Textures\\bark_n.tga"},
+        {"neither exists: the last name tried", root + "Textures\\tree_d.dds", "_s", ".DDS", false,
+         root + "Textures\\tree.DDS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string path;
+        EXPECT_EQ(FindFileVariant(c.File, c.Suffix, c.Extension, path), c.Found);
+        EXPECT_EQ(path, c.Path);
+    }
 }
 
 } // namespace

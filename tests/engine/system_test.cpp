@@ -1,6 +1,7 @@
 #include "engine/pixel_buffer.h"
 #include "engine/system.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/system_info.h"
 #include "tests/support/halt_catcher.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +152,19 @@ TEST_F(SystemTest, LocalApplicationDataFolderHasNoTrailingSeparator) {
     env.Set("HOME", "/home/ivan");
     EXPECT_EQ(GetSpecialFolder(0x1C), "/home/ivan/.local/share");
     env.Set("HOME", nullptr);
-    EXPECT_EQ(GetSpecialFolder(0x1C), "");
+    // Without either variable the home folder comes from the password database.
+    const std::string databaseHome = win32::PasswordDatabaseHome();
+    if (!databaseHome.empty() && databaseHome != "/") {
+        EXPECT_EQ(GetSpecialFolder(0x1C), databaseHome + "/.local/share");
+    }
+    win32::HomeLookup previous = win32::SetHomeLookup([] { return std::string("/home/olga/"); });
+    EXPECT_EQ(GetSpecialFolder(0x1C), "/home/olga/.local/share");
+    for (auto none : {+[] { return std::string(); }, +[] { return std::string("/"); },
+                      +[] { return std::string("relative"); }}) {
+        win32::SetHomeLookup(none);
+        EXPECT_EQ(GetSpecialFolder(0x1C), "");
+    }
+    win32::SetHomeLookup(previous);
     EXPECT_EQ(GetSpecialFolder(0x05), ""); // a folder the system does not give
 }
 

@@ -1,6 +1,7 @@
 // Resources and results of the OpenGL back end: texture formats, vertex formats, mip-maps,
 // presentation and the failures that become result codes.
 #include "platform/d3d9/gl_backend.h"
+#include "platform/d3d9/shader_log.h"
 #include "tests/platform/gl_device_fixture.h"
 
 #include <cmath>
@@ -365,20 +366,36 @@ TEST_F(GLMultisampleTest, BackBufferIsResolvedAtPresent) {
 
 // Faults that GL reports or that would make GL read outside its buffers come back as failure codes,
 // so the renderer's guarded-call rule sees them.
-TEST_F(GLDeviceTest, ShaderThatDoesNotCompileIsRefused) {
+TEST_F(GLDeviceTest, ShaderThatDoesNotCompileIsRefusedAndReportedWithItsFile) {
+    ResetShaderLog();
+    SetShaderSourceName("interface\\shaders\\broken_ps.bin");
     const std::string broken = "void main() { outColor = undefinedName; }";
     IDirect3DPixelShader9* shader = nullptr;
     EXPECT_EQ(Device->CreatePixelShader(broken.data(), UINT(broken.size()), &shader), D3DERR_INVALIDCALL);
     EXPECT_EQ(shader, nullptr);
+    const std::string& report = LastShaderFailure();
+    EXPECT_EQ(report.rfind("Pixel shader \"interface\\shaders\\broken_ps.bin\" does not compile:\n", 0), 0u)
+        << report;
+    EXPECT_NE(report.find("undefinedName"), std::string::npos) << report;
+    ResetShaderLog();
 }
 
-TEST_F(GLDeviceTest, PairThatDoesNotLinkFailsItsDraws) {
+TEST_F(GLDeviceTest, PairThatDoesNotLinkFailsItsDrawsAndIsReportedWithBothFiles) {
+    ResetShaderLog();
+    SetShaderSourceName("a_vs.bin");
     Device->SetVertexShader(
         VertexShaderOf("out vec3 vValue;\nvoid main() { gl_Position = inPosition; vValue = "
                        "vec3(1.0); }"));
+    SetShaderSourceName("b_ps.bin");
     Device->SetPixelShader(PixelShaderOf("in vec4 vValue;\nvoid main() { outColor = vValue; }"));
+    SetShaderSourceName("");
     EXPECT_EQ(DrawSprite(Quad(0, 0, 4, 4, Red)), D3DERR_INVALIDCALL);
     EXPECT_EQ(DrawSprite(Quad(0, 0, 4, 4, Red)), D3DERR_INVALIDCALL);
+    const std::string& report = LastShaderFailure();
+    EXPECT_EQ(report.rfind("Shaders \"a_vs.bin\" and \"b_ps.bin\" do not link:\n", 0), 0u) << report;
+    EXPECT_GT(report.size(), std::string("Shaders \"a_vs.bin\" and \"b_ps.bin\" do not link:\n").size())
+        << "the driver's info log";
+    ResetShaderLog();
 }
 
 TEST_F(GLDeviceTest, IncompleteTargetsFailClearsAndDraws) {
@@ -422,6 +439,19 @@ TEST_F(GLDeviceTest, IndexPastTheVertexBufferIsRefused) {
     EXPECT_EQ(Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 4, 1), D3DERR_INVALIDCALL);
     Device->EndScene();
     EXPECT_EQ(Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 1), D3DERR_INVALIDCALL);
+}
+
+TEST_F(GLDeviceTest, DeviceAndDirect3DObjectReportTheSameCapabilities) {
+    D3DCAPS9 fromObject;
+    ASSERT_EQ(D3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &fromObject), D3D_OK);
+    D3DCAPS9 fromDevice;
+    ASSERT_EQ(Device->GetDeviceCaps(&fromDevice), D3D_OK);
+    EXPECT_EQ(fromObject.DeviceType, D3DDEVTYPE_HAL);
+    EXPECT_GE(fromDevice.MaxTextureWidth, 2048u);
+    EXPECT_GE(fromDevice.MaxAnisotropy, 1u);
+    fromObject.DeviceType = fromDevice.DeviceType;
+    fromObject.AdapterOrdinal = fromDevice.AdapterOrdinal;
+    EXPECT_EQ(std::memcmp(&fromObject, &fromDevice, sizeof fromDevice), 0);
 }
 
 } // namespace gltest

@@ -1,9 +1,12 @@
 // The renderer on the real chain: the game window, the OpenGL device on it, textures through the tables.
 #include "engine/main_window.h"
 #include "engine/system.h"
+#include "platform/d3d9/shader_log.h"
 #include "render/d3d_check.h"
 #include "render/render_device.h"
+#include "render/shaders.h"
 #include "render/textures.h"
+#include "tests/support/halt_catcher.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -58,6 +61,27 @@ TEST_F(GlRendererTest, ClearedTargetCopiesBackAsThePixelsDrawn) {
     EXPECT_EQ(pixel[3], 0xFF);
     ASSERT_EQ(Render->Device->SetRenderTarget(0, Render->BackBuffer), d3d9::D3D_OK);
     ASSERT_EQ(Render->Device->Present(nullptr, nullptr, nullptr, nullptr), d3d9::D3D_OK);
+}
+
+void NoSleep(uint32_t) {}
+
+TEST_F(GlRendererTest, ShaderThatDoesNotCompileHaltsNamingItsFileAndTheDriversLog) {
+    TempDir dir;
+    dir.Write("Shaders/Broken_PS.bin", "in vec4 vColor;\nvoid main() { outColor = undefinedName; }\n");
+    d3d9::ResetShaderLog();
+    SetRenderSleepProc(NoSleep);
+    std::string log;
+    try {
+        Render->Shader_Load(dir.Folder() + "shaders\\broken_ps.bin", SHADER_PIXEL);
+    } catch (const HaltException& e) {
+        log = LastHaltMessage(e);
+    }
+    EXPECT_EQ(log.rfind("D3D.CreatePixelShader: D3DERR_INVALIDCALL -> DIRECT3D ERROR!\nPixel shader \"", 0),
+              0u)
+        << log;
+    EXPECT_NE(log.find("broken_ps.bin\" does not compile:\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("undefinedName"), std::string::npos) << "the driver's info log: " << log;
+    d3d9::ResetShaderLog();
 }
 
 TEST_F(GlRendererTest, LoadedTgaReachesTheDeviceTopRowFirst) {

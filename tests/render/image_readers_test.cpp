@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace d3d9;
@@ -100,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TgaCase{"Colour32TopDown", 2, 32, 0x28, D3DFMT_A8R8G8B8, 32},
                     TgaCase{"Colour32TopDownRightToLeft", 2, 32, 0x30, D3DFMT_A8R8G8B8, 32},
                     TgaCase{"Grey8BottomUp", 3, 8, 0x00, D3DFMT_L8, 8},
-                    TgaCase{"Grey8TopDownRightToLeft", 3, 8, 0x30, D3DFMT_L8, 8}),
+                    TgaCase{"Grey8TopDownRightToLeft", 3, 8, 0x30, D3DFMT_L8, 8},
+                    TgaCase{"Grey16IsGreyAndAlpha", 3, 16, 0x28, D3DFMT_A8L8, 16},
+                    TgaCase{"Grey16BottomUp", 3, 16, 0x08, D3DFMT_A8L8, 16}),
     [](const testing::TestParamInfo<TgaCase>& p) { return std::string(p.param.Name); });
 
 TEST(TgaReadOther, ColourMapOfTrueColourImageIsSkipped) {
@@ -228,8 +231,10 @@ TEST_P(DdsRead, GivesTheLevelsAsBlockRows) {
         const uint32_t fileLevel = c.FirstFileLevel + i;
         const TPixelBuffer& level = *levels.Levels[i];
         EXPECT_EQ(level.BitsPerPixel, 8);
-        EXPECT_EQ(level.Width, static_cast<int32_t>(((c.Width >> fileLevel) + 3) / 4) * blockBytes) << i;
-        EXPECT_EQ(level.Height, static_cast<int32_t>(((c.Height >> fileLevel) + 3) / 4)) << i;
+        const uint32_t across = (std::max(c.Width >> fileLevel, 1u) + 3) / 4;
+        const uint32_t rows = (std::max(c.Height >> fileLevel, 1u) + 3) / 4;
+        EXPECT_EQ(level.Width, static_cast<int32_t>(across) * blockBytes) << i;
+        EXPECT_EQ(level.Height, static_cast<int32_t>(rows)) << i;
         const uint32_t size = DdsLevelBytes(c.Width, c.Height, c.FourCC, fileLevel);
         for (uint32_t offset = 0; offset < size; ++offset)
             ASSERT_EQ(level.Data[offset], LevelFill(fileLevel, offset))
@@ -248,6 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DdsCase{"Dxt5OddSize", 10, 6, 1, DXT5, false, D3DFMT_DXT5, 1, 10, 6, 0},
                     DdsCase{"OtherCodeReadsAsDxt1", 8, 8, 1, 0x30303030u, false, D3DFMT_DXT1, 1, 8, 8, 0},
                     DdsCase{"NineLevels", 256, 256, 9, DXT1, false, D3DFMT_DXT1, 9, 256, 256, 0},
+                    DdsCase{"WideChainKeepsOneRow", 256, 64, 9, DXT1, false, D3DFMT_DXT1, 9, 256, 64, 0},
+                    DdsCase{"TallChainKeepsOneColumn", 8, 64, 7, DXT5, false, D3DFMT_DXT5, 7, 8, 64, 0},
                     DdsCase{"NineLevelsLowDropsTheTop", 256, 256, 9, DXT5, true, D3DFMT_DXT5, 8, 128, 128, 1},
                     DdsCase{"ThreeLevelsLowKeepsAll", 256, 256, 3, DXT1, true, D3DFMT_DXT1, 3, 256, 256, 0},
                     DdsCase{"LevelCountZeroIsOneLevel", 16, 16, 0, DXT1, false, D3DFMT_DXT1, 1, 16, 16, 0},

@@ -1,5 +1,7 @@
 #include "render/textures.h"
 
+#include "platform/d3d9/d3d9_names.h"
+#include "render/image_readers.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/halt_catcher.h"
 #include "tests/support/image_fixtures.h"
@@ -444,3 +446,39 @@ TEST_F(Textures, FailingResetReleasesNothingTwice) {
 }
 
 } // namespace
+
+// One format table answers the device layer's pixel sizes, the texture costs and the read-back sizes.
+TEST(TextureFormatSizes, ComeFromOneTable) {
+    const struct {
+        D3DFORMAT Format;
+        int32_t Bits;      // TextureFormatBits
+        int32_t ReadBytes; // ReadPixelBytes
+        uint32_t Block;    // FormatBlockBytes
+    } cases[] = {
+        {D3DFMT_A8R8G8B8, 32, 4, 0},
+        {D3DFMT_X8R8G8B8, 32, 4, 0},
+        {D3DFMT_R5G6B5, 16, 2, 0},
+        {D3DFMT_A8L8, 16, 2, 0},
+        {D3DFMT_L8, 8, 1, 0},
+        {D3DFMT_A16B16G16R16F, 64, 8, 0},
+        {D3DFMT_A32B32G32R32F, 128, 16, 0},
+        {static_cast<D3DFORMAT>(62), 32, 4, 0},
+        {D3DFMT_D16_LOCKABLE, 16, 2, 0},
+        {D3DFMT_D32F_LOCKABLE, 32, 4, 0},
+        {D3DFMT_D24S8, 32, 0, 0},
+        {D3DFMT_D16, 16, 0, 0},
+        {D3DFMT_D32, 32, 0, 0},
+        {D3DFMT_DXT1, 4, 0, 8},
+        {D3DFMT_DXT3, 8, 0, 16},
+        {D3DFMT_DXT5, 8, 0, 16},
+        {D3DFMT_UNKNOWN, 0, 0, 0},
+        {static_cast<D3DFORMAT>(12345), 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<uint32_t>(c.Format));
+        EXPECT_EQ(TextureFormatBits(c.Format), c.Bits);
+        EXPECT_EQ(ReadPixelBytes(c.Format), c.ReadBytes);
+        EXPECT_EQ(FormatBlockBytes(c.Format), c.Block);
+        EXPECT_EQ(FormatBitsPerPixel(c.Format), c.Block == 0 ? static_cast<uint32_t>(c.Bits) : 0u);
+    }
+}

@@ -27,7 +27,11 @@ ChildProcess::ChildProcess(const std::string& testName, const std::string& argum
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string text = *entry;
-        if (text.rfind(kArgumentVariable, 0) != 0 && text.rfind(kReadyVariable, 0) != 0)
+        // The child runs its one test whatever shard of the program its parent runs in.
+        const bool shard = text.rfind("GTEST_SHARD_INDEX=", 0) == 0 ||
+                           text.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 ||
+                           text.rfind("GTEST_SHARD_STATUS_FILE=", 0) == 0;
+        if (!shard && text.rfind(kArgumentVariable, 0) != 0 && text.rfind(kReadyVariable, 0) != 0)
             env.push_back(text);
     }
     env.push_back(std::string(kArgumentVariable) + "=" + argument);

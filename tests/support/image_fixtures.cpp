@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -65,8 +66,9 @@ uint8_t LevelFill(uint32_t level, uint32_t offset) {
 uint32_t DdsLevelBytes(uint32_t width, uint32_t height, uint32_t fourCC, uint32_t level) {
     // 16-byte blocks for 'DXT2' to 'DXT5', 8 for 'DXT1' and anything else.
     const uint32_t blockBytes = fourCC >= 0x32545844u && fourCC <= 0x35545844u ? 16 : 8;
-    const uint32_t w = level < 32 ? width >> level : 0;
-    const uint32_t h = level < 32 ? height >> level : 0;
+    // Each side halves with a floor of 1, as DDS writers lay out the chain.
+    const uint32_t w = level < 32 ? std::max(width >> level, 1u) : 1;
+    const uint32_t h = level < 32 ? std::max(height >> level, 1u) : 1;
     return (w + 3) / 4 * blockBytes * ((h + 3) / 4);
 }
 

@@ -16,7 +16,7 @@ extern "C" const char* __asan_default_options() {
     return "detect_leaks=1:strict_string_checks=1";
 }
 extern "C" const char* __lsan_default_options() {
-    return "suppressions=" VELMORA_TEST_SOURCE "/lsan.supp:print_suppressions=0";
+    return "use_tls=0:suppressions=" VELMORA_TEST_SOURCE "/lsan.supp:print_suppressions=0";
 }
 extern "C" const char* __ubsan_default_options() {
     return "print_stacktrace=1:halt_on_error=1";
@@ -32,6 +32,7 @@ void SetTestEnvironment() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("XDG_DATA_HOME", VELMORA_TEST_HOME "/share", 1);
+    setenv("XDG_CACHE_HOME", VELMORA_TEST_HOME "/cache", 1); // the GL driver's shader cache
     setenv("XDG_RUNTIME_DIR", VELMORA_TEST_HOME "/runtime", 1);
     setenv("VELMORA_TEST_DATA", VELMORA_TEST_SOURCE, 1);
     setenv("VELMORA_FAKE_BRIDGE", VELMORA_FAKE_BRIDGE, 1);

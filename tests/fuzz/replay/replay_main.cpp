@@ -1,16 +1,21 @@
-// Replays a fuzz target over every file of the corpus folders named on the command line.
+// Replays fuzz targets over corpus files: one program for every target. The first argument names the
+// target (the build generates the table fuzz_targets.inc from tests/fuzz/*.cpp), the others are corpus
+// folders or files.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+namespace {
 
-int main(int argc, char** argv) {
+using FuzzEntry = int (*)(const uint8_t* data, size_t size);
+
+int Replay(FuzzEntry target, int first, int argc, char** argv) {
     size_t count = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         std::filesystem::path root(argv[i]);
         if (!std::filesystem::exists(root)) {
             std::fprintf(stderr, "replay: %s does not exist\n", argv[i]);
@@ -28,10 +33,44 @@ int main(int argc, char** argv) {
             std::ifstream in(file, std::ios::binary);
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                        std::istreambuf_iterator<char>());
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+            target(bytes.data(), bytes.size());
             ++count;
         }
     }
     std::printf("replayed %zu inputs\n", count);
     return 0;
+}
+
+} // namespace
+
+// Each target's entry point, renamed at its compilation (VELMORA_FUZZ_TARGET(name) per source file).
+#define VELMORA_FUZZ_TARGET(name) extern "C" int VelmoraFuzz_##name(const uint8_t* data, size_t size);
+#include "fuzz_targets.inc"
+#undef VELMORA_FUZZ_TARGET
+
+namespace {
+
+struct Target {
+    const char* Name;
+    FuzzEntry Entry;
+};
+
+const Target Targets[] = {
+#define VELMORA_FUZZ_TARGET(name) {#name, VelmoraFuzz_##name},
+#include "fuzz_targets.inc"
+#undef VELMORA_FUZZ_TARGET
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2)
+        for (const Target& target : Targets)
+            if (std::strcmp(argv[1], target.Name) == 0)
+                return Replay(target.Entry, 2, argc, argv);
+    std::fprintf(stderr, "usage: %s TARGET CORPUS...; targets:", argv[0]);
+    for (const Target& target : Targets)
+        std::fprintf(stderr, " %s", target.Name);
+    std::fprintf(stderr, "\n");
+    return 2;
 }

@@ -1,0 +1,451 @@
+// Stored records of the scenario file (".ToV"): the header, the map contents and the story events, each
+// packed exactly as the file holds it. Slots that the file stores as zero in place of lists and texts stay
+// 4 zero bytes; the lists and texts live beside the records (scenario_tables.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#pragma pack(push, 1)
+
+// One unit entry of a hero class, an army definition or a garrison.
+struct TUnitEntry {
+    int16_t UnitType = 0; // 0 empty; 250..258 draw from a unit pool; below 0 a scenario NPC
+    uint8_t Count = 0;    // units to create (hero entry: levels added to the hero's level)
+    uint8_t HireCategory = 0;
+    int8_t RecalcArg = 0; // level argument of the unit's rebuild
+    int32_t Extra = 0;    // extra argument of the unit's creation
+    uint8_t Unused9[4] = {};
+};
+static_assert(sizeof(TUnitEntry) == 13);
+static_assert(offsetof(TUnitEntry, Count) == 2 && offsetof(TUnitEntry, HireCategory) == 3 &&
+              offsetof(TUnitEntry, RecalcArg) == 4 && offsetof(TUnitEntry, Extra) == 5);
+
+inline constexpr int HeroClassCount = 6;
+inline constexpr int EntryItemCount = 8;
+inline constexpr int EntryUnitCount = 7;
+
+// The hero's start army for one hero class.
+struct THeroClassSetup {
+    uint16_t Gold = 0;
+    uint8_t SupportBase = 0;
+    uint8_t Income = 0;
+    uint8_t Coat = 0;
+    uint8_t Unused5[2] = {};
+    int16_t Items[EntryItemCount] = {}; // 0 none
+    TUnitEntry Units[EntryUnitCount];   // [0] the hero, [1..6] the start units
+};
+static_assert(sizeof(THeroClassSetup) == 114);
+static_assert(offsetof(THeroClassSetup, SupportBase) == 2 && offsetof(THeroClassSetup, Income) == 3 &&
+              offsetof(THeroClassSetup, Coat) == 4 && offsetof(THeroClassSetup, Items) == 7 &&
+              offsetof(THeroClassSetup, Units) == 23);
+
+// The 832-byte scenario header (section "MapStory").
+struct TMapStory {
+    uint8_t Unused0[2] = {};
+    uint8_t MapSizeClass = 0; // 0..4
+    uint8_t GroupCount = 0;   // highest group number G
+    uint32_t TitleSlot = 0;
+    uint32_t DescriptionSlot = 0;
+    uint32_t GroupsSlot = 0;
+    uint32_t GroupNamesSlot = 0;
+    uint8_t HeroClassAvailable[HeroClassCount] = {};
+    THeroClassSetup HeroClassSetup[HeroClassCount];
+    uint8_t Unused710 = 0;
+    uint8_t IsCampaign = 0;
+    uint32_t CampaignTitleSlot = 0;
+    uint8_t IsCampaignContinuation = 0;
+    uint8_t Unused717[3] = {};
+    int32_t EndEventRef = 0;   // event number x 10: ends the scenario with a choice of the next one
+    int32_t FinalEventRef = 0; // event number x 10: ends the scenario with no next one
+    int32_t BranchEventRefs[3] = {};
+    uint32_t NextScenarioNameSlots[3] = {};
+    int32_t StartMinutes = 0;
+    uint8_t CarryOverFlags[8] = {};
+    uint8_t Unused764[3] = {};
+    uint8_t TransferDays = 0;
+    uint8_t Unused768[8] = {};
+    int32_t SavedHeadValue = 0; // kept in the saved game's head
+    uint8_t Unused780[27] = {};
+    uint8_t ScenarioListMask = 0;
+    uint8_t ScenarioNotReadyFlag = 0;
+    uint8_t ScenarioListFlag = 0; // personalization allowed
+    uint8_t IsTutorial = 0;
+    uint8_t TextLanguage = 0;
+    uint16_t HeroBattlePercent = 0;
+    uint16_t FieldArmyXpGain = 0;
+    uint16_t GarrisonXpGain = 0;
+    uint16_t HeroGarrisonXpGain = 0;
+    uint8_t HeroSideSetting1 = 0; // first byte setting of the hero's battle side
+    uint8_t RulesLevel = 0;       // also the personalization level
+    uint8_t HeroSideSetting2 = 0; // second byte setting of the hero's battle side
+    uint8_t MaxArmySupport = 0;
+    uint8_t Unused824[4] = {};
+    uint16_t PriceDivisor = 0; // gold base of the trade price factor
+    uint8_t EconomyPreRun = 0;
+    uint8_t EndsInCredits = 0;
+};
+static_assert(sizeof(TMapStory) == 832);
+static_assert(offsetof(TMapStory, MapSizeClass) == 2 && offsetof(TMapStory, GroupCount) == 3 &&
+              offsetof(TMapStory, TitleSlot) == 4 && offsetof(TMapStory, DescriptionSlot) == 8 &&
+              offsetof(TMapStory, GroupsSlot) == 12 && offsetof(TMapStory, GroupNamesSlot) == 16 &&
+              offsetof(TMapStory, HeroClassAvailable) == 20 && offsetof(TMapStory, HeroClassSetup) == 26);
+static_assert(offsetof(TMapStory, IsCampaign) == 711 && offsetof(TMapStory, CampaignTitleSlot) == 712 &&
+              offsetof(TMapStory, IsCampaignContinuation) == 716 && offsetof(TMapStory, EndEventRef) == 720 &&
+              offsetof(TMapStory, FinalEventRef) == 724 && offsetof(TMapStory, BranchEventRefs) == 728 &&
+              offsetof(TMapStory, NextScenarioNameSlots) == 740 && offsetof(TMapStory, StartMinutes) == 752 &&
+              offsetof(TMapStory, CarryOverFlags) == 756 && offsetof(TMapStory, TransferDays) == 767 &&
+              offsetof(TMapStory, SavedHeadValue) == 776);
+static_assert(offsetof(TMapStory, ScenarioListMask) == 807 &&
+              offsetof(TMapStory, ScenarioNotReadyFlag) == 808 &&
+              offsetof(TMapStory, ScenarioListFlag) == 809 && offsetof(TMapStory, IsTutorial) == 810 &&
+              offsetof(TMapStory, TextLanguage) == 811 && offsetof(TMapStory, HeroBattlePercent) == 812 &&
+              offsetof(TMapStory, FieldArmyXpGain) == 814 && offsetof(TMapStory, GarrisonXpGain) == 816 &&
+              offsetof(TMapStory, HeroGarrisonXpGain) == 818 &&
+              offsetof(TMapStory, HeroSideSetting1) == 820 && offsetof(TMapStory, RulesLevel) == 821 &&
+              offsetof(TMapStory, HeroSideSetting2) == 822 && offsetof(TMapStory, MaxArmySupport) == 823 &&
+              offsetof(TMapStory, PriceDivisor) == 828 && offsetof(TMapStory, EconomyPreRun) == 830 &&
+              offsetof(TMapStory, EndsInCredits) == 831);
+
+// The single "MapInit" record.
+struct TMapInitData {
+    uint8_t Unused0[4] = {};
+    int32_t MapSize = 0;        // N, the highest landscape grid index
+    int32_t SavedHeadValue = 0; // kept in the saved game's head
+    uint8_t Unused12[12] = {};
+    int32_t KindThreshold = 0; // terrain setting of the map view
+    uint8_t Unused28[332] = {};
+    float RidgeLevel = 0; // terrain setting of the map view
+    uint8_t Unused364[44] = {};
+};
+static_assert(sizeof(TMapInitData) == 408);
+static_assert(offsetof(TMapInitData, MapSize) == 4 && offsetof(TMapInitData, SavedHeadValue) == 8 &&
+              offsetof(TMapInitData, KindThreshold) == 24 && offsetof(TMapInitData, RidgeLevel) == 360);
+
+inline constexpr int TextureKindCount = 16;
+
+// One grid point of the landscape (section "MapLandscape").
+struct TLandscapeVertex {
+    int16_t Height = 0;      // hundredths
+    uint8_t TerrainKind = 0; // 0..12
+    uint8_t KindParam = 0;
+    uint8_t Unused4[9] = {};
+    uint8_t HeightAdd = 0; // whole units
+    uint8_t PlantValue = 0;
+    uint8_t TextureWeights[TextureKindCount] = {}; // textures 1..16
+    int16_t WaterLevel = 0;                        // hundredths
+    uint8_t PlantValue2 = 0;
+    uint8_t Unused34 = 0;
+};
+static_assert(sizeof(TLandscapeVertex) == 35);
+static_assert(offsetof(TLandscapeVertex, TerrainKind) == 2 && offsetof(TLandscapeVertex, KindParam) == 3 &&
+              offsetof(TLandscapeVertex, HeightAdd) == 13 && offsetof(TLandscapeVertex, PlantValue) == 14 &&
+              offsetof(TLandscapeVertex, TextureWeights) == 15 &&
+              offsetof(TLandscapeVertex, WaterLevel) == 31 && offsetof(TLandscapeVertex, PlantValue2) == 33);
+
+struct TMapTree {
+    uint8_t Unused0 = 0;
+    float X = 0, Y = 0, Z = 0; // cells; Y the height
+    uint8_t Unused13[3] = {};
+    float Scale = 0;
+    float Yaw = 0;
+    int32_t MeshArg = 0;
+    int32_t TreeType = 0;
+    int32_t Variant = 0;
+    int32_t Block = 0; // recomputed by the map grid builder
+};
+static_assert(sizeof(TMapTree) == 40);
+static_assert(offsetof(TMapTree, X) == 1 && offsetof(TMapTree, Z) == 9 && offsetof(TMapTree, Scale) == 16 &&
+              offsetof(TMapTree, Yaw) == 20 && offsetof(TMapTree, MeshArg) == 24 &&
+              offsetof(TMapTree, TreeType) == 28 && offsetof(TMapTree, Variant) == 32 &&
+              offsetof(TMapTree, Block) == 36);
+
+struct TMapObject {
+    uint8_t Unused0 = 0;
+    float X = 0, Y = 0, Z = 0;
+    uint8_t Unused13[3] = {};
+    float Scale = 0;
+    float Yaw = 0; // radians
+    uint8_t Unused24[4] = {};
+    int32_t ObjectType = 0;
+    int32_t Variant = 0;
+    uint8_t Unused36[4] = {};
+    float TiltX = 0; // rotation about the first horizontal axis
+    float TiltZ = 0; // rotation about the second horizontal axis
+    uint8_t Unused48[4] = {};
+};
+static_assert(sizeof(TMapObject) == 52);
+static_assert(offsetof(TMapObject, X) == 1 && offsetof(TMapObject, Scale) == 16 &&
+              offsetof(TMapObject, Yaw) == 20 && offsetof(TMapObject, ObjectType) == 28 &&
+              offsetof(TMapObject, Variant) == 32 && offsetof(TMapObject, TiltX) == 40 &&
+              offsetof(TMapObject, TiltZ) == 44);
+
+inline constexpr int HireSlotCount = 9;
+
+struct THireSlotDef {
+    int16_t UnitType = 0; // 0 no slot; 250..258 a unit pool
+    uint8_t MaxCount = 0;
+    uint8_t StartCount = 0;
+    uint8_t RefillDays = 0;
+    uint8_t HireCategory = 0;
+    uint8_t Unused6 = 0;
+    uint8_t OpenToHero = 0;
+    uint8_t OpenToAI = 0;
+    uint8_t GarrisonSlot = 0;
+    uint8_t Unused10[4] = {};
+};
+static_assert(sizeof(THireSlotDef) == 14);
+static_assert(offsetof(THireSlotDef, MaxCount) == 2 && offsetof(THireSlotDef, StartCount) == 3 &&
+              offsetof(THireSlotDef, RefillDays) == 4 && offsetof(THireSlotDef, HireCategory) == 5 &&
+              offsetof(THireSlotDef, OpenToHero) == 7 && offsetof(THireSlotDef, OpenToAI) == 8 &&
+              offsetof(THireSlotDef, GarrisonSlot) == 9);
+
+inline constexpr int ShopItemCount = 8;
+
+// Indices of TMapBuilding::ServiceFlags (bytes 342..349) and ServiceSettings (bytes 372, 373).
+enum : int {
+    ServiceFortified = 0,     // 342: assaults, castle reserve
+    ServiceOwnerPaysGarrison, // 343
+    ServiceHireSlots,         // 344: the hire slots are refilled
+    ServiceShop,              // 345
+    ServiceTax,               // 346
+};
+enum : int {
+    SettingHealing = 0,        // 372
+    SettingHostileService = 1, // 373
+};
+inline constexpr int PricePercentCount = 4;
+
+struct TMapBuilding {
+    uint8_t Unused0 = 0;
+    float X = 0, Y = 0, Z = 0;
+    uint8_t Unused13[3] = {};
+    float Scale = 0;
+    float Yaw = 0;
+    int32_t ModelType = 0;
+    int32_t ModelVariant = 0;
+    uint8_t Unused32[4] = {};
+    uint8_t Kind = 0; // 0..20
+    uint16_t Gold = 0;
+    uint8_t SupportGiven = 0;
+    uint8_t Income = 0;
+    uint8_t Coat = 0;
+    uint8_t GarrisonLimit = 0;
+    uint8_t GarrisonBattlePercent = 0;
+    int16_t GarrisonItems[EntryItemCount] = {};
+    TUnitEntry Garrison[EntryUnitCount];
+    THireSlotDef HireSlotDefs[HireSlotCount];
+    uint8_t Unused277 = 0;
+    int16_t FireValue = 0;
+    int16_t WallValue = 0;
+    uint8_t FortValue = 0;
+    uint8_t Unused283 = 0;
+    uint16_t ShopItems[ShopItemCount] = {};
+    uint8_t TradeAlignments[3] = {};
+    uint8_t TradeFlags[15] = {};
+    uint8_t TradeLimits[4] = {};
+    uint16_t TradePriceRanges[8] = {}; // four minimum prices, then four maximum prices
+    uint8_t PricePercents[PricePercentCount] = {};
+    uint8_t ServiceFlags[8] = {}; // by the Service* indices below
+    uint8_t GarrisonInactive = 0;
+    uint8_t Unused351[5] = {};
+    uint8_t Known = 0;
+    uint8_t Unused357 = 0;
+    int16_t Owner = 0; // -1 none
+    uint8_t OwnedByHeroClass[HeroClassCount] = {};
+    uint8_t Unused366[2] = {};
+    int32_t OwnerGroup = 0; // -1 none
+    uint8_t ServiceSettings[2] = {};
+    uint8_t Unused374[2] = {};
+    int32_t InfluenceRadius = 0; // cells; kinds 0..4 only
+    uint8_t NewCoat = 0;         // newer coat field, copied to Coat after loading
+    uint8_t Unused381[3] = {};
+    int16_t CellX = 0, CellZ = 0;
+    uint8_t StateByte305 = 0; // copied to byte 305 of the building state
+    uint8_t Unused389[3] = {};
+    int32_t UniqueId = 0;
+    uint8_t HorseTradeFlags[2] = {};
+    uint8_t HorseItemCount = 0;
+    uint8_t Unused399 = 0;
+    uint16_t HorsePriceRange[2] = {};
+    uint8_t FifthPricePercent = 0;
+    uint8_t Unused405[3] = {};
+};
+static_assert(sizeof(TMapBuilding) == 408);
+static_assert(offsetof(TMapBuilding, X) == 1 && offsetof(TMapBuilding, Scale) == 16 &&
+              offsetof(TMapBuilding, Yaw) == 20 && offsetof(TMapBuilding, ModelType) == 24 &&
+              offsetof(TMapBuilding, ModelVariant) == 28 && offsetof(TMapBuilding, Kind) == 36 &&
+              offsetof(TMapBuilding, Gold) == 37 && offsetof(TMapBuilding, SupportGiven) == 39 &&
+              offsetof(TMapBuilding, Income) == 40 && offsetof(TMapBuilding, Coat) == 41 &&
+              offsetof(TMapBuilding, GarrisonLimit) == 42 &&
+              offsetof(TMapBuilding, GarrisonBattlePercent) == 43 &&
+              offsetof(TMapBuilding, GarrisonItems) == 44 && offsetof(TMapBuilding, Garrison) == 60 &&
+              offsetof(TMapBuilding, HireSlotDefs) == 151);
+static_assert(offsetof(TMapBuilding, FireValue) == 278 && offsetof(TMapBuilding, WallValue) == 280 &&
+              offsetof(TMapBuilding, FortValue) == 282 && offsetof(TMapBuilding, ShopItems) == 284 &&
+              offsetof(TMapBuilding, TradeAlignments) == 300 && offsetof(TMapBuilding, TradeFlags) == 303 &&
+              offsetof(TMapBuilding, TradeLimits) == 318 && offsetof(TMapBuilding, TradePriceRanges) == 322 &&
+              offsetof(TMapBuilding, PricePercents) == 338 && offsetof(TMapBuilding, ServiceFlags) == 342 &&
+              offsetof(TMapBuilding, GarrisonInactive) == 350 && offsetof(TMapBuilding, Known) == 356 &&
+              offsetof(TMapBuilding, Owner) == 358 && offsetof(TMapBuilding, OwnedByHeroClass) == 360 &&
+              offsetof(TMapBuilding, OwnerGroup) == 368 && offsetof(TMapBuilding, ServiceSettings) == 372 &&
+              offsetof(TMapBuilding, InfluenceRadius) == 376 && offsetof(TMapBuilding, NewCoat) == 380 &&
+              offsetof(TMapBuilding, CellX) == 384 && offsetof(TMapBuilding, CellZ) == 386 &&
+              offsetof(TMapBuilding, StateByte305) == 388 && offsetof(TMapBuilding, UniqueId) == 392 &&
+              offsetof(TMapBuilding, HorseTradeFlags) == 396 &&
+              offsetof(TMapBuilding, HorseItemCount) == 398 &&
+              offsetof(TMapBuilding, HorsePriceRange) == 400 &&
+              offsetof(TMapBuilding, FifthPricePercent) == 404);
+
+// One area point of an army definition.
+struct TAreaPointDef {
+    int32_t Cell = 0; // packed cell
+    uint8_t Kind = 0;
+    uint8_t Radius = 0;
+};
+static_assert(sizeof(TAreaPointDef) == 6);
+
+struct TMapArmyDef {
+    float X = 0, Y = 0, Z = 0;
+    uint8_t Byte12 = 0; // 0 becomes 8 after loading
+    uint8_t Unused13[2] = {};
+    uint8_t Kind = 0; // army kind 0..14
+    uint8_t Group = 0;
+    uint16_t Gold = 0;
+    uint8_t SupportBase = 0;
+    uint8_t Income = 0;
+    uint8_t Coat = 0;
+    uint8_t Unused22 = 0;
+    uint8_t BattlePercent = 0;
+    int16_t Items[EntryItemCount] = {};
+    TUnitEntry Units[EntryUnitCount];
+    uint8_t AIProfile = 0;
+    uint8_t AreaPointCount = 0;
+    TAreaPointDef AreaPoints[4];
+    uint8_t ToArmy152[3] = {}; // the three bytes of the army from byte 152
+    uint8_t ToArmy171 = 0;
+    uint8_t ToArmy172 = 0;
+    uint8_t Unused162[2] = {};
+    uint8_t Active = 0;
+    uint8_t Unused165[2] = {};
+    uint8_t ToArmy214 = 0;
+    uint8_t ToArmy216 = 0;
+    uint8_t LinkKind = 0;
+    int16_t LinkedArmy = 0;
+    uint8_t ToArmy220 = 0;
+    uint8_t ToArmy221 = 0;
+    int16_t ToArmy222 = 0;
+    uint8_t SpeedPercent = 0;
+    uint8_t ToArmy225[5] = {};
+    // CanRespawn, RespawnDays, RebuildOnRespawn and the three reactivation place rules.
+    uint8_t RespawnRules[6] = {};
+    uint8_t NewCoat = 0; // newer coat field, copied to Coat after loading
+    uint8_t Unused189[3] = {};
+    int32_t UniqueId = 0;
+    float Heading = 0; // radians
+    uint8_t MaySettle = 0;
+    uint8_t StrengthPercent = 0;
+};
+static_assert(sizeof(TMapArmyDef) == 202);
+static_assert(offsetof(TMapArmyDef, Byte12) == 12 && offsetof(TMapArmyDef, Kind) == 15 &&
+              offsetof(TMapArmyDef, Group) == 16 && offsetof(TMapArmyDef, Gold) == 17 &&
+              offsetof(TMapArmyDef, SupportBase) == 19 && offsetof(TMapArmyDef, Income) == 20 &&
+              offsetof(TMapArmyDef, Coat) == 21 && offsetof(TMapArmyDef, BattlePercent) == 23 &&
+              offsetof(TMapArmyDef, Items) == 24 && offsetof(TMapArmyDef, Units) == 40 &&
+              offsetof(TMapArmyDef, AIProfile) == 131 && offsetof(TMapArmyDef, AreaPointCount) == 132 &&
+              offsetof(TMapArmyDef, AreaPoints) == 133 && offsetof(TMapArmyDef, ToArmy152) == 157 &&
+              offsetof(TMapArmyDef, ToArmy171) == 160 && offsetof(TMapArmyDef, ToArmy172) == 161 &&
+              offsetof(TMapArmyDef, Active) == 164 && offsetof(TMapArmyDef, ToArmy214) == 167 &&
+              offsetof(TMapArmyDef, ToArmy216) == 168 && offsetof(TMapArmyDef, LinkKind) == 169 &&
+              offsetof(TMapArmyDef, LinkedArmy) == 170 && offsetof(TMapArmyDef, ToArmy220) == 172 &&
+              offsetof(TMapArmyDef, ToArmy222) == 174 && offsetof(TMapArmyDef, SpeedPercent) == 176 &&
+              offsetof(TMapArmyDef, ToArmy225) == 177 && offsetof(TMapArmyDef, RespawnRules) == 182 &&
+              offsetof(TMapArmyDef, NewCoat) == 188 && offsetof(TMapArmyDef, UniqueId) == 192 &&
+              offsetof(TMapArmyDef, Heading) == 196 && offsetof(TMapArmyDef, MaySettle) == 200 &&
+              offsetof(TMapArmyDef, StrengthPercent) == 201);
+
+struct TMapPoint {
+    float X = 0, Y = 0, Z = 0;
+    uint8_t Unused12[12] = {};
+    int32_t Kind = 0; // 1 start point of the hero
+    uint8_t Unused28[8] = {};
+    uint8_t Radius = 0;
+    uint8_t Closed = 0; // first state byte
+    int16_t CellX = 0, CellZ = 0;
+    uint8_t Unused42[2] = {};
+    int32_t UniqueId = 0;
+    int8_t HeroClass = 0;      // of a start point; 0 any class
+    uint8_t ObjectsHidden = 0; // second state byte
+    uint8_t Unused50[6] = {};
+};
+static_assert(sizeof(TMapPoint) == 56);
+static_assert(offsetof(TMapPoint, Kind) == 24 && offsetof(TMapPoint, Radius) == 36 &&
+              offsetof(TMapPoint, Closed) == 37 && offsetof(TMapPoint, CellX) == 38 &&
+              offsetof(TMapPoint, CellZ) == 40 && offsetof(TMapPoint, UniqueId) == 44 &&
+              offsetof(TMapPoint, HeroClass) == 48 && offsetof(TMapPoint, ObjectsHidden) == 49);
+
+// A sound placed on the map; its bytes are the map view's.
+struct TMapSound {
+    uint8_t Data[9] = {};
+};
+static_assert(sizeof(TMapSound) == 9);
+
+struct TStoryEventStart {
+    uint8_t Unused0[5] = {};
+    uint8_t HeroApproach = 0;
+    uint8_t OncePerDay = 0;
+    uint8_t ChoiceMode = 0;
+    uint8_t SharedOutcomeText = 0;
+    uint8_t Unused9[3] = {};
+    int32_t ConditionCount = 0;
+    uint32_t ConditionsSlot = 0;
+    int32_t ChoiceCount = 0;
+    uint32_t ChoicesSlot = 0;
+    int32_t RepeatLimit = 0; // -1 no limit
+    uint8_t Unused32 = 0;
+    uint8_t HasText = 0; // computed at loading
+    uint8_t Unused34[2] = {};
+    int32_t EventId = 0;
+    int32_t ChoiceVariable = 0;
+};
+static_assert(sizeof(TStoryEventStart) == 44);
+static_assert(offsetof(TStoryEventStart, HeroApproach) == 5 && offsetof(TStoryEventStart, OncePerDay) == 6 &&
+              offsetof(TStoryEventStart, ChoiceMode) == 7 &&
+              offsetof(TStoryEventStart, SharedOutcomeText) == 8 &&
+              offsetof(TStoryEventStart, ConditionCount) == 12 &&
+              offsetof(TStoryEventStart, ConditionsSlot) == 16 &&
+              offsetof(TStoryEventStart, ChoiceCount) == 20 &&
+              offsetof(TStoryEventStart, ChoicesSlot) == 24 &&
+              offsetof(TStoryEventStart, RepeatLimit) == 28 && offsetof(TStoryEventStart, HasText) == 33 &&
+              offsetof(TStoryEventStart, EventId) == 36 && offsetof(TStoryEventStart, ChoiceVariable) == 40);
+
+// A condition or a result of a story event: the kind, its variant and the operands.
+struct TEventRecord {
+    uint8_t Kind = 0;
+    int8_t Form = 0;
+    uint8_t B2 = 0, B3 = 0, B4 = 0;
+    uint8_t Unused5[3] = {};
+    int32_t V8 = 0, V12 = 0, V16 = 0;
+};
+static_assert(sizeof(TEventRecord) == 20);
+static_assert(offsetof(TEventRecord, Form) == 1 && offsetof(TEventRecord, B2) == 2 &&
+              offsetof(TEventRecord, B3) == 3 && offsetof(TEventRecord, B4) == 4 &&
+              offsetof(TEventRecord, V8) == 8 && offsetof(TEventRecord, V12) == 12 &&
+              offsetof(TEventRecord, V16) == 16);
+using TEventCondition = TEventRecord;
+using TEventResult = TEventRecord;
+
+// One choice of a story event.
+struct TSelect {
+    uint8_t CompletesQuest = 0;
+    uint8_t OpensQuest = 0;
+    uint8_t Unused2[2] = {};
+    int32_t ResultCount = 0;
+    int32_t ChoiceValue = 0;
+    uint32_t ResultsSlot = 0;
+};
+static_assert(sizeof(TSelect) == 16);
+static_assert(offsetof(TSelect, OpensQuest) == 1 && offsetof(TSelect, ResultCount) == 4 &&
+              offsetof(TSelect, ChoiceValue) == 8 && offsetof(TSelect, ResultsSlot) == 12);
+
+#pragma pack(pop)

@@ -1,0 +1,140 @@
+// The static scenario tables that the scenario reader fills and the rest of the campaign reads: the
+// header with its lists and texts, the landscape grid, the map contents, the story events and the texts.
+// They are written only while a scenario loads.
+#pragma once
+
+#include "game/campaign/scenario_records.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A fault of the campaign module (a table index out of range).
+struct CampaignError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A fixed table of the scenario: records 1..Count of at most Capacity; element 0 is not used.
+template <class T, int32_t Cap> class TScenarioTable {
+public:
+    static constexpr int32_t Capacity = Cap;
+    int32_t Count = 0;
+
+    T& operator[](int32_t i) { return records_[Checked(i)]; }
+    const T& operator[](int32_t i) const { return records_[Checked(i)]; }
+    // Count records, all zero (default) values; Count is clamped to 0..Capacity.
+    void Reset(int32_t count) {
+        Count = count < 0 ? 0 : (count > Cap ? Cap : count);
+        records_.assign(static_cast<size_t>(Count) + 1, T{});
+    }
+    void Clear() { Reset(0); }
+    // Record 1, for block reads.
+    T* First() { return records_.size() > 1 ? &records_[1] : nullptr; }
+
+private:
+    size_t Checked(int32_t i) const {
+        if (i < 1 || i > Count)
+            throw CampaignError("scenario table index " + std::to_string(i) + " outside 1.." +
+                                std::to_string(Count));
+        return static_cast<size_t>(i);
+    }
+    std::vector<T> records_{T{}};
+};
+
+// Title, text and subtitle of a building or an army definition.
+struct TTextInfo {
+    std::u16string Title;
+    std::u16string Text;
+    std::u16string Subtitle;
+};
+
+// The header with the lists and texts that the file stores beside it.
+struct TMapStoryHeader : TMapStory {
+    std::u16string Title;
+    std::u16string Description;
+    std::u16string CampaignTitle;
+    std::vector<std::vector<int32_t>> Groups; // [0..G][0..G] when G is above 0
+    std::vector<std::string> GroupNames;      // 0..G
+    std::string NextScenarioNames[3];
+
+    TMapStory& Record() { return *this; }
+    const TMapStory& Record() const { return *this; }
+    // Empties the lists and texts and zeroes their slots in the record.
+    void ClearLists();
+    void Clear();
+};
+
+struct TStoryChoice : TSelect {
+    std::vector<TEventResult> Results;
+};
+struct TStoryEvent : TStoryEventStart {
+    std::vector<TEventCondition> Conditions;
+    std::vector<TStoryChoice> Choices;
+};
+struct TStoryEventText {
+    std::u16string Title;
+    std::u16string Text;
+    std::vector<std::u16string> ChoiceLabels;
+    std::vector<std::u16string> OutcomeTexts;
+    std::vector<std::u16string> JournalTexts;
+};
+// The calculation slots of one event: the slot count and one slot number per condition (0 none).
+struct TStoryEventCalkData {
+    int32_t SlotCount = 0;
+    std::vector<int32_t> Slots;
+};
+
+inline constexpr int32_t LandscapeRow = 1025;
+inline constexpr int32_t MaxMapSize = 1024;
+inline constexpr int32_t MinMapSize = 256;
+inline constexpr int32_t MaxNpcUnits = 255;
+
+extern TMapStoryHeader MapStoryHeader;
+extern TMapStoryHeader ScenarioListHeader;
+extern TMapInitData MapInitData;
+extern std::vector<uint8_t> MapStoryImage;
+
+// The landscape grid: 1025 x 1025 points, rows 1025 points apart whatever N is.
+TLandscapeVertex& LandscapeAt(int32_t row, int32_t column);
+TLandscapeVertex* LandscapeVertices();
+
+extern TScenarioTable<TMapTree, 65535> MapTrees;
+extern TScenarioTable<TMapBuilding, 1500> MapBuildings;
+extern TScenarioTable<TTextInfo, 1500> MapBuildingTexts;
+extern TScenarioTable<TMapObject, 3000> MapObjects;
+extern TScenarioTable<TMapArmyDef, 250> MapArmyDefs;
+extern TScenarioTable<TTextInfo, 250> MapArmyTexts;
+extern TScenarioTable<TMapPoint, 250> MapPoints;
+extern TScenarioTable<std::string, 250> MapPointTexts;
+
+// Story events 1..StoryEventCount (element 0 not used).
+extern int32_t StoryEventCount;
+extern std::vector<TStoryEvent> StoryEventStarts;
+extern std::vector<TStoryEventText> StoryEventTexts; // empty, or StoryEventCount + 1
+extern std::vector<TStoryEventCalkData> StoryEventCalkData;
+
+// Story variables 1..EventVariableCount (element 0 not used).
+extern int32_t EventVariableCount;
+extern std::vector<std::u16string> EventVariableNames;
+extern std::vector<int32_t> EventVariables;
+
+extern std::vector<TMapSound> MapSounds;
+// The scenario's NPCs, UnitTypes -1..-MapNpcUnitCount.
+extern int32_t MapNpcUnitCount;
+
+// Lower-case bare name and folder (with its last backslash) of the scenario last loaded.
+extern std::string LastScenarioName;
+extern std::string ScenarioPackFolder;
+extern bool ScenarioChanged;
+extern bool MapSizeClassChanged;
+extern float MinTerrainHeight;
+extern float MaxTerrainHeight;
+// Number of "MapArmy" records of the file whose header was read last.
+extern int32_t ScenarioArmyCount;
+
+// Empties every table that LoadScenarioMap fills (the NPC half of the unit types included); the landscape
+// grid is zeroed.
+void ClearScenarioTables();
+// Everything back to the start state, the landscape grid freed.
+void ResetScenarioModule();

@@ -1,0 +1,10 @@
+// The game program's routing of the campaign's message boxes: boxes asked for on any thread (the scenario
+// loader's among them) wait in a queue that the main thread shows from its frame.
+#pragma once
+
+// Installs the campaign's box reporter and interface flag.
+void InstallCampaignReports();
+// Sets whether the interface runs (boxes are asked for only then).
+void SetCampaignInterfaceRunning(bool running);
+// Main thread: shows the boxes that wait.
+void ShowQueuedCampaignBoxes();

@@ -1,0 +1,239 @@
+// The sample scenario November_Battle: what the reader makes of it, and that its places stand on land that
+// armies can walk, free of trees and objects, joined by walkable land.
+#include "engine/support_folders.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
+#include "tests/game/campaign/scenario_fixture.h"
+#include "tools/mkscenario/november_battle.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <numbers>
+
+namespace {
+
+// Travel cost of a landscape point by the map grid's rules: a base cost by terrain kind, refined by the
+// point's (at most three) heaviest textures and its slope for the kinds of cost 4 and 5.
+constexpr double TextureCostFactor[16] = {1.4, 1.3, 0,   2.3,  1.3, 1.25, 1.25, 1.25,
+                                          1.5, 2.1, 2.1, 0.75, 0.5, 1.5,  1.5,  1.7};
+
+int TerrainCost(const TLandscapeVertex& v, int32_t kindThreshold) {
+    double cost;
+    switch (v.TerrainKind) {
+    case 0:
+        return 1;
+    case 1:
+        return v.KindParam < kindThreshold ? 12 : 1;
+    case 2:
+    case 4:
+    case 6:
+    case 8:
+        cost = 4;
+        break;
+    case 10:
+        cost = 5;
+        break;
+    default:
+        return 0;
+    }
+    std::array<int, 16> weights{};
+    int sum = 0;
+    for (int t = 0; t < 16; ++t)
+        sum += v.TextureWeights[t];
+    if (sum > 0) {
+        int total = 0, largest = 0;
+        for (int t = 0; t < 16; ++t) {
+            weights[t] = static_cast<int>(std::nearbyint(v.TextureWeights[t] * 100.0 / sum));
+            total += weights[t];
+            if (weights[t] > weights[largest])
+                largest = t;
+        }
+        weights[largest] += 100 - total;
+    }
+    std::array<bool, 16> chosen{};
+    for (int layer = 0; layer < 3; ++layer) {
+        int best = -1;
+        for (int t = 0; t < 16; ++t)
+            if (!chosen[t] && weights[t] > 0 && (best < 0 || weights[t] > weights[best]))
+                best = t;
+        if (best < 0)
+            break;
+        chosen[best] = true;
+        const double f = TextureCostFactor[best], w = weights[best];
+        if (f > 0)
+            cost *= (f - 1) * w / 100 + 1;
+        else
+            cost = w >= 75 ? 0 : cost * (w / 100 + 1);
+    }
+    cost *= std::sin(v.KindParam * std::numbers::pi / 180) + 1;
+    return static_cast<int>(std::nearbyint(cost));
+}
+
+struct Cell {
+    int32_t x, z;
+};
+
+class SampleScenarioTest : public ScenarioTest {
+protected:
+    void SetUp() override {
+        ScenarioTest::SetUp();
+        FakeContentTables(sample::UnitTypeCount, sample::ItemCount);
+        InstallFakeCampaignView();
+        view->TextFile = dir.Write("November_Battle.Eng", NovemberBattleEnglishTexts());
+        ASSERT_TRUE(Load(NovemberBattle(), "November_Battle.ToV"));
+    }
+    int Cost(Cell c) const { return TerrainCost(LandscapeAt(c.x, c.z), MapInitData.KindThreshold); }
+    // The hero's start, every army and every building.
+    std::vector<Cell> Places() const {
+        std::vector<Cell> places;
+        for (int32_t p = 1; p <= MapPoints.Count; ++p)
+            if (MapPoints[p].Kind == 1)
+                places.push_back({MapPoints[p].CellX, MapPoints[p].CellZ});
+        for (int32_t a = 1; a <= MapArmyDefs.Count; ++a)
+            places.push_back({static_cast<int32_t>(std::lround(MapArmyDefs[a].X)),
+                              static_cast<int32_t>(std::lround(MapArmyDefs[a].Z))});
+        for (int32_t b = 1; b <= MapBuildings.Count; ++b)
+            places.push_back({MapBuildings[b].CellX, MapBuildings[b].CellZ});
+        return places;
+    }
+    // Cells holding a tree or an object.
+    std::vector<Cell> Scenery() const {
+        std::vector<Cell> cells;
+        for (int32_t t = 1; t <= MapTrees.Count; ++t)
+            cells.push_back({static_cast<int32_t>(std::lround(MapTrees[t].X)),
+                             static_cast<int32_t>(std::lround(MapTrees[t].Z))});
+        for (int32_t o = 1; o <= MapObjects.Count; ++o)
+            cells.push_back({static_cast<int32_t>(std::lround(MapObjects[o].X)),
+                             static_cast<int32_t>(std::lround(MapObjects[o].Z))});
+        return cells;
+    }
+};
+
+TEST_F(SampleScenarioTest, ReadsAsTheSampleDescribesIt) {
+    const TMapStoryHeader& h = MapStoryHeader;
+    EXPECT_EQ(Val(MapInitData.MapSize), 512);
+    EXPECT_EQ(Val(h.StartMinutes), 540);
+    EXPECT_EQ(h.Title, u"November Battle");
+    EXPECT_EQ(h.Description,
+              u"Drive the bandits from the marsh road before winter.\r\nThe first snow is near.");
+    EXPECT_EQ(h.GroupNames, (std::vector<std::string>{"Crown", "Bandits", "Undead"}));
+    EXPECT_LT(h.Groups[0][1], 0);
+    EXPECT_LT(h.Groups[0][2], 0);
+    for (int hero : {1, 2, 6}) {
+        EXPECT_EQ(h.HeroClassAvailable[hero - 1], 1);
+        EXPECT_EQ(Val(h.HeroClassSetup[hero - 1].Gold), 500);
+        EXPECT_EQ(Val(h.HeroClassSetup[hero - 1].Units[0].UnitType), hero);
+    }
+    EXPECT_EQ(h.HeroClassAvailable[2], 0);
+    std::vector<int> kinds;
+    for (int32_t b = 1; b <= MapBuildings.Count; ++b)
+        kinds.push_back(MapBuildings[b].Kind);
+    EXPECT_EQ(kinds, (std::vector<int>{0, 1, 6, 8}));
+    EXPECT_EQ(MapBuildingTexts[1].Title, u"Harwick");
+    EXPECT_EQ(MapBuildingTexts[1].Subtitle, u"Town");
+    EXPECT_EQ(MapBuildingTexts[4].Text, u"");
+    EXPECT_GT(Val(MapBuildings[1].HireSlotDefs[0].UnitType), 0);
+    EXPECT_GT(Val(MapBuildings[1].ShopItems[0]), 0);
+    EXPECT_EQ(MapArmyDefs.Count, 3);
+    std::vector<int> groups;
+    for (int32_t a = 1; a <= MapArmyDefs.Count; ++a)
+        groups.push_back(MapArmyDefs[a].Group);
+    EXPECT_EQ(groups, (std::vector<int>{1, 1, 2}));
+    EXPECT_EQ(MapPoints.Count, 2);
+    EXPECT_EQ(MapPoints[2].Closed, 1);
+    EXPECT_GT(MapTrees.Count, 0);
+    EXPECT_GT(MapObjects.Count, 0);
+    EXPECT_EQ(MapSounds.size(), 1u);
+    EXPECT_EQ(EventVariableCount, 2);
+    EXPECT_EQ(StoryEventCount, 2);
+    EXPECT_EQ(StoryEventTexts[2].Title, u"Town gate");
+    EXPECT_EQ(Joined(StoryEventTexts[2].ChoiceLabels), "Ride on|Rest");
+    EXPECT_EQ(Joined(StoryEventTexts[2].JournalTexts), "|The bandits are beaten.");
+    EXPECT_EQ(MapNpcUnitCount, 1);
+    EXPECT_EQ(UnitTypeNames[-1].Name, u"Gorm the Chief");
+    // Every unit type and item of the entries lies inside the sample tables: nothing was zeroed.
+    EXPECT_EQ(Val(MapArmyDefs[1].Units[1].UnitType), sample::Bandit);
+    EXPECT_EQ(Val(MapBuildings[2].Garrison[0].UnitType), sample::Skeleton);
+}
+
+TEST_F(SampleScenarioTest, PlacesStandOnWalkableLandFreeOfScenery) {
+    const std::vector<Cell> places = Places();
+    ASSERT_EQ(places.size(), 1u + 3u + 4u);
+    const std::vector<Cell> scenery = Scenery();
+    for (const Cell& p : places) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.z));
+        EXPECT_GT(Cost(p), 1);
+        for (const Cell& s : scenery)
+            EXPECT_FALSE(std::abs(s.x - p.x) <= 1 && std::abs(s.z - p.z) <= 1);
+    }
+}
+
+TEST_F(SampleScenarioTest, WalkableLandJoinsEveryPlace) {
+    const int32_t n = MapInitData.MapSize;
+    std::vector<uint8_t> blocked(static_cast<size_t>(n + 1) * static_cast<size_t>(n + 1), 0);
+    auto at = [n](Cell c) {
+        return static_cast<size_t>(c.x) * static_cast<size_t>(n + 1) + static_cast<size_t>(c.z);
+    };
+    for (int32_t x = 0; x <= n; ++x)
+        for (int32_t z = 0; z <= n; ++z)
+            blocked[at({x, z})] = Cost({x, z}) > 1 ? 0 : 1;
+    for (const Cell& s : Scenery())
+        blocked[at(s)] = 1;
+    // The lake is there and cannot be crossed.
+    EXPECT_EQ(Cost({260, 150}), 1);
+    const std::vector<Cell> places = Places();
+    std::vector<uint8_t> seen(blocked.size(), 0);
+    std::deque<Cell> queue{places[0]};
+    seen[at(places[0])] = 1;
+    while (!queue.empty()) {
+        Cell c = queue.front();
+        queue.pop_front();
+        const Cell next[] = {{c.x + 1, c.z}, {c.x - 1, c.z}, {c.x, c.z + 1}, {c.x, c.z - 1}};
+        for (const Cell& d : next)
+            if (d.x >= 0 && d.z >= 0 && d.x <= n && d.z <= n && !blocked[at(d)] && !seen[at(d)]) {
+                seen[at(d)] = 1;
+                queue.push_back(d);
+            }
+    }
+    for (const Cell& p : places)
+        EXPECT_TRUE(seen[at(p)]) << p.x << "," << p.z;
+}
+
+// The unit types and items the sample names are those of the content database's sample tables.
+TEST(SampleScenarioContent, NamesTheSampleTablesUnitTypesAndItems) {
+    const std::string saved = GamePath;
+    GamePath = (std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data").string() + "/";
+    ResetContentModule();
+    InitContentGlobals();
+    SetContentLanguage(LangEng);
+    LoadBonuses(false);
+    LoadItems(false);
+    LoadUnitTypes(false);
+    EXPECT_EQ(UnitTypeCount, sample::UnitTypeCount);
+    EXPECT_EQ(ItemCount, sample::ItemCount);
+    EXPECT_EQ(FindUnitTypeByName("Lancer"), 13);
+    const std::pair<const char*, int16_t> types[] = {
+        {"Knight", sample::Knight},     {"Mystic", sample::Mystic},
+        {"Baroness", sample::Baroness}, {"Militia", sample::Militia},
+        {"Spearman", sample::Spearman}, {"Veteran", sample::Veteran},
+        {"Bandit", sample::Bandit},     {"Bandit Chief", sample::BanditChief},
+        {"Skeleton", sample::Skeleton}};
+    for (const auto& [name, type] : types)
+        EXPECT_EQ(FindUnitTypeByName(name), type) << name;
+    const std::pair<const char*, int16_t> items[] = {
+        {"Arming sword", sample::Sword}, {"Hunting bow", sample::Bow},   {"Round shield", sample::Shield},
+        {"Kettle hat", sample::Helmet},  {"Mail shirt", sample::Armour}, {"Healing draught", sample::Potion}};
+    for (const auto& [name, item] : items)
+        EXPECT_EQ(Items[item].Name.Str(), name);
+    ResetContentModule();
+    GamePath = saved;
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#include "tests/support/campaign_frame_driver.h"
+
+#include "engine/text.h"
+#include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_pending.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/scenario_tables.h"
+
+#include <vector>
+
+bool CampaignFrameDriver::RunFrame(int64_t delta) {
+    ++frames_;
+    const bool daily = AdvanceMapClock(delta);
+    if (ReplanWaiting > 0)
+        ScheduleReplanning();
+    for (int32_t a = 0; a <= MapArmyCount; ++a) {
+        if (a != PlayerArmyIndex && !AI_Army_Active(a))
+            continue;
+        MoveArmy(a, delta);
+        CheckArmyArrival(a);
+    }
+    return daily;
+}
+
+void CampaignFrameDriver::RunDays(int32_t days, int64_t delta, const std::function<void(int32_t)>& onDay) {
+    for (int32_t day = 1; day <= days;)
+        if (RunFrame(delta)) {
+            onDay(day);
+            ++day;
+        }
+}
+
+namespace {
+
+void Add(uint32_t& crc, const void* bytes, size_t count) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < count; ++i)
+        crc = UpdateCRC32(p[i], crc);
+}
+
+template <class T> void AddTable(uint32_t& crc, const std::vector<T>& table) {
+    if (!table.empty())
+        Add(crc, table.data(), table.size() * sizeof(T));
+}
+
+} // namespace
+
+uint32_t CampaignDigest() {
+    uint32_t crc = 0xFFFFFFFFu;
+    AddTable(crc, MapArmies);
+    AddTable(crc, ArmyUnits);
+    for (const TIntArray& bag : ArmyItems)
+        AddTable(crc, bag);
+    AddTable(crc, BuildingStates);
+    for (const auto& row : RelationMatrix)
+        AddTable(crc, row);
+    for (const auto& row : ArmyBuildingRelations)
+        AddTable(crc, row);
+    for (const auto& row : GroupDiplomacy)
+        AddTable(crc, row);
+    AddTable(crc, PointStates);
+    AddTable(crc, StoryEventStates);
+    AddTable(crc, EventVariables);
+    const int64_t clock[] = {MapTime, MapRandomBase, MapStartMinutes, BattlesToday};
+    Add(crc, clock, sizeof clock);
+    Add(crc, HourlyGoldSamples.data(), sizeof HourlyGoldSamples);
+    return ~crc;
+}

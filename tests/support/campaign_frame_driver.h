@@ -1,0 +1,23 @@
+// Stands in for the map screen: runs the campaign one map frame at a time in the screen's order (the
+// clock step, the waiting replanning, then each army's activity, movement and arrival check), and digests
+// the stored records of the campaign.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class CampaignFrameDriver {
+public:
+    // One map frame with a clock delta in ticks; true when the daily work ran.
+    bool RunFrame(int64_t delta);
+    // Frames of the delta until the daily work has run days times; calls onDay after each.
+    void RunDays(int32_t days, int64_t delta, const std::function<void(int32_t day)>& onDay);
+    int64_t Frames() const { return frames_; }
+
+private:
+    int64_t frames_ = 0;
+};
+
+// CRC-32 of the records a saved game stores: armies, units, bags, buildings, relations, diplomacy, point
+// and story-event states, story variables and the clock.
+uint32_t CampaignDigest();

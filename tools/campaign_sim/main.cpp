@@ -1,0 +1,111 @@
+// campaign_sim: runs a campaign without a window. Loads the content and the AI rules of a game folder and
+// a scenario, sets up a new campaign with a fixed seed and random base, runs it for some days at a fixed
+// clock delta (the frame driver stands in for the map screen), prints a line per day and the CRC-32 of
+// the stored records.
+//
+//   campaign_sim <game folder> <scenario file> [--days n] [--class n] [--seed n] [--base n] [--delta n]
+#include "engine/game_clock.h"
+#include "engine/support_folders.h"
+#include "engine/text.h"
+#include "game/campaign/ai_rules.h"
+#include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_setup.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/scenario_file.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
+#include "tests/support/campaign_frame_driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+uint32_t fixedSeed = 12345;
+
+void SeedFixed() {
+    SetRandomSeed(fixedSeed);
+}
+
+void LoadContent(const std::string& folder) {
+    GamePath = folder.back() == '/' || folder.back() == '\\' ? folder : folder + "/";
+    PersonagesPath = GamePath + "Personages\\";
+    WeaponsPath = PersonagesPath + "Weapons\\";
+    InterfacePath = GamePath + "Interface\\";
+    WindowsPath = InterfacePath + "Windows\\";
+    InitContentGlobals();
+    SetContentLanguage(LangEng);
+    LoadBonuses(false);
+    LoadSpells(false);
+    LoadItems(false);
+    LoadUnitTypes(false);
+    LoadAIOptions();
+}
+
+std::string ClockText(int64_t time) {
+    const int64_t minutes = time / TicksPerMinute;
+    char text[48];
+    std::snprintf(text, sizeof text, "day %lld %02lld:%02lld", static_cast<long long>(minutes / 1440),
+                  static_cast<long long>(minutes % 1440 / 60), static_cast<long long>(minutes % 60));
+    return text;
+}
+
+void PrintDay(int32_t day) {
+    std::string events;
+    for (int32_t e = 1; e <= StoryEventCount; ++e) {
+        const TStoryEventState& s = StoryEventState(e);
+        events +=
+            " e" + std::to_string(e) + "=" + std::to_string(s.FireCount) + "/" + std::to_string(s.LastChoice);
+    }
+    const TMapArmy& hero = MapArmy(PlayerArmyIndex);
+    std::printf("Day %2d %s gold %d units %d events%s\n", day, ClockText(MapTime).c_str(),
+                static_cast<int>(hero.Gold), hero.UnitCount, events.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: campaign_sim <game folder> <scenario file> [--days n] [--class n] "
+                             "[--seed n] [--base n] [--delta n]\n");
+        return 2;
+    }
+    int32_t days = 30, heroClass = 1, base = 70000;
+    int64_t delta = 50000;
+    for (int i = 3; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        const long long value = std::atoll(argv[i + 1]);
+        if (option == "--days")
+            days = static_cast<int32_t>(value);
+        else if (option == "--class")
+            heroClass = static_cast<int32_t>(value);
+        else if (option == "--seed")
+            fixedSeed = static_cast<uint32_t>(value);
+        else if (option == "--base")
+            base = static_cast<int32_t>(value);
+        else if (option == "--delta")
+            delta = value;
+    }
+    LoadContent(argv[1]);
+    if (!LoadScenarioMap(argv[2])) {
+        std::fprintf(stderr, "campaign_sim: %s cannot be loaded\n", argv[2]);
+        return 1;
+    }
+    HeroClass = heroClass;
+    CampaignView.SeedNewCampaign = SeedFixed;
+    InitCampaignMap(false, base);
+    std::printf("Scenario %s: %d armies, %d buildings, %d events; start %s, hero class %d, base %d\n",
+                LastScenarioName.c_str(), MapArmyCount, BuildingCount, StoryEventCount,
+                ClockText(MapTime).c_str(), heroClass, MapRandomBase);
+    CampaignFrameDriver driver;
+    driver.RunDays(days, delta, PrintDay);
+    std::printf("Frames %lld\nDigest %08X\n", static_cast<long long>(driver.Frames()), CampaignDigest());
+    ReleaseContentTables();
+    return 0;
+}

@@ -1,0 +1,363 @@
+#include "tools/mkscenario/november_battle.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int32_t MapSize = 512;
+
+// Places of the map, in cells (x selects the landscape row, z the column).
+struct Place {
+    int32_t x, z;
+};
+constexpr Place HeroStart{100, 100};
+constexpr Place Town{140, 120};
+constexpr Place Castle{380, 380};
+constexpr Place Village{200, 300};
+constexpr Place Tavern{160, 260};
+constexpr Place Lake{260, 150};
+constexpr int32_t LakeRadius = 30;
+constexpr Place ClosedPoint{300, 300};
+constexpr Place BanditCamp{220, 340};
+constexpr Place BanditRoad{330, 200};
+constexpr Place UndeadHost{420, 300};
+
+void Ground(TLandscapeVertex& v, uint8_t kind, int texture, uint8_t weight, int second = 0,
+            uint8_t secondWeight = 0) {
+    v = TLandscapeVertex{};
+    v.Height = 200;
+    v.TerrainKind = kind;
+    v.TextureWeights[texture - 1] = weight;
+    if (second > 0)
+        v.TextureWeights[second - 1] = secondWeight;
+}
+
+// Fields of walkable kinds; texture 3 (rock) stays below weight 75 everywhere.
+void BuildLand(ScenarioBuilder& b) {
+    for (int32_t x = 0; x <= MapSize; ++x)
+        for (int32_t z = 0; z <= MapSize; ++z) {
+            TLandscapeVertex& v = b.Vertex(x, z);
+            const int band = ((x / 64) + (z / 64)) % 3;
+            if (band == 0)
+                Ground(v, 2, 1, 80, 3, 20); // grass with some rock
+            else if (band == 1)
+                Ground(v, 8, 2, 100); // meadow
+            else
+                Ground(v, 10, 12, 100); // field
+        }
+    // The lake: water, impassable for armies.
+    for (int32_t x = Lake.x - LakeRadius; x <= Lake.x + LakeRadius; ++x)
+        for (int32_t z = Lake.z - LakeRadius; z <= Lake.z + LakeRadius; ++z)
+            if ((x - Lake.x) * (x - Lake.x) + (z - Lake.z) * (z - Lake.z) <= LakeRadius * LakeRadius) {
+                Ground(b.Vertex(x, z), 0, 13, 100);
+                b.Vertex(x, z).Height = 100;
+                b.Vertex(x, z).WaterLevel = 180;
+            }
+    // The road from the town to the castle, three cells wide.
+    for (int32_t step = 0; step <= Castle.x - Town.x; ++step) {
+        const int32_t x = Town.x + step;
+        const int32_t z = Town.z + step * (Castle.z - Town.z) / (Castle.x - Town.x);
+        for (int32_t d = -1; d <= 1; ++d)
+            Ground(b.Vertex(x, z + d), 6, 6, 100);
+    }
+}
+
+// Trees in two woods and objects in three places, all far from the places above.
+void BuildScenery(ScenarioBuilder& b) {
+    const Place woods[] = {{60, 320}, {430, 90}};
+    int variant = 0;
+    for (const Place& w : woods)
+        for (int32_t dx = 0; dx < 30; dx += 3)
+            for (int32_t dz = 0; dz < 30; dz += 3) {
+                TMapTree t;
+                t.X = static_cast<float>(w.x + dx);
+                t.Z = static_cast<float>(w.z + dz);
+                t.Y = 2.0f;
+                t.Scale = 1.0f;
+                t.Yaw = 0.1f * static_cast<float>(variant % 60);
+                t.TreeType = 1 + variant % 6;
+                t.Variant = variant % 2;
+                b.Trees.push_back(t);
+                ++variant;
+            }
+    const Place objects[] = {{120, 200}, {300, 90}, {470, 470}};
+    int type = 1;
+    for (const Place& p : objects) {
+        TMapObject o;
+        o.X = static_cast<float>(p.x);
+        o.Z = static_cast<float>(p.z);
+        o.Y = 2.0f;
+        o.Scale = 1.0f;
+        o.ObjectType = type++;
+        b.Objects.push_back(o);
+    }
+    TMapSound s;
+    s.Data[0] = 1;
+    b.Sounds.push_back(s);
+}
+
+TUnitEntry Units(int16_t type, uint8_t count, uint8_t category = 0) {
+    TUnitEntry e;
+    e.UnitType = type;
+    e.Count = count;
+    e.HireCategory = category;
+    return e;
+}
+
+THireSlotDef Slot(int16_t type, uint8_t max, uint8_t start, uint8_t category, bool garrison = false) {
+    THireSlotDef s;
+    s.UnitType = type;
+    s.MaxCount = max;
+    s.StartCount = start;
+    s.RefillDays = 2;
+    s.HireCategory = category;
+    s.OpenToHero = garrison ? 0 : 1;
+    s.OpenToAI = 1;
+    s.GarrisonSlot = garrison ? 1 : 0;
+    return s;
+}
+
+TMapBuilding Building(Place p, uint8_t kind, int32_t model, int32_t id) {
+    TMapBuilding b;
+    b.X = static_cast<float>(p.x);
+    b.Z = static_cast<float>(p.z);
+    b.Y = 2.0f;
+    b.Scale = 1.0f;
+    b.Yaw = -1.5707964f;
+    b.ModelType = model;
+    b.Kind = kind;
+    b.Owner = -1;
+    b.OwnerGroup = -1;
+    b.UniqueId = id;
+    for (int k = 0; k < PricePercentCount; ++k)
+        b.PricePercents[k] = 100;
+    b.FifthPricePercent = 100;
+    b.GarrisonBattlePercent = 100;
+    return b;
+}
+
+void BuildBuildings(ScenarioBuilder& b) {
+    TMapBuilding town = Building(Town, 0, 1, 1);
+    town.Gold = 300;
+    town.Income = 20;
+    town.SupportGiven = 2;
+    town.ServiceFlags[ServiceHireSlots] = 1;
+    town.ServiceFlags[ServiceShop] = 1;
+    town.ServiceFlags[ServiceTax] = 1;
+    town.ServiceSettings[SettingHealing] = 1;
+    town.HireSlotDefs[0] = Slot(sample::Militia, 6, 4, 0);
+    town.HireSlotDefs[1] = Slot(sample::Spearman, 3, 2, 1);
+    town.ShopItems[0] = sample::Sword;
+    town.ShopItems[1] = sample::Bow;
+    town.ShopItems[2] = sample::Potion;
+    town.TradeAlignments[1] = 1;
+    for (int k = 0; k < 4; ++k) {
+        town.TradeFlags[k] = 1;
+        town.TradeLimits[k] = 3;
+        town.TradePriceRanges[k] = 10;
+        town.TradePriceRanges[k + 4] = 500;
+    }
+    for (int k = 0; k < HeroClassCount; ++k)
+        town.OwnedByHeroClass[k] = 1;
+    b.Buildings.push_back(town);
+
+    TMapBuilding castle = Building(Castle, 1, 2, 2);
+    castle.Gold = 800;
+    castle.Income = 30;
+    castle.SupportGiven = 4;
+    castle.GarrisonLimit = 6;
+    castle.ServiceFlags[ServiceFortified] = 1;
+    castle.ServiceFlags[ServiceOwnerPaysGarrison] = 1;
+    castle.ServiceFlags[ServiceHireSlots] = 1;
+    castle.InfluenceRadius = 250;
+    castle.FireValue = 20;
+    castle.WallValue = 40;
+    castle.FortValue = 1;
+    castle.OwnerGroup = 2;
+    castle.Garrison[0] = Units(sample::Skeleton, 4);
+    castle.GarrisonItems[0] = sample::Shield;
+    castle.HireSlotDefs[0] = Slot(sample::Skeleton, 6, 0, 0, true);
+    b.Buildings.push_back(castle);
+
+    TMapBuilding village = Building(Village, 6, 3, 3);
+    village.Income = 5;
+    village.SupportGiven = 1;
+    village.ServiceFlags[ServiceHireSlots] = 1;
+    village.ServiceFlags[ServiceTax] = 1;
+    village.HireSlotDefs[0] = Slot(sample::Militia, 4, 2, 0);
+    b.Buildings.push_back(village);
+
+    TMapBuilding tavern = Building(Tavern, 8, 4, 4);
+    tavern.ServiceFlags[ServiceHireSlots] = 1;
+    tavern.ServiceFlags[ServiceShop] = 1;
+    tavern.HireSlotDefs[0] = Slot(sample::Veteran, 1, 1, 2);
+    tavern.ShopItems[0] = sample::Potion;
+    tavern.TradeFlags[3] = 1;
+    tavern.TradeLimits[3] = 2;
+    b.Buildings.push_back(tavern);
+}
+
+TMapArmyDef Army(Place p, uint8_t kind, uint8_t group, int32_t id) {
+    TMapArmyDef a;
+    a.X = static_cast<float>(p.x);
+    a.Z = static_cast<float>(p.z);
+    a.Y = 2.0f;
+    a.Kind = kind;
+    a.Group = group;
+    a.Active = 1;
+    a.SpeedPercent = 100;
+    a.BattlePercent = 100;
+    a.SupportBase = 6;
+    a.UniqueId = id;
+    a.Heading = 1.0f;
+    return a;
+}
+
+void BuildArmies(ScenarioBuilder& b) {
+    TMapArmyDef camp = Army(BanditCamp, 9, 1, 1);
+    camp.Gold = 120;
+    camp.Units[0] = Units(sample::BanditChief, 1, 2);
+    camp.Units[1] = Units(sample::Bandit, 4);
+    camp.Items[0] = sample::Bow;
+    b.Armies.push_back(camp);
+    TMapArmyDef road = Army(BanditRoad, 9, 1, 2);
+    road.Gold = 60;
+    road.Units[0] = Units(sample::Bandit, 3);
+    b.Armies.push_back(road);
+    TMapArmyDef host = Army(UndeadHost, 14, 2, 3);
+    host.Units[0] = Units(sample::Skeleton, 6);
+    host.StrengthPercent = 100;
+    b.Armies.push_back(host);
+}
+
+TMapPoint Point(Place p, int32_t kind, int32_t id) {
+    TMapPoint m;
+    m.X = static_cast<float>(p.x);
+    m.Z = static_cast<float>(p.z);
+    m.Y = 2.0f;
+    m.Kind = kind;
+    m.UniqueId = id;
+    return m;
+}
+
+void BuildHeader(ScenarioBuilder& b) {
+    TMapStory& h = b.Header;
+    h.MapSizeClass = 1;
+    h.GroupCount = 2;
+    h.StartMinutes = 9 * 60;
+    h.TextLanguage = 1;
+    const int16_t heroes[] = {sample::Knight, sample::Mystic, sample::Baroness};
+    for (int16_t hero : heroes) {
+        THeroClassSetup& s = h.HeroClassSetup[hero - 1];
+        h.HeroClassAvailable[hero - 1] = 1;
+        s.Gold = 500;
+        s.SupportBase = 6;
+        s.Income = 10;
+        s.Coat = 1;
+        s.Items[0] = sample::Potion;
+        s.Items[1] = sample::Helmet;
+        s.Units[0] = Units(hero, 0);
+        s.Units[1] = Units(sample::Militia, 2);
+        s.Units[2] = Units(sample::Spearman, 1);
+    }
+    // Group 0 is the hero's; groups 1 (bandits) and 2 (undead) are hostile to it and to each other.
+    b.Groups = {{100, -100, -100}, {-100, 100, -100}, {-100, -100, 100}};
+}
+
+TEventCondition Condition(uint8_t kind, int8_t form, int32_t v8, int32_t v12, int32_t v16, uint8_t b4 = 0) {
+    TEventCondition c;
+    c.Kind = kind;
+    c.Form = form;
+    c.V8 = v8;
+    c.V12 = v12;
+    c.V16 = v16;
+    c.B4 = b4;
+    return c;
+}
+
+TEventResult Result(uint8_t kind, int8_t form, int32_t v8, int32_t v12) {
+    TEventResult r;
+    r.Kind = kind;
+    r.Form = form;
+    r.V8 = v8;
+    r.V12 = v12;
+    return r;
+}
+
+void BuildStory(ScenarioBuilder& b) {
+    b.Variables = {"BanditsBeaten", "ChiefMet"};
+    // 1: the opening at the start; one choice that sets story variable 2.
+    ScenarioBuilder::Event opening;
+    opening.Start.EventId = 1;
+    opening.Start.RepeatLimit = 0;
+    opening.Conditions = {Condition(2, 0, 0, 0, 0)};
+    opening.Choices.resize(1);
+    opening.Choices[0].Select.OpensQuest = 1;
+    opening.Choices[0].Results = {Result(1, 0, 2, 1)};
+    // 2: the hero near the town: take the road or rest.
+    ScenarioBuilder::Event town;
+    town.Start.EventId = 2;
+    town.Start.ChoiceMode = 2;
+    town.Start.RepeatLimit = -1;
+    town.Start.OncePerDay = 1;
+    town.Conditions = {Condition(8, 0, 0, 1, 5, 0)};
+    town.Choices.resize(2);
+    town.Choices[0].Results = {Result(2, 0, 50, 0)};
+    town.Choices[1].Results = {Result(1, 0, 1, 1)};
+    town.Choices[1].Select.CompletesQuest = 1;
+    b.Events = {opening, town};
+    b.EventTexts = {u"November",
+                    u"The bandits of the marsh road have taken the tolls.",
+                    u"Take up the hunt",
+                    u"Town gate",
+                    u"The gate keepers wave you in.",
+                    u"Ride on",
+                    u"Rest",
+                    u"",
+                    u"",
+                    u"The bandits are beaten."};
+}
+
+} // namespace
+
+ScenarioBuilder NovemberBattle() {
+    ScenarioBuilder b(MapSize);
+    BuildHeader(b);
+    BuildLand(b);
+    BuildScenery(b);
+    BuildBuildings(b);
+    BuildArmies(b);
+    b.Points = {Point(HeroStart, 1, 1), Point(ClosedPoint, 2, 2)};
+    b.Points[1].Radius = 5;
+    b.Points[1].Closed = 1;
+    BuildStory(b);
+    b.Npcs = {MakeNpcRecord(sample::BanditChief, 1, "Gorm")};
+    b.NpcBonusLines = {""};
+    b.Texts = ScenarioBuilder::TextKind::Wide;
+    b.Names = {u"November Battle", u"Drive the bandits from the marsh road before winter.", u"Crown",
+               u"Bandits", u"Undead"};
+    b.BuildingTexts = {u"Harwick",  u"A market town.", u"Town", u"Greymoor", u"The old castle.", u"Castle",
+                       u"Elm Ford", u"A village.",     u"",     u"The Crow", u"A tavern.",       u""};
+    b.PointTexts = {u"Start", u"Barrow"};
+    b.ArmyTexts = {u"Gorm's band", u"", u"", u"Road thieves", u"", u"", u"The restless dead", u"", u""};
+    b.NpcTexts = {u"Gorm the Chief", u""};
+    return b;
+}
+
+std::string NovemberBattleEnglishTexts() {
+    return "[Name]\n"
+           "November Battle\n"
+           "Drive the bandits from the marsh road before winter.%/The first snow is near.\n"
+           "[Group]\nCrown\nBandits\nUndead\n"
+           "[B#1]\nHarwick / Town\nA market town on the marsh road.\n"
+           "[B#2]\nGreymoor / Castle\nThe old castle, held by the dead.\n"
+           "[B#3]\nElm Ford\nA village by the ford.\n"
+           "[B#4]\nThe Crow\n-//-\n"
+           "[A#1]\nGorm's band / Bandits\nThe chief and his men.\n"
+           "[P#1]\nStart\n"
+           "[E#1]\nNovember\nThe bandits of the marsh road have taken the tolls.\nTake up the hunt\n"
+           "[E#2]\nTown gate\nThe gate keepers wave you in.\nRide on\nRest\n-//-\n-//-\nThe bandits are "
+           "beaten.\n"
+           "[U#1]\nGorm the Chief\n-//-\n";
+}
