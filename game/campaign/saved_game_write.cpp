@@ -68,6 +68,14 @@ void Write(TDatFile& file, const char* name, const std::vector<T>& table, size_t
         file.WriteRecords(name, nullptr, 0, sizeof(T));
 }
 
+void WriteRosters(TDatFile& file, const char* name, size_t from, size_t count) {
+    if (count > 0)
+        file.WriteRecords(name, ArmyUnits[from].data(), static_cast<int32_t>(count * ArmySlots),
+                          sizeof(TPersonage));
+    else
+        file.WriteRecords(name, nullptr, 0, sizeof(TPersonage));
+}
+
 void WriteImage(TDatFile& file, const char* name, const TSaveImage* image) {
     if (image == nullptr || image->Pixels == nullptr || image->Width <= 0 || image->Height <= 0 ||
         image->BitsPerPixel < 8)
@@ -130,7 +138,7 @@ void BuildSections(TDatFile& file, const TGameHead& head, const TSaveImage* scre
     file.WriteLine("GameScenarioFolder", SavePackFolder());
     Write(file, "GameBuilding", BuildingStates, 0, static_cast<size_t>(BuildingCount) + 1);
     Write(file, "GameArmy", MapArmies, 0, field);
-    Write(file, "GameArmyUnits", ArmyUnits, 0, field);
+    WriteRosters(file, "GameArmyUnits", 0, field);
     file.WriteRecords("GameArmyMove", nullptr, 0, sizeof(TArmyRelation));
     for (size_t a = 0; a < field; ++a)
         Write(file, "GameArmyMove", RelationMatrix[a], 0, field);
@@ -142,7 +150,7 @@ void BuildSections(TDatFile& file, const TGameHead& head, const TSaveImage* scre
         Write(file, "GameDiplomacy", row, 0, row.size());
     WriteBags(file, "GameArmyItems", 0, MapArmyCount);
     Write(file, "GameGarrison", MapArmies, field, static_cast<size_t>(GarrisonCount));
-    Write(file, "GameGarrisonUnits", ArmyUnits, field, static_cast<size_t>(GarrisonCount));
+    WriteRosters(file, "GameGarrisonUnits", field, static_cast<size_t>(GarrisonCount));
     WriteBags(file, "GameGarrisonItems", MapArmyCount + 1, MapArmyCount + GarrisonCount);
     Write(file, "GameEvent", StoryEventStates, 0, static_cast<size_t>(StoryEventCount) + 1);
     Write(file, "GameVariables", EventVariables, 0, EventVariables.size());
