@@ -26,6 +26,12 @@ constexpr size_t ReadChunk = 1024;
 
 // Up to limit records of a section, read in chunks so that a directory that claims more records than
 // the section holds costs nothing. Missing sections give present false.
+// Copies unit records into whole rosters (slot s of roster r from record r x 15 + s - 1).
+void CopyUnits(const std::vector<TPersonage>& records, std::vector<TArmyRoster>& rosters) {
+    for (size_t i = 0; i < records.size() && i / ArmySlots < rosters.size(); ++i)
+        rosters[i / ArmySlots][i % ArmySlots] = records[i];
+}
+
 template <class T> std::vector<T> ReadAll(TDatFile& file, const char* name, size_t limit, bool& present) {
     std::vector<T> out;
     present = file.SelectEntry(name);
@@ -213,8 +219,7 @@ bool ReadTables(TDatFile& file, TLoadedTables& t) {
     std::vector<TArmyRoster> fieldUnits(std::max<size_t>(field.size(), 1));
     const std::vector<TPersonage> unitRecords =
         ReadAll<TPersonage>(file, "GameArmyUnits", fieldUnits.size() * ArmySlots, unitsPresent);
-    std::memcpy(static_cast<void*>(fieldUnits.data()), unitRecords.data(),
-                unitRecords.size() * sizeof(TPersonage));
+    CopyUnits(unitRecords, fieldUnits);
     const std::vector<TArmyRelation> moves = ReadAll<TArmyRelation>(
         file, "GameArmyMove", std::max<size_t>(field.size(), 1) * std::max<size_t>(field.size(), 1),
         movePresent);
@@ -228,8 +233,7 @@ bool ReadTables(TDatFile& file, TLoadedTables& t) {
     std::vector<TArmyRoster> garrisonUnits(garrisons.size());
     const std::vector<TPersonage> garrisonRecordsRead =
         ReadAll<TPersonage>(file, "GameGarrisonUnits", garrisons.size() * ArmySlots, present);
-    std::memcpy(static_cast<void*>(garrisonUnits.data()), garrisonRecordsRead.data(),
-                garrisonRecordsRead.size() * sizeof(TPersonage));
+    CopyUnits(garrisonRecordsRead, garrisonUnits);
     std::vector<TBuildingState> buildings =
         ReadAll<TBuildingState>(file, "GameBuilding", buildingRecords, present);
     if (buildings.empty())
