@@ -54,6 +54,13 @@ template <class T> std::vector<T> ReadAll(TDatFile& file, const char* name, size
     return out;
 }
 
+// The stored record size of a section (0 when missing); sections of zero-size records hold nothing.
+size_t StoredSize(TDatFile& file, const char* name) {
+    if (!file.SelectEntry(name))
+        return 0;
+    return file.Directory[static_cast<size_t>(file.Selected)].RecordSize;
+}
+
 // The stored record count of a section (0 when missing).
 size_t StoredCount(TDatFile& file, const char* name) {
     if (!file.SelectEntry(name))
@@ -117,7 +124,7 @@ void CheckBuilding(TBuildingState& state, int32_t armies) {
 // the section still has, unknown items dropped. BagCount follows.
 void ReadBags(TDatFile& file, const char* name, std::vector<TMapArmy>& armies, std::vector<TIntArray>& bags,
               size_t first, size_t count) {
-    const bool present = file.SelectEntry(name);
+    const bool present = StoredSize(file, name) > 0;
     if (present)
         file.Directory[static_cast<size_t>(file.Selected)].Cursor = 0;
     for (size_t a = first; a < first + count; ++a) {
@@ -150,7 +157,8 @@ void ReadRows(const std::vector<T>& flat, size_t storedWidth, std::vector<std::v
 
 bool ReadHead(TDatFile& file, TGameHead& head, std::string& pack) {
     head = TGameHead{};
-    file.ReadRecords("GameHead", &head, 0, 1, sizeof head);
+    if (StoredSize(file, "GameHead") > 0)
+        file.ReadRecords("GameHead", &head, 0, 1, sizeof head);
     pack = file.ReadLine("GameScenarioFolder");
     return ValidPackFolder(pack) && pack.size() <= 64 && PlainFileName(head.ScenarioName.Str()) &&
            (head.StartScenarioName.Empty() || PlainFileName(head.StartScenarioName.Str()));

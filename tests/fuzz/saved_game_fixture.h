@@ -1,5 +1,5 @@
-// The scenario that the saved-game fuzz target loads saves over, built in memory: two field armies, two
-// buildings (one healing), a story event, two variables, two points and one NPC; set up as a new campaign
+// The scenario that the saved-game fuzz target loads saves over, built in memory: one field army, one
+// healing building, a story event, two variables, two points and one NPC; set up as a new campaign
 // with a fixed seed. The corpus saves are written over the same campaign.
 #pragma once
 
@@ -39,19 +39,19 @@ inline void BuildSavedGameFixture() {
     MapStoryHeader.HeroClassSetup[0].Units[0].Count = 2;
     MapStoryHeader.HeroClassSetup[0].Items[0] = 4;
     MapStoryHeader.HeroClassSetup[0].Gold = 300;
-    MapBuildings.Reset(2);
-    MapBuildingTexts.Reset(2);
-    for (int32_t b = 1; b <= 2; ++b) {
+    MapBuildings.Reset(1);
+    MapBuildingTexts.Reset(1);
+    for (int32_t b = 1; b <= 1; ++b) {
         MapBuildings[b].UniqueId = 100 + b;
         MapBuildings[b].Garrison[0].UnitType = 2;
         MapBuildings[b].Garrison[0].Count = 2;
         MapBuildings[b].GarrisonItems[0] = 6;
         MapBuildings[b].X = MapBuildings[b].Z = static_cast<float>(40 * b);
     }
-    MapBuildings[2].ServiceSettings[SettingHealing] = 1;
-    MapArmyDefs.Reset(2);
-    MapArmyTexts.Reset(2);
-    for (int32_t a = 1; a <= 2; ++a) {
+    MapBuildings[1].ServiceSettings[SettingHealing] = 1;
+    MapArmyDefs.Reset(1);
+    MapArmyTexts.Reset(1);
+    for (int32_t a = 1; a <= 1; ++a) {
         MapArmyDefs[a].UniqueId = 200 + a;
         MapArmyDefs[a].Units[0].UnitType = 3;
         MapArmyDefs[a].Units[0].Count = 2;

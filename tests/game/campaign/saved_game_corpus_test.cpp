@@ -14,6 +14,7 @@ struct CorpusFile {
     std::string Name;
     std::function<void(TSections&)> Edit;
     bool Loads;
+    bool InCorpus = true;
 };
 
 TEST(SavedGameCorpus, FuzzFixtureSavesLoadOrAreRefused) {
@@ -39,7 +40,7 @@ TEST(SavedGameCorpus, FuzzFixtureSavesLoadOrAreRefused) {
              f->RecordSize = 5;
          },
          false},
-        {"other_scenario.sav", [&](TSections& s) { head(s).ScenarioName = "elsewhere"; }, false},
+        {"other_scenario.sav", [&](TSections& s) { head(s).ScenarioName = "elsewhere"; }, false, false},
         {"armies_grown.sav",
          [](TSections& s) {
              TSection* a = FindSection(s, "GameArmy");
@@ -56,8 +57,8 @@ TEST(SavedGameCorpus, FuzzFixtureSavesLoadOrAreRefused) {
              head(s).HeroNameLength = 65535;
              head(s).CaptionLength = 65535;
          },
-         true},
-        {"no_points.sav", [](TSections& s) { s.erase(s.begin() + 15); }, true},
+         true, false},
+        {"no_points.sav", [](TSections& s) { s.erase(s.begin() + 15); }, true, false},
         {"units_short.sav",
          [](TSections& s) {
              TSection* u = FindSection(s, "GameArmyUnits");
@@ -91,7 +92,7 @@ TEST(SavedGameCorpus, FuzzFixtureSavesLoadOrAreRefused) {
         std::u16string hero;
         EXPECT_EQ(LoadSavedGame(path, speed, hero), f.Loads);
         EXPECT_LE(hero.size(), 63u);
-        if (out != nullptr) {
+        if (out != nullptr && f.InCorpus) {
             std::string data;
             ASSERT_TRUE(ReadWholeFile(path, data));
             ASSERT_TRUE(WriteFileAtomic(std::string(out) + "/" + f.Name, data));
