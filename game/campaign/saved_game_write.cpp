@@ -54,6 +54,15 @@ std::mutex writerMutex; // guards writerThread
 std::atomic<bool> writeFailed{false};
 bool lastFailed = false;
 
+// A writer still running when the program ends is waited for, so the file is complete.
+struct TWriterJoin {
+    ~TWriterJoin() {
+        std::lock_guard<std::mutex> lock(writerMutex);
+        if (writerThread.joinable())
+            writerThread.join();
+    }
+} writerJoin;
+
 void StoreWide(std::u16string_view text, char16_t* chars, uint16_t& length) {
     const size_t n = std::min(text.size(), SaveTextMax);
     std::copy_n(text.data(), n, chars);
