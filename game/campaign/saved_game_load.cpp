@@ -323,10 +323,16 @@ void ApplyTables(TLoadedTables& t) {
         InitBuildingState(b);
 }
 
+// The shown flags, one byte per tutorial in one record; at most 65,536 are taken.
 void RestoreTutorials(TDatFile& file) {
     try {
-        bool present = false;
-        const std::vector<uint8_t> flags = ReadAll<uint8_t>(file, "TutorialsData", 1u << 16, present);
+        const size_t size = StoredSize(file, "TutorialsData");
+        if (size == 0 || StoredCount(file, "TutorialsData") == 0)
+            return;
+        std::vector<uint8_t> flags(std::min<size_t>(size, 1u << 16));
+        file.Directory[static_cast<size_t>(file.Selected)].Cursor = 0;
+        if (file.ReadRecords("TutorialsData", flags.data(), 0, 1, static_cast<int32_t>(flags.size())) != 1)
+            return;
         for (size_t i = 0; i < flags.size(); ++i)
             SavedGameView.SetTutorialFlag(i, flags[i] != 0);
     } catch (const std::exception&) {

@@ -219,8 +219,15 @@ bool SaveGame(std::u16string_view caption, std::string_view fileName, std::u16st
     writerFileName = std::string(fileName);
     writerFile.Done();
     writerFile.Init();
-    StampIds();
-    BuildSections(writerFile, MakeHead(caption, heroName, speedFactor), screenshot, mapPicture);
+    try {
+        StampIds();
+        BuildSections(writerFile, MakeHead(caption, heroName, speedFactor), screenshot, mapPicture);
+    } catch (const CampaignError&) {
+        // No campaign to save (its tables are not set up): nothing is written.
+        writerFile.Done();
+        SaveWriteState = 0;
+        return false;
+    }
     writeFailed = false;
     try {
         writerThread = std::thread(SaveWriterThreadProc);

@@ -54,7 +54,8 @@ TEST_F(SavedGameTest, SavedLoadedAndSavedAgainGivesTheSameSections) {
         EXPECT_TRUE(a[i].Bytes == c[i].Bytes) << a[i].Name;
         for (size_t k = 0; k < a[i].Bytes.size() && k < c[i].Bytes.size(); ++k)
             if (a[i].Bytes[k] != c[i].Bytes[k]) {
-                ADD_FAILURE() << a[i].Name << " " << k % a[i].RecordSize << " rec " << k / a[i].RecordSize << " " << int(a[i].Bytes[k]) << " " << int(c[i].Bytes[k]);
+                ADD_FAILURE() << a[i].Name << " " << k % a[i].RecordSize << " rec " << k / a[i].RecordSize
+                              << " " << int(a[i].Bytes[k]) << " " << int(c[i].Bytes[k]);
                 break;
             }
     }
@@ -280,6 +281,42 @@ TEST_F(SavedGameTest, DamagedSavesAreRefusedOrClamped) {
         }
         ASSERT_TRUE(LoadNow(good));
     }
+}
+
+TEST_F(SavedGameTest, ImagesTutorialFlagsAndEventLogAreStored) {
+    for (uint8_t tutorial : {0, 1}) {
+        b.Header.IsTutorial = tutorial;
+        NewCampaign();
+        SavedGameView.TutorialFlags = [] { return std::vector<uint8_t>{1, 0, 1}; };
+        SavedGameView.EventLogData = [] { return std::vector<uint8_t>{9, 8, 7, 6, 5}; };
+        static std::vector<std::pair<size_t, bool>> restored;
+        restored.clear();
+        SavedGameView.SetTutorialFlag = [](size_t i, bool shown) { restored.emplace_back(i, shown); };
+        const std::vector<uint8_t> pixels(4 * 3 * 3, 0x55);
+        const TSaveImage screen{4, 3, 24, pixels.data()};
+        const std::string path = dir.Folder() + "images.sav";
+        ASSERT_TRUE(SaveGame(u"", path, u"", 1, &screen, nullptr));
+        JoinSaveWriter();
+        TSections s = ReadSections(path);
+        ASSERT_NE(FindSection(s, "ImageScreen"), nullptr);
+        EXPECT_EQ(FindSection(s, "ImageScreen")->Bytes, pixels);
+        EXPECT_EQ(FindSection(s, "ImageMap"), nullptr);
+        EXPECT_EQ(FindSection(s, "StatData")->Bytes, (std::vector<uint8_t>{9, 8, 7, 6, 5}));
+        EXPECT_EQ(s.back().Name, "StatData");
+        EXPECT_EQ(FindSection(s, "TutorialsData") != nullptr, tutorial == 1);
+        ASSERT_TRUE(LoadNow(path));
+        if (tutorial == 1)
+            EXPECT_EQ(restored, (std::vector<std::pair<size_t, bool>>{{0, true}, {1, false}, {2, true}}));
+        else
+            EXPECT_TRUE(restored.empty());
+    }
+}
+
+TEST_F(SavedGameTest, WithoutACampaignNothingIsSaved) {
+    EXPECT_FALSE(SaveGame(u"none", dir.Folder() + "none.sav", u"", 1, nullptr, nullptr));
+    EXPECT_EQ(SaveWriteState.load(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "none.sav"));
+    EXPECT_FALSE(SaveGame(u"none", "", u"", 1, nullptr, nullptr));
 }
 
 TEST_F(SavedGameTest, SecondSaveWhileWritingIsRefusedUntilReaped) {
