@@ -181,17 +181,18 @@ void BuildSections(TDatFile& file, const TGameHead& head, const TSaveImage* scre
 
 TSavedGameView SavedGameView = DefaultView;
 
-// The pack folder to store: the global when it is a pack folder; a full scenario folder (as the
-// scenario reader leaves it) becomes the part between the program folder and "Scenarios\".
+// The pack folder to store. The scenario reader leaves the scenario's full folder in ScenarioPackFolder:
+// the default scenario folder becomes "\", a "Scenarios\" folder below the program folder the part
+// between the two; a global that is already a pack folder is kept; anything else counts as the default.
 std::string SavePackFolder() {
-    if (ValidPackFolder(ScenarioPackFolder))
-        return ScenarioPackFolder;
     auto norm = [](std::string_view s) {
         std::string t = UpperCaseText(s);
         std::replace(t.begin(), t.end(), '/', '\\');
         return t;
     };
     const std::string folder = norm(ScenarioPackFolder);
+    if (!folder.empty() && folder == norm(ScenariosPath))
+        return "\\";
     const std::string program = norm(ProgramFolder);
     const std::string tail = "SCENARIOS\\";
     if (!program.empty() && folder.size() > program.size() + tail.size() &&
@@ -200,9 +201,11 @@ std::string SavePackFolder() {
         std::string pack =
             ScenarioPackFolder.substr(program.size(), folder.size() - program.size() - tail.size());
         std::replace(pack.begin(), pack.end(), '/', '\\');
-        if (ValidPackFolder(pack))
+        if (ValidPackFolder(pack) && pack.size() <= 64)
             return pack;
     }
+    if (ValidPackFolder(ScenarioPackFolder) && ScenarioPackFolder.size() <= 64)
+        return ScenarioPackFolder;
     return "\\";
 }
 

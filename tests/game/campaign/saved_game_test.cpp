@@ -1,6 +1,7 @@
 // Saved games: the round trip, the head, older heads, a scenario that gained buildings, a missing
 // scenario, damaged saves and the writer's states.
 #include "game/campaign/campaign_services.h"
+#include "game/campaign/saved_game_internal.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/items.h"
 #include "tests/game/campaign/saved_game_fixture.h"
@@ -172,6 +173,16 @@ TEST_F(SavedGameTest, PackFoldersAndNames) {
     ProgramFolder = "/game/";
     EXPECT_EQ(ScenarioFolderOf("Mods\\Tales\\"), "/game/Mods\\Tales\\Scenarios\\");
     EXPECT_EQ(ScenarioFolderOf("\\"), ScenariosPath);
+    ScenariosPath = "/game/Scenarios/";
+    const std::pair<const char*, const char*> stored[] = {
+        {"/game/Scenarios/", "\\"},         {"/GAME/mods/Tales/scenarios/", "mods\\Tales\\"},
+        {"Mods\\Tales\\", "Mods\\Tales\\"}, {"/elsewhere/Scenarios/", "\\"},
+        {"/game/../Scenarios/", "\\"},
+    };
+    for (const auto& [global, pack] : stored) {
+        ScenarioPackFolder = global;
+        EXPECT_EQ(SavePackFolder(), pack) << global;
+    }
 }
 
 // Damaged saves: each edit is refused (false, nothing loaded) or clamped without reading out of bounds.
