@@ -4,12 +4,14 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 
 #include <vector>
 
 bool CampaignFrameDriver::RunFrame(int64_t delta) {
     ++frames_;
+    ReapSaveWriter();
     const bool daily = AdvanceMapClock(delta);
     if (ReplanWaiting > 0)
         ScheduleReplanning();

@@ -2,17 +2,24 @@
 // a scenario, sets up a new campaign with a fixed seed and random base, runs it for some days at a fixed
 // clock delta (the frame driver stands in for the map screen), prints a line per day and the CRC-32 of
 // the stored records. The story events due after each frame run with their automatic choices (the first
-// choice where the player picks), a line each with the choice and the results.
+// choice where the player picks), a line each with the choice and the results. With --load the campaign
+// starts from a saved game instead (the scenario file then only names the scenario folder); with --save
+// the campaign is saved after the days and the save is loaded back at once, printing the digest before
+// and after.
 //
 //   campaign_sim <game folder> <scenario file> [--days n] [--class n] [--seed n] [--base n] [--delta n]
+//                [--load file] [--save file]
+#include "engine/file_utils.h"
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
+#include "engine/system.h"
 #include "engine/text.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/bonus_spells.h"
@@ -37,6 +44,7 @@ void SeedFixed() {
 
 void LoadContent(const std::string& folder) {
     GamePath = folder.back() == '/' || folder.back() == '\\' ? folder : folder + "/";
+    ProgramFolder = GamePath;
     PersonagesPath = GamePath + "Personages\\";
     WeaponsPath = PersonagesPath + "Weapons\\";
     InterfacePath = GamePath + "Interface\\";
@@ -75,13 +83,18 @@ void PrintDay(int32_t day) {
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: campaign_sim <game folder> <scenario file> [--days n] [--class n] "
-                             "[--seed n] [--base n] [--delta n]\n");
+                             "[--seed n] [--base n] [--delta n] [--load file] [--save file]\n");
         return 2;
     }
     int32_t days = 30, heroClass = 1, base = 70000;
     int64_t delta = 50000;
+    std::string loadFile, saveFile;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
+        if (option == "--load" || option == "--save") {
+            (option == "--load" ? loadFile : saveFile) = argv[i + 1];
+            continue;
+        }
         const long long value = std::atoll(argv[i + 1]);
         if (option == "--days")
             days = static_cast<int32_t>(value);
@@ -95,16 +108,29 @@ int main(int argc, char** argv) {
             delta = value;
     }
     LoadContent(argv[1]);
-    if (!LoadScenarioMap(argv[2])) {
-        std::fprintf(stderr, "campaign_sim: %s cannot be loaded\n", argv[2]);
-        return 1;
-    }
-    HeroClass = heroClass;
+    ScenariosPath = ExtractFolderPart(argv[2]);
     CampaignView.SeedNewCampaign = SeedFixed;
-    InitCampaignMap(false, base);
+    if (!loadFile.empty()) {
+        SeedFixed();
+        float speed = 0;
+        std::u16string hero;
+        if (!LoadSavedGame(loadFile, speed, hero)) {
+            std::fprintf(stderr, "campaign_sim: the saved game %s cannot be loaded\n", loadFile.c_str());
+            return 1;
+        }
+        std::printf("Loaded %s: %s, digest %08X\n", loadFile.c_str(), ClockText(MapTime).c_str(),
+                    CampaignDigest());
+    } else {
+        if (!LoadScenarioMap(argv[2])) {
+            std::fprintf(stderr, "campaign_sim: %s cannot be loaded\n", argv[2]);
+            return 1;
+        }
+        HeroClass = heroClass;
+        InitCampaignMap(false, base);
+    }
     std::printf("Scenario %s: %d armies, %d buildings, %d events; start %s, hero class %d, base %d\n",
                 LastScenarioName.c_str(), MapArmyCount, BuildingCount, StoryEventCount,
-                ClockText(MapTime).c_str(), heroClass, MapRandomBase);
+                ClockText(MapTime).c_str(), HeroClass, MapRandomBase);
     CampaignFrameDriver driver;
     auto printEvents = [] {
         for (const std::string& line : RunDueStoryEvents())
@@ -118,6 +144,28 @@ int main(int argc, char** argv) {
             PrintDay(day++);
     }
     std::printf("Frames %lld\nDigest %08X\n", static_cast<long long>(driver.Frames()), CampaignDigest());
+    if (!saveFile.empty()) {
+        if (!SaveGame(u"campaign_sim", saveFile, u"Hero", 1, nullptr, nullptr)) {
+            std::fprintf(stderr, "campaign_sim: saving is busy\n");
+            return 1;
+        }
+        JoinSaveWriter();
+        if (LastSaveFailed()) {
+            std::fprintf(stderr, "campaign_sim: %s could not be written\n", saveFile.c_str());
+            return 1;
+        }
+        std::printf("Saved %s: digest %08X\n", ExtractNamePart(saveFile).c_str(), CampaignDigest());
+        LastScenarioName.clear(); // the scenario is read again, as in a new session
+        SeedFixed();
+        float speed = 0;
+        std::u16string hero;
+        if (!LoadSavedGame(saveFile, speed, hero)) {
+            std::fprintf(stderr, "campaign_sim: %s cannot be loaded back\n", saveFile.c_str());
+            return 1;
+        }
+        std::printf("Loaded back %s: %s, digest %08X\n", ExtractNamePart(saveFile).c_str(),
+                    ClockText(MapTime).c_str(), CampaignDigest());
+    }
     ReleaseContentTables();
     return 0;
 }
