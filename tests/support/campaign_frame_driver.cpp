@@ -13,12 +13,10 @@ bool CampaignFrameDriver::RunFrame(int64_t delta) {
     const bool daily = AdvanceMapClock(delta);
     if (ReplanWaiting > 0)
         ScheduleReplanning();
-    for (int32_t a = 0; a <= MapArmyCount; ++a) {
-        if (a != PlayerArmyIndex && !AI_Army_Active(a))
-            continue;
-        MoveArmy(a, delta);
-        CheckArmyArrival(a);
-    }
+    ProximityWatch = 1;
+    for (int32_t a = 0; a <= MapArmyCount; ++a)
+        if (AI_Army_Active(a) && MoveArmy(a, delta))
+            CheckArmyArrival(a);
     return daily;
 }
 
