@@ -5,6 +5,7 @@
 
 #include "engine/text.h"
 #include "game/campaign/army_movement.h"
+#include "game/campaign/path_grid.h"
 
 #include <cstdint>
 
@@ -25,9 +26,6 @@ void ScheduleReplanning();
 void PlanArmyRoute(int32_t army);
 // Encounters: what the army ran into (0 nothing); fills EncounterQueue.
 int32_t CheckArmyArrival(int32_t army);
-// Path grid and point states: a point's state applied to the objects and cells within its radius
-// (path_grid.cpp).
-void ApplyPointState(int32_t point);
 
 // Story-event actions: the rows of results and follow-ups of the last action emptied.
 void ClearEventResultRows();

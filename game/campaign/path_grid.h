@@ -26,3 +26,5 @@ void SetPathCost(int32_t cell, uint16_t cost);
 void ApplyPointToPathGrid(int32_t point);
 // Shows or hides the map objects within the point's radius by the point's second state byte.
 void ApplyPointToObjects(int32_t point);
+// Both of the above: the point's state applied to the objects and the cells within its radius.
+void ApplyPointState(int32_t point);
