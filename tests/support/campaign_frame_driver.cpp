@@ -10,6 +10,7 @@
 
 bool CampaignFrameDriver::RunFrame(int64_t delta) {
     ++frames_;
+    ProximityWatch = 1;
     const bool daily = AdvanceMapClock(delta);
     if (ReplanWaiting > 0)
         ScheduleReplanning();
@@ -20,7 +21,6 @@ bool CampaignFrameDriver::RunFrame(int64_t delta) {
                 --ReplanWaiting;
                 StandInPlanner(a);
             }
-    ProximityWatch = 1;
     for (int32_t a = 0; a <= MapArmyCount; ++a)
         if (AI_Army_Active(a) && MoveArmy(a, delta))
             CheckArmyArrival(a);
