@@ -321,6 +321,24 @@ TEST_F(CampaignRulesTest, AutomaticStageForTheHeroChoiceStageForComputerArmies) 
     EXPECT_EQ(Val(ArmyUnit(2, 2).CurLevel), 1);
 }
 
+TEST_F(CampaignRulesTest, WhatTheAutomaticStageTakesOffGoesIntoTheBag) {
+    const int32_t bow = world.AddItem(TItemType::Bow);
+    CampaignRules.CreateNamedUnit(0, loner, 0);
+    TPersonage& u = ArmyUnit(0, 1);
+    u.Item[0] = bow; // a bow in the hand of a one-handed fighter
+    u.Experience = u.NextLevelExp;
+    CampaignRules.ApplyUnitLevelUps(0, 1, -1);
+    EXPECT_EQ(Val(u.CurLevel), 1);
+    EXPECT_NE(Val(u.Item[0]), bow);
+    EXPECT_EQ(ArmyBag(0), (TIntArray{0, bow}));
+    EXPECT_EQ(Val(MapArmy(0).BagCount), 1);
+    // A level-up that takes nothing off leaves the bag as it is.
+    u.Experience = u.NextLevelExp;
+    CampaignRules.ApplyUnitLevelUps(0, 1, -1);
+    EXPECT_EQ(Val(u.CurLevel), 2);
+    EXPECT_EQ(ArmyBag(0), (TIntArray{0, bow}));
+}
+
 TEST_F(CampaignRulesTest, RespawnStrengthensWithRealLevelUps) {
     TMapArmyDef& def = MapArmyDefs[1];
     def.Units[0].UnitType = static_cast<int16_t>(loner);
