@@ -53,6 +53,14 @@ template <typename Visit> bool StraightWalk(int32_t x0, int32_t y0, int32_t x1, 
     return true;
 }
 
+// The index steps to the 8 neighbours on a padded grid (unsigned, wrapping for the negative ones).
+struct Offsets {
+    explicit Offsets(uint32_t paddedWidth)
+        : N(0u - paddedWidth), S(paddedWidth), NW(N - 1), NE(N + 1), SW(S - 1), SE(S + 1) {}
+    uint32_t N, S, NW, NE, SW, SE;
+    static constexpr uint32_t E = 1u, W = 0u - 1u;
+};
+
 uint16_t SaturatedAdd(uint16_t a, int64_t b) {
     int64_t sum = static_cast<int64_t>(a) + b;
     return static_cast<uint16_t>(std::clamp<int64_t>(sum, 0, 0xFFFF));
@@ -232,9 +240,11 @@ void TPF_Tracker::Spread(uint32_t targetCell, bool useStarts) {
     std::vector<uint16_t>& distance = Set->PaddedDistance;
     distance.assign(paddedSize, PF_Unreached);
 
+    // The first frontier, at the front of the list storage.
     std::vector<TPFWorkEntry>& first = Set->ListA;
-    first.clear();
-    Set->ListB.clear();
+    if (first.size() < static_cast<size_t>(StartCapacity) + 1)
+        first.resize(static_cast<size_t>(StartCapacity) + 1);
+    size_t count = 0;
     if (useStarts) {
         for (int32_t i = 0; i < StartCount; ++i) {
             const TPFFrontierEntry& start = Starts[i];
@@ -243,23 +253,22 @@ void TPF_Tracker::Spread(uint32_t targetCell, bool useStarts) {
             if (start.X >= Width || start.Y >= Height)
                 continue;
             const uint32_t cell = padded(start.X, start.Y);
-            first.push_back({cell, start.Cost});
+            first[count++] = {cell, start.Cost};
             distance[cell] = static_cast<uint16_t>(start.Cost);
         }
     } else if (targetInside) {
         const uint32_t cell = padded(tx, ty);
-        first.push_back({cell, 0});
+        first[count++] = {cell, 0};
         distance[cell] = 0;
     }
-    StartCount = static_cast<int32_t>(first.size());
+    StartCount = static_cast<int32_t>(count);
 
     // Only the starts' wave can stop at the target, and only where the target can be entered.
     const uint32_t target = targetInside ? padded(tx, ty) : 0;
     if (useStarts && targetInside && paddedEffective[target] != 0)
-        SpreadOrdered(target, static_cast<uint32_t>(paddedWidth));
+        SpreadOrdered(target, static_cast<uint32_t>(paddedWidth), count);
     else
-        SpreadBuckets(static_cast<uint32_t>(paddedWidth), largest);
-    first.clear();
+        SpreadBuckets(static_cast<uint32_t>(paddedWidth), largest, count);
 
     std::vector<uint16_t>& out = DistanceGrid->Cells;
     for (int32_t y = 0; y < Height; ++y)
@@ -269,68 +278,71 @@ void TPF_Tracker::Spread(uint32_t targetCell, bool useStarts) {
 }
 
 // The passes in frontier order, each expanding the entries at the threshold (the lowest distance in the
-// frontier) and keeping the others in place, until an offer enters the target.
-void TPF_Tracker::SpreadOrdered(uint32_t target, uint32_t paddedWidth) {
+// frontier) and keeping the others in place, until an offer enters the target. The lists are storage
+// only (never shrunk, so never filled again): a pass writes at most 8 entries for each it reads.
+void TPF_Tracker::SpreadOrdered(uint32_t target, uint32_t paddedWidth, size_t count) {
     const uint16_t* effective = Set->PaddedEffective.data();
     uint16_t* distance = Set->PaddedDistance.data();
-    std::vector<TPFWorkEntry>& current = Set->ListA;
-    std::vector<TPFWorkEntry>& next = Set->ListB;
-    int32_t offsets[8];
-    for (int d = 0; d < 8; ++d)
-        offsets[d] = kDirX[d] + kDirY[d] * static_cast<int32_t>(paddedWidth);
+    std::vector<TPFWorkEntry>* current = &Set->ListA;
+    std::vector<TPFWorkEntry>* next = &Set->ListB;
+    const Offsets o(paddedWidth);
 
     int32_t threshold = 1;
-    bool done = current.empty();
-    while (!done && !current.empty()) {
+    bool done = count == 0;
+    while (!done && count != 0) {
+        if (next->size() < 8 * count)
+            next->resize(8 * count);
+        const TPFWorkEntry* in = current->data();
+        const TPFWorkEntry* const inEnd = in + count;
+        TPFWorkEntry* out = next->data();
         int32_t lowest = PF_Unreached;
-        const TPFWorkEntry* entries = current.data();
-        const size_t count = current.size();
-        for (size_t e = 0; e < count; ++e) {
-            const TPFWorkEntry entry = entries[e];
+        for (; in != inEnd; ++in) {
+            const TPFWorkEntry entry = *in;
             if (entry.Cost > threshold) {
-                next.push_back(entry);
+                *out++ = entry;
                 lowest = std::min(lowest, entry.Cost);
                 continue;
             }
             // An entry whose cell has improved since offers nothing better.
             if (entry.Cost > distance[entry.Cell])
                 continue;
-            for (int d = 7; d >= 0; --d) {
-                const uint32_t n = entry.Cell + static_cast<uint32_t>(offsets[d]);
-                const int32_t e_n = effective[n];
-                if (e_n == 0)
-                    continue;
-                const int32_t offer = std::min<int32_t>(entry.Cost + e_n * kWeight[d], PF_MaxDistance);
-                if (offer < distance[n]) {
-                    distance[n] = static_cast<uint16_t>(offer);
-                    next.push_back({n, offer});
-                    lowest = std::min(lowest, offer);
-                    if (n == target) {
-                        done = true;
-                        break;
-                    }
-                }
-            }
-            if (done)
+            // True when the offer enters the target.
+            auto offer = [&](uint32_t n, int32_t weight) {
+                const int32_t e = effective[n];
+                if (e == 0)
+                    return false;
+                const int32_t value = std::min<int32_t>(entry.Cost + e * weight, PF_MaxDistance);
+                if (value >= distance[n])
+                    return false;
+                distance[n] = static_cast<uint16_t>(value);
+                *out++ = {n, value};
+                lowest = std::min(lowest, value);
+                return n == target;
+            };
+            // Directions 7 down to 0.
+            const uint32_t c = entry.Cell;
+            if (offer(c + o.W, 2) || offer(c + o.SW, 3) || offer(c + o.S, 2) || offer(c + o.SE, 3) ||
+                offer(c + o.E, 2) || offer(c + o.NE, 3) || offer(c + o.N, 2) || offer(c + o.NW, 3)) {
+                done = true;
                 break;
+            }
         }
+        count = static_cast<size_t>(out - next->data());
         threshold = lowest;
-        current.swap(next);
-        next.clear();
+        std::swap(current, next);
     }
-    current.clear();
 }
 
 // The whole reachable grid in a ring of cost buckets: the shortest distances, in no particular order.
 // The starts join the ring by cost as the wave reaches it; offers at the saturated distance join the
 // bucket being emptied.
-void TPF_Tracker::SpreadBuckets(uint32_t paddedWidth, uint16_t largestEffective) {
+void TPF_Tracker::SpreadBuckets(uint32_t paddedWidth, uint16_t largestEffective, size_t count) {
     const uint16_t* effective = Set->PaddedEffective.data();
     uint16_t* distance = Set->PaddedDistance.data();
-    std::vector<TPFWorkEntry>& starts = Set->ListA;
-    if (starts.empty())
+    if (count == 0)
         return;
-    std::sort(starts.begin(), starts.end(),
+    TPFWorkEntry* const starts = Set->ListA.data();
+    std::sort(starts, starts + count,
               [](const TPFWorkEntry& a, const TPFWorkEntry& b) { return a.Cost < b.Cost; });
 
     // Offers lie between the current distance and 3 times the largest effective cost above it, and never
@@ -343,17 +355,13 @@ void TPF_Tracker::SpreadBuckets(uint32_t paddedWidth, uint16_t largestEffective)
     if (ring.size() < ringSize)
         ring.resize(ringSize);
 
-    const int32_t w = static_cast<int32_t>(paddedWidth);
-    const uint32_t oNW = static_cast<uint32_t>(-w - 1), oN = static_cast<uint32_t>(-w),
-                   oNE = static_cast<uint32_t>(-w + 1), oE = 1u, oSE = static_cast<uint32_t>(w + 1),
-                   oS = static_cast<uint32_t>(w), oSW = static_cast<uint32_t>(w - 1),
-                   oW = static_cast<uint32_t>(-1);
+    const Offsets o(paddedWidth);
 
     size_t nextStart = 0;
     size_t pending = 0;
     uint32_t current = static_cast<uint32_t>(starts[0].Cost);
     while (true) {
-        while (nextStart < starts.size() && static_cast<uint32_t>(starts[nextStart].Cost) == current) {
+        while (nextStart < count && static_cast<uint32_t>(starts[nextStart].Cost) == current) {
             ring[current & mask].push_back(starts[nextStart].Cell);
             ++nextStart;
             ++pending;
@@ -374,19 +382,19 @@ void TPF_Tracker::SpreadBuckets(uint32_t paddedWidth, uint16_t largestEffective)
                     ++pending;
                 }
             };
-            offer(cell + oNW, 3);
-            offer(cell + oN, 2);
-            offer(cell + oNE, 3);
-            offer(cell + oE, 2);
-            offer(cell + oSE, 3);
-            offer(cell + oS, 2);
-            offer(cell + oSW, 3);
-            offer(cell + oW, 2);
+            offer(cell + o.NW, 3);
+            offer(cell + o.N, 2);
+            offer(cell + o.NE, 3);
+            offer(cell + o.E, 2);
+            offer(cell + o.SE, 3);
+            offer(cell + o.S, 2);
+            offer(cell + o.SW, 3);
+            offer(cell + o.W, 2);
         }
         pending -= bucket.size();
         bucket.clear();
         if (pending == 0) {
-            if (nextStart == starts.size())
+            if (nextStart == count)
                 break;
             current = static_cast<uint32_t>(starts[nextStart].Cost);
         } else {

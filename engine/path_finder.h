@@ -13,6 +13,7 @@
 // points it returns. Main thread only: trackers over one map set share its work grids.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -154,8 +155,8 @@ struct TPF_Tracker {
     void Done();
 
 private:
-    void SpreadOrdered(uint32_t target, uint32_t paddedWidth);
-    void SpreadBuckets(uint32_t paddedWidth, uint16_t largestEffective);
+    void SpreadOrdered(uint32_t target, uint32_t paddedWidth, size_t count);
+    void SpreadBuckets(uint32_t paddedWidth, uint16_t largestEffective, size_t count);
     uint16_t Effective(int32_t x, int32_t y) const;
     bool SegmentMatches(const TPFPathPoint& from, const TPFPathPoint& to, uint16_t cost) const;
     void WriteWalk(int32_t index, const TPFPathPoint& from, const TPFPathPoint& to);
