@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 T3D_SceneMesh::T3D_SceneMesh(T3D_Render* render, std::string_view name, T3D_Scene* scene)
     : T3D_BaseMesh(render, name, false), Scene(scene), AttachOffset(MatIdentity()),
@@ -20,35 +19,61 @@ T3D_Mesh* T3D_SceneMesh::GetMesh() const {
     return mesh && mesh == MeshObject ? mesh : nullptr;
 }
 
-void T3D_SceneMesh::CollectConstants() {
-    // The products depend on the constants' names and kinds, their bindings and the matrices bound.
-    thread_local std::vector<uint32_t> inputs;
-    inputs.clear();
-    auto put = [](uint32_t v) { inputs.push_back(v); };
-    auto putHash = [&](const std::string& text) {
-        const size_t h = std::hash<std::string>{}(text);
-        put(static_cast<uint32_t>(h));
-        put(static_cast<uint32_t>(static_cast<uint64_t>(h) >> 32));
+namespace {
+
+// Hands put every word that the products of a constant set depend on: the constants' names and kinds,
+// their bindings and the contents of the matrices bound. Names go whole (length, then the bytes four
+// to a word), so equal words mean equal inputs.
+template <typename Put> void VisitConstantInputs(const T3D_ShaderConstant& set, Put&& put) {
+    auto putText = [&](const std::string& text) {
+        put(static_cast<uint32_t>(text.size()));
+        for (size_t at = 0; at < text.size(); at += 4) {
+            uint32_t word = 0;
+            std::memcpy(&word, text.data() + at, std::min<size_t>(4, text.size() - at));
+            put(word);
+        }
     };
-    put(static_cast<uint32_t>(Constants.Constants.size()));
-    for (const T3D_Constant& c : Constants.Constants) {
-        putHash(c.Name);
+    put(static_cast<uint32_t>(set.Constants.size()));
+    for (const T3D_Constant& c : set.Constants) {
+        putText(c.Name);
         put(c.IsMatrix);
         put(static_cast<uint32_t>(c.Bindings.size()));
         for (const T3D_ConstantBinding& binding : c.Bindings) {
-            putHash(binding.SourceName);
+            putText(binding.SourceName);
             put(binding.Matrix ? 1 : 0);
             if (binding.Matrix) {
-                const size_t at = inputs.size();
-                inputs.resize(at + 16);
-                std::memcpy(&inputs[at], &binding.Matrix->m[0][0], sizeof(TMatrix4));
+                uint32_t words[16];
+                std::memcpy(words, &binding.Matrix->m[0][0], sizeof words);
+                for (uint32_t word : words)
+                    put(word);
             }
         }
     }
-    if (inputs == CollectedInputs)
+}
+
+} // namespace
+
+void T3D_SceneMesh::CollectConstants() {
+    // The inputs are compared word by word with what the last collection read; from the first
+    // difference on they replace it, so an unchanged set costs no writes and no allocation.
+    size_t at = 0;
+    bool same = true;
+    VisitConstantInputs(Constants, [&](uint32_t word) {
+        if (same) {
+            if (at < CollectedInputs.size() && CollectedInputs[at] == word) {
+                ++at;
+                return;
+            }
+            same = false;
+            CollectedInputs.resize(at);
+        }
+        CollectedInputs.push_back(word);
+    });
+    if (same && at == CollectedInputs.size())
         return;
+    if (same)
+        CollectedInputs.resize(at);
     Constants.Collect();
-    CollectedInputs = inputs;
 }
 
 void T3D_SceneMesh::SetTexture(std::string_view fileName, int32_t stage, uint8_t clamp) {
