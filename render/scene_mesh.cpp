@@ -21,58 +21,61 @@ T3D_Mesh* T3D_SceneMesh::GetMesh() const {
 
 namespace {
 
-// Hands put every word that the products of a constant set depend on: the constants' names and kinds,
-// their bindings and the contents of the matrices bound. Names go whole (length, then the bytes four
-// to a word), so equal words mean equal inputs.
-template <typename Put> void VisitConstantInputs(const T3D_ShaderConstant& set, Put&& put) {
-    auto putText = [&](const std::string& text) {
-        put(static_cast<uint32_t>(text.size()));
-        for (size_t at = 0; at < text.size(); at += 4) {
-            uint32_t word = 0;
-            std::memcpy(&word, text.data() + at, std::min<size_t>(4, text.size() - at));
-            put(word);
-        }
-    };
-    put(static_cast<uint32_t>(set.Constants.size()));
-    for (const T3D_Constant& c : set.Constants) {
-        putText(c.Name);
-        put(c.IsMatrix);
-        put(static_cast<uint32_t>(c.Bindings.size()));
-        for (const T3D_ConstantBinding& binding : c.Bindings) {
-            putText(binding.SourceName);
-            put(binding.Matrix ? 1 : 0);
-            if (binding.Matrix) {
-                uint32_t words[16];
-                std::memcpy(words, &binding.Matrix->m[0][0], sizeof words);
-                for (uint32_t word : words)
-                    put(word);
-            }
-        }
-    }
+// Bit for bit, as the products read them (a NaN equals itself, -0 differs from 0).
+bool SameBits(const TMatrix4& a, const TMatrix4& b) {
+    uint64_t x[8], y[8];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    uint64_t difference = 0;
+    for (int i = 0; i < 8; ++i)
+        difference |= x[i] ^ y[i];
+    return difference == 0;
 }
 
 } // namespace
 
 void T3D_SceneMesh::CollectConstants() {
-    // The inputs are compared word by word with what the last collection read; from the first
-    // difference on they replace it, so an unchanged set costs no writes and no allocation.
-    size_t at = 0;
-    bool same = true;
-    VisitConstantInputs(Constants, [&](uint32_t word) {
-        if (same) {
-            if (at < CollectedInputs.size() && CollectedInputs[at] == word) {
-                ++at;
-                return;
+    // The products depend on the constants' names and kinds, their bindings and the matrices bound;
+    // when none of these changed since the last collection, the values stand.
+    auto unchanged = [&] {
+        if (!Collected || Constants.Constants.size() != CollectedInputs.size())
+            return false;
+        for (size_t i = 0; i < CollectedInputs.size(); ++i) {
+            const T3D_Constant& c = Constants.Constants[i];
+            const CollectedConstant& last = CollectedInputs[i];
+            if (c.IsMatrix != last.IsMatrix || c.Bindings.size() != last.Bindings.size() ||
+                c.Name != last.Name)
+                return false;
+            for (size_t j = 0; j < last.Bindings.size(); ++j) {
+                const T3D_ConstantBinding& b = c.Bindings[j];
+                const CollectedBinding& lastBinding = last.Bindings[j];
+                if ((b.Matrix != nullptr) != (lastBinding.HasMatrix != 0) ||
+                    b.SourceName != lastBinding.SourceName ||
+                    (b.Matrix && !SameBits(*b.Matrix, lastBinding.Matrix)))
+                    return false;
             }
-            same = false;
-            CollectedInputs.resize(at);
         }
-        CollectedInputs.push_back(word);
-    });
-    if (same && at == CollectedInputs.size())
+        return true;
+    };
+    if (unchanged())
         return;
-    if (same)
-        CollectedInputs.resize(at);
+    // Kept before collecting, as read (a bound matrix may be a constant's own value).
+    CollectedInputs.resize(Constants.Constants.size());
+    for (size_t i = 0; i < CollectedInputs.size(); ++i) {
+        const T3D_Constant& c = Constants.Constants[i];
+        CollectedConstant& last = CollectedInputs[i];
+        last.Name = c.Name;
+        last.IsMatrix = c.IsMatrix;
+        last.Bindings.resize(c.Bindings.size());
+        for (size_t j = 0; j < c.Bindings.size(); ++j) {
+            const T3D_ConstantBinding& b = c.Bindings[j];
+            CollectedBinding& lastBinding = last.Bindings[j];
+            lastBinding.SourceName = b.SourceName;
+            lastBinding.HasMatrix = b.Matrix ? 1 : 0;
+            lastBinding.Matrix = b.Matrix ? *b.Matrix : TMatrix4{};
+        }
+    }
+    Collected = true;
     Constants.Collect();
 }
 
