@@ -1,16 +1,14 @@
 // The sample window description of the data set, loaded with the drawn interface art and drawn on the
 // OpenGL device through the game's sprite shaders.
 #include "engine/game_clock.h"
-#include "engine/main_window.h"
-#include "engine/system.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
-#include "render/d3d_check.h"
 #include "render/particle.h"
 #include "render/render_device.h"
 #include "render/shaders.h"
 #include "render/sprite.h"
 #include "render/textures.h"
+#include "tests/support/gl_window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +18,6 @@ namespace {
 
 T3D_Render* drawRender = nullptr;
 int drawCount = 0;
-
-win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                          win32::LPARAM lParam) {
-    return win32::DefWindowProc(window, message, wParam, lParam);
-}
 
 // Draws a sprite at once, the way the interface pass draws a command of the 2D list.
 void DrawNow(T3D_Render* render, int32_t, int32_t index, float x, float y, int32_t alpha) {
@@ -57,18 +50,14 @@ void DrawNow(T3D_Render* render, int32_t, int32_t index, float x, float y, int32
     ++drawCount;
 }
 
-class GlDescription : public testing::Test {
+class GlDescription : public GlRenderTest {
 protected:
+    GlDescription() : GlRenderTest(400, 300) {}
     void SetUp() override {
-        ResetSystemModule();
-        ResetD3DCheck();
-        ResetRenderDeviceModule();
-        ResetMainWindowModule();
         ResetGuiModule();
-        CreateMainWindow(400, 300, WindowProc, false, "GlDescription");
-        ASSERT_NE(MainWindow, nullptr);
-        Render = T3D_Render::Create();
-        Render->InitDevice(MainWindow, 400, 300, false, 0, 0, D3DFMT_D24S8);
+        GlRenderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         InstallRendererGuiDrawing();
         SetGuiDrawingProcs(GuiSpriteInfo, DrawNow, GuiTextSize);
         drawRender = Render;
@@ -77,14 +66,9 @@ protected:
     void TearDown() override {
         Window.reset();
         ResetGuiModule();
-        if (Render)
-            Render->Destroy();
-        ResetMainWindowModule();
-        ResetD3DCheck();
-        ResetSystemModule();
+        GlRenderTest::TearDown();
     }
 
-    T3D_Render* Render = nullptr;
     std::unique_ptr<TGUI_GraphicWindow> Window;
 };
 

@@ -1,13 +1,11 @@
 // A printed word drawn on the OpenGL device through the game's own sprite shaders.
-#include "engine/main_window.h"
-#include "engine/system.h"
-#include "render/d3d_check.h"
 #include "render/font.h"
 #include "render/render_device.h"
 #include "render/shaders.h"
 #include "render/sprite.h"
 #include "render/textures.h"
 #include "tests/support/font_fixtures.h"
+#include "tests/support/gl_window_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,36 +17,13 @@ using namespace d3d9;
 
 namespace {
 
-win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                          win32::LPARAM lParam) {
-    return win32::DefWindowProc(window, message, wParam, lParam);
-}
-
 std::string ShaderFile(const char* name) {
     return (std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data/Interface/Shaders" / name)
         .string();
 }
 
-class GlSpriteTest : public testing::Test {
+class GlSpriteTest : public GlRenderTest {
 protected:
-    void SetUp() override {
-        ResetSystemModule();
-        ResetD3DCheck();
-        ResetRenderDeviceModule();
-        ResetMainWindowModule();
-        CreateMainWindow(64, 48, WindowProc, false, "GlSpriteTest");
-        ASSERT_NE(MainWindow, nullptr);
-        Render = T3D_Render::Create();
-        Render->InitDevice(MainWindow, 64, 48, false, 0, 0, D3DFMT_D24S8);
-    }
-    void TearDown() override {
-        if (Render)
-            Render->Destroy();
-        ResetMainWindowModule();
-        ResetD3DCheck();
-        ResetSystemModule();
-    }
-
     // Draws one draw command of the sprite the way the interface pass does.
     void DrawSprite(T3D_Sprite& sprite, float x, float y) {
         IDirect3DDevice9* device = Render->Device;
@@ -72,7 +47,6 @@ protected:
                   D3D_OK);
     }
 
-    T3D_Render* Render = nullptr;
     TempDir Dir;
 };
 
