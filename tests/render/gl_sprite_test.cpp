@@ -24,29 +24,6 @@ std::string ShaderFile(const char* name) {
 
 class GlSpriteTest : public GlRenderTest {
 protected:
-    // Draws one draw command of the sprite the way the interface pass does.
-    void DrawSprite(T3D_Sprite& sprite, float x, float y) {
-        IDirect3DDevice9* device = Render->Device;
-        Render->ApplyRenderState(sprite.States);
-        device->SetRenderState(D3DRS_ZENABLE, 0);
-        device->SetVertexDeclaration(Render->VertexDeclarations[MESH_SPRITE]);
-        device->SetVertexShader(Render->Shaders.Get(sprite.ShaderFor("GUI", SHADER_VERTEX))->VertexShader);
-        device->SetPixelShader(Render->Shaders.Get(sprite.ShaderFor("GUI", SHADER_PIXEL))->PixelShader);
-        for (const T3D_TextureSlot& slot : sprite.Textures) {
-            const auto stage = static_cast<DWORD>(slot.Stage);
-            device->SetTexture(stage, Render->Textures.Get(slot.Texture)->Texture);
-            const DWORD address = slot.Clamp ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
-            device->SetSamplerState(stage, D3DSAMP_ADDRESSU, address);
-            device->SetSamplerState(stage, D3DSAMP_ADDRESSV, address);
-        }
-        sprite.PrepareDrawVertices(x, y, -1);
-        ASSERT_EQ(device->DrawIndexedPrimitiveUP(
-                      D3DPT_TRIANGLELIST, 0, static_cast<UINT>(sprite.DrawVertices.size()),
-                      static_cast<UINT>(sprite.Indices.size() / 3), sprite.Indices.data(), D3DFMT_INDEX16,
-                      sprite.DrawVertices.data(), sizeof(T3D_SpriteVertex)),
-                  D3D_OK);
-    }
-
     TempDir Dir;
 };
 
@@ -78,7 +55,7 @@ TEST_F(GlSpriteTest, PrintedWordShowsItsInkWhereItsGlyphsLie) {
     Render->Device->SetDepthStencilSurface(nullptr);
     ASSERT_EQ(Render->Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
     ASSERT_EQ(Render->Device->BeginScene(), D3D_OK);
-    DrawSprite(sprite, 10, 20);
+    DrawSpriteNow(*Render, sprite, 10, 20, -1);
     ASSERT_EQ(Render->Device->EndScene(), D3D_OK);
     Render->Texture_CopyTarget(target, copy);
 

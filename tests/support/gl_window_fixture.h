@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class T3D_Render;
+class T3D_Sprite;
 
 class GlWindowTest : public testing::Test {
 protected:
@@ -28,3 +29,7 @@ protected:
 
     T3D_Render* Render = nullptr;
 };
+
+// Draws one draw command of the sprite at once, the way the interface pass draws it: its states, no
+// depth test, its "GUI" shaders and its textures with their address modes.
+void DrawSpriteNow(T3D_Render& render, T3D_Sprite& sprite, float x, float y, int32_t alpha);
