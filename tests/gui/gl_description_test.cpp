@@ -81,26 +81,13 @@ TEST_F(GlDescription, TheSampleWindowLoadsArrangesAndDraws) {
     EXPECT_GT(title->Width, 0);
     EXPECT_EQ(Window->GetValue("panel.x"), 72);
 
-    const int32_t target =
-        Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, 400, 300, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-    const int32_t copy =
-        Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 400, 300, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-    ASSERT_EQ(Render->Device->SetRenderTarget(0, Render->Textures.Get(target)->Surface), D3D_OK);
-    Render->Device->SetDepthStencilSurface(nullptr);
-    ASSERT_EQ(Render->Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(Render->Device->BeginScene(), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(BeginTargetDraw(0xFF0000FFu));
     Window->Draw();
-    ASSERT_EQ(Render->Device->EndScene(), D3D_OK);
-    Render->Texture_CopyTarget(target, copy);
-    ASSERT_EQ(Render->Device->SetRenderTarget(0, Render->BackBuffer), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(EndTargetDraw());
     // Panel, caption, check box, the scroll bar's two arrows and thumb, and the button.
     EXPECT_EQ(drawCount, 7);
 
-    auto pixel = [&](int32_t x, int32_t y) {
-        uint8_t bytes[4] = {};
-        Render->Texture_ReadPixel(copy, x, y, bytes);
-        return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16;
-    };
+    auto pixel = [&](int32_t x, int32_t y) { return ReadRgb(*Render, Copy, x, y); };
     // Outside the panel the cleared blue stays; the panel and the button cover it with warm colours.
     EXPECT_EQ(pixel(10, 10), 0x0000FFu);
     for (const auto& [x, y] : {std::pair{200, 150}, std::pair{200, 238}}) {
@@ -125,20 +112,11 @@ TEST_F(GlDescription, TheSampleSparksRiseAndDraw) {
     for (int32_t time = 0; time < 600; time += 20)
         EXPECT_TRUE(Particles_Process(effect, 0, time, 200, 250, 1, false));
 
-    const int32_t target =
-        Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, 400, 300, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-    const int32_t copy =
-        Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 400, 300, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-    ASSERT_EQ(Render->Device->SetRenderTarget(0, Render->Textures.Get(target)->Surface), D3D_OK);
-    Render->Device->SetDepthStencilSurface(nullptr);
-    ASSERT_EQ(Render->Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(Render->Device->BeginScene(), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(BeginTargetDraw(0xFF000000u));
     drawCount = 0;
     SetParticleDrawProc(DrawNow);
     Particles_Process(effect, 0, 600, 200, 250, 1, false);
-    ASSERT_EQ(Render->Device->EndScene(), D3D_OK);
-    Render->Texture_CopyTarget(target, copy);
-    ASSERT_EQ(Render->Device->SetRenderTarget(0, Render->BackBuffer), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(EndTargetDraw());
     EXPECT_EQ(drawCount, 1);
     // The sparks light pixels above the emitter and none below its spread.
     int above = 0;
@@ -146,7 +124,7 @@ TEST_F(GlDescription, TheSampleSparksRiseAndDraw) {
     for (int32_t y = 0; y < 300; y += 2)
         for (int32_t x = 100; x < 300; x += 2) {
             uint8_t bytes[4] = {};
-            Render->Texture_ReadPixel(copy, x, y, bytes);
+            Render->Texture_ReadPixel(Copy, x, y, bytes);
             const bool lit = bytes[0] + bytes[1] + bytes[2] > 30;
             above += lit && y < 240 ? 1 : 0;
             below += lit && y >= 280 ? 1 : 0;

@@ -62,9 +62,7 @@ protected:
         std::vector<uint32_t> pixels;
         for (int32_t y = 0; y < 64; ++y) {
             for (int32_t x = 0; x < 64; ++x) {
-                uint8_t bytes[4] = {};
-                MainRender->Texture_ReadPixel(copy, x, y, bytes);
-                pixels.push_back(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16);
+                pixels.push_back(ReadRgb(*MainRender, copy, x, y));
             }
         }
         return pixels;

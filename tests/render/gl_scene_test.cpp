@@ -106,11 +106,7 @@ TEST_F(GlSceneTest, SkinnedMeshInATargetShownByThe2DPass) {
     const int32_t copy =
         Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 64, 64, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
     Render->Texture_CopyTarget(gui.Target, copy);
-    auto pixel = [&](int32_t x, int32_t y) {
-        uint8_t bytes[4] = {};
-        Render->Texture_ReadPixel(copy, x, y, bytes);
-        return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16;
-    };
+    auto pixel = [&](int32_t x, int32_t y) { return ReadRgb(*Render, copy, x, y); };
     // The triangle's centre moved from target pixel (16, 16) to (24, 16); the sprite lies at (16, 8).
     EXPECT_EQ(pixel(16 + 24, 8 + 16), 0xFF0000u);
     EXPECT_EQ(pixel(16 + 16, 8 + 16), 0x000000u);

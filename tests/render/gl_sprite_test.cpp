@@ -47,25 +47,13 @@ TEST_F(GlSpriteTest, PrintedWordShowsItsInkWhereItsGlyphsLie) {
     font.Print(u"WIW", spriteIndex, 2, 0xFF40FF80u);
     ASSERT_EQ(sprite.QuadCount(), 3);
 
-    const int32_t target =
-        Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, 64, 48, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-    const int32_t copy =
-        Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 64, 48, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-    ASSERT_EQ(Render->Device->SetRenderTarget(0, Render->Textures.Get(target)->Surface), D3D_OK);
-    Render->Device->SetDepthStencilSurface(nullptr);
-    ASSERT_EQ(Render->Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(Render->Device->BeginScene(), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(BeginTargetDraw(0xFF000000u));
     DrawSpriteNow(*Render, sprite, 10, 20, -1);
-    ASSERT_EQ(Render->Device->EndScene(), D3D_OK);
-    Render->Texture_CopyTarget(target, copy);
+    ASSERT_NO_FATAL_FAILURE(EndTargetDraw());
 
     // W covers x 10..16, I 19..21, W 24..30 (spacing 2), rows 20..25; the gaps and the rows around stay
     // black. Ink is the glyph's texel tinted by the colour: blue EE x 0x80, green DD x 0xFF, red ~0.
-    auto pixel = [&](int32_t x, int32_t y) {
-        uint8_t bytes[4] = {};
-        Render->Texture_ReadPixel(copy, x, y, bytes);
-        return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16;
-    };
+    auto pixel = [&](int32_t x, int32_t y) { return ReadRgb(*Render, Copy, x, y); };
     auto inked = [&](int32_t x, int32_t y) { return pixel(x, y) != 0; };
     for (int32_t y : {19, 20, 25, 26}) {
         const bool row = y >= 20 && y <= 25;

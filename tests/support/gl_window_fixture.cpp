@@ -49,6 +49,28 @@ void GlRenderTest::TearDown() {
     GlWindowTest::TearDown();
 }
 
+void GlRenderTest::BeginTargetDraw(uint32_t clearColor) {
+    Target =
+        Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, Width, Height, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    Copy = Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, Width, Height, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    ASSERT_EQ(Render->Device->SetRenderTarget(0, Render->Textures.Get(Target)->Surface), D3D_OK);
+    Render->Device->SetDepthStencilSurface(nullptr);
+    ASSERT_EQ(Render->Device->Clear(0, nullptr, D3DCLEAR_TARGET, clearColor, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(Render->Device->BeginScene(), D3D_OK);
+}
+
+void GlRenderTest::EndTargetDraw() {
+    ASSERT_EQ(Render->Device->EndScene(), D3D_OK);
+    Render->Texture_CopyTarget(Target, Copy);
+    ASSERT_EQ(Render->Device->SetRenderTarget(0, Render->BackBuffer), D3D_OK);
+}
+
+uint32_t ReadRgb(T3D_Render& render, int32_t texture, int32_t x, int32_t y) {
+    uint8_t bytes[4] = {};
+    render.Texture_ReadPixel(texture, x, y, bytes);
+    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16;
+}
+
 void DrawSpriteNow(T3D_Render& render, T3D_Sprite& sprite, float x, float y, int32_t alpha) {
     IDirect3DDevice9* device = render.Device;
     render.ApplyRenderState(sprite.States);

@@ -27,8 +27,20 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Starts a scene drawn into a fresh render target of the window's size, cleared to the colour, with
+    // no depth buffer. Call through ASSERT_NO_FATAL_FAILURE.
+    void BeginTargetDraw(uint32_t clearColor);
+    // Ends the scene, copies the target into the readable texture Copy and makes the back buffer the
+    // render target again. Call through ASSERT_NO_FATAL_FAILURE.
+    void EndTargetDraw();
+
     T3D_Render* Render = nullptr;
+    int32_t Target = -1;
+    int32_t Copy = -1;
 };
+
+// The colour of a pixel of a readable texture as 0xRRGGBB.
+uint32_t ReadRgb(T3D_Render& render, int32_t texture, int32_t x, int32_t y);
 
 // Draws one draw command of the sprite at once, the way the interface pass draws it: its states, no
 // depth test, its "GUI" shaders and its textures with their address modes.
