@@ -40,13 +40,7 @@ TGUI_Edit::~TGUI_Edit() {
 }
 
 void TGUI_Edit::SetBlending(uint8_t mode) {
-    if (mode == Blending)
-        return;
-    Blending = mode;
-    int32_t source = 0;
-    int32_t dest = 0;
-    if (LabelBlendFactors(mode, source, dest))
-        GuiSpriteSetBlend(Render, TextSprite, source, dest);
+    SetTextSpriteBlending(Render, TextSprite, Blending, mode);
 }
 
 bool TGUI_Edit::IsFocused() const {

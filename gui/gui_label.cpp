@@ -22,6 +22,16 @@ bool LabelBlendFactors(uint8_t mode, int32_t& source, int32_t& dest) {
     }
 }
 
+void SetTextSpriteBlending(T3D_Render* render, int32_t sprite, uint8_t& blending, uint8_t mode) {
+    if (mode == blending)
+        return;
+    blending = mode;
+    int32_t source = 0;
+    int32_t dest = 0;
+    if (LabelBlendFactors(mode, source, dest))
+        GuiSpriteSetBlend(render, sprite, source, dest);
+}
+
 TGUI_Label::TGUI_Label(T3D_Render* render) : TGUI_Object(render) {
     TextSprite = GuiSpriteAdd(render);
     SetBlending(1);
@@ -79,13 +89,7 @@ void TGUI_Label::SetColor(uint32_t color) {
 }
 
 void TGUI_Label::SetBlending(uint8_t mode) {
-    if (mode == Blending)
-        return;
-    Blending = mode;
-    int32_t source = 0;
-    int32_t dest = 0;
-    if (LabelBlendFactors(mode, source, dest))
-        GuiSpriteSetBlend(Render, TextSprite, source, dest);
+    SetTextSpriteBlending(Render, TextSprite, Blending, mode);
 }
 
 void TGUI_Label::SetSize(int32_t size) {

@@ -45,3 +45,6 @@ private:
 
 // The blend factors of a text sprite for a label blending mode; false for modes without factors.
 bool LabelBlendFactors(uint8_t mode, int32_t& source, int32_t& dest);
+// Changes the blending mode of a text sprite: blending takes the mode and the sprite the mode's blend
+// factors; nothing changes when the mode is the current one.
+void SetTextSpriteBlending(T3D_Render* render, int32_t sprite, uint8_t& blending, uint8_t mode);

@@ -51,6 +51,17 @@ uint16_t TreeCrownCoordinate(float value) {
     return static_cast<uint16_t>(v < 0 ? 0 : (v >= 65535 ? 65534 : v));
 }
 
+// The normal-mapped layout after the position: normal, tangent and binormal at 12, 16 and 20, the first
+// texture pair at 24 and the colour at 28.
+void PutNormalMapped(uint8_t* out, const T3D_InputVertex& v) {
+    PutNormal(out + 12, v.Normal);
+    PutNormal(out + 16, v.Tangent);
+    PutNormal(out + 20, v.Binormal);
+    PutScaledShort(out + 24, v.TexCoord0.x, 4096);
+    PutScaledShort(out + 26, v.TexCoord0.y, 4096);
+    PutU32(out + 28, v.Color);
+}
+
 } // namespace
 
 int32_t MeshFormatStride(int32_t format) {
@@ -83,12 +94,7 @@ void ConvertInputVertex(int32_t format, const T3D_InputVertex& v, uint8_t* out) 
         PutU32(out + 20, v.Color);
         break;
     case MESH_NORMALMAPPED:
-        PutNormal(out + 12, v.Normal);
-        PutNormal(out + 16, v.Tangent);
-        PutNormal(out + 20, v.Binormal);
-        PutScaledShort(out + 24, v.TexCoord0.x, 4096);
-        PutScaledShort(out + 26, v.TexCoord0.y, 4096);
-        PutU32(out + 28, v.Color);
+        PutNormalMapped(out, v);
         break;
     case MESH_LANDSKAPE: {
         PutNormal(out + 12, v.Normal, alpha);
@@ -104,13 +110,8 @@ void ConvertInputVertex(int32_t format, const T3D_InputVertex& v, uint8_t* out) 
         break;
     }
     case MESH_SKINNED:
-        // The declaration's order: colour at 28, blend indices at 32, blend weights at 36.
-        PutNormal(out + 12, v.Normal);
-        PutNormal(out + 16, v.Tangent);
-        PutNormal(out + 20, v.Binormal);
-        PutScaledShort(out + 24, v.TexCoord0.x, 4096);
-        PutScaledShort(out + 26, v.TexCoord0.y, 4096);
-        PutU32(out + 28, v.Color);
+        // The declaration's order: the normal-mapped layout, blend indices at 32, blend weights at 36.
+        PutNormalMapped(out, v);
         std::memcpy(out + 32, v.BoneIndices, 4);
         for (int i = 0; i < 4; ++i)
             out[36 + i] = ScaledByte(v.BoneWeights[i], 255.0L, 255);

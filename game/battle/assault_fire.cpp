@@ -25,6 +25,16 @@ int64_t ColumnReduction(const TPersonage& u, const int64_t (&byColumn)[4]) {
     return column >= 0 && column <= 3 ? byColumn[column] : 0;
 }
 
+// The share of a strength that falls on the unit in the slot of the side: the strength less the unit's
+// protection and its column's reduction, at least the minimum damage.
+int64_t FireShare(const TBattleState& state, int32_t side, int32_t slot, int64_t strength,
+                  const int64_t (&byColumn)[4], int64_t minDamage) {
+    const TPersonage& u = state.Unit(side, slot);
+    const int64_t d = RoundToInt64(static_cast<long double>(strength) -
+                                   GetUnitParam(state, side, slot, prProtect) - ColumnReduction(u, byColumn));
+    return d < minDamage ? minDamage : d;
+}
+
 // Takes a share of d from the unit; the unit keeps at least the floor. A share of 0 changes nothing.
 void TakeShare(TPersonage& u, int64_t d, int64_t floor) {
     if (d > 0) {
@@ -71,11 +81,7 @@ void ApplyAssaultFire(TBattleState& state, int32_t attacker) {
     for (int32_t k = 1; k <= a.AliveCount; ++k) {
         int32_t slot = a.LivingSlot(k);
         TPersonage& u = a.Unit(slot);
-        int64_t d =
-            RoundToInt64(static_cast<long double>(y) - GetUnitParam(state, attacker, slot, prProtect) -
-                         ColumnReduction(u, AttackerColumns));
-        if (d < minDamage)
-            d = minDamage;
+        int64_t d = FireShare(state, attacker, slot, y, AttackerColumns, minDamage);
         if (UntouchedByFire(u))
             d = 0;
         if (d > 0 && u.CurHits <= d) {
@@ -96,11 +102,7 @@ void ApplyAssaultFire(TBattleState& state, int32_t attacker) {
     for (int32_t k = 1; k <= o.AliveCount; ++k) {
         int32_t slot = o.LivingSlot(k);
         TPersonage& u = o.Unit(slot);
-        int64_t d =
-            RoundToInt64(static_cast<long double>(z) - GetUnitParam(state, defender, slot, prProtect) -
-                         ColumnReduction(u, DefenderColumns));
-        if (d < minDamage)
-            d = minDamage;
+        int64_t d = FireShare(state, defender, slot, z, DefenderColumns, minDamage);
         if (UntouchedByFire(u) || (u.MainAction != 13 && d == minDamage))
             d = 0;
         TakeShare(u, d, floor);

@@ -93,6 +93,16 @@ void ReadBonusSection(TLocalizedIni& file, int32_t section, content_loading::Ski
         MakeBonusIcons(*graphics, entry);
 }
 
+// Empties the bonus groups, their counts, the values, the index and the presence flags.
+void ClearBonusTables() {
+    for (TBonusGroup& group : Bonuses)
+        group.Fill(TBonusTTX{});
+    BonusGroupCounts.Fill(0);
+    BonusValues.Fill(0);
+    BonusIndex.Fill(TBonusPlace{});
+    BonusPresenceFlags.fill(0);
+}
+
 } // namespace
 
 uint8_t BonusTypeFromName(std::string_view text) {
@@ -100,12 +110,7 @@ uint8_t BonusTypeFromName(std::string_view text) {
 }
 
 void ResetBonusSpellTables() {
-    for (TBonusGroup& group : Bonuses)
-        group.Fill(TBonusTTX{});
-    BonusGroupCounts.Fill(0);
-    BonusValues.Fill(0);
-    BonusIndex.Fill(TBonusPlace{});
-    BonusPresenceFlags.fill(0);
+    ClearBonusTables();
     Spells.Fill(TSpell{});
     SpellCount = 0;
     SpellsBySchool.Fill(TSchoolSpells{});
@@ -119,12 +124,7 @@ void ResetBonusSpellTables() {
 }
 
 void LoadBonuses(bool withIcons) {
-    for (TBonusGroup& group : Bonuses)
-        group.Fill(TBonusTTX{});
-    BonusGroupCounts.Fill(0);
-    BonusValues.Fill(0);
-    BonusIndex.Fill(TBonusPlace{});
-    BonusPresenceFlags.fill(0);
+    ClearBonusTables();
     std::unique_ptr<TLocalizedIni> file = OpenLocalizedIni("Bonuses.Ini");
     if (!file)
         return;

@@ -1,16 +1,14 @@
 // The sample window description of the data set, loaded with the drawn interface art and drawn on the
 // OpenGL device through the game's sprite shaders.
 #include "engine/game_clock.h"
-#include "engine/main_window.h"
-#include "engine/system.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
-#include "render/d3d_check.h"
 #include "render/particle.h"
 #include "render/render_device.h"
 #include "render/shaders.h"
 #include "render/sprite.h"
 #include "render/textures.h"
+#include "tests/support/gl_window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,54 +19,25 @@ namespace {
 T3D_Render* drawRender = nullptr;
 int drawCount = 0;
 
-win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                          win32::LPARAM lParam) {
-    return win32::DefWindowProc(window, message, wParam, lParam);
-}
-
 // Draws a sprite at once, the way the interface pass draws a command of the 2D list.
 void DrawNow(T3D_Render* render, int32_t, int32_t index, float x, float y, int32_t alpha) {
     T3D_Sprite* sprite = render->Sprite_Get(index);
     if (sprite == nullptr || sprite->QuadCount() == 0)
         return;
-    IDirect3DDevice9* device = render->Device;
-    render->ApplyRenderState(sprite->States);
-    device->SetRenderState(D3DRS_ZENABLE, 0);
-    device->SetVertexDeclaration(render->VertexDeclarations[MESH_SPRITE]);
-    const T3D_Shader* vs = render->Shaders.Get(sprite->ShaderFor("GUI", SHADER_VERTEX));
-    const T3D_Shader* ps = render->Shaders.Get(sprite->ShaderFor("GUI", SHADER_PIXEL));
-    ASSERT_NE(vs, nullptr);
-    ASSERT_NE(ps, nullptr);
-    device->SetVertexShader(vs->VertexShader);
-    device->SetPixelShader(ps->PixelShader);
-    for (const T3D_TextureSlot& slot : sprite->Textures) {
-        const auto stage = static_cast<DWORD>(slot.Stage);
-        device->SetTexture(stage, render->Textures.Get(slot.Texture)->Texture);
-        const DWORD address = slot.Clamp ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
-        device->SetSamplerState(stage, D3DSAMP_ADDRESSU, address);
-        device->SetSamplerState(stage, D3DSAMP_ADDRESSV, address);
-    }
-    sprite->PrepareDrawVertices(x, y, alpha);
-    ASSERT_EQ(
-        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(sprite->DrawVertices.size()),
-                                       static_cast<UINT>(sprite->Indices.size() / 3), sprite->Indices.data(),
-                                       D3DFMT_INDEX16, sprite->DrawVertices.data(), sizeof(T3D_SpriteVertex)),
-        D3D_OK);
+    DrawSpriteNow(*render, *sprite, x, y, alpha);
+    if (testing::Test::HasFatalFailure())
+        return;
     ++drawCount;
 }
 
-class GlDescription : public testing::Test {
+class GlDescription : public GlRenderTest {
 protected:
+    GlDescription() : GlRenderTest(400, 300) {}
     void SetUp() override {
-        ResetSystemModule();
-        ResetD3DCheck();
-        ResetRenderDeviceModule();
-        ResetMainWindowModule();
         ResetGuiModule();
-        CreateMainWindow(400, 300, WindowProc, false, "GlDescription");
-        ASSERT_NE(MainWindow, nullptr);
-        Render = T3D_Render::Create();
-        Render->InitDevice(MainWindow, 400, 300, false, 0, 0, D3DFMT_D24S8);
+        GlRenderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         InstallRendererGuiDrawing();
         SetGuiDrawingProcs(GuiSpriteInfo, DrawNow, GuiTextSize);
         drawRender = Render;
@@ -77,14 +46,9 @@ protected:
     void TearDown() override {
         Window.reset();
         ResetGuiModule();
-        if (Render)
-            Render->Destroy();
-        ResetMainWindowModule();
-        ResetD3DCheck();
-        ResetSystemModule();
+        GlRenderTest::TearDown();
     }
 
-    T3D_Render* Render = nullptr;
     std::unique_ptr<TGUI_GraphicWindow> Window;
 };
 
@@ -117,26 +81,13 @@ TEST_F(GlDescription, TheSampleWindowLoadsArrangesAndDraws) {
     EXPECT_GT(title->Width, 0);
     EXPECT_EQ(Window->GetValue("panel.x"), 72);
 
-    const int32_t target =
-        Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, 400, 300, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-    const int32_t copy =
-        Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 400, 300, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-    ASSERT_EQ(Render->Device->SetRenderTarget(0, Render->Textures.Get(target)->Surface), D3D_OK);
-    Render->Device->SetDepthStencilSurface(nullptr);
-    ASSERT_EQ(Render->Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(Render->Device->BeginScene(), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(BeginTargetDraw(0xFF0000FFu));
     Window->Draw();
-    ASSERT_EQ(Render->Device->EndScene(), D3D_OK);
-    Render->Texture_CopyTarget(target, copy);
-    ASSERT_EQ(Render->Device->SetRenderTarget(0, Render->BackBuffer), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(EndTargetDraw());
     // Panel, caption, check box, the scroll bar's two arrows and thumb, and the button.
     EXPECT_EQ(drawCount, 7);
 
-    auto pixel = [&](int32_t x, int32_t y) {
-        uint8_t bytes[4] = {};
-        Render->Texture_ReadPixel(copy, x, y, bytes);
-        return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16;
-    };
+    auto pixel = [&](int32_t x, int32_t y) { return ReadRgb(*Render, Copy, x, y); };
     // Outside the panel the cleared blue stays; the panel and the button cover it with warm colours.
     EXPECT_EQ(pixel(10, 10), 0x0000FFu);
     for (const auto& [x, y] : {std::pair{200, 150}, std::pair{200, 238}}) {
@@ -161,20 +112,11 @@ TEST_F(GlDescription, TheSampleSparksRiseAndDraw) {
     for (int32_t time = 0; time < 600; time += 20)
         EXPECT_TRUE(Particles_Process(effect, 0, time, 200, 250, 1, false));
 
-    const int32_t target =
-        Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, 400, 300, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-    const int32_t copy =
-        Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 400, 300, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-    ASSERT_EQ(Render->Device->SetRenderTarget(0, Render->Textures.Get(target)->Surface), D3D_OK);
-    Render->Device->SetDepthStencilSurface(nullptr);
-    ASSERT_EQ(Render->Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(Render->Device->BeginScene(), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(BeginTargetDraw(0xFF000000u));
     drawCount = 0;
     SetParticleDrawProc(DrawNow);
     Particles_Process(effect, 0, 600, 200, 250, 1, false);
-    ASSERT_EQ(Render->Device->EndScene(), D3D_OK);
-    Render->Texture_CopyTarget(target, copy);
-    ASSERT_EQ(Render->Device->SetRenderTarget(0, Render->BackBuffer), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(EndTargetDraw());
     EXPECT_EQ(drawCount, 1);
     // The sparks light pixels above the emitter and none below its spread.
     int above = 0;
@@ -182,7 +124,7 @@ TEST_F(GlDescription, TheSampleSparksRiseAndDraw) {
     for (int32_t y = 0; y < 300; y += 2)
         for (int32_t x = 100; x < 300; x += 2) {
             uint8_t bytes[4] = {};
-            Render->Texture_ReadPixel(copy, x, y, bytes);
+            Render->Texture_ReadPixel(Copy, x, y, bytes);
             const bool lit = bytes[0] + bytes[1] + bytes[2] > 30;
             above += lit && y < 240 ? 1 : 0;
             below += lit && y >= 280 ? 1 : 0;

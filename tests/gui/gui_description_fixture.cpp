@@ -17,11 +17,7 @@ void GuiDescriptionFixture::TearDown() {
 }
 
 std::string GuiDescriptionFixture::WriteImage(const std::string& relative, int32_t width, int32_t height) {
-    TgaFixture tga;
-    tga.Width = width;
-    tga.Height = height;
-    tga.Pixels.assign(static_cast<size_t>(width * height * 4), 0xFF);
-    return Dir.Write(relative, WriteTga(tga));
+    return Dir.Write(relative, WriteSolidTga(width, height, 0xFF));
 }
 
 std::string GuiDescriptionFixture::WriteFont(const std::string& relative) {

@@ -4,8 +4,6 @@
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
-#include "engine/system.h"
-#include "render/d3d_check.h"
 #include "render/font.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -13,6 +11,7 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 #include "render/textures.h"
+#include "tests/support/gl_window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +19,18 @@ using namespace d3d9;
 
 namespace {
 
-win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                          win32::LPARAM lParam) {
-    return win32::DefWindowProc(window, message, wParam, lParam);
-}
-
 constexpr uint32_t Background = 0x0000FFu;
 
-class GlRenderGlueTest : public testing::Test {
+class GlRenderGlueTest : public GlWindowTest {
 protected:
+    GlRenderGlueTest() : GlWindowTest(64, 64) {}
     void SetUp() override {
-        ResetSystemModule();
-        ResetD3DCheck();
-        ResetRenderDeviceModule();
-        ResetMainWindowModule();
         ResetRenderGlue();
         ResetRenderSettings();
         ResetSupportFolders();
-        CreateMainWindow(64, 64, WindowProc, false, "GlRenderGlueTest");
-        ASSERT_NE(MainWindow, nullptr);
+        GlWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         AntiAliasing = false;
         StartRender(MainWindow, 64, 64, false);
         InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface\\";
@@ -50,9 +42,7 @@ protected:
         ResetRenderGlue();
         ResetRenderSettings();
         ResetSupportFolders();
-        ResetMainWindowModule();
-        ResetD3DCheck();
-        ResetSystemModule();
+        GlWindowTest::TearDown();
     }
 
     // The interface scene: one pass into a target cleared to the background, drawing the 2D list.
@@ -72,9 +62,7 @@ protected:
         std::vector<uint32_t> pixels;
         for (int32_t y = 0; y < 64; ++y) {
             for (int32_t x = 0; x < 64; ++x) {
-                uint8_t bytes[4] = {};
-                MainRender->Texture_ReadPixel(copy, x, y, bytes);
-                pixels.push_back(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16);
+                pixels.push_back(ReadRgb(*MainRender, copy, x, y));
             }
         }
         return pixels;

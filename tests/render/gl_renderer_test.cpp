@@ -6,6 +6,7 @@
 #include "render/render_device.h"
 #include "render/shaders.h"
 #include "render/textures.h"
+#include "tests/support/gl_window_fixture.h"
 #include "tests/support/halt_catcher.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -16,32 +17,7 @@
 
 namespace {
 
-win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                          win32::LPARAM lParam) {
-    return win32::DefWindowProc(window, message, wParam, lParam);
-}
-
-class GlRendererTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ResetSystemModule();
-        ResetD3DCheck();
-        ResetRenderDeviceModule();
-        ResetMainWindowModule();
-        CreateMainWindow(64, 48, WindowProc, false, "GlRendererTest");
-        ASSERT_NE(MainWindow, nullptr);
-        Render = T3D_Render::Create();
-        Render->InitDevice(MainWindow, 64, 48, false, 0, 0, d3d9::D3DFMT_D24S8);
-    }
-    void TearDown() override {
-        if (Render)
-            Render->Destroy();
-        ResetMainWindowModule();
-        ResetD3DCheck();
-        ResetSystemModule();
-    }
-    T3D_Render* Render = nullptr;
-};
+class GlRendererTest : public GlRenderTest {};
 
 TEST_F(GlRendererTest, ClearedTargetCopiesBackAsThePixelsDrawn) {
     int32_t target = Render->Texture_CreateTarget(1, 16, 16, 1, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_UNKNOWN);

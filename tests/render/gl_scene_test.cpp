@@ -1,8 +1,5 @@
 // A scene on the OpenGL device: a skinned mesh posed by its animation drawn by a pass into a target,
 // and a 2D pass that shows that target through a sprite.
-#include "engine/main_window.h"
-#include "engine/system.h"
-#include "render/d3d_check.h"
 #include "render/mesh.h"
 #include "render/render_device.h"
 #include "render/render_pass.h"
@@ -12,6 +9,7 @@
 #include "render/sprite.h"
 #include "render/textures.h"
 #include "render/vertex_formats.h"
+#include "tests/support/gl_window_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +20,6 @@
 using namespace d3d9;
 
 namespace {
-
-win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                          win32::LPARAM lParam) {
-    return win32::DefWindowProc(window, message, wParam, lParam);
-}
 
 std::string DataFile(const char* folder, const char* name) {
     return (std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data" / folder / name).string();
@@ -47,26 +40,8 @@ void main() {
 }
 )";
 
-class GlSceneTest : public testing::Test {
+class GlSceneTest : public GlRenderTest {
 protected:
-    void SetUp() override {
-        ResetSystemModule();
-        ResetD3DCheck();
-        ResetRenderDeviceModule();
-        ResetMainWindowModule();
-        CreateMainWindow(64, 48, WindowProc, false, "GlSceneTest");
-        ASSERT_NE(MainWindow, nullptr);
-        Render = T3D_Render::Create();
-        Render->InitDevice(MainWindow, 64, 48, false, 0, 0, D3DFMT_D24S8);
-    }
-    void TearDown() override {
-        if (Render)
-            Render->Destroy();
-        ResetMainWindowModule();
-        ResetD3DCheck();
-        ResetSystemModule();
-    }
-
     // A red triangle around the origin in clip space on bone 0, whose one animation moves it 0.5 right.
     int32_t AddSkinnedTriangle() {
         const int32_t index = Render->Mesh_Add(MESH_SKINNED, "Body", 1);
@@ -94,7 +69,6 @@ protected:
         return index;
     }
 
-    T3D_Render* Render = nullptr;
     TempDir Dir;
 };
 
@@ -132,11 +106,7 @@ TEST_F(GlSceneTest, SkinnedMeshInATargetShownByThe2DPass) {
     const int32_t copy =
         Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 64, 64, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
     Render->Texture_CopyTarget(gui.Target, copy);
-    auto pixel = [&](int32_t x, int32_t y) {
-        uint8_t bytes[4] = {};
-        Render->Texture_ReadPixel(copy, x, y, bytes);
-        return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16;
-    };
+    auto pixel = [&](int32_t x, int32_t y) { return ReadRgb(*Render, copy, x, y); };
     // The triangle's centre moved from target pixel (16, 16) to (24, 16); the sprite lies at (16, 8).
     EXPECT_EQ(pixel(16 + 24, 8 + 16), 0xFF0000u);
     EXPECT_EQ(pixel(16 + 16, 8 + 16), 0x000000u);

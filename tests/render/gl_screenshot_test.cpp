@@ -3,11 +3,11 @@
 #include "engine/file_utils.h"
 #include "engine/main_window.h"
 #include "engine/system.h"
-#include "render/d3d_check.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
+#include "tests/support/gl_window_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +17,6 @@
 using namespace d3d9;
 
 namespace {
-
-win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                          win32::LPARAM lParam) {
-    return win32::DefWindowProc(window, message, wParam, lParam);
-}
 
 constexpr int32_t FrameWidth = 64;
 constexpr int32_t FrameHeight = 48;
@@ -40,16 +35,14 @@ D3DCOLOR FramePixel(LONG x, LONG y) {
     return Quadrants[(y < FrameHeight / 2 ? 0 : 2) + (x < FrameWidth / 2 ? 0 : 1)];
 }
 
-class GlScreenshotTest : public testing::Test {
+class GlScreenshotTest : public GlWindowTest {
 protected:
+    GlScreenshotTest() : GlWindowTest(FrameWidth, FrameHeight) {}
     void SetUp() override {
-        ResetSystemModule();
-        ResetD3DCheck();
-        ResetRenderDeviceModule();
-        ResetMainWindowModule();
         ResetRenderGlue();
-        CreateMainWindow(FrameWidth, FrameHeight, WindowProc, false, "GlScreenshotTest");
-        ASSERT_NE(MainWindow, nullptr);
+        GlWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         MainRender = T3D_Render::Create();
         MainRenderExists = true;
         MainRender->InitDevice(MainWindow, FrameWidth, FrameHeight, false, 0, 0, D3DFMT_D24S8);
@@ -59,9 +52,7 @@ protected:
         if (MainRender)
             MainRender->Destroy();
         ResetRenderGlue();
-        ResetMainWindowModule();
-        ResetD3DCheck();
-        ResetSystemModule();
+        GlWindowTest::TearDown();
     }
 
     // Draws the frame into a render target and copies it into a readable texture, as the frame tick

@@ -1,13 +1,11 @@
 // A printed word drawn on the OpenGL device through the game's own sprite shaders.
-#include "engine/main_window.h"
-#include "engine/system.h"
-#include "render/d3d_check.h"
 #include "render/font.h"
 #include "render/render_device.h"
 #include "render/shaders.h"
 #include "render/sprite.h"
 #include "render/textures.h"
 #include "tests/support/font_fixtures.h"
+#include "tests/support/gl_window_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,60 +17,13 @@ using namespace d3d9;
 
 namespace {
 
-win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                          win32::LPARAM lParam) {
-    return win32::DefWindowProc(window, message, wParam, lParam);
-}
-
 std::string ShaderFile(const char* name) {
     return (std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data/Interface/Shaders" / name)
         .string();
 }
 
-class GlSpriteTest : public testing::Test {
+class GlSpriteTest : public GlRenderTest {
 protected:
-    void SetUp() override {
-        ResetSystemModule();
-        ResetD3DCheck();
-        ResetRenderDeviceModule();
-        ResetMainWindowModule();
-        CreateMainWindow(64, 48, WindowProc, false, "GlSpriteTest");
-        ASSERT_NE(MainWindow, nullptr);
-        Render = T3D_Render::Create();
-        Render->InitDevice(MainWindow, 64, 48, false, 0, 0, D3DFMT_D24S8);
-    }
-    void TearDown() override {
-        if (Render)
-            Render->Destroy();
-        ResetMainWindowModule();
-        ResetD3DCheck();
-        ResetSystemModule();
-    }
-
-    // Draws one draw command of the sprite the way the interface pass does.
-    void DrawSprite(T3D_Sprite& sprite, float x, float y) {
-        IDirect3DDevice9* device = Render->Device;
-        Render->ApplyRenderState(sprite.States);
-        device->SetRenderState(D3DRS_ZENABLE, 0);
-        device->SetVertexDeclaration(Render->VertexDeclarations[MESH_SPRITE]);
-        device->SetVertexShader(Render->Shaders.Get(sprite.ShaderFor("GUI", SHADER_VERTEX))->VertexShader);
-        device->SetPixelShader(Render->Shaders.Get(sprite.ShaderFor("GUI", SHADER_PIXEL))->PixelShader);
-        for (const T3D_TextureSlot& slot : sprite.Textures) {
-            const auto stage = static_cast<DWORD>(slot.Stage);
-            device->SetTexture(stage, Render->Textures.Get(slot.Texture)->Texture);
-            const DWORD address = slot.Clamp ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
-            device->SetSamplerState(stage, D3DSAMP_ADDRESSU, address);
-            device->SetSamplerState(stage, D3DSAMP_ADDRESSV, address);
-        }
-        sprite.PrepareDrawVertices(x, y, -1);
-        ASSERT_EQ(device->DrawIndexedPrimitiveUP(
-                      D3DPT_TRIANGLELIST, 0, static_cast<UINT>(sprite.DrawVertices.size()),
-                      static_cast<UINT>(sprite.Indices.size() / 3), sprite.Indices.data(), D3DFMT_INDEX16,
-                      sprite.DrawVertices.data(), sizeof(T3D_SpriteVertex)),
-                  D3D_OK);
-    }
-
-    T3D_Render* Render = nullptr;
     TempDir Dir;
 };
 
@@ -96,25 +47,13 @@ TEST_F(GlSpriteTest, PrintedWordShowsItsInkWhereItsGlyphsLie) {
     font.Print(u"WIW", spriteIndex, 2, 0xFF40FF80u);
     ASSERT_EQ(sprite.QuadCount(), 3);
 
-    const int32_t target =
-        Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, 64, 48, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-    const int32_t copy =
-        Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 64, 48, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-    ASSERT_EQ(Render->Device->SetRenderTarget(0, Render->Textures.Get(target)->Surface), D3D_OK);
-    Render->Device->SetDepthStencilSurface(nullptr);
-    ASSERT_EQ(Render->Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(Render->Device->BeginScene(), D3D_OK);
-    DrawSprite(sprite, 10, 20);
-    ASSERT_EQ(Render->Device->EndScene(), D3D_OK);
-    Render->Texture_CopyTarget(target, copy);
+    ASSERT_NO_FATAL_FAILURE(BeginTargetDraw(0xFF000000u));
+    DrawSpriteNow(*Render, sprite, 10, 20, -1);
+    ASSERT_NO_FATAL_FAILURE(EndTargetDraw());
 
     // W covers x 10..16, I 19..21, W 24..30 (spacing 2), rows 20..25; the gaps and the rows around stay
     // black. Ink is the glyph's texel tinted by the colour: blue EE x 0x80, green DD x 0xFF, red ~0.
-    auto pixel = [&](int32_t x, int32_t y) {
-        uint8_t bytes[4] = {};
-        Render->Texture_ReadPixel(copy, x, y, bytes);
-        return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16;
-    };
+    auto pixel = [&](int32_t x, int32_t y) { return ReadRgb(*Render, Copy, x, y); };
     auto inked = [&](int32_t x, int32_t y) { return pixel(x, y) != 0; };
     for (int32_t y : {19, 20, 25, 26}) {
         const bool row = y >= 20 && y <= 25;

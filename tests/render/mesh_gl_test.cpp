@@ -1,40 +1,14 @@
 // Meshes on the real chain: the game window and the OpenGL device, buffers made, refilled and freed.
-#include "engine/main_window.h"
 #include "engine/system.h"
-#include "render/d3d_check.h"
 #include "render/mesh.h"
 #include "render/render_device.h"
+#include "tests/support/gl_window_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                          win32::LPARAM lParam) {
-    return win32::DefWindowProc(window, message, wParam, lParam);
-}
-
-class MeshGlTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ResetSystemModule();
-        ResetD3DCheck();
-        ResetRenderDeviceModule();
-        ResetMainWindowModule();
-        CreateMainWindow(64, 48, WindowProc, false, "MeshGlTest");
-        ASSERT_NE(MainWindow, nullptr);
-        Render = T3D_Render::Create();
-        Render->InitDevice(MainWindow, 64, 48, false, 0, 0, d3d9::D3DFMT_D24S8);
-    }
-    void TearDown() override {
-        if (Render)
-            Render->Destroy();
-        ResetMainWindowModule();
-        ResetD3DCheck();
-        ResetSystemModule();
-    }
-    T3D_Render* Render = nullptr;
-};
+class MeshGlTest : public GlRenderTest {};
 
 TEST_F(MeshGlTest, EveryFormatGetsBuffersThatAreRefilledAndFreed) {
     T3D_VertexArray vertices(3, ZeroInputVertex());

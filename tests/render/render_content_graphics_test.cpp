@@ -13,37 +13,16 @@
 
 namespace {
 
-std::string Picture(int32_t width, int32_t height) {
-    TgaFixture tga;
-    tga.Width = width;
-    tga.Height = height;
-    tga.Pixels.assign(static_cast<size_t>(width * height * 4), 0x40);
-    return WriteTga(tga);
-}
-
-class RenderContentGraphicsTest : public RenderFixture {
+class RenderContentGraphicsTest : public MainRenderFixture {
 protected:
     void SetUp() override {
-        RenderFixture::SetUp();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        MainRender = Render;
-        MainRenderExists = true;
-        InterfacePath = Dir.Folder() + "Interface\\";
-        ShadersPath = InterfacePath + "Shaders\\";
-        Dir.Write("Interface/Shaders/Sprite_VS.bin", "// vs\n");
-        Dir.Write("Interface/Shaders/Sprite_PS.bin", "// ps\n");
-        Dir.Write("Interface/Unknown.tga", Picture(4, 4));
-        Dir.Write("Interface/Portrait.tga", Picture(32, 16));
+        MainRenderFixture::SetUp();
+        Dir.Write("Interface/Portrait.tga", WriteSolidTga(32, 16, 0x40));
         previous_ = SetContentGraphics(&graphics_);
     }
     void TearDown() override {
         SetContentGraphics(previous_);
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        RenderFixture::TearDown();
+        MainRenderFixture::TearDown();
     }
 
     TRenderContentGraphics graphics_;
@@ -86,7 +65,7 @@ TEST_F(RenderContentGraphicsTest, MeshesComeFromTheFileAndTakeTheirTextures) {
     TMeshFileBlock blade = MakeMeshBlock("Blade", MESH_SKINNED, vertices, {0, 1, 2});
     blade.Textures = {{"sword_d", 0, 0}, {"", 0, 1}, {"sword_n", 0, 2}};
     const std::string file = Dir.Write("Weapons/Sword.D3D", WriteMeshFile({blade}));
-    Dir.Write("Weapons/Sword_d.tga", Picture(2, 2));
+    Dir.Write("Weapons/Sword_d.tga", WriteSolidTga(2, 2, 0x40));
 
     TContentGraphics& seam = *ContentGraphics();
     EXPECT_EQ(seam.MeshNames(file), (std::vector<std::string>{"Blade"}));

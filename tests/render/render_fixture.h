@@ -1,11 +1,15 @@
 // A renderer with a device on the recording back end, for the resource tests of this folder.
 #pragma once
 
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
 #include "engine/system.h"
 #include "platform/d3d9/recording_device.h"
 #include "render/d3d_check.h"
 #include "render/image_readers.h"
 #include "render/render_device.h"
+#include "render/render_glue.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -47,4 +51,29 @@ protected:
     std::shared_ptr<d3d9::RecordingSession> Session;
     T3D_Render* Render = nullptr;
     TempDir Dir;
+};
+
+// The fixture's renderer as the game's MainRender, with the game's interface folder in the temporary
+// folder: the sprite shaders and the stand-in picture in place.
+class MainRenderFixture : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        MainRender = Render;
+        MainRenderExists = true;
+        InterfacePath = Dir.Folder() + "Interface\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        Dir.Write("Interface/Shaders/Sprite_VS.bin", "// sprite vertex shader\n");
+        Dir.Write("Interface/Shaders/Sprite_PS.bin", "// sprite pixel shader\n");
+        Dir.Write("Interface/Unknown.tga", WriteSolidTga(16, 16, 0x80));
+    }
+    void TearDown() override {
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        RenderFixture::TearDown();
+    }
 };

@@ -22,39 +22,8 @@ using namespace d3d9;
 
 namespace {
 
-// A sizeable TGA picture (width x height, 32 bits).
-std::string Picture(int32_t width, int32_t height) {
-    TgaFixture tga;
-    tga.Width = width;
-    tga.Height = height;
-    tga.Pixels.assign(static_cast<size_t>(width * height * 4), 0x80);
-    return WriteTga(tga);
-}
-
-// The renderer of the fixture as MainRender, with the game's folders in the temporary folder: the
-// sprite shaders and the stand-in picture in place.
-class RenderGlueTest : public RenderFixture {
+class RenderGlueTest : public MainRenderFixture {
 protected:
-    void SetUp() override {
-        RenderFixture::SetUp();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        MainRender = Render;
-        MainRenderExists = true;
-        InterfacePath = Dir.Folder() + "Interface\\";
-        ShadersPath = InterfacePath + "Shaders\\";
-        Dir.Write("Interface/Shaders/Sprite_VS.bin", "// sprite vertex shader\n");
-        Dir.Write("Interface/Shaders/Sprite_PS.bin", "// sprite pixel shader\n");
-        Dir.Write("Interface/Unknown.tga", Picture(16, 16));
-    }
-    void TearDown() override {
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        RenderFixture::TearDown();
-    }
-
     T3D_Sprite& Sprite(int32_t index) {
         T3D_Sprite* sprite = Render->Sprite_Get(index);
         EXPECT_NE(sprite, nullptr);
@@ -100,9 +69,9 @@ TEST_F(RenderGlueTest, ShaderSpriteBlendsWithTheSpriteShadersOfTheGuiPass) {
 }
 
 TEST_F(RenderGlueTest, ImageSpriteFindsItsFileOrFallsBack) {
-    Dir.Write("Interface/Pic.tga", Picture(8, 4));
+    Dir.Write("Interface/Pic.tga", WriteSolidTga(8, 4, 0x80));
     Dir.Write("Interface/Icon.dds", WriteDds(4, 4, 1, 0x31545844)); // DXT1
-    Dir.Write("Mods.v2/Banner.TGA", Picture(2, 2));
+    Dir.Write("Mods.v2/Banner.TGA", WriteSolidTga(2, 2, 0x80));
     const std::string root = Dir.Folder();
     const std::string folder = root + "Interface\\";
     struct Case {
@@ -133,7 +102,7 @@ TEST_F(RenderGlueTest, ImageSpriteFindsItsFileOrFallsBack) {
 }
 
 TEST_F(RenderGlueTest, ImageSpriteTakesTheImageSizeAndTheSlotFlag) {
-    Dir.Write("Interface/Pic.tga", Picture(8, 4));
+    Dir.Write("Interface/Pic.tga", WriteSolidTga(8, 4, 0x80));
     const T3D_Sprite& wrapped = Sprite(NewImageSprite(InterfacePath + "Pic.tga", 0));
     EXPECT_EQ(wrapped.Textures[0].Clamp, 0);
     EXPECT_FLOAT_EQ(wrapped.Width, 8.0f);
@@ -144,7 +113,7 @@ TEST_F(RenderGlueTest, ImageSpriteTakesTheImageSizeAndTheSlotFlag) {
 }
 
 TEST_F(RenderGlueTest, ImageSpriteOnALoadingThreadLeavesTheDeviceWorkToTheMainThread) {
-    Dir.Write("Interface/Pic.tga", Picture(8, 4));
+    Dir.Write("Interface/Pic.tga", WriteSolidTga(8, 4, 0x80));
     int32_t index = -1;
     std::thread loader([&] { index = NewImageSprite(InterfacePath + "Pic", 1); });
     loader.join();
@@ -161,7 +130,7 @@ TEST_F(RenderGlueTest, ImageSpriteOnALoadingThreadLeavesTheDeviceWorkToTheMainTh
 }
 
 TEST_F(RenderGlueTest, CloneCopiesTheSpriteAndStaysApart) {
-    Dir.Write("Interface/Pic.tga", Picture(8, 4));
+    Dir.Write("Interface/Pic.tga", WriteSolidTga(8, 4, 0x80));
     const int32_t source = NewImageSprite(InterfacePath + "Pic.tga", 1);
     T3D_Sprite& original = Sprite(source);
     original.AddQuad(200, 3, 3, 10, 10, 0, 0, 1, 1);

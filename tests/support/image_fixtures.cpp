@@ -59,6 +59,14 @@ std::string WriteTga(const TgaFixture& tga) {
     return out;
 }
 
+std::string WriteSolidTga(int32_t width, int32_t height, uint8_t fill) {
+    TgaFixture tga;
+    tga.Width = width;
+    tga.Height = height;
+    tga.Pixels.assign(static_cast<size_t>(width * height * 4), fill);
+    return WriteTga(tga);
+}
+
 uint8_t LevelFill(uint32_t level, uint32_t offset) {
     return static_cast<uint8_t>(level * 31 + offset * 7 + 1);
 }

@@ -20,6 +20,8 @@ struct TgaFixture {
     std::vector<uint8_t> Pixels;   // top-down, left to right
 };
 std::string WriteTga(const TgaFixture& tga);
+// A 32-bit TGA picture of width x height whose every byte is fill.
+std::string WriteSolidTga(int32_t width, int32_t height, uint8_t fill);
 
 // A DDS file of the four-character code with levelCount in its header. The level data follow for
 // levelsWritten levels (-1: as many as the header says, at least one), each level's sizes halved from

@@ -8,6 +8,7 @@
 #include "game/battle/battle_unit.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/items.h"
+#include "tests/game/battle/ai_fixture.h"
 #include "tests/support/battle_builder.h"
 #include "tests/support/fakes/battle_seams_fake.h"
 
@@ -21,20 +22,8 @@ using E = TSpellEffect;
 
 TPersonage& Unit(TBattleBuilder& b, int32_t side, int32_t slot, int32_t x, int32_t y, uint8_t action = 4,
                  int32_t hits = 30, int32_t blow = 10) {
-    TPersonage& u = b.Place(side, slot, x, y, TUnitSpec().Hits(hits).Action(action));
-    u.Stat[prInitiative - 1] = 10;
-    u.Stat[prAttackBlow - 1] = static_cast<int16_t>(blow);
-    u.Stat[prAttackShot - 1] = static_cast<int16_t>(blow);
-    u.Stat[prMagicPower - 1] = 20;
-    u.Stat[prDefense - 1] = 2;
-    u.Stat[prProtect - 1] = 2;
-    CopyParamBlock(u, TParamBlock::Natural, TParamBlock::Current);
-    CopyParamBlock(u, TParamBlock::Active, TParamBlock::Current);
-    u.ActionsPerTurn = 1;
-    u.ActionsLeft = 1;
-    u.WorkingHealth = u.CurHits;
+    TPersonage& u = PlaceFighter(b, side, slot, x, y, TUnitSpec().Hits(hits).Action(action), blow, 20);
     u.CurMana = 30;
-    u.Facing = side == 1 ? 31416 : 0;
     return u;
 }
 
@@ -45,14 +34,6 @@ TSpell& DamageSpell(int32_t index, int32_t damage, C target = C::cEnemy) {
     s.Effect = {Ord(E::eDamage), 0, 0};
     s.EffectB = {static_cast<int16_t>(-damage), 0, 0};
     return s;
-}
-
-TBattleAction Decide(TBattleState& s, int32_t army, int32_t slot) {
-    TBattleAction a;
-    a.Army = army;
-    a.Unit = slot;
-    EXPECT_TRUE(ChooseUnitAction(s, a));
-    return a;
 }
 
 // The trials of one slot, with the current records filled as the decision fills them.

@@ -4,6 +4,7 @@
 #include "game/battle/battle_unit.h"
 #include "game/battle/combat_resolution.h"
 #include "game/battle/unit_queries.h"
+#include "tests/game/battle/ai_fixture.h"
 #include "tests/support/battle_builder.h"
 
 #include <gtest/gtest.h>
@@ -17,29 +18,8 @@ using B = TBonusType;
 // A unit with fighting values: blow and shot, defence 2, protection 2, one action a turn left.
 TPersonage& Fighter(TBattleBuilder& b, int32_t side, int32_t slot, int32_t x, int32_t y, uint8_t action = 4,
                     int32_t hits = 30, int32_t blow = 10, std::vector<B> bonuses = {}) {
-    TPersonage& u =
-        b.Place(side, slot, x, y, TUnitSpec().Hits(hits).Action(action).Bonuses(std::move(bonuses)));
-    u.Stat[prInitiative - 1] = 10;
-    u.Stat[prAttackBlow - 1] = static_cast<int16_t>(blow);
-    u.Stat[prAttackShot - 1] = static_cast<int16_t>(blow);
-    u.Stat[prMagicPower - 1] = 10;
-    u.Stat[prDefense - 1] = 2;
-    u.Stat[prProtect - 1] = 2;
-    CopyParamBlock(u, TParamBlock::Natural, TParamBlock::Current);
-    CopyParamBlock(u, TParamBlock::Active, TParamBlock::Current);
-    u.ActionsPerTurn = 1;
-    u.ActionsLeft = 1;
-    u.WorkingHealth = u.CurHits;
-    u.Facing = side == 1 ? 31416 : 0;
-    return u;
-}
-
-TBattleAction Decide(TBattleState& s, int32_t army, int32_t slot) {
-    TBattleAction a;
-    a.Army = army;
-    a.Unit = slot;
-    EXPECT_TRUE(ChooseUnitAction(s, a));
-    return a;
+    return PlaceFighter(b, side, slot, x, y,
+                        TUnitSpec().Hits(hits).Action(action).Bonuses(std::move(bonuses)), blow, 10);
 }
 
 bool Same(const TCellPos& c, int32_t x, int32_t y) {

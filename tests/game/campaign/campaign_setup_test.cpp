@@ -6,48 +6,27 @@
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/unit_types.h"
-#include "tests/game/campaign/scenario_fixture.h"
+#include "tests/game/campaign/new_campaign_fixture.h"
 
 namespace {
 
-class SetupTest : public ScenarioTest {
+class SetupTest : public NewCampaignTest {
 protected:
     void SetUp() override {
-        ScenarioTest::SetUp();
-        ResetCampaignState();
-        ResetCampaignClock();
-        ResetCampaignSetup();
+        NewCampaignTest::SetUp();
         ResetAIOptions();
-        CampaignView.SeedNewCampaign = [] {};
         // The set-up's own steps, without the unit rules' recalculation and equipment.
-        CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
-        CampaignRules.AutoEquipArmy = [](int32_t) {};
         CampaignRules.AddUnitOfTypeToArmy = AddUnitFromTemplate;
         CampaignRules.CreateNamedUnit = [](int32_t army, int32_t type, int32_t category) {
             return AddUnitFromTemplate(army, type, category, 0);
         };
         CampaignRules.ArrangeArmyFormation = [](int32_t, int32_t) {};
         CampaignRules.ApplyUnitLevelUps = [](int32_t, int32_t, int32_t) {};
-        b.Header.HeroClassSetup[0].Units[0] = Unit(1, 1);
-        b.Header.HeroClassSetup[0].Units[1] = Unit(3, 2);
-        b.Header.HeroClassSetup[0].Items[0] = 4;
-        b.Header.HeroClassSetup[0].Gold = 500;
         b.Header.HeroClassSetup[0].Coat = 9;
-        b.Header.StartMinutes = 14 * 60;
-        HeroClass = 1;
     }
     void TearDown() override {
-        ResetCampaignState();
-        ResetCampaignClock();
-        ResetCampaignSetup();
         ResetAIOptions();
-        ScenarioTest::TearDown();
-    }
-    static TUnitEntry Unit(int16_t type, uint8_t count) {
-        TUnitEntry e;
-        e.UnitType = type;
-        e.Count = count;
-        return e;
+        NewCampaignTest::TearDown();
     }
     static TMapPoint Start(float x, float z, int8_t heroClass) {
         TMapPoint p;
@@ -57,16 +36,6 @@ protected:
         p.HeroClass = heroClass;
         return p;
     }
-    void NewCampaign() {
-        const int32_t heroClass = HeroClass, coat = HeroCoat;
-        const bool carried = HeroCarriedOver;
-        ASSERT_TRUE(Load(b));
-        HeroClass = heroClass;
-        HeroCoat = coat;
-        HeroCarriedOver = carried;
-        InitCampaignMap(false, 77);
-    }
-    ScenarioBuilder b;
 };
 
 TEST_F(SetupTest, WithoutArmyDefinitionsTheHeroStandsAlone) {

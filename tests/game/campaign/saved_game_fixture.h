@@ -13,7 +13,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/hero_transfer.h"
 #include "game/campaign/saved_game.h"
-#include "tests/game/campaign/scenario_fixture.h"
+#include "tests/game/campaign/new_campaign_fixture.h"
 
 #include <cstring>
 #include <utility>
@@ -65,25 +65,14 @@ inline TSection* FindSection(TSections& sections, const std::string& name) {
     return nullptr;
 }
 
-class CampaignSaveTest : public ScenarioTest {
+class CampaignSaveTest : public NewCampaignTest {
 protected:
     void SetUp() override {
-        ScenarioTest::SetUp();
-        ResetCampaignState();
-        ResetCampaignClock();
-        ResetCampaignSetup();
+        NewCampaignTest::SetUp();
         ResetSavedGame();
         ResetHeroTransfer();
-        CampaignView.SeedNewCampaign = [] {};
-        CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
-        CampaignRules.AutoEquipArmy = [](int32_t) {};
         ScenariosPath = dir.Folder();
         ProgramFolder = dir.Folder();
-        b.Header.HeroClassSetup[0].Units[0] = Unit(1, 1);
-        b.Header.HeroClassSetup[0].Units[1] = Unit(3, 2);
-        b.Header.HeroClassSetup[0].Items[0] = 4;
-        b.Header.HeroClassSetup[0].Gold = 500;
-        b.Header.StartMinutes = 14 * 60;
         b.Header.GroupCount = 2;
         b.Groups = {{0, 1, 2}, {1, 0, 3}, {2, 3, 0}};
         TMapBuilding keep;
@@ -113,29 +102,11 @@ protected:
         ford.Kind = 0;
         ford.Radius = 4;
         b.Points = {start, ford};
-        HeroClass = 1;
     }
     void TearDown() override {
         ResetSavedGame();
         ResetHeroTransfer();
-        ResetCampaignState();
-        ResetCampaignClock();
-        ResetCampaignSetup();
-        ScenarioTest::TearDown();
-    }
-    static TUnitEntry Unit(int16_t type, uint8_t count) {
-        TUnitEntry e;
-        e.UnitType = type;
-        e.Count = count;
-        return e;
-    }
-    void NewCampaign(const std::string& name = "Test.ToV") {
-        const int32_t heroClass = HeroClass;
-        const bool carried = HeroCarriedOver;
-        ASSERT_TRUE(Load(b, name));
-        HeroClass = heroClass;
-        HeroCarriedOver = carried;
-        InitCampaignMap(false, 77);
+        NewCampaignTest::TearDown();
     }
     // Saves and waits for the writer; true when written.
     bool SaveNow(const std::string& path, std::u16string_view caption = u"Caption",
@@ -150,5 +121,4 @@ protected:
         std::u16string hero;
         return LoadSavedGame(path, speed, hero);
     }
-    ScenarioBuilder b;
 };
