@@ -6,12 +6,8 @@ TIntArray CaptureNotices;
 bool ForcedEventPending = false;
 int32_t ForcedEvent = 0;
 
-void HourlyUnitRecovery() {}
-void RecalcArmySupport(int32_t, int32_t) {}
-void DailyEconomy(bool) {}
 void ApplyBuildingInfluence() {}
 void ResetAssaultParameters() {}
-void RestockBuildings(bool) {}
 void MarkRelationsChanged(int32_t) {}
 void PlanArmyRoute(int32_t) {}
 bool AI_Army_Active(int32_t) {
