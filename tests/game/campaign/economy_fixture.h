@@ -65,7 +65,7 @@ protected:
     }
 
     // A unit of a type in the army's next slot.
-    TPersonage& AddUnit(int32_t army, int32_t type, int16_t health = 100, uint16_t strength = 100) {
+    static TPersonage& AddUnit(int32_t army, int32_t type, int16_t health = 100, uint16_t strength = 100) {
         TMapArmy& a = MapArmy(army);
         TPersonage& u = ArmyUnit(army, a.UnitCount + 1);
         u = TPersonage{};
