@@ -5,6 +5,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/items.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -127,26 +128,39 @@ struct TCandidate {
 };
 
 std::vector<TCandidate> WeighCandidates() {
-    std::vector<TCandidate> list;
-    list.reserve(static_cast<size_t>(ItemCount) * 2);
+    // A weight is a draw below MaxItemCost plus |Cost|: both below 2^31, so the sum fits 32 bits unsigned.
+    std::vector<uint32_t> weights;
+    std::vector<int32_t> items;
+    weights.reserve(static_cast<size_t>(ItemCount) * 2);
+    items.reserve(static_cast<size_t>(ItemCount) * 2);
     for (int32_t i = 1; i <= ItemCount; ++i) {
         const TItems& item = Items[i];
         const int copies = item.MainType == MainTypePotion ? 2 : 1;
         for (int n = 0; n < copies; ++n) {
-            int64_t w = MapRandomInt(MaxItemCost) + std::llabs(static_cast<int64_t>(item.Cost));
+            const auto draw = static_cast<uint32_t>(std::max(0, MapRandomInt(MaxItemCost)));
+            uint32_t w = draw + static_cast<uint32_t>(std::llabs(static_cast<int64_t>(item.Cost)));
             if (item.Unique == UniqueCounted && CountOf(i) == 0)
                 w = 0;
-            list.push_back({i, w});
+            weights.push_back(w);
+            items.push_back(i);
         }
     }
-    // Selection sort, lightest first; the first found wins a tie.
-    for (size_t j = 0; j + 1 < list.size(); ++j) {
+    // Selection sort, lightest first; the first found wins a tie. Each position takes the least weight
+    // of the rest (a plain minimum, which the compiler vectorises) at its first occurrence.
+    const size_t count = weights.size();
+    for (size_t j = 0; j + 1 < count; ++j) {
+        uint32_t least = weights[j];
+        for (size_t k = j + 1; k < count; ++k)
+            least = std::min(least, weights[k]);
         size_t lightest = j;
-        for (size_t k = j + 1; k < list.size(); ++k)
-            if (list[k].Weight < list[lightest].Weight)
-                lightest = k;
-        std::swap(list[j], list[lightest]);
+        while (weights[lightest] != least)
+            ++lightest;
+        std::swap(weights[j], weights[lightest]);
+        std::swap(items[j], items[lightest]);
     }
+    std::vector<TCandidate> list(count);
+    for (size_t j = 0; j < count; ++j)
+        list[j] = {items[j], weights[j]};
     return list;
 }
 

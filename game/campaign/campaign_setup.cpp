@@ -309,9 +309,9 @@ void EconomyPreRun() {
         s.IncomeAverage = static_cast<int16_t>(s.IncomeAverage / 4);
         const TMapBuilding& d = MapBuildings[b];
         if (d.ServiceFlags[ServiceFortified] != 0)
-            s.StoredGold = static_cast<int16_t>(d.Gold + d.Income);
+            s.StoredGold = SaturatedAdd16(0, d.Gold + d.Income);
         if (d.ServiceFlags[ServiceTax] != 0)
-            s.StoredGold = static_cast<int16_t>(d.Gold);
+            s.StoredGold = SaturatedAdd16(0, d.Gold);
     }
 }
 
@@ -449,9 +449,9 @@ void InitBuildingState(int32_t b) {
     garrison.Gold = d.Gold + d.Income;
     if (MapStoryHeader.EconomyPreRun != 0) {
         if (d.ServiceFlags[ServiceFortified] != 0)
-            s.StoredGold = static_cast<int16_t>(d.Gold + d.Income);
+            s.StoredGold = SaturatedAdd16(0, d.Gold + d.Income);
         if (d.ServiceFlags[ServiceTax] != 0)
-            s.StoredGold = static_cast<int16_t>(d.Gold);
+            s.StoredGold = SaturatedAdd16(0, d.Gold);
     }
     garrison.UnitCount = 0;
     for (int q = 0; q < EntryUnitCount; ++q) {
