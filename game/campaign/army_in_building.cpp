@@ -1,7 +1,9 @@
 #include "game/campaign/army_in_building.h"
 
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/army_movement.h"
 #include "game/campaign/building_shops.h"
+#include "game/campaign/campaign_ai_guard.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_seams.h"
@@ -14,7 +16,6 @@
 #include "game/core/unit_types.h"
 
 #include <algorithm>
-#include <exception>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -387,16 +388,15 @@ void MoveInBuildingSteps(int32_t army) {
 }
 
 void AI_Army_MoveInBuilding(int32_t army) {
-    int32_t building = 0;
-    try {
-        building = MapArmy(army).Building;
-        MoveInBuildingSteps(army);
-    } catch (const std::exception&) {
-        if (!CampaignView.InterfaceRunning())
-            return;
-        const std::string text = "AI_Army_MoveInBuilding, time " + EconomyNeighbours.FormatGameDate() +
-                                 ", army " + EconomyNeighbours.GetArmyLogName(army) + ", building " +
-                                 GetBuildingLogName(building);
-        CampaignView.ShowMessageBox(text, "Main AI Error");
-    }
+    GuardCampaignAI(
+        "AI_Army_MoveInBuilding", 0,
+        [army] {
+            const int32_t building = MapArmy(army).Building;
+            return "time " + EconomyNeighbours.FormatGameDate() + ", army " + GetArmyLogName(army) +
+                   ", building " + GetBuildingLogName(building);
+        },
+        [army] {
+            MoveInBuildingSteps(army);
+            return 0;
+        });
 }

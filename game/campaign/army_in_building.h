@@ -15,7 +15,7 @@ struct TAttackTally {
 };
 
 // The seven steps for a computer army in its Building; nothing when Building is 0. A fault inside the
-// steps is reported ("Main AI Error") and the campaign goes on.
+// steps is reported through the guarded block of the computer armies' decisions and the campaign goes on.
 void AI_Army_MoveInBuilding(int32_t army);
 // The steps without the guard.
 void MoveInBuildingSteps(int32_t army);

@@ -2,8 +2,10 @@
 
 #include "engine/text.h"
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
+#include "game/campaign/campaign_relations.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/economy.h"
@@ -110,15 +112,17 @@ void UnitValue(TPersonage& unit, int32_t event) {
     UpdateUnitValue(unit, event);
 }
 
-int32_t NoRelation(int32_t, int32_t, int32_t) {
-    return 0;
+int32_t Relation(int32_t army, int32_t other, int32_t mode) {
+    return GetRelation(army, other, mode != 0);
 }
-void NoWait(int32_t, int32_t, int32_t) {}
+void Wait(int32_t army, int32_t kind, int32_t minutes) {
+    SetArmyWait(army, static_cast<uint8_t>(kind), minutes);
+}
 int32_t NoOffset(int32_t) {
     return 0;
 }
-int64_t NoStep() {
-    return 0;
+int64_t LastStep() {
+    return HeroLastStepTime;
 }
 int32_t MiddleDifficulty() {
     return 2;
@@ -133,27 +137,16 @@ std::string ClockDate() {
     return text;
 }
 
-std::string ArmyNumber(int32_t army) {
-    return "#" + std::to_string(army);
-}
-
 constexpr TEconomyRules DefaultRules{PlainItemPrice, PlainHireCost, PlainHealingCost, PlainMaintenance,
                                      SameAmount,     PlainAddUnit,  PlainRemoveUnit,  TryEquip,
                                      Equip,          UnitValue};
-constexpr TEconomyNeighbours DefaultNeighbours{NoRelation,       NoWait,    NoOffset,  NoStep,
-                                               MiddleDifficulty, ClockDate, ArmyNumber};
+constexpr TEconomyNeighbours DefaultNeighbours{Relation,         Wait,     NoOffset, LastStep,
+                                               MiddleDifficulty, ClockDate};
 
 } // namespace
 
 TEconomyRules EconomyRules = DefaultRules;
 TEconomyNeighbours EconomyNeighbours = DefaultNeighbours;
-
-std::string GetBuildingLogName(int32_t building) {
-    std::string name;
-    if (building >= 1 && building <= MapBuildingTexts.Count)
-        name = WideToNarrow(MapBuildingTexts[building].Title);
-    return "#" + std::to_string(building) + " " + name;
-}
 
 void ResetEconomySeams() {
     EconomyRules = DefaultRules;

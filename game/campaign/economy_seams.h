@@ -1,7 +1,8 @@
 // What the building and economy rules take from the unit rules library (prices, hiring, healing,
-// maintenance, roster changes, equipment) and from the movement and target-choice rules of the campaign
-// (waits, activity, relations, the hero's last step, log names), as replaceable procedures. The defaults
-// are the least behaviour these rules need until the owners provide theirs; tests install fakes.
+// maintenance, roster changes, equipment) and from the other campaign rules and shell services (relations,
+// waits, activity, the hero's last step, the difficulty, the date), as replaceable procedures. The
+// defaults call the owners' operations, or give the least behaviour these rules need where no owner
+// provides one yet; tests install fakes.
 #pragma once
 
 #include <cstdint>
@@ -44,12 +45,8 @@ struct TEconomyNeighbours {
     // The difficulty row 1..4 of the running game.
     int32_t (*Difficulty)();
     std::string (*FormatGameDate)();
-    std::string (*GetArmyLogName)(int32_t army);
 };
 extern TEconomyNeighbours EconomyNeighbours;
-
-// "#", the number, a blank and the building's name.
-std::string GetBuildingLogName(int32_t building);
 
 // Puts the defaults back.
 void ResetEconomySeams();

@@ -14,14 +14,13 @@ bool CampaignFrameDriver::RunFrame(int64_t delta) {
     const bool daily = AdvanceMapClock(delta);
     if (ReplanWaiting > 0)
         ScheduleReplanning();
-    for (int32_t a = 0; a <= MapArmyCount; ++a) {
-        if (a != PlayerArmyIndex && !AI_Army_Active(a))
-            continue;
-        MoveArmy(a, delta);
-        // A computer army that ends its move inside a building that is not hostile to it acts there.
-        if (CheckArmyArrival(a) == 8 && a != PlayerArmyIndex)
-            AI_Army_MoveInBuilding(a);
-    }
+    ProximityWatch = 1;
+    for (int32_t a = 0; a <= MapArmyCount; ++a)
+        if (AI_Army_Active(a) && MoveArmy(a, delta)) {
+            // A computer army that ends its move inside a building that is not hostile to it acts there.
+            if (CheckArmyArrival(a) == 8 && a != PlayerArmyIndex)
+                AI_Army_MoveInBuilding(a);
+        }
     return daily;
 }
 

@@ -1,6 +1,7 @@
 // Computer armies inside buildings: stored gold, selling, buying, healing, the garrison exchange, hiring,
 // staying, and the guard around the steps.
 #include "game/campaign/army_in_building.h"
+#include "game/campaign/campaign_ai_guard.h"
 #include "game/campaign/scenario_tables.h"
 #include "tests/game/campaign/economy_fixture.h"
 
@@ -341,17 +342,19 @@ TEST_F(InBuildingTest, TheOwnerTakesTheStoredGoldWithTheBuildingEconomy) {
     EXPECT_EQ(Num(MapArmy(Garrison(1)).Gold), 0);
 }
 
-TEST_F(InBuildingTest, AFaultIsReportedOnlyWhileTheInterfaceRunsAndTheGameGoesOn) {
-    for (bool running : {false, true}) {
+TEST_F(InBuildingTest, AFaultIsReportedOnlyInWindowedModeAndTheGameGoesOn) {
+    for (bool windowed : {false, true}) {
         view = &InstallFakeCampaignView();
-        view->Running = running;
+        ResetCampaignAIGuard();
+        CampaignAIReport.Windowed = windowed ? +[] { return true; } : +[] { return false; };
         MapArmy(1).Building = 7; // no such building
         EXPECT_NO_THROW(AI_Army_MoveInBuilding(1));
-        ASSERT_EQ(view->Boxes.size(), running ? 1u : 0u);
-        if (running) {
+        ASSERT_EQ(view->Boxes.size(), windowed ? 1u : 0u);
+        if (windowed) {
             EXPECT_EQ(view->Boxes[0].Caption, "Main AI Error");
             EXPECT_EQ(view->Boxes[0].Text.rfind("AI_Army_MoveInBuilding, time ", 0), 0u);
-            EXPECT_NE(view->Boxes[0].Text.find(", army #1, building #7 "), std::string::npos);
+            EXPECT_NE(view->Boxes[0].Text.find(", army #1 , building #7 "), std::string::npos)
+                << view->Boxes[0].Text;
         }
     }
 }

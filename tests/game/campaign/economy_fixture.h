@@ -4,7 +4,9 @@
 #pragma once
 
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/army_movement.h"
 #include "game/campaign/building_shops.h"
+#include "game/campaign/campaign_ai_guard.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
@@ -35,6 +37,8 @@ protected:
         ResetEconomySeams();
         ResetBonusSpellTables();
         ResetFakeContent();
+        ResetCampaignAIGuard();
+        ResetArmyMovement();
     }
 
     // armies field armies (all active) and buildings buildings with empty garrisons; 20 unit types and
@@ -50,6 +54,10 @@ protected:
         ArmyItems.assign(all, TIntArray{0});
         BuildingStates.assign(static_cast<size_t>(buildings) + 1, TBuildingState{});
         BuildingDependents.assign(static_cast<size_t>(buildings) + 1, TIntArray{});
+        const size_t field = static_cast<size_t>(armies) + 1;
+        RelationMatrix.assign(field, std::vector<TArmyRelation>(field));
+        ArmyBuildingRelations.assign(field,
+                                     std::vector<TBuildingRelation>(static_cast<size_t>(buildings) + 1));
         MapBuildings.Reset(buildings);
         MapBuildingTexts.Reset(buildings);
         MapArmyDefs.Reset(armies);
