@@ -138,6 +138,25 @@ void LoadOptionsAndMods(std::string_view folder) {
     ReadModList();
 }
 
+bool FindFileVariant(std::string_view name, std::string_view suffix, std::string_view extension,
+                     std::string& path) {
+    std::string base(name);
+    if (!extension.empty() && base.size() > 4 && base[base.size() - 4] == '.')
+        base.resize(base.size() - 4);
+    std::string ending(extension);
+    if (!ending.empty() && ending.front() != '.')
+        ending.insert(ending.begin(), '.');
+    if (!suffix.empty()) {
+        if (base.size() > 2 && base[base.size() - 2] == '_')
+            base.resize(base.size() - 2);
+        path = base + std::string(suffix) + ending;
+        if (IsFilePresent(path))
+            return true;
+    }
+    path = base + ending;
+    return IsFilePresent(path);
+}
+
 std::string ResolveModFile(std::string_view path) {
     std::string rel = LowerCaseText(path.substr(std::min(path.size(), GamePath.size())));
     std::replace(rel.begin(), rel.end(), '/', '\\');

@@ -65,5 +65,13 @@ void LoadOptionsAndMods(std::string_view folder = {});
 // has it; the path unchanged when none has it.
 std::string ResolveModFile(std::string_view path);
 
+// A variant of a file with another two-character suffix and extension (the "_d", "_s", "_n" textures of
+// a model). The base is name without its extension (when extension is given and name ends in one of
+// three characters); with a suffix, a trailing "_" + one character is dropped from the base and base +
+// suffix + extension is tried first, then base + extension ("." put in front of an extension without
+// one). path := the last candidate tried; the result tells whether it exists.
+bool FindFileVariant(std::string_view name, std::string_view suffix, std::string_view extension,
+                     std::string& path);
+
 // Test support: folders, mod list, options document and clock source back to their initial state.
 void ResetSupportFolders();

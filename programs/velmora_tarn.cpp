@@ -4,6 +4,7 @@
 #include "gui/gui.h"
 #include "programs/campaign_reports.h"
 #include "render/render_device.h"
+#include "render/render_glue.h"
 #include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/shaders.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr const char* kGameTitle = "Velmora";
 constexpr int32_t kScreenWidth = 1280;
 constexpr int32_t kScreenHeight = 720;
-
-T3D_Render* Render = nullptr;
 
 // Until the scenes of the screens arrive, the one screen is an empty window with a panel in its middle
 // that answers the pointer. It draws through the interface scene "2D": one pass into the frame whose
@@ -35,8 +34,8 @@ bool panelClicked = false;
 
 // A plain sprite of that size and colour for the interface pass.
 int32_t AddPlainSprite(float width, float height, uint32_t rgb) {
-    const int32_t index = Render->Sprite_Add(width, height);
-    T3D_Sprite& sprite = *Render->Sprite_Get(index);
+    const int32_t index = MainRender->Sprite_Add(width, height);
+    T3D_Sprite& sprite = *MainRender->Sprite_Get(index);
     sprite.SetTextureSlotFile(ProgramFolder + "Interface/White.tga", 0, true);
     sprite.SetShader(ProgramFolder + "Interface/Shaders/Sprite_VS.bin", "GUI", SHADER_VERTEX);
     sprite.SetShader(ProgramFolder + "Interface/Shaders/Sprite_PS.bin", "GUI", SHADER_PIXEL);
@@ -50,14 +49,14 @@ int32_t AddPlainSprite(float width, float height, uint32_t rgb) {
 void CreateInterfaceScene(TGUI_Processor& processor) {
     InstallRendererGuiDrawing();
     InstallRendererSceneDrawing();
-    sceneIndex = Render->Scene_Add("2D");
-    T3D_Scene& scene = *Render->Scene_Get(sceneIndex);
+    sceneIndex = MainRender->Scene_Add("2D");
+    T3D_Scene& scene = *MainRender->Scene_Get(sceneIndex);
     guiPass = scene.Pass(scene.AddPass("GUI", 0, 0, 0, 0));
     guiPass->SetDraw2D(true);
     panelSprite = AddPlainSprite(kPanelWidth, kPanelHeight, kPanelIdle);
     // The pointer, as a small square centred on its GUI position (one GUI unit is one pixel here).
     const int32_t pointer = AddPlainSprite(6, 6, 0xE0C080u);
-    Render->Sprite_Get(pointer)->SetPosition(-3, -3);
+    MainRender->Sprite_Get(pointer)->SetPosition(-3, -3);
     processor.SetCursorSprite(pointer);
 }
 
@@ -67,11 +66,11 @@ void DrawEmptyScreen(int32_t code, TGUI_Window* window) {
     guiPass->SetClearValues(d3d9::D3DCLEAR_TARGET | d3d9::D3DCLEAR_ZBUFFER,
                             panelClicked ? 0xFF101820u : 0xFF000000u, 1.0f);
     window->Draw();
-    Render->Scene_Get(sceneIndex)->Render(true);
+    MainRender->Scene_Get(sceneIndex)->Render(true);
 }
 
 void SetPanelColour(uint32_t rgb) {
-    Render->Sprite_Get(panelSprite)->SetColor(rgb, -1);
+    MainRender->Sprite_Get(panelSprite)->SetColor(rgb, -1);
 }
 
 void PanelEntered(TGUI_Object*) {
@@ -100,15 +99,16 @@ int main() {
     SystemStartup();
     TGUI_Processor processor(kGameTitle);
     if (!processor.IsRunning()) {
-        Render = T3D_Render::Create();
-        processor.CreateWindow(kScreenWidth, kScreenHeight, Render, true);
+        MainRender = T3D_Render::Create();
+        MainRenderExists = true;
+        processor.CreateWindow(kScreenWidth, kScreenHeight, MainRender, true);
         if (GetMainWindow() == nullptr)
             FatalError("The main window cannot be opened: " + win32::WindowLayerError());
-        Render->InitDevice(GetMainWindow(), kScreenWidth, kScreenHeight, false, 1, 0, d3d9::D3DFMT_D24S8);
+        StartRender(GetMainWindow(), kScreenWidth, kScreenHeight, false);
         processor.OnAfterFrame = PaceFrames;
         CreateInterfaceScene(processor);
 
-        TGUI_Object panel(Render);
+        TGUI_Object panel(MainRender);
         panel.X = (kScreenWidth - kPanelWidth) / 2;
         panel.Y = (kScreenHeight - kPanelHeight) / 2;
         panel.Width = kPanelWidth;
@@ -118,7 +118,7 @@ int main() {
         panel.OnLeave = PanelLeft;
         panel.OnMouseDown = PanelPressed;
         panel.OnClick = PanelClicked;
-        auto* screen = new TGUI_Window(Render, "Empty");
+        auto* screen = new TGUI_Window(MainRender, "Empty");
         screen->Children.push_back(&panel);
         screen->Handler = DrawEmptyScreen;
         screen->Scene = sceneIndex;
@@ -129,8 +129,9 @@ int main() {
         delete screen;
 
         RemoveRendererGuiDrawing();
-        Render->Destroy();
-        Render = nullptr;
+        MainRender->Destroy();
+        MainRender = nullptr;
+        MainRenderExists = false;
     }
     SystemShutdown();
     return ErrorLog.empty() ? 0 : 1;

@@ -293,3 +293,44 @@ TEST(AchievementsBridge, LoadedBridgeGetsEveryCall) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FindFileVariant, TriesTheSuffixedVariantThenTheBaseName) {
+    TempDir dir;
+    const std::string root = dir.Folder();
+    dir.Write("Textures/rock_s.dds", "s");
+    dir.Write("Textures/rock.dds", "base");
+    dir.Write("Textures/moss.DDS", "base");
+    dir.Write("Textures/bark_n.tga", "n");
+    struct Case {
+        const char* Name;
+        std::string File;
+        const char* Suffix;
+        const char* Extension;
+        bool Found;
+        std::string Path;
+    };
+    const Case cases[] = {
+        {"suffix replaces the last one", root + "Textures\\rock_d.tga", "_s", ".DDS", true,
+         root + "Textures\\rock_s.DDS"},
+        {"missing variant falls back to the base", root + "Textures\\moss_d.dds", "_s", "DDS", true,
+         root + "Textures\\moss.DDS"},
+        {"no suffix tries the base only", root + "Textures\\rock_s.dds", "", ".dds", true,
+         root + "Textures\\rock_s.dds"},
+        {"no extension asked keeps the name's own", root + "Textures\\bark_d", "_n", "", false,
+         root + "Textures\\bark"},
+        {"extension without a point gets one", root + "Textures\\bark_x.dds", "_n", "tga", true,
+         root + "Textures\\bark_n.tga"},
+        {"neither exists: the last name tried", root + "Textures\\tree_d.dds", "_s", ".DDS", false,
+         root + "Textures\\tree.DDS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string path;
+        EXPECT_EQ(FindFileVariant(c.File, c.Suffix, c.Extension, path), c.Found);
+        EXPECT_EQ(path, c.Path);
+    }
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#include "render/render_content_graphics.h"
+
+#include "engine/file_utils.h"
+#include "engine/system.h"
+#include "render/mesh.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/sprite.h"
+
+namespace {
+
+T3D_Render& Renderer() {
+    if (!MainRender)
+        FatalError("MainRender=NIL -> INVALID POINTER!");
+    return *MainRender;
+}
+
+T3D_Sprite* SpriteAt(int32_t sprite) {
+    return Renderer().Sprite_Get(sprite);
+}
+
+} // namespace
+
+void TRenderContentGraphics::SetTextureDefaults(uint32_t flags, uint32_t group) {
+    Renderer().SetTextureDefaults(flags, group);
+}
+
+int32_t TRenderContentGraphics::NewImageSprite(const std::string& file, uint8_t slotFlag) {
+    return ::NewImageSprite(file, slotFlag);
+}
+
+int32_t TRenderContentGraphics::CloneSprite(int32_t sprite) {
+    return ::CloneSprite(sprite);
+}
+
+void TRenderContentGraphics::SetSpriteSize(int32_t sprite, float width, float height) {
+    if (T3D_Sprite* s = SpriteAt(sprite))
+        s->SetSize(0, width, height);
+}
+
+void TRenderContentGraphics::SetSpritePosition(int32_t sprite, float x, float y) {
+    if (T3D_Sprite* s = SpriteAt(sprite))
+        s->SetPosition(x, y);
+}
+
+void TRenderContentGraphics::SetSpriteAnisotropic(int32_t sprite) {
+    if (T3D_Sprite* s = SpriteAt(sprite))
+        s->SetState(StateMask{RenderStateField::Filter(0)}, StateValue{2});
+}
+
+int32_t TRenderContentGraphics::AddMesh(int32_t vertexFormat, const std::string& name) {
+    return Renderer().Mesh_Add(vertexFormat, name, 1);
+}
+
+std::vector<std::string> TRenderContentGraphics::MeshNames(const std::string& file) {
+    TStringArray names;
+    if (IsFilePresent(file))
+        Renderer().Mesh_FindNames(file, names);
+    return names;
+}
+
+std::vector<std::string> TRenderContentGraphics::MeshTextureFiles(const std::string& file,
+                                                                  const std::string& meshName) {
+    TStringArray textures;
+    if (IsFilePresent(file))
+        Renderer().Mesh_FindTexture(file, meshName, textures);
+    return textures;
+}
+
+void TRenderContentGraphics::LoadMesh(int32_t mesh, const std::string& file, const std::string& meshName,
+                                      uint8_t option) {
+    Renderer().Mesh_Load(mesh, file, meshName, option);
+}
+
+void TRenderContentGraphics::SetMeshTexture(int32_t mesh, int32_t stage, const std::string& file) {
+    if (T3D_Mesh* m = Renderer().Mesh_Get(mesh))
+        m->SetTexture(file, stage, 0);
+}
+
+int32_t TRenderContentGraphics::LoadTexture(const std::string& file) {
+    return Renderer().Texture_Load(file);
+}

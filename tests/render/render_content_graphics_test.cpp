@@ -1,0 +1,111 @@
+// The content database's picture and mesh seam on the renderer.
+#include "render/render_content_graphics.h"
+
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "render/mesh.h"
+#include "render/render_glue.h"
+#include "render/sprite.h"
+#include "render/textures.h"
+#include "tests/render/render_fixture.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/mesh_writer.h"
+
+namespace {
+
+std::string Picture(int32_t width, int32_t height) {
+    TgaFixture tga;
+    tga.Width = width;
+    tga.Height = height;
+    tga.Pixels.assign(static_cast<size_t>(width * height * 4), 0x40);
+    return WriteTga(tga);
+}
+
+class RenderContentGraphicsTest : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        MainRender = Render;
+        MainRenderExists = true;
+        InterfacePath = Dir.Folder() + "Interface\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        Dir.Write("Interface/Shaders/Sprite_VS.bin", "// vs\n");
+        Dir.Write("Interface/Shaders/Sprite_PS.bin", "// ps\n");
+        Dir.Write("Interface/Unknown.tga", Picture(4, 4));
+        Dir.Write("Interface/Portrait.tga", Picture(32, 16));
+        previous_ = SetContentGraphics(&graphics_);
+    }
+    void TearDown() override {
+        SetContentGraphics(previous_);
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        RenderFixture::TearDown();
+    }
+
+    TRenderContentGraphics graphics_;
+    TContentGraphics* previous_ = nullptr;
+};
+
+TEST_F(RenderContentGraphicsTest, SpritesAreImageSpritesSizedPlacedAndFiltered) {
+    TContentGraphics& seam = *ContentGraphics();
+    seam.SetTextureDefaults(3, 2);
+    const int32_t large = seam.NewImageSprite(InterfacePath + "Portrait.tga", 1);
+    seam.SetTextureDefaults(0, 0);
+    const T3D_Texture* texture = Render->Textures.Get(Render->Sprite_Get(large)->MainTexture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Group, 2u);
+    EXPECT_EQ(texture->KeepData, 1);
+    EXPECT_EQ(Render->Sprite_Get(large)->Textures[0].Clamp, 1);
+
+    const int32_t small = seam.CloneSprite(large);
+    seam.SetSpriteSize(small, 8, 4);
+    seam.SetSpritePosition(small, 3, 5);
+    seam.SetSpriteAnisotropic(small);
+    const T3D_Sprite& copy = *Render->Sprite_Get(small);
+    EXPECT_FLOAT_EQ(copy.Width, 8.0f);
+    EXPECT_FLOAT_EQ(copy.Height, 4.0f);
+    EXPECT_FLOAT_EQ(copy.Vertices[0].X, 3.0f);
+    EXPECT_FLOAT_EQ(copy.Vertices[0].Y, 5.0f);
+    EXPECT_EQ(copy.States.Value & 0x300, 0x200u);
+    const T3D_Sprite& original = *Render->Sprite_Get(large);
+    EXPECT_FLOAT_EQ(original.Width, 32.0f);
+    EXPECT_EQ(original.States.Value & 0x300, 0u);
+
+    // The same file gives the same texture.
+    EXPECT_EQ(seam.LoadTexture(InterfacePath + "portrait.TGA"), original.MainTexture);
+}
+
+TEST_F(RenderContentGraphicsTest, MeshesComeFromTheFileAndTakeTheirTextures) {
+    T3D_VertexArray vertices(3, ZeroInputVertex());
+    vertices[1].Position = {1, 0, 0};
+    vertices[2].Position = {0, 1, 0};
+    TMeshFileBlock blade = MakeMeshBlock("Blade", MESH_SKINNED, vertices, {0, 1, 2});
+    blade.Textures = {{"sword_d", 0, 0}, {"", 0, 1}, {"sword_n", 0, 2}};
+    const std::string file = Dir.Write("Weapons/Sword.D3D", WriteMeshFile({blade}));
+    Dir.Write("Weapons/Sword_d.tga", Picture(2, 2));
+
+    TContentGraphics& seam = *ContentGraphics();
+    EXPECT_EQ(seam.MeshNames(file), (std::vector<std::string>{"Blade"}));
+    EXPECT_EQ(seam.MeshNames(Dir.Folder() + "Weapons\\Missing.D3D"), std::vector<std::string>{});
+    EXPECT_EQ(seam.MeshTextureFiles(file, "Blade"), (std::vector<std::string>{"sword_d", "", "sword_n"}));
+    EXPECT_EQ(seam.MeshTextureFiles(Dir.Folder() + "Missing.D3D", "Blade"), std::vector<std::string>{});
+
+    const int32_t mesh = seam.AddMesh(MESH_SKINNED, "IID[1] Sword");
+    seam.LoadMesh(mesh, file, "Blade", 2);
+    seam.SetMeshTexture(mesh, 0, Dir.Folder() + "Weapons\\Sword_d.tga");
+    const T3D_Mesh& loaded = *Render->Mesh_Get(mesh);
+    EXPECT_EQ(loaded.Name, "IID[1] Sword");
+    EXPECT_EQ(loaded.KeepData, 1);
+    EXPECT_EQ(loaded.VertexCount, 3);
+    bool textured = false;
+    for (const T3D_MeshTexture& slot : loaded.Textures)
+        if (slot.Stage == 0 && slot.Texture >= 0)
+            textured = Render->Textures.Get(slot.Texture)->FileName == "sword_d.tga";
+    EXPECT_TRUE(textured);
+}
+
+} // namespace
