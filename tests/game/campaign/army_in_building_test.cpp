@@ -221,7 +221,8 @@ protected:
         d.ServiceFlags[ServiceHireSlots] = 1;
         d.HireSlotDefs[0].UnitType = 5;
         d.HireSlotDefs[0].OpenToAI = 1;
-        d.HireSlotDefs[0].HireCategory = 3; // no class rule
+        d.HireSlotDefs[0].HireCategory = 1; // a mercenary without upkeep
+        UnitCostOptions.RecruitHiring = UnitCostOptions.MercenaryHiring = UnitCostOptions.LeaderHiring = 100;
         BuildingState(1).HireSlots[0].UnitType = 5;
         BuildingState(1).HireSlots[0].Available = 2;
         UnitTypes[5].Kind = 6;
@@ -286,7 +287,7 @@ TEST_F(HiringTest, HireClassesCheckSupportAndUpkeep) {
     } cases[] = {
         {0, 1, 100, 0, true}, {0, 0, 100, 0, false},   // recruits need free support
         {1, 0, 100, 0, true}, {1, 0, 100, -20, false}, // mercenaries: gold - price + 5 x (net - upkeep)
-        {2, 0, 10, 0, false},                          // the price must be below the gold
+        {2, 0, 1, 0, false},                           // the price must be below the gold
     };
     UnitCostOptions.MercenaryMaintenance = 50;
     for (const Case& c : cases) {

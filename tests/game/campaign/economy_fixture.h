@@ -9,10 +9,12 @@
 #include "game/campaign/campaign_ai_guard.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/economy_seams.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/bonus_spells.h"
+#include "game/core/campaign_services.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
 #include "tests/support/fakes/campaign_fakes.h"
@@ -39,6 +41,8 @@ protected:
         ResetFakeContent();
         ResetCampaignAIGuard();
         ResetArmyMovement();
+        SetCampaignServices(nullptr);
+        InstallCampaignServices();
     }
 
     // armies field armies (all active) and buildings buildings with empty garrisons; 20 unit types and
