@@ -146,6 +146,19 @@ TEST_F(MoneyTest, IncomeByDifficultyAndTheReserveCap) {
     EXPECT_EQ(BuildingState(1).StoredGold, 30);
 }
 
+TEST_F(MoneyTest, StoredGoldAndTheAveragesHoldAtTheLimitOfTheirFields) {
+    MapStoryHeader.EconomyPreRun = 1;
+    CastleGoldReservePercent = 20000; // a reserve of 51,000: beyond the 16-bit field
+    MapBuildings[1].Income = 255;
+    MapBuildings[1].ServiceFlags[ServiceFortified] = 1;
+    BuildingState(1).Owner = 1;
+    BuildingState(1).StoredGold = 32700;
+    BuildingState(1).IncomeAverage = 32700;
+    DailyEconomy(false); // a pre-run sums the average
+    EXPECT_EQ(BuildingState(1).StoredGold, 32767);
+    EXPECT_EQ(BuildingState(1).IncomeAverage, 32767);
+}
+
 TEST_F(MoneyTest, WithoutTheBuildingEconomyTheOwnerIsPaidDirectly) {
     MapBuildings[1].Income = 10;
     MapBuildings[2].Income = 10;
