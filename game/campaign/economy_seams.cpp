@@ -1,22 +1,11 @@
 #include "game/campaign/economy_seams.h"
 
-#include "engine/text.h"
-#include "game/campaign/ai_rules.h"
 #include "game/campaign/army_movement.h"
-#include "game/campaign/campaign_clock.h"
-#include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_relations.h"
-#include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
-#include "game/campaign/economy.h"
-#include "game/campaign/scenario_tables.h"
 #include "game/core/army_rules.h"
-#include "game/core/items.h"
+#include "game/core/game_texts.h"
 #include "game/core/unit_rules.h"
-#include "game/core/unit_types.h"
-
-#include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -63,22 +52,22 @@ int32_t Relation(int32_t army, int32_t other, int32_t mode) {
 void Wait(int32_t army, int32_t kind, int32_t minutes) {
     SetArmyWait(army, static_cast<uint8_t>(kind), minutes);
 }
+// The target choice's activity offset; none until that rule is built here.
 int32_t NoOffset(int32_t) {
     return 0;
 }
 int64_t LastStep() {
     return HeroLastStepTime;
 }
+// The menus' difficulty choice; the middle row until the menus are built here.
 int32_t MiddleDifficulty() {
     return 2;
 }
 
-// Day and time of the campaign clock.
+// "dd.mm.yyyy hh:mm" of the campaign's current time.
 std::string ClockDate() {
-    const int64_t minutes = MapTime / TicksPerMinute;
-    char text[48];
-    std::snprintf(text, sizeof text, "day %lld %02lld:%02lld", static_cast<long long>(minutes / 1440),
-                  static_cast<long long>(minutes % 1440 / 60), static_cast<long long>(minutes % 60));
+    std::string text;
+    FormatGameDate(text, 0);
     return text;
 }
 
