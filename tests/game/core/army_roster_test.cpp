@@ -263,6 +263,25 @@ TEST_F(Roster, FullRowsHandAReservedCellToASecondRowFighter) {
     EXPECT_EQ(unit(11).FormationRow, 2);
 }
 
+TEST_F(Roster, ArrangementModesOwnAndUnplacedOnly) {
+    put(1, Fight, TBonusType::NoBonus, 500);
+    put(2, Fight, TBonusType::NoBonus, 400);
+    army().FormationMode = 2;
+    ArrangeArmyFormation(Army, 7);
+    EXPECT_EQ(cell(1, 5), 1) << "the army's own mode 2 starts at place 5";
+    EXPECT_EQ(cell(1, 4), 2);
+    army().FormationMode = 200; // a damaged mode byte reads as mode 0
+    put(3, Shoot, TBonusType::NoBonus, 900);
+    ArrangeArmyFormation(Army, 5);
+    EXPECT_EQ(cell(1, 5), 1) << "mode 5 leaves the placed units where they are";
+    EXPECT_EQ(cell(2, 3), 3);
+    ArrangeArmyFormation(Army, 6);
+    int32_t placed = 0;
+    for (int32_t c : army().Formation)
+        placed += c > 0 ? 1 : 0;
+    EXPECT_EQ(placed, 3) << "a random mode places every unit";
+}
+
 TEST_F(Roster, EncountersAreQueued) {
     QueueEncounter(5);
     QueueEncounter(-12);

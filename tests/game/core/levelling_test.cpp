@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class Levelling : public ::testing::Test {
@@ -92,6 +94,38 @@ TEST_F(Levelling, UpgradeKeepsTheLeftoverExperience) {
     EXPECT_EQ(u.LevelUpFlag, 0);
     EXPECT_TRUE(displaced.empty());
     EXPECT_EQ(campaign.ModelUpdates, std::vector<int32_t>{Army}) << "the leader of a field army";
+}
+
+TEST_F(Levelling, ChoiceStagePutsDisplacedItemsIntoTheBag) {
+    int32_t unarmoured = world.AddType([](TPersonage& t) { t.Armor = Ord(TArmourKind::None); });
+    int32_t armoured = world.AddType([unarmoured](TPersonage& t) { t.NextUnit[0] = unarmoured; });
+    int32_t armour = world.AddItem(TItemType::Armor, [](TItems& i) { i.SubType = 1; });
+    TPersonage& u = place(armoured, 20);
+    TItemList displaced;
+    EquipItem(u, armour, -1, displaced, 1.0f);
+    ASSERT_NE(std::find(std::begin(u.Item), std::end(u.Item), armour), std::end(u.Item));
+    ApplyUnitLevelUps(Army, 1, -1, displaced);
+    ApplyUnitLevelUps(Army, 1, unarmoured, displaced);
+    EXPECT_EQ(u.Index, unarmoured);
+    EXPECT_TRUE(displaced.empty());
+    EXPECT_EQ(campaign.BagOf(Army), std::vector<int32_t>{armour});
+}
+
+TEST_F(Levelling, UpgradeIntoAnNpcTypeSharesItsBaseModels) {
+    UnitTypes[upgraded].ModelHandle = 7;
+    UnitTypes[upgraded].ModelHandle2 = 8;
+    UnitTypes[upgraded].Portrait[2] = 9;
+    UnitTypes[-1] = UnitTypes[plain];
+    UnitTypes[-1].Index = upgraded; // the NPC's base type
+    int32_t towardsNpc = world.AddType([](TPersonage& t) { t.NextUnit[0] = -1; });
+    TPersonage& u = place(towardsNpc, 20);
+    TItemList displaced;
+    ApplyUnitLevelUps(Army, 1, -1, displaced);
+    ApplyUnitLevelUps(Army, 1, 0, displaced);
+    EXPECT_EQ(u.Index, -1);
+    EXPECT_EQ(UnitTypes[-1].ModelHandle, 7);
+    EXPECT_EQ(UnitTypes[-1].ModelHandle2, 8);
+    EXPECT_EQ(UnitTypes[-1].Portrait[2], 9);
 }
 
 TEST_F(Levelling, RandomChoiceTakesANextUnitType) {
