@@ -35,6 +35,13 @@ namespace {
 
 uint32_t fixedSeed = 12345;
 
+// The interface clock in milliseconds that turning armies read: 16 ms a frame of the driver, so that
+// two runs turn the same way.
+const CampaignFrameDriver* runningDriver = nullptr;
+uint32_t FrameClock(bool) {
+    return runningDriver != nullptr ? static_cast<uint32_t>(runningDriver->Frames() * 16) : 0;
+}
+
 void SeedFixed() {
     SetRandomSeed(fixedSeed);
 }
@@ -207,11 +214,13 @@ int main(int argc, char** argv) {
     BuildFlatMapCells();
     InitPathGrid();
     CampaignView.SeedNewCampaign = SeedFixed;
+    GameClockProc = FrameClock;
     InitCampaignMap(false, base);
     std::printf("Scenario %s: %d armies, %d buildings, %d events; start %s, hero class %d, base %d\n",
                 LastScenarioName.c_str(), MapArmyCount, BuildingCount, StoryEventCount,
                 ClockText(MapTime).c_str(), heroClass, MapRandomBase);
     CampaignFrameDriver driver;
+    runningDriver = &driver;
     driver.StandInPlanner = RouteToPatrolPoint;
     for (int32_t day = 1; day <= days;) {
         const bool daily = driver.RunFrame(delta);
