@@ -11,6 +11,7 @@
 
 bool CampaignFrameDriver::RunFrame(int64_t delta) {
     ++frames_;
+    ProximityWatch = 1;
     const bool daily = AdvanceMapClock(delta);
     if (ReplanWaiting > 0)
         ScheduleReplanning();
@@ -21,7 +22,6 @@ bool CampaignFrameDriver::RunFrame(int64_t delta) {
                 --ReplanWaiting;
                 StandInPlanner(a);
             }
-    ProximityWatch = 1;
     for (int32_t a = 0; a <= MapArmyCount; ++a)
         if (AI_Army_Active(a) && MoveArmy(a, delta)) {
             // A computer army that ends its move inside a building that is not hostile to it acts there.

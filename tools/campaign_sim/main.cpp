@@ -35,13 +35,6 @@ namespace {
 
 uint32_t fixedSeed = 12345;
 
-// The interface clock in milliseconds that turning armies read: 16 ms a frame of the driver, so that
-// two runs turn the same way.
-const CampaignFrameDriver* runningDriver = nullptr;
-uint32_t FrameClock(bool) {
-    return runningDriver != nullptr ? static_cast<uint32_t>(runningDriver->Frames() * 16) : 0;
-}
-
 void SeedFixed() {
     SetRandomSeed(fixedSeed);
 }
@@ -106,6 +99,12 @@ void PrintDay(int32_t day) {
     PrintEconomy();
 }
 
+// The interface clock: 20 milliseconds a frame, so that turns repeat from run to run.
+uint32_t interfaceMs = 0;
+uint32_t InterfaceClock(bool) {
+    return interfaceMs;
+}
+
 // Per field army: waits begun and frames hidden.
 struct ArmyTally {
     int32_t Waits = 0;
@@ -168,6 +167,8 @@ void RouteToPatrolPoint(int32_t a) {
     const TPatrolPoint p = m.PatrolPoints[static_cast<size_t>(t.StepCount) % 4];
     const uint32_t target = (static_cast<uint32_t>(p.Row) << 16) | p.Column;
     const auto from = static_cast<uint32_t>(ArmyCell(m));
+    if (GetPathCost(static_cast<int32_t>(from)) == 0 || GetPathCost(static_cast<int32_t>(target)) == 0)
+        return;
     t.ClearStarts();
     t.ResetPenalty();
     t.AddStart(target, 0);
@@ -213,16 +214,16 @@ int main(int argc, char** argv) {
     HeroClass = heroClass;
     BuildFlatMapCells();
     InitPathGrid();
+    GameClockProc = InterfaceClock;
     CampaignView.SeedNewCampaign = SeedFixed;
-    GameClockProc = FrameClock;
     InitCampaignMap(false, base);
     std::printf("Scenario %s: %d armies, %d buildings, %d events; start %s, hero class %d, base %d\n",
                 LastScenarioName.c_str(), MapArmyCount, BuildingCount, StoryEventCount,
                 ClockText(MapTime).c_str(), heroClass, MapRandomBase);
     CampaignFrameDriver driver;
-    runningDriver = &driver;
     driver.StandInPlanner = RouteToPatrolPoint;
     for (int32_t day = 1; day <= days;) {
+        interfaceMs += 20;
         const bool daily = driver.RunFrame(delta);
         CountFrame();
         if (daily) {
