@@ -1,5 +1,6 @@
 // The daily gold step and the hourly recovery of units.
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
@@ -218,6 +219,16 @@ void GainExperience(int32_t army, int32_t slot) {
     CampaignRules.ApplyUnitLevelUps(army, slot, 0);
 }
 
+// What the army's summary counts of a unit.
+struct TUnitMark {
+    int32_t Index, Level, Hits, MaxHits, Strength;
+    bool operator==(const TUnitMark&) const = default;
+};
+
+TUnitMark MarkOf(const TPersonage& unit) {
+    return {unit.Index, unit.CurLevel, unit.CurHits, unit.Stat[0], unit.Strength};
+}
+
 } // namespace
 
 void DailyEconomy(bool pays) {
@@ -238,13 +249,19 @@ void HourlyUnitRecovery() {
     for (int32_t p = 0; p <= MapArmyCount + GarrisonCount; ++p) {
         if (MapArmy(p).Active == 0)
             continue;
+        bool changed = false;
         for (int32_t q = 1; q <= MapArmy(p).UnitCount && q <= ArmySlots; ++q) {
             ReseedFromMapTime(MapHour, p, q);
             TPersonage& unit = ArmyUnit(p, q);
+            const TUnitMark before = MarkOf(unit);
             RecoverWoundDay(unit);
             RecoverHealth(unit);
             if (p != PlayerArmyIndex)
                 GainExperience(p, q);
+            changed = changed || MarkOf(unit) != before;
         }
+        // The army's strength and wounded share follow its units' levels, health and wounds.
+        if (changed)
+            UpdateArmySummary(p);
     }
 }

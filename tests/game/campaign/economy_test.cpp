@@ -249,6 +249,34 @@ TEST_F(MoneyTest, ExperienceByArmyKindAndTheHerosLastStep) {
     }
 }
 
+TEST_F(MoneyTest, TheHourlyRecoveryRecountsAnArmyWhoseUnitsItChanged) {
+    World(2, 0);
+    DifficultyOptions[2].EnemyExperienceGrowth = 24; // always
+    MapStoryHeader.FieldArmyXpGain = 10;
+    const TCampaignRules saved = CampaignRules;
+    // A level-up raises the unit's rating, as the level-up recalculation does.
+    CampaignRules.ApplyUnitLevelUps = [](int32_t army, int32_t slot, int32_t) {
+        TPersonage& u = ArmyUnit(army, slot);
+        if (u.Experience >= 1 && u.CurLevel == 0) {
+            u.CurLevel = 1;
+            u.Strength = 250;
+        }
+    };
+    AddUnit(1, 1, 40);
+    AddUnit(1, 1);
+    MapArmy(1).Strength = 7;
+    MapArmy(2).Strength = 7; // no unit of army 2 changes: its summary is left as it is
+    MapArmy(2).Active = 0;
+    AddUnit(2, 1, 40);
+    MapTime = 10 * TicksPerHour;
+    HourlyUnitRecovery();
+    CampaignRules = saved;
+    EXPECT_EQ(ArmyUnit(1, 1).CurHits, 41);
+    EXPECT_EQ(MapArmy(1).Strength, 500);
+    EXPECT_EQ(MapArmy(1).WoundedPercent, 30); // 141 of 200 hits
+    EXPECT_EQ(MapArmy(2).Strength, 7);
+}
+
 TEST_F(MoneyTest, OneServiceFlagPerRow) {
     struct Case {
         const char* name;
