@@ -2,8 +2,10 @@
 
 #include "engine/game_clock.h"
 #include "engine/records.h"
+#include "game/campaign/building_shops.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/economy.h"
 
 #include <cstdlib>
 

@@ -2,12 +2,8 @@
 
 #include "game/campaign/campaign_state.h"
 
-void HourlyUnitRecovery() {}
-void RecalcArmySupport(int32_t, int32_t) {}
-void DailyEconomy(bool) {}
 void ApplyBuildingInfluence() {}
 void ResetAssaultParameters() {}
-void RestockBuildings(bool) {}
 void MarkRelationsChanged(int32_t) {}
 void PlanArmyRoute(int32_t) {}
 void ScheduleReplanning() {}

@@ -5,20 +5,16 @@
 
 #include "engine/text.h"
 #include "game/campaign/army_movement.h"
+#include "game/campaign/building_shops.h"
+#include "game/campaign/economy.h"
 #include "game/campaign/path_grid.h"
 
 #include <cstdint>
 
-// Economy, support and recovery.
-void HourlyUnitRecovery();
-void RecalcArmySupport(int32_t army, int32_t building);
-void DailyEconomy(bool daily);
 // Encounters and captures.
 void ApplyBuildingInfluence();
 // AssaultParameters (the record the battle reads) back to no assault: attackers -12345, values 0.
 void ResetAssaultParameters();
-// Shops and hire slots.
-void RestockBuildings(bool initial);
 // Target choice.
 void MarkRelationsChanged(int32_t army);
 // Runs the waiting replanning requests within their ration.

@@ -172,12 +172,13 @@ struct TBuildingState {
     uint8_t Unused306[6] = {};
     int64_t NextTaxTime = 0;
     int64_t CaptureTime = 0;
-    uint8_t Byte328 = 0;
+    uint8_t HealingOpen = 0; // the healing service is available
     uint8_t Byte329 = 0;
     uint8_t Unused330[2] = {};
     int32_t SaveValue = 0;
     int16_t StoredGold = 0;
-    int16_t Reserves[2] = {};
+    int16_t TransferAverage = 0; // gold dependent buildings passed on per day, running average
+    int16_t IncomeAverage = 0;   // the building's own daily gold, running average
     int16_t InfluenceSource = 0;
 };
 static_assert(sizeof(TBuildingState) == 344);
@@ -188,9 +189,11 @@ static_assert(offsetof(TBuildingState, Owner) == 4 && offsetof(TBuildingState, O
               offsetof(TBuildingState, FireValue) == 300 && offsetof(TBuildingState, WallValue) == 302 &&
               offsetof(TBuildingState, FortValue) == 304 && offsetof(TBuildingState, Undiscovered) == 305 &&
               offsetof(TBuildingState, NextTaxTime) == 312 && offsetof(TBuildingState, CaptureTime) == 320 &&
-              offsetof(TBuildingState, Byte328) == 328 && offsetof(TBuildingState, Byte329) == 329 &&
+              offsetof(TBuildingState, HealingOpen) == 328 && offsetof(TBuildingState, Byte329) == 329 &&
               offsetof(TBuildingState, SaveValue) == 332 && offsetof(TBuildingState, StoredGold) == 336 &&
-              offsetof(TBuildingState, Reserves) == 338 && offsetof(TBuildingState, InfluenceSource) == 342);
+              offsetof(TBuildingState, TransferAverage) == 338 &&
+              offsetof(TBuildingState, IncomeAverage) == 340 &&
+              offsetof(TBuildingState, InfluenceSource) == 342);
 
 struct TArmyRelation {
     int16_t Relation = 0;

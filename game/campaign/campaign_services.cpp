@@ -1,11 +1,14 @@
 #include "game/campaign/campaign_services.h"
 
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_relations.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/economy.h"
+#include "game/campaign/economy_seams.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/campaign_services.h"
 

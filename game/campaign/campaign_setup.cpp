@@ -2,11 +2,13 @@
 
 #include "engine/records.h"
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/building_shops.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/economy.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
 
@@ -228,7 +230,7 @@ void MergeSavedEventStates() {
     if (SavedGameVersion != 4)
         for (int32_t b = 1; b <= BuildingCount; ++b)
             if (MapBuildings[b].ServiceSettings[SettingHealing] != 0)
-                BuildingState(b).Byte328 = 1;
+                BuildingState(b).HealingOpen = 1;
     SavedEventStates.clear();
 }
 
@@ -304,13 +306,13 @@ void EconomyPreRun() {
         DailyEconomy(false);
     for (int32_t b = 1; b <= BuildingCount; ++b) {
         TBuildingState& s = BuildingState(b);
-        s.Reserves[0] = static_cast<int16_t>(s.Reserves[0] / 4);
-        s.Reserves[1] = static_cast<int16_t>(s.Reserves[1] / 4);
+        s.TransferAverage = static_cast<int16_t>(s.TransferAverage / 4);
+        s.IncomeAverage = static_cast<int16_t>(s.IncomeAverage / 4);
         const TMapBuilding& d = MapBuildings[b];
         if (d.ServiceFlags[ServiceFortified] != 0)
-            s.StoredGold = static_cast<int16_t>(d.Gold + d.Income);
+            s.StoredGold = SaturatedAdd16(0, d.Gold + d.Income);
         if (d.ServiceFlags[ServiceTax] != 0)
-            s.StoredGold = static_cast<int16_t>(d.Gold);
+            s.StoredGold = SaturatedAdd16(0, d.Gold);
     }
 }
 
@@ -437,7 +439,7 @@ void InitBuildingState(int32_t b) {
     }
     s.Undiscovered = d.StateByte305;
     s.ClosedByEvent = d.Known;
-    s.Byte280 = s.Byte281 = s.Byte328 = s.Byte329 = 1;
+    s.Byte280 = s.Byte281 = s.HealingOpen = s.Byte329 = 1;
     const int32_t g = BuildingObjectIndex(b);
     EmptyArmy(g);
     TMapArmy& garrison = MapArmy(g);
@@ -448,9 +450,9 @@ void InitBuildingState(int32_t b) {
     garrison.Gold = d.Gold + d.Income;
     if (MapStoryHeader.EconomyPreRun != 0) {
         if (d.ServiceFlags[ServiceFortified] != 0)
-            s.StoredGold = static_cast<int16_t>(d.Gold + d.Income);
+            s.StoredGold = SaturatedAdd16(0, d.Gold + d.Income);
         if (d.ServiceFlags[ServiceTax] != 0)
-            s.StoredGold = static_cast<int16_t>(d.Gold);
+            s.StoredGold = SaturatedAdd16(0, d.Gold);
     }
     garrison.UnitCount = 0;
     for (int q = 0; q < EntryUnitCount; ++q) {

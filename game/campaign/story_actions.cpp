@@ -104,7 +104,7 @@ void Building(const TEventResult& r) {
         b.Byte281 = open;
         break;
     case 4:
-        b.Byte328 = open;
+        b.HealingOpen = open;
         break;
     case 5:
         b.Byte329 = open;

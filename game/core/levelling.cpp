@@ -112,6 +112,11 @@ void ChooseUpgrade(TPersonage& u, int32_t choice) {
         ShareBaseModels(choice);
     u.Index = choice;
     u.CurLevel = 0;
+    // The unit's bonus copies come from its new type, as for a new unit and a loaded one: the level-up
+    // recalculation renews only the weapon and armour bonuses, and a saved game would renew the rest.
+    const TPersonage& type = UnitTypes[choice];
+    std::copy(std::begin(type.Bonus), std::end(type.Bonus), std::begin(u.UnitBonus));
+    std::copy(std::begin(type.BonusAdd), std::end(type.BonusAdd), std::begin(u.UnitBonusAdd));
     if (u.MainAction == ActionSpell)
         CompleteSpellBook(u, UnitTypes[choice].Level);
 }

@@ -1,6 +1,7 @@
 #include "tests/support/campaign_frame_driver.h"
 
 #include "engine/text.h"
+#include "game/campaign/army_in_building.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_state.h"
@@ -24,8 +25,11 @@ bool CampaignFrameDriver::RunFrame(int64_t delta) {
                 StandInPlanner(a);
             }
     for (int32_t a = 0; a <= MapArmyCount; ++a)
-        if (AI_Army_Active(a) && MoveArmy(a, delta))
-            CheckArmyArrival(a);
+        if (AI_Army_Active(a) && MoveArmy(a, delta)) {
+            // A computer army that ends its move inside a building that is not hostile to it acts there.
+            if (CheckArmyArrival(a) == 8 && a != PlayerArmyIndex)
+                AI_Army_MoveInBuilding(a);
+        }
     return daily;
 }
 

@@ -73,6 +73,30 @@ std::string ClockText(int64_t time) {
     return text;
 }
 
+// Per army its gold and units; per building its stored gold, garrison, hire slots and shop stock.
+void PrintEconomy() {
+    std::string armies;
+    for (int32_t a = 1; a <= MapArmyCount; ++a) {
+        const TMapArmy& army = MapArmy(a);
+        armies +=
+            " a" + std::to_string(a) + "=" + std::to_string(army.Gold) + "/" + std::to_string(army.UnitCount);
+    }
+    std::printf("  armies gold/units%s\n", armies.c_str());
+    for (int32_t b = 1; b <= BuildingCount; ++b) {
+        const TBuildingState& s = BuildingState(b);
+        std::string hire, stock;
+        for (const THireSlot& h : s.HireSlots)
+            if (h.UnitType != 0)
+                hire += " " + std::to_string(h.UnitType) + "x" + std::to_string(h.Available);
+        for (int32_t entry : s.Stock)
+            if (entry != 0)
+                stock += " " + std::to_string(entry);
+        std::printf("  b%d owner %d gold %d garrison %d hire%s stock%s\n", b, static_cast<int>(s.Owner),
+                    static_cast<int>(s.StoredGold), MapArmy(BuildingObjectIndex(b)).UnitCount, hire.c_str(),
+                    stock.c_str());
+    }
+}
+
 void PrintDay(int32_t day) {
     std::string events;
     for (int32_t e = 1; e <= StoryEventCount; ++e) {
@@ -83,6 +107,7 @@ void PrintDay(int32_t day) {
     const TMapArmy& hero = MapArmy(PlayerArmyIndex);
     std::printf("Day %2d %s gold %d units %d events%s\n", day, ClockText(MapTime).c_str(),
                 static_cast<int>(hero.Gold), hero.UnitCount, events.c_str());
+    PrintEconomy();
 }
 
 // The interface clock: 20 milliseconds a frame, so that turns repeat from run to run.

@@ -187,7 +187,7 @@ TEST_F(SetupTest, BuildingsGetOwnersGarrisonsAndHireSlots) {
     EXPECT_EQ(Val(s.Coat), 2);
     EXPECT_EQ(s.ClosedByEvent, 1);
     EXPECT_EQ(Val(s.WallValue), 12);
-    EXPECT_EQ(s.Byte328, 1);
+    EXPECT_EQ(s.HealingOpen, 1);
     EXPECT_EQ(Val(s.HireSlots[0].UnitType), 3);
     EXPECT_EQ(Val(s.HireSlots[0].Available), 2);
     EXPECT_EQ(Val(s.HireSlots[1].UnitType), 0); // above the pools

@@ -107,8 +107,8 @@ TEST_F(SavedGameTest, HeadHoldsIdsCaptionAndFlags) {
 
 TEST_F(SavedGameTest, VersionThreeHeadOpensHealing) {
     NewCampaign();
-    BuildingState(1).Byte328 = 0;
-    BuildingState(2).Byte328 = 0;
+    BuildingState(1).HealingOpen = 0;
+    BuildingState(2).HealingOpen = 0;
     const std::string path = dir.Folder() + "old.sav";
     ASSERT_TRUE(SaveNow(path));
     for (int32_t version : {4, 3}) {
@@ -116,8 +116,8 @@ TEST_F(SavedGameTest, VersionThreeHeadOpensHealing) {
         s[0].At<TGameHead>(0).Version = version;
         ASSERT_TRUE(WriteSections(path, s));
         ASSERT_TRUE(LoadNow(path));
-        EXPECT_EQ(BuildingState(1).Byte328, 0) << version;
-        EXPECT_EQ(BuildingState(2).Byte328, version == 3 ? 1 : 0);
+        EXPECT_EQ(BuildingState(1).HealingOpen, 0) << version;
+        EXPECT_EQ(BuildingState(2).HealingOpen, version == 3 ? 1 : 0);
     }
 }
 

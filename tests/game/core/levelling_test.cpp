@@ -96,6 +96,31 @@ TEST_F(Levelling, UpgradeKeepsTheLeftoverExperience) {
     EXPECT_EQ(campaign.ModelUpdates, std::vector<int32_t>{Army}) << "the leader of a field army";
 }
 
+TEST_F(Levelling, UpgradeTakesTheBonusesOfTheNewType) {
+    world.SetBonus(TBonusType::Regeneration, 10);
+    const int32_t regenerating = world.AddType([](TPersonage& t) {
+        t.Bonus[1] = Ord(TBonusType::Regeneration);
+        t.BonusAdd[0] = Ord(TBonusType::Stability);
+    });
+    const int32_t before = world.AddType([regenerating](TPersonage& t) { t.NextUnit[0] = regenerating; });
+    TPersonage& u = place(before, 20);
+    TItemList displaced;
+    ApplyUnitLevelUps(Army, 1, -1, displaced);
+    ApplyUnitLevelUps(Army, 1, regenerating, displaced);
+    ASSERT_EQ(u.Index, regenerating);
+    EXPECT_EQ(u.UnitBonus[1], Ord(TBonusType::Regeneration));
+    EXPECT_EQ(u.UnitBonusAdd[0], Ord(TBonusType::Stability));
+    EXPECT_TRUE(u.BonusSet.Has(Ord(TBonusType::Regeneration)));
+    // Loading renews the bonus copies: the upgraded unit comes back from a saved game as it was.
+    TPersonage loaded = u;
+    RecalcUnit(loaded, RecalcLoaded, -1, displaced);
+    EXPECT_TRUE(std::equal(std::begin(u.UnitBonus), std::end(u.UnitBonus), std::begin(loaded.UnitBonus)));
+    EXPECT_TRUE(
+        std::equal(std::begin(u.BonusSet.Bits), std::end(u.BonusSet.Bits), std::begin(loaded.BonusSet.Bits)));
+    EXPECT_EQ(u.Strength, loaded.Strength);
+    EXPECT_EQ(u.StrengthWithItems, loaded.StrengthWithItems);
+}
+
 TEST_F(Levelling, ChoiceStagePutsDisplacedItemsIntoTheBag) {
     int32_t unarmoured = world.AddType([](TPersonage& t) { t.Armor = Ord(TArmourKind::None); });
     int32_t armoured = world.AddType([unarmoured](TPersonage& t) { t.NextUnit[0] = unarmoured; });

@@ -1,0 +1,380 @@
+// Computer armies inside buildings: stored gold, selling, buying, healing, the garrison exchange, hiring,
+// staying, and the guard around the steps.
+#include "game/campaign/army_in_building.h"
+#include "game/campaign/campaign_ai_guard.h"
+#include "game/campaign/scenario_tables.h"
+#include "tests/game/campaign/economy_fixture.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// What the fakes of the unit rules answer and record.
+struct Fakes {
+    int32_t SellPrice = 0;
+    std::vector<int32_t> Gains;     // by unit slot (index slot - 1)
+    std::vector<int32_t> Displaced; // handed back by every purchase
+    std::vector<int32_t> HealOrder; // slots in the order healing was asked for
+    std::vector<int32_t> Models;    // armies whose model was refreshed
+    std::vector<int32_t> Waits;     // army, kind, minutes
+    int32_t ActivityOffset = 0;
+    int32_t AddCalls = 0;
+};
+Fakes fakes;
+
+class InBuildingTest : public EconomyTest {
+protected:
+    void SetUp() override {
+        EconomyTest::SetUp();
+        fakes = Fakes{};
+        World(1, 1, 5);
+        for (int32_t i = 1; i <= 5; ++i) {
+            Items[i].MainType = 0;
+            Items[i].Cost = 100;
+        }
+        MapArmy(1).Building = 1;
+        MapArmy(1).Kind = 1;
+        InstallFakes();
+    }
+    // The fakes of the unit rules and the neighbours (World puts the map view's defaults back).
+    static void InstallFakes() {
+        CampaignView.UpdateArmyModel = [](int32_t army) { fakes.Models.push_back(army); };
+        EconomyRules.GetItemPrice = [](bool selling, int32_t item, int32_t, int32_t) {
+            return selling ? fakes.SellPrice : Items[item].Cost;
+        };
+        EconomyRules.TryEquipUnitItem = [](int32_t, int32_t slot, int32_t) {
+            return slot <= static_cast<int32_t>(fakes.Gains.size())
+                       ? fakes.Gains[static_cast<size_t>(slot - 1)]
+                       : 0;
+        };
+        EconomyRules.EquipItem = [](int32_t, int32_t, int32_t, std::vector<int32_t>& displaced) {
+            displaced = fakes.Displaced;
+        };
+        EconomyNeighbours.GetActivityOffset = [](int32_t) { return fakes.ActivityOffset; };
+        EconomyNeighbours.SetArmyWait = [](int32_t army, int32_t kind, int32_t minutes) {
+            fakes.Waits = {army, kind, minutes};
+        };
+    }
+    static TMapBuilding& Shop() {
+        TMapBuilding& d = MapBuildings[1];
+        d.ServiceFlags[ServiceShop] = 1;
+        d.TradeFlags[0] = 1;
+        return d;
+    }
+    static void Bag(std::initializer_list<int32_t> items) {
+        ArmyBag(1) = TIntArray{0};
+        ArmyBag(1).insert(ArmyBag(1).end(), items);
+        MapArmy(1).BagCount = static_cast<int32_t>(items.size());
+    }
+    static int32_t* Stock() { return BuildingState(1).Stock; }
+};
+
+TEST_F(InBuildingTest, TheArmySellsByItsMeansAndThePriceRatio) {
+    struct Case {
+        int32_t gold, net, price, sold;
+    } cases[] = {
+        {2000, 0, 100, 0},   // means of 2,000: nothing
+        {1500, 100, 100, 0}, // gold + 5 x net income of 2,000
+        {200, 0, 1, 3},      // below 250: the whole bag at any price
+        {400, 0, 50, 2},     // below 500 at half the cost, until the gold reaches 500
+        {1500, 0, 69, 0},    // below 2,000 needs seven tenths of the cost
+        {1500, 0, 70, 3},
+    };
+    for (const Case& c : cases) {
+        Shop();
+        MapArmy(1).Gold = c.gold;
+        MapArmy(1).NetIncome = c.net;
+        fakes.SellPrice = c.price;
+        std::fill(Stock(), Stock() + BuildingStockSlots, 0);
+        Bag({1, 2, 3});
+        AI_Army_MoveInBuilding(1);
+        EXPECT_EQ(Num(MapArmy(1).BagCount), 3 - c.sold) << c.gold << " " << c.price;
+        EXPECT_EQ(ArmyBag(1).size(), static_cast<size_t>(4 - c.sold));
+        EXPECT_EQ(Num(MapArmy(1).Gold), c.gold + c.sold * c.price);
+        EXPECT_EQ(std::count_if(Stock(), Stock() + BuildingStockSlots, [](int32_t e) { return e > 0; }),
+                  c.sold);
+    }
+}
+
+TEST_F(InBuildingTest, AFullShopPaysButDoesNotShowTheItemAndFixedItemsAreNeverBought) {
+    Shop();
+    std::fill(Stock(), Stock() + BuildingStockSlots, -2);
+    fakes.Gains = {50};
+    AddUnit(1, 1);
+    fakes.SellPrice = 30;
+    Bag({1});
+    AI_Army_MoveInBuilding(1);
+    EXPECT_EQ(Num(MapArmy(1).Gold), 30);
+    EXPECT_EQ(Num(MapArmy(1).BagCount), 0);
+    EXPECT_EQ(std::count(Stock(), Stock() + BuildingStockSlots, -2), BuildingStockSlots);
+    MapArmy(1).Gold = 1000; // a shop of fixed items sells nothing to computer armies
+    AI_Army_MoveInBuilding(1);
+    EXPECT_EQ(Num(MapArmy(1).Gold), 1000);
+}
+
+TEST_F(InBuildingTest, BuyingGoesFromTheDearestAtPricesStrictlyBelowTheGold) {
+    Shop();
+    Items[1].Cost = 10;
+    Items[2].Cost = 30;
+    Items[3].Cost = 20;
+    Stock()[0] = 1;
+    Stock()[1] = 2;
+    Stock()[2] = 3;
+    AddUnit(1, 1);
+    AddUnit(1, 1);
+    AddUnit(1, 1);
+    AddUnit(1, 1, 0); // dead: never equipped
+    fakes.Gains = {0, 4, 7, 9};
+    fakes.Displaced = {9};
+    MapArmy(1).Gold = 30;
+    AI_Army_MoveInBuilding(1);
+    EXPECT_EQ(Num(MapArmy(1).Gold), 10); // 30 is not below 30; 20 is; then 10 is not below 10
+    EXPECT_EQ(Stock()[0], 2);
+    EXPECT_EQ(Stock()[1], 0);
+    EXPECT_EQ(Stock()[2], 1);
+    EXPECT_EQ(ArmyBag(1), (TIntArray{0, 9}));
+    EXPECT_TRUE(fakes.Models.empty()); // unit 3 took it, not the leader
+}
+
+TEST_F(InBuildingTest, AnItemNobodyGainsFromStaysAndTheLeadersPurchaseRefreshesTheModel) {
+    Shop();
+    Stock()[0] = 1;
+    Stock()[1] = 2;
+    AddUnit(1, 1);
+    MapArmy(1).Gold = 500;
+    fakes.Gains = {0};
+    AI_Army_MoveInBuilding(1);
+    EXPECT_EQ(Num(MapArmy(1).Gold), 500);
+    fakes.Gains = {3};
+    AI_Army_MoveInBuilding(1);
+    EXPECT_EQ(Num(MapArmy(1).Gold), 300);
+    EXPECT_EQ(fakes.Models, (std::vector<int32_t>{1}));
+}
+
+TEST_F(InBuildingTest, HealingGoesWeakestFirstUntilTheGoldRunsOut) {
+    MapBuildings[1].ServiceSettings[SettingHealing] = 1;
+    AddUnit(1, 1, 50, 300);
+    AddUnit(1, 1, 50, 100);
+    AddUnit(1, 1, 50, 200);
+    MapArmy(1).WoundedPercent = 50;
+    MapArmy(1).Gold = 90;
+    EconomyRules.GetHealingCost = [](int32_t army, int32_t slot, int32_t mode) {
+        fakes.HealOrder.push_back(slot);
+        if (mode == 3 && MapArmy(army).Gold >= 40) {
+            MapArmy(army).Gold -= 40;
+            ArmyUnit(army, slot).CurHits = 100;
+        }
+        return 40;
+    };
+    AI_Army_MoveInBuilding(1);
+    EXPECT_EQ(fakes.HealOrder, (std::vector<int32_t>{2, 3, 1}));
+    EXPECT_EQ(ArmyUnit(1, 1).CurHits, 50);
+    EXPECT_EQ(ArmyUnit(1, 2).CurHits, 100);
+    EXPECT_EQ(ArmyUnit(1, 3).CurHits, 100);
+    EXPECT_EQ(Num(MapArmy(1).Gold), 10);
+}
+
+TEST_F(InBuildingTest, TheOwnerExchangesWithTheGarrisonOnlyWithEnoughMatches) {
+    struct Case {
+        int32_t owner, typeSeven, typeEight;
+        bool exchanged;
+    } cases[] = {
+        {1, 3, 0, false}, // 3 matches: T div 2 = 3 is not below 3
+        {1, 2, 2, true},  // 4 matches
+        {-1, 2, 2, false} // not the owner
+    };
+    for (const Case& c : cases) {
+        World(1, 1);
+        TMapBuilding& d = MapBuildings[1];
+        d.Kind = 1;
+        d.ServiceFlags[ServiceHireSlots] = 1;
+        d.ServiceFlags[ServiceOwnerPaysGarrison] = 1;
+        d.HireSlotDefs[0].UnitType = 7;
+        d.HireSlotDefs[0].MaxCount = 4;
+        d.HireSlotDefs[0].GarrisonSlot = 1;
+        d.HireSlotDefs[1].UnitType = 8;
+        d.HireSlotDefs[1].MaxCount = 3;
+        d.HireSlotDefs[1].GarrisonSlot = 1;
+        BuildingState(1).Owner = c.owner;
+        MapArmy(1).Building = 1;
+        MapArmy(1).Kind = 1;
+        for (int32_t n = 0; n < c.typeSeven + c.typeEight; ++n)
+            AddUnit(Garrison(1), n < c.typeSeven ? 7 : 8, 100, 500).FormationRow = 22;
+        for (int n = 0; n < 2; ++n)
+            AddUnit(1, 2, 100, 100).FormationRow = 11;
+        AI_Army_MoveInBuilding(1);
+        for (int32_t p = 1; p <= 2; ++p) {
+            EXPECT_EQ(ArmyUnit(1, p).Strength, c.exchanged ? 500 : 100) << c.owner << " " << c.typeSeven;
+            EXPECT_EQ(ArmyUnit(1, p).FormationRow, 11);
+        }
+        EXPECT_EQ(ArmyUnit(Garrison(1), 1).Strength, c.exchanged ? 100 : 500);
+        EXPECT_EQ(ArmyUnit(Garrison(1), 1).FormationRow, 22);
+    }
+}
+
+class HiringTest : public InBuildingTest {
+protected:
+    void SetUp() override {
+        InBuildingTest::SetUp();
+        TMapBuilding& d = MapBuildings[1];
+        d.ServiceFlags[ServiceHireSlots] = 1;
+        d.HireSlotDefs[0].UnitType = 5;
+        d.HireSlotDefs[0].OpenToAI = 1;
+        d.HireSlotDefs[0].HireCategory = 1; // a mercenary without upkeep
+        UnitCostOptions.RecruitHiring = UnitCostOptions.MercenaryHiring = UnitCostOptions.LeaderHiring = 100;
+        BuildingState(1).HireSlots[0].UnitType = 5;
+        BuildingState(1).HireSlots[0].Available = 2;
+        UnitTypes[5].Kind = 6;
+        UnitTypes[5].MainAction = 4;
+        UnitTypes[5].Strength = 50;
+        UnitTypes[5].Cost = 10;
+        MapArmy(1).Gold = 100;
+    }
+};
+
+TEST_F(HiringTest, TheArmyHiresWhatItsLeaderPrefersWhileItCanPay) {
+    AddUnit(1, 1).Kind = 6; // a Military leader
+    AI_Army_MoveInBuilding(1);
+    EXPECT_EQ(MapArmy(1).UnitCount, 3);
+    EXPECT_EQ(ArmyUnit(1, 3).Index, 5);
+    EXPECT_EQ(Num(BuildingState(1).HireSlots[0].Available), 0);
+    EXPECT_EQ(Num(MapArmy(1).Gold), 80);
+}
+
+TEST_F(HiringTest, TwelveUnitsOrAnUnlistedLeaderHireNothing) {
+    for (int32_t units : {12, 1}) {
+        World(1, 1);
+        SetUp();
+        for (int32_t n = 0; n < units; ++n)
+            AddUnit(1, 1).Kind = units == 12 ? 6 : 1;
+        AI_Army_MoveInBuilding(1);
+        EXPECT_EQ(MapArmy(1).UnitCount, units);
+        EXPECT_EQ(Num(MapArmy(1).Gold), 100);
+    }
+}
+
+TEST_F(HiringTest, HiringStopsWhenAHireAddsNoUnit) {
+    AddUnit(1, 1).Kind = 6;
+    EconomyRules.AddUnitToArmy = [](int32_t, int32_t, int32_t) {
+        ++fakes.AddCalls;
+        return 0;
+    };
+    AI_Army_MoveInBuilding(1);
+    EXPECT_EQ(fakes.AddCalls, 1);
+    EXPECT_EQ(Num(MapArmy(1).Gold), 100);
+}
+
+TEST_F(HiringTest, AMeleeOfferScoresAQuarterWithFiveMeleeUnits) {
+    struct Case {
+        int32_t melee, expected;
+    } cases[] = {{4, 8 * 50}, {5, 2 * 50}}; // e = 10 x S div (S4 + 100), then div 4 with five
+    for (const Case& c : cases) {
+        World(1, 1);
+        SetUp();
+        for (int32_t n = 0; n < c.melee; ++n)
+            AddUnit(1, 1).Kind = 6;
+        EXPECT_EQ(ScoreHireSlot(1, 1, 1, MakeAttackTally(1)), c.expected) << c.melee;
+    }
+}
+
+TEST_F(HiringTest, HireClassesCheckSupportAndUpkeep) {
+    AddUnit(1, 1).Kind = 6;
+    struct Case {
+        uint8_t hireClass;
+        int32_t support, gold, net;
+        bool wanted;
+    } cases[] = {
+        {0, 1, 100, 0, true}, {0, 0, 100, 0, false},   // recruits need free support
+        {1, 0, 100, 0, true}, {1, 0, 100, -20, false}, // mercenaries: gold - price + 5 x (net - upkeep)
+        {2, 0, 1, 0, false},                           // the price must be below the gold
+    };
+    UnitCostOptions.MercenaryMaintenance = 50;
+    for (const Case& c : cases) {
+        MapBuildings[1].HireSlotDefs[0].HireCategory = c.hireClass;
+        MapArmy(1).Support = c.support;
+        MapArmy(1).ClassCounts[0] = 0;
+        MapArmy(1).Gold = c.gold;
+        MapArmy(1).NetIncome = c.net;
+        EXPECT_EQ(ScoreHireSlot(1, 1, 1, MakeAttackTally(1)) > 0, c.wanted)
+            << int(c.hireClass) << " " << c.net;
+    }
+}
+
+TEST_F(InBuildingTest, GhostsSettleHiddenUnlessTheyHaveATargetWithoutScanning) {
+    struct Case {
+        uint8_t maySettle, targetKind, scanning, kind, hidden;
+    } cases[] = {
+        {1, 0, 0, 13, 1},                   // Ghosts settle and hide
+        {1, 0, 0, 9, 0},                    // Bandits settle but stay visible
+        {1, 4, 0, 13, 0},                   // a target without scanning: no stay
+        {1, 4, 1, 13, 1}, {0, 0, 0, 13, 0}, // the definition does not allow it
+    };
+    for (const Case& c : cases) {
+        World(1, 1);
+        InstallFakes();
+        MapBuildings[1].Kind = 13;
+        MapArmyDefs[1].MaySettle = c.maySettle;
+        ArmyBehaviorOptions[c.kind].BuildingKinds = 1u << 13;
+        ArmyBehaviorOptions[c.kind].StayTime = 240;
+        TMapArmy& a = MapArmy(1);
+        a.Building = 1;
+        a.Kind = c.kind;
+        a.TargetKind = c.targetKind;
+        a.KeepsScanning = c.scanning;
+        fakes = Fakes{};
+        fakes.ActivityOffset = 1;
+        AI_Army_MoveInBuilding(1);
+        EXPECT_EQ(a.Hidden, c.hidden) << int(c.kind) << int(c.targetKind);
+        EXPECT_EQ(fakes.Models.size(), static_cast<size_t>(c.hidden));
+        const bool stays = c.maySettle != 0 && (c.targetKind == 0 || c.scanning != 0);
+        EXPECT_EQ(fakes.Waits, stays ? (std::vector<int32_t>{1, 2, 240}) : std::vector<int32_t>{});
+    }
+}
+
+TEST_F(InBuildingTest, TheOwnerTakesTheStoredGoldWithTheBuildingEconomy) {
+    MapStoryHeader.EconomyPreRun = 1;
+    BuildingState(1).Owner = 1;
+    BuildingState(1).StoredGold = 50;
+    MapArmy(Garrison(1)).Gold = 50;
+    AI_Army_MoveInBuilding(1);
+    EXPECT_EQ(Num(MapArmy(1).Gold), 50);
+    EXPECT_EQ(BuildingState(1).StoredGold, 0);
+    EXPECT_EQ(Num(MapArmy(Garrison(1)).Gold), 0);
+}
+
+TEST_F(InBuildingTest, AFaultIsReportedOnlyInWindowedModeAndTheGameGoesOn) {
+    for (bool windowed : {false, true}) {
+        view = &InstallFakeCampaignView();
+        ResetCampaignAIGuard();
+        CampaignAIReport.Windowed = windowed ? +[] { return true; } : +[] { return false; };
+        MapArmy(1).Building = 7; // no such building
+        EXPECT_NO_THROW(AI_Army_MoveInBuilding(1));
+        ASSERT_EQ(view->Boxes.size(), windowed ? 1u : 0u);
+        if (windowed) {
+            EXPECT_EQ(view->Boxes[0].Caption, "Main AI Error");
+            EXPECT_EQ(view->Boxes[0].Text.rfind("AI_Army_MoveInBuilding, time ", 0), 0u);
+            EXPECT_NE(view->Boxes[0].Text.find(", army #1 , building #7 "), std::string::npos)
+                << view->Boxes[0].Text;
+        }
+    }
+}
+
+TEST(SwapUnitsTest, EachRecordKeepsItsCell) {
+    TPersonage a{}, b{};
+    a.Index = 1;
+    a.FormationRow = -2;
+    a.FormationPlace = 3;
+    b.Index = 2;
+    b.FormationRow = 1;
+    b.FormationPlace = 6;
+    SwapUnits(a, b);
+    EXPECT_EQ(a.Index, 2);
+    EXPECT_EQ(b.Index, 1);
+    EXPECT_EQ(a.FormationRow, -2);
+    EXPECT_EQ(a.FormationPlace, 3);
+    EXPECT_EQ(b.FormationRow, 1);
+    EXPECT_EQ(b.FormationPlace, 6);
+}
+
+} // namespace
