@@ -312,6 +312,16 @@ void Walk(int32_t a, int64_t remaining, TArmyMotionState& motion) {
     motion.WalkCounter += static_cast<int32_t>(RoundToInt64(step * WalkFactor / 1e8L));
     const TGroundPoint ground =
         MapViewLink.GetGroundPoint({static_cast<float>(x), 0.0f, static_cast<float>(z)}, true);
+    // A step that would leave the map grid (a heading still turning at the end of a route) ends the
+    // route where the army stands instead.
+    const int64_t cellX = RoundToInt64(ground.X), cellZ = RoundToInt64(ground.Z);
+    if (cellX < 0 || cellX >= MapCellRow || cellZ < 0 || cellZ >= MapCellRow) {
+        if (a == PlayerArmyIndex)
+            tracker.SetSinglePoint(static_cast<uint32_t>(ArmyCell(m)));
+        else
+            RouteEnded(a, 3);
+        return;
+    }
     m.X = ground.X;
     m.Y = ground.Y;
     m.Z = ground.Z;
