@@ -2,8 +2,6 @@
 
 #include "game/campaign/campaign_state.h"
 
-TIntArray CaptureNotices;
-
 void HourlyUnitRecovery() {}
 void RecalcArmySupport(int32_t, int32_t) {}
 void DailyEconomy(bool) {}
@@ -12,37 +10,7 @@ void ResetAssaultParameters() {}
 void RestockBuildings(bool) {}
 void MarkRelationsChanged(int32_t) {}
 void PlanArmyRoute(int32_t) {}
-bool AI_Army_Active(int32_t) {
-    return false;
-}
-void RestartArmyPath(int32_t, bool) {}
 void ScheduleReplanning() {}
-void MoveArmy(int32_t, int64_t) {}
 int32_t CheckArmyArrival(int32_t) {
     return 0;
-}
-void ApplyPointState(int32_t) {}
-
-void UpdateArmySpeed(int32_t army) {
-    TMapArmy& a = MapArmy(army);
-    a.SpeedFloat = static_cast<float>(static_cast<long double>(a.Speed) / 10000);
-}
-
-void UpdateArmySummary(int32_t army) {
-    TMapArmy& a = MapArmy(army);
-    int32_t living = 0, fit = 0, strength = 0;
-    for (int32_t s = 1; s <= ArmySlots; ++s) {
-        const TPersonage& u = ArmyUnit(army, s);
-        if (u.Index == 0)
-            continue;
-        if (u.CurHits > 0) {
-            ++living;
-            strength += u.Strength;
-        }
-        if (u.CurHits > 1)
-            ++fit;
-    }
-    a.LivingCount = static_cast<uint8_t>(living);
-    a.FitCount = static_cast<uint8_t>(fit);
-    a.Strength = strength;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "engine/text.h"
+#include "game/campaign/army_movement.h"
+#include "game/campaign/path_grid.h"
 
 #include <cstdint>
 
@@ -22,18 +24,6 @@ void MarkRelationsChanged(int32_t army);
 // Runs the waiting replanning requests within their ration.
 void ScheduleReplanning();
 void PlanArmyRoute(int32_t army);
-// Army activity and movement.
-bool AI_Army_Active(int32_t army);
-// SpeedFloat := Speed / 10,000.
-void UpdateArmySpeed(int32_t army);
-// LivingCount, FitCount and Strength of the living units.
-void UpdateArmySummary(int32_t army);
-void RestartArmyPath(int32_t army, bool advance);
-void MoveArmy(int32_t army, int64_t delta);
 // Encounters: what the army ran into (0 nothing); fills EncounterQueue.
 int32_t CheckArmyArrival(int32_t army);
-// Path grid and point states: a point's state applied to the objects and cells within its radius.
-void ApplyPointState(int32_t point);
 
-// Notices of captured buildings for the map screen (army movement).
-extern TIntArray CaptureNotices;

@@ -20,12 +20,17 @@ inline constexpr int32_t ArmyKindCount = 15;
 // The 15 unit slots of an army (slot s in element s - 1).
 using TArmyRoster = std::array<TPersonage, ArmySlots>;
 
-// Movement state of a field army (owned by army movement); its route-start fields are set when a route
-// starts.
+// Movement state of an army (owned by army movement, not saved): the walk counter of the walking
+// animation, the new-cell flag of the last MoveArmy, the turn in progress (radians x 10,000; start and end
+// in interface milliseconds x 10,000), and the route-start fields set when a route starts.
 struct TArmyMotionState {
+    int32_t WalkCounter = 0;
+    uint8_t Moved = 0;
+    int64_t TurnDelta = 0;
+    int64_t TurnStart = 0, TurnEnd = 0;
+    uint8_t Turning = 0;
     float SegmentStartX = 0, SegmentStartZ = 0;
     int32_t StepProgress1 = 0, StepProgress2 = 0;
-    int64_t TurnStartTime = 0;
 };
 
 extern int32_t MapArmyCount;

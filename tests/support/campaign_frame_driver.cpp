@@ -13,12 +13,17 @@ bool CampaignFrameDriver::RunFrame(int64_t delta) {
     const bool daily = AdvanceMapClock(delta);
     if (ReplanWaiting > 0)
         ScheduleReplanning();
-    for (int32_t a = 0; a <= MapArmyCount; ++a) {
-        if (a != PlayerArmyIndex && !AI_Army_Active(a))
-            continue;
-        MoveArmy(a, delta);
-        CheckArmyArrival(a);
-    }
+    if (StandInPlanner != nullptr && ReplanWaiting > 0)
+        for (int32_t a = 0; a <= MapArmyCount && static_cast<size_t>(a) < ReplanPriorities.size(); ++a)
+            if (ReplanPriorities[static_cast<size_t>(a)] > 0) {
+                ReplanPriorities[static_cast<size_t>(a)] = 0;
+                --ReplanWaiting;
+                StandInPlanner(a);
+            }
+    ProximityWatch = 1;
+    for (int32_t a = 0; a <= MapArmyCount; ++a)
+        if (AI_Army_Active(a) && MoveArmy(a, delta))
+            CheckArmyArrival(a);
     return daily;
 }
 

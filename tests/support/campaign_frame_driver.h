@@ -13,6 +13,9 @@ public:
     // Frames of the delta until the daily work has run days times; calls onDay after each.
     void RunDays(int32_t days, int64_t delta, const std::function<void(int32_t day)>& onDay);
     int64_t Frames() const { return frames_; }
+    // When set, stands in for the route planner: called after ScheduleReplanning for every army whose
+    // replanning request is still waiting, the request then dropped.
+    void (*StandInPlanner)(int32_t army) = nullptr;
 
 private:
     int64_t frames_ = 0;

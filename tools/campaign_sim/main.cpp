@@ -1,18 +1,24 @@
 // campaign_sim: runs a campaign without a window. Loads the content and the AI rules of a game folder and
 // a scenario, sets up a new campaign with a fixed seed and random base, runs it for some days at a fixed
-// clock delta (the frame driver stands in for the map screen), prints a line per day and the CRC-32 of
-// the stored records. The story events due after each frame run with their automatic choices (the first
-// choice where the player picks), a line each with the choice and the results.
+// clock delta (the frame driver stands in for the map screen), prints a line per day with the field
+// armies' cells, cells walked, waits begun and hidden frames, and the CRC-32 of the stored records. The
+// story events due after each frame run with their automatic choices (the first choice where the player
+// picks), a line each with the choice and the results. Until the map view and the route planner land, a
+// flat map grid from the landscape (cliffs and water blocked) and routes to the armies' patrol points
+// stand in for them.
 //
 //   campaign_sim <game folder> <scenario file> [--days n] [--class n] [--seed n] [--base n] [--delta n]
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
+#include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/bonus_spells.h"
@@ -26,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +77,81 @@ void PrintDay(int32_t day) {
                 static_cast<int>(hero.Gold), hero.UnitCount, events.c_str());
 }
 
+// Per field army: waits begun and frames hidden.
+struct ArmyTally {
+    int32_t Waits = 0;
+    int64_t HiddenFrames = 0;
+    bool Waiting = false;
+};
+std::vector<ArmyTally> tallies;
+
+void CountFrame() {
+    tallies.resize(static_cast<size_t>(MapArmyCount) + 1);
+    for (int32_t a = 1; a <= MapArmyCount; ++a) {
+        ArmyTally& t = tallies[static_cast<size_t>(a)];
+        const TMapArmy& m = MapArmy(a);
+        const bool waiting = m.WaitUntil > MapTime;
+        t.Waits += waiting && !t.Waiting ? 1 : 0;
+        t.Waiting = waiting;
+        t.HiddenFrames += m.Hidden != 0 ? 1 : 0;
+    }
+}
+
+void PrintArmies() {
+    std::string line = "  armies";
+    for (int32_t a = 1; a <= MapArmyCount; ++a) {
+        const TMapArmy& m = MapArmy(a);
+        const ArmyTally& t = tallies[static_cast<size_t>(a)];
+        line += " #" + std::to_string(a) + " " + std::to_string(m.CellX) + "," + std::to_string(m.CellZ) +
+                " walked " + std::to_string(ArmyTracker(a).StepCount) + " waits " + std::to_string(t.Waits) +
+                " hidden " + std::to_string(t.HiddenFrames);
+    }
+    std::printf("%s\n", line.c_str());
+}
+
+// Stands in for the map view's grid: open ground costs 10; cliff kinds and water (its level above the
+// ground) are impassable, water has place kind 1.
+void BuildFlatMapCells() {
+    const int32_t n = MapInitData.MapSize;
+    for (int32_t x = 0; x <= n; ++x)
+        for (int32_t z = 0; z <= n; ++z) {
+            const TLandscapeVertex& v = LandscapeAt(x, z);
+            TMapCell& c = MapCellAt(x, z);
+            c = TMapCell{};
+            c.X = static_cast<float>(x);
+            c.Z = static_cast<float>(z);
+            c.Height = static_cast<float>(v.Height) / 100;
+            c.WaterLevel = static_cast<float>(v.WaterLevel) / 100;
+            const uint8_t k = v.TerrainKind;
+            const bool cliff = k == 3 || k == 5 || k == 7 || k == 9 || k == 11 || k == 12;
+            const bool water = v.WaterLevel > v.Height;
+            c.TerrainCost = c.BasePathCost = c.PathCost = cliff || water ? 0 : 10;
+            c.PlaceKind = water ? 1 : 7;
+        }
+}
+
+// Stands in for the route planner: a route to one of the army's patrol points.
+void RouteToPatrolPoint(int32_t a) {
+    if (a == PlayerArmyIndex)
+        return;
+    const TMapArmy& m = MapArmy(a);
+    TPF_Tracker& t = ArmyTracker(a);
+    const TPatrolPoint p = m.PatrolPoints[static_cast<size_t>(t.StepCount) % 4];
+    const uint32_t target = (static_cast<uint32_t>(p.Row) << 16) | p.Column;
+    const auto from = static_cast<uint32_t>(ArmyCell(m));
+    t.ClearStarts();
+    t.ResetPenalty();
+    t.AddStart(target, 0);
+    if (t.StartCount == 0)
+        return;
+    t.Spread(from, true);
+    if (!t.Reached)
+        return;
+    t.TracePath(from, true);
+    if (t.KeyPointCount >= 1)
+        RestartArmyPath(a, false);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +182,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     HeroClass = heroClass;
+    BuildFlatMapCells();
+    InitPathGrid();
     CampaignView.SeedNewCampaign = SeedFixed;
     InitCampaignMap(false, base);
     std::printf("Scenario %s: %d armies, %d buildings, %d events; start %s, hero class %d, base %d\n",
@@ -111,11 +195,16 @@ int main(int argc, char** argv) {
             std::printf("  %s %s\n", ClockText(MapTime).c_str(), line.c_str());
     };
     printEvents();
+    driver.StandInPlanner = RouteToPatrolPoint;
     for (int32_t day = 1; day <= days;) {
         const bool daily = driver.RunFrame(delta);
+        CountFrame();
         printEvents();
-        if (daily)
-            PrintDay(day++);
+        if (daily) {
+            PrintDay(day);
+            PrintArmies();
+            ++day;
+        }
     }
     std::printf("Frames %lld\nDigest %08X\n", static_cast<long long>(driver.Frames()), CampaignDigest());
     ReleaseContentTables();

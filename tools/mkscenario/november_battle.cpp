@@ -220,14 +220,25 @@ void BuildArmies(ScenarioBuilder& b) {
     camp.Units[0] = Units(sample::BanditChief, 1, 2);
     camp.Units[1] = Units(sample::Bandit, 4);
     camp.Items[0] = sample::Bow;
+    // The camp's bandits roam a circle around it and wait where their walks end.
+    camp.AreaPointCount = 1;
+    camp.AreaPoints[0] = {(BanditCamp.z << 16) | BanditCamp.x, 1, 15};
+    camp.ToArmy225[4] = 1;
     b.Armies.push_back(camp);
     TMapArmyDef road = Army(BanditRoad, 9, 1, 2);
     road.Gold = 60;
     road.Units[0] = Units(sample::Bandit, 3);
+    // The road's bandits walk a corridor north-west of their post.
+    road.AreaPointCount = 2;
+    road.AreaPoints[0] = {(BanditRoad.z << 16) | BanditRoad.x, 1, 10};
+    road.AreaPoints[1] = {((BanditRoad.z + 40) << 16) | (BanditRoad.x - 30), 2, 10};
     b.Armies.push_back(road);
     TMapArmyDef host = Army(UndeadHost, 14, 2, 3);
     host.Units[0] = Units(sample::Skeleton, 6);
     host.StrengthPercent = 100;
+    // The host keeps to the east edge of the land, off the map by day.
+    host.AreaPointCount = 1;
+    host.AreaPoints[0] = {(UndeadHost.z << 16) | (UndeadHost.x - 50), 1, 12};
     b.Armies.push_back(host);
 }
 

@@ -1,0 +1,47 @@
+// Army activity and movement: whether an army takes part in a frame (with the reactivation of destroyed
+// armies), its walk along the key points of its path tracker, the turning of its model, its wait in the
+// field and its patrol points; and the army summaries, the capture notices and the log names of armies
+// and buildings for error reports. Interface times come from GameClockProc (milliseconds).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Set by the map screen: 1 in ordinary frames, 0 while it fast-forwards the clock.
+extern uint8_t ProximityWatch;
+// MapTime of the hero's last step into a new cell.
+extern int64_t HeroLastStepTime;
+
+// Whether the army moves this frame; reactivates a destroyed army when its time has come. Faults are
+// caught (the army is inactive for the frame).
+bool AI_Army_Active(int32_t army);
+// Moves the army by the clock delta; true when it reached a new map cell.
+bool MoveArmy(int32_t army, int64_t delta);
+// advance false: starts on the tracker's first key point; true: moves on to the next. Turns the army
+// toward that point.
+void RestartArmyPath(int32_t army, bool advance);
+// kind not 0 starts a wait of minutes game minutes; kind 0 ends the wait.
+void SetArmyWait(int32_t army, uint8_t kind, int32_t minutes);
+void PickPatrolPoints(int32_t army);
+
+// SpeedFloat := Speed / 10,000.
+void UpdateArmySpeed(int32_t army);
+// Recounts the units of slots 1..12: counts, strength, class counts and the wounded percentage.
+void UpdateArmySummary(int32_t army);
+
+struct TCaptureNotice {
+    uint8_t Kind = 0; // 1 army A took building B; 2 army A, building B, value C
+    int32_t A = 0, B = 0, C = 0;
+};
+// Shown and emptied by the map screen.
+extern std::vector<TCaptureNotice> CaptureNotices;
+// Appends a notice unless the same four values are queued and C is above 0.
+void QueueCaptureNotice(uint8_t kind, int32_t a, int32_t b, int32_t c);
+
+// Labels for error reports: "#0 Hero army", "no army", "#n name" of the definition or the building.
+std::string GetArmyLogName(int32_t army);
+std::string GetBuildingLogName(int32_t building);
+
+// Proximity flag, the hero's last step and the notices back to their start values.
+void ResetArmyMovement();

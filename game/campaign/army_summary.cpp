@@ -1,0 +1,97 @@
+// Army summaries, capture notices and log names.
+#include "engine/text.h"
+#include "game/campaign/army_movement.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/core/content_paths.h"
+
+std::vector<TCaptureNotice> CaptureNotices;
+
+void UpdateArmySpeed(int32_t army) {
+    TMapArmy& a = MapArmy(army);
+    a.SpeedFloat = static_cast<float>(static_cast<long double>(a.Speed) / 10000);
+}
+
+namespace {
+
+// The class count of a hire category: 0 and 5 the first, 1 and 2 the second, 3 and 4 the third.
+int32_t ClassOfCategory(int32_t category) {
+    switch (category) {
+    case 0:
+    case 5:
+        return 0;
+    case 1:
+    case 2:
+        return 1;
+    case 3:
+    case 4:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+void UpdateArmySummary(int32_t army) {
+    TMapArmy& a = MapArmy(army);
+    int32_t units = 0, living = 0, fit = 0, strength = 0;
+    int32_t classes[3] = {};
+    int64_t health = 0, maximum = 0;
+    for (int32_t s = 1; s <= 12; ++s) {
+        const TPersonage& u = ArmyUnit(army, s);
+        if (u.Index == 0)
+            continue;
+        ++units;
+        if (u.CurHits <= 0)
+            continue;
+        ++living;
+        const int32_t c = ClassOfCategory(u.HireCategory);
+        if (c >= 0)
+            ++classes[c];
+        strength += u.Strength;
+        health += u.CurHits;
+        maximum += u.Stat[0];
+        if (u.CurHits > 1)
+            ++fit;
+    }
+    a.UnitCount = static_cast<uint8_t>(units);
+    a.LivingCount = static_cast<uint8_t>(living);
+    a.FitCount = static_cast<uint8_t>(fit);
+    a.Strength = strength;
+    for (int k = 0; k < 3; ++k)
+        a.ClassCounts[k] = classes[k];
+    int64_t wounded = maximum <= 0 ? 100 : 100 - health * 100 / maximum;
+    a.WoundedPercent = static_cast<uint8_t>(wounded < 0 ? 0 : wounded);
+    UpdateArmySpeed(army);
+}
+
+void QueueCaptureNotice(uint8_t kind, int32_t a, int32_t b, int32_t c) {
+    if (c > 0)
+        for (const TCaptureNotice& n : CaptureNotices)
+            if (n.Kind == kind && n.A == a && n.B == b && n.C == c)
+                return;
+    CaptureNotices.push_back({kind, a, b, c});
+}
+
+std::string GetBuildingLogName(int32_t building) {
+    std::string name;
+    if (building >= 1 && building <= MapBuildingTexts.Count)
+        name = WideToNarrow(MapBuildingTexts[building].Title);
+    return "#" + std::to_string(building) + " " + name;
+}
+
+std::string GetArmyLogName(int32_t army) {
+    const bool russian = CurrentLanguage == 0;
+    if (army == 0)
+        return russian ? WideToNarrow(u"#0 Отряд героя") : "#0 Hero army";
+    if (army < 0)
+        return russian ? WideToNarrow(u"отсутсвует") : "no army";
+    if (army > MapArmyCount)
+        return "#" + std::to_string(army) + " " +
+               GetBuildingLogName(army - MapArmyCount).substr(std::to_string(army - MapArmyCount).size() + 2);
+    std::string name;
+    if (army <= MapArmyTexts.Count)
+        name = WideToNarrow(MapArmyTexts[army].Title);
+    return "#" + std::to_string(army) + " " + name;
+}

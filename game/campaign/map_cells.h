@@ -1,0 +1,65 @@
+// The map grid MapCells that the map view builds and the campaign walks on (its storage is the
+// campaign's: one 1025 x 1025 block allocated on first use, indexed [x][z]), and what the campaign's
+// movement and path grid take from the map view besides: the ground point under a position, the rebuild
+// of the terrain blocks, the visibility of map objects and the army the hero's route leads to.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int32_t MapCellRow = 1025;
+
+#pragma pack(push, 1)
+struct TMapCellLayer {
+    uint8_t Texture = 0;
+    uint8_t Weight = 0;
+};
+struct TMapCell {
+    float X = 0, Height = 0, Z = 0;
+    float Normal[3] = {};
+    uint8_t TerrainCost = 0;  // travel cost of the terrain, 0 impassable
+    uint8_t BasePathCost = 0; // after vegetation and buildings, 0 blocked
+    uint8_t PathCost = 0;     // the cost in force, 0 blocked
+    uint16_t Tree = 0;
+    uint16_t Building = 0;
+    uint16_t MapObject = 0;
+    uint8_t LayerCount = 0;
+    TMapCellLayer Layers[3];
+    int32_t LayerKey = 0;
+    uint8_t Ridge = 0;
+    uint8_t Shore = 0;
+    float WaterLevel = 0;
+    uint16_t CoverBuilding = 0;
+    uint8_t PlaceKind = 0; // 1, 2 water; 3, 4 marsh; 5, 6 road; 7 field; 8 wild land; 9..13 wood
+};
+#pragma pack(pop)
+static_assert(sizeof(TMapCell) == 53);
+
+// The 1025 x 1025 block (cell (x, z) at x x 1025 + z), allocated and zeroed on first use.
+TMapCell* MapCells();
+// The cell (x, z); throws CampaignAIError outside 0..1024.
+TMapCell& MapCellAt(int32_t x, int32_t z);
+// The cell of a packed cell (column low, row high).
+TMapCell& MapCellOf(int32_t cell);
+// Every cell back to zero (the block stays).
+void ClearMapCells();
+// Frees the block (module end, tests).
+void FreeMapCells();
+
+struct TGroundPoint {
+    float X = 0, Y = 0, Z = 0;
+};
+struct TMapViewLink {
+    // The ground point under a position (groundOnly: no water surface), raised onto a bridge deck.
+    TGroundPoint (*GetGroundPoint)(TGroundPoint position, bool groundOnly);
+    // Rebuilds the terrain data of the whole map (the path costs of MapCells included).
+    void (*RebuildTerrainBlocks)();
+    // Shows or hides the scene objects of map object i.
+    void (*SetObjectGroupVisible)(int32_t object, bool visible);
+};
+// Defaults: flat ground at height 0, nothing rebuilt, no objects.
+extern TMapViewLink MapViewLink;
+
+// The army the hero's route leads to, 0 none (set by the map screen).
+extern int32_t HeroTargetArmy;
+
+void ResetMapViewLink();
