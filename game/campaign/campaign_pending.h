@@ -26,4 +26,3 @@ void ScheduleReplanning();
 void PlanArmyRoute(int32_t army);
 // Encounters: what the army ran into (0 nothing); fills EncounterQueue.
 int32_t CheckArmyArrival(int32_t army);
-
