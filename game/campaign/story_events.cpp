@@ -13,7 +13,6 @@ bool ForcedEventPending = false;
 int32_t ForcedEvent = 0;
 bool AutoChoiceMade = false;
 int32_t AutoChoice = 0;
-int32_t HeroTargetArmy = 0;
 
 namespace {
 
