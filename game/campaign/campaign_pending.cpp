@@ -6,7 +6,6 @@ void HourlyUnitRecovery() {}
 void RecalcArmySupport(int32_t, int32_t) {}
 void DailyEconomy(bool) {}
 void ApplyBuildingInfluence() {}
-void ResetAssaultParameters() {}
 void RestockBuildings(bool) {}
 void MarkRelationsChanged(int32_t) {}
 void PlanArmyRoute(int32_t) {}

@@ -5,6 +5,7 @@
 
 #include "engine/text.h"
 #include "game/campaign/army_movement.h"
+#include "game/campaign/encounters.h"
 #include "game/campaign/path_grid.h"
 
 #include <cstdint>
@@ -15,8 +16,6 @@ void RecalcArmySupport(int32_t army, int32_t building);
 void DailyEconomy(bool daily);
 // Encounters and captures.
 void ApplyBuildingInfluence();
-// AssaultParameters (the record the battle reads) back to no assault: attackers -12345, values 0.
-void ResetAssaultParameters();
 // Shops and hire slots.
 void RestockBuildings(bool initial);
 // Target choice.
