@@ -5,11 +5,7 @@
 void HourlyUnitRecovery() {}
 void RecalcArmySupport(int32_t, int32_t) {}
 void DailyEconomy(bool) {}
-void ApplyBuildingInfluence() {}
 void RestockBuildings(bool) {}
 void MarkRelationsChanged(int32_t) {}
 void PlanArmyRoute(int32_t) {}
 void ScheduleReplanning() {}
-int32_t CheckArmyArrival(int32_t) {
-    return 0;
-}

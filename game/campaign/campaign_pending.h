@@ -14,8 +14,6 @@
 void HourlyUnitRecovery();
 void RecalcArmySupport(int32_t army, int32_t building);
 void DailyEconomy(bool daily);
-// Encounters and captures.
-void ApplyBuildingInfluence();
 // Shops and hire slots.
 void RestockBuildings(bool initial);
 // Target choice.
@@ -23,5 +21,3 @@ void MarkRelationsChanged(int32_t army);
 // Runs the waiting replanning requests within their ration.
 void ScheduleReplanning();
 void PlanArmyRoute(int32_t army);
-// Encounters: what the army ran into (0 nothing); fills EncounterQueue.
-int32_t CheckArmyArrival(int32_t army);

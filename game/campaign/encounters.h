@@ -14,3 +14,17 @@ void SetAssaultParameters(int32_t attacker, int32_t building);
 // Adds the fire of an active army's units to AssaultParameters.FireValue (wrapping at 16 bits): a fighter
 // with pGuard adds AttackBlow / 3, a shooter its AttackShot.
 void AddSiegePower(int32_t army);
+
+// What the army ran into after a move; fills EncounterQueue (armies by number, a building as -b):
+// 0 nothing, 1 hidden or a non-hostile meeting, 2 a non-hostile meeting of armies that met lately (both
+// re-plan), 3 a hostile army, 4 a fortified hostile or ownerless building (AssaultParameters set), 6 such a
+// building with opponents queued, 7 without, 8 a non-hostile owned building. 5 is never returned.
+int32_t CheckArmyArrival(int32_t army);
+// Fights the queued encounters of a computer army at once; takes the building of the first entry when
+// every battle there was won.
+void ResolveArmyEncounters(int32_t army);
+// Gives the building (0: the army's own Building) to the army; source is the building whose influence took
+// it (0 by force).
+void CaptureBuilding(int32_t army, int32_t building, int32_t source);
+// The hourly capture of villages by the influence of nearby hostile castles.
+void ApplyBuildingInfluence();

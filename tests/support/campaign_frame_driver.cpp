@@ -4,6 +4,7 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/encounters.h"
 #include "game/campaign/scenario_tables.h"
 
 #include <vector>
@@ -22,8 +23,11 @@ bool CampaignFrameDriver::RunFrame(int64_t delta) {
             }
     ProximityWatch = 1;
     for (int32_t a = 0; a <= MapArmyCount; ++a)
-        if (AI_Army_Active(a) && MoveArmy(a, delta))
-            CheckArmyArrival(a);
+        if (AI_Army_Active(a) && MoveArmy(a, delta)) {
+            const int32_t code = CheckArmyArrival(a);
+            if (a != PlayerArmyIndex)
+                ActOnArrival(a, code);
+        }
     return daily;
 }
 
@@ -33,6 +37,18 @@ void CampaignFrameDriver::RunDays(int32_t days, int64_t delta, const std::functi
             onDay(day);
             ++day;
         }
+}
+
+void ActOnArrival(int32_t army, int32_t code) {
+    if (code >= 3 && code <= 6) {
+        // An encounter with the hero waits for the player's battle.
+        for (int32_t entry : EncounterQueue)
+            if (entry == PlayerArmyIndex)
+                return;
+        ResolveArmyEncounters(army);
+    } else if (code == 7) {
+        CaptureBuilding(army, 0, 0);
+    }
 }
 
 namespace {

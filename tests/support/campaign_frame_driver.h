@@ -21,6 +21,10 @@ private:
     int64_t frames_ = 0;
 };
 
+// What the map screen does for a computer army after its arrival check returned code: resolves the
+// encounters (3..6) unless the hero is among them, takes an undefended building (7).
+void ActOnArrival(int32_t army, int32_t code);
+
 // CRC-32 of the records a saved game stores: armies, units, bags, buildings, relations, diplomacy, point
 // and story-event states, story variables and the clock.
 uint32_t CampaignDigest();

@@ -11,8 +11,10 @@
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
 #include "engine/text.h"
+#include "game/battle/battle_results.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/army_movement.h"
+#include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
@@ -152,6 +154,14 @@ void RouteToPatrolPoint(int32_t a) {
         RestartArmyPath(a, false);
 }
 
+// The battle engine's settlement with a line per battle: the two armies and their side results.
+void SettleAndPrint(TBattleState& state, TBattleArmy& side1, TBattleArmy& side2) {
+    SettleBattleResults(state, side1, side2);
+    std::printf("  %s battle %s (%d units) against %s (%d units): %d/%d\n", ClockText(MapTime).c_str(),
+                GetArmyLogName(side1.Owner).c_str(), side1.StartCount, GetArmyLogName(side2.Owner).c_str(),
+                side2.StartCount, side1.SideResult, side2.SideResult);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +195,8 @@ int main(int argc, char** argv) {
     BuildFlatMapCells();
     InitPathGrid();
     CampaignView.SeedNewCampaign = SeedFixed;
+    UseBattleEngine();
+    CampaignBattle.SettleBattleResults = SettleAndPrint;
     InitCampaignMap(false, base);
     std::printf("Scenario %s: %d armies, %d buildings, %d events; start %s, hero class %d, base %d\n",
                 LastScenarioName.c_str(), MapArmyCount, BuildingCount, StoryEventCount,
