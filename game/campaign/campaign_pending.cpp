@@ -6,6 +6,3 @@ void HourlyUnitRecovery() {}
 void RecalcArmySupport(int32_t, int32_t) {}
 void DailyEconomy(bool) {}
 void RestockBuildings(bool) {}
-void MarkRelationsChanged(int32_t) {}
-void PlanArmyRoute(int32_t) {}
-void ScheduleReplanning() {}

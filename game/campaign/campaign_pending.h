@@ -7,6 +7,7 @@
 #include "game/campaign/army_movement.h"
 #include "game/campaign/encounters.h"
 #include "game/campaign/path_grid.h"
+#include "game/campaign/target_choice.h"
 
 #include <cstdint>
 
@@ -16,8 +17,3 @@ void RecalcArmySupport(int32_t army, int32_t building);
 void DailyEconomy(bool daily);
 // Shops and hire slots.
 void RestockBuildings(bool initial);
-// Target choice.
-void MarkRelationsChanged(int32_t army);
-// Runs the waiting replanning requests within their ration.
-void ScheduleReplanning();
-void PlanArmyRoute(int32_t army);
