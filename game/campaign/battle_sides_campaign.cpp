@@ -162,6 +162,8 @@ void PrepareBattleUnit(const TPersonage& unit, TPersonage& r) {
 void PrepareBattleSide(int32_t army, bool second, TBattleArmy& s) {
     std::memset(static_cast<void*>(&s), 0, sizeof(s));
     s.Owner = army;
+    // A zeroed side would read as having won already (SideResult 0): a new side is still fighting.
+    s.SideResult = srFighting;
     SetExperience(army, s);
     const TMapArmy& a = MapArmy(army);
     int32_t battleSlotOf[ArmySlots + 1] = {};

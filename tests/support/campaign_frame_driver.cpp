@@ -25,8 +25,8 @@ bool CampaignFrameDriver::RunFrame(int64_t delta) {
     for (int32_t a = 0; a <= MapArmyCount; ++a)
         if (AI_Army_Active(a) && MoveArmy(a, delta)) {
             const int32_t code = CheckArmyArrival(a);
-            if (a != PlayerArmyIndex)
-                ActOnArrival(a, code);
+            if (a != PlayerArmyIndex || HeroFightsAsComputer)
+                ActOnArrival(a, code, HeroFightsAsComputer);
         }
     return daily;
 }
@@ -39,11 +39,11 @@ void CampaignFrameDriver::RunDays(int32_t days, int64_t delta, const std::functi
         }
 }
 
-void ActOnArrival(int32_t army, int32_t code) {
+void ActOnArrival(int32_t army, int32_t code, bool heroFights) {
     if (code >= 3 && code <= 6) {
         // An encounter with the hero waits for the player's battle.
         for (int32_t entry : EncounterQueue)
-            if (entry == PlayerArmyIndex)
+            if (entry == PlayerArmyIndex && !heroFights)
                 return;
         ResolveArmyEncounters(army);
     } else if (code == 7) {

@@ -208,6 +208,7 @@ int main(int argc, char** argv) {
     };
     printEvents();
     driver.StandInPlanner = RouteToPatrolPoint;
+    driver.HeroFightsAsComputer = true;
     for (int32_t day = 1; day <= days;) {
         const bool daily = driver.RunFrame(delta);
         CountFrame();

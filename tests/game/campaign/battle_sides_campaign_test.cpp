@@ -109,6 +109,7 @@ TEST_F(BattleSidesTest, SidesTakeFitUnitsWhoseWagesArePaidOrTheLeader) {
     auto side = std::make_unique<TBattleArmy>();
     PrepareBattleSide(1, false, *side);
     EXPECT_EQ(side->Owner, 1);
+    EXPECT_EQ(side->SideResult, srFighting);
     ASSERT_EQ(side->AliveCount, 2);
     EXPECT_EQ(side->SourceSlots[0], 1);
     EXPECT_EQ(side->SourceSlots[1], 4);
