@@ -84,7 +84,9 @@ int32_t CheckArmyArrival(int32_t a) {
         if (c == a || o.Active == 0 || o.Hidden != 0 || o.Building != b)
             continue;
         const int32_t r = GetRelation(a, c, false);
-        if (atB && r < 0) {
+        // Inside the same building only when there is one: an army standing on a cell without a building
+        // (or on a lake) would otherwise meet every hostile army in the open field.
+        if (atB && b != 0 && r < 0) {
             EncounterQueue.push_back(c);
             result = 3;
             RecordMeeting(a, c);

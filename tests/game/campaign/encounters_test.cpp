@@ -115,6 +115,9 @@ TEST_F(EncountersTest, HostileArmyInTheSameBuildingMeetsFromAfar) {
     MapArmy(2).Building = 0;
     EXPECT_EQ(CheckArmyArrival(1), 8) << "a friendly building without enemies inside";
     EXPECT_TRUE(EncounterQueue.empty());
+    MapBuildings[1].ModelType = 31; // a lake counts as no building: the enemy far off in the open is not met
+    EXPECT_EQ(CheckArmyArrival(1), 0);
+    EXPECT_TRUE(EncounterQueue.empty());
 }
 
 TEST_F(EncountersTest, EnteringHostileBuildings) {
