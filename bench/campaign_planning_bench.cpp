@@ -2,6 +2,7 @@
 // cached target scores and with every score stale (each stale hostile pair fights a forecast battle, here
 // through the scripted battle fake, so the figure is the planner's own cost).
 #include "game/battle/battle_state.h"
+#include "game/campaign/campaign_relations.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/encounters.h"
 #include "game/campaign/target_choice.h"
