@@ -155,8 +155,11 @@ bool PlanArmyRoute(int32_t a) {
     }
     AvoidNearbyArmies(a, t);
     bool started = false;
-    t.Spread(static_cast<uint32_t>(own), true);
-    if (!t.Reached) {
+    // A cell outside the grid or blocked cannot be reached: the result is known without flooding the grid.
+    const bool reachable = GetPathCost(own) != 0 && t.StartCount > 0;
+    if (reachable)
+        t.Spread(static_cast<uint32_t>(own), true);
+    if (!reachable || !t.Reached) {
         t.SetSinglePoint(static_cast<uint32_t>(own));
     } else {
         t.TracePath(static_cast<uint32_t>(own), true);

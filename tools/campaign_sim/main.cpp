@@ -8,6 +8,9 @@
 // stand in for them.
 //
 //   campaign_sim <game folder> <scenario file> [--days n] [--class n] [--seed n] [--base n] [--delta n]
+//                [--stand-in-planner 0|1]
+// The route planner serves the replanning requests within its budget; the requests it leaves waiting go to
+// the stand-in planner (routes to patrol points) unless --stand-in-planner 0.
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
 #include "engine/text.h"
@@ -144,7 +147,7 @@ void RouteToPatrolPoint(int32_t a) {
     t.ClearStarts();
     t.ResetPenalty();
     t.AddStart(target, 0);
-    if (t.StartCount == 0)
+    if (t.StartCount == 0 || GetPathCost(static_cast<int32_t>(from)) == 0)
         return;
     t.Spread(from, true);
     if (!t.Reached)
@@ -152,6 +155,13 @@ void RouteToPatrolPoint(int32_t a) {
     t.TracePath(from, true);
     if (t.KeyPointCount >= 1)
         RestartArmyPath(a, false);
+}
+
+// The interface clock: 20 milliseconds a frame, so that the turning of army models (interface time) does
+// not depend on how fast the machine runs the frames.
+uint32_t frameTicks = 1000;
+uint32_t FrameTicks() {
+    return frameTicks;
 }
 
 // The battle engine's settlement with a line per battle: the two armies and their side results.
@@ -167,11 +177,12 @@ void SettleAndPrint(TBattleState& state, TBattleArmy& side1, TBattleArmy& side2)
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: campaign_sim <game folder> <scenario file> [--days n] [--class n] "
-                             "[--seed n] [--base n] [--delta n]\n");
+                             "[--seed n] [--base n] [--delta n] [--stand-in-planner 0|1]\n");
         return 2;
     }
     int32_t days = 30, heroClass = 1, base = 70000;
     int64_t delta = 50000;
+    bool standIn = true;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const long long value = std::atoll(argv[i + 1]);
@@ -185,6 +196,8 @@ int main(int argc, char** argv) {
             base = static_cast<int32_t>(value);
         else if (option == "--delta")
             delta = value;
+        else if (option == "--stand-in-planner")
+            standIn = value != 0;
     }
     LoadContent(argv[1]);
     if (!LoadScenarioMap(argv[2])) {
@@ -207,9 +220,12 @@ int main(int argc, char** argv) {
             std::printf("  %s %s\n", ClockText(MapTime).c_str(), line.c_str());
     };
     printEvents();
-    driver.StandInPlanner = RouteToPatrolPoint;
+    if (standIn)
+        driver.StandInPlanner = RouteToPatrolPoint;
     driver.HeroFightsAsComputer = true;
+    SetTickSource(FrameTicks);
     for (int32_t day = 1; day <= days;) {
+        frameTicks += 20;
         const bool daily = driver.RunFrame(delta);
         CountFrame();
         printEvents();
