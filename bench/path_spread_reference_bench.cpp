@@ -105,6 +105,32 @@ void BM_SpreadTracker(benchmark::State& state) {
     PF_FreeMapSet(set);
 }
 
+// The army's search: a goal at the centre and the army in a corner, so that the ordered passes (the
+// wave can stop at the army) run over nearly the whole grid.
+void BM_SpreadTrackerToArmy(benchmark::State& state) {
+    const int32_t side = static_cast<int32_t>(state.range(0));
+    auto grid = MakeGrid(side, state.range(1) != 0);
+    grid->Cells[0] = 1;
+    TPFMapSet set;
+    PF_CreateMapSet(grid.get(), set);
+    TPF_Tracker tracker;
+    tracker.Init(&set, kBorder, false);
+    const uint32_t centre =
+        static_cast<uint32_t>(side / 2 + kBorder) | (static_cast<uint32_t>(side / 2 + kBorder) << 16);
+    const uint32_t corner = static_cast<uint32_t>(kBorder) | (static_cast<uint32_t>(kBorder) << 16);
+    for (auto _ : state) {
+        tracker.ResetPenalty();
+        tracker.ClearStarts();
+        tracker.AddStart(centre, 0);
+        tracker.Spread(corner, true);
+        benchmark::DoNotOptimize(set.DistanceGrid->Cells.data());
+    }
+    if (!tracker.Reached)
+        state.SkipWithError("the army's cell was not reached");
+    tracker.Done();
+    PF_FreeMapSet(set);
+}
+
 // Arguments: cells a side, open grid (1) or random grid (0).
 void GridSizes(benchmark::internal::Benchmark* b) {
     for (int64_t open : {0, 1})
@@ -118,3 +144,4 @@ void GridSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_SpreadReference)->Apply(GridSizes);
 BENCHMARK(BM_SpreadTracker)->Apply(GridSizes);
+BENCHMARK(BM_SpreadTrackerToArmy)->Apply(GridSizes);

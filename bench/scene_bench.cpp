@@ -2,7 +2,9 @@
 // passes (a shadow target, the frame, and two passes that copy the frame's choices), prepared and drawn
 // on the recording device (the renderer's CPU side only) and on the OpenGL device (Mesa where there is
 // no GPU). "Steady" frames keep the pipeline entries and refresh constants; "Rebuilt" frames make
-// every pass rebuild its entries (visibility, shaders, textures, states) on the worker pool.
+// every pass rebuild its entries (visibility, shaders, textures, states) on the worker pool. The
+// recording device keeps no log in these runs (as a long session would), except in the "Logged" run,
+// which shows what formatting every call costs.
 #include "engine/main_window.h"
 #include "platform/d3d9/recording_device.h"
 #include "render/d3d_check.h"
@@ -122,7 +124,7 @@ void RunFrames(benchmark::State& state, BenchScene& bench, bool rebuild, d3d9::R
     state.counters["draws"] = bench.Scene->Statistics.Draws;
 }
 
-void RecordingFrame(benchmark::State& state, bool rebuild) {
+void RecordingFrame(benchmark::State& state, bool rebuild, bool logging = false) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velmora_scene_bench";
     std::filesystem::create_directories(folder);
     SetRenderSleepProc([](uint32_t) {});
@@ -133,6 +135,7 @@ void RecordingFrame(benchmark::State& state, bool rebuild) {
     BenchScene bench;
     BuildScene(*render, bench, folder);
     session->Log.clear();
+    session->Logging = logging;
     RunFrames(state, bench, rebuild, session.get());
     render->Destroy();
     d3d9::UninstallRecordingBackend();
@@ -164,6 +167,9 @@ void SceneRecordingSteady(benchmark::State& state) {
 void SceneRecordingRebuilt(benchmark::State& state) {
     RecordingFrame(state, true);
 }
+void SceneRecordingSteadyLogged(benchmark::State& state) {
+    RecordingFrame(state, false, true);
+}
 void SceneOpenGLSteady(benchmark::State& state) {
     GlFrame(state, false);
 }
@@ -175,5 +181,6 @@ void SceneOpenGLRebuilt(benchmark::State& state) {
 
 BENCHMARK(SceneRecordingSteady)->Unit(benchmark::kMillisecond);
 BENCHMARK(SceneRecordingRebuilt)->Unit(benchmark::kMillisecond);
+BENCHMARK(SceneRecordingSteadyLogged)->Unit(benchmark::kMillisecond);
 BENCHMARK(SceneOpenGLSteady)->Unit(benchmark::kMillisecond);
 BENCHMARK(SceneOpenGLRebuilt)->Unit(benchmark::kMillisecond);

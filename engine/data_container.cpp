@@ -166,6 +166,10 @@ int32_t TDatFile::ReadRecords(std::string_view name, void* destination, int32_t 
         return 0;
     TDatEntry& entry = Directory[static_cast<size_t>(Selected)];
     const uint64_t stored = entry.RecordSize;
+    // An entry of records without bytes holds no record to read (a count from a file could otherwise
+    // make the caller loop for ever).
+    if (stored == 0)
+        return 0;
     const uint64_t from = index == 0 ? entry.Cursor : static_cast<uint64_t>(index) * stored;
     const size_t copy = static_cast<size_t>(std::min<uint64_t>(stored, static_cast<uint64_t>(recordSize)));
     auto* out = static_cast<uint8_t*>(destination);

@@ -53,6 +53,14 @@ template <typename Visit> bool StraightWalk(int32_t x0, int32_t y0, int32_t x1, 
     return true;
 }
 
+// The index steps to the 8 neighbours on a padded grid (unsigned, wrapping for the negative ones).
+struct Offsets {
+    explicit Offsets(uint32_t paddedWidth)
+        : N(0u - paddedWidth), S(paddedWidth), NW(N - 1), NE(N + 1), SW(S - 1), SE(S + 1) {}
+    uint32_t N, S, NW, NE, SW, SE;
+    static constexpr uint32_t E = 1u, W = 0u - 1u;
+};
+
 uint16_t SaturatedAdd(uint16_t a, int64_t b) {
     int64_t sum = static_cast<int64_t>(a) + b;
     return static_cast<uint16_t>(std::clamp<int64_t>(sum, 0, 0xFFFF));
@@ -97,6 +105,9 @@ void PF_CreateMapSet(TPFGrid* costGrid, TPFMapSet& set) {
     size_t room = static_cast<size_t>(w) * h / 8;
     set.ListA.reserve(room);
     set.ListB.reserve(room);
+    const size_t paddedSize = (static_cast<size_t>(w) + 2) * (static_cast<size_t>(h) + 2);
+    set.PaddedEffective.assign(paddedSize, 0);
+    set.PaddedDistance.assign(paddedSize, PF_Unreached);
     set.CallerOwnsCostGrid = 1;
 }
 
@@ -106,8 +117,11 @@ void PF_FreeMapSet(TPFMapSet& set) {
     set.CostGrid = nullptr;
     set.PenaltyGrid.reset();
     set.DistanceGrid.reset();
-    std::vector<TPFFrontierEntry>().swap(set.ListA);
-    std::vector<TPFFrontierEntry>().swap(set.ListB);
+    std::vector<uint16_t>().swap(set.PaddedEffective);
+    std::vector<uint16_t>().swap(set.PaddedDistance);
+    std::vector<TPFWorkEntry>().swap(set.ListA);
+    std::vector<TPFWorkEntry>().swap(set.ListB);
+    std::vector<std::vector<uint32_t>>().swap(set.Buckets);
     set.CallerOwnsCostGrid = 1;
 }
 
@@ -192,24 +206,45 @@ void TPF_Tracker::Spread(uint32_t targetCell, bool useStarts) {
     Reached = false;
     if (Set == nullptr || Width == 0 || Height == 0)
         return;
+    const size_t paddedWidth = static_cast<size_t>(Width) + 2;
+    const size_t paddedSize = paddedWidth * (static_cast<size_t>(Height) + 2);
+    // Cell indexes are 32 bits wide (a grid that large would not fit in memory anyway).
+    if (paddedSize > UINT32_MAX)
+        return;
     int32_t tx = CellX(targetCell) - BorderOffset;
     int32_t ty = CellY(targetCell) - BorderOffset;
     bool targetInside = tx >= 0 && ty >= 0 && tx < Width && ty < Height;
+    auto padded = [paddedWidth](int64_t x, int64_t y) {
+        return static_cast<uint32_t>((static_cast<size_t>(y) + 1) * paddedWidth + static_cast<size_t>(x) + 1);
+    };
 
+    // The effective costs, into the penalty grid and the padded grid (whose border stays 0).
+    std::vector<uint16_t>& paddedEffective = Set->PaddedEffective;
+    if (paddedEffective.size() != paddedSize)
+        paddedEffective.assign(paddedSize, 0);
     std::vector<uint16_t>& effective = PenaltyGrid->Cells;
     const std::vector<uint16_t>& cost = CostGrid->Cells;
-    for (size_t i = 0; i < effective.size(); ++i) {
-        uint32_t product = static_cast<uint32_t>(cost[i]) * effective[i];
-        effective[i] = static_cast<uint16_t>(std::min<uint32_t>(product, PF_MaxEffectiveCost));
+    uint16_t largest = 0;
+    for (int32_t y = 0; y < Height; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(Width);
+        uint16_t* out = paddedEffective.data() + padded(0, y);
+        for (int32_t x = 0; x < Width; ++x) {
+            const size_t i = row + static_cast<size_t>(x);
+            uint32_t product = static_cast<uint32_t>(cost[i]) * effective[i];
+            uint16_t value = static_cast<uint16_t>(std::min<uint32_t>(product, PF_MaxEffectiveCost));
+            effective[i] = value;
+            out[x] = value;
+            largest = std::max(largest, value);
+        }
     }
-    std::vector<uint16_t>& distance = DistanceGrid->Cells;
-    std::fill(distance.begin(), distance.end(), PF_Unreached);
+    std::vector<uint16_t>& distance = Set->PaddedDistance;
+    distance.assign(paddedSize, PF_Unreached);
 
-    std::vector<TPFFrontierEntry>& current = Set->ListA;
-    std::vector<TPFFrontierEntry>& next = Set->ListB;
-    current.clear();
-    next.clear();
-    int64_t target = -1;
+    // The first frontier, at the front of the list storage.
+    std::vector<TPFWorkEntry>& first = Set->ListA;
+    if (first.size() < static_cast<size_t>(StartCapacity) + 1)
+        first.resize(static_cast<size_t>(StartCapacity) + 1);
+    size_t count = 0;
     if (useStarts) {
         for (int32_t i = 0; i < StartCount; ++i) {
             const TPFFrontierEntry& start = Starts[i];
@@ -217,60 +252,155 @@ void TPF_Tracker::Spread(uint32_t targetCell, bool useStarts) {
                 continue;
             if (start.X >= Width || start.Y >= Height)
                 continue;
-            current.push_back(start);
-            distance[static_cast<size_t>(start.Y) * Width + start.X] = static_cast<uint16_t>(start.Cost);
+            const uint32_t cell = padded(start.X, start.Y);
+            first[count++] = {cell, start.Cost};
+            distance[cell] = static_cast<uint16_t>(start.Cost);
         }
-        if (targetInside)
-            target = static_cast<int64_t>(ty) * Width + tx;
     } else if (targetInside) {
-        current.push_back({static_cast<uint16_t>(tx), static_cast<uint16_t>(ty), 0});
-        distance[static_cast<size_t>(ty) * Width + tx] = 0;
+        const uint32_t cell = padded(tx, ty);
+        first[count++] = {cell, 0};
+        distance[cell] = 0;
     }
-    StartCount = static_cast<int32_t>(current.size());
+    StartCount = static_cast<int32_t>(count);
+
+    // Only the starts' wave can stop at the target, and only where the target can be entered.
+    const uint32_t target = targetInside ? padded(tx, ty) : 0;
+    if (useStarts && targetInside && paddedEffective[target] != 0)
+        SpreadOrdered(target, static_cast<uint32_t>(paddedWidth), count);
+    else
+        SpreadBuckets(static_cast<uint32_t>(paddedWidth), largest, count);
+
+    std::vector<uint16_t>& out = DistanceGrid->Cells;
+    for (int32_t y = 0; y < Height; ++y)
+        std::copy_n(distance.begin() + padded(0, y), Width, out.begin() + static_cast<ptrdiff_t>(y) * Width);
+    if (targetInside)
+        Reached = distance[target] < PF_Unreached;
+}
+
+// The passes in frontier order, each expanding the entries at the threshold (the lowest distance in the
+// frontier) and keeping the others in place, until an offer enters the target. The lists are storage
+// only (never shrunk, so never filled again): a pass writes at most 8 entries for each it reads.
+void TPF_Tracker::SpreadOrdered(uint32_t target, uint32_t paddedWidth, size_t count) {
+    const uint16_t* effective = Set->PaddedEffective.data();
+    uint16_t* distance = Set->PaddedDistance.data();
+    std::vector<TPFWorkEntry>* current = &Set->ListA;
+    std::vector<TPFWorkEntry>* next = &Set->ListB;
+    const Offsets o(paddedWidth);
 
     int32_t threshold = 1;
-    bool done = current.empty();
-    while (!done && !current.empty()) {
+    bool done = count == 0;
+    while (!done && count != 0) {
+        if (next->size() < 8 * count)
+            next->resize(8 * count);
+        const TPFWorkEntry* in = current->data();
+        const TPFWorkEntry* const inEnd = in + count;
+        TPFWorkEntry* out = next->data();
         int32_t lowest = PF_Unreached;
-        auto push = [&](const TPFFrontierEntry& entry) {
-            next.push_back(entry);
-            lowest = std::min(lowest, entry.Cost);
-        };
-        for (size_t e = 0; e < current.size() && !done; ++e) {
-            const TPFFrontierEntry entry = current[e];
+        for (; in != inEnd; ++in) {
+            const TPFWorkEntry entry = *in;
             if (entry.Cost > threshold) {
-                push(entry);
+                *out++ = entry;
+                lowest = std::min(lowest, entry.Cost);
                 continue;
             }
-            int64_t index = static_cast<int64_t>(entry.Y) * Width + entry.X;
             // An entry whose cell has improved since offers nothing better.
-            if (entry.Cost > distance[static_cast<size_t>(index)])
+            if (entry.Cost > distance[entry.Cell])
                 continue;
-            for (int d = 7; d >= 0; --d) {
-                int32_t nx = entry.X + kDirX[d], ny = entry.Y + kDirY[d];
-                if (nx < 0 || ny < 0 || nx >= Width || ny >= Height)
-                    continue;
-                size_t n = static_cast<size_t>(index + NeighbourOffsets[d]);
-                int32_t offer = PF_Unreached;
-                if (effective[n] != 0)
-                    offer = std::min<int32_t>(entry.Cost + effective[n] * kWeight[d], PF_MaxDistance);
-                if (offer < distance[n]) {
-                    distance[n] = static_cast<uint16_t>(offer);
-                    push({static_cast<uint16_t>(nx), static_cast<uint16_t>(ny), offer});
-                    if (static_cast<int64_t>(n) == target) {
-                        done = true;
-                        break;
-                    }
-                }
+            // True when the offer enters the target.
+            auto offer = [&](uint32_t n, int32_t weight) {
+                const int32_t e = effective[n];
+                if (e == 0)
+                    return false;
+                const int32_t value = std::min<int32_t>(entry.Cost + e * weight, PF_MaxDistance);
+                if (value >= distance[n])
+                    return false;
+                distance[n] = static_cast<uint16_t>(value);
+                *out++ = {n, value};
+                lowest = std::min(lowest, value);
+                return n == target;
+            };
+            // Directions 7 down to 0.
+            const uint32_t c = entry.Cell;
+            if (offer(c + o.W, 2) || offer(c + o.SW, 3) || offer(c + o.S, 2) || offer(c + o.SE, 3) ||
+                offer(c + o.E, 2) || offer(c + o.NE, 3) || offer(c + o.N, 2) || offer(c + o.NW, 3)) {
+                done = true;
+                break;
             }
         }
+        count = static_cast<size_t>(out - next->data());
         threshold = lowest;
-        current.swap(next);
-        next.clear();
+        std::swap(current, next);
     }
-    current.clear();
-    if (targetInside)
-        Reached = distance[static_cast<size_t>(ty) * Width + tx] < PF_Unreached;
+}
+
+// The whole reachable grid in a ring of cost buckets: the shortest distances, in no particular order.
+// The starts join the ring by cost as the wave reaches it; offers at the saturated distance join the
+// bucket being emptied.
+void TPF_Tracker::SpreadBuckets(uint32_t paddedWidth, uint16_t largestEffective, size_t count) {
+    const uint16_t* effective = Set->PaddedEffective.data();
+    uint16_t* distance = Set->PaddedDistance.data();
+    if (count == 0)
+        return;
+    TPFWorkEntry* const starts = Set->ListA.data();
+    std::sort(starts, starts + count,
+              [](const TPFWorkEntry& a, const TPFWorkEntry& b) { return a.Cost < b.Cost; });
+
+    // Offers lie between the current distance and 3 times the largest effective cost above it, and never
+    // above the saturated distance.
+    uint32_t ringSize = 1;
+    while (ringSize <= 3u * largestEffective && ringSize < 0x10000u)
+        ringSize *= 2;
+    const uint32_t mask = ringSize - 1;
+    std::vector<std::vector<uint32_t>>& ring = Set->Buckets;
+    if (ring.size() < ringSize)
+        ring.resize(ringSize);
+
+    const Offsets o(paddedWidth);
+
+    size_t nextStart = 0;
+    size_t pending = 0;
+    uint32_t current = static_cast<uint32_t>(starts[0].Cost);
+    while (true) {
+        while (nextStart < count && static_cast<uint32_t>(starts[nextStart].Cost) == current) {
+            ring[current & mask].push_back(starts[nextStart].Cell);
+            ++nextStart;
+            ++pending;
+        }
+        std::vector<uint32_t>& bucket = ring[current & mask];
+        for (size_t i = 0; i < bucket.size(); ++i) {
+            const uint32_t cell = bucket[i];
+            if (current > distance[cell])
+                continue;
+            auto offer = [&](uint32_t n, uint32_t weight) {
+                const uint32_t e = effective[n];
+                if (e == 0)
+                    return;
+                const uint32_t value = std::min<uint32_t>(current + e * weight, PF_MaxDistance);
+                if (value < distance[n]) {
+                    distance[n] = static_cast<uint16_t>(value);
+                    ring[value & mask].push_back(n);
+                    ++pending;
+                }
+            };
+            offer(cell + o.NW, 3);
+            offer(cell + o.N, 2);
+            offer(cell + o.NE, 3);
+            offer(cell + o.E, 2);
+            offer(cell + o.SE, 3);
+            offer(cell + o.S, 2);
+            offer(cell + o.SW, 3);
+            offer(cell + o.W, 2);
+        }
+        pending -= bucket.size();
+        bucket.clear();
+        if (pending == 0) {
+            if (nextStart == count)
+                break;
+            current = static_cast<uint32_t>(starts[nextStart].Cost);
+        } else {
+            ++current;
+        }
+    }
 }
 
 uint16_t TPF_Tracker::Effective(int32_t x, int32_t y) const {

@@ -13,6 +13,7 @@
 // points it returns. Main thread only: trackers over one map set share its work grids.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,6 +39,13 @@ struct TPFFrontierEntry {
 };
 static_assert(sizeof(TPFFrontierEntry) == 8);
 
+// A frontier entry of the spread: a cell index on the padded work grids and its distance.
+struct TPFWorkEntry {
+    uint32_t Cell;
+    int32_t Cost;
+};
+static_assert(sizeof(TPFWorkEntry) == 8);
+
 struct TPFPathPoint {
     uint16_t X;
     uint16_t Y;
@@ -60,9 +68,14 @@ struct TPFMapSet {
     // The penalty grid holds the effective costs during and after a spread.
     std::unique_ptr<TPFGrid> PenaltyGrid;
     std::unique_ptr<TPFGrid> DistanceGrid;
-    // The spread's current and next frontier.
-    std::vector<TPFFrontierEntry> ListA;
-    std::vector<TPFFrontierEntry> ListB;
+    // The spread's work: the effective costs and distances on grids one cell wider on every side (the
+    // border impassable, so that neighbours need no bounds tests), the current and next frontier of the
+    // ordered passes (padded cell indexes) and the ring of cost buckets of the full spread.
+    std::vector<uint16_t> PaddedEffective;
+    std::vector<uint16_t> PaddedDistance;
+    std::vector<TPFWorkEntry> ListA;
+    std::vector<TPFWorkEntry> ListB;
+    std::vector<std::vector<uint32_t>> Buckets;
     // 1: the cost grid belongs to the caller. 0: the set owns it (a grid released from PF_NewGrid) and
     // frees it with the set.
     uint8_t CallerOwnsCostGrid = 1;
@@ -128,6 +141,12 @@ struct TPF_Tracker {
     void AddPenalty(uint32_t cell, int32_t radius, int32_t divisor);
     // Fills the distance grid from the starts (useStarts) until the target is reached, or from the target
     // alone over the whole reachable grid. StartCount becomes the size of the first frontier.
+    //
+    // The wave runs in passes: each expands the frontier entries at the lowest distance in frontier order,
+    // an entry's new neighbours taking its place in that order, and stops at the first offer that enters
+    // the target. Where the target can stop the wave, the distances it leaves depend on that order, so the
+    // ordered passes run; otherwise the distances are the shortest ones whatever the order, and a plain
+    // ring of cost buckets computes them.
     void Spread(uint32_t targetCell, bool useStarts);
     // Walks down the distance grid from the cell to a start; with keyPoints the path is reduced to the
     // points where a straight walk over cells of one effective cost ends.
@@ -136,6 +155,8 @@ struct TPF_Tracker {
     void Done();
 
 private:
+    void SpreadOrdered(uint32_t target, uint32_t paddedWidth, size_t count);
+    void SpreadBuckets(uint32_t paddedWidth, uint16_t largestEffective, size_t count);
     uint16_t Effective(int32_t x, int32_t y) const;
     bool SegmentMatches(const TPFPathPoint& from, const TPFPathPoint& to, uint16_t cost) const;
     void WriteWalk(int32_t index, const TPFPathPoint& from, const TPFPathPoint& to);

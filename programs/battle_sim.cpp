@@ -9,6 +9,7 @@
 // is the CRC-32 of both settled sides and the turn count: a seed gives the same digest on every run.
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
+#include "game/battle/ai_decision.h"
 #include "game/battle/battle_results.h"
 #include "game/battle/battle_start.h"
 #include "game/battle/campaign_seam.h"
@@ -17,7 +18,6 @@
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
 #include "tests/support/battle_sides.h"
-#include "tests/support/stand_in_chooser.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(options.Seed, options.Sides);
     SetRandomSeed(options.Seed);
-    SetActionChooser(StandInChooseAction);
+    // The battle AI chooses every action of both sides.
+    SetActionChooser(ChooseUnitAction);
     AssaultParameters = setup->Assault ? setup->Siege : TAssaultParameters();
 
     auto state = std::make_unique<TBattleState>();

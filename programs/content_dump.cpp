@@ -1,6 +1,7 @@
 // content_dump <game folder> [--mod name] [--lang code]: loads the content database of a game folder
 // the way the game's loading thread does and prints every table, and each picture and mesh the loaders
-// ask for.
+// ask for. With --texts it prints every bonus and spell text with its numbers filled in, a few dates and
+// game times, and the month names and day letter of the interface texts.
 #include "engine/file_utils.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
@@ -9,6 +10,7 @@
 #include "game/core/content_graphics.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
+#include "game/core/game_texts.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
@@ -186,9 +188,49 @@ void PrintCoatsAndAchievements() {
                     a.FileName1.c_str(), a.FileName2.c_str());
 }
 
+void PrintTexts() {
+    std::printf("\n== Bonus texts\n");
+    for (int32_t g = 1; g <= BonusGroupMax; ++g)
+        for (int32_t l = 1; l <= BonusGroupCounts[g]; ++l) {
+            uint8_t kind = Bonuses[g][l].Kind;
+            std::u16string text;
+            FormatBonusText(kind, text);
+            std::printf("%d.%d %s: %s\n", g, l, BonusKeywords[kind].data(), Utf8(text).c_str());
+        }
+    std::printf("\n== Spell texts\n");
+    for (int32_t s = 1; s <= SpellCount; ++s)
+        for (int32_t percent : {0, 50}) {
+            std::u16string text;
+            FormatSpellText(s, percent, text);
+            std::printf("%d at %d%%: %s\n", s, percent, Utf8(text).c_str());
+        }
+    std::printf("\n== Dates\n");
+    constexpr int64_t Minute = 10000;
+    for (int64_t minutes :
+         {int64_t{0}, int64_t{4 * 1440 + 2 * 43200 + 14 * 60 + 7}, int64_t{518400 + 1439}}) {
+        std::string date;
+        FormatGameDate(date, minutes * Minute);
+        std::printf("minute %lld: %s\n", static_cast<long long>(minutes), date.c_str());
+    }
+    std::string path = ResolveConfigPath("Texts.ini");
+    TIniFile texts;
+    if (!path.empty())
+        texts.Load(path);
+    texts.SelectSection("Texts");
+    GetLocalizedText(texts, "DayChar", DayChar);
+    std::u16string months;
+    GetLocalizedText(texts, "Months", months);
+    std::printf("months: %s\nday letter: '%s'\n", Utf8(months).c_str(), Utf8(DayChar).c_str());
+    for (double minutes : {0.0, 425.0, 1439.0, 3 * 1440.0 + 845.0}) {
+        std::u16string time;
+        FormatGameTime(time, minutes);
+        std::printf("game time %.0f: %s\n", minutes, Utf8(time).c_str());
+    }
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: content_dump <game folder> [--mod name] [--lang code]\n"
-                         "       [--unit TYPE --level N --kit K --items a,b]\n");
+                         "       [--unit TYPE --level N --kit K --items a,b] [--texts]\n");
     return 2;
 }
 
@@ -266,12 +308,15 @@ int main(int argc, char** argv) {
     std::string mod;
     std::string lang = "Eng";
     UnitRequest unitRequest;
+    bool texts = false;
     for (int i = 2; i < argc; ++i) {
         bool value = i + 1 < argc;
         if (std::strcmp(argv[i], "--mod") == 0 && value)
             mod = argv[++i];
         else if (std::strcmp(argv[i], "--lang") == 0 && value)
             lang = argv[++i];
+        else if (std::strcmp(argv[i], "--texts") == 0)
+            texts = true;
         else if (std::strcmp(argv[i], "--unit") == 0 && value)
             unitRequest.Type = argv[++i];
         else if (std::strcmp(argv[i], "--level") == 0 && value)
@@ -313,10 +358,11 @@ int main(int argc, char** argv) {
     }
     InitContentGlobals();
     SetContentLanguage(language);
+    SetLanguageKeys(LanguageCodeOf(language));
     PrintingGraphics graphics;
     SetContentGraphics(&graphics);
     std::printf("== Game folder %s, mod '%s', language %s\n", GamePath.c_str(), mod.c_str(),
-                LanguageCode(CurrentLanguage).data());
+                LanguageCodeOf(CurrentLanguage).data());
     std::printf("\n== Pictures and meshes requested\n");
     LoadAchievements();
     LoadCoatIcons();
@@ -334,6 +380,11 @@ int main(int argc, char** argv) {
         int rc = PrintUnit(unitRequest);
         ReleaseContentTables();
         return rc;
+    }
+    if (texts) {
+        PrintTexts();
+        ReleaseContentTables();
+        return 0;
     }
     PrintUnitTypes();
     PrintItems();

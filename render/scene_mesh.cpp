@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 T3D_SceneMesh::T3D_SceneMesh(T3D_Render* render, std::string_view name, T3D_Scene* scene)
     : T3D_BaseMesh(render, name, false), Scene(scene), AttachOffset(MatIdentity()),
@@ -20,35 +19,64 @@ T3D_Mesh* T3D_SceneMesh::GetMesh() const {
     return mesh && mesh == MeshObject ? mesh : nullptr;
 }
 
+namespace {
+
+// Bit for bit, as the products read them (a NaN equals itself, -0 differs from 0).
+bool SameBits(const TMatrix4& a, const TMatrix4& b) {
+    uint64_t x[8], y[8];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    uint64_t difference = 0;
+    for (int i = 0; i < 8; ++i)
+        difference |= x[i] ^ y[i];
+    return difference == 0;
+}
+
+} // namespace
+
 void T3D_SceneMesh::CollectConstants() {
-    // The products depend on the constants' names and kinds, their bindings and the matrices bound.
-    thread_local std::vector<uint32_t> inputs;
-    inputs.clear();
-    auto put = [](uint32_t v) { inputs.push_back(v); };
-    auto putHash = [&](const std::string& text) {
-        const size_t h = std::hash<std::string>{}(text);
-        put(static_cast<uint32_t>(h));
-        put(static_cast<uint32_t>(static_cast<uint64_t>(h) >> 32));
-    };
-    put(static_cast<uint32_t>(Constants.Constants.size()));
-    for (const T3D_Constant& c : Constants.Constants) {
-        putHash(c.Name);
-        put(c.IsMatrix);
-        put(static_cast<uint32_t>(c.Bindings.size()));
-        for (const T3D_ConstantBinding& binding : c.Bindings) {
-            putHash(binding.SourceName);
-            put(binding.Matrix ? 1 : 0);
-            if (binding.Matrix) {
-                const size_t at = inputs.size();
-                inputs.resize(at + 16);
-                std::memcpy(&inputs[at], &binding.Matrix->m[0][0], sizeof(TMatrix4));
+    // The products depend on the constants' names and kinds, their bindings and the matrices bound;
+    // when none of these changed since the last collection, the values stand.
+    auto unchanged = [&] {
+        if (!Collected || Constants.Constants.size() != CollectedInputs.size())
+            return false;
+        for (size_t i = 0; i < CollectedInputs.size(); ++i) {
+            const T3D_Constant& c = Constants.Constants[i];
+            const CollectedConstant& last = CollectedInputs[i];
+            if (c.IsMatrix != last.IsMatrix || c.Bindings.size() != last.Bindings.size() ||
+                c.Name != last.Name)
+                return false;
+            for (size_t j = 0; j < last.Bindings.size(); ++j) {
+                const T3D_ConstantBinding& b = c.Bindings[j];
+                const CollectedBinding& lastBinding = last.Bindings[j];
+                if ((b.Matrix != nullptr) != (lastBinding.HasMatrix != 0) ||
+                    b.SourceName != lastBinding.SourceName ||
+                    (b.Matrix && !SameBits(*b.Matrix, lastBinding.Matrix)))
+                    return false;
             }
         }
-    }
-    if (inputs == CollectedInputs)
+        return true;
+    };
+    if (unchanged())
         return;
+    // Kept before collecting, as read (a bound matrix may be a constant's own value).
+    CollectedInputs.resize(Constants.Constants.size());
+    for (size_t i = 0; i < CollectedInputs.size(); ++i) {
+        const T3D_Constant& c = Constants.Constants[i];
+        CollectedConstant& last = CollectedInputs[i];
+        last.Name = c.Name;
+        last.IsMatrix = c.IsMatrix;
+        last.Bindings.resize(c.Bindings.size());
+        for (size_t j = 0; j < c.Bindings.size(); ++j) {
+            const T3D_ConstantBinding& b = c.Bindings[j];
+            CollectedBinding& lastBinding = last.Bindings[j];
+            lastBinding.SourceName = b.SourceName;
+            lastBinding.HasMatrix = b.Matrix ? 1 : 0;
+            lastBinding.Matrix = b.Matrix ? *b.Matrix : TMatrix4{};
+        }
+    }
+    Collected = true;
     Constants.Collect();
-    CollectedInputs = inputs;
 }
 
 void T3D_SceneMesh::SetTexture(std::string_view fileName, int32_t stage, uint8_t clamp) {

@@ -106,8 +106,20 @@ public:
     std::vector<T3D_SceneMeshTexture> Textures;
     // The mesh object the scene mesh was made for (its World is bound to "WORLD").
     const T3D_Mesh* MeshObject = nullptr;
-    // What the last CollectConstants read.
-    std::vector<uint32_t> CollectedInputs;
+    // What the last CollectConstants read: per constant its name, kind and bindings, per binding its
+    // source name and the contents of the matrix bound.
+    struct CollectedBinding {
+        std::string SourceName;
+        uint8_t HasMatrix = 0;
+        TMatrix4 Matrix;
+    };
+    struct CollectedConstant {
+        std::string Name;
+        uint8_t IsMatrix = 0;
+        std::vector<CollectedBinding> Bindings;
+    };
+    std::vector<CollectedConstant> CollectedInputs;
+    bool Collected = false;
 
 private:
     // Poses the skeleton for one animation (or the identity pose when animation is not valid).

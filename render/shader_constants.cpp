@@ -5,6 +5,7 @@
 #include "render/render_device.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 static_assert(sizeof(TMatrix4) == sizeof(T3D_Constant::Value));
@@ -19,6 +20,20 @@ TMatrix4 ToMatrix(const std::array<float, 16>& value) {
 
 void StoreMatrix(std::array<float, 16>& value, const TMatrix4& m) {
     std::memcpy(value.data(), &m, sizeof m);
+}
+
+// MatMultiply (identity, m) without its multiplications: in the extended-precision sum, a finite
+// element comes through exactly, except a negative zero, which the zero terms make positive (as
+// adding 0 does in single precision); a matrix with an infinity or a NaN takes the full product.
+TMatrix4 IdentityTimes(const TMatrix4& m) {
+    TMatrix4 out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            if (!std::isfinite(m.m[r][c]))
+                return MatMultiply(MatIdentity(), m);
+            out.m[r][c] = m.m[r][c] + 0.0f;
+        }
+    return out;
 }
 
 bool SameWords(const std::array<float, 16>& a, const std::array<float, 16>& b) {
@@ -125,9 +140,9 @@ void T3D_ShaderConstant::BindSource(std::string_view name, std::string_view sour
 void T3D_ShaderConstant::Collect() {
     for (T3D_Constant& c : Constants)
         c.Resolved = 0;
-    // Factors of the constant being computed; a source name's factor is the value of the resolved
-    // constant of that name (the last one); a factor left out counts as the identity.
-    std::vector<TMatrix4> factors;
+    // A constant's value is the product of its factors in binding order; a source name's factor is the
+    // value of the resolved constant of that name (the last one); a factor left out counts as the
+    // identity. The product is formed as the factors are read, so nothing is allocated.
     const size_t maxSweeps = Constants.size() + 1;
     bool complete = false;
     for (size_t sweep = 0; sweep < maxSweeps && !complete; ++sweep) {
@@ -136,11 +151,16 @@ void T3D_ShaderConstant::Collect() {
             if (!c.IsMatrix || c.Resolved)
                 continue;
             bool ready = true;
-            factors.clear();
+            bool first = true;
+            TMatrix4 m = MatIdentity();
+            auto apply = [&](const TMatrix4& factor) {
+                m = first ? IdentityTimes(factor) : MatMultiply(m, factor);
+                first = false;
+            };
             for (const T3D_ConstantBinding& binding : c.Bindings) {
                 if (binding.SourceName.empty()) {
                     if (binding.Matrix)
-                        factors.push_back(*binding.Matrix);
+                        apply(*binding.Matrix);
                     continue;
                 }
                 const T3D_Constant* source = nullptr;
@@ -152,16 +172,15 @@ void T3D_ShaderConstant::Collect() {
                     else
                         ready = false;
                 }
+                if (!ready)
+                    break;
                 if (source)
-                    factors.push_back(ToMatrix(source->Value));
+                    apply(ToMatrix(source->Value));
             }
             if (!ready) {
                 complete = false;
                 continue;
             }
-            TMatrix4 m = MatIdentity();
-            for (const TMatrix4& factor : factors)
-                m = MatMultiply(m, factor);
             StoreMatrix(c.Value, m);
             c.Resolved = 1;
         }

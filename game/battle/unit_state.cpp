@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint8_t StatueArmorKind = 168;
 constexpr int32_t WoundRuleBattleCap = 4; // UpdateUnitValue event: health cap from the wounds
-constexpr uint8_t RecalcWeaponSwitch = 2;
 constexpr uint8_t LanceItemType = 12;
 constexpr int64_t DamageCreditBase = 200000; // 20 in the fixed point of EarnedExp
 constexpr int64_t StruckCreditBase = 100000; // 10

@@ -74,11 +74,18 @@ void QueueCaptureNotice(uint8_t kind, int32_t a, int32_t b, int32_t c) {
     CaptureNotices.push_back({kind, a, b, c});
 }
 
+namespace {
+
+std::string BuildingName(int32_t building) {
+    if (building < 1 || building > MapBuildingTexts.Count)
+        return {};
+    return WideToNarrow(MapBuildingTexts[building].Title);
+}
+
+} // namespace
+
 std::string GetBuildingLogName(int32_t building) {
-    std::string name;
-    if (building >= 1 && building <= MapBuildingTexts.Count)
-        name = WideToNarrow(MapBuildingTexts[building].Title);
-    return "#" + std::to_string(building) + " " + name;
+    return "#" + std::to_string(building) + " " + BuildingName(building);
 }
 
 std::string GetArmyLogName(int32_t army) {
@@ -88,8 +95,7 @@ std::string GetArmyLogName(int32_t army) {
     if (army < 0)
         return russian ? WideToNarrow(u"отсутсвует") : "no army";
     if (army > MapArmyCount)
-        return "#" + std::to_string(army) + " " +
-               GetBuildingLogName(army - MapArmyCount).substr(std::to_string(army - MapArmyCount).size() + 2);
+        return "#" + std::to_string(army) + " " + BuildingName(army - MapArmyCount);
     std::string name;
     if (army <= MapArmyTexts.Count)
         name = WideToNarrow(MapArmyTexts[army].Title);

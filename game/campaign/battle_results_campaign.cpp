@@ -9,6 +9,7 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"
@@ -19,9 +20,6 @@
 #include <cstring>
 #include <string>
 #include <utility>
-
-// The chosen difficulty, 1..4 (the menus own it; declared with the battle start's seam).
-extern int32_t Difficulty;
 
 namespace {
 
@@ -264,7 +262,8 @@ uint8_t SettleBattle(TBattleState& battle, TBattleArmy& s1, TBattleArmy& s2, int
         ++BattlesToday;
         const TBattleArmy& hs = *sides[h];
         if (hs.ExperienceGained > 0 && hs.StartCount > 0) {
-            const size_t row = static_cast<size_t>(Difficulty < 1 || Difficulty > 4 ? 1 : Difficulty);
+            const size_t row = static_cast<size_t>(
+                CampaignDifficulty() < 1 || CampaignDifficulty() > 4 ? 1 : CampaignDifficulty());
             const int64_t x = static_cast<int64_t>(hs.ExperienceGained) / hs.StartCount *
                               DifficultyOptions[row].EnemyExperienceFromHero / 100;
             for (int32_t g = 1; g <= MapArmyCount; ++g) {

@@ -4,6 +4,7 @@
 #include "game/battle/battle_state.h"
 #include "game/battle/battle_unit.h"
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/bonus_spells.h"
@@ -15,9 +16,6 @@
 #include <memory>
 
 TBattleOutcome BattleOutcome;
-
-// The chosen difficulty, 1..4 (the menus own it; declared with the battle start's seam).
-extern int32_t Difficulty;
 
 namespace {
 
@@ -58,7 +56,7 @@ const TDifficultyRow& DifficultyRow(int32_t difficulty) {
 
 void SetExperience(int32_t army, TBattleArmy& s) {
     if (army == PlayerArmyIndex) {
-        const TDifficultyRow& row = DifficultyRow(Difficulty);
+        const TDifficultyRow& row = DifficultyRow(CampaignDifficulty());
         s.ExpFactorHero = static_cast<float>(static_cast<long double>(MapStoryHeader.HeroBattlePercent) /
                                              100 * row.HeroExperiencePercent / 100);
         s.ExpAddHero = row.HeroExperienceAddition;
@@ -198,7 +196,7 @@ void PrepareBattleSide(int32_t army, bool second, TBattleArmy& s) {
         s.FortValue = b.FortValue;
         s.FireValue = b.FireValue;
     }
-    const TDifficultyRow& row = DifficultyRow(army == PlayerArmyIndex ? 4 : Difficulty);
+    const TDifficultyRow& row = DifficultyRow(army == PlayerArmyIndex ? 4 : CampaignDifficulty());
     s.BattleKillTarget = row.BattleKillTarget;
     s.BattleCureTarget = row.BattleCureTarget;
     s.BattleAction = row.BattleAction;

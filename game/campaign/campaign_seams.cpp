@@ -2,8 +2,10 @@
 
 #include "engine/file_utils.h"
 #include "engine/game_clock.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/army_rules.h"
 #include "game/core/content_paths.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
@@ -29,16 +31,35 @@ void Recalc(TPersonage& unit, int32_t mode, int32_t kit) {
 void AutoEquip(int32_t army) {
     AutoEquipArmy(army);
 }
-int32_t NamedUnit(int32_t army, int32_t unitType, int32_t hireCategory) {
-    return AddUnitFromTemplate(army, unitType, hireCategory, 0);
+int32_t AddOfType(int32_t army, int32_t unitType, int32_t hireCategory, int32_t extra) {
+    return AddUnitOfTypeToArmy(army, unitType, hireCategory, extra);
 }
-void NoArrange(int32_t, int32_t) {}
-void NoLevelUps(int32_t, int32_t, int32_t) {}
+int32_t NamedUnit(int32_t army, int32_t unitType, int32_t hireCategory) {
+    return CreateNamedUnit(army, unitType, hireCategory);
+}
+void Arrange(int32_t army, int32_t mode) {
+    ArrangeArmyFormation(army, mode);
+}
+// The automatic stage hands back what its recalculation took off; those items go into the army's bag
+// so that nothing is lost (the choice stage fills the bag itself).
+void LevelUps(int32_t army, int32_t slot, int32_t choice) {
+    TItemList displaced;
+    ApplyUnitLevelUps(army, slot, choice, displaced);
+    bool any = false;
+    for (int32_t item : displaced)
+        any = any || item != 0;
+    if (!any)
+        return;
+    TIntArray& bag = ArmyBag(army);
+    for (int32_t item : displaced)
+        if (item != 0)
+            bag.push_back(item);
+    MapArmy(army).BagCount = static_cast<int32_t>(bag.size()) - 1;
+}
 
 constexpr TCampaignView DefaultView{NoResize, FindScenarioTextFile, NoLog, NotRunning, NoBox, NoArmy, NoArmy,
                                     NoStep,   RandomizeSeed};
-constexpr TCampaignRules DefaultRules{Recalc,    AddUnitFromTemplate, NamedUnit,
-                                      AutoEquip, NoArrange,           NoLevelUps};
+constexpr TCampaignRules DefaultRules{Recalc, AddOfType, NamedUnit, AutoEquip, Arrange, LevelUps};
 
 } // namespace
 
@@ -48,6 +69,7 @@ TCampaignRules CampaignRules = DefaultRules;
 void ResetCampaignSeams() {
     CampaignView = DefaultView;
     CampaignRules = DefaultRules;
+    CampaignDifficulty = InitialDifficulty;
 }
 
 std::string FindScenarioTextFile(std::string_view scenarioPath) {

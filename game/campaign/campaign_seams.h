@@ -1,6 +1,6 @@
 // What the campaign takes from the map view and the menus, as replaceable procedures. Every procedure has a
 // default (inert, except the text-file lookup); the program installs the real ones, tests install fakes
-// (tests/support/fakes/).
+// (tests/support/fakes/). The unit rules (CampaignRules) default to game/core's own routines.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,8 @@ struct TCampaignRules {
     int32_t (*CreateNamedUnit)(int32_t army, int32_t unitType, int32_t hireCategory);
     void (*AutoEquipArmy)(int32_t army);
     void (*ArrangeArmyFormation)(int32_t army, int32_t mode);
-    // Raises the unit's level while its experience reaches the next level.
+    // Levelling: -1 the automatic stage (what its recalculation takes off goes into the army's bag), 0 a
+    // random choice for a waiting level-up (computer armies), above 0 the chosen unit type or ability.
     void (*ApplyUnitLevelUps)(int32_t army, int32_t slot, int32_t flag);
 };
 extern TCampaignRules CampaignRules;

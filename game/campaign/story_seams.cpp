@@ -1,60 +1,14 @@
 #include "game/campaign/story_seams.h"
 
+#include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_pending.h"
+#include "game/campaign/campaign_relations.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/unit_rules.h"
 
 namespace {
-
-bool IsArmy(int32_t a) {
-    return a >= 0 && a <= MapArmyCount;
-}
-
-// Group against group; a building by its owner, else its owner group; an ownerless building -1.
-int32_t LeastRelation(int32_t army, int32_t other, bool theirView) {
-    if (!IsArmy(army))
-        return -1;
-    const int32_t group = MapArmy(army).Group;
-    int32_t otherGroup;
-    if (other >= 0) {
-        if (!IsArmy(other))
-            return -1;
-        otherGroup = MapArmy(other).Group;
-    } else {
-        if (-other > BuildingCount)
-            return -1;
-        const TBuildingState& b = BuildingState(-other);
-        if (b.Owner == army)
-            return 100;
-        if (b.Owner >= 0 && IsArmy(b.Owner))
-            otherGroup = MapArmy(b.Owner).Group;
-        else if (b.OwnerGroup >= 0)
-            otherGroup = b.OwnerGroup;
-        else
-            return -1;
-    }
-    return theirView ? GroupRelation(otherGroup, group) : GroupRelation(group, otherGroup);
-}
-
-void LeastWait(int32_t army, uint8_t kind, int32_t) {
-    if (kind == 0 && IsArmy(army)) {
-        MapArmy(army).WaitKind = 0;
-        MapArmy(army).WaitUntil = 0;
-    }
-}
-
-// Every cell of the map passable.
-int32_t LeastPathCost(int32_t cell) {
-    const int32_t size = MapInitData.MapSize > 0 ? MapInitData.MapSize : MaxMapSize;
-    const auto packed = static_cast<uint32_t>(cell);
-    return static_cast<int32_t>(packed & 0xFFFFu) <= size && static_cast<int32_t>(packed >> 16) <= size ? 1
-                                                                                                        : 0;
-}
-
-void PointState(int32_t point) {
-    ApplyPointState(point);
-}
 
 void SameGround(float*) {}
 
@@ -67,8 +21,13 @@ int32_t BuildingAtCell(int32_t column, int32_t row) {
 
 void NoRedraw(int32_t) {}
 
-constexpr TStoryNeighbours Defaults{LeastRelation, LeastWait,      LeastPathCost, PointState,     PointState,
-                                    SameGround,    BuildingAtCell, NoRedraw,      RemoveUnitLeast};
+int32_t GridPathCost(int32_t cell) {
+    return GetPathCost(cell);
+}
+
+constexpr TStoryNeighbours Defaults{GetRelation,         SetArmyWait, GridPathCost,   ApplyPointToPathGrid,
+                                    ApplyPointToObjects, SameGround,  BuildingAtCell, NoRedraw,
+                                    RemoveUnitLeast};
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -366,16 +367,26 @@ int32_t GetActivityOffset(int32_t army) {
 }
 
 void MarkRelationsChanged(int32_t index) {
+    // Only the cells the relation tables hold (a campaign being set up may not have sized them yet).
+    const auto armies = static_cast<int32_t>(RelationMatrix.size());
+    const auto rows = static_cast<int32_t>(ArmyBuildingRelations.size());
     if (index >= 0 && index <= MapArmyCount) {
-        for (int32_t b = 0; b <= MapArmyCount; ++b) {
-            ArmyRelation(index, b).ScoreStale = 1;
-            ArmyRelation(b, index).ScoreStale = 1;
-        }
-        for (int32_t b = 1; b <= BuildingCount; ++b)
-            BuildingRelation(index, b).ScoreStale = 1;
-    } else if (index > MapArmyCount && index - MapArmyCount <= BuildingCount) {
-        for (int32_t a = 0; a <= MapArmyCount; ++a)
-            BuildingRelation(a, index - MapArmyCount).ScoreStale = 1;
+        if (index < armies)
+            for (int32_t b = 0;
+                 b < armies && static_cast<size_t>(b) < RelationMatrix[static_cast<size_t>(index)].size();
+                 ++b) {
+                RelationMatrix[static_cast<size_t>(index)][static_cast<size_t>(b)].ScoreStale = 1;
+                if (static_cast<size_t>(index) < RelationMatrix[static_cast<size_t>(b)].size())
+                    RelationMatrix[static_cast<size_t>(b)][static_cast<size_t>(index)].ScoreStale = 1;
+            }
+        if (index < rows)
+            for (TBuildingRelation& cell : ArmyBuildingRelations[static_cast<size_t>(index)])
+                cell.ScoreStale = 1;
+    } else if (index > MapArmyCount) {
+        const auto building = static_cast<size_t>(index - MapArmyCount);
+        for (std::vector<TBuildingRelation>& row : ArmyBuildingRelations)
+            if (building < row.size())
+                row[building].ScoreStale = 1;
     }
 }
 

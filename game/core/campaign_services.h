@@ -33,6 +33,69 @@ struct TUnitFeature {
 
 enum class TNameClass : uint8_t { Noble, Priest, Merchant, Pleb };
 
+// The price settings of the current difficulty's row (section Difficulty of the AI rules).
+struct TDifficultyPrices {
+    int32_t GoldCorrection = 0;
+    int32_t SellIncorrectItem = 0;
+};
+
+// Section UnitCost of the AI rules: percentages of a unit type's Cost.
+struct TUnitCostRates {
+    int32_t RecruitHiring = 0, RecruitMaintenance = 0, MercenaryHiring = 0, MercenaryMaintenance = 0;
+    int32_t LeaderHiring = 0, LeaderMaintenance = 0;
+};
+
+// Section UnitHeal of the AI rules.
+struct TUnitHealRates {
+    int32_t PeasantHealing = 0, RecruitHealing = 0, NobleHealing = 0, MinHealingCost = 0;
+    int32_t HealingCostPercent = 0, HeavyWoundsPercent = 0, UnitLevelPercent = 0;
+};
+
+// One hire slot of a building: the unit type and number available from the building's state, the
+// category (0 recruit, 1 mercenary, 2 leader) from the building's definition.
+struct THireOffer {
+    int32_t UnitType = 0;
+    int32_t Available = 0;
+    int32_t Category = 0;
+};
+
+// The trade flags of a building, in the order of the building definition.
+enum class TTradeFlag : uint8_t {
+    MeleeWeapons,
+    Bows,
+    Staves,
+    Guns,
+    HeavyArmor,
+    MediumArmor,
+    LightArmor,
+    Shields,
+    Clothes,
+    Amulets,
+    Rings,
+    Scrolls,
+    SpellBooks,
+    HealingPotions,
+    OtherPotions,
+    Horses,
+    HorseItems,
+};
+inline constexpr int32_t TradeFlagCount = 17;
+
+// What a building trades and at what percentages of the full price (100 = full price).
+struct TBuildingTrade {
+    std::array<uint8_t, TradeFlagCount> Flags{}; // by TTradeFlag, non-zero when traded
+    uint8_t WeaponPercent = 100;
+    uint8_t ArmorPercent = 100;
+    uint8_t OtherPercent = 100;
+    uint8_t PotionPercent = 100;
+    uint8_t HorsePercent = 100;
+};
+
+// The formation grid of an army: 3 rows x 6 places, cell (row, place) at element (row - 1) x 6 +
+// (place - 1); a cell holds a unit slot number, 0 for empty, -1 for a place kept free while the
+// formation is arranged.
+inline constexpr int32_t FormationCells = 18;
+
 class TCampaignServices {
 public:
     virtual ~TCampaignServices() = default;
@@ -63,6 +126,68 @@ public:
     // army does not exist.
     virtual std::vector<int32_t>* ArmyItems(int32_t army) = 0;
     virtual int32_t* ArmyItemCount(int32_t army) = 0;
+
+    // ---- Additions of the roster, levelling, cost and text rules. Each has an inert default (no army,
+    // no building, time 0), so an implementation overrides what its campaign holds. ----
+
+    // The hero's army number.
+    virtual int32_t PlayerArmyIndex() { return 0; }
+    // A field army (the hero's included): its support is recounted and its model renewed on changes.
+    virtual bool IsFieldArmy(int32_t /*army*/) { return false; }
+    // The number of the scenario's army definitions (armies 1 .. n were defined by the scenario).
+    virtual int32_t ScenarioArmyDefCount() { return 0; }
+    // The localized name of a scenario-defined army (the first of its scenario texts); empty when none.
+    virtual std::u16string ArmyLocalizedName(int32_t /*army*/) { return {}; }
+    // Sets the army's unit count byte (0..15).
+    virtual void SetArmyUnitCount(int32_t /*army*/, int32_t /*count*/) {}
+    // The army's FormationCells grid cells; nullptr when the army does not exist.
+    virtual int32_t* ArmyFormation(int32_t /*army*/) { return nullptr; }
+    // The army's formation mode byte (0..4); nullptr when the army does not exist.
+    virtual uint8_t* ArmyFormationMode(int32_t /*army*/) { return nullptr; }
+    // The army's gold; nullptr when the army does not exist.
+    virtual int32_t* ArmyGold(int32_t /*army*/) { return nullptr; }
+    // Recounts the army's units and summary flags after a unit joined or left it.
+    virtual void UpdateArmySummary(int32_t /*army*/) {}
+    // Recomputes the unit limit of the field army (and of the second one unless it is -1).
+    virtual void RecalcArmySupport(int32_t /*army*/, int32_t /*secondArmy*/) {}
+    // Creates or renews the army's model on the map (the map view's operation).
+    virtual void UpdateArmyModel(int32_t /*army*/) {}
+
+    // A building's hire slot 1..9; false when the building or the slot does not exist.
+    virtual bool BuildingHireSlot(int32_t /*building*/, int32_t /*slot*/, THireOffer& /*offer*/) {
+        return false;
+    }
+    // A building's trade flags and price percentages; false when the building does not exist.
+    virtual bool BuildingTrade(int32_t /*building*/, TBuildingTrade& /*trade*/) { return false; }
+    // The relation level of an army toward another army, or toward a building passed as a negative
+    // number: the relation value / 20 truncated toward zero; an ownerless building gives -1; 0 when it
+    // cannot be computed.
+    virtual int32_t GetRelation(int32_t /*army*/, int32_t /*other*/, int32_t /*flag*/) { return 0; }
+
+    // The campaign clock: 10,000 ticks a game minute.
+    virtual int64_t MapTime() { return 0; }
+    // The period of the day 0..7 (three hours each, period 0 from 06:00).
+    virtual uint8_t DayPeriod() { return 0; }
+    // The scenario's start time in minutes.
+    virtual int32_t ScenarioStartMinutes() { return 0; }
+    // The hero's gold at each of the last 24 game hours.
+    virtual std::array<int32_t, 24> HourlyGoldSamples() { return {}; }
+    // The scenario's gold base (the header's value; 0 stands for 10,000).
+    virtual int32_t GoldBase() { return 10000; }
+
+    virtual TDifficultyPrices DifficultyPrices() { return {}; }
+    virtual TUnitCostRates UnitCostRates() { return {}; }
+    virtual TUnitHealRates UnitHealRates() { return {}; }
+    // The three battle trophy items.
+    virtual std::array<int32_t, 3> BattleTrophies() { return {}; }
+
+    // A fraction of the shared generator as Round(fraction x 10000), 0 .. 10000.
+    virtual int64_t MapRandomCurrency() { return 0; }
+    // Seed := Trunc(MapTime / 10000 / 360) x 10000 + the campaign's base seed + a x 100 + b x 10 + c.
+    virtual void ReseedFromMapTime(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {}
+
+    // The list of armies (a building as a negative number) whose arrival starts an encounter.
+    virtual std::vector<int32_t>* EncounterQueue() { return nullptr; }
 };
 
 // The installed campaign, nullptr when none (personalization is then off, random draws use the shared

@@ -75,7 +75,7 @@ void LoadAchievements() {
         return;
     TIniFile ini;
     ini.Load(path);
-    std::string suffix(LanguageCode(CurrentLanguage));
+    std::string suffix(LanguageCodeOf(CurrentLanguage));
     Achievements.resize(static_cast<size_t>(ini.SectionCount()));
     for (int32_t s = 0; s < ini.SectionCount(); ++s) {
         ini.SelectSectionIndex(s);

@@ -9,7 +9,7 @@ uint8_t FallbackLanguageOf(uint8_t language) {
     return language == LangRus || language == LangBel || language == LangUkr ? LangRus : LangEng;
 }
 
-std::string_view LanguageCode(uint8_t language) {
+std::string_view LanguageCodeOf(uint8_t language) {
     return language < LanguageCount ? LanguageCodes[language] : LanguageCodes[LangEng];
 }
 
@@ -36,7 +36,7 @@ std::string OverlayFileName(std::string_view name, std::string_view code) {
 }
 
 std::string FirstOverlayCandidate(std::string_view name, uint8_t language) {
-    std::string_view code = LanguageCode(language);
+    std::string_view code = LanguageCodeOf(language);
     std::string tail = "Config\\" + std::string(code) + "\\" + OverlayFileName(name, code);
     if (!ModFolder.empty() && IsFilePresent(GamePath + ModFolder + tail))
         return GamePath + ModFolder + tail;

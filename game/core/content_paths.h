@@ -31,7 +31,7 @@ extern uint8_t DefaultLanguage;
 // Rus (0) for Rus, Bel, Ukr; Eng (1) for every other index.
 uint8_t FallbackLanguageOf(uint8_t language);
 // The code of a language index; "Eng" for an index outside the list.
-std::string_view LanguageCode(uint8_t language);
+std::string_view LanguageCodeOf(uint8_t language);
 // Sets CurrentLanguage and FallbackLanguage together.
 void SetContentLanguage(uint8_t language);
 

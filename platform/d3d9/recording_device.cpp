@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <typeinfo>
 
 namespace d3d9 {
 
@@ -23,6 +24,21 @@ std::string RectArg(const RECT* rect) {
     if (!rect)
         return "NULL";
     return Num(rect->left) + "," + Num(rect->top) + "," + Num(rect->right) + "," + Num(rect->bottom);
+}
+
+// The recorded object behind an interface pointer: a plain downcast when the object is exactly of the
+// recorded class R, else the general cross cast (other classes, foreign objects).
+template <typename R, typename I> RecordedObject* RecordedAs(I* object) {
+    if (object && typeid(*object) == typeid(R))
+        return static_cast<R*>(object);
+    return AsRecorded(object);
+}
+
+template <typename R, typename I> std::string NameAs(I* object) {
+    if (!object)
+        return "NULL";
+    const RecordedObject* recorded = RecordedAs<R>(object);
+    return recorded ? recorded->Name : "Foreign";
 }
 
 } // namespace
@@ -382,25 +398,25 @@ public:
 
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                   DWORD stencil) override {
-        char colorText[16];
-        std::snprintf(colorText, sizeof colorText, "%08X", static_cast<unsigned>(color));
-        std::string line = "Clear " + Num(count) + " " + Num(flags) + " " + colorText + " " +
-                           std::to_string(z) + " " + Num(stencil);
         HRESULT hr = Session->Injected("Clear");
         if (hr == D3D_OK && count > 0 && !rects)
             hr = D3DERR_INVALIDCALL;
-        Log(line, hr);
+        LogLazy(hr, [&] {
+            char colorText[16];
+            std::snprintf(colorText, sizeof colorText, "%08X", static_cast<unsigned>(color));
+            return "Clear " + Num(count) + " " + Num(flags) + " " + colorText + " " + std::to_string(z) +
+                   " " + Num(stencil);
+        });
         return hr;
     }
 
     HRESULT SetScissorRect(const RECT* rect) override {
-        std::string line = "SetScissorRect " + RectArg(rect);
         HRESULT hr = Session->Injected("SetScissorRect");
         if (hr == D3D_OK && !rect)
             hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK)
             Scissor = *rect;
-        Log(line, hr);
+        LogLazy(hr, [&] { return "SetScissorRect " + RectArg(rect); });
         return hr;
     }
 
@@ -411,14 +427,14 @@ public:
 
     // ---- States ----
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
-        std::string line =
-            "SetRenderState " + RenderStateName(state) + " " + RenderStateValueText(state, value);
         HRESULT hr = Session->Injected("SetRenderState");
         if (hr == D3D_OK && state >= D3DRS_LIMIT)
             hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK)
             RenderStates[state] = value;
-        Log(line, hr);
+        LogLazy(hr, [&] {
+            return "SetRenderState " + RenderStateName(state) + " " + RenderStateValueText(state, value);
+        });
         return hr;
     }
 
@@ -430,14 +446,15 @@ public:
     }
 
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override {
-        std::string line = "SetSamplerState " + Num(sampler) + " " + SamplerStateName(type) + " " +
-                           SamplerStateValueText(type, value);
         HRESULT hr = Session->Injected("SetSamplerState");
         if (hr == D3D_OK && (sampler >= SamplerStageCount || type >= D3DSAMP_LIMIT))
             hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK)
             SamplerStates[sampler][type] = value;
-        Log(line, hr);
+        LogLazy(hr, [&] {
+            return "SetSamplerState " + Num(sampler) + " " + SamplerStateName(type) + " " +
+                   SamplerStateValueText(type, value);
+        });
         return hr;
     }
 
@@ -449,13 +466,12 @@ public:
     }
 
     HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override {
-        std::string line = "SetTexture " + Num(stage) + " " + RecordingSession::NameOf(texture);
         HRESULT hr = Session->Injected("SetTexture");
-        if (hr == D3D_OK && (stage >= SamplerStageCount || !Usable(texture, "SetTexture")))
+        if (hr == D3D_OK && (stage >= SamplerStageCount || !Usable<RecordedTexture>(texture, "SetTexture")))
             hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK)
             Textures[stage] = texture;
-        Log(line, hr);
+        LogLazy(hr, [&] { return "SetTexture " + Num(stage) + " " + NameAs<RecordedTexture>(texture); });
         return hr;
     }
 
@@ -486,13 +502,12 @@ public:
     }
 
     HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override {
-        std::string line = "SetVertexDeclaration " + RecordingSession::NameOf(declaration);
         HRESULT hr = Session->Injected("SetVertexDeclaration");
-        if (hr == D3D_OK && !Usable(declaration, "SetVertexDeclaration"))
+        if (hr == D3D_OK && !Usable<RecordedDeclaration>(declaration, "SetVertexDeclaration"))
             hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK)
             Declaration = declaration;
-        Log(line, hr);
+        LogLazy(hr, [&] { return "SetVertexDeclaration " + NameAs<RecordedDeclaration>(declaration); });
         return hr;
     }
 
@@ -521,36 +536,33 @@ public:
     }
 
     HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override {
-        std::string line = "SetVertexShader " + RecordingSession::NameOf(shader);
         HRESULT hr = Session->Injected("SetVertexShader");
-        if (hr == D3D_OK && !Usable(shader, "SetVertexShader"))
+        if (hr == D3D_OK && !Usable<RecordedVertexShader>(shader, "SetVertexShader"))
             hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK)
             VertexShader = shader;
-        Log(line, hr);
+        LogLazy(hr, [&] { return "SetVertexShader " + NameAs<RecordedVertexShader>(shader); });
         return hr;
     }
 
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override {
-        std::string line = "SetPixelShader " + RecordingSession::NameOf(shader);
         HRESULT hr = Session->Injected("SetPixelShader");
-        if (hr == D3D_OK && !Usable(shader, "SetPixelShader"))
+        if (hr == D3D_OK && !Usable<RecordedPixelShader>(shader, "SetPixelShader"))
             hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK)
             PixelShader = shader;
-        Log(line, hr);
+        LogLazy(hr, [&] { return "SetPixelShader " + NameAs<RecordedPixelShader>(shader); });
         return hr;
     }
 
     HRESULT SetConstants(const char* method, std::vector<float>& registers, UINT start, const float* data,
                          UINT count) {
-        std::string line = std::string(method) + " " + Num(start) + " " + Num(count);
         HRESULT hr = Session->Injected(method);
         if (hr == D3D_OK && (!data || start + count > registers.size() / 4 || start > registers.size() / 4))
             hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK)
             std::copy(data, data + 4 * count, registers.begin() + 4 * start);
-        Log(line, hr);
+        LogLazy(hr, [&] { return std::string(method) + " " + Num(start) + " " + Num(count); });
         return hr;
     }
 
@@ -575,38 +587,39 @@ public:
     }
 
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override {
-        std::string line = "SetStreamSource " + Num(stream) + " " + RecordingSession::NameOf(buffer) + " " +
-                           Num(offset) + " " + Num(stride);
         HRESULT hr = Session->Injected("SetStreamSource");
-        if (hr == D3D_OK && (stream >= 16 || !Usable(buffer, "SetStreamSource")))
+        if (hr == D3D_OK && (stream >= 16 || !Usable<RecordedVertexBuffer>(buffer, "SetStreamSource")))
             hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK)
             Streams[stream] = buffer;
-        Log(line, hr);
+        LogLazy(hr, [&] {
+            return "SetStreamSource " + Num(stream) + " " + NameAs<RecordedVertexBuffer>(buffer) + " " +
+                   Num(offset) + " " + Num(stride);
+        });
         return hr;
     }
 
     HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override {
-        std::string line = "SetIndices " + RecordingSession::NameOf(buffer);
         HRESULT hr = Session->Injected("SetIndices");
-        if (hr == D3D_OK && !Usable(buffer, "SetIndices"))
+        if (hr == D3D_OK && !Usable<RecordedIndexBuffer>(buffer, "SetIndices"))
             hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK)
             Indices = buffer;
-        Log(line, hr);
+        LogLazy(hr, [&] { return "SetIndices " + NameAs<RecordedIndexBuffer>(buffer); });
         return hr;
     }
 
     // ---- Drawing ----
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, UINT minVertexIndex,
                                  UINT numVertices, UINT startIndex, UINT primitiveCount) override {
-        std::string line = "DrawIndexedPrimitive " + PrimitiveTypeName(type) + " " + Num(baseVertexIndex) +
-                           " " + Num(minVertexIndex) + " " + Num(numVertices) + " " + Num(startIndex) + " " +
-                           Num(primitiveCount);
         HRESULT hr = Session->Injected("DrawIndexedPrimitive");
         if (hr == D3D_OK && !DrawReady("DrawIndexedPrimitive", true))
             hr = D3DERR_INVALIDCALL;
-        Log(line, hr);
+        LogLazy(hr, [&] {
+            return "DrawIndexedPrimitive " + PrimitiveTypeName(type) + " " + Num(baseVertexIndex) + " " +
+                   Num(minVertexIndex) + " " + Num(numVertices) + " " + Num(startIndex) + " " +
+                   Num(primitiveCount);
+        });
         return hr;
     }
 
@@ -653,8 +666,19 @@ private:
     bool Scene = false;
     std::vector<uint8_t> UserVertices;
 
-    void Log(const std::string& line, HRESULT hr) {
-        Session->Record(hr == D3D_OK ? line : line + " -> " + ResultName(hr));
+    void Log(std::string line, HRESULT hr) {
+        if (!Session->Logging)
+            return;
+        if (hr != D3D_OK)
+            line += " -> " + ResultName(hr);
+        Session->Record(std::move(line));
+    }
+
+    // Logs the line makeLine builds; the line is built only when the session keeps a log, so the calls
+    // of every frame cost no formatting when nobody reads it.
+    template <typename MakeLine> void LogLazy(HRESULT hr, MakeLine&& makeLine) {
+        if (Session->Logging)
+            Log(makeLine(), hr);
     }
 
     static bool Known(D3DFORMAT format) {
@@ -666,9 +690,10 @@ private:
         return s && s->CheckAlive(method) ? s : nullptr;
     }
 
-    // nullptr is usable (it unbinds); a freed object is not.
-    bool Usable(const IUnknown* object, const char* method) {
-        RecordedObject* r = AsRecorded(object);
+    // nullptr is usable (it unbinds); a freed object is not. R is the recorded class the object
+    // usually is, which spares the cross cast of AsRecorded on every bind.
+    template <typename R, typename I> bool Usable(I* object, const char* method) {
+        RecordedObject* r = RecordedAs<R>(object);
         return !object || (r && r->CheckAlive(method));
     }
 

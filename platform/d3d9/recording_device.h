@@ -47,6 +47,9 @@ public:
     void LoseDevice(int lostTests = 1);
 
     // ---- What happened ----
+    // When false, calls are checked and change state as before but write no log lines (Faults are
+    // still kept): for benchmarks and long sessions that never read the log.
+    bool Logging = true;
     std::vector<std::string> Log;
     std::vector<std::string> Faults;
     // The log so far, emptied.

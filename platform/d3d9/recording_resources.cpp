@@ -68,10 +68,13 @@ std::string RecordingSession::NameOf(const IUnknown* object) {
 }
 
 void RecordingSession::Record(std::string line) {
-    Log.push_back(std::move(line));
+    if (Logging)
+        Log.push_back(std::move(line));
 }
 
 HRESULT RecordingSession::Injected(std::string_view method) {
+    if (Failures.empty())
+        return D3D_OK;
     auto it = Failures.find(method);
     if (it == Failures.end() || it->second.Times <= 0)
         return D3D_OK;

@@ -167,6 +167,22 @@ TEST(DataContainer, AppendsAccumulateRecords) {
     EXPECT_EQ(in.ReadRecords("Armies", got.data(), 0, 2, 24), 1); // only record 8 is left
 }
 
+TEST(DataContainer, AnEntryOfRecordsWithoutBytesHoldsNoRecord) {
+    TempDir dir;
+    std::string path = dir.Folder() + "z.dat";
+    TDatFile out;
+    out.Init();
+    out.WriteRecords("Bag", nullptr, 1000000, 0);
+    ASSERT_TRUE(out.Close(0x30, path));
+
+    TDatFile in;
+    in.Init();
+    ASSERT_TRUE(in.Open(path));
+    int32_t value = 7;
+    EXPECT_EQ(in.ReadRecords("Bag", &value, 0, 1000000, 4), 0);
+    EXPECT_EQ(value, 7);
+}
+
 TEST(DataContainer, RecordsAreCopiedAtTheCallersSize) {
     TempDir dir;
     std::string path = dir.Folder() + "r.dat";

@@ -1,12 +1,14 @@
 // Fuzz target of the content loaders: the input is split at lines "~~~" into Bonuses.Ini, Spells.Ini,
 // Items.Ini and Units.Ini of a scratch game folder, and every loader runs over them with a picture seam
-// that only counts. Table indices, section counts and numbers of any size come from the bytes.
+// that only counts; every loaded bonus and spell text is then formatted. Table indices, section counts and
+// numbers of any size come from the bytes.
 #include "engine/file_utils.h"
 #include "engine/support_folders.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_graphics.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
+#include "game/core/game_texts.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -106,6 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int32_t n = 1; n <= ItemCount; ++n)
             if (Items[n].Image < 0 || Items[n].Image > ItemIconLast)
                 __builtin_trap();
+        // Every loaded description formats, whatever its tokens.
+        TPersonage reader{};
+        reader.RageLevel = INT32_MAX;
+        reader.CohesionLevel = 255;
+        std::u16string text;
+        for (int32_t g = 1; g <= BonusGroupMax; ++g)
+            for (int32_t l = 1; l <= BonusGroupCounts[g] && l <= BonusLevelMax; ++l) {
+                FormatBonusText(Bonuses[g][l].Kind, text);
+                FormatBonusTextTTX(Bonuses[g][l].Kind, reader, text);
+            }
+        for (int32_t s = 1; s <= SpellCount; ++s) {
+            FormatSpellText(s, INT32_MAX, text);
+            FormatSpellText(s, -100, text);
+        }
         ReleaseContentTables();
     } catch (const fuzz::Halted&) {
         __builtin_trap(); // the loaders never halt on file contents

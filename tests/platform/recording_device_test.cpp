@@ -163,3 +163,47 @@ TEST_F(RecordingDevice, RenderTargetDataReachesOffscreenSurface) {
 }
 
 } // namespace
+
+namespace {
+
+// With the log switched off, calls still check their arguments, change state and report faults; only
+// the lines are left out. Switched on again, the lines come back in their usual form.
+TEST_F(RecordingDevice, LoggingOffKeepsStateAndFaultsButWritesNoLines) {
+    IDirect3DVertexBuffer9* kept = nullptr;
+    IDirect3DVertexBuffer9* freed = nullptr;
+    ASSERT_EQ(Device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &kept, nullptr), D3D_OK);
+    ASSERT_EQ(Device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &freed, nullptr), D3D_OK);
+    freed->Release();
+    Session->TakeLog();
+
+    Session->Logging = false;
+    EXPECT_EQ(Device->SetStreamSource(0, kept, 0, 16), D3D_OK);
+    EXPECT_EQ(Device->SetStreamSource(1, freed, 0, 16), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW), D3D_OK);
+    EXPECT_EQ(Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+    kept->AddRef();
+    kept->Release();
+    EXPECT_TRUE(Session->Log.empty());
+    EXPECT_EQ(Session->Device()->BoundStream(0), kept);
+    EXPECT_EQ(Session->Device()->BoundStream(1), nullptr);
+    DWORD cull = 0;
+    Device->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_CW));
+    EXPECT_EQ(Session->Faults, (std::vector<std::string>{"SetStreamSource on freed VertexBuffer#2",
+                                                         "DrawIndexedPrimitive outside a scene"}));
+    Session->Faults.clear();
+
+    Session->Logging = true;
+    Device->SetStreamSource(0, kept, 0, 16);
+    Device->SetStreamSource(1, freed, 0, 16);
+    Device->SetStreamSource(2, nullptr, 0, 0);
+    EXPECT_EQ(Session->TakeLog(), (std::vector<std::string>{
+                                      "SetStreamSource 0 VertexBuffer#1 0 16",
+                                      "SetStreamSource 1 VertexBuffer#2 0 16 -> D3DERR_INVALIDCALL",
+                                      "SetStreamSource 2 NULL 0 0",
+                                  }));
+    Session->Faults.clear();
+    kept->Release();
+}
+
+} // namespace

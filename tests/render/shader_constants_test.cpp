@@ -4,6 +4,8 @@
 #include "tests/render/render_fixture.h"
 
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -148,6 +150,31 @@ TEST(ShaderConstantCollect, FaultySourcesEndWithIdentityInsteadOfLooping) {
         ExpectMatrix(ValueOf(set.Constants[i]), MatIdentity());
     }
     EXPECT_EQ(set.Constants[3].Value[0], 1.0f); // the vector itself is untouched
+}
+
+// The first factor of a product is taken without multiplying by the identity: the result must still
+// be bit for bit what the extended-precision product gives, negative zeros, tiny values, infinities
+// and NaNs included.
+TEST(ShaderConstantCollect, FirstFactorMatchesTheIdentityProductBitForBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const std::vector<std::vector<float>> cases = {
+        {-0.0f, 1.5f, -0.0f, 3e38f, 0.0f, -0.0f, tiny, -tiny, 1e-30f, -2.0f, -0.0f, 7.0f, -0.0f, -0.0f, -0.0f,
+         -0.0f},
+        {1.0f, -0.0f, inf, 2.0f, 0.0f, 1.0f, 0.0f, 0.0f, -0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f},
+        {1.0f, 0.0f, 0.0f, 0.0f, -0.0f, nan, 0.0f, 0.0f, 0.0f, 0.0f, -inf, 0.0f, -0.0f, 0.0f, 0.0f, 1.0f},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        TMatrix4 factor;
+        std::memcpy(&factor, cases[i].data(), sizeof factor);
+        T3D_ShaderConstant set;
+        set.DeclareMatrix(CONSTANT_VERTEX, 0, "M", AllPasses);
+        set.BindMatrix("M", &factor);
+        set.Collect();
+        const TMatrix4 expected = MatMultiply(MatIdentity(), factor);
+        EXPECT_EQ(std::memcmp(set.Constants[0].Value.data(), &expected, sizeof expected), 0) << "case " << i;
+    }
 }
 
 // ---- Merging and uploading on the recording device ----

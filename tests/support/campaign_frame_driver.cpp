@@ -5,12 +5,15 @@
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/encounters.h"
+#include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 
 #include <vector>
 
 bool CampaignFrameDriver::RunFrame(int64_t delta) {
     ++frames_;
+    ReapSaveWriter();
+    ProximityWatch = 1;
     const bool daily = AdvanceMapClock(delta);
     if (ReplanWaiting > 0)
         ScheduleReplanning();
@@ -21,7 +24,6 @@ bool CampaignFrameDriver::RunFrame(int64_t delta) {
                 --ReplanWaiting;
                 StandInPlanner(a);
             }
-    ProximityWatch = 1;
     for (int32_t a = 0; a <= MapArmyCount; ++a)
         if (AI_Army_Active(a) && MoveArmy(a, delta)) {
             const int32_t code = CheckArmyArrival(a);

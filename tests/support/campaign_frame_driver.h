@@ -1,6 +1,6 @@
-// Stands in for the map screen: runs the campaign one map frame at a time in the screen's order (the
-// clock step, the waiting replanning, then each army's activity, movement and arrival check), and digests
-// the stored records of the campaign.
+// Stands in for the map screen: runs the campaign one map frame at a time in the screen's order (a
+// finished save writer reaped, the clock step, the waiting replanning, then each army's activity, movement
+// and arrival check), and digests the stored records of the campaign.
 #pragma once
 
 #include <cstdint>

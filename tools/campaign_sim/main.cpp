@@ -1,18 +1,24 @@
 // campaign_sim: runs a campaign without a window. Loads the content and the AI rules of a game folder and
 // a scenario, sets up a new campaign with a fixed seed and random base, runs it for some days at a fixed
-// clock delta (the frame driver stands in for the map screen), prints a line per day with the field
-// armies' cells, cells walked, waits begun and hidden frames, and the CRC-32 of the stored records. The
-// story events due after each frame run with their automatic choices (the first choice where the player
-// picks), a line each with the choice and the results. Until the map view and the route planner land, a
-// flat map grid from the landscape (cliffs and water blocked) and routes to the armies' patrol points
-// stand in for them.
+// clock delta (the frame driver stands in for the map screen), prints a line per day and the CRC-32 of
+// the stored records, with a line per day of the field armies' cells, cells walked, waits begun and hidden
+// frames. Until the map view and the route planner land, a flat map grid from the landscape (cliffs and
+// water blocked) and routes to the armies' patrol points stand in for them. The story events due after
+// each frame run with their automatic choices (the first choice where the player picks), a line each with
+// the choice and the results. With --load the campaign
+// starts from a saved game instead (the scenario file then only names the scenario folder); with --save
+// the campaign is saved after the days and the save is loaded back at once, printing the digest before
+// and after.
 //
 //   campaign_sim <game folder> <scenario file> [--days n] [--class n] [--seed n] [--base n] [--delta n]
-//                [--stand-in-planner 0|1]
+//                [--load file] [--save file] [--stand-in-planner 0|1]
 // The route planner serves the replanning requests within its budget; the requests it leaves waiting go to
-// the stand-in planner (routes to patrol points) unless --stand-in-planner 0.
+// the stand-in planner (routes to patrol points) unless --stand-in-planner 0. Every encounter, the hero's
+// too, is fought out in the battle engine, a line per battle.
+#include "engine/file_utils.h"
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
+#include "engine/system.h"
 #include "engine/text.h"
 #include "game/battle/battle_results.h"
 #include "game/campaign/ai_rules.h"
@@ -24,6 +30,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
+#include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/bonus_spells.h"
@@ -49,6 +56,7 @@ void SeedFixed() {
 
 void LoadContent(const std::string& folder) {
     GamePath = folder.back() == '/' || folder.back() == '\\' ? folder : folder + "/";
+    ProgramFolder = GamePath;
     PersonagesPath = GamePath + "Personages\\";
     WeaponsPath = PersonagesPath + "Weapons\\";
     InterfacePath = GamePath + "Interface\\";
@@ -80,6 +88,12 @@ void PrintDay(int32_t day) {
     const TMapArmy& hero = MapArmy(PlayerArmyIndex);
     std::printf("Day %2d %s gold %d units %d events%s\n", day, ClockText(MapTime).c_str(),
                 static_cast<int>(hero.Gold), hero.UnitCount, events.c_str());
+}
+
+// The interface clock: 20 milliseconds a frame, so that turns repeat from run to run.
+uint32_t interfaceMs = 0;
+uint32_t InterfaceClock(bool) {
+    return interfaceMs;
 }
 
 // Per field army: waits begun and frames hidden.
@@ -144,10 +158,12 @@ void RouteToPatrolPoint(int32_t a) {
     const TPatrolPoint p = m.PatrolPoints[static_cast<size_t>(t.StepCount) % 4];
     const uint32_t target = (static_cast<uint32_t>(p.Row) << 16) | p.Column;
     const auto from = static_cast<uint32_t>(ArmyCell(m));
+    if (GetPathCost(static_cast<int32_t>(from)) == 0 || GetPathCost(static_cast<int32_t>(target)) == 0)
+        return;
     t.ClearStarts();
     t.ResetPenalty();
     t.AddStart(target, 0);
-    if (t.StartCount == 0 || GetPathCost(static_cast<int32_t>(from)) == 0)
+    if (t.StartCount == 0)
         return;
     t.Spread(from, true);
     if (!t.Reached)
@@ -155,13 +171,6 @@ void RouteToPatrolPoint(int32_t a) {
     t.TracePath(from, true);
     if (t.KeyPointCount >= 1)
         RestartArmyPath(a, false);
-}
-
-// The interface clock: 20 milliseconds a frame, so that the turning of army models (interface time) does
-// not depend on how fast the machine runs the frames.
-uint32_t frameTicks = 1000;
-uint32_t FrameTicks() {
-    return frameTicks;
 }
 
 // The battle engine's settlement with a line per battle: the two armies and their side results.
@@ -177,14 +186,20 @@ void SettleAndPrint(TBattleState& state, TBattleArmy& side1, TBattleArmy& side2)
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: campaign_sim <game folder> <scenario file> [--days n] [--class n] "
-                             "[--seed n] [--base n] [--delta n] [--stand-in-planner 0|1]\n");
+                             "[--seed n] [--base n] [--delta n] [--load file] [--save file] "
+                             "[--stand-in-planner 0|1]\n");
         return 2;
     }
     int32_t days = 30, heroClass = 1, base = 70000;
     int64_t delta = 50000;
+    std::string loadFile, saveFile;
     bool standIn = true;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
+        if (option == "--load" || option == "--save") {
+            (option == "--load" ? loadFile : saveFile) = argv[i + 1];
+            continue;
+        }
         const long long value = std::atoll(argv[i + 1]);
         if (option == "--days")
             days = static_cast<int32_t>(value);
@@ -200,32 +215,48 @@ int main(int argc, char** argv) {
             standIn = value != 0;
     }
     LoadContent(argv[1]);
-    if (!LoadScenarioMap(argv[2])) {
-        std::fprintf(stderr, "campaign_sim: %s cannot be loaded\n", argv[2]);
-        return 1;
-    }
-    HeroClass = heroClass;
-    BuildFlatMapCells();
-    InitPathGrid();
+    ScenariosPath = ExtractFolderPart(argv[2]);
+    GameClockProc = InterfaceClock;
     CampaignView.SeedNewCampaign = SeedFixed;
     UseBattleEngine();
     CampaignBattle.SettleBattleResults = SettleAndPrint;
-    InitCampaignMap(false, base);
+    if (!loadFile.empty()) {
+        SeedFixed();
+        float speed = 0;
+        std::u16string hero;
+        if (!LoadSavedGame(loadFile, speed, hero)) {
+            std::fprintf(stderr, "campaign_sim: the saved game %s cannot be loaded\n", loadFile.c_str());
+            return 1;
+        }
+        std::printf("Loaded %s: %s, digest %08X\n", loadFile.c_str(), ClockText(MapTime).c_str(),
+                    CampaignDigest());
+        BuildFlatMapCells();
+        InitPathGrid();
+    } else {
+        if (!LoadScenarioMap(argv[2])) {
+            std::fprintf(stderr, "campaign_sim: %s cannot be loaded\n", argv[2]);
+            return 1;
+        }
+        HeroClass = heroClass;
+        BuildFlatMapCells();
+        InitPathGrid();
+        InitCampaignMap(false, base);
+    }
     std::printf("Scenario %s: %d armies, %d buildings, %d events; start %s, hero class %d, base %d\n",
                 LastScenarioName.c_str(), MapArmyCount, BuildingCount, StoryEventCount,
-                ClockText(MapTime).c_str(), heroClass, MapRandomBase);
+                ClockText(MapTime).c_str(), HeroClass, MapRandomBase);
     CampaignFrameDriver driver;
     auto printEvents = [] {
         for (const std::string& line : RunDueStoryEvents())
             std::printf("  %s %s\n", ClockText(MapTime).c_str(), line.c_str());
     };
+    driver.StandInPlanner = RouteToPatrolPoint;
     printEvents();
     if (standIn)
         driver.StandInPlanner = RouteToPatrolPoint;
     driver.HeroFightsAsComputer = true;
-    SetTickSource(FrameTicks);
     for (int32_t day = 1; day <= days;) {
-        frameTicks += 20;
+        interfaceMs += 20;
         const bool daily = driver.RunFrame(delta);
         CountFrame();
         printEvents();
@@ -236,6 +267,28 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("Frames %lld\nDigest %08X\n", static_cast<long long>(driver.Frames()), CampaignDigest());
+    if (!saveFile.empty()) {
+        if (!SaveGame(u"campaign_sim", saveFile, u"Hero", 1, nullptr, nullptr)) {
+            std::fprintf(stderr, "campaign_sim: saving is busy\n");
+            return 1;
+        }
+        JoinSaveWriter();
+        if (LastSaveFailed()) {
+            std::fprintf(stderr, "campaign_sim: %s could not be written\n", saveFile.c_str());
+            return 1;
+        }
+        std::printf("Saved %s: digest %08X\n", ExtractNamePart(saveFile).c_str(), CampaignDigest());
+        LastScenarioName.clear(); // the scenario is read again, as in a new session
+        SeedFixed();
+        float speed = 0;
+        std::u16string hero;
+        if (!LoadSavedGame(saveFile, speed, hero)) {
+            std::fprintf(stderr, "campaign_sim: %s cannot be loaded back\n", saveFile.c_str());
+            return 1;
+        }
+        std::printf("Loaded back %s: %s, digest %08X\n", ExtractNamePart(saveFile).c_str(),
+                    ClockText(MapTime).c_str(), CampaignDigest());
+    }
     ReleaseContentTables();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"
+#include "tests/support/campaign_frame_driver.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +338,32 @@ TEST_F(ArmyMovementTest, StationaryArmiesDoNotMove) {
     GiveArmyPath(1, {{150, 160}});
     EXPECT_FALSE(MoveArmy(1, 100 * TicksPerMinute));
     EXPECT_FLOAT_EQ(MapArmy(1).Z, 150);
+}
+
+} // namespace
+
+namespace {
+
+int32_t standInCalls = 0;
+void CountStandIn(int32_t) {
+    ++standInCalls;
+}
+
+TEST_F(ArmyMovementTest, TheFrameDriverMovesTheActiveArmiesAndHandsWaitingRequestsToTheStandIn) {
+    MapArmy(2).Active = 0;
+    GiveArmyPath(1, {{150, 170}});
+    GiveArmyPath(2, {{150, 230}});
+    CampaignFrameDriver driver;
+    standInCalls = 0;
+    driver.StandInPlanner = CountStandIn;
+    driver.RunFrame(10 * TicksPerMinute);
+    EXPECT_NEAR(MapArmy(1).Z, 151, 1e-4);
+    EXPECT_FLOAT_EQ(MapArmy(2).Z, 210);
+    // Army 3 has no path: its request waits until the next frame's stand-in.
+    EXPECT_EQ(ReplanPriorities[3], 2);
+    driver.RunFrame(10 * TicksPerMinute);
+    EXPECT_GE(standInCalls, 1);
+    EXPECT_EQ(ReplanPriorities[1], 0);
 }
 
 } // namespace

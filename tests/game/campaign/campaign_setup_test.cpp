@@ -22,6 +22,12 @@ protected:
         // The set-up's own steps, without the unit rules' recalculation and equipment.
         CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
         CampaignRules.AutoEquipArmy = [](int32_t) {};
+        CampaignRules.AddUnitOfTypeToArmy = AddUnitFromTemplate;
+        CampaignRules.CreateNamedUnit = [](int32_t army, int32_t type, int32_t category) {
+            return AddUnitFromTemplate(army, type, category, 0);
+        };
+        CampaignRules.ArrangeArmyFormation = [](int32_t, int32_t) {};
+        CampaignRules.ApplyUnitLevelUps = [](int32_t, int32_t, int32_t) {};
         b.Header.HeroClassSetup[0].Units[0] = Unit(1, 1);
         b.Header.HeroClassSetup[0].Units[1] = Unit(3, 2);
         b.Header.HeroClassSetup[0].Items[0] = 4;

@@ -74,6 +74,20 @@ TEST_F(PathGridTest, AnotherSizeOfTheSameClassMakesTheGridAnew) {
     EXPECT_EQ(GetPathCost(Cell(300, 300)), 1);
 }
 
+TEST_F(PathGridTest, AMapTooSmallForTheBorderHasNoGrid) {
+    MapInitData.MapSize = 255;
+    InitPathGrid();
+    EXPECT_FALSE(PathGrid);
+    EXPECT_EQ(CampaignMapSet.CostGrid, nullptr);
+    EXPECT_EQ(GetPathCost(Cell(128, 128)), 0);
+    SetPathCostXY(128, 128, 5); // ignored
+    MapInitData.MapSize = 256;
+    InitPathGrid();
+    ASSERT_TRUE(PathGrid);
+    EXPECT_EQ(PathGrid->Width, 1);
+    EXPECT_EQ(GetPathCost(Cell(128, 128)), 10);
+}
+
 TEST_F(PathGridTest, SingleCellsAreSetInsideOnly) {
     SetPathCostXY(130, 140, 77);
     EXPECT_EQ(GetPathCost(Cell(130, 140)), 77);

@@ -71,6 +71,8 @@ protected:
             MapArmy(a).DefeatedBy = -1;
         }
         MapTime = At(1, 10);
+        // The small world has no path grid: every cell of the map is open ground.
+        StoryNeighbours.GetPathCost = [](int32_t) { return 1; };
     }
     void TearDown() override { ResetAll(); }
 

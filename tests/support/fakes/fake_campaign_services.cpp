@@ -2,6 +2,8 @@
 
 #include "engine/game_clock.h"
 
+#include <cmath>
+
 FakeCampaignServices::FakeCampaignServices() : previous_(SetCampaignServices(this)) {}
 
 FakeCampaignServices::~FakeCampaignServices() {
@@ -64,4 +66,65 @@ void FakeCampaignServices::SetBag(int32_t army, const std::vector<int32_t>& item
 std::vector<int32_t> FakeCampaignServices::BagOf(int32_t army) {
     Army& a = Armies[army];
     return std::vector<int32_t>(a.Items.begin() + 1, a.Items.begin() + 1 + a.ItemCount);
+}
+
+bool FakeCampaignServices::IsFieldArmy(int32_t army) {
+    auto found = Armies.find(army);
+    return found != Armies.end() && found->second.Field;
+}
+
+std::u16string FakeCampaignServices::ArmyLocalizedName(int32_t army) {
+    auto found = Armies.find(army);
+    return found == Armies.end() ? std::u16string() : found->second.Name;
+}
+
+void FakeCampaignServices::SetArmyUnitCount(int32_t army, int32_t count) {
+    auto found = Armies.find(army);
+    if (found != Armies.end())
+        found->second.UnitCount = count;
+}
+
+int32_t* FakeCampaignServices::ArmyFormation(int32_t army) {
+    auto found = Armies.find(army);
+    return found == Armies.end() ? nullptr : found->second.Formation.data();
+}
+
+uint8_t* FakeCampaignServices::ArmyFormationMode(int32_t army) {
+    auto found = Armies.find(army);
+    return found == Armies.end() ? nullptr : &found->second.FormationMode;
+}
+
+int32_t* FakeCampaignServices::ArmyGold(int32_t army) {
+    auto found = Armies.find(army);
+    return found == Armies.end() ? nullptr : &found->second.Gold;
+}
+
+bool FakeCampaignServices::BuildingHireSlot(int32_t building, int32_t slot, THireOffer& offer) {
+    auto found = Buildings.find(building);
+    if (found == Buildings.end() || slot < 1 || slot > 9)
+        return false;
+    offer = found->second.Slots[static_cast<size_t>(slot)];
+    return true;
+}
+
+bool FakeCampaignServices::BuildingTrade(int32_t building, TBuildingTrade& trade) {
+    auto found = Buildings.find(building);
+    if (found == Buildings.end())
+        return false;
+    trade = found->second.Trade;
+    return true;
+}
+
+int32_t FakeCampaignServices::GetRelation(int32_t army, int32_t other, int32_t) {
+    auto found = Relations.find({army, other});
+    return found == Relations.end() ? 0 : found->second;
+}
+
+int64_t FakeCampaignServices::MapRandomCurrency() {
+    return static_cast<int64_t>(std::lround(RandomFloat() * 10000.0f));
+}
+
+void FakeCampaignServices::ReseedFromMapTime(int32_t a, int32_t b, int32_t c) {
+    int64_t spans = Time / 10000 / 360;
+    SetRandomSeed(static_cast<uint32_t>(spans * 10000 + BaseSeed + a * 100 + b * 10 + c));
 }

@@ -17,7 +17,7 @@ void ResetUnitRulesFake() {
 
 } // namespace fakes
 
-__attribute__((weak)) void RecalcUnit(TPersonage& unit, uint8_t mode, int32_t kit, TIntArray& displaced) {
+__attribute__((weak)) void RecalcUnit(TPersonage& unit, uint8_t mode, int32_t kit, TItemList& displaced) {
     displaced.assign(1, 0);
     fakes::TUnitRulesFake& fake = fakes::UnitRulesFake();
     fake.RecalcCalls.push_back({unit.id, mode, kit});

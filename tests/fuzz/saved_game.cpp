@@ -1,0 +1,57 @@
+// Fuzz target of the saved-game loader: any bytes are loaded as a saved game over a small campaign built
+// in memory. A refused save returns false; a loaded one must leave every table sized by its counts.
+#include "game/campaign/saved_game.h"
+#include "game/campaign/campaign_state.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/saved_game_fixture.h"
+
+#include <cstdlib>
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+void CheckLoaded() {
+    const size_t armies = static_cast<size_t>(MapArmyCount) + GarrisonCount + 1;
+    Check(MapArmyCount >= 0 && MapArmyCount <= MapArmyDefs.Count);
+    Check(GarrisonCount == MapBuildings.Count && BuildingCount == MapBuildings.Count);
+    Check(MapArmies.size() == armies && ArmyUnits.size() == armies && ArmyItems.size() == armies);
+    for (size_t a = 0; a < armies; ++a) {
+        Check(MapArmies[a].BagCount >= 0 &&
+              ArmyItems[a].size() == static_cast<size_t>(MapArmies[a].BagCount) + 1);
+        for (int32_t item : ArmyItems[a])
+            Check(item >= 0 && item <= ItemCount);
+        for (const TPersonage& unit : ArmyUnits[a])
+            Check(unit.Index >= -MapNpcUnitCount && unit.Index <= UnitTypeCount);
+    }
+    Check(BuildingStates.size() == static_cast<size_t>(BuildingCount) + 1);
+    Check(RelationMatrix.size() == static_cast<size_t>(MapArmyCount) + 1);
+    Check(ArmyBuildingRelations.size() == static_cast<size_t>(MapArmyCount) + 1);
+    for (const auto& row : ArmyBuildingRelations)
+        Check(row.size() == static_cast<size_t>(BuildingCount) + 1);
+    Check(PointStates.size() == static_cast<size_t>(MapPoints.Count) + 1);
+    Check(EventVariables.size() == static_cast<size_t>(EventVariableCount) + 1);
+    Check(StoryEventStates.size() == static_cast<size_t>(StoryEventCount) + 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::InstallHalt();
+    try {
+        fuzz::BuildSavedGameFixture();
+        const std::string path = fuzz::WriteScratch("game.sav", data, size);
+        float speed = 0;
+        std::u16string hero;
+        SavedGameScenarioExists(path);
+        if (LoadSavedGame(path, speed, hero)) {
+            CheckLoaded();
+            Check(hero.size() <= 63);
+        }
+    } catch (const fuzz::Halted&) {
+    }
+    return 0;
+}

@@ -1,0 +1,368 @@
+// Saved games: the round trip, the head, older heads, a scenario that gained buildings, a missing
+// scenario, damaged saves and the writer's states.
+#include "game/campaign/campaign_services.h"
+#include "game/campaign/saved_game_internal.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/core/items.h"
+#include "tests/game/campaign/saved_game_fixture.h"
+
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using SavedGameTest = CampaignSaveTest;
+
+// Fields that loading recomputes (InitCampaignMap for a loaded campaign), cleared before comparing.
+void ClearRecomputed(TSections& sections) {
+    for (const char* name : {"GameArmy", "GameGarrison"})
+        if (TSection* s = FindSection(sections, name))
+            for (uint32_t r = 0; r < s->RecordCount; ++r) {
+                TMapArmy& a = s->At<TMapArmy>(r);
+                a.Stationary = 0;
+                a.Speed = 0;
+                a.SpeedFloat = 0;
+                std::memset(a.Formation, 0, sizeof a.Formation);
+            }
+}
+
+TEST_F(SavedGameTest, SavedLoadedAndSavedAgainGivesTheSameSections) {
+    NewCampaign();
+    MapTime += 5 * TicksPerDay + 3 * TicksPerHour;
+    ArmyBag(1) = {0, 7, 8};
+    MapArmy(1).BagCount = 2;
+    EventVariables[2] = 42;
+    PointStates[2] = {1, 0};
+    StoryEventState(1).FireCount = 3;
+    GroupDiplomacy[1][2] = -5;
+    BattlesToday = 2;
+    const std::string first = dir.Folder() + "first.sav", second = dir.Folder() + "second.sav";
+    ASSERT_TRUE(SaveNow(first));
+    ResetCampaignState();
+    ASSERT_TRUE(LoadNow(first));
+    EXPECT_EQ(ArmyBag(1), (TIntArray{0, 7, 8}));
+    EXPECT_EQ(EventVariables[2], 42);
+    EXPECT_EQ(BattlesToday, 2);
+    ASSERT_TRUE(SaveNow(second));
+    TSections a = ReadSections(first), c = ReadSections(second);
+    ClearRecomputed(a);
+    ClearRecomputed(c);
+    ASSERT_EQ(a.size(), c.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].Name, c[i].Name);
+        EXPECT_EQ(a[i].RecordCount, c[i].RecordCount) << a[i].Name;
+        EXPECT_TRUE(a[i].Bytes == c[i].Bytes) << a[i].Name;
+        for (size_t k = 0; k < a[i].Bytes.size() && k < c[i].Bytes.size(); ++k)
+            if (a[i].Bytes[k] != c[i].Bytes[k]) {
+                ADD_FAILURE() << a[i].Name << " " << k % a[i].RecordSize << " rec " << k / a[i].RecordSize
+                              << " " << int(a[i].Bytes[k]) << " " << int(c[i].Bytes[k]);
+                break;
+            }
+    }
+    const char* order[] = {"GameHead",          "GameScenarioWide", "GameScenarioFolder", "GameBuilding",
+                           "GameArmy",          "GameArmyUnits",    "GameArmyMove",       "GameArmyTarget",
+                           "GameDiplomacy",     "GameArmyItems",    "GameGarrison",       "GameGarrisonUnits",
+                           "GameGarrisonItems", "GameEvent",        "GameVariables",      "GamePoint"};
+    ASSERT_GE(a.size(), std::size(order));
+    for (size_t i = 0; i < std::size(order); ++i)
+        EXPECT_EQ(a[i].Name, order[i]);
+}
+
+TEST_F(SavedGameTest, HeadHoldsIdsCaptionAndFlags) {
+    NewCampaign();
+    PersonalizationOn = true;
+    Difficulty = 3;
+    StartScenarioName = "Start_1";
+    const std::u16string caption(70, u'c');
+    const std::string path = dir.Folder() + "head.sav";
+    ASSERT_TRUE(SaveNow(path, caption, u"  Sir Knight  "));
+    TSections s = ReadSections(path);
+    ASSERT_EQ(s[0].Name, "GameHead");
+    ASSERT_EQ(s[0].RecordSize, 616u);
+    const TGameHead head = s[0].At<TGameHead>(0);
+    EXPECT_EQ(head.Version, 4);
+    EXPECT_EQ(head.CaptionLength, 63);
+    EXPECT_EQ(head.Caption[62], u'c');
+    EXPECT_EQ(head.PersonalizationOn, 1);
+    EXPECT_EQ(head.Difficulty, 3);
+    EXPECT_EQ(head.ScenarioName.Str(), "test");
+    EXPECT_EQ(head.StartScenarioName.Str(), "Start_1");
+    EXPECT_EQ(Val(FindSection(s, "GameBuilding")->At<TBuildingState>(2).SaveValue), 502);
+    EXPECT_EQ(Val(FindSection(s, "GameArmy")->At<TMapArmy>(2).SaveValue), 302);
+    EXPECT_EQ(Val(FindSection(s, "GameEvent")->At<TStoryEventState>(1).EventId), 77);
+    EXPECT_EQ(FindSection(s, "GameScenarioFolder")->Bytes.back(), '\n');
+
+    PersonalizationOn = false;
+    Difficulty = 1;
+    float speed = 0;
+    std::u16string hero;
+    ASSERT_TRUE(LoadSavedGame(path, speed, hero));
+    EXPECT_EQ(hero, u"Sir Knight");
+    EXPECT_EQ(speed, 1.5f);
+    EXPECT_TRUE(PersonalizationOn);
+    EXPECT_EQ(Difficulty, 3);
+    EXPECT_EQ(StartScenarioName, "Start_1");
+}
+
+TEST_F(SavedGameTest, VersionThreeHeadOpensHealing) {
+    NewCampaign();
+    BuildingState(1).Byte328 = 0;
+    BuildingState(2).Byte328 = 0;
+    const std::string path = dir.Folder() + "old.sav";
+    ASSERT_TRUE(SaveNow(path));
+    for (int32_t version : {4, 3}) {
+        TSections s = ReadSections(path);
+        s[0].At<TGameHead>(0).Version = version;
+        ASSERT_TRUE(WriteSections(path, s));
+        ASSERT_TRUE(LoadNow(path));
+        EXPECT_EQ(BuildingState(1).Byte328, 0) << version;
+        EXPECT_EQ(BuildingState(2).Byte328, version == 3 ? 1 : 0);
+    }
+}
+
+TEST_F(SavedGameTest, ScenarioWithMoreBuildingsSetsUpTheNewOnes) {
+    NewCampaign();
+    MapArmy(1).Gold = 999;
+    const std::string path = dir.Folder() + "grown.sav";
+    ASSERT_TRUE(SaveNow(path));
+    TMapBuilding tower = b.Buildings[0];
+    tower.UniqueId = 503;
+    tower.Gold = 300;
+    b.Buildings.push_back(tower);
+    Save(b);
+    LastScenarioName = "other"; // forces the scenario to be read again
+    ASSERT_TRUE(LoadNow(path));
+    EXPECT_EQ(BuildingCount, 3);
+    EXPECT_EQ(GarrisonCount, 3);
+    EXPECT_EQ(Val(MapArmy(1).Gold), 999);
+    EXPECT_EQ(Val(MapArmy(-3).Gold), 300);
+    EXPECT_EQ(MapArmy(-3).UnitCount, 3);
+    EXPECT_EQ(ArmyBag(-3), (TIntArray{0, 6}));
+    EXPECT_EQ(ArmyBuildingRelations[0].size(), 4u);
+}
+
+TEST_F(SavedGameTest, MissingScenarioFileGivesFalse) {
+    NewCampaign();
+    const std::string path = dir.Folder() + "lost.sav";
+    ASSERT_TRUE(SaveNow(path));
+    EXPECT_TRUE(SavedGameScenarioExists(path));
+    std::filesystem::remove(dir.Path() / "Test.ToV");
+    LastScenarioName = "other";
+    EXPECT_FALSE(SavedGameScenarioExists(path));
+    EXPECT_FALSE(LoadNow(path));
+    EXPECT_FALSE(SavedGameScenarioExists(dir.Folder() + "none.sav"));
+    EXPECT_FALSE(LoadNow(dir.Folder() + "none.sav"));
+}
+
+TEST_F(SavedGameTest, PackFoldersAndNames) {
+    struct Case {
+        const char* text;
+        bool folder, name;
+    };
+    const Case cases[] = {
+        {"", true, false},          {"\\", true, false},          {"Mods\\Tales\\", true, false},
+        {"..\\", false, false},     {"Mods\\..\\", false, false}, {"C:\\", false, false},
+        {"\\Mods\\", false, false}, {"Mods\\\\", false, false},   {"/etc/", false, false},
+        {"Mods", false, true},      {"a/b", false, false},        {"..", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ValidPackFolder(c.text), c.folder) << c.text;
+        EXPECT_EQ(PlainFileName(c.text), c.name) << c.text;
+    }
+    ProgramFolder = "/game/";
+    EXPECT_EQ(ScenarioFolderOf("Mods\\Tales\\"), "/game/Mods\\Tales\\Scenarios\\");
+    EXPECT_EQ(ScenarioFolderOf("\\"), ScenariosPath);
+    ScenariosPath = "/game/Scenarios/";
+    const std::pair<const char*, const char*> stored[] = {
+        {"/game/Scenarios/", "\\"},         {"/GAME/mods/Tales/scenarios/", "mods\\Tales\\"},
+        {"Mods\\Tales\\", "Mods\\Tales\\"}, {"/elsewhere/Scenarios/", "\\"},
+        {"/game/../Scenarios/", "\\"},
+    };
+    for (const auto& [global, pack] : stored) {
+        ScenarioPackFolder = global;
+        EXPECT_EQ(SavePackFolder(), pack) << global;
+    }
+}
+
+// Damaged saves: each edit is refused (false, nothing loaded) or clamped without reading out of bounds.
+TEST_F(SavedGameTest, DamagedSavesAreRefusedOrClamped) {
+    NewCampaign();
+    ArmyBag(0) = {0, 4, 5};
+    MapArmy(0).BagCount = 2;
+    const std::string good = dir.Folder() + "good.sav", bad = dir.Folder() + "bad.sav";
+    ASSERT_TRUE(SaveNow(good));
+    struct Case {
+        const char* what;
+        std::function<void(TSections&)> edit;
+        bool loads;
+        std::function<void()> check;
+    };
+    auto head = [](TSections& s) -> TGameHead& { return s[0].At<TGameHead>(0); };
+    auto line = [](TSections& s, const std::string& text) {
+        TSection* f = FindSection(s, "GameScenarioFolder");
+        f->Bytes.assign(text.begin(), text.end());
+        f->Bytes.push_back('\r');
+        f->Bytes.push_back('\n');
+        f->RecordSize = static_cast<uint32_t>(f->Bytes.size());
+    };
+    auto grow = [](TSections& s, const char* name, uint32_t extra) {
+        TSection* t = FindSection(s, name);
+        t->Bytes.resize(t->Bytes.size() + extra * t->RecordSize);
+        t->RecordCount += extra;
+    };
+    const Case cases[] = {
+        {"folder ..", [&](TSections& s) { line(s, "..\\"); }, false, {}},
+        {"folder absolute", [&](TSections& s) { line(s, "/etc\\"); }, false, {}},
+        {"folder drive", [&](TSections& s) { line(s, "C:\\Games\\"); }, false, {}},
+        {"folder empty component", [&](TSections& s) { line(s, "Mods\\\\"); }, false, {}},
+        {"scenario name path", [&](TSections& s) { head(s).ScenarioName = "..\\test"; }, false, {}},
+        {"start name path", [&](TSections& s) { head(s).StartScenarioName = "x/y"; }, false, {}},
+        {"armies above definitions", [&](TSections& s) { grow(s, "GameArmy", 1); }, false, {}},
+        {"garrisons above buildings", [&](TSections& s) { grow(s, "GameGarrison", 1); }, false, {}},
+        {"buildings above definitions", [&](TSections& s) { grow(s, "GameBuilding", 1); }, false, {}},
+        {"bag count past its section",
+         [](TSections& s) { FindSection(s, "GameArmy")->At<TMapArmy>(0).BagCount = 1000000; }, true,
+         [] {
+             EXPECT_EQ(ArmyBag(0).size(), static_cast<size_t>(MapArmy(0).BagCount) + 1);
+             EXPECT_LE(MapArmy(0).BagCount, 2 + 0); // the field armies' items follow in the section
+         }},
+        {"negative bag count",
+         [](TSections& s) { FindSection(s, "GameArmy")->At<TMapArmy>(0).BagCount = -4; }, true,
+         [] { EXPECT_EQ(Val(MapArmy(0).BagCount), 0); }},
+        {"unknown unit type and item",
+         [](TSections& s) {
+             TSection* u = FindSection(s, "GameArmyUnits");
+             u->At<TPersonage>(1).Index = 5000;
+             u->At<TPersonage>(0).Item[3] = 100000;
+         },
+         true,
+         [] {
+             EXPECT_EQ(ArmyUnit(0, 2).Index, 0);
+             EXPECT_EQ(ArmyUnit(0, 1).Item[3], 0);
+         }},
+        {"unknown bag item",
+         [](TSections& s) { std::memset(FindSection(s, "GameArmyItems")->Bytes.data(), 0x7F, 4); }, true,
+         [] {
+             EXPECT_EQ(ArmyBag(0), (TIntArray{0, 5}));
+         }},
+        {"hero name length", [&](TSections& s) { head(s).HeroNameLength = 60000; }, true, {}},
+        {"truncated units",
+         [](TSections& s) {
+             TSection* u = FindSection(s, "GameArmyUnits");
+             u->RecordCount = 20;
+             u->Bytes.resize(20 * u->RecordSize);
+         },
+         true, [] { EXPECT_EQ(ArmyUnit(2, 1).Index, 0); }},
+        {"out-of-range indices",
+         [](TSections& s) {
+             TMapArmy& a = FindSection(s, "GameArmy")->At<TMapArmy>(1);
+             a.Building = 99;
+             a.TargetKind = 6;
+             a.TargetIndex = 40;
+             a.Kind = 200;
+             FindSection(s, "GameBuilding")->At<TBuildingState>(1).Owner = 77;
+         },
+         true,
+         [] {
+             EXPECT_EQ(Val(MapArmy(1).Building), 0);
+             EXPECT_EQ(MapArmy(1).TargetKind, 0);
+             EXPECT_EQ(MapArmy(1).Kind, 0);
+             EXPECT_EQ(Val(BuildingState(1).Owner), -1);
+         }},
+        {"without head", [](TSections& s) { s.erase(s.begin()); }, false, {}},
+        {"without armies", [](TSections& s) { s.erase(s.begin() + 4); }, true,
+         [] { EXPECT_EQ(MapArmyCount, 0); }},
+        {"without points", [](TSections& s) { s.erase(s.begin() + 15); }, true,
+         [] { EXPECT_EQ(PointStates.size(), 3u); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSections s = ReadSections(good);
+        c.edit(s);
+        ASSERT_TRUE(WriteSections(bad, s));
+        float speed = 0;
+        std::u16string hero;
+        EXPECT_EQ(LoadSavedGame(bad, speed, hero), c.loads);
+        EXPECT_LE(hero.size(), 63u);
+        if (c.loads && c.check)
+            c.check();
+        if (!c.loads && c.what[0] == 'f') {
+            EXPECT_FALSE(SavedGameScenarioExists(bad));
+        }
+        ASSERT_TRUE(LoadNow(good));
+    }
+}
+
+TEST_F(SavedGameTest, ImagesTutorialFlagsAndEventLogAreStored) {
+    for (uint8_t tutorial : {0, 1}) {
+        b.Header.IsTutorial = tutorial;
+        NewCampaign();
+        SavedGameView.TutorialFlags = [] { return std::vector<uint8_t>{1, 0, 1}; };
+        SavedGameView.EventLogData = [] { return std::vector<uint8_t>{9, 8, 7, 6, 5}; };
+        static std::vector<std::pair<size_t, bool>> restored;
+        restored.clear();
+        SavedGameView.SetTutorialFlag = [](size_t i, bool shown) { restored.emplace_back(i, shown); };
+        const std::vector<uint8_t> pixels(4 * 3 * 3, 0x55);
+        const TSaveImage screen{4, 3, 24, pixels.data()};
+        const std::string path = dir.Folder() + "images.sav";
+        ASSERT_TRUE(SaveGame(u"", path, u"", 1, &screen, nullptr));
+        JoinSaveWriter();
+        TSections s = ReadSections(path);
+        ASSERT_NE(FindSection(s, "ImageScreen"), nullptr);
+        EXPECT_EQ(FindSection(s, "ImageScreen")->Bytes, pixels);
+        EXPECT_EQ(FindSection(s, "ImageMap"), nullptr);
+        EXPECT_EQ(FindSection(s, "StatData")->Bytes, (std::vector<uint8_t>{9, 8, 7, 6, 5}));
+        EXPECT_EQ(s.back().Name, "StatData");
+        EXPECT_EQ(FindSection(s, "TutorialsData") != nullptr, tutorial == 1);
+        ASSERT_TRUE(LoadNow(path));
+        if (tutorial == 1)
+            EXPECT_EQ(restored, (std::vector<std::pair<size_t, bool>>{{0, true}, {1, false}, {2, true}}));
+        else
+            EXPECT_TRUE(restored.empty());
+    }
+}
+
+TEST_F(SavedGameTest, WithoutACampaignNothingIsSaved) {
+    EXPECT_FALSE(SaveGame(u"none", dir.Folder() + "none.sav", u"", 1, nullptr, nullptr));
+    EXPECT_EQ(SaveWriteState.load(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "none.sav"));
+    EXPECT_FALSE(SaveGame(u"none", "", u"", 1, nullptr, nullptr));
+}
+
+TEST_F(SavedGameTest, SecondSaveWhileWritingIsRefusedUntilReaped) {
+    NewCampaign();
+    const std::string path = dir.Folder() + "busy.sav";
+    ASSERT_TRUE(SaveGame(u"one", path, u"", 1, nullptr, nullptr));
+    EXPECT_NE(SaveWriteState.load(), 0);
+    EXPECT_FALSE(SaveGame(u"two", path, u"", 1, nullptr, nullptr));
+    while (SaveWriteState.load() != 3)
+        std::this_thread::yield();
+    EXPECT_FALSE(SaveGame(u"three", path, u"", 1, nullptr, nullptr));
+    EXPECT_TRUE(ReapSaveWriter());
+    EXPECT_EQ(SaveWriteState.load(), 0);
+    EXPECT_FALSE(ReapSaveWriter());
+    EXPECT_TRUE(SaveNow(path));
+    EXPECT_EQ(SaveWriteState.load(), 0);
+}
+
+TEST_F(SavedGameTest, FailedWriteIsReportedAndTheOldFileStays) {
+    NewCampaign();
+    static std::vector<std::string> reported;
+    reported.clear();
+    SavedGameView.ReportSaveFailure = [](std::string_view name) { reported.emplace_back(name); };
+    const std::string blocked = dir.Write("plain", "x") + "/game.sav";
+    EXPECT_FALSE(SaveNow(blocked));
+    EXPECT_TRUE(LastSaveFailed());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], blocked);
+    // A target that cannot be replaced keeps what it was.
+    std::filesystem::create_directories(dir.Path() / "taken.sav" / "inside");
+    EXPECT_FALSE(SaveNow(dir.Folder() + "taken.sav"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "taken.sav" / "inside"));
+    EXPECT_EQ(SaveWriteState.load(), 0);
+    EXPECT_TRUE(SaveNow(dir.Folder() + "fine.sav"));
+    EXPECT_FALSE(LastSaveFailed());
+}
+
+} // namespace
