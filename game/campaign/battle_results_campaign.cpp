@@ -13,6 +13,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"
+#include "game/core/game_texts.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 
@@ -22,6 +23,13 @@
 #include <utility>
 
 namespace {
+
+// The current game date of the fault reports.
+std::string GameDate() {
+    std::string text;
+    FormatGameDate(text, MapTime);
+    return text;
+}
 
 constexpr int32_t TrophyScoreMax = 4;
 
@@ -388,7 +396,7 @@ uint8_t AI_GetBattleResult(TBattleState& battle, bool) {
     const int32_t result = GuardCampaignAI(
         "AI_GetBattleResult", -1,
         [&] {
-            return "time " + std::to_string(MapTime) + ", army " + GetArmyLogName(winner) + " defeat " +
+            return "time " + GameDate() + ", army " + GetArmyLogName(winner) + " defeat " +
                    GetArmyLogName(loser);
         },
         [&] { return static_cast<int32_t>(SettleBattle(battle, sides[0], sides[1], winner, loser)); });

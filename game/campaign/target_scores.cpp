@@ -11,6 +11,7 @@
 #include "game/campaign/encounters.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/target_choice.h"
+#include "game/core/game_texts.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
@@ -22,6 +23,13 @@
 #include <vector>
 
 namespace {
+
+// The current game date of the fault reports.
+std::string GameDate() {
+    std::string text;
+    FormatGameDate(text, MapTime);
+    return text;
+}
 
 int64_t Round(long double x) {
     return static_cast<int64_t>(std::nearbyint(x));
@@ -335,8 +343,7 @@ int32_t AI_Army_TargetToArmy(int32_t a, int32_t b) {
     return GuardCampaignAI(
         "AI_Army_TargetToArmy", 0,
         [&] {
-            return "time " + std::to_string(MapTime) + ", army " + GetArmyLogName(a) + ", to army " +
-                   GetArmyLogName(b);
+            return "time " + GameDate() + ", army " + GetArmyLogName(a) + ", to army " + GetArmyLogName(b);
         },
         [&] { return ScoreArmy(a, b); });
 }
@@ -346,7 +353,7 @@ int32_t AI_Army_TargetToBuilding(int32_t a, int32_t b) {
     GuardCampaignAI(
         "AI_Army_TargetToBuilding", 0,
         [&] {
-            return "time " + std::to_string(MapTime) + ", army " + GetArmyLogName(a) + ", building " +
+            return "time " + GameDate() + ", army " + GetArmyLogName(a) + ", building " +
                    GetBuildingLogName(b);
         },
         [&] {

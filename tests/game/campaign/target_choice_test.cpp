@@ -3,11 +3,14 @@
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/battle_sides_campaign.h"
+#include "game/campaign/campaign_ai_guard.h"
 #include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/target_choice.h"
 #include "tests/support/fakes/campaign_battle_fake.h"
+#include "tests/support/fakes/campaign_fakes.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +163,29 @@ TEST_F(TargetChoiceTest, ForecastWithAnEmptySideScoresZero) {
     lost.Side2.SideResult = srWon;
     fakes::InstallCampaignBattleFake(lost);
     EXPECT_EQ(AI_Army_TargetToArmy(1, 2), 0);
+}
+
+bool Windowed() {
+    return true;
+}
+
+TEST_F(TargetChoiceTest, AFaultIsReportedAndScoresZero) {
+    FakeCampaignView& view = InstallFakeCampaignView();
+    CampaignAIReport.Windowed = Windowed;
+    MapArmyTexts[1].Title = u"Raiders";
+    MapTime = TicksPerDay + 600 * TicksPerMinute;
+    MapArmy(1).AIProfile = 1;
+    ArmyRelation(1, 2).Relation = 60;
+    ArmyRelation(2, 1).Relation = 60;
+    RelationMatrix[1].resize(2); // the cell toward army 2 is missing: the range check throws
+    EXPECT_EQ(AI_Army_TargetToArmy(1, 2), 0);
+    ASSERT_EQ(view.Boxes.size(), 1u);
+    EXPECT_EQ(view.Boxes[0].Caption, "Main AI Error");
+    EXPECT_EQ(view.Boxes[0].Text.rfind("AI_Army_TargetToArmy, time ", 0), 0u) << view.Boxes[0].Text;
+    EXPECT_NE(view.Boxes[0].Text.find(", army #1 Raiders, to army #2"), std::string::npos)
+        << view.Boxes[0].Text;
+    ResetCampaignAIGuard();
+    ResetCampaignSeams();
 }
 
 } // namespace
