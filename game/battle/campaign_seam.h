@@ -3,6 +3,7 @@
 // widths the campaign gives them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct TAssaultParameters {
@@ -16,4 +17,4 @@ struct TAssaultParameters {
 extern TAssaultParameters AssaultParameters;
 
 // The unit type of the ghost that a caster of school n (1..8) summons is entry n - 1; 0 none.
-extern int32_t SummonGhostIndex[8];
+extern std::array<int32_t, 8> SummonGhostIndex;

@@ -1,24 +1,11 @@
-// Campaign operations that the set-up and the clock call and that the Parts of army movement, target
-// choice, encounters, buildings and the economy own. Until those land, they are declared here with empty
-// bodies (campaign_pending.cpp), except the few whose least behaviour the set-up relies on.
+// The campaign operations that the set-up, the clock and the frame call, gathered from the headers of
+// army movement, target choice, encounters, buildings and the economy that own them.
 #pragma once
 
 #include "engine/text.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/building_shops.h"
 #include "game/campaign/economy.h"
+#include "game/campaign/encounters.h"
 #include "game/campaign/path_grid.h"
-
-#include <cstdint>
-
-// Encounters and captures.
-void ApplyBuildingInfluence();
-// AssaultParameters (the record the battle reads) back to no assault: attackers -12345, values 0.
-void ResetAssaultParameters();
-// Target choice.
-void MarkRelationsChanged(int32_t army);
-// Runs the waiting replanning requests within their ration.
-void ScheduleReplanning();
-void PlanArmyRoute(int32_t army);
-// Encounters: what the army ran into (0 nothing); fills EncounterQueue.
-int32_t CheckArmyArrival(int32_t army);
+#include "game/campaign/target_choice.h"

@@ -22,8 +22,8 @@ extern int32_t ForcedEvent;
 // Outcome of CheckEventStart.
 extern bool AutoChoiceMade;
 extern int32_t AutoChoice;
-// The army the hero's route leads to, 0 none (the map screen sets it). The map view owns it; it is
-// defined in story_events.cpp until the map view's link to the campaign declares it.
+// The army the hero's route leads to, 0 none (the map screen sets it; declared with the map view's
+// link, map_cells.h).
 extern int32_t HeroTargetArmy;
 
 // A computer army in a building with its meeting event ready.

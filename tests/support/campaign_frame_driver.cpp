@@ -5,6 +5,7 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/encounters.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 
@@ -26,9 +27,9 @@ bool CampaignFrameDriver::RunFrame(int64_t delta) {
             }
     for (int32_t a = 0; a <= MapArmyCount; ++a)
         if (AI_Army_Active(a) && MoveArmy(a, delta)) {
-            // A computer army that ends its move inside a building that is not hostile to it acts there.
-            if (CheckArmyArrival(a) == 8 && a != PlayerArmyIndex)
-                AI_Army_MoveInBuilding(a);
+            const int32_t code = CheckArmyArrival(a);
+            if (a != PlayerArmyIndex || HeroFightsAsComputer)
+                ActOnArrival(a, code, HeroFightsAsComputer);
         }
     return daily;
 }
@@ -39,6 +40,21 @@ void CampaignFrameDriver::RunDays(int32_t days, int64_t delta, const std::functi
             onDay(day);
             ++day;
         }
+}
+
+void ActOnArrival(int32_t army, int32_t code, bool heroFights) {
+    if (code >= 3 && code <= 6) {
+        // An encounter with the hero waits for the player's battle.
+        for (int32_t entry : EncounterQueue)
+            if (entry == PlayerArmyIndex && !heroFights)
+                return;
+        ResolveArmyEncounters(army);
+    } else if (code == 7) {
+        CaptureBuilding(army, 0, 0);
+    } else if (code == 8 && army != PlayerArmyIndex) {
+        // A computer army that ends its move inside a building that is not hostile to it acts there.
+        AI_Army_MoveInBuilding(army);
+    }
 }
 
 namespace {

@@ -16,10 +16,17 @@ public:
     // When set, stands in for the route planner: called after ScheduleReplanning for every army whose
     // replanning request is still waiting, the request then dropped.
     void (*StandInPlanner)(int32_t army) = nullptr;
+    // When set, the hero's encounters are fought out at once like a computer army's (no player).
+    bool HeroFightsAsComputer = false;
 
 private:
     int64_t frames_ = 0;
 };
+
+// What the map screen does for a computer army after its arrival check returned code: resolves the
+// encounters (3..6) unless the hero is among them (heroFights: also then), takes an undefended building
+// (7).
+void ActOnArrival(int32_t army, int32_t code, bool heroFights = false);
 
 // CRC-32 of the records a saved game stores: armies, units, bags, buildings, relations, diplomacy, point
 // and story-event states, story variables and the clock.

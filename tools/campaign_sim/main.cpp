@@ -11,14 +11,19 @@
 // and after.
 //
 //   campaign_sim <game folder> <scenario file> [--days n] [--class n] [--seed n] [--base n] [--delta n]
-//                [--load file] [--save file]
+//                [--load file] [--save file] [--stand-in-planner 0|1]
+// The route planner serves the replanning requests within its budget; the requests it leaves waiting go to
+// the stand-in planner (routes to patrol points) unless --stand-in-planner 0. Every encounter, the hero's
+// too, is fought out in the battle engine, a line per battle.
 #include "engine/file_utils.h"
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "engine/text.h"
+#include "game/battle/battle_results.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/army_movement.h"
+#include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
@@ -193,17 +198,27 @@ void RouteToPatrolPoint(int32_t a) {
         RestartArmyPath(a, false);
 }
 
+// The battle engine's settlement with a line per battle: the two armies and their side results.
+void SettleAndPrint(TBattleState& state, TBattleArmy& side1, TBattleArmy& side2) {
+    SettleBattleResults(state, side1, side2);
+    std::printf("  %s battle %s (%d units) against %s (%d units): %d/%d\n", ClockText(MapTime).c_str(),
+                GetArmyLogName(side1.Owner).c_str(), side1.StartCount, GetArmyLogName(side2.Owner).c_str(),
+                side2.StartCount, side1.SideResult, side2.SideResult);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: campaign_sim <game folder> <scenario file> [--days n] [--class n] "
-                             "[--seed n] [--base n] [--delta n] [--load file] [--save file]\n");
+                             "[--seed n] [--base n] [--delta n] [--load file] [--save file] "
+                             "[--stand-in-planner 0|1]\n");
         return 2;
     }
     int32_t days = 30, heroClass = 1, base = 70000;
     int64_t delta = 50000;
     std::string loadFile, saveFile;
+    bool standIn = true;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--load" || option == "--save") {
@@ -221,11 +236,15 @@ int main(int argc, char** argv) {
             base = static_cast<int32_t>(value);
         else if (option == "--delta")
             delta = value;
+        else if (option == "--stand-in-planner")
+            standIn = value != 0;
     }
     LoadContent(argv[1]);
     ScenariosPath = ExtractFolderPart(argv[2]);
     GameClockProc = InterfaceClock;
     CampaignView.SeedNewCampaign = SeedFixed;
+    UseBattleEngine();
+    CampaignBattle.SettleBattleResults = SettleAndPrint;
     if (!loadFile.empty()) {
         SeedFixed();
         float speed = 0;
@@ -258,6 +277,9 @@ int main(int argc, char** argv) {
     };
     driver.StandInPlanner = RouteToPatrolPoint;
     printEvents();
+    if (standIn)
+        driver.StandInPlanner = RouteToPatrolPoint;
+    driver.HeroFightsAsComputer = true;
     for (int32_t day = 1; day <= days;) {
         interfaceMs += 20;
         const bool daily = driver.RunFrame(delta);

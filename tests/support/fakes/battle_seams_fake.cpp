@@ -15,7 +15,7 @@ int32_t engagedCalls = 0;
 
 } // namespace
 
-__attribute__((weak)) int32_t SummonGhostIndex[8] = {};
+__attribute__((weak)) std::array<int32_t, 8> SummonGhostIndex{};
 
 __attribute__((weak)) void UpdateEngaged(TBattleState& state, int32_t army, int32_t slot) {
     ++engagedCalls;
@@ -33,7 +33,7 @@ __attribute__((weak)) void UpdateEngaged(TBattleState& state, int32_t army, int3
 namespace fakes {
 
 void ResetBattleSeamsFake() {
-    std::fill(std::begin(SummonGhostIndex), std::end(SummonGhostIndex), 0);
+    SummonGhostIndex.fill(0);
     engagedCalls = 0;
 }
 

@@ -1,0 +1,228 @@
+// The battle place of a map cell: landscape counts around it rank the arena kinds, settlements and
+// buildings near it adjust the kind and set the features.
+#include "game/campaign/battle_place.h"
+
+#include "engine/path_finder.h"
+#include "game/campaign/map_cells.h"
+#include "game/campaign/scenario_tables.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int32_t Reach = 16;
+constexpr int32_t KindCount = 16;
+
+enum Group : int32_t { gWater, gMarsh, gRoad, gField, gWild, gWood, gPines, gTrees, gNone };
+
+constexpr std::array<std::array<int32_t, 2>, 24> RingOffsets = {{
+    {3, 0},   {0, 3},   {-3, 0}, {0, -3}, {1, 3}, {3, 1},  {3, -1},  {1, -3},
+    {-1, -3}, {-3, -1}, {-3, 1}, {-1, 3}, {2, 3}, {3, 2},  {3, -2},  {2, -3},
+    {-2, -3}, {-3, -2}, {-3, 2}, {-2, 3}, {3, 3}, {3, -3}, {-3, -3}, {-3, 3},
+}};
+
+Group GroupOf(uint8_t placeKind) {
+    switch (placeKind) {
+    case 1:
+    case 2:
+        return gWater;
+    case 3:
+    case 4:
+        return gMarsh;
+    case 5:
+    case 6:
+        return gRoad;
+    case 7:
+        return gField;
+    case 8:
+        return gWild;
+    case 9:
+        return gWood;
+    case 10:
+    case 12:
+        return gPines;
+    case 11:
+    case 13:
+        return gTrees;
+    default:
+        return gNone;
+    }
+}
+
+struct Counts {
+    int32_t N = 0;
+    std::array<int32_t, gNone> Total{}, Near{}, Middle{};
+};
+
+int32_t Round(long double x) {
+    return static_cast<int32_t>(std::nearbyint(x));
+}
+
+bool OnMap(int32_t x, int32_t z) {
+    return x >= 0 && z >= 0 && x < MapCellRow && z < MapCellRow;
+}
+
+// The building number of a cell, 0 when none or off the grid.
+int32_t BuildingAt(int32_t x, int32_t z) {
+    return OnMap(x, z) ? MapCellAt(x, z).Building : 0;
+}
+
+int32_t ModelTypeOf(int32_t building) {
+    return building >= 1 && building <= MapBuildings.Count ? MapBuildings[building].ModelType : -1;
+}
+
+int32_t BuildingKindOf(int32_t building) {
+    return building >= 1 && building <= MapBuildings.Count ? MapBuildings[building].Kind : -1;
+}
+
+bool In(int32_t v, std::initializer_list<int32_t> set) {
+    return std::find(set.begin(), set.end(), v) != set.end();
+}
+
+Counts CountLandscape(int32_t x, int32_t z, int32_t mapSize) {
+    Counts c;
+    const int32_t x0 = std::clamp(x - Reach, 0, mapSize), x1 = std::clamp(x + Reach, 0, mapSize);
+    const int32_t z0 = std::clamp(z - Reach, 0, mapSize), z1 = std::clamp(z + Reach, 0, mapSize);
+    for (int32_t cx = x0; cx <= x1; ++cx)
+        for (int32_t cz = z0; cz <= z1; ++cz) {
+            const int32_t d = PF_Distance(x, z, cx, cz);
+            if (d > Reach || !OnMap(cx, cz))
+                continue;
+            const Group g = GroupOf(MapCellAt(cx, cz).PlaceKind);
+            if (g == gNone)
+                continue;
+            ++c.N;
+            ++c.Total[g];
+            if (d <= 5)
+                ++c.Near[g];
+            else if (d <= 10)
+                ++c.Middle[g];
+        }
+    return c;
+}
+
+std::array<int32_t, KindCount + 1> ScoreKinds(const Counts& c, uint8_t centreClass, int32_t centreModel) {
+    std::array<int32_t, KindCount + 1> s{};
+    const int32_t settled = 4 * c.N;
+    s[1] = Round(1.3L * c.Total[gField] + 4 * c.Near[gField] + 2 * c.Middle[gField]);
+    s[3] = In(centreModel, {10, 11, 21, 22, 23}) ? settled : 0;
+    s[4] = c.Total[gWild];
+    s[5] = In(centreModel, {1, 2, 3, 4, 6}) ? settled : 0;
+    s[6] = In(centreModel, {5, 30}) ? settled : 0;
+    s[7] = In(centreModel, {17, 18, 19, 20, 25, 26, 27}) ? settled : 0;
+    s[8] = centreClass == 10 || centreClass == 12 ? 3 * c.Total[gPines] : Round(1.5L * c.Total[gPines]);
+    s[9] = centreClass == 11 || centreClass == 13 ? 3 * c.Total[gTrees] : Round(1.5L * c.Total[gTrees]);
+    s[10] = Round(1.5L * c.Total[gMarsh]);
+    s[11] = Round(1.5L * c.Total[gWood]);
+    s[12] = Round(1.5L * c.Total[gWater] + 10 * c.Near[gWater] + 5 * c.Middle[gWater]);
+    s[13] = centreModel == 31 ? settled : 0;
+    return s;
+}
+
+// The first selectable kind of the ranking (a selection sort, highest score first).
+uint8_t RankKinds(const std::array<int32_t, KindCount + 1>& score) {
+    std::array<int32_t, KindCount + 1> kind{};
+    std::array<int32_t, KindCount + 1> value = score;
+    for (int32_t k = 1; k <= KindCount; ++k)
+        kind[static_cast<size_t>(k)] = k;
+    for (int32_t j = 1; j < KindCount; ++j) {
+        int32_t p = j;
+        for (int32_t k = j + 1; k <= KindCount; ++k)
+            if (value[static_cast<size_t>(p)] < value[static_cast<size_t>(k)])
+                p = k;
+        std::swap(kind[static_cast<size_t>(j)], kind[static_cast<size_t>(p)]);
+        std::swap(value[static_cast<size_t>(j)], value[static_cast<size_t>(p)]);
+    }
+    for (int32_t j = 1; j <= KindCount; ++j) {
+        const int32_t k = kind[static_cast<size_t>(j)];
+        if ((k >= 1 && k <= 10) || k == 12)
+            return static_cast<uint8_t>(k);
+    }
+    return 1;
+}
+
+uint8_t AdjustForSettlements(uint8_t kind, int32_t x, int32_t z) {
+    if (kind != 1 && kind != 4)
+        return kind;
+    for (int32_t b = 1; b <= MapBuildings.Count; ++b)
+        if (MapBuildings[b].Kind == 0 && PF_Distance(x, z, MapBuildings[b].CellX, MapBuildings[b].CellZ) < 64)
+            kind = 2;
+    for (const auto& o : RingOffsets) {
+        const int32_t k = BuildingKindOf(BuildingAt(x + 2 * o[0], z + 2 * o[1]));
+        if (k == 6 || k == 7)
+            kind = 3;
+    }
+    return kind;
+}
+
+uint16_t NearBuildingFeatures(uint8_t kind, int32_t x, int32_t z) {
+    uint16_t f = 0;
+    const bool plainLike = kind >= 1 && kind <= 4;
+    for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
+        const TMapBuilding& m = MapBuildings[b];
+        if (PF_Distance(x, z, m.CellX, m.CellZ) >= 32)
+            continue;
+        switch (m.Kind) {
+        case 1:
+        case 2:
+        case 3:
+            f |= plainLike ? pfCastle : 0;
+            break;
+        case 4:
+        case 5:
+            f |= plainLike ? pfChurch : 0;
+            break;
+        case 6:
+            f |= In(kind, {1, 2, 4, 12}) ? pfVillage : 0;
+            break;
+        case 7:
+            f |= plainLike || kind == 12 ? pfMill : 0;
+            break;
+        case 8:
+            f |= In(kind, {1, 3, 4}) ? pfTavern : 0;
+            break;
+        case 9:
+            f |= kind == 10 ? pfHouse : 0;
+            break;
+        case 12:
+            if (kind == 10)
+                f |= (m.CellZ & 1) != 0 ? pfKogg : pfGalere;
+            break;
+        case 13:
+            f |= plainLike ? pfRuins : 0;
+            break;
+        case 18:
+            f |= kind == 12 ? (pfBridge | pfIsland) : 0;
+            break;
+        default:
+            break;
+        }
+    }
+    return f;
+}
+
+} // namespace
+
+BattlePlace FindBattlePlace(int32_t x, int32_t z) {
+    BattlePlace place;
+    const int32_t mapSize = MapInitData.MapSize;
+    if (x <= 10 || z <= 10 || x >= mapSize - 10 || z >= mapSize - 10 || !OnMap(x, z))
+        return place;
+    const Counts counts = CountLandscape(x, z, mapSize);
+    const uint8_t centreClass = MapCellAt(x, z).PlaceKind;
+    const int32_t centreBuilding = MapCellAt(x, z).Building;
+    const int32_t centreModel = centreBuilding != 0 ? ModelTypeOf(centreBuilding) : -1;
+    place.Kind = RankKinds(ScoreKinds(counts, centreClass, centreModel));
+    place.Kind = AdjustForSettlements(place.Kind, x, z);
+    if (place.Kind == 1 || place.Kind == 4)
+        for (const auto& o : RingOffsets) {
+            const int32_t cx = x + o[0], cz = z + o[1];
+            if (OnMap(cx, cz) && GroupOf(MapCellAt(cx, cz).PlaceKind) == gRoad)
+                place.Features |= pfRoad;
+        }
+    place.Features |= NearBuildingFeatures(place.Kind, x, z);
+    return place;
+}

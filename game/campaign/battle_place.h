@@ -1,0 +1,48 @@
+// The battle place: which arena kind a battle at a map cell gets and which place features (roads,
+// castles, villages, ships, a bridge) its arena shows, read from the landscape classes and the buildings
+// around the cell. Changes no campaign state.
+#pragma once
+
+#include <cstdint>
+
+// Landscape classes of the map cells (MapCells PlaceKind).
+enum TPlaceKind : uint8_t {
+    pkNone = 0,
+    pkWater1 = 1,
+    pkWater2 = 2,
+    pkMarsh1 = 3,
+    pkMarsh2 = 4,
+    pkRoad1 = 5,
+    pkRoad2 = 6,
+    pkField = 7,
+    pkWild = 8,
+    pkCliff = 9,
+    pkConifer1 = 10,
+    pkMixed1 = 11,
+    pkConifer2 = 12,
+    pkMixed2 = 13,
+};
+
+// Feature bits of BattlePlace.Features.
+enum : uint16_t {
+    pfRoad = 1u << 0,
+    pfCastle = 1u << 2,
+    pfVillage = 1u << 3,
+    pfMill = 1u << 4,
+    pfHouse = 1u << 5,
+    pfTavern = 1u << 6,
+    pfRuins = 1u << 7,
+    pfChurch = 1u << 10,
+    pfBridge = 1u << 11,
+    pfKogg = 1u << 12,
+    pfGalere = 1u << 13,
+    pfIsland = 1u << 14,
+};
+
+struct BattlePlace {
+    uint8_t Kind = 0; // arena kind 1..10, 12; 0 no place
+    uint16_t Features = 0;
+};
+
+// The place of a battle at map cell (x, z).
+BattlePlace FindBattlePlace(int32_t x, int32_t z);

@@ -1,0 +1,47 @@
+// Replanning and target choice of the computer armies: which armies plan in a frame, one path search per
+// plan from every candidate target at once, and the target costs of armies and buildings (forecast
+// battles cached in the relation cells until MarkRelationsChanged marks them stale).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Cells within which an army of each kind 0..14 scores other armies.
+inline constexpr std::array<int32_t, 15> ArmySightRange = {200, 200, 100, 50, 100, 50,  50, 50,
+                                                           50,  100, 75,  50, 150, 100, 50};
+
+// Plans the armies whose turn it is; true when the hero was among them.
+bool ScheduleReplanning();
+// Plans a route for the army and starts it on it; false when no route was found.
+bool PlanArmyRoute(int32_t army);
+// Target cost of another army or a building for army: above 0 a target (1 the best), below 0 a place to
+// avoid with a penalty reach of minus the value, 0 neither. Faults are caught and reported.
+int32_t AI_Army_TargetToArmy(int32_t army, int32_t other);
+int32_t AI_Army_TargetToBuilding(int32_t army, int32_t building);
+// Marks the cached scores of an army (both ways) and its building cells stale; a garrison army number
+// marks its building's cells stale for every army.
+void MarkRelationsChanged(int32_t index);
+// Minutes until (positive) or since (negative) the army kind's activity centre; 0 outside the window.
+int32_t GetActivityOffset(int32_t army);
+
+// The steps of the scores, for the planner and tests.
+// A score (x 10,000) as a target cost: above 0 the best scores come nearest 1.
+int32_t ScoreToCost(int64_t score);
+// A current target ranks ahead: a positive result of an army that has a target and keeps scanning
+// becomes 1000 - (1000 - result) div 2.
+int32_t AdjustTargetCost(int32_t army, int32_t result);
+// The cost of a start cell e cells away from the army: mode 0 (buildings) and 1 (armies) lower near
+// targets, mode 2 leaves it.
+int32_t RouteTargetCost(int32_t distance, int32_t cost, int32_t mode);
+// Adds the cell as a start of the planned army's tracker with its route cost.
+void AddRouteTarget(int32_t army, int32_t cell, int32_t cost, int32_t mode);
+
+// What the scores take from the economy (hire costs, upkeep, trade prices). Defaults: the unit type's
+// Cost, no upkeep, the item's Cost.
+struct TTargetEconomy {
+    int32_t (*GetHireCost)(int32_t building, int32_t slot, int32_t army);
+    int32_t (*GetUnitMaintenance)(int32_t unitType);
+    int32_t (*GetItemPrice)(bool selling, int32_t item, int32_t army, int32_t building);
+};
+extern TTargetEconomy TargetEconomy;
+void ResetTargetChoice();
