@@ -7,6 +7,7 @@
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/army_rules.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"
 #include "game/core/items.h"
@@ -32,11 +33,12 @@ void NoSettlement(TBattleState& state, TBattleArmy& side1, TBattleArmy& side2) {
     side1.SideResult = side2.SideResult = srFighting;
 }
 
-int32_t SamePrice(bool, int32_t amount) {
-    return amount;
+// The unit rules' gold factor: buying raises the amount, else it is lowered.
+int32_t PriceFactor(bool buying, int32_t amount) {
+    return GetPriceFactor(buying ? 1 : 0, amount);
 }
 
-const TCampaignBattle DefaultCampaignBattle = {NoBattle, NoSettlement, SamePrice};
+const TCampaignBattle DefaultCampaignBattle = {NoBattle, NoSettlement, PriceFactor};
 
 // The main type of the item a slot or bag entry refers to; 0 for none or an unknown item.
 uint8_t MainTypeOf(int32_t reference) {

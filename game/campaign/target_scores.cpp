@@ -8,11 +8,13 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_relations.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/economy_seams.h"
 #include "game/campaign/encounters.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/target_choice.h"
 #include "game/core/game_texts.h"
 #include "game/core/items.h"
+#include "game/core/personage.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
 
@@ -40,18 +42,23 @@ long double Ratio(long double x, long double y) {
     return y == 0 ? 0 : x / y;
 }
 
-int32_t TypeCost(int32_t building, int32_t slot, int32_t) {
-    const int32_t type = BuildingState(building).HireSlots[slot - 1].UnitType;
-    return type >= -UnitTypeMax && type <= UnitTypeMax ? UnitTypes[type].Cost : 0;
+// The defaults ask the economy's rules, as hiring and trading do.
+int32_t HireCost(int32_t building, int32_t slot, int32_t army) {
+    return EconomyRules.GetHireCost(building, slot, army);
 }
-int32_t NoUpkeep(int32_t) {
-    return 0;
+// The daily maintenance of a unit of the type hired in the category.
+int32_t TypeUpkeep(int32_t unitType, int32_t category) {
+    const TPersonage* type = UnitTypes.Find(unitType);
+    if (type == nullptr || unitType == 0)
+        return 0;
+    TPersonage unit = *type;
+    unit.HireCategory = static_cast<int16_t>(category);
+    return EconomyRules.GetUnitMaintenance(unit);
 }
-int32_t ItemCost(bool, int32_t item, int32_t, int32_t) {
-    const int32_t i = ItemIndex(item);
-    return i >= 1 && i <= ItemCount ? Items[i].Cost : 0;
+int32_t ItemPrice(bool selling, int32_t item, int32_t army, int32_t building) {
+    return EconomyRules.GetItemPrice(selling, item, army, building);
 }
-constexpr TTargetEconomy DefaultEconomy = {TypeCost, NoUpkeep, ItemCost};
+constexpr TTargetEconomy DefaultEconomy = {HireCost, TypeUpkeep, ItemPrice};
 
 const TMainAIRow& AIRow(const TMapArmy& m) {
     return MainAIOptions[std::min<size_t>(m.AIProfile, MainAIOptions.size() - 1)];
@@ -207,7 +214,8 @@ int64_t RecruitValue(int32_t a, int32_t b, const TMainAIRow& row) {
             n += room ? 3 : 0;
         } else if (category == 1 || category == 2) {
             const int64_t left =
-                (static_cast<int64_t>(m.NetIncome) - TargetEconomy.GetUnitMaintenance(type)) * 5 + m.Gold - c;
+                (static_cast<int64_t>(m.NetIncome) - TargetEconomy.GetUnitMaintenance(type, category)) * 5 +
+                m.Gold - c;
             n += left > 0 ? 1 : 0;
         }
     }

@@ -74,7 +74,15 @@ template <class T> void AddTable(uint32_t& crc, const std::vector<T>& table) {
 
 uint32_t CampaignDigest() {
     uint32_t crc = 0xFFFFFFFFu;
-    AddTable(crc, MapArmies);
+    // Loading plans every field army's route anew, which turns it and refills its step budget: those
+    // fields are left out so that a loaded campaign matches the one saved.
+    std::vector<TMapArmy> armies = MapArmies;
+    for (TMapArmy& m : armies) {
+        m.Heading = 0;
+        m.ShownHeading = 0;
+        m.StepBudget = 0;
+    }
+    AddTable(crc, armies);
     AddTable(crc, ArmyUnits);
     for (const TIntArray& bag : ArmyItems)
         AddTable(crc, bag);

@@ -29,5 +29,6 @@ private:
 void ActOnArrival(int32_t army, int32_t code, bool heroFights = false);
 
 // CRC-32 of the records a saved game stores: armies, units, bags, buildings, relations, diplomacy, point
-// and story-event states, story variables and the clock.
+// and story-event states, story variables and the clock; of the armies without their heading and step
+// budget, which loading sets anew when it plans the routes.
 uint32_t CampaignDigest();

@@ -1,4 +1,5 @@
-# Runs campaign_sim twice on the sample scenario: both runs must print 30 days and the same digest.
+# Runs campaign_sim twice on the sample scenario: both runs must print 30 days and the same digest, and
+# the first run every line of EXPECT (a list of regular expressions), when given.
 foreach(run 1 2)
     execute_process(COMMAND ${PROGRAM} ${GAME} ${SCENARIO} --days 30
                     OUTPUT_VARIABLE out${run} RESULT_VARIABLE rc${run})
@@ -17,4 +18,9 @@ endif()
 if(NOT out1 STREQUAL out2)
     message(FATAL_ERROR "the two runs print different days")
 endif()
+foreach(line IN LISTS EXPECT)
+    if(NOT out1 MATCHES "${line}")
+        message(FATAL_ERROR "campaign_sim printed no line matching '${line}':\n${out1}")
+    endif()
+endforeach()
 message(STATUS "${out1}")

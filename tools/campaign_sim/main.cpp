@@ -5,10 +5,10 @@
 // frames. Until the map view and the route planner land, a flat map grid from the landscape (cliffs and
 // water blocked) and routes to the armies' patrol points stand in for them. The story events due after
 // each frame run with their automatic choices (the first choice where the player picks), a line each with
-// the choice and the results. With --load the campaign
-// starts from a saved game instead (the scenario file then only names the scenario folder); with --save
-// the campaign is saved after the days and the save is loaded back at once, printing the digest before
-// and after.
+// the choice and the results; a line per building taken over names the building and its new owner. With
+// --load the campaign starts from a saved game instead (the scenario file then only names the scenario
+// folder); with --save the campaign is saved after the days and the save is loaded back at once, printing the
+// digest before and after.
 //
 //   campaign_sim <game folder> <scenario file> [--days n] [--class n] [--seed n] [--base n] [--delta n]
 //                [--load file] [--save file] [--stand-in-planner 0|1]
@@ -154,7 +154,7 @@ void PrintArmies() {
 }
 
 // Stands in for the map view's grid: open ground costs 10; cliff kinds and water (its level above the
-// ground) are impassable, water has place kind 1.
+// ground) are impassable, water has place kind 1; a building's cell names the building.
 void BuildFlatMapCells() {
     const int32_t n = MapInitData.MapSize;
     for (int32_t x = 0; x <= n; ++x)
@@ -172,6 +172,11 @@ void BuildFlatMapCells() {
             c.TerrainCost = c.BasePathCost = c.PathCost = cliff || water ? 0 : 10;
             c.PlaceKind = water ? 1 : 7;
         }
+    for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
+        const TMapBuilding& d = MapBuildings[b];
+        if (d.CellX >= 0 && d.CellX <= n && d.CellZ >= 0 && d.CellZ <= n)
+            MapCellAt(d.CellX, d.CellZ).Building = static_cast<uint16_t>(b);
+    }
 }
 
 // Stands in for the route planner: a route to one of the army's patrol points.
@@ -196,6 +201,19 @@ void RouteToPatrolPoint(int32_t a) {
     t.TracePath(from, true);
     if (t.KeyPointCount >= 1)
         RestartArmyPath(a, false);
+}
+
+// A line per building that changed owner since the last call: the building, its new owner and the time.
+void PrintCaptures(std::vector<int32_t>& owners) {
+    owners.resize(static_cast<size_t>(BuildingCount) + 1, -1);
+    for (int32_t b = 1; b <= BuildingCount; ++b) {
+        const int32_t owner = BuildingState(b).Owner;
+        int32_t& known = owners[static_cast<size_t>(b)];
+        if (owner != known && owner >= 0)
+            std::printf("  %s capture b%d by %s\n", ClockText(MapTime).c_str(), b,
+                        GetArmyLogName(owner).c_str());
+        known = owner;
+    }
 }
 
 // The battle engine's settlement with a line per battle: the two armies and their side results.
@@ -275,16 +293,19 @@ int main(int argc, char** argv) {
         for (const std::string& line : RunDueStoryEvents())
             std::printf("  %s %s\n", ClockText(MapTime).c_str(), line.c_str());
     };
-    driver.StandInPlanner = RouteToPatrolPoint;
     printEvents();
     if (standIn)
         driver.StandInPlanner = RouteToPatrolPoint;
     driver.HeroFightsAsComputer = true;
+    std::vector<int32_t> owners(1, -1); // by building 1..BuildingCount
+    for (int32_t b = 1; b <= BuildingCount; ++b)
+        owners.push_back(BuildingState(b).Owner);
     for (int32_t day = 1; day <= days;) {
         interfaceMs += 20;
         const bool daily = driver.RunFrame(delta);
         CountFrame();
         printEvents();
+        PrintCaptures(owners);
         if (daily) {
             PrintDay(day);
             PrintArmies();

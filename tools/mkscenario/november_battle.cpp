@@ -21,7 +21,7 @@ constexpr int32_t LakeRadius = 30;
 constexpr Place ClosedPoint{300, 300};
 constexpr Place BanditCamp{220, 340};
 constexpr Place BanditRoad{330, 200};
-constexpr Place UndeadHost{420, 300};
+constexpr Place UndeadHost{360, 260};
 
 void Ground(TLandscapeVertex& v, uint8_t kind, int texture, uint8_t weight, int second = 0,
             uint8_t secondWeight = 0) {
@@ -182,6 +182,8 @@ void BuildBuildings(ScenarioBuilder& b) {
 
     TMapBuilding village = Building(Village, 6, 3, 3);
     village.Income = 5;
+    // The village stands with the hero's side; the road's bandits come to take it.
+    village.OwnerGroup = 0;
     village.SupportGiven = 1;
     village.ServiceFlags[ServiceHireSlots] = 1;
     village.ServiceFlags[ServiceTax] = 1;
@@ -220,25 +222,31 @@ void BuildArmies(ScenarioBuilder& b) {
     camp.Units[0] = Units(sample::BanditChief, 1, 2);
     camp.Units[1] = Units(sample::Bandit, 4);
     camp.Items[0] = sample::Bow;
-    // The camp's bandits roam a circle around it and wait where their walks end.
+    // The camp's bandits roam a circle around it that takes in the village, to four patrol points at a
+    // time, and wait where their walks end.
     camp.AreaPointCount = 1;
-    camp.AreaPoints[0] = {(BanditCamp.z << 16) | BanditCamp.x, 1, 15};
+    camp.AreaPoints[0] = {(BanditCamp.z << 16) | BanditCamp.x, 1, 50};
+    camp.ToArmy152[2] = 4; // patrol points offered to the route planner
     camp.ToArmy225[4] = 1;
     b.Armies.push_back(camp);
     TMapArmyDef road = Army(BanditRoad, 9, 1, 2);
     road.Gold = 60;
     road.Units[0] = Units(sample::Bandit, 3);
-    // The road's bandits walk a corridor north-west of their post.
-    road.AreaPointCount = 2;
+    // The road's bandits walk a corridor north-west of their post and on to the village; without patrol
+    // points the village is their goal.
+    road.AreaPointCount = 3;
     road.AreaPoints[0] = {(BanditRoad.z << 16) | BanditRoad.x, 1, 10};
     road.AreaPoints[1] = {((BanditRoad.z + 40) << 16) | (BanditRoad.x - 30), 2, 10};
+    road.AreaPoints[2] = {(Village.z << 16) | Village.x, 2, 10};
     b.Armies.push_back(road);
     TMapArmyDef host = Army(UndeadHost, 14, 2, 3);
     host.Units[0] = Units(sample::Skeleton, 6);
     host.StrengthPercent = 100;
-    // The host keeps to the east edge of the land, off the map by day.
+    // The host keeps to the east of the land (routes run on cells 128 .. 384), off the map by day; it
+    // meets the road's bandits near their post.
     host.AreaPointCount = 1;
-    host.AreaPoints[0] = {(UndeadHost.z << 16) | (UndeadHost.x - 50), 1, 12};
+    host.AreaPoints[0] = {((UndeadHost.z - 20) << 16) | (UndeadHost.x - 30), 1, 60};
+    host.ToArmy152[2] = 4;
     b.Armies.push_back(host);
 }
 
