@@ -25,6 +25,9 @@
 #include <memory>
 #include <string>
 
+// The siege values of the battle to fight (the campaign's record; battle_sim has no campaign).
+TAssaultParameters AssaultParameters;
+
 namespace {
 
 struct TSimOptions {

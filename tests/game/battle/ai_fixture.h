@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-// A unit placed from its unit description, with initiative 10, blow and shot `blow`, magic power `magic`, defence
-// 2, protection 2, one action a turn left, and side 1 facing side 2.
+// A unit placed from its unit description, with initiative 10, blow and shot `blow`, magic power `magic`,
+// defence 2, protection 2, one action a turn left, and side 1 facing side 2.
 inline TPersonage& PlaceFighter(TBattleBuilder& b, int32_t side, int32_t slot, int32_t x, int32_t y,
                                 const TUnitSpec& spec, int32_t blow, int32_t magic) {
     TPersonage& u = b.Place(side, slot, x, y, spec);
