@@ -1,6 +1,6 @@
 // Image buttons: which image shows, and the fades between them, over scripted frames.
-#include "tests/gui/gui_fixture.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/screen_driver.h"
 
 namespace {
 

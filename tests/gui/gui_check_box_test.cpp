@@ -1,6 +1,6 @@
 // Check boxes: the clickable area over the words, toggling, and the image of each state.
-#include "tests/gui/gui_fixture.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/screen_driver.h"
 
 namespace {
 

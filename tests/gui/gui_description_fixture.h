@@ -5,7 +5,7 @@
 #include "gui/gui_graphic_window.h"
 #include "render/render_device.h"
 #include "render/sprite.h"
-#include "tests/gui/gui_fixture.h"
+#include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Edit fields: taking and losing the keyboard, typing, the keys, the caret and drawing, over scripted
 // frames.
-#include "tests/gui/gui_fixture.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/screen_driver.h"
 
 namespace {
 

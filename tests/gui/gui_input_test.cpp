@@ -7,7 +7,7 @@
 #include "platform/win32/virtual_keys.h"
 #include "platform/win32/window.h"
 #include "render/render_device.h"
-#include "tests/gui/gui_fixture.h"
+#include "tests/support/screen_driver.h"
 
 using namespace win32;
 

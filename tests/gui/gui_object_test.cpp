@@ -1,6 +1,6 @@
 // The widget base and the pointer events the frame delivers to the top window's widgets.
-#include "tests/gui/gui_fixture.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/screen_driver.h"
 
 namespace {
 

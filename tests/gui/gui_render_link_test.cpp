@@ -4,9 +4,9 @@
 #include "render/render_device.h"
 #include "render/scene.h"
 #include "render/sprite.h"
-#include "tests/gui/gui_fixture.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/font_fixtures.h"
+#include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Scroll bars: arrows, thumb dragging, continuous and stepped holds, and where the parts are drawn.
-#include "tests/gui/gui_fixture.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/screen_driver.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // String lists: wrapping, splitting, truncating, selection, scrolling, the keys and drawing.
-#include "tests/gui/gui_fixture.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/halt_catcher.h"
+#include "tests/support/screen_driver.h"
 
 namespace {
 

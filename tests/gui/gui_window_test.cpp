@@ -2,8 +2,8 @@
 #include "engine/main_window.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/window.h"
-#include "tests/gui/gui_fixture.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/screen_driver.h"
 
 using namespace win32;
 

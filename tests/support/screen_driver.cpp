@@ -1,4 +1,4 @@
-#include "tests/gui/gui_fixture.h"
+#include "tests/support/screen_driver.h"
 
 #include "engine/game_clock.h"
 #include "engine/main_window.h"
