@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -98,6 +99,52 @@ TEST(RunFolder, EveryPictureAWindowDescriptionNamesIsFound) {
         }
     }
     EXPECT_GT(files, 0);
+}
+
+// The sections of an ini text: name -> key -> value (keys as written).
+std::map<std::string, std::map<std::string, std::string>> ReadSections(const std::filesystem::path& file) {
+    std::map<std::string, std::map<std::string, std::string>> sections;
+    std::ifstream in(file);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            sections[section];
+        } else if (const size_t equals = line.find('='); equals != std::string::npos && !section.empty()) {
+            sections[section][line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return sections;
+}
+
+TEST(RunFolder, EveryTextureASceneDescriptionNamesIsFound) {
+    // A scene object keeps its place when its geometry (the scene's folder + the bare "Name" + ".D3D")
+    // is there; its texture is the scene's folder + the bare "Texture" + ".DDS"; the battle field's is
+    // the interface's hex grid.
+    for (const auto& scene : FilesEndingIn(RunFolder, ".KVS")) {
+        const auto sections = ReadSections(scene);
+        if (!sections.contains("Scene"))
+            continue;
+        const std::string folder = (scene.parent_path() / "").string();
+        for (const auto& [name, keys] : sections) {
+            if (name == "Scene" || !keys.contains("MeshName"))
+                continue;
+            const std::string meshName = LowerCaseText(keys.at("MeshName"));
+            if (meshName == "hexbattlefield") {
+                EXPECT_TRUE(IsFilePresent((RunFolder / "Interface/Common/HEX_grid.DDS").string()));
+                continue;
+            }
+            if (!keys.contains("Name") || !IsFilePresent(folder + ExtractBareName(keys.at("Name")) + ".D3D"))
+                continue;
+            if (keys.contains("Texture")) {
+                EXPECT_TRUE(IsFilePresent(folder + ExtractBareName(keys.at("Texture")) + ".DDS"))
+                    << scene.lexically_relative(RunFolder).string() << " [" << name << "] names "
+                    << keys.at("Texture");
+            }
+        }
+    }
 }
 
 TEST(RunFolder, EveryParticleEffectHasTheTextureOfEachSystem) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <numbers>
 
 namespace {
 
@@ -304,7 +304,7 @@ void Ring(Canvas& c, const PictureLine& p, const GlyphFace&) {
 std::vector<Point> Hexagon(float cx, float cy, float r) {
     std::vector<Point> points;
     for (int i = 0; i < 6; ++i) {
-        const float a = static_cast<float>(M_PI) / 3 * static_cast<float>(i) + static_cast<float>(M_PI) / 6;
+        const float a = std::numbers::pi_v<float> / 3 * static_cast<float>(i) + std::numbers::pi_v<float> / 6;
         points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
     }
     return points;
@@ -347,7 +347,7 @@ std::vector<Point> UnitShape(std::string_view shape) {
     } else if (shape == "star") {
         for (int i = 0; i < 10; ++i) {
             const float a =
-                static_cast<float>(M_PI) / 5 * static_cast<float>(i) - static_cast<float>(M_PI) / 2;
+                std::numbers::pi_v<float> / 5 * static_cast<float>(i) - std::numbers::pi_v<float> / 2;
             const float r = i % 2 == 0 ? 0.5f : 0.22f;
             s.push_back({0.5f + r * std::cos(a), 0.54f + r * std::sin(a)});
         }
