@@ -451,13 +451,13 @@ void Portrait(Canvas& c, const PictureLine& p, const GlyphFace& face) {
     FillDistance(
         c,
         [&](float x, float y) {
-            return RoundedBoxDistance(x, y, w * 0.45f, h * 0.44f, w * 0.55f, h * 0.6f, 2);
+            return RoundedBoxDistance(x, y, w * 0.41f, h * 0.44f, w * 0.59f, h * 0.62f, 3);
         },
         figure);
     FillDistance(
         c,
         [&](float x, float y) {
-            return RoundedBoxDistance(x, y, w * 0.12f, h * 0.58f, w * 0.88f, h * 1.2f, w * 0.22f);
+            return RoundedBoxDistance(x, y, w * 0.1f, h * 0.56f, w * 0.9f, h * 1.2f, w * 0.24f);
         },
         figure);
     if (!p.Label.empty()) {
@@ -537,6 +537,14 @@ void Background(Canvas& c, const PictureLine& p, const GlyphFace& face) {
             const float grain = 0.85f + 0.3f * ValueNoise(fx, fy, cell, 31);
             c.At(x, y) = Shade(Mix(top, bottom, fy / h), vignette * grain);
         }
+    // A line of dark hills across the lower third.
+    const Rgba land = Shade(bottom, 0.6f);
+    for (int32_t x = 0; x < c.W; ++x) {
+        const float horizon = h * (0.7f + 0.08f * ValueNoise(static_cast<float>(x), 0, w / 5, 32) +
+                                   0.03f * ValueNoise(static_cast<float>(x), 0, w / 25, 33));
+        for (int32_t y = 0; y < c.H; ++y)
+            c.Blend(x, y, land, static_cast<float>(y) + 0.5f - horizon);
+    }
     if (!p.Label.empty()) {
         const float size = std::clamp(h * 0.09f, 10.0f, 72.0f);
         face.DrawCentred(c, p.Label, TextSize(size), w / 2 + 2, h * 0.3f + 2, Rgba{0, 0, 0, 0.7f}, w * 0.9f);
