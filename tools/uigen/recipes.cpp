@@ -138,7 +138,19 @@ void Button(Canvas& c, const PictureLine& p, const GlyphFace& face) {
         line = grey(line);
         text = Shade(grey(text), 0.7f);
     }
-    Box(c, 1.5f, std::min(9.0f, static_cast<float>(c.H) / 4), top, bottom, line, 1.5f);
+    const float radius = std::min(9.0f, static_cast<float>(c.H) / 4);
+    Box(c, 1.5f, radius, top, bottom, line, 1.5f);
+    if (p.Variant == "hover") {
+        // A light rim inside the border, so that a button already at full brightness still lights up.
+        const float w = static_cast<float>(c.W), h = static_cast<float>(c.H);
+        Rgba rim = text;
+        rim.A *= 0.45f;
+        c.FillShape(
+            [&](float x, float y) {
+                return std::abs(RoundedBoxDistance(x, y, 3.5f, 3.5f, w - 3.5f, h - 3.5f, radius - 2)) - 0.6f;
+            },
+            [&](float, float) { return rim; });
+    }
     if (!p.Label.empty())
         Label(c, p, face, text, static_cast<float>(c.H) * 0.42f,
               static_cast<float>(c.H) / 2 + (p.Variant == "down" ? 1.0f : 0.0f));
