@@ -5,6 +5,7 @@
 #include "game/campaign/economy.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/personage.h"
+#include "game/core/unit_rules.h"
 #include "game/menus/hint_frames.h"
 #include "game/party/hint_texts.h"
 
@@ -81,6 +82,11 @@ std::u16string GetEquipErrorHint(int32_t code) {
 
 void ShowRefusalHint(std::string_view key, TGUI_Object* widget) {
     ShowHintTextAt(key.empty() ? std::u16string() : InterfaceText("Hints", key), widget);
+}
+
+int32_t DraggedItemEquipCode(const TPersonage& unit, int32_t item, int32_t slotKind) {
+    // Over a portrait the item goes into its own place (-1); place 0 would only drink a potion.
+    return CanEquipItem(unit, item, slotKind == 0 ? -1 : ItemTypeToEquipSlot(slotKind));
 }
 
 std::string_view FightReadinessKey(const TPersonage& unit) {

@@ -21,6 +21,10 @@ std::u16string GetEquipErrorHint(int32_t code);
 // A one-line hint with the Hints text of the key at the widget.
 void ShowRefusalHint(std::string_view key, TGUI_Object* widget);
 
+// The refusal code of a dragged item over a personage's portrait (slot kind 0: any fitting place) or an
+// equipment slot (its kind's place); 0 when the item may go there.
+int32_t DraggedItemEquipCode(const TPersonage& unit, int32_t item, int32_t slotKind);
+
 // Why a personage will not fight: dead, wounded or unpaid; empty when it fights.
 std::string_view FightReadinessKey(const TPersonage& unit);
 

@@ -242,6 +242,42 @@ TEST_F(EventLog, SnapshotSkipsEmptySlotsAndCountsOnlyItsUnits) {
     EXPECT_EQ(Bytes(content.end() - 16, content.end()), tail);
 }
 
+TEST_F(EventLog, StoryEventsAndBattlesAddTheirFollowingRecords) {
+    MakeHeroArmy();
+    MapArmies.assign(2, TMapArmy{});
+    ArmyUnits.assign(2, TArmyRoster{});
+    ArmyItems.assign(2, TIntArray{0});
+    MapArmyCount = 1;
+    MapArmy(0).Gold = 40;
+    MapArmy(0).Support = 6;
+    MapArmy(0).ClassCounts[0] = 2;
+    MapArmy(1).Gold = 9;
+    MapTime = 50000; // minute 5
+    OpenGameLog();
+    LogStoryEvent(3, false);
+    LogStoryEvent(3, true);
+    LogBattleResult(0, 1, 2);
+    Bytes expected;
+    for (const Bytes& b :
+         {Record(15, 23, {3, NewYear2024, 5}), Record(15, 24, {3, NewYear2024, 5}),
+          Record(15, 10, {40, 6, 4}), Record(15, 2, {0, 0, 40}), Record(15, 25, {NewYear2024, 5, 2}),
+          Record(15, 2, {0, 0, 40}), Record(15, 2, {0, 0, 9})})
+        expected.insert(expected.end(), b.begin(), b.end());
+    EXPECT_EQ(Content(), expected);
+}
+
+TEST_F(EventLog, AFileWithoutThePackedHeaderIsTakenAsRawRecords) {
+    const Bytes raw = Record(7, 35, {1234});
+    Home.Write("Velmora/Velmora_beta.dat", std::string(raw.begin(), raw.end()));
+    OpenGameLog();
+    EXPECT_EQ(Content(), raw);
+    LogItemMove(5, 1);
+    Bytes expected = raw;
+    const Bytes item = Record(7, 36, {5});
+    expected.insert(expected.end(), item.begin(), item.end());
+    EXPECT_EQ(Content(), expected) << "appended behind the loaded records";
+}
+
 TEST_F(EventLog, AppendersWithoutAnOpenLogKeepNothing) {
     LogItemMove(5, 0);
     LogSessionStart();
