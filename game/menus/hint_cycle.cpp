@@ -96,7 +96,7 @@ void DrawLines(THint& hint, T3D_Render* render, int32_t scene) {
         line.Y = blockY;
         const int32_t bh = line.Height;
         const int32_t ph = line.Picture > 0 ? GuiSpriteHeight(render, line.Picture) : 0;
-        const int32_t captionWidth = line.Caption ? line.Caption->Width : 0;
+        const int32_t captionWidth = line.Caption ? GuiSpriteWidth(render, line.Caption->TextSprite) : 0;
         if (line.Text) {
             TGUI_StringList& list = *line.Text;
             list.X = x;
@@ -135,7 +135,7 @@ void DrawLines(THint& hint, T3D_Render* render, int32_t scene) {
                 caption.Align = 3;
                 caption.X = x + w;
             }
-            caption.Y = blockY + (bh - caption.Height) / 2;
+            caption.Y = blockY + (bh - GuiSpriteHeight(render, caption.TextSprite)) / 2;
             caption.Draw(scene);
         }
         if (line.SecondPicture > 0) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -281,6 +282,43 @@ TEST_F(HintCycle, CursorHintFlipsToTheCursorsLeftAndTopNearTheCorner) {
         EXPECT_EQ(Hint().X, c.flippedX ? c.px - w : c.px + fake_hint_art::CursorWidth);
         EXPECT_EQ(Hint().Y, c.flippedY ? c.py - h : c.py + fake_hint_art::CursorHeight);
     }
+}
+
+// A caption right-aligned against a second picture, a separator stretched over the hint, and a centred
+// text row, each at its block's offsets.
+TEST_F(HintCycle, LinesAreDrawnAtTheirBlockOffsets) {
+    THint& h = Hint();
+    SetHintOwner(h, HintHideOffOwner, HintShowOnOwner, nullptr, 1, &owner);
+    ClearHint(h, 1, 0);
+    AddHintLine(h);
+    HintLineCaption(h)->SetText(u"Gold");
+    const int32_t coin = HintArt.NewPicture("Icons\\Gold.tga");
+    h.Lines.back().SecondPicture = coin;
+    AddHintSeparator(h);
+    AddHintText(*HintLineText(h), u"abc", HintFont());
+    ShowHint(h, 0);
+    // Caption 16 + 12 beside the 24-pixel icon: 52 wide; blocks 24, 12 and 28 high.
+    ASSERT_EQ(h.Width, 52);
+    ASSERT_EQ(h.Height, 64);
+    MouseState.GuiX = 100;
+    MouseState.GuiY = 100;
+    Frame(4000, true);
+    Frame(4001, true);
+    ASSERT_EQ(h.State, HintShown);
+    const int32_t x = 116, y = 124; // beside the 16 x 24 cursor picture
+    auto drawn = [](int32_t sprite, int32_t dx, int32_t dy) {
+        const std::string d = "scene 3 sprite " + std::to_string(sprite) + " at (" + std::to_string(dx) +
+                              ", " + std::to_string(dy) + ") alpha -1";
+        const auto& all = fake_gui_drawing::Draws();
+        return std::find(all.begin(), all.end(), d) != all.end();
+    };
+    EXPECT_TRUE(drawn(coin, x + 52 - 24, y));
+    EXPECT_TRUE(drawn(h.Lines[0].Caption->TextSprite, x + 52 - 24 - 16, y + (24 - LineHeight) / 2));
+    EXPECT_TRUE(drawn(h.SeparatorPicture, x, y + 24));
+    EXPECT_EQ(GuiSpriteWidth(nullptr, h.SeparatorPicture), 52) << "the separator is stretched to the hint";
+    const TGUI_StringList& list = *h.Lines[2].Text;
+    EXPECT_TRUE(drawn(list.Rows[0].Sprite, x + 6 + (52 - 12 - 3 * GlyphAdvance) / 2, y + 24 + 12 + 6))
+        << testing::PrintToString(fake_gui_drawing::Draws());
 }
 
 TEST_F(HintCycle, PinnedHintIsDrawnAtOnceAndStaysUntilHidden) {
