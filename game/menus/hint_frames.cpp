@@ -343,7 +343,9 @@ void ShowTextHint(THint& hint, std::u16string_view text, int32_t font) {
 
 void PinHint(THint& hint) {
     ShowHint(hint, 0);
-    hint.State = HintShown;
+    // A hint with nothing to read stays off rather than showing an empty frame of its last size.
+    if (hint.State != HintOff)
+        hint.State = HintShown;
 }
 
 void ResetTutorialHint(THint& hint) {

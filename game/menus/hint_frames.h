@@ -129,7 +129,7 @@ void AddHintSeparator(THint& hint);
 void ShowHint(THint& hint, int32_t minimumWidth);
 // A new block with the text in the font and the hint colour, then ShowHint.
 void ShowTextHint(THint& hint, std::u16string_view text, int32_t font);
-// ShowHint, then shown at once.
+// ShowHint, then shown at once (an empty hint stays off).
 void PinHint(THint& hint);
 // Hidden at once until composed again.
 void ResetTutorialHint(THint& hint);

@@ -333,6 +333,13 @@ TEST_F(HintCycle, PinnedHintIsDrawnAtOnceAndStaysUntilHidden) {
     EXPECT_EQ(Frame(60001, false), 0u);
     EXPECT_EQ(pinned.State, HintWaiting);
     EXPECT_EQ(pinned.ShowFlags, 0);
+
+    // Pinned with nothing to read: no frame at all.
+    SetHintOwner(pinned, 256, 256, nullptr, 1, nullptr);
+    ClearHint(pinned, 1, 0);
+    PinHint(pinned);
+    EXPECT_EQ(pinned.State, HintOff);
+    EXPECT_EQ(Frame(60002, false), 0u);
 }
 
 TEST_F(HintCycle, CaptureNoticeFillsItsTextAndPlaysTheLossSound) {
