@@ -2,6 +2,9 @@
 // composes its hint, and the hint's frame pieces and text are drawn beside the cursor at their offsets.
 #include "game/menus/hint_frames.h"
 #include "game/party/hint_texts.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/sprite.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/hint_art_fake.h"
 #include "tests/support/screen_driver.h"
@@ -94,6 +97,62 @@ TEST_F(HintScreen, HoveringAWidgetDrawsItsFramedHintBesideTheCursor) {
     Now += 16;
     RunFrame();
     EXPECT_EQ(hint.State, HintOff);
+}
+
+// The renderer's shaping of the frame pieces on real sprites: sizes at the origin, the side edges turned
+// so that the edge picture's top (its outer side) faces out, the flips of the bottom edge and corners.
+TEST_F(HintScreen, FramePiecesAreShapedOnTheRenderersSprites) {
+    ResetHintModule(); // the renderer's own art procedures
+    MainRender = Render;
+    struct Case {
+        THintPieceShape shape;
+        float width, height;
+        // Where the picture's top row (V = 0) lies: "left", "right", "top" or "bottom" side.
+        const char* topSide;
+        bool mirroredX;
+    };
+    const Case cases[] = {
+        {THintPieceShape::AsDrawn, 40, 12, "top", false},
+        {THintPieceShape::FlipVertical, 40, 12, "bottom", false},
+        {THintPieceShape::FlipHorizontal, 40, 12, "top", true},
+        {THintPieceShape::FlipBoth, 40, 12, "bottom", true},
+        {THintPieceShape::TurnLeft, 12, 40, "left", false},
+        {THintPieceShape::TurnRight, 12, 40, "right", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.shape));
+        const int32_t index = Render->Sprite_Add(32, 12);
+        HintArt.ShapePiece(index, c.shape, 40, 12, 200);
+        const T3D_Sprite& sprite = *Render->Sprite_Get(index);
+        EXPECT_EQ(sprite.Width, c.width);
+        EXPECT_EQ(sprite.Height, c.height);
+        float minX = 1e9f, minY = 1e9f;
+        for (const T3D_SpriteVertex& v : sprite.Vertices) {
+            minX = std::min(minX, v.X);
+            minY = std::min(minY, v.Y);
+            EXPECT_EQ(v.Color >> 24, 200u);
+        }
+        EXPECT_EQ(minX, 0.0f);
+        EXPECT_EQ(minY, 0.0f);
+        for (const T3D_SpriteVertex& v : sprite.Vertices) {
+            const std::string side = c.topSide;
+            bool onTopSide = false;
+            if (side == "top")
+                onTopSide = v.Y == 0.0f;
+            else if (side == "bottom")
+                onTopSide = v.Y == c.height;
+            else if (side == "left")
+                onTopSide = v.X == 0.0f;
+            else
+                onTopSide = v.X == c.width;
+            EXPECT_EQ(v.V == 0.0f, onTopSide) << v.X << "," << v.Y;
+            if (side == "top" || side == "bottom") {
+                EXPECT_EQ(v.U == 0.0f, c.mirroredX ? v.X == c.width : v.X == 0.0f) << v.X << "," << v.Y;
+            }
+        }
+        Render->Sprite_Delete(index);
+    }
+    MainRender = nullptr;
 }
 
 } // namespace
