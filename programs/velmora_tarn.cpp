@@ -1,6 +1,8 @@
 // The game program.
 #include "engine/main_window.h"
 #include "engine/system.h"
+#include "game/battle/menus_seam.h"
+#include "game/campaign/campaign_install.h"
 #include "gui/gui.h"
 #include "programs/campaign_reports.h"
 #include "render/render_device.h"
@@ -95,6 +97,9 @@ void PaceFrames() {
 
 } // namespace
 
+// The options screen's CascadeBattle switch; off until the options screen is built.
+uint8_t CascadeBattleOption = 0;
+
 int main() {
     SystemStartup();
     TGUI_Processor processor(kGameTitle);
@@ -122,6 +127,7 @@ int main() {
         screen->Children.push_back(&panel);
         screen->Handler = DrawEmptyScreen;
         screen->Scene = sceneIndex;
+        InstallCampaignRoutines();
         InstallCampaignReports();
         SetCampaignInterfaceRunning(true);
         processor.Run(screen);
