@@ -152,6 +152,22 @@ void TDatFile::LoadEntry(size_t index) {
     }
 }
 
+bool TDatFile::EntriesIntact() {
+    for (size_t i = 0; i < Directory.size(); ++i) {
+        const TDatEntry& entry = Directory[i];
+        const uint64_t length = static_cast<uint64_t>(entry.RecordSize) * entry.RecordCount;
+        if (length == 0)
+            continue;
+        if (length > INT32_MAX ||
+            static_cast<uint64_t>(entry.DataOffset) + entry.StoredSize > static_cast<uint64_t>(fileSize_))
+            return false;
+        LoadEntry(i);
+        if (data_[i].size() != length)
+            return false;
+    }
+    return true;
+}
+
 std::vector<uint8_t>* TDatFile::EntryData(std::string_view name) {
     if (!SelectEntry(name))
         return nullptr;

@@ -65,6 +65,9 @@ public:
     // behind them. Gives the records copied (0 for a missing entry).
     int32_t ReadRecords(std::string_view name, void* destination, int32_t index, int32_t count,
                         int32_t recordSize);
+    // True when every entry's stored bytes lie within the file and give all its records (record size x
+    // record count bytes); a cut or damaged container gives false. Reads every entry.
+    bool EntriesIntact();
     // From the cursor up to a carriage return (and the line feed right after it), keeping bytes above 13.
     std::string ReadLine(std::string_view name);
     // From the cursor up to a zero byte (consumed) or the end of the entry.

@@ -7,21 +7,23 @@ namespace {
 
 constexpr int32_t MapSize = 512;
 
-// Places of the map, in cells (x selects the landscape row, z the column).
+// Places of the map, in cells (x selects the landscape row, z the column). Routes run on the path grid
+// of cells 128 .. MapSize - 128, and operating areas hold only cells strictly inside it: every place, army
+// and building stands in 129 .. MapSize - 129.
 struct Place {
     int32_t x, z;
 };
-constexpr Place HeroStart{100, 100};
-constexpr Place Town{140, 120};
-constexpr Place Castle{380, 380};
-constexpr Place Village{200, 300};
-constexpr Place Tavern{160, 260};
-constexpr Place Lake{260, 150};
-constexpr int32_t LakeRadius = 30;
+constexpr Place HeroStart{150, 150};
+constexpr Place Town{175, 165};
+constexpr Place Castle{360, 350};
+constexpr Place Village{220, 300};
+constexpr Place Tavern{175, 260};
+constexpr Place Lake{265, 195};
+constexpr int32_t LakeRadius = 25;
 constexpr Place ClosedPoint{300, 300};
-constexpr Place BanditCamp{220, 340};
-constexpr Place BanditRoad{330, 200};
-constexpr Place UndeadHost{360, 260};
+constexpr Place BanditCamp{230, 340};
+constexpr Place BanditRoad{330, 220};
+constexpr Place UndeadHost{350, 270};
 
 void Ground(TLandscapeVertex& v, uint8_t kind, int texture, uint8_t weight, int second = 0,
             uint8_t secondWeight = 0) {
@@ -65,7 +67,7 @@ void BuildLand(ScenarioBuilder& b) {
 
 // Trees in two woods and objects in three places, all far from the places above.
 void BuildScenery(ScenarioBuilder& b) {
-    const Place woods[] = {{60, 320}, {430, 90}};
+    const Place woods[] = {{140, 330}, {340, 140}};
     int variant = 0;
     for (const Place& w : woods)
         for (int32_t dx = 0; dx < 30; dx += 3)
@@ -81,7 +83,7 @@ void BuildScenery(ScenarioBuilder& b) {
                 b.Trees.push_back(t);
                 ++variant;
             }
-    const Place objects[] = {{120, 200}, {300, 90}, {470, 470}};
+    const Place objects[] = {{160, 210}, {300, 150}, {250, 370}};
     int type = 1;
     for (const Place& p : objects) {
         TMapObject o;
