@@ -183,11 +183,19 @@ bool FinishPageText(std::u16string text, std::u16string& out) {
     return true;
 }
 
+bool ArmyHeld(int32_t army) {
+    return army >= 0 && static_cast<size_t>(army) < ArmyUnits.size() &&
+           static_cast<size_t>(army) < MapArmies.size();
+}
+
+// The unit type in a slot of an army; 0 for an army the campaign does not hold.
 int32_t SlotUnitType(int32_t army, int32_t slot) {
-    return ArmyUnit(army, slot).Index;
+    return ArmyHeld(army) ? ArmyUnit(army, slot).Index : 0;
 }
 
 int32_t RandomSpeakerType() {
+    if (!ArmyHeld(PlayerArmyIndex))
+        return RandomSpeakerFallbackType;
     const int32_t count = MapArmy(PlayerArmyIndex).UnitCount;
     std::vector<int32_t> candidates;
     for (int32_t slot = 1; slot <= std::min(count, ArmySlots); ++slot) {
@@ -228,7 +236,7 @@ void SetSpeaker(TEventPage& page, const std::u16string& name) {
     } else if (lower == u"random") {
         page.HasModel = true;
         page.UnitType = RandomSpeakerType();
-    } else if (lower == u"leader" && ContactArmy > 0) {
+    } else if (lower == u"leader" && ContactArmy > 0 && ArmyHeld(ContactArmy)) {
         page.HasModel = true;
         page.UnitType = SlotUnitType(ContactArmy, 1);
         if (ContactArmy <= MapArmyTexts.Count)
