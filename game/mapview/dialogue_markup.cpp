@@ -148,7 +148,7 @@ void ApplyMusicCue(std::u16string& text, bool playSounds) {
     // Tracks 60..68 belong to image pages; a number outside the music table plays nothing.
     if (track >= 60 && track <= 68)
         return;
-    if (track < 0 || track >= StoryScreens.MusicTrackCount())
+    if (!StoryScreens.MusicTrackLoaded(track))
         return;
     StoryScreens.PlayMusicTrack(track, 0);
     EventMusicTrack = track;

@@ -8,8 +8,8 @@
 
 struct TStoryScreenLinks {
     // ---- Music and sound ----
-    // Loaded music tracks are 0 .. MusicTrackCount() - 1.
-    int32_t (*MusicTrackCount)();
+    // The music table has this track and its file loaded.
+    bool (*MusicTrackLoaded)(int32_t track);
     void (*PlayMusicTrack)(int32_t track, int32_t durationMs);
     // The SFX entries of the sound table, 1 .. SfxEntryCount(); a cue plays entry N's first sound.
     int32_t (*SfxEntryCount)();
@@ -44,3 +44,5 @@ extern TStoryScreenLinks StoryScreens;
 
 // Every procedure back to its inert default.
 void ResetStoryScreenLinks();
+// Points the music, sound and pending-army entries at the shell's routines (the game program calls it).
+void InstallShellStoryLinks();

@@ -5,6 +5,8 @@
 #include "game/mapview/event_pages.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/hero_selection.h"
+#include "game/shell/music.h"
+#include "game/shell/sound_tables.h"
 #include "tests/game/campaign/story_world.h"
 #include "tests/support/fakes/story_screen_fake.h"
 
@@ -202,6 +204,30 @@ TEST_F(EventPageParser, RandomSpeakerComesFromTheHerosPeople) {
     SeedDialogueRandom(5);
     EXPECT_EQ(randomType(), first);
     EXPECT_TRUE(first == 12 || first == 14);
+}
+
+} // namespace
+
+namespace {
+
+// The game's links play a cue through the shell's music: only a track whose file the table loaded.
+TEST(ShellStoryLinks, MusicCuesReachTheShellsLoadedTracks) {
+    ResetSoundTables();
+    ResetMusic();
+    SoundEnabled = true;
+    MusicTracks.assign(MusicTrackCount, TMusicTrack{});
+    MusicTracks[12].Slot = 7;
+    InstallShellStoryLinks();
+    ResetEventPages();
+    EXPECT_EQ(ApplyDialogueMarkup(u"<music=13>Silent", true), u"Silent");
+    EXPECT_EQ(EventMusicTrack, -1);
+    EXPECT_EQ(ApplyDialogueMarkup(u"<music=12>Played", true), u"Played");
+    EXPECT_EQ(EventMusicTrack, 12);
+    EXPECT_EQ(CurrentTrackIndex, 12);
+    ResetStoryScreenLinks();
+    ResetEventPages();
+    ResetMusic();
+    ResetSoundTables();
 }
 
 } // namespace

@@ -16,7 +16,7 @@ void Log(std::string line) {
 
 StoryScreenRecorder& InstallStoryScreenFake() {
     recorder = StoryScreenRecorder{};
-    StoryScreens.MusicTrackCount = [] { return recorder.MusicTracks; };
+    StoryScreens.MusicTrackLoaded = [](int32_t track) { return track >= 0 && track < recorder.MusicTracks; };
     StoryScreens.PlayMusicTrack = [](int32_t track, int32_t ms) {
         Log("music " + std::to_string(track) + " " + std::to_string(ms));
     };
