@@ -3,6 +3,7 @@
 #include "engine/system.h"
 #include "game/battle/menus_seam.h"
 #include "game/campaign/campaign_install.h"
+#include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
 #include "gui/gui.h"
 #include "programs/campaign_reports.h"
@@ -131,6 +132,7 @@ int main() {
         InstallCampaignRoutines();
         InstallCampaignReports();
         InstallEventLog();
+        InstallShellStoryLinks();
         SetCampaignInterfaceRunning(true);
         processor.Run(screen);
         SetCampaignInterfaceRunning(false);

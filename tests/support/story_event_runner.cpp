@@ -3,6 +3,10 @@
 #include "engine/text.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
+#include "game/mapview/dialogue_markup.h"
+#include "game/mapview/event_outcomes.h"
+#include "game/mapview/event_pages.h"
+#include "game/mapview/journal_quests.h"
 
 namespace {
 
@@ -27,6 +31,41 @@ std::string ChoiceText(int32_t event, int32_t choice) {
     return text;
 }
 
+// The event's dialogue pages as the event window would show them: speaker, side and text.
+void AddPages(int32_t event, std::vector<std::string>& lines) {
+    if (static_cast<size_t>(event) >= StoryEventTexts.size())
+        return;
+    ParseEventPages(StoryEventTexts[static_cast<size_t>(event)].Text);
+    for (const TEventPage& page : EventPages) {
+        const std::string speaker = page.SpeakerName.empty() ? "type " + std::to_string(page.UnitType)
+                                                             : WideToNarrow(page.SpeakerName);
+        lines.push_back("  page: " + speaker + " (side " + std::to_string(page.Side) +
+                        "): " + WideToNarrow(ApplyDialogueMarkup(page.Text, false)));
+    }
+    ResetEventPages();
+}
+
+// The journal's view of the event after its action: its quest with the stage text and outcome marks.
+void AddQuest(int32_t event, std::vector<std::string>& lines) {
+    RefreshEventStructures();
+    if (static_cast<size_t>(event) >= EventStructures.size())
+        return;
+    const TEventStructure& quest = EventStructures[static_cast<size_t>(event)];
+    if (quest.QuestKind == 0)
+        return;
+    std::string line = std::string("  quest ") + (quest.QuestKind == 1 ? "main" : "other") + ": " +
+                       WideToNarrow(quest.Title) + " - " + WideToNarrow(quest.StageText);
+    if (quest.ParentQuest != 0)
+        line += "; under event " + std::to_string(quest.ParentQuest);
+    line += "; " + std::to_string(quest.Marks.size()) + " map marks";
+    lines.push_back(line);
+    for (size_t e = 1; e < EventStructures.size(); ++e)
+        if (EventStructures[e].Outcome != 0)
+            lines.push_back("  quest " + std::to_string(e) +
+                            ((EventStructures[e].Outcome & QuestDone) ? " done" : "") +
+                            ((EventStructures[e].Outcome & QuestFailed) ? " failed" : ""));
+}
+
 std::string Fire(int32_t event, std::vector<std::string>& lines) {
     const int32_t choice = AutoChoiceMade ? AutoChoice : 0;
     RunEventAction(event, choice);
@@ -47,8 +86,16 @@ std::string Fire(int32_t event, std::vector<std::string>& lines) {
             line += " " + std::to_string(f.RowKind) + "/" + std::to_string(f.Class) + "/" +
                     std::to_string(f.Value);
     }
-    EventFollowUps.clear();
     lines.push_back(line);
+    AddPages(event, lines);
+    // The headless part of the event screens: the follow-up rows handled, the scenario's end checked.
+    ProcessEventOutcomes();
+    AddQuest(event, lines);
+    if (BattleQueued)
+        lines.push_back("  outcome: a battle queued");
+    if (ScenarioEnded)
+        lines.push_back("  outcome: scenario ended" +
+                        (NextScenarioName.empty() ? std::string() : ", next " + NextScenarioName));
     return line;
 }
 
