@@ -1,12 +1,14 @@
 #include "tests/support/story_event_runner.h"
 
 #include "engine/text.h"
+#include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
 #include "game/mapview/dialogue_markup.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/event_pages.h"
 #include "game/mapview/journal_quests.h"
+#include "game/menus/hero_selection.h"
 
 namespace {
 
@@ -35,35 +37,45 @@ std::string ChoiceText(int32_t event, int32_t choice) {
 void AddPages(int32_t event, std::vector<std::string>& lines) {
     if (static_cast<size_t>(event) >= StoryEventTexts.size())
         return;
+    // Without a hero selection the hero is called by its unit's name.
+    if (HeroName.empty() && !ArmyUnits.empty())
+        HeroName = NarrowToWide(ArmyUnit(PlayerArmyIndex, 1).Name.Str());
     ParseEventPages(StoryEventTexts[static_cast<size_t>(event)].Text);
     for (const TEventPage& page : EventPages) {
-        const std::string speaker = page.SpeakerName.empty() ? "type " + std::to_string(page.UnitType)
-                                                             : WideToNarrow(page.SpeakerName);
+        // The window shows the hero's name for the hero's unit types, else the unit type's.
+        std::string speaker = WideToNarrow(page.SpeakerName);
+        if (speaker.empty())
+            speaker = page.UnitType >= 1 && page.UnitType <= 6 ? WideToNarrow(HeroName)
+                                                               : "type " + std::to_string(page.UnitType);
         lines.push_back("  page: " + speaker + " (side " + std::to_string(page.Side) +
                         "): " + WideToNarrow(ApplyDialogueMarkup(page.Text, false)));
     }
     ResetEventPages();
 }
 
-// The journal's view of the event after its action: its quest with the stage text and outcome marks.
+// The journal's view after the action: the event's quest with its stage text, and the done and failed
+// marks of every quest.
 void AddQuest(int32_t event, std::vector<std::string>& lines) {
     RefreshEventStructures();
     if (static_cast<size_t>(event) >= EventStructures.size())
         return;
     const TEventStructure& quest = EventStructures[static_cast<size_t>(event)];
-    if (quest.QuestKind == 0)
+    if (quest.QuestKind != 0) {
+        std::string line = std::string("  quest ") + (quest.QuestKind == 1 ? "main" : "other") + ": " +
+                           WideToNarrow(quest.Title) + " - " + WideToNarrow(quest.StageText);
+        if (quest.ParentQuest != 0)
+            line += "; under event " + std::to_string(quest.ParentQuest);
+        line += "; " + std::to_string(quest.Marks.size()) + " map marks";
+        lines.push_back(line);
+    }
+    // The done and failed marks this event's stage sets on quests.
+    const TStoryEvent& start = StoryEventStarts[static_cast<size_t>(event)];
+    const int32_t choice = StoryEventState(event).LastChoice;
+    if (choice < 0 || static_cast<size_t>(choice) >= start.Choices.size())
         return;
-    std::string line = std::string("  quest ") + (quest.QuestKind == 1 ? "main" : "other") + ": " +
-                       WideToNarrow(quest.Title) + " - " + WideToNarrow(quest.StageText);
-    if (quest.ParentQuest != 0)
-        line += "; under event " + std::to_string(quest.ParentQuest);
-    line += "; " + std::to_string(quest.Marks.size()) + " map marks";
-    lines.push_back(line);
-    for (size_t e = 1; e < EventStructures.size(); ++e)
-        if (EventStructures[e].Outcome != 0)
-            lines.push_back("  quest " + std::to_string(e) +
-                            ((EventStructures[e].Outcome & QuestDone) ? " done" : "") +
-                            ((EventStructures[e].Outcome & QuestFailed) ? " failed" : ""));
+    for (const TEventResult& r : start.Choices[static_cast<size_t>(choice)].Results)
+        if (r.Kind == 8 && (r.Form == 0 || r.Form == 1))
+            lines.push_back("  quest " + std::to_string(r.V8) + (r.Form == 0 ? " done" : " failed"));
 }
 
 std::string Fire(int32_t event, std::vector<std::string>& lines) {

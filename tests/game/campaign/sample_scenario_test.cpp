@@ -153,7 +153,8 @@ TEST_F(SampleScenarioTest, ReadsAsTheSampleDescribesIt) {
     EXPECT_GT(MapObjects.Count, 0);
     EXPECT_EQ(MapSounds.size(), 1u);
     EXPECT_EQ(EventVariableCount, 2);
-    EXPECT_EQ(StoryEventCount, 5);
+    EXPECT_EQ(StoryEventCount, 7);
+    EXPECT_EQ(MapStoryHeader.EndEventRef, 70) << "the winter truce wins the scenario";
     EXPECT_EQ(StoryEventTexts[2].Title, u"Town gate");
     EXPECT_EQ(Joined(StoryEventTexts[2].ChoiceLabels), "Ride on|Rest");
     EXPECT_EQ(Joined(StoryEventTexts[2].JournalTexts), "|The bandits are beaten.");
@@ -162,6 +163,12 @@ TEST_F(SampleScenarioTest, ReadsAsTheSampleDescribesIt) {
     EXPECT_EQ(Joined(StoryEventTexts[4].OutcomeTexts),
               "Gorm laughs and takes a toll.|Gorm spits and rides off.");
     EXPECT_EQ(StoryEventTexts[5].Title, u"New men");
+    // The dialogue texts carry speaker markers; the quests their journal texts.
+    EXPECT_EQ(StoryEventTexts[1].Text.rfind(u"<p=author>", 0), 0u);
+    EXPECT_EQ(Joined(StoryEventTexts[3].JournalTexts), "Bring the dues to Harwick");
+    EXPECT_EQ(Joined(StoryEventTexts[6].OutcomeTexts),
+              "He ferries you over for ten crowns.|You wade through the cold ford.");
+    EXPECT_EQ(StoryEventTexts[7].Title, u"Winter truce");
     EXPECT_EQ(StoryEventCalkData[4].SlotCount, 1) << "the meeting's distance condition has a slot";
     EXPECT_EQ(MapNpcUnitCount, 1);
     EXPECT_EQ(UnitTypeNames[-1].Name, u"Gorm the Chief");
