@@ -152,6 +152,20 @@ void TDatFile::LoadEntry(size_t index) {
     }
 }
 
+const std::vector<uint8_t>* TDatFile::EntryBytes(size_t index) {
+    if (index >= Directory.size() || index >= data_.size())
+        return nullptr;
+    LoadEntry(index);
+    return &data_[index];
+}
+
+void TDatFile::ReleaseEntry(size_t index) {
+    if (index >= data_.size())
+        return;
+    std::vector<uint8_t>().swap(data_[index]);
+    loaded_[index] = false;
+}
+
 std::vector<uint8_t>* TDatFile::EntryData(std::string_view name) {
     if (!SelectEntry(name))
         return nullptr;
