@@ -106,6 +106,8 @@ protected:
     // Starts the game through the dialog with the stand-in game program, which keeps the release mutex
     // for a while when holds is set, and checks what the hand-off left.
     void StartStandInGame(bool holds);
+    // The file whose appearance ends the stand-in game that holds the mutex.
+    std::string HoldFile() const { return (Folder.Path() / "hold-done").string(); }
     TempDir Runtime;
     std::string SavedRuntime;
 };
@@ -123,7 +125,7 @@ void LauncherHandOff::StartStandInGame(bool holds) {
     watch.GameEndsFirst = !holds;
     setenv("VELMORA_STUB_REPORT", watch.ReportPath.c_str(), 1);
     if (holds)
-        setenv("VELMORA_STUB_HOLD_MS", "1500", 1);
+        setenv("VELMORA_STUB_HOLD_FILE", HoldFile().c_str(), 1);
     Machine().OnSleep = WatchHandOff;
 
     TLauncher& launcher = Start();
@@ -131,7 +133,7 @@ void LauncherHandOff::StartStandInGame(bool holds) {
     EXPECT_EQ(StartDelay, 3000);
     launcher.bbRun->Click();
     unsetenv("VELMORA_STUB_REPORT");
-    unsetenv("VELMORA_STUB_HOLD_MS");
+    unsetenv("VELMORA_STUB_HOLD_FILE");
 
     WaitForStub(watch.ReportPath, false);
     std::string report;
@@ -159,8 +161,9 @@ TEST_F(LauncherHandOff, AGameThatEndedIsReapedAndTheWaitsEnd) {
 
 TEST_F(LauncherHandOff, AGameThatHoldsTheReleaseMutexEndsTheWaits) {
     StartStandInGame(true);
-    // The game still runs (not a zombie); it is the test's to reap.
+    // The game still runs (not a zombie); it is the test's to end and reap.
     EXPECT_EQ(ChildStates().find('Z'), std::string::npos);
+    std::ofstream(HoldFile()) << "done";
     int status = 0;
     wait(&status);
     EXPECT_EQ(ChildStates(), "");

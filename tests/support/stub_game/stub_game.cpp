@@ -1,7 +1,7 @@
 // A stand-in game program for the launcher's hand-off tests: it looks for the launcher's release
 // mutex and writes "found" or "missing" (followed by " with arguments" when it got any) into the file
-// named by VELMORA_STUB_REPORT. With VELMORA_STUB_HOLD_MS it then keeps the mutex open that long
-// before it ends, as the game keeps it for its whole run.
+// named by VELMORA_STUB_REPORT. With VELMORA_STUB_HOLD_FILE it then keeps the mutex open, as the game
+// keeps it for its whole run, until that file exists (20 s at most), and ends.
 #include "platform/win32/named_mutex.h"
 
 #include <chrono>
@@ -30,8 +30,15 @@ int main(int argc, char**) {
         std::fputs(" with arguments", file);
     std::fclose(file);
     std::rename(partial.c_str(), report);
-    if (const char* hold = std::getenv("VELMORA_STUB_HOLD_MS"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(hold)));
+    if (const char* hold = std::getenv("VELMORA_STUB_HOLD_FILE")) {
+        for (int waited = 0; waited < 2000; ++waited) {
+            if (std::FILE* done = std::fopen(hold, "rb")) {
+                std::fclose(done);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     if (found)
         win32::CloseHandle(mutex);
     return found ? 0 : 1;
