@@ -93,6 +93,19 @@ void ReleaseEntry(size_t entry, uint8_t released) {
     key.Released = released;
 }
 
+// Forgets the presses that no frame has seen yet; with handOnHeldReleases the releases held back for
+// them become the entries' releases (the frame step's end does this), else they are dropped.
+void ClearInputLatches(bool handOnHeldReleases) {
+    for (size_t i = 0; i < KeyStates.size(); ++i) {
+        if (handOnHeldReleases && ReleaseHeld[i] != 0 && KeyStates[i].Down != 0) {
+            KeyStates[i].Down = 0;
+            KeyStates[i].Released = 1;
+        }
+        PressUnseen[i] = 0;
+        ReleaseHeld[i] = 0;
+    }
+}
+
 void ButtonDown(int32_t entry, LPARAM lParam) {
     PressEntry(static_cast<size_t>(entry));
     PointerFromLParam(lParam);
@@ -437,17 +450,6 @@ void TGUI_Processor::ClearFrameInput() {
     PreviousMouseX = MouseState.X;
     PreviousMouseY = MouseState.Y;
     MouseState.Wheel = 0;
-}
-
-void ClearInputLatches(bool handOnHeldReleases) {
-    for (size_t i = 0; i < KeyStates.size(); ++i) {
-        if (handOnHeldReleases && ReleaseHeld[i] != 0 && KeyStates[i].Down != 0) {
-            KeyStates[i].Down = 0;
-            KeyStates[i].Released = 1;
-        }
-        PressUnseen[i] = 0;
-        ReleaseHeld[i] = 0;
-    }
 }
 
 void ResetGuiModule() {

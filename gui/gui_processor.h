@@ -136,10 +136,6 @@ int32_t GuiClockNow();
 // The same clock read without updating it (ClockFunc(false)).
 int32_t GuiClockPeek();
 
-// Forgets the presses that no frame has seen yet; with handOnHeldReleases the releases held back for
-// them become the entries' releases (the frame step's end does this), else they are dropped.
-void ClearInputLatches(bool handOnHeldReleases);
-
 // Client pixels to MouseState 0, 1 and, scaled and rounded, 7, 8.
 void SetPointerPosition(int32_t x, int32_t y);
 
