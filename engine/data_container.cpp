@@ -168,6 +168,20 @@ bool TDatFile::EntriesIntact() {
     return true;
 }
 
+const std::vector<uint8_t>* TDatFile::EntryBytes(size_t index) {
+    if (index >= Directory.size() || index >= data_.size())
+        return nullptr;
+    LoadEntry(index);
+    return &data_[index];
+}
+
+void TDatFile::ReleaseEntry(size_t index) {
+    if (index >= data_.size())
+        return;
+    std::vector<uint8_t>().swap(data_[index]);
+    loaded_[index] = false;
+}
+
 std::vector<uint8_t>* TDatFile::EntryData(std::string_view name) {
     if (!SelectEntry(name))
         return nullptr;

@@ -82,6 +82,14 @@ public:
     void WriteLine(std::string_view name, std::string_view text);
     // Appends the byte length (2 x characters) and the UTF-16 code units; one record as above.
     void WriteWide(std::string_view name, std::u16string_view text);
+    // The decoded bytes of the entry at that directory position, read on first use (decoding stops at
+    // the entry's length; damaged data gives fewer bytes); nullptr outside the directory.
+    const std::vector<uint8_t>* EntryBytes(size_t index);
+    // Frees the decoded bytes of that entry; the next use reads them again.
+    void ReleaseEntry(size_t index);
+    // The length of the opened file (0 when none is open).
+    int64_t FileSize() const { return fileSize_; }
+
     // Zeroes the directory and frees every entry's data.
     void Clear();
     // Closes the read handle and writes the container as the mode byte asks (as for TZipFile), to path
