@@ -157,6 +157,7 @@ std::vector<SampleMeshFile> SampleFiles() {
     files.push_back(Building("Models/Buildings/House.D3D", "House", 4, 3, 3));
     files.push_back(Building("Models/Buildings/Tower.D3D", "Tower", 3, 3, 8));
     files.push_back(HumanoidFile());
+    AppendArenaFiles(files);
     return files;
 }
 
