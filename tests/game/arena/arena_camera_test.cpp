@@ -194,6 +194,18 @@ TEST_F(ArenaCameraTest, CascadesSplitTheDepthTheGroundReaches) {
     }
 }
 
+TEST_F(ArenaCameraTest, AnOrdinaryViewSpreadsTheCascadesOverTheVisibleGround) {
+    // The battle view: looking down at 35 degrees from 13 units; the far corners meet the plane y = -3
+    // some 40 units ahead, well in front of the near plane whichever way its normal points.
+    SceneInfo.FixCamera = 1;
+    SceneInfo.Angle_X = -0.6f;
+    SceneInfo.Distance = 8.0f;
+    UpdateArenaCamera(true, true);
+    EXPECT_GT(SceneInfo.Cascades[2].Far, 20.0f);
+    EXPECT_LT(SceneInfo.Cascades[2].Far, 130.0f);
+    EXPECT_GT(SceneInfo.Cascades[1].Far, SceneInfo.Cascades[0].Far);
+}
+
 TEST_F(ArenaCameraTest, ShadowSofteningFollowsTheBlurAmount) {
     SceneInfo.FixCamera = 1;
     SceneInfo.Angle_X = -0.6f;
