@@ -1,7 +1,8 @@
 // Generates the sample meshes into the run folder given as the only argument: the battle field's hex
-// ring pieces, circle and arrow, the map's route arrow, a ground quad, two box buildings and a skinned
-// humanoid. Every file is read back with the game's own reader before the program ends; a file that
-// does not read back fails the build.
+// ring pieces, circle and arrow, the map's route arrow, a ground quad, two box buildings, a skinned
+// humanoid, the battle field's hex grid and the arena folders' copies of the ground and the buildings.
+// Every file is read back with the game's own reader before the program ends; a file that does not read
+// back fails the build.
 #include "tools/sample_meshes/sample_meshes.h"
 
 #include "engine/file_utils.h"
