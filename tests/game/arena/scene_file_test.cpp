@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -252,6 +253,51 @@ TEST_F(SceneFileTest, AttachmentsFindTheirObjectByUidOrName) {
     SceneInfo.Objects[0].Attachments[2].UID = 2;
     SetArenaObjectShader(0, 2);
     EXPECT_EQ(SceneInfo.Objects[0].Attachments[2].AttachedName, "Pennant");
+}
+
+TEST_F(SceneFileTest, SkinnedObjectsShareTheirAnimationList) {
+    WriteBoxMesh("Arenas/Test/Knight.D3D", "Body", MESH_SKINNED);
+    Dir.Write("Arenas/Test/Walk.dae", "<COLLADA/>");
+    LoadSceneInfo(
+        WriteScene("Test/Skin.kvs", "",
+                   {"UID=1\nName=Knight\nMesh_Type=Skinned\nMeshName=Body\nAnimation=Elsewhere\\Walk.dae\n",
+                    "UID=2\nName=Knight\nMesh_Type=Skinned\nMeshName=Body\n"}));
+    ASSERT_EQ(SceneInfo.Objects.size(), 2u);
+    const TObjectInfo& first = SceneInfo.Objects[0];
+    const TObjectInfo& second = SceneInfo.Objects[1];
+    // The animation named elsewhere is found in the scene folder.
+    EXPECT_EQ(first.Animation, SceneInfo.SceneFolder + "Walk.dae");
+    ASSERT_EQ(first.MeshIndex, second.MeshIndex);
+    ASSERT_EQ(first.AnimationFiles.size(), 1u);
+    EXPECT_EQ(first.AnimationFiles[0].Name, "Walk");
+    ASSERT_EQ(second.AnimationFiles.size(), 1u);
+    EXPECT_EQ(second.AnimationFiles[0].File, first.Animation);
+    // Registering it again adds nothing.
+    SetArenaObjectShader(0, 1);
+    EXPECT_EQ(SceneInfo.Objects[0].AnimationFiles.size(), 1u);
+    EXPECT_EQ(SceneMeshOf(0)->NoCulling, 1);
+}
+
+TEST_F(SceneFileTest, ALoaderThreadLoadsTheSceneWhileTheDeviceWorkWaits) {
+    WriteBoxMesh("Arenas/Test/Rock.D3D", "Body");
+    const std::string file =
+        WriteScene("Test/Thread.kvs", "UseShadow=Yes\n", {MeshObject("Rock"), MeshObject("Rock")});
+    std::thread loader([&] {
+        LoadSceneInfo(file);
+        SetArenaObjectTags("-island");
+    });
+    loader.join();
+    ASSERT_EQ(SceneInfo.Objects.size(), 2u);
+    T3D_Mesh* mesh = Render->Mesh_Get(SceneInfo.Objects[0].MeshIndex);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->VertexBuffer, nullptr);
+    EXPECT_FALSE(Render->IsDeferredQueueEmpty());
+    while (!Render->IsDeferredQueueEmpty())
+        Render->ProcessDeferred(10000000);
+    EXPECT_NE(mesh->VertexBuffer, nullptr);
+    HandleArenaFrameFlags();
+    Scene().Render(false);
+    EXPECT_GT(Scene().Statistics.PassesRendered, 0);
 }
 
 } // namespace
