@@ -19,18 +19,24 @@ TEST_F(ArenaSceneTest, PassesComeInOrderWithTheirTargetsDepthsAndMasks) {
     struct Row {
         const char* Name;
         D3DFORMAT Format; // of the pass's own target, D3DFMT_UNKNOWN without one
+        D3DFORMAT Depth;  // the depth surface of that target
         int32_t Size;     // edge of a square target, 0 for the screen or none
         uint32_t Exclude;
         bool Enabled;
     };
     const uint32_t directMask = ~uint32_t{1 | 16 | 256};
     const Row rows[] = {
-        {"1DEPTH", D3DFMT_R32F, 2048, 83, true},     {"DEPTHCLEAR1", D3DFMT_R32F, 2048, 0, true},
-        {"2DEPTH", D3DFMT_R32F, 2048, 83, true},     {"DEPTHCLEAR2", D3DFMT_R32F, 2048, 0, true},
-        {"3DEPTH", D3DFMT_R32F, 2048, 83, true},     {"DEPTHCLEAR3", D3DFMT_R32F, 2048, 0, true},
-        {"CP_INDEX", D3DFMT_R5G6B5, 512, 88, false}, {"CP_DIRECT", D3DFMT_R5G6B5, 512, directMask, false},
-        {"GUI", D3DFMT_A8R8G8B8, 0, 0, true},        {"MAIN", D3DFMT_UNKNOWN, 0, 16, true},
-        {"PIPE", D3DFMT_UNKNOWN, 0, 0, false},
+        {"1DEPTH", D3DFMT_R32F, D3DFMT_D16, 2048, 83, true},
+        {"DEPTHCLEAR1", D3DFMT_R32F, D3DFMT_D16, 2048, 0, true},
+        {"2DEPTH", D3DFMT_R32F, D3DFMT_D16, 2048, 83, true},
+        {"DEPTHCLEAR2", D3DFMT_R32F, D3DFMT_D16, 2048, 0, true},
+        {"3DEPTH", D3DFMT_R32F, D3DFMT_D16, 2048, 83, true},
+        {"DEPTHCLEAR3", D3DFMT_R32F, D3DFMT_D16, 2048, 0, true},
+        {"CP_INDEX", D3DFMT_R5G6B5, D3DFMT_D16, 512, 88, false},
+        {"CP_DIRECT", D3DFMT_R5G6B5, D3DFMT_D16, 512, directMask, false},
+        {"GUI", D3DFMT_A8R8G8B8, D3DFMT_D24S8, 0, 0, true},
+        {"MAIN", D3DFMT_UNKNOWN, D3DFMT_UNKNOWN, 0, 16, true},
+        {"PIPE", D3DFMT_UNKNOWN, D3DFMT_UNKNOWN, 0, 0, false},
     };
     ASSERT_EQ(Scene().PassCount(), 11);
     for (int32_t i = 0; i < 11; ++i) {
@@ -47,6 +53,7 @@ TEST_F(ArenaSceneTest, PassesComeInOrderWithTheirTargetsDepthsAndMasks) {
         }
         ASSERT_NE(target, nullptr);
         EXPECT_EQ(target->Format, row.Format);
+        EXPECT_EQ(target->DepthFormat, row.Depth);
         if (row.Size > 0) {
             EXPECT_EQ(target->Width, row.Size);
             EXPECT_EQ(target->Height, row.Size);
@@ -62,6 +69,7 @@ TEST_F(ArenaSceneTest, PassesComeInOrderWithTheirTargetsDepthsAndMasks) {
         const T3D_Texture* texture = Render->Textures.Get(target);
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(texture->Format, D3DFMT_R5G6B5);
+        EXPECT_EQ(texture->DepthFormat, D3DFMT_D24S8);
         EXPECT_EQ(texture->Width, 512);
     }
 }
