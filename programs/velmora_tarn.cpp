@@ -5,6 +5,7 @@
 #include "game/campaign/campaign_install.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
+#include "game/menus/hint_frames.h"
 #include "gui/gui.h"
 #include "programs/campaign_reports.h"
 #include "render/render_device.h"
@@ -133,6 +134,7 @@ int main() {
         InstallCampaignReports();
         InstallEventLog();
         InstallShellStoryLinks();
+        InstallShellHintLinks();
         SetCampaignInterfaceRunning(true);
         processor.Run(screen);
         SetCampaignInterfaceRunning(false);
