@@ -1,0 +1,443 @@
+// BuildMapGrid: the single pass over the landscape points (heights, texture layers, ridge marks, terrain
+// cost), then trees, place kinds, buildings and objects, then the triangles (normals, shore marks).
+#include "game/mapview/map_grid.h"
+
+#include "engine/records.h"
+#include "game/campaign/campaign_seams.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/mapview/map_grid_internal.h"
+#include "game/mapview/map_view_seams.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+int32_t Blocks16 = 0;
+int32_t Blocks64 = 0;
+int32_t Blocks16Squared = 0;
+int32_t Blocks64Squared = 0;
+
+namespace {
+
+// Cost factors of the textures 1..16 (texture 3 has its own rule).
+constexpr double TextureCostFactor[TextureKindCount] = {1.4, 1.3, 0,   2.3,  1.3, 1.25, 1.25, 1.25,
+                                                        1.5, 2.1, 2.1, 0.75, 0.5, 1.5,  1.5,  1.7};
+constexpr int32_t MarshTexture = 3;
+
+// sin of 0..255 degrees, plus 1: the slope factor of a point.
+const std::array<double, 256>& SlopeFactors() {
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (size_t k = 0; k < t.size(); ++k)
+            t[k] = std::sin(static_cast<double>(k) * std::numbers::pi / 180.0) + 1.0;
+        return t;
+    }();
+    return table;
+}
+
+// round(w x 100 / sum), halves to even, in whole numbers.
+int32_t PercentOf(int32_t w, int32_t sum) {
+    const int32_t scaled = w * 100;
+    int32_t q = scaled / sum;
+    const int32_t twice = 2 * (scaled % sum);
+    if (twice > sum || (twice == sum && (q & 1) != 0))
+        ++q;
+    return q;
+}
+
+// Step 1 of a point's layers: the weights as percentages summing to 100, the remainder on the first
+// largest (texture 1 takes all 100 when every weight is 0).
+void NormaliseWeights(uint8_t (&weights)[TextureKindCount]) {
+    int32_t sum = 0;
+    for (uint8_t w : weights)
+        sum += w;
+    int32_t total = 0, largest = 0;
+    for (int32_t t = 0; t < TextureKindCount; ++t) {
+        if (sum > 0 && weights[t] != 0)
+            weights[t] = static_cast<uint8_t>(PercentOf(weights[t], sum));
+        total += weights[t];
+        if (weights[t] > weights[largest])
+            largest = t;
+    }
+    weights[largest] = static_cast<uint8_t>(std::clamp(weights[largest] + 100 - total, 0, 255));
+}
+
+// Steps 2 and 3: the three heaviest textures (lower numbers first among equal weights), stored highest
+// texture number first.
+void ChooseLayers(const uint8_t (&weights)[TextureKindCount], TMapCell& c) {
+    std::array<int32_t, 3> chosen{};
+    int32_t count = 0;
+    uint32_t used = 0;
+    for (; count < 3; ++count) {
+        int32_t best = -1;
+        for (int32_t t = 0; t < TextureKindCount; ++t)
+            if ((used & (1u << t)) == 0 && weights[t] > 0 && (best < 0 || weights[t] > weights[best]))
+                best = t;
+        if (best < 0)
+            break;
+        used |= 1u << best;
+        chosen[static_cast<size_t>(count)] = best;
+    }
+    std::sort(chosen.begin(), chosen.begin() + count, [](int32_t a, int32_t b) { return a > b; });
+    c.LayerCount = static_cast<uint8_t>(count);
+    for (int32_t k = 0; k < 3; ++k)
+        c.Layers[k] = k < count ? TMapCellLayer{static_cast<uint8_t>(chosen[static_cast<size_t>(k)] + 1),
+                                                weights[chosen[static_cast<size_t>(k)]]}
+                                : TMapCellLayer{};
+}
+
+// The diagonal neighbours of the 3 x 3 square that the reduction leaves out, by the splits of the quads
+// around the point (as the cells stand at that moment).
+bool KeepsNeighbour(int32_t x, int32_t z, int32_t dx, int32_t dz) {
+    if (dx == 0 || dz == 0)
+        return true;
+    int32_t split = 0;
+    if (dx < 0 && dz > 0) {
+        split = ChooseQuadDiagonal(x - 1, z + 1);
+        return !(split == 0 || split == 2 || split == 3);
+    }
+    if (dx > 0 && dz > 0) {
+        split = ChooseQuadDiagonal(x, z + 1);
+        return !(split == 0 || split == 1 || split == 4);
+    }
+    if (dx < 0) {
+        split = ChooseQuadDiagonal(x - 1, z);
+        return !(split == 0 || split == 1 || split == 4);
+    }
+    split = ChooseQuadDiagonal(x, z);
+    return !(split == 0 || split == 2 || split == 3);
+}
+
+// Step 4: a point of three layers whose neighbourhood uses more than three textures drops the layer of
+// the smallest total weight x use count.
+void ReduceLayers(int32_t x, int32_t z, int32_t n, TMapCell& c) {
+    std::array<int32_t, TextureKindCount + 1> total{}, uses{};
+    for (int32_t dx = -1; dx <= 1; ++dx)
+        for (int32_t dz = -1; dz <= 1; ++dz) {
+            const int32_t px = x + dx, pz = z + dz;
+            if (px < 0 || pz < 0 || px > n || pz > n || !KeepsNeighbour(x, z, dx, dz))
+                continue;
+            const TMapCell& p = GridCell(px, pz);
+            for (int32_t k = 0; k < p.LayerCount && k < 3; ++k) {
+                const size_t t = p.Layers[k].Texture;
+                if (t > TextureKindCount)
+                    continue;
+                total[t] += p.Layers[k].Weight;
+                ++uses[t];
+            }
+        }
+    int32_t distinct = 0;
+    for (size_t t = 1; t <= TextureKindCount; ++t)
+        distinct += uses[t] > 0 ? 1 : 0;
+    if (distinct <= 3)
+        return;
+    int32_t drop = 0;
+    int64_t smallest = -1;
+    for (int32_t k = 0; k < 3; ++k) {
+        const size_t t = c.Layers[k].Texture;
+        const int64_t score = static_cast<int64_t>(total[t]) * uses[t];
+        if (smallest < 0 || score < smallest) {
+            smallest = score;
+            drop = k;
+        }
+    }
+    for (int32_t k = drop; k < 2; ++k)
+        c.Layers[k] = c.Layers[k + 1];
+    c.Layers[2] = TMapCellLayer{};
+    c.LayerCount = 2;
+}
+
+int32_t LayerKeyOf(const TMapCell& c) {
+    constexpr int32_t Factors[3] = {1, 17, 289};
+    int32_t key = 0;
+    for (int32_t k = 0; k < c.LayerCount; ++k)
+        key += c.Layers[k].Texture * Factors[k];
+    return key;
+}
+
+// Step 6: an inner point whose highest and lowest neighbours lie 3 or 4 steps apart around the ring, with
+// both arcs between them on average more than 5 hundredths below it, is a sharp ridge.
+bool IsSharpRidge(int32_t x, int32_t z, int32_t height) {
+    constexpr int32_t Ring[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    std::array<int32_t, 8> h{};
+    int32_t high = 0, low = 0;
+    for (int32_t r = 0; r < 8; ++r) {
+        h[static_cast<size_t>(r)] = LandscapeAt(x + Ring[r][0], z + Ring[r][1]).Height;
+        if (h[static_cast<size_t>(r)] > h[static_cast<size_t>(high)])
+            high = r;
+        if (h[static_cast<size_t>(r)] < h[static_cast<size_t>(low)])
+            low = r;
+    }
+    const int32_t apart = std::abs(high - low);
+    if (std::min(apart, 8 - apart) < 3)
+        return false;
+    const int32_t from = std::min(high, low), to = std::max(high, low);
+    int32_t inner = 0, innerCount = 0, outer = 0, outerCount = 0;
+    for (int32_t r = 0; r < 8; ++r) {
+        if (r == high || r == low)
+            continue;
+        if (r > from && r < to) {
+            inner += h[static_cast<size_t>(r)] - height;
+            ++innerCount;
+        } else {
+            outer += h[static_cast<size_t>(r)] - height;
+            ++outerCount;
+        }
+    }
+    return static_cast<double>(inner) / innerCount < -5 && static_cast<double>(outer) / outerCount < -5;
+}
+
+// The travel cost of a point's terrain from its kind, refined for the kinds of base cost 4 and 5 by its
+// layers and its slope.
+uint8_t TerrainCostOf(const TLandscapeVertex& v, int32_t kind, const TMapCell& c) {
+    double cost = 0;
+    switch (kind) {
+    case 0:
+        return 1;
+    case 1:
+        return v.KindParam < MapInitData.KindThreshold ? 12 : 1;
+    case 2:
+    case 4:
+    case 6:
+    case 8:
+        cost = 4;
+        break;
+    case 10:
+        cost = 5;
+        break;
+    default:
+        return 0;
+    }
+    for (int32_t k = 0; k < c.LayerCount; ++k) {
+        const int32_t t = c.Layers[k].Texture;
+        const double w = c.Layers[k].Weight;
+        const double f = t >= 1 && t <= TextureKindCount ? TextureCostFactor[t - 1] : 1.0;
+        if (f > 0)
+            cost *= (f - 1) * w / 100 + 1;
+        else
+            cost = w >= 75 ? 0 : cost * (w / 100 + 1);
+    }
+    cost *= SlopeFactors()[v.KindParam];
+    return static_cast<uint8_t>(std::clamp<int64_t>(RoundToInt64(cost), 0, 255));
+}
+
+// One point of the first pass.
+void BuildPoint(int32_t x, int32_t z, int32_t n, bool inner) {
+    TLandscapeVertex& v = LandscapeAt(x, z);
+    if (v.Height < -300)
+        v.Height = -300;
+    TMapCell& c = GridCell(x, z);
+    c.X = static_cast<float>(x);
+    c.Z = static_cast<float>(z);
+    c.Height = static_cast<float>(v.Height) / 100.0f;
+    c.WaterLevel = static_cast<float>(v.WaterLevel) / 100.0f;
+    NormaliseWeights(v.TextureWeights);
+    ChooseLayers(v.TextureWeights, c);
+    if (c.LayerCount == 3)
+        ReduceLayers(x, z, n, c);
+    c.LayerKey = LayerKeyOf(c);
+    const uint8_t marsh = v.TextureWeights[MarshTexture - 1];
+    if (inner) {
+        c.Ridge = 0;
+        if (marsh < 30 && IsSharpRidge(x, z, v.Height))
+            c.Ridge = 1;
+    }
+    c.TerrainCost = TerrainCostOf(v, GridTerrainKind(v), c);
+    if (c.Height > MapInitData.RidgeLevel && (v.Height + x + z) % 10 == 0 && marsh < 30)
+        c.Ridge = 1;
+    c.Shore = 0;
+}
+
+// A variant outside 0..count-1 of a kind's models becomes 0 (kept while the model tables are not loaded).
+void RepairVariant(TMapModelGroup group, int32_t kind, int32_t& variant) {
+    const int32_t count = MapViewNeighbours.ModelCount(group, kind);
+    if (count >= 0 && (variant < 0 || variant >= count))
+        variant = 0;
+}
+
+// Leaf trees and conifers on the 48 points around each point, scattered from the marked trees.
+struct TreeCounts {
+    std::vector<uint8_t> Leaf, Conifer;
+    void Count(int32_t n) {
+        const size_t size = static_cast<size_t>(n + 1) * static_cast<size_t>(n + 1);
+        Leaf.assign(size, 0);
+        Conifer.assign(size, 0);
+        for (int32_t t = 1; t <= MapTrees.Count; ++t) {
+            int32_t x = 0, z = 0;
+            if (!RoundedPoint(MapTrees[t].X, MapTrees[t].Z, x, z) || GridCell(x, z).Tree != t)
+                continue;
+            const int32_t kind = MapTrees[t].TreeType;
+            std::vector<uint8_t>* counts = (kind >= 1 && kind <= 4) || kind == 13 ? &Leaf
+                                           : kind == 5 || kind == 6               ? &Conifer
+                                                                                  : nullptr;
+            if (counts == nullptr)
+                continue;
+            for (int32_t e = 1; e < 49; ++e)
+                if (IsOffsetInMap(x, z, e, 1)) {
+                    const size_t at =
+                        static_cast<size_t>(x + GridOffsets[e].Dx) * static_cast<size_t>(n + 1) +
+                        static_cast<size_t>(z + GridOffsets[e].Dz);
+                    ++(*counts)[at];
+                }
+        }
+    }
+};
+
+uint8_t PlaceKindOf(int32_t kind, const TMapCell& c, int32_t leaf, int32_t conifers) {
+    if (kind == 0)
+        return 1;
+    if (kind == 1)
+        return 2;
+    if (IsCliffKind(kind))
+        return 9;
+    uint8_t place = 8;
+    for (int32_t k = 0; k < c.LayerCount; ++k) {
+        if (c.Layers[k].Weight <= 60)
+            continue;
+        switch (c.Layers[k].Texture) {
+        case 3:
+            place = 3;
+            break;
+        case 4:
+            place = 4;
+            break;
+        case 10:
+        case 11:
+            place = 7;
+            break;
+        case 12:
+            place = 6;
+            break;
+        case 13:
+            place = 5;
+            break;
+        default:
+            break;
+        }
+    }
+    if (leaf + conifers >= 6)
+        place = 13;
+    else if (leaf + conifers >= 3)
+        place = 11;
+    if (conifers >= 6)
+        place = 12;
+    else if (conifers >= 3)
+        place = 10;
+    return place;
+}
+
+TVector3 CellPoint(int32_t x, int32_t z) {
+    const TMapCell& c = GridCell(x, z);
+    return {c.X, c.Height, c.Z};
+}
+
+// One triangle of the mesh: its unit normal added to the three corners; the open corners of a triangle
+// that touches a cliff kind are shore.
+void AddTriangle(const std::array<int32_t, 6>& corners) {
+    TVector3 p[3];
+    for (size_t k = 0; k < 3; ++k)
+        p[k] = CellPoint(corners[2 * k], corners[2 * k + 1]);
+    const TVector3 normal =
+        Vec3Normalize(Vec3Cross(Vec3Normalize(Vec3Sub(p[0], p[1])), Vec3Normalize(Vec3Sub(p[1], p[2]))));
+    bool cliff = false;
+    for (size_t k = 0; k < 3; ++k) {
+        TMapCell& c = GridCell(corners[2 * k], corners[2 * k + 1]);
+        c.Normal[0] += normal.x;
+        c.Normal[1] += normal.y;
+        c.Normal[2] += normal.z;
+        cliff = cliff || IsCliffKind(GridTerrainKind(LandscapeAt(corners[2 * k], corners[2 * k + 1])));
+    }
+    if (!cliff)
+        return;
+    for (size_t k = 0; k < 3; ++k)
+        if (!IsCliffKind(GridTerrainKind(LandscapeAt(corners[2 * k], corners[2 * k + 1]))))
+            GridCell(corners[2 * k], corners[2 * k + 1]).Shore = 1;
+}
+
+void BuildTriangles(int32_t n) {
+    for (int32_t z = 0; z < n; ++z) {
+        for (int32_t x = 0; x < n; ++x) {
+            const int32_t split = ChooseQuadDiagonal(x, z);
+            if (split == 1 || split == 4) {
+                AddTriangle({x, z + 1, x + 1, z, x, z});
+                AddTriangle({x + 1, z + 1, x + 1, z, x, z + 1});
+            } else {
+                AddTriangle({x, z, x, z + 1, x + 1, z + 1});
+                AddTriangle({x + 1, z, x, z, x + 1, z + 1});
+            }
+        }
+        if (z % 64 == 0)
+            CampaignView.AdvanceLoadProgress();
+    }
+}
+
+} // namespace
+
+void BuildMapGrid() {
+    const int32_t n = GridSize();
+    Blocks64 = n / 64;
+    Blocks16 = n / 16;
+    Blocks64Squared = Blocks64 * Blocks64;
+    Blocks16Squared = Blocks16 * Blocks16;
+    ClearMapCells();
+    MapCells();
+
+    for (int32_t z = 0; z <= n; ++z) {
+        const bool innerRow = z > 0 && z < n;
+        for (int32_t x = 0; x <= n; ++x)
+            BuildPoint(x, z, n, innerRow && x > 0 && x < n);
+        if (z % 16 == 0)
+            CampaignView.AdvanceLoadProgress();
+    }
+
+    for (int32_t t = 1; t <= MapTrees.Count; ++t) {
+        TMapTree& tree = MapTrees[t];
+        if (tree.TreeType < 1 || tree.TreeType > TreeKindCount)
+            continue;
+        RepairVariant(TMapModelGroup::Trees, tree.TreeType, tree.Variant);
+        int32_t x = 0, z = 0;
+        if (RoundedPoint(tree.X, tree.Z, x, z))
+            GridCell(x, z).Tree = static_cast<uint16_t>(t);
+        tree.Block = GetBlock16Index(tree.X, tree.Z);
+    }
+
+    static TreeCounts counts;
+    counts.Count(n);
+    for (int32_t z = 0; z <= n; ++z) {
+        for (int32_t x = 0; x <= n; ++x) {
+            const size_t at = static_cast<size_t>(x) * static_cast<size_t>(n + 1) + static_cast<size_t>(z);
+            TMapCell& c = GridCell(x, z);
+            c.PlaceKind =
+                PlaceKindOf(GridTerrainKind(LandscapeAt(x, z)), c, counts.Leaf[at], counts.Conifer[at]);
+        }
+        if (z % 32 == 0)
+            CampaignView.AdvanceLoadProgress();
+    }
+
+    for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
+        TMapBuilding& building = MapBuildings[b];
+        if (building.ModelType < 1 || building.ModelType > BuildingKindCount)
+            continue;
+        RepairVariant(TMapModelGroup::Buildings, building.ModelType, building.ModelVariant);
+        int32_t x = 0, z = 0;
+        if (RoundedPoint(building.X, building.Z, x, z))
+            GridCell(x, z).Building = static_cast<uint16_t>(b);
+    }
+    for (int32_t o = 1; o <= MapObjects.Count; ++o) {
+        TMapObject& object = MapObjects[o];
+        if (object.ObjectType < 1 || object.ObjectType > ObjectKindCount)
+            continue;
+        RepairVariant(TMapModelGroup::Objects, object.ObjectType, object.Variant);
+        int32_t x = 0, z = 0;
+        if (RoundedPoint(object.X, object.Z, x, z))
+            GridCell(x, z).MapObject = static_cast<uint16_t>(o);
+    }
+
+    BuildTriangles(n);
+}
+
+void ResetMapGrid() {
+    Blocks16 = Blocks64 = Blocks16Squared = Blocks64Squared = 0;
+}
