@@ -1,8 +1,10 @@
 // The game program.
 #include "engine/main_window.h"
 #include "engine/system.h"
+#include "game/mapview/map_view_install.h"
 #include "gui/gui.h"
 #include "programs/campaign_reports.h"
+#include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -89,6 +91,7 @@ void PanelClicked(TGUI_Object* panel) {
 
 // Stands in for the game's per-frame work until it arrives: frames need not run faster than this.
 void PaceFrames() {
+    DrainMainThreadJobs();
     ShowQueuedCampaignBoxes();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -123,6 +126,7 @@ int main() {
         screen->Handler = DrawEmptyScreen;
         screen->Scene = sceneIndex;
         InstallCampaignReports();
+        InstallMapViewLinks();
         SetCampaignInterfaceRunning(true);
         processor.Run(screen);
         SetCampaignInterfaceRunning(false);
