@@ -67,20 +67,25 @@ void NormaliseWeights(uint8_t (&weights)[TextureKindCount]) {
 // Steps 2 and 3: the three heaviest textures (lower numbers first among equal weights), stored highest
 // texture number first.
 void ChooseLayers(const uint8_t (&weights)[TextureKindCount], TMapCell& c) {
+    // One pass keeps the three heaviest, the earlier (lower) texture first among equal weights.
     std::array<int32_t, 3> chosen{};
     int32_t count = 0;
-    uint32_t used = 0;
-    for (; count < 3; ++count) {
-        int32_t best = -1;
-        for (int32_t t = 0; t < TextureKindCount; ++t)
-            if ((used & (1u << t)) == 0 && weights[t] > 0 && (best < 0 || weights[t] > weights[best]))
-                best = t;
-        if (best < 0)
-            break;
-        used |= 1u << best;
-        chosen[static_cast<size_t>(count)] = best;
+    for (int32_t t = 0; t < TextureKindCount; ++t) {
+        if (weights[t] == 0)
+            continue;
+        int32_t at = count;
+        while (at > 0 && weights[chosen[static_cast<size_t>(at - 1)]] < weights[t])
+            --at;
+        if (at >= 3)
+            continue;
+        for (int32_t k = std::min(count, 2); k > at; --k)
+            chosen[static_cast<size_t>(k)] = chosen[static_cast<size_t>(k - 1)];
+        chosen[static_cast<size_t>(at)] = t;
+        count = std::min(count + 1, 3);
     }
-    std::sort(chosen.begin(), chosen.begin() + count, [](int32_t a, int32_t b) { return a > b; });
+    for (int32_t i = 1; i < count; ++i)
+        for (int32_t k = i; k > 0 && chosen[static_cast<size_t>(k - 1)] < chosen[static_cast<size_t>(k)]; --k)
+            std::swap(chosen[static_cast<size_t>(k - 1)], chosen[static_cast<size_t>(k)]);
     c.LayerCount = static_cast<uint8_t>(count);
     for (int32_t k = 0; k < 3; ++k)
         c.Layers[k] = k < count ? TMapCellLayer{static_cast<uint8_t>(chosen[static_cast<size_t>(k)] + 1),
@@ -88,36 +93,56 @@ void ChooseLayers(const uint8_t (&weights)[TextureKindCount], TMapCell& c) {
                                 : TMapCellLayer{};
 }
 
+// The first pass visits the points z by z, x by x. A point's layer reduction sees the grid as it stands at
+// its turn: the points before it (an earlier z, or the same z and an earlier x, the point itself included)
+// are built, the later ones still have height 0 and no layers.
+bool BuiltBefore(int32_t qx, int32_t qz, int32_t x, int32_t z) {
+    return qz < z || (qz == z && qx <= x);
+}
+
+float HeightAtTurnOf(int32_t qx, int32_t qz, int32_t x, int32_t z) {
+    return BuiltBefore(qx, qz, x, z) ? GridCell(qx, qz).Height : 0.0f;
+}
+
+// ChooseQuadDiagonal of quad (qx, qz) as the grid stands at the turn of point (x, z).
+int32_t SplitAtTurnOf(int32_t qx, int32_t qz, int32_t x, int32_t z, int32_t n) {
+    if (qx < 0 || qz < 0 || qx >= n || qz >= n)
+        return 0;
+    return QuadSplit(HeightAtTurnOf(qx, qz, x, z), HeightAtTurnOf(qx + 1, qz, x, z),
+                     HeightAtTurnOf(qx, qz + 1, x, z), HeightAtTurnOf(qx + 1, qz + 1, x, z));
+}
+
 // The diagonal neighbours of the 3 x 3 square that the reduction leaves out, by the splits of the quads
-// around the point (as the cells stand at that moment).
-bool KeepsNeighbour(int32_t x, int32_t z, int32_t dx, int32_t dz) {
+// around the point.
+bool KeepsNeighbour(int32_t x, int32_t z, int32_t dx, int32_t dz, int32_t n) {
     if (dx == 0 || dz == 0)
         return true;
     int32_t split = 0;
     if (dx < 0 && dz > 0) {
-        split = ChooseQuadDiagonal(x - 1, z + 1);
+        split = SplitAtTurnOf(x - 1, z + 1, x, z, n);
         return !(split == 0 || split == 2 || split == 3);
     }
     if (dx > 0 && dz > 0) {
-        split = ChooseQuadDiagonal(x, z + 1);
+        split = SplitAtTurnOf(x, z + 1, x, z, n);
         return !(split == 0 || split == 1 || split == 4);
     }
     if (dx < 0) {
-        split = ChooseQuadDiagonal(x - 1, z);
+        split = SplitAtTurnOf(x - 1, z, x, z, n);
         return !(split == 0 || split == 1 || split == 4);
     }
-    split = ChooseQuadDiagonal(x, z);
+    split = SplitAtTurnOf(x, z, x, z, n);
     return !(split == 0 || split == 2 || split == 3);
 }
 
 // Step 4: a point of three layers whose neighbourhood uses more than three textures drops the layer of
-// the smallest total weight x use count.
-void ReduceLayers(int32_t x, int32_t z, int32_t n, TMapCell& c) {
+// the smallest total weight x use count. True when it did.
+bool ReduceLayers(int32_t x, int32_t z, int32_t n, TMapCell& c) {
     std::array<int32_t, TextureKindCount + 1> total{}, uses{};
     for (int32_t dx = -1; dx <= 1; ++dx)
         for (int32_t dz = -1; dz <= 1; ++dz) {
             const int32_t px = x + dx, pz = z + dz;
-            if (px < 0 || pz < 0 || px > n || pz > n || !KeepsNeighbour(x, z, dx, dz))
+            if (px < 0 || pz < 0 || px > n || pz > n || !BuiltBefore(px, pz, x, z) ||
+                !KeepsNeighbour(x, z, dx, dz, n))
                 continue;
             const TMapCell& p = GridCell(px, pz);
             for (int32_t k = 0; k < p.LayerCount && k < 3; ++k) {
@@ -132,7 +157,7 @@ void ReduceLayers(int32_t x, int32_t z, int32_t n, TMapCell& c) {
     for (size_t t = 1; t <= TextureKindCount; ++t)
         distinct += uses[t] > 0 ? 1 : 0;
     if (distinct <= 3)
-        return;
+        return false;
     int32_t drop = 0;
     int64_t smallest = -1;
     for (int32_t k = 0; k < 3; ++k) {
@@ -147,6 +172,7 @@ void ReduceLayers(int32_t x, int32_t z, int32_t n, TMapCell& c) {
         c.Layers[k] = c.Layers[k + 1];
     c.Layers[2] = TMapCellLayer{};
     c.LayerCount = 2;
+    return true;
 }
 
 int32_t LayerKeyOf(const TMapCell& c) {
@@ -157,6 +183,13 @@ int32_t LayerKeyOf(const TMapCell& c) {
     return key;
 }
 
+// A vertex height as the first pass leaves it at the turn of point (x, z): the points before it are raised
+// to -300 already, the later ones not yet.
+int32_t VertexHeightAtTurnOf(int32_t qx, int32_t qz, int32_t x, int32_t z) {
+    const int32_t h = LandscapeAt(qx, qz).Height;
+    return BuiltBefore(qx, qz, x, z) ? std::max(h, -300) : h;
+}
+
 // Step 6: an inner point whose highest and lowest neighbours lie 3 or 4 steps apart around the ring, with
 // both arcs between them on average more than 5 hundredths below it, is a sharp ridge.
 bool IsSharpRidge(int32_t x, int32_t z, int32_t height) {
@@ -164,7 +197,7 @@ bool IsSharpRidge(int32_t x, int32_t z, int32_t height) {
     std::array<int32_t, 8> h{};
     int32_t high = 0, low = 0;
     for (int32_t r = 0; r < 8; ++r) {
-        h[static_cast<size_t>(r)] = LandscapeAt(x + Ring[r][0], z + Ring[r][1]).Height;
+        h[static_cast<size_t>(r)] = VertexHeightAtTurnOf(x + Ring[r][0], z + Ring[r][1], x, z);
         if (h[static_cast<size_t>(r)] > h[static_cast<size_t>(high)])
             high = r;
         if (h[static_cast<size_t>(r)] < h[static_cast<size_t>(low)])
@@ -191,13 +224,13 @@ bool IsSharpRidge(int32_t x, int32_t z, int32_t height) {
 
 // The travel cost of a point's terrain from its kind, refined for the kinds of base cost 4 and 5 by its
 // layers and its slope.
-uint8_t TerrainCostOf(const TLandscapeVertex& v, int32_t kind, const TMapCell& c) {
+uint8_t TerrainCostOf(uint8_t kindParam, int32_t kind, const TMapCell& c) {
     double cost = 0;
     switch (kind) {
     case 0:
         return 1;
     case 1:
-        return v.KindParam < MapInitData.KindThreshold ? 12 : 1;
+        return kindParam < MapInitData.KindThreshold ? 12 : 1;
     case 2:
     case 4:
     case 6:
@@ -219,35 +252,60 @@ uint8_t TerrainCostOf(const TLandscapeVertex& v, int32_t kind, const TMapCell& c
         else
             cost = w >= 75 ? 0 : cost * (w / 100 + 1);
     }
-    cost *= SlopeFactors()[v.KindParam];
+    cost *= SlopeFactors()[kindParam];
     return static_cast<uint8_t>(std::clamp<int64_t>(RoundToInt64(cost), 0, 255));
 }
 
-// One point of the first pass.
-void BuildPoint(int32_t x, int32_t z, int32_t n, bool inner) {
+// The terrain kind and slope angle of every point, in grid order, for the later passes.
+struct PointKinds {
+    std::vector<uint8_t> Kind, Param;
+    int32_t Row = 0;
+    void Size(int32_t n) {
+        Row = n + 1;
+        Kind.assign(static_cast<size_t>(Row) * static_cast<size_t>(Row), 0);
+        Param.assign(Kind.size(), 0);
+    }
+    size_t At(int32_t x, int32_t z) const {
+        return static_cast<size_t>(x) * static_cast<size_t>(Row) + static_cast<size_t>(z);
+    }
+};
+PointKinds kinds;
+
+// One point of the first pass, all but the layer reduction (which needs the Part's visiting order): the
+// position, heights, layers, ridge marks and terrain cost. The vertex height is raised to -300 later
+// (RaiseRow), once no ridge test reads the old value any more.
+void BuildPoint(int32_t x, int32_t z, bool inner) {
     TLandscapeVertex& v = LandscapeAt(x, z);
-    if (v.Height < -300)
-        v.Height = -300;
+    const int32_t height = std::max<int32_t>(v.Height, -300);
     TMapCell& c = GridCell(x, z);
     c.X = static_cast<float>(x);
     c.Z = static_cast<float>(z);
-    c.Height = static_cast<float>(v.Height) / 100.0f;
+    c.Height = static_cast<float>(height) / 100.0f;
     c.WaterLevel = static_cast<float>(v.WaterLevel) / 100.0f;
     NormaliseWeights(v.TextureWeights);
     ChooseLayers(v.TextureWeights, c);
-    if (c.LayerCount == 3)
-        ReduceLayers(x, z, n, c);
     c.LayerKey = LayerKeyOf(c);
     const uint8_t marsh = v.TextureWeights[MarshTexture - 1];
     if (inner) {
         c.Ridge = 0;
-        if (marsh < 30 && IsSharpRidge(x, z, v.Height))
+        if (marsh < 30 && IsSharpRidge(x, z, height))
             c.Ridge = 1;
     }
-    c.TerrainCost = TerrainCostOf(v, GridTerrainKind(v), c);
-    if (c.Height > MapInitData.RidgeLevel && (v.Height + x + z) % 10 == 0 && marsh < 30)
+    const int32_t kind = GridTerrainKind(v);
+    kinds.Kind[kinds.At(x, z)] = static_cast<uint8_t>(kind);
+    kinds.Param[kinds.At(x, z)] = v.KindParam;
+    c.TerrainCost = TerrainCostOf(v.KindParam, kind, c);
+    if (c.Height > MapInitData.RidgeLevel && (height + x + z) % 10 == 0 && marsh < 30)
         c.Ridge = 1;
     c.Shore = 0;
+}
+
+void RaiseRow(int32_t x, int32_t n) {
+    for (int32_t z = 0; z <= n; ++z) {
+        TLandscapeVertex& v = LandscapeAt(x, z);
+        if (v.Height < -300)
+            v.Height = -300;
+    }
 }
 
 // A variant outside 0..count-1 of a kind's models becomes 0 (kept while the model tables are not loaded).
@@ -328,6 +386,15 @@ uint8_t PlaceKindOf(int32_t kind, const TMapCell& c, int32_t leaf, int32_t conif
     return place;
 }
 
+TVector3 UnitVector(const TVector3& v) {
+    const double length = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y +
+                                    static_cast<double>(v.z) * v.z);
+    if (length == 0)
+        return v;
+    return {static_cast<float>(v.x / length), static_cast<float>(v.y / length),
+            static_cast<float>(v.z / length)};
+}
+
 TVector3 CellPoint(int32_t x, int32_t z) {
     const TMapCell& c = GridCell(x, z);
     return {c.X, c.Height, c.Z};
@@ -339,26 +406,35 @@ void AddTriangle(const std::array<int32_t, 6>& corners) {
     TVector3 p[3];
     for (size_t k = 0; k < 3; ++k)
         p[k] = CellPoint(corners[2 * k], corners[2 * k + 1]);
-    const TVector3 normal =
-        Vec3Normalize(Vec3Cross(Vec3Normalize(Vec3Sub(p[0], p[1])), Vec3Normalize(Vec3Sub(p[1], p[2]))));
+    // The unit normal of (corner1 - corner2) x (corner2 - corner3); scaling the two differences to unit
+    // length first would not turn it.
+    const TVector3 normal = UnitVector(Vec3Cross(Vec3Sub(p[0], p[1]), Vec3Sub(p[1], p[2])));
     bool cliff = false;
     for (size_t k = 0; k < 3; ++k) {
         TMapCell& c = GridCell(corners[2 * k], corners[2 * k + 1]);
         c.Normal[0] += normal.x;
         c.Normal[1] += normal.y;
         c.Normal[2] += normal.z;
-        cliff = cliff || IsCliffKind(GridTerrainKind(LandscapeAt(corners[2 * k], corners[2 * k + 1])));
+        cliff = cliff || IsCliffKind(kinds.Kind[kinds.At(corners[2 * k], corners[2 * k + 1])]);
     }
     if (!cliff)
         return;
     for (size_t k = 0; k < 3; ++k)
-        if (!IsCliffKind(GridTerrainKind(LandscapeAt(corners[2 * k], corners[2 * k + 1]))))
+        if (!IsCliffKind(kinds.Kind[kinds.At(corners[2 * k], corners[2 * k + 1])]))
             GridCell(corners[2 * k], corners[2 * k + 1]).Shore = 1;
 }
 
+// One progress step for every row 0..last divisible by the step.
+void AdvanceProgressForRows(int32_t last, int32_t step) {
+    for (int32_t z = 0; z <= last; z += step)
+        CampaignView.AdvanceLoadProgress();
+}
+
+// The triangles in memory order (the sums of the normals do not depend on it); the loading progress as
+// for rows z 0..N-1.
 void BuildTriangles(int32_t n) {
-    for (int32_t z = 0; z < n; ++z) {
-        for (int32_t x = 0; x < n; ++x) {
+    for (int32_t x = 0; x < n; ++x)
+        for (int32_t z = 0; z < n; ++z) {
             const int32_t split = ChooseQuadDiagonal(x, z);
             if (split == 1 || split == 4) {
                 AddTriangle({x, z + 1, x + 1, z, x, z});
@@ -368,9 +444,7 @@ void BuildTriangles(int32_t n) {
                 AddTriangle({x + 1, z, x, z, x + 1, z + 1});
             }
         }
-        if (z % 64 == 0)
-            CampaignView.AdvanceLoadProgress();
-    }
+    AdvanceProgressForRows(n - 1, 64);
 }
 
 } // namespace
@@ -383,11 +457,25 @@ void BuildMapGrid() {
     Blocks16Squared = Blocks16 * Blocks16;
     ClearMapCells();
     MapCells();
+    kinds.Size(n);
 
+    // The points in memory order, then the layer reductions in the Part's order (z, then x), each seeing
+    // the grid as it stood at the point's turn.
+    for (int32_t x = 0; x <= n; ++x) {
+        for (int32_t z = 0; z <= n; ++z)
+            BuildPoint(x, z, x > 0 && x < n && z > 0 && z < n);
+        if (x >= 1)
+            RaiseRow(x - 1, n);
+    }
+    RaiseRow(n, n);
     for (int32_t z = 0; z <= n; ++z) {
-        const bool innerRow = z > 0 && z < n;
-        for (int32_t x = 0; x <= n; ++x)
-            BuildPoint(x, z, n, innerRow && x > 0 && x < n);
+        for (int32_t x = 0; x <= n; ++x) {
+            TMapCell& c = GridCell(x, z);
+            if (c.LayerCount == 3 && ReduceLayers(x, z, n, c)) {
+                c.LayerKey = LayerKeyOf(c);
+                c.TerrainCost = TerrainCostOf(kinds.Param[kinds.At(x, z)], kinds.Kind[kinds.At(x, z)], c);
+            }
+        }
         if (z % 16 == 0)
             CampaignView.AdvanceLoadProgress();
     }
@@ -405,16 +493,13 @@ void BuildMapGrid() {
 
     static TreeCounts counts;
     counts.Count(n);
-    for (int32_t z = 0; z <= n; ++z) {
-        for (int32_t x = 0; x <= n; ++x) {
+    for (int32_t x = 0; x <= n; ++x)
+        for (int32_t z = 0; z <= n; ++z) {
             const size_t at = static_cast<size_t>(x) * static_cast<size_t>(n + 1) + static_cast<size_t>(z);
             TMapCell& c = GridCell(x, z);
-            c.PlaceKind =
-                PlaceKindOf(GridTerrainKind(LandscapeAt(x, z)), c, counts.Leaf[at], counts.Conifer[at]);
+            c.PlaceKind = PlaceKindOf(kinds.Kind[kinds.At(x, z)], c, counts.Leaf[at], counts.Conifer[at]);
         }
-        if (z % 32 == 0)
-            CampaignView.AdvanceLoadProgress();
-    }
+    AdvanceProgressForRows(n, 32);
 
     for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
         TMapBuilding& building = MapBuildings[b];

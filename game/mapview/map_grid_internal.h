@@ -45,6 +45,26 @@ inline bool RoundedPoint(float x, float z, int32_t& i, int32_t& j) {
     return RoundedCoordinate(x, i) && RoundedCoordinate(z, j);
 }
 
+// The split of a quad by its corner heights (x, z), (x+1, z), (x, z+1), (x+1, z+1): the number of the
+// lowest corner (the first of equals); when another corner is as low, 5 minus the number of the highest.
+inline int32_t QuadSplit(float h1, float h2, float h3, float h4) {
+    const float h[5] = {0, h1, h2, h3, h4};
+    int32_t low = 1;
+    for (int32_t k = 2; k <= 4; ++k)
+        if (h[k] < h[low])
+            low = k;
+    bool tie = false;
+    for (int32_t k = 1; k <= 4; ++k)
+        tie = tie || (k != low && h[k] == h[low]);
+    if (!tie)
+        return low;
+    int32_t high = 1;
+    for (int32_t k = 2; k <= 4; ++k)
+        if (h[k] > h[high])
+            high = k;
+    return 5 - high;
+}
+
 // The building of an index, or nullptr when there is none.
 inline const TMapBuilding* BuildingOf(int32_t b) {
     return b >= 1 && b <= MapBuildings.Count ? &MapBuildings[b] : nullptr;

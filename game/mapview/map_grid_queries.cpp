@@ -52,22 +52,8 @@ int32_t ChooseQuadDiagonal(int32_t x, int32_t z) {
     const int32_t n = GridSize();
     if (x < 0 || z < 0 || x >= n || z >= n)
         return 0;
-    const std::array<float, 5> h = {0, GridCell(x, z).Height, GridCell(x + 1, z).Height,
-                                    GridCell(x, z + 1).Height, GridCell(x + 1, z + 1).Height};
-    int32_t low = 1;
-    for (int32_t k = 2; k <= 4; ++k)
-        if (h[static_cast<size_t>(k)] < h[static_cast<size_t>(low)])
-            low = k;
-    bool tie = false;
-    for (int32_t k = 1; k <= 4; ++k)
-        tie = tie || (k != low && h[static_cast<size_t>(k)] == h[static_cast<size_t>(low)]);
-    if (!tie)
-        return low;
-    int32_t high = 1;
-    for (int32_t k = 2; k <= 4; ++k)
-        if (h[static_cast<size_t>(k)] > h[static_cast<size_t>(high)])
-            high = k;
-    return 5 - high;
+    return QuadSplit(GridCell(x, z).Height, GridCell(x + 1, z).Height, GridCell(x, z + 1).Height,
+                     GridCell(x + 1, z + 1).Height);
 }
 
 namespace {
