@@ -21,6 +21,27 @@ int32_t Blocks64Squared = 0;
 
 namespace {
 
+// The grids while a build runs (their storage stays put meanwhile).
+TMapCell* cellBase = nullptr;
+TLandscapeVertex* landBase = nullptr;
+
+TMapCell& At(int32_t x, int32_t z) {
+    return cellBase[static_cast<size_t>(x) * MapCellRow + static_cast<size_t>(z)];
+}
+TLandscapeVertex& Land(int32_t x, int32_t z) {
+    return landBase[static_cast<size_t>(x) * LandscapeRow + static_cast<size_t>(z)];
+}
+
+// round(v) for a cost (0 <= v, far below 2^31), halves to even.
+int64_t RoundCost(double v) {
+    if (!(v > 0))
+        return 0;
+    const double whole = std::floor(v);
+    const double rest = v - whole;
+    const auto r = static_cast<int64_t>(whole);
+    return rest > 0.5 || (rest == 0.5 && (r & 1) != 0) ? r + 1 : r;
+}
+
 // Cost factors of the textures 1..16 (texture 3 has its own rule).
 constexpr double TextureCostFactor[TextureKindCount] = {1.4, 1.3, 0,   2.3,  1.3, 1.25, 1.25, 1.25,
                                                         1.5, 2.1, 2.1, 0.75, 0.5, 1.5,  1.5,  1.7};
@@ -101,7 +122,7 @@ bool BuiltBefore(int32_t qx, int32_t qz, int32_t x, int32_t z) {
 }
 
 float HeightAtTurnOf(int32_t qx, int32_t qz, int32_t x, int32_t z) {
-    return BuiltBefore(qx, qz, x, z) ? GridCell(qx, qz).Height : 0.0f;
+    return BuiltBefore(qx, qz, x, z) ? At(qx, qz).Height : 0.0f;
 }
 
 // ChooseQuadDiagonal of quad (qx, qz) as the grid stands at the turn of point (x, z).
@@ -144,7 +165,7 @@ bool ReduceLayers(int32_t x, int32_t z, int32_t n, TMapCell& c) {
             if (px < 0 || pz < 0 || px > n || pz > n || !BuiltBefore(px, pz, x, z) ||
                 !KeepsNeighbour(x, z, dx, dz, n))
                 continue;
-            const TMapCell& p = GridCell(px, pz);
+            const TMapCell& p = At(px, pz);
             for (int32_t k = 0; k < p.LayerCount && k < 3; ++k) {
                 const size_t t = p.Layers[k].Texture;
                 if (t > TextureKindCount)
@@ -186,7 +207,7 @@ int32_t LayerKeyOf(const TMapCell& c) {
 // A vertex height as the first pass leaves it at the turn of point (x, z): the points before it are raised
 // to -300 already, the later ones not yet.
 int32_t VertexHeightAtTurnOf(int32_t qx, int32_t qz, int32_t x, int32_t z) {
-    const int32_t h = LandscapeAt(qx, qz).Height;
+    const int32_t h = Land(qx, qz).Height;
     return BuiltBefore(qx, qz, x, z) ? std::max(h, -300) : h;
 }
 
@@ -253,17 +274,19 @@ uint8_t TerrainCostOf(uint8_t kindParam, int32_t kind, const TMapCell& c) {
             cost = w >= 75 ? 0 : cost * (w / 100 + 1);
     }
     cost *= SlopeFactors()[kindParam];
-    return static_cast<uint8_t>(std::clamp<int64_t>(RoundToInt64(cost), 0, 255));
+    return static_cast<uint8_t>(std::clamp<int64_t>(RoundCost(cost), 0, 255));
 }
 
 // The terrain kind and slope angle of every point, in grid order, for the later passes.
+// ThreeLayers marks the points of three layers row by row (z, then x), for the reductions.
 struct PointKinds {
-    std::vector<uint8_t> Kind, Param;
+    std::vector<uint8_t> Kind, Param, ThreeLayers;
     int32_t Row = 0;
     void Size(int32_t n) {
         Row = n + 1;
         Kind.assign(static_cast<size_t>(Row) * static_cast<size_t>(Row), 0);
         Param.assign(Kind.size(), 0);
+        ThreeLayers.assign(Kind.size(), 0);
     }
     size_t At(int32_t x, int32_t z) const {
         return static_cast<size_t>(x) * static_cast<size_t>(Row) + static_cast<size_t>(z);
@@ -275,9 +298,9 @@ PointKinds kinds;
 // position, heights, layers, ridge marks and terrain cost. The vertex height is raised to -300 later
 // (RaiseRow), once no ridge test reads the old value any more.
 void BuildPoint(int32_t x, int32_t z, bool inner) {
-    TLandscapeVertex& v = LandscapeAt(x, z);
+    TLandscapeVertex& v = Land(x, z);
     const int32_t height = std::max<int32_t>(v.Height, -300);
-    TMapCell& c = GridCell(x, z);
+    TMapCell& c = At(x, z);
     c.X = static_cast<float>(x);
     c.Z = static_cast<float>(z);
     c.Height = static_cast<float>(height) / 100.0f;
@@ -294,6 +317,7 @@ void BuildPoint(int32_t x, int32_t z, bool inner) {
     const int32_t kind = GridTerrainKind(v);
     kinds.Kind[kinds.At(x, z)] = static_cast<uint8_t>(kind);
     kinds.Param[kinds.At(x, z)] = v.KindParam;
+    kinds.ThreeLayers[kinds.At(z, x)] = c.LayerCount == 3 ? 1 : 0;
     c.TerrainCost = TerrainCostOf(v.KindParam, kind, c);
     if (c.Height > MapInitData.RidgeLevel && (height + x + z) % 10 == 0 && marsh < 30)
         c.Ridge = 1;
@@ -302,7 +326,7 @@ void BuildPoint(int32_t x, int32_t z, bool inner) {
 
 void RaiseRow(int32_t x, int32_t n) {
     for (int32_t z = 0; z <= n; ++z) {
-        TLandscapeVertex& v = LandscapeAt(x, z);
+        TLandscapeVertex& v = Land(x, z);
         if (v.Height < -300)
             v.Height = -300;
     }
@@ -324,7 +348,7 @@ struct TreeCounts {
         Conifer.assign(size, 0);
         for (int32_t t = 1; t <= MapTrees.Count; ++t) {
             int32_t x = 0, z = 0;
-            if (!RoundedPoint(MapTrees[t].X, MapTrees[t].Z, x, z) || GridCell(x, z).Tree != t)
+            if (!RoundedPoint(MapTrees[t].X, MapTrees[t].Z, x, z) || At(x, z).Tree != t)
                 continue;
             const int32_t kind = MapTrees[t].TreeType;
             std::vector<uint8_t>* counts = (kind >= 1 && kind <= 4) || kind == 13 ? &Leaf
@@ -395,33 +419,30 @@ TVector3 UnitVector(const TVector3& v) {
             static_cast<float>(v.z / length)};
 }
 
-TVector3 CellPoint(int32_t x, int32_t z) {
-    const TMapCell& c = GridCell(x, z);
-    return {c.X, c.Height, c.Z};
-}
+// One corner of a triangle: its cell and whether its terrain is of a cliff kind.
+struct Corner {
+    TMapCell* Cell;
+    bool Cliff;
+};
 
 // One triangle of the mesh: its unit normal added to the three corners; the open corners of a triangle
 // that touches a cliff kind are shore.
-void AddTriangle(const std::array<int32_t, 6>& corners) {
-    TVector3 p[3];
-    for (size_t k = 0; k < 3; ++k)
-        p[k] = CellPoint(corners[2 * k], corners[2 * k + 1]);
+void AddTriangle(const Corner& a, const Corner& b, const Corner& c) {
+    const TVector3 p0{a.Cell->X, a.Cell->Height, a.Cell->Z}, p1{b.Cell->X, b.Cell->Height, b.Cell->Z},
+        p2{c.Cell->X, c.Cell->Height, c.Cell->Z};
     // The unit normal of (corner1 - corner2) x (corner2 - corner3); scaling the two differences to unit
     // length first would not turn it.
-    const TVector3 normal = UnitVector(Vec3Cross(Vec3Sub(p[0], p[1]), Vec3Sub(p[1], p[2])));
-    bool cliff = false;
-    for (size_t k = 0; k < 3; ++k) {
-        TMapCell& c = GridCell(corners[2 * k], corners[2 * k + 1]);
-        c.Normal[0] += normal.x;
-        c.Normal[1] += normal.y;
-        c.Normal[2] += normal.z;
-        cliff = cliff || IsCliffKind(kinds.Kind[kinds.At(corners[2 * k], corners[2 * k + 1])]);
+    const TVector3 normal = UnitVector(Vec3Cross(Vec3Sub(p0, p1), Vec3Sub(p1, p2)));
+    for (TMapCell* cell : {a.Cell, b.Cell, c.Cell}) {
+        cell->Normal[0] += normal.x;
+        cell->Normal[1] += normal.y;
+        cell->Normal[2] += normal.z;
     }
-    if (!cliff)
+    if (!(a.Cliff || b.Cliff || c.Cliff))
         return;
-    for (size_t k = 0; k < 3; ++k)
-        if (!IsCliffKind(kinds.Kind[kinds.At(corners[2 * k], corners[2 * k + 1])]))
-            GridCell(corners[2 * k], corners[2 * k + 1]).Shore = 1;
+    for (const Corner* corner : {&a, &b, &c})
+        if (!corner->Cliff)
+            corner->Cell->Shore = 1;
 }
 
 // One progress step for every row 0..last divisible by the step.
@@ -433,15 +454,21 @@ void AdvanceProgressForRows(int32_t last, int32_t step) {
 // The triangles in memory order (the sums of the normals do not depend on it); the loading progress as
 // for rows z 0..N-1.
 void BuildTriangles(int32_t n) {
+    auto corner = [](int32_t x, int32_t z) {
+        return Corner{&At(x, z), IsCliffKind(kinds.Kind[kinds.At(x, z)])};
+    };
     for (int32_t x = 0; x < n; ++x)
         for (int32_t z = 0; z < n; ++z) {
-            const int32_t split = ChooseQuadDiagonal(x, z);
+            const Corner c1 = corner(x, z), c2 = corner(x + 1, z), c3 = corner(x, z + 1),
+                         c4 = corner(x + 1, z + 1);
+            const int32_t split =
+                QuadSplit(c1.Cell->Height, c2.Cell->Height, c3.Cell->Height, c4.Cell->Height);
             if (split == 1 || split == 4) {
-                AddTriangle({x, z + 1, x + 1, z, x, z});
-                AddTriangle({x + 1, z + 1, x + 1, z, x, z + 1});
+                AddTriangle(c3, c2, c1);
+                AddTriangle(c4, c2, c3);
             } else {
-                AddTriangle({x, z, x, z + 1, x + 1, z + 1});
-                AddTriangle({x + 1, z, x, z, x + 1, z + 1});
+                AddTriangle(c1, c3, c4);
+                AddTriangle(c2, c1, c4);
             }
         }
     AdvanceProgressForRows(n - 1, 64);
@@ -456,7 +483,8 @@ void BuildMapGrid() {
     Blocks64Squared = Blocks64 * Blocks64;
     Blocks16Squared = Blocks16 * Blocks16;
     ClearMapCells();
-    MapCells();
+    cellBase = MapCells();
+    landBase = LandscapeVertices();
     kinds.Size(n);
 
     // The points in memory order, then the layer reductions in the Part's order (z, then x), each seeing
@@ -470,8 +498,10 @@ void BuildMapGrid() {
     RaiseRow(n, n);
     for (int32_t z = 0; z <= n; ++z) {
         for (int32_t x = 0; x <= n; ++x) {
-            TMapCell& c = GridCell(x, z);
-            if (c.LayerCount == 3 && ReduceLayers(x, z, n, c)) {
+            if (kinds.ThreeLayers[kinds.At(z, x)] == 0)
+                continue;
+            TMapCell& c = At(x, z);
+            if (ReduceLayers(x, z, n, c)) {
                 c.LayerKey = LayerKeyOf(c);
                 c.TerrainCost = TerrainCostOf(kinds.Param[kinds.At(x, z)], kinds.Kind[kinds.At(x, z)], c);
             }
@@ -487,7 +517,7 @@ void BuildMapGrid() {
         RepairVariant(TMapModelGroup::Trees, tree.TreeType, tree.Variant);
         int32_t x = 0, z = 0;
         if (RoundedPoint(tree.X, tree.Z, x, z))
-            GridCell(x, z).Tree = static_cast<uint16_t>(t);
+            At(x, z).Tree = static_cast<uint16_t>(t);
         tree.Block = GetBlock16Index(tree.X, tree.Z);
     }
 
@@ -496,7 +526,7 @@ void BuildMapGrid() {
     for (int32_t x = 0; x <= n; ++x)
         for (int32_t z = 0; z <= n; ++z) {
             const size_t at = static_cast<size_t>(x) * static_cast<size_t>(n + 1) + static_cast<size_t>(z);
-            TMapCell& c = GridCell(x, z);
+            TMapCell& c = At(x, z);
             c.PlaceKind = PlaceKindOf(kinds.Kind[kinds.At(x, z)], c, counts.Leaf[at], counts.Conifer[at]);
         }
     AdvanceProgressForRows(n, 32);
@@ -508,7 +538,7 @@ void BuildMapGrid() {
         RepairVariant(TMapModelGroup::Buildings, building.ModelType, building.ModelVariant);
         int32_t x = 0, z = 0;
         if (RoundedPoint(building.X, building.Z, x, z))
-            GridCell(x, z).Building = static_cast<uint16_t>(b);
+            At(x, z).Building = static_cast<uint16_t>(b);
     }
     for (int32_t o = 1; o <= MapObjects.Count; ++o) {
         TMapObject& object = MapObjects[o];
@@ -517,7 +547,7 @@ void BuildMapGrid() {
         RepairVariant(TMapModelGroup::Objects, object.ObjectType, object.Variant);
         int32_t x = 0, z = 0;
         if (RoundedPoint(object.X, object.Z, x, z))
-            GridCell(x, z).MapObject = static_cast<uint16_t>(o);
+            At(x, z).MapObject = static_cast<uint16_t>(o);
     }
 
     BuildTriangles(n);
