@@ -3,10 +3,13 @@
 #include "engine/system.h"
 #include "game/battle/menus_seam.h"
 #include "game/campaign/campaign_install.h"
+#include "game/mapview/map_view_install.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
+#include "game/menus/hint_frames.h"
 #include "gui/gui.h"
 #include "programs/campaign_reports.h"
+#include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -93,6 +96,7 @@ void PanelClicked(TGUI_Object* panel) {
 
 // Stands in for the game's per-frame work until it arrives: frames need not run faster than this.
 void PaceFrames() {
+    DrainMainThreadJobs();
     ShowQueuedCampaignBoxes();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -131,8 +135,10 @@ int main() {
         screen->Scene = sceneIndex;
         InstallCampaignRoutines();
         InstallCampaignReports();
+        InstallMapViewLinks();
         InstallEventLog();
         InstallShellStoryLinks();
+        InstallShellHintLinks();
         SetCampaignInterfaceRunning(true);
         processor.Run(screen);
         SetCampaignInterfaceRunning(false);

@@ -3,7 +3,12 @@
 
 #include "engine/game_clock.h"
 #include "engine/render_settings.h"
+#include "engine/sound.h"
 #include "engine/support_folders.h"
+#include "engine/text.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/shell_services.h"
+#include "game/shell/sound_tables.h"
 #include "gui/gui_drawing.h"
 #include "gui/gui_label.h"
 #include "gui/gui_string_list.h"
@@ -388,4 +393,14 @@ void ResetHintModule() {
     HintSound = NoSound;
     InterfaceText = NoText;
     HintArt = DefaultArt;
+}
+
+void InstallShellHintLinks() {
+    ShellServices.UpdateHintSlots = RunHintCycle;
+    HintClock = [](bool fresh) { return static_cast<uint32_t>(GetTimeMs(fresh)); };
+    HintSound = [](std::string_view file) {
+        // The one interface sound the hints play is the lost building's.
+        if (SoundEnabled && LowerCaseText(file) == "ui\\castle_lost.wav")
+            Sound_Play(SndCastleLost, true, false);
+    };
 }

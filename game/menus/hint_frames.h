@@ -186,3 +186,7 @@ extern THintArt HintArt;
 
 // Test support: the slots freed, the counter 0 and every procedure back to its default.
 void ResetHintModule();
+
+// The game's links between the hints and the shell: the frame tick's hint refresh runs the hint cycle, the
+// hints read the shell's clock and play the shell's interface sounds. The game program calls it once.
+void InstallShellHintLinks();

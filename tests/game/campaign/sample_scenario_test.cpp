@@ -1,5 +1,5 @@
 // The sample scenario November_Battle: what the reader makes of it, and that its places stand on land that
-// armies can walk, free of trees and objects, joined by walkable land.
+// armies can walk (by the map grid's terrain costs), free of trees and objects, joined by walkable land.
 #include "engine/support_folders.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/bonus_spells.h"
@@ -7,75 +7,17 @@
 #include "game/core/content_paths.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/map_grid.h"
 #include "tests/game/campaign/scenario_fixture.h"
 #include "tools/mkscenario/november_battle.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <numbers>
 
 namespace {
-
-// Travel cost of a landscape point by the map grid's rules: a base cost by terrain kind, refined by the
-// point's (at most three) heaviest textures and its slope for the kinds of cost 4 and 5.
-constexpr double TextureCostFactor[16] = {1.4, 1.3, 0,   2.3,  1.3, 1.25, 1.25, 1.25,
-                                          1.5, 2.1, 2.1, 0.75, 0.5, 1.5,  1.5,  1.7};
-
-int TerrainCost(const TLandscapeVertex& v, int32_t kindThreshold) {
-    double cost;
-    switch (v.TerrainKind) {
-    case 0:
-        return 1;
-    case 1:
-        return v.KindParam < kindThreshold ? 12 : 1;
-    case 2:
-    case 4:
-    case 6:
-    case 8:
-        cost = 4;
-        break;
-    case 10:
-        cost = 5;
-        break;
-    default:
-        return 0;
-    }
-    std::array<int, 16> weights{};
-    int sum = 0;
-    for (int t = 0; t < 16; ++t)
-        sum += v.TextureWeights[t];
-    if (sum > 0) {
-        int total = 0, largest = 0;
-        for (int t = 0; t < 16; ++t) {
-            weights[t] = static_cast<int>(std::nearbyint(v.TextureWeights[t] * 100.0 / sum));
-            total += weights[t];
-            if (weights[t] > weights[largest])
-                largest = t;
-        }
-        weights[largest] += 100 - total;
-    }
-    std::array<bool, 16> chosen{};
-    for (int layer = 0; layer < 3; ++layer) {
-        int best = -1;
-        for (int t = 0; t < 16; ++t)
-            if (!chosen[t] && weights[t] > 0 && (best < 0 || weights[t] > weights[best]))
-                best = t;
-        if (best < 0)
-            break;
-        chosen[best] = true;
-        const double f = TextureCostFactor[best], w = weights[best];
-        if (f > 0)
-            cost *= (f - 1) * w / 100 + 1;
-        else
-            cost = w >= 75 ? 0 : cost * (w / 100 + 1);
-    }
-    cost *= std::sin(v.KindParam * std::numbers::pi / 180) + 1;
-    return static_cast<int>(std::nearbyint(cost));
-}
 
 struct Cell {
     int32_t x, z;
@@ -89,8 +31,10 @@ protected:
         InstallFakeCampaignView();
         view->TextFile = dir.Write("November_Battle.Eng", NovemberBattleEnglishTexts());
         ASSERT_TRUE(Load(NovemberBattle(), "November_Battle.ToV"));
+        BuildMapGrid();
     }
-    int Cost(Cell c) const { return TerrainCost(LandscapeAt(c.x, c.z), MapInitData.KindThreshold); }
+    // The terrain cost of the map grid: 0 and 1 are impassable.
+    int Cost(Cell c) const { return MapCellAt(c.x, c.z).TerrainCost; }
     // The hero's start, every army and every building.
     std::vector<Cell> Places() const {
         std::vector<Cell> places;
