@@ -58,15 +58,11 @@ const TPersonage* SelectedUnit(bool (*current)(), int32_t (*selected)(),
     const int32_t entry = selected != nullptr ? selected() : -1;
     if (entry >= 0)
         return entryUnit != nullptr ? entryUnit(entry) : nullptr;
-    const int32_t slot = GetHeroSlot();
-    if (MapArmies.empty() || slot < 0)
+    // The hero is personage 1 of the player army, shown in the panel slot GetHeroSlot names.
+    if (MapArmies.empty() || ArmyUnits.empty() || GetHeroSlot() < 0)
         return nullptr;
     heroChosen = true;
-    // The formation place names the roster slot through the formation grid.
-    const int32_t unitSlot = MapArmy(PlayerArmyIndex).Formation[slot];
-    if (unitSlot < 1 || unitSlot > ArmySlots)
-        return nullptr;
-    return &ArmyUnit(PlayerArmyIndex, unitSlot);
+    return &ArmyUnit(PlayerArmyIndex, 1);
 }
 
 T3D_Render* UtilsRender() {
