@@ -726,7 +726,7 @@ void DrawDebugOverlay() {
         Console.RememberedTop = top;
         FocusCommandLine();
     }
-    const int32_t now = GetTimeMs(false);
+    const int32_t now = GetTimeMs(true);
     if (KeyStates[ConsoleKey].Released != 0 && (state == ConsoleHidden || state == ConsoleOpen)) {
         ConsoleState.store(state == ConsoleHidden ? ConsoleOpening : ConsoleClosing);
         Console.ToggleTime = now;
