@@ -795,3 +795,7 @@ void ResetConsole() {
     ConsoleCommands.clear();
     ConsoleState.store(ConsoleNotCreated);
 }
+
+void ResetConsoleLoaders() {
+    ConsoleLoaders = TConsoleLoaders{DefaultLoadFont, DefaultImageSprite, DefaultCloneSprite};
+}

@@ -76,5 +76,7 @@ struct TConsoleSprites {
 };
 const TConsoleSprites& ConsoleSprites();
 
-// Everything freed and back to "not created"; the loaders back to their defaults.
+// Everything freed and back to "not created" (the loaders stay).
 void ResetConsole();
+// The loaders back to the main renderer's.
+void ResetConsoleLoaders();

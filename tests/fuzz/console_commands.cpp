@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Difficulty < 1 || Difficulty > 4 || LogPane == nullptr)
         __builtin_trap();
     ResetConsole();
-    ConsoleLoaders = TConsoleLoaders{};
+    ResetConsoleLoaders();
     ResetShellServices();
     Difficulty = 2;
     UnitTypeCount = 0;

@@ -97,7 +97,7 @@ protected:
     }
     void TearDown() override {
         ResetConsole();
-        ConsoleLoaders = TConsoleLoaders{};
+        ResetConsoleLoaders();
         fake_gui_drawing::Uninstall();
         ResetShellServices();
         ResetMovementWorld();
@@ -462,7 +462,7 @@ protected:
             if (IsAlive(w))
                 w->Children.clear();
         ResetConsole();
-        ConsoleLoaders = TConsoleLoaders{};
+        ResetConsoleLoaders();
         fake_gui_drawing::Uninstall();
         ResetShellServices();
         ResetMovementWorld();

@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override {
         ResetConsole();
-        ConsoleLoaders = TConsoleLoaders{};
+        ResetConsoleLoaders();
         SetTickSource(previousTick);
         ResetGameClock();
         GUIProcessor = nullptr;
