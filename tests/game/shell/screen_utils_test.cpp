@@ -13,8 +13,11 @@
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
 #include "gui/gui_processor.h"
+#include "render/render_glue.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +270,35 @@ TEST(ScreenUtils, AMissingBackgroundKeepsTheRunningEffect) {
     EXPECT_EQ(BackgroundSprite, 5);
     InterfacePath = interface;
     ResetScreenUtils();
+}
+
+// A random background on the recording device: with every picture present one is loaded into the
+// window's "s_Background"; the running effect stays when the picture has no effect file.
+class BackgroundTest : public GuiFixture {};
+
+TEST_F(BackgroundTest, APresentPictureIsLoadedIntoTheBackgroundSprite) {
+    TempDir dir;
+    const std::string interface = InterfacePath;
+    T3D_Render* main = MainRender;
+    InterfacePath = dir.Folder();
+    MainRender = Render;
+    for (int32_t n = 1; n <= 23; ++n)
+        dir.Write("Common/Images/" + std::string(BackgroundNames[static_cast<size_t>(n)]) + ".dds",
+                  WriteDds(8, 8, 1, 0x31545844u)); // "DXT1"
+    TGUI_GraphicWindow window(Render, "Menu_Window");
+    BackgroundEffect.X = 12;
+    const int32_t texture = LoadBackgroundImage(window, 0);
+    EXPECT_GE(texture, 0);
+    EXPECT_EQ(BackgroundSprite, -1) << "the window has no s_Background";
+    EXPECT_EQ(BackgroundEffect.X, 12) << "no effect file: the running effect stays";
+    EXPECT_EQ(BackgroundEffect.SystemsCount, 0);
+    // With the pictures gone the result is -1, whatever was drawn.
+    std::filesystem::remove_all(dir.Path() / "Common");
+    EXPECT_EQ(LoadBackgroundImage(window, texture), -1);
+    EXPECT_EQ(BackgroundEffect.X, 12);
+    ResetScreenUtils();
+    MainRender = main;
+    InterfacePath = interface;
 }
 
 TEST(ScreenUtils, BackgroundNamesTable) {
