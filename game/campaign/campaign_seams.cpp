@@ -69,7 +69,7 @@ TCampaignRules CampaignRules = DefaultRules;
 void ResetCampaignSeams() {
     CampaignView = DefaultView;
     CampaignRules = DefaultRules;
-    CampaignDifficulty = InitialDifficulty;
+    CampaignDifficulty = CurrentDifficulty;
 }
 
 std::string FindScenarioTextFile(std::string_view scenarioPath) {

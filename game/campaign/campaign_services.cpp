@@ -9,6 +9,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/economy.h"
 #include "game/campaign/economy_seams.h"
+#include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/campaign_services.h"
 
@@ -20,7 +21,10 @@ bool PersonalizationOn = false;
 int32_t InitialDifficulty() {
     return 2;
 }
-int32_t (*CampaignDifficulty)() = InitialDifficulty;
+int32_t CurrentDifficulty() {
+    return Difficulty;
+}
+int32_t (*CampaignDifficulty)() = CurrentDifficulty;
 
 namespace {
 

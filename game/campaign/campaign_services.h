@@ -7,10 +7,13 @@
 // The personalization switch of the difficulty screen, kept in saved games.
 extern bool PersonalizationOn;
 
-// The difficulty level 1..4 whose row of the AI rules the prices read. The menus own the level; until
-// they install theirs, the initial level 2.
+// The difficulty level 1..4 whose row of the AI rules the prices read: by default the level in force,
+// Difficulty (saved_game.h), which the difficulty setter, the console and loaded games write; it starts
+// at level 2.
 extern int32_t (*CampaignDifficulty)();
 int32_t InitialDifficulty();
+// Difficulty, read.
+int32_t CurrentDifficulty();
 
 // Installs the campaign's implementation unless another one (a test's fake) is installed.
 void InstallCampaignServices();

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+struct TPersonage;
+
 struct TShellServices {
     // The hint frames: UpdateTutorialHints for every entry of HintSlots, in order.
     void (*UpdateHintSlots)() = nullptr;
@@ -29,6 +31,52 @@ struct TShellServices {
     // A problem the player should hear of that does not end the game (a message box on the main
     // thread). Unset, the text goes to standard error.
     void (*ReportProblem)(const std::string& text) = nullptr;
+
+    // ---- The map screen ----
+    // The hero panel shows the hero army's current values again.
+    void (*UpdateHeroPanel)() = nullptr;
+    // The story request pair: the event the map screen runs next (negative: forced) and the flag that
+    // makes it look for the next story event.
+    void (*SetPendingStoryEvent)(int32_t event) = nullptr;
+    void (*RequestStoryCheck)() = nullptr;
+    // Whether a world position (x, z) lies inside the playable map area.
+    bool (*IsInsideMapArea)(float x, float z) = nullptr;
+    // true stops the campaign clock, false runs it; the map controls show the state.
+    void (*SetMapPause)(bool paused) = nullptr;
+    // The route display of an army rebuilt from its path, or hidden.
+    void (*BuildArmyPath)(int32_t army) = nullptr;
+    void (*HideArmyPath)() = nullptr;
+    // The Visible flags of the map screen's interface panels.
+    void (*SetMapPanelsVisible)(bool visible) = nullptr;
+    // The overlay sprites the map screen made: the full-screen black fade and the letterbox bar; unset
+    // or -1: none.
+    int32_t (*FadeSprite)() = nullptr;
+    int32_t (*LetterboxSprite)() = nullptr;
+
+    // ---- The camp and building windows ----
+    // Whether the window is the processor's current window.
+    bool (*CampWindowCurrent)() = nullptr;
+    bool (*BuildingWindowCurrent)() = nullptr;
+    // The selected list entry, below 0 none.
+    int32_t (*CampSelectedEntry)() = nullptr;
+    int32_t (*BuildingSelectedEntry)() = nullptr;
+    // The personage shown in the panel slot of a list entry; nullptr when none.
+    const TPersonage* (*CampEntryUnit)(int32_t entry) = nullptr;
+    const TPersonage* (*BuildingEntryUnit)(int32_t entry) = nullptr;
+    // The camp window brings its panels up to date for its selection.
+    void (*UpdateCampSelection)() = nullptr;
+
+    // ---- The menus ----
+    // Saves made in the running campaign: 0 just started, raised by each save, 1 after a load.
+    int32_t (*SaveCount)() = nullptr;
+    // The scenario selection: its localized scenario name and the text of the selected entry of the
+    // list its mode shows.
+    std::u16string (*ScenarioLocalizedName)() = nullptr;
+    std::u16string (*ScenarioListEntry)() = nullptr;
+
+    // ---- The start-up ----
+    // The start-up loading thread's state: 4 once it has finished and was reaped.
+    int32_t (*LoadingThreadState)() = nullptr;
 };
 
 extern TShellServices ShellServices;

@@ -7,6 +7,9 @@
 // alpha of at least 1, so a cell (blank glyphs included) is found whole and its width is the advance.
 //
 // Usage: velmora_fontgen <output folder> <text font file> <numbers font file>
+//                        [<console folder> <console bold font file>]
+// With the last two, the developer console's regular and bold faces are baked into the console folder
+// (the regular one from the text font file).
 #include "platform/win32/code_page.h"
 
 #include <ft2build.h>
@@ -43,6 +46,10 @@ const FontJob Jobs[] = {
     {"Candara_25px_white", 25, 0, false}, {"Candara_30px_white", 30, 0, false},
     {"Arial_9px_numbers", 9, 0, true},
 };
+
+// The developer console's two faces: regular (the text font file) and bold.
+const FontJob ConsoleRegular = {"SanSerif_11px", 11, 0, false};
+const FontJob ConsoleBold = {"SanSerif_11px_Bold", 11, 0, false};
 
 // One baked glyph cell: coverage of the fill and of the outline, Width x Height.
 struct Cell {
@@ -219,8 +226,11 @@ bool BakeFont(FT_Library library, const std::string& fontFile, const FontJob& jo
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <output folder> <text font file> <numbers font file>\n", argv[0]);
+    if (argc != 4 && argc != 6) {
+        std::fprintf(stderr,
+                     "usage: %s <output folder> <text font file> <numbers font file> [<console folder> "
+                     "<console bold font file>]\n",
+                     argv[0]);
         return 2;
     }
     FT_Library library = nullptr;
@@ -231,6 +241,10 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const FontJob& job : Jobs)
         ok = BakeFont(library, job.Numbers ? argv[3] : argv[2], job, argv[1]) && ok;
+    if (argc == 6) {
+        ok = BakeFont(library, argv[2], ConsoleRegular, argv[4]) && ok;
+        ok = BakeFont(library, argv[5], ConsoleBold, argv[4]) && ok;
+    }
     FT_Done_FreeType(library);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,82 @@
+// The developer console that every screen draws over itself: a statistics pane at the top left, the
+// hovered element's pane at the top right, a command log with the command line under it, and the
+// version label in the top right corner. One key slides it in and out; its commands inspect and change
+// the running campaign. InitConsole runs on the loading thread; the screens' frame handlers call
+// DrawDebugOverlay once a frame after drawing themselves, and add ConsoleLine to their windows.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TGUI_ConsoleHelper;
+class TGUI_Edit;
+
+// 0 not created, 1 hidden, 2 open, 3 closing, 4 opening. Set to 1 only once everything is built, so a
+// screen drawing while the loading thread builds the console sees 0 until then.
+extern std::atomic<uint8_t> ConsoleState;
+inline constexpr uint8_t ConsoleNotCreated = 0;
+inline constexpr uint8_t ConsoleHidden = 1;
+inline constexpr uint8_t ConsoleOpen = 2;
+inline constexpr uint8_t ConsoleClosing = 3;
+inline constexpr uint8_t ConsoleOpening = 4;
+
+// The key left of 1 on a US keyboard; the slide in or out takes ConsoleSlideMs.
+inline constexpr int32_t ConsoleKey = 0xC0;
+inline constexpr int32_t ConsoleSlideMs = 200;
+
+extern TGUI_ConsoleHelper* StatsPane;
+extern TGUI_ConsoleHelper* ObjectPane;
+extern TGUI_ConsoleHelper* LogPane;
+// The command line; every screen adds it to its window.
+extern TGUI_Edit* ConsoleLine;
+
+// Colours (ARGB).
+inline constexpr uint32_t ConsoleGrey = 0xFF7F7F7Fu;
+inline constexpr uint32_t ConsoleRed = 0xFFFF0000u;
+inline constexpr uint32_t ConsoleGreen = 0xFF00FF00u;
+inline constexpr uint32_t ConsoleYellow = 0xFFFFFF00u;
+inline constexpr uint32_t ConsoleWhite = 0xFFFFFFFFu;
+
+using TConsoleHandler = void (*)(const std::string& argument);
+struct TConsoleCommand {
+    std::string Name; // lower case, trimmed
+    TConsoleHandler Handler = nullptr;
+};
+extern std::vector<TConsoleCommand> ConsoleCommands;
+
+// How the console gets its fonts and pictures; by default from the main renderer. Tests replace them.
+struct TConsoleLoaders {
+    int32_t (*LoadFont)(const std::string& path);
+    // An image sprite of the file (slot flag 1) and a copy of a sprite.
+    int32_t (*NewImageSprite)(const std::string& path);
+    int32_t (*CloneSprite)(int32_t sprite);
+};
+extern TConsoleLoaders ConsoleLoaders;
+
+void InitConsole();
+void RegisterConsoleCommand(std::string_view name, TConsoleHandler handler);
+void ExecuteConsoleCommand(std::u16string_view line);
+bool IsConsoleVisible();
+// The per-frame step: the key, the slide, the panes and the label.
+void DrawDebugOverlay();
+// False (with the error on a new log line) while no scenario runs or a menu-side window is open.
+bool CheckScenarioAccess();
+// Experience in steps of at most 50, with the level-ups applied after each step.
+void AddUnitExperience(int32_t army, int32_t slot, int32_t amount);
+
+// The four background sprites (stats, object, log, command line) and the version label's background and
+// sprite, for drawing tests; -1 before InitConsole.
+struct TConsoleSprites {
+    int32_t Backgrounds[4] = {-1, -1, -1, -1};
+    int32_t VersionBackground = -1;
+    int32_t VersionLabel = -1;
+};
+const TConsoleSprites& ConsoleSprites();
+
+// Everything freed and back to "not created" (the loaders stay).
+void ResetConsole();
+// The loaders back to the main renderer's.
+void ResetConsoleLoaders();

@@ -1,0 +1,222 @@
+#include "game/shell/screen_utils.h"
+
+#include "engine/file_utils.h"
+#include "engine/game_clock.h"
+#include "engine/ini_file.h"
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "engine/text.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/saved_game.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/core/personage.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/shell_services.h"
+#include "gui/gui_graphic_window.h"
+#include "gui/gui_label.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/sprite.h"
+
+const std::array<std::string_view, BackgroundNameCount + 1> BackgroundNames = {
+    "",        "altar",         "altar_night", "castle",       "castle_night", "harbor",       "harbor_night",
+    "house",   "house_night",   "market",      "market_night", "rhuins",       "rhuins_night", "town_night",
+    "village", "village_night", "crown",       "battle",       "funeral",      "crown",        "battle",
+    "funeral", "crown",         "battle",      "funeral"};
+TParticleEffect BackgroundEffect;
+int32_t BackgroundSprite = -1;
+int32_t DifficultySetting = 2;
+
+namespace {
+
+constexpr std::string_view ShippedOptionsName = "Options_Game.ini";
+
+struct TDefaultKey {
+    std::string_view Section;
+    std::string_view Key;
+};
+constexpr TDefaultKey OptionDefaults[] = {
+    {"Main", "Loading_ProgressBarSize"},
+    {"Arenas", "Castle"},
+    {"Arenas", "Forest"},
+    {"Arenas", "Lake"},
+    {"Arenas", "PineForest"},
+    {"Arenas", "PlainTown"},
+    {"Arenas", "PlainVillage"},
+    {"Arenas", "PlainWild"},
+    {"Arenas", "Plain"},
+    {"Arenas", "Ruins"},
+    {"Arenas", "Swamp"},
+    {"Arenas", "Tower"},
+};
+
+const TPersonage* SelectedUnit(bool (*current)(), int32_t (*selected)(),
+                               const TPersonage* (*entryUnit)(int32_t), bool& heroChosen) {
+    heroChosen = false;
+    if (current == nullptr || !current())
+        return nullptr;
+    const int32_t entry = selected != nullptr ? selected() : -1;
+    if (entry >= 0)
+        return entryUnit != nullptr ? entryUnit(entry) : nullptr;
+    // The hero is personage 1 of the player army, shown in the panel slot GetHeroSlot names.
+    if (MapArmies.empty() || ArmyUnits.empty() || GetHeroSlot() < 0)
+        return nullptr;
+    heroChosen = true;
+    return &ArmyUnit(PlayerArmyIndex, 1);
+}
+
+T3D_Render* UtilsRender() {
+    return MainRender;
+}
+
+} // namespace
+
+int32_t PanelSlotRow(int32_t slot) {
+    if (slot >= 0 && slot <= 4)
+        return 1;
+    if (slot >= 5 && slot <= 8)
+        return 2;
+    if (slot >= 9 && slot <= 11)
+        return 3;
+    return 0;
+}
+
+void ShowCurrentItemHint(TPersonage& unit) {
+    const TShellServices& s = ShellServices;
+    bool heroChosen = false;
+    if (s.CampWindowCurrent != nullptr && s.CampWindowCurrent()) {
+        const TPersonage* shown =
+            SelectedUnit(s.CampWindowCurrent, s.CampSelectedEntry, s.CampEntryUnit, heroChosen);
+        if (shown != nullptr)
+            unit = *shown;
+        if (heroChosen && s.UpdateCampSelection != nullptr)
+            s.UpdateCampSelection();
+        return;
+    }
+    const TPersonage* shown =
+        SelectedUnit(s.BuildingWindowCurrent, s.BuildingSelectedEntry, s.BuildingEntryUnit, heroChosen);
+    if (shown != nullptr)
+        unit = *shown;
+}
+
+std::u16string GetPersItemsText(const TPersonage& unit) {
+    std::u16string name = unit.NameWide.Str();
+    return name.empty() ? NarrowToWide(unit.Name.Str()) : name;
+}
+
+std::u16string GetPersItemsTextShort(const TPersonage& unit) {
+    std::u16string name = unit.ShortNameWide.Str();
+    return name.empty() ? NarrowToWide(unit.ShortName.Str()) : name;
+}
+
+void CopyOptionsDefaults() {
+    TIniFile shipped;
+    shipped.Load(GamePath + std::string(ShippedOptionsName));
+    for (const TDefaultKey& d : OptionDefaults) {
+        if (!shipped.SelectSection(d.Section) || !OptionsIni.SelectSection(d.Section))
+            continue;
+        // The user's own (or measured) value stays.
+        if (!shipped.KeyExists(d.Key) || OptionsIni.KeyExists(d.Key))
+            continue;
+        OptionsIni.WriteString(d.Key, shipped.ReadString(d.Key));
+    }
+    if (!OptionsIni.Save(UserDataPath + std::string(ShippedOptionsName)))
+        ShellReport("The options could not be saved in " + UserDataPath + std::string(ShippedOptionsName) +
+                    ".");
+}
+
+int32_t LoadBackgroundImage(TGUI_GraphicWindow& window, int32_t oldTexture) {
+    RandomizeSeed();
+    const std::string name(BackgroundNames[static_cast<size_t>(RandomInt(23) + 1)]);
+    T3D_Render* render = UtilsRender();
+    if (oldTexture > 0 && render != nullptr)
+        render->Texture_Delete(oldTexture, true);
+    const std::string picture = InterfacePath + "Common\\Images\\" + name + ".dds";
+    if (!IsFilePresent(picture) || render == nullptr)
+        return -1;
+    const int32_t texture = render->Texture_Load(picture);
+    BackgroundSprite = window.FindSprite("s_Background");
+    if (T3D_Sprite* sprite = render->Sprite_Get(BackgroundSprite))
+        sprite->SetTexture(texture, 0);
+    const std::string effect = InterfacePath + "Common\\Images\\" + name + "\\" + name + ".psi";
+    if (!IsFilePresent(effect))
+        return texture;
+    if (BackgroundEffect.SystemsCount > 0)
+        Particles_Free(BackgroundEffect);
+    Particles_Load(effect, ShadersPath + "Sprite_VS.bin", ShadersPath + "Sprite_PS.bin", BackgroundEffect,
+                   GuiPassName);
+    Particles_Start(BackgroundEffect, GetTimeMs(false) - 3000, 0, 0);
+    return texture;
+}
+
+std::u16string ReplaceTextAll(std::u16string_view text, std::u16string_view find,
+                              std::u16string_view replacement) {
+    std::u16string result(text);
+    if (find.empty() || LowerCaseWide(find) == LowerCaseWide(replacement))
+        return result;
+    const std::u16string needle = LowerCaseWide(find);
+    size_t from = 0;
+    for (;;) {
+        const size_t at = LowerCaseWide(result).find(needle, from);
+        if (at == std::u16string::npos)
+            return result;
+        result.replace(at, find.size(), replacement);
+        from = at + replacement.size();
+    }
+}
+
+std::u16string GetScenarioDisplayName(std::u16string_view name) {
+    const TShellServices& s = ShellServices;
+    std::u16string result;
+    const std::u16string localized = s.ScenarioLocalizedName != nullptr ? s.ScenarioLocalizedName() : u"";
+    if (!MapStoryHeader.Title.empty())
+        result = MapStoryHeader.Title;
+    else if (localized.size() >= 2)
+        result = localized;
+    else if (name.size() >= 2)
+        result = name;
+    else if (s.ScenarioListEntry != nullptr)
+        result = s.ScenarioListEntry();
+    const size_t dot = result.find(u'.');
+    if (dot != std::u16string::npos && result.size() - dot == 4)
+        result.erase(dot, 4);
+    return result;
+}
+
+void SetDifficulty(int32_t level) {
+    if (level >= 1 && level <= 4) {
+        DifficultySetting = level;
+        Difficulty = level;
+    } else {
+        Difficulty = 2;
+    }
+}
+
+bool SetLabelText(TGUI_GraphicWindow& window, std::string_view name, const std::u16string& text) {
+    TGUI_Object* object = window.FindObject(name);
+    if (object == nullptr)
+        return false;
+    if (auto* label = dynamic_cast<TGUI_Label*>(object))
+        label->SetText(text);
+    return true;
+}
+
+void DeleteStartScenarioFile() {
+    const int32_t saves = ShellServices.SaveCount != nullptr ? ShellServices.SaveCount() : 0;
+    if (saves >= 1)
+        return;
+    const std::string file = StartScenarioName + ".startscenario";
+    if (!PlainFileName(StartScenarioName) || !PlainFileName(file))
+        return;
+    const std::string path = SaveFolderPath + file;
+    if (IsFilePresent(path))
+        DeleteFileAt(path);
+}
+
+void ResetScreenUtils() {
+    if (BackgroundEffect.SystemsCount > 0)
+        Particles_Free(BackgroundEffect);
+    BackgroundEffect = TParticleEffect{};
+    BackgroundSprite = -1;
+    DifficultySetting = 2;
+}

@@ -1,0 +1,57 @@
+// Small routines that the screens of several parts of the game share: the row of a formation slot, the
+// personage selected in the party windows and its display names, the loading defaults copied into the
+// user's options, the random menu background with its particle effect, a case-insensitive replace-all,
+// the current scenario's display name, the difficulty setter, label texts and the deletion of the
+// scenario start file.
+#pragma once
+
+#include "render/particle.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TGUI_GraphicWindow;
+struct TPersonage;
+
+// The menu backgrounds, 1..24 (element 0 unused); only 1..23 are drawn.
+inline constexpr int32_t BackgroundNameCount = 24;
+extern const std::array<std::string_view, BackgroundNameCount + 1> BackgroundNames;
+extern TParticleEffect BackgroundEffect;
+extern int32_t BackgroundSprite;
+
+// The chosen difficulty kept for the options and saves (Difficulty, saved_game.h, is the one in force).
+extern int32_t DifficultySetting;
+
+// 1 front row (slots 0..4), 2 middle (5..8), 3 back (9..11), 0 otherwise.
+int32_t PanelSlotRow(int32_t slot);
+// The personage selected in the camp or building window (the hero when nothing is selected in the camp);
+// unit is left alone over any other window.
+void ShowCurrentItemHint(TPersonage& unit);
+// The wide display name, else the 40-character name; the short forms likewise.
+std::u16string GetPersItemsText(const TPersonage& unit);
+std::u16string GetPersItemsTextShort(const TPersonage& unit);
+// The shipped loading defaults (the progress bar size and the arena sizes) copied into the user's
+// options where the user's file lacks them; the options are then saved in the user data folder.
+void CopyOptionsDefaults();
+// A random menu background into the window's "s_Background" and its particle effect; the texture, or -1
+// when the picture is missing (nothing else then changes).
+int32_t LoadBackgroundImage(TGUI_GraphicWindow& window, int32_t oldTexture);
+// Every occurrence of find (any case) replaced, the search going on after each insertion. An empty find,
+// or a replacement equal to find in any case, changes nothing.
+std::u16string ReplaceTextAll(std::u16string_view text, std::u16string_view find,
+                              std::u16string_view replacement);
+// The scenario's title, else the scenario selection's name, else name, else the selected list entry;
+// a three-character extension removed.
+std::u16string GetScenarioDisplayName(std::u16string_view name);
+// 1..4 sets DifficultySetting and Difficulty; any other level sets Difficulty to 2 only.
+void SetDifficulty(int32_t level);
+// Sets the text of the window's label of that name; false when there is none.
+bool SetLabelText(TGUI_GraphicWindow& window, std::string_view name, const std::u16string& text);
+// Before the first save of a new scenario: the scenario start file in the save folder is deleted. Only
+// a plain file name is ever deleted.
+void DeleteStartScenarioFile();
+
+// The module's tables and state back to the start (the background effect freed).
+void ResetScreenUtils();

@@ -1,0 +1,310 @@
+// The shared screen utilities: formation rows, replace-all, scenario names, the difficulty, the start
+// file's deletion, the options defaults, labels, the selected personage and the menu background.
+#include "engine/ini_file.h"
+#include "engine/support_folders.h"
+#include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_services.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/saved_game.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/core/personage.h"
+#include "game/shell/screen_utils.h"
+#include "game/shell/shell_services.h"
+#include "gui/gui_graphic_window.h"
+#include "gui/gui_label.h"
+#include "gui/gui_processor.h"
+#include "render/render_glue.h"
+#include "tests/support/fakes/campaign_map_fake.h"
+#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/screen_driver.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+TEST(ScreenUtils, PanelSlotRows) {
+    for (auto [slot, row] : {std::pair{0, 1}, {4, 1}, {5, 2}, {8, 2}, {9, 3}, {11, 3}, {12, 0}, {-1, 0}})
+        EXPECT_EQ(PanelSlotRow(slot), row) << slot;
+}
+
+TEST(ScreenUtils, ReplaceTextAllCases) {
+    struct Case {
+        std::u16string Text, Find, Replacement, Result;
+    };
+    for (const Case& c : {
+             Case{u"axbXc", u"x", u"X", u"axbXc"}, // the same text in another case
+             Case{u"axbXc", u"x", u"", u"abc"},    // removed, any case
+             Case{u"Hello hello", u"HELLO", u"bye", u"bye bye"},
+             Case{u"aa", u"a", u"aa", u"aaaa"},                  // the search goes on after the insertion
+             Case{u"abc", u"", u"z", u"abc"},                    // an empty find changes nothing
+             Case{u"Привет привет", u"ПРИВЕТ", u"ok", u"ok ok"}, // Cyrillic without regard to case
+             Case{u"", u"x", u"y", u""},
+         })
+        EXPECT_EQ(ReplaceTextAll(c.Text, c.Find, c.Replacement), c.Result);
+}
+
+class ScenarioNameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetShellServices();
+        MapStoryHeader.Title.clear();
+        localized.clear();
+        entry.clear();
+        ShellServices.ScenarioLocalizedName = [] { return localized; };
+        ShellServices.ScenarioListEntry = [] { return entry; };
+    }
+    void TearDown() override {
+        ResetShellServices();
+        MapStoryHeader.Title.clear();
+    }
+    static std::u16string localized, entry;
+};
+std::u16string ScenarioNameTest::localized, ScenarioNameTest::entry;
+
+TEST_F(ScenarioNameTest, TheFirstNameThatQualifiesWithoutAThreeLetterExtension) {
+    struct Case {
+        std::u16string Title, Localized, Name, Entry, Result;
+    };
+    for (const Case& c : {
+             Case{u"", u"", u"", u"Valley.ToV", u"Valley"}, Case{u"", u"", u"", u"Map.backup", u"Map.backup"},
+             Case{u"", u"", u"x", u"Lake.abc", u"Lake"}, // a one-letter name does not qualify
+             Case{u"", u"", u"Given.sav", u"Lake.abc", u"Given"},
+             Case{u"", u"Долина", u"Given", u"Lake", u"Долина"},
+             Case{u"Title.one", u"Долина", u"Given", u"Lake", u"Title"},
+             Case{u"", u"", u"A.b.cde", u"", u"A.b.cde"}, // only the first "." counts
+         }) {
+        MapStoryHeader.Title = c.Title;
+        localized = c.Localized;
+        entry = c.Entry;
+        EXPECT_EQ(GetScenarioDisplayName(c.Name), c.Result);
+    }
+}
+
+TEST(ScreenUtils, SetDifficultyAndTheCampaignsLevel) {
+    ResetCampaignSeams();
+    struct Case {
+        int32_t Level, Difficulty, Setting;
+    };
+    DifficultySetting = 3;
+    Difficulty = 3;
+    for (const Case& c : {Case{0, 2, 3}, Case{4, 4, 4}, Case{5, 2, 4}, Case{1, 1, 1}, Case{-7, 2, 1}}) {
+        SetDifficulty(c.Level);
+        EXPECT_EQ(Difficulty, c.Difficulty) << c.Level;
+        EXPECT_EQ(DifficultySetting, c.Setting) << c.Level;
+        EXPECT_EQ(CampaignDifficulty(), c.Difficulty) << "prices and battle sides read the level in force";
+    }
+    Difficulty = 2;
+    DifficultySetting = 2;
+}
+
+class StartFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetShellServices();
+        savedFolder = SaveFolderPath;
+        SaveFolderPath = dir.Folder() + "Saves/";
+        saves = 0;
+        ShellServices.SaveCount = [] { return saves; };
+    }
+    void TearDown() override {
+        SaveFolderPath = savedFolder;
+        StartScenarioName.clear();
+        ResetShellServices();
+    }
+    bool Exists(const std::string& relative) const { return std::filesystem::exists(dir.Path() / relative); }
+
+    TempDir dir;
+    std::string savedFolder;
+    static int32_t saves;
+};
+int32_t StartFileTest::saves = 0;
+
+TEST_F(StartFileTest, DeletedOnlyBeforeTheFirstSave) {
+    dir.Write("Saves/Valley.startscenario", "x");
+    StartScenarioName = "Valley";
+    saves = 1;
+    DeleteStartScenarioFile();
+    EXPECT_TRUE(Exists("Saves/Valley.startscenario"));
+    saves = 0;
+    DeleteStartScenarioFile();
+    EXPECT_FALSE(Exists("Saves/Valley.startscenario"));
+    DeleteStartScenarioFile(); // a missing file is no fault
+}
+
+TEST_F(StartFileTest, OnlyAPlainFileNameIsDeleted) {
+    dir.Write("Outside.startscenario", "x");
+    dir.Write("Saves/Sub/In.startscenario", "x");
+    for (const char* name : {"..\\Outside", "../Outside", "Sub\\In", "Sub/In", ""}) {
+        StartScenarioName = name;
+        DeleteStartScenarioFile();
+    }
+    EXPECT_TRUE(Exists("Outside.startscenario"));
+    EXPECT_TRUE(Exists("Saves/Sub/In.startscenario"));
+}
+
+TEST(ScreenUtils, OptionsDefaultsFillOnlyWhatTheUserFileLacks) {
+    TempDir dir;
+    const std::string game = GamePath, user = UserDataPath;
+    GamePath = dir.Folder() + "Game/";
+    UserDataPath = dir.Folder() + "User/";
+    std::filesystem::create_directories(dir.Path() / "User");
+    dir.Write("Game/Options_Game.ini",
+              "[Main]\nLoading_ProgressBarSize=300,20\nVolume=9\n[Arenas]\nCastle=1,2\n"
+              "Forest=3,4\nTower=5\n");
+    OptionsIni.Clear();
+    OptionsIni.LoadFromText("[Main]\nLoading_ProgressBarSize=412,24\n[Arenas]\nCastle=7,7\nSwamp=8\n");
+    CopyOptionsDefaults();
+    OptionsIni.SelectSection("Main");
+    EXPECT_EQ(OptionsIni.ReadString("Loading_ProgressBarSize"), "412,24") << "the measured size stays";
+    EXPECT_FALSE(OptionsIni.KeyExists("Volume")) << "only the listed keys";
+    OptionsIni.SelectSection("Arenas");
+    EXPECT_EQ(OptionsIni.ReadString("Castle"), "7,7");
+    EXPECT_EQ(OptionsIni.ReadString("Forest"), "3,4");
+    EXPECT_EQ(OptionsIni.ReadString("Tower"), "5");
+    EXPECT_EQ(OptionsIni.ReadString("Swamp"), "8");
+    EXPECT_NE(dir.Read("User/Options_Game.ini").find("Forest=3,4"), std::string::npos);
+    OptionsIni.Clear();
+    GamePath = game;
+    UserDataPath = user;
+}
+
+class SelectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallFakeCampaignMap();
+        BuildMovementWorld(1, 1);
+        ResetShellServices();
+        camp = building = false;
+        selected = -1;
+        updates = 0;
+        ArmyUnit(0, 1).Name = "Hero";
+        ArmyUnit(1, 2).Name = "Shown";
+        std::fill(std::begin(MapArmy(0).Formation), std::end(MapArmy(0).Formation), 0);
+        MapArmy(0).Formation[2] = 1;
+        ShellServices.CampWindowCurrent = [] { return camp; };
+        ShellServices.BuildingWindowCurrent = [] { return building; };
+        ShellServices.CampSelectedEntry = [] { return selected; };
+        ShellServices.BuildingSelectedEntry = [] { return selected; };
+        ShellServices.CampEntryUnit = [](int32_t e) -> const TPersonage* {
+            return e == 4 ? &ArmyUnit(1, 2) : nullptr;
+        };
+        ShellServices.BuildingEntryUnit = ShellServices.CampEntryUnit;
+        ShellServices.UpdateCampSelection = [] { ++updates; };
+    }
+    void TearDown() override {
+        ResetShellServices();
+        ResetMovementWorld();
+    }
+    static std::string Shown() {
+        TPersonage unit{};
+        unit.Name = "untouched";
+        ShowCurrentItemHint(unit);
+        return unit.Name.Str();
+    }
+    static bool camp, building;
+    static int32_t selected, updates;
+};
+bool SelectionTest::camp, SelectionTest::building;
+int32_t SelectionTest::selected, SelectionTest::updates;
+
+TEST_F(SelectionTest, ThePersonageOfTheSelectionOrTheHero) {
+    EXPECT_EQ(Shown(), "untouched") << "another window";
+    camp = true;
+    selected = 4;
+    EXPECT_EQ(Shown(), "Shown");
+    EXPECT_EQ(updates, 0);
+    selected = -1;
+    EXPECT_EQ(Shown(), "Hero");
+    EXPECT_EQ(updates, 1) << "the camp updates for the hero's selection";
+    camp = false;
+    building = true;
+    selected = 4;
+    EXPECT_EQ(Shown(), "Shown");
+    selected = -1;
+    EXPECT_EQ(Shown(), "Hero");
+    EXPECT_EQ(updates, 1) << "the building window is not asked";
+}
+
+TEST(ScreenUtils, DisplayNamesFallBackToTheNarrowNames) {
+    TPersonage unit{};
+    unit.Name = "Rolf";
+    unit.ShortName = "R";
+    EXPECT_EQ(GetPersItemsText(unit), u"Rolf");
+    EXPECT_EQ(GetPersItemsTextShort(unit), u"R");
+    unit.NameWide = u"Рольф";
+    unit.ShortNameWide = u"Р";
+    EXPECT_EQ(GetPersItemsText(unit), u"Рольф");
+    EXPECT_EQ(GetPersItemsTextShort(unit), u"Р");
+}
+
+TEST(ScreenUtils, SetLabelTextFindsTheLabelByName) {
+    ResetGuiModule();
+    fake_gui_drawing::Install();
+    {
+        TGUI_GraphicWindow window(nullptr, "Test_Window");
+        TGUI_Label label(nullptr);
+        window.AddObject(&label, "lbTitle", 2);
+        EXPECT_TRUE(SetLabelText(window, "LBTITLE", u"Долина"));
+        EXPECT_EQ(label.Text, u"Долина");
+        EXPECT_FALSE(SetLabelText(window, "lbOther", u"x"));
+        window.RemoveObject(&label);
+    }
+    fake_gui_drawing::Uninstall();
+    ResetGuiModule();
+}
+
+TEST(ScreenUtils, AMissingBackgroundKeepsTheRunningEffect) {
+    TempDir dir;
+    const std::string interface = InterfacePath;
+    InterfacePath = dir.Folder();
+    BackgroundEffect.X = 12;
+    BackgroundSprite = 5;
+    TGUI_GraphicWindow window(nullptr, "Menu_Window");
+    EXPECT_EQ(LoadBackgroundImage(window, 0), -1);
+    EXPECT_EQ(BackgroundEffect.X, 12);
+    EXPECT_EQ(BackgroundSprite, 5);
+    InterfacePath = interface;
+    ResetScreenUtils();
+}
+
+// A random background on the recording device: with every picture present one is loaded into the
+// window's "s_Background"; the running effect stays when the picture has no effect file.
+class BackgroundTest : public GuiFixture {};
+
+TEST_F(BackgroundTest, APresentPictureIsLoadedIntoTheBackgroundSprite) {
+    TempDir dir;
+    const std::string interface = InterfacePath;
+    T3D_Render* main = MainRender;
+    InterfacePath = dir.Folder();
+    MainRender = Render;
+    for (int32_t n = 1; n <= 23; ++n)
+        dir.Write("Common/Images/" + std::string(BackgroundNames[static_cast<size_t>(n)]) + ".dds",
+                  WriteDds(8, 8, 1, 0x31545844u)); // "DXT1"
+    TGUI_GraphicWindow window(Render, "Menu_Window");
+    BackgroundEffect.X = 12;
+    const int32_t texture = LoadBackgroundImage(window, 0);
+    EXPECT_GE(texture, 0);
+    EXPECT_EQ(BackgroundSprite, -1) << "the window has no s_Background";
+    EXPECT_EQ(BackgroundEffect.X, 12) << "no effect file: the running effect stays";
+    EXPECT_EQ(BackgroundEffect.SystemsCount, 0);
+    // With the pictures gone the result is -1, whatever was drawn.
+    std::filesystem::remove_all(dir.Path() / "Common");
+    EXPECT_EQ(LoadBackgroundImage(window, texture), -1);
+    EXPECT_EQ(BackgroundEffect.X, 12);
+    ResetScreenUtils();
+    MainRender = main;
+    InterfacePath = interface;
+}
+
+TEST(ScreenUtils, BackgroundNamesTable) {
+    EXPECT_EQ(BackgroundNames[1], "altar");
+    EXPECT_EQ(BackgroundNames[13], "town_night");
+    EXPECT_EQ(BackgroundNames[24], "funeral");
+}
+
+} // namespace
