@@ -3,6 +3,7 @@
 #include "engine/sound.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/music.h"
+#include "game/shell/presentation.h"
 #include "game/shell/sound_tables.h"
 
 namespace {
@@ -51,4 +52,5 @@ void InstallShellStoryLinks() {
     StoryScreens.SoundEnabled = [] { return ::SoundEnabled; };
     StoryScreens.CompactPendingArmies = [] { ::CompactPendingArmies(); };
     StoryScreens.AddPendingArmy = [](int32_t army) { ::AddPendingArmy(army); };
+    StoryScreens.AddPresentationTask = ::AddPresentationTask;
 }

@@ -44,5 +44,6 @@ extern TStoryScreenLinks StoryScreens;
 
 // Every procedure back to its inert default.
 void ResetStoryScreenLinks();
-// Points the music, sound and pending-army entries at the shell's routines (the game program calls it).
+// Points the music, sound, pending-army and presentation entries at the shell's routines (the game program
+// calls it).
 void InstallShellStoryLinks();

@@ -1,6 +1,7 @@
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/story_screen_links.h"
+#include "game/shell/presentation.h"
 #include "tests/game/campaign/story_world.h"
 #include "tests/support/fakes/story_screen_fake.h"
 
@@ -106,6 +107,22 @@ TEST_F(EventOutcomes, AHostileBuildingMakesTheHeroLeave) {
     ProcessEventOutcomes();
     EXPECT_TRUE(HeroMustLeaveBuilding);
     EXPECT_FALSE(CloseBuildingRequested) << "the window is not covered";
+}
+
+// In the game the rows reach the shell's presentation queue.
+TEST_F(EventOutcomes, TheGamesLinksQueueThePresentationTasks) {
+    InstallShellStoryLinks();
+    PresentationTasks.clear();
+    Row(12, 16, 30);
+    Row(5, 16, 7);
+    ProcessEventOutcomes();
+    ASSERT_EQ(PresentationTasks.size(), 2u);
+    EXPECT_EQ(PresentationTasks[0].Kind, 12);
+    EXPECT_EQ(PresentationTasks[0].Duration, 2400);
+    EXPECT_EQ(PresentationTasks[1].Kind, 5);
+    EXPECT_EQ(PresentationTasks[1].Value, 7);
+    EXPECT_EQ(PresentationTasks[1].Duration, 2000);
+    PresentationTasks.clear();
 }
 
 class ScenarioEnd : public EventOutcomes {
