@@ -1,6 +1,7 @@
 // The game program.
 #include "engine/main_window.h"
 #include "engine/system.h"
+#include "game/menus/event_log.h"
 #include "gui/gui.h"
 #include "programs/campaign_reports.h"
 #include "render/render_device.h"
@@ -123,6 +124,7 @@ int main() {
         screen->Handler = DrawEmptyScreen;
         screen->Scene = sceneIndex;
         InstallCampaignReports();
+        InstallEventLog();
         SetCampaignInterfaceRunning(true);
         processor.Run(screen);
         SetCampaignInterfaceRunning(false);
