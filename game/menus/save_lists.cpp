@@ -11,6 +11,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/menus/hint_frames.h"
 #include "game/shell/music.h"
 
 #include <algorithm>

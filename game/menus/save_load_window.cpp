@@ -64,10 +64,20 @@ void CloseSaveWindow() {
 std::u16string DateText(const TSavedGameEntry& e) {
     if (e.ClockMinutes <= 0 || e.Month <= 0)
         return {};
-    static constexpr const char* months[] = {"January",   "February", "March",    "April",
-                                             "May",       "June",     "July",     "August",
-                                             "September", "October",  "November", "December"};
-    const std::u16string month = e.Month <= 12 ? Text(months[e.Month - 1]) : std::u16string();
+    // The month names of the interface texts, separated by commas.
+    std::u16string month;
+    const std::u16string months = Text("Months");
+    size_t start = 0;
+    for (int32_t m = 1; m <= e.Month && start <= months.size(); ++m) {
+        size_t end = months.find(u',', start);
+        if (end == std::u16string::npos)
+            end = months.size();
+        if (m == e.Month)
+            month = months.substr(start, end - start);
+        start = end + 1;
+    }
+    if (month.empty() || month == u"Months")
+        month = NarrowToWide(IntToText(e.Month));
     return NarrowToWide(IntToTextZero(e.Hour, 2) + ":" + IntToTextZero(e.Minute, 2) + " " + IntToText(e.Day) +
                         " ") +
            month + NarrowToWide(" " + IntToText(e.Year));
