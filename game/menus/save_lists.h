@@ -168,6 +168,8 @@ void SaveWindowWheel(int32_t notches);
 void SetupSlotWidgets(TSavedGameEntry& entry, int32_t index);
 void FreeSlotWidgets(TSavedGameEntry& entry);
 void RefreshSlotTexts(TSavedGameEntry& entry);
+// The slot button of an entry; nullptr without a window.
+TGUI_Button* SlotButton(const TSavedGameEntry& entry);
 void DestroySaveLoadWindow();
 
 // Every list and global back to the start (the window freed).

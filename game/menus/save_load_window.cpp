@@ -43,6 +43,7 @@ struct TSaveWindowControls {
     float BarSeen = 0;
     bool KeyPressed = false;
     int32_t HoveredSlot = -1;
+    int32_t PressedTab = 0; // 1 "b_Private", 2 "b_Auto", 0 neither
 };
 TSaveWindowControls Win;
 
@@ -216,6 +217,7 @@ void PressTab(TGUI_Object* sender) {
     if (other != nullptr)
         other->Release();
     static_cast<TGUI_Button*>(sender)->Press();
+    Win.PressedTab = mode;
     SaveListMode = 0; // the tab's own press: the mode is applied anew
     OpenSaveLoadWindow(mode);
 }
@@ -261,6 +263,10 @@ void SetupSlotWidgets(TSavedGameEntry& entry, int32_t index) {
     entry.TitleSprite = entry.Slot->Title->TextSprite;
     entry.ScenarioSprite = entry.Slot->Scenario->TextSprite;
     entry.DateSprite = entry.Slot->Date->TextSprite;
+}
+
+TGUI_Button* SlotButton(const TSavedGameEntry& entry) {
+    return entry.Slot != nullptr ? entry.Slot->Button.get() : nullptr;
 }
 
 void RefreshSlotTexts(TSavedGameEntry& entry) {
@@ -346,7 +352,7 @@ void OpenSaveLoadWindow(int32_t mode) {
     if (mode != old) {
         SaveListMode = mode;
         TGUI_Button* tab = mode == 1 ? Win.Private : mode == 2 ? Win.Auto : nullptr;
-        if (tab != nullptr && tab->Current != tab->DownImage) {
+        if (tab != nullptr && Win.PressedTab != mode) {
             PressTab(tab);
             return;
         }
@@ -487,6 +493,7 @@ void SaveWindowCancel() {
         Win.Private->Release();
     if (Win.Auto != nullptr)
         Win.Auto->Release();
+    Win.PressedTab = 0;
     if (Win.Name != nullptr && FocusedEdit == Win.Name.get())
         ResetTextWidgetFocus();
     CloseSaveWindow();

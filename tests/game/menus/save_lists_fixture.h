@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-class SaveFolderTest : public testing::Test {
-protected:
+// The folder, campaign, clock and report record; Start and Stop put every module it touches back.
+struct SaveFolderSetup {
     static inline int32_t Minute = 0;
     static inline std::vector<std::u16string> Reports;
 
-    void SetUp() override {
+    void Start() {
         fuzz::BuildSavedGameFixture();
         ScenariosPath = dir.Folder() + "scen/";
         dir.Write("scen/fixture.ToV", "scenario");
@@ -43,13 +43,21 @@ protected:
         MenuShell.Report = [](std::u16string_view text) { Reports.emplace_back(text); };
         ProfileName = "Ann";
     }
-    void TearDown() override {
+    void Stop() {
         JoinSaveWriter();
         ResetSaveLists();
         ResetMenuShell();
         ResetSavedGame();
         ResetSupportFolders();
     }
+
+    TempDir dir;
+};
+
+class SaveFolderTest : public testing::Test, protected SaveFolderSetup {
+protected:
+    void SetUp() override { Start(); }
+    void TearDown() override { Stop(); }
 
     // A new private save, written to the end.
     bool SaveNow(std::u16string_view title) {
@@ -73,6 +81,4 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    TempDir dir;
 };
