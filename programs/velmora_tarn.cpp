@@ -1,6 +1,9 @@
 // The game program.
 #include "engine/main_window.h"
 #include "engine/system.h"
+#include "game/battle/menus_seam.h"
+#include "game/campaign/campaign_install.h"
+#include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
 #include "gui/gui.h"
 #include "programs/campaign_reports.h"
@@ -96,6 +99,9 @@ void PaceFrames() {
 
 } // namespace
 
+// The options screen's CascadeBattle switch; off until the options screen is built.
+uint8_t CascadeBattleOption = 0;
+
 int main() {
     SystemStartup();
     TGUI_Processor processor(kGameTitle);
@@ -123,8 +129,10 @@ int main() {
         screen->Children.push_back(&panel);
         screen->Handler = DrawEmptyScreen;
         screen->Scene = sceneIndex;
+        InstallCampaignRoutines();
         InstallCampaignReports();
         InstallEventLog();
+        InstallShellStoryLinks();
         SetCampaignInterfaceRunning(true);
         processor.Run(screen);
         SetCampaignInterfaceRunning(false);

@@ -233,6 +233,21 @@ void Frame(Canvas& c, const PictureLine& p, const GlyphFace&) {
                 c.At(x, y) = p.Colors[2];
 }
 
+// A hint frame's edge: a band six pixels wide three pixels in from the top, transparent elsewhere; the corner
+// turns the band down at its right end, so that the pieces join when the frame is put together.
+void Edge(Canvas& c, const PictureLine& p, const GlyphFace&) {
+    const Rgba band = Color(p, 0, Gold);
+    constexpr int32_t Inset = 3, Width = 6;
+    const bool corner = p.Variant == "corner";
+    for (int32_t y = Inset; y < c.H; ++y)
+        for (int32_t x = 0; x < c.W; ++x) {
+            const bool top = y < Inset + Width;
+            const bool side = corner && x >= c.W - Inset - Width && x < c.W - Inset;
+            if ((top && (!corner || x < c.W - Inset)) || side)
+                c.At(x, y) = band;
+        }
+}
+
 void Stripes(Canvas& c, const PictureLine& p, const GlyphFace&) {
     const Rgba a = Color(p, 0, Rgba{0.18f, 0.14f, 0.1f, 1}), b = Color(p, 1, Rgba{0.14f, 0.11f, 0.08f, 1});
     for (int32_t y = 0; y < c.H; ++y)
@@ -585,6 +600,7 @@ const std::vector<RecipeEntry>& Table() {
         {{"track", 0, {}}, Track},
         {{"frame", 0, {}}, Frame},
         {{"stripes", 0, {}}, Stripes},
+        {{"edge", 0, {"line", "corner"}}, Edge},
         {{"spark", 0, {}}, Spark},
         {{"slot", 0, {"plain", "glow"}}, Slot},
         {{"selection", 0, {}}, Selection},

@@ -1,6 +1,7 @@
 // The sample scenario November_Battle: what the reader makes of it, and that its places stand on land that
 // armies can walk, free of trees and objects, joined by walkable land.
 #include "engine/support_folders.h"
+#include "game/campaign/campaign_state.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
@@ -152,7 +153,8 @@ TEST_F(SampleScenarioTest, ReadsAsTheSampleDescribesIt) {
     EXPECT_GT(MapObjects.Count, 0);
     EXPECT_EQ(MapSounds.size(), 1u);
     EXPECT_EQ(EventVariableCount, 2);
-    EXPECT_EQ(StoryEventCount, 5);
+    EXPECT_EQ(StoryEventCount, 7);
+    EXPECT_EQ(MapStoryHeader.EndEventRef, 70) << "the winter truce wins the scenario";
     EXPECT_EQ(StoryEventTexts[2].Title, u"Town gate");
     EXPECT_EQ(Joined(StoryEventTexts[2].ChoiceLabels), "Ride on|Rest");
     EXPECT_EQ(Joined(StoryEventTexts[2].JournalTexts), "|The bandits are beaten.");
@@ -161,6 +163,12 @@ TEST_F(SampleScenarioTest, ReadsAsTheSampleDescribesIt) {
     EXPECT_EQ(Joined(StoryEventTexts[4].OutcomeTexts),
               "Gorm laughs and takes a toll.|Gorm spits and rides off.");
     EXPECT_EQ(StoryEventTexts[5].Title, u"New men");
+    // The dialogue texts carry speaker markers; the quests their journal texts.
+    EXPECT_EQ(StoryEventTexts[1].Text.rfind(u"<p=author>", 0), 0u);
+    EXPECT_EQ(Joined(StoryEventTexts[3].JournalTexts), "Bring the dues to Harwick");
+    EXPECT_EQ(Joined(StoryEventTexts[6].OutcomeTexts),
+              "He ferries you over for ten crowns.|You wade through the cold ford.");
+    EXPECT_EQ(StoryEventTexts[7].Title, u"Winter truce");
     EXPECT_EQ(StoryEventCalkData[4].SlotCount, 1) << "the meeting's distance condition has a slot";
     EXPECT_EQ(MapNpcUnitCount, 1);
     EXPECT_EQ(UnitTypeNames[-1].Name, u"Gorm the Chief");
@@ -181,6 +189,32 @@ TEST_F(SampleScenarioTest, PlacesStandOnWalkableLandFreeOfScenery) {
     }
 }
 
+// Routes run on the path grid (cells 128 .. MapSize - 128) and an operating area holds only cells strictly
+// inside it: every place and every army's area points stand there, and every army starts inside its area.
+TEST_F(SampleScenarioTest, PlacesLieInsideThePathGridAndTheArmiesAreas) {
+    const int32_t limit = MapInitData.MapSize - 128;
+    auto inside = [limit](int32_t x, int32_t z) { return x > 128 && z > 128 && x < limit && z < limit; };
+    std::vector<Cell> places = Places();
+    for (const Cell& s : Scenery())
+        places.push_back(s);
+    for (int32_t p = 1; p <= MapPoints.Count; ++p)
+        places.push_back({MapPoints[p].CellX, MapPoints[p].CellZ});
+    for (const Cell& p : places)
+        EXPECT_TRUE(inside(p.x, p.z)) << p.x << "," << p.z;
+    for (int32_t a = 1; a <= MapArmyDefs.Count; ++a) {
+        const TMapArmyDef& d = MapArmyDefs[a];
+        ASSERT_GT(static_cast<int>(d.AreaPointCount), 0) << a;
+        for (int32_t i = 0; i < d.AreaPointCount; ++i) {
+            const int32_t cell = d.AreaPoints[i].Cell;
+            EXPECT_TRUE(inside(cell & 0xFFFF, cell >> 16)) << "army " << a << " point " << i;
+        }
+        const int32_t start =
+            (static_cast<int32_t>(std::lround(d.Z)) << 16) | static_cast<int32_t>(std::lround(d.X));
+        const int32_t centre = d.AreaPoints[0].Cell;
+        EXPECT_LE(CellDistance(start, centre), static_cast<int32_t>(d.AreaPoints[0].Radius)) << "army " << a;
+    }
+}
+
 TEST_F(SampleScenarioTest, WalkableLandJoinsEveryPlace) {
     const int32_t n = MapInitData.MapSize;
     std::vector<uint8_t> blocked(static_cast<size_t>(n + 1) * static_cast<size_t>(n + 1), 0);
@@ -193,7 +227,7 @@ TEST_F(SampleScenarioTest, WalkableLandJoinsEveryPlace) {
     for (const Cell& s : Scenery())
         blocked[at(s)] = 1;
     // The lake is there and cannot be crossed.
-    EXPECT_EQ(Cost({260, 150}), 1);
+    EXPECT_EQ(Cost({265, 195}), 1);
     const std::vector<Cell> places = Places();
     std::vector<uint8_t> seen(blocked.size(), 0);
     std::deque<Cell> queue{places[0]};
