@@ -5,6 +5,7 @@
 #include "game/campaign/campaign_install.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
+#include "game/menus/options.h"
 #include "gui/gui.h"
 #include "programs/campaign_reports.h"
 #include "render/render_device.h"
@@ -99,9 +100,6 @@ void PaceFrames() {
 
 } // namespace
 
-// The options screen's CascadeBattle switch; off until the options screen is built.
-uint8_t CascadeBattleOption = 0;
-
 int main() {
     SystemStartup();
     TGUI_Processor processor(kGameTitle);
@@ -133,6 +131,7 @@ int main() {
         InstallCampaignReports();
         InstallEventLog();
         InstallShellStoryLinks();
+        InstallGameOptions();
         SetCampaignInterfaceRunning(true);
         processor.Run(screen);
         SetCampaignInterfaceRunning(false);

@@ -9,6 +9,7 @@
 #include "game/menus/event_log.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/save_lists.h"
+#include "game/party/hint_texts.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
 #include "render/render_device.h"
@@ -108,6 +109,10 @@ void SlotEntered(TGUI_Object* sender) {
         Win.DeleteIcon->X = sender->X + 758;
         Win.DeleteIcon->Y = sender->Y + 40;
     }
+}
+
+void IconEntered(TGUI_Object* sender) {
+    ShowHintTextAt(MenuShell.Text("Hints", "SaveLoad_Delete_CurrentSave"), sender);
 }
 
 void IconClicked(TGUI_Object*) {
@@ -255,6 +260,11 @@ void SetupSlotWidgets(TSavedGameEntry& entry, int32_t index) {
         slot->Date = MakeText(Win.TextFont, 3);
         SaveLoadWindow->AddObject(&b, "", pmNone);
         entry.Slot = std::move(slot);
+        // The delete icon and the name box stay over the slots.
+        if (Win.DeleteIcon != nullptr)
+            SaveLoadWindow->BringToFront(Win.DeleteIcon.get());
+        if (Win.Name != nullptr)
+            SaveLoadWindow->BringToFront(Win.Name.get());
     }
     entry.Slot->Button->Tag = index;
     entry.Slot->Title->SetText(entry.Title);
@@ -333,6 +343,7 @@ void CreateSaveLoadWindow() {
         Win.DeleteIcon->NormalImage = Win.DeleteImage;
         Win.DeleteIcon->AutoDraw = false;
         Win.DeleteIcon->OnClick = IconClicked;
+        Win.DeleteIcon->OnEnter = IconEntered;
         SaveLoadWindow->AddObject(Win.DeleteIcon.get(), "", pmNone);
     }
     LayoutSaveLists();

@@ -151,4 +151,29 @@ TEST_F(MenuScreen, SaveUnderATypedTitleLoadItBackAndCancelAVolumeChange) {
     EXPECT_NE(WindowStack.back(), OptionsWindow);
 }
 
+TEST_F(MenuScreen, EscapeClosesTheMenuExceptWhileTheConsoleIsOpen) {
+    static bool console = true;
+    MenuShell.IsConsoleVisible = [] { return console; };
+    OpenMenu();
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(WindowStack.back(), MapMenuWindow);
+    EXPECT_TRUE(Held);
+    console = false;
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(WindowStack.back(), map);
+    EXPECT_FALSE(Held);
+}
+
+TEST_F(MenuScreen, RestartAcceptsClicksOnlyWithAStartFile) {
+    StartScenarioName = "fixture";
+    OpenMenu();
+    EXPECT_FALSE(Find(MapMenuWindow, "b_RestartScenario")->Enabled);
+    Click(Find(MapMenuWindow, "b_Close"));
+    dir.Write("saves/fixture.startscenario", "start");
+    OpenMenu();
+    ASSERT_TRUE(Find(MapMenuWindow, "b_RestartScenario")->Enabled);
+    Click(Find(MapMenuWindow, "b_RestartScenario"));
+    EXPECT_EQ(SaveToLoad, "fixture.startscenario");
+}
+
 } // namespace
