@@ -7,6 +7,7 @@
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/options.h"
 #include "gui/gui.h"
 #include "programs/campaign_reports.h"
 #include "render/main_thread_jobs.h"
@@ -103,9 +104,6 @@ void PaceFrames() {
 
 } // namespace
 
-// The options screen's CascadeBattle switch; off until the options screen is built.
-uint8_t CascadeBattleOption = 0;
-
 int main() {
     SystemStartup();
     TGUI_Processor processor(kGameTitle);
@@ -139,6 +137,7 @@ int main() {
         InstallEventLog();
         InstallShellStoryLinks();
         InstallShellHintLinks();
+        InstallGameOptions();
         SetCampaignInterfaceRunning(true);
         processor.Run(screen);
         SetCampaignInterfaceRunning(false);

@@ -1,0 +1,174 @@
+// The in-game menu.
+#include "game/menus/map_menu.h"
+
+#include "engine/support_folders.h"
+#include "game/menus/event_log.h"
+#include "game/menus/menu_windows.h"
+#include "game/menus/options.h"
+#include "game/menus/save_lists.h"
+#include "game/shell/frame_tick.h"
+#include "gui/gui.h"
+
+#include <string>
+
+TGUI_GraphicWindow* MapMenuWindow = nullptr;
+
+namespace {
+
+bool ShortcutHeld = false;
+TGUI_Button* CloseButton = nullptr;
+TGUI_Button* RestartButton = nullptr;
+
+void Request(TGUI_Window* window, int32_t code) {
+    if (window != nullptr)
+        TGUI_Window::RequestState(window, code);
+}
+
+std::string StartFile() {
+    const std::string name = MenuShell.StartScenarioFile();
+    return !name.empty() && SaveFileExists(name) ? name : std::string();
+}
+
+void MapMenuWindowProc(int32_t code, TGUI_Window* window) {
+    switch (code) {
+    case GUI_STATE_ACTIVE:
+        window->Draw();
+        MenuFrameServices();
+        if (!MenuShell.IsConsoleVisible()) {
+            const bool wasHeld = ShortcutHeld;
+            WidgetKeys(CloseButton, KeySpace, ShortcutHeld);
+            if (wasHeld == ShortcutHeld)
+                WidgetKeys(CloseButton, KeyEscape, ShortcutHeld);
+        }
+        break;
+    case GUI_STATE_OPEN:
+        CursorKind = 1;
+        if (RestartButton != nullptr)
+            RestartButton->Enabled = !StartFile().empty();
+        MenuShell.DrawMapBehindWindow();
+        MenuShell.WindowSound(true);
+        break;
+    case GUI_STATE_CLOSE:
+        MenuShell.RestoreMapScene();
+        MenuShell.WindowSound(false);
+        break;
+    default:
+        break;
+    }
+}
+
+struct TMenuButton {
+    const char* Control;
+    const char* Label;
+    const char* Key;
+    void (*Action)();
+};
+constexpr TMenuButton MenuButtons[] = {
+    {"b_LoadGame", "c_LoadGame", "ButtonLoad", MapMenuLoad},
+    {"b_SaveGame", "c_SaveGame", "ButtonSave", MapMenuSave},
+    {"b_RestartScenario", "c_RestartScenario", "ButtonRestartScenario", [] { MapMenuRestart(); }},
+    {"b_Options", "c_Options", "ButtonOptions", MapMenuOptions},
+    {"b_ExitToMenu", "c_ExitToMenu", "ButtonExit", MapMenuExitToMenu},
+    {"b_ExitToDesktop", "c_ExitToDesktop", "ButtonQuit", MapMenuExitToDesktop},
+    {"b_Close", "c_Close", "Continue", MapMenuClose},
+};
+
+void ButtonClicked(TGUI_Object* sender) {
+    const int32_t i = sender->Tag;
+    if (i >= 0 && i < static_cast<int32_t>(std::size(MenuButtons)))
+        MenuButtons[i].Action();
+}
+
+} // namespace
+
+void CreateMapMenuWindow() {
+    DestroyMapMenuWindow();
+    MapMenuWindow = CreateMenuWindow("MapMenu_Window", "MapMenu.ini", MapMenuWindowProc);
+    if (MapMenuWindow == nullptr)
+        return;
+    MapMenuWindow->Arrange();
+    for (size_t i = 0; i < std::size(MenuButtons); ++i) {
+        auto* button = dynamic_cast<TGUI_Button*>(MapMenuWindow->FindObject(MenuButtons[i].Control));
+        if (button != nullptr) {
+            button->Tag = static_cast<int32_t>(i);
+            button->OnClick = ButtonClicked;
+        }
+        SetCaption(MapMenuWindow, MenuButtons[i].Label, MenuButtons[i].Key);
+    }
+    SetCaption(MapMenuWindow, "c_Title", "MapMenuTitle");
+    CloseButton = dynamic_cast<TGUI_Button*>(MapMenuWindow->FindObject("b_Close"));
+    RestartButton = dynamic_cast<TGUI_Button*>(MapMenuWindow->FindObject("b_RestartScenario"));
+}
+
+void OpenMapMenu() {
+    ShortcutHeld = false;
+    Request(MapMenuWindow, GUI_STATE_OPEN);
+    MenuShell.SetMapHeld(true);
+    MenuShell.ClearMapClickPending();
+    LogWindowEvent("MapMenu_Window", GUI_STATE_OPEN);
+}
+
+void MapMenuLoad() {
+    Request(MapMenuWindow, GUI_STATE_CLOSE);
+    if (SaveLoadWindow != nullptr)
+        SaveLoadWindow->SetValue("MainMenu.mode", "0", true);
+    OpenSaveLoadWindow(1);
+    Request(SaveLoadWindow, GUI_STATE_OPEN);
+}
+
+void MapMenuSave() {
+    Request(MapMenuWindow, GUI_STATE_CLOSE);
+    if (SaveLoadWindow != nullptr)
+        SaveLoadWindow->SetValue("MainMenu.mode", "0", true);
+    OpenSaveLoadWindow(3);
+    SetSaveNameText(NewSaveTitle);
+    // The new-save slot lives in memory until a title is confirmed.
+    AddPlaceholderSave();
+    SaveScrollPosition = 0;
+    ShowAllSaveSlots();
+    OpenSaveLoadWindow(3);
+    Request(SaveLoadWindow, GUI_STATE_OPEN);
+}
+
+bool MapMenuRestart() {
+    const std::string file = StartFile();
+    if (file.empty())
+        return false;
+    if (SaveCount == 0)
+        SaveCount = 1;
+    BeginLoadSavedGame(file);
+    return true;
+}
+
+void MapMenuOptions() {
+    Request(MapMenuWindow, GUI_STATE_CLOSE);
+    Request(OptionsWindow, GUI_STATE_OPEN);
+}
+
+void MapMenuExitToMenu() {
+    MenuShell.DeleteStartScenarioFile();
+    Request(MapMenuWindow, GUI_STATE_CLOSE);
+    MenuShell.RequestWindow("Map_Window", GUI_STATE_CLOSE);
+    MenuShell.SetMapHeld(true);
+    MenuShell.RequestWindow("MainMenu_Window", GUI_STATE_OPEN);
+    MenuShell.MenuMusic();
+}
+
+void MapMenuExitToDesktop() {
+    MenuShell.DeleteStartScenarioFile();
+    Request(MapMenuWindow, GUI_STATE_CLOSE);
+    MenuShell.RequestWindow("Map_Window", GUI_STATE_CLOSE);
+    MenuShell.RequestWindow("Map_Window", GUI_STATE_DESTROY);
+}
+
+void MapMenuClose() {
+    Request(MapMenuWindow, GUI_STATE_CLOSE);
+    MenuShell.SetMapHeld(false);
+    LogWindowEvent("MapMenu_Window", GUI_STATE_CLOSE);
+}
+
+void DestroyMapMenuWindow() {
+    CloseButton = RestartButton = nullptr;
+    ShortcutHeld = false;
+    FreeMenuWindow(MapMenuWindow);
+}

@@ -1,0 +1,465 @@
+// The save lists: reading the save folder, the header of each save, naming and writing new saves, the
+// autosave rotation and the newest-save search.
+#include "game/menus/save_lists.h"
+
+#include "engine/data_container.h"
+#include "engine/file_utils.h"
+#include "engine/records.h"
+#include "engine/support_folders.h"
+#include "engine/text.h"
+#include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/saved_game.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/menus/hint_frames.h"
+#include "game/shell/music.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+TSavedGameArr PrivateSaves;
+TSavedGameArr AutoSaves;
+int32_t SaveListMode = 0;
+int32_t SaveSelection = -1;
+std::string SaveToLoad;
+int32_t QuicksaveNumber = 0;
+int32_t SaveCount = 0;
+uint8_t AutoSaveOption = 0;
+std::string ProfileName;
+TSaveListRegion SaveListRegion;
+double SaveScrollPosition = 0;
+
+namespace {
+
+TTimeStampParts SystemLocalNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    TTimeStampParts p;
+    p.Year = tm.tm_year + 1900;
+    p.Month = tm.tm_mon + 1;
+    p.Day = tm.tm_mday;
+    p.Hour = tm.tm_hour;
+    p.Minute = tm.tm_min;
+    p.Second = tm.tm_sec;
+    return p;
+}
+
+std::u16string KeyAsText(std::string_view, std::string_view key) {
+    return NarrowToWide(key);
+}
+
+TMenuShell DefaultMenuShell() {
+    TMenuShell s{};
+    s.SetMapHeld = [](bool) {};
+    s.ClearMapClickPending = [] {};
+    s.MapWindowRunning = [] { return false; };
+    s.MapWindowCovered = [] { return false; };
+    s.RequestWindow = [](std::string_view, int32_t) {};
+    s.MainMenuShown = [] { return false; };
+    s.SetDifficulty = [](int32_t level) { Difficulty = level; };
+    // Until the shell's own lands: the start file goes while no save was made or loaded.
+    s.DeleteStartScenarioFile = [] {
+        const std::string name = MenuShell.StartScenarioFile();
+        if (SaveCount < 1 && !name.empty() && IsSafeFileName(name))
+            DeleteFileAt(SaveFolderPath + name);
+    };
+    s.IsConsoleVisible = [] { return false; };
+    s.HeroName = [] { return std::u16string(); };
+    s.GameSpeed = [] { return 1.0f; };
+    s.LocalNow = SystemLocalNow;
+    s.Report = [](std::u16string_view) {};
+    s.Text = KeyAsText;
+    s.MenuMusic = [] {};
+    s.SetSoundVolumes = ::SetSoundVolumes;
+    s.WindowSound = [](bool) {};
+    s.RestoreMapScene = [] {};
+    s.DrawMapBehindWindow = [] {};
+    s.StartScenarioFile = [] {
+        return StartScenarioName.empty() ? std::string() : StartScenarioName + ".startscenario";
+    };
+    return s;
+}
+
+std::u16string Wide(std::string_view s) {
+    return NarrowToWide(s);
+}
+
+void SetTime(TSavedGameEntry& e, TTimeStamp time) {
+    e.Time = time;
+    const TTimeStampParts p = DecodeTimeStamp(time);
+    e.Year = p.Year;
+    e.Month = p.Month;
+    e.Day = p.Day;
+    e.Hour = p.Hour;
+    e.Minute = p.Minute;
+    e.Second = p.Second;
+    e.Millisecond = p.Millisecond;
+}
+
+TTimeStamp NowStamp() {
+    const TTimeStampParts p = MenuShell.LocalNow();
+    return EncodeTimeStamp(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, p.Millisecond);
+}
+
+// The current game's data for a new or overwritten save.
+void FillFromGame(TSavedGameEntry& e) {
+    SetTime(e, NowStamp());
+    e.ScenarioTitle = MapStoryHeader.Title;
+    e.Reserved = 0;
+    if (!MapArmies.empty()) {
+        e.Gold = MapArmy(PlayerArmyIndex).Gold;
+        e.UnitCount = MapArmy(PlayerArmyIndex).UnitCount;
+    } else {
+        e.Gold = 0;
+        e.UnitCount = 0;
+    }
+    e.ClockMinutes = ClockMinutes(0, MapTime);
+}
+
+bool Contains(std::u16string_view text, std::u16string_view part) {
+    return text.find(part) != std::u16string_view::npos;
+}
+
+std::u16string CutTitle(std::u16string_view title) {
+    return std::u16string(title.substr(0, std::min(title.size(), SaveTitleMax)));
+}
+
+bool SubmitSave(std::u16string_view caption, const std::string& fileName) {
+    if (SaveGame(caption, SaveFolderPath + fileName, MenuShell.HeroName(), MenuShell.GameSpeed(), nullptr,
+                 nullptr))
+        return true;
+    MenuShell.Report(MenuShell.Text("Texts", "SaveRefused"));
+    return false;
+}
+
+} // namespace
+
+TMenuShell MenuShell = DefaultMenuShell();
+
+void ResetMenuShell() {
+    MenuShell = DefaultMenuShell();
+}
+
+int32_t ClockMinutes(int32_t extraMinutes, int64_t ticks) {
+    const int64_t m = static_cast<int64_t>(RoundHalfEven(static_cast<long double>(ticks) / 10000.0L));
+    const int64_t days = m / 1440 + extraMinutes / 1440;
+    const int64_t r = days * 1440 + m % 1440;
+    return static_cast<int32_t>(std::clamp<int64_t>(r, INT32_MIN, INT32_MAX));
+}
+
+bool IsAutoSaveName(std::string_view fileName) {
+    return LowerCaseText(fileName).find("(autosave)") != std::string::npos;
+}
+
+bool SaveFileExists(std::string_view fileName) {
+    if (fileName.empty())
+        return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(ResolvePath(SaveFolderPath + std::string(fileName)), ec);
+}
+
+std::string MakeSaveFileName(std::u16string_view title) {
+    std::u16string base(title);
+    if (Contains(base, u".sav") && base.size() >= 4)
+        base.resize(base.size() - 4);
+    for (char16_t& c : base) {
+        if (c == u':')
+            c = u'-';
+        else if (c == u'"' || c == u'\'' || c == u'/' || c == u'\\' || c == u'|' || c < 32)
+            c = u'_';
+    }
+    const std::string narrow = WideToNarrow(base);
+    std::string name = narrow + ".sav";
+    for (int32_t n = 1; SaveFileExists(name); ++n)
+        name = narrow + "[" + IntToText(n) + "]" + ".sav";
+    return name;
+}
+
+std::u16string MakeDefaultSaveName() {
+    const TTimeStampParts p = MenuShell.LocalNow();
+    return Wide(ProfileName + " (" + IntToTextZero(p.Year, 4) + "-" + IntToTextZero(p.Month, 2) + "-" +
+                IntToTextZero(p.Day, 2) + " " + IntToTextZero(p.Hour, 2) + "-" + IntToTextZero(p.Minute, 2) +
+                ")");
+}
+
+std::u16string MakeAutoSaveName(int32_t n) {
+    return Wide(ProfileName + " " + IntToTextZero(n, 3) + " " + "(autosave)");
+}
+
+void ReadSaveHeader(std::string_view fileName, TSavedGameEntry& entry) {
+    const std::string path = SaveFolderPath + std::string(fileName);
+    entry.FileName = std::string(fileName);
+    if (!SavedGameScenarioExists(path)) {
+        entry.Title = Wide(fileName);
+        entry.ScenarioTitle = MenuShell.Text("Texts", "FileCorrupt");
+        entry.Gold = entry.Reserved = entry.UnitCount = -1;
+        entry.ClockMinutes = 0;
+        return;
+    }
+    int32_t size = 0;
+    TTimeStamp stamp = 0;
+    if (GetFileStamp(path, size, stamp))
+        SetTime(entry, stamp);
+    TDatFile file;
+    file.Init();
+    TGameHead head;
+    if (file.Open(path)) {
+        file.ReadRecords("GameHead", &head, 0, 1, static_cast<int32_t>(sizeof(TGameHead)));
+        entry.ScenarioTitle = file.ReadWide("GameScenarioWide");
+        if (entry.ScenarioTitle.empty())
+            entry.ScenarioTitle = Wide(file.ReadLine("GameScenario"));
+    }
+    file.Done();
+    const size_t length = std::min<size_t>(head.CaptionLength, std::size(head.Caption));
+    entry.Title.assign(head.Caption, head.Caption + length);
+    if (entry.Title.empty())
+        entry.Title = Wide(ExtractBareName(fileName));
+    entry.Gold = head.Gold;
+    entry.Reserved = head.Zero28;
+    entry.UnitCount = head.UnitCount;
+    entry.ClockMinutes = ClockMinutes(head.MapStartMinutes, head.MapTime);
+}
+
+void AddExistingSave(std::string_view fileName) {
+    if (LowerCaseText(fileName).find(".sav") == std::string::npos || !SaveFileExists(fileName))
+        return;
+    TSavedGameArr& list = IsAutoSaveName(fileName) ? AutoSaves : PrivateSaves;
+    list.emplace_back();
+    ReadSaveHeader(fileName, list.back());
+    if (list.back().ScenarioTitle.size() < 2)
+        list.back().ScenarioTitle = MapStoryHeader.Title;
+    SetupSlotWidgets(list.back(), static_cast<int32_t>(list.size()) - 1);
+}
+
+bool PrepareSaveFolder() {
+    SaveFolderPath = UserDataPath;
+    return ForceDirectories(SaveFolderPath);
+}
+
+void ReadSaveFolder() {
+    for (TSavedGameEntry& e : PrivateSaves)
+        FreeSlotWidgets(e);
+    for (TSavedGameEntry& e : AutoSaves)
+        FreeSlotWidgets(e);
+    PrivateSaves.clear();
+    AutoSaves.clear();
+    TStringArray names;
+    ListFiles(SaveFolderPath + "*.sav", names, false);
+    for (const std::string& name : names)
+        AddExistingSave(ExtractNamePart(name));
+    SortSaveLists();
+    QuicksaveNumber = 0;
+    const std::u16string profile = Wide(ProfileName);
+    for (const TSavedGameEntry& e : PrivateSaves) {
+        if (!Contains(e.Title, profile) || !Contains(e.Title, u"(quicksave)"))
+            continue;
+        const size_t first = e.Title.find(u' ');
+        if (first == std::u16string::npos)
+            continue;
+        const size_t end = e.Title.find(u' ', first + 1);
+        const std::u16string word =
+            e.Title.substr(first + 1, end == std::u16string::npos ? end : end - first - 1);
+        if (word.empty() || word.size() > 9 ||
+            !std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+            continue;
+        QuicksaveNumber = std::max(QuicksaveNumber, static_cast<int32_t>(TextToInt(WideToNarrow(word))));
+    }
+}
+
+namespace {
+
+void SortList(TSavedGameArr& list) {
+    // The unsaved new-save slot stays last, so that it is shown first.
+    std::stable_sort(list.begin(), list.end(), [](const TSavedGameEntry& a, const TSavedGameEntry& b) {
+        if (a.FileName.empty() != b.FileName.empty())
+            return b.FileName.empty();
+        return a.Time < b.Time;
+    });
+}
+
+} // namespace
+
+void SortSaveLists() {
+    SortList(PrivateSaves);
+    SortList(AutoSaves);
+    for (TSavedGameArr* list : {&PrivateSaves, &AutoSaves})
+        for (size_t i = 0; i < list->size(); ++i)
+            SetupSlotWidgets((*list)[i], static_cast<int32_t>(i));
+}
+
+bool AddNewSave(std::u16string_view title, bool isPrivate, int32_t index) {
+    if (title.empty())
+        return false;
+    const std::u16string cut = CutTitle(title);
+    TSavedGameArr& list = isPrivate ? PrivateSaves : AutoSaves;
+    const bool overwrite = !isPrivate && index >= 0 && index < static_cast<int32_t>(list.size());
+    // An overwritten autosave keeps its file name: the writer's rename replaces the old file only once
+    // the new one is complete.
+    const std::string fileName =
+        overwrite ? list[static_cast<size_t>(index)].FileName : MakeSaveFileName(cut);
+    if (!SubmitSave(Wide(fileName), fileName))
+        return false;
+    ++SaveCount;
+    TSavedGameEntry entry;
+    entry.FileName = fileName;
+    entry.Title = cut;
+    FillFromGame(entry);
+    if (overwrite) {
+        FreeSlotWidgets(list[static_cast<size_t>(index)]);
+        list[static_cast<size_t>(index)] = std::move(entry);
+        SetupSlotWidgets(list[static_cast<size_t>(index)], index);
+    } else {
+        // A new save goes in front of the unsaved new-save slot, which stays last.
+        auto at = list.end();
+        if (!list.empty() && list.back().FileName.empty())
+            --at;
+        at = list.insert(at, std::move(entry));
+        for (size_t i = static_cast<size_t>(at - list.begin()); i < list.size(); ++i)
+            SetupSlotWidgets(list[i], static_cast<int32_t>(i));
+    }
+    return true;
+}
+
+void UpdateSavedGameEntry(std::u16string_view title, TSavedGameEntry& entry) {
+    FillFromGame(entry);
+    entry.Title = title.empty() ? Wide(ExtractBareName(entry.FileName)) : std::u16string(title);
+    RefreshSlotTexts(entry);
+}
+
+bool WriteAutoSave() {
+    if (AutoSaveOption == 0)
+        return false;
+    int32_t count = 0;
+    int32_t oldest = -1;
+    for (size_t i = 0; i < AutoSaves.size(); ++i) {
+        const TSavedGameEntry& e = AutoSaves[i];
+        if (ProfileName.empty() ? false : e.FileName.compare(0, ProfileName.size(), ProfileName) != 0)
+            continue;
+        ++count;
+        if (oldest < 0 || e.Time < AutoSaves[static_cast<size_t>(oldest)].Time)
+            oldest = static_cast<int32_t>(i);
+    }
+    bool written;
+    if (count > 11) {
+        written = AddNewSave(Wide(AutoSaves[static_cast<size_t>(oldest)].FileName), false, oldest);
+    } else {
+        int32_t n = 1;
+        while (SaveFileExists(WideToNarrow(MakeAutoSaveName(n)) + ".sav"))
+            ++n;
+        written = AddNewSave(MakeAutoSaveName(n), false, -1);
+    }
+    LayoutSaveLists();
+    return written;
+}
+
+std::string FindNewestSave() {
+    const std::u16string& scenario = MapStoryHeader.Title;
+    auto newest = [&](const TSavedGameArr& list) -> const TSavedGameEntry* {
+        const TSavedGameEntry* best = nullptr;
+        TTimeStamp bestTime = 0;
+        for (size_t i = list.size(); i-- > 0;) {
+            const TSavedGameEntry& e = list[i];
+            if (e.FileName.empty() || (!scenario.empty() && e.ScenarioTitle != scenario))
+                continue;
+            if (e.Time > bestTime) {
+                bestTime = e.Time;
+                best = &e;
+            }
+        }
+        return best;
+    };
+    const TSavedGameEntry* own = newest(PrivateSaves);
+    const TSavedGameEntry* autosave = newest(AutoSaves);
+    if (own != nullptr && (autosave == nullptr || own->Time > autosave->Time))
+        return own->FileName;
+    return autosave != nullptr ? autosave->FileName : std::string();
+}
+
+void BeginLoadSavedGame(std::string_view fileName) {
+    SaveToLoad = std::string(fileName);
+    if (MenuShell.MapWindowRunning()) {
+        MenuShell.SetMapHeld(true);
+        MenuShell.ClearMapClickPending();
+    }
+    if (MenuShell.MainMenuShown())
+        MenuShell.RequestWindow("MainMenu_Window", 0x10000004);
+    if (MenuShell.MapWindowCovered())
+        MenuShell.RequestWindow("Map_Window", 0x10000004);
+    MenuShell.RequestWindow("ScenarioLoading_Window", 0x10000003);
+}
+
+void RemoveSaveEntry(TSavedGameArr& list, int32_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(list.size()))
+        return;
+    TSavedGameEntry& e = list[static_cast<size_t>(index)];
+    if (SaveFileExists(e.FileName))
+        DeleteFileAt(SaveFolderPath + e.FileName);
+    FreeSlotWidgets(e);
+    list.erase(list.begin() + index);
+    for (size_t i = static_cast<size_t>(index); i < list.size(); ++i)
+        SetupSlotWidgets(list[i], static_cast<int32_t>(i));
+}
+
+void AddPlaceholderSave() {
+    RemovePlaceholderSaves();
+    TSavedGameEntry entry;
+    entry.Title = std::u16string(NewSaveTitle);
+    FillFromGame(entry);
+    PrivateSaves.push_back(std::move(entry));
+    SetupSlotWidgets(PrivateSaves.back(), static_cast<int32_t>(PrivateSaves.size()) - 1);
+}
+
+void RemovePlaceholderSaves() {
+    for (size_t i = PrivateSaves.size(); i-- > 0;)
+        if (PrivateSaves[i].FileName.empty()) {
+            FreeSlotWidgets(PrivateSaves[i]);
+            PrivateSaves.erase(PrivateSaves.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    for (size_t i = 0; i < PrivateSaves.size(); ++i)
+        SetupSlotWidgets(PrivateSaves[i], static_cast<int32_t>(i));
+    LayoutSaveLists();
+}
+
+TSavedGameArr& CurrentSaveList() {
+    return SaveListMode == 2 ? AutoSaves : PrivateSaves;
+}
+
+double SaveScrollStep(int32_t n, int32_t h) {
+    if (static_cast<int64_t>(n) * SlotPitch <= h)
+        return 0;
+    const int32_t hidden = n - (h + 8) / SlotPitch;
+    return hidden > 0 ? 1.0 / hidden : 1.0;
+}
+
+double SnapSaveScroll(int32_t n, double position) {
+    position = std::clamp(position, 0.0, 1.0);
+    if (n < 10)
+        return position;
+    return static_cast<double>(RoundHalfEven((n - 8) * static_cast<long double>(position))) / (n - 8);
+}
+
+int32_t SaveSlotY(int32_t i, int32_t n, const TSaveListRegion& region, double position) {
+    int32_t y = region.Y + SlotMargin + (n - i - 1) * SlotPitch;
+    if (region.Height - 2 * SlotMargin < n * SlotPitch)
+        y -= static_cast<int32_t>(
+            RoundHalfEven(static_cast<long double>(n * SlotPitch + 32 - region.Height - 8) * position));
+    return y;
+}
+
+void ResetSaveLists() {
+    DestroySaveLoadWindow();
+    PrivateSaves.clear();
+    AutoSaves.clear();
+    SaveListMode = 0;
+    SaveSelection = -1;
+    SaveToLoad.clear();
+    QuicksaveNumber = 0;
+    SaveCount = 0;
+    AutoSaveOption = 0;
+    ProfileName.clear();
+    SaveListRegion = {};
+    SaveScrollPosition = 0;
+}

@@ -1,0 +1,176 @@
+// The saved games the player sees: the per-user save folder, the player's own saves and the autosaves
+// (each sorted by time, newest shown first), the naming of new save files, the autosave rotation, the
+// newest-save search and the start of loading a save; and the window "SaveLoad_Window" that lists,
+// loads, writes, overwrites and deletes them. Every write goes through the campaign's SaveGame; a load
+// goes through the scenario loading screen, which reads SaveToLoad. Main thread only.
+//
+// What this module needs of screens it does not link (the map screen, the main menu, the loading screen,
+// the shell's console and start file) goes through MenuShell, a table of replaceable procedures with
+// inert defaults that the game program fills.
+#pragma once
+
+#include "engine/game_clock.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TGUI_Button;
+class TGUI_GraphicWindow;
+struct TSaveSlotWidgets;
+class TGUI_Window;
+
+struct TSavedGameEntry {
+    std::string FileName; // in the save folder, ".sav" included (code-page text, as game paths are)
+    TTimeStamp Time = 0;
+    std::u16string ScenarioTitle;
+    std::u16string Title;
+    // The slot button and its three texts while the window exists (save_load_window.cpp).
+    std::shared_ptr<TSaveSlotWidgets> Slot;
+    int32_t Millisecond = 0, Second = 0, Minute = 0, Hour = 0, Day = 0, Month = 0, Year = 0;
+    int32_t Gold = 0;
+    int32_t Reserved = 0;
+    int32_t UnitCount = 0; // -1: an unreadable save, which cannot be loaded
+    int32_t ClockMinutes = 0;
+    int32_t TitleSprite = -1, ScenarioSprite = -1, DateSprite = -1;
+};
+using TSavedGameArr = std::vector<TSavedGameEntry>;
+
+extern TSavedGameArr PrivateSaves;
+extern TSavedGameArr AutoSaves;
+// 0 window not shown, 1 load own saves, 2 load autosaves, 3 save.
+extern int32_t SaveListMode;
+extern int32_t SaveSelection;
+// The file name of the save to be loaded (a path in the save folder).
+extern std::string SaveToLoad;
+extern int32_t QuicksaveNumber;
+// Saves made (or loaded) since the scenario was loaded; the start file is deleted only while it is 0.
+extern int32_t SaveCount;
+// The option "AutoSave" (set by the options).
+extern uint8_t AutoSaveOption;
+// The default profile name of saved games (the start-up sets it to the user name).
+extern std::string ProfileName;
+// The window and the list region of "rgn_Saves".
+extern TGUI_GraphicWindow* SaveLoadWindow;
+struct TSaveListRegion {
+    int32_t X = 0, Y = 0, Width = 802, Height = 752;
+};
+extern TSaveListRegion SaveListRegion;
+// The scroll bar position 0..1 (mirrors "sb_Bar" while the window exists).
+extern double SaveScrollPosition;
+
+constexpr std::u16string_view NewSaveTitle = u"New Save";
+constexpr size_t SaveTitleMax = 58;
+constexpr int32_t SlotWidth = 802, SlotHeight = 86, SlotPitch = 94, SlotMargin = 16;
+
+// What the menus reach of screens and services they do not link; inert defaults.
+struct TMenuShell {
+    // The map screen's window-open flag (MapHeld) and its pending click (MapClickPending).
+    void (*SetMapHeld)(bool held);
+    void (*ClearMapClickPending)();
+    bool (*MapWindowRunning)();
+    bool (*MapWindowCovered)();
+    // Window requests of other screens by name ("MainMenu_Window", "Map_Window",
+    // "ScenarioLoading_Window"); the default does nothing.
+    void (*RequestWindow)(std::string_view name, int32_t code);
+    bool (*MainMenuShown)();
+    // The shell: the difficulty (DifficultyOption and the game's), the start file, the console.
+    void (*SetDifficulty)(int32_t level);
+    void (*DeleteStartScenarioFile)();
+    bool (*IsConsoleVisible)();
+    // The hero's name and the game speed handed to SaveGame.
+    std::u16string (*HeroName)();
+    float (*GameSpeed)();
+    // Local date and time now.
+    TTimeStampParts (*LocalNow)();
+    // A message the player should see (a refused or failed write).
+    void (*Report)(std::u16string_view text);
+    // A text of the interface texts (section, key); the default gives the key.
+    std::u16string (*Text)(std::string_view section, std::string_view key);
+    // The exit to the main menu's music change.
+    void (*MenuMusic)();
+    // The music and effects volumes 0..1000 (the shell's SetSoundVolumes).
+    void (*SetSoundVolumes)(int32_t music, int32_t effects);
+    // The window-open and window-close sounds (when sound is on).
+    void (*WindowSound)(bool open);
+    // The covered map window's scene becomes "MAP" again; the map drawn behind a menu.
+    void (*RestoreMapScene)();
+    void (*DrawMapBehindWindow)();
+    // Whether the scenario start file of the loaded scenario exists, and its name (base name +
+    // ".startscenario"; empty when the scenario has no base name).
+    std::string (*StartScenarioFile)();
+};
+extern TMenuShell MenuShell;
+void ResetMenuShell();
+
+// round(ticks / 10,000) minutes plus the whole days of extraMinutes.
+int32_t ClockMinutes(int32_t extraMinutes, int64_t ticks);
+// True for the autosave list: the lower-cased name holds "(autosave)".
+bool IsAutoSaveName(std::string_view fileName);
+// The file name of a new save of that title: ".sav" dropped, forbidden characters replaced, "[n]" added
+// while a file of that exact name exists in the save folder.
+std::string MakeSaveFileName(std::u16string_view title);
+// An exact existence test in the save folder (no wildcards).
+bool SaveFileExists(std::string_view fileName);
+std::u16string MakeDefaultSaveName();
+std::u16string MakeAutoSaveName(int32_t n);
+
+// Fills an entry from the file's header (the file name relative to the save folder).
+void ReadSaveHeader(std::string_view fileName, TSavedGameEntry& entry);
+// Appends an existing save file to its list.
+void AddExistingSave(std::string_view fileName);
+// Lists every "*.sav" of the save folder into the two lists (emptied first) and sorts them.
+void ReadSaveFolder();
+void SortSaveLists();
+// Sets SaveFolderPath (UserDataPath) and creates it; false when it cannot be created.
+bool PrepareSaveFolder();
+
+// Writes a new save; false when nothing was written (empty title, the writer busy or refused).
+bool AddNewSave(std::u16string_view title, bool isPrivate, int32_t index);
+bool WriteAutoSave();
+// After an overwrite: the current game's data and time; an empty title gives the bare file name.
+void UpdateSavedGameEntry(std::u16string_view title, TSavedGameEntry& entry);
+std::string FindNewestSave();
+void BeginLoadSavedGame(std::string_view fileName);
+// Removes an entry of a list and deletes its file.
+void RemoveSaveEntry(TSavedGameArr& list, int32_t index);
+// Appends the "New Save" slot of save mode: an entry with the current game's data and no file yet.
+void AddPlaceholderSave();
+// Drops the "New Save" placeholder entry, when the last private entry is one.
+void RemovePlaceholderSaves();
+// The list shown in the current mode.
+TSavedGameArr& CurrentSaveList();
+
+// Scrolling of a list of n entries in a region of height h: the wheel step (0 when the list fits) and the
+// snapped position.
+double SaveScrollStep(int32_t n, int32_t h);
+double SnapSaveScroll(int32_t n, double position);
+// The y of slot i of n at the scroll position.
+int32_t SaveSlotY(int32_t i, int32_t n, const TSaveListRegion& region, double position);
+
+// The window (save_load_window.cpp).
+void CreateSaveLoadWindow();
+void OpenSaveLoadWindow(int32_t mode);
+void ShowAllSaveSlots();
+void LayoutSaveLists();
+// The name edit box text (the typed title of the new-save slot).
+std::u16string SaveNameText();
+void SetSaveNameText(std::u16string_view text);
+void SaveWindowSelect(int32_t index);
+// Confirm ("b_Yes"), cancel ("b_No"), delete ("b_D") and a wheel turn over the list.
+void SaveWindowConfirm();
+void SaveWindowCancel();
+void SaveWindowDelete();
+void SaveWindowWheel(int32_t notches);
+// Creates the slot button and texts of an entry (nothing without a window) and frees them.
+void SetupSlotWidgets(TSavedGameEntry& entry, int32_t index);
+void FreeSlotWidgets(TSavedGameEntry& entry);
+void RefreshSlotTexts(TSavedGameEntry& entry);
+// The slot button of an entry; nullptr without a window.
+TGUI_Button* SlotButton(const TSavedGameEntry& entry);
+void DestroySaveLoadWindow();
+
+// Every list and global back to the start (the window freed).
+void ResetSaveLists();

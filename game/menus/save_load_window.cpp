@@ -1,0 +1,553 @@
+// The window "SaveLoad_Window": the slots of both save lists, their layout and scrolling, selecting,
+// loading, saving, overwriting and deleting.
+#include "engine/file_utils.h"
+#include "engine/records.h"
+#include "engine/support_folders.h"
+#include "engine/system.h"
+#include "engine/text.h"
+#include "game/campaign/saved_game.h"
+#include "game/menus/event_log.h"
+#include "game/menus/menu_windows.h"
+#include "game/menus/save_lists.h"
+#include "game/party/hint_texts.h"
+#include "game/shell/frame_tick.h"
+#include "gui/gui.h"
+#include "render/render_device.h"
+
+#include <algorithm>
+
+struct TSaveSlotWidgets {
+    std::unique_ptr<TGUI_Button> Button;
+    std::unique_ptr<TGUI_Label> Title, Scenario, Date;
+    ~TSaveSlotWidgets() {
+        if (SaveLoadWindow != nullptr && Button != nullptr)
+            SaveLoadWindow->RemoveObject(Button.get());
+    }
+};
+
+TGUI_GraphicWindow* SaveLoadWindow = nullptr;
+
+namespace {
+
+struct TSaveWindowControls {
+    TGUI_Button* Yes = nullptr;
+    TGUI_Button* No = nullptr;
+    TGUI_Button* Delete = nullptr;
+    TGUI_ScrollBar* Bar = nullptr;
+    TGUI_Button* Private = nullptr;
+    TGUI_Button* Auto = nullptr;
+    std::unique_ptr<TGUI_Edit> Name;
+    std::unique_ptr<TGUI_Button> DeleteIcon;
+    std::unique_ptr<TGUI_Object> WheelCatcher;
+    int32_t TitleFont = -1, TextFont = -1;
+    int32_t SlotImage = -1, SlotGlowImage = -1, DeleteImage = -1;
+    float BarSeen = 0;
+    bool KeyPressed = false;
+    int32_t HoveredSlot = -1;
+    int32_t PressedTab = 0; // 1 "b_Private", 2 "b_Auto", 0 neither
+};
+TSaveWindowControls Win;
+
+std::u16string Text(std::string_view key) {
+    return MenuShell.Text("Texts", key);
+}
+
+void Enable(TGUI_Object* widget, bool on) {
+    if (widget != nullptr)
+        widget->Enabled = on;
+}
+
+void CloseSaveWindow() {
+    if (SaveLoadWindow != nullptr)
+        TGUI_Window::RequestState(SaveLoadWindow, GUI_STATE_CLOSE);
+    MenuShell.SetMapHeld(false);
+}
+
+std::u16string DateText(const TSavedGameEntry& e) {
+    if (e.ClockMinutes <= 0 || e.Month <= 0)
+        return {};
+    // The month names of the interface texts, separated by commas.
+    std::u16string month;
+    const std::u16string months = Text("Months");
+    size_t start = 0;
+    for (int32_t m = 1; m <= e.Month && start <= months.size(); ++m) {
+        size_t end = months.find(u',', start);
+        if (end == std::u16string::npos)
+            end = months.size();
+        if (m == e.Month)
+            month = months.substr(start, end - start);
+        start = end + 1;
+    }
+    if (month.empty() || month == u"Months")
+        month = NarrowToWide(IntToText(e.Month));
+    return NarrowToWide(IntToTextZero(e.Hour, 2) + ":" + IntToTextZero(e.Minute, 2) + " " + IntToText(e.Day) +
+                        " ") +
+           month + NarrowToWide(" " + IntToText(e.Year));
+}
+
+std::unique_ptr<TGUI_Label> MakeText(int32_t font, uint8_t align) {
+    auto label = std::make_unique<TGUI_Label>(SaveLoadWindow->Render);
+    label->SetFont(font);
+    label->SetBlending(2);
+    label->SetColor(0xFF000000u);
+    label->Align = align;
+    label->AutoDraw = false;
+    return label;
+}
+
+int32_t SlotIndexOf(const TGUI_Object* sender) {
+    return sender != nullptr ? sender->Tag : -1;
+}
+
+void SlotPressed(TGUI_Object* sender) {
+    SaveWindowSelect(SlotIndexOf(sender));
+}
+
+void SlotEntered(TGUI_Object* sender) {
+    Win.HoveredSlot = SlotIndexOf(sender);
+    if (Win.DeleteIcon != nullptr) {
+        Win.DeleteIcon->X = sender->X + 758;
+        Win.DeleteIcon->Y = sender->Y + 40;
+    }
+}
+
+void IconEntered(TGUI_Object* sender) {
+    ShowHintTextAt(MenuShell.Text("Hints", "SaveLoad_Delete_CurrentSave"), sender);
+}
+
+void IconClicked(TGUI_Object*) {
+    TSavedGameArr& list = CurrentSaveList();
+    if (Win.HoveredSlot >= 0 && Win.HoveredSlot < static_cast<int32_t>(list.size()) &&
+        !list[static_cast<size_t>(Win.HoveredSlot)].FileName.empty()) {
+        RemoveSaveEntry(list, Win.HoveredSlot);
+        SaveSelection = -1;
+        Enable(Win.Yes, false);
+        Enable(Win.Delete, false);
+    }
+    if (Win.DeleteIcon != nullptr)
+        Win.DeleteIcon->X = Win.DeleteIcon->Y = -36;
+    SaveScrollPosition = SnapSaveScroll(static_cast<int32_t>(CurrentSaveList().size()), SaveScrollPosition);
+    LayoutSaveLists();
+}
+
+bool PointerOverList() {
+    const int32_t x = MouseState.GuiX, y = MouseState.GuiY;
+    return x >= SaveListRegion.X && x <= SaveListRegion.X + SaveListRegion.Width && y >= SaveListRegion.Y &&
+           y <= SaveListRegion.Y + SaveListRegion.Height;
+}
+
+void SetScroll(double position) {
+    SaveScrollPosition = std::clamp(position, 0.0, 1.0);
+    if (Win.Bar != nullptr) {
+        Win.Bar->SetPosition(static_cast<float>(SaveScrollPosition));
+        Win.BarSeen = Win.Bar->Position;
+    }
+}
+
+void DrawSaveWindow(TGUI_Window* window) {
+    window->Draw();
+    T3D_Render* render = window->Render;
+    const int32_t scene = window->Scene;
+    render->Scene_PushClip(scene, SaveListRegion.X, SaveListRegion.Y + SlotMargin,
+                           SaveListRegion.X + SaveListRegion.Width,
+                           SaveListRegion.Y + SaveListRegion.Height - SlotMargin, true);
+    for (const TSavedGameEntry& e : CurrentSaveList()) {
+        if (e.Slot == nullptr || !e.Slot->Button->Visible)
+            continue;
+        TGUI_Button& b = *e.Slot->Button;
+        b.Draw(scene);
+        const bool editing = Win.Name != nullptr && Win.Name->Visible && e.FileName.empty();
+        if (!editing) {
+            e.Slot->Title->X = b.X + SlotWidth / 2;
+            e.Slot->Title->Y = b.Y + 14;
+            e.Slot->Title->Draw(scene);
+        }
+        e.Slot->Scenario->X = b.X + 40;
+        e.Slot->Scenario->Y = b.Y + 45;
+        e.Slot->Date->X = b.X + SlotWidth - 80;
+        e.Slot->Date->Y = b.Y + 45;
+        e.Slot->Scenario->Draw(scene);
+        e.Slot->Date->Draw(scene);
+    }
+    if (Win.Name != nullptr && Win.Name->Visible)
+        Win.Name->Draw(scene);
+    if (Win.DeleteIcon != nullptr)
+        Win.DeleteIcon->Draw(scene);
+    render->Scene_PopClip(scene);
+}
+
+void SaveLoadWindowProc(int32_t code, TGUI_Window* window) {
+    switch (code) {
+    case GUI_STATE_ACTIVE:
+        DrawSaveWindow(window);
+        MenuFrameServices();
+        if (Win.Bar != nullptr && Win.Bar->Position != Win.BarSeen) {
+            Win.BarSeen = Win.Bar->Position;
+            SaveScrollPosition = Win.BarSeen;
+            LayoutSaveLists();
+        }
+        if (MouseState.Wheel != 0 && PointerOverList())
+            SaveWindowWheel(MouseState.Wheel / 120 != 0 ? MouseState.Wheel / 120
+                                                        : (MouseState.Wheel > 0 ? 1 : -1));
+        if (KeyStates[KeyUp].Released != 0 || KeyStates[KeyDown].Released != 0) {
+            const double step =
+                SaveScrollStep(static_cast<int32_t>(CurrentSaveList().size()), SaveListRegion.Height);
+            SetScroll(SaveScrollPosition + (KeyStates[KeyUp].Released != 0 ? -step : step));
+            LayoutSaveLists();
+        }
+        if (!MenuShell.IsConsoleVisible()) {
+            WidgetKeys(Win.Yes, KeyReturn, Win.KeyPressed);
+            WidgetKeys(Win.No, KeyEscape, Win.KeyPressed);
+        }
+        break;
+    case GUI_STATE_OPEN:
+        MenuWindowOpened(window);
+        Win.KeyPressed = false;
+        SortSaveLists();
+        LayoutSaveLists();
+        break;
+    case GUI_STATE_CLOSE:
+        if (!MenuShell.MapWindowCovered())
+            SaveListMode = 0;
+        MenuWindowClosing(window);
+        break;
+    default:
+        break;
+    }
+}
+
+void PressTab(TGUI_Object* sender) {
+    const int32_t mode = sender == Win.Auto ? 2 : 1;
+    TGUI_Button* other = mode == 2 ? Win.Private : Win.Auto;
+    if (other != nullptr)
+        other->Release();
+    static_cast<TGUI_Button*>(sender)->Press();
+    Win.PressedTab = mode;
+    SaveListMode = 0; // the tab's own press: the mode is applied anew
+    OpenSaveLoadWindow(mode);
+}
+
+void ClickYes(TGUI_Object*) {
+    SaveWindowConfirm();
+}
+void ClickNo(TGUI_Object*) {
+    SaveWindowCancel();
+}
+void ClickDelete(TGUI_Object*) {
+    SaveWindowDelete();
+}
+
+} // namespace
+
+void SetupSlotWidgets(TSavedGameEntry& entry, int32_t index) {
+    if (SaveLoadWindow == nullptr)
+        return;
+    if (entry.Slot == nullptr) {
+        auto slot = std::make_shared<TSaveSlotWidgets>();
+        slot->Button = std::make_unique<TGUI_Button>(SaveLoadWindow->Render);
+        TGUI_Button& b = *slot->Button;
+        b.Width = SlotWidth;
+        b.Height = SlotHeight;
+        b.NormalImage = Win.SlotImage;
+        b.HoverImage = b.DownImage = Win.SlotGlowImage;
+        b.EnterFade = b.LeaveFade = 70;
+        b.ClickFade = b.DownFade = 50;
+        b.AutoDraw = false;
+        b.OnMouseDown = SlotPressed;
+        b.OnEnter = SlotEntered;
+        slot->Title = MakeText(Win.TitleFont, 2);
+        slot->Scenario = MakeText(Win.TextFont, 1);
+        slot->Date = MakeText(Win.TextFont, 3);
+        SaveLoadWindow->AddObject(&b, "", pmNone);
+        entry.Slot = std::move(slot);
+        // The delete icon and the name box stay over the slots.
+        if (Win.DeleteIcon != nullptr)
+            SaveLoadWindow->BringToFront(Win.DeleteIcon.get());
+        if (Win.Name != nullptr)
+            SaveLoadWindow->BringToFront(Win.Name.get());
+    }
+    entry.Slot->Button->Tag = index;
+    entry.Slot->Title->SetText(entry.Title);
+    entry.Slot->Scenario->SetText(entry.ScenarioTitle);
+    entry.Slot->Date->SetText(DateText(entry));
+    entry.TitleSprite = entry.Slot->Title->TextSprite;
+    entry.ScenarioSprite = entry.Slot->Scenario->TextSprite;
+    entry.DateSprite = entry.Slot->Date->TextSprite;
+}
+
+TGUI_Button* SlotButton(const TSavedGameEntry& entry) {
+    return entry.Slot != nullptr ? entry.Slot->Button.get() : nullptr;
+}
+
+void RefreshSlotTexts(TSavedGameEntry& entry) {
+    if (entry.Slot != nullptr)
+        SetupSlotWidgets(entry, entry.Slot->Button->Tag);
+}
+
+void FreeSlotWidgets(TSavedGameEntry& entry) {
+    entry.Slot.reset();
+    entry.TitleSprite = entry.ScenarioSprite = entry.DateSprite = -1;
+}
+
+void CreateSaveLoadWindow() {
+    DestroySaveLoadWindow();
+    if (ProfileName.empty())
+        ProfileName = UserName;
+    PrepareSaveFolder();
+    SaveLoadWindow = CreateMenuWindow("SaveLoad_Window", "SaveLoad.ini", SaveLoadWindowProc);
+    if (SaveLoadWindow != nullptr) {
+        TGUI_GraphicWindow& w = *SaveLoadWindow;
+        Win.Yes = dynamic_cast<TGUI_Button*>(w.FindObject("b_Yes"));
+        Win.No = dynamic_cast<TGUI_Button*>(w.FindObject("b_No"));
+        Win.Delete = dynamic_cast<TGUI_Button*>(w.FindObject("b_D"));
+        Win.Bar = dynamic_cast<TGUI_ScrollBar*>(w.FindObject("sb_Bar"));
+        Win.Private = dynamic_cast<TGUI_Button*>(w.FindObject("b_Private"));
+        Win.Auto = dynamic_cast<TGUI_Button*>(w.FindObject("b_Auto"));
+        for (const char* name :
+             {"cCurrentUser.Visible", "cbCurrentUser.Visible", "cbSortByName.Visible", "cSortByName.Visible"})
+            w.SetValue(name, "0", true);
+        if (Win.Yes != nullptr)
+            Win.Yes->OnClick = ClickYes;
+        if (Win.No != nullptr)
+            Win.No->OnClick = ClickNo;
+        if (Win.Delete != nullptr)
+            Win.Delete->OnClick = ClickDelete;
+        if (Win.Private != nullptr)
+            Win.Private->OnMouseDown = PressTab;
+        if (Win.Auto != nullptr)
+            Win.Auto->OnMouseDown = PressTab;
+        SetCaption(SaveLoadWindow, "c_Private", "PrivateSave");
+        SetCaption(SaveLoadWindow, "c_Auto", "FAutoSave");
+        if (auto* font = dynamic_cast<TGUI_Label*>(w.FindObject("c_SlotTitle")))
+            Win.TitleFont = font->Font;
+        if (auto* font = dynamic_cast<TGUI_Label*>(w.FindObject("c_SlotText")))
+            Win.TextFont = font->Font;
+        Win.SlotImage = w.FindSprite("slot_save2");
+        Win.SlotGlowImage = w.FindSprite("slot_save_glow2");
+        Win.DeleteImage = w.FindSprite("slot_delete");
+        w.Arrange();
+    }
+    ReadSaveFolder();
+    if (SaveLoadWindow != nullptr) {
+        Win.Name = std::make_unique<TGUI_Edit>(SaveLoadWindow->Render);
+        Win.Name->SetFont(Win.TitleFont);
+        Win.Name->Width = 743;
+        Win.Name->Height = 18;
+        Win.Name->Y = -100;
+        Win.Name->Visible = false;
+        Win.Name->AutoDraw = false;
+        SaveLoadWindow->AddObject(Win.Name.get(), "", pmNone);
+        Win.DeleteIcon = std::make_unique<TGUI_Button>(SaveLoadWindow->Render);
+        Win.DeleteIcon->Width = Win.DeleteIcon->Height = 36;
+        Win.DeleteIcon->X = Win.DeleteIcon->Y = -36;
+        Win.DeleteIcon->NormalImage = Win.DeleteImage;
+        Win.DeleteIcon->AutoDraw = false;
+        Win.DeleteIcon->OnClick = IconClicked;
+        Win.DeleteIcon->OnEnter = IconEntered;
+        SaveLoadWindow->AddObject(Win.DeleteIcon.get(), "", pmNone);
+    }
+    LayoutSaveLists();
+}
+
+void OpenSaveLoadWindow(int32_t mode) {
+    const int32_t old = SaveListMode;
+    if (SaveLoadWindow != nullptr && mode != old && (mode == 3 || old == 3 || old == 0)) {
+        SetCaption(SaveLoadWindow, "c_Title", mode == 3 ? "TitleSave" : "TitleLoad");
+        SaveLoadWindow->SetValue("Save.mode", mode == 3 ? "1" : "0", true);
+        SaveLoadWindow->Arrange();
+        SaveListRegion.X = SaveLoadWindow->GetValue("rgn_Saves.X");
+        SaveListRegion.Y = SaveLoadWindow->GetValue("rgn_Saves.Y");
+        SaveListRegion.Width = SaveLoadWindow->GetValue("rgn_Saves.Width");
+        SaveListRegion.Height = SaveLoadWindow->GetValue("rgn_Saves.Height");
+    }
+    if (mode != old) {
+        SaveListMode = mode;
+        TGUI_Button* tab = mode == 1 ? Win.Private : mode == 2 ? Win.Auto : nullptr;
+        if (tab != nullptr && Win.PressedTab != mode) {
+            PressTab(tab);
+            return;
+        }
+    }
+    SaveSelection = -1;
+    Enable(Win.Yes, false);
+    Enable(Win.Delete, false);
+    for (TSavedGameArr* list : {&PrivateSaves, &AutoSaves}) {
+        const bool shown = list == &PrivateSaves ? mode != 2 : mode != 1;
+        for (TSavedGameEntry& e : *list)
+            if (e.Slot != nullptr) {
+                e.Slot->Button->Release();
+                e.Slot->Button->Visible = e.Slot->Button->Enabled = shown;
+            }
+    }
+    SetCaption(SaveLoadWindow, "c_Yes", mode == 3 ? "ButtonSave" : "ButtonLoad");
+    SetCaption(SaveLoadWindow, "c_No", "shNo");
+    SetScroll(SnapSaveScroll(static_cast<int32_t>(CurrentSaveList().size()), SaveScrollPosition));
+    LayoutSaveLists();
+}
+
+void ShowAllSaveSlots() {
+    for (TSavedGameEntry& e : PrivateSaves)
+        if (e.Slot != nullptr) {
+            e.Slot->Button->Visible = e.Slot->Button->Enabled = true;
+            e.Slot->Button->Release();
+        }
+}
+
+void LayoutSaveLists() {
+    const TSaveListRegion& r = SaveListRegion;
+    for (TSavedGameArr* list : {&PrivateSaves, &AutoSaves}) {
+        const bool current = list == &CurrentSaveList() && SaveListMode != 0;
+        const int32_t n = static_cast<int32_t>(list->size());
+        for (int32_t i = 0; i < n; ++i) {
+            TSavedGameEntry& e = (*list)[static_cast<size_t>(i)];
+            if (e.Slot == nullptr)
+                continue;
+            TGUI_Button& b = *e.Slot->Button;
+            b.X = r.X + (r.Width - SlotWidth) / 2;
+            b.Y = SaveSlotY(i, n, r, SaveScrollPosition);
+            const int32_t top = r.Y + SlotMargin, bottom = r.Y + r.Height - SlotMargin;
+            b.Visible = current && b.Y + SlotHeight > top && b.Y < bottom;
+            b.Enabled = current && b.Y >= top && b.Y + SlotHeight <= bottom;
+        }
+    }
+    if (Win.Name != nullptr && (FocusedEdit != Win.Name.get()))
+        Win.Name->Visible = false;
+}
+
+std::u16string SaveNameText() {
+    return Win.Name != nullptr ? Win.Name->Text : std::u16string();
+}
+
+void SetSaveNameText(std::u16string_view text) {
+    if (Win.Name != nullptr)
+        Win.Name->Text = std::u16string(text);
+}
+
+void SaveWindowSelect(int32_t c) {
+    TSavedGameArr& list = CurrentSaveList();
+    if (c < 0 || c >= static_cast<int32_t>(list.size()))
+        return;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].Slot != nullptr) {
+            if (static_cast<int32_t>(i) == c)
+                list[i].Slot->Button->Press();
+            else
+                list[i].Slot->Button->Release();
+        }
+    const bool newSlot = SaveListMode == 3 && list[static_cast<size_t>(c)].FileName.empty();
+    if (newSlot && Win.Name != nullptr) {
+        const TSavedGameEntry& e = list[static_cast<size_t>(c)];
+        if (e.Slot != nullptr) {
+            Win.Name->X = e.Slot->Button->X + 30;
+            Win.Name->Y = e.Slot->Button->Y + 14;
+        }
+        Win.Name->Text = e.Title == NewSaveTitle ? MakeDefaultSaveName() : e.Title;
+        Win.Name->SavedText = Win.Name->Text;
+        Win.Name->Visible = true;
+        Win.Name->Click();
+    } else if (SaveListMode == 3 && Win.Name != nullptr) {
+        if (Win.Name->Text.empty() || Win.Name->Text == NewSaveTitle)
+            Win.Name->Text = std::u16string(NewSaveTitle);
+    }
+    SaveSelection = c;
+    Enable(Win.Yes, true);
+    Enable(Win.Delete, true);
+}
+
+void SaveWindowConfirm() {
+    TSavedGameArr& list = CurrentSaveList();
+    if (SaveSelection < 0 || SaveSelection >= static_cast<int32_t>(list.size()))
+        return;
+    TSavedGameEntry& e = list[static_cast<size_t>(SaveSelection)];
+    if (SaveListMode == 1 || SaveListMode == 2) {
+        if (e.UnitCount < 0 || e.FileName.empty())
+            return;
+        LogSaveGame(e.Title, 0);
+        BeginLoadSavedGame(e.FileName);
+        SaveCount = 1;
+        CloseSaveWindow();
+        return;
+    }
+    if (SaveListMode != 3)
+        return;
+    if (e.FileName.empty()) {
+        const std::u16string typed = SaveNameText();
+        const std::u16string title = !typed.empty() && typed != NewSaveTitle ? typed : MakeDefaultSaveName();
+        // A refused write keeps the window open with the new-save slot in place.
+        if (!AddNewSave(title, true, -1))
+            return;
+        LogSaveGame(title, 1);
+        RemovePlaceholderSaves();
+        if (Win.Name != nullptr) {
+            Win.Name->Visible = false;
+            if (FocusedEdit == Win.Name.get())
+                ResetTextWidgetFocus();
+        }
+    } else {
+        if (!SaveGame(u"", SaveFolderPath + e.FileName, MenuShell.HeroName(), MenuShell.GameSpeed(), nullptr,
+                      nullptr)) {
+            MenuShell.Report(Text("SaveRefused"));
+            return;
+        }
+        UpdateSavedGameEntry(u"", e);
+        LogSaveGame(e.Title, 1);
+        RemovePlaceholderSaves();
+    }
+    ++SaveCount;
+    LayoutSaveLists();
+    CloseSaveWindow();
+}
+
+void SaveWindowCancel() {
+    RemovePlaceholderSaves();
+    if (Win.Private != nullptr)
+        Win.Private->Release();
+    if (Win.Auto != nullptr)
+        Win.Auto->Release();
+    Win.PressedTab = 0;
+    if (Win.Name != nullptr && FocusedEdit == Win.Name.get())
+        ResetTextWidgetFocus();
+    CloseSaveWindow();
+}
+
+void SaveWindowDelete() {
+    TSavedGameArr& list = CurrentSaveList();
+    if (SaveSelection >= 0 && SaveSelection < static_cast<int32_t>(list.size()) &&
+        SaveFileExists(list[static_cast<size_t>(SaveSelection)].FileName))
+        RemoveSaveEntry(list, SaveSelection);
+    SaveSelection = -1;
+    Enable(Win.Yes, false);
+    Enable(Win.Delete, false);
+    if (Win.DeleteIcon != nullptr)
+        Win.DeleteIcon->X = Win.DeleteIcon->Y = -36;
+    SetScroll(SnapSaveScroll(static_cast<int32_t>(list.size()), SaveScrollPosition));
+    LayoutSaveLists();
+}
+
+void SaveWindowWheel(int32_t notches) {
+    if (Win.Name != nullptr && FocusedEdit == Win.Name.get())
+        return;
+    const double step = SaveScrollStep(static_cast<int32_t>(CurrentSaveList().size()), SaveListRegion.Height);
+    if (step == 0 || notches == 0)
+        return;
+    // A turn away from the user (positive) scrolls towards the top of the list.
+    SetScroll(SaveScrollPosition - step * notches);
+    LayoutSaveLists();
+}
+
+void DestroySaveLoadWindow() {
+    for (TSavedGameArr* list : {&PrivateSaves, &AutoSaves})
+        for (TSavedGameEntry& e : *list)
+            FreeSlotWidgets(e);
+    if (SaveLoadWindow != nullptr) {
+        if (Win.Name != nullptr) {
+            if (FocusedEdit == Win.Name.get())
+                ResetTextWidgetFocus();
+            SaveLoadWindow->RemoveObject(Win.Name.get());
+        }
+        if (Win.DeleteIcon != nullptr)
+            SaveLoadWindow->RemoveObject(Win.DeleteIcon.get());
+    }
+    Win = TSaveWindowControls{};
+    FreeMenuWindow(SaveLoadWindow);
+}

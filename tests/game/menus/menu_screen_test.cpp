@@ -1,0 +1,179 @@
+// The in-game menu, the save window and the options driven through the real window layer over a fake
+// map window, with the sample window descriptions of the run folder: save under a typed title, load it
+// back, move the music slider and leave the options with Escape.
+#include "engine/file_utils.h"
+#include "engine/support_folders.h"
+#include "game/campaign/saved_game.h"
+#include "game/menus/map_menu.h"
+#include "game/menus/options.h"
+#include "game/menus/save_lists.h"
+#include "gui/gui.h"
+#include "render/render_glue.h"
+#include "tests/game/menus/save_lists_fixture.h"
+#include "tests/support/screen_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class MenuScreen : public GuiFixture, protected SaveFolderSetup {
+protected:
+    static inline std::vector<std::string> Requests;
+    static inline std::vector<std::pair<int32_t, int32_t>> Volumes;
+    static inline bool Held = false;
+
+    void SetUp() override {
+        GuiFixture::SetUp();
+        Start();
+        Requests.clear();
+        Volumes.clear();
+        Held = false;
+        MainRender = Render;
+        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+        MenuShell.RequestWindow = [](std::string_view name, int32_t) { Requests.emplace_back(name); };
+        MenuShell.SetMapHeld = [](bool held) { Held = held; };
+        MenuShell.SetSoundVolumes = [](int32_t music, int32_t effects) {
+            Volumes.emplace_back(music, effects);
+        };
+        OptionsIni.Clear();
+        OptionsIni.LoadFromText("[Main]\nMusic_MusicVolume=600\nMusic_VolumeEffects=300\n");
+        OptionsIni.SetPath(dir.Folder() + "Options_Game.ini");
+        CreateSaveLoadWindow();
+        CreateMapMenuWindow();
+        CreateOptionsWindow();
+        ASSERT_NE(SaveLoadWindow, nullptr);
+        ASSERT_NE(MapMenuWindow, nullptr);
+        ASSERT_NE(OptionsWindow, nullptr);
+        map = MakeWindow("Map_Window");
+        OpenRoot(map);
+        RunFrame();
+    }
+    void TearDown() override {
+        DestroyMapMenuWindow();
+        DestroyOptionsWindow();
+        Stop();
+        MainRender = nullptr;
+        GuiFixture::TearDown();
+    }
+
+    // Opens the menu as the map screen's menu control does, during a frame of the map.
+    void OpenMenu() {
+        OnHandler(map, [](int32_t) { OpenMapMenu(); });
+        RunFrame();
+        OnHandler(map, nullptr);
+        RunFrame();
+        ASSERT_EQ(WindowStack.back(), MapMenuWindow);
+    }
+    void Click(TGUI_Object* widget) {
+        ASSERT_NE(widget, nullptr);
+        const int x = widget->X + widget->Width / 2, y = widget->Y + widget->Height / 2;
+        MoveTo(x, y);
+        RunFrame();
+        Press(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        RunFrame();
+    }
+    void Key(SDL_Scancode code) {
+        KeyDown(code);
+        RunFrame();
+        KeyUp(code);
+        RunFrame();
+        RunFrame();
+    }
+    TGUI_Object* Find(TGUI_GraphicWindow* window, const char* name) { return window->FindObject(name); }
+
+    TGUI_Window* map = nullptr;
+};
+
+TEST_F(MenuScreen, SaveUnderATypedTitleLoadItBackAndCancelAVolumeChange) {
+    OpenMenu();
+    EXPECT_TRUE(Held);
+    Click(Find(MapMenuWindow, "b_SaveGame"));
+    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    ASSERT_EQ(SaveListMode, 3);
+    ASSERT_EQ(PrivateSaves.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "saves")); // the new-save slot has no file
+
+    // The new-save slot is on top of the list: press it, type, confirm with Enter.
+    TGUI_Object* slot = SlotButton(PrivateSaves.back());
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->Visible && slot->Enabled);
+    Click(slot);
+    EXPECT_EQ(SaveSelection, 0);
+    SetSaveNameText(u"");
+    Type("Camp one");
+    RunFrame();
+    Key(SDL_SCANCODE_RETURN);
+    JoinSaveWriter();
+    ASSERT_EQ(PrivateSaves.size(), 1u);
+    EXPECT_EQ(PrivateSaves[0].FileName, "Camp one.sav");
+    EXPECT_TRUE(IsFilePresent(SaveFolderPath + "Camp one.sav"));
+    EXPECT_NE(WindowStack.back(), SaveLoadWindow);
+    EXPECT_FALSE(Held);
+
+    // Load it back from the menu.
+    OpenMenu();
+    Click(Find(MapMenuWindow, "b_LoadGame"));
+    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    ASSERT_EQ(SaveListMode, 1);
+    Click(SlotButton(PrivateSaves[0]));
+    Key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(SaveToLoad, "Camp one.sav");
+    EXPECT_EQ(Requests, (std::vector<std::string>{"ScenarioLoading_Window"}));
+
+    // Options: the slider is heard at once, Escape puts the stored volume back.
+    OpenMenu();
+    Click(Find(MapMenuWindow, "b_Options"));
+    ASSERT_EQ(WindowStack.back(), OptionsWindow);
+    Click(Find(OptionsWindow, "b_Page2"));
+    auto* music = dynamic_cast<TGUI_ScrollBar*>(Find(OptionsWindow, "sb_BarMusic"));
+    ASSERT_NE(music, nullptr);
+    ASSERT_TRUE(music->Visible);
+    Volumes.clear();
+    const int y = music->Y + music->Height / 2;
+    MoveTo(music->X + music->Width - 25, y);
+    RunFrame();
+    Press(SDL_BUTTON_LEFT, music->X + music->Width - 25, y);
+    RunFrame();
+    Release(SDL_BUTTON_LEFT, music->X + music->Width - 25, y);
+    RunFrame();
+    ASSERT_FALSE(Volumes.empty());
+    EXPECT_NE(Volumes.back().first, 600);
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(Volumes.back(), (std::pair<int32_t, int32_t>{600, 300}));
+    EXPECT_NE(WindowStack.back(), OptionsWindow);
+}
+
+TEST_F(MenuScreen, EscapeClosesTheMenuExceptWhileTheConsoleIsOpen) {
+    static bool console = true;
+    MenuShell.IsConsoleVisible = [] { return console; };
+    OpenMenu();
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(WindowStack.back(), MapMenuWindow);
+    EXPECT_TRUE(Held);
+    console = false;
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(WindowStack.back(), map);
+    EXPECT_FALSE(Held);
+}
+
+TEST_F(MenuScreen, RestartAcceptsClicksOnlyWithAStartFile) {
+    StartScenarioName = "fixture";
+    OpenMenu();
+    EXPECT_FALSE(Find(MapMenuWindow, "b_RestartScenario")->Enabled);
+    Click(Find(MapMenuWindow, "b_Close"));
+    dir.Write("saves/fixture.startscenario", "start");
+    OpenMenu();
+    ASSERT_TRUE(Find(MapMenuWindow, "b_RestartScenario")->Enabled);
+    Click(Find(MapMenuWindow, "b_RestartScenario"));
+    EXPECT_EQ(SaveToLoad, "fixture.startscenario");
+}
+
+} // namespace

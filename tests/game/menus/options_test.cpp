@@ -1,0 +1,156 @@
+// The game options over an options document in memory: stored values and their replacements, the
+// globals, the written file, the volumes while a slider moves and after cancel, and a failed write.
+#include "game/menus/options.h"
+
+#include "engine/support_folders.h"
+#include "game/battle/menus_seam.h"
+#include "game/campaign/saved_game.h"
+#include "game/menus/save_lists.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class GameOptionsTest : public testing::Test {
+protected:
+    static inline std::vector<std::pair<int32_t, int32_t>> Volumes;
+    static inline std::vector<int32_t> Levels;
+    static inline std::vector<std::u16string> Reports;
+
+    void SetUp() override {
+        ResetOptions();
+        ResetMenuShell();
+        Volumes.clear();
+        Levels.clear();
+        Reports.clear();
+        MenuShell.SetSoundVolumes = [](int32_t music, int32_t effects) {
+            Volumes.emplace_back(music, effects);
+        };
+        MenuShell.SetDifficulty = [](int32_t level) { Levels.push_back(level); };
+        MenuShell.Report = [](std::u16string_view text) { Reports.emplace_back(text); };
+    }
+    void TearDown() override {
+        ResetOptions();
+        ResetMenuShell();
+        ResetSupportFolders();
+    }
+    void Load(const std::string& lines) {
+        OptionsIni.Clear();
+        OptionsIni.LoadFromText("[Main]\n" + lines);
+        OptionsIni.SetPath(dir.Folder() + "Options_Game.ini");
+    }
+
+    TempDir dir;
+};
+
+TEST_F(GameOptionsTest, StoredValuesOutsideTheirRangesAreReplaced) {
+    struct Case {
+        std::string Line;
+        int32_t Option;
+        int32_t Value;
+    };
+    const Case cases[] = {
+        {"Game_DifficultyLevel=4", OptDifficulty, 4},
+        {"Game_DifficultyLevel=0", OptDifficulty, 2},
+        {"Game_DifficultyLevel=5", OptDifficulty, 2},
+        {"Game_DifficultyLevel=-1", OptDifficulty, 2},
+        {"Render_ShadowsResolution=3", OptShadows, 4096},
+        {"Render_ShadowsResolution=1", OptShadows, 1024},
+        {"Render_ShadowsResolution=512", OptShadows, 2048},
+        {"Render_ShadowsResolution=4096", OptShadows, 4096},
+        {"Render_TextureQuality=512", OptTextures, 512},
+        {"Render_TextureQuality=8192", OptTextures, 1024},
+        {"Render_TextureQuality=255", OptTextures, 1024},
+        {"Music_MusicVolume=640", OptMusicVolume, 640},
+    };
+    for (const Case& c : cases) {
+        Load(c.Line + "\n");
+        LoadGameOptions();
+        EXPECT_EQ(OptionValues.Value[static_cast<size_t>(c.Option)], c.Value) << c.Line;
+        EXPECT_EQ(AppliedOptions.Value[static_cast<size_t>(c.Option)], c.Value) << c.Line;
+    }
+    Levels.clear();
+    Load("Game_DifficultyLevel=7\nRender_ShadowsResolution=2\nRender_TextureQuality=512\n");
+    LoadGameOptions();
+    EXPECT_EQ(DifficultyOption, 2);
+    EXPECT_EQ(Levels, (std::vector<int32_t>{2}));
+    EXPECT_EQ(ShadowResolutionOption, 2048);
+    EXPECT_EQ(TextureQualityOption, 512);
+}
+
+TEST_F(GameOptionsTest, SwitchesReachTheirGlobalsAndAMissingKeyReadsNo) {
+    Load("AutoSave=Yes\nCascadeBattle=Yes\nTimeLiturgia=Yes\nGame_DifficultyLevel=3\n");
+    CreateOptionsWindow(); // without a renderer: the defaults, then the file
+    EXPECT_EQ(AutoSaveOption, 1);
+    EXPECT_EQ(CascadeBattleOption, 1);
+    EXPECT_EQ(TimeLiturgiaOption, 1);
+    EXPECT_EQ(UseTutorialOption, 0); // the window's default is Yes, the missing key says No
+    EXPECT_EQ(IndividualSortOption, 0);
+    InstallGameOptions();
+    EXPECT_EQ(SavedGameView.OptionsDifficulty(), 3);
+    ResetSavedGame();
+}
+
+TEST_F(GameOptionsTest, ApplyWritesEveryOptionInTableOrder) {
+    Load("Game_HeroPath=Yes\nGame_DifficultyLevel=3\nMusic_MusicVolume=600\nMusic_VolumeEffects=0\n"
+         "Music_EventsSound=Yes\nRender_MSAA=Yes\nRender_ShadowsResolution=3\nRender_TextureQuality=512\n"
+         "InterfaceSize=2\nUseTutorial=Yes\n");
+    LoadGameOptions();
+    ChooseDifficulty(4);
+    ASSERT_TRUE(SaveOptionsClick());
+    EXPECT_EQ(dir.Read("Options_Game.ini"), "[Main]\r\n"
+                                            "Game_HeroPath=Yes\r\n"
+                                            "Game_DifficultyLevel=4\r\n"
+                                            "Music_MusicVolume=600\r\n"
+                                            "Music_VolumeEffects=0\r\n"
+                                            "Music_EventsSound=Yes\r\n"
+                                            "Render_MSAA=Yes\r\n"
+                                            "Render_ShadowsResolution=4096\r\n"
+                                            "Render_TextureQuality=512\r\n"
+                                            "InterfaceSize=2\r\n"
+                                            "UseTutorial=Yes\r\n"
+                                            "Game_SecondClickToPath=No\r\n"
+                                            "Music_MusicCache=No\r\n"
+                                            "Music_InterfaceSound=No\r\n"
+                                            "Render_InterfaceAnimation=No\r\n"
+                                            "Render_VolumetricFog=No\r\n"
+                                            "Render_ReflectionsInWater=No\r\n"
+                                            "Render_AntiAliasing=No\r\n"
+                                            "Render_ATOC=No\r\n"
+                                            "Render_AO=No\r\n"
+                                            "Render_ArmorReflections=No\r\n"
+                                            "Render_RSM=No\r\n"
+                                            "Render_HDRRendering=No\r\n"
+                                            "AutoSave=No\r\n"
+                                            "CascadeBattle=No\r\n"
+                                            "IndividualSort=No\r\n"
+                                            "TimeLiturgia=No\r\n"
+                                            "BattleGrid=No\r\n"
+                                            "ActionNum=No");
+    EXPECT_TRUE(Reports.empty());
+}
+
+TEST_F(GameOptionsTest, ASliderIsHeardAtOnceAndCancelRestoresTheStoredVolume) {
+    Load("Music_MusicVolume=600\nMusic_VolumeEffects=300\n");
+    BindOptionsControls();
+    MoveVolumeSlider(OptMusicVolume, 0.25f);
+    MoveVolumeSlider(OptEffectsVolume, 1.5f);
+    CancelOptionsClick();
+    EXPECT_EQ(Volumes,
+              (std::vector<std::pair<int32_t, int32_t>>{{600, 300}, {250, 300}, {250, 1000}, {600, 300}}));
+}
+
+TEST_F(GameOptionsTest, AFailedWriteIsReported) {
+    Load("AutoSave=Yes\n");
+    LoadGameOptions();
+    OptionsIni.SetPath(dir.Folder() + "missing/folder/Options_Game.ini");
+    EXPECT_FALSE(SaveOptionsClick());
+    EXPECT_EQ(Reports, (std::vector<std::u16string>{u"OptionsNotSaved"}));
+}
+
+} // namespace

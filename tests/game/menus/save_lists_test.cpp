@@ -1,0 +1,338 @@
+// The save lists over a real save folder and the campaign's writer: naming, the autosave rotation, the
+// header read of edited saves, the newest-save search, scrolling, refused writes and the placeholder.
+#include "game/menus/save_lists.h"
+
+#include "engine/text.h"
+#include "game/menus/map_menu.h"
+#include "tests/game/campaign/saved_game_fixture.h"
+#include "tests/game/menus/save_lists_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+TEST_F(SaveFolderTest, TitlesBecomeSafeFileNamesNumberedWhileTheExactNameExists) {
+    ASSERT_TRUE(SaveNow(u"Dawn: part 1/2"));
+    ASSERT_TRUE(SaveNow(u"Dawn: part 1/2"));
+    ASSERT_TRUE(SaveNow(u"Dawn: part 1/2"));
+    EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Dawn- part 1_2.sav", "Dawn- part 1_2[1].sav",
+                                                             "Dawn- part 1_2[2].sav"}));
+    for (const std::string& name : Names(PrivateSaves))
+        EXPECT_TRUE(Exists(name)) << name;
+    EXPECT_EQ(PrivateSaves[0].Title, u"Dawn: part 1/2"); // the shown title is not sanitised
+    EXPECT_EQ(SaveCount, 3);
+
+    struct Case {
+        std::u16string Title;
+        std::string File;
+    };
+    const Case cases[] = {
+        {u"a\"b'c\\d|e\x01"
+         u"f",
+         "a_b_c_d_e_f.sav"},
+        {u"Night.sav", "Night.sav"},
+        {u"Old.savage", "Old.sa.sav"}, // the last four characters go whenever ".sav" appears
+        {u"Who*?", "Who*?.sav"},
+    };
+    dir.Write("saves/Whoab.sav", "x"); // a wildcard test would take this for "Who*?.sav"
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeSaveFileName(c.Title), c.File) << WideToNarrow(c.Title);
+    dir.Write("saves/Who*?.sav", "x");
+    EXPECT_EQ(MakeSaveFileName(u"Who*?"), "Who*?[1].sav");
+}
+
+TEST_F(SaveFolderTest, LongTitlesAreCutTo58CharactersBeforeNaming) {
+    const std::u16string title(70, u'x');
+    ASSERT_TRUE(SaveNow(title));
+    ASSERT_EQ(PrivateSaves.size(), 1u);
+    EXPECT_EQ(PrivateSaves[0].Title, std::u16string(58, u'x'));
+    EXPECT_EQ(PrivateSaves[0].FileName, std::string(58, 'x') + ".sav");
+    EXPECT_FALSE(AddNewSave(u"", true, -1));
+    EXPECT_EQ(PrivateSaves.size(), 1u);
+}
+
+TEST_F(SaveFolderTest, AutosavesRotateOverTheProfilesOldestAndLeaveOtherProfilesAlone) {
+    AutoSaveOption = 1;
+    ProfileName = "Bob";
+    ASSERT_TRUE(WriteAutoSave());
+    JoinSaveWriter();
+    ProfileName = "Ann";
+    for (int32_t n = 1; n <= 11; ++n) {
+        ASSERT_TRUE(WriteAutoSave());
+        JoinSaveWriter();
+    }
+    ASSERT_TRUE(WriteAutoSave()); // eleven taken: the first free number
+    JoinSaveWriter();
+    EXPECT_EQ(AutoSaves.back().FileName, "Ann 012 (autosave).sav");
+    ASSERT_EQ(AutoSaves.size(), 13u);
+
+    const TTimeStamp bobTime = AutoSaves[0].Time;
+    ASSERT_TRUE(WriteAutoSave()); // twelve: the oldest of Ann's is written again under its own name
+    JoinSaveWriter();
+    EXPECT_EQ(AutoSaves.size(), 13u);
+    EXPECT_EQ(AutoSaves[1].FileName, "Ann 001 (autosave).sav");
+    EXPECT_GT(AutoSaves[1].Time, AutoSaves[12].Time);
+    EXPECT_TRUE(Exists("Ann 001 (autosave).sav"));
+    EXPECT_FALSE(Exists("Ann 013 (autosave).sav"));
+    EXPECT_EQ(AutoSaves[0].FileName, "Bob 001 (autosave).sav");
+    EXPECT_EQ(AutoSaves[0].Time, bobTime);
+    EXPECT_TRUE(Exists("Bob 001 (autosave).sav"));
+
+    AutoSaveOption = 0;
+    EXPECT_FALSE(WriteAutoSave());
+    EXPECT_EQ(AutoSaves.size(), 13u);
+}
+
+TEST_F(SaveFolderTest, ARefusedWriteListsCountsAndChangesNothing) {
+    SaveWriteState = 1;
+    EXPECT_FALSE(AddNewSave(u"Busy", true, -1));
+    AutoSaveOption = 1;
+    EXPECT_FALSE(WriteAutoSave());
+    SaveWriteState = 0;
+    EXPECT_TRUE(PrivateSaves.empty());
+    EXPECT_TRUE(AutoSaves.empty());
+    EXPECT_EQ(SaveCount, 0);
+    EXPECT_TRUE(FilesInFolder().empty());
+    EXPECT_EQ(Reports, (std::vector<std::u16string>{u"SaveRefused", u"SaveRefused"}));
+}
+
+// Saves written by the campaign, edited section by section, then read back as the window lists them.
+TEST_F(SaveFolderTest, HeadersOfEditedSavesAreReadWithinTheirRecords) {
+    struct Case {
+        const char* Name;
+        std::function<void(TSections&)> Edit;
+        std::u16string Title;
+        std::u16string Scenario;
+        int32_t Gold;
+    };
+    const auto head = [](TSections& s) -> TGameHead& { return FindSection(s, "GameHead")->At<TGameHead>(0); };
+    const Case cases[] = {
+        {"plain", [](TSections&) {}, u"plain.sav", u"Fixture", 300},
+        {"long",
+         [&](TSections& s) {
+             std::fill(std::begin(head(s).Caption), std::end(head(s).Caption), u'L');
+             head(s).CaptionLength = 500;
+         },
+         std::u16string(63, u'L'), u"Fixture", 300},
+        {"untitled", [&](TSections& s) { head(s).CaptionLength = 0; }, u"untitled", u"Fixture", 300},
+        {"short",
+         [](TSections& s) {
+             TSection* h = FindSection(s, "GameHead");
+             h->RecordSize = 200; // up to the caption: its length and everything after read as 0
+             h->Bytes.resize(200);
+         },
+         u"short", u"Fixture", 300},
+        {"narrow",
+         [](TSections& s) {
+             FindSection(s, "GameScenarioWide")->Bytes.assign(4, 0);
+             s.push_back(
+                 {"GameScenario", 12, 1, {'O', 'l', 'd', ' ', 'T', 'i', 't', 'l', 'e', '\r', '\n', 0}});
+         },
+         u"narrow.sav", u"Old Title", 300},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.Name) + ".sav";
+        ASSERT_TRUE(SaveNow(NarrowToWide(c.Name)));
+        TSections sections = ReadSections(dir.Folder() + "saves/" + name);
+        ASSERT_FALSE(sections.empty());
+        c.Edit(sections);
+        ASSERT_TRUE(WriteSections(dir.Folder() + "saves/" + name, sections));
+    }
+    dir.Write("saves/broken.sav", "not a data container at all, just some bytes for the reader");
+    ReadSaveFolder();
+    ASSERT_EQ(PrivateSaves.size(), std::size(cases) + 1);
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.Name) + ".sav";
+        const auto it = std::find_if(PrivateSaves.begin(), PrivateSaves.end(),
+                                     [&](const TSavedGameEntry& e) { return e.FileName == name; });
+        ASSERT_NE(it, PrivateSaves.end()) << name;
+        EXPECT_EQ(it->Title, c.Title) << name;
+        EXPECT_EQ(it->ScenarioTitle, c.Scenario) << name;
+        EXPECT_EQ(it->Gold, c.Gold) << name;
+        EXPECT_GE(it->UnitCount, 0) << name;
+        EXPECT_GT(it->Time, 0) << name;
+    }
+    // The damaged file is listed but cannot be loaded; it can be deleted.
+    const TSavedGameEntry& broken = PrivateSaves.front();
+    EXPECT_EQ(broken.FileName, "broken.sav");
+    EXPECT_EQ(broken.ScenarioTitle, u"FileCorrupt");
+    EXPECT_EQ(broken.UnitCount, -1);
+    SaveListMode = 1;
+    SaveSelection = 0;
+    SaveWindowConfirm();
+    EXPECT_TRUE(SaveToLoad.empty());
+    SaveWindowDelete();
+    EXPECT_FALSE(Exists("broken.sav"));
+    EXPECT_EQ(PrivateSaves.size(), std::size(cases));
+}
+
+TEST(SaveClock, MinutesAddWholeDaysOfTheExtraMinutes) {
+    struct Case {
+        int32_t Extra;
+        int64_t Ticks;
+        int32_t Minutes;
+    };
+    const Case cases[] = {
+        {2880, 15'000'000, 4380},
+        {0, 0, 0},
+        {1439, 0, 0},
+        {0, 5'000, 0},
+        {0, 15'000, 2}, // halves to even
+        {1440, 14'390'000, 2879},
+        {0, INT64_MAX, INT32_MAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClockMinutes(c.Extra, c.Ticks), c.Minutes) << c.Extra << " " << c.Ticks;
+}
+
+TEST_F(SaveFolderTest, NewestSaveTiesGoToTheAutosaveAndTheScenarioTitleFilters) {
+    auto entry = [](const char* name, TTimeStamp time, const char16_t* scenario) {
+        TSavedGameEntry e;
+        e.FileName = name;
+        e.Time = time;
+        e.ScenarioTitle = scenario;
+        return e;
+    };
+    struct Case {
+        std::u16string Scenario;
+        TSavedGameArr Own, Auto;
+        std::string Newest;
+    };
+    const Case cases[] = {
+        {u"", {entry("p1", 5, u"A"), entry("p2", 9, u"A")}, {entry("a1", 9, u"B")}, "a1"},
+        {u"", {entry("p1", 10, u"A")}, {entry("a1", 9, u"A")}, "p1"},
+        {u"A", {entry("p1", 10, u"B"), entry("p2", 3, u"A")}, {entry("a1", 9, u"B")}, "p2"},
+        {u"C", {entry("p1", 10, u"B")}, {}, ""},
+        {u"", {}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        MapStoryHeader.Title = c.Scenario;
+        PrivateSaves = c.Own;
+        AutoSaves = c.Auto;
+        EXPECT_EQ(FindNewestSave(), c.Newest) << WideToNarrow(c.Scenario);
+    }
+}
+
+TEST_F(SaveFolderTest, WheelStepsOnlyWhenTheListDoesNotFit) {
+    SaveListRegion = {0, 0, 802, 8 * 94 + 32};
+    SaveListMode = 1;
+    PrivateSaves.resize(8);
+    SaveScrollPosition = 0.5;
+    SaveWindowWheel(-1);
+    EXPECT_EQ(SaveScrollPosition, 0.5);
+
+    PrivateSaves.resize(20);
+    const double step = 1.0 / (20 - (SaveListRegion.Height + 8) / 94);
+    EXPECT_DOUBLE_EQ(SaveScrollStep(20, SaveListRegion.Height), step);
+    SaveScrollPosition = 0;
+    SaveWindowWheel(-1); // towards the user: down the list
+    EXPECT_DOUBLE_EQ(SaveScrollPosition, step);
+    SaveWindowWheel(3);
+    EXPECT_EQ(SaveScrollPosition, 0);
+    EXPECT_DOUBLE_EQ(SnapSaveScroll(20, 0.51), 0.5);
+    EXPECT_DOUBLE_EQ(SnapSaveScroll(9, 0.51), 0.51);
+
+    // A list just too tall for its region, showing as many slots as it has: a whole step, never a
+    // division by zero.
+    EXPECT_EQ(SaveScrollStep(9, 9 * 94 - 1), 1.0);
+    // Slots count up from the bottom; the newest (last) is on top.
+    EXPECT_EQ(SaveSlotY(19, 20, SaveListRegion, 0), 16);
+    EXPECT_EQ(SaveSlotY(0, 20, SaveListRegion, 1), 16 + 19 * 94 - (20 * 94 + 32 - 784 - 8));
+}
+
+TEST_F(SaveFolderTest, TheNewSaveSlotLivesInMemoryAndConfirmingWritesTheTitle) {
+    ASSERT_TRUE(SaveNow(u"First"));
+    SaveListMode = 3;
+    AddPlaceholderSave();
+    EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"First.sav"}));
+    ASSERT_EQ(PrivateSaves.size(), 2u);
+    EXPECT_EQ(PrivateSaves.back().Title, u"New Save");
+
+    SaveSelection = 1;
+    SaveWriteState = 1; // the writer is busy: nothing changes, the player is told
+    SaveWindowConfirm();
+    SaveWriteState = 0;
+    EXPECT_EQ(PrivateSaves.size(), 2u);
+    EXPECT_TRUE(PrivateSaves.back().FileName.empty());
+    EXPECT_EQ(Reports.size(), 1u);
+
+    SaveWindowConfirm(); // no typed title: the profile and the date
+    JoinSaveWriter();
+    ASSERT_EQ(PrivateSaves.size(), 2u);
+    const std::string name = PrivateSaves.back().FileName;
+    EXPECT_EQ(name.substr(0, 19), "Ann (2026-03-09 10-");
+    EXPECT_EQ(name.substr(21), ").sav");
+    EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{name, "First.sav"}));
+}
+
+TEST_F(SaveFolderTest, CancellingDropsOnlyTheNewSaveSlot) {
+    ProfileName = "a[b";
+    AutoSaveOption = 1;
+    ASSERT_TRUE(WriteAutoSave());
+    JoinSaveWriter();
+    ASSERT_TRUE(SaveNow(u"Kept"));
+    SaveListMode = 3;
+    AddPlaceholderSave();
+    SaveWindowCancel();
+    EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Kept.sav"}));
+    EXPECT_EQ(Names(AutoSaves), (std::vector<std::string>{"a[b 001 (autosave).sav"}));
+    EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"Kept.sav", "a[b 001 (autosave).sav"}));
+}
+
+TEST_F(SaveFolderTest, OverwritingAnExistingSaveKeepsItsFileAndShowsItsName) {
+    ASSERT_TRUE(SaveNow(u"Camp"));
+    SaveListMode = 3;
+    SaveSelection = 0;
+    SaveWindowConfirm();
+    JoinSaveWriter();
+    ASSERT_EQ(PrivateSaves.size(), 1u);
+    EXPECT_EQ(PrivateSaves[0].Title, u"Camp");
+    EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"Camp.sav"}));
+    EXPECT_EQ(SaveCount, 2);
+}
+
+TEST_F(SaveFolderTest, LoadingASaveStartsTheLoaderWithItsName) {
+    ASSERT_TRUE(SaveNow(u"Camp"));
+    std::vector<std::string> requests;
+    static std::vector<std::string>* log = &requests;
+    MenuShell.RequestWindow = [](std::string_view name, int32_t) { log->emplace_back(name); };
+    SaveCount = 0;
+    SaveListMode = 1;
+    SaveSelection = 0;
+    SaveWindowConfirm();
+    EXPECT_EQ(SaveToLoad, "Camp.sav");
+    EXPECT_EQ(SaveCount, 1);
+    EXPECT_EQ(requests, (std::vector<std::string>{"ScenarioLoading_Window"}));
+}
+
+TEST_F(SaveFolderTest, QuicksaveNumberIsTheHighestOfTheProfile) {
+    for (const char16_t* title :
+         {u"Ann 007 (quicksave)", u"Ann 012 (quicksave)", u"Bob 099 (quicksave)", u"Ann x1 (quicksave)"})
+        ASSERT_TRUE(SaveNow(title));
+    ReadSaveFolder();
+    EXPECT_EQ(QuicksaveNumber, 12);
+}
+
+TEST_F(SaveFolderTest, RestartNeedsTheStartFileAndExitDeletesItOnlyBeforeAnySave) {
+    StartScenarioName = "fixture";
+    EXPECT_FALSE(MapMenuRestart());
+    EXPECT_TRUE(SaveToLoad.empty());
+    struct Case {
+        int32_t Saves;
+        bool Kept;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{3, true}}) {
+        dir.Write("saves/fixture.startscenario", "start");
+        SaveCount = c.Saves;
+        MapMenuExitToMenu();
+        EXPECT_EQ(Exists("fixture.startscenario"), c.Kept) << c.Saves;
+    }
+    SaveCount = 0;
+    EXPECT_TRUE(MapMenuRestart());
+    EXPECT_EQ(SaveToLoad, "fixture.startscenario");
+    EXPECT_EQ(SaveCount, 1);
+}
+
+} // namespace

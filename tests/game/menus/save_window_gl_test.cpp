@@ -1,0 +1,119 @@
+// The save window drawn for real on the OpenGL device: the sample description and pictures of the run
+// folder, three saves written by the campaign's writer, the load list drawn through the interface pass.
+// The frame is saved as "save_window.tga" in the working folder for a person to look at.
+#include "engine/main_window.h"
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "game/menus/hint_frames.h"
+#include "game/menus/save_lists.h"
+#include "gui/gui.h"
+#include "gui/gui_render_link.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/screenshot.h"
+#include "render/textures.h"
+#include "tests/game/menus/save_lists_fixture.h"
+#include "tests/support/gl_window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace d3d9;
+
+namespace {
+
+constexpr int32_t ScreenWidth = 1024;
+constexpr int32_t ScreenHeight = 1024;
+constexpr uint32_t Background = 0x0000FFu;
+
+class SaveWindowGl : public GlWindowTest, protected SaveFolderSetup {
+protected:
+    SaveWindowGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    void SetUp() override {
+        ResetGuiModule();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        GlWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        AntiAliasing = false;
+        StartRender(MainWindow, ScreenWidth, ScreenHeight, false);
+        GamePath = std::string(VELMORA_RUN_FOLDER) + "/";
+        InterfacePath = GamePath + "Interface\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        WindowsPath = InterfacePath + "Windows\\";
+        LoadFontSet(InterfacePath + "Common\\Fonts\\");
+        InstallRendererGuiDrawing();
+        InstallRendererSceneDrawing();
+        GuiWidth = ScreenWidth;
+        GuiHeight = ScreenHeight;
+        Start();
+    }
+    void TearDown() override {
+        Stop();
+        GUIProcessor = nullptr;
+        RemoveRendererGuiDrawing();
+        if (MainRender)
+            MainRender->Destroy();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        ResetGuiModule();
+        GlWindowTest::TearDown();
+    }
+
+    TGUI_Processor processor{"save window gl"};
+};
+
+TEST_F(SaveWindowGl, ThreeSavesFillTheTopThreeSlotsOfTheList) {
+    T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
+    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
+    gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
+    gui.SetDraw2D(true);
+    MainRender->Sprite_Add(1, 1);
+    GUIProcessor = &processor;
+
+    for (const char16_t* title : {u"Dawn", u"Noon", u"Dusk"}) {
+        ASSERT_TRUE(AddNewSave(title, true, -1));
+        JoinSaveWriter();
+    }
+    CreateSaveLoadWindow();
+    ASSERT_NE(SaveLoadWindow, nullptr);
+    ASSERT_EQ(PrivateSaves.size(), 3u);
+    OpenSaveLoadWindow(1);
+    const TSaveListRegion r = SaveListRegion;
+    ASSERT_GT(r.Height, 3 * 94 + 32);
+    SaveLoadWindow->Handler(GUI_STATE_ACTIVE, SaveLoadWindow);
+    scene.Render(false);
+
+    const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
+                                                          D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    MainRender->Texture_CopyTarget(gui.Target, copy);
+    auto at = [&](int32_t x, int32_t y) { return ReadRgb(*MainRender, copy, x, y); };
+
+    EXPECT_EQ(at(2, 2), Background);
+    // A point of the slot picture left of its texts, in each of the three top slots, and the same point
+    // of the fourth place, which is empty.
+    const int32_t x = r.X + (r.Width - 802) / 2 + 12;
+    std::vector<uint32_t> slots;
+    for (int32_t i = 0; i < 4; ++i)
+        slots.push_back(at(x, r.Y + 16 + i * 94 + 43));
+    EXPECT_NE(slots[0], Background);
+    EXPECT_EQ(slots[1], slots[0]);
+    EXPECT_EQ(slots[2], slots[0]);
+    EXPECT_NE(slots[3], slots[0]) << std::hex << slots[3];
+    // The newest save is on top, and each slot button sits where the list puts it.
+    EXPECT_EQ(PrivateSaves[2].Title, u"Dusk.sav"); // saves made here keep their file name as caption
+    EXPECT_EQ(SlotButton(PrivateSaves[2])->Y, r.Y + 16);
+    EXPECT_EQ(SlotButton(PrivateSaves[0])->Y, r.Y + 16 + 2 * 94);
+
+    const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, "save_window.tga", rect));
+    EXPECT_TRUE(std::filesystem::exists("save_window.tga"));
+}
+
+} // namespace
