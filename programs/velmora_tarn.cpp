@@ -8,6 +8,7 @@
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/options.h"
+#include "game/menus/save_lists.h"
 #include "gui/gui.h"
 #include "programs/campaign_reports.h"
 #include "render/main_thread_jobs.h"
@@ -138,6 +139,7 @@ int main() {
         InstallShellStoryLinks();
         InstallShellHintLinks();
         InstallGameOptions();
+        InstallShellMenuLinks();
         SetCampaignInterfaceRunning(true);
         processor.Run(screen);
         SetCampaignInterfaceRunning(false);

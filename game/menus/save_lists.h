@@ -104,6 +104,10 @@ struct TMenuShell {
 };
 extern TMenuShell MenuShell;
 void ResetMenuShell();
+// Points the entries the shell and the map screen's flags already answer at them: the map's hold flag,
+// the difficulty, the start file, the console, the hero's name, the volumes and the window sounds. The
+// game program calls it once.
+void InstallShellMenuLinks();
 
 // round(ticks / 10,000) minutes plus the whole days of extraMinutes.
 int32_t ClockMinutes(int32_t extraMinutes, int64_t ticks);
