@@ -186,6 +186,10 @@ void LoadListFromPlayer(TInventoryList& list, int32_t owner);
 void StoreListToPlayer(TInventoryList& list, int32_t owner);
 void SetListCategory(TInventoryList& list, int32_t tab, std::string_view label);
 void RebuildInventoryList(TInventoryList& list, std::string_view label);
+// The steps of a rebuild around "all": sub-list 8 handed back to the categories, in order; sub-lists
+// 1..6 appended to sub-list 8, each from its last entry to its first (category 7 stays apart).
+void SplitAllIntoCategories(TInventoryList& list);
+void MergeCategoriesIntoAll(TInventoryList& list);
 void LayoutInventoryList(TInventoryList& list, bool force);
 void PlaceInventoryList(TInventoryList& list, int32_t left, int32_t top, int32_t width, int32_t height);
 void HideInventoryList(TInventoryList& list);

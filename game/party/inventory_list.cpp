@@ -333,27 +333,33 @@ void SetListCategory(TInventoryList& list, int32_t tab, std::string_view label) 
     list.Tab = static_cast<uint8_t>(tab);
 }
 
+void SplitAllIntoCategories(TInventoryList& list) {
+    std::vector<int32_t> all;
+    all.swap(list.Sub(CategoryAll).Items);
+    for (int32_t reference : all)
+        if (reference != 0)
+            AppendToCategory(list, reference);
+}
+
+void MergeCategoriesIntoAll(TInventoryList& list) {
+    for (int32_t c = 1; c <= 6; ++c) {
+        std::vector<int32_t>& items = list.Sub(c).Items;
+        for (size_t j = items.size(); j-- > 0;) {
+            if (items[j] != 0)
+                AppendToAllList(list, items[j]);
+            items[j] = 0;
+        }
+        items.clear();
+    }
+}
+
 void RebuildInventoryList(TInventoryList& list, std::string_view) {
     if (!Shown(list.Category))
         return;
-    if (list.PreviousCategory == CategoryAll) {
-        std::vector<int32_t> all;
-        all.swap(list.Sub(CategoryAll).Items);
-        for (int32_t reference : all)
-            if (reference != 0)
-                AppendToCategory(list, reference);
-    }
-    if (list.Category == CategoryAll) {
-        for (int32_t c = 1; c <= 6; ++c) {
-            std::vector<int32_t>& items = list.Sub(c).Items;
-            for (size_t j = items.size(); j-- > 0;) {
-                if (items[j] != 0)
-                    AppendToAllList(list, items[j]);
-                items[j] = 0;
-            }
-            items.clear();
-        }
-    }
+    if (list.PreviousCategory == CategoryAll)
+        SplitAllIntoCategories(list);
+    if (list.Category == CategoryAll)
+        MergeCategoriesIntoAll(list);
     std::vector<int32_t>& shown = list.Sub(list.Category).Items;
     const size_t n = shown.size();
     if (TPersonage* selected = PartySelectedPersonage())

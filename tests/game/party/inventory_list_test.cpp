@@ -122,6 +122,25 @@ TEST_F(InventoryLists, AllMergesTheShownCategoriesAndGoingBackRedistributes) {
     EXPECT_EQ(list->Cells[1].Item, 0) << "cells past the shown sub-list are emptied";
 }
 
+TEST_F(InventoryLists, MergingReversesEachCategoryAndSplittingKeepsTheOrder) {
+    const int32_t s1 = Item(TItemType::Sword), s2 = Item(TItemType::Axe), h1 = Item(TItemType::Helm);
+    const int32_t h2 = Item(TItemType::Armor), p1 = Item(TItemType::Potion), head = Item(TItemType::Head);
+    Sub(1) = {s1, 0, s2};
+    Sub(2) = {h1, h2};
+    Sub(5) = {p1};
+    Sub(7) = {head};
+    MergeCategoriesIntoAll(*list);
+    EXPECT_EQ(Sub(8), (std::vector<int32_t>{s2, s1, h2, h1, p1})) << "zeros dropped";
+    EXPECT_TRUE(Sub(1).empty());
+    EXPECT_EQ(Sub(7), std::vector<int32_t>{head});
+    Sub(8).push_back(0);
+    SplitAllIntoCategories(*list);
+    EXPECT_TRUE(Sub(8).empty());
+    EXPECT_EQ(Sub(1), (std::vector<int32_t>{s2, s1}));
+    EXPECT_EQ(Sub(2), (std::vector<int32_t>{h2, h1}));
+    EXPECT_EQ(Sub(5), std::vector<int32_t>{p1});
+}
+
 TEST_F(InventoryLists, ReselectingRebuildsExceptTheHiddenCategory) {
     const int32_t horse = Item(TItemType::Horse);
     // Tab 7 (horses) twice: the second selection rebuilds and shows the item added in between.
