@@ -410,11 +410,11 @@ void DrawItemSlot(TItemSlot& slot) {
         if (slot.Visible && slot.Kind != 4 && (slot.State & SlotHovered)) {
             if (slot.State & SlotRefused) {
                 const int32_t size = IsSmall(slot.Kind) ? 67 : 91;
-                PartyDraw(window, SharedSizedPicture("Inventory\\Item_Locked", size, size), x, y, -1);
+                PartyDraw(window, SharedSizedPicture("Item_Locked", size, size), x, y, -1);
             } else {
                 const int32_t hover = IsSmall(slot.Kind)
-                                          ? SharedSizedPicture("Inventory\\Invent_Selection", 70, 70)
-                                          : SharedSizedPicture("Inventory\\Invent_Selection", 96, 96);
+                                          ? SharedSizedPicture("Invent_Selection", 70, 70)
+                                          : SharedSizedPicture("Invent_Selection", 96, 96);
                 PartyDraw(window, hover, x, y, HoverFadeAlpha(*slot.Region, 140, now));
             }
         }
@@ -438,7 +438,7 @@ void DrawItemSlot(TItemSlot& slot) {
     }
     if (slot.Mark >= 0)
         PartyDraw(window, slot.Mark, x + ItemSlotSize + 2, y, 180);
-    PartyDraw(window, SharedSizedPicture("Inventory\\Invent_Selection", 96, 96), x, y,
+    PartyDraw(window, SharedSizedPicture("Invent_Selection", 96, 96), x, y,
               HoverFadeAlpha(*slot.Region, 255, now));
 }
 

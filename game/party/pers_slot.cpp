@@ -102,9 +102,9 @@ void DrawArmyStyle(TPersSlot& w, int32_t x, int32_t y, int32_t now) {
             PartyDraw(w.Owner, Picture("_OldGraphics\\NewLevelSign"), x + 3, y + 48, NewLevelPulse(now));
     }
     if (w.Flags & PersSlotRefused) {
-        PartyDraw(w.Owner, Picture("Common\\Army_Locked"), x, y, HoverFadeAlpha(*w.Region, 255, now));
+        PartyDraw(w.Owner, Picture("Army_Locked"), x, y, HoverFadeAlpha(*w.Region, 255, now));
     } else {
-        const int32_t hover = Picture("Common\\Army_Selection");
+        const int32_t hover = Picture("Army_Selection");
         PartyDraw(w.Owner, hover, x, y, HoverFadeAlpha(*w.Region, 160, now));
         if (selected)
             PartyDraw(w.Owner, hover, x, y, 160);
@@ -122,7 +122,7 @@ void DrawBattleStyle(TPersSlot& w, int32_t x, int32_t y, int32_t dy, int32_t now
               y - 6, -1);
     DrawPortrait(w, x, y);
     HealthBar(w, 1, false, x, y + 87);
-    const int32_t hover = SharedSizedPicture("Common\\Army_Selection", 85, 70);
+    const int32_t hover = SharedSizedPicture("Army_Selection", 85, 70);
     PartyDraw(w.Owner, hover, x, y, HoverFadeAlpha(*w.Region, 160, now));
     if (w.Flags & PersSlotSelected)
         PartyDraw(w.Owner, hover, x, y, 160);
@@ -323,7 +323,7 @@ void DrawSlotWidget(TPersSlot& widget, int32_t dx, int32_t dy) {
         if (widget.Personage != nullptr) {
             DrawPortrait(widget, x, y);
             if (!DragState.Active)
-                PartyDraw(widget.Owner, SharedSizedPicture("Common\\Army_Selection", 80, 70), x, y,
+                PartyDraw(widget.Owner, SharedSizedPicture("Army_Selection", 80, 70), x, y,
                           HoverFadeAlpha(*widget.Region, 64, now));
             DrawAllegianceMark(widget, x, y);
         }

@@ -129,15 +129,15 @@ TEST_F(PersSlots, MarksHoverAndPulses) {
     widget.Region->HoverStart = 1000;
     fake_party_art::Now = 1060;
     std::vector<std::string> draws = Draw(widget);
-    EXPECT_TRUE(Has(draws, "Common\\Army_Selection at (0, 0) alpha 80")) << "half of 160 after 60 ms";
+    EXPECT_TRUE(Has(draws, "Army_Selection at (0, 0) alpha 80")) << "half of 160 after 60 ms";
     EXPECT_TRUE(Has(draws, "Common\\Icons\\Unit_Companion.tga at (44, -5)"));
     EXPECT_TRUE(Has(draws, "Inventory\\Wounded.tga at (0, 0)"));
     // The new-level sign pulses |(t mod 1200) x 360 / 1200 - 180|: 1060 gives 138.
     EXPECT_TRUE(Has(draws, "_OldGraphics\\NewLevelSign at (3, 48) alpha 138"));
     widget.Flags |= PersSlotRefused;
     draws = Draw(widget);
-    EXPECT_TRUE(Has(draws, "Common\\Army_Locked at (0, 0) alpha 127"));
-    EXPECT_FALSE(Has(draws, "Common\\Army_Selection"));
+    EXPECT_TRUE(Has(draws, "Army_Locked at (0, 0) alpha 127"));
+    EXPECT_FALSE(Has(draws, "Army_Selection"));
     const struct { int32_t t, pulse; } pulses[] = {{0, 180}, {600, 0}, {900, 90}, {1200, 180}};
     for (const auto& p : pulses)
         EXPECT_EQ(NewLevelPulse(p.t), p.pulse) << p.t;
