@@ -405,16 +405,17 @@ void DrawItemSlot(TItemSlot& slot) {
             if (!frame.empty())
                 PartyDraw(window, SharedPicture(frame), x, y, -1);
             const int32_t offset = slot.Kind == 4 ? 1 : 2;
-            PartyDraw(window, slot.Picture, x + offset, y + offset, -1);
+            // A slot's own picture is drawn only while it shows an icon of the table.
+            if (!OwnPicture(slot.Kind) || ItemIconSprite(slot.Item) >= 0)
+                PartyDraw(window, slot.Picture, x + offset, y + offset, -1);
         }
         if (slot.Visible && slot.Kind != 4 && (slot.State & SlotHovered)) {
             if (slot.State & SlotRefused) {
                 const int32_t size = IsSmall(slot.Kind) ? 67 : 91;
                 PartyDraw(window, SharedSizedPicture("Item_Locked", size, size), x, y, -1);
             } else {
-                const int32_t hover = IsSmall(slot.Kind)
-                                          ? SharedSizedPicture("Invent_Selection", 70, 70)
-                                          : SharedSizedPicture("Invent_Selection", 96, 96);
+                const int32_t hover = IsSmall(slot.Kind) ? SharedSizedPicture("Invent_Selection", 70, 70)
+                                                         : SharedSizedPicture("Invent_Selection", 96, 96);
                 PartyDraw(window, hover, x, y, HoverFadeAlpha(*slot.Region, 140, now));
             }
         }

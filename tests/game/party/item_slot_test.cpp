@@ -194,6 +194,13 @@ TEST_F(ItemSlots, PicturesComeFromTheIconTableWithinItsBounds) {
     TItemSlot amulet;
     Slot(amulet, 11, ring);
     EXPECT_EQ(fake_party_art::TextureOf(amulet.Picture), "icon 1 68x68");
+    // Its own picture stays undrawn for an item whose picture lies outside the icon table.
+    TItemSlot other;
+    Slot(other, 11, oldRing);
+    fake_gui_drawing::ClearDraws();
+    DrawItemSlot(other);
+    const std::vector<std::string> draws = fake_party_art::NamedDraws();
+    EXPECT_EQ(draws, std::vector<std::string>{"Inventory\\slot_amulets at (200, 100) alpha -1"});
 }
 
 TEST_F(ItemSlots, ShopCellWithoutPriceHasNoPriceTextAndAnInactiveButton) {
