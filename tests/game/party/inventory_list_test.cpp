@@ -347,6 +347,37 @@ TEST_F(InventoryLists, AnItemDroppedOnTheListStaysThere) {
     EXPECT_EQ(Sub(2).size(), 1u);
 }
 
+TEST_F(InventoryLists, TheScreensFilterBoxesFollowTheCategory) {
+    const char* names[] = {"cb_All",       "cb_Weapon",  "cb_Armor", "cb_Goods",
+                           "cb_Talismans", "cb_Potions", "cb_Horses"};
+    std::vector<std::unique_ptr<TGUI_CheckBox>> boxes;
+    for (const char* name : names) {
+        boxes.push_back(std::make_unique<TGUI_CheckBox>(nullptr));
+        window->AddObject(boxes.back().get(), name, 3);
+    }
+    auto ticked = [&] {
+        std::string out;
+        for (const auto& box : boxes)
+            out += box->Ticked ? '1' : '0';
+        return out;
+    };
+    SetListCategory(*list, 3, "Invent");
+    EXPECT_EQ(ticked(), "0000000") << "a list of no screen leaves the boxes alone";
+    static TInventoryList* tabbed = nullptr;
+    tabbed = list.get();
+    PartyProcs.HasCategoryTabs = [](const TInventoryList& l) { return &l == tabbed; };
+    const struct {
+        int32_t tab;
+        const char* boxes;
+    } cases[] = {{3, "0010000"}, {1, "1000000"}, {7, "0000001"}, {2, "0100000"}, {0, "0000000"}};
+    for (const auto& c : cases) {
+        SetListCategory(*list, c.tab, "Invent");
+        EXPECT_EQ(ticked(), c.boxes) << c.tab;
+    }
+    for (const auto& box : boxes)
+        window->RemoveObject(box.get());
+}
+
 TEST_F(InventoryLists, CellsKeepTheirPlaceWhenTheListGrows) {
     AddItemToList(*list, Item(TItemType::Sword));
     SetListCategory(*list, 2, "Invent");

@@ -159,6 +159,26 @@ TEST_F(ItemSlots, HorseItemHintEndsWithThePriceOnlyOnTheCharacterPlace) {
     }
 }
 
+TEST_F(ItemSlots, APersonalItemsHintOpensWithItsCaptionAndASeparator) {
+    fake_hint_art::Texts["Texts/icPersonalItem"] = u"Personal";
+    fake_hint_art::Texts["Texts/BA_Cost"] = u"Cost: %%";
+    TItemSlot personal;
+    Slot(personal, 4, ring);
+    ShowItemSlotHint(personal.Region.get());
+    const std::vector<THintLine>& lines = SharedHint().Lines;
+    ASSERT_GE(lines.size(), 3u);
+    ASSERT_TRUE(lines[0].Caption);
+    EXPECT_EQ(Narrow(lines[0].Caption->Text), "Personal");
+    EXPECT_NE(lines[1].WidePicture, 0) << "the separator";
+    EXPECT_EQ(HintTexts().back(), "Cost: 40");
+    // A hidden slot shows no hint.
+    ResetHint(SharedHint());
+    ClearHint(SharedHint(), 0, 0);
+    HideItemSlot(personal);
+    ShowItemSlotHint(personal.Region.get());
+    EXPECT_TRUE(SharedHint().Lines.empty());
+}
+
 TEST_F(ItemSlots, EmptySlotHints) {
     fake_hint_art::Texts["Texts/icHorseItem"] = u"Horse gear";
     fake_hint_art::Texts["Texts/sNoItem"] = u"(none)";
