@@ -378,6 +378,33 @@ TEST_F(InventoryLists, TheScreensFilterBoxesFollowTheCategory) {
         window->RemoveObject(box.get());
 }
 
+TEST_F(InventoryLists, ShopButtonsCallTheScreensHandlerWithTheirCellAndHidingDisablesAll) {
+    TInventoryList shop;
+    CreateInventoryList(shop, window.get(), 2);
+    static int32_t clicked = -1;
+    shop.TradeHandler = [](TGUI_Object* button) { clicked = button->Tag; };
+    for (int32_t i = 0; i < 3; ++i)
+        AddItemToList(shop, Item(TItemType::Sword, 30 - i));
+    PlaceInventoryList(shop, 0, 0, 384, 300);
+    SetListCategory(shop, 2, "Invent");
+    LayoutInventoryList(shop, true);
+    ASSERT_EQ(shop.Cells.size(), 3u);
+    EXPECT_EQ(shop.Cells[1].Y, 0) << "shop rows are 144 high: three cells share the first row";
+    shop.Cells[2].TradeButton->OnClick(shop.Cells[2].TradeButton.get());
+    EXPECT_EQ(clicked, 2);
+    EXPECT_TRUE(shop.Back->Enabled);
+
+    HideInventoryList(shop);
+    EXPECT_EQ(shop.Visible, 0);
+    EXPECT_FALSE(shop.Back->Enabled);
+    EXPECT_FALSE(shop.Region->Enabled);
+    for (const TItemSlot& cell : shop.Cells) {
+        EXPECT_EQ(cell.Visible, 0);
+        EXPECT_FALSE(cell.Region->Enabled);
+        EXPECT_FALSE(cell.TradeButton->Enabled);
+    }
+}
+
 TEST_F(InventoryLists, CellsKeepTheirPlaceWhenTheListGrows) {
     AddItemToList(*list, Item(TItemType::Sword));
     SetListCategory(*list, 2, "Invent");
