@@ -1,0 +1,170 @@
+// The party widget kit's pictures, its procedures into the screens and its drawing helpers.
+#include "game/party/party_widgets.h"
+
+#include "engine/render_settings.h"
+#include "engine/sound.h"
+#include "engine/support_folders.h"
+#include "game/menus/hint_frames.h"
+#include "game/shell/sound_tables.h"
+#include "gui/gui_drawing.h"
+#include "gui/gui_object.h"
+#include "gui/gui_processor.h"
+#include "gui/gui_window.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/sprite.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+T3D_Sprite* RendererSprite(int32_t index) {
+    return MainRender == nullptr ? nullptr : MainRender->Sprite_Get(index);
+}
+
+int32_t RendererPicture(std::string_view path) {
+    if (MainRender == nullptr)
+        return -1;
+    return NewImageSprite(WindowsPath + std::string(path), 1);
+}
+
+int32_t RendererSprite() {
+    return MainRender == nullptr ? -1 : NewShaderSprite();
+}
+
+int32_t RendererClone(int32_t sprite) {
+    return MainRender == nullptr ? -1 : CloneSprite(sprite);
+}
+
+void RendererDelete(int32_t sprite) {
+    if (RendererSprite(sprite) != nullptr)
+        MainRender->Sprite_Delete(sprite);
+}
+
+void RendererSetSize(int32_t index, float width, float height) {
+    if (T3D_Sprite* sprite = RendererSprite(index)) {
+        sprite->SetSize(0, width, height);
+        sprite->UpdateSize();
+    }
+}
+
+void RendererSetAlpha(int32_t index, uint8_t alpha) {
+    if (T3D_Sprite* sprite = RendererSprite(index))
+        sprite->SetAlpha(alpha, -1);
+}
+
+void RendererShowTexture(int32_t dest, int32_t source, float width, float height) {
+    T3D_Sprite* to = RendererSprite(dest);
+    const T3D_Sprite* from = RendererSprite(source);
+    if (to == nullptr)
+        return;
+    to->Clear();
+    to->AddQuad(255, width, height, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+    to->Textures.clear();
+    to->MainTexture = -1;
+    if (from != nullptr && from->MainTexture >= 0)
+        to->SetTextureSlot(from->MainTexture, 0, true);
+    to->UpdateSize();
+}
+
+bool RendererSize(int32_t index, float& width, float& height) {
+    T3D_Sprite* sprite = RendererSprite(index);
+    if (sprite == nullptr)
+        return false;
+    width = sprite->Width;
+    height = sprite->Height;
+    return true;
+}
+
+void RendererStyleGlyph(int32_t index, int32_t quad, uint8_t alpha, float dy) {
+    T3D_Sprite* sprite = RendererSprite(index);
+    if (sprite == nullptr || !sprite->ValidQuad(quad))
+        return;
+    sprite->SetAlpha(alpha, quad);
+    const T3D_SpriteVertex& corner = sprite->Vertices[static_cast<size_t>(4 * quad)];
+    sprite->MoveQuad(quad, corner.X, corner.Y + dy);
+}
+
+constexpr TPartyArt DefaultArt{RendererPicture,     RendererSprite,  RendererClone,
+                               RendererDelete,      RendererSetSize, RendererSetAlpha,
+                               RendererShowTexture, RendererSize,    RendererStyleGlyph};
+
+std::map<std::string, int32_t> sharedPictures;
+
+} // namespace
+
+TPartyArt PartyArt = DefaultArt;
+TPartyProcs PartyProcs;
+
+int32_t PartyNow() {
+    return PartyProcs.Clock != nullptr ? PartyProcs.Clock() : GuiClockPeek();
+}
+
+TPersonage* PartySelectedPersonage() {
+    return PartyProcs.SelectedPersonage != nullptr ? PartyProcs.SelectedPersonage() : nullptr;
+}
+
+bool PartyTentOnTop() {
+    return PartyProcs.TentOnTop != nullptr && PartyProcs.TentOnTop();
+}
+
+bool PartyBuildingOnTop() {
+    return PartyProcs.BuildingOnTop != nullptr && PartyProcs.BuildingOnTop();
+}
+
+void PartyPlaySound(int32_t slot) {
+    if (PartyProcs.PlaySound != nullptr) {
+        PartyProcs.PlaySound(slot);
+        return;
+    }
+    if (SoundEnabled && slot > 0)
+        Sound_Play(slot, true, false);
+}
+
+void PartyDraw(const TGUI_Window* window, int32_t sprite, int32_t x, int32_t y, int32_t alpha) {
+    if (window == nullptr || sprite < 0 || alpha == 0)
+        return;
+    GuiDrawSprite(window->Render, window->Scene, sprite, static_cast<float>(x), static_cast<float>(y), alpha);
+}
+
+int32_t HoverFadeAlpha(const TGUI_Object& region, int32_t top, int32_t now) {
+    int64_t alpha = 0;
+    if (region.HoverStart >= 0)
+        alpha = static_cast<int64_t>(top) * (static_cast<int64_t>(now) - region.HoverStart) / 120;
+    else if (region.HoverEnd >= 0)
+        alpha = top - static_cast<int64_t>(top) * (static_cast<int64_t>(now) - region.HoverEnd) / 120;
+    return static_cast<int32_t>(std::clamp<int64_t>(alpha, 0, top));
+}
+
+int32_t SharedPicture(std::string_view path) {
+    const std::string key(path);
+    auto it = sharedPictures.find(key);
+    if (it != sharedPictures.end())
+        return it->second;
+    const int32_t sprite = PartyArt.NewPicture(path);
+    sharedPictures[key] = sprite;
+    return sprite;
+}
+
+int32_t SharedSizedPicture(std::string_view path, int32_t width, int32_t height) {
+    const std::string key = std::string(path) + "@" + std::to_string(width) + "x" + std::to_string(height);
+    auto it = sharedPictures.find(key);
+    if (it != sharedPictures.end())
+        return it->second;
+    const int32_t sprite = PartyArt.Clone(SharedPicture(path));
+    if (sprite >= 0)
+        PartyArt.SetSize(sprite, static_cast<float>(width), static_cast<float>(height));
+    sharedPictures[key] = sprite;
+    return sprite;
+}
+
+std::u16string PartyText(std::string_view key) {
+    return InterfaceText("Texts", key);
+}
+
+void ResetPartyWidgets() {
+    sharedPictures.clear();
+    PartyArt = DefaultArt;
+    PartyProcs = TPartyProcs{};
+}

@@ -1,0 +1,149 @@
+// An inventory list drawn for real: two baggage cells on the OpenGL device through the interface pass
+// with the game's sprite shaders and the sample art of the run folder. The personage can use the first
+// item and refuses the second, so the first cell stands on the green frame and the second on the red
+// one. The frame is saved as "inventory_list.tga" in the working folder for a person to look at.
+#include "engine/main_window.h"
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "game/core/items.h"
+#include "game/core/unit_rules.h"
+#include "game/menus/hint_frames.h"
+#include "game/party/inventory.h"
+#include "game/party/party_widgets.h"
+#include "gui/gui.h"
+#include "gui/gui_render_link.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/screenshot.h"
+#include "render/textures.h"
+#include "tests/support/gl_window_fixture.h"
+#include "tests/support/unit_rule_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+using namespace d3d9;
+
+namespace {
+
+constexpr int32_t ScreenWidth = 256;
+constexpr int32_t ScreenHeight = 128;
+constexpr uint32_t Background = 0x0000FFu;
+
+TPersonage* reference = nullptr;
+
+class InventoryGl : public GlWindowTest {
+protected:
+    InventoryGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    void SetUp() override {
+        ResetGuiModule();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        ResetPartyWidgets();
+        GlWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        AntiAliasing = false;
+        StartRender(MainWindow, ScreenWidth, ScreenHeight, false);
+        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        WindowsPath = InterfacePath + "Windows\\";
+        LoadFontSet(InterfacePath + "Common\\Fonts\\");
+        InstallRendererGuiDrawing();
+        InstallRendererSceneDrawing();
+        GuiWidth = ScreenWidth;
+        GuiHeight = ScreenHeight;
+        PartyProcs.Clock = [] { return 1000; };
+    }
+    void TearDown() override {
+        list.reset();
+        window.reset();
+        reference = nullptr;
+        ResetPartyWidgets();
+        ResetInventoryModule();
+        ResetHintModule();
+        RemoveRendererGuiDrawing();
+        if (MainRender)
+            MainRender->Destroy();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        ResetGuiModule();
+        GlWindowTest::TearDown();
+    }
+
+    RulesWorld world;
+    std::unique_ptr<TGUI_GraphicWindow> window;
+    std::unique_ptr<TInventoryList> list;
+};
+
+TEST_F(InventoryGl, UsableAndRefusedItemsStandOnGreenAndRedFrames) {
+    T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
+    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
+    gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
+    gui.SetDraw2D(true);
+
+    // A ring the personage gains from (usable) and a spectral blade it has no skill for; the ring costs
+    // more than the others, so it sorts first.
+    const int32_t ring = world.AddItem(TItemType::Ring, [](TItems& i) {
+        i.Abs[6] = 1;
+        i.Cost = 50;
+    });
+    const int32_t blade = world.AddItem(TItemType::Spectral, [](TItems& i) { i.Cost = 10; });
+    TPersonage unit = world.NewUnit(world.AddType());
+    reference = &unit;
+    PartyProcs.SelectedPersonage = [] { return reference; };
+    ASSERT_EQ(ItemUsabilityFor(unit, ring), 1);
+    ASSERT_EQ(ItemUsabilityFor(unit, blade), -1);
+
+    window = std::make_unique<TGUI_GraphicWindow>(MainRender, "Tent_Window");
+    window->Scene = scene.Index;
+    list = std::make_unique<TInventoryList>();
+    CreateInventoryList(*list, window.get(), 0);
+    AddItemToList(*list, ring);
+    AddItemToList(*list, blade);
+    PlaceInventoryList(*list, 16, 16, 224, 96);
+    SetListCategory(*list, 1, "Invent"); // all
+    ASSERT_EQ(list->Cells.size(), 1u) << "a spectral item is never shown";
+    // Beside the ring: a helmet too big for the personage, refused in a shown category.
+    const int32_t heavy = world.AddItem(TItemType::Helm, [](TItems& i) {
+        i.SubType = 5;
+        i.Cost = 20;
+    });
+    ASSERT_EQ(ItemUsabilityFor(unit, heavy), -1);
+    AddItemToList(*list, heavy);
+    SetListCategory(*list, 1, "Invent");
+    LayoutInventoryList(*list, true);
+    ASSERT_EQ(list->Cells.size(), 2u);
+    ASSERT_EQ(list->Cells[0].Item, ring);
+    ASSERT_EQ(list->Cells[0].Usability, 1);
+    ASSERT_EQ(list->Cells[1].Usability, -1);
+
+    DrawInventoryList(*list);
+    scene.Render(false);
+    const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
+                                                          D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    MainRender->Texture_CopyTarget(gui.Target, copy);
+    auto at = [&](int32_t x, int32_t y) { return ReadRgb(*MainRender, copy, x, y); };
+    auto red = [](uint32_t rgb) { return static_cast<int32_t>(rgb >> 16 & 0xFF); };
+    auto green = [](uint32_t rgb) { return static_cast<int32_t>(rgb >> 8 & 0xFF); };
+
+    EXPECT_EQ(at(2, 2), Background);
+    EXPECT_EQ(at(ScreenWidth - 3, ScreenHeight - 3), Background) << "outside the list";
+    // The wells of the two frames, clear of their outlines.
+    const uint32_t usable = at(16 + 32, 16 + 32);
+    const uint32_t refused = at(16 + 96 + 32, 16 + 32);
+    EXPECT_GT(green(usable), red(usable) + 20) << std::hex << usable;
+    EXPECT_GT(red(refused), green(refused) + 20) << std::hex << refused;
+
+    const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, "inventory_list.tga", rect));
+    EXPECT_TRUE(std::filesystem::exists("inventory_list.tga"));
+}
+
+} // namespace

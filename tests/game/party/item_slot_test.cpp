@@ -1,0 +1,374 @@
+// Item slots: kinds, hints, the trade button, the drag threshold, drops on equipment places (equipped,
+// refused), putting back, and items or pictures outside their tables.
+#include "engine/text.h"
+#include "game/core/items.h"
+#include "game/core/unit_rules.h"
+#include "game/menus/event_log.h"
+#include "game/menus/hint_frames.h"
+#include "game/party/drag_state.h"
+#include "game/party/hint_texts.h"
+#include "game/party/inventory.h"
+#include "game/party/party_widgets.h"
+#include "gui/gui.h"
+#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/unit_rule_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+TPersonage* selected = nullptr;
+
+std::string Narrow(const std::u16string& text) {
+    return std::string(text.begin(), text.end());
+}
+int32_t refreshes = 0;
+
+class ItemSlots : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetGuiModule();
+        fake_party_art::Install();
+        CreateHintSlots(12);
+        window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
+        window->Scene = 2;
+        bag = std::make_unique<TInventoryList>();
+        CreateInventoryList(*bag, window.get(), 0);
+        PlaceInventoryList(*bag, 0, 0, 384, 400);
+        ring = world.AddItem(TItemType::Ring, [](TItems& i) {
+            i.Abs[6] = 1;
+            i.Cost = 40;
+            i.Image = 1;
+        });
+        oldRing = world.AddItem(TItemType::Ring, [](TItems& i) { i.Abs[6] = 1; });
+        spectral = world.AddItem(TItemType::Spectral);
+        horseItem = world.AddItem(TItemType::HorseItem, [](TItems& i) { i.Cost = 15; });
+        type = world.AddType();
+        unit = world.NewUnit(type);
+        selected = &unit;
+        refreshes = 0;
+        PartyProcs.SelectedPersonage = [] { return selected; };
+        PartyProcs.TentOnTop = [] { return true; };
+        PartyProcs.RefreshMemberModel = [] { ++refreshes; };
+        ItemIcons = {-1, 77};
+        ItemIconLast = 1;
+        fake_party_art::SetName(77, "icon 1");
+        fake_gui_drawing::AddSprite(77, 92, 92);
+    }
+    void TearDown() override {
+        bag.reset();
+        window.reset();
+        selected = nullptr;
+        ResetEventLog();
+        fake_party_art::Uninstall();
+        ResetGuiModule();
+    }
+    // The texts of the shared hint's blocks, one string each.
+    static std::vector<std::string> HintTexts() {
+        std::vector<std::string> out;
+        for (const THintLine& line : SharedHint().Lines) {
+            std::string s;
+            if (line.Caption)
+                s += Narrow(line.Caption->Text) + "|";
+            if (line.Text)
+                for (int32_t i = 0; i < line.Text->Count; ++i)
+                    s += Narrow(line.Text->Texts[static_cast<size_t>(i)]);
+            if (!s.empty())
+                out.push_back(s);
+        }
+        return out;
+    }
+    void Slot(TItemSlot& slot, int32_t kind, int32_t item, int32_t x = 200, int32_t y = 100) {
+        CreateItemSlot(slot, window.get(), nullptr, x, y, kind);
+        slot.ReturnList = bag.get();
+        SetSlotItem(slot, item);
+        ShowItemSlot(slot, x, y);
+    }
+    void PressAt(TItemSlot& slot, int32_t x, int32_t y) {
+        MouseState.GuiX = x;
+        MouseState.GuiY = y;
+        ItemSlotMouseDown(slot.Region.get());
+    }
+    void HoldAt(TItemSlot& slot, int32_t x, int32_t y) {
+        MouseState.GuiX = x;
+        MouseState.GuiY = y;
+        ItemSlotDragStart(slot.Region.get());
+    }
+
+    RulesWorld world;
+    std::unique_ptr<TGUI_GraphicWindow> window;
+    std::unique_ptr<TInventoryList> bag;
+    int32_t ring = 0, oldRing = 0, spectral = 0, horseItem = 0, type = 0;
+    TPersonage unit{};
+};
+
+TEST_F(ItemSlots, KindsHaveTheirSizesEmptyTextsAndFrames) {
+    const struct {
+        int32_t kind;
+        int32_t width, height;
+        const char* empty;
+        const char* frame;
+        bool priceLine;
+    } cases[] = {
+        {0, 96, 96, "icBaggage", "Inventory\\slot_inventory", true},
+        {1, 96, 144, "icShopSell", "Building\\slot_shop_inactive", false},
+        {2, 96, 144, "icShopBuy", "Building\\slot_shop_inactive", false},
+        {3, 96, 96, "icTrophy", "", false},
+        {4, 50, 50, "icDefault", "Inventory\\slot_default", true},
+        {6, 96, 96, "icHandRight", "Inventory\\slot_character", true},
+        {10, 96, 96, "icAlterWeapon", "Inventory\\slot_character", true},
+        {13, 70, 70, "icAmulet", "Inventory\\slot_amulets", true},
+        {16, 70, 70, "icBelt", "Inventory\\slot_amulets", true},
+        {17, 96, 96, "", "", false},
+        {18, 96, 96, "icHorseItem", "", false},
+        {19, 96, 96, "icHorseItem", "Inventory\\slot_character", true},
+        {20, 57, 57, "", "", true},
+        {21, 35, 35, "", "", true},
+    };
+    for (const auto& c : cases) {
+        int32_t w = 0, h = 0;
+        ItemSlotRegionSize(c.kind, w, h);
+        EXPECT_EQ(w, c.width) << c.kind;
+        EXPECT_EQ(h, c.height) << c.kind;
+        EXPECT_EQ(EmptySlotKey(c.kind, false), c.empty) << c.kind;
+        EXPECT_EQ(ItemSlotFrame(c.kind, 0), c.frame) << c.kind;
+        EXPECT_EQ(ItemSlotHasPriceLine(c.kind), c.priceLine) << c.kind;
+    }
+    EXPECT_EQ(EmptySlotKey(6, true), "icAlterWeapon") << "the alternate set swaps the two hands' texts";
+    EXPECT_EQ(EmptySlotKey(10, true), "icHandRight");
+    EXPECT_EQ(ItemSlotFrame(0, 1), "Inventory\\slot_inventory_green");
+    EXPECT_EQ(ItemSlotFrame(2, -1), "Building\\slot_shop_inactive_red");
+}
+
+TEST_F(ItemSlots, HorseItemHintEndsWithThePriceOnlyOnTheCharacterPlace) {
+    fake_hint_art::Texts["Texts/BA_Cost"] = u"Cost: %%";
+    for (const auto& [kind, priced] : {std::pair{18, false}, std::pair{19, true}}) {
+        TItemSlot slot;
+        Slot(slot, kind, horseItem);
+        ShowItemSlotHint(slot.Region.get());
+        const std::vector<std::string> texts = HintTexts();
+        ASSERT_FALSE(texts.empty()) << kind;
+        EXPECT_EQ(texts.back() == "Cost: 15", priced) << kind << ": " << texts.back();
+        EXPECT_EQ(SharedHint().Owner, slot.Region.get());
+    }
+}
+
+TEST_F(ItemSlots, APersonalItemsHintOpensWithItsCaptionAndASeparator) {
+    fake_hint_art::Texts["Texts/icPersonalItem"] = u"Personal";
+    fake_hint_art::Texts["Texts/BA_Cost"] = u"Cost: %%";
+    TItemSlot personal;
+    Slot(personal, 4, ring);
+    ShowItemSlotHint(personal.Region.get());
+    const std::vector<THintLine>& lines = SharedHint().Lines;
+    ASSERT_GE(lines.size(), 3u);
+    ASSERT_TRUE(lines[0].Caption);
+    EXPECT_EQ(Narrow(lines[0].Caption->Text), "Personal");
+    EXPECT_NE(lines[1].WidePicture, 0) << "the separator";
+    EXPECT_EQ(HintTexts().back(), "Cost: 40");
+    // A hidden slot shows no hint.
+    ResetHint(SharedHint());
+    ClearHint(SharedHint(), 0, 0);
+    HideItemSlot(personal);
+    ShowItemSlotHint(personal.Region.get());
+    EXPECT_TRUE(SharedHint().Lines.empty());
+}
+
+TEST_F(ItemSlots, EmptySlotHints) {
+    fake_hint_art::Texts["Texts/icHorseItem"] = u"Horse gear";
+    fake_hint_art::Texts["Texts/sNoItem"] = u"(none)";
+    TItemSlot spare, gear, bad;
+    Slot(spare, 17, 0);
+    ShowItemSlotHint(spare.Region.get());
+    EXPECT_EQ(SharedHint().State, HintOff) << "a spare place shows nothing when empty";
+    EXPECT_TRUE(HintTexts().empty());
+
+    Slot(gear, 18, 0);
+    ShowItemSlotHint(gear.Region.get());
+    EXPECT_EQ(HintTexts(), std::vector<std::string>{"Horse gear (none)"});
+
+    // An item number outside the item table shows as an empty place.
+    Slot(bad, 18, 599);
+    ShowItemSlotHint(bad.Region.get());
+    EXPECT_EQ(HintTexts(), std::vector<std::string>{"Horse gear (none)"});
+    EXPECT_EQ(bad.Picture, -1);
+    fake_gui_drawing::ClearDraws();
+    DrawItemSlot(bad);
+    EXPECT_TRUE(fake_gui_drawing::Draws().empty());
+}
+
+TEST_F(ItemSlots, PicturesComeFromTheIconTableWithinItsBounds) {
+    EXPECT_EQ(ItemIconSprite(ring), 77);
+    EXPECT_EQ(ItemIconSprite(-ring), 77);
+    Items[oldRing].Image = 2; // past the icon table
+    EXPECT_EQ(ItemIconSprite(oldRing), -1);
+    Items[oldRing].Image = -3;
+    EXPECT_EQ(ItemIconSprite(oldRing), -1);
+    EXPECT_EQ(ItemIconSprite(0), -1);
+    // A slot with a picture of its own shows the icon's texture, 2 pixels smaller than its region.
+    TItemSlot amulet;
+    Slot(amulet, 11, ring);
+    EXPECT_EQ(fake_party_art::TextureOf(amulet.Picture), "icon 1 68x68");
+    // Its own picture stays undrawn for an item whose picture lies outside the icon table.
+    TItemSlot other;
+    Slot(other, 11, oldRing);
+    fake_gui_drawing::ClearDraws();
+    DrawItemSlot(other);
+    const std::vector<std::string> draws = fake_party_art::NamedDraws();
+    EXPECT_EQ(draws, std::vector<std::string>{"Inventory\\slot_amulets at (200, 100) alpha -1"});
+}
+
+TEST_F(ItemSlots, ShopCellWithoutPriceHasNoPriceTextAndAnInactiveButton) {
+    TInventoryList shop;
+    CreateInventoryList(shop, window.get(), 1);
+    AddItemToList(shop, world.AddItem(TItemType::Item)); // no campaign: no price
+    AddItemToList(shop, ring);
+    PlaceInventoryList(shop, 0, 0, 384, 300);
+    SetListCategory(shop, 1, "Invent");
+    LayoutInventoryList(shop, true);
+    ASSERT_EQ(shop.Cells.size(), 2u);
+    for (TItemSlot& cell : shop.Cells) {
+        cell.TradeAllowed = 1;
+        EnableItemSlot(cell);
+        EXPECT_EQ(cell.Price, 0);
+        EXPECT_FALSE(cell.TradeButton->Enabled);
+        EXPECT_FALSE(cell.TradeButton->Visible);
+        fake_gui_drawing::ClearDraws();
+        DrawItemSlot(cell);
+        for (const std::string& d : fake_party_art::NamedDraws())
+            EXPECT_EQ(d.find("sprite " + std::to_string(cell.PriceText)), std::string::npos) << d;
+    }
+    // A positive price with trade allowed makes the button active; without trade it stays inactive.
+    TItemSlot& cell = shop.Cells[0];
+    cell.Price = 25;
+    cell.Item = ring;
+    ShowItemSlot(cell, 0, 10);
+    EXPECT_TRUE(cell.TradeButton->Visible);
+    EXPECT_EQ(cell.TradeButton->Y, 10 + 144 - fake_party_art::ButtonHeight);
+    EXPECT_EQ(cell.TradeLabel->X, cell.TradeButton->X + 50);
+    EnableItemSlot(cell);
+    EXPECT_TRUE(cell.TradeButton->Enabled);
+    cell.TradeAllowed = 0;
+    EnableItemSlot(cell);
+    EXPECT_FALSE(cell.TradeButton->Enabled);
+}
+
+TEST_F(ItemSlots, ADragStartsOnlyBeyondTheSquareRootOfEight) {
+    const struct {
+        int32_t dx, dy;
+        bool drags;
+    } cases[] = {{2, 2, false}, {3, 0, true}, {0, -3, true}, {1, 2, false}, {-2, -2, false}};
+    for (const auto& c : cases) {
+        TInventoryList list;
+        CreateInventoryList(list, window.get(), 0);
+        AddItemToList(list, ring);
+        SetListCategory(list, 2 + 3, "Invent"); // talismans
+        PlaceInventoryList(list, 0, 0, 384, 400);
+        LayoutInventoryList(list, true);
+        TItemSlot& cell = list.Cells[0];
+        PressAt(cell, 40, 40);
+        HoldAt(cell, 40 + c.dx, 40 + c.dy);
+        EXPECT_EQ(DragState.Active != 0, c.drags) << c.dx << "," << c.dy;
+        if (c.drags) {
+            EXPECT_EQ(DragState.Item, ring);
+            EXPECT_EQ(DragState.GrabX, 48) << "a list cell is held at its middle";
+            EXPECT_TRUE(list.Sub(4).Items.empty()) << "taken out of the list";
+            EXPECT_TRUE(list.Region->Enabled) << "the list takes drops now";
+            // Released over the cell itself: nothing took it, it goes back into the list.
+            ItemSlotClick(cell.Region.get());
+            EXPECT_FALSE(DragState.Active);
+            EXPECT_EQ(list.Sub(4).Items, std::vector<int32_t>{ring});
+            EXPECT_EQ(list.Cells[0].Item, ring);
+            EXPECT_FALSE(list.Region->Enabled);
+        }
+        ResetDragState();
+    }
+}
+
+TEST_F(ItemSlots, DropOnAPlaceEquipsAndSendsTheDisplacedItemToTheBag) {
+    OpenGameLog();
+    const size_t logBefore = GameLogData().size();
+    TItemList displaced;
+    EquipItem(unit, oldRing, 5, displaced, 1.0f);
+    ASSERT_EQ(unit.Item[4], oldRing);
+    TItemSlot source, place;
+    Slot(source, 0, ring, 0, 0);
+    Slot(place, 11, oldRing);
+    InitDragItem(DragState, source);
+    source.Item = 0;
+
+    ItemSlotEnter(place.Region.get());
+    EXPECT_EQ(place.State, SlotHovered) << "the ring fits";
+    MouseState.Wheel = 0;
+    ItemSlotDrop(place.Region.get());
+    EXPECT_FALSE(DragState.Active);
+    EXPECT_EQ(unit.Item[4], ring);
+    EXPECT_EQ(bag->Sub(ItemCategory(oldRing)).Items, std::vector<int32_t>{oldRing});
+    EXPECT_EQ(refreshes, 1) << "the tent refreshes the member's model";
+    EXPECT_GT(GameLogData().size(), logBefore) << "the equip is logged";
+}
+
+TEST_F(ItemSlots, ARefusedDropClearsTheMarkAndKeepsTheItemOnThePointer) {
+    TItemSlot source, place;
+    Slot(source, 0, spectral, 0, 0);
+    Slot(place, 7, 0);
+    InitDragItem(DragState, source);
+    fake_hint_art::Texts["Hints/ItemEquip_NotSkill"] = u"No skill";
+    ItemSlotEnter(place.Region.get());
+    EXPECT_EQ(place.State, SlotHovered | SlotRefused);
+    ASSERT_FALSE(SharedHint().Lines.empty());
+    ItemSlotDrop(place.Region.get());
+    EXPECT_EQ(place.State, SlotHovered);
+    EXPECT_TRUE(DragState.Active);
+    EXPECT_EQ(DragState.Item, spectral);
+    EXPECT_EQ(unit.Item[3], 0);
+    // Hovering on: the place still refuses to take it.
+    ItemSlotDrop(place.Region.get());
+    EXPECT_TRUE(DragState.Active);
+    EXPECT_EQ(unit.Item[3], 0);
+}
+
+TEST_F(ItemSlots, AnItemTakenOffAPlaceAndPutBackIsWornAgain) {
+    TItemList displaced;
+    EquipItem(unit, ring, 5, displaced, 1.0f);
+    TItemSlot place;
+    Slot(place, 11, ring);
+    PressAt(place, 210, 110);
+    HoldAt(place, 214, 110);
+    ASSERT_TRUE(DragState.Active);
+    EXPECT_EQ(unit.Item[4], 0) << "taken off when the drag began";
+    EXPECT_EQ(place.Item, 0);
+    EXPECT_TRUE(bag->Sub(4).Items.empty()) << "the ring on the pointer is not also put into the bag";
+    EXPECT_EQ(DragState.GrabX, 14);
+
+    // The screen closes with the ring still on the pointer.
+    DropDragItem(DragState, true);
+    EXPECT_FALSE(DragState.Active);
+    EXPECT_EQ(unit.Item[4], ring) << "the personage wears it again";
+    EXPECT_EQ(place.Item, ring);
+    EXPECT_TRUE(bag->Sub(4).Items.empty());
+}
+
+TEST_F(ItemSlots, InventoryButtonHintsByNumber) {
+    fake_hint_art::Texts["Hints/InventoryButtonHint3"] = u"Goods";
+    fake_hint_art::Texts["Hints/InventoryButtonHint8"] = u"-";
+    TGUI_CheckBox box(nullptr);
+    const struct {
+        int32_t number;
+        bool shown;
+    } cases[] = {{3, true}, {8, false}, {7, false}, {0, false}};
+    for (const auto& c : cases) {
+        ResetHint(SharedHint());
+        ClearHint(SharedHint(), 0, 0);
+        box.Tag = c.number;
+        ShowInventoryButtonHint(&box);
+        EXPECT_EQ(!SharedHint().Lines.empty(), c.shown) << c.number;
+    }
+}
+
+} // namespace

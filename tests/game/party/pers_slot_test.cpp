@@ -1,0 +1,276 @@
+// Personage slot widgets, the dragged personage and the stack count.
+#include "game/campaign/campaign_state.h"
+#include "game/core/content_keywords.h"
+#include "game/core/unit_types.h"
+#include "game/party/drag_state.h"
+#include "game/party/party_widgets.h"
+#include "game/party/pers_slot.h"
+#include "gui/gui.h"
+#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/unit_rule_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PersSlots : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetGuiModule();
+        fake_party_art::Install();
+        window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
+        window->Scene = 2;
+    }
+    void TearDown() override {
+        window.reset();
+        ResetCampaignState();
+        fake_party_art::Uninstall();
+        ResetGuiModule();
+    }
+    std::vector<std::string> Draw(TPersSlot& widget) {
+        fake_gui_drawing::ClearDraws();
+        DrawSlotWidget(widget, 0, 0);
+        return fake_party_art::NamedDraws();
+    }
+    static bool Has(const std::vector<std::string>& draws, const std::string& prefix) {
+        return std::any_of(draws.begin(), draws.end(),
+                           [&](const std::string& d) { return d.rfind(prefix, 0) == 0; });
+    }
+
+    std::unique_ptr<TGUI_GraphicWindow> window;
+};
+
+TEST_F(PersSlots, RegionsBySizeAndName) {
+    const struct {
+        uint8_t style;
+        int32_t width, height;
+    } cases[] = {{0, 81, 98}, {1, 70, 85}, {2, 78, 88}, {3, 70, 80}, {4, 0, 0}};
+    for (const auto& c : cases) {
+        TPersSlot widget;
+        CreatePersonageIcon(widget, window.get(), c.style);
+        EXPECT_EQ(widget.Region->Width, c.width) << int(c.style);
+        EXPECT_EQ(widget.Region->Height, c.height) << int(c.style);
+        EXPECT_FALSE(widget.Region->Enabled);
+        EXPECT_EQ(widget.Enabled, 1);
+        EXPECT_EQ(window->FindObject("pers_icon"), widget.Region.get());
+        FreeSlotWidget(widget);
+        EXPECT_EQ(window->FindObject("pers_icon"), nullptr);
+    }
+}
+
+TEST_F(PersSlots, EmptyArmySlotsShowTheirRowBackground) {
+    const struct {
+        int32_t row;
+        const char* background;
+    } cases[] = {
+        {1, "Common\\slot_melee"}, {2, "Common\\slot_range"}, {3, "Common\\slot_support"}, {0, nullptr}};
+    for (const auto& c : cases) {
+        TPersSlot widget;
+        CreatePersonageIcon(widget, window.get(), PersSlotArmy, "slot");
+        CreateHealthBar(widget, nullptr, 0, 1, c.row, 0);
+        SetSlotWidgetPos(widget, 30, 40);
+        const std::vector<std::string> draws = Draw(widget);
+        if (c.background != nullptr) {
+            ASSERT_FALSE(draws.empty());
+            EXPECT_EQ(draws.front(), std::string(c.background) + " at (30, 40) alpha -1");
+        } else {
+            EXPECT_FALSE(Has(draws, "Common\\slot_")) << "row 0 has no background";
+        }
+        EXPECT_TRUE(widget.Region->Enabled) << "drawing makes the region active";
+        FreeSlotWidget(widget);
+    }
+}
+
+TEST_F(PersSlots, ASlideRunsFromItsStartToItsEndIn400Ms) {
+    RulesWorld world;
+    TPersonage unit = world.NewUnit(world.AddType());
+    TPersSlot widget;
+    CreatePersonageIcon(widget, window.get(), PersSlotArmy);
+    CreateHealthBar(widget, &unit, 0, 1, 1, 1);
+    SetSlotWidgetPos(widget, 300, 100);
+    StartSlotWidgetSlide(widget, 100, 20, 300, 100);
+    const struct {
+        int32_t elapsed;
+        int32_t x, y;
+        bool sliding;
+    } cases[] = {{0, 100, 20, true},
+                 {200, 200, 60, true},
+                 {399, 299, 99, true},
+                 {400, 300, 100, false},
+                 {500, 300, 100, false}};
+    for (const auto& c : cases) {
+        fake_party_art::Now = 1000 + c.elapsed;
+        const std::vector<std::string> draws = Draw(widget);
+        ASSERT_FALSE(draws.empty());
+        EXPECT_EQ(draws.front(),
+                  "Common\\slot_army at (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") alpha -1")
+            << c.elapsed;
+        EXPECT_EQ((widget.Flags & PersSlotSliding) != 0, c.sliding) << c.elapsed;
+    }
+    FreeSlotWidget(widget);
+}
+
+TEST_F(PersSlots, MarksHoverAndPulses) {
+    RulesWorld world;
+    TPersonage unit = world.NewUnit(world.AddType());
+    unit.HireCategory = 3;
+    unit.CurHits = 1;
+    unit.PendingLevelUps = 1;
+    TPersSlot widget;
+    CreatePersonageIcon(widget, window.get(), PersSlotArmy);
+    CreateHealthBar(widget, &unit, 0, 1, 1, 1);
+    SetSlotWidgetPos(widget, 0, 0);
+    widget.Region->HoverStart = 1000;
+    fake_party_art::Now = 1060;
+    std::vector<std::string> draws = Draw(widget);
+    EXPECT_TRUE(Has(draws, "Army_Selection at (0, 0) alpha 80")) << "half of 160 after 60 ms";
+    EXPECT_TRUE(Has(draws, "Common\\Icons\\Unit_Companion.tga at (44, -5)"));
+    EXPECT_TRUE(Has(draws, "Inventory\\Wounded.tga at (0, 0)"));
+    // The new-level sign pulses |(t mod 1200) x 360 / 1200 - 180|: 1060 gives 138.
+    EXPECT_TRUE(Has(draws, "_OldGraphics\\NewLevelSign at (3, 48) alpha 138"));
+    widget.Flags |= PersSlotRefused;
+    draws = Draw(widget);
+    EXPECT_TRUE(Has(draws, "Army_Locked at (0, 0) alpha 127"));
+    EXPECT_FALSE(Has(draws, "Army_Selection"));
+    const struct { int32_t t, pulse; } pulses[] = {{0, 180}, {600, 0}, {900, 90}, {1200, 180}};
+    for (const auto& p : pulses)
+        EXPECT_EQ(NewLevelPulse(p.t), p.pulse) << p.t;
+    EXPECT_EQ(BattleMarkPulse(0, 0), 0);
+    EXPECT_EQ(BattleMarkPulse(7 * 300, 0), 211) << "511 - 300 on the way down";
+    FreeSlotWidget(widget);
+}
+
+TEST_F(PersSlots, PortraitTakesTheUnitTypesPicture) {
+    RulesWorld world;
+    const int32_t type = world.AddType();
+    UnitTypes[type].Portrait[0] = 4242;
+    fake_party_art::SetName(4242, "portrait");
+    TPersonage unit = world.NewUnit(type);
+    const struct {
+        uint8_t style;
+        const char* texture;
+        int32_t x, y;
+    } cases[] = {{0, "portrait 70x80", 3, 8}, {1, "portrait 70x83", 0, 2}, {3, "portrait 70x80", -1, -5}};
+    for (const auto& c : cases) {
+        TPersSlot widget;
+        CreatePersonageIcon(widget, nullptr, c.style);
+        CreateHealthBar(widget, &unit, 0, 1, 1, 1);
+        EXPECT_EQ(fake_party_art::TextureOf(widget.Portrait), c.texture) << int(c.style);
+        EXPECT_EQ(widget.PortraitX, c.x) << int(c.style);
+        EXPECT_EQ(widget.PortraitY, c.y) << int(c.style);
+        FreeSlotWidget(widget);
+    }
+}
+
+TEST_F(PersSlots, StackCountDoublesForDualWeaponsAndBows) {
+    const struct {
+        TBonusType kind;
+        const char16_t* text;
+    } cases[] = {{TBonusType::bBow, u"12x2"},
+                 {TBonusType::bSwordDagger, u"12x2"},
+                 {TBonusType::bMaceDagger, u"12x2"},
+                 {TBonusType::bSword, u"12"},
+                 {TBonusType::bDagger, u"12"}};
+    for (const auto& c : cases) {
+        const int32_t sprite = GuiSpriteAdd(nullptr);
+        fake_party_art::Glyphs.clear();
+        EXPECT_EQ(DrawStackCount(fake_party_art::Font, 12, Ord(c.kind), 0, sprite), c.text);
+        EXPECT_EQ(fake_gui_drawing::Made(sprite)->Text, c.text);
+        const bool doubled = std::u16string(c.text).size() == 4;
+        EXPECT_EQ(
+            fake_party_art::Glyphs,
+            doubled ? std::vector<std::string>{"sprite " + std::to_string(sprite) + " quad 2 alpha 128 dy -2"}
+                    : std::vector<std::string>{});
+    }
+    // Wider than the limit: narrowed to it, its height kept.
+    const int32_t sprite = GuiSpriteAdd(nullptr);
+    DrawStackCount(fake_party_art::Font, 12, Ord(TBonusType::bBow), 10, sprite);
+    EXPECT_FLOAT_EQ(fake_gui_drawing::Made(sprite)->Width, 10.0f);
+    EXPECT_FLOAT_EQ(fake_gui_drawing::Made(sprite)->Height, 16.0f);
+    const int32_t plain = GuiSpriteAdd(nullptr);
+    DrawStackCount(fake_party_art::Font, 123456, Ord(TBonusType::bSword), 10, plain);
+    EXPECT_FLOAT_EQ(fake_gui_drawing::Made(plain)->Width, 24.0f) << "a single count is never narrowed";
+}
+
+class DraggedPersonage : public PersSlots {
+protected:
+    void SetUp() override {
+        PersSlots::SetUp();
+        MapArmyCount = 0;
+        MapArmies.resize(1);
+        ArmyUnits.resize(1);
+        ArmyItems.assign(1, TIntArray{0});
+        type = world.AddType();
+        ArmyUnit(0, 3) = world.NewUnit(type);
+        ArmyUnit(0, 3).CurHits = 5;
+        CreatePersonageIcon(source, window.get(), PersSlotArmy, "src");
+        CreateHealthBar(source, &ArmyUnit(0, 3), 0, 2, 1, 3);
+        MapArmy(0).Formation[1] = 3;
+    }
+    void TearDown() override {
+        ResetDragState();
+        FreeSlotWidget(source);
+        PersSlots::TearDown();
+    }
+    void Take() {
+        InitDragPersonage(DragState, PersSlotArmy, 0, source, 3);
+        MapArmy(0).Formation[1] = 0;
+        CreateHealthBar(source, nullptr, 0, 2, 1, 0);
+    }
+
+    RulesWorld world;
+    int32_t type = 0;
+    TPersSlot source;
+};
+
+TEST_F(DraggedPersonage, PutBackReturnsToTheFormationCell) {
+    Take();
+    ASSERT_TRUE(DragState.Active);
+    ASSERT_TRUE(DragState.Widget);
+    EXPECT_EQ(DragState.Widget->Style, PersSlotDragged);
+    EXPECT_EQ(DragState.PersonageCopy->CurHits, 5);
+    EXPECT_EQ(DragState.Widget->Personage, DragState.PersonageCopy.get());
+    DropDragItem(DragState, true);
+    EXPECT_FALSE(DragState.Active);
+    EXPECT_EQ(MapArmy(0).Formation[1], 3);
+    EXPECT_EQ(source.Personage, &ArmyUnit(0, 3));
+    EXPECT_FALSE(DragState.PersonageCopy);
+    EXPECT_FALSE(DragState.Widget);
+}
+
+TEST_F(DraggedPersonage, AKeptDropFreesTheCopyAndLeavesThePersonageWhereTheTargetPutIt) {
+    Take();
+    const int32_t portrait = DragState.Widget->Portrait;
+    // The target moves the unit to row 2, place 3.
+    MapArmy(0).Formation[6 + 2] = 3;
+    DropDragItem(DragState, false);
+    EXPECT_FALSE(DragState.Active);
+    EXPECT_FALSE(DragState.PersonageCopy);
+    EXPECT_FALSE(DragState.Widget);
+    EXPECT_TRUE(fake_party_art::NameOf(portrait).empty()) << "the drag widget's sprites are freed";
+    EXPECT_EQ(MapArmy(0).Formation[1], 0);
+    EXPECT_EQ(MapArmy(0).Formation[8], 3);
+    EXPECT_EQ(source.Personage, nullptr);
+
+    // A second drag works the same way.
+    CreateHealthBar(source, &ArmyUnit(0, 3), 0, 2, 1, 3);
+    Take();
+    EXPECT_TRUE(DragState.Widget);
+    MouseState.GuiX = 200;
+    MouseState.GuiY = 150;
+    DragState.GrabX = 20;
+    DragState.GrabY = 30;
+    fake_gui_drawing::ClearDraws();
+    DrawDragItem(DragState);
+    EXPECT_TRUE(Has(fake_party_art::NamedDraws(),
+                    "sprite " + std::to_string(DragState.Widget->Portrait) + " at (183, 128)"))
+        << "the portrait at the pointer less the grab, at the army panel's offset (3, 8)";
+}
+
+} // namespace
