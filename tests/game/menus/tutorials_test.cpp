@@ -12,10 +12,10 @@ namespace {
 // Pages: 1..3 the camp's three-page tutorial (UID 5), 4 an event tutorial (UID 9), 5 the journal's.
 constexpr const char* SampleTutorials = "[Hints]\r\n"
                                         "TutorialsCount=5\r\n"
-                                        "Image1=tent_1\r\nLineEng1=Camp\r\nWindow1=Tent_Window\r\nUID1=5\r\n"
+                                        "Image1=tent_1\r\nLine1_Eng=Camp\r\nWindow1=Tent_Window\r\nUID1=5\r\n"
                                         "Image2=tent_2\r\nWindow2=Tent_Window\r\nUID2=5\r\n"
                                         "Image3=tent_3\r\nWindow3=Tent_Window\r\nUID3=5\r\n"
-                                        "Image4=event\r\nLineEng4=Events\r\nUID4=9\r\n"
+                                        "Image4=event\r\nLine4_Eng=Events\r\nUID4=9\r\n"
                                         "Image5=journal\r\nWindow5=Journal_Window\r\nUID5=0\r\n";
 
 struct Situation {
