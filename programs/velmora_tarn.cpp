@@ -5,6 +5,7 @@
 #include "game/campaign/campaign_install.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
+#include "game/menus/tutorials.h"
 #include "gui/gui.h"
 #include "programs/campaign_reports.h"
 #include "render/render_device.h"
@@ -132,6 +133,7 @@ int main() {
         InstallCampaignRoutines();
         InstallCampaignReports();
         InstallEventLog();
+        InstallTutorialSaveFlags();
         InstallShellStoryLinks();
         SetCampaignInterfaceRunning(true);
         processor.Run(screen);

@@ -5,12 +5,14 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "game/core/content_paths.h"
+#include "game/menus/hint_frames.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
 #include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/scene.h"
 
 #include <memory>
 
@@ -19,6 +21,13 @@ TGUI_StringList* CreditsList = nullptr;
 TGUI_Window* CreditsMainMenu = nullptr;
 
 namespace {
+
+// The interface scene "2D", added when the renderer has none yet.
+int32_t GuiScene(T3D_Render* render) {
+    if (T3D_Scene* scene = render->Scene_Find("2D"))
+        return scene->Index;
+    return render->Scene_Add("2D");
+}
 
 std::unique_ptr<TGUI_StringList> list;
 
@@ -64,13 +73,18 @@ void BuildScenarioEndWindow(T3D_Render* render, TIniFile& credits, const TCredit
     ScenarioEndWindow = new TGUI_Window(render, "ScenarioEnd_Window");
     ScenarioEndWindow->Handler = ScenarioEndWindowProc;
     if (render)
-        ScenarioEndWindow->Scene = render->Scene_Add("2D");
+        ScenarioEndWindow->Scene = GuiScene(render);
     ScenarioEndWindow->Width = GuiWidth;
     ScenarioEndWindow->Height = GuiHeight;
     list = std::make_unique<TGUI_StringList>(render, CreditsCapacity);
     list->X = GuiWidth / 2;
     list->Width = GuiWidth / 2;
     list->SetHeight(GuiHeight);
+    // The rows draw with the sprite shaders and blend by their fonts' alpha.
+    list->RowBlending = 2;
+    for (const TGUI_ListRow& row : list->Rows)
+        if (row.Sprite >= 0)
+            HintArt.PrepareTextSprite(row.Sprite);
     FillCreditsList(*list, ReadCreditsLines(credits), fonts);
     CreditsList = list.get();
     ScenarioEndWindow->Children.push_back(list.get());

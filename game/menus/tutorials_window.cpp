@@ -4,6 +4,7 @@
 
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/menus/hint_frames.h"
 #include "game/menus/tutorials.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui_processor.h"
@@ -12,6 +13,7 @@
 #include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/scene.h"
 #include "render/sprite.h"
 
 #include <memory>
@@ -19,6 +21,13 @@
 TGUI_Window* TutorialsWindow = nullptr;
 
 namespace {
+
+// The interface scene "2D", added when the renderer has none yet.
+int32_t GuiScene(T3D_Render* render) {
+    if (T3D_Scene* scene = render->Scene_Find("2D"))
+        return scene->Index;
+    return render->Scene_Add("2D");
+}
 
 struct TViewerWidgets {
     std::unique_ptr<TGUI_Object> Page, Close, Exit;
@@ -167,7 +176,7 @@ void BuildTutorialsWindow(T3D_Render* render) {
     TutorialsWindow = new TGUI_Window(render, std::string(TutorialsWindowName));
     TutorialsWindow->Handler = TutorialsWindowProc;
     if (render)
-        TutorialsWindow->Scene = render->Scene_Add("2D");
+        TutorialsWindow->Scene = GuiScene(render);
     if (MainRender)
         widgets.Background = NewImageSprite(TutorialsFolder() + "Window_Tutor.DDS", 0);
     widgets.Page = std::make_unique<TGUI_Object>(render);
@@ -192,6 +201,10 @@ void BuildTutorialsWindow(T3D_Render* render) {
     widgets.List->Selectable = true;
     widgets.List->Visible = false;
     widgets.List->OnSelect = ListClick;
+    widgets.List->RowBlending = 2;
+    for (const TGUI_ListRow& row : widgets.List->Rows)
+        if (row.Sprite >= 0)
+            HintArt.PrepareTextSprite(row.Sprite);
     // Each tutorial page is one list item: a blank row, its title and a blank row.
     if (int32_t font = UIFonts[25]; font >= 0)
         for (const tTutorialsList& t : TutorialsList)
