@@ -1,15 +1,18 @@
 #include "game/menus/scenario_end_window.h"
 
+#include "engine/file_utils.h"
 #include "engine/ini_file.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "game/core/content_paths.h"
 #include "game/menus/hint_frames.h"
+#include "gui/gui_graphic_window.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
 #include "platform/win32/virtual_keys.h"
+#include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -30,6 +33,23 @@ int32_t GuiScene(T3D_Render* render) {
 }
 
 std::unique_ptr<TGUI_StringList> list;
+TParticleEffect candle;
+bool candleLoaded = false;
+
+// The book's candle: loaded when its effect file exists, started three seconds in the past so that it
+// burns from the first frame.
+void LoadCandle(uint32_t now) {
+    std::string path = InterfacePath + "Common\\Images\\Book_Candle\\Book_Candle.psi";
+    if (!MainRender || !IsFilePresent(path))
+        return;
+    if (candleLoaded)
+        Particles_Free(candle);
+    if (!ParticleRender())
+        Particles_SetRender(MainRender);
+    Particles_Load(path, ShadersPath + "Sprite_VS.bin", ShadersPath + "Sprite_PS.bin", candle, GuiPassName);
+    Particles_Start(candle, static_cast<int32_t>(now - 3000), 0.0f, 0.0f);
+    candleLoaded = true;
+}
 
 uint32_t Now() {
     return GameClockProc ? GameClockProc(false) : 0;
@@ -59,6 +79,9 @@ void ScenarioEndWindowProc(int32_t code, TGUI_Window* window) {
         if (CreditsList)
             CreditsList->SetScroll(CreditsScrollOffset(Now(), CreditsOpenedAt));
         window->Draw();
+        if (candleLoaded)
+            Particles_Process(candle, window->Scene, static_cast<int32_t>(Now()), GuiWidth / 2.0f,
+                              GuiHeight / 2.0f, GuiWidth / 1280.0f, false);
         if (Released(win32::VK_SPACE) || Released(win32::VK_ESCAPE) || Released(KeyIndexLeftButton) ||
             Released(KeyIndexRightButton))
             CloseScenarioEnd();
@@ -68,9 +91,16 @@ void ScenarioEndWindowProc(int32_t code, TGUI_Window* window) {
     }
 }
 
-void BuildScenarioEndWindow(T3D_Render* render, TIniFile& credits, const TCreditsFonts& fonts) {
+void BuildScenarioEndWindow(T3D_Render* render, TIniFile& credits, const TCreditsFonts& fonts,
+                            const std::string& layoutFolder) {
     FreeScenarioEndWindow();
-    ScenarioEndWindow = new TGUI_Window(render, "ScenarioEnd_Window");
+    TGUI_GraphicWindow* described = nullptr;
+    if (layoutFolder.empty()) {
+        ScenarioEndWindow = new TGUI_Window(render, "ScenarioEnd_Window");
+    } else {
+        described = new TGUI_GraphicWindow(render, "ScenarioEnd_Window");
+        ScenarioEndWindow = described;
+    }
     ScenarioEndWindow->Handler = ScenarioEndWindowProc;
     if (render)
         ScenarioEndWindow->Scene = GuiScene(render);
@@ -87,7 +117,13 @@ void BuildScenarioEndWindow(T3D_Render* render, TIniFile& credits, const TCredit
             HintArt.PrepareTextSprite(row.Sprite);
     FillCreditsList(*list, ReadCreditsLines(credits), fonts);
     CreditsList = list.get();
-    ScenarioEndWindow->Children.push_back(list.get());
+    if (described) {
+        described->LoadFromFile(layoutFolder + "ScenarioEnd.ini", "GUI", layoutFolder + "Unknown.tga");
+        described->Arrange();
+        described->AddObject(list.get(), "", pmByCode);
+    } else {
+        ScenarioEndWindow->Children.push_back(list.get());
+    }
     CreditsScreen.BackToMainMenu = BackToMenu;
 }
 
@@ -96,7 +132,8 @@ void CreateScenarioEndWindow() {
     std::string path = InterfacePath + CreditsFileName(CurrentLanguage);
     if (!credits.Load(path))
         FatalError("FILE NOT FOUND: " + path);
-    BuildScenarioEndWindow(MainRender, credits, {UIFonts[0], UIFonts[1], UIFonts[2]});
+    BuildScenarioEndWindow(MainRender, credits, {UIFonts[0], UIFonts[1], UIFonts[2]}, InterfacePath);
+    LoadCandle(Now());
 }
 
 void OpenScenarioEnd() {
@@ -114,4 +151,7 @@ void FreeScenarioEndWindow() {
     ScenarioEndWindow = nullptr;
     CreditsList = nullptr;
     list.reset();
+    if (candleLoaded)
+        Particles_Free(candle);
+    candleLoaded = false;
 }

@@ -36,7 +36,7 @@ protected:
         BuildTutorialsWindow(Render);
         TIniFile credits;
         ASSERT_TRUE(credits.Load(std::string(VELMORA_RUN_FOLDER) + "/Interface/CreditsEng.txt"));
-        BuildScenarioEndWindow(Render, credits, {1, 2, 3});
+        BuildScenarioEndWindow(Render, credits, {1, 2, 3}, std::string(VELMORA_RUN_FOLDER) + "/Interface/");
 
         menu = MakeWindow("MainMenu_Window");
         CreditsMainMenu = menu;
