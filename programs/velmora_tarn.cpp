@@ -133,7 +133,7 @@ int main() {
         InstallCampaignRoutines();
         InstallCampaignReports();
         InstallEventLog();
-        InstallTutorialSaveFlags();
+        InstallTutorialLinks();
         InstallShellStoryLinks();
         SetCampaignInterfaceRunning(true);
         processor.Run(screen);

@@ -3,8 +3,10 @@
 #include "engine/support_folders.h"
 #include "game/menus/achievements.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/scenario_end_window.h"
 #include "game/menus/top_scores.h"
 #include "game/menus/transfer.h"
+#include "game/menus/tutorials_window.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui_drawing.h"
 #include "gui/gui_graphic_window.h"
@@ -297,6 +299,15 @@ void CreateTransferWindow() {
 }
 void CreateTutorReminderWindow() {
     BuildTutorReminderWindow(MainRender, InterfacePath.c_str());
+}
+
+TGUI_Window* MenuWindowByName(std::string_view name) {
+    TGUI_Window* windows[] = {TutorialsWindow,     ScenarioEndWindow, TransferWindow,
+                              TutorReminderWindow, TopScoresWindow,   AchievementsWindow};
+    for (TGUI_Window* w : windows)
+        if (w && w->Name == name)
+            return w;
+    return nullptr;
 }
 
 void FreeMetaWindows() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 class TGUI_GraphicWindow;
 class TGUI_Window;
@@ -35,5 +36,9 @@ void TutorReminderWindowProc(int32_t code, TGUI_Window* window);
 void ShowTopScores();
 // The achievement icons placed and pictured.
 void LayoutAchievementIcons();
+
+// The menu window of that name (Tutorials_Window, ScenarioEnd_Window, Transfer_Window,
+// TutorReminder_Window, TopScores_Window, Achievements_Window) once built; nullptr otherwise.
+TGUI_Window* MenuWindowByName(std::string_view name);
 
 void FreeMetaWindows();

@@ -8,6 +8,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
+#include "game/mapview/story_screen_links.h"
 
 #include <algorithm>
 
@@ -307,9 +308,10 @@ void MarkTutorialCompleted() {
     OptionsIni.Save();
 }
 
-void InstallTutorialSaveFlags() {
+void InstallTutorialLinks() {
     SavedGameView.TutorialFlags = SavedFlags;
     SavedGameView.SetTutorialFlag = RestoreFlag;
+    StoryScreens.MarkTutorialCompleted = MarkTutorialCompleted;
 }
 
 void ResetTutorials() {

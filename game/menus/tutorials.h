@@ -92,8 +92,9 @@ void ResetTutorialsSeen();
 // "TutorialCompleted" on and "UseTutorial" off in section Main of the options, then the options saved.
 void MarkTutorialCompleted();
 
-// Points the saved game's tutorial flags at the list.
-void InstallTutorialSaveFlags();
+// Points the saved game's tutorial flags at the list and the scenario end's completion at
+// MarkTutorialCompleted.
+void InstallTutorialLinks();
 
 // Test support: the list, the viewer and the screen procedures back to their start values.
 void ResetTutorials();

@@ -3,6 +3,7 @@
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
 #include "game/campaign/saved_game.h"
+#include "game/mapview/story_screen_links.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +136,7 @@ TEST_F(TutorialsTest, ANewGameResetsTheFlagsAndSavesCarryThem) {
     ShowTutorialForEvent(-1, false);
     CloseTutorialsWindow();
     EXPECT_EQ(ShownFlags(), (std::vector<int32_t>{1, 0, 0, 0, 0}));
-    InstallTutorialSaveFlags();
+    InstallTutorialLinks();
     std::vector<uint8_t> saved = SavedGameView.TutorialFlags();
     EXPECT_EQ(saved, (std::vector<uint8_t>{1, 0, 0, 0, 0}));
     ResetTutorialsSeen();
@@ -143,6 +144,9 @@ TEST_F(TutorialsTest, ANewGameResetsTheFlagsAndSavesCarryThem) {
     SavedGameView.SetTutorialFlag(3, true);
     SavedGameView.SetTutorialFlag(99, true); // beyond the list: ignored
     EXPECT_EQ(ShownFlags(), (std::vector<int32_t>{0, 0, 0, 1, 0}));
+    EXPECT_EQ(StoryScreens.MarkTutorialCompleted, &MarkTutorialCompleted);
+    ResetStoryScreenLinks();
+    ResetSavedGame();
 }
 
 TEST_F(TutorialsTest, ACountOfZeroReadsThirteenPages) {
