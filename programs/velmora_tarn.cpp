@@ -9,6 +9,7 @@
 #include "game/menus/hint_frames.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
+#include "game/menus/tutorials.h"
 #include "gui/gui.h"
 #include "programs/campaign_reports.h"
 #include "render/main_thread_jobs.h"
@@ -136,6 +137,7 @@ int main() {
         InstallCampaignReports();
         InstallMapViewLinks();
         InstallEventLog();
+        InstallTutorialLinks();
         InstallShellStoryLinks();
         InstallShellHintLinks();
         InstallGameOptions();

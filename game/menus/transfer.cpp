@@ -1,0 +1,122 @@
+#include "game/menus/transfer.h"
+
+#include "engine/ini_file.h"
+#include "engine/support_folders.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/music.h"
+
+#include <algorithm>
+
+namespace {
+
+int32_t loaderState = 0;
+
+void LoaderDone() {
+    loaderState = 3;
+}
+void Nothing() {}
+int32_t GetState() {
+    return loaderState;
+}
+void PutState(int32_t s) {
+    loaderState = s;
+}
+int32_t Zero() {
+    return 0;
+}
+bool NoQueue() {
+    return false;
+}
+void NoBudget(int64_t) {}
+void NoWidth(int32_t) {}
+std::vector<std::string> NoFiles() {
+    return {};
+}
+void NoSelect(int32_t) {}
+
+constexpr TScenarioLoader DefaultLoader = {LoaderDone, Nothing, GetState, PutState, Zero,
+                                           Zero,       Nothing, NoQueue,  NoBudget};
+constexpr TTransferSteps DefaultSteps = {Nothing, Nothing, Nothing, Nothing, NoWidth};
+constexpr TReminderScreen DefaultReminder = {NoFiles, NoSelect, Nothing, Nothing};
+
+void ChooseScenario(const std::vector<std::string>& names) {
+    int32_t index = FindScenarioEntry(ReminderScreen.MainScenarioFiles(), names);
+    ReminderScreen.SelectScenario(index);
+    ReminderScreen.OpenSelectHero();
+}
+
+} // namespace
+
+TScenarioLoader ScenarioLoader = DefaultLoader;
+TTransferSteps TransferSteps = DefaultSteps;
+TReminderScreen ReminderScreen = DefaultReminder;
+
+int32_t TransferBarWidthOf(int32_t count, int32_t total) {
+    if (total <= 0)
+        return 0;
+    int64_t w = static_cast<int64_t>(count) * TransferBarWidth / total;
+    return static_cast<int32_t>(std::clamp<int64_t>(w, 0, TransferBarWidth));
+}
+
+void TransferOpened() {
+    CursorKind = 2;
+    ScenarioLoader.SetState(0);
+    ScenarioLoader.ResetProgress();
+    TransferSteps.SetBarWidth(1);
+}
+
+void TransferFrame() {
+    int32_t w = TransferBarWidthOf(ScenarioLoader.ProgressCount(), ScenarioLoader.ProgressTotal());
+    if (w > 0)
+        TransferSteps.SetBarWidth(w);
+    int32_t state = ScenarioLoader.State();
+    if (state == 0) {
+        // The old scenario's ambient sources go before the loader replaces the map.
+        TransferSteps.ReleaseAmbientSounds();
+        ScenarioLoader.SetState(1);
+        ScenarioLoader.Start();
+    } else if (state == 3) {
+        ScenarioLoader.CloseHandle();
+        ScenarioLoader.SetState(4);
+        TransferSteps.CreateAmbientSounds();
+    }
+    bool pending = ScenarioLoader.DeferredPending();
+    if (pending)
+        ScenarioLoader.ProcessDeferred(DeferredBudgetBytes);
+    if (ScenarioLoader.State() == 4 && !ScenarioLoader.DeferredPending()) {
+        CursorKind = 1;
+        PlayRandomMusic(0, 0);
+        TransferSteps.OpenMap();
+        MapHeld = false;
+        TransferSteps.CheckHeroArmy();
+        ScenarioLoader.SetState(5); // the map is open; later frames do nothing
+    }
+}
+
+int32_t FindScenarioEntry(const std::vector<std::string>& files, const std::vector<std::string>& names) {
+    for (size_t i = 0; i < files.size(); ++i)
+        for (const std::string& n : names)
+            if (files[i].find(n) != std::string::npos)
+                return static_cast<int32_t>(i);
+    return 0;
+}
+
+void TutorReminderYes() {
+    ReminderScreen.CloseReminder();
+    ChooseScenario({"Scenario01_Prologue"});
+}
+
+void TutorReminderNo() {
+    ReminderScreen.CloseReminder();
+    OptionsIni.SelectSection("Main");
+    OptionsIni.WriteBool("UseTutorial", false);
+    ChooseScenario({"November_Battle", "november_battle"});
+}
+
+void ResetTransfer() {
+    ScenarioLoader = DefaultLoader;
+    TransferSteps = DefaultSteps;
+    ReminderScreen = DefaultReminder;
+    loaderState = 0;
+}

@@ -1,0 +1,241 @@
+// Tutorials_Window, built in code: the page, the close and exit buttons and the title list, connected
+// to the viewer's rules through TutorialsScreen.
+#include "game/menus/tutorials_window.h"
+
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "game/menus/hint_frames.h"
+#include "game/menus/tutorials.h"
+#include "game/shell/frame_tick.h"
+#include "gui/gui_processor.h"
+#include "gui/gui_string_list.h"
+#include "gui/gui_window.h"
+#include "platform/win32/virtual_keys.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/scene.h"
+#include "render/sprite.h"
+
+#include <memory>
+
+TGUI_Window* TutorialsWindow = nullptr;
+
+namespace {
+
+// The interface scene "2D", added when the renderer has none yet.
+int32_t GuiScene(T3D_Render* render) {
+    if (T3D_Scene* scene = render->Scene_Find("2D"))
+        return scene->Index;
+    return render->Scene_Add("2D");
+}
+
+struct TViewerWidgets {
+    std::unique_ptr<TGUI_Object> Page, Close, Exit;
+    std::unique_ptr<TGUI_StringList> List;
+    int32_t Background = -1;
+} widgets;
+
+constexpr int32_t ListWidth = 260;
+
+T3D_Render* Renderer() {
+    return TutorialsWindow ? TutorialsWindow->Render : nullptr;
+}
+
+void SpriteSize(int32_t sprite, int32_t& w, int32_t& h) {
+    w = h = 0;
+    if (T3D_Render* r = Renderer())
+        if (const T3D_Sprite* s = sprite >= 0 ? r->Sprite_Get(sprite) : nullptr) {
+            w = static_cast<int32_t>(s->Width);
+            h = static_cast<int32_t>(s->Height);
+        }
+}
+
+std::string TopName() {
+    return WindowStack.empty() ? std::string() : WindowStack.back()->Name;
+}
+bool Active() {
+    return !WindowStack.empty() && WindowStack.back() == TutorialsWindow;
+}
+void RequestOpen() {
+    TGUI_Window::RequestState(TutorialsWindow, GUI_STATE_OPEN);
+}
+void RequestClose() {
+    if (TutorialsWindow && TutorialsWindow->IsOpen)
+        TGUI_Window::RequestState(TutorialsWindow, GUI_STATE_CLOSE);
+}
+
+void ReleasePage() {
+    if (widgets.Page && widgets.Page->Sprite >= 0 && Renderer())
+        Renderer()->Sprite_Delete(widgets.Page->Sprite);
+    if (widgets.Page)
+        widgets.Page->Sprite = -1;
+}
+
+void Place(TGUI_Object* o, int32_t x, int32_t y) {
+    o->X = x;
+    o->Y = y;
+}
+
+void ShowPage(const std::string& imagePath, bool browse) {
+    TGUI_Window* w = TutorialsWindow;
+    if (!w)
+        return;
+    ReleasePage();
+    if (!imagePath.empty() && MainRender)
+        widgets.Page->Sprite = NewImageSprite(imagePath, 0);
+    int32_t pw = 0, ph = 0;
+    SpriteSize(widgets.Page->Sprite, pw, ph);
+    widgets.Page->Width = pw;
+    widgets.Page->Height = ph;
+    int32_t gw = GuiWidth;
+    int32_t gh = GuiHeight;
+    if (browse) {
+        int32_t bw = 0, bh = 0;
+        SpriteSize(widgets.Background, bw, bh);
+        w->Background = widgets.Background;
+        w->Width = bw;
+        w->Height = bh;
+        w->X = (gw - bw) / 2;
+        w->Y = (gh - bh) / 2;
+        Place(widgets.Page.get(), w->X + 312, w->Y + 62);
+        Place(widgets.Close.get(), w->X + 80, w->Y + 878);
+        Place(widgets.Exit.get(), w->X + 1613, w->Y + 32);
+        Place(widgets.List.get(), w->X + 35, w->Y + 100);
+    } else {
+        w->Background = -1;
+        w->Width = pw;
+        w->Height = ph;
+        w->X = (gw - pw) / 2;
+        w->Y = (gh - ph) / 2;
+        Place(widgets.Page.get(), w->X, w->Y);
+        Place(widgets.Close.get(), 0, -200);
+        Place(widgets.Exit.get(), 0, -200);
+        Place(widgets.List.get(), 0, -200);
+    }
+    for (TGUI_Object* o :
+         {widgets.Close.get(), widgets.Exit.get(), static_cast<TGUI_Object*>(widgets.List.get())}) {
+        o->Visible = browse;
+        o->Enabled = browse;
+    }
+}
+
+int32_t Selected() {
+    int32_t key = widgets.List ? widgets.List->SelectedKey : 0;
+    return key == 65536 ? 0 : key;
+}
+void Select(int32_t item) {
+    if (widgets.List)
+        widgets.List->SetSelected(item);
+}
+
+void Next(TGUI_Object*) {
+    NextTutorialPage();
+}
+void ListClick(TGUI_Object*) {
+    TutorialListClick();
+}
+
+void KeysReleased() {
+    struct Key {
+        uint32_t Vk;
+        TTutorialKey Key;
+    };
+    static constexpr Key keys[] = {
+        {win32::VK_UP, TTutorialKey::Up},       {win32::VK_DOWN, TTutorialKey::Down},
+        {win32::VK_HOME, TTutorialKey::Home},   {win32::VK_END, TTutorialKey::End},
+        {win32::VK_SPACE, TTutorialKey::Space}, {win32::VK_ESCAPE, TTutorialKey::Escape}};
+    for (const Key& k : keys)
+        if (KeyStates[k.Vk].Released != 0) {
+            TutorialsKeyReleased(k.Key);
+            return;
+        }
+}
+
+} // namespace
+
+void TutorialsWindowProc(int32_t code, TGUI_Window* window) {
+    switch (code) {
+    case GUI_STATE_OPEN:
+        CursorKind = 1;
+        TutorialsOpened();
+        break;
+    case GUI_STATE_ACTIVE:
+        window->Draw();
+        KeysReleased();
+        break;
+    case GUI_STATE_CLOSE:
+        TutorialsClosed();
+        break;
+    default:
+        break;
+    }
+}
+
+void BuildTutorialsWindow(T3D_Render* render) {
+    FreeTutorialsWindow();
+    TutorialsWindow = new TGUI_Window(render, std::string(TutorialsWindowName));
+    TutorialsWindow->Handler = TutorialsWindowProc;
+    if (render)
+        TutorialsWindow->Scene = GuiScene(render);
+    if (MainRender)
+        widgets.Background = NewImageSprite(TutorialsFolder() + "Window_Tutor.DDS", 0);
+    widgets.Page = std::make_unique<TGUI_Object>(render);
+    widgets.Page->OnClick = Next;
+    widgets.Close = std::make_unique<TGUI_Object>(render);
+    widgets.Close->OnClick = Next;
+    widgets.Close->Width = 160;
+    widgets.Close->Height = 40;
+    widgets.Exit = std::make_unique<TGUI_Object>(render);
+    widgets.Exit->OnClick = Next;
+    widgets.Exit->Width = 32;
+    widgets.Exit->Height = 32;
+    if (MainRender) {
+        widgets.Close->Sprite = NewImageSprite(WindowsPath + "common\\button_main_menu_01_inactive.DDS", 0);
+        widgets.Exit->Sprite = NewImageSprite(WindowsPath + "common\\exit_button_inactive.DDS", 0);
+    }
+    widgets.List = std::make_unique<TGUI_StringList>(render, 90);
+    widgets.List->Width = ListWidth;
+    widgets.List->SetHeight(800);
+    widgets.List->HMargin = 5;
+    widgets.List->VMargin = 5;
+    widgets.List->Selectable = true;
+    widgets.List->Visible = false;
+    widgets.List->OnSelect = ListClick;
+    widgets.List->RowBlending = 2;
+    for (const TGUI_ListRow& row : widgets.List->Rows)
+        if (row.Sprite >= 0)
+            HintArt.PrepareTextSprite(row.Sprite);
+    // Each tutorial page is one list item: a blank row, its title and a blank row.
+    if (int32_t font = UIFonts[25]; font >= 0)
+        for (const tTutorialsList& t : TutorialsList)
+            widgets.List->Add_Item(u"\r\n" + t.Title + u"\r\n", font, font, 2, true, 0, -1000);
+    for (TGUI_Object* o : {widgets.Page.get(), widgets.Close.get(), widgets.Exit.get(),
+                           static_cast<TGUI_Object*>(widgets.List.get())})
+        TutorialsWindow->Children.push_back(o);
+    Place(widgets.Close.get(), 0, -200);
+    Place(widgets.Exit.get(), 0, -200);
+    TutorialsScreen.TopWindowName = TopName;
+    TutorialsScreen.ViewerActive = Active;
+    TutorialsScreen.OpenViewer = RequestOpen;
+    TutorialsScreen.CloseViewer = RequestClose;
+    TutorialsScreen.ShowPage = ShowPage;
+    TutorialsScreen.ReleasePage = ReleasePage;
+    TutorialsScreen.SelectedItem = Selected;
+    TutorialsScreen.SelectItem = Select;
+}
+
+void CreateTutorialsWindow() {
+    InitTutorials();
+    BuildTutorialsWindow(MainRender);
+}
+
+void FreeTutorialsWindow() {
+    if (TutorialsWindow) {
+        if (!TutorialsWindow->IsOpen)
+            delete TutorialsWindow;
+        else
+            TGUI_Window::Free(TutorialsWindow);
+    }
+    TutorialsWindow = nullptr;
+    widgets = {};
+}

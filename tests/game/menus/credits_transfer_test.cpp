@@ -1,0 +1,225 @@
+#include "game/menus/credits.h"
+#include "game/menus/transfer.h"
+
+#include "engine/ini_file.h"
+#include "engine/support_folders.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/shell/frame_tick.h"
+#include "gui/gui_string_list.h"
+#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/screen_driver.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kNormal = 1, kAlt = 2, kHeading = 3;
+
+class CreditsList : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        fake_gui_drawing::AddFont(kNormal, 10, 0, 16);
+        fake_gui_drawing::AddFont(kAlt, 10, 0, 16);
+        fake_gui_drawing::AddFont(kHeading, 10, 0, 16);
+        list = std::make_unique<TGUI_StringList>(Render, CreditsCapacity);
+        list->Width = 400;
+        list->SetHeight(600);
+    }
+    void TearDown() override {
+        list.reset();
+        GuiFixture::TearDown();
+    }
+    void Fill(const char* text) {
+        TIniFile ini;
+        ini.LoadFromText(text);
+        FillCreditsList(*list, ReadCreditsLines(ini), {kNormal, kAlt, kHeading});
+    }
+    // Rows after the 41 leading empty ones: text, font and colour.
+    std::vector<std::tuple<std::u16string, int32_t, uint32_t>> Shown() const {
+        std::vector<std::tuple<std::u16string, int32_t, uint32_t>> v;
+        for (int32_t i = CreditsLeadRows; i < list->Count; ++i) {
+            const TGUI_ListRow& r = list->Rows[static_cast<size_t>(i)];
+            v.emplace_back(list->Texts[static_cast<size_t>(i)], r.Font, r.Color);
+        }
+        return v;
+    }
+    std::unique_ptr<TGUI_StringList> list;
+};
+
+} // namespace
+
+TEST_F(CreditsList, TheFormatGivesFontsColoursAndRows) {
+    Fill("[Other]\r\nnot=shown\r\n[Main]\r\n"
+         "$#Gold\r\n"
+         "#$Keeps\r\n"
+         "#Plain heading\r\n"
+         "$Alternate\r\n"
+         "A#\\B<BR>C<br>  D  \r\n"
+         "\r\n"
+         "Last\r\n"
+         "---\r\n"
+         "After the end\r\n");
+    for (int32_t i = 0; i < CreditsLeadRows; ++i)
+        EXPECT_TRUE(list->Texts[static_cast<size_t>(i)].empty()) << i;
+    using R = std::tuple<std::u16string, int32_t, uint32_t>;
+    const uint32_t gold = CreditsHeadingColor, white = CreditsTextColor;
+    const std::vector<R> expected = {
+        {u"Gold", kHeading, gold},   {u"$Keeps", kHeading, gold}, {u"Plain heading", kHeading, gold},
+        {u"Alternate", kAlt, white}, {u"A", kNormal, white},      {u"B", kNormal, white},
+        {u"C", kNormal, white},      {u"D", kNormal, white},      {u"", kNormal, 0u},
+        {u"Last", kNormal, white}};
+    EXPECT_EQ(Shown(), expected);
+    EXPECT_EQ(gold, 0xFFFFB743u);
+    EXPECT_FLOAT_EQ(list->Rows[CreditsLeadRows].LineFactor, CreditsRowFactor);
+}
+
+TEST_F(CreditsList, WithoutTheEndLineReadingStopsAtTheSectionsEnd) {
+    Fill("[Main]\r\nOne\r\nTwo\r\n[Next]\r\nThree\r\n");
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(std::get<0>(Shown()[1]), u"Two");
+}
+
+TEST(Credits, FileNameByLanguage) {
+    EXPECT_EQ(CreditsFileName(0), "CreditsRus.txt");
+    for (uint8_t language : {1, 2, 4, 9, 11, 200})
+        EXPECT_EQ(CreditsFileName(language), "CreditsEng.txt") << int(language);
+}
+
+TEST(Credits, OnePixelEvery15MsFromEachOpening) {
+    struct Case {
+        uint32_t opened, now;
+        int32_t offset;
+    };
+    const Case cases[] = {
+        {1000, 1000, 0}, {1000, 1014, 0}, {1000, 1015, 1}, {1000, 2500, 100}, {0xFFFFFF00u, 0x00000100u, 34}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CreditsScrollOffset(c.now, c.opened), c.offset) << c.opened << " " << c.now;
+    // Reopening starts from below again.
+    ResetCredits();
+    CreditsOpened(5000);
+    EXPECT_EQ(CreditsScrollOffset(5000 + 1500, CreditsOpenedAt), 100);
+    CreditsOpened(90000);
+    EXPECT_EQ(CreditsScrollOffset(90000, CreditsOpenedAt), 0);
+    static int backs = 0;
+    CreditsScreen.BackToMainMenu = [] { ++backs; };
+    CloseScenarioEnd();
+    EXPECT_EQ(backs, 1);
+    ResetCredits();
+}
+
+TEST(Transfer, BarWidth) {
+    struct Case {
+        int32_t count, total, width;
+    };
+    const Case cases[] = {{0, 10, 0}, {5, 10, 127}, {10, 10, 254}, {30, 10, 254},
+                          {3, 0, 0},  {3, -5, 0},   {-4, 10, 0},   {2000000000, 2000000000, 254}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TransferBarWidthOf(c.count, c.total), c.width) << c.count << "/" << c.total;
+    EXPECT_EQ(TransferBarWidth, 254);
+    EXPECT_EQ(TransferBarHeight, 14);
+}
+
+namespace {
+std::vector<std::string> transferLog;
+int32_t loadState = 0;
+int32_t queued = 0;
+} // namespace
+
+TEST(Transfer, LoadsThenRebuildsWhatTheLoadingScreenDoesAndOpensTheMap) {
+    ResetTransfer();
+    transferLog.clear();
+    loadState = 0;
+    queued = 0;
+    ScenarioLoader.Start = [] { transferLog.push_back("start"); };
+    ScenarioLoader.CloseHandle = [] { transferLog.push_back("close thread"); };
+    ScenarioLoader.State = [] { return loadState; };
+    ScenarioLoader.SetState = [](int32_t s) { loadState = s; };
+    ScenarioLoader.ProgressCount = [] { return 3; };
+    ScenarioLoader.ProgressTotal = [] { return 4; };
+    ScenarioLoader.DeferredPending = [] { return queued > 0; };
+    ScenarioLoader.ProcessDeferred = [](int64_t budget) {
+        transferLog.push_back("deferred " + std::to_string(budget));
+        --queued;
+    };
+    TransferSteps.ReleaseAmbientSounds = [] { transferLog.push_back("release ambient"); };
+    TransferSteps.CreateAmbientSounds = [] { transferLog.push_back("create ambient"); };
+    TransferSteps.CheckHeroArmy = [] { transferLog.push_back("formation and camp panel"); };
+    TransferSteps.OpenMap = [] { transferLog.push_back(MapHeld ? "map (held)" : "map"); };
+    TransferSteps.SetBarWidth = [](int32_t w) { transferLog.push_back("bar " + std::to_string(w)); };
+
+    MapHeld = true;
+    TransferOpened();
+    EXPECT_EQ(CursorKind, 2);
+    TransferFrame(); // starts the loader
+    TransferFrame(); // loading
+    loadState = 3;   // the loader is done and left two resources for the main thread
+    queued = 2;
+    TransferFrame(); // handle closed, ambient rebuilt, one queued resource
+    TransferFrame(); // the last queued resource, then the map
+    EXPECT_EQ(CursorKind, 1);
+    EXPECT_FALSE(MapHeld);
+    const std::vector<std::string> expected = {"bar 1",
+                                               "bar 190",
+                                               "release ambient",
+                                               "start",
+                                               "bar 190",
+                                               "bar 190",
+                                               "close thread",
+                                               "create ambient",
+                                               "deferred 10000000",
+                                               "bar 190",
+                                               "deferred 10000000",
+                                               "map (held)",
+                                               "formation and camp panel"};
+    EXPECT_EQ(transferLog, expected);
+    TransferFrame();
+    EXPECT_EQ(transferLog.size(), expected.size() + 1); // only the bar: the map opens once
+    ResetTransfer();
+}
+
+namespace {
+std::vector<std::string> scenarioFiles;
+int32_t chosen = -1;
+int32_t heroOpened = 0;
+} // namespace
+
+TEST(TutorReminder, AnswersChooseTheScenario) {
+    struct Case {
+        std::vector<std::string> files;
+        bool yes;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {{"a.sce", "Scenario01_Prologue.sce", "November_Battle.sce"}, true, 1},
+        {{"a.sce", "scenario01_prologue.sce"}, true, 0},
+        {{}, true, 0},
+        {{"a.sce", "b.sce", "november_battle.sce"}, false, 2},
+        {{"a.sce", "November_Battle.sce", "november_battle.sce"}, false, 1},
+        {{"a.sce", "NOVEMBER_BATTLE.sce"}, false, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        ResetTransfer();
+        ResetSupportFolders();
+        std::string path = dir.Write("Options_Game.ini", "[Main]\r\nUseTutorial=Yes\r\n");
+        ASSERT_TRUE(OptionsIni.Load(path));
+        scenarioFiles = c.files;
+        chosen = -1;
+        heroOpened = 0;
+        ReminderScreen.MainScenarioFiles = [] { return scenarioFiles; };
+        ReminderScreen.SelectScenario = [](int32_t i) { chosen = i; };
+        ReminderScreen.OpenSelectHero = [] { ++heroOpened; };
+        if (c.yes)
+            TutorReminderYes();
+        else
+            TutorReminderNo();
+        EXPECT_EQ(chosen, c.index) << c.yes << " " << c.files.size();
+        EXPECT_EQ(heroOpened, 1);
+        OptionsIni.SelectSection("Main");
+        EXPECT_EQ(OptionsIni.ReadBool("UseTutorial", -1, true), c.yes);
+    }
+    ResetTransfer();
+    ResetSupportFolders();
+}

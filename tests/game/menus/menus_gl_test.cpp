@@ -1,0 +1,143 @@
+// A tutorial page and the credits drawn for real on the OpenGL device with the sample art and fonts of
+// the run folder; both are saved as pictures ("tutorial_page.tga", "credits.tga") in the working folder.
+#include "engine/ini_file.h"
+#include "engine/main_window.h"
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "game/menus/scenario_end_window.h"
+#include "game/menus/tutorials.h"
+#include "game/menus/tutorials_window.h"
+#include "gui/gui.h"
+#include "gui/gui_render_link.h"
+#include "gui/gui_string_list.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/screenshot.h"
+#include "render/textures.h"
+#include "tests/support/gl_window_fixture.h"
+#include "tests/support/image_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace d3d9;
+
+namespace {
+
+constexpr int32_t ScreenWidth = 512;
+constexpr int32_t ScreenHeight = 256;
+constexpr uint32_t Background = 0x0000FFu;
+
+class MenusGl : public GlWindowTest {
+protected:
+    MenusGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    void SetUp() override {
+        ResetGuiModule();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        ResetTutorials();
+        GlWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        AntiAliasing = false;
+        StartRender(MainWindow, ScreenWidth, ScreenHeight, false);
+        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        WindowsPath = InterfacePath + "Windows\\";
+        LoadFontSet(InterfacePath + "Common\\Fonts\\");
+        InstallRendererGuiDrawing();
+        InstallRendererSceneDrawing();
+        GuiWidth = ScreenWidth;
+        GuiHeight = ScreenHeight;
+        GUIProcessor = &processor;
+        MainRender->Sprite_Add(1, 1);
+        scene = MainRender->Scene_Get(MainRender->Scene_Add("2D"));
+        gui = scene->Pass(scene->AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
+        gui->SetClearValues(1, 0xFF000000u | Background, 1.0f);
+        gui->SetDraw2D(true);
+    }
+    void TearDown() override {
+        FreeTutorialsWindow();
+        FreeScenarioEndWindow();
+        ResetTutorials();
+        ResetCredits();
+        GUIProcessor = nullptr;
+        RemoveRendererGuiDrawing();
+        if (MainRender)
+            MainRender->Destroy();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        ResetGuiModule();
+        GlWindowTest::TearDown();
+    }
+    // Renders the scene and gives a copy of the picture.
+    int32_t Shot(const char* file) {
+        scene->Render(false);
+        const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
+                                                              D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+        MainRender->Texture_CopyTarget(gui->Target, copy);
+        const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
+        EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, file, rect));
+        EXPECT_TRUE(std::filesystem::exists(file));
+        return copy;
+    }
+    int Ink(int32_t copy, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        int ink = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x)
+                if (ReadRgb(*MainRender, copy, x, y) != Background)
+                    ++ink;
+        return ink;
+    }
+
+    TGUI_Processor processor{"menus gl"};
+    T3D_Scene* scene = nullptr;
+    T3D_RenderPass* gui = nullptr;
+};
+
+TEST_F(MenusGl, ATutorialPagePopsUpCentred) {
+    TIniFile ini;
+    ASSERT_TRUE(ini.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/tutorials.ini"));
+    LoadTutorials(ini, TutorialsFolder());
+    BuildTutorialsWindow(MainRender);
+    TutorialsScreen.IsTutorialScenario = [] { return true; };
+    ShowTutorial(0, false);
+    ASSERT_EQ(TutorialsViewer.Current, 0);
+    TutorialsWindow->Draw();
+    const int32_t copy = Shot("tutorial_page.tga");
+    // The 256 x 192 page lies in the middle: (128, 32) to (384, 224).
+    EXPECT_EQ(ReadRgb(*MainRender, copy, 60, 128), Background);
+    EXPECT_EQ(ReadRgb(*MainRender, copy, 450, 128), Background);
+    EXPECT_EQ(ReadRgb(*MainRender, copy, 256, 10), Background);
+    EXPECT_NE(ReadRgb(*MainRender, copy, 256, 128), Background);
+    EXPECT_GT(Ink(copy, 130, 34, 382, 222), 250 * 180);
+}
+
+TEST_F(MenusGl, TheCreditsScrollOverTheRightHalf) {
+    TIniFile credits;
+    ASSERT_TRUE(credits.Load(InterfacePath + "CreditsEng.txt"));
+    BuildScenarioEndWindow(MainRender, credits, {UIFonts[25], UIFonts[26], UIFonts[31]});
+    ASSERT_NE(CreditsList, nullptr);
+    // Scrolled so that the first credits rows are on screen.
+    CreditsList->SetScroll(static_cast<int32_t>(CreditsList->Rows[CreditsLeadRows].TopY) - 20);
+    ScenarioEndWindow->Draw();
+    const int32_t copy = Shot("credits.tga");
+    EXPECT_EQ(Ink(copy, 0, 0, ScreenWidth / 2, ScreenHeight), 0);
+    EXPECT_GT(Ink(copy, ScreenWidth / 2, 0, ScreenWidth, ScreenHeight), 100);
+    // The heading is gold: some of its pixels are red and green but little blue.
+    int gold = 0;
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = ScreenWidth / 2; x < ScreenWidth; ++x) {
+            uint32_t c = ReadRgb(*MainRender, copy, x, y);
+            if ((c >> 16 & 0xFF) > 0xC0 && (c >> 8 & 0xFF) > 0x80 && (c & 0xFF) < 0x80)
+                ++gold;
+        }
+    EXPECT_GT(gold, 10);
+}
+
+} // namespace
