@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,9 +33,17 @@ std::string ChildStates() {
         const std::string pid = entry.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        // Files of /proc report no size: read them as a stream.
-        std::ifstream file(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // Files of /proc report no size, and a process may end while its file is read (the read then
+        // fails): read what there is with the plain calls, which report that instead of throwing.
+        std::string stat;
+        const int fd = open((entry.path() / "stat").c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        char buffer[512];
+        const ssize_t length = read(fd, buffer, sizeof buffer);
+        close(fd);
+        if (length > 0)
+            stat.assign(buffer, static_cast<size_t>(length));
         // pid (name) state ppid ...: the name may hold blanks, so read after its closing bracket.
         const size_t close = stat.rfind(')');
         if (close == std::string::npos || close + 4 > stat.size())
