@@ -9,6 +9,7 @@
 #include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
 #include "game/mapview/story_screen_links.h"
+#include "game/menus/options.h"
 
 #include <algorithm>
 
@@ -312,6 +313,7 @@ void InstallTutorialLinks() {
     SavedGameView.TutorialFlags = SavedFlags;
     SavedGameView.SetTutorialFlag = RestoreFlag;
     StoryScreens.MarkTutorialCompleted = MarkTutorialCompleted;
+    TutorialsScreen.UseTutorial = [] { return UseTutorialOption != 0; };
 }
 
 void ResetTutorials() {

@@ -92,8 +92,8 @@ void ResetTutorialsSeen();
 // "TutorialCompleted" on and "UseTutorial" off in section Main of the options, then the options saved.
 void MarkTutorialCompleted();
 
-// Points the saved game's tutorial flags at the list and the scenario end's completion at
-// MarkTutorialCompleted.
+// Points the saved game's tutorial flags at the list, the scenario end's completion at
+// MarkTutorialCompleted and the pop-ups' "UseTutorial" at the game option.
 void InstallTutorialLinks();
 
 // Test support: the list, the viewer and the screen procedures back to their start values.
