@@ -101,6 +101,10 @@ void ApplyModelMaterial(T3D_SceneMesh& mesh, const TModelMaterial& m, bool ghost
     SetVector(mesh, 10, "k_SREnergy", static_cast<float>(m.SpecularSRE) / 100.0f, 0.0f, 0.0f, 0.0f);
     const float* cv = m.ColorizationColor;
     SetVector(mesh, 21, "clr_str", cv[2], cv[1], cv[0], static_cast<float>(m.ColorizationStrength) / 100.0f);
+    // The pixel shaders scale the alpha by "k_Alpha": without it a figure would be faded out entirely.
+    SetVector(mesh, 22, "k_Alpha", 1.0f, 0.0f, 0.0f, 0.0f);
+    SetVector(mesh, 23, "k_TexAnimation", 0.0f, 1.0f, 1.0f, 0.0f);
+    SetVector(mesh, 24, "k_TextureFX", 0.0f, 0.0f, 0.0f, 0.0f);
     SetSkinnedVertexShaders(mesh);
     for (const char* pass : DepthPasses)
         SetShader(mesh, "Depth_Alpha_PS.bin", pass, SHADER_PIXEL);
