@@ -15,6 +15,7 @@
 #include "platform/d3d9/recording_device.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/scene.h"
 #include "render/vertex_formats.h"
 #include "tests/support/mesh_writer.h"
 
