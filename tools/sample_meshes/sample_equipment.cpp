@@ -42,6 +42,28 @@ void AppendEquipmentFiles(std::vector<SampleMeshFile>& files) {
                      {SkinnedPiece("Bow_01", {-0.02f, -0.7f, -0.02f}, {0.02f, 0.7f, 0.02f})}});
     files.push_back({"Personages/Weapons/Shield_01.D3D",
                      {SkinnedPiece("Shield_01", {-0.3f, -0.35f, -0.03f}, {0.3f, 0.35f, 0.03f})}});
+    // The other sample items: simple boxes of about their size.
+    const struct {
+        const char* Name;
+        TVector3 Low, High;
+    } others[] = {
+        {"Helmet_01", {-0.13f, -0.05f, -0.13f}, {0.13f, 0.2f, 0.13f}},
+        {"Armour_01", {-0.28f, -0.4f, -0.17f}, {0.28f, 0.4f, 0.17f}},
+        {"Armour_02", {-0.28f, -0.4f, -0.17f}, {0.28f, 0.4f, 0.17f}},
+        {"Robe_01", {-0.3f, -0.9f, -0.2f}, {0.3f, 0.4f, 0.2f}},
+        {"Spear_01", {-0.02f, -1.6f, -0.02f}, {0.02f, 0.6f, 0.02f}},
+        {"Staff_01", {-0.025f, -1.2f, -0.025f}, {0.025f, 0.5f, 0.025f}},
+        {"Axe_01", {-0.12f, -0.7f, -0.02f}, {0.12f, 0.1f, 0.02f}},
+        {"Mace_01", {-0.06f, -0.6f, -0.06f}, {0.06f, 0.1f, 0.06f}},
+        {"Dagger_01", {-0.02f, -0.35f, -0.01f}, {0.02f, 0.08f, 0.01f}},
+        {"Lance_01", {-0.04f, -2.4f, -0.04f}, {0.04f, 0.5f, 0.04f}},
+        {"Horse_01", {-0.3f, 0.0f, -1.0f}, {0.3f, 1.5f, 1.0f}},
+        {"Crossbow_01", {-0.3f, -0.5f, -0.03f}, {0.3f, 0.1f, 0.03f}},
+        {"Halberd_01", {-0.1f, -1.8f, -0.02f}, {0.1f, 0.5f, 0.02f}},
+    };
+    for (const auto& piece : others)
+        files.push_back({std::string("Personages/Weapons/") + piece.Name + ".D3D",
+                         {SkinnedPiece(piece.Name, piece.Low, piece.High)}});
     const SampleMeshFile humanoid = HumanoidFile();
     for (const char* model :
          {"Bandit_01", "Bandit_02", "DukeArmor03", "Hunter_01", "Knight_01", "Lancer_01", "Militia_01",
