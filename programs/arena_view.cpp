@@ -7,11 +7,23 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "engine/text.h"
+#include "game/arena/arena_internal.h"
+#include "game/arena/arena_models.h"
 #include "game/arena/arena_scene.h"
 #include "game/arena/arena_snapshot.h"
+#include "game/arena/battle_effects.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
+#include "game/core/game_texts.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
 #include "platform/win32/window.h"
+#include "render/render_content_graphics.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/scene.h"
+#include "render/scene_mesh.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,8 +37,10 @@ win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: arena_view <scene.kvs> [--out file.tga] [--size WxH] [--tags text] "
-                         "[--game-folder folder]\n");
+    std::fprintf(
+        stderr,
+        "usage: arena_view <scene.kvs> [--out file.tga] [--size WxH] [--tags text] [--figure unit type] "
+        "[--game-folder folder]\n");
     return 2;
 }
 
@@ -44,6 +58,58 @@ void SetGameFolder(const std::string& folder) {
 
 } // namespace
 
+// Loads the content tables and the effect library, then stands the sample unit type of that name in the
+// middle of the arena with its default equipment, half-way from "stand" into "attack", under the first
+// object of the first effect. False when no unit type has the name.
+static bool ShowFigure(const std::string& name) {
+    if (PersonagesPath.empty())
+        PersonagesPath = GamePath + "Personages\\";
+    if (WeaponsPath.empty())
+        WeaponsPath = PersonagesPath + "Weapons\\";
+    InitContentGlobals();
+    SetContentLanguage(0);
+    SetLanguageKeys(LanguageCodeOf(0));
+    TRenderContentGraphics graphics;
+    SetContentGraphics(&graphics);
+    LoadBonuses(false);
+    LoadSpells(false);
+    LoadItems(true);
+    LoadUnitTypes(false);
+    SetContentGraphics(nullptr);
+    LoadBattleEffects();
+    int32_t type = 0;
+    for (int32_t t = 1; t <= UnitTypeMax && type == 0; ++t)
+        if (UnitTypes[t].Index != 0 && LowerCaseText(UnitTypes[t].Name.Str()) == LowerCaseText(name))
+            type = t;
+    if (type == 0)
+        return false;
+    TPersonage unit = UnitTypes[type];
+    for (int32_t slot = 0; slot < 3; ++slot)
+        unit.Item[slot] = unit.DefaultItem[slot];
+    BattleUnitModels[0].resize(1);
+    TPersRenderAnimationData& figure = BattleUnitModels[0][0];
+    LoadPersonageModel("Figure", type, figure, 33);
+    InitPersRenderAnimation("ARENA", unit, figure);
+    AttachPersEquipment("ARENA", unit, figure, 33, LoadEquipmentMesh);
+    PlayPersAnimation(figure, "stand", 0, true);
+    PlayPersAnimation(figure, "attack", 1000, true);
+    PlacePersModel("ARENA", figure, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    UpdatePersAnimation("ARENA", figure, 1150, 0);
+    int32_t effect = -1;
+    for (size_t e = 0; e < EffectLibrary.size() && effect < 0; ++e)
+        if (!EffectLibrary[e].Objects.empty()) {
+            effect = AddEffectMesh(static_cast<int32_t>(e), 0, "Effect");
+            if (T3D_SceneMesh* mesh = ArenaScene()->GetMesh(effect)) {
+                ShowArenaSceneMesh(mesh, true);
+                mesh->World = MainRender->Mesh_Get(mesh->Mesh)->World;
+            }
+        }
+    RefreshPasses = PreparePipe = RenderPipe = true;
+    std::printf("figure %s: prefix %s, weapon %d, scene mesh %d, effect mesh %d\n", name.c_str(),
+                figure.Prefix.c_str(), figure.Slots[SLOT_HP_RIGHT].Item, figure.SceneMesh, effect);
+    return true;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2)
         return Usage();
@@ -51,6 +117,7 @@ int main(int argc, char** argv) {
     std::string out = "arena_view.tga";
     std::string tags;
     std::string folder;
+    std::string unitName;
     int32_t width = 960, height = 540;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -61,6 +128,8 @@ int main(int argc, char** argv) {
             out = value;
         } else if (arg == "--tags") {
             tags = value;
+        } else if (arg == "--figure") {
+            unitName = value;
         } else if (arg == "--game-folder") {
             folder = value;
         } else if (arg == "--size") {
@@ -97,6 +166,9 @@ int main(int argc, char** argv) {
     LoadSceneInfo(scene);
     SetArenaObjectTags(tags);
 
+    if (!unitName.empty() && !ShowFigure(unitName))
+        std::fprintf(stderr, "arena_view: no unit type %s\n", unitName.c_str());
+
     int32_t shown = 0;
     for (const TObjectInfo& o : SceneInfo.Objects)
         shown += o.Visible ? 1 : 0;
@@ -109,8 +181,9 @@ int main(int argc, char** argv) {
     else
         std::fprintf(stderr, "arena_view: %s not written\n", out.c_str());
 
-    for (size_t i = 0; i < SceneInfo.Objects.size(); ++i)
-        RemoveSceneObject(static_cast<int32_t>(i));
+    FreeBattleScene();
+    ResetBattleEffects();
+    ReleaseContentTables();
     MainRender->Destroy();
     MainRender = nullptr;
     MainRenderExists = false;

@@ -166,7 +166,10 @@ SampleMeshFile HumanoidFile() {
         skin.Bones.push_back(bone);
     }
     constexpr int Keys = 5;
-    for (const std::string prefix : {"na_", "sword_", "bow_"}) {
+    // Every prefix the sample items can give (GetWeaponAnimPrefix): bare hands, one-handed weapons with a
+    // shield or a second blade, blunt weapons, bows, crossbows, staves, spears, halberds and lances.
+    for (const std::string prefix : {"na_", "sword_", "shield_", "double_", "blunt_", "bow_", "crossbow_",
+                                     "staff_", "spear_", "halberd_", "horse_"}) {
         for (const Clip& clip : Clips()) {
             skin.Animations.push_back({prefix + clip.Name, clip.Length});
             for (int b = 0; b < BoneCount; ++b) {

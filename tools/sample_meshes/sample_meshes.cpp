@@ -159,6 +159,7 @@ std::vector<SampleMeshFile> SampleFiles() {
     files.push_back(Building("Models/Buildings/Tower.D3D", "Tower", 3, 3, 8));
     files.push_back(HumanoidFile());
     AppendArenaFiles(files);
+    AppendEquipmentFiles(files);
     return files;
 }
 

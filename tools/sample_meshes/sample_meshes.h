@@ -20,6 +20,8 @@ void AppendBox(T3D_VertexArray& vertices, TWordArray& indices, TVector3 low, TVe
 // Appends the arena meshes: the hex grid of the battle field and copies of the ground and the buildings
 // (already in files) in the arena folders.
 void AppendArenaFiles(std::vector<SampleMeshFile>& files);
+// Skinned weapons, the humanoid under every sample unit type's model name, the sample effect's mesh.
+void AppendEquipmentFiles(std::vector<SampleMeshFile>& files);
 
 // The skinned humanoid: ten bones and keyframed clips for three weapon prefixes.
 SampleMeshFile HumanoidFile();
