@@ -1,7 +1,9 @@
 // The sound module: numbered sound slots (1..32768, 0 = none) holding static WAV and Ogg Vorbis sounds
 // or Ogg Vorbis streams, groups with per-group levels, timed volume fades, 3D positions and the
 // listener. Everything is driven from the main loop (Sound_Update every frame); it plays through the
-// DirectSound-shaped layer platform/dsound.
+// DirectSound-shaped layer platform/dsound. Sounds may be loaded on another thread (the loading thread)
+// while the main thread fades music: every operation below holds SoundLock over the slots, the fades and
+// the groups. The lock is recursive, so a caller may hold it across several calls.
 #pragma once
 
 #include "engine/file_utils.h"
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +116,10 @@ void Sound_CheckResult(win32::HRESULT result, std::string_view callName);
 void Sound_PlayBuffer(const dsound::SoundBufferPtr& buffer, dsound::DWORD flags);
 // The DirectSound attenuation (hundredths of a decibel, 0..10000) of a slot volume at a group level.
 int32_t SoundAttenuation(int32_t volume, int32_t groupLevel);
+
+// The one lock of the module's slots, fades and groups (recursive).
+std::recursive_mutex& SoundLock();
+using TSoundLockGuard = std::lock_guard<std::recursive_mutex>;
 
 // The slot's record; nullptr for numbers outside 1..32768 and for free slots.
 TGlobalSound* SoundSlot(int32_t slot);

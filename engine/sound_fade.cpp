@@ -28,6 +28,7 @@ void ResetFades() {
 } // namespace sound_detail
 
 void Sound_AddFade(int32_t startTime, int32_t duration, int32_t from, int32_t to, int32_t slot) {
+    TSoundLockGuard guard(SoundLock());
     if (SoundSlot(slot) == nullptr)
         return;
     TSoundFade fade;
@@ -94,6 +95,7 @@ void RunFades(uint32_t now) {
 } // namespace
 
 void Sound_Update() {
+    TSoundLockGuard guard(SoundLock());
     if (SoundDevice() == nullptr)
         return;
     uint32_t now = GetGameTime(true);

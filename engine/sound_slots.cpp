@@ -82,6 +82,11 @@ bool Used(const std::unique_ptr<TGlobalSound>& s) {
 
 } // namespace
 
+std::recursive_mutex& SoundLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 namespace sound_detail {
 
 dsound::DirectSound* Device() {
@@ -154,6 +159,7 @@ int32_t SoundAttenuation(int32_t volume, int32_t groupLevel) {
 }
 
 void Sound_Init(int32_t channels, int32_t rate, int32_t bits, bool use3D, win32::HWND window) {
+    TSoundLockGuard guard(SoundLock());
     if (initialised)
         Sound_Shutdown();
     Use3D = use3D;
@@ -187,6 +193,7 @@ int32_t WAV_LoadSound(std::string_view path, int32_t& slot, int32_t group, bool 
     TWavInfo info;
     if (!ParseWav(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), info))
         return 0;
+    TSoundLockGuard guard(SoundLock());
     int32_t n = sound_detail::TakeFreeSlot();
     if (n == 0)
         return 0;
@@ -223,23 +230,12 @@ int32_t OGG_LoadSound(std::string_view path, int32_t& slot, int32_t group, bool 
     int64_t size = static_cast<int64_t>(decoder->Channels) * frames * 2;
     if (size < 4 || size > MaxStaticOggBytes)
         return 0;
-    int32_t n = sound_detail::TakeFreeSlot();
-    if (n == 0)
-        return 0;
-    TGlobalSound& s = *slots[n];
-    dsound::WAVEFORMATEX format = PcmFormat(decoder->Channels, decoder->Rate, 16);
-    s.Buffer = CreateStaticBuffer(path, static_cast<int32_t>(size), format, is3D);
-    void* p1 = nullptr;
-    dsound::DWORD n1 = 0;
-    if (s.Buffer->Lock(0, 0, &p1, &n1, nullptr, nullptr, dsound::DSBLOCK_ENTIREBUFFER) != dsound::DS_OK) {
-        sound_detail::ReleaseSlot(n);
-        return 0;
-    }
-    auto* out = static_cast<uint8_t*>(p1);
+    // Decoded before the lock is taken, so that a load on the loading thread does not hold up the fades.
+    std::vector<uint8_t> pcm(static_cast<size_t>(size));
     int32_t got = 0;
     int32_t errors = 0;
-    while (got < static_cast<int32_t>(n1) && errors < MaxDecodeErrors) {
-        int32_t r = OggReadPcm(*decoder, out + got, static_cast<int32_t>(n1) - got);
+    while (got < static_cast<int32_t>(size) && errors < MaxDecodeErrors) {
+        int32_t r = OggReadPcm(*decoder, pcm.data() + got, static_cast<int32_t>(size) - got);
         if (r == 0)
             break;
         if (r < 0) {
@@ -249,10 +245,26 @@ int32_t OGG_LoadSound(std::string_view path, int32_t& slot, int32_t group, bool 
         errors = 0;
         got += r;
     }
-    s.Buffer->Unlock(p1, n1, nullptr, 0);
-    FillLoadedSlot(s, path, group, static_cast<int32_t>(size), decoder->Channels, decoder->Rate, 16);
-    slot = n;
+    const int32_t channels = decoder->Channels;
+    const int32_t rate = decoder->Rate;
     decoder.reset();
+    TSoundLockGuard guard(SoundLock());
+    int32_t n = sound_detail::TakeFreeSlot();
+    if (n == 0)
+        return 0;
+    TGlobalSound& s = *slots[n];
+    dsound::WAVEFORMATEX format = PcmFormat(channels, rate, 16);
+    s.Buffer = CreateStaticBuffer(path, static_cast<int32_t>(size), format, is3D);
+    void* p1 = nullptr;
+    dsound::DWORD n1 = 0;
+    if (s.Buffer->Lock(0, 0, &p1, &n1, nullptr, nullptr, dsound::DSBLOCK_ENTIREBUFFER) != dsound::DS_OK) {
+        sound_detail::ReleaseSlot(n);
+        return 0;
+    }
+    std::memcpy(p1, pcm.data(), std::min<size_t>(n1, pcm.size()));
+    s.Buffer->Unlock(p1, n1, nullptr, 0);
+    FillLoadedSlot(s, path, group, static_cast<int32_t>(size), channels, rate, 16);
+    slot = n;
     Attach3D(s, is3D);
     return static_cast<int32_t>(size);
 }
@@ -302,6 +314,7 @@ void Sound_PlayStatic(int32_t slot, bool restart, bool loop) {
 }
 
 void Sound_Play(int32_t slot, bool restart, bool loop) {
+    TSoundLockGuard guard(SoundLock());
     TGlobalSound* s = SoundSlot(slot);
     if (s == nullptr)
         return;
@@ -312,6 +325,7 @@ void Sound_Play(int32_t slot, bool restart, bool loop) {
 }
 
 void Sound_Stop(int32_t slot) {
+    TSoundLockGuard guard(SoundLock());
     TGlobalSound* s = SoundSlot(slot);
     if (s == nullptr)
         return;
@@ -322,6 +336,7 @@ void Sound_Stop(int32_t slot) {
 }
 
 void Sound_SetVolume(int32_t slot, int32_t volume) {
+    TSoundLockGuard guard(SoundLock());
     TGlobalSound* s = SoundSlot(slot);
     if (s == nullptr)
         return;
@@ -339,6 +354,7 @@ void Sound_SetVolume(int32_t slot, int32_t volume) {
 }
 
 int32_t Sound_Duplicate(int32_t slot) {
+    TSoundLockGuard guard(SoundLock());
     TGlobalSound* from = SoundSlot(slot);
     // A stream has no buffer of its own to share.
     if (from == nullptr || from->IsStream)
@@ -365,6 +381,7 @@ int32_t Sound_Duplicate(int32_t slot) {
 }
 
 void Sound_Free(int32_t slot) {
+    TSoundLockGuard guard(SoundLock());
     TGlobalSound* s = SoundSlot(slot);
     if (s == nullptr || !s->Buffer)
         return;
@@ -374,6 +391,7 @@ void Sound_Free(int32_t slot) {
 }
 
 void Sound_SetGroupVolume(int32_t group, int32_t volume) {
+    TSoundLockGuard guard(SoundLock());
     for (int32_t i = 1; i <= SoundSlotCount && !slots.empty(); ++i) {
         TGlobalSound* s = SoundSlot(i);
         if (s != nullptr && s->Group == group && s->Fade == nullptr)
@@ -382,6 +400,7 @@ void Sound_SetGroupVolume(int32_t group, int32_t volume) {
 }
 
 void Sound_SetGroupLevel(int32_t group, int32_t level) {
+    TSoundLockGuard guard(SoundLock());
     level = std::clamp(level, 0, 1000);
     for (int32_t i = 1; i <= SoundSlotCount && !slots.empty(); ++i) {
         TGlobalSound* s = SoundSlot(i);
@@ -393,6 +412,7 @@ void Sound_SetGroupLevel(int32_t group, int32_t level) {
 }
 
 void Sound_Set3DPosition(int32_t slot, const TVector3& position) {
+    TSoundLockGuard guard(SoundLock());
     TGlobalSound* s = SoundSlot(slot);
     if (s == nullptr || !s->Is3D || !Use3D || !s->Buffer3D)
         return;
@@ -410,6 +430,7 @@ void Sound_Set3DPosition(int32_t slot, const TVector3& position) {
 }
 
 void Sound_SetListener(const TVector3& position, const TVector3& front, const TVector3& top) {
+    TSoundLockGuard guard(SoundLock());
     if (!listener)
         return;
     const dsound::DWORD d = dsound::DS3D_DEFERRED;
@@ -423,6 +444,7 @@ void Sound_SetListener(const TVector3& position, const TVector3& front, const TV
 }
 
 void Sound_Shutdown() {
+    TSoundLockGuard guard(SoundLock());
     if (!initialised)
         return;
     initialised = false;
@@ -441,6 +463,7 @@ void Sound_Shutdown() {
 }
 
 void ResetSoundModule() {
+    TSoundLockGuard guard(SoundLock());
     Sound_Shutdown();
     ListenerChanged = false;
     Use3D = false;

@@ -111,6 +111,7 @@ int32_t Sound_OpenStream(std::string_view path, int32_t& slot, int32_t group) {
     TFileHandle handle = OpenFileRead(path);
     if (handle == 0 || handle == INVALID_FILE_HANDLE)
         return 0;
+    TSoundLockGuard guard(SoundLock());
     int32_t n = sound_detail::TakeFreeSlot();
     if (n == 0) {
         CloseFileHandle(handle);

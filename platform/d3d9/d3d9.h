@@ -124,6 +124,10 @@ public:
                                   IDirect3DSurface9* destination, const POINT* destPoint) = 0;
     // Copies a render target into a system-memory surface of the same size and format.
     virtual HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) = 0;
+    // What the device's window shows (the last presented image) into a system-memory A8R8G8B8 surface
+    // that stands for the whole screen: the image lands at the window's client position on the screen
+    // and what falls outside the surface is dropped.
+    virtual HRESULT GetFrontBufferData(UINT swapChain, IDirect3DSurface9* destination) = 0;
     virtual HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
                                 IDirect3DSurface9* destination, const RECT* destRect,
                                 D3DTEXTUREFILTERTYPE filter) = 0;

@@ -504,6 +504,36 @@ bool GLDevice::ReadWindow(int x, int y, int width, int height, uint32_t* pixels)
     return TakeGLError() == D3D_OK;
 }
 
+HRESULT GLDevice::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* destination) {
+    auto* dst = AsGL<GLSurface>(destination);
+    if (swapChain != 0 || !dst || dst->SurfaceKind != GLSurface::Kind::Memory ||
+        dst->Desc.Pool != D3DPOOL_SYSTEMMEM || dst->Desc.Format != D3DFMT_A8R8G8B8 || dst->Locked)
+        return D3DERR_INVALIDCALL;
+    if (DrawableWindow() != Window)
+        return D3DERR_INVALIDCALL;
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(Window, &width, &height);
+    std::vector<uint32_t> pixels(width > 0 && height > 0 ? size_t(width) * size_t(height) : 0);
+    if (pixels.empty() || !ReadWindow(0, 0, width, height, pixels.data()))
+        return D3DERR_INVALIDCALL;
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(Window, &left, &top);
+    const auto surfaceWidth = static_cast<int>(dst->Desc.Width);
+    const auto surfaceHeight = static_cast<int>(dst->Desc.Height);
+    const size_t pitch = FormatRowBytes(dst->Desc.Format, dst->Desc.Width);
+    for (int y = std::max(0, -top); y < height && top + y < surfaceHeight; ++y) {
+        const int from = std::max(0, -left);
+        const int to = std::min(width, surfaceWidth - left);
+        if (to <= from)
+            break;
+        std::memcpy(dst->Bytes.data() + size_t(top + y) * pitch + size_t(left + from) * 4,
+                    pixels.data() + size_t(y) * size_t(width) + size_t(from), size_t(to - from) * 4);
+    }
+    return D3D_OK;
+}
+
 std::vector<uint32_t> ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width, int height) {
     auto* gl = AsGL<GLDevice>(device);
     std::vector<uint32_t> pixels(width > 0 && height > 0 ? size_t(width) * size_t(height) : 0);

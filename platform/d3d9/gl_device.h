@@ -38,6 +38,7 @@ public:
     HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                           const POINT* destPoint) override;
     HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override;
+    HRESULT GetFrontBufferData(UINT swapChain, IDirect3DSurface9* destination) override;
     HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                         const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override;
 

@@ -305,6 +305,25 @@ public:
         return hr;
     }
 
+    // The recording device's screen is its back buffer at the origin.
+    HRESULT GetFrontBufferData(UINT swapChain, IDirect3DSurface9* destination) override {
+        std::string line =
+            "GetFrontBufferData " + Num(swapChain) + " " + RecordingSession::NameOf(destination);
+        HRESULT hr = Session->Injected("GetFrontBufferData");
+        auto* dst = Surface(destination, "GetFrontBufferData");
+        if (hr == D3D_OK && (swapChain != 0 || !dst || dst->Desc.Pool != D3DPOOL_SYSTEMMEM ||
+                             dst->Desc.Format != D3DFMT_A8R8G8B8 || !BackBufferSurface))
+            hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK && FormatBitsPerPixel(BackBufferSurface->Desc.Format) == 32) {
+            const LONG width = static_cast<LONG>(std::min(dst->Desc.Width, BackBufferSurface->Desc.Width));
+            const LONG height = static_cast<LONG>(std::min(dst->Desc.Height, BackBufferSurface->Desc.Height));
+            if (width > 0 && height > 0)
+                CopyPixels(*BackBufferSurface, RECT{0, 0, width, height}, *dst, POINT{0, 0});
+        }
+        Log(line, hr);
+        return hr;
+    }
+
     HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                         const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override {
         std::string line = "StretchRect " + RecordingSession::NameOf(source) + " " + RectArg(sourceRect) +

@@ -16,7 +16,19 @@ struct IconObject {
     SDL_Surface* surface = nullptr;
 };
 
+struct CursorObject {
+    SDL_Cursor* cursor = nullptr;
+};
+
 namespace {
+
+struct CursorDeleter {
+    void operator()(CursorObject* cursor) const {
+        if (cursor->cursor != nullptr)
+            SDL_FreeCursor(cursor->cursor);
+        delete cursor;
+    }
+};
 
 struct IconDeleter {
     void operator()(IconObject* icon) const {
@@ -28,6 +40,8 @@ struct IconDeleter {
 
 std::map<std::string, WNDCLASS> classes;
 std::map<std::string, std::unique_ptr<IconObject, IconDeleter>> icons;
+std::map<std::string, std::unique_ptr<CursorObject, CursorDeleter>> cursors;
+std::map<std::string, HCURSOR> classCursors;
 std::vector<WindowObject*> windows;
 WindowObject desktopWindow;
 std::string layerError;
@@ -172,6 +186,7 @@ BOOL RegisterClass(const WNDCLASS& windowClass) {
 }
 
 BOOL UnregisterClass(const std::string& className) {
+    classCursors.erase(className);
     if (classes.erase(className) == 0) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return 0;
@@ -199,6 +214,50 @@ HICON LoadIcon(const std::string& name) {
     HICON result = icon.get();
     icons[name] = std::move(icon);
     return result;
+}
+
+HCURSOR LoadCursor(const std::string& name, int hotX, int hotY) {
+    auto found = cursors.find(name);
+    if (found != cursors.end())
+        return found->second.get();
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
+        name.find("..") != std::string::npos || SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return nullptr;
+    std::string program = GetModuleFileName();
+    std::string folder = program.substr(0, program.find_last_of('/') + 1);
+    SDL_Surface* surface = SDL_LoadBMP((folder + name + ".bmp").c_str());
+    if (surface == nullptr)
+        return nullptr;
+    SDL_Cursor* sdlCursor = SDL_CreateColorCursor(surface, hotX, hotY);
+    SDL_FreeSurface(surface);
+    if (sdlCursor == nullptr)
+        return nullptr;
+    auto cursor = std::unique_ptr<CursorObject, CursorDeleter>(new CursorObject{sdlCursor});
+    HCURSOR result = cursor.get();
+    cursors[name] = std::move(cursor);
+    return result;
+}
+
+BOOL SetClassCursor(const std::string& className, HCURSOR cursor) {
+    if (classes.count(className) == 0) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return 0;
+    }
+    classCursors[className] = cursor;
+    // The system has one pointer: it takes the cursor of the class whose window is there.
+    bool shown = std::any_of(windows.begin(), windows.end(),
+                             [&](const WindowObject* w) { return w->className == className; });
+    if (shown && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_Cursor* sdlCursor = cursor != nullptr ? cursor->cursor : SDL_GetDefaultCursor();
+        if (sdlCursor != nullptr)
+            SDL_SetCursor(sdlCursor);
+    }
+    return 1;
+}
+
+HCURSOR GetClassCursor(const std::string& className) {
+    auto found = classCursors.find(className);
+    return found == classCursors.end() ? nullptr : found->second;
 }
 
 HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::string& windowName, DWORD style,
@@ -486,6 +545,10 @@ void ResetWindowLayer() {
     }
     classes.clear();
     icons.clear();
+    classCursors.clear();
+    if (!cursors.empty() && SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDefaultCursor() != nullptr)
+        SDL_SetCursor(SDL_GetDefaultCursor());
+    cursors.clear();
     layerError.clear();
     detail::ResetFocusChannel();
     detail::ResetMessageQueue();

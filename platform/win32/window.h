@@ -92,6 +92,10 @@ constexpr WPARAM ICON_BIG = 1;
 struct IconObject;
 using HICON = IconObject*;
 
+// Cursors.
+struct CursorObject;
+using HCURSOR = CursorObject*;
+
 // Monitors: 0 is none, otherwise the display's number plus 1.
 using HMONITOR = uintptr_t;
 constexpr DWORD MONITOR_DEFAULTTONULL = 0;
@@ -152,6 +156,15 @@ bool IsClassRegistered(const std::string& className);
 
 // An icon from the image file name + ".bmp" in the program's folder; nullptr when there is none.
 HICON LoadIcon(const std::string& name);
+
+// A cursor from the image file name + ".bmp" in the program's folder (24-bit, or 32-bit with alpha),
+// its hot spot at (hotX, hotY) of the image; nullptr when there is none. Each name is loaded once and
+// kept until the layer is reset.
+HCURSOR LoadCursor(const std::string& name, int hotX, int hotY);
+// The cursor shown over the windows of a registered class; nullptr is the standard arrow. False for a
+// class that is not registered.
+BOOL SetClassCursor(const std::string& className, HCURSOR cursor);
+HCURSOR GetClassCursor(const std::string& className);
 
 // Creates a window of a registered class. x, y, width and height are the outer rectangle, frame
 // included; the frame follows from the style. Sends WM_CREATE. nullptr when the class is unknown or

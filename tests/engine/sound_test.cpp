@@ -1,8 +1,8 @@
 #include "engine/game_clock.h"
 #include "engine/sound.h"
 #include "engine/sound_decode.h"
-#include "tests/engine/sound_fixtures.h"
 #include "tests/support/halt_catcher.h"
+#include "tests/support/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,9 @@
 #include "platform/d3d9/shader_log.h"
 #include "tests/platform/gl_device_fixture.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -338,6 +341,41 @@ TEST_F(GLDeviceTest, PresentHonoursSourceAndDestinationRectangles) {
     }
     const RECT outside{0, 0, 33, 16};
     EXPECT_EQ(Device->Present(&outside, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+}
+
+// The front buffer copy is what the window shows, placed at the window's position on the screen.
+TEST_F(GLDeviceTest, FrontBufferCopyHoldsThePresentedImageAtTheWindowsPlace) {
+    const D3DRECT left{0, 0, 16, 32};
+    const D3DRECT right{16, 0, 32, 32};
+    Device->Clear(1, &left, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    Device->Clear(1, &right, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    ASSERT_EQ(Device->EndScene(), D3D_OK);
+    ASSERT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(Window, &x, &y);
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    IDirect3DSurface9* screen = nullptr;
+    ASSERT_EQ(Device->CreateOffscreenPlainSurface(UINT(x + 40), UINT(y + 40), D3DFMT_A8R8G8B8,
+                                                  D3DPOOL_SYSTEMMEM, &screen, nullptr),
+              D3D_OK);
+    ASSERT_EQ(Device->GetFrontBufferData(0, screen), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(screen->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto pixel = [&](int px, int py) {
+        return static_cast<const uint32_t*>(locked.pBits)[size_t(py) * size_t(locked.Pitch / 4) + size_t(px)];
+    };
+    EXPECT_TRUE(Near(pixel(x + 3, y + 20), 0xFFFF0000)) << std::hex << pixel(x + 3, y + 20);
+    EXPECT_TRUE(Near(pixel(x + 30, y + 5), 0xFF0000FF)) << std::hex << pixel(x + 30, y + 5);
+    screen->UnlockRect();
+    IDirect3DSurface9* wrong = nullptr;
+    ASSERT_EQ(
+        Device->CreateOffscreenPlainSurface(32, 32, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &wrong, nullptr),
+        D3D_OK);
+    EXPECT_EQ(Device->GetFrontBufferData(0, wrong), D3DERR_INVALIDCALL);
+    wrong->Release();
+    screen->Release();
 }
 
 class GLMultisampleTest : public GLDeviceTest {

@@ -206,4 +206,22 @@ TEST_F(RecordingDevice, LoggingOffKeepsStateAndFaultsButWritesNoLines) {
     kept->Release();
 }
 
+// The front buffer of the recording device is its back buffer: copied into a system-memory A8R8G8B8
+// surface, anything else is refused.
+TEST_F(RecordingDevice, FrontBufferCopyNeedsASystemMemoryArgbSurface) {
+    IDirect3DSurface9* copy = nullptr;
+    IDirect3DSurface9* wrongFormat = nullptr;
+    ASSERT_EQ(Device->CreateOffscreenPlainSurface(64, 64, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    ASSERT_EQ(
+        Device->CreateOffscreenPlainSurface(64, 64, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &wrongFormat, nullptr),
+        D3D_OK);
+    EXPECT_EQ(Device->GetFrontBufferData(0, copy), D3D_OK);
+    EXPECT_EQ(Device->GetFrontBufferData(0, wrongFormat), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Device->GetFrontBufferData(1, copy), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Device->GetFrontBufferData(0, nullptr), D3DERR_INVALIDCALL);
+    copy->Release();
+    wrongFormat->Release();
+}
+
 } // namespace

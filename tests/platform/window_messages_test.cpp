@@ -463,3 +463,14 @@ TEST_F(WindowMessages, CaptionedFrameAddsUpToTheClientArea) {
     Uint32 flags = SDL_GetWindowFlags(SdlWindowOf(captioned));
     EXPECT_EQ(flags & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE), 0u);
 }
+
+TEST_F(WindowMessages, ClassCursorIsKeptPerClass) {
+    EXPECT_EQ(GetClassCursor("TestWindows"), nullptr) << "the standard arrow until one is set";
+    EXPECT_TRUE(SetClassCursor("TestWindows", nullptr));
+    EXPECT_FALSE(SetClassCursor("NoSuchClass", nullptr));
+    // Cursor images are plain names of the program's folder; anything else, or a missing file, is none.
+    for (const char* name : {"", "../cursor", "a/b", "no_such_cursor_image"})
+        EXPECT_EQ(LoadCursor(name, 0, 0), nullptr) << name;
+    ASSERT_TRUE(UnregisterClass("TestWindows"));
+    EXPECT_EQ(GetClassCursor("TestWindows"), nullptr);
+}

@@ -1,4 +1,4 @@
-#include "tests/engine/sound_fixtures.h"
+#include "tests/support/sound_fixtures.h"
 
 #include <vorbis/vorbisenc.h>
 

@@ -1,4 +1,5 @@
-// Sound files made by the tests: WAV files in code and Ogg Vorbis files from the reference encoder.
+// Sound files made in code: WAV files and Ogg Vorbis files from the reference encoder. Used by the
+// tests and by the sample sound generator (tools/soundgen), so it needs no test framework.
 #pragma once
 
 #include <cstdint>

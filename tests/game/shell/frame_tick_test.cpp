@@ -1,0 +1,376 @@
+#include "engine/game_clock.h"
+#include "engine/main_window.h"
+#include "engine/support_folders.h"
+#include "engine/system.h"
+#include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/saved_game.h"
+#include "game/core/personage.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/music.h"
+#include "game/shell/shell_services.h"
+#include "game/shell/sound_tables.h"
+#include "gui/gui_check_box.h"
+#include "render/render_device.h"
+#include "tests/support/fakes/campaign_map_fake.h"
+#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/screen_driver.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// ---- Health bars, as the draws and texture rectangles they make ----
+
+std::vector<std::pair<size_t, std::string>> rects; // (draws before it, text)
+
+void RecordRect(int32_t sprite, int32_t width, int32_t height, int32_t left) {
+    rects.emplace_back(fake_gui_drawing::Draws().size(),
+                       "rect " + std::to_string(sprite) + " " + std::to_string(width) + "x" +
+                           std::to_string(height) + " from " + std::to_string(left));
+}
+
+// "rect S WxH from L" and "S (x, y)" in the order they happened.
+std::vector<std::string> BarLog() {
+    std::vector<std::string> log;
+    const auto& draws = fake_gui_drawing::Draws();
+    size_t r = 0;
+    for (size_t i = 0; i <= draws.size(); ++i) {
+        while (r < rects.size() && rects[r].first == i)
+            log.push_back(rects[r++].second);
+        if (i == draws.size())
+            break;
+        const std::string& d = draws[i];
+        const size_t sprite = d.find("sprite ") + 7;
+        const size_t alpha = d.find(" alpha ");
+        EXPECT_EQ(d.substr(alpha), " alpha 200");
+        std::string text = d.substr(sprite, alpha - sprite);
+        text.replace(text.find(" at "), 4, " ");
+        log.push_back(text);
+    }
+    return log;
+}
+
+struct UnitValues {
+    int32_t FullHits = 100, Cap = 100, Hits = 100, Wounds = 0, WoundSteps = 0;
+    uint8_t MainAction = 4;
+    int32_t Mana = 0, MaxMana = 0, Mounted = 0, Charges = 0;
+    int16_t Gain = 0; // Defense above its natural value
+};
+
+TPersonage MakeUnit(const UnitValues& v) {
+    TPersonage u;
+    std::memset(static_cast<void*>(&u), 0, sizeof u);
+    u.FullHits = v.FullHits;
+    u.Stat[0] = static_cast<int16_t>(v.Cap);
+    u.Stat[4] = static_cast<int16_t>(v.MaxMana);
+    u.Stat[5] = 10;
+    u.CurHits = static_cast<int16_t>(v.Hits);
+    u.Wounds = v.Wounds;
+    u.WoundLimit = v.WoundSteps;
+    u.MainAction = v.MainAction;
+    u.CurMana = static_cast<int16_t>(v.Mana);
+    u.Mounted = static_cast<uint8_t>(v.Mounted);
+    u.LanceCharges = v.Charges;
+    // The natural block equals the statistics: no change unless Gain says so.
+    u.BattleHits = u.Stat[0];
+    u.BattleInitiative = u.Stat[1];
+    for (int32_t c = 2; c < 8; ++c)
+        u.NaturalParamsTail[c - 2] = u.Stat[c];
+    u.Stat[5] = static_cast<int16_t>(u.Stat[5] + v.Gain);
+    return u;
+}
+
+class HealthBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetFrameTick();
+        ResetShellServices();
+        fake_gui_drawing::Install();
+        fake_gui_drawing::AddSprite(1, 40, 6);
+        rects.clear();
+        ShellServices.SpriteTexRect = RecordRect;
+        WoundMarkerSprite = 6;
+        ChargeMarkerSprite = 7;
+        StatChangeSprites = {8, 9, 10};
+    }
+    void TearDown() override {
+        fake_gui_drawing::Uninstall();
+        ResetShellServices();
+        ResetFrameTick();
+    }
+};
+
+TEST_F(HealthBarTest, DrawsTheBarsOfAUnit) {
+    struct Case {
+        const char* Name;
+        uint8_t Mode;
+        UnitValues Unit;
+        std::vector<std::string> Log;
+    };
+    // The bar is 40 x 6 at (100, 50): health 1, missing 2, lost 3, mana 4, empty mana 5.
+    const std::vector<Case> cases = {
+        {"full", 1, {}, {"rect 1 40x6 from 0", "1 (100, 50)"}},
+        {"partial",
+         1,
+         {.Hits = 50},
+         {"rect 1 20x6 from 0", "1 (100, 50)", "rect 2 20x6 from 20", "2 (120, 50)"}},
+        {"lost and missing with a wound",
+         1,
+         {.Cap = 75, .Hits = 50, .Wounds = 1, .WoundSteps = 4},
+         {"rect 1 20x6 from 0", "1 (100, 50)", "rect 3 10x6 from 30", "3 (130, 50)", "rect 2 10x6 from 20",
+          "2 (120, 50)", "6 (131, 47)"}},
+        {"two wounds of three",
+         1,
+         {.Cap = 34, .Hits = 34, .Wounds = 2, .WoundSteps = 3},
+         {"rect 1 14x6 from 0", "1 (100, 50)", "rect 3 26x6 from 14", "3 (114, 50)", "6 (129, 47)",
+          "6 (116, 47)"}},
+        {"dead", 1, {.Hits = 0}, {"rect 2 40x6 from 0", "2 (100, 50)"}},
+        {"overfull", 1, {.Hits = 130}, {"rect 1 40x6 from 0", "1 (100, 50)"}},
+        {"wounds without wound steps",
+         1,
+         {.Wounds = 2, .WoundSteps = 0},
+         {"rect 1 40x6 from 0", "1 (100, 50)"}},
+        {"no maximum health", 3, {.FullHits = 0, .Hits = 5, .MainAction = 16, .MaxMana = 10}, {}},
+        {"caster",
+         3,
+         {.MainAction = 16, .Mana = 5, .MaxMana = 20},
+         {"rect 1 40x6 from 0", "1 (100, 50)", "rect 4 10x6 from 0", "4 (100, 42)", "rect 5 30x6 from 10",
+          "5 (110, 42)"}},
+        {"caster at full mana",
+         3,
+         {.MainAction = 16, .Mana = 20, .MaxMana = 20},
+         {"rect 1 40x6 from 0", "1 (100, 50)", "rect 4 40x6 from 0", "4 (100, 42)"}},
+        {"dead caster shows empty mana",
+         3,
+         {.Hits = 0, .MainAction = 16, .Mana = 20, .MaxMana = 20},
+         {"rect 2 40x6 from 0", "2 (100, 50)", "rect 5 40x6 from 0", "5 (100, 42)"}},
+        {"caster without mana",
+         3,
+         {.MainAction = 16, .Mana = 5, .MaxMana = 0},
+         {"rect 1 40x6 from 0", "1 (100, 50)"}},
+        {"mana bar only in mode 3",
+         1,
+         {.MainAction = 16, .Mana = 5, .MaxMana = 20},
+         {"rect 1 40x6 from 0", "1 (100, 50)"}},
+        {"lance charges",
+         3,
+         {.Mounted = 1, .Charges = 2},
+         {"rect 1 40x6 from 0", "1 (100, 50)", "7 (121, 58)", "7 (101, 58)"}},
+        {"no charges left", 3, {.Mounted = 1, .Charges = 0}, {"rect 1 40x6 from 0", "1 (100, 50)"}},
+        {"stat gain", 3, {.Gain = 2}, {"rect 1 40x6 from 0", "1 (100, 50)", "8 (142, 44)"}},
+        {"stat loss", 3, {.Gain = -2}, {"rect 1 40x6 from 0", "1 (100, 50)", "9 (142, 44)"}},
+        {"stat icon only in mode 3", 2, {.Gain = 2}, {"rect 1 40x6 from 0", "1 (100, 50)"}},
+    };
+    for (const Case& c : cases) {
+        fake_gui_drawing::ClearDraws();
+        rects.clear();
+        DrawHealthBar(c.Mode, MakeUnit(c.Unit), 1, 2, 3, 100, 50, 200, 4, 5);
+        EXPECT_EQ(BarLog(), c.Log) << c.Name;
+    }
+}
+
+// ---- Pending armies and the hero's slot on a campaign ----
+
+class CampaignShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetFrameTick();
+        InstallFakeCampaignMap();
+        BuildMovementWorld(3, 2);
+    }
+    void TearDown() override {
+        ResetMovementWorld();
+        ResetFrameTick();
+    }
+};
+
+TEST_F(CampaignShellTest, PendingArmiesKeepTheLiveOnesInOrder) {
+    MapArmy(2).Active = 0;
+    MapArmy(3).Defeated = 1;
+    MapArmy(-1).Active = 1;
+    MapArmy(-2).Active = 0;
+    EXPECT_FALSE(CompactPendingArmies()) << "an empty list";
+    for (int32_t army : {1, -1, 0, 1, 2, 3, -2, 99, -7, -1})
+        AddPendingArmy(army);
+    EXPECT_EQ(PendingArmies, (std::vector<int32_t>{1, -1, 0, 2, 3, -2, 99, -7}));
+    EXPECT_TRUE(HasPendingArmies());
+    EXPECT_TRUE(CompactPendingArmies());
+    EXPECT_EQ(PendingArmies, (std::vector<int32_t>{1, -1}));
+    MapArmy(1).Active = 0;
+    MapArmy(-1).Active = 0;
+    EXPECT_FALSE(CompactPendingArmies());
+    EXPECT_TRUE(PendingArmies.empty());
+    PendingArmies = {0, 0};
+    EXPECT_FALSE(HasPendingArmies());
+}
+
+TEST_F(CampaignShellTest, HeroSlotFromTheFormationGrid) {
+    struct Case {
+        std::vector<std::pair<int32_t, int32_t>> Hero; // (row, column) places holding personage 1
+        int32_t Slot;
+    };
+    for (const Case& c : {Case{{{1, 1}}, 0}, Case{{{1, 6}}, 5}, Case{{{2, 1}}, 4}, Case{{{2, 6}}, 9},
+                          Case{{{3, 1}}, 8}, Case{{{3, 6}}, 13}, Case{{{2, 3}, {1, 5}}, 4}, Case{{}, -1}}) {
+        TMapArmy& hero = MapArmy(PlayerArmyIndex);
+        std::fill(std::begin(hero.Formation), std::end(hero.Formation), 2);
+        hero.Formation[7] = -1;
+        for (auto [row, column] : c.Hero)
+            hero.Formation[(row - 1) * 6 + column - 1] = 1;
+        EXPECT_EQ(GetHeroSlot(), c.Slot) << c.Hero.size();
+    }
+}
+
+// ---- The frame tick in scripted frames ----
+
+uint32_t frameTicks = 0;
+uint32_t FrameTicks() {
+    return frameTicks;
+}
+
+class FrameTickTest : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        ResetFrameTick();
+        ResetShellServices();
+        ResetSoundTables();
+        ResetMusic();
+        previousTick = SetTickSource(FrameTicks);
+        frameTicks = 1000;
+        ResetGameClock();
+        ProgramFolder = dir.Folder();
+        Processor->OnAfterFrame = FrameTick;
+    }
+    void TearDown() override {
+        SaveWriteState = 0;
+        ResetFrameTick();
+        ResetShellServices();
+        SetTickSource(previousTick);
+        ResetGameClock();
+        GuiFixture::TearDown();
+    }
+    std::vector<std::string> Screenshots() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            if (entry.path().filename().string().rfind("Velmora_ScreenShot_", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    TempDir dir;
+    TickSource previousTick = nullptr;
+};
+
+TEST_F(FrameTickTest, F11HeldThreeFramesWritesOneFileOnRelease) {
+    ScreenshotSurface =
+        Render->Texture_CreateTarget(0, 640, 480, 1, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_UNKNOWN);
+    ASSERT_GE(ScreenshotSurface, 0);
+    KeyDown(SDL_SCANCODE_F11);
+    for (int i = 0; i < 3; ++i)
+        RunFrame();
+    EXPECT_TRUE(Screenshots().empty());
+    KeyUp(SDL_SCANCODE_F11);
+    RunFrame();
+    const std::vector<std::string> files = Screenshots();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].size() > 4 && files[0].substr(files[0].size() - 4) == ".tga") << files[0];
+    std::ifstream in(dir.Path() / files[0], std::ios::binary);
+    std::string header(18, '\0');
+    in.read(header.data(), 18);
+    EXPECT_EQ(header[2], 2) << "an uncompressed true-colour image";
+    EXPECT_EQ(header[16], 24);
+    RunFrame();
+    EXPECT_EQ(Screenshots().size(), 1u);
+}
+
+TEST_F(FrameTickTest, CursorSpriteFollowsTheKind) {
+    CursorSprites = {11, 12, 13, 14, 15, 16, 17, 18};
+    struct Case {
+        uint8_t Kind;
+        int32_t Sprite;
+    };
+    for (const Case& c : {Case{3, 13}, Case{8, 18}, Case{0, -1}, Case{1, 11}}) {
+        CursorKind = c.Kind;
+        RunFrame();
+        EXPECT_EQ(Render->CursorSprite, c.Sprite) << int(c.Kind);
+    }
+    // With the system cursor, kind 0 leaves everything as it was.
+    UseSystemCursor = true;
+    CursorKind = 0;
+    RunFrame();
+    EXPECT_EQ(Render->CursorSprite, 11);
+    EXPECT_EQ(win32::GetClassCursor(MainWindowClassName), nullptr);
+}
+
+TEST_F(FrameTickTest, ReapsAFinishedSaveWriter) {
+    SaveWriteState = 1;
+    RunFrame();
+    EXPECT_EQ(SaveWriteState.load(), 1) << "a running write is left alone";
+    SaveWriteState = 3;
+    RunFrame();
+    EXPECT_EQ(SaveWriteState.load(), 0);
+}
+
+TEST_F(FrameTickTest, KeyShortcutsPressAsThePointerWould) {
+    TGUI_Window* window = MakeWindow("W");
+    OpenRoot(window);
+    TGUI_Object* button = AddWidget(window, 7, 10, 10, 50, 20);
+    TakeLog();
+    frameTicks = 2500;
+    GetGameTime(true);
+    bool pressed = false;
+    PressWidgetByKey(*button, pressed);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(button->HoverStart, 2500);
+    frameTicks = 2600;
+    GetGameTime(true);
+    ReleaseWidgetByKey(*button, pressed);
+    EXPECT_FALSE(pressed);
+    EXPECT_EQ(button->HoverEnd, 2600);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"7:MouseDown", "7:Click"}));
+
+    TGUI_CheckBox box(Render);
+    int clicks = 0;
+    static int* clickCounter = nullptr;
+    clickCounter = &clicks;
+    box.OnClick = [](TGUI_Object*) { ++*clickCounter; };
+    box.Ticked = true;
+    ToggleWindowStamped(box, pressed);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(box.Ticked) << "the box keeps its state";
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(box.HoverStart, 2600);
+    frameTicks = 2700;
+    GetGameTime(true);
+    StampWindowHidden(box, pressed);
+    EXPECT_FALSE(pressed);
+    EXPECT_EQ(box.HoverEnd, 2700);
+}
+
+TEST_F(FrameTickTest, RefreshHintsRunsTheHintCycle) {
+    RefreshHints(); // unset: nothing happens
+    static int refreshes = 0;
+    refreshes = 0;
+    ShellServices.UpdateHintSlots = [] { ++refreshes; };
+    RefreshHints();
+    RefreshHints();
+    EXPECT_EQ(refreshes, 2);
+}
+
+TEST_F(FrameTickTest, GetTimeMsKeepsTheFrameTime) {
+    frameTicks = 4321;
+    EXPECT_EQ(GetTimeMs(true), 4321);
+    EXPECT_EQ(FrameTime, 4321);
+    frameTicks = 5000;
+    EXPECT_EQ(GetTimeMs(false), 4321) << "the last value read";
+    EXPECT_EQ(GameClockProc(true), 5000u) << "the game's clock source is the engine's until a replay";
+    EXPECT_EQ(FrameTime, 4321);
+}
+
+} // namespace
