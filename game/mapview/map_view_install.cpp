@@ -8,6 +8,7 @@
 #include "game/mapview/map_grid.h"
 #include "game/mapview/map_grid_internal.h"
 #include "game/mapview/map_view_seams.h"
+#include "game/mapview/terrain_meshes.h"
 
 namespace {
 
@@ -53,6 +54,13 @@ bool LoadedCollisionOnly(int32_t building) {
     return model != nullptr && model->CollisionOnly;
 }
 
+// A saved game's map: the grid, then the terrain and plant meshes made from it.
+void BuildMapScene() {
+    BuildMapGrid();
+    BuildTerrainMeshes();
+    BuildPlantMeshes();
+}
+
 } // namespace
 
 void InstallMapViewLinks() {
@@ -62,6 +70,6 @@ void InstallMapViewLinks() {
     MapViewLink.RebuildTerrainBlocks = RebuildWholeMap;
     StoryNeighbours.GetGroundPoint = StoryGround;
     StoryNeighbours.MapCellBuilding = CellBuilding;
-    SavedGameView.BuildMapScene = BuildMapGrid;
+    SavedGameView.BuildMapScene = BuildMapScene;
     SavedGameView.InitPathGrid = InitPathGrid;
 }

@@ -6,6 +6,7 @@
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_view_install.h"
 #include "game/mapview/map_view_seams.h"
+#include "game/mapview/terrain_meshes.h"
 #include "tests/game/mapview/map_grid_fixture.h"
 
 namespace {
@@ -70,7 +71,14 @@ TEST_F(MapViewInstallTest, TheRebuildAndTheLoadsGridsAreTheMapViews) {
     EXPECT_EQ(fake->Picture.Renders, 1);
     EXPECT_EQ(Val(Cell(8, 8).CoverBuilding), 1);
     EXPECT_EQ(Val(Cell(7, 7).PathCost), 5);
-    EXPECT_EQ(SavedGameView.BuildMapScene, &BuildMapGrid);
+    // A saved game's map scene: the grid, then the terrain and plant mesh lists of its blocks.
+    MapInitData.MapSize = 64;
+    SavedGameView.BuildMapScene();
+    EXPECT_EQ(Blocks64, 1);
+    EXPECT_EQ(WaterMeshes.size(), 2u);
+    EXPECT_EQ(HillMeshes.size(), 2u);
+    EXPECT_EQ(GrassMeshes.size(), 17u);
+    ResetTerrainMeshes();
     EXPECT_EQ(SavedGameView.InitPathGrid, &InitPathGrid);
 }
 
