@@ -7,6 +7,7 @@
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_grid.h"
 #include "game/mapview/map_grid_internal.h"
+#include "game/mapview/map_renderer.h"
 #include "game/mapview/map_view_seams.h"
 #include "game/mapview/terrain_meshes.h"
 
@@ -54,6 +55,11 @@ bool LoadedCollisionOnly(int32_t building) {
     return model != nullptr && model->CollisionOnly;
 }
 
+// The map scene's footprint pass once the scene exists; the empty picture before.
+TFootprintPicture& ScenePicture() {
+    return MapScene >= 0 ? MapIndexPicture() : EmptyFootprintPicture();
+}
+
 // A saved game's map: the grid, then the terrain and plant meshes made from it.
 void BuildMapScene() {
     BuildMapGrid();
@@ -66,6 +72,7 @@ void BuildMapScene() {
 void InstallMapViewLinks() {
     MapViewNeighbours.ModelCount = LoadedModelCount;
     MapViewNeighbours.BuildingCollisionOnly = LoadedCollisionOnly;
+    MapViewNeighbours.FootprintPicture = ScenePicture;
     MapViewLink.GetGroundPoint = MovementGround;
     MapViewLink.RebuildTerrainBlocks = RebuildWholeMap;
     StoryNeighbours.GetGroundPoint = StoryGround;

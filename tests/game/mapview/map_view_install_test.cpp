@@ -63,6 +63,8 @@ TEST_F(MapViewInstallTest, TheBuildingOfACellComesFromTheGrid) {
 }
 
 TEST_F(MapViewInstallTest, TheRebuildAndTheLoadsGridsAreTheMapViews) {
+    // The map view's own neighbours stand aside for the hand-made picture.
+    fake = &InstallFakeMapView();
     Ground(2, 0, {{6, 100}});
     BuildMapGrid();
     fake->Picture.Point(N(), 8, 8, 1);
@@ -111,6 +113,8 @@ TEST_F(MapViewInstallTest, ModelTablesOnceTheLandscapeIsLoaded) {
     EXPECT_TRUE(MapViewNeighbours.BuildingCollisionOnly(2));
     EXPECT_FALSE(MapViewNeighbours.BuildingCollisionOnly(3));
     EXPECT_FALSE(MapViewNeighbours.BuildingCollisionOnly(4));
+    // Without a map scene the footprint picture is the empty one.
+    EXPECT_EQ(&MapViewNeighbours.FootprintPicture(), &EmptyFootprintPicture());
 }
 
 } // namespace
