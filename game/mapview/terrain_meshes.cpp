@@ -99,6 +99,9 @@ public:
 
     void Run() {
         // Triangles and their keys, then the slots of the keys in ascending order.
+        keys_.clear();
+        out_.Plain.Vertices.reserve(16 * 17 * 17);
+        out_.Plain.Indices.reserve(64 * 64 * 6);
         for (int32_t z = 0; z < 64; ++z)
             for (int32_t x = 0; x < 64; ++x) {
                 Triangle* t = &tris_[static_cast<size_t>(z * 64 + x) * 2];
@@ -116,14 +119,15 @@ public:
         keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
         slots_ = static_cast<int32_t>(keys_.size());
         out_.SlotCount = slots_;
-        cache_.assign(static_cast<size_t>(2 * 17 * (2 * slots_ + 1)), -1);
+        cache_.assign(static_cast<size_t>(2 * 17 * (2 * slots_ + 1)), CacheEntry{});
         for (size_t s = 0; s < SubBlockOrder.size(); ++s) {
             sx_ = x0_ + SubBlockOrder[s][0] * 16;
             sz_ = z0_ + SubBlockOrder[s][1] * 16;
             TMergedGeometry* meshes[3] = {&out_.Water, &out_.Plain, &out_.Hill};
             for (TMergedGeometry* m : meshes)
                 m->SubStart[s] = static_cast<int32_t>(m->Indices.size());
-            std::fill(cache_.begin(), cache_.end(), -1);
+            ClearRow(0);
+            ClearRow(1);
             for (int32_t z = sz_; z < sz_ + 16; ++z) {
                 for (int32_t x = sx_; x < sx_ + 16; ++x) {
                     if (!InMap(x, z))
@@ -144,12 +148,15 @@ public:
 private:
     bool InMap(int32_t x, int32_t z) const { return x >= 0 && z >= 0 && x < n_ && z < n_; }
 
-    void ClearRow(int32_t parity) {
-        const size_t row = static_cast<size_t>(17 * (2 * slots_ + 1));
-        std::fill_n(cache_.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(parity)), row, -1);
-    }
+    // A cache row is cleared by moving on its stamp: entries of an older stamp count as empty.
+    void ClearRow(int32_t parity) { ++rowStamp_[parity]; }
 
-    int32_t& CacheAt(const Corner& c, int32_t slot) {
+    struct CacheEntry {
+        uint32_t Stamp = 0;
+        int32_t Vertex = -1;
+    };
+
+    CacheEntry& CacheAt(const Corner& c, int32_t slot) {
         const int32_t column = c.X - sx_;
         return cache_[static_cast<size_t>(((c.Z & 1) * 17 + column) * (2 * slots_ + 1) + slot)];
     }
@@ -240,8 +247,9 @@ private:
         for (int32_t i = 0; i < 3; ++i) {
             const Corner& c = t.C[i];
             const bool ridge = hill && cells[i]->Ridge != 0;
-            int32_t& cached = CacheAt(c, slot);
-            int32_t number = cached;
+            CacheEntry& cached = CacheAt(c, slot);
+            const uint32_t stamp = rowStamp_[c.Z & 1];
+            int32_t number = cached.Stamp == stamp ? cached.Vertex : -1;
             if (number < 0 || ridge) {
                 T3D_InputVertex v = water ? WaterVertex(c) : LandVertex(c, t);
                 if (ridge) {
@@ -260,7 +268,7 @@ private:
                 number = static_cast<int32_t>(mesh->Vertices.size());
                 mesh->Vertices.push_back(v);
                 if (!ridge)
-                    cached = number;
+                    cached = CacheEntry{stamp, number};
             }
             mesh->Indices.push_back(static_cast<uint16_t>(number));
         }
@@ -269,9 +277,11 @@ private:
 
     TTerrainBlockGeometry& out_;
     int32_t x0_ = 0, z0_ = 0, n_ = 0, sx_ = 0, sz_ = 0, slots_ = 0;
-    std::vector<Triangle> tris_ = std::vector<Triangle>(64 * 64 * 2);
-    std::vector<int32_t> keys_;
-    std::vector<int32_t> cache_;
+    // Working storage kept from block to block of the thread.
+    static inline thread_local std::vector<Triangle> tris_ = std::vector<Triangle>(64 * 64 * 2);
+    static inline thread_local std::vector<int32_t> keys_;
+    static inline thread_local std::vector<CacheEntry> cache_;
+    uint32_t rowStamp_[2] = {1, 1};
 };
 
 void Progress() {
