@@ -154,7 +154,7 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     footprint.SetExcludeMask(0x4EDF);
     DepthStates(footprint, false, false, false, true);
     State(footprint, Filter(0), 0);
-    footprint.SetTargetRect(0, 0, FootprintSize, FootprintSize, "");
+    footprint.SetTargetRect(0, 0, FootprintSize, FootprintSize, "Proj");
     MapIndexTarget = footprint.Target;
 
     T3D_RenderPass& early = NewPass(scene, "EARLY_Z", 0, D3DFMT_D24S8, 0, 0);
@@ -248,9 +248,9 @@ void SetMapViewport(int32_t viewWidth, int32_t viewHeight) {
     T3D_Scene* scene = Scene();
     if (scene == nullptr)
         return;
-    scene->FindPass("1DEPTH")->SetTargetRect(0, 0, MapShadowMapSize, MapShadowMapSize, "");
-    scene->FindPass("CP_XYZ")->SetTargetRect(0, 0, PickingSize, PickingSize, "");
-    scene->FindPass("CP_INDEX")->SetTargetRect(0, 0, PickingSize, PickingSize, "");
+    scene->FindPass("1DEPTH")->SetTargetRect(0, 0, MapShadowMapSize, MapShadowMapSize, "Proj");
+    scene->FindPass("CP_XYZ")->SetTargetRect(0, 0, PickingSize, PickingSize, "Proj");
+    scene->FindPass("CP_INDEX")->SetTargetRect(0, 0, PickingSize, PickingSize, "Proj");
     for (const char* name : {"MAIN", "PIPE"})
         scene->FindPass(name)->SetTargetRect(MapViewRect[0], MapViewRect[1], MapViewRect[2], MapViewRect[3],
                                              "");
