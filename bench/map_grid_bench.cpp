@@ -4,6 +4,7 @@
 #include "game/campaign/map_cells.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/mapview/map_grid.h"
+#include "game/mapview/terrain_meshes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,5 +72,36 @@ void BM_RebuildTerrainBlocksWholeMap(benchmark::State& state) {
     ClearMapCells();
 }
 BENCHMARK(BM_RebuildTerrainBlocksWholeMap)->Unit(benchmark::kMillisecond);
+
+// The water, land and hill geometry of all 256 blocks of 64 points (no renderer: geometry only).
+void BM_TerrainGeometryWholeMap(benchmark::State& state) {
+    MakeLandscape();
+    BuildMapGrid();
+    size_t indices = 0;
+    for (auto _ : state)
+        for (int32_t b = 1; b <= Blocks64Squared; ++b) {
+            const TTerrainBlockGeometry g = BuildTerrainBlockGeometry(b);
+            indices += g.Water.Indices.size() + g.Plain.Indices.size() + g.Hill.Indices.size();
+        }
+    benchmark::DoNotOptimize(indices);
+    ClearScenarioTables();
+    ClearMapCells();
+}
+BENCHMARK(BM_TerrainGeometryWholeMap)->Unit(benchmark::kMillisecond);
+
+// One 64-point block's terrain geometry.
+void BM_TerrainGeometryPerBlock(benchmark::State& state) {
+    MakeLandscape();
+    BuildMapGrid();
+    int32_t b = 1;
+    for (auto _ : state) {
+        const TTerrainBlockGeometry g = BuildTerrainBlockGeometry(b);
+        benchmark::DoNotOptimize(g.Plain.Indices.data());
+        b = b % Blocks64Squared + 1;
+    }
+    ClearScenarioTables();
+    ClearMapCells();
+}
+BENCHMARK(BM_TerrainGeometryPerBlock)->Unit(benchmark::kMillisecond);
 
 } // namespace

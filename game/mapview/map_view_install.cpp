@@ -4,8 +4,12 @@
 #include "game/campaign/path_grid.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/story_seams.h"
+#include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_grid.h"
 #include "game/mapview/map_grid_internal.h"
+#include "game/mapview/map_renderer.h"
+#include "game/mapview/map_view_seams.h"
+#include "game/mapview/terrain_meshes.h"
 
 namespace {
 
@@ -33,13 +37,46 @@ int32_t CellBuilding(int32_t column, int32_t row) {
     return GridCell(column, row).Building;
 }
 
+// The loaded model tables; -1 (keep every variant) while the landscape has not been loaded.
+int32_t LoadedModelCount(TMapModelGroup group, int32_t kind) {
+    const TModelGroup& models = group == TMapModelGroup::Buildings ? BuildingModels
+                                : group == TMapModelGroup::Trees   ? TreeModels
+                                                                   : ObjectModels;
+    if (models.Kinds.empty())
+        return -1;
+    return models.Count(kind);
+}
+
+bool LoadedCollisionOnly(int32_t building) {
+    if (building < 1 || building > MapBuildings.Count)
+        return false;
+    const TMapBuilding& b = MapBuildings[building];
+    const TMapModel* model = BuildingModels.Model(b.ModelType, b.ModelVariant);
+    return model != nullptr && model->CollisionOnly;
+}
+
+// The map scene's footprint pass once the scene exists; the empty picture before.
+TFootprintPicture& ScenePicture() {
+    return MapScene >= 0 ? MapIndexPicture() : EmptyFootprintPicture();
+}
+
+// A saved game's map: the grid, then the terrain and plant meshes made from it.
+void BuildMapScene() {
+    BuildMapGrid();
+    BuildTerrainMeshes();
+    BuildPlantMeshes();
+}
+
 } // namespace
 
 void InstallMapViewLinks() {
+    MapViewNeighbours.ModelCount = LoadedModelCount;
+    MapViewNeighbours.BuildingCollisionOnly = LoadedCollisionOnly;
+    MapViewNeighbours.FootprintPicture = ScenePicture;
     MapViewLink.GetGroundPoint = MovementGround;
     MapViewLink.RebuildTerrainBlocks = RebuildWholeMap;
     StoryNeighbours.GetGroundPoint = StoryGround;
     StoryNeighbours.MapCellBuilding = CellBuilding;
-    SavedGameView.BuildMapScene = BuildMapGrid;
+    SavedGameView.BuildMapScene = BuildMapScene;
     SavedGameView.InitPathGrid = InitPathGrid;
 }

@@ -182,7 +182,7 @@ void BuildBuildings(ScenarioBuilder& b) {
     castle.HireSlotDefs[0] = Slot(sample::Skeleton, 6, 0, 0, true);
     b.Buildings.push_back(castle);
 
-    TMapBuilding village = Building(Village, 6, 3, 3);
+    TMapBuilding village = Building(Village, 6, 11, 3);
     village.Income = 5;
     // The village stands with the hero's side; the road's bandits come to take it.
     village.OwnerGroup = 0;
@@ -192,7 +192,7 @@ void BuildBuildings(ScenarioBuilder& b) {
     village.HireSlotDefs[0] = Slot(sample::Militia, 4, 2, 0);
     b.Buildings.push_back(village);
 
-    TMapBuilding tavern = Building(Tavern, 8, 4, 4);
+    TMapBuilding tavern = Building(Tavern, 8, 13, 4);
     tavern.ServiceFlags[ServiceHireSlots] = 1;
     tavern.ServiceFlags[ServiceShop] = 1;
     tavern.HireSlotDefs[0] = Slot(sample::Veteran, 1, 1, 2);

@@ -144,6 +144,54 @@ SampleMeshFile Building(const std::string& path, const std::string& texture, flo
     return file;
 }
 
+// A camera-facing card of the tree crown: four corners at the centre, each with its corner offset as the
+// card pair (the crown shader spreads them), in the crown texture's upper half.
+void AppendCard(T3D_VertexArray& vertices, TWordArray& indices, TVector3 centre, float size) {
+    const auto base = static_cast<uint16_t>(vertices.size());
+    const TVector2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const TVector2& c : corners) {
+        T3D_InputVertex v = SampleVertex(centre, Up, {c.x, c.y * 0.5f});
+        v.Binormal = {1, 0, 0};
+        v.TexCoord1 = {c.x * size, c.y * size};
+        v.Extra[0] = 255;
+        vertices.push_back(v);
+    }
+    for (uint16_t i : {0, 1, 2, 0, 2, 3})
+        indices.push_back(static_cast<uint16_t>(base + i));
+}
+
+// A landscape tree: a trunk box and a crown of "coma" cards; a bush or grass tuft has only its cards
+// (part named "grass").
+SampleMeshFile LandscapeTree(const std::string& name, float height, bool tuft) {
+    SampleMeshFile file{"Landscape/Trees/" + name + ".D3D", {}};
+    T3D_VertexArray vertices;
+    TWordArray indices;
+    if (tuft) {
+        for (int k = 0; k < 3; ++k)
+            AppendCard(vertices, indices, {0.2f * static_cast<float>(k - 1), 0.5f, 0}, 0.6f);
+        file.Blocks.push_back(MakeMeshBlock("grass", MESH_GRASS, vertices, indices));
+        return file;
+    }
+    AppendBox(vertices, indices, {-0.15f, 0, -0.15f}, {0.15f, height * 0.6f, 0.15f});
+    file.Blocks.push_back(MakeMeshBlock("trunk", MESH_NORMALMAPPED, vertices, indices));
+    vertices.clear();
+    indices.clear();
+    for (int k = 0; k < 4; ++k)
+        AppendCard(vertices, indices, {0, height * (0.55f + 0.12f * static_cast<float>(k)), 0},
+                   height * 0.5f);
+    file.Blocks.push_back(MakeMeshBlock("coma", MESH_TREECOMA, vertices, indices));
+    return file;
+}
+
+// A landscape object: one box; its textures are found by the model's name.
+SampleMeshFile LandscapeObject(const std::string& name, float width, float height) {
+    T3D_VertexArray vertices;
+    TWordArray indices;
+    AppendBox(vertices, indices, {-width / 2, 0, -width / 2}, {width / 2, height, width / 2});
+    return {"Landscape/Objects/" + name + ".D3D",
+            {MakeMeshBlock("Body", MESH_NORMALMAPPED, vertices, indices)}};
+}
+
 std::vector<SampleMeshFile> SampleFiles() {
     std::vector<SampleMeshFile> files;
     SampleMeshFile parts{"Interface/Common/Hex_Parts.D3D", {}};
@@ -160,6 +208,24 @@ std::vector<SampleMeshFile> SampleFiles() {
     files.push_back(HumanoidFile());
     AppendArenaFiles(files);
     AppendEquipmentFiles(files);
+    // The campaign map's models of the kinds the sample scenario places. Their parts name no texture: the
+    // map's loader finds "Textures/<model>_d.dds" and "_n.dds" by the model's own name.
+    const std::pair<const char*, float> buildings[] = {
+        {"Town01", 6}, {"CastleBig01", 10}, {"VillageMiddle01", 3}, {"Tavern01", 4}};
+    for (const auto& [name, height] : buildings) {
+        files.push_back(
+            Building(std::string("Landscape/Buildings/") + name + ".D3D", name, height, height, height));
+        files.back().Blocks[0].Textures.clear();
+    }
+    const char* trees[] = {"Aspen", "Maple", "Birch", "Oak", "Spruce", "Pine"};
+    for (const char* tree : trees)
+        for (int variant = 1; variant <= 2; ++variant)
+            files.push_back(
+                LandscapeTree(std::string(tree) + "0" + std::to_string(variant), 4.0f + variant, false));
+    files.push_back(LandscapeTree("Grass01", 1, true));
+    files.push_back(LandscapeObject("Rock01", 2, 1.5f));
+    files.push_back(LandscapeObject("Stone01", 1, 0.6f));
+    files.push_back(LandscapeObject("Debris01", 2, 0.4f));
     return files;
 }
 

@@ -3,7 +3,10 @@
 #include "game/campaign/path_grid.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/story_seams.h"
+#include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_view_install.h"
+#include "game/mapview/map_view_seams.h"
+#include "game/mapview/terrain_meshes.h"
 #include "tests/game/mapview/map_grid_fixture.h"
 
 namespace {
@@ -18,6 +21,8 @@ protected:
         ResetMapViewLink();
         ResetStoryNeighbours();
         ResetSavedGame();
+        ResetMapViewNeighbours();
+        ResetLandscapeResources();
         MapGridTest::TearDown();
     }
 };
@@ -58,6 +63,8 @@ TEST_F(MapViewInstallTest, TheBuildingOfACellComesFromTheGrid) {
 }
 
 TEST_F(MapViewInstallTest, TheRebuildAndTheLoadsGridsAreTheMapViews) {
+    // The map view's own neighbours stand aside for the hand-made picture.
+    fake = &InstallFakeMapView();
     Ground(2, 0, {{6, 100}});
     BuildMapGrid();
     fake->Picture.Point(N(), 8, 8, 1);
@@ -66,8 +73,48 @@ TEST_F(MapViewInstallTest, TheRebuildAndTheLoadsGridsAreTheMapViews) {
     EXPECT_EQ(fake->Picture.Renders, 1);
     EXPECT_EQ(Val(Cell(8, 8).CoverBuilding), 1);
     EXPECT_EQ(Val(Cell(7, 7).PathCost), 5);
-    EXPECT_EQ(SavedGameView.BuildMapScene, &BuildMapGrid);
+    // A saved game's map scene: the grid, then the terrain and plant mesh lists of its blocks.
+    MapInitData.MapSize = 64;
+    SavedGameView.BuildMapScene();
+    EXPECT_EQ(Blocks64, 1);
+    EXPECT_EQ(WaterMeshes.size(), 2u);
+    EXPECT_EQ(HillMeshes.size(), 2u);
+    EXPECT_EQ(GrassMeshes.size(), 17u);
+    ResetTerrainMeshes();
     EXPECT_EQ(SavedGameView.InitPathGrid, &InitPathGrid);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapViewInstallTest, ModelTablesOnceTheLandscapeIsLoaded) {
+    SetBuildings({{9, 9, 5}, {12, 12, 5}, {15, 15, 6}});
+    MapBuildings[2].ModelVariant = 1;
+    // Before loading every variant is kept.
+    EXPECT_EQ(MapViewNeighbours.ModelCount(TMapModelGroup::Buildings, 5), -1);
+    EXPECT_FALSE(MapViewNeighbours.BuildingCollisionOnly(1));
+
+    BuildingModels.Clear(32);
+    TreeModels.Clear(13);
+    ObjectModels.Clear(6);
+    BuildingModels.Kinds[5] = {1, 2};
+    BuildingModels.Kinds[6] = {3, 0};
+    TMapModel solid;
+    solid.CollisionOnly = true;
+    BuildingModels.Models.push_back(TMapModel{});
+    BuildingModels.Models.push_back(solid);
+    BuildingModels.Total = 2;
+    TreeModels.Kinds[4] = {1, 3};
+    EXPECT_EQ(MapViewNeighbours.ModelCount(TMapModelGroup::Buildings, 5), 2);
+    EXPECT_EQ(MapViewNeighbours.ModelCount(TMapModelGroup::Trees, 4), 3);
+    EXPECT_EQ(MapViewNeighbours.ModelCount(TMapModelGroup::Objects, 2), 0);
+    EXPECT_FALSE(MapViewNeighbours.BuildingCollisionOnly(1));
+    EXPECT_TRUE(MapViewNeighbours.BuildingCollisionOnly(2));
+    EXPECT_FALSE(MapViewNeighbours.BuildingCollisionOnly(3));
+    EXPECT_FALSE(MapViewNeighbours.BuildingCollisionOnly(4));
+    // Without a map scene the footprint picture is the empty one.
+    EXPECT_EQ(&MapViewNeighbours.FootprintPicture(), &EmptyFootprintPicture());
 }
 
 } // namespace

@@ -1,0 +1,263 @@
+// The map scene's passes and scene objects on a recording device (1920 x 1080).
+#include "game/mapview/map_renderer.h"
+
+#include "engine/color_helpers.h"
+#include "engine/file_utils.h"
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "platform/d3d9/recording_device.h"
+#include "render/d3d_check.h"
+#include "render/main_thread_jobs.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/scene_mesh.h"
+#include "render/shaders.h"
+#include "render/textures.h"
+#include "tests/game/mapview/map_grid_fixture.h"
+#include "tests/support/temp_dir.h"
+
+#include <map>
+
+namespace {
+
+// A folder as the shader table keeps it: lower case with backslashes.
+std::string TableFolder(std::string folder) {
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    return LowerCaseText(folder);
+}
+
+const char* const ShaderFiles[] = {
+    "Shadow_VS.bin",        "Shadow_PS.bin",      "Picking_VS.bin",      "Picking_XYZ_PS.bin",
+    "Picking_Index_PS.bin", "Object_VS.bin",      "Object_PS.bin",       "Screen_VS.bin",
+    "Screen_PS.bin",        "Army_VS.bin",        "Army_PS.bin",         "Shadow_Army_VS.bin",
+    "Picking_Army_VS.bin",  "Tree_VS.bin",        "Tree_PS.bin",         "Shadow_Tree_VS.bin",
+    "Grass_VS.bin",         "Grass_PS.bin",       "Shadow_Grass_VS.bin", "Land_VS.bin",
+    "Land_PS.bin",          "Shadow_Land_PS.bin", "Water_VS.bin",        "Water_PS.bin",
+    "Grid_VS.bin",          "Grid_PS.bin",        "PathArrow_VS.bin",    "PathArrow_PS.bin",
+};
+
+class MapRendererTest : public MapGridTest {
+protected:
+    void SetUp() override {
+        MapGridTest::SetUp();
+        ResetRenderSettings();
+        saved_ = LandscapeShadersPath;
+        LandscapeShadersPath = dir_.Folder();
+        for (const char* name : ShaderFiles) {
+            dir_.Write(name, "// shader");
+            dir_.Write(std::string("WithoutShadows/") + name, "// shader");
+        }
+        InvalidatePathCache();
+        BindMainThreadJobs();
+        ResetRenderDeviceModule();
+        SetRenderSleepProc([](uint32_t) {});
+        session_ = d3d9::InstallRecordingBackend();
+        render_ = T3D_Render::Create();
+        static int window;
+        render_->InitDevice(reinterpret_cast<win32::HWND>(&window), 1920, 1080, false, 1, 0,
+                            d3d9::D3DFMT_D24S8);
+        MainRender = render_;
+    }
+    void TearDown() override {
+        MainRender = nullptr;
+        render_->Destroy();
+        EXPECT_EQ(session_->Faults, std::vector<std::string>{});
+        d3d9::UninstallRecordingBackend();
+        ResetMapRenderer();
+        ResetRenderSettings();
+        LandscapeShadersPath = saved_;
+        InvalidatePathCache();
+        MapGridTest::TearDown();
+    }
+    T3D_Scene& Scene() { return *render_->Scene_Get(MapScene); }
+    bool Enabled(const char* pass) {
+        T3D_Scene& s = Scene();
+        for (int32_t i = 0; i < s.PassCount(); ++i)
+            if (s.Pass(i)->Name == pass)
+                return s.PassEnabled[static_cast<size_t>(i)] != 0;
+        return false;
+    }
+    std::string ShaderFolder(int32_t shader) { return render_->Shaders.Get(shader)->Folder; }
+    // A scene mesh of a new mesh of that name and format.
+    int32_t Object(const std::string& name, int32_t format = 3) {
+        const int32_t mesh = render_->Mesh_Add(format, name, 0);
+        return Scene().AddMesh(mesh, name);
+    }
+
+    TempDir dir_;
+    std::string saved_;
+    std::shared_ptr<d3d9::RecordingSession> session_;
+    T3D_Render* render_ = nullptr;
+};
+
+TEST_F(MapRendererTest, EightPassesInOrder) {
+    MapShadowMapSize = 2048;
+    InitMapRenderer(1600, 900);
+    struct Pass {
+        const char* Name;
+        uint32_t Exclude;
+        int32_t Width, Height; // 0: the screen
+        bool Enabled;
+    };
+    const Pass passes[] = {
+        {"1DEPTH", 0x7AC0, 2048, 2048, true},
+        {"CP_XYZ", 0x6EF7, 1024, 1024, false},
+        {"CP_INDEX", 0x7CEE, 1024, 1024, false},
+        {"MAP_INDEX", 0x4EDF, 2560, 2560, false},
+        {"EARLY_Z", 0x70C4, 0, 0, false},
+        {"GUI", 0, GuiWidth, GuiHeight, true},
+        {"MAIN", 0x30C0, 0, 0, true},
+        {"PIPE", 0, 0, 0, false},
+    };
+    ASSERT_EQ(Scene().PassCount(), 8);
+    for (int32_t i = 0; i < 8; ++i) {
+        const Pass& p = passes[i];
+        SCOPED_TRACE(p.Name);
+        const T3D_RenderPass& pass = *Scene().Pass(i);
+        EXPECT_EQ(pass.Name, p.Name);
+        EXPECT_EQ(pass.ExcludeMask, p.Exclude);
+        EXPECT_EQ(Enabled(p.Name), p.Enabled);
+        if (p.Width != 0) {
+            ASSERT_GE(pass.Target, 0);
+            EXPECT_EQ(render_->Textures.Get(pass.Target)->Width, p.Width);
+            EXPECT_EQ(render_->Textures.Get(pass.Target)->Height, p.Height);
+        }
+    }
+    // MAIN and EARLY_Z draw into the frame; the picking targets are remembered.
+    EXPECT_EQ(Scene().FindPass("MAIN")->Target, -1);
+    EXPECT_EQ(Scene().FindPass("EARLY_Z")->Target, -1);
+    EXPECT_EQ(CpXyzTarget, Scene().FindPass("CP_XYZ")->Target);
+    EXPECT_EQ(render_->Textures.Get(CpXyzTarget)->Format, d3d9::D3DFMT_A16B16G16R16);
+    EXPECT_EQ(render_->Textures.Get(CpIndexTarget)->Format, d3d9::D3DFMT_R5G6B5);
+    EXPECT_EQ(render_->Textures.Get(MapIndexReadback)->Width, 2560);
+    EXPECT_EQ(render_->Textures.Get(CpXyzReadback)->Format, d3d9::D3DFMT_A16B16G16R16);
+    EXPECT_EQ(Scene().FindPass("EARLY_Z")->ClearFlags, 2u);
+    EXPECT_EQ(Scene().FindPass("CP_INDEX")->SourcePass, Scene().PassCount() - 1);
+    EXPECT_EQ(ShaderFolder(Scene().FindPass("MAIN")->Shaders[0].Shader), TableFolder(LandscapeShadersPath));
+}
+
+TEST_F(MapRendererTest, WhichPassDrawsWhichGroup) {
+    InitMapRenderer(1600, 900);
+    const std::map<std::string, std::vector<uint32_t>> draws = {
+        {"1DEPTH", {1, 2, 4, 8, 16, 32, 256, 1024}},
+        {"CP_XYZ", {8, 256, 4096}},
+        {"CP_INDEX", {1, 16, 256, 512}},
+        {"MAP_INDEX", {32, 256, 4096, 8192}},
+        {"EARLY_Z", {1, 2, 8, 16, 32, 256, 512, 1024, 2048}},
+        {"MAIN", {1, 2, 4, 8, 16, 32, 256, 512, 1024, 2048, 16384}},
+    };
+    for (const auto& [name, groups] : draws)
+        for (uint32_t bit = 1; bit <= 16384; bit <<= 1) {
+            const bool drawn = (Scene().FindPass(name)->ExcludeMask & bit) == 0;
+            EXPECT_EQ(drawn, std::find(groups.begin(), groups.end(), bit) != groups.end())
+                << name << " " << bit;
+        }
+}
+
+TEST_F(MapRendererTest, ShadowsOff) {
+    DisableShadowOnMap = true;
+    InitMapRenderer(1600, 900);
+    EXPECT_FALSE(Enabled("1DEPTH"));
+    EXPECT_EQ(MapShaderFolder(), LandscapeShadersPath + "WithoutShadows\\");
+    for (const char* pass : {"1DEPTH", "CP_XYZ", "MAIN"})
+        for (const T3D_PassShaderEntry& s : Scene().FindPass(pass)->Shaders)
+            EXPECT_EQ(ShaderFolder(s.Shader), TableFolder(LandscapeShadersPath + "WithoutShadows\\")) << pass;
+    const int32_t land = Object("PlainCell1", 4);
+    CreateMapSceneObject("MAP", land, mokLand, "", 1);
+    for (const T3D_PassShader& s : Scene().GetMesh(land)->Shaders)
+        EXPECT_EQ(ShaderFolder(s.Shader), TableFolder(LandscapeShadersPath + "WithoutShadows\\"));
+}
+
+TEST_F(MapRendererTest, TheViewIsCentredOnTheScreen) {
+    InitMapRenderer(1600, 900);
+    EXPECT_EQ(std::vector<int32_t>(MapViewRect, MapViewRect + 4), (std::vector<int32_t>{160, 90, 1760, 990}));
+    const std::array<int32_t, 4> view{160, 90, 1760, 990};
+    EXPECT_EQ(Scene().FindPass("MAIN")->TargetRect, view);
+    EXPECT_EQ(Scene().FindPass("PIPE")->TargetRect, view);
+    EXPECT_EQ(Scene().FindPass("CP_XYZ")->TargetRect, (std::array<int32_t, 4>{0, 0, 1024, 1024}));
+    EXPECT_EQ(Scene().SourceRect.left, 160);
+    EXPECT_EQ(Scene().SourceRect.bottom, 990);
+    EXPECT_EQ(Scene().DestRect.right, 1600);
+    EXPECT_EQ(Scene().DestRect.bottom, 900);
+    SetMapViewport(1920, 1080);
+    EXPECT_EQ(Scene().FindPass("MAIN")->TargetRect, (std::array<int32_t, 4>{0, 0, 1920, 1080}));
+}
+
+TEST_F(MapRendererTest, ARowPerObjectKind) {
+    SetBuildings({{5, 5, 1}, {6, 6, 31}});
+    InitMapRenderer(1600, 900);
+    struct Row {
+        const char* Mesh;
+        int32_t Format, Kind, Number;
+        uint32_t Group;
+        int32_t Picking; // 0: no picking constant
+        int32_t Class;
+        uint64_t Alpha; // alpha mode
+    };
+    const uint64_t test = 2, blend = 1, none = 0;
+    const Row rows[] = {
+        {"House-0", 3, mokBuilding, 7, 1, 7, 0, test},
+        {"House-2 Enter", 3, mokBuilding, 7, 4096, 16391, 4, none},
+        {"House-1 Collision", 3, mokBuilding, 7, 8192, 7, 2, none},
+        {"Bridge-1 Collision", 3, mokBuilding, 2, 8192, 2, 1, none},
+        {"Bridge-2 Enter", 3, mokBuilding, 2, 4096, 16386, 3, none},
+        {"Rock", 3, mokObject, 31, 32, 3031, 0, test},
+        {"PlantTrunk16", 3, mokTrunk, 1, 2, 0, 0, test},
+        {"PlantFoliage16", 8, mokFoliage, 1, 2, 0, 0, test},
+        {"PlantGrass16", 9, mokGrass, 1, 4, 0, 5, blend},
+        {"PlainCell1", 4, mokLand, 1, 8, 0, 0, none},
+        {"WaterCell1", 7, mokWater, 1, 8, 0, 0, none},
+        {"Shrine", 3, mokKind9, 1, 512, 9001, 0, test},
+        {"Army", 5, mokArmy, 3, 16, 6003, 0, test},
+        {"Grid", 1, mokGrid11, 0, 64, 0, 0, none},
+        {"Arrow", 3, mokRouteArrow, 0, 16384, 0, 6, blend},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Mesh);
+        const int32_t slot = Object(r.Mesh, r.Format);
+        CreateMapSceneObject("MAP", slot, r.Kind, "", r.Number);
+        T3D_SceneMesh& object = *Scene().GetMesh(slot);
+        EXPECT_EQ(object.Mask, r.Group);
+        EXPECT_EQ(object.Layer, r.Class);
+        EXPECT_EQ((object.States.Value & RenderStateField::AlphaMode) >> RenderStateField::AlphaModeShift,
+                  r.Alpha);
+        const T3D_Constant* picking = object.Constants.Find("_CpIndex");
+        if (r.Picking == 0) {
+            EXPECT_EQ(picking, nullptr);
+            continue;
+        }
+        ASSERT_NE(picking, nullptr);
+        const TVector3 colour = UnpackRGB565(static_cast<uint32_t>(r.Picking));
+        EXPECT_EQ(picking->Register, 1);
+        EXPECT_FLOAT_EQ(picking->Value[0], colour.x);
+        EXPECT_FLOAT_EQ(picking->Value[2], colour.z);
+        ASSERT_NE(object.Constants.Find("Proj_pixel"), nullptr);
+        EXPECT_EQ(object.Constants.Find("Proj_pixel")->Register, 15);
+    }
+    // Building 7's Enter part: "CP_XYZ" and "MAP_INDEX" draw it, "CP_INDEX" does not.
+    EXPECT_EQ(Scene().FindPass("CP_XYZ")->ExcludeMask & MapGroup::Enter, 0u);
+    EXPECT_EQ(Scene().FindPass("MAP_INDEX")->ExcludeMask & MapGroup::Enter, 0u);
+    EXPECT_NE(Scene().FindPass("CP_INDEX")->ExcludeMask & MapGroup::Enter, 0u);
+    EXPECT_NE(Scene().FindPass("CP_INDEX")->ExcludeMask & MapGroup::Object, 0u);
+}
+
+TEST_F(MapRendererTest, PixelAndFootprintProjections) {
+    InitMapRenderer(1600, 900);
+    const TVector4 corner = Vec4Transform({-1, 1, 0, 1}, ProjPixel);
+    EXPECT_FLOAT_EQ(corner.x, 0.5f / 1024);
+    EXPECT_FLOAT_EQ(corner.y, 0.5f / 1024);
+    const TVector4 far = Vec4Transform({1, -1, 0, 1}, ProjPixel);
+    EXPECT_FLOAT_EQ(far.x, 1 + 0.5f / 1024);
+    // World (x, z) lands on the texel centre (2x, 2(N - z)) of the 2560 target.
+    const TMatrix4 m = MapIndexProjection(1024);
+    for (const auto& [x, z] :
+         {std::pair{0.0f, 1024.0f}, std::pair{100.0f, 1000.0f}, std::pair{1023.5f, 0.5f}}) {
+        const TVector4 clip = Vec4Transform({x, 37, z, 1}, m);
+        EXPECT_NEAR((clip.x + 1) * 1280, 2 * x - 0.5f, 1e-2f);
+        EXPECT_NEAR((1 - clip.y) * 1280, 2 * (1024 - z) - 0.5f, 1e-2f);
+    }
+}
+
+} // namespace
