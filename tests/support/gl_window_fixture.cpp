@@ -1,9 +1,13 @@
 #include "tests/support/gl_window_fixture.h"
 
 #include "engine/main_window.h"
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
 #include "engine/system.h"
+#include "gui/gui_render_link.h"
 #include "render/d3d_check.h"
 #include "render/render_device.h"
+#include "render/render_glue.h"
 #include "render/shaders.h"
 #include "render/sprite.h"
 #include "render/textures.h"
@@ -95,4 +99,18 @@ void DrawSpriteNow(T3D_Render& render, T3D_Sprite& sprite, float x, float y, int
                                        static_cast<UINT>(sprite.Indices.size() / 3), sprite.Indices.data(),
                                        D3DFMT_INDEX16, sprite.DrawVertices.data(), sizeof(T3D_SpriteVertex)),
         D3D_OK);
+}
+
+void GlWindowTest::StartInterfaceRender(const std::string& gameFolder) {
+    AntiAliasing = false;
+    StartRender(MainWindow, Width, Height, false);
+    GamePath = gameFolder;
+    InterfacePath = GamePath + "Interface\\";
+    ShadersPath = InterfacePath + "Shaders\\";
+    WindowsPath = InterfacePath + "Windows\\";
+    LoadFontSet(InterfacePath + "Common\\Fonts\\");
+    InstallRendererGuiDrawing();
+    InstallRendererSceneDrawing();
+    GuiWidth = Width;
+    GuiHeight = Height;
 }

@@ -16,6 +16,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // As the game's start-up does: the main renderer on the window at its size, without anti-aliasing,
+    // with the interface of the game folder (paths, the interface fonts) and the GUI's drawing procedures.
+    void StartInterfaceRender(const std::string& gameFolder);
+
     const int32_t Width;
     const int32_t Height;
 };

@@ -43,16 +43,7 @@ protected:
         GlWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        AntiAliasing = false;
-        StartRender(MainWindow, ScreenWidth, ScreenHeight, false);
-        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface\\";
-        ShadersPath = InterfacePath + "Shaders\\";
-        WindowsPath = InterfacePath + "Windows\\";
-        LoadFontSet(InterfacePath + "Common\\Fonts\\");
-        InstallRendererGuiDrawing();
-        InstallRendererSceneDrawing();
-        GuiWidth = ScreenWidth;
-        GuiHeight = ScreenHeight;
+        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         GUIProcessor = &processor;
         MainRender->Sprite_Add(1, 1);
         scene = MainRender->Scene_Get(MainRender->Scene_Add("2D"));

@@ -40,17 +40,7 @@ protected:
         GlWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        AntiAliasing = false;
-        StartRender(MainWindow, ScreenWidth, ScreenHeight, false);
-        GamePath = std::string(VELMORA_RUN_FOLDER) + "/";
-        InterfacePath = GamePath + "Interface\\";
-        ShadersPath = InterfacePath + "Shaders\\";
-        WindowsPath = InterfacePath + "Windows\\";
-        LoadFontSet(InterfacePath + "Common\\Fonts\\");
-        InstallRendererGuiDrawing();
-        InstallRendererSceneDrawing();
-        GuiWidth = ScreenWidth;
-        GuiHeight = ScreenHeight;
+        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         Start();
     }
     void TearDown() override {

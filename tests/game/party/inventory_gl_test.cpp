@@ -48,16 +48,7 @@ protected:
         GlWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        AntiAliasing = false;
-        StartRender(MainWindow, ScreenWidth, ScreenHeight, false);
-        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface\\";
-        ShadersPath = InterfacePath + "Shaders\\";
-        WindowsPath = InterfacePath + "Windows\\";
-        LoadFontSet(InterfacePath + "Common\\Fonts\\");
-        InstallRendererGuiDrawing();
-        InstallRendererSceneDrawing();
-        GuiWidth = ScreenWidth;
-        GuiHeight = ScreenHeight;
+        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         PartyProcs.Clock = [] { return 1000; };
     }
     void TearDown() override {
