@@ -7,7 +7,7 @@
 #include "game/battle/battle_start.h"
 #include "game/battle/campaign_seam.h"
 #include "game/battle/turn_flow.h"
-#include "tests/support/battle_sides.h"
+#include "programs/battle_sides/battle_sides.h"
 #include "tests/support/stand_in_chooser.h"
 
 #include <benchmark/benchmark.h>

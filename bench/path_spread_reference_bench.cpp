@@ -1,8 +1,11 @@
-// The path finder's spread beside a plain bucketed 8-way search, in the same run on the same grids: a
+// The path finder's spread beside a careful bucketed 8-way search, in the same run on the same grids: a
 // random grid (costs 1 to 4, a tenth of the cells blocked) and an all-open grid, 257, 1025 and 2049
 // cells a side. Both spread from the centre over the whole reachable grid (the tracker without starts,
-// so with no early exit), steps weighing 2 (straight) and 3 (diagonal) times the entered cell's cost.
-// The reference keeps no penalties and no frontier order: the ratio of the two is the spread's overhead.
+// so with no early exit), steps weighing 2 (straight) and 3 (diagonal) times the entered cell's cost, and
+// both give the same distances. The reference works on a grid padded by one impassable cell on every
+// side (no bounds tests), keeps a ring of 16 buckets of cell indexes (the largest step, 3 x 4, fits) whose
+// ends it holds apart from their storage, and keeps no penalties: the ratio of the two is the tracker's
+// overhead (its effective costs, the distance grid it hands out, the ring sized for any cost).
 #include "engine/path_finder.h"
 
 #include <benchmark/benchmark.h>
@@ -30,61 +33,115 @@ std::unique_ptr<TPFGrid> MakeGrid(int32_t side, bool open) {
     return grid;
 }
 
-// A plain bucketed search: a ring of buckets of cell indexes, one per distance, stale entries skipped.
-void ReferenceSpread(const TPFGrid& grid, int32_t startX, int32_t startY, std::vector<uint16_t>& distance,
-                     std::vector<std::vector<int32_t>>& ring) {
-    const int32_t w = grid.Width, h = grid.Height;
-    const std::vector<uint16_t>& cost = grid.Cells;
-    distance.assign(cost.size(), PF_Unreached);
-    const uint16_t maxCost = *std::max_element(cost.begin(), cost.end());
-    const size_t ringSize = static_cast<size_t>(3) * maxCost + 1;
-    ring.resize(ringSize);
-    for (auto& bucket : ring)
-        bucket.clear();
-    static constexpr int32_t dx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
-    static constexpr int32_t dy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
-    static constexpr int32_t weight[8] = {3, 2, 3, 2, 3, 2, 3, 2};
-    const int32_t start = startY * w + startX;
-    distance[static_cast<size_t>(start)] = 0;
-    ring[0].push_back(start);
-    size_t pending = 1;
-    for (uint32_t current = 0; pending > 0; ++current) {
-        std::vector<int32_t>& bucket = ring[current % ringSize];
-        for (size_t i = 0; i < bucket.size(); ++i) {
-            const int32_t cell = bucket[i];
-            --pending;
-            if (distance[static_cast<size_t>(cell)] != current)
-                continue;
-            const int32_t x = cell % w, y = cell / w;
-            for (int d = 0; d < 8; ++d) {
-                const int32_t nx = x + dx[d], ny = y + dy[d];
-                if (nx < 0 || ny < 0 || nx >= w || ny >= h)
-                    continue;
-                const int32_t n = ny * w + nx;
-                const uint16_t c = cost[static_cast<size_t>(n)];
-                if (c == 0)
-                    continue;
-                const uint32_t offer = std::min<uint32_t>(current + uint32_t{c} * weight[d], PF_MaxDistance);
-                if (offer < distance[static_cast<size_t>(n)]) {
-                    distance[static_cast<size_t>(n)] = static_cast<uint16_t>(offer);
-                    ring[offer % ringSize].push_back(n);
-                    ++pending;
-                }
-            }
+// The careful search: the padded cost grid is made from the caller's grid on every run, as the tracker
+// makes its effective costs; the distances stay on the padded grid.
+class TCarefulSpread {
+public:
+    void Run(const TPFGrid& grid, int32_t startX, int32_t startY) {
+        const uint32_t w = grid.Width, h = grid.Height, pw = w + 2;
+        const size_t size = static_cast<size_t>(pw) * (h + 2);
+        cost_.assign(size, 0);
+        for (uint32_t y = 0; y < h; ++y)
+            std::copy_n(grid.Cells.data() + static_cast<size_t>(y) * w, w, cost_.data() + (y + 1) * pw + 1);
+        distance_.assign(size, PF_Unreached);
+        for (uint32_t k = 0; k < kRing; ++k) {
+            if (store_[k].empty())
+                store_[k].resize(1024);
+            top_[k] = store_[k].data();
+            end_[k] = top_[k] + store_[k].size();
         }
-        bucket.clear();
+        const uint16_t* cost = cost_.data();
+        uint16_t* distance = distance_.data();
+        const uint32_t start = (static_cast<uint32_t>(startY) + 1) * pw + static_cast<uint32_t>(startX) + 1;
+        distance[start] = 0;
+        *top_[0]++ = start;
+        size_t pending = 1;
+        for (uint32_t current = 0; pending > 0; ++current) {
+            const uint32_t k = current & (kRing - 1);
+            // No step is 0 or 16, so nothing joins the bucket being emptied.
+            const uint32_t* cells = store_[k].data();
+            const uint32_t* const last = top_[k];
+            for (const uint32_t* p = cells; p != last; ++p) {
+                const uint32_t c = *p;
+                if (distance[c] != current)
+                    continue;
+                auto offer = [&](uint32_t n, uint32_t weight) {
+                    const uint32_t e = cost[n];
+                    if (e == 0)
+                        return;
+                    const uint32_t v = current + e * weight;
+                    if (v < distance[n]) {
+                        distance[n] = static_cast<uint16_t>(v);
+                        Push(v & (kRing - 1), n);
+                        ++pending;
+                    }
+                };
+                offer(c - pw - 1, 3);
+                offer(c - pw, 2);
+                offer(c - pw + 1, 3);
+                offer(c + 1, 2);
+                offer(c + pw + 1, 3);
+                offer(c + pw, 2);
+                offer(c + pw - 1, 3);
+                offer(c - 1, 2);
+            }
+            pending -= static_cast<size_t>(last - cells);
+            top_[k] = store_[k].data();
+        }
     }
-}
+    // The distance of grid cell (x, y).
+    uint16_t Distance(int32_t x, int32_t y, int32_t width) const {
+        return distance_[static_cast<size_t>(y + 1) * static_cast<size_t>(width + 2) +
+                         static_cast<size_t>(x) + 1];
+    }
+    const uint16_t* Data() const { return distance_.data(); }
+
+private:
+    static constexpr uint32_t kRing = 16;
+    void Push(uint32_t k, uint32_t cell) {
+        if (top_[k] == end_[k])
+            Grow(k);
+        *top_[k]++ = cell;
+    }
+    __attribute__((noinline)) void Grow(uint32_t k) {
+        const size_t used = static_cast<size_t>(top_[k] - store_[k].data());
+        store_[k].resize(2 * store_[k].size());
+        top_[k] = store_[k].data() + used;
+        end_[k] = store_[k].data() + store_[k].size();
+    }
+    std::vector<uint16_t> cost_;
+    std::vector<uint16_t> distance_;
+    std::vector<uint32_t> store_[kRing];
+    uint32_t* top_[kRing] = {};
+    uint32_t* end_[kRing] = {};
+};
 
 void BM_SpreadReference(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
     auto grid = MakeGrid(side, state.range(1) != 0);
-    std::vector<uint16_t> distance;
-    std::vector<std::vector<int32_t>> ring;
+    TCarefulSpread reference;
     for (auto _ : state) {
-        ReferenceSpread(*grid, side / 2, side / 2, distance, ring);
-        benchmark::DoNotOptimize(distance.data());
+        reference.Run(*grid, side / 2, side / 2);
+        benchmark::DoNotOptimize(reference.Data());
     }
+    // The tracker's distances are the same.
+    TPFMapSet set;
+    PF_CreateMapSet(grid.get(), set);
+    TPF_Tracker tracker;
+    tracker.Init(&set, kBorder, false);
+    tracker.ResetPenalty();
+    tracker.Spread(
+        static_cast<uint32_t>(side / 2 + kBorder) | (static_cast<uint32_t>(side / 2 + kBorder) << 16), false);
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x)
+            if (set.DistanceGrid->Cells[static_cast<size_t>(y * side + x)] !=
+                reference.Distance(x, y, side)) {
+                state.SkipWithError("the tracker's distances differ from the reference's");
+                y = side;
+                break;
+            }
+    tracker.Done();
+    PF_FreeMapSet(set);
 }
 
 void BM_SpreadTracker(benchmark::State& state) {

@@ -152,6 +152,36 @@ void TDatFile::LoadEntry(size_t index) {
     }
 }
 
+bool TDatFile::EntriesIntact() {
+    for (size_t i = 0; i < Directory.size(); ++i) {
+        const TDatEntry& entry = Directory[i];
+        const uint64_t length = static_cast<uint64_t>(entry.RecordSize) * entry.RecordCount;
+        if (length == 0)
+            continue;
+        if (length > INT32_MAX ||
+            static_cast<uint64_t>(entry.DataOffset) + entry.StoredSize > static_cast<uint64_t>(fileSize_))
+            return false;
+        LoadEntry(i);
+        if (data_[i].size() != length)
+            return false;
+    }
+    return true;
+}
+
+const std::vector<uint8_t>* TDatFile::EntryBytes(size_t index) {
+    if (index >= Directory.size() || index >= data_.size())
+        return nullptr;
+    LoadEntry(index);
+    return &data_[index];
+}
+
+void TDatFile::ReleaseEntry(size_t index) {
+    if (index >= data_.size())
+        return;
+    std::vector<uint8_t>().swap(data_[index]);
+    loaded_[index] = false;
+}
+
 std::vector<uint8_t>* TDatFile::EntryData(std::string_view name) {
     if (!SelectEntry(name))
         return nullptr;

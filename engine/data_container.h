@@ -65,6 +65,9 @@ public:
     // behind them. Gives the records copied (0 for a missing entry).
     int32_t ReadRecords(std::string_view name, void* destination, int32_t index, int32_t count,
                         int32_t recordSize);
+    // True when every entry's stored bytes lie within the file and give all its records (record size x
+    // record count bytes); a cut or damaged container gives false. Reads every entry.
+    bool EntriesIntact();
     // From the cursor up to a carriage return (and the line feed right after it), keeping bytes above 13.
     std::string ReadLine(std::string_view name);
     // From the cursor up to a zero byte (consumed) or the end of the entry.
@@ -79,6 +82,14 @@ public:
     void WriteLine(std::string_view name, std::string_view text);
     // Appends the byte length (2 x characters) and the UTF-16 code units; one record as above.
     void WriteWide(std::string_view name, std::u16string_view text);
+    // The decoded bytes of the entry at that directory position, read on first use (decoding stops at
+    // the entry's length; damaged data gives fewer bytes); nullptr outside the directory.
+    const std::vector<uint8_t>* EntryBytes(size_t index);
+    // Frees the decoded bytes of that entry; the next use reads them again.
+    void ReleaseEntry(size_t index);
+    // The length of the opened file (0 when none is open).
+    int64_t FileSize() const { return fileSize_; }
+
     // Zeroes the directory and frees every entry's data.
     void Clear();
     // Closes the read handle and writes the container as the mode byte asks (as for TZipFile), to path

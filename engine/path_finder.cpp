@@ -121,7 +121,9 @@ void PF_FreeMapSet(TPFMapSet& set) {
     std::vector<uint16_t>().swap(set.PaddedDistance);
     std::vector<TPFWorkEntry>().swap(set.ListA);
     std::vector<TPFWorkEntry>().swap(set.ListB);
-    std::vector<std::vector<uint32_t>>().swap(set.Buckets);
+    std::vector<TPFBucket>().swap(set.Buckets);
+    std::vector<uint32_t*>().swap(set.BucketTop);
+    std::vector<uint32_t*>().swap(set.BucketEnd);
     set.CallerOwnsCostGrid = 1;
 }
 
@@ -333,12 +335,75 @@ void TPF_Tracker::SpreadOrdered(uint32_t target, uint32_t paddedWidth, size_t co
     }
 }
 
+namespace {
+
+// The ring of the full spread, its hot pointers apart from the storage.
+struct TRing {
+    std::vector<TPFBucket>& Buckets;
+    uint32_t** Top;
+    uint32_t** End;
+
+    // Makes room for one more cell in bucket k (kept out of the inner loop).
+    __attribute__((noinline)) void Grow(uint32_t k) {
+        std::vector<uint32_t>& store = Buckets[k].Store;
+        const size_t used = store.empty() ? 0 : static_cast<size_t>(Top[k] - store.data());
+        store.resize(std::max<size_t>(256, 2 * store.size()));
+        Top[k] = store.data() + used;
+        End[k] = store.data() + store.size();
+    }
+    void Push(uint32_t k, uint32_t cell) {
+        if (Top[k] == End[k])
+            Grow(k);
+        *Top[k]++ = cell;
+    }
+};
+
+// Empties bucket k of the ring at distance `current`; returns the cells taken out. Saturating: offers
+// may pass the largest distance and are cut to it (they may then join this very bucket).
+template <bool Saturating>
+size_t EmptyBucket(TRing& ring, uint32_t k, uint32_t mask, uint32_t current, const uint16_t* effective,
+                   uint16_t* distance, const uint32_t* offsets, size_t& pending) {
+    const uint32_t* cells = ring.Buckets[k].Store.data();
+    size_t i = 0;
+    for (; cells + i != ring.Top[k]; ++i) {
+        const uint32_t cell = cells[i];
+        if (current != distance[cell])
+            continue;
+        auto offer = [&](uint32_t n, uint32_t weight) {
+            const uint32_t e = effective[n];
+            if (e == 0)
+                return;
+            uint32_t value = current + e * weight;
+            if (Saturating)
+                value = std::min<uint32_t>(value, PF_MaxDistance);
+            if (value < distance[n]) {
+                distance[n] = static_cast<uint16_t>(value);
+                ring.Push(value & mask, n);
+                ++pending;
+            }
+        };
+        offer(cell + offsets[0], 3);
+        offer(cell + offsets[1], 2);
+        offer(cell + offsets[2], 3);
+        offer(cell + offsets[3], 2);
+        offer(cell + offsets[4], 3);
+        offer(cell + offsets[5], 2);
+        offer(cell + offsets[6], 3);
+        offer(cell + offsets[7], 2);
+        if (Saturating)
+            cells = ring.Buckets[k].Store.data();
+    }
+    return i;
+}
+
+} // namespace
+
 // The whole reachable grid in a ring of cost buckets: the shortest distances, in no particular order.
 // The starts join the ring by cost as the wave reaches it; offers at the saturated distance join the
 // bucket being emptied.
 void TPF_Tracker::SpreadBuckets(uint32_t paddedWidth, uint16_t largestEffective, size_t count) {
-    const uint16_t* effective = Set->PaddedEffective.data();
-    uint16_t* distance = Set->PaddedDistance.data();
+    const uint16_t* const effective = Set->PaddedEffective.data();
+    uint16_t* const distance = Set->PaddedDistance.data();
     if (count == 0)
         return;
     TPFWorkEntry* const starts = Set->ListA.data();
@@ -347,52 +412,43 @@ void TPF_Tracker::SpreadBuckets(uint32_t paddedWidth, uint16_t largestEffective,
 
     // Offers lie between the current distance and 3 times the largest effective cost above it, and never
     // above the saturated distance.
+    const uint32_t largestStep = 3u * largestEffective;
     uint32_t ringSize = 1;
-    while (ringSize <= 3u * largestEffective && ringSize < 0x10000u)
+    while (ringSize <= largestStep && ringSize < 0x10000u)
         ringSize *= 2;
     const uint32_t mask = ringSize - 1;
-    std::vector<std::vector<uint32_t>>& ring = Set->Buckets;
-    if (ring.size() < ringSize)
-        ring.resize(ringSize);
+    std::vector<TPFBucket>& buckets = Set->Buckets;
+    if (buckets.size() < ringSize)
+        buckets.resize(ringSize);
+    std::vector<uint32_t*>& tops = Set->BucketTop;
+    std::vector<uint32_t*>& ends = Set->BucketEnd;
+    tops.resize(buckets.size());
+    ends.resize(buckets.size());
+    for (uint32_t k = 0; k < ringSize; ++k) {
+        tops[k] = buckets[k].Store.data();
+        ends[k] = tops[k] + buckets[k].Store.size();
+    }
+    TRing ring{buckets, tops.data(), ends.data()};
 
+    // Directions 0 to 7.
     const Offsets o(paddedWidth);
+    const uint32_t offsets[8] = {o.NW, o.N, o.NE, o.E, o.SE, o.S, o.SW, o.W};
 
     size_t nextStart = 0;
     size_t pending = 0;
     uint32_t current = static_cast<uint32_t>(starts[0].Cost);
     while (true) {
         while (nextStart < count && static_cast<uint32_t>(starts[nextStart].Cost) == current) {
-            ring[current & mask].push_back(starts[nextStart].Cell);
+            ring.Push(current & mask, starts[nextStart].Cell);
             ++nextStart;
             ++pending;
         }
-        std::vector<uint32_t>& bucket = ring[current & mask];
-        for (size_t i = 0; i < bucket.size(); ++i) {
-            const uint32_t cell = bucket[i];
-            if (current > distance[cell])
-                continue;
-            auto offer = [&](uint32_t n, uint32_t weight) {
-                const uint32_t e = effective[n];
-                if (e == 0)
-                    return;
-                const uint32_t value = std::min<uint32_t>(current + e * weight, PF_MaxDistance);
-                if (value < distance[n]) {
-                    distance[n] = static_cast<uint16_t>(value);
-                    ring[value & mask].push_back(n);
-                    ++pending;
-                }
-            };
-            offer(cell + o.NW, 3);
-            offer(cell + o.N, 2);
-            offer(cell + o.NE, 3);
-            offer(cell + o.E, 2);
-            offer(cell + o.SE, 3);
-            offer(cell + o.S, 2);
-            offer(cell + o.SW, 3);
-            offer(cell + o.W, 2);
-        }
-        pending -= bucket.size();
-        bucket.clear();
+        const uint32_t k = current & mask;
+        const bool saturating = current + largestStep > PF_MaxDistance;
+        pending -= saturating
+                       ? EmptyBucket<true>(ring, k, mask, current, effective, distance, offsets, pending)
+                       : EmptyBucket<false>(ring, k, mask, current, effective, distance, offsets, pending);
+        ring.Top[k] = buckets[k].Store.data();
         if (pending == 0) {
             if (nextStart == count)
                 break;

@@ -62,6 +62,11 @@ struct TPFKeyPoint {
 };
 static_assert(sizeof(TPFKeyPoint) == 4);
 
+// One bucket of the full spread's ring: the cell indexes of one distance (modulo the ring's size).
+struct TPFBucket {
+    std::vector<uint32_t> Store;
+};
+
 // The cost grid and the work grids that several trackers share.
 struct TPFMapSet {
     TPFGrid* CostGrid = nullptr;
@@ -75,7 +80,10 @@ struct TPFMapSet {
     std::vector<uint16_t> PaddedDistance;
     std::vector<TPFWorkEntry> ListA;
     std::vector<TPFWorkEntry> ListB;
-    std::vector<std::vector<uint32_t>> Buckets;
+    std::vector<TPFBucket> Buckets;
+    // Per bucket: where the next cell goes and where its storage ends (grown only when they meet).
+    std::vector<uint32_t*> BucketTop;
+    std::vector<uint32_t*> BucketEnd;
     // 1: the cost grid belongs to the caller. 0: the set owns it (a grid released from PF_NewGrid) and
     // frees it with the set.
     uint8_t CallerOwnsCostGrid = 1;

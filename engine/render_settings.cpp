@@ -15,6 +15,8 @@ int32_t MapPreviewTargetSize = 2048;
 int32_t MapExtraTargetSize = 1280;
 bool MapPassSwitch = false;
 
+TArenaSceneSettings ArenaSceneSettings;
+
 bool AntiAliasing = true;
 bool AlphaToCoverage = false;
 bool UseLowTextures = false;
@@ -33,6 +35,7 @@ void ResetRenderSettings() {
     MapPreviewTargetSize = 2048;
     MapExtraTargetSize = 1280;
     MapPassSwitch = false;
+    ArenaSceneSettings = TArenaSceneSettings{};
     AntiAliasing = true;
     AlphaToCoverage = false;
     UseLowTextures = false;

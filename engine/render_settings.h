@@ -23,6 +23,15 @@ extern int32_t MapPreviewTargetSize;
 extern int32_t MapExtraTargetSize;
 extern bool MapPassSwitch; // one switch of the map's main pass
 
+// Sizes of the arena scene, fixed by the start-up before the scene is created.
+struct TArenaSceneSettings {
+    int32_t TextureFilter = 2;    // stored; the arena scene does not read it
+    int32_t TexelEdge = 1024;     // texture edge behind the half-texel offset of the texel matrix
+    int32_t PickingSize = 512;    // edge of the two picking targets and the pick read-back targets
+    int32_t ShadowMapSize = 2048; // edge of the three shadow-map targets
+};
+extern TArenaSceneSettings ArenaSceneSettings;
+
 // Scene settings of the renderer start and of both 3D scenes.
 extern bool AntiAliasing;    // StartRender asks for the renderer's highest multisample type
 extern bool AlphaToCoverage; // foliage and similar materials use alpha-to-coverage

@@ -76,6 +76,10 @@ void TGUI_GraphicWindow::Clear() {
         if (Render != nullptr && element.Sprite >= 0 && Render->Sprite_Get(element.Sprite) != nullptr)
             Render->Sprite_Delete(element.Sprite);
     SpriteElements.clear();
+    for (int32_t sprite : ImageSprites)
+        if (Render != nullptr && sprite >= 0 && Render->Sprite_Get(sprite) != nullptr)
+            Render->Sprite_Delete(sprite);
+    ImageSprites.clear();
     for (size_t i = 0; i < Children.size(); ++i) {
         const uint8_t kind = i < Elements.size() ? Elements[i].Kind : uint8_t{ekObject};
         if (kind != ekObject && kind != ekVariable)
@@ -246,6 +250,8 @@ int32_t TGUI_GraphicWindow::ImageItem(const std::string& item) {
     std::string path = item;
     if (LookupFile(path)) {
         const int32_t sprite = Render != nullptr ? Render->Sprite_Add(0.0f, 0.0f) : -1;
+        if (sprite >= 0)
+            ImageSprites.push_back(sprite);
         SetUpImage(sprite, path, true);
         return sprite;
     }

@@ -64,6 +64,10 @@ void TGUI_Edit::Click() {
 
 void EditFocusLossHook() {
     TGUI_Edit* edit = FocusedEdit;
+    // A press on the edit that has the keyboard is no loss: it keeps the focus and what was typed.
+    if (edit != nullptr && edit->IsFocused() && GUIProcessor != nullptr &&
+        GUIProcessor->HoveredObject == edit)
+        return;
     if (edit != nullptr) {
         edit->CaretShown = false;
         if (edit->RevertOnLoss)

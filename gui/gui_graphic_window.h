@@ -91,6 +91,8 @@ public:
     std::vector<TGUI_LayoutVariable> Variables;
     std::vector<TGUI_LayoutProperty> Properties;
     std::vector<TGUI_DrawEntry> DrawOrder;
+    // The sprites made for the image files of buttons, check boxes and scroll bars; freed by Clear.
+    std::vector<int32_t> ImageSprites;
     // The image shown in place of an image file that is missing when its sprite is set up.
     std::string FallbackImage;
 
@@ -106,8 +108,8 @@ public:
     // The sprite of that sprite element name; the last of several; -1 when none.
     int32_t FindSprite(std::string_view name) const;
     std::string GetElementName(int32_t index) const;
-    // Forgets the description; frees the described widgets (widgets added by code stay alive) and the
-    // sprite elements' sprites. Substitutions survive.
+    // Forgets the description; frees the described widgets (widgets added by code stay alive), the
+    // sprite elements' sprites and the widgets' image sprites. Substitutions survive.
     void Clear();
     // The description's file lookup: true when found, the name then replaced by the path found.
     bool LookupFile(std::string& name) const;

@@ -34,7 +34,12 @@ void SetTextSpriteBlending(T3D_Render* render, int32_t sprite, uint8_t& blending
 
 TGUI_Label::TGUI_Label(T3D_Render* render) : TGUI_Object(render) {
     TextSprite = GuiSpriteAdd(render);
-    SetBlending(1);
+    // Blending starts at 1, which SetBlending would take as unchanged: the factors are set here, so
+    // the sprite never blends with whatever the device had last.
+    int32_t source = 0;
+    int32_t dest = 0;
+    if (LabelBlendFactors(Blending, source, dest))
+        GuiSpriteSetBlend(render, TextSprite, source, dest);
 }
 
 TGUI_Label::~TGUI_Label() {

@@ -66,20 +66,53 @@ POINT ClientPointer() {
     return point;
 }
 
-// Key messages name a virtual key, 0..255; the mouse entries are not theirs.
-TKeyState* KeyEntry(WPARAM key) {
-    return key < 256 ? &KeyStates[key] : nullptr;
+// Frames sample the input state once each, so a press and release that both arrive between two frames
+// would never be seen. A press is latched until a frame has seen it: a release that comes before is
+// held back and handed to the next frame, so the key counts as down for one frame and as released in
+// the next. (Kept beside KeyStates, whose three bytes an entry are stored raw.)
+std::array<uint8_t, KeyStateCount> PressUnseen{};
+std::array<uint8_t, KeyStateCount> ReleaseHeld{};
+
+void PressEntry(size_t entry) {
+    TKeyState& key = KeyStates[entry];
+    if (key.Down == 0)
+        PressUnseen[entry] = 1;
+    key.Down = 1;
+    key.Released = 0;
+    ReleaseHeld[entry] = 0;
+}
+
+// released: the value the Released byte takes.
+void ReleaseEntry(size_t entry, uint8_t released) {
+    TKeyState& key = KeyStates[entry];
+    if (PressUnseen[entry] != 0 && released != 0) {
+        ReleaseHeld[entry] = 1;
+        return;
+    }
+    key.Down = 0;
+    key.Released = released;
+}
+
+// Forgets the presses that no frame has seen yet; with handOnHeldReleases the releases held back for
+// them become the entries' releases (the frame step's end does this), else they are dropped.
+void ClearInputLatches(bool handOnHeldReleases) {
+    for (size_t i = 0; i < KeyStates.size(); ++i) {
+        if (handOnHeldReleases && ReleaseHeld[i] != 0 && KeyStates[i].Down != 0) {
+            KeyStates[i].Down = 0;
+            KeyStates[i].Released = 1;
+        }
+        PressUnseen[i] = 0;
+        ReleaseHeld[i] = 0;
+    }
 }
 
 void ButtonDown(int32_t entry, LPARAM lParam) {
-    KeyStates[static_cast<size_t>(entry)].Down = 1;
-    KeyStates[static_cast<size_t>(entry)].Released = 0;
+    PressEntry(static_cast<size_t>(entry));
     PointerFromLParam(lParam);
 }
 
 void ButtonUp(int32_t entry, LPARAM lParam) {
-    KeyStates[static_cast<size_t>(entry)].Down = 0;
-    KeyStates[static_cast<size_t>(entry)].Released = 1;
+    ReleaseEntry(static_cast<size_t>(entry), 1);
     PointerFromLParam(lParam);
 }
 
@@ -141,6 +174,7 @@ void TGUI_Processor::CreateWindow(int32_t width, int32_t height, T3D_Render* ren
     CursorSpriteChosen = false;
     DrawCursorSprite = 0;
     KeyStates.fill(TKeyState{});
+    ClearInputLatches(false);
     TypedText.clear();
 }
 
@@ -206,17 +240,16 @@ LRESULT TGUI_Processor::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
         if (processor != nullptr)
             processor->OnDeactivate();
         return DefWindowProc(window, message, wParam, lParam);
+    // Key messages name a virtual key, 0..255; the mouse entries are not theirs.
     case WM_KEYDOWN:
-        if (TKeyState* key = KeyEntry(wParam); key != nullptr && key->Blocked == 0) {
-            key->Down = 1;
-            key->Released = 0;
-        }
+        if (wParam < 256 && KeyStates[wParam].Blocked == 0)
+            PressEntry(wParam);
         return 0;
     case WM_KEYUP:
-        if (TKeyState* key = KeyEntry(wParam); key != nullptr) {
-            key->Down = 0;
-            key->Released = key->Blocked != 0 ? 0 : 1;
-            key->Blocked = 0;
+        if (wParam < 256) {
+            const uint8_t released = KeyStates[wParam].Blocked != 0 ? 0 : 1;
+            KeyStates[wParam].Blocked = 0;
+            ReleaseEntry(wParam, released);
         }
         return 0;
     case WM_CHAR:
@@ -413,6 +446,7 @@ void TGUI_Processor::ClearFrameInput() {
     for (TKeyState& key : KeyStates)
         if (key.Released != 0)
             key = TKeyState{};
+    ClearInputLatches(true);
     PreviousMouseX = MouseState.X;
     PreviousMouseY = MouseState.Y;
     MouseState.Wheel = 0;
@@ -421,6 +455,7 @@ void TGUI_Processor::ClearFrameInput() {
 void ResetGuiModule() {
     MouseState = TMouseState{};
     KeyStates.fill(TKeyState{});
+    ClearInputLatches(false);
     TypedText.clear();
     PreviousMouseX = 0;
     PreviousMouseY = 0;

@@ -461,12 +461,11 @@ void ListKeyHook() {
         int32_t t = list->Height < bottomPx ? bottomPx + list->ScrollOffset - list->Height : -1;
         if (topPx < 0)
             t = topPx + list->ScrollOffset;
-        if (t < 0) {
-            list->SetSelected(k);
-        } else {
-            list->SelectedKey = k;
+        // The new row is printed in the alternate font, the old one in its own, and the screen is
+        // told, whether or not the pane has to scroll to show the new row.
+        list->SetSelected(k);
+        if (t >= 0)
             list->SetScroll(t);
-        }
     } else {
         if (up)
             list->SetScroll(list->ScrollOffset - 1);

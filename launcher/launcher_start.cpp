@@ -5,30 +5,56 @@
 #include "launcher/update_archive.h"
 #include "platform/win32/named_mutex.h"
 
-// The game may run only while "Velmora_Release" exists: the launcher holds it for the start delay
-// after the start, and "VelmoraMap" for 20 start delays more.
+#include <algorithm>
+
+namespace {
+
+// The step of the hand-off's waits.
+constexpr uint32_t HandOffPoll = 50;
+
+// The started game is done with the hand-off once it holds "Velmora_Release" or has ended (an ended
+// game is reaped here, so it does not linger as a zombie while the launcher waits).
+bool GameDoneWithHandOff(const TExecFile& game) {
+    if (game.ProcessInfo.hProcess == nullptr)
+        return true;
+    if (win32::WaitForSingleObject(game.ProcessInfo.hProcess, 0) == win32::WAIT_OBJECT_0)
+        return true;
+    return win32::ProcessHoldsMutex(game.ProcessInfo.dwProcessId, "Velmora_Release");
+}
+
+// Waits up to limit milliseconds, in steps, ending as soon as the game is done with the hand-off.
+void WaitForHandOff(const TExecFile& game, uint32_t limit) {
+    for (uint32_t waited = 0; waited < limit && !GameDoneWithHandOff(game);) {
+        const uint32_t step = std::min(HandOffPoll, limit - waited);
+        LauncherHooks().Sleep(step);
+        waited += step;
+    }
+}
+
+void ReleaseAndClose(win32::HANDLE mutex) {
+    if (mutex != nullptr) {
+        win32::ReleaseMutex(mutex);
+        win32::CloseHandle(mutex);
+    }
+}
+
+} // namespace
+
+// The game may run only while "Velmora_Release" exists: the launcher holds it for up to the start
+// delay after the start, and "VelmoraMap" for up to 20 start delays more. Both waits end once the game
+// has opened "Velmora_Release" or has ended.
 void TLauncher::bbRunClick() {
     if (!SaveSettings())
         return;
     win32::HANDLE release = win32::CreateMutex("Velmora_Release", true);
     win32::HANDLE map = win32::CreateMutex("VelmoraMap", true);
-    bool started = false;
-    uint32_t error = 0;
-    {
-        TExecFile exec;
-        exec.CommandLine = LauncherFolder + GameFileName;
-        started = exec.Execute();
-        error = exec.LastError;
-    }
-    if (!started) {
+    TExecFile game;
+    game.CommandLine = LauncherFolder + GameFileName;
+    if (!game.Execute()) {
         // Nothing to hand over: give both names back and let the user try again.
-        for (win32::HANDLE mutex : {release, map}) {
-            if (mutex != nullptr) {
-                win32::ReleaseMutex(mutex);
-                win32::CloseHandle(mutex);
-            }
-        }
-        ReportWarning("MessageGameStartFailed", std::to_string(error));
+        ReleaseAndClose(release);
+        ReleaseAndClose(map);
+        ReportWarning("MessageGameStartFailed", std::to_string(game.LastError));
         ReopenOptions();
         UpdateMessageBox();
         Show();
@@ -37,17 +63,11 @@ void TLauncher::bbRunClick() {
     // No messages are handled during the waits: the window goes away first.
     SetVisible(false);
     vcl::Application::ProcessMessages();
-    LauncherHooks().Sleep(static_cast<uint32_t>(StartDelay));
-    if (release != nullptr) {
-        win32::ReleaseMutex(release);
-        win32::CloseHandle(release);
-    }
+    WaitForHandOff(game, static_cast<uint32_t>(StartDelay));
+    ReleaseAndClose(release);
     Hide();
-    LauncherHooks().Sleep(static_cast<uint32_t>(StartDelay) * 20);
-    if (map != nullptr) {
-        win32::ReleaseMutex(map);
-        win32::CloseHandle(map);
-    }
+    WaitForHandOff(game, static_cast<uint32_t>(StartDelay) * 20);
+    ReleaseAndClose(map);
     Close();
 }
 

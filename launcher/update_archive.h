@@ -8,9 +8,11 @@
 #include <string_view>
 
 // Writes every entry of the archive as a file under GamePath (folders made as needed, an existing file
-// replaced whole), then deletes the archive when asked. Entry names that climb out of the game folder
-// ("..", a leading separator, a drive) are refused and not written. True when every entry was
-// written; files written before a failure stay.
+// replaced whole through a temporary file), then deletes the archive when asked. Entry names that climb
+// out of the game folder ("..", a leading separator, a drive) are refused and not written. An entry
+// whose sizes do not fit the archive, or whose data is short or damaged, ends the unpacking and leaves
+// the file of its name as it was. True when every entry was written; files written before a failure
+// stay.
 bool UnpackDatArchive(std::string_view path, bool deleteAfterwards);
 // True for an entry name that stays inside the game folder.
 bool IsSafeArchiveEntryName(std::string_view name);

@@ -1,32 +1,35 @@
 // battle_sim: fights one battle between two computer sides without a window and prints its outcome.
 //
-//   battle_sim [--seed N] [--units N] [--no-casters] [--game-folder PATH]
+//   battle_sim [--seed N] [--units 1..12] [--no-casters] [--game-folder PATH]
 //
-// The sides come from the seeded side builder over content written in code, or with --game-folder over
-// the unit types of that game folder's content (Config\Units.Ini and the files beside it); the shared
-// random generator is seeded with the same number. The battle runs as a computer battle (StartBattle mode 2)
-// with a simple deterministic chooser in place of the battle AI's decision, and is then settled. The digest
-// is the CRC-32 of both settled sides and the turn count: a seed gives the same digest on every run.
+// The sides come from the seeded side builder, every unit made by the real unit rules: from unit types
+// and items written in code, or with --game-folder from the unit types of that game folder's content
+// (Config\Units.Ini and the files beside it). The shared random generator is seeded with the same number.
+// The battle runs as a computer battle (StartBattle mode 2) with the battle AI choosing every action of
+// both sides, and is then settled. The digest is the CRC-32 of both settled sides and the turn count: a
+// seed gives the same digest on every run. A run that freezes or fails prints the battle's report and
+// ends with status 3; wrong arguments end with status 2, a game folder that cannot be read with 1.
+#include "engine/file_utils.h"
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
 #include "game/battle/ai_decision.h"
 #include "game/battle/battle_results.h"
 #include "game/battle/battle_start.h"
+#include "game/battle/battle_start_seam.h"
 #include "game/battle/campaign_seam.h"
 #include "game/battle/turn_flow.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/items.h"
+#include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
-#include "tests/support/battle_sides.h"
+#include "programs/battle_sides/battle_sides.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-
-// The siege values of the battle to fight (the campaign's record; battle_sim has no campaign).
-TAssaultParameters AssaultParameters;
 
 namespace {
 
@@ -36,34 +39,58 @@ struct TSimOptions {
     std::string GameFolder;
 };
 
+constexpr char Usage[] =
+    "usage: battle_sim [--seed N] [--units 1..12] [--no-casters] [--game-folder PATH]\n"
+    "  --seed N          the seed of the sides and of the battle (0..4294967295, default 1)\n"
+    "  --units N         units a side (1..12; default: drawn by the seed)\n"
+    "  --no-casters      no casters among the units\n"
+    "  --game-folder F   units of the unit types of the game folder F\n";
+
 bool ParseNumber(const char* text, long long lo, long long hi, long long& out) {
     char* end = nullptr;
+    errno = 0;
     out = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && out >= lo && out <= hi;
+    return end != text && *end == '\0' && errno == 0 && out >= lo && out <= hi;
 }
 
-bool ParseArguments(int argc, char** argv, TSimOptions& options) {
+// An empty text when the arguments are good, else what is wrong with them.
+std::string ParseArguments(int argc, char** argv, TSimOptions& options) {
     for (int i = 1; i < argc; ++i) {
-        long long v = 0;
-        if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc &&
-            ParseNumber(argv[i + 1], 0, UINT32_MAX, v)) {
-            options.Seed = static_cast<uint32_t>(v);
-            ++i;
-        } else if (std::strcmp(argv[i], "--units") == 0 && i + 1 < argc &&
-                   ParseNumber(argv[i + 1], 1, 12, v)) {
-            options.Sides.Units = static_cast<int32_t>(v);
-            ++i;
-        } else if (std::strcmp(argv[i], "--game-folder") == 0 && i + 1 < argc && argv[i + 1][0] != '\0') {
-            options.GameFolder = argv[i + 1];
-            options.Sides.FromContent = true;
-            ++i;
-        } else if (std::strcmp(argv[i], "--no-casters") == 0) {
+        const std::string option = argv[i];
+        if (option == "--no-casters") {
             options.Sides.Casters = false;
+            continue;
+        }
+        if (option != "--seed" && option != "--units" && option != "--game-folder")
+            return "unknown option '" + option + "'";
+        if (i + 1 >= argc)
+            return "option " + option + " needs a value";
+        const char* value = argv[++i];
+        long long v = 0;
+        if (option == "--seed") {
+            if (!ParseNumber(value, 0, UINT32_MAX, v))
+                return "--seed takes a number 0..4294967295, not '" + std::string(value) + "'";
+            options.Seed = static_cast<uint32_t>(v);
+        } else if (option == "--units") {
+            if (!ParseNumber(value, 1, 12, v))
+                return "--units takes a number 1..12, not '" + std::string(value) + "'";
+            options.Sides.Units = static_cast<int32_t>(v);
         } else {
-            return false;
+            if (value[0] == '\0')
+                return "--game-folder needs a folder";
+            options.GameFolder = value;
+            options.Sides.FromContent = true;
         }
     }
-    return true;
+    return {};
+}
+
+// A failed run's report: printed, and the program's status tells of it.
+bool RunFailed = false;
+
+void PrintReport(const std::string& text, const std::string& caption) {
+    RunFailed = true;
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
 const char* ResultName(uint8_t result) {
@@ -99,9 +126,9 @@ void PrintSide(int32_t number, const TBattleArmy& side) {
 
 int main(int argc, char** argv) {
     TSimOptions options;
-    if (!ParseArguments(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: battle_sim [--seed N] [--units 1..12] [--no-casters] [--game-folder PATH]\n");
+    const std::string wrong = ParseArguments(argc, argv, options);
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "battle_sim: %s\n%s", wrong.c_str(), Usage);
         return 2;
     }
     if (options.GameFolder.empty()) {
@@ -110,14 +137,27 @@ int main(int argc, char** argv) {
         GamePath = options.GameFolder;
         if (GamePath.back() != '/' && GamePath.back() != '\\')
             GamePath += '/';
+        // The folder itself: the path ends with a separator.
+        if (!IsDirectory(GamePath)) {
+            std::fprintf(stderr, "battle_sim: the game folder %s does not exist or is not a folder\n",
+                         options.GameFolder.c_str());
+            return 1;
+        }
         PersonagesPath = GamePath + "Personages\\";
         InterfacePath = GamePath + "Interface\\";
         LoadBonuses(false);
         LoadSpells(false);
         LoadItems(false);
         LoadUnitTypes(false);
+        // As the campaign does after loading: every template recalculated once; units derive from them.
+        for (int32_t t = 1; t <= UnitTypeCount; ++t) {
+            TItemList displaced;
+            RecalcUnit(UnitTypes[t], RecalcKeep, -1, displaced);
+        }
         std::printf("content: %d unit types from %s\n", UnitTypeCount, GamePath.c_str());
     }
+    MapArmyCount = SeededFieldArmies;
+    SetBattleReporter(PrintReport, true);
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(options.Seed, options.Sides);
     SetRandomSeed(options.Seed);
     // The battle AI chooses every action of both sides.
@@ -136,5 +176,9 @@ int main(int argc, char** argv) {
     PrintSide(1, *side1);
     PrintSide(2, *side2);
     std::printf("digest %08x\n", BattleDigest(*side1, *side2, state->CurTurn));
+    if (RunFailed || state->BattleOver == 0) {
+        std::fprintf(stderr, "battle_sim: the battle of seed %u did not end\n", options.Seed);
+        return 3;
+    }
     return 0;
 }

@@ -16,7 +16,10 @@
 #include "game/core/unit_types.h"
 #include "platform/win32/code_page.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -298,11 +301,46 @@ int PrintUnit(const UnitRequest& request) {
     return 0;
 }
 
+// A whole decimal number within [lo, hi].
+bool ParseNumber(const char* text, long long lo, long long hi, int32_t& out) {
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || v < lo || v > hi)
+        return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+// Item numbers separated by commas.
+bool ParseItems(const char* text, std::vector<int32_t>& out) {
+    out.clear();
+    std::string list(text);
+    size_t from = 0;
+    while (true) {
+        size_t comma = list.find(',', from);
+        std::string part = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        int32_t item = 0;
+        if (!ParseNumber(part.c_str(), 1, INT32_MAX, item))
+            return false;
+        out.push_back(item);
+        if (comma == std::string::npos)
+            return true;
+        from = comma + 1;
+    }
+}
+
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "content_dump: %s\n", message.c_str());
+    return Usage();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2)
-        return Usage();
+    if (argc < 2 || argv[1][0] == '\0' || argv[1][0] == '-')
+        return Refuse(argc < 2 ? "no game folder given"
+                               : std::string("no game folder given before ") + argv[1]);
     std::error_code ec;
     std::string folder = std::filesystem::absolute(argv[1], ec).string();
     std::string mod;
@@ -310,26 +348,35 @@ int main(int argc, char** argv) {
     UnitRequest unitRequest;
     bool texts = false;
     for (int i = 2; i < argc; ++i) {
-        bool value = i + 1 < argc;
-        if (std::strcmp(argv[i], "--mod") == 0 && value)
-            mod = argv[++i];
-        else if (std::strcmp(argv[i], "--lang") == 0 && value)
-            lang = argv[++i];
-        else if (std::strcmp(argv[i], "--texts") == 0)
+        const std::string option = argv[i];
+        const bool takesValue = option == "--mod" || option == "--lang" || option == "--unit" ||
+                                option == "--level" || option == "--kit" || option == "--items";
+        if (option == "--texts") {
             texts = true;
-        else if (std::strcmp(argv[i], "--unit") == 0 && value)
-            unitRequest.Type = argv[++i];
-        else if (std::strcmp(argv[i], "--level") == 0 && value)
-            unitRequest.Level = TextToInt(argv[++i]);
-        else if (std::strcmp(argv[i], "--kit") == 0 && value)
-            unitRequest.Kit = TextToInt(argv[++i]);
-        else if (std::strcmp(argv[i], "--items") == 0 && value)
-            unitRequest.Items = SplitToInts(ReplaceAllText(argv[++i], ",", " "));
-        else
-            return Usage();
+            continue;
+        }
+        if (!takesValue)
+            return Refuse("unknown option '" + option + "'");
+        if (i + 1 >= argc)
+            return Refuse("option " + option + " needs a value");
+        const char* value = argv[++i];
+        if (option == "--mod")
+            mod = value;
+        else if (option == "--lang")
+            lang = value;
+        else if (option == "--unit")
+            unitRequest.Type = value;
+        else if (option == "--level" && !ParseNumber(value, 0, 1000, unitRequest.Level))
+            return Refuse("--level takes a number 0..1000, not '" + std::string(value) + "'");
+        else if (option == "--kit" && !ParseNumber(value, -1, 255, unitRequest.Kit))
+            return Refuse("--kit takes a number -1..255, not '" + std::string(value) + "'");
+        else if (option == "--items" && !ParseItems(value, unitRequest.Items))
+            return Refuse("--items takes item numbers separated by commas, not '" + std::string(value) + "'");
     }
-    if (!IsDirectory(folder)) {
-        std::fprintf(stderr, "content_dump: %s is not a folder\n", folder.c_str());
+    // The folder itself, not the folder it lies in: a path meant as a folder ends with a separator.
+    if (ec || !IsDirectory(folder + "/")) {
+        std::fprintf(stderr, "content_dump: the game folder %s does not exist or is not a folder\n",
+                     folder.c_str());
         return 1;
     }
     if (!mod.empty() && !IsSafeFileName(mod)) {
@@ -353,7 +400,7 @@ int main(int argc, char** argv) {
     WindowsPath = InterfacePath + "Windows\\";
     if (!mod.empty()) {
         ModNames = {mod};
-        if (IsDirectory(GamePath + "Mods\\" + mod))
+        if (IsDirectory(GamePath + "Mods\\" + mod + "\\"))
             ModFolder = "Mods\\" + mod + "\\";
     }
     InitContentGlobals();

@@ -1,8 +1,15 @@
 // The game program.
 #include "engine/main_window.h"
 #include "engine/system.h"
+#include "game/battle/menus_seam.h"
+#include "game/campaign/campaign_install.h"
+#include "game/mapview/map_view_install.h"
+#include "game/mapview/story_screen_links.h"
+#include "game/menus/event_log.h"
+#include "game/menus/hint_frames.h"
 #include "gui/gui.h"
 #include "programs/campaign_reports.h"
+#include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -89,11 +96,15 @@ void PanelClicked(TGUI_Object* panel) {
 
 // Stands in for the game's per-frame work until it arrives: frames need not run faster than this.
 void PaceFrames() {
+    DrainMainThreadJobs();
     ShowQueuedCampaignBoxes();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 } // namespace
+
+// The options screen's CascadeBattle switch; off until the options screen is built.
+uint8_t CascadeBattleOption = 0;
 
 int main() {
     SystemStartup();
@@ -122,7 +133,12 @@ int main() {
         screen->Children.push_back(&panel);
         screen->Handler = DrawEmptyScreen;
         screen->Scene = sceneIndex;
+        InstallCampaignRoutines();
         InstallCampaignReports();
+        InstallMapViewLinks();
+        InstallEventLog();
+        InstallShellStoryLinks();
+        InstallShellHintLinks();
         SetCampaignInterfaceRunning(true);
         processor.Run(screen);
         SetCampaignInterfaceRunning(false);

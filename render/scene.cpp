@@ -68,6 +68,37 @@ void T3D_Scene::ResizeMeshTable(size_t length) {
     }
 }
 
+// Keys name slots, not positions: after a sort the key of a slot may sit anywhere. A slot taken again
+// reuses its key when one still names it, otherwise a free key (Index -1).
+void T3D_Scene::NameSlotInKeys(int32_t slot) {
+    for (const T3D_SortKey& key : SortKeys)
+        if (key.Index == slot)
+            return;
+    for (T3D_SortKey& key : SortKeys)
+        if (key.Index < 0) {
+            key.Index = slot;
+            return;
+        }
+}
+
+void T3D_Scene::ShrinkMeshTable(size_t length) {
+    // The keys of the dropped slots: free keys (their meshes were deleted), taken from the end so
+    // that the live keys keep their order.
+    size_t excess = SortKeys.size() > length ? SortKeys.size() - length : 0;
+    for (size_t i = SortKeys.size(); i > 0 && excess > 0; --i)
+        if (SortKeys[i - 1].Index < 0 || SortKeys[i - 1].Index >= static_cast<int32_t>(length)) {
+            SortKeys.erase(SortKeys.begin() + static_cast<std::ptrdiff_t>(i - 1));
+            --excess;
+        }
+    Meshes.resize(length);
+    SortKeys.resize(length);
+    for (auto& pass : Passes) {
+        pass->Entries.resize(length);
+        pass->EntryCount = std::min(pass->EntryCount, static_cast<int32_t>(length));
+        pass->Dirty = 1;
+    }
+}
+
 int32_t T3D_Scene::AddMesh(int32_t mesh, std::string_view name) {
     size_t slot = 0;
     while (slot < Meshes.size() && Meshes[slot])
@@ -95,7 +126,7 @@ int32_t T3D_Scene::AddMesh(int32_t mesh, std::string_view name) {
     s.Constants.BindMatrix("WORLD", &s.ParentMatrix);
     s.Constants.BindMatrix("WORLD", &ViewMatrix);
     Meshes[slot] = std::move(sceneMesh);
-    SortKeys[slot].Index = static_cast<int32_t>(slot);
+    NameSlotInKeys(static_cast<int32_t>(slot));
     return static_cast<int32_t>(slot);
 }
 
@@ -123,6 +154,9 @@ void T3D_Scene::DeleteMesh(int32_t slot) {
     for (T3D_SortKey& key : SortKeys)
         if (key.Index == slot)
             key.Index = -1;
+    // Passes may still hold entries for the slot: they are rebuilt at their next preparation.
+    for (auto& pass : Passes)
+        pass->Dirty = 1;
 }
 
 void T3D_Scene::DeleteMeshes(uint32_t mask) {

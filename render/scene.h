@@ -144,6 +144,8 @@ public:
 
 private:
     void ResizeMeshTable(size_t length);
+    void ShrinkMeshTable(size_t length);
+    void NameSlotInKeys(int32_t slot);
     void RenderPassAt(int32_t position);
     void BeginSceneRender();
 };

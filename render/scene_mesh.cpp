@@ -254,36 +254,52 @@ void T3D_SceneMesh::DetachByName(std::string_view name) {
 }
 
 void T3D_Scene::UpdateAttachments() {
-    // Each node is visited at most once, so a hierarchy with a cycle cannot loop.
-    std::vector<uint8_t> visited(AttachNodes.size(), 0);
-    std::vector<int32_t> pending(AttachRoots.rbegin(), AttachRoots.rend());
-    while (!pending.empty()) {
-        const int32_t node = pending.back();
-        pending.pop_back();
-        if (node < 0 || static_cast<size_t>(node) >= AttachNodes.size() || visited[static_cast<size_t>(node)])
-            continue;
-        visited[static_cast<size_t>(node)] = 1;
-        const T3D_AttachNode& n = AttachNodes[static_cast<size_t>(node)];
-        const T3D_SceneMesh* s = GetMesh(n.SceneMesh);
-        if (n.Children.empty() || !s)
-            continue;
-        const TMatrix4 base = MatMultiply(s->World, s->ParentMatrix);
-        const T3D_Mesh* sMesh = s->GetMesh();
-        const bool sBones = sMesh && !sMesh->Skin.Bones.empty();
-        for (int32_t child : n.Children) {
-            if (child < 0 || static_cast<size_t>(child) >= AttachNodes.size())
+    // Parents before children: a root that was attached under another root is reached from that
+    // root, not from the root list, so it takes its parent's matrix of this update before passing it
+    // on. Each node is visited at most once, so a hierarchy with a cycle cannot loop.
+    const size_t count = AttachNodes.size();
+    std::vector<uint8_t> isChild(count, 0);
+    for (const T3D_AttachNode& n : AttachNodes)
+        for (int32_t child : n.Children)
+            if (child >= 0 && static_cast<size_t>(child) < count)
+                isChild[static_cast<size_t>(child)] = 1;
+    std::vector<uint8_t> visited(count, 0);
+    auto visitFrom = [&](int32_t start) {
+        std::vector<int32_t> pending{start};
+        while (!pending.empty()) {
+            const int32_t node = pending.back();
+            pending.pop_back();
+            if (node < 0 || static_cast<size_t>(node) >= count || visited[static_cast<size_t>(node)])
                 continue;
-            T3D_SceneMesh* c = GetMesh(AttachNodes[static_cast<size_t>(child)].SceneMesh);
-            if (!c)
+            visited[static_cast<size_t>(node)] = 1;
+            const T3D_AttachNode& n = AttachNodes[static_cast<size_t>(node)];
+            const T3D_SceneMesh* s = GetMesh(n.SceneMesh);
+            if (n.Children.empty() || !s)
                 continue;
-            const T3D_Mesh* cMesh = c->GetMesh();
-            const bool cBones = cMesh && !cMesh->Skin.Bones.empty();
-            if (c->AttachBone && !(cBones && sBones))
-                c->ParentMatrix = MatMultiply(MatMultiply(c->AttachOffset, *c->AttachBone), base);
-            else
-                c->ParentMatrix = base;
+            const TMatrix4 base = MatMultiply(s->World, s->ParentMatrix);
+            const T3D_Mesh* sMesh = s->GetMesh();
+            const bool sBones = sMesh && !sMesh->Skin.Bones.empty();
+            for (int32_t child : n.Children) {
+                if (child < 0 || static_cast<size_t>(child) >= count)
+                    continue;
+                T3D_SceneMesh* c = GetMesh(AttachNodes[static_cast<size_t>(child)].SceneMesh);
+                if (!c)
+                    continue;
+                const T3D_Mesh* cMesh = c->GetMesh();
+                const bool cBones = cMesh && !cMesh->Skin.Bones.empty();
+                if (c->AttachBone && !(cBones && sBones))
+                    c->ParentMatrix = MatMultiply(MatMultiply(c->AttachOffset, *c->AttachBone), base);
+                else
+                    c->ParentMatrix = base;
+            }
+            for (auto it = n.Children.rbegin(); it != n.Children.rend(); ++it)
+                pending.push_back(*it);
         }
-        for (auto it = n.Children.rbegin(); it != n.Children.rend(); ++it)
-            pending.push_back(*it);
-    }
+    };
+    for (int32_t root : AttachRoots)
+        if (root >= 0 && static_cast<size_t>(root) < count && !isChild[static_cast<size_t>(root)])
+            visitFrom(root);
+    // Roots that only a cycle reaches.
+    for (int32_t root : AttachRoots)
+        visitFrom(root);
 }

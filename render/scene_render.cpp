@@ -68,7 +68,7 @@ void T3D_Scene::Render(bool present) {
     while (length > 0 && !Meshes[length - 1])
         --length;
     if (length < Meshes.size())
-        ResizeMeshTable(length);
+        ShrinkMeshTable(length);
     CommandCount = 0;
     ClipCount = 0;
 

@@ -191,6 +191,12 @@ TWorldPoint CellToWorld(int32_t x, int32_t y) {
     return p;
 }
 
+int64_t NormalFacing(int64_t facing) {
+    constexpr int64_t Whole = 62832;
+    int64_t f = facing % Whole;
+    return f < 0 ? f + Whole : f;
+}
+
 void TurnUnitTowards(TBattleState& state, int32_t army, int32_t unit, int32_t targetArmy, int32_t targetUnit,
                      int32_t cellX, int32_t cellY) {
     TPersonage& u = state.Unit(army, unit);

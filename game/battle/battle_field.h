@@ -65,6 +65,9 @@ struct TWorldPoint {
 // World position of a cell centre in the arena (plane y = 0).
 TWorldPoint CellToWorld(int32_t x, int32_t y);
 
+// A heading (radians x 10,000) brought into [0, 2 pi): a whole turn is 62,832.
+int64_t NormalFacing(int64_t facing);
+
 // Puts the unit's world position on its cell and prepares its turn towards the target unit, else
 // towards the cell (row above 0), else no turn.
 void TurnUnitTowards(TBattleState& state, int32_t army, int32_t unit, int32_t targetArmy, int32_t targetUnit,

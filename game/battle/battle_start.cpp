@@ -293,6 +293,8 @@ void StartBattle(TBattleState& state, const TBattleArmy& side1, const TBattleArm
     state.SideRecords[0] = kept->SideRecords[0];
     state.SideRecords[1] = kept->SideRecords[1];
     state.Field = kept->Field;
+    // The run's damage of its last turn is no damage of the shown battle.
+    state.SideTurnDamage(1) = state.SideTurnDamage(2) = 0;
     state.Army(1).PlayerControlled = mode == bmPlayerSide1 ? 1 : 0;
     state.Army(2).PlayerControlled = mode == bmPlayerSide2 ? 1 : 0;
     state.BlockPause = 400;

@@ -293,7 +293,7 @@ bool IsOutsideFrontArc(const TBattleState&, const TCellPos& attackerCell, const 
     long double angle =
         std::atan2(static_cast<long double>(a.X) - t.X, static_cast<long double>(a.Z) - t.Z) + Pi;
     int64_t toward = RoundToInt64(angle * 10000.0L);
-    int64_t d = toward - targetFacing;
+    int64_t d = toward - NormalFacing(targetFacing);
     if (d < 0)
         d = -d;
     if (d > 31416)

@@ -17,7 +17,8 @@ namespace {
 using B = TBonusType;
 
 constexpr uint8_t StatueArmorKind = 168;
-constexpr int64_t One = 10000; // 1.0 in the fixed point of ArmorDamage, Worth and RetreatValue
+constexpr int64_t One = 10000;      // 1.0 in the fixed point of ArmorDamage, Worth and RetreatValue
+constexpr int32_t MaxStunTurns = 3; // the heaviest stun the stats know (light, medium, heavy)
 
 bool Holds(const TPersonage& u, B bonus) {
     return HasBonus(u, bonus);
@@ -93,7 +94,7 @@ void StunByBlow(const TPersonage& a, TPersonage& t) {
         s -= 1;
     if (HoldsAny(t, {B::bUndead, B::bStone}))
         s = 0;
-    t.StunTurns = std::max(s, 0);
+    t.StunTurns = std::clamp(s, 0, MaxStunTurns);
 }
 
 void ArmourByBlow(const TPersonage& a, TPersonage& t) {
@@ -138,6 +139,7 @@ int32_t Shot(TBattleState& state, int32_t aa, int32_t au, int32_t ta, int32_t tu
         t.StunTurns -= 1;
     if (Holds(t, B::bUndead))
         t.StunTurns = 0;
+    t.StunTurns = std::min(t.StunTurns, MaxStunTurns);
     Silver(a, t);
     PoisonMark(a, t);
     return damage;

@@ -178,8 +178,9 @@ uint8_t ChangeUnitHealth(TBattleState& state, int32_t army, int32_t unit, int32_
     return result;
 }
 
-uint8_t SwitchWeapon(TBattleState& state, int32_t army, int32_t unit, uint8_t code) {
+uint8_t SwitchWeapon(TBattleState& state, int32_t army, int32_t unit, uint8_t code, bool leaveField) {
     TPersonage& u = state.Unit(army, unit);
+    bool alive = u.CurHits > 0;
     u.Item[12] = -u.Item[12];
     int32_t inHand = u.Item[0];
     int32_t next = u.Item[13];
@@ -209,6 +210,9 @@ uint8_t SwitchWeapon(TBattleState& state, int32_t army, int32_t unit, uint8_t co
     UpdateUnitValue(u, WoundRuleBattleCap);
     uint8_t r = code;
     if (u.Wounds >= u.WoundLimit) {
+        // A fall at the wound limit is a death like any other: the unit leaves the field and its side.
+        if (alive && leaveField)
+            PutOutOfBattle(state, army, unit, 0);
         u.CurHits = 0;
         r = DeathResult(state, army, unit);
     }

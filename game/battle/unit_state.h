@@ -30,8 +30,10 @@ void PutOutOfBattle(TBattleState& state, int32_t army, int32_t unit, int32_t sou
 // 27, or for ArmorKind 168 48 (49 while mounted).
 uint8_t DeathResult(const TBattleState& state, int32_t army, int32_t unit);
 // Swaps the weapons and puts the horse away. Code 1 is the quiet switch at the start of a battle; any
-// other code is a dismounting by a blow of that step code.
-uint8_t SwitchWeapon(TBattleState& state, int32_t army, int32_t unit, uint8_t code);
+// other code is a dismounting by a blow of that step code. A living unit whose fall reaches its wound
+// limit is put out of the battle (PutOutOfBattle) unless leaveField is false, which only the stats
+// recomputation's look at a fall uses: it puts the unit back as it was.
+uint8_t SwitchWeapon(TBattleState& state, int32_t army, int32_t unit, uint8_t code, bool leaveField = true);
 // Recomputes the unit's fear, command and cohesion from its six neighbours.
 void UpdateFear(TBattleState& state, int32_t army, int32_t unit);
 // After a unit of the army moved: the unit, or every unit of an army led by a living tCohesion unit.

@@ -60,10 +60,11 @@ void KnockOut(TStatsWork& w) {
     int16_t health = u.CurHits;
     ByteSet<26> bonuses = u.BonusSet;
     ByteSet<26> naturalBonuses = u.NaturalBonuses;
+    uint8_t mounted = u.Mounted;
 
     u.LanceCharges = 0;
     u.LanceChargeCount = 0;
-    SwitchWeapon(w.S, w.Army, w.Slot, 0);
+    SwitchWeapon(w.S, w.Army, w.Slot, 0, false);
     ReadParamBlock(u, TParamBlock::Current, w.Block);
     for (int32_t c = 1; c <= 8; ++c)
         w.P[c] = w.Block[c - 1];
@@ -78,7 +79,8 @@ void KnockOut(TStatsWork& w) {
     u.BonusSet = bonuses;
     u.NaturalBonuses = naturalBonuses;
     u.LanceChargeCount = 0;
-    u.Mounted = 1;
+    // Only a rider gets back on its horse.
+    u.Mounted = mounted;
 }
 
 void ApplyEffectKind(TStatsWork& w, const TEffectSlot& e, const TSpell& spell, int32_t n, bool trialSlot) {

@@ -37,10 +37,10 @@ void TurnAlong(TPersonage& u, const TVisualEvent& e, int32_t now) {
                        : 2.0f;
     }
     if (g > 1) {
-        u.Facing = u.TurnStart + u.Turn;
+        u.Facing = NormalFacing(u.TurnStart + u.Turn);
         u.Turn = 0;
     } else if (g > 0) {
-        u.Facing = u.TurnStart + RoundToInt64(static_cast<long double>(u.Turn) * g);
+        u.Facing = NormalFacing(u.TurnStart + RoundToInt64(static_cast<long double>(u.Turn) * g));
     }
 }
 

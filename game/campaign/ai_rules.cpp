@@ -206,8 +206,9 @@ void ReadFeatures(TScript& s) {
         const std::string key = FeatureKey(n);
         TUnitFeature f;
         f.Code = Text(s, key, 1);
-        // A weight is how often the feature is listed in its groups; it is kept within MaxFeatureWeight.
-        f.Weight = std::clamp(Int(s, key, 2), 0, MaxFeatureWeight);
+        // A weight is how often the feature is listed in its groups; it is kept signed (a weight of 0 or
+        // less lists it nowhere) and only its top is bounded by MaxFeatureWeight.
+        f.Weight = std::min(Int(s, key, 2), MaxFeatureWeight);
         int group = 0; // 0: all three
         for (int32_t v = 3;; v += 2) {
             const std::string code = Text(s, key, v);

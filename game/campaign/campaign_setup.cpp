@@ -550,12 +550,16 @@ void ActivateArmy(int32_t a, int32_t b) {
         const int32_t percent = MapArmyDefs[a].StrengthPercent;
         if (percent != 0) {
             UpdateArmySummary(a);
-            // Strengthen until the hero's share is reached; stop when a whole pass over the units raises
-            // neither a level nor the army's strength.
+            // Strengthen step by step until the hero's share is reached: the share is tested after every
+            // level-up and every added unit. Stop when a whole pass raises neither a level, the unit count
+            // nor the army's strength.
+            const auto belowShare = [&] {
+                return static_cast<int64_t>(MapArmy(0).Strength) * percent / 100 > m.Strength;
+            };
             bool progress = true;
-            while (progress && static_cast<int64_t>(MapArmy(0).Strength) * percent / 100 > m.Strength) {
+            while (progress && belowShare()) {
                 progress = false;
-                for (int32_t i = 1; i <= m.UnitCount && i <= ArmySlots; ++i) {
+                for (int32_t i = 1; i <= m.UnitCount && i <= ArmySlots && belowShare(); ++i) {
                     TPersonage& unit = ArmyUnit(a, i);
                     const int32_t level = unit.CurLevel, before = m.Strength;
                     unit.Experience = unit.NextLevelExp;
@@ -563,7 +567,7 @@ void ActivateArmy(int32_t a, int32_t b) {
                     UpdateArmySummary(a);
                     progress = progress || unit.CurLevel != level || m.Strength != before;
                 }
-                if (m.UnitCount >= 1 && m.UnitCount < 12) {
+                if (belowShare() && m.UnitCount >= 1 && m.UnitCount < 12) {
                     const int32_t before = m.Strength, count = m.UnitCount;
                     const TPersonage& model = ArmyUnit(a, MapRandomInt(m.UnitCount) + 1);
                     CampaignRules.CreateNamedUnit(a, model.Index, model.HireCategory);

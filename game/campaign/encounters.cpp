@@ -132,8 +132,8 @@ void ResolveArmyEncounters(int32_t a) {
         const int32_t opponent = OpponentOf(entry);
         if (MapArmy(opponent).FitCount > 0)
             r = FightComputerBattle(a, opponent);
-        // Any result but a win ends the fighting (a side that yielded fights on no more).
-        if (MapArmy(a).UnitCount == 0 || r != srWon)
+        // Undecided, withdrawn and lost end the fighting; after a win or a yield the next opponent comes.
+        if (MapArmy(a).UnitCount == 0 || r == srFighting || r == srWithdrew || r == srLost)
             break;
     }
     if (queue.front() < 0 && r == srWon)

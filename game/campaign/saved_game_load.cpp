@@ -388,23 +388,27 @@ bool LoadSavedGame(std::string_view fileName, float& speedFactor, std::u16string
         return false;
     TGameHead head;
     std::string pack;
-    if (!ReadHead(file, head, pack))
+    // A cut or damaged container is refused before anything changes.
+    if (!ReadHead(file, head, pack) || !file.EntriesIntact())
         return false;
-    SavedGameView.ClearMapArmies();
     const std::string name = head.ScenarioName.Str();
-    if (LowerCaseText(name) != LastScenarioName) {
+    const bool otherScenario = LowerCaseText(name) != LastScenarioName;
+    if (otherScenario) {
+        SavedGameView.ClearMapArmies();
         SavedGameView.ClearMapScene();
         if (!LoadScenarioMap(ScenarioFolderOf(pack) + name + ".ToV"))
             return false;
         SavedGameView.BuildMapScene();
-    } else {
+    }
+    TLoadedTables tables;
+    if (!ReadTables(file, tables))
+        return false;
+    if (!otherScenario) {
+        SavedGameView.ClearMapArmies();
         ScenarioChanged = false;
         MapSizeClassChanged = false;
     }
     ScenarioPackFolder = pack;
-    TLoadedTables tables;
-    if (!ReadTables(file, tables))
-        return false;
     RestoreHead(head, speedFactor, heroName);
     ApplyTables(tables);
     RestoreTutorials(file);

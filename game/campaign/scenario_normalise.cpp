@@ -163,13 +163,15 @@ void SetHasText() {
     }
 }
 
-// The height band of the map: every point's height / 100, widened by 0.5 each way.
+// The height band of the map: every point's coarse height plus its fine height / 100, widened by 0.5 each
+// way.
 void ComputeHeightBand() {
     const int32_t n = MapInitData.MapSize;
     float low = 1000.0f, high = 0.0f;
     for (int32_t r = 0; r <= n; ++r)
         for (int32_t c = 0; c <= n; ++c) {
-            float h = static_cast<float>(LandscapeAt(r, c).Height) / 100.0f;
+            const TLandscapeVertex& v = LandscapeAt(r, c);
+            const float h = static_cast<float>(v.HeightAdd) + static_cast<float>(v.Height) / 100.0f;
             low = std::min(low, h);
             high = std::max(high, h);
         }

@@ -243,11 +243,13 @@ int64_t TradeValue(int32_t a, int32_t b, const TMainAIRow& row) {
             v += TargetEconomy.GetItemPrice(true, bag[static_cast<size_t>(k)], a, b);
         if (row.GoldSellingTarget < v && f < v && v != 0) {
             if (f >= 0) {
-                // The span product wraps in 32 bits and is divided as a signed value, truncating.
+                // The span product wraps in 32 bits; its share of V is rounded.
                 const auto product = static_cast<int32_t>(static_cast<uint32_t>(v - m.Gold - m.NetIncome) *
                                                           static_cast<uint32_t>(row.SellingSpan));
-                best = std::max<int64_t>(best, (row.MinSellingTarget + product / static_cast<int32_t>(v)) *
-                                                   10000LL);
+                best =
+                    std::max<int64_t>(best, (row.MinSellingTarget + Round(static_cast<long double>(product) /
+                                                                          static_cast<long double>(v))) *
+                                                10000LL);
             } else {
                 best = std::max<int64_t>(best, row.MaxSellingTarget * 10000LL);
             }

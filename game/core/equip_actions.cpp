@@ -318,19 +318,17 @@ void SwapUnitItem(int32_t army, int32_t slot, int32_t mount, TItemList& displace
             int32_t second = u.Item[13];
             u.Item[13] = u.Item[0];
             u.Item[0] = second;
-        } else if (u.DefaultItem[0] != 0 && ItemTypeOf(u.DefaultItem[0]) != Ord(TItemType::Lance)) {
+        } else if (ItemTypeOf(u.DefaultItem[0]) != Ord(TItemType::Lance)) {
+            // The default right hand; a unit without one puts the lance away empty-handed.
             u.Item[13] = u.Item[0];
             u.Item[0] = u.DefaultItem[0];
-        } else {
-            return;
         }
     } else if (!holdsLance && mount == 1 && ItemTypeOf(u.Item[13]) == Ord(TItemType::Lance)) {
         int32_t former = u.Item[0];
         u.Item[0] = u.Item[13];
         u.Item[13] = former == u.DefaultItem[0] ? 0 : former;
-    } else {
-        return;
     }
+    // Recalculated whether or not anything moved.
     AppendRecalculated(u, displaced);
     Bag bag = ArmyBag(*campaign, army);
     if (!bag.Valid())

@@ -5,6 +5,7 @@
 #include "engine/records.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,14 @@ using TBonusList = std::vector<uint8_t>;
 
 // The separator between a title and its description.
 inline constexpr std::u16string_view DescriptionSeparator = u"<br>----------------<br>";
+
+// The number of a token: its digits (other characters ignored), negative when it starts with "-"; a
+// long digit run stays at 2,147,483,647.
+int64_t TokenNumber(std::u16string_view token);
+// Copies the text with each "[token]" replaced by the number the function gives for the text between
+// the brackets; an unclosed "[" and what follows it are copied as they are.
+std::u16string ReplaceTokens(std::u16string_view text,
+                             const std::function<int64_t(std::u16string_view)>& value);
 
 // Every bonus number 1..203 of the set, ascending; returns the count.
 int32_t BonusSetToList(const ByteSet<26>& bonusSet, TBonusList& list);

@@ -186,21 +186,25 @@ void CompleteSpellBook(TPersonage& unit, int32_t level) {
 void ApplyUnitLevelUps(int32_t army, int32_t slot, int32_t choice, TItemList& displaced) {
     displaced.clear();
     TPersonage* unit = army_access::Unit(army, slot);
-    // A dead unit does not level; nor does one whose next level needs no experience.
-    if (unit == nullptr || unit->Index == 0 || unit->CurHits == 0 || unit->NextLevelExp <= 0)
+    // A dead unit does not level.
+    if (unit == nullptr || unit->Index == 0 || unit->CurHits == 0)
         return;
     TPersonage& u = *unit;
+    // Experience counts only toward a next level that needs some (a type whose StartExpirience is 0
+    // has none); a pending level-up is taken all the same.
+    const bool experienceSuffices = u.NextLevelExp > 0 && u.Experience >= u.NextLevelExp;
     if (choice < 0) {
-        AutomaticStage(u, displaced);
+        if (u.NextLevelExp > 0)
+            AutomaticStage(u, displaced);
         return;
     }
-    if (u.PendingLevelUps < 1 && u.Experience < u.NextLevelExp)
+    if (u.PendingLevelUps < 1 && !experienceSuffices)
         return;
     if (IsHeroType(u.Index))
         ChooseAbility(u, choice);
     else
         ChooseUpgrade(u, choice);
-    if (u.Experience >= u.NextLevelExp)
+    if (experienceSuffices)
         u.Experience -= u.NextLevelExp;
     TItemList taken;
     RecalcUnit(u, RecalcLevelUp, -1, taken);

@@ -14,39 +14,6 @@ std::u16string Ascii(std::string_view text) {
     return std::u16string(text.begin(), text.end());
 }
 
-// The number of a token: its digits (other characters ignored), negative when it starts with "-";
-// held within 32 bits.
-int64_t TokenNumber(std::u16string_view token) {
-    int64_t n = 0;
-    for (char16_t c : token)
-        if (c >= u'0' && c <= u'9') {
-            n = n * 10 + (c - u'0');
-            if (n > INT32_MAX)
-                n = INT32_MAX;
-        }
-    return !token.empty() && token[0] == u'-' ? -n : n;
-}
-
-// Copies the text with each "[token]" replaced by the number the function gives; an unclosed "[" and
-// what follows it are copied as they are.
-std::u16string ReplaceTokens(std::u16string_view text,
-                             const std::function<int64_t(std::u16string_view)>& value) {
-    std::u16string out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t open = text.find(u'[', pos);
-        size_t close = open == std::u16string_view::npos ? open : text.find(u']', open + 1);
-        if (close == std::u16string_view::npos)
-            break;
-        out.append(text.substr(pos, open - pos));
-        out += Ascii(std::to_string(value(text.substr(open + 1, close - open - 1))));
-        pos = close + 1;
-    }
-    if (pos < text.size())
-        out.append(text.substr(pos));
-    return out;
-}
-
 int64_t Multiplier(int64_t n) {
     return n == 0 ? 1 : n;
 }
@@ -104,6 +71,39 @@ int64_t SpecialValue(uint8_t kind, const TPersonage& unit) {
 }
 
 } // namespace
+
+// The number of a token: its digits (other characters ignored), negative when it starts with "-";
+// held within 32 bits.
+int64_t TokenNumber(std::u16string_view token) {
+    int64_t n = 0;
+    for (char16_t c : token)
+        if (c >= u'0' && c <= u'9') {
+            n = n * 10 + (c - u'0');
+            if (n > INT32_MAX)
+                n = INT32_MAX;
+        }
+    return !token.empty() && token[0] == u'-' ? -n : n;
+}
+
+// Copies the text with each "[token]" replaced by the number the function gives; an unclosed "[" and
+// what follows it are copied as they are.
+std::u16string ReplaceTokens(std::u16string_view text,
+                             const std::function<int64_t(std::u16string_view)>& value) {
+    std::u16string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t open = text.find(u'[', pos);
+        size_t close = open == std::u16string_view::npos ? open : text.find(u']', open + 1);
+        if (close == std::u16string_view::npos)
+            break;
+        out.append(text.substr(pos, open - pos));
+        out += Ascii(std::to_string(value(text.substr(open + 1, close - open - 1))));
+        pos = close + 1;
+    }
+    if (pos < text.size())
+        out.append(text.substr(pos));
+    return out;
+}
 
 int32_t BonusSetToList(const ByteSet<26>& bonusSet, TBonusList& list) {
     list.clear();

@@ -16,6 +16,7 @@
 bool SoundEnabled = true;
 std::vector<TMusicTrack> MusicTracks;
 std::vector<TSoundVariants> SoundEffects;
+int32_t SfxEntryCount = 0;
 std::vector<TVoiceSound> DeathVoices;
 std::vector<TVoiceSound> HurtVoices;
 std::array<TAmbientLoop, AmbientKindCount> AmbientLoops;
@@ -387,6 +388,7 @@ void LoadSfxSection(TIniFile& ini) {
             set.Copies[i].Slot = SoundLoaders.Duplicate(set.Copies[0].Slot);
         TSoundLockGuard guard(SoundLock());
         SoundEffects.push_back(set);
+        SfxEntryCount = static_cast<int32_t>(SoundEffects.size());
     }
 }
 
@@ -417,6 +419,7 @@ void ResetSoundTables() {
     SoundEnabled = true;
     MusicTracks.clear();
     SoundEffects.clear();
+    SfxEntryCount = 0;
     DeathVoices.clear();
     HurtVoices.clear();
     AmbientLoops = {};

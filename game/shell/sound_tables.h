@@ -87,6 +87,8 @@ struct TSoundVariants {
 
 // 0-based: the SFX entries of Sounds.ini first in file order, then every set LoadSoundVariants made.
 extern std::vector<TSoundVariants> SoundEffects;
+// How many of SoundEffects are the SFX entries of Sounds.ini (a dialogue's "<sfx=N>" plays entry N - 1).
+extern int32_t SfxEntryCount;
 
 struct TVoiceSound {
     std::string Name;

@@ -165,6 +165,17 @@ public:
     std::u16string Text() const;
     // The user picks an item: it is selected and OnChange runs.
     void UserSelect(int32_t index);
+    // Opens or closes the drop-down list, as a click on the box's arrow does.
+    void DropDown(bool open);
+    bool DroppedDown() const;
+    // The open drop-down list as the screen shows it: Width x Height pixels, rows from the top, each
+    // 0x00RRGGBB. Empty while the list is closed.
+    struct TListPicture {
+        int32_t Width = 0;
+        int32_t Height = 0;
+        std::vector<uint32_t> Pixels;
+    };
+    TListPicture GrabDroppedList() const;
     TNotifyEvent OnChange;
 };
 
@@ -275,6 +286,9 @@ bool BusyCursor();
 void ScreenSize(int32_t& width, int32_t& height);
 // The dark skin's style sheet.
 std::string SkinStyleSheet();
+// Test support: the palette that a desktop's theme may hand every widget and menu (text and window
+// colours); the skin must hold against it.
+void SetDesktopPalette(TColor text, TColor window);
 } // namespace Application
 
 } // namespace vcl

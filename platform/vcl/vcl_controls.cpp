@@ -1,20 +1,26 @@
 // The controls of the form library on Qt widgets.
 #include "platform/vcl/vcl.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyledItemDelegate>
 
 #include <cmath>
 #include <cstdio>
@@ -28,6 +34,11 @@ QString ToQt(std::u16string_view text) {
 
 std::u16string FromQt(const QString& text) {
     return text.toStdU16String();
+}
+
+QColor QtColor(TColor color) {
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
 }
 
 std::string ColorText(TColor color) {
@@ -103,6 +114,24 @@ void TControl::ApplyStyle() {
     if (hasFieldColor_)
         rule += "background-color: " + ColorText(fieldColor_) + ";";
     widget_->setStyleSheet(QString::fromStdString("#" + Name() + " {" + rule + "}"));
+    // A combo box's drop-down list is a window of its own: a rule naming the box does not reach it,
+    // and left alone it takes the desktop's menu colours. It gets the box's colours itself.
+    if (auto* combo = qobject_cast<QComboBox*>(widget_)) {
+        QAbstractItemView* view = combo->view();
+        QPalette palette = view->palette();
+        if (hasFontColor_) {
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+                palette.setColor(role, QtColor(fontColor_));
+        }
+        if (hasFieldColor_) {
+            for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Button})
+                palette.setColor(role, QtColor(fieldColor_));
+        }
+        view->setPalette(palette);
+        view->setStyleSheet(QString::fromStdString(
+            "QAbstractItemView {" + rule +
+            "selection-background-color: #5a3a1a; selection-color: #ffffff; outline: 0; }"));
+    }
 }
 
 TsPanel::TsPanel(TForm* owner, std::string name, TControl* parent)
@@ -214,6 +243,8 @@ void TsBitBtn::Click() {
 
 TsComboBox::TsComboBox(TForm* owner, std::string name, TControl* parent)
     : TControl(owner, std::move(name), "TsComboBox", new QComboBox, parent) {
+    // Items drawn as list rows through the style sheet, not as menu entries in the desktop's colours.
+    static_cast<QComboBox*>(Widget())->setItemDelegate(new QStyledItemDelegate(Widget()));
     QObject::connect(static_cast<QComboBox*>(Widget()), &QComboBox::activated, [this](int) {
         if (OnChange)
             OnChange();
@@ -255,6 +286,47 @@ void TsComboBox::UserSelect(int32_t index) {
     auto* combo = static_cast<QComboBox*>(Widget());
     combo->setCurrentIndex(index);
     emit combo->activated(index);
+}
+
+void TsComboBox::DropDown(bool open) {
+    auto* combo = static_cast<QComboBox*>(Widget());
+    if (open)
+        combo->showPopup();
+    else
+        combo->hidePopup();
+    QCoreApplication::processEvents();
+}
+
+bool TsComboBox::DroppedDown() const {
+    const QAbstractItemView* view = static_cast<QComboBox*>(Widget())->view();
+    return view != nullptr && view->isVisible();
+}
+
+TsComboBox::TListPicture TsComboBox::GrabDroppedList() const {
+    TListPicture picture;
+    if (!DroppedDown())
+        return picture;
+    // The list's window (the frame around the view) as the window system shows it; where it cannot
+    // give the screen's pixels, as the window paints itself.
+    QWidget* popup = static_cast<QComboBox*>(Widget())->view()->window();
+    popup->repaint();
+    QCoreApplication::processEvents();
+    QPixmap shown;
+    if (QScreen* screen = popup->screen()) {
+        // The screen's pixels where the list lies (the root window), as a person sees them.
+        const QPoint at = popup->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
+        shown = screen->grabWindow(0, at.x(), at.y(), popup->width(), popup->height());
+    }
+    if (shown.isNull() || shown.width() < popup->width() / 2)
+        shown = popup->grab();
+    const QImage image = shown.toImage().convertToFormat(QImage::Format_RGB32);
+    picture.Width = image.width();
+    picture.Height = image.height();
+    picture.Pixels.reserve(static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            picture.Pixels.push_back(image.pixel(x, y) & 0x00FFFFFFu);
+    return picture;
 }
 
 struct TsRadioGroup::Items {

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFont>
+#include <QPalette>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QWidget>
@@ -150,6 +151,21 @@ void ScreenSize(int32_t& width, int32_t& height) {
         return;
     width = screen->geometry().width();
     height = screen->geometry().height();
+}
+
+void SetDesktopPalette(TColor text, TColor window) {
+    if (application == nullptr)
+        return;
+    auto qt = [](TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+    QPalette palette = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                     QPalette::BrightText, QPalette::HighlightedText})
+        palette.setColor(role, qt(text));
+    for (QPalette::ColorRole role :
+         {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button, QPalette::Highlight})
+        palette.setColor(role, qt(window));
+    QApplication::setPalette(palette);
+    QApplication::setPalette(palette, "QMenu");
 }
 
 // The dark skin: near-black window and fields, silver and grey texts, a warm frame on the buttons.

@@ -4,6 +4,9 @@
 #include "platform/win32/runtime_files.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -123,6 +126,34 @@ HANDLE OpenMutex(DWORD, bool, const std::string& name) {
     }
     SetLastError(ERROR_SUCCESS);
     return new MutexObject(name, fd, false);
+}
+
+bool ProcessHoldsMutex(DWORD processId, const std::string& name) {
+    if (processId == 0)
+        return false;
+    const std::string path = MutexLockPath(name);
+    char resolved[PATH_MAX];
+    const std::string canonical = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+    const std::string folder = "/proc/" + std::to_string(processId) + "/fd";
+    DIR* fds = opendir(folder.c_str());
+    if (fds == nullptr)
+        return false;
+    bool holds = false;
+    while (const dirent* entry = readdir(fds)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char target[PATH_MAX];
+        const ssize_t length = readlink((folder + "/" + entry->d_name).c_str(), target, sizeof(target) - 1);
+        if (length <= 0)
+            continue;
+        const std::string opened(target, static_cast<size_t>(length));
+        if (opened == canonical || opened == path) {
+            holds = true;
+            break;
+        }
+    }
+    closedir(fds);
+    return holds;
 }
 
 BOOL ReleaseMutex(HANDLE mutex) {

@@ -26,6 +26,10 @@ BOOL ReleaseMutex(HANDLE mutex);
 // True when the handle is a mutex that this process owns.
 bool OwnsMutex(HANDLE mutex);
 
+// True when the process of that id has a handle of the named mutex open (it joined the mutex). Reads
+// the process's open files, so it sees processes of the same user only.
+bool ProcessHoldsMutex(DWORD processId, const std::string& name);
+
 // The lock file of a name (for diagnostics and tests).
 std::string MutexLockPath(const std::string& name);
 

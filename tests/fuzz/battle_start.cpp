@@ -7,8 +7,8 @@
 #include "game/battle/battle_results.h"
 #include "game/battle/campaign_seam.h"
 #include "game/battle/turn_flow.h"
+#include "programs/battle_sides/battle_sides.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/support/battle_sides.h"
 #include "tests/support/stand_in_chooser.h"
 
 #include <cstring>

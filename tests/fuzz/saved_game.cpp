@@ -1,11 +1,14 @@
 // Fuzz target of the saved-game loader: any bytes are loaded as a saved game over a small campaign built
-// in memory. A refused save returns false; a loaded one must leave every table sized by its counts.
+// in memory. A refused save returns false and leaves the running campaign as it was; a loaded one must
+// leave every table sized by its counts.
 #include "game/campaign/saved_game.h"
 #include "game/campaign/campaign_state.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/saved_game_fixture.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,35 @@ void CheckLoaded() {
     Check(StoryEventStates.size() == static_cast<size_t>(StoryEventCount) + 1);
 }
 
+template <class T> void Append(std::vector<uint8_t>& out, const std::vector<T>& table) {
+    const size_t at = out.size();
+    out.resize(at + sizeof(size_t) + table.size() * sizeof(T));
+    const size_t count = table.size();
+    std::memcpy(out.data() + at, &count, sizeof count);
+    if (!table.empty())
+        std::memcpy(out.data() + at + sizeof count, table.data(), table.size() * sizeof(T));
+}
+
+// The bytes of the campaign's tables and clock.
+std::vector<uint8_t> CampaignBytes() {
+    std::vector<uint8_t> out;
+    Append(out, MapArmies);
+    Append(out, ArmyUnits);
+    for (const TIntArray& bag : ArmyItems)
+        Append(out, bag);
+    Append(out, BuildingStates);
+    for (const auto& row : RelationMatrix)
+        Append(out, row);
+    for (const auto& row : ArmyBuildingRelations)
+        Append(out, row);
+    Append(out, PointStates);
+    Append(out, StoryEventStates);
+    Append(out, EventVariables);
+    const int64_t clock[] = {MapTime, MapArmyCount, GarrisonCount, BuildingCount};
+    Append(out, std::vector<int64_t>(std::begin(clock), std::end(clock)));
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,9 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         float speed = 0;
         std::u16string hero;
         SavedGameScenarioExists(path);
+        const std::vector<uint8_t> before = CampaignBytes();
         if (LoadSavedGame(path, speed, hero)) {
             CheckLoaded();
             Check(hero.size() <= 63);
+        } else {
+            Check(CampaignBytes() == before);
         }
     } catch (const fuzz::Halted&) {
     }

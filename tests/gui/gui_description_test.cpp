@@ -282,3 +282,40 @@ TEST_F(GuiDescriptions, ClearFreesDescribedWidgetsAndKeepsThoseAddedByCode) {
     EXPECT_EQ(Window->Description, nullptr);
     own.X = 3; // still alive
 }
+
+// Every reload of a window clears it first: the sprites made for the widgets' image files go with it,
+// so reloading does not pile up renderer sprites.
+TEST_F(GuiDescriptions, ClearFreesTheSpritesMadeForWidgetImages) {
+    WriteImage("Pic.tga", 20, 10);
+    const std::string text = "[Main]\n"
+                             "ok: button\n"
+                             "ok.file = Pic.tga, Pic.tga, Pic.tga, Pic.tga\n"
+                             "box: checkbox\n"
+                             "box.file = Pic.tga, Pic.tga, Pic.tga, Pic.tga, Pic.tga, Pic.tga\n"
+                             "bar: scrollbar\n"
+                             "bar.file = Pic.tga, Pic.tga, Pic.tga, Pic.tga, Pic.tga, Pic.tga\n"
+                             "bar.slider = Pic.tga, Pic.tga\n";
+    auto liveSprites = [&] {
+        int32_t live = 0;
+        for (int32_t i = 0; i < Render->Sprites.Count(); ++i)
+            live += Render->Sprite_Get(i) != nullptr ? 1 : 0;
+        return live;
+    };
+    const int32_t before = liveSprites();
+    Load(text);
+    auto* ok = dynamic_cast<TGUI_Button*>(Window->FindObject("ok"));
+    auto* box = dynamic_cast<TGUI_CheckBox*>(Window->FindObject("box"));
+    auto* bar = dynamic_cast<TGUI_ScrollBar*>(Window->FindObject("bar"));
+    ASSERT_TRUE(ok && box && bar);
+    const std::vector<int32_t> images = {ok->NormalImage,      ok->DownImage,         box->OffImage,
+                                         box->OnDisabledImage, bar->FirstArrowNormal, bar->ThumbHover};
+    for (int32_t sprite : images)
+        ASSERT_NE(Render->Sprite_Get(sprite), nullptr);
+    const int32_t loaded = liveSprites();
+    Load(text); // the reload clears the window first
+    EXPECT_EQ(liveSprites(), loaded);
+    Window->Clear();
+    EXPECT_EQ(liveSprites(), before);
+    for (int32_t sprite : images)
+        EXPECT_EQ(Render->Sprite_Get(sprite), nullptr);
+}

@@ -161,6 +161,25 @@ TEST_F(GuiEdits, APressElsewhereEndsTheEditing) {
     }
 }
 
+TEST_F(GuiEdits, ASecondClickIntoTheFocusedEditKeepsFocusAndText) {
+    for (bool revert : {true, false}) {
+        SCOPED_TRACE(revert);
+        edit->Text = u"old";
+        edit->RevertOnLoss = revert;
+        ClickEdit();
+        TypeFrame("Q");
+        ClickEdit();
+        EXPECT_TRUE(edit->IsFocused());
+        EXPECT_EQ(edit->Text, u"oldQ");
+        TypeFrame("R");
+        EXPECT_EQ(edit->Text, u"oldQR");
+        // Escape still goes back to the text from before the first click.
+        KeyFrame(SDL_SCANCODE_ESCAPE);
+        EXPECT_EQ(edit->Text, u"old");
+        EXPECT_FALSE(edit->IsFocused());
+    }
+}
+
 TEST_F(GuiEdits, TheCaretBlinksFromTheClickThatGaveTheFocus) {
     Now = 1000;
     ClickEdit();

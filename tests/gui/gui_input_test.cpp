@@ -76,6 +76,38 @@ TEST_F(GuiInput, MouseButtonsHeldWhileAWindowOpensAreBlockedUntilTheirRelease) {
     EXPECT_EQ(Bytes(Key(KeyIndexLeftButton)), "000");
 }
 
+// Taps shorter than a frame: the frame sees the key down once, the next one sees it released. Before
+// each frame: D press, U release, R auto-repeat. A held key's release is not delayed by its repeats.
+TEST_F(GuiInput, AKeyTapBetweenTwoFramesIsDownForOneFrameAndReleasedInTheNext) {
+    TGUI_Window* a = MakeWindow("A");
+    OpenRoot(a);
+    const struct {
+        std::vector<std::string> before;
+        std::vector<std::string> seen;
+    } cases[] = {
+        {{"DU", "", ""}, {"100", "010", "000"}},
+        {{"DUDU", "", ""}, {"100", "010", "000"}},
+        {{"D", "RU", ""}, {"100", "010", "000"}},
+        {{"D", "", "U"}, {"100", "100", "010"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before[0] + "," + c.before[1] + "," + c.before[2]);
+        std::vector<std::string> seen;
+        for (const std::string& input : c.before) {
+            for (char event : input) {
+                if (event == 'U')
+                    KeyUp(SDL_SCANCODE_K);
+                else
+                    KeyDown(SDL_SCANCODE_K, event == 'R');
+            }
+            OnHandler(a, [&](int32_t) { seen.push_back(Bytes(Key('K'))); });
+            RunFrame();
+        }
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(Bytes(Key('K')), "000");
+    }
+}
+
 TEST_F(GuiInput, WheelNotchesAddUpAndClearEachFrame) {
     static int32_t seen;
     seen = -1;

@@ -1,4 +1,5 @@
 // Labels: printing into their own sprite, the width limit, alignment and blending.
+#include "gui/gui_drawing.h"
 #include "gui/gui_label.h"
 #include "gui/gui_processor.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
@@ -34,9 +35,10 @@ TEST_F(GuiLabels, CreationMakesATextSpriteThatGoesWithTheLabel) {
         sprite = label.TextSprite;
         ASSERT_NE(Made(sprite), nullptr);
         EXPECT_TRUE(Made(sprite)->Alive);
-        // Mode 1 is the initial mode: setting it again changes no blend factor.
+        // Mode 1, additive, is applied to the sprite at once.
         EXPECT_EQ(label.Blending, 1);
-        EXPECT_EQ(Made(sprite)->SourceBlend, -1);
+        EXPECT_EQ(Made(sprite)->SourceBlend, GuiBlendAlpha);
+        EXPECT_EQ(Made(sprite)->DestBlend, GuiBlendOne);
     }
     EXPECT_FALSE(Made(sprite)->Alive);
 }

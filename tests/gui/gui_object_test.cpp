@@ -162,16 +162,24 @@ TEST_F(GuiWidgets, RightButtonPressesAndClicksApart) {
     EXPECT_EQ(window->RightPressedIndex, -1);
 }
 
-TEST_F(GuiWidgets, APressReleasedBeforeTheFrameLooksIsNoClick) {
+// On a slow frame the press and the release both arrive before the frame looks: the press counts for
+// one frame and the release for the next, so the click is not lost.
+TEST_F(GuiWidgets, APressReleasedBeforeTheFrameLooksStillClicksOverTwoFrames) {
     AddWidget(window, 1, 0, 0, 10, 10);
     MoveTo(5, 5);
     RunFrame();
     TakeLog();
-    Press(SDL_BUTTON_LEFT, 5, 5);
-    Release(SDL_BUTTON_LEFT, 5, 5);
-    RunFrame();
-    // The button is not down any more when the frame looks: no press, so nothing to click.
-    EXPECT_EQ(WidgetEvents(), Log{"1:Hover"});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Press(SDL_BUTTON_LEFT, 5, 5);
+        Release(SDL_BUTTON_LEFT, 5, 5);
+        RunFrame();
+        EXPECT_EQ(WidgetEvents(), (Log{"1:MouseDown", "1:HoldHover"}));
+        RunFrame();
+        EXPECT_EQ(WidgetEvents(), (Log{"1:Hover", "1:Click"}));
+        RunFrame();
+        EXPECT_EQ(WidgetEvents(), Log{"1:Hover"});
+    }
 }
 
 TEST_F(GuiWidgets, HooksRunAroundThePointerEvents) {

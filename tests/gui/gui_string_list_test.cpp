@@ -239,6 +239,44 @@ TEST_F(GuiStringLists, ArrowKeysMoveTheSelectionFromNothingAndStopAtTheLastKey) 
     }
 }
 
+// Four 16-pixel rows fit the pane; the arrow key moves the selection onto a row that has to scroll into
+// view (or onto one already in view): both rows are reprinted and the screen is told.
+TEST_F(GuiStringLists, AnArrowKeyReprintsBothRowsAndCallsOnSelectAlsoWhenItScrolls) {
+    list->Selectable = true;
+    static int selections;
+    list->OnSelect = [](TGUI_Object*) { ++selections; };
+    for (int i = 0; i < 8; ++i)
+        AddWide(u"item", true, kAlt);
+    const struct {
+        SDL_Scancode key;
+        int32_t from, scroll, to, scrolled;
+    } cases[] = {
+        {SDL_SCANCODE_DOWN, 3, 0, 4, 16}, // below the pane
+        {SDL_SCANCODE_UP, 4, 64, 3, 48},  // above the pane
+        {SDL_SCANCODE_DOWN, 1, 0, 2, 0},  // in view: no scrolling
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        list->SetSelected(c.from);
+        list->SetScroll(c.scroll);
+        selections = 0;
+        FocusedList = list.get();
+        TypingHook = NoTypingHook = ListKeyHook;
+        PressHook = ListFocusLossHook;
+        ListKeyTime = static_cast<int32_t>(Now);
+        KeyDown(c.key);
+        Now += 100;
+        RunFrame();
+        KeyUp(c.key);
+        RunFrame();
+        EXPECT_EQ(list->SelectedKey, c.to);
+        EXPECT_EQ(list->ScrollOffset, c.scrolled);
+        EXPECT_EQ(selections, 1);
+        EXPECT_EQ(Made(list->Rows[static_cast<size_t>(c.to)].Sprite)->Font, kAlt);
+        EXPECT_EQ(Made(list->Rows[static_cast<size_t>(c.from)].Sprite)->Font, kWide);
+    }
+}
+
 TEST_F(GuiStringLists, ArrowKeysRepeatNoFasterThanKeyRepeat) {
     for (int i = 0; i < 10; ++i)
         AddWide(u"item");

@@ -7,7 +7,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -19,10 +24,49 @@ bool MutexExists(const char* name) {
     return true;
 }
 
+// The states ('R', 'S', 'Z', ...) of this process's child processes.
+std::string ChildStates() {
+    std::string states;
+    const std::string self = std::to_string(getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // Files of /proc report no size: read them as a stream.
+        std::ifstream file(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // pid (name) state ppid ...: the name may hold blanks, so read after its closing bracket.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 > stat.size())
+            continue;
+        std::istringstream rest(stat.substr(close + 2));
+        char state = 0;
+        std::string parent;
+        rest >> state >> parent;
+        if (parent == self)
+            states.push_back(state);
+    }
+    return states;
+}
+
+// Waits (real time, bounded) until the started game has written its report and, unless it holds the
+// mutex for a while, has ended.
+void WaitForStub(const std::string& reportPath, bool untilEnded) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto running = [] {
+        const std::string states = ChildStates();
+        return states.find_first_not_of('Z') != std::string::npos;
+    };
+    while ((!std::filesystem::exists(reportPath) || (untilEnded && running())) &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 // What the hand-off looked like at each of the launcher's waits, on a fake clock that the waits advance.
 struct HandOffWatch {
     std::string ReportPath;
     std::string Report;
+    bool GameEndsFirst = true; // the first wait lets the game end before the launcher looks again
     uint32_t Clock = 0;
     struct State {
         uint32_t Time;
@@ -36,9 +80,7 @@ HandOffWatch watch;
 void WatchHandOff(uint32_t milliseconds) {
     if (watch.States.empty()) {
         // The game runs beside the first wait: give it real time to look for the mutex.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!std::filesystem::exists(watch.ReportPath) && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitForStub(watch.ReportPath, watch.GameEndsFirst);
         std::string report;
         ReadWholeFile(watch.ReportPath, report);
         watch.Report = report;
@@ -61,18 +103,29 @@ protected:
         LauncherFixture::TearDown();
         setenv("XDG_RUNTIME_DIR", SavedRuntime.c_str(), 1);
     }
+    // Starts the game through the dialog with the stand-in game program, which keeps the release mutex
+    // for a while when holds is set, and checks what the hand-off left.
+    void StartStandInGame(bool holds);
+    // The file whose appearance ends the stand-in game that holds the mutex.
+    std::string HoldFile() const { return (Folder.Path() / "hold-done").string(); }
     TempDir Runtime;
     std::string SavedRuntime;
 };
 
-TEST_F(LauncherHandOff, TheGameFindsTheReleaseMutexWhichIsHeldForTheStartDelay) {
+// The launcher holds both mutexes while the game starts; a game that has taken the hand-off, or has
+// ended, ends the waits at once: the launcher does not sit hidden for the whole 21 start delays, and an
+// ended game is reaped, not left as a zombie.
+void LauncherHandOff::StartStandInGame(bool holds) {
     WriteFolder(false, true);
     const std::filesystem::path game = Folder.Path() / "Velmora_Tarn";
     std::filesystem::copy_file(VELMORA_STUB_GAME, game);
     std::filesystem::permissions(game, std::filesystem::perms::owner_all);
     watch = HandOffWatch{};
     watch.ReportPath = (Folder.Path() / "report.txt").string();
+    watch.GameEndsFirst = !holds;
     setenv("VELMORA_STUB_REPORT", watch.ReportPath.c_str(), 1);
+    if (holds)
+        setenv("VELMORA_STUB_HOLD_FILE", HoldFile().c_str(), 1);
     Machine().OnSleep = WatchHandOff;
 
     TLauncher& launcher = Start();
@@ -80,21 +133,40 @@ TEST_F(LauncherHandOff, TheGameFindsTheReleaseMutexWhichIsHeldForTheStartDelay) 
     EXPECT_EQ(StartDelay, 3000);
     launcher.bbRun->Click();
     unsetenv("VELMORA_STUB_REPORT");
+    unsetenv("VELMORA_STUB_HOLD_FILE");
 
-    EXPECT_EQ(watch.Report, "found");
-    EXPECT_EQ(Machine().Sleeps, (std::vector<uint32_t>{3000, 60000}));
-    ASSERT_EQ(watch.States.size(), 2u);
-    EXPECT_TRUE(watch.States[0].Release);
-    EXPECT_TRUE(watch.States[0].Map);
-    // Released at 3 s; the second one 60 s later, when the launcher closes.
-    EXPECT_EQ(watch.States[1].Time, 3000u);
-    EXPECT_FALSE(watch.States[1].Release);
-    EXPECT_TRUE(watch.States[1].Map);
+    WaitForStub(watch.ReportPath, false);
+    std::string report;
+    ReadWholeFile(watch.ReportPath, report);
+    EXPECT_EQ(report, "found");
+    // Both were held while the game started; the launcher looked again at most once (the game may have
+    // been quick enough to be done at the first look).
+    EXPECT_LE(Machine().Sleeps.size(), 1u);
+    for (const HandOffWatch::State& state : watch.States) {
+        EXPECT_TRUE(state.Release);
+        EXPECT_TRUE(state.Map);
+    }
     EXPECT_FALSE(MutexExists("VelmoraMap"));
+    // A game that keeps its handle keeps the release mutex in existence.
+    EXPECT_EQ(MutexExists("Velmora_Release"), holds);
     EXPECT_TRUE(launcher.Closed());
     EXPECT_FALSE(launcher.Visible());
-    // The options were saved before the start.
     EXPECT_NE(UserOptions().find("Windowed_Mode=Yes"), std::string::npos);
+}
+
+TEST_F(LauncherHandOff, AGameThatEndedIsReapedAndTheWaitsEnd) {
+    StartStandInGame(false);
+    EXPECT_EQ(ChildStates(), "") << "the ended game is no zombie";
+}
+
+TEST_F(LauncherHandOff, AGameThatHoldsTheReleaseMutexEndsTheWaits) {
+    StartStandInGame(true);
+    // The game still runs (not a zombie); it is the test's to end and reap.
+    EXPECT_EQ(ChildStates().find('Z'), std::string::npos);
+    std::ofstream(HoldFile()) << "done";
+    int status = 0;
+    wait(&status);
+    EXPECT_EQ(ChildStates(), "");
 }
 
 TEST_F(LauncherHandOff, AGameThatCannotStartIsReportedAndTheDialogComesBack) {

@@ -4,20 +4,27 @@
 #include "launcher/update_archive.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
 
 // An update archive of the given files (name -> bytes).
 std::string WriteArchive(const TempDir& dir, const std::string& name,
-                         const std::vector<std::pair<std::string, std::string>>& files) {
+                         const std::vector<std::pair<std::string, std::string>>& files,
+                         uint8_t mode = ClosePackedLevel1) {
     const std::string path = dir.Folder() + name;
     TDatFile archive;
     archive.Init();
     for (const auto& [entry, bytes] : files)
         archive.WriteRecords(entry, bytes.data(), 1, static_cast<int32_t>(bytes.size()));
-    EXPECT_TRUE(archive.Close(ClosePackedLevel1, path));
+    EXPECT_TRUE(archive.Close(mode, path));
     return path;
+}
+
+// Overwrites a 32-bit field of the directory entry at that position (offsets of TDatEntry).
+void PatchEntry(std::string& bytes, size_t entry, size_t offset, uint32_t value) {
+    std::memcpy(bytes.data() + sizeof(TDatHeader) + entry * sizeof(TDatEntry) + offset, &value, 4);
 }
 
 class UpdateArchive : public testing::Test {
@@ -63,6 +70,62 @@ TEST_F(UpdateArchive, MissingOrDamagedArchivesGiveFalse) {
     EXPECT_FALSE(UnpackDatArchive(Downloads.Folder() + "none.dat", false));
     const std::string damaged = Downloads.Write("damaged.dat", "GBDF but nothing else");
     EXPECT_FALSE(UnpackDatArchive(damaged, false));
+}
+
+// Sizes from a damaged directory: nothing is allocated for them, the game file of the entry's name keeps
+// its old bytes, the unpacking says false, and the archive is not deleted. The entry before is written.
+TEST_F(UpdateArchive, DamagedEntrySizesLeaveTheGameFileWholeAndGiveFalse) {
+    const std::string content = "the new text of the file";
+    const struct {
+        const char* name;
+        uint8_t mode;
+        size_t offset;  // in the second entry
+        uint32_t value; // written there
+        bool cut;       // the archive also loses its last bytes
+    } cases[] = {
+        {"size of 2^31", ClosePackedLevel1, offsetof(TDatEntry, RecordSize), 0x80000000u, false},
+        {"size of 2^32 - 1", ClosePlain, offsetof(TDatEntry, RecordSize), 0xFFFFFFFFu, false},
+        {"size past the archive, plain", ClosePlain, offsetof(TDatEntry, RecordSize), 1u << 30, false},
+        {"size past the archive, packed", ClosePackedLevel1, offsetof(TDatEntry, RecordSize), 1u << 30,
+         false},
+        {"one byte more than the data", ClosePackedLevel1, offsetof(TDatEntry, RecordSize), 25, false},
+        {"stored bytes past the archive", ClosePlain, offsetof(TDatEntry, StoredSize), 1u << 20, false},
+        {"data offset past the archive", ClosePlain, offsetof(TDatEntry, DataOffset), 1u << 20, false},
+        {"two records", ClosePlain, offsetof(TDatEntry, RecordCount), 2, false},
+        {"archive cut short", ClosePlain, offsetof(TDatEntry, RecordCount), 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outer.Write("game/Data/Old.txt", "old bytes");
+        std::filesystem::remove(Outer.Path() / "game/First.txt");
+        std::string bytes;
+        ReadWholeFile(WriteArchive(Downloads, "update.dat",
+                                   {{"First.txt", "first"}, {"Data\\Old.txt", content}}, c.mode),
+                      bytes);
+        PatchEntry(bytes, 1, c.offset, c.value);
+        if (c.cut)
+            bytes.resize(bytes.size() - 3);
+        const std::string path = Downloads.Write("damaged.dat", bytes);
+        EXPECT_FALSE(UnpackDatArchive(path, true));
+        EXPECT_EQ(ReadGame("Data/Old.txt"), "old bytes");
+        EXPECT_EQ(ReadGame("First.txt"), "first");
+        EXPECT_TRUE(IsFilePresent(path));
+    }
+    // The same archive undamaged, stored both ways, unpacks.
+    for (uint8_t mode : {ClosePlain, ClosePackedLevel1}) {
+        const std::string path =
+            WriteArchive(Downloads, "good.dat", {{"First.txt", "first"}, {"Data\\Old.txt", content}}, mode);
+        EXPECT_TRUE(UnpackDatArchive(path, false));
+        EXPECT_EQ(ReadGame("Data/Old.txt"), content);
+    }
+}
+
+TEST_F(UpdateArchive, AnEmptyEntryWritesAnEmptyFile) {
+    Outer.Write("game/Empty.txt", "old bytes");
+    const std::string path = WriteArchive(Downloads, "update.dat", {{"Empty.txt", ""}, {"Other.txt", "x"}});
+    EXPECT_TRUE(UnpackDatArchive(path, false));
+    EXPECT_EQ(ReadGame("Empty.txt"), "");
+    EXPECT_EQ(ReadGame("Other.txt"), "x");
 }
 
 // A subscription service of items kept in memory; each download completes after a number of polls.

@@ -10,6 +10,7 @@
 #include "render/textures.h"
 #include "render/vertex_formats.h"
 #include "tests/support/gl_window_fixture.h"
+#include "tests/support/mesh_writer.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,97 @@ TEST_F(GlSceneTest, SkinnedMeshInATargetShownByThe2DPass) {
     EXPECT_EQ(pixel(16 + 2, 8 + 2), 0x000000u);
     EXPECT_EQ(pixel(4, 4), 0x0000FFu);
     EXPECT_EQ(pixel(60, 44), 0x0000FFu);
+}
+
+// Skinning by up to four bones: the weights of the vertex and its bone indices pick the skin matrices,
+// four registers each from 8.
+constexpr const char* BlendedVertexShader = R"(out vec4 vColor;
+void main() {
+    vec4 p = vec4(inPosition.xyz, 1.0);
+    vec4 sum = vec4(0.0);
+    for (int i = 0; i < 4; ++i) {
+        int base = 8 + 4 * inBlendIndices[i];
+        sum += inBlendWeight[i] * vec4(dot(VC[base], p), dot(VC[base + 1], p), dot(VC[base + 2], p),
+                                       dot(VC[base + 3], p));
+    }
+    gl_Position = sum;
+    vColor = inColor;
+}
+)";
+
+// A skinned mesh written to a ".D3D" file by the mesh writer, read back and drawn on the device: the
+// colour, the bone indices and the weights are read where the file put them (colour at 28, indices at
+// 32, weights at 36). A red triangle hangs on bone 0 by its first index and weight, a green one on
+// bone 1 by its second; the animation moves bone 1 half the view to the right.
+TEST_F(GlSceneTest, ASkinnedMeshFileDrawsWithItsColoursWeightsAndAMovedBone) {
+    T3D_VertexArray vertices(6, ZeroInputVertex());
+    const TVector3 corners[3] = {{-0.2f, -0.2f, 0.5f}, {0.2f, -0.2f, 0.5f}, {0.0f, 0.2f, 0.5f}};
+    for (size_t i = 0; i < 6; ++i) {
+        const bool green = i >= 3;
+        vertices[i].Position = corners[i % 3];
+        vertices[i].Position.x += green ? 0.0f : -0.5f;
+        vertices[i].Color = green ? 0xFF00FF00u : 0xFFFF0000u;
+        vertices[i].BoneIndices[1] = green ? 1 : 0;
+        vertices[i].BoneWeights[green ? 1 : 0] = 1.0f;
+    }
+    TMeshFileBlock block = MakeMeshBlock("Body", MESH_SKINNED, vertices, {0, 1, 2, 3, 4, 5});
+    block.Skin.BindShape = MatIdentity();
+    for (int32_t b = 0; b < 2; ++b) {
+        T3D_Bone bone;
+        bone.Name = bone.NodeName = b == 0 ? "Root" : "Arm";
+        bone.Parent = b - 1;
+        bone.InverseBind = MatIdentity();
+        T3D_BoneTrack track;
+        track.Rest = MatIdentity();
+        track.Times = {0.0f, 1.0f};
+        track.Keys = {MatIdentity(), b == 0 ? MatIdentity() : MatTranslation(0.5f, 0, 0)};
+        bone.Tracks.push_back(track);
+        block.Skin.Bones.push_back(bone);
+    }
+    block.Skin.Animations = {{"Reach", 1000}};
+    // The file's layout of a green vertex: colour at 28 (B, G, R, A), indices at 32, weights at 36.
+    const size_t green = 3 * static_cast<size_t>(MeshFormatStride(MESH_SKINNED));
+    ASSERT_GE(block.VertexData.size(), green + 40);
+    const std::vector<uint8_t> layout(block.VertexData.begin() + static_cast<std::ptrdiff_t>(green + 28),
+                                      block.VertexData.begin() + static_cast<std::ptrdiff_t>(green + 40));
+    EXPECT_EQ(layout, (std::vector<uint8_t>{0, 255, 0, 255, 0, 1, 0, 0, 0, 255, 0, 0}));
+    const std::string file = Dir.Write("Body.D3D", WriteMeshFile({block}));
+
+    T3D_Scene& scene = *Render->Scene_Get(Render->Scene_Add("ARENA"));
+    T3D_RenderPass& pass = *scene.Pass(scene.AddPass("SKIN", D3DFMT_A8R8G8B8, 0, 32, 32));
+    pass.SetShader(Dir.Write("Blend_VS.bin", BlendedVertexShader), SHADER_VERTEX, 1);
+    pass.SetShader(Dir.Write("Color_PS.bin", ColorPixelShader), SHADER_PIXEL, 1);
+    pass.SetConstantName(CONSTANT_VERTEX, 8, 4, "BONE0");
+    pass.SetConstantName(CONSTANT_VERTEX, 12, 4, "BONE1");
+    pass.SetClearValues(1, 0xFF000000u, 1.0f);
+    const int32_t mesh = Render->Mesh_Add(MESH_FORMAT_UNDECIDED, "Body", 1);
+    Render->Mesh_Load(mesh, file, "Body", 0);
+    ASSERT_EQ(Render->Mesh_Get(mesh)->Format, MESH_SKINNED);
+    T3D_SceneMesh& body = *scene.GetMesh(scene.AddMesh(mesh, "Body"));
+    ASSERT_EQ(body.BoneSkin.size(), 2u);
+    body.NoCulling = 1;
+    body.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+    body.Constants.Declare(CONSTANT_VERTEX, 8, "BONE0", &body.BoneSkin[0].m[0][0], 1);
+    body.Constants.Declare(CONSTANT_VERTEX, 12, "BONE1", &body.BoneSkin[1].m[0][0], 1);
+
+    const int32_t copy =
+        Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 32, 32, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    auto frame = [&](int32_t time) {
+        body.Calc_Animation(0, time, ANIMATION_HOLD_ENDS);
+        pass.Invalidate();
+        scene.Render(false);
+        Render->Texture_CopyTarget(pass.Target, copy);
+    };
+    auto pixel = [&](int32_t x, int32_t y) { return ReadRgb(*Render, copy, x, y); };
+    // Clip x -0.5, 0 and 0.5 are target columns 8, 16 and 24.
+    frame(0);
+    EXPECT_EQ(pixel(8, 16), 0xFF0000u);
+    EXPECT_EQ(pixel(16, 16), 0x00FF00u);
+    EXPECT_EQ(pixel(24, 16), 0x000000u);
+    frame(5000); // after the end: the last key
+    EXPECT_EQ(pixel(8, 16), 0xFF0000u);
+    EXPECT_EQ(pixel(16, 16), 0x000000u);
+    EXPECT_EQ(pixel(24, 16), 0x00FF00u);
 }
 
 TEST_F(GlSceneTest, BlurPassSoftensAnEdgeOfItsSource) {

@@ -258,12 +258,24 @@ TEST_F(RenderPassTest, ParallelPreparationEqualsSerialPreparation) {
     EXPECT_LT(visible, 40);
 }
 
-TEST_F(RenderPassTest, AnEntryOnAnEmptiedSlotHaltsWithThePassAndSceneNamed) {
+TEST_F(RenderPassTest, DeletingASceneMeshRebuildsThePassEntries) {
     T3D_RenderPass& pass = AddDrawingPass("MAIN");
     AddSceneMesh("A");
     const int32_t b = AddSceneMesh("B");
     pass.Prepare();
-    Scene->DeleteMesh(b); // the pass is not invalidated
+    EXPECT_EQ(pass.EntryCount, 2);
+    Scene->DeleteMesh(b); // the caller does not invalidate the pass
+    pass.Prepare();
+    EXPECT_EQ(pass.EntryCount, 1);
+    EXPECT_EQ(pass.Entries[0].Index, 0);
+}
+
+TEST_F(RenderPassTest, AnEntryOnASlotEmptiedBehindTheSceneHaltsWithThePassAndSceneNamed) {
+    T3D_RenderPass& pass = AddDrawingPass("MAIN");
+    AddSceneMesh("A");
+    AddSceneMesh("B");
+    pass.Prepare();
+    Scene->Meshes[1].reset(); // not through DeleteMesh: the pass is not told
     try {
         pass.Prepare();
         ADD_FAILURE() << "no halt";

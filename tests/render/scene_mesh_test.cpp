@@ -167,6 +167,30 @@ TEST_F(SceneMeshTest, AttachingWithoutABoneFollowsTheParentThroughAChain) {
     EXPECT_EQ(Scene->GetMesh(c)->ParentMatrix.m[1][3], 0.0f);
 }
 
+TEST_F(SceneMeshTest, ARootAttachedUnderARootFollowsItsParentInTheSameUpdate) {
+    const int32_t horse = Scene->AddMesh(AddMesh(), "Horse");
+    const int32_t saddle = Scene->AddMesh(AddMesh(), "Saddle");
+    const int32_t rider = Scene->AddMesh(AddMesh(), "Rider");
+    const int32_t weapon = Scene->AddMesh(AddMesh(), "Weapon");
+    // The rider becomes a root before the horse does; then both stay roots and the rider is the
+    // horse's child.
+    Scene->GetMesh(rider)->AttachToBone(weapon, "");
+    Scene->GetMesh(horse)->AttachToBone(saddle, "");
+    Scene->GetMesh(horse)->AttachToBone(rider, "");
+    Scene->GetMesh(rider)->TranslateXYZ(0, 2, 0);
+    for (float x : {10.0f, 25.0f, 40.0f}) {
+        SCOPED_TRACE(x);
+        Scene->GetMesh(horse)->World = MatIdentity();
+        Scene->GetMesh(horse)->TranslateXYZ(x, 0, 0);
+        Scene->UpdateAttachments();
+        const TVector3 riderAt = TranslationOf(Scene->GetMesh(rider)->ParentMatrix);
+        const TVector3 weaponAt = TranslationOf(Scene->GetMesh(weapon)->ParentMatrix);
+        EXPECT_FLOAT_EQ(riderAt.x, x);
+        EXPECT_FLOAT_EQ(weaponAt.x, x);
+        EXPECT_FLOAT_EQ(weaponAt.y, 2);
+    }
+}
+
 // A box from (x0, y0, z0) to (x1, y1, z1) in the corner order of the mesh boxes.
 T3D_MeshBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int32_t start = 0,
                 int32_t count = 3) {

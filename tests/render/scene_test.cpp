@@ -177,6 +177,69 @@ TEST_F(SceneTest, DeletingByMaskAndTrailingSlotsShrinkAtTheRender) {
     EXPECT_EQ(Scene->SortKeys[0].Index, -1);
 }
 
+// After a sort the keys no longer stand at their slots' positions: a slot taken again, or a trailing
+// slot dropped at the render, must keep every live mesh in the drawing order.
+TEST_F(SceneTest, SortedKeysKeepNamingLiveSlotsThroughReuseAndShrink) {
+    T3D_RenderPass& pass = *Scene->Pass(Scene->AddPass("MAIN", 0, 0, 0, 0));
+    pass.SetShader(ShaderFile("M_VS.bin"), SHADER_VERTEX, 1);
+    pass.SetShader(ShaderFile("M_PS.bin"), SHADER_PIXEL, 1);
+    auto drawnSlots = [&] {
+        Session->TakeLog();
+        Scene->Render(false);
+        std::vector<int32_t> slots;
+        for (int32_t i = 0; i < pass.EntryCount; ++i)
+            slots.push_back(pass.Entries[static_cast<size_t>(i)].Index);
+        EXPECT_EQ(Lines("DrawIndexedPrimitive ").size(), slots.size());
+        return slots;
+    };
+    struct Case {
+        const char* name;
+        bool reuse; // add a mesh into the freed slot, else let the render drop the trailing slot
+        int32_t deleted;
+        std::vector<int32_t> drawn;
+    };
+    const Case cases[] = {
+        {"reuse of the first slot", true, 0, {1, 2, 0}},
+        {"reuse of the middle slot", true, 1, {1, 2, 0}},
+        {"trailing slot dropped", false, 2, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene->DeleteMeshes(0);
+        // Layers 2, 0, 1: the sort puts the keys of slots 1, 2, 0 first to last.
+        for (int32_t layer : {2, 0, 1})
+            Scene->GetMesh(AddSceneMesh("M"))->Layer = layer;
+        Scene->SortByPass("MAIN");
+        EXPECT_EQ(drawnSlots(), (std::vector<int32_t>{1, 2, 0}));
+        Scene->DeleteMesh(c.deleted);
+        if (c.reuse) {
+            const int32_t slot = AddSceneMesh("New");
+            ASSERT_EQ(slot, c.deleted);
+            Scene->GetMesh(slot)->Layer = c.deleted == 0 ? 2 : 0;
+        }
+        drawnSlots(); // a trailing slot is dropped after this render's drawing
+        EXPECT_EQ(drawnSlots(), c.drawn);
+        EXPECT_EQ(Scene->SortKeys.size(), static_cast<size_t>(Scene->MeshSlotCount()));
+    }
+}
+
+TEST_F(SceneTest, DeletingOneMeshRedrawsThePassesWithoutIt) {
+    T3D_RenderPass& pass = *Scene->Pass(Scene->AddPass("MAIN", 0, 0, 0, 0));
+    pass.SetShader(ShaderFile("M_VS.bin"), SHADER_VERTEX, 1);
+    pass.SetShader(ShaderFile("M_PS.bin"), SHADER_PIXEL, 1);
+    AddSceneMesh("A");
+    const int32_t b = AddSceneMesh("B");
+    AddSceneMesh("C");
+    Scene->Render(false);
+    EXPECT_EQ(pass.EntryCount, 3);
+    Scene->DeleteMesh(b); // no Invalidate by the caller
+    EXPECT_TRUE(pass.Dirty);
+    Session->TakeLog();
+    Scene->Render(false);
+    EXPECT_EQ(pass.EntryCount, 2);
+    EXPECT_EQ(Lines("DrawIndexedPrimitive ").size(), 2u);
+}
+
 TEST_F(SceneTest, FrameRateUnderAFakeClock) {
     FakeNow = 1000;
     SetTickSource(FakeTicks);

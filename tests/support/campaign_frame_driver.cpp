@@ -74,16 +74,24 @@ template <class T> void AddTable(uint32_t& crc, const std::vector<T>& table) {
 
 uint32_t CampaignDigest() {
     uint32_t crc = 0xFFFFFFFFu;
-    // Loading plans every field army's route anew, which turns it and refills its step budget: those
-    // fields are left out so that a loaded campaign matches the one saved.
+    // Loading plans every field army's route anew, which turns it and refills its step budget, and rates
+    // every unit's strength again (wounds taken since the last rating change it): those fields are left
+    // out so that a loaded campaign matches the one saved.
     std::vector<TMapArmy> armies = MapArmies;
     for (TMapArmy& m : armies) {
         m.Heading = 0;
         m.ShownHeading = 0;
         m.StepBudget = 0;
+        m.Strength = 0;
     }
     AddTable(crc, armies);
-    AddTable(crc, ArmyUnits);
+    std::vector<TArmyRoster> units = ArmyUnits;
+    for (TArmyRoster& roster : units)
+        for (TPersonage& unit : roster) {
+            unit.Strength = 0;
+            unit.StrengthWithItems = 0;
+        }
+    AddTable(crc, units);
     for (const TIntArray& bag : ArmyItems)
         AddTable(crc, bag);
     AddTable(crc, BuildingStates);

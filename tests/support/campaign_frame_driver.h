@@ -30,5 +30,6 @@ void ActOnArrival(int32_t army, int32_t code, bool heroFights = false);
 
 // CRC-32 of the records a saved game stores: armies, units, bags, buildings, relations, diplomacy, point
 // and story-event states, story variables and the clock; of the armies without their heading and step
-// budget, which loading sets anew when it plans the routes.
+// budget, which loading sets anew when it plans the routes, and without the strengths of armies and
+// units, which loading rates again.
 uint32_t CampaignDigest();

@@ -1,5 +1,6 @@
 # Runs campaign_sim on the sample scenario through a save and a load: the digest after loading the save
-# back equals the one saved, two runs print the same, and two runs continuing from the save agree.
+# back equals the one saved, so does a fresh process's --load of it, two runs print the same, and two runs
+# continuing from the save agree.
 set(save ${WORK}/campaign_sim_save.sav)
 file(MAKE_DIRECTORY ${WORK})
 foreach(run 1 2)
@@ -20,6 +21,11 @@ string(REGEX MATCH "Loaded back [^:]*: [^,]*, digest ([0-9A-F]+)" loaded "${out1
 set(loadedDigest ${CMAKE_MATCH_1})
 if(savedDigest STREQUAL "" OR NOT savedDigest STREQUAL loadedDigest)
     message(FATAL_ERROR "the loaded campaign differs from the saved one:\n${out1}")
+endif()
+# A fresh process loading the save starts from the campaign that was saved.
+string(REGEX MATCH "Loaded [^:]*campaign_sim_save.sav: [^,]*, digest ([0-9A-F]+)" fresh "${more1}")
+if(NOT CMAKE_MATCH_1 STREQUAL savedDigest)
+    message(FATAL_ERROR "a fresh --load gives digest '${CMAKE_MATCH_1}', the save ${savedDigest}:\n${more1}")
 endif()
 if(NOT out1 STREQUAL out2)
     message(FATAL_ERROR "the two save runs differ:\n${out1}\n${out2}")

@@ -1,7 +1,8 @@
 # Runs campaign_sim twice on the sample scenario: both runs must print 30 days and the same digest, and
-# the first run every line of EXPECT (a list of regular expressions), when given.
+# the first run every line of EXPECT (a list of regular expressions), when given. EXTRA holds further
+# arguments (a list), when given.
 foreach(run 1 2)
-    execute_process(COMMAND ${PROGRAM} ${GAME} ${SCENARIO} --days 30
+    execute_process(COMMAND ${PROGRAM} ${GAME} ${SCENARIO} --days 30 ${EXTRA}
                     OUTPUT_VARIABLE out${run} RESULT_VARIABLE rc${run})
     if(NOT rc${run} EQUAL 0)
         message(FATAL_ERROR "campaign_sim run ${run} failed (${rc${run}}):\n${out${run}}")

@@ -30,7 +30,7 @@ void ContentFolder::UseMods(std::initializer_list<std::string> names) const {
     ModNames.assign(names.begin(), names.end());
     ModFolder.clear();
     for (const std::string& name : ModNames)
-        if (IsDirectory(GamePath + "Mods\\" + name)) {
+        if (IsDirectory(GamePath + "Mods\\" + name + "\\")) {
             ModFolder = "Mods\\" + name + "\\";
             break;
         }

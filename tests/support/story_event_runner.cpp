@@ -1,8 +1,14 @@
 #include "tests/support/story_event_runner.h"
 
 #include "engine/text.h"
+#include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
+#include "game/mapview/dialogue_markup.h"
+#include "game/mapview/event_outcomes.h"
+#include "game/mapview/event_pages.h"
+#include "game/mapview/journal_quests.h"
+#include "game/menus/hero_selection.h"
 
 namespace {
 
@@ -27,6 +33,51 @@ std::string ChoiceText(int32_t event, int32_t choice) {
     return text;
 }
 
+// The event's dialogue pages as the event window would show them: speaker, side and text.
+void AddPages(int32_t event, std::vector<std::string>& lines) {
+    if (static_cast<size_t>(event) >= StoryEventTexts.size())
+        return;
+    // Without a hero selection the hero is called by its unit's name.
+    if (HeroName.empty() && !ArmyUnits.empty())
+        HeroName = NarrowToWide(ArmyUnit(PlayerArmyIndex, 1).Name.Str());
+    ParseEventPages(StoryEventTexts[static_cast<size_t>(event)].Text);
+    for (const TEventPage& page : EventPages) {
+        // The window shows the hero's name for the hero's unit types, else the unit type's.
+        std::string speaker = WideToNarrow(page.SpeakerName);
+        if (speaker.empty())
+            speaker = page.UnitType >= 1 && page.UnitType <= 6 ? WideToNarrow(HeroName)
+                                                               : "type " + std::to_string(page.UnitType);
+        lines.push_back("  page: " + speaker + " (side " + std::to_string(page.Side) +
+                        "): " + WideToNarrow(ApplyDialogueMarkup(page.Text, false)));
+    }
+    ResetEventPages();
+}
+
+// The journal's view after the action: the event's quest with its stage text, and the done and failed
+// marks of every quest.
+void AddQuest(int32_t event, std::vector<std::string>& lines) {
+    RefreshEventStructures();
+    if (static_cast<size_t>(event) >= EventStructures.size())
+        return;
+    const TEventStructure& quest = EventStructures[static_cast<size_t>(event)];
+    if (quest.QuestKind != 0) {
+        std::string line = std::string("  quest ") + (quest.QuestKind == 1 ? "main" : "other") + ": " +
+                           WideToNarrow(quest.Title) + " - " + WideToNarrow(quest.StageText);
+        if (quest.ParentQuest != 0)
+            line += "; under event " + std::to_string(quest.ParentQuest);
+        line += "; " + std::to_string(quest.Marks.size()) + " map marks";
+        lines.push_back(line);
+    }
+    // The done and failed marks this event's stage sets on quests.
+    const TStoryEvent& start = StoryEventStarts[static_cast<size_t>(event)];
+    const int32_t choice = StoryEventState(event).LastChoice;
+    if (choice < 0 || static_cast<size_t>(choice) >= start.Choices.size())
+        return;
+    for (const TEventResult& r : start.Choices[static_cast<size_t>(choice)].Results)
+        if (r.Kind == 8 && (r.Form == 0 || r.Form == 1))
+            lines.push_back("  quest " + std::to_string(r.V8) + (r.Form == 0 ? " done" : " failed"));
+}
+
 std::string Fire(int32_t event, std::vector<std::string>& lines) {
     const int32_t choice = AutoChoiceMade ? AutoChoice : 0;
     RunEventAction(event, choice);
@@ -47,8 +98,16 @@ std::string Fire(int32_t event, std::vector<std::string>& lines) {
             line += " " + std::to_string(f.RowKind) + "/" + std::to_string(f.Class) + "/" +
                     std::to_string(f.Value);
     }
-    EventFollowUps.clear();
     lines.push_back(line);
+    AddPages(event, lines);
+    // The headless part of the event screens: the follow-up rows handled, the scenario's end checked.
+    ProcessEventOutcomes();
+    AddQuest(event, lines);
+    if (BattleQueued)
+        lines.push_back("  outcome: a battle queued");
+    if (ScenarioEnded)
+        lines.push_back("  outcome: scenario ended" +
+                        (NextScenarioName.empty() ? std::string() : ", next " + NextScenarioName));
     return line;
 }
 

@@ -30,7 +30,10 @@ void QuietMessageBox(const std::string&, const std::string&, uint32_t) {}
 void SetTestEnvironment() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The dialog's tests run without a display; VELMORA_TEST_QT_PLATFORM=xcb runs them on the X server
+    // that DISPLAY names (the drop-down test under Xvfb).
+    const char* qtPlatform = std::getenv("VELMORA_TEST_QT_PLATFORM");
+    setenv("QT_QPA_PLATFORM", qtPlatform != nullptr && *qtPlatform != 0 ? qtPlatform : "offscreen", 1);
     setenv("XDG_DATA_HOME", VELMORA_TEST_HOME "/share", 1);
     setenv("XDG_CACHE_HOME", VELMORA_TEST_HOME "/cache", 1); // the GL driver's shader cache
     setenv("XDG_RUNTIME_DIR", VELMORA_TEST_HOME "/runtime", 1);

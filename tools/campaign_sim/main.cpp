@@ -2,13 +2,16 @@
 // a scenario, sets up a new campaign with a fixed seed and random base, runs it for some days at a fixed
 // clock delta (the frame driver stands in for the map screen), prints a line per day and the CRC-32 of
 // the stored records, with a line per day of the field armies' cells, cells walked, waits begun and hidden
-// frames. Until the map view and the route planner land, a flat map grid from the landscape (cliffs and
-// water blocked) and routes to the armies' patrol points stand in for them. The story events due after
-// each frame run with their automatic choices (the first choice where the player picks), a line each with
-// the choice and the results; a line per building taken over names the building and its new owner. With
-// --load the campaign starts from a saved game instead (the scenario file then only names the scenario
-// folder); with --save the campaign is saved after the days and the save is loaded back at once, printing the
-// digest before and after.
+// frames. The campaign runs on the libraries' real routines (InstallCampaignRoutines); until the map view
+// lands, a flat map grid from the landscape (cliffs and water blocked) stands in for its grid, built
+// whenever a scenario is loaded. The story events due after each frame run with their automatic choices
+// (the first choice where the player picks), a line each with the choice and the results; a line per
+// building taken over names the building and its new owner. With --load the campaign starts from a saved
+// game instead (the scenario file then only names the scenario folder); the map grid and the path grid are
+// built inside the load, before it plans the armies' routes. With --save the campaign is saved after the
+// days and the save is loaded back at once, printing the digest before and after. A mistyped argument
+// (a game folder that is missing or a file, a value that is not a number in range, an unknown option)
+// prints what is wrong and the usage, with status 2.
 //
 //   campaign_sim <game folder> <scenario file> [--days n] [--class n] [--seed n] [--base n] [--delta n]
 //                [--load file] [--save file] [--stand-in-planner 0|1]
@@ -25,6 +28,7 @@
 #include "game/campaign/army_movement.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_install.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
@@ -41,8 +45,11 @@
 #include "tests/support/campaign_frame_driver.h"
 #include "tests/support/story_event_runner.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -224,45 +231,114 @@ void SettleAndPrint(TBattleState& state, TBattleArmy& side1, TBattleArmy& side2)
                 side2.StartCount, side1.SideResult, side2.SideResult);
 }
 
+constexpr const char* Usage =
+    "usage: campaign_sim <game folder> <scenario file> [--days n] [--class n] [--seed n] [--base n] "
+    "[--delta n] [--load file] [--save file] [--stand-in-planner 0|1]\n"
+    "  --days n              days to run, 0 or more (30)\n"
+    "  --class n             the hero's class for a new campaign, 0..255 (1)\n"
+    "  --seed n              the fixed seed of the shared generator (12345)\n"
+    "  --base n              the campaign's random base, 0 or more (70000)\n"
+    "  --delta n             clock ticks a frame, 1..14400000 (50000; 10,000 ticks a game minute)\n"
+    "  --load file           start from a saved game instead of a new campaign\n"
+    "  --save file           save after the days and load the save back\n"
+    "  --stand-in-planner 0|1  send the requests the route planner leaves waiting to the stand-in (1)\n";
+
+struct TSimOptions {
+    std::string GameFolder, Scenario, LoadFile, SaveFile;
+    int32_t Days = 30, HeroClass = 1, Base = 70000;
+    int64_t Delta = 50000;
+    uint32_t Seed = 12345;
+    bool StandIn = true;
+};
+
+// A whole decimal number within lo..hi.
+bool ParseNumber(const char* text, long long lo, long long hi, long long& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(text, &end, 10);
+    return end != text && *end == '\0' && errno == 0 && out >= lo && out <= hi;
+}
+
+// Reads the command line; on a mistake prints what is wrong and the usage and gives false.
+bool ParseArguments(int argc, char** argv, TSimOptions& options) {
+    auto fail = [](const std::string& message) {
+        std::fprintf(stderr, "campaign_sim: %s\n%s", message.c_str(), Usage);
+        return false;
+    };
+    if (argc < 3)
+        return fail("a game folder and a scenario file are needed");
+    options.GameFolder = argv[1];
+    options.Scenario = argv[2];
+    std::error_code error;
+    if (options.GameFolder.empty() || !std::filesystem::exists(options.GameFolder, error))
+        return fail("the game folder " + options.GameFolder + " does not exist");
+    if (!std::filesystem::is_directory(options.GameFolder, error))
+        return fail(options.GameFolder + " is not a folder");
+    struct TNumberOption {
+        const char* Name;
+        long long Lo, Hi;
+    };
+    static constexpr TNumberOption numbers[] = {
+        {"--days", 0, 1000000},   {"--class", 0, 255},      {"--seed", 0, UINT32_MAX},
+        {"--base", 0, INT32_MAX}, {"--delta", 1, 14400000}, {"--stand-in-planner", 0, 1},
+    };
+    for (int i = 3; i < argc; i += 2) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc)
+            return fail(option + " needs a value");
+        const char* value = argv[i + 1];
+        if (option == "--load" || option == "--save") {
+            if (value[0] == '\0')
+                return fail(option + " needs a file name");
+            (option == "--load" ? options.LoadFile : options.SaveFile) = value;
+            continue;
+        }
+        const TNumberOption* known = nullptr;
+        for (const TNumberOption& n : numbers)
+            if (option == n.Name)
+                known = &n;
+        if (known == nullptr)
+            return fail("unknown option " + option);
+        long long v = 0;
+        if (!ParseNumber(value, known->Lo, known->Hi, v))
+            return fail(option + " takes a whole number from " + std::to_string(known->Lo) + " to " +
+                        std::to_string(known->Hi) + ", not '" + value + "'");
+        if (option == "--days")
+            options.Days = static_cast<int32_t>(v);
+        else if (option == "--class")
+            options.HeroClass = static_cast<int32_t>(v);
+        else if (option == "--seed")
+            options.Seed = static_cast<uint32_t>(v);
+        else if (option == "--base")
+            options.Base = static_cast<int32_t>(v);
+        else if (option == "--delta")
+            options.Delta = v;
+        else
+            options.StandIn = v != 0;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: campaign_sim <game folder> <scenario file> [--days n] [--class n] "
-                             "[--seed n] [--base n] [--delta n] [--load file] [--save file] "
-                             "[--stand-in-planner 0|1]\n");
+    TSimOptions options;
+    if (!ParseArguments(argc, argv, options))
         return 2;
-    }
-    int32_t days = 30, heroClass = 1, base = 70000;
-    int64_t delta = 50000;
-    std::string loadFile, saveFile;
-    bool standIn = true;
-    for (int i = 3; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--load" || option == "--save") {
-            (option == "--load" ? loadFile : saveFile) = argv[i + 1];
-            continue;
-        }
-        const long long value = std::atoll(argv[i + 1]);
-        if (option == "--days")
-            days = static_cast<int32_t>(value);
-        else if (option == "--class")
-            heroClass = static_cast<int32_t>(value);
-        else if (option == "--seed")
-            fixedSeed = static_cast<uint32_t>(value);
-        else if (option == "--base")
-            base = static_cast<int32_t>(value);
-        else if (option == "--delta")
-            delta = value;
-        else if (option == "--stand-in-planner")
-            standIn = value != 0;
-    }
-    LoadContent(argv[1]);
-    ScenariosPath = ExtractFolderPart(argv[2]);
+    const int32_t days = options.Days, heroClass = options.HeroClass, base = options.Base;
+    const int64_t delta = options.Delta;
+    const std::string loadFile = options.LoadFile, saveFile = options.SaveFile;
+    const bool standIn = options.StandIn;
+    fixedSeed = options.Seed;
+    LoadContent(options.GameFolder);
+    ScenariosPath = ExtractFolderPart(options.Scenario);
     GameClockProc = InterfaceClock;
+    InstallCampaignRoutines();
     CampaignView.SeedNewCampaign = SeedFixed;
-    UseBattleEngine();
     CampaignBattle.SettleBattleResults = SettleAndPrint;
+    // The stand-in map grid is built whenever a saved game loads its scenario, before the load plans
+    // routes over it.
+    SavedGameView.BuildMapScene = BuildFlatMapCells;
     if (!loadFile.empty()) {
         SeedFixed();
         float speed = 0;
@@ -273,11 +349,9 @@ int main(int argc, char** argv) {
         }
         std::printf("Loaded %s: %s, digest %08X\n", loadFile.c_str(), ClockText(MapTime).c_str(),
                     CampaignDigest());
-        BuildFlatMapCells();
-        InitPathGrid();
     } else {
-        if (!LoadScenarioMap(argv[2])) {
-            std::fprintf(stderr, "campaign_sim: %s cannot be loaded\n", argv[2]);
+        if (!LoadScenarioMap(options.Scenario)) {
+            std::fprintf(stderr, "campaign_sim: %s cannot be loaded\n", options.Scenario.c_str());
             return 1;
         }
         HeroClass = heroClass;

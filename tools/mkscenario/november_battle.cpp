@@ -7,21 +7,23 @@ namespace {
 
 constexpr int32_t MapSize = 512;
 
-// Places of the map, in cells (x selects the landscape row, z the column).
+// Places of the map, in cells (x selects the landscape row, z the column). Routes run on the path grid
+// of cells 128 .. MapSize - 128, and operating areas hold only cells strictly inside it: every place, army
+// and building stands in 129 .. MapSize - 129.
 struct Place {
     int32_t x, z;
 };
-constexpr Place HeroStart{100, 100};
-constexpr Place Town{140, 120};
-constexpr Place Castle{380, 380};
-constexpr Place Village{200, 300};
-constexpr Place Tavern{160, 260};
-constexpr Place Lake{260, 150};
-constexpr int32_t LakeRadius = 30;
+constexpr Place HeroStart{150, 150};
+constexpr Place Town{175, 165};
+constexpr Place Castle{360, 350};
+constexpr Place Village{220, 300};
+constexpr Place Tavern{175, 260};
+constexpr Place Lake{265, 195};
+constexpr int32_t LakeRadius = 25;
 constexpr Place ClosedPoint{300, 300};
-constexpr Place BanditCamp{220, 340};
-constexpr Place BanditRoad{330, 200};
-constexpr Place UndeadHost{360, 260};
+constexpr Place BanditCamp{230, 340};
+constexpr Place BanditRoad{330, 220};
+constexpr Place UndeadHost{350, 270};
 
 void Ground(TLandscapeVertex& v, uint8_t kind, int texture, uint8_t weight, int second = 0,
             uint8_t secondWeight = 0) {
@@ -65,7 +67,7 @@ void BuildLand(ScenarioBuilder& b) {
 
 // Trees in two woods and objects in three places, all far from the places above.
 void BuildScenery(ScenarioBuilder& b) {
-    const Place woods[] = {{60, 320}, {430, 90}};
+    const Place woods[] = {{140, 330}, {340, 140}};
     int variant = 0;
     for (const Place& w : woods)
         for (int32_t dx = 0; dx < 30; dx += 3)
@@ -81,7 +83,7 @@ void BuildScenery(ScenarioBuilder& b) {
                 b.Trees.push_back(t);
                 ++variant;
             }
-    const Place objects[] = {{120, 200}, {300, 90}, {470, 470}};
+    const Place objects[] = {{160, 210}, {300, 150}, {250, 370}};
     int type = 1;
     for (const Place& p : objects) {
         TMapObject o;
@@ -263,6 +265,7 @@ TMapPoint Point(Place p, int32_t kind, int32_t id) {
 void BuildHeader(ScenarioBuilder& b) {
     TMapStory& h = b.Header;
     h.MapSizeClass = 1;
+    h.EndEventRef = 70; // the winter truce (event 7) wins the scenario
     h.GroupCount = 2;
     h.StartMinutes = 9 * 60;
     h.TextLanguage = 1;
@@ -304,6 +307,21 @@ TEventResult Result(uint8_t kind, int8_t form, int32_t v8, int32_t v12) {
     return r;
 }
 
+// The dialogue texts: speaker markers cut them into pages; sections by the hero's sex and class, the hero's
+// name and a music cue are filled in as they are shown.
+constexpr const char16_t* NovemberOpeningText =
+    u"<p=author><image=court>The bandits of the marsh road have taken the tolls.\r\n"
+    u"<p=hero>#heroname will not let them keep the road.<m> A knight's word on it.</m><f> A lady's word on "
+    u"it.</f><ba> The barony stands behind you.</ba>\r\n"
+    u"<p=author><music=2>The hunt begins before the first snow.";
+constexpr const char16_t* ChiefText = u"<p=leader>Pay the toll, #heroname, or draw your sword.\r\n"
+                                      u"<p=hero>Gorm blocks the road.";
+constexpr const char16_t* FerryText = u"<p=author>A ferryman waits at the ford.\r\n"
+                                      u"<p=hero>Can you take us across?\r\n"
+                                      u"<p=author>He names his price: ten crowns. Pay it?";
+constexpr const char16_t* TruceText = u"<p=leader>The bandits sue for a truce before winter.\r\n"
+                                      u"<p=hero>The marsh road is free again.";
+
 void BuildStory(ScenarioBuilder& b) {
     b.Variables = {"BanditsBeaten", "ChiefMet"};
     // 1: the opening at the start; one choice that sets story variable 2.
@@ -312,8 +330,11 @@ void BuildStory(ScenarioBuilder& b) {
     opening.Start.RepeatLimit = 0;
     opening.Conditions = {Condition(2, 0, 0, 0, 0)};
     opening.Choices.resize(1);
-    opening.Choices[0].Select.OpensQuest = 1;
-    opening.Choices[0].Results = {Result(1, 0, 2, 1)};
+    // The main quest: its journal mark lies on the town (building 1).
+    opening.Choices[0].Select.CompletesQuest = 1;
+    TEventResult townMark = Result(8, 2, 1, 0);
+    townMark.B2 = 1;
+    opening.Choices[0].Results = {Result(1, 0, 2, 1), townMark};
     // 2: the hero near the town: take the road or rest.
     ScenarioBuilder::Event town;
     town.Start.EventId = 2;
@@ -333,7 +354,9 @@ void BuildStory(ScenarioBuilder& b) {
     tax.Choices.resize(1);
     TEventResult toHero = Result(4, 5, 1, 0);
     toHero.B3 = 3; // next to army 0
-    tax.Choices[0].Results = {Result(0, 0, 150, 0), toHero};
+    // A sub-quest of the opening's hunt.
+    tax.Choices[0].Select.OpensQuest = 1;
+    tax.Choices[0].Results = {Result(0, 0, 150, 0), toHero, Result(8, 3, 1, 0)};
     // 4: the meeting with the chief on day 2, two labelled choices.
     ScenarioBuilder::Event meeting;
     meeting.Start.EventId = 4;
@@ -358,10 +381,25 @@ void BuildStory(ScenarioBuilder& b) {
     TEventResult men = Result(3, 0, sample::Bandit, 0);
     men.B3 = 2;
     men.B4 = 1;
-    recruits.Choices[0].Results = {men};
-    b.Events = {opening, town, tax, meeting, recruits};
+    // The new men bring the dues along: the tax quest is done.
+    recruits.Choices[0].Results = {men, Result(8, 0, 3, 0)};
+    // 6: a yes/no question over three pages on day 4: pay the ferryman or wade.
+    ScenarioBuilder::Event ferry;
+    ferry.Start.EventId = 6;
+    ferry.Start.ChoiceMode = 1;
+    ferry.Start.RepeatLimit = 0;
+    ferry.Conditions = {Condition(2, 0, 4, 0, 3)};
+    ferry.Choices.resize(2);
+    ferry.Choices[0].Results = {Result(0, 0, -10, 0)};
+    // 7: the winter truce on day 25 wins the scenario (the header's victory reference).
+    ScenarioBuilder::Event truce;
+    truce.Start.EventId = 7;
+    truce.Start.RepeatLimit = 0;
+    truce.Conditions = {Condition(2, 0, 25, 0, 3)};
+    truce.Choices.resize(1);
+    b.Events = {opening, town, tax, meeting, recruits, ferry, truce};
     b.EventTexts = {u"November",
-                    u"The bandits of the marsh road have taken the tolls.",
+                    NovemberOpeningText,
                     u"Take up the hunt",
                     u"Town gate",
                     u"The gate keepers wave you in.",
@@ -372,14 +410,21 @@ void BuildStory(ScenarioBuilder& b) {
                     u"The bandits are beaten.",
                     u"Tax money",
                     u"The tax collector brings the autumn dues.",
+                    u"Bring the dues to Harwick",
                     u"The chief",
-                    u"Gorm blocks the road.",
+                    ChiefText,
                     u"Share the road",
                     u"Draw swords",
                     u"Gorm laughs and takes a toll.",
                     u"Gorm spits and rides off.",
                     u"New men",
-                    u"Two of Gorm's men stay with you."};
+                    u"Two of Gorm's men stay with you.",
+                    u"The ferryman",
+                    FerryText,
+                    u"He ferries you over for ten crowns.",
+                    u"You wade through the cold ford.",
+                    u"Winter truce",
+                    TruceText};
 }
 
 } // namespace
@@ -419,12 +464,24 @@ std::string NovemberBattleEnglishTexts() {
            "[B#4]\nThe Crow\n-//-\n"
            "[A#1]\nGorm's band / Bandits\nThe chief and his men.\n"
            "[P#1]\nStart\n"
-           "[E#1]\nNovember\nThe bandits of the marsh road have taken the tolls.\nTake up the hunt\n"
+           "[E#1]\nNovember\n<p=author><image=court>The bandits of the marsh road have taken the tolls.%/"
+           "<p=hero>#heroname will not let them keep the road.<m> A knight's word on it.</m><f> A lady's "
+           "word on "
+           "it.</f><ba> The barony stands behind you.</ba>%/<p=author><music=2>The hunt begins before the "
+           "first "
+           "snow.\nTake up the hunt\n"
            "[E#2]\nTown gate\nThe gate keepers wave you in.\nRide on\nRest\n-//-\n-//-\nThe bandits are "
            "beaten.\n"
-           "[E#3]\nTax money\nThe tax collector brings the autumn dues.\n"
-           "[E#4]\nThe chief\nGorm blocks the road.\nShare the road\nDraw swords\nGorm laughs and takes a "
-           "toll.\nGorm spits and rides off.\n"
+           "[E#3]\nTax money\nThe tax collector brings the autumn dues.\nBring the dues to Harwick\n"
+           "[E#4]\nThe chief\n<p=leader>Pay the toll, #heroname, or draw your sword.%/<p=hero>Gorm blocks "
+           "the "
+           "road.\nShare the road\nDraw swords\nGorm laughs and takes a toll.\nGorm spits and rides off.\n"
            "[E#5]\nNew men\nTwo of Gorm's men stay with you.\n"
+           "[E#6]\nThe ferryman\n<p=author>A ferryman waits at the ford.%/<p=hero>Can you take us across?%/"
+           "<p=author>He names his price: ten crowns. Pay it?\nHe ferries you over for ten crowns.\nYou wade "
+           "through the cold ford.\n"
+           "[E#7]\nWinter truce\n<p=leader>The bandits sue for a truce before winter.%/<p=hero>The marsh "
+           "road is "
+           "free again.\n"
            "[U#1]\nGorm the Chief\n-//-\n";
 }

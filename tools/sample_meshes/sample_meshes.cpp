@@ -1,7 +1,8 @@
 // Generates the sample meshes into the run folder given as the only argument: the battle field's hex
-// ring pieces, circle and arrow, the map's route arrow, a ground quad, two box buildings and a skinned
-// humanoid. Every file is read back with the game's own reader before the program ends; a file that
-// does not read back fails the build.
+// ring pieces, circle and arrow, the map's route arrow, a ground quad, two box buildings, a skinned
+// humanoid, the battle field's hex grid and the arena folders' copies of the ground and the buildings.
+// Every file is read back with the game's own reader before the program ends; a file that does not read
+// back fails the build.
 #include "tools/sample_meshes/sample_meshes.h"
 
 #include "engine/file_utils.h"
@@ -157,6 +158,7 @@ std::vector<SampleMeshFile> SampleFiles() {
     files.push_back(Building("Models/Buildings/House.D3D", "House", 4, 3, 3));
     files.push_back(Building("Models/Buildings/Tower.D3D", "Tower", 3, 3, 8));
     files.push_back(HumanoidFile());
+    AppendArenaFiles(files);
     return files;
 }
 

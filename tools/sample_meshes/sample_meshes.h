@@ -17,5 +17,9 @@ T3D_InputVertex SampleVertex(TVector3 position, TVector3 normal, TVector2 coord)
 // Appends an axis-aligned box (24 vertices, 36 indices, normals outwards) to the arrays.
 void AppendBox(T3D_VertexArray& vertices, TWordArray& indices, TVector3 low, TVector3 high);
 
+// Appends the arena meshes: the hex grid of the battle field and copies of the ground and the buildings
+// (already in files) in the arena folders.
+void AppendArenaFiles(std::vector<SampleMeshFile>& files);
+
 // The skinned humanoid: ten bones and keyframed clips for three weapon prefixes.
 SampleMeshFile HumanoidFile();

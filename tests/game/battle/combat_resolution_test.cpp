@@ -434,8 +434,19 @@ TEST(CombatResolution, FrontArcEitherSideOfAQuarterTurn) {
     struct Case {
         int64_t facing;
         bool outside;
-    } cases[] = {{31416, false}, {31415, true}, {62832, false}, {62833, true},
-                 {47124, false}, {15000, true}, {0, false}};
+    } cases[] = {{31416, false},
+                 {31415, true},
+                 {62832, false},
+                 {62833, true},
+                 {47124, false},
+                 {15000, true},
+                 {0, false},
+                 // Headings outside [0, 2 pi) read as the same heading within it.
+                 {31415 - 62832, true},
+                 {15000 - 62832, true},
+                 {15000 + 2 * 62832, true},
+                 {47124 + 62832, false},
+                 {47124 - 2 * 62832, false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsOutsideFrontArc(b.State(), TCellPos{0, 3}, TCellPos{0, 2}, c.facing), c.outside)
             << c.facing;

@@ -36,6 +36,8 @@ TEST(ResolveAction, StunOfAHammerAndAMace) {
         {"a hammer on the undead", B::bHammer, B::bUndead, 0, 0},
         {"a mace keeps a longer stun", B::bMace, B::NoBonus, 3, 3},
         {"a mace on a strong helm", B::bMace, B::StrongHelm, 0, 0},
+        {"a stunning blow on the heaviest stun", B::StunBlow, B::NoBonus, 3, 3},
+        {"a stunning blow on a medium stun", B::StunBlow, B::NoBonus, 2, 3},
     };
     for (const auto& c : cases) {
         TStepFixture f;

@@ -179,7 +179,8 @@ TEST_F(UnitStateTest, SwitchWeapon) {
         {"put out by a dismounting blow", 27, 11, 4, 37, 11, 1, 1, ocUnhurt, 20},
         {"dismounted by a blow", 4, 0, 4, 36, 9, 1, 1, ocWounded, 20},
         {"dismounted without a blow", 0, 0, 4, 36, 9, 1, 0, ocUnhurt, 20},
-        {"the wound at the limit puts out", 4, 0, 1, 37, 9, 1, 1, ocWounded, 0},
+        // A death like any other: the fall's wound, then the wound of the death, and the unit is dead.
+        {"the wound at the limit puts out", 4, 0, 1, 37, 9, 2, 1, ocDead, 0},
     };
     for (const SwitchCase& c : cases) {
         fakes::ResetUnitRulesFake();
@@ -217,6 +218,49 @@ TEST_F(UnitStateTest, SwitchWeapon) {
         EXPECT_EQ(fakes::UnitRulesFake().UpdateValueCalls.size(), c.code == 1 ? 0u : 1u) << c.name;
         EXPECT_EQ(fakes::UnitRulesFake().FindItemKinds.size(), c.spare == 0 ? 1u : 0u) << c.name;
     }
+}
+
+TEST_F(UnitStateTest, AFallAtTheWoundLimitPutsTheRiderOutOfTheBattle) {
+    struct Case {
+        const char* name;
+        int32_t woundLimit;
+        int32_t health; // before the fall; 0: the blow already put the rider out
+        // expected
+        int32_t alive;
+        int32_t cell;
+        uint8_t over;
+    };
+    const Case cases[] = {
+        {"the last wound", 1, 20, 1, 0, 0},
+        {"a wound to spare", 2, 20, 2, 2, 0},
+        {"already put out by the blow", 1, 0, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBattleBuilder b;
+        b.Place(1, 1, -1, 3);
+        b.Place(2, 1, 1, 2);
+        TPersonage& rider = b.Place(2, 2, 1, 3, TUnitSpec().WoundLimit(c.woundLimit));
+        rider.Mounted = 1;
+        rider.Item[0] = 5;
+        TBattleState& s = b.State();
+        if (c.health == 0)
+            ChangeUnitHealth(s, 2, 2, -50, 4, 1, 1);
+        SwitchWeapon(s, 2, 2, c.health == 0 ? 27 : 4);
+        EXPECT_EQ(s.Army(2).AliveCount, c.alive);
+        EXPECT_EQ(GetIntMapCell(s.Field, TCellPos{1, 3}), -c.cell);
+        EXPECT_EQ(s.Army(2).LivingSlot(1), 1);
+        EXPECT_EQ(s.Army(2).LivingSlot(2), c.alive == 2 ? 2 : 0);
+        EXPECT_EQ(s.BattleOver, c.over);
+    }
+    // The last unit of a side falling at its limit ends the battle.
+    TBattleBuilder b;
+    b.Place(1, 1, -1, 3);
+    b.Place(2, 1, 1, 3, TUnitSpec().WoundLimit(1)).Mounted = 1;
+    EXPECT_EQ(SwitchWeapon(b.State(), 2, 1, 4), 37);
+    EXPECT_EQ(b.State().Army(2).AliveCount, 0);
+    EXPECT_EQ(b.State().Unit(2, 1).Outcome, ocDead);
+    EXPECT_EQ(b.State().BattleOver, 1);
 }
 
 TEST_F(UnitStateTest, FearFadesAfterATerribleNeighbourLeaves) {

@@ -1,3 +1,4 @@
+#include "game/battle/battle_field.h"
 #include "game/battle/battle_unit.h"
 #include "game/battle/campaign_seam.h"
 #include "game/battle/unit_stats.h"
@@ -254,6 +255,32 @@ TEST_F(UnitStatsTest, KnockOutShowsTheFallAndPutsTheUnitBack) {
     EXPECT_EQ(u.Mounted, 1);
     ASSERT_EQ(fakes::UnitRulesFake().RecalcCalls.size(), 1u);
     EXPECT_EQ(fakes::UnitRulesFake().RecalcCalls[0].Mode, 2);
+}
+
+TEST_F(UnitStatsTest, KnockOutLeavesAUnitWithoutAHorseOnFoot) {
+    TSpell& knock = TBattleBuilder::DefineSpell(6);
+    knock.Effect[0] = Ord(TSpellEffect::eKnockOut);
+    TPersonage& u = Unit(base);
+    u.Item[0] = 5;
+    u.CurHits = 18;
+    u.Mounted = 0;
+    Recalc(1, 6, 1);
+    EXPECT_EQ(u.Mounted, 0);
+}
+
+TEST_F(UnitStatsTest, KnockOutAtTheWoundLimitKeepsTheUnitOnTheField) {
+    TSpell& knock = TBattleBuilder::DefineSpell(6);
+    knock.Effect[0] = Ord(TSpellEffect::eKnockOut);
+    TPersonage& u = Unit(base);
+    u.Mounted = 1;
+    u.Wounds = 3;
+    u.WoundLimit = 4;
+    Recalc(1, 6, 1);
+    EXPECT_EQ(u.CurHits, 20);
+    EXPECT_EQ(u.Wounds, 3);
+    EXPECT_EQ(b.State().Army(1).AliveCount, 1);
+    EXPECT_EQ(b.State().Army(1).LivingSlot(1), 1);
+    EXPECT_EQ(GetIntMapCell(b.State().Field, TCellPos{0, 3}), 1);
 }
 
 TEST_F(UnitStatsTest, TheStanceTable) {

@@ -270,11 +270,41 @@ TEST_F(VisualTimeline, OtherEventsTurnInTheirFirstFifth) {
     ASSERT_TRUE(QueueVisualEvent(s, Step(1, 1, 22, 10000, 1000)));
     FakeNow = 10100; // g = 0.5
     UpdateUnitMotion(s);
-    EXPECT_EQ(u.Facing, -5000);
+    EXPECT_EQ(u.Facing, 62832 - 5000);
     FakeNow = 10201;
     UpdateUnitMotion(s);
-    EXPECT_EQ(u.Facing, -10000);
+    EXPECT_EQ(u.Facing, 62832 - 10000);
     EXPECT_EQ(u.Turn, 0);
+}
+
+TEST_F(VisualTimeline, FacingsStayWithinOneWholeTurn) {
+    struct Case {
+        int64_t turnStart;
+        int64_t turn;
+        int64_t halfWay; // the facing at g = 0.5
+        int64_t facing;  // at the end
+    } cases[] = {
+        {60000, 10000, 2168, 7168},   // past 2 pi
+        {31416, 31416, 47124, 0},     // a half turn from the back ends at 0, not 2 pi
+        {2000, -10000, 59832, 54832}, // below 0
+        {1000, 20000, 11000, 21000},  // inside: unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turnStart);
+        TBattleBuilder fresh;
+        TBattleState& s = fresh.State();
+        s.Visual = 1;
+        TPersonage& u = fresh.Place(1, 1, 0, 3);
+        u.Facing = u.TurnStart = c.turnStart;
+        u.Turn = c.turn;
+        ASSERT_TRUE(QueueVisualEvent(s, Step(1, 1, 22, 10000, 1000)));
+        FakeNow = 10100;
+        UpdateUnitMotion(s);
+        EXPECT_EQ(u.Facing, c.halfWay);
+        FakeNow = 10201;
+        UpdateUnitMotion(s);
+        EXPECT_EQ(u.Facing, c.facing);
+    }
 }
 
 } // namespace

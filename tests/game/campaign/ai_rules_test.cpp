@@ -98,6 +98,18 @@ TEST_F(AIRulesTest, FeaturesAndTheirGroups) {
     EXPECT_FALSE(PersonalizationOptions.UseUnitPersonalization);
 }
 
+TEST_F(AIRulesTest, FeatureWeightKeepsItsSignAndIsBoundedAtTheTop) {
+    LoadRules(
+        "[Personalization]\nFeatures00=Weak,-3,AT,-1\nFeatures01=Huge,20000,SH,1\nFeatures02=Odd,0,MP,1\n");
+    ASSERT_EQ(UnitFeatures.size(), 3u);
+    EXPECT_EQ(UnitFeatures[0].Weight, -3);
+    EXPECT_EQ(UnitFeatures[1].Weight, 10000);
+    EXPECT_EQ(UnitFeatures[2].Weight, 0);
+    EXPECT_TRUE(FeatureGroups[1].empty()); // neither a negative nor a zero weight lists a feature
+    EXPECT_EQ(FeatureGroups[2].size(), 10000u);
+    EXPECT_TRUE(FeatureGroups[3].empty());
+}
+
 TEST_F(AIRulesTest, MissingRulesFileLeavesTheTablesUntouched) {
     LoadRules("[UnitCost]\nRecruitHiring=100\n");
     LoadAIOptionsFrom("", "");

@@ -315,6 +315,41 @@ TEST_F(SetupTest, ActivationStrengthensUntilNothingMoreCanBeGained) {
     EXPECT_EQ(Val(MapArmy(1).Building), 0);
 }
 
+// The hero's share is tested after every level-up and every added unit, so a respawned army stops at the
+// first step that reaches it. Each level-up adds 5 to a unit's strength of 10.
+TEST_F(SetupTest, ActivationStopsAtTheFirstStepThatReachesTheShare) {
+    CampaignRules.ApplyUnitLevelUps = [](int32_t army, int32_t slot, int32_t) {
+        TPersonage& u = ArmyUnit(army, slot);
+        u.CurLevel = static_cast<uint8_t>(u.CurLevel + 1);
+        u.Strength += 5;
+    };
+    struct Case {
+        uint8_t units;
+        int32_t heroStrength, strength, unitCount;
+    };
+    const Case cases[] = {
+        {2, 25, 25, 2}, // 20, level-up of slot 1: 25
+        {1, 12, 15, 1}, // 10, level-up: 15
+        {1, 30, 30, 2}, // 10, 15, a second unit: 25, slot 1 again: 30
+        {1, 10, 10, 1}, // already at the share
+    };
+    for (const Case& c : cases) {
+        TMapArmyDef raiders;
+        raiders.Units[0] = Unit(2, c.units);
+        raiders.RespawnRules[2] = 1;
+        raiders.StrengthPercent = 100;
+        b.Armies = {raiders};
+        UnitTypes[2].Strength = 10;
+        UnitTypes[2].BaseStat[0] = 5;
+        NewCampaign();
+        MapArmy(0).Strength = c.heroStrength;
+        MapArmy(1).Active = 0;
+        ActivateArmy(1, 0);
+        EXPECT_EQ(Val(MapArmy(1).Strength), c.strength) << c.units << "/" << c.heroStrength;
+        EXPECT_EQ(Val(MapArmy(1).UnitCount), c.unitCount) << c.units << "/" << c.heroStrength;
+    }
+}
+
 TEST_F(SetupTest, VillagesDependOnNearbyCastles) {
     auto building = [](uint8_t kind, float x, int32_t radius) {
         TMapBuilding d;

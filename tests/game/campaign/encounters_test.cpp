@@ -169,8 +169,10 @@ TEST_F(EncountersTest, ComputerArmiesFightTheirQueueAndTakeTheBuilding) {
     };
     const Case cases[] = {
         {"won both", srWon, true, 2, true},
-        {"yielded at the first", srYielded, true, 1, false},
+        {"yielded at the first", srYielded, true, 2, false}, // a yield goes on to the next opponent
         {"lost at the first", srLost, true, 1, false},
+        {"withdrew at the first", srWithdrew, true, 1, false},
+        {"undecided at the first", srFighting, true, 1, false},
         {"garrison without fit units", srWon, false, 1, true},
     };
     for (const Case& c : cases) {

@@ -1,80 +1,23 @@
 // The sample scenario November_Battle: what the reader makes of it, and that its places stand on land that
-// armies can walk, free of trees and objects, joined by walkable land.
+// armies can walk (by the map grid's terrain costs), free of trees and objects, joined by walkable land.
 #include "engine/support_folders.h"
+#include "game/campaign/campaign_state.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/map_grid.h"
 #include "tests/game/campaign/scenario_fixture.h"
 #include "tools/mkscenario/november_battle.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <numbers>
 
 namespace {
-
-// Travel cost of a landscape point by the map grid's rules: a base cost by terrain kind, refined by the
-// point's (at most three) heaviest textures and its slope for the kinds of cost 4 and 5.
-constexpr double TextureCostFactor[16] = {1.4, 1.3, 0,   2.3,  1.3, 1.25, 1.25, 1.25,
-                                          1.5, 2.1, 2.1, 0.75, 0.5, 1.5,  1.5,  1.7};
-
-int TerrainCost(const TLandscapeVertex& v, int32_t kindThreshold) {
-    double cost;
-    switch (v.TerrainKind) {
-    case 0:
-        return 1;
-    case 1:
-        return v.KindParam < kindThreshold ? 12 : 1;
-    case 2:
-    case 4:
-    case 6:
-    case 8:
-        cost = 4;
-        break;
-    case 10:
-        cost = 5;
-        break;
-    default:
-        return 0;
-    }
-    std::array<int, 16> weights{};
-    int sum = 0;
-    for (int t = 0; t < 16; ++t)
-        sum += v.TextureWeights[t];
-    if (sum > 0) {
-        int total = 0, largest = 0;
-        for (int t = 0; t < 16; ++t) {
-            weights[t] = static_cast<int>(std::nearbyint(v.TextureWeights[t] * 100.0 / sum));
-            total += weights[t];
-            if (weights[t] > weights[largest])
-                largest = t;
-        }
-        weights[largest] += 100 - total;
-    }
-    std::array<bool, 16> chosen{};
-    for (int layer = 0; layer < 3; ++layer) {
-        int best = -1;
-        for (int t = 0; t < 16; ++t)
-            if (!chosen[t] && weights[t] > 0 && (best < 0 || weights[t] > weights[best]))
-                best = t;
-        if (best < 0)
-            break;
-        chosen[best] = true;
-        const double f = TextureCostFactor[best], w = weights[best];
-        if (f > 0)
-            cost *= (f - 1) * w / 100 + 1;
-        else
-            cost = w >= 75 ? 0 : cost * (w / 100 + 1);
-    }
-    cost *= std::sin(v.KindParam * std::numbers::pi / 180) + 1;
-    return static_cast<int>(std::nearbyint(cost));
-}
 
 struct Cell {
     int32_t x, z;
@@ -88,8 +31,10 @@ protected:
         InstallFakeCampaignView();
         view->TextFile = dir.Write("November_Battle.Eng", NovemberBattleEnglishTexts());
         ASSERT_TRUE(Load(NovemberBattle(), "November_Battle.ToV"));
+        BuildMapGrid();
     }
-    int Cost(Cell c) const { return TerrainCost(LandscapeAt(c.x, c.z), MapInitData.KindThreshold); }
+    // The terrain cost of the map grid: 0 and 1 are impassable.
+    int Cost(Cell c) const { return MapCellAt(c.x, c.z).TerrainCost; }
     // The hero's start, every army and every building.
     std::vector<Cell> Places() const {
         std::vector<Cell> places;
@@ -152,7 +97,8 @@ TEST_F(SampleScenarioTest, ReadsAsTheSampleDescribesIt) {
     EXPECT_GT(MapObjects.Count, 0);
     EXPECT_EQ(MapSounds.size(), 1u);
     EXPECT_EQ(EventVariableCount, 2);
-    EXPECT_EQ(StoryEventCount, 5);
+    EXPECT_EQ(StoryEventCount, 7);
+    EXPECT_EQ(MapStoryHeader.EndEventRef, 70) << "the winter truce wins the scenario";
     EXPECT_EQ(StoryEventTexts[2].Title, u"Town gate");
     EXPECT_EQ(Joined(StoryEventTexts[2].ChoiceLabels), "Ride on|Rest");
     EXPECT_EQ(Joined(StoryEventTexts[2].JournalTexts), "|The bandits are beaten.");
@@ -161,6 +107,12 @@ TEST_F(SampleScenarioTest, ReadsAsTheSampleDescribesIt) {
     EXPECT_EQ(Joined(StoryEventTexts[4].OutcomeTexts),
               "Gorm laughs and takes a toll.|Gorm spits and rides off.");
     EXPECT_EQ(StoryEventTexts[5].Title, u"New men");
+    // The dialogue texts carry speaker markers; the quests their journal texts.
+    EXPECT_EQ(StoryEventTexts[1].Text.rfind(u"<p=author>", 0), 0u);
+    EXPECT_EQ(Joined(StoryEventTexts[3].JournalTexts), "Bring the dues to Harwick");
+    EXPECT_EQ(Joined(StoryEventTexts[6].OutcomeTexts),
+              "He ferries you over for ten crowns.|You wade through the cold ford.");
+    EXPECT_EQ(StoryEventTexts[7].Title, u"Winter truce");
     EXPECT_EQ(StoryEventCalkData[4].SlotCount, 1) << "the meeting's distance condition has a slot";
     EXPECT_EQ(MapNpcUnitCount, 1);
     EXPECT_EQ(UnitTypeNames[-1].Name, u"Gorm the Chief");
@@ -181,6 +133,32 @@ TEST_F(SampleScenarioTest, PlacesStandOnWalkableLandFreeOfScenery) {
     }
 }
 
+// Routes run on the path grid (cells 128 .. MapSize - 128) and an operating area holds only cells strictly
+// inside it: every place and every army's area points stand there, and every army starts inside its area.
+TEST_F(SampleScenarioTest, PlacesLieInsideThePathGridAndTheArmiesAreas) {
+    const int32_t limit = MapInitData.MapSize - 128;
+    auto inside = [limit](int32_t x, int32_t z) { return x > 128 && z > 128 && x < limit && z < limit; };
+    std::vector<Cell> places = Places();
+    for (const Cell& s : Scenery())
+        places.push_back(s);
+    for (int32_t p = 1; p <= MapPoints.Count; ++p)
+        places.push_back({MapPoints[p].CellX, MapPoints[p].CellZ});
+    for (const Cell& p : places)
+        EXPECT_TRUE(inside(p.x, p.z)) << p.x << "," << p.z;
+    for (int32_t a = 1; a <= MapArmyDefs.Count; ++a) {
+        const TMapArmyDef& d = MapArmyDefs[a];
+        ASSERT_GT(static_cast<int>(d.AreaPointCount), 0) << a;
+        for (int32_t i = 0; i < d.AreaPointCount; ++i) {
+            const int32_t cell = d.AreaPoints[i].Cell;
+            EXPECT_TRUE(inside(cell & 0xFFFF, cell >> 16)) << "army " << a << " point " << i;
+        }
+        const int32_t start =
+            (static_cast<int32_t>(std::lround(d.Z)) << 16) | static_cast<int32_t>(std::lround(d.X));
+        const int32_t centre = d.AreaPoints[0].Cell;
+        EXPECT_LE(CellDistance(start, centre), static_cast<int32_t>(d.AreaPoints[0].Radius)) << "army " << a;
+    }
+}
+
 TEST_F(SampleScenarioTest, WalkableLandJoinsEveryPlace) {
     const int32_t n = MapInitData.MapSize;
     std::vector<uint8_t> blocked(static_cast<size_t>(n + 1) * static_cast<size_t>(n + 1), 0);
@@ -193,7 +171,7 @@ TEST_F(SampleScenarioTest, WalkableLandJoinsEveryPlace) {
     for (const Cell& s : Scenery())
         blocked[at(s)] = 1;
     // The lake is there and cannot be crossed.
-    EXPECT_EQ(Cost({260, 150}), 1);
+    EXPECT_EQ(Cost({265, 195}), 1);
     const std::vector<Cell> places = Places();
     std::vector<uint8_t> seen(blocked.size(), 0);
     std::deque<Cell> queue{places[0]};

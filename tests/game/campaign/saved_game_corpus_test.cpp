@@ -103,8 +103,13 @@ TEST(SavedGameCorpus, FuzzFixtureSavesLoadOrAreRefused) {
         fuzz::BuildSavedGameFixture();
         float speed = 0;
         std::u16string hero;
-        // Cut inside the directory the file does not open; cut later, the sections that remain load.
-        EXPECT_EQ(LoadSavedGame(path, speed, hero), cut > 200);
+        // Cut inside the directory the file does not open; cut later, its sections are incomplete: refused
+        // either way, the running campaign untouched.
+        const int64_t time = MapTime;
+        const int32_t armies = MapArmyCount;
+        EXPECT_FALSE(LoadSavedGame(path, speed, hero));
+        EXPECT_EQ(MapTime, time);
+        EXPECT_EQ(MapArmyCount, armies);
         if (out != nullptr) {
             ASSERT_TRUE(WriteFileAtomic(std::string(out) + "/cut" + std::to_string(cut) + ".sav",
                                         bytes.substr(0, cut)));

@@ -5,9 +5,12 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/items.h"
 #include "tests/game/campaign/saved_game_fixture.h"
+#include "tests/support/campaign_frame_driver.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -292,6 +295,43 @@ TEST_F(SavedGameTest, DamagedSavesAreRefusedOrClamped) {
         }
         ASSERT_TRUE(LoadNow(good));
     }
+}
+
+// A save cut short or with a damaged block is refused, and the running campaign stays as it was (its
+// time, armies and bags differ from the save's).
+TEST_F(SavedGameTest, CutOrDamagedSaveIsRefusedAndTheCampaignStays) {
+    NewCampaign();
+    const std::string good = dir.Folder() + "good.sav", bad = dir.Folder() + "bad.sav";
+    ASSERT_TRUE(SaveNow(good));
+    MapTime += 5 * TicksPerDay;
+    MapArmy(1).Gold = 777;
+    ArmyBag(0).push_back(5);
+    MapArmy(0).BagCount += 1;
+    const uint32_t running = CampaignDigest();
+    const std::string bytes = [&] {
+        std::ifstream in(good, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    ASSERT_GT(bytes.size(), 400u);
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    std::string flipped = bytes;
+    flipped[bytes.size() * 2 / 3] = static_cast<char>(flipped[bytes.size() * 2 / 3] ^ 0x5A);
+    const Case cases[] = {
+        {"cut to half", bytes.substr(0, bytes.size() / 2)},
+        {"cut by one byte", bytes.substr(0, bytes.size() - 1)},
+        {"damaged block", flipped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(bad, std::ios::binary | std::ios::trunc) << c.file;
+        EXPECT_FALSE(LoadNow(bad));
+        EXPECT_EQ(CampaignDigest(), running);
+    }
+    ASSERT_TRUE(LoadNow(good)); // the whole save still loads
+    EXPECT_NE(CampaignDigest(), running);
 }
 
 TEST_F(SavedGameTest, ImagesTutorialFlagsAndEventLogAreStored) {

@@ -231,11 +231,12 @@ TEST_F(ScenarioTest, HeightBandIsTheHeightsWidenedByHalf) {
         for (int32_t c = 0; c <= 256; ++c)
             b.Vertex(r, c).Height = 150;
     b.Vertex(3, 4).Height = -250;
-    b.Vertex(256, 256).Height = 1234;
-    b.Vertex(256, 256).HeightAdd = 9; // not part of the band
+    b.Vertex(3, 4).HeightAdd = 1;     // 1 - 2.5
+    b.Vertex(256, 256).Height = 1234; // 9 + 12.34
+    b.Vertex(256, 256).HeightAdd = 9;
     ASSERT_TRUE(Load(b));
-    EXPECT_FLOAT_EQ(MinTerrainHeight, -3.0f);
-    EXPECT_FLOAT_EQ(MaxTerrainHeight, 12.84f);
+    EXPECT_FLOAT_EQ(MinTerrainHeight, -2.0f);
+    EXPECT_FLOAT_EQ(MaxTerrainHeight, 21.84f);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Replanning turns, the steps of the target scores, the activity window and cached forecast scores.
+#include "engine/path_finder.h"
 #include "game/battle/battle_state.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/army_movement.h"
@@ -8,6 +9,8 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/economy_seams.h"
+#include "game/campaign/map_cells.h"
+#include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/target_choice.h"
 #include "game/core/personage.h"
@@ -17,6 +20,12 @@
 #include "tests/support/fakes/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -187,6 +196,243 @@ TEST_F(TargetChoiceTest, EconomyOfTheScoresIsTheEconomysRules) {
     EXPECT_EQ(TargetEconomy.GetItemPrice(false, 7, 1, 2), -7);
     UnitTypes[2].Cost = savedCost;
     ResetEconomySeams();
+}
+
+// Two fit units (10 of 10 hits) in an army.
+void TwoFitUnits(int32_t army) {
+    for (int32_t slot = 1; slot <= 2; ++slot) {
+        TPersonage& u = ArmyUnit(army, slot);
+        u.Index = 1;
+        u.Stat[0] = 10;
+        u.FullHits = 10;
+        u.CurHits = 10;
+    }
+    MapArmy(army).UnitCount = 2;
+    MapArmy(army).FitCount = 2;
+}
+
+// Forecast battles worked by hand: relation level -3 gives k = Round(14 / 16 x 10,000) = 8,750; row 0
+// has N = 800 and U = 200, so N x k = 7,000,000 and U x k = 1,750,000. A side of two units has P = 500,000;
+// a unit that stayed unhurt at full health keeps P, one knocked out P / 3 = 166,666, a dead one nothing.
+TEST_F(TargetChoiceTest, ForecastScoresByResultLossAndAggression) {
+    struct Case {
+        const char* what;
+        uint8_t result; // side 1's
+        uint8_t second; // outcome of the second unit of the side whose loss counts
+        int8_t aggression;
+        int32_t cost;
+    };
+    const Case cases[] = {
+        // Won, L = 0: s = 7,000,000; cost Round(3,010,000 / 10,000).
+        {"won unhurt", srWon, ocUnhurt, 0, 301},
+        // Bold: 10,000,000 - 3,000,000 x 50 / 100 = 8,500,000.
+        {"won unhurt bold", srWon, ocUnhurt, 50, 151},
+        {"won unhurt a little cautious", srWon, ocUnhurt, -10, 301},
+        // Won, L = 500,000: 7,000,000 - 500,000 / 8,750 x 10,000 = 6,428,571.
+        {"won one dead", srWon, 1, 0, 358},
+        // Cautious: 7,000,000 - 50 x 500,000 / 4 = 750,000, less 571,429 is below N / 2 x 10,000:
+        // -500,000 - 1,000,000 - 500,000 = -2,000,000, cost -2,000,000 / 5 / 10,000.
+        {"won one dead cautious", srWon, 1, -50, -40},
+        // Lost, b's L = 1,000,000 - 500,000 - 166,666 = 333,334. Bold 20: L above 200,000:
+        // ((7,000,000 - 1,750,000) x 133,334 / 80 + 1,750,000 x 10,000) / 10,000 = 2,625,004.
+        {"lost bold", srLost, ocKnockedOut, 20, 738},
+        // Bold 90: L not above 900,000: 900,000 + 333,334 - 3,000,000 = -1,766,666.
+        {"lost very bold", srLost, ocKnockedOut, 90, -35},
+        // Not bold: 333,334 - 4,000,000 = -3,666,666, x (100 - G) / 100.
+        {"lost", srLost, ocKnockedOut, 0, -73},
+        {"lost cautious", srLost, ocKnockedOut, -50, -110},
+    };
+    MainAIOptions[0].AtackArmyPriorityNormal = 800;
+    MainAIOptions[0].AtackArmyPrioritySuicidal = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hostile(1, 2);
+        TwoFitUnits(1);
+        TwoFitUnits(2);
+        MapArmy(1).AttacksArmies = 1;
+        MapArmy(1).Aggression = c.aggression;
+        ArmyRelation(1, 2).ScoreStale = 1;
+        ArmyRelation(1, 2).Pursuing = 0;
+        fakes::TScriptedBattle battle;
+        battle.Side1.SideResult = c.result;
+        battle.Side2.SideResult = c.result == srWon ? srLost : srWon;
+        fakes::TScriptedSide& counted = c.result == srWon ? battle.Side1 : battle.Side2;
+        counted.Units = {{ocUnhurt, 0, 10}, {c.second, 0, c.second == ocUnhurt ? 10 : 0}};
+        fakes::InstallCampaignBattleFake(battle);
+        EXPECT_EQ(AI_Army_TargetToArmy(1, 2), c.cost);
+        EXPECT_EQ(ArmyRelation(1, 2).TargetScore, c.cost); // cached
+        EXPECT_EQ(ArmyRelation(1, 2).ScoreStale, 0);
+        EXPECT_EQ(ArmyRelation(1, 2).Pursuing, c.cost > 0 ? 1 : 0);
+    }
+}
+
+// Buildings worked by hand for army 1 (group 0): a score s becomes Round((10,010,000 - s) / 10,000).
+TEST_F(TargetChoiceTest, BuildingScoresWorkedByHand) {
+    TargetEconomy.GetItemPrice = [](bool, int32_t item, int32_t, int32_t) { return item * 10; };
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        int32_t cost;
+    };
+    const Case cases[] = {
+        // 300 x 10,000.
+        {"its own, passing by", [] { BuildingState(1).Owner = 1; }, 701},
+        // (300 div 2) x 10,000.
+        {"its group's", [] { BuildingState(1).OwnerGroup = 0; }, 851},
+        // (300 div 3) x 10,000; the owner is a friendly army of another group.
+        {"a friend's",
+         [] {
+             BuildingState(1).Owner = 2;
+             BuildingState(1).OwnerGroup = 5;
+         },
+         901},
+        // Healing, 40 percent wounded: (100 + 500 x 40 / 100) x 10,000; no passing by.
+        {"healing",
+         [] {
+             BuildingState(1).Owner = 1;
+             MapArmy(1).VisitsPossessions = 0;
+             MapArmy(1).WoundedPercent = 40;
+             MapBuildings[1].ServiceSettings[SettingHealing] = 1;
+         },
+         701},
+        // Selling: V = 70 + 80 = 150 above 100, F = 20 + 5 x 10 = 70 below V: 40 + Round((150 - 30) x 7 /
+        // 150)
+        // = 40 + Round(5.6) = 46.
+        {"selling",
+         [] {
+             BuildingState(1).Owner = 1;
+             MapArmy(1).VisitsPossessions = 0;
+             MapBuildings[1].ServiceFlags[ServiceShop] = 1;
+             ArmyBehaviorOptions[0].FirstBuildingFlag = 1;
+             ArmyBag(1) = {0, 7, 8};
+             MapArmy(1).BagCount = 2;
+             MapArmy(1).Gold = 20;
+             MapArmy(1).NetIncome = 10;
+         },
+         955},
+        // Hostile (its owner at level -3) with no fit garrison: 400 x 8,750.
+        {"hostile, empty garrison", [] { BuildingState(1).Owner = 2; }, 651},
+        // Bold 50: 10,000,000 - 6,500,000 x 50 / 100.
+        {"hostile, empty garrison, bold",
+         [] {
+             BuildingState(1).Owner = 2;
+             MapArmy(1).Aggression = 50;
+         },
+         326},
+        // Visited within the last four hours: nothing.
+        {"just visited",
+         [] {
+             BuildingState(1).Owner = 1;
+             BuildingRelation(1, 1).LastVisit = MapTime - 1000;
+         },
+         0},
+        // The activity window: 30 minutes before the centre (w = 300,000), 20 cells away at speed 10,000
+        // (travel 800,000): w := Round(100 x 300,000 / (600,000 + 800,000) x 10,000) = 214,286; its own
+        // building: Round(224,286 / 10,000) x 1.
+        {"activity window",
+         [] {
+             BuildingState(1).Owner = 1;
+             MapArmy(1).VisitsPossessions = 0;
+             MapArmyDefs[1].MaySettle = 1;
+             ArmyBehaviorOptions[0].BuildingKinds = 1u << 3;
+             MapBuildings[1].Kind = 3;
+             ArmyBehaviorOptions[0].ActivityCentre = 720;
+             ArmyBehaviorOptions[0].ActivityHalfWidth = 60;
+             MapTime = TicksPerDay + 690 * TicksPerMinute;
+         },
+         22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuildMovementWorld(3, 2);
+        TMainAIRow& row = MainAIOptions[0];
+        row.BypassPossession = 300;
+        row.MinHealingTarget = 100;
+        row.MaxHealingTarget = 600;
+        row.AtackBuildingPriorityNormal = 400;
+        row.MinSellingTarget = 40;
+        row.SellingSpan = 7;
+        row.GoldSellingTarget = 100;
+        if (std::string(c.what).rfind("hostile", 0) == 0)
+            Hostile(1, 2);
+        MapTime = 2 * TicksPerDay;
+        MapArmy(1).VisitsPossessions = 1;
+        MapBuildings[1].CellX = 170;
+        MapBuildings[1].CellZ = 150;
+        BuildingState(1).Owner = -1;
+        BuildingState(1).OwnerGroup = -1;
+        BuildingRelation(1, 1).LastVisit = 0;
+        c.setup();
+        EXPECT_EQ(AI_Army_TargetToBuilding(1, 1), c.cost);
+    }
+    ResetEconomySeams();
+    ResetTargetChoice();
+}
+
+// One plan of army 1 at (150, 150), its own cell blocked so that the tracker keeps what the plan laid
+// out: the candidates as starts with their route costs and the places to avoid as penalties.
+TEST_F(TargetChoiceTest, PlanLaysOutCandidatesAndPenalties) {
+    BuildMovementWorld(3, 2, 512); // path grid 128 .. 384
+    TMainAIRow& row = MainAIOptions[0];
+    row.BypassPossession = 300;
+    row.AtackBuildingPriorityNormal = 400;
+    row.RandomTargetPriority = 900;
+    TMapArmy& m = MapArmy(1);
+    m.Kind = 13; // sight 100; keeps away from churches
+    m.AttacksArmies = 1;
+    m.VisitsPossessions = 1;
+    m.AreaPointCount = 1;
+    m.AreaPoints[0] = {(150 << 16) | 150, 1, 70};
+    PlaceArmy(2, 170, 150); // 20 cells: a target of cost 300
+    PlaceArmy(3, 160, 165); // a place to avoid: -20
+    Hostile(1, 2);
+    Hostile(1, 3);
+    ArmyRelation(1, 2).ScoreStale = 0;
+    ArmyRelation(1, 2).TargetScore = 300;
+    ArmyRelation(1, 3).ScoreStale = 0;
+    ArmyRelation(1, 3).TargetScore = -20;
+    MapBuildingTexts[1].Title = u"Keep";
+    MapBuildingTexts[2].Title = u"Chapel";
+    MapBuildings[1].CellX = 190; // its own, 40 cells away: 701
+    MapBuildings[1].CellZ = 150;
+    BuildingState(1).Owner = 1;
+    MapBuildings[2].CellX = 150; // army 3's church, 30 cells away: 651
+    MapBuildings[2].CellZ = 180;
+    MapBuildings[2].Kind = 4;
+    BuildingState(2).Owner = 3;
+    m.PatrolPointCount = 3;
+    m.PatrolPoints[0] = {200, 200}; // offered at 900
+    m.PatrolPoints[1] = {150, 150}; // its own cell: cleared
+    m.PatrolPoints[2] = {210, 205}; // impassable: cleared
+    SetPathCostXY(210, 205, 0);
+    SetPathCostXY(150, 150, 0);
+    EXPECT_FALSE(PlanArmyRoute(1));
+
+    const TPF_Tracker& t = ArmyTracker(1);
+    std::vector<std::array<int32_t, 3>> starts;
+    for (int32_t i = 0; i < t.StartCount; ++i)
+        starts.push_back(
+            {t.Starts[i].X + PathGridBorder, t.Starts[i].Y + PathGridBorder, t.Starts[i].Cost - 1});
+    std::sort(starts.begin(), starts.end());
+    const std::vector<std::array<int32_t, 3>> expected = {
+        {150, 180, 521}, // 651 / (1 + (32 - 30) / 8)
+        {170, 150, 171}, // 300 / (1 + (32 - 20) / 16)
+        {190, 150, 701},
+        {200, 200, 900},
+    };
+    EXPECT_EQ(starts, expected);
+    EXPECT_EQ(ArmyRelation(1, 2).Pursuing, 1);
+    EXPECT_EQ(ArmyRelation(1, 3).Pursuing, 0);
+    EXPECT_EQ(static_cast<int>(m.PatrolPoints[0].Column), 200);
+    EXPECT_EQ(static_cast<int>(m.PatrolPoints[1].Column), 0);
+    EXPECT_EQ(static_cast<int>(m.PatrolPoints[2].Column), 0);
+    auto penalty = [&t](int32_t x, int32_t z) {
+        return PF_GetCell(t.PenaltyGrid, x - PathGridBorder, z - PathGridBorder);
+    };
+    EXPECT_EQ(penalty(160, 165), 1 + 20 / 4 + 1); // army 3: reach 20, divisor 4
+    EXPECT_EQ(penalty(150, 180), 1 + 32 / 2 + 1); // the church: reach 32, divisor 2
+    EXPECT_EQ(penalty(170, 150), 1);              // a target is no place to avoid
+    EXPECT_EQ(penalty(200, 200), 1);
 }
 
 bool Windowed() {

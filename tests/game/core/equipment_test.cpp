@@ -250,6 +250,61 @@ TEST_F(Equipment, RiderSwitchesBetweenLanceAndHandWeapon) {
     EXPECT_EQ(unit.Mounted, 0);
 }
 
+TEST_F(Equipment, ARiderWithoutADefaultWeaponPutsTheLanceAwayEmptyHanded) {
+    world.SetBonus(TBonusType::bLance, 40);
+    FakeCampaignServices campaign;
+    campaign.Armies[1].UnitCount = 1;
+    TPersonage& unit = campaign.Armies[1].Units[0];
+    UnitTypes[type].Horse = 1;
+    unit = world.NewUnit(type);
+    unit.DefaultItem[0] = 0;
+    unit.Item[0] = 0;
+    unit.Item[12] = horse;
+    unit.Item[13] = lance;
+    TItemList displaced;
+    SwapUnitItem(1, 1, 1, displaced);
+    ASSERT_EQ(unit.Item[0], lance);
+    EXPECT_EQ(unit.Item[13], 0);
+    SwapUnitItem(1, 1, 0, displaced);
+    EXPECT_EQ(unit.Item[0], 0);
+    EXPECT_EQ(unit.Item[13], lance);
+    EXPECT_EQ(unit.Mounted, 0);
+    EXPECT_TRUE(displaced.empty());
+}
+
+// A swap that moves nothing still recalculates the unit (stale derived values are put right).
+TEST_F(Equipment, ASwapThatMovesNothingStillRecalculates) {
+    world.SetBonus(TBonusType::bLance, 40);
+    FakeCampaignServices campaign;
+    campaign.Armies[1].UnitCount = 1;
+    TPersonage& unit = campaign.Armies[1].Units[0];
+    UnitTypes[type].Horse = 1;
+    const struct {
+        const char* name;
+        int32_t defaultRight, right, second, mount;
+        uint8_t mounted;
+    } cases[] = {
+        {"lance put away, the default is a lance, slot 14 empty", lance, lance, 0, 0, 1},
+        {"lance taken, slot 14 holds no lance", sword, sword, 0, 1, 0},
+        {"lance taken while holding it", sword, lance, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit = world.NewUnit(type);
+        unit.DefaultItem[0] = c.defaultRight;
+        unit.Item[0] = c.right;
+        unit.Item[12] = horse;
+        unit.Item[13] = c.second;
+        TItemList displaced;
+        RecalcUnit(unit, RecalcKeep, -1, displaced);
+        unit.Mounted = static_cast<uint8_t>(1 - c.mounted); // stale
+        SwapUnitItem(1, 1, c.mount, displaced);
+        EXPECT_EQ(unit.Item[0], c.right);
+        EXPECT_EQ(unit.Item[13], c.second);
+        EXPECT_EQ(unit.Mounted, c.mounted);
+    }
+}
+
 TEST_F(Equipment, UsableWeaponTypesFromSkills) {
     TPersonage u{};
     u.WeaponSkill[0] = Ord(TWeaponSkill::AllPole);

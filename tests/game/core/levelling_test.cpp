@@ -80,6 +80,37 @@ TEST_F(Levelling, DeadUnitsAndFreeLevelsAreLeftAlone) {
     EXPECT_EQ(free.CurLevel, 1);
 }
 
+// Two level-ups wait; the first upgrades into a type whose next level needs no experience. The second
+// is still taken (also as a random choice), and no experience is taken for it.
+TEST_F(Levelling, APendingLevelUpIsTakenAfterUpgradingIntoATypeWithoutNextLevelExperience) {
+    const int32_t last = world.AddType();
+    const int32_t noExperience = world.AddType([last](TPersonage& t) {
+        t.StartExpirience = 0;
+        t.NextUnit[0] = last;
+    });
+    const int32_t first = world.AddType([noExperience](TPersonage& t) { t.NextUnit[0] = noExperience; });
+    for (int32_t secondChoice : {last, 0}) {
+        SCOPED_TRACE(secondChoice);
+        TPersonage& u = place(first, 60);
+        TItemList displaced;
+        ApplyUnitLevelUps(Army, 1, -1, displaced);
+        ASSERT_EQ(u.PendingLevelUps, 2);
+        ApplyUnitLevelUps(Army, 1, noExperience, displaced);
+        ASSERT_EQ(u.Index, noExperience);
+        ASSERT_EQ(u.NextLevelExp, 0);
+        ASSERT_EQ(u.PendingLevelUps, 1);
+        const int32_t experience = u.Experience;
+        ApplyUnitLevelUps(Army, 1, secondChoice, displaced);
+        EXPECT_EQ(u.Index, last);
+        EXPECT_EQ(u.PendingLevelUps, 0);
+        EXPECT_EQ(u.LevelUpFlag, 0);
+        EXPECT_EQ(u.Experience, experience);
+        // Nothing more is pending: a further choice does nothing.
+        ApplyUnitLevelUps(Army, 1, noExperience, displaced);
+        EXPECT_EQ(u.Index, last);
+    }
+}
+
 TEST_F(Levelling, UpgradeKeepsTheLeftoverExperience) {
     TPersonage& u = place(upgradeable, 24);
     TItemList displaced;

@@ -274,6 +274,9 @@ TEST_F(SoundDatabaseTest, SfxEntriesComeFirstWithTheirSets) {
     EXPECT_EQ(coins.Flags, 0);
     EXPECT_EQ(FileOfSet(2), "SFX\\hit_bow.wav");
     EXPECT_EQ(Set(2).Kind, SoundKindBattle);
+    // The three SFX entries, whatever sets the voices and falls add after them.
+    EXPECT_EQ(SfxEntryCount, 3);
+    EXPECT_GT(SoundEffects.size(), 3u);
 }
 
 TEST_F(SoundDatabaseTest, VoicesFallsFootstepsAndEffects) {

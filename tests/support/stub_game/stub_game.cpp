@@ -1,20 +1,24 @@
 // A stand-in game program for the launcher's hand-off tests: it looks for the launcher's release
 // mutex and writes "found" or "missing" (followed by " with arguments" when it got any) into the file
-// named by VELMORA_STUB_REPORT.
+// named by VELMORA_STUB_REPORT. With VELMORA_STUB_HOLD_FILE it then keeps the mutex open, as the game
+// keeps it for its whole run, until that file exists (20 s at most), and ends.
 #include "platform/win32/named_mutex.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 int main(int argc, char**) {
     win32::HANDLE mutex = win32::OpenMutex(win32::SYNCHRONIZE, false, "Velmora_Release");
     const bool found = mutex != nullptr;
-    if (found)
-        win32::CloseHandle(mutex);
     const char* report = std::getenv("VELMORA_STUB_REPORT");
-    if (report == nullptr)
+    if (report == nullptr) {
+        if (found)
+            win32::CloseHandle(mutex);
         return 2;
+    }
     // Written aside and renamed, so the test never reads half a report.
     const std::string partial = std::string(report) + ".part";
     std::FILE* file = std::fopen(partial.c_str(), "wb");
@@ -26,5 +30,16 @@ int main(int argc, char**) {
         std::fputs(" with arguments", file);
     std::fclose(file);
     std::rename(partial.c_str(), report);
+    if (const char* hold = std::getenv("VELMORA_STUB_HOLD_FILE")) {
+        for (int waited = 0; waited < 2000; ++waited) {
+            if (std::FILE* done = std::fopen(hold, "rb")) {
+                std::fclose(done);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    if (found)
+        win32::CloseHandle(mutex);
     return found ? 0 : 1;
 }

@@ -6,8 +6,8 @@
 #include "game/battle/battle_start.h"
 #include "game/battle/turn_flow.h"
 #include "game/battle/visual_timeline.h"
+#include "programs/battle_sides/battle_sides.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/battle_sides.h"
 #include "tests/support/fakes/battle_seams_fake.h"
 #include "tests/support/fakes/battle_start_fake.h"
 

@@ -1,0 +1,75 @@
+// The map grid of a 1024 map with 20,000 trees: BuildMapGrid (heights, three texture layers a point with
+// their reduction, ridges, costs, place kinds, occupants, normals), and the whole-map path costs
+// (vegetation and the footprint pass over an empty picture).
+#include "game/campaign/map_cells.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/mapview/map_grid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace {
+
+// Rolling land of open kinds with a few cliffs, two or three textures a point, 20,000 trees of every kind.
+void MakeLandscape() {
+    ClearScenarioTables();
+    MapInitData.MapSize = 1024;
+    MapInitData.KindThreshold = 20;
+    MapInitData.RidgeLevel = 30;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int32_t x = 0; x <= 1024; ++x)
+        for (int32_t z = 0; z <= 1024; ++z) {
+            TLandscapeVertex& v = LandscapeAt(x, z);
+            v.Height = static_cast<int16_t>((x * 7 + z * 3) % 2000 + static_cast<int32_t>(next() % 50));
+            const uint32_t kind = next() % 20;
+            v.TerrainKind = static_cast<uint8_t>(kind < 12    ? 2
+                                                 : kind < 15  ? 10
+                                                 : kind < 17  ? 4
+                                                 : kind == 17 ? 3
+                                                              : 0);
+            v.KindParam = static_cast<uint8_t>(next() % 40);
+            const int32_t block = (x / 40 + z / 40) % 16;
+            v.TextureWeights[block] = static_cast<uint8_t>(100 + next() % 100);
+            v.TextureWeights[(block + 1 + next() % 3) % 16] = static_cast<uint8_t>(next() % 120);
+            if (next() % 3 == 0)
+                v.TextureWeights[next() % 16] = static_cast<uint8_t>(next() % 60);
+            v.WaterLevel = static_cast<int16_t>(v.Height < 300 ? 300 : 0);
+        }
+    MapTrees.Reset(20000);
+    for (int32_t t = 1; t <= MapTrees.Count; ++t) {
+        TMapTree& tree = MapTrees[t];
+        tree.X = static_cast<float>(next() % 102400) / 100.0f;
+        tree.Z = static_cast<float>(next() % 102400) / 100.0f;
+        tree.TreeType = 1 + static_cast<int32_t>(next() % 13);
+    }
+}
+
+void BM_BuildMapGrid(benchmark::State& state) {
+    MakeLandscape();
+    for (auto _ : state) {
+        BuildMapGrid();
+        benchmark::DoNotOptimize(MapCells());
+    }
+    ClearScenarioTables();
+    ClearMapCells();
+}
+BENCHMARK(BM_BuildMapGrid)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildTerrainBlocksWholeMap(benchmark::State& state) {
+    MakeLandscape();
+    BuildMapGrid();
+    for (auto _ : state) {
+        RebuildTerrainBlocks({});
+        benchmark::DoNotOptimize(MapCells());
+    }
+    ClearScenarioTables();
+    ClearMapCells();
+}
+BENCHMARK(BM_RebuildTerrainBlocksWholeMap)->Unit(benchmark::kMillisecond);
+
+} // namespace

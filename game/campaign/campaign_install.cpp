@@ -1,0 +1,46 @@
+#include "game/campaign/campaign_install.h"
+
+#include "game/campaign/battle_sides_campaign.h"
+#include "game/campaign/campaign_services.h"
+#include "game/campaign/economy_seams.h"
+#include "game/campaign/map_cells.h"
+#include "game/campaign/path_grid.h"
+#include "game/campaign/saved_game.h"
+#include "game/campaign/story_seams.h"
+#include "game/campaign/target_choice.h"
+#include "game/core/army_rules.h"
+
+namespace {
+
+// The unit rules' removal: what the hero's army does not keep is dropped.
+void RemoveUnit(int32_t army, int32_t slot, bool keepItems) {
+    TItemList items;
+    RemoveUnitFromArmy(army, slot, keepItems, items);
+}
+
+// The building that the map grid records on a cell; 0 outside the grid.
+int32_t CellBuilding(int32_t column, int32_t row) {
+    if (column < 0 || column > MapCellRow - 1 || row < 0 || row > MapCellRow - 1)
+        return 0;
+    return MapCellAt(column, row).Building;
+}
+
+// The map view's ground point under a position.
+void GroundPoint(float* position) {
+    const TGroundPoint p = MapViewLink.GetGroundPoint({position[0], position[1], position[2]}, true);
+    position[0] = p.X;
+    position[1] = p.Y;
+    position[2] = p.Z;
+}
+
+} // namespace
+
+void InstallCampaignRoutines() {
+    InstallCampaignServices();
+    UseBattleEngine();
+    EconomyNeighbours.GetActivityOffset = GetActivityOffset;
+    StoryNeighbours.RemoveUnitFromArmy = RemoveUnit;
+    StoryNeighbours.MapCellBuilding = CellBuilding;
+    StoryNeighbours.GetGroundPoint = GroundPoint;
+    SavedGameView.InitPathGrid = InitPathGrid;
+}

@@ -1,0 +1,181 @@
+#include "game/mapview/event_outcomes.h"
+
+#include "game/campaign/campaign_relations.h"
+#include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/campaign/story_events.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/mapview/story_screen_links.h"
+#include "gui/gui_window.h"
+
+bool BattleQueued = false;
+bool ScenarioEnded = false;
+std::string NextScenarioName;
+bool CloseBuildingRequested = false;
+bool HeroMustLeaveBuilding = false;
+bool MapHeld = false;
+
+namespace {
+
+constexpr uint8_t ArmyRowClass = 10;
+// How long the title music holds before a screen chooses other music.
+constexpr int32_t TitleMusicHoldMs = 10'000'000;
+
+void Task(uint8_t kind, int32_t value = 0, int32_t durationMs = 0, int32_t target = 0) {
+    StoryScreens.AddPresentationTask(kind, value, durationMs, target);
+}
+
+// The hero's walk to its goal: the goal's task target kind, 0 for a goal the queue does not walk to.
+int32_t WalkTarget(uint8_t goalKind) {
+    switch (goalKind) {
+    case 4:
+        return 1; // building
+    case 6:
+        return 3; // army
+    case 7:
+        return 2; // map point
+    default:
+        return 0;
+    }
+}
+
+void ApplyRow(const TEventFollowUp& row) {
+    switch (row.RowKind) {
+    case 2:
+        if (row.Class == ArmyRowClass) {
+            CampaignView.UpdateArmyModel(row.Value);
+            StoryScreens.CompactPendingArmies();
+            if (row.Value == PlayerArmyIndex && StoryScreens.IsBuildingWindowCovered())
+                StoryScreens.SetBuildingPanelArmy(PlayerArmyIndex);
+        }
+        StoryScreens.RequestMapPicking();
+        break;
+    case 4:
+        if (row.Class == ArmyRowClass)
+            StoryScreens.AddPendingArmy(row.Value);
+        BattleQueued = true;
+        break;
+    case 5:
+        Task(5, row.Value, 2000);
+        break;
+    case 6:
+        StoryScreens.FocusMapOnHero();
+        CampaignView.UpdateArmyModel(PlayerArmyIndex);
+        break;
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 13:
+    case 14:
+    case 21:
+    case 22:
+        Task(row.RowKind);
+        break;
+    case 11: {
+        const TMapArmy& hero = MapArmy(PlayerArmyIndex);
+        if (const int32_t target = WalkTarget(hero.TargetKind); target != 0)
+            Task(11, hero.TargetIndex, 1, target);
+        break;
+    }
+    case 12:
+        // A wait of Value game minutes, shown at 80 ms a minute, at most 2 s.
+        Task(12, row.Value, row.Value > 60 ? 2000 : row.Value * 80);
+        break;
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+        Task(row.RowKind, 0, 1000);
+        break;
+    case 19:
+    case 20:
+        Task(row.RowKind, row.Value, 1000);
+        break;
+    case 23:
+        Task(23, 0, 1000);
+        Task(22);
+        Task(10);
+        Task(8);
+        break;
+    default:
+        break;
+    }
+}
+
+void CheckHeroBuilding() {
+    const bool covered = StoryScreens.IsBuildingWindowCovered();
+    if (BattleQueued && covered) {
+        CloseBuildingRequested = true;
+        return;
+    }
+    const int32_t building = MapArmy(PlayerArmyIndex).Building;
+    if (building > 0 && GetRelation(PlayerArmyIndex, -building, false) < 0) {
+        HeroMustLeaveBuilding = true;
+        if (covered)
+            CloseBuildingRequested = true;
+    }
+}
+
+void CheckScenarioEnd() {
+    ScenarioEnded = false;
+    NextScenarioName.clear();
+    if (HeaderEventHappened(MapStoryHeader.EndEventRef)) {
+        ScenarioEnded = true;
+        for (int32_t i = 0; i < 3; ++i)
+            if (HeaderEventHappened(MapStoryHeader.BranchEventRefs[i])) {
+                NextScenarioName = MapStoryHeader.NextScenarioNames[i];
+                break;
+            }
+    } else if (HeaderEventHappened(MapStoryHeader.FinalEventRef)) {
+        ScenarioEnded = true;
+    }
+    if (!ScenarioEnded)
+        return;
+
+    if (MapArmy(PlayerArmyIndex).Building > 0)
+        StoryScreens.RequestWindowState("Building_Window", GUI_STATE_CLOSE);
+    if (MapStoryHeader.IsTutorial != 0)
+        StoryScreens.MarkTutorialCompleted();
+    StoryScreens.RequestWindowState("Map_Window", GUI_STATE_CLOSE);
+    MapHeld = true;
+    if (!NextScenarioName.empty()) {
+        StoryScreens.RequestWindowState("Transfer_Window", GUI_STATE_OPEN);
+    } else if (MapStoryHeader.EndsInCredits != 0) {
+        StoryScreens.RequestWindowState("ScenarioEnd_Window", GUI_STATE_OPEN);
+    } else {
+        StoryScreens.RequestWindowState("MainMenu_Window", GUI_STATE_OPEN);
+        if (StoryScreens.SoundEnabled())
+            StoryScreens.PlayTitleMusic(TitleMusicHoldMs);
+    }
+}
+
+} // namespace
+
+bool HeaderEventHappened(int32_t reference) {
+    const int32_t event = reference / 10;
+    if (event < 1 || event > StoryEventCount || static_cast<size_t>(event) >= StoryEventStates.size())
+        return false;
+    return StoryEventStates[static_cast<size_t>(event)].FireCount > 0;
+}
+
+void ProcessEventOutcomes() {
+    BattleQueued = false;
+    // Effects may append rows of their own; only the rows present now are handled.
+    const std::vector<TEventFollowUp> rows = EventFollowUps;
+    for (const TEventFollowUp& row : rows)
+        ApplyRow(row);
+    CheckHeroBuilding();
+    EventFollowUps.clear();
+    CheckScenarioEnd();
+}
+
+void ResetEventOutcomes() {
+    BattleQueued = false;
+    ScenarioEnded = false;
+    NextScenarioName.clear();
+    CloseBuildingRequested = false;
+    HeroMustLeaveBuilding = false;
+    MapHeld = false;
+}

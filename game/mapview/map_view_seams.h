@@ -1,0 +1,52 @@
+// The map view's neighbours that have not landed yet, as replaceable procedures with inert defaults: the
+// landscape model tables (kinds, variants, building footprint flags), the bridge decks of the map scene,
+// the footprint picture of the scene's "MAP_INDEX" pass and the building scale of the map's options.
+// The program installs the real ones as they land; tests install fakes (tests/support/fakes/).
+#pragma once
+
+#include "engine/math_vector.h"
+
+#include <cstdint>
+#include <span>
+
+// The model groups of the landscape folders.
+enum class TMapModelGroup : uint8_t {
+    Buildings = 1, // kinds 1..32
+    Trees = 2,     // kinds 1..13
+    Objects = 3,   // kinds 1..6
+};
+
+// The footprint picture: two texels per grid unit of the map, 2560 x 2560 texels of 16-bit picking
+// numbers (building index, Enter part index + 16384, object 3000 + index, 0 nothing).
+class TFootprintPicture {
+public:
+    static constexpr int32_t Size = 2560;
+    virtual ~TFootprintPicture() = default;
+    // Draws the picture and makes it readable. Runs on the main thread (the grid posts it there).
+    virtual void Render() = 0;
+    // The texel at column u, row v; 0 outside the picture.
+    virtual uint16_t Texel(int32_t u, int32_t v) const = 0;
+    // The picture is no longer read.
+    virtual void Release() = 0;
+};
+
+struct TMapViewNeighbours {
+    // The number of models of a kind of a group; below 0 while the model tables are not loaded (variants
+    // are then kept as they are). Default: -1.
+    int32_t (*ModelCount)(TMapModelGroup group, int32_t kind);
+    // True when the model of building b has a Collision part and no Enter part. Default: false.
+    bool (*BuildingCollisionOnly)(int32_t building);
+    // The model-space vertices of the Enter part (the deck) of building b's scene model; empty when it
+    // has none or its vertex data is not loaded. Default: empty.
+    std::span<const TVector3> (*BridgeDeckVertices)(int32_t building);
+    // The footprint picture. Default: an empty picture (nothing covered, no object touched).
+    TFootprintPicture& (*FootprintPicture)();
+    // The map options' factor on every building's own scale. Default: 0.5.
+    float (*DefBuildingScale)();
+};
+extern TMapViewNeighbours MapViewNeighbours;
+
+// The picture of the default: every texel 0.
+TFootprintPicture& EmptyFootprintPicture();
+
+void ResetMapViewNeighbours();

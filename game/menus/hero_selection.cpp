@@ -1,0 +1,3 @@
+#include "game/menus/hero_selection.h"
+
+std::u16string HeroName;

@@ -1,0 +1,192 @@
+// Hint frames: tooltips built of line blocks (a picture, a caption, a text list), measured, framed by
+// the little frame's pictures and drawn beside their owner widget or the mouse cursor. HintSlots holds
+// them: slot 0 is the one pointer-entry hint every screen shares, the slots above carry the map's
+// notices. This header also holds the per-frame cycle that shows, hides and draws a composed hint, and
+// the notices. Main thread only.
+//
+// The menus library sits above gui/ and render/ (through the glue's sprites) and game/core (texts).
+// Time, sounds, pictures and interface texts come through replaceable procedures, so that tests and
+// the shell can point them elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TGUI_Label;
+class TGUI_Object;
+class TGUI_StringList;
+
+// ---- Flag bits of a hint ----
+constexpr uint16_t HintHideOffOwner = 4;     // hide while the pointer is not on the owner
+constexpr uint16_t HintHideAfterTime = 128;  // hide once shown longer than the show time
+constexpr uint16_t HintShowOnOwner = 2;      // show while the pointer is on the owner
+constexpr uint16_t HintShowAfterDelay = 128; // show after the show delay, placed at the owner
+
+// Hint states.
+constexpr uint8_t HintOff = 0;
+constexpr uint8_t HintWaiting = 1;
+constexpr uint8_t HintShown = 2;
+constexpr uint8_t HintDisappearing = 3;
+constexpr uint8_t HintAppearing = 4;
+
+// The hint's text colour (ARGB): pale yellow at alpha 200.
+constexpr uint32_t HintColor = 0xC8FFFF78u;
+// Height of a separator block.
+constexpr int32_t HintSeparatorHeight = 12;
+
+// One line block of a hint.
+struct THintLine {
+    int32_t Picture = 0;     // sprite, 0 none
+    uint8_t WidePicture = 0; // stretched over the hint's width, adds no width
+    int32_t SecondPicture = 0;
+    std::unique_ptr<TGUI_StringList> Text; // created on demand
+    std::unique_ptr<TGUI_Label> Caption;   // created on demand
+    int32_t Y = 0;                         // set while drawing
+    int32_t Height = 0;                    // the block's height as measured by ShowHint
+
+    THintLine();
+    ~THintLine();
+    THintLine(THintLine&&) noexcept;
+    THintLine& operator=(THintLine&&) noexcept;
+    bool Empty() const;
+};
+
+// Frame pieces, in the order the hint keeps them.
+enum THintPiece : int32_t {
+    PieceTop = 0,
+    PieceRight,
+    PieceBottom,
+    PieceLeft,
+    PieceTopRight,
+    PieceBottomRight,
+    PieceBottomLeft,
+    PieceTopLeft,
+    HintPieceCount = 16 // eight frame pieces, then eight arrow pieces that no hint uses
+};
+
+struct THint {
+    int32_t Slot = 0;
+    uint16_t HideFlags = 0;
+    uint16_t ShowFlags = 0;
+    uint8_t Arrow = 0;
+    uint8_t Style = 0;
+    int32_t ContentTime = 0;
+    uint8_t State = HintOff;
+    int32_t StateTime = 0;
+    TGUI_Object* Owner = nullptr;
+    uint8_t ReleaseOwner = 0;
+    THint* Parent = nullptr;
+    int32_t PointerMoveTime = 0;
+    int32_t LastPointerX = -1;
+    int32_t LastPointerY = -1;
+    int32_t ShowDelay = 0;
+    int32_t AppearanceWait = 0;
+    int32_t DisappearanceWait = 0;
+    int32_t ShowTime = 3000;
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t Pieces[HintPieceCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t Background = -1;
+    std::vector<THintLine> Lines;
+    TGUI_Object* AttachedWidget = nullptr;
+    uint8_t AttachedPlacement = 0;
+    // The separator picture: a sprite of its own (drawing a separator re-sizes it to the hint's width).
+    int32_t SeparatorPicture = -1;
+};
+
+// The hint frames. A deque: growing it never moves a hint that someone holds.
+extern std::deque<THint> HintSlots;
+// The slot of the newest chained notice; 0 when none is alive.
+extern uint32_t NoticeCount;
+
+// ---- Composing (hint_frames.cpp) ----
+
+// Every field to its start value (show time 3000, last pointer position -1), the background loaded.
+void InitHint(THint& hint, int32_t slot);
+// HintSlots sized to count slots, each initialised with its index (the loading thread uses 12).
+void CreateHintSlots(int32_t count);
+void SetHintOwner(THint& hint, uint16_t hideFlags, uint16_t showFlags, THint* parent, uint8_t releaseOwner,
+                  TGUI_Object* owner);
+// Off, times cleared, style and arrow stored, every line block's widgets freed and the blocks removed.
+void ClearHint(THint& hint, uint8_t style, uint8_t arrow);
+// Appends an empty line block unless the last one is still empty.
+void AddHintLine(THint& hint);
+// The last block's picture; the hint waits with a fresh content time. Nothing without a block.
+void SetHintLinePicture(THint& hint, int32_t sprite);
+// The last block's text list, created on first use; nullptr without any block.
+TGUI_StringList* HintLineText(THint& hint);
+// The last block's caption, created on first use; nullptr without any block.
+TGUI_Label* HintLineCaption(THint& hint);
+// A separator block (the separator picture, wide) followed by a new empty block.
+void AddHintSeparator(THint& hint);
+// Measures the hint and prepares its frame pieces; an empty hint is switched off.
+void ShowHint(THint& hint, int32_t minimumWidth);
+// A new block with the text in the font and the hint colour, then ShowHint.
+void ShowTextHint(THint& hint, std::u16string_view text, int32_t font);
+// ShowHint, then shown at once (an empty hint stays off).
+void PinHint(THint& hint);
+// Hidden at once until composed again.
+void ResetTutorialHint(THint& hint);
+// Back to the start values, keeping the slot, the content time, the background and the pieces.
+void ResetHint(THint& hint);
+
+// The hint font (the 15-pixel interface font).
+int32_t HintFont();
+// Adds the text to a text list in the font and the hint colour, rows centred.
+void AddHintText(TGUI_StringList& list, std::u16string_view text, int32_t font);
+
+// ---- The cycle and the notices (hint_cycle.cpp) ----
+
+// One frame of a hint: shows, hides, places and draws it.
+void UpdateTutorialHints(THint& hint);
+// Every slot in index order.
+void RunHintCycle();
+// Shows a text as the next chained notice at the anchor widget.
+void AddNoticeHint(std::u16string_view text, TGUI_Object* anchor, uint8_t arrow);
+// kind -1 captured, 0 defended, any other kind nothing.
+void ShowBuildingCaptureNotice(std::u16string_view buildingText, std::u16string_view armyText, int32_t kind,
+                               TGUI_Object* anchor);
+
+// ---- Replaceable procedures ----
+
+// The clock of the hints in milliseconds; the engine's game clock until the shell's GetTimeMs is set.
+using THintClockProc = uint32_t (*)(bool fresh);
+extern THintClockProc HintClock;
+// Plays an interface sound (a file under the sound folder, "UI\castle_lost.wav") when sound is on;
+// nothing until the shell's sounds are set.
+using THintSoundProc = void (*)(std::string_view file);
+extern THintSoundProc HintSound;
+// The interface text of a key in section "Texts" or "Hints" in the current language; empty until set.
+using TInterfaceTextProc = std::u16string (*)(std::string_view section, std::string_view key);
+extern TInterfaceTextProc InterfaceText;
+
+// How a frame piece is turned.
+enum class THintPieceShape : uint8_t { AsDrawn, FlipVertical, FlipHorizontal, FlipBoth, TurnLeft, TurnRight };
+// The pictures of the hint frames.
+struct THintArt {
+    // A new sprite showing a picture of "Common\" under the interface's "Windows\" folder, sized to the
+    // picture; -1 when none can be made.
+    int32_t (*NewPicture)(std::string_view name);
+    // Rebuilds the piece's quad at the origin as length x thickness (length 0: the picture's own size)
+    // with the alpha, then flips or turns it. A turned piece stands thickness wide and length high at the
+    // origin; turned left the picture's top faces left, turned right it faces right.
+    void (*ShapePiece)(int32_t sprite, THintPieceShape shape, float length, float thickness, uint8_t alpha);
+    // The renderer's cursor picture: its offset from the pointer and its size; false without one.
+    bool (*CursorPicture)(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height);
+    // Gives a sprite of the hint's text widgets the interface pass's sprite shaders.
+    void (*PrepareTextSprite)(int32_t sprite);
+};
+extern THintArt HintArt;
+
+// Test support: the slots freed, the counter 0 and every procedure back to its default.
+void ResetHintModule();
+
+// The game's links between the hints and the shell: the frame tick's hint refresh runs the hint cycle, the
+// hints read the shell's clock and play the shell's interface sounds. The game program calls it once.
+void InstallShellHintLinks();

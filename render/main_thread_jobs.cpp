@@ -1,0 +1,79 @@
+#include "render/main_thread_jobs.h"
+
+#include <deque>
+#include <exception>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct QueuedJob {
+    const std::function<void()>* Job;
+    std::promise<void> Done;
+};
+
+std::mutex& JobsLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::deque<QueuedJob>& Jobs() {
+    static std::deque<QueuedJob> jobs;
+    return jobs;
+}
+std::thread::id& MainThreadId() {
+    static std::thread::id id = std::this_thread::get_id();
+    return id;
+}
+// The thread that initialises the program's statics is its main thread.
+const bool bound = (MainThreadId(), true);
+
+} // namespace
+
+bool OnJobsMainThread() {
+    return std::this_thread::get_id() == MainThreadId();
+}
+
+void RunOnMainThread(const std::function<void()>& job) {
+    if (OnJobsMainThread()) {
+        job();
+        return;
+    }
+    std::future<void> done;
+    {
+        std::lock_guard lock(JobsLock());
+        Jobs().push_back(QueuedJob{&job, {}});
+        done = Jobs().back().Done.get_future();
+    }
+    done.get();
+}
+
+int32_t DrainMainThreadJobs() {
+    if (!OnJobsMainThread())
+        return 0;
+    std::deque<QueuedJob> batch;
+    {
+        std::lock_guard lock(JobsLock());
+        batch.swap(Jobs());
+    }
+    for (QueuedJob& queued : batch) {
+        try {
+            (*queued.Job)();
+            queued.Done.set_value();
+        } catch (...) {
+            queued.Done.set_exception(std::current_exception());
+        }
+    }
+    return static_cast<int32_t>(batch.size());
+}
+
+size_t PendingMainThreadJobs() {
+    std::lock_guard lock(JobsLock());
+    return Jobs().size();
+}
+
+void BindMainThreadJobs() {
+    std::lock_guard lock(JobsLock());
+    MainThreadId() = std::this_thread::get_id();
+    (void)bound;
+}

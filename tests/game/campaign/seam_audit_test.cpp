@@ -1,0 +1,440 @@
+// The replaceable procedures of the campaign, as a program runs them after InstallCampaignRoutines: every
+// entry of every table either does what the routine of its owning library does, on a small world with the
+// real unit rules, or stands for a screen or a part of the game shell that is not built yet (listed by
+// name below). A new entry changes a table's size and fails the size checks until it is audited here.
+#include "engine/game_clock.h"
+#include "game/battle/battle_results.h"
+#include "game/battle/menus_seam.h"
+#include "game/campaign/ai_rules.h"
+#include "game/campaign/army_movement.h"
+#include "game/campaign/battle_sides_campaign.h"
+#include "game/campaign/campaign_ai_guard.h"
+#include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_install.h"
+#include "game/campaign/campaign_relations.h"
+#include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_services.h"
+#include "game/campaign/campaign_setup.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/economy_seams.h"
+#include "game/campaign/map_cells.h"
+#include "game/campaign/path_grid.h"
+#include "game/campaign/saved_game.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/campaign/story_seams.h"
+#include "game/campaign/target_choice.h"
+#include "game/core/army_rules.h"
+#include "game/core/campaign_services.h"
+#include "game/core/game_texts.h"
+#include "game/core/unit_rules.h"
+#include "game/core/unit_types.h"
+#include "tests/support/campaign_frame_driver.h"
+#include "tests/support/unit_rule_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <type_traits>
+
+namespace {
+
+// Every table is a plain list of procedure pointers: a new entry changes its size.
+template <class T> constexpr size_t Entries() {
+    return sizeof(T) / sizeof(void (*)());
+}
+static_assert(Entries<TCampaignView>() == 9);
+static_assert(Entries<TCampaignRules>() == 6);
+static_assert(Entries<TEconomyRules>() == 10);
+static_assert(Entries<TEconomyNeighbours>() == 6);
+static_assert(Entries<TStoryNeighbours>() == 9);
+static_assert(Entries<TSavedGameView>() == 14);
+static_assert(Entries<TTargetEconomy>() == 3);
+static_assert(Entries<TMapViewLink>() == 3);
+static_assert(Entries<TCampaignBattle>() == 3);
+static_assert(Entries<TCampaignAIReport>() == 2);
+
+// The entries whose owner is a screen or the game shell, not built yet: they keep their defaults.
+const std::set<std::string> NotBuiltYet = {
+    // The map view.
+    "CampaignView.ResizeMapSceneObjectLists", "CampaignView.UpdateArmyModel",
+    "CampaignView.SetMapArmyRenderCount", "StoryNeighbours.MarkArmyRedraw", "MapViewLink.GetGroundPoint",
+    "MapViewLink.RebuildTerrainBlocks", "MapViewLink.SetObjectGroupVisible", "SavedGameView.GetMapViewState",
+    "SavedGameView.SetMapViewState", "SavedGameView.ClearMapArmies", "SavedGameView.ClearMapScene",
+    "SavedGameView.BuildMapScene", "SavedGameView.CreateMapObjects", "SavedGameView.CreateArmyObjects",
+    "SavedGameView.SelectMainPass",
+    // The event log, the tutorials, the loading screen and the menus' options.
+    "CampaignView.LogSessionStart", "SavedGameView.EventLogData", "SavedGameView.TutorialFlags",
+    "SavedGameView.SetTutorialFlag", "CampaignView.AdvanceLoadProgress", "SavedGameView.OptionsDifficulty",
+    "CampaignDifficulty",
+    // The game shell: the interface flag, the message boxes and the cursor (the game program routes them
+    // itself, programs/campaign_reports.cpp).
+    "CampaignView.InterfaceRunning", "CampaignView.ShowMessageBox", "CampaignAIReport.Windowed",
+    "CampaignAIReport.ShowCursor", "SavedGameView.ReportSaveFailure"};
+
+template <class T> T Val(T value) {
+    return value;
+}
+
+// The campaign tables a procedure may change, kept to run the entry and the real routine from the same
+// start.
+struct TSaved {
+    std::vector<TMapArmy> Armies = MapArmies;
+    std::vector<TArmyRoster> Units = ArmyUnits;
+    std::vector<TIntArray> Items = ArmyItems;
+    std::vector<TBuildingState> Buildings = BuildingStates;
+    std::vector<std::vector<TArmyRelation>> Relations = RelationMatrix;
+    int64_t Time = MapTime;
+    uint32_t Seed = GetRandomSeed();
+    void Restore() const {
+        SetRandomSeed(Seed);
+        MapArmies = Armies;
+        ArmyUnits = Units;
+        ArmyItems = Items;
+        BuildingStates = Buildings;
+        RelationMatrix = Relations;
+        MapTime = Time;
+    }
+};
+
+// Hero 0, field armies 1 and 2, one building whose garrison is army 3; unit types from the unit rules'
+// fixtures, a sword for sale.
+class SeamAuditTest : public testing::Test {
+protected:
+    void SetUp() override {
+        previous = SetCampaignServices(nullptr);
+        ResetAll();
+        MapArmyCount = 2;
+        BuildingCount = GarrisonCount = 1;
+        MapArmies.assign(4, TMapArmy{});
+        ArmyUnits.assign(4, TArmyRoster{});
+        ArmyItems.assign(4, TIntArray{0});
+        ArmyPathTrackers = std::vector<TPF_Tracker>(3);
+        ReplanPriorities.assign(3, 0);
+        RelationMatrix.assign(3, std::vector<TArmyRelation>(3));
+        ArmyBuildingRelations.assign(3, std::vector<TBuildingRelation>(2));
+        GroupDiplomacy.assign(3, std::vector<int32_t>(3, 0));
+        BuildingStates.assign(2, TBuildingState{});
+        MapBuildings.Reset(1);
+        MapArmyDefs.Reset(2);
+        MapArmyTexts.Reset(2);
+        for (int32_t a = 0; a <= 3; ++a)
+            MapArmy(a).Active = 1;
+        soldier = world.AddType([](TPersonage& t) { t.Cost = 200; });
+        loner = world.AddType();
+        sword = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 90; });
+        UnitCostOptions.RecruitHiring = 50;
+        BuildingState(1).Owner = -1;
+        BuildingState(1).OwnerGroup = -1;
+        BuildingState(1).HireSlots[0].UnitType = static_cast<int16_t>(soldier);
+        BuildingState(1).HireSlots[0].Available = 2;
+        MapBuildings[1].TradeFlags[0] = 1;
+        MapArmy(0).Gold = MapArmy(1).Gold = 1000;
+        ArmyRelation(1, 2).Relation = -60;
+        ArmyRelation(2, 1).Relation = -60;
+        // Army 1 is in its kind's activity window: 30 minutes before its centre.
+        MapArmyDefs[1].Kind = 6;
+        ArmyBehaviorOptions[6].ActivityCentre = 720;
+        ArmyBehaviorOptions[6].ActivityHalfWidth = 60;
+        MapTime = 690 * TicksPerMinute;
+        // The battle engine that the install links reads the menus' option: the tests' stand-in.
+        CascadeBattleOption = 0;
+        InstallCampaignRoutines();
+        CampaignRules.CreateNamedUnit(1, soldier, 0);
+        CampaignRules.CreateNamedUnit(1, loner, 0);
+        CampaignRules.CreateNamedUnit(0, soldier, 1);
+        ArmyUnit(1, 1).CurHits = 1;
+        ArmyUnit(1, 2).Item[0] = sword;
+    }
+    void TearDown() override {
+        ResetAll();
+        FreeMapCells();
+        SetCampaignServices(previous);
+    }
+    static void ResetAll() {
+        ResetCampaignState();
+        ResetCampaignClock();
+        ResetAIOptions();
+        ResetCampaignSetup();
+        ResetCampaignSeams();
+        ResetEconomySeams();
+        ResetStoryNeighbours();
+        ResetSavedGame();
+        ResetTargetChoice();
+        ResetMapViewLink();
+        ResetBattleSidesCampaign();
+        ResetCampaignAIGuard();
+        ResetScenarioModule();
+    }
+
+    // The entry and the real routine run from the same state give the same result and leave the same
+    // campaign behind.
+    void Same(const std::string& name, const std::function<int64_t()>& entry,
+              const std::function<int64_t()>& real) {
+        EXPECT_EQ(NotBuiltYet.count(name), 0u) << name;
+        audited.insert(name);
+        const TSaved saved;
+        const int64_t a = entry();
+        const uint32_t afterEntry = CampaignDigest();
+        saved.Restore();
+        const int64_t b = real();
+        const uint32_t afterReal = CampaignDigest();
+        saved.Restore();
+        EXPECT_EQ(a, b) << name;
+        EXPECT_EQ(afterEntry, afterReal) << name;
+    }
+    template <class P> void SamePointer(const std::string& name, P entry, std::type_identity_t<P> real) {
+        EXPECT_EQ(NotBuiltYet.count(name), 0u) << name;
+        audited.insert(name);
+        EXPECT_EQ(entry, real) << name;
+    }
+
+    RulesWorld world;
+    TCampaignServices* previous = nullptr;
+    int32_t soldier = 0, loner = 0, sword = 0;
+    std::set<std::string> audited;
+};
+
+int64_t Digest(const TPersonage& unit) {
+    TArmyRoster roster{};
+    roster[0] = unit;
+    ArmyUnits.push_back(roster);
+    const int64_t d = CampaignDigest();
+    ArmyUnits.pop_back();
+    return d;
+}
+
+TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
+    // The campaign set-up's view and unit rules.
+    SamePointer("CampaignView.FindLocalizedFile", CampaignView.FindLocalizedFile, &FindScenarioTextFile);
+    SamePointer("CampaignView.SeedNewCampaign", CampaignView.SeedNewCampaign, &RandomizeSeed);
+    Same(
+        "CampaignRules.RecalcUnit",
+        [] {
+            CampaignRules.RecalcUnit(ArmyUnit(1, 1), 5, -1);
+            return int64_t{0};
+        },
+        [] {
+            TItemList displaced;
+            RecalcUnit(ArmyUnit(1, 1), 5, -1, displaced);
+            return int64_t{0};
+        });
+    Same(
+        "CampaignRules.AddUnitOfTypeToArmy",
+        [&] { return CampaignRules.AddUnitOfTypeToArmy(2, soldier, 1, 7); },
+        [&] { return AddUnitOfTypeToArmy(2, soldier, 1, 7); });
+    Same(
+        "CampaignRules.CreateNamedUnit", [&] { return CampaignRules.CreateNamedUnit(2, loner, 0); },
+        [&] { return CreateNamedUnit(2, loner, 0); });
+    Same(
+        "CampaignRules.AutoEquipArmy",
+        [&] {
+            ArmyBag(1).push_back(sword);
+            MapArmy(1).BagCount = 1;
+            CampaignRules.AutoEquipArmy(1);
+            return int64_t{0};
+        },
+        [&] {
+            ArmyBag(1).push_back(sword);
+            MapArmy(1).BagCount = 1;
+            AutoEquipArmy(1);
+            return int64_t{0};
+        });
+    Same(
+        "CampaignRules.ArrangeArmyFormation",
+        [] {
+            CampaignRules.ArrangeArmyFormation(1, 2);
+            return int64_t{0};
+        },
+        [] {
+            ArrangeArmyFormation(1, 2);
+            return int64_t{0};
+        });
+    Same(
+        "CampaignRules.ApplyUnitLevelUps",
+        [] {
+            ArmyUnit(0, 1).Experience = ArmyUnit(0, 1).NextLevelExp;
+            CampaignRules.ApplyUnitLevelUps(0, 1, -1);
+            return int64_t{0};
+        },
+        [] {
+            ArmyUnit(0, 1).Experience = ArmyUnit(0, 1).NextLevelExp;
+            TItemList displaced;
+            ApplyUnitLevelUps(0, 1, -1, displaced);
+            for (int32_t item : displaced)
+                if (item != 0)
+                    ArmyBag(0).push_back(item);
+            MapArmy(0).BagCount = static_cast<int32_t>(ArmyBag(0).size()) - 1;
+            return int64_t{0};
+        });
+
+    // The economy's unit rules.
+    Same(
+        "EconomyRules.GetItemPrice", [&] { return EconomyRules.GetItemPrice(false, sword, 1, 1); },
+        [&] { return GetItemPrice(0, sword, 1, 1); });
+    Same(
+        "EconomyRules.GetHireCost", [] { return EconomyRules.GetHireCost(1, 1, 1); },
+        [] { return GetHireCost(1, 1, 1); });
+    Same(
+        "EconomyRules.GetHealingCost", [] { return EconomyRules.GetHealingCost(1, 1, 3); },
+        [] { return GetHealingCost(1, 1, 3); });
+    Same(
+        "EconomyRules.GetUnitMaintenance", [] { return EconomyRules.GetUnitMaintenance(ArmyUnit(0, 1)); },
+        [] { return GetUnitMaintenance(ArmyUnit(0, 1), false); });
+    Same(
+        "EconomyRules.GetPriceFactor", [] { return EconomyRules.GetPriceFactor(1000); },
+        [] { return GetPriceFactor(0, 1000); });
+    Same(
+        "EconomyRules.AddUnitToArmy", [] { return EconomyRules.AddUnitToArmy(1, 1, 1); },
+        [] { return AddUnitToArmy(1, 1, 1); });
+    Same(
+        "EconomyRules.RemoveUnitFromArmy",
+        [] {
+            EconomyRules.RemoveUnitFromArmy(1, 1);
+            return int64_t{0};
+        },
+        [] {
+            TItemList items;
+            RemoveUnitFromArmy(1, 1, true, items);
+            return int64_t{0};
+        });
+    Same(
+        "EconomyRules.TryEquipUnitItem", [&] { return EconomyRules.TryEquipUnitItem(0, 1, sword); },
+        [&] { return TryEquipUnitItem(0, 1, sword); });
+    Same(
+        "EconomyRules.EquipItem",
+        [&] {
+            std::vector<int32_t> displaced;
+            EconomyRules.EquipItem(0, 1, sword, displaced);
+            return static_cast<int64_t>(displaced.size());
+        },
+        [&] {
+            TItemList displaced;
+            EquipItem(ArmyUnit(0, 1), sword, -1, displaced, 1.0f);
+            return static_cast<int64_t>(displaced.size());
+        });
+    Same(
+        "EconomyRules.UpdateUnitValue",
+        [] {
+            TPersonage unit = ArmyUnit(1, 1);
+            EconomyRules.UpdateUnitValue(unit, 21);
+            return Digest(unit);
+        },
+        [] {
+            TPersonage unit = ArmyUnit(1, 1);
+            UpdateUnitValue(unit, 21);
+            return Digest(unit);
+        });
+
+    // The economy's other neighbours.
+    Same(
+        "EconomyNeighbours.GetRelation", [] { return EconomyNeighbours.GetRelation(1, 2, 1); },
+        [] { return GetRelation(1, 2, true); });
+    Same(
+        "EconomyNeighbours.SetArmyWait",
+        [] {
+            EconomyNeighbours.SetArmyWait(1, 2, 30);
+            return int64_t{0};
+        },
+        [] {
+            SetArmyWait(1, 2, 30);
+            return int64_t{0};
+        });
+    Same(
+        "EconomyNeighbours.GetActivityOffset", [] { return EconomyNeighbours.GetActivityOffset(1); },
+        [] { return GetActivityOffset(1); });
+    Same(
+        "EconomyNeighbours.HeroLastStepTime", [] { return EconomyNeighbours.HeroLastStepTime(); },
+        [] { return HeroLastStepTime; });
+    Same(
+        "EconomyNeighbours.Difficulty", [] { return EconomyNeighbours.Difficulty(); },
+        [] { return CampaignDifficulty(); });
+    Same(
+        "EconomyNeighbours.FormatGameDate",
+        [] { return static_cast<int64_t>(std::hash<std::string>{}(EconomyNeighbours.FormatGameDate())); },
+        [] {
+            std::string text;
+            FormatGameDate(text, 0);
+            return static_cast<int64_t>(std::hash<std::string>{}(text));
+        });
+
+    // The story events' neighbours. The map grid records building 1 on a cell away from the building's
+    // own position; the ground point is the map view's.
+    MapCellAt(50, 60).Building = 1;
+    SamePointer("StoryNeighbours.GetRelation", StoryNeighbours.GetRelation, &GetRelation);
+    SamePointer("StoryNeighbours.SetArmyWait", StoryNeighbours.SetArmyWait, &SetArmyWait);
+    SamePointer("StoryNeighbours.ApplyPointToPathGrid", StoryNeighbours.ApplyPointToPathGrid,
+                &ApplyPointToPathGrid);
+    SamePointer("StoryNeighbours.ApplyPointToObjects", StoryNeighbours.ApplyPointToObjects,
+                &ApplyPointToObjects);
+    Same(
+        "StoryNeighbours.GetPathCost", [] { return StoryNeighbours.GetPathCost(40); },
+        [] { return GetPathCost(40); });
+    Same(
+        "StoryNeighbours.MapCellBuilding", [] { return StoryNeighbours.MapCellBuilding(50, 60); },
+        [] { return MapCellAt(50, 60).Building; });
+    Same(
+        "StoryNeighbours.GetGroundPoint",
+        [] {
+            float p[3] = {3, 9, 4};
+            StoryNeighbours.GetGroundPoint(p);
+            return static_cast<int64_t>(p[0] * 1e6f + p[1] * 1e3f + p[2]);
+        },
+        [] {
+            const TGroundPoint g = MapViewLink.GetGroundPoint({3, 9, 4}, true);
+            return static_cast<int64_t>(g.X * 1e6f + g.Y * 1e3f + g.Z);
+        });
+    Same(
+        "StoryNeighbours.RemoveUnitFromArmy",
+        [] {
+            StoryNeighbours.RemoveUnitFromArmy(1, 1, true);
+            return int64_t{0};
+        },
+        [] {
+            TItemList items;
+            RemoveUnitFromArmy(1, 1, true, items);
+            return int64_t{0};
+        });
+
+    // Saving and loading, the target scores and the battles.
+    SamePointer("SavedGameView.InitPathGrid", SavedGameView.InitPathGrid, &InitPathGrid);
+    Same(
+        "TargetEconomy.GetHireCost", [] { return TargetEconomy.GetHireCost(1, 1, 1); },
+        [] { return GetHireCost(1, 1, 1); });
+    Same(
+        "TargetEconomy.GetUnitMaintenance", [&] { return TargetEconomy.GetUnitMaintenance(soldier, 1); },
+        [&] {
+            TPersonage unit = UnitTypes[soldier];
+            unit.HireCategory = 1;
+            return GetUnitMaintenance(unit, false);
+        });
+    Same(
+        "TargetEconomy.GetItemPrice", [&] { return TargetEconomy.GetItemPrice(true, sword, 1, 1); },
+        [&] { return GetItemPrice(1, sword, 1, 1); });
+    const TCampaignBattle installed = CampaignBattle;
+    ResetCampaignBattle();
+    const TCampaignBattle none = CampaignBattle;
+    CampaignBattle = installed;
+    audited.insert("CampaignBattle.StartBattle");
+    EXPECT_NE(CampaignBattle.StartBattle, none.StartBattle) << "no battle is fought";
+    SamePointer("CampaignBattle.SettleBattleResults", CampaignBattle.SettleBattleResults,
+                &SettleBattleResults);
+    Same(
+        "CampaignBattle.GetPriceFactor", [] { return CampaignBattle.GetPriceFactor(false, 1000); },
+        [] { return GetPriceFactor(0, 1000); });
+
+    // The unit rules reach this campaign's own tables.
+    ASSERT_NE(CampaignServices(), nullptr);
+    EXPECT_EQ(CampaignServices()->ArmyUnit(1, 2), &ArmyUnit(1, 2));
+
+    // Every entry is either audited above or listed as not built yet.
+    const size_t entries = Entries<TCampaignView>() + Entries<TCampaignRules>() + Entries<TEconomyRules>() +
+                           Entries<TEconomyNeighbours>() + Entries<TStoryNeighbours>() +
+                           Entries<TSavedGameView>() + Entries<TTargetEconomy>() + Entries<TMapViewLink>() +
+                           Entries<TCampaignBattle>() + Entries<TCampaignAIReport>() +
+                           1; // CampaignDifficulty
+    EXPECT_EQ(audited.size() + NotBuiltYet.size(), entries);
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "game/mapview/event_outcomes.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/mapview/story_screen_links.h"
+#include "tests/game/campaign/story_world.h"
+#include "tests/support/fakes/story_screen_fake.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string>* modelUpdates = nullptr;
+
+class EventOutcomes : public StoryWorld {
+protected:
+    void SetUp() override {
+        StoryWorld::SetUp();
+        screens = &fakes::InstallStoryScreenFake();
+        modelUpdates = &updates;
+        CampaignView.UpdateArmyModel = [](int32_t army) {
+            modelUpdates->push_back("model " + std::to_string(army));
+        };
+        ResetEventOutcomes();
+    }
+    void TearDown() override {
+        ResetStoryScreenLinks();
+        ResetEventOutcomes();
+        modelUpdates = nullptr;
+        StoryWorld::TearDown();
+    }
+    static void Row(uint8_t kind, uint8_t rowClass = 16, int32_t value = 0) {
+        AddEventFollowUp(kind, rowClass, value);
+    }
+    std::vector<std::string> Calls() {
+        std::vector<std::string> calls = screens->Calls;
+        screens->Calls.clear();
+        return calls;
+    }
+    fakes::StoryScreenRecorder* screens = nullptr;
+    std::vector<std::string> updates;
+};
+
+struct RowCase {
+    uint8_t kind;
+    uint8_t rowClass;
+    int32_t value;
+    std::vector<std::string> calls;
+};
+
+TEST_F(EventOutcomes, EachRowKindBecomesItsTasks) {
+    const RowCase cases[] = {
+        {5, 16, 7, {"task 5 7 2000 0"}},
+        {7, 16, 0, {"task 7 0 0 0"}},
+        {22, 16, 0, {"task 22 0 0 0"}},
+        {12, 16, 100, {"task 12 100 2000 0"}},
+        {12, 16, 30, {"task 12 30 2400 0"}},
+        {15, 16, 0, {"task 15 0 1000 0"}},
+        {19, 16, 4, {"task 19 4 1000 0"}},
+        {23, 16, 0, {"task 23 0 1000 0", "task 22 0 0 0", "task 10 0 0 0", "task 8 0 0 0"}},
+        {4, 16, 3, {}},
+        {4, 10, 3, {"pending 3"}},
+        {2, 16, 3, {"picking"}},
+        {2, 10, 3, {"compact pending", "picking"}},
+        {6, 16, 0, {"focus hero"}},
+        {99, 16, 0, {}},
+    };
+    for (const RowCase& c : cases) {
+        Row(c.kind, c.rowClass, c.value);
+        ProcessEventOutcomes();
+        EXPECT_EQ(Calls(), c.calls) << int(c.kind) << "/" << int(c.rowClass);
+        EXPECT_EQ(BattleQueued, c.kind == 4) << int(c.kind);
+        EXPECT_TRUE(EventFollowUps.empty());
+    }
+    EXPECT_EQ(updates, (std::vector<std::string>{"model 3", "model 0"}));
+}
+
+TEST_F(EventOutcomes, HeroWalkTakesTheGoalKind) {
+    const struct {
+        uint8_t goalKind;
+        std::vector<std::string> calls;
+    } cases[] = {{4, {"task 11 5 1 1"}}, {6, {"task 11 5 1 3"}}, {7, {"task 11 5 1 2"}}, {0, {}}, {3, {}}};
+    for (const auto& c : cases) {
+        MapArmy(PlayerArmyIndex).TargetKind = c.goalKind;
+        MapArmy(PlayerArmyIndex).TargetIndex = 5;
+        Row(11);
+        ProcessEventOutcomes();
+        EXPECT_EQ(Calls(), c.calls) << int(c.goalKind);
+    }
+}
+
+TEST_F(EventOutcomes, TheHerosModelUpdateRefreshesACoveredBuildingPanel) {
+    screens->BuildingCovered = true;
+    Row(2, 10, PlayerArmyIndex);
+    ProcessEventOutcomes();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"compact pending", "panel army 0", "picking"}));
+    // A queued meeting closes the covered building window.
+    Row(4, 10, 2);
+    ProcessEventOutcomes();
+    EXPECT_TRUE(CloseBuildingRequested);
+}
+
+TEST_F(EventOutcomes, AHostileBuildingMakesTheHeroLeave) {
+    MapArmy(PlayerArmyIndex).Building = 1;
+    BuildingState(1).Owner = 2;
+    ArmyRelation(PlayerArmyIndex, 2).Relation = -100;
+    ArmyRelation(2, PlayerArmyIndex).Relation = -100;
+    ProcessEventOutcomes();
+    EXPECT_TRUE(HeroMustLeaveBuilding);
+    EXPECT_FALSE(CloseBuildingRequested) << "the window is not covered";
+}
+
+class ScenarioEnd : public EventOutcomes {
+protected:
+    void SetUp() override {
+        EventOutcomes::SetUp();
+        for (int i = 0; i < 5; ++i)
+            AddEvent({});
+        MapStoryHeader.EndEventRef = 10;   // event 1
+        MapStoryHeader.FinalEventRef = 25; // event 2 (the remainder is ignored)
+        MapStoryHeader.BranchEventRefs[0] = 30;
+        MapStoryHeader.BranchEventRefs[1] = 40;
+        MapStoryHeader.BranchEventRefs[2] = 990; // names no event
+        MapStoryHeader.NextScenarioNames[0] = "North";
+        MapStoryHeader.NextScenarioNames[1] = "South";
+    }
+    static void Happen(int32_t e) { StoryEventState(e).FireCount = 1; }
+};
+
+TEST_F(ScenarioEnd, AGoldOnlyEventAddsNoTaskAndStillChecksTheEnd) {
+    ProcessEventOutcomes();
+    EXPECT_FALSE(ScenarioEnded);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_FALSE(MapHeld);
+}
+
+TEST_F(ScenarioEnd, VictoryWithTheSecondContinuationOpensTheTransfer) {
+    Happen(1);
+    Happen(4);
+    ProcessEventOutcomes();
+    EXPECT_TRUE(ScenarioEnded);
+    EXPECT_EQ(NextScenarioName, "South");
+    EXPECT_TRUE(MapHeld);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Map_Window 4", "Transfer_Window 3"}));
+}
+
+TEST_F(ScenarioEnd, VictoryAloneReturnsToTheMenuOrTheCredits) {
+    Happen(1);
+    Happen(2); // defeat as well: victory decides
+    MapArmy(PlayerArmyIndex).Building = 3;
+    MapStoryHeader.IsTutorial = 1;
+    ProcessEventOutcomes();
+    EXPECT_TRUE(ScenarioEnded);
+    EXPECT_EQ(NextScenarioName, "");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Building_Window 4", "tutorial completed", "Map_Window 4",
+                                                 "MainMenu_Window 3", "title music 10000000"}));
+    MapStoryHeader.EndsInCredits = 1;
+    MapStoryHeader.IsTutorial = 0;
+    MapArmy(PlayerArmyIndex).Building = 0;
+    ProcessEventOutcomes();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Map_Window 4", "ScenarioEnd_Window 3"}));
+}
+
+TEST_F(ScenarioEnd, DefeatEndsWithoutAContinuationAndBadReferencesNeverHappen) {
+    Happen(2);
+    Happen(3);
+    ProcessEventOutcomes();
+    EXPECT_TRUE(ScenarioEnded);
+    EXPECT_EQ(NextScenarioName, "") << "continuations count only after a victory";
+    for (int32_t reference : {0, 9, -10, 60, 990, 2147483647})
+        EXPECT_FALSE(HeaderEventHappened(reference)) << reference;
+}
+
+} // namespace

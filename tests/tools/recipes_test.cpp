@@ -1,0 +1,102 @@
+// The recipes: each draws something, each variant its own picture, and labels and colours show.
+#include "tools/uigen/picture_set.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+const GlyphFace& Face() {
+    static const GlyphFace face(VELMORA_PICTURE_FONT);
+    return face;
+}
+
+PictureLine Line(std::string_view recipe, std::string_view variant, std::string label = "",
+                 std::vector<Rgba> colors = {}) {
+    PictureLine line;
+    line.Width = 48;
+    line.Height = 40;
+    line.Recipe = recipe;
+    line.Variant = variant;
+    line.Label = std::move(label);
+    line.Colors = std::move(colors);
+    // A recipe that needs colours gets a red and a blue.
+    while (line.Colors.size() < 2)
+        line.Colors.push_back(line.Colors.empty() ? Rgba{1, 0, 0, 1} : Rgba{0, 0, 1, 1});
+    return line;
+}
+
+std::vector<uint8_t> Pixels(const PictureLine& line) {
+    return DrawPicture(line, Face()).ToImage().Pixels;
+}
+
+int VisiblePixels(const std::vector<uint8_t>& pixels) {
+    int visible = 0;
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        visible += pixels[i] > 0 ? 1 : 0;
+    return visible;
+}
+
+TEST(PictureRecipes, EveryRecipeDrawsAndEveryVariantDiffers) {
+    ASSERT_TRUE(Face().Valid());
+    for (const RecipeInfo& recipe : Recipes()) {
+        std::vector<std::string_view> variants = recipe.Variants;
+        if (variants.empty())
+            variants.push_back("");
+        std::map<std::vector<uint8_t>, std::string_view> drawn;
+        for (const std::string_view variant : variants) {
+            const auto pixels = Pixels(Line(recipe.Name, variant, "7"));
+            if (recipe.Name == "clear")
+                EXPECT_EQ(VisiblePixels(pixels), 0);
+            else
+                EXPECT_GT(VisiblePixels(pixels), 48 * 40 / 10) << recipe.Name << ":" << variant;
+            const auto [at, added] = drawn.emplace(pixels, variant);
+            EXPECT_TRUE(added) << recipe.Name << ":" << variant << " draws as " << at->second;
+        }
+    }
+}
+
+TEST(PictureRecipes, LabelsAndColoursChangeThePicture) {
+    struct Case {
+        std::string_view Recipe, Variant;
+    };
+    // Recipes that draw their label, and recipes whose first colour shows.
+    const Case labelled[] = {{"glyph", "circle"},  {"coat", ""},   {"portrait", ""}, {"background", ""},
+                             {"button", "normal"}, {"cursor", ""}, {"panel", ""},    {"slot", "plain"}};
+    for (const Case& c : labelled) {
+        EXPECT_NE(Pixels(Line(c.Recipe, c.Variant, "A")), Pixels(Line(c.Recipe, c.Variant, "B")))
+            << c.Recipe << " draws its label";
+        EXPECT_NE(Pixels(Line(c.Recipe, c.Variant, "A", {Rgba{1, 0, 0, 1}})),
+                  Pixels(Line(c.Recipe, c.Variant, "A", {Rgba{0, 1, 0, 1}})))
+            << c.Recipe << " uses its first colour";
+    }
+}
+
+TEST(PictureRecipes, CoatsOfOneColourPairDifferByNumber) {
+    // The number picks the division of the field, so two coats of the same colours still differ apart from
+    // their numbers: the field outside the central roundel differs too.
+    const auto a = DrawPicture(Line("coat", "", "1"), Face()).ToImage();
+    const auto b = DrawPicture(Line("coat", "", "2"), Face()).ToImage();
+    int differing = 0;
+    for (int32_t y = 0; y < a.Height; ++y)
+        for (int32_t x = 0; x < a.Width; ++x) {
+            const float dx = static_cast<float>(x) - 24, dy = static_cast<float>(y) - 20;
+            if (dx * dx + dy * dy > 12 * 12 && std::memcmp(a.At(x, y), b.At(x, y), 4) != 0)
+                ++differing;
+        }
+    EXPECT_GT(differing, 100);
+}
+
+TEST(PictureRecipes, FlatNormalMapPointsStraightUp) {
+    PictureLine plain = Line("normal", "");
+    plain.Colors.clear();
+    const auto flat = DrawPicture(plain, Face()).ToImage();
+    for (int32_t y = 0; y < flat.Height; y += 7)
+        for (int32_t x = 0; x < flat.Width; x += 7)
+            EXPECT_EQ(std::vector<uint8_t>(flat.At(x, y), flat.At(x, y) + 4),
+                      (std::vector<uint8_t>{128, 128, 255, 255}));
+}
+
+} // namespace
