@@ -1,3 +1,5 @@
+#include "engine/main_window.h"
+#include "engine/support_folders.h"
 #include "engine/system.h"
 #include "game/core/game_texts.h"
 #include "game/shell/console.h"
@@ -9,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -221,6 +227,38 @@ TEST_F(LoadingThreadTest, TipHiddenWithoutCountOrText) {
         TextsIni.LoadFromText(c.Texts);
         EXPECT_EQ(PickLoadingTip(), c.Tip);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Started directly, without the launcher's hand-off mutex and without the developers' switch, the game
+// starts the launcher from its folder and ends before it makes a window.
+TEST(GameStartHandOff, WithoutTheLauncherStartsItAndEnds) {
+    SystemStartup();
+    const std::string marker = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/launcher_started";
+    std::remove(marker.c_str());
+    const std::string stub = ProgramFolder + "Velmora_Launcher_Tarn";
+    {
+        std::ofstream script(stub);
+        script << "#!/bin/sh\ntouch '" << marker << "'\n";
+    }
+    std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+    unsetenv("VELMORA_SKIP_LAUNCHER");
+    const int status = GameMain(0, nullptr);
+    setenv("VELMORA_SKIP_LAUNCHER", "1", 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(GetMainWindow(), nullptr);
+    bool started = false;
+    for (int i = 0; i < 500 && !started; ++i) {
+        started = std::filesystem::exists(marker);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(started);
+    std::filesystem::remove(stub);
+    ResetSupportFolders();
+    ResetSystemModule();
 }
 
 } // namespace
