@@ -13,6 +13,7 @@
 #include <string>
 
 struct TPersonage;
+class TGUI_Window;
 
 struct TShellServices {
     // The hint frames: UpdateTutorialHints for every entry of HintSlots, in order.
@@ -77,6 +78,27 @@ struct TShellServices {
     // ---- The start-up ----
     // The start-up loading thread's state: 4 once it has finished and was reaped.
     int32_t (*LoadingThreadState)() = nullptr;
+    // The loading screen's scene preparation for the window size: the map renderer, then the arena
+    // scene with its passes.
+    void (*PrepareMapRenderer)(int32_t width, int32_t height) = nullptr;
+    void (*PrepareArenaScene)(int32_t width, int32_t height) = nullptr;
+    // The gameplay event log: opened by the loading screen, written back after the main loop.
+    void (*OpenEventLog)() = nullptr;
+    void (*FlushEventLog)() = nullptr;
+    // The loading thread's loaders of the screen libraries, in the order the thread calls them.
+    void (*LoadGameOptions)() = nullptr;
+    void (*LoadBattleEffects)() = nullptr;
+    void (*LoadHintFrames)() = nullptr;
+    void (*LoadMapLightOptions)() = nullptr;
+    void (*LoadLandscapeResources)() = nullptr;
+    void (*LoadArmyRouteMesh)() = nullptr;
+    void (*LoadSoundDatabase)() = nullptr;
+    void (*BindOptionControls)() = nullptr;
+    void (*LogOptionValues)() = nullptr;
+    // The program's own work at the end of every frame (after the frame tick and the main-thread jobs).
+    void (*AfterFrame)() = nullptr;
+    // The window the loading screen hands over to; unset or nullptr: the program's placeholder.
+    TGUI_Window* (*MainMenuWindow)() = nullptr;
 };
 
 extern TShellServices ShellServices;

@@ -39,6 +39,8 @@ void SetTestEnvironment() {
     setenv("XDG_RUNTIME_DIR", VELMORA_TEST_HOME "/runtime", 1);
     setenv("VELMORA_TEST_DATA", VELMORA_TEST_SOURCE, 1);
     setenv("VELMORA_FAKE_BRIDGE", VELMORA_FAKE_BRIDGE, 1);
+    // A game program a test starts runs without its launcher.
+    setenv("VELMORA_SKIP_LAUNCHER", "1", 1);
 }
 
 } // namespace

@@ -1,0 +1,345 @@
+// The game program's main block and its loading screen: the window that shows the progress while the
+// loading thread fills the tables, and the hand-over to the first screen.
+#include "engine/main_window.h"
+#include "engine/render_settings.h"
+#include "engine/sound.h"
+#include "engine/support_folders.h"
+#include "engine/system.h"
+#include "game/core/content_paths.h"
+#include "game/core/game_texts.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/game_start.h"
+#include "game/shell/input_record.h"
+#include "game/shell/music.h"
+#include "game/shell/screen_utils.h"
+#include "game/shell/shell_services.h"
+#include "game/shell/sound_tables.h"
+#include "gui/gui.h"
+#include "gui/gui_graphic_window.h"
+#include "platform/win32/named_mutex.h"
+#include "platform/win32/process.h"
+#include "platform/win32/window.h"
+#include "render/main_thread_jobs.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/sprite.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+// Read by graphics drivers to choose the discrete adapter.
+extern "C" {
+extern __attribute__((visibility("default"))) int32_t NvOptimusEnablement;
+extern __attribute__((visibility("default"))) int32_t AmdPowerXpressRequestHighPerformance;
+__attribute__((visibility("default"))) int32_t NvOptimusEnablement = 0;
+__attribute__((visibility("default"))) int32_t AmdPowerXpressRequestHighPerformance = 0;
+}
+
+TGUI_GraphicWindow* LoadingWindow = nullptr;
+
+namespace {
+
+// The loading screen's progress.
+int64_t expectedBytes = 0;
+int64_t startBytes = 0;
+int64_t progressBytes = 0;
+int32_t barSprite = -1;
+int32_t backgroundTexture = -1;
+int32_t loadingScene = -1;
+// The window the loading screen hands over to when no main menu is installed: it closes the program.
+TGUI_Window* placeholderWindow = nullptr;
+
+int64_t RendererBytes() {
+    if (MainRender == nullptr)
+        return 0;
+    return int64_t{MainRender->MeshBufferBytes.load()} + MainRender->TextureBytes.load();
+}
+
+void RenderLoadingScene() {
+    if (MainRender == nullptr || loadingScene < 0)
+        return;
+    if (T3D_Scene* scene = MainRender->Scene_Get(loadingScene))
+        scene->Render(true);
+}
+
+void PlaceholderProc(int32_t code, TGUI_Window* window) {
+    if (code == GUI_STATE_ACTIVE) {
+        window->Draw();
+        RenderLoadingScene();
+    }
+}
+
+// The cursor files of the cursor kinds 1..8 with their hot spots.
+struct TCursorFile {
+    const char* Name;
+    int HotX;
+    int HotY;
+};
+constexpr std::array<TCursorFile, CursorKindCount> kCursorFiles = {{{"CURSOR_9", 0, 0},
+                                                                    {"CURSOR_16", 16, 16},
+                                                                    {"CURSOR_11", 16, 16},
+                                                                    {"CURSOR_10", 8, 0},
+                                                                    {"CURSOR_12", 16, 16},
+                                                                    {"CURSOR_13", 16, 16},
+                                                                    {"CURSOR_15", 12, 12},
+                                                                    {"CURSOR_14", 16, 16}}};
+
+void LoadSystemCursors(TGUI_Processor& processor) {
+    for (size_t k = 0; k < kCursorFiles.size(); ++k)
+        CursorHandles[k] =
+            win32::LoadCursor(kCursorFiles[k].Name, kCursorFiles[k].HotX, kCursorFiles[k].HotY);
+    if (CursorHandles[0] == nullptr) {
+        UseSystemCursor = false;
+        return;
+    }
+    processor.SetSystemCursor(true);
+    win32::SetClassCursor(MainWindowClassName, CursorHandles[0]);
+}
+
+// Starts the launcher from the game folder when it did not start us; true when the game must end.
+bool HandOffToLauncher() {
+    const char* skip = std::getenv("VELMORA_SKIP_LAUNCHER");
+    if (skip != nullptr && std::string_view(skip) == "1")
+        return false;
+    static win32::HANDLE releaseMutex = nullptr;
+    releaseMutex = win32::OpenMutex(win32::MUTEX_ALL_ACCESS, false, "Velmora_Release");
+    if (releaseMutex != nullptr)
+        return false;
+    win32::STARTUPINFO startup;
+    startup.cb = 68;
+    win32::PROCESS_INFORMATION information;
+    win32::CreateProcess({GamePath + "Velmora_Launcher_Tarn"}, 0, startup, &information);
+    return true;
+}
+
+void ApplyRenderOptions() {
+    ArenaSceneSettings.TextureFilter = 2;
+    ArenaSceneSettings.TexelEdge = 1024;
+    ArenaSceneSettings.PickingSize = 512;
+    MapTextureFilter = 2;
+    PickingTargetSize = 1024;
+    MapShadowTexelSize = 1024;
+    MapPassSwitch = false;
+    const int32_t shadow = ShadowMapSizeOption(OptionsIni.ReadInteger("Render_ShadowsResolution", -1, 0));
+    ArenaSceneSettings.ShadowMapSize = shadow;
+    MapShadowMapSize = shadow;
+    AntiAliasing = OptionsIni.ReadBool("Render_AntiAliasing", -1, false);
+    AlphaToCoverage = OptionsIni.ReadBool("Render_ATOC", -1, false);
+    DisableShadowOnMap = OptionsIni.ReadBool("Render_DisableShadowOnMap", -1, false);
+    if (DisableShadowOnMap)
+        LandscapeShadersPath += "WithoutShadows\\";
+    UseLowTextures = OptionsIni.ReadBool("Render_UseLowTextures", -1, false);
+}
+
+void ApplyLanguage() {
+    const std::string value = OptionsIni.ReadString("Global_Language");
+    const TLanguageSettings language = LanguageSettingsOf(value);
+    if (!language.Known)
+        return;
+    SetLanguageKeys(language.Upper);
+    SetContentLanguage(language.Index);
+}
+
+void StartSound(win32::HWND window) {
+    SoundEnabled = OptionsIni.ReadBool("Music_Enable", -1, false);
+    if (!SoundEnabled)
+        return;
+    Sound_Init(2, 44100, 16, true, window);
+    int32_t firstTitle = 0;
+    int32_t secondTitle = 0;
+    Sound_OpenStream(MusicPath + "01 The Grey Vale.ogg", firstTitle, GroupMusic);
+    Sound_OpenStream(MusicPath + "28 Rod Udivo.rev", secondTitle, GroupMusic);
+    SetSoundVolumes(OptionsIni.ReadInteger("Music_MusicVolume", -1, 0),
+                    OptionsIni.ReadInteger("Music_VolumeEffects", -1, 0));
+    StartTitleMusic(firstTitle);
+}
+
+} // namespace
+
+std::u16string PickLoadingTip() {
+    if (!TextsIni.SelectSection("Tips"))
+        return {};
+    const int32_t count = TextsIni.ReadInteger("TipsCount", -1, 0);
+    std::u16string tip;
+    if (count > 0) {
+        static std::mt19937 generator(
+            static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        const int32_t n = std::uniform_int_distribution<int32_t>(1, count)(generator);
+        tip = TextsIni.ReadWideString("Tips" + std::to_string(n) + LanguageKeySuffix);
+    }
+    TextsIni.SelectSection("Texts");
+    return tip;
+}
+
+void LoadingWindowProc(int32_t code, TGUI_Window* window) {
+    if (code == GUI_STATE_OPEN) {
+        if (LoadingWindow != nullptr)
+            backgroundTexture = LoadBackgroundImage(*LoadingWindow, backgroundTexture);
+        expectedBytes = OptionsIni.ReadInteger("Loading_ProgressBarSize", -1, 0);
+        startBytes = RendererBytes();
+        progressBytes = 0;
+        if (LoadingWindow != nullptr)
+            barSprite = LoadingWindow->FindSprite("s_Bar");
+        return;
+    }
+    if (code != GUI_STATE_ACTIVE)
+        return;
+    progressBytes = RendererBytes() - startBytes;
+    const int32_t width = LoadingBarWidth(progressBytes, expectedBytes);
+    if (barSprite >= 0 && MainRender != nullptr)
+        if (T3D_Sprite* bar = MainRender->Sprite_Get(barSprite))
+            bar->SetQuadTexRect(width, LoadingBarHeight, 0, 0, 0); // nothing drawn at width 0
+    window->Draw();
+    RenderLoadingScene();
+
+    if (LoadingState.load() == 0)
+        StartLoadingThread();
+    ReapLoadingThread();
+    if (MainRender != nullptr && !MainRender->IsDeferredQueueEmpty())
+        MainRender->ProcessDeferred(10000000);
+    const bool queueEmpty = MainRender == nullptr || MainRender->IsDeferredQueueEmpty();
+    if (LoadingState.load() == 4 && queueEmpty && window->IsOpen) {
+        OptionsIni.WriteInteger("Loading_ProgressBarSize", progressBytes);
+        OptionsIni.Save();
+        CursorKind = 1;
+        TGUI_Window* next =
+            ShellServices.MainMenuWindow != nullptr ? ShellServices.MainMenuWindow() : nullptr;
+        if (next == nullptr) {
+            if (placeholderWindow == nullptr) {
+                placeholderWindow = new TGUI_Window(MainRender, "Placeholder");
+                placeholderWindow->Handler = PlaceholderProc;
+                placeholderWindow->Scene = loadingScene;
+            }
+            next = placeholderWindow;
+        }
+        TGUI_Window::RequestState(window, GUI_STATE_CLOSE);
+        TGUI_Window::RequestState(next, GUI_STATE_OPEN);
+    }
+}
+
+void InitLoadingScreen() {
+    if (ShellServices.PrepareMapRenderer != nullptr)
+        ShellServices.PrepareMapRenderer(ScreenWidth, ScreenHeight);
+    if (ShellServices.PrepareArenaScene != nullptr)
+        ShellServices.PrepareArenaScene(ScreenWidth, ScreenHeight);
+    if (ShellServices.OpenEventLog != nullptr)
+        ShellServices.OpenEventLog();
+
+    InstallRendererGuiDrawing();
+    InstallRendererSceneDrawing();
+    loadingScene = MainRender->Scene_Add("2D");
+    T3D_Scene& scene = *MainRender->Scene_Get(loadingScene);
+    T3D_RenderPass* pass = scene.Pass(scene.AddPass(GuiPassName, 0, 0, 0, 0));
+    pass->SetDraw2D(true);
+    pass->SetClearValues(d3d9::D3DCLEAR_TARGET | d3d9::D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f);
+
+    LoadingWindow = new TGUI_GraphicWindow(MainRender, "Loading_Window");
+    LoadingWindow->Scene = loadingScene;
+    LoadingWindow->Handler = LoadingWindowProc;
+    MainRender->SetTextureDefaults(3, 1);
+    LoadingWindow->SetVariable("%%", LanguageKeySuffix);
+    const std::string fonts = FontFolderOf(LanguageCode);
+    if (fonts != "Fonts\\")
+        LoadingWindow->SetVariable("Fonts\\", fonts);
+    LoadingWindow->LoadFromFile(ResolveModFile(InterfacePath + "Loading.ini"), GuiPassName,
+                                InterfacePath + "Unknown.tga");
+    std::u16string label;
+    GetLocalizedText(TextsIni, "Loading_Label", label);
+    SetLabelText(*LoadingWindow, "c_Label", label);
+    InitColors();
+    const std::u16string tip = PickLoadingTip();
+    LoadingWindow->SetValue("frame.Visible", tip.empty() ? "0" : "1", true);
+    LoadingWindow->Arrange();
+    MainRender->SetTextureDefaults(0, 0);
+
+    GUIProcessor->OnFrame = GameFrameProc;
+    GUIProcessor->OnAfterFrame = [] {
+        FrameTick();
+        DrainMainThreadJobs();
+        if (ShellServices.AfterFrame != nullptr)
+            ShellServices.AfterFrame();
+    };
+    GUIProcessor->ClockFunc = GameClockProc;
+}
+
+int GameMain(int argc, char** argv) {
+    NvOptimusEnablement = 1;
+    AmdPowerXpressRequestHighPerformance = 1;
+    SystemStartup();
+    InitDataPaths();
+    if (HandOffToLauncher()) {
+        SystemShutdown();
+        return 0;
+    }
+    auto* processor = new TGUI_Processor("Velmora");
+    if (processor->IsRunning()) {
+        delete processor;
+        SystemShutdown();
+        return 0;
+    }
+    LoadOptionsAndMods();
+    CopyOptionsDefaults();
+    OptionsIni.SelectSection("Main");
+    const std::string textsPath = ResolveConfigPath("Texts.ini");
+    if (textsPath.empty() || !TextsIni.Load(textsPath))
+        FatalError("The interface texts \"Texts.ini\" are missing.");
+    TextsIni.SelectSection("Texts");
+    ApplyRenderOptions();
+    ApplyLanguage();
+    InitGameRecord(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    T3D_Render::SetAdapter(OptionsIni.ReadInteger("Render_Adapter", 1, 0));
+    MainRender = T3D_Render::Create();
+    MainRenderExists = true;
+    ScreenWidth = OptionsIni.ReadInteger("ScreenResolution", 1, 0);
+    ScreenHeight = OptionsIni.ReadInteger("ScreenResolution", 2, 0);
+    if (ScreenWidth == 0 || ScreenHeight == 0) {
+        ScreenWidth = static_cast<int32_t>(MainRender->DisplayMode.Width);
+        ScreenHeight = static_cast<int32_t>(MainRender->DisplayMode.Height);
+    }
+    CheckReplayScreenSize();
+    processor->CreateWindow(ScreenWidth, ScreenHeight, MainRender, true);
+    if (GetMainWindow() == nullptr)
+        FatalError("The main window cannot be opened: " + win32::WindowLayerError());
+    StartRender(GetMainWindow(), ScreenWidth, ScreenHeight, false);
+    // The interface is drawn at the window's own size until the screen passes that scale it exist.
+    GuiScaled = false;
+    GuiPassName = "GUI";
+    GuiWidth = ScreenWidth;
+    GuiHeight = ScreenHeight;
+    CursorKind = 2;
+    UseSystemCursor = OptionsIni.ReadBool("Render_SystemCursor", -1, false);
+    if (UseSystemCursor)
+        LoadSystemCursors(*processor);
+    StartSound(GetMainWindow());
+    InitLoadingScreen();
+
+    processor->Run(LoadingWindow);
+
+    // Closing the window while the content loads: the tables stay until the thread has finished.
+    WaitForLoadingThread();
+    if (RecordMode == RecordOn)
+        WriteRecordFrame(true);
+    if (ShellServices.FlushEventLog != nullptr)
+        ShellServices.FlushEventLog();
+    RemoveRendererGuiDrawing();
+    MainRender->Destroy();
+    MainRender = nullptr;
+    MainRenderExists = false;
+    SystemShutdown();
+    return ErrorLog.empty() ? 0 : 1;
+}
+
+void ResetGameStart() {
+    ResetLoadingThread();
+    TextsIni.Clear();
+    delete LoadingWindow;
+    LoadingWindow = nullptr;
+    delete placeholderWindow;
+    placeholderWindow = nullptr;
+    expectedBytes = startBytes = progressBytes = 0;
+    barSprite = backgroundTexture = loadingScene = -1;
+}

@@ -1,0 +1,281 @@
+// The start-up's decisions that do not need a window (language, GUI space, options), the loading
+// thread and its state, and the colour constants.
+#include "game/shell/game_start.h"
+
+#include "engine/support_folders.h"
+#include "engine/system.h"
+#include "game/campaign/ai_rules.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/content_module.h"
+#include "game/core/game_texts.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
+#include "game/shell/console.h"
+#include "game/shell/shell_services.h"
+#include "render/main_thread_jobs.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct TLanguageRow {
+    std::string_view Code;
+    std::string_view Upper;
+    std::string_view Suffix;
+};
+constexpr std::array<TLanguageRow, 12> kLanguages = {{{"rus", "RUS", "_Rus"},
+                                                      {"eng", "ENG", "_Eng"},
+                                                      {"deu", "DEU", "_Deu"},
+                                                      {"fra", "FRA", "_Fra"},
+                                                      {"bel", "BEL", "_Bel"},
+                                                      {"spa", "SPA", "_Spa"},
+                                                      {"ita", "ITA", "_Ita"},
+                                                      {"por", "POR", "_Por"},
+                                                      {"pol", "POL", "_Pol"},
+                                                      {"ukr", "UKR", "_Ukr"},
+                                                      {"chs", "CHS", "_Chs"},
+                                                      {"jap", "JAP", "_Jap"}}};
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+std::thread loadingThread;
+std::mutex loadingErrorLock;
+std::string loadingError;
+
+void SetLoadingError(std::string text) {
+    std::lock_guard lock(loadingErrorLock);
+    if (loadingError.empty())
+        loadingError = text.empty() ? std::string("The loading thread failed.") : std::move(text);
+}
+
+constexpr uint32_t Argb(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+} // namespace
+
+TLanguageSettings LanguageSettingsOf(std::string_view value) {
+    TLanguageSettings settings;
+    const std::string code = Lower(value);
+    for (size_t i = 0; i < kLanguages.size(); ++i) {
+        if (kLanguages[i].Code != code)
+            continue;
+        settings.Known = true;
+        settings.Index = static_cast<uint8_t>(i);
+        settings.Upper = kLanguages[i].Upper;
+        settings.Suffix = kLanguages[i].Suffix;
+    }
+    const bool russianFallback = settings.Index == 0 || settings.Index == 4 || settings.Index == 9;
+    settings.Fallback = russianFallback ? 0 : 1;
+    settings.Locale = russianFallback ? 1251 : 1252;
+    return settings;
+}
+
+std::string FontFolderOf(std::string_view languageCode) {
+    const std::string code = Lower(languageCode);
+    if (code == "chs")
+        return "Fonts_China\\";
+    if (code == "jap")
+        return "Fonts_Japan\\";
+    return "Fonts\\";
+}
+
+TGuiSpace ComputeGuiSpace(int32_t screenWidth, int32_t screenHeight) {
+    TGuiSpace space{screenWidth, screenHeight, 1, 1};
+    if (screenWidth <= 0 || screenHeight <= 0)
+        return space;
+    if (screenWidth < 1500 || screenHeight < 1050) {
+        if (static_cast<double>(screenWidth) / screenHeight < 1.428) {
+            space.Width = 1500;
+            space.Height = static_cast<int32_t>(int64_t{screenHeight} * 1500 / screenWidth);
+        } else {
+            space.Height = 1050;
+            space.Width = static_cast<int32_t>(int64_t{screenWidth} * 1050 / screenHeight);
+        }
+        space.ScaleX = static_cast<float>(space.Width) / static_cast<float>(screenWidth);
+        space.ScaleY = static_cast<float>(space.Height) / static_cast<float>(screenHeight);
+    }
+    return space;
+}
+
+int32_t ShadowMapSizeOption(int64_t stored) {
+    if (stored == 0)
+        return 2048;
+    return static_cast<int32_t>(std::clamp<int64_t>(stored, 512, 4096));
+}
+
+int32_t LoadingBarWidth(int64_t progress, int64_t expected) {
+    if (progress < 1 || expected <= 0)
+        return 0;
+    const double width =
+        std::round(static_cast<double>(progress) / static_cast<double>(expected) * LoadingBarFullWidth);
+    return static_cast<int32_t>(std::min<double>(width, LoadingBarFullWidth));
+}
+
+// ---- The loading thread ----
+
+TIniFile TextsIni;
+std::array<std::u16string, 12> MonthNames;
+std::string ProfileName;
+
+std::atomic<int32_t> LoadingState{0};
+void (*LoadContentProc)() = LoadContentTables;
+
+std::array<TScreenCreator, ScreenCreatorCount> ScreenCreators{};
+const std::array<std::string_view, ScreenCreatorCount> ScreenCreatorNames = {
+    "MainMenu",   "TutorialReminder", "Options",         "TopScores",      "Achievements",
+    "Difficulty", "ScenarioSelect",   "PersonageInfo",   "BuildingInfo",   "ArmyInfo",
+    "HeroSelect", "SaveLoad",         "ScenarioLoading", "Transfer",       "ScenarioEnd",
+    "MapScreen",  "MapMenu",          "Journal",         "Camp",           "Building",
+    "StoryEvent", "BattleLoading",    "BattleScreen",    "BattleResult",   "Assault",
+    "Tutorials",  "BattleMenu",       "JournalMap",      "CompanionPanel", "EventResults"};
+
+std::string LoadingThreadError() {
+    std::lock_guard lock(loadingErrorLock);
+    return loadingError;
+}
+
+void LoadContentTables() {
+    LoadAchievements();
+    LoadCoatIcons();
+    LoadBonuses(true);
+    LoadSpells(true);
+    LoadItems(true);
+    LoadUnitTypes(true);
+    if (ShellServices.LoadBattleEffects != nullptr)
+        ShellServices.LoadBattleEffects();
+    LoadAIOptions();
+}
+
+namespace {
+
+void Call(void (*proc)()) {
+    if (proc != nullptr)
+        proc();
+}
+
+void LoadingSteps() {
+    if (MainRender != nullptr)
+        MainRender->BeginDeferredLoading();
+    if (TextsIni.SelectSection("Texts"))
+        for (int32_t month = 0; month < 12; ++month)
+            MonthNames[month] = TextsIni.ReadWideString("Months" + LanguageKeySuffix, month + 1);
+    ProfileName = UserName;
+    InitConsole();
+    Call(ShellServices.LoadGameOptions);
+    LoadContentProc();
+    Call(ShellServices.LoadHintFrames);
+    Call(ShellServices.LoadMapLightOptions);
+    Call(ShellServices.LoadLandscapeResources);
+    Call(ShellServices.LoadArmyRouteMesh);
+    for (TScreenCreator create : ScreenCreators)
+        Call(create);
+    Call(ShellServices.LoadSoundDatabase);
+    Call(ShellServices.BindOptionControls);
+    Call(ShellServices.LogOptionValues);
+}
+
+} // namespace
+
+void LoadingThreadProc() {
+    LoadingState = 1;
+    // An error of any loader, a fatal halt that throws included, ends the thread with its text; the
+    // main thread reports it. The state always reaches 3 so that nothing waits for ever.
+    try {
+        LoadingSteps();
+    } catch (const std::exception& error) {
+        SetLoadingError(error.what());
+    } catch (...) {
+        SetLoadingError(ErrorLog.empty() ? std::string() : ErrorLog);
+    }
+    if (MainRender != nullptr)
+        MainRender->EndDeferredLoading();
+    LoadingState = 3;
+}
+
+void StartLoadingThread() {
+    if (loadingThread.joinable())
+        return;
+    LoadingState = 1;
+    loadingThread = std::thread(LoadingThreadProc);
+}
+
+bool ReapLoadingThread() {
+    if (LoadingState.load() == 3) {
+        if (loadingThread.joinable())
+            loadingThread.join();
+        LoadingState = 4;
+        const std::string error = LoadingThreadError();
+        if (!error.empty())
+            FatalError(error);
+    }
+    return LoadingState.load() == 4;
+}
+
+void WaitForLoadingThread() {
+    if (!loadingThread.joinable())
+        return;
+    // The thread may wait for a job of this thread: run them until it has finished.
+    while (LoadingState.load() != 3) {
+        DrainMainThreadJobs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    loadingThread.join();
+    LoadingState = 4;
+}
+
+// ---- Colours ----
+
+uint32_t ColorRed, ColorGreen, ColorDarkGreen, ColorDeepGreen, ColorBlue, ColorNavy, ColorBlack, ColorWhite,
+    ColorYellow, ColorBlackText, ColorBrightRed, ColorParchment, ColorGrey, ColorSkyBlue, ColorMidGreen,
+    ColorViolet, ColorVioletAlt, ColorPaleYellow, ColorPaleYellowFaint, ColorBrown, ColorDarkBrown,
+    ColorShadowRed;
+
+void InitColors() {
+    ColorRed = Argb(255, 0, 0, 255);
+    ColorGreen = Argb(0, 255, 0, 255);
+    ColorDarkGreen = Argb(0, 127, 0, 255);
+    ColorDeepGreen = Argb(0, 63, 0, 255);
+    ColorBlue = Argb(0, 0, 255, 255);
+    ColorNavy = Argb(0, 48, 96, 255);
+    ColorBlack = Argb(0, 0, 0, 255);
+    ColorWhite = Argb(255, 255, 255, 255);
+    ColorYellow = Argb(255, 255, 0, 255);
+    ColorBlackText = Argb(0, 0, 0, 255);
+    ColorBrightRed = Argb(255, 20, 20, 255);
+    ColorParchment = Argb(255, 233, 151, 200);
+    ColorGrey = Argb(127, 127, 127, 255);
+    ColorSkyBlue = Argb(63, 95, 255, 255);
+    ColorMidGreen = Argb(0, 192, 0, 255);
+    ColorViolet = Argb(127, 63, 240, 255);
+    ColorVioletAlt = Argb(127, 63, 240, 255);
+    ColorPaleYellow = Argb(255, 255, 120, 200);
+    ColorPaleYellowFaint = Argb(255, 255, 120, 100);
+    ColorBrown = Argb(165, 42, 42, 255);
+    ColorDarkBrown = Argb(65, 43, 21, 255);
+    ColorShadowRed = Argb(64, 0, 0, 200);
+}
+
+void ResetLoadingThread() {
+    WaitForLoadingThread();
+    LoadingState = 0;
+    LoadContentProc = LoadContentTables;
+    ScreenCreators = {};
+    MonthNames = {};
+    ProfileName.clear();
+    std::lock_guard lock(loadingErrorLock);
+    loadingError.clear();
+}

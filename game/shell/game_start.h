@@ -1,0 +1,108 @@
+// The game program's start-up and shutdown (GameMain) and the loading screen: the loading window, the
+// loading thread that fills the content tables and builds the screens, and the hand-over to the first
+// screen. The shell links no screen library: the screens' set-up calls are entries of ShellServices
+// and the screen windows are made by the entries of ScreenCreators, both filled by the program.
+#pragma once
+
+#include "engine/ini_file.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TGUI_Window;
+class TGUI_GraphicWindow;
+
+// The interface texts ("Texts.ini" of the configuration folder), section "Texts" selected.
+extern TIniFile TextsIni;
+// The month names of the current language and the default profile name, set by the loading thread.
+extern std::array<std::u16string, 12> MonthNames;
+extern std::string ProfileName;
+
+// ---- Language ----
+struct TLanguageSettings {
+    bool Known = false;   // the value is one of the twelve codes
+    uint8_t Index = 0;    // CurrentLanguage
+    std::string Upper;    // "ENG"; empty when unknown
+    std::string Suffix;   // "_Eng"; empty when unknown
+    uint8_t Fallback = 0; // Rus for Rus, Bel and Ukr, else Eng
+    uint32_t Locale = 0;  // 1251 with the Rus fallback, else 1252
+};
+// The settings of a "Global_Language" value, compared in lower case.
+TLanguageSettings LanguageSettingsOf(std::string_view value);
+// The interface font folder of a lower-case language code: "Fonts_China\", "Fonts_Japan\", "Fonts\".
+std::string FontFolderOf(std::string_view languageCode);
+
+// ---- GUI space ----
+struct TGuiSpace {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    float ScaleX = 1; // GUI units per window pixel
+    float ScaleY = 1;
+};
+// At least 1500 x 1050 units with the window's aspect ratio; the window's own size when it is larger.
+TGuiSpace ComputeGuiSpace(int32_t screenWidth, int32_t screenHeight);
+
+// ---- Render options ----
+// The shadow-map edge of "Render_ShadowsResolution": 2048 for 0 (missing), else clamped to 512..4096.
+int32_t ShadowMapSizeOption(int64_t stored);
+
+// ---- Loading screen ----
+inline constexpr int32_t LoadingBarFullWidth = 230;
+inline constexpr int32_t LoadingBarHeight = 15;
+// The bar's width in pixels for the bytes loaded so far and the bytes expected: 0 when nothing was
+// loaded or nothing (or a negative amount) is expected; at most the full width.
+int32_t LoadingBarWidth(int64_t progress, int64_t expected);
+
+// 0 not started, 1 running, 3 done (the thread's last write), 4 reaped by the main thread.
+extern std::atomic<int32_t> LoadingState;
+// The text of an error that ended the loading thread; the main thread's next frame reports it as fatal.
+std::string LoadingThreadError();
+
+// The thread's work, in order; step 5's content loads are LoadContentProc (game/core's loaders and the
+// AI options by default; tests replace it).
+void LoadingThreadProc();
+extern void (*LoadContentProc)();
+// The content tables, the battle effects and the AI options.
+void LoadContentTables();
+// Starts LoadingThreadProc on its own thread (state 0 -> 1).
+void StartLoadingThread();
+// One frame's reaping: state 3 -> 4 (the thread joined); a thread that failed ends the program through
+// FatalError with its text. True once the state is 4.
+bool ReapLoadingThread();
+// Waits until the thread has ended, running the main-thread jobs it waits for meanwhile; then joins it.
+// Nothing happens when no thread runs.
+void WaitForLoadingThread();
+
+// The thirty screen windows, made by the loading thread in this order.
+inline constexpr int32_t ScreenCreatorCount = 30;
+using TScreenCreator = void (*)();
+extern std::array<TScreenCreator, ScreenCreatorCount> ScreenCreators;
+extern const std::array<std::string_view, ScreenCreatorCount> ScreenCreatorNames;
+
+// The colour constants (ARGB).
+extern uint32_t ColorRed, ColorGreen, ColorDarkGreen, ColorDeepGreen, ColorBlue, ColorNavy, ColorBlack,
+    ColorWhite, ColorYellow, ColorBlackText, ColorBrightRed, ColorParchment, ColorGrey, ColorSkyBlue,
+    ColorMidGreen, ColorViolet, ColorVioletAlt, ColorPaleYellow, ColorPaleYellowFaint, ColorBrown,
+    ColorDarkBrown, ColorShadowRed;
+void InitColors();
+
+// The loading window (nullptr before InitLoadingScreen) and its handler.
+extern TGUI_GraphicWindow* LoadingWindow;
+void LoadingWindowProc(int32_t code, TGUI_Window* window);
+// Sets up the loading window and the processor's frame procedures.
+void InitLoadingScreen();
+// The tip shown on the loading screen: "Tips" + n + suffix of the texts' "Tips" section for a random
+// n in 1..TipsCount; empty when TipsCount is not positive or the text is missing.
+std::u16string PickLoadingTip();
+
+// The program's main block; the process's exit status.
+int GameMain(int argc, char** argv);
+
+// Test support: the thread joined, its state, error, content procedure and the screen creators back to
+// the start.
+void ResetLoadingThread();
+// Test support: the above, the texts and the loading window.
+void ResetGameStart();

@@ -1,0 +1,264 @@
+#include "engine/main_window.h"
+#include "engine/support_folders.h"
+#include "engine/system.h"
+#include "game/core/game_texts.h"
+#include "game/shell/console.h"
+#include "game/shell/game_start.h"
+#include "game/shell/shell_services.h"
+#include "render/main_thread_jobs.h"
+#include "tests/support/halt_catcher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(GameStartLanguage, CodesGiveIndexKeysFallbackAndLocale) {
+    struct Case {
+        const char* Value;
+        bool Known;
+        int Index;
+        const char* Upper;
+        const char* Suffix;
+        int Fallback;
+        uint32_t Locale;
+    };
+    const Case cases[] = {
+        {"ukr", true, 9, "UKR", "_Ukr", 0, 1251}, {"Ukr", true, 9, "UKR", "_Ukr", 0, 1251},
+        {"spa", true, 5, "SPA", "_Spa", 1, 1252}, {"bel", true, 4, "BEL", "_Bel", 0, 1251},
+        {"RUS", true, 0, "RUS", "_Rus", 0, 1251}, {"jap", true, 11, "JAP", "_Jap", 1, 1252},
+        {"xyz", false, 0, "", "", 0, 1251},       {"", false, 0, "", "", 0, 1251},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Value);
+        const TLanguageSettings s = LanguageSettingsOf(c.Value);
+        EXPECT_EQ(s.Known, c.Known);
+        EXPECT_EQ(s.Index, c.Index);
+        EXPECT_EQ(s.Upper, c.Upper);
+        EXPECT_EQ(s.Suffix, c.Suffix);
+        EXPECT_EQ(s.Fallback, c.Fallback);
+        EXPECT_EQ(s.Locale, c.Locale);
+    }
+}
+
+TEST(GameStartLanguage, FontFolders) {
+    EXPECT_EQ(FontFolderOf("jap"), "Fonts_Japan\\");
+    EXPECT_EQ(FontFolderOf("CHS"), "Fonts_China\\");
+    EXPECT_EQ(FontFolderOf("eng"), "Fonts\\");
+    EXPECT_EQ(FontFolderOf(""), "Fonts\\");
+}
+
+TEST(GameStartGuiSpace, AtLeastTheMinimumWithTheWindowsRatio) {
+    struct Case {
+        int32_t W, H, GuiW, GuiH;
+    };
+    const Case cases[] = {{1280, 720, 1866, 1050},
+                          {1280, 1024, 1500, 1200},
+                          {1920, 1080, 1920, 1080},
+                          {2560, 1440, 2560, 1440},
+                          {1600, 900, 1866, 1050}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
+        const TGuiSpace space = ComputeGuiSpace(c.W, c.H);
+        EXPECT_EQ(space.Width, c.GuiW);
+        EXPECT_EQ(space.Height, c.GuiH);
+        EXPECT_FLOAT_EQ(space.ScaleX, static_cast<float>(c.GuiW) / c.W);
+        EXPECT_FLOAT_EQ(space.ScaleY, static_cast<float>(c.GuiH) / c.H);
+    }
+}
+
+TEST(GameStartOptions, ShadowSizeDefaultsAndClamps) {
+    const std::pair<int64_t, int32_t> cases[] = {
+        {0, 2048}, {100, 512}, {1024, 1024}, {8192, 4096}, {-5, 512}};
+    for (auto [stored, size] : cases)
+        EXPECT_EQ(ShadowMapSizeOption(stored), size) << stored;
+}
+
+TEST(GameStartLoadingBar, WidthOfProgressOverExpected) {
+    struct Case {
+        int64_t Progress, Expected;
+        int32_t Width;
+    };
+    const Case cases[] = {{5000, 0, 0},       {0, 5000, 0},      {5000, 5000, 230},
+                          {10000, 5000, 230}, {2500, 5000, 115}, {5000, -100, 0},
+                          {-20, 5000, 0},     {1, 10000000, 0},  {3000000000LL, 4000000000LL, 173}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LoadingBarWidth(c.Progress, c.Expected), c.Width) << c.Progress << " of " << c.Expected;
+}
+
+TEST(GameStartColors, PackedAlphaRedGreenBlue) {
+    InitColors();
+    EXPECT_EQ(ColorParchment, 0xC8FFE997u);
+    EXPECT_EQ(ColorShadowRed, 0xC8400000u);
+    EXPECT_EQ(ColorNavy, 0xFF003060u);
+}
+
+class LoadingThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BindMainThreadJobs();
+        calls.clear();
+    }
+    void TearDown() override {
+        ResetGameStart();
+        ResetShellServices();
+        ResetConsole();
+        ResetGameTexts();
+    }
+
+    static void Record(const std::string& name) {
+        std::lock_guard lock(callsLock);
+        calls.push_back(name);
+    }
+    static inline std::mutex callsLock;
+    static inline std::vector<std::string> calls;
+
+    static void InstallRecordingFakes() {
+        ShellServices.LoadGameOptions = [] { Record("options"); };
+        ShellServices.LoadHintFrames = [] { Record("hints"); };
+        ShellServices.LoadMapLightOptions = [] { Record("light"); };
+        ShellServices.LoadLandscapeResources = [] { Record("landscape"); };
+        ShellServices.LoadArmyRouteMesh = [] { Record("route"); };
+        ShellServices.LoadSoundDatabase = [] { Record("sounds"); };
+        ShellServices.BindOptionControls = [] { Record("bind"); };
+        ShellServices.LogOptionValues = [] { Record("logoptions"); };
+        LoadContentProc = [] { Record("content"); };
+        ScreenCreators[0] = [] { Record("MainMenu"); };
+        ScreenCreators[15] = [] { Record("MapScreen"); };
+        ScreenCreators[29] = [] { Record("EventResults"); };
+    }
+};
+
+TEST_F(LoadingThreadTest, RunsItsStepsInOrderAndEndsDone) {
+    InstallRecordingFakes();
+    TextsIni.LoadFromText("[Texts]\nMonths_Eng=Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec\n");
+    SetLanguageKeys("eng");
+    LoadingThreadProc();
+    EXPECT_EQ(LoadingState.load(), 3);
+    const std::vector<std::string> expected = {"options",      "content", "hints",    "light",
+                                               "landscape",    "route",   "MainMenu", "MapScreen",
+                                               "EventResults", "sounds",  "bind",     "logoptions"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(MonthNames[0], u"Jan");
+    EXPECT_EQ(MonthNames[11], u"Dec");
+    EXPECT_TRUE(LoadingThreadError().empty());
+}
+
+TEST_F(LoadingThreadTest, StatesGoZeroOneThreeFourOnTheirThreads) {
+    InstallRecordingFakes();
+    EXPECT_EQ(LoadingState.load(), 0);
+    static std::atomic<bool> release{false};
+    static std::atomic<int32_t> seenInside{-1};
+    release = false;
+    LoadContentProc = [] {
+        seenInside = LoadingState.load();
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    StartLoadingThread();
+    EXPECT_EQ(LoadingState.load(), 1);
+    EXPECT_FALSE(ReapLoadingThread()); // still running: nothing reaped
+    release = true;
+    while (!ReapLoadingThread())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(seenInside.load(), 1);
+    EXPECT_EQ(LoadingState.load(), 4);
+}
+
+TEST_F(LoadingThreadTest, AnErrorOnTheThreadReachesTheFatalPathWithItsText) {
+    LoadContentProc = [] { throw std::runtime_error("Items.Ini: no such file"); };
+    StartLoadingThread();
+    bool halted = false;
+    try {
+        while (!ReapLoadingThread())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } catch (const HaltException& e) {
+        halted = true;
+        EXPECT_EQ(LastHaltMessage(e), "Items.Ini: no such file");
+    }
+    EXPECT_TRUE(halted);
+    EXPECT_EQ(LoadingState.load(), 4);
+    ResetSystemModule();
+}
+
+// Shutdown while the thread still loads: the wait runs the main-thread jobs the thread waits for, so the
+// tables are released only after the thread has finished with them.
+TEST_F(LoadingThreadTest, ShutdownWaitsForTheThreadAndRunsItsJobs) {
+    static std::atomic<bool> jobRan{false};
+    static std::atomic<bool> finished{false};
+    jobRan = finished = false;
+    LoadContentProc = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        RunOnMainThread([] { jobRan = true; });
+        finished = true;
+    };
+    StartLoadingThread();
+    WaitForLoadingThread();
+    EXPECT_TRUE(jobRan.load());
+    EXPECT_TRUE(finished.load());
+    EXPECT_EQ(LoadingState.load(), 4);
+}
+
+TEST_F(LoadingThreadTest, TipHiddenWithoutCountOrText) {
+    SetLanguageKeys("eng");
+    struct Case {
+        const char* Texts;
+        const char16_t* Tip;
+    };
+    const Case cases[] = {
+        {"[Tips]\nTipsCount=0\nTips1_Eng=A\n", u""},
+        {"[Tips]\nTips1_Eng=A\n", u""},
+        {"[Tips]\nTipsCount=1\nTips1_Rus=B\n", u""},
+        {"[Texts]\nX=1\n", u""},
+        {"[Tips]\nTipsCount=1\nTips1_Eng=Rest in towns.\n", u"Rest in towns."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Texts);
+        TextsIni.LoadFromText(c.Texts);
+        EXPECT_EQ(PickLoadingTip(), c.Tip);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Started directly, without the launcher's hand-off mutex and without the developers' switch, the game
+// starts the launcher from its folder and ends before it makes a window.
+TEST(GameStartHandOff, WithoutTheLauncherStartsItAndEnds) {
+    SystemStartup();
+    const std::string marker = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/launcher_started";
+    std::remove(marker.c_str());
+    const std::string stub = ProgramFolder + "Velmora_Launcher_Tarn";
+    {
+        std::ofstream script(stub);
+        script << "#!/bin/sh\ntouch '" << marker << "'\n";
+    }
+    std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+    unsetenv("VELMORA_SKIP_LAUNCHER");
+    const int status = GameMain(0, nullptr);
+    setenv("VELMORA_SKIP_LAUNCHER", "1", 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(GetMainWindow(), nullptr);
+    bool started = false;
+    for (int i = 0; i < 500 && !started; ++i) {
+        started = std::filesystem::exists(marker);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(started);
+    std::filesystem::remove(stub);
+    ResetSupportFolders();
+    ResetSystemModule();
+}
+
+} // namespace
