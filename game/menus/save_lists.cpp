@@ -27,7 +27,6 @@ std::string SaveToLoad;
 int32_t QuicksaveNumber = 0;
 int32_t SaveCount = 0;
 uint8_t AutoSaveOption = 0;
-std::string ProfileName;
 TSaveListRegion SaveListRegion;
 double SaveScrollPosition = 0;
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/game_clock.h"
+#include "game/shell/game_start.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,8 +51,7 @@ extern int32_t QuicksaveNumber;
 extern int32_t SaveCount;
 // The option "AutoSave" (set by the options).
 extern uint8_t AutoSaveOption;
-// The default profile name of saved games (the start-up sets it to the user name).
-extern std::string ProfileName;
+// The default profile name of saved games is the start-up's ProfileName (game/shell/game_start.h).
 // The window and the list region of "rgn_Saves".
 extern TGUI_GraphicWindow* SaveLoadWindow;
 struct TSaveListRegion {
