@@ -1,0 +1,23 @@
+#include "game/mapview/map_screen_flags.h"
+
+uint8_t MapPickState = 0;
+bool MapPickWorkerBusy = false;
+bool MapRunsThisFrame = false;
+bool MapViewChanged = false;
+bool MapModelsChanged = false;
+int32_t MapClockStart = 0;
+int32_t MapLastFrameTime = 0;
+int32_t MapFrameElapsed = 0;
+float MapSpeedFactor = 1.0f;
+int64_t MapSpeedStep = 800000;
+bool MapPaused = false;
+bool StoryCheckDue = false;
+uint8_t MapClickPending = 0;
+int32_t MapHoverObject = 0;
+int32_t HeroTargetBuilding = 0;
+TMapWorldPoint HeroTargetPoint;
+TPatrolPoint HeroLastFreeCell;
+int32_t HeroRouteDisplayRequest = 0;
+bool HeroWasMoving = false;
+int64_t LastAutoSaveTime = 0;
+TMapCamera MapCamera;
