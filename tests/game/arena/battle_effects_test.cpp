@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 class EffectFilesTest : public ModelFixture {
@@ -119,6 +121,26 @@ TEST_F(EffectFilesTest, ShellEntriesReachTheLibrary) {
     ShellServices.SetEffectSound(9, 17);
     EXPECT_EQ(EffectLibrary[1].SoundEntry, 17);
     EXPECT_TRUE(EffectLibrary[0].Objects.empty());
+}
+
+TEST_F(EffectFilesTest, ALoaderThreadReadsTheLibraryWhileTheDeviceWorkWaits) {
+    Dir.Write("Effects/Glow.TGA", WriteSolidTga(4, 4, 0x80));
+    WriteEffect("fireball", {Object(""), "Visible=Yes\nName=Ball\nTags=Target\nTextureModification=Glow\n"});
+    SpellCount = 1;
+    Spells[1].VideoEffect = "Fireball";
+    std::thread loader([] { LoadBattleEffects(); });
+    loader.join();
+    ASSERT_EQ(EffectLibrary.size(), 1u);
+    ASSERT_EQ(EffectLibrary[0].Objects.size(), 1u);
+    EXPECT_EQ(Spells[1].EffectIndex, 0);
+    T3D_Mesh* mesh = Render->Mesh_Get(EffectLibrary[0].Objects[0].MeshIndex);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->VertexBuffer, nullptr);
+    EXPECT_FALSE(Render->IsDeferredQueueEmpty());
+    while (!Render->IsDeferredQueueEmpty())
+        Render->ProcessDeferred(10000000);
+    EXPECT_NE(mesh->VertexBuffer, nullptr);
+    EXPECT_GE(EffectLibrary[0].TargetTexture, 0);
 }
 
 // ---- Effects manager ----
