@@ -222,7 +222,17 @@ int32_t AddEffectMesh(int32_t effect, int32_t object, std::string_view name) {
     SetVector(*mesh, 23, "k_TexAnimation", 0.0f, 1.0f, 1.0f, 0.0f);
     SetVector(*mesh, 24, "k_TextureFX", 0.0f, 0.0f, 0.0f, 0.0f);
     mesh->Interpolate = 1;
-    SetSkinnedVertexShaders(*mesh);
+    // An effect without animation has a plain (unskinned) render mesh: the skinned vertex shaders would
+    // read bone weights it does not have and collapse it to a point.
+    const T3D_Mesh* renderMesh = MainRender ? MainRender->Mesh_Get(o.MeshIndex) : nullptr;
+    if (renderMesh != nullptr && renderMesh->Format != MESH_SKINNED) {
+        SetShader(*mesh, "Picking_VS.bin", "CP_INDEX", SHADER_VERTEX);
+        for (const char* pass : DepthPasses)
+            SetShader(*mesh, "Depth_VS.bin", pass, SHADER_VERTEX);
+        SetShader(*mesh, "Normaled_VS.bin", "MAIN", SHADER_VERTEX);
+    } else {
+        SetSkinnedVertexShaders(*mesh);
+    }
     SetField(*mesh, F::Cull, o.Sides == SIDES_TWO_SIDED ? 0 : o.Sides == SIDES_CONCAVE ? 0x8 : 0x4);
     SetField(*mesh, F::DepthTest, 1);
     const bool alphaShaders = o.Alpha != ALPHA_NONE;

@@ -170,6 +170,34 @@ TEST_F(ArenaModelsTest, EffectMeshesByAlphaMode) {
     EXPECT_EQ(AddEffectMesh(-1, 0, "Out"), -1);
 }
 
+TEST_F(ArenaModelsTest, EffectMeshesTakeVertexShadersByTheirMeshFormat) {
+    const int32_t skinned = LoadSkinnedMesh("Effects/Ball.D3D", SkinnedBlock("Ball", {}, {{"anim"}}));
+    const std::string file = WriteBoxMesh("Effects/Cloud.D3D", "Cloud");
+    const int32_t plain = Render->Mesh_Add(MESH_NORMALMAPPED, "Cloud", 1);
+    Render->Mesh_Load(plain, file, "Cloud", 1);
+    TEffectDefinition effect;
+    for (const int32_t mesh : {skinned, plain}) {
+        TEffectObject o;
+        o.MeshIndex = mesh;
+        o.Alpha = 3;
+        effect.Objects.push_back(o);
+    }
+    EffectLibrary = {effect};
+    const struct {
+        const char *Main, *Depth, *Picking;
+    } rows[] = {{"skinned_vs.bin", "depth_skinned_vs.bin", "picking_skinned_vs.bin"},
+                {"normaled_vs.bin", "depth_vs.bin", "picking_vs.bin"}};
+    for (int32_t object = 0; object < 2; ++object) {
+        SCOPED_TRACE(object);
+        const int32_t index = AddEffectMesh(0, object, "Effect");
+        ASSERT_GE(index, 0);
+        const T3D_SceneMesh& m = *Scene().GetMesh(index);
+        EXPECT_EQ(ShaderOf(m, "MAIN", SHADER_VERTEX), rows[object].Main);
+        EXPECT_EQ(ShaderOf(m, "1DEPTH", SHADER_VERTEX), rows[object].Depth);
+        EXPECT_EQ(ShaderOf(m, "CP_INDEX", SHADER_VERTEX), rows[object].Picking);
+    }
+}
+
 TEST_F(ArenaModelsTest, FreeBattleSceneEmptiesTheListsAndTheScene) {
     LoadTwo();
     BattleUnitMarkers[1].resize(1);
