@@ -2,9 +2,9 @@
 // a scenario, sets up a new campaign with a fixed seed and random base, runs it for some days at a fixed
 // clock delta (the frame driver stands in for the map screen), prints a line per day and the CRC-32 of
 // the stored records, with a line per day of the field armies' cells, cells walked, waits begun and hidden
-// frames. The campaign runs on the libraries' real routines (InstallCampaignRoutines); until the map view
-// lands, a flat map grid from the landscape (cliffs and water blocked) stands in for its grid, built
-// whenever a scenario is loaded. The story events due after each frame run with their automatic choices
+// frames. The campaign runs on the libraries' real routines (InstallCampaignRoutines) over the map view's
+// grid (without a map scene its path costs have no building footprints), built whenever a scenario is
+// loaded. The story events due after each frame run with their automatic choices
 // (the first choice where the player picks), a line each with the choice and the results; a line per
 // building taken over names the building and its new owner. With --load the campaign starts from a saved
 // game instead (the scenario file then only names the scenario folder); the map grid and the path grid are
@@ -16,7 +16,7 @@
 //   campaign_sim <game folder> <scenario file> [--days n] [--class n] [--seed n] [--base n] [--delta n]
 //                [--load file] [--save file] [--stand-in-planner 0|1]
 // The route planner serves the replanning requests within its budget; the requests it leaves waiting go to
-// the stand-in planner (routes to patrol points) unless --stand-in-planner 0. Every encounter, the hero's
+// the stand-in planner (routes to patrol points) only with --stand-in-planner 1. Every encounter, the hero's
 // too, is fought out in the battle engine, a line per battle.
 #include "engine/file_utils.h"
 #include "engine/game_clock.h"
@@ -42,6 +42,8 @@
 #include "game/core/content_paths.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/map_grid.h"
+#include "game/mapview/map_view_install.h"
 #include "tests/support/campaign_frame_driver.h"
 #include "tests/support/story_event_runner.h"
 
@@ -160,32 +162,6 @@ void PrintArmies() {
     std::printf("%s\n", line.c_str());
 }
 
-// Stands in for the map view's grid: open ground costs 10; cliff kinds and water (its level above the
-// ground) are impassable, water has place kind 1; a building's cell names the building.
-void BuildFlatMapCells() {
-    const int32_t n = MapInitData.MapSize;
-    for (int32_t x = 0; x <= n; ++x)
-        for (int32_t z = 0; z <= n; ++z) {
-            const TLandscapeVertex& v = LandscapeAt(x, z);
-            TMapCell& c = MapCellAt(x, z);
-            c = TMapCell{};
-            c.X = static_cast<float>(x);
-            c.Z = static_cast<float>(z);
-            c.Height = static_cast<float>(v.Height) / 100;
-            c.WaterLevel = static_cast<float>(v.WaterLevel) / 100;
-            const uint8_t k = v.TerrainKind;
-            const bool cliff = k == 3 || k == 5 || k == 7 || k == 9 || k == 11 || k == 12;
-            const bool water = v.WaterLevel > v.Height;
-            c.TerrainCost = c.BasePathCost = c.PathCost = cliff || water ? 0 : 10;
-            c.PlaceKind = water ? 1 : 7;
-        }
-    for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
-        const TMapBuilding& d = MapBuildings[b];
-        if (d.CellX >= 0 && d.CellX <= n && d.CellZ >= 0 && d.CellZ <= n)
-            MapCellAt(d.CellX, d.CellZ).Building = static_cast<uint16_t>(b);
-    }
-}
-
 // Stands in for the route planner: a route to one of the army's patrol points.
 void RouteToPatrolPoint(int32_t a) {
     if (a == PlayerArmyIndex)
@@ -241,14 +217,14 @@ constexpr const char* Usage =
     "  --delta n             clock ticks a frame, 1..14400000 (50000; 10,000 ticks a game minute)\n"
     "  --load file           start from a saved game instead of a new campaign\n"
     "  --save file           save after the days and load the save back\n"
-    "  --stand-in-planner 0|1  send the requests the route planner leaves waiting to the stand-in (1)\n";
+    "  --stand-in-planner 0|1  send the requests the route planner leaves waiting to the stand-in (0)\n";
 
 struct TSimOptions {
     std::string GameFolder, Scenario, LoadFile, SaveFile;
     int32_t Days = 30, HeroClass = 1, Base = 70000;
     int64_t Delta = 50000;
     uint32_t Seed = 12345;
-    bool StandIn = true;
+    bool StandIn = false;
 };
 
 // A whole decimal number within lo..hi.
@@ -336,9 +312,10 @@ int main(int argc, char** argv) {
     InstallCampaignRoutines();
     CampaignView.SeedNewCampaign = SeedFixed;
     CampaignBattle.SettleBattleResults = SettleAndPrint;
-    // The stand-in map grid is built whenever a saved game loads its scenario, before the load plans
-    // routes over it.
-    SavedGameView.BuildMapScene = BuildFlatMapCells;
+    // The map view's grid, path costs and ground points; a saved game's load builds the grid (no scene
+    // meshes without a renderer) before it plans routes over it.
+    InstallMapViewLinks();
+    SavedGameView.BuildMapScene = BuildMapGrid;
     if (!loadFile.empty()) {
         SeedFixed();
         float speed = 0;
@@ -355,7 +332,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         HeroClass = heroClass;
-        BuildFlatMapCells();
+        BuildMapGrid();
         InitPathGrid();
         InitCampaignMap(false, base);
     }

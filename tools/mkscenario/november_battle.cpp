@@ -234,12 +234,13 @@ void BuildArmies(ScenarioBuilder& b) {
     TMapArmyDef road = Army(BanditRoad, 9, 1, 2);
     road.Gold = 60;
     road.Units[0] = Units(sample::Bandit, 3);
-    // The road's bandits walk a corridor north-west of their post and on to the village; without patrol
-    // points the village is their goal.
+    // The road's bandits walk a corridor north-west of their post and on to the village, four patrol
+    // points at a time, and cross the undead host's ground at night.
     road.AreaPointCount = 3;
     road.AreaPoints[0] = {(BanditRoad.z << 16) | BanditRoad.x, 1, 10};
     road.AreaPoints[1] = {((BanditRoad.z + 40) << 16) | (BanditRoad.x - 30), 2, 10};
     road.AreaPoints[2] = {(Village.z << 16) | Village.x, 2, 10};
+    road.ToArmy152[2] = 4;
     b.Armies.push_back(road);
     TMapArmyDef host = Army(UndeadHost, 14, 2, 3);
     host.Units[0] = Units(sample::Skeleton, 6);
