@@ -55,6 +55,7 @@ protected:
         MainRender = Render;
         InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
         WindowsPath = InterfacePath + "Windows\\";
+        ShadersPath = InterfacePath + "Shaders\\";
         InstallFakeCampaignMap();
         BuildMovementWorld(1, 1);
         ResetBattleSidesCampaign();
