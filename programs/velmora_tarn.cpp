@@ -2,8 +2,10 @@
 #include "game/arena/arena_scene.h"
 #include "game/arena/battle_effects.h"
 #include "game/campaign/campaign_install.h"
+#include "game/mapview/assault_window.h"
 #include "game/mapview/map_view_install.h"
 #include "game/mapview/story_screen_links.h"
+#include "game/mapview/victory_window.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/options.h"
@@ -34,6 +36,8 @@ void InstallStartupServices() {
     ShellServices.LoadSoundDatabase = LoadSoundDatabase;
     ShellServices.LoadBattleEffects = LoadBattleEffects;
     InstallEffectLibraryServices();
+    ScreenCreators[23] = CreateVictoryWindow; // "BattleResult"
+    ScreenCreators[24] = CreateAssaultWindow; // "Assault"
     ShellServices.AfterFrame = ShowQueuedCampaignBoxes;
     ShellServices.PrepareArenaScene = [](int32_t width, int32_t height) {
         ResetArenaSettings();

@@ -38,6 +38,7 @@ extern uint8_t MapClickPending;
 // The object under the pointer: 0 none, 1..2999 a building, 6001..8999 an army + 6000.
 extern int32_t MapHoverObject;
 
+// Defined by the shell beside its presentation queue (game/shell/presentation.h).
 extern int32_t HeroTargetBuilding;
 // The world point of the hero's route goal (y always 0).
 struct TMapWorldPoint {

@@ -88,7 +88,10 @@ TEST(RunFolder, EveryPictureAWindowDescriptionNamesIsFound) {
             }
             if (!std::regex_match(line, match, fileKey))
                 continue;
-            for (const std::string& file : SplitList(match[2])) {
+            for (std::string file : SplitList(match[2])) {
+                // "%%" names the language code; the sample's pictures are those of English.
+                for (size_t at = file.find("%%"); at != std::string::npos; at = file.find("%%"))
+                    file.replace(at, 2, "eng");
                 ++files;
                 bool found = false;
                 for (const std::string& folder : folders)

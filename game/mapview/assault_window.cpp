@@ -1,0 +1,267 @@
+// The assault window.
+#include "game/mapview/assault_window.h"
+
+#include "engine/sound.h"
+#include "engine/support_folders.h"
+#include "game/battle/battle_state.h"
+#include "game/campaign/army_movement.h"
+#include "game/campaign/battle_place.h"
+#include "game/campaign/battle_sides_campaign.h"
+#include "game/campaign/campaign_clock.h"
+#include "game/campaign/target_choice.h"
+#include "game/mapview/battle_window_common.h"
+#include "game/mapview/battle_windows_links.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/menus/event_log.h"
+#include "game/menus/tutorials.h"
+#include "game/shell/frame_tick.h"
+#include "gui/gui.h"
+
+#include <exception>
+#include <memory>
+
+TGUI_GraphicWindow* AssaultWindow = nullptr;
+TAssaultBackup AssaultBackup;
+
+namespace {
+
+TGUI_Button* YesButton = nullptr;
+TGUI_Button* NoButton = nullptr;
+void* HeroPanel = nullptr;
+void* EnemyPanel = nullptr;
+// The hot-key stamp: a shortcut key pressed a button and waits for its release.
+TShortcutKeys Keys;
+
+// The scratch sides the preview's settlement writes into, so that the set-up sides stay as they were.
+std::unique_ptr<TBattleArmy[]> SettledSides;
+
+constexpr int32_t PanelRowStep = 105;
+constexpr int32_t PanelRowShift = 40;
+
+void RestoreUnits() {
+    TAssaultBackup& b = AssaultBackup;
+    if (!b.Taken)
+        return;
+    ArmyUnits.at(ArmyIndex(b.HeroArmy)) = b.HeroUnits;
+    ArmyUnits.at(ArmyIndex(b.EnemyArmy)) = b.EnemyUnits;
+}
+
+// The preview battle's health, Health parameter and battle experience of each unit of a side written
+// into its campaign unit when that unit's health is above 1; the unit's battle outcome byte and settled
+// battle value are cleared.
+void CopyBackSide(const TBattleArmy& side) {
+    for (int32_t u = 1; u <= side.UnitCount && u <= BattleSlotCount; ++u) {
+        const int32_t c = side.SourceSlots[u - 1];
+        if (c < 1 || c > ArmySlots)
+            continue;
+        TPersonage& unit = ArmyUnit(side.Owner, c);
+        if (unit.CurHits <= 1)
+            continue;
+        const TPersonage& fought = side.Units[u - 1];
+        unit.CurHits = fought.CurHits;
+        unit.BattleHits = fought.BattleHits;
+        unit.BattleExp = fought.BattleExp;
+        unit.Outcome = 0;
+        unit.SettleValue = 0;
+    }
+}
+
+// Steps 3 to 7 of the opening: the place, the trial start, the copy-back, the panels, the settlement.
+void RunPreview(TBattleArmy* sides) {
+    const TMapArmy& hero = MapArmy(PlayerArmyIndex);
+    const BattlePlace place = FindBattlePlace(hero.CellX, hero.CellZ);
+    if (BattleWindowLinks.SetBattlePlace != nullptr)
+        BattleWindowLinks.SetBattlePlace(place);
+    if (CampaignBattle.StartBattle != nullptr)
+        CampaignBattle.StartBattle(BattleState, sides[0], sides[1], place.Kind,
+                                   GetDaytimeSceneIndex(0, MapTime), 0);
+    for (int32_t k = 0; k < 2; ++k)
+        if (BattleState.Armies[k].Owner == AssaultBackup.HeroArmy ||
+            BattleState.Armies[k].Owner == AssaultBackup.EnemyArmy)
+            CopyBackSide(BattleState.Armies[k]);
+}
+
+void ShowPanels() {
+    TGUI_GraphicWindow& w = *AssaultWindow;
+    const TBattleWindowLinks& l = BattleWindowLinks;
+    const struct {
+        void* Panel;
+        int32_t Army;
+        const char* Frame;
+    } panels[] = {{HeroPanel, AssaultBackup.HeroArmy, "s_Army"},
+                  {EnemyPanel, AssaultBackup.EnemyArmy, "s_Enemy"}};
+    for (const auto& p : panels) {
+        if (p.Panel == nullptr)
+            continue;
+        if (l.SetArmyPanelArmy != nullptr)
+            l.SetArmyPanelArmy(p.Panel, p.Army);
+        const std::string frame(p.Frame);
+        if (l.LayoutArmyPanel != nullptr)
+            l.LayoutArmyPanel(p.Panel, w.GetValue(frame + ".X") + 3, w.GetValue(frame + ".Y") + 2, 1,
+                              PanelRowStep, PanelRowShift);
+        if (l.SetArmyPanelEnabled != nullptr)
+            l.SetArmyPanelEnabled(p.Panel, true);
+    }
+}
+
+void Settle(TBattleArmy* sides) {
+    if (CampaignBattle.SettleBattleResults == nullptr)
+        return;
+    if (!SettledSides)
+        SettledSides = std::make_unique<TBattleArmy[]>(2);
+    SettledSides[0] = sides[0];
+    SettledSides[1] = sides[1];
+    CampaignBattle.SettleBattleResults(BattleState, SettledSides[0], SettledSides[1]);
+}
+
+void UpdatePanels() {
+    if (BattleWindowLinks.UpdateArmyPanel == nullptr)
+        return;
+    if (HeroPanel != nullptr)
+        BattleWindowLinks.UpdateArmyPanel(HeroPanel);
+    if (EnemyPanel != nullptr)
+        BattleWindowLinks.UpdateArmyPanel(EnemyPanel);
+}
+
+void OpenStep(TGUI_Window* window) {
+    CursorKind = 1;
+    if (BattleWindowLinks.DrawMapBehindWindow != nullptr)
+        BattleWindowLinks.DrawMapBehindWindow();
+    SetBlurPass(window, true);
+    TBattleArmy* sides =
+        BattleWindowLinks.BattleSetupArmies != nullptr ? BattleWindowLinks.BattleSetupArmies() : nullptr;
+    AssaultBackup.Taken = false;
+    if (sides != nullptr) {
+        AssaultBackup.HeroArmy = sides[0].Owner;
+        AssaultBackup.EnemyArmy = sides[1].Owner;
+        AssaultBackup.HeroUnits = ArmyUnits.at(ArmyIndex(AssaultBackup.HeroArmy));
+        AssaultBackup.EnemyUnits = ArmyUnits.at(ArmyIndex(AssaultBackup.EnemyArmy));
+        AssaultBackup.Taken = true;
+        // A trial start or settlement that fails leaves the armies as they were; the window still opens.
+        try {
+            RunPreview(sides);
+            ShowPanels();
+            Settle(sides);
+        } catch (const std::exception&) {
+            RestoreUnits();
+            ShowPanels();
+        }
+    }
+    LogWindowEvent(window->Name, GUI_STATE_OPEN);
+    ShowTutorialForEvent(-1, false);
+    PlayWindowSound(true);
+}
+
+void CloseStep(TGUI_Window* window) {
+    RestoreUnits();
+    AssaultBackup.Taken = false;
+    if (BattleWindowLinks.RestoreMapScene != nullptr)
+        BattleWindowLinks.RestoreMapScene();
+    Keys = TShortcutKeys();
+    LogWindowEvent(window->Name, GUI_STATE_CLOSE);
+    PlayWindowSound(false);
+}
+
+void ButtonClick(TGUI_Object* sender) {
+    if (sender == YesButton)
+        AssaultYesClick();
+    else if (sender == NoButton)
+        AssaultNoClick();
+}
+
+} // namespace
+
+void CreateAssaultWindow() {
+    DestroyAssaultWindow();
+    AssaultWindow = CreateBattleWindow("Assault_Window", "Assault.ini", AssaultWindowProc);
+    if (AssaultWindow == nullptr)
+        return;
+    TGUI_GraphicWindow& w = *AssaultWindow;
+    static constexpr const char* captions[][2] = {
+        {"c_Title", "TitleAssault"}, {"c_Info", "Assault_Info"},       {"c_Ask", "Assault_Ask"},
+        {"c_Army", "Assault_Army"},  {"c_ArmyEnemy", "Assault_Enemy"}, {"c_Yes", "Assault_Begin"},
+        {"c_No", "Assault_End"}};
+    for (const auto& c : captions)
+        SetInterfaceCaption(w, c[0], c[1]);
+    w.Arrange();
+    YesButton = dynamic_cast<TGUI_Button*>(w.FindObject("b_Yes"));
+    NoButton = dynamic_cast<TGUI_Button*>(w.FindObject("b_No"));
+    for (TGUI_Button* b : {YesButton, NoButton})
+        if (b != nullptr)
+            b->OnClick = ButtonClick;
+    if (BattleWindowLinks.CreateArmyPanel != nullptr) {
+        HeroPanel = BattleWindowLinks.CreateArmyPanel(AssaultWindow, 3);
+        EnemyPanel = BattleWindowLinks.CreateArmyPanel(AssaultWindow, 3);
+    }
+    AddConsoleLine(w);
+}
+
+void OpenAssaultWindow() {
+    Keys = TShortcutKeys();
+    if (AssaultWindow != nullptr)
+        TGUI_Window::RequestState(AssaultWindow, GUI_STATE_OPEN);
+    MapHeld = true;
+    MapClockStart = 0;
+}
+
+void AssaultWindowProc(int32_t code, TGUI_Window* window) {
+    switch (code) {
+    case GUI_STATE_OPEN:
+        OpenStep(window);
+        break;
+    case GUI_STATE_ACTIVE:
+        window->Draw();
+        UpdatePanels();
+        DrawWindowFrameServices(window);
+        SetBlurPass(window, false);
+        ShortcutKey(Keys, YesButton, VkSpace, 1);
+        ShortcutKey(Keys, NoButton, VkEscape, 2);
+        break;
+    case GUI_STATE_COVERED:
+        window->Draw();
+        UpdatePanels();
+        break;
+    case GUI_STATE_CLOSE:
+        CloseStep(window);
+        break;
+    default:
+        break;
+    }
+}
+
+void AssaultYesClick() {
+    if (AssaultWindow != nullptr)
+        TGUI_Window::RequestState(AssaultWindow, GUI_STATE_CLOSE);
+    RequestNamedWindow("Map_Window", GUI_STATE_CLOSE);
+    RequestNamedWindow("BattleLoading_Window", GUI_STATE_OPEN);
+}
+
+void AssaultNoClick() {
+    if (AssaultWindow != nullptr)
+        TGUI_Window::RequestState(AssaultWindow, GUI_STATE_CLOSE);
+    PendingArmies.clear();
+    if (BattleWindowLinks.ClearBuildingSelection != nullptr)
+        BattleWindowLinks.ClearBuildingSelection();
+    MapHeld = false;
+    MapClickPending = 0;
+    HeroTargetBuilding = 0;
+    HeroTargetCell = HeroLastFreeCell;
+    if (PlanArmyRoute(PlayerArmyIndex)) {
+        RestartArmyPath(PlayerArmyIndex, false);
+        TArmyMotionState& motion = ArmyMotionStates.at(ArmyIndex(PlayerArmyIndex));
+        const TMapArmy& hero = MapArmy(PlayerArmyIndex);
+        motion.StepProgress1 = 0;
+        motion.StepProgress2 = 0;
+        motion.SegmentStartX = hero.X;
+        motion.SegmentStartZ = hero.Z;
+    }
+}
+
+void DestroyAssaultWindow() {
+    YesButton = NoButton = nullptr;
+    HeroPanel = EnemyPanel = nullptr;
+    Keys = TShortcutKeys();
+    AssaultBackup.Taken = false;
+    SettledSides.reset();
+    FreeBattleWindow(AssaultWindow);
+}

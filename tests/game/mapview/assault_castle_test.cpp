@@ -1,0 +1,214 @@
+// The hero before the castle of the sample scenario November_Battle (walls 40, a garrison of skeletons),
+// with the content, the scenario and the rules of the run folder: the arrival check offers an assault,
+// the assault window previews both armies through the battle engine's trial start, and Yes opens the
+// battle loading screen (a recording stand-in) with the garrison as the enemy.
+#include "engine/support_folders.h"
+#include "engine/system.h"
+#include "game/battle/battle_state.h"
+#include "game/battle/campaign_seam.h"
+#include "game/campaign/ai_rules.h"
+#include "game/campaign/battle_sides_campaign.h"
+#include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_install.h"
+#include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_setup.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/economy_seams.h"
+#include "game/campaign/encounters.h"
+#include "game/campaign/map_cells.h"
+#include "game/campaign/path_grid.h"
+#include "game/campaign/saved_game.h"
+#include "game/campaign/scenario_file.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/campaign/story_seams.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/campaign_services.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
+#include "game/mapview/assault_window.h"
+#include "game/mapview/battle_windows_links.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/shell/frame_tick.h"
+#include "gui/gui.h"
+#include "render/render_glue.h"
+#include "tests/support/screen_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int16_t Skeleton = 12; // the sample content's unit type
+
+// What the map screen's contact check keeps for the battle loading screen (a stand-in here).
+TBattleArmy ContactSides[2];
+int32_t ContactEnemy = 0;
+
+struct Opened {
+    std::string Window;
+    int32_t Enemy;
+};
+std::vector<Opened> Requests;
+std::vector<int32_t> PanelArmies;
+
+// Open ground everywhere but water; a building's cell names it (as the headless campaign tool does).
+void BuildFlatMapCells() {
+    const int32_t n = MapInitData.MapSize;
+    for (int32_t x = 0; x <= n; ++x)
+        for (int32_t z = 0; z <= n; ++z) {
+            const TLandscapeVertex& v = LandscapeAt(x, z);
+            TMapCell& c = MapCellAt(x, z);
+            c = TMapCell{};
+            c.X = static_cast<float>(x);
+            c.Z = static_cast<float>(z);
+            const bool water = v.WaterLevel > v.Height;
+            c.TerrainCost = c.BasePathCost = c.PathCost = water ? 0 : 10;
+            c.PlaceKind = water ? 1 : 7;
+        }
+    for (int32_t b = 1; b <= MapBuildings.Count; ++b)
+        MapCellAt(MapBuildings[b].CellX, MapBuildings[b].CellZ).Building = static_cast<uint16_t>(b);
+}
+
+// The map screen's contact check as far as the assault needs it: the first building entry's garrison is
+// the enemy, both sides prepared, and the assault offered to an attacking hero before walls.
+void CheckContactsAtBuilding() {
+    PendingArmies.assign(EncounterQueue.begin(), EncounterQueue.end());
+    for (int32_t entry : PendingArmies)
+        if (entry < 0) {
+            ContactEnemy = BuildingObjectIndex(-entry);
+            break;
+        }
+    PrepareBattleSide(PlayerArmyIndex, false, ContactSides[0]);
+    PrepareBattleSide(ContactEnemy, true, ContactSides[1]);
+    if (AssaultParameters.Attacker == PlayerArmyIndex && AssaultParameters.WallValue > 0)
+        OpenAssaultWindow();
+}
+
+class AssaultAtTheCastle : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        MainRender = Render;
+        GamePath = std::string(VELMORA_RUN_FOLDER) + "/";
+        ProgramFolder = GamePath;
+        PersonagesPath = GamePath + "Personages\\";
+        WeaponsPath = PersonagesPath + "Weapons\\";
+        InterfacePath = GamePath + "Interface\\";
+        WindowsPath = InterfacePath + "Windows\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        InitContentGlobals();
+        SetContentLanguage(LangEng);
+        LoadBonuses(false);
+        LoadSpells(false);
+        LoadItems(false);
+        LoadUnitTypes(false);
+        LoadAIOptions();
+        InstallCampaignRoutines();
+        ResetBattleWindowLinks();
+        Requests.clear();
+        PanelArmies.clear();
+        ContactEnemy = 0;
+
+        ASSERT_TRUE(LoadScenarioMap(GamePath + "Scenarios/November_Battle.ToV"));
+        HeroClass = 1;
+        BuildFlatMapCells();
+        InitPathGrid();
+        InitCampaignMap(false, 7);
+
+        BattleWindowLinks.BattleSetupArmies = [] { return ContactSides; };
+        BattleWindowLinks.RequestWindowState = [](std::string_view name, int32_t) {
+            Requests.push_back({std::string(name), ContactEnemy});
+        };
+        static int panel = 0;
+        BattleWindowLinks.CreateArmyPanel = [](TGUI_GraphicWindow*, uint8_t) -> void* { return &panel; };
+        BattleWindowLinks.SetArmyPanelArmy = [](void*, int32_t army) { PanelArmies.push_back(army); };
+        CreateAssaultWindow();
+        ASSERT_NE(AssaultWindow, nullptr);
+        map = MakeWindow("Map_Window");
+        OpenRoot(map);
+        RunFrame();
+    }
+    void TearDown() override {
+        DestroyAssaultWindow();
+        ResetBattleWindowLinks();
+        ResetBattleSidesCampaign();
+        PendingArmies.clear();
+        ResetCampaignState();
+        ResetCampaignClock();
+        ResetCampaignSetup();
+        ResetScenarioModule();
+        ResetCampaignSeams();
+        ResetStoryNeighbours();
+        ResetEconomySeams();
+        SetCampaignServices(nullptr);
+        ResetAIOptions();
+        ResetUnitTypeTables();
+        ResetItemTables();
+        ResetBonusSpellTables();
+        ResetContentModule();
+        ResetSupportFolders();
+        ResetSavedGame();
+        MainRender = nullptr;
+        GuiFixture::TearDown();
+    }
+    TGUI_Window* map = nullptr;
+};
+
+TEST_F(AssaultAtTheCastle, TheGarrisonIsPreviewedAndYesOpensTheBattleLoading) {
+    int32_t castle = 0;
+    for (int32_t b = 1; b <= MapBuildings.Count; ++b)
+        if (MapBuildings[b].WallValue == 40)
+            castle = b;
+    ASSERT_GT(castle, 0);
+    const int32_t garrison = BuildingObjectIndex(castle);
+    ASSERT_GT(MapArmy(garrison).UnitCount, 0);
+    for (int32_t s = 1; s <= MapArmy(garrison).UnitCount; ++s)
+        EXPECT_EQ(ArmyUnit(garrison, s).Index, Skeleton) << s;
+
+    // The hero walks into the castle.
+    TMapArmy& hero = MapArmy(PlayerArmyIndex);
+    hero.CellX = static_cast<uint16_t>(MapBuildings[castle].CellX);
+    hero.CellZ = static_cast<uint16_t>(MapBuildings[castle].CellZ);
+    hero.X = hero.CellX;
+    hero.Z = hero.CellZ;
+    hero.Building = castle;
+    hero.AtBuilding = 1;
+    const int32_t arrival = CheckArmyArrival(PlayerArmyIndex);
+    EXPECT_TRUE(arrival == 4 || arrival == 6) << arrival;
+    EXPECT_EQ(AssaultParameters.Attacker, PlayerArmyIndex);
+    EXPECT_EQ(AssaultParameters.WallValue, 40);
+
+    TArmyRoster heroUnits = ArmyUnits.at(ArmyIndex(PlayerArmyIndex));
+    TArmyRoster garrisonUnits = ArmyUnits.at(ArmyIndex(garrison));
+    OnHandler(map, [](int32_t) { CheckContactsAtBuilding(); });
+    RunFrame();
+    OnHandler(map, nullptr);
+    RunFrame();
+    ASSERT_EQ(WindowStack.back(), AssaultWindow);
+    EXPECT_EQ(ContactEnemy, garrison);
+    EXPECT_EQ(PanelArmies, (std::vector<int32_t>{PlayerArmyIndex, garrison}));
+    EXPECT_GT(BattleState.Armies[1].UnitCount, 0); // the trial battle was set up with the garrison
+    EXPECT_EQ(BattleState.Armies[1].Owner, garrison);
+
+    KeyDown(SDL_SCANCODE_SPACE);
+    RunFrame();
+    KeyUp(SDL_SCANCODE_SPACE);
+    RunFrame();
+    RunFrame();
+    ASSERT_EQ(Requests.size(), 2u);
+    EXPECT_EQ(Requests[0].Window, "Map_Window");
+    EXPECT_EQ(Requests[1].Window, "BattleLoading_Window");
+    EXPECT_EQ(Requests[1].Enemy, garrison);
+    EXPECT_NE(WindowStack.back(), AssaultWindow);
+    EXPECT_EQ(
+        std::memcmp(ArmyUnits.at(ArmyIndex(PlayerArmyIndex)).data(), heroUnits.data(), sizeof heroUnits), 0);
+    EXPECT_EQ(
+        std::memcmp(ArmyUnits.at(ArmyIndex(garrison)).data(), garrisonUnits.data(), sizeof garrisonUnits), 0);
+}
+
+} // namespace

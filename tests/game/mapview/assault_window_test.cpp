@@ -1,0 +1,270 @@
+// The assault window driven through the real window layer over a fake map window, with the sample window
+// description of the run folder and a campaign built in code: the preview's copy-back, the blur of the
+// first frame, the two shortcut keys, declining (every unit byte back, the hero sent to his last free
+// cell without a drawn route) and confirming (the battle loading screen opened).
+#include "engine/support_folders.h"
+#include "game/battle/battle_state.h"
+#include "game/campaign/battle_sides_campaign.h"
+#include "game/campaign/campaign_state.h"
+#include "game/mapview/assault_window.h"
+#include "game/mapview/battle_windows_links.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/shell/frame_tick.h"
+#include "gui/gui.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/scene.h"
+#include "tests/support/fakes/campaign_battle_fake.h"
+#include "tests/support/fakes/campaign_map_fake.h"
+#include "tests/support/screen_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t Garrison = 2; // the garrison army of building 1 beside one field army
+
+// Every byte of a unit block: distinct per army and slot.
+void FillDistinct(int32_t army, uint8_t seed) {
+    for (int32_t s = 1; s <= ArmySlots; ++s) {
+        TPersonage& u = ArmyUnit(army, s);
+        auto* bytes = reinterpret_cast<uint8_t*>(&u);
+        for (size_t i = 0; i < sizeof(TPersonage); ++i)
+            bytes[i] = static_cast<uint8_t>(seed + s * 7 + i * 13);
+    }
+}
+
+bool SameBlock(int32_t army, const TArmyRoster& copy) {
+    return std::memcmp(ArmyUnits.at(ArmyIndex(army)).data(), copy.data(), sizeof(TArmyRoster)) == 0;
+}
+
+class AssaultScreen : public GuiFixture {
+protected:
+    static inline std::vector<std::string> Requests;
+    static inline std::vector<std::pair<int32_t, bool>> HandlerLog; // (code, blur on when called)
+    static inline TBattleArmy* Sides = nullptr;
+    static inline int32_t BlurPass = -1;
+
+    void SetUp() override {
+        GuiFixture::SetUp();
+        MainRender = Render;
+        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+        WindowsPath = InterfacePath + "Windows\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        InstallFakeCampaignMap();
+        BuildMovementWorld(1, 1);
+        ResetBattleSidesCampaign();
+        fakes::ResetCampaignBattleFake();
+        fakes::InstallCampaignBattleFake(fakes::TScriptedBattle());
+        ResetBattleWindowLinks();
+        Requests.clear();
+        HandlerLog.clear();
+        MapHeld = false;
+        HeroRouteDisplayRequest = 0;
+
+        FillDistinct(PlayerArmyIndex, 11);
+        FillDistinct(Garrison, 101);
+        // Hero: slots 1..3 fit to fight, slot 4 at health 1; garrison: slots 1..2.
+        const int16_t heroHealth[] = {40, 30, 20, 1};
+        for (int32_t s = 1; s <= 4; ++s)
+            ArmyUnit(PlayerArmyIndex, s).CurHits = heroHealth[s - 1];
+        for (int32_t s = 1; s <= 2; ++s)
+            ArmyUnit(Garrison, s).CurHits = 25;
+        original[0] = ArmyUnits.at(ArmyIndex(PlayerArmyIndex));
+        original[1] = ArmyUnits.at(ArmyIndex(Garrison));
+
+        static TBattleArmy sides[2];
+        Sides = sides;
+        for (int32_t k = 0; k < 2; ++k) {
+            TBattleArmy& side = sides[k];
+            side = TBattleArmy{};
+            side.Owner = k == 0 ? PlayerArmyIndex : Garrison;
+            side.UnitCount = k == 0 ? 4 : 2;
+            for (int32_t u = 1; u <= side.UnitCount; ++u) {
+                side.SourceSlots[u - 1] = u;
+                side.Units[u - 1] = ArmyUnit(side.Owner, u);
+            }
+        }
+        BattleWindowLinks.BattleSetupArmies = [] { return Sides; };
+        BattleWindowLinks.RequestWindowState = [](std::string_view name, int32_t code) {
+            Requests.push_back(std::string(name) + ":" + StateCodeName(code));
+        };
+
+        CreateAssaultWindow();
+        ASSERT_NE(AssaultWindow, nullptr);
+        T3D_Scene* scene = Render->Scene_Get(AssaultWindow->Scene);
+        ASSERT_NE(scene, nullptr);
+        BlurPass = scene->AddPass("BLUR", 0, 0, 0, 0);
+        scene->EnablePass("BLUR", false);
+        AssaultWindow->Handler = [](int32_t code, TGUI_Window* window) {
+            HandlerLog.emplace_back(code, BlurOn());
+            AssaultWindowProc(code, window);
+        };
+        map = MakeWindow("Map_Window");
+        OpenRoot(map);
+        RunFrame();
+    }
+    void TearDown() override {
+        DestroyAssaultWindow();
+        ResetBattleWindowLinks();
+        ResetBattleSidesCampaign();
+        fakes::ResetCampaignBattleFake();
+        ResetMovementWorld();
+        MainRender = nullptr;
+        GuiFixture::TearDown();
+    }
+
+    static bool BlurOn() {
+        T3D_Scene* scene = MainRender->Scene_Get(AssaultWindow->Scene);
+        return scene->PassEnabled.at(static_cast<size_t>(BlurPass)) != 0;
+    }
+    // Opens the window as the map's contact check does, during a frame of the map.
+    void Open() {
+        OnHandler(map, [](int32_t) { OpenAssaultWindow(); });
+        RunFrame();
+        OnHandler(map, nullptr);
+        RunFrame();
+        ASSERT_EQ(WindowStack.back(), AssaultWindow);
+    }
+    TGUI_Button* Button(const char* name) {
+        return dynamic_cast<TGUI_Button*>(AssaultWindow->FindObject(name));
+    }
+    bool IsOpen() const { return !WindowStack.empty() && WindowStack.back() == AssaultWindow; }
+
+    TGUI_Window* map = nullptr;
+    TArmyRoster original[2];
+};
+
+TEST_F(AssaultScreen, OpeningHoldsTheMapAndPreviewsTheArmiesAsTheyEnterTheFight) {
+    // The trial battle hurts every unit and leaves per-battle values in its copies.
+    CampaignBattle.StartBattle = [](TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2,
+                                    uint8_t, uint8_t, uint8_t) {
+        state.Armies[0] = side1;
+        state.Armies[1] = side2;
+        for (TBattleArmy& side : state.Armies)
+            for (int32_t u = 1; u <= side.UnitCount; ++u) {
+                TPersonage& p = side.Units[u - 1];
+                p.CurHits = static_cast<int16_t>(p.CurHits - 5);
+                p.BattleHits = 77;
+                p.BattleExp = 12;
+                p.Outcome = 5;
+                p.SettleValue = 99;
+            }
+    };
+    MapClockStart = 1234;
+    Open();
+    EXPECT_TRUE(MapHeld);
+    EXPECT_EQ(MapClockStart, 0);
+    EXPECT_EQ(fakes::SettleBattleCalls(), 1);
+    struct Case {
+        int32_t army, slot;
+        int16_t health;
+    };
+    for (const Case c : {Case{PlayerArmyIndex, 1, 35}, Case{PlayerArmyIndex, 2, 25},
+                         Case{PlayerArmyIndex, 3, 15}, Case{Garrison, 1, 20}, Case{Garrison, 2, 20}}) {
+        const TPersonage& u = ArmyUnit(c.army, c.slot);
+        EXPECT_EQ(u.CurHits, c.health) << c.army << "/" << c.slot;
+        EXPECT_EQ(u.BattleHits, 77);
+        EXPECT_EQ(u.BattleExp, 12);
+        EXPECT_EQ(u.Outcome, 0);
+        EXPECT_EQ(u.SettleValue, 0);
+    }
+    // A unit at health 1 keeps every byte.
+    EXPECT_EQ(std::memcmp(&ArmyUnit(PlayerArmyIndex, 4), &original[0][3], sizeof(TPersonage)), 0);
+    // The set-up sides the battle loading screen starts from are not the settlement's.
+    EXPECT_EQ(Sides[0].Units[0].CurHits, 40);
+}
+
+TEST_F(AssaultScreen, TheBlurIsTakenFromTheFirstFrameOnly) {
+    Open();
+    RunFrame();
+    RunFrame();
+    std::vector<std::pair<int32_t, bool>> calls;
+    for (const auto& entry : HandlerLog)
+        if (entry.first == GUI_STATE_OPEN || entry.first == GUI_STATE_ACTIVE)
+            calls.push_back(entry);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], (std::pair<int32_t, bool>{GUI_STATE_OPEN, false}));
+    EXPECT_EQ(calls[1], (std::pair<int32_t, bool>{GUI_STATE_ACTIVE, true}));
+    for (size_t i = 2; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i], (std::pair<int32_t, bool>{GUI_STATE_ACTIVE, false})) << i;
+}
+
+TEST_F(AssaultScreen, EscapeDeclinesLeavingBothArmiesAsTheyWereAndSendsTheHeroBack) {
+    PendingArmies = {-1, 0, 1};
+    HeroTargetBuilding = 1;
+    MapClickPending = 1;
+    HeroLastFreeCell = {140, 150};
+    Open();
+    EXPECT_FALSE(SameBlock(PlayerArmyIndex, original[0])); // the preview's copy-back changed them
+    TGUI_Button* no = Button("b_No");
+    ASSERT_NE(no, nullptr);
+
+    KeyDown(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(no->Current, no->DownImage); // shown pressed while held
+    KeyUp(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    RunFrame();
+    EXPECT_FALSE(IsOpen());
+    EXPECT_TRUE(SameBlock(PlayerArmyIndex, original[0]));
+    EXPECT_TRUE(SameBlock(Garrison, original[1]));
+    EXPECT_TRUE(PendingArmies.empty());
+    EXPECT_FALSE(MapHeld);
+    EXPECT_EQ(MapClickPending, 0);
+    EXPECT_EQ(HeroTargetBuilding, 0);
+    EXPECT_EQ(HeroTargetCell.Column, 140);
+    EXPECT_EQ(HeroTargetCell.Row, 150);
+    EXPECT_GT(ArmyPathTrackers.at(0).KeyPointCount, 0); // the hero walks back
+    const TArmyMotionState& motion = ArmyMotionStates.at(0);
+    EXPECT_EQ(motion.StepProgress1, 0);
+    EXPECT_EQ(motion.StepProgress2, 0);
+    EXPECT_EQ(motion.SegmentStartX, MapArmy(0).X);
+    EXPECT_EQ(motion.SegmentStartZ, MapArmy(0).Z);
+    EXPECT_EQ(HeroRouteDisplayRequest, 0); // no route drawn
+    EXPECT_TRUE(Requests.empty());
+}
+
+TEST_F(AssaultScreen, SpaceConfirmsClosingBothWindowsAndOpeningTheBattleLoading) {
+    Open();
+    TGUI_Button* yes = Button("b_Yes");
+    ASSERT_NE(yes, nullptr);
+    KeyDown(SDL_SCANCODE_SPACE);
+    RunFrame();
+    EXPECT_EQ(yes->Current, yes->DownImage);
+    EXPECT_TRUE(Requests.empty());
+    EXPECT_TRUE(IsOpen());
+    KeyUp(SDL_SCANCODE_SPACE);
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(Requests, (std::vector<std::string>{"Map_Window:CLOSE", "BattleLoading_Window:OPEN"}));
+    EXPECT_FALSE(IsOpen());
+    // Closing put the armies back for the real battle.
+    EXPECT_TRUE(SameBlock(PlayerArmyIndex, original[0]));
+    EXPECT_TRUE(SameBlock(Garrison, original[1]));
+}
+
+TEST_F(AssaultScreen, AFailingTrialBattleStillLeavesTheArmiesAsTheyWere) {
+    CampaignBattle.SettleBattleResults = [](TBattleState&, TBattleArmy&, TBattleArmy&) {
+        throw std::runtime_error("settlement failed");
+    };
+    Open();
+    EXPECT_TRUE(SameBlock(PlayerArmyIndex, original[0]));
+    EXPECT_TRUE(SameBlock(Garrison, original[1]));
+    KeyDown(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    KeyUp(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    RunFrame();
+    EXPECT_FALSE(IsOpen());
+    EXPECT_TRUE(SameBlock(PlayerArmyIndex, original[0]));
+    EXPECT_TRUE(SameBlock(Garrison, original[1]));
+}
+
+} // namespace

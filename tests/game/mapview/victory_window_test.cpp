@@ -1,0 +1,316 @@
+// The battle-result window driven through the real window layer over a fake battle window, with the
+// sample window description of the run folder: the trophies four at a time with their arrows, the gold
+// trophy's amount and hint, the reward area, the outcome texts, the defeat mode's load button, and the
+// Continue and Exit buttons.
+#include "engine/support_folders.h"
+#include "game/campaign/battle_sides_campaign.h"
+#include "game/campaign/campaign_state.h"
+#include "game/mapview/battle_windows_links.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/mapview/victory_window.h"
+#include "game/menus/hint_frames.h"
+#include "game/menus/save_lists.h"
+#include "game/party/hint_texts.h"
+#include "game/shell/game_start.h"
+#include "gui/gui.h"
+#include "render/render_glue.h"
+#include "tests/support/fakes/campaign_map_fake.h"
+#include "tests/support/screen_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class VictoryScreen : public GuiFixture {
+protected:
+    static inline std::vector<std::string> Requests;
+    static inline std::vector<std::pair<int32_t, int32_t>> Marks;
+
+    void SetUp() override {
+        GuiFixture::SetUp();
+        MainRender = Render;
+        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+        WindowsPath = InterfacePath + "Windows\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        InstallFakeCampaignMap();
+        BuildMovementWorld(1, 0);
+        ResetBattleSidesCampaign();
+        ResetBattleWindowLinks();
+        ResetSaveLists();
+        Requests.clear();
+        Marks.clear();
+        TextsIni.Clear();
+        TextsIni.LoadFromText("[Texts]\nVictoryDraw_Eng=A draw\nVictoryRetreat_Eng=They ran\n"
+                              "VictoryLose_Eng=They fell\nVictorySurrender_Eng=They yielded\n"
+                              "TitleVictory_Eng=Victory\nTitleDefeat_Eng=Defeat\n");
+        InterfaceText = [](std::string_view, std::string_view key) -> std::u16string {
+            return key == "CapturedGold" ? u"Gold: %%" : u"";
+        };
+        BattleWindowLinks.RequestWindowState = [](std::string_view name, int32_t code) {
+            Requests.push_back(std::string(name) + ":" + StateCodeName(code));
+        };
+        static int panel = 0;
+        BattleWindowLinks.CreateArmyPanel = [](TGUI_GraphicWindow*, uint8_t) -> void* { return &panel; };
+        BattleWindowLinks.MarkArmyPanelSlot = [](void*, int32_t slot, int32_t amount) {
+            Marks.emplace_back(slot, amount);
+        };
+        CreateVictoryWindow();
+        ASSERT_NE(VictoryWindow, nullptr);
+        battle = MakeWindow("Battle_Window");
+        OpenRoot(battle);
+        RunFrame();
+    }
+    void TearDown() override {
+        DestroyVictoryWindow();
+        ResetBattleWindowLinks();
+        ResetBattleSidesCampaign();
+        ResetSaveLists();
+        ResetHintModule();
+        TextsIni.Clear();
+        ResetMovementWorld();
+        MainRender = nullptr;
+        GuiFixture::TearDown();
+    }
+
+    // Opens the window as the battle screen does when it hands the result over.
+    void Open() {
+        OnHandler(battle, [](int32_t) { TGUI_Window::RequestState(VictoryWindow, GUI_STATE_OPEN); });
+        RunFrame();
+        OnHandler(battle, nullptr);
+        RunFrame();
+        ASSERT_EQ(WindowStack.back(), VictoryWindow);
+    }
+    static void Trophies(std::vector<uint16_t> items, int32_t gold) {
+        BattleOutcome.TrophyItems = std::move(items);
+        BattleOutcome.TrophyGold = gold;
+    }
+    static std::vector<int32_t> VisibleIcons() {
+        std::vector<int32_t> shown;
+        for (int32_t i = 0; i < TrophyEntryCount; ++i)
+            if (TrophyEntries[i].Icon->Visible)
+                shown.push_back(i);
+        return shown;
+    }
+    int32_t Value(const char* name) const { return VictoryWindow->GetValue(name); }
+    TGUI_Label* Label(const char* name) const {
+        return dynamic_cast<TGUI_Label*>(VictoryWindow->FindObject(name));
+    }
+
+    TGUI_Window* battle = nullptr;
+};
+
+TEST_F(VictoryScreen, FiveTrophiesScrollBetweenTheFirstAndTheSecond) {
+    Trophies({GoldTrophyItem, 1, 2, 3, 4}, 150);
+    Open();
+    EXPECT_EQ(Value("Defeat.mode"), 0);
+    EXPECT_EQ(Value("Items.vis"), 1);
+    EXPECT_EQ(Value("Reward.vis"), 1);
+    EXPECT_EQ(Value("s_List.Height"), 109);
+    const int32_t listX = Value("s_List.X"), listY = Value("s_List.Y");
+    EXPECT_EQ(VisibleIcons(), (std::vector<int32_t>{0, 1, 2, 3}));
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(TrophyEntries[i].Icon->X, i * TrophySpacing + listX + 10) << i;
+        EXPECT_EQ(TrophyEntries[i].Icon->Y, listY + 10) << i;
+    }
+    struct Step {
+        void (*Click)();
+        int32_t first;
+        std::vector<int32_t> shown;
+    };
+    const Step steps[] = {{VictoryArrowRightClick, 1, {1, 2, 3, 4}},
+                          {VictoryArrowRightClick, 1, {1, 2, 3, 4}},
+                          {VictoryArrowLeftClick, 0, {0, 1, 2, 3}},
+                          {VictoryArrowLeftClick, 0, {0, 1, 2, 3}}};
+    for (const Step& s : steps) {
+        s.Click();
+        EXPECT_EQ(FirstVisibleTrophy, s.first);
+        EXPECT_EQ(VisibleIcons(), s.shown);
+    }
+    EXPECT_EQ(TrophyEntries[4].Icon->X, 3 * TrophySpacing + listX + 10 + TrophySpacing);
+}
+
+TEST_F(VictoryScreen, FourTrophiesOrFewerLeaveTheRightArrowIdle) {
+    struct Case {
+        std::vector<uint16_t> items;
+        int32_t first;
+    };
+    const Case cases[] = {{{1, 2, 3, 4, 5}, 1}, {{1, 2, 3, 4}, 0}, {{1}, 0}};
+    for (const Case& c : cases) {
+        Trophies(c.items, 0);
+        Open();
+        TGUI_Object* right = VictoryWindow->FindObject("b_ArrowRight");
+        ASSERT_NE(right, nullptr);
+        ASSERT_TRUE(right->Visible);
+        const int x = right->X + right->Width / 2, y = right->Y + right->Height / 2;
+        MoveTo(x, y);
+        RunFrame();
+        Press(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        EXPECT_EQ(FirstVisibleTrophy, c.first) << c.items.size();
+        VictoryContinueClick();
+        RunFrame();
+        RunFrame();
+    }
+}
+
+TEST_F(VictoryScreen, TheGoldTrophyShowsItsAmountBelowThePictureAndInItsHint) {
+    Trophies({GoldTrophyItem, 7}, 250);
+    Open();
+    const TGUI_Object& icon = *TrophyEntries[0].Icon;
+    const TGUI_Label& label = *TrophyEntries[0].Label;
+    EXPECT_TRUE(label.Visible);
+    EXPECT_EQ(label.Text, u"250");
+    EXPECT_EQ(label.X, icon.X + 48);
+    EXPECT_EQ(label.Y, Value("s_List.Height") + icon.Y - 30);
+    EXPECT_EQ(Label("c_RewardGold")->Text, u"250");
+    EXPECT_FALSE(TrophyEntries[1].Label->Visible); // an item shows no label
+    EXPECT_EQ(icon.Tag, GoldTrophyItem);
+    EXPECT_EQ(TrophyEntries[1].Icon->Tag, 7);
+
+    TrophyEntries[0].Icon->MouseEnter();
+    const THint& hint = SharedHint();
+    EXPECT_EQ(hint.Owner, TrophyEntries[0].Icon.get());
+    bool found = false;
+    for (const THintLine& line : hint.Lines)
+        if (line.Caption && line.Caption->Text == u"Gold: 250")
+            found = true;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(VictoryScreen, TheRewardAreaShowsOnlyForGoldOrTrophies) {
+    struct Case {
+        std::vector<uint16_t> items;
+        int32_t gold;
+        int32_t reward, shownItems;
+    };
+    const Case cases[] = {{{}, 0, 0, 0}, {{}, 40, 1, 0}, {{5}, 0, 1, 1}};
+    for (const Case& c : cases) {
+        Trophies(c.items, c.gold);
+        Open();
+        EXPECT_EQ(Value("Reward.vis"), c.reward) << c.gold;
+        EXPECT_EQ(Value("Items.vis"), c.shownItems) << c.gold;
+        VictoryContinueClick();
+        RunFrame();
+        RunFrame();
+    }
+}
+
+TEST_F(VictoryScreen, TheOutcomeTextFollowsTheLosersResult) {
+    struct Case {
+        uint8_t kind;
+        bool shown;
+        const char16_t* text;
+    };
+    const Case cases[] = {{0, false, u""},         {1, true, u"A draw"},       {2, true, u"They ran"},
+                          {3, true, u"They fell"}, {4, true, u"They yielded"}, {7, false, u""}};
+    for (const Case& c : cases) {
+        BattleOutcome.LoserResult = c.kind;
+        Open();
+        TGUI_Label* text = Label("c_Text");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Visible, c.shown) << int(c.kind);
+        if (c.shown) {
+            EXPECT_EQ(text->Text, c.text);
+        }
+        EXPECT_EQ(Label("c_Title")->Color, VictoryTitleColor);
+        VictoryContinueClick();
+        RunFrame();
+        RunFrame();
+    }
+}
+
+TEST_F(VictoryScreen, ItemNumbersOutsideTheItemTableAreSkipped) {
+    Trophies({700, GoldTrophyItem, 0, 3, 60000}, 10);
+    Open();
+    EXPECT_EQ(VisibleIcons(), (std::vector<int32_t>{1, 3}));
+}
+
+TEST_F(VictoryScreen, TheExperienceGainedMarksThePanelPlaces) {
+    BattleOutcome.ExpBySlot[0] = 30;
+    BattleOutcome.ExpBySlot[4] = 0;
+    BattleOutcome.ExpBySlot[11] = 5;
+    Open();
+    EXPECT_EQ(Marks, (std::vector<std::pair<int32_t, int32_t>>{{1, 30}, {12, 5}}));
+}
+
+TEST_F(VictoryScreen, ADefeatWithoutASaveHidesTheLoadButton) {
+    MapArmy(PlayerArmyIndex).Defeated = 1;
+    Trophies({1, 2}, 80);
+    Open();
+    EXPECT_EQ(Value("Defeat.mode"), 1);
+    EXPECT_EQ(Value("LoadGame.vis"), 0);
+    EXPECT_EQ(Value("Reward.vis"), 0);
+    EXPECT_EQ(Value("Items.vis"), 0);
+    EXPECT_TRUE(VisibleIcons().empty());
+    EXPECT_EQ(Label("c_Title")->Text, u"Defeat");
+    EXPECT_FALSE(VictoryWindow->FindObject("b_LoadBefore")->Visible);
+    EXPECT_TRUE(VictoryWindow->FindObject("b_ExitToWin")->Visible);
+    VictoryExitToMenuClick();
+    RunFrame();
+    RunFrame();
+
+    TSavedGameEntry save;
+    save.FileName = "Before the battle.sav";
+    save.Time = 5;
+    PrivateSaves.push_back(save);
+    Open();
+    EXPECT_EQ(Value("LoadGame.vis"), 1);
+    EXPECT_TRUE(VictoryWindow->FindObject("b_LoadBefore")->Visible);
+}
+
+TEST_F(VictoryScreen, ContinueClearsTheBattleMarksAndReturnsToTheMap) {
+    MapArmy(PlayerArmyIndex).UnitCount = 2;
+    for (int32_t s = 1; s <= 3; ++s)
+        ArmyUnit(PlayerArmyIndex, s).Outcome = 4;
+    MapHeld = true;
+    Open();
+    TGUI_Object* close = VictoryWindow->FindObject("b_Close");
+    ASSERT_NE(close, nullptr);
+    const int x = close->X + close->Width / 2, y = close->Y + close->Height / 2;
+    MoveTo(x, y);
+    RunFrame();
+    Press(SDL_BUTTON_LEFT, x, y);
+    RunFrame();
+    Release(SDL_BUTTON_LEFT, x, y);
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(ArmyUnit(PlayerArmyIndex, 1).Outcome, 0);
+    EXPECT_EQ(ArmyUnit(PlayerArmyIndex, 2).Outcome, 0);
+    EXPECT_EQ(ArmyUnit(PlayerArmyIndex, 3).Outcome, 4);
+    EXPECT_FALSE(MapHeld);
+    EXPECT_EQ(Requests, (std::vector<std::string>{"Battle_Window:CLOSE", "Map_Window:OPEN"}));
+    EXPECT_NE(WindowStack.back(), VictoryWindow);
+}
+
+TEST_F(VictoryScreen, ExitEndsTheProgramThroughTheProcessor) {
+    ResetBattleWindowLinks(); // the windows are found by name on the stack
+    MapArmy(PlayerArmyIndex).Defeated = 1;
+    TGUI_Window* map = MakeWindow("Map_Window");
+    // The map lies under the battle: rebuild the stack as the game has it.
+    TGUI_Window::Close(battle);
+    OpenRoot(map);
+    OnHandler(map, [this](int32_t) { TGUI_Window::RequestState(battle, GUI_STATE_OPEN); });
+    RunFrame();
+    OnHandler(map, nullptr);
+    RunFrame();
+    Open();
+    TGUI_Object* exit = VictoryWindow->FindObject("b_ExitToWin");
+    ASSERT_NE(exit, nullptr);
+    ASSERT_TRUE(exit->Visible);
+    const int x = exit->X + exit->Width / 2, y = exit->Y + exit->Height / 2;
+    MoveTo(x, y);
+    RunFrame();
+    Press(SDL_BUTTON_LEFT, x, y);
+    RunFrame();
+    Release(SDL_BUTTON_LEFT, x, y);
+    RunFrame();
+    EXPECT_FALSE(IsAlive(map));
+    EXPECT_TRUE(Pump()); // the quit message came
+}
+
+} // namespace
