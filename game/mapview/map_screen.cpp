@@ -27,6 +27,7 @@
 #include "render/sprite.h"
 
 #include <cstdio>
+#include <memory>
 
 TMapPickWorker MapPickWorker;
 TGUI_GraphicWindow* MapWindow = nullptr;
@@ -42,11 +43,14 @@ constexpr uint8_t KindFadeIn = 15;
 constexpr uint8_t KindFadeOut = 16;
 constexpr float HalfTurn = 31415.926535897932f;
 constexpr int32_t LetterboxHeight = 150;
-constexpr int32_t MiniMapLeft = 10, MiniMapTop = 37, MiniMapSize = 300;
+constexpr int32_t MiniMapScrollWidth = 320, MiniMapLeft = 10, MiniMapTop = 37, MiniMapSize = 300;
 
 const TMapScreenLinks& L() {
     return MapScreenLinks;
 }
+
+// The plain object over the window's rectangle (the window does not free objects made by code).
+std::unique_ptr<TGUI_Object> MapPlainObject;
 
 template <class F, class... A> void Call(F f, A... args) {
     if (f != nullptr)
@@ -338,8 +342,8 @@ void MapWindowProc(int32_t code, TGUI_Window* /*window*/) {
     switch (code) {
     case GUI_STATE_OPEN: {
         Call(L().ClearMapHotKeyStamp);
-        TGUI_Object* scroll = MapWindow != nullptr ? MapWindow->FindObject("MiniMap_Scroll") : nullptr;
-        const int32_t x = scroll != nullptr ? scroll->X : 0, y = scroll != nullptr ? scroll->Y : 0;
+        // The minimap scroll stands at the window's top right corner.
+        const int32_t x = (MapWindow != nullptr ? MapWindow->Width : 0) - MiniMapScrollWidth, y = 0;
         Call(L().SetMiniMapRect, x + MiniMapLeft, y + MiniMapTop, MiniMapSize, MiniMapSize);
         Call(L().UpdateMiniMap);
         if (L().UpdateMapAmbientSounds != nullptr)
@@ -370,7 +374,8 @@ void CreateMapWindow() {
     Call(L().BuildMapHud);
     if (MapWindow != nullptr && MainRender != nullptr) {
         // A plain object over the window's own rectangle: the pointer over the map is inside the window.
-        auto* plain = new TGUI_Object(MainRender);
+        MapPlainObject = std::make_unique<TGUI_Object>(MainRender);
+        TGUI_Object* plain = MapPlainObject.get();
         plain->X = MapWindow->X;
         plain->Y = MapWindow->Y;
         plain->Width = MapWindow->Width;
@@ -488,9 +493,14 @@ void InstallMapScreenServices() {
     ShellServices.LetterboxSprite = ServiceLetterboxSprite;
 }
 
+void DestroyMapWindow() {
+    FreeMenuWindow(MapWindow);
+    MapPlainObject.reset();
+}
+
 void ResetMapScreen() {
     MapPickWorker = TMapPickWorker{};
-    MapWindow = nullptr;
+    DestroyMapWindow();
     NamePlateBackgrounds.fill(-1);
     FadeSprite = -1;
     LetterboxSprite = -1;

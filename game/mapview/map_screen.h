@@ -32,6 +32,8 @@ inline constexpr int64_t AutoSaveInterval = 1200000;
 inline constexpr int32_t KeyF1 = 112, KeyF5 = 116, KeyF8 = 119;
 
 void CreateMapWindow();
+// The window closed and freed (tests; the game keeps it to the end).
+void DestroyMapWindow();
 void MapWindowProc(int32_t code, TGUI_Window* window);
 // One active frame of the map (the handler's GUI_STATE_ACTIVE).
 void MapScreenFrame();
