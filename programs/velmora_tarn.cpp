@@ -2,6 +2,8 @@
 #include "game/arena/arena_scene.h"
 #include "game/arena/battle_effects.h"
 #include "game/campaign/campaign_install.h"
+#include "game/mapview/map_screen.h"
+#include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_view_install.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
@@ -26,6 +28,8 @@ void InstallStartupServices() {
     InstallTutorialLinks();
     InstallGameOptions();
     InstallShellMenuLinks();
+    InstallMapScreenServices();
+    InstallLandedMapScreenLinks();
     ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
     ShellServices.FlushEventLog = [] { FlushGameLog(); };

@@ -1,6 +1,7 @@
 #include "game/mapview/army_route_display.h"
 
 #include "engine/records.h"
+#include "engine/support_folders.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/mapview/map_grid.h"
@@ -187,6 +188,14 @@ void InitArmyPathMesh(TVisualArmyPath& path) {
     path.CurrentPiece = 0;
     if (MainRender != nullptr)
         path.Mesh = Mesh_Add(*MainRender, 3, "ArmyPath", 1);
+}
+
+void LoadArmyRouteMesh() {
+    if (MainRender == nullptr)
+        return;
+    ArmyRouteTemplateMesh =
+        LoadMeshFile(3, ResolveModFile(InterfacePath + "Common\\Way_Arrow.D3D"), "Pass_arrow", "Way_Arrow");
+    InitArmyPathMesh(HeroRoutePath);
 }
 
 void BuildArmyPath(TVisualArmyPath& path, int32_t army, int32_t templateMesh) {

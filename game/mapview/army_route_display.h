@@ -61,6 +61,9 @@ int32_t FillArmyPathMesh(const TArmyPathGeometry& templateMesh, const std::vecto
 int32_t NearestArmyPathPiece(const TVisualArmyPath& path, float x, float z);
 
 void InitArmyPathMesh(TVisualArmyPath& path);
+// The loading thread's step: the template "Way_Arrow" (part "Pass_arrow" of "Common\Way_Arrow.D3D" in the
+// interface folder, vertex format 3), then the empty route mesh of HeroRoutePath.
+void LoadArmyRouteMesh();
 void BuildArmyPath(TVisualArmyPath& path, int32_t army, int32_t templateMesh);
 void UpdateArmyPathProgress(TVisualArmyPath& path, int32_t army);
 void HideArmyPath(TVisualArmyPath& path);

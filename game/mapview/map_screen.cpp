@@ -491,6 +491,7 @@ void InstallMapScreenServices() {
     ShellServices.HideArmyPath = ServiceHideArmyPath;
     ShellServices.FadeSprite = ServiceFadeSprite;
     ShellServices.LetterboxSprite = ServiceLetterboxSprite;
+    ShellServices.LoadArmyRouteMesh = LoadArmyRouteMesh;
 }
 
 void DestroyMapWindow() {

@@ -53,7 +53,8 @@ std::string QuicksaveTitle(const std::string& profile, int32_t number);
 // The last private save whose title holds the profile name and "(quicksave)"; -1 none.
 int32_t FindLastQuicksave(const std::string& profile);
 
-// Points the shell's map-screen entries (the route display, the map area, the fade sprites) here.
+// Points the shell's map-screen entries (the route display and its mesh, the map area, the fade sprites)
+// here.
 void InstallMapScreenServices();
 // Window, worker hand-off and sprites forgotten, the contact and route state back to the start.
 void ResetMapScreen();
