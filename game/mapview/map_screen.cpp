@@ -34,6 +34,7 @@ TGUI_GraphicWindow* MapWindow = nullptr;
 std::array<int32_t, 4> NamePlateBackgrounds = {-1, -1, -1, -1};
 int32_t FadeSprite = -1;
 int32_t LetterboxSprite = -1;
+int64_t MapFrameDelta = 0;
 
 namespace {
 
@@ -283,9 +284,11 @@ void MapScreenFrame() {
     Call(MapPickWorker.Signal);
     // 11. The campaign.
     int64_t delta = 0;
+    MapFrameDelta = 0;
     if (MapRunsThisFrame) {
         delta = MapClockDelta(now);
         RunMapCampaignStep(delta, TMapArmyLoopOptions{});
+        MapFrameDelta = delta;
         if (L().UpdateMapAmbientSounds != nullptr)
             L().UpdateMapAmbientSounds(true);
     }
@@ -505,6 +508,7 @@ void ResetMapScreen() {
     NamePlateBackgrounds.fill(-1);
     FadeSprite = -1;
     LetterboxSprite = -1;
+    MapFrameDelta = 0;
     ResetMapArmyLoop();
     ResetHeroContacts();
     ResetArmyRouteDisplay();

@@ -28,6 +28,9 @@ extern std::array<int32_t, 4> NamePlateBackgrounds;
 extern int32_t FadeSprite;
 extern int32_t LetterboxSprite;
 
+// The clock delta of the last map frame (0 when the campaign did not run).
+extern int64_t MapFrameDelta;
+
 inline constexpr int64_t AutoSaveInterval = 1200000;
 inline constexpr int32_t KeyF1 = 112, KeyF5 = 116, KeyF8 = 119;
 
