@@ -382,3 +382,92 @@ TEST_F(MapScreenTest, TheWalkTaskEndsWithTheRoute) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> steps;
+int32_t playing[3] = {};
+float placedFacing = 0;
+
+class MapArmyModelsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        InstallFakeCampaignMap();
+        BuildMovementWorld(2, 1);
+        ResetMapScreenLinks();
+        steps.clear();
+        playing[0] = playing[1] = playing[2] = 0;
+        TMapScreenLinks& l = MapScreenLinks;
+        l.ArmyModelLoaded = [](int32_t) { return true; };
+        l.ArmyModelShown = [](int32_t a) { return a != 2; };
+        l.ArmyAnimation = [](int32_t a) { return playing[a]; };
+        l.PlayPersAnimation = [](int32_t a, int32_t animation) {
+            playing[a] = animation;
+            steps.push_back("play " + std::to_string(a) + (animation == 1 ? " walk" : " relax"));
+        };
+        l.PlacePersModel = [](int32_t a, float facing) {
+            if (a == 1)
+                placedFacing = facing;
+            steps.push_back("place " + std::to_string(a));
+        };
+        l.AddArmyToNamePlate = [](int32_t a, int32_t b) {
+            steps.push_back("plate " + std::to_string(a) + " in " + std::to_string(b));
+        };
+        l.UpdateArmyModel = [](int32_t a) { steps.push_back("model " + std::to_string(a)); };
+    }
+    void TearDown() override {
+        ResetMovementWorld();
+        ResetMapScreenLinks();
+        MapViewChanged = false;
+        MapModelsChanged = false;
+    }
+};
+
+TEST_F(MapArmyModelsTest, ModelsArePlacedTurnedByHalfACircleAndEnteredBuildingsNoted) {
+    MapArmy(1).ShownHeading = 10000; // one radian
+    MapArmy(1).EnteredBuilding = 1;
+    MapArmy(1).Building = 1;
+    MapArmy(2).Active = 0;
+    UpdateMapArmyModels(0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"place 0", "place 1"}));
+    EXPECT_FLOAT_EQ(placedFacing, 1 + 3.1415926535f);
+    steps.clear();
+    UpdateMapArmyModels(50);
+    EXPECT_EQ(steps, (std::vector<std::string>{"place 0", "plate 1 in 1", "model 1", "place 1"}));
+    EXPECT_EQ(MapArmy(1).EnteredBuilding, 0);
+}
+
+TEST_F(MapArmyModelsTest, WalkingArmiesWalkAndTheOthersRelax) {
+    GiveArmyPath(1, {{150, 160}});
+    GiveArmyPath(2, {{150, 160}});
+    UpdateArmyAnimations(100);
+    // Army 2's scene mesh is not shown: it keeps its animation.
+    EXPECT_EQ(steps, (std::vector<std::string>{"play 0 relax", "play 1 walk"}));
+    steps.clear();
+    UpdateArmyAnimations(100);
+    EXPECT_TRUE(steps.empty());
+    // A standing clock relaxes every army.
+    UpdateArmyAnimations(0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"play 1 relax"}));
+}
+
+TEST_F(MapArmyModelsTest, TheViewIsRefreshedOnlyWhenItChanged) {
+    MapScreenLinks.UpdateShadowCascades = [](int32_t) { steps.push_back("shadows"); };
+    MapScreenLinks.UpdateMiniMap = [] { steps.push_back("minimap"); };
+    MapScreenLinks.RenderMainPass = [] { steps.push_back("main"); };
+    MapScreenLinks.PreparePipePass = [] { steps.push_back("pipe"); };
+    MapScreenLinks.SetMapLightConstants = [] { steps.push_back("light"); };
+    RenderMapView();
+    EXPECT_EQ(steps, (std::vector<std::string>{"light"}));
+    steps.clear();
+    MapModelsChanged = true;
+    RenderMapView();
+    EXPECT_EQ(steps, (std::vector<std::string>{"main", "light", "pipe"}));
+    steps.clear();
+    MapViewChanged = true;
+    RenderMapView();
+    EXPECT_EQ(steps, (std::vector<std::string>{"shadows", "minimap", "light", "pipe"}));
+    EXPECT_FALSE(MapViewChanged || MapModelsChanged);
+}
+
+} // namespace
