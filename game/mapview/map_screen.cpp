@@ -14,6 +14,7 @@
 #include "game/mapview/map_army_loop.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
+#include "game/mapview/story_screen_links.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/save_lists.h"
 #include "game/shell/frame_tick.h"
@@ -495,6 +496,7 @@ void InstallMapScreenServices() {
     ShellServices.FadeSprite = ServiceFadeSprite;
     ShellServices.LetterboxSprite = ServiceLetterboxSprite;
     ShellServices.LoadArmyRouteMesh = LoadArmyRouteMesh;
+    StoryScreens.RequestMapPicking = [] { MapPickState = 3; };
 }
 
 void DestroyMapWindow() {

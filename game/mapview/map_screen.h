@@ -57,7 +57,7 @@ std::string QuicksaveTitle(const std::string& profile, int32_t number);
 int32_t FindLastQuicksave(const std::string& profile);
 
 // Points the shell's map-screen entries (the route display and its mesh, the map area, the fade sprites)
-// here.
+// and the story code's request for a picking snapshot here.
 void InstallMapScreenServices();
 // Window, worker hand-off and sprites forgotten, the contact and route state back to the start.
 void ResetMapScreen();

@@ -6,6 +6,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/saved_game.h"
+#include "game/campaign/scenario_tables.h"
 #include "game/mapview/army_route_display.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/hero_contacts.h"
@@ -13,10 +14,12 @@
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
+#include "game/mapview/story_screen_links.h"
 #include "game/menus/save_lists.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/presentation.h"
+#include "game/shell/shell_services.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_window.h"
 #include "tests/support/fakes/campaign_map_fake.h"
@@ -468,6 +471,33 @@ TEST_F(MapArmyModelsTest, TheViewIsRefreshedOnlyWhenItChanged) {
     RenderMapView();
     EXPECT_EQ(steps, (std::vector<std::string>{"shadows", "minimap", "light", "pipe"}));
     EXPECT_FALSE(MapViewChanged || MapModelsChanged);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MapScreenServicesTest, TheShellAndTheStoryCodeReachTheMapScreen) {
+    ResetShellServices();
+    ResetStoryScreenLinks();
+    InstallMapScreenServices();
+    const int32_t savedSize = MapInitData.MapSize;
+    MapInitData.MapSize = 512;
+    ASSERT_NE(ShellServices.IsInsideMapArea, nullptr);
+    EXPECT_TRUE(ShellServices.IsInsideMapArea(200, 300));
+    EXPECT_FALSE(ShellServices.IsInsideMapArea(100, 300));
+    MapInitData.MapSize = savedSize;
+    EXPECT_NE(ShellServices.BuildArmyPath, nullptr);
+    EXPECT_NE(ShellServices.HideArmyPath, nullptr);
+    EXPECT_NE(ShellServices.LoadArmyRouteMesh, nullptr);
+    ASSERT_NE(ShellServices.FadeSprite, nullptr);
+    EXPECT_EQ(ShellServices.FadeSprite(), FadeSprite);
+    MapPickState = 0;
+    StoryScreens.RequestMapPicking();
+    EXPECT_EQ(MapPickState, 3);
+    MapPickState = 0;
+    ResetShellServices();
+    ResetStoryScreenLinks();
 }
 
 } // namespace
