@@ -3,6 +3,8 @@
 #include "game/arena/battle_effects.h"
 #include "game/campaign/campaign_install.h"
 #include "game/mapview/assault_window.h"
+#include "game/mapview/map_screen.h"
+#include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_view_install.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/mapview/victory_window.h"
@@ -28,6 +30,8 @@ void InstallStartupServices() {
     InstallTutorialLinks();
     InstallGameOptions();
     InstallShellMenuLinks();
+    InstallMapScreenServices();
+    InstallLandedMapScreenLinks();
     ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
     ShellServices.FlushEventLog = [] { FlushGameLog(); };

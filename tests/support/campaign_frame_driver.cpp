@@ -1,37 +1,21 @@
 #include "tests/support/campaign_frame_driver.h"
 
 #include "engine/text.h"
-#include "game/campaign/army_in_building.h"
 #include "game/campaign/campaign_clock.h"
-#include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_state.h"
-#include "game/campaign/encounters.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/mapview/map_army_loop.h"
 
 #include <vector>
 
 bool CampaignFrameDriver::RunFrame(int64_t delta) {
     ++frames_;
     ReapSaveWriter();
-    ProximityWatch = 1;
-    const bool daily = AdvanceMapClock(delta);
-    if (ReplanWaiting > 0)
-        ScheduleReplanning();
-    if (StandInPlanner != nullptr && ReplanWaiting > 0)
-        for (int32_t a = 0; a <= MapArmyCount && static_cast<size_t>(a) < ReplanPriorities.size(); ++a)
-            if (ReplanPriorities[static_cast<size_t>(a)] > 0) {
-                ReplanPriorities[static_cast<size_t>(a)] = 0;
-                --ReplanWaiting;
-                StandInPlanner(a);
-            }
-    for (int32_t a = 0; a <= MapArmyCount; ++a)
-        if (AI_Army_Active(a) && MoveArmy(a, delta)) {
-            const int32_t code = CheckArmyArrival(a);
-            if (a != PlayerArmyIndex || HeroFightsAsComputer)
-                ActOnArrival(a, code, HeroFightsAsComputer);
-        }
-    return daily;
+    TMapArmyLoopOptions options;
+    options.StandInPlanner = StandInPlanner;
+    options.HeroFightsAsComputer = HeroFightsAsComputer;
+    return RunMapCampaignStep(delta, options);
 }
 
 void CampaignFrameDriver::RunDays(int32_t days, int64_t delta, const std::function<void(int32_t)>& onDay) {
@@ -40,21 +24,6 @@ void CampaignFrameDriver::RunDays(int32_t days, int64_t delta, const std::functi
             onDay(day);
             ++day;
         }
-}
-
-void ActOnArrival(int32_t army, int32_t code, bool heroFights) {
-    if (code >= 3 && code <= 6) {
-        // An encounter with the hero waits for the player's battle.
-        for (int32_t entry : EncounterQueue)
-            if (entry == PlayerArmyIndex && !heroFights)
-                return;
-        ResolveArmyEncounters(army);
-    } else if (code == 7) {
-        CaptureBuilding(army, 0, 0);
-    } else if (code == 8 && army != PlayerArmyIndex) {
-        // A computer army that ends its move inside a building that is not hostile to it acts there.
-        AI_Army_MoveInBuilding(army);
-    }
 }
 
 namespace {

@@ -1,6 +1,6 @@
-// Stands in for the map screen: runs the campaign one map frame at a time in the screen's order (a
-// finished save writer reaped, the clock step, the waiting replanning, then each army's activity, movement
-// and arrival check), and digests the stored records of the campaign.
+// Stands in for the map screen: runs the campaign one map frame at a time through the map screen's own
+// campaign step (RunMapCampaignStep, game/mapview/map_army_loop.h) after reaping a finished save writer,
+// with its stand-ins for the player, and digests the stored records of the campaign.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +22,6 @@ public:
 private:
     int64_t frames_ = 0;
 };
-
-// What the map screen does for a computer army after its arrival check returned code: resolves the
-// encounters (3..6) unless the hero is among them (heroFights: also then), takes an undefended building
-// (7).
-void ActOnArrival(int32_t army, int32_t code, bool heroFights = false);
 
 // CRC-32 of the records a saved game stores: armies, units, bags, buildings, relations, diplomacy, point
 // and story-event states, story variables and the clock; of the armies without their heading and step

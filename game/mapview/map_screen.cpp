@@ -1,0 +1,517 @@
+#include "game/mapview/map_screen.h"
+
+#include "engine/game_clock.h"
+#include "engine/support_folders.h"
+#include "engine/text.h"
+#include "game/campaign/army_movement.h"
+#include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
+#include "game/campaign/saved_game.h"
+#include "game/mapview/army_route_display.h"
+#include "game/mapview/event_outcomes.h"
+#include "game/mapview/hero_contacts.h"
+#include "game/mapview/map_army_loop.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/mapview/map_screen_links.h"
+#include "game/mapview/story_screen_links.h"
+#include "game/menus/menu_windows.h"
+#include "game/menus/save_lists.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/game_start.h"
+#include "game/shell/presentation.h"
+#include "game/shell/shell_services.h"
+#include "gui/gui.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/scene.h"
+#include "render/sprite.h"
+
+#include <cstdio>
+#include <memory>
+
+TMapPickWorker MapPickWorker;
+TGUI_GraphicWindow* MapWindow = nullptr;
+std::array<int32_t, 4> NamePlateBackgrounds = {-1, -1, -1, -1};
+int32_t FadeSprite = -1;
+int32_t LetterboxSprite = -1;
+int64_t MapFrameDelta = 0;
+
+namespace {
+
+constexpr uint8_t KindHeroWalk = 11;
+constexpr uint8_t KindTimeSkip = 12;
+constexpr uint8_t KindFadeIn = 15;
+constexpr uint8_t KindFadeOut = 16;
+constexpr float HalfTurn = 31415.926535897932f;
+constexpr int32_t LetterboxHeight = 150;
+constexpr int32_t MiniMapScrollWidth = 320, MiniMapLeft = 10, MiniMapTop = 37, MiniMapSize = 300;
+
+const TMapScreenLinks& L() {
+    return MapScreenLinks;
+}
+
+// The plain object over the window's rectangle (the window does not free objects made by code).
+std::unique_ptr<TGUI_Object> MapPlainObject;
+
+template <class F, class... A> void Call(F f, A... args) {
+    if (f != nullptr)
+        f(args...);
+}
+template <class F, class... A> bool Ask(F f, A... args) {
+    return f != nullptr && f(args...);
+}
+
+bool KeyReleased(int32_t key) {
+    return KeyStates[static_cast<size_t>(key)].Released != 0;
+}
+
+uint8_t HeadKind() {
+    return PresentationTasks.empty() ? 0 : PresentationTasks.front().Kind;
+}
+
+// A presentation step that runs campaign time: the hero's walk or the clock's fast-forward.
+bool PresentationTimeTaskRuns() {
+    const uint8_t head = HeadKind();
+    return head == KindHeroWalk || head == KindTimeSkip || TimeSkipActive;
+}
+
+bool CameraDragOrZoom() {
+    return Ask(L().CameraDragOrZoomRuns);
+}
+
+bool SaveInProgress() {
+    return SaveWriteState.load() != 0 || Ask(L().SaveInProgress);
+}
+
+// The game's worker: the render runs on the main thread when the frame signals.
+void RenderAtSignal() {
+    MapPickWorkerProc();
+}
+void WaitForNothing() {}
+
+// Step 5: the contacts of the hero and his arrival at the building he walked to; true when a screen
+// took over.
+bool HeroContactStep() {
+    const int32_t event = L().CurrentEvent != nullptr ? L().CurrentEvent() : 0;
+    if ((event != 0 && !BattleQueued) || ScenarioEnded)
+        return false;
+    if (HasPendingArmies() && CheckHeroContacts())
+        return true;
+    if (MapArmies.empty())
+        return false;
+    const int32_t building = MapArmy(PlayerArmyIndex).Building;
+    if (building <= 0 || building != HeroTargetBuilding)
+        return false;
+    int32_t kind = 0;
+    if (!CheckHeroAtBuilding(building, kind))
+        return false;
+    if (kind == 1)
+        Call(L().OpenBuildingWindow, building);
+    return true;
+}
+
+// Step 13: the hero's last free cell.
+void NoteHeroFreeCell() {
+    const TMapArmy& hero = MapArmy(PlayerArmyIndex);
+    if (hero.Building != 0)
+        return;
+    const int32_t cell = ArmyCell(hero);
+    const int32_t x = cell & 0xFFFF, z = (cell >> 16) & 0xFFFF;
+    if (x >= MapCellRow || z >= MapCellRow || MapCellAt(x, z).PathCost == 0)
+        return;
+    HeroLastFreeCell = {static_cast<uint16_t>(x), static_cast<uint16_t>(z)};
+    Call(L().SetCurrentBuilding, 0);
+}
+
+// Step 14: the hero's route, the clock's run and the picking state.
+void HeroRouteStep() {
+    const TPF_Tracker& tracker = ArmyTracker(PlayerArmyIndex);
+    if (tracker.KeyPointCount > 0) {
+        UpdateArmyPathProgress(HeroRoutePath, PlayerArmyIndex);
+        const TMapArmy& hero = MapArmy(PlayerArmyIndex);
+        MapCamera.TargetX = -hero.X;
+        MapCamera.TargetY = -hero.Y;
+        MapCamera.TargetZ = -hero.Z;
+        Call(L().ClampMapCamera);
+        MapPickState = 1;
+        HeroWasMoving = true;
+        MapClockStart = MapLastFrameTime;
+        MapViewChanged = true;
+        StoryCheckDue = true;
+    } else {
+        HideArmyPath(HeroRoutePath);
+        // A walk of the presentation ends with the route, whether the hero was stopped or arrived.
+        if (HeroWasMoving)
+            EndHeroWalkTask();
+        const bool timeTask = PresentationTimeTaskRuns();
+        if (MapPaused && !timeTask) {
+            MapClockStart = 0;
+        } else {
+            MapClockStart = MapLastFrameTime;
+            StoryCheckDue = true;
+        }
+        if (HeroWasMoving)
+            MapPickState = 2;
+        if (HeroWasMoving || CameraDragOrZoom() || !MapPaused || timeTask)
+            MapViewChanged = true;
+        HeroWasMoving = false;
+    }
+    if (tracker.KeyPointCount == 0 && !CameraDragOrZoom() && MapPickState == 2)
+        MapPickState = 3;
+}
+
+bool ArmyVisible(int32_t army) {
+    return MapArmy(army).Active != 0 && MapArmy(army).Hidden == 0;
+}
+
+int32_t LoadPlateSprite(const std::string& file, bool centre) {
+    const int32_t sprite = NewImageSprite(ResolveModFile(InterfacePath + file), 0);
+    if (centre && MainRender != nullptr)
+        if (T3D_Sprite* s = MainRender->Sprite_Get(sprite); s != nullptr && s->QuadCount() > 0)
+            s->MoveQuad(0, -s->Width / 2, 0);
+    return sprite;
+}
+
+bool ServiceInsideMapArea(float x, float z) {
+    TMapWorldPoint point{x, 0, z};
+    return IsInsideMapArea(point);
+}
+void ServiceBuildArmyPath(int32_t army) {
+    BuildArmyPath(HeroRoutePath, army, ArmyRouteTemplateMesh);
+}
+void ServiceHideArmyPath() {
+    HideArmyPath(HeroRoutePath);
+}
+int32_t ServiceFadeSprite() {
+    return FadeSprite;
+}
+int32_t ServiceLetterboxSprite() {
+    return LetterboxSprite;
+}
+
+} // namespace
+
+bool PresentationAllowsMap() {
+    if (PresentationTasks.empty())
+        return false;
+    const uint8_t head = HeadKind();
+    if (head == KindFadeIn || head == KindFadeOut)
+        return false;
+    return (head == KindTimeSkip && TimeSkipActive) || PresentationPaused;
+}
+
+std::string QuicksaveTitle(const std::string& profile, int32_t number) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03d", number);
+    return profile + " " + digits + " (quicksave)";
+}
+
+int32_t FindLastQuicksave(const std::string& profile) {
+    const std::u16string name = NarrowToWide(profile);
+    for (int32_t i = static_cast<int32_t>(PrivateSaves.size()) - 1; i >= 0; --i) {
+        const std::u16string& title = PrivateSaves[static_cast<size_t>(i)].Title;
+        if (title.find(name) != std::u16string::npos && title.find(u"(quicksave)") != std::u16string::npos)
+            return i;
+    }
+    return -1;
+}
+
+void MapSaveKeys() {
+    if (KeyReleased(KeyF5) && !SaveInProgress() && L().AddNewSave != nullptr) {
+        ++QuicksaveNumber;
+        L().AddNewSave(NarrowToWide(QuicksaveTitle(ProfileName, QuicksaveNumber)), true, -1);
+    }
+    if (MapTime - LastAutoSaveTime > AutoSaveInterval && !SaveInProgress() && PresentationTasks.empty()) {
+        LastAutoSaveTime = MapTime;
+        Call(L().WriteAutoSave);
+    }
+    if (KeyReleased(KeyF8) && !SaveInProgress() && !Ask(L().ScenarioLoaderBusy)) {
+        const int32_t entry = FindLastQuicksave(ProfileName);
+        if (entry >= 0) {
+            const TSavedGameEntry& save = PrivateSaves[static_cast<size_t>(entry)];
+            Call(L().LogSaveGame, std::u16string_view(save.Title), uint8_t{0});
+            Call(L().BeginLoadSavedGame, std::string_view(save.FileName));
+        }
+    }
+    if (KeyReleased(KeyF1))
+        Call(L().OpenTutorialsWindow, 0);
+}
+
+void MapScreenFrame() {
+    // 1. Presentation and the overlay queued for this frame's render.
+    Call(L().RunPresentationTasks);
+    Call(L().UpdateMapScene);
+    // 3. The presentation gate.
+    const bool allows = PresentationAllowsMap();
+    Call(L().DrawDebugOverlay);
+    // 4. The picking snapshot rendered last frame becomes readable.
+    if (MapPickState == 4) {
+        Call(L().CopyPickingTargets);
+        MapPickState = 0;
+    }
+    const bool queueLetsRun = PresentationTasks.empty() || allows;
+    // 5. Story, contacts, keys.
+    if (!MapHeld && queueLetsRun) {
+        if (StoryCheckDue) {
+            StoryCheckDue = false;
+            Call(L().StartStoryEvent);
+            Call(L().SetDayDialSprite);
+        }
+        if (!HeroContactStep() && MapInterfaceVisible) {
+            if (!MapInputLocked && !Ask(L().IsConsoleVisible))
+                Call(L().RunMapHotKeys);
+            MapSaveKeys();
+        }
+    }
+    // 7, 8. Whether the campaign runs; camera, picking read, cursor and click.
+    MapRunsThisFrame = !MapHeld && queueLetsRun;
+    if (MapRunsThisFrame) {
+        CursorKind = 1;
+        Call(L().AnimateMapCamera);
+        if (MapPickState == 0)
+            Call(L().ReadMapPicking);
+        if ((MapInterfaceVisible || HeroControlEnabled) && !MapInputLocked)
+            Call(L().SetMapHoverCursor);
+        if (MapClickPending != 0)
+            Call(L().CarryOutMapClick);
+    }
+    // 9. The frame's elapsed time.
+    const int32_t now = static_cast<int32_t>(GetGameTime(true));
+    MapFrameElapsed = now - MapLastFrameTime;
+    MapLastFrameTime = now;
+    // 10. The worker renders "MAP" from here to step 12.
+    MapPickWorkerBusy = true;
+    Call(MapPickWorker.Signal);
+    // 11. The campaign.
+    int64_t delta = 0;
+    MapFrameDelta = 0;
+    if (MapRunsThisFrame) {
+        delta = MapClockDelta(now);
+        RunMapCampaignStep(delta, TMapArmyLoopOptions{});
+        MapFrameDelta = delta;
+        if (L().UpdateMapAmbientSounds != nullptr)
+            L().UpdateMapAmbientSounds(true);
+    }
+    // 12.
+    Call(MapPickWorker.Wait);
+    MapPickWorkerBusy = false;
+    // 13. Route display requests, light, HUD, contacts of the hero's chase, his last free cell.
+    if (MapRunsThisFrame && MapClockStart > 0 && !MapArmies.empty()) {
+        if (HeroRouteDisplayRequest == 1)
+            BuildArmyPath(HeroRoutePath, PlayerArmyIndex, ArmyRouteTemplateMesh);
+        else if (HeroRouteDisplayRequest == 2)
+            HideArmyPath(HeroRoutePath);
+        HeroRouteDisplayRequest = 0;
+        Call(L().SetMapLightTime, MapTime);
+        Call(L().UpdateMapTimeLabels);
+        Call(L().UpdateHeroPanel);
+        if (ContactArmy > 0) {
+            StoryCheckDue = true;
+            if (ContactArmy == HeroTargetArmy)
+                StopHeroArmy(false);
+        }
+        NoteHeroFreeCell();
+    }
+    // 14. The hero's route.
+    if (MapRunsThisFrame && !MapArmies.empty())
+        HeroRouteStep();
+    // 15. The scene.
+    Call(L().AnimateMapObjects, GetGameTime(false));
+    UpdateMapArmyModels(delta);
+    RenderMapView();
+    UpdateArmyAnimations(delta);
+}
+
+void MapPickWorkerProc() {
+    const bool picking = MapPickState == 3;
+    if (L().RenderMapScene != nullptr) {
+        L().RenderMapScene(picking);
+    } else if (T3D_Scene* scene = MainRender != nullptr ? MainRender->Scene_Find("MAP") : nullptr) {
+        if (picking) {
+            scene->EnablePass("CP_XYZ", true);
+            scene->EnablePass("CP_INDEX", true);
+        }
+        scene->Render(false);
+        if (picking) {
+            scene->EnablePass("CP_XYZ", false);
+            scene->EnablePass("CP_INDEX", false);
+        }
+    }
+    if (picking)
+        MapPickState = 4;
+}
+
+void MapWindowProc(int32_t code, TGUI_Window* /*window*/) {
+    switch (code) {
+    case GUI_STATE_OPEN: {
+        Call(L().ClearMapHotKeyStamp);
+        // The minimap scroll stands at the window's top right corner.
+        const int32_t x = (MapWindow != nullptr ? MapWindow->Width : 0) - MiniMapScrollWidth, y = 0;
+        Call(L().SetMiniMapRect, x + MiniMapLeft, y + MiniMapTop, MiniMapSize, MiniMapSize);
+        Call(L().UpdateMiniMap);
+        if (L().UpdateMapAmbientSounds != nullptr)
+            L().UpdateMapAmbientSounds(true);
+        break;
+    }
+    case GUI_STATE_CLOSE:
+        if (L().UpdateMapAmbientSounds != nullptr)
+            L().UpdateMapAmbientSounds(false);
+        break;
+    case GUI_STATE_COVERED:
+        if (Ask(L().InfoPopupOpen))
+            Call(L().UpdateMapScene);
+        break;
+    case GUI_STATE_ACTIVE:
+        MapScreenFrame();
+        break;
+    default:
+        break;
+    }
+}
+
+void CreateMapWindow() {
+    for (int32_t k = 0; k < 4; ++k)
+        NamePlateBackgrounds[static_cast<size_t>(k)] =
+            LoadPlateSprite("Windows\\Map\\Over_Title_" + std::to_string(k + 1) + ".DDS", true);
+    MapWindow = CreateMenuWindow("Map_Window", "Map.ini", MapWindowProc);
+    Call(L().BuildMapHud);
+    if (MapWindow != nullptr && MainRender != nullptr) {
+        // A plain object over the window's own rectangle: the pointer over the map is inside the window.
+        MapPlainObject = std::make_unique<TGUI_Object>(MainRender);
+        TGUI_Object* plain = MapPlainObject.get();
+        plain->X = MapWindow->X;
+        plain->Y = MapWindow->Y;
+        plain->Width = MapWindow->Width;
+        plain->Height = MapWindow->Height;
+        plain->AutoDraw = false;
+        MapWindow->AddObject(plain, "", 3);
+    }
+    Call(L().CreateMiniMapScroll);
+    Call(L().AddMapInputObject);
+    FadeSprite = LoadPlateSprite("Common\\Black.DDS", false);
+    LetterboxSprite = LoadPlateSprite("Common\\Black.DDS", false);
+    if (MainRender != nullptr) {
+        const bool sized = MapWindow != nullptr && MapWindow->Width > 0 && MapWindow->Height > 0;
+        const auto width = static_cast<float>(sized ? MapWindow->Width : 1500);
+        const auto height = static_cast<float>(sized ? MapWindow->Height : 1050);
+        if (T3D_Sprite* fade = MainRender->Sprite_Get(FadeSprite); fade != nullptr && fade->QuadCount() > 0)
+            fade->StretchQuad(0, width, height);
+        if (T3D_Sprite* bar = MainRender->Sprite_Get(LetterboxSprite); bar != nullptr && bar->QuadCount() > 0)
+            bar->StretchQuad(0, width, static_cast<float>(LetterboxHeight));
+    }
+    Call(L().ShowMiniMapScroll);
+    MapPickWorker.Signal = RenderAtSignal;
+    MapPickWorker.Wait = WaitForNothing;
+}
+
+void EnterMapScreen() {
+    Call(L().ResetMapInput);
+    Call(L().EndCameraDrag);
+    MapPickState = 3;
+    Call(L().ClampMapCamera);
+    MapClickPending = 0;
+    PendingArmies.clear();
+    if (!MapArmies.empty()) {
+        TMapArmy& hero = MapArmy(PlayerArmyIndex);
+        hero.Active = 1;
+        hero.Hidden = 0;
+        const int32_t cell = ArmyCell(hero);
+        HeroLastFreeCell = {static_cast<uint16_t>(cell & 0xFFFF),
+                            static_cast<uint16_t>((cell >> 16) & 0xFFFF)};
+    }
+    Call(L().SetCurrentBuilding, 0);
+    StoryCheckDue = true;
+    Call(L().SetMapLightTime, MapTime);
+    UpdateArmyAnimations(0);
+    MapViewChanged = true;
+    RenderMapView();
+    Call(L().ForgetShownMapTime);
+    MapClockStart = 0;
+    Call(L().SetMapPause, true);
+    Call(L().UpdateMapTimeLabels);
+    Call(L().UpdateHeroPanel);
+    Call(L().SetGameSpeed, 1.0f);
+    ClearPresentationTasks();
+    LastAutoSaveTime = MapTime;
+    HeroContactAtBuilding = false;
+}
+
+void UpdateMapArmyModels(int64_t delta) {
+    for (int32_t a = 0; a <= MapArmyCount && static_cast<size_t>(a) < MapArmies.size(); ++a) {
+        if (Ask(L().ArmyModelRefreshDue, a))
+            Call(L().UpdateArmyModel, a);
+        if (!ArmyVisible(a))
+            continue;
+        TMapArmy& army = MapArmy(a);
+        if (delta > 0 && army.EnteredBuilding != 0) {
+            Call(L().AddArmyToNamePlate, a, army.Building);
+            Call(L().UpdateArmyModel, a);
+            army.EnteredBuilding = 0;
+        }
+        if (Ask(L().ArmyModelLoaded, a))
+            Call(L().PlacePersModel, a, (static_cast<float>(army.ShownHeading) + HalfTurn) / 10000.0f);
+    }
+}
+
+void UpdateArmyAnimations(int64_t delta) {
+    if (L().ArmyAnimation == nullptr)
+        return;
+    for (int32_t a = 0; a <= MapArmyCount && static_cast<size_t>(a) < MapArmies.size(); ++a) {
+        if (!ArmyVisible(a) || !Ask(L().ArmyModelLoaded, a) || !Ask(L().ArmyModelShown, a))
+            continue;
+        const bool walking = ArmyTracker(a).KeyPointCount > 0 && delta != 0;
+        const int32_t wanted = walking ? 1 : 2;
+        if (L().ArmyAnimation(a) != wanted)
+            Call(L().PlayPersAnimation, a, wanted);
+        const int32_t time =
+            walking ? ArmyMotionStates.at(ArmyIndex(a)).WalkCounter : static_cast<int32_t>(GetGameTime(true));
+        Call(L().UpdatePersAnimation, a, time);
+    }
+}
+
+void RenderMapView() {
+    if (MapModelsChanged)
+        Call(L().RenderMainPass);
+    if (MapViewChanged) {
+        Call(L().UpdateShadowCascades, 0);
+        Call(L().UpdateMiniMap);
+        Call(L().UpdateMapSoundListener);
+    }
+    Call(L().SetMapShaderTime, GetGameTime(true));
+    Call(L().SetMapLightConstants);
+    Call(L().UpdateSceneAttachments);
+    if (MapViewChanged || MapModelsChanged) {
+        Call(L().InvalidateMapPasses);
+        Call(L().PreparePipePass);
+    }
+    MapViewChanged = false;
+    MapModelsChanged = false;
+}
+
+void InstallMapScreenServices() {
+    ShellServices.IsInsideMapArea = ServiceInsideMapArea;
+    ShellServices.BuildArmyPath = ServiceBuildArmyPath;
+    ShellServices.HideArmyPath = ServiceHideArmyPath;
+    ShellServices.FadeSprite = ServiceFadeSprite;
+    ShellServices.LetterboxSprite = ServiceLetterboxSprite;
+    ShellServices.LoadArmyRouteMesh = LoadArmyRouteMesh;
+    StoryScreens.RequestMapPicking = [] { MapPickState = 3; };
+}
+
+void DestroyMapWindow() {
+    FreeMenuWindow(MapWindow);
+    MapPlainObject.reset();
+}
+
+void ResetMapScreen() {
+    MapPickWorker = TMapPickWorker{};
+    DestroyMapWindow();
+    NamePlateBackgrounds.fill(-1);
+    FadeSprite = -1;
+    LetterboxSprite = -1;
+    MapFrameDelta = 0;
+    ResetMapArmyLoop();
+    ResetHeroContacts();
+    ResetArmyRouteDisplay();
+}

@@ -1,0 +1,63 @@
+// The map screen: the window "Map_Window" and its handler, the frame that drives the campaign in real
+// time (presentation gate, picking copy, contacts, keys, the clock, the army loop, the route and the
+// scene), the hand-off with the map worker that renders the "MAP" scene, the entry after a load, and the
+// per-frame army model and animation steps. The shared map-screen state is in map_screen_flags.h; the
+// neighbours built apart are reached through MapScreenLinks (map_screen_links.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class TGUI_Window;
+class TGUI_GraphicWindow;
+
+// The hand-off with the map worker: Signal wakes it for the frame's render (MapPickRequestEvent), Wait
+// blocks until it has finished (MapPickDoneEvent). The game's version renders on the main thread at
+// Signal (every GL call runs there) and Wait returns at once.
+struct TMapPickWorker {
+    void (*Signal)() = nullptr;
+    void (*Wait)() = nullptr;
+};
+extern TMapPickWorker MapPickWorker;
+
+extern TGUI_GraphicWindow* MapWindow;
+// The name-plate backgrounds "Over_Title_1".."Over_Title_4" and the two black sprites of the
+// presentation fades (full screen, 150 pixels high); -1 until CreateMapWindow.
+extern std::array<int32_t, 4> NamePlateBackgrounds;
+extern int32_t FadeSprite;
+extern int32_t LetterboxSprite;
+
+// The clock delta of the last map frame (0 when the campaign did not run).
+extern int64_t MapFrameDelta;
+
+inline constexpr int64_t AutoSaveInterval = 1200000;
+inline constexpr int32_t KeyF1 = 112, KeyF5 = 116, KeyF8 = 119;
+
+void CreateMapWindow();
+// The window closed and freed (tests; the game keeps it to the end).
+void DestroyMapWindow();
+void MapWindowProc(int32_t code, TGUI_Window* window);
+// One active frame of the map (the handler's GUI_STATE_ACTIVE).
+void MapScreenFrame();
+void EnterMapScreen();
+// The worker's render: the "MAP" scene with the picking passes when MapPickState is 3 (then 4).
+void MapPickWorkerProc();
+void UpdateMapArmyModels(int64_t delta);
+void UpdateArmyAnimations(int64_t delta);
+void RenderMapView();
+
+// Whether the presentation lets the map run while its queue is not empty.
+bool PresentationAllowsMap();
+// F5, the autosave, F8 and F1 (the map controls enabled).
+void MapSaveKeys();
+// "<profile> <number as three digits> (quicksave)".
+std::string QuicksaveTitle(const std::string& profile, int32_t number);
+// The last private save whose title holds the profile name and "(quicksave)"; -1 none.
+int32_t FindLastQuicksave(const std::string& profile);
+
+// Points the shell's map-screen entries (the route display and its mesh, the map area, the fade sprites)
+// and the story code's request for a picking snapshot here.
+void InstallMapScreenServices();
+// Window, worker hand-off and sprites forgotten, the contact and route state back to the start.
+void ResetMapScreen();

@@ -1,0 +1,169 @@
+// The map screen driven by scripted frames through the real window layer: "Map_Window" made from the
+// run folder's Map.ini, opened, F5 and F8 pressed and released, and the hero's arrival at the building
+// he walked to opening the building window's stand-in.
+#include "engine/game_clock.h"
+#include "engine/support_folders.h"
+#include "engine/text.h"
+#include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_state.h"
+#include "game/mapview/map_screen.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/mapview/map_screen_links.h"
+#include "game/menus/save_lists.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/game_start.h"
+#include "game/shell/presentation.h"
+#include "gui/gui.h"
+#include "render/render_glue.h"
+#include "tests/support/fakes/campaign_map_fake.h"
+#include "tests/support/screen_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+uint32_t gameTicks = 0;
+uint32_t GameTicks() {
+    return gameTicks;
+}
+
+class MapScreenFrames : public GuiFixture {
+protected:
+    static inline std::vector<std::string> Calls;
+    static inline TGUI_Window* BuildingWindow = nullptr;
+    static inline int32_t MiniMap[4] = {};
+
+    void SetUp() override {
+        GuiFixture::SetUp();
+        MainRender = Render;
+        savedInterface_ = InterfacePath;
+        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+        savedShaders_ = ShadersPath;
+        ShadersPath = InterfacePath + "Shaders\\";
+        InstallFakeCampaignMap();
+        BuildMovementWorld(1, 1);
+        gameTicks = 50000;
+        SetTickSource(GameTicks);
+        ResetMapScreen();
+        ResetMapScreenLinks();
+        ResetSaveLists();
+        ClearPresentationTasks();
+        PendingArmies.clear();
+        Calls.clear();
+        ProfileName = "Player1";
+        QuicksaveNumber = 0;
+        MapHeld = false;
+        MapPaused = false;
+        HeroTargetBuilding = 0;
+        BuildingWindow = MakeWindow("Building_Window");
+        TMapScreenLinks& l = MapScreenLinks;
+        l.AddNewSave = [](std::u16string_view title, bool, int32_t) {
+            Calls.push_back("save " + std::string(title.begin(), title.end()));
+            return true;
+        };
+        l.BeginLoadSavedGame = [](std::string_view file) { Calls.push_back("load " + std::string(file)); };
+        l.OpenBuildingWindow = [](int32_t building) {
+            Calls.push_back("building " + std::to_string(building));
+            MapHeld = true;
+            TGUI_Window::RequestState(BuildingWindow, GUI_STATE_OPEN);
+        };
+        l.SetMiniMapRect = [](int32_t x, int32_t y, int32_t w, int32_t h) {
+            MiniMap[0] = x, MiniMap[1] = y, MiniMap[2] = w, MiniMap[3] = h;
+        };
+        l.UpdateMapAmbientSounds = [](bool on) {
+            Calls.push_back(on ? "ambient on" : "ambient off");
+            return 1;
+        };
+        CreateMapWindow();
+        ASSERT_NE(MapWindow, nullptr);
+        EnterMapScreen();
+        OpenRoot(MapWindow);
+        Frame();
+    }
+    void TearDown() override {
+        DestroyMapWindow();
+        SetTickSource(nullptr);
+        ResetMovementWorld();
+        ResetMapScreen();
+        ResetMapScreenLinks();
+        ResetSaveLists();
+        ClearPresentationTasks();
+        PendingArmies.clear();
+        MapHeld = false;
+        MapPaused = false;
+        HeroTargetBuilding = 0;
+        InterfacePath = savedInterface_;
+        ShadersPath = savedShaders_;
+        MainRender = nullptr;
+        GuiFixture::TearDown();
+    }
+    void Frame() {
+        gameTicks += 33;
+        RunFrame();
+    }
+    void Key(SDL_Scancode code) {
+        KeyDown(code);
+        Frame();
+        KeyUp(code);
+        Frame();
+        Frame();
+    }
+    std::string savedInterface_, savedShaders_;
+};
+
+TEST_F(MapScreenFrames, TheLayoutHoldsTheHudControls) {
+    for (const char* name : {"c_Speed", "c_Time", "c_Date", "c_Gold", "c_Income", "c_Castles", "c_Units",
+                             "c_Units2", "cb_Go", "cb_Pause", "b_Minus", "b_Plus", "b_Army", "b_Journal",
+                             "b_Menu", "b_Companions", "b_Companions_Close", "c_Companions"})
+        EXPECT_NE(MapWindow->FindObject(name), nullptr) << name;
+    for (const char* name : {"s_Time", "s_PauseShadow", "s_Pause", "s_Panel_resource", "s_TimePanel", "frame",
+                             "s_Companion1", "s_Companion9"})
+        EXPECT_GE(MapWindow->FindSprite(name), 0) << name;
+    EXPECT_GE(FadeSprite, 0);
+    EXPECT_GE(LetterboxSprite, 0);
+    for (int32_t plate : NamePlateBackgrounds)
+        EXPECT_GE(plate, 0);
+}
+
+TEST_F(MapScreenFrames, OpeningStartsTheAmbienceAndPlacesTheMiniMap) {
+    ASSERT_FALSE(Calls.empty());
+    EXPECT_EQ(Calls.front(), "ambient on");
+    EXPECT_EQ(MiniMap[1], 37);
+    EXPECT_EQ(MiniMap[2], 300);
+    EXPECT_EQ(MiniMap[3], 300);
+    EXPECT_TRUE(MapRunsThisFrame);
+}
+
+TEST_F(MapScreenFrames, F5SavesAndF8LoadsTheQuicksave) {
+    Calls.clear();
+    Key(SDL_SCANCODE_F5);
+    std::erase(Calls, "ambient on");
+    ASSERT_EQ(Calls, (std::vector<std::string>{"save Player1 001 (quicksave)"}));
+    TSavedGameEntry entry;
+    entry.Title = u"Player1 001 (quicksave)";
+    entry.FileName = "Player1 001 (quicksave).sav";
+    PrivateSaves.push_back(entry);
+    Calls.clear();
+    Key(SDL_SCANCODE_F8);
+    std::erase(Calls, "ambient on");
+    EXPECT_EQ(Calls, (std::vector<std::string>{"load Player1 001 (quicksave).sav"}));
+}
+
+TEST_F(MapScreenFrames, ReachingTheGoalBuildingOpensTheBuildingWindow) {
+    HeroTargetBuilding = 1;
+    MapArmy(0).Building = 1;
+    BuildingState(1).Owner = 0;
+    Frame();
+    Frame();
+    EXPECT_NE(std::find(Calls.begin(), Calls.end(), "building 1"), Calls.end());
+    EXPECT_EQ(WindowStack.back(), BuildingWindow);
+    // Held under the building window: the map runs no campaign time.
+    const int64_t time = MapTime;
+    Frame();
+    EXPECT_EQ(MapTime, time);
+}
+
+} // namespace

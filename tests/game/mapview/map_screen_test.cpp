@@ -1,0 +1,503 @@
+// The map frame on a campaign built in code with a fake tick source: the running and standing clock, the
+// picking states and the hand-off with the map worker, the hero's contacts and his arrival at a
+// building, the quicksave, quickload and autosave keys, and the entry after a load.
+#include "engine/game_clock.h"
+#include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
+#include "game/campaign/saved_game.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/mapview/army_route_display.h"
+#include "game/mapview/event_outcomes.h"
+#include "game/mapview/hero_contacts.h"
+#include "game/mapview/map_army_loop.h"
+#include "game/mapview/map_screen.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/mapview/map_screen_links.h"
+#include "game/mapview/story_screen_links.h"
+#include "game/menus/save_lists.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/game_start.h"
+#include "game/shell/presentation.h"
+#include "game/shell/shell_services.h"
+#include "gui/gui_processor.h"
+#include "gui/gui_window.h"
+#include "tests/support/fakes/campaign_map_fake.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+uint32_t ticks = 0;
+uint32_t FakeTicks() {
+    return ticks;
+}
+
+std::vector<std::string> calls;
+bool workerBusy = false;
+bool dragOrZoom = false;
+int32_t pickingReads = 0;
+
+void Record(const std::string& call) {
+    calls.push_back(call);
+}
+
+void FakeSignal() {
+    EXPECT_TRUE(MapPickWorkerBusy);
+    workerBusy = true;
+    Record("signal");
+    MapPickWorkerProc();
+}
+void FakeWait() {
+    workerBusy = false;
+    Record("wait");
+}
+void RenderScene(bool picking) {
+    Record(picking ? "render picking" : "render");
+}
+void ReadPicking() {
+    ++pickingReads;
+}
+void UpdateModel(int32_t) {
+    EXPECT_FALSE(workerBusy) << "no scene mesh may change while the worker renders";
+    Record("model");
+}
+bool ModelDue(int32_t army) {
+    return army == 1;
+}
+bool DragOrZoom() {
+    return dragOrZoom;
+}
+bool SaveTitle(std::u16string_view title, bool isPrivate, int32_t index) {
+    EXPECT_TRUE(isPrivate);
+    EXPECT_EQ(index, -1);
+    std::string narrow(title.begin(), title.end());
+    Record("save " + narrow);
+    return true;
+}
+bool AutoSave() {
+    Record("autosave");
+    return true;
+}
+void Load(std::string_view file) {
+    Record("load " + std::string(file));
+}
+void LogLoad(std::u16string_view, uint8_t) {
+    Record("log load");
+}
+void Tutorials(int32_t) {
+    Record("tutorials");
+}
+void Building(int32_t b) {
+    Record("building " + std::to_string(b));
+}
+void Window(std::string_view name, int32_t state) {
+    Record(std::string(name) + (state == GUI_STATE_OPEN ? " open" : " close"));
+}
+
+class MapScreenTest : public testing::Test {
+protected:
+    void SetUp() override {
+        InstallFakeCampaignMap();
+        BuildMovementWorld(2, 1);
+        ResetGameClock();
+        ticks = 100000;
+        SetTickSource(FakeTicks);
+        ResetMapScreen();
+        ResetMapScreenLinks();
+        ResetSaveLists();
+        ClearPresentationTasks();
+        PendingArmies.clear();
+        calls.clear();
+        workerBusy = false;
+        dragOrZoom = false;
+        pickingReads = 0;
+        KeyStates = {};
+        MapHeld = false;
+        MapPaused = false;
+        MapPickState = 0;
+        MapClockStart = 0;
+        MapLastFrameTime = 0;
+        MapSpeedStep = 800000;
+        HeroTargetBuilding = 0;
+        HeroTargetArmy = 0;
+        HeroWasMoving = false;
+        StoryCheckDue = false;
+        ProfileName = "Player1";
+        MapPickWorker.Signal = FakeSignal;
+        MapPickWorker.Wait = FakeWait;
+        TMapScreenLinks& l = MapScreenLinks;
+        l.RenderMapScene = RenderScene;
+        l.ReadMapPicking = ReadPicking;
+        l.UpdateArmyModel = UpdateModel;
+        l.ArmyModelRefreshDue = ModelDue;
+        l.CameraDragOrZoomRuns = DragOrZoom;
+        l.AddNewSave = SaveTitle;
+        l.WriteAutoSave = AutoSave;
+        l.BeginLoadSavedGame = Load;
+        l.LogSaveGame = LogLoad;
+        l.OpenTutorialsWindow = Tutorials;
+        l.OpenBuildingWindow = Building;
+        l.RequestWindowState = Window;
+        PlaceArmy(0, 150, 150);
+        PlaceArmy(1, 160, 160);
+        PlaceArmy(2, 140, 140);
+        // A first frame sets the frame time; the clock then runs (not paused).
+        Frame(0);
+        calls.clear();
+        pickingReads = 0;
+    }
+    void TearDown() override {
+        SetTickSource(nullptr);
+        ResetGameClock();
+        ResetMovementWorld();
+        ResetMapScreen();
+        ResetMapScreenLinks();
+        ResetSaveLists();
+        ClearPresentationTasks();
+        PendingArmies.clear();
+        KeyStates = {};
+        MapHeld = false;
+        MapPaused = false;
+        MapPickState = 0;
+        MapClockStart = 0;
+        HeroTargetBuilding = 0;
+        HeroWasMoving = false;
+        StoryCheckDue = false;
+        LastAutoSaveTime = 0;
+    }
+    static void Frame(uint32_t ms = 33) {
+        ticks += ms;
+        MapScreenFrame();
+    }
+    // The hero's route to a goal cell straight ahead (re-planning leads him to the same goal).
+    static void Walk(int32_t x, int32_t z) {
+        HeroTargetCell = {static_cast<uint16_t>(x), static_cast<uint16_t>(z)};
+        GiveArmyPath(0, {{x, z}});
+    }
+    static void Release(int32_t key) {
+        KeyStates[static_cast<size_t>(key)].Released = 1;
+        Frame();
+        KeyStates[static_cast<size_t>(key)].Released = 0;
+        std::erase_if(calls, [](const std::string& c) {
+            return c == "signal" || c == "render" || c == "wait" || c == "model";
+        });
+    }
+};
+
+TEST_F(MapScreenTest, TheClockRunsAndTheDeltasSumUp) {
+    const int64_t start = MapTime;
+    int64_t expected = 0;
+    for (int32_t k = 0; k < 10; ++k) {
+        Frame(120);
+        expected += SpeedOneClockDelta(120);
+    }
+    EXPECT_EQ(MapTime - start, expected);
+    EXPECT_EQ(MapFrameElapsed, 120);
+}
+
+TEST_F(MapScreenTest, ThePausedClockStandsUntilARouteRunsIt) {
+    MapPaused = true;
+    Frame();
+    const int64_t standing = MapTime;
+    for (int32_t k = 0; k < 5; ++k)
+        Frame(100);
+    EXPECT_EQ(MapTime, standing);
+    EXPECT_EQ(MapClockStart, 0);
+    // A route of two cells runs the clock while paused; it stands again once the hero arrives.
+    Walk(150, 152);
+    Frame(100);
+    EXPECT_GT(MapClockStart, 0);
+    for (int32_t k = 0; k < 200 && ArmyTracker(0).KeyPointCount > 0; ++k)
+        Frame(100);
+    EXPECT_EQ(ArmyTracker(0).KeyPointCount, 0);
+    EXPECT_GT(MapTime, standing);
+    EXPECT_FLOAT_EQ(MapArmy(0).Z, 152);
+    const int64_t arrived = MapTime;
+    Frame(100);
+    Frame(100);
+    EXPECT_EQ(MapTime, arrived);
+}
+
+TEST_F(MapScreenTest, PickingStatesFollowTheWorkerAndTheWalk) {
+    MapPickState = 3;
+    Frame();
+    EXPECT_EQ(MapPickState, 4);
+    EXPECT_EQ(pickingReads, 0);
+    Frame();
+    EXPECT_EQ(MapPickState, 0);
+    EXPECT_EQ(pickingReads, 1);
+    // Walking: state 1 from the first frame of the route on, no reads after it.
+    Walk(150, 170);
+    Frame();
+    EXPECT_EQ(MapPickState, 1);
+    EXPECT_EQ(pickingReads, 2);
+    Frame();
+    Frame();
+    EXPECT_EQ(MapPickState, 1);
+    EXPECT_EQ(pickingReads, 2);
+    // Stopped while the camera is dragged: the view settles (2); once it rests a snapshot is asked (3).
+    dragOrZoom = true;
+    StopHeroArmy(false);
+    Frame();
+    EXPECT_EQ(MapPickState, 2);
+    dragOrZoom = false;
+    Frame();
+    EXPECT_EQ(MapPickState, 3);
+    Frame();
+    EXPECT_EQ(MapPickState, 4);
+    Frame();
+    EXPECT_EQ(MapPickState, 0);
+    EXPECT_EQ(pickingReads, 3);
+}
+
+TEST_F(MapScreenTest, NoSceneChangeBetweenSignalAndWait) {
+    Walk(150, 170);
+    Frame();
+    const std::vector<std::string> expected = {"signal", "render", "wait", "model"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_FALSE(MapPickWorkerBusy);
+}
+
+TEST_F(MapScreenTest, AHeldMapRunsNoCampaignTime) {
+    MapHeld = true;
+    const int64_t before = MapTime;
+    Frame(500);
+    EXPECT_EQ(MapTime, before);
+    EXPECT_FALSE(MapRunsThisFrame);
+    EXPECT_EQ(calls, (std::vector<std::string>{"signal", "render", "wait", "model"}));
+}
+
+TEST_F(MapScreenTest, QuicksaveTitlesCountUp) {
+    QuicksaveNumber = 6;
+    Release(KeyF5);
+    QuicksaveNumber = 9;
+    Release(KeyF5);
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"save Player1 007 (quicksave)", "save Player1 010 (quicksave)"}));
+    EXPECT_EQ(QuicksaveNumber, 10);
+    // Not while the writer is busy.
+    calls.clear();
+    SaveWriteState = 1;
+    Release(KeyF5);
+    SaveWriteState = 0;
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(MapScreenTest, QuickloadTakesTheLastQuicksaveOfTheProfile) {
+    const char* titles[][2] = {{"Player1 001 (quicksave)", "a.sav"},
+                               {"Player1 002 (quicksave)", "b.sav"},
+                               {"Other 003 (quicksave)", "c.sav"},
+                               {"Player1 my save", "d.sav"}};
+    for (const auto& [title, file] : titles) {
+        TSavedGameEntry entry;
+        entry.Title = NarrowToWide(title);
+        entry.FileName = file;
+        PrivateSaves.push_back(entry);
+    }
+    Release(KeyF8);
+    EXPECT_EQ(calls, (std::vector<std::string>{"log load", "load b.sav"}));
+    PrivateSaves.clear();
+    calls.clear();
+    Release(KeyF8);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(MapScreenTest, AutosaveOnlyPastTwoHoursOfGameTime) {
+    LastAutoSaveTime = MapTime;
+    MapPaused = true;
+    MapClockStart = 0;
+    Frame();
+    MapTime = LastAutoSaveTime + AutoSaveInterval;
+    Frame();
+    EXPECT_TRUE(calls.end() == std::find(calls.begin(), calls.end(), "autosave"));
+    MapTime = LastAutoSaveTime + AutoSaveInterval + 1;
+    Frame();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "autosave"), 1);
+    EXPECT_EQ(LastAutoSaveTime, MapTime);
+}
+
+TEST_F(MapScreenTest, F1OpensTheTutorials) {
+    Release(KeyF1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "tutorials"), 1);
+}
+
+TEST_F(MapScreenTest, AContactSwitchesToTheBattleAndHoldsTheMap) {
+    TPersonage& u = ArmyUnit(1, 1);
+    u.CurHits = 10;
+    MapArmy(1).FitCount = 1;
+    PendingArmies = {1};
+    Frame();
+    EXPECT_EQ(EnemyArmyIndex, 1);
+    EXPECT_TRUE(MapHeld);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "BattleLoading_Window open"), calls.end());
+}
+
+TEST_F(MapScreenTest, ArrivingAtTheGoalBuildingOpensIt) {
+    MapArmy(0).Building = 1;
+    HeroTargetBuilding = 1;
+    BuildingState(1).Owner = 0;
+    Frame();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "building 1"), calls.end());
+    // A story event running keeps the window closed.
+    calls.clear();
+    MapScreenLinks.CurrentEvent = [] { return 5; };
+    Frame();
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "building 1"), calls.end());
+}
+
+TEST_F(MapScreenTest, EnteringTheMapStopsTheClockAndAsksForASnapshot) {
+    PendingArmies = {1};
+    MapArmy(0).Active = 0;
+    MapClickPending = 1;
+    MapClockStart = 77;
+    HeroContactAtBuilding = true;
+    PresentationTasks.push_back({9, 0, 0, 0, 0});
+    MapTime = 5555;
+    EnterMapScreen();
+    EXPECT_EQ(MapPickState, 3);
+    EXPECT_EQ(MapClickPending, 0);
+    EXPECT_TRUE(PendingArmies.empty());
+    EXPECT_EQ(MapArmy(0).Active, 1);
+    EXPECT_EQ(HeroLastFreeCell.Column, 150);
+    EXPECT_TRUE(StoryCheckDue);
+    EXPECT_EQ(MapClockStart, 0);
+    EXPECT_TRUE(PresentationTasks.empty());
+    EXPECT_EQ(LastAutoSaveTime, 5555);
+    EXPECT_FALSE(HeroContactAtBuilding);
+    EXPECT_FALSE(MapViewChanged); // RenderMapView consumed it
+}
+
+TEST_F(MapScreenTest, TheWalkTaskEndsWithTheRoute) {
+    Walk(150, 151);
+    // The walk runs under the presentation's paused mode, which lets the map run at speed 1.
+    PresentationPaused = true;
+    PresentationTasks.push_back({11, 1, 0, HeroWalkDuration, 1});
+    PresentationTasks.front().StartTime = static_cast<int32_t>(ticks);
+    for (int32_t k = 0; k < 100 && ArmyTracker(0).KeyPointCount > 0; ++k)
+        Frame(100);
+    Frame();
+    ASSERT_FALSE(PresentationTasks.empty());
+    EXPECT_EQ(PresentationTasks.front().Duration, 0);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> steps;
+int32_t playing[3] = {};
+float placedFacing = 0;
+
+class MapArmyModelsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        InstallFakeCampaignMap();
+        BuildMovementWorld(2, 1);
+        ResetMapScreenLinks();
+        steps.clear();
+        playing[0] = playing[1] = playing[2] = 0;
+        TMapScreenLinks& l = MapScreenLinks;
+        l.ArmyModelLoaded = [](int32_t) { return true; };
+        l.ArmyModelShown = [](int32_t a) { return a != 2; };
+        l.ArmyAnimation = [](int32_t a) { return playing[a]; };
+        l.PlayPersAnimation = [](int32_t a, int32_t animation) {
+            playing[a] = animation;
+            steps.push_back("play " + std::to_string(a) + (animation == 1 ? " walk" : " relax"));
+        };
+        l.PlacePersModel = [](int32_t a, float facing) {
+            if (a == 1)
+                placedFacing = facing;
+            steps.push_back("place " + std::to_string(a));
+        };
+        l.AddArmyToNamePlate = [](int32_t a, int32_t b) {
+            steps.push_back("plate " + std::to_string(a) + " in " + std::to_string(b));
+        };
+        l.UpdateArmyModel = [](int32_t a) { steps.push_back("model " + std::to_string(a)); };
+    }
+    void TearDown() override {
+        ResetMovementWorld();
+        ResetMapScreenLinks();
+        MapViewChanged = false;
+        MapModelsChanged = false;
+    }
+};
+
+TEST_F(MapArmyModelsTest, ModelsArePlacedTurnedByHalfACircleAndEnteredBuildingsNoted) {
+    MapArmy(1).ShownHeading = 10000; // one radian
+    MapArmy(1).EnteredBuilding = 1;
+    MapArmy(1).Building = 1;
+    MapArmy(2).Active = 0;
+    UpdateMapArmyModels(0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"place 0", "place 1"}));
+    EXPECT_FLOAT_EQ(placedFacing, 1 + 3.1415926535f);
+    steps.clear();
+    UpdateMapArmyModels(50);
+    EXPECT_EQ(steps, (std::vector<std::string>{"place 0", "plate 1 in 1", "model 1", "place 1"}));
+    EXPECT_EQ(MapArmy(1).EnteredBuilding, 0);
+}
+
+TEST_F(MapArmyModelsTest, WalkingArmiesWalkAndTheOthersRelax) {
+    GiveArmyPath(1, {{150, 160}});
+    GiveArmyPath(2, {{150, 160}});
+    UpdateArmyAnimations(100);
+    // Army 2's scene mesh is not shown: it keeps its animation.
+    EXPECT_EQ(steps, (std::vector<std::string>{"play 0 relax", "play 1 walk"}));
+    steps.clear();
+    UpdateArmyAnimations(100);
+    EXPECT_TRUE(steps.empty());
+    // A standing clock relaxes every army.
+    UpdateArmyAnimations(0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"play 1 relax"}));
+}
+
+TEST_F(MapArmyModelsTest, TheViewIsRefreshedOnlyWhenItChanged) {
+    MapScreenLinks.UpdateShadowCascades = [](int32_t) { steps.push_back("shadows"); };
+    MapScreenLinks.UpdateMiniMap = [] { steps.push_back("minimap"); };
+    MapScreenLinks.RenderMainPass = [] { steps.push_back("main"); };
+    MapScreenLinks.PreparePipePass = [] { steps.push_back("pipe"); };
+    MapScreenLinks.SetMapLightConstants = [] { steps.push_back("light"); };
+    RenderMapView();
+    EXPECT_EQ(steps, (std::vector<std::string>{"light"}));
+    steps.clear();
+    MapModelsChanged = true;
+    RenderMapView();
+    EXPECT_EQ(steps, (std::vector<std::string>{"main", "light", "pipe"}));
+    steps.clear();
+    MapViewChanged = true;
+    RenderMapView();
+    EXPECT_EQ(steps, (std::vector<std::string>{"shadows", "minimap", "light", "pipe"}));
+    EXPECT_FALSE(MapViewChanged || MapModelsChanged);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MapScreenServicesTest, TheShellAndTheStoryCodeReachTheMapScreen) {
+    ResetShellServices();
+    ResetStoryScreenLinks();
+    InstallMapScreenServices();
+    const int32_t savedSize = MapInitData.MapSize;
+    MapInitData.MapSize = 512;
+    ASSERT_NE(ShellServices.IsInsideMapArea, nullptr);
+    EXPECT_TRUE(ShellServices.IsInsideMapArea(200, 300));
+    EXPECT_FALSE(ShellServices.IsInsideMapArea(100, 300));
+    MapInitData.MapSize = savedSize;
+    EXPECT_NE(ShellServices.BuildArmyPath, nullptr);
+    EXPECT_NE(ShellServices.HideArmyPath, nullptr);
+    EXPECT_NE(ShellServices.LoadArmyRouteMesh, nullptr);
+    ASSERT_NE(ShellServices.FadeSprite, nullptr);
+    EXPECT_EQ(ShellServices.FadeSprite(), FadeSprite);
+    MapPickState = 0;
+    StoryScreens.RequestMapPicking();
+    EXPECT_EQ(MapPickState, 3);
+    MapPickState = 0;
+    ResetShellServices();
+    ResetStoryScreenLinks();
+}
+
+} // namespace
