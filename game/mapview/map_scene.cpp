@@ -90,8 +90,8 @@ void RenderMainPassOnce() {
 }
 
 void Progress() {
-    if (MapSceneLinks.AdvanceLoadProgress != nullptr)
-        MapSceneLinks.AdvanceLoadProgress();
+    if (CampaignView.AdvanceLoadProgress != nullptr)
+        CampaignView.AdvanceLoadProgress();
 }
 
 void ShowBox(std::string_view text) {

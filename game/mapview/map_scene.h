@@ -63,8 +63,6 @@ struct TMapSceneLinks {
     // Destroys an army's name plate widget (the map screen owns them). Default: the pointer is only
     // forgotten.
     void (*DestroyNamePlate)(TGUI_Object* plate) = nullptr;
-    // One step of the loading screen's progress (LoadProgressCount += 1). Default: nothing.
-    void (*AdvanceLoadProgress)() = nullptr;
 };
 extern TMapSceneLinks MapSceneLinks;
 
