@@ -235,7 +235,10 @@ void ApplyMapLighting(int32_t fromRecord, int32_t toRecord, bool mirrorFrom, boo
     TMapLight& s = MapLightState;
     const TVector3 a = Mirrored(f.Position, mirrorFrom);
     const TVector3 b = Mirrored(g.Position, mirrorTo);
-    s.Position = Vec3Scale(Vec3Normalize(Vec3Lerp(a, b, t)), LightDistance);
+    const TVector3 blend = Vec3Lerp(a, b, t);
+    // Opposite directions blended half-way cancel out: the light then stands straight above.
+    s.Position = Vec3Length(blend) > 1.0f ? Vec3Scale(Vec3Normalize(blend), LightDistance)
+                                          : Vec3Make(0.0f, LightDistance, 0.0f);
     s.LightColor = LerpFileColor(f.LightColor, g.LightColor, t);
     s.ShadowColor = LerpFileColor(f.ShadowColor, g.ShadowColor, t);
     s.TintColor = LerpFileColor(f.TintColor, g.TintColor, t);

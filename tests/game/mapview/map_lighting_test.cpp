@@ -166,6 +166,14 @@ TEST_F(MapLightingTest, NumbersAndColoursBlendLinearly) {
     EXPECT_TRUE(MapLightingChanged);
 }
 
+TEST_F(MapLightingTest, OppositeDirectionsBlendToALightStraightAbove) {
+    LoadMapLightOptionsFromText("[MapLight]\nSunMD=0,10,0,45\n");
+    const TMapLight l = Blend(0, 0, true, false, 0.5f);
+    EXPECT_FLOAT_EQ(l.Position.x, 0);
+    EXPECT_FLOAT_EQ(l.Position.y, 2000000);
+    EXPECT_FLOAT_EQ(l.Position.z, 0);
+}
+
 TEST_F(MapLightingTest, ClearColourWorkedByHand) {
     TMapLight l;
     l.FogColor = 0x000080FFu;     // red 255, green 128, blue 0
