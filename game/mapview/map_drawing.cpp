@@ -365,6 +365,7 @@ void SetMapLightConstants() {
         return;
     const TMapLight& s = MapLightState;
     SceneVector(*scene, CONSTANT_VERTEX, 8, "_vView", {0, MapCamera.Distance, 0, MapTimeValue});
+    SceneVector(*scene, CONSTANT_PIXEL, 2, "k_Time", {MapTimeValue, 0, 0, 0});
     SceneVector(*scene, CONSTANT_VERTEX, 9, "LightL", {s.Position.x, s.Position.y, s.Position.z, 1});
     SceneVector(*scene, CONSTANT_VERTEX, 10, "LightO",
                 {MapLightInView.x, MapLightInView.y, MapLightInView.z, 1});
@@ -391,12 +392,18 @@ void SetMapLightConstants() {
 
 namespace MapDraw {
 
-void SetPassTarget(std::string_view passName, int32_t target) {
+void SetPassTarget(std::string_view passName, int32_t target, bool screenForm) {
     T3D_Scene* scene = Scene();
     if (scene == nullptr)
         return;
-    if (T3D_RenderPass* pass = scene->FindPass(passName))
-        pass->SetTarget(target);
+    T3D_RenderPass* pass = scene->FindPass(passName);
+    if (pass == nullptr)
+        return;
+    pass->SetTarget(target);
+    if (!screenForm) {
+        pass->NonSquare = 0;
+        pass->TargetCorrection = MatIdentity();
+    }
 }
 
 } // namespace MapDraw
@@ -438,8 +445,8 @@ void RenderScenarioPreview(int32_t size) {
                     {pass, pass->ExcludeMask, pass->TargetRect, pass->ClipUV, pass->ProjectionName});
 
         scene.EnablePass("GUI", false);
-        MapDraw::SetPassTarget("EARLY_Z", MapPreviewTarget);
-        MapDraw::SetPassTarget("MAIN", MapPreviewTarget);
+        MapDraw::SetPassTarget("EARLY_Z", MapPreviewTarget, false);
+        MapDraw::SetPassTarget("MAIN", MapPreviewTarget, false);
         for (const Saved& s : saved) {
             s.Pass->SetExcludeMask(s.Mask | PreviewExcluded);
             if (s.Pass->Name != "1DEPTH") {

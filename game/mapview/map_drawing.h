@@ -50,8 +50,9 @@ void DrawMapBehindWindow();
 void RenderScenarioPreview(int32_t size);
 
 namespace MapDraw {
-// Sends a pass of "MAP" to a render target (-1: the back buffer).
-void SetPassTarget(std::string_view passName, int32_t target);
+// Sends a pass of "MAP" to a render target (-1: the back buffer). The screen form draws a screen-size
+// picture into the target as on the screen; the plain form (the map picture) takes the target as it is.
+void SetPassTarget(std::string_view passName, int32_t target, bool screenForm = true);
 } // namespace MapDraw
 
 void ResetMapDrawing();
