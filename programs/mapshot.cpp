@@ -134,17 +134,6 @@ bool ShootView(int32_t hour, const TMapCamera& camera, int32_t target, const std
         scene.FindPass("PIPE")->Prepare();
         scene.Render(false);
     }
-    {
-        T3D_RenderPass* m = scene.FindPass("MAIN");
-        int32_t live = 0, visible = 0;
-        for (int32_t i = 0; i < scene.MeshSlotCount(); ++i)
-            if (T3D_SceneMesh* sm = scene.GetMesh(i)) {
-                ++live;
-                visible += sm->Visible;
-            }
-        std::fprintf(stderr, "DEBUG main draws %d verts %d entries %d; meshes %d visible %d; near %f far %f\n",
-                     m->DrawCount, m->VertexCount, m->EntryCount, live, visible, MapDepthNear, MapDepthFar);
-    }
     MapDraw::SetPassTarget("EARLY_Z", -1);
     MapDraw::SetPassTarget("MAIN", -1);
     return SaveTarget(target, MainRender->Width, MainRender->Height, file, picture);
@@ -274,14 +263,12 @@ int main(int argc, char** argv) {
     TPicture preview, day, night, edge;
     bool written = SaveTarget(MapPreviewTarget, 2048, 2048, out + "map_preview.tga", preview);
 
-    const int32_t target = MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, width, height, 1,
-                                                            d3d9::D3DFMT_X8R8G8B8, d3d9::D3DFMT_D24S8);
+    const int32_t target = MapBackdropTarget;
     written = ShootView(9, heroView, target, out + "map_0900.tga", day) && written;
     written = ShootView(23, heroView, target, out + "map_2300.tga", night) && written;
     // Over the map's corner from high up, looking outward: beyond the map nothing is drawn.
     const TMapCamera corner{0, 0, 0, 130, 3.926991f, 0.5235988f, 0.5235988f};
     written = ShootView(9, corner, target, out + "map_edge.tga", edge) && written;
-    MainRender->Texture_Delete(target, true);
 
     double water = 0, land = 0;
     WaterAndLand(preview, water, land);

@@ -317,9 +317,8 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
     c.DeclareMatrix(CONSTANT_VERTEX, 4, "WORLD", AllPasses);
     c.DeclareMatrix(CONSTANT_VERTEX, 0, "Proj", AllPasses);
     c.BindSource("Proj", "WORLD");
-    // The scene's view is the pass's view followed by its second matrix (the camera's look-at); passes
-    // without a second matrix (the shadow depth pass) refer to an identity one.
-    c.BindMatrix("Proj", &scene->ViewMatrix);
+    // "WORLD" already ends with the scene's view (the renderer binds it so): "Proj" adds the pass's second
+    // matrix (the camera's look-at; an identity one for the shadow depth pass) and its projection.
     c.BindMatrix("Proj", &scene->SecondMatrix);
     c.BindMatrix("Proj", &scene->ProjectionMatrix);
     c.DeclareMatrix(CONSTANT_PIXEL, 15, "Proj_pixel", AllPasses);
