@@ -39,6 +39,7 @@ constexpr int32_t PreviewSize = 2048;
 int32_t screenWidth = 0, screenHeight = 0;
 TMatrix4 mapIndexView = MatIdentity();
 TMatrix4 mapIndexSecond = MatIdentity();
+TMatrix4 identitySecond = MatIdentity();
 TMatrix4 mapIndexProjection = MatIdentity();
 
 T3D_Scene* Scene() {
@@ -101,6 +102,7 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     depth.SetClearValues(3, 0, 1.0f);
     depth.ResetView();
     depth.SetViewMatrixRef(&MapLightView);
+    depth.SetMatrixRef(&identitySecond);
     depth.SetProjectionRef(&MapLightProjection);
     Shaders(depth, "Shadow_VS.bin", "Shadow_PS.bin");
     depth.SetConstantName(CONSTANT_VERTEX, 0, 4, "Proj");
@@ -217,7 +219,8 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     scene.Constants.BindMatrix("Inv_Camera", &MapInverseCameraView);
     scene.Constants.DeclareMatrix(CONSTANT_VERTEX, 16, "Shadow", AllPasses);
     scene.Constants.BindMatrix("Shadow", &MapShadowMatrix);
-    scene.Constants.Declare(CONSTANT_PIXEL, 2, "k_Time", &MapTimeValue, AllPasses);
+    // A whole register (four floats) is sent: the map's drawing sets the time into it.
+    scene.Constants.SetVector4(CONSTANT_PIXEL, 2, "k_Time", MapTimeValue, 0, 0, 0, AllPasses);
 
     const float half = 0.5f + 0.5f / static_cast<float>(PickingSize);
     ProjPixel = MatMultiply(MatScaling(0.5f, -0.5f, 1.0f), MatTranslation(half, half, 0.0f));
@@ -253,7 +256,7 @@ void SetMapViewport(int32_t viewWidth, int32_t viewHeight) {
     scene->FindPass("CP_INDEX")->SetTargetRect(0, 0, PickingSize, PickingSize, "Proj");
     for (const char* name : {"MAIN", "PIPE"})
         scene->FindPass(name)->SetTargetRect(MapViewRect[0], MapViewRect[1], MapViewRect[2], MapViewRect[3],
-                                             "");
+                                             "Proj");
     scene->SetViewRects(win32::RECT{MapViewRect[0], MapViewRect[1], MapViewRect[2], MapViewRect[3]},
                         win32::RECT{0, 0, viewWidth, viewHeight});
 }
@@ -314,7 +317,9 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
     c.DeclareMatrix(CONSTANT_VERTEX, 4, "WORLD", AllPasses);
     c.DeclareMatrix(CONSTANT_VERTEX, 0, "Proj", AllPasses);
     c.BindSource("Proj", "WORLD");
-    c.BindMatrix("Proj", &scene->ViewMatrix);
+    // "WORLD" already ends with the scene's view (the renderer binds it so): "Proj" adds the pass's second
+    // matrix (the camera's look-at; an identity one for the shadow depth pass) and its projection.
+    c.BindMatrix("Proj", &scene->SecondMatrix);
     c.BindMatrix("Proj", &scene->ProjectionMatrix);
     c.DeclareMatrix(CONSTANT_PIXEL, 15, "Proj_pixel", AllPasses);
     c.BindSource("Proj_pixel", "Proj");

@@ -7,7 +7,9 @@
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_grid.h"
 #include "game/mapview/map_grid_internal.h"
+#include "game/mapview/map_lighting.h"
 #include "game/mapview/map_renderer.h"
+#include "game/mapview/map_scene.h"
 #include "game/mapview/map_view_seams.h"
 #include "game/mapview/terrain_meshes.h"
 
@@ -73,10 +75,12 @@ void InstallMapViewLinks() {
     MapViewNeighbours.ModelCount = LoadedModelCount;
     MapViewNeighbours.BuildingCollisionOnly = LoadedCollisionOnly;
     MapViewNeighbours.FootprintPicture = ScenePicture;
+    MapViewNeighbours.DefBuildingScale = [] { return MapModelScales.Building; };
     MapViewLink.GetGroundPoint = MovementGround;
     MapViewLink.RebuildTerrainBlocks = RebuildWholeMap;
     StoryNeighbours.GetGroundPoint = StoryGround;
     StoryNeighbours.MapCellBuilding = CellBuilding;
     SavedGameView.BuildMapScene = BuildMapScene;
     SavedGameView.InitPathGrid = InitPathGrid;
+    InstallMapSceneLinks();
 }

@@ -1,5 +1,7 @@
 #include "game/mapview/terrain_meshes.h"
 
+#include "game/mapview/map_lighting.h"
+
 #include "engine/math_matrix.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/mapview/landscape_resources.h"
@@ -350,7 +352,7 @@ void BuildTerrainMeshes() {
 }
 
 float DefTreeScale() {
-    return 0.6f;
+    return MapModelScales.Tree;
 }
 
 namespace {

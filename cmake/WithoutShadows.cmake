@@ -1,0 +1,17 @@
+# Writes the map's shaders without the shadow map: every shader of SOURCE copied into DEST with its
+# "#define MAP_SHADOWS 1" switched to 0 (cmake -DSOURCE=... -DDEST=... -P WithoutShadows.cmake).
+file(GLOB shaders ${SOURCE}/*.bin)
+file(MAKE_DIRECTORY ${DEST})
+foreach(shader ${shaders})
+    get_filename_component(name ${shader} NAME)
+    file(READ ${shader} text)
+    string(REPLACE "#define MAP_SHADOWS 1" "#define MAP_SHADOWS 0" text "${text}")
+    set(target ${DEST}/${name})
+    set(old "")
+    if(EXISTS ${target})
+        file(READ ${target} old)
+    endif()
+    if(NOT old STREQUAL text)
+        file(WRITE ${target} "${text}")
+    endif()
+endforeach()

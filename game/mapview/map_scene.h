@@ -1,0 +1,107 @@
+// The contents of the map scene "MAP": the scene meshes of the scenario's buildings, map objects,
+// terrain and plant blocks, and one figure per army kept in step with the campaign (its model, the
+// equipment of its first unit, its visibility and placement); the animations of animated buildings and
+// objects; and taking it all down before the next scenario.
+#pragma once
+
+#include "game/arena/arena_models.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TMapSceneObjectCounts;
+struct TPersonage;
+class TGUI_Object;
+
+// Scene-mesh numbers of "MAP" (-1 none). Per-record lists are indexed by the record number.
+struct TMapSceneObjectLists {
+    std::vector<std::vector<int32_t>> BuildingSceneMeshes; // per building 1..count, one per model part
+    std::vector<std::vector<int32_t>> ObjectSceneMeshes;   // per map object 1..count
+    std::vector<std::vector<int32_t>> ArmySceneMeshes;     // per army 0..count, the figure's scene mesh
+    std::vector<std::vector<int32_t>> TreeSceneMeshes;     // per tree 1..count
+    std::vector<std::vector<int32_t>> PointSceneMeshes;    // per map point 1..count
+    std::vector<int32_t> PlacedObjectIds;
+    std::vector<int32_t> WaterSceneMeshes, LandSceneMeshes, HillSceneMeshes;     // per 64-point block
+    std::vector<int32_t> FoliageSceneMeshes, TrunkSceneMeshes, GrassSceneMeshes; // per plant block
+    std::vector<int32_t> AnimatedSceneMeshes; // skinned building and object parts, in creation order
+};
+extern TMapSceneObjectLists MapSceneObjectLists;
+
+// The render state of one army's figure.
+struct TMapArmyGameRender {
+    uint8_t UpdatePending = 0; // an update was asked for and is not done yet
+    uint8_t Visible = 0;
+    TPersRenderAnimationData Anim;
+    std::string AnimationName; // "relax" or "walk"
+    TGUI_Object* NamePlate = nullptr;
+};
+// Per army 0..count (SetMapArmyRenderCount).
+extern std::vector<TMapArmyGameRender> MapArmyRenders;
+
+// The personage services the figures use (the arena's by default); tests install fakes.
+struct TMapFigureServices {
+    void (*InitPersRenderAnimation)(std::string_view scene, const TPersonage& unit,
+                                    TPersRenderAnimationData& figure);
+    bool (*IsPersEquipmentCurrent)(const TPersonage& unit, const TPersRenderAnimationData& figure);
+    void (*AttachPersEquipment)(std::string_view scene, const TPersonage& unit,
+                                TPersRenderAnimationData& figure, int32_t pickCode, TEquipmentLoader loader);
+    void (*DetachAllHardPoints)(std::string_view scene, TPersRenderAnimationData& figure, bool erase);
+    void (*ResetPersRenderAnimation)(TPersRenderAnimationData& figure);
+    int32_t (*PlayPersAnimation)(TPersRenderAnimationData& figure, std::string_view name, int32_t time,
+                                 bool restart);
+    void (*PlacePersModel)(std::string_view scene, TPersRenderAnimationData& figure, float x, float y,
+                           float z, float angle, float scale);
+    // Loads the map figure of a unit type once (UnitMapModels); false when it has none.
+    bool (*LoadUnitMapModel)(int32_t unitType);
+};
+extern TMapFigureServices MapFigureServices;
+
+// Neighbours of the map screen reached through replaceable procedures (inert defaults).
+struct TMapSceneLinks {
+    // Destroys an army's name plate widget (the map screen owns them). Default: the pointer is only
+    // forgotten.
+    void (*DestroyNamePlate)(TGUI_Object* plate) = nullptr;
+};
+extern TMapSceneLinks MapSceneLinks;
+
+enum class TMapModelOwner : uint8_t { Building, Object, Army };
+
+// Resizes the per-record lists to count + 1 empty entries and empties the placed ids.
+void ResizeMapSceneObjectLists(const TMapSceneObjectCounts& counts);
+
+void CreateMapObjects();
+void CreateArmyObjects();
+void AddMapObjectModels(TMapModelOwner what, int32_t index);
+void CreateTerrainObjects(int32_t block);
+void CreatePlantObjects(int32_t block);
+
+// The figure angle of an army heading (radians x 10,000): turned by pi.
+float MapArmyFigureAngle(int64_t heading);
+void UpdateArmyModel(int32_t army);
+// The equipment loader of the figures: a scene mesh of "MAP" for an item's mesh; its number.
+int32_t AddArmyPartObject(int32_t item, int32_t mesh, int32_t army, std::string_view name);
+void ReleaseArmyModel(int32_t army, bool deleteSceneMesh);
+void ClearMapScene();
+void ClearMapArmies(bool deleteSceneMeshes);
+void SetMapArmyRenderCount(int32_t count);
+// One animated part's step: animation number (its index mod the mesh's animations) at time + 3000 x
+// its index, so that neighbouring animated objects run out of step.
+struct TMapAnimationStep {
+    int32_t SceneMesh = -1;
+    int32_t Animation = 0;
+    int32_t Time = 0;
+};
+std::vector<TMapAnimationStep> MapAnimationSteps(int32_t time);
+// Advances the animated building and object parts to the game time (ms).
+void AnimateMapObjects(int32_t time);
+void SetObjectGroupVisible(int32_t object, bool visible);
+// Selects the "MAIN" pass of "MAP" after a saved game's scene was rebuilt.
+void SelectMainPass();
+
+// Puts the procedures above into the campaign's seams (CampaignView, MapViewLink, StoryNeighbours,
+// SavedGameView).
+void InstallMapSceneLinks();
+
+void ResetMapScene();

@@ -1,0 +1,355 @@
+// The map scene's contents: buildings, objects, terrain and plant blocks, the army figures, animations,
+// visibility and clearing, on a recording device with fake personage services.
+#include "game/mapview/map_scene.h"
+
+#include "game/campaign/campaign_seams.h"
+#include "game/campaign/map_cells.h"
+#include "game/campaign/saved_game.h"
+#include "game/campaign/story_seams.h"
+#include "tests/game/mapview/map_scene_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+bool Logged(const FigureCalls& c, const std::string& entry) {
+    return std::find(c.Log.begin(), c.Log.end(), entry) != c.Log.end();
+}
+
+TEST_F(MapSceneTest, UpdateWhilePickingWorkerRendersOnlyMarks) {
+    calls_.LoadedMesh = Mesh("Knight", 5);
+    Armies(3, 5);
+    const int32_t before = LiveSceneMeshes();
+    MapPickWorkerBusy = true;
+    UpdateArmyModel(1);
+    EXPECT_EQ(MapArmyRenders[1].UpdatePending, 1);
+    EXPECT_EQ(LiveSceneMeshes(), before);
+    EXPECT_TRUE(calls_.Log.empty());
+    EXPECT_FALSE(MapModelsChanged);
+
+    MapPickWorkerBusy = false;
+    UpdateArmyModel(1);
+    const TMapArmyGameRender& r = MapArmyRenders[1];
+    EXPECT_EQ(r.UpdatePending, 0);
+    EXPECT_EQ(r.Visible, 1);
+    EXPECT_EQ(r.AnimationName, "relax");
+    EXPECT_EQ(r.Anim.UnitType, 5);
+    ASSERT_NE(SceneMesh(r.Anim.SceneMesh), nullptr);
+    EXPECT_EQ(SceneMesh(r.Anim.SceneMesh)->Name, "Army001");
+    EXPECT_EQ(SceneMesh(r.Anim.SceneMesh)->Mask, MapGroup::Army);
+    EXPECT_EQ(MapSceneObjectLists.ArmySceneMeshes[1], std::vector<int32_t>{r.Anim.SceneMesh});
+    EXPECT_EQ(LiveSceneMeshes(), before + 2); // the figure and its sword
+    for (const char* entry : {"load 5", "init", "attach", "play relax", "place"})
+        EXPECT_TRUE(Logged(calls_, entry)) << entry;
+    EXPECT_TRUE(MapModelsChanged);
+    EXPECT_TRUE(MapViewChanged);
+}
+
+TEST_F(MapSceneTest, ArmyInBuildingHidesFigureAndEquipmentOnce) {
+    calls_.LoadedMesh = Mesh("Knight", 5);
+    Armies(2, 5);
+    UpdateArmyModel(1);
+    const TMapArmyGameRender& r = MapArmyRenders[1];
+    const int32_t sword = r.Anim.Slots[SLOT_HP_RIGHT].SceneMesh;
+    ASSERT_NE(SceneMesh(sword), nullptr);
+    EXPECT_EQ(SceneMesh(sword)->Visible, 1);
+    MapViewChanged = MapModelsChanged = false;
+
+    MapArmies[1].Building = 4;
+    UpdateArmyModel(1);
+    EXPECT_EQ(r.Visible, 0);
+    EXPECT_EQ(SceneMesh(r.Anim.SceneMesh)->Visible, 0);
+    EXPECT_EQ(SceneMesh(sword)->Visible, 0);
+    EXPECT_TRUE(MapViewChanged);
+    EXPECT_FALSE(MapModelsChanged);
+    MapViewChanged = false;
+    UpdateArmyModel(1);
+    EXPECT_FALSE(MapViewChanged);
+    // Hidden and inactive armies are not shown either.
+    MapArmies[1].Building = 0;
+    MapArmies[1].Hidden = 1;
+    UpdateArmyModel(1);
+    EXPECT_EQ(r.Visible, 0);
+    MapArmies[1].Hidden = 0;
+    UpdateArmyModel(1);
+    EXPECT_EQ(r.Visible, 1);
+    EXPECT_EQ(SceneMesh(sword)->Visible, 1);
+}
+
+TEST_F(MapSceneTest, FigureIsTurnedByPiAndScaled) {
+    struct Case {
+        int64_t Heading;
+        float Angle;
+    };
+    const Case cases[] = {
+        {0, std::numbers::pi_v<float>},
+        {-31416, 0.0f},
+        {15708, 1.5f * std::numbers::pi_v<float>},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(MapArmyFigureAngle(c.Heading), c.Angle, 0.0001f) << c.Heading;
+
+    calls_.LoadedMesh = Mesh("Knight", 5);
+    Armies(1, 5);
+    MapArmies[0].Heading = 15708;
+    MapModelScales.Army = 2.5f;
+    UpdateArmyModel(0);
+    EXPECT_NEAR(calls_.PlacedAngle, 1.5f * std::numbers::pi_v<float>, 0.0001f);
+    EXPECT_FLOAT_EQ(calls_.PlacedScale, 2.5f);
+}
+
+TEST_F(MapSceneTest, ChangedEquipmentRebuildsTheFigure) {
+    calls_.LoadedMesh = Mesh("Knight", 5);
+    Armies(1, 5);
+    UpdateArmyModel(0);
+    const int32_t body = MapArmyRenders[0].Anim.SceneMesh;
+    calls_.Log.clear();
+    UpdateArmyModel(0); // nothing changed: placed only
+    EXPECT_EQ(calls_.Log, std::vector<std::string>{"place"});
+    EXPECT_FALSE(Logged(calls_, "load 5")); // the loaded model is kept
+
+    calls_.EquipmentCurrent = false;
+    calls_.Log.clear();
+    UpdateArmyModel(0);
+    EXPECT_EQ(calls_.Log,
+              (std::vector<std::string>{"detach erase", "init", "attach", "play relax", "place"}));
+    EXPECT_EQ(MapArmyRenders[0].Anim.SceneMesh, body);
+}
+
+TEST_F(MapSceneTest, ArmyWithoutLoadableModelShowsNothingAndRetries) {
+    Armies(1, 5);
+    const int32_t before = LiveSceneMeshes();
+    UpdateArmyModel(0);
+    EXPECT_EQ(MapArmyRenders[0].Visible, 0);
+    EXPECT_EQ(MapArmyRenders[0].UpdatePending, 0);
+    EXPECT_EQ(LiveSceneMeshes(), before);
+    UpdateArmyModel(0);
+    EXPECT_EQ(std::count(calls_.Log.begin(), calls_.Log.end(), "load 5"), 2);
+}
+
+TEST_F(MapSceneTest, AnimatedPartsRunOutOfStep) {
+    Models(BuildingModels, {1}, 1, 5);
+    T3D_Mesh* mesh = render_->Mesh_Get(BuildingModels.Models[1].Meshes[0]);
+    mesh->Skin.Animations.push_back({"sway", 2000});
+    MapBuildings.Reset(3);
+    for (int32_t i = 1; i <= 3; ++i)
+        MapBuildings[i].ModelType = 1;
+    CreateMapObjects();
+    ASSERT_EQ(MapSceneObjectLists.AnimatedSceneMeshes.size(), 3u);
+    std::vector<int32_t> offsets;
+    for (const TMapAnimationStep& step : MapAnimationSteps(500)) {
+        EXPECT_EQ(step.Animation, 0);
+        offsets.push_back(step.Time - 500);
+    }
+    EXPECT_EQ(offsets, (std::vector<int32_t>{0, 3000, 6000}));
+    // With two animations neighbours also play different ones.
+    mesh->Skin.Animations.push_back({"bow", 1000});
+    const std::vector<TMapAnimationStep> steps = MapAnimationSteps(0);
+    EXPECT_EQ(steps[1].Animation, 1);
+    EXPECT_EQ(steps[2].Animation, 0);
+}
+
+TEST_F(MapSceneTest, RenderCountFreesAndCreatesEntries) {
+    static std::vector<TGUI_Object*> destroyed;
+    destroyed.clear();
+    MapSceneLinks.DestroyNamePlate = [](TGUI_Object* plate) { destroyed.push_back(plate); };
+    TGUI_Object* plates[5] = {};
+    SetMapArmyRenderCount(5);
+    for (int32_t i = 0; i < 5; ++i) {
+        plates[i] = reinterpret_cast<TGUI_Object*>(&plates[i]);
+        MapArmyRenders[static_cast<size_t>(i)].NamePlate = plates[i];
+        MapArmyRenders[static_cast<size_t>(i)].AnimationName = "walk";
+        MapArmyRenders[static_cast<size_t>(i)].Anim.UnitType = 7;
+    }
+    calls_.Log.clear();
+    SetMapArmyRenderCount(3);
+    EXPECT_EQ(MapArmyRenders.size(), 3u);
+    EXPECT_EQ(destroyed, (std::vector<TGUI_Object*>{plates[3], plates[4]}));
+    EXPECT_EQ(std::count(calls_.Log.begin(), calls_.Log.end(), "reset"), 2);
+    EXPECT_EQ(MapArmyRenders[2].NamePlate, plates[2]);
+
+    SetMapArmyRenderCount(5);
+    for (size_t i = 3; i < 5; ++i) {
+        const TMapArmyGameRender& r = MapArmyRenders[i];
+        EXPECT_EQ(r.UpdatePending, 0);
+        EXPECT_EQ(r.Visible, 0);
+        EXPECT_EQ(r.AnimationName, "");
+        EXPECT_EQ(r.NamePlate, nullptr);
+        EXPECT_EQ(r.Anim.UnitType, 0);
+        EXPECT_EQ(r.Anim.MeshIndex, -1);
+        EXPECT_EQ(r.Anim.SceneMesh, -1);
+        for (const TWeaponData& slot : r.Anim.Slots)
+            EXPECT_EQ(slot.SceneMesh, -1);
+    }
+}
+
+TEST_F(MapSceneTest, BuildingPartsNamedAttachedAndPlaced) {
+    Models(BuildingModels, {2}, 3);
+    MapBuildings.Reset(7);
+    TMapBuilding& b = MapBuildings[7];
+    b.ModelType = 1;
+    b.ModelVariant = 1;
+    b.X = 100;
+    b.Y = 2;
+    b.Z = 50;
+    b.Scale = 2;
+    MapModelScales.Building = 0.5f;
+    MapSceneObjectLists.BuildingSceneMeshes.resize(8);
+    AddMapObjectModels(TMapModelOwner::Building, 7);
+    const std::vector<int32_t>& parts = MapSceneObjectLists.BuildingSceneMeshes[7];
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(SceneMesh(parts[0])->Name, "Building007");
+    EXPECT_EQ(SceneMesh(parts[1])->Name, "Building007-1");
+    EXPECT_EQ(SceneMesh(parts[2])->Name, "Building007-2");
+    EXPECT_EQ(SceneMesh(parts[0])->Mesh, BuildingModels.Models[2].Meshes[0]);
+    const TMatrix4& w = SceneMesh(parts[0])->World;
+    EXPECT_FLOAT_EQ(w.m[0][3], 100);
+    EXPECT_FLOAT_EQ(w.m[1][3], 2);
+    EXPECT_FLOAT_EQ(w.m[2][3], 50);
+    EXPECT_FLOAT_EQ(w.m[1][1], 1); // scale 2 x 0.5, no turn
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MapSceneTest, MissingModelsRaiseTheBoxAndAddNothing) {
+    Models(BuildingModels, {1, 0});
+    Models(ObjectModels, {1});
+    MapBuildings.Reset(3);
+    MapBuildings[1].ModelType = 2;  // the last kind, without models
+    MapBuildings[2].ModelType = 40; // outside the table
+    MapBuildings[3].ModelType = 1;
+    MapObjects.Reset(2);
+    MapObjects[1].ObjectType = 1;
+    MapObjects[1].Variant = 1; // past the kind's one model
+    MapObjects[2].ObjectType = 1;
+    const int32_t before = LiveSceneMeshes();
+    CreateMapObjects();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Building in map not found in game resource!|Game map init",
+                                               "Building in map not found in game resource!|Game map init",
+                                               "Object in map not found in game resource!|Game map init"}));
+    EXPECT_EQ(LiveSceneMeshes(), before + 2);
+    EXPECT_EQ(SceneMesh(MapSceneObjectLists.ObjectSceneMeshes[2][0])->Name, "Object002");
+}
+
+TEST_F(MapSceneTest, ObjectGroupVisibility) {
+    Models(ObjectModels, {1}, 2);
+    MapObjects.Reset(1);
+    MapObjects[1].ObjectType = 1;
+    CreateMapObjects();
+    MapViewChanged = MapModelsChanged = false;
+    SetObjectGroupVisible(1, false);
+    for (int32_t slot : MapSceneObjectLists.ObjectSceneMeshes[1])
+        EXPECT_EQ(SceneMesh(slot)->Visible, 0);
+    EXPECT_TRUE(MapViewChanged);
+    EXPECT_TRUE(MapModelsChanged);
+    SetObjectGroupVisible(1, true);
+    for (int32_t slot : MapSceneObjectLists.ObjectSceneMeshes[1])
+        EXPECT_EQ(SceneMesh(slot)->Visible, 1);
+    SetObjectGroupVisible(99, true); // no such object: only the flags
+}
+
+TEST_F(MapSceneTest, TerrainAndPlantBlocksNamedByBlock) {
+    WaterMeshes = {0, 0, Mesh("W2")};
+    PlainMeshes = {0, Mesh("P1"), Mesh("P2")};
+    HillMeshes = {0, 0, 0};
+    FoliageMeshes = {0, Mesh("F1")};
+    TrunkMeshes = {0, 0};
+    GrassMeshes = {0, Mesh("G1")};
+    CreateMapObjects();
+    const TMapSceneObjectLists& l = MapSceneObjectLists;
+    EXPECT_EQ(SceneMesh(l.WaterSceneMeshes[2])->Name, "Water0002");
+    EXPECT_EQ(SceneMesh(l.LandSceneMeshes[1])->Name, "Land0001");
+    EXPECT_EQ(SceneMesh(l.LandSceneMeshes[1])->Mask, MapGroup::Terrain);
+    EXPECT_EQ(SceneMesh(l.FoliageSceneMeshes[1])->Name, "PlantFoliage0001");
+    EXPECT_EQ(SceneMesh(l.GrassSceneMeshes[1])->Mask, MapGroup::Grass);
+    EXPECT_TRUE(l.HillSceneMeshes.empty());
+    EXPECT_TRUE(l.TrunkSceneMeshes.empty());
+}
+
+TEST_F(MapSceneTest, ClearMapSceneEmptiesFullTablesAndEveryMesh) {
+    Models(BuildingModels, {1}, 2);
+    Models(ObjectModels, {1});
+    MapBuildings.Reset(1500);
+    MapBuildingTexts.Reset(1500);
+    for (int32_t i = 1; i <= 1500; ++i)
+        MapBuildings[i].ModelType = 1;
+    MapBuildingTexts[1500].Title = u"Keep";
+    MapObjects.Reset(3000);
+    for (int32_t j = 1; j <= 3000; ++j)
+        MapObjects[j].ObjectType = 1;
+    MapArmyDefs.Reset(250);
+    MapArmyTexts.Reset(250);
+    MapArmyTexts[250].Text = u"Raiders";
+    const int32_t water = Mesh("Water");
+    const int32_t grass = Mesh("Grass");
+    WaterMeshes = {0, water};
+    PlainMeshes = {0, 0};
+    HillMeshes = {0, 0};
+    FoliageMeshes = {0, 0};
+    TrunkMeshes = {0, 0};
+    GrassMeshes = {0, grass};
+    TMapSceneObjectCounts counts;
+    counts.Buildings = 1500;
+    counts.Objects = 3000;
+    counts.ArmyDefs = 250;
+    ResizeMapSceneObjectLists(counts);
+    CreateMapObjects();
+    calls_.LoadedMesh = Mesh("Knight", 5);
+    Armies(3, 5);
+    for (int32_t a = 0; a < 3; ++a)
+        UpdateArmyModel(a);
+    EXPECT_EQ(LiveSceneMeshes(), 3000 + 3000 + 2 + 6);
+
+    ClearMapScene();
+    ClearMapArmies(true);
+    EXPECT_EQ(LiveSceneMeshes(), 0);
+    EXPECT_EQ(MapBuildings.Count, 0);
+    EXPECT_EQ(MapObjects.Count, 0);
+    EXPECT_EQ(MapArmyDefs.Count, 0);
+    EXPECT_EQ(MapBuildingTexts[1500].Title, u"");
+    EXPECT_EQ(MapArmyTexts[250].Text, u"");
+    EXPECT_TRUE(MapSceneObjectLists.BuildingSceneMeshes.empty());
+    EXPECT_TRUE(MapSceneObjectLists.ObjectSceneMeshes.empty());
+    EXPECT_TRUE(MapSceneObjectLists.ArmySceneMeshes.empty());
+    EXPECT_EQ(MapSceneObjectLists.WaterSceneMeshes[1], -1);
+    EXPECT_EQ(render_->Mesh_Get(water), nullptr);
+    EXPECT_EQ(render_->Mesh_Get(grass), nullptr);
+    EXPECT_TRUE(MapArmies.empty());
+    EXPECT_TRUE(MapArmyRenders.empty());
+    EXPECT_TRUE(ArmyUnits.empty());
+}
+
+TEST_F(MapSceneTest, ArmyObjectsCountLoadingProgress) {
+    calls_.LoadedMesh = Mesh("Knight", 5);
+    Armies(4, 5);
+    progress = 0;
+    CreateArmyObjects();
+    EXPECT_EQ(progress, 8);
+    for (const TMapArmyGameRender& r : MapArmyRenders)
+        EXPECT_EQ(r.Visible, 1);
+}
+
+TEST_F(MapSceneTest, SeamsReachTheSceneProcedures) {
+    InstallMapSceneLinks();
+    calls_.LoadedMesh = Mesh("Knight", 5);
+    Armies(3, 5);
+    StoryNeighbours.MarkArmyRedraw(2);
+    EXPECT_EQ(MapArmyRenders[2].UpdatePending, 1);
+    CampaignView.UpdateArmyModel(2);
+    EXPECT_EQ(MapArmyRenders[2].UpdatePending, 0);
+    CampaignView.SetMapArmyRenderCount(1);
+    EXPECT_EQ(MapArmyRenders.size(), 1u);
+    EXPECT_EQ(MapViewLink.SetObjectGroupVisible, &SetObjectGroupVisible);
+    EXPECT_EQ(SavedGameView.ClearMapScene, &ClearMapScene);
+    EXPECT_EQ(SavedGameView.CreateMapObjects, &CreateMapObjects);
+    EXPECT_EQ(SavedGameView.CreateArmyObjects, &CreateArmyObjects);
+    SavedGameView.ClearMapArmies();
+    EXPECT_TRUE(MapArmyRenders.empty());
+    ResetCampaignSeams();
+    ResetMapViewLink();
+    ResetStoryNeighbours();
+    ResetSavedGame();
+}
+
+} // namespace
