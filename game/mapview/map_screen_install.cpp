@@ -1,0 +1,116 @@
+#include "game/mapview/map_screen_install.h"
+
+#include "engine/game_clock.h"
+#include "game/arena/arena_models.h"
+#include "game/campaign/campaign_state.h"
+#include "game/mapview/map_drawing.h"
+#include "game/mapview/map_lighting.h"
+#include "game/mapview/map_renderer.h"
+#include "game/mapview/map_scene.h"
+#include "game/mapview/map_screen_links.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view SceneName = "MAP";
+
+TMapArmyGameRender* Figure(int32_t army) {
+    if (army < 0 || static_cast<size_t>(army) >= MapArmyRenders.size())
+        return nullptr;
+    return &MapArmyRenders[static_cast<size_t>(army)];
+}
+
+T3D_Scene* MapSceneOrNull() {
+    return MainRender != nullptr ? MainRender->Scene_Find(SceneName) : nullptr;
+}
+
+bool RefreshDue(int32_t army) {
+    const TMapArmyGameRender* r = Figure(army);
+    return r != nullptr && r->UpdatePending != 0;
+}
+
+bool ModelLoaded(int32_t army) {
+    const TMapArmyGameRender* r = Figure(army);
+    return r != nullptr && r->Anim.SceneMesh >= 1;
+}
+
+bool ModelShown(int32_t army) {
+    const TMapArmyGameRender* r = Figure(army);
+    return r != nullptr && r->Visible != 0;
+}
+
+void PlaceFigure(int32_t army, float facing) {
+    TMapArmyGameRender* r = Figure(army);
+    if (r == nullptr || static_cast<size_t>(army) >= MapArmies.size())
+        return;
+    const TMapArmy& a = MapArmies[static_cast<size_t>(army)];
+    MapFigureServices.PlacePersModel(SceneName, r->Anim, a.X, a.Y, a.Z, facing, MapModelScales.Army);
+}
+
+// 1 walk, 2 relax, 0 none.
+int32_t FigureAnimation(int32_t army) {
+    const TMapArmyGameRender* r = Figure(army);
+    if (r == nullptr)
+        return 0;
+    return r->AnimationName == "walk" ? 1 : r->AnimationName == "relax" ? 2 : 0;
+}
+
+void PlayFigureAnimation(int32_t army, int32_t animation) {
+    TMapArmyGameRender* r = Figure(army);
+    if (r == nullptr || (animation != 1 && animation != 2))
+        return;
+    r->AnimationName = animation == 1 ? "walk" : "relax";
+    MapFigureServices.PlayPersAnimation(r->Anim, r->AnimationName, static_cast<int32_t>(GetGameTime(true)),
+                                        false);
+}
+
+void AdvanceFigureAnimation(int32_t army, int32_t time) {
+    TMapArmyGameRender* r = Figure(army);
+    if (r != nullptr && r->Anim.SceneMesh >= 1)
+        UpdatePersAnimation(SceneName, r->Anim, time, 0);
+}
+
+void RenderMainPassOnce() {
+    if (T3D_Scene* scene = MapSceneOrNull())
+        scene->RenderPassByName("MAIN");
+}
+
+void UpdateAttachments() {
+    if (T3D_Scene* scene = MapSceneOrNull())
+        scene->UpdateAttachments();
+}
+
+void PreparePipe() {
+    if (T3D_Scene* scene = MapSceneOrNull())
+        if (T3D_RenderPass* pipe = scene->FindPass("PIPE"))
+            pipe->Prepare();
+}
+
+} // namespace
+
+void InstallMapScreenLinks() {
+    TMapScreenLinks& l = MapScreenLinks;
+    // Scene contents, drawing and lighting.
+    l.SetMapLightTime = SetMapLightTime;
+    l.AnimateMapObjects = [](uint32_t time) { AnimateMapObjects(static_cast<int32_t>(time)); };
+    l.UpdateShadowCascades = [](int32_t preview) { UpdateShadowCascades(preview != 0); };
+    l.SetMapLightConstants = SetMapLightConstants;
+    l.ArmyModelRefreshDue = RefreshDue;
+    l.UpdateArmyModel = UpdateArmyModel;
+    l.ArmyModelLoaded = ModelLoaded;
+    l.ArmyModelShown = ModelShown;
+    l.PlacePersModel = PlaceFigure;
+    l.ArmyAnimation = FigureAnimation;
+    l.PlayPersAnimation = PlayFigureAnimation;
+    l.UpdatePersAnimation = AdvanceFigureAnimation;
+    l.RenderMainPass = RenderMainPassOnce;
+    l.UpdateSceneAttachments = UpdateAttachments;
+    l.InvalidateMapPasses = InvalidateMapPasses;
+    l.PreparePipePass = PreparePipe;
+    l.SetMapShaderTime = [](uint32_t time) { MapTimeValue = static_cast<float>(time); };
+}
