@@ -3,16 +3,24 @@
 #include "game/arena/battle_effects.h"
 #include "game/campaign/campaign_install.h"
 #include "game/mapview/assault_window.h"
+#include "game/mapview/landscape_resources.h"
+#include "game/mapview/map_lighting.h"
+#include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
+#include "game/mapview/map_screen_install.h"
 #include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_view_install.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/mapview/victory_window.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/map_menu.h"
+#include "game/menus/meta_windows.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
+#include "game/menus/scenario_end_window.h"
 #include "game/menus/tutorials.h"
+#include "game/menus/tutorials_window.h"
 #include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
@@ -40,8 +48,22 @@ void InstallStartupServices() {
     ShellServices.LoadSoundDatabase = LoadSoundDatabase;
     ShellServices.LoadBattleEffects = LoadBattleEffects;
     InstallEffectLibraryServices();
-    ScreenCreators[23] = CreateVictoryWindow; // "BattleResult"
-    ScreenCreators[24] = CreateAssaultWindow; // "Assault"
+    InstallMapScreenLinks();
+    ShellServices.PrepareMapRenderer = InitMapRenderer;
+    ShellServices.LoadMapLightOptions = LoadMapLightOptions;
+    ShellServices.LoadLandscapeResources = [] { LoadLandscapeResources(nullptr); };
+    ScreenCreators[1] = CreateTutorReminderWindow; // "TutorialReminder"
+    ScreenCreators[2] = CreateOptionsWindow;       // "Options"
+    ScreenCreators[3] = CreateTopScoresWindow;     // "TopScores"
+    ScreenCreators[4] = CreateAchievementsWindow;  // "Achievements"
+    ScreenCreators[11] = CreateSaveLoadWindow;     // "SaveLoad"
+    ScreenCreators[13] = CreateTransferWindow;     // "Transfer"
+    ScreenCreators[14] = CreateScenarioEndWindow;  // "ScenarioEnd"
+    ScreenCreators[15] = CreateMapWindow;          // "MapScreen"
+    ScreenCreators[16] = CreateMapMenuWindow;      // "MapMenu"
+    ScreenCreators[25] = CreateTutorialsWindow;    // "Tutorials"
+    ScreenCreators[23] = CreateVictoryWindow;      // "BattleResult"
+    ScreenCreators[24] = CreateAssaultWindow;      // "Assault"
     ShellServices.AfterFrame = ShowQueuedCampaignBoxes;
     ShellServices.PrepareArenaScene = [](int32_t width, int32_t height) {
         ResetArenaSettings();
