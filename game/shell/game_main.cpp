@@ -11,6 +11,7 @@
 #include "game/shell/game_start.h"
 #include "game/shell/input_record.h"
 #include "game/shell/music.h"
+#include "game/shell/scene_2d.h"
 #include "game/shell/screen_utils.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
@@ -135,6 +136,18 @@ void ApplyRenderOptions() {
     UseLowTextures = OptionsIni.ReadBool("Render_UseLowTextures", -1, false);
 }
 
+// The GUI space of the window: the interface is drawn in GUI units into the "GUI" pass's target and
+// scaled to the window; the pointer is read in GUI units.
+void ApplyGuiSpace() {
+    const TGuiSpace space = ComputeGuiSpace(ScreenWidth, ScreenHeight);
+    GuiScaled = true;
+    GuiPassName = "GUI";
+    GuiWidth = space.Width;
+    GuiHeight = space.Height;
+    MouseState.ScaleX = space.ScaleX;
+    MouseState.ScaleY = space.ScaleY;
+}
+
 void ApplyLanguage() {
     const std::string value = OptionsIni.ReadString("Global_Language");
     const TLanguageSettings language = LanguageSettingsOf(value);
@@ -231,11 +244,9 @@ void InitLoadingScreen() {
 
     InstallRendererGuiDrawing();
     InstallRendererSceneDrawing();
-    loadingScene = MainRender->Scene_Add("2D");
-    T3D_Scene& scene = *MainRender->Scene_Get(loadingScene);
-    T3D_RenderPass* pass = scene.Pass(scene.AddPass(GuiPassName, 0, 0, 0, 0));
-    pass->SetDraw2D(true);
-    pass->SetClearValues(d3d9::D3DCLEAR_TARGET | d3d9::D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f);
+    loadingScene = Create2DScene(*MainRender, ScreenWidth, ScreenHeight);
+    if (GuiScaled)
+        CreateGuiQuadMesh(*MainRender, ScreenWidth, ScreenHeight);
 
     LoadingWindow = new TGUI_GraphicWindow(MainRender, "Loading_Window");
     LoadingWindow->Scene = loadingScene;
@@ -305,11 +316,7 @@ int GameMain(int argc, char** argv) {
     if (GetMainWindow() == nullptr)
         FatalError("The main window cannot be opened: " + win32::WindowLayerError());
     StartRender(GetMainWindow(), ScreenWidth, ScreenHeight, false);
-    // The interface is drawn at the window's own size until the screen passes that scale it exist.
-    GuiScaled = false;
-    GuiPassName = "GUI";
-    GuiWidth = ScreenWidth;
-    GuiHeight = ScreenHeight;
+    ApplyGuiSpace();
     CursorKind = 2;
     UseSystemCursor = OptionsIni.ReadBool("Render_SystemCursor", -1, false);
     if (UseSystemCursor)
