@@ -5,18 +5,22 @@
 #include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
+#include "game/campaign/campaign_ai_guard.h"
+#include "game/core/content_graphics.h"
 #include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/input_record.h"
 #include "game/shell/music.h"
+#include "game/shell/render_content_graphics.h"
 #include "game/shell/scene_2d.h"
 #include "game/shell/screen_utils.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/named_mutex.h"
 #include "platform/win32/process.h"
 #include "platform/win32/window.h"
@@ -155,6 +159,17 @@ void ApplyLanguage() {
         return;
     SetLanguageKeys(language.Upper);
     SetContentLanguage(language.Index);
+    // The character set of typed text and of case mapping.
+    win32::SetCodePage(static_cast<int>(language.Locale));
+}
+
+// The computer armies' fault boxes: shown only in a window, with the pointer visible meanwhile.
+bool ProcessorWindowed() {
+    return GUIProcessor != nullptr && GUIProcessor->Windowed;
+}
+
+void ShowPointer(bool shown) {
+    win32::ShowCursor(shown);
 }
 
 void StartSound(win32::HWND window) {
@@ -287,6 +302,7 @@ int GameMain(int argc, char** argv) {
         return 0;
     }
     auto* processor = new TGUI_Processor("Velmora");
+    CampaignAIReport = TCampaignAIReport{ProcessorWindowed, ShowPointer};
     if (processor->IsRunning()) {
         delete processor;
         SystemShutdown();
@@ -322,6 +338,9 @@ int GameMain(int argc, char** argv) {
     if (UseSystemCursor)
         LoadSystemCursors(*processor);
     StartSound(GetMainWindow());
+    // The content loaders make their pictures and meshes in MainRender.
+    static TRenderContentGraphics contentGraphics;
+    SetContentGraphics(&contentGraphics);
     InitLoadingScreen();
 
     processor->Run(LoadingWindow);
@@ -333,6 +352,7 @@ int GameMain(int argc, char** argv) {
     if (ShellServices.FlushEventLog != nullptr)
         ShellServices.FlushEventLog();
     RemoveRendererGuiDrawing();
+    SetContentGraphics(nullptr);
     MainRender->Destroy();
     MainRender = nullptr;
     MainRenderExists = false;
