@@ -16,10 +16,12 @@
 #include "game/shell/render_content_graphics.h"
 #include "game/shell/scene_2d.h"
 #include "game/shell/screen_utils.h"
+#include "game/shell/shared_resources.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
+#include "gui/gui_string_list.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/named_mutex.h"
 #include "platform/win32/process.h"
@@ -30,6 +32,7 @@
 #include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/sprite.h"
+#include "render/textures.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -45,6 +48,8 @@ __attribute__((visibility("default"))) int32_t AmdPowerXpressRequestHighPerforma
 }
 
 TGUI_GraphicWindow* LoadingWindow = nullptr;
+TGUI_StringList* LoadingTipList = nullptr;
+int32_t ScreenFontCopy = -1;
 
 namespace {
 
@@ -188,6 +193,34 @@ void StartSound(win32::HWND window) {
 
 } // namespace
 
+void AddTipList(TGUI_GraphicWindow& window) {
+    delete LoadingTipList;
+    LoadingTipList = new TGUI_StringList(MainRender, LoadingTipRows);
+    const int32_t x = window.GetValue("frame.x");
+    const int32_t y = window.GetValue("frame.y");
+    LoadingTipList->X = x + 20;
+    LoadingTipList->Y = y + 10;
+    LoadingTipList->Width = window.GetValue("frame.width") - 40;
+    LoadingTipList->SetHeight(window.GetValue("frame.height") - 20);
+    LoadingTipList->Enabled = true;
+    LoadingTipList->Visible = true;
+    window.AddObject(LoadingTipList, "", pmByCode);
+}
+
+void ShowLoadingTip(TGUI_GraphicWindow& window, const std::u16string& tip) {
+    window.SetValue("frame.Visible", tip.empty() ? "0" : "1", true);
+    window.Arrange();
+    if (LoadingTipList == nullptr)
+        return;
+    LoadingTipList->Clear();
+    LoadingTipList->Visible = !tip.empty();
+    if (tip.empty())
+        return;
+    LoadingTipList->AddText(tip, UIFonts[2], UIFonts[2], 2, ColorBlack, -1000);
+    // Vertically centred in the pane: a short text starts below the pane's top.
+    LoadingTipList->ScrollOffset = -((LoadingTipList->Height - LoadingTipList->ContentHeight()) / 2);
+}
+
 std::u16string PickLoadingTip() {
     if (!TextsIni.SelectSection("Tips"))
         return {};
@@ -277,10 +310,9 @@ void InitLoadingScreen() {
     GetLocalizedText(TextsIni, "Loading_Label", label);
     SetLabelText(*LoadingWindow, "c_Label", label);
     InitColors();
-    const std::u16string tip = PickLoadingTip();
-    LoadingWindow->SetValue("frame.Visible", tip.empty() ? "0" : "1", true);
     LoadingWindow->Arrange();
     MainRender->SetTextureDefaults(0, 0);
+    AddTipList(*LoadingWindow);
 
     GUIProcessor->OnFrame = GameFrameProc;
     GUIProcessor->OnAfterFrame = [] {
@@ -290,6 +322,25 @@ void InitLoadingScreen() {
             ShellServices.AfterFrame();
     };
     GUIProcessor->ClockFunc = GameClockProc;
+
+    LoadCursorSprites();
+    MainRender->SetTextureDefaults(3, 8);
+    LoadFontSet(InterfacePath + "Common\\" + FontFolderOf(LanguageCode));
+    ScreenFontCopy = MainRender->Font_Clone(UIFonts[25]);
+    MainRender->SetTextureDefaults(0, 0);
+    if (ScreenshotSurface < 0)
+        ScreenshotSurface = MainRender->Texture_CreateTarget(
+            TEXTURE_OFFSCREEN, static_cast<int32_t>(MainRender->DisplayMode.Width),
+            static_cast<int32_t>(MainRender->DisplayMode.Height), 1, d3d9::D3DFMT_A8R8G8B8,
+            d3d9::D3DFMT_UNKNOWN);
+    ShowLoadingTip(*LoadingWindow, PickLoadingTip());
+    // Blended pictures keep the larger alpha of what lies in the target.
+    if (d3d9::IDirect3DDevice9* device = MainRender->Device) {
+        device->SetRenderState(d3d9::D3DRS_SEPARATEALPHABLENDENABLE, 1);
+        device->SetRenderState(d3d9::D3DRS_SRCBLENDALPHA, d3d9::D3DBLEND_ZERO);
+        device->SetRenderState(d3d9::D3DRS_DESTBLENDALPHA, d3d9::D3DBLEND_ONE);
+        device->SetRenderState(d3d9::D3DRS_BLENDOPALPHA, d3d9::D3DBLENDOP_MAX);
+    }
 }
 
 int GameMain(int argc, char** argv) {
@@ -365,6 +416,10 @@ void ResetGameStart() {
     TextsIni.Clear();
     delete LoadingWindow;
     LoadingWindow = nullptr;
+    delete LoadingTipList;
+    LoadingTipList = nullptr;
+    ScreenFontCopy = -1;
+    ResetSharedResources();
     delete placeholderWindow;
     placeholderWindow = nullptr;
     expectedBytes = startBytes = progressBytes = 0;
