@@ -240,6 +240,12 @@ void LoadingWindowProc(int32_t code, TGUI_Window* window) {
     if (code == GUI_STATE_OPEN) {
         if (LoadingWindow != nullptr)
             backgroundTexture = LoadBackgroundImage(*LoadingWindow, backgroundTexture);
+        // The picture covers the GUI space whatever its own size.
+        if (backgroundTexture >= 0 && MainRender != nullptr)
+            if (T3D_Sprite* background = MainRender->Sprite_Get(BackgroundSprite)) {
+                background->SetSize(0, static_cast<float>(GuiWidth), static_cast<float>(GuiHeight));
+                background->UpdateSize();
+            }
         expectedBytes = OptionsIni.ReadInteger("Loading_ProgressBarSize", -1, 0);
         startBytes = RendererBytes();
         progressBytes = 0;
