@@ -9,6 +9,7 @@
 #include "game/core/content_graphics.h"
 #include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
+#include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/input_record.h"
@@ -261,6 +262,7 @@ void LoadingWindowProc(int32_t code, TGUI_Window* window) {
         if (T3D_Sprite* bar = MainRender->Sprite_Get(barSprite))
             bar->SetQuadTexRect(width, LoadingBarHeight, 0, 0, 0); // nothing drawn at width 0
     window->Draw();
+    DrawDebugOverlay();
     RenderLoadingScene();
 
     if (LoadingState.load() == 0)
@@ -349,6 +351,16 @@ void InitLoadingScreen() {
     }
 }
 
+void FinishGame() {
+    // Closing the window while the content loads: the tables stay until the thread has finished.
+    WaitForLoadingThread();
+    if (RecordMode == RecordOn)
+        WriteRecordFrame(true);
+    if (ShellServices.FlushEventLog != nullptr)
+        ShellServices.FlushEventLog();
+    SetContentGraphics(nullptr);
+}
+
 int GameMain(int argc, char** argv) {
     NvOptimusEnablement = 1;
     AmdPowerXpressRequestHighPerformance = 1;
@@ -402,14 +414,8 @@ int GameMain(int argc, char** argv) {
 
     processor->Run(LoadingWindow);
 
-    // Closing the window while the content loads: the tables stay until the thread has finished.
-    WaitForLoadingThread();
-    if (RecordMode == RecordOn)
-        WriteRecordFrame(true);
-    if (ShellServices.FlushEventLog != nullptr)
-        ShellServices.FlushEventLog();
+    FinishGame();
     RemoveRendererGuiDrawing();
-    SetContentGraphics(nullptr);
     MainRender->Destroy();
     MainRender = nullptr;
     MainRenderExists = false;

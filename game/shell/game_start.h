@@ -110,6 +110,11 @@ void ShowLoadingTip(TGUI_GraphicWindow& window, const std::u16string& tip);
 // A copy of the 15-pixel interface font (UIFonts[25]) for the screens; -1 before the loading screen.
 extern int32_t ScreenFontCopy;
 
+// What the program does after its message loop, before the renderer goes: it waits for the loading
+// thread (closing the window during loading), writes the pending input frames in record mode, writes
+// the gameplay event log back and removes the content graphics.
+void FinishGame();
+
 // The program's main block; the process's exit status.
 int GameMain(int argc, char** argv);
 
