@@ -28,6 +28,7 @@
 #include "platform/win32/process.h"
 #include "platform/win32/window.h"
 #include "render/main_thread_jobs.h"
+#include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -51,6 +52,7 @@ __attribute__((visibility("default"))) int32_t AmdPowerXpressRequestHighPerforma
 TGUI_GraphicWindow* LoadingWindow = nullptr;
 TGUI_StringList* LoadingTipList = nullptr;
 int32_t ScreenFontCopy = -1;
+int32_t FallbackImageSprite = -1;
 
 namespace {
 
@@ -407,6 +409,8 @@ int GameMain(int argc, char** argv) {
     if (UseSystemCursor)
         LoadSystemCursors(*processor);
     StartSound(GetMainWindow());
+    Particles_SetRender(MainRender);
+    FallbackImageSprite = NewImageSprite(InterfacePath + "Unknown.tga", 1);
     // The content loaders make their pictures and meshes in MainRender.
     static TRenderContentGraphics contentGraphics;
     SetContentGraphics(&contentGraphics);
@@ -431,6 +435,7 @@ void ResetGameStart() {
     delete LoadingTipList;
     LoadingTipList = nullptr;
     ScreenFontCopy = -1;
+    FallbackImageSprite = -1;
     ResetSharedResources();
     delete placeholderWindow;
     placeholderWindow = nullptr;

@@ -107,6 +107,8 @@ void AddTipList(TGUI_GraphicWindow& window);
 // The tip in the tip list (interface font 2, black, vertically centred), "frame.Visible" 1; without a
 // tip the frame and the list are hidden.
 void ShowLoadingTip(TGUI_GraphicWindow& window, const std::u16string& tip);
+// The interface's stand-in picture ("Unknown.tga") as a sprite, kept for the screens; -1 before start-up.
+extern int32_t FallbackImageSprite;
 // A copy of the 15-pixel interface font (UIFonts[25]) for the screens; -1 before the loading screen.
 extern int32_t ScreenFontCopy;
 
