@@ -5,26 +5,36 @@
 #include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
+#include "game/campaign/campaign_ai_guard.h"
+#include "game/core/content_graphics.h"
 #include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
+#include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/input_record.h"
 #include "game/shell/music.h"
+#include "game/shell/render_content_graphics.h"
+#include "game/shell/scene_2d.h"
 #include "game/shell/screen_utils.h"
+#include "game/shell/shared_resources.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
+#include "gui/gui_string_list.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/named_mutex.h"
 #include "platform/win32/process.h"
 #include "platform/win32/window.h"
 #include "render/main_thread_jobs.h"
+#include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/sprite.h"
+#include "render/textures.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -40,6 +50,9 @@ __attribute__((visibility("default"))) int32_t AmdPowerXpressRequestHighPerforma
 }
 
 TGUI_GraphicWindow* LoadingWindow = nullptr;
+TGUI_StringList* LoadingTipList = nullptr;
+int32_t ScreenFontCopy = -1;
+int32_t FallbackImageSprite = -1;
 
 namespace {
 
@@ -135,6 +148,18 @@ void ApplyRenderOptions() {
     UseLowTextures = OptionsIni.ReadBool("Render_UseLowTextures", -1, false);
 }
 
+// The GUI space of the window: the interface is drawn in GUI units into the "GUI" pass's target and
+// scaled to the window; the pointer is read in GUI units.
+void ApplyGuiSpace() {
+    const TGuiSpace space = ComputeGuiSpace(ScreenWidth, ScreenHeight);
+    GuiScaled = true;
+    GuiPassName = "GUI";
+    GuiWidth = space.Width;
+    GuiHeight = space.Height;
+    MouseState.ScaleX = space.ScaleX;
+    MouseState.ScaleY = space.ScaleY;
+}
+
 void ApplyLanguage() {
     const std::string value = OptionsIni.ReadString("Global_Language");
     const TLanguageSettings language = LanguageSettingsOf(value);
@@ -142,6 +167,17 @@ void ApplyLanguage() {
         return;
     SetLanguageKeys(language.Upper);
     SetContentLanguage(language.Index);
+    // The character set of typed text and of case mapping.
+    win32::SetCodePage(static_cast<int>(language.Locale));
+}
+
+// The computer armies' fault boxes: shown only in a window, with the pointer visible meanwhile.
+bool ProcessorWindowed() {
+    return GUIProcessor != nullptr && GUIProcessor->Windowed;
+}
+
+void ShowPointer(bool shown) {
+    win32::ShowCursor(shown);
 }
 
 void StartSound(win32::HWND window) {
@@ -159,6 +195,34 @@ void StartSound(win32::HWND window) {
 }
 
 } // namespace
+
+void AddTipList(TGUI_GraphicWindow& window) {
+    delete LoadingTipList;
+    LoadingTipList = new TGUI_StringList(MainRender, LoadingTipRows);
+    const int32_t x = window.GetValue("frame.x");
+    const int32_t y = window.GetValue("frame.y");
+    LoadingTipList->X = x + 20;
+    LoadingTipList->Y = y + 10;
+    LoadingTipList->Width = window.GetValue("frame.width") - 40;
+    LoadingTipList->SetHeight(window.GetValue("frame.height") - 20);
+    LoadingTipList->Enabled = true;
+    LoadingTipList->Visible = true;
+    window.AddObject(LoadingTipList, "", pmByCode);
+}
+
+void ShowLoadingTip(TGUI_GraphicWindow& window, const std::u16string& tip) {
+    window.SetValue("frame.Visible", tip.empty() ? "0" : "1", true);
+    window.Arrange();
+    if (LoadingTipList == nullptr)
+        return;
+    LoadingTipList->Clear();
+    LoadingTipList->Visible = !tip.empty();
+    if (tip.empty())
+        return;
+    LoadingTipList->AddText(tip, UIFonts[2], UIFonts[2], 2, ColorBlack, -1000);
+    // Vertically centred in the pane: a short text starts below the pane's top.
+    LoadingTipList->ScrollOffset = -((LoadingTipList->Height - LoadingTipList->ContentHeight()) / 2);
+}
 
 std::u16string PickLoadingTip() {
     if (!TextsIni.SelectSection("Tips"))
@@ -179,6 +243,12 @@ void LoadingWindowProc(int32_t code, TGUI_Window* window) {
     if (code == GUI_STATE_OPEN) {
         if (LoadingWindow != nullptr)
             backgroundTexture = LoadBackgroundImage(*LoadingWindow, backgroundTexture);
+        // The picture covers the GUI space whatever its own size.
+        if (backgroundTexture >= 0 && MainRender != nullptr)
+            if (T3D_Sprite* background = MainRender->Sprite_Get(BackgroundSprite)) {
+                background->SetSize(0, static_cast<float>(GuiWidth), static_cast<float>(GuiHeight));
+                background->UpdateSize();
+            }
         expectedBytes = OptionsIni.ReadInteger("Loading_ProgressBarSize", -1, 0);
         startBytes = RendererBytes();
         progressBytes = 0;
@@ -194,6 +264,7 @@ void LoadingWindowProc(int32_t code, TGUI_Window* window) {
         if (T3D_Sprite* bar = MainRender->Sprite_Get(barSprite))
             bar->SetQuadTexRect(width, LoadingBarHeight, 0, 0, 0); // nothing drawn at width 0
     window->Draw();
+    DrawDebugOverlay();
     RenderLoadingScene();
 
     if (LoadingState.load() == 0)
@@ -231,11 +302,9 @@ void InitLoadingScreen() {
 
     InstallRendererGuiDrawing();
     InstallRendererSceneDrawing();
-    loadingScene = MainRender->Scene_Add("2D");
-    T3D_Scene& scene = *MainRender->Scene_Get(loadingScene);
-    T3D_RenderPass* pass = scene.Pass(scene.AddPass(GuiPassName, 0, 0, 0, 0));
-    pass->SetDraw2D(true);
-    pass->SetClearValues(d3d9::D3DCLEAR_TARGET | d3d9::D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f);
+    loadingScene = Create2DScene(*MainRender, ScreenWidth, ScreenHeight);
+    if (GuiScaled)
+        CreateGuiQuadMesh(*MainRender, ScreenWidth, ScreenHeight);
 
     LoadingWindow = new TGUI_GraphicWindow(MainRender, "Loading_Window");
     LoadingWindow->Scene = loadingScene;
@@ -251,10 +320,9 @@ void InitLoadingScreen() {
     GetLocalizedText(TextsIni, "Loading_Label", label);
     SetLabelText(*LoadingWindow, "c_Label", label);
     InitColors();
-    const std::u16string tip = PickLoadingTip();
-    LoadingWindow->SetValue("frame.Visible", tip.empty() ? "0" : "1", true);
     LoadingWindow->Arrange();
     MainRender->SetTextureDefaults(0, 0);
+    AddTipList(*LoadingWindow);
 
     GUIProcessor->OnFrame = GameFrameProc;
     GUIProcessor->OnAfterFrame = [] {
@@ -264,6 +332,35 @@ void InitLoadingScreen() {
             ShellServices.AfterFrame();
     };
     GUIProcessor->ClockFunc = GameClockProc;
+
+    LoadCursorSprites();
+    MainRender->SetTextureDefaults(3, 8);
+    LoadFontSet(InterfacePath + "Common\\" + FontFolderOf(LanguageCode));
+    ScreenFontCopy = MainRender->Font_Clone(UIFonts[25]);
+    MainRender->SetTextureDefaults(0, 0);
+    if (ScreenshotSurface < 0)
+        ScreenshotSurface = MainRender->Texture_CreateTarget(
+            TEXTURE_OFFSCREEN, static_cast<int32_t>(MainRender->DisplayMode.Width),
+            static_cast<int32_t>(MainRender->DisplayMode.Height), 1, d3d9::D3DFMT_A8R8G8B8,
+            d3d9::D3DFMT_UNKNOWN);
+    ShowLoadingTip(*LoadingWindow, PickLoadingTip());
+    // Blended pictures keep the larger alpha of what lies in the target.
+    if (d3d9::IDirect3DDevice9* device = MainRender->Device) {
+        device->SetRenderState(d3d9::D3DRS_SEPARATEALPHABLENDENABLE, 1);
+        device->SetRenderState(d3d9::D3DRS_SRCBLENDALPHA, d3d9::D3DBLEND_ZERO);
+        device->SetRenderState(d3d9::D3DRS_DESTBLENDALPHA, d3d9::D3DBLEND_ONE);
+        device->SetRenderState(d3d9::D3DRS_BLENDOPALPHA, d3d9::D3DBLENDOP_MAX);
+    }
+}
+
+void FinishGame() {
+    // Closing the window while the content loads: the tables stay until the thread has finished.
+    WaitForLoadingThread();
+    if (RecordMode == RecordOn)
+        WriteRecordFrame(true);
+    if (ShellServices.FlushEventLog != nullptr)
+        ShellServices.FlushEventLog();
+    SetContentGraphics(nullptr);
 }
 
 int GameMain(int argc, char** argv) {
@@ -276,6 +373,7 @@ int GameMain(int argc, char** argv) {
         return 0;
     }
     auto* processor = new TGUI_Processor("Velmora");
+    CampaignAIReport = TCampaignAIReport{ProcessorWindowed, ShowPointer};
     if (processor->IsRunning()) {
         delete processor;
         SystemShutdown();
@@ -305,26 +403,22 @@ int GameMain(int argc, char** argv) {
     if (GetMainWindow() == nullptr)
         FatalError("The main window cannot be opened: " + win32::WindowLayerError());
     StartRender(GetMainWindow(), ScreenWidth, ScreenHeight, false);
-    // The interface is drawn at the window's own size until the screen passes that scale it exist.
-    GuiScaled = false;
-    GuiPassName = "GUI";
-    GuiWidth = ScreenWidth;
-    GuiHeight = ScreenHeight;
+    ApplyGuiSpace();
     CursorKind = 2;
     UseSystemCursor = OptionsIni.ReadBool("Render_SystemCursor", -1, false);
     if (UseSystemCursor)
         LoadSystemCursors(*processor);
     StartSound(GetMainWindow());
+    Particles_SetRender(MainRender);
+    FallbackImageSprite = NewImageSprite(InterfacePath + "Unknown.tga", 1);
+    // The content loaders make their pictures and meshes in MainRender.
+    static TRenderContentGraphics contentGraphics;
+    SetContentGraphics(&contentGraphics);
     InitLoadingScreen();
 
     processor->Run(LoadingWindow);
 
-    // Closing the window while the content loads: the tables stay until the thread has finished.
-    WaitForLoadingThread();
-    if (RecordMode == RecordOn)
-        WriteRecordFrame(true);
-    if (ShellServices.FlushEventLog != nullptr)
-        ShellServices.FlushEventLog();
+    FinishGame();
     RemoveRendererGuiDrawing();
     MainRender->Destroy();
     MainRender = nullptr;
@@ -338,6 +432,11 @@ void ResetGameStart() {
     TextsIni.Clear();
     delete LoadingWindow;
     LoadingWindow = nullptr;
+    delete LoadingTipList;
+    LoadingTipList = nullptr;
+    ScreenFontCopy = -1;
+    FallbackImageSprite = -1;
+    ResetSharedResources();
     delete placeholderWindow;
     placeholderWindow = nullptr;
     expectedBytes = startBytes = progressBytes = 0;

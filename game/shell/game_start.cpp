@@ -11,6 +11,7 @@
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
 #include "game/shell/console.h"
+#include "game/shell/shared_resources.h"
 #include "game/shell/shell_services.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
@@ -162,6 +163,11 @@ void LoadContentTables() {
 
 namespace {
 
+void SetTextureDefaults(uint32_t flags, uint32_t group) {
+    if (MainRender != nullptr)
+        MainRender->SetTextureDefaults(flags, group);
+}
+
 void Call(void (*proc)()) {
     if (proc != nullptr)
         proc();
@@ -179,10 +185,19 @@ void LoadingSteps() {
     LoadContentProc();
     Call(ShellServices.LoadHintFrames);
     Call(ShellServices.LoadMapLightOptions);
+    SetTextureDefaults(1, 32);
     Call(ShellServices.LoadLandscapeResources);
+    SetTextureDefaults(0, 0);
+    if (MainRender != nullptr)
+        LoadBattleFieldMeshes();
+    if (MainRender != nullptr)
+        LoadRouteArrowMesh();
     Call(ShellServices.LoadArmyRouteMesh);
+    if (MainRender != nullptr)
+        LoadSharedSprites();
     for (TScreenCreator create : ScreenCreators)
         Call(create);
+    SetTextureDefaults(0, 0);
     Call(ShellServices.LoadSoundDatabase);
     Call(ShellServices.BindOptionControls);
     Call(ShellServices.LogOptionValues);

@@ -14,6 +14,7 @@
 
 class TGUI_Window;
 class TGUI_GraphicWindow;
+class TGUI_StringList;
 
 // The interface texts ("Texts.ini" of the configuration folder), section "Texts" selected.
 extern TIniFile TextsIni;
@@ -97,6 +98,24 @@ void InitLoadingScreen();
 // The tip shown on the loading screen: "Tips" + n + suffix of the texts' "Tips" section for a random
 // n in 1..TipsCount; empty when TipsCount is not positive or the text is missing.
 std::u16string PickLoadingTip();
+// The loading screens' tip list: 20 rows inside the layout's "frame" (20 units in from its sides, 10
+// from its top and bottom), centred text. Loading screens add it to their windows.
+inline constexpr int32_t LoadingTipRows = 20;
+extern TGUI_StringList* LoadingTipList;
+// Makes the tip list for the window's "frame" and adds it to the window.
+void AddTipList(TGUI_GraphicWindow& window);
+// The tip in the tip list (interface font 2, black, vertically centred), "frame.Visible" 1; without a
+// tip the frame and the list are hidden.
+void ShowLoadingTip(TGUI_GraphicWindow& window, const std::u16string& tip);
+// The interface's stand-in picture ("Unknown.tga") as a sprite, kept for the screens; -1 before start-up.
+extern int32_t FallbackImageSprite;
+// A copy of the 15-pixel interface font (UIFonts[25]) for the screens; -1 before the loading screen.
+extern int32_t ScreenFontCopy;
+
+// What the program does after its message loop, before the renderer goes: it waits for the loading
+// thread (closing the window during loading), writes the pending input frames in record mode, writes
+// the gameplay event log back and removes the content graphics.
+void FinishGame();
 
 // The program's main block; the process's exit status.
 int GameMain(int argc, char** argv);

@@ -27,7 +27,8 @@ TTimeSkip TimeSkip;
 TTimedOverlay FadeOverlay;
 TTimedOverlay LetterboxOverlay;
 TTimedOverlay PictureOverlay;
-int32_t HeroTargetBuilding = 0;
+// The map screen's shared state defines it too when the map screen is linked; that one is used then.
+__attribute__((weak)) int32_t HeroTargetBuilding = 0;
 float HeroTargetX = 0;
 float HeroTargetZ = 0;
 

@@ -1,7 +1,7 @@
-// The renderer's side of the content database's picture and mesh seam (game/core/content_graphics.h):
-// image sprites and clones through the render glue, sprite sizes and states, meshes, mesh file queries
-// and textures, all in MainRender. The game installs one with SetContentGraphics before the content
-// loads.
+// The content database's picture and mesh seam (game/core/content_graphics.h) on the renderer: image
+// sprites and clones through the render glue, sprite sizes and states, meshes, mesh file queries and
+// textures, all in MainRender. The game's start-up installs one with SetContentGraphics before the
+// content loads; it lives here, above both, so that the renderer knows nothing of the content.
 #pragma once
 
 #include "game/core/content_graphics.h"

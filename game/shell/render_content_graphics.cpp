@@ -1,4 +1,4 @@
-#include "render/render_content_graphics.h"
+#include "game/shell/render_content_graphics.h"
 
 #include "engine/file_utils.h"
 #include "engine/system.h"

@@ -1,5 +1,5 @@
 // The content database's picture and mesh seam on the renderer.
-#include "render/render_content_graphics.h"
+#include "game/shell/render_content_graphics.h"
 
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"

@@ -1,0 +1,37 @@
+// The scene "2D" that the screens draw their interface into, and the shared screen quad that lays a
+// GUI picture over the map and arena scenes.
+//
+// Passes of "2D", in drawing order:
+// - "BLUR": a window-sized target holding a blurred picture of its source (the map picture behind a
+//   dialog). It is switched off until a screen switches it on for a frame; its target keeps the picture.
+// - "GUI" (when GuiScaled): a GuiWidth x GuiHeight target. It starts from the blurred picture and draws
+//   the scene's 2D list (the windows, widgets and the cursor) in GUI units.
+// - "MAIN": the back buffer; it shows the GUI target scaled to the window (without GuiScaled it shows
+//   the blurred picture and draws the 2D list itself).
+#pragma once
+
+#include <cstdint>
+
+class T3D_Render;
+class T3D_RenderPass;
+
+// The share of a render target's texture that a picture of width x height fills: a target that is not
+// a power of two in both directions has a square texture of the larger edge, the picture at its top left.
+struct TTargetCoords {
+    float U = 1;
+    float V = 1;
+};
+TTargetCoords TargetTexCoords(int32_t width, int32_t height);
+
+// The pass's screen quad over the target's top-left width x height pixels (pixel centres), showing the
+// top-left u x v of its stage-0 texture.
+void SetPassScreenQuad(T3D_RenderPass& pass, int32_t width, int32_t height, TTargetCoords coords);
+
+// Creates the scene "2D" with its passes for a window of that size, using GuiScaled, GuiWidth,
+// GuiHeight and LandscapeShadersPath. The scene constants "Source_Size" (the window width) and
+// "Blur_Radius" (1.2) are set. Returns the scene's index.
+int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHeight);
+
+// The shared mesh "GUI_Quad_Mesh" (sprite vertices): the window's pixel centres, showing the part of a
+// GuiWidth x GuiHeight target that holds the GUI. Returns the mesh's index.
+int32_t CreateGuiQuadMesh(T3D_Render& render, int32_t screenWidth, int32_t screenHeight);

@@ -1,0 +1,159 @@
+// The loading screen in scripted frames through the real window layer, on the recording device and the
+// sample data of the run folder, while a stand-in content load holds the loading thread: the console
+// key opens the console during loading, and closing the window during loading shuts down in order (the
+// thread finishes before the event log is written back).
+#include "engine/main_window.h"
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "game/core/game_texts.h"
+#include "game/shell/console.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/game_start.h"
+#include "game/shell/input_record.h"
+#include "game/shell/shell_services.h"
+#include "gui/gui_graphic_window.h"
+#include "gui/gui_render_link.h"
+#include "platform/win32/window.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "tests/support/screen_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::mutex eventsLock;
+std::vector<std::string> events;
+std::atomic<bool> releaseContent{false};
+
+void Note(const std::string& event) {
+    std::lock_guard lock(eventsLock);
+    events.push_back(event);
+}
+
+// The content load holds the thread until the test releases it.
+void HeldContentLoad() {
+    Note("content begins");
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!releaseContent.load() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Note("content ends");
+}
+
+class LoadingFrames : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ResetGameStart();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        ResetShellServices();
+        ResetConsole();
+        ResetFrameTick();
+        events.clear();
+        releaseContent = false;
+        MainRender = Render;
+        MainRenderExists = true;
+        GUIProcessor = Processor.get();
+        GamePath = std::string(VELMORA_RUN_FOLDER) + "/";
+        InterfacePath = GamePath + "Interface\\";
+        WindowsPath = InterfacePath + "Windows\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
+        ScreenWidth = 640;
+        ScreenHeight = 480;
+        const TGuiSpace space = ComputeGuiSpace(ScreenWidth, ScreenHeight);
+        GuiScaled = true;
+        GuiPassName = "GUI";
+        GuiWidth = space.Width;
+        GuiHeight = space.Height;
+        SetLanguageKeys("ENG");
+        ASSERT_TRUE(TextsIni.Load(GamePath + "Config/Texts.ini"));
+        TextsIni.SelectSection("Texts");
+        OptionsIni.LoadFromText("[Main]\nLoading_ProgressBarSize=0\n");
+        OptionsIni.SelectSection("Main");
+        LoadContentProc = HeldContentLoad;
+        ShellServices.FlushEventLog = [] {
+            Note(std::string("event log written, loading state ") + std::to_string(LoadingState.load()));
+        };
+        InitLoadingScreen();
+        OpenRoot(LoadingWindow);
+    }
+    void TearDown() override {
+        releaseContent = true;
+        WaitForLoadingThread();
+        ResetConsole();
+        ResetGameStart();
+        RemoveRendererGuiDrawing();
+        OptionsIni.Clear();
+        ResetShellServices();
+        ResetFrameTick();
+        ResetGameTexts();
+        MainRender = nullptr;
+        MainRenderExists = false;
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        GuiFixture::TearDown();
+    }
+
+    // Frames until the condition holds (at most about ten seconds).
+    bool FramesUntil(const std::function<bool()>& condition) {
+        for (int i = 0; i < 2000 && !condition(); ++i) {
+            RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condition();
+    }
+    std::vector<std::string> Events() {
+        std::lock_guard lock(eventsLock);
+        return events;
+    }
+};
+
+TEST_F(LoadingFrames, TheConsoleKeyOpensTheConsoleWhileTheContentLoads) {
+    ASSERT_TRUE(FramesUntil([] { return ConsoleState.load() == ConsoleHidden; }));
+    ASSERT_EQ(LoadingState.load(), 1);
+    KeyDown(SDL_SCANCODE_GRAVE);
+    RunFrame();
+    KeyUp(SDL_SCANCODE_GRAVE);
+    RunFrame();
+    const uint8_t state = ConsoleState.load();
+    EXPECT_TRUE(state == ConsoleOpening || state == ConsoleOpen) << int(state);
+    // Still loading: the content load has not ended.
+    EXPECT_EQ(LoadingState.load(), 1);
+    EXPECT_EQ(Events(), std::vector<std::string>{"content begins"});
+}
+
+TEST_F(LoadingFrames, ClosingTheWindowDuringLoadingWaitsForTheThreadBeforeTheShutdownSteps) {
+    ASSERT_TRUE(FramesUntil([this] { return !Events().empty(); }));
+    win32::PostMessage(GetMainWindow(), win32::WM_CLOSE, 0, 0);
+    bool quit = false;
+    for (int i = 0; i < 100 && !quit; ++i)
+        quit = Pump();
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(LoadingState.load(), 1);
+    // The content load ends a little later, while the shutdown waits.
+    std::thread release([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        releaseContent = true;
+    });
+    FinishGame();
+    release.join();
+    EXPECT_EQ(LoadingState.load(), 4);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"content begins", "content ends",
+                                                  "event log written, loading state 4"}));
+}
+
+} // namespace
