@@ -63,7 +63,6 @@ int32_t PlateSprites[5] = {-1, -1, -1, -1, -1};
 int32_t QuestSprite = -1;
 int32_t SavingSprite = -1;
 int32_t SpinnerSprite = -1;
-int32_t PlateFont = -1;
 constexpr int32_t SpinnerFrames = 8;
 constexpr int32_t SpinnerStepMs = 150;
 
@@ -250,20 +249,7 @@ void CreateMapHud(TGUI_GraphicWindow& window) {
         if (e.Name == "s_time")
             e.Visible = 0;
 
-    Wire(p.Army, 1, ArmyClick, nullptr);
-    Wire(p.Journal, 2, JournalClick, nullptr);
-    Wire(p.Menu, 3, MenuClick, nullptr);
-    Wire(p.Minus, 4, nullptr, MinusDown);
-    Wire(p.Plus, 5, nullptr, PlusDown);
-    Wire(p.Go, 6, GoClick, nullptr);
-    Wire(p.Pause, 7, PauseClick, nullptr);
-    Wire(p.CompanionsOpen, 11, CompanionsOpenClick, nullptr);
-    Wire(p.CompanionsClose, 12, CompanionsCloseClick, nullptr);
-    if (p.Companions != nullptr)
-        p.Companions->SetText(Text("Texts", "Companions"));
-    for (TGUI_Label* counter : {p.Gold, p.Income, p.Castles, p.Units, p.Units2})
-        if (counter != nullptr)
-            counter->OnEnter = ShowResourcePanelHint;
+    WireMapHudControls();
 
     p.ResourceArea =
         MakeArea(window, window.GetValue("s_Panel_resource.X"), window.GetValue("s_Panel_resource.Y"),
@@ -293,7 +279,24 @@ void CreateMapHud(TGUI_GraphicWindow& window) {
     QuestSprite = NewPicture("Common\\Quest.DDS");
     SavingSprite = NewPicture("Common\\Saving.DDS");
     SpinnerSprite = NewPicture("Common\\Saving_Spinner.DDS");
-    PlateFont = MapHudLinks.PlateFont != nullptr ? MapHudLinks.PlateFont() : -1;
+}
+
+void WireMapHudControls() {
+    TMapInterfacePanels& p = MapInterfacePanels;
+    Wire(p.Army, 1, ArmyClick, nullptr);
+    Wire(p.Journal, 2, JournalClick, nullptr);
+    Wire(p.Menu, 3, MenuClick, nullptr);
+    Wire(p.Minus, 4, nullptr, MinusDown);
+    Wire(p.Plus, 5, nullptr, PlusDown);
+    Wire(p.Go, 6, GoClick, nullptr);
+    Wire(p.Pause, 7, PauseClick, nullptr);
+    Wire(p.CompanionsOpen, 11, CompanionsOpenClick, nullptr);
+    Wire(p.CompanionsClose, 12, CompanionsCloseClick, nullptr);
+    if (p.Companions != nullptr)
+        p.Companions->SetText(Text("Texts", "Companions"));
+    for (TGUI_Label* counter : {p.Gold, p.Income, p.Castles, p.Units, p.Units2})
+        if (counter != nullptr)
+            counter->OnEnter = ShowResourcePanelHint;
 }
 
 // ---- Overlay ----
@@ -435,6 +438,7 @@ int32_t PlateBackgroundForWidth(int32_t width) {
 void BuildNamePlates() {
     const int32_t count = MapBuildings.Count;
     T3D_Render* render = HudRender();
+    const int32_t font = MapHudLinks.PlateFont != nullptr ? MapHudLinks.PlateFont() : -1;
     if (static_cast<int32_t>(NamePlates.size()) < count + 1) {
         const size_t old = NamePlates.size();
         NamePlates.resize(static_cast<size_t>(count) + 1);
@@ -453,7 +457,7 @@ void BuildNamePlates() {
         const float modelHeight =
             MapHudLinks.BuildingModelHeight != nullptr ? MapHudLinks.BuildingModelHeight(b) : 0.0f;
         plate.Height = modelHeight * MapBuildings[b].Scale;
-        GuiPrint(render, PlateFont, StripComment(name), plate.TextSprite, -1000, 0x000000);
+        GuiPrint(render, font, StripComment(name), plate.TextSprite, -1000, 0x000000);
         plate.Width = GuiSpriteWidth(render, plate.TextSprite);
         plate.Background = PlateBackgroundForWidth(plate.Width);
     }
@@ -728,5 +732,4 @@ void ResetMapHud() {
     for (int32_t& s : PlateSprites)
         s = -1;
     QuestSprite = SavingSprite = SpinnerSprite = -1;
-    PlateFont = -1;
 }

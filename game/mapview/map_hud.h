@@ -87,6 +87,8 @@ extern TMapHudLinks MapHudLinks;
 // adds the input object and the two hint areas, and creates the minimap scroll. The map window's creator
 // calls it.
 void CreateMapHud(TGUI_GraphicWindow& window);
+// Connects the controls found in MapInterfacePanels to their operations and hints (part of CreateMapHud).
+void WireMapHudControls();
 
 // ---- Overlay ----
 // The map camera's view, second (main-pass) and projection matrices in the order the passes apply them:
