@@ -613,6 +613,16 @@ std::vector<std::u16string> ResourceHintLines() {
                                                   : IntToText(stored) + "  +" + IntToText(building.Income);
             lines.push_back(StripComment(name(b)) + u" " + Wide(amount));
         }
+        // The hero's other earning buildings, which pay into no treasury building.
+        for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
+            const TMapBuilding& building = MapBuildings[b];
+            if (!owned(b) || building.Kind <= 4 || building.Income == 0)
+                continue;
+            const int32_t stored = BuildingStates[static_cast<size_t>(b)].StoredGold;
+            const std::string amount = stored < 1 ? "+" + IntToText(building.Income)
+                                                  : IntToText(stored) + "  +" + IntToText(building.Income);
+            lines.push_back(name(b) + u" " + Wide(amount));
+        }
     } else {
         for (int32_t b = 1; b <= MapBuildings.Count; ++b)
             if (owned(b) && MapBuildings[b].Income > 0)
