@@ -1,5 +1,6 @@
 #include "game/mapview/map_hud.h"
 
+#include "engine/file_utils.h"
 #include "engine/records.h"
 #include "engine/render_settings.h"
 #include "engine/sound.h"
@@ -184,8 +185,10 @@ int32_t NewPicture(std::string_view path) {
     if (r == nullptr)
         return -1;
     const int32_t sprite = r->Sprite_Add(1, 1);
-    if (T3D_Sprite* s = r->Sprite_Get(sprite))
-        s->SetTextureFile(InterfacePath + std::string(path), 0);
+    // A picture the data set lacks leaves its sprite empty rather than stopping the map.
+    const std::string file = InterfacePath + std::string(path);
+    if (T3D_Sprite* s = r->Sprite_Get(sprite); s != nullptr && IsFilePresent(file))
+        s->SetTextureFile(file, 0);
     return sprite;
 }
 
