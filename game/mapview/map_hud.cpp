@@ -280,8 +280,8 @@ void CreateMapHud(TGUI_GraphicWindow& window) {
             s->SetPosition(-s->Width / 2, 0);
     }
     QuestSprite = NewPicture("Common\\Quest.DDS");
-    SavingSprite = NewPicture("Common\\Saving.DDS");
-    SpinnerSprite = NewPicture("Common\\Saving_Spinner.DDS");
+    SavingSprite = NewPicture("Windows\\Common\\Saving_Icon.DDS");
+    SpinnerSprite = NewPicture("Windows\\Common\\Saving_Spinner.DDS");
 }
 
 void WireMapHudControls() {
