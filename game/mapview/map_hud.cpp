@@ -9,6 +9,7 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_relations.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/economy_seams.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/content_module.h"
@@ -631,6 +632,22 @@ std::vector<std::u16string> ResourceHintLines() {
             if (owned(b) && MapBuildings[b].Income > 0)
                 lines.push_back(name(b) + u" +" + Wide(IntToText(MapBuildings[b].Income * percent / 100)));
     }
+    // The hired units' daily upkeep.
+    if (!ArmyUnits.empty()) {
+        bool title = false;
+        for (const TPersonage& u : ArmyUnits[PlayerArmyIndex]) {
+            if (u.Index == 0 || (u.HireCategory != 1 && u.HireCategory != 2))
+                continue;
+            if (!title) {
+                lines.push_back(Text("Texts", "MapCosts"));
+                title = true;
+            }
+            const int32_t upkeep =
+                EconomyRules.GetUnitMaintenance != nullptr ? EconomyRules.GetUnitMaintenance(u) : 0;
+            lines.push_back(u.NameWide.Str() + u" (" + u.ShortNameWide.Str() + u") -" +
+                            Wide(IntToText(upkeep)));
+        }
+    }
     lines.push_back(Text("Texts", "MapCastles") + u" " + label(p.Castles, Wide(IntToText(hero.CastleCount))));
     lines.push_back(Text("Texts", "MapPersonages") + u" " + label(p.Units, FormatArmySizeText()));
     lines.push_back(Text("Texts", "MapMercenaries") + u" " + Wide(IntToText(hero.ClassCounts[1])));
@@ -664,6 +681,8 @@ void CreateMiniMapScroll() {
     Scroll.Paper->Enabled = false;
     Scroll.BottomRoll = ScrollPicture(*window, "Windows\\Common\\scroll_quest_dawn.DDS", 326, 64);
     Scroll.TopRoll = ScrollPicture(*window, "Windows\\Common\\scroll_quest_up.DDS", 320, 53);
+    // The rolls are pictures only: the pointer passes them to the toggle and the map.
+    Scroll.BottomRoll->Enabled = Scroll.TopRoll->Enabled = false;
     auto title = std::make_unique<TGUI_Label>(window->Render);
     Scroll.Title = title.get();
     MadeWidgets.push_back(std::move(title));

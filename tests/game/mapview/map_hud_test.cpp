@@ -6,8 +6,10 @@
 #include "engine/render_settings.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/economy_seams.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/content_module.h"
+#include "game/core/personage.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_renderer.h"
 #include "game/menus/hint_frames.h"
@@ -273,6 +275,22 @@ TEST_F(MapHudTest, ResourceHintLinesWithAndWithoutTheTreasury) {
         u"MapGold 250",  u"MapTreasure",        u"Castle 40  +20",   u"Farm +8",
         u"MapCastles 1", u"MapPersonages 5/12", u"MapMercenaries 2", u"MapFollowers 3"};
     EXPECT_EQ(ResourceHintLines(), treasury);
+
+    // A mercenary in the army adds the upkeep block.
+    MapHudLinks.TreasuryEconomy = nullptr;
+    ArmyUnits.assign(1, TArmyRoster{});
+    ArmyUnits[0][0].Index = 1; // the hero
+    ArmyUnits[0][3].Index = 9;
+    ArmyUnits[0][3].HireCategory = 1;
+    ArmyUnits[0][3].NameWide = u"Bram";
+    ArmyUnits[0][3].ShortNameWide = u"Pikeman";
+    const auto saved = EconomyRules.GetUnitMaintenance;
+    EconomyRules.GetUnitMaintenance = [](const TPersonage&) { return 7; };
+    const std::vector<std::u16string> lines = ResourceHintLines();
+    EconomyRules.GetUnitMaintenance = saved;
+    ASSERT_EQ(lines.size(), plain.size() + 2);
+    EXPECT_EQ(lines[3], u"MapCosts");
+    EXPECT_EQ(lines[4], u"Bram (Pikeman) -7");
 }
 
 TEST_F(MapHudTest, HeroPanelCountersShowTheHeroArmy) {

@@ -213,4 +213,16 @@ TEST_F(MapInputFrames, KeysPressTheHudButtons) {
     EXPECT_TRUE(MapHeld);
 }
 
+TEST_F(MapInputFrames, TheScrollsToggleFoldsAndOpensTheMinimapScroll) {
+    ASSERT_TRUE(MiniMapScrollOpen());
+    for (const bool open : {false, true}) {
+        Press(SDL_BUTTON_LEFT, 600, 5);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, 600, 5);
+        RunFrame();
+        EXPECT_EQ(MiniMapScrollOpen(), open);
+    }
+    EXPECT_EQ(MapClickPending, 0) << "a click on the scroll's toggle is not a click on the map";
+}
+
 } // namespace
