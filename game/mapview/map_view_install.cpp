@@ -5,6 +5,7 @@
 #include "game/campaign/saved_game.h"
 #include "game/campaign/story_seams.h"
 #include "game/mapview/landscape_resources.h"
+#include "game/mapview/map_camera.h"
 #include "game/mapview/map_grid.h"
 #include "game/mapview/map_grid_internal.h"
 #include "game/mapview/map_lighting.h"
@@ -83,4 +84,6 @@ void InstallMapViewLinks() {
     SavedGameView.BuildMapScene = BuildMapScene;
     SavedGameView.InitPathGrid = InitPathGrid;
     InstallMapSceneLinks();
+    SavedGameView.GetMapViewState = GetMapViewState;
+    SavedGameView.SetMapViewState = SetMapViewState;
 }

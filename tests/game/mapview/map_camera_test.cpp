@@ -1,0 +1,578 @@
+// The map camera and input: limits, wheel zoom, drag, the picking read on read-back texels of the
+// recording device, the hover cursor, the click that plans the hero's route, speed, pause and hot keys.
+#include "game/mapview/map_camera.h"
+
+#include "engine/game_clock.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/mapview/map_hud.h"
+#include "game/mapview/map_renderer.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/input_record.h"
+#include "game/shell/presentation.h"
+#include "game/shell/shell_services.h"
+#include "gui/gui_check_box.h"
+#include "gui/gui_label.h"
+#include "gui/gui_processor.h"
+#include "render/sprite.h"
+#include "render/textures.h"
+#include "tests/render/render_fixture.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int32_t MapSize = 512;
+
+int32_t FakeNow = 0;
+std::vector<std::string> Calls;
+
+class MapCameraTest : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        MainRender = Render;
+        ResetGuiModule();
+        ResetCampaignState();
+        ResetScenarioModule();
+        ResetShellServices();
+        ResetFrameTick();
+        ResetMapCameraInput();
+        ResetMapHud();
+        Calls.clear();
+        FakeNow = 1000;
+        MapInputLinks.Now = [] { return FakeNow; };
+        MapInputLinks.PlanArmyRoute = [](int32_t army) {
+            Calls.push_back("plan " + std::to_string(army));
+            return true;
+        };
+        MapInputLinks.StopHeroArmy = [](bool) { Calls.push_back("stop"); };
+        ShellServices.IsInsideMapArea = [](float x, float z) {
+            return x >= 128 && z >= 128 && x <= 384 && z <= 384;
+        };
+        ShellServices.BuildArmyPath = [](int32_t army) { Calls.push_back("path " + std::to_string(army)); };
+        ShellServices.HideArmyPath = [] { Calls.push_back("hide"); };
+        MapInitData.MapSize = MapSize;
+        MapCamera = {};
+        MapCamera.TargetX = MapCamera.TargetZ = -200;
+        MapPickState = 0;
+        MapClickPending = 0;
+        MapHoverObject = 0;
+        MapViewChanged = false;
+        MapPaused = false;
+        HeroControlEnabled = true;
+        MapInputLocked = false;
+        ScreenWidth = 1280;
+        ScreenHeight = 720;
+        MouseState = {};
+        BuildWorld();
+    }
+    void TearDown() override {
+        ResetMapCameraInput();
+        ResetMapHud();
+        ResetShellServices();
+        ResetCampaignState();
+        ResetScenarioModule();
+        FreeMapCells();
+        ResetGuiModule();
+        CpIndexReadback = CpXyzReadback = -1;
+        MainRender = nullptr;
+        RenderFixture::TearDown();
+    }
+
+    // The hero (army 0), armies 1..3, buildings 1..3 (3 a bridge), all on a 512 map; the two picking
+    // copies of 1024 x 1024 texels.
+    void BuildWorld() {
+        MapArmyCount = 3;
+        MapArmies.assign(4, TMapArmy{});
+        ArmyUnits.assign(4, TArmyRoster{});
+        ArmyPathTrackers.resize(4);
+        ArmyMotionStates.assign(4, TArmyMotionState{});
+        RelationMatrix.assign(4, std::vector<TArmyRelation>(4));
+        for (int32_t a = 0; a < 4; ++a) {
+            MapArmies[static_cast<size_t>(a)].Active = 1;
+            MapArmies[static_cast<size_t>(a)].X = 200.0f + 10.0f * static_cast<float>(a);
+            MapArmies[static_cast<size_t>(a)].Z = 220;
+        }
+        BuildingCount = 3;
+        MapBuildings.Reset(3);
+        MapBuildingTexts.Reset(3);
+        BuildingStates.assign(4, TBuildingState{});
+        MapBuildings[1].X = 250;
+        MapBuildings[1].Z = 260;
+        MapBuildingTexts[1].Title = u"Mill";
+        MapBuildings[2].X = 300;
+        MapBuildings[2].Z = 300; // no name
+        MapBuildings[3].ModelType = MapPickBridgeModel;
+        MapBuildingTexts[3].Title = u"Bridge";
+        for (int32_t x = 0; x <= MapSize; x += 1)
+            for (int32_t z = 0; z <= MapSize; z += 1)
+                MapCellAt(x, z).PathCost = 1;
+        CpIndexReadback = Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 1024, 1024, 1, d3d9::D3DFMT_R5G6B5,
+                                                       d3d9::D3DFMT_UNKNOWN);
+        CpXyzReadback = Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 1024, 1024, 1,
+                                                     d3d9::D3DFMT_A16B16G16R16, d3d9::D3DFMT_UNKNOWN);
+    }
+
+    // Writes the texels at (x, y) of both copies, as the map worker's snapshot would hold them.
+    void PutTexels(int32_t x, int32_t y, uint16_t id, float gx, float gy, float gz, uint16_t drawn) {
+        WriteTexel(CpIndexReadback, x, y, {id});
+        auto word = [](float v) { return static_cast<uint16_t>(std::lround(v * 65535.0f / 1024.0f)); };
+        WriteTexel(CpXyzReadback, x, y, {word(gx), word(gy), word(gz), drawn});
+    }
+    void WriteTexel(int32_t texture, int32_t x, int32_t y, std::vector<uint16_t> words) {
+        d3d9::IDirect3DSurface9* surface = Render->Textures.Get(texture)->OffscreenSurface;
+        d3d9::D3DLOCKED_RECT locked{};
+        ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), d3d9::D3D_OK);
+        auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+        for (size_t k = 0; k < words.size(); ++k)
+            row[static_cast<size_t>(x) * words.size() + k] = words[k];
+        surface->UnlockRect();
+    }
+    // The pointer at client pixels (x, y) of the 1280 x 720 window, with the texels under it.
+    void PointAt(int32_t x, int32_t y, uint16_t id, float gx, float gz, uint16_t drawn) {
+        MouseState.X = x;
+        MouseState.Y = y;
+        PutTexels(x * 1024 / 1280, y * 1024 / 720, id, gx, 0, gz, drawn);
+    }
+    static void Wheel(int32_t value) {
+        MouseState.Wheel = value;
+        ZoomMapCamera();
+        MouseState.Wheel = 0;
+    }
+};
+
+// ---- Camera limits, zoom and drag ----
+
+TEST_F(MapCameraTest, ClampKeepsDistancePitchAndTargetInTheirLimits) {
+    struct Case {
+        float Distance, Pitch, TargetX;
+        float WantDistance, WantPitch, WantTargetX;
+        bool ZoomStopped;
+    };
+    const float low = 32.0f - MapSize;
+    const Case cases[] = {
+        {131, 0.6f, -100, 130, 0.6f, -100, true},
+        {69, 0.6f, -100, 70, 0.6f, -100, true},
+        {100, 1.3f, -100, 100, MapPitchHighest, -100, false},
+        {100, 0.4f, -100, 100, MapPitchLowest, -100, false},
+        {100, 0.6f, -31, 100, 0.6f, -32, false},
+        {100, 0.6f, -32, 100, 0.6f, -32, false},
+        {100, 0.6f, low, 100, 0.6f, low, false},
+        {100, 0.6f, low - 5, 100, 0.6f, low, false},
+    };
+    for (const Case& c : cases) {
+        MapCamera.Distance = c.Distance;
+        MapCamera.Pitch = c.Pitch;
+        MapCamera.TargetX = MapCamera.TargetZ = c.TargetX;
+        MapZoom = {true, 100, 120, 5, 105};
+        MapViewChanged = false;
+        ClampMapCamera();
+        EXPECT_FLOAT_EQ(MapCamera.Distance, c.WantDistance) << c.Distance;
+        EXPECT_FLOAT_EQ(MapCamera.Pitch, c.WantPitch) << c.Pitch;
+        EXPECT_FLOAT_EQ(MapCamera.TargetX, c.WantTargetX) << c.TargetX;
+        EXPECT_FLOAT_EQ(MapCamera.TargetZ, c.WantTargetX) << c.TargetX;
+        EXPECT_EQ(!MapZoom.Running, c.ZoomStopped) << c.Distance;
+        EXPECT_EQ(MapViewChanged, c.ZoomStopped) << c.Distance;
+    }
+}
+
+TEST_F(MapCameraTest, WheelIsIgnoredAtTheLimitItPointsPast) {
+    struct Case {
+        float Distance;
+        int32_t Wheel;
+        bool Starts;
+    };
+    const Case cases[] = {
+        {130, -120, false}, {70, 120, false}, {130, 120, true}, {70, -120, true}, {100, 0, false}};
+    for (const Case& c : cases) {
+        MapZoom = {};
+        MapCamera.Distance = c.Distance;
+        Wheel(c.Wheel);
+        EXPECT_EQ(MapZoom.Running, c.Starts) << c.Distance << " " << c.Wheel;
+    }
+}
+
+TEST_F(MapCameraTest, ThreeQuickNotchesLowerTheTargetBy18AndEnd300MsAfterTheFirst) {
+    MapCamera.Distance = 100;
+    Wheel(120);
+    FakeNow = 1030;
+    Wheel(120);
+    FakeNow = 1060;
+    Wheel(120);
+    EXPECT_FLOAT_EQ(MapZoom.Start, 100);
+    EXPECT_FLOAT_EQ(MapZoom.Target, 82);
+    EXPECT_EQ(MapZoom.StartTime, 1000);
+    EXPECT_EQ(MapZoom.EndTime, 1300);
+
+    FakeNow = 1150; // half-way
+    AnimateMapCamera();
+    EXPECT_FLOAT_EQ(MapCamera.Distance, 91);
+    EXPECT_EQ(MapPickState, 2);
+    FakeNow = 1300;
+    AnimateMapCamera();
+    EXPECT_FLOAT_EQ(MapCamera.Distance, 82);
+    EXPECT_TRUE(MapZoom.Running) << "the animation ends on the frame after the target was reached";
+    AnimateMapCamera();
+    EXPECT_FALSE(MapZoom.Running);
+}
+
+TEST_F(MapCameraTest, TheWheelTheOtherWayRestartsTheAnimationFromTheCurrentDistance) {
+    MapCamera.Distance = 100;
+    Wheel(120);
+    FakeNow = 1050;
+    AnimateMapCamera();
+    Wheel(-240);
+    EXPECT_FLOAT_EQ(MapZoom.Start, 97);
+    EXPECT_FLOAT_EQ(MapZoom.Target, 109);
+    EXPECT_EQ(MapZoom.StartTime, 1050);
+    EXPECT_EQ(MapZoom.EndTime, 1150);
+}
+
+TEST_F(MapCameraTest, RightDragTurnsAndTiltsByTheScreenWidth) {
+    MapCamera.Yaw = 0.25f;
+    MapCamera.Pitch = 0.6f;
+    MouseState.X = 100;
+    MouseState.Y = 100;
+    MapRightMouseDown(nullptr);
+    ASSERT_TRUE(MapDragState.Active);
+    MouseState.X = 420;
+    MouseState.Y = 164;
+    MapDrag(nullptr);
+    EXPECT_FLOAT_EQ(MapCamera.Yaw, 0.25f - 1.0f);
+    EXPECT_NEAR(MapCamera.Pitch, 0.6f + std::numbers::pi_v<float> * 64 / 1280, 1e-6);
+    MouseState.Y = 1000; // tilted past the limit
+    MapDrag(nullptr);
+    EXPECT_FLOAT_EQ(MapCamera.Pitch, MapPitchHighest);
+    EndCameraDrag(nullptr);
+    MouseState.X = 0;
+    MapDrag(nullptr);
+    EXPECT_FLOAT_EQ(MapCamera.Yaw, 0.25f - 1.0f) << "no drag after the release";
+}
+
+TEST_F(MapCameraTest, RightClickOnABuildingWithoutANameDragsAndOnANamedOneOpensItsPopUp) {
+    MapInputLinks.ShowBuildingInfo = [](int32_t b) { Calls.push_back("building " + std::to_string(b)); };
+    MapInputLinks.ShowArmyInfo = [](int32_t a) { Calls.push_back("army " + std::to_string(a)); };
+    MapHoverObject = 2;
+    MapRightMouseDown(nullptr);
+    EXPECT_TRUE(MapDragState.Active);
+    MapDragState = {};
+    MapHoverObject = 1;
+    MapRightMouseDown(nullptr);
+    MapHoverObject = 6002;
+    MapRightMouseDown(nullptr);
+    EXPECT_FALSE(MapDragState.Active);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"building 1", "army 2"}));
+}
+
+TEST_F(MapCameraTest, ACameraSavedAndLoadedBackIsEqual) {
+    MapCamera = {-120.5f, 3.25f, -300.75f, 88.5f, -7.125f, 0.9f, 0.61f};
+    const TMapViewSaveState saved = GetMapViewState();
+    EXPECT_EQ(saved.Zero[0], 0);
+    MapCamera = {};
+    SetMapViewState(saved);
+    const TMapViewSaveState again = GetMapViewState();
+    EXPECT_EQ(std::memcmp(&saved, &again, sizeof saved), 0);
+    EXPECT_FLOAT_EQ(MapCamera.Distance, 88.5f);
+    EXPECT_TRUE(MapViewChanged);
+}
+
+// ---- Picking ----
+
+TEST_F(MapCameraTest, PickingReadsTheObjectAndTheGroundUnderThePointer) {
+    MapCellAt(260, 270).CoverBuilding = 1;
+    MapCellAt(150, 150).CoverBuilding = 3;
+    MapCellAt(170, 170).PathCost = 0;
+    RelationMatrix[0][3].Relation = -100;
+    RelationMatrix[0][2].Relation = 40;
+    BuildingStates[1].Owner = 2; // the friendly army holds the mill
+    struct Case {
+        const char* What;
+        uint16_t Id;
+        float X, Z;
+        uint16_t Drawn;
+        int32_t WantId;
+        bool WantGround;
+        uint8_t WantCursor;
+    };
+    const Case cases[] = {
+        {"a bridge is never picked", 3, 200, 200, 1, 0, true, 1},
+        {"a cover building promotes a ground point", 0, 260, 270, 1, 1, true, 5},
+        {"a bridge does not cover", 0, 150, 150, 1, 0, true, 1},
+        {"blocked ground", 0, 170, 170, 1, 0, true, 8},
+        {"a hostile army", 6003, 0, 0, 1, 6003, false, 3},
+        {"a friendly army", 6002, 0, 0, 1, 6002, false, 4},
+        {"nothing drawn", 0, 200, 200, 0, 0, false, 1},
+        {"a building without a name", 2, 0, 0, 1, 2, false, 1},
+    };
+    int32_t tx = 10;
+    for (const Case& c : cases) {
+        PointAt(tx, 40, c.Id, c.X, c.Z, c.Drawn);
+        ReadMapPicking();
+        UpdateMapHoverCursor();
+        EXPECT_EQ(MapPickRead.Id, c.WantId) << c.What;
+        EXPECT_EQ(MapHoverObject, c.WantId) << c.What;
+        EXPECT_EQ(MapPickRead.HasGround, c.WantGround) << c.What;
+        EXPECT_EQ(CursorKind, c.WantCursor) << c.What;
+        tx += 7;
+    }
+}
+
+TEST_F(MapCameraTest, PickingScalesTheClientPositionByTheScreenSize) {
+    PutTexels(988, 512, 6001, 0, 0, 0, 1);
+    MouseState.X = 1235;
+    MouseState.Y = 360;
+    MouseState.GuiX = 1800; // the GUI position must not be read against the screen size
+    MouseState.GuiY = 525;
+    ReadMapPicking();
+    EXPECT_EQ(MapPickRead.Id, 6001);
+}
+
+TEST_F(MapCameraTest, PickingOutsideStateZeroReadsNothing) {
+    PointAt(0, 0, 6001, 0, 0, 1);
+    MapHoverObject = 6001;
+    MapPickState = 2;
+    ReadMapPicking();
+    EXPECT_EQ(MapPickRead.Id, 0);
+    EXPECT_EQ(CursorKind, 1);
+}
+
+// ---- Click ----
+
+TEST_F(MapCameraTest, AClickDuringAZoomIsCarriedOutInTheFirstValidFrame) {
+    PointAt(300, 300, 0, 240, 250, 1);
+    MapCamera.Distance = 100;
+    Wheel(120);
+    MapLeftMouseDown(nullptr);
+    EXPECT_EQ(MapClickPending, 2);
+    for (int frame = 0; frame < 3; ++frame) {
+        FakeNow += 40;
+        AnimateMapCamera(); // the view moves: no valid snapshot
+        ReadMapPicking();
+        CarryOutMapClick();
+        EXPECT_EQ(MapClickPending, 2);
+        EXPECT_FALSE(MapZoom.Running) << "the pending click stops the zoom";
+    }
+    EXPECT_TRUE(Calls.empty());
+    MapPickState = 0;
+    ReadMapPicking();
+    CarryOutMapClick();
+    EXPECT_EQ(MapClickPending, 0);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"plan 0", "path 0"}));
+    EXPECT_NEAR(HeroTargetPoint.X, 240, 0.01);
+    EXPECT_NEAR(HeroTargetPoint.Z, 250, 0.01);
+    EXPECT_EQ(HeroTargetPoint.Y, 0);
+    EXPECT_EQ(HeroTargetCell.Column, 240);
+    EXPECT_EQ(HeroTargetCell.Row, 250);
+    EXPECT_FLOAT_EQ(ArmyMotionStates[0].SegmentStartX, 200);
+}
+
+TEST_F(MapCameraTest, ClicksThatPlanNothing) {
+    BuildingStates[1].ClosedByEvent = 1;
+    struct Case {
+        const char* What;
+        uint16_t Id;
+        float X, Z;
+        uint16_t Drawn;
+    };
+    const Case cases[] = {
+        {"the sky", 0, 0, 0, 0},
+        {"a closed building", 1, 0, 0, 1},
+        {"ground outside the playable area", 0, 50, 50, 1},
+        {"blocked ground", 0, 170, 170, 1},
+    };
+    MapCellAt(170, 170).PathCost = 0;
+    int32_t tx = 100;
+    for (const Case& c : cases) {
+        Calls.clear();
+        PointAt(tx, 100, c.Id, c.X, c.Z, c.Drawn);
+        MapLeftMouseDown(nullptr);
+        ReadMapPicking();
+        CarryOutMapClick();
+        EXPECT_TRUE(Calls.empty()) << c.What;
+        EXPECT_EQ(MapClickPending, 0) << c.What;
+        tx += 5;
+    }
+}
+
+TEST_F(MapCameraTest, AClickOnAnArmyOrABuildingTargetsIt) {
+    RelationMatrix[0][2].Pursuing = 1;
+    HeroTargetArmy = 2;
+    PointAt(500, 500, 6003, 0, 0, 1);
+    MapLeftMouseDown(nullptr);
+    ReadMapPicking();
+    CarryOutMapClick();
+    EXPECT_EQ(RelationMatrix[0][2].Pursuing, 0) << "the old target's mark is cleared";
+    EXPECT_EQ(HeroTargetArmy, 3);
+    EXPECT_FLOAT_EQ(HeroTargetPoint.X, 230);
+
+    Calls.clear();
+    PointAt(510, 500, 1, 0, 0, 1);
+    MapLeftMouseDown(nullptr);
+    ReadMapPicking();
+    CarryOutMapClick();
+    EXPECT_EQ(HeroTargetArmy, 0);
+    EXPECT_EQ(HeroTargetBuilding, 1);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"plan 0", "path 0"}));
+
+    Calls.clear();
+    MapArmies[0].Building = 1; // already inside
+    MapLeftMouseDown(nullptr);
+    ReadMapPicking();
+    CarryOutMapClick();
+    EXPECT_TRUE(Calls.empty());
+
+    MapArmies[0].Building = 0;
+    MapInputLinks.PlanArmyRoute = [](int32_t) { return false; };
+    MapLeftMouseDown(nullptr);
+    ReadMapPicking();
+    CarryOutMapClick();
+    EXPECT_EQ(Calls, std::vector<std::string>{"hide"});
+}
+
+TEST_F(MapCameraTest, AClickWhileTheHeroWalksStopsHimAndPlansNothing) {
+    ArmyPathTrackers[0].KeyPointCount = 2;
+    ArmyPathTrackers[0].KeyPoints.resize(3);
+    MapLeftMouseDown(nullptr);
+    EXPECT_EQ(Calls, std::vector<std::string>{"stop"});
+    EXPECT_EQ(MapClickPending, 0);
+
+    Calls.clear();
+    MapInputLocked = true;
+    ArmyPathTrackers[0].KeyPointCount = 0;
+    MapLeftMouseDown(nullptr);
+    EXPECT_EQ(MapClickPending, 0) << "locked map input takes no clicks";
+}
+
+// ---- Speed, pause and hot keys ----
+
+class MapControlsTest : public MapCameraTest {
+protected:
+    void SetUp() override {
+        MapCameraTest::SetUp();
+        speed = std::make_unique<TGUI_Label>(Render);
+        go = std::make_unique<TGUI_CheckBox>(Render);
+        pause = std::make_unique<TGUI_CheckBox>(Render);
+        minus = std::make_unique<TGUI_Object>(Render);
+        plus = std::make_unique<TGUI_Object>(Render);
+        journal = std::make_unique<TGUI_Object>(Render);
+        menu = std::make_unique<TGUI_Object>(Render);
+        MapInterfacePanels.Speed = speed.get();
+        MapInterfacePanels.Go = go.get();
+        MapInterfacePanels.Pause = pause.get();
+        MapInterfacePanels.Minus = minus.get();
+        MapInterfacePanels.Plus = plus.get();
+        MapInterfacePanels.Journal = journal.get();
+        MapInterfacePanels.Menu = menu.get();
+        WireMapHudControls();
+        MapInputLinks.OpenJournal = [] { Calls.push_back("journal"); };
+        MapInputLinks.OpenMapMenu = [] { Calls.push_back("menu"); };
+        KeyStates = {};
+    }
+    static void Key(int32_t code, bool down) {
+        KeyStates[static_cast<size_t>(code)].Down = down ? 1 : 0;
+        KeyStates[static_cast<size_t>(code)].Released = down ? 0 : 1;
+        RunMapHotKeys();
+        KeyStates[static_cast<size_t>(code)].Released = 0;
+    }
+    std::unique_ptr<TGUI_Label> speed;
+    std::unique_ptr<TGUI_CheckBox> go, pause;
+    std::unique_ptr<TGUI_Object> minus, plus, journal, menu;
+};
+
+TEST_F(MapControlsTest, SpeedStaysWithinItsBoundsAndShowsItsFactor) {
+    struct Case {
+        float From;
+        TGUI_Object* Button;
+        float Want;
+        const char16_t* Label;
+        int64_t Step;
+    };
+    const Case cases[] = {
+        {4, plus.get(), 4, u"4", 200000},        {0.5f, minus.get(), 0.5f, u"0.5", 1600000},
+        {1, minus.get(), 0.5f, u"0.5", 1600000}, {0.5f, plus.get(), 1, u"1", 800000},
+        {1, plus.get(), 1.5f, u"1.5", 533333},
+    };
+    for (const Case& c : cases) {
+        SetGameSpeed(c.From);
+        c.Button->MouseDown();
+        EXPECT_FLOAT_EQ(MapSpeedFactor, c.Want) << c.From;
+        EXPECT_EQ(speed->GetText(), c.Label) << c.From;
+        EXPECT_EQ(MapSpeedStep, c.Step) << c.From;
+    }
+}
+
+TEST_F(MapControlsTest, SpacePressedAndReleasedTwicePausesAndResumes) {
+    SetMapPause(false);
+    Key(32, true);
+    EXPECT_TRUE(MapPaused);
+    EXPECT_TRUE(pause->Ticked);
+    EXPECT_FALSE(go->Ticked);
+    Key(32, true); // held: no repeat
+    EXPECT_TRUE(MapPaused);
+    Key(32, false);
+    EXPECT_TRUE(MapPaused);
+    Key(32, true);
+    EXPECT_FALSE(MapPaused);
+    EXPECT_TRUE(go->Ticked);
+    Key(32, false);
+    EXPECT_FALSE(MapPaused);
+}
+
+TEST_F(MapControlsTest, ThePauseBoxClickedWithTheMouseAlwaysPauses) {
+    for (bool before : {false, true, true}) {
+        SetMapPause(before);
+        pause->Click();
+        EXPECT_TRUE(MapPaused) << before;
+        EXPECT_TRUE(pause->Ticked) << before;
+    }
+    go->Click();
+    EXPECT_FALSE(MapPaused);
+}
+
+TEST_F(MapControlsTest, HotKeysPressOnTheWayDownAndClickOnTheWayUp) {
+    SetGameSpeed(1);
+    Key(107, true); // numeric-pad plus: the button goes down at once
+    EXPECT_FLOAT_EQ(MapSpeedFactor, 1.5f);
+    Key(107, false);
+    EXPECT_FLOAT_EQ(MapSpeedFactor, 1.5f);
+    Key(109, true);
+    Key(109, false);
+    EXPECT_FLOAT_EQ(MapSpeedFactor, 1.0f);
+
+    MapHeld = false;
+    MapClockStart = 77;
+    Key(77, true); // M
+    EXPECT_TRUE(Calls.empty()) << "the journal opens on release";
+    Key(77, false);
+    EXPECT_EQ(Calls, std::vector<std::string>{"journal"});
+    EXPECT_TRUE(MapHeld);
+    EXPECT_EQ(MapClockStart, 0);
+    Key(27, true);
+    Key(27, false);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"journal", "menu"}));
+
+    MapInputLocked = true;
+    Key(74, true);
+    Key(74, false);
+    EXPECT_EQ(Calls.size(), 2u) << "no hot keys while the map input is locked";
+}
+
+TEST_F(MapControlsTest, PauseSpriteIsCentredInTheGuiSpace) {
+    GuiWidth = 1866;
+    GuiHeight = 1050;
+    MapInterfacePanels.PauseSprite = Render->Sprite_Add(200, 64);
+    MapInterfacePanels.PauseShadow = Render->Sprite_Add(1866, 64);
+    SetMapPause(true);
+    EXPECT_FLOAT_EQ(Render->Sprite_Get(MapInterfacePanels.PauseSprite)->Vertices[0].X, 833);
+    EXPECT_FLOAT_EQ(Render->Sprite_Get(MapInterfacePanels.PauseSprite)->Vertices[0].Y, 0);
+    SetMapPause(false);
+    EXPECT_FLOAT_EQ(Render->Sprite_Get(MapInterfacePanels.PauseSprite)->Vertices[0].Y, -100);
+    EXPECT_FLOAT_EQ(Render->Sprite_Get(MapInterfacePanels.PauseShadow)->Vertices[0].Y, -100);
+    Render->Sprite_Delete(MapInterfacePanels.PauseSprite);
+    Render->Sprite_Delete(MapInterfacePanels.PauseShadow);
+}
+
+} // namespace
