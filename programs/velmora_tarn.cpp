@@ -1,6 +1,7 @@
 // The game program: the shell's start-up with the screens and subsystems it does not link filled in.
 #include "game/arena/arena_scene.h"
 #include "game/arena/battle_effects.h"
+#include "game/battleview/battle_view.h"
 #include "game/campaign/campaign_install.h"
 #include "game/mapview/map_view_install.h"
 #include "game/mapview/story_screen_links.h"
@@ -26,6 +27,10 @@ void InstallStartupServices() {
     InstallTutorialLinks();
     InstallGameOptions();
     InstallShellMenuLinks();
+    InstallBattleReports();
+    InstallBattleViewLinks();
+    ScreenCreators[21] = CreateBattleLoadingWindow;
+    ScreenCreators[22] = CreateBattleWindow;
     ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
     ShellServices.FlushEventLog = [] { FlushGameLog(); };
