@@ -90,9 +90,11 @@ TGUI_Window* StartDemoBattle() {
         std::fprintf(stderr, "battle_demo: %s cannot be loaded\n", scenario.c_str());
         return nullptr;
     }
+    // The hero of the first class, as the hero selection would choose it.
+    HeroClass = 1;
     BuildMapGrid();
     InitPathGrid();
-    InitCampaignMap(false, 0);
+    InitCampaignMap(false, 70000);
     enemyArmy = FirstEnemyArmy();
     std::printf("battle_demo: the hero fights army %d\n", enemyArmy);
     std::fflush(stdout);
