@@ -33,7 +33,12 @@ void InstallStartupServices() {
     ScreenCreators[22] = CreateBattleWindow;
     ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
-    ShellServices.FlushEventLog = [] { FlushGameLog(); };
+    // After the main loop, before the renderer goes: a battle loader still running (the window was closed
+    // during a battle load) is waited for first.
+    ShellServices.FlushEventLog = [] {
+        WaitForBattleLoader();
+        FlushGameLog();
+    };
     ShellServices.LoadHintFrames = [] { CreateHintSlots(12); };
     ShellServices.LoadGameOptions = LoadGameOptions;
     ShellServices.LoadSoundDatabase = LoadSoundDatabase;
