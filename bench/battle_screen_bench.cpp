@@ -35,13 +35,20 @@ void Write(const std::string& path, const std::string& bytes) {
 }
 
 void WriteBattleFiles(const std::string& root) {
-    for (const char* name : {"Depth_VS", "Depth_PS", "DepthClear_VS", "DepthClear_PS", "Picking_VS",
-                             "Picking_Index_PS", "Depth_Alpha_PS", "Picking_Index_Alpha_PS", "Normaled_VS",
-                             "Normaled_PS", "Flat_PS", "Selection_PS"})
+    std::vector<std::string> shaders = {
+        "Depth_VS",         "Depth_PS",           "DepthClear_VS",          "DepthClear_PS", "Picking_VS",
+        "Picking_Index_PS", "Depth_Alpha_PS",     "Picking_Index_Alpha_PS", "Selection_PS",  "Normaled_VS",
+        "Skinned_VS",       "Picking_Skinned_VS", "Depth_Skinned_VS"};
+    for (const char* kind : {"Textured", "Normaled", "Flat"})
+        for (const char* specular : {"", "_Phong", "_Cook"})
+            shaders.push_back(std::string(kind) + specular + "_PS");
+    for (const std::string& name : shaders)
         Write(ArenaShadersPath + name + ".bin", "// shader\n");
     Write(LandscapeShadersPath + "Screen_VS.bin", "// shader\n");
     Write(LandscapeShadersPath + "Screen_PS.bin", "// shader\n");
     Write(root + "Interface/Unknown.tga", WriteSolidTga(4, 4, 0x80));
+    Write(ShadersPath + "Sprite_VS.bin", "// shader\n");
+    Write(ShadersPath + "Sprite_PS.bin", "// shader\n");
     Write(root + "Interface/Common/Empty.tga", WriteSolidTga(4, 4, 0));
     T3D_VertexArray vertices(3, ZeroInputVertex());
     vertices[1].Position = {1, 0, 0};
@@ -107,7 +114,6 @@ void BM_BattleFrame(benchmark::State& state) {
     uint32_t seed = 1;
     StartBenchBattle(seed);
 
-    int64_t actions = 0;
     for (auto _ : state) {
         if (BattleState.BattleOver != 0 && BattleState.VisualCount == 0) {
             state.PauseTiming();
@@ -115,14 +121,11 @@ void BM_BattleFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
         benchClock += 100;
-        const uint8_t before = BattleTurnState;
         BattleTurnStep();
         UpdateBattleScene();
-        actions += before == 0 && CurrentAction.Army != 0 ? 1 : 0;
         benchmark::DoNotOptimize(BattleState.VisualCount);
     }
     state.counters["battles"] = static_cast<double>(seed);
-    state.counters["actions"] = static_cast<double>(actions);
 
     FreeBattleScene();
     ResetBattleView();
