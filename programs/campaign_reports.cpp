@@ -1,5 +1,6 @@
 #include "programs/campaign_reports.h"
 
+#include "game/battle/battle_start.h"
 #include "game/campaign/campaign_seams.h"
 #include "platform/win32/message_box.h"
 
@@ -29,6 +30,11 @@ bool InterfaceRunning() {
 void InstallCampaignReports() {
     CampaignView.ShowMessageBox = QueueBox;
     CampaignView.InterfaceRunning = InterfaceRunning;
+}
+
+void InstallBattleReports() {
+    SetBattleReporter([](const std::string& text, const std::string& caption) { QueueBox(text, caption); },
+                      true);
 }
 
 void SetCampaignInterfaceRunning(bool running) {

@@ -4,6 +4,8 @@
 
 // Installs the campaign's box reporter and interface flag.
 void InstallCampaignReports();
+// Installs the battle's report of a failed run (a queued box, shown in the window).
+void InstallBattleReports();
 // Sets whether the interface runs (boxes are asked for only then).
 void SetCampaignInterfaceRunning(bool running);
 // Main thread: shows the boxes that wait.

@@ -1,6 +1,7 @@
 // The game program: the shell's start-up with the screens and subsystems it does not link filled in.
 #include "game/arena/arena_scene.h"
 #include "game/arena/battle_effects.h"
+#include "game/battleview/battle_view.h"
 #include "game/campaign/campaign_install.h"
 #include "game/mapview/assault_window.h"
 #include "game/mapview/landscape_resources.h"
@@ -40,9 +41,18 @@ void InstallStartupServices() {
     InstallShellMenuLinks();
     InstallMapScreenServices();
     InstallLandedMapScreenLinks();
+    InstallBattleReports();
+    InstallBattleViewLinks();
+    ScreenCreators[21] = CreateBattleLoadingWindow;
+    ScreenCreators[22] = CreateBattleWindow;
     ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
-    ShellServices.FlushEventLog = [] { FlushGameLog(); };
+    // After the main loop, before the renderer goes: a battle loader still running (the window was closed
+    // during a battle load) is waited for first.
+    ShellServices.FlushEventLog = [] {
+        WaitForBattleLoader();
+        FlushGameLog();
+    };
     ShellServices.LoadHintFrames = [] { CreateHintSlots(12); };
     ShellServices.LoadGameOptions = LoadGameOptions;
     ShellServices.LoadSoundDatabase = LoadSoundDatabase;

@@ -136,9 +136,8 @@ struct TKeptStart {
     TIntCellMap Field;
 };
 
-enum class TRunEnd { Over, Freeze, Error };
+} // namespace
 
-// Fights the battle until it is over or one actor repeats 50 times; the last actor is left in side/slot.
 TRunEnd RunBattle(TBattleState& state, int32_t& side, int32_t& slot) {
     TBattleAction action;
     TActionList list;
@@ -167,7 +166,10 @@ TRunEnd RunBattle(TBattleState& state, int32_t& side, int32_t& slot) {
     return TRunEnd::Over;
 }
 
-} // namespace
+void ReportBattleRun(const TBattleState& state, TRunEnd end, int32_t side, int32_t slot) {
+    if (end != TRunEnd::Over && Windowed && Reporter != nullptr)
+        Reporter(RunReport(state, end == TRunEnd::Freeze, side, slot), ReportCaption);
+}
 
 void SetBattleReporter(TBattleReportProc proc, bool windowed) {
     Reporter = proc;

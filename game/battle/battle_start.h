@@ -27,5 +27,13 @@ void StartBattle(TBattleState& state, const TBattleArmy& side1, const TBattleArm
 // value, fire value of AssaultParameters), its ranged units then fire on the defenders.
 void ApplyAssaultFire(TBattleState& state, int32_t attacker);
 
+// How a run of a battle ended: over, one actor chosen 50 times in a row (freeze), or a fault.
+enum class TRunEnd { Over, Freeze, Error };
+// Fights the battle with the battle AI until it is over, frozen or failed, putting every step on the
+// timeline with duration 0; the last actor is left in side and slot.
+TRunEnd RunBattle(TBattleState& state, int32_t& side, int32_t& slot);
+// Reports a run that froze or failed as the start's trial run is reported (windowed only).
+void ReportBattleRun(const TBattleState& state, TRunEnd end, int32_t side, int32_t slot);
+
 // Test support: no reporter, not windowed.
 void ResetBattleStart();

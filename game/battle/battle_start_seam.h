@@ -14,8 +14,8 @@ extern int32_t MisticBattleShield;
 extern int32_t Difficulty;
 // Field armies 1..MapArmyCount; garrison armies follow them.
 extern int32_t MapArmyCount;
-// The hero's army.
-extern int32_t PlayerArmyIndex;
+// The hero's army: always army 0 (the campaign's headers give it from here).
+inline constexpr int32_t PlayerArmyIndex = 0;
 
 // The label of an army in reports ("#0 Hero army", "#3 Name", "no army").
 std::string GetArmyLogName(int32_t army);

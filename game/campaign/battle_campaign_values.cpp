@@ -1,11 +1,7 @@
 // What the battle reads of the campaign under the battle's own names (game/battle/battle_start_seam.h)
-// that the campaign does not define elsewhere: the hero's army, always army 0 in this campaign, and the
-// titles of the scenario texts of armies and buildings. Kept apart from the campaign's own headers, which
-// give the hero's army as a constant.
+// that the campaign does not define elsewhere: the titles of the scenario texts of armies and buildings.
 #include "game/battle/battle_start_seam.h"
 #include "game/campaign/scenario_tables.h"
-
-int32_t PlayerArmyIndex = 0;
 
 std::u16string MapArmyTitle(int32_t army) {
     return army >= 1 && army <= MapArmyTexts.Count ? MapArmyTexts[army].Title : std::u16string();

@@ -6,6 +6,7 @@
 
 #include "engine/path_finder.h"
 #include "engine/text.h"
+#include "game/battle/battle_start_seam.h"
 #include "game/campaign/campaign_records.h"
 #include "game/core/personage.h"
 
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int32_t PlayerArmyIndex = 0;
 inline constexpr int32_t ArmySlots = 15;
 inline constexpr int32_t ArmyKindCount = 15;
 

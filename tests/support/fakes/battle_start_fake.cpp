@@ -28,7 +28,6 @@ std::u16string Find(const std::map<int32_t, std::u16string>& titles, int32_t key
 __attribute__((weak)) int32_t MisticBattleShield = 0;
 __attribute__((weak)) int32_t Difficulty = 2;
 __attribute__((weak)) int32_t MapArmyCount = 20;
-__attribute__((weak)) int32_t PlayerArmyIndex = 0;
 
 __attribute__((weak)) std::string GetArmyLogName(int32_t army) {
     if (army == 0)
@@ -52,7 +51,6 @@ void ResetBattleStartFake() {
     MisticBattleShield = 0;
     Difficulty = 2;
     MapArmyCount = 20;
-    PlayerArmyIndex = 0;
     ArmyTitles().clear();
     BuildingTitles().clear();
 }

@@ -1,0 +1,497 @@
+// The battlefield: the unit models and ring markers of a battle built before the screen opens, the
+// marker logic (refresh, hover, expiry) and the health bars drawn above the units.
+#include "game/battleview/battle_view.h"
+
+#include "engine/game_clock.h"
+#include "engine/math_matrix.h"
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "game/arena/arena_scene.h"
+#include "game/battle/battle_field.h"
+#include "game/battle/battle_start_seam.h"
+#include "game/battle/unit_queries.h"
+#include "game/battle/visual_timeline.h"
+#include "game/campaign/campaign_state.h"
+#include "game/core/content_module.h"
+#include "game/core/unit_types.h"
+#include "game/shell/frame_tick.h"
+#include "gui/gui_window.h"
+#include "render/main_thread_jobs.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_state.h"
+#include "render/scene.h"
+#include "render/scene_mesh.h"
+#include "render/shader_constants.h"
+#include "render/vertex_formats.h"
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+int32_t HoveredSide = 0;
+int32_t HoveredSlot = 0;
+int32_t HoveredColumn = 0;
+int32_t HoveredRow = 0;
+
+namespace {
+
+namespace F = RenderStateField;
+
+constexpr uint32_t AllPasses = 0xFFFFFFFFu;
+constexpr int32_t PieceCount = 18;
+constexpr int32_t NoEnd = INT32_MAX;
+constexpr float MarkerHeight = 0.02f;
+
+std::array<TFieldMarker, hexfield::CellCount> cellMarkers{};
+// The ring meshes, loaded once: the 18 pieces, the ring and the arrow.
+std::array<int32_t, PieceCount> pieceMeshes{};
+int32_t ringMesh = -1;
+int32_t arrowMesh = -1;
+bool meshesLoaded = false;
+int32_t directionArrow = -1;
+
+std::string CommonFolder() {
+    return InterfacePath + "Common\\";
+}
+
+void LoadRingMeshes() {
+    if (meshesLoaded || MainRender == nullptr)
+        return;
+    meshesLoaded = true;
+    const char* kinds[3] = {"R", "C", "L"};
+    for (int32_t side = 1; side <= 6; ++side)
+        for (int32_t k = 0; k < 3; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "HexPart_%s%02d", kinds[k], side);
+            pieceMeshes[static_cast<size_t>(3 * (side - 1) + k)] =
+                LoadMeshFile(MESH_TEXTURED, CommonFolder() + "Hex_Parts.D3D", name, name);
+        }
+    ringMesh = LoadMeshFile(MESH_TEXTURED, CommonFolder() + "Hex_Circle.D3D", "Hex_Circle", "Hex_Circle");
+    arrowMesh =
+        LoadMeshFile(MESH_TEXTURED, CommonFolder() + "Hex_FlatArrow.D3D", "Hex_FlatArrow", "Hex_FlatArrow");
+}
+
+T3D_SceneMesh* SceneMesh(int32_t index) {
+    T3D_Scene* scene = ArenaScene();
+    return scene != nullptr && index >= 0 ? scene->GetMesh(index) : nullptr;
+}
+
+void SetVisible(int32_t index, bool visible) {
+    if (T3D_SceneMesh* mesh = SceneMesh(index))
+        mesh->Visible = visible ? 1 : 0;
+}
+
+void MoveMesh(int32_t index, const TVector3& position, float scale, float angle) {
+    if (T3D_SceneMesh* mesh = SceneMesh(index)) {
+        mesh->ResetMatrix();
+        if (scale != 1.0f)
+            mesh->Scale(scale);
+        if (angle != 0.0f)
+            mesh->Rotate(1, angle);
+        mesh->TranslateXYZ(position.x, position.y, position.z);
+    }
+}
+
+void SetEnergy(int32_t index, float value) {
+    if (T3D_SceneMesh* mesh = SceneMesh(index))
+        mesh->Constants.SetVector4(CONSTANT_PIXEL, 10, "k_SREnergy", value, 0.0f, 0.0f, 0.0f, AllPasses);
+}
+
+void SetRingBlend(int32_t index, bool darken, int32_t layer) {
+    T3D_SceneMesh* mesh = SceneMesh(index);
+    if (mesh == nullptr)
+        return;
+    mesh->Visible = 0;
+    mesh->Mask = 73;
+    mesh->Layer = layer;
+    mesh->SetState(StateMask{F::AlphaMode}, StateValue{uint64_t{2} << F::AlphaModeShift});
+    mesh->SetState(StateMask{F::SourceBlend}, StateValue{darken ? 1u : 2u});
+    mesh->SetState(StateMask{F::DestBlend}, StateValue{darken ? 2u : 0u});
+    mesh->SetState(StateMask{F::DepthWrite}, StateValue{0});
+}
+
+// The world position of a unit's figure and ring (x - 1).
+TVector3 UnitPoint(const TPersonage& unit, float y) {
+    float p[3];
+    std::memcpy(p, &unit.Position, sizeof p);
+    return {p[0] - 1.0f, y, p[2]};
+}
+
+int32_t NowMs() {
+    return BattleTimeMs();
+}
+
+template <class Fn> void ForEachMarker(Fn fn) {
+    for (auto& list : BattleUnitMarkers)
+        for (TFieldMarker& marker : list)
+            fn(marker);
+    for (int32_t c = -3; c <= 3; ++c)
+        for (int32_t r = 1; r <= 6; ++r)
+            if (IsCellOnField(c, r))
+                fn(CellMarker(c, r));
+}
+
+} // namespace
+
+TFieldMarker& CellMarker(int32_t column, int32_t row) {
+    return cellMarkers[static_cast<size_t>(hexfield::CellIndex(column, row))];
+}
+
+TFieldMarker* UnitMarker(int32_t side, int32_t slot) {
+    if (side < 1 || side > 2 || slot < 1)
+        return nullptr;
+    auto& list = BattleUnitMarkers[static_cast<size_t>(side - 1)];
+    return static_cast<size_t>(slot) <= list.size() ? &list[static_cast<size_t>(slot - 1)] : nullptr;
+}
+
+uint8_t MarkerKindOfCode(uint8_t code) {
+    switch (code) {
+    case 4:
+    case 5:
+    case 8:
+    case 13:
+    case 14:
+    case 17:
+    case 19:
+    case 43:
+        return 2;
+    case 22:
+    case 26:
+    case 27:
+        return 1;
+    case 25:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+std::string MarkerTexture(uint8_t kind, bool aimed, bool shadow) {
+    std::string name;
+    switch (kind) {
+    case 1:
+        name = aimed ? "Enemy_Aimed" : "Enemy_can_be_Aimed";
+        break;
+    case 2:
+        name = "Unit_Active";
+        break;
+    case 3:
+        name = aimed ? "Friend_Aimed" : "Friend_can_be_Aimed";
+        break;
+    default:
+        return {};
+    }
+    return "Selections\\" + name + (shadow ? "-darken" : "");
+}
+
+void CreateFieldMarker(std::string_view name, const TVector3& position, int32_t pickCode,
+                       TFieldMarker& marker, bool sameCode) {
+    LoadRingMeshes();
+    const std::string base(name);
+    for (int32_t p = 0; p < PieceCount; ++p) {
+        const int32_t code = sameCode ? pickCode : pickCode + p * 2048;
+        const int32_t mesh = AddSelectionMesh(pieceMeshes[static_cast<size_t>(p)],
+                                              base + "-subhex[" + std::to_string(p) + "]", code);
+        marker.Pieces[static_cast<size_t>(p)] = {mesh, code};
+        if (T3D_SceneMesh* piece = SceneMesh(mesh)) {
+            piece->Visible = 1;
+            piece->Mask = 273;
+        }
+        MoveMesh(mesh, position, 1.0f, 0.0f);
+    }
+    marker.BorderMesh = AddSelectionMesh(ringMesh, base + "-border", 0);
+    SetRingBlend(marker.BorderMesh, false, 4);
+    marker.ShadowMesh = AddSelectionMesh(ringMesh, base + "-shadow", 0);
+    SetRingBlend(marker.ShadowMesh, true, 3);
+    SetEnergy(marker.ShadowMesh, 0.4f);
+    marker.Kind = marker.Visible = marker.Handled = 0;
+    marker.Position = position;
+}
+
+void SetMarkerVisible(TFieldMarker& marker, uint8_t visible, bool applyTextures, int32_t mode) {
+    marker.Visible = visible;
+    if (mode == 1)
+        marker.Aimed = 1;
+    else if (mode == 2)
+        marker.Aimed = 0;
+    SetVisible(marker.BorderMesh, visible != 0);
+    SetVisible(marker.ShadowMesh, visible != 0);
+    for (const TFieldMarkerPiece& piece : marker.Pieces)
+        SetVisible(piece.Mesh, visible != 0);
+    if (visible != 0) {
+        const float angle = static_cast<float>(NowMs()) / 2000.0f;
+        MoveMesh(marker.BorderMesh, marker.Position, 0.8f, angle);
+        MoveMesh(marker.ShadowMesh, marker.Position, 0.8f, angle);
+        if (applyTextures) {
+            const std::string border = MarkerTexture(marker.Kind, marker.Aimed != 0, false);
+            const std::string shadow = MarkerTexture(marker.Kind, marker.Aimed != 0, true);
+            if (T3D_SceneMesh* mesh = SceneMesh(marker.BorderMesh); mesh != nullptr && !border.empty())
+                mesh->SetTexture(CommonFolder() + border + ".DDS", 0, 1);
+            if (T3D_SceneMesh* mesh = SceneMesh(marker.ShadowMesh); mesh != nullptr && !shadow.empty())
+                mesh->SetTexture(CommonFolder() + shadow + ".DDS", 0, 1);
+            SetEnergy(marker.BorderMesh, marker.Kind == 1 ? 1.0f : 0.6f);
+        }
+    } else {
+        marker.Kind = 0;
+    }
+}
+
+void SetUnitMarker(uint8_t code, int32_t side, int32_t slot, int32_t until, TFieldMarker& marker) {
+    const uint8_t kind = MarkerKindOfCode(code);
+    marker.Kind = kind;
+    const uint8_t visible = kind != 0 ? 1 : 0;
+    if (visible != 0) {
+        marker.Handled = 1;
+        marker.Until = until;
+        marker.Position = UnitPoint(BattleState.Unit(side, slot), MarkerHeight);
+    }
+    SetMarkerVisible(marker, visible, true, until == NoEnd ? 2 : 1);
+    for (const TFieldMarkerPiece& piece : marker.Pieces)
+        MoveMesh(piece.Mesh, marker.Position, 1.0f, 0.0f);
+}
+
+void MarkCellTarget(uint8_t code, int32_t column, int32_t row) {
+    const int32_t v = BattleState.Field[static_cast<size_t>(hexfield::CellIndex(column, row))];
+    if (v != 0) {
+        const int32_t side = v > 0 ? 1 : 2;
+        const int32_t slot = v > 0 ? v : -v;
+        if (TFieldMarker* marker = UnitMarker(side, slot))
+            SetUnitMarker(code, side, slot, NoEnd, *marker);
+        return;
+    }
+    if (code != 16)
+        return;
+    TFieldMarker& marker = CellMarker(column, row);
+    marker.Kind = 3;
+    marker.Handled = 1;
+    marker.Until = NoEnd;
+    SetMarkerVisible(marker, 1, true, 2);
+}
+
+void HideMarker(TFieldMarker& marker) {
+    SetMarkerVisible(marker, 0, false, 2);
+    marker.Handled = 1;
+    marker.Until = 0;
+}
+
+void RefreshMarkers() {
+    if (BattleTurnState == 1) {
+        ForEachMarker([](TFieldMarker& marker) { HideMarker(marker); });
+        for (int32_t c = -3; c <= 3; ++c)
+            for (int32_t r = 1; r <= 6; ++r) {
+                if (!IsCellOnField(c, r))
+                    continue;
+                const uint8_t t = BattleState.TargetMap[static_cast<size_t>(hexfield::CellIndex(c, r))];
+                if (t == 4 || t == 13 || t == 17 || t == 43)
+                    MarkCellTarget(22, c, r);
+                else if (t == 19)
+                    MarkCellTarget(25, c, r);
+                else if (t == 16)
+                    MarkCellTarget(16, c, r);
+            }
+        if (TFieldMarker* own = UnitMarker(OrderArmy, OrderUnit))
+            SetUnitMarker(4, OrderArmy, OrderUnit, NoEnd, *own);
+        return;
+    }
+    ForEachMarker([](TFieldMarker& marker) { marker.Handled = 0; });
+    const int32_t now = NowMs();
+    for (int32_t k = 1; k <= std::min(BattleState.VisualCount, VisualQueueSize); ++k) {
+        const TVisualEvent& event = BattleState.VisualEntry(k);
+        if (!GameTimeAfter(event.EndTime, now))
+            continue;
+        if (TFieldMarker* marker = UnitMarker(event.Army, event.Unit))
+            SetUnitMarker(event.Kind, event.Army, event.Unit, event.EndTime, *marker);
+    }
+    ForEachMarker([](TFieldMarker& marker) {
+        if (marker.Handled == 0 && marker.Visible != 0)
+            HideMarker(marker);
+    });
+}
+
+bool ExpireMarkers() {
+    bool expired = false;
+    const int32_t now = NowMs();
+    ForEachMarker([&](TFieldMarker& marker) {
+        if (marker.Visible == 0)
+            return;
+        const bool shown = marker.Until == NoEnd || GameTimeAfter(marker.Until, now);
+        if (!shown)
+            expired = true;
+        SetMarkerVisible(marker, shown ? 1 : 0, false, 0);
+    });
+    return expired;
+}
+
+void HoverUnit(int32_t side, int32_t slot) {
+    const bool changed = side != HoveredSide || slot != HoveredSlot;
+    if (HoveredSide > 0 && HoveredSlot > 0 && changed)
+        if (TFieldMarker* old = UnitMarker(HoveredSide, HoveredSlot))
+            SetMarkerVisible(*old, old->Visible, true, 2);
+    if (side > 0 && slot > 0 && changed)
+        if (TFieldMarker* marker = UnitMarker(side, slot))
+            SetMarkerVisible(*marker, marker->Visible, true, 1);
+    HoveredSide = side;
+    HoveredSlot = slot;
+}
+
+void HoverCell(int32_t column, int32_t row) {
+    const bool changed = column != HoveredColumn || row != HoveredRow;
+    if (HoveredRow > 0 && changed && IsCellOnField(HoveredColumn, HoveredRow)) {
+        TFieldMarker& old = CellMarker(HoveredColumn, HoveredRow);
+        SetMarkerVisible(old, old.Visible, true, 2);
+    }
+    if (row > 0 && changed && IsCellOnField(column, row)) {
+        TFieldMarker& marker = CellMarker(column, row);
+        SetMarkerVisible(marker, marker.Visible, true, 1);
+    }
+    HoveredColumn = column;
+    HoveredRow = row;
+}
+
+void RemoveUnitFromPicking(TPersRenderAnimationData& model, TFieldMarker& marker) {
+    if (T3D_SceneMesh* body = SceneMesh(model.SceneMesh))
+        body->Mask = 10;
+    for (const TWeaponData& slot : model.Slots)
+        if (T3D_SceneMesh* mesh = SceneMesh(slot.SceneMesh))
+            mesh->Mask = 10;
+    for (const TFieldMarkerPiece& piece : marker.Pieces)
+        SetVisible(piece.Mesh, false);
+}
+
+void LoadBattleUnitModel(std::string_view name, int32_t side, int32_t slot, TFieldMarker& marker,
+                         TPersRenderAnimationData& model) {
+    const TPersonage& unit = BattleState.Unit(side, slot);
+    const int32_t code = side * 32 + slot;
+    LoadPersonageModel(name, unit.Index, model, code);
+    InitPersRenderAnimation("ARENA", unit, model);
+    AttachPersEquipment("ARENA", unit, model, code, LoadEquipmentMesh);
+    const TVector3 point = UnitPoint(unit, 0.0f);
+    PlacePersModel("ARENA", model, point.x, 0.0f, point.z, static_cast<float>(unit.Facing) / 10000.0f, 1.0f);
+    CreateFieldMarker(name, UnitPoint(unit, MarkerHeight), code, marker, false);
+    const std::string folder = InterfacePath + "Windows\\Battle\\";
+    const char* bars[5] = {"HealthBar2", "HealthBar2_Red", "HealthBar2_Gray", "ManaBar_Blue",
+                           "HealthBar2_Gray"};
+    for (size_t k = 0; k < 5; ++k)
+        marker.BarSprites[k] = MainRender != nullptr ? NewImageSprite(folder + bars[k] + ".TGA", 1) : -1;
+}
+
+void PrepareBattleField() {
+    if (BattleViewLinks.ClearBattleLog != nullptr)
+        BattleViewLinks.ClearBattleLog();
+    if (BattleViewLinks.RebuildTurnQueue != nullptr)
+        BattleViewLinks.RebuildTurnQueue();
+    for (int32_t side = 1; side <= 2; ++side) {
+        const auto count =
+            static_cast<size_t>(std::clamp(BattleState.Army(side).UnitCount, 0, BattleSlotCount));
+        BattleUnitModels[static_cast<size_t>(side - 1)].assign(count, {});
+        BattleUnitMarkers[static_cast<size_t>(side - 1)].assign(count, {});
+    }
+    for (int32_t side = 1; side <= 2; ++side) {
+        const char* prefix = side == ScreenOwnSide ? "Hero[" : "Enemy[";
+        auto& models = BattleUnitModels[static_cast<size_t>(side - 1)];
+        auto& markers = BattleUnitMarkers[static_cast<size_t>(side - 1)];
+        for (size_t k = 0; k < models.size(); ++k) {
+            const auto slot = static_cast<int32_t>(k + 1);
+            LoadBattleUnitModel(prefix + std::to_string(slot) + "]", side, slot, markers[k], models[k]);
+        }
+    }
+    for (int32_t c = -3; c <= 3; ++c)
+        for (int32_t r = 1; r <= 6; ++r) {
+            if (!IsCellOnField(c, r))
+                continue;
+            TFieldMarker& marker = CellMarker(c, r);
+            marker = {};
+            const TWorldPoint world = CellToWorld(c, r);
+            CreateFieldMarker("HexCell[" + std::to_string(r) + "][" + std::to_string(c) + "]",
+                              {world.X - 1.0f, MarkerHeight, world.Z}, (c + 3) * 2048 + 96 + r, marker, true);
+        }
+    MarkerRefreshState = 0;
+    const int32_t now = GetTimeMs(true);
+    RandomizeSeed();
+    for (auto& models : BattleUnitModels)
+        for (TPersRenderAnimationData& model : models)
+            PlayPersAnimation(model, "stand", now - RandomInt(2500), true);
+    LoadRingMeshes();
+    directionArrow = AddSelectionMesh(arrowMesh, "Direction_Arrow", 0);
+    SetRingBlend(directionArrow, false, 4);
+    if (T3D_SceneMesh* arrow = SceneMesh(directionArrow))
+        arrow->SetTexture(CommonFolder() + "Selections\\Arrow.DDS", 0, 1);
+    SetEnergy(directionArrow, 1.0f);
+    // Every draw runs on the main thread: the loader hands the PIPE render to it.
+    RunOnMainThread([] {
+        if (T3D_Scene* scene = ArenaScene()) {
+            scene->RenderPassByName("PIPE");
+            scene->EnablePass("CP_INDEX", false);
+            scene->EnablePass("CP_DIRECT", false);
+        }
+    });
+    if (BattleViewLinks.LogWindowEvent != nullptr)
+        BattleViewLinks.LogWindowEvent("Battle_Window", GUI_STATE_OPEN);
+}
+
+bool ProjectHeadPoint(const TVector3& point, int32_t width, int32_t height, int32_t& x, int32_t& y) {
+    const TMatrix4 viewProjection =
+        MatMultiply(MatMultiply(SceneInfo.CameraMatrix, SceneInfo.ViewMatrix), SceneInfo.ProjectionMatrix);
+    const TVector4 p = Vec4Transform({point.x, point.y, point.z, 1.0f}, viewProjection);
+    const float w = std::fabs(p.w);
+    // A point on the camera's plane has no screen position.
+    if (w < 1e-6f)
+        return false;
+    const float sx = (p.x / w + 1.0f) / 2.0f;
+    const float sy = 1.0f - (p.y / w + 1.0f) / 2.0f;
+    const float sz = (p.z / w + 1.0f) / 2.0f;
+    if (!(sz > 0.0f && sz < 1.0f))
+        return false;
+    x = static_cast<int32_t>(std::nearbyint(static_cast<float>(width) * sx)) - 32;
+    y = static_cast<int32_t>(std::nearbyint(static_cast<float>(height) * sy - 4.0f));
+    return true;
+}
+
+void DrawUnitHealthBar(const TPersonage& unit, const TFieldMarker& marker, int32_t side) {
+    if (unit.CurHits <= 0)
+        return;
+    float h = unit.Horse != 0 ? 2.7f : 1.8f;
+    const int32_t type = unit.Index;
+    if (type >= -UnitTypeMax && type <= UnitTypeMax) {
+        const int32_t scale = UnitTypes[type].Material.Scale;
+        if (scale > 0 && scale != 100)
+            h = h * static_cast<float>(scale) / 100.0f;
+    }
+    const TVector3 head = UnitPoint(unit, 0.0f);
+    int32_t x = 0;
+    int32_t y = 0;
+    float p[3];
+    std::memcpy(p, &unit.Position, sizeof p);
+    if (!ProjectHeadPoint({head.x, p[1] + h + 0.2f, head.z}, GuiWidth, GuiHeight, x, y))
+        return;
+    DrawHealthBar(3, unit, marker.BarSprites[0], marker.BarSprites[1], marker.BarSprites[2], x, y, 200,
+                  marker.BarSprites[3], marker.BarSprites[4]);
+    const int32_t owner = BattleState.Army(side).Owner;
+    int32_t coat = -1;
+    int32_t picture = -1;
+    const int32_t fieldArmies = static_cast<int32_t>(MapArmies.size());
+    if (owner >= 0 && owner < fieldArmies) {
+        coat = MapArmies[static_cast<size_t>(owner)].Coat;
+        if (coat >= 1 && static_cast<size_t>(coat) < CoatIcons.size())
+            picture = CoatIcons[static_cast<size_t>(coat)].Medium;
+    } else if (owner >= fieldArmies) {
+        const int32_t building = owner - MapArmyCount;
+        if (building >= 0 && static_cast<size_t>(building) < BuildingStates.size()) {
+            coat = BuildingStates[static_cast<size_t>(building)].Coat;
+            if (coat >= 1 && static_cast<size_t>(coat) < CoatIcons.size())
+                picture = CoatIcons[static_cast<size_t>(coat)].Source;
+        }
+    }
+    if (picture >= 0)
+        DrawSprite(picture, x - 22, y - 8, 200);
+}
+
+void ResetBattleMarkers() {
+    cellMarkers = {};
+    pieceMeshes = {};
+    ringMesh = arrowMesh = directionArrow = -1;
+    meshesLoaded = false;
+    HoveredSide = HoveredSlot = HoveredColumn = HoveredRow = 0;
+}

@@ -1,0 +1,460 @@
+// The battle screen: Battle_Window and its callback, one step of the battle a frame, the fast battle, the
+// hand-back of a finished battle to the campaign and the arena's ambience.
+#include "game/battleview/battle_view.h"
+
+#include "engine/render_settings.h"
+#include "engine/sound.h"
+#include "engine/support_folders.h"
+#include "game/arena/arena_scene.h"
+#include "game/arena/battle_effects.h"
+#include "game/battle/action_execution.h"
+#include "game/battle/battle_start.h"
+#include "game/battle/turn_flow.h"
+#include "game/battle/visual_timeline.h"
+#include "game/campaign/battle_sides_campaign.h"
+#include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_relations.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/encounters.h"
+#include "game/campaign/story_events.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/shell/console.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/music.h"
+#include "game/shell/shell_services.h"
+#include "game/shell/sound_tables.h"
+#include "gui/gui.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/scene.h"
+#include "render/scene_mesh.h"
+
+#include <algorithm>
+#include <cstring>
+
+TGUI_Window* Battle_Window = nullptr;
+uint8_t BattleTurnState = 0;
+int32_t OrderArmy = 0;
+int32_t OrderUnit = 0;
+uint8_t FastBattleRequested = 0;
+uint8_t MarkerRefreshState = 0;
+int32_t ArenaAmbientEntry = 0;
+uint8_t CameraDragActive = 0;
+int32_t ScreenOwnSide = 1;
+int32_t ScreenEnemySide = 2;
+bool BattleCameraChanged = true;
+bool HealthBarsOn = true;
+int32_t FastBattleEnd = 0;
+TBattleViewLinks BattleViewLinks;
+
+namespace {
+
+constexpr int32_t KeyEscape = 27;
+constexpr int32_t KeyF1 = 112;
+constexpr int32_t KeyF3 = 114;
+constexpr int32_t KeyF7 = 118;
+constexpr int32_t MapTextureGroup = 32;
+
+// The widgets the window owns (it frees none of them).
+struct TBattleWidgets {
+    TGUI_Button* FastButton = nullptr;
+    TGUI_Button* MenuButton = nullptr;
+    TGUI_Object* Field = nullptr;
+};
+TBattleWidgets widgets;
+
+bool KeyReleased(int32_t key) {
+    return KeyStates[static_cast<size_t>(key)].Released != 0;
+}
+
+bool VictoryOpen() {
+    TGUI_Window* victory =
+        BattleViewLinks.VictoryWindow != nullptr ? BattleViewLinks.VictoryWindow() : nullptr;
+    return victory != nullptr &&
+           std::find(WindowStack.begin(), WindowStack.end(), victory) != WindowStack.end();
+}
+
+void ShowPanel(int32_t panel, int32_t side, int32_t unit, bool forced) {
+    if (BattleViewLinks.ShowUnitPanel != nullptr)
+        BattleViewLinks.ShowUnitPanel(panel, side, unit, forced);
+}
+
+void RebuildQueue() {
+    if (BattleViewLinks.RebuildTurnQueue != nullptr)
+        BattleViewLinks.RebuildTurnQueue();
+}
+
+void LogWindow(int32_t code) {
+    if (BattleViewLinks.LogWindowEvent != nullptr)
+        BattleViewLinks.LogWindowEvent("Battle_Window", code);
+}
+
+TGUI_Button* MakeButton(std::string_view name, int32_t x, int32_t y, void (*click)(TGUI_Object*)) {
+    auto* button = new TGUI_Button(MainRender);
+    const std::string folder = InterfacePath + "Windows\\Battle\\";
+    button->NormalImage = NewImageSprite(folder + std::string(name) + "_inactive.DDS", 1);
+    button->DownImage = NewImageSprite(folder + std::string(name) + "_click.DDS", 1);
+    button->HoverImage = NewImageSprite(folder + std::string(name) + "_active.DDS", 1);
+    button->Sprite = button->NormalImage;
+    button->X = x;
+    button->Y = y;
+    button->EnterFade = button->LeaveFade = 100;
+    button->ClickFade = button->DownFade = 70;
+    button->OnClick = click;
+    return button;
+}
+
+// Until the playback of the steps is linked: every step of the action shows for a fixed time from now.
+constexpr int32_t StandInStepMs = 400;
+void QueueStandInPlayback(TActionList& list) {
+    const int32_t now = BattleTimeMs();
+    for (TActionStep& step : list)
+        step.StartTime = now;
+    QueueActionList(BattleState, list, StandInStepMs);
+}
+
+void ActiveFrame(TGUI_Window* window) {
+    if (MouseState.Wheel != 0) {
+        SceneInfo.ZoomInput = 3 * MouseState.Wheel;
+        BattleCameraChanged = true;
+    }
+    if (BattleCameraChanged) {
+        UpdateArenaCamera(true, false);
+        BattleCameraChanged = false;
+    }
+    BattleTurnStep();
+
+    const bool picking = BattleTurnState == 1 && CameraDragActive == 0;
+    T3D_Scene* scene = ArenaScene();
+    if (scene != nullptr) {
+        scene->EnablePass("CP_INDEX", picking);
+        scene->EnablePass("CP_DIRECT", picking);
+    }
+    UpdateBattleScene();
+    if (BattleViewLinks.DrawBattleHud != nullptr)
+        BattleViewLinks.DrawBattleHud();
+    if (window != nullptr)
+        window->Draw();
+    RefreshHints();
+    DrawDebugOverlay();
+    if (scene != nullptr) {
+        scene->Render(false);
+        if (picking && MainRender != nullptr) {
+            MainRender->Texture_CopyTarget(ArenaIndexTarget, ArenaPickTargets[0]);
+            MainRender->Texture_CopyTarget(ArenaDirectTarget, ArenaPickTargets[1]);
+        }
+    }
+
+    if (KeyReleased(KeyF1) && BattleViewLinks.OpenTutorialsWindow != nullptr)
+        BattleViewLinks.OpenTutorialsWindow(0);
+    if ((KeyReleased(KeyEscape) || KeyReleased(KeyF7)) && BattleViewLinks.ShowBattleMenu != nullptr)
+        BattleViewLinks.ShowBattleMenu();
+    if (KeyReleased(KeyF3))
+        FastBattleRequested = 1;
+    if (FastBattleRequested != 0 && BattleTurnState == 1)
+        RunFastBattle();
+    if (BattleState.BattleOver != 0 && BattleState.VisualCount == 0) {
+        LeaveBattle(0);
+        if (TGUI_Window* victory =
+                BattleViewLinks.VictoryWindow != nullptr ? BattleViewLinks.VictoryWindow() : nullptr)
+            TGUI_Window::RequestState(victory, GUI_STATE_OPEN);
+    }
+}
+
+void OpenScreen() {
+    FastBattleRequested = 0;
+    if (BattleViewLinks.ShowTutorialForEvent != nullptr)
+        BattleViewLinks.ShowTutorialForEvent(-1, false);
+    if (!SoundEnabled)
+        return;
+    ArenaAmbientEntry = ArenaAmbience(ArenaName, MapTime);
+    if (ArenaAmbientEntry > 0 && static_cast<size_t>(ArenaAmbientEntry) < MusicTracks.size() &&
+        MusicTracks[static_cast<size_t>(ArenaAmbientEntry)].Slot != 0)
+        Sound_Play(MusicTracks[static_cast<size_t>(ArenaAmbientEntry)].Slot, true, true);
+}
+
+void CloseScreen() {
+    NextMusicChange = 0;
+    if (SoundEnabled && ArenaAmbientEntry != 0) {
+        if (static_cast<size_t>(ArenaAmbientEntry) < MusicTracks.size() &&
+            MusicTracks[static_cast<size_t>(ArenaAmbientEntry)].Slot != 0)
+            Sound_Stop(MusicTracks[static_cast<size_t>(ArenaAmbientEntry)].Slot);
+        ArenaAmbientEntry = 0;
+    }
+    FreeBattleScene();
+    if (MainRender != nullptr)
+        MainRender->Texture_ReloadGroup(MapTextureGroup);
+    if (BattleViewLinks.ClearMapHotKeyStamp != nullptr)
+        BattleViewLinks.ClearMapHotKeyStamp();
+    StoryCheckDue = true;
+    MapPickState = 3;
+    if (BattleViewLinks.UpdateArmyAnimations != nullptr)
+        BattleViewLinks.UpdateArmyAnimations(0);
+    MapViewChanged = true;
+    if (BattleViewLinks.RenderMapView != nullptr)
+        BattleViewLinks.RenderMapView();
+}
+
+} // namespace
+
+int32_t ArenaAmbience(std::string_view name, int64_t time) {
+    const int64_t minute = (time / 10000) % 1440;
+    const bool day = minute > 405 && minute < 1210;
+    int32_t entry = 0;
+    auto pick = [&](int32_t dayEntry, int32_t nightEntry) { entry = day ? dayEntry : nightEntry; };
+    if (name.substr(0, 5) == "Plain")
+        pick(86, 87);
+    if (name == "Castle")
+        pick(80, 81);
+    if (name == "Tower")
+        pick(93, 94);
+    if (name == "Ruins")
+        pick(89, 90);
+    if (name == "Forest" || name == "PineForest")
+        pick(82, 83);
+    if (name == "Swamp")
+        pick(91, 92);
+    if (name == "Lake")
+        pick(84, 85);
+    return entry;
+}
+
+void CreateBattleWindow() {
+    if (MainRender == nullptr || Battle_Window != nullptr)
+        return;
+    auto* window = new TGUI_GraphicWindow(MainRender, "Battle_Window");
+    window->Handler = BattleWindowProc;
+    CreateArenaScene();
+    if (T3D_Scene* scene = ArenaScene())
+        window->Scene = scene->Index;
+    const int32_t w = GuiWidth;
+    const int32_t h = GuiHeight;
+    widgets.FastButton =
+        MakeButton("button_battle_02", w - 170, h - 80, [](TGUI_Object*) { FastBattleClick(); });
+    widgets.MenuButton = MakeButton("button_battle_03", w - 80, h - 80, [](TGUI_Object*) {
+        if (BattleViewLinks.ShowBattleMenu != nullptr)
+            BattleViewLinks.ShowBattleMenu();
+    });
+    widgets.Field = new TGUI_Object(MainRender);
+    widgets.Field->Width = w;
+    widgets.Field->Height = h;
+    window->AddObject(widgets.FastButton, "b_FastBattle", pmByCode);
+    window->AddObject(widgets.MenuButton, "b_Menu", pmByCode);
+    window->AddObject(widgets.Field, "o_Field", pmByCode);
+    if (ConsoleLine != nullptr)
+        window->AddObject(ConsoleLine, "", pmByCode);
+    CreateEffectsManager(BattleEffects);
+    Battle_Window = window;
+}
+
+void FreeBattleWindow() {
+    if (Battle_Window == nullptr)
+        return;
+    if (GUIProcessor != nullptr)
+        for (TGUI_Request& request : GUIProcessor->RequestList)
+            if (request.Window == Battle_Window)
+                request.Window = nullptr;
+    if (Battle_Window->IsOpen)
+        TGUI_Window::Close(Battle_Window);
+    delete Battle_Window;
+    Battle_Window = nullptr;
+    delete widgets.FastButton;
+    delete widgets.MenuButton;
+    delete widgets.Field;
+    widgets = {};
+    ClearEffects(BattleEffects);
+}
+
+void BattleWindowProc(int32_t code, TGUI_Window* window) {
+    switch (code) {
+    case GUI_STATE_ACTIVE:
+        ActiveFrame(window);
+        break;
+    case GUI_STATE_COVERED:
+        UpdateBattleScene();
+        if (!VictoryOpen() && BattleViewLinks.DrawBattleHud != nullptr)
+            BattleViewLinks.DrawBattleHud();
+        if (T3D_Scene* scene = ArenaScene())
+            scene->Render(false);
+        break;
+    case GUI_STATE_OPEN:
+        OpenScreen();
+        break;
+    case GUI_STATE_CLOSE:
+        CloseScreen();
+        break;
+    default:
+        break;
+    }
+}
+
+void BattleTurnStep() {
+    if (BattleState.BattleOver != 0 && BattleState.VisualCount == 0)
+        return;
+    bool redraw = false;
+    if (BattleTurnState == 0) {
+        if (NextBattleStep(BattleState, CurrentAction)) {
+            const int32_t side = CurrentAction.Army;
+            const int32_t unit = CurrentAction.Unit;
+            if (CurrentAction.Suggested != 0) {
+                if (BattleState.BattleOver == 0) {
+                    if (CurrentAction.NothingToDo != 0) {
+                        CurrentAction.Code = acPass;
+                        BattleTurnState = 2;
+                    } else {
+                        BattleTurnState = 1;
+                        OrderArmy = side;
+                        OrderUnit = unit;
+                        RefreshMarkers();
+                        redraw = true;
+                        ShowPanel(1, side, unit, true);
+                    }
+                    RebuildQueue();
+                }
+            } else {
+                BattleTurnState = 2;
+                ShowPanel(1, side, unit, false);
+                RebuildQueue();
+            }
+        }
+    } else {
+        UpdateUnitMotion(BattleState);
+    }
+    if (BattleTurnState == 2) {
+        TActionList list;
+        ExecuteAction(BattleState, CurrentAction, list);
+        if (BattleViewLinks.PlayActionSteps != nullptr)
+            BattleViewLinks.PlayActionSteps(BattleState, list);
+        else
+            QueueStandInPlayback(list);
+        BattleTurnState = 0;
+        ShowPanel(1, CurrentAction.Army, CurrentAction.Unit, true);
+        ShowPanel(2, CurrentAction.TargetArmy, CurrentAction.TargetUnit, true);
+        RefreshMarkers();
+        redraw = true;
+    }
+    if (!redraw)
+        redraw = ExpireMarkers();
+    if (BattleState.VisualCount > 0) {
+        MarkerRefreshState = 0;
+    } else if (MarkerRefreshState == 0) {
+        MarkerRefreshState = 1;
+    } else if (MarkerRefreshState == 1) {
+        RefreshMarkers();
+        MarkerRefreshState = 2;
+        redraw = true;
+    }
+    if (redraw)
+        RefreshPasses = PreparePipe = true;
+}
+
+void RunFastBattle() {
+    for (TVisualEvent& event : BattleState.VisualQueue)
+        event = {};
+    BattleState.VisualCount = BattleState.BlockPause = BattleState.BusyUntil = 0;
+    BattleState.FastBattleDone = 1;
+    BattleState.Army(ScreenOwnSide).PlayerControlled = 0;
+    int32_t side = 0;
+    int32_t slot = 0;
+    const TRunEnd end = RunBattle(BattleState, side, slot);
+    FastBattleEnd = end == TRunEnd::Over ? 0 : end == TRunEnd::Freeze ? 1 : 2;
+    if (end != TRunEnd::Over) {
+        // A battle that cannot be fought to its end is reported and ends undecided.
+        ReportBattleRun(BattleState, end, side, slot);
+        BattleState.VisualCount = 0;
+        BattleState.BattleOver = 1;
+    }
+}
+
+void FastBattleClick() {
+    FastBattleRequested = 1;
+}
+
+void LeaveBattle(uint8_t flag) {
+    ShowPanel(1, -1, -1, false);
+    ShowPanel(2, -1, -1, false);
+    if (BattleViewLinks.ClearTurnQueue != nullptr)
+        BattleViewLinks.ClearTurnQueue();
+    AI_GetBattleResult(BattleState, flag != 0);
+    if (HasPendingArmies()) {
+        PendingArmies.front() = 0;
+        CompactPendingArmies();
+    }
+    const bool atBuilding =
+        BattleViewLinks.HeroContactAtBuilding != nullptr && BattleViewLinks.HeroContactAtBuilding();
+    const int32_t enemy = BattleViewLinks.EnemyArmyIndex != nullptr ? BattleViewLinks.EnemyArmyIndex() : 0;
+    if (!atBuilding && BattleViewLinks.HasMapArmyRender != nullptr &&
+        BattleViewLinks.HasMapArmyRender(enemy) && BattleViewLinks.UpdateArmyModel != nullptr)
+        BattleViewLinks.UpdateArmyModel(enemy);
+    if (!HasPendingArmies() && atBuilding) {
+        const int32_t building = MapArmies.empty() ? 0 : MapArmy(PlayerArmyIndex).Building;
+        if (building > 0 && GetRelation(PlayerArmyIndex, -building, false) < 0)
+            CaptureBuilding(PlayerArmyIndex, building, 0);
+        if (BattleViewLinks.ClearHeroContactAtBuilding != nullptr)
+            BattleViewLinks.ClearHeroContactAtBuilding();
+    }
+    if (ShellServices.UpdateHeroPanel != nullptr)
+        ShellServices.UpdateHeroPanel();
+    ContactArmy = 0;
+    HeroTargetArmy = 0;
+    ClearEffects(BattleEffects);
+    LogWindow(GUI_STATE_CLOSE);
+    if (BattleViewLinks.LogBattleSnapshot != nullptr)
+        BattleViewLinks.LogBattleSnapshot();
+}
+
+void UpdateBattleScene() {
+    ProcessEffectTasks(BattleEffects);
+    // The figures follow their units' animated positions and play their animations.
+    const int32_t now = BattleTimeMs();
+    for (int32_t side = 1; side <= 2; ++side) {
+        const TBattleArmy& army = BattleState.Army(side);
+        for (int32_t slot = 1; slot <= std::min(army.UnitCount, BattleSlotCount); ++slot) {
+            TPersRenderAnimationData* figure = BattleFigure(side, slot);
+            if (figure == nullptr || figure->SceneMesh < 1)
+                continue;
+            const TPersonage& unit = army.Unit(slot);
+            float position[3];
+            std::memcpy(position, &unit.Position, sizeof position);
+            PlacePersModel("ARENA", *figure, position[0] - 1.0f, 0.0f, position[2],
+                           static_cast<float>(unit.Facing) / 10000.0f, 1.0f);
+            UpdatePersAnimation("ARENA", *figure, now, ANIMATION_LOOP);
+        }
+    }
+    if (!HealthBarsOn || VictoryOpen())
+        return;
+    for (int32_t side = 1; side <= 2; ++side) {
+        const TBattleArmy& army = BattleState.Army(side);
+        for (int32_t slot = 1; slot <= std::min(army.UnitCount, BattleSlotCount); ++slot)
+            if (const TFieldMarker* marker = UnitMarker(side, slot))
+                DrawUnitHealthBar(army.Unit(slot), *marker, side);
+    }
+}
+
+void ResetBattleScreenState() {
+    BattleTurnState = 0;
+    OrderArmy = OrderUnit = 0;
+    CameraDragActive = 0;
+    BattleCameraChanged = true;
+    HoveredSide = HoveredSlot = HoveredColumn = HoveredRow = 0;
+    HealthBarsOn = true;
+}
+
+void ResetBattleScreen() {
+    ResetBattleScreenState();
+    FastBattleRequested = 0;
+    MarkerRefreshState = 0;
+    ArenaAmbientEntry = 0;
+    ScreenOwnSide = 1;
+    ScreenEnemySide = 2;
+    FastBattleEnd = 0;
+    Battle_Window = nullptr;
+    widgets = {};
+    BattleViewLinks = {};
+}
+
+void ResetBattleView() {
+    ResetBattleLoading();
+    ResetBattleScreen();
+    ResetBattleMarkers();
+}

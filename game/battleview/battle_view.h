@@ -1,0 +1,162 @@
+// game/battleview: the battle loading screen (the loader thread that builds the arena, the unit models and
+// the markers behind a progress bar), the battle screen (Battle_Window: one step of the battle a frame, the
+// fast battle, the hand-back to the campaign, the arena ambience) and the battlefield's ring markers and
+// health bars. It builds on the battle rules (game/battle), the campaign's battle sides and place
+// (game/campaign), the ARENA scene and its figures (game/arena), the shell's frame services and the GUI.
+//
+// Screens that are built elsewhere (the map screen's battle set-up and hand-back, the victory window, the
+// battle menu, the unit panels, the turn queue and the playback of an action's steps) are reached through
+// BattleViewLinks; every unset entry does nothing.
+#pragma once
+
+#include "game/arena/arena_models.h"
+#include "game/battle/action_steps.h"
+#include "game/battle/battle_state.h"
+#include "game/campaign/battle_place.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TGUI_Window;
+class TGUI_GraphicWindow;
+
+// ---- Links to routines of other screens ----
+struct TBattleViewLinks {
+    // The map screen's battle set-up: the army the hero fights.
+    int32_t (*EnemyArmyIndex)() = nullptr;
+    // The victory window (nullptr: none) and whether it lies on the window stack.
+    TGUI_Window* (*VictoryWindow)() = nullptr;
+    // The map screen: whether the army has a figure on the map (a valid index of MapArmyRenders), its
+    // figure renewed, the army animations, the map view drawn again, the hero panel.
+    bool (*HasMapArmyRender)(int32_t army) = nullptr;
+    void (*UpdateArmyModel)(int32_t army) = nullptr;
+    void (*UpdateArmyAnimations)(int32_t mode) = nullptr;
+    void (*RenderMapView)() = nullptr;
+    // The hero contacted a building (HeroContactAtBuilding) and its reset.
+    bool (*HeroContactAtBuilding)() = nullptr;
+    void (*ClearHeroContactAtBuilding)() = nullptr;
+    // The map screen's hot-key stamp (pressed-shortcut marker) cleared.
+    void (*ClearMapHotKeyStamp)() = nullptr;
+    // The camp screen's scene flag (CampSceneLoaded) and the story screen's backdrop (EventScreenQuad).
+    bool (*CampSceneLoaded)() = nullptr;
+    void (*ClearCampSceneLoaded)() = nullptr;
+    int32_t (*EventScreenQuad)() = nullptr;
+    // The menus: tutorials, the battle menu, the event log.
+    void (*OpenTutorialsWindow)(int32_t ignored) = nullptr;
+    void (*ShowTutorialForEvent)(int32_t event, bool browse) = nullptr;
+    void (*ShowBattleMenu)() = nullptr;
+    void (*LogBattleResult)(int32_t army1, int32_t army2, int32_t flag) = nullptr;
+    void (*LogWindowEvent)(std::string_view window, int32_t code) = nullptr;
+    void (*LogBattleSnapshot)() = nullptr;
+    // The unit panels, the turn queue and the HUD of the battle screen; the battle log cleared.
+    void (*ShowUnitPanel)(int32_t panel, int32_t side, int32_t unit, bool forced) = nullptr;
+    void (*RebuildTurnQueue)() = nullptr;
+    void (*ClearTurnQueue)() = nullptr;
+    void (*DrawBattleHud)() = nullptr;
+    void (*ClearBattleLog)() = nullptr;
+    // The map mesh of a unit type, -1 when the map has none loaded.
+    int32_t (*UnitTypeMapMesh)(int32_t type) = nullptr;
+    // The playback of an executed action's steps (grouped by unit and queued on the timeline).
+    void (*PlayActionSteps)(TBattleState& state, TActionList& list) = nullptr;
+};
+extern TBattleViewLinks BattleViewLinks;
+// Points the entries whose owners are linked into the game at their routines (menus' tutorials and
+// event log); the rest stay unset until their screens exist.
+void InstallBattleViewLinks();
+
+// ---- Battle loading ----
+extern TGUI_GraphicWindow* BattleLoading_Window;
+extern struct BattlePlace BattlePlace;
+extern std::string ArenaName;
+extern uint8_t StoneGround;
+// 0 not started, 1 the loader thread runs, 3 it has finished, 4 it has been reaped.
+extern std::atomic<int32_t> BattleLoaderState;
+
+// Full width of the progress bar's picture, in pixels.
+inline constexpr int32_t BattleBarWidthMax = 254;
+// Estimate of one unit type's models, and of its map mesh when the map has none loaded.
+inline constexpr int64_t ModelBytesPerType = 2796640;
+inline constexpr int64_t ModelBytesWithoutMapMesh = 299461;
+
+void CreateBattleLoadingWindow();
+// At program end (the loader thread waited for first).
+void FreeBattleLoadingWindow();
+void BattleLoadingWindowProc(int32_t code, TGUI_Window* window);
+void BattleLoaderThread();
+// The scene description file of an arena for a game time (ticks, 10,000 a minute).
+std::string ArenaScenePath(std::string_view name, int64_t time);
+// The tag text the arena's objects are filtered by.
+std::string BattleTagText(uint16_t features, std::string_view arenaName);
+// Width of the progress bar: 0 for nothing loaded or a divisor of 0 or less, at most 254.
+int32_t BattleBarWidth(int64_t loaded, int64_t expected);
+// The distinct unit types of both sides, priced by the estimates above.
+int64_t BattleModelBytes(const TBattleState& state);
+// The loader thread ended (joined) and the main-thread jobs it waited for run meanwhile; nothing when
+// none runs.
+void WaitForBattleLoader();
+
+// ---- Battle screen ----
+extern TGUI_Window* Battle_Window;
+extern uint8_t BattleTurnState;
+extern int32_t OrderArmy, OrderUnit;
+extern uint8_t FastBattleRequested;
+extern uint8_t MarkerRefreshState;
+extern int32_t ArenaAmbientEntry;
+extern uint8_t CameraDragActive;
+extern int32_t ScreenOwnSide, ScreenEnemySide;
+extern bool BattleCameraChanged;
+extern bool HealthBarsOn;
+// What the last fast battle ended with: 0 over, 1 frozen (one actor 50 times), 2 a fault.
+extern int32_t FastBattleEnd;
+
+void CreateBattleWindow();
+// At program end: the window, its widgets and the effects manager's lists freed.
+void FreeBattleWindow();
+void BattleWindowProc(int32_t code, TGUI_Window* window);
+void BattleTurnStep();
+void RunFastBattle();
+void FastBattleClick();
+void LeaveBattle(uint8_t flag);
+void UpdateBattleScene();
+// The Sounds.ini "Music" entry of an arena's ambience at a game time.
+int32_t ArenaAmbience(std::string_view arenaName, int64_t time);
+// The screen state the loader resets before the battle screen opens.
+void ResetBattleScreenState();
+
+// ---- Battlefield markers ----
+// Cell markers by column -3..3 and row 1..6 (element (c + 3) x 6 + r - 1).
+TFieldMarker& CellMarker(int32_t column, int32_t row);
+// The marker kind of an action code (0: the marker is hidden).
+uint8_t MarkerKindOfCode(uint8_t code);
+// The border texture of a marker kind (with its shadow variant), "" for kind 0.
+std::string MarkerTexture(uint8_t kind, bool aimed, bool shadow);
+extern int32_t HoveredSide, HoveredSlot, HoveredColumn, HoveredRow;
+
+void PrepareBattleField();
+void LoadBattleUnitModel(std::string_view name, int32_t side, int32_t slot, TFieldMarker& marker,
+                         TPersRenderAnimationData& model);
+void CreateFieldMarker(std::string_view name, const TVector3& position, int32_t pickCode,
+                       TFieldMarker& marker, bool sameCode);
+void SetMarkerVisible(TFieldMarker& marker, uint8_t visible, bool applyTextures, int32_t mode);
+void SetUnitMarker(uint8_t code, int32_t side, int32_t slot, int32_t until, TFieldMarker& marker);
+void MarkCellTarget(uint8_t code, int32_t column, int32_t row);
+void HideMarker(TFieldMarker& marker);
+void RefreshMarkers();
+bool ExpireMarkers();
+void HoverUnit(int32_t side, int32_t slot);
+void HoverCell(int32_t column, int32_t row);
+void RemoveUnitFromPicking(TPersRenderAnimationData& model, TFieldMarker& marker);
+// The screen point of a head point projected with the arena's matrices; false behind the camera or
+// outside the depth range (or with w near 0).
+bool ProjectHeadPoint(const TVector3& point, int32_t width, int32_t height, int32_t& x, int32_t& y);
+void DrawUnitHealthBar(const TPersonage& unit, const TFieldMarker& marker, int32_t side);
+// The unit marker of a shown side's slot, nullptr when there is none.
+TFieldMarker* UnitMarker(int32_t side, int32_t slot);
+
+void ResetBattleLoading();
+void ResetBattleScreen();
+void ResetBattleMarkers();
+// Test support: every module state of the folder back to the start (the thread joined first).
+void ResetBattleView();

@@ -1,0 +1,321 @@
+// The battle screens' rules that need no window: the scene file of an arena by time of day, the tag text,
+// the progress bar, the ambience, the marker kinds, the head point's projection, and the turn step and fast
+// battle on the battle rules with scripted choosers.
+#include "game/battleview/battle_view.h"
+
+#include "engine/file_utils.h"
+#include "engine/support_folders.h"
+#include "game/arena/arena_scene.h"
+#include "game/battle/battle_rules.h"
+#include "game/battle/menus_seam.h"
+#include "programs/battle_sides/battle_sides.h"
+#include "tests/game/battle/battle_start_fixture.h"
+#include "tests/support/stand_in_chooser.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int64_t Minute = 10000;
+
+TEST(ArenaScenePathTest, PicksTheTimeOfDayVariantWhenItsFileExists) {
+    TempDir dir;
+    ResetSupportFolders();
+    ArenasPath = dir.Folder() + "Arenas\\";
+    for (const char* file :
+         {"Plain/PlainTown_Day.kvs", "Castle/Castle_Dawn.kvs", "Castle/Castle_Twilight.kvs",
+          "Castle/Castle_Night.kvs", "Tent/Tent_Day.kvs", "Tent/Tent_Night.kvs"})
+        dir.Write("Arenas/" + std::string(file), "[Scene]\n");
+    InvalidatePathCache();
+    struct Case {
+        const char* name;
+        int64_t time;
+        bool removeDay;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"PlainTown", 720 * Minute, false, "Plain\\PlainTown_Day.kvs"},
+        {"PlainTown", 720 * Minute, true, "Plain\\PlainTown.kvs"},
+        {"Castle", 375 * Minute, false, "Castle\\Castle_Dawn.kvs"},
+        {"Castle", 374 * Minute, false, "Castle\\Castle_Twilight.kvs"},
+        {"Castle", 1439 * Minute, false, "Castle\\Castle_Night.kvs"},
+        // A later day keeps the minute of the day.
+        {"Castle", (3 * 1440 + 375) * Minute, false, "Castle\\Castle_Dawn.kvs"},
+        {"Tent", 600 * Minute, false, "Tent\\Tent_Day.kvs"},
+        // A variant without its file falls back to the plain name (no Castle_Day file).
+        {"Castle", 720 * Minute, false, "Castle\\Castle.kvs"},
+        // A negative time has no suffix, even where a night file exists.
+        {"Tent", -60 * Minute, false, "Tent\\Tent.kvs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.time));
+        if (c.removeDay) {
+            std::filesystem::remove(dir.Path() / "Arenas/Plain/PlainTown_Day.kvs");
+            InvalidatePathCache();
+        }
+        EXPECT_EQ(ArenaScenePath(c.name, c.time), ArenasPath + c.expected);
+    }
+    ResetSupportFolders();
+    InvalidatePathCache();
+}
+
+TEST(BattleTagTextTest, FeatureWordsThenTheLakeIslandAndCollision) {
+    struct Case {
+        uint16_t features;
+        const char* arena;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "Lake", "island -collision"},
+        // The search is case-sensitive: the feature word does not count as the lake's word.
+        {pfIsland, "Lake", "Island island -collision"},
+        {pfRoad | pfMill, "Plain", "Road Mill -collision"},
+        {0, "Plain", "-collision"},
+        {0xFFFF, "Castle",
+         "Road Town Castle Village Mill House Tavern Ruins RuinC RuinT Church Bridge Kogg Galere Island "
+         "Forest "
+         "-collision"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BattleTagText(c.features, c.arena), c.expected) << c.features << " " << c.arena;
+}
+
+TEST(BattleBarWidthTest, ScalesByBytesUpTo254) {
+    struct Case {
+        int64_t loaded;
+        int64_t expected;
+        int32_t width;
+    };
+    const Case cases[] = {
+        {0, 1000, 0},
+        {-5, 1000, 0},
+        {500, 1000, 127},
+        {1000, 1000, 254},
+        {5000, 1000, 254},
+        // Halves round to even.
+        {1, 508, 0},
+        {3, 508, 2},
+        // A divisor of 0 or less draws no bar.
+        {100, 0, 0},
+        {100, -1, 0},
+        // Byte counts beyond 32 bits.
+        {3000000000LL, 6000000000LL, 127},
+        {INT32_MAX, 1, 254},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BattleBarWidth(c.loaded, c.expected), c.width) << c.loaded << " / " << c.expected;
+}
+
+TEST(ArenaAmbienceTest, EntryByArenaAndDayPart) {
+    struct Case {
+        const char* arena;
+        int64_t minute;
+        int32_t entry;
+    };
+    const Case cases[] = {
+        {"PlainWild", 420, 86}, {"PlainWild", 405, 87}, {"Plain", 1209, 86}, {"PlainTown", 1210, 87},
+        {"Castle", 720, 80},    {"Castle", 0, 81},      {"Tower", 720, 93},  {"Ruins", 100, 90},
+        {"Forest", 600, 82},    {"PineForest", 5, 83},  {"Swamp", 800, 91},  {"Lake", 1300, 85},
+        {"Tent", 720, 0},       {"", 720, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ArenaAmbience(c.arena, c.minute * Minute), c.entry) << c.arena << " " << c.minute;
+}
+
+TEST(MarkerKindTest, ActionCodesGiveKindsAndTextures) {
+    for (uint8_t code : {4, 5, 8, 13, 14, 17, 19, 43})
+        EXPECT_EQ(MarkerKindOfCode(code), 2) << int(code);
+    for (uint8_t code : {22, 26, 27})
+        EXPECT_EQ(MarkerKindOfCode(code), 1) << int(code);
+    EXPECT_EQ(MarkerKindOfCode(25), 3);
+    for (uint8_t code : {0, 1, 2, 3, 16, 28, 30, 255})
+        EXPECT_EQ(MarkerKindOfCode(code), 0) << int(code);
+    EXPECT_EQ(MarkerTexture(1, true, false), "Selections\\Enemy_Aimed");
+    EXPECT_EQ(MarkerTexture(1, false, true), "Selections\\Enemy_can_be_Aimed-darken");
+    EXPECT_EQ(MarkerTexture(2, false, false), "Selections\\Unit_Active");
+    EXPECT_EQ(MarkerTexture(3, true, true), "Selections\\Friend_Aimed-darken");
+    EXPECT_EQ(MarkerTexture(0, true, false), "");
+}
+
+TEST(HeadPointTest, PointsBehindTheCameraOrOnItsPlaneGetNoBar) {
+    ResetArenaModule();
+    // A camera at the origin looking along +z: identity view, a projection that keeps w = z.
+    SceneInfo.CameraMatrix = MatIdentity();
+    SceneInfo.ViewMatrix = MatIdentity();
+    // Depth from near 1 to far 100, w = z.
+    TMatrix4 projection{};
+    projection.m[0][0] = 1.0f;
+    projection.m[1][1] = 1.0f;
+    projection.m[2][2] = 100.0f / 99.0f;
+    projection.m[2][3] = -100.0f / 99.0f;
+    projection.m[3][2] = 1.0f;
+    SceneInfo.ProjectionMatrix = projection;
+    int32_t x = 0;
+    int32_t y = 0;
+    // In front: the screen's middle, shifted by the bar's offsets.
+    ASSERT_TRUE(ProjectHeadPoint({0.0f, 0.0f, 4.0f}, 800, 600, x, y));
+    EXPECT_EQ(x, 400 - 32);
+    EXPECT_EQ(y, 300 - 4);
+    EXPECT_FALSE(ProjectHeadPoint({0.0f, 0.0f, -4.0f}, 800, 600, x, y));
+    EXPECT_FALSE(ProjectHeadPoint({1.0f, 1.0f, 0.0f}, 800, 600, x, y));
+    EXPECT_FALSE(ProjectHeadPoint({1.0f, 1.0f, 1e-9f}, 800, 600, x, y));
+    ResetArenaModule();
+}
+
+// ---- The turn step and the fast battle on the rules ----
+
+struct TLinkLog {
+    std::vector<std::string> Calls;
+};
+TLinkLog linkLog;
+
+bool ComputerPass(TBattleState&, TBattleAction& action) {
+    action.Code = acPass;
+    action.Suggested = 0;
+    return true;
+}
+// The AI's proposal is a blow, but the unit has nothing the player could choose: the turn passes.
+bool PlayerNothingToDo(TBattleState&, TBattleAction& action) {
+    action.Code = acMelee;
+    action.Suggested = 1;
+    action.NothingToDo = 1;
+    return true;
+}
+bool PlayerChooses(TBattleState&, TBattleAction& action) {
+    action.Code = acPass;
+    action.Suggested = 1;
+    return true;
+}
+bool Idle(TBattleState&, TBattleAction& action) {
+    action.Code = 0;
+    return true;
+}
+
+class TurnStepTest : public BattleStartTest {
+protected:
+    void SetUp() override {
+        BattleStartTest::SetUp();
+        ResetBattleView();
+        ResetBattleModule();
+        CascadeBattleOption = 0;
+        linkLog.Calls.clear();
+        BattleViewLinks.ShowUnitPanel = [](int32_t panel, int32_t side, int32_t unit, bool forced) {
+            linkLog.Calls.push_back("panel " + std::to_string(panel) + " " + std::to_string(side) + ":" +
+                                    std::to_string(unit) + (forced ? " forced" : ""));
+        };
+        BattleViewLinks.RebuildTurnQueue = [] { linkLog.Calls.push_back("queue"); };
+        b.Place(1, 1, -1, 3).Name.Assign("Knight");
+        b.Place(2, 1, 1, 3).Name.Assign("Orc");
+        b.State().Unit(1, 1).BattleInitiative = 9;
+        for (int32_t side = 1; side <= 2; ++side)
+            b.State().Unit(side, 1).ActionsPerTurn = b.State().Unit(side, 1).ActionsLeft = 1;
+        Restart();
+    }
+    void Restart() {
+        SetActionChooser(PassChooser);
+        StartBattle(BattleState, Side(1, 0), Side(2, 3), 1, 0, bmPlayerSide1);
+        BattleTurnState = 0;
+        OrderArmy = OrderUnit = 0;
+        linkLog.Calls.clear();
+    }
+    void TearDown() override {
+        ResetBattleView();
+        ResetBattleModule();
+        BattleStartTest::TearDown();
+    }
+};
+
+TEST_F(TurnStepTest, ComputerMovesAndPassesWithoutWaiting) {
+    struct Case {
+        const char* name;
+        TActionChooser chooser;
+        uint8_t stateAfter;
+        int32_t orderArmy;
+        uint8_t codeDone;
+    };
+    const Case cases[] = {
+        {"computer", ComputerPass, 0, 0, acPass},
+        {"player with nothing to do", PlayerNothingToDo, 0, 0, acPass},
+        {"player to choose", PlayerChooses, 1, 1, acPass},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        SetActionChooser(c.chooser);
+        BattleTurnStep();
+        EXPECT_EQ(BattleTurnState, c.stateAfter);
+        EXPECT_EQ(OrderArmy, c.orderArmy);
+        EXPECT_EQ(CurrentAction.Code, c.codeDone);
+        EXPECT_EQ(CurrentAction.Army, 1);
+        ASSERT_FALSE(linkLog.Calls.empty());
+        linkLog.Calls.clear();
+    }
+}
+
+TEST_F(TurnStepTest, WaitingForThePlayerOnlyAdvancesMotion) {
+    SetActionChooser(PlayerChooses);
+    BattleTurnStep();
+    ASSERT_EQ(BattleTurnState, 1);
+    linkLog.Calls.clear();
+    for (int frame = 0; frame < 5; ++frame)
+        BattleTurnStep();
+    EXPECT_EQ(BattleTurnState, 1);
+    EXPECT_TRUE(linkLog.Calls.empty());
+    EXPECT_EQ(BattleState.Army(1).Unit(1).ActionsLeft, 1);
+}
+
+TEST_F(TurnStepTest, FastBattleWithAFrozenActorEndsUndecidedAndIsReported) {
+    SetActionChooser(Idle);
+    BattleTurnState = 1;
+    RunFastBattle();
+    EXPECT_EQ(FastBattleEnd, 1);
+    EXPECT_EQ(BattleState.BattleOver, 1);
+    EXPECT_EQ(BattleState.VisualCount, 0);
+    EXPECT_EQ(BattleState.FastBattleDone, 1);
+    EXPECT_EQ(BattleState.Army(1).PlayerControlled, 0);
+    EXPECT_EQ(BattleState.Army(1).SideResult, srFighting);
+    EXPECT_EQ(BattleState.Army(2).SideResult, srFighting);
+    ASSERT_EQ(ReportsSeen().size(), 1u);
+    EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle AI test battle freeze.", 0), 0u);
+    // The turn state is left as it was.
+    EXPECT_EQ(BattleTurnState, 1);
+}
+
+class FastBattleTest : public BattleStartTest {
+protected:
+    void SetUp() override {
+        BattleStartTest::SetUp();
+        ResetBattleView();
+        ResetBattleModule();
+        InstallBattleSideContent();
+    }
+    void TearDown() override {
+        ClearBattleContent();
+        ResetBattleView();
+        ResetBattleModule();
+        BattleStartTest::TearDown();
+    }
+};
+
+TEST_F(FastBattleTest, FightsASeededBattleToItsEndInOneCall) {
+    SetActionChooser(StandInChooseAction);
+    std::unique_ptr<TBattleSetup> setup = BuildBattleSides(7, {6, true});
+    StartBattle(BattleState, setup->Side1, setup->Side2, setup->Arena, 0, bmPlayerSide1);
+    ASSERT_EQ(BattleState.BattleOver, 0);
+    BattleTurnState = 1;
+    RunFastBattle();
+    EXPECT_EQ(FastBattleEnd, 0);
+    EXPECT_EQ(BattleState.BattleOver, 1);
+    EXPECT_EQ(BattleState.VisualCount, 0);
+    EXPECT_TRUE(ReportsSeen().empty());
+    const bool decided =
+        BattleState.Army(1).SideResult != srFighting || BattleState.Army(2).SideResult != srFighting;
+    EXPECT_TRUE(decided || BattleState.CurTurn >= BattleState.Rules.BattleEndTurn);
+}
+
+} // namespace

@@ -1,0 +1,466 @@
+// The battle screen in scripted frames: the GUI processor on the recording device, keys and the wheel
+// through the window layer, the game clock driven by the test, a battle of two units on the rules with
+// scripted choosers, and the screens the battle screen calls replaced by recording links.
+#include "game/battleview/battle_view.h"
+
+#include "engine/file_utils.h"
+#include "engine/ini_file.h"
+#include "engine/support_folders.h"
+#include "game/arena/arena_scene.h"
+#include "game/battle/battle_rules.h"
+#include "game/battle/battle_start.h"
+#include "game/battle/turn_flow.h"
+#include "game/battle/visual_timeline.h"
+#include "game/campaign/saved_game.h"
+#include "render/main_thread_jobs.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/scene_mesh.h"
+#include "render/textures.h"
+#include "tests/game/arena/arena_fixture.h"
+#include "tests/support/battle_builder.h"
+#include "tests/support/fakes/battle_seams_fake.h"
+#include "tests/support/fakes/battle_start_fake.h"
+#include "tests/support/fakes/unit_rules_fake.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/screen_driver.h"
+#include "tests/support/temp_dir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> calls;
+
+std::string BackslashFree(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+uint32_t FixtureClock(bool) {
+    return GuiFixture::Now;
+}
+
+// Side 2 is the computer, side 1 the player (its actions are proposals, with something to choose).
+bool SideChooser(TBattleState&, TBattleAction& action) {
+    action.Code = acPass;
+    action.Suggested = action.Army == 1 && BattleState.Army(1).PlayerControlled != 0 ? 1 : 0;
+    return true;
+}
+
+class BattleScreenTest : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        ResetRenderGlue();
+        ResetSupportFolders();
+        MainRender = Render;
+        MainRenderExists = true;
+        GamePath = dir.Folder();
+        InterfacePath = GamePath + "Interface\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        ArenasPath = GamePath + "Arenas\\";
+        ArenaShadersPath = ArenasPath + "Shaders\\";
+        SaveFolderPath = GamePath + "Saves/";
+        for (const std::string& name : ArenaShaderNames())
+            dir.Write("Arenas/Shaders/" + name, "// shader\n");
+        LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
+        dir.Write("Landscape/Shaders/Screen_VS.bin", "// shader\n");
+        dir.Write("Landscape/Shaders/Screen_PS.bin", "// shader\n");
+        dir.Write("Interface/Common/Empty.tga", WriteSolidTga(4, 4, 0));
+        dir.Write("Interface/Shaders/Sprite_VS.bin", "// shader\n");
+        dir.Write("Interface/Shaders/Sprite_PS.bin", "// shader\n");
+        dir.Write("Interface/Unknown.tga", WriteSolidTga(16, 16, 0x80));
+        dir.Write("Saves/keep", "");
+        WriteRingMeshes();
+        InvalidatePathCache();
+        GameClockProc = FixtureClock;
+
+        ResetArenaModule();
+        ResetArenaSettings();
+        CreateArenaScene();
+        SetArenaSunLight();
+        ApplyArenaLighting();
+        SetArenaViewport(640, 480);
+        UpdateArenaCamera(true, true);
+
+        ResetBattleRules();
+        ResetBattleStart();
+        ResetTurnFlow();
+        fakes::ResetBattleStartFake();
+        fakes::ResetUnitRulesFake();
+        fakes::ResetBattleSeamsFake();
+        ResetBattleModule();
+        ResetBattleView();
+        calls.clear();
+
+        victory = MakeWindow("Victory_Window");
+        static TGUI_Window* victoryWindow;
+        victoryWindow = victory;
+        BattleViewLinks.VictoryWindow = [] { return victoryWindow; };
+        BattleViewLinks.ShowBattleMenu = [] { calls.push_back("menu"); };
+        BattleViewLinks.OpenTutorialsWindow = [](int32_t) { calls.push_back("tutorials"); };
+
+        b.Place(1, 1, -1, 3).Name.Assign("Knight");
+        b.Place(2, 1, 1, 3).Name.Assign("Orc");
+        // The computer's orc acts first.
+        b.State().Unit(1, 1).BattleInitiative = 5;
+        b.State().Unit(2, 1).BattleInitiative = 9;
+        for (int32_t side = 1; side <= 2; ++side)
+            b.State().Unit(side, 1).ActionsPerTurn = b.State().Unit(side, 1).ActionsLeft = 1;
+        SetActionChooser(SideChooser);
+        TBattleArmy side1 = b.State().Army(1);
+        TBattleArmy side2 = b.State().Army(2);
+        side1.Owner = 0;
+        side2.Owner = 3;
+        StartBattle(BattleState, side1, side2, 1, 0, bmPlayerSide1);
+        SetActionChooser(SideChooser);
+
+        CreateBattleWindow();
+        ASSERT_NE(Battle_Window, nullptr);
+        OpenRoot(Battle_Window);
+        TakeLog();
+    }
+    void TearDown() override {
+        FreeBattleWindow();
+        FreeBattleScene();
+        ResetBattleView();
+        ResetBattleModule();
+        ResetTurnFlow();
+        ResetBattleStart();
+        fakes::ResetBattleStartFake();
+        ResetArenaModule();
+        GameClockProc = nullptr;
+        ResetRenderGlue();
+        ResetSupportFolders();
+        InvalidatePathCache();
+        GuiFixture::TearDown();
+    }
+
+    // The ring pieces, the ring and the arrow: one flat triangle each.
+    void WriteRingMeshes() {
+        T3D_VertexArray vertices(3, ZeroInputVertex());
+        vertices[0].Position = {-0.5f, 0, -0.5f};
+        vertices[1].Position = {0.5f, 0, -0.5f};
+        vertices[2].Position = {0, 0, 0.5f};
+        std::vector<TMeshFileBlock> pieces;
+        for (int32_t side = 1; side <= 6; ++side)
+            for (const char* kind : {"R", "C", "L"})
+                pieces.push_back(MakeMeshBlock("HexPart_" + std::string(kind) + "0" + std::to_string(side),
+                                               MESH_TEXTURED, vertices, {0, 1, 2}));
+        dir.Write("Interface/Common/Hex_Parts.D3D", WriteMeshFile(pieces));
+        dir.Write("Interface/Common/Hex_Circle.D3D",
+                  WriteMeshFile({MakeMeshBlock("Hex_Circle", MESH_TEXTURED, vertices, {0, 1, 2})}));
+        dir.Write("Interface/Common/Hex_FlatArrow.D3D",
+                  WriteMeshFile({MakeMeshBlock("Hex_FlatArrow", MESH_TEXTURED, vertices, {0, 1, 2})}));
+        // The ring textures: every kind, aimed and not, and their darkening shadows, and the arrow.
+        for (uint8_t kind = 1; kind <= 3; ++kind)
+            for (bool aimed : {false, true})
+                for (bool shadow : {false, true})
+                    dir.Write("Interface/Common/" + BackslashFree(MarkerTexture(kind, aimed, shadow)) +
+                                  ".DDS",
+                              WriteDds(4, 4, 1, 0x35545844u));
+        dir.Write("Interface/Common/Selections/Arrow.DDS", WriteDds(4, 4, 1, 0x35545844u));
+    }
+
+    // The texture file names a scene mesh of that name uses ("" when it has none).
+    std::string TextureOf(const std::string& meshName) {
+        T3D_Scene* scene = ArenaScene();
+        for (size_t i = 0; i < scene->Meshes.size(); ++i) {
+            T3D_SceneMesh* mesh = scene->GetMesh(static_cast<int32_t>(i));
+            if (mesh == nullptr || mesh->Name != meshName)
+                continue;
+            for (const T3D_SceneMeshTexture& t : mesh->Textures)
+                if (t.Stage == 0)
+                    if (const T3D_Texture* texture = Render->Textures.Get(t.Texture))
+                        return texture->FileName;
+            return "";
+        }
+        ADD_FAILURE() << "no scene mesh " << meshName;
+        return "";
+    }
+
+    bool PassOn(const char* name) {
+        T3D_Scene* scene = ArenaScene();
+        for (size_t i = 0; i < scene->Passes.size(); ++i)
+            if (scene->Passes[i]->Name == name)
+                return scene->PassEnabled[i] != 0;
+        ADD_FAILURE() << "no pass " << name;
+        return false;
+    }
+
+    bool VictoryAsked() {
+        const std::vector<std::string> log = TakeLog();
+        return std::find(log.begin(), log.end(), "Victory_Window:OPEN") != log.end();
+    }
+
+    // A blocking event of the orc from now on: what the playback of its blow would queue.
+    void AnimateOrc(int32_t duration) {
+        TVisualStep step;
+        step.Side = 2;
+        step.Slot = 1;
+        step.StartTime = static_cast<int32_t>(Now);
+        step.Duration = duration;
+        step.Kind = 4;
+        ASSERT_TRUE(QueueVisualEvent(BattleState, step));
+    }
+
+    // Down in one frame; the release reaches the next one.
+    void PressKey(SDL_Scancode key) {
+        KeyDown(key);
+        RunFrame();
+        KeyUp(key);
+    }
+
+    TempDir dir;
+    TBattleBuilder b;
+    TGUI_Window* victory = nullptr;
+};
+
+TEST_F(BattleScreenTest, ComputerActorPlaysWithPickingOffThePlayerWaitsWithPickingOn) {
+    RunFrame();
+    EXPECT_EQ(CurrentAction.Army, 2);
+    EXPECT_EQ(BattleTurnState, 0);
+    EXPECT_FALSE(PassOn("CP_INDEX"));
+    EXPECT_FALSE(PassOn("CP_DIRECT"));
+    Now += 50;
+    RunFrame();
+    EXPECT_EQ(BattleTurnState, 1);
+    EXPECT_EQ(OrderArmy, 1);
+    EXPECT_EQ(OrderUnit, 1);
+    EXPECT_TRUE(PassOn("CP_INDEX"));
+    EXPECT_TRUE(PassOn("CP_DIRECT"));
+    // A camera drag keeps picking off.
+    CameraDragActive = 1;
+    RunFrame();
+    EXPECT_FALSE(PassOn("CP_INDEX"));
+}
+
+TEST_F(BattleScreenTest, F3DuringAnAnimationWaitsForThePlayersTurnThenEndsTheBattleInThatFrame) {
+    RunFrame();
+    ASSERT_EQ(CurrentAction.Army, 2);
+    AnimateOrc(1000);
+    PressKey(SDL_SCANCODE_F3);
+    RunFrame();
+    EXPECT_EQ(FastBattleRequested, 1);
+    EXPECT_EQ(BattleTurnState, 0);
+    EXPECT_EQ(BattleState.BattleOver, 0);
+    EXPECT_FALSE(VictoryAsked());
+    // The blow still holds the battle (its pause of 400 ms).
+    Now += 300;
+    RunFrame();
+    EXPECT_EQ(BattleTurnState, 0);
+    EXPECT_EQ(BattleState.BattleOver, 0);
+    EXPECT_FALSE(VictoryAsked());
+    // Then the knight's turn comes: the fast battle runs and the victory follows in the same frame.
+    Now += 200;
+    RunFrame();
+    EXPECT_EQ(BattleState.BattleOver, 1);
+    EXPECT_EQ(BattleState.FastBattleDone, 1);
+    EXPECT_EQ(FastBattleEnd, 0);
+    EXPECT_TRUE(VictoryAsked());
+}
+
+TEST_F(BattleScreenTest, VictoryWaitsForTheLastQueuedEventToEnd) {
+    RunFrame();
+    AnimateOrc(800);
+    BattleState.BattleOver = 1;
+    RunFrame();
+    EXPECT_FALSE(VictoryAsked());
+    Now += 799;
+    RunFrame();
+    EXPECT_FALSE(VictoryAsked());
+    Now += 2;
+    RunFrame();
+    EXPECT_TRUE(VictoryAsked());
+}
+
+TEST_F(BattleScreenTest, MenuAndTutorialKeysActOnRelease) {
+    struct Case {
+        SDL_Scancode key;
+        const char* call;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_ESCAPE, "menu"}, {SDL_SCANCODE_F7, "menu"}, {SDL_SCANCODE_F1, "tutorials"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        calls.clear();
+        KeyDown(c.key);
+        RunFrame();
+        EXPECT_TRUE(calls.empty());
+        KeyUp(c.key);
+        RunFrame();
+        EXPECT_EQ(calls, std::vector<std::string>{c.call});
+        RunFrame();
+        EXPECT_EQ(calls.size(), 1u);
+    }
+}
+
+TEST_F(BattleScreenTest, AWheelNotchZoomsBy360AndAStillWheelLeavesTheCamera) {
+    // A fixed camera moves by ZoomInput / 600 of distance each update.
+    SceneInfo.FixCamera = 1;
+    SceneInfo.Distance = 5.0f;
+    RunFrame();
+    EXPECT_FLOAT_EQ(SceneInfo.Distance, 5.0f);
+    Wheel(1, 100, 100);
+    RunFrame();
+    EXPECT_FLOAT_EQ(SceneInfo.Distance, 5.0f - 360.0f / 600.0f);
+    RunFrame();
+    EXPECT_FLOAT_EQ(SceneInfo.Distance, 5.0f - 360.0f / 600.0f);
+    Wheel(-2, 100, 100);
+    RunFrame();
+    EXPECT_FLOAT_EQ(SceneInfo.Distance, 5.0f + 360.0f / 600.0f);
+}
+
+TEST_F(BattleScreenTest, LoaderWaitsForTheSaveWriterRunsItsStatesAndHandsOverWithTheQueueEmpty) {
+    dir.Write("Arenas/Castle/Castle.kvs", "[Scene]\n");
+    InvalidatePathCache();
+    OptionsIni.Clear();
+    OptionsIni.SetPath(dir.Folder() + "Options_Game.ini");
+    OptionsIni.LoadFromText("[Main]\r\nGlobal_Language=Eng\r\n");
+    OptionsIni.SelectSection("Main");
+    ArenaName = "Castle";
+    FreeBattleScene();
+    Processor->RequestList.clear();
+
+    SaveWriteState = 1;
+    std::vector<int32_t> states{BattleLoaderState.load()};
+    auto frame = [&] {
+        DrainMainThreadJobs();
+        if (states.back() != BattleLoaderState.load())
+            states.push_back(BattleLoaderState.load());
+        BattleLoadingWindowProc(GUI_STATE_ACTIVE, nullptr);
+        if (states.back() != BattleLoaderState.load())
+            states.push_back(BattleLoaderState.load());
+    };
+    frame();
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The writer still runs: nothing of the arena is loaded yet.
+    EXPECT_EQ(BattleLoaderState.load(), 1);
+    EXPECT_TRUE(SceneInfo.SceneFolder.empty());
+    EXPECT_TRUE(Processor->RequestList.empty());
+
+    SaveWriteState = 3;
+    for (int i = 0; i < 5000 && Processor->RequestList.empty(); ++i) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(SaveWriteState.load(), 0);
+    EXPECT_EQ(states, (std::vector<int32_t>{0, 1, 3, 4}));
+    EXPECT_TRUE(Render->IsDeferredQueueEmpty());
+    ASSERT_EQ(Processor->RequestList.size(), 2u);
+    EXPECT_EQ(Processor->RequestList[1].Window, Battle_Window);
+    EXPECT_EQ(Processor->RequestList[1].Code, GUI_STATE_OPEN);
+    // The arena's bytes are written under [Arenas] of the saved options.
+    TIniFile saved;
+    ASSERT_TRUE(saved.Load(dir.Folder() + "Options_Game.ini"));
+    ASSERT_TRUE(saved.SelectSection("Arenas"));
+    EXPECT_TRUE(saved.KeyExists("Castle"));
+    EXPECT_GE(saved.ReadInteger("Castle", -1, -1), 0);
+    // The field's markers exist: one per unit and per field cell.
+    EXPECT_EQ(BattleUnitMarkers[0].size(), 1u);
+    EXPECT_EQ(BattleUnitMarkers[1].size(), 1u);
+    EXPECT_GE(CellMarker(0, 3).BorderMesh, 0);
+    Processor->RequestList.clear();
+    OptionsIni.Clear();
+}
+
+// The field built on the main thread, the orc hit by the knight's blow.
+class MarkerTest : public BattleScreenTest {
+protected:
+    void SetUp() override {
+        BattleScreenTest::SetUp();
+        b.Place(2, 2, 1, 2).Name.Assign("Goblin");
+        TBattleArmy side1 = b.State().Army(1);
+        TBattleArmy side2 = b.State().Army(2);
+        side2.Owner = 3;
+        StartBattle(BattleState, side1, side2, 1, 0, bmPlayerSide1);
+        PrepareBattleField();
+        ResetBattleScreenState();
+    }
+    std::string Ring(const std::string& name) { return TextureOf(name + "-border"); }
+    static bool Shown(const TFieldMarker& m) { return m.Visible != 0; }
+};
+
+TEST_F(MarkerTest, AMeleeUnitWithTwoEnemiesInReachShowsThemAndItself) {
+    BattleTurnState = 1;
+    OrderArmy = 1;
+    OrderUnit = 1;
+    BattleState.TargetMap.fill(0);
+    BattleState.TargetMap[static_cast<size_t>(hexfield::CellIndex(1, 3))] = 4;
+    BattleState.TargetMap[static_cast<size_t>(hexfield::CellIndex(1, 2))] = 4;
+    RefreshMarkers();
+    EXPECT_EQ(Ring("Hero[1]"), "unit_active.dds");
+    EXPECT_EQ(Ring("Enemy[1]"), "enemy_can_be_aimed.dds");
+    EXPECT_EQ(Ring("Enemy[2]"), "enemy_can_be_aimed.dds");
+    EXPECT_EQ(TextureOf("Enemy[1]-shadow"), "enemy_can_be_aimed-darken.dds");
+    // Pointing at one aims it until the pointer leaves.
+    HoverUnit(2, 1);
+    EXPECT_EQ(Ring("Enemy[1]"), "enemy_aimed.dds");
+    EXPECT_EQ(Ring("Enemy[2]"), "enemy_can_be_aimed.dds");
+    HoverUnit(0, 0);
+    EXPECT_EQ(Ring("Enemy[1]"), "enemy_can_be_aimed.dds");
+    // Hovering a hidden marker does not show it.
+    HideMarker(*UnitMarker(2, 2));
+    HoverUnit(2, 2);
+    EXPECT_FALSE(Shown(*UnitMarker(2, 2)));
+}
+
+TEST_F(MarkerTest, AnAreaAbilityMarksEmptyCellsAndNoUnits) {
+    BattleTurnState = 1;
+    OrderArmy = 1;
+    OrderUnit = 1;
+    BattleState.TargetMap.fill(0);
+    for (int32_t r : {2, 3, 4})
+        BattleState.TargetMap[static_cast<size_t>(hexfield::CellIndex(1, r))] = 16;
+    RefreshMarkers();
+    EXPECT_TRUE(Shown(CellMarker(1, 4)));
+    EXPECT_EQ(TextureOf("HexCell[4][1]-border"), "friend_can_be_aimed.dds");
+    EXPECT_FALSE(Shown(CellMarker(1, 3)));
+    EXPECT_FALSE(Shown(*UnitMarker(2, 1)));
+    EXPECT_FALSE(Shown(*UnitMarker(2, 2)));
+    EXPECT_FALSE(Shown(CellMarker(0, 4)));
+}
+
+TEST_F(MarkerTest, DuringAnAttackTheRingsLastAsLongAsTheirEvents) {
+    BattleTurnState = 0;
+    TVisualStep attack{1, 1, static_cast<int32_t>(Now), 500, 4, 0};
+    TVisualStep hit{2, 1, static_cast<int32_t>(Now), 700, 22, 0};
+    ASSERT_TRUE(QueueVisualEvent(BattleState, attack));
+    ASSERT_TRUE(QueueVisualEvent(BattleState, hit));
+    RefreshMarkers();
+    EXPECT_EQ(Ring("Hero[1]"), "unit_active.dds");
+    EXPECT_EQ(Ring("Enemy[1]"), "enemy_aimed.dds");
+    EXPECT_FALSE(Shown(*UnitMarker(2, 2)));
+    Now += 600;
+    EXPECT_TRUE(ExpireMarkers());
+    EXPECT_FALSE(Shown(*UnitMarker(1, 1)));
+    EXPECT_TRUE(Shown(*UnitMarker(2, 1)));
+    Now += 200;
+    EXPECT_TRUE(ExpireMarkers());
+    EXPECT_FALSE(Shown(*UnitMarker(2, 1)));
+    EXPECT_FALSE(ExpireMarkers());
+}
+
+TEST_F(MarkerTest, ADeadUnitCanNoLongerBePicked) {
+    TFieldMarker& marker = *UnitMarker(2, 1);
+    SetUnitMarker(22, 2, 1, INT32_MAX, marker);
+    RemoveUnitFromPicking(BattleUnitModels[1][0], marker);
+    for (const TFieldMarkerPiece& piece : marker.Pieces)
+        EXPECT_EQ(ArenaScene()->GetMesh(piece.Mesh)->Visible, 0);
+    // Pieces carry one pick code each for units, one code for all of a cell.
+    EXPECT_EQ(marker.Pieces[1].PickCode, 2 * 32 + 1 + 2048);
+    EXPECT_EQ(CellMarker(0, 3).Pieces[5].PickCode, 3 * 2048 + 96 + 3);
+}
+
+} // namespace
