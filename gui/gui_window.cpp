@@ -209,6 +209,21 @@ void TGUI_Window::DefaultHandler(int32_t, TGUI_Window* window) {
     window->Draw();
 }
 
+TGUI_Window* FindWindowByName(std::string_view name) {
+    for (TGUI_Window* window : liveWindows)
+        if (window != nullptr && window->Name == name)
+            return window;
+    return nullptr;
+}
+
+bool RequestWindowByName(std::string_view name, int32_t code) {
+    TGUI_Window* window = FindWindowByName(name);
+    if (window == nullptr)
+        return false;
+    TGUI_Window::RequestState(window, code);
+    return true;
+}
+
 void ResetWindowStack() {
     WindowStack.clear();
     liveWindows.clear();

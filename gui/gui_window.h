@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class T3D_Render;
@@ -86,4 +87,9 @@ private:
 };
 
 // Test support: empties the stack and forgets the live windows (nothing is freed).
+// The live window of that name (the first created when several share it), nullptr when none exists.
+TGUI_Window* FindWindowByName(std::string_view name);
+// Asks the live window of that name for a state change (GUI_STATE_OPEN, GUI_STATE_CLOSE ...); false when
+// no window has that name.
+bool RequestWindowByName(std::string_view name, int32_t code);
 void ResetWindowStack();

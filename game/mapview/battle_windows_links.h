@@ -28,7 +28,7 @@ struct TBattleWindowLinks {
 
     // ---- Battle loading screen ----
     // The arena kind and the place features the battle loading screen starts the battle with.
-    void (*SetBattlePlace)(BattlePlace place) = nullptr;
+    void (*SetBattlePlace)(struct BattlePlace place) = nullptr;
 
     // ---- Building window ----
     // The building window's current building and current tab back to 0.

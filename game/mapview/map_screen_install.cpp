@@ -3,11 +3,18 @@
 #include "engine/game_clock.h"
 #include "game/arena/arena_models.h"
 #include "game/campaign/campaign_state.h"
+#include "game/mapview/assault_window.h"
+#include "game/mapview/battle_windows_links.h"
+#include "game/mapview/hero_contacts.h"
+#include "game/mapview/map_camera.h"
 #include "game/mapview/map_drawing.h"
+#include "game/mapview/map_hud.h"
 #include "game/mapview/map_lighting.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_scene.h"
+#include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_links.h"
+#include "gui/gui_window.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -113,4 +120,41 @@ void InstallMapScreenLinks() {
     l.InvalidateMapPasses = InvalidateMapPasses;
     l.PreparePipePass = PreparePipe;
     l.SetMapShaderTime = [](uint32_t time) { MapTimeValue = static_cast<float>(time); };
+
+    // Camera, input and HUD.
+    l.AnimateMapCamera = AnimateMapCamera;
+    l.ClampMapCamera = ClampMapCamera;
+    l.ResetMapInput = ResetMapInput;
+    l.SetMapPause = SetMapPause;
+    l.SetGameSpeed = SetGameSpeed;
+    l.EndCameraDrag = StopMapCameraDrag;
+    l.CameraDragOrZoomRuns = [] { return MapDragState.Active || MapZoom.Running; };
+    l.ReadMapPicking = ReadMapPicking;
+    l.SetMapHoverCursor = UpdateMapHoverCursor;
+    l.CarryOutMapClick = CarryOutMapClick;
+    l.RunMapHotKeys = RunMapHotKeys;
+    l.UpdateMapScene = UpdateMapScene;
+    l.UpdateMapTimeLabels = UpdateMapTimeLabels;
+    l.UpdateHeroPanel = UpdateHeroPanel;
+    l.ForgetShownMapTime = ForceMapTimeLabels;
+    l.UpdateMapAmbientSounds = UpdateMapAmbientSounds;
+    l.UpdateMapSoundListener = UpdateMapSoundListener;
+    // The HUD builds its controls, the input object and the minimap scroll in one step.
+    l.BuildMapHud = [] {
+        if (MapWindow != nullptr)
+            CreateMapHud(*MapWindow);
+    };
+    l.ShowMiniMapScroll = ShowMiniMapScroll;
+    l.RequestWindowState = [](std::string_view window, int32_t state) { RequestWindowByName(window, state); };
+    l.OpenAssaultWindow = OpenAssaultWindow;
+
+    MapInputLinks.StopHeroArmy = StopHeroArmy;
+    MapHudLinks.ArmyModelLoaded = ModelLoaded;
+
+    // The assault and battle-result windows.
+    BattleWindowLinks.RequestWindowState = [](std::string_view window, int32_t state) {
+        RequestWindowByName(window, state);
+    };
+    BattleWindowLinks.BattleSetupArmies = [] { return BattleSetupArmies.data(); };
+    BattleWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
 }

@@ -381,3 +381,23 @@ TEST_F(GuiWindows, TheMainWindowsCloseButtonEndsTheRun) {
     EXPECT_FALSE(IsWindow(GetMainWindow()));
     EXPECT_TRUE(IsAlive(root));
 }
+
+TEST_F(GuiWindows, AWindowThatIsNotOpenIsReachedByItsName) {
+    TGUI_Window* a = MakeWindow("A");
+    TGUI_Window* b = MakeWindow("B");
+    OpenRoot(a);
+    TakeLog();
+    EXPECT_EQ(FindWindowByName("B"), b);
+    EXPECT_EQ(FindWindowByName("C"), nullptr);
+    EXPECT_FALSE(RequestWindowByName("C", GUI_STATE_OPEN));
+    auto pending = std::make_shared<bool>(true);
+    OnHandler(a, [pending](int32_t code) {
+        if (code == GUI_STATE_ACTIVE && *pending) {
+            *pending = false;
+            EXPECT_TRUE(RequestWindowByName("B", GUI_STATE_OPEN));
+        }
+    });
+    RunFrame();
+    EXPECT_EQ(TakeLog(), (Log{"A:ACTIVE", "B:OPEN"}));
+    EXPECT_EQ(Processor->TopWindow, b);
+}
