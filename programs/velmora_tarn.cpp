@@ -9,6 +9,7 @@
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/tutorials.h"
+#include "game/party/info_popups.h"
 #include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
@@ -26,6 +27,9 @@ void InstallStartupServices() {
     InstallTutorialLinks();
     InstallGameOptions();
     InstallShellMenuLinks();
+    ScreenCreators[7] = CreatePersonageInfoWindow; // "PersonageInfo"
+    ScreenCreators[8] = CreateBuildingInfoWindow;  // "BuildingInfo"
+    ScreenCreators[9] = CreateArmyInfoWindow;      // "ArmyInfo"
     ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
     ShellServices.FlushEventLog = [] { FlushGameLog(); };
