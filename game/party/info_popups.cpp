@@ -11,7 +11,6 @@
 #include "game/core/army_rules.h"
 #include "game/core/content_module.h"
 #include "game/core/unit_types.h"
-#include "game/mapview/map_screen_flags.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
 #include "game/party/hint_texts.h"
@@ -190,7 +189,8 @@ void OpenSoundAndCursor() {
 
 void CloseSoundAndClock() {
     PartyPlaySound(SndWindowMDisappear);
-    MapClockStart = MapPaused ? 0 : GetTimeMs(false);
+    if (InfoPopupLinks.RestartMapClock != nullptr)
+        InfoPopupLinks.RestartMapClock();
 }
 
 bool ValidBuilding(int32_t b) {
@@ -323,6 +323,10 @@ void CreatePersonageInfoWindow() {
     p.Portrait->Y = 7;
     p.Portrait->Visible = false;
     window.AddObject(p.Portrait.get(), "obj_Portrait", 0);
+    p.Info = std::make_unique<TPersInfoPanel>();
+    CreatePersInfoPanel(*p.Info, &window);
+    p.Signs = std::make_unique<TSignsPanel>();
+    CreateSignsPanel(*p.Signs, &window);
     for (int32_t i = 1; i <= 14; ++i) {
         p.Slots[static_cast<size_t>(i)] = std::make_unique<TItemSlot>();
         const TPopupSlot& def = PopupSlots[i];
@@ -397,19 +401,24 @@ void CreateArmyInfoWindow() {
 
 // ---- Showing ----
 
-void ShowPersonageInfo(std::string_view scene, int32_t x, int32_t y, const TPersonage& personage) {
+void ShowPersonageInfo(std::string_view scene, int32_t x, int32_t y, const TPersonage& shown) {
     if (!PersonageInfoPopup)
         return;
     TPersonageInfoPopup& p = *PersonageInfoPopup;
+    p.Shown = shown;
+    const TPersonage& personage = p.Shown;
     TGUI_GraphicWindow& window = *p.Window;
     OpenPopup(window, scene, x, y);
     const int32_t left = window.X, top = window.Y;
+    FillPersInfoPanel(*p.Info, personage);
     int32_t portrait = -1;
     if (const TPersonage* type = UnitTypes.Find(personage.Index))
         portrait = type->Portrait[0];
     p.Portrait->Sprite = portrait;
-    (void)left;
-    (void)top;
+    ShowPersInfoPanel(*p.Info, left + 200, top - 7, false);
+    SetSignsDefaultPos(*p.Signs, left + 450, top + 250);
+    FillSignsPanel(*p.Signs, personage, 3, false);
+    ShowSignsPanel(*p.Signs);
     for (int32_t i = 1; i <= 14; ++i) {
         TItemSlot& slot = *p.Slots[static_cast<size_t>(i)];
         SetSlotItem(slot, 0);
@@ -534,11 +543,16 @@ void PersonageInfoProc(int32_t code, TGUI_Window* w) {
     if (code != GUI_STATE_ACTIVE)
         return;
     PartyDraw(w, p.Background, w->X, w->Y, -1);
+    if (p.Info->HorseFlag)
+        PartyDraw(w, p.HorseBackground, w->X + 472, w->Y + 237, -1);
+    DrawPersInfoPanel(*p.Info);
     w->Draw();
     for (int32_t i = 1; i <= 14; ++i)
         DrawItemSlot(*p.Slots[static_cast<size_t>(i)]);
     FinishFrame(*w);
     if (!PointerOnWindow(*w) || RightButtonReleased()) {
+        ResetPersInfoHighlights(*p.Info);
+        HideSignsPanel(*p.Signs);
         TGUI_Window::RequestState(w, GUI_STATE_CLOSE);
     }
 }

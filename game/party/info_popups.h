@@ -6,7 +6,9 @@
 // Main thread only.
 #pragma once
 
+#include "game/core/personage.h"
 #include "game/party/army_panel.h"
+#include "game/party/pers_info_panel.h"
 
 #include <array>
 #include <cstdint>
@@ -29,6 +31,9 @@ struct TPersonageInfoPopup {
     TGUI_GraphicWindow* Window = nullptr;
     std::unique_ptr<TGUI_Object> Region;
     std::unique_ptr<TGUI_Object> Portrait;
+    std::unique_ptr<TPersInfoPanel> Info;
+    std::unique_ptr<TSignsPanel> Signs;
+    TPersonage Shown{}; // the personage shown (the caller's record may not outlive the pop-up)
     std::array<std::unique_ptr<TItemSlot>, 15> Slots; // 1..14
 };
 
@@ -85,8 +90,9 @@ struct TInfoPopupLinks {
     // Draws the hints and the developer overlay of a frame.
     void (*RefreshHints)() = nullptr;
     void (*DrawDebugOverlay)() = nullptr;
-    // The battle window is active or covered (the personage's mana is shown with its spell power).
-    bool (*BattleWindowShown)() = nullptr;
+    // The map clock's reference restarted when a pop-up closes: MapClockStart := 0 while MapPaused, else
+    // the current GetTimeMs (the map screen's state).
+    void (*RestartMapClock)() = nullptr;
 };
 extern TInfoPopupLinks InfoPopupLinks;
 
