@@ -120,6 +120,7 @@ std::unique_ptr<TGUI_Label> NewLabel(TGUI_GraphicWindow& window, int32_t x, int3
     label->X = x;
     label->Y = y;
     label->Align = 2;
+    label->SetBlending(2); // dark text on the light pictures
     label->SetFont(font);
     label->SetColor(color);
     window.AddObject(label.get(), name, 0);
