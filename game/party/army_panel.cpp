@@ -34,7 +34,8 @@ namespace {
 
 constexpr int32_t PanelTagBase = 0x200000;
 constexpr int32_t PanelTagStride = 16;
-std::vector<TArmyPanel*> panels;
+// Never freed: panels of the pop-ups outlive the module's statics.
+std::vector<TArmyPanel*>& panels = *new std::vector<TArmyPanel*>;
 
 // The shared label colour (ARGB).
 constexpr uint32_t LabelColor = 0xC8FFE997u;

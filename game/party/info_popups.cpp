@@ -32,9 +32,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-std::unique_ptr<TPersonageInfoPopup> PersonageInfoPopup;
-std::unique_ptr<TBuildingInfoPopup> BuildingInfoPopup;
-std::unique_ptr<TArmyInfoPopup> ArmyInfoPopup;
+TPersonageInfoPopup* PersonageInfoPopup = nullptr;
+TBuildingInfoPopup* BuildingInfoPopup = nullptr;
+TArmyInfoPopup* ArmyInfoPopup = nullptr;
 TInfoPopupLinks InfoPopupLinks;
 
 TPersonageInfoPopup::TPersonageInfoPopup() = default;
@@ -311,7 +311,9 @@ void ArmyRelationship(int32_t relation, std::string& key, uint32_t& color) {
 // ---- Creation ----
 
 void CreatePersonageInfoWindow() {
-    PersonageInfoPopup = std::make_unique<TPersonageInfoPopup>();
+    if (PersonageInfoPopup != nullptr)
+        return;
+    PersonageInfoPopup = new TPersonageInfoPopup();
     TPersonageInfoPopup& p = *PersonageInfoPopup;
     p.Background = PartyArt.NewPicture("Info\\window_info.DDS");
     p.HorseBackground = PartyArt.NewPicture("Info\\window_info_horse.DDS");
@@ -337,7 +339,9 @@ void CreatePersonageInfoWindow() {
 }
 
 void CreateBuildingInfoWindow() {
-    BuildingInfoPopup = std::make_unique<TBuildingInfoPopup>();
+    if (BuildingInfoPopup != nullptr)
+        return;
+    BuildingInfoPopup = new TBuildingInfoPopup();
     TBuildingInfoPopup& p = *BuildingInfoPopup;
     p.UpperBackground = PartyArt.NewPicture("Info\\window_info_army_01.DDS");
     p.LowerBackground = PartyArt.NewPicture("Info\\window_info_army_02.DDS");
@@ -377,7 +381,9 @@ void CreateBuildingInfoWindow() {
 }
 
 void CreateArmyInfoWindow() {
-    ArmyInfoPopup = std::make_unique<TArmyInfoPopup>();
+    if (ArmyInfoPopup != nullptr)
+        return;
+    ArmyInfoPopup = new TArmyInfoPopup();
     TArmyInfoPopup& p = *ArmyInfoPopup;
     p.UpperBackground = PartyArt.NewPicture("Info\\window_info_army_01.DDS");
     p.LowerBackground = PartyArt.NewPicture("Info\\window_info_army_02.DDS");
@@ -621,8 +627,11 @@ void ResetInfoPopups() {
                                        BuildingInfoPopup ? BuildingInfoPopup->Window : nullptr,
                                        ArmyInfoPopup ? ArmyInfoPopup->Window : nullptr})
         delete window;
-    PersonageInfoPopup.reset();
-    BuildingInfoPopup.reset();
-    ArmyInfoPopup.reset();
+    delete PersonageInfoPopup;
+    delete BuildingInfoPopup;
+    delete ArmyInfoPopup;
+    PersonageInfoPopup = nullptr;
+    BuildingInfoPopup = nullptr;
+    ArmyInfoPopup = nullptr;
     InfoPopupLinks = TInfoPopupLinks{};
 }

@@ -79,9 +79,11 @@ struct TArmyInfoPopup {
     std::unique_ptr<TGUI_Label> ArmyCaption;
 };
 
-extern std::unique_ptr<TPersonageInfoPopup> PersonageInfoPopup;
-extern std::unique_ptr<TBuildingInfoPopup> BuildingInfoPopup;
-extern std::unique_ptr<TArmyInfoPopup> ArmyInfoPopup;
+// Made once by the creators and kept to the end of the program (never freed at exit: their widgets and
+// sprites belong to the renderer, which is gone by then); nullptr before.
+extern TPersonageInfoPopup* PersonageInfoPopup;
+extern TBuildingInfoPopup* BuildingInfoPopup;
+extern TArmyInfoPopup* ArmyInfoPopup;
 
 // The screens around the pop-ups; every entry may stay unset.
 struct TInfoPopupLinks {

@@ -29,7 +29,8 @@ namespace {
 
 constexpr int32_t SignTagBase = 0x300000;
 constexpr int32_t SignTagStride = 64;
-std::vector<TSignsPanel*> signPanels;
+// Never freed: panels of the pop-ups outlive the module's statics.
+std::vector<TSignsPanel*>& signPanels = *new std::vector<TSignsPanel*>;
 
 // The shared label colour (ARGB).
 constexpr uint32_t LabelColor = 0xC8FFE997u;
