@@ -180,7 +180,8 @@ void FinishFrame(TGUI_Window& window) {
         InfoPopupLinks.RefreshHints();
     if (InfoPopupLinks.DrawDebugOverlay != nullptr)
         InfoPopupLinks.DrawDebugOverlay();
-    (void)window;
+    if (InfoPopupLinks.RenderScene != nullptr)
+        InfoPopupLinks.RenderScene(window.Scene);
 }
 
 void OpenSoundAndCursor() {

@@ -92,6 +92,8 @@ struct TInfoPopupLinks {
     // Draws the hints and the developer overlay of a frame.
     void (*RefreshHints)() = nullptr;
     void (*DrawDebugOverlay)() = nullptr;
+    // Renders the scene the pop-up draws into, at the end of its frame (as every screen does).
+    void (*RenderScene)(int32_t scene) = nullptr;
     // The map clock's reference restarted when a pop-up closes: MapClockStart := 0 while MapPaused, else
     // the current GetTimeMs (the map screen's state).
     void (*RestartMapClock)() = nullptr;
