@@ -22,6 +22,7 @@
 #include "game/menus/scenario_end_window.h"
 #include "game/menus/tutorials.h"
 #include "game/menus/tutorials_window.h"
+#include "game/party/info_popups.h"
 #include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
@@ -45,6 +46,9 @@ void InstallStartupServices() {
     InstallBattleViewLinks();
     ScreenCreators[21] = CreateBattleLoadingWindow;
     ScreenCreators[22] = CreateBattleWindow;
+    ScreenCreators[7] = CreatePersonageInfoWindow; // "PersonageInfo"
+    ScreenCreators[8] = CreateBuildingInfoWindow;  // "BuildingInfo"
+    ScreenCreators[9] = CreateArmyInfoWindow;      // "ArmyInfo"
     ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
     // After the main loop, before the renderer goes: a battle loader still running (the window was closed

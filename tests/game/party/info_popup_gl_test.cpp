@@ -1,0 +1,168 @@
+// The building pop-up drawn for real on the OpenGL device with the sample art of the run folder: a town
+// with healing, trade and income and a garrison of two units. The frame is checked at the pop-up's
+// corner and saved as "building_info.tga" in the working folder for a person to look at.
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "game/campaign/campaign_services.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/core/campaign_services.h"
+#include "game/core/unit_types.h"
+#include "game/menus/hint_frames.h"
+#include "game/party/army_panel.h"
+#include "game/party/info_popups.h"
+#include "game/party/inventory.h"
+#include "game/party/party_widgets.h"
+#include "gui/gui.h"
+#include "gui/gui_render_link.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/screenshot.h"
+#include "render/textures.h"
+#include "tests/support/gl_window_fixture.h"
+#include "tests/support/unit_rule_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace d3d9;
+
+namespace {
+
+constexpr int32_t ScreenWidth = 512;
+constexpr int32_t ScreenHeight = 1024;
+constexpr uint32_t Background = 0x0000FFu;
+
+class InfoPopupGl : public GlWindowTest {
+protected:
+    InfoPopupGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    void SetUp() override {
+        ResetGuiModule();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        ResetPartyWidgets();
+        GlWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
+        PartyProcs.Clock = [] { return 1000; };
+        previous = SetCampaignServices(nullptr);
+        InstallCampaignServices();
+    }
+    void TearDown() override {
+        ResetInfoPopups();
+        ResetArmyPanels();
+        ResetPartyWidgets();
+        ResetInventoryModule();
+        ResetHintModule();
+        ResetCampaignState();
+        MapBuildings.Clear();
+        MapBuildingTexts.Clear();
+        SetCampaignServices(previous);
+        RemoveRendererGuiDrawing();
+        if (MainRender)
+            MainRender->Destroy();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        ResetGuiModule();
+        GlWindowTest::TearDown();
+    }
+
+    RulesWorld world;
+    TCampaignServices* previous = nullptr;
+};
+
+TEST_F(InfoPopupGl, TheSampleTownsPopUpShowsItsServicesAndGarrison) {
+    T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("MAP"));
+    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
+    gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
+    gui.SetDraw2D(true);
+
+    // The town: building 1, owned by nobody, with healing, trade and income and a garrison part.
+    MapArmyCount = 0;
+    GarrisonCount = 1;
+    BuildingCount = 1;
+    MapArmies.resize(2);
+    ArmyUnits.resize(2);
+    ArmyItems.assign(2, TIntArray{0});
+    RelationMatrix.assign(2, std::vector<TArmyRelation>(2));
+    ArmyBuildingRelations.assign(2, std::vector<TBuildingRelation>(2));
+    BuildingStates.resize(2);
+    MapBuildings.Reset(1);
+    MapBuildingTexts.Reset(1);
+    MapBuildingTexts[1].Title = u"Hollin";
+    MapBuildingTexts[1].Subtitle = u"A small town by the river.";
+    TMapBuilding& town = MapBuildings[1];
+    town.Kind = 0;
+    town.Income = 20;
+    town.ServiceSettings[SettingHealing] = 1;
+    town.ServiceFlags[ServiceShop] = 1;
+    town.ServiceFlags[ServiceOwnerPaysGarrison] = 1;
+    TBuildingState& state = BuildingState(1);
+    state.HealingOpen = 1;
+    state.Byte281 = 1;
+    state.Owner = -1;
+    state.OwnerGroup = -1;
+    const int32_t type = world.AddType();
+    for (int32_t s = 1; s <= 2; ++s) {
+        TPersonage& unit = ArmyUnit(1, s);
+        unit = world.NewUnit(type);
+        unit.CurHits = 5;
+        unit.FormationRow = s;
+        unit.FormationPlace = 2;
+        MapArmy(1).Formation[(s - 1) * 6 + 1] = s;
+    }
+
+    CreateBuildingInfoWindow();
+    TBuildingInfoPopup& p = *BuildingInfoPopup;
+    ASSERT_GT(p.Window->Width, 0) << "the sample pictures are in the run folder";
+    ShowBuildingInfo("MAP", ScreenWidth / 2, ScreenHeight / 2, -1);
+    EXPECT_EQ(p.Garrison.Army, 1);
+    EXPECT_FALSE(p.GarrisonHidden);
+    EXPECT_TRUE(p.Services[0].Icon->Visible) << "healing";
+    EXPECT_FALSE(p.Services[1].Icon->Visible) << "no hiring";
+    EXPECT_TRUE(p.Services[2].Icon->Visible) << "trade";
+    EXPECT_TRUE(p.Services[3].Icon->Visible) << "income";
+    BuildingInfoProc(GUI_STATE_OPEN, p.Window);
+    const int32_t left = p.Window->X, top = p.Window->Y;
+    EXPECT_EQ(left, (ScreenWidth - p.Window->Width) / 2);
+    EXPECT_EQ(p.Services[0].Icon->X, left + 160);
+
+    // The pointer rests on the pop-up while it draws.
+    MouseState.GuiX = ScreenWidth / 2;
+    MouseState.GuiY = ScreenHeight / 2;
+    BuildingInfoProc(GUI_STATE_ACTIVE, p.Window);
+    scene.Render(false);
+    const T3D_Texture* target = MainRender->Textures.Get(gui.Target);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target->Width, ScreenWidth);
+    ASSERT_EQ(target->Height, ScreenHeight);
+    const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
+                                                          D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    MainRender->Texture_CopyTarget(gui.Target, copy);
+    auto at = [&](int32_t x, int32_t y) { return ReadRgb(*MainRender, copy, x, y); };
+    auto red = [](uint32_t rgb) { return static_cast<int32_t>(rgb >> 16 & 0xFF); };
+    auto blue = [](uint32_t rgb) { return static_cast<int32_t>(rgb & 0xFF); };
+
+    EXPECT_EQ(at(2, 2), Background) << "outside the pop-up";
+    if (left > 2) {
+        EXPECT_EQ(at(left - 2, top + 20), Background) << "left of its corner";
+    }
+    const uint32_t inside = at(left + 20, top + 20);
+    EXPECT_NE(inside, Background) << "the upper background at the corner";
+    EXPECT_GT(red(inside), blue(inside) + 20) << "parchment, not the blue behind " << std::hex << inside;
+    const uint32_t lower = at(left + 20, top + 340 + 20);
+    EXPECT_GT(red(lower), blue(lower) + 20)
+        << "the lower background under the garrison " << std::hex << lower;
+
+    const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, "building_info.tga", rect));
+    EXPECT_TRUE(std::filesystem::exists("building_info.tga"));
+}
+
+} // namespace

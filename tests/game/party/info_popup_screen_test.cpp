@@ -1,0 +1,181 @@
+// The personage pop-up on a screen driven through the real window layer and drawn on the recording
+// device: the right button held over an army-panel place opens it clamped at the pointer; it draws its
+// background, the portrait and the item slots, and closes in the frame the button is released.
+#include "engine/render_settings.h"
+#include "game/campaign/campaign_state.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
+#include "game/menus/hint_frames.h"
+#include "game/party/army_panel.h"
+#include "game/party/drag_state.h"
+#include "game/party/info_popups.h"
+#include "game/party/inventory.h"
+#include "game/party/party_widgets.h"
+#include "gui/gui_render_link.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/sprite.h"
+#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/screen_driver.h"
+#include "tests/support/unit_rule_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TentStandIn {
+    std::unique_ptr<TGUI_GraphicWindow> Window;
+    TArmyPanel Panel;
+};
+TentStandIn* tent = nullptr;
+std::map<int32_t, std::string>* pictures = nullptr;
+
+void TentHandler(int32_t code, TGUI_Window*) {
+    if (code == GUI_STATE_ACTIVE)
+        UpdateArmyPanel(tent->Panel);
+}
+
+class InfoPopupScreen : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        fake_hint_art::Install();
+        InstallRendererGuiDrawing();
+        InstallRendererSceneDrawing();
+        MainRender = Render;
+        savedWidth = GuiWidth;
+        savedHeight = GuiHeight;
+        GuiWidth = 640;
+        GuiHeight = 480;
+        CreateHintSlots(12);
+        ResetPartyWidgets();
+        ResetArmyPanels();
+        ResetDragState();
+        pictures = &names;
+        // The pictures by name: the personage pop-up's background is 300 x 200.
+        PartyArt.NewPicture = [](std::string_view path) {
+            const bool background = path == "Info\\window_info.DDS";
+            const int32_t sprite = MainRender->Sprite_Add(background ? 300 : 40, background ? 200 : 40);
+            (*pictures)[sprite] = std::string(path);
+            return sprite;
+        };
+        PartyArt.NewSprite = [] { return MainRender->Sprite_Add(0, 0); };
+        PartyArt.ShowTextureOf = [](int32_t dest, int32_t, float w, float h) {
+            if (T3D_Sprite* s = MainRender->Sprite_Get(dest))
+                s->SetSize(0, w, h);
+        };
+        PartyProcs.Clock = [] { return static_cast<int32_t>(GuiFixture::Now); };
+        scene = Render->Scene_Add("ARENA");
+        Render->Scene_Get(scene)->Pass(Render->Scene_Get(scene)->AddPass("GUI", 0, 0, 0, 0))->SetDraw2D(true);
+
+        MapArmyCount = 0;
+        MapArmies.resize(1);
+        ArmyUnits.resize(1);
+        ArmyItems.assign(1, TIntArray{0});
+        const int32_t type =
+            world.AddType([](TPersonage& t) { t.Portrait[0] = MainRender->Sprite_Add(70, 80); });
+        portrait = UnitTypes.Find(type)->Portrait[0];
+        TPersonage& hero = ArmyUnit(0, 1);
+        hero = world.NewUnit(type);
+        hero.CurHits = 5;
+        hero.FormationRow = 1;
+        hero.FormationPlace = 1;
+        MapArmy(0).Formation[0] = 1;
+        ring = world.AddItem(TItemType::Ring, [](TItems& item) { item.Image = 1; });
+        ItemIcons = {-1, Render->Sprite_Add(55, 55)};
+        ItemIconLast = 1;
+        hero.Item[4] = ring; // equipment place 5: the pop-up's slot 1
+
+        CreatePersonageInfoWindow();
+        stand = std::make_unique<TentStandIn>();
+        tent = stand.get();
+        tent->Window = std::make_unique<TGUI_GraphicWindow>(Render, "Tent_Window");
+        tent->Window->Scene = scene;
+        tent->Window->Handler = TentHandler;
+        CreateArmyPanel(tent->Panel, tent->Window.get(), ArmyPanelArmy);
+        LayoutArmyPanel(tent->Panel, 550, 370, 0, 100, 41);
+        SetArmyPanelArmy(tent->Panel, 0);
+        OpenRoot(tent->Window.get());
+    }
+    void TearDown() override {
+        ResetWindowStack();
+        ResetDragState();
+        ResetInfoPopups();
+        stand.reset();
+        tent = nullptr;
+        pictures = nullptr;
+        ResetArmyPanels();
+        ResetPartyWidgets();
+        ResetCampaignState();
+        ResetItemTables();
+        GuiWidth = savedWidth;
+        GuiHeight = savedHeight;
+        fake_hint_art::Uninstall();
+        RemoveRendererGuiDrawing();
+        MainRender = nullptr;
+        GuiFixture::TearDown();
+    }
+    void Frame() {
+        Now += 16;
+        RunFrame();
+    }
+    std::vector<T3D_2DCommand> DrawnFrame() {
+        T3D_Scene& drawn = *Render->Scene_Get(scene);
+        drawn.CommandCount = 0;
+        drawn.Commands.clear();
+        Frame();
+        return {drawn.Commands.begin(), drawn.Commands.begin() + drawn.CommandCount};
+    }
+    static bool Drawn(const std::vector<T3D_2DCommand>& commands, int32_t sprite, int32_t x, int32_t y) {
+        return std::any_of(commands.begin(), commands.end(), [&](const T3D_2DCommand& c) {
+            return c.Kind == COMMAND_SPRITE && c.Left == sprite && c.X == x && c.Y == y;
+        });
+    }
+
+    RulesWorld world;
+    std::unique_ptr<TentStandIn> stand;
+    std::map<int32_t, std::string> names;
+    int32_t scene = -1;
+    int32_t portrait = -1;
+    int32_t ring = 0;
+    int32_t savedWidth = 0, savedHeight = 0;
+};
+
+TEST_F(InfoPopupScreen, ARightHoldOpensThePopUpWhichClosesWhenTheButtonIsReleased) {
+    TGUI_GraphicWindow& popup = *PersonageInfoPopup->Window;
+    Frame(); // the panel's places become active once drawn
+    MoveTo(600, 450);
+    Frame();
+    EXPECT_EQ(tent->Panel.Hovered, 0);
+    Press(SDL_BUTTON_RIGHT, 600, 450);
+    Frame();
+    Frame();
+    ASSERT_FALSE(WindowStack.empty());
+    ASSERT_EQ(WindowStack.back(), &popup) << "the pop-up is the top window";
+    EXPECT_EQ(popup.X, 640 - 300) << "clamped to the right edge";
+    EXPECT_EQ(popup.Y, 480 - 200) << "clamped to the bottom edge";
+    EXPECT_EQ(popup.Scene, scene) << "drawn into the caller's scene";
+
+    const std::vector<T3D_2DCommand> commands = DrawnFrame();
+    EXPECT_EQ(WindowStack.back(), &popup) << "held: it stays";
+    EXPECT_TRUE(Drawn(commands, PersonageInfoPopup->Background, 340, 280)) << "the background";
+    EXPECT_TRUE(Drawn(commands, portrait, 346, 287)) << "the portrait";
+    const TItemSlot& slot = *PersonageInfoPopup->Slots[1];
+    EXPECT_EQ(slot.Item, ring);
+    EXPECT_TRUE(Drawn(commands, slot.Picture, 340 + 46 + 2, 280 + 482 + 2)) << "the ring in slot 1";
+
+    Release(SDL_BUTTON_RIGHT, 600, 450);
+    Frame();
+    EXPECT_NE(WindowStack.back(), &popup) << "closed in the frame the button went up";
+    EXPECT_EQ(WindowStack.back(), tent->Window.get());
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// The personage info panel's name and the signs panel: limits, the shield signs, the grid layout and the
+// labels that shrink.
+#include "game/core/bonus_spells.h"
+#include "game/core/content_keywords.h"
+#include "game/core/personage.h"
+#include "game/menus/hero_selection.h"
+#include "game/party/pers_info_panel.h"
+#include "gui/gui.h"
+#include "gui/gui_label.h"
+#include "tests/support/fakes/party_art_fake.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class SignsPanels : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetGuiModule();
+        fake_party_art::Install();
+        ResetPersInfoPanels();
+        CreateSignsPanel(panel, nullptr);
+    }
+    void TearDown() override {
+        ResetBonusSpellTables();
+        HeroName.clear();
+        fake_party_art::Uninstall();
+        ResetGuiModule();
+    }
+    // A bonus kind with a picture and a name; active ones are shown as abilities.
+    void Define(int32_t kind, bool active, std::u16string name = u"Sign") {
+        static int32_t level = 0;
+        level = level % 200 + 1;
+        BonusIndex[kind] = TBonusPlace{1, level};
+        TBonusTTX& record = Bonuses[1][level];
+        record = TBonusTTX{};
+        record.Kind = static_cast<uint8_t>(kind);
+        record.WindowIcon = 100 + kind;
+        record.Active = active;
+        record.Name = std::move(name);
+    }
+
+    TSignsPanel panel;
+    TPersonage unit{};
+};
+
+TEST_F(SignsPanels, A25thSignAndA21stEffectAreDropped) {
+    for (int32_t kind = 1; kind <= 30; ++kind)
+        Define(kind, true);
+    for (int32_t i = 0; i < 25; ++i)
+        EXPECT_EQ(AddSign(panel, 2, i + 1, -1, &unit), i < 24) << i;
+    for (int32_t i = 0; i < 21; ++i)
+        EXPECT_EQ(AddSign(panel, 5, i + 1, -1, &unit), i < 20) << i;
+    EXPECT_EQ(panel.SignTotal, 24);
+    EXPECT_EQ(panel.EffectTotal, 20);
+    EXPECT_FALSE(AddSign(panel, 2, 40, -1, &unit)) << "a bonus without a picture adds nothing";
+}
+
+TEST_F(SignsPanels, AShieldOfValueTwoGivesTwoShieldSigns) {
+    Define(Ord(TBonusType::BigShield), false);
+    Define(Ord(TBonusType::SmallShield), false);
+    Define(Ord(TBonusType::Pavise), false);
+    unit.Armor = 5; // heavy armour has no picture here
+    const struct {
+        uint8_t shield;
+        std::vector<int32_t> signs;
+    } cases[] = {{0, {}},
+                 {1, {Ord(TBonusType::SmallShield)}},
+                 {2, {Ord(TBonusType::BigShield), Ord(TBonusType::SmallShield)}},
+                 {3, {Ord(TBonusType::Pavise)}}};
+    for (const auto& c : cases) {
+        unit.Shield = c.shield;
+        FillSignsPanel(panel, unit, 1, false);
+        std::vector<int32_t> codes;
+        for (int32_t i = 0; i < panel.SignTotal; ++i) {
+            EXPECT_EQ(panel.Signs[static_cast<size_t>(i)].Kind, 1);
+            codes.push_back(panel.Signs[static_cast<size_t>(i)].Code);
+        }
+        EXPECT_EQ(codes, c.signs) << int(c.shield);
+    }
+}
+
+TEST_F(SignsPanels, InTheGridTheNinthSignStartsASecondRow) {
+    for (int32_t kind = 1; kind <= 10; ++kind) {
+        Define(kind, true);
+        unit.BonusSet.Include(static_cast<size_t>(kind));
+    }
+    unit.Armor = 5;
+    SetSignsDefaultPos(panel, 450, 250);
+    FillSignsPanel(panel, unit, 1, false);
+    ASSERT_EQ(panel.SignTotal, 10);
+    const TGUI_Object& first = *panel.Signs[0].Region;
+    EXPECT_EQ(first.X, 450 - 247);
+    EXPECT_EQ(first.Y, 250 - 25);
+    EXPECT_EQ(panel.Signs[7].Region->X, first.X + 7 * 33);
+    EXPECT_EQ(panel.Signs[8].Region->X, first.X);
+    EXPECT_EQ(panel.Signs[8].Region->Y, first.Y + 33);
+    EXPECT_EQ(panel.SignLabels[0]->X, -500) << "no labels in the grid";
+    ShowSignsPanel(panel);
+    EXPECT_TRUE(panel.Signs[9].Region->Visible);
+    EXPECT_FALSE(panel.Signs[10].Region->Visible);
+    HideSignsPanel(panel);
+    EXPECT_FALSE(panel.Signs[0].Region->Visible);
+}
+
+TEST_F(SignsPanels, ALabelOverTwentyCharactersShrinks) {
+    Define(1, true, u"Twenty characters ok");  // 20
+    Define(2, true, u"Twenty-one characters"); // 21
+    unit.BonusSet.Include(1);
+    unit.BonusSet.Include(2);
+    unit.Armor = 5;
+    FillSignsPanel(panel, unit, 1, true);
+    ASSERT_EQ(panel.SignTotal, 2);
+    EXPECT_EQ(panel.SignLabels[0]->GetText(), u"Twenty characters ok");
+    EXPECT_EQ(panel.SignLabels[0]->MaxWidth, 0);
+    EXPECT_GT(panel.SignLabels[1]->MaxWidth, 0) << "the longer label is held to its width";
+    EXPECT_EQ(panel.SignLabels[0]->X, panel.Signs[0].Region->X + 34) << "labels beside the signs in a list";
+}
+
+TEST_F(SignsPanels, TheHeroClassesShowTheHerosName) {
+    HeroName = u"Aldric";
+    TPersonage p{};
+    p.NameWide = std::u16string_view(u"Pikeman # town guard");
+    const struct {
+        int32_t type;
+        std::u16string name;
+    } cases[] = {{3, u"Aldric"}, {1, u"Aldric"}, {6, u"Aldric"}, {7, u"Pikeman"}, {0, u""}};
+    for (const auto& c : cases) {
+        p.Index = c.type;
+        EXPECT_EQ(PersInfoName(p), c.name) << c.type;
+    }
+}
+
+} // namespace
