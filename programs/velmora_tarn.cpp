@@ -6,6 +6,7 @@
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/main_menu.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/tutorials.h"
@@ -26,6 +27,7 @@ void InstallStartupServices() {
     InstallTutorialLinks();
     InstallGameOptions();
     InstallShellMenuLinks();
+    InstallNewGameLinks();
     ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
     ShellServices.FlushEventLog = [] { FlushGameLog(); };
