@@ -5,6 +5,9 @@
 // scenario loader read. Main thread only.
 #pragma once
 
+#include "gui/gui_label.h"
+#include "gui/gui_string_list.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,9 +15,6 @@
 #include <vector>
 
 class TGUI_GraphicWindow;
-class TGUI_Label;
-class TGUI_Object;
-class TGUI_StringList;
 class TGUI_Window;
 
 // One list of scenario entries: parallel arrays, one element per entry. The pictures stay at their

@@ -65,14 +65,12 @@ void ShowTip(TGUI_GraphicWindow& window) {
 void ReturnToMainMenu() {
     CursorKind = 1;
     const std::string error = LastScenarioLoadError();
-    MenuShell.Report(InterfaceText("Texts", "LoadGameError").empty()
-                         ? std::u16string(u"The game could not be loaded.")
-                         : InterfaceText("Texts", "LoadGameError"));
+    MenuShell.Report(MenuShell.Text("Texts", "LoadGameError"));
     if (!error.empty())
         MenuShell.Report(std::u16string(error.begin(), error.end()));
     if (ScenarioLoadingWindow != nullptr)
         TGUI_Window::RequestState(ScenarioLoadingWindow, GUI_STATE_CLOSE);
-    RequestMenuWindow("MainMenu_Window", GUI_STATE_OPEN);
+    MenuShell.RequestWindow("MainMenu_Window", GUI_STATE_OPEN);
 }
 
 } // namespace
@@ -118,7 +116,7 @@ void ScenarioLoadingControl() {
     PlayRandomMusic(0, 0);
     if (ScenarioLoadingWindow != nullptr)
         TGUI_Window::RequestState(ScenarioLoadingWindow, GUI_STATE_CLOSE);
-    RequestMenuWindow("Map_Window", GUI_STATE_OPEN);
+    MenuShell.RequestWindow("Map_Window", GUI_STATE_OPEN);
     MapHeld = false;
     if (NewGameLinks.ValidateFormation != nullptr)
         NewGameLinks.ValidateFormation(PlayerArmyIndex);
