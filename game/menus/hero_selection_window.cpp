@@ -308,6 +308,8 @@ void CreateSelectHeroWindow() {
         nameEdit->Height = 24;
     }
     nameEdit->Width = 400;
+    // The typed name stays when the player clicks elsewhere (a hero, the coat, "b_Yes").
+    nameEdit->RevertOnLoss = false;
     nameEdit->Visible = true;
     w->AddObject(nameEdit.get(), "c_HeroNameEdit", pmByCode);
 }

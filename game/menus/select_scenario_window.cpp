@@ -224,14 +224,16 @@ void FreeSelectScenarioWindow() {
     if (SelectScenarioWindow != nullptr && wheelArea)
         SelectScenarioWindow->RemoveObject(wheelArea.get());
     for (TScenarioList* list : {&MainScenarioList, &UserScenarioList}) {
-        if (SelectScenarioWindow != nullptr)
-            for (size_t i = 0; i < static_cast<size_t>(list->Count()); ++i)
-                for (TGUI_Object* o :
-                     {static_cast<TGUI_Object*>(list->Titles[i].get()),
-                      static_cast<TGUI_Object*>(list->Kinds[i].get()), list->Pictures[i].get(),
-                      static_cast<TGUI_Object*>(list->Descriptions[i].get())})
-                    if (o != nullptr)
-                        SelectScenarioWindow->RemoveObject(o);
+        if (SelectScenarioWindow != nullptr) {
+            for (auto& w : list->Titles)
+                SelectScenarioWindow->RemoveObject(w.get());
+            for (auto& w : list->Kinds)
+                SelectScenarioWindow->RemoveObject(w.get());
+            for (auto& w : list->Pictures)
+                SelectScenarioWindow->RemoveObject(w.get());
+            for (auto& w : list->Descriptions)
+                SelectScenarioWindow->RemoveObject(w.get());
+        }
         list->Clear();
     }
     wheelArea.reset();
