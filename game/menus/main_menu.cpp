@@ -128,8 +128,10 @@ void MainMenuWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_OPEN:
         MenuScreenOpen = true;
-        if (MainMenuWindow != nullptr)
+        if (MainMenuWindow != nullptr) {
             menuBackground = LoadBackgroundImage(*MainMenuWindow, menuBackground);
+            MainMenuWindow->Arrange(); // the picture stretched over the screen again
+        }
         LogWindowEvent(window->Name, GUI_STATE_OPEN);
         break;
     case GUI_STATE_ACTIVE:

@@ -40,7 +40,7 @@ void SetBar(int32_t width) {
     if (barSprite < 0 || MainRender == nullptr)
         return;
     if (T3D_Sprite* bar = MainRender->Sprite_Get(barSprite))
-        bar->SetQuadFrame(width, ScenarioBarHeight, 0, 0);
+        bar->SetQuadTexRect(width, ScenarioBarHeight, 0, 0, 0);
 }
 
 bool QueueEmpty() {
