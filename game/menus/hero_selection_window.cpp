@@ -100,7 +100,7 @@ std::string PackFolderOf(const std::string& entryFolder) {
     else
         folder.clear();
     if (folder.size() > 64)
-        folder.resize(64);
+        folder.erase(64);
     return folder.empty() ? "\\" : folder;
 }
 

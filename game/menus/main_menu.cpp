@@ -1,12 +1,17 @@
 // The main menu, the difficulty selection and the links of a new game to the shell and the other menus.
 #include "game/menus/main_menu.h"
 
+#include "engine/math_vector.h"
 #include "engine/render_settings.h"
 #include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_services.h"
+#include "game/core/army_rules.h"
+#include "game/mapview/journal_quests.h"
+#include "game/mapview/map_grid.h"
+#include "game/mapview/terrain_meshes.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/hint_frames.h"
@@ -371,6 +376,13 @@ void InstallNewGameLinks() {
     ScreenCreators[6] = CreateSelectScenarioWindow;
     ScreenCreators[10] = CreateSelectHeroWindow;
     ScreenCreators[12] = CreateScenarioLoadingWindow;
+    // The map scene's builders that have landed; the rest of NewGameLinks is the map screen's to fill.
+    NewGameLinks.BuildMapGrid = BuildMapGrid;
+    NewGameLinks.BuildTerrainMeshes = BuildTerrainMeshes;
+    NewGameLinks.BuildPlantMeshes = BuildPlantMeshes;
+    NewGameLinks.ResetEventStructures = ResetEventStructures;
+    NewGameLinks.GetTerrainPoint = [](TVector3& point) { point = GetTerrainPoint(point, false); };
+    NewGameLinks.ValidateFormation = ValidateFormation;
     ShellServices.MainMenuWindow = [] { return static_cast<TGUI_Window*>(MainMenuWindow); };
     ShellServices.ScenarioListEntry = [] { return ChosenScenarioTitle; };
     CampaignView.AdvanceLoadProgress = [] { LoadProgressCount.fetch_add(1); };

@@ -80,7 +80,7 @@ bool LoadSaveStep(float& speed) {
     std::string folder = file.ReadLine("GameScenarioFolder");
     file.Init();
     if (folder.size() > 64)
-        folder.resize(64);
+        folder.erase(64);
     // A save naming another folder or a path as its scenario is refused before any of it is read.
     const std::string scenario = head.ScenarioName.Str();
     const std::string scenarioFile = ScenarioFileOfSave(scenario);
@@ -223,7 +223,7 @@ std::string MakeStartFileName(std::string_view profileName) {
         if (c == '\\' || c == '/' || c == ':' || c == '.' || static_cast<unsigned char>(c) < 32)
             c = '_';
     if (name.size() > 53)
-        name.resize(53);
+        name.erase(53);
     name += std::to_string(GameClockProc != nullptr ? GameClockProc(true) : 0);
     return IsSafeFileName(name) ? name : "Profile" + name;
 }

@@ -118,6 +118,7 @@ protected:
     // The windows as the start-up's screen table makes them, and the main menu open as the root.
     void BuildWindows() {
         InstallNewGameLinks();
+        ResetNewGameLinks(); // the map scene's builders stay out: a stand-in map window
         NewGameLinks.MapWindow = [] { return Map; };
         NewGameLinks.EnterMapScreen = [] { ++MapEntered; };
         CreateTutorReminderWindow();
