@@ -14,7 +14,7 @@ bool MapPaused = false;
 bool StoryCheckDue = false;
 uint8_t MapClickPending = 0;
 int32_t MapHoverObject = 0;
-int32_t HeroTargetBuilding = 0;
+// HeroTargetBuilding is defined by the shell's presentation queue (game/shell/presentation.cpp).
 TMapWorldPoint HeroTargetPoint;
 TPatrolPoint HeroLastFreeCell;
 int32_t HeroRouteDisplayRequest = 0;
