@@ -4,6 +4,7 @@
 #include "engine/file_utils.h"
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
+#include "engine/system.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_setup.h"
@@ -11,6 +12,8 @@
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/mapview/event_outcomes.h"
+#include "game/mapview/map_grid.h"
+#include "game/mapview/terrain_meshes.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/main_menu.h"
@@ -231,6 +234,32 @@ TEST_F(NewGameScreen, TheSampleScenarioLoadsFromTheMenuWithYesAndNext) {
     EXPECT_EQ(LastScenarioName, "november_battle");
     EXPECT_FALSE(MapArmies.empty());
     EXPECT_GT(LoadProgressTotal.load(), 0);
+}
+
+// The same with the map grid and the terrain and plant meshes of the map view built on the loader thread.
+TEST_F(NewGameScreen, TheSampleScenarioLoadsWithTheLandedMapBuilders) {
+    FakeContentTables(sample::UnitTypeCount, sample::ItemCount);
+    const std::string programFolder = ProgramFolder;
+    ProgramFolder = std::string(VELMORA_RUN_FOLDER) + "/";
+    InitDataPaths(); // the game's folders of the run folder
+    ProgramFolder = programFolder;
+    SaveFolderPath = dir.Folder() + "Saves/";
+    BuildWindows();
+    NewGameLinks.BuildMapGrid = BuildMapGrid;
+    NewGameLinks.BuildTerrainMeshes = BuildTerrainMeshes;
+    NewGameLinks.BuildPlantMeshes = BuildPlantMeshes;
+    ASSERT_GE(MainScenarioList.Count(), 1);
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    ASSERT_EQ(Top(), SelectHeroWindow) << TopName();
+    Click(Find(SelectHeroWindow, "b_Yes"));
+    Click(Find(SelectLevelWindow, "b_Next"));
+    for (int i = 0; i < 20000 && Top() != Map; ++i) {
+        RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(Top(), Map) << TopName() << " " << LastScenarioLoadError();
+    EXPECT_EQ(LastScenarioName, "november_battle");
+    EXPECT_GT(LoadProgressCount.load(), 0);
 }
 
 TEST_F(NewGameScreen, WithoutNovemberBattleTheFirstEntryAndTheReminderWhenTheTutorialIsDue) {
