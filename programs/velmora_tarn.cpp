@@ -15,6 +15,7 @@
 #include "game/mapview/victory_window.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/main_menu.h"
 #include "game/menus/map_menu.h"
 #include "game/menus/meta_windows.h"
 #include "game/menus/options.h"
@@ -49,6 +50,7 @@ void InstallStartupServices() {
     ScreenCreators[7] = CreatePersonageInfoWindow; // "PersonageInfo"
     ScreenCreators[8] = CreateBuildingInfoWindow;  // "BuildingInfo"
     ScreenCreators[9] = CreateArmyInfoWindow;      // "ArmyInfo"
+    InstallNewGameLinks();
     ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
     // After the main loop, before the renderer goes: a battle loader still running (the window was closed

@@ -1,0 +1,382 @@
+// The scenario loader thread and its loading window.
+#include "game/menus/scenario_loader.h"
+
+#include "engine/data_container.h"
+#include "engine/file_utils.h"
+#include "engine/game_clock.h"
+#include "engine/math_vector.h"
+#include "engine/sound.h"
+#include "engine/support_folders.h"
+#include "engine/text.h"
+#include "game/campaign/campaign_setup.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/hero_transfer.h"
+#include "game/campaign/path_grid.h"
+#include "game/campaign/saved_game.h"
+#include "game/campaign/scenario_file.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/core/unit_types.h"
+#include "game/mapview/event_outcomes.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/menus/hero_selection.h"
+#include "game/menus/new_game_links.h"
+#include "game/menus/save_lists.h"
+#include "game/menus/scenario_lists.h"
+#include "game/shell/sound_tables.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_state.h"
+#include "render/sprite.h"
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+std::atomic<int32_t> ScenarioLoadState{0};
+std::atomic<int32_t> LoadProgressTotal{0};
+std::atomic<int32_t> LoadProgressCount{0};
+std::atomic<bool> ScenarioLoadSucceeded{false};
+std::vector<TMapAmbientSource> MapAmbientSources;
+TNewGameLinks NewGameLinks;
+
+void ResetNewGameLinks() {
+    NewGameLinks = TNewGameLinks();
+}
+
+namespace {
+
+std::thread loaderThread;
+std::mutex loaderErrorLock;
+std::string loaderError;
+
+template <class... A, class... B> void Call(void (*proc)(A...), B&&... args) {
+    if (proc != nullptr)
+        proc(std::forward<B>(args)...);
+}
+
+constexpr std::array<int32_t, 5> ProgressBase = {388, 584, 820, 1412, 2200};
+
+// The scenario name a saved game names, without folder and extension, followed by ".ToV".
+std::string ScenarioFileOfSave(const std::string& stored) {
+    std::string name = stored;
+    const size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    return name + ".ToV";
+}
+
+bool LoadSaveStep(float& speed) {
+    Call(NewGameLinks.ClearQuestRows);
+    TDatFile file;
+    if (!file.Open(SaveFolderPath + SaveToLoad))
+        return false;
+    TGameHead head;
+    const bool hasHead = file.ReadRecords("GameHead", &head, 0, 1, sizeof(TGameHead)) == 1;
+    std::string folder = file.ReadLine("GameScenarioFolder");
+    file.Init();
+    if (folder.size() > 64)
+        folder.erase(64);
+    // A save naming another folder or a path as its scenario is refused before any of it is read.
+    const std::string scenario = head.ScenarioName.Str();
+    const std::string scenarioFile = ScenarioFileOfSave(scenario);
+    if (!hasHead || !ValidPackFolder(folder) || !PlainFileName(scenarioFile))
+        return false;
+    ScenarioPackFolder = folder;
+    if (scenario != LastScenarioName && ReadScenarioHeader(ScenarioFolderOf(folder) + scenarioFile))
+        LoadProgressTotal.store(ScenarioProgressTotal(ScenarioListHeader.MapSizeClass, ScenarioArmyCount,
+                                                      LoadProgressTotal.load()));
+    return LoadSavedGame(SaveFolderPath + SaveToLoad, speed, HeroName);
+}
+
+bool NewScenarioStep() {
+    const bool transfer = ScenarioEnded && !NextScenarioName.empty();
+    std::string path;
+    if (transfer) {
+        if (!PlainFileName(NextScenarioName))
+            return false;
+        path = ScenarioFolderOf(ScenarioPackFolder) + NextScenarioName;
+        SaveHeroForTransfer();
+    } else {
+        path = ScenarioEntryPath(ShownScenarioList(), SelectedScenarioIndex);
+    }
+    if (path.empty() || !ReadScenarioHeader(path))
+        return false;
+    LoadProgressTotal.store(
+        ScenarioProgressTotal(ScenarioListHeader.MapSizeClass, ScenarioArmyCount, LoadProgressTotal.load()));
+    Call(NewGameLinks.ClearMapArmies, true);
+    Call(NewGameLinks.ClearMapScene);
+    LastScenarioName.clear();
+    if (!LoadScenarioMap(path))
+        return false;
+    Call(NewGameLinks.BuildMapGrid);
+    Call(NewGameLinks.BuildTerrainMeshes);
+    Call(NewGameLinks.BuildPlantMeshes);
+    Call(NewGameLinks.CreateMapObjects);
+    InitPathGrid();
+    if (const int32_t heroClass = HeroClassOfChoice(HeroChoice); heroClass > 0)
+        HeroClass = heroClass;
+    InitCampaignMap(false, 0);
+    if (transfer)
+        RestoreHeroAfterTransfer();
+    Call(NewGameLinks.CreateArmyObjects);
+    MapCamera = TMapCamera();
+    MapCamera.Distance = 100;
+    MapCamera.Yaw = 0;
+    MapCamera.Pitch = 0.5235988f;
+    MapCamera.FieldOfView = 0.5235988f;
+    if (!MapArmies.empty()) {
+        const TMapArmy& hero = MapArmies[PlayerArmyIndex];
+        MapCamera.TargetX = -hero.X;
+        MapCamera.TargetY = -hero.Y;
+        MapCamera.TargetZ = -hero.Z;
+    }
+    HeroTargetBuilding = 0;
+    StartScenarioName = MakeStartFileName(ProfileName).substr(0, 64);
+    SaveGame(std::u16string(StartScenarioName.begin(), StartScenarioName.end()),
+             SaveFolderPath + StartScenarioName + ".startscenario", HeroName, MapSpeedFactor, nullptr,
+             nullptr);
+    SaveCount = 0;
+    return true;
+}
+
+bool PortraitFileExists(const std::string& file) {
+    return IsFilePresent(ResolveModFile(InterfacePath + file));
+}
+
+void LoadPortraits() {
+    if (MainRender == nullptr)
+        return;
+    MainRender->SetTextureDefaults(2, 2);
+    for (int32_t i = 1; i <= MapNpcUnitCount; ++i) {
+        if (!decltype(UnitTypes)::InRange(-i))
+            break;
+        TPersonage& p = UnitTypes[-i];
+        for (int32_t& sprite : p.Portrait) {
+            if (sprite > 0)
+                MainRender->Sprite_Delete(sprite);
+            sprite = -1;
+        }
+        std::string model;
+        if (decltype(UnitTypes)::InRange(p.Index))
+            model = UnitTypes[p.Index].FileName.Str();
+        const std::string icon = PortraitIconName(model, p.ReplaceHead, PortraitFileExists);
+        const int32_t large = NewImageSprite(ResolveModFile(InterfacePath + icon), 0);
+        const int32_t medium = CloneSprite(large);
+        const int32_t small = CloneSprite(large);
+        const std::array<std::pair<int32_t, std::array<float, 2>>, 3> sizes = {
+            {{large, {190, 230}}, {medium, {146, 174}}, {small, {88, 104}}}};
+        for (const auto& [sprite, size] : sizes)
+            if (T3D_Sprite* s = MainRender->Sprite_Get(sprite))
+                s->SetSize(0, size[0], size[1]);
+        for (int32_t sprite : {medium, small})
+            if (T3D_Sprite* s = MainRender->Sprite_Get(sprite))
+                s->SetState(StateMask(0x300), StateValue(2));
+        p.Portrait[0] = small;
+        p.Portrait[1] = medium;
+        p.Portrait[2] = large;
+    }
+    MainRender->SetTextureDefaults(0, 0);
+}
+
+void AfterLoadSteps(float speed) {
+    Call(NewGameLinks.ShowCompanions);
+    Call(NewGameLinks.ResetEventStructures);
+    const TMapCamera camera = MapCamera;
+    Call(NewGameLinks.ApplyMapLighting, 18, 18, 0, 0, 0);
+    Call(NewGameLinks.RenderScenarioPreview, 0);
+    Call(NewGameLinks.BuildMiniMapIcons);
+    MapCamera = camera;
+    if (MainRender != nullptr)
+        CreateMapGuiQuad(16384);
+    Call(NewGameLinks.BuildNamePlates);
+    Call(NewGameLinks.EnterMapScreen);
+    Call(NewGameLinks.BuildSkillTree);
+    if (speed > 0)
+        Call(NewGameLinks.SetGameSpeed, speed);
+    LoadPortraits();
+}
+
+} // namespace
+
+int32_t ScenarioProgressTotal(int32_t sizeClass, int32_t armyCount, int32_t previous) {
+    if (sizeClass >= 0 && sizeClass < static_cast<int32_t>(ProgressBase.size()))
+        return ProgressBase[static_cast<size_t>(sizeClass)] + 3 * armyCount;
+    return previous + 3 * armyCount;
+}
+
+int32_t ScenarioBarWidthOf(int32_t count, int32_t total) {
+    if (total <= 0 || count <= 0)
+        return 0;
+    return static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(count) * ScenarioBarWidth / total, ScenarioBarWidth));
+}
+
+std::string MakeStartFileName(std::string_view profileName) {
+    // Only a plain name may go into a file name: separators and dots of a profile are replaced.
+    std::string name(profileName);
+    for (char& c : name)
+        if (c == '\\' || c == '/' || c == ':' || c == '.' || static_cast<unsigned char>(c) < 32)
+            c = '_';
+    if (name.size() > 53)
+        name.erase(53);
+    name += std::to_string(GameClockProc != nullptr ? GameClockProc(true) : 0);
+    return IsSafeFileName(name) ? name : "Profile" + name;
+}
+
+std::string PortraitIconName(std::string_view model, int32_t replaceHead,
+                             bool (*exists)(const std::string& file)) {
+    const std::string folder = "Common\\Icons\\Personages\\";
+    if (model.empty())
+        return folder + "NotModel.DDS";
+    std::string suffix;
+    switch (replaceHead) {
+    case 260:
+        suffix = "01";
+        break;
+    case 261:
+        suffix = "02";
+        break;
+    case 262:
+        suffix = "03";
+        break;
+    case 263:
+        suffix = "04";
+        break;
+    case 264:
+        suffix = "05";
+        break;
+    case 265:
+        suffix = "06";
+        break;
+    case 282:
+        suffix = "07";
+        break;
+    case 283:
+        suffix = "08";
+        break;
+    default:
+        break;
+    }
+    std::string bare(model);
+    if (const size_t slash = bare.find_last_of("\\/"); slash != std::string::npos)
+        bare.erase(0, slash + 1);
+    if (const size_t dot = bare.rfind('.'); dot != std::string::npos)
+        bare.erase(dot);
+    std::string base;
+    if (model.find("DukeArmor") != std::string_view::npos ||
+        model.find("dukearmor") != std::string_view::npos)
+        base = model.find("01") != std::string_view::npos || model.find("03") != std::string_view::npos
+                   ? "DukeArmor01"
+                   : "DukeArmor02";
+    else if (model.find("Duke") != std::string_view::npos || model.find("duke") != std::string_view::npos)
+        base = bare;
+    std::string name = !base.empty() && !suffix.empty() ? base + suffix : bare;
+    const std::string file = folder + name + ".DDS";
+    if (exists != nullptr && exists(file))
+        return file;
+    return folder + "Empty.DDS";
+}
+
+int ScenarioLoaderThread() {
+    ScenarioLoadState.store(1);
+    while (SaveWriteState.load() == 1 || SaveWriteState.load() == 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ReapSaveWriter();
+    if (MainRender != nullptr)
+        MainRender->BeginDeferredLoading();
+    bool success = false;
+    try {
+        float speed = 0;
+        success = !SaveToLoad.empty() ? LoadSaveStep(speed) : NewScenarioStep();
+        if (success)
+            AfterLoadSteps(speed);
+    } catch (const std::exception& error) {
+        // A fatal halt that throws (tests) or a reader's failure ends the load as failed.
+        std::lock_guard lock(loaderErrorLock);
+        loaderError = error.what();
+        success = false;
+    }
+    if (MainRender != nullptr)
+        MainRender->EndDeferredLoading();
+    if (success) {
+        ScenarioEnded = false;
+        NextScenarioName.clear();
+    }
+    SaveToLoad.clear();
+    ScenarioLoadSucceeded.store(success);
+    ScenarioLoadState.store(3, std::memory_order_release);
+    return 0;
+}
+
+void StartScenarioLoader() {
+    JoinScenarioLoader();
+    ScenarioLoadState.store(1);
+    loaderThread = std::thread([] { ScenarioLoaderThread(); });
+}
+
+void JoinScenarioLoader() {
+    if (loaderThread.joinable())
+        loaderThread.join();
+}
+
+void CreateMapAmbientSounds() {
+    if (!SoundEnabled)
+        return;
+    // The loaded loops by map sound kind: AmbientLoops index, -1 none.
+    constexpr std::array<int32_t, 10> LoopOfKind = {-1, 1, 2, 3, -1, 0, 4, 5, 6, 7};
+    for (const TMapSound& record : MapSounds) {
+        TMapAmbientSource source;
+        int16_t x = 0, z = 0;
+        std::memcpy(&x, record.Data + 0, 2);
+        std::memcpy(&z, record.Data + 2, 2);
+        TVector3 point{static_cast<float>(x), 0, static_cast<float>(z)};
+        Call(NewGameLinks.GetTerrainPoint, point);
+        source.X = point.x;
+        source.Y = point.y;
+        source.Z = point.z;
+        const uint8_t kind = record.Data[8];
+        if (kind < LoopOfKind.size() && LoopOfKind[kind] >= 0) {
+            const TAmbientLoop& loop = AmbientLoops[static_cast<size_t>(LoopOfKind[kind])];
+            source.NightSlot = loop.Night > 0 ? Sound_Duplicate(loop.Night) : -1;
+            source.DaySlot = loop.Day > 0 ? Sound_Duplicate(loop.Day) : -1;
+            for (int32_t slot : {source.NightSlot, source.DaySlot})
+                if (slot > 0)
+                    Sound_Set3DPosition(slot, point);
+        }
+        MapAmbientSources.push_back(source);
+    }
+    Call(NewGameLinks.ResetMapAmbientUpdate);
+}
+
+void ReleaseMapAmbientSounds() {
+    if (!SoundEnabled)
+        return;
+    for (TMapAmbientSource& source : MapAmbientSources)
+        for (int32_t* slot : {&source.NightSlot, &source.DaySlot}) {
+            if (*slot > 0)
+                Sound_Free(*slot);
+            *slot = -1;
+        }
+    MapAmbientSources.clear();
+}
+
+std::string LastScenarioLoadError() {
+    std::lock_guard lock(loaderErrorLock);
+    return loaderError;
+}
+
+void ResetScenarioLoaderThread() {
+    JoinScenarioLoader();
+    ScenarioLoadState.store(0);
+    LoadProgressTotal.store(0);
+    LoadProgressCount.store(0);
+    ScenarioLoadSucceeded.store(false);
+    MapAmbientSources.clear();
+    std::lock_guard lock(loaderErrorLock);
+    loaderError.clear();
+}

@@ -1,0 +1,175 @@
+// The window "ScenarioLoading_Window": the progress bar of the scenario loader, the tip, and the
+// hand-over to the map screen (or back to the main menu when the load failed).
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "engine/text.h"
+#include "game/campaign/campaign_state.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/menus/hint_frames.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/menu_windows.h"
+#include "game/menus/new_game_links.h"
+#include "game/menus/save_lists.h"
+#include "game/menus/scenario_loader.h"
+#include "game/shell/console.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/game_start.h"
+#include "game/shell/music.h"
+#include "game/shell/screen_utils.h"
+#include "gui/gui.h"
+#include "gui/gui_drawing.h"
+#include "gui/gui_string_list.h"
+#include "render/particle.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/scene.h"
+#include "render/sprite.h"
+
+#include <memory>
+
+TGUI_GraphicWindow* ScenarioLoadingWindow = nullptr;
+
+namespace {
+
+int32_t backgroundTexture = -1;
+int32_t barSprite = -1;
+std::unique_ptr<TGUI_StringList> tipList;
+constexpr int64_t DeferredBudget = 10000000;
+
+void SetBar(int32_t width) {
+    if (barSprite < 0 || MainRender == nullptr)
+        return;
+    if (T3D_Sprite* bar = MainRender->Sprite_Get(barSprite))
+        bar->SetQuadTexRect(width, ScenarioBarHeight, 0, 0, 0);
+}
+
+bool QueueEmpty() {
+    return MainRender == nullptr || MainRender->IsDeferredQueueEmpty();
+}
+
+void ShowTip(TGUI_GraphicWindow& window) {
+    const std::u16string tip = PickLoadingTip();
+    window.SetValue("frame.Visible", tip.empty() ? "0" : "1", true);
+    if (tipList) {
+        tipList->Clear();
+        if (!tip.empty()) {
+            tipList->AddText(tip, UIFonts[26], UIFonts[26], 2, 0, -1000);
+            if (tipList->Rows.size() > 0)
+                tipList->Rows[0].TopY += static_cast<float>((tipList->Height - tipList->ContentHeight()) / 2);
+        }
+    }
+    window.Arrange();
+}
+
+// The failed load: the player hears of it and is back in the main menu.
+void ReturnToMainMenu() {
+    CursorKind = 1;
+    const std::string error = LastScenarioLoadError();
+    MenuShell.Report(MenuShell.Text("Texts", "LoadGameError"));
+    if (!error.empty())
+        MenuShell.Report(std::u16string(error.begin(), error.end()));
+    if (ScenarioLoadingWindow != nullptr)
+        TGUI_Window::RequestState(ScenarioLoadingWindow, GUI_STATE_CLOSE);
+    MenuShell.RequestWindow("MainMenu_Window", GUI_STATE_OPEN);
+}
+
+} // namespace
+
+void ScenarioLoadingOpened() {
+    CursorKind = 2;
+    ScenarioLoadState.store(0);
+    LoadProgressCount.store(0);
+    LoadProgressTotal.store(0);
+    SaveListMode = 0;
+    if (ScenarioLoadingWindow != nullptr) {
+        backgroundTexture = LoadBackgroundImage(*ScenarioLoadingWindow, backgroundTexture);
+        ShowTip(*ScenarioLoadingWindow);
+        barSprite = ScenarioLoadingWindow->FindSprite("s_Bar");
+    }
+    SetBar(1);
+}
+
+void ScenarioLoadingControl() {
+    const int32_t width = ScenarioBarWidthOf(LoadProgressCount.load(), LoadProgressTotal.load());
+    if (width > 0)
+        SetBar(width);
+    const int32_t state = ScenarioLoadState.load(std::memory_order_acquire);
+    if (state == 0) {
+        ReleaseMapAmbientSounds();
+        StartScenarioLoader();
+    } else if (state == 3) {
+        JoinScenarioLoader();
+        ScenarioLoadState.store(4);
+        if (ScenarioLoadSucceeded.load())
+            CreateMapAmbientSounds();
+    }
+    if (!QueueEmpty())
+        MainRender->ProcessDeferred(static_cast<int32_t>(DeferredBudget));
+    if (ScenarioLoadState.load() != 4 || !QueueEmpty())
+        return;
+    ScenarioLoadState.store(5); // handed over; later frames do nothing
+    if (!ScenarioLoadSucceeded.load()) {
+        ReturnToMainMenu();
+        return;
+    }
+    CursorKind = 1;
+    PlayRandomMusic(0, 0);
+    if (ScenarioLoadingWindow != nullptr)
+        TGUI_Window::RequestState(ScenarioLoadingWindow, GUI_STATE_CLOSE);
+    MenuShell.RequestWindow("Map_Window", GUI_STATE_OPEN);
+    MapHeld = false;
+    if (NewGameLinks.ValidateFormation != nullptr)
+        NewGameLinks.ValidateFormation(PlayerArmyIndex);
+    if (NewGameLinks.SetArmyPanelArmy != nullptr)
+        NewGameLinks.SetArmyPanelArmy(PlayerArmyIndex);
+}
+
+void ScenarioLoadingWindowProc(int32_t code, TGUI_Window* window) {
+    auto* w = static_cast<TGUI_GraphicWindow*>(window);
+    switch (code) {
+    case GUI_STATE_OPEN:
+        ScenarioLoadingOpened();
+        break;
+    case GUI_STATE_ACTIVE:
+        w->Draw();
+        if (BackgroundEffect.SystemsCount > 0 && w->Render != nullptr)
+            Particles_Process(BackgroundEffect, w->Scene, GetTimeMs(false), GuiWidth / 2.0f, GuiHeight / 2.0f,
+                              static_cast<float>(GuiSpriteWidth(w->Render, BackgroundSprite)) / 1280.0f,
+                              false);
+        DrawDebugOverlay();
+        ScenarioLoadingControl();
+        break;
+    default:
+        break;
+    }
+}
+
+void CreateScenarioLoadingWindow() {
+    ScenarioLoadingWindow =
+        CreateMenuWindow("ScenarioLoading_Window", "ScenarioLoading.ini", ScenarioLoadingWindowProc);
+    if (ScenarioLoadingWindow == nullptr)
+        return;
+    SetCaption(ScenarioLoadingWindow, "c_Label", "Loading_Label");
+    tipList = std::make_unique<TGUI_StringList>(ScenarioLoadingWindow->Render, 10);
+    tipList->X = ScenarioLoadingWindow->GetValue("frame.x") + 10;
+    tipList->Y = ScenarioLoadingWindow->GetValue("frame.y") + 5;
+    tipList->Width = ScenarioLoadingWindow->GetValue("frame.width") - 20;
+    tipList->Height = ScenarioLoadingWindow->GetValue("frame.height") - 10;
+    tipList->Enabled = false;
+    ScenarioLoadingWindow->AddObject(tipList.get(), "", pmByCode);
+    ScenarioLoadingWindow->Arrange();
+}
+
+void FreeScenarioLoadingWindow() {
+    if (ScenarioLoadingWindow != nullptr && tipList)
+        ScenarioLoadingWindow->RemoveObject(tipList.get());
+    tipList.reset();
+    FreeMenuWindow(ScenarioLoadingWindow);
+    backgroundTexture = -1;
+    barSprite = -1;
+}
+
+void ResetScenarioLoader() {
+    ResetScenarioLoaderThread();
+    FreeScenarioLoadingWindow();
+}

@@ -1,0 +1,123 @@
+// The main menu and the scenario loading screen drawn for real on the OpenGL device with the sample
+// descriptions and pictures of the run folder; the frames are saved as "main_menu.tga" and
+// "scenario_loading.tga" in the working folder for a person to look at.
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/save_lists.h"
+#include "game/menus/scenario_loader.h"
+#include "game/shell/screen_utils.h"
+#include "gui/gui.h"
+#include "gui/gui_render_link.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/screenshot.h"
+#include "render/textures.h"
+#include "tests/support/gl_window_fixture.h"
+#include "tests/support/image_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace d3d9;
+
+namespace {
+
+constexpr int32_t ScreenWidth = 1024;
+constexpr int32_t ScreenHeight = 1024;
+constexpr uint32_t Background = 0x0000FFu;
+
+class NewGameGl : public GlWindowTest {
+protected:
+    NewGameGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    void SetUp() override {
+        ResetGuiModule();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        GlWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
+        ResetMenuShell();
+        GUIProcessor = &processor;
+        MainRender->Sprite_Add(1, 1);
+        scene = MainRender->Scene_Get(MainRender->Scene_Add("2D"));
+        gui = scene->Pass(scene->AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
+        gui->SetClearValues(1, 0xFF000000u | Background, 1.0f);
+        gui->SetDraw2D(true);
+    }
+    void TearDown() override {
+        ResetScenarioLoader();
+        ResetMainMenu();
+        ResetMenuShell();
+        ResetScreenUtils();
+        GUIProcessor = nullptr;
+        RemoveRendererGuiDrawing();
+        if (MainRender)
+            MainRender->Destroy();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        ResetGuiModule();
+        GlWindowTest::TearDown();
+    }
+    // Renders the scene, saves the picture and gives a copy of it.
+    int32_t Shot(const char* file) {
+        scene->Render(false);
+        const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
+                                                              D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+        MainRender->Texture_CopyTarget(gui->Target, copy);
+        const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
+        EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, file, rect));
+        EXPECT_TRUE(std::filesystem::exists(file));
+        return copy;
+    }
+
+    TGUI_Processor processor{"new game gl"};
+    T3D_Scene* scene = nullptr;
+    T3D_RenderPass* gui = nullptr;
+};
+
+TEST_F(NewGameGl, TheMainMenuShowsItsBackgroundAndButtons) {
+    CreateMainMenuWindow();
+    ASSERT_NE(MainMenuWindow, nullptr);
+    MainMenuWindowProc(GUI_STATE_OPEN, MainMenuWindow);
+    MainMenuWindowProc(GUI_STATE_ACTIVE, MainMenuWindow);
+    const int32_t copy = Shot("main_menu.tga");
+    auto at = [&](int32_t x, int32_t y) { return ReadRgb(*MainRender, copy, x, y); };
+    // The background covers the screen: nothing of the clear colour is left in the corners.
+    EXPECT_NE(at(3, 3), Background);
+    EXPECT_NE(at(ScreenWidth - 3, ScreenHeight - 3), Background);
+    // The new-game button stands out from the background beside it.
+    TGUI_Object* button = MainMenuWindow->FindObject("Btn_NewGame");
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(at(button->X + 4, button->Y + button->Height / 2),
+              at(button->X - 40, button->Y + button->Height / 2));
+}
+
+TEST_F(NewGameGl, TheLoadingScreenShowsTheBarAsFarAsTheLoadCame) {
+    CreateScenarioLoadingWindow();
+    ASSERT_NE(ScenarioLoadingWindow, nullptr);
+    ScenarioLoadingWindowProc(GUI_STATE_OPEN, ScenarioLoadingWindow);
+    // Half of the work done: the loader is reported as running, so the frame starts nothing.
+    ScenarioLoadState.store(1);
+    LoadProgressTotal.store(388);
+    LoadProgressCount.store(194);
+    ScenarioLoadingWindowProc(GUI_STATE_ACTIVE, ScenarioLoadingWindow);
+    const int32_t copy = Shot("scenario_loading.tga");
+    auto at = [&](int32_t x, int32_t y) { return ReadRgb(*MainRender, copy, x, y); };
+    EXPECT_NE(at(3, 3), Background);
+    const int32_t barX = ScenarioLoadingWindow->GetValue("s_Bar.x");
+    const int32_t barY = ScenarioLoadingWindow->GetValue("s_Bar.y") + ScenarioBarHeight / 2;
+    const uint32_t filled = at(barX + 20, barY);
+    const uint32_t empty = at(barX + 200, barY); // beyond 115 of 230 pixels
+    EXPECT_NE(filled, empty);
+    EXPECT_EQ(at(barX + 100, barY), filled);
+    EXPECT_EQ(at(barX + 130, barY), empty);
+}
+
+} // namespace

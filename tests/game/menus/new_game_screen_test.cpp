@@ -1,0 +1,409 @@
+// A new game played through the real window layer with the sample window descriptions of the run folder:
+// the main menu, the hero selection, the difficulty selection and the loading screen, whose loader thread
+// reads a scenario from a temporary game folder and opens a stand-in map window.
+#include "engine/file_utils.h"
+#include "engine/ini_file.h"
+#include "engine/support_folders.h"
+#include "engine/system.h"
+#include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_services.h"
+#include "game/campaign/campaign_setup.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/saved_game.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/mapview/event_outcomes.h"
+#include "game/mapview/map_grid.h"
+#include "game/mapview/terrain_meshes.h"
+#include "game/menus/hero_selection.h"
+#include "game/menus/hint_frames.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/meta_windows.h"
+#include "game/menus/new_game_links.h"
+#include "game/menus/save_lists.h"
+#include "game/menus/scenario_lists.h"
+#include "game/menus/scenario_loader.h"
+#include "game/shell/game_start.h"
+#include "gui/gui.h"
+#include "gui/gui_check_box.h"
+#include "gui/gui_edit.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "tests/support/fakes/campaign_fakes.h"
+#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/scenario_builder.h"
+#include "tests/support/screen_driver.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkscenario/november_battle.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class NewGameScreen : public GuiFixture {
+protected:
+    static inline int32_t MapEntered = 0;
+    static inline TGUI_Window* Map = nullptr;
+
+    void SetUp() override {
+        GuiFixture::SetUp();
+        ResetScenarioModule();
+        FakeContentTables(20, 500);
+        InstallFakeCampaignView();
+        ResetCampaignState();
+        ResetCampaignSetup();
+        ResetEventOutcomes();
+        ResetMenuShell();
+        ResetNewGameLinks();
+        CampaignView.SeedNewCampaign = [] {};
+        CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
+        CampaignRules.AutoEquipArmy = [](int32_t) {};
+        fake_hint_art::Install(); // resets the render glue
+        CreateHintSlots(2);
+        MainRender = Render;
+        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+        WindowsPath = InterfacePath + "Windows/";
+        ShadersPath = InterfacePath + "Shaders/";
+        GamePath = dir.Folder();
+        ScenariosPath = dir.Folder() + "Scenarios/";
+        SaveFolderPath = dir.Folder() + "Saves/";
+        UserDataPath = SaveFolderPath;
+        ForceDirectories(SaveFolderPath);
+        OptionsIni.Clear();
+        OptionsIni.LoadFromText("[Main]\nTutorialCompleted=Yes\nUseTutorial=No\n");
+        OptionsIni.SetPath(dir.Folder() + "Options_Game.ini");
+        MapEntered = 0;
+        ProfileName = "Ann";
+        HeroClass = 0;
+        PersonalizationOn = true;
+    }
+    void TearDown() override {
+        ResetScenarioLoader();
+        JoinSaveWriter();
+        ResetSavedGame();
+        ResetMainMenu();
+        ResetHeroSelection();
+        ResetScenarioLists();
+        FreeMetaWindows();
+        ResetNewGameLinks();
+        ResetMenuShell();
+        fake_hint_art::Uninstall();
+        ResetHintModule();
+        ResetCampaignState();
+        ResetCampaignSetup();
+        ResetEventOutcomes();
+        ResetScenarioModule();
+        ResetFakeContent();
+        MainRender = nullptr;
+        Map = nullptr;
+        ResetSupportFolders();
+        GuiFixture::TearDown();
+    }
+
+    // Scenarios of the temporary game folder: name, hero classes allowed (knight, mystic, baroness bytes)
+    // and whether personalization is allowed.
+    void AddScenario(const std::string& name, bool knight, bool mystic, bool personal = true) {
+        ScenarioBuilder b;
+        b.Names = {std::u16string(name.begin(), name.end()), u"A scenario of the test."};
+        b.Header.HeroClassAvailable[0] = knight;
+        b.Header.HeroClassAvailable[1] = mystic;
+        b.Header.HeroClassSetup[0].Units[0].UnitType = 1;
+        b.Header.HeroClassSetup[0].Units[0].Count = 1;
+        b.Header.HeroClassSetup[1].Units[0].UnitType = 2;
+        b.Header.HeroClassSetup[1].Units[0].Count = 1;
+        b.Header.ScenarioListFlag = personal;
+        ASSERT_TRUE(b.Write(dir.Folder() + "Scenarios/" + name + ".ToV"));
+    }
+    // The windows as the start-up's screen table makes them, and the main menu open as the root.
+    void BuildWindows() {
+        InstallNewGameLinks();
+        ResetNewGameLinks(); // the map scene's builders stay out: a stand-in map window
+        NewGameLinks.MapWindow = [] { return Map; };
+        NewGameLinks.EnterMapScreen = [] { ++MapEntered; };
+        CreateTutorReminderWindow();
+        for (int32_t slot : {0, 5, 6, 10, 12})
+            ScreenCreators[static_cast<size_t>(slot)]();
+        ScreenCreators = {};
+        ASSERT_NE(MainMenuWindow, nullptr);
+        ASSERT_NE(SelectScenarioWindow, nullptr);
+        ASSERT_NE(SelectHeroWindow, nullptr);
+        ASSERT_NE(SelectLevelWindow, nullptr);
+        ASSERT_NE(ScenarioLoadingWindow, nullptr);
+        Map = MakeWindow("Map_Window");
+        OpenRoot(MainMenuWindow);
+        RunFrame();
+    }
+    void Click(TGUI_Object* widget) {
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->Visible);
+        const int x = widget->X + widget->Width / 2, y = widget->Y + widget->Height / 2;
+        MoveTo(x, y);
+        RunFrame();
+        Press(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        RunFrame();
+    }
+    void Tap(SDL_Scancode key) {
+        KeyDown(key);
+        RunFrame();
+        KeyUp(key);
+        RunFrame();
+        RunFrame();
+    }
+    static TGUI_Object* Find(TGUI_GraphicWindow* window, const char* name) {
+        return window->FindObject(name);
+    }
+    // A window request made during a frame's widget events, as the toolkit honours them: a small widget of
+    // the test in the top window's corner is clicked.
+    void RequestFromFrame(TGUI_Window* window, int32_t code) {
+        static TGUI_Window* target = nullptr;
+        static int32_t request = 0;
+        target = window;
+        request = code;
+        TGUI_Object* trigger = AddWidget(Top(), 99, 0, 0, 4, 4);
+        trigger->OnClick = [](TGUI_Object* self) {
+            self->Visible = false;
+            self->Enabled = false;
+            TGUI_Window::RequestState(target, request);
+        };
+        Click(trigger);
+    }
+    static TGUI_Window* Top() { return WindowStack.empty() ? nullptr : WindowStack.back(); }
+    static std::string TopName() { return Top() != nullptr ? Top()->Name : "none"; }
+
+    TempDir dir;
+};
+
+TEST_F(NewGameScreen, NewGameFromTheMenuToTheMapWithNovemberBattlePreselected) {
+    AddScenario("Alpha", true, false);
+    AddScenario("November_Battle", true, true);
+    BuildWindows();
+    ASSERT_EQ(MainScenarioList.Count(), 2);
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    ASSERT_EQ(Top(), SelectHeroWindow);
+    EXPECT_EQ(MainScenarioList.Files[static_cast<size_t>(SelectedScenarioIndex)], "November_Battle.ToV");
+    EXPECT_EQ(ScenarioPackFolder, "\\");
+    EXPECT_EQ(HeroChoice, 1);                 // the knight, the first class offered
+    EXPECT_EQ(HeroName, u"<HeroNameKnight>"); // the interface texts of the fake hint art
+    EXPECT_EQ(HeroCoat, 11);
+
+    Click(Find(SelectHeroWindow, "b_Yes"));
+    ASSERT_EQ(Top(), SelectLevelWindow);
+    Click(Find(SelectLevelWindow, "b_DL3"));
+    EXPECT_EQ(Difficulty, 3);
+    Click(Find(SelectLevelWindow, "b_Next"));
+    for (int i = 0; i < 3000 && Top() != Map; ++i) {
+        RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(Top(), Map);
+    EXPECT_EQ(MapEntered, 1);
+    EXPECT_TRUE(ScenarioLoadSucceeded.load());
+    EXPECT_EQ(LastScenarioName, "november_battle");
+    EXPECT_EQ(HeroClass, 1);
+    EXPECT_FALSE(MainMenuWindow->IsOpen);
+    EXPECT_FALSE(SelectHeroWindow->IsOpen);
+    EXPECT_FALSE(SelectLevelWindow->IsOpen);
+    EXPECT_TRUE(Render->IsDeferredQueueEmpty());
+}
+
+// The road over the sample scenario of the run folder, as "make run" plays it.
+TEST_F(NewGameScreen, TheSampleScenarioLoadsFromTheMenuWithYesAndNext) {
+    FakeContentTables(sample::UnitTypeCount, sample::ItemCount);
+    ScenariosPath = std::string(VELMORA_RUN_FOLDER) + "/Scenarios/";
+    BuildWindows();
+    ASSERT_GE(MainScenarioList.Count(), 1);
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    ASSERT_EQ(Top(), SelectHeroWindow) << TopName();
+    EXPECT_EQ(MainScenarioList.Files[static_cast<size_t>(SelectedScenarioIndex)], "November_Battle.ToV");
+    Click(Find(SelectHeroWindow, "b_Yes"));
+    ASSERT_EQ(Top(), SelectLevelWindow) << TopName();
+    Click(Find(SelectLevelWindow, "b_Next"));
+    for (int i = 0; i < 5000 && Top() != Map; ++i) {
+        RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(Top(), Map) << TopName();
+    EXPECT_EQ(MapEntered, 1);
+    EXPECT_EQ(LastScenarioName, "november_battle");
+    EXPECT_FALSE(MapArmies.empty());
+    EXPECT_GT(LoadProgressTotal.load(), 0);
+}
+
+// The same with the map grid and the terrain and plant meshes of the map view built on the loader thread.
+TEST_F(NewGameScreen, TheSampleScenarioLoadsWithTheLandedMapBuilders) {
+    FakeContentTables(sample::UnitTypeCount, sample::ItemCount);
+    const std::string programFolder = ProgramFolder;
+    ProgramFolder = std::string(VELMORA_RUN_FOLDER) + "/";
+    InitDataPaths(); // the game's folders of the run folder
+    ProgramFolder = programFolder;
+    SaveFolderPath = dir.Folder() + "Saves/";
+    BuildWindows();
+    NewGameLinks.BuildMapGrid = BuildMapGrid;
+    NewGameLinks.BuildTerrainMeshes = BuildTerrainMeshes;
+    NewGameLinks.BuildPlantMeshes = BuildPlantMeshes;
+    ASSERT_GE(MainScenarioList.Count(), 1);
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    ASSERT_EQ(Top(), SelectHeroWindow) << TopName();
+    Click(Find(SelectHeroWindow, "b_Yes"));
+    Click(Find(SelectLevelWindow, "b_Next"));
+    for (int i = 0; i < 20000 && Top() != Map; ++i) {
+        RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(Top(), Map) << TopName() << " " << LastScenarioLoadError();
+    EXPECT_EQ(LastScenarioName, "november_battle");
+    EXPECT_GT(LoadProgressCount.load(), 0);
+}
+
+TEST_F(NewGameScreen, WithoutNovemberBattleTheFirstEntryAndTheReminderWhenTheTutorialIsDue) {
+    AddScenario("Alpha", true, false);
+    AddScenario("Beta", true, false);
+    BuildWindows();
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    ASSERT_EQ(Top(), SelectHeroWindow);
+    EXPECT_EQ(SelectedScenarioIndex, 0);
+    Tap(SDL_SCANCODE_ESCAPE); // "b_No" back to the menu through the scenario selection
+    ASSERT_EQ(Top(), SelectScenarioWindow) << TopName();
+    Click(Find(SelectScenarioWindow, "b_No"));
+    ASSERT_EQ(Top(), MainMenuWindow) << TopName();
+
+    struct Case {
+        const char* Options;
+        bool Reminder;
+    };
+    for (const Case& c : {Case{"TutorialCompleted=No\nUseTutorial=No\n", true},
+                          Case{"TutorialCompleted=Yes\nUseTutorial=Yes\n", true},
+                          Case{"TutorialCompleted=Yes\nUseTutorial=No\n", false}}) {
+        OptionsIni.Clear();
+        OptionsIni.LoadFromText(std::string("[Main]\n") + c.Options);
+        Click(Find(MainMenuWindow, "Btn_NewGame"));
+        EXPECT_EQ(Top(), c.Reminder ? static_cast<TGUI_Window*>(TutorReminderWindow)
+                                    : static_cast<TGUI_Window*>(SelectHeroWindow))
+            << c.Options;
+        RequestFromFrame(Top(), GUI_STATE_CLOSE);
+        ASSERT_EQ(Top(), MainMenuWindow) << TopName();
+    }
+}
+
+TEST_F(NewGameScreen, NoScenarioShowsAMessageInsteadOfTheHeroSelection) {
+    static std::vector<std::u16string> reports;
+    reports.clear();
+    BuildWindows();
+    MenuShell.Report = [](std::u16string_view text) { reports.emplace_back(text); };
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    EXPECT_EQ(Top(), MainMenuWindow);
+    EXPECT_EQ(reports, (std::vector<std::u16string>{u"<NoScenarios>"}));
+}
+
+TEST_F(NewGameScreen, ContinueWithoutASaveDoesNothingAndHintsNotActiveGame) {
+    BuildWindows();
+    TGUI_Object* cont = Find(MainMenuWindow, "Btn_ContinueGame");
+    Click(cont);
+    EXPECT_EQ(Top(), MainMenuWindow);
+    EXPECT_TRUE(SaveToLoad.empty());
+    EXPECT_EQ(HintSlots[0].Owner, cont);
+    ASSERT_FALSE(HintSlots[0].Lines.empty());
+}
+
+TEST_F(NewGameScreen, AMysticOnlyScenarioOffersOnlyTheMystic) {
+    AddScenario("November_Battle", false, true);
+    BuildWindows();
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    ASSERT_EQ(Top(), SelectHeroWindow);
+    EXPECT_EQ(HeroChoice, 3);
+    EXPECT_EQ(HeroCoat, 17);
+    EXPECT_FALSE(Find(SelectHeroWindow, "Btn_Knight")->Visible);
+    EXPECT_FALSE(Find(SelectHeroWindow, "Btn_Baroness")->Visible);
+    EXPECT_TRUE(Find(SelectHeroWindow, "Btn_Mystic")->Visible);
+    // The coat arrows wrap, and the coat number follows the mystic's row.
+    Click(Find(SelectHeroWindow, "b_ArrowLeft"));
+    EXPECT_EQ(CoatChoice, 6);
+    EXPECT_EQ(HeroCoat, 76);
+    Click(Find(SelectHeroWindow, "b_ArrowRight"));
+    EXPECT_EQ(CoatChoice, 1);
+    EXPECT_EQ(HeroCoat, 17);
+}
+
+TEST_F(NewGameScreen, ANoClassScenarioKeepsThePreviousClassThroughTheLoad) {
+    AddScenario("November_Battle", false, false);
+    BuildWindows();
+    HeroClass = 6;
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    ASSERT_EQ(Top(), SelectHeroWindow);
+    EXPECT_EQ(HeroChoice, 0);
+    Click(Find(SelectHeroWindow, "b_Yes"));
+    ASSERT_EQ(Top(), SelectLevelWindow);
+    Click(Find(SelectLevelWindow, "b_Next"));
+    for (int i = 0; i < 3000 && Top() != Map; ++i) {
+        RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(Top(), Map);
+    EXPECT_EQ(HeroClass, 6);
+}
+
+TEST_F(NewGameScreen, SpaceTypedIntoTheNameDoesNotPressAndTheNameIsKept) {
+    AddScenario("November_Battle", true, false);
+    BuildWindows();
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    ASSERT_EQ(Top(), SelectHeroWindow);
+    ASSERT_NE(FocusedEdit, nullptr); // choosing the hero focused the name
+    FocusedEdit->Text.clear();
+    Type("Sir ");
+    KeyDown(SDL_SCANCODE_SPACE);
+    RunFrame();
+    Type(" ");
+    KeyUp(SDL_SCANCODE_SPACE);
+    RunFrame();
+    Type("Ed");
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(Top(), SelectHeroWindow);
+    EXPECT_EQ(HeroNameEditText(), u"Sir  Ed");
+    // Clicking the chosen hero again keeps the edited name.
+    Click(Find(SelectHeroWindow, "Btn_Knight"));
+    EXPECT_EQ(HeroNameEditText(), u"Sir  Ed");
+    Click(Find(SelectHeroWindow, "b_Yes"));
+    ASSERT_EQ(Top(), SelectLevelWindow);
+    EXPECT_EQ(HeroNameEditText(), u"Sir  Ed");
+}
+
+TEST_F(NewGameScreen, AScenarioWithoutPersonalizationHidesTheBoxAndLoadsWithoutIt) {
+    AddScenario("November_Battle", true, false, false);
+    BuildWindows();
+    PersonalizationOn = true;
+    Click(Find(MainMenuWindow, "Btn_ContinueGame")); // nothing: no save
+    ASSERT_EQ(Top(), MainMenuWindow) << TopName();
+    // The scenario selection chooses the entry as the player would.
+    RequestFromFrame(SelectScenarioWindow, GUI_STATE_OPEN);
+    ASSERT_EQ(Top(), SelectScenarioWindow) << TopName();
+    Click(Find(SelectScenarioWindow, "b_Yes"));
+    ASSERT_EQ(Top(), SelectHeroWindow);
+    Click(Find(SelectHeroWindow, "b_Yes"));
+    ASSERT_EQ(Top(), SelectLevelWindow);
+    auto* box = dynamic_cast<TGUI_CheckBox*>(Find(SelectLevelWindow, "cb_SUP"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->Visible);
+    EXPECT_FALSE(box->Ticked);
+    EXPECT_FALSE(Find(SelectLevelWindow, "c_SUP")->Visible);
+    Click(Find(SelectLevelWindow, "b_Back"));
+    ASSERT_EQ(Top(), SelectHeroWindow);
+    EXPECT_FALSE(PersonalizationOn);
+}
+
+TEST_F(NewGameScreen, EscapeOnTheMainMenuQuits) {
+    BuildWindows();
+    KeyDown(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(MainMenuWindow, nullptr); // destroyed by the toolkit
+}
+
+} // namespace

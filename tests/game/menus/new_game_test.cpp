@@ -1,0 +1,413 @@
+// A new game's rules without windows: the scenario lists built from scenario files in a temporary game
+// folder, the hero choices, the scenario loader's steps, states and faults, and the small helpers.
+#include "engine/data_container.h"
+#include "engine/file_utils.h"
+#include "engine/math_vector.h"
+#include "engine/support_folders.h"
+#include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_setup.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/saved_game.h"
+#include "game/campaign/scenario_file.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/mapview/event_outcomes.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/menus/hero_selection.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/new_game_links.h"
+#include "game/menus/save_lists.h"
+#include "game/menus/scenario_lists.h"
+#include "game/menus/scenario_loader.h"
+#include "game/shell/game_start.h"
+#include "game/shell/sound_tables.h"
+#include "tests/support/fakes/campaign_fakes.h"
+#include "tests/support/scenario_builder.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class NewGameTest : public testing::Test {
+protected:
+    static inline std::vector<std::string> Calls;
+    static inline std::vector<std::u16string> Reports;
+
+    void SetUp() override {
+        ResetScenarioModule();
+        FakeContentTables(20, 500);
+        InstallFakeCampaignView();
+        ResetCampaignState();
+        ResetCampaignSetup();
+        ResetScenarioLists();
+        ResetScenarioLoader();
+        ResetNewGameLinks();
+        ResetHeroSelection();
+        ResetMenuShell();
+        ResetEventOutcomes();
+        CampaignView.SeedNewCampaign = [] {};
+        CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
+        CampaignRules.AutoEquipArmy = [](int32_t) {};
+        Calls.clear();
+        Reports.clear();
+        MenuShell.Report = [](std::u16string_view text) { Reports.emplace_back(text); };
+        GamePath = dir.Folder();
+        ScenariosPath = dir.Folder() + "Scenarios/";
+        SaveFolderPath = dir.Folder() + "Saves/";
+        ForceDirectories(SaveFolderPath);
+        ModFolder.clear();
+        HeroClass = 0;
+    }
+    void TearDown() override {
+        ResetScenarioLoader();
+        JoinSaveWriter();
+        ResetSavedGame();
+        ResetScenarioLists();
+        ResetHeroSelection();
+        ResetNewGameLinks();
+        ResetMenuShell();
+        ResetCampaignState();
+        ResetCampaignSetup();
+        ResetEventOutcomes();
+        ResetScenarioModule();
+        ResetFakeContent();
+        ResetSupportFolders();
+    }
+
+    // A scenario the new campaign can start: hero class 1 (knight) with two units.
+    static ScenarioBuilder Playable(const std::u16string& title) {
+        ScenarioBuilder b;
+        b.Names = {title, u"About " + title};
+        b.Header.HeroClassAvailable[0] = 1;
+        b.Header.HeroClassSetup[0].Units[0].UnitType = 1;
+        b.Header.HeroClassSetup[0].Units[0].Count = 1;
+        b.Header.HeroClassSetup[0].Gold = 100;
+        return b;
+    }
+    void Write(const ScenarioBuilder& b, const std::string& relative) {
+        ASSERT_TRUE(b.Write(dir.Folder() + relative));
+    }
+    static std::vector<std::string> Files(const TScenarioList& list) { return list.Files; }
+    // Runs the loading window's control until the state is 4 (the thread reaped).
+    static void RunLoaderToEnd() {
+        ScenarioLoadingOpened();
+        for (int i = 0; i < 2000 && ScenarioLoadState.load() < 4; ++i) {
+            ScenarioLoadingControl();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GE(ScenarioLoadState.load(), 4);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(NewGameTest, ListMasksChooseTheListAndModScenariosAreUserScenarios) {
+    struct Case {
+        const char* File;
+        uint8_t Mask;
+    };
+    for (const Case& c :
+         {Case{"A_Main.ToV", 0}, Case{"B_User.ToV", 1}, Case{"C_Neither.ToV", 2}, Case{"D_Both.ToV", 3}}) {
+        ScenarioBuilder b = Playable(u"Scenario");
+        b.Header.ScenarioListMask = c.Mask;
+        Write(b, std::string("Scenarios/") + c.File);
+    }
+    ScenarioBuilder mod = Playable(u"Mod scenario");
+    mod.Header.ScenarioListMask = 2; // a mod's scenario is a user scenario whatever its mask
+    Write(mod, "ModA/Scenarios/M_Mod.ToV");
+    dir.Write("Scenarios/Broken.ToV", "not a scenario");
+    ModFolder = "ModA\\";
+
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    EXPECT_EQ(Files(MainScenarioList), (std::vector<std::string>{"A_Main.ToV"}));
+    EXPECT_EQ(Files(UserScenarioList), (std::vector<std::string>{"B_User.ToV", "D_Both.ToV", "M_Mod.ToV"}));
+    EXPECT_TRUE(ShowUserScenarios); // the mod's scenarios were found
+    EXPECT_EQ(UserScenarioList.Folders[2], dir.Folder() + "ModA\\Scenarios\\");
+    EXPECT_EQ(PackFolderOf(UserScenarioList.Folders[2]), "ModA\\");
+    EXPECT_EQ(PackFolderOf(MainScenarioList.Folders[0]), "\\");
+}
+
+TEST_F(NewGameTest, EntriesSortByKindWithTheNotReadyLastAndUnconfirmable) {
+    struct Case {
+        const char* File;
+        uint8_t Campaign, Continuation, NotReady;
+        int32_t Key;
+    };
+    const Case cases[] = {{"1_Single.ToV", 0, 0, 0, 2},
+                          {"2_NotReady.ToV", 1, 0, 1, 99},
+                          {"3_Continue.ToV", 1, 1, 0, 1},
+                          {"4_First.ToV", 1, 0, 0, 0},
+                          {"5_Single.ToV", 0, 0, 0, 2}};
+    for (const Case& c : cases) {
+        ScenarioBuilder b = Playable(u"S");
+        b.Header.IsCampaign = c.Campaign;
+        b.Header.IsCampaignContinuation = c.Continuation;
+        b.Header.ScenarioNotReadyFlag = c.NotReady;
+        Write(b, std::string("Scenarios/") + c.File);
+        EXPECT_EQ(ScenarioKindOf(c.Campaign, c.Continuation, c.NotReady, false).Key, c.Key) << c.File;
+    }
+    EXPECT_EQ(ScenarioKindOf(true, true, false, true).Key, 5);
+    EXPECT_EQ(ScenarioKindOf(true, false, false, true).Key, 4);
+    EXPECT_EQ(ScenarioKindOf(false, false, false, true).Key, 6);
+    EXPECT_STREQ(ScenarioKindOf(false, false, true, true).Text, "ScenarioNotReady");
+
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    // The exchange sort: equal keys keep the file-system order here, the not-ready entry goes last.
+    EXPECT_EQ(Files(MainScenarioList),
+              (std::vector<std::string>{"4_First.ToV", "3_Continue.ToV", "1_Single.ToV", "5_Single.ToV",
+                                        "2_NotReady.ToV"}));
+    EXPECT_EQ(MainScenarioList.Keys, (std::vector<int32_t>{0, 1, 2, 2, 99}));
+    SelectedScenarioIndex = 4;
+    EXPECT_FALSE(ConfirmScenario());
+    SelectedScenarioIndex = 2;
+    EXPECT_TRUE(ConfirmScenario());
+}
+
+TEST_F(NewGameTest, TitlesPreferALongEnoughCampaignTitleThenTheFileName) {
+    ScenarioBuilder saga = Playable(u"Battle");
+    saga.Header.IsCampaign = 1;
+    saga.Names = {u"Battle", u"About", u"Saga"};
+    Write(saga, "Scenarios/A.ToV");
+    ScenarioBuilder shortSaga = Playable(u"Battle");
+    shortSaga.Header.IsCampaign = 1;
+    shortSaga.Names = {u"Battle", u"About", u"S"};
+    Write(shortSaga, "Scenarios/B.ToV");
+    Write(Playable(u"X"), "Scenarios/C.ToV");
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    ASSERT_EQ(MainScenarioList.Count(), 3);
+    EXPECT_EQ(MainScenarioList.TitleTexts, (std::vector<std::u16string>{u"Saga", u"Battle", u"C.ToV"}));
+}
+
+TEST_F(NewGameTest, LongDescriptionsAboveNineHundredCharactersTakeTheSmallerRows) {
+    EXPECT_FLOAT_EQ(DescriptionRowFactor(900), 1.0f);
+    EXPECT_FLOAT_EQ(DescriptionRowFactor(901), 0.9f);
+    // One notch moves one parchment of the first entry over the part that does not fit.
+    EXPECT_FLOAT_EQ(ScenarioWheelStep(96, 1000, 820, 802), 96.0f / 180.0f);
+    EXPECT_FLOAT_EQ(ScenarioWheelStep(96, 700, 820, 802), 0.0f);
+}
+
+TEST_F(NewGameTest, NovemberBattleIsPreselectedElseTheFirstEntry) {
+    TScenarioList list;
+    list.Files = {"Alpha.ToV", "The_November_Battle.ToV", "november_battle.ToV"};
+    EXPECT_EQ(FindScenarioByName(list, "November_Battle"), 1);
+    list.Files = {"Alpha.ToV", "november_battle.ToV"}; // case-sensitive
+    EXPECT_EQ(FindScenarioByName(list, "November_Battle"), 0);
+}
+
+TEST_F(NewGameTest, HeroChoicesGiveClassesAndTheCoatFollowsTheRow) {
+    struct Case {
+        int32_t Choice, Class;
+    };
+    for (const Case& c : {Case{1, 1}, Case{2, 6}, Case{3, 2}, Case{0, -1}, Case{4, -1}})
+        EXPECT_EQ(HeroClassOfChoice(c.Choice), c.Class) << c.Choice;
+    EXPECT_EQ(HeroCoatOf(1, 1), 11);
+    EXPECT_EQ(HeroCoatOf(2, 1), 14);
+    EXPECT_EQ(HeroCoatOf(3, 1), 17);
+    EXPECT_EQ(HeroCoatOf(3, 6), 76);
+    EXPECT_EQ(HeroCoatOf(0, 1), 0);
+    HeroChoice = 2;
+    CoatChoice = 1;
+    PrevCoatClick();
+    EXPECT_EQ(CoatChoice, 6);
+    EXPECT_EQ(HeroCoat, 73);
+    NextCoatClick();
+    EXPECT_EQ(CoatChoice, 1);
+    EXPECT_EQ(HeroCoat, 14);
+}
+
+TEST_F(NewGameTest, ProgressTotalsFollowTheMapSizeClass) {
+    struct Case {
+        int32_t SizeClass, Armies, Previous, Total;
+    };
+    for (const Case& c : {Case{0, 0, 5, 388}, Case{0, 4, 5, 400}, Case{1, 1, 0, 587}, Case{2, 0, 0, 820},
+                          Case{3, 2, 0, 1418}, Case{4, 0, 0, 2200}, Case{5, 2, 100, 106}})
+        EXPECT_EQ(ScenarioProgressTotal(c.SizeClass, c.Armies, c.Previous), c.Total) << c.SizeClass;
+    EXPECT_EQ(ScenarioBarWidthOf(0, 0), 0);
+    EXPECT_EQ(ScenarioBarWidthOf(5, -1), 0);
+    EXPECT_EQ(ScenarioBarWidthOf(194, 388), 115);
+    EXPECT_EQ(ScenarioBarWidthOf(500, 388), 230);
+}
+
+TEST_F(NewGameTest, StartFileNamesCutTheProfileAndKeepItAPlainName) {
+    GameClockProc = [](bool) -> uint32_t { return 123456; };
+    EXPECT_EQ(MakeStartFileName(std::string(60, 'p')), std::string(53, 'p') + "123456");
+    EXPECT_EQ(MakeStartFileName(std::string(53, 'q')), std::string(53, 'q') + "123456");
+    const std::string odd = MakeStartFileName("..\\..\\etc/Ann");
+    EXPECT_TRUE(IsSafeFileName(odd + ".startscenario")) << odd;
+    EXPECT_EQ(odd.find_first_of("\\/"), std::string::npos);
+}
+
+TEST_F(NewGameTest, PortraitNamesFromTheModelAndTheReplacedHead) {
+    static std::vector<std::string> present;
+    present = {"Common\\Icons\\Personages\\DukeArmor0103.DDS", "Common\\Icons\\Personages\\Knight_01.DDS",
+               "Common\\Icons\\Personages\\Duke_0705.DDS"};
+    auto exists = [](const std::string& file) {
+        return std::find(present.begin(), present.end(), file) != present.end();
+    };
+    struct Case {
+        const char* Model;
+        int32_t Head;
+        const char* Icon;
+    };
+    const Case cases[] = {
+        {"Models\\DukeArmor03.mesh", 262, "DukeArmor0103"}, // "03" in the model: the first armour
+        {"Models\\DukeArmor02.mesh", 262, "Empty"},         // DukeArmor0203 has no picture
+        {"Models\\Duke_07.mesh", 264, "Duke_0705"},
+        {"Models\\Knight_01.mesh", 261, "Knight_01"}, // no Duke base: the bare model name
+        {"Models\\Missing.mesh", 0, "Empty"},
+        {"", 261, "NotModel"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PortraitIconName(c.Model, c.Head, exists),
+                  std::string("Common\\Icons\\Personages\\") + c.Icon + ".DDS")
+            << c.Model;
+}
+
+TEST_F(NewGameTest, AmbientSourcesOnePerSoundPointNoneWithSoundOff) {
+    TMapSound forest, quiet;
+    forest.Data[0] = 10;
+    forest.Data[2] = 20;
+    forest.Data[8] = 1;
+    quiet.Data[0] = 30;
+    quiet.Data[8] = 4;
+    MapSounds = {forest, quiet};
+    NewGameLinks.GetTerrainPoint = [](TVector3& p) { p.y = 7; };
+    SoundEnabled = false;
+    CreateMapAmbientSounds();
+    EXPECT_TRUE(MapAmbientSources.empty());
+    SoundEnabled = true;
+    CreateMapAmbientSounds();
+    ASSERT_EQ(MapAmbientSources.size(), 2u);
+    EXPECT_FLOAT_EQ(MapAmbientSources[0].X, 10);
+    EXPECT_FLOAT_EQ(MapAmbientSources[0].Y, 7);
+    EXPECT_FLOAT_EQ(MapAmbientSources[0].Z, 20);
+    EXPECT_EQ(MapAmbientSources[1].NightSlot, -1);
+    EXPECT_EQ(MapAmbientSources[1].DaySlot, -1);
+    ReleaseMapAmbientSounds();
+    EXPECT_TRUE(MapAmbientSources.empty());
+}
+
+// The loader's steps in order on its own thread; the state goes 0, 1, 3, 4; the progress counts up.
+TEST_F(NewGameTest, LoaderStatesAndStepsOfANewGame) {
+    ScenarioBuilder b = Playable(u"Battle");
+    b.Armies.resize(2);
+    Write(b, "Scenarios/November_Battle.ToV");
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    ASSERT_EQ(MainScenarioList.Count(), 1);
+    static std::atomic<bool> release{false};
+    static std::atomic<int32_t> seenState{-1};
+    release = false;
+    NewGameLinks.ClearMapArmies = [](bool all) {
+        Calls.push_back(all ? "ClearMapArmies(true)" : "ClearMapArmies");
+    };
+    NewGameLinks.ClearMapScene = [] { Calls.push_back("ClearMapScene"); };
+    NewGameLinks.BuildMapGrid = [] {
+        Calls.push_back("BuildMapGrid");
+        seenState = ScenarioLoadState.load();
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    NewGameLinks.CreateArmyObjects = [] { Calls.push_back("CreateArmyObjects"); };
+    NewGameLinks.EnterMapScreen = [] { Calls.push_back("EnterMapScreen"); };
+    NewGameLinks.BuildSkillTree = [] { Calls.push_back("BuildSkillTree"); };
+    CampaignView.AdvanceLoadProgress = [] { LoadProgressCount.fetch_add(1); };
+    ProfileName = "Ann";
+    HeroChoice = 1;
+    HeroName = u"Sir Test";
+    ScenarioEnded = true; // without a next scenario name: the selected entry loads and the flag clears
+
+    ScenarioLoadingOpened();
+    EXPECT_EQ(ScenarioLoadState.load(), 0);
+    ScenarioLoadingControl();
+    while (seenState.load() < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(seenState.load(), 1);
+    EXPECT_EQ(ScenarioLoadState.load(), 1);
+    EXPECT_EQ(LoadProgressTotal.load(), 388 + 3 * 2);
+    release = true;
+    while (ScenarioLoadState.load() != 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ScenarioLoadingControl();
+    EXPECT_GE(ScenarioLoadState.load(), 4);
+    EXPECT_TRUE(ScenarioLoadSucceeded.load());
+    EXPECT_EQ(Calls, (std::vector<std::string>{"ClearMapArmies(true)", "ClearMapScene", "BuildMapGrid",
+                                               "CreateArmyObjects", "EnterMapScreen", "BuildSkillTree"}));
+    EXPECT_EQ(HeroClass, 1);
+    EXPECT_FALSE(ScenarioEnded);
+    EXPECT_EQ(LastScenarioName, "november_battle");
+    EXPECT_EQ(StartScenarioName.substr(0, 3), "Ann");
+    JoinSaveWriter();
+    EXPECT_TRUE(IsFilePresent(SaveFolderPath + StartScenarioName + ".startscenario"));
+    EXPECT_EQ(SaveCount, 0);
+}
+
+TEST_F(NewGameTest, NoHeroChoiceKeepsThePreviousClass) {
+    Write(Playable(u"Battle"), "Scenarios/A.ToV");
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    HeroClass = 1;
+    HeroChoice = 0;
+    RunLoaderToEnd();
+    EXPECT_TRUE(ScenarioLoadSucceeded.load());
+    EXPECT_EQ(HeroClass, 1);
+}
+
+TEST_F(NewGameTest, NoScenarioAtAllFailsTheLoadInsteadOfReadingEntryZero) {
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    ASSERT_EQ(MainScenarioList.Count(), 0);
+    static bool entered = false;
+    entered = false;
+    NewGameLinks.EnterMapScreen = [] { entered = true; };
+    RunLoaderToEnd();
+    EXPECT_FALSE(ScenarioLoadSucceeded.load());
+    EXPECT_FALSE(entered);
+    EXPECT_FALSE(Reports.empty()); // the player hears of it and is back in the main menu
+    EXPECT_FALSE(ConfirmScenario());
+}
+
+TEST_F(NewGameTest, ASaveThatFailsToLoadReturnsToTheMenuWithAMessage) {
+    static std::vector<std::string> requests;
+    requests.clear();
+    MenuShell.RequestWindow = [](std::string_view name, int32_t) { requests.emplace_back(name); };
+    NewGameLinks.EnterMapScreen = [] { Calls.push_back("EnterMapScreen"); };
+    dir.Write("Saves/Damaged.sav", "not a saved game");
+    SaveToLoad = "Damaged.sav";
+    RunLoaderToEnd();
+    EXPECT_FALSE(ScenarioLoadSucceeded.load());
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_TRUE(SaveToLoad.empty());
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0], u"LoadGameError");
+    EXPECT_EQ(requests, (std::vector<std::string>{"MainMenu_Window"}));
+}
+
+TEST_F(NewGameTest, ASaveNamingAnotherFolderIsRefusedBeforeItsScenarioIsRead) {
+    Write(Playable(u"Battle"), "Scenarios/A.ToV");
+    for (const char* folder : {"..\\..\\", "\\etc\\", "C:\\Games\\"}) {
+        TDatFile file;
+        file.Init();
+        TGameHead head;
+        head.Version = SaveVersion;
+        head.ScenarioName = "A.ToV";
+        file.WriteRecords("GameHead", &head, 1, sizeof(TGameHead));
+        file.WriteLine("GameScenarioFolder", folder);
+        ASSERT_TRUE(file.Close(0, SaveFolderPath + "bad.sav"));
+        ResetScenarioLoaderThread();
+        ScenarioPackFolder = "\\";
+        ScenarioListHeader.Title = u"untouched";
+        SaveToLoad = "bad.sav";
+        RunLoaderToEnd();
+        EXPECT_FALSE(ScenarioLoadSucceeded.load()) << folder;
+        EXPECT_EQ(ScenarioPackFolder, "\\") << folder;
+        EXPECT_EQ(ScenarioListHeader.Title, u"untouched") << folder;
+        EXPECT_EQ(LoadProgressTotal.load(), 0) << folder;
+    }
+}
+
+} // namespace
