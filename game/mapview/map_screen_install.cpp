@@ -14,6 +14,9 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_links.h"
+#include "game/menus/new_game_links.h"
+#include "game/menus/save_lists.h"
+#include "gui/gui_graphic_window.h"
 #include "gui/gui_window.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -157,4 +160,26 @@ void InstallMapScreenLinks() {
     };
     BattleWindowLinks.BattleSetupArmies = [] { return BattleSetupArmies.data(); };
     BattleWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
+
+    // A new or loaded game builds the map scene and enters the map screen.
+    TNewGameLinks& n = NewGameLinks;
+    n.ClearMapArmies = ClearMapArmies;
+    n.ClearMapScene = ClearMapScene;
+    n.CreateMapObjects = CreateMapObjects;
+    n.CreateArmyObjects = CreateArmyObjects;
+    n.ApplyMapLighting = [](int32_t from, int32_t to, int32_t mirrorFrom, int32_t mirrorTo, int32_t t) {
+        ApplyMapLighting(from, to, mirrorFrom != 0, mirrorTo != 0, static_cast<float>(t));
+    };
+    n.RenderScenarioPreview = RenderScenarioPreview;
+    n.BuildNamePlates = BuildNamePlates;
+    n.EnterMapScreen = EnterMapScreen;
+    n.SetGameSpeed = SetGameSpeed;
+    n.MapWindow = []() -> TGUI_Window* { return MapWindow; };
+
+    // The menus over the map.
+    MenuShell.ClearMapClickPending = [] { MapClickPending = 0; };
+    MenuShell.MapWindowRunning = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_ACTIVE; };
+    MenuShell.MapWindowCovered = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_COVERED; };
+    MenuShell.GameSpeed = [] { return MapSpeedFactor; };
+    MenuShell.DrawMapBehindWindow = DrawMapBehindWindow;
 }
