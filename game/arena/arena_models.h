@@ -40,7 +40,7 @@ struct TWeaponData {
 };
 
 // The slots in their fixed order.
-enum TPersSlot : int32_t {
+enum TPersHardPointSlot : int32_t {
     SLOT_HP_RIGHT = 0,
     SLOT_HP_LEFT,
     SLOT_HP_BACK,
