@@ -1,0 +1,132 @@
+// The upgrade trees of the tent's upgrade page: the hero's skill tree (eight common skills and six of
+// the hero's class, placed on the tent's layout buttons) and the unit upgrade trees (the family of unit
+// types reachable by upgrades from a root type, drawn growing upward). Both share TUpgradeTree and one
+// set of node operations. The skill tree is rebuilt at every scenario load (BuildSkillTree); unit trees
+// are made by the tent on demand and kept until the next scenario load. Main thread only.
+#pragma once
+
+#include "game/core/unit_rules.h"
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+class TGUI_GraphicWindow;
+class TGUI_Object;
+
+inline constexpr int32_t UpgradeLearned = 0;
+inline constexpr int32_t UpgradeLearnable = 1;
+inline constexpr int32_t UpgradeUnavailable = 2;
+// The hero learns at most this many skills.
+inline constexpr int32_t MaxHeroSkills = 24;
+
+struct TUpgradeNode {
+    int32_t X = 0; // top-left corner on the screen
+    int32_t Y = 0;
+    // Skill nodes: the button's inactive, active and pressed pictures; unit nodes: "slot_talent_inactive"
+    // twice and "slot_talent_active".
+    int32_t Picture[3] = {-1, -1, -1};
+    int32_t Portrait = -1; // unit nodes: the type's icon sized 70 x 83
+    uint8_t State = UpgradeUnavailable;
+    int32_t Child[3] = {-1, -1, -1};
+    // Skill nodes: the bonus's place in Bonuses; unit nodes: Level holds the unit type.
+    int32_t Group = 0;
+    int32_t Level = 0;
+    int32_t Depth = 0;
+    int32_t Leaves = 1;
+    TGUI_Object* HotSpot = nullptr; // "uc_Object" over the node
+    int32_t Arrow = 0;              // 0 straight up, -1..-3 leaning in from the left, 1..3 from the right
+    uint8_t BonusKind = 0;          // skill nodes: the TBonusType of the skill
+    // Hot spot size (the button's rectangle for skill nodes, 70 x 83 for unit nodes).
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+struct TUpgradeTree {
+    uint8_t Kind = 0; // 0 empty, 1 skill tree, 2 unit tree
+    uint8_t Shown = 0;
+    std::vector<TUpgradeNode> Nodes;
+    TGUI_GraphicWindow* Owner = nullptr;
+};
+
+// A layout button of the tent window a skill node is made from.
+struct TSkillButtonPlace {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t Picture[3] = {-1, -1, -1}; // inactive, active, pressed
+};
+
+// What the trees need of the tent window. Every entry may stay unset: layout values are 0, a button is
+// missing, pictures are -1 and the notifications do nothing.
+struct TUpgradeTreeProcs {
+    // A value of the tent's layout ("Window.X", "Window.Y", "TreeDownCenter.X").
+    int32_t (*LayoutValue)(std::string_view name) = nullptr;
+    // The tent's layout button of that name; false when it has none.
+    bool (*SkillButton)(std::string_view name, TSkillButtonPlace& place) = nullptr;
+    // A tree picture of the window art ("slot_talent_active"); default: the party kit's shared picture.
+    int32_t (*Picture)(std::string_view name) = nullptr;
+    // The tent's current member: its unit slot in the hero army, 0 when none.
+    int32_t (*CurrentMemberSlot)() = nullptr;
+    // Adds an item to the tent's item list and selects the list again with its current tab.
+    void (*AddTentItem)(int32_t item) = nullptr;
+    // Reads the tent's item list again from the hero army's bag.
+    void (*ReloadTentItems)() = nullptr;
+    // After the hero learned a skill: the upgrade page shown again (states marked) and the info panel.
+    void (*HeroLearned)() = nullptr;
+    // After a member changed type: portrait, health bar, the member's model reloaded.
+    void (*MemberUpgraded)(int32_t slot) = nullptr;
+    // The hero panel refilled.
+    void (*RefreshHeroPanel)() = nullptr;
+    // The hint frame of a skill node (the bonus's description) and the unit preview pop-up.
+    void (*ShowSkillHint)(TGUI_Object* hotSpot, int32_t group, int32_t level) = nullptr;
+    void (*ShowUnitPreview)(int32_t slot, int32_t unitType) = nullptr;
+    // The level-up routine (replaceable for tests).
+    void (*LevelUp)(int32_t army, int32_t slot, int32_t choice, TItemList& displaced) = nullptr;
+};
+extern TUpgradeTreeProcs UpgradeTreeProcs;
+
+// The hero skill tree and the unit trees, kept until the next scenario load.
+extern TUpgradeTree HeroSkillTree;
+extern std::deque<TUpgradeTree> UnitTrees; // stable addresses
+
+// Rebuilds the hero skill tree for the hero army's first personage and frees every unit tree.
+void BuildSkillTree();
+
+void InitUpgradeTree(TUpgradeTree& tree, TGUI_GraphicWindow* owner);
+// Takes the hot spots out of the window, frees them and empties the nodes.
+void ClearUpgradeTree(TUpgradeTree& tree);
+void FreeUpgradeTree(TUpgradeTree& tree);
+
+void AddSkillNode(TUpgradeTree& tree, uint8_t bonusKind, std::string_view button);
+// Builds the unit tree holding the type: from its root (the type no other type upgrades into) up.
+// Returns the root's leaf count.
+int32_t BuildUnitTree(TUpgradeTree& tree, int32_t unitType);
+// Links children and, for a unit tree, lays it out.
+void LinkUpgradeTree(TUpgradeTree& tree);
+void LayoutUnitTree(TUpgradeTree& tree, int32_t node, int32_t arrow);
+void MarkUpgradeStates(TUpgradeTree& tree, int32_t value, bool canLearn);
+// The unit tree holding the type, made on first use and kept; nullptr for types outside the table.
+TUpgradeTree* UnitTreeFor(int32_t unitType, TGUI_GraphicWindow* owner);
+
+void ShowUpgradeTree(TUpgradeTree& tree);
+void HideUpgradeTree(TUpgradeTree& tree);
+void DrawUpgradeTree(const TUpgradeTree& tree);
+
+// Hot-spot handlers; the hot spot's tag is its node in the shown tree.
+void LearnUpgrade(TGUI_Object* sender);
+void ShowUpgradeHint(TGUI_Object* sender);
+void ShowUpgradeUnitInfo(TGUI_Object* sender);
+// LearnUpgrade for a node of a tree.
+void LearnUpgradeNode(TUpgradeTree& tree, int32_t node);
+
+// Drawing alphas at game time t (ms): the pulse of a learnable unit node (65..255), of a learnable
+// skill node (128..255) and of the glow (0..140).
+int32_t UnitNodePulseAlpha(int32_t t);
+int32_t SkillNodePulseAlpha(int32_t t);
+int32_t UpgradeGlowAlpha(int32_t t);
+
+// Test support: the trees freed and the procedures unset.
+void ResetUpgradeTrees();
