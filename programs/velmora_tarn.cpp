@@ -13,6 +13,7 @@
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/tutorials.h"
+#include "game/party/building_window.h"
 #include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
@@ -40,6 +41,8 @@ void InstallStartupServices() {
     ShellServices.LoadSoundDatabase = LoadSoundDatabase;
     ShellServices.LoadBattleEffects = LoadBattleEffects;
     InstallEffectLibraryServices();
+    ScreenCreators[19] = CreateBuildingWindow; // "Building"
+    InstallBuildingWindowLinks();
     ScreenCreators[23] = CreateVictoryWindow; // "BattleResult"
     ScreenCreators[24] = CreateAssaultWindow; // "Assault"
     ShellServices.AfterFrame = ShowQueuedCampaignBoxes;

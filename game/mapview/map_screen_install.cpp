@@ -8,6 +8,7 @@
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen_links.h"
+#include "game/party/building_window.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -113,4 +114,8 @@ void InstallMapScreenLinks() {
     l.InvalidateMapPasses = InvalidateMapPasses;
     l.PreparePipePass = PreparePipe;
     l.SetMapShaderTime = [](uint32_t time) { MapTimeValue = static_cast<float>(time); };
+    // The building window.
+    l.OpenBuildingWindow = OpenBuildingWindow;
+    l.SetCurrentBuilding = SetCurrentBuilding;
+    l.IsBuildingOpen = IsBuildingOpen;
 }
