@@ -4,8 +4,12 @@
 // task waits, and the map screen's question whether a building is open.
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
+#include "game/campaign/ai_rules.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/army_rules.h"
+#include "game/core/unit_types.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/party/building_window.h"
 #include "game/shell/presentation.h"
@@ -208,6 +212,93 @@ TEST_F(BuildingScreen, ABuildingClosedByAStoryEventIsNotOpen) {
     EXPECT_FALSE(IsBuildingOpen(1));
     EXPECT_FALSE(IsBuildingOpen(0));
     EXPECT_FALSE(IsBuildingOpen(99));
+}
+
+} // namespace
+
+namespace {
+
+class BuildingCampaign : public testing::Test {
+protected:
+    void SetUp() override {
+        InstallFakeCampaignMap();
+        BuildMovementWorld(1, 1);
+        SetCampaignServices(nullptr);
+        InstallCampaignServices();
+        ResetBuildingWindowLinks();
+        TMapBuilding& town = MapBuildings[1];
+        town.Kind = BuildingTown;
+        savedOptions = UnitCostOptions;
+        savedType = UnitTypes[5];
+        UnitCostOptions.RecruitHiring = UnitCostOptions.MercenaryHiring = UnitCostOptions.LeaderHiring = 100;
+        UnitTypes[5].Kind = 6;
+        UnitTypes[5].MainAction = 4;
+        UnitTypes[5].Strength = 50;
+        UnitTypes[5].Cost = 40;
+        town.ServiceFlags[ServiceHireSlots] = 1;
+        THireSlotDef& def = town.HireSlotDefs[0];
+        def.UnitType = 5;
+        def.OpenToHero = 1;
+        def.HireCategory = 1; // a mercenary
+        def.MaxCount = 1;
+        BuildingState(1).HireSlots[0].UnitType = 5;
+        BuildingState(1).HireSlots[0].Available = 1;
+        MapArmy(PlayerArmyIndex).Building = 1;
+        MapArmy(PlayerArmyIndex).Gold = 5000;
+        BuildingWin = TBuildingWindowState();
+        BuildingWin.CurrentBuilding = 1;
+    }
+    void TearDown() override {
+        BuildingWin = TBuildingWindowState();
+        UnitCostOptions = savedOptions;
+        UnitTypes[5] = savedType;
+        SetCampaignServices(nullptr);
+        ResetMovementWorld();
+    }
+    TUnitCostOptions savedOptions;
+    TPersonage savedType{};
+};
+
+TEST_F(BuildingCampaign, HiringTheLastRecruitPaysItsPriceAndRefusesTheNext) {
+    UpdateHireAvailability(true);
+    ASSERT_EQ(BuildingWin.ActiveHireSlots, 1);
+    EXPECT_EQ(BuildingWin.HireCodes[1], HireOk);
+    EXPECT_TRUE(HireRefusalHint(1).empty());
+    const int32_t price = GetHireCost(1, 1, PlayerArmyIndex);
+    ASSERT_GT(price, 0);
+    const int32_t units = MapArmy(PlayerArmyIndex).UnitCount;
+    ASSERT_TRUE(HireUnit(1));
+    EXPECT_EQ(MapArmy(PlayerArmyIndex).Gold, 5000 - price);
+    EXPECT_EQ(BuildingState(1).HireSlots[0].Available, 0);
+    EXPECT_GT(MapArmy(PlayerArmyIndex).UnitCount, units);
+    // The slot stays (forced active) and now says "not available"; a second hire changes nothing.
+    EXPECT_EQ(BuildingWin.ActiveHireSlots, 1);
+    EXPECT_EQ(BuildingWin.HireCodes[1], HireNotAvailable);
+    const int32_t gold = MapArmy(PlayerArmyIndex).Gold;
+    EXPECT_FALSE(HireUnit(1));
+    EXPECT_EQ(MapArmy(PlayerArmyIndex).Gold, gold);
+}
+
+TEST_F(BuildingCampaign, TooLittleGoldRefusesWithoutTouchingAnything) {
+    const int32_t price = GetHireCost(1, 1, PlayerArmyIndex);
+    ASSERT_GT(price, 0);
+    MapArmy(PlayerArmyIndex).Gold = price - 1;
+    UpdateHireAvailability(true);
+    EXPECT_EQ(BuildingWin.HireCodes[1], HireNoMoney);
+    EXPECT_FALSE(HireUnit(1));
+    EXPECT_EQ(MapArmy(PlayerArmyIndex).Gold, price - 1);
+    EXPECT_EQ(BuildingState(1).HireSlots[0].Available, 1);
+}
+
+TEST_F(BuildingCampaign, ATownWithAShopOpensOnTrade) {
+    MapBuildings[1].ServiceFlags[ServiceShop] = 1;
+    ChooseDefaultBuildingTab();
+    EXPECT_TRUE(BuildingWin.Available.Trade);
+    EXPECT_EQ(BuildingWin.CurrentTab, TabTrade);
+    // The guard keeps the next call from choosing again.
+    BuildingWin.CurrentTab = TabNone;
+    ChooseDefaultBuildingTab();
+    EXPECT_EQ(BuildingWin.CurrentTab, TabNone);
 }
 
 } // namespace
