@@ -21,9 +21,11 @@
 #include "game/mapview/map_screen_links.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
+#include "game/party/hint_texts.h"
 #include "game/party/party_rules.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/presentation.h"
+#include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "render/render_device.h"
 #include "render/sprite.h"
@@ -197,7 +199,10 @@ void OpeningMoveEnds(TGUI_Window* window) {
         (void)hero;
         CopyArmyRoster(ArmyUnits.at(ArmyIndex(PlayerArmyIndex)), RosterSnapshot);
     }
-    (void)b;
+    if (ValidBuilding(b) && b <= MapBuildingTexts.Count) {
+        SetCaption("c_Name", StripComment(MapBuildingTexts[b].Title));
+        SetCaption("c_Description", StripComment(MapBuildingTexts[b].Subtitle));
+    }
     SetCaption("c_Army", Text("Texts", "YouArmy"));
     ChooseDefaultBuildingTab();
     TGUI_Window::RequestState(window, GUI_STATE_ACTIVE);
@@ -591,6 +596,9 @@ void RunBuildingAction(int32_t row) {
     default:
         break;
     }
+    if (SoundEnabled)
+        Sound_Play(r.Kind == ActionTreatOne || r.Kind == ActionTreatAll ? SndGoldPay : SndGoldEarn, true,
+                   false);
     if (MapScreenLinks.UpdateHeroPanel != nullptr)
         MapScreenLinks.UpdateHeroPanel();
     RefreshBuildingActions();

@@ -64,6 +64,7 @@ protected:
         town.Y = 2;
         town.Z = 60;
         town.Yaw = 3.0f;
+        MapBuildingTexts[1].Title = u"Harwick # the sample town";
         MapArmy(PlayerArmyIndex).Building = 1;
         HeroTargetBuilding = 1;
         MapCamera.Distance = 100;
@@ -148,6 +149,9 @@ TEST_F(BuildingScreen, OpeningFliesToTheBuildingAndBlursTheMapOnceTheMoveEnds) {
     EXPECT_TRUE(blurredActive);
     EXPECT_FALSE(BlurOn());
     EXPECT_EQ(BuildingWindow->State, GUI_STATE_ACTIVE);
+    auto* name = dynamic_cast<TGUI_Label*>(BuildingWindow->FindObject("c_Name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->Text, u"Harwick");
     (void)before;
 }
 
@@ -299,6 +303,23 @@ TEST_F(BuildingCampaign, ATownWithAShopOpensOnTrade) {
     BuildingWin.CurrentTab = TabNone;
     ChooseDefaultBuildingTab();
     EXPECT_EQ(BuildingWin.CurrentTab, TabNone);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BuildingCampaign, WithNoRecruitLeftTheHireTabGivesWayToAnother) {
+    MapBuildings[1].ServiceFlags[ServiceShop] = 1;
+    BuildingState(1).HireSlots[0].Available = 0;
+    BuildingWin.CurrentTab = TabHire;
+    // Kept buttons: the tab stays.
+    UpdateHireAvailability(true);
+    EXPECT_EQ(BuildingWin.CurrentTab, TabHire);
+    EXPECT_EQ(BuildingWin.HireCodes[1], HireNotAvailable);
+    // After a dismissal (buttons not kept) another tab is chosen.
+    UpdateHireAvailability(false);
+    EXPECT_EQ(BuildingWin.CurrentTab, TabTrade);
 }
 
 } // namespace
