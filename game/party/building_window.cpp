@@ -192,11 +192,10 @@ void OpeningMoveEnds(TGUI_Window* window) {
         L().DrawMapBehindWindow();
     SetBlurPass(window, true);
     const int32_t b = BuildingWin.CurrentBuilding;
-    if (TMapArmy* hero = Hero()) {
+    if (Hero() != nullptr) {
         ValidateFormation(PlayerArmyIndex);
         if (HeroPanel != nullptr && L().SetArmyPanelArmy != nullptr)
             L().SetArmyPanelArmy(HeroPanel, PlayerArmyIndex);
-        (void)hero;
         CopyArmyRoster(ArmyUnits.at(ArmyIndex(PlayerArmyIndex)), RosterSnapshot);
     }
     if (ValidBuilding(b) && b <= MapBuildingTexts.Count) {
