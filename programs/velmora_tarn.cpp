@@ -23,6 +23,7 @@
 #include "game/menus/scenario_end_window.h"
 #include "game/menus/tutorials.h"
 #include "game/menus/tutorials_window.h"
+#include "game/party/building_window.h"
 #include "game/party/info_popups.h"
 #include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
@@ -80,6 +81,10 @@ void InstallStartupServices() {
     ScreenCreators[25] = CreateTutorialsWindow;    // "Tutorials"
     ScreenCreators[23] = CreateVictoryWindow;      // "BattleResult"
     ScreenCreators[24] = CreateAssaultWindow;      // "Assault"
+    ScreenCreators[19] = CreateBuildingWindow;     // "Building"
+    InstallBuildingWindowLinks();
+    ScreenCreators[23] = CreateVictoryWindow; // "BattleResult"
+    ScreenCreators[24] = CreateAssaultWindow; // "Assault"
     ShellServices.AfterFrame = ShowQueuedCampaignBoxes;
     ShellServices.PrepareArenaScene = [](int32_t width, int32_t height) {
         ResetArenaSettings();

@@ -16,6 +16,7 @@
 #include "game/mapview/map_screen_links.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
+#include "game/party/building_window.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_window.h"
 #include "render/render_device.h"
@@ -182,4 +183,8 @@ void InstallMapScreenLinks() {
     MenuShell.MapWindowCovered = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_COVERED; };
     MenuShell.GameSpeed = [] { return MapSpeedFactor; };
     MenuShell.DrawMapBehindWindow = DrawMapBehindWindow;
+    // The building window.
+    l.OpenBuildingWindow = OpenBuildingWindow;
+    l.SetCurrentBuilding = SetCurrentBuilding;
+    l.IsBuildingOpen = IsBuildingOpen;
 }

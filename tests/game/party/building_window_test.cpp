@@ -1,0 +1,325 @@
+// The building window driven through the real window layer over a fake map window, with the sample window
+// description of the run folder and a campaign built in code: the opening camera move and the blur of its
+// last frame, Escape and the closing move back to the exact camera pose, the refusal while a presentation
+// task waits, and the map screen's question whether a building is open.
+#include "engine/game_clock.h"
+#include "engine/support_folders.h"
+#include "game/campaign/ai_rules.h"
+#include "game/campaign/campaign_services.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/core/army_rules.h"
+#include "game/core/unit_types.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/party/building_window.h"
+#include "game/shell/presentation.h"
+#include "gui/gui.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/scene.h"
+#include "render/sprite.h"
+#include "tests/support/fakes/campaign_map_fake.h"
+#include "tests/support/screen_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint32_t Ticks = 0;
+uint32_t FakeTicks() {
+    return Ticks;
+}
+
+class BuildingScreen : public GuiFixture {
+protected:
+    static inline std::vector<std::pair<int32_t, bool>> HandlerLog; // (code, blur on when called)
+    static inline int32_t BlurPass = -1;
+    static inline int32_t Themes = 0;
+
+    void SetUp() override {
+        GuiFixture::SetUp();
+        Ticks = 5000;
+        previousTicks = SetTickSource(FakeTicks);
+        MainRender = Render;
+        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+        WindowsPath = InterfacePath + "Windows\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        InstallFakeCampaignMap();
+        BuildMovementWorld(1, 1);
+        ResetBuildingWindowLinks();
+        HandlerLog.clear();
+        Themes = 0;
+        BuildingWindowLinks.PlaySpecialTheme = [](int32_t, int32_t, int32_t) { ++Themes; };
+        MapHeld = false;
+        PresentationTasks.clear();
+
+        TMapBuilding& town = MapBuildings[1];
+        town.Kind = BuildingTown;
+        town.ModelType = 1;
+        town.X = 40;
+        town.Y = 2;
+        town.Z = 60;
+        town.Yaw = 3.0f;
+        MapBuildingTexts[1].Title = u"Harwick # the sample town";
+        MapArmy(PlayerArmyIndex).Building = 1;
+        HeroTargetBuilding = 1;
+        MapCamera.Distance = 100;
+        MapCamera.Yaw = 3.0f;
+        MapCamera.Pitch = 0.7f;
+        MapCamera.TargetX = -150;
+        MapCamera.TargetY = 0;
+        MapCamera.TargetZ = -150;
+
+        CreateBuildingWindow();
+        ASSERT_NE(BuildingWindow, nullptr);
+        T3D_Scene* scene = Render->Scene_Get(BuildingWindow->Scene);
+        ASSERT_NE(scene, nullptr);
+        BlurPass = scene->AddPass("BLUR", 0, 0, 0, 0);
+        scene->EnablePass("BLUR", false);
+        BuildingWindow->Handler = [](int32_t code, TGUI_Window* window) {
+            HandlerLog.emplace_back(code, BlurOn());
+            BuildingWindowProc(code, window);
+        };
+        map = MakeWindow("Map_Window");
+        OpenRoot(map);
+        RunFrame();
+    }
+    void TearDown() override {
+        DestroyBuildingWindow();
+        ResetBuildingWindowLinks();
+        PresentationTasks.clear();
+        ResetMovementWorld();
+        MainRender = nullptr;
+        SetTickSource(previousTicks);
+        GuiFixture::TearDown();
+    }
+
+    static bool BlurOn() {
+        T3D_Scene* scene = MainRender->Scene_Get(BuildingWindow->Scene);
+        return scene->PassEnabled.at(static_cast<size_t>(BlurPass)) != 0;
+    }
+    void Open() {
+        OnHandler(map, [](int32_t) { OpenBuildingWindow(1); });
+        RunFrame();
+        OnHandler(map, nullptr);
+        RunFrame();
+    }
+    // Frames until the game clock has moved on by ms.
+    void RunFor(uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += 250) {
+            Ticks += 250;
+            RunFrame();
+        }
+        RunFrame();
+    }
+    bool IsOpen() const { return !WindowStack.empty() && WindowStack.back() == BuildingWindow; }
+
+    TGUI_Window* map = nullptr;
+    TickSource previousTicks = nullptr;
+};
+
+TEST_F(BuildingScreen, OpeningFliesToTheBuildingAndBlursTheMapOnceTheMoveEnds) {
+    const TBuildingPose before = CurrentMapPose();
+    Open();
+    ASSERT_TRUE(IsOpen());
+    EXPECT_TRUE(MapHeld);
+    EXPECT_EQ(BuildingWin.CurrentBuilding, 1);
+    EXPECT_EQ(BuildingWin.BackgroundPicture, 12);
+    EXPECT_EQ(Themes, 1);
+    // Half way: the camera is between the poses, nothing blurred yet.
+    RunFor(500);
+    EXPECT_GT(MapCamera.Distance, 34.0f);
+    EXPECT_LT(MapCamera.Distance, 100.0f);
+    EXPECT_FALSE(BlurOn());
+    RunFor(750);
+    EXPECT_FLOAT_EQ(MapCamera.Distance, 34.0f);
+    EXPECT_FLOAT_EQ(MapCamera.Pitch, 0.4f);
+    EXPECT_FLOAT_EQ(MapCamera.TargetX, -40.0f);
+    EXPECT_FLOAT_EQ(MapCamera.TargetY, -7.0f);
+    EXPECT_FLOAT_EQ(MapCamera.TargetZ, -60.0f);
+    // The blur was switched on at the end of the move and off again by the first active frame.
+    bool blurredActive = false;
+    for (const auto& [code, blur] : HandlerLog)
+        if (code == GUI_STATE_ACTIVE && blur)
+            blurredActive = true;
+    EXPECT_TRUE(blurredActive);
+    EXPECT_FALSE(BlurOn());
+    EXPECT_EQ(BuildingWindow->State, GUI_STATE_ACTIVE);
+    auto* name = dynamic_cast<TGUI_Label*>(BuildingWindow->FindObject("c_Name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->Text, u"Harwick");
+    (void)before;
+}
+
+TEST_F(BuildingScreen, EscapeLeavesAndTheCameraReturnsToTheShiftedPoseExactly) {
+    Open();
+    RunFor(1250);
+    ASSERT_EQ(BuildingWindow->State, GUI_STATE_ACTIVE);
+    const TBuildingPose start = BuildingWin.Poses.From;
+    // The short turn: the camera's yaw 3 was shifted by 2 pi towards the building's view yaw -3.
+    EXPECT_FLOAT_EQ(start[1], 3.0f - 2 * std::numbers::pi_v<float>);
+    KeyDown(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    EXPECT_TRUE(IsOpen());
+    KeyUp(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    EXPECT_FALSE(MapHeld);
+    EXPECT_EQ(BuildingWin.CurrentBuilding, 0);
+    EXPECT_EQ(HeroTargetBuilding, 0);
+    EXPECT_EQ(BuildingWindow->State, BuildingClosingMove);
+    RunFor(1250);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(CurrentMapPose(), start);
+    EXPECT_FLOAT_EQ(MapCamera.Distance, 100.0f);
+    EXPECT_FLOAT_EQ(MapCamera.TargetX, -150.0f);
+}
+
+TEST_F(BuildingScreen, AQueuedPresentationTaskRefusesTheOpening) {
+    PresentationTasks.emplace_back();
+    MapClickPending = 1;
+    Open();
+    EXPECT_FALSE(IsOpen());
+    EXPECT_FALSE(MapHeld);
+    EXPECT_EQ(BuildingWin.CurrentBuilding, 0);
+    EXPECT_EQ(HeroTargetBuilding, 0);
+    EXPECT_EQ(MapClickPending, 0);
+}
+
+TEST_F(BuildingScreen, TheBackgroundShowsTheMiddleBandOfThePicture) {
+    const int32_t sprite = BuildingWindow->FindSprite("s_Background");
+    ASSERT_GE(sprite, 0);
+    const T3D_Sprite* s = Render->Sprite_Get(sprite);
+    ASSERT_NE(s, nullptr);
+    ASSERT_GE(s->Vertices.size(), 4u);
+    float minU = 1, maxU = 0, minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (size_t i = 0; i < 4; ++i) {
+        minU = std::min(minU, s->Vertices[i].U);
+        maxU = std::max(maxU, s->Vertices[i].U);
+        minX = std::min(minX, s->Vertices[i].X);
+        maxX = std::max(maxX, s->Vertices[i].X);
+        minY = std::min(minY, s->Vertices[i].Y);
+        maxY = std::max(maxY, s->Vertices[i].Y);
+    }
+    EXPECT_FLOAT_EQ(minU, 0.1224f);
+    EXPECT_FLOAT_EQ(maxU, 0.8776f);
+    EXPECT_FLOAT_EQ(maxX - minX, 1350);
+    EXPECT_FLOAT_EQ(maxY - minY, 1000);
+}
+
+TEST_F(BuildingScreen, ABuildingClosedByAStoryEventIsNotOpen) {
+    EXPECT_TRUE(IsBuildingOpen(1));
+    BuildingState(1).ClosedByEvent = 1;
+    EXPECT_FALSE(IsBuildingOpen(1));
+    EXPECT_FALSE(IsBuildingOpen(0));
+    EXPECT_FALSE(IsBuildingOpen(99));
+}
+
+} // namespace
+
+namespace {
+
+class BuildingCampaign : public testing::Test {
+protected:
+    void SetUp() override {
+        InstallFakeCampaignMap();
+        BuildMovementWorld(1, 1);
+        SetCampaignServices(nullptr);
+        InstallCampaignServices();
+        ResetBuildingWindowLinks();
+        TMapBuilding& town = MapBuildings[1];
+        town.Kind = BuildingTown;
+        savedOptions = UnitCostOptions;
+        savedType = UnitTypes[5];
+        UnitCostOptions.RecruitHiring = UnitCostOptions.MercenaryHiring = UnitCostOptions.LeaderHiring = 100;
+        UnitTypes[5].Kind = 6;
+        UnitTypes[5].MainAction = 4;
+        UnitTypes[5].Strength = 50;
+        UnitTypes[5].Cost = 40;
+        town.ServiceFlags[ServiceHireSlots] = 1;
+        THireSlotDef& def = town.HireSlotDefs[0];
+        def.UnitType = 5;
+        def.OpenToHero = 1;
+        def.HireCategory = 1; // a mercenary
+        def.MaxCount = 1;
+        BuildingState(1).HireSlots[0].UnitType = 5;
+        BuildingState(1).HireSlots[0].Available = 1;
+        MapArmy(PlayerArmyIndex).Building = 1;
+        MapArmy(PlayerArmyIndex).Gold = 5000;
+        BuildingWin = TBuildingWindowState();
+        BuildingWin.CurrentBuilding = 1;
+    }
+    void TearDown() override {
+        BuildingWin = TBuildingWindowState();
+        UnitCostOptions = savedOptions;
+        UnitTypes[5] = savedType;
+        SetCampaignServices(nullptr);
+        ResetMovementWorld();
+    }
+    TUnitCostOptions savedOptions;
+    TPersonage savedType{};
+};
+
+TEST_F(BuildingCampaign, HiringTheLastRecruitPaysItsPriceAndRefusesTheNext) {
+    UpdateHireAvailability(true);
+    ASSERT_EQ(BuildingWin.ActiveHireSlots, 1);
+    EXPECT_EQ(BuildingWin.HireCodes[1], HireOk);
+    EXPECT_TRUE(HireRefusalHint(1).empty());
+    const int32_t price = GetHireCost(1, 1, PlayerArmyIndex);
+    ASSERT_GT(price, 0);
+    const int32_t units = MapArmy(PlayerArmyIndex).UnitCount;
+    ASSERT_TRUE(HireUnit(1));
+    EXPECT_EQ(MapArmy(PlayerArmyIndex).Gold, 5000 - price);
+    EXPECT_EQ(BuildingState(1).HireSlots[0].Available, 0);
+    EXPECT_GT(MapArmy(PlayerArmyIndex).UnitCount, units);
+    // The slot stays (forced active) and now says "not available"; a second hire changes nothing.
+    EXPECT_EQ(BuildingWin.ActiveHireSlots, 1);
+    EXPECT_EQ(BuildingWin.HireCodes[1], HireNotAvailable);
+    const int32_t gold = MapArmy(PlayerArmyIndex).Gold;
+    EXPECT_FALSE(HireUnit(1));
+    EXPECT_EQ(MapArmy(PlayerArmyIndex).Gold, gold);
+}
+
+TEST_F(BuildingCampaign, TooLittleGoldRefusesWithoutTouchingAnything) {
+    const int32_t price = GetHireCost(1, 1, PlayerArmyIndex);
+    ASSERT_GT(price, 0);
+    MapArmy(PlayerArmyIndex).Gold = price - 1;
+    UpdateHireAvailability(true);
+    EXPECT_EQ(BuildingWin.HireCodes[1], HireNoMoney);
+    EXPECT_FALSE(HireUnit(1));
+    EXPECT_EQ(MapArmy(PlayerArmyIndex).Gold, price - 1);
+    EXPECT_EQ(BuildingState(1).HireSlots[0].Available, 1);
+}
+
+TEST_F(BuildingCampaign, ATownWithAShopOpensOnTrade) {
+    MapBuildings[1].ServiceFlags[ServiceShop] = 1;
+    ChooseDefaultBuildingTab();
+    EXPECT_TRUE(BuildingWin.Available.Trade);
+    EXPECT_EQ(BuildingWin.CurrentTab, TabTrade);
+    // The guard keeps the next call from choosing again.
+    BuildingWin.CurrentTab = TabNone;
+    ChooseDefaultBuildingTab();
+    EXPECT_EQ(BuildingWin.CurrentTab, TabNone);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BuildingCampaign, WithNoRecruitLeftTheHireTabGivesWayToAnother) {
+    MapBuildings[1].ServiceFlags[ServiceShop] = 1;
+    BuildingState(1).HireSlots[0].Available = 0;
+    BuildingWin.CurrentTab = TabHire;
+    // Kept buttons: the tab stays.
+    UpdateHireAvailability(true);
+    EXPECT_EQ(BuildingWin.CurrentTab, TabHire);
+    EXPECT_EQ(BuildingWin.HireCodes[1], HireNotAvailable);
+    // After a dismissal (buttons not kept) another tab is chosen.
+    UpdateHireAvailability(false);
+    EXPECT_EQ(BuildingWin.CurrentTab, TabTrade);
+}
+
+} // namespace
