@@ -5,6 +5,7 @@
 #include "game/campaign/campaign_install.h"
 #include "game/mapview/assault_window.h"
 #include "game/mapview/landscape_resources.h"
+#include "game/mapview/map_camera.h"
 #include "game/mapview/map_lighting.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
@@ -18,6 +19,7 @@
 #include "game/menus/main_menu.h"
 #include "game/menus/map_menu.h"
 #include "game/menus/meta_windows.h"
+#include "game/menus/new_game_links.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_end_window.h"
@@ -25,9 +27,11 @@
 #include "game/menus/tutorials_window.h"
 #include "game/party/building_window.h"
 #include "game/party/info_popups.h"
+#include "game/party/upgrade_tree.h"
 #include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
+#include "gui/gui_processor.h"
 #include "programs/campaign_reports.h"
 
 namespace {
@@ -83,6 +87,15 @@ void InstallStartupServices() {
     ScreenCreators[24] = CreateAssaultWindow;      // "Assault"
     ScreenCreators[19] = CreateBuildingWindow;     // "Building"
     InstallBuildingWindowLinks();
+    NewGameLinks.BuildSkillTree = BuildSkillTree;
+    // The map's right button on an army or a building opens its pop-up at the pointer (GUI units).
+    MapInputLinks.ShowArmyInfo = [](int32_t army) {
+        ShowArmyInfo("MAP", MouseState.GuiX, MouseState.GuiY, army);
+    };
+    MapInputLinks.ShowBuildingInfo = [](int32_t building) {
+        ShowBuildingInfo("MAP", MouseState.GuiX, MouseState.GuiY, building);
+    };
+    MapInputLinks.OpenMapMenu = OpenMapMenu;
     ScreenCreators[23] = CreateVictoryWindow; // "BattleResult"
     ScreenCreators[24] = CreateAssaultWindow; // "Assault"
     ShellServices.AfterFrame = ShowQueuedCampaignBoxes;
