@@ -3,6 +3,7 @@
 #include "game/arena/battle_effects.h"
 #include "game/campaign/campaign_install.h"
 #include "game/mapview/assault_window.h"
+#include "game/mapview/event_window.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_view_install.h"
@@ -37,9 +38,11 @@ void InstallStartupServices() {
     ShellServices.FlushEventLog = [] { FlushGameLog(); };
     ShellServices.LoadHintFrames = [] { CreateHintSlots(12); };
     ShellServices.LoadGameOptions = LoadGameOptions;
+    ShellServices.SetPendingStoryEvent = [](int32_t event) { CurrentEvent = event; };
     ShellServices.LoadSoundDatabase = LoadSoundDatabase;
     ShellServices.LoadBattleEffects = LoadBattleEffects;
     InstallEffectLibraryServices();
+    ScreenCreators[20] = CreateEventWindow;   // "StoryEvent"
     ScreenCreators[23] = CreateVictoryWindow; // "BattleResult"
     ScreenCreators[24] = CreateAssaultWindow; // "Assault"
     ShellServices.AfterFrame = ShowQueuedCampaignBoxes;

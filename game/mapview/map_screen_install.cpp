@@ -3,6 +3,7 @@
 #include "engine/game_clock.h"
 #include "game/arena/arena_models.h"
 #include "game/campaign/campaign_state.h"
+#include "game/mapview/event_window.h"
 #include "game/mapview/map_drawing.h"
 #include "game/mapview/map_lighting.h"
 #include "game/mapview/map_renderer.h"
@@ -113,4 +114,7 @@ void InstallMapScreenLinks() {
     l.InvalidateMapPasses = InvalidateMapPasses;
     l.PreparePipePass = PreparePipe;
     l.SetMapShaderTime = [](uint32_t time) { MapTimeValue = static_cast<float>(time); };
+    // The story event window.
+    l.StartStoryEvent = StartStoryEvent;
+    l.CurrentEvent = [] { return CurrentEvent; };
 }
