@@ -1,0 +1,300 @@
+// The story event window driven through the real window layer over a fake map window, with the sample
+// window description of the run folder and the story engine on a small world built in code: paging with
+// the two shortcut keys, Yes and No, the answer pages, the choice list with linked events, the
+// presentation queue's gate and the re-armed wait, silent events and their chaining cap, and the
+// building window's side.
+#include "engine/support_folders.h"
+#include "game/mapview/event_outcomes.h"
+#include "game/mapview/event_pages.h"
+#include "game/mapview/event_window.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/presentation.h"
+#include "gui/gui.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "tests/game/campaign/story_world.h"
+#include "tests/support/screen_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The story world of the engine's own tests, built inside the screen fixture.
+struct World : StoryWorld {
+    void TestBody() override {}
+    using StoryWorld::AddEvent;
+    using StoryWorld::Event;
+    using StoryWorld::SetUp;
+    using StoryWorld::TearDown;
+};
+
+const TEventCondition Always = Rec(2, 4, 0);
+
+class EventScreen : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        world.SetUp();
+        MainRender = Render;
+        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+        WindowsPath = InterfacePath + "Windows\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        ResetEventWindowLinks();
+        ResetEventFlow();
+        ResetEventOutcomes();
+        ClearPresentationTasks();
+        StoryEventTexts.assign(1, TStoryEventText{});
+        StoryCheckDue = false;
+        CreateEventWindow();
+        ASSERT_NE(EventWindow, nullptr);
+        map = MakeWindow("Map_Window");
+        OpenRoot(map);
+        RunFrame();
+    }
+    void TearDown() override {
+        DestroyEventWindow();
+        ResetEventWindowLinks();
+        ResetEventFlow();
+        ClearPresentationTasks();
+        StoryEventTexts.clear();
+        world.TearDown();
+        MainRender = nullptr;
+        GuiFixture::TearDown();
+    }
+
+    // An event shown in the window (or silent), with its texts.
+    int32_t AddShown(uint8_t kind, std::u16string text, std::vector<std::u16string> answers = {},
+                     std::vector<std::u16string> labels = {}, size_t choices = 2, bool shown = true,
+                     std::vector<TEventCondition> conditions = {Always}) {
+        const int32_t e =
+            world.AddEvent(std::move(conditions), std::vector<std::vector<TEventResult>>(choices));
+        world.Event(e).ChoiceMode = kind;
+        world.Event(e).HasText = shown ? 1 : 0;
+        world.Event(e).RepeatLimit = 1;
+        TStoryEventText t;
+        t.Title = u"Event " + NarrowToWide(std::to_string(e));
+        t.Text = std::move(text);
+        t.OutcomeTexts = std::move(answers);
+        t.ChoiceLabels = std::move(labels);
+        StoryEventTexts.resize(static_cast<size_t>(e) + 1);
+        StoryEventTexts[static_cast<size_t>(e)] = t;
+        return e;
+    }
+
+    // The map screen asks for the due events during one of its frames.
+    void StartFromMap() {
+        OnHandler(map, [](int32_t) { StartStoryEvent(); });
+        RunFrame();
+        OnHandler(map, nullptr);
+        RunFrame();
+    }
+    void Tap(SDL_Scancode key) {
+        KeyDown(key);
+        RunFrame();
+        KeyUp(key);
+        RunFrame();
+        RunFrame();
+    }
+    bool IsOpen() const { return !WindowStack.empty() && WindowStack.back() == EventWindow; }
+    std::u16string PageText() const {
+        return EventTextList != nullptr && EventTextList->Count > 0
+                   ? EventTextList->Texts[static_cast<size_t>(EventTextList->Count - 1)]
+                   : std::u16string();
+    }
+    int32_t LastChoice(int32_t e) const { return StoryEventState(e).LastChoice; }
+    int32_t Fired(int32_t e) const { return StoryEventState(e).FireCount; }
+
+    World world;
+    TGUI_Window* map = nullptr;
+};
+
+TEST_F(EventScreen, ThreePageQuestionPagesWithBothKeysThenYesRunsChoiceZero) {
+    const int32_t e = AddShown(1, u"<p=Stranger>One.\n<p=Stranger>Two.\n<p=Stranger>Three.", {u"Agreed."});
+    StartFromMap();
+    ASSERT_TRUE(IsOpen());
+    EXPECT_EQ(CurrentEvent, e);
+    EXPECT_EQ(CurrentPage, 0);
+    EXPECT_EQ(PageText(), u"One.");
+    EXPECT_EQ(EventButtonMode, 1);
+
+    TGUI_Button* next = dynamic_cast<TGUI_Button*>(EventWindow->FindObject("b_Close"));
+    ASSERT_NE(next, nullptr);
+    KeyDown(SDL_SCANCODE_SPACE);
+    RunFrame();
+    EXPECT_EQ(next->Current, next->DownImage); // pressed while held, clicked on release
+    EXPECT_TRUE(EventKeyHeld);
+    EXPECT_EQ(CurrentPage, 0);
+    KeyUp(SDL_SCANCODE_SPACE);
+    RunFrame();
+    EXPECT_EQ(CurrentPage, 1);
+    EXPECT_EQ(PageText(), u"Two.");
+    Tap(SDL_SCANCODE_ESCAPE); // Escape is Next too before the last page
+    EXPECT_EQ(CurrentPage, 2);
+    EXPECT_EQ(EventButtonMode, 2);
+    EXPECT_EQ(Fired(e), 0);
+
+    Tap(SDL_SCANCODE_SPACE); // Yes
+    EXPECT_EQ(LastChoice(e), 0);
+    EXPECT_EQ(Fired(e), 1);
+    // The answer follows in the window, with Next only.
+    ASSERT_TRUE(IsOpen());
+    EXPECT_TRUE(ReplyPending);
+    EXPECT_EQ(PageText(), u"Agreed.");
+    EXPECT_EQ(EventButtonMode, 1);
+    Tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(ReplyPending);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(LastEvent, e);
+}
+
+TEST_F(EventScreen, NoSetsTheReplyAndWithoutAnswerOneChainsToTheNextDueEvent) {
+    const int32_t question = AddShown(1, u"Will you?", {u"Yes then."});
+    const int32_t after = AddShown(0, u"Later.");
+    StartFromMap();
+    ASSERT_TRUE(IsOpen());
+    EXPECT_EQ(CurrentPage, -1); // no speaker markers: one page of the whole text
+    EXPECT_EQ(PageText(), u"Will you?");
+    EXPECT_EQ(EventButtonMode, 2);
+    KeyDown(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    KeyUp(SDL_SCANCODE_ESCAPE);
+    // The click closes and sets the reply; the close finds no answer 1 and opens the next event.
+    RunFrame();
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(LastChoice(question), 1);
+    EXPECT_EQ(LastEvent, question);
+    EXPECT_FALSE(ReplyPending);
+    EXPECT_EQ(CurrentEvent, after);
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(PageText(), u"Later.");
+}
+
+TEST_F(EventScreen, ChoiceRowsListLinkedEventsLastFirstThenTheEventsOwnChoices) {
+    // Two events linked to the choice event (each holds once the choice event has fired).
+    const int32_t choice = AddShown(2, u"Pick.", {u"", u"", u"Third answer."}, {u"A", u"B", u"C"}, 3);
+    const int32_t first = AddShown(0, u"First linked.", {}, {}, 1, true, {Rec(11, 0, choice)});
+    const int32_t second = AddShown(0, u"Second linked.", {}, {}, 1, true, {Rec(11, 0, choice)});
+    StartFromMap();
+    ASSERT_TRUE(IsOpen());
+    ASSERT_EQ(ChainedEvents, (TIntArray{first, second}));
+    ASSERT_NE(EventChoiceList, nullptr);
+    std::vector<std::u16string> rows(EventChoiceList->Texts.begin(),
+                                     EventChoiceList->Texts.begin() + EventChoiceList->Count);
+    EXPECT_EQ(rows, (std::vector<std::u16string>{u"Event " + NarrowToWide(std::to_string(second)),
+                                                 u"Event " + NarrowToWide(std::to_string(first)), u"A", u"B",
+                                                 u"C"}));
+    EXPECT_EQ(EventChoiceList->SelectedKey, 0);
+    EXPECT_TRUE(EventChoiceList->Visible);
+
+    // Row 0 starts the last linked event without running the choice event's action.
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(Fired(choice), 0);
+    EXPECT_EQ(CurrentEvent, second);
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(PageText(), u"Second linked.");
+}
+
+TEST_F(EventScreen, ChoiceRowTwoRunsChoiceZeroAndShowsItsAnswer) {
+    const int32_t choice = AddShown(2, u"Pick.", {u"First answer."}, {u"A", u"B"}, 2);
+    AddShown(0, u"Linked one.", {}, {}, 1, true, {Rec(11, 0, choice)});
+    AddShown(0, u"Linked two.", {}, {}, 1, true, {Rec(11, 0, choice)});
+    StartFromMap();
+    ASSERT_TRUE(IsOpen());
+    EventChoiceList->SetSelected(2);
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(LastChoice(choice), 0);
+    EXPECT_EQ(EventChoice, 0);
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(PageText(), u"First answer.");
+}
+
+TEST_F(EventScreen, AQueueThatAdmitsNoDialogueHoldsTheEventBack) {
+    const int32_t e = AddShown(1, u"Wait.");
+    AddPresentationTask(1, 0, 100000, 0); // a long step that is no wait
+    StartStoryEvent();
+    EXPECT_EQ(CurrentEvent, 0);
+    EXPECT_EQ(Fired(e), 0);
+    RunFrame();
+    EXPECT_FALSE(IsOpen());
+    // Kinds 15 and 16 never admit a dialogue, not even in the paused mode.
+    PresentationPaused = true;
+    PresentationTasks.front().Kind = 15;
+    EXPECT_FALSE(QueueAdmitsDialogue());
+    PresentationTasks.front().Kind = 2;
+    EXPECT_TRUE(QueueAdmitsDialogue());
+    PresentationTasks.clear();
+    PresentationPaused = false;
+    EXPECT_FALSE(QueueAdmitsDialogue());
+}
+
+TEST_F(EventScreen, AnInterruptedWaitResumesWithWhatRemains) {
+    AddShown(1, u"Interrupting.");
+    AddPresentationTask(12, 30, 3000, 0); // 30 game minutes over 3 s
+    RunPresentationTasks();
+    ASSERT_TRUE(TimeSkipActive);
+    // Ten minutes of map time have passed; the wait's own time is nearly used up.
+    MapTime += 10 * TicksPerMinute;
+    PresentationTasks.front().StartTime = GetTimeMs(true) - 2900;
+    StartStoryEvent();
+    EXPECT_GT(CurrentEvent, 0);
+    ASSERT_EQ(PresentationTasks.size(), 1u);
+    const TPresentationTask& head = PresentationTasks.front();
+    EXPECT_EQ(head.StartTime, 0);
+    EXPECT_EQ(head.Value, 20 * TicksPerMinute);
+    EXPECT_EQ(head.Duration, 500);
+    EXPECT_FALSE(TimeSkipActive);
+}
+
+TEST_F(EventScreen, SilentEventsRunWithTheirAutomaticChoiceAndChain) {
+    // Kind 6 chooses by the hero's gold: 600 passes the threshold 500 of choice 1.
+    const int32_t automatic = AddShown(6, u"", {}, {}, 3, false);
+    const int32_t next = AddShown(0, u"", {}, {}, 1, false);
+    MapArmy(0).Gold = 600;
+    const int32_t thresholds[] = {100, 500, 1000};
+    for (size_t i = 0; i < 3; ++i)
+        world.Event(automatic).Choices[i].ChoiceValue = thresholds[i];
+    StartStoryEvent();
+    EXPECT_EQ(LastChoice(automatic), 1);
+    EXPECT_EQ(Fired(next), 1); // followed at once
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(CurrentEvent, 0);
+}
+
+TEST_F(EventScreen, ASilentEventThatStaysDueStopsAtTheCapUntilTheNextFrame) {
+    const int32_t e = AddShown(0, u"", {}, {}, 1, false);
+    // Its action forces itself again as the next event.
+    world.Event(e).RepeatLimit = -1;
+    world.Event(e).Choices[0].Results = {Rec(12, 0, e)};
+    world.Event(e).Choices[0].ResultCount = 1;
+    StartStoryEvent();
+    EXPECT_EQ(Fired(e), SilentEventChainCap);
+    EXPECT_TRUE(StoryCheckDue);
+    // The next frame's call goes on where this one stopped.
+    StoryCheckDue = false;
+    StartStoryEvent();
+    EXPECT_EQ(Fired(e), 2 * SilentEventChainCap);
+    EXPECT_TRUE(StoryCheckDue);
+}
+
+TEST_F(EventScreen, AnEventEndedInTheBuildingWindowWithTasksQueuedAsksTheBuildingToClose) {
+    static int32_t encounterLists = 0;
+    encounterLists = 0;
+    EventWindowLinks.BuildingWindowOpen = [] { return true; };
+    EventWindowLinks.BuildEncounterList = [] { ++encounterLists; };
+    AddShown(1, u"In the inn.");
+    StartFromMap();
+    ASSERT_TRUE(IsOpen());
+    CloseBuildingRequested = false;
+    AddPresentationTask(1, 0, 100000, 0);
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_TRUE(CloseBuildingRequested);
+    EXPECT_EQ(encounterLists, 0);
+}
+
+} // namespace
