@@ -2,6 +2,7 @@
 // closing restore) and the pages it shows.
 #include "game/mapview/event_window.h"
 
+#include "engine/file_utils.h"
 #include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/campaign/campaign_clock.h"
@@ -9,6 +10,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
 #include "game/core/game_texts.h"
+#include "game/core/unit_types.h"
 #include "game/mapview/battle_window_common.h"
 #include "game/mapview/dialogue_markup.h"
 #include "game/mapview/event_outcomes.h"
@@ -19,9 +21,11 @@
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
+#include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/tutorials.h"
+#include "game/party/hint_texts.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/music.h"
@@ -32,6 +36,7 @@
 #include "render/scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 int32_t CurrentEvent = 0;
@@ -237,16 +242,6 @@ TGUI_Button* WindowButton(const char* name) {
     return EventWindow != nullptr ? dynamic_cast<TGUI_Button*>(EventWindow->FindObject(name)) : nullptr;
 }
 
-std::u16string SpeakerLine(const TEventPage& page) {
-    if (!page.SpeakerName.empty())
-        return page.SpeakerName == u"author" ? std::u16string() : page.SpeakerName;
-    if (!page.HasModel)
-        return {};
-    if (page.UnitType >= 1 && page.UnitType <= 6)
-        return HeroName;
-    return {};
-}
-
 void ClickHandler(TGUI_Object* sender) {
     (void)sender;
     EventNextClick();
@@ -303,56 +298,235 @@ int32_t EventPageCount() {
     return std::max<int32_t>(1, static_cast<int32_t>(EventPages.size()));
 }
 
+namespace {
+
+// The interface fonts by size (slots of UIFonts).
+constexpr int32_t Font13 = 24, Font21 = 28, Font21Dim = 5, Font25 = 31;
+constexpr int32_t ImageTracks[] = {60, 61, 62, 63, 64, 65, 66, 67, 68};
+constexpr const char* ImageNames[] = {"court",     "execution", "fire",           "forestking", "hanged",
+                                      "stlandary", "swan",      "unsleepingduke", "zmicer"};
+constexpr float WideScreen = 1.78666f;
+constexpr float TallListLineFactor = 0.95f;
+
+// The screen's size in pixels (the renderer's back buffer).
+int32_t ScreenSize(bool height) {
+    const int32_t v = MainRender == nullptr ? 0 : height ? MainRender->Height : MainRender->Width;
+    return v > 0 ? v : height ? 1024 : 1280;
+}
+
+int32_t Font(int32_t slot) {
+    return UIFonts[static_cast<size_t>(slot)];
+}
+
+void ReturnToNormalMusic() {
+    NextMusicChange = 0;
+    PlayRandomMusic(0, 0);
+    EventMusicTrack = -1;
+}
+
+// An image named by the scenario is used only as a bare file name of the interface's image folder.
+bool BareImageName(const std::string& name) {
+    return !name.empty() && name.find_first_of("/\\:") == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+// The image tag of a page: the picture, its music and the image mode; the tag removed from the text.
+void ShowPageImage(std::u16string& text) {
+    EventImageMode = false;
+    const size_t tag = text.find(u"<image=");
+    if (tag == std::u16string::npos || static_cast<int64_t>(tag) > static_cast<int64_t>(text.size()) - 9) {
+        if (EventWindow != nullptr)
+            EventWindow->SetVariableInt("Image.mode", 0, true);
+        if (EventMusicTrack >= 60 && EventMusicTrack <= 68)
+            ReturnToNormalMusic();
+        return;
+    }
+    const size_t close = text.find(u'>', tag);
+    const size_t end = close == std::u16string::npos ? text.size() : close;
+    std::string name =
+        LowerCaseText(WideToNarrow(TrimWide(std::u16string_view(text).substr(tag + 7, end - tag - 7))));
+    if (!BareImageName(name) || !IsFilePresent(InterfacePath + "Common\\Images\\" + name + ".dds"))
+        name = "Book_Candle";
+    EventImageName = name;
+    if (EventWindow != nullptr)
+        if (TGUI_Object* image = EventWindow->FindObject("s_Image")) {
+            if (MainRender != nullptr && image->Sprite >= 0)
+                MainRender->Sprite_Delete(image->Sprite);
+            image->Sprite = NewImageSprite(InterfacePath + "Common\\Images\\" + name + ".dds", 1);
+        }
+    for (size_t i = 0; i < std::size(ImageNames); ++i)
+        if (name == ImageNames[i] && ImageTracks[i] != EventMusicTrack) {
+            if (StoryScreens.PlayMusicTrack != nullptr)
+                StoryScreens.PlayMusicTrack(ImageTracks[i], 10000000);
+            EventMusicTrack = ImageTracks[i];
+        }
+    text.erase(tag, end == text.size() ? end - tag : end - tag + 1);
+    if (EventWindow != nullptr) {
+        EventWindow->SetVariableInt("Image.mode", 1, true);
+        EventWindow->SetVariableInt("Dialogue.mode", 0, true);
+    }
+    EventImageMode = true;
+}
+
+std::u16string SpeakerName(const TEventPage& page) {
+    if (page.UnitType >= 1 && page.UnitType <= 6)
+        return HeroName;
+    if (!page.SpeakerName.empty())
+        return page.SpeakerName;
+    if (page.UnitType >= -UnitTypeMax && page.UnitType <= UnitTypeMax && page.UnitType != 0)
+        return StripComment(UnitTypeNames[page.UnitType].Name);
+    return {};
+}
+
+// The body rows: narration between "<a>" and "</a>" in the dimmed font.
+void AddBody(TGUI_StringList& list, std::u16string body, bool author, uint8_t align) {
+    bool dim = false;
+    for (;;) {
+        const size_t mark = body.find(dim ? u"</a>" : u"<a>");
+        if (mark == std::u16string::npos)
+            break;
+        const std::u16string piece = TrimWide(std::u16string_view(body).substr(0, mark));
+        if (!piece.empty())
+            list.AddText(piece, Font(dim ? Font21Dim : Font21), -1, align, 0, 0);
+        body.erase(0, mark + (dim ? 4 : 3));
+        dim = !dim;
+    }
+    for (size_t at; (at = body.find(u"</a>")) != std::u16string::npos;)
+        body.erase(at, 4);
+    list.AddText(TrimWide(body), Font(dim || author ? Font21Dim : Font21), -1, align, 0, 0);
+}
+
+} // namespace
+
+std::string EventImageName;
+bool EventImageMode = false;
+int32_t EventTextWidth = 0;
+int32_t EventTextHeight = 0;
+
 void ShowEventPage(int32_t page) {
-    CurrentPage = page;
+    TGUI_GraphicWindow* w = EventWindow;
     const int32_t index = std::max(0, page);
+    const bool speakerPage = page >= 0;
     const bool last = page < 0 || page >= EventPageCount() - 1;
     const int32_t kind = Kind(CurrentEvent);
     const bool yesNo = last && !ReplyPending && kind == 1;
     const bool choices = last && !ReplyPending && kind == 2;
-    EventButtonMode = yesNo ? 2 : 1;
-    if (static_cast<size_t>(index) < EventPages.size())
-        EventPages[static_cast<size_t>(index)].ShownAt = GetTimeMs(false);
+    const int32_t screenW = ScreenSize(false), screenH = ScreenSize(true);
+    if (w != nullptr)
+        w->SetVariableInt("Dialogue.mode", speakerPage ? 1 : 0, true);
+    TEventPage fallback;
+    TEventPage& p =
+        static_cast<size_t>(index) < EventPages.size() ? EventPages[static_cast<size_t>(index)] : fallback;
+    if (speakerPage)
+        p.ShownAt = GetTimeMs(true);
+    std::u16string text = p.Text;
+    ShowPageImage(text);
 
+    int32_t width = 0, height = 0;
+    if (EventImageMode)
+        width = static_cast<float>(screenW) / static_cast<float>(screenH) < WideScreen
+                    ? static_cast<int32_t>(std::lround(screenW / 3.0))
+                    : static_cast<int32_t>(std::lround(screenH * WideScreen / 3.0));
+    else
+        width = std::clamp(screenW / 2, 700, 1000);
     if (EventTextList != nullptr) {
-        EventTextList->Clear();
-        if (static_cast<size_t>(index) < EventPages.size()) {
-            const TEventPage& p = EventPages[static_cast<size_t>(index)];
-            const int32_t font = UIFonts[25];
-            const std::u16string speaker = SpeakerLine(p);
-            if (!speaker.empty())
-                EventTextList->Add_Item(speaker, font, font, 1, true, ColorYellow, 0);
-            EventTextList->Add_Item(ApplyDialogueMarkup(p.Text, true), font, font, 1, true, 0, 0);
+        TGUI_StringList& list = *EventTextList;
+        list.Clear();
+        list.HMargin = 7;
+        list.VMargin = 0;
+        list.Width = width;
+        list.SetHeight(2000);
+        text = ApplyDialogueMarkup(text, true);
+        const bool author = p.SpeakerName == u"author";
+        uint8_t align = 0;
+        if (speakerPage) {
+            align = p.Side == 1 ? 1 : p.Side == 2 ? 3 : 0;
+            if (author)
+                list.Add_Item(u"", Font(Font25), -1, align, true, 0, 0);
+            else
+                list.AddText(SpeakerName(p), Font(Font25), -1, align, ColorYellow, 0);
+            list.Add_Item(u"", Font(Font13), -1, 2, true, 0, 0);
         }
-        EventTextList->Visible = true;
-        EventTextList->Enabled = true;
+        AddBody(list, text, author, align);
+        if (!speakerPage)
+            width = std::max(400, list.ContentWidth());
+        height = list.ContentHeight();
+        list.Visible = list.Enabled = true;
     }
+    int32_t choiceHeight = 0;
     if (EventChoiceList != nullptr) {
-        EventChoiceList->Clear();
+        TGUI_StringList& list = *EventChoiceList;
+        list.Clear();
         if (choices) {
-            const int32_t font = UIFonts[25];
+            if (EventChoiceCaption != nullptr)
+                EventChoiceCaption->SetText(InterfaceText("EventChoice"));
+            height += 38;
+            list.HMargin = 7;
+            list.VMargin = 0;
+            list.Width = width;
+            list.SetHeight(1000);
             for (int32_t i = LinkedCount() - 1; i >= 0; --i) {
                 const TStoryEventText* t = Texts(ChainedEvents[static_cast<size_t>(i)]);
-                EventChoiceList->Add_Item(t != nullptr ? t->Title : std::u16string(), font, font, 1, true, 0,
-                                          0);
+                list.Add_Item(t != nullptr ? ApplyDialogueMarkup(StripComment(t->Title), false)
+                                           : std::u16string(),
+                              Font(Font21), -1, 1, true, 0, 0);
             }
             if (const TStoryEventText* t = Texts(CurrentEvent))
                 for (const std::u16string& label : t->ChoiceLabels)
-                    EventChoiceList->Add_Item(label, font, font, 1, true, 0, 0);
-            EventChoiceList->SetSelected(0);
+                    list.Add_Item(label, Font(Font21), -1, 1, true, 0, 0);
+            list.SetLineSpacing(-1,
+                                list.ContentHeight() + height > 420 ? TallListLineFactor : ListLineFactor);
+            choiceHeight = list.ContentHeight();
+            height += choiceHeight;
         }
-        EventChoiceList->Visible = EventChoiceList->Enabled = choices;
+        list.Visible = list.Enabled = choices;
     }
     if (EventChoiceCaption != nullptr)
         EventChoiceCaption->Visible = choices;
-    if (EventWindow != nullptr) {
-        EventWindow->SetVariableInt("YesNo.vis", yesNo ? 1 : 0, true);
-        EventWindow->Arrange();
+    if (speakerPage) {
+        height = std::max(height, 250);
+        if (choices)
+            height = std::min(height, 420);
+    } else {
+        height = std::max(height, 100);
     }
+    bool scroll = false;
+    if (height > screenH - 200) {
+        height = screenH - 200;
+        scroll = true;
+    }
+    EventButtonMode = yesNo ? 2 : 1;
+    EventTextWidth = width;
+    EventTextHeight = height;
+    const int32_t listHeight = std::max(1, height - (choices ? 38 + choiceHeight : 0));
+    if (EventTextList != nullptr)
+        EventTextList->SetHeight(listHeight);
+    if (w != nullptr) {
+        w->SetVariableInt("Scroll.vis", scroll ? 1 : 0, true);
+        w->SetVariableInt("YesNo.vis", yesNo ? 1 : 0, true);
+        w->SetVariableInt("tex.Width", width + 6, true);
+        w->SetVariableInt("tex.Height", height + 6, true);
+        w->Arrange();
+        const int32_t x = w->GetValue("tex.X") + 3, y = w->GetValue("tex.Y") + 3;
+        if (EventTextList != nullptr) {
+            EventTextList->X = x;
+            EventTextList->Y = y;
+        }
+        if (choices && EventChoiceList != nullptr && EventChoiceCaption != nullptr) {
+            EventChoiceCaption->X = width / 2 + x;
+            EventChoiceCaption->Y = listHeight + y + 8;
+            EventChoiceList->X = x;
+            EventChoiceList->Y = listHeight + y + 38;
+            EventChoiceList->SetHeight(std::max(1, choiceHeight));
+        }
+    }
+    if (choices && EventChoiceList != nullptr)
+        EventChoiceList->SetSelected(0);
     SetVisible("b_Close", !yesNo);
     SetVisible("c_Close", !yesNo);
     for (const char* name : {"b_Yes", "c_Yes", "b_No", "c_No"})
         SetVisible(name, yesNo);
+    CurrentPage = page;
 }
 
 void EventNextClick() {

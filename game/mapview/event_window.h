@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class TGUI_GraphicWindow;
@@ -34,6 +35,12 @@ extern bool EventKeyHeld;
 extern int32_t CurrentPage;
 // 1 Next/Close, 2 Yes/No.
 extern int32_t EventButtonMode;
+// The page shows a full-screen image instead of speakers; the image's bare name.
+extern bool EventImageMode;
+extern std::string EventImageName;
+// The text panel's inner size of the page shown (the layout's "tex.Width" and "tex.Height" less 6).
+extern int32_t EventTextWidth;
+extern int32_t EventTextHeight;
 // Silent events chained by one StartStoryEvent call at most; the rest follow at the next frame.
 inline constexpr int32_t SilentEventChainCap = 256;
 

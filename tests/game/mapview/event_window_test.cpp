@@ -8,9 +8,11 @@
 #include "game/mapview/event_pages.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/mapview/story_screen_links.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/presentation.h"
 #include "gui/gui.h"
+#include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "tests/game/campaign/story_world.h"
@@ -43,6 +45,9 @@ protected:
         InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
         WindowsPath = InterfacePath + "Windows\\";
         ShadersPath = InterfacePath + "Shaders\\";
+        // Real font metrics, so that the page sizes follow the text.
+        InstallRendererGuiDrawing();
+        LoadFontSet(InterfacePath + "Common\\Fonts\\");
         ResetEventWindowLinks();
         ResetEventFlow();
         ResetEventOutcomes();
@@ -62,6 +67,7 @@ protected:
         ClearPresentationTasks();
         StoryEventTexts.clear();
         world.TearDown();
+        RemoveRendererGuiDrawing();
         MainRender = nullptr;
         GuiFixture::TearDown();
     }
@@ -295,6 +301,92 @@ TEST_F(EventScreen, AnEventEndedInTheBuildingWindowWithTasksQueuedAsksTheBuildin
     EXPECT_FALSE(IsOpen());
     EXPECT_TRUE(CloseBuildingRequested);
     EXPECT_EQ(encounterLists, 0);
+}
+
+// Pages shown straight from EventPages.
+class EventPageLayout : public EventScreen {
+protected:
+    void Pages(std::vector<std::u16string> texts, bool speakers = true) {
+        EventPages.clear();
+        for (std::u16string& t : texts) {
+            TEventPage page;
+            page.SpeakerName = u"Stranger";
+            page.Text = std::move(t);
+            EventPages.push_back(page);
+        }
+        ShowEventPage(speakers ? 0 : -1);
+    }
+    int32_t ScreenHeight() const { return Render->Height; }
+};
+
+TEST_F(EventPageLayout, SizesOfTheSingleAndSpeakerPages) {
+    Pages({u"Short."}, false);
+    EXPECT_GE(EventTextWidth, 400);
+    EXPECT_GE(EventTextHeight, 100);
+    EXPECT_EQ(EventWindow->GetValue("tex.Width"), EventTextWidth + 6);
+    EXPECT_EQ(EventWindow->GetValue("Dialogue.mode"), 0);
+    Pages({u"Short."});
+    EXPECT_GE(EventTextHeight, 250);
+    EXPECT_EQ(EventWindow->GetValue("Dialogue.mode"), 1);
+    EXPECT_EQ(EventWindow->GetValue("Scroll.vis"), 0);
+    // A text taller than the screen less 200 is cut there and scrolls.
+    std::u16string tall;
+    for (int i = 0; i < 60; ++i)
+        tall += u"Line of a long speech.\r\n";
+    Pages({tall});
+    EXPECT_EQ(EventTextHeight, ScreenHeight() - 200);
+    EXPECT_EQ(EventWindow->GetValue("Scroll.vis"), 1);
+}
+
+TEST_F(EventPageLayout, ChoiceListCapsTheSpeakerPageAndTightensLongLists) {
+    std::vector<std::u16string> labels;
+    for (int i = 0; i < 18; ++i)
+        labels.push_back(u"Choice " + NarrowToWide(std::to_string(i)));
+    CurrentEvent = AddShown(2, u"", {}, labels, labels.size());
+    Pages({u"Pick one."});
+    EXPECT_TRUE(EventChoiceList->Visible);
+    EXPECT_LE(EventTextHeight, 420);
+    EXPECT_FLOAT_EQ(EventChoiceList->Rows[0].LineFactor, 0.95f);
+    // Two choices fit: normal spacing.
+    CurrentEvent = AddShown(2, u"", {}, {u"A", u"B"}, 2);
+    Pages({u"Pick one."});
+    EXPECT_FLOAT_EQ(EventChoiceList->Rows[0].LineFactor, 1.3333334f);
+    // An answer being shown has no choice list.
+    ReplyPending = true;
+    Pages({u"Answer."});
+    EXPECT_FALSE(EventChoiceList->Visible);
+}
+
+TEST_F(EventPageLayout, ImagePagesTakeOnlyBareNamesAndCourtPlaysItsTrack) {
+    static std::vector<std::pair<int32_t, int32_t>> played;
+    played.clear();
+    StoryScreens.PlayMusicTrack = [](int32_t track, int32_t ms) { played.emplace_back(track, ms); };
+    EventMusicTrack = -1;
+    struct Case {
+        std::u16string text;
+        const char* image;
+    } cases[] = {
+        {u"<image=court>In the hall.", "court"},
+        {u"<image= Court >In the hall again.", "court"},
+        {u"<image=missing>Nothing here.", "Book_Candle"},
+        {u"<image=..\\x>Climbing out.", "Book_Candle"},
+        {u"<image=Images/court>Through a folder.", "Book_Candle"},
+    };
+    for (const Case& c : cases) {
+        Pages({c.text});
+        EXPECT_TRUE(EventImageMode) << WideToNarrow(c.text);
+        EXPECT_EQ(EventImageName, c.image) << WideToNarrow(c.text);
+        EXPECT_EQ(EventWindow->GetValue("Image.mode"), 1);
+        EXPECT_EQ(EventTextList->Texts[static_cast<size_t>(EventTextList->Count - 1)].find(u"<image"),
+                  std::u16string::npos);
+    }
+    // The court track started once and kept over the following image pages.
+    EXPECT_EQ(played, (std::vector<std::pair<int32_t, int32_t>>{{60, 10000000}}));
+    EXPECT_EQ(EventMusicTrack, 60);
+    Pages({u"A plain page."});
+    EXPECT_FALSE(EventImageMode);
+    EXPECT_EQ(EventMusicTrack, -1);
+    ResetStoryScreenLinks();
 }
 
 } // namespace
