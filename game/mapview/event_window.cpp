@@ -164,6 +164,9 @@ void OpenOnEvent(bool admitted) {
                                   : t != nullptr ? t->Text
                                                  : std::u16string();
     ParseEventPages(source);
+    for (const TEventPage& page : EventPages)
+        if (page.HasModel)
+            AddEventSpeaker(page.UnitType);
     if (EventPages.empty()) {
         TEventPage page;
         page.Text = source;
@@ -599,16 +602,21 @@ void OpenWindow(TGUI_Window* window) {
         }
     (void)window;
     Call(EventWindowLinks.LoadEventScene);
-    Call(EventWindowLinks.LoadEventSpeakers);
+    LoadEventSpeakers();
     PlayWindowSound(true);
 }
 
 void DrawFrame(TGUI_Window* window) {
     DrawPresentationFade();
     window->Draw();
-    if (CurrentPage >= -1 && static_cast<size_t>(std::max(0, CurrentPage)) < EventPages.size() &&
-        EventPages[static_cast<size_t>(std::max(0, CurrentPage))].HasModel)
-        Call(EventWindowLinks.ShowEventSpeaker);
+    // The single page shows nobody; a speaker page its speaker, when it has a figure and a side.
+    if (CurrentPage >= 0 && static_cast<size_t>(CurrentPage) < EventPages.size()) {
+        const TEventPage& p = EventPages[static_cast<size_t>(CurrentPage)];
+        if (p.HasModel && p.Side != 0)
+            ShowEventSpeaker(p.UnitType, p.Side);
+        else
+            ShowEventSpeaker(0, 0);
+    }
     Call(EventWindowLinks.RenderArenaFrame);
     DrawWindowFrameServices(window);
     TGUI_Button* next = WindowButton("b_Close");
@@ -626,6 +634,10 @@ void CloseWindow() {
     if (!(BattleQueued && !ReplyPending))
         StartStoryEvent();
     Call(l.FreeArenaFigures);
+    for (TEventSpeaker& speaker : EventSpeakers) {
+        speaker.Loaded = false;
+        speaker.SideShown = 0;
+    }
     if (!ReplyPending && (!PresentationTasks.empty() || CurrentEvent == 0 || BattleQueued)) {
         if (!BuildingOpen()) {
             Call(l.RestoreMapWindow);
@@ -725,6 +737,7 @@ void CreateEventWindow() {
     EventChoiceCaption->X = EventChoiceList->X;
     EventChoiceCaption->Y = EventChoiceList->Y - 26;
     ResetEventPages();
+    EventSpeakers.clear();
     AddConsoleLine(w);
 }
 
@@ -753,4 +766,53 @@ void ResetEventFlow() {
     EventButtonMode = 1;
     Keys = TShortcutKeys();
     ResetEventPages();
+    EventSpeakers.clear();
+}
+
+std::vector<TEventSpeaker> EventSpeakers;
+
+void AddEventSpeaker(int32_t unitType) {
+    for (const TEventSpeaker& speaker : EventSpeakers)
+        if (speaker.UnitType == unitType)
+            return;
+    TEventSpeaker speaker;
+    speaker.UnitType = unitType;
+    EventSpeakers.push_back(speaker);
+}
+
+void LoadEventSpeakers() {
+    const TEventWindowLinks& l = EventWindowLinks;
+    for (size_t i = 0; i < EventSpeakers.size(); ++i) {
+        TEventSpeaker& speaker = EventSpeakers[i];
+        speaker.Loaded =
+            l.LoadSpeakerFigure != nullptr && l.LoadSpeakerFigure(static_cast<int32_t>(i), speaker.UnitType);
+        speaker.SideShown = 0;
+    }
+}
+
+float SpeakerLateral(int32_t side, float aspect) {
+    const float d = 0.7579f * (aspect - 1.7777777777777778f);
+    return side == 1 ? -1.4f - d : side == 2 ? 1.4f + d : 0.0f;
+}
+
+void ShowEventSpeaker(int32_t unitType, int32_t side) {
+    const TEventWindowLinks& l = EventWindowLinks;
+    const float aspect = static_cast<float>(ScreenSize(false)) / static_cast<float>(ScreenSize(true));
+    for (size_t i = 0; i < EventSpeakers.size(); ++i) {
+        TEventSpeaker& speaker = EventSpeakers[i];
+        if (!speaker.Loaded)
+            continue;
+        const int32_t index = static_cast<int32_t>(i);
+        if (speaker.UnitType == unitType && side != 0) {
+            if (speaker.SideShown == 0) {
+                Call(l.SetSpeakerFigureShown, index, true);
+                speaker.SideShown = side;
+                Call(l.PlaceSpeakerFigure, index, SpeakerLateral(side, aspect),
+                     side == 1 ? -0.6283185f : 0.6283185f);
+            }
+        } else if (speaker.SideShown != 0) {
+            Call(l.SetSpeakerFigureShown, index, false);
+            speaker.SideShown = 0;
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TGUI_GraphicWindow;
 class TGUI_Label;
@@ -73,9 +74,13 @@ struct TEventWindowLinks {
     // ---- ARENA scene and speakers ----
     // The event scene loaded into "ARENA" (scene information, backdrop, GUI quad, camera, passes).
     void (*LoadEventScene)() = nullptr;
-    void (*LoadEventSpeakers)() = nullptr;
-    // The figure of the page's speaker shown, the others hidden.
-    void (*ShowEventSpeaker)() = nullptr;
+    // The personage figure "Event[index]" of the unit type loaded into "ARENA", talking, hidden; false when
+    // it could not be loaded.
+    bool (*LoadSpeakerFigure)(int32_t index, int32_t unitType) = nullptr;
+    // The figure shown (its body and three of its attachments) or hidden (all of it).
+    void (*SetSpeakerFigureShown)(int32_t index, bool shown) = nullptr;
+    // The figure placed with scale 1 at the position values (-6.3, 0, lateral), turned by angle radians.
+    void (*PlaceSpeakerFigure)(int32_t index, float lateral, float angle) = nullptr;
     // Every personage figure of "ARENA" freed.
     void (*FreeArenaFigures)() = nullptr;
     // The view constant, attachments, passes and the ARENA render of one frame.
@@ -109,5 +114,20 @@ void ResetEventFlow();
 // Shows page `page` of EventPages (-1: the single page of the whole text): the speaker and text, the
 // buttons of the last page and, for a choice event, the choice list.
 void ShowEventPage(int32_t page);
+// One speaker's figure in the ARENA scene; the list keeps every unit type a dialogue of the run used.
+struct TEventSpeaker {
+    bool Loaded = false;
+    int32_t UnitType = 0;
+    int32_t SideShown = 0; // 0 hidden, 1 left, 2 right
+};
+extern std::vector<TEventSpeaker> EventSpeakers;
+void AddEventSpeaker(int32_t unitType);
+void LoadEventSpeakers();
+// Shows the speaker of that unit type on that side (1 left, 2 right) and hides every other; (0, 0) hides
+// all.
+void ShowEventSpeaker(int32_t unitType, int32_t side);
+// The lateral position of a speaker on that side for the screen's width / height.
+float SpeakerLateral(int32_t side, float aspect);
+
 // The number of pages to step through (at least 1).
 int32_t EventPageCount();

@@ -4,6 +4,7 @@
 // presentation queue's gate and the re-armed wait, silent events and their chaining cap, and the
 // building window's side.
 #include "engine/support_folders.h"
+#include "game/core/unit_types.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/event_pages.h"
 #include "game/mapview/event_window.h"
@@ -29,6 +30,7 @@ namespace {
 struct World : StoryWorld {
     void TestBody() override {}
     using StoryWorld::AddEvent;
+    using StoryWorld::AddUnit;
     using StoryWorld::Event;
     using StoryWorld::SetUp;
     using StoryWorld::TearDown;
@@ -104,6 +106,12 @@ protected:
         KeyUp(key);
         RunFrame();
         RunFrame();
+    }
+    // A three-page dialogue of the hero, a smith and the hero.
+    void AddEvent2Speakers() {
+        world.AddUnit(PlayerArmyIndex, 3);
+        UnitTypes[7].TagName = "Smith";
+        AddShown(0, u"<p=hero>I came.\n<p=smith>Welcome.\n<p=hero>Thanks.", {}, {}, 1);
     }
     bool IsOpen() const { return !WindowStack.empty() && WindowStack.back() == EventWindow; }
     std::u16string PageText() const {
@@ -387,6 +395,60 @@ TEST_F(EventPageLayout, ImagePagesTakeOnlyBareNamesAndCourtPlaysItsTrack) {
     EXPECT_FALSE(EventImageMode);
     EXPECT_EQ(EventMusicTrack, -1);
     ResetStoryScreenLinks();
+}
+
+TEST(EventSpeakerPlaces, SidesMoveInOnNarrowerScreens) {
+    struct Case {
+        int32_t side;
+        float aspect, lateral;
+    } cases[] = {{1, 16.0f / 9.0f, -1.4f},
+                 {2, 16.0f / 9.0f, 1.4f},
+                 {1, 4.0f / 3.0f, -1.0632f},
+                 {2, 4.0f / 3.0f, 1.0632f},
+                 {0, 4.0f / 3.0f, 0.0f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(SpeakerLateral(c.side, c.aspect), c.lateral, 1e-4) << c.side << " " << c.aspect;
+}
+
+TEST_F(EventScreen, OnlyTheCurrentPagesSpeakerIsShownAndEveryCloseFreesTheFigures) {
+    static std::vector<std::string> figures;
+    figures.clear();
+    EventWindowLinks.LoadSpeakerFigure = [](int32_t index, int32_t type) {
+        figures.push_back("load " + std::to_string(index) + " type " + std::to_string(type));
+        return true;
+    };
+    EventWindowLinks.SetSpeakerFigureShown = [](int32_t index, bool shown) {
+        figures.push_back((shown ? "show " : "hide ") + std::to_string(index));
+    };
+    EventWindowLinks.PlaceSpeakerFigure = [](int32_t index, float lateral, float) {
+        figures.push_back("place " + std::to_string(index) + (lateral < 0 ? " left" : " right"));
+    };
+    EventWindowLinks.FreeArenaFigures = [] { figures.push_back("free"); };
+    // The hero (unit type 3 in this world) and a speaker of another unit type, then the hero again.
+    AddEvent2Speakers();
+    StartFromMap();
+    ASSERT_TRUE(IsOpen());
+    ASSERT_EQ(EventSpeakers.size(), 2u);
+    Tap(SDL_SCANCODE_SPACE);
+    Tap(SDL_SCANCODE_SPACE);
+    std::vector<std::string> expected = {"load 0 type " + std::to_string(EventSpeakers[0].UnitType),
+                                         "load 1 type " + std::to_string(EventSpeakers[1].UnitType),
+                                         "show 0",
+                                         "place 0 left",
+                                         "hide 0",
+                                         "show 1",
+                                         "place 1 right",
+                                         "show 0",
+                                         "place 0 left",
+                                         "hide 1"};
+    EXPECT_EQ(figures, expected);
+    int32_t shown = 0;
+    for (const TEventSpeaker& s : EventSpeakers)
+        shown += s.SideShown != 0 ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    Tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(figures.back(), "free");
 }
 
 } // namespace
