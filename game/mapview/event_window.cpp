@@ -15,6 +15,7 @@
 #include "game/mapview/dialogue_markup.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/event_pages.h"
+#include "game/mapview/event_results.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/journal_quests.h"
 #include "game/mapview/map_drawing.h"
@@ -556,6 +557,7 @@ void EventNextClick() {
         EventChoice = AutoChoice;
     RunEventAction(CurrentEvent, EventChoice);
     StageText(CurrentEvent);
+    LayoutEventResults(CurrentEvent, EventChoice);
     ReplyPending = kind >= 1 && kind <= 4 && !AnswerText(CurrentEvent, EventChoice).empty();
     ProcessEventOutcomes();
     RunPresentationTasks();
@@ -617,6 +619,7 @@ void DrawFrame(TGUI_Window* window) {
         else
             ShowEventSpeaker(0, 0);
     }
+    DrawEventResults();
     Call(EventWindowLinks.RenderArenaFrame);
     DrawWindowFrameServices(window);
     TGUI_Button* next = WindowButton("b_Close");
@@ -642,6 +645,7 @@ void CloseWindow() {
         if (!BuildingOpen()) {
             Call(l.RestoreMapWindow);
             ContactArmy = 0;
+            ResetEventResults();
             Call(l.ShowCompanions);
             NormalMusicAgain();
             if (BattleQueued)
@@ -670,6 +674,7 @@ void CloseWindow() {
                 }
                 NormalMusicAgain();
             }
+            ResetEventResults();
         }
     }
     if (!MapArmies.empty())
@@ -738,6 +743,7 @@ void CreateEventWindow() {
     EventChoiceCaption->Y = EventChoiceList->Y - 26;
     ResetEventPages();
     EventSpeakers.clear();
+    CreateEventResults(EventWindow);
     AddConsoleLine(w);
 }
 
@@ -756,6 +762,7 @@ void DestroyEventWindow() {
     EventTextList = nullptr;
     EventChoiceList = nullptr;
     EventChoiceCaption = nullptr;
+    CreateEventResults(nullptr);
     FreeBattleWindow(EventWindow);
 }
 

@@ -4,9 +4,11 @@
 // presentation queue's gate and the re-armed wait, silent events and their chaining cap, and the
 // building window's side.
 #include "engine/support_folders.h"
+#include "game/campaign/battle_sides_campaign.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/event_pages.h"
+#include "game/mapview/event_results.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/story_screen_links.h"
@@ -449,6 +451,108 @@ TEST_F(EventScreen, OnlyTheCurrentPagesSpeakerIsShownAndEveryCloseFreesTheFigure
     Tap(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(IsOpen());
     EXPECT_EQ(figures.back(), "free");
+}
+
+// The results panel from the engine's result lists.
+class EventResultsPanel : public testing::Test {
+protected:
+    void SetUp() override {
+        EventResultLists = TEventResultLists();
+        ResetEventResults();
+    }
+    void TearDown() override {
+        EventResultLists = TEventResultLists();
+        ResetEventResults();
+    }
+};
+
+TEST_F(EventResultsPanel, GoldAndTwoPiecesOfAnItemShareOneCentredRow) {
+    EventResultLists.GoldChange = 50;
+    EventResultLists.ItemChanges = {{12, 2, 1}};
+    LayoutEventResults(1, 0);
+    EXPECT_TRUE(EventResultsShown);
+    const std::vector<TEventResultPlace> places = EventResultPlaces(1280);
+    ASSERT_EQ(places.size(), 2u);
+    // Two pictures 100 apart, centred: x0 = (1280 - 400) / 2 + 10.
+    EXPECT_EQ(places[0].What, GoldTrophyItem);
+    EXPECT_EQ(places[0].X, 550);
+    EXPECT_EQ(places[0].Y, 100);
+    EXPECT_EQ(places[0].Count, 50);
+    EXPECT_TRUE(places[0].CountLabel);
+    EXPECT_EQ(places[1].What, 12);
+    EXPECT_EQ(places[1].X, 650);
+    EXPECT_EQ(places[1].Count, 2);
+    EXPECT_TRUE(places[1].CountLabel);
+    EXPECT_EQ(places[0].X + 100 / 2 + places[1].X + 100 / 2, 1280 + 20); // centred (plus the 10 offset)
+}
+
+TEST_F(EventResultsPanel, RowsAndLabels) {
+    struct Case {
+        const char* name;
+        TEventResultLists lists;
+        std::vector<std::pair<int32_t, int32_t>> rowsAndYs; // per picture
+        std::vector<bool> labels;
+    } cases[] = {
+        {"a lone unit leaving sits on the first row", {{{40, -1}}, {}, 0}, {{3, 100}}, {false}},
+        {"one piece shows no count", {{}, {{7, 1, 1}}, 0}, {{0, 100}}, {false}},
+        {"gold lost leads the lost row", {{}, {{7, 3, -1}}, -20}, {{1, 100}, {1, 100}}, {true, true}},
+        {"unknown item and unit type are left out",
+         {{{0, 1}, {999, 1}}, {{601, 1, 1}, {0, 2, 1}}, 0},
+         {},
+         {}},
+        {"received then added rows", {{{40, 1}}, {{7, 1, 1}}, 0}, {{0, 100}, {2, 220}}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        EventResultLists = c.lists;
+        LayoutEventResults(1, 0);
+        const std::vector<TEventResultPlace> places = EventResultPlaces(1280);
+        std::vector<std::pair<int32_t, int32_t>> rowsAndYs;
+        std::vector<bool> labels;
+        for (const TEventResultPlace& p : places) {
+            rowsAndYs.emplace_back(p.Row, p.Y);
+            labels.push_back(p.CountLabel);
+        }
+        EXPECT_EQ(rowsAndYs, c.rowsAndYs) << c.name;
+        EXPECT_EQ(labels, c.labels) << c.name;
+        EXPECT_EQ(EventResultsShown, !c.rowsAndYs.empty()) << c.name;
+    }
+}
+
+TEST_F(EventResultsPanel, ARowDrawsAtMostItsSixtyFourLabels) {
+    for (int32_t i = 1; i <= 70; ++i)
+        EventResultLists.ItemChanges.push_back({i, 2, 1});
+    LayoutEventResults(1, 0);
+    EXPECT_EQ(tEventCollect.Counts[0], 70);
+    EXPECT_EQ(EventResultPlaces(1280).size(), static_cast<size_t>(EventResultLabels));
+}
+
+TEST_F(EventScreen, TheAreaAndCaptionsFollowTheRows) {
+    struct Case {
+        TEventResultLists lists;
+        int32_t width, height;
+        std::vector<int32_t> visible, ys;
+    } cases[] = {
+        {{{}, {{7, 1, 1}}, 0}, 220, 140, {1, 0, 0, 0}, {83, 83, 83, 83}},
+        {{{{40, -1}}, {}, 30}, 220, 270, {1, 0, 0, 1}, {83, 83, 83, 203}},
+        {{{{40, 1}, {41, 1}, {42, 1}}, {}, 0}, 320, 140, {0, 0, 1, 0}, {-37, -37, 83, 83}},
+    };
+    for (const Case& c : cases) {
+        EventResultLists = c.lists;
+        LayoutEventResults(1, 0);
+        EXPECT_EQ(EventWindow->GetValue("Items.vis"), 1);
+        EXPECT_EQ(EventWindow->GetValue("s_Area.Width"), c.width);
+        EXPECT_EQ(EventWindow->GetValue("s_Area.Height"), c.height);
+        EXPECT_EQ(EventWindow->GetValue("s_Area.Y"), 70);
+        for (int32_t i = 0; i < 4; ++i) {
+            const std::string caption = "c_" + std::to_string(i + 1);
+            EXPECT_EQ(EventWindow->GetValue(caption + ".Visible"), c.visible[static_cast<size_t>(i)])
+                << caption;
+            EXPECT_EQ(EventWindow->GetValue(caption + ".Y"), c.ys[static_cast<size_t>(i)]) << caption;
+        }
+    }
+    ResetEventResults();
+    EXPECT_EQ(EventWindow->GetValue("Items.vis"), 0);
+    EventResultLists = TEventResultLists();
 }
 
 } // namespace
