@@ -4,6 +4,7 @@
 #include "game/battleview/battle_view.h"
 #include "game/campaign/campaign_install.h"
 #include "game/mapview/assault_window.h"
+#include "game/mapview/event_window.h"
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_lighting.h"
@@ -66,6 +67,7 @@ void InstallStartupServices() {
     };
     ShellServices.LoadHintFrames = [] { CreateHintSlots(12); };
     ShellServices.LoadGameOptions = LoadGameOptions;
+    ShellServices.SetPendingStoryEvent = [](int32_t event) { CurrentEvent = event; };
     ShellServices.LoadSoundDatabase = LoadSoundDatabase;
     ShellServices.LoadBattleEffects = LoadBattleEffects;
     InstallEffectLibraryServices();
@@ -96,6 +98,7 @@ void InstallStartupServices() {
         ShowBuildingInfo("MAP", MouseState.GuiX, MouseState.GuiY, building);
     };
     MapInputLinks.OpenMapMenu = OpenMapMenu;
+    ScreenCreators[20] = CreateEventWindow;   // "StoryEvent"
     ScreenCreators[23] = CreateVictoryWindow; // "BattleResult"
     ScreenCreators[24] = CreateAssaultWindow; // "Assault"
     ShellServices.AfterFrame = ShowQueuedCampaignBoxes;

@@ -5,6 +5,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/mapview/assault_window.h"
 #include "game/mapview/battle_windows_links.h"
+#include "game/mapview/event_window.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_drawing.h"
@@ -187,4 +188,7 @@ void InstallMapScreenLinks() {
     l.OpenBuildingWindow = OpenBuildingWindow;
     l.SetCurrentBuilding = SetCurrentBuilding;
     l.IsBuildingOpen = IsBuildingOpen;
+    // The story event window.
+    l.StartStoryEvent = StartStoryEvent;
+    l.CurrentEvent = [] { return CurrentEvent; };
 }

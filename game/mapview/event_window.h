@@ -1,0 +1,133 @@
+// The story event window "Event_Window": the dialogue screen of the campaign. StartStoryEvent asks the
+// story-event engine which event is due and either opens the window on its pages, shows the answer of the
+// choice just made, or runs a silent event; the buttons and the two shortcut keys page through the text
+// and hand the player's answer back to the engine; closing the window chains to the next due event and
+// returns the map (or the building window) to normal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TGUI_GraphicWindow;
+class TGUI_Label;
+class TGUI_Object;
+class TGUI_StringList;
+class TGUI_Window;
+
+// ---- Flow state ----
+
+// The event being started or shown; a negative value asks StartStoryEvent to start event -value whatever
+// the engine would choose; 0 none.
+extern int32_t CurrentEvent;
+// The choice handed to RunEventAction; also picks the answer text.
+extern int32_t EventChoice;
+// The event whose window was closed last.
+extern int32_t LastEvent;
+// The answer text of the choice just made is still to be shown.
+extern bool ReplyPending;
+// A shortcut key of the window is held down (its release clicks the button).
+extern bool EventKeyHeld;
+
+// ---- Page state ----
+
+// The page shown, -1 the single page made of the whole text.
+extern int32_t CurrentPage;
+// 1 Next/Close, 2 Yes/No.
+extern int32_t EventButtonMode;
+// The page shows a full-screen image instead of speakers; the image's bare name.
+extern bool EventImageMode;
+extern std::string EventImageName;
+// The text panel's inner size of the page shown (the layout's "tex.Width" and "tex.Height" less 6).
+extern int32_t EventTextWidth;
+extern int32_t EventTextHeight;
+// Silent events chained by one StartStoryEvent call at most; the rest follow at the next frame.
+inline constexpr int32_t SilentEventChainCap = 256;
+
+extern TGUI_GraphicWindow* EventWindow;
+// The window's own widgets (nullptr before CreateEventWindow).
+extern TGUI_StringList* EventTextList;
+extern TGUI_StringList* EventChoiceList;
+extern TGUI_Label* EventChoiceCaption;
+
+// What the window takes from screens built beside it, as replaceable procedures with inert defaults: the
+// building window, the companion panel, the map window and the ARENA scene with the speakers' figures.
+// The game program points them at the real routines; tests install recording fakes.
+struct TEventWindowLinks {
+    // ---- Building window ----
+    bool (*BuildingWindowOpen)() = nullptr;
+    void (*BuildEncounterList)() = nullptr;
+    // The rebuilt encounter list: its length and the event of an entry.
+    int32_t (*EncounterCount)() = nullptr;
+    int32_t (*EncounterEventAt)(int32_t index) = nullptr;
+    // The encounter the player started in the building window (0 none).
+    int32_t (*EncounterEvent)() = nullptr;
+    void (*RefreshBuildingWindow)(int32_t mode) = nullptr;
+
+    // ---- Map window and companions ----
+    void (*ShowCompanions)() = nullptr;
+    void (*UpdateArmyAnimations)() = nullptr;
+    // The map window's background scene back to "MAP" and its two window-open flags cleared.
+    void (*RestoreMapWindow)() = nullptr;
+
+    // ---- ARENA scene and speakers ----
+    // The event scene loaded into "ARENA" (scene information, backdrop, GUI quad, camera, passes).
+    void (*LoadEventScene)() = nullptr;
+    // The personage figure "Event[index]" of the unit type loaded into "ARENA", talking, hidden; false when
+    // it could not be loaded.
+    bool (*LoadSpeakerFigure)(int32_t index, int32_t unitType) = nullptr;
+    // The figure shown (its body and three of its attachments) or hidden (all of it).
+    void (*SetSpeakerFigureShown)(int32_t index, bool shown) = nullptr;
+    // The figure placed with scale 1 at the position values (-6.3, 0, lateral), turned by angle radians.
+    void (*PlaceSpeakerFigure)(int32_t index, float lateral, float angle) = nullptr;
+    // Every personage figure of "ARENA" freed.
+    void (*FreeArenaFigures)() = nullptr;
+    // The view constant, attachments, passes and the ARENA render of one frame.
+    void (*RenderArenaFrame)() = nullptr;
+
+    // ---- Windows ----
+    // A state request for the window of that name; unset, the event window is reached directly and
+    // others through the map screen's links.
+    void (*RequestWindowState)(std::string_view window, int32_t state) = nullptr;
+};
+
+extern TEventWindowLinks EventWindowLinks;
+void ResetEventWindowLinks();
+
+// ---- Flow ----
+
+// The presentation queue lets a dialogue interrupt it: a running map-time wait or the paused mode at its
+// head, never a head of kind 15 or 16. An empty queue does not.
+bool QueueAdmitsDialogue();
+void StartStoryEvent();
+void EventNextClick();
+void EventNoClick();
+void EventWindowProc(int32_t code, TGUI_Window* window);
+void CreateEventWindow();
+// The window freed and every flow and page value back to its start (test support and shutdown).
+void DestroyEventWindow();
+void ResetEventFlow();
+
+// ---- Pages ----
+
+// Shows page `page` of EventPages (-1: the single page of the whole text): the speaker and text, the
+// buttons of the last page and, for a choice event, the choice list.
+void ShowEventPage(int32_t page);
+// One speaker's figure in the ARENA scene; the list keeps every unit type a dialogue of the run used.
+struct TEventSpeaker {
+    bool Loaded = false;
+    int32_t UnitType = 0;
+    int32_t SideShown = 0; // 0 hidden, 1 left, 2 right
+};
+extern std::vector<TEventSpeaker> EventSpeakers;
+void AddEventSpeaker(int32_t unitType);
+void LoadEventSpeakers();
+// Shows the speaker of that unit type on that side (1 left, 2 right) and hides every other; (0, 0) hides
+// all.
+void ShowEventSpeaker(int32_t unitType, int32_t side);
+// The lateral position of a speaker on that side for the screen's width / height.
+float SpeakerLateral(int32_t side, float aspect);
+
+// The number of pages to step through (at least 1).
+int32_t EventPageCount();

@@ -1,0 +1,558 @@
+// The story event window driven through the real window layer over a fake map window, with the sample
+// window description of the run folder and the story engine on a small world built in code: paging with
+// the two shortcut keys, Yes and No, the answer pages, the choice list with linked events, the
+// presentation queue's gate and the re-armed wait, silent events and their chaining cap, and the
+// building window's side.
+#include "engine/support_folders.h"
+#include "game/campaign/battle_sides_campaign.h"
+#include "game/core/unit_types.h"
+#include "game/mapview/event_outcomes.h"
+#include "game/mapview/event_pages.h"
+#include "game/mapview/event_results.h"
+#include "game/mapview/event_window.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/mapview/story_screen_links.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/presentation.h"
+#include "gui/gui.h"
+#include "gui/gui_render_link.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "tests/game/campaign/story_world.h"
+#include "tests/support/screen_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The story world of the engine's own tests, built inside the screen fixture.
+struct World : StoryWorld {
+    void TestBody() override {}
+    using StoryWorld::AddEvent;
+    using StoryWorld::AddUnit;
+    using StoryWorld::Event;
+    using StoryWorld::SetUp;
+    using StoryWorld::TearDown;
+};
+
+const TEventCondition Always = Rec(2, 4, 0);
+
+class EventScreen : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        world.SetUp();
+        MainRender = Render;
+        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+        WindowsPath = InterfacePath + "Windows\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        // Real font metrics, so that the page sizes follow the text.
+        InstallRendererGuiDrawing();
+        LoadFontSet(InterfacePath + "Common\\Fonts\\");
+        ResetEventWindowLinks();
+        ResetEventFlow();
+        ResetEventOutcomes();
+        ClearPresentationTasks();
+        StoryEventTexts.assign(1, TStoryEventText{});
+        StoryCheckDue = false;
+        CreateEventWindow();
+        ASSERT_NE(EventWindow, nullptr);
+        map = MakeWindow("Map_Window");
+        OpenRoot(map);
+        RunFrame();
+    }
+    void TearDown() override {
+        DestroyEventWindow();
+        ResetEventWindowLinks();
+        ResetEventFlow();
+        ClearPresentationTasks();
+        StoryEventTexts.clear();
+        world.TearDown();
+        RemoveRendererGuiDrawing();
+        MainRender = nullptr;
+        GuiFixture::TearDown();
+    }
+
+    // An event shown in the window (or silent), with its texts.
+    int32_t AddShown(uint8_t kind, std::u16string text, std::vector<std::u16string> answers = {},
+                     std::vector<std::u16string> labels = {}, size_t choices = 2, bool shown = true,
+                     std::vector<TEventCondition> conditions = {Always}) {
+        const int32_t e =
+            world.AddEvent(std::move(conditions), std::vector<std::vector<TEventResult>>(choices));
+        world.Event(e).ChoiceMode = kind;
+        world.Event(e).HasText = shown ? 1 : 0;
+        world.Event(e).RepeatLimit = 1;
+        TStoryEventText t;
+        t.Title = u"Event " + NarrowToWide(std::to_string(e));
+        t.Text = std::move(text);
+        t.OutcomeTexts = std::move(answers);
+        t.ChoiceLabels = std::move(labels);
+        StoryEventTexts.resize(static_cast<size_t>(e) + 1);
+        StoryEventTexts[static_cast<size_t>(e)] = t;
+        return e;
+    }
+
+    // The map screen asks for the due events during one of its frames.
+    void StartFromMap() {
+        OnHandler(map, [](int32_t) { StartStoryEvent(); });
+        RunFrame();
+        OnHandler(map, nullptr);
+        RunFrame();
+    }
+    void Tap(SDL_Scancode key) {
+        KeyDown(key);
+        RunFrame();
+        KeyUp(key);
+        RunFrame();
+        RunFrame();
+    }
+    // A three-page dialogue of the hero, a smith and the hero.
+    void AddEvent2Speakers() {
+        world.AddUnit(PlayerArmyIndex, 3);
+        UnitTypes[7].TagName = "Smith";
+        AddShown(0, u"<p=hero>I came.\n<p=smith>Welcome.\n<p=hero>Thanks.", {}, {}, 1);
+    }
+    bool IsOpen() const { return !WindowStack.empty() && WindowStack.back() == EventWindow; }
+    std::u16string PageText() const {
+        return EventTextList != nullptr && EventTextList->Count > 0
+                   ? EventTextList->Texts[static_cast<size_t>(EventTextList->Count - 1)]
+                   : std::u16string();
+    }
+    int32_t LastChoice(int32_t e) const { return StoryEventState(e).LastChoice; }
+    int32_t Fired(int32_t e) const { return StoryEventState(e).FireCount; }
+
+    World world;
+    TGUI_Window* map = nullptr;
+};
+
+TEST_F(EventScreen, ThreePageQuestionPagesWithBothKeysThenYesRunsChoiceZero) {
+    const int32_t e = AddShown(1, u"<p=Stranger>One.\n<p=Stranger>Two.\n<p=Stranger>Three.", {u"Agreed."});
+    StartFromMap();
+    ASSERT_TRUE(IsOpen());
+    EXPECT_EQ(CurrentEvent, e);
+    EXPECT_EQ(CurrentPage, 0);
+    EXPECT_EQ(PageText(), u"One.");
+    EXPECT_EQ(EventButtonMode, 1);
+
+    TGUI_Button* next = dynamic_cast<TGUI_Button*>(EventWindow->FindObject("b_Close"));
+    ASSERT_NE(next, nullptr);
+    KeyDown(SDL_SCANCODE_SPACE);
+    RunFrame();
+    EXPECT_EQ(next->Current, next->DownImage); // pressed while held, clicked on release
+    EXPECT_TRUE(EventKeyHeld);
+    EXPECT_EQ(CurrentPage, 0);
+    KeyUp(SDL_SCANCODE_SPACE);
+    RunFrame();
+    EXPECT_EQ(CurrentPage, 1);
+    EXPECT_EQ(PageText(), u"Two.");
+    Tap(SDL_SCANCODE_ESCAPE); // Escape is Next too before the last page
+    EXPECT_EQ(CurrentPage, 2);
+    EXPECT_EQ(EventButtonMode, 2);
+    EXPECT_EQ(Fired(e), 0);
+
+    Tap(SDL_SCANCODE_SPACE); // Yes
+    EXPECT_EQ(LastChoice(e), 0);
+    EXPECT_EQ(Fired(e), 1);
+    // The answer follows in the window, with Next only.
+    ASSERT_TRUE(IsOpen());
+    EXPECT_TRUE(ReplyPending);
+    EXPECT_EQ(PageText(), u"Agreed.");
+    EXPECT_EQ(EventButtonMode, 1);
+    Tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(ReplyPending);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(LastEvent, e);
+}
+
+TEST_F(EventScreen, NoSetsTheReplyAndWithoutAnswerOneChainsToTheNextDueEvent) {
+    const int32_t question = AddShown(1, u"Will you?", {u"Yes then."});
+    const int32_t after = AddShown(0, u"Later.");
+    StartFromMap();
+    ASSERT_TRUE(IsOpen());
+    EXPECT_EQ(CurrentPage, -1); // no speaker markers: one page of the whole text
+    EXPECT_EQ(PageText(), u"Will you?");
+    EXPECT_EQ(EventButtonMode, 2);
+    KeyDown(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    KeyUp(SDL_SCANCODE_ESCAPE);
+    // The click closes and sets the reply; the close finds no answer 1 and opens the next event.
+    RunFrame();
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(LastChoice(question), 1);
+    EXPECT_EQ(LastEvent, question);
+    EXPECT_FALSE(ReplyPending);
+    EXPECT_EQ(CurrentEvent, after);
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(PageText(), u"Later.");
+}
+
+TEST_F(EventScreen, ChoiceRowsListLinkedEventsLastFirstThenTheEventsOwnChoices) {
+    // Two events linked to the choice event (each holds once the choice event has fired).
+    const int32_t choice = AddShown(2, u"Pick.", {u"", u"", u"Third answer."}, {u"A", u"B", u"C"}, 3);
+    const int32_t first = AddShown(0, u"First linked.", {}, {}, 1, true, {Rec(11, 0, choice)});
+    const int32_t second = AddShown(0, u"Second linked.", {}, {}, 1, true, {Rec(11, 0, choice)});
+    StartFromMap();
+    ASSERT_TRUE(IsOpen());
+    ASSERT_EQ(ChainedEvents, (TIntArray{first, second}));
+    ASSERT_NE(EventChoiceList, nullptr);
+    std::vector<std::u16string> rows(EventChoiceList->Texts.begin(),
+                                     EventChoiceList->Texts.begin() + EventChoiceList->Count);
+    EXPECT_EQ(rows, (std::vector<std::u16string>{u"Event " + NarrowToWide(std::to_string(second)),
+                                                 u"Event " + NarrowToWide(std::to_string(first)), u"A", u"B",
+                                                 u"C"}));
+    EXPECT_EQ(EventChoiceList->SelectedKey, 0);
+    EXPECT_TRUE(EventChoiceList->Visible);
+
+    // Row 0 starts the last linked event without running the choice event's action.
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(Fired(choice), 0);
+    EXPECT_EQ(CurrentEvent, second);
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(PageText(), u"Second linked.");
+}
+
+TEST_F(EventScreen, ChoiceRowTwoRunsChoiceZeroAndShowsItsAnswer) {
+    const int32_t choice = AddShown(2, u"Pick.", {u"First answer."}, {u"A", u"B"}, 2);
+    AddShown(0, u"Linked one.", {}, {}, 1, true, {Rec(11, 0, choice)});
+    AddShown(0, u"Linked two.", {}, {}, 1, true, {Rec(11, 0, choice)});
+    StartFromMap();
+    ASSERT_TRUE(IsOpen());
+    EventChoiceList->SetSelected(2);
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(LastChoice(choice), 0);
+    EXPECT_EQ(EventChoice, 0);
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(PageText(), u"First answer.");
+}
+
+TEST_F(EventScreen, AQueueThatAdmitsNoDialogueHoldsTheEventBack) {
+    const int32_t e = AddShown(1, u"Wait.");
+    AddPresentationTask(1, 0, 100000, 0); // a long step that is no wait
+    StartStoryEvent();
+    EXPECT_EQ(CurrentEvent, 0);
+    EXPECT_EQ(Fired(e), 0);
+    RunFrame();
+    EXPECT_FALSE(IsOpen());
+    // Kinds 15 and 16 never admit a dialogue, not even in the paused mode.
+    PresentationPaused = true;
+    PresentationTasks.front().Kind = 15;
+    EXPECT_FALSE(QueueAdmitsDialogue());
+    PresentationTasks.front().Kind = 2;
+    EXPECT_TRUE(QueueAdmitsDialogue());
+    PresentationTasks.clear();
+    PresentationPaused = false;
+    EXPECT_FALSE(QueueAdmitsDialogue());
+}
+
+TEST_F(EventScreen, AnInterruptedWaitResumesWithWhatRemains) {
+    AddShown(1, u"Interrupting.");
+    AddPresentationTask(12, 30, 3000, 0); // 30 game minutes over 3 s
+    RunPresentationTasks();
+    ASSERT_TRUE(TimeSkipActive);
+    // Ten minutes of map time have passed; the wait's own time is nearly used up.
+    MapTime += 10 * TicksPerMinute;
+    PresentationTasks.front().StartTime = GetTimeMs(true) - 2900;
+    StartStoryEvent();
+    EXPECT_GT(CurrentEvent, 0);
+    ASSERT_EQ(PresentationTasks.size(), 1u);
+    const TPresentationTask& head = PresentationTasks.front();
+    EXPECT_EQ(head.StartTime, 0);
+    EXPECT_EQ(head.Value, 20 * TicksPerMinute);
+    EXPECT_EQ(head.Duration, 500);
+    EXPECT_FALSE(TimeSkipActive);
+}
+
+TEST_F(EventScreen, SilentEventsRunWithTheirAutomaticChoiceAndChain) {
+    // Kind 6 chooses by the hero's gold: 600 passes the threshold 500 of choice 1.
+    const int32_t automatic = AddShown(6, u"", {}, {}, 3, false);
+    const int32_t next = AddShown(0, u"", {}, {}, 1, false);
+    MapArmy(0).Gold = 600;
+    const int32_t thresholds[] = {100, 500, 1000};
+    for (size_t i = 0; i < 3; ++i)
+        world.Event(automatic).Choices[i].ChoiceValue = thresholds[i];
+    StartStoryEvent();
+    EXPECT_EQ(LastChoice(automatic), 1);
+    EXPECT_EQ(Fired(next), 1); // followed at once
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(CurrentEvent, 0);
+}
+
+TEST_F(EventScreen, ASilentEventThatStaysDueStopsAtTheCapUntilTheNextFrame) {
+    const int32_t e = AddShown(0, u"", {}, {}, 1, false);
+    // Its action forces itself again as the next event.
+    world.Event(e).RepeatLimit = -1;
+    world.Event(e).Choices[0].Results = {Rec(12, 0, e)};
+    world.Event(e).Choices[0].ResultCount = 1;
+    StartStoryEvent();
+    EXPECT_EQ(Fired(e), SilentEventChainCap);
+    EXPECT_TRUE(StoryCheckDue);
+    // The next frame's call goes on where this one stopped.
+    StoryCheckDue = false;
+    StartStoryEvent();
+    EXPECT_EQ(Fired(e), 2 * SilentEventChainCap);
+    EXPECT_TRUE(StoryCheckDue);
+}
+
+TEST_F(EventScreen, AnEventEndedInTheBuildingWindowWithTasksQueuedAsksTheBuildingToClose) {
+    static int32_t encounterLists = 0;
+    encounterLists = 0;
+    EventWindowLinks.BuildingWindowOpen = [] { return true; };
+    EventWindowLinks.BuildEncounterList = [] { ++encounterLists; };
+    AddShown(1, u"In the inn.");
+    StartFromMap();
+    ASSERT_TRUE(IsOpen());
+    CloseBuildingRequested = false;
+    AddPresentationTask(1, 0, 100000, 0);
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_TRUE(CloseBuildingRequested);
+    EXPECT_EQ(encounterLists, 0);
+}
+
+// Pages shown straight from EventPages.
+class EventPageLayout : public EventScreen {
+protected:
+    void Pages(std::vector<std::u16string> texts, bool speakers = true) {
+        EventPages.clear();
+        for (std::u16string& t : texts) {
+            TEventPage page;
+            page.SpeakerName = u"Stranger";
+            page.Text = std::move(t);
+            EventPages.push_back(page);
+        }
+        ShowEventPage(speakers ? 0 : -1);
+    }
+    int32_t ScreenHeight() const { return Render->Height; }
+};
+
+TEST_F(EventPageLayout, SizesOfTheSingleAndSpeakerPages) {
+    Pages({u"Short."}, false);
+    EXPECT_GE(EventTextWidth, 400);
+    EXPECT_GE(EventTextHeight, 100);
+    EXPECT_EQ(EventWindow->GetValue("tex.Width"), EventTextWidth + 6);
+    EXPECT_EQ(EventWindow->GetValue("Dialogue.mode"), 0);
+    Pages({u"Short."});
+    EXPECT_GE(EventTextHeight, 250);
+    EXPECT_EQ(EventWindow->GetValue("Dialogue.mode"), 1);
+    EXPECT_EQ(EventWindow->GetValue("Scroll.vis"), 0);
+    // A text taller than the screen less 200 is cut there and scrolls.
+    std::u16string tall;
+    for (int i = 0; i < 60; ++i)
+        tall += u"Line of a long speech.\r\n";
+    Pages({tall});
+    EXPECT_EQ(EventTextHeight, ScreenHeight() - 200);
+    EXPECT_EQ(EventWindow->GetValue("Scroll.vis"), 1);
+}
+
+TEST_F(EventPageLayout, ChoiceListCapsTheSpeakerPageAndTightensLongLists) {
+    std::vector<std::u16string> labels;
+    for (int i = 0; i < 18; ++i)
+        labels.push_back(u"Choice " + NarrowToWide(std::to_string(i)));
+    CurrentEvent = AddShown(2, u"", {}, labels, labels.size());
+    Pages({u"Pick one."});
+    EXPECT_TRUE(EventChoiceList->Visible);
+    EXPECT_LE(EventTextHeight, 420);
+    EXPECT_FLOAT_EQ(EventChoiceList->Rows[0].LineFactor, 0.95f);
+    // Two choices fit: normal spacing.
+    CurrentEvent = AddShown(2, u"", {}, {u"A", u"B"}, 2);
+    Pages({u"Pick one."});
+    EXPECT_FLOAT_EQ(EventChoiceList->Rows[0].LineFactor, 1.3333334f);
+    // An answer being shown has no choice list.
+    ReplyPending = true;
+    Pages({u"Answer."});
+    EXPECT_FALSE(EventChoiceList->Visible);
+}
+
+TEST_F(EventPageLayout, ImagePagesTakeOnlyBareNamesAndCourtPlaysItsTrack) {
+    static std::vector<std::pair<int32_t, int32_t>> played;
+    played.clear();
+    StoryScreens.PlayMusicTrack = [](int32_t track, int32_t ms) { played.emplace_back(track, ms); };
+    EventMusicTrack = -1;
+    struct Case {
+        std::u16string text;
+        const char* image;
+    } cases[] = {
+        {u"<image=court>In the hall.", "court"},
+        {u"<image= Court >In the hall again.", "court"},
+        {u"<image=missing>Nothing here.", "Book_Candle"},
+        {u"<image=..\\x>Climbing out.", "Book_Candle"},
+        {u"<image=Images/court>Through a folder.", "Book_Candle"},
+    };
+    for (const Case& c : cases) {
+        Pages({c.text});
+        EXPECT_TRUE(EventImageMode) << WideToNarrow(c.text);
+        EXPECT_EQ(EventImageName, c.image) << WideToNarrow(c.text);
+        EXPECT_EQ(EventWindow->GetValue("Image.mode"), 1);
+        EXPECT_EQ(EventTextList->Texts[static_cast<size_t>(EventTextList->Count - 1)].find(u"<image"),
+                  std::u16string::npos);
+    }
+    // The court track started once and kept over the following image pages.
+    EXPECT_EQ(played, (std::vector<std::pair<int32_t, int32_t>>{{60, 10000000}}));
+    EXPECT_EQ(EventMusicTrack, 60);
+    Pages({u"A plain page."});
+    EXPECT_FALSE(EventImageMode);
+    EXPECT_EQ(EventMusicTrack, -1);
+    ResetStoryScreenLinks();
+}
+
+TEST(EventSpeakerPlaces, SidesMoveInOnNarrowerScreens) {
+    struct Case {
+        int32_t side;
+        float aspect, lateral;
+    } cases[] = {{1, 16.0f / 9.0f, -1.4f},
+                 {2, 16.0f / 9.0f, 1.4f},
+                 {1, 4.0f / 3.0f, -1.0632f},
+                 {2, 4.0f / 3.0f, 1.0632f},
+                 {0, 4.0f / 3.0f, 0.0f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(SpeakerLateral(c.side, c.aspect), c.lateral, 1e-4) << c.side << " " << c.aspect;
+}
+
+TEST_F(EventScreen, OnlyTheCurrentPagesSpeakerIsShownAndEveryCloseFreesTheFigures) {
+    static std::vector<std::string> figures;
+    figures.clear();
+    EventWindowLinks.LoadSpeakerFigure = [](int32_t index, int32_t type) {
+        figures.push_back("load " + std::to_string(index) + " type " + std::to_string(type));
+        return true;
+    };
+    EventWindowLinks.SetSpeakerFigureShown = [](int32_t index, bool shown) {
+        figures.push_back((shown ? "show " : "hide ") + std::to_string(index));
+    };
+    EventWindowLinks.PlaceSpeakerFigure = [](int32_t index, float lateral, float) {
+        figures.push_back("place " + std::to_string(index) + (lateral < 0 ? " left" : " right"));
+    };
+    EventWindowLinks.FreeArenaFigures = [] { figures.push_back("free"); };
+    // The hero (unit type 3 in this world) and a speaker of another unit type, then the hero again.
+    AddEvent2Speakers();
+    StartFromMap();
+    ASSERT_TRUE(IsOpen());
+    ASSERT_EQ(EventSpeakers.size(), 2u);
+    Tap(SDL_SCANCODE_SPACE);
+    Tap(SDL_SCANCODE_SPACE);
+    std::vector<std::string> expected = {"load 0 type " + std::to_string(EventSpeakers[0].UnitType),
+                                         "load 1 type " + std::to_string(EventSpeakers[1].UnitType),
+                                         "show 0",
+                                         "place 0 left",
+                                         "hide 0",
+                                         "show 1",
+                                         "place 1 right",
+                                         "show 0",
+                                         "place 0 left",
+                                         "hide 1"};
+    EXPECT_EQ(figures, expected);
+    int32_t shown = 0;
+    for (const TEventSpeaker& s : EventSpeakers)
+        shown += s.SideShown != 0 ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    Tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(figures.back(), "free");
+}
+
+// The results panel from the engine's result lists.
+class EventResultsPanel : public testing::Test {
+protected:
+    void SetUp() override {
+        EventResultLists = TEventResultLists();
+        ResetEventResults();
+    }
+    void TearDown() override {
+        EventResultLists = TEventResultLists();
+        ResetEventResults();
+    }
+};
+
+TEST_F(EventResultsPanel, GoldAndTwoPiecesOfAnItemShareOneCentredRow) {
+    EventResultLists.GoldChange = 50;
+    EventResultLists.ItemChanges = {{12, 2, 1}};
+    LayoutEventResults(1, 0);
+    EXPECT_TRUE(EventResultsShown);
+    const std::vector<TEventResultPlace> places = EventResultPlaces(1280);
+    ASSERT_EQ(places.size(), 2u);
+    // Two pictures 100 apart, centred: x0 = (1280 - 400) / 2 + 10.
+    EXPECT_EQ(places[0].What, GoldTrophyItem);
+    EXPECT_EQ(places[0].X, 550);
+    EXPECT_EQ(places[0].Y, 100);
+    EXPECT_EQ(places[0].Count, 50);
+    EXPECT_TRUE(places[0].CountLabel);
+    EXPECT_EQ(places[1].What, 12);
+    EXPECT_EQ(places[1].X, 650);
+    EXPECT_EQ(places[1].Count, 2);
+    EXPECT_TRUE(places[1].CountLabel);
+    EXPECT_EQ(places[0].X + 100 / 2 + places[1].X + 100 / 2, 1280 + 20); // centred (plus the 10 offset)
+}
+
+TEST_F(EventResultsPanel, RowsAndLabels) {
+    struct Case {
+        const char* name;
+        TEventResultLists lists;
+        std::vector<std::pair<int32_t, int32_t>> rowsAndYs; // per picture
+        std::vector<bool> labels;
+    } cases[] = {
+        {"a lone unit leaving sits on the first row", {{{40, -1}}, {}, 0}, {{3, 100}}, {false}},
+        {"one piece shows no count", {{}, {{7, 1, 1}}, 0}, {{0, 100}}, {false}},
+        {"gold lost leads the lost row", {{}, {{7, 3, -1}}, -20}, {{1, 100}, {1, 100}}, {true, true}},
+        {"unknown item and unit type are left out",
+         {{{0, 1}, {999, 1}}, {{601, 1, 1}, {0, 2, 1}}, 0},
+         {},
+         {}},
+        {"received then added rows", {{{40, 1}}, {{7, 1, 1}}, 0}, {{0, 100}, {2, 220}}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        EventResultLists = c.lists;
+        LayoutEventResults(1, 0);
+        const std::vector<TEventResultPlace> places = EventResultPlaces(1280);
+        std::vector<std::pair<int32_t, int32_t>> rowsAndYs;
+        std::vector<bool> labels;
+        for (const TEventResultPlace& p : places) {
+            rowsAndYs.emplace_back(p.Row, p.Y);
+            labels.push_back(p.CountLabel);
+        }
+        EXPECT_EQ(rowsAndYs, c.rowsAndYs) << c.name;
+        EXPECT_EQ(labels, c.labels) << c.name;
+        EXPECT_EQ(EventResultsShown, !c.rowsAndYs.empty()) << c.name;
+    }
+}
+
+TEST_F(EventResultsPanel, ARowDrawsAtMostItsSixtyFourLabels) {
+    for (int32_t i = 1; i <= 70; ++i)
+        EventResultLists.ItemChanges.push_back({i, 2, 1});
+    LayoutEventResults(1, 0);
+    EXPECT_EQ(tEventCollect.Counts[0], 70);
+    EXPECT_EQ(EventResultPlaces(1280).size(), static_cast<size_t>(EventResultLabels));
+}
+
+TEST_F(EventScreen, TheAreaAndCaptionsFollowTheRows) {
+    struct Case {
+        TEventResultLists lists;
+        int32_t width, height;
+        std::vector<int32_t> visible, ys;
+    } cases[] = {
+        {{{}, {{7, 1, 1}}, 0}, 220, 140, {1, 0, 0, 0}, {83, 83, 83, 83}},
+        {{{{40, -1}}, {}, 30}, 220, 270, {1, 0, 0, 1}, {83, 83, 83, 203}},
+        {{{{40, 1}, {41, 1}, {42, 1}}, {}, 0}, 320, 140, {0, 0, 1, 0}, {-37, -37, 83, 83}},
+    };
+    for (const Case& c : cases) {
+        EventResultLists = c.lists;
+        LayoutEventResults(1, 0);
+        EXPECT_EQ(EventWindow->GetValue("Items.vis"), 1);
+        EXPECT_EQ(EventWindow->GetValue("s_Area.Width"), c.width);
+        EXPECT_EQ(EventWindow->GetValue("s_Area.Height"), c.height);
+        EXPECT_EQ(EventWindow->GetValue("s_Area.Y"), 70);
+        for (int32_t i = 0; i < 4; ++i) {
+            const std::string caption = "c_" + std::to_string(i + 1);
+            EXPECT_EQ(EventWindow->GetValue(caption + ".Visible"), c.visible[static_cast<size_t>(i)])
+                << caption;
+            EXPECT_EQ(EventWindow->GetValue(caption + ".Y"), c.ys[static_cast<size_t>(i)]) << caption;
+        }
+    }
+    ResetEventResults();
+    EXPECT_EQ(EventWindow->GetValue("Items.vis"), 0);
+    EventResultLists = TEventResultLists();
+}
+
+} // namespace
