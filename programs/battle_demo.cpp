@@ -9,6 +9,7 @@
 #include "game/arena/arena_scene.h"
 #include "game/arena/battle_effects.h"
 #include "game/battle/battle_state.h"
+#include "game/battleview/battle_menu.h"
 #include "game/battleview/battle_view.h"
 #include "game/campaign/campaign_install.h"
 #include "game/campaign/campaign_relations.h"
@@ -113,6 +114,7 @@ void InstallDemo() {
     BattleViewLinks.VictoryWindow = VictoryWindow;
     ScreenCreators[21] = CreateBattleLoadingWindow;
     ScreenCreators[22] = CreateBattleWindow;
+    ScreenCreators[26] = CreateBattleMenuWindow;
     ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
     // After the main loop, before the renderer goes: a battle loader still running (the window was closed

@@ -1,6 +1,7 @@
 // The game program: the shell's start-up with the screens and subsystems it does not link filled in.
 #include "game/arena/arena_scene.h"
 #include "game/arena/battle_effects.h"
+#include "game/battleview/battle_menu.h"
 #include "game/battleview/battle_view.h"
 #include "game/campaign/campaign_install.h"
 #include "game/mapview/assault_window.h"
@@ -53,6 +54,7 @@ void InstallStartupServices() {
     InstallBattleViewLinks();
     ScreenCreators[21] = CreateBattleLoadingWindow;
     ScreenCreators[22] = CreateBattleWindow;
+    ScreenCreators[26] = CreateBattleMenuWindow;   // "BattleMenu"
     ScreenCreators[7] = CreatePersonageInfoWindow; // "PersonageInfo"
     ScreenCreators[8] = CreateBuildingInfoWindow;  // "BuildingInfo"
     ScreenCreators[9] = CreateArmyInfoWindow;      // "ArmyInfo"

@@ -1,0 +1,23 @@
+// The battle menu "BattleMenu_Window" over the battle: load a game, options, exit to the main menu and
+// continue; the restart button is shown disabled.
+#pragma once
+
+#include <cstdint>
+
+class TGUI_GraphicWindow;
+class TGUI_Object;
+class TGUI_Window;
+
+extern TGUI_GraphicWindow* BattleMenu_Window;
+
+// Builds the window once from its layout (the shell's screen table calls it at start-up).
+void CreateBattleMenuWindow();
+void FreeBattleMenuWindow();
+// The battle screen's menu button, Esc and F7: the menu opens over the battle.
+void ShowBattleMenu(TGUI_Object* sender = nullptr);
+void BattleMenuProc(int32_t code, TGUI_Window* window);
+// The buttons' actions.
+void ContinueClick(TGUI_Object* sender = nullptr);
+void OptionsClick(TGUI_Object* sender = nullptr);
+void LoadGameClick(TGUI_Object* sender = nullptr);
+void ExitToMenuClick(TGUI_Object* sender = nullptr);

@@ -1,0 +1,162 @@
+// The battle menu in scripted frames over a stand-in battle window, with the sample layout of the run
+// folder and a save folder in a temporary folder: Esc presses and releases Continue, the disabled restart
+// button ignores the pointer, leaving for the main menu removes the start file, and loading opens the save
+// window in load mode.
+#include "game/battleview/battle_menu.h"
+
+#include "engine/file_utils.h"
+#include "engine/support_folders.h"
+#include "game/battleview/battle_view.h"
+#include "game/campaign/saved_game.h"
+#include "game/menus/save_lists.h"
+#include "gui/gui.h"
+#include "render/render_glue.h"
+#include "tests/support/screen_driver.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> events;
+
+class BattleMenuTest : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        ResetBattleView();
+        ResetSaveLists();
+        ResetMenuShell();
+        events.clear();
+        MainRender = Render;
+        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+        UserDataPath = dir.Folder() + "saves/";
+        ASSERT_TRUE(PrepareSaveFolder());
+        MenuShell.WindowSound = [](bool open) { events.push_back(open ? "sound open" : "sound close"); };
+        MenuShell.MenuMusic = [] { events.push_back("menu music"); };
+        BattleViewLinks.LogBattleSnapshot = [] { events.push_back("left battle"); };
+        BattleViewLinks.LogWindowEvent = [](std::string_view window, int32_t code) {
+            events.push_back(std::string(window) + " " + StateCodeName(code));
+        };
+        CreateSaveLoadWindow();
+        CreateBattleMenuWindow();
+        ASSERT_NE(BattleMenu_Window, nullptr);
+        ASSERT_NE(SaveLoadWindow, nullptr);
+        mainMenu = MakeWindow("MainMenu_Window");
+        battle = MakeWindow("Battle_Window");
+        Battle_Window = battle;
+        OpenRoot(battle);
+        RunFrame();
+    }
+    void TearDown() override {
+        FreeBattleMenuWindow();
+        Battle_Window = nullptr;
+        ResetBattleView();
+        JoinSaveWriter();
+        ResetSaveLists();
+        ResetMenuShell();
+        ResetSupportFolders();
+        MainRender = nullptr;
+        GuiFixture::TearDown();
+    }
+
+    // Opens the menu as the battle screen does, during one of its frames.
+    void OpenMenu() {
+        OnHandler(battle, [](int32_t) { ShowBattleMenu(); });
+        RunFrame();
+        OnHandler(battle, nullptr);
+        RunFrame();
+        ASSERT_EQ(WindowStack.back(), BattleMenu_Window);
+        events.clear();
+    }
+    void Click(TGUI_Object* widget) {
+        ASSERT_NE(widget, nullptr);
+        const int x = widget->X + widget->Width / 2, y = widget->Y + widget->Height / 2;
+        MoveTo(x, y);
+        RunFrame();
+        Press(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        RunFrame();
+    }
+    TGUI_Object* Find(const char* name) { return BattleMenu_Window->FindObject(name); }
+    bool OnStack(const TGUI_Window* window) const {
+        return std::find(WindowStack.begin(), WindowStack.end(), window) != WindowStack.end();
+    }
+
+    TempDir dir;
+    TGUI_Window* battle = nullptr;
+    TGUI_Window* mainMenu = nullptr;
+};
+
+TEST_F(BattleMenuTest, EscapePressesContinueGoingDownAndClosesTheMenuOnRelease) {
+    OpenMenu();
+    TGUI_Object* close = Find("b_Close");
+    ASSERT_NE(close, nullptr);
+    close->OnMouseDown = [](TGUI_Object*) { events.push_back("Continue down"); };
+    KeyDown(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    EXPECT_EQ(events, (std::vector<std::string>{"Continue down"}));
+    RunFrame();
+    EXPECT_EQ(WindowStack.back(), BattleMenu_Window) << "the menu waits for the key's release";
+    KeyUp(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(WindowStack.back(), battle);
+    EXPECT_EQ(events, (std::vector<std::string>{"Continue down", "BattleMenu_Window CLOSE", "sound close"}));
+    // Opened again, the menu answers Esc once more.
+    OpenMenu();
+    KeyDown(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    KeyUp(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(WindowStack.back(), battle);
+}
+
+TEST_F(BattleMenuTest, RestartIsDisabledAndIgnoresThePointer) {
+    TGUI_Object* restart = Find("b_Restart");
+    ASSERT_NE(restart, nullptr);
+    EXPECT_FALSE(restart->Enabled);
+    for (const char* name : {"b_LoadGame", "b_Options", "b_ExitToMenu", "b_Close"}) {
+        ASSERT_NE(Find(name), nullptr) << name;
+        EXPECT_TRUE(Find(name)->Enabled) << name;
+    }
+    OpenMenu();
+    Click(restart);
+    EXPECT_FALSE(restart->Pressed);
+    EXPECT_EQ(WindowStack.back(), BattleMenu_Window);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(BattleMenuTest, ExitToMenuDeletesTheStartFileLeavesTheBattleAndOpensTheMainMenu) {
+    StartScenarioName = "fixture";
+    const std::string start = dir.Write("saves/fixture.startscenario", "start");
+    ASSERT_TRUE(IsFilePresent(start));
+    OpenMenu();
+    Click(Find("b_ExitToMenu"));
+    EXPECT_FALSE(IsFilePresent(start));
+    EXPECT_FALSE(OnStack(BattleMenu_Window));
+    EXPECT_FALSE(OnStack(battle));
+    EXPECT_EQ(WindowStack.back(), mainMenu);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"Battle_Window CLOSE", "left battle", "menu music", "sound close"}));
+    StartScenarioName.clear();
+}
+
+TEST_F(BattleMenuTest, LoadGameOpensTheSaveWindowInLoadModeOverTheMainMenu) {
+    OpenMenu();
+    Click(Find("b_LoadGame"));
+    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    EXPECT_EQ(SaveListMode, 1);
+    EXPECT_TRUE(OnStack(mainMenu));
+    EXPECT_FALSE(OnStack(battle));
+    EXPECT_FALSE(OnStack(BattleMenu_Window));
+}
+
+} // namespace
