@@ -1,6 +1,8 @@
 // The links of the battle screens to the screens linked into the game with them.
 #include "game/battleview/battle_view.h"
 
+#include "game/battleview/battle_log.h"
+#include "game/battleview/battle_menu.h"
 #include "game/mapview/battle_windows_links.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/landscape_resources.h"
@@ -18,6 +20,8 @@ void InstallBattleViewLinks() {
     BattleViewLinks.LogBattleResult = LogBattleResult;
     BattleViewLinks.LogWindowEvent = LogWindowEvent;
     BattleViewLinks.LogBattleSnapshot = LogBattleSnapshot;
+    BattleViewLinks.ShowBattleMenu = [] { ShowBattleMenu(); };
+    BattleViewLinks.ClearBattleLog = ClearBattleLog;
     // The map screen and the battle-result window.
     BattleViewLinks.EnemyArmyIndex = [] { return EnemyArmyIndex; };
     BattleViewLinks.VictoryWindow = []() -> TGUI_Window* { return VictoryWindow; };
