@@ -5,8 +5,10 @@
 #include "game/campaign/campaign_state.h"
 #include "game/mapview/assault_window.h"
 #include "game/mapview/battle_windows_links.h"
+#include "game/mapview/companion_panel.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/hero_contacts.h"
+#include "game/mapview/journal_window.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_drawing.h"
 #include "game/mapview/map_hud.h"
@@ -15,6 +17,7 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_links.h"
+#include "game/mapview/mini_map.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/party/building_window.h"
@@ -154,6 +157,21 @@ void InstallMapScreenLinks() {
     l.OpenAssaultWindow = OpenAssaultWindow;
 
     MapInputLinks.StopHeroArmy = StopHeroArmy;
+    MapInputLinks.OpenJournal = JournalButtonClick;
+    MapInputLinks.OpenCompanionPanel = [] { ShowCompanions(AdditionalPersonage); };
+    MapInputLinks.CloseCompanionPanel = [] { HideCompanions(AdditionalPersonage); };
+    EventWindowLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
+    l.SetMiniMapRect = [](int32_t left, int32_t top, int32_t width, int32_t height) {
+        SetMiniMapRect(left, top, width, true, height);
+    };
+    JournalLinks.SetMiniMapRect = [](int32_t x, int32_t y, int32_t width, int32_t mode, int32_t height) {
+        SetMiniMapRect(x, y, width, mode == MiniMapModeMap, height);
+    };
+    // The map screen's minimap scroll stands at its window's top right corner, 320 pixels wide.
+    JournalLinks.MiniMapAnchor = [](int32_t& x, int32_t& y) {
+        x = (MapWindow != nullptr ? MapWindow->Width : 0) - 320;
+        y = 0;
+    };
     MapHudLinks.ArmyModelLoaded = ModelLoaded;
 
     // The assault and battle-result windows.

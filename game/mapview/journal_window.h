@@ -1,0 +1,54 @@
+// The journal window "Journal_Window", opened from the map screen's journal button: the scenario's name,
+// the quest list with its four tabs (Main, Other, Done, All) and scroll bar, and the large journal map. It
+// holds the map while open (MapHeld), draws over the blurred map, takes the minimap rectangle for its map
+// and gives it back when it closes. M, J, Q, Space and Escape close it; F1..F4 pick the tabs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TGUI_Button;
+class TGUI_GraphicWindow;
+class TGUI_ScrollBar;
+class TGUI_Window;
+
+struct TJournalWindowState {
+    TGUI_Button* CloseButton = nullptr;
+    TGUI_Button* MainButton = nullptr;
+    TGUI_Button* OtherButton = nullptr;
+    TGUI_Button* DoneButton = nullptr;
+    TGUI_Button* AllButton = nullptr;
+    TGUI_ScrollBar* ScrollBar = nullptr;
+    // The tab shown lives in JournalTab (quest_list.h): 1 All, 2 Main, 3 Other, 4 Done.
+};
+extern TJournalWindowState JournalState;
+extern TGUI_GraphicWindow* JournalWindow;
+// The stage-time template (text "GettingQuest").
+extern std::u16string JournalStageTemplate;
+// A shortcut key of the journal is held down (its release clicks its button).
+extern bool JournalKeyHeld;
+
+// What the journal reaches of screens built beside it; inert while unset.
+struct TJournalLinks {
+    // The minimap's rectangle; mode 1 the map screen's minimap, 2 the journal map.
+    void (*SetMiniMapRect)(int32_t x, int32_t y, int32_t width, int32_t mode, int32_t height) = nullptr;
+    void (*UpdateMiniMap)() = nullptr;
+    void (*DrawMiniMap)(bool journal) = nullptr;
+    // The map screen's minimap anchor (its rectangle sits at anchor + (10, 37)).
+    void (*MiniMapAnchor)(int32_t& x, int32_t& y) = nullptr;
+};
+extern TJournalLinks JournalLinks;
+
+inline constexpr int32_t MiniMapModeMap = 1;
+inline constexpr int32_t MiniMapModeJournal = 2;
+
+// Built once by the loading thread.
+void OpenJournal();
+void CreateJournalWindow();
+void JournalButtonClick();
+void JournalCloseClick();
+void SelectJournalTab(int32_t tab);
+void JournalWindowProc(int32_t code, TGUI_Window* window);
+
+// Test support: the window freed and the module's state back to the start.
+void DestroyJournalWindow();

@@ -1,0 +1,104 @@
+// The journal's quest list: one row per quest of EventStructures, sub-quests listed under their parent
+// with tree connectors, filtered by the journal's four tabs, each row a title line with a track box and
+// an expand box and, expanded, the stage text with the time since the stage changed. This module keeps
+// the rows' state, heights and scrolling; the journal window gives it the measured text sizes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TQuestRow {
+    bool Visible = false; // passes the tab filter
+    int32_t Y = 0;
+    int32_t Height = 0;
+    // 0 single quest, 1 quest with sub-quests below it, 2 sub-quest with more to follow, 3 last sub-quest.
+    uint8_t TreeKind = 0;
+    float StageTime = 0; // game minute of the stage's last change
+    uint8_t Outcome = 0; // bit 0 done, bit 1 failed
+    uint8_t Kind = 0;    // 1 main quest, 2 other quest
+    // The shown title (shortened to the row width) and stage text ("    " + text, "." when short).
+    std::u16string Title;
+    std::u16string StageText;
+    // Measured heights of the title and of the stage list (its rows + 10).
+    int32_t TitleHeight = 0;
+    int32_t StageHeight = 0;
+    bool TrackShown = false;
+    bool TrackChecked = false;
+    bool ExpandChecked = false;
+    // The paper sprite's size behind the stage text (height 0 until laid out).
+    int32_t PaperWidth = 0;
+    int32_t PaperHeight = 0;
+};
+
+struct TQuestList {
+    int32_t X = 0;                 // left edge of the rows: the list area's x + 13
+    std::vector<int32_t> RowEvent; // event of each row, 1..Count
+    std::vector<TQuestRow> Rows;   // row 0 is the anchor; its Y is the scroll origin
+    int32_t Count = 0;
+    // The list area ("s_List.X", "s_List.Y", "s_List.Width", "s_List.Height").
+    int32_t AreaX = 0, AreaY = 0, AreaWidth = 0, AreaHeight = 0;
+    // The scroll bar's position 0..1.
+    float Bar = 0;
+    // The last visible row drawn, for scrolling (0 none).
+    int32_t LastVisibleRow = 0;
+};
+
+// Measures of the journal's fonts, set by the journal window; unset, a text is 0 wide, a title 19 high
+// and a stage text one 15-pixel row + 10.
+struct TQuestListLinks {
+    int32_t (*TitleWidth)(std::u16string_view text) = nullptr;
+    int32_t (*TitleHeight)(std::u16string_view text) = nullptr;
+    int32_t (*StageListHeight)(std::u16string_view text, int32_t width) = nullptr;
+    // The minimap's hero icon refreshed before a rebuild.
+    void (*RefreshHeroIcon)() = nullptr;
+};
+extern TQuestListLinks QuestListLinks;
+
+inline constexpr int32_t QuestTitleGap = 25;
+inline constexpr int32_t QuestTextExtra = 35;
+inline constexpr int32_t QuestGroupEnd = 56;
+inline constexpr int32_t QuestHiddenY = -700;
+inline constexpr float QuestWheelStep = 0.05f;
+
+extern TQuestList QuestList;
+// The journal's tab: 1 All, 2 Main, 3 Other, 4 Done.
+extern int32_t JournalTab;
+// The first rebuild after start-up selects the Main tab.
+extern bool JournalFirstRebuild;
+// Called once by the first rebuild to press and release "b_Main"; unset, the tab is set to 2 directly.
+extern void (*JournalSelectMainOnce)();
+
+// The row width w: the list area's width - 7.
+int32_t QuestRowWidth(const TQuestList& list);
+void InitQuestList(TQuestList& list, int32_t x, int32_t y, int32_t width, int32_t height);
+void ClearQuestList(TQuestList& list);
+// The new row's number, or 0 when the event already has a row or no row is left.
+int32_t AddQuestRow(TQuestList& list, int32_t event);
+void AddSubQuestRows(TQuestList& list, int32_t event);
+void RebuildJournal();
+void ApplyQuestFilter(TQuestList& list, int32_t tab);
+void SetQuestTreeLines(TQuestList& list);
+bool IsSubQuestRow(const TQuestList& list, int32_t n);
+// The row showing the parent quest of row n's event has its expand box checked; false for a top-level row.
+bool IsParentRowExpanded(const TQuestList& list, int32_t n);
+void UpdateQuestRow(TQuestList& list, int32_t n);
+void UpdateQuestRows(TQuestList& list, int32_t n);
+void LayoutQuestRow(TQuestList& list, int32_t n);
+void LayoutQuestRows(TQuestList& list);
+// Places the visible rows one under another from the anchor with the heights of their expanded or
+// collapsed state; hidden rows go to y -700.
+void PlaceQuestRows(TQuestList& list);
+void QuestExpandClick(TQuestList& list, int32_t n, bool checked);
+void QuestTrackClick(TQuestList& list, int32_t n, bool checked);
+void ScrollQuestList(TQuestList& list, bool fromBar);
+// notches > 0 the wheel turned up (towards 0), < 0 down (towards 1).
+void QuestListWheel(TQuestList& list, int32_t notches);
+
+// The title cut at its first "#", trimmed, shortened from its end while wider than width; empty: " ".
+std::u16string QuestRowTitle(std::u16string_view title, int32_t width);
+// "    " + the stage text, "." appended when that is shorter than 5 characters.
+std::u16string QuestStageText(std::u16string_view text);
+
+void ResetQuestList();

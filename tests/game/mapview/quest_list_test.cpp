@@ -1,0 +1,243 @@
+// The journal's quest list over hand-made quest records: tree kinds, tab filters, heights when expanded
+// and collapsed, track boxes following their parent, titles, stage texts, wheel and the rebuild of a
+// one-event scenario.
+#include "game/campaign/story_events.h"
+#include "game/mapview/journal_quests.h"
+#include "game/mapview/quest_list.h"
+#include "tests/game/campaign/story_world.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t Title = 19, Stage = 40;
+
+class QuestRows : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetQuestList();
+        QuestListLinks.TitleHeight = [](std::u16string_view) { return Title; };
+        QuestListLinks.StageListHeight = [](std::u16string_view, int32_t) { return Stage; };
+        QuestListLinks.TitleWidth = [](std::u16string_view t) { return static_cast<int32_t>(t.size()) * 10; };
+        EventStructures.assign(1, TEventStructure{});
+    }
+    void TearDown() override {
+        ResetQuestList();
+        EventStructures.clear();
+    }
+    // A quest record: kind 1 main / 2 other, parent, outcome, marks.
+    static int32_t Quest(uint8_t kind, int32_t parent = 0, uint8_t outcome = 0, bool marks = false) {
+        TEventStructure s;
+        s.EventIndex = static_cast<int32_t>(EventStructures.size());
+        s.Title = u"Q" + std::u16string(1, static_cast<char16_t>(u'0' + s.EventIndex));
+        s.StageText = u"Stage";
+        s.QuestKind = kind;
+        s.ParentQuest = parent;
+        s.Outcome = outcome;
+        s.Occurrences = 1;
+        s.HasMarks = marks;
+        EventStructures.push_back(s);
+        return s.EventIndex;
+    }
+    // The rows built as the rebuild does, from the records made so far.
+    static void Build(int32_t tab = 1) {
+        MarkQuestParents();
+        InitQuestList(QuestList, 100, 50, 507, 400);
+        QuestList.RowEvent.assign(EventStructures.size(), 0);
+        QuestList.Rows.assign(EventStructures.size(), TQuestRow{});
+        for (size_t e = 1; e < EventStructures.size(); ++e)
+            if (EventStructures[e].ParentQuest == 0) {
+                AddQuestRow(QuestList, static_cast<int32_t>(e));
+                AddSubQuestRows(QuestList, static_cast<int32_t>(e));
+            }
+        UpdateQuestRows(QuestList, -1);
+        JournalTab = tab;
+        ApplyQuestFilter(QuestList, tab);
+        SetQuestTreeLines(QuestList);
+    }
+    static TQuestRow& Row(int32_t n) { return QuestList.Rows.at(static_cast<size_t>(n)); }
+};
+
+TEST_F(QuestRows, ThreeSubQuestsGiveTreeKindsAndCollapseToTheParentTitle) {
+    const int32_t parent = Quest(1);
+    for (int i = 0; i < 3; ++i)
+        Quest(2, parent);
+    Quest(1); // a single quest after the group
+    Build();
+    ASSERT_EQ(QuestList.Count, 5);
+    const uint8_t kinds[] = {1, 2, 2, 3, 0};
+    for (int32_t n = 1; n <= 5; ++n)
+        EXPECT_EQ(Row(n).TreeKind, kinds[n - 1]) << "row " << n;
+
+    QuestExpandClick(QuestList, 1, true);
+    for (int32_t n = 2; n <= 4; ++n)
+        EXPECT_EQ(Row(n).Height, Stage + Title + QuestTextExtra + (n == 4 ? QuestGroupEnd : 0)) << n;
+    EXPECT_EQ(Row(1).Height, Stage + Title + QuestTextExtra);
+
+    QuestExpandClick(QuestList, 1, false);
+    for (int32_t n = 2; n <= 4; ++n)
+        EXPECT_EQ(Row(n).Height, 0) << "collapsed sub-quest row " << n;
+    EXPECT_EQ(Row(1).Height, Title + 35);
+    // The single quest follows right under the collapsed parent.
+    EXPECT_EQ(Row(5).Y, Row(1).Y + Title + 35);
+}
+
+TEST_F(QuestRows, ALastTopLevelQuestWithSubQuestsIsKindOneOnlyWhenRowsFollow) {
+    const int32_t parent = Quest(1);
+    Quest(2, parent);
+    Build();
+    EXPECT_EQ(Row(1).TreeKind, 1);
+    EXPECT_EQ(Row(2).TreeKind, 3);
+}
+
+TEST_F(QuestRows, SubQuestTrackBoxFollowsItsParent) {
+    const int32_t parent = Quest(1, 0, 0, true);
+    const int32_t marked = Quest(2, parent, 0, true);
+    const int32_t plain = Quest(2, parent, 0, false);
+    Build();
+    QuestExpandClick(QuestList, 1, true);
+    EXPECT_TRUE(Row(2).TrackShown);
+    EXPECT_FALSE(Row(3).TrackShown) << "no marks, no track box";
+    QuestTrackClick(QuestList, 1, true);
+    EXPECT_TRUE(Row(2).TrackChecked);
+    EXPECT_TRUE(EventStructures[static_cast<size_t>(marked)].Tracked);
+    QuestTrackClick(QuestList, 1, false);
+    EXPECT_FALSE(Row(2).TrackChecked);
+    EXPECT_FALSE(EventStructures[static_cast<size_t>(plain)].Tracked);
+}
+
+TEST_F(QuestRows, TabFilterTable) {
+    const int32_t open = Quest(1);
+    const int32_t failed = Quest(1, 0, QuestFailed);
+    const int32_t other = Quest(2);
+    const int32_t otherDone = Quest(2, 0, QuestDone);
+    const int32_t subOfFailed = Quest(2, failed, QuestDone);
+    const int32_t subOfOpen = Quest(2, open);
+    Build();
+    struct Case {
+        int32_t Tab;
+        std::vector<int32_t> Shown;
+    };
+    const Case cases[] = {{1, {open, failed, other, otherDone, subOfFailed, subOfOpen}},
+                          {2, {open, subOfOpen}},
+                          {3, {other, otherDone}},
+                          {4, {failed, otherDone, subOfFailed}},
+                          {5, {}}};
+    for (const Case& c : cases) {
+        ApplyQuestFilter(QuestList, c.Tab);
+        std::vector<int32_t> shown;
+        for (int32_t n = 1; n <= QuestList.Count; ++n)
+            if (Row(n).Visible)
+                shown.push_back(QuestList.RowEvent[static_cast<size_t>(n)]);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, c.Shown) << "tab " << c.Tab;
+    }
+    // The failed main quest carries its fail mark.
+    int32_t failedRow = 0;
+    for (int32_t n = 1; n <= QuestList.Count; ++n)
+        if (QuestList.RowEvent[static_cast<size_t>(n)] == failed)
+            failedRow = n;
+    EXPECT_EQ(Row(failedRow).Outcome, QuestFailed);
+}
+
+TEST_F(QuestRows, ASubQuestTakesItsOutcomeOnlyOnceItsParentHasOne) {
+    const int32_t parent = Quest(1);
+    Quest(2, parent, QuestDone | QuestFailed);
+    Build();
+    EXPECT_EQ(Row(2).Outcome, 0);
+    EventStructures[1].Outcome = QuestFailed;
+    Build();
+    EXPECT_EQ(Row(2).Outcome, QuestDone) << "done wins over failed";
+}
+
+TEST_F(QuestRows, TitlesAndStageTexts) {
+    // Row width w = 500: at 10 px a character 50 characters fit.
+    struct Case {
+        std::u16string In, Out;
+    };
+    const Case titles[] = {{u"Short # note", u"Short"},
+                           {u"", u" "},
+                           {u"#only a note", u" "},
+                           {std::u16string(60, u'x'), std::u16string(50, u'x')}};
+    for (const Case& c : titles)
+        EXPECT_EQ(QuestRowTitle(c.In, 500), c.Out);
+    const Case stages[] = {{u"", u"    ."}, {u"Go", u"    Go"}, {u"A", u"    A"}};
+    for (const Case& c : stages)
+        EXPECT_EQ(QuestStageText(c.In), c.Out);
+}
+
+TEST_F(QuestRows, AnEventGetsOneRow) {
+    const int32_t q = Quest(1);
+    Build();
+    EXPECT_EQ(AddQuestRow(QuestList, q), 0);
+    EXPECT_EQ(QuestList.Count, 1);
+}
+
+TEST_F(QuestRows, WheelMovesTheBarByFivePercentOnlyWhenTheContentDoesNotFit) {
+    for (int i = 0; i < 4; ++i)
+        Quest(1);
+    Build();
+    QuestList.Bar = 0.5f;
+    ScrollQuestList(QuestList, true);
+    QuestListWheel(QuestList, -1);
+    EXPECT_FLOAT_EQ(QuestList.Bar, 0) << "four collapsed rows fit the list";
+
+    for (int i = 0; i < 20; ++i)
+        Quest(1);
+    Build();
+    ScrollQuestList(QuestList, true);
+    QuestListWheel(QuestList, -1);
+    EXPECT_FLOAT_EQ(QuestList.Bar, 0.05f);
+    QuestListWheel(QuestList, -2);
+    EXPECT_FLOAT_EQ(QuestList.Bar, 0.15f);
+    QuestListWheel(QuestList, 10);
+    EXPECT_FLOAT_EQ(QuestList.Bar, 0);
+    QuestList.Bar = 1;
+    ScrollQuestList(QuestList, true);
+    const TQuestRow& last = Row(QuestList.LastVisibleRow);
+    EXPECT_EQ(last.Y + last.Height, QuestList.AreaY + QuestList.AreaHeight - 25)
+        << "bar at 1: the end at the bottom";
+}
+
+class QuestRebuild : public StoryWorld {
+protected:
+    void TearDown() override {
+        ResetQuestList();
+        EventStructures.clear();
+        JournalUpdates = JournalUpdatesSeen = QuestListLastRow = 0;
+        StoryWorld::TearDown();
+    }
+};
+
+TEST_F(QuestRebuild, AOneEventScenarioWhoseEventIsAQuestGetsItsRow) {
+    const int32_t e = AddEvent({}, {{}});
+    Event(e).Choices[0].CompletesQuest = 1;
+    StoryEventTexts.resize(static_cast<size_t>(e) + 1);
+    StoryEventTexts[static_cast<size_t>(e)].Title = u"Only";
+    StoryEventTexts[static_cast<size_t>(e)].JournalTexts.push_back(u"");
+    StoryEventState(e).FireCount = 1;
+    StoryEventState(e).LastChoice = 0;
+    StoryJournalChanges = 3;
+    RefreshEventStructures();
+    InitQuestList(QuestList, 0, 0, 507, 400);
+    RebuildJournal();
+    ASSERT_EQ(QuestList.Count, 1);
+    EXPECT_EQ(QuestList.Rows.size(), 2u) << "the anchor and the one row";
+    EXPECT_EQ(QuestList.Rows[1].Title, u"Only");
+    EXPECT_EQ(QuestList.Rows[1].StageText, u"    .");
+    EXPECT_EQ(StoryJournalChanges, 0);
+    EXPECT_EQ(JournalTab, 2) << "the first rebuild selects Main";
+}
+
+TEST_F(QuestRebuild, NoQuestGivesAnEmptyListAndTheBarStaysAtZero) {
+    AddEvent({}, {{}});
+    RefreshEventStructures();
+    InitQuestList(QuestList, 0, 0, 507, 400);
+    RebuildJournal();
+    EXPECT_EQ(QuestList.Count, 0);
+    QuestList.Bar = 0.3f;
+    QuestListWheel(QuestList, -1);
+    EXPECT_FLOAT_EQ(QuestList.Bar, 0);
+}
+
+} // namespace
