@@ -1,6 +1,7 @@
 // The player's orders on the battle screen: pick codes, the click order and the action bar's slot orders.
 #include "game/battleview/battle_orders.h"
 
+#include "engine/ini_file.h"
 #include "engine/render_settings.h"
 #include "game/arena/arena_scene.h"
 #include "game/battle/ai_maps.h"
@@ -9,6 +10,7 @@
 #include "game/battleview/battle_view.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"
+#include "game/core/game_texts.h"
 #include "game/menus/event_log.h"
 #include "game/shell/scene_2d.h"
 #include "gui/gui.h"
@@ -408,4 +410,49 @@ void InstallBattlefieldOrders(TGUI_Object* field) {
     field->OnRightMouseDown = BattlefieldRightMouseDown;
     field->OnHoldHover = BattlefieldHoldHover;
     field->OnRightClick = BattlefieldRightClick;
+}
+
+void FormatForecastText(const TUnitChange& change, TIniFile& texts, std::u16string& text) {
+    static constexpr const char* ParamNames[8] = {"Health",          "Initiative",  "AttackMelee",
+                                                  "AttackBow",       "SpellPower",  "MeleeDefense",
+                                                  "DistanceDefense", "MagicDefense"};
+    const std::u16string lineBreak = u"#\\";
+    auto number = [](int64_t n, bool sign) {
+        std::string digits = std::to_string(n);
+        if (sign && n > 0)
+            digits = "+" + digits;
+        return std::u16string(digits.begin(), digits.end());
+    };
+    auto key = [&](std::string_view name) {
+        std::u16string value;
+        GetLocalizedText(texts, name, value);
+        return value;
+    };
+    texts.SelectSection("Hints");
+    text.clear();
+    if (change.HealthDelta > 0)
+        text = key("Health_Inc") + u" " + number(change.HealthDelta, true);
+    else if (change.HealthDelta < 0)
+        text = key("Health_Dec") + u" " + number(change.HealthDelta, false);
+    for (int32_t i = 0; i < 8; ++i) {
+        const int32_t delta = change.ParamDelta[i];
+        if (delta == 0)
+            continue;
+        if (!text.empty())
+            text += lineBreak;
+        text += key(std::string(ParamNames[i]) + "_Title") + u" " + number(delta, true);
+    }
+    if (change.ManaDelta < 0)
+        text +=
+            lineBreak + key("Spell_Dec") + u" = " + number(-static_cast<int64_t>(change.ManaDelta), false);
+    else if (change.ManaDelta > 0)
+        text += lineBreak + key("Spell_Inc") + u" = " + number(change.ManaDelta, false);
+    if (change.PutOut != 0)
+        text += lineBreak + key("Target_Defeated");
+    if (change.ShieldStop != 0)
+        text += lineBreak + key("Shield_Full_Block");
+    if (change.NoEffect != 0)
+        text += lineBreak + key("Physically_Invulnerable");
+    if (text.starts_with(lineBreak))
+        text.erase(0, lineBreak.size());
 }

@@ -8,8 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class TGUI_Object;
+class TIniFile;
 
 // A decoded pick code. Kind 0: nothing (or a value outside every range); 1: a unit (side 1..2, slot of
 // one of the side's units, ring piece 0..17, 0 for a body code); 2: a cell of the field.
@@ -69,3 +71,7 @@ void BattlefieldHoldHover(TGUI_Object* widget);
 void BattlefieldRightClick(TGUI_Object* widget);
 // Connects the battlefield widget's events to the routines above.
 void InstallBattlefieldOrders(TGUI_Object* field);
+
+// The forecast hint of a change, from the "Hints" section of the texts document: the health change, the
+// eight parameter changes, the mana change and the flags, joined by the line break "#\" (hash, backslash).
+void FormatForecastText(const TUnitChange& change, TIniFile& texts, std::u16string& text);

@@ -2,17 +2,21 @@
 // click order against the target map, the action bar's slot orders and the camera drag.
 #include "game/battleview/battle_orders.h"
 
+#include "engine/ini_file.h"
 #include "game/arena/arena_scene.h"
 #include "game/battle/ai_maps.h"
 #include "game/battle/battle_field.h"
 #include "game/battleview/battle_view.h"
 #include "game/core/bonus_spells.h"
+#include "game/core/game_texts.h"
 #include "gui/gui.h"
 #include "tests/support/battle_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -412,6 +416,46 @@ TEST(BattlefieldDragTest, DraggingUpByOneFiftyPixelsAddsOneRadian) {
     BattlefieldRightClick(nullptr);
     EXPECT_EQ(CameraDragActive, 0);
     ResetBattleView();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ForecastTextTest, LinesOfAChange) {
+    TIniFile texts;
+    texts.LoadFromText("[Hints]\nHealth_Dec_Eng=Health lost\nHealth_Inc_Eng=Health gained\n"
+                       "Initiative_Title_Eng=initiative\nMeleeDefense_Title_Eng=melee defence\n"
+                       "Spell_Dec_Eng=Mana lost\nSpell_Inc_Eng=Mana gained\nTarget_Defeated_Eng=defeated\n"
+                       "Shield_Full_Block_Eng=blocked\nPhysically_Invulnerable_Eng=invulnerable\n");
+    SetLanguageKeys("eng");
+    struct Case {
+        const char* name;
+        TUnitChange change;
+        std::u16string text;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"health loss of 12", {}, u"Health lost -12"});
+    cases.back().change.HealthDelta = -12;
+    cases.push_back({"two parameters", {}, u"initiative +2#\\melee defence -1"});
+    cases.back().change.ParamDelta[1] = 2;
+    cases.back().change.ParamDelta[5] = -1;
+    cases.push_back({"a heal, mana and the defeat", {}, u"Health gained +5#\\Mana gained = 3#\\defeated"});
+    cases.back().change.HealthDelta = 5;
+    cases.back().change.ManaDelta = 3;
+    cases.back().change.PutOut = 1;
+    cases.push_back({"only flags and a mana loss", {}, u"Mana lost = 4#\\blocked#\\invulnerable"});
+    cases.back().change.ManaDelta = -4;
+    cases.back().change.ShieldStop = 1;
+    cases.back().change.NoEffect = 1;
+    cases.push_back({"nothing", {}, u""});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string text = u"old";
+        FormatForecastText(c.change, texts, text);
+        EXPECT_EQ(text, c.text);
+    }
+    ResetGameTexts();
 }
 
 } // namespace
