@@ -11,6 +11,7 @@
 #include "game/battle/battle_start.h"
 #include "game/battle/turn_flow.h"
 #include "game/battle/visual_timeline.h"
+#include "game/battleview/battle_orders.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_relations.h"
@@ -238,6 +239,7 @@ void CreateBattleWindow() {
     widgets.Field = new TGUI_Object(MainRender);
     widgets.Field->Width = w;
     widgets.Field->Height = h;
+    InstallBattlefieldOrders(widgets.Field);
     window->AddObject(widgets.FastButton, "b_FastBattle", pmByCode);
     window->AddObject(widgets.MenuButton, "b_Menu", pmByCode);
     window->AddObject(widgets.Field, "o_Field", pmByCode);

@@ -3,6 +3,7 @@
 
 #include "game/battleview/battle_log.h"
 #include "game/battleview/battle_menu.h"
+#include "game/battleview/battle_unit_panels.h"
 #include "game/mapview/battle_windows_links.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/landscape_resources.h"
@@ -38,6 +39,8 @@ void InstallBattleViewLinks() {
                    ? UnitMapModels[static_cast<size_t>(type)]
                    : -1;
     };
+    // The unit panels (panel 1 builds the action bar).
+    BattleViewLinks.ShowUnitPanel = ShowUnitPanel;
     // The assault window hands the place of the coming battle to the battle loading.
     BattleWindowLinks.SetBattlePlace = [](struct BattlePlace place) { ::BattlePlace = place; };
 }

@@ -1,0 +1,50 @@
+// game/battleview: the action bar's contents. The 19 slots along the top edge hold the orders that the
+// acting unit of the player can give besides clicking a target (wait, retreat, stances, belt potions and,
+// for a caster, its abilities); building the bar for a unit decides each slot's kind, value, whether the
+// order can be given now and whether the hint area stands in for a disabled button.
+#pragma once
+
+#include "game/battle/battle_state.h"
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int32_t ActionSlotCount = 19;
+// The bar's first slot is at x = 133; slots are 76 pixels wide.
+inline constexpr int32_t ActionSlotX0 = 133;
+inline constexpr int32_t ActionSlotSize = 76;
+
+struct TActionSlot {
+    uint8_t Kind = 0;   // 0 empty, then the kinds askAbility .. askRetreat of battle_orders.h
+    int32_t Value = -1; // ability place 1..7, belt entry, stance number; 0 for wait and retreat
+    uint8_t Selectable = 0;
+    bool Visible = false;  // the button is shown
+    bool HintArea = false; // the hint area over a disabled button is on
+    bool Selected = false; // the ability chosen for the order (drawn highlighted, button disabled)
+};
+using TActionBar = std::array<TActionSlot, ActionSlotCount>;
+
+// Builds the bar for the unit in panel 1. For a unit of side 1 the wait, retreat, stance, belt and
+// ability slots are filled from slot 0 and every slot after them is emptied; for another side the whole
+// bar is emptied. Returns the number of slots used.
+int32_t BuildActionBar(const TBattleState& state, int32_t side, int32_t slot, const TBattleAction& action,
+                       TActionBar& bar);
+// The bar slot whose ability is preselected for the unit: the remembered last slot when it is a
+// selectable ability slot, else the first ability slot of the action's ability (when set), else the
+// first selectable ability slot; -1 for none.
+int32_t PreselectedAbilitySlot(const TPersonage& unit, const TBattleAction& action, const TActionBar& bar);
+// Selects the ability of bar slot index for the action's unit: the other ability slots are unmarked,
+// the unit remembers the slot, the action takes the ability and the target map is rewritten for it. The
+// order stays open (the player then clicks a target). False (nothing changed) unless the slot is a
+// selectable ability slot of a spell the unit holds.
+bool SelectAbilitySlot(TBattleState& state, TBattleAction& action, TActionBar& bar, int32_t index);
+
+// The bar of the battle screen and the unit (side, slot) it was built for.
+extern TActionBar ActionBar;
+extern int32_t ActionBarSide, ActionBarUnit;
+// Builds ActionBar for the unit of panel 1 and, for a caster of side 1, makes CurrentAction the order of
+// that unit and preselects its ability.
+void ShowActionBar(int32_t side, int32_t slot);
+// The order of bar slot index while the screen waits for the order of the bar's unit: an ability slot
+// selects the ability (the order stays open), the others complete the order (BattleTurnState 2).
+void ActionSlotOrder(int32_t index);
