@@ -93,7 +93,7 @@ protected:
         GuiHeight = space.Height;
         MouseState.ScaleX = space.ScaleX;
         MouseState.ScaleY = space.ScaleY;
-        // The sample data set holds no sound files: the game runs silent, as with "Music_Enable=No".
+        // The playthrough runs silent, as with "Music_Enable=No" (no sound files need to be built).
         savedSoundEnabled_ = SoundEnabled;
         SoundEnabled = false;
         Particles_SetRender(MainRender);
