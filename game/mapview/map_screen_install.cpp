@@ -16,6 +16,7 @@
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
+#include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
 #include "game/mapview/mini_map.h"
 #include "game/menus/new_game_links.h"
@@ -104,6 +105,15 @@ void PreparePipe() {
     if (T3D_Scene* scene = MapSceneOrNull())
         if (T3D_RenderPass* pipe = scene->FindPass("PIPE"))
             pipe->Prepare();
+}
+
+// The story window hands the map back: the map window shows the "MAP" scene again and the map is no longer
+// held, so its campaign runs and its controls answer.
+void RestoreMapAfterEvent() {
+    if (MapWindow != nullptr)
+        if (T3D_Scene* scene = MapSceneOrNull())
+            MapWindow->Scene = scene->Index;
+    MapHeld = false;
 }
 
 } // namespace
@@ -209,4 +219,5 @@ void InstallMapScreenLinks() {
     // The story event window.
     l.StartStoryEvent = StartStoryEvent;
     l.CurrentEvent = [] { return CurrentEvent; };
+    EventWindowLinks.RestoreMapWindow = RestoreMapAfterEvent;
 }

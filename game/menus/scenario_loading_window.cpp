@@ -150,6 +150,8 @@ void CreateScenarioLoadingWindow() {
     if (ScenarioLoadingWindow == nullptr)
         return;
     SetCaption(ScenarioLoadingWindow, "c_Label", "Loading_Label");
+    // The layout's values are known once it is arranged: the tip list is placed in the arranged frame.
+    ScenarioLoadingWindow->Arrange();
     tipList = std::make_unique<TGUI_StringList>(ScenarioLoadingWindow->Render, 10);
     tipList->X = ScenarioLoadingWindow->GetValue("frame.x") + 10;
     tipList->Y = ScenarioLoadingWindow->GetValue("frame.y") + 5;

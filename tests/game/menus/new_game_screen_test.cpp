@@ -26,6 +26,7 @@
 #include "gui/gui.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_edit.h"
+#include "gui/gui_string_list.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "tests/support/fakes/campaign_fakes.h"
@@ -404,6 +405,29 @@ TEST_F(NewGameScreen, EscapeOnTheMainMenuQuits) {
     RunFrame();
     RunFrame();
     EXPECT_EQ(MainMenuWindow, nullptr); // destroyed by the toolkit
+}
+
+// The tip list of the scenario's loading screen lies in the layout's frame: its place is read from the
+// arranged layout (unarranged, the frame's width read 0 and every word of a tip took a row of its own, which
+// overflowed the list and ended the program).
+TEST_F(NewGameScreen, TheScenarioLoadingTipListLiesInTheArrangedFrame) {
+    BuildWindows();
+    ASSERT_NE(ScenarioLoadingWindow, nullptr);
+    TGUI_StringList* tips = nullptr;
+    for (TGUI_Object* child : ScenarioLoadingWindow->Children)
+        if (auto* list = dynamic_cast<TGUI_StringList*>(child))
+            tips = list;
+    ASSERT_NE(tips, nullptr);
+    const int32_t frameWidth = ScenarioLoadingWindow->GetValue("frame.width");
+    EXPECT_EQ(frameWidth, 700);
+    EXPECT_EQ(tips->Width, frameWidth - 20);
+    EXPECT_EQ(tips->X, ScenarioLoadingWindow->GetValue("frame.x") + 10);
+    EXPECT_EQ(tips->Height, ScenarioLoadingWindow->GetValue("frame.height") - 10);
+    // An eleven-word tip fits in a few rows.
+    tips->AddText(u"Wounded companions heal faster while the army rests in a town.", UIFonts[26], UIFonts[26],
+                  2, 0, -1000);
+    EXPECT_LE(tips->Count, 3);
+    tips->Clear();
 }
 
 } // namespace

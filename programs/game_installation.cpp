@@ -1,0 +1,118 @@
+// The game program's installation: the shell's start-up with the screens and subsystems it does not link
+// filled in.
+#include "programs/game_installation.h"
+
+#include "game/arena/arena_scene.h"
+#include "game/arena/battle_effects.h"
+#include "game/battleview/battle_menu.h"
+#include "game/battleview/battle_view.h"
+#include "game/campaign/campaign_install.h"
+#include "game/mapview/assault_window.h"
+#include "game/mapview/event_window.h"
+#include "game/mapview/journal_window.h"
+#include "game/mapview/landscape_resources.h"
+#include "game/mapview/map_camera.h"
+#include "game/mapview/map_lighting.h"
+#include "game/mapview/map_renderer.h"
+#include "game/mapview/map_screen.h"
+#include "game/mapview/map_screen_install.h"
+#include "game/mapview/map_screen_links.h"
+#include "game/mapview/map_view_install.h"
+#include "game/mapview/story_screen_links.h"
+#include "game/mapview/victory_window.h"
+#include "game/menus/event_log.h"
+#include "game/menus/hint_frames.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/map_menu.h"
+#include "game/menus/meta_windows.h"
+#include "game/menus/new_game_links.h"
+#include "game/menus/options.h"
+#include "game/menus/save_lists.h"
+#include "game/menus/scenario_end_window.h"
+#include "game/menus/tutorials.h"
+#include "game/menus/tutorials_window.h"
+#include "game/party/building_window.h"
+#include "game/party/info_popups.h"
+#include "game/party/upgrade_tree.h"
+#include "game/shell/game_start.h"
+#include "game/shell/shell_services.h"
+#include "game/shell/sound_tables.h"
+#include "gui/gui_processor.h"
+#include "programs/campaign_reports.h"
+
+void InstallGameProgram() {
+    InstallCampaignRoutines();
+    InstallCampaignReports();
+    InstallMapViewLinks();
+    InstallEventLog();
+    InstallShellStoryLinks();
+    InstallShellHintLinks();
+    InstallTutorialLinks();
+    InstallGameOptions();
+    InstallShellMenuLinks();
+    InstallMapScreenServices();
+    InstallLandedMapScreenLinks();
+    InstallBattleReports();
+    InstallBattleViewLinks();
+    ScreenCreators[21] = CreateBattleLoadingWindow;
+    ScreenCreators[22] = CreateBattleWindow;
+    ScreenCreators[26] = CreateBattleMenuWindow;   // "BattleMenu"
+    ScreenCreators[7] = CreatePersonageInfoWindow; // "PersonageInfo"
+    ScreenCreators[8] = CreateBuildingInfoWindow;  // "BuildingInfo"
+    ScreenCreators[9] = CreateArmyInfoWindow;      // "ArmyInfo"
+    InstallNewGameLinks();
+    ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
+    ShellServices.OpenEventLog = [] { OpenGameLog(); };
+    // After the main loop, before the renderer goes: a battle loader still running (the window was closed
+    // during a battle load) is waited for first.
+    ShellServices.FlushEventLog = [] {
+        WaitForBattleLoader();
+        FlushGameLog();
+    };
+    ShellServices.LoadHintFrames = [] { CreateHintSlots(12); };
+    ShellServices.LoadGameOptions = LoadGameOptions;
+    ShellServices.SetPendingStoryEvent = [](int32_t event) { CurrentEvent = event; };
+    ShellServices.LoadSoundDatabase = LoadSoundDatabase;
+    ShellServices.LoadBattleEffects = LoadBattleEffects;
+    InstallEffectLibraryServices();
+    InstallMapScreenLinks();
+    ShellServices.PrepareMapRenderer = InitMapRenderer;
+    ShellServices.LoadMapLightOptions = LoadMapLightOptions;
+    ShellServices.LoadLandscapeResources = [] { LoadLandscapeResources(nullptr); };
+    ScreenCreators[1] = CreateTutorReminderWindow; // "TutorialReminder"
+    ScreenCreators[2] = CreateOptionsWindow;       // "Options"
+    ScreenCreators[3] = CreateTopScoresWindow;     // "TopScores"
+    ScreenCreators[4] = CreateAchievementsWindow;  // "Achievements"
+    ScreenCreators[11] = CreateSaveLoadWindow;     // "SaveLoad"
+    ScreenCreators[13] = CreateTransferWindow;     // "Transfer"
+    ScreenCreators[14] = CreateScenarioEndWindow;  // "ScenarioEnd"
+    ScreenCreators[15] = CreateMapWindow;          // "MapScreen"
+    ScreenCreators[16] = CreateMapMenuWindow;      // "MapMenu"
+    ScreenCreators[17] = CreateJournalWindow;      // "Journal"
+    ScreenCreators[25] = CreateTutorialsWindow;    // "Tutorials"
+    ScreenCreators[23] = CreateVictoryWindow;      // "BattleResult"
+    ScreenCreators[24] = CreateAssaultWindow;      // "Assault"
+    ScreenCreators[19] = CreateBuildingWindow;     // "Building"
+    InstallBuildingWindowLinks();
+    NewGameLinks.BuildSkillTree = BuildSkillTree;
+    // The map's right button on an army or a building opens its pop-up at the pointer (GUI units).
+    MapInputLinks.ShowArmyInfo = [](int32_t army) {
+        ShowArmyInfo("MAP", MouseState.GuiX, MouseState.GuiY, army);
+    };
+    MapInputLinks.ShowBuildingInfo = [](int32_t building) {
+        ShowBuildingInfo("MAP", MouseState.GuiX, MouseState.GuiY, building);
+    };
+    MapInputLinks.OpenMapMenu = OpenMapMenu;
+    ScreenCreators[20] = CreateEventWindow;   // "StoryEvent"
+    ScreenCreators[23] = CreateVictoryWindow; // "BattleResult"
+    ScreenCreators[24] = CreateAssaultWindow; // "Assault"
+    ShellServices.AfterFrame = ShowQueuedCampaignBoxes;
+    ShellServices.PrepareArenaScene = [](int32_t width, int32_t height) {
+        ResetArenaSettings();
+        CreateArenaScene();
+        SetArenaSunLight();
+        ApplyArenaLighting();
+        SetArenaViewport(width, height);
+        UpdateArenaCamera(true, true);
+    };
+}

@@ -1,0 +1,265 @@
+// The game played through as a player would, on the sample data of the run folder: the game program's own
+// installation, the loading screen's real content load, then scripted frames through the real window
+// layer on the recording device. A failing step names itself.
+#include "engine/file_utils.h"
+#include "engine/game_clock.h"
+#include "engine/ini_file.h"
+#include "engine/main_window.h"
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "engine/system.h"
+#include "game/battle/battle_start_seam.h"
+#include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/core/content_graphics.h"
+#include "game/core/game_texts.h"
+#include "game/mapview/map_camera.h"
+#include "game/mapview/map_renderer.h"
+#include "game/mapview/map_screen.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/menus/hero_selection.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/map_menu.h"
+#include "game/menus/scenario_lists.h"
+#include "game/menus/scenario_loader.h"
+#include "game/party/building_window.h"
+#include "game/shell/frame_tick.h"
+#include "game/shell/game_start.h"
+#include "game/shell/input_record.h"
+#include "game/shell/render_content_graphics.h"
+#include "game/shell/shell_services.h"
+#include "game/shell/sound_tables.h"
+#include "gui/gui.h"
+#include "gui/gui_graphic_window.h"
+#include "programs/game_installation.h"
+#include "render/particle.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/textures.h"
+#include "tests/support/screen_driver.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+uint32_t gameTicks = 100000;
+uint32_t GameTicks() {
+    return gameTicks;
+}
+
+class Playthrough : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ResetGameStart();
+        ResetShellServices();
+        ResetFrameTick();
+        SetTickSource(GameTicks);
+        // The loader threads read the picking pixels while frames run: the device's call log, which is
+        // not shared between threads, stays off.
+        Session->Logging = false;
+        MainRender = Render;
+        MainRenderExists = true;
+        GUIProcessor = Processor.get();
+        savedProgramFolder_ = ProgramFolder;
+        ProgramFolder = std::string(VELMORA_RUN_FOLDER) + "/";
+        InitDataPaths(); // the game's folders of the run folder
+        SaveFolderPath = dir.Folder() + "Saves/";
+        UserDataPath = SaveFolderPath;
+        ForceDirectories(SaveFolderPath);
+        OptionsIni.Clear();
+        OptionsIni.LoadFromText("[Main]\nTutorialCompleted=Yes\nUseTutorial=No\nLoading_ProgressBarSize=0\n");
+        OptionsIni.SetPath(dir.Folder() + "Options_Game.ini");
+        OptionsIni.SelectSection("Main");
+        SetLanguageKeys("ENG");
+        ASSERT_TRUE(TextsIni.Load(GamePath + "Config/Texts.ini"));
+        TextsIni.SelectSection("Texts");
+        ProfileName = "Player1";
+        ScreenWidth = 640;
+        ScreenHeight = 480;
+        const TGuiSpace space = ComputeGuiSpace(ScreenWidth, ScreenHeight);
+        GuiScaled = true;
+        GuiPassName = "GUI";
+        GuiWidth = space.Width;
+        GuiHeight = space.Height;
+        MouseState.ScaleX = space.ScaleX;
+        MouseState.ScaleY = space.ScaleY;
+        // The playthrough runs silent, as with "Music_Enable=No" (no sound files need to be built).
+        savedSoundEnabled_ = SoundEnabled;
+        SoundEnabled = false;
+        Particles_SetRender(MainRender);
+        FallbackImageSprite = NewImageSprite(InterfacePath + "Unknown.tga", 1);
+        SetContentGraphics(&contentGraphics_);
+        InstallGameProgram();
+        InitLoadingScreen();
+        OpenRoot(LoadingWindow);
+    }
+    void TearDown() override {
+        WaitForLoadingThread();
+        ResetScenarioLoader();
+        FinishGame();
+        RemoveRendererGuiDrawing();
+        SetContentGraphics(nullptr);
+        SetTickSource(nullptr);
+        ProgramFolder = savedProgramFolder_;
+        SoundEnabled = savedSoundEnabled_;
+        MainRender = nullptr;
+        MainRenderExists = false;
+        GUIProcessor = nullptr;
+        GuiFixture::TearDown();
+    }
+
+    void Frame() {
+        gameTicks += 33;
+        RunFrame();
+    }
+    // Frames until the condition holds, with a little real time for the loading threads.
+    bool FramesUntil(const std::function<bool()>& condition, int frames = 6000) {
+        for (int i = 0; i < frames && !condition(); ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return condition();
+    }
+    void Click(TGUI_Object* widget) {
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->Visible);
+        // Widgets are placed in GUI units; the pointer arrives in window pixels.
+        const int x = static_cast<int>((widget->X + widget->Width / 2) / MouseState.ScaleX);
+        const int y = static_cast<int>((widget->Y + widget->Height / 2) / MouseState.ScaleY);
+        MoveTo(x, y);
+        Frame();
+        Press(SDL_BUTTON_LEFT, x, y);
+        Frame();
+        Release(SDL_BUTTON_LEFT, x, y);
+        Frame();
+        Frame();
+    }
+    void Tap(SDL_Scancode key) {
+        KeyDown(key);
+        Frame();
+        KeyUp(key);
+        Frame();
+        Frame();
+    }
+    // Frames with Space on every story window, until the map has stayed on top for 60 frames.
+    void CloseStories() {
+        int32_t quiet = 0;
+        for (int i = 0; i < 600 && quiet < 60; ++i) {
+            if (Top() != nullptr && Top()->Name == "Event_Window") {
+                quiet = 0;
+                Tap(SDL_SCANCODE_SPACE);
+            } else {
+                Frame();
+                quiet = Top() == MapWindow ? quiet + 1 : 0;
+            }
+        }
+    }
+    static TGUI_Window* Top() { return WindowStack.empty() ? nullptr : WindowStack.back(); }
+    static std::string TopName() { return Top() != nullptr ? Top()->Name : "none"; }
+
+    // The road from the loading screen to the map of November_Battle.
+    void ReachTheMap() {
+        ASSERT_TRUE(FramesUntil([] { return MainMenuWindow != nullptr && Top() == MainMenuWindow; }))
+            << "loading screen to the main menu: " << TopName() << " " << LoadingThreadError();
+        Click(MainMenuWindow->FindObject("Btn_NewGame"));
+        ASSERT_EQ(Top(), SelectHeroWindow) << "New game to the hero selection: " << TopName();
+        ASSERT_GE(SelectedScenarioIndex, 0);
+        EXPECT_EQ(MainScenarioList.Files[static_cast<size_t>(SelectedScenarioIndex)], "November_Battle.ToV");
+        Click(SelectHeroWindow->FindObject("b_Yes"));
+        ASSERT_EQ(Top(), SelectLevelWindow) << "hero Yes to the difficulty: " << TopName();
+        Click(SelectLevelWindow->FindObject("b_Next"));
+        ASSERT_TRUE(FramesUntil([] { return Top() != nullptr && Top()->Name == "Map_Window"; }, 20000))
+            << "difficulty Next to the map: " << TopName() << " " << LastScenarioLoadError();
+        ASSERT_EQ(Top(), MapWindow);
+        EXPECT_EQ(LastScenarioName, "november_battle");
+        ASSERT_FALSE(MapArmies.empty());
+    }
+
+    // Writes an object number into the picking read-back at the texel under a window point.
+    void PlantPickedObject(int x, int y, int32_t id) {
+        T3D_Texture* texture = Render->Textures.Get(CpIndexReadback);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->OffscreenSurface, nullptr);
+        const int32_t px = x * MapPickingTexels / ScreenWidth, py = y * MapPickingTexels / ScreenHeight;
+        const win32::RECT pixel{px, py, px + 1, py + 1};
+        d3d9::D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->OffscreenSurface->LockRect(&locked, &pixel, 0), d3d9::D3D_OK);
+        auto* bytes = static_cast<uint8_t*>(locked.pBits);
+        bytes[0] = static_cast<uint8_t>(id & 0xff);
+        bytes[1] = static_cast<uint8_t>(id >> 8);
+        texture->OffscreenSurface->UnlockRect();
+    }
+
+    TempDir dir;
+    std::string savedProgramFolder_;
+    bool savedSoundEnabled_ = true;
+    TRenderContentGraphics contentGraphics_;
+};
+
+// One road, as a player goes it: the loading screen, the main menu, New game on November_Battle, the hero,
+// the difficulty, the scenario's load, the opening story and the running map (the clock runs after Space,
+// armies move); then a left click on the town routes the hero there and he walks towards it.
+TEST_F(Playthrough, FromTheLoadingScreenToTheRunningMapAndTheRouteToTheTown) {
+    ReachTheMap();
+    if (HasFatalFailure())
+        return;
+    // The scenario's opening story: Space works its buttons page by page until the map stays on top.
+    CloseStories();
+    ASSERT_EQ(Top(), MapWindow) << "the opening story closes: " << TopName();
+    std::vector<TMapArmy> before = MapArmies;
+    const int64_t time = MapTime;
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    if (MapPaused)
+        Tap(SDL_SCANCODE_SPACE);
+    EXPECT_FALSE(MapPaused) << "Space unpauses the map";
+    for (int i = 0; i < 200; ++i)
+        Frame();
+    EXPECT_EQ(Top(), MapWindow) << TopName();
+    EXPECT_GT(MapTime, time) << "the campaign clock runs";
+    int32_t moved = 0;
+    for (size_t a = 0; a < MapArmies.size() && a < before.size(); ++a)
+        if (MapArmies[a].X != before[a].X || MapArmies[a].Z != before[a].Z)
+            ++moved;
+    EXPECT_GT(moved, 0) << "armies move";
+
+    constexpr int32_t town = 1; // the sample's first building
+    ASSERT_GE(MapBuildings.Count, town);
+    if (MapPaused)
+        Tap(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(FramesUntil([] { return MapPickState == 0; }, 200)) << "the picking snapshot settles";
+    // The picking target holds the town's number under the pointer, as the card draws it.
+    const int x = ScreenWidth / 2, y = ScreenHeight / 2;
+    MoveTo(x, y);
+    Frame();
+    PlantPickedObject(x, y, town);
+    Press(SDL_BUTTON_LEFT, x, y);
+    Frame();
+    Release(SDL_BUTTON_LEFT, x, y);
+    Frame();
+    EXPECT_EQ(HeroTargetBuilding, town) << "the click on the town routes the hero";
+    // The hero walks towards the town.
+    const float startX = MapArmy(PlayerArmyIndex).X, startZ = MapArmy(PlayerArmyIndex).Z;
+    const auto distance = [](float x0, float z0) {
+        const TMapBuilding& b = MapBuildings[1];
+        return (b.X - x0) * (b.X - x0) + (b.Z - z0) * (b.Z - z0);
+    };
+    for (int i = 0; i < 100; ++i)
+        Frame();
+    EXPECT_LT(distance(MapArmy(PlayerArmyIndex).X, MapArmy(PlayerArmyIndex).Z), distance(startX, startZ))
+        << "the hero walks to the town";
+    // Not yet: the story met on the way stops the hero a few steps short of the town and he does not walk
+    // on, so the building window, its Escape and the map's Escape are not reached here.
+}
+
+} // namespace
