@@ -4,6 +4,7 @@
 #include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "game/core/game_texts.h"
+#include "game/menus/menu_windows.h"
 #include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
@@ -13,37 +14,16 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 
+// The windows over the map load their layouts as the menus do.
 TGUI_GraphicWindow* CreateBattleWindow(std::string_view name, std::string_view layout,
                                        void (*handler)(int32_t, TGUI_Window*)) {
-    if (MainRender == nullptr)
-        return nullptr;
-    auto* window = new TGUI_GraphicWindow(MainRender, std::string(name));
-    window->Handler = handler;
-    T3D_Scene* scene = MainRender->Scene_Find("2D");
-    window->Scene = scene != nullptr ? scene->Index : MainRender->Scene_Add("2D");
-    window->SetVariable("%%", LanguageCode);
-    if (LanguageCode == "chs")
-        window->SetVariable("Fonts\\", "Fonts_China\\");
-    else if (LanguageCode == "jap")
-        window->SetVariable("Fonts\\", "Fonts_Japan\\");
-    window->LoadFromFile(ResolveModFile(InterfacePath + std::string(layout)), "GUI",
-                         ResolveModFile(InterfacePath + "Unknown.tga"));
-    return window;
+    return CreateMenuWindow(name, layout, handler);
 }
 
 void FreeBattleWindow(TGUI_GraphicWindow*& window) {
-    if (window == nullptr)
-        return;
-    if (GUIProcessor != nullptr)
-        for (TGUI_Request& request : GUIProcessor->RequestList)
-            if (request.Window == window)
-                request.Window = nullptr;
-    if (window->IsOpen)
-        TGUI_Window::Close(window);
-    if (ConsoleLine != nullptr)
+    if (window != nullptr && ConsoleLine != nullptr)
         window->RemoveObject(ConsoleLine);
-    delete window;
-    window = nullptr;
+    FreeMenuWindow(window);
 }
 
 std::u16string BattleWindowText(std::string_view key) {
