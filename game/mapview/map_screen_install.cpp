@@ -21,6 +21,7 @@
 #include "game/mapview/mini_map.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
+#include "game/menus/scenario_loader.h"
 #include "game/party/building_window.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_window.h"
@@ -205,6 +206,11 @@ void InstallMapScreenLinks() {
     n.EnterMapScreen = EnterMapScreen;
     n.SetGameSpeed = SetGameSpeed;
     n.MapWindow = []() -> TGUI_Window* { return MapWindow; };
+    // F8 waits while a scenario or a save is still being loaded (running or not yet reaped).
+    l.ScenarioLoaderBusy = [] {
+        const int32_t state = ScenarioLoadState.load();
+        return state == 1 || state == 3;
+    };
 
     // The menus over the map.
     MenuShell.ClearMapClickPending = [] { MapClickPending = 0; };
