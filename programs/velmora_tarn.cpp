@@ -7,6 +7,7 @@
 #include "game/mapview/event_window.h"
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_camera.h"
+#include "game/mapview/map_drawing.h"
 #include "game/mapview/map_lighting.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
@@ -28,6 +29,7 @@
 #include "game/menus/tutorials_window.h"
 #include "game/party/building_window.h"
 #include "game/party/info_popups.h"
+#include "game/party/tent_window.h"
 #include "game/party/upgrade_tree.h"
 #include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
@@ -89,6 +91,9 @@ void InstallStartupServices() {
     ScreenCreators[24] = CreateAssaultWindow;      // "Assault"
     ScreenCreators[19] = CreateBuildingWindow;     // "Building"
     InstallBuildingWindowLinks();
+    ScreenCreators[18] = CreateTentWindow; // "Camp"
+    TentWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
+    MapInputLinks.OpenHeroCamp = OpenTent;
     NewGameLinks.BuildSkillTree = BuildSkillTree;
     // The map's right button on an army or a building opens its pop-up at the pointer (GUI units).
     MapInputLinks.ShowArmyInfo = [](int32_t army) {
