@@ -33,6 +33,7 @@
 #include "game/menus/tutorials_window.h"
 #include "game/party/building_window.h"
 #include "game/party/info_popups.h"
+#include "game/party/tent_window.h"
 #include "game/party/upgrade_tree.h"
 #include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
@@ -94,6 +95,9 @@ void InstallGameProgram() {
     ScreenCreators[24] = CreateAssaultWindow;      // "Assault"
     ScreenCreators[19] = CreateBuildingWindow;     // "Building"
     InstallBuildingWindowLinks();
+    ScreenCreators[18] = CreateTentWindow; // "Camp"
+    TentWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
+    MapInputLinks.OpenHeroCamp = OpenTent;
     NewGameLinks.BuildSkillTree = BuildSkillTree;
     // The map's right button on an army or a building opens its pop-up at the pointer (GUI units).
     MapInputLinks.ShowArmyInfo = [](int32_t army) {

@@ -1,0 +1,490 @@
+// The tent window.
+#include "game/party/tent_window.h"
+
+#include "engine/text.h"
+#include "game/campaign/army_movement.h"
+#include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/target_choice.h"
+#include "game/core/army_rules.h"
+#include "game/core/personage.h"
+#include "game/mapview/battle_window_common.h"
+#include "game/mapview/map_hud.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/mapview/map_screen_links.h"
+#include "game/menus/event_log.h"
+#include "game/menus/hint_frames.h"
+#include "game/party/army_panel.h"
+#include "game/party/inventory.h"
+#include "game/party/party_rules.h"
+#include "game/party/party_widgets.h"
+#include "game/party/pers_info_panel.h"
+#include "game/party/upgrade_tree.h"
+#include "game/shell/frame_tick.h"
+#include "gui/gui.h"
+
+#include <memory>
+#include <string>
+
+TTentWindowLinks TentWindowLinks;
+TTentState Tent;
+TGUI_GraphicWindow* Tent_Window = nullptr;
+
+namespace {
+
+TGUI_Button* ExitButton = nullptr;
+TGUI_Button* EquipButton = nullptr;
+TGUI_Button* TreeButton = nullptr;
+std::unique_ptr<TArmyPanel> Panel;
+std::unique_ptr<TInventoryList> List;
+std::array<std::unique_ptr<TItemSlot>, TentEquipmentSlotCount + 1> SlotWidgets;
+std::array<TSlotPlace, TentEquipmentSlotCount + 1> Places{};
+TShortcutKeys Keys;
+TArmyRoster RosterSnapshot{};
+
+bool HasHeroArmy() {
+    return PlayerArmyIndex >= 0 && static_cast<size_t>(PlayerArmyIndex) < MapArmies.size() &&
+           static_cast<size_t>(PlayerArmyIndex) < ArmyUnits.size();
+}
+
+int32_t Value(std::string_view name) {
+    return Tent_Window != nullptr ? Tent_Window->GetValue(name) : 0;
+}
+
+void SetVar(std::string_view name, int64_t value) {
+    if (Tent_Window != nullptr)
+        Tent_Window->SetVariableInt(name, value, true);
+}
+
+bool PlaceOf(std::string_view name, TSlotPlace& at) {
+    if (Tent_Window == nullptr)
+        return false;
+    const std::string base(name);
+    at.X = Tent_Window->GetValue(base + ".X");
+    at.Y = Tent_Window->GetValue(base + ".Y");
+    return true;
+}
+
+// The army slot of the current member; 0 when none.
+int32_t CurrentArmySlot() {
+    if (Panel == nullptr || Tent.CurrentMember < 0 || Tent.CurrentMember >= ArmyPanelPlaces)
+        return 0;
+    const TPersSlot& widget = Panel->Slots[static_cast<size_t>(Tent.CurrentMember)];
+    return widget.Personage != nullptr ? widget.UnitSlot : 0;
+}
+
+std::array<TItemSlot*, TentEquipmentSlotCount + 1> SlotPointers() {
+    std::array<TItemSlot*, TentEquipmentSlotCount + 1> slots{};
+    for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i)
+        slots[static_cast<size_t>(i)] = SlotWidgets[static_cast<size_t>(i)].get();
+    return slots;
+}
+
+// "c_Units": the army's size as the map's HUD shows it.
+void ShowArmySize() {
+    if (Tent_Window == nullptr || !HasHeroArmy())
+        return;
+    if (auto* label = dynamic_cast<TGUI_Label*>(Tent_Window->FindObject("c_Units")))
+        label->SetText(FormatArmySizeText());
+}
+
+void ExitClick(TGUI_Object*) {
+    CloseTent();
+}
+
+void PressPageButton(TGUI_Button* button) {
+    if (button == nullptr)
+        return;
+    SetTentPageButtons(button);
+    TentPageClick(button);
+}
+
+void OpeningStep(TGUI_Window* window) {
+    if (TentWindowLinks.DrawMapBehindWindow != nullptr)
+        TentWindowLinks.DrawMapBehindWindow();
+    SetBlurPass(window, true);
+    CursorKind = 1;
+    Tent.CurrentMember = -1;
+    if (HasHeroArmy()) {
+        ValidateFormation(PlayerArmyIndex);
+        Tent.MemberTrees = BuildMemberTreeTable(Tent_Window);
+        if (Panel != nullptr)
+            SetArmyPanelArmy(*Panel, PlayerArmyIndex);
+        if (List != nullptr) {
+            LoadListFromPlayer(*List, PlayerArmyIndex);
+            SetListCategory(*List, 1, "Invent");
+            PlaceInventoryList(*List, Value("_Army_Items.X"), Value("_Army_Items.Y"),
+                               Value("_Army_Items.Width"), Value("_Army_Items.Height"));
+        }
+        const int32_t hero = GetHeroSlot();
+        SelectTentMember(hero >= 0 ? hero : 0);
+        ShowArmySize();
+        CopyArmyRoster(ArmyUnits.at(static_cast<size_t>(PlayerArmyIndex)), RosterSnapshot);
+    }
+    Keys = TShortcutKeys();
+    LogWindowEvent(window->Name, GUI_STATE_OPEN);
+    TGUI_Window::RequestState(window, GUI_STATE_ACTIVE);
+    PlayWindowSound(true);
+}
+
+void DrawTentWindow(TGUI_Window* window) {
+    if (Tent.CurrentMember >= 0)
+        SelectTentMember(Tent.CurrentMember);
+    window->Draw();
+    if (Panel != nullptr)
+        UpdateArmyPanel(*Panel);
+    if (List != nullptr && !Tent.UpgradePage)
+        DrawInventoryList(*List);
+    if (Tent.UpgradePage) {
+        DrawUpgradeTree(HeroSkillTree);
+        for (const TUpgradeTree& tree : UnitTrees)
+            DrawUpgradeTree(tree);
+    }
+    for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i)
+        if (SlotWidgets[static_cast<size_t>(i)] != nullptr)
+            DrawItemSlot(*SlotWidgets[static_cast<size_t>(i)]);
+}
+
+void ClosingStep(TGUI_Window* window) {
+    if (HasHeroArmy()) {
+        if (List != nullptr)
+            StoreListToPlayer(*List, PlayerArmyIndex);
+        UpdateArmySummary(PlayerArmyIndex);
+        ValidateFormation(PlayerArmyIndex);
+        if (CampaignView.UpdateArmyModel != nullptr)
+            CampaignView.UpdateArmyModel(PlayerArmyIndex);
+        if (ArmyRosterChanged(ArmyUnits.at(static_cast<size_t>(PlayerArmyIndex)), RosterSnapshot))
+            MarkRelationsChanged(PlayerArmyIndex);
+    }
+    for (TUpgradeTree& tree : UnitTrees)
+        HideUpgradeTree(tree);
+    HideUpgradeTree(HeroSkillTree);
+    Tent.CurrentMember = -1;
+    MapViewChanged = true;
+    RequestWindowByName("Map_Window", GUI_STATE_OPEN);
+    if (MapScreenLinks.ClearMapHotKeyStamp != nullptr)
+        MapScreenLinks.ClearMapHotKeyStamp();
+    MapHeld = false;
+    Keys = TShortcutKeys();
+    LogWindowEvent(window->Name, GUI_STATE_CLOSE);
+    PlayWindowSound(false);
+}
+
+// What the upgrade trees reach of the tent.
+void InstallTreeProcs() {
+    UpgradeTreeProcs.LayoutValue = [](std::string_view name) { return Value(name); };
+    UpgradeTreeProcs.SkillButton = [](std::string_view name, TSkillButtonPlace& place) {
+        if (Tent_Window == nullptr || Tent_Window->FindObject(name) == nullptr)
+            return false;
+        const TGUI_Object* b = Tent_Window->FindObject(name);
+        place.X = b->X;
+        place.Y = b->Y;
+        place.Width = b->Width;
+        place.Height = b->Height;
+        return true;
+    };
+    UpgradeTreeProcs.CurrentMemberSlot = CurrentArmySlot;
+    UpgradeTreeProcs.AddTentItem = [](int32_t item) {
+        if (List == nullptr)
+            return;
+        AddItemToList(*List, item);
+        SetListCategory(*List, List->Tab, "Invent");
+    };
+    UpgradeTreeProcs.ReloadTentItems = [] {
+        if (List != nullptr && HasHeroArmy()) {
+            LoadListFromPlayer(*List, PlayerArmyIndex);
+            SetListCategory(*List, List->Tab != 0 ? List->Tab : 1, "Invent");
+        }
+    };
+    UpgradeTreeProcs.HeroLearned = [] { ShowTentPage(1); };
+    UpgradeTreeProcs.MemberUpgraded = [](int32_t slot) {
+        if (Panel != nullptr && HasHeroArmy())
+            SetArmyPanelArmy(*Panel, PlayerArmyIndex);
+        ShowTentPage(slot);
+    };
+}
+
+} // namespace
+
+void CreateTentWindow() {
+    DestroyTentWindow();
+    Tent_Window = CreateBattleWindow("Tent_Window", "Tent.ini", TentWindowProc);
+    if (Tent_Window == nullptr)
+        return;
+    TGUI_GraphicWindow& w = *Tent_Window;
+    static constexpr const char* captions[][2] = {{"c_Inventory", "Tent_Inventory"},
+                                                  {"c_Character", "Tent_Character"},
+                                                  {"c_Upgrade", "Tent_Upgrade"},
+                                                  {"c_Skills", "Tent_Skills"},
+                                                  {"c_Equip", "Tent_Army"}};
+    for (const auto& c : captions)
+        SetInterfaceCaption(w, c[0], c[1]);
+    ExitButton = dynamic_cast<TGUI_Button*>(w.FindObject("b_Exit"));
+    if (ExitButton != nullptr)
+        ExitButton->OnClick = ExitClick;
+    EquipButton = dynamic_cast<TGUI_Button*>(w.FindObject("b_Equip"));
+    TreeButton = dynamic_cast<TGUI_Button*>(w.FindObject("b_Tree"));
+    for (TGUI_Button* b : {EquipButton, TreeButton}) {
+        if (b == nullptr)
+            continue;
+        b->OnMouseDown = SetTentPageButtons;
+        b->OnClick = TentPageClick;
+    }
+    if (TreeButton != nullptr)
+        TreeButton->OnEnter = ShowTreeDisabledHint;
+    w.SetVariableInt("Window.X", (w.GetValue("screen.width") - 1400) / 2, true);
+    w.Arrange();
+
+    Panel = std::make_unique<TArmyPanel>();
+    CreateArmyPanel(*Panel, Tent_Window, ArmyPanelArmy);
+    LayoutArmyPanel(*Panel, Value("Window.X") + 37, Value("Window.Y") + 73, 0, 100, 41);
+    BindArmyPanel(*Panel, w.FindObject("b_Dismiss"));
+    BindGarrisonPanel(*Panel, w.FindObject("b_Payment"));
+
+    List = std::make_unique<TInventoryList>();
+    CreateInventoryList(*List, Tent_Window, 0);
+    BindInventoryListControls(*List, "sb_Bar", "s_SBBody");
+
+    Places = EquipmentSlotPlaces(PlaceOf, false);
+    for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i) {
+        auto& slot = SlotWidgets[static_cast<size_t>(i)];
+        slot = std::make_unique<TItemSlot>();
+        const TSlotPlace& at = Places[static_cast<size_t>(i)];
+        CreateItemSlot(*slot, Tent_Window, i <= 14 ? List.get() : nullptr, at.X, at.Y, EquipmentSlotKind(i));
+    }
+
+    InstallTreeProcs();
+    PartyProcs.TentOnTop = [] {
+        return Tent_Window != nullptr && !WindowStack.empty() && WindowStack.back() == Tent_Window;
+    };
+    ArmyPanelLinks.TentList = [] { return List.get(); };
+    ArmyPanelLinks.ShowTentArmySize = ShowArmySize;
+    InitUpgradeTree(HeroSkillTree, Tent_Window);
+    AddConsoleLine(w);
+}
+
+void TentWindowProc(int32_t code, TGUI_Window* window) {
+    switch (code) {
+    case GUI_STATE_OPEN:
+        OpeningStep(window);
+        break;
+    case GUI_STATE_ACTIVE:
+        DrawTentWindow(window);
+        DrawWindowFrameServices(window);
+        SetBlurPass(window, false);
+        ShortcutKey(Keys, ExitButton, VkEscape, 1);
+        break;
+    case GUI_STATE_COVERED:
+        DrawTentWindow(window);
+        break;
+    case GUI_STATE_CLOSE:
+        ClosingStep(window);
+        break;
+    default:
+        break;
+    }
+}
+
+void OpenTent() {
+    if (Tent_Window == nullptr)
+        return;
+    RequestWindowByName("Map_Window", GUI_STATE_CLOSE);
+    if (List != nullptr && List->Tab != 0)
+        RebuildInventoryList(*List, "Invent");
+    TGUI_Window::RequestState(Tent_Window, GUI_STATE_OPEN);
+    MapHeld = true;
+    MapClockStart = 0;
+}
+
+void CloseTent() {
+    if (Tent_Window != nullptr)
+        TGUI_Window::RequestState(Tent_Window, GUI_STATE_CLOSE);
+}
+
+void SelectTentMember(int32_t place) {
+    if (Panel == nullptr || place < 0 || place >= ArmyPanelPlaces)
+        return;
+    const TPersSlot& widget = Panel->Slots[static_cast<size_t>(place)];
+    if (widget.Personage == nullptr)
+        return;
+    const TPersonage& unit = *widget.Personage;
+    const bool changed = Tent.CurrentMember != place;
+    Tent.CurrentMember = place;
+    Panel->Selected = place;
+    if (changed) {
+        PressPageButton(TentOpeningPage(unit, widget.UnitSlot) > 0 ? TreeButton : EquipButton);
+        auto slots = SlotPointers();
+        FillEquipmentSlots(slots, unit);
+        if (Panel->DismissButton != nullptr)
+            Panel->DismissButton->Enabled = CanDismissPersonage(unit, widget.UnitSlot, true);
+        if (Panel->PaymentButton != nullptr && HasHeroArmy())
+            Panel->PaymentButton->Enabled = PaymentButtonActive(unit.Debt, MapArmy(PlayerArmyIndex).Gold);
+    }
+    Tent.LanceInUse = IsLanceInUse(unit);
+    PlaceWeaponSlots(Tent.LanceInUse);
+}
+
+void FillEquipmentSlots(std::array<TItemSlot*, TentEquipmentSlotCount + 1>& slots, const TPersonage& unit) {
+    const auto items = EquipmentSlotItems(unit);
+    for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i)
+        if (TItemSlot* slot = slots[static_cast<size_t>(i)])
+            SetSlotItem(*slot, items[static_cast<size_t>(i)]);
+    if (List != nullptr && List->Tab != 0)
+        RebuildInventoryList(*List, "Invent");
+}
+
+void PlaceWeaponSlots(bool lance) {
+    const auto places = EquipmentSlotPlaces(PlaceOf, lance);
+    for (int32_t i : {6, 14}) {
+        TItemSlot* slot = SlotWidgets[static_cast<size_t>(i)].get();
+        if (slot == nullptr)
+            continue;
+        const TSlotPlace& at = places[static_cast<size_t>(i)];
+        if (slot->X == at.X && slot->Y == at.Y)
+            continue;
+        slot->X = at.X;
+        slot->Y = at.Y;
+        if (slot->Visible != 0)
+            ShowItemSlot(*slot, at.X, at.Y);
+    }
+}
+
+void ShowTentPage(int32_t page) {
+    for (const char* v : {"Upg.vis", "UpgHero.vis", "UpgKnight.vis", "UpgBaroness.vis", "UpgMystic.vis"})
+        SetVar(v, 0);
+    const int32_t armySlot = page > 0 ? page : -page;
+    const TPersonage* unit = HasHeroArmy() && armySlot >= 1 && armySlot <= TentArmySlots
+                                 ? &ArmyUnit(PlayerArmyIndex, armySlot)
+                                 : nullptr;
+    if (page > 0) {
+        Tent.UpgradePage = true;
+        SetVar("Upg.vis", 1);
+        for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i)
+            if (SlotWidgets[static_cast<size_t>(i)] != nullptr)
+                HideItemSlot(*SlotWidgets[static_cast<size_t>(i)]);
+        if (List != nullptr)
+            HideInventoryList(*List);
+        const bool canLearn = unit != nullptr && unit->PendingLevelUps > 0;
+        if (page == 1) {
+            for (TUpgradeTree& tree : UnitTrees)
+                HideUpgradeTree(tree);
+            const int32_t type = unit != nullptr ? unit->Index : 0;
+            if (type == 1 || type == 2 || type == 6) {
+                SetVar("UpgHero.vis", 1);
+                SetVar(type == 1 ? "UpgKnight.vis" : type == 2 ? "UpgMystic.vis" : "UpgBaroness.vis", 1);
+            }
+            MarkUpgradeStates(HeroSkillTree, 0, canLearn);
+            ShowUpgradeTree(HeroSkillTree);
+        } else {
+            HideUpgradeTree(HeroSkillTree);
+            const int32_t wanted = Tent.MemberTrees[static_cast<size_t>(armySlot)];
+            for (size_t t = 0; t < UnitTrees.size(); ++t) {
+                if (static_cast<int32_t>(t) == wanted && unit != nullptr) {
+                    MarkUpgradeStates(UnitTrees[t], unit->Index, canLearn);
+                    ShowUpgradeTree(UnitTrees[t]);
+                } else {
+                    HideUpgradeTree(UnitTrees[t]);
+                }
+            }
+        }
+    } else if (page < 0) {
+        Tent.UpgradePage = false;
+        HideUpgradeTree(HeroSkillTree);
+        for (TUpgradeTree& tree : UnitTrees)
+            HideUpgradeTree(tree);
+        for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i)
+            if (TItemSlot* slot = SlotWidgets[static_cast<size_t>(i)].get())
+                ShowItemSlot(*slot, slot->X, slot->Y);
+        if (List != nullptr && HasHeroArmy())
+            PlaceInventoryList(*List, Value("_Army_Items.X"), Value("_Army_Items.Y"),
+                               Value("_Army_Items.Width"), Value("_Army_Items.Height"));
+    }
+    if (page != 0 && unit != nullptr) {
+        const bool mounted = unit->Item[12] > 0;
+        SetVar("Horse.vis", mounted ? 1 : 0);
+        for (int32_t i = 12; i <= 14; ++i)
+            if (TItemSlot* slot = SlotWidgets[static_cast<size_t>(i)].get()) {
+                if (mounted && page < 0)
+                    ShowItemSlot(*slot, slot->X, slot->Y);
+                else
+                    HideItemSlot(*slot);
+            }
+        if (mounted)
+            PlaceWeaponSlots(Tent.LanceInUse);
+    }
+    if (Tent_Window != nullptr)
+        Tent_Window->Arrange();
+}
+
+void SetTentPageButtons(TGUI_Object* sender) {
+    for (TGUI_Button* b : {EquipButton, TreeButton})
+        if (b != nullptr)
+            b->Pressed = b == sender;
+}
+
+void TentPageClick(TGUI_Object* sender) {
+    const int32_t slot = CurrentArmySlot();
+    if (slot < 1)
+        return;
+    if (sender != nullptr && sender == TreeButton)
+        ShowTentPage(slot);
+    else if (sender != nullptr && sender == EquipButton)
+        ShowTentPage(-slot);
+    SetTentPageButtons(sender);
+}
+
+std::u16string TreeDisabledHintText() {
+    const int32_t slot = CurrentArmySlot();
+    if (slot <= 1 || !HasHeroArmy() || InterfaceText == nullptr)
+        return {};
+    const int32_t tree = Tent.MemberTrees[static_cast<size_t>(slot)];
+    if (tree >= 0 && static_cast<size_t>(tree) < UnitTrees.size() &&
+        UnitTrees[static_cast<size_t>(tree)].Nodes.size() > 1)
+        return {};
+    return ReplaceAllWide(InterfaceText("Hints", "PersTreeDisable"), u"%%",
+                          PersInfoName(ArmyUnit(PlayerArmyIndex, slot)));
+}
+
+void ShowTreeDisabledHint(TGUI_Object*) {
+    const std::u16string text = TreeDisabledHintText();
+    if (!text.empty() && !HintSlots.empty())
+        ShowTextHint(HintSlots[0], text, HintFont());
+}
+
+TArmyPanel* TentArmyPanel() {
+    return Panel.get();
+}
+
+TInventoryList* TentItemList() {
+    return List.get();
+}
+
+TItemSlot* TentEquipmentSlot(int32_t slot) {
+    return slot >= 1 && slot <= TentEquipmentSlotCount ? SlotWidgets[static_cast<size_t>(slot)].get()
+                                                       : nullptr;
+}
+
+void DestroyTentWindow() {
+    // The trees' hot spots live in the window: the trees go with it (they are made again on use).
+    if (Tent_Window != nullptr) {
+        if (HeroSkillTree.Owner == Tent_Window) {
+            ClearUpgradeTree(HeroSkillTree);
+            HeroSkillTree.Owner = nullptr;
+        }
+        for (TUpgradeTree& tree : UnitTrees)
+            if (tree.Owner == Tent_Window)
+                ClearUpgradeTree(tree);
+        UnitTrees.clear();
+    }
+    for (auto& slot : SlotWidgets)
+        slot.reset();
+    List.reset();
+    Panel.reset();
+    FreeBattleWindow(Tent_Window);
+    ExitButton = EquipButton = TreeButton = nullptr;
+    PartyProcs.TentOnTop = nullptr;
+    ArmyPanelLinks.TentList = nullptr;
+    ArmyPanelLinks.ShowTentArmySize = nullptr;
+    Tent = TTentState();
+    Keys = TShortcutKeys();
+}

@@ -1,0 +1,66 @@
+// The tent "Tent_Window": the hero's camp, opened from the map's army button. It replaces the map window
+// while open (the map is held and its clock stands), shows the hero army in an army panel, the selected
+// member's 18 equipment slots over the army's item bag, and the upgrade page (the hero's skill tree or
+// the member's unit upgrade tree). Escape or "b_Exit" stores the bag back and reopens the map.
+// The member's 3D model in the tent scene is not drawn yet.
+#pragma once
+
+#include "game/party/tent_rules.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class TGUI_GraphicWindow;
+class TGUI_Object;
+class TGUI_Window;
+struct TArmyPanel;
+struct TInventoryList;
+struct TItemSlot;
+
+// Screens beside the tent, reached through procedures; each is inert while unset.
+struct TTentWindowLinks {
+    // The map scene drawn into the target the blur reads.
+    void (*DrawMapBehindWindow)() = nullptr;
+};
+extern TTentWindowLinks TentWindowLinks;
+
+struct TTentState {
+    int32_t CurrentMember = -1; // army-panel place 0..11, -1 before the first selection
+    bool UpgradePage = false;
+    std::array<int32_t, TentArmySlots + 1> MemberTrees{}; // army slot -> index in UnitTrees, -1 none
+    bool LanceInUse = false;
+};
+extern TTentState Tent;
+extern TGUI_GraphicWindow* Tent_Window;
+
+// Builds the window from "Tent.ini" once (loading thread).
+void CreateTentWindow();
+void TentWindowProc(int32_t code, TGUI_Window* window);
+// The map's army button: the map window closes, the tent opens, the map is held with its clock stopped.
+void OpenTent();
+// "b_Exit": the tent closes (the map window opens again when it has closed).
+void CloseTent();
+// Makes the member of army-panel place 0..11 current; ignored for a place without a personage.
+void SelectTentMember(int32_t place);
+// Empties the 18 slots and fills them from the personage (slots 12..14 only for mounted ones).
+void FillEquipmentSlots(std::array<TItemSlot*, TentEquipmentSlotCount + 1>& slots, const TPersonage& unit);
+// page > 0: the upgrade page of army slot page; page < 0: the equipment page of army slot -page.
+void ShowTentPage(int32_t page);
+// Mouse-down and click of "b_Equip" and "b_Tree".
+void SetTentPageButtons(TGUI_Object* sender);
+void TentPageClick(TGUI_Object* sender);
+// "b_Tree"'s pointer entry: for a member whose unit has no upgrades, the hint that it cannot be trained
+// (the text, empty for the hero and for members with an upgrade tree).
+std::u16string TreeDisabledHintText();
+void ShowTreeDisabledHint(TGUI_Object* sender);
+// The right-hand slot and the pike slot at their places (swapped while the lance is in use).
+void PlaceWeaponSlots(bool lance);
+
+// The tent's parts, for the army panel, the trees and tests.
+TArmyPanel* TentArmyPanel();
+TInventoryList* TentItemList();
+TItemSlot* TentEquipmentSlot(int32_t slot); // 1..18
+
+// Test support: the window freed and the state back to the start.
+void DestroyTentWindow();
