@@ -12,6 +12,7 @@
 #include "game/mapview/journal_window.h"
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_camera.h"
+#include "game/mapview/map_drawing.h"
 #include "game/mapview/map_lighting.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
