@@ -23,7 +23,6 @@
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
 
-#include <memory>
 #include <string>
 
 TTentWindowLinks TentWindowLinks;
@@ -35,9 +34,11 @@ namespace {
 TGUI_Button* ExitButton = nullptr;
 TGUI_Button* EquipButton = nullptr;
 TGUI_Button* TreeButton = nullptr;
-std::unique_ptr<TArmyPanel> Panel;
-std::unique_ptr<TInventoryList> List;
-std::array<std::unique_ptr<TItemSlot>, TentEquipmentSlotCount + 1> SlotWidgets;
+// The window's widget records are made by CreateTentWindow and freed by DestroyTentWindow only, never at
+// static destruction: the widget kits' registries they leave on destruction may already be gone then.
+TArmyPanel* Panel = nullptr;
+TInventoryList* List = nullptr;
+std::array<TItemSlot*, TentEquipmentSlotCount + 1> SlotWidgets{};
 std::array<TSlotPlace, TentEquipmentSlotCount + 1> Places{};
 TShortcutKeys Keys;
 TArmyRoster RosterSnapshot{};
@@ -76,7 +77,7 @@ int32_t CurrentArmySlot() {
 std::array<TItemSlot*, TentEquipmentSlotCount + 1> SlotPointers() {
     std::array<TItemSlot*, TentEquipmentSlotCount + 1> slots{};
     for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i)
-        slots[static_cast<size_t>(i)] = SlotWidgets[static_cast<size_t>(i)].get();
+        slots[static_cast<size_t>(i)] = SlotWidgets[static_cast<size_t>(i)];
     return slots;
 }
 
@@ -235,29 +236,29 @@ void CreateTentWindow() {
     w.SetVariableInt("Window.X", (w.GetValue("screen.width") - 1400) / 2, true);
     w.Arrange();
 
-    Panel = std::make_unique<TArmyPanel>();
+    Panel = new TArmyPanel();
     CreateArmyPanel(*Panel, Tent_Window, ArmyPanelArmy);
     LayoutArmyPanel(*Panel, Value("Window.X") + 37, Value("Window.Y") + 73, 0, 100, 41);
     BindArmyPanel(*Panel, w.FindObject("b_Dismiss"));
     BindGarrisonPanel(*Panel, w.FindObject("b_Payment"));
 
-    List = std::make_unique<TInventoryList>();
+    List = new TInventoryList();
     CreateInventoryList(*List, Tent_Window, 0);
     BindInventoryListControls(*List, "sb_Bar", "s_SBBody");
 
     Places = EquipmentSlotPlaces(PlaceOf, false);
     for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i) {
         auto& slot = SlotWidgets[static_cast<size_t>(i)];
-        slot = std::make_unique<TItemSlot>();
+        slot = new TItemSlot();
         const TSlotPlace& at = Places[static_cast<size_t>(i)];
-        CreateItemSlot(*slot, Tent_Window, i <= 14 ? List.get() : nullptr, at.X, at.Y, EquipmentSlotKind(i));
+        CreateItemSlot(*slot, Tent_Window, i <= 14 ? List : nullptr, at.X, at.Y, EquipmentSlotKind(i));
     }
 
     InstallTreeProcs();
     PartyProcs.TentOnTop = [] {
         return Tent_Window != nullptr && !WindowStack.empty() && WindowStack.back() == Tent_Window;
     };
-    ArmyPanelLinks.TentList = [] { return List.get(); };
+    ArmyPanelLinks.TentList = [] { return List; };
     ArmyPanelLinks.ShowTentArmySize = ShowArmySize;
     InitUpgradeTree(HeroSkillTree, Tent_Window);
     AddConsoleLine(w);
@@ -336,7 +337,7 @@ void FillEquipmentSlots(std::array<TItemSlot*, TentEquipmentSlotCount + 1>& slot
 void PlaceWeaponSlots(bool lance) {
     const auto places = EquipmentSlotPlaces(PlaceOf, lance);
     for (int32_t i : {6, 14}) {
-        TItemSlot* slot = SlotWidgets[static_cast<size_t>(i)].get();
+        TItemSlot* slot = SlotWidgets[static_cast<size_t>(i)];
         if (slot == nullptr)
             continue;
         const TSlotPlace& at = places[static_cast<size_t>(i)];
@@ -393,7 +394,7 @@ void ShowTentPage(int32_t page) {
         for (TUpgradeTree& tree : UnitTrees)
             HideUpgradeTree(tree);
         for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i)
-            if (TItemSlot* slot = SlotWidgets[static_cast<size_t>(i)].get())
+            if (TItemSlot* slot = SlotWidgets[static_cast<size_t>(i)])
                 ShowItemSlot(*slot, slot->X, slot->Y);
         if (List != nullptr && HasHeroArmy())
             PlaceInventoryList(*List, Value("_Army_Items.X"), Value("_Army_Items.Y"),
@@ -403,7 +404,7 @@ void ShowTentPage(int32_t page) {
         const bool mounted = unit->Item[12] > 0;
         SetVar("Horse.vis", mounted ? 1 : 0);
         for (int32_t i = 12; i <= 14; ++i)
-            if (TItemSlot* slot = SlotWidgets[static_cast<size_t>(i)].get()) {
+            if (TItemSlot* slot = SlotWidgets[static_cast<size_t>(i)]) {
                 if (mounted && page < 0)
                     ShowItemSlot(*slot, slot->X, slot->Y);
                 else
@@ -452,16 +453,15 @@ void ShowTreeDisabledHint(TGUI_Object*) {
 }
 
 TArmyPanel* TentArmyPanel() {
-    return Panel.get();
+    return Panel;
 }
 
 TInventoryList* TentItemList() {
-    return List.get();
+    return List;
 }
 
 TItemSlot* TentEquipmentSlot(int32_t slot) {
-    return slot >= 1 && slot <= TentEquipmentSlotCount ? SlotWidgets[static_cast<size_t>(slot)].get()
-                                                       : nullptr;
+    return slot >= 1 && slot <= TentEquipmentSlotCount ? SlotWidgets[static_cast<size_t>(slot)] : nullptr;
 }
 
 void DestroyTentWindow() {
@@ -476,10 +476,14 @@ void DestroyTentWindow() {
                 ClearUpgradeTree(tree);
         UnitTrees.clear();
     }
-    for (auto& slot : SlotWidgets)
-        slot.reset();
-    List.reset();
-    Panel.reset();
+    for (TItemSlot*& slot : SlotWidgets) {
+        delete slot;
+        slot = nullptr;
+    }
+    delete List;
+    List = nullptr;
+    delete Panel;
+    Panel = nullptr;
     FreeBattleWindow(Tent_Window);
     ExitButton = EquipButton = TreeButton = nullptr;
     PartyProcs.TentOnTop = nullptr;
