@@ -1,0 +1,248 @@
+// The tent driven through the real window layer over a fake map window, with the sample window
+// description of the run folder and an army built in code: the map's army button opens it and holds the
+// map, the member's equipment sits at the layout's places, the page buttons switch between the
+// equipment and the trees, and Escape stores the bag and brings the map back.
+#include "engine/support_folders.h"
+#include "game/campaign/campaign_state.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/menus/hint_frames.h"
+#include "game/party/army_panel.h"
+#include "game/party/drag_state.h"
+#include "game/party/info_popups.h"
+#include "game/party/inventory.h"
+#include "game/party/party_widgets.h"
+#include "game/party/pers_info_panel.h"
+#include "game/party/tent_window.h"
+#include "game/party/upgrade_tree.h"
+#include "gui/gui.h"
+#include "gui/gui_render_link.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/scene.h"
+#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/screen_driver.h"
+#include "tests/support/unit_rule_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+class TentScreen : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        fake_hint_art::Install();
+        InstallRendererGuiDrawing();
+        InstallRendererSceneDrawing();
+        MainRender = Render;
+        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+        WindowsPath = InterfacePath + "Windows\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        CreateHintSlots(12);
+        ResetPartyWidgets();
+        ResetArmyPanels();
+        ResetDragState();
+        ResetUpgradeTrees();
+        PartyArt.NewPicture = [](std::string_view) { return MainRender->Sprite_Add(40, 40); };
+        PartyArt.NewSprite = [] { return MainRender->Sprite_Add(0, 0); };
+        PartyProcs.Clock = [] { return static_cast<int32_t>(GuiFixture::Now); };
+
+        MapArmyCount = 0;
+        MapArmies.resize(1);
+        ArmyUnits.resize(1);
+        ArmyItems.assign(1, TIntArray{0});
+        MapArmies[0].Active = 1;
+        const int32_t type = world.AddType();
+        TPersonage& hero = ArmyUnit(0, 1);
+        hero = world.NewUnit(type);
+        hero.FormationRow = 1;
+        hero.FormationPlace = 2;
+        MapArmy(0).Formation[1] = 1;
+        MapArmy(0).UnitCount = 1;
+        ring = world.AddItem(TItemType::Ring, [](TItems& item) { item.Image = 1; });
+        sword = world.AddItem(TItemType::Sword, [](TItems& item) { item.Image = 1; });
+        ItemIcons = {-1, Render->Sprite_Add(55, 55)};
+        ItemIconLast = 1;
+        hero.Item[4] = ring; // item word 5: slot 1 ("s_t1")
+        ArmyItems[0].push_back(sword);
+        MapArmy(0).BagCount = 1;
+
+        MapHeld = false;
+        MapClockStart = 4321;
+        CreateTentWindow();
+        ASSERT_NE(Tent_Window, nullptr);
+        map = MakeWindow("Map_Window");
+        // The map's army button.
+        armyButton = AddWidget(map, 1, 20, 20, 40, 40);
+        armyButton->OnClick = [](TGUI_Object*) { OpenTent(); };
+        OpenRoot(map);
+        RunFrame();
+    }
+    void TearDown() override {
+        ResetWindowStack();
+        DestroyTentWindow();
+        ResetUpgradeTrees();
+        ResetDragState();
+        ResetInfoPopups();
+        ResetArmyPanels();
+        ResetPartyWidgets();
+        ResetCampaignState();
+        ResetItemTables();
+        fake_hint_art::Uninstall();
+        RemoveRendererGuiDrawing();
+        MainRender = nullptr;
+        GuiFixture::TearDown();
+    }
+    // A click on the map's army button, then a frame in which the tent is active.
+    void Open() {
+        MoveTo(40, 40);
+        RunFrame();
+        Press(1, 40, 40);
+        RunFrame();
+        Release(1, 40, 40);
+        RunFrame();
+        RunFrame();
+    }
+    void Click(std::string_view name) {
+        TGUI_Object* b = Tent_Window->FindObject(name);
+        ASSERT_NE(b, nullptr) << name;
+        const int x = b->X + b->Width / 2, y = b->Y + b->Height / 2;
+        MoveTo(x, y);
+        RunFrame();
+        Press(1, x, y);
+        RunFrame();
+        Release(1, x, y);
+        RunFrame();
+    }
+    bool TentOnTop() const { return !WindowStack.empty() && WindowStack.back() == Tent_Window; }
+    bool MapOpen() const {
+        return std::find(WindowStack.begin(), WindowStack.end(), map) != WindowStack.end();
+    }
+    bool Pressed(std::string_view name) const {
+        auto* b = dynamic_cast<TGUI_Button*>(Tent_Window->FindObject(name));
+        return b != nullptr && b->Pressed;
+    }
+
+    RulesWorld world;
+    TGUI_Window* map = nullptr;
+    TGUI_Object* armyButton = nullptr;
+    int32_t ring = 0;
+    int32_t sword = 0;
+};
+
+TEST_F(TentScreen, TheArmyButtonReplacesTheMapAndHoldsIt) {
+    Open();
+    ASSERT_TRUE(TentOnTop());
+    EXPECT_FALSE(MapOpen());
+    EXPECT_TRUE(MapHeld);
+    EXPECT_EQ(MapClockStart, 0);
+    EXPECT_EQ(Tent_Window->State, GUI_STATE_ACTIVE);
+    // The hero stands in formation place 2 of row 1: panel place 1 is the current member.
+    EXPECT_EQ(Tent.CurrentMember, 1);
+    EXPECT_EQ(TentArmyPanel()->Selected, 1);
+}
+
+TEST_F(TentScreen, TheMemberEquipmentSitsAtTheLayoutPlaces) {
+    Open();
+    const int32_t wx = Tent_Window->GetValue("Window.X");
+    ASSERT_EQ(wx, (Tent_Window->GetValue("screen.width") - 1400) / 2);
+    struct Case {
+        int32_t Slot;
+        const char* Place;
+        int32_t Dx, Dy;
+    };
+    for (const Case& c : {Case{1, "s_t1", 0, 0}, Case{6, "s_w1", 0, 0}, Case{14, "s_Pike", 0, 0},
+                          Case{16, "s_w1", 96 - 22, 96 - 22}, Case{18, "s_Armor", 21, 96 - 10}}) {
+        const TItemSlot* slot = TentEquipmentSlot(c.Slot);
+        ASSERT_NE(slot, nullptr);
+        const std::string p = c.Place;
+        EXPECT_EQ(slot->X, Tent_Window->GetValue(p + ".X") + c.Dx) << c.Slot;
+        EXPECT_EQ(slot->Y, Tent_Window->GetValue(p + ".Y") + c.Dy) << c.Slot;
+    }
+    EXPECT_EQ(TentEquipmentSlot(1)->Item, ring);
+    EXPECT_EQ(TentEquipmentSlot(11)->Item, 0);
+    // No free points: the equipment page, its slots shown.
+    EXPECT_FALSE(Tent.UpgradePage);
+    EXPECT_TRUE(Pressed("b_Equip"));
+    EXPECT_FALSE(Pressed("b_Tree"));
+    EXPECT_NE(TentEquipmentSlot(1)->Visible, 0);
+}
+
+TEST_F(TentScreen, AHeroWithFreePointsOpensOnTheSkillTree) {
+    ArmyUnit(0, 1).PendingLevelUps = 1;
+    Open();
+    EXPECT_TRUE(Tent.UpgradePage);
+    EXPECT_TRUE(Pressed("b_Tree"));
+    EXPECT_EQ(Tent_Window->GetValue("Upg.vis"), 1);
+    EXPECT_NE(HeroSkillTree.Shown, 0);
+}
+
+TEST_F(TentScreen, ThePageButtonsSwitchAndEscapeReturnsToTheMap) {
+    Open();
+    Click("b_Tree");
+    EXPECT_TRUE(Tent.UpgradePage);
+    EXPECT_TRUE(Pressed("b_Tree"));
+    EXPECT_FALSE(Pressed("b_Equip"));
+    EXPECT_EQ(TentEquipmentSlot(1)->Visible, 0);
+    Click("b_Equip");
+    EXPECT_FALSE(Tent.UpgradePage);
+    EXPECT_TRUE(Pressed("b_Equip"));
+    EXPECT_EQ(Tent_Window->GetValue("Upg.vis"), 0);
+    EXPECT_NE(TentEquipmentSlot(1)->Visible, 0);
+
+    // The bag's item is in the tent list; it is back in the bag after closing.
+    ArmyItems[0] = TIntArray{0};
+    KeyDown(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    EXPECT_TRUE(TentOnTop());
+    KeyUp(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    RunFrame();
+    EXPECT_FALSE(TentOnTop());
+    EXPECT_TRUE(MapOpen());
+    EXPECT_FALSE(MapHeld);
+    EXPECT_EQ(Tent.CurrentMember, -1);
+    EXPECT_NE(std::find(ArmyItems[0].begin(), ArmyItems[0].end(), sword), ArmyItems[0].end());
+}
+
+TEST_F(TentScreen, TheSkillTreeIsKeptAcrossOpenings) {
+    Open();
+    const size_t nodes = HeroSkillTree.Nodes.size();
+    EXPECT_EQ(HeroSkillTree.Owner, Tent_Window);
+    Click("b_Exit");
+    RunFrame();
+    ASSERT_TRUE(MapOpen());
+    Open();
+    EXPECT_TRUE(TentOnTop());
+    EXPECT_EQ(HeroSkillTree.Nodes.size(), nodes);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TentScreen, TheTreeHintNamesAMemberWithoutUpgradesOnly) {
+    fake_hint_art::Texts["Hints/PersTreeDisable"] = u"%% cannot be trained";
+    TPersonage& member = ArmyUnit(0, 2);
+    member = world.NewUnit(world.AddType());
+    member.FormationRow = 1;
+    member.FormationPlace = 3;
+    MapArmy(0).Formation[2] = 2;
+    MapArmy(0).UnitCount = 2;
+    Open();
+    // The hero: never.
+    EXPECT_EQ(TreeDisabledHintText(), u"");
+    SelectTentMember(2);
+    ASSERT_EQ(Tent.CurrentMember, 2);
+    EXPECT_EQ(TreeDisabledHintText(), PersInfoName(member) + u" cannot be trained");
+    // An empty place is ignored: the member stays.
+    SelectTentMember(7);
+    EXPECT_EQ(Tent.CurrentMember, 2);
+}
+
+} // namespace
