@@ -34,3 +34,9 @@ void AddPendingLogStep(const TActionStep& step, int32_t due) {
 void ClearBattleLog() {
     BattleLog.Pending.clear();
 }
+
+void WriteDueLogLines(int32_t now) {
+    for (TPendingLogStep& entry : BattleLog.Pending)
+        if (entry.Due > 0 && entry.Due <= now)
+            entry.Due = 0;
+}

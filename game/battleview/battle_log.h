@@ -24,5 +24,7 @@ inline constexpr int32_t BattleLogDelayMs = 800;
 // Queues a copy of the step for its line at due (moves are dropped; the kinds whose line names no other
 // unit lose their other unit). The first free entry is reused.
 void AddPendingLogStep(const TActionStep& step, int32_t due);
+// Writes the lines of the entries due at now (or earlier) and frees them.
+void WriteDueLogLines(int32_t now);
 // The log emptied when a battle's scene is prepared.
 void ClearBattleLog();

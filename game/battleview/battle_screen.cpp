@@ -12,6 +12,7 @@
 #include "game/battle/turn_flow.h"
 #include "game/battle/visual_timeline.h"
 #include "game/battleview/battle_orders.h"
+#include "game/battleview/battle_playback.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_relations.h"
@@ -406,9 +407,7 @@ void LeaveBattle(uint8_t flag) {
 }
 
 void UpdateBattleScene() {
-    ProcessEffectTasks(BattleEffects);
-    // The figures follow their units' animated positions and play their animations.
-    const int32_t now = BattleTimeMs();
+    // The figures follow their units' animated positions; the effects, animations and scene objects follow.
     for (int32_t side = 1; side <= 2; ++side) {
         const TBattleArmy& army = BattleState.Army(side);
         for (int32_t slot = 1; slot <= std::min(army.UnitCount, BattleSlotCount); ++slot) {
@@ -420,9 +419,9 @@ void UpdateBattleScene() {
             std::memcpy(position, &unit.Position, sizeof position);
             PlacePersModel("ARENA", *figure, position[0] - 1.0f, 0.0f, position[2],
                            static_cast<float>(unit.Facing) / 10000.0f, 1.0f);
-            UpdatePersAnimation("ARENA", *figure, now, ANIMATION_LOOP);
         }
     }
+    UpdateBattleSceneObjects();
     if (!HealthBarsOn || VictoryOpen())
         return;
     for (int32_t side = 1; side <= 2; ++side) {
