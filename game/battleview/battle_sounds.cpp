@@ -139,9 +139,10 @@ void PlayHitSound(const TActionStep& step) {
             continue;
         if ((entry.Flags & SoundFlagGhost) != 0 && !IsGhostly(target))
             continue;
-        if (target.HasShield != 0 && (entry.Flags & SoundFlagShield) == 0)
+        // Shield and distance entries belong to blows on shields and to bow shots, and only to them.
+        if ((target.HasShield != 0) != ((entry.Flags & SoundFlagShield) != 0))
             continue;
-        if (shot && (entry.Flags & SoundFlagDistance) == 0)
+        if (shot != ((entry.Flags & SoundFlagDistance) != 0))
             continue;
         AddNamedEffectTask(BattleEffects, 13, step.StartTime + entry.Delay, "", static_cast<int32_t>(i));
         return;
