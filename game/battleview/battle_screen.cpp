@@ -11,6 +11,7 @@
 #include "game/battle/battle_start.h"
 #include "game/battle/turn_flow.h"
 #include "game/battle/visual_timeline.h"
+#include "game/battleview/battle_log.h"
 #include "game/battleview/battle_orders.h"
 #include "game/battleview/battle_playback.h"
 #include "game/campaign/battle_sides_campaign.h"
@@ -135,6 +136,7 @@ void ActiveFrame(TGUI_Window* window) {
     UpdateBattleScene();
     if (BattleViewLinks.DrawBattleHud != nullptr)
         BattleViewLinks.DrawBattleHud();
+    DrawBattleLogText(BattleLog);
     if (window != nullptr)
         window->Draw();
     RefreshHints();
@@ -248,6 +250,7 @@ void CreateBattleWindow() {
         window->AddObject(ConsoleLine, "", pmByCode);
     CreateEffectsManager(BattleEffects);
     Battle_Window = window;
+    InitBattleLogWindow(BattleLog);
 }
 
 void FreeBattleWindow() {
@@ -265,6 +268,7 @@ void FreeBattleWindow() {
     delete widgets.MenuButton;
     delete widgets.Field;
     widgets = {};
+    FreeBattleLogWindow(BattleLog);
     ClearEffects(BattleEffects);
 }
 
@@ -277,6 +281,8 @@ void BattleWindowProc(int32_t code, TGUI_Window* window) {
         UpdateBattleScene();
         if (!VictoryOpen() && BattleViewLinks.DrawBattleHud != nullptr)
             BattleViewLinks.DrawBattleHud();
+        if (!VictoryOpen())
+            DrawBattleLogText(BattleLog);
         if (T3D_Scene* scene = ArenaScene())
             scene->Render(false);
         break;
