@@ -1,21 +1,226 @@
-// The battle log's pending steps.
+// The battle log: its panel, its pending steps and the composition of its lines.
 #include "game/battleview/battle_log.h"
+
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "engine/text.h"
+#include "game/battle/battle_unit.h"
+#include "game/battleview/battle_view.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/game_texts.h"
+#include "game/shell/game_start.h"
+#include "game/shell/screen_utils.h"
+#include "gui/gui.h"
+#include "gui/gui_check_box.h"
+#include "gui/gui_console.h"
+#include "gui/gui_graphic_window.h"
+#include "gui/gui_label.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/sprite.h"
 
 #include <algorithm>
 #include <array>
 
 TBattleLog BattleLog;
+int32_t BattleLogTop = 0;
 
 namespace {
 
 constexpr std::array<uint8_t, 3> MoveKinds = {2, 3, 32};
 constexpr std::array<uint8_t, 8> LoneKinds = {1, 22, 27, 29, 36, 37, 48, 49};
+// Codes whose line names the actor's weapon, and codes whose line names the spell of the change.
+constexpr std::array<uint8_t, 9> WeaponKinds = {4, 5, 8, 9, 10, 13, 14, 15, 46};
+constexpr std::array<uint8_t, 9> SpellKinds = {16, 17, 18, 19, 20, 25, 26, 43, 47};
+// The hint titles of the parameter changes (Hits .. Will); the spell power is not logged.
+constexpr std::array<const char*, 8> ParamTitles = {
+    "Health_Title", "Initiative_Title",   "AttackMelee_Title",     "AttackBow_Title",
+    nullptr,        "MeleeDefense_Title", "DistanceDefense_Title", "MagicDefense_Title"};
+// The interface fonts of the title and of the lines.
+constexpr size_t TitleFont = 27;
+constexpr size_t LineFont = 25;
 
 template <size_t N> bool Among(const std::array<uint8_t, N>& kinds, uint8_t kind) {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
+bool ValidUnit(int32_t side, int32_t slot) {
+    return side >= 1 && side <= 2 && slot >= 1 && slot <= BattleSlotCount;
+}
+
+uint32_t SideColor(int32_t side) {
+    return side == ScreenOwnSide ? LogOwnColor : side == ScreenEnemySide ? LogEnemyColor : LogTextColor;
+}
+
+std::u16string HintText(std::string_view key) {
+    std::u16string text;
+    if (TextsIni.SelectSection("Hints"))
+        GetLocalizedText(TextsIni, key, text);
+    TextsIni.SelectSection("Texts");
+    return text;
+}
+
+std::u16string Signed(int32_t value) {
+    return NarrowToWide((value > 0 ? "+" : "") + std::to_string(value));
+}
+
+std::u16string BonusName(uint8_t kind) {
+    TBonusTTX ttx;
+    GetBonusTTX(kind, ttx);
+    return ttx.Name;
+}
+
+// The bonuses gained, then lost, that have a picture, then the health and parameter changes; each part
+// followed by " / ".
+std::u16string ChangeText(const TUnitChange& change) {
+    std::u16string text;
+    for (const ByteSet<26>* set : {&change.BonusesGained, &change.BonusesLost}) {
+        TBonusList bonuses;
+        BonusSetToList(*set, bonuses);
+        for (uint8_t bonus : bonuses) {
+            TBonusTTX ttx;
+            GetBonusTTX(bonus, ttx);
+            if (ttx.SimpleIcon > 0)
+                text += ttx.Name + u" / ";
+        }
+    }
+    if (change.HealthDelta < 0)
+        text += HintText("Health_Dec") + u" " + Signed(change.HealthDelta) + u" / ";
+    else if (change.HealthDelta > 0)
+        text += HintText("Health_Inc") + u" " + Signed(change.HealthDelta) + u" / ";
+    for (size_t k = 0; k < ParamTitles.size(); ++k)
+        if (change.ParamDelta[k] != 0 && ParamTitles[k] != nullptr)
+            text += HintText(ParamTitles[k]) + u" " + Signed(change.ParamDelta[k]) + u" / ";
+    return text;
+}
+
+TGUI_Object* Picture(const std::string& file, int32_t width, int32_t height) {
+    auto* object = new TGUI_Object(MainRender);
+    object->Sprite = NewImageSprite(InterfacePath + file, 1);
+    object->Width = width;
+    object->Height = height;
+    return object;
+}
+
+void Place(TBattleLog& log, int32_t top, bool open) {
+    BattleLogTop = top;
+    if (log.TopScroll != nullptr) {
+        log.TopScroll->X = 110;
+        log.TopScroll->Y = top;
+    }
+    if (log.Title != nullptr) {
+        log.Title->X = 351;
+        log.Title->Y = top + 5;
+    }
+    if (log.Switch != nullptr) {
+        log.Switch->X = 552;
+        log.Switch->Y = top + 5;
+    }
+    if (log.Paper != nullptr) {
+        log.Paper->X = 116;
+        log.Paper->Y = top + 20;
+        log.Paper->Visible = log.Paper->Enabled = open;
+    }
+    if (log.Text != nullptr) {
+        log.Text->X = 116 + 13;
+        log.Text->Y = top + 20 + 5;
+    }
+    if (log.BottomScroll != nullptr) {
+        log.BottomScroll->X = 105;
+        log.BottomScroll->Y = top + 265;
+        log.BottomScroll->Visible = log.BottomScroll->Enabled = open;
+    }
+}
+
 } // namespace
+
+void InitBattleLogWindow(TBattleLog& log) {
+    log.Pending.clear();
+    auto* window = dynamic_cast<TGUI_GraphicWindow*>(Battle_Window);
+    if (MainRender == nullptr || window == nullptr || log.TopScroll != nullptr)
+        return;
+    log.TopScroll = Picture("Windows\\Common\\scroll_quest_up.DDS", 482, 53);
+    log.Paper = Picture("Windows\\Journal\\quest_texture_paper512.DDS", 470, 280);
+    // Only the paper's first 280 rows show.
+    if (T3D_Sprite* paper = MainRender->Sprite_Get(log.Paper->Sprite))
+        paper->SetQuadTexRect(470, 280, 0, 0, 0);
+    log.BottomScroll = Picture("Windows\\Common\\scroll_quest_dawn.DDS", 492, 64);
+    log.Title = new TGUI_Label(MainRender);
+    log.Title->SetFont(UIFonts[TitleFont]);
+    log.Title->Align = 2;
+    log.Title->Width = 482;
+    std::u16string title;
+    if (TextsIni.SelectSection("Texts"))
+        GetLocalizedText(TextsIni, "BattleLogTitle", title);
+    log.Title->SetText(title);
+    log.Switch = new TGUI_CheckBox(MainRender);
+    const std::string folder = InterfacePath + "Windows\\Journal\\";
+    log.Switch->OffImage = NewImageSprite(folder + "button_turn_off.DDS", 1);
+    log.Switch->OffDownImage = NewImageSprite(folder + "button_turn_off_click.DDS", 1);
+    log.Switch->OnImage = NewImageSprite(folder + "button_turn_on.DDS", 1);
+    log.Switch->OnDownImage = NewImageSprite(folder + "button_turn_on_click.DDS", 1);
+    log.Switch->OnClick = ToggleBattleLogPanel;
+    // The box takes its image's size (again when it draws).
+    if (const T3D_Sprite* off = MainRender->Sprite_Get(log.Switch->OffImage)) {
+        log.Switch->Width = static_cast<int32_t>(off->Width);
+        log.Switch->Height = static_cast<int32_t>(off->Height);
+    }
+    log.Text = new TGUI_ConsoleHelper(MainRender, UIFonts[LineFont], UIFonts[LineFont]);
+    log.Text->Width = 482;
+    log.Text->Height = 282;
+    // The window hits its first children first and draws them first: the panel goes in front of the
+    // battlefield (the switch foremost) and its pictures are drawn with the lines, below the switch.
+    window->AddObject(log.TopScroll, "o_LogTop", pmByCode);
+    window->AddObject(log.Title, "l_LogTitle", pmByCode);
+    window->AddObject(log.Paper, "o_LogPaper", pmByCode);
+    window->AddObject(log.BottomScroll, "o_LogBottom", pmByCode);
+    window->AddObject(log.Switch, "cb_Log", pmByCode);
+    for (TGUI_Object* object : {log.Paper, log.BottomScroll, log.TopScroll,
+                                static_cast<TGUI_Object*>(log.Title), static_cast<TGUI_Object*>(log.Switch)})
+        window->SendToBack(object);
+    for (TGUI_Object* object :
+         {log.Paper, log.BottomScroll, log.TopScroll, static_cast<TGUI_Object*>(log.Title)})
+        object->AutoDraw = false;
+    CollapseBattleLogPanel(log);
+}
+
+void FreeBattleLogWindow(TBattleLog& log) {
+    delete log.TopScroll;
+    delete log.Title;
+    delete log.Paper;
+    delete log.BottomScroll;
+    delete log.Switch;
+    delete log.Text;
+    log = TBattleLog{};
+}
+
+void ExpandBattleLogPanel(TBattleLog& log) {
+    Place(log, GuiHeight - BattleLogExpandedRise, true);
+}
+
+void CollapseBattleLogPanel(TBattleLog& log) {
+    Place(log, GuiHeight - BattleLogCollapsedRise, false);
+}
+
+void ToggleBattleLogPanel(TGUI_Object* sender) {
+    const auto* box = dynamic_cast<TGUI_CheckBox*>(sender);
+    if (box != nullptr && box->Ticked)
+        ExpandBattleLogPanel(BattleLog);
+    else
+        CollapseBattleLogPanel(BattleLog);
+}
+
+void DrawBattleLogText(TBattleLog& log) {
+    if (log.Text == nullptr || MainRender == nullptr)
+        return;
+    const int32_t scene = Battle_Window != nullptr ? Battle_Window->Scene : MainRender->CurrentScene.load();
+    for (TGUI_Object* object :
+         {log.TopScroll, static_cast<TGUI_Object*>(log.Title), log.Paper, log.BottomScroll})
+        if (object != nullptr && object->Visible)
+            object->Draw(scene);
+    if (log.Paper != nullptr && log.Paper->Visible)
+        log.Text->Render(scene);
+}
 
 void AddPendingLogStep(const TActionStep& step, int32_t due) {
     if (Among(MoveKinds, step.Kind))
@@ -31,6 +236,62 @@ void AddPendingLogStep(const TActionStep& step, int32_t due) {
     free->Due = due;
 }
 
+std::vector<std::vector<TLogPiece>> ComposeLogLines(const TActionStep& step) {
+    std::vector<std::vector<TLogPiece>> lines;
+    if (!ValidUnit(step.Side, step.Slot))
+        return lines;
+    const TPersonage& actorUnit = BattleState.Unit(step.Side, step.Slot);
+    const TLogPiece actor{GetPersItemsText(actorUnit), SideColor(step.Side)};
+    const bool hasTarget =
+        step.OtherSide > 0 && step.OtherSlot > 0 && ValidUnit(step.OtherSide, step.OtherSlot);
+    const TLogPiece target =
+        hasTarget ? TLogPiece{GetPersItemsText(BattleState.Unit(step.OtherSide, step.OtherSlot)),
+                              SideColor(step.OtherSide)}
+                  : TLogPiece{};
+    std::u16string what;
+    if (Among(WeaponKinds, step.Kind))
+        what = BonusName(WeaponKind(actorUnit));
+    else if (Among(SpellKinds, step.Kind) && step.Change.EffectDelta[0] > 0 &&
+             step.Change.EffectDelta[0] <= SpellMax)
+        what = Spells[step.Change.EffectDelta[0]].Name;
+    if (!what.empty()) {
+        const TLogPiece arrow{u"-> " + what + u" -> ", LogTextColor};
+        std::vector<TLogPiece> line;
+        if (step.Kind == 25 || step.Kind == 26) {
+            if (hasTarget)
+                line.push_back({target.Text + u" ", target.Color});
+            line.push_back(arrow);
+            line.push_back(actor);
+        } else {
+            line.push_back({actor.Text + u" ", actor.Color});
+            line.push_back(arrow);
+            if (hasTarget)
+                line.push_back(target);
+        }
+        lines.push_back(std::move(line));
+    }
+    const std::u16string changes = ChangeText(step.Change);
+    if (!changes.empty())
+        lines.push_back({{actor.Text + u" ", actor.Color}, {u"-> " + changes, LogTextColor}});
+    return lines;
+}
+
+void WriteDueLogLines(int32_t now) {
+    for (TPendingLogStep& entry : BattleLog.Pending) {
+        if (entry.Due <= 0 || entry.Due > now)
+            continue;
+        if (BattleLog.Text != nullptr)
+            for (const std::vector<TLogPiece>& line : ComposeLogLines(entry.Step)) {
+                for (const TLogPiece& piece : line)
+                    BattleLog.Text->Write(piece.Text, false, piece.Color);
+                BattleLog.Text->NewLine();
+            }
+        entry.Due = 0;
+    }
+}
+
 void ClearBattleLog() {
     BattleLog.Pending.clear();
+    if (BattleLog.Text != nullptr)
+        BattleLog.Text->Clear();
 }

@@ -1,16 +1,28 @@
 // The battle menu.
 #include "game/battleview/battle_menu.h"
 
+#include "engine/render_settings.h"
+#include "game/arena/arena_scene.h"
 #include "game/battleview/battle_view.h"
+#include "game/mapview/battle_window_common.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
+#include "platform/d3d9/d3d9_constants.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/scene_mesh.h"
+#include "render/textures.h"
 
+#include <algorithm>
 #include <string_view>
 
 TGUI_GraphicWindow* BattleMenu_Window = nullptr;
+int32_t ArenaBlurSource = -1;
 
 namespace {
 
@@ -44,6 +56,24 @@ constexpr TMenuButton MenuButtons[] = {
     {"b_Close", "c_Close", "Continue", ContinueClick},
 };
 
+constexpr uint32_t AllPasses = 0xFFFFFFFFu;
+// The renderer the blur source belongs to (a new renderer needs a new texture).
+T3D_Render* blurOwner = nullptr;
+
+T3D_Scene* FlatScene() {
+    return MainRender != nullptr ? MainRender->Scene_Find("2D") : nullptr;
+}
+
+// The arena's passes redrawn and its pipe prepared again.
+void RefreshArenaPasses(T3D_Scene& arena) {
+    for (const char* name : {"CP_INDEX", "CP_DIRECT", "1DEPTH", "2DEPTH", "3DEPTH", "MAIN", "PIPE"})
+        if (T3D_RenderPass* pass = arena.FindPass(name))
+            pass->Invalidate();
+    arena.SortByPass("MAIN");
+    if (T3D_RenderPass* pipe = arena.FindPass("PIPE"))
+        pipe->Prepare();
+}
+
 // The battle is handed to the campaign as it stands; the battle and its result window close and the main
 // menu opens below whatever comes next.
 void LeaveForMainMenu() {
@@ -56,6 +86,56 @@ void LeaveForMainMenu() {
 }
 
 } // namespace
+
+namespace ArenaDraw {
+
+void SetPassTarget(std::string_view passName, int32_t target) {
+    T3D_Scene* scene = ArenaScene();
+    if (scene == nullptr)
+        return;
+    if (T3D_RenderPass* pass = scene->FindPass(passName))
+        pass->SetTarget(target);
+}
+
+} // namespace ArenaDraw
+
+void RenderBlurredBackground() {
+    T3D_Scene* arena = ArenaScene();
+    T3D_Scene* flat = FlatScene();
+    T3D_RenderPass* blur = flat != nullptr ? flat->FindPass("BLUR") : nullptr;
+    T3D_RenderPass* main = arena != nullptr ? arena->FindPass("MAIN") : nullptr;
+    if (blur == nullptr || main == nullptr)
+        return;
+    if (blurOwner != MainRender || MainRender->Textures.Get(ArenaBlurSource) == nullptr) {
+        ArenaBlurSource =
+            MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, MainRender->Width, MainRender->Height, 1,
+                                             d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_D24S8);
+        blurOwner = MainRender;
+    }
+    blur->SetTexture(ArenaBlurSource, 0, 1, AllPasses);
+    // The interface stays out of the picture: no GUI pass, no quad that lays it over the arena, no 2D list.
+    bool guiOn = false;
+    for (int32_t i = 0; i < arena->PassCount(); ++i)
+        if (arena->Pass(i)->Name == "GUI")
+            guiOn = arena->PassEnabled[static_cast<size_t>(i)] != 0;
+    T3D_SceneMesh* quad = ArenaGuiQuad >= 0 ? arena->GetMesh(ArenaGuiQuad) : nullptr;
+    const uint8_t quadShown = quad != nullptr ? quad->HasGeometry : 0;
+    const uint8_t draw2D = main->Draw2D;
+    arena->EnablePass("GUI", false);
+    if (quad != nullptr)
+        quad->HasGeometry = 0;
+    main->Draw2D = 0;
+    RefreshArenaPasses(*arena);
+    ArenaDraw::SetPassTarget("MAIN", ArenaBlurSource);
+    arena->Render(false);
+    ArenaDraw::SetPassTarget("MAIN", -1);
+    main->Draw2D = draw2D;
+    if (quad != nullptr)
+        quad->HasGeometry = quadShown;
+    if (guiOn)
+        arena->EnablePass("GUI", true);
+    RefreshArenaPasses(*arena);
+}
 
 void CreateBattleMenuWindow() {
     FreeBattleMenuWindow();
@@ -93,11 +173,15 @@ void BattleMenuProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_OPEN:
         CursorKind = 1;
+        RenderBlurredBackground();
+        SetBlurPass(window, true);
         MenuShell.WindowSound(true);
         break;
     case GUI_STATE_ACTIVE:
         window->Draw();
-        MenuFrameServices();
+        // The hints, the overlay and the "2D" scene; the blurred picture was taken once and stays.
+        DrawWindowFrameServices(window);
+        SetBlurPass(window, false);
         if (!MenuShell.IsConsoleVisible()) {
             const bool wasHeld = CloseKeyHeld;
             WidgetKeys(CloseButton, KeySpace, CloseKeyHeld);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 class TGUI_GraphicWindow;
 class TGUI_Object;
@@ -16,6 +17,16 @@ void FreeBattleMenuWindow();
 // The battle screen's menu button, Esc and F7: the menu opens over the battle.
 void ShowBattleMenu(TGUI_Object* sender = nullptr);
 void BattleMenuProc(int32_t code, TGUI_Window* window);
+// The arena's current picture, without the interface, rendered into the blur source of the "2D" scene.
+void RenderBlurredBackground();
+// The texture the arena's picture behind the menu is rendered into (-1 before the first time).
+extern int32_t ArenaBlurSource;
+
+namespace ArenaDraw {
+// The ARENA pass draws into the texture (-1: the screen again), with the target's correction.
+void SetPassTarget(std::string_view passName, int32_t target);
+} // namespace ArenaDraw
+
 // The buttons' actions.
 void ContinueClick(TGUI_Object* sender = nullptr);
 void OptionsClick(TGUI_Object* sender = nullptr);

@@ -11,7 +11,9 @@
 #include "game/battle/battle_start.h"
 #include "game/battle/turn_flow.h"
 #include "game/battle/visual_timeline.h"
+#include "game/battleview/battle_log.h"
 #include "game/battleview/battle_orders.h"
+#include "game/battleview/battle_playback.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_relations.h"
@@ -134,6 +136,7 @@ void ActiveFrame(TGUI_Window* window) {
     UpdateBattleScene();
     if (BattleViewLinks.DrawBattleHud != nullptr)
         BattleViewLinks.DrawBattleHud();
+    DrawBattleLogText(BattleLog);
     if (window != nullptr)
         window->Draw();
     RefreshHints();
@@ -247,6 +250,7 @@ void CreateBattleWindow() {
         window->AddObject(ConsoleLine, "", pmByCode);
     CreateEffectsManager(BattleEffects);
     Battle_Window = window;
+    InitBattleLogWindow(BattleLog);
 }
 
 void FreeBattleWindow() {
@@ -264,6 +268,7 @@ void FreeBattleWindow() {
     delete widgets.MenuButton;
     delete widgets.Field;
     widgets = {};
+    FreeBattleLogWindow(BattleLog);
     ClearEffects(BattleEffects);
 }
 
@@ -276,6 +281,8 @@ void BattleWindowProc(int32_t code, TGUI_Window* window) {
         UpdateBattleScene();
         if (!VictoryOpen() && BattleViewLinks.DrawBattleHud != nullptr)
             BattleViewLinks.DrawBattleHud();
+        if (!VictoryOpen())
+            DrawBattleLogText(BattleLog);
         if (T3D_Scene* scene = ArenaScene())
             scene->Render(false);
         break;
@@ -406,9 +413,7 @@ void LeaveBattle(uint8_t flag) {
 }
 
 void UpdateBattleScene() {
-    ProcessEffectTasks(BattleEffects);
-    // The figures follow their units' animated positions and play their animations.
-    const int32_t now = BattleTimeMs();
+    // The figures follow their units' animated positions; the effects, animations and scene objects follow.
     for (int32_t side = 1; side <= 2; ++side) {
         const TBattleArmy& army = BattleState.Army(side);
         for (int32_t slot = 1; slot <= std::min(army.UnitCount, BattleSlotCount); ++slot) {
@@ -420,9 +425,9 @@ void UpdateBattleScene() {
             std::memcpy(position, &unit.Position, sizeof position);
             PlacePersModel("ARENA", *figure, position[0] - 1.0f, 0.0f, position[2],
                            static_cast<float>(unit.Facing) / 10000.0f, 1.0f);
-            UpdatePersAnimation("ARENA", *figure, now, ANIMATION_LOOP);
         }
     }
+    UpdateBattleSceneObjects();
     if (!HealthBarsOn || VictoryOpen())
         return;
     for (int32_t side = 1; side <= 2; ++side) {

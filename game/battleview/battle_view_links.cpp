@@ -3,6 +3,7 @@
 
 #include "game/battleview/battle_log.h"
 #include "game/battleview/battle_menu.h"
+#include "game/battleview/battle_playback.h"
 #include "game/battleview/battle_unit_panels.h"
 #include "game/mapview/battle_windows_links.h"
 #include "game/mapview/hero_contacts.h"
@@ -23,6 +24,7 @@ void InstallBattleViewLinks() {
     BattleViewLinks.LogBattleSnapshot = LogBattleSnapshot;
     BattleViewLinks.ShowBattleMenu = [] { ShowBattleMenu(); };
     BattleViewLinks.ClearBattleLog = ClearBattleLog;
+    BattleViewLinks.PlayActionSteps = PlayActionSteps;
     // The map screen and the battle-result window.
     BattleViewLinks.EnemyArmyIndex = [] { return EnemyArmyIndex; };
     BattleViewLinks.VictoryWindow = []() -> TGUI_Window* { return VictoryWindow; };

@@ -2,7 +2,16 @@
 // entries are reused.
 #include "game/battleview/battle_log.h"
 
+#include "engine/text.h"
+#include "game/battleview/battle_view.h"
+#include "game/core/bonus_spells.h"
+#include "game/shell/game_start.h"
+#include "gui/gui_console.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -60,6 +69,124 @@ TEST_F(BattleLogTest, AFreeEntryIsReusedBeforeTheListGrows) {
     EXPECT_EQ(BattleLog.Pending.size(), 4u);
     ClearBattleLog();
     EXPECT_TRUE(BattleLog.Pending.empty());
+}
+
+} // namespace
+
+// ---- The lines and the panel ----
+
+namespace {
+
+class BattleLogLinesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetBattleView();
+        ClearBattleLog();
+        static const TBattleState blank{};
+        BattleState = blank;
+        BattleState.Army(1).UnitCount = 1;
+        BattleState.Army(2).UnitCount = 1;
+        TPersonage& swordsman = BattleState.Unit(1, 1);
+        swordsman.Name.Assign("Swordsman");
+        swordsman.UnitBonus[2] = Ord(TBonusType::bSword);
+        BattleState.Unit(2, 1).Name.Assign("Spearman");
+        BonusIndex[Ord(TBonusType::bSword)] = TBonusPlace{1, 1};
+        Bonuses[1][1].Name = u"Sword";
+        TextsIni.LoadFromText("[Hints]\nHealth_DecEng=Damage\nInitiative_TitleEng=initiative\n"
+                              "SpellPower_TitleEng=spell power\n[Texts]\n");
+        BattleLog.Text = new TGUI_ConsoleHelper(nullptr, -1, -1);
+    }
+    void TearDown() override {
+        delete BattleLog.Text;
+        BattleLog = TBattleLog{};
+        BonusIndex[Ord(TBonusType::bSword)] = TBonusPlace{};
+        Bonuses[1][1] = TBonusTTX{};
+        TextsIni.LoadFromText("");
+    }
+
+    // "text|RRGGBB" pieces joined by " + ", lines by " // ".
+    static std::string Written() {
+        std::string out;
+        for (const TGUI_ConsoleHelper::TLine& line : BattleLog.Text->Lines) {
+            if (line.empty())
+                continue;
+            if (!out.empty())
+                out += " // ";
+            for (size_t i = 0; i < line.size(); ++i) {
+                char colour[8];
+                std::snprintf(colour, sizeof colour, "%06X", line[i].Colour & 0xFFFFFFu);
+                out += (i > 0 ? " + " : "") + WideToNarrow(line[i].Text) + "|" + colour;
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(BattleLogLinesTest, ASwordStrikeOnASpearmanIsWritten800MsAfterItsStep) {
+    TActionStep strike;
+    strike.Side = 1;
+    strike.Slot = 1;
+    strike.OtherSide = 2;
+    strike.OtherSlot = 1;
+    strike.Kind = 4;
+    TActionStep hit;
+    hit.Side = 2;
+    hit.Slot = 1;
+    hit.OtherSide = 1;
+    hit.OtherSlot = 1;
+    hit.Kind = 22;
+    hit.Change.HealthDelta = -20;
+    AddPendingLogStep(strike, 5000 + BattleLogDelayMs);
+    AddPendingLogStep(hit, 5000 + BattleLogDelayMs);
+    WriteDueLogLines(5799);
+    EXPECT_EQ(Written(), "");
+    WriteDueLogLines(5800);
+    EXPECT_EQ(Written(), "Swordsman |008000 + -> Sword -> |000000 + Spearman|800000 // "
+                         "Spearman |800000 + -> Damage -20 / |000000");
+    // Written entries are free again.
+    for (const TPendingLogStep& entry : BattleLog.Pending)
+        EXPECT_EQ(entry.Due, 0);
+}
+
+TEST_F(BattleLogLinesTest, LineShapes) {
+    TSpell& spell = Spells[4];
+    spell.Name = u"Curse";
+    struct Case {
+        const char* Name;
+        uint8_t Kind;
+        int32_t Spell;
+        int32_t Health;
+        int32_t Initiative;
+        int32_t SpellPower;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"a move writes nothing", 3, 0, -5, 0, 0, ""},
+        {"a spell cast names the spell", 17, 4, 0, 0, 0,
+         "Swordsman |008000 + -> Curse -> |000000 + Spearman|800000"},
+        {"a spell undergone names the target first", 25, 4, 0, 0, 0,
+         "Spearman |800000 + -> Curse -> |000000 + Swordsman|008000"},
+        {"parameter changes, not the spell power", 29, 0, 0, -2, 3,
+         "Swordsman |008000 + -> initiative -2 / |000000"},
+        {"a pass with no change writes nothing", 1, 0, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        BattleLog.Text->Clear();
+        TActionStep step;
+        step.Side = 1;
+        step.Slot = 1;
+        step.OtherSide = 2;
+        step.OtherSlot = 1;
+        step.Kind = c.Kind;
+        step.Change.EffectDelta[0] = c.Spell;
+        step.Change.HealthDelta = c.Health;
+        step.Change.ParamDelta[1] = c.Initiative;
+        step.Change.ParamDelta[4] = c.SpellPower;
+        AddPendingLogStep(step, 100);
+        WriteDueLogLines(100);
+        EXPECT_EQ(Written(), c.Expected) << c.Name;
+    }
+    spell = TSpell{};
 }
 
 } // namespace

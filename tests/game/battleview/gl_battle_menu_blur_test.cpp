@@ -1,0 +1,178 @@
+// The battle menu's background on the OpenGL device: the arena's picture without the interface is taken
+// into the blur source and the "2D" scene's BLUR pass holds a softer copy of it. The blurred picture is
+// written as gl_battle_menu_blur.tga beside the test program for a person to look at.
+#include "game/battleview/battle_menu.h"
+#include "game/battleview/battle_view.h"
+#include "game/shell/scene_2d.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/textures.h"
+
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "game/arena/arena_scene.h"
+#include "game/arena/arena_snapshot.h"
+#include "game/battle/battle_rules.h"
+#include "game/battle/battle_start.h"
+#include "game/battle/turn_flow.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
+#include "game/core/game_texts.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
+#include "game/shell/render_content_graphics.h"
+#include "programs/battle_sides/battle_sides.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/screenshot.h"
+#include "tests/support/gl_window_fixture.h"
+#include "tests/support/stand_in_chooser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+class GlBattleMenuBlurTest : public GlRenderTest {
+protected:
+    GlBattleMenuBlurTest() : GlRenderTest(480, 270) {}
+    void SetUp() override {
+        GlRenderTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ResetRenderSettings();
+        ResetSupportFolders();
+        ResetArenaModule();
+        ResetContentModule();
+        ResetBattleView();
+        ResetBattleModule();
+        ResetTurnFlow();
+        MainRender = Render;
+        MainRenderExists = true;
+        ArenaSceneSettings.ShadowMapSize = 512;
+        GameClockProc = [](bool) -> uint32_t { return 5000; };
+    }
+    void TearDown() override {
+        FreeBattleScene();
+        ResetBattleView();
+        ResetBattleModule();
+        ResetTurnFlow();
+        ResetBattleStart();
+        ResetContentModule();
+        ResetArenaModule();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        GlRenderTest::TearDown();
+    }
+
+    // A readable copy of a render target (the caller deletes it).
+    int32_t Readable(int32_t target) {
+        const T3D_Texture* t = Render->Textures.Get(target);
+        if (t == nullptr)
+            return -1;
+        const int32_t copy = Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, t->Width, t->Height, 1,
+                                                          d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_UNKNOWN);
+        Render->Texture_CopyTarget(target, copy);
+        return copy;
+    }
+
+    // How much neighbouring pixels differ over a grid of the picture: a softer picture differs less.
+    int64_t Roughness(int32_t texture) {
+        int64_t sum = 0;
+        for (int32_t y = 4; y < Height - 4; y += 7)
+            for (int32_t x = 4; x < Width - 4; x += 7) {
+                const uint32_t a = ReadRgb(*Render, texture, x, y);
+                const uint32_t b = ReadRgb(*Render, texture, x + 1, y);
+                const uint32_t c = ReadRgb(*Render, texture, x, y + 1);
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const auto channel = [shift](uint32_t p) {
+                        return static_cast<int32_t>((p >> shift) & 0xFF);
+                    };
+                    sum += std::abs(channel(a) - channel(b)) + std::abs(channel(a) - channel(c));
+                }
+            }
+        return sum;
+    }
+};
+
+TEST_F(GlBattleMenuBlurTest, TheBlurTargetHoldsASofterArenaWithoutTheInterface) {
+    GamePath = std::string(VELMORA_RUN_FOLDER) + "/";
+    ArenasPath = GamePath + "Arenas\\";
+    ArenaShadersPath = ArenasPath + "Shaders\\";
+    InterfacePath = GamePath + "Interface\\";
+    ShadersPath = InterfacePath + "Shaders\\";
+    LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
+    PersonagesPath = GamePath + "Personages\\";
+    WeaponsPath = PersonagesPath + "Weapons\\";
+    InitContentGlobals();
+    SetContentLanguage(0);
+    SetLanguageKeys(LanguageCodeOf(0));
+    TRenderContentGraphics graphics;
+    SetContentGraphics(&graphics);
+    LoadBonuses(false);
+    LoadSpells(false);
+    LoadItems(true);
+    LoadUnitTypes(false);
+    SetContentGraphics(nullptr);
+
+    ResetArenaSettings();
+    CreateArenaScene();
+    SetArenaSunLight();
+    ApplyArenaLighting();
+    SetArenaViewport(Width, Height);
+    UpdateArenaCamera(true, true);
+    LoadSceneInfo(ArenaScenePath("PlainTown", 720 * 10000));
+    SetArenaObjectTags(BattleTagText(0, "PlainTown"));
+    ASSERT_FALSE(SceneInfo.Objects.empty());
+    TBattleSideOptions options;
+    options.Units = 3;
+    options.FromContent = true;
+    std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
+    SetActionChooser(StandInChooseAction);
+    StartBattle(BattleState, setup->Side1, setup->Side2, 1, 0, bmPlayerSide1);
+    PrepareBattleField();
+    ResetBattleScreenState();
+    UpdateBattleScene();
+    RefreshPasses = PreparePipe = RenderPipe = true;
+    // The battle has been drawn before the menu opens.
+    const int32_t before = RenderArenaToTexture();
+    ASSERT_GE(before, 0);
+    Render->Texture_Delete(before, true);
+
+    // A white interface square over the arena's top left.
+    T3D_Scene* arena = ArenaScene();
+    ASSERT_NE(arena, nullptr);
+    const int32_t square = NewImageSprite(InterfacePath + "White.tga", 1);
+    arena->FindPass("MAIN")->SetDraw2D(true);
+    arena->AppendSprite(square, 0.0f, 0.0f, 255);
+
+    const int32_t flat = Create2DScene(*Render, Width, Height);
+    T3D_Scene* scene2d = Render->Scene_Get(flat);
+    ASSERT_NE(scene2d, nullptr);
+    RenderBlurredBackground();
+    ASSERT_GE(ArenaBlurSource, 0);
+    const int32_t source = Readable(ArenaBlurSource);
+    ASSERT_GE(source, 0);
+    // The arena is there, the interface square is not.
+    EXPECT_NE(ReadRgb(*Render, source, 2, 2), 0xFFFFFFu);
+    EXPECT_NE(ReadRgb(*Render, source, 2, 2), 0u);
+
+    scene2d->EnablePass("BLUR", true);
+    scene2d->Render(false);
+    scene2d->EnablePass("BLUR", false);
+    const int32_t blurred = Readable(scene2d->FindPass("BLUR")->Target);
+    ASSERT_GE(blurred, 0);
+    const int64_t sharp = Roughness(source);
+    const int64_t soft = Roughness(blurred);
+    EXPECT_GT(sharp, 0);
+    EXPECT_LT(soft, sharp);
+    EXPECT_TRUE(SaveTextureTGA(blurred, "gl_battle_menu_blur.tga", win32::RECT{0, 0, Width, Height}));
+    Render->Texture_Delete(source, true);
+    Render->Texture_Delete(blurred, true);
+}
+
+} // namespace
