@@ -5,6 +5,7 @@
 #include "engine/game_clock.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/arena/arena_internal.h"
 #include "game/arena/arena_scene.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
@@ -47,10 +48,8 @@ TPersRenderAnimationData* Figure(int32_t index) {
 }
 
 void ShowSceneMesh(T3D_Scene& scene, int32_t slot, bool shown) {
-    if (slot < 0)
-        return;
-    if (T3D_SceneMesh* mesh = scene.GetMesh(slot))
-        mesh->Visible = shown ? 1 : 0;
+    if (slot >= 0)
+        ShowArenaSceneMesh(scene.GetMesh(slot), shown);
 }
 
 // The figure's passes redrawn: depth passes, MAIN and PIPE invalidated, PIPE prepared and rendered once.
@@ -94,6 +93,8 @@ int32_t CreateEventBackdrop(int32_t layer) {
         return -1;
     const int32_t slot = arena->AddMesh(quadMesh->Index, "Event_Backdrop");
     T3D_SceneMesh& quad = *arena->GetMesh(slot);
+    // Screen positions: the quad is never culled against the camera.
+    quad.NoCulling = 1;
     quad.Visible = 1;
     quad.Layer = layer;
     quad.Textures.push_back(T3D_SceneMeshTexture{blur->Target, 0, 1, 1});

@@ -812,6 +812,9 @@ void CreateEventWindow() {
     EventChoiceList = OwnedWidget(w, new TGUI_StringList(MainRender, ChoiceRows), "l_Choice");
     EventChoiceList->SetLineSpacing(-1, ListLineFactor);
     EventChoiceList->Selectable = true;
+    // Both lists print dark text over the page (blend mode 3).
+    EventTextList->RowBlending = 3;
+    EventChoiceList->RowBlending = 3;
     EventChoiceList->HighlightSprite = NewImageSprite(InterfacePath + "Common\\Selector.DDS", 1);
     for (TGUI_StringList* list : {EventTextList, EventChoiceList}) {
         const char* name = list == EventTextList ? "Text" : "Choice";
