@@ -8,6 +8,7 @@
 #include "game/battleview/battle_view.h"
 #include "game/campaign/campaign_install.h"
 #include "game/mapview/assault_window.h"
+#include "game/mapview/event_scene.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/journal_window.h"
 #include "game/mapview/landscape_resources.h"
@@ -78,6 +79,14 @@ void InstallGameProgram() {
     ShellServices.LoadBattleEffects = LoadBattleEffects;
     InstallEffectLibraryServices();
     InstallMapScreenLinks();
+    // The story event window's scene, speakers and neighbours; the battle loading hides its backdrop.
+    InstallEventWindowLinks();
+    EventWindowLinks.ArenaScenePath = ArenaScenePath;
+    EventWindowLinks.ClearCampSceneLoaded = [] {
+        if (BattleViewLinks.ClearCampSceneLoaded != nullptr)
+            BattleViewLinks.ClearCampSceneLoaded();
+    };
+    BattleViewLinks.EventScreenQuad = [] { return EventScreenQuad; };
     ShellServices.PrepareMapRenderer = InitMapRenderer;
     ShellServices.LoadMapLightOptions = LoadMapLightOptions;
     ShellServices.LoadLandscapeResources = [] { LoadLandscapeResources(nullptr); };

@@ -80,6 +80,8 @@ int32_t CreateGuiQuad(std::string_view sceneName, int32_t order, int32_t& rememb
     quad.SetShader(ShadersPath + std::string(SpriteVertexShader), "MAIN", SHADER_VERTEX);
     quad.SetShader(ShadersPath + std::string(SpritePixelShader), "MAIN", SHADER_PIXEL);
     quad.Layer = order;
+    // Screen positions: the camera's culling would drop the quad.
+    quad.NoCulling = 1;
     namespace F = RenderStateField;
     quad.SetState(StateMask{F::Cull}, StateValue{0});                            // none
     quad.SetState(StateMask{F::Filter(0)}, StateValue{2});                       // anisotropic

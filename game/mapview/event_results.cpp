@@ -1,6 +1,7 @@
 // The story event window's results panel.
 #include "game/mapview/event_results.h"
 
+#include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/story_events.h"
@@ -13,6 +14,7 @@
 #include "render/render_glue.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -28,6 +30,68 @@ constexpr const char* Captions[4] = {"c_1", "c_2", "c_3", "c_4"};
 constexpr const char* CaptionKeys[4] = {"ItemsReceived", "ItemsLost", "UnitsAdded", "UnitsLeft"};
 
 TGUI_GraphicWindow* Window = nullptr;
+
+// The panel's labels: the gold amount in white over its shadow, and the piece counts of the two item
+// rows. They are not children of the window: DrawEventResults places and draws the ones a row needs.
+struct TResultLabels {
+    TGUI_Label* Gold = nullptr;
+    TGUI_Label* GoldShadow = nullptr;
+    std::array<std::array<TGUI_Label*, EventResultLabels>, 2> Counts{};
+};
+TResultLabels Labels;
+int32_t GoldSprite = -1;
+constexpr uint32_t White = 0xFFFFFFFFu;
+constexpr uint32_t Shadow = 0xFF000000u;
+// The 19-pixel interface font.
+constexpr int32_t LabelFont = 27;
+
+TGUI_Label* MakeLabel(uint32_t color) {
+    auto* label = new TGUI_Label(MainRender);
+    if (UIFonts[LabelFont] >= 0)
+        label->SetFont(UIFonts[LabelFont]);
+    label->SetBlending(2);
+    label->SetColor(color);
+    label->Align = 2;
+    label->Visible = label->Enabled = false;
+    return label;
+}
+
+void FreeLabels() {
+    delete Labels.Gold;
+    delete Labels.GoldShadow;
+    for (auto& row : Labels.Counts)
+        for (TGUI_Label*& label : row)
+            delete label;
+    Labels = TResultLabels();
+    if (MainRender != nullptr && GoldSprite >= 0)
+        MainRender->Sprite_Delete(GoldSprite);
+    GoldSprite = -1;
+}
+
+void MakeLabels() {
+    FreeLabels();
+    if (MainRender == nullptr)
+        return;
+    Labels.Gold = MakeLabel(White);
+    Labels.GoldShadow = MakeLabel(Shadow);
+    for (auto& row : Labels.Counts)
+        for (TGUI_Label*& label : row)
+            label = MakeLabel(White);
+    GoldSprite = NewImageSprite(WindowsPath + "Victory\\Trophy_Gold.tga", 1);
+}
+
+// The label printed with the text at (x, y) and drawn into the scene.
+void DrawLabel(TGUI_Label* label, int32_t value, int32_t x, int32_t y, int32_t scene) {
+    if (label == nullptr)
+        return;
+    const std::u16string text = NarrowToWide(std::to_string(value));
+    if (label->Text != text)
+        label->SetText(text);
+    label->X = x;
+    label->Y = y;
+    label->Visible = label->Enabled = true;
+    label->Draw(scene);
+}
 
 void SetVar(const std::string& name, int64_t value) {
     if (Window != nullptr)
@@ -60,10 +124,24 @@ int32_t ItemSprite(int32_t item) {
 
 void CreateEventResults(TGUI_GraphicWindow* window) {
     Window = window;
-    if (window != nullptr)
+    if (window != nullptr) {
         for (int32_t i = 0; i < 4; ++i)
             SetInterfaceCaption(*window, Captions[i], CaptionKeys[i]);
+        MakeLabels();
+    } else {
+        FreeLabels();
+    }
     ResetEventResults();
+}
+
+TGUI_Label* EventResultCountLabel(int32_t row, int32_t index) {
+    if (row < 0 || row > 1 || index < 0 || index >= EventResultLabels)
+        return nullptr;
+    return Labels.Counts[static_cast<size_t>(row)][static_cast<size_t>(index)];
+}
+
+TGUI_Label* EventGoldLabel(bool shadow) {
+    return shadow ? Labels.GoldShadow : Labels.Gold;
 }
 
 void ResetEventResults() {
@@ -155,13 +233,24 @@ void DrawEventResults() {
     if (!EventResultsShown)
         return;
     const int32_t width = MainRender != nullptr ? MainRender->Width : 0;
+    const int32_t scene = Window != nullptr ? Window->Scene : -1;
+    int32_t index[2] = {0, 0};
     for (const TEventResultPlace& p : EventResultPlaces(width)) {
         int32_t sprite = -1;
         if (p.Row < 2)
-            sprite = ItemSprite(p.What);
+            sprite = p.What == GoldTrophyItem ? GoldSprite : ItemSprite(p.What);
         else if (KnownUnit(p.What))
             sprite = UnitTypes[p.What].Portrait[1];
         if (sprite >= 0)
             DrawSprite(sprite, p.X, p.Y, 255);
+        if (p.Row >= 2)
+            continue;
+        const int32_t k = index[p.Row]++;
+        if (p.What == GoldTrophyItem) {
+            DrawLabel(Labels.GoldShadow, p.Count, p.X + 42, p.Y + 76, scene);
+            DrawLabel(Labels.Gold, p.Count, p.X + 40, p.Y + 77, scene);
+        } else if (p.CountLabel) {
+            DrawLabel(EventResultCountLabel(p.Row, k), p.Count, p.X + 40, p.Y + 77, scene);
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class TGUI_GraphicWindow;
+class TGUI_Label;
 
 // Count labels kept per item row; a row shows at most this many.
 inline constexpr int32_t EventResultLabels = 64;
@@ -35,11 +36,18 @@ struct TEventResultPlace {
     bool CountLabel = false; // a label prints Count
 };
 
-// The row captions set from the interface texts (the event window exists).
+// The row captions set from the interface texts and the panel's labels made (the event window exists);
+// nullptr frees the labels.
 void CreateEventResults(TGUI_GraphicWindow* window);
 void ResetEventResults();
 // Fills the panel from EventResultLists after the event's choice ran.
 void LayoutEventResults(int32_t event, int32_t choice);
 // Where every picture of the panel goes on a GUI of that width (at most 64 pictures a row).
 std::vector<TEventResultPlace> EventResultPlaces(int32_t guiWidth);
+// Draws the pictures and, for gold and for items of more than one piece, their labels into the event
+// window's scene.
 void DrawEventResults();
+// The count label of entry index (0..63) of the received (row 0) or lost (row 1) items; the gold amount's
+// white label and its shadow. nullptr before CreateEventResults.
+TGUI_Label* EventResultCountLabel(int32_t row, int32_t index);
+TGUI_Label* EventGoldLabel(bool shadow);

@@ -3,6 +3,8 @@
 #include "game/mapview/event_window.h"
 
 #include "engine/file_utils.h"
+#include "engine/render_settings.h"
+#include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/campaign/campaign_clock.h"
@@ -31,10 +33,14 @@
 #include "game/shell/game_start.h"
 #include "game/shell/music.h"
 #include "game/shell/presentation.h"
+#include "game/shell/sound_tables.h"
 #include "gui/gui.h"
+#include "gui/gui_drawing.h"
+#include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
+#include "render/sprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,6 +252,11 @@ TGUI_Button* WindowButton(const char* name) {
     return EventWindow != nullptr ? dynamic_cast<TGUI_Button*>(EventWindow->FindObject(name)) : nullptr;
 }
 
+TGUI_ScrollBar* ScrollBar() {
+    return EventWindow != nullptr ? dynamic_cast<TGUI_ScrollBar*>(EventWindow->FindObject("sb_Bar"))
+                                  : nullptr;
+}
+
 void ClickHandler(TGUI_Object* sender) {
     (void)sender;
     EventNextClick();
@@ -328,6 +339,31 @@ void ReturnToNormalMusic() {
     EventMusicTrack = -1;
 }
 
+// The picture of the image page and its particle effect (kept until the next image page replaces them).
+int32_t ImageTexture = -1;
+TParticleEffect ImageEffect;
+
+void FreeImageEffect() {
+    if (ImageEffect.SystemsCount > 0 || !ImageEffect.Systems.empty())
+        Particles_Free(ImageEffect);
+    ImageEffect = TParticleEffect();
+}
+
+int32_t ImageSprite() {
+    return EventWindow != nullptr ? EventWindow->FindSprite("s_Image") : -1;
+}
+
+// The sprite "s_Image" shows the file; the texture of the previous image page is deleted.
+void ShowImagePicture(const std::string& file) {
+    if (MainRender == nullptr)
+        return;
+    if (ImageTexture >= 0)
+        MainRender->Texture_Delete(ImageTexture, true);
+    ImageTexture = MainRender->Texture_Load(file);
+    if (T3D_Sprite* sprite = MainRender->Sprite_Get(ImageSprite()))
+        sprite->SetTexture(ImageTexture, 0);
+}
+
 // An image named by the scenario is used only as a bare file name of the interface's image folder.
 bool BareImageName(const std::string& name) {
     return !name.empty() && name.find_first_of("/\\:") == std::string::npos &&
@@ -352,12 +388,15 @@ void ShowPageImage(std::u16string& text) {
     if (!BareImageName(name) || !IsFilePresent(InterfacePath + "Common\\Images\\" + name + ".dds"))
         name = "Book_Candle";
     EventImageName = name;
-    if (EventWindow != nullptr)
-        if (TGUI_Object* image = EventWindow->FindObject("s_Image")) {
-            if (MainRender != nullptr && image->Sprite >= 0)
-                MainRender->Sprite_Delete(image->Sprite);
-            image->Sprite = NewImageSprite(InterfacePath + "Common\\Images\\" + name + ".dds", 1);
-        }
+    ShowImagePicture(InterfacePath + "Common\\Images\\" + name + ".dds");
+    const std::string effect = InterfacePath + "Common\\Images\\" + name + "\\" + name + ".psi";
+    if (IsFilePresent(effect) && MainRender != nullptr) {
+        FreeImageEffect();
+        Particles_Load(effect, ShadersPath + "Sprite_VS.bin", ShadersPath + "Sprite_PS.bin", ImageEffect,
+                       GuiPassName);
+        // Started in the past, so that it is already running.
+        Particles_Start(ImageEffect, GetTimeMs(false) - 3000, 0, 0);
+    }
     for (size_t i = 0; i < std::size(ImageNames); ++i)
         if (name == ImageNames[i] && ImageTracks[i] != EventMusicTrack) {
             if (StoryScreens.PlayMusicTrack != nullptr)
@@ -505,6 +544,8 @@ void ShowEventPage(int32_t page) {
     const int32_t listHeight = std::max(1, height - (choices ? 38 + choiceHeight : 0));
     if (EventTextList != nullptr)
         EventTextList->SetHeight(listHeight);
+    if (TGUI_ScrollBar* bar = ScrollBar())
+        bar->SetPosition(0);
     if (w != nullptr) {
         w->SetVariableInt("Scroll.vis", scroll ? 1 : 0, true);
         w->SetVariableInt("YesNo.vis", yesNo ? 1 : 0, true);
@@ -531,6 +572,24 @@ void ShowEventPage(int32_t page) {
     for (const char* name : {"b_Yes", "c_Yes", "b_No", "c_No"})
         SetVisible(name, yesNo);
     CurrentPage = page;
+}
+
+void EventTextScrolled(TGUI_Object* sender) {
+    (void)sender;
+    TGUI_ScrollBar* bar = ScrollBar();
+    if (bar == nullptr || !bar->Visible || EventTextList == nullptr || EventTextList->MaxScroll <= 0)
+        return;
+    bar->SetPosition(static_cast<float>(EventTextList->ScrollOffset) /
+                     static_cast<float>(EventTextList->MaxScroll));
+}
+
+void EventScrollBarMoved(TGUI_Object* sender) {
+    (void)sender;
+    TGUI_ScrollBar* bar = ScrollBar();
+    if (bar == nullptr || !bar->Visible || EventTextList == nullptr)
+        return;
+    EventTextList->SetScroll(
+        static_cast<int32_t>(std::lround(static_cast<double>(EventTextList->MaxScroll) * bar->Position)));
 }
 
 void EventNextClick() {
@@ -603,13 +662,24 @@ void OpenWindow(TGUI_Window* window) {
             scene->EnablePass("BLUR", false);
         }
     (void)window;
+    CursorKind = 1;
     Call(EventWindowLinks.LoadEventScene);
     LoadEventSpeakers();
-    PlayWindowSound(true);
+    if (SoundEnabled)
+        Sound_Play(SndWindowPAppear, true, false);
 }
 
 void DrawFrame(TGUI_Window* window) {
+    if (EventImageMode) {
+        const int32_t sprite = ImageSprite();
+        if (sprite >= 0)
+            DrawSprite(sprite, 0, 0, -1);
+        if (ImageEffect.SystemsCount > 0 && window->Render != nullptr)
+            Particles_Process(ImageEffect, window->Scene, GetTimeMs(false), GuiWidth / 2.0f, GuiHeight / 2.0f,
+                              static_cast<float>(GuiSpriteWidth(window->Render, sprite)) / 1280.0f, false);
+    }
     DrawPresentationFade();
+    CursorKind = 1;
     window->Draw();
     // The single page shows nobody; a speaker page its speaker, when it has a figure and a side.
     if (CurrentPage >= 0 && static_cast<size_t>(CurrentPage) < EventPages.size()) {
@@ -643,7 +713,12 @@ void CloseWindow() {
     }
     if (!ReplyPending && (!PresentationTasks.empty() || CurrentEvent == 0 || BattleQueued)) {
         if (!BuildingOpen()) {
+            // The map takes over again: its scene and window flags back, no longer held, a fresh picking
+            // snapshot and a look for due story events in its next frame.
             Call(l.RestoreMapWindow);
+            MapHeld = false;
+            MapPickState = 3;
+            StoryCheckDue = true;
             ContactArmy = 0;
             ResetEventResults();
             Call(l.ShowCompanions);
@@ -728,9 +803,18 @@ void CreateEventWindow() {
 
     EventTextList = OwnedWidget(w, new TGUI_StringList(MainRender, TextRows), "l_Text");
     EventTextList->SetLineSpacing(-1, ListLineFactor);
+    EventTextList->OnScroll = EventTextScrolled;
+    if (TGUI_ScrollBar* bar = ScrollBar()) {
+        bar->OnHoldHover = EventScrollBarMoved;
+        bar->OnMouseDown = EventScrollBarMoved;
+        bar->OnClick = EventScrollBarMoved;
+    }
     EventChoiceList = OwnedWidget(w, new TGUI_StringList(MainRender, ChoiceRows), "l_Choice");
     EventChoiceList->SetLineSpacing(-1, ListLineFactor);
     EventChoiceList->Selectable = true;
+    // Both lists print dark text over the page (blend mode 3).
+    EventTextList->RowBlending = 3;
+    EventChoiceList->RowBlending = 3;
     EventChoiceList->HighlightSprite = NewImageSprite(InterfacePath + "Common\\Selector.DDS", 1);
     for (TGUI_StringList* list : {EventTextList, EventChoiceList}) {
         const char* name = list == EventTextList ? "Text" : "Choice";
@@ -763,6 +847,10 @@ void DestroyEventWindow() {
     EventChoiceList = nullptr;
     EventChoiceCaption = nullptr;
     CreateEventResults(nullptr);
+    FreeImageEffect();
+    if (MainRender != nullptr && ImageTexture >= 0)
+        MainRender->Texture_Delete(ImageTexture, true);
+    ImageTexture = -1;
     FreeBattleWindow(EventWindow);
 }
 
@@ -817,6 +905,7 @@ void ShowEventSpeaker(int32_t unitType, int32_t side) {
                 Call(l.PlaceSpeakerFigure, index, SpeakerLateral(side, aspect),
                      side == 1 ? -0.6283185f : 0.6283185f);
             }
+            Call(l.AnimateSpeakerFigure, index);
         } else if (speaker.SideShown != 0) {
             Call(l.SetSpeakerFigureShown, index, false);
             speaker.SideShown = 0;

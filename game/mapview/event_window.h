@@ -72,6 +72,11 @@ struct TEventWindowLinks {
     void (*RestoreMapWindow)() = nullptr;
 
     // ---- ARENA scene and speakers ----
+    // The scene description file of an arena for a game time (the battle's ArenaScenePath); unset, the
+    // event scene is "Event\Event.kvs" of the arenas folder.
+    std::string (*ArenaScenePath)(std::string_view name, int64_t time) = nullptr;
+    // The camp's flag that its scene is loaded in ARENA cleared (this window replaces that scene).
+    void (*ClearCampSceneLoaded)() = nullptr;
     // The event scene loaded into "ARENA" (scene information, backdrop, GUI quad, camera, passes).
     void (*LoadEventScene)() = nullptr;
     // The personage figure "Event[index]" of the unit type loaded into "ARENA", talking, hidden; false when
@@ -81,6 +86,8 @@ struct TEventWindowLinks {
     void (*SetSpeakerFigureShown)(int32_t index, bool shown) = nullptr;
     // The figure placed with scale 1 at the position values (-6.3, 0, lateral), turned by angle radians.
     void (*PlaceSpeakerFigure)(int32_t index, float lateral, float angle) = nullptr;
+    // The shown figure's talking animation advanced to now (every frame).
+    void (*AnimateSpeakerFigure)(int32_t index) = nullptr;
     // Every personage figure of "ARENA" freed.
     void (*FreeArenaFigures)() = nullptr;
     // The view constant, attachments, passes and the ARENA render of one frame.
@@ -128,6 +135,10 @@ void LoadEventSpeakers();
 void ShowEventSpeaker(int32_t unitType, int32_t side);
 // The lateral position of a speaker on that side for the screen's width / height.
 float SpeakerLateral(int32_t side, float aspect);
+
+// The scroll hooks of the text list and of "sb_Bar": while the bar shows, each follows the other.
+void EventTextScrolled(TGUI_Object* sender);
+void EventScrollBarMoved(TGUI_Object* sender);
 
 // The number of pages to step through (at least 1).
 int32_t EventPageCount();

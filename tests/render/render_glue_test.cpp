@@ -239,6 +239,7 @@ TEST_F(GuiQuadTest, QuadLaysTheGuiTargetOverTheScene) {
         EXPECT_EQ(quad.Name, "GUI_Quad_Mesh");
         EXPECT_EQ(quad.Mesh, mesh);
         EXPECT_EQ(quad.Layer, c.Order);
+        EXPECT_EQ(quad.NoCulling, 1);
         ASSERT_EQ(quad.Textures.size(), 1u);
         EXPECT_EQ(quad.Textures[0].Stage, 0);
         EXPECT_EQ(quad.Textures[0].Texture, scene.FindPass("GUI")->Target);

@@ -93,5 +93,8 @@ void AppendArenaFiles(std::vector<SampleMeshFile>& files) {
             continue;
         for (const char* folder : {"Arenas/Plain/", "Arenas/Castle/"})
             files.push_back(Rewound(model, folder + name));
+        // The story event scene stands its speakers on a patch of the ground.
+        if (name == "Ground.D3D")
+            files.push_back(Rewound(model, "Arenas/Event/" + name));
     }
 }

@@ -15,9 +15,12 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/presentation.h"
 #include "gui/gui.h"
+#include "gui/gui_label.h"
 #include "gui/gui_render_link.h"
+#include "gui/gui_scroll_bar.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/sprite.h"
 #include "tests/game/campaign/story_world.h"
 #include "tests/support/screen_driver.h"
 
@@ -297,6 +300,28 @@ TEST_F(EventScreen, ASilentEventThatStaysDueStopsAtTheCapUntilTheNextFrame) {
     EXPECT_TRUE(StoryCheckDue);
 }
 
+TEST_F(EventScreen, ClosingOnTheMapHandsTheMapBack) {
+    static int32_t restored = 0;
+    restored = 0;
+    EventWindowLinks.RestoreMapWindow = [] { ++restored; };
+    world.AddUnit(PlayerArmyIndex, 3);
+    AddShown(0, u"On the road.");
+    MapHeld = false;
+    MapPickState = 0;
+    StartFromMap();
+    ASSERT_TRUE(IsOpen());
+    // The hero was stopped and the map held while the window is open.
+    EXPECT_TRUE(MapHeld);
+    StoryCheckDue = false;
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(restored, 1);
+    EXPECT_FALSE(MapHeld);
+    EXPECT_EQ(MapPickState, 3);
+    EXPECT_TRUE(StoryCheckDue);
+    StoryCheckDue = false;
+}
+
 TEST_F(EventScreen, AnEventEndedInTheBuildingWindowWithTasksQueuedAsksTheBuildingToClose) {
     static int32_t encounterLists = 0;
     encounterLists = 0;
@@ -346,6 +371,44 @@ TEST_F(EventPageLayout, SizesOfTheSingleAndSpeakerPages) {
     Pages({tall});
     EXPECT_EQ(EventTextHeight, ScreenHeight() - 200);
     EXPECT_EQ(EventWindow->GetValue("Scroll.vis"), 1);
+}
+
+TEST_F(EventPageLayout, ATallPageShowsTheBarAndTheTwoScrollTogether) {
+    auto* bar = dynamic_cast<TGUI_ScrollBar*>(EventWindow->FindObject("sb_Bar"));
+    ASSERT_NE(bar, nullptr);
+    Pages({u"Short."});
+    EXPECT_FALSE(bar->Visible);
+    std::u16string tall;
+    for (int i = 0; i < 60; ++i)
+        tall += u"Line of a long speech.\r\n";
+    Pages({tall});
+    ASSERT_TRUE(bar->Visible);
+    EXPECT_EQ(bar->Height, EventTextHeight + 6);
+    TGUI_StringList& list = *EventTextList;
+    ASSERT_GT(list.MaxScroll, 0);
+    EXPECT_EQ(list.ScrollOffset, 0);
+    // The bar moved to its end scrolls the text to its end; the text scrolled half way moves the bar.
+    bar->SetPosition(1.0f);
+    EventScrollBarMoved(bar);
+    EXPECT_EQ(list.ScrollOffset, list.MaxScroll);
+    list.SetScroll(list.MaxScroll / 2);
+    EventTextScrolled(&list);
+    EXPECT_NEAR(bar->Position, 0.5f, 0.02f);
+    // The wheel over the text scrolls it through the list's own hook.
+    ASSERT_EQ(list.OnScroll, EventTextScrolled);
+    // The next page starts at the top again.
+    Pages({tall + u"More."});
+    EXPECT_EQ(list.ScrollOffset, 0);
+    EXPECT_FLOAT_EQ(bar->Position, 0.0f);
+}
+
+TEST_F(EventPageLayout, AnImagePageShowsItsPicture) {
+    Pages({u"<image=court>In the hall."});
+    const T3D_Sprite* sprite = Render->Sprite_Get(EventWindow->FindSprite("s_Image"));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->MainTexture, Render->Texture_Load(InterfacePath + "Common\\Images\\court.dds"));
+    Pages({u"<image=nowhere>Elsewhere."});
+    EXPECT_EQ(sprite->MainTexture, Render->Texture_Load(InterfacePath + "Common\\Images\\Book_Candle.dds"));
 }
 
 TEST_F(EventPageLayout, ChoiceListCapsTheSpeakerPageAndTightensLongLists) {
@@ -524,6 +587,38 @@ TEST_F(EventResultsPanel, ARowDrawsAtMostItsSixtyFourLabels) {
     LayoutEventResults(1, 0);
     EXPECT_EQ(tEventCollect.Counts[0], 70);
     EXPECT_EQ(EventResultPlaces(1280).size(), static_cast<size_t>(EventResultLabels));
+}
+
+TEST_F(EventScreen, GoldAndCountLabelsArePrintedBesideTheirPictures) {
+    EventResultLists.GoldChange = 50;
+    EventResultLists.ItemChanges = {{12, 2, 1}, {13, 1, 1}};
+    LayoutEventResults(1, 0);
+    const std::vector<TEventResultPlace> places = EventResultPlaces(Render->Width);
+    ASSERT_EQ(places.size(), 3u);
+    DrawEventResults();
+    TGUI_Label* gold = EventGoldLabel(false);
+    TGUI_Label* shadow = EventGoldLabel(true);
+    ASSERT_NE(gold, nullptr);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(gold->Text, u"50");
+    EXPECT_EQ(gold->X, places[0].X + 40);
+    EXPECT_EQ(gold->Y, places[0].Y + 77);
+    EXPECT_EQ(shadow->Text, u"50");
+    EXPECT_EQ(shadow->X, places[0].X + 42);
+    EXPECT_EQ(shadow->Y, places[0].Y + 76);
+    EXPECT_NE(gold->Color, shadow->Color);
+    // Entry 1 (two pieces) is counted; entry 2 (one piece) has no label.
+    TGUI_Label* two = EventResultCountLabel(0, 1);
+    ASSERT_NE(two, nullptr);
+    EXPECT_TRUE(two->Visible);
+    EXPECT_EQ(two->Text, u"2");
+    EXPECT_EQ(two->X, places[1].X + 40);
+    EXPECT_EQ(two->Y, places[1].Y + 77);
+    EXPECT_FALSE(EventResultCountLabel(0, 2)->Visible);
+    EXPECT_EQ(EventResultCountLabel(2, 0), nullptr);
+    EXPECT_EQ(EventResultCountLabel(0, EventResultLabels), nullptr);
+    ResetEventResults();
+    EventResultLists = TEventResultLists();
 }
 
 TEST_F(EventScreen, TheAreaAndCaptionsFollowTheRows) {

@@ -1,0 +1,249 @@
+// The sample scenario November_Battle's story events played through the real story event window with the
+// run folder's window description and fonts: the opening's image page, the ferryman's three-page yes/no
+// question with its answer and the gold it costs, and the chief's choice list with its answer and results.
+#include "engine/game_clock.h"
+#include "engine/support_folders.h"
+#include "engine/system.h"
+#include "engine/text.h"
+#include "game/campaign/campaign_install.h"
+#include "game/campaign/campaign_setup.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
+#include "game/campaign/path_grid.h"
+#include "game/campaign/scenario_file.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/campaign/story_events.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
+#include "game/mapview/event_outcomes.h"
+#include "game/mapview/event_pages.h"
+#include "game/mapview/event_results.h"
+#include "game/mapview/event_window.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/mapview/story_screen_links.h"
+#include "game/shell/presentation.h"
+#include "gui/gui.h"
+#include "gui/gui_render_link.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "tests/support/screen_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class NovemberEvents : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        const std::string game = std::string(VELMORA_RUN_FOLDER) + "/";
+        saved_ = {GamePath,      ProgramFolder, PersonagesPath, WeaponsPath,
+                  InterfacePath, WindowsPath,   ShadersPath};
+        GamePath = game;
+        ProgramFolder = GamePath;
+        PersonagesPath = GamePath + "Personages\\";
+        WeaponsPath = PersonagesPath + "Weapons\\";
+        InterfacePath = GamePath + "Interface/";
+        WindowsPath = InterfacePath + "Windows\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        InitContentGlobals();
+        SetContentLanguage(LangEng);
+        LoadBonuses(false);
+        LoadSpells(false);
+        LoadItems(false);
+        LoadUnitTypes(false);
+        InstallCampaignRoutines();
+        ASSERT_TRUE(LoadScenarioMap(game + "Scenarios/November_Battle.ToV"));
+        HeroClass = 1;
+        InitPathGrid();
+        InitCampaignMap(false, 0);
+
+        MainRender = Render;
+        InstallRendererGuiDrawing();
+        LoadFontSet(InterfacePath + "Common\\Fonts\\");
+        ResetEventWindowLinks();
+        ResetEventFlow();
+        ResetEventOutcomes();
+        ClearPresentationTasks();
+        StoryCheckDue = false;
+        CreateEventWindow();
+        ASSERT_NE(EventWindow, nullptr);
+        map = MakeWindow("Map_Window");
+        OpenRoot(map);
+        RunFrame();
+    }
+    void TearDown() override {
+        DestroyEventWindow();
+        ResetEventWindowLinks();
+        ResetEventFlow();
+        ResetEventOutcomes();
+        ClearPresentationTasks();
+        ResetStoryScreenLinks();
+        RemoveRendererGuiDrawing();
+        MainRender = nullptr;
+        MapHeld = false;
+        StoryCheckDue = false;
+        ReleaseContentTables();
+        ResetCampaignState();
+        GamePath = saved_[0];
+        ProgramFolder = saved_[1];
+        PersonagesPath = saved_[2];
+        WeaponsPath = saved_[3];
+        InterfacePath = saved_[4];
+        WindowsPath = saved_[5];
+        ShadersPath = saved_[6];
+        GuiFixture::TearDown();
+    }
+
+    // The event forced (as the building window or the console does) during one map frame.
+    void Force(int32_t event) {
+        CurrentEvent = -event;
+        OnHandler(map, [](int32_t) { StartStoryEvent(); });
+        RunFrame();
+        OnHandler(map, nullptr);
+        RunFrame();
+    }
+    void Tap(SDL_Scancode key) {
+        KeyDown(key);
+        RunFrame();
+        KeyUp(key);
+        RunFrame();
+        RunFrame();
+    }
+    bool IsOpen() const { return !WindowStack.empty() && WindowStack.back() == EventWindow; }
+    // Every row of the text list after the speaker's line, joined by spaces.
+    std::u16string Body() const {
+        std::u16string text;
+        for (int32_t i = 0; i < EventTextList->Count; ++i) {
+            const std::u16string& row = EventTextList->Texts[static_cast<size_t>(i)];
+            if (!row.empty())
+                text += (text.empty() ? u"" : u" ") + row;
+        }
+        return text;
+    }
+    bool Shows(std::u16string_view part) const { return Body().find(part) != std::u16string::npos; }
+    std::vector<std::u16string> ChoiceRows() const {
+        std::vector<std::u16string> rows;
+        for (int32_t i = 0; i < EventChoiceList->Count; ++i)
+            rows.push_back(EventChoiceList->Texts[static_cast<size_t>(i)]);
+        return rows;
+    }
+
+    TGUI_Window* map = nullptr;
+    std::vector<std::string> saved_;
+};
+
+TEST_F(NovemberEvents, TheOpeningShowsTheCourtPictureWithItsMusic) {
+    static std::vector<int32_t> tracks;
+    tracks.clear();
+    StoryScreens.PlayMusicTrack = [](int32_t track, int32_t) { tracks.push_back(track); };
+    Force(1);
+    ASSERT_TRUE(IsOpen());
+    ASSERT_EQ(EventPages.size(), 3u);
+    EXPECT_EQ(CurrentPage, 0);
+    EXPECT_TRUE(EventImageMode);
+    EXPECT_EQ(EventImageName, "court");
+    EXPECT_TRUE(Shows(u"bandits of the marsh road"));
+    EXPECT_EQ(tracks, std::vector<int32_t>{60});
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(CurrentPage, 1);
+    EXPECT_FALSE(EventImageMode);
+    EXPECT_TRUE(Shows(u"will not let them keep the road"));
+    EXPECT_EQ(EventMusicTrack, -1);
+}
+
+TEST_F(NovemberEvents, TheFerrymanAsksOverThreePagesAndYesCostsTenCrowns) {
+    Force(6);
+    ASSERT_TRUE(IsOpen());
+    EXPECT_EQ(CurrentEvent, 6);
+    ASSERT_EQ(EventPages.size(), 3u);
+    EXPECT_TRUE(Shows(u"A ferryman waits at the ford."));
+    EXPECT_EQ(EventButtonMode, 1);
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_TRUE(Shows(u"Can you take us across?"));
+    Tap(SDL_SCANCODE_ESCAPE); // Next, not No, before the last page
+    EXPECT_EQ(CurrentPage, 2);
+    EXPECT_TRUE(Shows(u"He names his price: ten crowns. Pay it?"));
+    EXPECT_EQ(EventButtonMode, 2);
+    EXPECT_EQ(StoryEventState(6).FireCount, 0);
+
+    Tap(SDL_SCANCODE_SPACE); // Yes
+    EXPECT_EQ(StoryEventState(6).FireCount, 1);
+    EXPECT_EQ(StoryEventState(6).LastChoice, 0);
+    ASSERT_TRUE(IsOpen());
+    EXPECT_TRUE(ReplyPending);
+    EXPECT_TRUE(Shows(u"He ferries you over for ten crowns."));
+    EXPECT_EQ(EventButtonMode, 1);
+    // The ten crowns paid stand in the lost row, gold first.
+    EXPECT_TRUE(EventResultsShown);
+    EXPECT_EQ(tEventCollect.GoldLost, 10);
+    const std::vector<TEventResultPlace> places = EventResultPlaces(Render->Width);
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0].Row, 1);
+    EXPECT_EQ(places[0].Y, 100);
+    EXPECT_EQ(EventWindow->GetValue("c_2.Visible"), 1);
+
+    // The answer read, the close chains to the next due event: the opening, due since the start.
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_FALSE(ReplyPending);
+    EXPECT_EQ(LastEvent, 6);
+    EXPECT_EQ(CurrentEvent, 1);
+    EXPECT_TRUE(IsOpen());
+    EXPECT_TRUE(EventImageMode);
+}
+
+TEST_F(NovemberEvents, NoToTheFerrymanWadesThroughTheFord) {
+    Force(6);
+    ASSERT_TRUE(IsOpen());
+    Tap(SDL_SCANCODE_SPACE);
+    Tap(SDL_SCANCODE_SPACE);
+    ASSERT_EQ(EventButtonMode, 2);
+    Tap(SDL_SCANCODE_ESCAPE); // No
+    EXPECT_EQ(StoryEventState(6).LastChoice, 1);
+    ASSERT_TRUE(IsOpen());
+    EXPECT_TRUE(Shows(u"You wade through the cold ford."));
+    // No lays out no results.
+    EXPECT_FALSE(EventResultsShown);
+    Tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(LastEvent, 6);
+    EXPECT_EQ(CurrentEvent, 1);
+}
+
+TEST_F(NovemberEvents, TheChiefsChoiceListTakesTheTollAndShowsTheAnswer) {
+    Force(4);
+    ASSERT_TRUE(IsOpen());
+    ASSERT_EQ(EventPages.size(), 2u);
+    EXPECT_TRUE(Shows(u"Pay the toll,"));
+    EXPECT_FALSE(EventChoiceList->Visible);
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(CurrentPage, 1);
+    EXPECT_TRUE(Shows(u"Gorm blocks the road."));
+    ASSERT_TRUE(EventChoiceList->Visible);
+    const std::vector<std::u16string> rows = ChoiceRows();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[rows.size() - 2], u"Share the road");
+    EXPECT_EQ(rows.back(), u"Draw swords");
+    EXPECT_EQ(EventChoiceList->SelectedKey, 0);
+
+    // The first own choice: share the road, the chief takes forty crowns.
+    EventChoiceList->SetSelected(static_cast<int32_t>(rows.size()) - 2);
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(StoryEventState(4).LastChoice, 0);
+    ASSERT_TRUE(IsOpen());
+    EXPECT_TRUE(Shows(u"Gorm laughs and takes a toll."));
+    EXPECT_EQ(tEventCollect.GoldLost, 40);
+    EXPECT_TRUE(EventResultsShown);
+    ASSERT_EQ(EventResultPlaces(Render->Width).size(), 1u);
+    EXPECT_EQ(EventWindow->GetValue("c_2.Visible"), 1);
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(LastEvent, 4);
+    EXPECT_NE(CurrentEvent, 4);
+}
+
+} // namespace
