@@ -47,6 +47,7 @@ constexpr TJournalKey JournalKeys[] = {{'M', "b_Close"},     {'J', "b_Close"},  
                                        {VkAdd, "b_Plus"},    {VkSubtract, "b_Minus"}};
 
 TShortcutKeys Keys;
+void FreeJournalWindow();
 // The hover area over the list and the scenario-name list, made by code.
 std::unique_ptr<TGUI_Object> listArea;
 std::unique_ptr<TGUI_StringList> mapName;
@@ -181,7 +182,8 @@ void OpenJournal() {
 }
 
 void CreateJournalWindow() {
-    DestroyJournalWindow();
+    // A journal built again keeps the links the program installed.
+    FreeJournalWindow();
     if (MainRender == nullptr)
         return;
     auto* window = new TGUI_GraphicWindow(MainRender, "Journal_Window");
@@ -306,7 +308,10 @@ void JournalWindowProc(int32_t code, TGUI_Window* window) {
     }
 }
 
-void DestroyJournalWindow() {
+namespace {
+
+// The window and its widgets freed; the links the program installed stay.
+void FreeJournalWindow() {
     FreeQuestRowWidgets();
     FreeMiniMapResources();
     if (JournalWindow != nullptr) {
@@ -326,6 +331,15 @@ void DestroyJournalWindow() {
     JournalStageTemplate.clear();
     JournalKeyHeld = false;
     Keys = TShortcutKeys();
+    QuestList = TQuestList{};
+    JournalTab = 1;
+    JournalFirstRebuild = true;
+}
+
+} // namespace
+
+void DestroyJournalWindow() {
+    FreeJournalWindow();
     JournalLinks = TJournalLinks{};
     ResetQuestList();
 }

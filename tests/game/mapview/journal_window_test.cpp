@@ -95,6 +95,14 @@ TEST_F(JournalScreen, BuildingTheJournalSetsTheDayLetterAndTheStageTemplate) {
     EXPECT_EQ(JournalTab, 1);
 }
 
+TEST_F(JournalScreen, BuildingTheJournalKeepsTheInstalledLinks) {
+    // The program installs the links before the loading thread builds the journal.
+    CreateJournalWindow();
+    ASSERT_NE(JournalWindow, nullptr);
+    EXPECT_NE(JournalLinks.SetMiniMapRect, nullptr);
+    EXPECT_NE(JournalLinks.MiniMapAnchor, nullptr);
+}
+
 TEST_F(JournalScreen, OpeningOnTheDoneTabShowsMainAndTakesTheMinimap) {
     JournalTab = 4;
     Open();
