@@ -155,7 +155,10 @@ void MakeTabCaptions(TGUI_GraphicWindow& window) {
             continue;
         c.Sprite = GuiSpriteAdd(window.Render);
         GuiPrint(window.Render, font, BattleWindowText(keys[i]), c.Sprite, -1000, CaptionBlack);
-        const int32_t width = i == 3 ? 104 : buttons[i]->Width;
+        // A button takes its size from its picture at its first drawing.
+        const int32_t own =
+            buttons[i]->Width > 0 ? buttons[i]->Width : GuiSpriteWidth(window.Render, buttons[i]->Sprite);
+        const int32_t width = i == 3 ? 104 : own;
         const int32_t textWidth = GuiSpriteWidth(window.Render, c.Sprite);
         c.X = buttons[i]->X + static_cast<int32_t>(std::lround((width - textWidth) / 2.0));
         c.Y = buttons[i]->Y + 4;

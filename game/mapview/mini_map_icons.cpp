@@ -358,6 +358,8 @@ void UpdateMiniMap() {
                            static_cast<float>(m.OriginY) / MiniMapTexture,
                            static_cast<float>(m.OriginX + m.View) / MiniMapTexture,
                            static_cast<float>(m.OriginY + m.View) / MiniMapTexture);
+                // The window draws its sprite elements where their vertices lie.
+                s->SetPosition(static_cast<float>(m.X), static_cast<float>(m.Y));
             }
             if (auto* zoom = dynamic_cast<TGUI_Label*>(res.Journal->FindObject("c_Zoom"))) {
                 char text[32];
