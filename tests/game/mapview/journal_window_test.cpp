@@ -8,6 +8,7 @@
 #include "game/mapview/journal_window.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/mini_map.h"
+#include "game/mapview/mini_map_icons.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/quest_list_widgets.h"
 #include "game/shell/game_start.h"
@@ -274,6 +275,57 @@ TEST_F(JournalRows, AScenarioNameOfTwoRowsIsCentredOnTheCaption) {
     const int32_t y = JournalWindow->GetValue("c_MapName.Y");
     EXPECT_EQ(names->Y, y - (twoHeight - 29) / 2);
     EXPECT_EQ(oneRow, y - (oneHeight - 29) / 2);
+}
+
+// The journal map with the real minimap rectangle: the wheel zooms around the pointer, a drag moves the
+// view against the pointer once zoomed in.
+class JournalMap : public JournalScreen {
+protected:
+    void SetUp() override {
+        JournalScreen::SetUp();
+        MapInitData.MapSize = 1024;
+        ResetMiniMapExtent();
+        JournalLinks.SetMiniMapRect = [](int32_t x, int32_t y, int32_t width, int32_t mode, int32_t height) {
+            SetMiniMapRect(x, y, width, mode == MiniMapModeMap, height);
+        };
+        JournalLinks.UpdateMiniMap = UpdateMiniMap;
+    }
+    void TearDown() override {
+        JournalScreen::TearDown();
+        ResetMiniMap();
+        MapInitData.MapSize = 0;
+    }
+};
+
+TEST_F(JournalMap, TheWheelZoomsAroundThePointerAndADragMovesTheView) {
+    Open();
+    ASSERT_FALSE(MiniMap.MapMode);
+    const int32_t x = MiniMap.X + MiniMap.Width / 4, y = MiniMap.Y + MiniMap.Height / 4;
+    // The texture point under the pointer before zooming.
+    const double u = MiniMap.OriginX + MiniMap.View * 0.25;
+    MoveTo(x, y);
+    RunFrame();
+    Wheel(1, x, y);
+    RunFrame();
+    EXPECT_FLOAT_EQ(MiniMap.Zoom, 1.5f);
+    EXPECT_NEAR(MiniMap.OriginX + MiniMap.View * 0.25, u, 2.0) << "the point under the pointer stays";
+    Wheel(-1, x, y);
+    RunFrame();
+    EXPECT_FLOAT_EQ(MiniMap.Zoom, 1.0f);
+
+    Wheel(2, x, y);
+    RunFrame();
+    ASSERT_FLOAT_EQ(MiniMap.Zoom, 2.0f);
+    const int32_t ox = MiniMap.OriginX, oy = MiniMap.OriginY;
+    Press(1, x, y);
+    RunFrame();
+    MoveTo(x + 40, y + 20);
+    RunFrame();
+    Release(1, x + 40, y + 20);
+    RunFrame();
+    EXPECT_LT(MiniMap.OriginX, ox) << "dragged right: the view moves left";
+    EXPECT_LT(MiniMap.OriginY, oy);
+    EXPECT_EQ(MiniMap.DragX, -1) << "the release ends the drag";
 }
 
 } // namespace
