@@ -87,6 +87,7 @@ void PressMainButton() {
 }
 
 void OpenWindow(TGUI_Window* window) {
+    CursorKind = 1;
     if (MapWindow != nullptr)
         MapWindow->Visible = false;
     DrawMapBehindWindow();

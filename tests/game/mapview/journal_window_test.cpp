@@ -11,6 +11,7 @@
 #include "game/mapview/mini_map_icons.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/quest_list_widgets.h"
+#include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "gui/gui.h"
 #include "gui/gui_check_box.h"
@@ -106,9 +107,11 @@ TEST_F(JournalScreen, BuildingTheJournalKeepsTheInstalledLinks) {
 
 TEST_F(JournalScreen, OpeningOnTheDoneTabShowsMainAndTakesTheMinimap) {
     JournalTab = 4;
+    CursorKind = 3;
     Open();
     EXPECT_EQ(JournalTab, 2);
     EXPECT_TRUE(MapHeld);
+    EXPECT_EQ(CursorKind, 1) << "the plain pointer";
     const TGUI_GraphicWindow& w = *JournalWindow;
     ASSERT_FALSE(Rects.empty());
     EXPECT_EQ(Rects.back(), (TRect{w.GetValue("s_Map.X"), w.GetValue("s_Map.Y"), w.GetValue("s_Map.Width"),
