@@ -162,13 +162,22 @@ void HideCompanions(TAdditionalPersonage& panel) {
         w->Arrange();
 }
 
+namespace {
+constexpr uint32_t CompanionHintColor = 0xC8FFFF78u;
+} // namespace
+
 void ShowCompanionHint(TGUI_Object* portrait) {
     if (portrait == nullptr || portrait->Tag < 0 || portrait->Tag >= CompanionPlaceCount)
         return;
     THint& hint = SharedHint();
     SetHintOwner(hint, HintHideOffOwner, HintShowOnOwner, nullptr, 2, portrait);
     ClearHint(hint, 4, 0);
-    ShowTextHint(hint, AdditionalPersonage.NameTexts[static_cast<size_t>(portrait->Tag)], HintFont());
+    AddHintLine(hint);
+    // The name in the hint font, pale yellow (255, 255, 120) at alpha 200.
+    if (TGUI_StringList* list = HintLineText(hint))
+        list->AddText(AdditionalPersonage.NameTexts[static_cast<size_t>(portrait->Tag)], HintFont(),
+                      HintFont(), 2, CompanionHintColor, -1000);
+    ShowHint(hint, 0);
 }
 
 void DestroyCompanionPanel(TAdditionalPersonage& panel) {

@@ -9,17 +9,22 @@
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/mini_map.h"
+#include "game/mapview/mini_map_icons.h"
 #include "game/mapview/quest_list.h"
+#include "game/mapview/quest_list_widgets.h"
 #include "game/menus/event_log.h"
 #include "game/menus/tutorials.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/screen_utils.h"
 #include "gui/gui.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <memory>
 
 TJournalWindowState JournalState;
 TGUI_GraphicWindow* JournalWindow = nullptr;
@@ -42,6 +47,17 @@ constexpr TJournalKey JournalKeys[] = {{'M', "b_Close"},     {'J', "b_Close"},  
                                        {VkAdd, "b_Plus"},    {VkSubtract, "b_Minus"}};
 
 TShortcutKeys Keys;
+void FreeJournalWindow();
+// The hover area over the list and the scenario-name list, made by code.
+std::unique_ptr<TGUI_Object> listArea;
+std::unique_ptr<TGUI_StringList> mapName;
+// The tab captions (Main, Other, Done, All) and where they are drawn.
+struct TCaption {
+    int32_t Sprite = -1;
+    int32_t X = 0, Y = 0;
+};
+std::array<TCaption, 4> captions;
+constexpr uint32_t CaptionBlack = 0xFF000000u;
 
 TGUI_Button* Button(const char* name) {
     return JournalWindow != nullptr ? dynamic_cast<TGUI_Button*>(JournalWindow->FindObject(name)) : nullptr;
@@ -53,17 +69,6 @@ void CloseClick(TGUI_Object*) {
 
 void TabPress(TGUI_Object* sender) {
     SelectJournalTab(sender->Tag);
-}
-
-// "b_Plus" and "b_Minus": half a step around the view's centre, within the journal's zoom range.
-void ZoomClick(TGUI_Object* sender) {
-    const float step = sender->Tag > 0 ? 0.5f : -0.5f;
-    if ((step > 0 && MiniMap.Zoom < MiniMapZoomMax) || (step < 0 && MiniMap.Zoom > 1)) {
-        ZoomMiniMap(false, MiniMap.Zoom + step, 0, 0);
-        ClampMiniMapOrigin();
-        if (JournalLinks.UpdateMiniMap != nullptr)
-            JournalLinks.UpdateMiniMap();
-    }
 }
 
 void BarChange(TGUI_Object*) {
@@ -82,6 +87,7 @@ void PressMainButton() {
 }
 
 void OpenWindow(TGUI_Window* window) {
+    CursorKind = 1;
     if (MapWindow != nullptr)
         MapWindow->Visible = false;
     DrawMapBehindWindow();
@@ -101,12 +107,20 @@ void OpenWindow(TGUI_Window* window) {
     if (JournalLinks.UpdateMiniMap != nullptr)
         JournalLinks.UpdateMiniMap();
     PlayWindowSound(true);
+    StartQuestMapEffect();
 }
 
 void DrawFrame(TGUI_Window* window) {
     window->Draw();
+    // The All caption only while its button shows.
+    for (size_t i = 0; i < captions.size(); ++i)
+        if (captions[i].Sprite >= 0 &&
+            (i != 3 || (JournalState.AllButton != nullptr && JournalState.AllButton->Visible)))
+            GuiDrawSprite(window->Render, window->Scene, captions[i].Sprite,
+                          static_cast<float>(captions[i].X), static_cast<float>(captions[i].Y), -1);
     if (JournalLinks.DrawMiniMap != nullptr)
         JournalLinks.DrawMiniMap(true);
+    DrawQuestList(QuestList);
     DrawWindowFrameServices(window);
     SetBlurPass(window, false);
     for (size_t i = 0; i < std::size(JournalKeys); ++i)
@@ -129,14 +143,51 @@ void CloseWindow() {
     PlayWindowSound(false);
 }
 
+// The four tab captions printed in the 19-pixel font, black, centred on their buttons (All on 104).
+void MakeTabCaptions(TGUI_GraphicWindow& window) {
+    const char* keys[] = {"sJournalButtonMain", "sJournalButtonOther", "sJournalButtonDone",
+                          "sJournalButtonAll"};
+    TGUI_Button* buttons[] = {JournalState.MainButton, JournalState.OtherButton, JournalState.DoneButton,
+                              JournalState.AllButton};
+    const int32_t font = UIFonts[27];
+    for (size_t i = 0; i < captions.size(); ++i) {
+        TCaption& c = captions[i];
+        if (buttons[i] == nullptr || font < 0)
+            continue;
+        c.Sprite = GuiSpriteAdd(window.Render);
+        GuiPrint(window.Render, font, BattleWindowText(keys[i]), c.Sprite, -1000, CaptionBlack);
+        // A button takes its size from its picture at its first drawing.
+        const int32_t own =
+            buttons[i]->Width > 0 ? buttons[i]->Width : GuiSpriteWidth(window.Render, buttons[i]->Sprite);
+        const int32_t width = i == 3 ? 104 : own;
+        const int32_t textWidth = GuiSpriteWidth(window.Render, c.Sprite);
+        c.X = buttons[i]->X + static_cast<int32_t>(std::lround((width - textWidth) / 2.0));
+        c.Y = buttons[i]->Y + 4;
+    }
+}
+
 } // namespace
+
+// The scenario's name in the list above the map, centred vertically on "c_MapName.Y".
+void ShowScenarioName(const std::u16string& name) {
+    if (mapName == nullptr || JournalWindow == nullptr)
+        return;
+    mapName->Clear();
+    mapName->AddText(name, UIFonts[28], UIFonts[28], 2, CaptionBlack, -1000);
+    mapName->Y = JournalWindow->GetValue("c_MapName.Y") - (mapName->ContentHeight() - 29) / 2;
+}
+
+TGUI_StringList* JournalMapNameList() {
+    return mapName.get();
+}
 
 void OpenJournal() {
     CreateJournalWindow();
 }
 
 void CreateJournalWindow() {
-    DestroyJournalWindow();
+    // A journal built again keeps the links the program installed.
+    FreeJournalWindow();
     if (MainRender == nullptr)
         return;
     auto* window = new TGUI_GraphicWindow(MainRender, "Journal_Window");
@@ -173,17 +224,32 @@ void CreateJournalWindow() {
         }
     if (JournalState.ScrollBar != nullptr)
         JournalState.ScrollBar->OnHoldHover = BarChange;
-    if (TGUI_Button* plus = Button("b_Plus")) {
-        plus->Tag = 1;
-        plus->OnClick = ZoomClick;
-    }
-    if (TGUI_Button* minus = Button("b_Minus")) {
-        minus->Tag = -1;
-        minus->OnClick = ZoomClick;
-    }
+    // The layer boxes, "b_Plus", "b_Minus" and the map's hit object.
+    CreateJournalMapResources(window);
+    MakeTabCaptions(*window);
     JournalTab = 1;
     InitQuestList(QuestList, window->GetValue("s_List.X"), window->GetValue("s_List.Y"),
                   window->GetValue("s_List.Width"), window->GetValue("s_List.Height"));
+    QuestList.Window = window;
+    LoadQuestRowImages(QuestRowWidth(QuestList));
+    listArea = std::make_unique<TGUI_Object>(window->Render);
+    listArea->X = QuestList.AreaX;
+    listArea->Y = QuestList.AreaY;
+    listArea->Width = QuestList.AreaWidth;
+    listArea->Height = QuestList.AreaHeight;
+    listArea->AutoDraw = false;
+    listArea->OnHover = QuestListWheelHover;
+    window->AddObject(listArea.get(), "objJournalMouseMove", pmByCode);
+    if (JournalState.ScrollBar != nullptr)
+        JournalState.ScrollBar->OnHover = QuestListWheelHover;
+    mapName = std::make_unique<TGUI_StringList>(window->Render, 250);
+    mapName->RowBlending = 2;
+    mapName->Width = 360;
+    mapName->Height = 55;
+    mapName->X = window->GetValue("c_MapName.X") - 180;
+    mapName->Y = window->GetValue("c_MapName.Y");
+    mapName->Enabled = false;
+    window->AddObject(mapName.get(), "slMapName", pmByCode);
     AddConsoleLine(*window);
 }
 
@@ -195,6 +261,7 @@ void JournalButtonClick() {
     MapClickPending = 0;
     LayoutQuestRows(QuestList);
     JournalUpdates = 0;
+    ShowScenarioName(GetScenarioDisplayName(u""));
     if (JournalWindow != nullptr)
         TGUI_Window::RequestState(JournalWindow, GUI_STATE_OPEN);
 }
@@ -245,12 +312,38 @@ void JournalWindowProc(int32_t code, TGUI_Window* window) {
     }
 }
 
-void DestroyJournalWindow() {
+namespace {
+
+// The window and its widgets freed; the links the program installed stay.
+void FreeJournalWindow() {
+    FreeQuestRowWidgets();
+    FreeMiniMapResources();
+    if (JournalWindow != nullptr) {
+        for (TGUI_Object* w : {listArea.get(), static_cast<TGUI_Object*>(mapName.get())})
+            if (w != nullptr)
+                JournalWindow->RemoveObject(w);
+    }
+    listArea.reset();
+    mapName.reset();
+    for (TCaption& c : captions) {
+        if (MainRender != nullptr && c.Sprite >= 0)
+            GuiSpriteDelete(MainRender, c.Sprite);
+        c = TCaption{};
+    }
     FreeBattleWindow(JournalWindow);
     JournalState = TJournalWindowState{};
     JournalStageTemplate.clear();
     JournalKeyHeld = false;
     Keys = TShortcutKeys();
+    QuestList = TQuestList{};
+    JournalTab = 1;
+    JournalFirstRebuild = true;
+}
+
+} // namespace
+
+void DestroyJournalWindow() {
+    FreeJournalWindow();
     JournalLinks = TJournalLinks{};
     ResetQuestList();
 }

@@ -10,6 +10,7 @@
 class TGUI_Button;
 class TGUI_GraphicWindow;
 class TGUI_ScrollBar;
+class TGUI_StringList;
 class TGUI_Window;
 
 struct TJournalWindowState {
@@ -49,6 +50,9 @@ void JournalButtonClick();
 void JournalCloseClick();
 void SelectJournalTab(int32_t tab);
 void JournalWindowProc(int32_t code, TGUI_Window* window);
+// The scenario's name shown above the journal map, centred vertically on "c_MapName.Y".
+void ShowScenarioName(const std::u16string& name);
+TGUI_StringList* JournalMapNameList();
 
 // Test support: the window freed and the module's state back to the start.
 void DestroyJournalWindow();

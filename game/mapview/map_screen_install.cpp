@@ -19,6 +19,8 @@
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
 #include "game/mapview/mini_map.h"
+#include "game/mapview/mini_map_icons.h"
+#include "game/mapview/quest_list.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
@@ -184,6 +186,13 @@ void InstallMapScreenLinks() {
         y = 0;
     };
     MapHudLinks.ArmyModelLoaded = ModelLoaded;
+    // The minimap: its icons after a load, its update each frame and its drawing on the map and journal.
+    l.UpdateMiniMap = UpdateMiniMap;
+    MapHudLinks.DrawMiniMap = [](int32_t) { DrawMiniMap(false); };
+    JournalLinks.UpdateMiniMap = UpdateMiniMap;
+    JournalLinks.DrawMiniMap = DrawMiniMap;
+    NewGameLinks.BuildMiniMapIcons = BuildMiniMapIcons;
+    QuestListLinks.RefreshHeroIcon = [] { UpdateMiniMapHero(); };
 
     // The assault and battle-result windows.
     BattleWindowLinks.RequestWindowState = [](std::string_view window, int32_t state) {

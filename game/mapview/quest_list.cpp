@@ -6,6 +6,7 @@
 #include "game/campaign/story_events.h"
 #include "game/mapview/dialogue_markup.h"
 #include "game/mapview/journal_quests.h"
+#include "game/mapview/quest_list_widgets.h"
 #include "game/party/hint_texts.h"
 
 #include <algorithm>
@@ -98,6 +99,7 @@ void InitQuestList(TQuestList& list, int32_t x, int32_t y, int32_t width, int32_
 }
 
 void ClearQuestList(TQuestList& list) {
+    DetachQuestRowWidgets(list);
     list.Count = 0;
     list.RowEvent.assign(1, 0);
     const int32_t anchorY = list.Rows.empty() ? 0 : list.Rows[0].Y;
@@ -132,6 +134,7 @@ int32_t AddQuestRow(TQuestList& list, int32_t event) {
         row.StageTime =
             static_cast<float>(static_cast<double>(StoryEventState(event).LastFireTime) / 10000.0);
     list.Count = n;
+    AttachQuestRowWidgets(list, n);
     return n;
 }
 
@@ -164,6 +167,7 @@ void RebuildJournal() {
                 AddSubQuestRows(list, static_cast<int32_t>(e));
         }
     }
+    SendQuestRowBoxesBack(list);
     UpdateQuestRows(list, -1);
     ApplyQuestFilter(list, JournalTab);
     if (JournalFirstRebuild) {
@@ -208,6 +212,10 @@ bool IsSubQuestRow(const TQuestList& list, int32_t n) {
     return ValidRow(list, n) && ParentOf(list.RowEvent[static_cast<size_t>(n)]) != 0;
 }
 
+int32_t QuestParentEvent(const TQuestList& list, int32_t n) {
+    return ValidRow(list, n) ? ParentOf(list.RowEvent[static_cast<size_t>(n)]) : 0;
+}
+
 void SetQuestTreeLines(TQuestList& list) {
     for (int32_t n = 1; n <= list.Count && ValidRow(list, n); ++n) {
         TQuestRow& row = list.Rows[static_cast<size_t>(n)];
@@ -243,6 +251,7 @@ void UpdateQuestRow(TQuestList& list, int32_t n) {
         EventStructures[static_cast<size_t>(list.RowEvent[static_cast<size_t>(n)])].Tracked =
             row.TrackChecked;
     row.Height = ExpandedHeight(row);
+    SyncQuestRowWidgets(list, n);
 }
 
 void UpdateQuestRows(TQuestList& list, int32_t n) {
@@ -331,6 +340,7 @@ void QuestExpandClick(TQuestList& list, int32_t n, bool checked) {
     }
     row.PaperWidth = QuestRowWidth(list) - 13;
     row.PaperHeight = h;
+    SyncQuestRowWidgets(list, n);
     ScrollQuestList(list, true);
     ScrollQuestList(list, false);
 }

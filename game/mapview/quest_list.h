@@ -9,6 +9,12 @@
 #include <string_view>
 #include <vector>
 
+class TGUI_CheckBox;
+class TGUI_GraphicWindow;
+class TGUI_Label;
+class TGUI_Object;
+class TGUI_StringList;
+
 struct TQuestRow {
     bool Visible = false; // passes the tab filter
     int32_t Y = 0;
@@ -30,6 +36,17 @@ struct TQuestRow {
     // The paper sprite's size behind the stage text (height 0 until laid out).
     int32_t PaperWidth = 0;
     int32_t PaperHeight = 0;
+    // The row's widgets in the journal window (nullptr without a window); quest_list_widgets.cpp owns
+    // them and keeps them by row number for the whole run.
+    TGUI_Label* TitleLabel = nullptr;
+    TGUI_CheckBox* TrackBox = nullptr;
+    TGUI_CheckBox* ExpandBox = nullptr;
+    TGUI_Object* ExpandArea = nullptr;
+    TGUI_Label* TimeLabel = nullptr;
+    TGUI_StringList* StageList = nullptr;
+    int32_t Paper = -1; // the row's clone of the paper picture
+    // The time label's text as the row was built.
+    std::u16string TimeText;
 };
 
 struct TQuestList {
@@ -43,6 +60,8 @@ struct TQuestList {
     float Bar = 0;
     // The last visible row drawn, for scrolling (0 none).
     int32_t LastVisibleRow = 0;
+    // The journal window holding the rows' widgets; nullptr keeps the list without widgets.
+    TGUI_GraphicWindow* Window = nullptr;
 };
 
 // Measures of the journal's fonts, set by the journal window; unset, a text is 0 wide, a title 19 high
@@ -81,6 +100,8 @@ void RebuildJournal();
 void ApplyQuestFilter(TQuestList& list, int32_t tab);
 void SetQuestTreeLines(TQuestList& list);
 bool IsSubQuestRow(const TQuestList& list, int32_t n);
+// The parent quest's event of row n's event, 0 for a top-level row.
+int32_t QuestParentEvent(const TQuestList& list, int32_t n);
 // The row showing the parent quest of row n's event has its expand box checked; false for a top-level row.
 bool IsParentRowExpanded(const TQuestList& list, int32_t n);
 void UpdateQuestRow(TQuestList& list, int32_t n);

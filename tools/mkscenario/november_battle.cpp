@@ -391,7 +391,8 @@ void BuildStory(ScenarioBuilder& b) {
     ferry.Start.RepeatLimit = 0;
     ferry.Conditions = {Condition(2, 0, 4, 0, 3)};
     ferry.Choices.resize(2);
-    ferry.Choices[0].Results = {Result(0, 0, -10, 0)};
+    // Paid, the ferryman joins the hero as a companion.
+    ferry.Choices[0].Results = {Result(0, 0, -10, 0), Result(2, 0, sample::Ferryman, 0)};
     // 7: the winter truce on day 25 wins the scenario (the header's victory reference).
     ScenarioBuilder::Event truce;
     truce.Start.EventId = 7;

@@ -13,7 +13,9 @@ inline constexpr int16_t Knight = 1, Mystic = 2, Baroness = 6, Militia = 7, Spea
                          Bandit = 10, BanditChief = 11, Skeleton = 12;
 inline constexpr int32_t UnitTypeCount = 13;
 inline constexpr int16_t Sword = 1, Bow = 2, Shield = 3, Helmet = 4, Armour = 5, Potion = 6;
-inline constexpr int32_t ItemCount = 20;
+// The companion the ferryman event gives (an item of main type "NPC").
+inline constexpr int16_t Ferryman = 21;
+inline constexpr int32_t ItemCount = 21;
 } // namespace sample
 
 ScenarioBuilder NovemberBattle();

@@ -4,6 +4,9 @@
 #include "game/core/content_keywords.h"
 #include "game/core/items.h"
 #include "game/mapview/companion_panel.h"
+#include "game/menus/hint_frames.h"
+#include "game/party/hint_texts.h"
+#include "gui/gui.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,21 @@ TEST_F(CompanionRow, ThreeCompanionsStandOneStepApartAtTheTop) {
     const auto none = PlaceCompanions(0, 200, 290);
     for (const TCompanionPlace& p : none)
         EXPECT_FALSE(p.Shown);
+}
+
+TEST(CompanionHint, TheNameShowsInPaleYellow) {
+    ResetHintModule();
+    AdditionalPersonage.NameTexts[2] = u"Osk the ferryman";
+    TGUI_Object portrait(nullptr);
+    portrait.Tag = 2;
+    ShowCompanionHint(&portrait);
+    TGUI_StringList* list = HintLineText(SharedHint());
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->Count, 0);
+    EXPECT_EQ(list->Texts[0], u"Osk the ferryman");
+    EXPECT_EQ(list->Rows[0].Color, 0xC8FFFF78u) << "255, 255, 120 at alpha 200";
+    AdditionalPersonage.NameTexts[2].clear();
+    ResetHintModule();
 }
 
 } // namespace

@@ -8,9 +8,14 @@
 #include "game/mapview/journal_window.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/mini_map.h"
+#include "game/mapview/mini_map_icons.h"
 #include "game/mapview/quest_list.h"
+#include "game/mapview/quest_list_widgets.h"
+#include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "gui/gui.h"
+#include "gui/gui_check_box.h"
+#include "gui/gui_render_link.h"
 #include "render/render_glue.h"
 #include "tests/support/screen_driver.h"
 
@@ -36,6 +41,9 @@ protected:
         InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
         WindowsPath = InterfacePath + "Windows\\";
         ShadersPath = InterfacePath + "Shaders\\";
+        // Real font metrics: the rows and the scenario name take the heights of their texts.
+        InstallRendererGuiDrawing();
+        LoadFontSet(InterfacePath + "Common\\Fonts\\");
         TextsIni.Clear();
         TextsIni.LoadFromText("[Texts]\nTitleJournal_Eng=Journal\nGettingQuest_Eng=%% ago\nDayChar_Eng=d\n");
         StoryEventCount = 0;
@@ -57,6 +65,8 @@ protected:
     }
     void TearDown() override {
         DestroyJournalWindow();
+        RemoveRendererGuiDrawing();
+        UIFonts.fill(-1);
         ResetGameTexts();
         EventStructures.clear();
         MapHeld = false;
@@ -87,11 +97,21 @@ TEST_F(JournalScreen, BuildingTheJournalSetsTheDayLetterAndTheStageTemplate) {
     EXPECT_EQ(JournalTab, 1);
 }
 
+TEST_F(JournalScreen, BuildingTheJournalKeepsTheInstalledLinks) {
+    // The program installs the links before the loading thread builds the journal.
+    CreateJournalWindow();
+    ASSERT_NE(JournalWindow, nullptr);
+    EXPECT_NE(JournalLinks.SetMiniMapRect, nullptr);
+    EXPECT_NE(JournalLinks.MiniMapAnchor, nullptr);
+}
+
 TEST_F(JournalScreen, OpeningOnTheDoneTabShowsMainAndTakesTheMinimap) {
     JournalTab = 4;
+    CursorKind = 3;
     Open();
     EXPECT_EQ(JournalTab, 2);
     EXPECT_TRUE(MapHeld);
+    EXPECT_EQ(CursorKind, 1) << "the plain pointer";
     const TGUI_GraphicWindow& w = *JournalWindow;
     ASSERT_FALSE(Rects.empty());
     EXPECT_EQ(Rects.back(), (TRect{w.GetValue("s_Map.X"), w.GetValue("s_Map.Y"), w.GetValue("s_Map.Width"),
@@ -151,6 +171,164 @@ TEST_F(JournalScreen, NumericPadKeysZoomTheJournalMapByHalfSteps) {
         EXPECT_FLOAT_EQ(MiniMap.Zoom, zoom);
     }
     ResetMiniMap();
+}
+
+// A main quest with two sub-quests, built into the open journal's list as the rebuild does.
+class JournalRows : public JournalScreen {
+protected:
+    void BuildQuests() {
+        EventStructures.assign(1, TEventStructure{});
+        auto quest = [](uint8_t kind, int32_t parent, bool marks) {
+            TEventStructure q;
+            q.EventIndex = static_cast<int32_t>(EventStructures.size());
+            q.Title = u"Quest";
+            q.StageText = u"Go north";
+            q.QuestKind = kind;
+            q.ParentQuest = parent;
+            q.Occurrences = 1;
+            q.HasMarks = marks;
+            EventStructures.push_back(q);
+            return q.EventIndex;
+        };
+        const int32_t parent = quest(1, 0, true);
+        quest(2, parent, true);
+        quest(2, parent, false);
+        MarkQuestParents();
+        ClearQuestList(QuestList);
+        QuestList.RowEvent.assign(EventStructures.size(), 0);
+        QuestList.Rows.assign(EventStructures.size(), TQuestRow{});
+        AddQuestRow(QuestList, parent);
+        AddSubQuestRows(QuestList, parent);
+        SendQuestRowBoxesBack(QuestList);
+        UpdateQuestRows(QuestList, -1);
+        ApplyQuestFilter(QuestList, JournalTab);
+        SetQuestTreeLines(QuestList);
+        RunFrame();
+    }
+};
+
+TEST_F(JournalRows, RowsAreWidgetsOfTheJournalNamedByRowNumber) {
+    Open();
+    BuildQuests();
+    ASSERT_EQ(QuestList.Count, 3);
+    for (int32_t n = 1; n <= 3; ++n)
+        for (const char* stem : {"TitleQuest[", "lTimeQuest[", "cbTrack[", "cbExpand[", "objExpand["}) {
+            const std::string name = stem + std::to_string(n) + "]";
+            EXPECT_NE(JournalWindow->FindObject(name), nullptr) << name;
+        }
+    // The sub-quests sit out of sight while their parent is folded.
+    EXPECT_EQ(QuestList.Rows[2].Height, 0);
+    EXPECT_EQ(QuestList.Rows[3].Height, 0);
+
+    // A rebuild takes the old widgets out of the window and keeps no stale names.
+    ClearQuestList(QuestList);
+    EXPECT_EQ(JournalWindow->FindObject("TitleQuest[1]"), nullptr);
+}
+
+TEST_F(JournalRows, ClickingTheExpandAreaOpensTheQuestAndItsSubQuests) {
+    Open();
+    BuildQuests();
+    const TGUI_Object* area = QuestList.Rows[1].ExpandArea;
+    ASSERT_NE(area, nullptr);
+    const int x = area->X + 100, y = area->Y + 10;
+    Press(1, x, y);
+    RunFrame();
+    Release(1, x, y);
+    RunFrame();
+    RunFrame();
+    EXPECT_TRUE(QuestList.Rows[1].ExpandChecked);
+    EXPECT_TRUE(EventStructures[1].Expanded);
+    ASSERT_NE(QuestList.Rows[1].ExpandBox, nullptr);
+    EXPECT_TRUE(QuestList.Rows[1].ExpandBox->Ticked);
+    // Open now: both sub-quests take their stage height, the last one with the group end.
+    const TQuestRow& first = QuestList.Rows[2];
+    const TQuestRow& last = QuestList.Rows[3];
+    EXPECT_GT(first.Height, 0);
+    EXPECT_EQ(last.Height, first.Height + QuestGroupEnd);
+    EXPECT_EQ(first.Y, QuestList.Rows[1].Y + QuestList.Rows[1].Height);
+    // The first sub-quest has marks: its track box shows now that the parent is open.
+    EXPECT_TRUE(first.TrackShown);
+    EXPECT_FALSE(last.TrackShown);
+}
+
+TEST_F(JournalRows, TheTrackBoxOfTheParentCarriesItsSubQuests) {
+    Open();
+    BuildQuests();
+    QuestExpandClick(QuestList, 1, true);
+    RunFrame();
+    TGUI_CheckBox* track = QuestList.Rows[1].TrackBox;
+    ASSERT_NE(track, nullptr);
+    track->Click();
+    EXPECT_TRUE(EventStructures[1].Tracked);
+    EXPECT_TRUE(EventStructures[2].Tracked);
+    ASSERT_NE(QuestList.Rows[2].TrackBox, nullptr);
+    EXPECT_TRUE(QuestList.Rows[2].TrackBox->Ticked);
+}
+
+TEST_F(JournalRows, AScenarioNameOfTwoRowsIsCentredOnTheCaption) {
+    Open();
+    TGUI_StringList* names = JournalMapNameList();
+    ASSERT_NE(names, nullptr);
+    ShowScenarioName(u"One");
+    const int32_t oneRow = names->Y;
+    const int32_t oneHeight = names->ContentHeight();
+    ShowScenarioName(u"One\r\nTwo");
+    const int32_t twoHeight = names->ContentHeight();
+    EXPECT_GT(twoHeight, oneHeight);
+    const int32_t y = JournalWindow->GetValue("c_MapName.Y");
+    EXPECT_EQ(names->Y, y - (twoHeight - 29) / 2);
+    EXPECT_EQ(oneRow, y - (oneHeight - 29) / 2);
+}
+
+// The journal map with the real minimap rectangle: the wheel zooms around the pointer, a drag moves the
+// view against the pointer once zoomed in.
+class JournalMap : public JournalScreen {
+protected:
+    void SetUp() override {
+        JournalScreen::SetUp();
+        MapInitData.MapSize = 1024;
+        ResetMiniMapExtent();
+        JournalLinks.SetMiniMapRect = [](int32_t x, int32_t y, int32_t width, int32_t mode, int32_t height) {
+            SetMiniMapRect(x, y, width, mode == MiniMapModeMap, height);
+        };
+        JournalLinks.UpdateMiniMap = UpdateMiniMap;
+    }
+    void TearDown() override {
+        JournalScreen::TearDown();
+        ResetMiniMap();
+        MapInitData.MapSize = 0;
+    }
+};
+
+TEST_F(JournalMap, TheWheelZoomsAroundThePointerAndADragMovesTheView) {
+    Open();
+    ASSERT_FALSE(MiniMap.MapMode);
+    const int32_t x = MiniMap.X + MiniMap.Width / 4, y = MiniMap.Y + MiniMap.Height / 4;
+    // The texture point under the pointer before zooming.
+    const double u = MiniMap.OriginX + MiniMap.View * 0.25;
+    MoveTo(x, y);
+    RunFrame();
+    Wheel(1, x, y);
+    RunFrame();
+    EXPECT_FLOAT_EQ(MiniMap.Zoom, 1.5f);
+    EXPECT_NEAR(MiniMap.OriginX + MiniMap.View * 0.25, u, 2.0) << "the point under the pointer stays";
+    Wheel(-1, x, y);
+    RunFrame();
+    EXPECT_FLOAT_EQ(MiniMap.Zoom, 1.0f);
+
+    Wheel(2, x, y);
+    RunFrame();
+    ASSERT_FLOAT_EQ(MiniMap.Zoom, 2.0f);
+    const int32_t ox = MiniMap.OriginX, oy = MiniMap.OriginY;
+    Press(1, x, y);
+    RunFrame();
+    MoveTo(x + 40, y + 20);
+    RunFrame();
+    Release(1, x + 40, y + 20);
+    RunFrame();
+    EXPECT_LT(MiniMap.OriginX, ox) << "dragged right: the view moves left";
+    EXPECT_LT(MiniMap.OriginY, oy);
+    EXPECT_EQ(MiniMap.DragX, -1) << "the release ends the drag";
 }
 
 } // namespace

@@ -1,0 +1,182 @@
+// The journal drawn for real on the OpenGL device over the sample scenario November_Battle: its quests
+// in the list and its map as the journal map with the hero's icon at his mapped cell. The map picture
+// stands in for the renderer's preview target (a texture of the run folder, no map renderer here). The
+// frame is saved as "journal_window.tga" in the working folder for a person to look at.
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "engine/system.h"
+#include "game/campaign/ai_rules.h"
+#include "game/campaign/campaign_install.h"
+#include "game/campaign/campaign_setup.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
+#include "game/campaign/path_grid.h"
+#include "game/campaign/scenario_file.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
+#include "game/core/game_texts.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
+#include "game/mapview/journal_quests.h"
+#include "game/mapview/journal_window.h"
+#include "game/mapview/map_renderer.h"
+#include "game/mapview/mini_map.h"
+#include "game/mapview/mini_map_icons.h"
+#include "game/mapview/quest_list.h"
+#include "game/menus/hint_frames.h"
+#include "game/shell/game_start.h"
+#include "gui/gui.h"
+#include "gui/gui_render_link.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/screenshot.h"
+#include "render/sprite.h"
+#include "render/textures.h"
+#include "tests/support/gl_window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace d3d9;
+
+namespace {
+
+constexpr int32_t ScreenWidth = 2048;
+constexpr int32_t ScreenHeight = 1024;
+
+void FlatMapCells() {
+    const int32_t n = MapInitData.MapSize;
+    for (int32_t x = 0; x <= n; ++x)
+        for (int32_t z = 0; z <= n; ++z) {
+            TMapCell& c = MapCellAt(x, z);
+            c = TMapCell{};
+            c.X = static_cast<float>(x);
+            c.Z = static_cast<float>(z);
+            c.TerrainCost = c.BasePathCost = c.PathCost = 10;
+            c.PlaceKind = 7;
+        }
+}
+
+class JournalWindowGl : public GlWindowTest {
+protected:
+    JournalWindowGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    void SetUp() override {
+        ResetGuiModule();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        GlWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::string game = std::string(VELMORA_RUN_FOLDER) + "/";
+        StartInterfaceRender(game);
+        ProgramFolder = GamePath;
+        PersonagesPath = GamePath + "Personages\\";
+        WeaponsPath = PersonagesPath + "Weapons\\";
+        ScenariosPath = game + "Scenarios/";
+        SetLanguageKeys("eng");
+        ASSERT_TRUE(TextsIni.Load(game + "Config/Texts.ini"));
+        InitContentGlobals();
+        SetContentLanguage(LangEng);
+        LoadBonuses(false);
+        LoadSpells(false);
+        LoadItems(false);
+        LoadUnitTypes(false);
+        LoadAIOptions();
+        InstallCampaignRoutines();
+        ASSERT_TRUE(LoadScenarioMap(game + "Scenarios/November_Battle.ToV"));
+        HeroClass = 1;
+        FlatMapCells();
+        InitPathGrid();
+        InitCampaignMap(false, 0);
+    }
+    void TearDown() override {
+        DestroyJournalWindow();
+        ResetHintModule();
+        ResetEventStructures();
+        ReleaseContentTables();
+        ResetCampaignState();
+        ResetScenarioModule();
+        TextsIni.Clear();
+        ResetGameTexts();
+        MapPreviewTarget = -1;
+        GUIProcessor = nullptr;
+        RemoveRendererGuiDrawing();
+        if (MainRender)
+            MainRender->Destroy();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        ResetGuiModule();
+        GlWindowTest::TearDown();
+    }
+
+    TGUI_Processor processor{"journal window gl"};
+};
+
+TEST_F(JournalWindowGl, TheJournalShowsTheQuestsAndTheMapWithTheHero) {
+    T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
+    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
+    gui.SetClearValues(1, 0xFF202020u, 1.0f);
+    gui.SetDraw2D(true);
+    MainRender->Sprite_Add(1, 1);
+    GUIProcessor = &processor;
+
+    // The map picture: a texture of the run folder in place of the rendered preview.
+    const int32_t preview = NewImageSprite(WindowsPath + "Journal\\quest_texture_paper512.DDS", 1);
+    MapPreviewTarget = MainRender->Sprite_Get(preview)->MainTexture;
+    ASSERT_GE(MapPreviewTarget, 0);
+
+    // The opening (a main quest with a mark) and the tax money (its sub-quest) have happened.
+    for (int32_t e : {1, 3}) {
+        StoryEventState(e).FireCount = 1;
+        StoryEventState(e).LastChoice = 0;
+    }
+    CreateJournalWindow();
+    ASSERT_NE(JournalWindow, nullptr);
+    JournalLinks.SetMiniMapRect = [](int32_t x, int32_t y, int32_t width, int32_t mode, int32_t height) {
+        SetMiniMapRect(x, y, width, mode == MiniMapModeMap, height);
+    };
+    JournalLinks.UpdateMiniMap = UpdateMiniMap;
+    JournalLinks.DrawMiniMap = DrawMiniMap;
+    BuildMiniMapIcons();
+
+    auto frame = [&] {
+        JournalButtonClick();
+        TGUI_Window::Open(JournalWindow);
+        JournalWindow->Handler(GUI_STATE_OPEN, JournalWindow);
+        JournalWindow->Handler(GUI_STATE_ACTIVE, JournalWindow);
+        const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
+                                                              D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+        MainRender->Texture_CopyTarget(gui.Target, copy);
+        TGUI_Window::Close(JournalWindow);
+        return copy;
+    };
+    const int32_t shown = frame();
+    ASSERT_GE(QuestList.Count, 1);
+    EXPECT_EQ(QuestList.Rows[1].Title.substr(0, 8), u"November");
+    ASSERT_TRUE(MiniMapHero.Visible);
+    const int32_t heroX = MiniMapHero.X + 16, heroY = MiniMapHero.Y + 16;
+    EXPECT_EQ(MiniMapHero.X, MapToMiniMapX(MapArmies[0].CellX) - 16);
+    EXPECT_EQ(MiniMapHero.Y, MapToMiniMapY(MapArmies[0].CellZ) - 16);
+    const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, shown, "journal_window.tga", rect));
+    EXPECT_TRUE(std::filesystem::exists("journal_window.tga"));
+
+    // The same frame with the hero far off the map: at his mapped cell the map shows instead of the icon.
+    const uint32_t withHero = ReadRgb(*MainRender, shown, heroX, heroY);
+    MapArmies[0].CellX = static_cast<uint16_t>(MapInitData.MapSize * 4);
+    const int32_t hidden = frame();
+    EXPECT_FALSE(MiniMapHero.Visible);
+    EXPECT_NE(ReadRgb(*MainRender, hidden, heroX, heroY), withHero) << std::hex << withHero;
+    // Inside the journal map, away from every icon of the first frame, the map picture shows the same.
+    const int32_t mapX = JournalWindow->GetValue("s_Map.X"), mapY = JournalWindow->GetValue("s_Map.Y");
+    EXPECT_NE(ReadRgb(*MainRender, shown, mapX + 3, mapY + 3), 0x202020u) << "the map picture is drawn";
+}
+
+} // namespace
