@@ -19,6 +19,7 @@
 #include "game/mapview/event_window.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/map_drawing.h"
+#include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
@@ -36,6 +37,7 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/music.h"
 #include "game/shell/presentation.h"
+#include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "render/render_device.h"
@@ -290,6 +292,7 @@ void ClosingStep(TGUI_Window* window) {
     if (L().ShowMapWidgets != nullptr)
         L().ShowMapWidgets(true);
     SelectBuildingTab(nullptr);
+    LayoutGoldCounters();
     Keys = TShortcutKeys();
     LogWindowEvent(window->Name, GUI_STATE_CLOSE);
 }
@@ -343,6 +346,14 @@ void InstallBuildingWindowLinks() {
 
     // The party widgets and the army panels reach the window's lists, member and tabs.
     InstallBuildingPartyProcs();
+    // The shell's item hints name the member selected in the hero's panel.
+    ShellServices.BuildingWindowCurrent = BuildingWindowOnTop;
+    ShellServices.BuildingSelectedEntry = [] { return HeroPanel != nullptr ? HeroPanel->Selected : -1; };
+    ShellServices.BuildingEntryUnit = [](int32_t entry) -> const TPersonage* {
+        if (HeroPanel == nullptr || entry < 0 || entry >= ArmyPanelPlaces)
+            return nullptr;
+        return HeroPanel->Slots[static_cast<size_t>(entry)].Personage;
+    };
     BattleWindowLinks.ClearBuildingSelection = [] {
         BuildingWin.CurrentBuilding = 0;
         BuildingWin.CurrentTab = TabNone;

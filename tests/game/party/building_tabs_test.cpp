@@ -470,3 +470,49 @@ TEST_F(BuildingHireScreen, ADismissalOnTheHireTabHidesRefusedButtonsOrLeavesTheT
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BuildingHireScreen, AVisitSellsHiresAndLeavesWithEscape) {
+    AddSlot(1, 3);
+    MapBuildings[1].Kind = BuildingTown;
+    MapBuildings[1].ServiceFlags[ServiceShop] = 1;
+    T3D_Scene* scene = Render->Scene_Get(BuildingWindow->Scene);
+    ASSERT_NE(scene, nullptr);
+    const int32_t blur = scene->AddPass("BLUR", 0, 0, 0, 0);
+    scene->EnablePass("BLUR", false);
+    const TBuildingPose before = CurrentMapPose();
+    Open();
+    EXPECT_EQ(scene->PassEnabled.at(static_cast<size_t>(blur)), 0); // on at the move's end, off once active
+    ASSERT_EQ(BuildingWin.CurrentTab, TabTrade);
+    const int32_t gold = Gold();
+    TInventoryList& army = *BuildingArmyList();
+    TItemSlot& cell = army.Cells[static_cast<size_t>(CellOf(army, swordItem))];
+    ClickOn(*cell.TradeButton);
+    EXPECT_EQ(Gold(), gold + GetPlayerItemPrice(swordItem, true));
+    // The hire tab: its button's mouse-down selects it.
+    TGUI_Object* hireTab = BuildingWindow->FindObject("b_Hire");
+    ASSERT_NE(hireTab, nullptr);
+    ASSERT_NE(hireTab->OnMouseDown, nullptr);
+    hireTab->OnMouseDown(hireTab);
+    ASSERT_EQ(BuildingWin.CurrentTab, TabHire);
+    // The sale was stored when the tab changed.
+    EXPECT_EQ(MapArmy(PlayerArmyIndex).BagCount, 0);
+    const int32_t units = MapArmy(PlayerArmyIndex).UnitCount;
+    ClickOn(*HireSlot(1)->Button);
+    EXPECT_EQ(HireSlot(1)->Count->Text, u"x2");
+    EXPECT_GT(MapArmy(PlayerArmyIndex).UnitCount, units);
+    KeyDown(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    KeyUp(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    EXPECT_EQ(BuildingWindow->State, BuildingClosingMove);
+    for (int i = 0; i < 6; ++i) {
+        Ticks += 250;
+        RunFrame();
+    }
+    EXPECT_FALSE(BuildingWindowOnTop());
+    EXPECT_EQ(CurrentMapPose(), before);
+}
+
+} // namespace
