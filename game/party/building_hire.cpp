@@ -12,6 +12,7 @@
 #include "game/party/building_rules.h"
 #include "game/party/building_window.h"
 #include "game/party/hint_texts.h"
+#include "game/party/info_popups.h"
 #include "game/party/party_rules.h"
 #include "game/party/party_widgets.h"
 #include "gui/gui.h"
@@ -112,6 +113,15 @@ void WheelHover(TGUI_Object*) {
         ScrollHireSlotsByWheel(MouseState.Wheel);
 }
 
+// The right button on a recruit's portrait: the personage pop-up of the recruit at the pointer.
+void PortraitInfo(TGUI_Object* sender) {
+    if (sender == nullptr)
+        return;
+    if (const THireUnit* h = HireSlot(sender->Tag);
+        h != nullptr && h->Visible && h->Portrait.Personage != nullptr)
+        ShowPersonageInfo("2D", MouseState.GuiX, MouseState.GuiY, h->Preview);
+}
+
 void IconHint(TGUI_Object* sender) {
     if (sender == nullptr || Band == nullptr)
         return;
@@ -202,8 +212,10 @@ void InitHireSlot(int32_t n) {
     h.SlotPicture = SharedPicture("Building\\slot_recruitment.tga");
     h.PricePicture = SharedPicture("Building\\recruitment_cost.tga");
     CreatePersonageIcon(h.Portrait, &w, PersSlotHire, "HirePersIcon" + std::to_string(n));
-    if (h.Portrait.Region)
+    if (h.Portrait.Region) {
         h.Portrait.Region->Tag = n;
+        h.Portrait.Region->OnRightClick = PortraitInfo;
+    }
     for (size_t i = 0; i < h.Props.size(); ++i) {
         TOneProp& p = h.Props[i];
         p.Icon = std::make_unique<TGUI_Object>(w.Render);

@@ -41,6 +41,7 @@
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "render/render_device.h"
+#include "render/render_glue.h"
 #include "render/sprite.h"
 
 #include <algorithm>
@@ -59,6 +60,7 @@ constexpr const char* TabFolderNames[] = {
     "", "Folder_Enc.vis", "Folder_Hire.vis", "Folder_Trade.vis", "Folder_Actions.vis", "Folder_Garrison.vis"};
 
 TGUI_Button* ExitButton = nullptr;
+std::unique_ptr<TGUI_StringList> Description; // "Building_Description"
 std::array<TGUI_Button*, 6> TabButtons{};
 std::array<TGUI_Button*, 8> ActionButtons{}; // rows 1..7
 std::unique_ptr<TArmyPanel> HeroPanel;
@@ -198,6 +200,23 @@ bool HeroGarrisonHere(int32_t b) {
     return BuildingState(b).Owner == PlayerArmyIndex && def.GarrisonLimit > 0 && def.GarrisonInactive == 0;
 }
 
+// The building's third text in the description list, centred in 110 pixels; the layout's own
+// "c_Description" caption only lends its place and font.
+void ShowDescription(const std::u16string& text) {
+    if (BuildingWindow == nullptr || Description == nullptr)
+        return;
+    auto* caption = dynamic_cast<TGUI_Label*>(BuildingWindow->FindObject("c_Description"));
+    const int32_t font = caption != nullptr ? caption->GetFont() : UIFonts[26];
+    if (caption != nullptr)
+        caption->Visible = false;
+    Description->Clear();
+    Description->VMargin = 0;
+    Description->AddText(text, font, font, 2, 0x000000, -1000);
+    Description->VMargin = std::max(0, (110 - Description->ContentHeight()) / 2);
+    Description->SetScroll(0);
+    Description->Visible = true;
+}
+
 // The tab contents drawn over the window's own widgets.
 void DrawBuildingTabs() {
     const int32_t tab = BuildingWin.CurrentTab;
@@ -233,6 +252,7 @@ void OpeningStep(TGUI_Window* window) {
     BuildingWin.OpenTime = GetTimeMs(true);
     TGUI_Window::RequestState(window, BuildingOpeningMove);
     LogWindowEvent(window->Name, GUI_STATE_OPEN);
+    LogBuildingSnapshot();
 }
 
 void OpeningMoveEnds(TGUI_Window* window) {
@@ -248,7 +268,7 @@ void OpeningMoveEnds(TGUI_Window* window) {
     }
     if (ValidBuilding(b) && b <= MapBuildingTexts.Count) {
         SetCaption("c_Name", StripComment(MapBuildingTexts[b].Title));
-        SetCaption("c_Description", StripComment(MapBuildingTexts[b].Subtitle));
+        ShowDescription(StripComment(MapBuildingTexts[b].Subtitle));
     }
     SetCaption("c_Army", Text("Texts", "YouArmy"));
     ChooseDefaultBuildingTab();
@@ -470,6 +490,18 @@ void CreateBuildingWindow() {
         {"c_Garrison", "Build_Garrison"}};
     for (const auto& c : captions)
         SetInterfaceCaption(w, c[0], c[1]);
+    Description = std::make_unique<TGUI_StringList>(w.Render, 10);
+    const int32_t sizeX = w.GetValue("c_Description.SizeX");
+    Description->Width = sizeX < 300 ? 360 : sizeX;
+    // Where the layout's caption stands (its x is the centre of the text).
+    if (const TGUI_Object* caption = w.FindObject("c_Description")) {
+        Description->X = caption->X - Description->Width / 2;
+        Description->Y = caption->Y;
+    }
+    Description->SetHeight(150);
+    Description->Visible = false;
+    Description->Enabled = false;
+    w.AddObject(Description.get(), "Building_Description", 3);
     ExitButton = dynamic_cast<TGUI_Button*>(w.FindObject("b_Exit"));
     if (ExitButton != nullptr) {
         ExitButton->OnClick = ExitClick;
@@ -900,6 +932,9 @@ void DestroyBuildingWindow() {
     // Closed first: closing walks the window's widgets, which go before the window itself.
     if (BuildingWindow != nullptr && BuildingWindow->IsOpen)
         TGUI_Window::Close(BuildingWindow);
+    if (BuildingWindow != nullptr && Description != nullptr)
+        BuildingWindow->RemoveObject(Description.get());
+    Description.reset();
     DestroyBuildingTradeWidgets();
     DestroyEncounterWidgets();
     DestroyHireSlots();

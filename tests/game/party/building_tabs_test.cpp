@@ -481,9 +481,17 @@ TEST_F(BuildingHireScreen, AVisitSellsHiresAndLeavesWithEscape) {
     ASSERT_NE(scene, nullptr);
     const int32_t blur = scene->AddPass("BLUR", 0, 0, 0, 0);
     scene->EnablePass("BLUR", false);
+    MapBuildingTexts[1].Subtitle = u"By the river # a comment";
     const TBuildingPose before = CurrentMapPose();
     Open();
     EXPECT_EQ(scene->PassEnabled.at(static_cast<size_t>(blur)), 0); // on at the move's end, off once active
+    // The third text went into the description list; the layout's caption only lent its place.
+    auto* description = dynamic_cast<TGUI_StringList*>(BuildingWindow->FindObject("Building_Description"));
+    ASSERT_NE(description, nullptr);
+    EXPECT_TRUE(description->Visible);
+    ASSERT_GE(description->Count, 1);
+    EXPECT_EQ(description->Texts[0], u"By the river");
+    EXPECT_FALSE(BuildingWindow->FindObject("c_Description")->Visible);
     ASSERT_EQ(BuildingWin.CurrentTab, TabTrade);
     const int32_t gold = Gold();
     TInventoryList& army = *BuildingArmyList();
