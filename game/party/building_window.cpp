@@ -14,20 +14,34 @@
 #include "game/core/army_rules.h"
 #include "game/mapview/battle_window_common.h"
 #include "game/mapview/battle_windows_links.h"
+#include "game/mapview/companion_panel.h"
 #include "game/mapview/event_outcomes.h"
+#include "game/mapview/event_window.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/map_drawing.h"
+#include "game/mapview/map_hud.h"
+#include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
+#include "game/party/army_panel.h"
+#include "game/party/building_encounters.h"
+#include "game/party/building_hire.h"
+#include "game/party/building_trade.h"
+#include "game/party/drag_state.h"
 #include "game/party/hint_texts.h"
+#include "game/party/inventory.h"
 #include "game/party/party_rules.h"
+#include "game/party/party_widgets.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/music.h"
 #include "game/shell/presentation.h"
+#include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "render/render_device.h"
+#include "render/render_glue.h"
 #include "render/sprite.h"
 
 #include <algorithm>
@@ -46,15 +60,34 @@ constexpr const char* TabFolderNames[] = {
     "", "Folder_Enc.vis", "Folder_Hire.vis", "Folder_Trade.vis", "Folder_Actions.vis", "Folder_Garrison.vis"};
 
 TGUI_Button* ExitButton = nullptr;
+std::unique_ptr<TGUI_StringList> Description; // "Building_Description"
 std::array<TGUI_Button*, 6> TabButtons{};
 std::array<TGUI_Button*, 8> ActionButtons{}; // rows 1..7
-void* HeroPanel = nullptr;
-void* GarrisonPanel = nullptr;
+std::unique_ptr<TArmyPanel> HeroPanel;
+std::unique_ptr<TArmyPanel> GarrisonPanel;
 TShortcutKeys Keys;
 TArmyRoster RosterSnapshot{};
-TArmyInBuildingArr ArmiesHere;
 int32_t OffsetX = 0, OffsetY = 0;
 int32_t BackgroundTexture = -1;
+
+TPersonage* (*TentSelectedPersonage)() = nullptr;
+bool (*TentHasCategoryTabs)(const TInventoryList&) = nullptr;
+
+TPersonage* BuildingOrTentPersonage() {
+    if (BuildingWindowOnTop())
+        return BuildingSelectedPersonage();
+    return TentSelectedPersonage != nullptr ? TentSelectedPersonage() : nullptr;
+}
+
+bool BuildingOrTentTabs(const TInventoryList& list) {
+    // The kit ticks the "cb_" boxes by the list's category: those are the army list's; the market's
+    // "cb_t" boxes are ticked by the trade tab itself.
+    if (&list == BuildingArmyList())
+        return true;
+    if (&list == BuildingMarketList())
+        return false;
+    return TentHasCategoryTabs != nullptr && TentHasCategoryTabs(list);
+}
 
 const TBuildingWindowLinks& L() {
     return BuildingWindowLinks;
@@ -147,27 +180,59 @@ void ButtonHint(TGUI_Object* sender) {
     ShowTextHint(HintSlots[0], Text("Hints", "BuildingButtonHint" + std::to_string(sender->Tag)), HintFont());
 }
 
-void SetArmyPanelEnabled(void* panel, bool on) {
-    if (panel != nullptr && L().SetArmyPanelEnabled != nullptr)
-        L().SetArmyPanelEnabled(panel, on);
+void EnablePanel(std::unique_ptr<TArmyPanel>& panel, bool on) {
+    if (panel == nullptr)
+        return;
+    panel->Enabled = on ? 1 : 0;
+    SetArmyPanelEnabled(*panel, on);
 }
 
-void ShowGarrisonTab(bool show) {
-    const int32_t b = BuildingWin.CurrentBuilding;
-    const bool on = show && BuildingWin.Available.Garrison && ValidBuilding(b);
-    SetVar("Garrison.vis", on ? 1 : 0);
-    if (on && GarrisonPanel != nullptr) {
-        const int32_t garrison = BuildingObjectIndex(b);
-        ValidateFormation(garrison);
-        if (L().SetArmyPanelArmy != nullptr)
-            L().SetArmyPanelArmy(GarrisonPanel, garrison);
+// The current tab's lists are stored back into the army and the building.
+void StoreItemLists() {
+    StoreBuildingLists(BuildingWin.CurrentTab);
+}
+
+// The building keeps a garrison of the hero's: the hero owns it and its definition allows one.
+bool HeroGarrisonHere(int32_t b) {
+    if (!ValidBuilding(b) || MapArmies.empty())
+        return false;
+    const TMapBuilding& def = MapBuildings[b];
+    return BuildingState(b).Owner == PlayerArmyIndex && def.GarrisonLimit > 0 && def.GarrisonInactive == 0;
+}
+
+// The building's third text in the description list, centred in 110 pixels; the layout's own
+// "c_Description" caption only lends its place and font.
+void ShowDescription(const std::u16string& text) {
+    if (BuildingWindow == nullptr || Description == nullptr)
+        return;
+    auto* caption = dynamic_cast<TGUI_Label*>(BuildingWindow->FindObject("c_Description"));
+    const int32_t font = caption != nullptr ? caption->GetFont() : UIFonts[26];
+    if (caption != nullptr)
+        caption->Visible = false;
+    Description->Clear();
+    Description->VMargin = 0;
+    Description->AddText(text, font, font, 2, 0x000000, -1000);
+    Description->VMargin = std::max(0, (110 - Description->ContentHeight()) / 2);
+    Description->SetScroll(0);
+    Description->Visible = true;
+}
+
+// The tab contents drawn over the window's own widgets.
+void DrawBuildingTabs() {
+    const int32_t tab = BuildingWin.CurrentTab;
+    if (tab == TabEncounters)
+        DrawEncounterList();
+    if (tab == TabHire)
+        DrawHireSlots();
+    DrawBuildingTradeTab(tab);
+    if (tab != TabEncounters) {
+        if (HeroPanel != nullptr)
+            UpdateArmyPanel(*HeroPanel);
+        if (GarrisonPanel != nullptr && BuildingWindow != nullptr &&
+            BuildingWindow->GetValue("Garrison.vis") == 1)
+            UpdateArmyPanel(*GarrisonPanel);
     }
-    SetArmyPanelEnabled(GarrisonPanel, on);
 }
-
-// The current tab's lists are stored back into the army and the building (the trade lists are the
-// trade tab's; nothing is kept apart from the armies while the lists are not built).
-void StoreItemLists() {}
 
 void OpeningStep(TGUI_Window* window) {
     CursorKind = 1;
@@ -182,9 +247,12 @@ void OpeningStep(TGUI_Window* window) {
     }
     BuildingWin.HireScroll = 0;
     BuildingWin.ActiveHireSlots = CountActiveSlotsHere(true);
+    ClearLastStartedEncounter();
+    ResetHireBandOpening();
     BuildingWin.OpenTime = GetTimeMs(true);
     TGUI_Window::RequestState(window, BuildingOpeningMove);
     LogWindowEvent(window->Name, GUI_STATE_OPEN);
+    LogBuildingSnapshot();
 }
 
 void OpeningMoveEnds(TGUI_Window* window) {
@@ -194,13 +262,13 @@ void OpeningMoveEnds(TGUI_Window* window) {
     const int32_t b = BuildingWin.CurrentBuilding;
     if (Hero() != nullptr) {
         ValidateFormation(PlayerArmyIndex);
-        if (HeroPanel != nullptr && L().SetArmyPanelArmy != nullptr)
-            L().SetArmyPanelArmy(HeroPanel, PlayerArmyIndex);
+        if (HeroPanel != nullptr)
+            SetArmyPanelArmy(*HeroPanel, PlayerArmyIndex);
         CopyArmyRoster(ArmyUnits.at(ArmyIndex(PlayerArmyIndex)), RosterSnapshot);
     }
     if (ValidBuilding(b) && b <= MapBuildingTexts.Count) {
         SetCaption("c_Name", StripComment(MapBuildingTexts[b].Title));
-        SetCaption("c_Description", StripComment(MapBuildingTexts[b].Subtitle));
+        ShowDescription(StripComment(MapBuildingTexts[b].Subtitle));
     }
     SetCaption("c_Army", Text("Texts", "YouArmy"));
     ChooseDefaultBuildingTab();
@@ -228,6 +296,15 @@ void CameraMove(TGUI_Window* window, bool opening) {
 void ClosingStep(TGUI_Window* window) {
     ValidateFormation(PlayerArmyIndex);
     UpdateArmySummary(PlayerArmyIndex);
+    if (const int32_t b = MapArmies.empty() ? 0 : MapArmy(PlayerArmyIndex).Building; HeroGarrisonHere(b)) {
+        const int32_t garrison = BuildingObjectIndex(b);
+        if (garrison >= 0 && static_cast<size_t>(garrison) < MapArmies.size()) {
+            ValidateFormation(garrison);
+            UpdateArmySummary(garrison);
+        }
+    }
+    if (DragState.Active != 0)
+        DropDragItem(DragState, true);
     if (!MapArmies.empty() && ArmyRosterChanged(ArmyUnits.at(ArmyIndex(PlayerArmyIndex)), RosterSnapshot))
         MarkRelationsChanged(PlayerArmyIndex);
     if (MapScreenLinks.ClearMapHotKeyStamp != nullptr)
@@ -235,6 +312,7 @@ void ClosingStep(TGUI_Window* window) {
     if (L().ShowMapWidgets != nullptr)
         L().ShowMapWidgets(true);
     SelectBuildingTab(nullptr);
+    LayoutGoldCounters();
     Keys = TShortcutKeys();
     LogWindowEvent(window->Name, GUI_STATE_CLOSE);
 }
@@ -268,10 +346,117 @@ void ResetBuildingWindowLinks() {
 
 void InstallBuildingWindowLinks() {
     BuildingWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
+    BuildingWindowLinks.RenderMapView = RenderMapView;
+    BuildingWindowLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
+    BuildingWindowLinks.PlaySpecialTheme = [](int32_t kind, int32_t theme, int32_t phase) {
+        PlaySpecialTheme(static_cast<uint8_t>(kind), static_cast<uint8_t>(theme),
+                         static_cast<uint8_t>(phase));
+    };
+    BuildingWindowLinks.StopSpecialTheme = StopSpecialTheme;
+
+    // The story event window rebuilds the encounters after a dialogue and offers the started one again.
+    EventWindowLinks.BuildingWindowOpen = [] {
+        return BuildingWin.CurrentBuilding != 0 && BuildingWindow != nullptr;
+    };
+    EventWindowLinks.BuildEncounterList = BuildEncounterList;
+    EventWindowLinks.EncounterCount = EncounterCount;
+    EventWindowLinks.EncounterEventAt = EncounterEventAt;
+    EventWindowLinks.EncounterEvent = LastStartedEncounter;
+    EventWindowLinks.RefreshBuildingWindow = RefreshBuildingWindow;
+
+    // The party widgets and the army panels reach the window's lists, member and tabs.
+    InstallBuildingPartyProcs();
+    // The shell's item hints name the member selected in the hero's panel.
+    ShellServices.BuildingWindowCurrent = BuildingWindowOnTop;
+    ShellServices.BuildingSelectedEntry = [] { return HeroPanel != nullptr ? HeroPanel->Selected : -1; };
+    ShellServices.BuildingEntryUnit = [](int32_t entry) -> const TPersonage* {
+        if (HeroPanel == nullptr || entry < 0 || entry >= ArmyPanelPlaces)
+            return nullptr;
+        return HeroPanel->Slots[static_cast<size_t>(entry)].Personage;
+    };
     BattleWindowLinks.ClearBuildingSelection = [] {
         BuildingWin.CurrentBuilding = 0;
         BuildingWin.CurrentTab = TabNone;
     };
+}
+
+void InstallBuildingPartyProcs() {
+    // The tent fills the same table: the building answers while it is on top, the tent's routine
+    // (installed before) otherwise.
+    static TPersonage* (*tentSelected)() = nullptr;
+    static bool (*tentTabs)(const TInventoryList&) = nullptr;
+    if (PartyProcs.SelectedPersonage != nullptr && PartyProcs.SelectedPersonage != BuildingOrTentPersonage)
+        tentSelected = PartyProcs.SelectedPersonage;
+    if (PartyProcs.HasCategoryTabs != nullptr && PartyProcs.HasCategoryTabs != BuildingOrTentTabs)
+        tentTabs = PartyProcs.HasCategoryTabs;
+    TentSelectedPersonage = tentSelected;
+    TentHasCategoryTabs = tentTabs;
+    PartyProcs.SelectedPersonage = BuildingOrTentPersonage;
+    PartyProcs.HasCategoryTabs = BuildingOrTentTabs;
+    PartyProcs.BuildingOnTop = BuildingWindowOnTop;
+    PartyProcs.FillEquipmentSlots = ShowSelectedEquipment;
+    PartyProcs.RefreshBuildingTradeLists = RefreshBuildingTradeLists;
+    PartyProcs.BuildingMarketList = BuildingMarketList;
+    ArmyPanelLinks.BuildingTab = [] { return BuildingWin.CurrentTab; };
+    ArmyPanelLinks.BuildingArmyList = BuildingArmyList;
+    ArmyPanelLinks.BuildingMarketList = BuildingMarketList;
+    ArmyPanelLinks.ShowPersonageEquipment = ShowSelectedEquipment;
+    ArmyPanelLinks.RefreshBuildingActions = RefreshBuildingActions;
+    ArmyPanelLinks.UpdateHireAvailability = [](int32_t mode) { UpdateHireAvailability(mode != 0); };
+    ArmyPanelLinks.IsBuildingDismissButton = [](const TGUI_Object* button) {
+        return button != nullptr && ((HeroPanel != nullptr && HeroPanel->DismissButton == button) ||
+                                     (GarrisonPanel != nullptr && GarrisonPanel->DismissButton == button));
+    };
+}
+
+TArmyPanel* BuildingHeroPanel() {
+    return HeroPanel.get();
+}
+
+TArmyPanel* BuildingGarrisonPanel() {
+    return GarrisonPanel.get();
+}
+
+bool BuildingWindowOnTop() {
+    return BuildingWindow != nullptr && !WindowStack.empty() && WindowStack.back() == BuildingWindow;
+}
+
+TPersonage* BuildingSelectedPersonage() {
+    if (HeroPanel == nullptr || MapArmies.empty())
+        return nullptr;
+    TArmyPanel& panel = *HeroPanel;
+    if (panel.Selected < 0 || panel.Selected >= ArmyPanelPlaces ||
+        panel.Slots[static_cast<size_t>(panel.Selected)].Personage == nullptr) {
+        panel.Selected = -1;
+        for (int32_t i = 0; i < ArmyPanelPlaces; ++i)
+            if (panel.Slots[static_cast<size_t>(i)].Personage != nullptr &&
+                panel.Slots[static_cast<size_t>(i)].UnitSlot == 1)
+                panel.Selected = i;
+    }
+    if (panel.Selected < 0)
+        return nullptr;
+    const TPersSlot& widget = panel.Slots[static_cast<size_t>(panel.Selected)];
+    if (widget.UnitSlot < 1 || widget.UnitSlot > ArmySlots)
+        return nullptr;
+    return &ArmyUnit(PlayerArmyIndex, widget.UnitSlot);
+}
+
+int32_t BuildingSelectedUnitSlot() {
+    if (BuildingSelectedPersonage() == nullptr)
+        return -1;
+    return HeroPanel->Slots[static_cast<size_t>(HeroPanel->Selected)].UnitSlot;
+}
+
+void ShowGarrisonTab(bool show) {
+    const int32_t b = BuildingWin.CurrentBuilding;
+    const bool on = show && HeroGarrisonHere(b) && BuildingObjectIndex(b) >= 0;
+    SetVar("Garrison.vis", on ? 1 : 0);
+    if (on && GarrisonPanel != nullptr) {
+        const int32_t garrison = BuildingObjectIndex(b);
+        ValidateFormation(garrison);
+        SetArmyPanelArmy(*GarrisonPanel, garrison);
+    }
+    EnablePanel(GarrisonPanel, on);
 }
 
 TBuildingPose CurrentMapPose() {
@@ -305,6 +490,18 @@ void CreateBuildingWindow() {
         {"c_Garrison", "Build_Garrison"}};
     for (const auto& c : captions)
         SetInterfaceCaption(w, c[0], c[1]);
+    Description = std::make_unique<TGUI_StringList>(w.Render, 10);
+    const int32_t sizeX = w.GetValue("c_Description.SizeX");
+    Description->Width = sizeX < 300 ? 360 : sizeX;
+    // Where the layout's caption stands (its x is the centre of the text).
+    if (const TGUI_Object* caption = w.FindObject("c_Description")) {
+        Description->X = caption->X - Description->Width / 2;
+        Description->Y = caption->Y;
+    }
+    Description->SetHeight(150);
+    Description->Visible = false;
+    Description->Enabled = false;
+    w.AddObject(Description.get(), "Building_Description", 3);
     ExitButton = dynamic_cast<TGUI_Button*>(w.FindObject("b_Exit"));
     if (ExitButton != nullptr) {
         ExitButton->OnClick = ExitClick;
@@ -328,14 +525,18 @@ void CreateBuildingWindow() {
         b->Tag = row;
         b->OnClick = ActionClick;
     }
-    if (L().CreateArmyPanel != nullptr) {
-        HeroPanel = L().CreateArmyPanel(BuildingWindow, 0);
-        GarrisonPanel = L().CreateArmyPanel(BuildingWindow, 0);
-        if (L().LayoutArmyPanel != nullptr) {
-            L().LayoutArmyPanel(HeroPanel, OffsetX + 36, OffsetY + 73, 0, 100, 41);
-            L().LayoutArmyPanel(GarrisonPanel, OffsetX + 963, OffsetY + 73, 0, 100, 41);
-        }
-    }
+    HeroPanel = std::make_unique<TArmyPanel>();
+    CreateArmyPanel(*HeroPanel, BuildingWindow, ArmyPanelArmy);
+    LayoutArmyPanel(*HeroPanel, OffsetX + 36, OffsetY + 73, 0, 100, 41);
+    BindArmyPanel(*HeroPanel, w.FindObject("b_Dismiss"));
+    GarrisonPanel = std::make_unique<TArmyPanel>();
+    CreateArmyPanel(*GarrisonPanel, BuildingWindow, ArmyPanelGarrison);
+    LayoutArmyPanel(*GarrisonPanel, OffsetX + 963, OffsetY + 73, 0, 100, 41);
+    BindArmyPanel(*GarrisonPanel, w.FindObject("b_gDismiss"));
+    EnablePanel(GarrisonPanel, false);
+    CreateBuildingTradeWidgets(w);
+    CreateEncounterWidgets(w);
+    CreateHireSlots(w);
     BuildingWin.CurrentTab = TabNone;
     AddConsoleLine(w);
 }
@@ -385,7 +586,7 @@ void OpenBuildingWindow(int32_t building) {
         MapHeld = false;
         return;
     }
-    ListArmiesInBuilding(BuildingWin.CurrentBuilding, ArmiesHere);
+    ListArmiesInBuilding(BuildingWin.CurrentBuilding, BuildingArmiesHere);
     Keys = TShortcutKeys();
     TGUI_Window::RequestState(BuildingWindow, GUI_STATE_OPEN);
     MapHeld = true;
@@ -418,8 +619,7 @@ void BuildingWindowProc(int32_t code, TGUI_Window* window) {
         break;
     case GUI_STATE_ACTIVE:
         window->Draw();
-        if (HeroPanel != nullptr && L().UpdateArmyPanel != nullptr && BuildingWin.CurrentTab != TabEncounters)
-            L().UpdateArmyPanel(HeroPanel);
+        DrawBuildingTabs();
         DrawWindowFrameServices(window);
         SetBlurPass(window, false);
         ShortcutKey(Keys, ExitButton, VkEscape, 1);
@@ -427,6 +627,7 @@ void BuildingWindowProc(int32_t code, TGUI_Window* window) {
         break;
     case GUI_STATE_COVERED:
         window->Draw();
+        DrawBuildingTabs();
         break;
     case GUI_STATE_CLOSE:
         ClosingStep(window);
@@ -465,10 +666,10 @@ void ChooseDefaultBuildingTab() {
     if (ValidBuilding(b) && !MapArmies.empty()) {
         const TMapBuilding& def = MapBuildings[b];
         const TBuildingState& state = BuildingState(b);
-        ListArmiesInBuilding(b, ArmiesHere);
-        t.Encounters = !TriggeredEvents.empty() || !ArmiesHere.empty();
+        ListArmiesInBuilding(b, BuildingArmiesHere);
+        t.Encounters = !TriggeredEvents.empty() || !BuildingArmiesHere.empty();
         t.HasActiveSlot = CountActiveBuildingSlots(b, false) > 0;
-        t.Hire = state.ClosedByEvent == 0 && CountActiveBuildingSlots(b, true) > 0 &&
+        t.Hire = state.ClosedByEvent == 0 && CountActiveBuildingSlots(b, false) > 0 &&
                  CountHireSlots(b, PlayerArmyIndex) > 0;
         t.Trade = state.ClosedByEvent == 0 && def.ServiceFlags[ServiceShop] != 0;
         t.Actions = (GetBuildingServices(b, PlayerArmyIndex) & ServiceActionsMask) != 0;
@@ -491,6 +692,7 @@ void ChooseDefaultBuildingTab() {
 }
 
 void RefreshBuildingWindow(int32_t tab) {
+    const bool sameTab = tab == BuildingWin.CurrentTab;
     for (const char* name : TabContentNames)
         if (*name != 0)
             SetVar(name, 0);
@@ -498,43 +700,61 @@ void RefreshBuildingWindow(int32_t tab) {
     for (int32_t row = 1; row <= 7; ++row)
         SetActionRowState(row, RowHidden);
     StoreItemLists();
+    HideBuildingTradeLists();
+    HideHireSlots();
+    HideEncounterList();
     switch (tab) {
     case TabEncounters:
-        SetArmyPanelEnabled(HeroPanel, false);
+        EnablePanel(HeroPanel, false);
         ShowGarrisonTab(false);
+        EnableEquipmentSlots(false);
         if (ValidBuilding(BuildingWin.CurrentBuilding))
-            ListArmiesInBuilding(BuildingWin.CurrentBuilding, ArmiesHere);
+            ListArmiesInBuilding(BuildingWin.CurrentBuilding, BuildingArmiesHere);
         SetVar("Enc.vis", 1);
+        ArrangeBuildingWindow();
+        BuildingWin.CurrentTab = TabEncounters;
+        BuildEncounterList();
         break;
     case TabHire:
-        SetArmyPanelEnabled(HeroPanel, true);
+        EnablePanel(HeroPanel, true);
         ShowGarrisonTab(false);
+        EnableEquipmentSlots(false);
         SetVar("Hire.vis", 1);
-        UpdateHireAvailability(true);
-        SetVar("Hire.count", BuildingWin.ActiveHireSlots);
+        BuildingWin.CurrentTab = TabHire;
+        FillHireSlots();
+        OpenBuildingHireList();
+        if (sameTab)
+            ShowSelectedEquipment();
         break;
     case TabTrade:
-        SetArmyPanelEnabled(HeroPanel, true);
+        EnablePanel(HeroPanel, true);
         SetVar("Trade.vis", 1);
         ShowGarrisonTab(false);
+        BuildingWin.CurrentTab = TabTrade;
+        OpenBuildingTradeTab();
         break;
     case TabActions:
-        SetArmyPanelEnabled(HeroPanel, true);
+        EnablePanel(HeroPanel, true);
         ShowGarrisonTab(true);
+        EnableEquipmentSlots(false);
         SetVar("Actions.vis", 1);
         BuildingWin.CurrentTab = TabActions;
         RefreshBuildingActions();
         break;
     case TabGarrison:
-        SetArmyPanelEnabled(HeroPanel, true);
+        EnablePanel(HeroPanel, true);
         ShowGarrisonTab(true);
+        EnableEquipmentSlots(false);
         break;
     default:
         ShowGarrisonTab(false);
-        SetArmyPanelEnabled(HeroPanel, false);
+        EnablePanel(HeroPanel, false);
+        EnableEquipmentSlots(false);
         break;
     }
     ArrangeBuildingWindow();
+    if (HeroPanel != nullptr && HeroPanel->DismissButton != nullptr && HeroPanel->Selected < 0)
+        HeroPanel->DismissButton->Enabled = false;
     BuildingWin.CurrentTab = tab;
 }
 
@@ -547,8 +767,7 @@ void RefreshBuildingActions() {
     if (!ValidBuilding(b) || hero == nullptr ||
         (BuildingWin.CurrentTab != TabNone && BuildingWin.CurrentTab != TabActions))
         return;
-    if (BuildingWin.SelectedMember < 0 && HeroPanel != nullptr && L().SelectedArmySlot != nullptr)
-        BuildingWin.SelectedMember = L().SelectedArmySlot(HeroPanel);
+    BuildingWin.SelectedMember = BuildingSelectedUnitSlot();
     TActionInput in;
     in.Services = GetBuildingServices(b, PlayerArmyIndex);
     in.Gold = hero->Gold;
@@ -646,8 +865,14 @@ void UpdateHireAvailability(bool keepButtons) {
             BuildingWin.HireCodes[static_cast<size_t>(n)] = HireRefusalCode(c);
         }
     BuildingWin.ActiveHireSlots = n;
-    if (left <= 0 && !keepButtons)
+    ApplyHireButtons(keepButtons);
+    if (left <= 0 && !keepButtons) {
         ChooseDefaultBuildingTab();
+        return;
+    }
+    LayoutHireSlots();
+    if (BuildingWin.CurrentTab == TabHire)
+        ShowSelectedEquipment();
 }
 
 bool HireUnit(int32_t recruitSlot) {
@@ -673,6 +898,11 @@ bool HireUnit(int32_t recruitSlot) {
             AddUnitToArmy(PlayerArmyIndex, b, s);
             slot.Available = static_cast<int16_t>(slot.Available - 1);
             hired = true;
+            SetHireSlotCount(recruitSlot, BuildingState(b).ClosedByEvent == 0 ? slot.Available : 0);
+            if (HeroPanel != nullptr)
+                SetArmyPanelArmy(*HeroPanel, PlayerArmyIndex);
+            LogPlayerUnitAction(s, b, 44);
+            RefreshBuildingWindow(TabHire);
         }
     }
     UpdateArmySummary(PlayerArmyIndex);
@@ -692,15 +922,26 @@ std::u16string HireRefusalHint(int32_t recruitSlot) {
 
 void ScrollHireSlotsByWheel(int32_t wheel) {
     BuildingWin.HireScroll = HireWheelStep(BuildingWin.ActiveHireSlots, BuildingWin.HireScroll, wheel);
+    LayoutHireSlots();
 }
 
 void DestroyBuildingWindow() {
     ExitButton = nullptr;
     TabButtons.fill(nullptr);
     ActionButtons.fill(nullptr);
-    HeroPanel = GarrisonPanel = nullptr;
+    // Closed first: closing walks the window's widgets, which go before the window itself.
+    if (BuildingWindow != nullptr && BuildingWindow->IsOpen)
+        TGUI_Window::Close(BuildingWindow);
+    if (BuildingWindow != nullptr && Description != nullptr)
+        BuildingWindow->RemoveObject(Description.get());
+    Description.reset();
+    DestroyBuildingTradeWidgets();
+    DestroyEncounterWidgets();
+    DestroyHireSlots();
+    HeroPanel.reset();
+    GarrisonPanel.reset();
     Keys = TShortcutKeys();
-    ArmiesHere.clear();
+    BuildingArmiesHere.clear();
     if (BuildingWindow != nullptr && BackgroundTexture >= 0 && BuildingWindow->Render != nullptr)
         BuildingWindow->Render->Texture_Delete(BackgroundTexture, true);
     BackgroundTexture = -1;

@@ -12,6 +12,8 @@
 
 class TGUI_Button;
 class TGUI_GraphicWindow;
+struct TArmyPanel;
+struct TPersonage;
 class TGUI_Object;
 class TGUI_Window;
 
@@ -29,20 +31,14 @@ struct TBuildingWindowLinks {
     // ---- Shell ----
     void (*PlaySpecialTheme)(int32_t kind, int32_t theme, int32_t phase) = nullptr;
     void (*StopSpecialTheme)() = nullptr;
-    // ---- Army panels (an opaque panel handle) ----
-    void* (*CreateArmyPanel)(TGUI_GraphicWindow* window, uint8_t style) = nullptr;
-    void (*SetArmyPanelArmy)(void* panel, int32_t army) = nullptr;
-    void (*LayoutArmyPanel)(void* panel, int32_t x, int32_t y, int32_t flag, int32_t rowStep,
-                            int32_t rowShift) = nullptr;
-    void (*SetArmyPanelEnabled)(void* panel, bool on) = nullptr;
-    void (*UpdateArmyPanel)(void* panel) = nullptr;
-    // The army-panel slot selected (the member whose equipment and treatment the window shows); -1 none.
-    int32_t (*SelectedArmySlot)(void* panel) = nullptr;
 };
 extern TBuildingWindowLinks BuildingWindowLinks;
 void ResetBuildingWindowLinks();
-// The links whose routines have landed (the map drawn behind the window).
+// The links whose routines have landed, and the procedure tables of the party widgets, the army panels
+// and the story event window filled with the building window's routines.
 void InstallBuildingWindowLinks();
+// Only the party widgets' and army panels' tables (tests of the window on its own use this).
+void InstallBuildingPartyProcs();
 
 // HeroMustLeaveBuilding and CloseBuildingRequested (game/mapview/event_outcomes.h) are acted on, and
 // cleared, by this window in its next active frame.
@@ -95,6 +91,18 @@ void PlaceGoldLabels();
 void MoveBuildingCamera(const TBuildingPose& from, const TBuildingPose& to, float t);
 // The map camera as a pose.
 TBuildingPose CurrentMapPose();
+
+// The army panels of the hero and of the garrison (nullptr before creation).
+TArmyPanel* BuildingHeroPanel();
+TArmyPanel* BuildingGarrisonPanel();
+// The member whose equipment and treatment the window shows: the selected place of the hero's panel,
+// the hero's place when none is selected (and that place is then selected); nullptr without a panel.
+TPersonage* BuildingSelectedPersonage();
+int32_t BuildingSelectedUnitSlot();
+// The garrison panel shown (when the hero owns the building and it keeps a garrison) or hidden.
+void ShowGarrisonTab(bool show);
+// The window is the top window.
+bool BuildingWindowOnTop();
 
 // ---- Hire ----
 // The refusal codes of the active hire slots of the current building.
