@@ -109,6 +109,11 @@ void ShowActionBar(int32_t side, int32_t slot) {
     BuildActionBar(BattleState, side, slot, CurrentAction, ActionBar);
     ActionBarSide = side;
     ActionBarUnit = slot;
+    PreselectAbility(side, slot);
+    UpdateActionSlotWidgets();
+}
+
+void PreselectAbility(int32_t side, int32_t slot) {
     if (side != 1 || slot < 1 || slot > BattleSlotCount)
         return;
     const TPersonage& unit = BattleState.Unit(side, slot);

@@ -495,3 +495,16 @@ void ResetBattleMarkers() {
     meshesLoaded = false;
     HoveredSide = HoveredSlot = HoveredColumn = HoveredRow = 0;
 }
+
+bool ShowDirectionArrow(bool shown, float angle, const TCellPos& cell) {
+    T3D_SceneMesh* arrow = SceneMesh(directionArrow);
+    if (arrow == nullptr)
+        return false;
+    const bool was = arrow->Visible != 0;
+    if (shown) {
+        const TWorldPoint world = CellToWorld(cell.X, cell.Y);
+        MoveMesh(directionArrow, {world.X - 1.0f, world.Y + 0.05f, world.Z}, 1.0f, angle);
+    }
+    arrow->Visible = shown ? 1 : 0;
+    return was != shown;
+}

@@ -4,6 +4,7 @@
 #include "engine/ini_file.h"
 #include "engine/render_settings.h"
 #include "game/arena/arena_scene.h"
+#include "game/battle/action_steps.h"
 #include "game/battle/ai_maps.h"
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_unit.h"
@@ -12,6 +13,10 @@
 #include "game/core/content_keywords.h"
 #include "game/core/game_texts.h"
 #include "game/menus/event_log.h"
+#include "game/menus/hint_frames.h"
+#include "game/party/hint_texts.h"
+#include "game/party/info_popups.h"
+#include "game/shell/game_start.h"
 #include "game/shell/scene_2d.h"
 #include "gui/gui.h"
 #include "render/render_device.h"
@@ -257,24 +262,32 @@ bool PickFieldTargetFrom(const TBattleState& state, const TBattleAction& action,
     return result;
 }
 
+namespace {
+
+// The value of one texel of a read-back pick copy under the pointer (scaled to the pick size).
+uint32_t ReadPickTexel(int32_t texture) {
+    if (MainRender == nullptr || GuiWidth <= 0 || GuiHeight <= 0)
+        return 0;
+    const int32_t size = ArenaSceneSettings.PickingSize;
+    const int32_t px = static_cast<int32_t>(static_cast<int64_t>(MouseState.GuiX) * size / GuiWidth);
+    const int32_t py = static_cast<int32_t>(static_cast<int64_t>(MouseState.GuiY) * size / GuiHeight);
+    uint8_t bytes[16] = {};
+    MainRender->Texture_ReadPixel(texture, px, py, bytes);
+    uint16_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+} // namespace
+
 bool PickFieldTarget(int32_t& a, int32_t& b, float& angle, TCellPos& fromCell) {
     a = b = 0;
     angle = 0.0f;
     fromCell = TCellPos{};
     if (BattleTurnState != 1 || MainRender == nullptr || GuiWidth <= 0 || GuiHeight <= 0)
         return false;
-    const int32_t size = ArenaSceneSettings.PickingSize;
-    const int32_t px = static_cast<int32_t>(static_cast<int64_t>(MouseState.GuiX) * size / GuiWidth);
-    const int32_t py = static_cast<int32_t>(static_cast<int64_t>(MouseState.GuiY) * size / GuiHeight);
-    auto read = [&](int32_t texture) -> uint32_t {
-        uint8_t bytes[16] = {};
-        MainRender->Texture_ReadPixel(texture, px, py, bytes);
-        uint16_t value = 0;
-        std::memcpy(&value, bytes, sizeof value);
-        return value;
-    };
-    const uint32_t body = read(ArenaPickTargets[0]);
-    const uint32_t ring = read(ArenaPickTargets[1]);
+    const uint32_t body = ReadPickTexel(ArenaPickTargets[0]);
+    const uint32_t ring = ReadPickTexel(ArenaPickTargets[1]);
     return PickFieldTargetFrom(BattleState, CurrentAction, body, ring, a, b, angle, fromCell);
 }
 
@@ -364,6 +377,35 @@ void BattlefieldMouseDown(TGUI_Object*) {
         BattleTurnState = 2;
 }
 
+namespace {
+
+bool ShowsDirectionArrow(const TBattleState& state, const TBattleAction& action, int32_t targetSide) {
+    if (targetSide != 2 || !UnitInSlot(state, action.Army, action.Unit))
+        return false;
+    const TPersonage& unit = state.Unit(action.Army, action.Unit);
+    if (unit.MainAction == MeleeCode)
+        return true;
+    if (HasBonus(unit, B::tPunishingFire) &&
+        SpellHasCondition(SelectedSpell(state, action), TSpellTarget::cNearby))
+        return true;
+    return HasBonus(unit, B::bLevitation) && (HasBonus(unit, B::Terrible) || HasBonus(unit, B::pTerrible));
+}
+
+bool ForecastFor(TBattleState& state, const TBattleAction& action, int32_t side, int32_t slot,
+                 const TCellPos& fromCell, TUnitChange& change) {
+    change = TUnitChange{};
+    if (!UnitInSlot(state, action.Army, action.Unit) || !UnitInSlot(state, side, slot))
+        return false;
+    const TPersonage& actor = state.Unit(action.Army, action.Unit);
+    if (actor.MainAction == MagicCode && action.Ability >= 1 && action.Ability <= 7)
+        ForecastOnUnit(state, action.Army, action.Unit, change, action.Ability, slot, side);
+    else
+        ForecastOnCell(state, action.Army, action.Unit, change, fromCell, slot, side);
+    return true;
+}
+
+} // namespace
+
 void BattlefieldHover(TGUI_Object*) {
     int32_t a = 0;
     int32_t b = 0;
@@ -371,16 +413,49 @@ void BattlefieldHover(TGUI_Object*) {
     TCellPos from;
     const bool picked = PickFieldTarget(a, b, angle, from);
     const bool unit = picked && a > 0 && b > 0;
-    HoverUnit(unit ? a : 0, unit ? b : 0);
-    if (picked && !unit)
-        HoverCell(-a - 3, -b);
-    else
+    bool arrowChanged = false;
+    if (!picked) {
+        HoverUnit(0, 0);
         HoverCell(0, 0);
+        arrowChanged = ShowDirectionArrow(false, 0.0f, from);
+        ResetTutorialHint(SharedHint());
+    } else if (!unit) {
+        HoverUnit(0, 0);
+        HoverCell(-a - 3, -b);
+    } else {
+        HoverCell(0, 0);
+        HoverUnit(a, b);
+        arrowChanged = ShowDirectionArrow(ShowsDirectionArrow(BattleState, CurrentAction, a), angle, from);
+        const uint8_t t = GetByteMapCell(BattleState.TargetMap, UnitCell(BattleState.Unit(a, b)));
+        if (BattleTurnState == 1 && t != tmNone && t != acPass) {
+            TUnitChange change;
+            if (ForecastFor(BattleState, CurrentAction, a, b, from, change)) {
+                THint& hint = SharedHint();
+                ClearHint(hint, 1, 0);
+                std::u16string text;
+                FormatForecastText(change, TextsIni, text);
+                ShowTextHint(hint, text, HintFont());
+                PinHint(hint);
+            }
+        }
+        if (BattleTurnState != 1)
+            ResetTutorialHint(SharedHint());
+    }
+    if (arrowChanged)
+        RefreshPasses = PreparePipe = true;
     if (BattleTurnState == 1 && BattleViewLinks.ShowUnitPanel != nullptr)
         BattleViewLinks.ShowUnitPanel(2, unit ? a : -1, unit ? b : -1, false);
 }
 
 void BattlefieldRightMouseDown(TGUI_Object*) {
+    if (BattleTurnState == 1) {
+        const TPickCode body = DecodeBodyCode(BattleState, ReadPickTexel(ArenaPickTargets[0]));
+        if (body.Kind == pkUnit) {
+            ShowPersonageInfo("ARENA", MouseState.GuiX, MouseState.GuiY,
+                              BattleState.Unit(body.Side, body.Slot));
+            return;
+        }
+    }
     CameraDragActive = 1;
     drag.X = MouseState.GuiX;
     drag.Y = MouseState.GuiY;

@@ -11,9 +11,12 @@
 #include "game/battle/battle_start.h"
 #include "game/battle/turn_flow.h"
 #include "game/battle/visual_timeline.h"
+#include "game/battleview/battle_action_bar.h"
 #include "game/battleview/battle_log.h"
 #include "game/battleview/battle_orders.h"
 #include "game/battleview/battle_playback.h"
+#include "game/battleview/battle_turn_queue.h"
+#include "game/battleview/battle_unit_panels.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_relations.h"
@@ -239,15 +242,19 @@ void CreateBattleWindow() {
         if (BattleViewLinks.ShowBattleMenu != nullptr)
             BattleViewLinks.ShowBattleMenu();
     });
+    widgets.FastButton->OnEnter = FastBattleButtonHint;
+    widgets.MenuButton->OnEnter = MenuButtonHint;
     widgets.Field = new TGUI_Object(MainRender);
     widgets.Field->Width = w;
     widgets.Field->Height = h;
     InstallBattlefieldOrders(widgets.Field);
     window->AddObject(widgets.FastButton, "b_FastBattle", pmByCode);
     window->AddObject(widgets.MenuButton, "b_Menu", pmByCode);
+    CreateActionSlots(window);
     window->AddObject(widgets.Field, "o_Field", pmByCode);
     if (ConsoleLine != nullptr)
         window->AddObject(ConsoleLine, "", pmByCode);
+    CreateUnitPanels();
     CreateEffectsManager(BattleEffects);
     Battle_Window = window;
     InitBattleLogWindow(BattleLog);
@@ -262,6 +269,9 @@ void FreeBattleWindow() {
                 request.Window = nullptr;
     if (Battle_Window->IsOpen)
         TGUI_Window::Close(Battle_Window);
+    ClearTurnQueue();
+    FreeActionSlots(Battle_Window);
+    FreeUnitPanels();
     delete Battle_Window;
     Battle_Window = nullptr;
     delete widgets.FastButton;

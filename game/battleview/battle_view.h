@@ -154,6 +154,9 @@ bool ProjectHeadPoint(const TVector3& point, int32_t width, int32_t height, int3
 void DrawUnitHealthBar(const TPersonage& unit, const TFieldMarker& marker, int32_t side);
 // The unit marker of a shown side's slot, nullptr when there is none.
 TFieldMarker* UnitMarker(int32_t side, int32_t slot);
+// The direction arrow shown turned by the angle at the cell (the strike cell), or hidden; true when it
+// appeared or disappeared.
+bool ShowDirectionArrow(bool shown, float angle, const TCellPos& cell);
 
 void ResetBattleLoading();
 void ResetBattleScreen();

@@ -1,6 +1,7 @@
 // The links of the battle screens to the screens linked into the game with them.
 #include "game/battleview/battle_view.h"
 
+#include "game/battleview/battle_hud.h"
 #include "game/battleview/battle_log.h"
 #include "game/battleview/battle_menu.h"
 #include "game/battleview/battle_playback.h"
@@ -41,8 +42,8 @@ void InstallBattleViewLinks() {
                    ? UnitMapModels[static_cast<size_t>(type)]
                    : -1;
     };
-    // The unit panels (panel 1 builds the action bar).
-    BattleViewLinks.ShowUnitPanel = ShowUnitPanel;
+    // The unit panels (panel 1 builds the action bar), the turn queue and the HUD.
+    InstallBattleHudLinks();
     // The assault window hands the place of the coming battle to the battle loading.
     BattleWindowLinks.SetBattlePlace = [](struct BattlePlace place) { ::BattlePlace = place; };
 }

@@ -1,0 +1,31 @@
+// The head-up display of the battle screen.
+#include "game/battleview/battle_hud.h"
+
+#include "game/battleview/battle_action_bar.h"
+#include "game/battleview/battle_orders.h"
+#include "game/battleview/battle_turn_queue.h"
+#include "game/battleview/battle_unit_panels.h"
+#include "game/battleview/battle_view.h"
+#include "game/shell/frame_tick.h"
+#include "gui/gui.h"
+
+void DrawBattleHud() {
+    AnimateTurnQueue();
+    DrawUnitPanels();
+    for (size_t i = 0; i < ActionSlotWidgets.size(); ++i) {
+        const TActionSlotWidget& w = ActionSlotWidgets[i];
+        if (w.Button == nullptr || !w.Button->Visible)
+            break;
+        if (ActionBar[i].Kind != askItem)
+            continue;
+        DrawSprite(UnitPanelArt.SlotItem, w.Button->X, w.Button->Y, -1);
+        DrawSprite(w.Sprites[0], w.Button->X, w.Button->Y, -1);
+    }
+}
+
+void InstallBattleHudLinks() {
+    BattleViewLinks.ShowUnitPanel = ShowUnitPanel;
+    BattleViewLinks.RebuildTurnQueue = RebuildTurnQueue;
+    BattleViewLinks.ClearTurnQueue = ClearTurnQueue;
+    BattleViewLinks.DrawBattleHud = DrawBattleHud;
+}
