@@ -22,6 +22,14 @@ bool TAutoResetEvent::Wait() {
     return true;
 }
 
+bool TAutoResetEvent::WaitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(Mutex);
+    if (!Signal.wait_for(lock, timeout, [this] { return Signalled || Closed; }) || Closed)
+        return false;
+    Signalled = false;
+    return true;
+}
+
 void TAutoResetEvent::Close() {
     {
         std::lock_guard lock(Mutex);

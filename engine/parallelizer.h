@@ -1,6 +1,7 @@
 // A pool of worker threads that runs one procedure for every index of a range, split into slices.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,9 @@ public:
     void Set();
     // Returns false when the event was closed while waiting.
     bool Wait();
+    // Waits at most that long; true when the event was set (it is then cleared), false on time-out or
+    // when it was closed.
+    bool WaitFor(std::chrono::milliseconds timeout);
     void Close();
 
 private:

@@ -14,6 +14,7 @@
 #include "game/mapview/map_army_loop.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
+#include "game/mapview/map_worker.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/save_lists.h"
@@ -22,6 +23,7 @@
 #include "game/shell/presentation.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
+#include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -83,12 +85,6 @@ bool CameraDragOrZoom() {
 bool SaveInProgress() {
     return SaveWriteState.load() != 0 || Ask(L().SaveInProgress);
 }
-
-// The game's worker: the render runs on the main thread when the frame signals.
-void RenderAtSignal() {
-    MapPickWorkerProc();
-}
-void WaitForNothing() {}
 
 // Step 5: the contacts of the hero and his arrival at the building he walked to; true when a screen
 // took over.
@@ -323,20 +319,27 @@ void MapScreenFrame() {
     UpdateArmyAnimations(delta);
 }
 
-void MapPickWorkerProc() {
+void MapPickWorkerStep() {
     const bool picking = MapPickState == 3;
     if (L().RenderMapScene != nullptr) {
-        L().RenderMapScene(picking);
+        const auto render = L().RenderMapScene;
+        RunOnMainThread([render, picking] { render(picking); });
     } else if (T3D_Scene* scene = MainRender != nullptr ? MainRender->Scene_Find("MAP") : nullptr) {
-        if (picking) {
-            scene->EnablePass("CP_XYZ", true);
-            scene->EnablePass("CP_INDEX", true);
+        const auto enablePicking = [scene](bool on) {
+            scene->EnablePass("CP_XYZ", on);
+            scene->EnablePass("CP_INDEX", on);
+        };
+        if (picking)
+            enablePicking(true);
+        try {
+            RunOnMainThread([scene] { scene->Render(false); });
+        } catch (...) {
+            if (picking)
+                enablePicking(false);
+            throw;
         }
-        scene->Render(false);
-        if (picking) {
-            scene->EnablePass("CP_XYZ", false);
-            scene->EnablePass("CP_INDEX", false);
-        }
+        if (picking)
+            enablePicking(false);
     }
     if (picking)
         MapPickState = 4;
@@ -401,8 +404,7 @@ void CreateMapWindow() {
             bar->StretchQuad(0, width, static_cast<float>(LetterboxHeight));
     }
     Call(L().ShowMiniMapScroll);
-    MapPickWorker.Signal = RenderAtSignal;
-    MapPickWorker.Wait = WaitForNothing;
+    StartMapPickWorker();
 }
 
 void EnterMapScreen() {
@@ -505,6 +507,7 @@ void DestroyMapWindow() {
 }
 
 void ResetMapScreen() {
+    StopMapPickWorker();
     MapPickWorker = TMapPickWorker{};
     DestroyMapWindow();
     NamePlateBackgrounds.fill(-1);

@@ -13,8 +13,8 @@ class TGUI_Window;
 class TGUI_GraphicWindow;
 
 // The hand-off with the map worker: Signal wakes it for the frame's render (MapPickRequestEvent), Wait
-// blocks until it has finished (MapPickDoneEvent). The game's version renders on the main thread at
-// Signal (every GL call runs there) and Wait returns at once.
+// blocks until it has finished (MapPickDoneEvent). The game's version is the worker thread of
+// map_worker.h, started by CreateMapWindow; tests may set their own.
 struct TMapPickWorker {
     void (*Signal)() = nullptr;
     void (*Wait)() = nullptr;
@@ -41,8 +41,9 @@ void MapWindowProc(int32_t code, TGUI_Window* window);
 // One active frame of the map (the handler's GUI_STATE_ACTIVE).
 void MapScreenFrame();
 void EnterMapScreen();
-// The worker's render: the "MAP" scene with the picking passes when MapPickState is 3 (then 4).
-void MapPickWorkerProc();
+// One wake-up of the map worker: the "MAP" scene rendered, with the picking passes when MapPickState is 3
+// (then 4). The render itself runs on the main thread (at once there, else through its job queue).
+void MapPickWorkerStep();
 void UpdateMapArmyModels(int64_t delta);
 void UpdateArmyAnimations(int64_t delta);
 void RenderMapView();

@@ -13,6 +13,7 @@
 #include "game/mapview/map_drawing.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_lighting.h"
+#include "game/mapview/map_picking.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
@@ -141,6 +142,7 @@ void InstallMapScreenLinks() {
     l.InvalidateMapPasses = InvalidateMapPasses;
     l.PreparePipePass = PreparePipe;
     l.SetMapShaderTime = [](uint32_t time) { MapTimeValue = static_cast<float>(time); };
+    l.CopyPickingTargets = CopyPickingTargets;
 
     // Camera, input and HUD.
     l.AnimateMapCamera = AnimateMapCamera;

@@ -115,3 +115,20 @@ TEST_F(ParallelizerTest, RunReturnsOnlyAfterEverySliceFinished) {
 }
 
 } // namespace
+
+TEST(AutoResetEventTest, WaitForTimesOutClearsOnceAndEndsWhenClosed) {
+    TAutoResetEvent event;
+    EXPECT_FALSE(event.WaitFor(std::chrono::milliseconds(1)));
+    event.Set();
+    EXPECT_TRUE(event.WaitFor(std::chrono::milliseconds(1)));
+    EXPECT_FALSE(event.WaitFor(std::chrono::milliseconds(1)));
+    std::thread setter([&event] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        event.Set();
+    });
+    EXPECT_TRUE(event.WaitFor(std::chrono::seconds(10)));
+    setter.join();
+    event.Set();
+    event.Close();
+    EXPECT_FALSE(event.WaitFor(std::chrono::milliseconds(1)));
+}

@@ -49,7 +49,7 @@ void FakeSignal() {
     EXPECT_TRUE(MapPickWorkerBusy);
     workerBusy = true;
     Record("signal");
-    MapPickWorkerProc();
+    MapPickWorkerStep();
 }
 void FakeWait() {
     workerBusy = false;
