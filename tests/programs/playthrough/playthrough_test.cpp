@@ -200,6 +200,38 @@ protected:
         texture->OffscreenSurface->UnlockRect();
     }
 
+    // A left click on a map object (an army or a building number), with the picking read-back planted.
+    void ClickMapObject(int32_t id) {
+        if (MapPaused)
+            Tap(SDL_SCANCODE_SPACE);
+        ASSERT_TRUE(FramesUntil([] { return MapPickState == 0; }, 200)) << "the picking snapshot settles";
+        const int x = ScreenWidth / 2, y = ScreenHeight / 2;
+        MoveTo(x, y);
+        Frame();
+        PlantPickedObject(x, y, id);
+        Press(SDL_BUTTON_LEFT, x, y);
+        Frame();
+        Release(SDL_BUTTON_LEFT, x, y);
+        Frame();
+    }
+    // Routes the hero to a building and walks him there; a story met on the way stops him, and after it
+    // the building is clicked again, as a player does. Ends when a window covers the map.
+    void EnterBuilding(int32_t building) {
+        for (int32_t attempt = 0; attempt < 4; ++attempt) {
+            FramesUntil([] { return Top() != MapWindow || ArmyTracker(PlayerArmyIndex).KeyPointCount == 0; },
+                        4000);
+            if (Top() != nullptr && Top()->Name == "Event_Window")
+                CloseStories();
+            if (Top() != MapWindow)
+                return;
+            ClickMapObject(building);
+            if (HasFatalFailure())
+                return;
+            ASSERT_EQ(HeroTargetBuilding, building)
+                << "the click on building " << building << " routes the hero";
+        }
+    }
+
     TempDir dir;
     std::string savedProgramFolder_;
     bool savedSoundEnabled_ = true;
@@ -258,8 +290,26 @@ TEST_F(Playthrough, FromTheLoadingScreenToTheRunningMapAndTheRouteToTheTown) {
         Frame();
     EXPECT_LT(distance(MapArmy(PlayerArmyIndex).X, MapArmy(PlayerArmyIndex).Z), distance(startX, startZ))
         << "the hero walks to the town";
-    // Not yet: the story met on the way stops the hero a few steps short of the town and he does not walk
-    // on, so the building window, its Escape and the map's Escape are not reached here.
+    // The town: a story met on the way holds the hero where he stands (the story window stops his army);
+    // once it is closed, a second click on the town routes him on and he enters it.
+    EnterBuilding(town);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(Top(), BuildingWindow) << "the town's building window opens: " << TopName();
+    EXPECT_EQ(MapArmy(PlayerArmyIndex).Building, town);
+    EXPECT_EQ(BuildingWin.CurrentBuilding, town);
+    EXPECT_TRUE(MapHeld) << "the building window holds the map";
+    // The camera flies to the town in about a second, then the window shows the town's name and tab.
+    ASSERT_TRUE(FramesUntil([] { return BuildingWindow->State == GUI_STATE_ACTIVE; }, 100))
+        << "the building window's camera move ends";
+    EXPECT_FLOAT_EQ(MapCamera.Distance, 34.0f) << "the camera stands at the building";
+    EXPECT_NE(BuildingWin.CurrentTab, TabNone) << "a town opens on one of its tabs";
+    // Escape leaves the town: the camera flies back and the map runs again.
+    Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 100))
+        << "Escape leaves the town: " << TopName();
+    EXPECT_EQ(BuildingWin.CurrentBuilding, 0);
+    EXPECT_FALSE(MapHeld) << "the map runs again after the town";
 }
 
 } // namespace
