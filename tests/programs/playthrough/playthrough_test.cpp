@@ -10,8 +10,10 @@
 #include "engine/system.h"
 #include "engine/text.h"
 #include "game/battle/battle_start_seam.h"
+#include "game/battleview/battle_view.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/content_graphics.h"
 #include "game/core/game_texts.h"
@@ -19,6 +21,7 @@
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/mapview/victory_window.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/map_menu.h"
@@ -112,6 +115,8 @@ protected:
         WaitForLoadingThread();
         ResetScenarioLoader();
         FinishGame();
+        // The loading screen's window lives on this test's renderer.
+        ResetGameStart();
         RemoveRendererGuiDrawing();
         SetContentGraphics(nullptr);
         SetTickSource(nullptr);
@@ -238,6 +243,55 @@ protected:
         }
     }
 
+    // The hero hunts the road's bandits at a higher game speed, the battle loads, F3 fights it out, and the
+    // victory window hands back to the map with the bandits beaten, their gold taken and the hero's
+    // experience raised.
+    void FightTheRoadsBandits() {
+        // Numpad plus raises the game speed.
+        for (int i = 0; i < 4; ++i)
+            Tap(SDL_SCANCODE_KP_PLUS);
+        EXPECT_GT(MapSpeedFactor, 1.0f) << "the speed rises";
+        constexpr int32_t bandits = 2; // the road's three bandits
+        const int32_t goldBefore = MapArmy(PlayerArmyIndex).Gold;
+        const int32_t expBefore = ArmyUnit(PlayerArmyIndex, 1).Experience;
+        const int32_t banditGold = MapArmy(bandits).Gold;
+        ASSERT_GT(banditGold, 0);
+        const auto battleScreen = [] {
+            return Top() != nullptr &&
+                   (Top()->Name == "BattleLoading_Window" || Top()->Name == "Battle_Window");
+        };
+        for (int32_t attempt = 0; attempt < 6 && !battleScreen(); ++attempt) {
+            if (Top() != nullptr && Top()->Name == "Event_Window")
+                CloseStories();
+            ASSERT_EQ(Top(), MapWindow) << "on the way to the bandits: " << TopName();
+            ClickMapObject(MapPickArmyBase + bandits);
+            if (HasFatalFailure())
+                return;
+            ASSERT_EQ(HeroTargetArmy, bandits) << "the click on the bandits sends the hero after them";
+            FramesUntil([] { return Top() != MapWindow || ArmyTracker(PlayerArmyIndex).KeyPointCount == 0; },
+                        8000);
+            // A contact closes the map in the frames after the hero stops.
+            FramesUntil([] { return Top() != MapWindow; }, 30);
+        }
+        ASSERT_TRUE(FramesUntil([] { return Top() != nullptr && Top()->Name == "Battle_Window"; }, 20000))
+            << "the battle loads: " << TopName();
+        KeyDown(SDL_SCANCODE_F3);
+        Frame();
+        KeyUp(SDL_SCANCODE_F3);
+        ASSERT_TRUE(FramesUntil([] { return Top() == VictoryWindow; }, 3000))
+            << "F3 fights the battle out: " << TopName();
+        EXPECT_EQ(BattleState.BattleOver, 1) << "the battle is over";
+        Click(VictoryWindow->FindObject("b_Close"));
+        ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 600))
+            << "the victory window hands back: " << TopName();
+        // The bandits are beaten; their purse goes to the hero and his units gain experience.
+        EXPECT_EQ(MapArmy(bandits).Defeated, 1);
+        EXPECT_EQ(MapArmy(bandits).Active, 0);
+        EXPECT_GE(MapArmy(PlayerArmyIndex).Gold, goldBefore + banditGold) << "the bandits' gold";
+        EXPECT_GT(ArmyUnit(PlayerArmyIndex, 1).Experience, expBefore) << "the hero's experience";
+        EXPECT_EQ(MapArmy(PlayerArmyIndex).Defeated, 0);
+    }
+
     TempDir dir;
     std::string savedProgramFolder_;
     bool savedSoundEnabled_ = true;
@@ -247,9 +301,10 @@ protected:
 // One road, as a player goes it: the loading screen, the main menu, New game on November_Battle, the hero,
 // the difficulty, the scenario's load, the opening story and the running map (the clock runs after Space,
 // armies move); a left click on the town routes the hero there, he enters it and the building window opens;
-// Escape leaves it; the in-game menu saves into a new slot, an option is changed, the save is loaded back;
-// the menu's exit and the main menu's exit end the program.
-TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownASaveAnOptionAndTheLoadToTheQuit) {
+// Escape leaves it; the hero hunts down the road's bandits and F3 fights the battle out; the in-game menu
+// saves into a new slot, an option is changed, the save is loaded back; the menu's exit and the main menu's
+// exit end the program.
+TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTheQuit) {
     ReachTheMap();
     if (HasFatalFailure())
         return;
@@ -310,6 +365,10 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownASaveAnOptionAndTheLoadToT
         << "Escape leaves the town: " << TopName();
     EXPECT_EQ(BuildingWin.CurrentBuilding, 0);
     EXPECT_FALSE(MapHeld) << "the map runs again after the town";
+
+    FightTheRoadsBandits();
+    if (HasFatalFailure())
+        return;
 
     // Escape on the map opens the in-game menu; its Save goes to the save window with the new-save slot.
     if (!MapPaused)
