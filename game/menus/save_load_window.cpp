@@ -336,6 +336,8 @@ void CreateSaveLoadWindow() {
         Win.Name->Y = -100;
         Win.Name->Visible = false;
         Win.Name->AutoDraw = false;
+        // A typed title stays when the player goes on to press the save button.
+        Win.Name->RevertOnLoss = false;
         SaveLoadWindow->AddObject(Win.Name.get(), "", pmNone);
         Win.DeleteIcon = std::make_unique<TGUI_Button>(SaveLoadWindow->Render);
         Win.DeleteIcon->Width = Win.DeleteIcon->Height = 36;

@@ -151,6 +151,22 @@ TEST_F(MenuScreen, SaveUnderATypedTitleLoadItBackAndCancelAVolumeChange) {
     EXPECT_NE(WindowStack.back(), OptionsWindow);
 }
 
+// The player types a title and presses the save button (the press takes the focus from the name box).
+TEST_F(MenuScreen, TheSaveButtonKeepsTheTypedTitle) {
+    OpenMenu();
+    Click(Find(MapMenuWindow, "b_SaveGame"));
+    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    Click(SlotButton(PrivateSaves.back()));
+    SetSaveNameText(u"");
+    Type("Camp two");
+    RunFrame();
+    Click(Find(SaveLoadWindow, "b_Yes"));
+    JoinSaveWriter();
+    ASSERT_EQ(PrivateSaves.size(), 1u);
+    EXPECT_EQ(PrivateSaves[0].Title, u"Camp two");
+    EXPECT_TRUE(IsFilePresent(SaveFolderPath + "Camp two.sav"));
+}
+
 TEST_F(MenuScreen, EscapeClosesTheMenuExceptWhileTheConsoleIsOpen) {
     static bool console = true;
     MenuShell.IsConsoleVisible = [] { return console; };

@@ -8,9 +8,12 @@
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
+#include "engine/text.h"
 #include "game/battle/battle_start_seam.h"
+#include "game/battleview/battle_view.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/content_graphics.h"
 #include "game/core/game_texts.h"
@@ -18,9 +21,12 @@
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/mapview/victory_window.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/map_menu.h"
+#include "game/menus/options.h"
+#include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/party/building_window.h"
@@ -31,6 +37,7 @@
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
+#include "gui/gui_check_box.h"
 #include "gui/gui_graphic_window.h"
 #include "programs/game_installation.h"
 #include "render/particle.h"
@@ -84,6 +91,7 @@ protected:
         ASSERT_TRUE(TextsIni.Load(GamePath + "Config/Texts.ini"));
         TextsIni.SelectSection("Texts");
         ProfileName = "Player1";
+        UserName = "Player1";
         ScreenWidth = 640;
         ScreenHeight = 480;
         const TGuiSpace space = ComputeGuiSpace(ScreenWidth, ScreenHeight);
@@ -107,6 +115,8 @@ protected:
         WaitForLoadingThread();
         ResetScenarioLoader();
         FinishGame();
+        // The loading screen's window lives on this test's renderer.
+        ResetGameStart();
         RemoveRendererGuiDrawing();
         SetContentGraphics(nullptr);
         SetTickSource(nullptr);
@@ -200,6 +210,88 @@ protected:
         texture->OffscreenSurface->UnlockRect();
     }
 
+    // A left click in the middle of the map on an object (an army or a building number): the picking
+    // read-back is planted under the pointer (the recording device draws no picking passes).
+    void ClickMapObject(int32_t id) {
+        if (MapPaused)
+            Tap(SDL_SCANCODE_SPACE);
+        ASSERT_TRUE(FramesUntil([] { return MapPickState == 0; }, 200)) << "the picking snapshot settles";
+        const int x = ScreenWidth / 2, y = ScreenHeight / 2;
+        MoveTo(x, y);
+        Frame();
+        PlantPickedObject(x, y, id);
+        Press(SDL_BUTTON_LEFT, x, y);
+        Frame();
+        Release(SDL_BUTTON_LEFT, x, y);
+        Frame();
+    }
+    // Routes the hero to a building and walks him there; a story met on the way stops him, and after it
+    // the building is clicked again, as a player does. Ends when a window covers the map.
+    void EnterBuilding(int32_t building) {
+        for (int32_t attempt = 0; attempt < 4; ++attempt) {
+            FramesUntil([] { return Top() != MapWindow || ArmyTracker(PlayerArmyIndex).KeyPointCount == 0; },
+                        4000);
+            if (Top() != nullptr && Top()->Name == "Event_Window")
+                CloseStories();
+            if (Top() != MapWindow)
+                return;
+            ClickMapObject(building);
+            if (HasFatalFailure())
+                return;
+            ASSERT_EQ(HeroTargetBuilding, building)
+                << "the click on building " << building << " routes the hero";
+        }
+    }
+
+    // The hero hunts the road's bandits at a higher game speed, the battle loads, F3 fights it out, and the
+    // victory window hands back to the map with the bandits beaten, their gold taken and the hero's
+    // experience raised.
+    void FightTheRoadsBandits() {
+        // Numpad plus raises the game speed.
+        for (int i = 0; i < 4; ++i)
+            Tap(SDL_SCANCODE_KP_PLUS);
+        EXPECT_GT(MapSpeedFactor, 1.0f) << "the speed rises";
+        constexpr int32_t bandits = 2; // the road's three bandits
+        const int32_t goldBefore = MapArmy(PlayerArmyIndex).Gold;
+        const int32_t expBefore = ArmyUnit(PlayerArmyIndex, 1).Experience;
+        const int32_t banditGold = MapArmy(bandits).Gold;
+        ASSERT_GT(banditGold, 0);
+        const auto battleScreen = [] {
+            return Top() != nullptr &&
+                   (Top()->Name == "BattleLoading_Window" || Top()->Name == "Battle_Window");
+        };
+        for (int32_t attempt = 0; attempt < 6 && !battleScreen(); ++attempt) {
+            if (Top() != nullptr && Top()->Name == "Event_Window")
+                CloseStories();
+            ASSERT_EQ(Top(), MapWindow) << "on the way to the bandits: " << TopName();
+            ClickMapObject(MapPickArmyBase + bandits);
+            if (HasFatalFailure())
+                return;
+            ASSERT_EQ(HeroTargetArmy, bandits) << "the click on the bandits sends the hero after them";
+            FramesUntil([] { return Top() != MapWindow || ArmyTracker(PlayerArmyIndex).KeyPointCount == 0; },
+                        8000);
+            // A contact closes the map in the frames after the hero stops.
+            FramesUntil([] { return Top() != MapWindow; }, 30);
+        }
+        ASSERT_TRUE(FramesUntil([] { return Top() != nullptr && Top()->Name == "Battle_Window"; }, 20000))
+            << "the battle loads: " << TopName();
+        KeyDown(SDL_SCANCODE_F3);
+        Frame();
+        KeyUp(SDL_SCANCODE_F3);
+        ASSERT_TRUE(FramesUntil([] { return Top() == VictoryWindow; }, 3000))
+            << "F3 fights the battle out: " << TopName();
+        EXPECT_EQ(BattleState.BattleOver, 1) << "the battle is over";
+        Click(VictoryWindow->FindObject("b_Close"));
+        ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 600))
+            << "the victory window hands back: " << TopName();
+        // The bandits are beaten; their purse goes to the hero and his units gain experience.
+        EXPECT_EQ(MapArmy(bandits).Defeated, 1);
+        EXPECT_EQ(MapArmy(bandits).Active, 0);
+        EXPECT_GE(MapArmy(PlayerArmyIndex).Gold, goldBefore + banditGold) << "the bandits' gold";
+        EXPECT_GT(ArmyUnit(PlayerArmyIndex, 1).Experience, expBefore) << "the hero's experience";
+        EXPECT_EQ(MapArmy(PlayerArmyIndex).Defeated, 0);
+    }
+
     TempDir dir;
     std::string savedProgramFolder_;
     bool savedSoundEnabled_ = true;
@@ -208,8 +300,11 @@ protected:
 
 // One road, as a player goes it: the loading screen, the main menu, New game on November_Battle, the hero,
 // the difficulty, the scenario's load, the opening story and the running map (the clock runs after Space,
-// armies move); then a left click on the town routes the hero there and he walks towards it.
-TEST_F(Playthrough, FromTheLoadingScreenToTheRunningMapAndTheRouteToTheTown) {
+// armies move); a left click on the town routes the hero there, he enters it and the building window opens;
+// Escape leaves it; the hero hunts down the road's bandits and F3 fights the battle out; the in-game menu
+// saves into a new slot, an option is changed, the save is loaded back; the menu's exit and the main menu's
+// exit end the program.
+TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTheQuit) {
     ReachTheMap();
     if (HasFatalFailure())
         return;
@@ -235,18 +330,10 @@ TEST_F(Playthrough, FromTheLoadingScreenToTheRunningMapAndTheRouteToTheTown) {
 
     constexpr int32_t town = 1; // the sample's first building
     ASSERT_GE(MapBuildings.Count, town);
-    if (MapPaused)
-        Tap(SDL_SCANCODE_SPACE);
-    ASSERT_TRUE(FramesUntil([] { return MapPickState == 0; }, 200)) << "the picking snapshot settles";
     // The picking target holds the town's number under the pointer, as the card draws it.
-    const int x = ScreenWidth / 2, y = ScreenHeight / 2;
-    MoveTo(x, y);
-    Frame();
-    PlantPickedObject(x, y, town);
-    Press(SDL_BUTTON_LEFT, x, y);
-    Frame();
-    Release(SDL_BUTTON_LEFT, x, y);
-    Frame();
+    ClickMapObject(town);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(HeroTargetBuilding, town) << "the click on the town routes the hero";
     // The hero walks towards the town.
     const float startX = MapArmy(PlayerArmyIndex).X, startZ = MapArmy(PlayerArmyIndex).Z;
@@ -258,8 +345,131 @@ TEST_F(Playthrough, FromTheLoadingScreenToTheRunningMapAndTheRouteToTheTown) {
         Frame();
     EXPECT_LT(distance(MapArmy(PlayerArmyIndex).X, MapArmy(PlayerArmyIndex).Z), distance(startX, startZ))
         << "the hero walks to the town";
-    // Not yet: the story met on the way stops the hero a few steps short of the town and he does not walk
-    // on, so the building window, its Escape and the map's Escape are not reached here.
+    // The town: a story met on the way holds the hero where he stands (the story window stops his army);
+    // once it is closed, a second click on the town routes him on and he enters it.
+    EnterBuilding(town);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(Top(), BuildingWindow) << "the town's building window opens: " << TopName();
+    EXPECT_EQ(MapArmy(PlayerArmyIndex).Building, town);
+    EXPECT_EQ(BuildingWin.CurrentBuilding, town);
+    EXPECT_TRUE(MapHeld) << "the building window holds the map";
+    // The camera flies to the town in about a second, then the window shows the town's name and tab.
+    ASSERT_TRUE(FramesUntil([] { return BuildingWindow->State == GUI_STATE_ACTIVE; }, 100))
+        << "the building window's camera move ends";
+    EXPECT_FLOAT_EQ(MapCamera.Distance, 34.0f) << "the camera stands at the building";
+    EXPECT_NE(BuildingWin.CurrentTab, TabNone) << "a town opens on one of its tabs";
+    // Escape leaves the town: the camera flies back and the map runs again.
+    Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 100))
+        << "Escape leaves the town: " << TopName();
+    EXPECT_EQ(BuildingWin.CurrentBuilding, 0);
+    EXPECT_FALSE(MapHeld) << "the map runs again after the town";
+
+    FightTheRoadsBandits();
+    if (HasFatalFailure())
+        return;
+
+    // Escape on the map opens the in-game menu; its Save goes to the save window with the new-save slot.
+    if (!MapPaused)
+        Tap(SDL_SCANCODE_SPACE);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(FramesUntil([] { return Top() == MapMenuWindow; }, 60))
+        << "Escape opens the map menu: " << TopName();
+    const TMapArmy saved = MapArmy(PlayerArmyIndex);
+    const int64_t savedTime = MapTime;
+    Click(MapMenuWindow->FindObject("b_SaveGame"));
+    ASSERT_TRUE(FramesUntil([] { return Top() == SaveLoadWindow; }, 60))
+        << "Save opens the save window: " << TopName();
+    EXPECT_EQ(SaveListMode, 3) << "the save window saves";
+    ASSERT_FALSE(PrivateSaves.empty());
+    Click(SlotButton(PrivateSaves.back()));
+    EXPECT_EQ(SaveSelection, static_cast<int32_t>(PrivateSaves.size()) - 1) << "the new-save slot is chosen";
+    Type(" first");
+    Frame();
+    Click(SaveLoadWindow->FindObject("b_Yes"));
+    ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 60))
+        << "the save closes its window: " << TopName();
+    ASSERT_EQ(PrivateSaves.size(), 1u) << "one save in the list";
+    const std::string saveFile = PrivateSaves[0].FileName;
+    EXPECT_TRUE(FramesUntil([&] { return SaveFileExists(saveFile); }, 100))
+        << "the save is written: " << saveFile;
+    EXPECT_NE(WideToNarrow(PrivateSaves[0].Title).find("first"), std::string::npos);
+    EXPECT_EQ(PrivateSaves[0].Gold, saved.Gold);
+
+    // The map runs on a while, then the save is loaded through the menu: the hero, his army, his gold and
+    // the date are those of the save.
+    Tap(SDL_SCANCODE_SPACE);
+    for (int i = 0; i < 200; ++i)
+        Frame();
+    EXPECT_GT(MapTime, savedTime) << "the clock ran on after the save";
+    // An option changed through the menu: the hero's route display, stored in the options file.
+    Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(FramesUntil([] { return Top() == MapMenuWindow; }, 60))
+        << "Escape opens the map menu: " << TopName();
+    Click(MapMenuWindow->FindObject("b_Options"));
+    ASSERT_TRUE(FramesUntil([] { return Top() == OptionsWindow; }, 60)) << "Options opens: " << TopName();
+    auto* heroPath = dynamic_cast<TGUI_CheckBox*>(OptionsWindow->FindObject("cb_HeroPath"));
+    ASSERT_NE(heroPath, nullptr);
+    const bool heroPathWas = heroPath->Ticked;
+    Click(heroPath);
+    EXPECT_NE(heroPath->Ticked, heroPathWas) << "the box turns";
+    Click(OptionsWindow->FindObject("b_Yes"));
+    ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 60)) << "the options close: " << TopName();
+    OptionsIni.SelectSection("Main");
+    EXPECT_EQ(OptionsIni.ReadBool("Game_HeroPath", -1, heroPathWas), !heroPathWas) << "the option is stored";
+
+    Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(FramesUntil([] { return Top() == MapMenuWindow; }, 60))
+        << "Escape opens the map menu: " << TopName();
+    Click(MapMenuWindow->FindObject("b_LoadGame"));
+    ASSERT_TRUE(FramesUntil([] { return Top() == SaveLoadWindow; }, 60))
+        << "Load opens the load window: " << TopName();
+    EXPECT_EQ(SaveListMode, 1);
+    ASSERT_EQ(PrivateSaves.size(), 1u);
+    Click(SlotButton(PrivateSaves[0]));
+    EXPECT_EQ(SaveSelection, 0);
+    Click(SaveLoadWindow->FindObject("b_Yes"));
+    ASSERT_TRUE(FramesUntil([] { return Top() != nullptr && Top()->Name == "ScenarioLoading_Window"; }, 200))
+        << "the load goes through the scenario loading screen: " << TopName();
+    ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 20000))
+        << "the save loads: " << TopName() << " " << LastScenarioLoadError();
+    const TMapArmy& loaded = MapArmy(PlayerArmyIndex);
+    EXPECT_FLOAT_EQ(loaded.X, saved.X);
+    EXPECT_FLOAT_EQ(loaded.Z, saved.Z);
+    EXPECT_EQ(loaded.Gold, saved.Gold);
+    EXPECT_EQ(loaded.UnitCount, saved.UnitCount);
+    EXPECT_EQ(MapTime, savedTime);
+
+    // Quit: the menu's exit goes to the main menu, and the main menu's exit closes the program's window
+    // (the quit message arrives).
+    Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(FramesUntil([] { return Top() == MapMenuWindow; }, 60))
+        << "Escape opens the map menu: " << TopName();
+    Click(MapMenuWindow->FindObject("b_ExitToMenu"));
+    ASSERT_TRUE(FramesUntil([] { return Top() == MainMenuWindow; }, 60))
+        << "exit to the main menu: " << TopName();
+    EXPECT_NE(MapWindow->State, GUI_STATE_ACTIVE) << "the map is closed";
+    TGUI_Object* exit = MainMenuWindow->FindObject("Btn_Exit");
+    ASSERT_NE(exit, nullptr);
+    const int x = static_cast<int>((exit->X + exit->Width / 2) / MouseState.ScaleX);
+    const int y = static_cast<int>((exit->Y + exit->Height / 2) / MouseState.ScaleY);
+    MoveTo(x, y);
+    Frame();
+    Press(SDL_BUTTON_LEFT, x, y);
+    Frame();
+    Release(SDL_BUTTON_LEFT, x, y);
+    bool quit = false;
+    for (int i = 0; i < 10 && !quit; ++i) {
+        gameTicks += 33;
+        quit = Pump();
+        if (!quit)
+            Processor->Frame();
+    }
+    EXPECT_TRUE(quit) << "the main menu's exit ends the program";
+    EXPECT_TRUE(WindowStack.empty()) << TopName();
 }
 
 } // namespace
