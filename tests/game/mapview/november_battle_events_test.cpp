@@ -30,6 +30,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "tests/support/screen_driver.h"
+#include "tools/mkscenario/november_battle.h"
 
 #include <gtest/gtest.h>
 
@@ -184,9 +185,14 @@ TEST_F(NovemberEvents, TheFerrymanAsksOverThreePagesAndYesCostsTenCrowns) {
     EXPECT_TRUE(EventResultsShown);
     EXPECT_EQ(tEventCollect.GoldLost, 10);
     const std::vector<TEventResultPlace> places = EventResultPlaces(Render->Width);
-    ASSERT_EQ(places.size(), 1u);
-    EXPECT_EQ(places[0].Row, 1);
+    // Paid, the ferryman also joins as a companion: his item in the received row, the gold in the lost row.
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[0].Row, 0);
+    EXPECT_EQ(places[0].What, sample::Ferryman);
     EXPECT_EQ(places[0].Y, 100);
+    EXPECT_EQ(places[1].Row, 1);
+    EXPECT_EQ(places[1].Count, 10);
+    EXPECT_EQ(places[1].Y, 220);
     EXPECT_EQ(EventWindow->GetValue("c_2.Visible"), 1);
 
     // The answer read, the close chains to the next due event: the opening, due since the start.
