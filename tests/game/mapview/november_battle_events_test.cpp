@@ -5,6 +5,8 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "engine/text.h"
+#include "game/campaign/army_movement.h"
+#include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_install.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
@@ -13,6 +15,7 @@
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
+#include "game/campaign/target_choice.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
@@ -22,7 +25,9 @@
 #include "game/mapview/event_pages.h"
 #include "game/mapview/event_results.h"
 #include "game/mapview/event_window.h"
+#include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/mapview/map_screen_links.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/shell/presentation.h"
 #include "gui/gui.h"
@@ -110,6 +115,9 @@ protected:
         ResetEventOutcomes();
         ClearPresentationTasks();
         ResetStoryScreenLinks();
+        ResetMapScreen();
+        ResetMapScreenLinks();
+        GameClockProc = nullptr;
         RemoveRendererGuiDrawing();
         MainRender = nullptr;
         MapHeld = false;
@@ -269,6 +277,62 @@ TEST_F(NovemberEvents, TheChiefsChoiceListTakesTheTollAndShowsTheAnswer) {
     Tap(SDL_SCANCODE_SPACE);
     EXPECT_EQ(LastEvent, 4);
     EXPECT_NE(CurrentEvent, 4);
+}
+
+// The map screen's frame runs in the map window; the due opening story stops the hero on his way to the
+// town; once the story is read the map runs again and the hero walks on when he is sent again.
+TEST_F(NovemberEvents, AfterTheStoryTheMapRunsAgainAndTheHeroWalksOnWhenSent) {
+    GameClockProc = [](bool) -> uint32_t { return GuiFixture::Now; };
+    ResetMapScreen();
+    ResetMapScreenLinks();
+    MapScreenLinks.StartStoryEvent = StartStoryEvent;
+    MapPickWorker.Signal = [] {};
+    MapPickWorker.Wait = [] {};
+    EnterMapScreen();
+    MapPaused = false;
+    MapSpeedFactor = 4;
+    MapSpeedStep = 200000;
+    const int32_t town = 1;
+    auto sendToTown = [&] {
+        HeroTargetBuilding = town;
+        HeroTargetCell = {static_cast<uint16_t>(MapBuildings[town].CellX),
+                          static_cast<uint16_t>(MapBuildings[town].CellZ)};
+        return PlanArmyRoute(PlayerArmyIndex);
+    };
+    ASSERT_TRUE(sendToTown());
+    OnHandler(map, [](int32_t code) {
+        if (code == GUI_STATE_ACTIVE)
+            MapScreenFrame();
+    });
+    auto frames = [&](int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            GuiFixture::Now += 33;
+            RunFrame();
+        }
+    };
+    // The opening is due at once: it opens over the map, stops the hero and holds the map.
+    frames(3);
+    ASSERT_TRUE(IsOpen());
+    EXPECT_EQ(CurrentEvent, 1);
+    EXPECT_TRUE(MapHeld);
+    EXPECT_LE(ArmyTracker(PlayerArmyIndex).KeyPointCount, 1) << "the hero's route is cut where he stands";
+    // Space through every page; the map comes back on top.
+    for (int32_t i = 0; i < 20 && IsOpen(); ++i) {
+        GuiFixture::Now += 33;
+        Tap(SDL_SCANCODE_SPACE);
+    }
+    ASSERT_FALSE(IsOpen());
+    EXPECT_FALSE(MapHeld);
+    const int64_t time = MapTime;
+    frames(30);
+    EXPECT_GT(MapTime, time) << "the campaign clock runs again";
+    // Sent again, the hero walks on towards the town.
+    const TMapArmy& hero = MapArmy(PlayerArmyIndex);
+    const float x0 = hero.X, z0 = hero.Z;
+    ASSERT_TRUE(sendToTown());
+    frames(30);
+    EXPECT_TRUE(hero.X != x0 || hero.Z != z0);
+    OnHandler(map, nullptr);
 }
 
 } // namespace
