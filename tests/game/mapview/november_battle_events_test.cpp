@@ -5,6 +5,8 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "engine/text.h"
+#include "game/campaign/army_movement.h"
+#include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_install.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
@@ -13,6 +15,7 @@
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
+#include "game/campaign/target_choice.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
@@ -22,7 +25,9 @@
 #include "game/mapview/event_pages.h"
 #include "game/mapview/event_results.h"
 #include "game/mapview/event_window.h"
+#include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/mapview/map_screen_links.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/shell/presentation.h"
 #include "gui/gui.h"
@@ -38,6 +43,30 @@
 #include <vector>
 
 namespace {
+
+// The grid as the map frames' test builds it (flat walkable ground, water and cliffs blocked), so that the
+// path grid filled here is the one that test expects.
+void FlatMapCells() {
+    const int32_t n = MapInitData.MapSize;
+    for (int32_t x = 0; x <= n; ++x)
+        for (int32_t z = 0; z <= n; ++z) {
+            const TLandscapeVertex& v = LandscapeAt(x, z);
+            TMapCell& c = MapCellAt(x, z);
+            c = TMapCell{};
+            c.X = static_cast<float>(x);
+            c.Z = static_cast<float>(z);
+            const uint8_t k = v.TerrainKind;
+            const bool cliff = k == 3 || k == 5 || k == 7 || k == 9 || k == 11 || k == 12;
+            const bool water = v.WaterLevel > v.Height;
+            c.TerrainCost = c.BasePathCost = c.PathCost = cliff || water ? 0 : 10;
+            c.PlaceKind = water ? 1 : 7;
+        }
+    for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
+        const TMapBuilding& d = MapBuildings[b];
+        if (d.CellX >= 0 && d.CellX <= n && d.CellZ >= 0 && d.CellZ <= n)
+            MapCellAt(d.CellX, d.CellZ).Building = static_cast<uint16_t>(b);
+    }
+}
 
 class NovemberEvents : public GuiFixture {
 protected:
@@ -62,6 +91,7 @@ protected:
         InstallCampaignRoutines();
         ASSERT_TRUE(LoadScenarioMap(game + "Scenarios/November_Battle.ToV"));
         HeroClass = 1;
+        FlatMapCells();
         InitPathGrid();
         InitCampaignMap(false, 0);
 
@@ -86,6 +116,9 @@ protected:
         ResetEventOutcomes();
         ClearPresentationTasks();
         ResetStoryScreenLinks();
+        ResetMapScreen();
+        ResetMapScreenLinks();
+        GameClockProc = nullptr;
         RemoveRendererGuiDrawing();
         MainRender = nullptr;
         MapHeld = false;
@@ -250,6 +283,62 @@ TEST_F(NovemberEvents, TheChiefsChoiceListTakesTheTollAndShowsTheAnswer) {
     Tap(SDL_SCANCODE_SPACE);
     EXPECT_EQ(LastEvent, 4);
     EXPECT_NE(CurrentEvent, 4);
+}
+
+// The map screen's frame runs in the map window; the due opening story stops the hero on his way to the
+// town; once the story is read the map runs again and the hero walks on when he is sent again.
+TEST_F(NovemberEvents, AfterTheStoryTheMapRunsAgainAndTheHeroWalksOnWhenSent) {
+    GameClockProc = [](bool) -> uint32_t { return GuiFixture::Now; };
+    ResetMapScreen();
+    ResetMapScreenLinks();
+    MapScreenLinks.StartStoryEvent = StartStoryEvent;
+    MapPickWorker.Signal = [] {};
+    MapPickWorker.Wait = [] {};
+    EnterMapScreen();
+    MapPaused = false;
+    MapSpeedFactor = 4;
+    MapSpeedStep = 200000;
+    const int32_t town = 1;
+    auto sendToTown = [&] {
+        HeroTargetBuilding = town;
+        HeroTargetCell = {static_cast<uint16_t>(MapBuildings[town].CellX),
+                          static_cast<uint16_t>(MapBuildings[town].CellZ)};
+        return PlanArmyRoute(PlayerArmyIndex);
+    };
+    ASSERT_TRUE(sendToTown());
+    OnHandler(map, [](int32_t code) {
+        if (code == GUI_STATE_ACTIVE)
+            MapScreenFrame();
+    });
+    auto frames = [&](int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            GuiFixture::Now += 33;
+            RunFrame();
+        }
+    };
+    // The opening is due at once: it opens over the map, stops the hero and holds the map.
+    frames(3);
+    ASSERT_TRUE(IsOpen());
+    EXPECT_EQ(CurrentEvent, 1);
+    EXPECT_TRUE(MapHeld);
+    EXPECT_LE(ArmyTracker(PlayerArmyIndex).KeyPointCount, 1) << "the hero's route is cut where he stands";
+    // Space through every page; the map comes back on top.
+    for (int32_t i = 0; i < 20 && IsOpen(); ++i) {
+        GuiFixture::Now += 33;
+        Tap(SDL_SCANCODE_SPACE);
+    }
+    ASSERT_FALSE(IsOpen());
+    EXPECT_FALSE(MapHeld);
+    const int64_t time = MapTime;
+    frames(30);
+    EXPECT_GT(MapTime, time) << "the campaign clock runs again";
+    // Sent again, the hero walks on towards the town.
+    const TMapArmy& hero = MapArmy(PlayerArmyIndex);
+    const float x0 = hero.X, z0 = hero.Z;
+    ASSERT_TRUE(sendToTown());
+    frames(30);
+    EXPECT_TRUE(hero.X != x0 || hero.Z != z0);
+    OnHandler(map, nullptr);
 }
 
 } // namespace
