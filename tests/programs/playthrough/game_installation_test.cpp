@@ -1,0 +1,44 @@
+// The game program's installation connects what the menus tell the player: the interface texts in the
+// player's language, and the box that shows a refused save or a failed load.
+#include "engine/ini_file.h"
+#include "game/core/game_texts.h"
+#include "game/menus/hint_frames.h"
+#include "game/menus/save_lists.h"
+#include "game/shell/game_start.h"
+#include "platform/win32/message_box.h"
+#include "programs/game_installation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> boxes;
+
+TEST(GameInstallation, TheMenusSpeakTheInterfaceTextsAndShowTheirReportsInABox) {
+    InstallGameProgram();
+    SetLanguageKeys("ENG");
+    TextsIni.Clear();
+    TextsIni.LoadFromText("[Texts]\nLoadGameError_Eng=The game could not be loaded.\nFileCorrupt_Eng=Damaged "
+                          "file\n[Hints]\nSaveLoad_Delete_CurrentSave_Eng=Delete this save\n");
+    TextsIni.SelectSection("Texts");
+    EXPECT_EQ(MenuShell.Text("Texts", "LoadGameError"), u"The game could not be loaded.");
+    EXPECT_EQ(MenuShell.Text("Hints", "SaveLoad_Delete_CurrentSave"), u"Delete this save");
+    EXPECT_EQ(MenuShell.Text("Texts", "NoSuchKey"), u"NoSuchKey") << "a missing text shows its key";
+    EXPECT_EQ(TextsIni.ReadString("FileCorrupt_Eng"), "Damaged file") << "the texts' section stays selected";
+
+    boxes.clear();
+    win32::SetMessageBoxProc(
+        [](const std::string& text, const std::string&, uint32_t) { boxes.push_back(text); });
+    MenuShell.Report(MenuShell.Text("Texts", "LoadGameError"));
+    win32::SetMessageBoxProc(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{"The game could not be loaded."});
+
+    TextsIni.Clear();
+    ResetHintModule();
+    ResetMenuShell();
+}
+
+} // namespace
