@@ -38,6 +38,7 @@
 #include "game/party/info_popups.h"
 #include "game/party/upgrade_tree.h"
 #include "game/shell/game_start.h"
+#include "game/shell/music.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_processor.h"
@@ -111,6 +112,12 @@ void InstallGameProgram() {
     ScreenCreators[24] = CreateAssaultWindow;      // "Assault"
     ScreenCreators[19] = CreateBuildingWindow;     // "Building"
     InstallBuildingWindowLinks();
+    // The building window's music: the building's theme over the running music, and back.
+    BuildingWindowLinks.PlaySpecialTheme = [](int32_t kind, int32_t theme, int32_t phase) {
+        PlaySpecialTheme(static_cast<uint8_t>(kind), static_cast<uint8_t>(theme),
+                         static_cast<uint8_t>(phase));
+    };
+    BuildingWindowLinks.StopSpecialTheme = StopSpecialTheme;
     NewGameLinks.BuildSkillTree = BuildSkillTree;
     // The map's right button on an army or a building opens its pop-up at the pointer (GUI units).
     MapInputLinks.ShowArmyInfo = [](int32_t army) {

@@ -1,10 +1,14 @@
 // The game program's installation connects what the menus tell the player: the interface texts in the
 // player's language, and the box that shows a refused save or a failed load.
 #include "engine/ini_file.h"
+#include "engine/sound.h"
 #include "game/core/game_texts.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/save_lists.h"
+#include "game/party/building_window.h"
 #include "game/shell/game_start.h"
+#include "game/shell/music.h"
+#include "game/shell/sound_tables.h"
 #include "platform/win32/message_box.h"
 #include "programs/game_installation.h"
 
@@ -39,6 +43,24 @@ TEST(GameInstallation, TheMenusSpeakTheInterfaceTextsAndShowTheirReportsInABox) 
     TextsIni.Clear();
     ResetHintModule();
     ResetMenuShell();
+}
+
+// A building's visit plays its theme over the running music and ends it on leaving.
+TEST(GameInstallation, TheBuildingWindowPlaysTheBuildingsTheme) {
+    InstallGameProgram();
+    const bool sound = SoundEnabled;
+    SoundEnabled = true;
+    MusicTracks.assign(3, TMusicTrack{});
+    MusicTracks[2] = TMusicTrack{1, 5, 2, 0, 60000}; // building music, theme 5, by night
+    ASSERT_NE(BuildingWindowLinks.PlaySpecialTheme, nullptr);
+    BuildingWindowLinks.PlaySpecialTheme(1, 5, 2);
+    EXPECT_EQ(SpecialThemeIndex, 2);
+    BuildingWindowLinks.StopSpecialTheme();
+    EXPECT_EQ(SpecialThemeIndex, -1);
+    SoundEnabled = sound;
+    MusicTracks.clear();
+    ResetMusic();
+    ResetBuildingWindowLinks();
 }
 
 } // namespace
