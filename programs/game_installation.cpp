@@ -2,11 +2,14 @@
 // filled in.
 #include "programs/game_installation.h"
 
+#include "engine/system.h"
+#include "engine/text.h"
 #include "game/arena/arena_scene.h"
 #include "game/arena/battle_effects.h"
 #include "game/battleview/battle_menu.h"
 #include "game/battleview/battle_view.h"
 #include "game/campaign/campaign_install.h"
+#include "game/core/game_texts.h"
 #include "game/mapview/assault_window.h"
 #include "game/mapview/companion_panel.h"
 #include "game/mapview/event_scene.h"
@@ -39,9 +42,11 @@
 #include "game/party/tent_window.h"
 #include "game/party/upgrade_tree.h"
 #include "game/shell/game_start.h"
+#include "game/shell/music.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_processor.h"
+#include "platform/win32/message_box.h"
 #include "programs/campaign_reports.h"
 
 void InstallGameProgram() {
@@ -51,9 +56,22 @@ void InstallGameProgram() {
     InstallEventLog();
     InstallShellStoryLinks();
     InstallShellHintLinks();
+    // The menus' and hints' interface texts: a key of section "Texts" or "Hints" in the language; the
+    // section the other readers expect is selected again afterwards.
+    InterfaceText = [](std::string_view section, std::string_view key) {
+        std::u16string text;
+        if (TextsIni.SelectSection(section))
+            GetLocalizedText(TextsIni, key, text);
+        TextsIni.SelectSection("Texts");
+        return text;
+    };
     InstallTutorialLinks();
     InstallGameOptions();
     InstallShellMenuLinks();
+    // What the menus tell the player (a refused save, a failed load, options not stored) shows in a box.
+    MenuShell.Report = [](std::u16string_view text) {
+        win32::MessageBox(WideToNarrow(text), ProgramName, win32::MB_ICONWARNING);
+    };
     InstallMapScreenServices();
     InstallLandedMapScreenLinks();
     InstallBattleReports();
@@ -113,6 +131,12 @@ void InstallGameProgram() {
     ScreenCreators[18] = CreateTentWindow; // "Camp"
     TentWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
     MapInputLinks.OpenHeroCamp = OpenTent;
+    // The building window's music: the building's theme over the running music, and back.
+    BuildingWindowLinks.PlaySpecialTheme = [](int32_t kind, int32_t theme, int32_t phase) {
+        PlaySpecialTheme(static_cast<uint8_t>(kind), static_cast<uint8_t>(theme),
+                         static_cast<uint8_t>(phase));
+    };
+    BuildingWindowLinks.StopSpecialTheme = StopSpecialTheme;
     NewGameLinks.BuildSkillTree = BuildSkillTree;
     // The map's right button on an army or a building opens its pop-up at the pointer (GUI units).
     MapInputLinks.ShowArmyInfo = [](int32_t army) {

@@ -111,12 +111,17 @@ void PreparePipe() {
             pipe->Prepare();
 }
 
-// The story window hands the map back: the map window shows the "MAP" scene again and the map is no longer
-// held, so its campaign runs and its controls answer.
-void RestoreMapAfterEvent() {
+// The map window shows the "MAP" scene again (a window over it may have lent it another).
+void RestoreMapScene() {
     if (MapWindow != nullptr)
         if (T3D_Scene* scene = MapSceneOrNull())
             MapWindow->Scene = scene->Index;
+}
+
+// The story window hands the map back: the map window shows the "MAP" scene again and the map is no longer
+// held, so its campaign runs and its controls answer.
+void RestoreMapAfterEvent() {
+    RestoreMapScene();
     MapHeld = false;
 }
 
@@ -237,4 +242,12 @@ void InstallMapScreenLinks() {
     l.StartStoryEvent = StartStoryEvent;
     l.CurrentEvent = [] { return CurrentEvent; };
     EventWindowLinks.RestoreMapWindow = RestoreMapAfterEvent;
+    EventWindowLinks.UpdateArmyAnimations = [] { UpdateArmyAnimations(0); };
+    // A story over the building window hands back to that window.
+    EventWindowLinks.BuildingWindowOpen = [] { return BuildingWindow != nullptr && BuildingWindow->IsOpen; };
+    EventWindowLinks.RefreshBuildingWindow = RefreshBuildingWindow;
+    // The building window's camera flight redraws the map; the companions show beside it.
+    BuildingWindowLinks.RenderMapView = RenderMapView;
+    BuildingWindowLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
+    MenuShell.RestoreMapScene = RestoreMapScene;
 }

@@ -6,6 +6,7 @@
 #include "game/mapview/map_screen_links.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
+#include "game/party/building_window.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,25 @@ TEST(MapScreenInstall, TheStoryWindowsHandBackReleasesTheMap) {
     ResetNewGameLinks();
     ResetMenuShell();
     MapHeld = false;
+}
+
+// The building window's camera flight to the building redraws the map at every step.
+TEST(MapScreenInstall, TheBuildingWindowsCameraFlightRedrawsTheMap) {
+    ResetBuildingWindowLinks();
+    InstallMapScreenLinks();
+    ResetMapScreenLinks(); // the map view's own drawing steps need a renderer
+    ASSERT_NE(BuildingWindowLinks.RenderMapView, nullptr);
+    MapViewChanged = false;
+    const TBuildingPose from{100, 0, 0.5f, 0, 0, 0}, to{34, 1, 0.4f, -10, -5, -20}; // distance first
+    MoveBuildingCamera(from, to, 0.5f);
+    EXPECT_FLOAT_EQ(MapCamera.Distance, 67.0f);
+    EXPECT_FALSE(MapViewChanged) << "the map view was rendered after the camera moved";
+    EXPECT_FALSE(EventWindowLinks.BuildingWindowOpen()) << "no building window";
+    ResetBuildingWindowLinks();
+    ResetEventWindowLinks();
+    ResetNewGameLinks();
+    ResetMenuShell();
+    MapCamera = TMapCamera();
 }
 
 } // namespace

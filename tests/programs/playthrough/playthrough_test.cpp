@@ -39,6 +39,7 @@
 #include "gui/gui.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_graphic_window.h"
+#include "platform/win32/message_box.h"
 #include "programs/game_installation.h"
 #include "render/particle.h"
 #include "render/render_device.h"
@@ -50,7 +51,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -108,6 +111,8 @@ protected:
         FallbackImageSprite = NewImageSprite(InterfacePath + "Unknown.tga", 1);
         SetContentGraphics(&contentGraphics_);
         InstallGameProgram();
+        Boxes.clear();
+        win32::SetMessageBoxProc(RecordBox);
         InitLoadingScreen();
         OpenRoot(LoadingWindow);
     }
@@ -120,6 +125,7 @@ protected:
         RemoveRendererGuiDrawing();
         SetContentGraphics(nullptr);
         SetTickSource(nullptr);
+        win32::SetMessageBoxProc(nullptr);
         ProgramFolder = savedProgramFolder_;
         SoundEnabled = savedSoundEnabled_;
         MainRender = nullptr;
@@ -292,6 +298,37 @@ protected:
         EXPECT_EQ(MapArmy(PlayerArmyIndex).Defeated, 0);
     }
 
+    // The entry of a save file in the player's list.
+    static const TSavedGameEntry* SaveEntry(const std::string& file) {
+        for (const TSavedGameEntry& e : PrivateSaves)
+            if (e.FileName == file)
+                return &e;
+        return nullptr;
+    }
+    // In the open load window: the save's slot, then the load button.
+    void ChooseSave(const std::string& file) {
+        const TSavedGameEntry* e = SaveEntry(file);
+        ASSERT_NE(e, nullptr) << file;
+        Click(SlotButton(*e));
+        Click(SaveLoadWindow->FindObject("b_Yes"));
+    }
+    // "Damaged cut.sav" holds the first half of the save, "Damaged flipped.sav" the save with 64 bytes
+    // inverted a third of the way in; the save list is read again, as at a start of the game.
+    void PlantDamagedSaves(const std::string& good) {
+        std::ifstream in(SaveFolderPath + good, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 1000u);
+        std::ofstream(SaveFolderPath + "Damaged cut.sav", std::ios::binary)
+            << bytes.substr(0, bytes.size() / 2);
+        std::string flipped = bytes;
+        for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i)
+            flipped[i] = static_cast<char>(~flipped[i]);
+        std::ofstream(SaveFolderPath + "Damaged flipped.sav", std::ios::binary) << flipped;
+        ReadSaveFolder();
+    }
+    static void RecordBox(const std::string& text, const std::string&, uint32_t) { Boxes.push_back(text); }
+    static inline std::vector<std::string> Boxes;
+
     TempDir dir;
     std::string savedProgramFolder_;
     bool savedSoundEnabled_ = true;
@@ -302,8 +339,9 @@ protected:
 // the difficulty, the scenario's load, the opening story and the running map (the clock runs after Space,
 // armies move); a left click on the town routes the hero there, he enters it and the building window opens;
 // Escape leaves it; the hero hunts down the road's bandits and F3 fights the battle out; the in-game menu
-// saves into a new slot, an option is changed, the save is loaded back; the menu's exit and the main menu's
-// exit end the program.
+// saves into a new slot and an option is changed; with two damaged copies of the save in the list, the cut
+// one fails to load with a box and the main menu, the flipped one is listed as damaged and not loaded, and
+// the good save loads back; the menu's exit and the main menu's exit end the program.
 TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTheQuit) {
     ReachTheMap();
     if (HasFatalFailure())
@@ -421,6 +459,9 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     OptionsIni.SelectSection("Main");
     EXPECT_EQ(OptionsIni.ReadBool("Game_HeroPath", -1, heroPathWas), !heroPathWas) << "the option is stored";
 
+    // Two damaged copies of the save lie beside it (one cut short, one with bytes flipped), as the save
+    // folder holds them at the game's next start.
+    PlantDamagedSaves(saveFile);
     Tap(SDL_SCANCODE_ESCAPE);
     ASSERT_TRUE(FramesUntil([] { return Top() == MapMenuWindow; }, 60))
         << "Escape opens the map menu: " << TopName();
@@ -428,10 +469,35 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     ASSERT_TRUE(FramesUntil([] { return Top() == SaveLoadWindow; }, 60))
         << "Load opens the load window: " << TopName();
     EXPECT_EQ(SaveListMode, 1);
-    ASSERT_EQ(PrivateSaves.size(), 1u);
-    Click(SlotButton(PrivateSaves[0]));
-    EXPECT_EQ(SaveSelection, 0);
-    Click(SaveLoadWindow->FindObject("b_Yes"));
+    ASSERT_EQ(PrivateSaves.size(), 3u);
+    // The save cut short is listed from its header; loading it fails: the player is told so in a box and
+    // is back in the main menu.
+    const TSavedGameEntry* cut = SaveEntry("Damaged cut.sav");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->UnitCount, saved.UnitCount) << "the cut save's header is whole";
+    Boxes.clear();
+    ChooseSave("Damaged cut.sav");
+    ASSERT_TRUE(FramesUntil([] { return Top() == MainMenuWindow || Top() == MapWindow; }, 20000))
+        << "the cut save's load ends: " << TopName();
+    EXPECT_EQ(Top(), MainMenuWindow) << "a failed load returns to the main menu";
+    EXPECT_EQ(Boxes, std::vector<std::string>{"The game could not be loaded."});
+    // The game goes on: the main menu's Load lists the save with flipped bytes as damaged, and its load
+    // button does nothing.
+    Click(MainMenuWindow->FindObject("Btn_LoadGame"));
+    ASSERT_TRUE(FramesUntil([] { return Top() == SaveLoadWindow; }, 60))
+        << "the main menu's Load opens the load window: " << TopName();
+    const TSavedGameEntry* flipped = SaveEntry("Damaged flipped.sav");
+    ASSERT_NE(flipped, nullptr);
+    EXPECT_EQ(flipped->UnitCount, -1) << "an unreadable save";
+    EXPECT_EQ(flipped->ScenarioTitle, u"Damaged file");
+    Boxes.clear();
+    ChooseSave("Damaged flipped.sav");
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_EQ(Top(), SaveLoadWindow) << "the damaged save is not loaded";
+    EXPECT_TRUE(Boxes.empty());
+    // The good save still loads.
+    ChooseSave(saveFile);
     ASSERT_TRUE(FramesUntil([] { return Top() != nullptr && Top()->Name == "ScenarioLoading_Window"; }, 200))
         << "the load goes through the scenario loading screen: " << TopName();
     ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 20000))
