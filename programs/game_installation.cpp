@@ -99,6 +99,8 @@ void InstallGameProgram() {
     ScreenCreators[18] = CreateTentWindow; // "Camp"
     TentWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
     MapInputLinks.OpenHeroCamp = OpenTent;
+    BattleViewLinks.CampSceneLoaded = [] { return CampSceneLoaded; };
+    BattleViewLinks.ClearCampSceneLoaded = [] { CampSceneLoaded = false; };
     NewGameLinks.BuildSkillTree = BuildSkillTree;
     // The map's right button on an army or a building opens its pop-up at the pointer (GUI units).
     MapInputLinks.ShowArmyInfo = [](int32_t army) {
