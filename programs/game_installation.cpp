@@ -137,6 +137,8 @@ void InstallGameProgram() {
                          static_cast<uint8_t>(phase));
     };
     BuildingWindowLinks.StopSpecialTheme = StopSpecialTheme;
+    BattleViewLinks.CampSceneLoaded = [] { return CampSceneLoaded; };
+    BattleViewLinks.ClearCampSceneLoaded = [] { CampSceneLoaded = false; };
     NewGameLinks.BuildSkillTree = BuildSkillTree;
     // The map's right button on an army or a building opens its pop-up at the pointer (GUI units).
     MapInputLinks.ShowArmyInfo = [](int32_t army) {

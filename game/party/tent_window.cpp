@@ -1,6 +1,7 @@
 // The tent window.
 #include "game/party/tent_window.h"
 
+#include "engine/render_settings.h"
 #include "engine/text.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_seams.h"
@@ -8,13 +9,16 @@
 #include "game/campaign/target_choice.h"
 #include "game/core/army_rules.h"
 #include "game/core/personage.h"
+#include "game/core/unit_rules.h"
 #include "game/mapview/battle_window_common.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/tutorials.h"
 #include "game/party/army_panel.h"
+#include "game/party/drag_state.h"
 #include "game/party/inventory.h"
 #include "game/party/party_rules.h"
 #include "game/party/party_widgets.h"
@@ -28,6 +32,7 @@
 TTentWindowLinks TentWindowLinks;
 TTentState Tent;
 TGUI_GraphicWindow* Tent_Window = nullptr;
+bool CampSceneLoaded = false;
 
 namespace {
 
@@ -39,6 +44,19 @@ TGUI_Button* TreeButton = nullptr;
 TArmyPanel* Panel = nullptr;
 TInventoryList* List = nullptr;
 std::array<TItemSlot*, TentEquipmentSlotCount + 1> SlotWidgets{};
+TPersInfoPanel* Info = nullptr;
+TSignsPanel* Signs = nullptr;
+bool InfoDrawn = true;
+TGUI_CheckBox* TakeHorseBox = nullptr;
+// The previous owners of the party procedures the tent shares with the building window.
+TPersonage* (*OtherSelectedPersonage)() = nullptr;
+bool (*OtherHasCategoryTabs)(const TInventoryList& list) = nullptr;
+
+// The filter check boxes of the item list: (name, hint tag); the tab code is 1 for "all", tag + 1 else.
+constexpr std::pair<const char*, int32_t> FilterBoxes[] = {
+    {"cb_Weapon", 1},  {"cb_Armor", 2},  {"cb_Goods", 3}, {"cb_Talismans", 4},
+    {"cb_Potions", 5}, {"cb_Horses", 6}, {"cb_All", 8},
+};
 std::array<TSlotPlace, TentEquipmentSlotCount + 1> Places{};
 TShortcutKeys Keys;
 TArmyRoster RosterSnapshot{};
@@ -72,6 +90,29 @@ int32_t CurrentArmySlot() {
         return 0;
     const TPersSlot& widget = Panel->Slots[static_cast<size_t>(Tent.CurrentMember)];
     return widget.Personage != nullptr ? widget.UnitSlot : 0;
+}
+
+TPersonage* CurrentPersonage() {
+    const int32_t slot = CurrentArmySlot();
+    return slot >= 1 && HasHeroArmy() ? &ArmyUnit(PlayerArmyIndex, slot) : nullptr;
+}
+
+// The item list at its layout place, its cells laid out.
+void PlaceItemList() {
+    if (List == nullptr)
+        return;
+    PlaceInventoryList(*List, Value("_Army_Items.X"), Value("_Army_Items.Y"), Value("_Army_Items.Width"),
+                       Value("_Army_Items.Height"));
+    LayoutInventoryList(*List, true);
+}
+
+// "cb_TakeHorse" from the current member, and the weapon slots placed by it.
+void RefreshTakeHorse() {
+    const TPersonage* unit = CurrentPersonage();
+    Tent.LanceInUse = unit != nullptr && IsLanceInUse(*unit);
+    if (TakeHorseBox != nullptr)
+        TakeHorseBox->Ticked = Tent.LanceInUse;
+    PlaceWeaponSlots(Tent.LanceInUse);
 }
 
 std::array<TItemSlot*, TentEquipmentSlotCount + 1> SlotPointers() {
@@ -111,27 +152,49 @@ void OpeningStep(TGUI_Window* window) {
         Tent.MemberTrees = BuildMemberTreeTable(Tent_Window);
         if (Panel != nullptr)
             SetArmyPanelArmy(*Panel, PlayerArmyIndex);
+        const int32_t hero = GetHeroSlot();
+        SelectTentMember(hero >= 0 ? hero : 0);
         if (List != nullptr) {
             LoadListFromPlayer(*List, PlayerArmyIndex);
             SetListCategory(*List, 1, "Invent");
-            PlaceInventoryList(*List, Value("_Army_Items.X"), Value("_Army_Items.Y"),
-                               Value("_Army_Items.Width"), Value("_Army_Items.Height"));
+            PlaceItemList();
+            if (auto* all = dynamic_cast<TGUI_CheckBox*>(Tent_Window->FindObject("cb_All")))
+                all->Ticked = true;
         }
-        const int32_t hero = GetHeroSlot();
-        SelectTentMember(hero >= 0 ? hero : 0);
+        if (const TPersonage* unit = CurrentPersonage())
+            PressPageButton(TentOpeningPage(*unit, CurrentArmySlot()) > 0 ? TreeButton : EquipButton);
+        RefreshTakeHorse();
         ShowArmySize();
         CopyArmyRoster(ArmyUnits.at(static_cast<size_t>(PlayerArmyIndex)), RosterSnapshot);
     }
     Keys = TShortcutKeys();
     LogWindowEvent(window->Name, GUI_STATE_OPEN);
+    LogTentSnapshot();
+    ShowTutorialForEvent(-1, false);
     TGUI_Window::RequestState(window, GUI_STATE_ACTIVE);
     PlayWindowSound(true);
 }
 
+// A personage of the tent's army panel is on the pointer.
+bool DraggingMember() {
+    if (DragState.Active == 0 || DragState.Kind != 2 || Panel == nullptr)
+        return false;
+    for (const TPersSlot& widget : Panel->Slots)
+        if (DragState.SourceWidget == &widget)
+            return true;
+    return false;
+}
+
 void DrawTentWindow(TGUI_Window* window) {
-    if (Tent.CurrentMember >= 0)
+    if (Tent.CurrentMember >= 0) {
         SelectTentMember(Tent.CurrentMember);
+    } else if (!DraggingMember()) {
+        const int32_t hero = GetHeroSlot();
+        SelectTentMember(hero >= 0 ? hero : 0);
+    }
     window->Draw();
+    if (Info != nullptr && InfoDrawn)
+        DrawPersInfoPanel(*Info);
     if (Panel != nullptr)
         UpdateArmyPanel(*Panel);
     if (List != nullptr && !Tent.UpgradePage)
@@ -147,6 +210,8 @@ void DrawTentWindow(TGUI_Window* window) {
 }
 
 void ClosingStep(TGUI_Window* window) {
+    if (DragState.Active != 0)
+        DropDragItem(DragState, true);
     if (HasHeroArmy()) {
         if (List != nullptr)
             StoreListToPlayer(*List, PlayerArmyIndex);
@@ -169,6 +234,17 @@ void ClosingStep(TGUI_Window* window) {
     Keys = TShortcutKeys();
     LogWindowEvent(window->Name, GUI_STATE_CLOSE);
     PlayWindowSound(false);
+}
+
+// The tent's member while the tent is on top, else what the building window says.
+TPersonage* OwnSelectedPersonage() {
+    if (PartyTentOnTop())
+        return CurrentPersonage();
+    return OtherSelectedPersonage != nullptr ? OtherSelectedPersonage() : nullptr;
+}
+
+bool OwnHasCategoryTabs(const TInventoryList& list) {
+    return &list == List || (OtherHasCategoryTabs != nullptr && OtherHasCategoryTabs(list));
 }
 
 // What the upgrade trees reach of the tent.
@@ -233,7 +309,8 @@ void CreateTentWindow() {
     }
     if (TreeButton != nullptr)
         TreeButton->OnEnter = ShowTreeDisabledHint;
-    w.SetVariableInt("Window.X", (w.GetValue("screen.width") - 1400) / 2, true);
+    // Centred in the GUI space ("screen.width" is no variable the window can be asked for).
+    w.SetVariableInt("Window.X", (GuiWidth - 1400) / 2, true);
     w.Arrange();
 
     Panel = new TArmyPanel();
@@ -254,10 +331,39 @@ void CreateTentWindow() {
         CreateItemSlot(*slot, Tent_Window, i <= 14 ? List : nullptr, at.X, at.Y, EquipmentSlotKind(i));
     }
 
+    Info = new TPersInfoPanel();
+    CreatePersInfoPanel(*Info, Tent_Window);
+    Signs = new TSignsPanel();
+    CreateSignsPanel(*Signs, Tent_Window);
+    SetSignsDefaultPos(*Signs, Value("s_Skills.X") + 190, Value("s_Skills.Y"));
+    InfoDrawn = true;
+
+    TakeHorseBox = dynamic_cast<TGUI_CheckBox*>(w.FindObject("cb_TakeHorse"));
+    if (TakeHorseBox != nullptr) {
+        TakeHorseBox->Ticked = false;
+        TakeHorseBox->OnClick = [](TGUI_Object*) { ToggleTakeHorse(); };
+    }
+    for (const auto& [name, tag] : FilterBoxes)
+        if (TGUI_Object* box = w.FindObject(name)) {
+            box->Tag = tag;
+            box->OnClick = SetTentListFilter;
+            box->OnEnter = ShowInventoryButtonHint;
+        }
+    CampSceneLoaded = false;
+
     InstallTreeProcs();
     PartyProcs.TentOnTop = [] {
         return Tent_Window != nullptr && !WindowStack.empty() && WindowStack.back() == Tent_Window;
     };
+    if (PartyProcs.SelectedPersonage != OwnSelectedPersonage)
+        OtherSelectedPersonage = PartyProcs.SelectedPersonage;
+    PartyProcs.SelectedPersonage = OwnSelectedPersonage;
+    if (PartyProcs.HasCategoryTabs != OwnHasCategoryTabs)
+        OtherHasCategoryTabs = PartyProcs.HasCategoryTabs;
+    PartyProcs.HasCategoryTabs = OwnHasCategoryTabs;
+    PartyProcs.AlternateSetOn = [] { return TakeHorseBox != nullptr && TakeHorseBox->Ticked; };
+    PartyProcs.RefreshMemberModel = [] { RefreshMemberModel(Tent.CurrentMember, 1, true); };
+    PersInfoLinks.UpgradeViewOpen = [] { return PartyTentOnTop() && Tent.UpgradePage; };
     ArmyPanelLinks.TentList = [] { return List; };
     ArmyPanelLinks.ShowTentArmySize = ShowArmySize;
     InitUpgradeTree(HeroSkillTree, Tent_Window);
@@ -271,6 +377,7 @@ void TentWindowProc(int32_t code, TGUI_Window* window) {
         break;
     case GUI_STATE_ACTIVE:
         DrawTentWindow(window);
+        DrawDragItem(DragState);
         DrawWindowFrameServices(window);
         SetBlurPass(window, false);
         ShortcutKey(Keys, ExitButton, VkEscape, 1);
@@ -313,6 +420,8 @@ void SelectTentMember(int32_t place) {
     Tent.CurrentMember = place;
     Panel->Selected = place;
     if (changed) {
+        if (Signs != nullptr)
+            FillSignsPanel(*Signs, unit, 2, true);
         PressPageButton(TentOpeningPage(unit, widget.UnitSlot) > 0 ? TreeButton : EquipButton);
         auto slots = SlotPointers();
         FillEquipmentSlots(slots, unit);
@@ -321,8 +430,7 @@ void SelectTentMember(int32_t place) {
         if (Panel->PaymentButton != nullptr && HasHeroArmy())
             Panel->PaymentButton->Enabled = PaymentButtonActive(unit.Debt, MapArmy(PlayerArmyIndex).Gold);
     }
-    Tent.LanceInUse = IsLanceInUse(unit);
-    PlaceWeaponSlots(Tent.LanceInUse);
+    RefreshTakeHorse();
 }
 
 void FillEquipmentSlots(std::array<TItemSlot*, TentEquipmentSlotCount + 1>& slots, const TPersonage& unit) {
@@ -330,8 +438,85 @@ void FillEquipmentSlots(std::array<TItemSlot*, TentEquipmentSlotCount + 1>& slot
     for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i)
         if (TItemSlot* slot = slots[static_cast<size_t>(i)])
             SetSlotItem(*slot, items[static_cast<size_t>(i)]);
-    if (List != nullptr && List->Tab != 0)
+    if (Info != nullptr) {
+        FillPersInfoPanel(*Info, unit);
+        PlaceTentInfoPanel();
+    }
+    if (Signs != nullptr) {
+        FillSignsPanel(*Signs, unit, 2, true);
+        if (Tent.UpgradePage)
+            HideSignsPanel(*Signs);
+        else
+            ShowSignsPanel(*Signs);
+    }
+    if (List != nullptr && List->Tab != 0) {
         RebuildInventoryList(*List, "Invent");
+        PlaceItemList();
+    }
+}
+
+void PlaceTentInfoPanel() {
+    if (Info != nullptr && Tent_Window != nullptr)
+        ShowPersInfoPanel(*Info, Value("Window.X") - 10, Value("Window.Y") + 347, false);
+}
+
+void RefreshMemberModel(int32_t place, int32_t item, bool refill) {
+    if (item < 1 || PartyBuildingOnTop() || Panel == nullptr || place < 0 || place >= ArmyPanelPlaces)
+        return;
+    const TPersSlot& widget = Panel->Slots[static_cast<size_t>(place)];
+    if (widget.Personage == nullptr)
+        return;
+    if (refill) {
+        auto slots = SlotPointers();
+        FillEquipmentSlots(slots, *widget.Personage);
+    }
+    if (place == Tent.CurrentMember)
+        RefreshTakeHorse();
+}
+
+bool SwapWeaponSet(int32_t army, int32_t unitSlot, int32_t direction) {
+    TPersonage& unit = ArmyUnit(army, unitSlot);
+    if (unit.Item[12] > 0) { // item word 13: the horse
+        TItemList displaced;
+        SwapUnitItem(army, unitSlot, direction < 0 ? 0 : 1, displaced);
+        if (List != nullptr) {
+            bool any = false;
+            for (int32_t item : displaced)
+                if (item != 0) {
+                    AddItemToList(*List, item);
+                    any = true;
+                }
+            if (any)
+                SetListCategory(*List, List->Tab, "Invent");
+        }
+    }
+    return IsLanceInUse(unit);
+}
+
+void ToggleTakeHorse() {
+    const int32_t slot = CurrentArmySlot();
+    if (slot < 1 || !HasHeroArmy()) {
+        if (TakeHorseBox != nullptr)
+            TakeHorseBox->Ticked = false;
+        return;
+    }
+    const bool lance = IsLanceInUse(ArmyUnit(PlayerArmyIndex, slot));
+    const bool now = SwapWeaponSet(PlayerArmyIndex, slot, lance ? -1 : 1);
+    Tent.LanceInUse = now;
+    if (TakeHorseBox != nullptr)
+        TakeHorseBox->Ticked = now;
+    RefreshMemberModel(Tent.CurrentMember, ArmyUnit(PlayerArmyIndex, slot).Item[12], true);
+    PlaceWeaponSlots(now);
+}
+
+void SetTentListFilter(TGUI_Object* sender) {
+    if (sender == nullptr || List == nullptr)
+        return;
+    const int32_t tag = sender->Tag;
+    if (!((tag >= 1 && tag <= 6) || tag == 8))
+        return;
+    SetListCategory(*List, tag == 8 ? 1 : tag + 1, "Invent");
+    PlaceItemList();
 }
 
 void PlaceWeaponSlots(bool lance) {
@@ -365,6 +550,11 @@ void ShowTentPage(int32_t page) {
                 HideItemSlot(*SlotWidgets[static_cast<size_t>(i)]);
         if (List != nullptr)
             HideInventoryList(*List);
+        if (Signs != nullptr)
+            HideSignsPanel(*Signs);
+        if (Info != nullptr)
+            ResetPersInfoHighlights(*Info);
+        InfoDrawn = false;
         const bool canLearn = unit != nullptr && unit->PendingLevelUps > 0;
         if (page == 1) {
             for (TUpgradeTree& tree : UnitTrees)
@@ -397,8 +587,10 @@ void ShowTentPage(int32_t page) {
             if (TItemSlot* slot = SlotWidgets[static_cast<size_t>(i)])
                 ShowItemSlot(*slot, slot->X, slot->Y);
         if (List != nullptr && HasHeroArmy())
-            PlaceInventoryList(*List, Value("_Army_Items.X"), Value("_Army_Items.Y"),
-                               Value("_Army_Items.Width"), Value("_Army_Items.Height"));
+            PlaceItemList();
+        if (Signs != nullptr)
+            ShowSignsPanel(*Signs);
+        InfoDrawn = true;
     }
     if (page != 0 && unit != nullptr) {
         const bool mounted = unit->Item[12] > 0;
@@ -410,8 +602,11 @@ void ShowTentPage(int32_t page) {
                 else
                     HideItemSlot(*slot);
             }
-        if (mounted)
-            PlaceWeaponSlots(Tent.LanceInUse);
+        if (mounted) {
+            PlaceWeaponSlots(TakeHorseBox != nullptr ? TakeHorseBox->Ticked : Tent.LanceInUse);
+            auto slots = SlotPointers();
+            FillEquipmentSlots(slots, *unit);
+        }
     }
     if (Tent_Window != nullptr)
         Tent_Window->Arrange();
@@ -431,6 +626,7 @@ void TentPageClick(TGUI_Object* sender) {
         ShowTentPage(slot);
     else if (sender != nullptr && sender == EquipButton)
         ShowTentPage(-slot);
+    PlaceTentInfoPanel();
     SetTentPageButtons(sender);
 }
 
@@ -480,13 +676,29 @@ void DestroyTentWindow() {
         delete slot;
         slot = nullptr;
     }
+    delete Signs;
+    Signs = nullptr;
+    delete Info;
+    Info = nullptr;
     delete List;
     List = nullptr;
     delete Panel;
     Panel = nullptr;
     FreeBattleWindow(Tent_Window);
     ExitButton = EquipButton = TreeButton = nullptr;
+    TakeHorseBox = nullptr;
     PartyProcs.TentOnTop = nullptr;
+    if (PartyProcs.SelectedPersonage == OwnSelectedPersonage)
+        PartyProcs.SelectedPersonage = OtherSelectedPersonage;
+    if (PartyProcs.HasCategoryTabs == OwnHasCategoryTabs)
+        PartyProcs.HasCategoryTabs = OtherHasCategoryTabs;
+    OtherSelectedPersonage = nullptr;
+    OtherHasCategoryTabs = nullptr;
+    PartyProcs.AlternateSetOn = nullptr;
+    PartyProcs.RefreshMemberModel = nullptr;
+    PersInfoLinks.UpgradeViewOpen = nullptr;
+    CampSceneLoaded = false;
+    InfoDrawn = true;
     ArmyPanelLinks.TentList = nullptr;
     ArmyPanelLinks.ShowTentArmySize = nullptr;
     Tent = TTentState();

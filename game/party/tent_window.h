@@ -33,6 +33,9 @@ struct TTentState {
 };
 extern TTentState Tent;
 extern TGUI_GraphicWindow* Tent_Window;
+// The tent scene has been loaded (later openings only re-read its settings); the battle loading clears it
+// when it frees the arena scene.
+extern bool CampSceneLoaded;
 
 // Builds the window from "Tent.ini" once (loading thread).
 void CreateTentWindow();
@@ -56,6 +59,18 @@ std::u16string TreeDisabledHintText();
 void ShowTreeDisabledHint(TGUI_Object* sender);
 // The right-hand slot and the pike slot at their places (swapped while the lance is in use).
 void PlaceWeaponSlots(bool lance);
+// After an equipment change of the member of army-panel place `place`: nothing for item < 1 or while the
+// building window is on top; the slots filled again when asked, "cb_TakeHorse" for the current member.
+void RefreshMemberModel(int32_t place, int32_t item, bool refill);
+// A rider switches between its lance (direction 1) and its hand weapon (-1); what comes off goes into the
+// tent item list. Nothing for a unit without a horse. Answers whether the lance is in use afterwards.
+bool SwapWeaponSet(int32_t army, int32_t unitSlot, int32_t direction);
+// "cb_TakeHorse": the current member's weapon set is switched.
+void ToggleTakeHorse();
+// The filter check boxes of the item list ("cb_Weapon" .. "cb_Horses", "cb_All").
+void SetTentListFilter(TGUI_Object* sender);
+// The personage info panel at its place beside the army panel.
+void PlaceTentInfoPanel();
 
 // The tent's parts, for the army panel, the trees and tests.
 TArmyPanel* TentArmyPanel();

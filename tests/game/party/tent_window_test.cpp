@@ -2,9 +2,11 @@
 // description of the run folder and an army built in code: the map's army button opens it and holds the
 // map, the member's equipment sits at the layout's places, the page buttons switch between the
 // equipment and the trees, and Escape stores the bag and brings the map back.
+#include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/items.h"
+#include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/menus/hint_frames.h"
@@ -74,6 +76,9 @@ protected:
 
         MapHeld = false;
         MapClockStart = 4321;
+        // The tent is centred in the GUI space.
+        savedGuiWidth = GuiWidth;
+        GuiWidth = 1600;
         CreateTentWindow();
         ASSERT_NE(Tent_Window, nullptr);
         map = MakeWindow("Map_Window");
@@ -96,6 +101,7 @@ protected:
         fake_hint_art::Uninstall();
         RemoveRendererGuiDrawing();
         MainRender = nullptr;
+        GuiWidth = savedGuiWidth;
         GuiFixture::TearDown();
     }
     // A click on the map's army button, then a frame in which the tent is active.
@@ -131,6 +137,7 @@ protected:
     RulesWorld world;
     TGUI_Window* map = nullptr;
     TGUI_Object* armyButton = nullptr;
+    int32_t savedGuiWidth = 0;
     int32_t ring = 0;
     int32_t sword = 0;
 };
@@ -149,8 +156,7 @@ TEST_F(TentScreen, TheArmyButtonReplacesTheMapAndHoldsIt) {
 
 TEST_F(TentScreen, TheMemberEquipmentSitsAtTheLayoutPlaces) {
     Open();
-    const int32_t wx = Tent_Window->GetValue("Window.X");
-    ASSERT_EQ(wx, (Tent_Window->GetValue("screen.width") - 1400) / 2);
+    EXPECT_EQ(Tent_Window->GetValue("Window.X"), 100);
     struct Case {
         int32_t Slot;
         const char* Place;
@@ -220,6 +226,74 @@ TEST_F(TentScreen, TheSkillTreeIsKeptAcrossOpenings) {
     Open();
     EXPECT_TRUE(TentOnTop());
     EXPECT_EQ(HeroSkillTree.Nodes.size(), nodes);
+}
+
+TEST_F(TentScreen, ASwordDraggedFromTheBagOntoTheRightHandIsWorn) {
+    Open();
+    TInventoryList& list = *TentItemList();
+    TItemSlot& cell = list.Cells[0];
+    ASSERT_EQ(ItemIndex(cell.Item), sword);
+    TItemSlot& hand = *TentEquipmentSlot(6);
+    ASSERT_EQ(hand.X, Tent_Window->GetValue("s_w1.X"));
+    const int x = cell.X + 30, y = cell.Y + 30;
+    MoveTo(x, y);
+    RunFrame();
+    Press(SDL_BUTTON_LEFT, x, y);
+    RunFrame();
+    MoveTo(x + 4, y);
+    RunFrame();
+    ASSERT_TRUE(DragState.Active);
+    MoveTo(hand.X + 30, hand.Y + 30);
+    RunFrame();
+    Release(SDL_BUTTON_LEFT, hand.X + 30, hand.Y + 30);
+    RunFrame();
+    EXPECT_FALSE(DragState.Active);
+    EXPECT_EQ(ArmyUnit(0, 1).Item[0], sword);
+    EXPECT_EQ(ItemIndex(hand.Item), sword);
+    // Closed, the bag no longer holds the sword the hero wears.
+    Click("b_Exit");
+    EXPECT_EQ(std::find(ArmyItems[0].begin() + 1, ArmyItems[0].end(), sword), ArmyItems[0].end());
+}
+
+TEST_F(TentScreen, TheFilterBoxesSelectTheListTab) {
+    Open();
+    TInventoryList& list = *TentItemList();
+    EXPECT_EQ(list.Tab, 1);
+    auto ticked = [this](std::string_view name) {
+        auto* box = dynamic_cast<TGUI_CheckBox*>(Tent_Window->FindObject(name));
+        return box != nullptr && box->Ticked;
+    };
+    EXPECT_TRUE(ticked("cb_All"));
+    struct Case {
+        const char* Box;
+        int32_t Tab;
+    };
+    for (const Case& c :
+         {Case{"cb_Weapon", 2}, Case{"cb_Armor", 3}, Case{"cb_Goods", 4}, Case{"cb_Talismans", 5},
+          Case{"cb_Potions", 6}, Case{"cb_Horses", 7}, Case{"cb_All", 1}}) {
+        Click(c.Box);
+        EXPECT_EQ(list.Tab, c.Tab) << c.Box;
+        EXPECT_TRUE(ticked(c.Box)) << c.Box;
+    }
+    EXPECT_FALSE(ticked("cb_Weapon"));
+}
+
+TEST_F(TentScreen, TheLanceSwapMovesTheRightHandAndPikeSlots) {
+    Open();
+    const int32_t pikeX = Tent_Window->GetValue("s_Pike.X"), pikeY = Tent_Window->GetValue("s_Pike.Y");
+    const int32_t handX = Tent_Window->GetValue("s_w1.X"), handY = Tent_Window->GetValue("s_w1.Y");
+    PlaceWeaponSlots(true);
+    EXPECT_EQ(TentEquipmentSlot(6)->X, pikeX);
+    EXPECT_EQ(TentEquipmentSlot(6)->Y, pikeY);
+    EXPECT_EQ(TentEquipmentSlot(14)->X, handX);
+    EXPECT_EQ(TentEquipmentSlot(14)->Y, handY);
+    PlaceWeaponSlots(false);
+    EXPECT_EQ(TentEquipmentSlot(6)->X, handX);
+    EXPECT_EQ(TentEquipmentSlot(14)->X, pikeX);
+    // A member without a horse: the check box does nothing.
+    ToggleTakeHorse();
+    EXPECT_FALSE(Tent.LanceInUse);
+    EXPECT_EQ(TentEquipmentSlot(6)->X, handX);
 }
 
 } // namespace
