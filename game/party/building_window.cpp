@@ -824,6 +824,7 @@ void RunBuildingAction(int32_t row) {
 
 void LeaveBuilding() {
     StoreItemLists();
+    ForgetBuildingTradeTabs();
     BuildingWin.CurrentBuilding = 0;
     BuildingWin.CurrentTab = TabNone;
     HeroTargetBuilding = 0;
