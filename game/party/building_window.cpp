@@ -192,6 +192,12 @@ void StoreItemLists() {
     StoreBuildingLists(BuildingWin.CurrentTab);
 }
 
+// The building's garrison army exists and is active.
+bool GarrisonArmyActive(int32_t b) {
+    const int32_t garrison = BuildingObjectIndex(b);
+    return garrison >= 0 && static_cast<size_t>(garrison) < MapArmies.size() && MapArmy(garrison).Active != 0;
+}
+
 // The building keeps a garrison of the hero's: the hero owns it and its definition allows one.
 bool HeroGarrisonHere(int32_t b) {
     if (!ValidBuilding(b) || MapArmies.empty())
@@ -449,7 +455,7 @@ int32_t BuildingSelectedUnitSlot() {
 
 void ShowGarrisonTab(bool show) {
     const int32_t b = BuildingWin.CurrentBuilding;
-    const bool on = show && HeroGarrisonHere(b) && BuildingObjectIndex(b) >= 0;
+    const bool on = show && HeroGarrisonHere(b) && GarrisonArmyActive(b);
     SetVar("Garrison.vis", on ? 1 : 0);
     if (on && GarrisonPanel != nullptr) {
         const int32_t garrison = BuildingObjectIndex(b);
@@ -673,8 +679,7 @@ void ChooseDefaultBuildingTab() {
                  CountHireSlots(b, PlayerArmyIndex) > 0;
         t.Trade = state.ClosedByEvent == 0 && def.ServiceFlags[ServiceShop] != 0;
         t.Actions = (GetBuildingServices(b, PlayerArmyIndex) & ServiceActionsMask) != 0;
-        t.Garrison = state.Owner == PlayerArmyIndex && def.GarrisonLimit > 0 && def.GarrisonInactive == 0 &&
-                     BuildingObjectIndex(b) >= 0;
+        t.Garrison = HeroGarrisonHere(b) && GarrisonArmyActive(b);
     }
     const bool flags[] = {false, t.Encounters, t.Hire, t.Trade, t.Actions, t.Garrison};
     for (int32_t i = 1; i <= 5; ++i) {

@@ -7,6 +7,7 @@
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
@@ -521,6 +522,36 @@ TEST_F(BuildingHireScreen, AVisitSellsHiresAndLeavesWithEscape) {
     }
     EXPECT_FALSE(BuildingWindowOnTop());
     EXPECT_EQ(CurrentMapPose(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BuildingTabScreen, TheGarrisonPanelShowsTheHerosGarrisonOnly) {
+    const int32_t garrison = BuildingObjectIndex(1);
+    ASSERT_LT(static_cast<size_t>(garrison), MapArmies.size());
+    MapArmy(garrison).Active = 1;
+    MapBuildings[1].GarrisonLimit = 3;
+    MapBuildings[1].GarrisonInactive = 0;
+    Open();
+    // Not the hero's: no garrison tab, nothing shown on the actions tab either.
+    EXPECT_FALSE(BuildingWin.Available.Garrison);
+    RefreshBuildingWindow(TabGarrison);
+    EXPECT_EQ(BuildingWindow->GetValue("Garrison.vis"), 0);
+    // The hero's: the garrison panel shows the garrison army.
+    BuildingState(1).Owner = PlayerArmyIndex;
+    BuildingWin.DefaultTabGuard = false;
+    ChooseDefaultBuildingTab();
+    EXPECT_TRUE(BuildingWin.Available.Garrison);
+    RefreshBuildingWindow(TabGarrison);
+    EXPECT_EQ(BuildingWindow->GetValue("Garrison.vis"), 1);
+    ASSERT_NE(BuildingGarrisonPanel(), nullptr);
+    EXPECT_EQ(BuildingGarrisonPanel()->Army, garrison);
+    EXPECT_EQ(BuildingGarrisonPanel()->Enabled, 1);
+    RefreshBuildingWindow(TabTrade);
+    EXPECT_EQ(BuildingWindow->GetValue("Garrison.vis"), 0);
+    EXPECT_EQ(BuildingGarrisonPanel()->Enabled, 0);
 }
 
 } // namespace
