@@ -223,6 +223,25 @@ void ShowDescription(const std::u16string& text) {
     Description->Visible = true;
 }
 
+// The map's time, date and resource labels are shown in this window while it is open (the map puts
+// them back with LayoutGoldCounters).
+void ShareMapLabels(bool on) {
+    if (BuildingWindow == nullptr)
+        return;
+    const TMapInterfacePanels& p = MapInterfacePanels;
+    const std::pair<const char*, TGUI_Label*> labels[] = {
+        {"cTime", p.Time},       {"cDate", p.Date},   {"cGold", p.Gold},    {"cIncome", p.Income},
+        {"cCastles", p.Castles}, {"cUnits", p.Units}, {"cUnits2", p.Units2}};
+    for (const auto& [name, label] : labels) {
+        if (label == nullptr)
+            continue;
+        if (on)
+            BuildingWindow->AddObject(label, name, pmByCode);
+        else
+            BuildingWindow->RemoveObject(label);
+    }
+}
+
 // The tab contents drawn over the window's own widgets.
 void DrawBuildingTabs() {
     const int32_t tab = BuildingWin.CurrentTab;
@@ -242,6 +261,7 @@ void DrawBuildingTabs() {
 
 void OpeningStep(TGUI_Window* window) {
     CursorKind = 1;
+    ShareMapLabels(true);
     if (L().ShowMapWidgets != nullptr)
         L().ShowMapWidgets(false);
     const int32_t b = BuildingWin.CurrentBuilding;
@@ -318,6 +338,7 @@ void ClosingStep(TGUI_Window* window) {
     if (L().ShowMapWidgets != nullptr)
         L().ShowMapWidgets(true);
     SelectBuildingTab(nullptr);
+    ShareMapLabels(false);
     LayoutGoldCounters();
     Keys = TShortcutKeys();
     LogWindowEvent(window->Name, GUI_STATE_CLOSE);
@@ -935,7 +956,9 @@ void DestroyBuildingWindow() {
     ExitButton = nullptr;
     TabButtons.fill(nullptr);
     ActionButtons.fill(nullptr);
-    // Closed first: closing walks the window's widgets, which go before the window itself.
+    // The map's labels leave first (the map may be gone already); then the window is closed, which walks
+    // its widgets, before they go and the window with them.
+    ShareMapLabels(false);
     if (BuildingWindow != nullptr && BuildingWindow->IsOpen)
         TGUI_Window::Close(BuildingWindow);
     if (BuildingWindow != nullptr && Description != nullptr)

@@ -17,6 +17,7 @@
 #include "game/core/campaign_services.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/event_window.h"
+#include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/menus/hint_frames.h"
 #include "game/party/army_panel.h"
@@ -552,6 +553,36 @@ TEST_F(BuildingTabScreen, TheGarrisonPanelShowsTheHerosGarrisonOnly) {
     RefreshBuildingWindow(TabTrade);
     EXPECT_EQ(BuildingWindow->GetValue("Garrison.vis"), 0);
     EXPECT_EQ(BuildingGarrisonPanel()->Enabled, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BuildingTabScreen, TheMapsGoldLabelsAreShownInTheWindowWhileItIsOpen) {
+    TGUI_Label gold(Render), time(Render);
+    time.Visible = true;
+    MapInterfacePanels.Gold = &gold;
+    MapInterfacePanels.Time = &time;
+    Open();
+    EXPECT_EQ(BuildingWindow->FindObject("cGold"), &gold);
+    EXPECT_EQ(gold.X, BuildingWindow->GetValue("c_Gold.X"));
+    EXPECT_EQ(gold.Y, BuildingWindow->GetValue("c_Gold.Y"));
+    EXPECT_TRUE(gold.Visible);
+    EXPECT_FALSE(time.Visible);
+    KeyDown(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    KeyUp(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    for (int i = 0; i < 6; ++i) {
+        Ticks += 250;
+        RunFrame();
+    }
+    RunFrame();
+    ASSERT_FALSE(BuildingWindow->IsOpen);
+    EXPECT_EQ(BuildingWindow->FindObject("cGold"), nullptr);
+    EXPECT_EQ(BuildingWindow->FindObject("cTime"), nullptr);
+    MapInterfacePanels = TMapInterfacePanels();
 }
 
 } // namespace
