@@ -541,7 +541,7 @@ void LayoutHireSlots(TGUI_Object* sender) {
         THireUnit& h = *HireSlot(n);
         const int32_t y = OffsetY() + 380 + n * 150 - scroll;
         SetSlotWidgetPos(h.Portrait, x + 24, y + 28);
-        PlaceHireSlot(n, x, y, true);
+        PlaceHireSlot(n, x, y, BuildingWin.CurrentTab == TabHire);
         ClipHireSlot(n, y);
         if (BuildingWindow != nullptr)
             BuildingWindow->SetVariableInt("sh" + std::to_string(n) + "_Pers.Y", y, true);

@@ -363,6 +363,16 @@ void HideBuildingTradeLists() {
             HideItemSlot(*slot);
 }
 
+void ForgetBuildingTradeTabs() {
+    if (Trade == nullptr)
+        return;
+    for (TInventoryList* list : {&Trade->ArmyList, &Trade->MarketList}) {
+        list->Tab = 0;
+        list->Category = 0;
+        list->PreviousCategory = 0;
+    }
+}
+
 void DrawBuildingTradeTab(int32_t tab) {
     if (Trade == nullptr || (tab != TabTrade && tab != TabHire))
         return;

@@ -49,5 +49,7 @@ void EnableEquipmentSlots(bool on);
 // item is dropped back first so that it is stored with its list.
 void StoreBuildingLists(int32_t tab);
 void HideBuildingTradeLists();
+// Leaving: both lists' tab codes back to 0; a list not loaded again is never stored.
+void ForgetBuildingTradeTabs();
 // The lists and slots of a tab drawn (tab 2 hire, 3 trade).
 void DrawBuildingTradeTab(int32_t tab);

@@ -192,6 +192,12 @@ void StoreItemLists() {
     StoreBuildingLists(BuildingWin.CurrentTab);
 }
 
+// The building's garrison army exists and is active.
+bool GarrisonArmyActive(int32_t b) {
+    const int32_t garrison = BuildingObjectIndex(b);
+    return garrison >= 0 && static_cast<size_t>(garrison) < MapArmies.size() && MapArmy(garrison).Active != 0;
+}
+
 // The building keeps a garrison of the hero's: the hero owns it and its definition allows one.
 bool HeroGarrisonHere(int32_t b) {
     if (!ValidBuilding(b) || MapArmies.empty())
@@ -217,6 +223,25 @@ void ShowDescription(const std::u16string& text) {
     Description->Visible = true;
 }
 
+// The map's time, date and resource labels are shown in this window while it is open (the map puts
+// them back with LayoutGoldCounters).
+void ShareMapLabels(bool on) {
+    if (BuildingWindow == nullptr)
+        return;
+    const TMapInterfacePanels& p = MapInterfacePanels;
+    const std::pair<const char*, TGUI_Label*> labels[] = {
+        {"cTime", p.Time},       {"cDate", p.Date},   {"cGold", p.Gold},    {"cIncome", p.Income},
+        {"cCastles", p.Castles}, {"cUnits", p.Units}, {"cUnits2", p.Units2}};
+    for (const auto& [name, label] : labels) {
+        if (label == nullptr)
+            continue;
+        if (on)
+            BuildingWindow->AddObject(label, name, pmByCode);
+        else
+            BuildingWindow->RemoveObject(label);
+    }
+}
+
 // The tab contents drawn over the window's own widgets.
 void DrawBuildingTabs() {
     const int32_t tab = BuildingWin.CurrentTab;
@@ -236,6 +261,7 @@ void DrawBuildingTabs() {
 
 void OpeningStep(TGUI_Window* window) {
     CursorKind = 1;
+    ShareMapLabels(true);
     if (L().ShowMapWidgets != nullptr)
         L().ShowMapWidgets(false);
     const int32_t b = BuildingWin.CurrentBuilding;
@@ -312,6 +338,7 @@ void ClosingStep(TGUI_Window* window) {
     if (L().ShowMapWidgets != nullptr)
         L().ShowMapWidgets(true);
     SelectBuildingTab(nullptr);
+    ShareMapLabels(false);
     LayoutGoldCounters();
     Keys = TShortcutKeys();
     LogWindowEvent(window->Name, GUI_STATE_CLOSE);
@@ -449,7 +476,7 @@ int32_t BuildingSelectedUnitSlot() {
 
 void ShowGarrisonTab(bool show) {
     const int32_t b = BuildingWin.CurrentBuilding;
-    const bool on = show && HeroGarrisonHere(b) && BuildingObjectIndex(b) >= 0;
+    const bool on = show && HeroGarrisonHere(b) && GarrisonArmyActive(b);
     SetVar("Garrison.vis", on ? 1 : 0);
     if (on && GarrisonPanel != nullptr) {
         const int32_t garrison = BuildingObjectIndex(b);
@@ -673,8 +700,7 @@ void ChooseDefaultBuildingTab() {
                  CountHireSlots(b, PlayerArmyIndex) > 0;
         t.Trade = state.ClosedByEvent == 0 && def.ServiceFlags[ServiceShop] != 0;
         t.Actions = (GetBuildingServices(b, PlayerArmyIndex) & ServiceActionsMask) != 0;
-        t.Garrison = state.Owner == PlayerArmyIndex && def.GarrisonLimit > 0 && def.GarrisonInactive == 0 &&
-                     BuildingObjectIndex(b) >= 0;
+        t.Garrison = HeroGarrisonHere(b) && GarrisonArmyActive(b);
     }
     const bool flags[] = {false, t.Encounters, t.Hire, t.Trade, t.Actions, t.Garrison};
     for (int32_t i = 1; i <= 5; ++i) {
@@ -824,6 +850,7 @@ void RunBuildingAction(int32_t row) {
 
 void LeaveBuilding() {
     StoreItemLists();
+    ForgetBuildingTradeTabs();
     BuildingWin.CurrentBuilding = 0;
     BuildingWin.CurrentTab = TabNone;
     HeroTargetBuilding = 0;
@@ -929,7 +956,9 @@ void DestroyBuildingWindow() {
     ExitButton = nullptr;
     TabButtons.fill(nullptr);
     ActionButtons.fill(nullptr);
-    // Closed first: closing walks the window's widgets, which go before the window itself.
+    // The map's labels leave first (the map may be gone already); then the window is closed, which walks
+    // its widgets, before they go and the window with them.
+    ShareMapLabels(false);
     if (BuildingWindow != nullptr && BuildingWindow->IsOpen)
         TGUI_Window::Close(BuildingWindow);
     if (BuildingWindow != nullptr && Description != nullptr)

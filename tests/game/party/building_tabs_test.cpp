@@ -7,6 +7,7 @@
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
@@ -16,6 +17,7 @@
 #include "game/core/campaign_services.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/event_window.h"
+#include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/menus/hint_frames.h"
 #include "game/party/army_panel.h"
@@ -521,6 +523,66 @@ TEST_F(BuildingHireScreen, AVisitSellsHiresAndLeavesWithEscape) {
     }
     EXPECT_FALSE(BuildingWindowOnTop());
     EXPECT_EQ(CurrentMapPose(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BuildingTabScreen, TheGarrisonPanelShowsTheHerosGarrisonOnly) {
+    const int32_t garrison = BuildingObjectIndex(1);
+    ASSERT_LT(static_cast<size_t>(garrison), MapArmies.size());
+    MapArmy(garrison).Active = 1;
+    MapBuildings[1].GarrisonLimit = 3;
+    MapBuildings[1].GarrisonInactive = 0;
+    Open();
+    // Not the hero's: no garrison tab, nothing shown on the actions tab either.
+    EXPECT_FALSE(BuildingWin.Available.Garrison);
+    RefreshBuildingWindow(TabGarrison);
+    EXPECT_EQ(BuildingWindow->GetValue("Garrison.vis"), 0);
+    // The hero's: the garrison panel shows the garrison army.
+    BuildingState(1).Owner = PlayerArmyIndex;
+    BuildingWin.DefaultTabGuard = false;
+    ChooseDefaultBuildingTab();
+    EXPECT_TRUE(BuildingWin.Available.Garrison);
+    RefreshBuildingWindow(TabGarrison);
+    EXPECT_EQ(BuildingWindow->GetValue("Garrison.vis"), 1);
+    ASSERT_NE(BuildingGarrisonPanel(), nullptr);
+    EXPECT_EQ(BuildingGarrisonPanel()->Army, garrison);
+    EXPECT_EQ(BuildingGarrisonPanel()->Enabled, 1);
+    RefreshBuildingWindow(TabTrade);
+    EXPECT_EQ(BuildingWindow->GetValue("Garrison.vis"), 0);
+    EXPECT_EQ(BuildingGarrisonPanel()->Enabled, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BuildingTabScreen, TheMapsGoldLabelsAreShownInTheWindowWhileItIsOpen) {
+    TGUI_Label gold(Render), time(Render);
+    time.Visible = true;
+    MapInterfacePanels.Gold = &gold;
+    MapInterfacePanels.Time = &time;
+    Open();
+    EXPECT_EQ(BuildingWindow->FindObject("cGold"), &gold);
+    EXPECT_EQ(gold.X, BuildingWindow->GetValue("c_Gold.X"));
+    EXPECT_EQ(gold.Y, BuildingWindow->GetValue("c_Gold.Y"));
+    EXPECT_TRUE(gold.Visible);
+    EXPECT_FALSE(time.Visible);
+    KeyDown(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    KeyUp(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    for (int i = 0; i < 6; ++i) {
+        Ticks += 250;
+        RunFrame();
+    }
+    RunFrame();
+    ASSERT_FALSE(BuildingWindow->IsOpen);
+    EXPECT_EQ(BuildingWindow->FindObject("cGold"), nullptr);
+    EXPECT_EQ(BuildingWindow->FindObject("cTime"), nullptr);
+    MapInterfacePanels = TMapInterfacePanels();
 }
 
 } // namespace
