@@ -1,6 +1,7 @@
 // The battle screen's head-up display: the turn queue's order, glide and slide-in, the unit panels'
 // texts and icons, and the pictures of the action bar's slots.
 #include "engine/ini_file.h"
+#include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/battleview/battle_action_bar.h"
 #include "game/battleview/battle_hud.h"
@@ -257,6 +258,59 @@ TEST_F(PanelTextTest, HealthAndAttackOrManaWithTheirIcons) {
     BattleState.Unit(2, 1).CurHits = 3;
     UpdatePanelTexts(2);
     EXPECT_EQ(Printed(UnitPanels[1].HealthText), u"8");
+}
+
+// Whether the draws hold the sprite at (x, y) (any scene, any alpha).
+bool DrawnAt(int32_t sprite, int32_t x, int32_t y) {
+    const std::string what =
+        " sprite " + std::to_string(sprite) + " at (" + std::to_string(x) + ", " + std::to_string(y) + ") ";
+    for (const std::string& d : fake_gui_drawing::Draws())
+        if (d.find(what) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(PanelTextTest, ThePanelsDrawInTheirCornersAndAnEmptyPanelShowsItsEmptyFrame) {
+    const int32_t savedWidth = GuiWidth;
+    GuiWidth = 1024;
+    UnitPanelArt.FrameLeft = {50, 51};
+    UnitPanelArt.FrameRight = {52, 53};
+    UnitPanelArt.EmptyLeft = 54;
+    UnitPanelArt.EmptyRight = 55;
+    for (int32_t sprite = 50; sprite <= 55; ++sprite)
+        fake_gui_drawing::AddSprite(sprite, 140, 200);
+    UnitPanelArt.HealthGreen = 60;
+    UnitPanelArt.HealthRed = 61;
+    UnitPanelArt.HealthGray = 62;
+    for (int32_t sprite = 60; sprite <= 62; ++sprite)
+        fake_gui_drawing::AddSprite(sprite, 128, 12);
+    for (TUnitPanel& p : UnitPanels) {
+        p.HealthLine = 60;
+        p.WoundLine = 61;
+        p.LostLine = 62;
+    }
+    ShowUnitPanel(1, 1, 1, true);
+    fake_gui_drawing::ClearDraws();
+    DrawUnitPanels();
+    const TUnitPanel& left = UnitPanels[0];
+    EXPECT_TRUE(DrawnAt(50, 0, 0)) << "the own side's frame";
+    EXPECT_TRUE(DrawnAt(78, 4, 146)) << "the health icon";
+    EXPECT_TRUE(DrawnAt(77, 62, 146)) << "the attack icon";
+    EXPECT_TRUE(DrawnAt(60, 6, 182)) << "the health bar";
+    EXPECT_TRUE(DrawnAt(left.HealthText, 38, 151));
+    EXPECT_TRUE(DrawnAt(left.AttackText, 98, 151));
+    EXPECT_TRUE(DrawnAt(55, 1024 - 140, 0)) << "the right panel is empty";
+
+    ShowUnitPanel(2, 2, 1, true);
+    fake_gui_drawing::ClearDraws();
+    DrawUnitPanels();
+    const TUnitPanel& right = UnitPanels[1];
+    EXPECT_TRUE(DrawnAt(53, 1024 - 140, 0)) << "the enemy's frame, right copy";
+    EXPECT_TRUE(DrawnAt(78, 1024 - 128, 146));
+    EXPECT_TRUE(DrawnAt(60, 1024 - 126, 182));
+    EXPECT_TRUE(DrawnAt(right.HealthText, 1024 - 94, 151));
+    EXPECT_TRUE(DrawnAt(right.AttackText, 1024 - 34, 151));
+    GuiWidth = savedWidth;
 }
 
 TEST_F(PanelTextTest, SlotPicturesComeFromTheSharedIconsTheStanceBonusTheSpellAndThePotion) {
