@@ -436,6 +436,39 @@ TEST_F(ActionSlotScreenTest, AStanceButtonGivesTheStanceOrder) {
     EXPECT_EQ(CurrentAction.Stance, 1);
 }
 
+TEST_F(ActionSlotScreenTest, ChoosingAnotherAbilityMovesTheHighlightAndKeepsTheOrderOpen) {
+    TBattleBuilder::DefineSpell(3).CostMana = 5;
+    TBattleBuilder::DefineSpell(4).CostMana = 7;
+    TPersonage& unit = BattleState.Unit(1, 1);
+    unit.MainAction = acAbilityCell;
+    unit.StanceListCount = 0;
+    unit.SpellBook[0][0] = 3;
+    unit.SpellBook[1][0] = 4;
+    unit.AbilityReady[0] = unit.AbilityReady[1] = 1;
+    ShowUnitPanel(1, 1, 1, true);
+    // Wait, then the two abilities; the first is preselected: its button off, its hint area on.
+    EXPECT_EQ(CurrentAction.Ability, 1);
+    EXPECT_FALSE(ActionSlotWidgets[1].Button->Enabled);
+    EXPECT_TRUE(ActionSlotWidgets[1].HintArea->Enabled);
+    EXPECT_TRUE(ActionSlotWidgets[2].Button->Enabled);
+    Click(2);
+    EXPECT_EQ(BattleTurnState, 1);
+    EXPECT_EQ(CurrentAction.Ability, 2);
+    EXPECT_EQ(unit.LastActionSlot, 2);
+    EXPECT_TRUE(ActionSlotWidgets[1].Button->Enabled);
+    EXPECT_FALSE(ActionSlotWidgets[1].HintArea->Enabled);
+    EXPECT_FALSE(ActionSlotWidgets[2].Button->Enabled);
+    EXPECT_TRUE(ActionSlotWidgets[2].HintArea->Enabled);
+    // Pointing at the chosen one shows its hint through the hint area.
+    MoveTo(SlotX(0), 38);
+    RunFrame();
+    MoveTo(SlotX(2), 38);
+    RunFrame();
+    EXPECT_EQ(SharedHint().Owner, ActionSlotWidgets[2].HintArea);
+    EXPECT_FALSE(SharedHint().Lines.empty());
+    ClearBattleContent();
+}
+
 TEST_F(ActionSlotScreenTest, AWaitedUnitsWaitButtonIsDisabledButItsHintShows) {
     BattleState.Unit(1, 1).Waited = 1;
     ShowUnitPanel(1, 1, 1, true);
