@@ -164,8 +164,10 @@ TEST_F(BattleFieldInputTest, AClickOnTheEnemyUnderThePointerShootsIt) {
     // The orc's body under the pointer; nothing on the rings.
     FillPick(0, 2 * 32 + 1);
     FillPick(1, 0);
+    const int32_t acting = BattleState.ActingArmy * 100 + BattleState.ActingUnit;
     MoveTo(300, 200);
     RunFrame();
+    EXPECT_EQ(BattleState.ActingArmy * 100 + BattleState.ActingUnit, acting) << "the forecast leaves it";
     EXPECT_EQ(HoveredSide, 2);
     EXPECT_EQ(UnitPanels[1].Side, 2) << "the orc in the right panel";
     EXPECT_FALSE(SharedHint().Lines.empty()) << "the forecast";
