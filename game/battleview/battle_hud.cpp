@@ -1,6 +1,7 @@
 // The head-up display of the battle screen.
 #include "game/battleview/battle_hud.h"
 
+#include "game/arena/arena_scene.h"
 #include "game/battleview/battle_action_bar.h"
 #include "game/battleview/battle_orders.h"
 #include "game/battleview/battle_turn_queue.h"
@@ -8,6 +9,8 @@
 #include "game/battleview/battle_view.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
+#include "render/scene.h"
+#include "render/scene_mesh.h"
 
 void DrawBattleHud() {
     AnimateTurnQueue();
@@ -28,4 +31,14 @@ void InstallBattleHudLinks() {
     BattleViewLinks.RebuildTurnQueue = RebuildTurnQueue;
     BattleViewLinks.ClearTurnQueue = ClearTurnQueue;
     BattleViewLinks.DrawBattleHud = DrawBattleHud;
+}
+
+void PrepareArenaGuiQuad(int32_t slot) {
+    T3D_Scene* scene = ArenaScene();
+    T3D_SceneMesh* quad = scene != nullptr && slot >= 0 ? scene->GetMesh(slot) : nullptr;
+    if (quad == nullptr)
+        return;
+    quad->NoCulling = 1;
+    // The selection rings' mask: excluded by both pick passes and the depth passes, drawn by MAIN.
+    quad->Mask = ArenaOverlayMask;
 }

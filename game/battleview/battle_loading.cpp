@@ -11,6 +11,7 @@
 #include "game/arena/arena_scene.h"
 #include "game/battle/battle_start.h"
 #include "game/battle/battle_start_seam.h"
+#include "game/battleview/battle_hud.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
@@ -124,7 +125,7 @@ void LoaderSteps() {
     LoadSceneInfo(ArenaScenePath(ArenaName, MapTime));
     SetArenaObjectTags(BattleTagText(BattlePlace.Features, ArenaName));
     StoreArenaBytes(RendererBytes() - startBytes);
-    CreateArenaGuiQuad(73);
+    PrepareArenaGuiQuad(CreateArenaGuiQuad(73));
     PrepareBattleField();
     if (MainRender != nullptr)
         MainRender->SetTextureDefaults(0, 0);

@@ -397,10 +397,15 @@ bool ForecastFor(TBattleState& state, const TBattleAction& action, int32_t side,
     if (!UnitInSlot(state, action.Army, action.Unit) || !UnitInSlot(state, side, slot))
         return false;
     const TPersonage& actor = state.Unit(action.Army, action.Unit);
+    // A forecast leaves its target as the state's acting unit; the order being chosen keeps the state's.
+    const auto actingArmy = state.ActingArmy;
+    const auto actingUnit = state.ActingUnit;
     if (actor.MainAction == MagicCode && action.Ability >= 1 && action.Ability <= 7)
         ForecastOnUnit(state, action.Army, action.Unit, change, action.Ability, slot, side);
     else
         ForecastOnCell(state, action.Army, action.Unit, change, fromCell, slot, side);
+    state.ActingArmy = actingArmy;
+    state.ActingUnit = actingUnit;
     return true;
 }
 

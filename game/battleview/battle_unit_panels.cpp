@@ -42,17 +42,13 @@ int32_t BattlePicture(std::string_view name) {
     return NewImageSprite(InterfacePath + "Windows\\" + std::string(name), 1);
 }
 
-// A copy of the picture placed with its right edge at the screen's right edge.
+// A copy of the picture for the right edge (drawn at x = W - its width).
 int32_t RightCopy(int32_t picture) {
-    if (SpriteOf(picture) == nullptr)
-        return -1;
-    const int32_t copy = CloneSprite(picture);
-    return copy;
+    return SpriteOf(picture) != nullptr ? CloneSprite(picture) : -1;
 }
 
 int32_t RightX(int32_t sprite) {
-    const T3D_Sprite* s = SpriteOf(sprite);
-    return GuiWidth - (s != nullptr ? static_cast<int32_t>(s->Width) : 0);
+    return GuiWidth - GuiSpriteWidth(MainRender, sprite);
 }
 
 int32_t PanelFont() {

@@ -1,6 +1,7 @@
 // The battle screen's head-up display: the turn queue's order, glide and slide-in, the unit panels'
 // texts and icons, and the pictures of the action bar's slots.
 #include "engine/ini_file.h"
+#include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/battleview/battle_action_bar.h"
 #include "game/battleview/battle_hud.h"
@@ -259,6 +260,59 @@ TEST_F(PanelTextTest, HealthAndAttackOrManaWithTheirIcons) {
     EXPECT_EQ(Printed(UnitPanels[1].HealthText), u"8");
 }
 
+// Whether the draws hold the sprite at (x, y) (any scene, any alpha).
+bool DrawnAt(int32_t sprite, int32_t x, int32_t y) {
+    const std::string what =
+        " sprite " + std::to_string(sprite) + " at (" + std::to_string(x) + ", " + std::to_string(y) + ") ";
+    for (const std::string& d : fake_gui_drawing::Draws())
+        if (d.find(what) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(PanelTextTest, ThePanelsDrawInTheirCornersAndAnEmptyPanelShowsItsEmptyFrame) {
+    const int32_t savedWidth = GuiWidth;
+    GuiWidth = 1024;
+    UnitPanelArt.FrameLeft = {50, 51};
+    UnitPanelArt.FrameRight = {52, 53};
+    UnitPanelArt.EmptyLeft = 54;
+    UnitPanelArt.EmptyRight = 55;
+    for (int32_t sprite = 50; sprite <= 55; ++sprite)
+        fake_gui_drawing::AddSprite(sprite, 140, 200);
+    UnitPanelArt.HealthGreen = 60;
+    UnitPanelArt.HealthRed = 61;
+    UnitPanelArt.HealthGray = 62;
+    for (int32_t sprite = 60; sprite <= 62; ++sprite)
+        fake_gui_drawing::AddSprite(sprite, 128, 12);
+    for (TUnitPanel& p : UnitPanels) {
+        p.HealthLine = 60;
+        p.WoundLine = 61;
+        p.LostLine = 62;
+    }
+    ShowUnitPanel(1, 1, 1, true);
+    fake_gui_drawing::ClearDraws();
+    DrawUnitPanels();
+    const TUnitPanel& left = UnitPanels[0];
+    EXPECT_TRUE(DrawnAt(50, 0, 0)) << "the own side's frame";
+    EXPECT_TRUE(DrawnAt(78, 4, 146)) << "the health icon";
+    EXPECT_TRUE(DrawnAt(77, 62, 146)) << "the attack icon";
+    EXPECT_TRUE(DrawnAt(60, 6, 182)) << "the health bar";
+    EXPECT_TRUE(DrawnAt(left.HealthText, 38, 151));
+    EXPECT_TRUE(DrawnAt(left.AttackText, 98, 151));
+    EXPECT_TRUE(DrawnAt(55, 1024 - 140, 0)) << "the right panel is empty";
+
+    ShowUnitPanel(2, 2, 1, true);
+    fake_gui_drawing::ClearDraws();
+    DrawUnitPanels();
+    const TUnitPanel& right = UnitPanels[1];
+    EXPECT_TRUE(DrawnAt(53, 1024 - 140, 0)) << "the enemy's frame, right copy";
+    EXPECT_TRUE(DrawnAt(78, 1024 - 128, 146));
+    EXPECT_TRUE(DrawnAt(60, 1024 - 126, 182));
+    EXPECT_TRUE(DrawnAt(right.HealthText, 1024 - 94, 151));
+    EXPECT_TRUE(DrawnAt(right.AttackText, 1024 - 34, 151));
+    GuiWidth = savedWidth;
+}
+
 TEST_F(PanelTextTest, SlotPicturesComeFromTheSharedIconsTheStanceBonusTheSpellAndThePotion) {
     SharedSprites.Abilities = {10, 11, 12, 13, 14, 15};
     TBonusTTX& stance = Bonuses[2][1];
@@ -380,6 +434,39 @@ TEST_F(ActionSlotScreenTest, AStanceButtonGivesTheStanceOrder) {
     EXPECT_EQ(BattleTurnState, 2);
     EXPECT_EQ(CurrentAction.Code, acStance);
     EXPECT_EQ(CurrentAction.Stance, 1);
+}
+
+TEST_F(ActionSlotScreenTest, ChoosingAnotherAbilityMovesTheHighlightAndKeepsTheOrderOpen) {
+    TBattleBuilder::DefineSpell(3).CostMana = 5;
+    TBattleBuilder::DefineSpell(4).CostMana = 7;
+    TPersonage& unit = BattleState.Unit(1, 1);
+    unit.MainAction = acAbilityCell;
+    unit.StanceListCount = 0;
+    unit.SpellBook[0][0] = 3;
+    unit.SpellBook[1][0] = 4;
+    unit.AbilityReady[0] = unit.AbilityReady[1] = 1;
+    ShowUnitPanel(1, 1, 1, true);
+    // Wait, then the two abilities; the first is preselected: its button off, its hint area on.
+    EXPECT_EQ(CurrentAction.Ability, 1);
+    EXPECT_FALSE(ActionSlotWidgets[1].Button->Enabled);
+    EXPECT_TRUE(ActionSlotWidgets[1].HintArea->Enabled);
+    EXPECT_TRUE(ActionSlotWidgets[2].Button->Enabled);
+    Click(2);
+    EXPECT_EQ(BattleTurnState, 1);
+    EXPECT_EQ(CurrentAction.Ability, 2);
+    EXPECT_EQ(unit.LastActionSlot, 2);
+    EXPECT_TRUE(ActionSlotWidgets[1].Button->Enabled);
+    EXPECT_FALSE(ActionSlotWidgets[1].HintArea->Enabled);
+    EXPECT_FALSE(ActionSlotWidgets[2].Button->Enabled);
+    EXPECT_TRUE(ActionSlotWidgets[2].HintArea->Enabled);
+    // Pointing at the chosen one shows its hint through the hint area.
+    MoveTo(SlotX(0), 38);
+    RunFrame();
+    MoveTo(SlotX(2), 38);
+    RunFrame();
+    EXPECT_EQ(SharedHint().Owner, ActionSlotWidgets[2].HintArea);
+    EXPECT_FALSE(SharedHint().Lines.empty());
+    ClearBattleContent();
 }
 
 TEST_F(ActionSlotScreenTest, AWaitedUnitsWaitButtonIsDisabledButItsHintShows) {
