@@ -380,7 +380,10 @@ void UpdateMiniMap() {
             continue;
         const TMapArmy& army = MapArmies[static_cast<size_t>(a)];
         const bool same = army.Group == heroGroup;
-        SetCell(icon, 5, MiniMapArmyCellY(same, same ? 0 : GetRelation(a, PlayerArmyIndex, false)),
+        SetCell(icon, 5,
+                MiniMapArmyCellY(same, same || static_cast<size_t>(a) >= RelationMatrix.size()
+                                           ? 0
+                                           : GetRelation(a, PlayerArmyIndex, false)),
                 ArmyIconSize);
         icon.X = MapToMiniMapX(static_cast<float>(army.CellX));
         icon.Y = MapToMiniMapY(static_cast<float>(army.CellZ));
@@ -393,13 +396,18 @@ void UpdateMiniMap() {
         if (icon.Kind != 2 || b > MapBuildings.Count || !BuildingShown(b))
             continue;
         const TMapBuilding& building = MapBuildings[b];
-        const int32_t owner = static_cast<size_t>(b) < BuildingStates.size()
-                                  ? BuildingStates[static_cast<size_t>(b)].Owner
-                                  : -1;
-        const bool owned = owner >= 0;
+        const TBuildingState* state = static_cast<size_t>(b) < BuildingStates.size()
+                                          ? &BuildingStates[static_cast<size_t>(b)]
+                                          : nullptr;
+        const int32_t owner = state != nullptr ? state->Owner : -1;
+        const bool owned = owner >= 0 || (state != nullptr && state->OwnerGroup >= 0);
         const bool hero = owner == PlayerArmyIndex;
-        const int32_t relation =
-            owned && !hero && !NeverOwned(building.Kind) ? GetRelation(PlayerArmyIndex, -b, true) : 0;
+        // The relation tables hold the field armies; an owner beyond them reads as neutral.
+        const bool known =
+            owner <= MapArmyCount && static_cast<size_t>(std::max(owner, 0)) < RelationMatrix.size();
+        const int32_t relation = owned && !hero && !NeverOwned(building.Kind) && known
+                                     ? GetRelation(PlayerArmyIndex, -b, true)
+                                     : 0;
         const int32_t row = MiniMapBuildingRow(building.Kind, owned, hero, relation);
         SetCell(icon, MiniMapBuildingColumn(building.Kind) * BuildingIconSize, row * BuildingIconSize,
                 BuildingIconSize);
