@@ -73,13 +73,14 @@ int32_t Picture(const std::string& file) {
     return Render() != nullptr ? NewImageSprite(file, 1) : -1;
 }
 
-// A background sprite: the background picture with the sprite state word 768 in slot 1, alpha 170.
+// A background sprite: a copy of the background picture, filtered linearly, at alpha 170.
 int32_t NewBack(int32_t width, int32_t height) {
     if (res.Back < 0)
         return -1;
     const int32_t index = CloneSprite(res.Back);
     if (T3D_Sprite* s = SpriteOf(index)) {
         s->SetSize(0, static_cast<float>(width), static_cast<float>(height));
+        s->SetState(StateMask(0x300), StateValue(1)); // stage 0 filtered linearly
         s->SetAlpha(BackAlpha, -1);
         s->UpdateSize();
     }
