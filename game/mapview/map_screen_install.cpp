@@ -199,6 +199,7 @@ void InstallMapScreenLinks() {
     JournalLinks.UpdateMiniMap = UpdateMiniMap;
     JournalLinks.DrawMiniMap = DrawMiniMap;
     NewGameLinks.BuildMiniMapIcons = BuildMiniMapIcons;
+    NewGameLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
     QuestListLinks.RefreshHeroIcon = [] { UpdateMiniMapHero(); };
 
     // The assault and battle-result windows.

@@ -73,13 +73,14 @@ int32_t Picture(const std::string& file) {
     return Render() != nullptr ? NewImageSprite(file, 1) : -1;
 }
 
-// A background sprite: the background picture with the sprite state word 768 in slot 1, alpha 170.
+// A background sprite: a copy of the background picture, filtered linearly, at alpha 170.
 int32_t NewBack(int32_t width, int32_t height) {
     if (res.Back < 0)
         return -1;
     const int32_t index = CloneSprite(res.Back);
     if (T3D_Sprite* s = SpriteOf(index)) {
         s->SetSize(0, static_cast<float>(width), static_cast<float>(height));
+        s->SetState(StateMask(0x300), StateValue(1)); // stage 0 filtered linearly
         s->SetAlpha(BackAlpha, -1);
         s->UpdateSize();
     }
@@ -380,7 +381,10 @@ void UpdateMiniMap() {
             continue;
         const TMapArmy& army = MapArmies[static_cast<size_t>(a)];
         const bool same = army.Group == heroGroup;
-        SetCell(icon, 5, MiniMapArmyCellY(same, same ? 0 : GetRelation(a, PlayerArmyIndex, false)),
+        SetCell(icon, 5,
+                MiniMapArmyCellY(same, same || static_cast<size_t>(a) >= RelationMatrix.size()
+                                           ? 0
+                                           : GetRelation(a, PlayerArmyIndex, false)),
                 ArmyIconSize);
         icon.X = MapToMiniMapX(static_cast<float>(army.CellX));
         icon.Y = MapToMiniMapY(static_cast<float>(army.CellZ));
@@ -393,13 +397,18 @@ void UpdateMiniMap() {
         if (icon.Kind != 2 || b > MapBuildings.Count || !BuildingShown(b))
             continue;
         const TMapBuilding& building = MapBuildings[b];
-        const int32_t owner = static_cast<size_t>(b) < BuildingStates.size()
-                                  ? BuildingStates[static_cast<size_t>(b)].Owner
-                                  : -1;
-        const bool owned = owner >= 0;
+        const TBuildingState* state = static_cast<size_t>(b) < BuildingStates.size()
+                                          ? &BuildingStates[static_cast<size_t>(b)]
+                                          : nullptr;
+        const int32_t owner = state != nullptr ? state->Owner : -1;
+        const bool owned = owner >= 0 || (state != nullptr && state->OwnerGroup >= 0);
         const bool hero = owner == PlayerArmyIndex;
-        const int32_t relation =
-            owned && !hero && !NeverOwned(building.Kind) ? GetRelation(PlayerArmyIndex, -b, true) : 0;
+        // The relation tables hold the field armies; an owner beyond them reads as neutral.
+        const bool known =
+            owner <= MapArmyCount && static_cast<size_t>(std::max(owner, 0)) < RelationMatrix.size();
+        const int32_t relation = owned && !hero && !NeverOwned(building.Kind) && known
+                                     ? GetRelation(PlayerArmyIndex, -b, true)
+                                     : 0;
         const int32_t row = MiniMapBuildingRow(building.Kind, owned, hero, relation);
         SetCell(icon, MiniMapBuildingColumn(building.Kind) * BuildingIconSize, row * BuildingIconSize,
                 BuildingIconSize);
