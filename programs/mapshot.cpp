@@ -4,36 +4,58 @@
 // (map_preview.tga), the view over the hero at 09:00 and at 23:00 (map_0900.tga, map_2300.tga) and a view
 // over the map's corner (map_edge.tga). It then checks what a person would see in them: water bluer than
 // land in the map picture, the night darker than the day, and the clear colour where the map draws nothing.
+//
+// With --frames N [--speed S] it runs the map screen instead: EnterMapScreen, the hero routed to his nearest
+// own building, then N map frames of 33 ms (fake clock) at game speed S with the map worker on its own
+// thread. It writes the first and the last frame (map_frame_first.tga, map_frame_last.tga) and checks that
+// the campaign clock advanced by the summed frame deltas, that walking armies moved, that the hero reached
+// his building, and that the last picking snapshot holds 6000 + a at each shown army a's projected position.
 #include "engine/file_utils.h"
+#include "engine/game_clock.h"
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "engine/text.h"
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/army_movement.h"
+#include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_install.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/campaign/target_choice.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/hero_contacts.h"
 #include "game/mapview/landscape_resources.h"
+#include "game/mapview/map_camera.h"
 #include "game/mapview/map_drawing.h"
 #include "game/mapview/map_grid.h"
 #include "game/mapview/map_grid_internal.h"
+#include "game/mapview/map_hud.h"
 #include "game/mapview/map_lighting.h"
+#include "game/mapview/map_picking.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_scene.h"
+#include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/mapview/map_screen_install.h"
+#include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_view_install.h"
+#include "game/mapview/map_worker.h"
 #include "game/mapview/terrain_meshes.h"
 #include "game/shell/render_content_graphics.h"
+#include "gui/gui_graphic_window.h"
+#include "gui/gui_processor.h"
+#include "gui/gui_render_link.h"
 #include "platform/win32/window.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
@@ -44,8 +66,11 @@
 #include "render/screenshot.h"
 #include "render/textures.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,7 +82,9 @@ win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: mapshot [--game-folder folder] [--out-folder folder] [--size WxH]\n");
+    std::fprintf(stderr,
+                 "usage: mapshot [--game-folder folder] [--out-folder folder] [--size WxH] [--frames N "
+                 "[--speed factor]]\n");
     return 2;
 }
 
@@ -172,11 +199,341 @@ bool Check(bool condition, const char* text) {
     return condition;
 }
 
+// The map picture and the three views, and their checks.
+bool ShootStills(const TMapCamera& heroView, const std::string& out) {
+    // The map picture under the minimap light, the camera put back afterwards.
+    const TMapCamera kept = MapCamera;
+    ApplyMapLighting(MiniMapLightRecord, MiniMapLightRecord, false, false, 0);
+    RenderScenarioPreview(0);
+    MapCamera = kept;
+    TPicture preview, day, night, edge;
+    bool written = SaveTarget(MapPreviewTarget, 2048, 2048, out + "map_preview.tga", preview);
+
+    const int32_t target = MapBackdropTarget;
+    written = ShootView(9, heroView, target, out + "map_0900.tga", day) && written;
+    written = ShootView(23, heroView, target, out + "map_2300.tga", night) && written;
+    // Over the map's corner from high up, looking outward: beyond the map nothing is drawn.
+    const TMapCamera corner{0, 0, 0, 130, 3.926991f, 0.5235988f, 0.5235988f};
+    written = ShootView(9, corner, target, out + "map_edge.tga", edge) && written;
+
+    double water = 0, land = 0;
+    WaterAndLand(preview, water, land);
+    std::printf("map picture: water blue-red %.1f, land blue-red %.1f; brightness day %.1f, night %.1f\n",
+                water, land, Brightness(day), Brightness(night));
+    const uint8_t* top = edge.At(edge.Width / 2, 1);
+    const uint32_t clear = MapClearColor;
+    std::printf("edge top pixel %02X%02X%02X, clear colour %06X\n", top[2], top[1], top[0], clear & 0xFFFFFF);
+    bool ok = written;
+    ok = Check(water > land + 10, "water bluer than land") && ok;
+    ok = Check(Brightness(night) + 10 < Brightness(day), "night darker than day") && ok;
+    ok = Check(std::abs(top[2] - static_cast<int>((clear >> 16) & 0xFF)) <= 2 &&
+                   std::abs(top[1] - static_cast<int>((clear >> 8) & 0xFF)) <= 2 &&
+                   std::abs(top[0] - static_cast<int>(clear & 0xFF)) <= 2,
+               "clear colour where nothing is drawn") &&
+         ok;
+
+    return ok;
+}
+
+// ---- The map screen's frames ----
+
+constexpr uint32_t FrameMilliseconds = 33;
+uint32_t fakeTicks = 100000;
+uint32_t FakeTicks() {
+    return fakeTicks;
+}
+uint32_t FakeGameClock(bool) {
+    return fakeTicks;
+}
+std::vector<int32_t> buildingsOpened;
+constexpr int32_t BuildingWindowFrames = 10;
+int32_t heldFrames = 0;
+
+// The hero's own building nearest to him (0 none).
+int32_t NearestHeroBuilding() {
+    const TMapArmy& hero = MapArmies[PlayerArmyIndex];
+    int32_t best = 0;
+    float bestDistance = 0;
+    for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
+        if (BuildingState(b).Owner != PlayerArmyIndex)
+            continue;
+        const float dx = MapBuildings[b].X - hero.X, dz = MapBuildings[b].Z - hero.Z;
+        const float d = dx * dx + dz * dz;
+        if (best == 0 || d < bestDistance) {
+            best = b;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+// The hero's route to a point (and the building there), as a click on it plans it (map_camera.cpp).
+bool RouteHeroTo(float x, float z, int32_t building) {
+    HeroTargetBuilding = building;
+    HeroTargetPoint = {x, 0, z};
+    HeroTargetCell = {static_cast<uint16_t>(std::lround(x)), static_cast<uint16_t>(std::lround(z))};
+    if (!PlanArmyRoute(PlayerArmyIndex))
+        return false;
+    RestartArmyPath(PlayerArmyIndex, false);
+    TArmyMotionState& m = ArmyMotionStates[PlayerArmyIndex];
+    m.StepProgress1 = m.StepProgress2 = 0;
+    m.SegmentStartX = MapArmies[PlayerArmyIndex].X;
+    m.SegmentStartZ = MapArmies[PlayerArmyIndex].Z;
+    return true;
+}
+
+// An army whose figure stands on the map (not inside a building).
+bool ArmyFigureShown(int32_t a) {
+    const TMapArmy& army = MapArmies[static_cast<size_t>(a)];
+    return army.Active != 0 && army.Hidden == 0 && army.Building == 0 &&
+           static_cast<size_t>(a) < MapArmyRenders.size() &&
+           MapArmyRenders[static_cast<size_t>(a)].Visible != 0 &&
+           MapArmyRenders[static_cast<size_t>(a)].Anim.SceneMesh >= 1;
+}
+
+// What the worker's picking render saw: the armies' positions and the camera of that frame.
+struct TSnapshot {
+    bool Taken = false;
+    TMatrix4 View;
+    std::vector<TMapArmy> Armies;
+};
+
+// The picking number 6000 + a near the army's projected position (a figure's middle, 5 x 5 texels).
+bool ArmyPicked(const TSnapshot& snapshot, int32_t a, int32_t& u, int32_t& v, uint16_t& found) {
+    const TMapArmy& army = snapshot.Armies[static_cast<size_t>(a)];
+    float sx = 0, sy = 0;
+    if (!ProjectMapPoint(snapshot.View, army.X, army.Y + 2.0f, army.Z, sx, sy))
+        return false;
+    u = static_cast<int32_t>(sx * MapPickingTexels);
+    v = static_cast<int32_t>(sy * MapPickingTexels);
+    found = PickingNumberAt(u, v);
+    for (int32_t dy = -2; dy <= 2; ++dy)
+        for (int32_t dx = -2; dx <= 2; ++dx)
+            if (PickingNumberAt(u + dx, v + dy) == MapPickArmyBase + a) {
+                found = static_cast<uint16_t>(MapPickArmyBase + a);
+                return true;
+            }
+    return false;
+}
+
+// The interface pass's picture (the HUD and the overlay of the frame), with its alpha.
+bool ReadInterfaceLayer(TPicture& layer) {
+    T3D_Scene& scene = *MainRender->Scene_Get(MapScene);
+    const T3D_RenderPass* gui = scene.FindPass("GUI");
+    if (gui == nullptr || gui->Target < 0)
+        return false;
+    T3D_Render& r = *MainRender;
+    const T3D_Texture* target = r.Textures.Get(gui->Target);
+    if (target == nullptr)
+        return false;
+    const int32_t width = target->Width, height = target->Height;
+    const int32_t copy = r.Texture_CreateTarget(TEXTURE_OFFSCREEN, width, height, 1, d3d9::D3DFMT_A8R8G8B8,
+                                                d3d9::D3DFMT_UNKNOWN);
+    r.Texture_CopyTarget(gui->Target, copy);
+    layer.Width = width;
+    layer.Height = height;
+    layer.Pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            r.Texture_ReadPixel(copy, x, y, &layer.Pixels[(static_cast<size_t>(y) * width + x) * 4]);
+    r.Texture_Delete(copy, true);
+    return true;
+}
+
+// The frame as the player sees it: the map's picture with the interface layer blended over it, written as
+// a 24-bit TGA file. Returns how many pixels the interface covers.
+int32_t WriteFrameWithInterface(const std::string& file, const TPicture& map, const TPicture& layer) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = static_cast<char>(map.Width & 0xFF);
+    bytes[13] = static_cast<char>(map.Width >> 8);
+    bytes[14] = static_cast<char>(map.Height & 0xFF);
+    bytes[15] = static_cast<char>(map.Height >> 8);
+    bytes[16] = 24;
+    bytes[17] = 0x20; // rows from the top
+    int32_t covered = 0;
+    for (int32_t y = 0; y < map.Height; ++y)
+        for (int32_t x = 0; x < map.Width; ++x) {
+            const uint8_t* m = map.At(x, y);
+            const bool inside = x < layer.Width && y < layer.Height;
+            const uint8_t* g = inside ? layer.At(x, y) : nullptr;
+            const int32_t alpha = g != nullptr ? g[3] : 0;
+            covered += alpha > 0 ? 1 : 0;
+            for (int32_t k = 0; k < 3; ++k) {
+                const int32_t over = g != nullptr ? g[k] : 0;
+                bytes.push_back(static_cast<char>((m[k] * (255 - alpha) + over * alpha) / 255));
+            }
+        }
+    if (!WriteFileAtomic(file, bytes))
+        std::fprintf(stderr, "mapshot: %s not written\n", file.c_str());
+    return covered;
+}
+
+bool RunMapFrames(int32_t frames, float speed, const std::string& out) {
+    GameClockProc = FakeGameClock;
+    SetTickSource(FakeTicks);
+    InstallMapScreenLinks();
+    // Nothing opens over the map here: the hero's arrival at his building holds the map as the building
+    // window would; no story events, sounds or minimap.
+    TMapScreenLinks& l = MapScreenLinks;
+    // The building window's stand-in holds the map for a while, then the player closes it: the hero stands
+    // in his building and the view settles, so the next picking snapshot is rendered.
+    l.OpenBuildingWindow = [](int32_t building) {
+        buildingsOpened.push_back(building);
+        MapHeld = true;
+        HeroTargetBuilding = 0;
+        heldFrames = BuildingWindowFrames;
+    };
+    l.StartStoryEvent = nullptr;
+    l.CurrentEvent = nullptr;
+    l.OpenAssaultWindow = nullptr;
+    l.RequestWindowState = nullptr;
+    l.UpdateMapAmbientSounds = nullptr;
+    l.UpdateMapSoundListener = nullptr;
+    l.UpdateMiniMap = nullptr;
+    l.CopyPickingTargets = CopyPickingTargets;
+    MapDraw::SetPassTarget("EARLY_Z", MapBackdropTarget);
+    MapDraw::SetPassTarget("MAIN", MapBackdropTarget);
+    // The map window with its HUD, drawn into the map scene's interface pass; creating it starts the map
+    // worker on its own thread.
+    LoadFontSet(InterfacePath + "Common\\Fonts\\");
+    InstallRendererGuiDrawing();
+    InstallRendererSceneDrawing();
+    TGUI_Processor processor{"mapshot"};
+    GUIProcessor = &processor;
+    CreateMapWindow();
+    bool ok = Check(MapWindow != nullptr && MapPickWorkerRunning(), "map window and worker");
+    if (MapWindow != nullptr) {
+        MapWindow->Scene = MapScene;
+        MapWindow->Arrange();
+    }
+
+    EnterMapScreen();
+    SetMapPause(false);
+    SetGameSpeed(speed);
+    const int32_t town = NearestHeroBuilding();
+    ok = Check(town > 0, "the hero owns a building") && ok;
+    if (town > 0) {
+        const TMapBuilding& b = MapBuildings[town];
+        const bool planned = RouteHeroTo(b.X, b.Z, town);
+        std::printf("hero at (%.0f, %.0f) routed to building %d at (%.0f, %.0f)\n",
+                    MapArmies[PlayerArmyIndex].X, MapArmies[PlayerArmyIndex].Z, town, b.X, b.Z);
+        ok = Check(planned, "the hero's route to his building") && ok;
+    }
+    std::vector<TMapArmy> start(MapArmies.begin(), MapArmies.end());
+    std::vector<bool> walking;
+    for (int32_t a = 0; a <= MapArmyCount; ++a)
+        walking.push_back(ArmyTracker(a).KeyPointCount > 0);
+
+    const int64_t startTime = MapTime;
+    int64_t summed = 0;
+    TSnapshot snapshot;
+    TPicture first, last;
+    int32_t hudPixels[2] = {0, 0};
+    bool leftTown = false;
+    bool written = true;
+    for (int32_t frame = 0; frame < frames; ++frame) {
+        fakeTicks += FrameMilliseconds;
+        // A snapshot requested: the worker renders the scene as the last frame placed it.
+        TSnapshot requested;
+        if (MapPickState == 3) {
+            requested.View = MapOverlayMatrix();
+            requested.Armies.assign(MapArmies.begin(), MapArmies.end());
+            requested.Taken = true;
+        }
+        MapScreenFrame();
+        summed += MapFrameDelta;
+        // The building window closed, the player sends the hero out onto the road towards where he came
+        // from; once he stands, the view settles and a picking snapshot is rendered.
+        if (heldFrames > 0 && --heldFrames == 0) {
+            MapHeld = false;
+            StopHeroArmy(false);
+            const TMapArmy& hero = MapArmies[PlayerArmyIndex];
+            const float dx = start[PlayerArmyIndex].X - hero.X, dz = start[PlayerArmyIndex].Z - hero.Z;
+            const float length = std::sqrt(dx * dx + dz * dz);
+            if (length > 1)
+                leftTown = RouteHeroTo(hero.X + dx / length * 8, hero.Z + dz / length * 8, 0);
+        }
+        for (int32_t a = 0; a <= MapArmyCount; ++a)
+            if (ArmyTracker(a).KeyPointCount > 0)
+                walking[static_cast<size_t>(a)] = true;
+        if (requested.Taken && MapPickState == 4)
+            snapshot = requested;
+        if (frame == 0 || frame == frames - 1) {
+            TPicture& picture = frame == 0 ? first : last;
+            const std::string file = out + (frame == 0 ? "map_frame_first.tga" : "map_frame_last.tga");
+            TPicture layer;
+            written = SaveTarget(MapBackdropTarget, MainRender->Width, MainRender->Height, file, picture) &&
+                      ReadInterfaceLayer(layer) && written;
+            if (!layer.Pixels.empty())
+                hudPixels[frame == 0 ? 0 : 1] = WriteFrameWithInterface(file, picture, layer);
+        }
+    }
+    if (MapPickState == 4) {
+        CopyPickingTargets();
+        MapPickState = 0;
+    }
+    // The map screen and its HUD freed while the renderer still exists.
+    ResetMapScreen();
+    ResetMapHud();
+    GUIProcessor = nullptr;
+
+    std::printf("hero at (%.1f, %.1f), route points %d\n", MapArmies[PlayerArmyIndex].X,
+                MapArmies[PlayerArmyIndex].Z, ArmyTracker(PlayerArmyIndex).KeyPointCount);
+    std::printf("frames %d at speed %.1f: MapTime advanced %lld, summed deltas %lld; hero in building %d\n",
+                frames, static_cast<double>(speed), static_cast<long long>(MapTime - startTime),
+                static_cast<long long>(summed), MapArmies[PlayerArmyIndex].Building);
+    int32_t walkers = 0, moved = 0;
+    for (int32_t a = 1; a <= MapArmyCount; ++a) {
+        const TMapArmy& now = MapArmies[static_cast<size_t>(a)];
+        if (!walking[static_cast<size_t>(a)] || now.Active == 0)
+            continue;
+        ++walkers;
+        if (now.X != start[static_cast<size_t>(a)].X || now.Z != start[static_cast<size_t>(a)].Z)
+            ++moved;
+    }
+    int32_t shown = 0, picked = 0;
+    float sx = 0, sy = 0;
+    if (snapshot.Taken) {
+        for (int32_t a = 0; a <= MapArmyCount; ++a) {
+            if (!ArmyFigureShown(a))
+                continue;
+            int32_t u = 0, v = 0;
+            uint16_t found = 0;
+            const bool hit = ArmyPicked(snapshot, a, u, v, found);
+            if (u < 0 || v < 0 || u >= MapPickingTexels || v >= MapPickingTexels ||
+                !ProjectMapPoint(snapshot.View, snapshot.Armies[static_cast<size_t>(a)].X,
+                                 snapshot.Armies[static_cast<size_t>(a)].Y + 2.0f,
+                                 snapshot.Armies[static_cast<size_t>(a)].Z, sx, sy))
+                continue;
+            ++shown;
+            picked += hit ? 1 : 0;
+            std::printf("army %d at texel (%d, %d): picking number %u\n", a, u, v, found);
+        }
+    }
+    std::printf("walking armies %d, moved %d; armies shown in the snapshot %d, picked %d\n", walkers, moved,
+                shown, picked);
+    ok = written && ok;
+    ok = Check(summed > 0 && MapTime - startTime == summed, "clock advanced by the summed deltas") && ok;
+    ok = Check(walkers > 0 && moved == walkers, "walking armies moved") && ok;
+    ok = Check(town > 0 && buildingsOpened == std::vector<int32_t>{town} && leftTown,
+               "hero reached his building and left it") &&
+         ok;
+    ok = Check(shown > 0 && picked == shown, "armies picked at their positions") && ok;
+    std::printf("interface pixels in the first frame %d, in the last %d\n", hudPixels[0], hudPixels[1]);
+    const int32_t screen = MainRender->Width * MainRender->Height;
+    ok = Check(hudPixels[0] > screen / 50 && hudPixels[1] > screen / 50, "HUD drawn over the frames") && ok;
+    SetTickSource(nullptr);
+    GameClockProc = nullptr;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string folder, out;
-    int32_t width = 800, height = 600;
+    int32_t width = 800, height = 600, frames = 0;
+    float speed = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -193,6 +550,14 @@ int main(int argc, char** argv) {
             width = TextToInt(value.substr(0, x));
             height = TextToInt(value.substr(x + 1));
             if (width < 64 || height < 64 || width > 4096 || height > 4096)
+                return Usage();
+        } else if (arg == "--frames") {
+            frames = TextToInt(value);
+            if (frames < 1 || frames > 100000)
+                return Usage();
+        } else if (arg == "--speed") {
+            speed = static_cast<float>(std::atof(value.c_str()));
+            if (!(speed >= 0.5f && speed <= 4.0f))
                 return Usage();
         } else {
             return Usage();
@@ -227,6 +592,11 @@ int main(int argc, char** argv) {
     LoadUnitTypes(false);
     LoadAIOptions();
     LoadMapLightOptions();
+    // The map screen's interface space is the window (its pass is made at that size).
+    if (frames > 0) {
+        GuiWidth = width;
+        GuiHeight = height;
+    }
     InitMapRenderer(width, height);
     InstallCampaignRoutines();
     InstallMapViewLinks();
@@ -255,36 +625,12 @@ int main(int argc, char** argv) {
                 LastScenarioName.c_str(), GridSize(), MapBuildings.Count, MapObjects.Count, MapArmyCount + 1,
                 hero.X, hero.Z);
 
-    // The map picture under the minimap light, the camera put back afterwards.
-    const TMapCamera kept = MapCamera;
-    ApplyMapLighting(MiniMapLightRecord, MiniMapLightRecord, false, false, 0);
-    RenderScenarioPreview(0);
-    MapCamera = kept;
-    TPicture preview, day, night, edge;
-    bool written = SaveTarget(MapPreviewTarget, 2048, 2048, out + "map_preview.tga", preview);
-
-    const int32_t target = MapBackdropTarget;
-    written = ShootView(9, heroView, target, out + "map_0900.tga", day) && written;
-    written = ShootView(23, heroView, target, out + "map_2300.tga", night) && written;
-    // Over the map's corner from high up, looking outward: beyond the map nothing is drawn.
-    const TMapCamera corner{0, 0, 0, 130, 3.926991f, 0.5235988f, 0.5235988f};
-    written = ShootView(9, corner, target, out + "map_edge.tga", edge) && written;
-
-    double water = 0, land = 0;
-    WaterAndLand(preview, water, land);
-    std::printf("map picture: water blue-red %.1f, land blue-red %.1f; brightness day %.1f, night %.1f\n",
-                water, land, Brightness(day), Brightness(night));
-    const uint8_t* top = edge.At(edge.Width / 2, 1);
-    const uint32_t clear = MapClearColor;
-    std::printf("edge top pixel %02X%02X%02X, clear colour %06X\n", top[2], top[1], top[0], clear & 0xFFFFFF);
-    bool ok = written;
-    ok = Check(water > land + 10, "water bluer than land") && ok;
-    ok = Check(Brightness(night) + 10 < Brightness(day), "night darker than day") && ok;
-    ok = Check(std::abs(top[2] - static_cast<int>((clear >> 16) & 0xFF)) <= 2 &&
-                   std::abs(top[1] - static_cast<int>((clear >> 8) & 0xFF)) <= 2 &&
-                   std::abs(top[0] - static_cast<int>(clear & 0xFF)) <= 2,
-               "clear colour where nothing is drawn") &&
-         ok;
+    bool ok = true;
+    if (frames > 0) {
+        ok = RunMapFrames(frames, speed, out);
+    } else {
+        ok = ShootStills(heroView, out);
+    }
 
     SetContentGraphics(nullptr);
     ClearMapArmies(true);

@@ -138,6 +138,17 @@ void UpdateHeroPanel();
 void LayoutGoldCounters();
 // The resource hint's lines, in order, for the hero.
 std::vector<std::u16string> ResourceHintLines();
+
+// ---- Hint frames (map_hud_hints.cpp) ----
+// The hint of a HUD control: the shared hint for the control with the text "MapButton" + number of the
+// section "Hints" (no hint when the text is empty).
+void ShowMapControlHint(TGUI_Object* control, int32_t number);
+// The shared hint for the sender, one text block per line in the hint font and colour (a single line
+// centred, more lines left-aligned), measured with the minimum width. Refreshed for the sender while it is
+// shown, it stays shown.
+void ShowMapHintLines(TGUI_Object* sender, const std::vector<std::u16string>& lines, int32_t minimumWidth);
+// MapInputLinks.ShowControlHint and MapHudLinks.ShowHintLines pointed at the two above.
+void InstallMapHudHints();
 void ShowResourcePanelHint(TGUI_Object* sender);
 void ShowTimePanelHint(TGUI_Object* sender);
 void UpdateTimePanelHint(TGUI_Object* sender);

@@ -176,6 +176,7 @@ void InstallMapScreenLinks() {
     l.RequestWindowState = [](std::string_view window, int32_t state) { RequestWindowByName(window, state); };
     l.OpenAssaultWindow = OpenAssaultWindow;
 
+    InstallMapHudHints();
     MapInputLinks.StopHeroArmy = StopHeroArmy;
     MapInputLinks.OpenJournal = JournalButtonClick;
     MapInputLinks.OpenCompanionPanel = [] { ShowCompanions(AdditionalPersonage); };

@@ -122,23 +122,27 @@ TMeshFileBlock Ground() {
 }
 
 // A box building of the footprint width x depth and the height: the drawn body, the solid footprint
-// ("Collision") and the walkable area in front of its door ("Enter").
+// ("Collision") and the walkable area in front of its door ("Enter"). The building stands behind its
+// position and its door area covers the position's grid cell, so that the army that walks onto the
+// building's cell enters it.
 SampleMeshFile Building(const std::string& path, const std::string& texture, float width, float depth,
                         float height) {
+    constexpr float DoorDepth = 2.5f;
     SampleMeshFile file{path, {}};
     T3D_VertexArray vertices;
     TWordArray indices;
-    AppendBox(vertices, indices, {-width / 2, 0, -depth / 2}, {width / 2, height, depth / 2});
+    AppendBox(vertices, indices, {-width / 2, 0, DoorDepth}, {width / 2, height, DoorDepth + depth});
     TMeshFileBlock body = MakeMeshBlock("Body", MESH_NORMALMAPPED, vertices, indices);
     body.Textures = {{texture + "_d.dds", 0, 0}, {texture + "_n.dds", 0, 2}};
     vertices.clear();
     indices.clear();
-    AppendBox(vertices, indices, {-width / 2, 0, -depth / 2}, {width / 2, 0.2f, depth / 2});
+    AppendBox(vertices, indices, {-width / 2, 0, DoorDepth}, {width / 2, 0.2f, DoorDepth + depth});
     TMeshFileBlock collision = MakeMeshBlock("Collision", MESH_NORMALMAPPED, vertices, indices);
     vertices.clear();
     indices.clear();
-    AppendFlatQuad(vertices, indices, {-0.6f, -depth / 2 - 1.2f}, {0.6f, -depth / 2 - 1.2f},
-                   {-0.6f, -depth / 2}, {0.6f, -depth / 2}, 0, 1);
+    // A thin box (drawn from every side), as wide as the building, from six units in front of the
+    // position to the building's front.
+    AppendBox(vertices, indices, {-width / 2, 0, -6.0f}, {width / 2, 0.1f, DoorDepth});
     TMeshFileBlock enter = MakeMeshBlock("Enter", MESH_NORMALMAPPED, vertices, indices);
     file.Blocks = {body, collision, enter};
     return file;

@@ -1,0 +1,55 @@
+// The HUD's hint frames: the controls' hints and the resource and time hints composed on the shared hint
+// of the hint frames (game/menus/hint_frames.h).
+#include "game/mapview/map_camera.h"
+#include "game/mapview/map_hud.h"
+#include "game/menus/hint_frames.h"
+#include "gui/gui_string_list.h"
+
+#include <string>
+
+namespace {
+
+// Left, centred (TGUI_StringList's alignments).
+constexpr uint8_t AlignLeft = 1;
+constexpr uint8_t AlignCentre = 2;
+
+THint* SharedMapHint() {
+    if (HintSlots.empty())
+        CreateHintSlots(1);
+    return &HintSlots[0];
+}
+
+} // namespace
+
+void ShowMapControlHint(TGUI_Object* control, int32_t number) {
+    const std::u16string text =
+        InterfaceText != nullptr ? InterfaceText("Hints", "MapButton" + std::to_string(number)) : u"";
+    THint& hint = *SharedMapHint();
+    ClearHint(hint, 1, 0);
+    SetHintOwner(hint, HintHideOffOwner, HintShowOnOwner, nullptr, 1, control);
+    if (text.empty())
+        return;
+    ShowTextHint(hint, text, HintFont());
+}
+
+void ShowMapHintLines(TGUI_Object* sender, const std::vector<std::u16string>& lines, int32_t minimumWidth) {
+    THint& hint = *SharedMapHint();
+    // A hint refreshed while it is shown for the same sender stays shown (the time hint's minutes run on).
+    const bool shown = hint.Owner == sender && hint.State == HintShown;
+    SetHintOwner(hint, HintHideOffOwner, HintShowOnOwner, nullptr, 1, sender);
+    ClearHint(hint, 1, 0);
+    const uint8_t align = lines.size() == 1 ? AlignCentre : AlignLeft;
+    for (const std::u16string& line : lines) {
+        AddHintLine(hint);
+        if (TGUI_StringList* list = HintLineText(hint))
+            list->AddText(line, HintFont(), HintFont(), align, HintColor, -1000);
+    }
+    ShowHint(hint, minimumWidth);
+    if (shown && !hint.Lines.empty())
+        hint.State = HintShown;
+}
+
+void InstallMapHudHints() {
+    MapInputLinks.ShowControlHint = ShowMapControlHint;
+    MapHudLinks.ShowHintLines = ShowMapHintLines;
+}

@@ -1,0 +1,121 @@
+// The HUD's hint frames: a control entered by the pointer shows its "MapButton" hint, the resource and time
+// hints are composed as line blocks on the shared hint, and a hint refreshed while shown stays shown.
+#include "game/mapview/map_camera.h"
+#include "game/mapview/map_hud.h"
+#include "game/menus/hint_frames.h"
+#include "gui/gui_string_list.h"
+#include "gui/gui_window.h"
+#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/screen_driver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MapHudHints : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        fake_hint_art::Install();
+        HintClock = [](bool) { return GuiFixture::Now; };
+        CreateHintSlots(12);
+        ResetMapHud();
+        ResetMapCameraInput();
+        fake_hint_art::Texts["Hints/MapButton2"] = u"Journal";
+        fake_hint_art::Texts["Hints/MapButton7"] = u"Pause";
+        InstallMapHudHints();
+    }
+    void TearDown() override {
+        ResetMapHud();
+        ResetMapCameraInput();
+        fake_hint_art::Uninstall();
+        GuiFixture::TearDown();
+    }
+    static const THint& Hint() { return HintSlots[0]; }
+    // The texts and alignments of the hint's blocks.
+    static std::vector<std::u16string> Texts() {
+        std::vector<std::u16string> texts;
+        for (const THintLine& line : Hint().Lines)
+            if (line.Text != nullptr)
+                for (int32_t i = 0; i < line.Text->Count; ++i)
+                    texts.push_back(line.Text->Texts[static_cast<size_t>(i)]);
+        return texts;
+    }
+    static uint8_t FirstAlign() {
+        for (const THintLine& line : Hint().Lines)
+            if (line.Text != nullptr && line.Text->Count > 0)
+                return line.Text->Rows[0].Align;
+        return 0;
+    }
+};
+
+TEST_F(MapHudHints, TheLinksPointAtTheHintFrames) {
+    EXPECT_EQ(MapInputLinks.ShowControlHint, ShowMapControlHint);
+    EXPECT_EQ(MapHudLinks.ShowHintLines, ShowMapHintLines);
+}
+
+TEST_F(MapHudHints, APointerOnAHudButtonShowsItsHint) {
+    TGUI_Window* window = MakeWindow("Map_Window");
+    TGUI_Object* journal = AddWidget(window, 0, 100, 100, 40, 40);
+    TGUI_Object* pause = AddWidget(window, 0, 200, 100, 40, 40);
+    MapInterfacePanels.Journal = journal;
+    MapInterfacePanels.Pause = nullptr;
+    MapInterfacePanels.Menu = pause; // the menu button's number is 3, which has no text here
+    WireMapHudControls();
+    window->Handler = [](int32_t code, TGUI_Window* w) {
+        if (code == GUI_STATE_ACTIVE) {
+            w->Draw();
+            RunHintCycle();
+        }
+    };
+    OpenRoot(window);
+
+    MoveTo(110, 110);
+    RunFrame();
+    EXPECT_EQ(Hint().Owner, journal);
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"Journal"});
+    Now += 16;
+    RunFrame();
+    EXPECT_EQ(Hint().State, HintShown);
+
+    // A button whose text is missing shows nothing.
+    fake_hint_art::Texts["Hints/MapButton3"] = u"";
+    MoveTo(210, 110);
+    RunFrame();
+    EXPECT_EQ(Hint().Owner, pause);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_NE(Hint().State, HintShown);
+}
+
+TEST_F(MapHudHints, LinesBecomeBlocksLeftAlignedOrOneCentredWithTheMinimumWidth) {
+    TGUI_Window* window = MakeWindow("Map_Window");
+    TGUI_Object* panel = AddWidget(window, 0, 0, 0, 300, 40);
+    ShowMapHintLines(panel, {u"Gold 250", u"Castles 2", u"Personages 4/12"}, 0);
+    EXPECT_EQ(Hint().Owner, panel);
+    EXPECT_EQ(Hint().HideFlags, HintHideOffOwner);
+    EXPECT_EQ(Hint().ShowFlags, HintShowOnOwner);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Gold 250", u"Castles 2", u"Personages 4/12"}));
+    EXPECT_EQ(FirstAlign(), 1);
+
+    ShowMapHintLines(panel, {u"9:05 1 March"}, 80);
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"9:05 1 March"});
+    EXPECT_EQ(FirstAlign(), 2);
+    EXPECT_GE(Hint().Width, 80);
+}
+
+TEST_F(MapHudHints, ARefreshedTimeHintStaysShown) {
+    TGUI_Window* window = MakeWindow("Map_Window");
+    TGUI_Object* time = AddWidget(window, 0, 0, 0, 100, 40);
+    ShowMapHintLines(time, {u"9:05 1 March"}, 80);
+    EXPECT_NE(Hint().State, HintShown);
+    HintSlots[0].State = HintShown;
+    ShowMapHintLines(time, {u"9:06 1 March"}, 80);
+    EXPECT_EQ(Hint().State, HintShown);
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"9:06 1 March"});
+    // Another sender starts over.
+    TGUI_Object* other = AddWidget(window, 0, 200, 0, 100, 40);
+    ShowMapHintLines(other, {u"Gold 250"}, 0);
+    EXPECT_NE(Hint().State, HintShown);
+}
+
+} // namespace
