@@ -42,7 +42,6 @@
 #include "game/party/tent_window.h"
 #include "game/party/upgrade_tree.h"
 #include "game/shell/game_start.h"
-#include "game/shell/music.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_processor.h"
@@ -131,12 +130,6 @@ void InstallGameProgram() {
     ScreenCreators[18] = CreateTentWindow; // "Camp"
     TentWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
     MapInputLinks.OpenHeroCamp = OpenTent;
-    // The building window's music: the building's theme over the running music, and back.
-    BuildingWindowLinks.PlaySpecialTheme = [](int32_t kind, int32_t theme, int32_t phase) {
-        PlaySpecialTheme(static_cast<uint8_t>(kind), static_cast<uint8_t>(theme),
-                         static_cast<uint8_t>(phase));
-    };
-    BuildingWindowLinks.StopSpecialTheme = StopSpecialTheme;
     BattleViewLinks.CampSceneLoaded = [] { return CampSceneLoaded; };
     BattleViewLinks.ClearCampSceneLoaded = [] { CampSceneLoaded = false; };
     NewGameLinks.BuildSkillTree = BuildSkillTree;

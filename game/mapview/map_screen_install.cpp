@@ -244,10 +244,6 @@ void InstallMapScreenLinks() {
     l.StartStoryEvent = StartStoryEvent;
     l.CurrentEvent = [] { return CurrentEvent; };
     EventWindowLinks.RestoreMapWindow = RestoreMapAfterEvent;
-    EventWindowLinks.UpdateArmyAnimations = [] { UpdateArmyAnimations(0); };
-    // A story over the building window hands back to that window.
-    EventWindowLinks.BuildingWindowOpen = [] { return BuildingWindow != nullptr && BuildingWindow->IsOpen; };
-    EventWindowLinks.RefreshBuildingWindow = RefreshBuildingWindow;
     // The building window's camera flight redraws the map; the companions show beside it.
     BuildingWindowLinks.RenderMapView = RenderMapView;
     BuildingWindowLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };

@@ -39,7 +39,6 @@ TEST(MapScreenInstall, TheBuildingWindowsCameraFlightRedrawsTheMap) {
     MoveBuildingCamera(from, to, 0.5f);
     EXPECT_FLOAT_EQ(MapCamera.Distance, 67.0f);
     EXPECT_FALSE(MapViewChanged) << "the map view was rendered after the camera moved";
-    EXPECT_FALSE(EventWindowLinks.BuildingWindowOpen()) << "no building window";
     ResetBuildingWindowLinks();
     ResetEventWindowLinks();
     ResetNewGameLinks();
