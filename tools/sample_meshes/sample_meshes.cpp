@@ -122,11 +122,34 @@ TMeshFileBlock Ground() {
 }
 
 // A box building of the footprint width x depth and the height: the drawn body, the solid footprint
-// ("Collision") and the walkable area in front of its door ("Enter"). The building stands behind its
-// position and its door area covers the position's grid cell, so that the army that walks onto the
-// building's cell enters it.
+// ("Collision") and the walkable area in front of its door ("Enter"), centred on its position.
 SampleMeshFile Building(const std::string& path, const std::string& texture, float width, float depth,
                         float height) {
+    SampleMeshFile file{path, {}};
+    T3D_VertexArray vertices;
+    TWordArray indices;
+    AppendBox(vertices, indices, {-width / 2, 0, -depth / 2}, {width / 2, height, depth / 2});
+    TMeshFileBlock body = MakeMeshBlock("Body", MESH_NORMALMAPPED, vertices, indices);
+    body.Textures = {{texture + "_d.dds", 0, 0}, {texture + "_n.dds", 0, 2}};
+    vertices.clear();
+    indices.clear();
+    AppendBox(vertices, indices, {-width / 2, 0, -depth / 2}, {width / 2, 0.2f, depth / 2});
+    TMeshFileBlock collision = MakeMeshBlock("Collision", MESH_NORMALMAPPED, vertices, indices);
+    vertices.clear();
+    indices.clear();
+    AppendFlatQuad(vertices, indices, {-0.6f, -depth / 2 - 1.2f}, {0.6f, -depth / 2 - 1.2f},
+                   {-0.6f, -depth / 2}, {0.6f, -depth / 2}, 0, 1);
+    TMeshFileBlock enter = MakeMeshBlock("Enter", MESH_NORMALMAPPED, vertices, indices);
+    file.Blocks = {body, collision, enter};
+    return file;
+}
+
+// A building of the campaign map: as Building, but it stands behind its position and its door area covers
+// the position's grid cell, so that the army that walks onto the building's cell enters it. The door area
+// is a thin box (the footprint pass draws it from above) as wide as the building, from six units in front
+// of the position to the building's front.
+SampleMeshFile LandscapeBuilding(const std::string& path, const std::string& texture, float width,
+                                 float depth, float height) {
     constexpr float DoorDepth = 2.5f;
     SampleMeshFile file{path, {}};
     T3D_VertexArray vertices;
@@ -140,8 +163,6 @@ SampleMeshFile Building(const std::string& path, const std::string& texture, flo
     TMeshFileBlock collision = MakeMeshBlock("Collision", MESH_NORMALMAPPED, vertices, indices);
     vertices.clear();
     indices.clear();
-    // A thin box (drawn from every side), as wide as the building, from six units in front of the
-    // position to the building's front.
     AppendBox(vertices, indices, {-width / 2, 0, -6.0f}, {width / 2, 0.1f, DoorDepth});
     TMeshFileBlock enter = MakeMeshBlock("Enter", MESH_NORMALMAPPED, vertices, indices);
     file.Blocks = {body, collision, enter};
@@ -217,8 +238,8 @@ std::vector<SampleMeshFile> SampleFiles() {
     const std::pair<const char*, float> buildings[] = {
         {"Town01", 6}, {"CastleBig01", 10}, {"VillageMiddle01", 3}, {"Tavern01", 4}};
     for (const auto& [name, height] : buildings) {
-        files.push_back(
-            Building(std::string("Landscape/Buildings/") + name + ".D3D", name, height, height, height));
+        files.push_back(LandscapeBuilding(std::string("Landscape/Buildings/") + name + ".D3D", name, height,
+                                          height, height));
         files.back().Blocks[0].Textures.clear();
     }
     const char* trees[] = {"Aspen", "Maple", "Birch", "Oak", "Spruce", "Pine"};
