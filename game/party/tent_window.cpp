@@ -26,6 +26,9 @@
 #include "game/party/upgrade_tree.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/scene.h"
 
 #include <string>
 
@@ -146,6 +149,12 @@ void OpeningStep(TGUI_Window* window) {
         TentWindowLinks.DrawMapBehindWindow();
     SetBlurPass(window, true);
     CursorKind = 1;
+    // The tent scene takes no picking passes.
+    if (MainRender != nullptr)
+        if (T3D_Scene* arena = MainRender->Scene_Find("ARENA")) {
+            arena->EnablePass("CP_INDEX", false);
+            arena->EnablePass("CP_DIRECT", false);
+        }
     Tent.CurrentMember = -1;
     if (HasHeroArmy()) {
         ValidateFormation(PlayerArmyIndex);
@@ -624,9 +633,10 @@ void TentPageClick(TGUI_Object* sender) {
         return;
     if (sender != nullptr && sender == TreeButton)
         ShowTentPage(slot);
-    else if (sender != nullptr && sender == EquipButton)
+    else if (sender != nullptr && sender == EquipButton) {
         ShowTentPage(-slot);
-    PlaceTentInfoPanel();
+        PlaceTentInfoPanel();
+    }
     SetTentPageButtons(sender);
 }
 

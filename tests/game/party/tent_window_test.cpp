@@ -143,7 +143,15 @@ protected:
 };
 
 TEST_F(TentScreen, TheArmyButtonReplacesTheMapAndHoldsIt) {
+    T3D_Scene* arena = Render->Scene_Get(Render->Scene_Add("ARENA"));
+    const int32_t index = arena->AddPass("CP_INDEX", 0, 0, 0, 0);
+    const int32_t direct = arena->AddPass("CP_DIRECT", 0, 0, 0, 0);
+    const int32_t main = arena->AddPass("MAIN", 0, 0, 0, 0);
     Open();
+    // The tent scene takes no picking passes.
+    EXPECT_EQ(arena->PassEnabled.at(static_cast<size_t>(index)), 0);
+    EXPECT_EQ(arena->PassEnabled.at(static_cast<size_t>(direct)), 0);
+    EXPECT_NE(arena->PassEnabled.at(static_cast<size_t>(main)), 0);
     ASSERT_TRUE(TentOnTop());
     EXPECT_FALSE(MapOpen());
     EXPECT_TRUE(MapHeld);
