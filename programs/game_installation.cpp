@@ -11,7 +11,6 @@
 #include "game/campaign/campaign_install.h"
 #include "game/core/game_texts.h"
 #include "game/mapview/assault_window.h"
-#include "game/mapview/companion_panel.h"
 #include "game/mapview/event_scene.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/journal_window.h"
@@ -115,17 +114,13 @@ void InstallGameProgram() {
     ScreenCreators[11] = CreateSaveLoadWindow;     // "SaveLoad"
     ScreenCreators[13] = CreateTransferWindow;     // "Transfer"
     ScreenCreators[14] = CreateScenarioEndWindow;  // "ScenarioEnd"
-    // "MapScreen": the map window, then the companion row on it.
-    ScreenCreators[15] = [] {
-        CreateMapWindow();
-        CreateCompanionPanel(AdditionalPersonage, MapWindow);
-    };
-    ScreenCreators[16] = CreateMapMenuWindow;   // "MapMenu"
-    ScreenCreators[17] = CreateJournalWindow;   // "Journal"
-    ScreenCreators[25] = CreateTutorialsWindow; // "Tutorials"
-    ScreenCreators[23] = CreateVictoryWindow;   // "BattleResult"
-    ScreenCreators[24] = CreateAssaultWindow;   // "Assault"
-    ScreenCreators[19] = CreateBuildingWindow;  // "Building"
+    ScreenCreators[15] = CreateMapWindow;          // "MapScreen"
+    ScreenCreators[16] = CreateMapMenuWindow;      // "MapMenu"
+    ScreenCreators[17] = CreateJournalWindow;      // "Journal"
+    ScreenCreators[25] = CreateTutorialsWindow;    // "Tutorials"
+    ScreenCreators[23] = CreateVictoryWindow;      // "BattleResult"
+    ScreenCreators[24] = CreateAssaultWindow;      // "Assault"
+    ScreenCreators[19] = CreateBuildingWindow;     // "Building"
     InstallBuildingWindowLinks();
     ScreenCreators[18] = CreateTentWindow; // "Camp"
     TentWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;

@@ -171,6 +171,8 @@ void InstallMapScreenLinks() {
     l.BuildMapHud = [] {
         if (MapWindow != nullptr)
             CreateMapHud(*MapWindow);
+        // The companion row lives on the map window, made once with it.
+        CreateCompanionPanel(AdditionalPersonage, MapWindow);
     };
     l.ShowMiniMapScroll = ShowMiniMapScroll;
     l.RequestWindowState = [](std::string_view window, int32_t state) { RequestWindowByName(window, state); };
