@@ -199,7 +199,9 @@ TEST_F(NewGameScreen, NewGameFromTheMenuToTheMapWithNovemberBattlePreselected) {
     Click(Find(SelectLevelWindow, "b_DL3"));
     EXPECT_EQ(Difficulty, 3);
     Click(Find(SelectLevelWindow, "b_Next"));
-    for (int i = 0; i < 3000 && Top() != Map; ++i) {
+    // The scenario loads on its own thread: wait by the clock, not by a count of frames (slow machines).
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+         std::chrono::steady_clock::now() < until && Top() != Map;) {
         RunFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -226,7 +228,9 @@ TEST_F(NewGameScreen, TheSampleScenarioLoadsFromTheMenuWithYesAndNext) {
     Click(Find(SelectHeroWindow, "b_Yes"));
     ASSERT_EQ(Top(), SelectLevelWindow) << TopName();
     Click(Find(SelectLevelWindow, "b_Next"));
-    for (int i = 0; i < 5000 && Top() != Map; ++i) {
+    // The scenario loads on its own thread: wait by the clock, not by a count of frames (slow machines).
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+         std::chrono::steady_clock::now() < until && Top() != Map;) {
         RunFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -254,7 +258,9 @@ TEST_F(NewGameScreen, TheSampleScenarioLoadsWithTheLandedMapBuilders) {
     ASSERT_EQ(Top(), SelectHeroWindow) << TopName();
     Click(Find(SelectHeroWindow, "b_Yes"));
     Click(Find(SelectLevelWindow, "b_Next"));
-    for (int i = 0; i < 20000 && Top() != Map; ++i) {
+    // The scenario loads on its own thread: wait by the clock, not by a count of frames (slow machines).
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+         std::chrono::steady_clock::now() < until && Top() != Map;) {
         RunFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -342,7 +348,9 @@ TEST_F(NewGameScreen, ANoClassScenarioKeepsThePreviousClassThroughTheLoad) {
     Click(Find(SelectHeroWindow, "b_Yes"));
     ASSERT_EQ(Top(), SelectLevelWindow);
     Click(Find(SelectLevelWindow, "b_Next"));
-    for (int i = 0; i < 3000 && Top() != Map; ++i) {
+    // The scenario loads on its own thread: wait by the clock, not by a count of frames (slow machines).
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+         std::chrono::steady_clock::now() < until && Top() != Map;) {
         RunFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
