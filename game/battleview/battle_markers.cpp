@@ -43,6 +43,12 @@ constexpr uint32_t AllPasses = 0xFFFFFFFFu;
 constexpr int32_t PieceCount = 18;
 constexpr int32_t NoEnd = INT32_MAX;
 constexpr float MarkerHeight = 0.02f;
+// The masks of the markers' meshes: a ring piece is drawn into CP_DIRECT only, a ring or the arrow by
+// MAIN only. A hidden one is left out by every pass of the arena: MAIN and the depth passes leave out
+// 16, CP_INDEX 16 and 64, CP_DIRECT 64.
+constexpr uint32_t PieceMask = 1 | 16 | 256;
+constexpr uint32_t RingMask = 1 | 8 | 64;
+constexpr uint32_t HiddenMarkerMask = 16 | 64;
 
 std::array<TFieldMarker, hexfield::CellCount> cellMarkers{};
 // The ring meshes, loaded once: the 18 pieces, the ring and the arrow.
@@ -78,9 +84,18 @@ T3D_SceneMesh* SceneMesh(int32_t index) {
     return scene != nullptr && index >= 0 ? scene->GetMesh(index) : nullptr;
 }
 
-void SetVisible(int32_t index, bool visible) {
-    if (T3D_SceneMesh* mesh = SceneMesh(index))
-        mesh->Visible = visible ? 1 : 0;
+// Shows or hides a marker mesh through its mask. The renderer sets T3D_SceneMesh.Visible from its own
+// frustum test whenever a pass is prepared again, so that flag cannot hide a mesh; the passes' exclusion
+// masks can. A changed mask takes effect when the passes are prepared again.
+void SetVisible(int32_t index, bool visible, uint32_t shownMask) {
+    T3D_SceneMesh* mesh = SceneMesh(index);
+    if (mesh == nullptr)
+        return;
+    const uint32_t mask = visible ? shownMask : HiddenMarkerMask;
+    if (mesh->Mask != mask) {
+        mesh->Mask = mask;
+        RefreshPasses = PreparePipe = true;
+    }
 }
 
 void MoveMesh(int32_t index, const TVector3& position, float scale, float angle) {
@@ -103,8 +118,7 @@ void SetRingBlend(int32_t index, bool darken, int32_t layer) {
     T3D_SceneMesh* mesh = SceneMesh(index);
     if (mesh == nullptr)
         return;
-    mesh->Visible = 0;
-    mesh->Mask = 73;
+    mesh->Mask = HiddenMarkerMask;
     mesh->Layer = layer;
     mesh->SetState(StateMask{F::AlphaMode}, StateValue{uint64_t{2} << F::AlphaModeShift});
     mesh->SetState(StateMask{F::SourceBlend}, StateValue{darken ? 1u : 2u});
@@ -195,10 +209,7 @@ void CreateFieldMarker(std::string_view name, const TVector3& position, int32_t 
         const int32_t mesh = AddSelectionMesh(pieceMeshes[static_cast<size_t>(p)],
                                               base + "-subhex[" + std::to_string(p) + "]", code);
         marker.Pieces[static_cast<size_t>(p)] = {mesh, code};
-        if (T3D_SceneMesh* piece = SceneMesh(mesh)) {
-            piece->Visible = 1;
-            piece->Mask = 273;
-        }
+        SetVisible(mesh, false, PieceMask);
         MoveMesh(mesh, position, 1.0f, 0.0f);
     }
     marker.BorderMesh = AddSelectionMesh(ringMesh, base + "-border", 0);
@@ -216,10 +227,10 @@ void SetMarkerVisible(TFieldMarker& marker, uint8_t visible, bool applyTextures,
         marker.Aimed = 1;
     else if (mode == 2)
         marker.Aimed = 0;
-    SetVisible(marker.BorderMesh, visible != 0);
-    SetVisible(marker.ShadowMesh, visible != 0);
+    SetVisible(marker.BorderMesh, visible != 0, RingMask);
+    SetVisible(marker.ShadowMesh, visible != 0, RingMask);
     for (const TFieldMarkerPiece& piece : marker.Pieces)
-        SetVisible(piece.Mesh, visible != 0);
+        SetVisible(piece.Mesh, visible != 0, PieceMask);
     if (visible != 0) {
         const float angle = static_cast<float>(NowMs()) / 2000.0f;
         MoveMesh(marker.BorderMesh, marker.Position, 0.8f, angle);
@@ -357,7 +368,7 @@ void RemoveUnitFromPicking(TPersRenderAnimationData& model, TFieldMarker& marker
         if (T3D_SceneMesh* mesh = SceneMesh(slot.SceneMesh))
             mesh->Mask = 10;
     for (const TFieldMarkerPiece& piece : marker.Pieces)
-        SetVisible(piece.Mesh, false);
+        SetVisible(piece.Mesh, false, PieceMask);
 }
 
 void LoadBattleUnitModel(std::string_view name, int32_t side, int32_t slot, TFieldMarker& marker,
@@ -500,11 +511,11 @@ bool ShowDirectionArrow(bool shown, float angle, const TCellPos& cell) {
     T3D_SceneMesh* arrow = SceneMesh(directionArrow);
     if (arrow == nullptr)
         return false;
-    const bool was = arrow->Visible != 0;
+    const bool was = arrow->Mask != HiddenMarkerMask;
     if (shown) {
         const TWorldPoint world = CellToWorld(cell.X, cell.Y);
         MoveMesh(directionArrow, {world.X - 1.0f, world.Y + 0.05f, world.Z}, 1.0f, angle);
     }
-    arrow->Visible = shown ? 1 : 0;
+    SetVisible(directionArrow, shown, RingMask);
     return was != shown;
 }

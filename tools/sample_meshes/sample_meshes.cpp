@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -45,6 +46,13 @@ void AppendFlatQuad(T3D_VertexArray& vertices, TWordArray& indices, TVector2 o0,
         indices.push_back(static_cast<uint16_t>(base + i));
 }
 
+// Turns every triangle over. The battle field's markers are wound as its hex grid, (v1 - v0) x (v2 - v0)
+// pointing down, so that the selection meshes' culling keeps the side seen from above.
+void WindLikeHexGrid(TWordArray& indices) {
+    for (size_t i = 0; i + 2 < indices.size(); i += 3)
+        std::swap(indices[i + 1], indices[i + 2]);
+}
+
 // The ring piece of side (1..6) and third (0 right, 1 centre, 2 left).
 TMeshFileBlock HexPart(int side, int third) {
     static const char* const kinds[3] = {"R", "C", "L"};
@@ -56,6 +64,7 @@ TMeshFileBlock HexPart(int side, int third) {
     TWordArray indices;
     AppendFlatQuad(vertices, indices, Lerp2(a, b, t0), Lerp2(a, b, t1), Lerp2(c, d, t0), Lerp2(c, d, t1), t0,
                    t1);
+    WindLikeHexGrid(indices);
     char name[32];
     std::snprintf(name, sizeof name, "HexPart_%s%02d", kinds[third], side);
     TMeshFileBlock block = MakeMeshBlock(name, MESH_TEXTURED, vertices, indices);
@@ -69,6 +78,7 @@ TMeshFileBlock HexCircle() {
     for (int side = 1; side <= 6; ++side)
         AppendFlatQuad(vertices, indices, HexCorner(side - 1, 1.0f), HexCorner(side % 6, 1.0f),
                        HexCorner(side - 1, 0.94f), HexCorner(side % 6, 0.94f), 0, 1);
+    WindLikeHexGrid(indices);
     TMeshFileBlock block = MakeMeshBlock("Hex_Circle", MESH_TEXTURED, vertices, indices);
     block.Textures = {{"Hex_Circle.dds", 1, 0}};
     return block;
@@ -95,6 +105,7 @@ TMeshFileBlock FlatArrow() {
     T3D_VertexArray vertices;
     TWordArray indices;
     AppendArrow(vertices, indices, 0, White);
+    WindLikeHexGrid(indices);
     TMeshFileBlock block = MakeMeshBlock("Hex_FlatArrow", MESH_TEXTURED, vertices, indices);
     block.Textures = {{"Hex_Arrow.dds", 1, 0}};
     return block;
