@@ -1,9 +1,10 @@
 // mapshot [--game-folder F] [--out-folder D] [--size WxH]: loads the sample scenario November_Battle as the
 // scenario loader does (landscape, grid, terrain and plant meshes, scene objects, campaign, army figures,
 // the map picture under the minimap light) and writes TGA pictures of the map: the map picture
-// (map_preview.tga), the view over the hero at 09:00 and at 23:00 (map_0900.tga, map_2300.tga) and a view
-// over the map's corner (map_edge.tga). It then checks what a person would see in them: water bluer than
-// land in the map picture, the night darker than the day, and the clear colour where the map draws nothing.
+// (map_preview.tga), the view over the hero at 09:00 and at 23:00 (map_0900.tga, map_2300.tga), the 09:00
+// view without the hero's figure (map_0900_no_hero.tga) and a view over the map's corner (map_edge.tga). It
+// then checks what a person would see in them: water bluer than land in the map picture, the night darker
+// than the day, the clear colour where the map draws nothing, and the hero's figure drawn in the 09:00 view.
 //
 // With --frames N [--speed S] it runs the map screen instead: EnterMapScreen, the hero routed to his nearest
 // own building, then N map frames of 33 ms (fake clock) at game speed S with the map worker on its own
@@ -194,6 +195,20 @@ void WaterAndLand(const TPicture& p, double& water, double& land) {
     land = counts[1] > 0 ? sums[1] / counts[1] : 1000;
 }
 
+// Pixels whose colour differs by more than 24 in some channel between two pictures of one size.
+int32_t DifferingPixels(const TPicture& a, const TPicture& b) {
+    if (a.Width != b.Width || a.Height != b.Height)
+        return 0;
+    int32_t count = 0;
+    for (size_t i = 0; i + 3 < a.Pixels.size(); i += 4)
+        for (size_t k = 0; k < 3; ++k)
+            if (std::abs(static_cast<int>(a.Pixels[i + k]) - static_cast<int>(b.Pixels[i + k])) > 24) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
 bool Check(bool condition, const char* text) {
     std::printf("%s: %s\n", text, condition ? "yes" : "NO");
     return condition;
@@ -211,6 +226,13 @@ bool ShootStills(const TMapCamera& heroView, const std::string& out) {
 
     const int32_t target = MapBackdropTarget;
     written = ShootView(9, heroView, target, out + "map_0900.tga", day) && written;
+    // The same view with the hero's figure hidden: his figure (and its shadow) is all that differs.
+    TPicture noHero;
+    TMapArmy& hero = MapArmies[static_cast<size_t>(PlayerArmyIndex)];
+    const auto hidden = hero.Hidden;
+    hero.Hidden = 1;
+    written = ShootView(9, heroView, target, out + "map_0900_no_hero.tga", noHero) && written;
+    hero.Hidden = hidden;
     written = ShootView(23, heroView, target, out + "map_2300.tga", night) && written;
     // Over the map's corner from high up, looking outward: beyond the map nothing is drawn.
     const TMapCamera corner{0, 0, 0, 130, 3.926991f, 0.5235988f, 0.5235988f};
@@ -223,6 +245,8 @@ bool ShootStills(const TMapCamera& heroView, const std::string& out) {
     const uint8_t* top = edge.At(edge.Width / 2, 1);
     const uint32_t clear = MapClearColor;
     std::printf("edge top pixel %02X%02X%02X, clear colour %06X\n", top[2], top[1], top[0], clear & 0xFFFFFF);
+    const int32_t heroPixels = DifferingPixels(day, noHero);
+    std::printf("pixels the hero's figure changes in the 09:00 view: %d\n", heroPixels);
     bool ok = written;
     ok = Check(water > land + 10, "water bluer than land") && ok;
     ok = Check(Brightness(night) + 10 < Brightness(day), "night darker than day") && ok;
@@ -231,6 +255,7 @@ bool ShootStills(const TMapCamera& heroView, const std::string& out) {
                    std::abs(top[0] - static_cast<int>(clear & 0xFF)) <= 2,
                "clear colour where nothing is drawn") &&
          ok;
+    ok = Check(heroPixels >= 100, "hero's figure drawn") && ok;
 
     return ok;
 }

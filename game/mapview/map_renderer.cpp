@@ -15,6 +15,7 @@
 #include "render/scene_mesh.h"
 #include "render/textures.h"
 
+#include <algorithm>
 #include <string>
 
 TMatrix4 MapCameraView = MatIdentity(), MapCameraSecond = MatIdentity(), MapCameraProjection = MatIdentity(),
@@ -34,6 +35,8 @@ namespace {
 
 constexpr uint32_t AllPasses = 0xFFFFFFFFu;
 constexpr int32_t PickingSize = 1024;
+// Bones a skinned map mesh sends to the vertex shaders ("Joint" i, three registers from 32 + 3 i).
+constexpr int32_t MapJointCount = 70;
 constexpr int32_t FootprintSize = 2560;
 constexpr int32_t PreviewSize = 2048;
 int32_t screenWidth = 0, screenHeight = 0;
@@ -56,7 +59,7 @@ void Shaders(T3D_RenderPass& pass, std::string_view vertex, std::string_view pix
 }
 
 void Joints(T3D_RenderPass& pass) {
-    for (int32_t i = 0; i < 70; ++i)
+    for (int32_t i = 0; i < MapJointCount; ++i)
         pass.SetConstantName(CONSTANT_VERTEX, 32 + 3 * i, 3, "Joint" + std::to_string(i));
 }
 
@@ -324,6 +327,14 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
     c.DeclareMatrix(CONSTANT_PIXEL, 15, "Proj_pixel", AllPasses);
     c.BindSource("Proj_pixel", "Proj");
     c.BindMatrix("Proj_pixel", &ProjPixel);
+    // A skinned mesh's vertices follow its bones: without these the joint registers stay empty and every
+    // vertex of a figure collapses onto one point, so nothing of it is drawn.
+    if (skinned) {
+        const auto joints = std::min(object->BoneSkin.size(), static_cast<size_t>(MapJointCount));
+        for (size_t j = 0; j < joints; ++j)
+            c.Declare(CONSTANT_VERTEX, 32 + 3 * static_cast<int32_t>(j), "Joint" + std::to_string(j),
+                      &object->BoneSkin[j].m[0][0], AllPasses);
+    }
 
     auto state = [&](uint64_t field, uint64_t value) {
         object->SetState(StateMask(field), StateValue(value));

@@ -190,14 +190,22 @@ int32_t FigureMesh(int32_t figure) {
                : -1;
 }
 
+// Shows or hides one scene mesh. The passes recompute Visible from the view on every preparation, so a
+// hidden mesh must also lose its geometry there (HasGeometry), or it is drawn again.
+void ShowSceneMesh(T3D_SceneMesh* part, bool visible) {
+    if (part == nullptr)
+        return;
+    const T3D_Mesh* mesh = part->GetMesh();
+    part->Visible = visible ? 1 : 0;
+    part->HasGeometry = visible && mesh != nullptr && mesh->VertexCount > 0 ? 1 : 0;
+}
+
 void ShowFigure(T3D_Scene* scene, TMapArmyGameRender& r, bool visible) {
     if (scene == nullptr)
         return;
-    if (T3D_SceneMesh* body = scene->GetMesh(r.Anim.SceneMesh))
-        body->Visible = visible ? 1 : 0;
+    ShowSceneMesh(scene->GetMesh(r.Anim.SceneMesh), visible);
     for (const TWeaponData& slot : r.Anim.Slots)
-        if (T3D_SceneMesh* part = scene->GetMesh(slot.SceneMesh))
-            part->Visible = visible ? 1 : 0;
+        ShowSceneMesh(scene->GetMesh(slot.SceneMesh), visible);
 }
 
 int32_t EquipmentLoader(int32_t item, int32_t itemMesh, int32_t pickCode, std::string_view name) {
@@ -520,8 +528,7 @@ void SetObjectGroupVisible(int32_t object, bool visible) {
     if (object >= 0 && static_cast<size_t>(object) < lists.size())
         if (T3D_Scene* scene = Scene())
             for (int32_t slot : lists[static_cast<size_t>(object)])
-                if (T3D_SceneMesh* part = scene->GetMesh(slot))
-                    part->Visible = visible ? 1 : 0;
+                ShowSceneMesh(scene->GetMesh(slot), visible);
     MapViewChanged = true;
     MapModelsChanged = true;
 }

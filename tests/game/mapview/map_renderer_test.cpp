@@ -243,6 +243,35 @@ TEST_F(MapRendererTest, ARowPerObjectKind) {
     EXPECT_NE(Scene().FindPass("CP_INDEX")->ExcludeMask & MapGroup::Object, 0u);
 }
 
+// A skinned figure sends each bone's skin matrix as "Joint" j (three registers from 32 + 3 j) from its own
+// scene mesh; without them the skinned vertex shaders place every vertex at one point and nothing shows.
+TEST_F(MapRendererTest, SkinnedObjectsSendTheirJoints) {
+    InitMapRenderer(1600, 900);
+    const int32_t figure = render_->Mesh_Add(5, "Figure", 0);
+    render_->Mesh_Get(figure)->Skin.Bones.resize(3);
+    const int32_t box = render_->Mesh_Add(3, "Box", 0);
+    const struct {
+        int32_t Mesh, Kind, Joints;
+    } rows[] = {{figure, mokArmy, 3}, {figure, mokObject, 3}, {figure, mokBuilding, 3}, {box, mokArmy, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Kind * 10 + r.Joints);
+        const int32_t slot = Scene().AddMesh(r.Mesh, "Army001");
+        CreateMapSceneObject("MAP", slot, r.Kind, "", 1);
+        T3D_SceneMesh& object = *Scene().GetMesh(slot);
+        for (int32_t j = 0; j < 3; ++j) {
+            const T3D_Constant* joint = object.Constants.Find("Joint" + std::to_string(j));
+            if (j >= r.Joints) {
+                EXPECT_EQ(joint, nullptr);
+                continue;
+            }
+            ASSERT_NE(joint, nullptr);
+            EXPECT_EQ(joint->Kind, CONSTANT_VERTEX);
+            EXPECT_EQ(joint->Register, 32 + 3 * j);
+            EXPECT_EQ(joint->Source, &object.BoneSkin[static_cast<size_t>(j)].m[0][0]);
+        }
+    }
+}
+
 TEST_F(MapRendererTest, PixelAndFootprintProjections) {
     InitMapRenderer(1600, 900);
     const TVector4 corner = Vec4Transform({-1, 1, 0, 1}, ProjPixel);

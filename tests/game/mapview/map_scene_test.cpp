@@ -56,12 +56,17 @@ TEST_F(MapSceneTest, ArmyInBuildingHidesFigureAndEquipmentOnce) {
     ASSERT_NE(SceneMesh(sword), nullptr);
     EXPECT_EQ(SceneMesh(sword)->Visible, 1);
     MapViewChanged = MapModelsChanged = false;
+    // The passes recompute Visible from the view; a hidden part must lose its geometry there.
+    for (const int32_t part : {r.Anim.SceneMesh, sword})
+        SceneMesh(part)->GetMesh()->VertexCount = 8;
 
     MapArmies[1].Building = 4;
     UpdateArmyModel(1);
     EXPECT_EQ(r.Visible, 0);
     EXPECT_EQ(SceneMesh(r.Anim.SceneMesh)->Visible, 0);
     EXPECT_EQ(SceneMesh(sword)->Visible, 0);
+    EXPECT_EQ(SceneMesh(r.Anim.SceneMesh)->HasGeometry, 0);
+    EXPECT_EQ(SceneMesh(sword)->HasGeometry, 0);
     EXPECT_TRUE(MapViewChanged);
     EXPECT_FALSE(MapModelsChanged);
     MapViewChanged = false;
@@ -76,6 +81,8 @@ TEST_F(MapSceneTest, ArmyInBuildingHidesFigureAndEquipmentOnce) {
     UpdateArmyModel(1);
     EXPECT_EQ(r.Visible, 1);
     EXPECT_EQ(SceneMesh(sword)->Visible, 1);
+    EXPECT_EQ(SceneMesh(r.Anim.SceneMesh)->HasGeometry, 1);
+    EXPECT_EQ(SceneMesh(sword)->HasGeometry, 1);
 }
 
 TEST_F(MapSceneTest, FigureIsTurnedByPiAndScaled) {
@@ -238,14 +245,20 @@ TEST_F(MapSceneTest, ObjectGroupVisibility) {
     MapObjects[1].ObjectType = 1;
     CreateMapObjects();
     MapViewChanged = MapModelsChanged = false;
-    SetObjectGroupVisible(1, false);
     for (int32_t slot : MapSceneObjectLists.ObjectSceneMeshes[1])
+        SceneMesh(slot)->GetMesh()->VertexCount = 8;
+    SetObjectGroupVisible(1, false);
+    for (int32_t slot : MapSceneObjectLists.ObjectSceneMeshes[1]) {
         EXPECT_EQ(SceneMesh(slot)->Visible, 0);
+        EXPECT_EQ(SceneMesh(slot)->HasGeometry, 0);
+    }
     EXPECT_TRUE(MapViewChanged);
     EXPECT_TRUE(MapModelsChanged);
     SetObjectGroupVisible(1, true);
-    for (int32_t slot : MapSceneObjectLists.ObjectSceneMeshes[1])
+    for (int32_t slot : MapSceneObjectLists.ObjectSceneMeshes[1]) {
         EXPECT_EQ(SceneMesh(slot)->Visible, 1);
+        EXPECT_EQ(SceneMesh(slot)->HasGeometry, 1);
+    }
     SetObjectGroupVisible(99, true); // no such object: only the flags
 }
 
