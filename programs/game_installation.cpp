@@ -124,6 +124,7 @@ void InstallGameProgram() {
     InstallBuildingWindowLinks();
     ScreenCreators[18] = CreateTentWindow; // "Camp"
     TentWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
+    TentWindowLinks.ArenaScenePath = ArenaScenePath;
     MapInputLinks.OpenHeroCamp = OpenTent;
     BattleViewLinks.CampSceneLoaded = [] { return CampSceneLoaded; };
     BattleViewLinks.ClearCampSceneLoaded = [] { CampSceneLoaded = false; };

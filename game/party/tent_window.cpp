@@ -1,16 +1,23 @@
 // The tent window.
 #include "game/party/tent_window.h"
 
+#include "engine/game_clock.h"
 #include "engine/render_settings.h"
+#include "engine/support_folders.h"
 #include "engine/text.h"
+#include "game/arena/arena_internal.h"
+#include "game/arena/arena_scene.h"
 #include "game/campaign/army_movement.h"
+#include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/target_choice.h"
 #include "game/core/army_rules.h"
+#include "game/core/items.h"
 #include "game/core/personage.h"
 #include "game/core/unit_rules.h"
 #include "game/mapview/battle_window_common.h"
+#include "game/mapview/event_scene.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
@@ -29,7 +36,12 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
+#include "render/scene_mesh.h"
 
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <random>
 #include <string>
 
 TTentWindowLinks TentWindowLinks;
@@ -38,6 +50,146 @@ TGUI_GraphicWindow* Tent_Window = nullptr;
 bool CampSceneLoaded = false;
 
 namespace {
+
+constexpr const char* Arena = "ARENA";
+// The drawing layer of the window's GUI quad and backdrop in ARENA.
+constexpr int32_t TentLayer = 73;
+constexpr uint32_t ArenaTextureGroup = 64;
+// The member figures of the 12 army-panel places, loaded the first time a member is shown and freed on
+// closing; a place whose model failed is not tried again before the next opening.
+std::array<TPersRenderAnimationData, ArmyPanelPlaces> Figures{};
+std::array<bool, ArmyPanelPlaces> FigureFailed{};
+
+// The idle phase comes from the screens' own generator: the campaign's shared one is never reseeded here.
+int32_t IdlePhase() {
+    static std::minstd_rand generator(
+        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7FFFFFFF));
+    return static_cast<int32_t>(generator() % static_cast<uint32_t>(TentIdlePhaseMs));
+}
+
+bool FigureLoaded(const TPersRenderAnimationData& figure) {
+    return figure.SceneMesh >= 1;
+}
+
+void ShowFigureMesh(T3D_Scene& scene, int32_t slot, bool shown) {
+    if (slot >= 0)
+        if (T3D_SceneMesh* mesh = scene.GetMesh(slot)) {
+            mesh->Visible = shown ? 1 : 0;
+            ShowArenaSceneMesh(mesh, shown);
+        }
+}
+
+// The body and every attachment of the figure shown or hidden.
+void ShowFigure(TPersRenderAnimationData& figure, bool shown) {
+    T3D_Scene* scene = ArenaScene();
+    if (scene == nullptr || !FigureLoaded(figure))
+        return;
+    ShowFigureMesh(*scene, figure.SceneMesh, shown);
+    for (const TWeaponData& slot : figure.Slots)
+        ShowFigureMesh(*scene, slot.SceneMesh, shown);
+}
+
+bool FigureVisible(const TPersRenderAnimationData& figure) {
+    T3D_Scene* scene = ArenaScene();
+    if (scene == nullptr || !FigureLoaded(figure))
+        return false;
+    const T3D_SceneMesh* mesh = scene->GetMesh(figure.SceneMesh);
+    return mesh != nullptr && mesh->Visible != 0;
+}
+
+bool FigureMounted(const TPersRenderAnimationData& figure) {
+    return figure.Slots[SLOT_HP_HORSE].SceneMesh >= 0;
+}
+
+void FreeFigure(TPersRenderAnimationData& figure) {
+    if (figure.SceneMesh >= 1 || figure.MeshIndex >= 0)
+        FreeArenaPersModel(figure);
+    ResetPersRenderAnimation(figure);
+}
+
+// The depth passes, MAIN and PIPE redrawn in the next frame.
+void MarkArenaChanged() {
+    if (T3D_Scene* scene = ArenaScene())
+        scene->RenderPassByName("MAIN");
+    RefreshPasses = true;
+    PreparePipe = true;
+}
+
+void WithArenaTextures(bool on) {
+    if (MainRender != nullptr)
+        MainRender->SetTextureDefaults(on ? 1 : 0, on ? ArenaTextureGroup : 0);
+}
+
+// The figure's model, equipment, place and idle animation (its body or equipment made again when it was
+// loaded before). Throws what the loaders throw; false when the unit type's model is missing.
+bool BuildFigure(int32_t place, const TPersonage& unit) {
+    TPersRenderAnimationData& figure = Figures[static_cast<size_t>(place)];
+    WithArenaTextures(true);
+    if (!FigureLoaded(figure))
+        LoadPersonageModel("Tent[" + std::to_string(place) + "]", unit.Index, figure, 0);
+    else
+        DetachAllHardPoints(Arena, figure, true);
+    if (FigureLoaded(figure)) {
+        InitPersRenderAnimation(Arena, unit, figure);
+        AttachPersEquipment(Arena, unit, figure, 0, LoadEquipmentMesh);
+    }
+    WithArenaTextures(false);
+    if (!FigureLoaded(figure))
+        return false;
+    PlacePersModel(Arena, figure, 0.0f, 0.0f, TentMemberDepth, 0.0f, 1.0f);
+    PlayPersAnimation(figure, "relax", GetTimeMs(true) - IdlePhase(), true);
+    return true;
+}
+
+// Loads the member's figure; a failure is reported on standard error, the figure freed and the place
+// marked so that it is not tried again in every frame.
+bool LoadFigure(int32_t place, const TPersonage& unit) {
+    std::string why;
+    try {
+        if (BuildFigure(place, unit))
+            return true;
+        why = "the model of unit type " + std::to_string(unit.Index) + " is missing";
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+        why = "unknown error";
+    }
+    WithArenaTextures(false);
+    std::fprintf(stderr, "tent: the figure of army-panel place %d could not be shown: %s\n", place,
+                 why.c_str());
+    FreeFigure(Figures[static_cast<size_t>(place)]);
+    FigureFailed[static_cast<size_t>(place)] = true;
+    return false;
+}
+
+void FreeFigures() {
+    for (TPersRenderAnimationData& figure : Figures)
+        FreeFigure(figure);
+    FigureFailed.fill(false);
+}
+
+// The tent scene in ARENA: the scene file of the game time loaded the first time (with the blurred
+// backdrop and the GUI quad), later only its settings read again, so the light follows the time of day.
+void LoadTentScene() {
+    if (ArenaScene() == nullptr)
+        return;
+    SetArenaProjection(0, 0);
+    const std::string path = TentWindowLinks.ArenaScenePath != nullptr
+                                 ? TentWindowLinks.ArenaScenePath("Tent", MapTime)
+                                 : ArenasPath + "Tent\\Tent.kvs";
+    if (!CampSceneLoaded) {
+        FreeBattleScene();
+        WithArenaTextures(true);
+        LoadSceneInfo(path);
+        CreateEventBackdrop(TentLayer);
+        CreateArenaGuiQuad(TentLayer);
+        WithArenaTextures(false);
+        CampSceneLoaded = true;
+    }
+    ReadSceneSettings(path);
+    SetTentCameraLight(false);
+    RenderPipe = true;
+}
 
 TGUI_Button* ExitButton = nullptr;
 TGUI_Button* EquipButton = nullptr;
@@ -147,11 +299,19 @@ void PressPageButton(TGUI_Button* button) {
 void OpeningStep(TGUI_Window* window) {
     if (TentWindowLinks.DrawMapBehindWindow != nullptr)
         TentWindowLinks.DrawMapBehindWindow();
-    SetBlurPass(window, true);
+    // The blur target takes the map's picture once; the backdrop shows it while the tent is open.
+    if (MainRender != nullptr)
+        if (T3D_Scene* flat = MainRender->Scene_Find("2D")) {
+            flat->EnablePass("BLUR", true);
+            flat->Render(true);
+            flat->EnablePass("BLUR", false);
+        }
     CursorKind = 1;
+    FreeFigures();
+    LoadTentScene();
     // The tent scene takes no picking passes.
     if (MainRender != nullptr)
-        if (T3D_Scene* arena = MainRender->Scene_Find("ARENA")) {
+        if (T3D_Scene* arena = MainRender->Scene_Find(Arena)) {
             arena->EnablePass("CP_INDEX", false);
             arena->EnablePass("CP_DIRECT", false);
         }
@@ -216,6 +376,14 @@ void DrawTentWindow(TGUI_Window* window) {
     for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i)
         if (SlotWidgets[static_cast<size_t>(i)] != nullptr)
             DrawItemSlot(*SlotWidgets[static_cast<size_t>(i)]);
+    if (ArenaScene() == nullptr)
+        return;
+    if (Tent.CurrentMember >= 0 && Tent.CurrentMember < ArmyPanelPlaces) {
+        TPersRenderAnimationData& figure = Figures[static_cast<size_t>(Tent.CurrentMember)];
+        if (FigureLoaded(figure))
+            UpdatePersAnimation(Arena, figure, GetTimeMs(true), 0);
+    }
+    PrepareEventArenaFrame();
 }
 
 void ClosingStep(TGUI_Window* window) {
@@ -234,12 +402,14 @@ void ClosingStep(TGUI_Window* window) {
     for (TUpgradeTree& tree : UnitTrees)
         HideUpgradeTree(tree);
     HideUpgradeTree(HeroSkillTree);
+    FreeFigures();
     Tent.CurrentMember = -1;
     MapViewChanged = true;
     RequestWindowByName("Map_Window", GUI_STATE_OPEN);
     if (MapScreenLinks.ClearMapHotKeyStamp != nullptr)
         MapScreenLinks.ClearMapHotKeyStamp();
     MapHeld = false;
+    LayoutGoldCounters();
     Keys = TShortcutKeys();
     LogWindowEvent(window->Name, GUI_STATE_CLOSE);
     PlayWindowSound(false);
@@ -376,6 +546,10 @@ void CreateTentWindow() {
     ArmyPanelLinks.TentList = [] { return List; };
     ArmyPanelLinks.ShowTentArmySize = ShowArmySize;
     InitUpgradeTree(HeroSkillTree, Tent_Window);
+    // The window draws into the arena scene, over its GUI quad.
+    if (MainRender != nullptr)
+        if (T3D_Scene* arena = MainRender->Scene_Find(Arena))
+            w.Scene = arena->Index;
     AddConsoleLine(w);
 }
 
@@ -388,7 +562,6 @@ void TentWindowProc(int32_t code, TGUI_Window* window) {
         DrawTentWindow(window);
         DrawDragItem(DragState);
         DrawWindowFrameServices(window);
-        SetBlurPass(window, false);
         ShortcutKey(Keys, ExitButton, VkEscape, 1);
         break;
     case GUI_STATE_COVERED:
@@ -425,9 +598,31 @@ void SelectTentMember(int32_t place) {
     if (widget.Personage == nullptr)
         return;
     const TPersonage& unit = *widget.Personage;
-    const bool changed = Tent.CurrentMember != place;
+    TPersRenderAnimationData& figure = Figures[static_cast<size_t>(place)];
+    const bool withScene = ArenaScene() != nullptr && CampSceneLoaded;
+    const bool shown = withScene && FigureVisible(figure);
+    if (withScene && !FigureLoaded(figure)) {
+        if (!FigureFailed[static_cast<size_t>(place)])
+            LoadFigure(place, unit);
+        // A member whose figure cannot be shown: the previous member stays on screen and current.
+        const int32_t previous = Tent.CurrentMember;
+        if (!FigureLoaded(figure) && previous >= 0 && previous != place &&
+            FigureLoaded(Figures[static_cast<size_t>(previous)])) {
+            Panel->Selected = previous;
+            return;
+        }
+    }
+    const bool changed = Tent.CurrentMember != place || (FigureLoaded(figure) && !shown);
     Tent.CurrentMember = place;
     Panel->Selected = place;
+    if (changed && FigureLoaded(figure)) {
+        for (TPersRenderAnimationData& other : Figures)
+            if (&other != &figure)
+                ShowFigure(other, false);
+        ShowFigure(figure, true);
+        SetTentCameraLight(FigureMounted(figure));
+        MarkArenaChanged();
+    }
     if (changed) {
         if (Signs != nullptr)
             FillSignsPanel(*Signs, unit, 2, true);
@@ -469,12 +664,36 @@ void PlaceTentInfoPanel() {
         ShowPersInfoPanel(*Info, Value("Window.X") - 10, Value("Window.Y") + 347, false);
 }
 
+void SetTentCameraLight(bool mounted) {
+    TSceneInfo& s = SceneInfo;
+    s.FixCamera = 0;
+    s.ZoomInput = 0;
+    s.Angle_X = TentCameraPitch;
+    s.Angle_Y = TentCameraYaw;
+    s.Distance = mounted ? TentCameraDistanceMounted : TentCameraDistanceOnFoot;
+    s.Target_pos = {0.022f, mounted ? -1.5f : -1.1f, 4.278f};
+    UpdateArenaCamera(true, false);
+}
+
 void RefreshMemberModel(int32_t place, int32_t item, bool refill) {
     if (item < 1 || PartyBuildingOnTop() || Panel == nullptr || place < 0 || place >= ArmyPanelPlaces)
         return;
     const TPersSlot& widget = Panel->Slots[static_cast<size_t>(place)];
     if (widget.Personage == nullptr)
         return;
+    TPersRenderAnimationData& figure = Figures[static_cast<size_t>(place)];
+    const int32_t index = ItemIndex(item);
+    const int32_t type = index >= 1 && index <= ItemMax ? static_cast<int32_t>(Items[index].MainType) : -1;
+    if (((type >= 0 && type <= 24) || type == 32 || type == 35) && FigureLoaded(figure) &&
+        ArenaScene() != nullptr) {
+        const bool visible = FigureVisible(figure);
+        if (LoadFigure(place, *widget.Personage)) {
+            ShowFigure(figure, visible);
+            if (visible)
+                SetTentCameraLight(FigureMounted(figure));
+            MarkArenaChanged();
+        }
+    }
     if (refill) {
         auto slots = SlotPointers();
         FillEquipmentSlots(slots, *widget.Personage);
@@ -666,11 +885,16 @@ TInventoryList* TentItemList() {
     return List;
 }
 
+const TPersRenderAnimationData* TentMemberFigure(int32_t place) {
+    return place >= 0 && place < ArmyPanelPlaces ? &Figures[static_cast<size_t>(place)] : nullptr;
+}
+
 TItemSlot* TentEquipmentSlot(int32_t slot) {
     return slot >= 1 && slot <= TentEquipmentSlotCount ? SlotWidgets[static_cast<size_t>(slot)] : nullptr;
 }
 
 void DestroyTentWindow() {
+    FreeFigures();
     // The trees' hot spots live in the window: the trees go with it (they are made again on use).
     if (Tent_Window != nullptr) {
         if (HeroSkillTree.Owner == Tent_Window) {

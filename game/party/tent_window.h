@@ -2,14 +2,16 @@
 // while open (the map is held and its clock stands), shows the hero army in an army panel, the selected
 // member's 18 equipment slots over the army's item bag, and the upgrade page (the hero's skill tree or
 // the member's unit upgrade tree). Escape or "b_Exit" stores the bag back and reopens the map.
-// The member's 3D model in the tent scene is not drawn yet.
+// The selected member stands as a 3D figure in the tent scene of "ARENA", framed by the camp camera.
 #pragma once
 
+#include "game/arena/arena_models.h"
 #include "game/party/tent_rules.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TGUI_GraphicWindow;
 class TGUI_Object;
@@ -22,6 +24,9 @@ struct TItemSlot;
 struct TTentWindowLinks {
     // The map scene drawn into the target the blur reads.
     void (*DrawMapBehindWindow)() = nullptr;
+    // The scene description file of an arena for a game time (the battle loading's ArenaScenePath);
+    // unset, the tent scene is "Tent\\Tent.kvs" of the arenas folder whatever the time.
+    std::string (*ArenaScenePath)(std::string_view name, int64_t time) = nullptr;
 };
 extern TTentWindowLinks TentWindowLinks;
 
@@ -71,11 +76,23 @@ void ToggleTakeHorse();
 void SetTentListFilter(TGUI_Object* sender);
 // The personage info panel at its place beside the army panel.
 void PlaceTentInfoPanel();
+// The camp camera: the member seen from the front, from further back and lower for a rider.
+void SetTentCameraLight(bool mounted);
+inline constexpr float TentCameraPitch = -0.12f;
+inline constexpr float TentCameraYaw = 0.02f;
+inline constexpr float TentCameraDistanceMounted = -1.05f;
+inline constexpr float TentCameraDistanceOnFoot = -2.15f;
+// Where a member's figure stands in the tent scene.
+inline constexpr float TentMemberDepth = -3.5f;
+// The idle animation starts up to this far in the past, so that no two openings look alike.
+inline constexpr int32_t TentIdlePhaseMs = 100000;
 
 // The tent's parts, for the army panel, the trees and tests.
 TArmyPanel* TentArmyPanel();
 TInventoryList* TentItemList();
 TItemSlot* TentEquipmentSlot(int32_t slot); // 1..18
+// The figure of army-panel place 0..11 (SceneMesh below 1 while not loaded); nullptr for another place.
+const TPersRenderAnimationData* TentMemberFigure(int32_t place);
 
 // Test support: the window freed and the state back to the start.
 void DestroyTentWindow();

@@ -93,8 +93,9 @@ void AppendArenaFiles(std::vector<SampleMeshFile>& files) {
             continue;
         for (const char* folder : {"Arenas/Plain/", "Arenas/Castle/"})
             files.push_back(Rewound(model, folder + name));
-        // The story event scene stands its speakers on a patch of the ground.
+        // The story event scene stands its speakers on a patch of the ground, the camp its member.
         if (name == "Ground.D3D")
-            files.push_back(Rewound(model, "Arenas/Event/" + name));
+            for (const char* folder : {"Arenas/Event/", "Arenas/Tent/"})
+                files.push_back(Rewound(model, folder + name));
     }
 }

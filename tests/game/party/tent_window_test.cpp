@@ -1,9 +1,12 @@
 // The tent driven through the real window layer over a fake map window, with the sample window
 // description of the run folder and an army built in code: the map's army button opens it and holds the
 // map, the member's equipment sits at the layout's places, the page buttons switch between the
-// equipment and the trees, and Escape stores the bag and brings the map back.
+// equipment and the trees, and Escape stores the bag and brings the map back. With the arena scene on
+// the recording device, the member stands as a figure in the tent scene.
+#include "engine/game_clock.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/arena/arena_scene.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
@@ -18,11 +21,14 @@
 #include "game/party/pers_info_panel.h"
 #include "game/party/tent_window.h"
 #include "game/party/upgrade_tree.h"
+#include "game/shell/frame_tick.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
+#include "tests/game/arena/arena_fixture.h"
+#include "tests/game/arena/model_fixture.h"
 #include "tests/support/fakes/hint_art_fake.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/unit_rule_fixtures.h"
@@ -325,6 +331,181 @@ TEST_F(TentScreen, TheTreeHintNamesAMemberWithoutUpgradesOnly) {
     // An empty place is ignored: the member stays.
     SelectTentMember(7);
     EXPECT_EQ(Tent.CurrentMember, 2);
+}
+
+} // namespace
+
+// ---- The member's figure in the tent scene, on the recording device ----
+
+namespace {
+
+std::string SceneFile(int32_t ambient) {
+    return "[Scene]\nUseShadow=No\nFixCamera=No\nAmbient=" + std::to_string(ambient) +
+           "\nSunPower=20\nGamma=100\nBkgColor=1710618\nAngle_X=0\nAngle_Y=0\nDistance=-0.2\n"
+           "Target_pos=0,-1.5,4.278\n\n[Ground]\nUID=1\nName=Ground\nMesh_Type=NormalMapped\nMeshName="
+           "Ground\n"
+           "Visible=Yes\nX=0\nY=0\nZ=-3.5\nScale=20\n";
+}
+
+class TentScene : public TentScreen {
+protected:
+    void SetUp() override {
+        TentScreen::SetUp();
+        if (HasFatalFailure())
+            return;
+        ResetArenaModule();
+        GamePath = dir.Folder();
+        ArenasPath = GamePath + "Arenas\\";
+        ArenaShadersPath = ArenasPath + "Shaders\\";
+        LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
+        PersonagesPath = GamePath + "Personages\\";
+        WeaponsPath = PersonagesPath + "Weapons\\";
+        for (const std::string& name : ArenaShaderNames())
+            dir.Write("Arenas/Shaders/" + name, "// shader\n");
+        dir.Write("Arenas/Shaders/Over_PS.bin", "// shader\n");
+        dir.Write("Landscape/Shaders/Screen_VS.bin", "// shader\n");
+        dir.Write("Landscape/Shaders/Screen_PS.bin", "// shader\n");
+        // The scene's ground takes the arena's slot 0, as every scene's first object does.
+        T3D_VertexArray ground(4, ZeroInputVertex());
+        ground[1].Position = {1, 0, 0};
+        ground[2].Position = {1, 0, 1};
+        ground[3].Position = {0, 0, 1};
+        dir.Write("Arenas/Tent/Ground.D3D",
+                  WriteMeshFile({MakeMeshBlock("Ground", MESH_NORMALMAPPED, ground, {0, 1, 2, 0, 2, 3})}));
+        dir.Write("Arenas/Tent/Tent_Day.kvs", SceneFile(45));
+        dir.Write("Arenas/Tent/Tent_Night.kvs", SceneFile(12));
+        dir.Write("Personages/Hero.D3D",
+                  WriteMeshFile({SkinnedBlock("Hero", {"HP_right"}, {{"na_stand"}, {"na_relax", 2000}})}));
+        ResetArenaSettings();
+        CreateArenaScene();
+        SetArenaSunLight();
+        ApplyArenaLighting();
+        SetArenaViewport(Render->Width, Render->Height);
+        UpdateArenaCamera(true, true);
+        Tent_Window->Scene = ArenaScene()->Index;
+        TPersonage& type = UnitTypes[ArmyUnit(0, 1).Index];
+        type.FileName = "Hero.D3D";
+        type.ModelHandle = type.ModelHandle2 = -1;
+        scenePaths.clear();
+        night = false;
+        TentWindowLinks.ArenaScenePath = [](std::string_view name, int64_t) {
+            scenePaths.emplace_back(name);
+            return ArenasPath + "Tent\\" + (night ? "Tent_Night.kvs" : "Tent_Day.kvs");
+        };
+    }
+    void TearDown() override {
+        ResetWindowStack();
+        DestroyTentWindow();
+        FreeBattleScene();
+        TentWindowLinks.ArenaScenePath = nullptr;
+        ResetArenaModule();
+        TentScreen::TearDown();
+    }
+    // A second member at army slot 2 (panel place 2) of a new unit type with the model file given.
+    void AddMember(const std::string& model) {
+        TPersonage& member = ArmyUnit(0, 2);
+        member = world.NewUnit(world.AddType());
+        UnitTypes[member.Index].FileName = model;
+        UnitTypes[member.Index].ModelHandle = UnitTypes[member.Index].ModelHandle2 = -1;
+        member.FormationRow = 1;
+        member.FormationPlace = 3;
+        MapArmy(0).Formation[2] = 2;
+        MapArmy(0).UnitCount = 2;
+    }
+    static bool Visible(const TPersRenderAnimationData* figure) {
+        const T3D_SceneMesh* mesh = figure != nullptr ? ArenaScene()->GetMesh(figure->SceneMesh) : nullptr;
+        return mesh != nullptr && mesh->Visible != 0;
+    }
+
+    TempDir dir;
+    static inline std::vector<std::string> scenePaths;
+    static inline bool night = false;
+};
+
+TEST_F(TentScene, TheHeroStandsInTheCampSceneFramedByTheCampCamera) {
+    Open();
+    ASSERT_TRUE(TentOnTop());
+    EXPECT_TRUE(CampSceneLoaded);
+    EXPECT_EQ(scenePaths, std::vector<std::string>{"Tent"});
+    EXPECT_EQ(SceneInfo.Ambient, 45);
+    const TPersRenderAnimationData* hero = TentMemberFigure(1);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_GE(hero->SceneMesh, 1);
+    EXPECT_TRUE(Visible(hero));
+    EXPECT_EQ(ArenaScene()->GetMesh(hero->SceneMesh)->Name, "Tent[1]");
+    EXPECT_FLOAT_EQ(SceneInfo.Angle_X, TentCameraPitch);
+    EXPECT_FLOAT_EQ(SceneInfo.Angle_Y, TentCameraYaw);
+    // The figure's frame work has run: PIPE rendered and the passes refreshed.
+    EXPECT_FALSE(RenderPipe);
+    EXPECT_FALSE(RefreshPasses);
+    // Closing frees the figure; the scene stays loaded.
+    Click("b_Exit");
+    RunFrame();
+    EXPECT_TRUE(MapOpen());
+    EXPECT_LT(TentMemberFigure(1)->SceneMesh, 1);
+    EXPECT_TRUE(CampSceneLoaded);
+}
+
+TEST_F(TentScene, ALaterOpeningAtNightRereadsTheSettingsOnly) {
+    Open();
+    ASSERT_EQ(SceneInfo.Ambient, 45);
+    // A scene load would set the folder again.
+    SceneInfo.SceneFolder = "kept";
+    Click("b_Exit");
+    RunFrame();
+    night = true;
+    Open();
+    ASSERT_TRUE(TentOnTop());
+    EXPECT_EQ(SceneInfo.Ambient, 12);
+    // The scene was not loaded again.
+    EXPECT_EQ(SceneInfo.SceneFolder, "kept");
+    EXPECT_EQ(scenePaths.size(), 2u);
+    EXPECT_GE(TentMemberFigure(1)->SceneMesh, 1);
+}
+
+TEST_F(TentScene, TheIdlePhaseLeavesTheSharedGeneratorAlone) {
+    SetRandomSeed(12345);
+    Open();
+    EXPECT_EQ(GetRandomSeed(), 12345u);
+    const TPersRenderAnimationData* hero = TentMemberFigure(1);
+    ASSERT_GE(hero->Body.Current, 0);
+    const TAnimData& relax = hero->Body.List.at(static_cast<size_t>(hero->Body.Current));
+    EXPECT_EQ(relax.Name, "na_relax");
+    const int32_t now = GetTimeMs(true);
+    EXPECT_LE(relax.Start, now);
+    EXPECT_GT(relax.Start, now - TentIdlePhaseMs - 1000);
+}
+
+TEST_F(TentScene, AMemberWhoseModelFailsLeavesThePreviousMemberOnScreen) {
+    AddMember("Missing.D3D");
+    Open();
+    ASSERT_EQ(Tent.CurrentMember, 1);
+    testing::internal::CaptureStderr();
+    SelectTentMember(2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("tent: the figure of army-panel place 2"), std::string::npos) << said;
+    EXPECT_EQ(Tent.CurrentMember, 1);
+    EXPECT_EQ(TentArmyPanel()->Selected, 1);
+    EXPECT_TRUE(Visible(TentMemberFigure(1)));
+    EXPECT_LT(TentMemberFigure(2)->SceneMesh, 1);
+    // It is not tried again in every frame.
+    testing::internal::CaptureStderr();
+    SelectTentMember(2);
+    RunFrame();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(TentScene, SwitchingMembersShowsOnlyTheCurrentFigure) {
+    AddMember("Hero.D3D");
+    Open();
+    SelectTentMember(2);
+    RunFrame();
+    EXPECT_EQ(Tent.CurrentMember, 2);
+    EXPECT_TRUE(Visible(TentMemberFigure(2)));
+    EXPECT_FALSE(Visible(TentMemberFigure(1)));
+    SelectTentMember(1);
+    EXPECT_TRUE(Visible(TentMemberFigure(1)));
+    EXPECT_FALSE(Visible(TentMemberFigure(2)));
 }
 
 } // namespace
