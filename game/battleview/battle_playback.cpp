@@ -518,7 +518,7 @@ std::vector<TFloatingLine> FloatingLinesOf(const TActionStep& step) {
     if (change.HealthDelta != 0) {
         TFloatingLine line = AddFloatingLine(HintText(change.HealthDelta < 0 ? "Health_Dec" : "Health_Inc"),
                                              change.HealthDelta, -1);
-        line.IconFile = InterfacePath + "Common\\Icons\\Charact_Health.tga";
+        line.IconFile = InterfacePath + "Windows\\Common\\Icons\\Charact_Health.tga";
         lines.push_back(std::move(line));
     }
     return lines;

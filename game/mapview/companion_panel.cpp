@@ -13,7 +13,8 @@
 
 #include <algorithm>
 
-TAdditionalPersonage AdditionalPersonage;
+// Never destroyed at exit: its widgets free sprites of the renderer, which is gone by then.
+TAdditionalPersonage& AdditionalPersonage = *new TAdditionalPersonage();
 
 namespace {
 

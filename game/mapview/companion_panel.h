@@ -22,7 +22,7 @@ struct TAdditionalPersonage {
     std::array<int32_t, CompanionPlaceCount> Sprites{};
     TGUI_GraphicWindow* Window = nullptr;
 };
-extern TAdditionalPersonage AdditionalPersonage;
+extern TAdditionalPersonage& AdditionalPersonage;
 
 // The "NPC" items of the hero army's bag in bag order, at most nine: the row has nine places.
 std::vector<int32_t> HeroCompanionItems();

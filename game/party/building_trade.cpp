@@ -23,7 +23,9 @@ struct TTradeWidgets {
     TInventoryList MarketList;
     std::array<std::unique_ptr<TItemSlot>, BuildingEquipmentSlots + 1> Equipment;
 };
-std::unique_ptr<TTradeWidgets> Trade;
+// Freed with the window only, never at static destruction: the lists and slots unregister themselves
+// from the party widgets' registries, which may be gone by then.
+TTradeWidgets* Trade = nullptr;
 
 constexpr const char* FilterNames[] = {"Weapon", "Armor", "Goods", "Talismans", "Potions", "Horses", "All"};
 constexpr int32_t FilterTags[] = {1, 2, 3, 4, 5, 6, 8};
@@ -102,7 +104,7 @@ int32_t ShownItem(TInventoryList& list, int32_t cell) {
 
 void CreateBuildingTradeWidgets(TGUI_GraphicWindow& window) {
     DestroyBuildingTradeWidgets();
-    Trade = std::make_unique<TTradeWidgets>();
+    Trade = new TTradeWidgets();
     CreateInventoryList(Trade->ArmyList, &window, 1);
     BindInventoryListControls(Trade->ArmyList, "sb_Bar", "s_SBBody");
     Trade->ArmyList.TradeHandler = SellItem;
@@ -144,7 +146,8 @@ void CreateBuildingTradeWidgets(TGUI_GraphicWindow& window) {
 }
 
 void DestroyBuildingTradeWidgets() {
-    Trade.reset();
+    delete Trade;
+    Trade = nullptr;
 }
 
 TInventoryList* BuildingArmyList() {

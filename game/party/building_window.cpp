@@ -506,8 +506,9 @@ void CreateBuildingWindow() {
     TGUI_GraphicWindow& w = *BuildingWindow;
 
     w.Arrange();
-    OffsetX = (w.GetValue("screen.width") - 1400) / 2;
-    OffsetY = (w.GetValue("screen.height") - 1050) / 2;
+    // Centred on the interface's own size (the window answers no "screen" values).
+    OffsetX = (GuiWidth - 1400) / 2;
+    OffsetY = (GuiHeight - 1050) / 2;
     w.SetVariableInt("Window.X", OffsetX, true);
     ArrangeBuildingWindow();
     static constexpr const char* captions[][2] = {

@@ -1,6 +1,7 @@
 // Playing an action's steps on a fake clock: timing and synchronisation of the groups, chained steps,
 // the dismount and the summon, the animation names, floating lines, and the per-frame constants of the
 // arena's objects.
+#include "engine/file_utils.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_models.h"
 #include "game/arena/arena_scene.h"
@@ -291,6 +292,17 @@ TEST_F(PlaybackTest, FloatingLinesRiseOneAfterAnotherInTheColourOfTheirSign) {
     const size_t count = BattleEffects.Effects.size();
     ShowFloatingTexts(step, 30000, key, 1, 1);
     EXPECT_EQ(BattleEffects.Effects.size(), count);
+}
+
+// The health line's icon is one of the pictures the game ships: a missing one would throw while the
+// battle shows the change.
+TEST_F(PlaybackTest, TheHealthLinesIconIsAPictureOfTheGameFolder) {
+    const std::string saved = InterfacePath;
+    InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+    const std::vector<TFloatingLine> lines = FloatingLinesOf(Step(1, 1, 22, 1, -7));
+    InterfacePath = saved;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(IsFilePresent(lines[0].IconFile)) << lines[0].IconFile;
 }
 
 TEST_F(PlaybackTest, FloatingLinesStandHigherOverMountedAndScaledUnits) {
