@@ -34,6 +34,7 @@
 #include "game/party/building_trade.h"
 #include "game/party/building_window.h"
 #include "game/party/inventory.h"
+#include "game/party/tent_window.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/input_record.h"
@@ -485,6 +486,28 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     EXPECT_EQ(MapArmy(PlayerArmyIndex).BagCount, bagBefore + 1) << "the bag holds one more item";
     const std::vector<int32_t>& bag = ArmyBag(PlayerArmyIndex);
     EXPECT_NE(std::find(bag.begin(), bag.end(), boughtItem), bag.end()) << "the bag holds the bought item";
+
+    // The map's army button opens the tent over the held map; its two pages switch; its exit goes back.
+    Click(MapWindow->FindObject("b_Army"));
+    ASSERT_TRUE(FramesUntil([] { return Top() == Tent_Window; }, 100))
+        << "b_Army opens the tent: " << TopName();
+    EXPECT_TRUE(MapHeld) << "the tent holds the map";
+    {
+        TInventoryList* items = TentItemList();
+        ASSERT_NE(items, nullptr);
+        bool inTent = false;
+        for (const TItemSlot& cell : items->Cells)
+            inTent = inTent || cell.Item == boughtItem;
+        EXPECT_TRUE(inTent) << "the bought item lies in the tent's list";
+    }
+    Click(Tent_Window->FindObject("b_Tree"));
+    EXPECT_TRUE(Tent.UpgradePage) << "b_Tree shows the upgrade page";
+    Click(Tent_Window->FindObject("b_Equip"));
+    EXPECT_FALSE(Tent.UpgradePage) << "b_Equip shows the equipment page";
+    Click(Tent_Window->FindObject("b_Exit"));
+    ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 100))
+        << "b_Exit leaves the tent: " << TopName();
+    EXPECT_FALSE(MapHeld) << "the map runs again after the tent";
 
     FightTheRoadsBandits();
     if (HasFatalFailure())
