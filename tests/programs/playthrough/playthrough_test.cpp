@@ -15,6 +15,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/army_rules.h"
 #include "game/core/content_graphics.h"
 #include "game/core/game_texts.h"
 #include "game/mapview/map_camera.h"
@@ -29,7 +30,11 @@
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
+#include "game/party/building_hire.h"
+#include "game/party/building_trade.h"
 #include "game/party/building_window.h"
+#include "game/party/inventory.h"
+#include "game/party/tent_window.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/input_record.h"
@@ -50,6 +55,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -120,6 +126,9 @@ protected:
         WaitForLoadingThread();
         ResetScenarioLoader();
         FinishGame();
+        // The building window's trade widgets are freed here, before the item slots' registry goes at
+        // the process's end (freed after it, they write into it).
+        DestroyBuildingWindow();
         // The loading screen's window lives on this test's renderer.
         ResetGameStart();
         RemoveRendererGuiDrawing();
@@ -298,6 +307,72 @@ protected:
         EXPECT_EQ(MapArmy(PlayerArmyIndex).Defeated, 0);
     }
 
+    // A click on a widget of the building window. The window is laid out 750 units left of the screen's
+    // middle (its creation reads "screen.width", which no window answers, so "Window.X" becomes -700): a
+    // widget whose middle lies off the screen gets its own mouse-down and click, as the pointer would.
+    void ClickInTown(TGUI_Object* widget) {
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->Visible);
+        if (widget->X + widget->Width / 2 >= 0 && widget->Y + widget->Height / 2 >= 0) {
+            Click(widget);
+            return;
+        }
+        if (widget->OnMouseDown != nullptr)
+            widget->OnMouseDown(widget);
+        Frame();
+        if (widget->OnClick != nullptr)
+            widget->OnClick(widget);
+        Frame();
+        Frame();
+    }
+    // In the open town: the hire tab's first recruit joins the army for his price, then the trade tab's
+    // market sells the first item the gold covers; leaving stores it in the army's bag.
+    void HireAndBuyInTheTown() {
+        const int32_t building = BuildingWin.CurrentBuilding;
+        ClickInTown(BuildingWindow->FindObject("b_Hire"));
+        ASSERT_EQ(BuildingWin.CurrentTab, TabHire) << "b_Hire shows the hire tab";
+        THireUnit* recruit = HireSlot(1);
+        ASSERT_NE(recruit, nullptr);
+        ASSERT_TRUE(recruit->Visible) << "the town's first recruit is shown";
+        ASSERT_TRUE(recruit->Button != nullptr && recruit->Button->Visible)
+            << "the first recruit can be hired";
+        const int32_t hirePrice = GetHireCost(building, recruit->HireSlot, PlayerArmyIndex);
+        const int32_t left =
+            BuildingState(building).HireSlots[static_cast<size_t>(recruit->HireSlot - 1)].Available;
+        const int32_t gold = MapArmy(PlayerArmyIndex).Gold, units = MapArmy(PlayerArmyIndex).UnitCount;
+        ASSERT_GT(hirePrice, 0);
+        ASSERT_LE(hirePrice, gold);
+        ClickInTown(recruit->Button.get());
+        EXPECT_EQ(MapArmy(PlayerArmyIndex).UnitCount, units + 1) << "the recruit joins the army";
+        EXPECT_EQ(MapArmy(PlayerArmyIndex).Gold, gold - hirePrice) << "the recruit's price is paid";
+        EXPECT_EQ(BuildingState(building).HireSlots[static_cast<size_t>(recruit->HireSlot - 1)].Available,
+                  left - 1);
+        EXPECT_EQ(recruit->Count->Text, u"x" + NarrowToWide(std::to_string(left - 1)));
+
+        ClickInTown(BuildingWindow->FindObject("b_Trade"));
+        ASSERT_EQ(BuildingWin.CurrentTab, TabTrade) << "b_Trade shows the trade tab";
+        TInventoryList* market = BuildingMarketList();
+        ASSERT_NE(market, nullptr);
+        TItemSlot* offer = nullptr;
+        for (TItemSlot& cell : market->Cells)
+            if (offer == nullptr && cell.Visible != 0 && cell.Item > 0 && cell.TradeAllowed != 0 &&
+                cell.TradeButton != nullptr && cell.TradeButton->Visible && cell.TradeButton->Enabled)
+                offer = &cell;
+        ASSERT_NE(offer, nullptr) << "the market offers an item the gold covers";
+        const int32_t item = offer->Item, price = GetPlayerItemPrice(item, false);
+        const int32_t goldBefore = MapArmy(PlayerArmyIndex).Gold, bag = MapArmy(PlayerArmyIndex).BagCount;
+        ClickInTown(offer->TradeButton.get());
+        EXPECT_EQ(MapArmy(PlayerArmyIndex).Gold, goldBefore - price) << "the item's price is paid";
+        TInventoryList* army = BuildingArmyList();
+        ASSERT_NE(army, nullptr);
+        bool inArmyList = false;
+        for (const TItemSlot& cell : army->Cells)
+            inArmyList = inArmyList || cell.Item == item;
+        EXPECT_TRUE(inArmyList) << "the bought item lies in the army's list";
+        boughtItem = item;
+        bagBefore = bag;
+    }
+
     // The entry of a save file in the player's list.
     static const TSavedGameEntry* SaveEntry(const std::string& file) {
         for (const TSavedGameEntry& e : PrivateSaves)
@@ -329,6 +404,7 @@ protected:
     static void RecordBox(const std::string& text, const std::string&, uint32_t) { Boxes.push_back(text); }
     static inline std::vector<std::string> Boxes;
 
+    int32_t boughtItem = 0, bagBefore = 0;
     TempDir dir;
     std::string savedProgramFolder_;
     bool savedSoundEnabled_ = true;
@@ -397,12 +473,41 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
         << "the building window's camera move ends";
     EXPECT_FLOAT_EQ(MapCamera.Distance, 34.0f) << "the camera stands at the building";
     EXPECT_NE(BuildingWin.CurrentTab, TabNone) << "a town opens on one of its tabs";
+    HireAndBuyInTheTown();
+    if (HasFatalFailure())
+        return;
     // Escape leaves the town: the camera flies back and the map runs again.
     Tap(SDL_SCANCODE_ESCAPE);
     ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 100))
         << "Escape leaves the town: " << TopName();
     EXPECT_EQ(BuildingWin.CurrentBuilding, 0);
     EXPECT_FALSE(MapHeld) << "the map runs again after the town";
+    // The bought item went into the army's bag when the town was left.
+    EXPECT_EQ(MapArmy(PlayerArmyIndex).BagCount, bagBefore + 1) << "the bag holds one more item";
+    const std::vector<int32_t>& bag = ArmyBag(PlayerArmyIndex);
+    EXPECT_NE(std::find(bag.begin(), bag.end(), boughtItem), bag.end()) << "the bag holds the bought item";
+
+    // The map's army button opens the tent over the held map; its two pages switch; its exit goes back.
+    Click(MapWindow->FindObject("b_Army"));
+    ASSERT_TRUE(FramesUntil([] { return Top() == Tent_Window; }, 100))
+        << "b_Army opens the tent: " << TopName();
+    EXPECT_TRUE(MapHeld) << "the tent holds the map";
+    {
+        TInventoryList* items = TentItemList();
+        ASSERT_NE(items, nullptr);
+        bool inTent = false;
+        for (const TItemSlot& cell : items->Cells)
+            inTent = inTent || cell.Item == boughtItem;
+        EXPECT_TRUE(inTent) << "the bought item lies in the tent's list";
+    }
+    Click(Tent_Window->FindObject("b_Tree"));
+    EXPECT_TRUE(Tent.UpgradePage) << "b_Tree shows the upgrade page";
+    Click(Tent_Window->FindObject("b_Equip"));
+    EXPECT_FALSE(Tent.UpgradePage) << "b_Equip shows the equipment page";
+    Click(Tent_Window->FindObject("b_Exit"));
+    ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 100))
+        << "b_Exit leaves the tent: " << TopName();
+    EXPECT_FALSE(MapHeld) << "the map runs again after the tent";
 
     FightTheRoadsBandits();
     if (HasFatalFailure())
