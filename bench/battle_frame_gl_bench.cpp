@@ -213,4 +213,4 @@ void BattleFramesOnOpenGL(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BattleFramesOnOpenGL)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BattleFramesOnOpenGL)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1);
