@@ -58,6 +58,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_render_link.h"
 #include "platform/win32/window.h"
+#include "programs/sample_map.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -87,23 +88,6 @@ int Usage() {
                  "usage: mapshot [--game-folder folder] [--out-folder folder] [--size WxH] [--frames N "
                  "[--speed factor]]\n");
     return 2;
-}
-
-void SetGameFolder(const std::string& folder) {
-    GamePath = folder;
-    if (!GamePath.empty() && GamePath.back() != '/' && GamePath.back() != '\\')
-        GamePath += "/";
-    LandscapePath = GamePath + "Landscape\\";
-    BuildingsPath = LandscapePath + "Buildings\\";
-    ObjectsPath = LandscapePath + "Objects\\";
-    TreesPath = LandscapePath + "Trees\\";
-    LandscapeShadersPath = LandscapePath + "Shaders\\";
-    PersonagesPath = GamePath + "Personages\\";
-    WeaponsPath = PersonagesPath + "Weapons\\";
-    InterfacePath = GamePath + "Interface\\";
-    WindowsPath = InterfacePath + "Windows\\";
-    ShadersPath = InterfacePath + "Shaders\\";
-    ScenariosPath = GamePath + "Scenarios\\";
 }
 
 // A picture read back from a target: rows from the top, each pixel (blue, green, red, alpha).
@@ -267,45 +251,9 @@ uint32_t fakeTicks = 100000;
 uint32_t FakeTicks() {
     return fakeTicks;
 }
-uint32_t FakeGameClock(bool) {
-    return fakeTicks;
-}
 std::vector<int32_t> buildingsOpened;
 constexpr int32_t BuildingWindowFrames = 10;
 int32_t heldFrames = 0;
-
-// The hero's own building nearest to him (0 none).
-int32_t NearestHeroBuilding() {
-    const TMapArmy& hero = MapArmies[PlayerArmyIndex];
-    int32_t best = 0;
-    float bestDistance = 0;
-    for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
-        if (BuildingState(b).Owner != PlayerArmyIndex)
-            continue;
-        const float dx = MapBuildings[b].X - hero.X, dz = MapBuildings[b].Z - hero.Z;
-        const float d = dx * dx + dz * dz;
-        if (best == 0 || d < bestDistance) {
-            best = b;
-            bestDistance = d;
-        }
-    }
-    return best;
-}
-
-// The hero's route to a point (and the building there), as a click on it plans it (map_camera.cpp).
-bool RouteHeroTo(float x, float z, int32_t building) {
-    HeroTargetBuilding = building;
-    HeroTargetPoint = {x, 0, z};
-    HeroTargetCell = {static_cast<uint16_t>(std::lround(x)), static_cast<uint16_t>(std::lround(z))};
-    if (!PlanArmyRoute(PlayerArmyIndex))
-        return false;
-    RestartArmyPath(PlayerArmyIndex, false);
-    TArmyMotionState& m = ArmyMotionStates[PlayerArmyIndex];
-    m.StepProgress1 = m.StepProgress2 = 0;
-    m.SegmentStartX = MapArmies[PlayerArmyIndex].X;
-    m.SegmentStartZ = MapArmies[PlayerArmyIndex].Z;
-    return true;
-}
 
 // An army whose figure stands on the map (not inside a building).
 bool ArmyFigureShown(int32_t a) {
@@ -395,55 +343,22 @@ int32_t WriteFrameWithInterface(const std::string& file, const TPicture& map, co
 }
 
 bool RunMapFrames(int32_t frames, float speed, const std::string& out) {
-    GameClockProc = FakeGameClock;
-    SetTickSource(FakeTicks);
-    InstallMapScreenLinks();
     // Nothing opens over the map here: the hero's arrival at his building holds the map as the building
-    // window would; no story events, sounds or minimap.
-    TMapScreenLinks& l = MapScreenLinks;
-    // The building window's stand-in holds the map for a while, then the player closes it: the hero stands
-    // in his building and the view settles, so the next picking snapshot is rendered.
-    l.OpenBuildingWindow = [](int32_t building) {
+    // window would. Its stand-in holds the map for a while, then the player closes it: the hero stands in
+    // his building and the view settles, so the next picking snapshot is rendered.
+    const TSampleMapScreen entered = EnterSampleMapScreen(speed, FakeTicks, [](int32_t building) {
         buildingsOpened.push_back(building);
         MapHeld = true;
         HeroTargetBuilding = 0;
         heldFrames = BuildingWindowFrames;
-    };
-    l.StartStoryEvent = nullptr;
-    l.CurrentEvent = nullptr;
-    l.OpenAssaultWindow = nullptr;
-    l.RequestWindowState = nullptr;
-    l.UpdateMapAmbientSounds = nullptr;
-    l.UpdateMapSoundListener = nullptr;
-    l.UpdateMiniMap = nullptr;
-    l.CopyPickingTargets = CopyPickingTargets;
-    MapDraw::SetPassTarget("EARLY_Z", MapBackdropTarget);
-    MapDraw::SetPassTarget("MAIN", MapBackdropTarget);
-    // The map window with its HUD, drawn into the map scene's interface pass; creating it starts the map
-    // worker on its own thread.
-    LoadFontSet(InterfacePath + "Common\\Fonts\\");
-    InstallRendererGuiDrawing();
-    InstallRendererSceneDrawing();
-    TGUI_Processor processor{"mapshot"};
-    GUIProcessor = &processor;
-    CreateMapWindow();
-    bool ok = Check(MapWindow != nullptr && MapPickWorkerRunning(), "map window and worker");
-    if (MapWindow != nullptr) {
-        MapWindow->Scene = MapScene;
-        MapWindow->Arrange();
-    }
-
-    EnterMapScreen();
-    SetMapPause(false);
-    SetGameSpeed(speed);
-    const int32_t town = NearestHeroBuilding();
+    });
+    bool ok = Check(entered.WindowAndWorker, "map window and worker");
+    const int32_t town = entered.Town;
     ok = Check(town > 0, "the hero owns a building") && ok;
     if (town > 0) {
         const TMapBuilding& b = MapBuildings[town];
-        const bool planned = RouteHeroTo(b.X, b.Z, town);
-        std::printf("hero at (%.0f, %.0f) routed to building %d at (%.0f, %.0f)\n",
-                    MapArmies[PlayerArmyIndex].X, MapArmies[PlayerArmyIndex].Z, town, b.X, b.Z);
-        ok = Check(planned, "the hero's route to his building") && ok;
+        std::printf("hero routed to building %d at (%.0f, %.0f)\n", town, b.X, b.Z);
+        ok = Check(entered.Routed, "the hero's route to his building") && ok;
     }
     std::vector<TMapArmy> start(MapArmies.begin(), MapArmies.end());
     std::vector<bool> walking;
@@ -494,14 +409,7 @@ bool RunMapFrames(int32_t frames, float speed, const std::string& out) {
                 hudPixels[frame == 0 ? 0 : 1] = WriteFrameWithInterface(file, picture, layer);
         }
     }
-    if (MapPickState == 4) {
-        CopyPickingTargets();
-        MapPickState = 0;
-    }
-    // The map screen and its HUD freed while the renderer still exists.
-    ResetMapScreen();
-    ResetMapHud();
-    GUIProcessor = nullptr;
+    LeaveSampleMapScreen();
 
     std::printf("hero at (%.1f, %.1f), route points %d\n", MapArmies[PlayerArmyIndex].X,
                 MapArmies[PlayerArmyIndex].Z, ArmyTracker(PlayerArmyIndex).KeyPointCount);
@@ -548,8 +456,6 @@ bool RunMapFrames(int32_t frames, float speed, const std::string& out) {
     std::printf("interface pixels in the first frame %d, in the last %d\n", hudPixels[0], hudPixels[1]);
     const int32_t screen = MainRender->Width * MainRender->Height;
     ok = Check(hudPixels[0] > screen / 50 && hudPixels[1] > screen / 50, "HUD drawn over the frames") && ok;
-    SetTickSource(nullptr);
-    GameClockProc = nullptr;
     return ok;
 }
 
@@ -591,7 +497,7 @@ int main(int argc, char** argv) {
     if (!out.empty() && out.back() != '/')
         out += "/";
     SystemStartup();
-    SetGameFolder(folder.empty() ? ProgramFolder : folder);
+    SetSampleGameFolder(folder.empty() ? ProgramFolder : folder);
     const std::string scenario = ScenariosPath + "November_Battle.ToV";
     if (!IsFilePresent(scenario)) {
         std::fprintf(stderr, "mapshot: no scenario %s\n", scenario.c_str());
@@ -603,46 +509,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     StartRender(MainWindow, width, height, false);
-    BindMainThreadJobs();
-
-    // Start-up loading: content, the map's options and scene, the landscape.
-    InitContentGlobals();
-    SetContentLanguage(LangEng);
-    SetLanguageKeys(LanguageCodeOf(0));
-    TRenderContentGraphics graphics;
-    SetContentGraphics(&graphics);
-    LoadBonuses(false);
-    LoadSpells(false);
-    LoadItems(true);
-    LoadUnitTypes(false);
-    LoadAIOptions();
-    LoadMapLightOptions();
-    // The map screen's interface space is the window (its pass is made at that size).
-    if (frames > 0) {
-        GuiWidth = width;
-        GuiHeight = height;
-    }
-    InitMapRenderer(width, height);
-    InstallCampaignRoutines();
-    InstallMapViewLinks();
-    LoadLandscapeResources(nullptr);
-
-    // The scenario loader's steps for a new scenario.
-    ClearMapArmies(true);
-    MainRender->Scene_Get(MapScene)->DeleteMeshes(0);
-    ClearMapScene();
-    if (!LoadScenarioMap(scenario)) {
+    if (!LoadSampleScenario(scenario, width, height, frames > 0)) {
         std::fprintf(stderr, "mapshot: %s cannot be loaded\n", scenario.c_str());
         return 1;
     }
-    BuildMapGrid();
-    BuildTerrainMeshes();
-    BuildPlantMeshes();
-    CreateMapObjects();
-    InitPathGrid();
-    HeroClass = 1;
-    InitCampaignMap(false, 0);
-    CreateArmyObjects();
     const TMapArmy& hero = MapArmies[PlayerArmyIndex];
     const TMapCamera heroView{-hero.X, -hero.Y, -hero.Z, 100, 0, 0.5235988f, 0.5235988f};
     MapCamera = heroView;
@@ -657,12 +527,7 @@ int main(int argc, char** argv) {
         ok = ShootStills(heroView, out);
     }
 
-    SetContentGraphics(nullptr);
-    ClearMapArmies(true);
-    ClearMapScene();
-    MainRender->Destroy();
-    MainRender = nullptr;
-    MainRenderExists = false;
+    CloseSampleScenario();
     ResetMainWindowModule();
     SystemShutdown();
     return ok && ErrorLog.empty() ? 0 : 1;

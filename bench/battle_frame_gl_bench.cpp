@@ -1,0 +1,216 @@
+// The battle screen's frames on the OpenGL device (Mesa where there is no GPU) in a 1280 x 720 window: a
+// seeded battle of the sample content's unit types (8 against 8) on the sample PlainTown arena of the run
+// folder, fought by the battle AI on both sides, so that nearly every frame plays an action (moves,
+// strikes, shots, spells) or its effects. Each timed frame is what the battle screen does in a frame: the
+// turn step, the scene update (figures, effect tasks, health bars, markers), the head-up display (unit
+// panels, action bar, turn queue) and the arena scene drawn with its interface pass and presented. The game
+// clock moves 33 ms a frame. Reported: the median and the worst frame ("median_frame_ms",
+// "worst_frame_ms") after the first few, the first frame and the actions played. The run folder is
+// VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
+#include "engine/main_window.h"
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "engine/system.h"
+#include "game/arena/arena_scene.h"
+#include "game/battle/battle_start.h"
+#include "game/battle/turn_flow.h"
+#include "game/battleview/battle_action_bar.h"
+#include "game/battleview/battle_hud.h"
+#include "game/battleview/battle_unit_panels.h"
+#include "game/battleview/battle_view.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
+#include "game/core/game_texts.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
+#include "game/shell/render_content_graphics.h"
+#include "game/shell/scene_2d.h"
+#include "game/shell/shared_resources.h"
+#include "gui/gui.h"
+#include "gui/gui_graphic_window.h"
+#include "gui/gui_render_link.h"
+#include "platform/win32/window.h"
+#include "programs/battle_sides/battle_sides.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
+                          win32::LPARAM lParam) {
+    return win32::DefWindowProc(window, message, wParam, lParam);
+}
+
+std::string RunFolder() {
+    if (const char* folder = std::getenv("VELMORA_RUN_FOLDER"))
+        return std::string(folder) + "/";
+    const std::filesystem::path program = ProgramFolder.empty()
+                                              ? std::filesystem::read_symlink("/proc/self/exe").parent_path()
+                                              : std::filesystem::path(ProgramFolder);
+    return (program / ".." / "run").lexically_normal().string() + "/";
+}
+
+uint32_t battleClock = 5000;
+
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Content, the PlainTown arena and the battle window's HUD, as the battle screen has them.
+bool PrepareBattleScreen(int32_t width, int32_t height) {
+    GamePath = RunFolder();
+    if (!std::filesystem::exists(GamePath + "Arenas"))
+        return false;
+    InterfacePath = GamePath + "Interface\\";
+    ShadersPath = InterfacePath + "Shaders\\";
+    WindowsPath = InterfacePath + "Windows\\";
+    ArenasPath = GamePath + "Arenas\\";
+    ArenaShadersPath = ArenasPath + "Shaders\\";
+    LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
+    PersonagesPath = GamePath + "Personages\\";
+    WeaponsPath = PersonagesPath + "Weapons\\";
+    LoadFontSet(InterfacePath + "Common\\Fonts\\");
+    InstallRendererGuiDrawing();
+    InstallRendererSceneDrawing();
+    GuiWidth = width;
+    GuiHeight = height;
+    GuiScaled = true;
+    GuiPassName = "GUI";
+    InitContentGlobals();
+    SetContentLanguage(0);
+    SetLanguageKeys(LanguageCodeOf(0));
+    TRenderContentGraphics graphics;
+    SetContentGraphics(&graphics);
+    LoadBonuses(true);
+    LoadSpells(true);
+    LoadItems(true);
+    LoadUnitTypes(true);
+    SetContentGraphics(nullptr);
+    LoadSharedSprites();
+
+    ResetArenaSettings();
+    CreateArenaScene();
+    SetArenaSunLight();
+    ApplyArenaLighting();
+    SetArenaViewport(width, height);
+    UpdateArenaCamera(true, true);
+    LoadSceneInfo(ArenaScenePath("PlainTown", 720 * 10000));
+    SetArenaObjectTags(BattleTagText(0, "PlainTown"));
+    CreateGuiQuadMesh(*MainRender, width, height);
+    PrepareArenaGuiQuad(CreateArenaGuiQuad(73));
+    return ArenaScene() != nullptr;
+}
+
+// A new battle fought by the battle AI on both sides, its field built.
+void StartGlBattle(uint32_t seed) {
+    TBattleSideOptions options;
+    options.Units = 8;
+    options.FromContent = true;
+    std::unique_ptr<TBattleSetup> setup = BuildBattleSides(seed, options);
+    StartBattle(BattleState, setup->Side1, setup->Side2, 1, 0, bmPlayerSide1);
+    BattleState.Army(1).PlayerControlled = 0;
+    PrepareBattleField();
+    ResetBattleScreenState();
+    if (SceneInfo.HexFieldObject >= 0) {
+        SceneInfo.Objects[static_cast<size_t>(SceneInfo.HexFieldObject)].Visible = 1;
+        SetArenaObjectShader(SceneInfo.HexFieldObject, 0);
+    }
+}
+
+void BattleFramesOnOpenGL(benchmark::State& state) {
+    if (!std::getenv("SDL_VIDEODRIVER"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    constexpr int32_t W = 1280;
+    constexpr int32_t H = 720;
+    constexpr int32_t WarmFrames = 5;
+    const int32_t frames = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        CreateMainWindow(W, H, WindowProc, false, "BattleFrameBench");
+        if (!MainWindow) {
+            state.SkipWithError("no window");
+            return;
+        }
+        AntiAliasing = false;
+        StartRender(MainWindow, W, H, false);
+        battleClock = 5000;
+        GameClockProc = [](bool) { return battleClock; };
+        ArenaSceneSettings.ShadowMapSize = 1024;
+        if (!PrepareBattleScreen(W, H)) {
+            state.SkipWithError("no run folder with the sample arena");
+            return;
+        }
+        T3D_Scene* scene = ArenaScene();
+        auto* window = new TGUI_GraphicWindow(MainRender, "Battle_Window");
+        window->Scene = scene->Index;
+        Battle_Window = window;
+        CreateActionSlots(window);
+        CreateUnitPanels();
+        InstallBattleHudLinks();
+        uint32_t seed = 3;
+        StartGlBattle(seed);
+        RefreshPasses = PreparePipe = RenderPipe = true;
+
+        std::vector<double> times;
+        double first = 0;
+        int32_t battles = 1;
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            if (BattleState.BattleOver != 0 && BattleState.VisualCount == 0) {
+                StartGlBattle(++seed);
+                ++battles;
+            }
+            battleClock += 33;
+            const auto frameStart = std::chrono::steady_clock::now();
+            BattleTurnStep();
+            UpdateBattleScene();
+            HandleArenaFrameFlags();
+            MainRender->CurrentScene = scene->Index;
+            DrawBattleHud();
+            window->Draw();
+            scene->Render(true);
+            const double spent = Milliseconds(frameStart);
+            if (frame == 0)
+                first = spent;
+            if (frame >= WarmFrames)
+                times.push_back(spent);
+        }
+        std::sort(times.begin(), times.end());
+        state.counters["median_frame_ms"] = times.empty() ? 0 : times[times.size() / 2];
+        state.counters["worst_frame_ms"] = times.empty() ? 0 : times.back();
+        state.counters["first_frame_ms"] = first;
+        state.counters["turns"] = BattleState.CurTurn;
+        state.counters["battles"] = battles;
+
+        FreeActionSlots(window);
+        delete window;
+        FreeUnitPanels();
+        Battle_Window = nullptr;
+        FreeBattleScene();
+        ResetBattleView();
+        ResetBattleModule();
+        ResetTurnFlow();
+        ResetBattleStart();
+        ResetContentModule();
+        ResetSharedResources();
+        ResetArenaModule();
+        GameClockProc = nullptr;
+        RemoveRendererGuiDrawing();
+        MainRender->Destroy();
+        ResetRenderGlue();
+        ResetMainWindowModule();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BattleFramesOnOpenGL)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1);
