@@ -10,6 +10,8 @@
 #include "engine/system.h"
 #include "engine/text.h"
 #include "game/battle/battle_start_seam.h"
+#include "game/battleview/battle_action_bar.h"
+#include "game/battleview/battle_orders.h"
 #include "game/battleview/battle_view.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
@@ -290,6 +292,20 @@ protected:
         }
         ASSERT_TRUE(FramesUntil([] { return Top() != nullptr && Top()->Name == "Battle_Window"; }, 20000))
             << "the battle loads: " << TopName();
+        // The player's first order through the action bar: the acting unit waits.
+        ASSERT_TRUE(FramesUntil(
+            [] { return BattleTurnState == 1 && CurrentAction.Army == 1 && ActionBarSide == 1; }, 3000))
+            << "the battle waits for the player's order";
+        {
+            const int32_t unit = CurrentAction.Unit;
+            TGUI_Button* wait = ActionSlotWidgets[0].Button;
+            ASSERT_NE(wait, nullptr);
+            ASSERT_EQ(ActionBar[0].Kind, askWait) << "the bar's first slot is the wait";
+            ASSERT_TRUE(wait->Visible && wait->Enabled) << "the wait button can be pressed";
+            Click(wait);
+            EXPECT_TRUE(FramesUntil([unit] { return BattleState.Unit(1, unit).Waited != 0; }, 300))
+                << "the wait button makes the unit wait";
+        }
         KeyDown(SDL_SCANCODE_F3);
         Frame();
         KeyUp(SDL_SCANCODE_F3);
