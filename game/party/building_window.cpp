@@ -1,6 +1,7 @@
 // The building window.
 #include "game/party/building_window.h"
 
+#include "engine/render_settings.h"
 #include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "game/campaign/army_movement.h"
