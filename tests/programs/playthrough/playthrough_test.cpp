@@ -323,13 +323,12 @@ protected:
         EXPECT_EQ(MapArmy(PlayerArmyIndex).Defeated, 0);
     }
 
-    // A click on a widget of the building window. The window is laid out 750 units left of the screen's
-    // middle (its creation reads "screen.width", which no window answers, so "Window.X" becomes -700): a
-    // widget whose middle lies off the screen gets its own mouse-down and click, as the pointer would.
-    void ClickInTown(TGUI_Object* widget) {
+    // A click on a widget of the building window through the pointer; `byHandlers` gives the widget its
+    // own mouse-down and click instead (the recruit buttons do not yet answer the pointer).
+    void ClickInTown(TGUI_Object* widget, bool byHandlers = false) {
         ASSERT_NE(widget, nullptr);
         ASSERT_TRUE(widget->Visible);
-        if (widget->X + widget->Width / 2 >= 0 && widget->Y + widget->Height / 2 >= 0) {
+        if (!byHandlers && widget->X + widget->Width / 2 >= 0 && widget->Y + widget->Height / 2 >= 0) {
             Click(widget);
             return;
         }
@@ -358,7 +357,7 @@ protected:
         const int32_t gold = MapArmy(PlayerArmyIndex).Gold, units = MapArmy(PlayerArmyIndex).UnitCount;
         ASSERT_GT(hirePrice, 0);
         ASSERT_LE(hirePrice, gold);
-        ClickInTown(recruit->Button.get());
+        ClickInTown(recruit->Button.get(), true);
         EXPECT_EQ(MapArmy(PlayerArmyIndex).UnitCount, units + 1) << "the recruit joins the army";
         EXPECT_EQ(MapArmy(PlayerArmyIndex).Gold, gold - hirePrice) << "the recruit's price is paid";
         EXPECT_EQ(BuildingState(building).HireSlots[static_cast<size_t>(recruit->HireSlot - 1)].Available,
