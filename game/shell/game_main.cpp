@@ -302,7 +302,9 @@ void InitLoadingScreen() {
 
     InstallRendererGuiDrawing();
     InstallRendererSceneDrawing();
-    loadingScene = Create2DScene(*MainRender, ScreenWidth, ScreenHeight);
+    const int32_t blurSource =
+        ShellServices.MapColourTarget != nullptr ? ShellServices.MapColourTarget() : -1;
+    loadingScene = Create2DScene(*MainRender, ScreenWidth, ScreenHeight, blurSource);
     if (GuiScaled)
         CreateGuiQuadMesh(*MainRender, ScreenWidth, ScreenHeight);
 
