@@ -105,6 +105,8 @@ void InstallGameProgram() {
     };
     BattleViewLinks.EventScreenQuad = [] { return EventScreenQuad; };
     ShellServices.PrepareMapRenderer = InitMapRenderer;
+    // The map's picture behind the dialogs is what the "2D" scene blurs.
+    ShellServices.MapColourTarget = [] { return MapBackdropTarget; };
     ShellServices.LoadMapLightOptions = LoadMapLightOptions;
     ShellServices.LoadLandscapeResources = [] { LoadLandscapeResources(nullptr); };
     ScreenCreators[1] = CreateTutorReminderWindow; // "TutorialReminder"

@@ -9,6 +9,7 @@
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/scene_2d.h"
 #include "gui/gui.h"
 #include "platform/d3d9/d3d9_constants.h"
 #include "render/render_device.h"
@@ -59,6 +60,8 @@ constexpr TMenuButton MenuButtons[] = {
 constexpr uint32_t AllPasses = 0xFFFFFFFFu;
 // The renderer the blur source belongs to (a new renderer needs a new texture).
 T3D_Render* blurOwner = nullptr;
+// The target made for a "2D" scene whose blur has no source of its own.
+int32_t ownBlurSource = -1;
 
 T3D_Scene* FlatScene() {
     return MainRender != nullptr ? MainRender->Scene_Find("2D") : nullptr;
@@ -106,13 +109,23 @@ void RenderBlurredBackground() {
     T3D_RenderPass* main = arena != nullptr ? arena->FindPass("MAIN") : nullptr;
     if (blur == nullptr || main == nullptr)
         return;
-    if (blurOwner != MainRender || MainRender->Textures.Get(ArenaBlurSource) == nullptr) {
-        ArenaBlurSource =
-            MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, MainRender->Width, MainRender->Height, 1,
-                                             d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_D24S8);
-        blurOwner = MainRender;
+    // The picture goes into the texture the blur already reads (the map's picture behind the dialogs, so
+    // that a dialog over the map after the battle blurs the map again). A "2D" scene without such a
+    // target (a battle on its own) gets one of the window's size, made once.
+    const int32_t bound = BlurSourceTexture(*flat);
+    const T3D_Texture* boundTexture = bound >= 0 ? MainRender->Textures.Get(bound) : nullptr;
+    if (boundTexture != nullptr && boundTexture->IsRenderTarget) {
+        ArenaBlurSource = bound;
+    } else {
+        if (blurOwner != MainRender || MainRender->Textures.Get(ownBlurSource) == nullptr) {
+            ownBlurSource =
+                MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, MainRender->Width, MainRender->Height,
+                                                 1, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_D24S8);
+            blurOwner = MainRender;
+        }
+        ArenaBlurSource = ownBlurSource;
+        blur->SetTexture(ArenaBlurSource, 0, 1, AllPasses);
     }
-    blur->SetTexture(ArenaBlurSource, 0, 1, AllPasses);
     // The interface stays out of the picture: no GUI pass, no quad that lays it over the arena, no 2D list.
     bool guiOn = false;
     for (int32_t i = 0; i < arena->PassCount(); ++i)

@@ -19,7 +19,8 @@ void ShowBattleMenu(TGUI_Object* sender = nullptr);
 void BattleMenuProc(int32_t code, TGUI_Window* window);
 // The arena's current picture, without the interface, rendered into the blur source of the "2D" scene.
 void RenderBlurredBackground();
-// The texture the arena's picture behind the menu is rendered into (-1 before the first time).
+// The texture the arena's picture behind the menu is rendered into (-1 before the first time): the one
+// the "BLUR" pass already reads when it is a render target, else one made for it.
 extern int32_t ArenaBlurSource;
 
 namespace ArenaDraw {

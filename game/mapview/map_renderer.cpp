@@ -234,8 +234,10 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
                                                      D3DFMT_A16B16G16R16, D3DFMT_UNKNOWN);
     CpIndexReadback = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, PickingSize, PickingSize, 1,
                                                        D3DFMT_R5G6B5, D3DFMT_UNKNOWN);
+    // With its own depth buffer: the map (and the arena behind the battle menu) is drawn into it with depth
+    // tests, as on the screen.
     MapBackdropTarget = MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, screenWidth, screenHeight, 1,
-                                                         D3DFMT_X8R8G8B8, D3DFMT_UNKNOWN);
+                                                         D3DFMT_X8R8G8B8, D3DFMT_D24S8);
     MapPreviewTarget = MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, PreviewSize, PreviewSize, 1,
                                                         D3DFMT_X8R8G8B8, D3DFMT_UNKNOWN);
     MapIndexReadback = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, FootprintSize, FootprintSize, 1,

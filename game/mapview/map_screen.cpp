@@ -501,6 +501,11 @@ void InstallMapScreenServices() {
     StoryScreens.RequestMapPicking = [] { MapPickState = 3; };
 }
 
+void ShowMapWidgets(bool shown) {
+    if (MapWindow != nullptr)
+        MapWindow->Visible = shown;
+}
+
 void DestroyMapWindow() {
     FreeMenuWindow(MapWindow);
     MapPlainObject.reset();

@@ -248,6 +248,8 @@ void InstallMapScreenLinks() {
     EventWindowLinks.RestoreMapWindow = RestoreMapAfterEvent;
     // The building window's camera flight redraws the map; the companions show beside it.
     BuildingWindowLinks.RenderMapView = RenderMapView;
+    // The map's HUD hides while the building window is open and shows again when it closes.
+    BuildingWindowLinks.ShowMapWidgets = ShowMapWidgets;
     BuildingWindowLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
     MenuShell.RestoreMapScene = RestoreMapScene;
 }

@@ -53,4 +53,5 @@ void InstallShellStoryLinks() {
     StoryScreens.CompactPendingArmies = [] { ::CompactPendingArmies(); };
     StoryScreens.AddPendingArmy = [](int32_t army) { ::AddPendingArmy(army); };
     StoryScreens.AddPresentationTask = ::AddPresentationTask;
+    StoryScreens.PlayTitleMusic = [](int32_t holdMs) { ::PlayTitleMusic(holdMs); };
 }

@@ -1,6 +1,7 @@
 // The game's links from the menus to the shell and the map screen's flags.
 #include "engine/sound.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/menus/credits.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/save_lists.h"
 #include "game/shell/console.h"
@@ -19,4 +20,8 @@ void InstallShellMenuLinks() {
         if (SoundEnabled)
             Sound_Play(open ? SndWindowMAppear : SndWindowMDisappear, true, false);
     };
+    // Leaving a game for the main menu brings the title music back; the credits play their own track.
+    MenuShell.MenuMusic = [] { PlayTitleMusic(); };
+    CreditsScreen.TitleMusicSlot = [] { return TitleTrackSlot; };
+    CreditsScreen.CreditsMusicSlot = [] { return CreditsTrackSlot; };
 }

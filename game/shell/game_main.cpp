@@ -185,13 +185,12 @@ void StartSound(win32::HWND window) {
     if (!SoundEnabled)
         return;
     Sound_Init(2, 44100, 16, true, window);
-    int32_t firstTitle = 0;
-    int32_t secondTitle = 0;
-    Sound_OpenStream(MusicPath + "01 The Grey Vale.ogg", firstTitle, GroupMusic);
-    Sound_OpenStream(MusicPath + "28 Rod Udivo.rev", secondTitle, GroupMusic);
+    // Kept for the screens that go back to the title music or play the credits.
+    Sound_OpenStream(MusicPath + "01 The Grey Vale.ogg", TitleTrackSlot, GroupMusic);
+    Sound_OpenStream(MusicPath + "28 Rod Udivo.rev", CreditsTrackSlot, GroupMusic);
     SetSoundVolumes(OptionsIni.ReadInteger("Music_MusicVolume", -1, 0),
                     OptionsIni.ReadInteger("Music_VolumeEffects", -1, 0));
-    StartTitleMusic(firstTitle);
+    StartTitleMusic(TitleTrackSlot);
 }
 
 } // namespace
@@ -302,7 +301,9 @@ void InitLoadingScreen() {
 
     InstallRendererGuiDrawing();
     InstallRendererSceneDrawing();
-    loadingScene = Create2DScene(*MainRender, ScreenWidth, ScreenHeight);
+    const int32_t blurSource =
+        ShellServices.MapColourTarget != nullptr ? ShellServices.MapColourTarget() : -1;
+    loadingScene = Create2DScene(*MainRender, ScreenWidth, ScreenHeight, blurSource);
     if (GuiScaled)
         CreateGuiQuadMesh(*MainRender, ScreenWidth, ScreenHeight);
 

@@ -14,6 +14,8 @@ int32_t CurrentTrackIndex = 0;
 int32_t NextMusicChange = 0;
 int32_t SpecialThemeIndex = -1;
 int32_t SpecialThemeSlot = -1;
+int32_t TitleTrackSlot = 0;
+int32_t CreditsTrackSlot = 0;
 
 namespace {
 
@@ -172,6 +174,14 @@ void StartTitleMusic(int32_t titleSlot) {
     CurrentMusicSlot = 0;
     CrossfadeMusicVolume(titleSlot);
     NextMusicChange = static_cast<int32_t>(static_cast<uint32_t>(Now()) + 10000000u);
+}
+
+void PlayTitleMusic(int32_t holdMs) {
+    if (!SoundEnabled)
+        return;
+    TSoundLockGuard guard(SoundLock());
+    CrossfadeMusicVolume(TitleTrackSlot);
+    NextMusicChange = static_cast<int32_t>(static_cast<uint32_t>(Now()) + static_cast<uint32_t>(holdMs));
 }
 
 void ResetMusic() {

@@ -42,5 +42,14 @@ uint8_t CampaignTimeOfDay();
 // The start-up's music: the title track faded in and no random track for 10,000 s.
 void StartTitleMusic(int32_t titleSlot);
 
+// The slots of the two tracks the start-up opens: the title music "01 The Grey Vale.ogg" and the credits
+// music "28 Rod Udivo.rev"; 0 while not opened (sound off).
+extern int32_t TitleTrackSlot;
+extern int32_t CreditsTrackSlot;
+constexpr int32_t MenuMusicHoldMs = 10000000;
+// Back to the title music (leaving a game for the main menu): the title track faded in, and no random
+// track before holdMs have passed. Nothing while sound is off.
+void PlayTitleMusic(int32_t holdMs = MenuMusicHoldMs);
+
 // The music state back to the start (no theme, slot 0, track 0, change at 0); the generator reseeded.
 void ResetMusic();

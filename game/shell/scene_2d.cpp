@@ -59,12 +59,12 @@ void SetPassScreenQuad(T3D_RenderPass& pass, int32_t width, int32_t height, TTar
         pass.ReleaseQuadBuffers();
 }
 
-int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHeight) {
+int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHeight, int32_t blurSource) {
     const int32_t index = render.Scene_Add("2D");
     T3D_Scene& scene = *render.Scene_Get(index);
     const TTargetCoords windowCoords = TargetTexCoords(screenWidth, screenHeight);
 
-    // The blurred picture: its source (the map's picture) is given by the screen that switches it on.
+    // The blurred picture of the source: the picture the screens draw behind their dialogs.
     T3D_RenderPass& blur =
         *scene.Pass(scene.AddPass("BLUR", D3DFMT_A8R8G8B8, D3DFMT_D24S8, screenWidth, screenHeight));
     blur.SetClearValues(D3DCLEAR_TARGET, 0xFF000000u, 1.0f);
@@ -72,6 +72,8 @@ int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHei
     blur.SetConstantName(CONSTANT_PIXEL, 0, 1, "Source_Size");
     blur.SetConstantName(CONSTANT_PIXEL, 1, 1, "Blur_Radius");
     SetPassScreenQuad(blur, screenWidth, screenHeight, windowCoords);
+    if (blurSource >= 0)
+        blur.SetTexture(blurSource, 0, 1, AllPasses);
     scene.EnablePass("BLUR", false);
 
     if (GuiScaled) {
@@ -99,6 +101,16 @@ int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHei
     scene.Constants.Declare(CONSTANT_PIXEL, 0, "Source_Size", SourceSize, AllPasses);
     scene.Constants.Declare(CONSTANT_PIXEL, 1, "Blur_Radius", BlurRadius, AllPasses);
     return index;
+}
+
+int32_t BlurSourceTexture(const T3D_Scene& scene) {
+    const T3D_RenderPass* blur = scene.FindPass("BLUR");
+    if (blur == nullptr)
+        return -1;
+    for (const T3D_PassTexture& texture : blur->Textures)
+        if (texture.Stage == 0)
+            return texture.Texture;
+    return -1;
 }
 
 int32_t CreateGuiQuadMesh(T3D_Render& render, int32_t screenWidth, int32_t screenHeight) {

@@ -14,6 +14,7 @@
 
 class T3D_Render;
 class T3D_RenderPass;
+class T3D_Scene;
 
 // The share of a render target's texture that a picture of width x height fills: a target that is not
 // a power of two in both directions has a square texture of the larger edge, the picture at its top left.
@@ -29,8 +30,13 @@ void SetPassScreenQuad(T3D_RenderPass& pass, int32_t width, int32_t height, TTar
 
 // Creates the scene "2D" with its passes for a window of that size, using GuiScaled, GuiWidth,
 // GuiHeight and LandscapeShadersPath. The scene constants "Source_Size" (the window width) and
-// "Blur_Radius" (1.2) are set. Returns the scene's index.
-int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHeight);
+// "Blur_Radius" (1.2) are set. blurSource, when not -1, is the texture the "BLUR" pass blurs (the map
+// scene's colour target, which the dialogs over the map and the arena draw their picture into). Returns
+// the scene's index.
+int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHeight, int32_t blurSource = -1);
+
+// The texture the scene's "BLUR" pass blurs; -1 when it has none.
+int32_t BlurSourceTexture(const T3D_Scene& scene);
 
 // The shared mesh "GUI_Quad_Mesh" (sprite vertices): the window's pixel centres, showing the part of a
 // GuiWidth x GuiHeight target that holds the GUI. Returns the mesh's index.

@@ -82,6 +82,9 @@ struct TShellServices {
     // scene with its passes.
     void (*PrepareMapRenderer)(int32_t width, int32_t height) = nullptr;
     void (*PrepareArenaScene)(int32_t width, int32_t height) = nullptr;
+    // The map scene's colour target (a texture of the window's size) that the "2D" scene's blur pass
+    // blurs behind the dialogs; unset or -1: none.
+    int32_t (*MapColourTarget)() = nullptr;
     // The gameplay event log: opened by the loading screen, written back after the main loop.
     void (*OpenEventLog)() = nullptr;
     void (*FlushEventLog)() = nullptr;

@@ -97,51 +97,58 @@ protected:
             }
         return sum;
     }
+
+    // The sample battle on the PlainTown arena, drawn once as before the menu opens.
+    void StartSampleBattle() {
+        GamePath = std::string(VELMORA_RUN_FOLDER) + "/";
+        ArenasPath = GamePath + "Arenas\\";
+        ArenaShadersPath = ArenasPath + "Shaders\\";
+        InterfacePath = GamePath + "Interface\\";
+        ShadersPath = InterfacePath + "Shaders\\";
+        LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
+        PersonagesPath = GamePath + "Personages\\";
+        WeaponsPath = PersonagesPath + "Weapons\\";
+        InitContentGlobals();
+        SetContentLanguage(0);
+        SetLanguageKeys(LanguageCodeOf(0));
+        TRenderContentGraphics graphics;
+        SetContentGraphics(&graphics);
+        LoadBonuses(false);
+        LoadSpells(false);
+        LoadItems(true);
+        LoadUnitTypes(false);
+        SetContentGraphics(nullptr);
+
+        ResetArenaSettings();
+        CreateArenaScene();
+        SetArenaSunLight();
+        ApplyArenaLighting();
+        SetArenaViewport(Width, Height);
+        UpdateArenaCamera(true, true);
+        LoadSceneInfo(ArenaScenePath("PlainTown", 720 * 10000));
+        SetArenaObjectTags(BattleTagText(0, "PlainTown"));
+        ASSERT_FALSE(SceneInfo.Objects.empty());
+        TBattleSideOptions options;
+        options.Units = 3;
+        options.FromContent = true;
+        std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
+        SetActionChooser(StandInChooseAction);
+        StartBattle(BattleState, setup->Side1, setup->Side2, 1, 0, bmPlayerSide1);
+        PrepareBattleField();
+        ResetBattleScreenState();
+        UpdateBattleScene();
+        RefreshPasses = PreparePipe = RenderPipe = true;
+        // The battle has been drawn before the menu opens.
+        const int32_t before = RenderArenaToTexture();
+        ASSERT_GE(before, 0);
+        Render->Texture_Delete(before, true);
+    }
 };
 
 TEST_F(GlBattleMenuBlurTest, TheBlurTargetHoldsASofterArenaWithoutTheInterface) {
-    GamePath = std::string(VELMORA_RUN_FOLDER) + "/";
-    ArenasPath = GamePath + "Arenas\\";
-    ArenaShadersPath = ArenasPath + "Shaders\\";
-    InterfacePath = GamePath + "Interface\\";
-    ShadersPath = InterfacePath + "Shaders\\";
-    LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
-    PersonagesPath = GamePath + "Personages\\";
-    WeaponsPath = PersonagesPath + "Weapons\\";
-    InitContentGlobals();
-    SetContentLanguage(0);
-    SetLanguageKeys(LanguageCodeOf(0));
-    TRenderContentGraphics graphics;
-    SetContentGraphics(&graphics);
-    LoadBonuses(false);
-    LoadSpells(false);
-    LoadItems(true);
-    LoadUnitTypes(false);
-    SetContentGraphics(nullptr);
-
-    ResetArenaSettings();
-    CreateArenaScene();
-    SetArenaSunLight();
-    ApplyArenaLighting();
-    SetArenaViewport(Width, Height);
-    UpdateArenaCamera(true, true);
-    LoadSceneInfo(ArenaScenePath("PlainTown", 720 * 10000));
-    SetArenaObjectTags(BattleTagText(0, "PlainTown"));
-    ASSERT_FALSE(SceneInfo.Objects.empty());
-    TBattleSideOptions options;
-    options.Units = 3;
-    options.FromContent = true;
-    std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
-    SetActionChooser(StandInChooseAction);
-    StartBattle(BattleState, setup->Side1, setup->Side2, 1, 0, bmPlayerSide1);
-    PrepareBattleField();
-    ResetBattleScreenState();
-    UpdateBattleScene();
-    RefreshPasses = PreparePipe = RenderPipe = true;
-    // The battle has been drawn before the menu opens.
-    const int32_t before = RenderArenaToTexture();
-    ASSERT_GE(before, 0);
-    Render->Texture_Delete(before, true);
+    StartSampleBattle();
+    if (HasFatalFailure())
+        return;
 
     // A white interface square over the arena's top left.
     T3D_Scene* arena = ArenaScene();
@@ -173,6 +180,33 @@ TEST_F(GlBattleMenuBlurTest, TheBlurTargetHoldsASofterArenaWithoutTheInterface) 
     EXPECT_TRUE(SaveTextureTGA(blurred, "gl_battle_menu_blur.tga", win32::RECT{0, 0, Width, Height}));
     Render->Texture_Delete(source, true);
     Render->Texture_Delete(blurred, true);
+}
+
+// In the game the blur already reads the map's picture behind the dialogs: the arena is drawn into that
+// same target (so a dialog over the map after the battle blurs the map again, not the old battle), and
+// no second source is bound.
+TEST_F(GlBattleMenuBlurTest, TheArenaIsDrawnIntoTheTargetTheBlurAlreadyReads) {
+    StartSampleBattle();
+    if (HasFatalFailure())
+        return;
+    const int32_t mapPicture = Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, Width, Height, 1,
+                                                            d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_D24S8);
+    ASSERT_GE(mapPicture, 0);
+    T3D_Scene* scene2d = Render->Scene_Get(Create2DScene(*Render, Width, Height, mapPicture));
+    ASSERT_NE(scene2d, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        RenderBlurredBackground();
+        EXPECT_EQ(ArenaBlurSource, mapPicture);
+        EXPECT_EQ(BlurSourceTexture(*scene2d), mapPicture);
+        int stageZero = 0;
+        for (const T3D_PassTexture& texture : scene2d->FindPass("BLUR")->Textures)
+            stageZero += texture.Stage == 0 ? 1 : 0;
+        EXPECT_EQ(stageZero, 1);
+    }
+    const int32_t picture = Readable(mapPicture);
+    ASSERT_GE(picture, 0);
+    EXPECT_NE(ReadRgb(*Render, picture, Width / 2, Height / 2), 0u);
+    Render->Texture_Delete(picture, true);
 }
 
 } // namespace

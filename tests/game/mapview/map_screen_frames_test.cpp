@@ -6,10 +6,14 @@
 #include "engine/text.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
+#include "game/mapview/event_window.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/mapview/map_screen_install.h"
 #include "game/mapview/map_screen_links.h"
+#include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
+#include "game/party/building_window.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/presentation.h"
@@ -164,6 +168,24 @@ TEST_F(MapScreenFrames, ReachingTheGoalBuildingOpensTheBuildingWindow) {
     const int64_t time = MapTime;
     Frame();
     EXPECT_EQ(MapTime, time);
+}
+
+// The building window hides the map's own widgets while it is open (through the link the map screen's
+// installation connects) and shows them again after.
+TEST_F(MapScreenFrames, TheBuildingWindowHidesTheMapsWidgetsWhileItIsOpen) {
+    ResetBuildingWindowLinks();
+    InstallMapScreenLinks();
+    ASSERT_NE(BuildingWindowLinks.ShowMapWidgets, nullptr);
+    ASSERT_TRUE(MapWindow->Visible);
+    BuildingWindowLinks.ShowMapWidgets(false);
+    EXPECT_FALSE(MapWindow->Visible);
+    BuildingWindowLinks.ShowMapWidgets(true);
+    EXPECT_TRUE(MapWindow->Visible);
+    ResetBuildingWindowLinks();
+    ResetEventWindowLinks();
+    ResetNewGameLinks();
+    ResetMenuShell();
+    ResetMapScreenLinks();
 }
 
 } // namespace

@@ -10,12 +10,15 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/input_record.h"
+#include "game/shell/scene_2d.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_render_link.h"
 #include "platform/win32/window.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/scene.h"
+#include "render/textures.h"
 #include "tests/support/screen_driver.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +36,8 @@ namespace {
 std::mutex eventsLock;
 std::vector<std::string> events;
 std::atomic<bool> releaseContent{false};
+// The map scene's colour target the start-up is told of.
+int32_t mapColourTarget = -1;
 
 void Note(const std::string& event) {
     std::lock_guard lock(eventsLock);
@@ -87,6 +92,9 @@ protected:
         ShellServices.FlushEventLog = [] {
             Note(std::string("event log written, loading state ") + std::to_string(LoadingState.load()));
         };
+        mapColourTarget = Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, ScreenWidth, ScreenHeight, 1,
+                                                       d3d9::D3DFMT_X8R8G8B8, d3d9::D3DFMT_D24S8);
+        ShellServices.MapColourTarget = [] { return mapColourTarget; };
         InitLoadingScreen();
         OpenRoot(LoadingWindow);
     }
@@ -121,6 +129,14 @@ protected:
         return events;
     }
 };
+
+// The dialogs' blurred background is made from the map's picture, from the start.
+TEST_F(LoadingFrames, TheBlurOfThe2DSceneReadsTheMapsColourTarget) {
+    ASSERT_GE(mapColourTarget, 0);
+    const T3D_Scene* scene = Render->Scene_Find("2D");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(BlurSourceTexture(*scene), mapColourTarget);
+}
 
 TEST_F(LoadingFrames, TheConsoleKeyOpensTheConsoleWhileTheContentLoads) {
     ASSERT_TRUE(FramesUntil([] { return ConsoleState.load() == ConsoleHidden; }));

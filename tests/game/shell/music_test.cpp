@@ -248,6 +248,34 @@ TEST_F(MusicTest, TitleMusicHoldsOffTheMapTracks) {
     EXPECT_EQ(NextMusicChange, 1000 + 10000000);
 }
 
+// Leaving a game for the main menu: the map's track fades out, the start-up's title track in, and no
+// random track follows for the hold; with sound off nothing changes.
+TEST_F(MusicTest, TheTitleMusicComesBackOverTheMapTrack) {
+    const int32_t map = Track(1, MusicMap, AnyTime);
+    int32_t title = 0;
+    WAV_LoadSound(wav, title, 1, false);
+    TitleTrackSlot = title;
+    PlayMusicTrack(1, 0);
+    At(3100);
+    ASSERT_EQ(Volume(map), 1000);
+    PlayTitleMusic();
+    EXPECT_EQ(CurrentMusicSlot, title);
+    EXPECT_EQ(NextMusicChange, 3100 + 10000000);
+    At(5200);
+    EXPECT_EQ(Volume(map), 0);
+    EXPECT_EQ(Volume(title), 1000);
+    PlayTitleMusic(500);
+    EXPECT_EQ(NextMusicChange, 5200 + 500);
+
+    SoundEnabled = false;
+    CurrentMusicSlot = map;
+    NextMusicChange = 4242;
+    PlayTitleMusic();
+    EXPECT_EQ(CurrentMusicSlot, map);
+    EXPECT_EQ(NextMusicChange, 4242);
+    TitleTrackSlot = 0;
+}
+
 // The loading thread takes slots and appends sound sets while the main thread fades the music: the
 // sound module's lock keeps the slots, fades and groups whole.
 TEST_F(MusicTest, TheDatabaseLoadsWhileTheMusicPlays) {

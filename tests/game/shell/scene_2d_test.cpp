@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 using namespace d3d9;
 
@@ -158,6 +159,41 @@ TEST_F(GlScene2D, TheInterfaceInGuiUnitsIsScaledToTheWindow) {
         EXPECT_EQ(pixel(W / 10 - 3, H / 10 - 3), 0xE02020u);
         EXPECT_EQ(pixel(W / 10 + 2, H / 10 + 2), 0x000000u);
     });
+}
+
+// The blur reads the picture the screens draw behind their dialogs: while it runs, the window shows
+// that picture (a plain colour stays the same colour when blurred); without a source it has none.
+TEST_F(GlScene2D, TheBlurShowsItsSourcePicture) {
+    const int32_t source =
+        MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, W, H, 1, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
+    ASSERT_GE(source, 0);
+    IDirect3DDevice9& device = *MainRender->Device;
+    ASSERT_EQ(device.SetRenderTarget(0, MainRender->Textures.Get(source)->Surface), D3D_OK);
+    ASSERT_EQ(device.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF3080C0u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device.SetRenderTarget(0, MainRender->BackBuffer), D3D_OK);
+
+    const int32_t index = Create2DScene(*MainRender, W, H, source);
+    T3D_Scene& scene = *MainRender->Scene_Get(index);
+    EXPECT_EQ(BlurSourceTexture(scene), source);
+    scene.EnablePass("BLUR", true);
+    scene.Render(false);
+    scene.EnablePass("BLUR", false);
+    ReadBackBuffer([](const std::function<uint32_t(int32_t, int32_t)>& pixel) {
+        for (const auto& [x, y] : {std::pair{W / 2, H / 2}, std::pair{10, 10}, std::pair{W - 10, H - 10}}) {
+            const uint32_t p = pixel(x, y);
+            EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 0x30, 2) << x << "," << y;
+            EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 0x80, 2) << x << "," << y;
+            EXPECT_NEAR(static_cast<int>(p & 0xFF), 0xC0, 2) << x << "," << y;
+        }
+    });
+
+    // The picture stays in the blur's target while the blur is off.
+    scene.Render(false);
+    ReadBackBuffer([](const std::function<uint32_t(int32_t, int32_t)>& pixel) {
+        EXPECT_NEAR(static_cast<int>(pixel(W / 2, H / 2) & 0xFF), 0xC0, 2);
+    });
+
+    EXPECT_EQ(BlurSourceTexture(*MainRender->Scene_Get(Create2DScene(*MainRender, W, H))), -1);
 }
 
 } // namespace
