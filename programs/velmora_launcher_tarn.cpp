@@ -3,13 +3,12 @@
 #include "engine/system.h"
 #include "launcher/launcher.h"
 #include "platform/vcl/vcl.h"
-
-#include <cstdlib>
+#include "platform/win32/window.h"
 
 int main(int argc, char** argv) {
-    // The window layer's library must leave the termination signals alone: the launcher reads no
-    // quit events from it, so it would never end on them.
-    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
+    // The window layer must leave the termination signals alone: the launcher reads no quit events
+    // from it, so it would never end on them. The game it starts keeps them (it ends in order on them).
+    win32::LeaveTerminationSignals();
     SystemStartup();
     RunLogStartup(GetSpecialFolder(0x1C), ProgramName);
     EngineLog("KV7_Render.Initialization", "");

@@ -172,6 +172,11 @@ std::string WindowLayerError() {
     return layerError;
 }
 
+void LeaveTerminationSignals() {
+    // A hint, not the environment variable: that one would pass on to every program started from here.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
 BOOL RegisterClass(const WNDCLASS& windowClass) {
     if (windowClass.lpszClassName.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);

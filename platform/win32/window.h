@@ -220,6 +220,11 @@ BOOL ClientToScreen(HWND window, POINT* point);
 // The text of the last failure to set up the display or create a window.
 std::string WindowLayerError();
 
+// For a program that reads no quit messages: the window layer leaves the termination signals to it.
+// Call before the first window. It holds for this process alone; the programs it starts (the game,
+// which turns the signals into WM_QUIT) are not touched.
+void LeaveTerminationSignals();
+
 // Test support: destroys every window without messages, forgets classes, icons and queued messages.
 void ResetWindowLayer();
 
