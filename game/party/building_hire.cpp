@@ -159,7 +159,6 @@ void CreateHireSlots(TGUI_GraphicWindow& window) {
     region.Enabled = false;
     region.AutoDraw = false;
     region.OnHover = WheelHover;
-    window.AddObject(&region, "AllHireObject", 3);
     Band->Bar = dynamic_cast<TGUI_ScrollBar*>(window.FindObject("sb_BarHire"));
     if (Band->Bar != nullptr) {
         Band->Bar->OnHoldHover = LayoutHireSlots;
@@ -169,6 +168,9 @@ void CreateHireSlots(TGUI_GraphicWindow& window) {
     Band->RandomPicture = SharedPicture("Common\\Icons\\Personages\\Random.DDS");
     for (int32_t n = 1; n <= RecruitSlotCount; ++n)
         InitHireSlot(n);
+    // After the slots: the pointer goes to the first enabled widget under it, so the band's wheel area
+    // must come behind the recruit buttons, or it takes their clicks.
+    window.AddObject(&region, "AllHireObject", 3);
 }
 
 void DestroyHireSlots() {

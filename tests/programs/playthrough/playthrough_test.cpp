@@ -324,7 +324,7 @@ protected:
     }
 
     // A click on a widget of the building window through the pointer; `byHandlers` gives the widget its
-    // own mouse-down and click instead (the recruit buttons do not yet answer the pointer).
+    // own mouse-down and click instead.
     void ClickInTown(TGUI_Object* widget, bool byHandlers = false) {
         ASSERT_NE(widget, nullptr);
         ASSERT_TRUE(widget->Visible);
@@ -357,7 +357,7 @@ protected:
         const int32_t gold = MapArmy(PlayerArmyIndex).Gold, units = MapArmy(PlayerArmyIndex).UnitCount;
         ASSERT_GT(hirePrice, 0);
         ASSERT_LE(hirePrice, gold);
-        ClickInTown(recruit->Button.get(), true);
+        ClickInTown(recruit->Button.get());
         EXPECT_EQ(MapArmy(PlayerArmyIndex).UnitCount, units + 1) << "the recruit joins the army";
         EXPECT_EQ(MapArmy(PlayerArmyIndex).Gold, gold - hirePrice) << "the recruit's price is paid";
         EXPECT_EQ(BuildingState(building).HireSlots[static_cast<size_t>(recruit->HireSlot - 1)].Available,
