@@ -251,5 +251,8 @@ void InstallMapScreenLinks() {
     // The map's HUD hides while the building window is open and shows again when it closes.
     BuildingWindowLinks.ShowMapWidgets = ShowMapWidgets;
     BuildingWindowLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
+    // While the building window is open the map's gold labels stand in its layout.
+    MapHudLinks.BuildingWindowShown = [] { return BuildingWindow != nullptr && BuildingWindow->IsOpen; };
+    MapHudLinks.PlaceGoldLabels = PlaceGoldLabels;
     MenuShell.RestoreMapScene = RestoreMapScene;
 }

@@ -53,6 +53,10 @@ TEST(MapScreenInstall, TheMinimapAndTheCompanionRowAreConnected) {
     EXPECT_NE(NewGameLinks.ShowCompanions, nullptr);
     EXPECT_NE(MapScreenLinks.UpdateMiniMap, nullptr);
     EXPECT_NE(MapHudLinks.DrawMiniMap, nullptr);
+    // The gold labels follow the building window while it is open.
+    ASSERT_NE(MapHudLinks.BuildingWindowShown, nullptr);
+    EXPECT_NE(MapHudLinks.PlaceGoldLabels, nullptr);
+    EXPECT_FALSE(MapHudLinks.BuildingWindowShown()) << "no building window";
     EXPECT_NE(JournalLinks.UpdateMiniMap, nullptr);
     EXPECT_NE(JournalLinks.DrawMiniMap, nullptr);
     ResetEventWindowLinks();
