@@ -13,6 +13,7 @@
 #include "gui/gui.h"
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -234,8 +235,9 @@ void RefreshBuildingTradeLists() {
     if (ShowsItems(market)) {
         Reselect(market);
         const int32_t gold = MapArmy(PlayerArmyIndex).Gold;
+        // The building's fixed goods (negative references) are for sale as well as its random stock.
         for (TItemSlot& cell : market.Cells)
-            if (cell.Item > 0) {
+            if (cell.Item != 0) {
                 const int32_t price = GetPlayerItemPrice(cell.Item, false);
                 cell.TradeAllowed = price > 0 && price <= gold ? 1 : 0;
             }
@@ -266,7 +268,7 @@ bool BuyItemAt(int32_t cell) {
         return false;
     TInventoryList& market = Trade->MarketList;
     const int32_t item = ShownItem(market, cell);
-    if (item < 1)
+    if (item == 0)
         return false;
     // The price is checked against the gold now, whatever the cell's flag says.
     const int32_t price = GetPlayerItemPrice(item, false);
@@ -274,7 +276,8 @@ bool BuyItemAt(int32_t cell) {
     if (price <= 0 || price > hero.Gold)
         return false;
     RemoveItemFromList(market, cell, market.Category);
-    AddItemToList(Trade->ArmyList, item);
+    // A fixed item of the building becomes an ordinary item of the army (it can be sold back at once).
+    AddItemToList(Trade->ArmyList, std::abs(item));
     hero.Gold -= price;
     AfterTrade(SndInvBuy);
     return true;

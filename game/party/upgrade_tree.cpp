@@ -98,6 +98,9 @@ TGUI_Object* NewHotSpot(TUpgradeTree& tree, int32_t width, int32_t height) {
     if (tree.Kind == 2)
         spot->OnRightMouseDown = ShowUpgradeUnitInfo;
     tree.Owner->AddObject(spot, "uc_Object", pmNone);
+    // The pointer finds the first child under it: the hot spot goes first, ahead of the layout button a
+    // skill node lies on (it draws nothing itself).
+    tree.Owner->SendToBack(spot);
     return spot;
 }
 

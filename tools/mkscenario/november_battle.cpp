@@ -335,7 +335,9 @@ void BuildStory(ScenarioBuilder& b) {
     opening.Choices[0].Select.CompletesQuest = 1;
     TEventResult townMark = Result(8, 2, 1, 0);
     townMark.B2 = 1;
-    opening.Choices[0].Results = {Result(1, 0, 2, 1), townMark};
+    // The hero's army sets out with the experience of its earlier service: the hero starts the scenario
+    // with a level-up to spend (a skill to learn in the camp).
+    opening.Choices[0].Results = {Result(1, 0, 2, 1), townMark, Result(1, 0, 100, 0)};
     // 2: the hero near the town: take the road or rest.
     ScenarioBuilder::Event town;
     town.Start.EventId = 2;

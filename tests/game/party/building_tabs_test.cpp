@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,35 @@ TEST_F(BuildingTabScreen, APurchaseGreysWhatTheGoldNoLongerCoversAtOnce) {
     after.TradeAllowed = 1;
     EXPECT_FALSE(BuyItemAt(CellOf(market, dearItem)));
     EXPECT_EQ(Gold(), dear - 1);
+}
+
+// A fixed item of the building (a negative stock entry) is sold like the random stock: its buy button
+// works, the gold pays its price and the army keeps it as an ordinary item.
+TEST_F(BuildingTabScreen, AFixedItemOfTheBuildingIsBoughtThroughItsButton) {
+    BuildingState(1).Stock[2] = -swordItem;
+    Open();
+    TInventoryList& market = *BuildingMarketList();
+    const int32_t cell = CellOf(market, -swordItem);
+    ASSERT_GE(cell, 0);
+    TItemSlot& slot = market.Cells[static_cast<size_t>(cell)];
+    EXPECT_EQ(slot.TradeAllowed, 1);
+    ASSERT_TRUE(slot.TradeButton);
+    EXPECT_TRUE(slot.TradeButton->Enabled);
+    const int32_t price = GetPlayerItemPrice(-swordItem, false);
+    ASSERT_GT(price, 0);
+    const int32_t before = Gold();
+    ClickOn(*slot.TradeButton);
+    EXPECT_EQ(Gold(), before - price);
+    EXPECT_EQ(CellOf(market, -swordItem), -1);
+    TInventoryList& army = *BuildingArmyList();
+    EXPECT_EQ(CellOf(army, -swordItem), -1);
+    const int32_t bought = CellOf(army, swordItem);
+    ASSERT_GE(bought, 0);
+    // Bought, it can be sold back.
+    EXPECT_EQ(army.Cells[static_cast<size_t>(bought)].TradeAllowed, 1);
+    LeaveBuilding();
+    EXPECT_EQ(MapArmy(PlayerArmyIndex).BagCount, 2);
+    EXPECT_EQ(std::count(ArmyBag(PlayerArmyIndex).begin(), ArmyBag(PlayerArmyIndex).end(), swordItem), 2);
 }
 
 TEST_F(BuildingTabScreen, FiltersShowOneCategoryOfTheirList) {

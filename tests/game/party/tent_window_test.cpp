@@ -202,6 +202,30 @@ TEST_F(TentScreen, AHeroWithFreePointsOpensOnTheSkillTree) {
     EXPECT_NE(HeroSkillTree.Shown, 0);
 }
 
+// A skill node's hot spot lies on the layout button the node is made from: a click there reaches the node,
+// not the button, and the hero learns the skill.
+TEST_F(TentScreen, AClickOnALearnableSkillLearnsIt) {
+    BuildSkillTree();
+    ASSERT_FALSE(HeroSkillTree.Nodes.empty());
+    ArmyUnit(0, 1).PendingLevelUps = 1;
+    static int32_t chosen;
+    chosen = -1;
+    UpgradeTreeProcs.LevelUp = [](int32_t, int32_t slot, int32_t choice, TItemList&) {
+        if (slot == 1)
+            chosen = choice;
+    };
+    Open();
+    ASSERT_TRUE(Tent.UpgradePage);
+    TGUI_Object* button = Tent_Window->FindObject("b_Commander");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->Visible && button->Enabled) << "the layout button lies under the node";
+    TUpgradeNode& node = HeroSkillTree.Nodes[0];
+    ASSERT_EQ(node.BonusKind, 171);
+    node.State = UpgradeLearnable;
+    Click("b_Commander");
+    EXPECT_EQ(chosen, node.Group * 100 + node.Level) << "the node's skill is learned";
+}
+
 TEST_F(TentScreen, ThePageButtonsSwitchAndEscapeReturnsToTheMap) {
     Open();
     Click("b_Tree");

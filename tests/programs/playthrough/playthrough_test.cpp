@@ -9,6 +9,9 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "engine/text.h"
+#include "game/arena/arena_scene.h"
+#include "game/battle/ai_maps.h"
+#include "game/battle/battle_field.h"
 #include "game/battle/battle_start_seam.h"
 #include "game/battleview/battle_action_bar.h"
 #include "game/battleview/battle_orders.h"
@@ -20,6 +23,7 @@
 #include "game/core/army_rules.h"
 #include "game/core/content_graphics.h"
 #include "game/core/game_texts.h"
+#include "game/core/unit_rules.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
@@ -32,11 +36,17 @@
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
+#include "game/party/army_panel.h"
 #include "game/party/building_hire.h"
 #include "game/party/building_trade.h"
 #include "game/party/building_window.h"
+#include "game/party/drag_state.h"
 #include "game/party/inventory.h"
+#include "game/party/party_rules.h"
+#include "game/party/pers_slot.h"
+#include "game/party/tent_rules.h"
 #include "game/party/tent_window.h"
+#include "game/party/upgrade_tree.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/input_record.h"
@@ -59,6 +69,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -202,6 +213,9 @@ protected:
         ASSERT_EQ(Top(), SelectHeroWindow) << "New game to the hero selection: " << TopName();
         ASSERT_GE(SelectedScenarioIndex, 0);
         EXPECT_EQ(MainScenarioList.Files[static_cast<size_t>(SelectedScenarioIndex)], "November_Battle.ToV");
+        // The baroness, an archer: the battle later has a shot of the player's.
+        Click(SelectHeroWindow->FindObject("Btn_Baroness"));
+        EXPECT_EQ(HeroChoice, 2) << "the baroness is chosen";
         Click(SelectHeroWindow->FindObject("b_Yes"));
         ASSERT_EQ(Top(), SelectLevelWindow) << "hero Yes to the difficulty: " << TopName();
         Click(SelectLevelWindow->FindObject("b_Next"));
@@ -260,6 +274,155 @@ protected:
         }
     }
 
+    // Writes a 16-bit pick code into a read-back copy of the battle screen's pick targets at the texel
+    // under the pointer.
+    void PlantFieldCode(int32_t target, uint32_t code) {
+        T3D_Texture* texture = Render->Textures.Get(target);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->OffscreenSurface, nullptr);
+        const int32_t size = ArenaSceneSettings.PickingSize;
+        const int32_t px = MouseState.GuiX * size / GuiWidth, py = MouseState.GuiY * size / GuiHeight;
+        const win32::RECT pixel{px, py, px + 1, py + 1};
+        d3d9::D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->OffscreenSurface->LockRect(&locked, &pixel, 0), d3d9::D3D_OK);
+        auto* bytes = static_cast<uint8_t*>(locked.pBits);
+        bytes[0] = static_cast<uint8_t>(code & 0xff);
+        bytes[1] = static_cast<uint8_t>(code >> 8);
+        texture->OffscreenSurface->UnlockRect();
+    }
+    // A left click on the battlefield with a unit's pick codes under the pointer: the body code (side x
+    // 32 + slot) and the ring code (piece x 2048 + side x 32 + slot, 0 for none), planted after the
+    // frame's copy of the pick targets (the recording device draws no picking passes).
+    // The order the click gave is copied out in the frame of the press (the next frame may start the next
+    // unit's turn).
+    void ClickFieldCodes(uint32_t body, uint32_t ring, TBattleAction& given) {
+        auto* battle = dynamic_cast<TGUI_GraphicWindow*>(Battle_Window);
+        ASSERT_NE(battle, nullptr);
+        TGUI_Object* field = battle->FindObject("o_Field");
+        ASSERT_NE(field, nullptr);
+        const int x = ScreenWidth / 2, y = ScreenHeight * 2 / 5;
+        MoveTo(x, y);
+        Frame();
+        ASSERT_EQ(Top()->GetChild(Top()->HoverIndex), field) << "the pointer lies on the battlefield";
+        PlantFieldCode(ArenaPickTargets[0], body);
+        PlantFieldCode(ArenaPickTargets[1], ring);
+        Press(SDL_BUTTON_LEFT, x, y);
+        Frame();
+        given = CurrentAction;
+        ASSERT_NE(BattleTurnState, 1) << "the click gives the order";
+        Release(SDL_BUTTON_LEFT, x, y);
+        Frame();
+    }
+    // The pick codes under which an enemy unit is the acting unit's target for the order `code` (the
+    // battle marks it in its target map): the body code alone, or a ring piece the unit can strike from.
+    static bool FieldCodesFor(uint8_t code, int32_t& slot, uint32_t& body, uint32_t& ring) {
+        const int32_t enemy = OtherSide(CurrentAction.Army);
+        for (slot = 1; slot <= std::min(BattleState.Army(enemy).UnitCount, BattleSlotCount); ++slot) {
+            const TPersonage& unit = BattleState.Unit(enemy, slot);
+            if (unit.CurHits <= 0 || GetByteMapCell(BattleState.TargetMap, UnitCell(unit)) != code)
+                continue;
+            const uint32_t unitCode = static_cast<uint32_t>(enemy * 32 + slot);
+            for (int32_t piece = -1; piece < 18; ++piece) {
+                body = piece < 0 ? unitCode : 0;
+                ring = piece < 0 ? 0 : static_cast<uint32_t>(piece) * 2048 + unitCode;
+                int32_t a = 0, b = 0;
+                float angle = 0.0f;
+                TCellPos from;
+                if (PickFieldTargetFrom(BattleState, CurrentAction, body, ring, a, b, angle, from) &&
+                    a == enemy && b == slot)
+                    return true;
+            }
+        }
+        return false;
+    }
+    // The acting unit of the player attacks an enemy through the pointer on the battlefield: a strike
+    // (code acMelee) or a shot (acShoot). The target loses health (or dies) and the turn passes.
+    void AttackThroughTheField(uint8_t code) {
+        SCOPED_TRACE(code == acMelee ? "the battle: a strike" : "the battle: a shot");
+        int32_t slot = 0;
+        uint32_t body = 0, ring = 0;
+        ASSERT_TRUE(FieldCodesFor(code, slot, body, ring)) << "an enemy lies in reach";
+        const int32_t side = CurrentAction.Army, unit = CurrentAction.Unit, enemy = OtherSide(side);
+        const TPersonage& target = BattleState.Unit(enemy, slot);
+        const int32_t hits = target.CurHits;
+        TBattleAction given;
+        ClickFieldCodes(body, ring, given);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(given.Army, side);
+        EXPECT_EQ(given.Unit, unit) << "the acting unit takes the order";
+        // A strike on an enemy further away is an approach (one move or a path of steps) that ends in it.
+        EXPECT_TRUE(given.Code == code ||
+                    (code == acMelee && (given.Code == acMove || given.Code == acMoveStep)))
+            << "the order's kind: " << static_cast<int>(given.Code);
+        EXPECT_EQ(given.TargetArmy, enemy);
+        EXPECT_EQ(given.TargetUnit, slot) << "the clicked enemy is the target";
+        EXPECT_TRUE(FramesUntil(
+            [side, unit] {
+                return BattleState.BattleOver != 0 ||
+                       (BattleTurnState == 1 && (CurrentAction.Army != side || CurrentAction.Unit != unit));
+            },
+            3000))
+            << "the turn passes";
+        EXPECT_LT(target.CurHits, hits) << "the target loses health";
+    }
+    // The player's orders through the pointer until a strike, a shot and a wait are given, each by the
+    // unit whose turn it is: a melee unit strikes, a shooter shoots, the wait through the action bar.
+    void StrikeShootAndWait() {
+        bool struck = false, shot = false, waited = false;
+        for (int32_t turn = 0; turn < 12 && !(struck && shot && waited); ++turn) {
+            ASSERT_TRUE(FramesUntil(
+                [] {
+                    return BattleState.BattleOver != 0 ||
+                           (BattleTurnState == 1 && CurrentAction.Army == 1 && ActionBarSide == 1);
+                },
+                3000))
+                << "the battle waits for the player's order";
+            if (BattleState.BattleOver != 0)
+                break;
+            const int32_t unit = CurrentAction.Unit;
+            const uint8_t action = BattleState.Unit(1, unit).MainAction;
+            int32_t slot = 0;
+            uint32_t body = 0, ring = 0;
+            if (action == acMelee && !struck && FieldCodesFor(acMelee, slot, body, ring)) {
+                AttackThroughTheField(acMelee);
+                struck = true;
+            } else if (action == acShoot && !shot && FieldCodesFor(acShoot, slot, body, ring)) {
+                AttackThroughTheField(acShoot);
+                shot = true;
+            } else if (WaitCanBeGiven() && !(waited && FieldCodesFor(action, slot, body, ring))) {
+                WaitThroughTheActionBar();
+                waited = true;
+            } else if (FieldCodesFor(action, slot, body, ring)) {
+                AttackThroughTheField(action);
+            } else {
+                break;
+            }
+            if (HasFatalFailure())
+                return;
+        }
+        EXPECT_TRUE(struck) << "a unit of the player struck an enemy";
+        EXPECT_TRUE(shot) << "a unit of the player shot at an enemy";
+        EXPECT_TRUE(waited) << "a unit of the player waited";
+    }
+    // The action bar's first slot is a wait the acting unit can give.
+    static bool WaitCanBeGiven() {
+        const TGUI_Button* wait = ActionSlotWidgets[0].Button;
+        return ActionBar[0].Kind == askWait && wait != nullptr && wait->Visible && wait->Enabled;
+    }
+    // The acting unit waits through the action bar's first slot.
+    void WaitThroughTheActionBar() {
+        SCOPED_TRACE("the battle: a wait");
+        const int32_t unit = CurrentAction.Unit;
+        TGUI_Button* wait = ActionSlotWidgets[0].Button;
+        ASSERT_NE(wait, nullptr);
+        ASSERT_EQ(ActionBar[0].Kind, askWait) << "the bar's first slot is the wait";
+        ASSERT_TRUE(wait->Visible && wait->Enabled) << "the wait button can be pressed";
+        Click(wait);
+        EXPECT_TRUE(FramesUntil([unit] { return BattleState.Unit(1, unit).Waited != 0; }, 300))
+            << "the wait button makes the unit wait";
+    }
+
     // The hero hunts the road's bandits at a higher game speed, the battle loads, F3 fights it out, and the
     // victory window hands back to the map with the bandits beaten, their gold taken and the hero's
     // experience raised.
@@ -292,20 +455,11 @@ protected:
         }
         ASSERT_TRUE(FramesUntil([] { return Top() != nullptr && Top()->Name == "Battle_Window"; }, 20000))
             << "the battle loads: " << TopName();
-        // The player's first order through the action bar: the acting unit waits.
-        ASSERT_TRUE(FramesUntil(
-            [] { return BattleTurnState == 1 && CurrentAction.Army == 1 && ActionBarSide == 1; }, 3000))
-            << "the battle waits for the player's order";
-        {
-            const int32_t unit = CurrentAction.Unit;
-            TGUI_Button* wait = ActionSlotWidgets[0].Button;
-            ASSERT_NE(wait, nullptr);
-            ASSERT_EQ(ActionBar[0].Kind, askWait) << "the bar's first slot is the wait";
-            ASSERT_TRUE(wait->Visible && wait->Enabled) << "the wait button can be pressed";
-            Click(wait);
-            EXPECT_TRUE(FramesUntil([unit] { return BattleState.Unit(1, unit).Waited != 0; }, 300))
-                << "the wait button makes the unit wait";
-        }
+        // The player's orders: a strike and a shot through the pointer on the battlefield, a wait through the
+        // action bar.
+        StrikeShootAndWait();
+        if (HasFatalFailure())
+            return;
         KeyDown(SDL_SCANCODE_F3);
         Frame();
         KeyUp(SDL_SCANCODE_F3);
@@ -340,8 +494,13 @@ protected:
         Frame();
         Frame();
     }
+    // An item the hero carries in her belt (the tent's belt slot takes it).
+    static bool GoesInTheHerosBelt(int32_t item) {
+        return DraggedItemEquipCode(ArmyUnit(PlayerArmyIndex, 1), ItemIndex(item), EquipmentSlotKind(9)) == 0;
+    }
     // In the open town: the hire tab's first recruit joins the army for his price, then the trade tab's
-    // market sells the first item the gold covers; leaving stores it in the army's bag.
+    // market sells the first item for the hero's belt the gold covers (she puts it on in the tent); leaving
+    // stores it in the army's bag.
     void HireAndBuyInTheTown() {
         const int32_t building = BuildingWin.CurrentBuilding;
         ClickInTown(BuildingWindow->FindObject("b_Hire"));
@@ -370,22 +529,127 @@ protected:
         ASSERT_NE(market, nullptr);
         TItemSlot* offer = nullptr;
         for (TItemSlot& cell : market->Cells)
-            if (offer == nullptr && cell.Visible != 0 && cell.Item > 0 && cell.TradeAllowed != 0 &&
-                cell.TradeButton != nullptr && cell.TradeButton->Visible && cell.TradeButton->Enabled)
+            if (offer == nullptr && cell.Visible != 0 && cell.Item != 0 && cell.TradeAllowed != 0 &&
+                cell.TradeButton != nullptr && cell.TradeButton->Visible && cell.TradeButton->Enabled &&
+                GoesInTheHerosBelt(cell.Item))
                 offer = &cell;
-        ASSERT_NE(offer, nullptr) << "the market offers an item the gold covers";
+        ASSERT_NE(offer, nullptr) << "the market offers an item for the hero's belt the gold covers";
         const int32_t item = offer->Item, price = GetPlayerItemPrice(item, false);
         const int32_t goldBefore = MapArmy(PlayerArmyIndex).Gold, bag = MapArmy(PlayerArmyIndex).BagCount;
         ClickInTown(offer->TradeButton.get());
         EXPECT_EQ(MapArmy(PlayerArmyIndex).Gold, goldBefore - price) << "the item's price is paid";
         TInventoryList* army = BuildingArmyList();
         ASSERT_NE(army, nullptr);
+        // A fixed item of the town (a negative reference) is the army's as an ordinary one.
+        boughtItem = std::abs(item);
         bool inArmyList = false;
         for (const TItemSlot& cell : army->Cells)
-            inArmyList = inArmyList || cell.Item == item;
+            inArmyList = inArmyList || cell.Item == boughtItem;
         EXPECT_TRUE(inArmyList) << "the bought item lies in the army's list";
-        boughtItem = item;
         bagBefore = bag;
+    }
+
+    // The middle of a widget in window pixels.
+    static void Middle(const TGUI_Object& widget, int& x, int& y) {
+        x = static_cast<int>((widget.X + widget.Width / 2) / MouseState.ScaleX);
+        y = static_cast<int>((widget.Y + widget.Height / 2) / MouseState.ScaleY);
+    }
+    // A drag through the pointer: pressed on the middle of one widget, moved a little on it (the drag
+    // begins), then in steps onto the middle of the other and released there.
+    void Drag(const TGUI_Object& from, const TGUI_Object& to) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        Middle(from, x0, y0);
+        Middle(to, x1, y1);
+        MoveTo(x0, y0);
+        Frame();
+        Press(SDL_BUTTON_LEFT, x0, y0);
+        Frame();
+        MoveTo(x0 + 5, y0 + 5);
+        Frame();
+        for (int step = 1; step <= 4; ++step) {
+            MoveTo(x0 + 5 + (x1 - x0 - 5) * step / 4, y0 + 5 + (y1 - y0 - 5) * step / 4);
+            Frame();
+        }
+        Release(SDL_BUTTON_LEFT, x1, y1);
+        Frame();
+        Frame();
+    }
+    // The tent's current member: its unit slot in the hero army (0 for none).
+    static int32_t TentMemberSlot() {
+        const TArmyPanel* panel = TentArmyPanel();
+        if (panel == nullptr || Tent.CurrentMember < 0 || Tent.CurrentMember >= ArmyPanelPlaces)
+            return 0;
+        const TPersSlot& place = panel->Slots[static_cast<size_t>(Tent.CurrentMember)];
+        return place.Personage != nullptr ? place.UnitSlot : 0;
+    }
+    // The shown cells of the tent's item list holding the item.
+    static int32_t TentListCount(int32_t item) {
+        int32_t count = 0;
+        if (TInventoryList* list = TentItemList())
+            for (const TItemSlot& cell : list->Cells)
+                if (cell.Visible != 0 && cell.Item == item)
+                    ++count;
+        return count;
+    }
+    // In the open tent, on its equipment page: the bought item is dragged through the pointer from the
+    // tent's item list onto the hero's equipment slot that takes it; it leaves the list and the hero
+    // wears it.
+    void EquipTheBoughtItemInTheTent() {
+        SCOPED_TRACE("the tent: the bought item is equipped");
+        if (Tent.UpgradePage)
+            Click(Tent_Window->FindObject("b_Equip"));
+        ASSERT_FALSE(Tent.UpgradePage) << "b_Equip shows the equipment page";
+        ASSERT_EQ(TentMemberSlot(), 1) << "the tent opens on the hero";
+        const TPersonage& hero = ArmyUnit(PlayerArmyIndex, 1);
+        TInventoryList* list = TentItemList();
+        ASSERT_NE(list, nullptr);
+        const TItemSlot* cell = nullptr;
+        for (const TItemSlot& c : list->Cells)
+            if (cell == nullptr && c.Visible != 0 && c.Item == boughtItem && c.Region && c.Region->Enabled)
+                cell = &c;
+        ASSERT_NE(cell, nullptr) << "the bought item has a cell in the tent's list";
+        const TItemSlot* place = nullptr;
+        for (int32_t s = 1; s <= TentEquipmentSlotCount && place == nullptr; ++s) {
+            const TItemSlot* slot = TentEquipmentSlot(s);
+            if (slot != nullptr && slot->Visible != 0 && slot->Item == 0 && slot->Region &&
+                slot->Region->Enabled && DraggedItemEquipCode(hero, ItemIndex(boughtItem), slot->Kind) == 0)
+                place = slot;
+        }
+        ASSERT_NE(place, nullptr) << "an empty equipment slot of the hero takes item " << boughtItem;
+        const int32_t inList = TentListCount(boughtItem);
+        Drag(*cell->Region, *place->Region);
+        EXPECT_EQ(DragState.Active, 0) << "nothing stays on the pointer";
+        bool worn = false;
+        for (int32_t item : hero.Item)
+            worn = worn || (item != 0 && ItemIndex(item) == ItemIndex(boughtItem));
+        EXPECT_TRUE(worn) << "the hero wears the bought item";
+        EXPECT_EQ(place->Item, boughtItem) << "the equipment slot shows it";
+        EXPECT_EQ(TentListCount(boughtItem), inList - 1) << "the item left the tent's list";
+    }
+    // On the upgrade page, with a level-up pending: a learnable node of the hero's skill tree clicked
+    // through the pointer; the hero has the skill and one free point less.
+    void LearnOneSkillInTheTent() {
+        SCOPED_TRACE("the tent: one skill is learned");
+        const TPersonage& hero = ArmyUnit(PlayerArmyIndex, 1);
+        const int32_t points = hero.PendingLevelUps;
+        ASSERT_GT(points, 0) << "the hero has a level-up to spend";
+        Click(Tent_Window->FindObject("b_Tree"));
+        ASSERT_TRUE(Tent.UpgradePage) << "b_Tree shows the upgrade page";
+        ASSERT_EQ(TentMemberSlot(), 1);
+        size_t node = HeroSkillTree.Nodes.size();
+        for (size_t n = 0; n < HeroSkillTree.Nodes.size() && node == HeroSkillTree.Nodes.size(); ++n) {
+            const TUpgradeNode& candidate = HeroSkillTree.Nodes[n];
+            if (candidate.State == UpgradeLearnable && candidate.HotSpot != nullptr &&
+                candidate.HotSpot->Visible)
+                node = n;
+        }
+        ASSERT_LT(node, HeroSkillTree.Nodes.size()) << "the skill tree offers a learnable skill";
+        const uint8_t skill = HeroSkillTree.Nodes[node].BonusKind;
+        EXPECT_FALSE(hero.BonusSet.Has(skill));
+        Click(HeroSkillTree.Nodes[node].HotSpot);
+        EXPECT_TRUE(hero.BonusSet.Has(skill)) << "the hero has skill " << static_cast<int>(skill);
+        EXPECT_EQ(hero.PendingLevelUps, points - 1) << "the free points drop by one";
+        EXPECT_EQ(HeroSkillTree.Nodes[node].State, UpgradeLearned) << "the tree shows the skill learned";
     }
 
     // The entry of a save file in the player's list.
@@ -426,13 +690,15 @@ protected:
     TRenderContentGraphics contentGraphics_;
 };
 
-// One road, as a player goes it: the loading screen, the main menu, New game on November_Battle, the hero,
-// the difficulty, the scenario's load, the opening story and the running map (the clock runs after Space,
-// armies move); a left click on the town routes the hero there, he enters it and the building window opens;
-// Escape leaves it; the hero hunts down the road's bandits and F3 fights the battle out; the in-game menu
-// saves into a new slot and an option is changed; with two damaged copies of the save in the list, the cut
-// one fails to load with a box and the main menu, the flipped one is listed as damaged and not loaded, and
-// the good save loads back; the menu's exit and the main menu's exit end the program.
+// One road, as a player goes it: the loading screen, the main menu, New game on November_Battle, the hero
+// (the baroness), the difficulty, the scenario's load, the opening story and the running map (the clock runs
+// after Space, armies move); a left click on the town routes the hero there, she enters it and the building
+// window opens; Escape leaves it; in the tent the bought item is dragged onto the hero and her pending
+// level-up buys a skill; the hero hunts down the road's bandits, her army strikes, shoots and waits through
+// the pointer and F3 fights the battle out; the in-game menu saves into a new slot and an option is changed;
+// with two damaged copies of the save in the list, the cut one fails to load with a box and the main menu,
+// the flipped one is listed as damaged and not loaded, and the good save loads back; the menu's exit and the
+// main menu's exit end the program.
 TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTheQuit) {
     ReachTheMap();
     if (HasFatalFailure())
@@ -515,6 +781,13 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
             inTent = inTent || cell.Item == boughtItem;
         EXPECT_TRUE(inTent) << "the bought item lies in the tent's list";
     }
+    // The bought item is put on by dragging it onto its slot; the pending level-up buys one skill.
+    EquipTheBoughtItemInTheTent();
+    if (HasFatalFailure())
+        return;
+    LearnOneSkillInTheTent();
+    if (HasFatalFailure())
+        return;
     Click(Tent_Window->FindObject("b_Tree"));
     EXPECT_TRUE(Tent.UpgradePage) << "b_Tree shows the upgrade page";
     Click(Tent_Window->FindObject("b_Equip"));
