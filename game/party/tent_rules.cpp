@@ -6,6 +6,8 @@
 #include "game/core/unit_types.h"
 #include "game/party/upgrade_tree.h"
 
+#include <algorithm>
+
 namespace {
 
 // Item word w is equipment place w (Item[w - 1]); the built-in items are places 1..4.
@@ -114,4 +116,43 @@ std::array<int32_t, TentArmySlots + 1> BuildMemberTreeTable(TGUI_GraphicWindow* 
                 table[static_cast<size_t>(slot)] = static_cast<int32_t>(i);
     }
     return table;
+}
+
+std::vector<int32_t> UnitTreesHolding(int32_t unitType) {
+    std::vector<int32_t> trees;
+    for (size_t i = 0; i < UnitTrees.size(); ++i)
+        for (const TUpgradeNode& node : UnitTrees[i].Nodes)
+            if (node.Level == unitType) {
+                trees.push_back(static_cast<int32_t>(i));
+                break;
+            }
+    return trees;
+}
+
+std::vector<TBorderQuad> TentBorderQuads(int32_t guiWidth, int32_t guiHeight, float uShare, float vShare) {
+    std::vector<TBorderQuad> quads;
+    if (guiWidth <= 0 || guiHeight <= 0)
+        return quads;
+    const int32_t band = std::max(0, (guiHeight - TentClearHeight) / 2);
+    const int32_t side = std::max(0, (guiWidth - TentClearWidth) / 2);
+    const auto w = static_cast<float>(guiWidth), h = static_cast<float>(guiHeight);
+    auto add = [&](int32_t x, int32_t y, int32_t width, int32_t height) {
+        if (width <= 0 || height <= 0)
+            return;
+        TBorderQuad q;
+        q.X = static_cast<float>(x);
+        q.Y = static_cast<float>(y);
+        q.Width = static_cast<float>(width);
+        q.Height = static_cast<float>(height);
+        q.U0 = q.X / w * uShare;
+        q.V0 = q.Y / h * vShare;
+        q.U1 = (q.X + q.Width) / w * uShare;
+        q.V1 = (q.Y + q.Height) / h * vShare;
+        quads.push_back(q);
+    };
+    add(0, 0, guiWidth, band);
+    add(0, guiHeight - band, guiWidth, band);
+    add(0, band, side, guiHeight - 2 * band);
+    add(guiWidth - side, band, side, guiHeight - 2 * band);
+    return quads;
 }

@@ -16,6 +16,7 @@
 #include "game/core/items.h"
 #include "game/core/personage.h"
 #include "game/core/unit_rules.h"
+#include "game/core/unit_types.h"
 #include "game/mapview/battle_window_common.h"
 #include "game/mapview/event_scene.h"
 #include "game/mapview/map_hud.h"
@@ -35,14 +36,19 @@
 #include "gui/gui.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/scene_mesh.h"
+#include "render/sprite.h"
+#include "render/textures.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <random>
 #include <string>
+#include <vector>
 
 TTentWindowLinks TentWindowLinks;
 TTentState Tent;
@@ -52,7 +58,7 @@ bool CampSceneLoaded = false;
 namespace {
 
 constexpr const char* Arena = "ARENA";
-// The drawing layer of the window's GUI quad and backdrop in ARENA.
+// The drawing layer of the window's GUI quad in ARENA.
 constexpr int32_t TentLayer = 73;
 constexpr uint32_t ArenaTextureGroup = 64;
 // The member figures of the 12 army-panel places, loaded the first time a member is shown and freed on
@@ -168,8 +174,8 @@ void FreeFigures() {
     FigureFailed.fill(false);
 }
 
-// The tent scene in ARENA: the scene file of the game time loaded the first time (with the blurred
-// backdrop and the GUI quad), later only its settings read again, so the light follows the time of day.
+// The tent scene in ARENA: the scene file of the game time loaded the first time (with the GUI quad),
+// later only its settings read again, so the light follows the time of day.
 void LoadTentScene() {
     if (ArenaScene() == nullptr)
         return;
@@ -179,9 +185,10 @@ void LoadTentScene() {
                                  : ArenasPath + "Tent\\Tent.kvs";
     if (!CampSceneLoaded) {
         FreeBattleScene();
+        // The story screen's backdrop went with its scene.
+        EventScreenQuad = -1;
         WithArenaTextures(true);
         LoadSceneInfo(path);
-        CreateEventBackdrop(TentLayer);
         CreateArenaGuiQuad(TentLayer);
         WithArenaTextures(false);
         CampSceneLoaded = true;
@@ -189,6 +196,82 @@ void LoadTentScene() {
     ReadSceneSettings(path);
     SetTentCameraLight(false);
     RenderPipe = true;
+}
+
+// The blurred map around the tent: a sprite of four quads over the GUI space outside the tent's central
+// rectangle, textured by the target of the "BLUR" pass of "2D" (which holds the map's picture while the
+// tent is open). -1 while that target is missing; the renderer that owns it, so that a sprite index of
+// a renderer gone is never used.
+int32_t Background = -1;
+T3D_Render* BackgroundRender = nullptr;
+
+void FreeBlurredBackground() {
+    if (Background >= 0 && BackgroundRender != nullptr && BackgroundRender == MainRender &&
+        MainRender->Sprite_Get(Background) != nullptr)
+        MainRender->Sprite_Delete(Background);
+    Background = -1;
+    BackgroundRender = nullptr;
+}
+
+// Makes the sprite when the blur target exists (and it is not made yet), its quads for the current GUI
+// space and its texture the target as it is now.
+void MakeBlurredBackground() {
+    if (MainRender == nullptr)
+        return;
+    if (BackgroundRender != MainRender) {
+        Background = -1;
+        BackgroundRender = nullptr;
+    }
+    T3D_Scene* flat = MainRender->Scene_Find("2D");
+    const T3D_RenderPass* blur = flat != nullptr ? flat->FindPass("BLUR") : nullptr;
+    const T3D_Texture* target =
+        blur != nullptr && blur->Target >= 0 ? MainRender->Textures.Get(blur->Target) : nullptr;
+    if (target == nullptr || target->Width <= 0 || target->Height <= 0 || blur->Width <= 0 ||
+        blur->Height <= 0)
+        return;
+    if (Background < 0 || MainRender->Sprite_Get(Background) == nullptr) {
+        Background = NewShaderSprite();
+        BackgroundRender = MainRender;
+        T3D_Sprite& s = *MainRender->Sprite_Get(Background);
+        namespace F = RenderStateField;
+        // Opaque, and filtered: the screen-size picture is drawn in GUI units.
+        s.SetState(StateMask{F::AlphaMode}, StateValue{0});
+        s.SetState(StateMask{F::SourceBlend}, StateValue{0}); // one
+        s.SetState(StateMask{F::DestBlend}, StateValue{1});   // zero
+        s.SetState(StateMask{F::Filter(0)}, StateValue{1});   // linear
+    }
+    T3D_Sprite& s = *MainRender->Sprite_Get(Background);
+    // The picture fills the target's top-left pass-size share of its texture.
+    const float uShare = static_cast<float>(blur->Width) / static_cast<float>(target->Width);
+    const float vShare = static_cast<float>(blur->Height) / static_cast<float>(target->Height);
+    s.Clear();
+    for (const TBorderQuad& q : TentBorderQuads(GuiWidth, GuiHeight, uShare, vShare))
+        s.AddQuad(255, q.Width, q.Height, q.X, q.Y, q.U0, q.V0, q.U1, q.V1);
+    s.UpdateSize();
+    s.SetTextureSlot(blur->Target, 0, true);
+}
+
+// The map's time, date and resource labels stand in the tent while it is open; the map window keeps
+// owning them. The ones added, so that they leave again even when the map has let go of them.
+std::vector<TGUI_Object*> SharedLabels;
+
+void ShareMapLabels(bool on) {
+    if (Tent_Window == nullptr)
+        return;
+    for (TGUI_Object* label : SharedLabels)
+        Tent_Window->RemoveObject(label);
+    SharedLabels.clear();
+    if (!on)
+        return;
+    const TMapInterfacePanels& p = MapInterfacePanels;
+    const std::pair<const char*, TGUI_Label*> labels[] = {
+        {"c_Time", p.Time},       {"c_Date", p.Date},   {"c_Gold", p.Gold},    {"c_Income", p.Income},
+        {"c_Castles", p.Castles}, {"c_Units", p.Units}, {"c_Units2", p.Units2}};
+    for (const auto& [name, label] : labels)
+        if (label != nullptr) {
+            Tent_Window->AddObject(label, name, pmByCode);
+            SharedLabels.push_back(label);
+        }
 }
 
 TGUI_Button* ExitButton = nullptr;
@@ -277,7 +360,7 @@ std::array<TItemSlot*, TentEquipmentSlotCount + 1> SlotPointers() {
     return slots;
 }
 
-// "c_Units": the army's size as the map's HUD shows it.
+// "c_Units" (the map's label while the tent is open): the army's size as the map's HUD shows it.
 void ShowArmySize() {
     if (Tent_Window == nullptr || !HasHeroArmy())
         return;
@@ -306,7 +389,9 @@ void OpeningStep(TGUI_Window* window) {
             flat->Render(true);
             flat->EnablePass("BLUR", false);
         }
+    MakeBlurredBackground();
     CursorKind = 1;
+    ShareMapLabels(true);
     FreeFigures();
     LoadTentScene();
     // The tent scene takes no picking passes.
@@ -355,6 +440,8 @@ bool DraggingMember() {
 }
 
 void DrawTentWindow(TGUI_Window* window) {
+    if (Background >= 0 && BackgroundRender == window->Render)
+        GuiDrawSprite(window->Render, window->Scene, Background, 0.0f, 0.0f, -1);
     if (Tent.CurrentMember >= 0) {
         SelectTentMember(Tent.CurrentMember);
     } else if (!DraggingMember()) {
@@ -409,6 +496,7 @@ void ClosingStep(TGUI_Window* window) {
     if (MapScreenLinks.ClearMapHotKeyStamp != nullptr)
         MapScreenLinks.ClearMapHotKeyStamp();
     MapHeld = false;
+    ShareMapLabels(false);
     LayoutGoldCounters();
     Keys = TShortcutKeys();
     LogWindowEvent(window->Name, GUI_STATE_CLOSE);
@@ -491,6 +579,7 @@ void CreateTentWindow() {
     // Centred in the GUI space ("screen.width" is no variable the window can be asked for).
     w.SetVariableInt("Window.X", (GuiWidth - 1400) / 2, true);
     w.Arrange();
+    MakeBlurredBackground();
 
     Panel = new TArmyPanel();
     CreateArmyPanel(*Panel, Tent_Window, ArmyPanelArmy);
@@ -796,10 +885,14 @@ void ShowTentPage(int32_t page) {
             ShowUpgradeTree(HeroSkillTree);
         } else {
             HideUpgradeTree(HeroSkillTree);
-            const int32_t wanted = Tent.MemberTrees[static_cast<size_t>(armySlot)];
+            // Every tree holding the member's type (the type its template names) shows, marked for it.
+            const int32_t type = unit != nullptr && unit->Index >= 1 && unit->Index <= UnitTypeCount
+                                     ? UnitTypes[unit->Index].Index
+                                     : 0;
+            const std::vector<int32_t> holding = type != 0 ? UnitTreesHolding(type) : std::vector<int32_t>{};
             for (size_t t = 0; t < UnitTrees.size(); ++t) {
-                if (static_cast<int32_t>(t) == wanted && unit != nullptr) {
-                    MarkUpgradeStates(UnitTrees[t], unit->Index, canLearn);
+                if (std::find(holding.begin(), holding.end(), static_cast<int32_t>(t)) != holding.end()) {
+                    MarkUpgradeStates(UnitTrees[t], type, canLearn);
                     ShowUpgradeTree(UnitTrees[t]);
                 } else {
                     HideUpgradeTree(UnitTrees[t]);
@@ -838,6 +931,10 @@ void ShowTentPage(int32_t page) {
     }
     if (Tent_Window != nullptr)
         Tent_Window->Arrange();
+    // The map's labels shown in the tent stand where the map's layout puts them (while the tent is
+    // closed the map or the building window places them).
+    if (!SharedLabels.empty())
+        LayoutGoldCounters();
 }
 
 void SetTentPageButtons(TGUI_Object* sender) {
@@ -893,8 +990,16 @@ TItemSlot* TentEquipmentSlot(int32_t slot) {
     return slot >= 1 && slot <= TentEquipmentSlotCount ? SlotWidgets[static_cast<size_t>(slot)] : nullptr;
 }
 
+int32_t TentBackgroundSprite() {
+    return BackgroundRender == MainRender ? Background : -1;
+}
+
 void DestroyTentWindow() {
     FreeFigures();
+    // The map's labels leave before the window closes and goes (they are the map's).
+    ShareMapLabels(false);
+    SharedLabels.clear();
+    FreeBlurredBackground();
     // The trees' hot spots live in the window: the trees go with it (they are made again on use).
     if (Tent_Window != nullptr) {
         if (HeroSkillTree.Owner == Tent_Window) {

@@ -2,7 +2,9 @@
 // while open (the map is held and its clock stands), shows the hero army in an army panel, the selected
 // member's 18 equipment slots over the army's item bag, and the upgrade page (the hero's skill tree or
 // the member's unit upgrade tree). Escape or "b_Exit" stores the bag back and reopens the map.
-// The selected member stands as a 3D figure in the tent scene of "ARENA", framed by the camp camera.
+// The selected member stands as a 3D figure in the tent scene of "ARENA", framed by the camp camera; around
+// the tent's picture the blurred map shows, and the map's time, date and resource labels stand in the
+// tent while it is open.
 #pragma once
 
 #include "game/arena/arena_models.h"
@@ -93,6 +95,9 @@ TInventoryList* TentItemList();
 TItemSlot* TentEquipmentSlot(int32_t slot); // 1..18
 // The figure of army-panel place 0..11 (SceneMesh below 1 while not loaded); nullptr for another place.
 const TPersRenderAnimationData* TentMemberFigure(int32_t place);
+// The sprite of the blurred border around the tent (MainRender's table); -1 while the "BLUR" pass of
+// "2D" has no target.
+int32_t TentBackgroundSprite();
 
 // Test support: the window freed and the state back to the start.
 void DestroyTentWindow();

@@ -51,9 +51,6 @@ constexpr int32_t FarSpacing = 145;
 constexpr int32_t HighestSkillKind = 207;
 constexpr int32_t LearnActionCode = 45;
 
-// The tree whose hot spots are shown (their tags are its node indices).
-TUpgradeTree* ShownTree = nullptr;
-
 int32_t Layout(std::string_view name) {
     return UpgradeTreeProcs.LayoutValue != nullptr ? UpgradeTreeProcs.LayoutValue(name) : 0;
 }
@@ -229,13 +226,26 @@ void MarkSkillTree(TUpgradeTree& tree, bool canLearn) {
                     tree.Nodes[static_cast<size_t>(link)].State = UpgradeLearnable;
 }
 
-int32_t NodeOf(const TGUI_Object* sender) {
-    if (sender == nullptr || ShownTree == nullptr)
-        return -1;
-    const int32_t node = sender->Tag;
-    if (node < 0 || node >= static_cast<int32_t>(ShownTree->Nodes.size()))
-        return -1;
-    return node;
+// The shown tree whose node the hot spot is (its tag is the node); nullptr when none. Several unit trees
+// may be shown at once (a type in two families), so the hot spot itself tells which tree it is in.
+TUpgradeTree* TreeOf(const TGUI_Object* sender, int32_t& node) {
+    node = -1;
+    if (sender == nullptr || sender->Tag < 0)
+        return nullptr;
+    const int32_t tag = sender->Tag;
+    auto holds = [&](const TUpgradeTree& tree) {
+        return tree.Shown != 0 && tag < static_cast<int32_t>(tree.Nodes.size()) &&
+               tree.Nodes[static_cast<size_t>(tag)].HotSpot == sender;
+    };
+    TUpgradeTree* found = nullptr;
+    if (holds(HeroSkillTree))
+        found = &HeroSkillTree;
+    for (TUpgradeTree& tree : UnitTrees)
+        if (found == nullptr && holds(tree))
+            found = &tree;
+    if (found != nullptr)
+        node = tag;
+    return found;
 }
 
 int32_t PulseAlpha(int32_t t, int32_t span, int32_t base) {
@@ -266,8 +276,6 @@ void ClearUpgradeTree(TUpgradeTree& tree) {
     tree.Nodes.clear();
     tree.Kind = 0;
     tree.Shown = 0;
-    if (ShownTree == &tree)
-        ShownTree = nullptr;
 }
 
 void FreeUpgradeTree(TUpgradeTree& tree) {
@@ -463,7 +471,6 @@ TUpgradeTree* UnitTreeFor(int32_t unitType, TGUI_GraphicWindow* owner) {
 
 void ShowUpgradeTree(TUpgradeTree& tree) {
     tree.Shown = 1;
-    ShownTree = &tree;
     for (size_t i = 0; i < tree.Nodes.size(); ++i)
         if (TGUI_Object* spot = tree.Nodes[i].HotSpot) {
             spot->Visible = true;
@@ -474,8 +481,6 @@ void ShowUpgradeTree(TUpgradeTree& tree) {
 
 void HideUpgradeTree(TUpgradeTree& tree) {
     tree.Shown = 0;
-    if (ShownTree == &tree)
-        ShownTree = nullptr;
     for (TUpgradeNode& node : tree.Nodes)
         if (node.HotSpot != nullptr) {
             node.HotSpot->Visible = false;
@@ -582,32 +587,34 @@ void LearnUpgradeNode(TUpgradeTree& tree, int32_t n) {
 }
 
 void LearnUpgrade(TGUI_Object* sender) {
-    const int32_t node = NodeOf(sender);
-    if (node >= 0)
-        LearnUpgradeNode(*ShownTree, node);
+    int32_t node = -1;
+    if (TUpgradeTree* tree = TreeOf(sender, node))
+        LearnUpgradeNode(*tree, node);
 }
 
 void ShowUpgradeHint(TGUI_Object* sender) {
-    const int32_t node = NodeOf(sender);
-    if (node < 0 || ShownTree->Kind != 1 || UpgradeTreeProcs.ShowSkillHint == nullptr)
+    int32_t node = -1;
+    const TUpgradeTree* tree = TreeOf(sender, node);
+    if (tree == nullptr || tree->Kind != 1 || UpgradeTreeProcs.ShowSkillHint == nullptr)
         return;
     const int32_t slot =
         UpgradeTreeProcs.CurrentMemberSlot != nullptr ? UpgradeTreeProcs.CurrentMemberSlot() : 0;
     if (slot != 1)
         return;
-    const TUpgradeNode& n = ShownTree->Nodes[static_cast<size_t>(node)];
+    const TUpgradeNode& n = tree->Nodes[static_cast<size_t>(node)];
     UpgradeTreeProcs.ShowSkillHint(sender, n.Group, n.Level);
 }
 
 void ShowUpgradeUnitInfo(TGUI_Object* sender) {
-    const int32_t node = NodeOf(sender);
-    if (node < 0 || ShownTree->Kind != 2 || UpgradeTreeProcs.ShowUnitPreview == nullptr)
+    int32_t node = -1;
+    const TUpgradeTree* tree = TreeOf(sender, node);
+    if (tree == nullptr || tree->Kind != 2 || UpgradeTreeProcs.ShowUnitPreview == nullptr)
         return;
     const int32_t slot =
         UpgradeTreeProcs.CurrentMemberSlot != nullptr ? UpgradeTreeProcs.CurrentMemberSlot() : 0;
     if (slot <= 1)
         return;
-    UpgradeTreeProcs.ShowUnitPreview(slot, ShownTree->Nodes[static_cast<size_t>(node)].Level);
+    UpgradeTreeProcs.ShowUnitPreview(slot, tree->Nodes[static_cast<size_t>(node)].Level);
 }
 
 void ResetUpgradeTrees() {
@@ -616,6 +623,5 @@ void ResetUpgradeTrees() {
     UnitTrees.clear();
     ClearUpgradeTree(HeroSkillTree);
     HeroSkillTree.Owner = nullptr;
-    ShownTree = nullptr;
     UpgradeTreeProcs = TUpgradeTreeProcs{};
 }

@@ -1,4 +1,4 @@
-// The tent's equipment slots, lance swap, opening page and member-to-tree table.
+// The tent's equipment slots, lance swap, opening page, member-to-tree table and blurred border.
 #include "game/party/tent_rules.h"
 
 #include "game/campaign/campaign_state.h"
@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -168,6 +170,78 @@ TEST_F(MemberTrees, OneTreePerFamilyEveryUnitSlot) {
     EXPECT_EQ(again, table);
     EXPECT_EQ(UnitTrees.size(), 2u) << "kept across openings";
     EXPECT_EQ(&UnitTrees[0], first);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TentBorder, FourBandsAroundTheCentralRectangle) {
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        float uShare, vShare;
+        std::vector<std::array<float, 4>> rects; // left, top, width, height
+    };
+    const std::vector<Case> cases = {
+        {"1920 x 1080, a square texture of 1920",
+         1920,
+         1080,
+         1.0f,
+         0.5625f,
+         {{0, 0, 1920, 25}, {0, 1055, 1920, 25}, {0, 25, 270, 1030}, {1650, 25, 270, 1030}}},
+        {"the smallest GUI space, 1500 x 1050",
+         1500,
+         1050,
+         1.0f,
+         1.0f,
+         {{0, 0, 1500, 10}, {0, 1040, 1500, 10}, {0, 10, 60, 1030}, {1440, 10, 60, 1030}}},
+        {"odd margins: the centre takes the odd line",
+         1501,
+         1051,
+         0.5f,
+         0.5f,
+         {{0, 0, 1501, 10}, {0, 1041, 1501, 10}, {0, 10, 60, 1031}, {1441, 10, 60, 1031}}},
+        {"as wide as the centre: no side bands",
+         1380,
+         1100,
+         1.0f,
+         1.0f,
+         {{0, 0, 1380, 35}, {0, 1065, 1380, 35}}},
+        {"smaller than the centre: nothing", 1280, 720, 1.0f, 1.0f, {}},
+    };
+    for (const Case& c : cases) {
+        const auto quads = TentBorderQuads(c.width, c.height, c.uShare, c.vShare);
+        ASSERT_EQ(quads.size(), c.rects.size()) << c.name;
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const TBorderQuad& q = quads[i];
+            const auto& r = c.rects[i];
+            EXPECT_FLOAT_EQ(q.X, r[0]) << c.name << " quad " << i;
+            EXPECT_FLOAT_EQ(q.Y, r[1]) << c.name << " quad " << i;
+            EXPECT_FLOAT_EQ(q.Width, r[2]) << c.name << " quad " << i;
+            EXPECT_FLOAT_EQ(q.Height, r[3]) << c.name << " quad " << i;
+            // The quad shows the part of the picture under it.
+            EXPECT_FLOAT_EQ(q.U0, r[0] / static_cast<float>(c.width) * c.uShare) << c.name << " quad " << i;
+            EXPECT_FLOAT_EQ(q.V0, r[1] / static_cast<float>(c.height) * c.vShare) << c.name << " quad " << i;
+            EXPECT_FLOAT_EQ(q.U1, (r[0] + r[2]) / static_cast<float>(c.width) * c.uShare)
+                << c.name << " quad " << i;
+            EXPECT_FLOAT_EQ(q.V1, (r[1] + r[3]) / static_cast<float>(c.height) * c.vShare)
+                << c.name << " quad " << i;
+        }
+    }
+}
+
+TEST_F(MemberTrees, EveryTreeHoldingATypeIsFound) {
+    // Two families reach type 6: 2 -> 3 -> 6 and 4 -> 5 -> 6.
+    UnitTypes[3].NextUnit[0] = 6;
+    UnitTypes[5].NextUnit[0] = 6;
+    ASSERT_NE(UnitTreeFor(2, nullptr), nullptr);
+    ASSERT_NE(UnitTreeFor(4, nullptr), nullptr);
+    ASSERT_EQ(UnitTrees.size(), 2u);
+    EXPECT_EQ(UnitTreesHolding(6), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(UnitTreesHolding(3), std::vector<int32_t>{0});
+    EXPECT_EQ(UnitTreesHolding(5), std::vector<int32_t>{1});
+    EXPECT_TRUE(UnitTreesHolding(1).empty());
 }
 
 } // namespace

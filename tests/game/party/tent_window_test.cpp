@@ -1,8 +1,9 @@
 // The tent driven through the real window layer over a fake map window, with the sample window
 // description of the run folder and an army built in code: the map's army button opens it and holds the
 // map, the member's equipment sits at the layout's places, the page buttons switch between the
-// equipment and the trees, and Escape stores the bag and brings the map back. With the arena scene on
-// the recording device, the member stands as a figure in the tent scene.
+// equipment and the trees, and Escape stores the bag and brings the map back. The blurred border, the
+// map's labels lent to the tent and the unit trees of a member are checked here too. With the arena
+// scene on the recording device, the member stands as a figure in the tent scene.
 #include "engine/game_clock.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
@@ -11,6 +12,7 @@
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/menus/hint_frames.h"
 #include "game/party/army_panel.h"
@@ -26,7 +28,10 @@
 #include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/render_pass.h"
 #include "render/scene.h"
+#include "render/sprite.h"
+#include "render/textures.h"
 #include "tests/game/arena/arena_fixture.h"
 #include "tests/game/arena/model_fixture.h"
 #include "tests/support/fakes/hint_art_fake.h"
@@ -84,6 +89,7 @@ protected:
         MapClockStart = 4321;
         // The tent is centred in the GUI space.
         savedGuiWidth = GuiWidth;
+        savedGuiHeight = GuiHeight;
         GuiWidth = 1600;
         CreateTentWindow();
         ASSERT_NE(Tent_Window, nullptr);
@@ -108,6 +114,8 @@ protected:
         RemoveRendererGuiDrawing();
         MainRender = nullptr;
         GuiWidth = savedGuiWidth;
+        GuiHeight = savedGuiHeight;
+        MapInterfacePanels = TMapInterfacePanels();
         GuiFixture::TearDown();
     }
     // A click on the map's army button, then a frame in which the tent is active.
@@ -139,11 +147,19 @@ protected:
         auto* b = dynamic_cast<TGUI_Button*>(Tent_Window->FindObject(name));
         return b != nullptr && b->Pressed;
     }
+    void Escape() {
+        KeyDown(SDL_SCANCODE_ESCAPE);
+        RunFrame();
+        KeyUp(SDL_SCANCODE_ESCAPE);
+        RunFrame();
+        RunFrame();
+    }
 
     RulesWorld world;
     TGUI_Window* map = nullptr;
     TGUI_Object* armyButton = nullptr;
     int32_t savedGuiWidth = 0;
+    int32_t savedGuiHeight = 0;
     int32_t ring = 0;
     int32_t sword = 0;
 };
@@ -530,6 +546,226 @@ TEST_F(TentScene, SwitchingMembersShowsOnlyTheCurrentFigure) {
     SelectTentMember(1);
     EXPECT_TRUE(Visible(TentMemberFigure(1)));
     EXPECT_FALSE(Visible(TentMemberFigure(2)));
+}
+
+} // namespace
+
+// ---- The blurred border, the map's labels and the unit trees of a member ----
+
+namespace {
+
+TEST_F(TentScreen, TheBlurredBorderShowsTheMatchingPartsOfTheBlurTarget) {
+    // A 1920 x 1080 GUI space over a 1920 x 1080 blur target (a square texture of 1920: the picture fills
+    // its top 1080 rows).
+    GuiWidth = 1920;
+    GuiHeight = 1080;
+    T3D_Scene* flat = Render->Scene_Find("2D");
+    ASSERT_NE(flat, nullptr);
+    T3D_RenderPass& blur =
+        *flat->Pass(flat->AddPass("BLUR", d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_D24S8, 1920, 1080));
+    ASSERT_GE(blur.Target, 0);
+    ASSERT_EQ(Render->Textures.Get(blur.Target)->Height, 1920);
+    Open();
+    ASSERT_TRUE(TentOnTop());
+    const int32_t index = TentBackgroundSprite();
+    ASSERT_GE(index, 0);
+    const T3D_Sprite& sprite = *Render->Sprite_Get(index);
+    ASSERT_EQ(sprite.QuadCount(), 4);
+    struct Quad {
+        float Left, Top, Right, Bottom;
+    };
+    // Bands of (1080 - 1030) / 2 = 25 above and below, (1920 - 1380) / 2 = 270 left and right.
+    const Quad quads[] = {
+        {0, 0, 1920, 25}, {0, 1055, 1920, 1080}, {0, 25, 270, 1055}, {1650, 25, 1920, 1055}};
+    const float v = 1080.0f / 1920.0f;
+    for (int32_t q = 0; q < 4; ++q) {
+        const Quad& e = quads[q];
+        const T3D_SpriteVertex& tl = sprite.Vertices[static_cast<size_t>(4 * q)];
+        const T3D_SpriteVertex& br = sprite.Vertices[static_cast<size_t>(4 * q + 2)];
+        EXPECT_FLOAT_EQ(tl.X, e.Left) << q;
+        EXPECT_FLOAT_EQ(tl.Y, e.Top) << q;
+        EXPECT_FLOAT_EQ(br.X, e.Right) << q;
+        EXPECT_FLOAT_EQ(br.Y, e.Bottom) << q;
+        EXPECT_FLOAT_EQ(tl.U, e.Left / 1920.0f) << q;
+        EXPECT_FLOAT_EQ(tl.V, e.Top / 1080.0f * v) << q;
+        EXPECT_FLOAT_EQ(br.U, e.Right / 1920.0f) << q;
+        EXPECT_FLOAT_EQ(br.V, e.Bottom / 1080.0f * v) << q;
+    }
+    ASSERT_FALSE(sprite.Textures.empty());
+    EXPECT_EQ(sprite.Textures[0].Texture, blur.Target);
+    EXPECT_EQ(sprite.Textures[0].Stage, 0);
+    // Drawn first, at the origin, every frame the tent draws.
+    T3D_Scene* scene = Render->Scene_Get(Tent_Window->Scene);
+    ASSERT_NE(scene, nullptr);
+    scene->CommandCount = 0;
+    TentWindowProc(GUI_STATE_COVERED, Tent_Window);
+    ASSERT_GE(scene->CommandCount, 2);
+    EXPECT_EQ(scene->Commands[0].Kind, COMMAND_SPRITE);
+    EXPECT_EQ(scene->Commands[0].Left, index);
+    EXPECT_FLOAT_EQ(scene->Commands[0].X, 0.0f);
+    EXPECT_FLOAT_EQ(scene->Commands[0].Y, 0.0f);
+    for (int32_t c = 1; c < scene->CommandCount; ++c)
+        EXPECT_NE(scene->Commands[static_cast<size_t>(c)].Left, index) << "drawn once";
+    // The window's end frees it.
+    ResetWindowStack();
+    DestroyTentWindow();
+    EXPECT_EQ(Render->Sprite_Get(index), nullptr);
+    EXPECT_EQ(TentBackgroundSprite(), -1);
+}
+
+TEST_F(TentScreen, WithoutABlurTargetTheTentHasNoBorder) {
+    ASSERT_EQ(Render->Scene_Find("2D")->FindPass("BLUR"), nullptr);
+    Open();
+    ASSERT_TRUE(TentOnTop());
+    EXPECT_EQ(TentBackgroundSprite(), -1);
+    RunFrame();
+    EXPECT_TRUE(TentOnTop());
+}
+
+TEST_F(TentScreen, TheMapsLabelsStandInTheTentWhileItIsOpen) {
+    TGUI_GraphicWindow hud(Render, "Map_HUD");
+    hud.SetVariableInt("c_Gold.X", 300, true);
+    hud.SetVariableInt("c_Gold.Y", 12, true);
+    TGUI_Label time(Render), gold(Render), units(Render), units2(Render);
+    // The map lets go of its labels before they go, even when a check below ends the test early.
+    struct LetGo {
+        ~LetGo() {
+            ResetWindowStack();
+            DestroyTentWindow();
+            MapInterfacePanels = TMapInterfacePanels();
+        }
+    } letGo;
+    TMapInterfacePanels& p = MapInterfacePanels;
+    p.Window = &hud;
+    p.Time = &time;
+    p.Gold = &gold;
+    p.Units = &units;
+    p.Units2 = &units2;
+    time.Visible = true;
+    gold.Visible = false;
+    Open();
+    ASSERT_TRUE(TentOnTop());
+    const struct {
+        const char* Name;
+        TGUI_Label* Label;
+    } shared[] = {{"c_Time", &time}, {"c_Gold", &gold}, {"c_Units", &units}, {"c_Units2", &units2}};
+    for (const auto& c : shared) {
+        EXPECT_EQ(Tent_Window->FindObject(c.Name), c.Label) << c.Name;
+        EXPECT_EQ(std::count(Tent_Window->Children.begin(), Tent_Window->Children.end(), c.Label), 1)
+            << c.Name;
+    }
+    EXPECT_EQ(Tent_Window->FindObject("c_Income"), nullptr) << "the map has none";
+    // The army size goes into the map's label; the tent has no caption of that name of its own.
+    EXPECT_EQ(units.GetText(), FormatArmySizeText());
+    EXPECT_FALSE(units.GetText().empty());
+    // Laid out as the map lays them out: the gold counters shown at the map's places, time and date hidden.
+    EXPECT_EQ(gold.X, 300);
+    EXPECT_EQ(gold.Y, 12);
+    EXPECT_EQ(units.Y, 12);
+    EXPECT_TRUE(gold.Visible);
+    EXPECT_FALSE(time.Visible);
+    // A page switch arranges the window and places them again.
+    gold.X = gold.Y = 700;
+    Click("b_Tree");
+    ASSERT_TRUE(Tent.UpgradePage);
+    EXPECT_EQ(gold.X, 300);
+    EXPECT_EQ(gold.Y, 12);
+
+    Escape();
+    ASSERT_FALSE(TentOnTop());
+    for (const auto& c : shared) {
+        EXPECT_EQ(Tent_Window->FindObject(c.Name), nullptr) << c.Name;
+        EXPECT_EQ(std::count(Tent_Window->Children.begin(), Tent_Window->Children.end(), c.Label), 0)
+            << c.Name;
+    }
+    gold.X = 5;
+    units.SetText(u"");
+    // The army size after closing (a dismissal seen by the panel) does not reach the map's label.
+    if (ArmyPanelLinks.ShowTentArmySize != nullptr)
+        ArmyPanelLinks.ShowTentArmySize();
+    EXPECT_EQ(units.GetText(), u"");
+
+    // Opened again, then the window goes while open: the labels leave it and are not freed with it.
+    Open();
+    ASSERT_EQ(Tent_Window->FindObject("c_Gold"), &gold);
+    EXPECT_EQ(gold.X, 300);
+    ResetWindowStack();
+    DestroyTentWindow();
+    gold.SetText(u"12");
+    EXPECT_EQ(gold.GetText(), u"12");
+}
+
+class TentTrees : public TentScreen {
+protected:
+    // A member of the type at army slot `slot` (panel place slot).
+    void AddMember(int32_t slot, int32_t type) {
+        TPersonage& member = ArmyUnit(0, slot);
+        member = world.NewUnit(type);
+        member.FormationRow = 1;
+        member.FormationPlace = slot + 1;
+        MapArmy(0).Formation[slot] = slot;
+        MapArmy(0).UnitCount = static_cast<uint8_t>(std::max<int32_t>(MapArmy(0).UnitCount, slot));
+    }
+    static std::vector<size_t> Shown() {
+        std::vector<size_t> shown;
+        for (size_t t = 0; t < UnitTrees.size(); ++t)
+            if (UnitTrees[t].Shown != 0)
+                shown.push_back(t);
+        return shown;
+    }
+    static size_t TreeRootedAt(int32_t type) {
+        for (size_t t = 0; t < UnitTrees.size(); ++t)
+            if (!UnitTrees[t].Nodes.empty() && UnitTrees[t].Nodes[0].Level == type)
+                return t;
+        ADD_FAILURE() << "no tree rooted at type " << type;
+        return 0;
+    }
+};
+
+TEST_F(TentTrees, AMemberWhoseTypeIsInTwoFamiliesShowsBothTrees) {
+    // Two families lead to the same type: a -> c and b -> c.
+    const int32_t c = world.AddType();
+    const int32_t a = world.AddType([c](TPersonage& t) { t.NextUnit[0] = c; });
+    const int32_t b = world.AddType([c](TPersonage& t) { t.NextUnit[0] = c; });
+    AddMember(2, c); // its tree is made from b (the last type that upgrades into c)
+    AddMember(3, a); // a's own family: a and c
+    Open();
+    ASSERT_EQ(UnitTrees.size(), 2u);
+    const size_t fromA = TreeRootedAt(a), fromB = TreeRootedAt(b);
+    SelectTentMember(2);
+    ASSERT_EQ(Tent.CurrentMember, 2);
+    ShowTentPage(2);
+    EXPECT_EQ(Shown(), (std::vector<size_t>{0, 1}));
+    EXPECT_EQ(HeroSkillTree.Shown, 0);
+    // Each is marked for the member: its type and the family's root learned.
+    for (size_t t : {fromA, fromB})
+        for (const TUpgradeNode& node : UnitTrees[t].Nodes)
+            EXPECT_EQ(node.State, UpgradeLearned) << "tree " << t << " type " << node.Level;
+    // The member of a's family sees its own tree only.
+    ShowTentPage(3);
+    EXPECT_EQ(Shown(), std::vector<size_t>{fromA});
+    EXPECT_EQ(UnitTrees[fromA].Nodes[0].State, UpgradeLearned);
+    EXPECT_EQ(UnitTrees[fromA].Nodes[1].State, UpgradeUnavailable);
+    // The hero's page hides them all.
+    ShowTentPage(1);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_NE(HeroSkillTree.Shown, 0);
+}
+
+TEST_F(TentTrees, AMemberOfATypeNoTreeHoldsShowsNone) {
+    const int32_t c = world.AddType();
+    const int32_t a = world.AddType([c](TPersonage& t) { t.NextUnit[0] = c; });
+    AddMember(2, a);
+    Open();
+    ASSERT_EQ(UnitTrees.size(), 1u);
+    ShowTentPage(2);
+    ASSERT_EQ(Shown(), std::vector<size_t>{0});
+    // The member became a type of no family the tent knows (after the trees were made).
+    ArmyUnit(0, 2) = world.NewUnit(world.AddType());
+    ShowTentPage(2);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(HeroSkillTree.Shown, 0);
+    EXPECT_TRUE(Tent.UpgradePage);
 }
 
 } // namespace

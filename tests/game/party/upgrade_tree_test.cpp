@@ -394,6 +394,45 @@ TEST_F(UpgradeTrees, HotSpotsCarryTheirNodes) {
     ResetGuiModule();
 }
 
+TEST_F(UpgradeTrees, AHotSpotLearnsInItsOwnTreeWhenTwoTreesAreShown) {
+    ResetGuiModule();
+    // Type 3 belongs to two families: 1 -> {5, 3} and 2 -> 3; 3 -> 4 in both. Its node lies at a
+    // different place in each tree (type 4 is node 3 of the first and node 2 of the second).
+    Types({{1, {5, 3}}, {2, {3}}, {3, {4}}}, 5);
+    UpgradeTreeProcs.LevelUp = FakeLevelUp;
+    UpgradeTreeProcs.CurrentMemberSlot = FakeSlot;
+    ArmyUnit(PlayerArmyIndex, 2).Index = 3;
+    auto window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
+    TUpgradeTree* first = UnitTreeFor(1, window.get());
+    TUpgradeTree* second = UnitTreeFor(2, window.get());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    ASSERT_EQ(first->Nodes.size(), 4u);
+    ASSERT_EQ(second->Nodes.size(), 3u);
+    ASSERT_EQ(first->Nodes[3].Level, 4);
+    for (TUpgradeTree* tree : {first, second}) {
+        MarkUpgradeStates(*tree, 3, true);
+        ShowUpgradeTree(*tree);
+    }
+    ASSERT_EQ(first->Nodes[3].State, UpgradeLearnable);
+    LearnUpgrade(first->Nodes[3].HotSpot);
+    ASSERT_EQ(log.levelUps.size(), 1u) << "the first tree's hot spot is not lost to the second tree";
+    EXPECT_EQ(log.levelUps[0], std::make_pair(2, 4));
+    LearnUpgrade(second->Nodes[2].HotSpot);
+    ASSERT_EQ(log.levelUps.size(), 2u);
+    EXPECT_EQ(log.levelUps[1], std::make_pair(2, 4));
+    // The first tree's learned node (type 3, node 2) is no learnable choice: nothing.
+    LearnUpgrade(first->Nodes[2].HotSpot);
+    EXPECT_EQ(log.levelUps.size(), 2u);
+    HideUpgradeTree(*first);
+    LearnUpgrade(first->Nodes[3].HotSpot);
+    EXPECT_EQ(log.levelUps.size(), 2u) << "a hidden tree's hot spots do nothing";
+    ResetUpgradeTrees();
+    window.reset();
+    ResetGuiModule();
+}
+
 TEST_F(UpgradeTrees, DrawingAlphas) {
     EXPECT_EQ(UnitNodePulseAlpha(0), 255);
     EXPECT_EQ(UnitNodePulseAlpha(600), 65);

@@ -25,6 +25,7 @@
 #include "game/core/game_texts.h"
 #include "game/core/unit_rules.h"
 #include "game/mapview/map_camera.h"
+#include "game/mapview/map_hud.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
@@ -773,6 +774,11 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     ASSERT_TRUE(FramesUntil([] { return Top() == Tent_Window; }, 100))
         << "b_Army opens the tent: " << TopName();
     EXPECT_TRUE(MapHeld) << "the tent holds the map";
+    // The map's gold label stands in the tent while it is open; the blurred map shows around the tent.
+    ASSERT_NE(MapInterfacePanels.Gold, nullptr);
+    EXPECT_EQ(Tent_Window->FindObject("c_Gold"), MapInterfacePanels.Gold)
+        << "the map's gold label is in the tent";
+    EXPECT_GE(TentBackgroundSprite(), 0) << "the tent has its blurred border";
     {
         TInventoryList* items = TentItemList();
         ASSERT_NE(items, nullptr);
@@ -796,6 +802,7 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 100))
         << "b_Exit leaves the tent: " << TopName();
     EXPECT_FALSE(MapHeld) << "the map runs again after the tent";
+    EXPECT_EQ(Tent_Window->FindObject("c_Gold"), nullptr) << "the gold label went back to the map";
 
     FightTheRoadsBandits();
     if (HasFatalFailure())
