@@ -1,6 +1,8 @@
-// Decoding of the block-compressed formats (DXT1 to DXT5) to 8-bit RGBA, as GL's S3TC decoding reads
-// them: 5-6-5 end colours widened by repeating their high bits, thirds and halves rounded down, DXT1's
-// fourth code transparent black when the first end colour is not above the second.
+// Decoding of the block-compressed formats (DXT1 to DXT5) to 8-bit RGBA, texel for texel as the software
+// rasteriser's S3TC sampling reads them: 5-6-5 end colours widened by repeating their high bits; the
+// codes between two ends mixed with the weight (step x 255 / steps) / 256 of the second end, rounded
+// down; DXT1's three-colour mode (first end colour not above the second) takes the rounded mean as its
+// third colour and transparent black as its fourth.
 #include "platform/d3d9/gl_formats.h"
 
 #include <algorithm>
@@ -9,6 +11,12 @@
 namespace d3d9 {
 
 namespace {
+
+// The mix of two 8-bit ends at step of steps, the second end weighing (step x 255 / steps) / 256.
+int Mix(int first, int second, int step, int steps) {
+    const int weight = step * 255 / steps;
+    return (first * (256 - weight) + second * weight) >> 8;
+}
 
 struct Rgb {
     int R, G, B;
@@ -33,16 +41,16 @@ void ColourBlock(const uint8_t* block, bool dxt1, uint8_t texels[16][4]) {
         {uint8_t(b.R), uint8_t(b.G), uint8_t(b.B), 255},
     };
     if (fourColours) {
-        const int third[2][3] = {{(2 * a.R + b.R) / 3, (2 * a.G + b.G) / 3, (2 * a.B + b.B) / 3},
-                                 {(a.R + 2 * b.R) / 3, (a.G + 2 * b.G) / 3, (a.B + 2 * b.B) / 3}};
-        for (int k = 0; k < 2; ++k)
-            for (int c = 0; c < 3; ++c)
-                palette[2 + k][c] = uint8_t(third[k][c]);
-        palette[2][3] = palette[3][3] = 255;
+        for (int k = 0; k < 2; ++k) {
+            palette[2 + k][0] = uint8_t(Mix(a.R, b.R, k + 1, 3));
+            palette[2 + k][1] = uint8_t(Mix(a.G, b.G, k + 1, 3));
+            palette[2 + k][2] = uint8_t(Mix(a.B, b.B, k + 1, 3));
+            palette[2 + k][3] = 255;
+        }
     } else {
-        palette[2][0] = uint8_t((a.R + b.R) / 2);
-        palette[2][1] = uint8_t((a.G + b.G) / 2);
-        palette[2][2] = uint8_t((a.B + b.B) / 2);
+        palette[2][0] = uint8_t((a.R + b.R + 1) / 2);
+        palette[2][1] = uint8_t((a.G + b.G + 1) / 2);
+        palette[2][2] = uint8_t((a.B + b.B + 1) / 2);
         palette[2][3] = 255;
         std::memset(palette[3], 0, 4);
     }
@@ -74,9 +82,9 @@ void InterpolatedAlpha(const uint8_t* block, uint8_t texels[16][4]) {
         else if (code == 1)
             alpha = a1;
         else if (a0 > a1)
-            alpha = ((8 - code) * a0 + (code - 1) * a1) / 7;
+            alpha = Mix(a0, a1, code - 1, 7);
         else if (code < 6)
-            alpha = ((6 - code) * a0 + (code - 1) * a1) / 5;
+            alpha = Mix(a0, a1, code - 1, 5);
         else
             alpha = code == 6 ? 0 : 255;
         texels[i][3] = uint8_t(alpha);

@@ -1,5 +1,6 @@
-// The layer's decoding of block-compressed levels against GL's own: the same blocks, handed to GL
-// compressed and read back as 8-bit RGBA, give the same texels. The blocks cover both colour modes of
+// The layer's decoding of block-compressed levels against the software rasteriser's own (the layer holds
+// such textures decoded there): the same blocks, handed to GL compressed and read back as 8-bit RGBA,
+// give the same texels. The blocks cover both colour modes of
 // DXT1 (with its transparent code), explicit alpha and both alpha modes of DXT5, on levels whose sizes
 // are not multiples of 4.
 #include "platform/d3d9/gl_formats.h"
@@ -12,7 +13,18 @@
 
 namespace gltest {
 
+namespace {
+
+bool OnSoftwareRasteriser() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer && std::string(renderer).find("llvmpipe") != std::string::npos;
+}
+
+} // namespace
+
 TEST_F(GLDeviceTest, DecodedBlocksMatchTheDriversDecoding) {
+    if (!OnSoftwareRasteriser())
+        GTEST_SKIP() << "not on the software rasteriser";
     struct Case {
         const char* Name;
         D3DFORMAT Format;
@@ -67,8 +79,7 @@ TEST_F(GLDeviceTest, DecodedBlocksMatchTheDriversDecoding) {
 // On a software rasteriser the adapter offers no anisotropic filtering: its taps would be taken on the
 // CPU at every fetch.
 TEST_F(GLDeviceTest, ASoftwareRasteriserOffersNoAnisotropy) {
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (!renderer || std::string(renderer).find("llvmpipe") == std::string::npos)
+    if (!OnSoftwareRasteriser())
         GTEST_SKIP() << "not on the software rasteriser";
     D3DCAPS9 caps;
     ASSERT_EQ(Device->GetDeviceCaps(&caps), D3D_OK);
