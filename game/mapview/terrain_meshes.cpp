@@ -292,12 +292,13 @@ void Progress() {
 }
 
 // Creates a mesh of the geometry with its textures and sub-block ranges; always made, geometry only
-// when there are triangles.
+// when there are triangles. The mesh keeps its memory copy: the sub-block bounds are computed from it
+// after the import, and the device buffers are rebuilt from it after a device reset.
 int32_t CreateMesh(int32_t format, const std::string& name, const TMergedGeometry& g,
                    const std::vector<std::pair<int32_t, std::string>>& textures) {
     if (MainRender == nullptr)
         return 0;
-    const int32_t index = MainRender->Mesh_Add(format, name, 0);
+    const int32_t index = MainRender->Mesh_Add(format, name, 1);
     T3D_Mesh* mesh = MainRender->Mesh_Get(index);
     if (mesh == nullptr)
         return index;

@@ -104,6 +104,9 @@ public:
     GLint MaxSamples = 0;
     GLint MaxAnisotropy = 1;
     GLint MaxTextureSize = 0;
+    // Block-compressed textures are handed to GL decoded: a software rasteriser decodes the blocks
+    // again at every texel fetch, several times slower than reading plain 8-bit texels.
+    bool DecodeBlockTextures = false;
     uint64_t NextShaderSerial = 1;
 
 private:

@@ -23,6 +23,7 @@ struct GLLimits {
     GLint MaxAnisotropy = 1;
     GLint MaxTextureSize = 2048;
     std::string Renderer = "OpenGL";
+    bool Software = false; // a rasteriser running on the CPU
 };
 
 GLLimits Limits;
@@ -49,6 +50,13 @@ void ReadLimits() {
     }
     if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
         Limits.Renderer = renderer;
+    Limits.Software = Limits.Renderer.find("llvmpipe") != std::string::npos ||
+                      Limits.Renderer.find("softpipe") != std::string::npos ||
+                      Limits.Renderer.find("swrast") != std::string::npos;
+    // A software rasteriser's anisotropic filtering takes its many taps per fetch on the CPU, which
+    // costs the map and battle pictures several times their frame: the adapter offers none there.
+    if (Limits.Software)
+        Limits.MaxAnisotropy = 1;
     Limits.Usable = ContextUsable();
     Limits.Probed = true;
 }
@@ -178,6 +186,7 @@ public:
         made->MaxSamples = Limits.MaxSamples;
         made->MaxAnisotropy = Limits.MaxAnisotropy;
         made->MaxTextureSize = Limits.MaxTextureSize;
+        made->DecodeBlockTextures = Limits.Software;
         if (HRESULT hr = made->Reset(parameters); hr != D3D_OK) {
             made->Release();
             return hr;

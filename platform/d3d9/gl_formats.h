@@ -7,6 +7,8 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
+
 namespace d3d9 {
 
 struct GLFormat {
@@ -22,5 +24,9 @@ struct GLFormat {
 
 // The format's entry, nullptr when the back end does not support it.
 const GLFormat* FindGLFormat(D3DFORMAT format);
+
+// Decodes a level of a block-compressed format (DXT1 to DXT5) of width x height texels into 8-bit
+// RGBA texels, rows top-down; false for other formats.
+bool DecodeBlocks(D3DFORMAT format, const uint8_t* blocks, uint32_t width, uint32_t height, uint8_t* rgba);
 
 } // namespace d3d9

@@ -85,6 +85,8 @@ public:
     DWORD Usage;
     const GLFormat& Format;
     D3DPOOL Pool;
+    // A block-compressed texture that GL holds decoded, as 8-bit RGBA (see GLDevice::DecodeBlockTextures).
+    bool Decoded = false;
     GLuint Name = 0;
     D3DTEXTUREFILTERTYPE AutoGenFilter = D3DTEXF_LINEAR;
     std::vector<std::vector<uint8_t>> Copies;

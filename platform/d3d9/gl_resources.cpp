@@ -67,12 +67,19 @@ GLTexture::GLTexture(GLDevice* device, UINT width, UINT height, UINT levels, DWO
     Copies.resize(Levels);
     LockState.assign(Levels, 0);
     LevelSurfaces.assign(Levels, nullptr);
+    Decoded = format.ClientFormat == 0 && device->DecodeBlockTextures;
     glGenTextures(1, &Name);
     Device->BindTextureForEdit(Name);
     for (UINT level = 0; level < Levels; ++level) {
         const auto w = static_cast<GLsizei>(LevelWidth(level));
         const auto h = static_cast<GLsizei>(LevelHeight(level));
-        if (Format.ClientFormat == 0) {
+        if (Decoded) {
+            // What zeroed blocks decode to: black, opaque in DXT1, transparent in the formats with alpha.
+            const uint32_t zero = Format.Format == D3DFMT_DXT1 ? 0xFF000000u : 0u;
+            std::vector<uint32_t> texels(size_t(w) * size_t(h), zero);
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         texels.data());
+        } else if (Format.ClientFormat == 0) {
             std::vector<uint8_t> zeros(LevelBytes(Format.Format, UINT(w), UINT(h)));
             glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), Format.Internal, w, h, 0,
                                    GLsizei(zeros.size()), zeros.data());
@@ -171,7 +178,11 @@ HRESULT GLTexture::Upload(UINT level) {
     const auto w = static_cast<GLsizei>(LevelWidth(level));
     const auto h = static_cast<GLsizei>(LevelHeight(level));
     Device->BindTextureForEdit(Name);
-    if (Format.ClientFormat == 0)
+    if (Decoded) {
+        std::vector<uint8_t> texels(size_t(w) * size_t(h) * 4);
+        DecodeBlocks(Format.Format, copy.data(), UINT(w), UINT(h), texels.data());
+        glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    } else if (Format.ClientFormat == 0)
         glCompressedTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, w, h, Format.Internal,
                                   GLsizei(copy.size()), copy.data());
     else

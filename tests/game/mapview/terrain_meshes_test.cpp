@@ -288,8 +288,16 @@ TEST_F(PlantPartsTest, TerrainMeshesAreMadeAlsoWhenEmpty) {
         EXPECT_EQ(mesh->IndexCount, c.Indices);
         EXPECT_EQ(mesh->Boxes.size(), c.Boxes);
     }
-    EXPECT_EQ(render_->Mesh_Get(PlainMeshes[1])->Boxes[2].Start, 16 * 16 * 6);
-    EXPECT_EQ(render_->Mesh_Get(PlainMeshes[1])->Boxes[2].Count, 16 * 16 * 6);
+    const T3D_Mesh& plain = *render_->Mesh_Get(PlainMeshes[1]);
+    EXPECT_EQ(plain.Boxes[2].Start, 16 * 16 * 6);
+    EXPECT_EQ(plain.Boxes[2].Count, 16 * 16 * 6);
+    // The sub-block boxes bound their own quads (the second sub-block: x 0..16, z 16..32), so that the
+    // renderer can cull them; the memory copy they are computed from stays with the mesh.
+    EXPECT_FALSE(plain.VertexData.empty());
+    EXPECT_EQ(plain.Boxes[2].Corners[0].x, 0.0f);
+    EXPECT_EQ(plain.Boxes[2].Corners[0].z, 16.0f);
+    EXPECT_EQ(plain.Boxes[2].Corners[5].x, 16.0f);
+    EXPECT_EQ(plain.Boxes[2].Corners[5].z, 32.0f);
 }
 
 TEST_F(PlantPartsTest, GrassFollowsTheGroundBetweenThirtyAndEightyHundredths) {
