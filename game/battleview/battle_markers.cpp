@@ -114,13 +114,14 @@ void SetEnergy(int32_t index, float value) {
         mesh->Constants.SetVector4(CONSTANT_PIXEL, 10, "k_SREnergy", value, 0.0f, 0.0f, 0.0f, AllPasses);
 }
 
+// The rings blend with the ground: the border adds its colour by its alpha, the shadow darkens by it.
 void SetRingBlend(int32_t index, bool darken, int32_t layer) {
     T3D_SceneMesh* mesh = SceneMesh(index);
     if (mesh == nullptr)
         return;
     mesh->Mask = HiddenMarkerMask;
     mesh->Layer = layer;
-    mesh->SetState(StateMask{F::AlphaMode}, StateValue{uint64_t{2} << F::AlphaModeShift});
+    mesh->SetState(StateMask{F::AlphaMode}, StateValue{uint64_t{1} << F::AlphaModeShift});
     mesh->SetState(StateMask{F::SourceBlend}, StateValue{darken ? 1u : 2u});
     mesh->SetState(StateMask{F::DestBlend}, StateValue{darken ? 2u : 0u});
     mesh->SetState(StateMask{F::DepthWrite}, StateValue{0});
