@@ -7,10 +7,12 @@
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
+#include "game/arena/battle_effects.h"
 #include "game/battle/battle_rules.h"
 #include "game/battle/battle_start.h"
 #include "game/battle/turn_flow.h"
 #include "game/battle/visual_timeline.h"
+#include "game/battleview/battle_playback.h"
 #include "game/campaign/saved_game.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
@@ -461,6 +463,38 @@ TEST_F(MarkerTest, ADeadUnitCanNoLongerBePicked) {
     // Pieces carry one pick code each for units, one code for all of a cell.
     EXPECT_EQ(marker.Pieces[1].PickCode, 2 * 32 + 1 + 2048);
     EXPECT_EQ(CellMarker(0, 3).Pieces[5].PickCode, 3 * 2048 + 96 + 3);
+}
+
+// The floating texts and icons of a hit are sprites of the battle's effects: a battle that ends (left and
+// closed, or only closed) takes them along, so that every battle starts with the same sprites.
+TEST_F(MarkerTest, EveryBattleStartsWithTheSameSprites) {
+    dir.Write("Interface/Windows/Common/Icons/Charact_Health.tga", WriteSolidTga(4, 4, 0x80));
+    const auto liveSprites = [this] {
+        int32_t live = 0;
+        for (int32_t i = 0; i < Render->Sprites.Count(); ++i)
+            live += Render->Sprites.Get(i) != nullptr ? 1 : 0;
+        return live;
+    };
+    const int32_t atStart = liveSprites();
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "left and closed" : "closed");
+        TActionStep hit;
+        hit.Side = 2;
+        hit.Slot = 1;
+        hit.Kind = 22;
+        hit.Sequence = 1;
+        hit.Change.HealthDelta = -7;
+        TActionList list{hit};
+        PlayActionSteps(BattleState, list);
+        // The health line: its text and its icon.
+        EXPECT_EQ(liveSprites(), atStart + 2);
+        if (left)
+            ClearEffects(BattleEffects);
+        FreeBattleScene();
+        EXPECT_TRUE(BattleEffects.Effects.empty());
+        PrepareBattleField();
+        EXPECT_EQ(liveSprites(), atStart);
+    }
 }
 
 } // namespace
