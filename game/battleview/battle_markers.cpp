@@ -218,7 +218,7 @@ void CreateFieldMarker(std::string_view name, const TVector3& position, int32_t 
     marker.ShadowMesh = AddSelectionMesh(ringMesh, base + "-shadow", 0);
     SetRingBlend(marker.ShadowMesh, true, 3);
     SetEnergy(marker.ShadowMesh, 0.4f);
-    marker.Kind = marker.Visible = marker.Handled = 0;
+    marker.Kind = marker.Visible = marker.Handled = marker.OutOfBattle = 0;
     marker.Position = position;
 }
 
@@ -231,7 +231,7 @@ void SetMarkerVisible(TFieldMarker& marker, uint8_t visible, bool applyTextures,
     SetVisible(marker.BorderMesh, visible != 0, RingMask);
     SetVisible(marker.ShadowMesh, visible != 0, RingMask);
     for (const TFieldMarkerPiece& piece : marker.Pieces)
-        SetVisible(piece.Mesh, visible != 0, PieceMask);
+        SetVisible(piece.Mesh, visible != 0 && marker.OutOfBattle == 0, PieceMask);
     if (visible != 0) {
         const float angle = static_cast<float>(NowMs()) / 2000.0f;
         MoveMesh(marker.BorderMesh, marker.Position, 0.8f, angle);
@@ -368,6 +368,7 @@ void RemoveUnitFromPicking(TPersRenderAnimationData& model, TFieldMarker& marker
     for (const TWeaponData& slot : model.Slots)
         if (T3D_SceneMesh* mesh = SceneMesh(slot.SceneMesh))
             mesh->Mask = 10;
+    marker.OutOfBattle = 1;
     for (const TFieldMarkerPiece& piece : marker.Pieces)
         SetVisible(piece.Mesh, false, PieceMask);
 }
