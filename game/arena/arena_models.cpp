@@ -311,6 +311,8 @@ void FreeArenaPersModel(TPersRenderAnimationData& figure) {
 }
 
 void FreeBattleScene() {
+    // The effects refer to the scene meshes deleted below; their sprites are released with them.
+    ClearEffects(BattleEffects);
     for (size_t i = 0; i < SceneInfo.Objects.size(); ++i)
         RemoveSceneObject(static_cast<int32_t>(i));
     for (auto& list : BattleUnitModels)

@@ -85,6 +85,9 @@ struct TFieldMarker {
     int32_t ShadowMesh = -1;
     std::array<TFieldMarkerPiece, 18> Pieces{};
     std::array<int32_t, 5> BarSprites{-1, -1, -1, -1, -1}; // units only; -1 none
+    // Units only: the unit fell or fled. Its rings may still show while it falls; its pieces stay out of
+    // the pick pass.
+    uint8_t OutOfBattle = 0;
 };
 
 // The battle's figures and unit markers per army (index 0 army 1), element k - 1 for slot k. The battle

@@ -154,6 +154,7 @@ void AddNamedEffectTask(TEffectsManager& m, uint8_t kind, int32_t time, std::str
 void AddPositionedEffectTask(TEffectsManager& m, uint8_t kind, int32_t time, int32_t duration,
                              const TVector3& vector, int32_t effect);
 void ProcessEffectTasks(TEffectsManager& m);
+// Empties both lists; the sprites of the sprite effects are deleted from MainRender.
 void ClearEffects(TEffectsManager& m);
 
 // The effect's figure: the battle figure of a personage effect, nullptr otherwise.

@@ -206,11 +206,16 @@ TPersRenderAnimationData* EffectFigure(const TEffectsManager& m, int32_t effect)
 }
 
 void CreateEffectsManager(TEffectsManager& m) {
-    m.Effects.clear();
-    m.Tasks.clear();
+    ClearEffects(m);
 }
 
 void ClearEffects(TEffectsManager& m) {
+    // The sprite effects own their sprites (the floating texts and icons over units); the scene meshes
+    // of the mesh effects go with the arena's meshes.
+    if (MainRender != nullptr)
+        for (const TEffectInstance& e : m.Effects)
+            if (e.Kind == EFFECT_SPRITE && e.Target >= 0)
+                MainRender->Sprite_Delete(e.Target);
     m.Effects.clear();
     m.Tasks.clear();
 }

@@ -114,13 +114,14 @@ void SetEnergy(int32_t index, float value) {
         mesh->Constants.SetVector4(CONSTANT_PIXEL, 10, "k_SREnergy", value, 0.0f, 0.0f, 0.0f, AllPasses);
 }
 
+// The rings blend with the ground: the border adds its colour by its alpha, the shadow darkens by it.
 void SetRingBlend(int32_t index, bool darken, int32_t layer) {
     T3D_SceneMesh* mesh = SceneMesh(index);
     if (mesh == nullptr)
         return;
     mesh->Mask = HiddenMarkerMask;
     mesh->Layer = layer;
-    mesh->SetState(StateMask{F::AlphaMode}, StateValue{uint64_t{2} << F::AlphaModeShift});
+    mesh->SetState(StateMask{F::AlphaMode}, StateValue{uint64_t{1} << F::AlphaModeShift});
     mesh->SetState(StateMask{F::SourceBlend}, StateValue{darken ? 1u : 2u});
     mesh->SetState(StateMask{F::DestBlend}, StateValue{darken ? 2u : 0u});
     mesh->SetState(StateMask{F::DepthWrite}, StateValue{0});
@@ -217,7 +218,7 @@ void CreateFieldMarker(std::string_view name, const TVector3& position, int32_t 
     marker.ShadowMesh = AddSelectionMesh(ringMesh, base + "-shadow", 0);
     SetRingBlend(marker.ShadowMesh, true, 3);
     SetEnergy(marker.ShadowMesh, 0.4f);
-    marker.Kind = marker.Visible = marker.Handled = 0;
+    marker.Kind = marker.Visible = marker.Handled = marker.OutOfBattle = 0;
     marker.Position = position;
 }
 
@@ -230,7 +231,7 @@ void SetMarkerVisible(TFieldMarker& marker, uint8_t visible, bool applyTextures,
     SetVisible(marker.BorderMesh, visible != 0, RingMask);
     SetVisible(marker.ShadowMesh, visible != 0, RingMask);
     for (const TFieldMarkerPiece& piece : marker.Pieces)
-        SetVisible(piece.Mesh, visible != 0, PieceMask);
+        SetVisible(piece.Mesh, visible != 0 && marker.OutOfBattle == 0, PieceMask);
     if (visible != 0) {
         const float angle = static_cast<float>(NowMs()) / 2000.0f;
         MoveMesh(marker.BorderMesh, marker.Position, 0.8f, angle);
@@ -367,6 +368,7 @@ void RemoveUnitFromPicking(TPersRenderAnimationData& model, TFieldMarker& marker
     for (const TWeaponData& slot : model.Slots)
         if (T3D_SceneMesh* mesh = SceneMesh(slot.SceneMesh))
             mesh->Mask = 10;
+    marker.OutOfBattle = 1;
     for (const TFieldMarkerPiece& piece : marker.Pieces)
         SetVisible(piece.Mesh, false, PieceMask);
 }

@@ -71,9 +71,26 @@ bool PieceDirection(float dx, float dz, TArmyPathPiece& piece) {
     return true;
 }
 
+// Shows or hides the chain. The passes take a mesh's Visible and draw ranges from their own culling
+// whenever they are prepared again, so a hidden chain also loses its geometry there (HasGeometry).
+void ShowRouteObject(T3D_SceneMesh& object, bool shown) {
+    const T3D_Mesh* mesh = object.GetMesh();
+    object.Visible = shown ? 1 : 0;
+    object.HasGeometry = shown && mesh != nullptr && mesh->VertexCount > 0 ? 1 : 0;
+}
+
+// The drawn part of the chain, kept as the route mesh's only bounding box as well: the passes cull by the
+// boxes and rebuild the draw ranges from them.
 void ApplyDrawRange(const TVisualArmyPath& path) {
-    if (T3D_SceneMesh* object = RouteObject(path))
-        object->DrawRanges.assign(1, T3D_BoundPart{1, path.DrawStart, path.DrawCount});
+    T3D_SceneMesh* object = RouteObject(path);
+    if (object == nullptr)
+        return;
+    object->DrawRanges.assign(1, T3D_BoundPart{1, path.DrawStart, path.DrawCount});
+    if (T3D_Mesh* route = MainRender->Mesh_Get(path.Mesh)) {
+        route->Boxes.clear();
+        if (path.DrawCount > 0)
+            route->CalcBounds(path.DrawStart, path.DrawCount);
+    }
 }
 
 } // namespace
@@ -243,7 +260,7 @@ void BuildArmyPath(TVisualArmyPath& path, int32_t army, int32_t templateMesh) {
     route->Update(true);
     if (T3D_SceneMesh* shown = RouteObject(path)) {
         shown->DrawRanges.clear();
-        shown->Visible = 1;
+        ShowRouteObject(*shown, true);
     }
     PreparePasses();
 }
@@ -268,9 +285,9 @@ void UpdateArmyPathProgress(TVisualArmyPath& path, int32_t army) {
 
 void HideArmyPath(TVisualArmyPath& path) {
     T3D_SceneMesh* object = RouteObject(path);
-    if (object == nullptr || object->Visible == 0)
+    if (object == nullptr || (object->Visible == 0 && object->HasGeometry == 0))
         return;
-    object->Visible = 0;
+    ShowRouteObject(*object, false);
     PreparePasses();
 }
 

@@ -72,12 +72,12 @@ TMeshFileBlock HexPart(int side, int third) {
     return block;
 }
 
+// The ring under a unit or cell: a flat square of the cell's size that carries the whole ring picture
+// (its textures draw the circle, transparent around it), so that the ring stays round while it spins.
 TMeshFileBlock HexCircle() {
     T3D_VertexArray vertices;
     TWordArray indices;
-    for (int side = 1; side <= 6; ++side)
-        AppendFlatQuad(vertices, indices, HexCorner(side - 1, 1.0f), HexCorner(side % 6, 1.0f),
-                       HexCorner(side - 1, 0.94f), HexCorner(side % 6, 0.94f), 0, 1);
+    AppendFlatQuad(vertices, indices, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}, 0, 1);
     WindLikeHexGrid(indices);
     TMeshFileBlock block = MakeMeshBlock("Hex_Circle", MESH_TEXTURED, vertices, indices);
     block.Textures = {{"Hex_Circle.dds", 1, 0}};

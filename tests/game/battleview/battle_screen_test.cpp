@@ -7,10 +7,12 @@
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
+#include "game/arena/battle_effects.h"
 #include "game/battle/battle_rules.h"
 #include "game/battle/battle_start.h"
 #include "game/battle/turn_flow.h"
 #include "game/battle/visual_timeline.h"
+#include "game/battleview/battle_playback.h"
 #include "game/campaign/saved_game.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
@@ -33,6 +35,7 @@
 #include <climits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -381,6 +384,8 @@ protected:
     void SetUp() override {
         BattleScreenTest::SetUp();
         b.Place(2, 2, 1, 2).Name.Assign("Goblin");
+        // The icon of the floating health lines of a hit.
+        dir.Write("Interface/Windows/Common/Icons/Charact_Health.tga", WriteSolidTga(4, 4, 0x80));
         TBattleArmy side1 = b.State().Army(1);
         TBattleArmy side2 = b.State().Army(2);
         side2.Owner = 3;
@@ -452,15 +457,103 @@ TEST_F(MarkerTest, DuringAnAttackTheRingsLastAsLongAsTheirEvents) {
     EXPECT_FALSE(ExpireMarkers());
 }
 
+// A unit killed by a blow shows its ring while it falls, but its ring pieces leave the ring pick pass at
+// once and stay out of it through the refreshes, expiries and hovers of that action and of later ones;
+// once it lies dead its ring is not shown again.
 TEST_F(MarkerTest, ADeadUnitCanNoLongerBePicked) {
-    TFieldMarker& marker = *UnitMarker(2, 1);
-    SetUnitMarker(22, 2, 1, INT32_MAX, marker);
-    RemoveUnitFromPicking(BattleUnitModels[1][0], marker);
-    for (const TFieldMarkerPiece& piece : marker.Pieces)
-        EXPECT_EQ(ArenaScene()->GetMesh(piece.Mesh)->Visible, 0);
+    for (auto& models : BattleUnitModels)
+        for (TPersRenderAnimationData& model : models) {
+            model.Prefix.clear();
+            for (const auto& [name, length] : {std::pair{"stand", 2000},
+                                               {"attack", 1200},
+                                               {"wound", 600},
+                                               {"death", 1500},
+                                               {"idle01", 1800}})
+                model.Body.List.push_back({name, static_cast<int32_t>(model.Body.List.size()), length, 0, 0});
+            SetAnimationSet("stand", "idle01", "death", 1, model);
+        }
+    const uint32_t pickMask = ArenaScene()->FindPass("CP_DIRECT")->ExcludeMask;
+    const auto pickablePieces = [pickMask](const TFieldMarker& marker) {
+        int32_t pickable = 0;
+        for (const TFieldMarkerPiece& piece : marker.Pieces)
+            pickable += (ArenaScene()->GetMesh(piece.Mesh)->Mask & pickMask) == 0 ? 1 : 0;
+        return pickable;
+    };
+    const auto play = [](int32_t target, uint8_t outcome, int32_t health) {
+        TActionStep blow;
+        blow.Side = 1;
+        blow.Slot = 1;
+        blow.Kind = 4;
+        blow.Sequence = -1;
+        TActionStep hit = blow;
+        hit.Side = 2;
+        hit.Slot = target;
+        hit.Kind = outcome;
+        hit.Sequence = 1;
+        hit.Change.HealthDelta = health;
+        TActionList list{blow, hit};
+        BattleState.Unit(2, target).CurHits += health;
+        PlayActionSteps(BattleState, list);
+        RefreshMarkers();
+    };
+    BattleTurnState = 0;
+    TFieldMarker& dead = *UnitMarker(2, 1);
+    play(1, 27, -BattleState.Unit(2, 1).CurHits);
+    EXPECT_TRUE(Shown(dead));
+    EXPECT_EQ(Ring("Enemy[1]"), "enemy_aimed.dds");
+    EXPECT_EQ(pickablePieces(dead), 0);
+    EXPECT_EQ(pickablePieces(*UnitMarker(1, 1)), 18);
+    Now += 100;
+    ExpireMarkers();
+    HoverUnit(2, 1);
+    HoverUnit(0, 0);
+    EXPECT_EQ(pickablePieces(dead), 0);
+    // The next blow falls on the goblin while the orc still falls.
+    Now += 100;
+    play(2, 22, -1);
+    EXPECT_EQ(pickablePieces(dead), 0);
+    EXPECT_EQ(pickablePieces(*UnitMarker(2, 2)), 18);
+    // Once it lies dead, its ring is gone for the blows that follow.
+    Now += 3000;
+    ExpireMarkers();
+    EXPECT_FALSE(Shown(dead));
+    play(2, 22, -1);
+    EXPECT_FALSE(Shown(dead));
+    EXPECT_EQ(pickablePieces(dead), 0);
     // Pieces carry one pick code each for units, one code for all of a cell.
-    EXPECT_EQ(marker.Pieces[1].PickCode, 2 * 32 + 1 + 2048);
+    EXPECT_EQ(dead.Pieces[1].PickCode, 2 * 32 + 1 + 2048);
     EXPECT_EQ(CellMarker(0, 3).Pieces[5].PickCode, 3 * 2048 + 96 + 3);
+}
+
+// The floating texts and icons of a hit are sprites of the battle's effects: a battle that ends (left and
+// closed, or only closed) takes them along, so that every battle starts with the same sprites.
+TEST_F(MarkerTest, EveryBattleStartsWithTheSameSprites) {
+    const auto liveSprites = [this] {
+        int32_t live = 0;
+        for (int32_t i = 0; i < Render->Sprites.Count(); ++i)
+            live += Render->Sprites.Get(i) != nullptr ? 1 : 0;
+        return live;
+    };
+    const int32_t atStart = liveSprites();
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "left and closed" : "closed");
+        TActionStep hit;
+        hit.Side = 2;
+        hit.Slot = 1;
+        hit.Kind = 22;
+        hit.Sequence = 1;
+        hit.Change.HealthDelta = -7;
+        TActionList list{hit};
+        PlayActionSteps(BattleState, list);
+        // The health line: its text and its icon.
+        EXPECT_EQ(liveSprites(), atStart + 2);
+        if (left)
+            ClearEffects(BattleEffects);
+        FreeBattleScene();
+        EXPECT_TRUE(BattleEffects.Effects.empty());
+        PrepareBattleField();
+        EXPECT_EQ(liveSprites(), atStart);
+    }
 }
 
 } // namespace

@@ -9,11 +9,15 @@
 #include "render/mesh.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/scene_mesh.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -105,6 +109,51 @@ TEST_F(ArmyRouteMeshTest, APathTooShortForAPieceKeepsTheOldChain) {
     EXPECT_EQ(object->Visible, 1);
     HideArmyPath(HeroRoutePath);
     EXPECT_EQ(object->Visible, 0);
+}
+
+// The map's frames prepare the PIPE pass again whenever the view changes, and a prepared pass takes each
+// mesh's visibility and draw ranges from its own culling: the chain trimmed behind the walking hero and
+// hidden at his goal stays so through those preparations. (The chain stands in sight: it is not culled.)
+TEST_F(ArmyRouteMeshTest, TheTrimmedAndHiddenChainStaysSoWhenThePassesArePreparedAgain) {
+    LoadArmyRouteMesh();
+    T3D_SceneMesh* object = AddRouteObject();
+    object->NoCulling = 1;
+    T3D_Scene* scene = render_->Scene_Find("MAP");
+    T3D_RenderPass* pipe = scene->Pass(scene->AddPass("PIPE", 0, d3d9::D3DFMT_D24S8, 0, 0));
+    // The chain's entry in the prepared PIPE pass: its drawn index ranges, none when it is not drawn.
+    const auto drawn = [&] {
+        pipe->Invalidate();
+        pipe->Prepare();
+        std::vector<std::pair<int32_t, int32_t>> ranges;
+        for (int32_t i = 0; i < pipe->EntryCount; ++i) {
+            const T3D_RenderPass_PipelineEntry& entry = pipe->Entries[static_cast<size_t>(i)];
+            if (entry.Index != HeroRoutePath.SceneObject || entry.Visible == 0)
+                continue;
+            for (const T3D_BoundPart& part : entry.Parts)
+                if (part.Kind != DRAW_RANGE_HIDDEN && part.Count > 0)
+                    ranges.emplace_back(part.Start, part.Count);
+        }
+        return ranges;
+    };
+    PlaceArmy(0, 150, 150);
+    GiveArmyPath(0, {{150, 160}});
+    BuildArmyPath(HeroRoutePath, 0, ArmyRouteTemplateMesh);
+    const int32_t piece = HeroRoutePath.IndicesPerPiece;
+    using Ranges = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(drawn(), (Ranges{{0, 4 * piece}}));
+    MapArmy(0).Z = 154;
+    UpdateArmyPathProgress(HeroRoutePath, 0);
+    EXPECT_EQ(drawn(), (Ranges{{2 * piece, 2 * piece}}));
+    MapArmy(0).Z = 159;
+    UpdateArmyPathProgress(HeroRoutePath, 0);
+    EXPECT_EQ(drawn(), Ranges{});
+    // A new route shows the whole chain again.
+    PlaceArmy(0, 150, 150);
+    GiveArmyPath(0, {{150, 160}});
+    BuildArmyPath(HeroRoutePath, 0, ArmyRouteTemplateMesh);
+    EXPECT_EQ(drawn(), (Ranges{{0, 4 * piece}}));
+    HideArmyPath(HeroRoutePath);
+    EXPECT_EQ(drawn(), Ranges{});
 }
 
 } // namespace
