@@ -9,7 +9,9 @@
 #include "render/d3d_check.h"
 #include "render/render_device.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/step_pictures.h"
 
+#include <cctype>
 #include <map>
 #include <unistd.h>
 
@@ -266,4 +268,11 @@ std::vector<std::string> GuiFixture::TakeLog() {
     std::vector<std::string> out;
     out.swap(eventLog);
     return out;
+}
+
+void GuiFixture::SaveStepPicture(const std::string& name) {
+    std::string folder = testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+    for (char& c : folder)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ::SaveStepPicture(*Session, folder, name);
 }

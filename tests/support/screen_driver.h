@@ -52,6 +52,10 @@ protected:
     // "A:OPEN", "B:ACTIVE", "7:Click", ... since the last call.
     std::vector<std::string> TakeLog();
 
+    // The picture of the last presented frame as <build>/tests/<test suite in lower case>/<name>.png
+    // (tests/support/step_pictures.h); the session must keep frames (Session->KeepLastFrame).
+    void SaveStepPicture(const std::string& name);
+
     std::shared_ptr<d3d9::RecordingSession> Session;
     T3D_Render* Render = nullptr;
     std::unique_ptr<TGUI_Processor> Processor;
