@@ -179,6 +179,8 @@ public:
             Session->Faults.push_back("Present inside a scene");
             hr = D3DERR_INVALIDCALL;
         }
+        if (hr == D3D_OK)
+            ++Session->PresentCount;
         if (hr == D3D_OK && Session->KeepLastFrame) {
             std::swap(LastFrame, Drawing);
             LastFrame.Presented = true;
@@ -819,6 +821,10 @@ private:
         step->SrcBlend = RenderStates[D3DRS_SRCBLEND];
         step->DestBlend = RenderStates[D3DRS_DESTBLEND];
         step->BlendOp = RenderStates[D3DRS_BLENDOP];
+        step->SeparateAlpha = RenderStates[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
+        step->SrcBlendAlpha = RenderStates[D3DRS_SRCBLENDALPHA];
+        step->DestBlendAlpha = RenderStates[D3DRS_DESTBLENDALPHA];
+        step->BlendOpAlpha = RenderStates[D3DRS_BLENDOPALPHA];
         step->AlphaTest = RenderStates[D3DRS_ALPHATESTENABLE] != 0;
         step->AlphaFunc = RenderStates[D3DRS_ALPHAFUNC];
         step->AlphaRef = RenderStates[D3DRS_ALPHAREF];

@@ -24,7 +24,8 @@ class RecordingDeviceView;
 // clears and the draws of pre-transformed vertices (sprites, text, window pictures and the screen quads
 // that lay render targets over the screen), each into its target in the frame's order, as the stage 0
 // texture (its level 0) times the vertex colour, with the alpha of the stage 1 texture as a mask when the
-// pixel shader reads stage 1, under the frame's blending, alpha test, colour mask and scissor. Draws
+// pixel shader reads stage 1, under the frame's blending (the alpha's own included), alpha test, colour
+// mask and scissor. Draws
 // through vertex shaders (the 3D passes) are left out: what they would have drawn shows as what their
 // targets held before (the device keeps no drawn pixels, so mostly black). Depth is not tested, the
 // shaders' own arithmetic is not run and textures are not filtered between mip levels.
@@ -70,6 +71,8 @@ public:
     // When true, the device keeps the clears and pre-transformed draws of the frame being drawn and of
     // the last presented one, for RecordingDeviceView::PictureOfLastFrame. Off, a draw costs a test.
     bool KeepLastFrame = false;
+    // Successful Present calls of the session's devices.
+    uint64_t PresentCount = 0;
     std::vector<std::string> Log;
     std::vector<std::string> Faults;
     // The log so far, emptied.

@@ -188,6 +188,11 @@ struct FrameStep {
     DWORD SrcBlend = D3DBLEND_ONE;
     DWORD DestBlend = D3DBLEND_ZERO;
     DWORD BlendOp = D3DBLENDOP_ADD;
+    // The alpha channel's own blending, when separate.
+    bool SeparateAlpha = false;
+    DWORD SrcBlendAlpha = D3DBLEND_ONE;
+    DWORD DestBlendAlpha = D3DBLEND_ZERO;
+    DWORD BlendOpAlpha = D3DBLENDOP_ADD;
     bool AlphaTest = false;
     DWORD AlphaFunc = D3DCMP_ALWAYS;
     DWORD AlphaRef = 0;

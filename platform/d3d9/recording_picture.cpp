@@ -418,6 +418,11 @@ public:
                         Combine(step.BlendOp, src.G * fs.G, dst.G * fd.G),
                         Combine(step.BlendOp, src.B * fs.B, dst.B * fd.B),
                         Combine(step.BlendOp, src.A * fs.A, dst.A * fd.A)};
+            if (step.SeparateAlpha) {
+                const float sa = Factor(step.SrcBlendAlpha, src, dst).A,
+                            da = Factor(step.DestBlendAlpha, src, dst).A;
+                out.A = Combine(step.BlendOpAlpha, src.A * sa, dst.A * da);
+            }
         }
         const uint32_t written = ToArgb(out);
         // Colour write bits: 1 red, 2 green, 4 blue, 8 alpha.

@@ -12,6 +12,7 @@
 #include "tests/support/step_pictures.h"
 
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <unistd.h>
 
@@ -212,6 +213,7 @@ bool GuiFixture::Pump() {
 }
 
 void GuiFixture::RunFrame() {
+    presentsBeforeFrame = Session->PresentCount;
     Pump();
     Processor->Frame();
 }
@@ -274,5 +276,16 @@ void GuiFixture::SaveStepPicture(const std::string& name) {
     std::string folder = testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
     for (char& c : folder)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // A screen that presented nothing in the last frame would be pictured by an older frame: no picture
+    // then, and a notice that says so.
+    if (Session->PresentCount == presentsBeforeFrame) {
+        std::printf(
+            "[ picture  ] %s NOT SAVED: the last frame presented nothing (the screen on top, %s, did not "
+            "present a frame); a picture would show an older frame\n",
+            name.c_str(), WindowStack.empty() ? "none" : WindowStack.back()->Name.c_str());
+        std::fflush(stdout);
+        RecordProperty("picture_" + name, "not presented");
+        return;
+    }
     ::SaveStepPicture(*Session, folder, name);
 }

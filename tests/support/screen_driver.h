@@ -53,7 +53,8 @@ protected:
     std::vector<std::string> TakeLog();
 
     // The picture of the last presented frame as <build>/tests/<test suite in lower case>/<name>.png
-    // (tests/support/step_pictures.h); the session must keep frames (Session->KeepLastFrame).
+    // (tests/support/step_pictures.h); the session must keep frames (Session->KeepLastFrame). When the
+    // last frame presented nothing, no picture is written and a notice names the screen on top.
     void SaveStepPicture(const std::string& name);
 
     std::shared_ptr<d3d9::RecordingSession> Session;
@@ -70,6 +71,7 @@ private:
     std::vector<std::unique_ptr<TGUI_Object>> widgets;
     uint32_t WindowId() const;
     uint32_t buttons = 0;
+    uint64_t presentsBeforeFrame = 0;
 };
 
 std::string StateCodeName(int32_t code);
