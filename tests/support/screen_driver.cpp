@@ -214,6 +214,7 @@ bool GuiFixture::Pump() {
 
 void GuiFixture::RunFrame() {
     presentsBeforeFrame = Session->PresentCount;
+    topBeforeFrame = WindowStack.empty() ? nullptr : WindowStack.back();
     Pump();
     Processor->Frame();
 }
@@ -276,13 +277,15 @@ void GuiFixture::SaveStepPicture(const std::string& name) {
     std::string folder = testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
     for (char& c : folder)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    // A screen that presented nothing in the last frame would be pictured by an older frame: no picture
-    // then, and a notice that says so.
-    if (Session->PresentCount == presentsBeforeFrame) {
+    // A screen that presented nothing in the last frame would be pictured by an older frame, and a frame
+    // in which another screen came on top presented the screen before it: no picture then, and a notice
+    // that says so.
+    const TGUI_Window* top = WindowStack.empty() ? nullptr : WindowStack.back();
+    if (Session->PresentCount == presentsBeforeFrame || top != topBeforeFrame) {
         std::printf(
-            "[ picture  ] %s NOT SAVED: the last frame presented nothing (the screen on top, %s, did not "
-            "present a frame); a picture would show an older frame\n",
-            name.c_str(), WindowStack.empty() ? "none" : WindowStack.back()->Name.c_str());
+            "[ picture  ] %s NOT SAVED: the last frame presented nothing of the screen on top (%s); a "
+            "picture would show an older frame or screen\n",
+            name.c_str(), top == nullptr ? "none" : top->Name.c_str());
         std::fflush(stdout);
         RecordProperty("picture_" + name, "not presented");
         return;

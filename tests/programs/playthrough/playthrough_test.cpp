@@ -516,7 +516,6 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     Click(MapWindow->FindObject("b_Army"));
     ASSERT_TRUE(FramesUntil([] { return Top() == Tent_Window; }, 100))
         << "b_Army opens the tent: " << TopName();
-    SaveStepPicture("07_tent");
     EXPECT_TRUE(MapHeld) << "the tent holds the map";
     {
         TInventoryList* items = TentItemList();
