@@ -729,6 +729,12 @@ private:
         auto* target = dynamic_cast<RecordedSurface*>(AsRecorded(Targets[0]));
         if (!target)
             return nullptr;
+        if (Drawing.Steps.size() >= std::max<size_t>(Session->MaxKeptSteps, 2)) {
+            const size_t dropped = Drawing.Steps.size() / 2;
+            Drawing.Steps.erase(Drawing.Steps.begin(),
+                                Drawing.Steps.begin() + static_cast<ptrdiff_t>(dropped));
+            Drawing.DroppedSteps += static_cast<int>(dropped);
+        }
         FrameStep& step = Drawing.Steps.emplace_back();
         step.IsClear = isClear;
         step.Target = target->Pixels;

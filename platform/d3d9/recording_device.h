@@ -36,6 +36,7 @@ struct RecordedFramePicture {
     int Draws = 0;                // pre-transformed draws rasterised, into any target
     int ScreenDraws = 0;          // of them, those on the back buffer
     int ShaderDraws = 0;          // draws through vertex shaders, left out
+    int DroppedSteps = 0;         // older steps dropped for RecordingSession::MaxKeptSteps
 };
 
 class RecordingSession {
@@ -71,6 +72,9 @@ public:
     // When true, the device keeps the clears and pre-transformed draws of the frame being drawn and of
     // the last presented one, for RecordingDeviceView::PictureOfLastFrame. Off, a draw costs a test.
     bool KeepLastFrame = false;
+    // Steps (clears and kept draws) kept since the last Present at most: a screen that draws many frames
+    // without presenting them loses the older half of its steps whenever the limit is reached.
+    size_t MaxKeptSteps = 20000;
     // Successful Present calls of the session's devices.
     uint64_t PresentCount = 0;
     std::vector<std::string> Log;

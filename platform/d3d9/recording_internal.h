@@ -203,10 +203,12 @@ struct FrameStep {
 struct FrameRecord {
     std::vector<FrameStep> Steps;
     int ShaderDraws = 0;
+    int DroppedSteps = 0;
     bool Presented = false;
     void Clear() {
         Steps.clear();
         ShaderDraws = 0;
+        DroppedSteps = 0;
         Presented = false;
     }
 };

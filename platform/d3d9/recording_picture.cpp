@@ -449,6 +449,7 @@ bool RasteriseFrame(const FrameRecord& frame, const RecordedPixels* backBuffer, 
                     RecordedFramePicture& picture, std::string& error) {
     picture = RecordedFramePicture{};
     picture.ShaderDraws = frame.ShaderDraws;
+    picture.DroppedSteps = frame.DroppedSteps;
     Rasteriser rasteriser(frame);
     bool screenTouched = false;
     for (const FrameStep& step : frame.Steps) {

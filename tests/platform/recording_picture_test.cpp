@@ -375,6 +375,23 @@ TEST_F(RecordingPicture, DrawsThroughVertexShadersAreLeftOutAndCounted) {
     declaration->Release();
 }
 
+TEST_F(RecordingPicture, ManyStepsWithoutAPresentKeepTheNewerOnes) {
+    Session->MaxKeptSteps = 4;
+    Device->SetTexture(0, Texture(1, 1, {0xFFFFFFFFu}));
+    Device->Clear(0, nullptr, D3DCLEAR_TARGET, Gray, 1.0f, 0);
+    for (int i = 0; i < 5; ++i)
+        Draw(Quad(2.0f + 4.0f * float(i), 2, 2, 2));
+    Present();
+    const RecordedFramePicture picture = Picture();
+    EXPECT_EQ(picture.DroppedSteps, 2) << "the clear and the first quad";
+    EXPECT_EQ(picture.Draws, 4);
+    if (!picture.Pixels.empty()) {
+        EXPECT_EQ(At(picture, 2, 2), 0xFF000000u) << "the first quad is gone, and the clear with it";
+        for (UINT x : {6u, 10u, 14u, 18u})
+            EXPECT_EQ(At(picture, x, 2), 0xFFFFFFFFu) << x;
+    }
+}
+
 TEST_F(RecordingPicture, NoPictureWithoutAKeptPresentedFrameThatReachedTheScreen) {
     RecordedFramePicture picture;
     std::string error;

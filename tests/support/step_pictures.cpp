@@ -61,10 +61,10 @@ std::string SaveStepPicture(const d3d9::RecordingSession& session, const std::st
         ADD_FAILURE() << "picture " << name << ": cannot write " << path;
         return "";
     }
-    std::printf(
-        "[ picture  ] %s (%ux%u; %d draws on the screen, %d on other targets, %d 3D draws left out)\n",
-        path.c_str(), picture.Width, picture.Height, picture.ScreenDraws, picture.Draws - picture.ScreenDraws,
-        picture.ShaderDraws);
+    std::printf("[ picture  ] %s (%ux%u; %d draws on the screen, %d on other targets, %d 3D draws left out, "
+                "%d older steps dropped)\n",
+                path.c_str(), picture.Width, picture.Height, picture.ScreenDraws,
+                picture.Draws - picture.ScreenDraws, picture.ShaderDraws, picture.DroppedSteps);
     std::fflush(stdout);
     return path;
 }
