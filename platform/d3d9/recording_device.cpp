@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <typeinfo>
 
 namespace d3d9 {
@@ -73,6 +74,19 @@ public:
     DWORD BehaviorFlags() const override { return Flags; }
     const std::vector<uint8_t>& LastUserVertices() const override { return UserVertices; }
     bool InScene() const override { return Scene; }
+    bool PictureOfLastFrame(RecordedFramePicture& picture, std::string& error) const override {
+        picture = RecordedFramePicture{};
+        if (!Session->KeepLastFrame) {
+            error = "the device keeps no frames (KeepLastFrame is off)";
+            return false;
+        }
+        if (!LastFrame.Presented) {
+            error = "no frame was presented since the device began keeping frames";
+            return false;
+        }
+        return RasteriseFrame(LastFrame, BackBufferSurface->Pixels, BackBufferSurface->Desc.Width,
+                              BackBufferSurface->Desc.Height, picture, error);
+    }
 
     void Forget(RecordedObject* object) {
         auto clear = [object](auto*& slot) {
@@ -144,6 +158,8 @@ public:
             return hr;
         }
         Session->Lost = false;
+        Drawing.Clear();
+        LastFrame.Clear();
         Params = *parameters;
         FillParameters(Params);
         *parameters = Params;
@@ -162,6 +178,13 @@ public:
         if (hr == D3D_OK && Scene) {
             Session->Faults.push_back("Present inside a scene");
             hr = D3DERR_INVALIDCALL;
+        }
+        if (hr == D3D_OK)
+            ++Session->PresentCount;
+        if (hr == D3D_OK && Session->KeepLastFrame) {
+            std::swap(LastFrame, Drawing);
+            LastFrame.Presented = true;
+            Drawing.Clear();
         }
         Log(line, hr);
         return hr;
@@ -420,6 +443,8 @@ public:
         HRESULT hr = Session->Injected("Clear");
         if (hr == D3D_OK && count > 0 && !rects)
             hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK && Session->KeepLastFrame && (flags & D3DCLEAR_TARGET))
+            KeepClear(count, rects, color);
         LogLazy(hr, [&] {
             char colorText[16];
             std::snprintf(colorText, sizeof colorText, "%08X", static_cast<unsigned>(color));
@@ -609,8 +634,11 @@ public:
         HRESULT hr = Session->Injected("SetStreamSource");
         if (hr == D3D_OK && (stream >= 16 || !Usable<RecordedVertexBuffer>(buffer, "SetStreamSource")))
             hr = D3DERR_INVALIDCALL;
-        if (hr == D3D_OK)
+        if (hr == D3D_OK) {
             Streams[stream] = buffer;
+            StreamOffsets[stream] = offset;
+            StreamStrides[stream] = stride;
+        }
         LogLazy(hr, [&] {
             return "SetStreamSource " + Num(stream) + " " + NameAs<RecordedVertexBuffer>(buffer) + " " +
                    Num(offset) + " " + Num(stride);
@@ -634,6 +662,8 @@ public:
         HRESULT hr = Session->Injected("DrawIndexedPrimitive");
         if (hr == D3D_OK && !DrawReady("DrawIndexedPrimitive", true))
             hr = D3DERR_INVALIDCALL;
+        if (hr == D3D_OK && Session->KeepLastFrame)
+            KeepBufferDraw(type, baseVertexIndex, startIndex, primitiveCount);
         LogLazy(hr, [&] {
             return "DrawIndexedPrimitive " + PrimitiveTypeName(type) + " " + Num(baseVertexIndex) + " " +
                    Num(minVertexIndex) + " " + Num(numVertices) + " " + Num(startIndex) + " " +
@@ -656,6 +686,8 @@ public:
         if (hr == D3D_OK) {
             const auto* bytes = static_cast<const uint8_t*>(vertexData);
             UserVertices.assign(bytes, bytes + size_t{minVertexIndex + numVertices} * vertexStride);
+            if (Session->KeepLastFrame)
+                KeepUserDraw(type, primitiveCount, indexData, indexFormat, vertexStride);
             // As the original interface does, the user-pointer draw leaves stream 0 and the indices unset.
             Streams[0] = nullptr;
             Indices = nullptr;
@@ -684,6 +716,193 @@ private:
     RECT Scissor{};
     bool Scene = false;
     std::vector<uint8_t> UserVertices;
+    std::array<UINT, 16> StreamOffsets{};
+    std::array<UINT, 16> StreamStrides{};
+    // The frame being drawn and the last presented one, while the session keeps frames.
+    FrameRecord Drawing;
+    FrameRecord LastFrame;
+
+    // ---- Keeping the frame's draws ----
+
+    // A step on the current target 0 with the scissor of the moment; nullptr when the target is unknown.
+    FrameStep* NewStep(bool isClear) {
+        auto* target = dynamic_cast<RecordedSurface*>(AsRecorded(Targets[0]));
+        if (!target)
+            return nullptr;
+        if (Drawing.Steps.size() >= std::max<size_t>(Session->MaxKeptSteps, 2)) {
+            const size_t dropped = Drawing.Steps.size() / 2;
+            Drawing.Steps.erase(Drawing.Steps.begin(),
+                                Drawing.Steps.begin() + static_cast<ptrdiff_t>(dropped));
+            Drawing.DroppedSteps += static_cast<int>(dropped);
+        }
+        FrameStep& step = Drawing.Steps.emplace_back();
+        step.IsClear = isClear;
+        step.Target = target->Pixels;
+        step.TargetWidth = target->Desc.Width;
+        step.TargetHeight = target->Desc.Height;
+        step.Scissored = RenderStates[D3DRS_SCISSORTESTENABLE] != 0;
+        step.Scissor = Scissor;
+        return &step;
+    }
+
+    void KeepClear(DWORD count, const D3DRECT* rects, D3DCOLOR color) {
+        FrameStep* step = NewStep(true);
+        if (!step)
+            return;
+        step->ClearColor = color;
+        for (DWORD i = 0; i < count; ++i)
+            step->ClearRects.push_back(RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+    }
+
+    // Where the pre-transformed position, the colour and the texture coordinates lie in a vertex of
+    // stream 0; false when the declaration has no pre-transformed position.
+    struct VertexLayout {
+        int Position = -1;
+        int Color = -1;
+        int TexCoord[2] = {-1, -1};
+        UINT Size = 0; // bytes the elements read from the vertex's start
+    };
+    bool PretransformedLayout(VertexLayout& layout) const {
+        const auto* declaration = dynamic_cast<const RecordedDeclaration*>(AsRecorded(Declaration));
+        if (!declaration)
+            return false;
+        for (const D3DVERTEXELEMENT9& e : declaration->Elements) {
+            if (IsDeclEnd(e) || e.Stream != 0)
+                continue;
+            if (e.Usage == D3DDECLUSAGE_POSITIONT && e.Type == D3DDECLTYPE_FLOAT4) {
+                layout.Position = e.Offset;
+                layout.Size = std::max<UINT>(layout.Size, e.Offset + 16u);
+            } else if (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex == 0 && e.Type == D3DDECLTYPE_D3DCOLOR) {
+                layout.Color = e.Offset;
+                layout.Size = std::max<UINT>(layout.Size, e.Offset + 4u);
+            } else if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex < 2 && e.Type == D3DDECLTYPE_FLOAT2) {
+                layout.TexCoord[e.UsageIndex] = e.Offset;
+                layout.Size = std::max<UINT>(layout.Size, e.Offset + 8u);
+            }
+        }
+        return layout.Position >= 0;
+    }
+
+    static FrameVertex ReadVertex(const uint8_t* v, const VertexLayout& layout) {
+        FrameVertex out;
+        float position[4];
+        std::memcpy(position, v + layout.Position, sizeof position);
+        out.X = position[0];
+        out.Y = position[1];
+        if (layout.Color >= 0)
+            std::memcpy(&out.Color, v + layout.Color, 4);
+        for (int i = 0; i < 2; ++i) {
+            if (layout.TexCoord[i] >= 0) {
+                std::memcpy(&out.U[i], v + layout.TexCoord[i], 4);
+                std::memcpy(&out.V[i], v + layout.TexCoord[i] + 4, 4);
+            }
+        }
+        return out;
+    }
+
+    // A new draw step with the states of the moment; nullptr when the draw is left out (drawn through
+    // the vertex shader, or not a triangle list).
+    FrameStep* NewDrawStep(D3DPRIMITIVETYPE type, VertexLayout& layout) {
+        if (type != D3DPT_TRIANGLELIST || !PretransformedLayout(layout)) {
+            ++Drawing.ShaderDraws;
+            return nullptr;
+        }
+        FrameStep* step = NewStep(false);
+        if (!step)
+            return nullptr;
+        for (size_t stage = 0; stage < step->Samplers.size(); ++stage) {
+            FrameSampler& sampler = step->Samplers[stage];
+            sampler.Texture = dynamic_cast<const RecordedTexture*>(AsRecorded(Textures[stage]));
+            sampler.AddressU = SamplerStates[stage][D3DSAMP_ADDRESSU];
+            sampler.AddressV = SamplerStates[stage][D3DSAMP_ADDRESSV];
+            sampler.MagFilter = SamplerStates[stage][D3DSAMP_MAGFILTER];
+        }
+        if (const auto* shader = dynamic_cast<const RecordedPixelShader*>(AsRecorded(PixelShader))) {
+            const std::string_view code(reinterpret_cast<const char*>(shader->Code.data()),
+                                        shader->Code.size());
+            step->SamplesStage0 = code.find("texture(S0") != std::string_view::npos;
+            step->MasksByStage1 = code.find("texture(S1") != std::string_view::npos;
+        }
+        step->AlphaBlend = RenderStates[D3DRS_ALPHABLENDENABLE] != 0;
+        step->SrcBlend = RenderStates[D3DRS_SRCBLEND];
+        step->DestBlend = RenderStates[D3DRS_DESTBLEND];
+        step->BlendOp = RenderStates[D3DRS_BLENDOP];
+        step->SeparateAlpha = RenderStates[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
+        step->SrcBlendAlpha = RenderStates[D3DRS_SRCBLENDALPHA];
+        step->DestBlendAlpha = RenderStates[D3DRS_DESTBLENDALPHA];
+        step->BlendOpAlpha = RenderStates[D3DRS_BLENDOPALPHA];
+        step->AlphaTest = RenderStates[D3DRS_ALPHATESTENABLE] != 0;
+        step->AlphaFunc = RenderStates[D3DRS_ALPHAFUNC];
+        step->AlphaRef = RenderStates[D3DRS_ALPHAREF];
+        step->ColorWrite = RenderStates[D3DRS_COLORWRITEENABLE];
+        return step;
+    }
+
+    // Keeps the triangles whose vertices lie in the given bytes (count vertices of stride bytes).
+    static void KeepTriangles(FrameStep& step, const VertexLayout& layout, const uint8_t* vertices,
+                              size_t count, UINT stride, const std::vector<uint32_t>& indices) {
+        if (stride < layout.Size)
+            return;
+        uint32_t used = 0;
+        for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+            if (indices[t] >= count || indices[t + 1] >= count || indices[t + 2] >= count)
+                continue;
+            step.Triangles.insert(step.Triangles.end(), indices.begin() + t, indices.begin() + t + 3);
+            used = std::max({used, indices[t] + 1, indices[t + 1] + 1, indices[t + 2] + 1});
+        }
+        step.Vertices.resize(used);
+        for (uint32_t i = 0; i < used; ++i)
+            step.Vertices[i] = ReadVertex(vertices + size_t{i} * stride, layout);
+    }
+
+    static std::vector<uint32_t> ReadIndices(const void* data, D3DFORMAT format, size_t count) {
+        std::vector<uint32_t> indices(count);
+        for (size_t i = 0; i < count; ++i) {
+            if (format == D3DFMT_INDEX16) {
+                uint16_t index;
+                std::memcpy(&index, static_cast<const uint8_t*>(data) + 2 * i, 2);
+                indices[i] = index;
+            } else {
+                std::memcpy(&indices[i], static_cast<const uint8_t*>(data) + 4 * i, 4);
+            }
+        }
+        return indices;
+    }
+
+    void KeepUserDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* indexData,
+                      D3DFORMAT indexFormat, UINT stride) {
+        VertexLayout layout;
+        FrameStep* step = NewDrawStep(type, layout);
+        if (!step)
+            return;
+        KeepTriangles(*step, layout, UserVertices.data(), UserVertices.size() / stride, stride,
+                      ReadIndices(indexData, indexFormat, size_t{primitiveCount} * 3));
+    }
+
+    void KeepBufferDraw(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, UINT startIndex,
+                        UINT primitiveCount) {
+        VertexLayout layout;
+        FrameStep* step = NewDrawStep(type, layout);
+        if (!step)
+            return;
+        auto* vertexBuffer = dynamic_cast<RecordedVertexBuffer*>(AsRecorded(Streams[0]));
+        auto* indexBuffer = dynamic_cast<RecordedIndexBuffer*>(AsRecorded(Indices));
+        if (!vertexBuffer || !indexBuffer)
+            return;
+        const D3DFORMAT format = indexBuffer->Desc.Format;
+        const size_t indexSize = format == D3DFMT_INDEX16 ? 2 : 4;
+        const size_t first = size_t{startIndex} * indexSize;
+        const size_t count = size_t{primitiveCount} * 3;
+        if (first + count * indexSize > indexBuffer->Bytes.size())
+            return;
+        std::vector<uint32_t> indices = ReadIndices(indexBuffer->Bytes.data() + first, format, count);
+        const int64_t base = int64_t{StreamOffsets[0]} + int64_t{baseVertexIndex} * StreamStrides[0];
+        const UINT stride = StreamStrides[0];
+        if (base < 0 || stride == 0 || size_t(base) >= vertexBuffer->Bytes.size())
+            return;
+        KeepTriangles(*step, layout, vertexBuffer->Bytes.data() + base,
+                      (vertexBuffer->Bytes.size() - size_t(base)) / stride, stride, indices);
+    }
 
     void Log(std::string line, HRESULT hr) {
         if (!Session->Logging)

@@ -20,6 +20,25 @@ namespace d3d9 {
 class RecordedObject;
 class RecordingDeviceView;
 
+// What the last presented frame showed on the back buffer, drawn again in software from its draws: the
+// clears and the draws of pre-transformed vertices (sprites, text, window pictures and the screen quads
+// that lay render targets over the screen), each into its target in the frame's order, as the stage 0
+// texture (its level 0) times the vertex colour, with the alpha of the stage 1 texture as a mask when the
+// pixel shader reads stage 1, under the frame's blending (the alpha's own included), alpha test, colour
+// mask and scissor. Draws
+// through vertex shaders (the 3D passes) are left out: what they would have drawn shows as what their
+// targets held before (the device keeps no drawn pixels, so mostly black). Depth is not tested, the
+// shaders' own arithmetic is not run and textures are not filtered between mip levels.
+struct RecordedFramePicture {
+    UINT Width = 0;
+    UINT Height = 0;
+    std::vector<uint32_t> Pixels; // A8R8G8B8, rows top-down
+    int Draws = 0;                // pre-transformed draws rasterised, into any target
+    int ScreenDraws = 0;          // of them, those on the back buffer
+    int ShaderDraws = 0;          // draws through vertex shaders, left out
+    int DroppedSteps = 0;         // older steps dropped for RecordingSession::MaxKeptSteps
+};
+
 class RecordingSession {
 public:
     RecordingSession();
@@ -50,6 +69,14 @@ public:
     // When false, calls are checked and change state as before but write no log lines (Faults are
     // still kept): for benchmarks and long sessions that never read the log.
     bool Logging = true;
+    // When true, the device keeps the clears and pre-transformed draws of the frame being drawn and of
+    // the last presented one, for RecordingDeviceView::PictureOfLastFrame. Off, a draw costs a test.
+    bool KeepLastFrame = false;
+    // Steps (clears and kept draws) kept since the last Present at most: a screen that draws many frames
+    // without presenting them loses the older half of its steps whenever the limit is reached.
+    size_t MaxKeptSteps = 20000;
+    // Successful Present calls of the session's devices.
+    uint64_t PresentCount = 0;
     std::vector<std::string> Log;
     std::vector<std::string> Faults;
     // The log so far, emptied.
@@ -114,6 +141,9 @@ public:
     // The vertex bytes of the last DrawIndexedPrimitiveUP.
     virtual const std::vector<uint8_t>& LastUserVertices() const = 0;
     virtual bool InScene() const = 0;
+    // The picture of the last presented frame (see RecordedFramePicture); false with the reason when
+    // KeepLastFrame was off, no frame was presented since, or the frame drew nothing on the back buffer.
+    virtual bool PictureOfLastFrame(RecordedFramePicture& picture, std::string& error) const = 0;
 };
 
 } // namespace d3d9

@@ -149,6 +149,75 @@ public:
 using RecordedVertexShader = RecordedShader<IDirect3DVertexShader9>;
 using RecordedPixelShader = RecordedShader<IDirect3DPixelShader9>;
 
+// ---- The draws of a frame, kept for its picture ----
+
+// A vertex of a pre-transformed draw as the picture needs it: position in pixels of the target, the
+// vertex colour (A8R8G8B8, white without a colour element) and two texture coordinates.
+struct FrameVertex {
+    float X = 0, Y = 0;
+    uint32_t Color = 0xFFFFFFFFu;
+    float U[2] = {0, 0};
+    float V[2] = {0, 0};
+};
+
+struct FrameSampler {
+    const RecordedTexture* Texture = nullptr;
+    DWORD AddressU = D3DTADDRESS_WRAP;
+    DWORD AddressV = D3DTADDRESS_WRAP;
+    DWORD MagFilter = D3DTEXF_POINT;
+};
+
+// One clear or pre-transformed draw of a frame, with the states it was made under.
+struct FrameStep {
+    bool IsClear = false;
+    const RecordedPixels* Target = nullptr;
+    UINT TargetWidth = 0;
+    UINT TargetHeight = 0;
+    bool Scissored = false;
+    RECT Scissor{};
+    // A clear of the colour (only clears of the target colour are kept).
+    D3DCOLOR ClearColor = 0;
+    std::vector<RECT> ClearRects; // empty: the whole target
+    // A draw: triangles over Vertices, three indices each.
+    std::vector<FrameVertex> Vertices;
+    std::vector<uint32_t> Triangles;
+    std::array<FrameSampler, 2> Samplers;
+    bool SamplesStage0 = false; // the pixel shader reads S0; otherwise the colour alone
+    bool MasksByStage1 = false; // the pixel shader reads S1: its alpha masks the picture's
+    bool AlphaBlend = false;
+    DWORD SrcBlend = D3DBLEND_ONE;
+    DWORD DestBlend = D3DBLEND_ZERO;
+    DWORD BlendOp = D3DBLENDOP_ADD;
+    // The alpha channel's own blending, when separate.
+    bool SeparateAlpha = false;
+    DWORD SrcBlendAlpha = D3DBLEND_ONE;
+    DWORD DestBlendAlpha = D3DBLEND_ZERO;
+    DWORD BlendOpAlpha = D3DBLENDOP_ADD;
+    bool AlphaTest = false;
+    DWORD AlphaFunc = D3DCMP_ALWAYS;
+    DWORD AlphaRef = 0;
+    DWORD ColorWrite = 0xF;
+};
+
+// The draws of one frame in order, and the draws through vertex shaders that the picture leaves out.
+struct FrameRecord {
+    std::vector<FrameStep> Steps;
+    int ShaderDraws = 0;
+    int DroppedSteps = 0;
+    bool Presented = false;
+    void Clear() {
+        Steps.clear();
+        ShaderDraws = 0;
+        DroppedSteps = 0;
+        Presented = false;
+    }
+};
+
+// Rasterises the frame's steps in order, each into its own target; the picture is what the back buffer
+// (backBuffer, of the given size) holds at the end. False with the reason when nothing could be drawn.
+bool RasteriseFrame(const FrameRecord& frame, const RecordedPixels* backBuffer, UINT width, UINT height,
+                    RecordedFramePicture& picture, std::string& error);
+
 // Unbinds a freed object from the device that made it.
 void DeviceForget(RecordingDeviceImpl* device, RecordedObject* object);
 

@@ -9,7 +9,10 @@
 #include "render/d3d_check.h"
 #include "render/render_device.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/step_pictures.h"
 
+#include <cctype>
+#include <cstdio>
 #include <map>
 #include <unistd.h>
 
@@ -210,6 +213,8 @@ bool GuiFixture::Pump() {
 }
 
 void GuiFixture::RunFrame() {
+    presentsBeforeFrame = Session->PresentCount;
+    topBeforeFrame = WindowStack.empty() ? nullptr : WindowStack.back();
     Pump();
     Processor->Frame();
 }
@@ -266,4 +271,24 @@ std::vector<std::string> GuiFixture::TakeLog() {
     std::vector<std::string> out;
     out.swap(eventLog);
     return out;
+}
+
+void GuiFixture::SaveStepPicture(const std::string& name) {
+    std::string folder = testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+    for (char& c : folder)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // A screen that presented nothing in the last frame would be pictured by an older frame, and a frame
+    // in which another screen came on top presented the screen before it: no picture then, and a notice
+    // that says so.
+    const TGUI_Window* top = WindowStack.empty() ? nullptr : WindowStack.back();
+    if (Session->PresentCount == presentsBeforeFrame || top != topBeforeFrame) {
+        std::printf(
+            "[ picture  ] %s NOT SAVED: the last frame presented nothing of the screen on top (%s); a "
+            "picture would show an older frame or screen\n",
+            name.c_str(), top == nullptr ? "none" : top->Name.c_str());
+        std::fflush(stdout);
+        RecordProperty("picture_" + name, "not presented");
+        return;
+    }
+    ::SaveStepPicture(*Session, folder, name);
 }

@@ -52,6 +52,12 @@ protected:
     // "A:OPEN", "B:ACTIVE", "7:Click", ... since the last call.
     std::vector<std::string> TakeLog();
 
+    // The picture of the last presented frame as <build>/tests/<test suite in lower case>/<name>.png
+    // (tests/support/step_pictures.h); the session must keep frames (Session->KeepLastFrame). When the
+    // last frame presented nothing, or another screen came on top during it, no picture is written and a
+    // notice names the screen on top.
+    void SaveStepPicture(const std::string& name);
+
     std::shared_ptr<d3d9::RecordingSession> Session;
     T3D_Render* Render = nullptr;
     std::unique_ptr<TGUI_Processor> Processor;
@@ -66,6 +72,8 @@ private:
     std::vector<std::unique_ptr<TGUI_Object>> widgets;
     uint32_t WindowId() const;
     uint32_t buttons = 0;
+    uint64_t presentsBeforeFrame = 0;
+    const TGUI_Window* topBeforeFrame = nullptr;
 };
 
 std::string StateCodeName(int32_t code);

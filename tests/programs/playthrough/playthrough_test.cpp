@@ -97,6 +97,7 @@ protected:
         // The loader threads read the picking pixels while frames run: the device's call log, which is
         // not shared between threads, stays off.
         Session->Logging = false;
+        Session->KeepLastFrame = true; // the steps' pictures
         MainRender = Render;
         MainRenderExists = true;
         GUIProcessor = Processor.get();
@@ -208,10 +209,14 @@ protected:
 
     // The road from the loading screen to the map of November_Battle.
     void ReachTheMap() {
+        Frame(); // the loading screen's first frame
+        SaveStepPicture("01_loading_screen");
         ASSERT_TRUE(FramesUntil([] { return MainMenuWindow != nullptr && Top() == MainMenuWindow; }))
             << "loading screen to the main menu: " << TopName() << " " << LoadingThreadError();
+        SaveStepPicture("02_main_menu");
         Click(MainMenuWindow->FindObject("Btn_NewGame"));
         ASSERT_EQ(Top(), SelectHeroWindow) << "New game to the hero selection: " << TopName();
+        SaveStepPicture("03_new_game_hero");
         ASSERT_GE(SelectedScenarioIndex, 0);
         EXPECT_EQ(MainScenarioList.Files[static_cast<size_t>(SelectedScenarioIndex)], "November_Battle.ToV");
         // The baroness, an archer: the battle later has a shot of the player's.
@@ -219,6 +224,7 @@ protected:
         EXPECT_EQ(HeroChoice, 2) << "the baroness is chosen";
         Click(SelectHeroWindow->FindObject("b_Yes"));
         ASSERT_EQ(Top(), SelectLevelWindow) << "hero Yes to the difficulty: " << TopName();
+        SaveStepPicture("04_new_game_difficulty");
         Click(SelectLevelWindow->FindObject("b_Next"));
         ASSERT_TRUE(FramesUntil([] { return Top() != nullptr && Top()->Name == "Map_Window"; }, 20000))
             << "difficulty Next to the map: " << TopName() << " " << LastScenarioLoadError();
@@ -458,6 +464,10 @@ protected:
             << "the battle loads: " << TopName();
         // The player's orders: a strike and a shot through the pointer on the battlefield, a wait through the
         // action bar.
+        ASSERT_TRUE(FramesUntil(
+            [] { return BattleTurnState == 1 && CurrentAction.Army == 1 && ActionBarSide == 1; }, 3000))
+            << "the battle waits for the player's order";
+        SaveStepPicture("08_battle");
         StrikeShootAndWait();
         if (HasFatalFailure())
             return;
@@ -466,6 +476,7 @@ protected:
         KeyUp(SDL_SCANCODE_F3);
         ASSERT_TRUE(FramesUntil([] { return Top() == VictoryWindow; }, 3000))
             << "F3 fights the battle out: " << TopName();
+        SaveStepPicture("09_victory");
         EXPECT_EQ(BattleState.BattleOver, 1) << "the battle is over";
         Click(VictoryWindow->FindObject("b_Close"));
         ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 600))
@@ -723,6 +734,7 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
         if (MapArmies[a].X != before[a].X || MapArmies[a].Z != before[a].Z)
             ++moved;
     EXPECT_GT(moved, 0) << "armies move";
+    SaveStepPicture("05_map");
 
     constexpr int32_t town = 1; // the sample's first building
     ASSERT_GE(MapBuildings.Count, town);
@@ -755,6 +767,7 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
         << "the building window's camera move ends";
     EXPECT_FLOAT_EQ(MapCamera.Distance, 34.0f) << "the camera stands at the building";
     EXPECT_NE(BuildingWin.CurrentTab, TabNone) << "a town opens on one of its tabs";
+    SaveStepPicture("06_town");
     HireAndBuyInTheTown();
     if (HasFatalFailure())
         return;
@@ -827,6 +840,7 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     EXPECT_EQ(SaveSelection, static_cast<int32_t>(PrivateSaves.size()) - 1) << "the new-save slot is chosen";
     Type(" first");
     Frame();
+    SaveStepPicture("10_save_window");
     Click(SaveLoadWindow->FindObject("b_Yes"));
     ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 60))
         << "the save closes its window: " << TopName();
@@ -870,6 +884,7 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
         << "Load opens the load window: " << TopName();
     EXPECT_EQ(SaveListMode, 1);
     ASSERT_EQ(PrivateSaves.size(), 3u);
+    SaveStepPicture("11_load_window");
     // The save cut short is listed from its header; loading it fails: the player is told so in a box and
     // is back in the main menu.
     const TSavedGameEntry* cut = SaveEntry("Damaged cut.sav");
@@ -908,6 +923,7 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     EXPECT_EQ(loaded.Gold, saved.Gold);
     EXPECT_EQ(loaded.UnitCount, saved.UnitCount);
     EXPECT_EQ(MapTime, savedTime);
+    SaveStepPicture("12_loaded_map");
 
     // Quit: the menu's exit goes to the main menu, and the main menu's exit closes the program's window
     // (the quit message arrives).
@@ -935,6 +951,7 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
             Processor->Frame();
     }
     EXPECT_TRUE(quit) << "the main menu's exit ends the program";
+    SaveStepPicture("13_quit");
     EXPECT_TRUE(WindowStack.empty()) << TopName();
 }
 
