@@ -207,7 +207,7 @@ void ActiveLoading(TGUI_Window* window) {
     DrawDebugOverlay();
     if (MainRender != nullptr)
         if (T3D_Scene* scene = MainRender->Scene_Find("2D"))
-            scene->Render(false);
+            scene->Render(true);
 
     if (BattleLoaderState.load() == 0) {
         WaitForBattleLoader();

@@ -145,7 +145,7 @@ void ActiveFrame(TGUI_Window* window) {
     RefreshHints();
     DrawDebugOverlay();
     if (scene != nullptr) {
-        scene->Render(false);
+        scene->Render(true);
         if (picking && MainRender != nullptr) {
             MainRender->Texture_CopyTarget(ArenaIndexTarget, ArenaPickTargets[0]);
             MainRender->Texture_CopyTarget(ArenaDirectTarget, ArenaPickTargets[1]);

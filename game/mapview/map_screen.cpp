@@ -332,7 +332,7 @@ void MapPickWorkerStep() {
         if (picking)
             enablePicking(true);
         try {
-            RunOnMainThread([scene] { scene->Render(false); });
+            RunOnMainThread([scene] { scene->Render(true); });
         } catch (...) {
             if (picking)
                 enablePicking(false);

@@ -233,8 +233,7 @@ void SelectHeroWindowProc(int32_t code, TGUI_Window* window) {
         break;
     case GUI_STATE_ACTIVE:
         w->Draw();
-        MenuFrameServices();
-        DrawDebugOverlay();
+        MenuFrameServices(window);
         // Keys typed into the name go to the name, not to the buttons.
         if (!IsConsoleVisible() && !(nameEdit && nameEdit->IsFocused())) {
             auto* yes = dynamic_cast<TGUI_Button*>(w->FindObject("b_Yes"));

@@ -141,8 +141,7 @@ void MainMenuWindowProc(int32_t code, TGUI_Window* window) {
         break;
     case GUI_STATE_ACTIVE:
         DrawMainMenuBackground();
-        MenuFrameServices();
-        DrawDebugOverlay();
+        MenuFrameServices(window);
         if (KeyStates[static_cast<size_t>(KeyEscape)].Down != 0 && !IsConsoleVisible())
             MainMenuExitClick();
         break;
@@ -302,8 +301,7 @@ void SelectLevelWindowProc(int32_t code, TGUI_Window* window) {
         break;
     case GUI_STATE_ACTIVE:
         w->Draw();
-        MenuFrameServices();
-        DrawDebugOverlay();
+        MenuFrameServices(window);
         break;
     case GUI_STATE_CLOSE:
         if (TGUI_CheckBox* box = PersonalizationBox())

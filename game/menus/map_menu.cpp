@@ -33,7 +33,7 @@ void MapMenuWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_ACTIVE:
         window->Draw();
-        MenuFrameServices();
+        MenuFrameServices(window);
         if (!MenuShell.IsConsoleVisible()) {
             const bool wasHeld = ShortcutHeld;
             WidgetKeys(CloseButton, KeySpace, ShortcutHeld);

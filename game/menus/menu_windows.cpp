@@ -6,6 +6,7 @@
 #include "game/core/game_texts.h"
 #include "game/menus/event_log.h"
 #include "game/menus/save_lists.h"
+#include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
 #include "render/render_device.h"
@@ -50,8 +51,13 @@ void SetCaption(TGUI_GraphicWindow* window, std::string_view label, std::string_
         caption->SetText(MenuShell.Text("Texts", key));
 }
 
-void MenuFrameServices() {
+void MenuFrameServices(TGUI_Window* window) {
     RefreshHints();
+    DrawDebugOverlay();
+    // The frame is shown: the window's scene with its 2D list, presented.
+    if (window != nullptr && window->Render != nullptr)
+        if (T3D_Scene* scene = window->Render->Scene_Get(window->Scene))
+            scene->Render(true);
 }
 
 void WidgetKeys(TGUI_Button* button, int32_t key, bool& pressed) {

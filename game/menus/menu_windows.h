@@ -25,8 +25,8 @@ TGUI_GraphicWindow* CreateMenuWindow(std::string_view name, std::string_view lay
 void FreeMenuWindow(TGUI_GraphicWindow*& window);
 // The label's text from the interface texts (section "Texts"); nothing when the label is missing.
 void SetCaption(TGUI_GraphicWindow* window, std::string_view label, std::string_view key);
-// The hints and the debug overlay of a frame.
-void MenuFrameServices();
+// The end of a menu window's frame: the hints, the debug overlay, and its scene rendered and presented.
+void MenuFrameServices(TGUI_Window* window);
 // A shortcut key: going down presses the button while the flag is clear, released clicks it while set.
 void WidgetKeys(TGUI_Button* button, int32_t key, bool& pressed);
 // Cursor, event log and sound of a menu window's opening and closing.

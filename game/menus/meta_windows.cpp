@@ -3,6 +3,7 @@
 #include "engine/support_folders.h"
 #include "game/menus/achievements.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/menu_windows.h"
 #include "game/menus/scenario_end_window.h"
 #include "game/menus/top_scores.h"
 #include "game/menus/transfer.h"
@@ -135,6 +136,7 @@ void TopScoresWindowProc(int32_t code, TGUI_Window* window) {
                 if (int32_t sprite = iconSprites[static_cast<size_t>(p.Number - 1)]; sprite >= 0)
                     GuiDrawSprite(w->Render, w->Scene, sprite, static_cast<float>(p.X),
                                   static_cast<float>(rowLabels[static_cast<size_t>(i)].Y), 255);
+        MenuFrameServices(w);
         SpaceOrEscapePressYes(w);
         break;
     }
@@ -194,6 +196,7 @@ void AchievementsWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_ACTIVE:
         w->Draw();
+        MenuFrameServices(w);
         SpaceOrEscapePressYes(w);
         break;
     case GUI_STATE_OPEN:
@@ -238,6 +241,7 @@ void TransferWindowProc(int32_t code, TGUI_Window* window) {
         break;
     case GUI_STATE_ACTIVE:
         window->Draw();
+        MenuFrameServices(window);
         TransferFrame();
         break;
     default:
@@ -260,6 +264,7 @@ void TutorReminderWindowProc(int32_t code, TGUI_Window* window) {
         break;
     case GUI_STATE_ACTIVE:
         window->Draw();
+        MenuFrameServices(window);
         break;
     case GUI_STATE_CLOSE:
         HintSound("UI\\window_m_disappear.wav");

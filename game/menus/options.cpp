@@ -303,7 +303,7 @@ void OptionsWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_ACTIVE:
         window->Draw();
-        MenuFrameServices();
+        MenuFrameServices(window);
         if (Controls.Music != nullptr && Controls.Music->Position != Controls.MusicSeen) {
             Controls.MusicSeen = Controls.Music->Position;
             MoveVolumeSlider(OptMusicVolume, Controls.MusicSeen);

@@ -180,7 +180,7 @@ void SaveLoadWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_ACTIVE:
         DrawSaveWindow(window);
-        MenuFrameServices();
+        MenuFrameServices(window);
         if (Win.Bar != nullptr && Win.Bar->Position != Win.BarSeen) {
             Win.BarSeen = Win.Bar->Position;
             SaveScrollPosition = Win.BarSeen;

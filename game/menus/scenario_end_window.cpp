@@ -7,6 +7,7 @@
 #include "engine/system.h"
 #include "game/core/content_paths.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/menu_windows.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
@@ -82,6 +83,7 @@ void ScenarioEndWindowProc(int32_t code, TGUI_Window* window) {
         if (candleLoaded)
             Particles_Process(candle, window->Scene, static_cast<int32_t>(Now()), GuiWidth / 2.0f,
                               GuiHeight / 2.0f, GuiWidth / 1280.0f, false);
+        MenuFrameServices(window);
         if (Released(win32::VK_SPACE) || Released(win32::VK_ESCAPE) || Released(KeyIndexLeftButton) ||
             Released(KeyIndexRightButton))
             CloseScenarioEnd();

@@ -136,7 +136,7 @@ void ScenarioLoadingWindowProc(int32_t code, TGUI_Window* window) {
             Particles_Process(BackgroundEffect, w->Scene, GetTimeMs(false), GuiWidth / 2.0f, GuiHeight / 2.0f,
                               static_cast<float>(GuiSpriteWidth(w->Render, BackgroundSprite)) / 1280.0f,
                               false);
-        DrawDebugOverlay();
+        MenuFrameServices(w);
         ScenarioLoadingControl();
         break;
     default:

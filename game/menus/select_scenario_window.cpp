@@ -137,8 +137,7 @@ void SelectScenarioWindowProc(int32_t code, TGUI_Window* window) {
         FollowScrollBar();
         w->Draw();
         DrawScenarioList(ShownScenarioList());
-        MenuFrameServices();
-        DrawDebugOverlay();
+        MenuFrameServices(window);
         if (!IsConsoleVisible()) {
             auto* yes = dynamic_cast<TGUI_Button*>(w->FindObject("b_Yes"));
             auto* no = dynamic_cast<TGUI_Button*>(w->FindObject("b_No"));

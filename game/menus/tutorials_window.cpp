@@ -5,6 +5,7 @@
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/menu_windows.h"
 #include "game/menus/tutorials.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui_processor.h"
@@ -161,6 +162,7 @@ void TutorialsWindowProc(int32_t code, TGUI_Window* window) {
         break;
     case GUI_STATE_ACTIVE:
         window->Draw();
+        MenuFrameServices(window);
         KeysReleased();
         break;
     case GUI_STATE_CLOSE:

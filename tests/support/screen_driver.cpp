@@ -277,17 +277,20 @@ void GuiFixture::SaveStepPicture(const std::string& name) {
     std::string folder = testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
     for (char& c : folder)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    // A screen that presented nothing in the last frame would be pictured by an older frame, and a frame
-    // in which another screen came on top presented the screen before it: no picture then, and a notice
-    // that says so.
+    // A frame in which another screen came on top presented the screen before it: no picture then, and a
+    // notice that says so. A screen that stayed on top and presented nothing in a whole frame is never
+    // seen by the player: that fails.
     const TGUI_Window* top = WindowStack.empty() ? nullptr : WindowStack.back();
-    if (Session->PresentCount == presentsBeforeFrame || top != topBeforeFrame) {
-        std::printf(
-            "[ picture  ] %s NOT SAVED: the last frame presented nothing of the screen on top (%s); a "
-            "picture would show an older frame or screen\n",
-            name.c_str(), top == nullptr ? "none" : top->Name.c_str());
+    if (top != topBeforeFrame) {
+        std::printf("[ picture  ] %s NOT SAVED: another screen came on top in the last frame (%s)\n",
+                    name.c_str(), top == nullptr ? "none" : top->Name.c_str());
         std::fflush(stdout);
         RecordProperty("picture_" + name, "not presented");
+        return;
+    }
+    if (Session->PresentCount == presentsBeforeFrame) {
+        ADD_FAILURE() << "picture " << name << ": the screen on top ("
+                      << (top == nullptr ? "none" : top->Name) << ") presented nothing in the last frame";
         return;
     }
     ::SaveStepPicture(*Session, folder, name);

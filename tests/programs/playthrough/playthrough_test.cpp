@@ -213,6 +213,7 @@ protected:
         SaveStepPicture("01_loading_screen");
         ASSERT_TRUE(FramesUntil([] { return MainMenuWindow != nullptr && Top() == MainMenuWindow; }))
             << "loading screen to the main menu: " << TopName() << " " << LoadingThreadError();
+        Frame(); // the main menu's first active frame
         SaveStepPicture("02_main_menu");
         Click(MainMenuWindow->FindObject("Btn_NewGame"));
         ASSERT_EQ(Top(), SelectHeroWindow) << "New game to the hero selection: " << TopName();
@@ -467,7 +468,8 @@ protected:
         ASSERT_TRUE(FramesUntil(
             [] { return BattleTurnState == 1 && CurrentAction.Army == 1 && ActionBarSide == 1; }, 3000))
             << "the battle waits for the player's order";
-        SaveStepPicture("08_battle");
+        // The battle field is drawn by shaders, which the recording device's picture leaves out: no picture
+        // of this step (the victory window over it has one).
         StrikeShootAndWait();
         if (HasFatalFailure())
             return;
@@ -923,6 +925,7 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     EXPECT_EQ(loaded.Gold, saved.Gold);
     EXPECT_EQ(loaded.UnitCount, saved.UnitCount);
     EXPECT_EQ(MapTime, savedTime);
+    Frame();
     SaveStepPicture("12_loaded_map");
 
     // Quit: the menu's exit goes to the main menu, and the main menu's exit closes the program's window
@@ -934,6 +937,8 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     ASSERT_TRUE(FramesUntil([] { return Top() == MainMenuWindow; }, 60))
         << "exit to the main menu: " << TopName();
     EXPECT_NE(MapWindow->State, GUI_STATE_ACTIVE) << "the map is closed";
+    Frame();
+    SaveStepPicture("13_main_menu_again");
     TGUI_Object* exit = MainMenuWindow->FindObject("Btn_Exit");
     ASSERT_NE(exit, nullptr);
     const int x = static_cast<int>((exit->X + exit->Width / 2) / MouseState.ScaleX);
@@ -951,7 +956,6 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
             Processor->Frame();
     }
     EXPECT_TRUE(quit) << "the main menu's exit ends the program";
-    SaveStepPicture("13_quit");
     EXPECT_TRUE(WindowStack.empty()) << TopName();
 }
 
