@@ -90,9 +90,6 @@ void ScenarioLoadingOpened() {
 }
 
 void ScenarioLoadingControl() {
-    const int32_t width = ScenarioBarWidthOf(LoadProgressCount.load(), LoadProgressTotal.load());
-    if (width > 0)
-        SetBar(width);
     const int32_t state = ScenarioLoadState.load(std::memory_order_acquire);
     if (state == 0) {
         ReleaseMapAmbientSounds();
@@ -130,7 +127,11 @@ void ScenarioLoadingWindowProc(int32_t code, TGUI_Window* window) {
     case GUI_STATE_OPEN:
         ScenarioLoadingOpened();
         break;
-    case GUI_STATE_ACTIVE:
+    case GUI_STATE_ACTIVE: {
+        // The bar first, so that the frame shows the progress so far.
+        const int32_t width = ScenarioBarWidthOf(LoadProgressCount.load(), LoadProgressTotal.load());
+        if (width > 0)
+            SetBar(width);
         w->Draw();
         if (BackgroundEffect.SystemsCount > 0 && w->Render != nullptr)
             Particles_Process(BackgroundEffect, w->Scene, GetTimeMs(false), GuiWidth / 2.0f, GuiHeight / 2.0f,
@@ -139,6 +140,7 @@ void ScenarioLoadingWindowProc(int32_t code, TGUI_Window* window) {
         MenuFrameServices(w);
         ScenarioLoadingControl();
         break;
+    }
     default:
         break;
     }

@@ -65,9 +65,9 @@ protected:
         ResetGuiModule();
         GlWindowTest::TearDown();
     }
-    // Renders the scene, saves the picture and gives a copy of it.
+    // Saves the picture the window's frame rendered (each menu window renders and presents its scene at
+    // the end of its frame) and gives a copy of it.
     int32_t Shot(const char* file) {
-        scene->Render(false);
         const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
                                                               D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
         MainRender->Texture_CopyTarget(gui->Target, copy);

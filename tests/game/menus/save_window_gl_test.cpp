@@ -77,8 +77,8 @@ TEST_F(SaveWindowGl, ThreeSavesFillTheTopThreeSlotsOfTheList) {
     OpenSaveLoadWindow(1);
     const TSaveListRegion r = SaveListRegion;
     ASSERT_GT(r.Height, 3 * 94 + 32);
+    // The window's frame renders and presents its scene.
     SaveLoadWindow->Handler(GUI_STATE_ACTIVE, SaveLoadWindow);
-    scene.Render(false);
 
     const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
                                                           D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
