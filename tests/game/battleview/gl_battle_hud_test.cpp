@@ -35,7 +35,7 @@
 #include "render/scene_mesh.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/game/battleview/gl_battle_fixture.h"
 #include "tests/support/stand_in_chooser.h"
 
 #include <gtest/gtest.h>
@@ -47,124 +47,14 @@ using namespace d3d9;
 
 namespace {
 
-uint32_t hudClock = 5000;
-
-bool PlayerProposals(TBattleState& state, TBattleAction& action) {
-    const bool chosen = StandInChooseAction(state, action);
-    action.Suggested = state.Army(action.Army).PlayerControlled;
-    return chosen;
-}
-
-class GlBattleHudTest : public GlWindowTest {
+class GlBattleHudTest : public GlBattleTest {
 protected:
-    GlBattleHudTest() : GlWindowTest(1024, 768) {}
-    void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetArenaModule();
-        ResetContentModule();
-        ResetSharedResources();
-        ResetBattleView();
-        ResetTurnQueue();
-        ResetBattleModule();
-        ResetTurnFlow();
-        GlWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
-        GuiScaled = true;
-        GuiPassName = "GUI";
-        ArenaSceneSettings.ShadowMapSize = 512;
-        hudClock = 5000;
-        GameClockProc = [](bool) { return hudClock; };
-    }
-    void TearDown() override {
-        ResetTurnQueue();
-        if (window != nullptr) {
-            FreeActionSlots(window);
-            delete window;
-        }
-        FreeUnitPanels();
-        Battle_Window = nullptr;
-        FreeBattleScene();
-        ResetBattleView();
-        ResetBattleModule();
-        ResetTurnFlow();
-        ResetBattleStart();
-        ResetContentModule();
-        ResetSharedResources();
-        ResetArenaModule();
-        GameClockProc = nullptr;
-        RemoveRendererGuiDrawing();
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
-    }
-    TGUI_GraphicWindow* window = nullptr;
-
     // Content, the PlainTown arena, the battle window's HUD and a seeded battle whose first actor of the
     // player's side waits for its order.
     void StartBattleOnPlainTown() {
-        ArenasPath = GamePath + "Arenas\\";
-        ArenaShadersPath = ArenasPath + "Shaders\\";
-        LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
-        PersonagesPath = GamePath + "Personages\\";
-        WeaponsPath = PersonagesPath + "Weapons\\";
-        InitContentGlobals();
-        SetContentLanguage(0);
-        SetLanguageKeys(LanguageCodeOf(0));
-        TRenderContentGraphics graphics;
-        SetContentGraphics(&graphics);
-        LoadBonuses(true);
-        LoadSpells(true);
-        LoadItems(true);
-        LoadUnitTypes(true);
-        SetContentGraphics(nullptr);
-        LoadSharedSprites();
-
-        ResetArenaSettings();
-        CreateArenaScene();
-        SetArenaSunLight();
-        ApplyArenaLighting();
-        SetArenaViewport(Width, Height);
-        UpdateArenaCamera(true, true);
-        LoadSceneInfo(ArenaScenePath("PlainTown", 720 * 10000));
-        SetArenaObjectTags(BattleTagText(0, "PlainTown"));
-        CreateGuiQuadMesh(*MainRender, Width, Height);
-        PrepareArenaGuiQuad(CreateArenaGuiQuad(73));
-        T3D_Scene* scene = ArenaScene();
-        ASSERT_NE(scene, nullptr);
-
-        window = new TGUI_GraphicWindow(MainRender, "Battle_Window");
-        window->Scene = scene->Index;
-        Battle_Window = window;
-        CreateActionSlots(window);
-        CreateUnitPanels();
-        InstallBattleHudLinks();
-
-        TBattleSideOptions options;
-        options.Units = 3;
-        options.FromContent = true;
-        std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
-        SetActionChooser(StandInChooseAction);
-        StartBattle(BattleState, setup->Side1, setup->Side2, 1, 0, bmPlayerSide1);
-        PrepareBattleField();
-        ResetBattleScreenState();
-        if (SceneInfo.HexFieldObject >= 0) {
-            SceneInfo.Objects[static_cast<size_t>(SceneInfo.HexFieldObject)].Visible = 1;
-            SetArenaObjectShader(SceneInfo.HexFieldObject, 0);
-        }
-        SetActionChooser(PlayerProposals);
-        for (int frame = 0; frame < 20 && BattleTurnState != 1; ++frame) {
-            BattleTurnStep();
-            hudClock += 2000;
-        }
+        StartSeededBattle(true);
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(BattleTurnState, 1);
         EXPECT_EQ(UnitPanels[0].Side, OrderArmy);
         EXPECT_EQ(UnitPanels[0].Slot, OrderUnit);
@@ -180,7 +70,7 @@ TEST_F(GlBattleHudTest, PanelsBarAndQueueOverTheFirstFrameOfASeededBattle) {
     ASSERT_TRUE(ActionSlotWidgets[0].Button->Visible) << "the wait slot";
     // The portraits slide in and stand at their places.
     AnimateTurnQueue();
-    hudClock += 5000;
+    Clock += 5000;
     UpdateBattleScene();
 
     T3D_Render& r = *MainRender;

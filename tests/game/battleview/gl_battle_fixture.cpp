@@ -1,0 +1,153 @@
+#include "tests/game/battleview/gl_battle_fixture.h"
+
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "game/arena/arena_scene.h"
+#include "game/battle/battle_rules.h"
+#include "game/battle/battle_start.h"
+#include "game/battle/turn_flow.h"
+#include "game/battleview/battle_action_bar.h"
+#include "game/battleview/battle_hud.h"
+#include "game/battleview/battle_orders.h"
+#include "game/battleview/battle_turn_queue.h"
+#include "game/battleview/battle_unit_panels.h"
+#include "game/battleview/battle_view.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
+#include "game/core/game_texts.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
+#include "game/shell/render_content_graphics.h"
+#include "game/shell/scene_2d.h"
+#include "game/shell/shared_resources.h"
+#include "gui/gui_render_link.h"
+#include "programs/battle_sides/battle_sides.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/scene.h"
+#include "tests/support/stand_in_chooser.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+uint32_t GlBattleTest::Clock = 5000;
+
+namespace {
+
+bool PlayerProposals(TBattleState& state, TBattleAction& action) {
+    const bool chosen = StandInChooseAction(state, action);
+    action.Suggested = state.Army(action.Army).PlayerControlled;
+    return chosen;
+}
+
+} // namespace
+
+void GlBattleTest::SetUp() {
+    ResetGuiModule();
+    ResetRenderGlue();
+    ResetRenderSettings();
+    ResetSupportFolders();
+    ResetArenaModule();
+    ResetContentModule();
+    ResetSharedResources();
+    ResetBattleView();
+    ResetTurnQueue();
+    ResetBattleModule();
+    ResetTurnFlow();
+    GlWindowTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
+    GuiScaled = true;
+    GuiPassName = "GUI";
+    ArenaSceneSettings.ShadowMapSize = 512;
+    Clock = 5000;
+    GameClockProc = [](bool) { return Clock; };
+}
+
+void GlBattleTest::TearDown() {
+    ResetTurnQueue();
+    if (window != nullptr) {
+        FreeActionSlots(window);
+        delete window;
+    }
+    FreeUnitPanels();
+    Battle_Window = nullptr;
+    FreeBattleScene();
+    ResetBattleView();
+    ResetBattleModule();
+    ResetTurnFlow();
+    ResetBattleStart();
+    ResetContentModule();
+    ResetSharedResources();
+    ResetArenaModule();
+    GameClockProc = nullptr;
+    RemoveRendererGuiDrawing();
+    if (MainRender)
+        MainRender->Destroy();
+    ResetRenderGlue();
+    ResetRenderSettings();
+    ResetSupportFolders();
+    ResetGuiModule();
+    GlWindowTest::TearDown();
+}
+
+void GlBattleTest::StartSeededBattle(bool showHexField) {
+    ArenasPath = GamePath + "Arenas\\";
+    ArenaShadersPath = ArenasPath + "Shaders\\";
+    LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
+    PersonagesPath = GamePath + "Personages\\";
+    WeaponsPath = PersonagesPath + "Weapons\\";
+    InitContentGlobals();
+    SetContentLanguage(0);
+    SetLanguageKeys(LanguageCodeOf(0));
+    TRenderContentGraphics graphics;
+    SetContentGraphics(&graphics);
+    LoadBonuses(true);
+    LoadSpells(true);
+    LoadItems(true);
+    LoadUnitTypes(true);
+    SetContentGraphics(nullptr);
+    LoadSharedSprites();
+
+    ResetArenaSettings();
+    CreateArenaScene();
+    SetArenaSunLight();
+    ApplyArenaLighting();
+    SetArenaViewport(Width, Height);
+    UpdateArenaCamera(true, true);
+    LoadSceneInfo(ArenaScenePath("PlainTown", 720 * 10000));
+    SetArenaObjectTags(BattleTagText(0, "PlainTown"));
+    CreateGuiQuadMesh(*MainRender, Width, Height);
+    PrepareArenaGuiQuad(CreateArenaGuiQuad(73));
+    T3D_Scene* scene = ArenaScene();
+    ASSERT_NE(scene, nullptr);
+
+    window = new TGUI_GraphicWindow(MainRender, "Battle_Window");
+    window->Scene = scene->Index;
+    Battle_Window = window;
+    CreateActionSlots(window);
+    CreateUnitPanels();
+    InstallBattleHudLinks();
+
+    TBattleSideOptions options;
+    options.Units = 3;
+    options.FromContent = true;
+    std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
+    SetActionChooser(StandInChooseAction);
+    StartBattle(BattleState, setup->Side1, setup->Side2, 1, 0, bmPlayerSide1);
+    PrepareBattleField();
+    ResetBattleScreenState();
+    if (showHexField && SceneInfo.HexFieldObject >= 0) {
+        SceneInfo.Objects[static_cast<size_t>(SceneInfo.HexFieldObject)].Visible = 1;
+        SetArenaObjectShader(SceneInfo.HexFieldObject, 0);
+    }
+    SetActionChooser(PlayerProposals);
+    for (int frame = 0; frame < 20 && BattleTurnState != 1; ++frame) {
+        BattleTurnStep();
+        Clock += 2000;
+    }
+}
