@@ -7,6 +7,7 @@
 // clock moves 33 ms a frame. Reported: the median and the worst frame ("median_frame_ms",
 // "worst_frame_ms") after the first few, the first frame and the actions played. The run folder is
 // VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
+#include "bench/bench_window.h"
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
@@ -47,20 +48,6 @@
 
 namespace {
 
-win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                          win32::LPARAM lParam) {
-    return win32::DefWindowProc(window, message, wParam, lParam);
-}
-
-std::string RunFolder() {
-    if (const char* folder = std::getenv("VELMORA_RUN_FOLDER"))
-        return std::string(folder) + "/";
-    const std::filesystem::path program = ProgramFolder.empty()
-                                              ? std::filesystem::read_symlink("/proc/self/exe").parent_path()
-                                              : std::filesystem::path(ProgramFolder);
-    return (program / ".." / "run").lexically_normal().string() + "/";
-}
-
 uint32_t battleClock = 5000;
 
 double Milliseconds(std::chrono::steady_clock::time_point since) {
@@ -69,7 +56,7 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
 
 // Content, the PlainTown arena and the battle window's HUD, as the battle screen has them.
 bool PrepareBattleScreen(int32_t width, int32_t height) {
-    GamePath = RunFolder();
+    GamePath = BenchRunFolder();
     if (!std::filesystem::exists(GamePath + "Arenas"))
         return false;
     InterfacePath = GamePath + "Interface\\";
@@ -136,7 +123,7 @@ void BattleFramesOnOpenGL(benchmark::State& state) {
     constexpr int32_t WarmFrames = 5;
     const int32_t frames = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
-        CreateMainWindow(W, H, WindowProc, false, "BattleFrameBench");
+        CreateMainWindow(W, H, BenchWindowProc, false, "BattleFrameBench");
         if (!MainWindow) {
             state.SkipWithError("no window");
             return;

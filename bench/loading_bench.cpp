@@ -4,6 +4,7 @@
 // which the thread is reaped and the renderer's queue is empty. Reported: the total time and the
 // longest main-thread frame ("longest_frame_ms"), and the frames run. The run folder is
 // VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
+#include "bench/bench_window.h"
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
@@ -31,17 +32,6 @@
 
 namespace {
 
-win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                          win32::LPARAM lParam) {
-    return win32::DefWindowProc(window, message, wParam, lParam);
-}
-
-std::string RunFolder() {
-    if (const char* folder = std::getenv("VELMORA_RUN_FOLDER"))
-        return std::string(folder) + "/";
-    return (std::filesystem::path(ProgramFolder) / ".." / "run").lexically_normal().string() + "/";
-}
-
 void SetGameFolders(const std::string& game) {
     GamePath = game;
     LandscapePath = GamePath + "Landscape\\";
@@ -68,12 +58,12 @@ void LoadingOnOpenGL(benchmark::State& state) {
     constexpr int32_t H = 720;
     for (auto _ : state) {
         state.PauseTiming();
-        SetGameFolders(RunFolder());
+        SetGameFolders(BenchRunFolder());
         if (!std::filesystem::exists(GamePath + "Config")) {
             state.SkipWithError("no run folder with the sample data");
             return;
         }
-        CreateMainWindow(W, H, WindowProc, false, "LoadingBench");
+        CreateMainWindow(W, H, BenchWindowProc, false, "LoadingBench");
         if (!MainWindow) {
             state.SkipWithError("no window");
             return;

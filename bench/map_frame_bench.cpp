@@ -7,6 +7,7 @@
 // after the first few, the first frame's time, and the time from the scenario file to the entered map
 // screen ("scenario_load_ms", content loading included). The run folder is VELMORA_RUN_FOLDER, else "run"
 // beside the benchmark's folder.
+#include "bench/bench_window.h"
 #include "engine/file_utils.h"
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
@@ -32,20 +33,6 @@
 
 namespace {
 
-win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                          win32::LPARAM lParam) {
-    return win32::DefWindowProc(window, message, wParam, lParam);
-}
-
-std::string RunFolder() {
-    if (const char* folder = std::getenv("VELMORA_RUN_FOLDER"))
-        return std::string(folder) + "/";
-    const std::filesystem::path program = ProgramFolder.empty()
-                                              ? std::filesystem::read_symlink("/proc/self/exe").parent_path()
-                                              : std::filesystem::path(ProgramFolder);
-    return (program / ".." / "run").lexically_normal().string() + "/";
-}
-
 uint32_t mapTicks = 100000;
 uint32_t MapTicks() {
     return mapTicks;
@@ -63,13 +50,13 @@ void MapFramesOnOpenGL(benchmark::State& state) {
     constexpr int32_t WarmFrames = 5;
     const int32_t frames = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
-        SetSampleGameFolder(RunFolder());
+        SetSampleGameFolder(BenchRunFolder());
         const std::string scenario = ScenariosPath + "November_Battle.ToV";
         if (!IsFilePresent(scenario)) {
             state.SkipWithError("no run folder with the sample scenario");
             return;
         }
-        CreateMainWindow(W, H, WindowProc, false, "MapFrameBench");
+        CreateMainWindow(W, H, BenchWindowProc, false, "MapFrameBench");
         if (!MainWindow) {
             state.SkipWithError("no window");
             return;

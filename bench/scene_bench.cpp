@@ -5,6 +5,7 @@
 // every pass rebuild its entries (visibility, shaders, textures, states) on the worker pool. The
 // recording device keeps no log in these runs (as a long session would), except in the "Logged" run,
 // which shows what formatting every call costs.
+#include "bench/bench_window.h"
 #include "engine/main_window.h"
 #include "platform/d3d9/recording_device.h"
 #include "render/d3d_check.h"
@@ -40,11 +41,6 @@ void main() {
     outColor = vColor;
 }
 )";
-
-win32::LRESULT WindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                          win32::LPARAM lParam) {
-    return win32::DefWindowProc(window, message, wParam, lParam);
-}
 
 // A mesh of 12 triangles (a box) of the given size.
 int32_t AddBoxMesh(T3D_Render& render, float size) {
@@ -147,7 +143,7 @@ void GlFrame(benchmark::State& state, bool rebuild) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velmora_scene_bench";
     std::filesystem::create_directories(folder);
-    CreateMainWindow(1280, 720, WindowProc, false, "SceneBench");
+    CreateMainWindow(1280, 720, BenchWindowProc, false, "SceneBench");
     if (!MainWindow) {
         state.SkipWithError("no window");
         return;
