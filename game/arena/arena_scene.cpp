@@ -276,6 +276,13 @@ void ResetArenaSettings() {
 }
 
 void CreateArenaScene() {
+    // One arena scene serves the battle, the tent and the story screens: the start-up makes it and the
+    // battle window finds it. A second scene of the same name would split the figures looked up by name
+    // from the ones found through ArenaScene(), and would lack the viewport the start-up gave the first.
+    if (T3D_Scene* existing = MainRender->Scene_Find("ARENA")) {
+        sceneIndex = existing->Index;
+        return;
+    }
     sceneIndex = MainRender->Scene_Add("ARENA");
     T3D_Scene& scene = *MainRender->Scene_Get(sceneIndex);
     for (int32_t cascade = 0; cascade < 3; ++cascade)

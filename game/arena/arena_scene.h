@@ -223,6 +223,7 @@ TVector4 ArenaNormalizedColor(int32_t color);
 uint32_t ArenaClearColor(int32_t color);
 
 void ResetArenaSettings();
+// Makes the scene "ARENA" with its passes, or takes the one MainRender already has.
 void CreateArenaScene();
 void SetArenaSunLight();
 void ApplyArenaLighting();

@@ -252,6 +252,20 @@ TEST_F(ArenaSceneTest, ViewportIsCentredAndScaledToThePickingTargets) {
     }
 }
 
+// The battle window asks for the arena scene the start-up already made: both, and the figures found by
+// the scene's name, must meet in that one scene with the start-up's viewport.
+TEST_F(ArenaSceneTest, ASecondCreationKeepsTheStartUpsScene) {
+    T3D_Scene* first = ArenaScene();
+    ASSERT_NE(first, nullptr);
+    const auto rect = Pass("MAIN").TargetRect;
+    const int32_t scenes = Render->SceneCount();
+    CreateArenaScene();
+    EXPECT_EQ(ArenaScene(), first);
+    EXPECT_EQ(Render->Scene_Find("ARENA"), first);
+    EXPECT_EQ(Render->SceneCount(), scenes);
+    EXPECT_EQ(Pass("MAIN").TargetRect, rect);
+}
+
 TEST_F(ArenaSceneTest, ProjectionShiftMovesThePictureSideways) {
     SetArenaProjection(0, 0);
     TMatrix4 plain;

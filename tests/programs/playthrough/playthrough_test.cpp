@@ -468,8 +468,7 @@ protected:
         ASSERT_TRUE(FramesUntil(
             [] { return BattleTurnState == 1 && CurrentAction.Army == 1 && ActionBarSide == 1; }, 3000))
             << "the battle waits for the player's order";
-        // The battle field is drawn by shaders, which the recording device's picture leaves out: no picture
-        // of this step (the victory window over it has one).
+        SaveStepPicture("08_battle");
         StrikeShootAndWait();
         if (HasFatalFailure())
             return;
@@ -478,6 +477,7 @@ protected:
         KeyUp(SDL_SCANCODE_F3);
         ASSERT_TRUE(FramesUntil([] { return Top() == VictoryWindow; }, 3000))
             << "F3 fights the battle out: " << TopName();
+        Frame();
         SaveStepPicture("09_victory");
         EXPECT_EQ(BattleState.BattleOver, 1) << "the battle is over";
         Click(VictoryWindow->FindObject("b_Close"));
@@ -802,6 +802,8 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
             inTent = inTent || cell.Item == boughtItem;
         EXPECT_TRUE(inTent) << "the bought item lies in the tent's list";
     }
+    Frame();
+    SaveStepPicture("07_tent");
     // The bought item is put on by dragging it onto its slot; the pending level-up buys one skill.
     EquipTheBoughtItemInTheTent();
     if (HasFatalFailure())
