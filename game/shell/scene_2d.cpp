@@ -24,10 +24,12 @@ constexpr uint32_t AllPasses = 0xFFFFFFFFu;
 float SourceSize[4] = {0, 0, 0, 0};
 float BlurRadius[4] = {1.2f, 0, 0, 0};
 
-// A screen quad pass: both screen shaders, no culling, no depth test or write.
+// A screen quad pass: both screen shaders, no culling, no depth test or write, and opaque: the quad
+// copies its source over a target just cleared, whatever blending the scene drawn before left on.
 void SetScreenPass(T3D_RenderPass& pass, const std::string& pixelShader) {
     pass.SetShader(LandscapeShadersPath + "Screen_VS.bin", SHADER_VERTEX, AllPasses);
     pass.SetShader(LandscapeShadersPath + pixelShader, SHADER_PIXEL, AllPasses);
+    pass.SetState(StateMask{F::AlphaMode}, StateValue{0});
     pass.SetState(StateMask{F::Cull}, StateValue{0});
     pass.SetState(StateMask{F::DepthTest}, StateValue{0});
     pass.SetState(StateMask{F::DepthWrite}, StateValue{0});

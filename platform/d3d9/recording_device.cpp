@@ -375,6 +375,9 @@ public:
             hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK)
             Targets[index] = surface;
+        // A new first target resets the scissor rectangle to the whole target, as the GL device does.
+        if (hr == D3D_OK && index == 0)
+            Scissor = RECT{0, 0, static_cast<LONG>(s->Desc.Width), static_cast<LONG>(s->Desc.Height)};
         Log(line, hr);
         return hr;
     }

@@ -162,6 +162,33 @@ TEST_F(RecordingDevice, RenderTargetDataReachesOffscreenSurface) {
         object->Release();
 }
 
+// A scissor rectangle set for one target does not cut the clears and draws of the next: setting a first
+// target resets it to the whole target, as the GL device does.
+TEST_F(RecordingDevice, ANewTargetResetsTheScissorRectangleToTheWholeTarget) {
+    IDirect3DSurface9* screen = nullptr;
+    ASSERT_EQ(Device->GetRenderTarget(0, &screen), D3D_OK);
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(Device->CreateTexture(16, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                    &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
+    const RECT small{1, 1, 3, 3};
+    RECT now{};
+    for (IDirect3DSurface9* surface : {level, screen}) {
+        ASSERT_EQ(Device->SetScissorRect(&small), D3D_OK);
+        ASSERT_EQ(Device->SetRenderTarget(0, surface), D3D_OK);
+        Device->GetScissorRect(&now);
+        const LONG width = surface == level ? 16 : 64, height = surface == level ? 8 : 32;
+        EXPECT_EQ(now.left, 0);
+        EXPECT_EQ(now.top, 0);
+        EXPECT_EQ(now.right, width);
+        EXPECT_EQ(now.bottom, height);
+    }
+    for (IUnknown* object : std::initializer_list<IUnknown*>{level, target, screen})
+        object->Release();
+}
+
 } // namespace
 
 namespace {

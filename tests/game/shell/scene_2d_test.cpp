@@ -161,6 +161,36 @@ TEST_F(GlScene2D, TheInterfaceInGuiUnitsIsScaledToTheWindow) {
     });
 }
 
+// The window shows the GUI target as it is: a half-transparent white panel over the black GUI target
+// is mid grey on the window. The copy to the window is opaque, also after sprites left blending on (a
+// blended copy would darken it by the target's alpha).
+TEST_F(GlScene2D, TheWindowShowsTheGuiTargetUnblended) {
+    const int32_t index = Create2DScene(*MainRender, W, H);
+    T3D_Scene& scene = *MainRender->Scene_Get(index);
+    const int32_t sprite = MainRender->Sprite_Add(933, 525);
+    T3D_Sprite& panel = *MainRender->Sprite_Get(sprite);
+    panel.SetTextureSlotFile(InterfacePath + "White.tga", 0, true);
+    panel.SetShader(ShadersPath + "Sprite_VS.bin", "GUI", SHADER_VERTEX);
+    panel.SetShader(ShadersPath + "Sprite_PS.bin", "GUI", SHADER_PIXEL);
+    panel.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+    panel.SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
+    // Blended by its alpha, as the interface's sprites are.
+    panel.SetState(StateMask{RenderStateField::AlphaMode},
+                   StateValue{uint64_t{1} << RenderStateField::AlphaModeShift});
+    panel.SetState(StateMask{RenderStateField::SourceBlend}, StateValue{2});
+    panel.SetState(StateMask{RenderStateField::DestBlend}, StateValue{2});
+    panel.SetColor(0xFFFFFFu, -1);
+    panel.SetAlpha(0x80, -1);
+    MainRender->Scene_DrawSprite(index, sprite, 0, 0, -1);
+    scene.Render(false);
+    ReadBackBuffer([](const std::function<uint32_t(int32_t, int32_t)>& pixel) {
+        const uint32_t p = pixel(10, 10);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(static_cast<int>((p >> shift) & 0xFF), 0x80, 3) << std::hex << p;
+        EXPECT_EQ(pixel(W - 3, H - 3), 0x000000u);
+    });
+}
+
 // The blur reads the picture the screens draw behind their dialogs: while it runs, the window shows
 // that picture (a plain colour stays the same colour when blurred); without a source it has none.
 TEST_F(GlScene2D, TheBlurShowsItsSourcePicture) {

@@ -477,7 +477,7 @@ protected:
         KeyUp(SDL_SCANCODE_F3);
         ASSERT_TRUE(FramesUntil([] { return Top() == VictoryWindow; }, 3000))
             << "F3 fights the battle out: " << TopName();
-        Frame();
+        Frame(); // the window's first frame on top
         SaveStepPicture("09_victory");
         EXPECT_EQ(BattleState.BattleOver, 1) << "the battle is over";
         Click(VictoryWindow->FindObject("b_Close"));
