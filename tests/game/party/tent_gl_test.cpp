@@ -3,6 +3,7 @@
 // "tent_window.tga" in the working folder for a person to look at.
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/arena/arena_internal.h"
 #include "game/arena/arena_models.h"
 #include "game/arena/arena_scene.h"
 #include "game/campaign/campaign_state.h"
@@ -108,8 +109,8 @@ protected:
     }
 
     // Two frames of ARENA (the first prepares the passes) into a target of the screen's size; a readable
-    // copy of the second.
-    int32_t Frame() {
+    // copy of the second. With the window, each frame draws the tent's interface into the GUI layer first.
+    int32_t Frame(bool window = false) {
         T3D_Scene* arena = ArenaScene();
         T3D_RenderPass* main = arena->FindPass("MAIN");
         T3D_Render& r = *MainRender;
@@ -119,7 +120,10 @@ protected:
                                                     D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
         main->SetTarget(target);
         for (int frame = 0; frame < 2; ++frame) {
-            PrepareEventArenaFrame();
+            if (window)
+                TentWindowProc(GUI_STATE_COVERED, Tent_Window); // draws the window, prepares the frame
+            else
+                PrepareEventArenaFrame();
             arena->Render(false);
         }
         r.Texture_CopyTarget(target, copy);
@@ -191,6 +195,21 @@ TEST_F(TentGl, TheSampleHeroStandsInTheMiddleOfTheTentScene) {
     EXPECT_GT(middle, 2000);
     EXPECT_LT(outer, middle / 20);
     MainRender->Texture_Delete(shot, true);
+
+    // The tent's interface lies over the scene without hiding the figure: with the window drawn, the
+    // middle third still changes where the figure is taken out of the picture.
+    const int32_t withFigure = Frame(true);
+    ShowArenaSceneMesh(ArenaScene()->GetMesh(figure->SceneMesh), false);
+    PreparePipe = RefreshPasses = true;
+    const int32_t withoutFigure = Frame(true);
+    int32_t changed = 0;
+    for (int32_t y = 0; y < ScreenHeight / 2; y += 2)
+        for (int32_t x = ScreenWidth / 3; x < 2 * ScreenWidth / 3; x += 2)
+            if (ReadRgb(*MainRender, withFigure, x, y) != ReadRgb(*MainRender, withoutFigure, x, y))
+                ++changed;
+    EXPECT_GT(changed, 1000) << "the figure shows through the tent's interface";
+    MainRender->Texture_Delete(withFigure, true);
+    MainRender->Texture_Delete(withoutFigure, true);
     TGUI_Window::Close(Tent_Window);
 }
 
