@@ -271,6 +271,10 @@ Color Factor(DWORD blend, const Color& src, const Color& dst) {
     }
 }
 
+bool IgnoresFactors(DWORD op) {
+    return op == D3DBLENDOP_MIN || op == D3DBLENDOP_MAX;
+}
+
 float Combine(DWORD op, float s, float d) {
     switch (op) {
     case D3DBLENDOP_SUBTRACT:
@@ -413,14 +417,19 @@ public:
             dst.A = 1.0f;
         Color out = src;
         if (step.AlphaBlend) {
-            const Color fs = Factor(step.SrcBlend, src, dst), fd = Factor(step.DestBlend, src, dst);
+            // The minimum and maximum take source and destination as they are: the factors do not apply.
+            const Color one{1, 1, 1, 1};
+            const bool unscaled = IgnoresFactors(step.BlendOp);
+            const Color fs = unscaled ? one : Factor(step.SrcBlend, src, dst);
+            const Color fd = unscaled ? one : Factor(step.DestBlend, src, dst);
             out = Color{Combine(step.BlendOp, src.R * fs.R, dst.R * fd.R),
                         Combine(step.BlendOp, src.G * fs.G, dst.G * fd.G),
                         Combine(step.BlendOp, src.B * fs.B, dst.B * fd.B),
                         Combine(step.BlendOp, src.A * fs.A, dst.A * fd.A)};
             if (step.SeparateAlpha) {
-                const float sa = Factor(step.SrcBlendAlpha, src, dst).A,
-                            da = Factor(step.DestBlendAlpha, src, dst).A;
+                const bool unscaledAlpha = IgnoresFactors(step.BlendOpAlpha);
+                const float sa = unscaledAlpha ? 1.0f : Factor(step.SrcBlendAlpha, src, dst).A,
+                            da = unscaledAlpha ? 1.0f : Factor(step.DestBlendAlpha, src, dst).A;
                 out.A = Combine(step.BlendOpAlpha, src.A * sa, dst.A * da);
             }
         }

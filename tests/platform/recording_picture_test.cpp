@@ -188,6 +188,14 @@ TEST_F(RecordingPicture, StatesOfTheDrawDecideWhatReachesThePixels) {
              d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
          },
          0xFFFF0000u, 0xFFFF00FFu, 0xFFFF00FFu},
+        {"the maximum takes source and destination without their factors",
+         [](IDirect3DDevice9* d) {
+             d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+             d->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_MAX);
+             d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+             d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+         },
+         0xFFFF0000u, 0xFFFF00FFu, 0xFFFF00FFu},
         {"alpha test fails",
          [](IDirect3DDevice9* d) {
              d->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
@@ -212,6 +220,7 @@ TEST_F(RecordingPicture, StatesOfTheDrawDecideWhatReachesThePixels) {
         SCOPED_TRACE(c.Name);
         IDirect3DDevice9* d = Device;
         d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        d->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
         d->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
         d->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
         d->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
