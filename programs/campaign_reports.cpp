@@ -1,10 +1,13 @@
 #include "programs/campaign_reports.h"
 
+#include "engine/system.h"
 #include "game/battle/battle_start.h"
 #include "game/campaign/campaign_seams.h"
+#include "game/shell/shell_services.h"
 #include "platform/win32/message_box.h"
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -30,6 +33,12 @@ bool InterfaceRunning() {
 void InstallCampaignReports() {
     CampaignView.ShowMessageBox = QueueBox;
     CampaignView.InterfaceRunning = InterfaceRunning;
+    // The shell's problems the player should hear of: written to standard error as before (a box asked
+    // for after the interface has gone is never shown) and shown in a box from the next frame.
+    ShellServices.ReportProblem = [](const std::string& text) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        QueueBox(text, ProgramName);
+    };
 }
 
 void InstallBattleReports() {

@@ -2,7 +2,7 @@
 // loader's among them) wait in a queue that the main thread shows from its frame.
 #pragma once
 
-// Installs the campaign's box reporter and interface flag.
+// Installs the campaign's box reporter and interface flag, and the shell's problem reports (queued boxes).
 void InstallCampaignReports();
 // Installs the battle's report of a failed run (a queued box, shown in the window).
 void InstallBattleReports();

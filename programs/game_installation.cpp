@@ -8,18 +8,26 @@
 #include "game/arena/battle_effects.h"
 #include "game/battleview/battle_menu.h"
 #include "game/battleview/battle_view.h"
+#include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_install.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/economy_seams.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/core/army_rules.h"
 #include "game/core/game_texts.h"
 #include "game/mapview/assault_window.h"
+#include "game/mapview/battle_window_common.h"
 #include "game/mapview/event_scene.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/journal_window.h"
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_drawing.h"
+#include "game/mapview/map_hud.h"
 #include "game/mapview/map_lighting.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
+#include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_install.h"
 #include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_view_install.h"
@@ -34,18 +42,31 @@
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_end_window.h"
+#include "game/menus/transfer.h"
 #include "game/menus/tutorials.h"
 #include "game/menus/tutorials_window.h"
+#include "game/party/army_panel.h"
 #include "game/party/building_window.h"
 #include "game/party/info_popups.h"
+#include "game/party/party_widgets.h"
+#include "game/party/pers_info_panel.h"
 #include "game/party/tent_window.h"
 #include "game/party/upgrade_tree.h"
+#include "game/shell/console.h"
+#include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
+#include "gui/gui_graphic_window.h"
 #include "gui/gui_processor.h"
+#include "gui/gui_window.h"
 #include "platform/win32/message_box.h"
 #include "programs/campaign_reports.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/scene.h"
+
+#include <algorithm>
 
 void InstallGameProgram() {
     InstallCampaignRoutines();
@@ -91,7 +112,28 @@ void InstallGameProgram() {
     };
     ShellServices.LoadHintFrames = [] { CreateHintSlots(12); };
     ShellServices.LoadGameOptions = LoadGameOptions;
+    // After every screen is made: the options' controls take the stored values, and the event log records
+    // the options in force.
+    ShellServices.BindOptionControls = BindOptionsControls;
+    ShellServices.LogOptionValues = [] {
+        LogOptionValues(DifficultyOption, AppliedOptions.Value[OptMusicVolume],
+                        AppliedOptions.Value[OptEffectsVolume]);
+    };
     ShellServices.SetPendingStoryEvent = [](int32_t event) { CurrentEvent = event; };
+    ShellServices.RequestStoryCheck = [] { StoryCheckDue = true; };
+    // The map screen as the shell's presentation, console and other screens reach it.
+    ShellServices.UpdateHeroPanel = UpdateHeroPanel;
+    ShellServices.SetMapPause = SetMapPause;
+    ShellServices.SetMapPanelsVisible = ShowMapWidgets;
+    ShellServices.SaveCount = [] { return SaveCount; };
+    // The HUD's time hint and resource hint: the game option, the scenario's building economy and the
+    // difficulty's hero income.
+    MapHudLinks.TimeLiturgia = [] { return TimeLiturgiaOption != 0; };
+    MapHudLinks.TreasuryEconomy = [] { return MapStoryHeader.EconomyPreRun != 0; };
+    MapHudLinks.HeroIncomePercent = [] {
+        return DifficultyOptions[static_cast<size_t>(std::clamp(EconomyNeighbours.Difficulty(), 1, 4))]
+            .HeroIncome;
+    };
     ShellServices.LoadSoundDatabase = LoadSoundDatabase;
     ShellServices.LoadBattleEffects = LoadBattleEffects;
     InstallEffectLibraryServices();
@@ -131,6 +173,38 @@ void InstallGameProgram() {
     BattleViewLinks.CampSceneLoaded = [] { return CampSceneLoaded; };
     BattleViewLinks.ClearCampSceneLoaded = [] { CampSceneLoaded = false; };
     NewGameLinks.BuildSkillTree = BuildSkillTree;
+    // A loaded or started game checks the hero army's formation and shows it in the camp's panel.
+    NewGameLinks.SetArmyPanelArmy = [](int32_t army) {
+        if (TArmyPanel* panel = TentArmyPanel())
+            SetArmyPanelArmy(*panel, army);
+    };
+    TransferSteps.CheckHeroArmy = [] {
+        ValidateFormation(PlayerArmyIndex);
+        if (TArmyPanel* panel = TentArmyPanel())
+            SetArmyPanelArmy(*panel, PlayerArmyIndex);
+    };
+    UpgradeTreeProcs.RefreshHeroPanel = UpdateHeroPanel;
+    // The party kit: the inventory's sort option, the personage pop-up that bounds the empty-slot hints,
+    // and the battle window that shows a caster's mana.
+    PartyProcs.IndividualSort = [] { return IndividualSortOption != 0; };
+    PartyProcs.PersonageInfoWindow = []() -> TGUI_Window* {
+        return PersonageInfoPopup != nullptr ? PersonageInfoPopup->Window : nullptr;
+    };
+    PersInfoLinks.BattleWindowShown = [] {
+        return Battle_Window != nullptr &&
+               (Battle_Window->State == GUI_STATE_ACTIVE || Battle_Window->State == GUI_STATE_COVERED);
+    };
+    // The info pop-ups end their frames as every screen does, carry the console line, and restart the
+    // map clock when they close.
+    InfoPopupLinks.AddConsoleInput = AddConsoleLine;
+    InfoPopupLinks.RefreshHints = RefreshHints;
+    InfoPopupLinks.DrawDebugOverlay = DrawDebugOverlay;
+    InfoPopupLinks.RenderScene = [](int32_t scene) {
+        if (MainRender != nullptr)
+            if (T3D_Scene* s = MainRender->Scene_Get(scene))
+                s->Render(true);
+    };
+    InfoPopupLinks.RestartMapClock = [] { MapClockStart = MapPaused ? 0 : GetTimeMs(true); };
     // The map's right button on an army or a building opens its pop-up at the pointer (GUI units).
     MapInputLinks.ShowArmyInfo = [](int32_t army) {
         ShowArmyInfo("MAP", MouseState.GuiX, MouseState.GuiY, army);

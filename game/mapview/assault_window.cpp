@@ -259,6 +259,9 @@ void AssaultNoClick() {
 
 void DestroyAssaultWindow() {
     YesButton = NoButton = nullptr;
+    for (void* panel : {HeroPanel, EnemyPanel})
+        if (panel != nullptr && BattleWindowLinks.DestroyArmyPanel != nullptr)
+            BattleWindowLinks.DestroyArmyPanel(panel);
     HeroPanel = EnemyPanel = nullptr;
     Keys = TShortcutKeys();
     AssaultBackup.Taken = false;

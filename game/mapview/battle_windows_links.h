@@ -43,6 +43,8 @@ struct TBattleWindowLinks {
     void (*SetArmyPanelEnabled)(void* panel, bool on) = nullptr;
     void (*UpdateArmyPanel)(void* panel) = nullptr;
     void (*MarkArmyPanelSlot)(void* panel, int32_t unitSlot, int32_t amount) = nullptr;
+    // Frees a panel CreateArmyPanel made; called while its window still exists.
+    void (*DestroyArmyPanel)(void* panel) = nullptr;
 };
 
 extern TBattleWindowLinks BattleWindowLinks;

@@ -750,6 +750,11 @@ int32_t UpdateMapAmbientSounds(bool on) {
     return phase;
 }
 
+void ResetMapAmbientUpdate() {
+    AmbientOn = false;
+    AmbientPhase = 0;
+}
+
 void ResetMapHud() {
     MapInterfacePanels = {};
     MapHudLinks = {};

@@ -167,6 +167,9 @@ int32_t AdvanceSavingSpinner(int32_t now);
 // ---- Ambient sounds ----
 // 1 day, 2 night.
 int32_t UpdateMapAmbientSounds(bool on);
+// The ambient update's remembered state back to off: the next UpdateMapAmbientSounds (true) starts the
+// loops of the current phase (after a load has made new ambient sources).
+void ResetMapAmbientUpdate();
 
 // The module's state back to the start (tests).
 void ResetMapHud();

@@ -8,6 +8,7 @@
 #include "game/mapview/companion_panel.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/hero_contacts.h"
+#include "game/mapview/journal_quests.h"
 #include "game/mapview/journal_window.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_drawing.h"
@@ -22,10 +23,13 @@
 #include "game/mapview/mini_map.h"
 #include "game/mapview/mini_map_icons.h"
 #include "game/mapview/quest_list.h"
+#include "game/mapview/story_screen_links.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
+#include "game/party/army_panel.h"
 #include "game/party/building_window.h"
+#include "game/party/info_popups.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_window.h"
 #include "render/render_device.h"
@@ -118,6 +122,50 @@ void RestoreMapScene() {
             MapWindow->Scene = scene->Index;
 }
 
+// The battle windows' army panels: the handle is a panel of the party kit, freed by DestroyArmyPanel.
+TArmyPanel& Panel(void* handle) {
+    return *static_cast<TArmyPanel*>(handle);
+}
+
+void* NewBattleArmyPanel(TGUI_GraphicWindow* window, uint8_t style) {
+    auto* panel = new TArmyPanel();
+    CreateArmyPanel(*panel, window, style);
+    return panel;
+}
+
+// The panel's places leave its window before they go.
+void DeleteBattleArmyPanel(void* handle) {
+    TArmyPanel* panel = static_cast<TArmyPanel*>(handle);
+    if (panel->Owner != nullptr)
+        for (TPersSlot& slot : panel->Slots)
+            if (slot.Region != nullptr)
+                panel->Owner->RemoveObject(slot.Region.get());
+    delete panel;
+}
+
+// One of the info pop-ups is open over the map.
+bool AnyInfoPopupOpen() {
+    for (TGUI_GraphicWindow* window : {PersonageInfoPopup != nullptr ? PersonageInfoPopup->Window : nullptr,
+                                       BuildingInfoPopup != nullptr ? BuildingInfoPopup->Window : nullptr,
+                                       ArmyInfoPopup != nullptr ? ArmyInfoPopup->Window : nullptr})
+        if (window != nullptr && window->IsOpen)
+            return true;
+    return false;
+}
+
+// The ambient sources the scenario load made: their count and the day and night loop slots of one.
+int32_t AmbientSourceCount() {
+    return static_cast<int32_t>(MapAmbientSources.size());
+}
+
+void AmbientSourceLoops(int32_t entry, int32_t& daySlot, int32_t& nightSlot) {
+    daySlot = nightSlot = -1;
+    if (entry < 0 || static_cast<size_t>(entry) >= MapAmbientSources.size())
+        return;
+    daySlot = MapAmbientSources[static_cast<size_t>(entry)].DaySlot;
+    nightSlot = MapAmbientSources[static_cast<size_t>(entry)].NightSlot;
+}
+
 // The story window hands the map back: the map window shows the "MAP" scene again and the map is no longer
 // held, so its campaign runs and its controls answer.
 void RestoreMapAfterEvent() {
@@ -196,6 +244,14 @@ void InstallMapScreenLinks() {
         y = 0;
     };
     MapHudLinks.ArmyModelLoaded = ModelLoaded;
+    // The quest marker shows while the journal has stages its last rebuild did not see.
+    MapHudLinks.JournalHasNews = [] { return JournalUpdates != JournalUpdatesSeen; };
+    // The day and night loops of the scenario's ambient sources; a load starts them afresh.
+    MapHudLinks.AmbientCount = AmbientSourceCount;
+    MapHudLinks.AmbientLoops = AmbientSourceLoops;
+    NewGameLinks.ResetMapAmbientUpdate = ResetMapAmbientUpdate;
+    // While an info pop-up covers the map, the map's overlay is still drawn under it.
+    l.InfoPopupOpen = AnyInfoPopupOpen;
     // The minimap: its icons after a load, its update each frame and its drawing on the map and journal.
     l.UpdateMiniMap = UpdateMiniMap;
     MapHudLinks.DrawMiniMap = [](int32_t) { DrawMiniMap(false); };
@@ -211,6 +267,23 @@ void InstallMapScreenLinks() {
     };
     BattleWindowLinks.BattleSetupArmies = [] { return BattleSetupArmies.data(); };
     BattleWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
+    BattleWindowLinks.RestoreMapScene = RestoreMapScene;
+    BattleWindowLinks.CreateArmyPanel = NewBattleArmyPanel;
+    BattleWindowLinks.SetArmyPanelArmy = [](void* panel, int32_t army) {
+        SetArmyPanelArmy(Panel(panel), army);
+    };
+    BattleWindowLinks.LayoutArmyPanel = [](void* panel, int32_t x, int32_t y, int32_t flag, int32_t rowStep,
+                                           int32_t rowShift) {
+        LayoutArmyPanel(Panel(panel), x, y, flag, rowStep, rowShift);
+    };
+    BattleWindowLinks.SetArmyPanelEnabled = [](void* panel, bool on) {
+        SetArmyPanelEnabled(Panel(panel), on);
+    };
+    BattleWindowLinks.UpdateArmyPanel = [](void* panel) { UpdateArmyPanel(Panel(panel)); };
+    BattleWindowLinks.MarkArmyPanelSlot = [](void* panel, int32_t unitSlot, int32_t amount) {
+        MarkArmyPanelSlot(Panel(panel), unitSlot, amount);
+    };
+    BattleWindowLinks.DestroyArmyPanel = DeleteBattleArmyPanel;
 
     // A new or loaded game builds the map scene and enters the map screen.
     TNewGameLinks& n = NewGameLinks;
@@ -246,6 +319,18 @@ void InstallMapScreenLinks() {
     l.StartStoryEvent = StartStoryEvent;
     l.CurrentEvent = [] { return CurrentEvent; };
     EventWindowLinks.RestoreMapWindow = RestoreMapAfterEvent;
+    // The story outcomes' window requests (the scenario's end closes the map and opens what follows), and
+    // the hero's panel of a covered building window following a change of the hero's army.
+    StoryScreens.RequestWindowState = [](const std::string& window, int32_t state) {
+        RequestWindowByName(window, state);
+    };
+    StoryScreens.IsBuildingWindowCovered = [] {
+        return BuildingWindow != nullptr && BuildingWindow->State == GUI_STATE_COVERED;
+    };
+    StoryScreens.SetBuildingPanelArmy = [](int32_t army) {
+        if (TArmyPanel* panel = BuildingHeroPanel())
+            SetArmyPanelArmy(*panel, army);
+    };
     // The building window's camera flight redraws the map; the companions show beside it.
     BuildingWindowLinks.RenderMapView = RenderMapView;
     // The map's HUD hides while the building window is open and shows again when it closes.

@@ -380,6 +380,8 @@ void DestroyVictoryWindow() {
     if (MainRender != nullptr && GoldSprite >= 0)
         MainRender->Sprite_Delete(GoldSprite);
     GoldSprite = -1;
+    if (ArmyPanel != nullptr && BattleWindowLinks.DestroyArmyPanel != nullptr)
+        BattleWindowLinks.DestroyArmyPanel(ArmyPanel);
     ArmyPanel = nullptr;
     FirstVisibleTrophy = 0;
     FreeBattleWindow(VictoryWindow);

@@ -1,20 +1,56 @@
-// The game program's installation connects what the menus tell the player: the interface texts in the
-// player's language, and the box that shows a refused save or a failed load.
+// The game program's installation connects what the menus tell the player (the interface texts in the
+// player's language, the box that shows a refused save or a failed load), and points the seams between the
+// rules libraries and the screens at the real routines: each case below runs one through the installed
+// seam against the game's own state.
 #include "engine/ini_file.h"
 #include "engine/sound.h"
+#include "engine/support_folders.h"
+#include "game/battleview/battle_view.h"
+#include "game/campaign/ai_rules.h"
+#include "game/campaign/scenario_tables.h"
 #include "game/core/game_texts.h"
+#include "game/mapview/battle_windows_links.h"
+#include "game/mapview/journal_quests.h"
+#include "game/mapview/map_hud.h"
+#include "game/mapview/map_screen.h"
+#include "game/mapview/map_screen_flags.h"
+#include "game/mapview/map_screen_links.h"
+#include "game/mapview/story_screen_links.h"
+#include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/new_game_links.h"
+#include "game/menus/options.h"
 #include "game/menus/save_lists.h"
+#include "game/menus/scenario_loader.h"
+#include "game/menus/transfer.h"
+#include "game/party/army_panel.h"
 #include "game/party/building_window.h"
+#include "game/party/info_popups.h"
+#include "game/party/party_widgets.h"
+#include "game/party/pers_info_panel.h"
+#include "game/party/upgrade_tree.h"
+#include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/music.h"
+#include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
+#include "gui/gui_graphic_window.h"
+#include "gui/gui_object.h"
+#include "gui/gui_processor.h"
+#include "gui/gui_window.h"
 #include "platform/win32/message_box.h"
+#include "programs/campaign_reports.h"
 #include "programs/game_installation.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +97,293 @@ TEST(GameInstallation, TheBuildingWindowPlaysTheBuildingsTheme) {
     MusicTracks.clear();
     ResetMusic();
     ResetBuildingWindowLinks();
+}
+
+// The game program's installation over the module states it touches, put back afterwards.
+class InstalledGame : public testing::Test {
+protected:
+    void SetUp() override { InstallGameProgram(); }
+    void TearDown() override {
+        ResetMapScreenLinks();
+        ResetBattleWindowLinks();
+        ResetStoryScreenLinks();
+        ResetShellServices();
+        ResetMapHud();
+        ResetNewGameLinks();
+        ResetTransfer();
+        ResetPartyWidgets();
+        ResetInfoPopups();
+        ResetPersInfoPanels();
+        ResetBuildingWindowLinks();
+        ResetMapScreen();
+        ResetEventLog();
+        ResetOptions();
+        OptionsIni.Clear();
+        MapAmbientSources.clear();
+        MapStoryHeader.EconomyPreRun = 0;
+        JournalUpdates = JournalUpdatesSeen = 0;
+        StoryCheckDue = false;
+        MapPaused = false;
+        MapClockStart = 0;
+        SaveCount = 0;
+    }
+};
+
+// A window the seams find by its global, freed and forgotten at the end of the case.
+template <typename TWindow> struct TScopedWindow {
+    TScopedWindow(TWindow*& global, const char* name) : Global(global) {
+        Global = new TWindow(nullptr, name);
+    }
+    ~TScopedWindow() {
+        delete Global;
+        Global = nullptr;
+    }
+    TWindow*& Global;
+};
+
+TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
+    struct TCase {
+        const char* Name;
+        bool Installed;
+        std::function<void()> Check;
+    };
+    const std::vector<TCase> cases = {
+        {"the shell's story request makes the map look for its next story event",
+         ShellServices.RequestStoryCheck != nullptr,
+         [] {
+             StoryCheckDue = false;
+             ShellServices.RequestStoryCheck();
+             EXPECT_TRUE(StoryCheckDue);
+         }},
+        {"the shell's save count is the menus' count", ShellServices.SaveCount != nullptr,
+         [] {
+             SaveCount = 3;
+             EXPECT_EQ(ShellServices.SaveCount(), 3);
+         }},
+        {"the presentation's pause stops and runs the map clock", ShellServices.SetMapPause != nullptr,
+         [] {
+             ShellServices.SetMapPause(true);
+             EXPECT_TRUE(MapPaused);
+             ShellServices.SetMapPause(false);
+             EXPECT_FALSE(MapPaused);
+         }},
+        {"the presentation hides and shows the map's interface", ShellServices.SetMapPanelsVisible != nullptr,
+         [] {
+             TScopedWindow<TGUI_GraphicWindow> map(MapWindow, "Map_Window");
+             ShellServices.SetMapPanelsVisible(false);
+             EXPECT_FALSE(MapWindow->Visible);
+             ShellServices.SetMapPanelsVisible(true);
+             EXPECT_TRUE(MapWindow->Visible);
+         }},
+        {"the hero panel refresh of the shell and of the upgrade tree is the map HUD's", true,
+         [] {
+             EXPECT_EQ(ShellServices.UpdateHeroPanel, &UpdateHeroPanel);
+             EXPECT_EQ(UpgradeTreeProcs.RefreshHeroPanel, &UpdateHeroPanel);
+         }},
+        {"the time hint names the canonical hour when the game option is on",
+         MapHudLinks.TimeLiturgia != nullptr,
+         [] {
+             TimeLiturgiaOption = 1;
+             EXPECT_TRUE(MapHudLinks.TimeLiturgia());
+             TimeLiturgiaOption = 0;
+             EXPECT_FALSE(MapHudLinks.TimeLiturgia());
+         }},
+        {"the resource hint shows the treasury when the scenario runs the building economy",
+         MapHudLinks.TreasuryEconomy != nullptr,
+         [] {
+             MapStoryHeader.EconomyPreRun = 1;
+             EXPECT_TRUE(MapHudLinks.TreasuryEconomy());
+             MapStoryHeader.EconomyPreRun = 0;
+             EXPECT_FALSE(MapHudLinks.TreasuryEconomy());
+         }},
+        {"the resource hint's income percentage is the difficulty's hero income",
+         MapHudLinks.HeroIncomePercent != nullptr,
+         [] {
+             const auto saved = DifficultyOptions;
+             for (TDifficultyRow& row : DifficultyOptions)
+                 row.HeroIncome = 65;
+             EXPECT_EQ(MapHudLinks.HeroIncomePercent(), 65);
+             DifficultyOptions = saved;
+         }},
+        {"the quest marker shows while the journal has unseen stages", MapHudLinks.JournalHasNews != nullptr,
+         [] {
+             JournalUpdates = 2;
+             JournalUpdatesSeen = 1;
+             EXPECT_TRUE(MapHudLinks.JournalHasNews());
+             JournalUpdatesSeen = 2;
+             EXPECT_FALSE(MapHudLinks.JournalHasNews());
+         }},
+        {"the map's ambient loops are the sources the scenario load made",
+         MapHudLinks.AmbientCount != nullptr && MapHudLinks.AmbientLoops != nullptr,
+         [] {
+             TMapAmbientSource source;
+             source.DaySlot = 6;
+             source.NightSlot = 7;
+             MapAmbientSources.assign(1, source);
+             ASSERT_EQ(MapHudLinks.AmbientCount(), 1);
+             int32_t day = 0, night = 0;
+             MapHudLinks.AmbientLoops(0, day, night);
+             EXPECT_EQ(std::make_pair(day, night), std::make_pair(6, 7));
+             MapHudLinks.AmbientLoops(1, day, night);
+             EXPECT_EQ(std::make_pair(day, night), std::make_pair(-1, -1)) << "no source beyond the list";
+             MapAmbientSources.clear();
+         }},
+        {"the inventory sorts by usability when the game option is on", PartyProcs.IndividualSort != nullptr,
+         [] {
+             IndividualSortOption = 1;
+             EXPECT_TRUE(PartyProcs.IndividualSort());
+             IndividualSortOption = 0;
+             EXPECT_FALSE(PartyProcs.IndividualSort());
+         }},
+        {"a caster's panel shows its mana while the battle window is up",
+         PersInfoLinks.BattleWindowShown != nullptr,
+         [] {
+             EXPECT_FALSE(PersInfoLinks.BattleWindowShown()) << "no battle window";
+             TScopedWindow<TGUI_Window> battle(Battle_Window, "Battle_Window");
+             for (int32_t state : {GUI_STATE_ACTIVE, GUI_STATE_COVERED}) {
+                 Battle_Window->State = state;
+                 EXPECT_TRUE(PersInfoLinks.BattleWindowShown()) << state;
+             }
+             Battle_Window->State = GUI_STATE_CLOSE;
+             EXPECT_FALSE(PersInfoLinks.BattleWindowShown());
+         }},
+        {"a story outcome closes the building window only while another window covers it",
+         StoryScreens.IsBuildingWindowCovered != nullptr,
+         [] {
+             EXPECT_FALSE(StoryScreens.IsBuildingWindowCovered()) << "no building window";
+             TScopedWindow<TGUI_GraphicWindow> building(BuildingWindow, "Building_Window");
+             BuildingWindow->State = GUI_STATE_COVERED;
+             EXPECT_TRUE(StoryScreens.IsBuildingWindowCovered());
+             BuildingWindow->State = GUI_STATE_ACTIVE;
+             EXPECT_FALSE(StoryScreens.IsBuildingWindowCovered());
+         }},
+        {"the story outcomes' window requests reach the window of that name",
+         StoryScreens.RequestWindowState != nullptr,
+         [] {
+             TGUI_Processor processor{"seams"};
+             GUIProcessor = &processor;
+             TGUI_Window transfer(nullptr, "Transfer_Window");
+             StoryScreens.RequestWindowState("Transfer_Window", GUI_STATE_OPEN);
+             ASSERT_EQ(processor.RequestList.size(), 1u);
+             EXPECT_EQ(processor.RequestList[0].Window, &transfer);
+             EXPECT_EQ(processor.RequestList[0].Code, GUI_STATE_OPEN);
+             GUIProcessor = nullptr;
+         }},
+        {"an info pop-up over the map keeps the map's overlay drawn",
+         MapScreenLinks.InfoPopupOpen != nullptr && PartyProcs.PersonageInfoWindow != nullptr,
+         [] {
+             EXPECT_FALSE(MapScreenLinks.InfoPopupOpen()) << "no pop-up";
+             EXPECT_EQ(PartyProcs.PersonageInfoWindow(), nullptr) << "no pop-up";
+             ArmyInfoPopup = new TArmyInfoPopup();
+             TScopedWindow<TGUI_GraphicWindow> popup(ArmyInfoPopup->Window, "aiw_Window");
+             EXPECT_FALSE(MapScreenLinks.InfoPopupOpen());
+             ArmyInfoPopup->Window->IsOpen = true;
+             EXPECT_TRUE(MapScreenLinks.InfoPopupOpen());
+         }},
+        {"a closing info pop-up restarts the map clock unless the map is paused",
+         InfoPopupLinks.RestartMapClock != nullptr,
+         [] {
+             MapPaused = true;
+             MapClockStart = 55;
+             InfoPopupLinks.RestartMapClock();
+             EXPECT_EQ(MapClockStart, 0);
+             MapPaused = false;
+             InfoPopupLinks.RestartMapClock();
+             EXPECT_EQ(MapClockStart, FrameTime) << "the current frame time";
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Installed)
+            c.Check();
+        else
+            ADD_FAILURE() << "left at its default";
+    }
+}
+
+// Members whose real routine needs the screens' windows and renderer: the installation fills them (their
+// behaviour is covered where those screens are tested).
+TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
+    const std::vector<std::pair<const char*, bool>> filled = {
+        {"BattleWindowLinks.RestoreMapScene", BattleWindowLinks.RestoreMapScene != nullptr},
+        {"StoryScreens.SetBuildingPanelArmy", StoryScreens.SetBuildingPanelArmy != nullptr},
+        {"NewGameLinks.SetArmyPanelArmy", NewGameLinks.SetArmyPanelArmy != nullptr},
+        {"NewGameLinks.ResetMapAmbientUpdate", NewGameLinks.ResetMapAmbientUpdate != nullptr},
+        {"TransferSteps.CheckHeroArmy", TransferSteps.CheckHeroArmy != nullptr},
+        {"InfoPopupLinks.AddConsoleInput", InfoPopupLinks.AddConsoleInput != nullptr},
+        {"InfoPopupLinks.RefreshHints", InfoPopupLinks.RefreshHints != nullptr},
+        {"InfoPopupLinks.DrawDebugOverlay", InfoPopupLinks.DrawDebugOverlay != nullptr},
+        {"InfoPopupLinks.RenderScene", InfoPopupLinks.RenderScene != nullptr},
+        {"ShellServices.ReportProblem", ShellServices.ReportProblem != nullptr},
+    };
+    for (const auto& [name, set] : filled)
+        EXPECT_TRUE(set) << name;
+}
+
+// The assault and battle-result windows' army panels are the party kit's: made on the window, filled,
+// switched and marked through the handle, and taken off the window when the window lets them go.
+TEST_F(InstalledGame, TheBattleWindowsArmyPanelsAreThePartyKitsPanels) {
+    for (bool set :
+         {BattleWindowLinks.CreateArmyPanel != nullptr, BattleWindowLinks.SetArmyPanelEnabled != nullptr,
+          BattleWindowLinks.LayoutArmyPanel != nullptr, BattleWindowLinks.DestroyArmyPanel != nullptr})
+        ASSERT_TRUE(set);
+    TGUI_GraphicWindow window(nullptr, "Victory_Window");
+    const size_t before = window.Children.size();
+    void* handle = BattleWindowLinks.CreateArmyPanel(&window, ArmyPanelVictory);
+    ASSERT_NE(handle, nullptr);
+    TArmyPanel& panel = *static_cast<TArmyPanel*>(handle);
+    EXPECT_EQ(panel.Owner, &window);
+    EXPECT_EQ(panel.Style, ArmyPanelVictory);
+    EXPECT_EQ(window.Children.size(), before + ArmyPanelPlaces) << "one region per place";
+    BattleWindowLinks.SetArmyPanelEnabled(handle, false);
+    EXPECT_EQ(panel.Slots[0].Enabled, 0);
+    BattleWindowLinks.LayoutArmyPanel(handle, 40, 60, 1, 120, 41);
+    EXPECT_EQ(std::make_pair(panel.Slots[0].Region->X, panel.Slots[0].Region->Y), std::make_pair(40, 60));
+    EXPECT_EQ(std::make_pair(panel.Slots[5].Region->X, panel.Slots[5].Region->Y), std::make_pair(81, 180))
+        << "the second row one row step lower, shifted";
+    BattleWindowLinks.DestroyArmyPanel(handle);
+    EXPECT_EQ(window.Children.size(), before) << "the regions left the window";
+}
+
+// At the end of the start-up the options' controls take the stored values, the event log records the
+// options in force, and a problem of the shell reaches the player in a box.
+TEST_F(InstalledGame, TheStartUpBindsAndLogsTheOptionsAndTheShellReportsInABox) {
+    ASSERT_NE(ShellServices.BindOptionControls, nullptr);
+    ASSERT_NE(ShellServices.LogOptionValues, nullptr);
+    TempDir home;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = old == nullptr ? std::string() : old;
+    setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+
+    OptionsIni.Clear();
+    OptionsIni.LoadFromText("[Main]\nTimeLiturgia=Yes\n");
+    TimeLiturgiaOption = 0;
+    ShellServices.BindOptionControls();
+    EXPECT_EQ(TimeLiturgiaOption, 1) << "the stored option was read";
+
+    OpenGameLog();
+    DifficultyOption = 3;
+    AppliedOptions.Value[OptMusicVolume] = 70;
+    AppliedOptions.Value[OptEffectsVolume] = 40;
+    ShellServices.LogOptionValues();
+    const std::vector<uint8_t> log = GameLogData();
+    const std::vector<uint8_t> record{17, 0, 49, 3, 0, 0, 0, 50, 70, 0, 0, 0, 51, 40, 0, 0, 0};
+    ASSERT_GE(log.size(), record.size());
+    EXPECT_EQ(std::vector<uint8_t>(log.end() - static_cast<std::ptrdiff_t>(record.size()), log.end()),
+              record);
+
+    boxes.clear();
+    win32::SetMessageBoxProc(
+        [](const std::string& text, const std::string&, uint32_t) { boxes.push_back(text); });
+    ShellReport("The input recording cannot be written.");
+    ShowQueuedCampaignBoxes();
+    win32::SetMessageBoxProc(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{"The input recording cannot be written."});
+
+    if (savedHome.empty())
+        unsetenv("XDG_DATA_HOME");
+    else
+        setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
 }
 
 } // namespace
