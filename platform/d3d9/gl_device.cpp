@@ -103,6 +103,8 @@ GLDevice::~GLDevice() {
     glDeleteFramebuffers(1, &ReadFbo);
     glDeleteFramebuffers(1, &WriteFbo);
     glDeleteVertexArrays(1, &Vao);
+    for (GLsync frame : FramesInFlight)
+        glDeleteSync(frame);
     SDL_GL_MakeCurrent(DrawableWindow(), nullptr);
     SDL_GL_DeleteContext(Context);
     if (Anchor)
@@ -279,9 +281,21 @@ HRESULT GLDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
     SDL_GL_SwapWindow(window);
     if (window != Window)
         MakeCurrent();
+    LimitFramesInFlight();
     if (RenderStates[D3DRS_SCISSORTESTENABLE])
         glEnable(GL_SCISSOR_TEST);
     return hr;
+}
+
+void GLDevice::LimitFramesInFlight() {
+    if (MaxFramesInFlight == 0)
+        return;
+    FramesInFlight.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    while (FramesInFlight.size() > MaxFramesInFlight) {
+        glClientWaitSync(FramesInFlight.front(), GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(FramesInFlight.front());
+        FramesInFlight.erase(FramesInFlight.begin());
+    }
 }
 
 // ---- Targets ----

@@ -107,6 +107,11 @@ public:
     // Block-compressed textures are handed to GL decoded: a software rasteriser decodes the blocks
     // again at every texel fetch, several times slower than reading plain 8-bit texels.
     bool DecodeBlockTextures = false;
+    // How many presented frames may still be drawing when Present returns (0: as many as GL queues). A
+    // software rasteriser queues the work of many frames behind the calling thread, and the first call
+    // that touches a resource one of them uses then waits for all of them at once (a frame of a second
+    // or more); Present waits instead for the frame that many presents back, as a Direct3D device does.
+    size_t MaxFramesInFlight = 0;
     uint64_t NextShaderSerial = 1;
 
 private:
@@ -172,6 +177,8 @@ private:
     uint64_t PCVersion = 1;
     std::map<std::pair<uint64_t, uint64_t>, GLProgram> Programs;
     GLuint CurrentProgram = 0;
+    std::vector<GLsync> FramesInFlight; // fences after the presents of the frames in flight, oldest first
+    void LimitFramesInFlight();
 };
 
 // The device behind an interface pointer of this back end; nullptr for nullptr or a foreign object.

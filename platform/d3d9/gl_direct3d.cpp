@@ -187,6 +187,7 @@ public:
         made->MaxAnisotropy = Limits.MaxAnisotropy;
         made->MaxTextureSize = Limits.MaxTextureSize;
         made->DecodeBlockTextures = Limits.Software;
+        made->MaxFramesInFlight = Limits.Software ? 2 : 0;
         if (HRESULT hr = made->Reset(parameters); hr != D3D_OK) {
             made->Release();
             return hr;

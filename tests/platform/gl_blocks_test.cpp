@@ -1,6 +1,6 @@
-// The layer's decoding of block-compressed levels against the software rasteriser's own (the layer holds
-// such textures decoded there): the same blocks, handed to GL compressed and read back as 8-bit RGBA,
-// give the same texels. The blocks cover both colour modes of
+// What the layer does differently on a software rasteriser. Its decoding of block-compressed levels
+// against the rasteriser's own (the layer holds such textures decoded there): the same blocks, handed to
+// GL compressed and read back as 8-bit RGBA, give the same texels. The blocks cover both colour modes of
 // DXT1 (with its transparent code), explicit alpha and both alpha modes of DXT5, on levels whose sizes
 // are not multiples of 4.
 #include "platform/d3d9/gl_formats.h"
@@ -8,6 +8,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -84,6 +85,70 @@ TEST_F(GLDeviceTest, ASoftwareRasteriserOffersNoAnisotropy) {
     D3DCAPS9 caps;
     ASSERT_EQ(Device->GetDeviceCaps(&caps), D3D_OK);
     EXPECT_EQ(caps.MaxAnisotropy, 1u);
+}
+
+// On a software rasteriser Present returns only once the frame presented two presents earlier is drawn:
+// the frames' work does not pile up behind the caller. Each frame fills a large target many times over
+// from buffers made once (nothing the frame does waits for an earlier frame by itself).
+TEST_F(GLDeviceTest, PresentWaitsForTheFrameTwoPresentsBack) {
+    if (!OnSoftwareRasteriser())
+        GTEST_SKIP() << "not on the software rasteriser";
+    constexpr UINT Big = 1024;
+    constexpr size_t Layers = 24;
+    IDirect3DSurface9* target = nullptr;
+    ASSERT_NE(MakeTarget(Big, Big, D3DFMT_A8R8G8B8, &target), nullptr);
+    std::vector<SpriteVertex> vertices;
+    for (size_t layer = 0; layer < Layers; ++layer) {
+        const auto quad = Quad(-0.5f, -0.5f, float(Big), float(Big), 0x40000000u | uint32_t(layer * 10));
+        vertices.insert(vertices.end(), quad.begin(), quad.end());
+    }
+    const std::vector<uint16_t> indices = QuadIndices(Layers);
+    IDirect3DVertexBuffer9* vb = nullptr;
+    IDirect3DIndexBuffer9* ib = nullptr;
+    ASSERT_EQ(Device->CreateVertexBuffer(UINT(vertices.size() * sizeof(SpriteVertex)), 0, 0, D3DPOOL_DEFAULT,
+                                         &vb, nullptr),
+              D3D_OK);
+    Owned.push_back(vb);
+    ASSERT_EQ(
+        Device->CreateIndexBuffer(UINT(indices.size() * 2), 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib, nullptr),
+        D3D_OK);
+    Owned.push_back(ib);
+    void* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, vertices.data(), vertices.size() * sizeof(SpriteVertex));
+    ASSERT_EQ(vb->Unlock(), D3D_OK);
+    ASSERT_EQ(ib->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, indices.data(), indices.size() * 2);
+    ASSERT_EQ(ib->Unlock(), D3D_OK);
+    UseSpriteShaders(false);
+    Device->SetVertexDeclaration(SpriteDeclaration);
+    Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+
+    std::vector<GLsync> drawn;
+    for (size_t frame = 0; frame < 6; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        ASSERT_EQ(Device->SetRenderTarget(0, target), D3D_OK);
+        ASSERT_EQ(Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+        Device->SetStreamSource(0, vb, 0, sizeof(SpriteVertex));
+        Device->SetIndices(ib);
+        ASSERT_EQ(Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, UINT(vertices.size()), 0,
+                                               UINT(indices.size() / 3)),
+                  D3D_OK);
+        ASSERT_EQ(Device->SetRenderTarget(0, BackBuffer), D3D_OK);
+        ASSERT_EQ(Device->EndScene(), D3D_OK);
+        drawn.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+        ASSERT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        if (frame >= 2) {
+            GLint status = 0;
+            glGetSynciv(drawn[frame - 2], GL_SYNC_STATUS, 1, nullptr, &status);
+            EXPECT_EQ(status, GL_SIGNALED);
+        }
+        ASSERT_EQ(Device->BeginScene(), D3D_OK);
+    }
+    for (GLsync sync : drawn)
+        glDeleteSync(sync);
 }
 
 } // namespace gltest
