@@ -184,6 +184,11 @@ void InstallGameProgram() {
             SetArmyPanelArmy(*panel, PlayerArmyIndex);
     };
     UpgradeTreeProcs.RefreshHeroPanel = UpdateHeroPanel;
+
+    // The tent's upgrade page: a skill node's description and a unit node's preview under the pointer.
+    UpgradeTreeProcs.ShowSkillHint = ShowSkillNodeHint;
+    UpgradeTreeProcs.ShowUnitPreview = ShowUnitNodePreview;
+
     // The party kit: the inventory's sort option, the personage pop-up that bounds the empty-slot hints,
     // and the battle window that shows a caster's mana.
     PartyProcs.IndividualSort = [] { return IndividualSortOption != 0; };

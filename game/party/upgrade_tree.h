@@ -122,6 +122,13 @@ void ShowUpgradeUnitInfo(TGUI_Object* sender);
 // LearnUpgrade for a node of a tree.
 void LearnUpgradeNode(TUpgradeTree& tree, int32_t node);
 
+// The routines behind ShowSkillHint and ShowUnitPreview: the shared hint frame, owned by the hot spot,
+// with the description of the bonus at (group, level); the personage pop-up at the pointer, over the
+// tent's scene, showing the hero army's member of that slot (not the hero) turned into the unit type.
+// Nothing for a bonus or type outside the tables, or an empty slot.
+void ShowSkillNodeHint(TGUI_Object* hotSpot, int32_t group, int32_t level);
+void ShowUnitNodePreview(int32_t slot, int32_t unitType);
+
 // Drawing alphas at game time t (ms): the pulse of a learnable unit node (65..255), of a learnable
 // skill node (128..255) and of the glow (0..140).
 int32_t UnitNodePulseAlpha(int32_t t);

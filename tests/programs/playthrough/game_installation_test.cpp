@@ -7,7 +7,9 @@
 #include "engine/support_folders.h"
 #include "game/battleview/battle_view.h"
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/bonus_spells.h"
 #include "game/core/game_texts.h"
 #include "game/mapview/battle_windows_links.h"
 #include "game/mapview/journal_quests.h"
@@ -25,6 +27,7 @@
 #include "game/menus/transfer.h"
 #include "game/party/army_panel.h"
 #include "game/party/building_window.h"
+#include "game/party/hint_texts.h"
 #include "game/party/info_popups.h"
 #include "game/party/party_widgets.h"
 #include "game/party/pers_info_panel.h"
@@ -37,11 +40,14 @@
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_object.h"
 #include "gui/gui_processor.h"
+#include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
 #include "platform/win32/message_box.h"
 #include "programs/campaign_reports.h"
 #include "programs/game_installation.h"
+#include "tests/support/fakes/party_art_fake.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +121,7 @@ protected:
         ResetInfoPopups();
         ResetPersInfoPanels();
         ResetBuildingWindowLinks();
+        ResetUpgradeTrees();
         ResetMapScreen();
         ResetEventLog();
         ResetOptions();
@@ -179,6 +186,25 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
          [] {
              EXPECT_EQ(ShellServices.UpdateHeroPanel, &UpdateHeroPanel);
              EXPECT_EQ(UpgradeTreeProcs.RefreshHeroPanel, &UpdateHeroPanel);
+         }},
+        {"a skill node of the tent's upgrade page shows its bonus's description in the shared hint",
+         UpgradeTreeProcs.ShowSkillHint != nullptr,
+         [] {
+             BonusIndex[174] = TBonusPlace{3, 1};
+             BonusValues[174] = 5;
+             Bonuses[3][1].Kind = 174;
+             Bonuses[3][1].Name = u"Leader";
+             Bonuses[3][1].Descript = u"[2] more units";
+             TGUI_Object spot(nullptr);
+             UpgradeTreeProcs.ShowSkillHint(&spot, 3, 1);
+             EXPECT_EQ(SharedHint().Owner, &spot);
+             const auto& lines = SharedHint().Lines;
+             ASSERT_EQ(lines.size(), 3u) << "name, separator, description";
+             ASSERT_TRUE(lines[0].Text && lines[2].Text);
+             EXPECT_EQ(lines[0].Text->Texts.at(0), u"Leader");
+             EXPECT_EQ(lines[2].Text->Texts.at(0), u"10 more units");
+             ResetHintModule(); // the hint let go of the hot spot
+             ResetBonusSpellTables();
          }},
         {"the time hint names the canonical hour when the game option is on",
          MapHudLinks.TimeLiturgia != nullptr,
@@ -299,6 +325,33 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
         else
             ADD_FAILURE() << "left at its default";
     }
+}
+
+// A unit node of the tent's upgrade page previews the member as the node's type in the personage pop-up,
+// leaving the member as it is.
+TEST_F(InstalledGame, TheUpgradePagesUnitPreviewShowsTheMemberAsTheNodesType) {
+    ASSERT_NE(UpgradeTreeProcs.ShowUnitPreview, nullptr);
+    fake_party_art::Install();
+    {
+        RulesWorld world;
+        const int32_t recruit = world.AddType();
+        const int32_t veteran = world.AddType([](TPersonage& t) { t.BaseStat[0] = 45; });
+        CreatePersonageInfoWindow();
+        ASSERT_NE(PersonageInfoPopup, nullptr);
+        MapArmies.resize(1);
+        ArmyUnits.resize(1);
+        ArmyItems.assign(1, TIntArray{0});
+        TPersonage& member = ArmyUnit(PlayerArmyIndex, 2);
+        member = world.NewUnit(recruit, 3);
+        UpgradeTreeProcs.ShowUnitPreview(2, veteran);
+        const TPersonage& shown = PersonageInfoPopup->Shown;
+        EXPECT_EQ(shown.Index, veteran);
+        EXPECT_EQ(shown.CurLevel, 3);
+        EXPECT_GT(shown.Stat[0], member.Stat[0]) << "the node's type's health";
+        EXPECT_EQ(member.Index, recruit) << "the member stays as it is";
+    }
+    ResetCampaignState();
+    fake_party_art::Uninstall();
 }
 
 // Members whose real routine needs the screens' windows and renderer: the installation fills them (their
