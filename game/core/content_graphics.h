@@ -5,6 +5,8 @@
 // Indices are the renderer's table indices, -1 meaning none. Paths are game paths with backslashes.
 #pragma once
 
+#include "engine/math_vector.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +38,12 @@ public:
     // Loads the named mesh of the file into the mesh (option as the renderer's mesh load takes it).
     virtual void LoadMesh(int32_t mesh, const std::string& file, const std::string& meshName,
                           uint8_t option) = 0;
+    // The positions of a loaded mesh's vertices, in the mesh's own space and vertex order; empty when the
+    // mesh keeps no vertex data (the default, for seams that load no geometry).
+    virtual std::vector<TVector3> MeshVertices(int32_t mesh) {
+        (void)mesh;
+        return {};
+    }
     // Sets texture slot `stage` of the mesh to the texture file.
     virtual void SetMeshTexture(int32_t mesh, int32_t stage, const std::string& file) = 0;
     // The texture of the file (the same index for the same file).

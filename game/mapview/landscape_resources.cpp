@@ -142,6 +142,7 @@ bool LoadMapModel(std::string_view folder, std::string_view fileName, int32_t fo
     }
     const bool tree = format == 8;
     uint8_t option = 1; // kept from part to part
+    bool enterKept = false;
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
         const bool collision = NameContains("Collision", part);
@@ -178,6 +179,12 @@ bool LoadMapModel(std::string_view folder, std::string_view fileName, int32_t fo
         const int32_t mesh = graphics->AddMesh(partFormat, meshName);
         model.Meshes.push_back(mesh);
         graphics->LoadMesh(mesh, file, part, option);
+        // The part the map scene treats as the walkable area (its mesh is named " Enter"): a bridge's
+        // ground height comes from its vertices.
+        if (mode == MapModelBuilding && enter && parts.size() > 1 && !enterKept) {
+            model.EnterVertices = graphics->MeshVertices(mesh);
+            enterKept = true;
+        }
         if (collision || enter)
             continue;
         if (tree) {

@@ -6,6 +6,8 @@
 // + variant, valid while the variant is below the kind's count. Models are numbered from 1 per group.
 #pragma once
 
+#include "engine/math_vector.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -21,11 +23,13 @@ struct TModelKind {
 };
 
 // One loaded model: the renderer mesh of each part in file order; tree models keep each part's plant
-// type, building models whether they hold a Collision part and no Enter part.
+// type, building models whether they hold a Collision part and no Enter part, and the model-space vertices
+// of their Enter part (the walkable area; a bridge's deck), the first such part of a file of several parts.
 struct TMapModel {
     std::vector<int32_t> Meshes;
     std::vector<TPlantType> PlantTypes;
     bool CollisionOnly = false;
+    std::vector<TVector3> EnterVertices;
 };
 
 struct TModelGroup {

@@ -58,6 +58,15 @@ bool LoadedCollisionOnly(int32_t building) {
     return model != nullptr && model->CollisionOnly;
 }
 
+// The Enter part of building b's loaded model: for a bridge, the deck its crossing armies walk on.
+std::span<const TVector3> LoadedEnterVertices(int32_t building) {
+    if (building < 1 || building > MapBuildings.Count)
+        return {};
+    const TMapBuilding& b = MapBuildings[building];
+    const TMapModel* model = BuildingModels.Model(b.ModelType, b.ModelVariant);
+    return model != nullptr ? std::span<const TVector3>(model->EnterVertices) : std::span<const TVector3>();
+}
+
 // The map scene's footprint pass once the scene exists; the empty picture before.
 TFootprintPicture& ScenePicture() {
     return MapScene >= 0 ? MapIndexPicture() : EmptyFootprintPicture();
@@ -77,6 +86,9 @@ void InstallMapViewLinks() {
     MapViewNeighbours.BuildingCollisionOnly = LoadedCollisionOnly;
     MapViewNeighbours.FootprintPicture = ScenePicture;
     MapViewNeighbours.DefBuildingScale = [] { return MapModelScales.Building; };
+
+    MapViewNeighbours.BridgeDeckVertices = LoadedEnterVertices;
+
     MapViewLink.GetGroundPoint = MovementGround;
     MapViewLink.RebuildTerrainBlocks = RebuildWholeMap;
     StoryNeighbours.GetGroundPoint = StoryGround;

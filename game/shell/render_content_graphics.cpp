@@ -7,6 +7,9 @@
 #include "render/render_glue.h"
 #include "render/sprite.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 T3D_Render& Renderer() {
@@ -70,6 +73,19 @@ std::vector<std::string> TRenderContentGraphics::MeshTextureFiles(const std::str
 void TRenderContentGraphics::LoadMesh(int32_t mesh, const std::string& file, const std::string& meshName,
                                       uint8_t option) {
     Renderer().Mesh_Load(mesh, file, meshName, option);
+}
+
+std::vector<TVector3> TRenderContentGraphics::MeshVertices(int32_t mesh) {
+    std::vector<TVector3> positions;
+    const T3D_Mesh* m = Renderer().Mesh_Get(mesh);
+    if (m == nullptr || m->Stride < static_cast<int32_t>(sizeof(TVector3)) || m->VertexCount <= 0)
+        return positions;
+    const auto stride = static_cast<size_t>(m->Stride);
+    const size_t count = std::min(static_cast<size_t>(m->VertexCount), m->VertexData.size() / stride);
+    positions.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(&positions[i], m->VertexData.data() + i * stride, sizeof(TVector3));
+    return positions;
 }
 
 void TRenderContentGraphics::SetMeshTexture(int32_t mesh, int32_t stage, const std::string& file) {

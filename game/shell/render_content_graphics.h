@@ -22,6 +22,8 @@ public:
     std::vector<std::string> MeshTextureFiles(const std::string& file, const std::string& meshName) override;
     void LoadMesh(int32_t mesh, const std::string& file, const std::string& meshName,
                   uint8_t option) override;
+    // The first three floats of each vertex of the mesh's data in memory.
+    std::vector<TVector3> MeshVertices(int32_t mesh) override;
     // The texture repeats (wrap addressing).
     void SetMeshTexture(int32_t mesh, int32_t stage, const std::string& file) override;
     int32_t LoadTexture(const std::string& file) override;

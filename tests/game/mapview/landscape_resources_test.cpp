@@ -165,6 +165,51 @@ TEST_F(LandscapeResourcesTest, CollisionOnlyAndPartNames) {
     EXPECT_TRUE(model.Meshes.empty());
 }
 
+// The part the map scene draws as the walkable area keeps its vertices: a bridge's deck.
+TEST_F(LandscapeResourcesTest, BuildingsKeepTheVerticesOfTheirEnterPart) {
+    const std::vector<TVector3> deck = {{-1, 1, -4}, {1, 1, -4}, {0, 2, 0}, {-1, 1, 4}};
+    const std::vector<TVector3> other = {{0, 9, 0}};
+    graphics_.PartVertices = {{"Base-1 Enter", deck},
+                              {"Base-2 Enter", other},
+                              {"Base", other},
+                              {"Base-0", other},
+                              {"Base-1", other}};
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Parts;
+        int32_t Mode;
+        bool Kept;
+    };
+    const Case cases[] = {
+        {"a bridge's deck", {"Body", "Deck_enter", "Collision"}, MapModelBuilding, true},
+        {"the first of two Enter parts", {"Body", "Enter", "Enter2"}, MapModelBuilding, true},
+        {"no Enter part", {"Body", "Railing"}, MapModelBuilding, false},
+        {"a single part is drawn as the building", {"Enter"}, MapModelBuilding, false},
+        {"an object's part", {"Body", "Enter"}, MapModelObject, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        graphics_.Meshes.clear();
+        Model("Landscape/Buildings/Base.d3d", c.Parts);
+        TMapModel model;
+        ASSERT_TRUE(LoadMapModel(BuildingsPath, "Base.d3d", 3, "", c.Mode, model));
+        ASSERT_EQ(model.EnterVertices.size(), c.Kept ? deck.size() : 0u);
+        for (size_t k = 0; k < model.EnterVertices.size(); ++k) {
+            EXPECT_EQ(model.EnterVertices[k].y, deck[k].y);
+            EXPECT_EQ(model.EnterVertices[k].z, deck[k].z);
+        }
+    }
+    // The loaded bridge kind.
+    graphics_.Meshes.clear();
+    graphics_.PartVertices = {{"Bridge01-0 Enter", deck}};
+    Model("Landscape/Buildings/Bridge01.d3d", {"Enter", "Body"});
+    Model("Landscape/Buildings/Bridge02.d3d", {"Body", "Collision"});
+    LoadLandscapeResources(nullptr);
+    ASSERT_EQ(BuildingModels.Count(31), 2);
+    EXPECT_EQ(BuildingModels.Model(31, 0)->EnterVertices.size(), deck.size());
+    EXPECT_TRUE(BuildingModels.Model(31, 1)->EnterVertices.empty());
+}
+
 TEST_F(LandscapeResourcesTest, TreePartsFormatsAndTheKeptLoadOption) {
     Model("Landscape/Trees/Oak1.d3d",
           {"trunk", "coma", "branch", "grass_a", "Spruce_coma", "stem", "flowers"});

@@ -1,5 +1,6 @@
 // The map view's procedures in the campaign's seams: the ground points of the movement and of the story
-// events, the building of a cell, the terrain rebuild and the map and path grids of a saved game's load.
+// events (on the bridge decks of the loaded models), the building of a cell, the terrain rebuild and the map
+// and path grids of a saved game's load.
 #include "game/campaign/path_grid.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/story_seams.h"
@@ -8,6 +9,9 @@
 #include "game/mapview/map_view_seams.h"
 #include "game/mapview/terrain_meshes.h"
 #include "tests/game/mapview/map_grid_fixture.h"
+
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -27,13 +31,27 @@ protected:
     }
 };
 
+// The loaded landscape's building models: kind 31 (the bridges) has the deck model and one without an
+// Enter part, kind 1 one model whose Enter part is a door area.
+void LoadBuildingModels(const std::vector<TVector3>& deck) {
+    BuildingModels.Clear(32);
+    BuildingModels.Kinds[31] = {1, 2};
+    BuildingModels.Kinds[1] = {3, 1};
+    TMapModel bridge, plain, house;
+    bridge.Meshes = {7, 8};
+    bridge.EnterVertices = deck;
+    house.EnterVertices = deck;
+    BuildingModels.Models.insert(BuildingModels.Models.end(), {bridge, plain, house});
+    BuildingModels.Total = 3;
+}
+
 TEST_F(MapViewInstallTest, GroundPointsOfTheMovementAndTheStoryEvents) {
     for (int32_t x = 0; x <= N(); ++x)
         for (int32_t z = 0; z <= N(); ++z)
             V(x, z).Height = 200;
     V(5, 5).WaterLevel = 500;
     SetBuildings({{9, 9, 31}});
-    fake->Decks[1] = {{0, 6, -5}, {0, 6, 5}};
+    LoadBuildingModels({{0, 6, -5}, {0, 6, 5}});
     BuildMapGrid();
     Cell(9, 9).CoverBuilding = 1;
 
@@ -51,6 +69,46 @@ TEST_F(MapViewInstallTest, GroundPointsOfTheMovementAndTheStoryEvents) {
     float onBridge[3] = {9, 0, 9};
     StoryNeighbours.GetGroundPoint(onBridge);
     EXPECT_FLOAT_EQ(onBridge[1], 6);
+}
+
+// An arched deck over the river along the model's z axis, at twice the model's size on the map.
+TEST_F(MapViewInstallTest, ArmiesCrossABridgeOnItsDeck) {
+    for (int32_t x = 0; x <= N(); ++x)
+        for (int32_t z = 0; z <= N(); ++z)
+            V(x, z).Height = 250;
+    const std::vector<TVector3> deck = {{-1, 1, -4}, {1, 1, -4}, {-1, 2, 0},
+                                        {1, 2, 0},   {-1, 1, 4}, {1, 1, 4}};
+    LoadBuildingModels(deck);
+    SetBuildings({{8, 8, 31, u"", 4}, {3, 3, 31, u"", 4}, {13, 3, 1, u"", 4}});
+    MapBuildings[2].ModelVariant = 1; // the bridge model without a deck
+    BuildMapGrid();
+    for (int32_t z = 0; z <= 16; ++z)
+        Cell(8, z).CoverBuilding = 1;
+    Cell(3, 3).CoverBuilding = 2;
+    Cell(13, 3).CoverBuilding = 3;
+
+    const std::span<const TVector3> kept = MapViewNeighbours.BridgeDeckVertices(1);
+    EXPECT_EQ(kept.data(), BuildingModels.Models[1].EnterVertices.data());
+    EXPECT_EQ(kept.size(), deck.size());
+    EXPECT_TRUE(MapViewNeighbours.BridgeDeckVertices(2).empty());
+    EXPECT_TRUE(MapViewNeighbours.BridgeDeckVertices(4).empty()) << "no such building";
+    EXPECT_TRUE(MapViewNeighbours.BridgeDeckVertices(0).empty());
+
+    struct Case {
+        const char* Name;
+        float X, Z, Y;
+    };
+    for (const Case& c :
+         {Case{"the deck's crown", 8, 8, 4}, Case{"half-way up the ramp", 8, 4, 3},
+          Case{"the deck's end lies below the ground", 8, 0, 2.5f}, Case{"beside the bridge", 10, 8, 2.5f},
+          Case{"a bridge model without a deck", 3, 3, 2.5f},
+          Case{"a building that is no bridge", 13, 3, 2.5f}}) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_FLOAT_EQ(MapViewLink.GetGroundPoint({c.X, 0, c.Z}, true).Y, c.Y);
+        float story[3] = {c.X, 0, c.Z};
+        StoryNeighbours.GetGroundPoint(story);
+        EXPECT_FLOAT_EQ(story[1], c.Y);
+    }
 }
 
 TEST_F(MapViewInstallTest, TheBuildingOfACellComesFromTheGrid) {

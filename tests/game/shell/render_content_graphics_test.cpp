@@ -87,4 +87,31 @@ TEST_F(RenderContentGraphicsTest, MeshesComeFromTheFileAndTakeTheirTextures) {
     EXPECT_TRUE(textured);
 }
 
+// The positions in the mesh's memory, as the file gave them, whatever else each vertex holds.
+TEST_F(RenderContentGraphicsTest, MeshVerticesAreThePositionsOfTheLoadedMesh) {
+    T3D_VertexArray vertices(4, ZeroInputVertex());
+    const TVector3 positions[] = {{-1, 0.5f, -4}, {1, 0.5f, -4}, {-1, 2.25f, 4}, {1, 2.25f, 4}};
+    for (size_t k = 0; k < vertices.size(); ++k) {
+        vertices[k].Position = positions[k];
+        vertices[k].Normal = {0, 1, 0};
+    }
+    const std::string file =
+        Dir.Write("Landscape/Buildings/Bridge01.D3D",
+                  WriteMeshFile({MakeMeshBlock("Body", MESH_NORMALMAPPED, vertices, {0, 1, 2}),
+                                 MakeMeshBlock("Enter", MESH_NORMALMAPPED, vertices, {0, 1, 2, 2, 1, 3})}));
+    TContentGraphics& seam = *ContentGraphics();
+    const int32_t mesh = seam.AddMesh(MESH_NORMALMAPPED, "Bridge01-1 Enter");
+    EXPECT_TRUE(seam.MeshVertices(mesh).empty()) << "nothing loaded yet";
+    seam.LoadMesh(mesh, file, "Enter", 1);
+    const std::vector<TVector3> kept = seam.MeshVertices(mesh);
+    ASSERT_EQ(kept.size(), 4u);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        EXPECT_FLOAT_EQ(kept[k].x, positions[k].x);
+        EXPECT_FLOAT_EQ(kept[k].y, positions[k].y);
+        EXPECT_FLOAT_EQ(kept[k].z, positions[k].z);
+    }
+    EXPECT_TRUE(seam.MeshVertices(mesh + 1).empty()) << "no such mesh";
+    EXPECT_TRUE(seam.MeshVertices(-1).empty());
+}
+
 } // namespace

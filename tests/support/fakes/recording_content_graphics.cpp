@@ -88,6 +88,13 @@ void RecordingContentGraphics::LoadMesh(int32_t mesh, const std::string& file, c
                     std::to_string(option));
 }
 
+std::vector<TVector3> RecordingContentGraphics::MeshVertices(int32_t mesh) {
+    if (mesh < 0 || mesh >= static_cast<int32_t>(Meshes.size()))
+        return {};
+    auto found = PartVertices.find(Meshes[static_cast<size_t>(mesh)]);
+    return found == PartVertices.end() ? std::vector<TVector3>{} : found->second;
+}
+
 void RecordingContentGraphics::SetMeshTexture(int32_t mesh, int32_t stage, const std::string& file) {
     Calls.push_back("meshtexture " + std::to_string(mesh) + " " + std::to_string(stage) + " " + file);
 }

@@ -38,12 +38,16 @@ public:
     std::vector<std::string> MeshTextureFiles(const std::string& file, const std::string& meshName) override;
     void LoadMesh(int32_t mesh, const std::string& file, const std::string& meshName,
                   uint8_t option) override;
+    // The vertices given for the mesh's name in PartVertices; empty for others.
+    std::vector<TVector3> MeshVertices(int32_t mesh) override;
     void SetMeshTexture(int32_t mesh, int32_t stage, const std::string& file) override;
     int32_t LoadTexture(const std::string& file) override;
 
     // What a mesh file holds, by the file's bare name in lower case ("sword_01").
     std::map<std::string, std::vector<std::string>> ModelMeshes;
     std::map<std::string, std::vector<std::string>> ModelTextures;
+    // What a loaded mesh holds, by the mesh's name ("Bridge01-2 Enter").
+    std::map<std::string, std::vector<TVector3>> PartVertices;
 
     std::vector<std::string> Calls;
     std::vector<Sprite> Sprites;       // by sprite index
