@@ -435,6 +435,9 @@ int32_t AdvanceSavingSpinner(int32_t now) {
 
 // ---- Name plates ----
 
+// Black at full opacity: a colour of 0 would print in the font's own colour.
+constexpr uint32_t PlateTextColor = 0xFF000000u;
+
 int32_t PlateBackgroundForWidth(int32_t width) {
     return width <= 92 ? 1 : width <= 134 ? 2 : width <= 176 ? 3 : 4;
 }
@@ -461,7 +464,7 @@ void BuildNamePlates() {
         const float modelHeight =
             MapHudLinks.BuildingModelHeight != nullptr ? MapHudLinks.BuildingModelHeight(b) : 0.0f;
         plate.Height = modelHeight * MapBuildings[b].Scale;
-        GuiPrint(render, font, StripComment(name), plate.TextSprite, -1000, 0x000000);
+        GuiPrint(render, font, StripComment(name), plate.TextSprite, -1000, PlateTextColor);
         plate.Width = GuiSpriteWidth(render, plate.TextSprite);
         plate.Background = PlateBackgroundForWidth(plate.Width);
     }
@@ -473,6 +476,14 @@ void BuildNamePlates() {
         if (std::find(inside.begin(), inside.end(), a) == inside.end())
             inside.push_back(a);
     }
+}
+
+void AddArmyToNamePlate(int32_t army, int32_t building) {
+    if (building < 1 || static_cast<size_t>(building) >= NamePlates.size())
+        return;
+    std::vector<int32_t>& inside = NamePlates[static_cast<size_t>(building)].Armies;
+    if (std::find(inside.begin(), inside.end(), army) == inside.end())
+        inside.push_back(army);
 }
 
 // ---- Time texts ----

@@ -113,6 +113,9 @@ extern std::vector<TNamePlate> NamePlates;
 // The plate background (1..4) for a printed name's width.
 int32_t PlateBackgroundForWidth(int32_t width);
 void BuildNamePlates();
+// The army joins the armies shown under the building's plate, once; nothing for a building without an
+// entry.
+void AddArmyToNamePlate(int32_t army, int32_t building);
 
 // ---- Time texts ----
 struct TMapDayTime {

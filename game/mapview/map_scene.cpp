@@ -222,6 +222,28 @@ void ResetRenderEntry(TMapArmyGameRender& r) {
 
 } // namespace
 
+float BuildingModelHeight(int32_t building) {
+    if (building < 1 || building > MapBuildings.Count || MainRender == nullptr)
+        return 0;
+    const TMapBuilding& b = MapBuildings[building];
+    const TMapModel* model = BuildingModels.Model(b.ModelType, b.ModelVariant);
+    if (model == nullptr)
+        return 0;
+    bool any = false;
+    float top = 0;
+    for (const int32_t index : model->Meshes) {
+        const T3D_Mesh* mesh = MainRender->Mesh_Get(index);
+        if (mesh == nullptr)
+            continue;
+        for (const T3D_MeshBox& box : mesh->Boxes)
+            for (const TVector3& corner : box.Corners) {
+                top = any ? std::max(top, corner.y) : corner.y;
+                any = true;
+            }
+    }
+    return top * MapModelScales.Building;
+}
+
 void ResizeMapSceneObjectLists(const TMapSceneObjectCounts& counts) {
     TMapSceneObjectLists& l = MapSceneObjectLists;
     auto size = [](std::vector<std::vector<int32_t>>& list, int32_t count) {

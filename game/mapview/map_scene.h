@@ -71,6 +71,9 @@ enum class TMapModelOwner : uint8_t { Building, Object, Army };
 // Resizes the per-record lists to count + 1 empty entries and empties the placed ids.
 void ResizeMapSceneObjectLists(const TMapSceneObjectCounts& counts);
 
+// The top of a building's model variant: the largest height of the bounding-box corners over all its
+// meshes, times the default building scale (the building's own scale not applied); 0 without a model.
+float BuildingModelHeight(int32_t building);
 void CreateMapObjects();
 void CreateArmyObjects();
 void AddMapObjectModels(TMapModelOwner what, int32_t index);

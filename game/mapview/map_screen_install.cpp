@@ -340,4 +340,10 @@ void InstallMapScreenLinks() {
     MapHudLinks.BuildingWindowShown = [] { return BuildingWindow != nullptr && BuildingWindow->IsOpen; };
     MapHudLinks.PlaceGoldLabels = PlaceGoldLabels;
     MenuShell.RestoreMapScene = RestoreMapScene;
+
+    // The buildings' name plates: printed in the 15-pixel interface font, floating at the top of the
+    // building's model; an army entering a building during play joins the coats under its plate.
+    MapHudLinks.PlateFont = [] { return UIFonts[25]; };
+    MapHudLinks.BuildingModelHeight = BuildingModelHeight;
+    l.AddArmyToNamePlate = AddArmyToNamePlate;
 }

@@ -114,6 +114,10 @@ TEST_F(MapHudTest, NamePlatesTakeTheirBackgroundByTheNamesWidth) {
         EXPECT_FLOAT_EQ(NamePlates[static_cast<size_t>(k + 1)].Height, 7);
     }
     EXPECT_EQ(NamePlates[7].Width, 0) << "a building without a name shows no plate";
+    const fake_gui_drawing::MadeSprite* text = fake_gui_drawing::Made(NamePlates[1].TextSprite);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Font, PlateFontIndex);
+    EXPECT_EQ(text->PrintColor, 0xFF000000u) << "the name prints black, not in the font's own colour";
     const int32_t sprite = NamePlates[1].TextSprite;
     BuildNamePlates();
     EXPECT_EQ(NamePlates[1].TextSprite, sprite) << "text sprites are made once and reused";

@@ -219,6 +219,45 @@ TEST_F(MapSceneTest, BuildingPartsNamedAttachedAndPlaced) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// The plate over a building floats at the top of its model variant: the highest bounding-box corner over
+// every part and every box of the part, times the default building scale, whatever the building's own scale.
+TEST_F(MapSceneTest, BuildingModelHeightIsTheTopCornerOfTheVariantsParts) {
+    const auto box = [](float bottom, float top) {
+        T3D_MeshBox b;
+        for (int32_t k = 0; k < 8; ++k)
+            b.Corners[k] = {k < 4 ? -1.0f : 1.0f, k % 2 == 1 ? top : bottom, k % 3 == 0 ? -2.0f : 2.0f};
+        return b;
+    };
+    Models(BuildingModels, {2, 1}, 2);
+    // Kind 1, variant 0: a low hut. Variant 1: the tower's second part holds the highest box.
+    render_->Mesh_Get(BuildingModels.Models[1].Meshes[0])->Boxes = {box(0, 3)};
+    render_->Mesh_Get(BuildingModels.Models[2].Meshes[0])->Boxes = {box(-1, 4)};
+    render_->Mesh_Get(BuildingModels.Models[2].Meshes[1])->Boxes = {box(2, 5), box(0, 10), box(1, 6)};
+    // Kind 2: a model sunk below the ground.
+    render_->Mesh_Get(BuildingModels.Models[3].Meshes[0])->Boxes = {box(-5, -2)};
+    render_->Mesh_Get(BuildingModels.Models[3].Meshes[1])->Boxes = {box(-6, -3)};
+    MapModelScales.Building = 0.4f;
+    struct Case {
+        int32_t Kind, Variant;
+        float Height;
+    };
+    const Case cases[] = {{1, 0, 1.2f}, {1, 1, 4.0f}, {2, 0, -0.8f}, {1, 2, 0.0f}, {7, 0, 0.0f}};
+    MapBuildings.Reset(static_cast<int32_t>(std::size(cases)));
+    for (int32_t k = 0; k < static_cast<int32_t>(std::size(cases)); ++k) {
+        MapBuildings[k + 1].ModelType = cases[k].Kind;
+        MapBuildings[k + 1].ModelVariant = cases[k].Variant;
+        MapBuildings[k + 1].Scale = 3;
+    }
+    for (int32_t k = 0; k < static_cast<int32_t>(std::size(cases)); ++k)
+        EXPECT_FLOAT_EQ(BuildingModelHeight(k + 1), cases[k].Height)
+            << "kind " << cases[k].Kind << " variant " << cases[k].Variant;
+    EXPECT_FLOAT_EQ(BuildingModelHeight(0), 0) << "no building 0";
+    EXPECT_FLOAT_EQ(BuildingModelHeight(6), 0) << "past the buildings";
+    // A part without boxes adds nothing.
+    render_->Mesh_Get(BuildingModels.Models[2].Meshes[1])->Boxes.clear();
+    EXPECT_FLOAT_EQ(BuildingModelHeight(2), 1.6f);
+}
+
 TEST_F(MapSceneTest, MissingModelsRaiseTheBoxAndAddNothing) {
     Models(BuildingModels, {1, 0});
     Models(ObjectModels, {1});

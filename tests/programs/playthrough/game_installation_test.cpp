@@ -337,6 +337,33 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapBuildings.Reset(0);
              ResetLandscapeResources();
          }},
+        {"an army entering a building during play shows once under the building's plate",
+         MapScreenLinks.AddArmyToNamePlate != nullptr,
+         [] {
+             MapArmyCount = 2;
+             MapArmies.assign(3, TMapArmy{});
+             for (TMapArmy& army : MapArmies)
+                 army.Active = 1;
+             MapArmies[1].Building = 2;
+             MapArmies[1].EnteredBuilding = 2;
+             NamePlates.assign(3, TNamePlate{});
+             UpdateMapArmyModels(0);
+             EXPECT_TRUE(NamePlates[2].Armies.empty()) << "not while the clock stands";
+             UpdateMapArmyModels(10);
+             EXPECT_EQ(NamePlates[2].Armies, std::vector<int32_t>{1});
+             EXPECT_EQ(MapArmies[1].EnteredBuilding, 0) << "the mark is cleared";
+             MapArmies[1].EnteredBuilding = 2;
+             UpdateMapArmyModels(10);
+             EXPECT_EQ(NamePlates[2].Armies, std::vector<int32_t>{1}) << "once however often it enters";
+             MapScreenLinks.AddArmyToNamePlate(2, 3);
+             MapScreenLinks.AddArmyToNamePlate(2, 0);
+             EXPECT_EQ(NamePlates.size(), 3u) << "a building without a plate entry is left alone";
+             EXPECT_TRUE(NamePlates[0].Armies.empty() && NamePlates[1].Armies.empty());
+             EXPECT_EQ(NamePlates[2].Armies, std::vector<int32_t>{1});
+             MapArmies.clear();
+             MapArmyCount = 0;
+             NamePlates.clear();
+         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -388,6 +415,8 @@ TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
         {"InfoPopupLinks.DrawDebugOverlay", InfoPopupLinks.DrawDebugOverlay != nullptr},
         {"InfoPopupLinks.RenderScene", InfoPopupLinks.RenderScene != nullptr},
         {"ShellServices.ReportProblem", ShellServices.ReportProblem != nullptr},
+        {"MapHudLinks.PlateFont", MapHudLinks.PlateFont != nullptr},
+        {"MapHudLinks.BuildingModelHeight", MapHudLinks.BuildingModelHeight != nullptr},
     };
     for (const auto& [name, set] : filled)
         EXPECT_TRUE(set) << name;

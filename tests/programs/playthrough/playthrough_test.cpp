@@ -27,6 +27,7 @@
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_renderer.h"
+#include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/victory_window.h"
@@ -717,6 +718,22 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     ReachTheMap();
     if (HasFatalFailure())
         return;
+    // The sample's named buildings show their plates: the names printed in a loaded font, each plate
+    // floating at the top of its building's model.
+    ASSERT_NE(MapHudLinks.PlateFont, nullptr);
+    EXPECT_NE(MainRender->Font_Get(MapHudLinks.PlateFont()), nullptr) << "the plate font is loaded";
+    ASSERT_EQ(NamePlates.size(), static_cast<size_t>(MapBuildings.Count) + 1);
+    int32_t named = 0;
+    for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
+        if (MapBuildingTexts[b].Title.empty())
+            continue;
+        ++named;
+        const TNamePlate& plate = NamePlates[static_cast<size_t>(b)];
+        EXPECT_GT(plate.Width, 0) << "building " << b;
+        EXPECT_GT(plate.Height, 0) << "building " << b;
+        EXPECT_FLOAT_EQ(plate.Height, BuildingModelHeight(b) * MapBuildings[b].Scale) << "building " << b;
+    }
+    EXPECT_GE(named, 4) << "the sample names its town, castle, village and tavern";
     // The scenario's opening story: Space works its buttons page by page until the map stays on top.
     CloseStories();
     ASSERT_EQ(Top(), MapWindow) << "the opening story closes: " << TopName();
@@ -762,6 +779,8 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
         return;
     ASSERT_EQ(Top(), BuildingWindow) << "the town's building window opens: " << TopName();
     EXPECT_EQ(MapArmy(PlayerArmyIndex).Building, town);
+    EXPECT_EQ(std::count(NamePlates[town].Armies.begin(), NamePlates[town].Armies.end(), PlayerArmyIndex), 1)
+        << "the hero's coat shows once under the town's plate";
     EXPECT_EQ(BuildingWin.CurrentBuilding, town);
     EXPECT_TRUE(MapHeld) << "the building window holds the map";
     // The camera flies to the town in about a second, then the window shows the town's name and tab.
