@@ -10,6 +10,7 @@
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_army_loop.h"
+#include "game/mapview/map_camera.h"
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/victory_window.h"
@@ -37,6 +38,7 @@ void InstallBattleViewLinks() {
     BattleViewLinks.RenderMapView = RenderMapView;
     BattleViewLinks.HeroContactAtBuilding = [] { return HeroContactAtBuilding; };
     BattleViewLinks.ClearHeroContactAtBuilding = [] { HeroContactAtBuilding = false; };
+    BattleViewLinks.ClearMapHotKeyStamp = ClearMapHotKeyStamp;
     BattleViewLinks.UnitTypeMapMesh = [](int32_t type) {
         return type >= 0 && static_cast<size_t>(type) < UnitMapModels.size()
                    ? UnitMapModels[static_cast<size_t>(type)]

@@ -517,11 +517,15 @@ bool SpaceWentDown() {
     return KeyStates[SpaceKey].Down != 0 && !KeyStamps[7];
 }
 
+void ClearMapHotKeyStamp() {
+    for (bool& s : KeyStamps)
+        s = false;
+}
+
 void ResetMapCameraInput() {
     MapZoom = {};
     MapDragState = {};
     MapPickRead = {};
     MapInputLinks = {};
-    for (bool& s : KeyStamps)
-        s = false;
+    ClearMapHotKeyStamp();
 }

@@ -122,6 +122,9 @@ void SetMapPause(bool paused);
 void RunMapHotKeys();
 // The space bar went down in this frame (its stamp is not yet set): the pause box's click toggles.
 bool SpaceWentDown();
+// Forgets every key's stamp: a key that went down before another window took over clicks nothing when it
+// goes up on the map (the map opens again, a window over it closes).
+void ClearMapHotKeyStamp();
 // The map clock in milliseconds (MapInputLinks.Now, else the engine's game clock).
 int32_t MapInputNow();
 

@@ -175,6 +175,29 @@ void RestoreMapAfterEvent() {
 
 } // namespace
 
+namespace {
+
+// A story outcome brings the view to the hero: the camera centres on him, the building he stands in (0 for
+// none) becomes the current one of the building window and of the map screen, the map's pending input is
+// dropped, the hero stops where he stands and the name plates are built again.
+void FocusMapOnHero() {
+    if (MapArmies.empty())
+        return;
+    const TMapArmy& hero = MapArmy(PlayerArmyIndex);
+    MapCamera.TargetX = -hero.X;
+    MapCamera.TargetY = -hero.Y;
+    MapCamera.TargetZ = -hero.Z;
+    ClampMapCamera();
+    MapViewChanged = true;
+    SetCurrentBuilding(hero.Building);
+    HeroTargetBuilding = hero.Building;
+    ResetMapInput();
+    StopHeroArmy(false);
+    BuildNamePlates();
+}
+
+} // namespace
+
 void InstallMapScreenLinks() {
     TMapScreenLinks& l = MapScreenLinks;
     // Scene contents, drawing and lighting.
@@ -331,6 +354,10 @@ void InstallMapScreenLinks() {
         if (TArmyPanel* panel = BuildingHeroPanel())
             SetArmyPanelArmy(*panel, army);
     };
+    // A story outcome centres the map on the hero; the hot keys' stamps are forgotten whenever the map
+    // takes the keys back from another window.
+    StoryScreens.FocusMapOnHero = FocusMapOnHero;
+    l.ClearMapHotKeyStamp = ClearMapHotKeyStamp;
     // The building window's camera flight redraws the map; the companions show beside it.
     BuildingWindowLinks.RenderMapView = RenderMapView;
     // The map's HUD hides while the building window is open and shows again when it closes.

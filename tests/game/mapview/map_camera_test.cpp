@@ -560,6 +560,28 @@ TEST_F(MapControlsTest, HotKeysPressOnTheWayDownAndClickOnTheWayUp) {
     EXPECT_EQ(Calls.size(), 2u) << "no hot keys while the map input is locked";
 }
 
+// A key went down on the map and came up while another window had the keys: once the map has its keys
+// back with the stamps cleared, that key's next release clicks nothing and its next press counts again.
+TEST_F(MapControlsTest, ClearedStampsLeaveNoKeyHalfPressed) {
+    MapHeld = false;
+    Key(77, true); // M: the journal button shows pressed
+    KeyStates = {};
+    ClearMapHotKeyStamp();
+    Key(77, false);
+    EXPECT_TRUE(Calls.empty()) << "a release without its press";
+    Key(77, true);
+    Key(77, false);
+    EXPECT_EQ(Calls, std::vector<std::string>{"journal"});
+
+    SetMapPause(false);
+    Key(32, true);
+    ASSERT_TRUE(MapPaused);
+    KeyStates = {};
+    ClearMapHotKeyStamp();
+    Key(32, true);
+    EXPECT_FALSE(MapPaused) << "the space bar's next press toggles at once";
+}
+
 TEST_F(MapControlsTest, PauseSpriteIsCentredInTheGuiSpace) {
     GuiWidth = 1866;
     GuiHeight = 1050;

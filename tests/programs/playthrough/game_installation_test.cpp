@@ -14,6 +14,7 @@
 #include "game/mapview/battle_windows_links.h"
 #include "game/mapview/journal_quests.h"
 #include "game/mapview/landscape_resources.h"
+#include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
@@ -47,6 +48,7 @@
 #include "platform/win32/message_box.h"
 #include "programs/campaign_reports.h"
 #include "programs/game_installation.h"
+#include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unit_rule_fixtures.h"
@@ -285,6 +287,71 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              EXPECT_TRUE(StoryScreens.IsBuildingWindowCovered());
              BuildingWindow->State = GUI_STATE_ACTIVE;
              EXPECT_FALSE(StoryScreens.IsBuildingWindowCovered());
+         }},
+        {"a story outcome centres the camera on the hero and makes his building the current one", true,
+         [] {
+             struct TFocus {
+                 const char* Name;
+                 float X, Z;
+                 int32_t Building;
+                 float WantX, WantZ;
+             };
+             // A 300-unit map: the camera target stays within [32 - 300, -32].
+             const TFocus focus[] = {
+                 {"in a building", 100, 200, 2, -100, -200},
+                 {"on open ground by the map's corner, the camera kept off the edges", 10, 290, 0, -32, -268},
+             };
+             for (const TFocus& f : focus) {
+                 SCOPED_TRACE(f.Name);
+                 BuildMovementWorld(1, 2);
+                 PlaceArmy(PlayerArmyIndex, f.X, f.Z);
+                 GiveArmyPath(PlayerArmyIndex, {{150, 170}, {160, 170}});
+                 MapArmy(PlayerArmyIndex).Building = f.Building;
+                 MapCamera.TargetX = MapCamera.TargetZ = -150;
+                 BuildingWin.CurrentBuilding = HeroTargetBuilding = 1;
+                 MapViewChanged = false;
+                 MapHoverObject = 6001;
+                 StoryScreens.FocusMapOnHero();
+                 EXPECT_FLOAT_EQ(MapCamera.TargetX, f.WantX);
+                 EXPECT_FLOAT_EQ(MapCamera.TargetZ, f.WantZ);
+                 EXPECT_TRUE(MapViewChanged);
+                 EXPECT_EQ(BuildingWin.CurrentBuilding, f.Building);
+                 EXPECT_EQ(HeroTargetBuilding, f.Building);
+                 EXPECT_EQ(MapHoverObject, 0) << "the map's pending input is dropped";
+                 EXPECT_EQ(ArmyTracker(PlayerArmyIndex).KeyPointCount, 0) << "the hero stops where he stands";
+                 ResetMovementWorld();
+             }
+             MapCamera = {};
+             BuildingWin.CurrentBuilding = HeroTargetBuilding = 0;
+             MapViewChanged = false;
+             MapPickState = 0;
+         }},
+        {"a key that went down before another window took over clicks nothing on its release",
+         MapScreenLinks.ClearMapHotKeyStamp != nullptr && BattleViewLinks.ClearMapHotKeyStamp != nullptr,
+         [] {
+             static int32_t clicks = 0;
+             TGUI_Object menu(nullptr);
+             menu.OnClick = [](TGUI_Object*) { ++clicks; };
+             MapInterfacePanels.Menu = &menu;
+             constexpr size_t Escape = 27;
+             const auto key = [](bool down) {
+                 KeyStates[Escape].Down = down ? 1 : 0;
+                 KeyStates[Escape].Released = down ? 0 : 1;
+                 RunMapHotKeys();
+                 KeyStates = {};
+             };
+             for (void (*clear)() :
+                  {MapScreenLinks.ClearMapHotKeyStamp, BattleViewLinks.ClearMapHotKeyStamp}) {
+                 clicks = 0;
+                 key(true); // on the map; the key goes up while another window has the keys
+                 clear();   // the map takes the keys back
+                 key(false);
+                 EXPECT_EQ(clicks, 0) << "a release without its press";
+                 key(true);
+                 key(false);
+                 EXPECT_EQ(clicks, 1) << "the next press and release click";
+             }
+             MapInterfacePanels.Menu = nullptr;
          }},
         {"the story outcomes' window requests reach the window of that name",
          StoryScreens.RequestWindowState != nullptr,
