@@ -115,13 +115,24 @@ TTimeStampParts DecodeTimeStamp(TTimeStamp stamp) {
     return p;
 }
 
-void RandomizeSeed() {
-    std::lock_guard lock(ClockLock);
+namespace {
+
+uint32_t CycleCounterSeed() {
 #if defined(__x86_64__) || defined(__i386__)
-    seed = static_cast<uint32_t>(__rdtsc());
+    return static_cast<uint32_t>(__rdtsc());
 #else
-    seed = static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    return static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
 #endif
+}
+
+} // namespace
+
+uint32_t (*RandomSeedSource)() = CycleCounterSeed;
+
+void RandomizeSeed() {
+    const uint32_t next = RandomSeedSource != nullptr ? RandomSeedSource() : CycleCounterSeed();
+    std::lock_guard lock(ClockLock);
+    seed = next;
 }
 
 float RandomFloat() {

@@ -35,7 +35,10 @@ TTimeStamp EncodeTimeStamp(int32_t year, int32_t month, int32_t day, int32_t hou
                            int32_t second, int32_t millisecond);
 TTimeStampParts DecodeTimeStamp(TTimeStamp stamp);
 
+// Seeds the random numbers from RandomSeedSource: the processor's cycle counter unless a caller (a
+// scripted test that must replay the same game) put another source there.
 void RandomizeSeed();
+extern uint32_t (*RandomSeedSource)();
 // 0 to 1 inclusive in steps of 0.0001.
 float RandomFloat();
 // 0 <= result < abs(n); 0 for n = 0 (the seed still advances).

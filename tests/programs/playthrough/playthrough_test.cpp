@@ -95,6 +95,10 @@ protected:
         ResetShellServices();
         ResetFrameTick();
         SetTickSource(GameTicks);
+        // The game reseeds its random numbers at its start, its story screens and its battles: a fixed
+        // seed makes every run play the same campaign (the armies' moves, the battle's rolls).
+        cycleSeed_ = RandomSeedSource;
+        RandomSeedSource = [] { return 20261215u; };
         // The loader threads read the picking pixels while frames run: the device's call log, which is
         // not shared between threads, stays off.
         Session->Logging = false;
@@ -140,6 +144,7 @@ protected:
     }
     void TearDown() override {
         WaitForLoadingThread();
+        RandomSeedSource = cycleSeed_;
         ResetScenarioLoader();
         FinishGame();
         // The building window's trade widgets are freed here, before the item slots' registry goes at
@@ -701,6 +706,7 @@ protected:
     int32_t boughtItem = 0, bagBefore = 0;
     TempDir dir;
     std::string savedProgramFolder_;
+    uint32_t (*cycleSeed_)() = nullptr;
     bool savedSoundEnabled_ = true;
     TRenderContentGraphics contentGraphics_;
 };
