@@ -359,6 +359,7 @@ void BattleLoadingWindowProc(int32_t code, TGUI_Window* window) {
 }
 
 void BattleLoaderThread() {
+    NameThisThread("battle load");
     BattleLoaderState = 1;
     try {
         LoaderSteps();

@@ -206,6 +206,7 @@ void LoadingSteps() {
 } // namespace
 
 void LoadingThreadProc() {
+    NameThisThread("loading");
     LoadingState = 1;
     // An error of any loader, a fatal halt that throws included, ends the thread with its text; the
     // main thread reports it. The state always reaches 3 so that nothing waits for ever.

@@ -1,5 +1,6 @@
 // Shared main of every test program: a fixed environment, fatal halts throw, message boxes stay quiet.
 #include "engine/system.h"
+#include "platform/d3d9/device_thread.h"
 #include "platform/win32/message_box.h"
 #include "tests/support/halt_catcher.h"
 
@@ -26,6 +27,11 @@ namespace {
 
 void QuietMessageBox(const std::string&, const std::string&, uint32_t) {}
 
+// A device call from a thread other than the device's fails the running test, on either device.
+void FailTheTest(const std::string& message) {
+    ADD_FAILURE() << message;
+}
+
 // Tests never touch the user's folders, display or sound card, however they are started.
 void SetTestEnvironment() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -50,5 +56,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     InstallThrowingHalt();
     win32::SetMessageBoxProc(QuietMessageBox);
+    d3d9::SetDeviceThreadFaultProc(FailTheTest);
     return RUN_ALL_TESTS();
 }
