@@ -534,6 +534,10 @@ void InstallTreeProcs() {
         AddItemToList(*List, item);
         SetListCategory(*List, List->Tab, "Invent");
     };
+    UpgradeTreeProcs.StoreTentItems = [] {
+        if (List != nullptr && HasHeroArmy())
+            StoreListToPlayer(*List, PlayerArmyIndex);
+    };
     UpgradeTreeProcs.ReloadTentItems = [] {
         if (List != nullptr && HasHeroArmy()) {
             LoadListFromPlayer(*List, PlayerArmyIndex);
