@@ -449,6 +449,24 @@ TEST_F(TentScreen, TheTreeHintNamesAMemberWithoutUpgradesOnly) {
     // An empty place is ignored: the member stays.
     SelectTentMember(7);
     EXPECT_EQ(Tent.CurrentMember, 2);
+    // The pointer on "b_Tree": the shared hint belongs to the button and holds one text however often the
+    // pointer comes back.
+    TGUI_Object* tree = Tent_Window->FindObject("b_Tree");
+    ASSERT_NE(tree, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        MoveTo(1, 1);
+        RunFrame();
+        MoveTo(tree->X + tree->Width / 2, tree->Y + tree->Height / 2);
+        RunFrame();
+    }
+    const THint& hint = HintSlots[0];
+    EXPECT_EQ(hint.Owner, tree);
+    EXPECT_EQ(hint.ShowFlags, HintShowOnOwner);
+    EXPECT_EQ(hint.HideFlags, HintHideOffOwner);
+    size_t texts = 0;
+    for (const THintLine& line : hint.Lines)
+        texts += line.Text != nullptr ? 1 : 0;
+    EXPECT_EQ(texts, 1u);
 }
 
 } // namespace
