@@ -407,6 +407,46 @@ TEST_F(NewGameScreen, AScenarioWithoutPersonalizationHidesTheBoxAndLoadsWithoutI
     EXPECT_FALSE(PersonalizationOn);
 }
 
+// Every road into the difficulty selection applies the chosen scenario's personalization rule: the main
+// menu's New game and both answers of the tutorial reminder open the hero selection directly.
+TEST_F(NewGameScreen, EveryRoadIntoTheLevelWindowAppliesTheScenariosPersonalizationRule) {
+    AddScenario("November_Battle", true, false, false);
+    AddScenario("Scenario01_Prologue", true, false, false);
+    BuildWindows();
+    struct Case {
+        const char* Road;
+        const char* Options;
+        const char* Button; // on the reminder; nullptr: none
+    };
+    for (const Case& c : {Case{"New game", "TutorialCompleted=Yes\nUseTutorial=No\n", nullptr},
+                          Case{"reminder, tutorial", "TutorialCompleted=No\nUseTutorial=Yes\n", "b_Yes"},
+                          Case{"reminder, no tutorial", "TutorialCompleted=No\nUseTutorial=Yes\n", "b_No"}}) {
+        SCOPED_TRACE(c.Road);
+        PersonalizationOn = true;
+        OptionsIni.Clear();
+        OptionsIni.LoadFromText(std::string("[Main]\n") + c.Options);
+        Click(Find(MainMenuWindow, "Btn_NewGame"));
+        if (c.Button != nullptr) {
+            ASSERT_EQ(Top(), TutorReminderWindow) << TopName();
+            Click(TutorReminderWindow->FindObject(c.Button));
+        }
+        ASSERT_EQ(Top(), SelectHeroWindow) << TopName();
+        Click(Find(SelectHeroWindow, "b_Yes"));
+        ASSERT_EQ(Top(), SelectLevelWindow) << TopName();
+        auto* box = dynamic_cast<TGUI_CheckBox*>(Find(SelectLevelWindow, "cb_SUP"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->Visible);
+        EXPECT_FALSE(box->Ticked);
+        Click(Find(SelectLevelWindow, "b_Back"));
+        ASSERT_EQ(Top(), SelectHeroWindow) << TopName();
+        EXPECT_FALSE(PersonalizationOn);
+        RequestFromFrame(SelectHeroWindow, GUI_STATE_CLOSE);
+        while (Top() != MainMenuWindow && Top() != nullptr)
+            RequestFromFrame(Top(), GUI_STATE_CLOSE);
+        ASSERT_EQ(Top(), MainMenuWindow) << TopName();
+    }
+}
+
 TEST_F(NewGameScreen, EscapeOnTheMainMenuQuits) {
     BuildWindows();
     KeyDown(SDL_SCANCODE_ESCAPE);
