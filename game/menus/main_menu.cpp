@@ -415,6 +415,7 @@ void InstallNewGameLinks() {
         if (MainRender != nullptr)
             MainRender->ProcessDeferred(static_cast<int32_t>(budget));
     };
+    ScenarioLoader.Succeeded = [] { return ScenarioLoadSucceeded.load(); };
     TransferSteps.ReleaseAmbientSounds = ReleaseMapAmbientSounds;
     TransferSteps.CreateAmbientSounds = CreateMapAmbientSounds;
     ReminderScreen.MainScenarioFiles = [] { return MainScenarioList.Files; };

@@ -1,10 +1,12 @@
 #include "game/menus/meta_windows.h"
 
+#include "engine/file_utils.h"
 #include "engine/support_folders.h"
 #include "game/menus/achievements.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/scenario_end_window.h"
+#include "game/menus/scenario_loader.h"
 #include "game/menus/top_scores.h"
 #include "game/menus/transfer.h"
 #include "game/menus/tutorials_window.h"
@@ -254,6 +256,7 @@ void BuildTransferWindow(T3D_Render* render, const char* folder) {
     SetCaption(TransferWindow, "c_Title", InterfaceText("Texts", "Transfer"));
     TransferSteps.SetBarWidth = SetTransferBar;
     TransferSteps.OpenMap = CloseTransferOpenMap;
+    TransferSteps.ReturnToMainMenu = [] { ReturnFromFailedLoad(TransferWindow); };
 }
 
 void TutorReminderWindowProc(int32_t code, TGUI_Window* window) {

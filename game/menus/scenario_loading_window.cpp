@@ -61,19 +61,18 @@ void ShowTip(TGUI_GraphicWindow& window) {
     window.Arrange();
 }
 
-// The failed load: the player hears of it and is back in the main menu.
-void ReturnToMainMenu() {
+} // namespace
+
+void ReturnFromFailedLoad(TGUI_Window* loadingWindow) {
     CursorKind = 1;
     const std::string error = LastScenarioLoadError();
     MenuShell.Report(MenuShell.Text("Texts", "LoadGameError"));
     if (!error.empty())
         MenuShell.Report(std::u16string(error.begin(), error.end()));
-    if (ScenarioLoadingWindow != nullptr)
-        TGUI_Window::RequestState(ScenarioLoadingWindow, GUI_STATE_CLOSE);
+    if (loadingWindow != nullptr)
+        TGUI_Window::RequestState(loadingWindow, GUI_STATE_CLOSE);
     MenuShell.RequestWindow("MainMenu_Window", GUI_STATE_OPEN);
 }
-
-} // namespace
 
 void ScenarioLoadingOpened() {
     CursorKind = 2;
@@ -106,7 +105,7 @@ void ScenarioLoadingControl() {
         return;
     ScenarioLoadState.store(5); // handed over; later frames do nothing
     if (!ScenarioLoadSucceeded.load()) {
-        ReturnToMainMenu();
+        ReturnFromFailedLoad(ScenarioLoadingWindow);
         return;
     }
     CursorKind = 1;
