@@ -478,4 +478,23 @@ TEST_F(NewGameScreen, TheScenarioLoadingTipListLiesInTheArrangedFrame) {
     tips->Clear();
 }
 
+// The scenario's loading screen shows its tips in the start-up's shared tip list, placed in its own frame
+// when it opens; it makes no list of its own.
+TEST_F(NewGameScreen, TheScenarioLoadingScreenShowsTheSharedTipList) {
+    LoadingTipList = new TGUI_StringList(Render, 10);
+    BuildWindows();
+    ASSERT_NE(ScenarioLoadingWindow, nullptr);
+    std::vector<TGUI_StringList*> lists;
+    for (TGUI_Object* child : ScenarioLoadingWindow->Children)
+        if (auto* list = dynamic_cast<TGUI_StringList*>(child))
+            lists.push_back(list);
+    EXPECT_EQ(lists, std::vector<TGUI_StringList*>{LoadingTipList});
+    ScenarioLoadingOpened();
+    EXPECT_EQ(LoadingTipList->X, ScenarioLoadingWindow->GetValue("frame.x") + 10);
+    EXPECT_EQ(LoadingTipList->Width, ScenarioLoadingWindow->GetValue("frame.width") - 20);
+    ResetScenarioLoader();
+    delete LoadingTipList;
+    LoadingTipList = nullptr;
+}
+
 } // namespace
