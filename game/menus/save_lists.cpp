@@ -261,8 +261,7 @@ void ReadSaveFolder() {
         const size_t end = e.Title.find(u' ', first + 1);
         const std::u16string word =
             e.Title.substr(first + 1, end == std::u16string::npos ? end : end - first - 1);
-        if (word.empty() || word.size() > 9 ||
-            !std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+        if (word.empty())
             continue;
         QuicksaveNumber = std::max(QuicksaveNumber, static_cast<int32_t>(TextToInt(WideToNarrow(word))));
     }

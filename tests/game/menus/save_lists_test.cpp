@@ -315,6 +315,21 @@ TEST_F(SaveFolderTest, QuicksaveNumberIsTheHighestOfTheProfile) {
     EXPECT_EQ(QuicksaveNumber, 12);
 }
 
+// The number is the word read as TextToInt reads it: the digits, whatever stands between them.
+TEST_F(SaveFolderTest, QuicksaveNumberReadsTheWordAsTextToIntDoes) {
+    for (const char16_t* title : {u"Ann 0x1A (quicksave)", u"Ann 1-3 (quicksave)"}) {
+        ResetSaveLists();
+        ASSERT_TRUE(PrepareSaveFolder());
+        for (const auto& f : std::filesystem::directory_iterator(dir.Path() / "saves"))
+            std::filesystem::remove(f.path());
+        ASSERT_TRUE(SaveNow(title));
+        ReadSaveFolder();
+        EXPECT_EQ(QuicksaveNumber, TextToInt(WideToNarrow(std::u16string(title).substr(4, 4))))
+            << WideToNarrow(title);
+        EXPECT_GT(QuicksaveNumber, 0);
+    }
+}
+
 TEST_F(SaveFolderTest, RestartNeedsTheStartFileAndExitDeletesItOnlyBeforeAnySave) {
     StartScenarioName = "fixture";
     EXPECT_FALSE(MapMenuRestart());
