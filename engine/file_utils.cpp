@@ -61,11 +61,14 @@ std::string ToSystemText(std::string_view path) {
     return out;
 }
 
-// A system name (UTF-8) back to game text.
+// A system name (UTF-8) back to game text. A name with letters the code page lacks stays UTF-8 (which
+// ToSystemText passes through), so that it still names its file.
 std::string ToGameText(const std::string& name) {
-    if (IsValidUtf8NonAscii(name))
-        return win32::WideToCodePage(win32::Utf8ToWide(name));
-    return name;
+    if (!IsValidUtf8NonAscii(name))
+        return name;
+    const std::u16string wide = win32::Utf8ToWide(name);
+    std::string page = win32::WideToCodePage(wide);
+    return win32::CodePageToWide(page) == wide ? page : name;
 }
 
 std::u16string FoldCase(std::string_view utf8) {

@@ -164,6 +164,25 @@ TEST_F(TutorialsTest, ACountOfZeroReadsThirteenPages) {
     EXPECT_EQ(TutorialsList.size(), 13u);
 }
 
+// The page count is checked against the file: a count far beyond its lines reads no more pages than the
+// section holds lines, and a count within them is kept.
+TEST_F(TutorialsTest, ACountBeyondTheFileIsBoundedByItsLines) {
+    struct Case {
+        const char* text;
+        size_t pages;
+    };
+    for (const Case& c : {Case{"[Hints]\r\nTutorialsCount=2000000000\r\nUID1=4\r\nUID2=5\r\n", 3},
+                          Case{"[Hints]\r\nTutorialsCount=2\r\nUID1=4\r\nUID2=5\r\nUID3=6\r\n", 2}}) {
+        TIniFile ini;
+        ini.LoadFromText(c.text);
+        LoadTutorials(ini, dir.Folder());
+        EXPECT_EQ(TutorialsList.size(), c.pages) << c.text;
+        EXPECT_EQ(TutorialCount, static_cast<int32_t>(TutorialsList.size()));
+        ASSERT_GE(TutorialsList.size(), 2u);
+        EXPECT_EQ(TutorialsList[1].UID, 5);
+    }
+}
+
 TEST_F(TutorialsTest, ImageLookupOrder) {
     struct Case {
         std::vector<const char*> files;
