@@ -170,6 +170,7 @@ void OpenOnEvent(bool admitted) {
     const std::u16string source = ReplyPending   ? AnswerText(CurrentEvent, EventChoice)
                                   : t != nullptr ? t->Text
                                                  : std::u16string();
+    RandomizeDialogueSeed();
     ParseEventPages(source);
     for (const TEventPage& page : EventPages)
         if (page.HasModel)
