@@ -377,5 +377,8 @@ void InstallMapScreenLinks() {
     // building's model; an army entering a building during play joins the coats under its plate.
     MapHudLinks.PlateFont = [] { return UIFonts[25]; };
     MapHudLinks.BuildingModelHeight = BuildingModelHeight;
+    // A building whose model could not be shown gets no plate; the journal's marker glitters.
+    MapHudLinks.BuildingShown = BuildingModelShown;
+    MapHudLinks.DrawQuestEffect = DrawQuestMarkerEffect;
     l.AddArmyToNamePlate = AddArmyToNamePlate;
 }
