@@ -23,6 +23,7 @@
 #include "game/mapview/mini_map.h"
 #include "game/mapview/mini_map_icons.h"
 #include "game/mapview/quest_list.h"
+#include "game/mapview/story_list_limits.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/new_game_links.h"
@@ -380,5 +381,7 @@ void InstallMapScreenLinks() {
     // A building whose model could not be shown gets no plate; the journal's marker glitters.
     MapHudLinks.BuildingShown = BuildingModelShown;
     MapHudLinks.DrawQuestEffect = DrawQuestMarkerEffect;
+    // A scenario with a story event its lists cannot hold fails to load.
+    NewGameLinks.CheckScenarioLists = CheckStoryListLimits;
     l.AddArmyToNamePlate = AddArmyToNamePlate;
 }

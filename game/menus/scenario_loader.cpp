@@ -184,6 +184,7 @@ void LoadPortraits() {
 }
 
 void AfterLoadSteps(float speed) {
+    Call(NewGameLinks.CheckScenarioLists);
     Call(NewGameLinks.ShowCompanions);
     Call(NewGameLinks.ResetEventStructures);
     const TMapCamera camera = MapCamera;
