@@ -143,7 +143,9 @@ void StopSpecialTheme() {
 
 void SetGroupVolumeScaled(int32_t group, int32_t volume, float factor) {
     TSoundLockGuard guard(SoundLock());
-    Sound_SetGroupLevel(group, static_cast<int32_t>(std::nearbyint(static_cast<float>(volume) * factor)));
+    // The product in extended precision: 5 x 0.7f is 3.4999999..., level 3; single floats would give 3.5, 4.
+    const long double level = static_cast<long double>(volume) * static_cast<long double>(factor);
+    Sound_SetGroupLevel(group, static_cast<int32_t>(std::nearbyintl(level)));
     Sound_SetGroupVolume(group, 1000);
 }
 
