@@ -140,6 +140,23 @@ TEST_F(MusicTest, NextChangeFromTheDuration) {
     EXPECT_EQ(NextMusicChange, 1000 + 777);
 }
 
+// Tracks shorter than the random cut never fall due in the past: the map music settles.
+TEST_F(MusicTest, ShortTracksAreHeldAtLeastTheirLengthAndTheRetryTime) {
+    struct Case {
+        int32_t Length, Least;
+    } const cases[] = {{3000, MusicRetryMs}, {9000, MusicRetryMs}, {14000, 10000}, {25000, 15001}};
+    for (const Case& c : cases) {
+        MusicTracks.assign(MusicTrackCount, TMusicTrack{});
+        Track(1, MusicMap, AnyTime, c.Length);
+        Track(2, MusicMap, AnyTime, c.Length);
+        for (int32_t i = 0; i < 30; ++i) {
+            PlayRandomMusic(MusicMap, 0);
+            EXPECT_GE(NextMusicChange - 1000, c.Least) << c.Length;
+            EXPECT_LE(NextMusicChange - 1000, std::max(c.Length, MusicRetryMs)) << c.Length;
+        }
+    }
+}
+
 TEST_F(MusicTest, CrossfadeOverTwoSeconds) {
     const int32_t a = Track(1, MusicMap, AnyTime);
     const int32_t b = Track(2, MusicMap, AnyTime);
