@@ -11,6 +11,7 @@
 #include "game/battle/battle_start_seam.h"
 #include "game/battle/unit_queries.h"
 #include "game/battle/visual_timeline.h"
+#include "game/battleview/battle_turn_queue.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/content_module.h"
 #include "game/core/unit_types.h"
@@ -148,6 +149,20 @@ template <class Fn> void ForEachMarker(Fn fn) {
                 fn(CellMarker(c, r));
 }
 
+// The turn queue's portrait of a unit; nullptr when it has none.
+TPersSlot* QueuePortrait(int32_t side, int32_t slot) {
+    for (TTurnQueueEntry& e : TurnQueue)
+        if (e.Side == side && e.Slot == slot && e.Widget)
+            return e.Widget.get();
+    return nullptr;
+}
+
+void ClearQueueMarks(uint8_t marks) {
+    for (TTurnQueueEntry& e : TurnQueue)
+        if (e.Widget)
+            e.Widget->Flags &= static_cast<uint8_t>(~marks);
+}
+
 } // namespace
 
 TFieldMarker& CellMarker(int32_t column, int32_t row) {
@@ -258,6 +273,9 @@ void SetUnitMarker(uint8_t code, int32_t side, int32_t slot, int32_t until, TFie
         marker.Handled = 1;
         marker.Until = until;
         marker.Position = UnitPoint(BattleState.Unit(side, slot), MarkerHeight);
+        // The unit's portrait in the turn queue carries the friend or the enemy mark.
+        if (TPersSlot* portrait = QueuePortrait(side, slot); portrait != nullptr && (kind == 1 || kind == 3))
+            portrait->Flags |= kind == 3 ? PersSlotBattleMark2 : PersSlotBattleMark1;
     }
     SetMarkerVisible(marker, visible, true, until == NoEnd ? 2 : 1);
     for (const TFieldMarkerPiece& piece : marker.Pieces)
@@ -289,6 +307,7 @@ void HideMarker(TFieldMarker& marker) {
 }
 
 void RefreshMarkers() {
+    ClearQueueMarks(PersSlotBattleMark1 | PersSlotBattleMark2);
     if (BattleTurnState == 1) {
         ForEachMarker([](TFieldMarker& marker) { HideMarker(marker); });
         for (int32_t c = -3; c <= 3; ++c)
@@ -338,12 +357,17 @@ bool ExpireMarkers() {
 
 void HoverUnit(int32_t side, int32_t slot) {
     const bool changed = side != HoveredSide || slot != HoveredSlot;
-    if (HoveredSide > 0 && HoveredSlot > 0 && changed)
+    if (HoveredSide > 0 && HoveredSlot > 0 && changed) {
         if (TFieldMarker* old = UnitMarker(HoveredSide, HoveredSlot))
             SetMarkerVisible(*old, old->Visible, true, 2);
-    if (side > 0 && slot > 0 && changed)
+        ClearQueueMarks(PersSlotSelected);
+    }
+    if (side > 0 && slot > 0 && changed) {
         if (TFieldMarker* marker = UnitMarker(side, slot))
             SetMarkerVisible(*marker, marker->Visible, true, 1);
+        if (TPersSlot* portrait = QueuePortrait(side, slot))
+            portrait->Flags |= PersSlotSelected; // the hover highlight
+    }
     HoveredSide = side;
     HoveredSlot = slot;
 }

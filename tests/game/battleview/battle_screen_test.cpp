@@ -13,6 +13,7 @@
 #include "game/battle/turn_flow.h"
 #include "game/battle/visual_timeline.h"
 #include "game/battleview/battle_playback.h"
+#include "game/battleview/battle_turn_queue.h"
 #include "game/campaign/saved_game.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
@@ -419,6 +420,45 @@ TEST_F(MarkerTest, AMeleeUnitWithTwoEnemiesInReachShowsThemAndItself) {
     HideMarker(*UnitMarker(2, 2));
     HoverUnit(2, 2);
     EXPECT_FALSE(Shown(*UnitMarker(2, 2)));
+}
+
+// The turn queue's portraits follow the rings: the enemy and the friend marks while their rings show,
+// the hover highlight on the unit under the pointer.
+TEST_F(MarkerTest, TurnQueuePortraitsCarryTheMarksAndTheHoverHighlight) {
+    for (const auto& [side, slot] : {std::pair{1, 1}, {2, 1}, {2, 2}})
+        UpdateTurnQueueEntry(side, slot);
+    const auto flags = [](int32_t side, int32_t slot) -> uint8_t {
+        for (const TTurnQueueEntry& e : TurnQueue)
+            if (e.Side == side && e.Slot == slot && e.Widget)
+                return e.Widget->Flags & (PersSlotSelected | PersSlotBattleMark1 | PersSlotBattleMark2);
+        ADD_FAILURE() << "no portrait of " << side << "." << slot;
+        return 0;
+    };
+    BattleTurnState = 1;
+    OrderArmy = 1;
+    OrderUnit = 1;
+    BattleState.TargetMap.fill(0);
+    BattleState.TargetMap[static_cast<size_t>(hexfield::CellIndex(1, 3))] = 4; // an enemy in reach
+    RefreshMarkers();
+    EXPECT_EQ(flags(2, 1), PersSlotBattleMark1);
+    EXPECT_EQ(flags(2, 2), 0);
+    EXPECT_EQ(flags(1, 1), 0) << "the acting unit's ring marks no portrait";
+    HoverUnit(2, 2);
+    EXPECT_EQ(flags(2, 2), PersSlotSelected);
+    HoverUnit(2, 1);
+    EXPECT_EQ(flags(2, 2), 0) << "the highlight follows the pointer";
+    EXPECT_EQ(flags(2, 1), PersSlotBattleMark1 | PersSlotSelected);
+    HoverUnit(0, 0);
+    EXPECT_EQ(flags(2, 1), PersSlotBattleMark1);
+    // A refresh without targets takes the marks away.
+    BattleState.TargetMap.fill(0);
+    RefreshMarkers();
+    EXPECT_EQ(flags(2, 1), 0);
+    // A friend's ring gives the friend mark.
+    BattleState.TargetMap[static_cast<size_t>(hexfield::CellIndex(1, 2))] = 19;
+    RefreshMarkers();
+    EXPECT_EQ(flags(2, 2), PersSlotBattleMark2);
+    ClearTurnQueue();
 }
 
 TEST_F(MarkerTest, AnAreaAbilityMarksEmptyCellsAndNoUnits) {
