@@ -486,16 +486,43 @@ bool ProjectHeadPoint(const TVector3& point, int32_t width, int32_t height, int3
     return true;
 }
 
-void DrawUnitHealthBar(const TPersonage& unit, const TFieldMarker& marker, int32_t side) {
-    if (unit.CurHits <= 0)
-        return;
-    float h = unit.Horse != 0 ? 2.7f : 1.8f;
+float HealthBarHeight(const TPersonage& unit) {
+    // A unit on horseback (Mounted, the battle's own flag) carries its bar higher.
+    float h = unit.Mounted != 0 ? 2.7f : 1.8f;
     const int32_t type = unit.Index;
     if (type >= -UnitTypeMax && type <= UnitTypeMax) {
         const int32_t scale = UnitTypes[type].Material.Scale;
         if (scale > 0 && scale != 100)
             h = h * static_cast<float>(scale) / 100.0f;
     }
+    return h;
+}
+
+int32_t OwnerCoatPicture(int32_t owner) {
+    // Field armies are 0..MapArmyCount; a larger index is a building's garrison (index - MapArmyCount).
+    if (owner >= 0 && owner <= MapArmyCount) {
+        if (static_cast<size_t>(owner) >= MapArmies.size())
+            return -1;
+        const int32_t coat = MapArmies[static_cast<size_t>(owner)].Coat;
+        return coat >= 1 && static_cast<size_t>(coat) < CoatIcons.size()
+                   ? CoatIcons[static_cast<size_t>(coat)].Medium
+                   : -1;
+    }
+    if (owner < 0)
+        return -1;
+    const int32_t building = owner - MapArmyCount;
+    if (static_cast<size_t>(building) >= BuildingStates.size())
+        return -1;
+    const int32_t coat = BuildingStates[static_cast<size_t>(building)].Coat;
+    return coat >= 1 && static_cast<size_t>(coat) < CoatIcons.size()
+               ? CoatIcons[static_cast<size_t>(coat)].Source
+               : -1;
+}
+
+void DrawUnitHealthBar(const TPersonage& unit, const TFieldMarker& marker, int32_t side) {
+    if (unit.CurHits <= 0)
+        return;
+    const float h = HealthBarHeight(unit);
     const TVector3 head = UnitPoint(unit, 0.0f);
     int32_t x = 0;
     int32_t y = 0;
@@ -505,22 +532,7 @@ void DrawUnitHealthBar(const TPersonage& unit, const TFieldMarker& marker, int32
         return;
     DrawHealthBar(3, unit, marker.BarSprites[0], marker.BarSprites[1], marker.BarSprites[2], x, y, 200,
                   marker.BarSprites[3], marker.BarSprites[4]);
-    const int32_t owner = BattleState.Army(side).Owner;
-    int32_t coat = -1;
-    int32_t picture = -1;
-    const int32_t fieldArmies = static_cast<int32_t>(MapArmies.size());
-    if (owner >= 0 && owner < fieldArmies) {
-        coat = MapArmies[static_cast<size_t>(owner)].Coat;
-        if (coat >= 1 && static_cast<size_t>(coat) < CoatIcons.size())
-            picture = CoatIcons[static_cast<size_t>(coat)].Medium;
-    } else if (owner >= fieldArmies) {
-        const int32_t building = owner - MapArmyCount;
-        if (building >= 0 && static_cast<size_t>(building) < BuildingStates.size()) {
-            coat = BuildingStates[static_cast<size_t>(building)].Coat;
-            if (coat >= 1 && static_cast<size_t>(coat) < CoatIcons.size())
-                picture = CoatIcons[static_cast<size_t>(coat)].Source;
-        }
-    }
+    const int32_t picture = OwnerCoatPicture(BattleState.Army(side).Owner);
     if (picture >= 0)
         DrawSprite(picture, x - 22, y - 8, 200);
 }
