@@ -16,6 +16,7 @@
 #include "game/core/content_module.h"
 #include "game/core/unit_types.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/shared_resources.h"
 #include "gui/gui_window.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
@@ -63,21 +64,28 @@ std::string CommonFolder() {
     return InterfacePath + "Common\\";
 }
 
+bool PreparedMeshPresent(int32_t mesh) {
+    return mesh >= 0 && MainRender->Mesh_Get(mesh) != nullptr;
+}
+
+// The ring pieces, the ring and the arrow the loading thread prepared (pieces scaled and turned to the
+// field, the arrow scaled and lifted); loaded here only when no loading thread ran (the battle's own
+// program and tests), by the same routine.
+bool ringMeshesLoadedHere = false;
 void LoadRingMeshes() {
     if (meshesLoaded || MainRender == nullptr)
         return;
     meshesLoaded = true;
-    const char* kinds[3] = {"R", "C", "L"};
-    for (int32_t side = 1; side <= 6; ++side)
-        for (int32_t k = 0; k < 3; ++k) {
-            char name[32];
-            std::snprintf(name, sizeof name, "HexPart_%s%02d", kinds[k], side);
-            pieceMeshes[static_cast<size_t>(3 * (side - 1) + k)] =
-                LoadMeshFile(MESH_TEXTURED, CommonFolder() + "Hex_Parts.D3D", name, name);
-        }
-    ringMesh = LoadMeshFile(MESH_TEXTURED, CommonFolder() + "Hex_Circle.D3D", "Hex_Circle", "Hex_Circle");
-    arrowMesh =
-        LoadMeshFile(MESH_TEXTURED, CommonFolder() + "Hex_FlatArrow.D3D", "Hex_FlatArrow", "Hex_FlatArrow");
+    bool prepared = PreparedMeshPresent(HexCircleMesh) && PreparedMeshPresent(HexFlatArrowMesh);
+    for (const int32_t piece : HexPartMeshes)
+        prepared = prepared && PreparedMeshPresent(piece);
+    if (!prepared) {
+        LoadBattleFieldMeshes();
+        ringMeshesLoadedHere = true;
+    }
+    pieceMeshes = HexPartMeshes;
+    ringMesh = HexCircleMesh;
+    arrowMesh = HexFlatArrowMesh;
 }
 
 T3D_SceneMesh* SceneMesh(int32_t index) {
@@ -542,6 +550,12 @@ void ResetBattleMarkers() {
     pieceMeshes = {};
     ringMesh = arrowMesh = directionArrow = -1;
     meshesLoaded = false;
+    // Meshes the battle loaded for want of the loading thread's belong to the renderer being reset.
+    if (ringMeshesLoadedHere) {
+        HexCircleMesh = HexFlatArrowMesh = -1;
+        HexPartMeshes.fill(-1);
+        ringMeshesLoadedHere = false;
+    }
     HoveredSide = HoveredSlot = HoveredColumn = HoveredRow = 0;
 }
 

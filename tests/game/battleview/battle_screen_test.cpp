@@ -5,6 +5,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/ini_file.h"
+#include "engine/math_matrix.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
 #include "game/arena/battle_effects.h"
@@ -15,6 +16,7 @@
 #include "game/battleview/battle_playback.h"
 #include "game/battleview/battle_turn_queue.h"
 #include "game/campaign/saved_game.h"
+#include "game/shell/shared_resources.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -34,6 +36,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <utility>
@@ -459,6 +462,30 @@ TEST_F(MarkerTest, TurnQueuePortraitsCarryTheMarksAndTheHoverHighlight) {
     RefreshMarkers();
     EXPECT_EQ(flags(2, 2), PersSlotBattleMark2);
     ClearTurnQueue();
+}
+
+// The rings are made of the meshes the loading thread prepared: the pieces scaled by 0.8 and turned a
+// quarter about the vertical axis, the same meshes for every battle.
+TEST_F(MarkerTest, RingsUseThePreparedMeshes) {
+    T3D_Scene* scene = ArenaScene();
+    const auto meshOf = [scene](const std::string& name) {
+        for (size_t i = 0; i < scene->Meshes.size(); ++i)
+            if (T3D_SceneMesh* mesh = scene->GetMesh(static_cast<int32_t>(i));
+                mesh != nullptr && mesh->Name == name)
+                return mesh->Mesh;
+        ADD_FAILURE() << "no scene mesh " << name;
+        return -1;
+    };
+    ASSERT_GE(HexPartMeshes[0], 0);
+    EXPECT_EQ(meshOf("Enemy[1]-subhex[0]"), HexPartMeshes[0]);
+    EXPECT_EQ(meshOf("Hero[1]-subhex[17]"), HexPartMeshes[17]);
+    EXPECT_EQ(meshOf("Enemy[1]-border"), HexCircleMesh);
+    // The file's corner (-0.5, 0, -0.5) of the piece, scaled and turned.
+    const T3D_Mesh* piece = Render->Mesh_Get(HexPartMeshes[0]);
+    ASSERT_NE(piece, nullptr);
+    const TVector3 corner = Vec3Transform(TVector3{-0.5f, 0.0f, -0.5f}, piece->World);
+    EXPECT_NEAR(std::hypot(corner.x, corner.z), 0.8f * std::sqrt(0.5f), 1e-4f);
+    EXPECT_GT(std::abs(corner.x - (-0.4f)) + std::abs(corner.z - (-0.4f)), 0.1f) << "the piece is turned";
 }
 
 TEST_F(MarkerTest, AnAreaAbilityMarksEmptyCellsAndNoUnits) {
