@@ -185,6 +185,7 @@ void LoadPortraits() {
 }
 
 void AfterLoadSteps(float speed) {
+    Call(NewGameLinks.CheckScenarioLists);
     Call(NewGameLinks.ShowCompanions);
     Call(NewGameLinks.ResetEventStructures);
     const TMapCamera camera = MapCamera;

@@ -263,6 +263,11 @@ void LoadingWindowProc(int32_t code, TGUI_Window* window) {
         if (T3D_Sprite* bar = MainRender->Sprite_Get(barSprite))
             bar->SetQuadTexRect(width, LoadingBarHeight, 0, 0, 0); // nothing drawn at width 0
     window->Draw();
+    // The background picture's own effect runs over it, centred on the GUI space.
+    if (BackgroundEffect.SystemsCount > 0 && window->Render != nullptr)
+        Particles_Process(
+            BackgroundEffect, window->Scene, GetTimeMs(false), GuiWidth / 2.0f, GuiHeight / 2.0f,
+            static_cast<float>(GuiSpriteWidth(window->Render, BackgroundSprite)) / 1280.0f, false);
     DrawDebugOverlay();
     RenderLoadingScene();
 

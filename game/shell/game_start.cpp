@@ -184,6 +184,8 @@ void LoadingSteps() {
     Call(ShellServices.LoadGameOptions);
     LoadContentProc();
     Call(ShellServices.LoadHintFrames);
+    if (MainRender != nullptr)
+        SizeItemIcons();
     Call(ShellServices.LoadMapLightOptions);
     SetTextureDefaults(1, 32);
     Call(ShellServices.LoadLandscapeResources);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 // Sanitizer settings of every test program (read by the runtimes before main).
 extern "C" const char* __asan_default_options();
@@ -47,6 +49,11 @@ void SetTestEnvironment() {
     setenv("VELMORA_FAKE_BRIDGE", VELMORA_FAKE_BRIDGE, 1);
     // A game program a test starts runs without its launcher.
     setenv("VELMORA_SKIP_LAUNCHER", "1", 1);
+    // Whatever folder a test program is started from, the pictures and files its tests write into the
+    // working folder land in the build folder (where CTest runs them), never in the sources.
+    std::error_code error;
+    std::filesystem::current_path(VELMORA_PICTURES_FOLDER, error);
+    setenv("VELMORA_TEST_WORK_FOLDER", VELMORA_PICTURES_FOLDER, 1);
 }
 
 } // namespace
