@@ -404,7 +404,9 @@ int GameMain(int argc, char** argv) {
     CheckReplayScreenSize();
     processor->CreateWindow(ScreenWidth, ScreenHeight, MainRender, true);
     if (GetMainWindow() == nullptr)
-        FatalError("The main window cannot be opened: " + win32::WindowLayerError());
+        FatalError("The main window cannot be opened at " + std::to_string(ScreenWidth) + " x " +
+                   std::to_string(ScreenHeight) + " (ScreenResolution of " + OptionsIni.GetFolder() +
+                   std::string(OptionsFileName) + "): " + win32::WindowLayerError());
     StartRender(GetMainWindow(), ScreenWidth, ScreenHeight, false);
     ApplyGuiSpace();
     CursorKind = 2;
