@@ -152,7 +152,11 @@ TEST_F(TutorialsTest, ANewGameResetsTheFlagsAndSavesCarryThem) {
 TEST_F(TutorialsTest, ACountOfZeroReadsThirteenPages) {
     for (const char* text :
          {"[Hints]\r\nTutorialsCount=0\r\nImage13=last\r\nUID13=4\r\n",
-          "[Hints]\r\nImage13=last\r\nUID13=4\r\n", "[Hints]\r\nTutorialsCount=-3\r\nUID13=4\r\n"}) {
+          "[Hints]\r\nImage13=last\r\nUID13=4\r\n", "[Hints]\r\nTutorialsCount=-3\r\nUID13=4\r\n",
+          // Damaged counts: one above what a save can flag, the largest number, a wrapped one.
+          "[Hints]\r\nTutorialsCount=65537\r\nUID13=4\r\n",
+          "[Hints]\r\nTutorialsCount=2147483647\r\nUID13=4\r\n",
+          "[Hints]\r\nTutorialsCount=99999999999999999999\r\nUID13=4\r\n"}) {
         TIniFile ini;
         ini.LoadFromText(text);
         LoadTutorials(ini, dir.Folder());
