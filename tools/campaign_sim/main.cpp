@@ -326,6 +326,13 @@ int main(int argc, char** argv) {
         }
         std::printf("Loaded %s: %s, digest %08X\n", loadFile.c_str(), ClockText(MapTime).c_str(),
                     CampaignDigest());
+        const TMapArmy& army = MapArmy(PlayerArmyIndex);
+        std::string name;
+        for (char16_t c : hero)
+            name += c < 0x80 ? static_cast<char>(c) : '?';
+        std::printf("Hero %s: army at %.0f %.0f, gold %d, units %d, bag %d\n", name.c_str(),
+                    static_cast<double>(army.X), static_cast<double>(army.Z), static_cast<int>(army.Gold),
+                    army.UnitCount, static_cast<int>(army.BagCount));
     } else {
         if (!LoadScenarioMap(options.Scenario)) {
             std::fprintf(stderr, "campaign_sim: %s cannot be loaded\n", options.Scenario.c_str());

@@ -1,0 +1,43 @@
+// The road a new player walks, as steps that each act on the screen and then wait for what a player
+// would see. A step that does not see it in time fails with its name, and its picture is kept.
+#pragma once
+
+#include "tests/support/outside_player/game_process.h"
+#include "tests/support/outside_player/x_player.h"
+
+#include <functional>
+#include <string>
+
+namespace outside {
+
+struct Walk {
+    explicit Walk(XPlayer& player) : Player(player) {}
+    XPlayer& Player;
+    std::string RunFolder;
+    std::string PictureFolder;
+    std::string UserFolder;  // XDG_DATA_HOME of the game
+    std::string LogPath;     // the programs' standard output and error
+    std::string CampaignSim; // the headless campaign program that reads a save back
+    std::string HomeFolder;  // the player's home: share/ (XDG_DATA_HOME), runtime/
+    GameProcess Launcher;
+    pid_t Game = -1;
+    int StepNumber = 0;
+    Picture Last; // the picture of the step before
+    std::string Failure;
+
+    // Saves the screen as "<NN>_<name>.png" and returns it.
+    Picture Snap(const std::string& name);
+    // Polls the screen every 200 ms until the test holds or seconds pass; the picture that held (or the
+    // last one) is kept in Last. False with Failure set ("<what> not seen within N s").
+    bool WaitFor(const std::string& what, int seconds, const std::function<bool(const Picture&)>& test);
+    // Waits until two pictures 600 ms apart differ in less than perMille of the area.
+    bool WaitStill(const std::string& what, int seconds, int perMille = 8);
+    // Fails when the programs wrote an error line or a message box text.
+    bool NoErrorsSoFar();
+    bool GameRunning() const;
+};
+
+// Runs the whole road; 0 when every step held, else 1 (the failing step printed).
+int PlayTheRoad(Walk& walk);
+
+} // namespace outside
