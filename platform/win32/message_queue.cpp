@@ -380,13 +380,10 @@ int ShowCursor(bool show) {
 BOOL GetCursorPos(POINT* point) {
     if (point == nullptr || !detail::EnsureVideo())
         return 0;
-    // Drivers that know the pointer on the whole screen answer; the others (Wayland, offscreen) only
-    // know it from the events, which the translation has followed.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    bool global =
-        driver != nullptr && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "windows") == 0 ||
-                              SDL_strcmp(driver, "cocoa") == 0);
-    if (global || !pointerKnown) {
+    // The pointer as the window's events placed it: motion, buttons, the wheel and the leaving of the
+    // window. The global query is only a start before the first event; on X it follows the pointer only
+    // when a button goes down, so hovering and dragging would see a stale position.
+    if (!pointerKnown) {
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
         point->x = x;
