@@ -147,6 +147,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_CLOSE:
         Post(window, WM_CLOSE, 0, 0);
         break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        // A part of the window was uncovered: the window draws itself again.
+        Post(window, WM_PAINT, 0, 0);
+        break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         Post(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimized ? 1 : 0), 0);
         Post(window, WM_SETFOCUS, 0, 0);
