@@ -126,10 +126,12 @@ protected:
         return copy;
     }
 
+    void SpeakerAndPanelOverTheBlurredPicture(bool arenaFirst);
+
     TGUI_Processor processor{"event window gl"};
 };
 
-TEST_F(EventWindowGl, ASpeakerOnTheLeftAndTheTextPanelOverTheBlurredPicture) {
+void EventWindowGl::SpeakerAndPanelOverTheBlurredPicture(bool arenaFirst) {
     LoadContent();
     int32_t speaker = 0;
     for (int32_t t = 7; t <= UnitTypeMax && speaker == 0; ++t)
@@ -139,13 +141,21 @@ TEST_F(EventWindowGl, ASpeakerOnTheLeftAndTheTextPanelOverTheBlurredPicture) {
 
     GuiWidth = ScreenWidth;
     GuiHeight = ScreenHeight;
+    // The game makes the arena (with its GUI target) before the screen's 2D scene (with its blur target);
+    // the window must come out the same whichever is made first.
+    auto makeArena = [] {
+        ResetArenaSettings();
+        CreateArenaScene();
+        SetArenaSunLight();
+        ApplyArenaLighting();
+        SetArenaViewport(ScreenWidth, ScreenHeight);
+    };
+    if (arenaFirst)
+        makeArena();
     T3D_Scene& flat = *MainRender->Scene_Get(Create2DScene(*MainRender, ScreenWidth, ScreenHeight));
     CreateGuiQuadMesh(*MainRender, ScreenWidth, ScreenHeight);
-    ResetArenaSettings();
-    CreateArenaScene();
-    SetArenaSunLight();
-    ApplyArenaLighting();
-    SetArenaViewport(ScreenWidth, ScreenHeight);
+    if (!arenaFirst)
+        makeArena();
     // The picture behind the window (the map's place): a sample picture through the blur.
     flat.FindPass("BLUR")->SetTexture(MainRender->Texture_Load(InterfacePath + "Common\\Images\\castle.dds"),
                                       0, 1, 0xFFFFFFFFu);
@@ -177,8 +187,9 @@ TEST_F(EventWindowGl, ASpeakerOnTheLeftAndTheTextPanelOverTheBlurredPicture) {
     EXPECT_EQ(EventSpeakers[0].SideShown, 1);
     const int32_t shot = Frame(true);
     const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
-    EXPECT_TRUE(SaveTextureTGA(*MainRender, shot, "event_window.tga", rect));
-    EXPECT_TRUE(std::filesystem::exists("event_window.tga"));
+    const std::string picture = arenaFirst ? "event_window_arena_first.tga" : "event_window.tga";
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, shot, picture, rect));
+    EXPECT_TRUE(std::filesystem::exists(picture));
 
     auto differs = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         int32_t n = 0;
@@ -203,6 +214,15 @@ TEST_F(EventWindowGl, ASpeakerOnTheLeftAndTheTextPanelOverTheBlurredPicture) {
     MainRender->Texture_Delete(shot, true);
     MainRender->Texture_Delete(backdrop, true);
     TGUI_Window::Close(EventWindow);
+}
+
+TEST_F(EventWindowGl, ASpeakerOnTheLeftAndTheTextPanelOverTheBlurredPicture) {
+    SpeakerAndPanelOverTheBlurredPicture(false);
+}
+
+// As the game starts: the arena first. The text panel still lies over the backdrop.
+TEST_F(EventWindowGl, ThePanelLiesOverTheBackdropWhenTheArenaIsMadeFirst) {
+    SpeakerAndPanelOverTheBlurredPicture(true);
 }
 
 } // namespace
