@@ -35,10 +35,6 @@ namespace {
 
 constexpr const char* Arena = "ARENA";
 constexpr int32_t EventLayer = 73;
-// The backdrop one layer below the GUI quad: meshes of one layer are ordered by their texture numbers, and
-// the arena's GUI target, made at start-up before the screen's blur target, would put the backdrop over
-// the window's panel.
-constexpr int32_t EventBackdropLayer = EventLayer - 1;
 constexpr uint32_t ArenaTextureGroup = 64;
 constexpr uint32_t AllPasses = 0xFFFFFFFFu;
 // The hard-point slots a talking figure shows: its back, its head and its helmet (no weapons, shield or
@@ -128,7 +124,7 @@ void LoadEventScene() {
     if (MainRender != nullptr)
         MainRender->SetTextureDefaults(1, ArenaTextureGroup);
     LoadSceneInfo(path);
-    CreateEventBackdrop(EventBackdropLayer);
+    CreateEventBackdrop(EventLayer);
     CreateArenaGuiQuad(EventLayer);
     if (MainRender != nullptr)
         MainRender->SetTextureDefaults(0, 0);
