@@ -213,6 +213,17 @@ void EventWindowGl::SpeakerAndPanelOverTheBlurredPicture(bool arenaFirst) {
     EXPECT_LT(right, left / 10);
     MainRender->Texture_Delete(shot, true);
     MainRender->Texture_Delete(backdrop, true);
+    // The window's close takes the speakers and the stage out of ARENA: a battle that follows draws its
+    // arena without the story's floor.
+    ASSERT_NE(EventWindowLinks.FreeArenaFigures, nullptr);
+    EventWindowLinks.FreeArenaFigures();
+    EXPECT_TRUE(SceneInfo.Objects.empty());
+    EXPECT_TRUE(EventSpeakerFigures.empty());
+    EXPECT_EQ(EventScreenQuad, -1);
+    int32_t meshes = 0;
+    for (int32_t i = 0; i < static_cast<int32_t>(ArenaScene()->Meshes.size()); ++i)
+        meshes += ArenaScene()->GetMesh(i) != nullptr ? 1 : 0;
+    EXPECT_EQ(meshes, 0);
     TGUI_Window::Close(EventWindow);
 }
 
