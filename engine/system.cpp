@@ -97,6 +97,8 @@ void SystemStartup() {
     ResetGameClock();
 
     UserName = GetEnvUserName();
+    if (UserName.empty())
+        UserName = PlainUserName;
     ProcessorCount = win32::GetProcessorCount();
 
     std::string path = win32::GetModuleFileName();

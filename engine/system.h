@@ -18,8 +18,11 @@ extern std::string ProgramFolder;
 extern std::string ProgramName;
 // Program file name with extension, without folder.
 extern std::string ProgramFileName;
-// The user's name from the environment (empty when unset); the default profile name.
+// The user's name from the environment, "Player" when the environment names nobody; the default
+// profile name, which starts the names of saved games.
 extern std::string UserName;
+// The name taken when the environment gives no user name.
+constexpr const char* PlainUserName = "Player";
 extern uint32_t ProcessorCount;
 // The timer period taken at start-up (ms), 0 when none.
 extern int32_t TimerPeriod;

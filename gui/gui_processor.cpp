@@ -257,6 +257,13 @@ LRESULT TGUI_Processor::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
         if (wParam >= 32 && wParam <= 255)
             TypedText.push_back(CodePageCharToWide(static_cast<unsigned char>(wParam)));
         return 0;
+    case WM_PAINT:
+        // Uncovered while the game does not draw (the window is not active): the last frame is shown
+        // again, as the system keeps a window's picture.
+        if (processor != nullptr && processor->Render != nullptr && LoopInactive &&
+            processor->Render->Device != nullptr && processor->Render->DeviceState == DEVICE_READY)
+            processor->Render->Device->Present(nullptr, nullptr, nullptr, nullptr);
+        return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_SCREENSAVE)
             return 0;

@@ -4,6 +4,7 @@
 // loading screen and the battle screen shows the battle. F3 fights it out; a stand-in victory window
 // shows the result (any key or click ends the program). With --auto the fast battle is asked for at once
 // and the program ends as soon as the victory window opens.
+#include "engine/file_utils.h"
 #include "engine/main_window.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
@@ -21,6 +22,7 @@
 #include "game/mapview/map_view_install.h"
 #include "game/menus/event_log.h"
 #include "game/menus/options.h"
+#include "game/menus/save_lists.h"
 #include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
@@ -91,6 +93,10 @@ TGUI_Window* StartDemoBattle() {
         std::fprintf(stderr, "battle_demo: %s cannot be loaded\n", scenario.c_str());
         return nullptr;
     }
+    // The user's save folder, as the game's save window sets it up: the battle dumps go there.
+    if (!PrepareSaveFolder())
+        std::fprintf(stderr, "battle_demo: the save folder %s cannot be made\n",
+                     ResolvePath(SaveFolderPath).c_str());
     // The hero of the first class, as the hero selection would choose it.
     HeroClass = 1;
     BuildMapGrid();

@@ -122,7 +122,8 @@ void AddGuiPass(T3D_Scene& scene) {
     gui.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f);
     gui.CreateScreenQuad(true);
     gui.SetTextureFile(InterfacePath + "Common\\Empty.tga", 0, 1, AllPasses);
-    const std::string folder = LandscapeShadersPath + (DisableShadowOnMap ? "WithoutShadows\\" : "");
+    // The landscape shader folder, which the start-up points at "WithoutShadows\" when map shadows are off.
+    const std::string& folder = LandscapeShadersPath;
     gui.SetShader(folder + "Screen_VS.bin", SHADER_VERTEX, AllPasses);
     gui.SetShader(folder + "Screen_PS.bin", SHADER_PIXEL, AllPasses);
     SetPassState(gui, F::Filter(0), 2);

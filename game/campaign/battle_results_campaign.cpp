@@ -302,7 +302,9 @@ uint8_t SettleBattle(TBattleState& battle, TBattleArmy& s1, TBattleArmy& s2, int
         BattleOutcome.TrophyGold = 0;
         BattleOutcome.TrophyItems.clear();
     } else {
-        if (loserArmy >= 1 && loserArmy <= MapArmyCount)
+        // The hero's army (0) is a field army too: beaten, it is marked defeated, which the result
+        // window reads as a defeat.
+        if (loserArmy >= 0 && loserArmy <= MapArmyCount)
             DestroyFieldArmy(loserArmy, winnerArmy);
         BattleOutcome.LoserResult = sides[lose]->SideResult;
         MarkRelationsChanged(winnerArmy);

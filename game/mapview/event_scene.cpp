@@ -210,6 +210,15 @@ void FreeEventFigures() {
     EventSpeakerFigures.clear();
 }
 
+void FreeEventScene() {
+    FreeEventFigures();
+    // The stage goes with the story: a battle that follows loads its arena over an empty scene (the battle
+    // loading clears the scene only after the tent's).
+    FreeBattleScene();
+    SceneInfo.Objects.clear();
+    EventScreenQuad = -1;
+}
+
 void PrepareEventArenaFrame() {
     T3D_Scene* scene = ArenaScene();
     if (scene == nullptr)
@@ -231,7 +240,7 @@ void InstallEventWindowLinks() {
     l.SetSpeakerFigureShown = SetSpeakerFigureShown;
     l.PlaceSpeakerFigure = PlaceSpeakerFigure;
     l.AnimateSpeakerFigure = AnimateSpeakerFigure;
-    l.FreeArenaFigures = FreeEventFigures;
+    l.FreeArenaFigures = FreeEventScene;
     l.RenderArenaFrame = PrepareEventArenaFrame;
     l.RequestWindowState = [](std::string_view window, int32_t state) { RequestWindowByName(window, state); };
 }

@@ -50,6 +50,8 @@ void PlaceSpeakerFigure(int32_t index, float lateral, float angle);
 void AnimateSpeakerFigure(int32_t index);
 // Every speaker figure freed and the list emptied.
 void FreeEventFigures();
+// The speakers' figures and the story's stage taken out of the ARENA scene when the window closes.
+void FreeEventScene();
 // One frame's ARENA work before the window's scene is rendered: the view constant, the attachments and
 // the frame flags (PIPE rendered once, passes invalidated or prepared when marked).
 void PrepareEventArenaFrame();

@@ -85,8 +85,10 @@ T3D_RenderPass& NewPass(T3D_Scene& scene, std::string_view name, int32_t format,
 
 } // namespace
 
+// The start-up has already turned the landscape shader folder into its "WithoutShadows\" subfolder when
+// map shadows are off.
 std::string MapShaderFolder() {
-    return DisableShadowOnMap ? LandscapeShadersPath + "WithoutShadows\\" : LandscapeShadersPath;
+    return LandscapeShadersPath;
 }
 
 void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {

@@ -61,8 +61,8 @@ extern int32_t CpXyzReadback, CpIndexReadback, MapIndexReadback, MapBackdropTarg
 extern int32_t MapViewWidth, MapViewHeight;
 extern int32_t MapViewRect[4];
 
-// The folder the map's shaders come from: the landscape shader folder, or its "WithoutShadows\" when
-// shadows are off.
+// The folder the map's shaders come from: the landscape shader folder, which the start-up has turned into
+// its "WithoutShadows\" subfolder when shadows are off.
 std::string MapShaderFolder();
 
 void InitMapRenderer(int32_t viewWidth, int32_t viewHeight);

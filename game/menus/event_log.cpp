@@ -1,6 +1,7 @@
 // The gameplay event log ("betazip"): its file, its timestamp and its appenders.
 #include "game/menus/event_log.h"
 
+#include "engine/file_utils.h"
 #include "engine/packed_file.h"
 #include "engine/records.h"
 #include "engine/system.h"
@@ -187,14 +188,17 @@ bool FlushGameLog() {
         return true;
     logOpen = false;
     const std::string path = logFile.Path;
-    // Without a user folder there is nowhere to write (never the file system's root).
-    const bool written = !path.empty() && logFile.Close(LogCloseMode);
-    if (path.empty())
+    // The folder "Velmora\" is the player's to make: without it (or without a user folder, never the file
+    // system's root) the log is not written, and that is no fault.
+    if (path.empty() || !IsDirectory(ExtractFolderPart(path))) {
         logFile.Close(CloseNoWrite);
+        return true;
+    }
+    const bool written = logFile.Close(LogCloseMode);
     if (!written)
         std::fprintf(stderr,
                      "The gameplay event log could not be written to %s; this run's records are lost.\n",
-                     path.c_str());
+                     ResolvePath(path).c_str());
     return written;
 }
 

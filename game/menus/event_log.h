@@ -36,8 +36,9 @@ std::string GameLogPath();
 // Loads the log (an existing file whole, unpacked when packed; else an empty buffer of 20 MB) and puts
 // the write position at its end, so that every run appends.
 void OpenGameLog();
-// Writes the log back packed at level 1 and frees it; a failed write (the folder "Velmora\" missing
-// among others) is reported on standard error. False when the write failed.
+// Writes the log back packed at level 1 and frees it. Without the folder "Velmora\" (which the game does
+// not make) nothing is written and nothing is said; a failed write is reported on standard error with
+// the file's real path. False when the write failed.
 bool FlushGameLog();
 // The whole content, for the saved game's "StatData" section.
 std::vector<uint8_t> GameLogData();

@@ -147,6 +147,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_CLOSE:
         Post(window, WM_CLOSE, 0, 0);
         break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        // A part of the window was uncovered: the window draws itself again.
+        Post(window, WM_PAINT, 0, 0);
+        break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         Post(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimized ? 1 : 0), 0);
         Post(window, WM_SETFOCUS, 0, 0);
@@ -380,13 +384,10 @@ int ShowCursor(bool show) {
 BOOL GetCursorPos(POINT* point) {
     if (point == nullptr || !detail::EnsureVideo())
         return 0;
-    // Drivers that know the pointer on the whole screen answer; the others (Wayland, offscreen) only
-    // know it from the events, which the translation has followed.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    bool global =
-        driver != nullptr && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "windows") == 0 ||
-                              SDL_strcmp(driver, "cocoa") == 0);
-    if (global || !pointerKnown) {
+    // The pointer as the window's events placed it: motion, buttons, the wheel and the leaving of the
+    // window. The global query is only a start before the first event; on X it follows the pointer only
+    // when a button goes down, so hovering and dragging would see a stale position.
+    if (!pointerKnown) {
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
         point->x = x;

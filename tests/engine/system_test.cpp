@@ -122,22 +122,24 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-TEST_F(SystemTest, UserNameComesFromUsernameThenUser) {
+// The profile name (and so the start of every saved game's name) is the user's name; without one in the
+// environment it is a plain name, never empty.
+TEST_F(SystemTest, UserNameComesFromUsernameThenUserThenAPlainName) {
     const struct {
         const char* username;
         const char* user;
+        const char* fromEnvironment;
         const char* expected;
     } cases[] = {
-        {"Ivan", "ivan", "Ivan"},
-        {nullptr, "ivan", "ivan"},
-        {"", "ivan", "ivan"},
-        {nullptr, nullptr, ""},
+        {"Ivan", "ivan", "Ivan", "Ivan"}, {nullptr, "ivan", "ivan", "ivan"},
+        {"", "ivan", "ivan", "ivan"},     {nullptr, nullptr, "", "Player"},
+        {"", "", "", "Player"},
     };
     for (const auto& c : cases) {
         ScopedEnv env;
         env.Set("USERNAME", c.username);
         env.Set("USER", c.user);
-        EXPECT_EQ(GetEnvUserName(), c.expected);
+        EXPECT_EQ(GetEnvUserName(), c.fromEnvironment);
         SystemStartup();
         EXPECT_EQ(UserName, c.expected);
         SystemShutdown();

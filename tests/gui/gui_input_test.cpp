@@ -205,6 +205,32 @@ TEST_F(GuiInput, ActivationPausesAndResumesTheGameClock) {
     EXPECT_FALSE(GameTimePaused());
 }
 
+// While the window is not active the game draws no frames; a part of the window that is uncovered then
+// shows the last frame again instead of staying black. While active, the frames do the drawing.
+TEST_F(GuiInput, AnUncoveredInactiveWindowShowsItsLastFrameAgain) {
+    TGUI_Window* a = MakeWindow("A");
+    OpenRoot(a);
+    RunFrame();
+    auto expose = [] {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        e.window.windowID = SDL_GetWindowID(SdlWindowOf(GetMainWindow()));
+        SDL_PushEvent(&e);
+    };
+    const uint64_t active = Session->PresentCount;
+    expose();
+    Pump();
+    EXPECT_EQ(Session->PresentCount, active) << "an active window draws in its frames";
+    SendMessage(GetMainWindow(), WM_ACTIVATE, WA_INACTIVE, 0);
+    ASSERT_TRUE(LoopInactive);
+    const uint64_t before = Session->PresentCount;
+    expose();
+    Pump();
+    EXPECT_EQ(Session->PresentCount, before + 1);
+    SendMessage(GetMainWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
+}
+
 TEST_F(GuiInput, AFrameSkippedByTheDeviceTestKeepsInputAndRequestsForTheNext) {
     TGUI_Window* a = MakeWindow("A");
     TGUI_Window* b = MakeWindow("B");

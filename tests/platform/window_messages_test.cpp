@@ -438,6 +438,31 @@ TEST_F(WindowMessages, CursorFollowsTheDisplayCountAndTheEvents) {
     EXPECT_EQ(point.y, 40);
 }
 
+// Hovering: the pointer moves with no button held, and every position the window's motion events give
+// is the cursor position, on every video driver (on X as well, where the server's own pointer may be
+// elsewhere until a button goes down). A press then lands where the pointer is.
+TEST_F(WindowMessages, CursorFollowsMotionWithoutAButton) {
+    const POINT moves[] = {{30, 40}, {200, 300}, {639, 1}};
+    for (const POINT& at : moves) {
+        SDL_Event e = Motion(at.x, at.y, 0);
+        e.motion.windowID = Id();
+        SDL_PushEvent(&e);
+        DrainQueue();
+        POINT point;
+        ASSERT_TRUE(GetCursorPos(&point));
+        EXPECT_EQ(point.x, kLeft + at.x);
+        EXPECT_EQ(point.y, kTop + at.y);
+    }
+    SDL_Event press = Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20);
+    press.button.windowID = Id();
+    SDL_PushEvent(&press);
+    DrainQueue();
+    POINT point;
+    ASSERT_TRUE(GetCursorPos(&point));
+    EXPECT_EQ(point.x, kLeft + 10);
+    EXPECT_EQ(point.y, kTop + 20);
+}
+
 TEST_F(WindowMessages, CaptionedFrameAddsUpToTheClientArea) {
     constexpr DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT rect{200, 100, 500, 300};

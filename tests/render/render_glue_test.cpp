@@ -16,6 +16,7 @@
 #include "tests/support/mesh_writer.h"
 
 #include <set>
+#include <string>
 #include <thread>
 
 using namespace d3d9;
@@ -238,7 +239,10 @@ TEST_F(GuiQuadTest, QuadLaysTheGuiTargetOverTheScene) {
         const T3D_SceneMesh& quad = *scene.GetMesh(slot);
         EXPECT_EQ(quad.Name, "GUI_Quad_Mesh");
         EXPECT_EQ(quad.Mesh, mesh);
-        EXPECT_EQ(quad.Layer, c.Order);
+        // The order value is the pass mask (only the scene's MAIN pass draws the quad); the quad draws in
+        // the last layer.
+        EXPECT_EQ(quad.Mask, static_cast<uint32_t>(c.Order));
+        EXPECT_EQ(quad.Layer & 15, 15);
         EXPECT_EQ(quad.NoCulling, 1);
         ASSERT_EQ(quad.Textures.size(), 1u);
         EXPECT_EQ(quad.Textures[0].Stage, 0);
@@ -259,6 +263,36 @@ TEST_F(GuiQuadTest, QuadLaysTheGuiTargetOverTheScene) {
         for (const auto& field : fields)
             EXPECT_EQ(Bits(quad.States, field.Mask), field.Value) << "mask " << field.Mask;
     }
+}
+
+// The quad comes last in its scene's draw order, after the meshes of every layer, whatever its shaders'
+// and texture's numbers: the map's HUD lies over the land and the story window's panel over its backdrop.
+// Its pass mask keeps it out of the map's picking passes, which would read the HUD as an object.
+TEST_F(GuiQuadTest, TheQuadDrawsLastAndOnlyInTheMainPass) {
+    GuiScaled = true;
+    AddScene("MAP");
+    const int32_t quadMesh = AddQuadMesh();
+    T3D_Scene& scene = *Render->Scene_Find("MAP");
+    const int32_t cpIndex = scene.AddPass("CP_INDEX", D3DFMT_R5G6B5, 0, 64, 64);
+    scene.Pass(cpIndex)->SetExcludeMask(0x7CEE);
+    scene.FindPass("MAIN")->SetExcludeMask(0x30C0);
+    // Scene meshes of every layer, made after the quad's mesh.
+    std::vector<int32_t> others;
+    for (int32_t layer = 0; layer < 15; ++layer) {
+        const int32_t slot = scene.AddMesh(quadMesh, "Layer" + std::to_string(layer));
+        scene.GetMesh(slot)->Layer = layer;
+        others.push_back(slot);
+    }
+    const int32_t quad = CreateMapGuiQuad(16384);
+    ASSERT_GE(quad, 0);
+    scene.SortForPass(0); // "MAIN", the scene's first pass
+    int32_t last = -1;
+    for (const T3D_SortKey& key : scene.SortKeys)
+        if (key.Index >= 0)
+            last = key.Index;
+    EXPECT_EQ(last, quad);
+    EXPECT_EQ(scene.GetMesh(quad)->Mask & scene.FindPass("MAIN")->ExcludeMask, 0u);
+    EXPECT_NE(scene.GetMesh(quad)->Mask & scene.Pass(cpIndex)->ExcludeMask, 0u);
 }
 
 TEST_F(GuiQuadTest, NoQuadWithoutScalingSceneOrMesh) {

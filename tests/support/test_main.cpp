@@ -36,7 +36,10 @@ void FailTheTest(const std::string& message) {
 
 // Tests never touch the user's folders, display or sound card, however they are started.
 void SetTestEnvironment() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // VELMORA_TEST_SDL_VIDEODRIVER=x11 runs the window tests on the X server that DISPLAY names (the pointer
+    // tests under Xvfb).
+    const char* sdlVideo = std::getenv("VELMORA_TEST_SDL_VIDEODRIVER");
+    setenv("SDL_VIDEODRIVER", sdlVideo != nullptr && *sdlVideo != 0 ? sdlVideo : "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // The dialog's tests run without a display; VELMORA_TEST_QT_PLATFORM=xcb runs them on the X server
     // that DISPLAY names (the drop-down test under Xvfb).

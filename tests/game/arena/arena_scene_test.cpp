@@ -1,12 +1,17 @@
 // The arena scene's passes, default settings, lighting constants, viewport, projection and frame flags,
 // on the recording device.
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "engine/text.h"
 #include "game/arena/arena_scene.h"
 #include "platform/d3d9/d3d9_constants.h"
+#include "render/shaders.h"
 #include "render/textures.h"
 #include "tests/game/arena/arena_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace d3d9;
@@ -281,6 +286,57 @@ TEST_F(ArenaSceneTest, ProjectionShiftMovesThePictureSideways) {
     EXPECT_NEAR(clip.y / clip.w, 0.0f, 1e-6f);
     const TVector4 plainClip = Vec4Transform(Vec4Make(0, 0, 10, 1), plain);
     EXPECT_FLOAT_EQ(clip.z / clip.w, plainClip.z / plainClip.w);
+}
+
+// The folder of a shader as the shader table keeps it: lower case, with backslashes.
+std::string TableFolder(std::string folder) {
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    return LowerCaseText(folder);
+}
+
+std::vector<std::string> GuiShaderFolders(T3D_Render& render, const T3D_RenderPass& gui) {
+    std::vector<std::string> folders;
+    for (const T3D_PassShaderEntry& entry : gui.Shaders)
+        if (const T3D_Shader* shader = render.Shaders.Get(entry.Shader))
+            folders.push_back(shader->Folder);
+    return folders;
+}
+
+TEST_F(ArenaSceneTest, TheGuiPassTakesItsShadersFromTheLandscapeShaderFolder) {
+    const std::string folder = TableFolder(LandscapeShadersPath);
+    EXPECT_EQ(GuiShaderFolders(*Render, Pass("GUI")), (std::vector<std::string>{folder, folder}));
+}
+
+// With map shadows off the start-up points the landscape shader folder at its "WithoutShadows\"
+// subfolder before the arena scene is made: the GUI pass takes its two shaders from there, the subfolder
+// named once.
+class ArenaSceneShadowsOffTest : public ArenaFixture {
+protected:
+    void SetUp() override {
+        MainRenderFixture::SetUp();
+        ResetArenaModule();
+        ResetRenderSettings();
+        DisableShadowOnMap = true;
+        GamePath = Dir.Folder();
+        ArenasPath = GamePath + "Arenas\\";
+        ArenaShadersPath = ArenasPath + "Shaders\\";
+        LandscapeShadersPath = GamePath + "Landscape\\Shaders\\WithoutShadows\\";
+        for (const std::string& name : ArenaShaderNames())
+            Dir.Write("Arenas/Shaders/" + name, "// shader\n");
+        Dir.Write("Landscape/Shaders/WithoutShadows/Screen_VS.bin", "// shader\n");
+        Dir.Write("Landscape/Shaders/WithoutShadows/Screen_PS.bin", "// shader\n");
+        Dir.Write("Interface/Common/Empty.tga", WriteSolidTga(4, 4, 0));
+        StartArena();
+    }
+    void TearDown() override {
+        ArenaFixture::TearDown();
+        ResetRenderSettings();
+    }
+};
+
+TEST_F(ArenaSceneShadowsOffTest, TheGuiPassTakesTheWithoutShadowsFolderOnce) {
+    const std::string folder = TableFolder(GamePath + "Landscape\\Shaders\\WithoutShadows\\");
+    EXPECT_EQ(GuiShaderFolders(*Render, Pass("GUI")), (std::vector<std::string>{folder, folder}));
 }
 
 TEST_F(ArenaSceneTest, FrameFlagsAreHandledOnceAndCleared) {

@@ -322,6 +322,41 @@ TEST_F(BattleSidesTest, FastHeroWinAgainstABossCountsAsALoss) {
     }
 }
 
+// The hero's army is a field army like the others: a hero who loses, or whose battle ends undecided, is
+// marked defeated by the enemy, which stays on the map; a hero who wins leaves the enemy defeated.
+TEST_F(BattleSidesTest, TheBeatenSideIsMarkedDefeatedTheHerosArmyIncluded) {
+    struct Case {
+        const char* name;
+        uint8_t hero, enemy;
+        int32_t beaten, winner;
+    };
+    const Case cases[] = {
+        {"hero lost", srLost, srWon, 0, 1},
+        {"undecided", srFighting, srFighting, 0, 1},
+        {"hero won", srWon, srLost, 1, 0},
+    };
+    for (const Case& c : cases) {
+        BuildMovementWorld(3, 2);
+        Unit(0, 1, 10);
+        Unit(1, 1, 10);
+        MapArmy(0).Gold = 650;
+        MapArmy(1).Gold = 0;
+        fakes::TScriptedBattle script;
+        script.Side1.SideResult = c.hero;
+        script.Side2.SideResult = c.enemy;
+        fakes::InstallCampaignBattleFake(script);
+        FightComputerBattle(0, 1);
+        const TMapArmy& beaten = MapArmy(c.beaten);
+        const TMapArmy& winner = MapArmy(c.winner);
+        EXPECT_EQ(beaten.Defeated, 1) << c.name;
+        EXPECT_EQ(beaten.Active, 0) << c.name;
+        EXPECT_EQ(beaten.DefeatedBy, c.winner) << c.name;
+        EXPECT_EQ(winner.Defeated, 0) << c.name;
+        EXPECT_EQ(winner.Active, 1) << c.name;
+        EXPECT_EQ(MapArmy(0).Gold + MapArmy(1).Gold, 650) << c.name;
+    }
+}
+
 TEST_F(BattleSidesTest, WriteBackAddsExperienceAndWounds) {
     TPersonage& a = Unit(1, 1, 10);
     a.Wounds = 1;

@@ -127,10 +127,12 @@ protected:
         return copy;
     }
 
+    void SpeakerAndPanelOverTheBlurredPicture(bool arenaFirst);
+
     TGUI_Processor processor{"event window gl"};
 };
 
-TEST_F(EventWindowGl, ASpeakerOnTheLeftAndTheTextPanelOverTheBlurredPicture) {
+void EventWindowGl::SpeakerAndPanelOverTheBlurredPicture(bool arenaFirst) {
     LoadContent();
     int32_t speaker = 0;
     for (int32_t t = 7; t <= UnitTypeMax && speaker == 0; ++t)
@@ -140,13 +142,21 @@ TEST_F(EventWindowGl, ASpeakerOnTheLeftAndTheTextPanelOverTheBlurredPicture) {
 
     GuiWidth = ScreenWidth;
     GuiHeight = ScreenHeight;
+    // The game makes the arena (with its GUI target) before the screen's 2D scene (with its blur target);
+    // the window must come out the same whichever is made first.
+    auto makeArena = [] {
+        ResetArenaSettings();
+        CreateArenaScene();
+        SetArenaSunLight();
+        ApplyArenaLighting();
+        SetArenaViewport(ScreenWidth, ScreenHeight);
+    };
+    if (arenaFirst)
+        makeArena();
     T3D_Scene& flat = *MainRender->Scene_Get(Create2DScene(*MainRender, ScreenWidth, ScreenHeight));
     CreateGuiQuadMesh(*MainRender, ScreenWidth, ScreenHeight);
-    ResetArenaSettings();
-    CreateArenaScene();
-    SetArenaSunLight();
-    ApplyArenaLighting();
-    SetArenaViewport(ScreenWidth, ScreenHeight);
+    if (!arenaFirst)
+        makeArena();
     // The picture behind the window (the map's place): a sample picture through the blur.
     flat.FindPass("BLUR")->SetTexture(MainRender->Texture_Load(InterfacePath + "Common\\Images\\castle.dds"),
                                       0, 1, 0xFFFFFFFFu);
@@ -181,8 +191,9 @@ TEST_F(EventWindowGl, ASpeakerOnTheLeftAndTheTextPanelOverTheBlurredPicture) {
     EXPECT_EQ(EventSpeakers[0].SideShown, 1);
     const int32_t shot = Frame(true);
     const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
-    EXPECT_TRUE(SaveTextureTGA(*MainRender, shot, "event_window.tga", rect));
-    EXPECT_TRUE(std::filesystem::exists("event_window.tga"));
+    const std::string picture = arenaFirst ? "event_window_arena_first.tga" : "event_window.tga";
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, shot, picture, rect));
+    EXPECT_TRUE(std::filesystem::exists(picture));
 
     auto differs = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         int32_t n = 0;
@@ -206,7 +217,27 @@ TEST_F(EventWindowGl, ASpeakerOnTheLeftAndTheTextPanelOverTheBlurredPicture) {
     EXPECT_LT(right, left / 10);
     MainRender->Texture_Delete(shot, true);
     MainRender->Texture_Delete(backdrop, true);
+    // The window's close takes the speakers and the stage out of ARENA: a battle that follows draws its
+    // arena without the story's floor.
+    ASSERT_NE(EventWindowLinks.FreeArenaFigures, nullptr);
+    EventWindowLinks.FreeArenaFigures();
+    EXPECT_TRUE(SceneInfo.Objects.empty());
+    EXPECT_TRUE(EventSpeakerFigures.empty());
+    EXPECT_EQ(EventScreenQuad, -1);
+    int32_t meshes = 0;
+    for (int32_t i = 0; i < static_cast<int32_t>(ArenaScene()->Meshes.size()); ++i)
+        meshes += ArenaScene()->GetMesh(i) != nullptr ? 1 : 0;
+    EXPECT_EQ(meshes, 0);
     TGUI_Window::Close(EventWindow);
+}
+
+TEST_F(EventWindowGl, ASpeakerOnTheLeftAndTheTextPanelOverTheBlurredPicture) {
+    SpeakerAndPanelOverTheBlurredPicture(false);
+}
+
+// As the game starts: the arena first. The text panel still lies over the backdrop.
+TEST_F(EventWindowGl, ThePanelLiesOverTheBackdropWhenTheArenaIsMadeFirst) {
+    SpeakerAndPanelOverTheBlurredPicture(true);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_worker.h"
+#include "game/shell/scene_2d.h"
 #include "render/main_thread_jobs.h"
 #include "render/mesh.h"
 #include "render/render_device.h"
@@ -27,11 +28,10 @@
 
 namespace {
 
-std::string DataShader(const char* name) {
+std::string DataShader(const char* name, const char* folder = "Landscape/Shaders") {
     std::string bytes;
     const std::string path =
-        (std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data/Landscape/Shaders" / name)
-            .string();
+        (std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data" / folder / name).string();
     EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
     return bytes;
 }
@@ -76,6 +76,9 @@ protected:
         ResetMapRenderer();
         MapInitData.MapSize = 0;
         LandscapeShadersPath = saved_;
+        ShadersPath = savedShaders_;
+        GuiScaled = false;
+        MapGuiQuad = -1;
         ResetRenderSettings();
         InvalidatePathCache();
         GlRenderTest::TearDown();
@@ -107,8 +110,22 @@ protected:
         ASSERT_TRUE(PickingTexelOf(x, y, z, u, v)) << x << ", " << z;
     }
 
+    // The HUD's quad over the map, as the scenario loader lays it: the GUI pass's picture on the screen.
+    void AddHudQuad() {
+        savedShaders_ = ShadersPath;
+        ShadersPath = dir_.Folder() + "Interface/";
+        for (const char* name : {"Sprite_VS.bin", "Sprite_PS.bin"})
+            dir_.Write(std::string("Interface/") + name, DataShader(name, "Interface/Shaders"));
+        InvalidatePathCache();
+        GuiScaled = true;
+        ASSERT_GE(CreateGuiQuadMesh(*Render, Width, Height), 0);
+        ASSERT_GE(CreateMapGuiQuad(16384), 0);
+    }
+    void PicksEveryBoxAndTheGround(bool withHud);
+
     TempDir dir_;
     std::string saved_;
+    std::string savedShaders_ = ShadersPath;
 };
 
 struct TPickCase {
@@ -123,10 +140,13 @@ const TPickCase PickCases[] = {
     {"Sign", 128, 128, mokKind9, 1, 9001},
 };
 
-TEST_F(GlMapPickingTest, TheWorkerRendersPickingNumbersAndGroundPointsReadBackExactly) {
+void GlMapPickingTest::PicksEveryBoxAndTheGround(bool withHud) {
     for (const TPickCase& c : PickCases)
         Quad(c.Name, c.X - 4, c.Z - 4, c.X + 4, c.Z + 4, 2, c.Kind, c.Number);
     Quad("Land", 96, 96, 150, 160, 0, mokLand, 1);
+    if (withHud) {
+        ASSERT_NO_FATAL_FAILURE(AddHudQuad());
+    }
     PrepareView();
 
     // The worker on its own thread renders the scene with the picking passes; the frame copies them.
@@ -158,6 +178,16 @@ TEST_F(GlMapPickingTest, TheWorkerRendersPickingNumbersAndGroundPointsReadBackEx
     ASSERT_TRUE(PickingGroundAt(u, v, words));
     EXPECT_EQ(words[3], 0);
     EXPECT_EQ(PickingNumberAt(u, v), 0);
+}
+
+TEST_F(GlMapPickingTest, TheWorkerRendersPickingNumbersAndGroundPointsReadBackExactly) {
+    PicksEveryBoxAndTheGround(false);
+}
+
+// With the HUD's quad over the map, as in the game: the picking passes leave the quad out, so every box
+// and the bare ground still read back as themselves, not as the last object drawn.
+TEST_F(GlMapPickingTest, TheHudQuadStaysOutOfThePicking) {
+    PicksEveryBoxAndTheGround(true);
 }
 
 } // namespace

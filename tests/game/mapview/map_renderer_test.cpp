@@ -156,18 +156,23 @@ TEST_F(MapRendererTest, WhichPassDrawsWhichGroup) {
         }
 }
 
+// With shadows off the start-up points the landscape shader folder at its "WithoutShadows\" subfolder;
+// every map shader, the GUI pass's included, comes from that subfolder, named once.
 TEST_F(MapRendererTest, ShadowsOff) {
+    const std::string subfolder = LandscapeShadersPath + "WithoutShadows\\";
     DisableShadowOnMap = true;
+    LandscapeShadersPath = subfolder;
     InitMapRenderer(1600, 900);
     EXPECT_FALSE(Enabled("1DEPTH"));
-    EXPECT_EQ(MapShaderFolder(), LandscapeShadersPath + "WithoutShadows\\");
-    for (const char* pass : {"1DEPTH", "CP_XYZ", "MAIN"})
+    EXPECT_EQ(MapShaderFolder(), subfolder);
+    EXPECT_TRUE(IsDirectory(MapShaderFolder()));
+    for (const char* pass : {"1DEPTH", "CP_XYZ", "MAIN", "GUI"})
         for (const T3D_PassShaderEntry& s : Scene().FindPass(pass)->Shaders)
-            EXPECT_EQ(ShaderFolder(s.Shader), TableFolder(LandscapeShadersPath + "WithoutShadows\\")) << pass;
+            EXPECT_EQ(ShaderFolder(s.Shader), TableFolder(subfolder)) << pass;
     const int32_t land = Object("PlainCell1", 4);
     CreateMapSceneObject("MAP", land, mokLand, "", 1);
     for (const T3D_PassShader& s : Scene().GetMesh(land)->Shaders)
-        EXPECT_EQ(ShaderFolder(s.Shader), TableFolder(LandscapeShadersPath + "WithoutShadows\\"));
+        EXPECT_EQ(ShaderFolder(s.Shader), TableFolder(subfolder));
 }
 
 TEST_F(MapRendererTest, TheViewIsCentredOnTheScreen) {

@@ -289,6 +289,13 @@ TEST_F(NovemberEvents, TheChiefsChoiceListTakesTheTollAndShowsTheAnswer) {
 // town; once the story is read the map runs again and the hero walks on when he is sent again.
 TEST_F(NovemberEvents, AfterTheStoryTheMapRunsAgainAndTheHeroWalksOnWhenSent) {
     GameClockProc = [](bool) -> uint32_t { return GuiFixture::Now; };
+    // The map frame measures its elapsed time on the game clock's tick source: the test's clock drives it,
+    // so that the frames' 33 ms pass however fast the build runs them.
+    struct TicksFromTheTestClock {
+        TicksFromTheTestClock() : previous(SetTickSource([]() -> uint32_t { return GuiFixture::Now; })) {}
+        ~TicksFromTheTestClock() { SetTickSource(previous); }
+        TickSource previous;
+    } ticks;
     ResetMapScreen();
     ResetMapScreenLinks();
     MapScreenLinks.StartStoryEvent = StartStoryEvent;

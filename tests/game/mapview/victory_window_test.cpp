@@ -3,6 +3,7 @@
 // trophy's amount and hint, the reward area, the outcome texts, the defeat mode's load button, and the
 // Continue and Exit buttons.
 #include "engine/support_folders.h"
+#include "game/battle/battle_state.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_state.h"
 #include "game/mapview/battle_windows_links.h"
@@ -14,6 +15,7 @@
 #include "game/shell/game_start.h"
 #include "gui/gui.h"
 #include "render/render_glue.h"
+#include "tests/support/fakes/campaign_battle_fake.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/screen_driver.h"
 
@@ -67,6 +69,7 @@ protected:
         DestroyVictoryWindow();
         ResetBattleWindowLinks();
         ResetBattleSidesCampaign();
+        fakes::ResetCampaignBattleFake();
         ResetSaveLists();
         ResetHintModule();
         TextsIni.Clear();
@@ -261,6 +264,33 @@ TEST_F(VictoryScreen, ADefeatWithoutASaveHidesTheLoadButton) {
     Open();
     EXPECT_EQ(Value("LoadGame.vis"), 1);
     EXPECT_TRUE(VictoryWindow->FindObject("b_LoadBefore")->Visible);
+}
+
+// A battle the hero loses, settled by the campaign, opens the window in its defeat mode: no trophies of
+// the hero's own gold, and the buttons that load, go to the menu or quit.
+TEST_F(VictoryScreen, ABattleTheHeroLosesOpensTheDefeatMode) {
+    for (int32_t army : {0, 1}) {
+        TPersonage& u = ArmyUnit(army, 1);
+        u.Index = 1;
+        u.Stat[0] = 10;
+        u.FullHits = 10;
+        u.WoundLimit = 10;
+        u.CurHits = 10;
+        MapArmy(army).UnitCount = 1;
+    }
+    MapArmy(PlayerArmyIndex).Gold = 650;
+    fakes::TScriptedBattle script;
+    script.Side1.SideResult = srLost;
+    script.Side2.SideResult = srWon;
+    fakes::InstallCampaignBattleFake(script);
+    FightComputerBattle(PlayerArmyIndex, 1);
+    Open();
+    EXPECT_EQ(Value("Defeat.mode"), 1);
+    EXPECT_EQ(Value("Reward.vis"), 0);
+    EXPECT_TRUE(VisibleIcons().empty());
+    EXPECT_EQ(Label("c_Title")->Text, u"Defeat");
+    EXPECT_TRUE(VictoryWindow->FindObject("b_ExitToMenu")->Visible);
+    EXPECT_TRUE(VictoryWindow->FindObject("b_ExitToWin")->Visible);
 }
 
 TEST_F(VictoryScreen, ContinueClearsTheBattleMarksAndReturnsToTheMap) {

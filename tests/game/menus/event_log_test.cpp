@@ -308,15 +308,29 @@ TEST_F(EventLog, ASecondRunAppendsThroughThePackedFile) {
     EXPECT_EQ(GameLogFile().Cursor, GameLogFile().Size());
 }
 
-TEST_F(EventLog, AFailedWriteIsReportedOnStandardError) {
-    // The folder "Velmora" is not made by the game: without it the write fails.
+TEST_F(EventLog, WithoutItsFolderTheLogIsNotWrittenAndNothingIsSaid) {
+    // The folder "Velmora" is not made by the game: without it the log is quietly not written.
+    OpenGameLog();
+    LogItemMove(3, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(FlushGameLog());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(Home.Path() / "Velmora"));
+}
+
+TEST_F(EventLog, AFailedWriteIsReportedOnStandardErrorWithTheRealPath) {
+    // A folder where the file should be: the write fails.
+    std::filesystem::create_directories(Home.Path() / "Velmora" / "Velmora_beta.dat");
     OpenGameLog();
     LogItemMove(3, 0);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(FlushGameLog());
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("event log could not be written"), std::string::npos) << err;
-    EXPECT_FALSE(std::filesystem::exists(Home.Path() / "Velmora"));
+    EXPECT_NE(err.find("event log could not be written to " +
+                       (Home.Path() / "Velmora" / "Velmora_beta.dat").string() + ";"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find('\\'), std::string::npos) << err;
 }
 
 TEST_F(EventLog, TheCampaignSeamsReachTheLog) {
