@@ -79,9 +79,9 @@ bool MainMenuShown(const Picture& p) {
 
 std::string Tail(const std::string& text, size_t lines) {
     size_t at = text.size();
-    for (size_t n = 0; n <= lines && at > 0; ++n)
+    for (size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n)
         at = text.rfind('\n', at - 1);
-    return at == std::string::npos ? text : text.substr(at + 1);
+    return at == std::string::npos || at >= text.size() ? text : text.substr(at + 1);
 }
 
 std::string TwoDigits(int n) {
@@ -267,8 +267,11 @@ struct Road {
         W.Player.Click(HeroBaroness.X, HeroBaroness.Y);
         SleepMs(500);
         W.Player.Click(HeroName.X, HeroName.Y);
-        for (int i = 0; i < 14; ++i)
-            W.Player.Key("BackSpace", 40);
+        // The field takes one backspace a frame: a player's presses, held and apart.
+        for (int i = 0; i < 14; ++i) {
+            W.Player.Key("BackSpace", 100);
+            SleepMs(100);
+        }
         W.Player.Type(HeroNameTyped, 25);
         SleepMs(500);
         W.Snap("hero_named");
