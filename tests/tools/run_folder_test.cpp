@@ -173,6 +173,40 @@ TEST(RunFolder, EveryButtonOfTheWindowDescriptionsCarriesAWordOrAnIcon) {
     EXPECT_GT(buttons, 50);
 }
 
+TEST(RunFolder, TheReadmesPlayingStepsNameButtonsAsTheGameShowsThem) {
+    // Every quoted name in the README's "Playing" steps is an English interface text of the sample or
+    // the scenario's name.
+    std::ifstream readme(std::filesystem::path(__FILE__).parent_path() / "../../README.md");
+    std::ifstream texts(RunFolder / "Config" / "Texts.ini");
+    std::set<std::string> shown = {"November_Battle"};
+    std::string line;
+    while (std::getline(texts, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (const size_t at = line.find("_Eng="); at != std::string::npos)
+            shown.insert(line.substr(at + 5));
+    }
+    ASSERT_GT(shown.size(), 100u);
+    bool playing = false;
+    int quoted = 0;
+    while (std::getline(readme, line)) {
+        if (line.rfind("## ", 0) == 0)
+            playing = line == "## Playing";
+        if (!playing)
+            continue;
+        for (size_t open = line.find('"'); open != std::string::npos; open = line.find('"', open + 1)) {
+            const size_t close = line.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            const std::string name = line.substr(open + 1, close - open - 1);
+            ++quoted;
+            EXPECT_EQ(shown.count(name), 1u) << "the README names \"" << name << "\"";
+            open = close;
+        }
+    }
+    EXPECT_GE(quoted, 5);
+}
+
 // The sections of an ini text: name -> key -> value (keys as written).
 std::map<std::string, std::map<std::string, std::string>> ReadSections(const std::filesystem::path& file) {
     std::map<std::string, std::map<std::string, std::string>> sections;
