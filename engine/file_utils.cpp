@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,11 +62,14 @@ std::string ToSystemText(std::string_view path) {
     return out;
 }
 
-// A system name (UTF-8) back to game text.
+// A system name (UTF-8) back to game text. A name with letters the code page lacks stays UTF-8 (which
+// ToSystemText passes through), so that it still names its file.
 std::string ToGameText(const std::string& name) {
-    if (IsValidUtf8NonAscii(name))
-        return win32::WideToCodePage(win32::Utf8ToWide(name));
-    return name;
+    if (!IsValidUtf8NonAscii(name))
+        return name;
+    const std::u16string wide = win32::Utf8ToWide(name);
+    std::string page = win32::WideToCodePage(wide);
+    return win32::CodePageToWide(page) == wide ? page : name;
 }
 
 std::u16string FoldCase(std::string_view utf8) {
@@ -473,6 +477,76 @@ bool ReadWholeFile(std::string_view path, std::string& bytes) {
     return ok;
 }
 
+namespace {
+
+// The temporary files this program is writing now, which a clean-up of stale ones leaves alone.
+std::mutex liveTemporariesLock;
+std::vector<std::string> liveTemporaries;
+
+constexpr std::string_view TemporaryMark = ".tmp-";
+constexpr size_t TemporaryTail = 6;
+
+bool IsTemporaryName(std::string_view name) {
+    if (name.size() <= TemporaryMark.size() + TemporaryTail)
+        return false;
+    const size_t mark = name.size() - TemporaryTail - TemporaryMark.size();
+    if (name.substr(mark, TemporaryMark.size()) != TemporaryMark)
+        return false;
+    return std::all_of(name.end() - TemporaryTail, name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+// Takes a temporary file off the live list when its write ends.
+class LiveTemporary {
+public:
+    explicit LiveTemporary(std::string path) : path_(std::move(path)) {}
+    ~LiveTemporary() {
+        std::lock_guard<std::mutex> lock(liveTemporariesLock);
+        const auto it = std::find(liveTemporaries.begin(), liveTemporaries.end(), path_);
+        if (it != liveTemporaries.end())
+            liveTemporaries.erase(it);
+    }
+    LiveTemporary(const LiveTemporary&) = delete;
+    LiveTemporary& operator=(const LiveTemporary&) = delete;
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+int32_t RemoveStaleTemporaries(std::string_view folder) {
+    std::string dir = folder.empty() ? std::string(".") : ResolvePath(folder);
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr)
+        return 0;
+    int32_t removed = 0;
+    std::lock_guard<std::mutex> lock(liveTemporariesLock);
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (!IsTemporaryName(name))
+            continue;
+        // Live files are told by name: the six characters mkstemp chose make it one of a kind.
+        const bool live =
+            std::any_of(liveTemporaries.begin(), liveTemporaries.end(), [&](const std::string& t) {
+                return t.size() >= name.size() && t.compare(t.size() - name.size(), name.size(), name) == 0 &&
+                       (t.size() == name.size() || t[t.size() - name.size() - 1] == '/');
+            });
+        const std::string path = Join(dir, name);
+        struct stat st;
+        if (live || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    closedir(d);
+    InvalidatePathCache();
+    return removed;
+}
+
 bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
     if (path.empty())
         return false;
@@ -489,9 +563,17 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
         mode = old.st_mode & 07777;
     }
     std::string temp = real + ".tmp-XXXXXX";
-    int fd = mkstemp(temp.data());
+    int fd = -1;
+    {
+        // Made and listed as live at once, so that a clean-up of stale files never takes it.
+        std::lock_guard<std::mutex> lock(liveTemporariesLock);
+        fd = mkstemp(temp.data());
+        if (fd >= 0)
+            liveTemporaries.push_back(temp);
+    }
     if (fd < 0)
         return false;
+    const LiveTemporary live(temp);
     size_t done = 0;
     bool ok = true;
     while (done < bytes.size()) {

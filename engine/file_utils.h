@@ -61,6 +61,9 @@ bool ReadWholeFile(std::string_view path, std::string& bytes);
 // (the target is then untouched). The new file keeps the old one's permission bits; a target with no
 // write bit is refused, whoever runs the program.
 bool WriteFileAtomic(std::string_view path, std::string_view bytes);
+// Removes the temporary files that an interrupted WriteFileAtomic left in the folder ("<name>.tmp-"
+// and six characters), except those this program is writing now; returns how many were removed.
+int32_t RemoveStaleTemporaries(std::string_view folder);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool ForceDirectories(std::string_view path);
 bool DeleteFileAt(std::string_view path);

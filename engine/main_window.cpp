@@ -94,14 +94,19 @@ HWND CreateCaptionedWindow(int32_t width, int32_t height, const RECT& desktop, c
 void CreateMainWindow(int32_t width, int32_t height, WNDPROC windowProc, bool fullScreen,
                       const std::string& title) {
     RegisterMainClass(windowProc);
-    clientWidth = width;
-    clientHeight = height;
-    fullScreenMode = fullScreen;
-
     RECT desktop;
     GetWindowRect(GetDesktopWindow(), &desktop);
     int32_t desktopWidth = desktop.right - desktop.left;
     int32_t desktopHeight = desktop.bottom - desktop.top;
+    // A size outside 1..MaxWindowSide (a negative or damaged option) is taken as the desktop's.
+    constexpr int32_t MaxWindowSide = 16384;
+    if (width < 1 || width > MaxWindowSide || height < 1 || height > MaxWindowSide) {
+        width = desktopWidth;
+        height = desktopHeight;
+    }
+    clientWidth = width;
+    clientHeight = height;
+    fullScreenMode = fullScreen;
 
     if (fullScreen)
         MainWindow = CreateWindowEx(WS_EX_TOPMOST, MainWindowClassName, title, WS_POPUP, 0, 0, desktopWidth,

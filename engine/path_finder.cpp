@@ -9,7 +9,6 @@ namespace {
 
 constexpr int32_t kDirX[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
 constexpr int32_t kDirY[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
-constexpr int32_t kWeight[8] = {3, 2, 3, 2, 3, 2, 3, 2};
 constexpr int32_t kMaxStartCost = 32766;
 
 bool IsStraight(int32_t direction) {

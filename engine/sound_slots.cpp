@@ -222,7 +222,7 @@ int32_t OGG_LoadSound(std::string_view path, int32_t& slot, int32_t group, bool 
     bytes.clear();
     TOggDecoderPtr decoder = OpenOggDecoder(image);
     if (!decoder)
-        FatalError("ov_open_callbacks() -> OGG DECODING ERROR!");
+        FatalError("ov_open_callbacks(" + std::string(path) + ") -> OGG DECODING ERROR!");
     // More than two channels would play garbled through a stereo buffer: such files are refused.
     int64_t frames = OggTotalFrames(*decoder);
     if (!PlayableOggFormat(decoder->Channels, decoder->Rate) || frames < 0)

@@ -32,7 +32,7 @@ bool OpenStreamDecoder(TGlobalSound& s) {
     }
     s.Decoder = OpenOggDecoder(s.Image);
     if (!s.Decoder)
-        FatalError("ov_open_callbacks() -> OGG DECODING ERROR!");
+        FatalError("ov_open_callbacks(" + s.FileName + ") -> OGG DECODING ERROR!");
     int64_t frames = OggTotalFrames(*s.Decoder);
     if (!PlayableOggFormat(s.Decoder->Channels, s.Decoder->Rate) || frames <= 0) {
         s.Decoder.reset();

@@ -109,16 +109,24 @@ void SupportShutdown() {
     ModNames.clear();
 }
 
-bool OpenOptionsFile(TIniFile& ini, std::string_view userFolder) {
+bool OpenOptionsFile(TIniFile& ini, std::string_view userFolder, bool* recreated) {
+    if (recreated != nullptr)
+        *recreated = false;
     std::string folder(userFolder);
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
         folder += '\\';
     std::string userFile = folder + std::string(OptionsFileName);
+    std::string shipped = GamePath + std::string(OptionsFileName);
     if (IsDirectory(folder) && IsFilePresent(userFile)) {
         ini.Load(userFile);
-        return true;
+        // A copy without the "Main" section (empty, or damaged beyond reading) holds no options: it is
+        // made again from the game folder's copy, as a missing one is.
+        if (ini.SelectSection("Main") || !IsFilePresent(shipped))
+            return true;
+        ini.Clear();
+        if (recreated != nullptr)
+            *recreated = true;
     }
-    std::string shipped = GamePath + std::string(OptionsFileName);
     if (!ini.Load(shipped))
         FatalError("TIniFile.Load(" + shipped + ") -> FILE NOT FOUND!");
     if (ForceDirectories(folder) && ini.Save(userFile)) {

@@ -56,8 +56,10 @@ void SupportShutdown();
 // Opens the user's options file in the user folder: an existing copy is loaded; otherwise the game
 // folder's copy is loaded (fatal when it is missing), the user folder is created when needed and the
 // document is saved there as the user's copy. False when the user's copy could not be written: the
-// document then holds the game folder's defaults and its later saves go to the user's path.
-bool OpenOptionsFile(TIniFile& ini, std::string_view userFolder);
+// document then holds the game folder's defaults and its later saves go to the user's path. A user's
+// copy without the "Main" section is made again from the game folder's copy (recreated, when given,
+// says so).
+bool OpenOptionsFile(TIniFile& ini, std::string_view userFolder, bool* recreated = nullptr);
 // Opens OptionsIni when it is not open yet (in the folder, or UserDataPath when the folder is empty),
 // selects "Main" and reads the mod list ("ModName") and ModFolder.
 void LoadOptionsAndMods(std::string_view folder = {});

@@ -189,7 +189,9 @@ void TGUI_GraphicWindow::Declare(const std::string& name, const std::string& typ
     } else if (type == "checkbox") {
         AppendWidget(new TGUI_CheckBox(Render), name, ekCheckBox);
     } else if (type == "caption") {
+        // The window owns the label before a shader that can halt is set on it.
         auto* label = new TGUI_Label(Render);
+        AppendWidget(label, name, ekCaption);
         label->SetBlending(2);
         if (T3D_Sprite* sprite = Render ? Render->Sprite_Get(label->TextSprite) : nullptr) {
             if (!DefaultVertexShader.empty())
@@ -197,7 +199,6 @@ void TGUI_GraphicWindow::Declare(const std::string& name, const std::string& typ
             if (!DefaultPixelShader.empty())
                 sprite->SetShader(DefaultPixelShader, PassName, StagePixel);
         }
-        AppendWidget(label, name, ekCaption);
     } else if (type == "scrollbar") {
         AppendWidget(new TGUI_ScrollBar(Render), name, ekScrollBar);
     } else if (type == "sprite" || type == "tile") {

@@ -335,7 +335,10 @@ void TLauncher::OpenUserOptions() {
     UserFolder = start_.LocalAppData + "/Velmora_Tarn/";
     const std::string userFile = UserFolder + "Options_Game.ini";
     if (IsFilePresent(userFile) || IsFilePresent(LauncherFolder + "Options_Game.ini")) {
-        OpenOptionsFile(Options, UserFolder);
+        bool recreated = false;
+        OpenOptionsFile(Options, UserFolder, &recreated);
+        if (recreated)
+            ReportWarning("MessageOptionsRecreated");
     } else {
         Options.Clear();
         Options.SetPath(userFile);

@@ -112,8 +112,14 @@ void TLauncher::cbNoSoundClick() {
 // mod list unless another mod was picked, a language outside the list unless one was picked. The
 // chosen adapter also goes to the game's own adapter key.
 bool TLauncher::SaveSettings() {
-    if (!optionsOpen_ || !Options.SelectSection("Main"))
+    if (!optionsOpen_)
         return false;
+    // Options without their section (no copy to make them from) cannot be saved: said, not kept quiet.
+    if (!Options.SelectSection("Main")) {
+        ReportWarning("MessageSaveFailed");
+        UpdateMessageBox();
+        return false;
+    }
     const int32_t language = rgLanguage->ItemIndex();
     if ((languageKnown_ || languageClicked_) && language >= 0 &&
         language < static_cast<int32_t>(LanguageOptionValues.size()))

@@ -155,10 +155,23 @@ int main(int argc, char** argv) {
             RecalcUnit(UnitTypes[t], RecalcKeep, -1, displaced);
         }
         std::printf("content: %d unit types from %s\n", UnitTypeCount, GamePath.c_str());
+        if (UnitTypeCount < 1) {
+            std::fprintf(stderr,
+                         "battle_sim: no unit types in %sConfig\\Units.Ini: there is no one to fight\n",
+                         GamePath.c_str());
+            return 4;
+        }
     }
     MapArmyCount = SeededFieldArmies;
     SetBattleReporter(PrintReport, true);
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(options.Seed, options.Sides);
+    // A battle needs a unit on each side.
+    for (const TBattleArmy* side : {&setup->Side1, &setup->Side2})
+        if (side->UnitCount < 1) {
+            std::fprintf(stderr, "battle_sim: side %d of seed %u has no units: no battle\n",
+                         side == &setup->Side1 ? 1 : 2, options.Seed);
+            return 4;
+        }
     SetRandomSeed(options.Seed);
     // The battle AI chooses every action of both sides.
     SetActionChooser(ChooseUnitAction);

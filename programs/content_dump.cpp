@@ -418,6 +418,11 @@ int main(int argc, char** argv) {
     LoadItems(true);
     LoadUnitTypes(true);
     SetContentGraphics(nullptr);
+    if (UnitTypeCount < 1) {
+        std::fprintf(stderr, "content_dump: no unit types in %sConfig\\Units.Ini\n", GamePath.c_str());
+        ReleaseContentTables();
+        return 1;
+    }
     if (!unitRequest.Type.empty()) {
         // The campaign recalculates every template once after loading; the unit then derives from them.
         for (int32_t s = 1; s <= UnitTypeCount; ++s) {

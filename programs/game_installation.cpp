@@ -31,6 +31,7 @@
 #include "game/mapview/map_screen_install.h"
 #include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_view_install.h"
+#include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/mapview/victory_window.h"
 #include "game/menus/event_log.h"
@@ -184,6 +185,15 @@ void InstallGameProgram() {
             SetArmyPanelArmy(*panel, PlayerArmyIndex);
     };
     UpgradeTreeProcs.RefreshHeroPanel = UpdateHeroPanel;
+    // A personage moved in an army panel swaps the story scene's figures of its two places; loading a save
+    // empties the journal's quest rows; the party widgets' pulses run on the game clock.
+    ArmyPanelLinks.SwapFigureAnimations = [](int32_t placeA, int32_t placeB) {
+        const auto a = static_cast<size_t>(placeA), b = static_cast<size_t>(placeB);
+        if (placeA >= 0 && placeB >= 0 && a < EventSpeakerFigures.size() && b < EventSpeakerFigures.size())
+            std::swap(EventSpeakerFigures[a], EventSpeakerFigures[b]);
+    };
+    NewGameLinks.ClearQuestRows = [] { QuestList.Count = 0; };
+    PartyProcs.Clock = [] { return GetTimeMs(false); };
 
     // The tent's upgrade page: a skill node's description and a unit node's preview under the pointer.
     UpgradeTreeProcs.ShowSkillHint = ShowSkillNodeHint;

@@ -43,6 +43,11 @@ void T3D_Font::Load(std::string_view path) {
         charset = description.ReadWideString("Charset");
     }
     const std::string sheetPath = ExtractFolderPart(path) + textureName;
+    // The stop names the description as well as the sheet it names (or the lack of one).
+    if (textureName.empty())
+        FontError(path, "NO GLYPH SHEET NAMED (Texture)!");
+    if (!IsFilePresent(sheetPath))
+        FontError(path, "GLYPH SHEET " + sheetPath + " NOT FOUND!");
     d3d9::D3DFORMAT format = d3d9::D3DFMT_UNKNOWN;
     TPixelBuffer* sheet = nullptr;
     if (!Load_TGA(sheetPath, format, sheet))

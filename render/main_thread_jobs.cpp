@@ -1,5 +1,7 @@
 #include "render/main_thread_jobs.h"
 
+#include "platform/d3d9/device_thread.h"
+
 #include <deque>
 #include <exception>
 #include <future>
@@ -76,4 +78,8 @@ void BindMainThreadJobs() {
     std::lock_guard lock(JobsLock());
     MainThreadId() = std::this_thread::get_id();
     (void)bound;
+}
+
+void NameThisThread(const char* name) {
+    d3d9::NameCurrentThread(name);
 }

@@ -23,3 +23,6 @@ bool OnJobsMainThread();
 size_t PendingMainThreadJobs();
 // The calling thread becomes the main thread (tests; nothing may be queued).
 void BindMainThreadJobs();
+// Names the calling thread: the name shows in the message of a device call refused on it and in a
+// debugger (at most 15 bytes are kept).
+void NameThisThread(const char* name);

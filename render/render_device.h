@@ -187,6 +187,10 @@ public:
     // Copies the pixel (x, y) of an OFFSCREEN texture into bytes (as many as the format has per pixel,
     // up to 16); nothing for other textures or a pixel outside.
     void Texture_ReadPixel(int32_t index, int32_t x, int32_t y, void* bytes);
+    // Copies every pixel of an OFFSCREEN texture, rows top-down, each as many bytes as Texture_ReadPixel
+    // gives for its format, in one lock; an empty result for other textures. Main thread only, as every
+    // device call: a loader reads the copy instead of the texture.
+    std::vector<uint8_t> Texture_ReadAllPixels(int32_t index);
     void Texture_Delete(int32_t index, bool free);
     void Texture_DeleteGroup(uint32_t mask, bool free);
     void Texture_ReloadGroup(uint32_t mask);

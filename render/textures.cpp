@@ -324,6 +324,27 @@ void T3D_Render::Texture_ReadPixel(int32_t index, int32_t x, int32_t y, void* by
     texture->OffscreenSurface->UnlockRect();
 }
 
+std::vector<uint8_t> T3D_Render::Texture_ReadAllPixels(int32_t index) {
+    std::vector<uint8_t> pixels;
+    T3D_Texture* texture = Textures.Get(index);
+    if (!texture || !texture->IsOffscreen || !texture->OffscreenSurface)
+        return pixels;
+    const size_t count = static_cast<size_t>(ReadPixelBytes(texture->Format));
+    if (count == 0 || texture->Width <= 0 || texture->Height <= 0)
+        return pixels;
+    D3DLOCKED_RECT locked{};
+    if (texture->OffscreenSurface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
+        return pixels;
+    const size_t row = count * static_cast<size_t>(texture->Width);
+    pixels.resize(row * static_cast<size_t>(texture->Height));
+    const auto* from = static_cast<const uint8_t*>(locked.pBits);
+    for (int32_t y = 0; y < texture->Height; ++y)
+        std::memcpy(pixels.data() + row * static_cast<size_t>(y),
+                    from + static_cast<size_t>(locked.Pitch) * static_cast<size_t>(y), row);
+    texture->OffscreenSurface->UnlockRect();
+    return pixels;
+}
+
 void T3D_Render::Texture_Delete(int32_t index, bool free) {
     T3D_Texture* texture = Textures.Get(index);
     if (!texture)

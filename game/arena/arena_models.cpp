@@ -221,7 +221,8 @@ int32_t AddEffectMesh(int32_t effect, int32_t object, std::string_view name) {
     SetVector(*mesh, 22, "k_Alpha", 1.0f, 0.0f, 0.0f, 0.0f);
     SetVector(*mesh, 23, "k_TexAnimation", 0.0f, 1.0f, 1.0f, 0.0f);
     SetVector(*mesh, 24, "k_TextureFX", 0.0f, 0.0f, 0.0f, 0.0f);
-    mesh->Interpolate = 1;
+    // Like a skinned scene object, an effect mesh poses its skeleton without interpolation.
+    mesh->Interpolate = 0;
     // An effect without animation has a plain (unskinned) render mesh: the skinned vertex shaders would
     // read bone weights it does not have and collapse it to a point.
     const T3D_Mesh* renderMesh = MainRender ? MainRender->Mesh_Get(o.MeshIndex) : nullptr;

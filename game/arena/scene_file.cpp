@@ -235,10 +235,11 @@ bool ReadObject(const TScript& script, int32_t j) {
     }
     o.Kind = KindOf(meshType);
     ReadMeshKeys(script, o);
-    if (o.Kind == OBJECT_SKINNED && !o.Animation.empty() && !ExistingFile(o.Animation)) {
+    // The animation is a bare file name in the scene folder, as the pictures are: a folder or a path the
+    // scene names is dropped, so no file outside the data folders is opened.
+    if (o.Kind == OBJECT_SKINNED && !o.Animation.empty()) {
         const std::string local = s.SceneFolder + ExtractNamePart(o.Animation);
-        if (ExistingFile(local))
-            o.Animation = local;
+        o.Animation = ExistingFile(local) ? local : std::string();
     }
     CreateSceneObjectMesh(j, geometry, meshName);
     return true;

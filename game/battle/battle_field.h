@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/battle/battle_state.h"
-#include "game/battle/hex_geometry.h"
+#include "game/core/hex_geometry.h"
 
 #include <cstdint>
 

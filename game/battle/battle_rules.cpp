@@ -17,6 +17,10 @@ namespace {
 
 constexpr int32_t AIDivisorTable[15] = {1, 3, 5, 8, 11, 14, 18, 22, 26, 31, 35, 41, 46, 51, 57};
 
+// The largest whole-number rule (battle end turn, least damage, least mana cost): the battle counts with
+// these in 32 bits, multiplied by unit values.
+constexpr int32_t IntegerRuleLimit = 10000;
+
 // The defaults of the keys when the file exists but does not name them.
 constexpr int64_t ExpCorrectionDefaults[6] = {10000, 40000, 10000, 30000, 10000, 30000};
 
@@ -47,9 +51,11 @@ TBattleRules ParseRules(const std::string& path) {
         std::string t = text(key, 1);
         return static_cast<uint8_t>(((!t.empty() && (t[0] == 'Y' || t[0] == 'y')) || t == "1") ? 1 : 0);
     };
+    // A whole number outside 0..IntegerRuleLimit (a damaged or wrapped value) counts as missing.
     auto integer = [&](const char* key, int32_t fallback) {
         std::string t = text(key, 1);
-        return t.empty() ? fallback : TextToInt(t);
+        const int32_t value = t.empty() ? fallback : TextToInt(t);
+        return value >= 0 && value <= IntegerRuleLimit ? value : fallback;
     };
     auto real = [&](const char* key, int32_t field, int64_t fallback) {
         std::string t = text(key, field);

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "game/battle/battle_rules.h"
-#include "game/battle/hex_geometry.h"
+#include "game/core/hex_geometry.h"
 #include "game/core/personage.h"
 
 #include <array>

@@ -309,7 +309,7 @@ void CreateBattleLoadingWindow() {
     window->Handler = BattleLoadingWindowProc;
     T3D_Scene* scene = MainRender->Scene_Find("2D");
     window->Scene = scene != nullptr ? scene->Index : MainRender->Scene_Add("2D");
-    window->SetVariable("%%", LanguageCode);
+    window->SetVariable("%%", LanguageKeySuffix);
     if (LanguageCode == "chs")
         window->SetVariable("Fonts\\", "Fonts_China\\");
     else if (LanguageCode == "jap")
@@ -359,6 +359,7 @@ void BattleLoadingWindowProc(int32_t code, TGUI_Window* window) {
 }
 
 void BattleLoaderThread() {
+    NameThisThread("battle load");
     BattleLoaderState = 1;
     try {
         LoaderSteps();

@@ -11,10 +11,12 @@
 #include "game/battle/battle_start_seam.h"
 #include "game/battle/unit_queries.h"
 #include "game/battle/visual_timeline.h"
+#include "game/battleview/battle_turn_queue.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/content_module.h"
 #include "game/core/unit_types.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/shared_resources.h"
 #include "gui/gui_window.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
@@ -62,21 +64,28 @@ std::string CommonFolder() {
     return InterfacePath + "Common\\";
 }
 
+bool PreparedMeshPresent(int32_t mesh) {
+    return mesh >= 0 && MainRender->Mesh_Get(mesh) != nullptr;
+}
+
+// The ring pieces, the ring and the arrow the loading thread prepared (pieces scaled and turned to the
+// field, the arrow scaled and lifted); loaded here only when no loading thread ran (the battle's own
+// program and tests), by the same routine.
+bool ringMeshesLoadedHere = false;
 void LoadRingMeshes() {
     if (meshesLoaded || MainRender == nullptr)
         return;
     meshesLoaded = true;
-    const char* kinds[3] = {"R", "C", "L"};
-    for (int32_t side = 1; side <= 6; ++side)
-        for (int32_t k = 0; k < 3; ++k) {
-            char name[32];
-            std::snprintf(name, sizeof name, "HexPart_%s%02d", kinds[k], side);
-            pieceMeshes[static_cast<size_t>(3 * (side - 1) + k)] =
-                LoadMeshFile(MESH_TEXTURED, CommonFolder() + "Hex_Parts.D3D", name, name);
-        }
-    ringMesh = LoadMeshFile(MESH_TEXTURED, CommonFolder() + "Hex_Circle.D3D", "Hex_Circle", "Hex_Circle");
-    arrowMesh =
-        LoadMeshFile(MESH_TEXTURED, CommonFolder() + "Hex_FlatArrow.D3D", "Hex_FlatArrow", "Hex_FlatArrow");
+    bool prepared = PreparedMeshPresent(HexCircleMesh) && PreparedMeshPresent(HexFlatArrowMesh);
+    for (const int32_t piece : HexPartMeshes)
+        prepared = prepared && PreparedMeshPresent(piece);
+    if (!prepared) {
+        LoadBattleFieldMeshes();
+        ringMeshesLoadedHere = true;
+    }
+    pieceMeshes = HexPartMeshes;
+    ringMesh = HexCircleMesh;
+    arrowMesh = HexFlatArrowMesh;
 }
 
 T3D_SceneMesh* SceneMesh(int32_t index) {
@@ -146,6 +155,20 @@ template <class Fn> void ForEachMarker(Fn fn) {
         for (int32_t r = 1; r <= 6; ++r)
             if (IsCellOnField(c, r))
                 fn(CellMarker(c, r));
+}
+
+// The turn queue's portrait of a unit; nullptr when it has none.
+TPersSlot* QueuePortrait(int32_t side, int32_t slot) {
+    for (TTurnQueueEntry& e : TurnQueue)
+        if (e.Side == side && e.Slot == slot && e.Widget)
+            return e.Widget.get();
+    return nullptr;
+}
+
+void ClearQueueMarks(uint8_t marks) {
+    for (TTurnQueueEntry& e : TurnQueue)
+        if (e.Widget)
+            e.Widget->Flags &= static_cast<uint8_t>(~marks);
 }
 
 } // namespace
@@ -258,6 +281,9 @@ void SetUnitMarker(uint8_t code, int32_t side, int32_t slot, int32_t until, TFie
         marker.Handled = 1;
         marker.Until = until;
         marker.Position = UnitPoint(BattleState.Unit(side, slot), MarkerHeight);
+        // The unit's portrait in the turn queue carries the friend or the enemy mark.
+        if (TPersSlot* portrait = QueuePortrait(side, slot); portrait != nullptr && (kind == 1 || kind == 3))
+            portrait->Flags |= kind == 3 ? PersSlotBattleMark2 : PersSlotBattleMark1;
     }
     SetMarkerVisible(marker, visible, true, until == NoEnd ? 2 : 1);
     for (const TFieldMarkerPiece& piece : marker.Pieces)
@@ -289,6 +315,7 @@ void HideMarker(TFieldMarker& marker) {
 }
 
 void RefreshMarkers() {
+    ClearQueueMarks(PersSlotBattleMark1 | PersSlotBattleMark2);
     if (BattleTurnState == 1) {
         ForEachMarker([](TFieldMarker& marker) { HideMarker(marker); });
         for (int32_t c = -3; c <= 3; ++c)
@@ -338,12 +365,17 @@ bool ExpireMarkers() {
 
 void HoverUnit(int32_t side, int32_t slot) {
     const bool changed = side != HoveredSide || slot != HoveredSlot;
-    if (HoveredSide > 0 && HoveredSlot > 0 && changed)
+    if (HoveredSide > 0 && HoveredSlot > 0 && changed) {
         if (TFieldMarker* old = UnitMarker(HoveredSide, HoveredSlot))
             SetMarkerVisible(*old, old->Visible, true, 2);
-    if (side > 0 && slot > 0 && changed)
+        ClearQueueMarks(PersSlotSelected);
+    }
+    if (side > 0 && slot > 0 && changed) {
         if (TFieldMarker* marker = UnitMarker(side, slot))
             SetMarkerVisible(*marker, marker->Visible, true, 1);
+        if (TPersSlot* portrait = QueuePortrait(side, slot))
+            portrait->Flags |= PersSlotSelected; // the hover highlight
+    }
     HoveredSide = side;
     HoveredSlot = slot;
 }
@@ -462,16 +494,43 @@ bool ProjectHeadPoint(const TVector3& point, int32_t width, int32_t height, int3
     return true;
 }
 
-void DrawUnitHealthBar(const TPersonage& unit, const TFieldMarker& marker, int32_t side) {
-    if (unit.CurHits <= 0)
-        return;
-    float h = unit.Horse != 0 ? 2.7f : 1.8f;
+float HealthBarHeight(const TPersonage& unit) {
+    // A unit on horseback (Mounted, the battle's own flag) carries its bar higher.
+    float h = unit.Mounted != 0 ? 2.7f : 1.8f;
     const int32_t type = unit.Index;
     if (type >= -UnitTypeMax && type <= UnitTypeMax) {
         const int32_t scale = UnitTypes[type].Material.Scale;
         if (scale > 0 && scale != 100)
             h = h * static_cast<float>(scale) / 100.0f;
     }
+    return h;
+}
+
+int32_t OwnerCoatPicture(int32_t owner) {
+    // Field armies are 0..MapArmyCount; a larger index is a building's garrison (index - MapArmyCount).
+    if (owner >= 0 && owner <= MapArmyCount) {
+        if (static_cast<size_t>(owner) >= MapArmies.size())
+            return -1;
+        const int32_t coat = MapArmies[static_cast<size_t>(owner)].Coat;
+        return coat >= 1 && static_cast<size_t>(coat) < CoatIcons.size()
+                   ? CoatIcons[static_cast<size_t>(coat)].Medium
+                   : -1;
+    }
+    if (owner < 0)
+        return -1;
+    const int32_t building = owner - MapArmyCount;
+    if (static_cast<size_t>(building) >= BuildingStates.size())
+        return -1;
+    const int32_t coat = BuildingStates[static_cast<size_t>(building)].Coat;
+    return coat >= 1 && static_cast<size_t>(coat) < CoatIcons.size()
+               ? CoatIcons[static_cast<size_t>(coat)].Source
+               : -1;
+}
+
+void DrawUnitHealthBar(const TPersonage& unit, const TFieldMarker& marker, int32_t side) {
+    if (unit.CurHits <= 0)
+        return;
+    const float h = HealthBarHeight(unit);
     const TVector3 head = UnitPoint(unit, 0.0f);
     int32_t x = 0;
     int32_t y = 0;
@@ -481,22 +540,7 @@ void DrawUnitHealthBar(const TPersonage& unit, const TFieldMarker& marker, int32
         return;
     DrawHealthBar(3, unit, marker.BarSprites[0], marker.BarSprites[1], marker.BarSprites[2], x, y, 200,
                   marker.BarSprites[3], marker.BarSprites[4]);
-    const int32_t owner = BattleState.Army(side).Owner;
-    int32_t coat = -1;
-    int32_t picture = -1;
-    const int32_t fieldArmies = static_cast<int32_t>(MapArmies.size());
-    if (owner >= 0 && owner < fieldArmies) {
-        coat = MapArmies[static_cast<size_t>(owner)].Coat;
-        if (coat >= 1 && static_cast<size_t>(coat) < CoatIcons.size())
-            picture = CoatIcons[static_cast<size_t>(coat)].Medium;
-    } else if (owner >= fieldArmies) {
-        const int32_t building = owner - MapArmyCount;
-        if (building >= 0 && static_cast<size_t>(building) < BuildingStates.size()) {
-            coat = BuildingStates[static_cast<size_t>(building)].Coat;
-            if (coat >= 1 && static_cast<size_t>(coat) < CoatIcons.size())
-                picture = CoatIcons[static_cast<size_t>(coat)].Source;
-        }
-    }
+    const int32_t picture = OwnerCoatPicture(BattleState.Army(side).Owner);
     if (picture >= 0)
         DrawSprite(picture, x - 22, y - 8, 200);
 }
@@ -506,6 +550,12 @@ void ResetBattleMarkers() {
     pieceMeshes = {};
     ringMesh = arrowMesh = directionArrow = -1;
     meshesLoaded = false;
+    // Meshes the battle loaded for want of the loading thread's belong to the renderer being reset.
+    if (ringMeshesLoadedHere) {
+        HexCircleMesh = HexFlatArrowMesh = -1;
+        HexPartMeshes.fill(-1);
+        ringMeshesLoadedHere = false;
+    }
     HoveredSide = HoveredSlot = HoveredColumn = HoveredRow = 0;
 }
 

@@ -461,9 +461,10 @@ void BattlefieldRightMouseDown(TGUI_Object*) {
             return;
         }
     }
+    // The drag counts the pointer's own pixels, whatever the GUI's scale.
     CameraDragActive = 1;
-    drag.X = MouseState.GuiX;
-    drag.Y = MouseState.GuiY;
+    drag.X = MouseState.X;
+    drag.Y = MouseState.Y;
     drag.AngleX = SceneInfo.Angle_X;
     drag.AngleY = SceneInfo.Angle_Y;
 }
@@ -471,10 +472,10 @@ void BattlefieldRightMouseDown(TGUI_Object*) {
 void BattlefieldHoldHover(TGUI_Object*) {
     if (CameraDragActive == 0)
         return;
-    if (MouseState.GuiX == drag.X && MouseState.GuiY == drag.Y)
+    if (MouseState.X == drag.X && MouseState.Y == drag.Y)
         return;
-    SceneInfo.Angle_X = drag.AngleX + static_cast<float>(drag.Y - MouseState.GuiY) / DragPixelsPerRadian;
-    SceneInfo.Angle_Y = drag.AngleY + static_cast<float>(drag.X - MouseState.GuiX) / DragPixelsPerRadian;
+    SceneInfo.Angle_X = drag.AngleX + static_cast<float>(drag.Y - MouseState.Y) / DragPixelsPerRadian;
+    SceneInfo.Angle_Y = drag.AngleY + static_cast<float>(drag.X - MouseState.X) / DragPixelsPerRadian;
     BattleCameraChanged = true;
 }
 

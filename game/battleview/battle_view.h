@@ -152,6 +152,11 @@ void RemoveUnitFromPicking(TPersRenderAnimationData& model, TFieldMarker& marker
 // outside the depth range (or with w near 0).
 bool ProjectHeadPoint(const TVector3& point, int32_t width, int32_t height, int32_t& x, int32_t& y);
 void DrawUnitHealthBar(const TPersonage& unit, const TFieldMarker& marker, int32_t side);
+// The height of the bar's head point over the unit's feet: 1.8, 2.7 on horseback, times the type's scale.
+float HealthBarHeight(const TPersonage& unit);
+// The coat sprite drawn beside a bar for a side's owner: a field army's medium coat, a garrison's
+// (owner above MapArmyCount) its building's large coat; -1 none.
+int32_t OwnerCoatPicture(int32_t owner);
 // The unit marker of a shown side's slot, nullptr when there is none.
 TFieldMarker* UnitMarker(int32_t side, int32_t slot);
 // The direction arrow shown turned by the angle at the cell (the strike cell), or hidden; true when it

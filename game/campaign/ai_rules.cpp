@@ -42,8 +42,13 @@ bool sectionPresent = false;
 void Select(TScript& s, std::string_view section) {
     sectionPresent = s.SelectSection(section);
 }
+// Whole numbers of the rules are held within +-IntegerRuleLimit, so that the products the campaign and
+// the battle AI form of them (income x percentage, scaled priorities) stay within their fields whatever
+// the file holds.
+constexpr int32_t IntegerRuleLimit = 1000000;
+
 int32_t Int(const TScript& s, std::string_view key, int32_t field) {
-    return sectionPresent ? s.ReadInteger(key, field, 0) : 0;
+    return sectionPresent ? std::clamp(s.ReadInteger(key, field, 0), -IntegerRuleLimit, IntegerRuleLimit) : 0;
 }
 float Float(const TScript& s, std::string_view key, int32_t field) {
     return sectionPresent ? s.ReadFloat(key, field, 0) : 0.0f;

@@ -419,7 +419,7 @@ void RestartArmyPath(int32_t a, bool advance) {
     const long double dz =
         static_cast<long double>(RoundToInt64((point.Y - static_cast<long double>(m.Z)) * 10000)) / 10000;
     m.Heading = RoundToInt64(std::atan2(dx, dz) * 10000);
-    long double turn = static_cast<long double>(m.Heading - m.ShownHeading);
+    long double turn = static_cast<long double>(m.Heading) - static_cast<long double>(m.ShownHeading);
     if (turn > 31415.93L)
         turn -= 62831.85L;
     else if (turn < -31415.93L)

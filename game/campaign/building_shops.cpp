@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 std::vector<int32_t> ShopItemCounts;
@@ -174,6 +175,11 @@ bool Offered(const TMapBuilding& d, int32_t index, const int32_t (&counts)[CatNo
     return item.Unique != UniqueCounted || CountOf(index) > 0;
 }
 
+// The item of a stock entry (fixed or random); an entry without a magnitude (the lowest value) is none.
+int32_t StockItem(int32_t entry) {
+    return entry == std::numeric_limits<int32_t>::min() ? 0 : std::abs(entry);
+}
+
 int32_t StockCost(int32_t entry) {
     const TItems* item = entry > 0 ? ItemOf(entry) : nullptr;
     return item != nullptr ? item->Cost : 0;
@@ -186,7 +192,7 @@ void FillShopStock(int32_t building, int32_t* stock) {
     const std::vector<TCandidate> candidates = WeighCandidates();
     int32_t counts[CatNone] = {};
     for (int32_t s = 0; s < BuildingStockSlots; ++s)
-        if (const TItems* fixed = stock[s] < 0 ? ItemOf(-stock[s]) : nullptr) {
+        if (const TItems* fixed = stock[s] < 0 ? ItemOf(StockItem(stock[s])) : nullptr) {
             const TStockCategory c = CategoryOf(fixed->MainType);
             if (c != CatNone)
                 ++counts[c];
@@ -205,7 +211,7 @@ void FillShopStock(int32_t building, int32_t* stock) {
 }
 
 uint8_t ShopTradesItem(int32_t building, int32_t item) {
-    const TItems* it = ItemOf(std::abs(item));
+    const TItems* it = ItemOf(StockItem(item));
     return it != nullptr ? TradeFlag(MapBuildings[building], *it) : 0;
 }
 
@@ -237,9 +243,9 @@ void RestockBuildings(bool atStart) {
         if (MapBuildings[b].ServiceFlags[ServiceShop] == 0)
             continue;
         for (int32_t& entry : BuildingState(b).Stock) {
-            const TItems* item = entry != 0 ? ItemOf(std::abs(entry)) : nullptr;
+            const TItems* item = entry != 0 ? ItemOf(StockItem(entry)) : nullptr;
             if (item != nullptr && item->Unique == UniqueCounted)
-                ++ShopItemCounts[static_cast<size_t>(std::abs(entry))];
+                ++ShopItemCounts[static_cast<size_t>(StockItem(entry))];
             if (entry > 0)
                 entry = 0;
         }

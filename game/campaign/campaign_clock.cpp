@@ -34,8 +34,9 @@ int64_t StartOfNextHour() {
     return (RoundedMinute() / 60 + 1) * 60 * TicksPerMinute;
 }
 
-// Index of the hourly gold sample of an hour: 09:00 is 0, 08:00 is 23.
+// Index of the hourly gold sample of an hour: 09:00 is 0, 08:00 is 23 (any hour is taken modulo 24).
 size_t GoldSampleIndex(int32_t hour) {
+    hour = (hour % 24 + 24) % 24;
     return static_cast<size_t>(hour >= 9 ? hour - 9 : hour + 15);
 }
 

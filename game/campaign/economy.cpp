@@ -119,6 +119,12 @@ int16_t SaturatedAdd16(int16_t value, int64_t amount) {
         std::clamp<int64_t>(sum, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
+int32_t SaturatedAdd32(int32_t value, int64_t amount) {
+    const int64_t sum = static_cast<int64_t>(value) + amount;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 void RecalcArmySupport(int32_t a, int32_t b) {
     RecalcOne(a, MapStoryHeader.MaxArmySupport);
     if (b >= 0 && b != a)
@@ -148,7 +154,8 @@ int32_t GetBuildingAccess(int32_t army, int32_t building) {
 
 int32_t GetBuildingIncome(int32_t army, int32_t building) {
     const TDifficultyRow& row = DifficultyRow(EconomyNeighbours.Difficulty());
-    return MapBuildings[building].Income * (army == PlayerArmyIndex ? row.HeroIncome : row.EnemyIncome) / 100;
+    const int64_t percent = army == PlayerArmyIndex ? row.HeroIncome : row.EnemyIncome;
+    return SaturatedAdd32(0, static_cast<int64_t>(MapBuildings[building].Income) * percent / 100);
 }
 
 bool ArmyHasFreeSlot(int32_t army) {

@@ -24,3 +24,5 @@ uint16_t GetBuildingServices(int32_t building, int32_t army);
 int32_t BuildingReserve(int32_t building);
 // A 16-bit field's value after adding an amount, held at the limits of the field.
 int16_t SaturatedAdd16(int16_t value, int64_t amount);
+// A 32-bit field's value after adding an amount, held at the limits of the field.
+int32_t SaturatedAdd32(int32_t value, int64_t amount);

@@ -105,7 +105,7 @@ void PlainIncome() {
         const TBuildingState& s = BuildingState(b);
         const bool taxPending = MapBuildings[b].Kind == 6 && s.NextTaxTime > MapTime;
         if (MapBuildings[b].Income != 0 && !taxPending && s.Owner >= 0 && s.OutOfPlay == 0)
-            MapArmy(s.Owner).Gold += GetBuildingIncome(s.Owner, b);
+            MapArmy(s.Owner).Gold = SaturatedAdd32(MapArmy(s.Owner).Gold, GetBuildingIncome(s.Owner, b));
     }
 }
 
@@ -138,15 +138,16 @@ void DismissUnpaid(int32_t army, int32_t income) {
 
 void PayArmy(int32_t army) {
     TMapArmy& a = MapArmy(army);
-    int32_t freeRecruits = a.Support;
+    int64_t freeRecruits = a.Support;
     for (int32_t q = 1; q <= a.UnitCount && q <= ArmySlots; ++q) {
         TPersonage& unit = ArmyUnit(army, q);
         if (IsRecruit(unit)) {
             --freeRecruits;
             if (freeRecruits < 0)
-                a.Gold -= unit.Cost * UnitCostOptions.RecruitMaintenance / 100;
+                a.Gold = SaturatedAdd32(
+                    a.Gold, -(static_cast<int64_t>(unit.Cost) * UnitCostOptions.RecruitMaintenance / 100));
         } else if (IsPaid(unit)) {
-            a.Gold -= EconomyRules.GetUnitMaintenance(unit);
+            a.Gold = SaturatedAdd32(a.Gold, -static_cast<int64_t>(EconomyRules.GetUnitMaintenance(unit)));
         }
         SettleDebt(a, unit);
     }
@@ -165,7 +166,7 @@ void PayGarrison(int32_t b) {
         TPersonage& unit = ArmyUnit(g, q);
         if (!IsPaid(unit))
             continue;
-        owner.Gold -= EconomyRules.GetUnitMaintenance(unit);
+        owner.Gold = SaturatedAdd32(owner.Gold, -static_cast<int64_t>(EconomyRules.GetUnitMaintenance(unit)));
         SettleDebt(owner, unit);
     }
     if (s.Owner != PlayerArmyIndex)

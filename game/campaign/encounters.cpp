@@ -2,6 +2,7 @@
 // influence.
 #include "game/campaign/encounters.h"
 
+#include "engine/records.h"
 #include "game/battle/battle_state.h"
 #include "game/battle/campaign_seam.h"
 #include "game/campaign/army_movement.h"
@@ -174,7 +175,8 @@ void ApplyBuildingInfluence() {
         if (list.empty())
             continue;
         const TBuildingState& ps = BuildingState(p);
-        const long double days = std::nearbyint(static_cast<long double>(MapTime - ps.CaptureTime) / 1440);
+        const long double days = std::nearbyint(
+            (static_cast<long double>(MapTime) - static_cast<long double>(ps.CaptureTime)) / 1440);
         int64_t best = 0;
         int32_t source = 0;
         bool shielded = false;
@@ -185,8 +187,8 @@ void ApplyBuildingInfluence() {
             const int32_t r = GetRelation(qs.Owner, -p, false);
             if (r < 0) {
                 const long double strength = MapArmy(BuildingObjectIndex(q)).Strength;
-                const int64_t v = static_cast<int64_t>(
-                    std::nearbyint(strength * days / (CellDistance(BuildingCell(q), BuildingCell(p)) + 50)));
+                const int64_t v =
+                    RoundToInt64(strength * days / (CellDistance(BuildingCell(q), BuildingCell(p)) + 50));
                 if (v > best) {
                     best = v;
                     source = q;

@@ -6,11 +6,13 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "engine/text.h"
+#include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
@@ -18,11 +20,34 @@
 #include "game/core/unit_types.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 constexpr size_t ReadChunk = 1024;
+
+// The latest campaign time a save may hold: a thousand million minutes (some 1,900 years), so that every
+// time the campaign derives from it (minutes, hours, days, waits) stays far inside its field.
+constexpr int64_t MaxSavedTime = int64_t{1000000000} * TicksPerMinute;
+// A heading turns at most once either way (radians x 10,000).
+constexpr int64_t HeadingLimit = 62832;
+// The fastest army: 3 x 2.5 cells at the largest speed percentage (x 10,000).
+constexpr int64_t MaxArmySpeed = 30000 * 25 / 10 * 255 / 100;
+// Gold an army or a unit value may hold after loading; the daily sums stay within 32 bits.
+constexpr int32_t GoldLimit = 1000000000;
+
+// The sections a save may hold. A name outside the list is a damaged directory entry.
+constexpr std::array<std::string_view, 20> KnownSections = {
+    "GameHead",      "GameScenarioWide",  "GameScenarioFolder", "GameBuilding",  "GameArmy",
+    "GameArmyUnits", "GameArmyMove",      "GameArmyTarget",     "GameDiplomacy", "GameArmyItems",
+    "GameGarrison",  "GameGarrisonUnits", "GameGarrisonItems",  "GameEvent",     "GameVariables",
+    "GamePoint",     "ImageScreen",       "ImageMap",           "TutorialsData", "StatData"};
+// Tables stored with their element 0: when present they hold at least one record.
+constexpr std::array<std::string_view, 6> TablesWithElementZero = {
+    "GameHead", "GameBuilding", "GameArmy", "GameArmyUnits", "GameArmyMove", "GameEvent"};
 
 // Up to limit records of a section, read in chunks so that a directory that claims more records than
 // the section holds costs nothing. Missing sections give present false.
@@ -76,8 +101,19 @@ bool ValidItem(int32_t item) {
     return item >= 0 && item <= ItemCount;
 }
 
+int64_t ClampTime(int64_t time) {
+    return std::clamp<int64_t>(time, 0, MaxSavedTime);
+}
+
+float ClampPosition(float value) {
+    if (!std::isfinite(value))
+        return 0;
+    return std::clamp(value, 0.0f, static_cast<float>(MapCellRow - 1));
+}
+
 // Unit types and items as the scenario reader checks them: a unit of an unknown type empties its slot,
-// an unknown item its equipment slot.
+// an unknown item its equipment slot. Times and amounts that the hourly and daily work count with are
+// held inside the campaign's range.
 void CheckRoster(TArmyRoster& roster) {
     for (TPersonage& unit : roster) {
         if (!ValidUnitIndex(unit.Index)) {
@@ -87,10 +123,27 @@ void CheckRoster(TArmyRoster& roster) {
         for (int32_t& item : unit.Item)
             if (!ValidItem(item))
                 item = 0;
+        unit.WoundTime = ClampTime(unit.WoundTime);
+        unit.Experience = std::clamp(unit.Experience, 0, GoldLimit);
+        unit.Cost = std::clamp(unit.Cost, 0, GoldLimit);
     }
 }
 
 void CheckArmy(TMapArmy& army, int32_t armies, int32_t buildings) {
+    if (army.AIProfile >= MainAIOptions.size())
+        army.AIProfile = 0;
+    army.Heading = std::clamp(army.Heading, -HeadingLimit, HeadingLimit);
+    army.ShownHeading = std::clamp(army.ShownHeading, -HeadingLimit, HeadingLimit);
+    army.Speed = std::clamp<int64_t>(army.Speed, 0, MaxArmySpeed);
+    army.X = ClampPosition(army.X);
+    army.Z = ClampPosition(army.Z);
+    if (!std::isfinite(army.Y))
+        army.Y = 0;
+    army.CellX = std::min<uint16_t>(army.CellX, MapCellRow - 1);
+    army.CellZ = std::min<uint16_t>(army.CellZ, MapCellRow - 1);
+    army.Gold = std::clamp(army.Gold, -GoldLimit, GoldLimit);
+    army.DefeatTime = ClampTime(army.DefeatTime);
+    army.WaitUntil = std::clamp<int64_t>(army.WaitUntil, 0, 2 * MaxSavedTime);
     army.UnitCount = std::min<uint8_t>(army.UnitCount, ArmySlots);
     army.AreaPointCount = std::min<uint8_t>(army.AreaPointCount, 4);
     army.PatrolPointCount = std::min<uint8_t>(army.PatrolPointCount, 4);
@@ -115,9 +168,17 @@ void CheckArmy(TMapArmy& army, int32_t armies, int32_t buildings) {
 void CheckBuilding(TBuildingState& state, int32_t armies) {
     if (state.Owner < -1 || state.Owner > armies)
         state.Owner = -1;
-    for (THireSlot& slot : state.HireSlots)
+    for (THireSlot& slot : state.HireSlots) {
         if (!ValidUnitIndex(slot.UnitType))
             slot.UnitType = 0;
+        slot.Available = std::max<int16_t>(slot.Available, 0);
+    }
+    // A stock entry names an item, fixed (negative) or random (positive).
+    for (int32_t& entry : state.Stock)
+        if (entry < -ItemCount || entry > ItemCount)
+            entry = 0;
+    state.NextTaxTime = ClampTime(state.NextTaxTime);
+    state.CaptureTime = ClampTime(state.CaptureTime);
 }
 
 // The bags of armies first..first + count - 1 from the section, in order; each bag holds only the items
@@ -155,6 +216,41 @@ void ReadRows(const std::vector<T>& flat, size_t storedWidth, std::vector<std::v
         }
 }
 
+// The directory as the save wrote it: every entry a section of the list, tables with element 0 not
+// empty, and the sections that follow the armies and garrisons sized by them (15 unit slots each, a
+// square of army relations, a row of building relations per army). A section missing as a whole is
+// read as none; one whose entry is damaged makes the save unreadable.
+bool SectionsWhole(TDatFile& file) {
+    for (const TDatEntry& entry : file.Directory) {
+        const std::string name = entry.Name.Str();
+        if (std::find(KnownSections.begin(), KnownSections.end(), name) == KnownSections.end())
+            return false;
+        const bool elementZero = std::find(TablesWithElementZero.begin(), TablesWithElementZero.end(),
+                                           name) != TablesWithElementZero.end();
+        if (elementZero && (entry.RecordCount == 0 || entry.RecordSize == 0))
+            return false;
+    }
+    auto present = [&](const char* name) { return file.SelectEntry(name); };
+    if (present("GameArmy")) {
+        const uint64_t armies = StoredCount(file, "GameArmy");
+        if (!present("GameArmyUnits") || StoredCount(file, "GameArmyUnits") != armies * ArmySlots ||
+            !present("GameArmyMove") || StoredCount(file, "GameArmyMove") != armies * armies)
+            return false;
+        if (present("GameBuilding") && present("GameArmyTarget") &&
+            StoredCount(file, "GameArmyTarget") != armies * StoredCount(file, "GameBuilding"))
+            return false;
+    }
+    if (present("GameGarrison") &&
+        StoredCount(file, "GameGarrisonUnits") != uint64_t{StoredCount(file, "GameGarrison")} * ArmySlots)
+        return false;
+    return true;
+}
+
+// The head's values that the campaign counts with: a time outside 0..MaxSavedTime refuses the save.
+bool HeadValuesValid(const TGameHead& head) {
+    return head.MapTime >= 0 && head.MapTime <= MaxSavedTime;
+}
+
 bool ReadHead(TDatFile& file, TGameHead& head, std::string& pack) {
     head = TGameHead{};
     if (StoredSize(file, "GameHead") > 0)
@@ -181,7 +277,7 @@ void RestoreHead(const TGameHead& head, float& speedFactor, std::u16string& hero
     MapStartMinutes = head.MapStartMinutes != 0 ? head.MapStartMinutes : MapStoryHeader.StartMinutes;
     HeroClass = head.HeroClass;
     MapRandomBase = head.MapRandomBase;
-    BattlesToday = head.BattlesToday;
+    BattlesToday = std::max(head.BattlesToday, 0);
     const int32_t options = SavedGameView.OptionsDifficulty();
     Difficulty = head.Difficulty >= 1 && head.Difficulty <= 4 ? head.Difficulty
                  : options >= 1 && options <= 4               ? options
@@ -209,6 +305,18 @@ struct TLoadedTables {
     std::vector<std::array<uint8_t, 2>> Points;
     std::vector<int32_t> Variables;
 };
+
+// The scenario's table sizes that a save must fit.
+struct TScenarioSizes {
+    int32_t Armies = 0, Buildings = 0;
+};
+
+// False when a stored count runs past the scenario's definitions.
+bool CountsFit(TDatFile& file, const TScenarioSizes& sizes) {
+    return StoredCount(file, "GameArmy") <= static_cast<size_t>(sizes.Armies) + 1 &&
+           StoredCount(file, "GameGarrison") <= static_cast<size_t>(sizes.Buildings) &&
+           StoredCount(file, "GameBuilding") <= static_cast<size_t>(sizes.Buildings) + 1;
+}
 
 // False when a stored count runs past the scenario's definitions.
 bool ReadTables(TDatFile& file, TLoadedTables& t) {
@@ -388,15 +496,25 @@ bool LoadSavedGame(std::string_view fileName, float& speedFactor, std::u16string
         return false;
     TGameHead head;
     std::string pack;
-    // A cut or damaged container is refused before anything changes.
-    if (!ReadHead(file, head, pack) || !file.EntriesIntact())
+    // A cut or damaged container, a damaged directory or a time outside the campaign's range is refused
+    // before anything changes.
+    if (!ReadHead(file, head, pack) || !file.EntriesIntact() || !SectionsWhole(file) ||
+        !HeadValuesValid(head))
         return false;
     const std::string name = head.ScenarioName.Str();
     const bool otherScenario = LowerCaseText(name) != LastScenarioName;
+    const std::string scenarioPath = ScenarioFolderOf(pack) + name + ".ToV";
+    // The save must fit the scenario it names before the running campaign is cleared for it: the other
+    // scenario's sizes are read from its file first.
+    TScenarioSizes sizes{MapArmyDefs.Count, MapBuildings.Count};
+    if (otherScenario && !ReadScenarioSizes(scenarioPath, sizes.Armies, sizes.Buildings))
+        return false;
+    if (!CountsFit(file, sizes))
+        return false;
     if (otherScenario) {
         SavedGameView.ClearMapArmies();
         SavedGameView.ClearMapScene();
-        if (!LoadScenarioMap(ScenarioFolderOf(pack) + name + ".ToV"))
+        if (!LoadScenarioMap(scenarioPath))
             return false;
         SavedGameView.BuildMapScene();
     }

@@ -1,6 +1,7 @@
 // Writing saved games: the head, the sections in their fixed order, and the writer thread that closes the
 // in-memory container into the file (through a temporary file renamed over the old one).
 #include "engine/data_container.h"
+#include "engine/file_utils.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "engine/text.h"
@@ -241,6 +242,8 @@ bool SaveGame(std::u16string_view caption, std::string_view fileName, std::u16st
 }
 
 void SaveWriterThreadProc() {
+    // Temporary files of saves interrupted before (the program killed mid-write) go first.
+    RemoveStaleTemporaries(ExtractFolderPart(writerFileName));
     const bool ok = writerFile.Close(SaveCloseMode, writerFileName);
     writerFile.Done();
     writeFailed = !ok;

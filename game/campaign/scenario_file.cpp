@@ -294,6 +294,30 @@ bool ReadScenarioHeader(std::string_view path) {
     return true;
 }
 
+bool ReadScenarioSizes(std::string_view path, int32_t& armies, int32_t& buildings) {
+    TDatFile file;
+    file.Init();
+    if (!file.Open(path)) {
+        file.Done();
+        return false;
+    }
+    bool ok = false;
+    try {
+        const SectionInfo header = Section(file, "MapStory");
+        const SectionInfo armyTable = Section(file, "MapArmy");
+        const SectionInfo buildingTable = Section(file, "MapBuilding");
+        ok = header.RecordSize <= sizeof(TMapStory) &&
+             armyTable.Count <= static_cast<uint32_t>(decltype(MapArmyDefs)::Capacity) &&
+             buildingTable.Count <= static_cast<uint32_t>(decltype(MapBuildings)::Capacity);
+        armies = static_cast<int32_t>(armyTable.Present ? armyTable.Count : 0);
+        buildings = static_cast<int32_t>(buildingTable.Present ? buildingTable.Count : 0);
+    } catch (const Refused&) {
+        ok = false;
+    }
+    file.Done();
+    return ok;
+}
+
 bool LoadScenarioMap(std::string_view path) {
     const int32_t previousClass = MapStoryHeader.Title.empty() ? -1 : MapStoryHeader.MapSizeClass;
     const std::string previousName = LastScenarioName;

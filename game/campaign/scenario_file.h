@@ -3,6 +3,7 @@
 // the menus are reached through campaign_seams.h.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 inline constexpr const char* ScenarioBoxCaption = "Game map load";
@@ -20,6 +21,11 @@ bool ReadScenarioHeader(std::string_view path);
 // counts that are negative or run past their sections, truncated sections); the tables are then cleared
 // and LastScenarioName and ScenarioChanged are cleared too.
 bool LoadScenarioMap(std::string_view path);
+
+// The army-definition and building counts of a scenario file, read without changing any table. False
+// when the file is not a container, its header record is larger than 832 bytes, or those tables are
+// truncated or above their capacities (files that LoadScenarioMap refuses for them).
+bool ReadScenarioSizes(std::string_view path, int32_t& armies, int32_t& buildings);
 
 // Applies a scenario text file (an ini document) over the texts just read; an empty name does nothing.
 // With headerOnly only the "Name" section is read, into ScenarioListHeader.

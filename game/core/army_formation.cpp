@@ -1,9 +1,9 @@
 // The army's formation grid of 3 rows by 6 places: checking it against the units, arranging it and
 // placing one unit by its placement kind and the formation mode's place order.
-#include "game/battle/hex_geometry.h"
 #include "game/core/army_access.h"
 #include "game/core/army_rules.h"
 #include "game/core/content_keywords.h"
+#include "game/core/hex_geometry.h"
 
 #include <algorithm>
 #include <vector>

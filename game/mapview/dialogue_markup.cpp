@@ -1,5 +1,6 @@
 #include "game/mapview/dialogue_markup.h"
 
+#include "engine/game_clock.h"
 #include "engine/text.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
@@ -333,6 +334,11 @@ void ParseEventPages(const std::u16string& source) {
 
 void SeedDialogueRandom(uint32_t seed) {
     dialogueSeed = seed;
+}
+
+void RandomizeDialogueSeed() {
+    SeedDialogueRandom(RandomSeedSource != nullptr ? RandomSeedSource()
+                                                   : static_cast<uint32_t>(GetGameTime(true)));
 }
 
 int32_t DialogueRandom(int32_t range) {

@@ -21,6 +21,9 @@ void ParseEventPages(const std::u16string& source);
 // The dialogue's own random generator (not the campaign's shared one): the event window seeds it from
 // the clock, tests with a number.
 void SeedDialogueRandom(uint32_t seed);
+// Seeds it from the game's seed source (the clock's cycle counter unless a test fixed the source); the
+// shared generator of the campaign and the battles is left as it is.
+void RandomizeDialogueSeed();
 // A number 0 .. range - 1 (0 for a range below 1).
 int32_t DialogueRandom(int32_t range);
 

@@ -1,6 +1,7 @@
 // The story event window's results panel.
 #include "game/mapview/event_results.h"
 
+#include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/campaign/battle_sides_campaign.h"
@@ -232,7 +233,7 @@ std::vector<TEventResultPlace> EventResultPlaces(int32_t guiWidth) {
 void DrawEventResults() {
     if (!EventResultsShown)
         return;
-    const int32_t width = MainRender != nullptr ? MainRender->Width : 0;
+    const int32_t width = GuiWidth;
     const int32_t scene = Window != nullptr ? Window->Scene : -1;
     int32_t index[2] = {0, 0};
     for (const TEventResultPlace& p : EventResultPlaces(width)) {

@@ -10,6 +10,7 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/dialogue_markup.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/map_screen.h"
 #include "game/party/building_window.h"
@@ -164,9 +165,10 @@ bool LoadSpeakerFigure(int32_t index, int32_t unitType) {
     AttachPersEquipment(Arena, *unit, figure, 0, LoadEquipmentMesh);
     PlacePersModel(Arena, figure, 0.0f, 0.0f, SpeakerLoadDepth, 0.0f, 1.0f);
     figure.Prefix = "na_";
-    RandomizeSeed();
+    // The dialogue's own generator: the campaign's and the battles' shared one is not touched.
+    RandomizeDialogueSeed();
     const int32_t now = GetTimeMs(true);
-    PlayPersAnimation(figure, "talk", now - RandomInt(100000), false);
+    PlayPersAnimation(figure, "talk", now - DialogueRandom(100000), false);
     SetSpeakerFigureShown(index, false);
     MarkArenaChanged();
     return true;

@@ -24,6 +24,7 @@
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
+#include "game/mapview/story_list_limits.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hero_selection.h"
@@ -72,7 +73,7 @@ constexpr uint8_t TaskPause = 13;
 constexpr int64_t OneGameMinute = 10000;
 constexpr int32_t ShortestResumedWait = 500;
 constexpr int32_t TextRows = 100;
-constexpr int32_t ChoiceRows = 20;
+constexpr int32_t ChoiceRows = EventChoiceListRows;
 constexpr float ListLineFactor = 1.3333334f;
 constexpr int32_t NoSelection = 65536;
 
@@ -170,6 +171,7 @@ void OpenOnEvent(bool admitted) {
     const std::u16string source = ReplyPending   ? AnswerText(CurrentEvent, EventChoice)
                                   : t != nullptr ? t->Text
                                                  : std::u16string();
+    RandomizeDialogueSeed();
     ParseEventPages(source);
     for (const TEventPage& page : EventPages)
         if (page.HasModel)

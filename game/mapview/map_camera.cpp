@@ -122,8 +122,9 @@ struct THotKey {
 constexpr THotKey HotKeys[] = {{77, 2}, {74, 2},  {81, 2},  {84, 1}, {73, 1},
                                {71, 1}, {109, 4}, {107, 5}, {27, 3}};
 constexpr int32_t SpaceKey = 32;
-// The stamp flag of each control (index = control number).
-bool KeyStamps[8] = {};
+// The screen's one key flag: set while a hot key holds its control pressed, so a second key held with it
+// neither presses nor clicks another control.
+bool KeyStamp = false;
 
 } // namespace
 
@@ -487,12 +488,12 @@ void SetMapPause(bool paused) {
 void RunMapHotKeys() {
     if (MapInputLocked)
         return;
-    // Every key of a control presses it; the stamp is the control's, so its release clicks it once.
+    // The first key down presses its control and sets the screen's flag; its release clicks it once.
+    bool& stamp = KeyStamp;
     for (const THotKey& k : HotKeys) {
         TGUI_Object* control = HudControl(k.Control);
         if (control == nullptr)
             continue;
-        bool& stamp = KeyStamps[k.Control];
         const TKeyState& key = KeyStates[static_cast<size_t>(k.Key)];
         if (!stamp && key.Down != 0 && key.Blocked == 0)
             PressWidgetByKey(*control, stamp);
@@ -500,7 +501,6 @@ void RunMapHotKeys() {
             ReleaseWidgetByKey(*control, stamp);
     }
     if (TGUI_Object* pause = HudControl(7)) {
-        bool& stamp = KeyStamps[7];
         const TKeyState& key = KeyStates[SpaceKey];
         if (!stamp && key.Down != 0 && key.Blocked == 0)
             ToggleWindowStamped(*pause, stamp);
@@ -514,12 +514,11 @@ int32_t MapInputNow() {
 }
 
 bool SpaceWentDown() {
-    return KeyStates[SpaceKey].Down != 0 && !KeyStamps[7];
+    return KeyStates[SpaceKey].Down != 0 && !KeyStamp;
 }
 
 void ClearMapHotKeyStamp() {
-    for (bool& s : KeyStamps)
-        s = false;
+    KeyStamp = false;
 }
 
 void ResetMapCameraInput() {

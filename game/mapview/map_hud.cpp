@@ -6,6 +6,7 @@
 #include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "engine/text.h"
+#include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_relations.h"
 #include "game/campaign/campaign_state.h"
@@ -598,77 +599,133 @@ void LayoutGoldCounters() {
     SetShown(p.Date, false);
 }
 
-std::vector<std::u16string> ResourceHintLines() {
-    std::vector<std::u16string> lines;
+namespace {
+
+bool HeroBuilding(int32_t b) {
+    return b >= 1 && b < static_cast<int32_t>(BuildingStates.size()) &&
+           BuildingStates[static_cast<size_t>(b)].Owner == PlayerArmyIndex;
+}
+std::u16string BuildingTitle(int32_t b) {
+    return b <= MapBuildingTexts.Count ? MapBuildingTexts[b].Title : std::u16string();
+}
+// A treasury row's amount: "+income" while nothing is stored, else "stored  +income".
+std::u16string TreasuryAmount(int32_t b) {
+    const int32_t stored = BuildingStates[static_cast<size_t>(b)].StoredGold;
+    const int32_t income = MapBuildings[b].Income;
+    return Wide(stored < 1 ? "+" + IntToText(income) : IntToText(stored) + "  +" + IntToText(income));
+}
+bool Treasury(int32_t b) {
+    return MapBuildings[b].Kind <= 4;
+}
+bool PaysIntoTreasuries(int32_t b) {
+    return MapBuildings[b].Kind >= 6 && MapBuildings[b].Kind <= 10;
+}
+// The hero building a hero earner of kinds 6 to 10 pays its income into; 0 none.
+int32_t PaidInto(int32_t b) {
+    if (!PaysIntoTreasuries(b) || MapBuildings[b].Income == 0)
+        return 0;
+    const int32_t target = BuildingStates[static_cast<size_t>(b)].InfluenceSource;
+    return target >= 1 && target <= MapBuildings.Count && HeroBuilding(target) && Treasury(target) ? target
+                                                                                                   : 0;
+}
+
+void AddTreasuryRows(std::vector<TResourceHintRow>& rows) {
+    rows.push_back({Text("Texts", "MapTreasure"), u"", true, 0, 3});
+    std::vector<bool> listed(static_cast<size_t>(MapBuildings.Count) + 1, false);
+    for (int32_t t = 1; t <= MapBuildings.Count; ++t) {
+        if (!HeroBuilding(t) || !Treasury(t))
+            continue;
+        std::vector<int32_t> earners;
+        for (int32_t b = 1; b <= MapBuildings.Count; ++b)
+            if (HeroBuilding(b) && PaidInto(b) == t)
+                earners.push_back(b);
+        if (MapBuildings[t].Income == 0 && earners.empty())
+            continue;
+        rows.push_back({StripComment(BuildingTitle(t)), TreasuryAmount(t), false, 0, 0});
+        listed[static_cast<size_t>(t)] = true;
+        for (const int32_t b : earners) {
+            rows.push_back({StripComment(BuildingTitle(b)), TreasuryAmount(b), false, 10, 0});
+            listed[static_cast<size_t>(b)] = true;
+        }
+    }
+    // The hero's other earners, which pay into no treasury building.
+    for (int32_t b = 1; b <= MapBuildings.Count; ++b)
+        if (HeroBuilding(b) && !listed[static_cast<size_t>(b)] && !Treasury(b) && MapBuildings[b].Income > 0)
+            rows.push_back({BuildingTitle(b), TreasuryAmount(b), false, 0, 0});
+}
+
+// Mercenaries and leaders pay their maintenance; recruits beyond the army's support pay the recruits'
+// upkeep (the extra upkeep), counted in slot order as the campaign charges it.
+void AddCostRows(std::vector<TResourceHintRow>& rows, const TMapArmy& hero) {
+    if (static_cast<size_t>(PlayerArmyIndex) >= ArmyUnits.size())
+        return;
+    const TArmyRoster& roster = ArmyUnits[static_cast<size_t>(PlayerArmyIndex)];
+    int32_t freeRecruits = hero.Support;
+    bool title = false;
+    for (int32_t q = 1; q <= std::min<int32_t>(hero.UnitCount, ArmySlots); ++q) {
+        const TPersonage& u = roster[static_cast<size_t>(q - 1)];
+        if (u.Index == 0)
+            continue;
+        const bool paid = u.HireCategory == 1 || u.HireCategory == 2;
+        int32_t extra = 0;
+        if (u.HireCategory == 0 || u.HireCategory == 5) {
+            --freeRecruits;
+            if (freeRecruits < 0)
+                extra = u.Cost * UnitCostOptions.RecruitMaintenance / 100;
+        }
+        if (!paid && extra <= 0)
+            continue;
+        if (!title) {
+            rows.push_back({Text("Texts", "MapCosts"), u"", true, 0, 3});
+            title = true;
+        }
+        const int32_t upkeep =
+            (paid && EconomyRules.GetUnitMaintenance != nullptr ? EconomyRules.GetUnitMaintenance(u) : 0) +
+            extra;
+        rows.push_back({u.NameWide.Str() + u" (" + u.ShortNameWide.Str() + u")",
+                        u"-" + Wide(IntToText(upkeep)), false, 0, 0});
+    }
+}
+
+} // namespace
+
+std::vector<TResourceHintRow> ResourceHintRows() {
+    std::vector<TResourceHintRow> rows;
     if (MapArmies.empty())
-        return lines;
+        return rows;
     const TMapArmy& hero = MapArmy(PlayerArmyIndex);
     auto label = [](TGUI_Label* l, const std::u16string& fallback) {
         return l != nullptr ? l->GetText() : fallback;
     };
     const TMapInterfacePanels& p = MapInterfacePanels;
-    lines.push_back(Text("Texts", "MapGold") + u" " + label(p.Gold, Wide(IntToText(hero.Gold))));
+    rows.push_back(
+        {Text("Texts", "MapGold") + u" " + label(p.Gold, Wide(IntToText(hero.Gold))), u"", false, 0, 3});
     const bool treasury = MapHudLinks.TreasuryEconomy != nullptr && MapHudLinks.TreasuryEconomy();
-    const int32_t percent = MapHudLinks.HeroIncomePercent != nullptr ? MapHudLinks.HeroIncomePercent() : 100;
-    auto owned = [](int32_t b) {
-        return b < static_cast<int32_t>(BuildingStates.size()) &&
-               BuildingStates[static_cast<size_t>(b)].Owner == PlayerArmyIndex;
-    };
-    auto name = [](int32_t b) {
-        return b <= MapBuildingTexts.Count ? MapBuildingTexts[b].Title : std::u16string();
-    };
     if (treasury) {
-        lines.push_back(Text("Texts", "MapTreasure"));
-        for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
-            const TMapBuilding& building = MapBuildings[b];
-            if (!owned(b) || building.Kind > 4 || building.Income == 0)
-                continue;
-            const int32_t stored = BuildingStates[static_cast<size_t>(b)].StoredGold;
-            const std::string amount = stored < 1 ? "+" + IntToText(building.Income)
-                                                  : IntToText(stored) + "  +" + IntToText(building.Income);
-            lines.push_back(StripComment(name(b)) + u" " + Wide(amount));
-        }
-        // The hero's other earning buildings, which pay into no treasury building.
-        for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
-            const TMapBuilding& building = MapBuildings[b];
-            if (!owned(b) || building.Kind <= 4 || building.Income == 0)
-                continue;
-            const int32_t stored = BuildingStates[static_cast<size_t>(b)].StoredGold;
-            const std::string amount = stored < 1 ? "+" + IntToText(building.Income)
-                                                  : IntToText(stored) + "  +" + IntToText(building.Income);
-            lines.push_back(name(b) + u" " + Wide(amount));
-        }
+        AddTreasuryRows(rows);
     } else {
+        const int32_t percent =
+            MapHudLinks.HeroIncomePercent != nullptr ? MapHudLinks.HeroIncomePercent() : 100;
         for (int32_t b = 1; b <= MapBuildings.Count; ++b)
-            if (owned(b) && MapBuildings[b].Income > 0)
-                lines.push_back(name(b) + u" +" + Wide(IntToText(MapBuildings[b].Income * percent / 100)));
+            if (HeroBuilding(b) && MapBuildings[b].Income > 0)
+                rows.push_back({BuildingTitle(b),
+                                u"+" + Wide(IntToText(MapBuildings[b].Income * percent / 100)), false, 0, 0});
     }
-    // The hired units' daily upkeep.
-    if (!ArmyUnits.empty()) {
-        bool title = false;
-        for (const TPersonage& u : ArmyUnits[PlayerArmyIndex]) {
-            if (u.Index == 0 || (u.HireCategory != 1 && u.HireCategory != 2))
-                continue;
-            if (!title) {
-                lines.push_back(Text("Texts", "MapCosts"));
-                title = true;
-            }
-            const int32_t upkeep =
-                EconomyRules.GetUnitMaintenance != nullptr ? EconomyRules.GetUnitMaintenance(u) : 0;
-            lines.push_back(u.NameWide.Str() + u" (" + u.ShortNameWide.Str() + u") -" +
-                            Wide(IntToText(upkeep)));
-        }
-    }
-    lines.push_back(Text("Texts", "MapCastles") + u" " + label(p.Castles, Wide(IntToText(hero.CastleCount))));
-    lines.push_back(Text("Texts", "MapPersonages") + u" " + label(p.Units, FormatArmySizeText()));
-    lines.push_back(Text("Texts", "MapMercenaries") + u" " + Wide(IntToText(hero.ClassCounts[1])));
-    lines.push_back(Text("Texts", "MapFollowers") + u" " + Wide(IntToText(hero.ClassCounts[2])));
-    return lines;
+    AddCostRows(rows, hero);
+    rows.push_back({Text("Texts", "MapCastles") + u" " + label(p.Castles, Wide(IntToText(hero.CastleCount))),
+                    u"", true, 0, 3});
+    rows.push_back(
+        {Text("Texts", "MapPersonages") + u" " + label(p.Units, FormatArmySizeText()), u"", true, 0, 0});
+    rows.push_back(
+        {Text("Texts", "MapMercenaries") + u" " + Wide(IntToText(hero.ClassCounts[1])), u"", true, 0, 3});
+    rows.push_back(
+        {Text("Texts", "MapFollowers") + u" " + Wide(IntToText(hero.ClassCounts[2])), u"", true, 0, 3});
+    return rows;
 }
 
 void ShowResourcePanelHint(TGUI_Object* sender) {
-    if (MapHudLinks.ShowHintLines != nullptr)
-        MapHudLinks.ShowHintLines(sender, ResourceHintLines(), 0);
+    if (MapHudLinks.ShowResourceHint != nullptr)
+        MapHudLinks.ShowResourceHint(sender, ResourceHintRows());
 }
 
 void ShowTimePanelHint(TGUI_Object* sender) {

@@ -17,6 +17,7 @@ class TGUI_CheckBox;
 class TGUI_GraphicWindow;
 class TGUI_Label;
 class TGUI_Object;
+struct TResourceHintRow;
 
 // The HUD controls of the map window (nullptr or -1 where the layout has none).
 struct TMapInterfacePanels {
@@ -63,6 +64,7 @@ struct TMapHudLinks {
     // The hint frames: the resource and the time hint composed for the sender.
     void (*ShowHintLines)(TGUI_Object* sender, const std::vector<std::u16string>& lines,
                           int32_t minimumWidth) = nullptr;
+    void (*ShowResourceHint)(TGUI_Object* sender, const std::vector<TResourceHintRow>& rows) = nullptr;
     // An army's figure model is loaded (its coat may be drawn).
     bool (*ArmyModelLoaded)(int32_t army) = nullptr;
     // The font the name plates are printed in.
@@ -139,8 +141,19 @@ float DayDialAngle(int64_t mapTime);
 std::u16string FormatArmySizeText();
 void UpdateHeroPanel();
 void LayoutGoldCounters();
-// The resource hint's lines, in order, for the hero.
-std::vector<std::u16string> ResourceHintLines();
+// One block of the resource hint: a left-aligned text, an amount right-aligned before the gold icon (no
+// icon when Amount is empty), the dimmed colour for the titles and the summary lines, the text list's
+// margins (10 indents an earner under the treasury building it pays into).
+struct TResourceHintRow {
+    std::u16string Text;
+    std::u16string Amount;
+    bool Dimmed = false;
+    int32_t Indent = 0;
+    int32_t Margin = 0;
+    friend bool operator==(const TResourceHintRow&, const TResourceHintRow&) = default;
+};
+// The resource hint's blocks, in order, for the hero.
+std::vector<TResourceHintRow> ResourceHintRows();
 
 // ---- Hint frames (map_hud_hints.cpp) ----
 // The hint of a HUD control: the shared hint for the control with the text "MapButton" + number of the
@@ -150,7 +163,10 @@ void ShowMapControlHint(TGUI_Object* control, int32_t number);
 // centred, more lines left-aligned), measured with the minimum width. Refreshed for the sender while it is
 // shown, it stays shown.
 void ShowMapHintLines(TGUI_Object* sender, const std::vector<std::u16string>& lines, int32_t minimumWidth);
-// MapInputLinks.ShowControlHint and MapHudLinks.ShowHintLines pointed at the two above.
+// The shared hint for the sender made of the resource hint's blocks, in the hint colour (dimmed: alpha
+// 100), each amount in the block's caption beside the gold icon.
+void ShowResourceHintRows(TGUI_Object* sender, const std::vector<TResourceHintRow>& rows);
+// MapInputLinks.ShowControlHint, MapHudLinks.ShowHintLines and ShowResourceHint pointed at those above.
 void InstallMapHudHints();
 void ShowResourcePanelHint(TGUI_Object* sender);
 void ShowTimePanelHint(TGUI_Object* sender);

@@ -3,6 +3,8 @@
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/menus/hint_frames.h"
+#include "game/shell/shared_resources.h"
+#include "gui/gui_label.h"
 #include "gui/gui_string_list.h"
 
 #include <string>
@@ -12,6 +14,9 @@ namespace {
 // Left, centred (TGUI_StringList's alignments).
 constexpr uint8_t AlignLeft = 1;
 constexpr uint8_t AlignCentre = 2;
+
+// The hint colour at alpha 100: the resource hint's titles and summary lines.
+constexpr uint32_t DimmedHintColor = (HintColor & 0x00FFFFFFu) | 0x64000000u;
 
 THint* SharedMapHint() {
     if (HintSlots.empty())
@@ -49,7 +54,34 @@ void ShowMapHintLines(TGUI_Object* sender, const std::vector<std::u16string>& li
         hint.State = HintShown;
 }
 
+void ShowResourceHintRows(TGUI_Object* sender, const std::vector<TResourceHintRow>& rows) {
+    THint& hint = *SharedMapHint();
+    SetHintOwner(hint, HintHideOffOwner, HintShowOnOwner, nullptr, 1, sender);
+    ClearHint(hint, 1, 0);
+    for (const TResourceHintRow& row : rows) {
+        AddHintLine(hint);
+        if (TGUI_StringList* list = HintLineText(hint)) {
+            list->HMargin = row.Indent;
+            list->VMargin = row.Margin;
+            list->AddText(row.Text, HintFont(), HintFont(), AlignLeft,
+                          row.Dimmed ? DimmedHintColor : HintColor, -1000);
+        }
+        if (!row.Amount.empty()) {
+            // The amount stands right-aligned against the gold icon at the block's right edge.
+            if (TGUI_Label* caption = HintLineCaption(hint)) {
+                caption->SetFont(HintFont());
+                caption->SetText(row.Amount);
+            }
+            if (!hint.Lines.empty() && SharedSprites.Gold >= 0)
+                hint.Lines.back().SecondPicture = SharedSprites.Gold;
+        }
+        AddHintLine(hint);
+    }
+    ShowHint(hint, 0);
+}
+
 void InstallMapHudHints() {
     MapInputLinks.ShowControlHint = ShowMapControlHint;
     MapHudLinks.ShowHintLines = ShowMapHintLines;
+    MapHudLinks.ShowResourceHint = ShowResourceHintRows;
 }

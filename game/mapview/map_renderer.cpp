@@ -483,17 +483,32 @@ void RenderMapIndex() {
 
 namespace {
 
+// The picture is drawn and read back on the main thread (Render); the map's loader then reads its texels
+// from the copy, never from the device.
 class MapIndexPictureImpl final : public TFootprintPicture {
 public:
-    void Render() override { RenderMapIndex(); }
-    uint16_t Texel(int32_t u, int32_t v) const override {
-        if (MainRender == nullptr || MapIndexReadback < 0 || u < 0 || v < 0 || u >= Size || v >= Size)
-            return 0;
-        uint8_t bytes[16] = {};
-        MainRender->Texture_ReadPixel(MapIndexReadback, u, v, bytes);
-        return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    void Render() override {
+        RenderMapIndex();
+        Pixels.clear();
+        if (MainRender != nullptr && MapIndexReadback >= 0)
+            Pixels = MainRender->Texture_ReadAllPixels(MapIndexReadback);
+        PixelBytes = Pixels.size() / (static_cast<size_t>(Size) * static_cast<size_t>(Size));
     }
-    void Release() override {}
+    uint16_t Texel(int32_t u, int32_t v) const override {
+        if (PixelBytes < 2 || u < 0 || v < 0 || u >= Size || v >= Size)
+            return 0;
+        const uint8_t* pixel =
+            Pixels.data() + (static_cast<size_t>(v) * Size + static_cast<size_t>(u)) * PixelBytes;
+        return static_cast<uint16_t>(pixel[0] | (pixel[1] << 8));
+    }
+    void Release() override {
+        std::vector<uint8_t>().swap(Pixels);
+        PixelBytes = 0;
+    }
+
+private:
+    std::vector<uint8_t> Pixels;
+    size_t PixelBytes = 0;
 };
 
 } // namespace

@@ -222,6 +222,15 @@ void ResetRenderEntry(TMapArmyGameRender& r) {
 
 } // namespace
 
+bool BuildingModelShown(int32_t building) {
+    const auto& lists = MapSceneObjectLists.BuildingSceneMeshes;
+    if (building < 1 || static_cast<size_t>(building) >= lists.size() ||
+        lists[static_cast<size_t>(building)].empty())
+        return false;
+    T3D_Scene* scene = Scene();
+    return scene != nullptr && scene->GetMesh(lists[static_cast<size_t>(building)].front()) != nullptr;
+}
+
 float BuildingModelHeight(int32_t building) {
     if (building < 1 || building > MapBuildings.Count || MainRender == nullptr)
         return 0;

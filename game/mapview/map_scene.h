@@ -74,6 +74,8 @@ void ResizeMapSceneObjectLists(const TMapSceneObjectCounts& counts);
 // The top of a building's model variant: the largest height of the bounding-box corners over all its
 // meshes, times the default building scale (the building's own scale not applied); 0 without a model.
 float BuildingModelHeight(int32_t building);
+// The building's model stands in "MAP" (false when it could not be loaded or was removed).
+bool BuildingModelShown(int32_t building);
 void CreateMapObjects();
 void CreateArmyObjects();
 void AddMapObjectModels(TMapModelOwner what, int32_t index);

@@ -8,6 +8,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/saved_game.h"
+#include "game/campaign/scenario_tables.h"
 #include "game/mapview/army_route_display.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/hero_contacts.h"
@@ -157,6 +158,17 @@ void HeroRouteStep() {
         MapPickState = 3;
 }
 
+std::u16string NoticeBuildingName(int32_t building) {
+    return building >= 1 && building <= MapBuildingTexts.Count ? MapBuildingTexts[building].Title
+                                                               : std::u16string();
+}
+// A field army by its scenario title; a garrison army by its building's.
+std::u16string NoticeArmyName(int32_t army) {
+    if (army > MapArmyCount)
+        return NoticeBuildingName(army - MapArmyCount);
+    return army >= 1 && army <= MapArmyTexts.Count ? MapArmyTexts[army].Title : std::u16string();
+}
+
 bool ArmyVisible(int32_t army) {
     return MapArmy(army).Active != 0 && MapArmy(army).Hidden == 0;
 }
@@ -234,10 +246,36 @@ void MapSaveKeys() {
         Call(L().OpenTutorialsWindow, 0);
 }
 
+void ShowMapNotices() {
+    if (!MapInterfaceVisible || !PresentationTasks.empty() || CaptureNotices.empty())
+        return;
+    // The list is taken first: a notice shown may not queue another into the list being read.
+    const std::vector<TCaptureNotice> notices = std::move(CaptureNotices);
+    CaptureNotices.clear();
+    for (const TCaptureNotice& n : notices) {
+        switch (n.Kind) {
+        case 1:
+            Call(L().ShowCaptureNotice, NoticeBuildingName(n.B), NoticeArmyName(n.A), int32_t{-1});
+            break;
+        case 2:
+            Call(L().ShowCaptureNotice, NoticeBuildingName(n.B), NoticeBuildingName(n.C), int32_t{-1});
+            break;
+        case 3:
+            Call(L().ShowCaptureNotice, NoticeBuildingName(n.A), NoticeArmyName(n.B), int32_t{0});
+            break;
+        default:
+            break;
+        }
+    }
+    RefreshHints();
+}
+
 void MapScreenFrame() {
     // 1. Presentation and the overlay queued for this frame's render.
     Call(L().RunPresentationTasks);
     Call(L().UpdateMapScene);
+    // 2. Captures and defences of the player's buildings.
+    ShowMapNotices();
     // 3. The presentation gate.
     const bool allows = PresentationAllowsMap();
     Call(L().DrawDebugOverlay);

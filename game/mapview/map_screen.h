@@ -43,6 +43,9 @@ void MapWindowProc(int32_t code, TGUI_Window* window);
 void ShowMapWidgets(bool shown);
 // One active frame of the map (the handler's GUI_STATE_ACTIVE).
 void MapScreenFrame();
+// Frame step 2: while the map controls are enabled and the presentation queue is empty, every queued
+// capture and defence notice is shown with the names of its building and army, and the list emptied.
+void ShowMapNotices();
 void EnterMapScreen();
 // One wake-up of the map worker: the "MAP" scene rendered, with the picking passes when MapPickState is 3
 // (then 4). The render itself runs on the main thread (at once there, else through its job queue).

@@ -23,7 +23,9 @@
 #include "game/mapview/mini_map.h"
 #include "game/mapview/mini_map_icons.h"
 #include "game/mapview/quest_list.h"
+#include "game/mapview/story_list_limits.h"
 #include "game/mapview/story_screen_links.h"
+#include "game/menus/hint_frames.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
@@ -31,6 +33,7 @@
 #include "game/party/building_window.h"
 #include "game/party/info_popups.h"
 #include "gui/gui_graphic_window.h"
+#include "gui/gui_label.h"
 #include "gui/gui_window.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -248,6 +251,9 @@ void InstallMapScreenLinks() {
     l.ShowMiniMapScroll = ShowMiniMapScroll;
     l.RequestWindowState = [](std::string_view window, int32_t state) { RequestWindowByName(window, state); };
     l.OpenAssaultWindow = OpenAssaultWindow;
+    l.ShowCaptureNotice = [](std::u16string_view building, std::u16string_view army, int32_t kind) {
+        ShowBuildingCaptureNotice(building, army, kind, MapInterfacePanels.Castles);
+    };
 
     InstallMapHudHints();
     MapInputLinks.StopHeroArmy = StopHeroArmy;
@@ -372,5 +378,10 @@ void InstallMapScreenLinks() {
     // building's model; an army entering a building during play joins the coats under its plate.
     MapHudLinks.PlateFont = [] { return UIFonts[25]; };
     MapHudLinks.BuildingModelHeight = BuildingModelHeight;
+    // A building whose model could not be shown gets no plate; the journal's marker glitters.
+    MapHudLinks.BuildingShown = BuildingModelShown;
+    MapHudLinks.DrawQuestEffect = DrawQuestMarkerEffect;
+    // A scenario with a story event its lists cannot hold fails to load.
+    NewGameLinks.CheckScenarioLists = CheckStoryListLimits;
     l.AddArmyToNamePlate = AddArmyToNamePlate;
 }

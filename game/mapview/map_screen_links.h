@@ -93,6 +93,8 @@ struct TMapScreenLinks {
     bool (*IsBuildingOpen)(int32_t building) = nullptr;
     void (*OpenAssaultWindow)() = nullptr;
     void (*OpenTutorialsWindow)(int32_t page) = nullptr;
+    // A capture (kind -1) or defence (kind 0) notice with the two names, anchored at the castles label.
+    void (*ShowCaptureNotice)(std::u16string_view building, std::u16string_view army, int32_t kind) = nullptr;
     // A window of that name is asked for a state change (GUI_STATE_CLOSE, GUI_STATE_OPEN ...).
     void (*RequestWindowState)(std::string_view window, int32_t state) = nullptr;
 

@@ -29,6 +29,7 @@ TMapWorkerThread* Worker = nullptr;
 
 void MapPickWorkerProc() {
     TMapWorkerThread& worker = *Worker;
+    NameThisThread("map worker");
     while (worker.MapPickRequestEvent.Wait()) {
         try {
             MapPickWorkerStep();

@@ -46,6 +46,8 @@ struct TResources {
     int32_t MapSprite = -1; // the map-mode picture of the map
     TParticleEffect QuestEffect;
     bool EffectLoaded = false;
+    // The same effect for the journal button's marker on the map, running on its own.
+    TParticleEffect MarkerEffect;
     TGUI_GraphicWindow* Journal = nullptr;
     TGUI_Object* HitObject = nullptr;
 };
@@ -265,8 +267,17 @@ void CreateJournalMapResources(TGUI_GraphicWindow* journal) {
     if (IsFilePresent(effect)) {
         Particles_Load(effect, ShadersPath + "Sprite_VS.bin", ShadersPath + "Sprite_PS.bin", res.QuestEffect,
                        GuiPassName);
+        Particles_Load(effect, ShadersPath + "Sprite_VS.bin", ShadersPath + "Sprite_PS.bin", res.MarkerEffect,
+                       GuiPassName);
+        Particles_Start(res.MarkerEffect, GetTimeMs(false) - 2000, 0, 0);
         res.EffectLoaded = true;
     }
+}
+
+void DrawQuestMarkerEffect(int32_t x, int32_t y) {
+    if (res.EffectLoaded && MapWindow != nullptr)
+        Particles_Process(res.MarkerEffect, MapWindow->Scene, GetTimeMs(false), static_cast<float>(x),
+                          static_cast<float>(y), 1.0f, true);
 }
 
 void StartQuestMapEffect() {
@@ -552,8 +563,10 @@ void FreeMiniMapResources() {
     MiniMapIcons.clear();
     for (int32_t* s : {&res.Hero, &res.Quest, &res.Sheet, &res.Back, &res.Trapezoid, &res.MapSprite})
         FreeSprite(*s);
-    if (res.EffectLoaded)
+    if (res.EffectLoaded) {
         Particles_Free(res.QuestEffect);
+        Particles_Free(res.MarkerEffect);
+    }
     if (res.Journal != nullptr && res.HitObject != nullptr)
         res.Journal->RemoveObject(res.HitObject);
     delete res.HitObject;

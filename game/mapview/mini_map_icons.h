@@ -39,6 +39,8 @@ extern int32_t MiniMapTrapezoid[4][2];
 void CreateJournalMapResources(TGUI_GraphicWindow* journal);
 // The quest-map effect started 2000 ms in the past (when the journal opens).
 void StartQuestMapEffect();
+// The quest marker's glitter at the journal button of the map (the map window's scene).
+void DrawQuestMarkerEffect(int32_t x, int32_t y);
 void BuildMiniMapIcons();
 void UpdateMiniMap();
 void UpdateMiniMapTrapezoid();

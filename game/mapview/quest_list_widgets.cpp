@@ -7,6 +7,7 @@
 #include "game/core/game_texts.h"
 #include "game/mapview/journal_window.h"
 #include "game/mapview/quest_list.h"
+#include "game/mapview/story_list_limits.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "render/render_device.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr uint32_t Black = 0xFF000000u;
 constexpr uint32_t Blue = 0xFF0000FFu;
-constexpr int32_t StageListRows = 50;
+constexpr int32_t StageListRows = QuestStageListRows;
 constexpr int32_t TitleFontSlot = 27; // 19 pixels
 constexpr int32_t StageFontSlot = 25; // 15 pixels
 

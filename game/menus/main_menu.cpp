@@ -292,13 +292,20 @@ void SelectLevelBackClick(TGUI_Object*) {
 void SelectLevelWindowProc(int32_t code, TGUI_Window* window) {
     auto* w = static_cast<TGUI_GraphicWindow*>(window);
     switch (code) {
-    case GUI_STATE_OPEN:
+    case GUI_STATE_OPEN: {
         CursorKind = 1;
+        // Every road leads here with a scenario chosen (the scenario list, the main menu's New game, the
+        // tutorial reminder): its rule on personalization applies, whichever road it was.
+        const TScenarioList& list = ShowUserScenarios ? UserScenarioList : MainScenarioList;
+        if (SelectedScenarioIndex >= 0 && SelectedScenarioIndex < list.Count() &&
+            static_cast<size_t>(SelectedScenarioIndex) < list.Personalization.size())
+            ShowPersonalizationChoice(list.Personalization[static_cast<size_t>(SelectedScenarioIndex)] != 0);
         // A scenario without personalization starts without it, whatever the previous game chose.
         if (TGUI_CheckBox* box = PersonalizationBox())
             box->Ticked = personalizationAllowed && PersonalizationOn;
         MenuShell.WindowSound(true);
         break;
+    }
     case GUI_STATE_ACTIVE:
         w->Draw();
         MenuFrameServices(window);
@@ -408,6 +415,7 @@ void InstallNewGameLinks() {
         if (MainRender != nullptr)
             MainRender->ProcessDeferred(static_cast<int32_t>(budget));
     };
+    ScenarioLoader.Succeeded = [] { return ScenarioLoadSucceeded.load(); };
     TransferSteps.ReleaseAmbientSounds = ReleaseMapAmbientSounds;
     TransferSteps.CreateAmbientSounds = CreateMapAmbientSounds;
     ReminderScreen.MainScenarioFiles = [] { return MainScenarioList.Files; };

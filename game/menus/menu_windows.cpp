@@ -21,7 +21,7 @@ TGUI_GraphicWindow* CreateMenuWindow(std::string_view name, std::string_view lay
     window->Handler = handler;
     T3D_Scene* scene = MainRender->Scene_Find("2D");
     window->Scene = scene != nullptr ? scene->Index : MainRender->Scene_Add("2D");
-    window->SetVariable("%%", LanguageCode);
+    window->SetVariable("%%", LanguageKeySuffix);
     if (LanguageCode == "chs")
         window->SetVariable("Fonts\\", "Fonts_China\\");
     else if (LanguageCode == "jap")

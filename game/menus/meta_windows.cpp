@@ -1,10 +1,12 @@
 #include "game/menus/meta_windows.h"
 
+#include "engine/file_utils.h"
 #include "engine/support_folders.h"
 #include "game/menus/achievements.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/scenario_end_window.h"
+#include "game/menus/scenario_loader.h"
 #include "game/menus/top_scores.h"
 #include "game/menus/transfer.h"
 #include "game/menus/tutorials_window.h"
@@ -191,6 +193,30 @@ void LayoutAchievementIcons() {
     }
 }
 
+namespace {
+
+// The shared pointer-entry hint, owned by the icon, with the icon's hint text.
+void ShowAchievementHint(TGUI_Object* sender) {
+    if (HintSlots.empty() || sender == nullptr)
+        return;
+    THint& hint = HintSlots[0];
+    ClearHint(hint, 1, 0);
+    SetHintOwner(hint, HintHideOffOwner, HintShowOnOwner, nullptr, 1, sender);
+    ShowTextHint(hint, AchievementHint(sender->Tag), HintFont());
+}
+
+// The unlocked list as the window fills it on opening: the five achievements of a player who has a top
+// scores file. (The file itself is the top scores window's to write: an empty one made here would leave
+// that window nothing to show.)
+void FillUnlockedAchievements() {
+    if (!IsFilePresent(TopScoresPath()))
+        return;
+    for (int32_t number : {1, 2, 5, 14, 23})
+        UnlockAchievement(number);
+}
+
+} // namespace
+
 void AchievementsWindowProc(int32_t code, TGUI_Window* window) {
     auto* w = static_cast<TGUI_GraphicWindow*>(window);
     switch (code) {
@@ -202,6 +228,7 @@ void AchievementsWindowProc(int32_t code, TGUI_Window* window) {
     case GUI_STATE_OPEN:
         CursorKind = 1;
         yesPressed = false;
+        FillUnlockedAchievements();
         LayoutAchievementIcons();
         break;
     default:
@@ -228,6 +255,7 @@ void BuildAchievementsWindow(T3D_Render* render, const char* folder) {
         icon->Width = 64;
         icon->Height = 64;
         icon->Sprite = e.LockedSprite;
+        icon->OnEnter = ShowAchievementHint;
         AchievementsWindow->AddObject(icon.get(), "", pmByCode);
         achievementIcons.push_back(std::move(icon));
     }
@@ -254,6 +282,7 @@ void BuildTransferWindow(T3D_Render* render, const char* folder) {
     SetCaption(TransferWindow, "c_Title", InterfaceText("Texts", "Transfer"));
     TransferSteps.SetBarWidth = SetTransferBar;
     TransferSteps.OpenMap = CloseTransferOpenMap;
+    TransferSteps.ReturnToMainMenu = [] { ReturnFromFailedLoad(TransferWindow); };
 }
 
 void TutorReminderWindowProc(int32_t code, TGUI_Window* window) {

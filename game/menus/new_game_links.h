@@ -23,6 +23,8 @@ struct TNewGameLinks {
     void (*GetTerrainPoint)(TVector3& point) = nullptr;
 
     // ---- After a successful load ----
+    // Throws when the loaded scenario holds a story event its windows cannot show (the load fails).
+    void (*CheckScenarioLists)() = nullptr;
     // The companion panel's ShowCompanions.
     void (*ShowCompanions)() = nullptr;
     void (*ResetEventStructures)() = nullptr;

@@ -13,6 +13,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/menus/hint_frames.h"
 #include "game/shell/music.h"
+#include "platform/win32/code_page.h"
 
 #include <algorithm>
 #include <chrono>
@@ -160,17 +161,35 @@ bool SaveFileExists(std::string_view fileName) {
     return std::filesystem::is_regular_file(ResolvePath(SaveFolderPath + std::string(fileName)), ec);
 }
 
-std::string MakeSaveFileName(std::u16string_view title) {
+std::string SaveFileNameText(std::u16string_view title) {
     std::u16string base(title);
-    if (Contains(base, u".sav") && base.size() >= 4)
-        base.resize(base.size() - 4);
     for (char16_t& c : base) {
         if (c == u':')
             c = u'-';
         else if (c == u'"' || c == u'\'' || c == u'/' || c == u'\\' || c == u'|' || c < 32)
             c = u'_';
     }
-    const std::string narrow = WideToNarrow(base);
+    // The code page when it holds every letter; otherwise UTF-8, the system's own form, so that no letter
+    // of the title is lost.
+    std::string narrow = WideToNarrow(base);
+    return NarrowToWide(narrow) == base ? narrow : win32::WideToUtf8(base);
+}
+
+std::u16string SaveFileNameWide(std::string_view fileName) {
+    // Valid UTF-8 beyond ASCII is a name the code page could not hold (as the system paths read it).
+    const bool ascii = std::all_of(fileName.begin(), fileName.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::u16string utf8 = win32::Utf8ToWide(fileName);
+    if (!ascii && win32::WideToUtf8(utf8) == fileName)
+        return utf8;
+    return NarrowToWide(fileName);
+}
+
+std::string MakeSaveFileName(std::u16string_view title) {
+    std::u16string base(title);
+    if (Contains(base, u".sav") && base.size() >= 4)
+        base.resize(base.size() - 4);
+    const std::string narrow = SaveFileNameText(base);
     std::string name = narrow + ".sav";
     for (int32_t n = 1; SaveFileExists(name); ++n)
         name = narrow + "[" + IntToText(n) + "]" + ".sav";
@@ -192,7 +211,7 @@ void ReadSaveHeader(std::string_view fileName, TSavedGameEntry& entry) {
     const std::string path = SaveFolderPath + std::string(fileName);
     entry.FileName = std::string(fileName);
     if (!SavedGameScenarioExists(path)) {
-        entry.Title = Wide(fileName);
+        entry.Title = SaveFileNameWide(fileName);
         entry.ScenarioTitle = MenuShell.Text("Texts", "FileCorrupt");
         entry.Gold = entry.Reserved = entry.UnitCount = -1;
         entry.ClockMinutes = 0;
@@ -215,7 +234,7 @@ void ReadSaveHeader(std::string_view fileName, TSavedGameEntry& entry) {
     const size_t length = std::min<size_t>(head.CaptionLength, std::size(head.Caption));
     entry.Title.assign(head.Caption, head.Caption + length);
     if (entry.Title.empty())
-        entry.Title = Wide(ExtractBareName(fileName));
+        entry.Title = SaveFileNameWide(ExtractBareName(fileName));
     entry.Gold = head.Gold;
     entry.Reserved = head.Zero28;
     entry.UnitCount = head.UnitCount;
@@ -261,8 +280,7 @@ void ReadSaveFolder() {
         const size_t end = e.Title.find(u' ', first + 1);
         const std::u16string word =
             e.Title.substr(first + 1, end == std::u16string::npos ? end : end - first - 1);
-        if (word.empty() || word.size() > 9 ||
-            !std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+        if (word.empty())
             continue;
         QuicksaveNumber = std::max(QuicksaveNumber, static_cast<int32_t>(TextToInt(WideToNarrow(word))));
     }
@@ -299,7 +317,7 @@ bool AddNewSave(std::u16string_view title, bool isPrivate, int32_t index) {
     // the new one is complete.
     const std::string fileName =
         overwrite ? list[static_cast<size_t>(index)].FileName : MakeSaveFileName(cut);
-    if (!SubmitSave(Wide(fileName), fileName))
+    if (!SubmitSave(SaveFileNameWide(fileName), fileName))
         return false;
     ++SaveCount;
     TSavedGameEntry entry;
@@ -324,7 +342,7 @@ bool AddNewSave(std::u16string_view title, bool isPrivate, int32_t index) {
 
 void UpdateSavedGameEntry(std::u16string_view title, TSavedGameEntry& entry) {
     FillFromGame(entry);
-    entry.Title = title.empty() ? Wide(ExtractBareName(entry.FileName)) : std::u16string(title);
+    entry.Title = title.empty() ? SaveFileNameWide(ExtractBareName(entry.FileName)) : std::u16string(title);
     RefreshSlotTexts(entry);
 }
 
@@ -333,9 +351,11 @@ bool WriteAutoSave() {
         return false;
     int32_t count = 0;
     int32_t oldest = -1;
+    // Autosaves are files named after the profile: its name as it stands in a file name.
+    const std::string profile = SaveFileNameText(Wide(ProfileName));
     for (size_t i = 0; i < AutoSaves.size(); ++i) {
         const TSavedGameEntry& e = AutoSaves[i];
-        if (ProfileName.empty() ? false : e.FileName.compare(0, ProfileName.size(), ProfileName) != 0)
+        if (profile.empty() ? false : e.FileName.compare(0, profile.size(), profile) != 0)
             continue;
         ++count;
         if (oldest < 0 || e.Time < AutoSaves[static_cast<size_t>(oldest)].Time)
@@ -343,10 +363,11 @@ bool WriteAutoSave() {
     }
     bool written;
     if (count > 11) {
-        written = AddNewSave(Wide(AutoSaves[static_cast<size_t>(oldest)].FileName), false, oldest);
+        written =
+            AddNewSave(SaveFileNameWide(AutoSaves[static_cast<size_t>(oldest)].FileName), false, oldest);
     } else {
         int32_t n = 1;
-        while (SaveFileExists(WideToNarrow(MakeAutoSaveName(n)) + ".sav"))
+        while (SaveFileExists(SaveFileNameText(MakeAutoSaveName(n)) + ".sav"))
             ++n;
         written = AddNewSave(MakeAutoSaveName(n), false, -1);
     }

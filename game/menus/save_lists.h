@@ -116,6 +116,11 @@ bool IsAutoSaveName(std::string_view fileName);
 // The file name of a new save of that title: ".sav" dropped, forbidden characters replaced, "[n]" added
 // while a file of that exact name exists in the save folder.
 std::string MakeSaveFileName(std::u16string_view title);
+// The text a title takes in a file name (":" becomes "-"; quotes, slashes, "|" and control characters
+// "_"): in the code page when it holds every letter, else in UTF-8, the system's own form.
+std::string SaveFileNameText(std::u16string_view title);
+// A save's file name as wide text (UTF-8 beyond ASCII read as such, else the code page).
+std::u16string SaveFileNameWide(std::string_view fileName);
 // An exact existence test in the save folder (no wildcards).
 bool SaveFileExists(std::string_view fileName);
 std::u16string MakeDefaultSaveName();

@@ -23,6 +23,7 @@
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/shell/sound_tables.h"
+#include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_state.h"
@@ -184,6 +185,7 @@ void LoadPortraits() {
 }
 
 void AfterLoadSteps(float speed) {
+    Call(NewGameLinks.CheckScenarioLists);
     Call(NewGameLinks.ShowCompanions);
     Call(NewGameLinks.ResetEventStructures);
     const TMapCamera camera = MapCamera;
@@ -283,6 +285,7 @@ std::string PortraitIconName(std::string_view model, int32_t replaceHead,
 }
 
 int ScenarioLoaderThread() {
+    NameThisThread("scenario load");
     ScenarioLoadState.store(1);
     while (SaveWriteState.load() == 1 || SaveWriteState.load() == 2)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -293,8 +296,10 @@ int ScenarioLoaderThread() {
     try {
         float speed = 0;
         success = !SaveToLoad.empty() ? LoadSaveStep(speed) : NewScenarioStep();
+        // The map's set-up draws (the preview, the minimap, the first frame of the map): that is the
+        // main thread's work, which it does between two frames of the loading screen.
         if (success)
-            AfterLoadSteps(speed);
+            RunOnMainThread([speed] { AfterLoadSteps(speed); });
     } catch (const std::exception& error) {
         // A fatal halt that throws (tests) or a reader's failure ends the load as failed.
         std::lock_guard lock(loaderErrorLock);

@@ -62,6 +62,9 @@ void ScenarioLoadingControl();
 void FreeScenarioLoadingWindow();
 // The error text that ended the last load early (a fatal halt that throws in tests); empty otherwise.
 std::string LastScenarioLoadError();
+// After a failed load: the player is told (with the error when there is one), the loading window closes
+// and the main menu opens.
+void ReturnFromFailedLoad(TGUI_Window* loadingWindow);
 // Joins a running thread; the state, counters and sources back to the start.
 void ResetScenarioLoaderThread();
 // The above and the window freed.

@@ -33,7 +33,10 @@ namespace {
 
 int32_t backgroundTexture = -1;
 int32_t barSprite = -1;
-std::unique_ptr<TGUI_StringList> tipList;
+// The start-up's shared tip list (LoadingTipList) when the shell made one; this window's own list only when
+// it did not (the menus run without the shell).
+std::unique_ptr<TGUI_StringList> ownTipList;
+TGUI_StringList* tipList = nullptr;
 constexpr int64_t DeferredBudget = 10000000;
 
 void SetBar(int32_t width) {
@@ -47,7 +50,20 @@ bool QueueEmpty() {
     return MainRender == nullptr || MainRender->IsDeferredQueueEmpty();
 }
 
+// The tip list lies in the arranged layout's frame (the shared list moves here from the start-up's screen).
+void PlaceTipList(TGUI_GraphicWindow& window) {
+    if (tipList == nullptr)
+        return;
+    tipList->X = window.GetValue("frame.x") + 10;
+    tipList->Y = window.GetValue("frame.y") + 5;
+    tipList->Width = window.GetValue("frame.width") - 20;
+    tipList->Height = window.GetValue("frame.height") - 10;
+    tipList->Enabled = false;
+    tipList->Visible = true;
+}
+
 void ShowTip(TGUI_GraphicWindow& window) {
+    PlaceTipList(window);
     const std::u16string tip = PickLoadingTip();
     window.SetValue("frame.Visible", tip.empty() ? "0" : "1", true);
     if (tipList) {
@@ -61,19 +77,18 @@ void ShowTip(TGUI_GraphicWindow& window) {
     window.Arrange();
 }
 
-// The failed load: the player hears of it and is back in the main menu.
-void ReturnToMainMenu() {
+} // namespace
+
+void ReturnFromFailedLoad(TGUI_Window* loadingWindow) {
     CursorKind = 1;
     const std::string error = LastScenarioLoadError();
     MenuShell.Report(MenuShell.Text("Texts", "LoadGameError"));
     if (!error.empty())
         MenuShell.Report(std::u16string(error.begin(), error.end()));
-    if (ScenarioLoadingWindow != nullptr)
-        TGUI_Window::RequestState(ScenarioLoadingWindow, GUI_STATE_CLOSE);
+    if (loadingWindow != nullptr)
+        TGUI_Window::RequestState(loadingWindow, GUI_STATE_CLOSE);
     MenuShell.RequestWindow("MainMenu_Window", GUI_STATE_OPEN);
 }
-
-} // namespace
 
 void ScenarioLoadingOpened() {
     CursorKind = 2;
@@ -106,7 +121,7 @@ void ScenarioLoadingControl() {
         return;
     ScenarioLoadState.store(5); // handed over; later frames do nothing
     if (!ScenarioLoadSucceeded.load()) {
-        ReturnToMainMenu();
+        ReturnFromFailedLoad(ScenarioLoadingWindow);
         return;
     }
     CursorKind = 1;
@@ -152,22 +167,24 @@ void CreateScenarioLoadingWindow() {
     if (ScenarioLoadingWindow == nullptr)
         return;
     SetCaption(ScenarioLoadingWindow, "c_Label", "Loading_Label");
-    // The layout's values are known once it is arranged: the tip list is placed in the arranged frame.
+    // The layout's values are known once it is arranged: the tip list is placed in the arranged frame. The
+    // shared list is placed when the window opens: until then the start-up's screen may still show it.
     ScenarioLoadingWindow->Arrange();
-    tipList = std::make_unique<TGUI_StringList>(ScenarioLoadingWindow->Render, 10);
-    tipList->X = ScenarioLoadingWindow->GetValue("frame.x") + 10;
-    tipList->Y = ScenarioLoadingWindow->GetValue("frame.y") + 5;
-    tipList->Width = ScenarioLoadingWindow->GetValue("frame.width") - 20;
-    tipList->Height = ScenarioLoadingWindow->GetValue("frame.height") - 10;
-    tipList->Enabled = false;
-    ScenarioLoadingWindow->AddObject(tipList.get(), "", pmByCode);
+    tipList = LoadingTipList;
+    if (tipList == nullptr) {
+        ownTipList = std::make_unique<TGUI_StringList>(ScenarioLoadingWindow->Render, 10);
+        tipList = ownTipList.get();
+        PlaceTipList(*ScenarioLoadingWindow);
+    }
+    ScenarioLoadingWindow->AddObject(tipList, "", pmByCode);
     ScenarioLoadingWindow->Arrange();
 }
 
 void FreeScenarioLoadingWindow() {
-    if (ScenarioLoadingWindow != nullptr && tipList)
-        ScenarioLoadingWindow->RemoveObject(tipList.get());
-    tipList.reset();
+    if (ScenarioLoadingWindow != nullptr && tipList != nullptr)
+        ScenarioLoadingWindow->RemoveObject(tipList);
+    tipList = nullptr;
+    ownTipList.reset();
     FreeMenuWindow(ScenarioLoadingWindow);
     backgroundTexture = -1;
     barSprite = -1;

@@ -34,10 +34,13 @@ std::vector<std::string> NoFiles() {
     return {};
 }
 void NoSelect(int32_t) {}
+bool Succeeded() {
+    return true;
+}
 
 constexpr TScenarioLoader DefaultLoader = {LoaderDone, Nothing, GetState, PutState, Zero,
-                                           Zero,       Nothing, NoQueue,  NoBudget};
-constexpr TTransferSteps DefaultSteps = {Nothing, Nothing, Nothing, Nothing, NoWidth};
+                                           Zero,       Nothing, NoQueue,  NoBudget, Succeeded};
+constexpr TTransferSteps DefaultSteps = {Nothing, Nothing, Nothing, Nothing, NoWidth, Nothing};
 constexpr TReminderScreen DefaultReminder = {NoFiles, NoSelect, Nothing, Nothing};
 
 void ChooseScenario(const std::vector<std::string>& names) {
@@ -79,13 +82,20 @@ void TransferFrame() {
     } else if (state == 3) {
         ScenarioLoader.CloseHandle();
         ScenarioLoader.SetState(4);
-        TransferSteps.CreateAmbientSounds();
+        if (ScenarioLoader.Succeeded())
+            TransferSteps.CreateAmbientSounds();
     }
     bool pending = ScenarioLoader.DeferredPending();
     if (pending)
         ScenarioLoader.ProcessDeferred(DeferredBudgetBytes);
     if (ScenarioLoader.State() == 4 && !ScenarioLoader.DeferredPending()) {
         CursorKind = 1;
+        if (!ScenarioLoader.Succeeded()) {
+            // Nothing of the next scenario is to be trusted: no map over what is left.
+            ScenarioLoader.SetState(5);
+            TransferSteps.ReturnToMainMenu();
+            return;
+        }
         PlayRandomMusic(0, 0);
         TransferSteps.OpenMap();
         MapHeld = false;

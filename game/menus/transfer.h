@@ -19,6 +19,8 @@ struct TScenarioLoader {
     void (*ResetProgress)();
     bool (*DeferredPending)();
     void (*ProcessDeferred)(int64_t budgetBytes);
+    // Whether the last load succeeded.
+    bool (*Succeeded)();
 };
 extern TScenarioLoader ScenarioLoader;
 
@@ -31,6 +33,8 @@ struct TTransferSteps {
     // Closes Transfer_Window and opens Map_Window.
     void (*OpenMap)();
     void (*SetBarWidth)(int32_t width);
+    // A failed load: the player is told, Transfer_Window closes and the main menu opens.
+    void (*ReturnToMainMenu)();
 };
 extern TTransferSteps TransferSteps;
 
@@ -42,7 +46,8 @@ constexpr int64_t DeferredBudgetBytes = 10000000;
 int32_t TransferBarWidthOf(int32_t count, int32_t total);
 // Opened: the loading cursor, the loader's state and progress cleared, the bar one pixel wide.
 void TransferOpened();
-// One frame: the bar, then the loader control; the map opens once the load and its queue are done.
+// One frame: the bar, then the loader control; the map opens once the load and its queue are done, the
+// main menu when the load failed.
 void TransferFrame();
 
 // The scenario lists the reminder chooses from and the hero selection it leads to.

@@ -132,7 +132,12 @@ std::string ResolveTutorialImage(const std::string& name, const std::string& fol
 void LoadTutorials(TIniFile& ini, const std::string& folder) {
     ini.SelectSection("Hints");
     TutorialCount = ini.ReadInteger("TutorialsCount", -1, 0);
-    int32_t pages = TutorialCount <= 0 ? 13 : TutorialCount;
+    // A count above the pages a save can flag (a damaged or wrapped number) is read as no count.
+    constexpr int32_t MaxTutorialPages = 1 << 16;
+    int32_t pages = TutorialCount <= 0 || TutorialCount > MaxTutorialPages ? 13 : TutorialCount;
+    // A page is read from lines of the section: a count beyond its lines names pages the file cannot hold.
+    if (TutorialCount > 0 && TutorialCount <= MaxTutorialPages)
+        pages = std::min(pages, std::max(ini.LineCount(), 1));
     TutorialCount = pages;
     TutorialsList.assign(static_cast<size_t>(pages), tTutorialsList{});
     for (int32_t n = 1; n <= pages; ++n) {

@@ -3,6 +3,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/support_folders.h"
+#include "engine/text.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
@@ -48,14 +49,6 @@ struct TEncounterWidgets {
 };
 std::unique_ptr<TEncounterWidgets> Enc;
 int32_t LastEncounter = 0;
-
-std::string Lower(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 int32_t Value(std::string_view name) {
     return Enc != nullptr && Enc->Window != nullptr ? Enc->Window->GetValue(name) : 0;
@@ -165,10 +158,8 @@ TPreamble ParsePreamble(std::u16string_view eventText) {
         part = part.substr(0, close);
     const size_t gt = part.find(u'>');
     if (gt != std::u16string_view::npos && gt >= 2) {
-        std::string name;
-        for (char16_t c : part.substr(0, gt))
-            name.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-        name = Lower(name);
+        // The name in the code page, lower-cased by its case table (a Cyrillic or accented name stays).
+        std::string name = LowerCaseText(WideToNarrow(part.substr(0, gt)));
         if (!name.empty() && name.front() == '=')
             name.erase(0, 1);
         result.Speaker = name;
@@ -189,7 +180,7 @@ int32_t FindSpeakerType(std::string_view speaker) {
     for (int32_t t = top; t >= bottom; --t) {
         if (t == 0)
             continue;
-        if (Lower(UnitTypes[t].Name.Str()) == speaker)
+        if (LowerCaseText(UnitTypes[t].Name.Str()) == speaker)
             return t;
     }
     return 0;

@@ -202,11 +202,13 @@ std::array<TActionRow, 7> PlanBuildingActions(const TActionInput& in) {
         r.Parameter = in.Building;
         r.Cost = std::to_string(in.ServageAmount);
         r.Keys = {"BA_Servage", "BA_Collect_Servage", ""};
+        r.SecondLinePixels = 15;
         r.State = RowShown;
     } else if ((f & ServiceServageLater) != 0) {
         TActionRow& r = rows[2];
         r.Cost = "0";
         r.Keys = {"BA_Servage", "BA_Impossible_Collect_Servage", ""};
+        r.SecondLinePixels = 15;
         r.State = RowDisabled;
     }
     if ((f & ServiceCoffers) != 0) {
@@ -216,6 +218,7 @@ std::array<TActionRow, 7> PlanBuildingActions(const TActionInput& in) {
         r.Parameter = in.Building;
         r.Cost = std::to_string(in.CoffersGold);
         r.Keys = {"BA_Coffers", "BA_Take_Coffers", ""};
+        r.SecondLinePixels = 15;
         r.State = RowShown;
     }
     return rows;

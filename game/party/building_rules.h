@@ -92,6 +92,7 @@ struct TActionRow {
     std::string Cost;                // the cost label
     std::array<std::string, 3> Keys; // Texts keys of the row's lines ("" unused)
     bool NoMoney = false;            // "BA_NoMoney" in red under the lines
+    uint8_t SecondLinePixels = 19;   // the second line's font: 19 or 15 pixels
 };
 struct TActionInput {
     uint16_t Services = 0;

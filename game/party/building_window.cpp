@@ -13,6 +13,8 @@
 #include "game/campaign/story_events.h"
 #include "game/campaign/target_choice.h"
 #include "game/core/army_rules.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/game_texts.h"
 #include "game/mapview/battle_window_common.h"
 #include "game/mapview/battle_windows_links.h"
 #include "game/mapview/companion_panel.h"
@@ -35,12 +37,14 @@
 #include "game/party/inventory.h"
 #include "game/party/party_rules.h"
 #include "game/party/party_widgets.h"
+#include "game/party/pers_info_panel.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/music.h"
 #include "game/shell/presentation.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
+#include "gui/gui_string_list.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
@@ -63,7 +67,8 @@ constexpr const char* TabFolderNames[] = {
 TGUI_Button* ExitButton = nullptr;
 std::unique_ptr<TGUI_StringList> Description; // "Building_Description"
 std::array<TGUI_Button*, 6> TabButtons{};
-std::array<TGUI_Button*, 8> ActionButtons{}; // rows 1..7
+std::array<TGUI_Button*, 8> ActionButtons{};                 // rows 1..7
+std::array<std::unique_ptr<TGUI_StringList>, 8> ActionLists; // rows 1..7: "Building_SL_Actions[n]"
 std::unique_ptr<TArmyPanel> HeroPanel;
 std::unique_ptr<TArmyPanel> GarrisonPanel;
 TShortcutKeys Keys;
@@ -154,6 +159,50 @@ void SetActionRowState(int32_t row, uint8_t state) {
         b->Visible = state == RowShown;
         b->Enabled = state == RowShown;
     }
+    if (TGUI_StringList* list = ActionLists[static_cast<size_t>(row)].get())
+        list->Visible = state != RowHidden;
+}
+
+constexpr uint32_t ActionTextBlack = 0xFF000000u;
+constexpr uint32_t ActionTextRed = 0xFFFF0000u;
+
+// The row's lines: its two texts in black, then, when the gold does not cover it or nothing is to be
+// treated, the red warning under an empty line (none for the languages written without it).
+void FillActionRowTexts(int32_t row, const TActionRow& r) {
+    TGUI_StringList* list = ActionLists[static_cast<size_t>(row)].get();
+    if (list == nullptr)
+        return;
+    list->Clear();
+    if (r.State == RowHidden || r.Keys[0].empty())
+        return;
+    const int32_t font19 = UIFonts[27], font15 = UIFonts[25], font11 = UIFonts[23];
+    auto text = [](const std::string& key) { return Text("Texts", key); };
+    std::u16string second = text(r.Keys[1]);
+    if (r.Kind == ActionTreatOne && r.HasEntry && !MapArmies.empty())
+        second = ReplaceAllWide(second, u"%%", PersInfoName(ArmyUnit(PlayerArmyIndex, r.Parameter)));
+    list->AddText(text(r.Keys[0]), font19, font19, 1, ActionTextBlack, -1000);
+    const int32_t secondFont = r.SecondLinePixels == 15 ? font15 : font19;
+    list->AddText(second, secondFont, secondFont, 1, ActionTextBlack, -1000);
+    const std::string warning = r.NoMoney ? std::string("BA_NoMoney") : r.Keys[2];
+    if (warning.empty())
+        return;
+    if (LanguageCode != "chs" && LanguageCode != "jap")
+        list->Add_Item(u"", font11, font11, 1, true, ActionTextBlack, -1000);
+    list->AddText(text(warning), font15, font15, 1, ActionTextRed, -1000);
+}
+
+// Every shown row's list sits 100 right of and 20 below its backdrop.
+void PlaceActionLists() {
+    if (BuildingWindow == nullptr)
+        return;
+    for (int32_t row = 1; row <= 7; ++row) {
+        TGUI_StringList* list = ActionLists[static_cast<size_t>(row)].get();
+        if (list == nullptr || !list->Visible)
+            continue;
+        const std::string backdrop = "s_acSubstrate" + std::to_string(row);
+        list->X = BuildingWindow->GetValue(backdrop + ".X") + 100;
+        list->Y = BuildingWindow->GetValue(backdrop + ".Y") + 20;
+    }
 }
 
 void SetCaption(std::string_view label, std::u16string_view text) {
@@ -176,9 +225,7 @@ void ExitClick(TGUI_Object*) {
 }
 
 void ButtonHint(TGUI_Object* sender) {
-    if (HintSlots.empty())
-        return;
-    ShowTextHint(HintSlots[0], Text("Hints", "BuildingButtonHint" + std::to_string(sender->Tag)), HintFont());
+    ShowHintTextAt(Text("Hints", "BuildingButtonHint" + std::to_string(sender->Tag)), sender);
 }
 
 void EnablePanel(std::unique_ptr<TArmyPanel>& panel, bool on) {
@@ -348,6 +395,8 @@ void ClosingStep(TGUI_Window* window) {
 void RunRequests() {
     if (HeroMustLeaveBuilding) {
         HeroMustLeaveBuilding = false;
+        // The route leads to the free cell the map stored when the hero stepped into the building.
+        HeroTargetCell = HeroLastFreeCell;
         if (!MapArmies.empty() && PlanArmyRoute(PlayerArmyIndex)) {
             RestartArmyPath(PlayerArmyIndex, false);
             TArmyMotionState& motion = ArmyMotionStates.at(ArmyIndex(PlayerArmyIndex));
@@ -554,6 +603,15 @@ void CreateBuildingWindow() {
         b->Tag = row;
         b->OnClick = ActionClick;
     }
+    for (int32_t row = 1; row <= 7; ++row) {
+        auto list = std::make_unique<TGUI_StringList>(w.Render, 10);
+        list->Width = 260;
+        list->SetHeight(90);
+        list->Visible = false;
+        list->Enabled = false;
+        w.AddObject(list.get(), "Building_SL_Actions[" + std::to_string(row) + "]", 3);
+        ActionLists[static_cast<size_t>(row)] = std::move(list);
+    }
     HeroPanel = std::make_unique<TArmyPanel>();
     CreateArmyPanel(*HeroPanel, BuildingWindow, ArmyPanelArmy);
     LayoutArmyPanel(*HeroPanel, OffsetX + 36, OffsetY + 73, 0, 100, 41);
@@ -649,6 +707,7 @@ void BuildingWindowProc(int32_t code, TGUI_Window* window) {
     case GUI_STATE_ACTIVE:
         window->Draw();
         DrawBuildingTabs();
+        DrawDragItem(DragState);
         DrawWindowFrameServices(window);
         SetBlurPass(window, false);
         ShortcutKey(Keys, ExitButton, VkEscape, 1);
@@ -809,13 +868,18 @@ void RefreshBuildingActions() {
     }
     const TBuildingState& state = BuildingState(b);
     in.CoffersGold = state.StoredGold;
-    in.ServageAmount = GetBuildingIncome(PlayerArmyIndex, b) + state.StoredGold;
+    // What collecting pays (CollectBuildingTax): the income times the feudal bonus, plus the stored gold.
+    in.ServageAmount =
+        GetBuildingIncome(PlayerArmyIndex, b) * BonusValues[static_cast<int32_t>(TBonusType::tFeudal)] +
+        state.StoredGold;
     BuildingWin.Actions = PlanBuildingActions(in);
     for (int32_t row = 1; row <= 7; ++row) {
         const TActionRow& r = BuildingWin.Actions[static_cast<size_t>(row - 1)];
         SetActionRowState(row, r.State);
+        FillActionRowTexts(row, r);
         SetCaption("c_acActionCost" + std::to_string(row), std::u16string(r.Cost.begin(), r.Cost.end()));
     }
+    PlaceActionLists();
 }
 
 void RunBuildingAction(int32_t row) {
@@ -966,6 +1030,11 @@ void DestroyBuildingWindow() {
     if (BuildingWindow != nullptr && Description != nullptr)
         BuildingWindow->RemoveObject(Description.get());
     Description.reset();
+    for (std::unique_ptr<TGUI_StringList>& list : ActionLists) {
+        if (BuildingWindow != nullptr && list != nullptr)
+            BuildingWindow->RemoveObject(list.get());
+        list.reset();
+    }
     DestroyBuildingTradeWidgets();
     DestroyEncounterWidgets();
     DestroyHireSlots();

@@ -269,10 +269,9 @@ void AddBonusHint(uint8_t kind, std::u16string& out) {
         (kind < BonusKeywords.size() ? Wide(BonusKeywords[kind]) : Wide(IntToText(kind)));
     try {
         const TBonusPlace& place = BonusIndex[kind];
-        if (place.Group < 1 || place.Group > 21 || place.Level < 1 || place.Level > 203) {
-            out = error;
+        // Only a bonus placed in the table has a description: any other leaves the text as it was.
+        if (place.Group < 1 || place.Group > 21 || place.Level < 1 || place.Level > 203)
             return;
-        }
         const TBonusTTX& record = Bonuses[place.Group][place.Level];
         out = FillBonusTemplate(record.Descript, BonusValues[kind]);
         if (!out.empty()) {

@@ -27,6 +27,7 @@
 #include "game/menus/tutorials.h"
 #include "game/party/army_panel.h"
 #include "game/party/drag_state.h"
+#include "game/party/hint_texts.h"
 #include "game/party/inventory.h"
 #include "game/party/party_rules.h"
 #include "game/party/party_widgets.h"
@@ -534,6 +535,10 @@ void InstallTreeProcs() {
         AddItemToList(*List, item);
         SetListCategory(*List, List->Tab, "Invent");
     };
+    UpgradeTreeProcs.StoreTentItems = [] {
+        if (List != nullptr && HasHeroArmy())
+            StoreListToPlayer(*List, PlayerArmyIndex);
+    };
     UpgradeTreeProcs.ReloadTentItems = [] {
         if (List != nullptr && HasHeroArmy()) {
             LoadListFromPlayer(*List, PlayerArmyIndex);
@@ -968,10 +973,10 @@ std::u16string TreeDisabledHintText() {
                           PersInfoName(ArmyUnit(PlayerArmyIndex, slot)));
 }
 
-void ShowTreeDisabledHint(TGUI_Object*) {
+void ShowTreeDisabledHint(TGUI_Object* sender) {
     const std::u16string text = TreeDisabledHintText();
-    if (!text.empty() && !HintSlots.empty())
-        ShowTextHint(HintSlots[0], text, HintFont());
+    if (!text.empty())
+        ShowHintTextAt(text, sender);
 }
 
 TArmyPanel* TentArmyPanel() {

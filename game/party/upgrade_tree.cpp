@@ -563,6 +563,10 @@ void LearnUpgradeNode(TUpgradeTree& tree, int32_t n) {
         return;
     LogPlayerUnitAction(slot, static_cast<int32_t>(0xC0000000u), LearnActionCode);
     const int32_t choice = hero ? node.Group * 100 + node.Level : node.Level;
+    // The tent's moves since it opened live in its list: the bag gets them first, so that reading the list
+    // back after the level-up neither doubles an item put on nor loses one taken off.
+    if (UpgradeTreeProcs.StoreTentItems != nullptr)
+        UpgradeTreeProcs.StoreTentItems();
     TItemList displaced;
     if (UpgradeTreeProcs.LevelUp != nullptr)
         UpgradeTreeProcs.LevelUp(PlayerArmyIndex, slot, choice, displaced);

@@ -72,6 +72,8 @@ struct TUpgradeTreeProcs {
     int32_t (*CurrentMemberSlot)() = nullptr;
     // Adds an item to the tent's item list and selects the list again with its current tab.
     void (*AddTentItem)(int32_t item) = nullptr;
+    // Stores the tent's item list into the hero army's bag (before a level-up, which may add to the bag).
+    void (*StoreTentItems)() = nullptr;
     // Reads the tent's item list again from the hero army's bag.
     void (*ReloadTentItems)() = nullptr;
     // After the hero learned a skill: the upgrade page shown again (states marked) and the info panel.

@@ -203,7 +203,8 @@ void CmdArmyInfo(const std::string& argument) {
     Put(ArmyLabel(army), false, ConsoleWhite);
     if (record.Active == 0)
         Put(std::string(" inactive"), false, ConsoleWhite);
-    if (record.DefeatedBy > 0 && record.DefeatedBy < static_cast<int32_t>(MapArmies.size()))
+    // The hero's army (0) is a winner like any other; -1 means none.
+    if (record.DefeatedBy >= 0 && record.DefeatedBy < static_cast<int32_t>(MapArmies.size()))
         Put(u", winner " + ArmyLabel(record.DefeatedBy), false, ConsoleWhite);
     const int32_t count = std::min<int32_t>(record.UnitCount, ArmySlots);
     for (int32_t n = 1; n <= count; ++n) {
@@ -214,7 +215,7 @@ void CmdArmyInfo(const std::string& argument) {
         Put(std::string(" hit: "), false, ConsoleGrey);
         Put(Num(unit.CurHits), false, ConsoleWhite);
         Put(std::string("/"), false, ConsoleGrey);
-        Put(Num(unit.Stat[1]), false, ConsoleWhite);
+        Put(Num(unit.Stat[0]), false, ConsoleWhite); // the maximum of hits
         if (unit.Wounds > 0) {
             Put(std::string("("), false, ConsoleGrey);
             Put(Num(unit.Wounds), false, ConsoleWhite);
@@ -245,7 +246,11 @@ void CmdMapInfo(const std::string&) {
     const uint8_t size = MapStoryHeader.MapSizeClass;
     line("  Name:", u" " + MapStoryHeader.Title);
     line("  File:", NarrowToWide(" " + StartScenarioName));
-    line("  Size:", NarrowToWide(size < Sizes.size() ? Sizes[size] : ""));
+    // The map's own size N and the size class that sized the loading bar.
+    const std::string n = Num(MapInitData.MapSize);
+    line("  Size:",
+         NarrowToWide(" " + n + "x" + n + " (size class " + Num(size) +
+                      (size < Sizes.size() ? std::string(":") + Sizes[size] : std::string()) + ")"));
     line("  Difficulty:", NarrowToWide(" " + Num(Difficulty)));
     line("  Events:", NarrowToWide(" 1..." + Num(StoryEventCount)));
     line("  Armies:", NarrowToWide(" 0..." + Num(MapArmyCount)));

@@ -36,6 +36,7 @@
 #include "render/sprite.h"
 #include "render/textures.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -198,12 +199,12 @@ void StartSound(win32::HWND window) {
 void AddTipList(TGUI_GraphicWindow& window) {
     delete LoadingTipList;
     LoadingTipList = new TGUI_StringList(MainRender, LoadingTipRows);
-    const int32_t x = window.GetValue("frame.x");
-    const int32_t y = window.GetValue("frame.y");
-    LoadingTipList->X = x + 20;
-    LoadingTipList->Y = y + 10;
-    LoadingTipList->Width = window.GetValue("frame.width") - 40;
-    LoadingTipList->SetHeight(window.GetValue("frame.height") - 20);
+    // The frame's numbers come from Loading.ini: held where the pane's arithmetic cannot overflow.
+    auto frame = [&](const char* name) { return std::clamp(window.GetValue(name), -1000000, 1000000); };
+    LoadingTipList->X = frame("frame.x") + 20;
+    LoadingTipList->Y = frame("frame.y") + 10;
+    LoadingTipList->Width = frame("frame.width") - 40;
+    LoadingTipList->SetHeight(frame("frame.height") - 20);
     LoadingTipList->Enabled = true;
     LoadingTipList->Visible = true;
     window.AddObject(LoadingTipList, "", pmByCode);
@@ -263,6 +264,11 @@ void LoadingWindowProc(int32_t code, TGUI_Window* window) {
         if (T3D_Sprite* bar = MainRender->Sprite_Get(barSprite))
             bar->SetQuadTexRect(width, LoadingBarHeight, 0, 0, 0); // nothing drawn at width 0
     window->Draw();
+    // The background picture's own effect runs over it, centred on the GUI space.
+    if (BackgroundEffect.SystemsCount > 0 && window->Render != nullptr)
+        Particles_Process(
+            BackgroundEffect, window->Scene, GetTimeMs(false), GuiWidth / 2.0f, GuiHeight / 2.0f,
+            static_cast<float>(GuiSpriteWidth(window->Render, BackgroundSprite)) / 1280.0f, false);
     DrawDebugOverlay();
     RenderLoadingScene();
 
@@ -395,14 +401,17 @@ int GameMain(int argc, char** argv) {
     MainRenderExists = true;
     ScreenWidth = OptionsIni.ReadInteger("ScreenResolution", 1, 0);
     ScreenHeight = OptionsIni.ReadInteger("ScreenResolution", 2, 0);
-    if (ScreenWidth == 0 || ScreenHeight == 0) {
+    // No size, or one no window can have (a negative or damaged option): the display's size.
+    if (ScreenWidth <= 0 || ScreenHeight <= 0 || ScreenWidth > 16384 || ScreenHeight > 16384) {
         ScreenWidth = static_cast<int32_t>(MainRender->DisplayMode.Width);
         ScreenHeight = static_cast<int32_t>(MainRender->DisplayMode.Height);
     }
     CheckReplayScreenSize();
     processor->CreateWindow(ScreenWidth, ScreenHeight, MainRender, true);
     if (GetMainWindow() == nullptr)
-        FatalError("The main window cannot be opened: " + win32::WindowLayerError());
+        FatalError("The main window cannot be opened at " + std::to_string(ScreenWidth) + " x " +
+                   std::to_string(ScreenHeight) + " (ScreenResolution of " + OptionsIni.GetFolder() +
+                   std::string(OptionsFileName) + "): " + win32::WindowLayerError());
     StartRender(GetMainWindow(), ScreenWidth, ScreenHeight, false);
     ApplyGuiSpace();
     CursorKind = 2;

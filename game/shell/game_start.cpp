@@ -184,6 +184,8 @@ void LoadingSteps() {
     Call(ShellServices.LoadGameOptions);
     LoadContentProc();
     Call(ShellServices.LoadHintFrames);
+    if (MainRender != nullptr)
+        SizeItemIcons();
     Call(ShellServices.LoadMapLightOptions);
     SetTextureDefaults(1, 32);
     Call(ShellServices.LoadLandscapeResources);
@@ -206,6 +208,7 @@ void LoadingSteps() {
 } // namespace
 
 void LoadingThreadProc() {
+    NameThisThread("loading");
     LoadingState = 1;
     // An error of any loader, a fatal halt that throws included, ends the thread with its text; the
     // main thread reports it. The state always reaches 3 so that nothing waits for ever.

@@ -5,6 +5,7 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/shell/sound_tables.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -104,8 +105,13 @@ int32_t PlayRandomMusic(uint8_t kind, int32_t durationMs) {
     }
     const TMusicTrack& chosen = MusicTracks[static_cast<size_t>(index)];
     int32_t length = durationMs;
-    if (length == 0)
+    if (length == 0) {
         length = chosen.LengthMs - std::uniform_int_distribution<int32_t>(0, 9999)(musicRandom);
+        // A short track would be due again at once (or in the past): it is held at least its own length
+        // and at least the retry time.
+        if (length < MusicRetryMs)
+            length = std::max(chosen.LengthMs, MusicRetryMs);
+    }
     NextMusicChange = static_cast<int32_t>(static_cast<uint32_t>(now) + static_cast<uint32_t>(length));
     CrossfadeToTrack(now, index);
     return index;
@@ -143,7 +149,9 @@ void StopSpecialTheme() {
 
 void SetGroupVolumeScaled(int32_t group, int32_t volume, float factor) {
     TSoundLockGuard guard(SoundLock());
-    Sound_SetGroupLevel(group, static_cast<int32_t>(std::nearbyint(static_cast<float>(volume) * factor)));
+    // The product in extended precision: 5 x 0.7f is 3.4999999..., level 3; single floats would give 3.5, 4.
+    const long double level = static_cast<long double>(volume) * static_cast<long double>(factor);
+    Sound_SetGroupLevel(group, static_cast<int32_t>(std::nearbyintl(level)));
     Sound_SetGroupVolume(group, 1000);
 }
 

@@ -1,5 +1,6 @@
 #include "game/shell/presentation.h"
 
+#include "engine/render_settings.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
@@ -252,7 +253,8 @@ void DrawLetterbox(int32_t now) {
     const TTimedOverlay& overlay = LetterboxOverlay;
     const int32_t sprite = SpriteOf(ShellServices.LetterboxSprite);
     const int32_t h = sprite >= 0 ? SpriteHeight(sprite) : 0;
-    const int32_t s = ScreenHeight;
+    // The bars are drawn in GUI space: the bottom one stands on the GUI height, whatever the window's.
+    const int32_t s = GuiHeight;
     const int32_t elapsed = now - overlay.StartTime;
     if (overlay.Active && now > overlay.StartTime) {
         const int32_t f = elapsed > FullyShownAfterMs ? h : BarOffset(h, elapsed, overlay.Duration);

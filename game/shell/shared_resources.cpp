@@ -2,12 +2,14 @@
 
 #include "engine/support_folders.h"
 #include "game/core/game_texts.h"
+#include "game/core/items.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "render/font.h"
 #include "render/mesh.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/render_state.h"
 #include "render/sprite.h"
 #include "render/vertex_formats.h"
 
@@ -118,6 +120,14 @@ void LoadBattleFieldMeshes() {
 void LoadRouteArrowMesh() {
     WayArrowMesh =
         LoadMeshFile(MESH_NORMALMAPPED, CommonFolder() + "Way_Arrow.D3D", "Pass_arrow", "Way_Arrow");
+}
+
+void SizeItemIcons() {
+    for (const int32_t icon : ItemIcons)
+        if (T3D_Sprite* s = SpriteAt(icon)) {
+            s->SetSize(0, ItemIconSize, ItemIconSize);
+            s->SetState(StateMask(0x300), StateValue(2)); // stage 0 filtered anisotropically
+        }
 }
 
 void LoadSharedSprites() {

@@ -86,6 +86,11 @@ inline constexpr int32_t SharedItemSlotSize = 96;
 inline constexpr int32_t SharedSmallItemSlotSize = 70;
 inline constexpr int32_t SharedItemListHeight = 375;
 
+// The loading thread's step 6: every item icon sprite sized 89 x 89 and filtered anisotropically (the bits
+// under render-state mask 0x300 set to 0x200); the coats keep their own sizes.
+inline constexpr float ItemIconSize = 89;
+void SizeItemIcons();
+
 // The loading thread's steps 8 to 10: the battle-field meshes, the route arrow and the shared sprites
 // (MainRender must exist; its device work is queued).
 void LoadBattleFieldMeshes();

@@ -126,6 +126,8 @@ void GLDevice::MakeCurrent() {
 }
 
 UINT GLDevice::GetAvailableTextureMem() {
+    if (!OnDeviceThread("GetAvailableTextureMem"))
+        return 0;
     GLint kilobytes[4] = {0, 0, 0, 0};
     if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info"))
         glGetIntegerv(GL_GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX, kilobytes);
@@ -138,11 +140,15 @@ UINT GLDevice::GetAvailableTextureMem() {
 }
 
 HRESULT GLDevice::GetDeviceCaps(D3DCAPS9* caps) {
+    if (!OnDeviceThread("GetDeviceCaps"))
+        return D3DERR_INVALIDCALL;
     FillDeviceCaps(caps, MaxTextureSize, MaxAnisotropy);
     return D3D_OK;
 }
 
 HRESULT GLDevice::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
+    if (!OnDeviceThread("GetDisplayMode"))
+        return D3DERR_INVALIDCALL;
     SDL_DisplayMode current;
     int display = SDL_GetWindowDisplayIndex(Window);
     if (swapChain != 0 || display < 0 || SDL_GetCurrentDisplayMode(display, &current) != 0)
@@ -163,6 +169,8 @@ bool GLDevice::TargetMultisampled() const {
 }
 
 HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
+    if (!OnDeviceThread("Reset"))
+        return D3DERR_INVALIDCALL;
     MakeCurrent();
     D3DPRESENT_PARAMETERS p = *parameters;
     if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
@@ -239,6 +247,8 @@ HRESULT GLDevice::CreateImplicitSurfaces() {
 
 HRESULT GLDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                           const void*) {
+    if (!OnDeviceThread("Present"))
+        return D3DERR_INVALIDCALL;
     if (Scene)
         return D3DERR_INVALIDCALL;
     SDL_Window* window = destWindowOverride ? ResolveWindow(destWindowOverride) : Window;
@@ -301,6 +311,8 @@ void GLDevice::LimitFramesInFlight() {
 // ---- Targets ----
 
 HRESULT GLDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
+    if (!OnDeviceThread("SetRenderTarget"))
+        return D3DERR_INVALIDCALL;
     if (index >= 4)
         return D3DERR_INVALIDCALL;
     if (index > 0)
@@ -317,6 +329,8 @@ HRESULT GLDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
 }
 
 HRESULT GLDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
+    if (!OnDeviceThread("GetRenderTarget"))
+        return Fail(surface, D3DERR_INVALIDCALL);
     *surface = nullptr;
     if (index >= 4)
         return D3DERR_INVALIDCALL;
@@ -328,6 +342,8 @@ HRESULT GLDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
 }
 
 HRESULT GLDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
+    if (!OnDeviceThread("SetDepthStencilSurface"))
+        return D3DERR_INVALIDCALL;
     auto* s = AsGL<GLSurface>(surface);
     if (surface && (!s || !(s->Desc.Usage & D3DUSAGE_DEPTHSTENCIL)))
         return D3DERR_INVALIDCALL;
@@ -337,6 +353,8 @@ HRESULT GLDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
 }
 
 HRESULT GLDevice::GetDepthStencilSurface(IDirect3DSurface9** surface) {
+    if (!OnDeviceThread("GetDepthStencilSurface"))
+        return Fail(surface, D3DERR_INVALIDCALL);
     *surface = nullptr;
     if (!DepthStencil)
         return D3DERR_NOTFOUND;
@@ -395,6 +413,8 @@ void GLDevice::Forget(const GLObject* object) {
 // ---- Frame ----
 
 HRESULT GLDevice::BeginScene() {
+    if (!OnDeviceThread("BeginScene"))
+        return D3DERR_INVALIDCALL;
     if (Scene)
         return D3DERR_INVALIDCALL;
     Scene = true;
@@ -402,6 +422,8 @@ HRESULT GLDevice::BeginScene() {
 }
 
 HRESULT GLDevice::EndScene() {
+    if (!OnDeviceThread("EndScene"))
+        return D3DERR_INVALIDCALL;
     if (!Scene)
         return D3DERR_INVALIDCALL;
     Scene = false;
@@ -410,6 +432,8 @@ HRESULT GLDevice::EndScene() {
 
 HRESULT GLDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                         DWORD stencil) {
+    if (!OnDeviceThread("Clear"))
+        return D3DERR_INVALIDCALL;
     if ((count > 0 && !rects) || flags == 0 || (flags & ~DWORD{7}) != 0)
         return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !DepthStencil)
@@ -465,6 +489,8 @@ HRESULT GLDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
 }
 
 HRESULT GLDevice::SetScissorRect(const RECT* rect) {
+    if (!OnDeviceThread("SetScissorRect"))
+        return D3DERR_INVALIDCALL;
     if (!rect || rect->left > rect->right || rect->top > rect->bottom)
         return D3DERR_INVALIDCALL;
     Scissor = *rect;
@@ -473,6 +499,8 @@ HRESULT GLDevice::SetScissorRect(const RECT* rect) {
 }
 
 HRESULT GLDevice::GetScissorRect(RECT* rect) {
+    if (!OnDeviceThread("GetScissorRect"))
+        return D3DERR_INVALIDCALL;
     *rect = Scissor;
     return D3D_OK;
 }
@@ -519,6 +547,8 @@ bool GLDevice::ReadWindow(int x, int y, int width, int height, uint32_t* pixels)
 }
 
 HRESULT GLDevice::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* destination) {
+    if (!OnDeviceThread("GetFrontBufferData"))
+        return D3DERR_INVALIDCALL;
     auto* dst = AsGL<GLSurface>(destination);
     if (swapChain != 0 || !dst || dst->SurfaceKind != GLSurface::Kind::Memory ||
         dst->Desc.Pool != D3DPOOL_SYSTEMMEM || dst->Desc.Format != D3DFMT_A8R8G8B8 || dst->Locked)

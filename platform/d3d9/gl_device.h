@@ -15,7 +15,9 @@ public:
     ~GLDevice() override;
 
     // ---- Device ----
-    HRESULT TestCooperativeLevel() override { return D3D_OK; }
+    HRESULT TestCooperativeLevel() override {
+        return OnDeviceThread("TestCooperativeLevel") ? D3D_OK : D3DERR_INVALIDCALL;
+    }
     UINT GetAvailableTextureMem() override;
     HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
     HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) override;

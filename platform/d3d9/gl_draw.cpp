@@ -62,6 +62,8 @@ uint32_t MaxIndex(const uint8_t* data, bool wide, UINT first, UINT count) {
 
 HRESULT GLDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes,
                                   UINT stride) {
+    if (!OnDeviceThread("SetStreamSource"))
+        return D3DERR_INVALIDCALL;
     auto* gl = AsGL<GLVertexBuffer>(buffer);
     if (stream >= Streams.size() || (buffer && !gl))
         return D3DERR_INVALIDCALL;
@@ -70,6 +72,8 @@ HRESULT GLDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, U
 }
 
 HRESULT GLDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
+    if (!OnDeviceThread("SetIndices"))
+        return D3DERR_INVALIDCALL;
     auto* gl = AsGL<GLIndexBuffer>(buffer);
     if (buffer && !gl)
         return D3DERR_INVALIDCALL;
@@ -128,6 +132,8 @@ HRESULT GLDevice::SetAttributes(bool user, UINT userStride, UINT* vertexLimit) {
 
 HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, UINT, UINT,
                                        UINT startIndex, UINT primitiveCount) {
+    if (!OnDeviceThread("DrawIndexedPrimitive"))
+        return D3DERR_INVALIDCALL;
     const Primitive primitive = PrimitiveOf(type, primitiveCount);
     if (primitiveCount == 0 || primitive.Count == 0 || !Indices || Indices->Locked)
         return D3DERR_INVALIDCALL;
@@ -156,6 +162,8 @@ HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex
 HRESULT GLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices,
                                          UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
                                          const void* vertexData, UINT vertexStride) {
+    if (!OnDeviceThread("DrawIndexedPrimitiveUP"))
+        return D3DERR_INVALIDCALL;
     const Primitive primitive = PrimitiveOf(type, primitiveCount);
     if (primitiveCount == 0 || primitive.Count == 0 || !indexData || !vertexData || vertexStride == 0 ||
         numVertices == 0 || (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))

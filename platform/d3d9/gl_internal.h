@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/device_thread.h"
 #include "platform/d3d9/gl_formats.h"
 
 #include <SDL2/SDL.h>
@@ -29,19 +30,30 @@ public:
 
     ULONG DoAddRef();
     ULONG DoRelease();
+    // True on the thread that made the object; otherwise the call is reported and must be refused.
+    bool OnDeviceThread(const char* call) const { return CheckDeviceThread(Thread, call); }
 
     GLDevice* Device;
     ULONG Refs = 1;
     // The device's own surfaces (back buffer, automatic depth): references to them are references to
     // the device, and the device frees them.
     bool Implicit = false;
+    // The thread the object was made on: the device's (a device call from another thread makes nothing).
+    DeviceThread Thread;
 };
+
+// Sets *out to nullptr and returns hr: what a failed call leaves in its output.
+template <typename T> HRESULT Fail(T** out, HRESULT hr) {
+    if (out)
+        *out = nullptr;
+    return hr;
+}
 
 template <typename Interface> class GLResource : public Interface, public GLObject {
 public:
     explicit GLResource(GLDevice* device) : GLObject(device) {}
-    ULONG AddRef() override { return DoAddRef(); }
-    ULONG Release() override { return DoRelease(); }
+    ULONG AddRef() override { return OnDeviceThread("AddRef") ? DoAddRef() : 0; }
+    ULONG Release() override { return OnDeviceThread("Release") ? DoRelease() : 0; }
 };
 
 // The SDL window behind a window handle, through the registered resolver; nullptr when none.
@@ -64,7 +76,9 @@ public:
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     DWORD GetLevelCount() override;
     HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) override;
-    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return AutoGenFilter; }
+    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override {
+        return OnDeviceThread("GetAutoGenFilterType") ? AutoGenFilter : D3DTEXF_NONE;
+    }
     void GenerateMipSubLevels() override;
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;

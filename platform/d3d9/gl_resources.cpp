@@ -45,11 +45,6 @@ bool Locate(D3DFORMAT format, UINT width, UINT height, const RECT* rect, size_t*
     return true;
 }
 
-template <typename T> HRESULT Fail(T** out, HRESULT hr) {
-    *out = nullptr;
-    return hr;
-}
-
 } // namespace
 
 // ---- Textures ----
@@ -99,10 +94,14 @@ GLTexture::~GLTexture() {
 }
 
 DWORD GLTexture::GetLevelCount() {
+    if (!OnDeviceThread("GetLevelCount"))
+        return 0;
     return (Usage & D3DUSAGE_AUTOGENMIPMAP) ? 1 : Levels;
 }
 
 HRESULT GLTexture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
+    if (!OnDeviceThread("SetAutoGenFilterType"))
+        return D3DERR_INVALIDCALL;
     if (!(Usage & D3DUSAGE_AUTOGENMIPMAP) || filter == D3DTEXF_NONE || filter > D3DTEXF_ANISOTROPIC)
         return D3DERR_INVALIDCALL;
     AutoGenFilter = filter;
@@ -110,6 +109,8 @@ HRESULT GLTexture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
 }
 
 void GLTexture::GenerateMipSubLevels() {
+    if (!OnDeviceThread("GenerateMipSubLevels"))
+        return;
     if (!(Usage & D3DUSAGE_AUTOGENMIPMAP) || Format.ClientFormat == 0)
         return;
     Device->BindTextureForEdit(Name);
@@ -118,6 +119,8 @@ void GLTexture::GenerateMipSubLevels() {
 }
 
 HRESULT GLTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+    if (!OnDeviceThread("GetLevelDesc"))
+        return D3DERR_INVALIDCALL;
     if (level >= GetLevelCount())
         return D3DERR_INVALIDCALL;
     *desc = D3DSURFACE_DESC{Format.Format,     D3DRTYPE_SURFACE,  Usage, Pool, D3DMULTISAMPLE_NONE, 0,
@@ -126,6 +129,8 @@ HRESULT GLTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
 }
 
 HRESULT GLTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
+    if (!OnDeviceThread("GetSurfaceLevel"))
+        return Fail(surface, D3DERR_INVALIDCALL);
     if (level >= GetLevelCount())
         return Fail(surface, D3DERR_INVALIDCALL);
     if (GLSurface* existing = LevelSurfaces[level]) {
@@ -148,6 +153,8 @@ std::vector<uint8_t>& GLTexture::Copy(UINT level) {
 }
 
 HRESULT GLTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    if (!OnDeviceThread("LockRect"))
+        return D3DERR_INVALIDCALL;
     *locked = D3DLOCKED_RECT{};
     size_t offset = 0;
     if (level >= GetLevelCount() || LockState[level] != 0 ||
@@ -161,6 +168,8 @@ HRESULT GLTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
 }
 
 HRESULT GLTexture::UnlockRect(UINT level) {
+    if (!OnDeviceThread("UnlockRect"))
+        return D3DERR_INVALIDCALL;
     if (level >= GetLevelCount() || LockState[level] == 0)
         return D3DERR_INVALIDCALL;
     bool written = LockState[level] == 1;
@@ -228,11 +237,15 @@ void GLSurface::Allocate(UINT width, UINT height, GLsizei samples) {
 }
 
 HRESULT GLSurface::GetDesc(D3DSURFACE_DESC* desc) {
+    if (!OnDeviceThread("GetDesc"))
+        return D3DERR_INVALIDCALL;
     *desc = Desc;
     return D3D_OK;
 }
 
 HRESULT GLSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    if (!OnDeviceThread("LockRect"))
+        return D3DERR_INVALIDCALL;
     *locked = D3DLOCKED_RECT{};
     if (Locked)
         return D3DERR_INVALIDCALL;
@@ -251,6 +264,8 @@ HRESULT GLSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flag
 }
 
 HRESULT GLSurface::UnlockRect() {
+    if (!OnDeviceThread("UnlockRect"))
+        return D3DERR_INVALIDCALL;
     if (!Locked)
         return D3DERR_INVALIDCALL;
     Locked = false;
@@ -304,14 +319,20 @@ GLVertexBuffer::GLVertexBuffer(GLDevice* device, const D3DVERTEXBUFFER_DESC& des
     : GLResource(device), GLBufferData(GL_ARRAY_BUFFER, desc.Size, desc.Usage), Desc(desc) {}
 
 HRESULT GLVertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+    if (!OnDeviceThread("Lock"))
+        return D3DERR_INVALIDCALL;
     return LockBytes(offset, size, data, flags);
 }
 
 HRESULT GLVertexBuffer::Unlock() {
+    if (!OnDeviceThread("Unlock"))
+        return D3DERR_INVALIDCALL;
     return UnlockBytes();
 }
 
 HRESULT GLVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
+    if (!OnDeviceThread("GetDesc"))
+        return D3DERR_INVALIDCALL;
     *desc = Desc;
     return D3D_OK;
 }
@@ -320,14 +341,20 @@ GLIndexBuffer::GLIndexBuffer(GLDevice* device, const D3DINDEXBUFFER_DESC& desc)
     : GLResource(device), GLBufferData(GL_ELEMENT_ARRAY_BUFFER, desc.Size, desc.Usage), Desc(desc) {}
 
 HRESULT GLIndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+    if (!OnDeviceThread("Lock"))
+        return D3DERR_INVALIDCALL;
     return LockBytes(offset, size, data, flags);
 }
 
 HRESULT GLIndexBuffer::Unlock() {
+    if (!OnDeviceThread("Unlock"))
+        return D3DERR_INVALIDCALL;
     return UnlockBytes();
 }
 
 HRESULT GLIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
+    if (!OnDeviceThread("GetDesc"))
+        return D3DERR_INVALIDCALL;
     *desc = Desc;
     return D3D_OK;
 }
@@ -336,6 +363,8 @@ HRESULT GLIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
 
 HRESULT GLDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                                 D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* sharedHandle) {
+    if (!OnDeviceThread("CreateTexture"))
+        return Fail(texture, D3DERR_INVALIDCALL);
     const GLFormat* gl = FindGLFormat(format);
     bool target = (usage & D3DUSAGE_RENDERTARGET) != 0;
     if (width == 0 || height == 0 || sharedHandle || !gl || gl->Depth || GLint(width) > MaxTextureSize ||
@@ -354,6 +383,8 @@ HRESULT GLDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
 
 HRESULT GLDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                      IDirect3DVertexBuffer9** buffer, HANDLE* sharedHandle) {
+    if (!OnDeviceThread("CreateVertexBuffer"))
+        return Fail(buffer, D3DERR_INVALIDCALL);
     if (length == 0 || sharedHandle)
         return Fail(buffer, D3DERR_INVALIDCALL);
     TakeGLError();
@@ -369,6 +400,8 @@ HRESULT GLDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOO
 
 HRESULT GLDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                     IDirect3DIndexBuffer9** buffer, HANDLE* sharedHandle) {
+    if (!OnDeviceThread("CreateIndexBuffer"))
+        return Fail(buffer, D3DERR_INVALIDCALL);
     if (length == 0 || sharedHandle || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
         return Fail(buffer, D3DERR_INVALIDCALL);
     TakeGLError();
@@ -385,6 +418,8 @@ HRESULT GLDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, 
 HRESULT GLDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
                                             D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL,
                                             IDirect3DSurface9** surface, HANDLE* sharedHandle) {
+    if (!OnDeviceThread("CreateDepthStencilSurface"))
+        return Fail(surface, D3DERR_INVALIDCALL);
     const GLFormat* gl = FindGLFormat(format);
     GLsizei samples = multiSample == D3DMULTISAMPLE_NONMASKABLE ? MaxSamples
                       : multiSample >= 2                        ? GLsizei(multiSample)
@@ -407,6 +442,8 @@ HRESULT GLDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT f
 
 HRESULT GLDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                               IDirect3DSurface9** surface, HANDLE* sharedHandle) {
+    if (!OnDeviceThread("CreateOffscreenPlainSurface"))
+        return Fail(surface, D3DERR_INVALIDCALL);
     const GLFormat* gl = FindGLFormat(format);
     if (width == 0 || height == 0 || sharedHandle || pool == D3DPOOL_MANAGED || !gl || gl->Depth)
         return Fail(surface, D3DERR_INVALIDCALL);
@@ -421,6 +458,8 @@ HRESULT GLDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT
 
 HRESULT GLDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect,
                                 IDirect3DSurface9* destination, const POINT* destPoint) {
+    if (!OnDeviceThread("UpdateSurface"))
+        return D3DERR_INVALIDCALL;
     auto* src = AsGL<GLSurface>(source);
     auto* dst = AsGL<GLSurface>(destination);
     if (!src || !dst || src->SurfaceKind != GLSurface::Kind::Memory ||
@@ -446,6 +485,8 @@ HRESULT GLDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRec
 }
 
 HRESULT GLDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) {
+    if (!OnDeviceThread("GetRenderTargetData"))
+        return D3DERR_INVALIDCALL;
     auto* src = AsGL<GLSurface>(renderTarget);
     auto* dst = AsGL<GLSurface>(destination);
     if (!src || !dst || !(src->Desc.Usage & D3DUSAGE_RENDERTARGET) ||
@@ -460,6 +501,8 @@ HRESULT GLDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3D
 HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
                               IDirect3DSurface9* destination, const RECT* destRect,
                               D3DTEXTUREFILTERTYPE filter) {
+    if (!OnDeviceThread("StretchRect"))
+        return D3DERR_INVALIDCALL;
     auto* src = AsGL<GLSurface>(source);
     auto* dst = AsGL<GLSurface>(destination);
     if (!src || !dst || !src->OnDevice() || !dst->OnDevice() || src->Format->Depth != dst->Format->Depth ||

@@ -227,6 +227,8 @@ template <typename Interface> GLShader<Interface>::~GLShader() {
 }
 
 template <typename Interface> HRESULT GLShader<Interface>::GetFunction(void* data, UINT* size) {
+    if (!this->OnDeviceThread("GetFunction"))
+        return D3DERR_INVALIDCALL;
     if (data && !Code.empty())
         std::memcpy(data, Code.data(), Code.size());
     *size = UINT(Code.size());
@@ -237,14 +239,20 @@ template class GLShader<IDirect3DVertexShader9>;
 template class GLShader<IDirect3DPixelShader9>;
 
 HRESULT GLDevice::CreateVertexShader(const void* code, UINT size, IDirect3DVertexShader9** shader) {
+    if (!OnDeviceThread("CreateVertexShader"))
+        return Fail(shader, D3DERR_INVALIDCALL);
     return MakeShader<GLVertexShader>(this, true, code, size, shader);
 }
 
 HRESULT GLDevice::CreatePixelShader(const void* code, UINT size, IDirect3DPixelShader9** shader) {
+    if (!OnDeviceThread("CreatePixelShader"))
+        return Fail(shader, D3DERR_INVALIDCALL);
     return MakeShader<GLPixelShader>(this, false, code, size, shader);
 }
 
 HRESULT GLDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
+    if (!OnDeviceThread("SetVertexShader"))
+        return D3DERR_INVALIDCALL;
     auto* gl = AsGL<GLVertexShader>(shader);
     if (shader && !gl)
         return D3DERR_INVALIDCALL;
@@ -253,6 +261,8 @@ HRESULT GLDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
 }
 
 HRESULT GLDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
+    if (!OnDeviceThread("SetPixelShader"))
+        return D3DERR_INVALIDCALL;
     auto* gl = AsGL<GLPixelShader>(shader);
     if (shader && !gl)
         return D3DERR_INVALIDCALL;
@@ -405,6 +415,8 @@ HRESULT GetRegisters(const std::vector<float>& registers, UINT start, float* dat
 } // namespace
 
 HRESULT GLDevice::SetVertexShaderConstantF(UINT startRegister, const float* data, UINT count) {
+    if (!OnDeviceThread("SetVertexShaderConstantF"))
+        return D3DERR_INVALIDCALL;
     HRESULT hr = SetRegisters(VC, startRegister, data, count);
     if (hr == D3D_OK)
         ++VCVersion;
@@ -412,10 +424,14 @@ HRESULT GLDevice::SetVertexShaderConstantF(UINT startRegister, const float* data
 }
 
 HRESULT GLDevice::GetVertexShaderConstantF(UINT startRegister, float* data, UINT count) {
+    if (!OnDeviceThread("GetVertexShaderConstantF"))
+        return D3DERR_INVALIDCALL;
     return GetRegisters(VC, startRegister, data, count);
 }
 
 HRESULT GLDevice::SetPixelShaderConstantF(UINT startRegister, const float* data, UINT count) {
+    if (!OnDeviceThread("SetPixelShaderConstantF"))
+        return D3DERR_INVALIDCALL;
     HRESULT hr = SetRegisters(PC, startRegister, data, count);
     if (hr == D3D_OK)
         ++PCVersion;
@@ -423,12 +439,16 @@ HRESULT GLDevice::SetPixelShaderConstantF(UINT startRegister, const float* data,
 }
 
 HRESULT GLDevice::GetPixelShaderConstantF(UINT startRegister, float* data, UINT count) {
+    if (!OnDeviceThread("GetPixelShaderConstantF"))
+        return D3DERR_INVALIDCALL;
     return GetRegisters(PC, startRegister, data, count);
 }
 
 // ---- Vertex declarations ----
 
 HRESULT GLDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) {
+    if (!OnDeviceThread("GetDeclaration"))
+        return D3DERR_INVALIDCALL;
     if (elements)
         std::copy(Elements.begin(), Elements.end(), elements);
     *count = UINT(Elements.size());
@@ -437,6 +457,8 @@ HRESULT GLDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) 
 
 HRESULT GLDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                           IDirect3DVertexDeclaration9** declaration) {
+    if (!OnDeviceThread("CreateVertexDeclaration"))
+        return Fail(declaration, D3DERR_INVALIDCALL);
     *declaration = nullptr;
     std::vector<D3DVERTEXELEMENT9> list;
     std::vector<GLAttribute> attributes;
@@ -472,6 +494,8 @@ HRESULT GLDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
 }
 
 HRESULT GLDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
+    if (!OnDeviceThread("SetVertexDeclaration"))
+        return D3DERR_INVALIDCALL;
     auto* gl = AsGL<GLDeclaration>(declaration);
     if (declaration && !gl)
         return D3DERR_INVALIDCALL;

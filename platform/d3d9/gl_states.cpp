@@ -194,6 +194,8 @@ void GLDevice::ApplyRenderState(D3DRENDERSTATETYPE state) {
 }
 
 HRESULT GLDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    if (!OnDeviceThread("SetRenderState"))
+        return D3DERR_INVALIDCALL;
     if (state >= D3DRS_LIMIT)
         return D3DERR_INVALIDCALL;
     RenderStates[state] = value;
@@ -202,6 +204,8 @@ HRESULT GLDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 }
 
 HRESULT GLDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+    if (!OnDeviceThread("GetRenderState"))
+        return D3DERR_INVALIDCALL;
     if (state >= D3DRS_LIMIT)
         return D3DERR_INVALIDCALL;
     *value = RenderStates[state];
@@ -241,6 +245,8 @@ void GLDevice::ApplySamplerStates(DWORD stage) {
 }
 
 HRESULT GLDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+    if (!OnDeviceThread("SetSamplerState"))
+        return D3DERR_INVALIDCALL;
     if (sampler >= SamplerStageCount || type >= D3DSAMP_LIMIT)
         return D3DERR_INVALIDCALL;
     SamplerStates[sampler][type] = value;
@@ -249,6 +255,8 @@ HRESULT GLDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD
 }
 
 HRESULT GLDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
+    if (!OnDeviceThread("GetSamplerState"))
+        return D3DERR_INVALIDCALL;
     if (sampler >= SamplerStageCount || type >= D3DSAMP_LIMIT)
         return D3DERR_INVALIDCALL;
     *value = SamplerStates[sampler][type];
@@ -256,6 +264,8 @@ HRESULT GLDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD
 }
 
 HRESULT GLDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
+    if (!OnDeviceThread("SetTexture"))
+        return D3DERR_INVALIDCALL;
     auto* gl = AsGL<GLTexture>(texture);
     if (stage >= SamplerStageCount || (texture && !gl))
         return D3DERR_INVALIDCALL;

@@ -1,6 +1,7 @@
 // The recording back end's creation object and device.
 #include "platform/d3d9/d3d9_defaults.h"
 #include "platform/d3d9/d3d9_names.h"
+#include "platform/d3d9/gl_formats.h"
 #include "platform/d3d9/recording_internal.h"
 
 #include <algorithm>
@@ -40,6 +41,62 @@ template <typename R, typename I> std::string NameAs(I* object) {
         return "NULL";
     const RecordedObject* recorded = RecordedAs<R>(object);
     return recorded ? recorded->Name : "Foreign";
+}
+
+// Indices a draw of count primitives of the type reads; 0 for an unknown type or no primitives.
+UINT IndexCountOf(D3DPRIMITIVETYPE type, UINT primitives) {
+    if (primitives == 0)
+        return 0;
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return primitives;
+    case D3DPT_LINELIST:
+        return primitives * 2;
+    case D3DPT_LINESTRIP:
+        return primitives + 1;
+    case D3DPT_TRIANGLELIST:
+        return primitives * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        return primitives + 2;
+    default:
+        return 0;
+    }
+}
+
+// Bytes one element of a declaration reads from its vertex.
+UINT ElementBytes(uint8_t type) {
+    switch (type) {
+    case D3DDECLTYPE_FLOAT2:
+    case D3DDECLTYPE_SHORT4:
+    case D3DDECLTYPE_SHORT4N:
+    case D3DDECLTYPE_USHORT4N:
+    case D3DDECLTYPE_FLOAT16_4:
+        return 8;
+    case D3DDECLTYPE_FLOAT3:
+        return 12;
+    case D3DDECLTYPE_FLOAT4:
+        return 16;
+    default:
+        return 4;
+    }
+}
+
+// The largest of count 16-bit or 32-bit indices from first.
+uint32_t HighestIndex(const uint8_t* data, bool wide, size_t first, size_t count) {
+    uint32_t result = 0;
+    for (size_t i = first; i < first + count; ++i) {
+        uint32_t index = 0;
+        if (wide) {
+            std::memcpy(&index, data + i * 4, 4);
+        } else {
+            uint16_t narrow = 0;
+            std::memcpy(&narrow, data + i * 2, 2);
+            index = narrow;
+        }
+        result = std::max(result, index);
+    }
+    return result;
 }
 
 } // namespace
@@ -108,6 +165,8 @@ public:
 
     // ---- Device ----
     HRESULT TestCooperativeLevel() override {
+        if (!OnDeviceThread("TestCooperativeLevel"))
+            return D3DERR_INVALIDCALL;
         HRESULT hr = D3D_OK;
         if (Session->Lost) {
             if (Session->LostTestsLeft > 0) {
@@ -125,23 +184,31 @@ public:
     }
 
     UINT GetAvailableTextureMem() override {
+        if (!OnDeviceThread("GetAvailableTextureMem"))
+            return 0;
         Session->Record("GetAvailableTextureMem");
         return Session->AvailableTextureMem;
     }
 
     HRESULT GetDeviceCaps(D3DCAPS9* caps) override {
+        if (!OnDeviceThread("GetDeviceCaps"))
+            return D3DERR_INVALIDCALL;
         *caps = Session->Caps;
         Session->Record("GetDeviceCaps");
         return D3D_OK;
     }
 
     HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) override {
+        if (!OnDeviceThread("GetDisplayMode"))
+            return D3DERR_INVALIDCALL;
         *mode = Session->DisplayMode;
         Session->Record("GetDisplayMode " + Num(swapChain));
         return D3D_OK;
     }
 
     HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override {
+        if (!OnDeviceThread("Reset"))
+            return D3DERR_INVALIDCALL;
         std::string line = "Reset " + Size(parameters->BackBufferWidth, parameters->BackBufferHeight);
         HRESULT hr = Session->Injected("Reset");
         if (hr == D3D_OK && Session->Lost && Session->LostTestsLeft > 0)
@@ -171,6 +238,8 @@ public:
     }
 
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND, const void*) override {
+        if (!OnDeviceThread("Present"))
+            return D3DERR_INVALIDCALL;
         std::string line = "Present " + RectArg(sourceRect) + " " + RectArg(destRect);
         HRESULT hr = Session->Injected("Present");
         if (hr == D3D_OK && Session->Lost)
@@ -200,11 +269,15 @@ public:
 
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, HANDLE* sharedHandle) override {
+        if (!OnDeviceThread("CreateTexture"))
+            return Refused(texture);
         std::string line = "CreateTexture " + Size(width, height) + " " + Num(levels) + " " +
                            UsageText(usage) + " " + FormatName(format) + " " + PoolName(pool);
         HRESULT hr = Session->Injected("CreateTexture");
-        if (hr == D3D_OK && (width == 0 || height == 0 || sharedHandle || !Known(format) ||
-                             ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT)))
+        if (hr == D3D_OK &&
+            (width == 0 || height == 0 || sharedHandle || !TextureFormat(format, usage) ||
+             ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) || pool == D3DPOOL_SCRATCH ||
+             width > Session->Caps.MaxTextureWidth || height > Session->Caps.MaxTextureHeight))
             hr = D3DERR_INVALIDCALL;
         if (hr != D3D_OK)
             return Failed(line, hr, texture);
@@ -218,6 +291,8 @@ public:
 
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                IDirect3DVertexBuffer9** buffer, HANDLE* sharedHandle) override {
+        if (!OnDeviceThread("CreateVertexBuffer"))
+            return Refused(buffer);
         std::string line = "CreateVertexBuffer " + Num(length) + " " + UsageText(usage) + " " + Num(fvf) +
                            " " + PoolName(pool);
         HRESULT hr = Session->Injected("CreateVertexBuffer");
@@ -236,6 +311,8 @@ public:
 
     HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DIndexBuffer9** buffer, HANDLE* sharedHandle) override {
+        if (!OnDeviceThread("CreateIndexBuffer"))
+            return Refused(buffer);
         std::string line = "CreateIndexBuffer " + Num(length) + " " + UsageText(usage) + " " +
                            FormatName(format) + " " + PoolName(pool);
         HRESULT hr = Session->Injected("CreateIndexBuffer");
@@ -256,10 +333,14 @@ public:
     HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
                                       D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL discard,
                                       IDirect3DSurface9** surface, HANDLE* sharedHandle) override {
+        if (!OnDeviceThread("CreateDepthStencilSurface"))
+            return Refused(surface);
         std::string line = "CreateDepthStencilSurface " + Size(width, height) + " " + FormatName(format) +
                            " " + MultiSampleText(multiSample) + " " + Num(quality) + " " + Num(discard);
         HRESULT hr = Session->Injected("CreateDepthStencilSurface");
-        if (hr == D3D_OK && (width == 0 || height == 0 || sharedHandle))
+        if (hr == D3D_OK &&
+            (width == 0 || height == 0 || sharedHandle || !DepthFormat(format) ||
+             width > Session->Caps.MaxTextureWidth || height > Session->Caps.MaxTextureHeight))
             hr = D3DERR_INVALIDCALL;
         if (hr != D3D_OK)
             return Failed(line, hr, surface);
@@ -275,10 +356,13 @@ public:
 
     HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                         IDirect3DSurface9** surface, HANDLE* sharedHandle) override {
+        if (!OnDeviceThread("CreateOffscreenPlainSurface"))
+            return Refused(surface);
         std::string line = "CreateOffscreenPlainSurface " + Size(width, height) + " " + FormatName(format) +
                            " " + PoolName(pool);
         HRESULT hr = Session->Injected("CreateOffscreenPlainSurface");
-        if (hr == D3D_OK && (width == 0 || height == 0 || sharedHandle || pool == D3DPOOL_MANAGED))
+        if (hr == D3D_OK &&
+            (width == 0 || height == 0 || sharedHandle || pool == D3DPOOL_MANAGED || !PlainFormat(format)))
             hr = D3DERR_INVALIDCALL;
         if (hr != D3D_OK)
             return Failed(line, hr, surface);
@@ -293,6 +377,8 @@ public:
 
     HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                           const POINT* destPoint) override {
+        if (!OnDeviceThread("UpdateSurface"))
+            return D3DERR_INVALIDCALL;
         std::string line = "UpdateSurface " + RecordingSession::NameOf(source) + " " + RectArg(sourceRect) +
                            " " + RecordingSession::NameOf(destination);
         HRESULT hr = Session->Injected("UpdateSurface");
@@ -313,6 +399,8 @@ public:
     }
 
     HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override {
+        if (!OnDeviceThread("GetRenderTargetData"))
+            return D3DERR_INVALIDCALL;
         std::string line = "GetRenderTargetData " + RecordingSession::NameOf(renderTarget) + " " +
                            RecordingSession::NameOf(destination);
         HRESULT hr = Session->Injected("GetRenderTargetData");
@@ -330,6 +418,8 @@ public:
 
     // The recording device's screen is its back buffer at the origin.
     HRESULT GetFrontBufferData(UINT swapChain, IDirect3DSurface9* destination) override {
+        if (!OnDeviceThread("GetFrontBufferData"))
+            return D3DERR_INVALIDCALL;
         std::string line =
             "GetFrontBufferData " + Num(swapChain) + " " + RecordingSession::NameOf(destination);
         HRESULT hr = Session->Injected("GetFrontBufferData");
@@ -349,6 +439,8 @@ public:
 
     HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                         const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override {
+        if (!OnDeviceThread("StretchRect"))
+            return D3DERR_INVALIDCALL;
         std::string line = "StretchRect " + RecordingSession::NameOf(source) + " " + RectArg(sourceRect) +
                            " " + RecordingSession::NameOf(destination) + " " + RectArg(destRect) + " " +
                            SamplerStateValueText(D3DSAMP_MAGFILTER, filter);
@@ -367,6 +459,8 @@ public:
 
     // ---- Targets ----
     HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override {
+        if (!OnDeviceThread("SetRenderTarget"))
+            return D3DERR_INVALIDCALL;
         std::string line = "SetRenderTarget " + Num(index) + " " + RecordingSession::NameOf(surface);
         HRESULT hr = Session->Injected("SetRenderTarget");
         auto* s = Surface(surface, "SetRenderTarget");
@@ -383,6 +477,8 @@ public:
     }
 
     HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override {
+        if (!OnDeviceThread("GetRenderTarget"))
+            return Refused(surface);
         std::string line = "GetRenderTarget " + Num(index);
         HRESULT hr = Session->Injected("GetRenderTarget");
         if (hr == D3D_OK && (index >= 4 || !Targets[index]))
@@ -396,6 +492,8 @@ public:
     }
 
     HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override {
+        if (!OnDeviceThread("SetDepthStencilSurface"))
+            return D3DERR_INVALIDCALL;
         std::string line = "SetDepthStencilSurface " + RecordingSession::NameOf(surface);
         HRESULT hr = Session->Injected("SetDepthStencilSurface");
         auto* s = Surface(surface, "SetDepthStencilSurface");
@@ -408,6 +506,8 @@ public:
     }
 
     HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override {
+        if (!OnDeviceThread("GetDepthStencilSurface"))
+            return Refused(surface);
         std::string line = "GetDepthStencilSurface";
         HRESULT hr = Session->Injected("GetDepthStencilSurface");
         if (hr == D3D_OK && !DepthStencil)
@@ -422,6 +522,8 @@ public:
 
     // ---- Frame ----
     HRESULT BeginScene() override {
+        if (!OnDeviceThread("BeginScene"))
+            return D3DERR_INVALIDCALL;
         HRESULT hr = Session->Injected("BeginScene");
         if (hr == D3D_OK && Scene)
             hr = D3DERR_INVALIDCALL;
@@ -432,6 +534,8 @@ public:
     }
 
     HRESULT EndScene() override {
+        if (!OnDeviceThread("EndScene"))
+            return D3DERR_INVALIDCALL;
         HRESULT hr = Session->Injected("EndScene");
         if (hr == D3D_OK && !Scene)
             hr = D3DERR_INVALIDCALL;
@@ -443,6 +547,8 @@ public:
 
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                   DWORD stencil) override {
+        if (!OnDeviceThread("Clear"))
+            return D3DERR_INVALIDCALL;
         HRESULT hr = Session->Injected("Clear");
         if (hr == D3D_OK && count > 0 && !rects)
             hr = D3DERR_INVALIDCALL;
@@ -458,6 +564,8 @@ public:
     }
 
     HRESULT SetScissorRect(const RECT* rect) override {
+        if (!OnDeviceThread("SetScissorRect"))
+            return D3DERR_INVALIDCALL;
         HRESULT hr = Session->Injected("SetScissorRect");
         if (hr == D3D_OK && !rect)
             hr = D3DERR_INVALIDCALL;
@@ -468,12 +576,16 @@ public:
     }
 
     HRESULT GetScissorRect(RECT* rect) override {
+        if (!OnDeviceThread("GetScissorRect"))
+            return D3DERR_INVALIDCALL;
         *rect = Scissor;
         return D3D_OK;
     }
 
     // ---- States ----
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+        if (!OnDeviceThread("SetRenderState"))
+            return D3DERR_INVALIDCALL;
         HRESULT hr = Session->Injected("SetRenderState");
         if (hr == D3D_OK && state >= D3DRS_LIMIT)
             hr = D3DERR_INVALIDCALL;
@@ -486,6 +598,8 @@ public:
     }
 
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override {
+        if (!OnDeviceThread("GetRenderState"))
+            return D3DERR_INVALIDCALL;
         if (state >= D3DRS_LIMIT)
             return D3DERR_INVALIDCALL;
         *value = RenderStates[state];
@@ -493,6 +607,8 @@ public:
     }
 
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override {
+        if (!OnDeviceThread("SetSamplerState"))
+            return D3DERR_INVALIDCALL;
         HRESULT hr = Session->Injected("SetSamplerState");
         if (hr == D3D_OK && (sampler >= SamplerStageCount || type >= D3DSAMP_LIMIT))
             hr = D3DERR_INVALIDCALL;
@@ -506,6 +622,8 @@ public:
     }
 
     HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override {
+        if (!OnDeviceThread("GetSamplerState"))
+            return D3DERR_INVALIDCALL;
         if (sampler >= SamplerStageCount || type >= D3DSAMP_LIMIT)
             return D3DERR_INVALIDCALL;
         *value = SamplerStates[sampler][type];
@@ -513,6 +631,8 @@ public:
     }
 
     HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override {
+        if (!OnDeviceThread("SetTexture"))
+            return D3DERR_INVALIDCALL;
         HRESULT hr = Session->Injected("SetTexture");
         if (hr == D3D_OK && (stage >= SamplerStageCount || !Usable<RecordedTexture>(texture, "SetTexture")))
             hr = D3DERR_INVALIDCALL;
@@ -525,6 +645,8 @@ public:
     // ---- Vertex input and shaders ----
     HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                     IDirect3DVertexDeclaration9** declaration) override {
+        if (!OnDeviceThread("CreateVertexDeclaration"))
+            return Refused(declaration);
         std::vector<D3DVERTEXELEMENT9> list;
         bool ended = false;
         for (UINT i = 0; elements && i < MAXD3DDECLLENGTH; ++i) {
@@ -549,6 +671,8 @@ public:
     }
 
     HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override {
+        if (!OnDeviceThread("SetVertexDeclaration"))
+            return D3DERR_INVALIDCALL;
         HRESULT hr = Session->Injected("SetVertexDeclaration");
         if (hr == D3D_OK && !Usable<RecordedDeclaration>(declaration, "SetVertexDeclaration"))
             hr = D3DERR_INVALIDCALL;
@@ -575,14 +699,20 @@ public:
     }
 
     HRESULT CreateVertexShader(const void* code, UINT size, IDirect3DVertexShader9** shader) override {
+        if (!OnDeviceThread("CreateVertexShader"))
+            return Refused(shader);
         return CreateShader<RecordedVertexShader>("CreateVertexShader", "VertexShader", code, size, shader);
     }
 
     HRESULT CreatePixelShader(const void* code, UINT size, IDirect3DPixelShader9** shader) override {
+        if (!OnDeviceThread("CreatePixelShader"))
+            return Refused(shader);
         return CreateShader<RecordedPixelShader>("CreatePixelShader", "PixelShader", code, size, shader);
     }
 
     HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override {
+        if (!OnDeviceThread("SetVertexShader"))
+            return D3DERR_INVALIDCALL;
         HRESULT hr = Session->Injected("SetVertexShader");
         if (hr == D3D_OK && !Usable<RecordedVertexShader>(shader, "SetVertexShader"))
             hr = D3DERR_INVALIDCALL;
@@ -593,6 +723,8 @@ public:
     }
 
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override {
+        if (!OnDeviceThread("SetPixelShader"))
+            return D3DERR_INVALIDCALL;
         HRESULT hr = Session->Injected("SetPixelShader");
         if (hr == D3D_OK && !Usable<RecordedPixelShader>(shader, "SetPixelShader"))
             hr = D3DERR_INVALIDCALL;
@@ -621,19 +753,29 @@ public:
     }
 
     HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT count) override {
+        if (!OnDeviceThread("SetVertexShaderConstantF"))
+            return D3DERR_INVALIDCALL;
         return SetConstants("SetVertexShaderConstantF", VertexConstants, start, data, count);
     }
     HRESULT GetVertexShaderConstantF(UINT start, float* data, UINT count) override {
+        if (!OnDeviceThread("GetVertexShaderConstantF"))
+            return D3DERR_INVALIDCALL;
         return GetConstants(VertexConstants, start, data, count);
     }
     HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) override {
+        if (!OnDeviceThread("SetPixelShaderConstantF"))
+            return D3DERR_INVALIDCALL;
         return SetConstants("SetPixelShaderConstantF", PixelConstants, start, data, count);
     }
     HRESULT GetPixelShaderConstantF(UINT start, float* data, UINT count) override {
+        if (!OnDeviceThread("GetPixelShaderConstantF"))
+            return D3DERR_INVALIDCALL;
         return GetConstants(PixelConstants, start, data, count);
     }
 
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override {
+        if (!OnDeviceThread("SetStreamSource"))
+            return D3DERR_INVALIDCALL;
         HRESULT hr = Session->Injected("SetStreamSource");
         if (hr == D3D_OK && (stream >= 16 || !Usable<RecordedVertexBuffer>(buffer, "SetStreamSource")))
             hr = D3DERR_INVALIDCALL;
@@ -650,6 +792,8 @@ public:
     }
 
     HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override {
+        if (!OnDeviceThread("SetIndices"))
+            return D3DERR_INVALIDCALL;
         HRESULT hr = Session->Injected("SetIndices");
         if (hr == D3D_OK && !Usable<RecordedIndexBuffer>(buffer, "SetIndices"))
             hr = D3DERR_INVALIDCALL;
@@ -662,8 +806,11 @@ public:
     // ---- Drawing ----
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, UINT minVertexIndex,
                                  UINT numVertices, UINT startIndex, UINT primitiveCount) override {
+        if (!OnDeviceThread("DrawIndexedPrimitive"))
+            return D3DERR_INVALIDCALL;
         HRESULT hr = Session->Injected("DrawIndexedPrimitive");
-        if (hr == D3D_OK && !DrawReady("DrawIndexedPrimitive", true))
+        if (hr == D3D_OK && (!DrawReady("DrawIndexedPrimitive", true) ||
+                             !BufferDrawFits(type, baseVertexIndex, startIndex, primitiveCount)))
             hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK && Session->KeepLastFrame)
             KeepBufferDraw(type, baseVertexIndex, startIndex, primitiveCount);
@@ -678,13 +825,17 @@ public:
     HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices,
                                    UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
                                    const void* vertexData, UINT vertexStride) override {
+        if (!OnDeviceThread("DrawIndexedPrimitiveUP"))
+            return D3DERR_INVALIDCALL;
         std::string line = "DrawIndexedPrimitiveUP " + PrimitiveTypeName(type) + " " + Num(minVertexIndex) +
                            " " + Num(numVertices) + " " + Num(primitiveCount) + " " +
                            FormatName(indexFormat) + " " + Num(vertexStride);
         HRESULT hr = Session->Injected("DrawIndexedPrimitiveUP");
         if (hr == D3D_OK && (!indexData || !vertexData || vertexStride == 0 ||
                              (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32) ||
-                             !DrawReady("DrawIndexedPrimitiveUP", false)))
+                             !DrawReady("DrawIndexedPrimitiveUP", false) ||
+                             !UserDrawFits(type, minVertexIndex, numVertices, primitiveCount, indexData,
+                                           indexFormat, vertexStride)))
             hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK) {
             const auto* bytes = static_cast<const uint8_t*>(vertexData);
@@ -922,8 +1073,18 @@ private:
             Log(makeLine(), hr);
     }
 
-    static bool Known(D3DFORMAT format) {
-        return FormatBitsPerPixel(format) != 0 || FormatBlockBytes(format) != 0;
+    // The formats the OpenGL device takes for each kind of resource.
+    static bool TextureFormat(D3DFORMAT format, DWORD usage) {
+        const GLFormat* gl = FindGLFormat(format);
+        return gl != nullptr && !gl->Depth && (!(usage & D3DUSAGE_RENDERTARGET) || gl->ColorTarget);
+    }
+    static bool DepthFormat(D3DFORMAT format) {
+        const GLFormat* gl = FindGLFormat(format);
+        return gl != nullptr && gl->Depth;
+    }
+    static bool PlainFormat(D3DFORMAT format) {
+        const GLFormat* gl = FindGLFormat(format);
+        return gl != nullptr && !gl->Depth;
     }
 
     RecordedSurface* Surface(IDirect3DSurface9* surface, const char* method) {
@@ -950,6 +1111,79 @@ private:
             return true;
         Session->Faults.push_back(std::string(method) + " " + missing);
         return false;
+    }
+
+    bool DrawFault(const char* method, const std::string& problem) {
+        Session->Faults.push_back(std::string(method) + " " + problem);
+        return false;
+    }
+
+    // What the OpenGL device checks of a draw from the bound buffers: primitives to draw, no locked
+    // buffer, the indices inside the index buffer and every index inside every stream the declaration
+    // reads.
+    bool BufferDrawFits(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, UINT startIndex, UINT primitives) {
+        constexpr const char* method = "DrawIndexedPrimitive";
+        const UINT count = IndexCountOf(type, primitives);
+        if (count == 0)
+            return DrawFault(method, "with no primitives");
+        auto* indices = dynamic_cast<RecordedIndexBuffer*>(AsRecorded(Indices));
+        if (indices == nullptr)
+            return DrawFault(method, "without indices");
+        if (indices->Locked)
+            return DrawFault(method, "while the index buffer is locked");
+        const bool wide = indices->Desc.Format == D3DFMT_INDEX32;
+        const size_t available = indices->Bytes.size() / (wide ? 4 : 2);
+        if (startIndex > available || count > available - startIndex)
+            return DrawFault(method, "past the end of the index buffer");
+        int64_t vertexLimit = INT64_MAX;
+        auto* declaration = dynamic_cast<RecordedDeclaration*>(AsRecorded(Declaration));
+        for (const D3DVERTEXELEMENT9& element :
+             declaration ? declaration->Elements : std::vector<D3DVERTEXELEMENT9>{}) {
+            if (element.Stream == 0xFF || element.Type == D3DDECLTYPE_UNUSED)
+                continue;
+            auto* stream = element.Stream < 16
+                               ? dynamic_cast<RecordedVertexBuffer*>(AsRecorded(Streams[element.Stream]))
+                               : nullptr;
+            if (stream == nullptr)
+                return DrawFault(method, "without stream " + Num(element.Stream));
+            if (stream->Locked)
+                return DrawFault(method, "while vertex buffer " + stream->Name + " is locked");
+            const int64_t bytes = int64_t(stream->Bytes.size());
+            const int64_t needed =
+                int64_t{StreamOffsets[element.Stream]} + element.Offset + ElementBytes(element.Type);
+            const int64_t stride = StreamStrides[element.Stream];
+            const int64_t fits =
+                needed > bytes ? 0 : (stride == 0 ? INT64_MAX : (bytes - needed) / stride + 1);
+            vertexLimit = std::min(vertexLimit, fits);
+        }
+        const int64_t highest =
+            int64_t{HighestIndex(indices->Bytes.data(), wide, startIndex, count)} + baseVertexIndex;
+        if (highest >= vertexLimit || int64_t{baseVertexIndex} < -vertexLimit)
+            return DrawFault(method, "with an index past the vertices of its streams");
+        return true;
+    }
+
+    // The same for a draw from caller memory: every index inside the vertices given, every element of
+    // the declaration inside one vertex of stream 0.
+    bool UserDrawFits(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices, UINT primitives,
+                      const void* indexData, D3DFORMAT indexFormat, UINT stride) {
+        constexpr const char* method = "DrawIndexedPrimitiveUP";
+        const UINT count = IndexCountOf(type, primitives);
+        if (count == 0 || numVertices == 0)
+            return DrawFault(method, "with no primitives or no vertices");
+        const uint32_t highest =
+            HighestIndex(static_cast<const uint8_t*>(indexData), indexFormat == D3DFMT_INDEX32, 0, count);
+        if (uint64_t{highest} >= uint64_t{minVertexIndex} + numVertices)
+            return DrawFault(method, "with an index past its vertices");
+        auto* declaration = dynamic_cast<RecordedDeclaration*>(AsRecorded(Declaration));
+        for (const D3DVERTEXELEMENT9& element :
+             declaration ? declaration->Elements : std::vector<D3DVERTEXELEMENT9>{}) {
+            if (element.Stream == 0xFF || element.Type == D3DDECLTYPE_UNUSED)
+                continue;
+            if (element.Stream != 0 || element.Offset + ElementBytes(element.Type) > stride)
+                return DrawFault(method, "with a declaration that reads past the vertex stride");
+        }
+        return true;
     }
 
     bool CopyPixels(RecordedSurface& src, const RECT& r, RecordedSurface& dst, const POINT& p) {
@@ -1114,6 +1348,8 @@ public:
     }
 
     HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS9* caps) override {
+        if (!OnDeviceThread("GetDeviceCaps"))
+            return D3DERR_INVALIDCALL;
         std::string line = "GetDeviceCaps " + Num(adapter) + " " + Num(deviceType);
         HRESULT hr = Session->Injected("GetDeviceCaps");
         if (hr == D3D_OK) {

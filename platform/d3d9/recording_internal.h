@@ -1,6 +1,7 @@
 // Objects of the recording back end, shared by its source files only.
 #pragma once
 
+#include "platform/d3d9/device_thread.h"
 #include "platform/d3d9/recording_device.h"
 
 #include <array>
@@ -28,6 +29,10 @@ public:
     // Default-pool resources must be released before a reset.
     bool DefaultPool = false;
     RecordingDeviceImpl* Owner = nullptr;
+    // The thread the object was made on: the device's (a device call from another thread makes nothing).
+    DeviceThread Thread;
+    // True on that thread; otherwise the call is reported and must be refused, as the OpenGL device does.
+    bool OnDeviceThread(const char* call) const { return CheckDeviceThread(Thread, call); }
 
     ULONG DoAddRef();
     ULONG DoRelease();
@@ -38,11 +43,18 @@ public:
     virtual void DropContents() {}
 };
 
+// Sets *out to nullptr and returns D3DERR_INVALIDCALL: a call refused before it did anything.
+template <typename T> HRESULT Refused(T** out) {
+    if (out)
+        *out = nullptr;
+    return D3DERR_INVALIDCALL;
+}
+
 template <typename Interface> class Recorded : public Interface, public RecordedObject {
 public:
     Recorded(RecordingSession* session, std::string name) : RecordedObject(session, std::move(name)) {}
-    ULONG AddRef() override { return DoAddRef(); }
-    ULONG Release() override { return DoRelease(); }
+    ULONG AddRef() override { return OnDeviceThread("AddRef") ? DoAddRef() : 0; }
+    ULONG Release() override { return OnDeviceThread("Release") ? DoRelease() : 0; }
 };
 
 // Pixel storage of one level or surface.

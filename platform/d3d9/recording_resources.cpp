@@ -191,6 +191,8 @@ RecordedSurface::RecordedSurface(RecordingSession* session, std::string name, D3
 }
 
 HRESULT RecordedSurface::GetDesc(D3DSURFACE_DESC* desc) {
+    if (!OnDeviceThread("GetDesc"))
+        return D3DERR_INVALIDCALL;
     if (!CheckAlive("GetDesc"))
         return D3DERR_INVALIDCALL;
     *desc = Desc;
@@ -198,6 +200,8 @@ HRESULT RecordedSurface::GetDesc(D3DSURFACE_DESC* desc) {
 }
 
 HRESULT RecordedSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    if (!OnDeviceThread("LockRect"))
+        return D3DERR_INVALIDCALL;
     std::string line = "Surface.LockRect " + Name + " " + RectText(rect) + " " + std::to_string(flags);
     HRESULT hr = Session->Injected("Surface.LockRect");
     if (hr == D3D_OK && (!CheckAlive("LockRect") || Locked))
@@ -215,6 +219,8 @@ HRESULT RecordedSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWOR
 }
 
 HRESULT RecordedSurface::UnlockRect() {
+    if (!OnDeviceThread("UnlockRect"))
+        return D3DERR_INVALIDCALL;
     std::string line = "Surface.UnlockRect " + Name;
     HRESULT hr = Session->Injected("Surface.UnlockRect");
     if (hr == D3D_OK && !Locked) {
@@ -249,10 +255,14 @@ RecordedTexture::RecordedTexture(RecordingSession* session, std::string name, UI
 }
 
 DWORD RecordedTexture::GetLevelCount() {
+    if (!OnDeviceThread("GetLevelCount"))
+        return 0;
     return static_cast<DWORD>(Levels.size());
 }
 
 HRESULT RecordedTexture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
+    if (!OnDeviceThread("SetAutoGenFilterType"))
+        return D3DERR_INVALIDCALL;
     std::string line =
         "Texture.SetAutoGenFilterType " + Name + " " + SamplerStateValueText(D3DSAMP_MAGFILTER, filter);
     HRESULT hr = Session->Injected("Texture.SetAutoGenFilterType");
@@ -265,14 +275,20 @@ HRESULT RecordedTexture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
 }
 
 D3DTEXTUREFILTERTYPE RecordedTexture::GetAutoGenFilterType() {
+    if (!OnDeviceThread("GetAutoGenFilterType"))
+        return D3DTEXF_NONE;
     return AutoGenFilter;
 }
 
 void RecordedTexture::GenerateMipSubLevels() {
+    if (!OnDeviceThread("GenerateMipSubLevels"))
+        return;
     Session->Record("Texture.GenerateMipSubLevels " + Name);
 }
 
 HRESULT RecordedTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+    if (!OnDeviceThread("GetLevelDesc"))
+        return D3DERR_INVALIDCALL;
     if (!CheckAlive("GetLevelDesc") || level >= Levels.size())
         return D3DERR_INVALIDCALL;
     *desc = D3DSURFACE_DESC{Format,
@@ -287,6 +303,8 @@ HRESULT RecordedTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
 }
 
 HRESULT RecordedTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
+    if (!OnDeviceThread("GetSurfaceLevel"))
+        return Refused(surface);
     std::string line = "Texture.GetSurfaceLevel " + Name + " " + std::to_string(level);
     HRESULT hr = Session->Injected("Texture.GetSurfaceLevel");
     if (hr == D3D_OK && (!CheckAlive("GetSurfaceLevel") || level >= Levels.size()))
@@ -312,6 +330,8 @@ HRESULT RecordedTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface
 }
 
 HRESULT RecordedTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    if (!OnDeviceThread("LockRect"))
+        return D3DERR_INVALIDCALL;
     std::string line = "Texture.LockRect " + Name + " " + std::to_string(level) + " " + RectText(rect) + " " +
                        std::to_string(flags);
     HRESULT hr = Session->Injected("Texture.LockRect");
@@ -332,6 +352,8 @@ HRESULT RecordedTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT
 }
 
 HRESULT RecordedTexture::UnlockRect(UINT level) {
+    if (!OnDeviceThread("UnlockRect"))
+        return D3DERR_INVALIDCALL;
     std::string line = "Texture.UnlockRect " + Name + " " + std::to_string(level);
     HRESULT hr = Session->Injected("Texture.UnlockRect");
     if (hr == D3D_OK && (level >= Levels.size() || !LevelLocked[level])) {
@@ -386,14 +408,20 @@ RecordedVertexBuffer::RecordedVertexBuffer(RecordingSession* session, std::strin
 }
 
 HRESULT RecordedVertexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) {
+    if (!OnDeviceThread("Lock"))
+        return D3DERR_INVALIDCALL;
     return LockBytes(*this, "VertexBuffer.Lock", offsetToLock, sizeToLock, data, flags);
 }
 
 HRESULT RecordedVertexBuffer::Unlock() {
+    if (!OnDeviceThread("Unlock"))
+        return D3DERR_INVALIDCALL;
     return UnlockBytes(*this, "VertexBuffer.Unlock");
 }
 
 HRESULT RecordedVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
+    if (!OnDeviceThread("GetDesc"))
+        return D3DERR_INVALIDCALL;
     *desc = Desc;
     return D3D_OK;
 }
@@ -406,14 +434,20 @@ RecordedIndexBuffer::RecordedIndexBuffer(RecordingSession* session, std::string 
 }
 
 HRESULT RecordedIndexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) {
+    if (!OnDeviceThread("Lock"))
+        return D3DERR_INVALIDCALL;
     return LockBytes(*this, "IndexBuffer.Lock", offsetToLock, sizeToLock, data, flags);
 }
 
 HRESULT RecordedIndexBuffer::Unlock() {
+    if (!OnDeviceThread("Unlock"))
+        return D3DERR_INVALIDCALL;
     return UnlockBytes(*this, "IndexBuffer.Unlock");
 }
 
 HRESULT RecordedIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
+    if (!OnDeviceThread("GetDesc"))
+        return D3DERR_INVALIDCALL;
     *desc = Desc;
     return D3D_OK;
 }
@@ -421,6 +455,8 @@ HRESULT RecordedIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
 // ---- Declarations and shaders ----
 
 HRESULT RecordedDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) {
+    if (!OnDeviceThread("GetDeclaration"))
+        return D3DERR_INVALIDCALL;
     if (!CheckAlive("GetDeclaration"))
         return D3DERR_INVALIDCALL;
     if (elements)
@@ -430,6 +466,8 @@ HRESULT RecordedDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* c
 }
 
 template <typename Interface> HRESULT RecordedShader<Interface>::GetFunction(void* data, UINT* size) {
+    if (!this->OnDeviceThread("GetFunction"))
+        return D3DERR_INVALIDCALL;
     if (!this->CheckAlive("GetFunction"))
         return D3DERR_INVALIDCALL;
     if (data && !Code.empty())

@@ -90,6 +90,21 @@ TEST(ResolvePath, CodePageNamesBecomeUtf8) {
     win32::SetCodePage(1252);
 }
 
+// A name whose letters the code page lacks (Cyrillic on the Western page) is listed in UTF-8, not with
+// "?" for its letters, and that name still opens the file.
+TEST(ListFiles, NamesTheCodePageCannotHoldStayUtf8) {
+    TempDir dir;
+    win32::SetCodePage(1252);
+    dir.Write("\xD0\x9A\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0.txt", "map"); // "Карта.txt" in UTF-8
+    dir.Write("Caf\xC3\xA9.txt", "cafe");                             // "Café.txt": the page holds it
+    TStringArray names;
+    ASSERT_EQ(ListFiles(dir.Folder() + "*.txt", names, false), 2);
+    EXPECT_EQ(names, (TStringArray{"Caf\xE9.txt", "\xD0\x9A\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0.txt"}));
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(dir.Folder() + names[1], bytes));
+    EXPECT_EQ(bytes, "map");
+}
+
 TEST(ListFiles, SortedFilesOnlyAppendOrReplace) {
     TempDir dir;
     dir.Write("b.ini", "");

@@ -8,6 +8,7 @@
 #include "tests/support/halt_catcher.h"
 
 #include <chrono>
+#include <climits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -116,6 +117,10 @@ TEST_F(MainWindowTest, PlacementFollowsTheModeAndTheAskedSize) {
         {"small window", 640, 480, false, true, 640, 480},
         {"odd size", 333, 211, false, true, 333, 211},
         {"full screen covers the desktop whatever the size", 640, 480, true, false, dw, dh},
+        // Sizes no window can have (negative or damaged options) are taken as the desktop's.
+        {"negative size gives the desktop size", -640, 480, false, false, dw, dh},
+        {"the lowest numbers give the desktop size", INT_MIN, INT_MIN, false, false, dw, dh},
+        {"a side beyond 16384 gives the desktop size", 640, 100000, false, false, dw, dh},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -295,8 +295,13 @@ TEST_F(SoundTest, StaticOggLoadsMonoAsOneChannelAndMissingFileHalts) {
     EXPECT_EQ(ms, 31);
     std::string missing = dir.Folder() + "none.ogg";
     EXPECT_HALT(OGG_LoadSound(missing, slot, 0, false), "OGG_LoadSound(" + missing + ") -> FILE NOT FOUND!");
-    EXPECT_HALT(OGG_LoadSound(dir.Write("bad.ogg", "OggS not really"), slot, 0, false),
-                "ov_open_callbacks() -> OGG DECODING ERROR!");
+    // A damaged file is named in the stop, whether loaded whole or played as a stream.
+    const std::string bad = dir.Write("bad.ogg", "OggS not really");
+    EXPECT_HALT(OGG_LoadSound(bad, slot, 0, false), "ov_open_callbacks(" + bad + ") -> OGG DECODING ERROR!");
+    int32_t stream = 0;
+    Sound_OpenStream(bad, stream, 0);
+    ASSERT_GT(stream, 0);
+    EXPECT_HALT(Sound_Play(stream, true, false), "ov_open_callbacks(" + bad + ") -> OGG DECODING ERROR!");
 }
 
 TEST_F(SoundTest, OggWithMoreThanTwoChannelsIsRefused) {

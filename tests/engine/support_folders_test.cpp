@@ -142,6 +142,28 @@ TEST_F(SupportFolders, ExistingUserCopyIsLoadedAsItIs) {
     EXPECT_EQ(user_.Read("Velmora_Tarn/options_game.INI"), "[Main]\r\nGlobal_Language=Deu");
 }
 
+// A user's copy without the "Main" section (empty, or random bytes) holds no options: it is made again
+// from the game folder's copy, as a missing one is.
+TEST_F(SupportFolders, UserCopyWithoutItsSectionIsMadeAgainFromTheShippedCopy) {
+    game_.Write("Options_Game.ini", ShippedOptions);
+    for (const std::string& damaged : {std::string(), std::string("\x8f\x01\xfe random\r\nKey=1\r\n")}) {
+        SCOPED_TRACE(damaged.size());
+        user_.Write("Velmora_Tarn/Options_Game.ini", damaged);
+        TIniFile ini;
+        bool recreated = false;
+        EXPECT_TRUE(OpenOptionsFile(ini, UserFolder(), &recreated));
+        EXPECT_TRUE(recreated);
+        EXPECT_TRUE(ini.SelectSection("Main"));
+        EXPECT_EQ(ini.ReadString("Global_Language"), "Eng");
+        EXPECT_EQ(user_.Read("Velmora_Tarn/Options_Game.ini"), ShippedOptions);
+    }
+    // A whole copy is taken as it is.
+    bool recreated = true;
+    TIniFile ini;
+    EXPECT_TRUE(OpenOptionsFile(ini, UserFolder(), &recreated));
+    EXPECT_FALSE(recreated);
+}
+
 TEST_F(SupportFolders, MissingShippedOptionsEndTheProgram) {
     TIniFile ini;
     EXPECT_HALT(OpenOptionsFile(ini, UserFolder()),

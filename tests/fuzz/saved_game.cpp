@@ -1,8 +1,12 @@
 // Fuzz target of the saved-game loader: any bytes are loaded as a saved game over a small campaign built
 // in memory. A refused save returns false and leaves the running campaign as it was; a loaded one must
-// leave every table sized by its counts.
+// leave every table sized by its counts, and is then played for a day of campaign time through the map
+// screen's campaign step (armies walking, hourly and daily work), after which the tables still hold.
 #include "game/campaign/saved_game.h"
+#include "game/campaign/army_movement.h"
+#include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
+#include "game/mapview/map_army_loop.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/saved_game_fixture.h"
 
@@ -69,11 +73,23 @@ std::vector<uint8_t> CampaignBytes() {
     return out;
 }
 
+// Map frames of a quarter of an hour until the daily work has run once (at most two days of frames).
+void PlayOneDay() {
+    TMapArmyLoopOptions options;
+    for (int32_t frame = 0; frame < 2 * 96; ++frame) {
+        int64_t delta = TicksPerHour / 4;
+        if (RunMapCampaignStep(delta, options))
+            return;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InstallHalt();
     try {
+        ResetMapArmyLoop();
+        ResetArmyMovement();
         fuzz::BuildSavedGameFixture();
         const std::string path = fuzz::WriteScratch("game.sav", data, size);
         float speed = 0;
@@ -83,6 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (LoadSavedGame(path, speed, hero)) {
             CheckLoaded();
             Check(hero.size() <= 63);
+            PlayOneDay();
+            CheckLoaded();
         } else {
             Check(CampaignBytes() == before);
         }

@@ -49,6 +49,7 @@ std::string SampleTexts() {
            "MessageMinHeight_Eng=Height #\r\n"
            "MessageGameStartFailed_Eng=Cannot start (#)\r\n"
            "MessageSaveFailed_Eng=Not saved\r\n"
+           "MessageOptionsRecreated_Eng=Options made again\r\n"
            "MessageUpdateStart_Eng=Update start\r\n"
            "MessageUpdate_Eng=Updating\r\n"
            "MessageUpdateEnd_Eng=Update end\r\n";

@@ -130,13 +130,17 @@ TEST_F(LauncherSettings, SaveWritesTheKeysInOrder) {
         << saved;
 }
 
-TEST_F(LauncherSettings, SaveFailsWithoutSectionMain) {
+// Options without the section "Main" hold no options: they are made again from the defaults (the
+// messages box says so) and Game start saves them, instead of doing nothing.
+TEST_F(LauncherSettings, OptionsWithoutSectionMainAreMadeAgainAndSaved) {
     WriteFolder();
     const std::string stored = "[Other]\r\nKey=1\r\n";
     AppData.Write("Velmora_Tarn/Options_Game.ini", stored);
     TLauncher& launcher = Start();
-    EXPECT_FALSE(launcher.SaveSettings());
-    EXPECT_EQ(UserOptions(), stored);
+    EXPECT_EQ(MemoLines(), std::vector<std::string>{"Options made again"});
+    EXPECT_TRUE(launcher.SaveSettings());
+    EXPECT_NE(UserOptions().find("[Main]\r\nGlobal_Language=eng\r\n"), std::string::npos);
+    EXPECT_EQ(UserOptions().find("[Other]"), std::string::npos);
 }
 
 // What the user did not touch survives a save: long shadow sizes, mod lists, other languages.

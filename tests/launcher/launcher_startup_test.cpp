@@ -256,6 +256,21 @@ TEST_F(LauncherStartup, AFirstRunCopiesTheDefaultOptionsIntoANewUserFolder) {
     EXPECT_EQ(StartDelay, 3000);
 }
 
+// A user's copy without the "Main" section (empty or random bytes) is made again from the default
+// options, and the messages box says so; Game start then saves the options and starts.
+TEST_F(LauncherStartup, OptionsWithoutTheirSectionAreMadeAgainFromTheDefaults) {
+    for (const std::string& damaged : {std::string(), std::string("\x8f\x01\xfe random\r\nKey=1\r\n")}) {
+        SCOPED_TRACE(damaged.size());
+        WriteFolder();
+        AppData.Write("Velmora_Tarn/Options_Game.ini", damaged);
+        TLauncher& launcher = Start();
+        EXPECT_NE(UserOptions().find("[Main]\r\nGlobal_Language=eng\r\n"), std::string::npos);
+        EXPECT_EQ(MemoLines(), std::vector<std::string>{"Options made again"});
+        EXPECT_TRUE(launcher.SaveSettings());
+        EXPECT_NE(UserOptions().find("[Main]"), std::string::npos);
+    }
+}
+
 TEST_F(LauncherStartup, AMissingRunLogIsReported) {
     WriteFolder();
     // A file where the log folder should be.

@@ -275,8 +275,12 @@ TEST_F(Fonts, UnusableFilesEndTheProgramNamingThem) {
     EXPECT_HALT(Render->Font_Load(missing), "TIniFile.Load(" + missing + ") -> FILE NOT FOUND!");
 
     const std::string noSheet = Dir.Write("Fonts/NoSheet.ini", FontDescription("Gone.tga", "A"));
-    EXPECT_HALT(Render->Font_Load(noSheet),
-                "Load_TGA(" + Dir.Folder() + "Fonts/Gone.tga) -> FILE NOT FOUND!");
+    EXPECT_HALT(Render->Font_Load(noSheet), "T3D_Font.Load(" + noSheet + ") -> GLYPH SHEET " + Dir.Folder() +
+                                                "Fonts/Gone.tga NOT FOUND!");
+    // A damaged description that names no sheet: the stop names the description, not only its folder.
+    const std::string unnamed = Dir.Write("Fonts/Unnamed.ini", "[Font]\r\nCharset=A\r\n");
+    EXPECT_HALT(Render->Font_Load(unnamed),
+                "T3D_Font.Load(" + unnamed + ") -> NO GLYPH SHEET NAMED (Texture)!");
 
     const std::string empty = WriteFont("Empty", "AB", GlyphSheetFixture{16, 4, {}});
     EXPECT_HALT(Render->Font_Load(empty),

@@ -3,9 +3,9 @@
 
 #include "game/battle/ai_maps.h"
 #include "game/battle/battle_field.h"
-#include "game/battle/hex_geometry.h"
 #include "game/battle/unit_queries.h"
 #include "game/core/bonus_spells.h"
+#include "game/core/hex_geometry.h"
 
 #include <algorithm>
 

@@ -1,11 +1,14 @@
 // Shared main of every test program: a fixed environment, fatal halts throw, message boxes stay quiet.
 #include "engine/system.h"
+#include "platform/d3d9/device_thread.h"
 #include "platform/win32/message_box.h"
 #include "tests/support/halt_catcher.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 // Sanitizer settings of every test program (read by the runtimes before main).
 extern "C" const char* __asan_default_options();
@@ -26,6 +29,11 @@ namespace {
 
 void QuietMessageBox(const std::string&, const std::string&, uint32_t) {}
 
+// A device call from a thread other than the device's fails the running test, on either device.
+void FailTheTest(const std::string& message) {
+    ADD_FAILURE() << message;
+}
+
 // Tests never touch the user's folders, display or sound card, however they are started.
 void SetTestEnvironment() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -41,6 +49,11 @@ void SetTestEnvironment() {
     setenv("VELMORA_FAKE_BRIDGE", VELMORA_FAKE_BRIDGE, 1);
     // A game program a test starts runs without its launcher.
     setenv("VELMORA_SKIP_LAUNCHER", "1", 1);
+    // Whatever folder a test program is started from, the pictures and files its tests write into the
+    // working folder land in the build folder (where CTest runs them), never in the sources.
+    std::error_code error;
+    std::filesystem::current_path(VELMORA_PICTURES_FOLDER, error);
+    setenv("VELMORA_TEST_WORK_FOLDER", VELMORA_PICTURES_FOLDER, 1);
 }
 
 } // namespace
@@ -50,5 +63,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     InstallThrowingHalt();
     win32::SetMessageBoxProc(QuietMessageBox);
+    d3d9::SetDeviceThreadFaultProc(FailTheTest);
     return RUN_ALL_TESTS();
 }

@@ -91,9 +91,9 @@ TEST(RunFolder, EveryPictureAWindowDescriptionNamesIsFound) {
             if (!std::regex_match(line, match, fileKey))
                 continue;
             for (std::string file : SplitList(match[2])) {
-                // "%%" names the language code; the sample's pictures are those of English.
+                // "%%" is the language's text-key suffix; the sample's pictures are those of English.
                 for (size_t at = file.find("%%"); at != std::string::npos; at = file.find("%%"))
-                    file.replace(at, 2, "eng");
+                    file.replace(at, 2, "_Eng");
                 ++files;
                 bool found = false;
                 for (const std::string& folder : folders)

@@ -6,6 +6,7 @@
 #include "tools/sample_meshes/sample_meshes.h"
 
 #include "engine/file_utils.h"
+#include "engine/math_matrix.h"
 #include "render/vertex_formats.h"
 #include "tests/support/mesh_writer.h"
 
@@ -23,6 +24,22 @@ constexpr uint32_t White = 0xFFFFFFFFu;
 TVector2 HexCorner(int k, float radius) {
     const float angle = std::numbers::pi_v<float> / 6 + static_cast<float>(k) * std::numbers::pi_v<float> / 3;
     return {radius * std::cos(angle), radius * std::sin(angle)};
+}
+
+// The loading thread prepares the ring pieces (scaled by 0.8, turned a quarter about the vertical axis)
+// and the direction arrow (scaled by 0.33, moved by (0.15, 0.02, 0)) before the battle uses them. The
+// samples are made undoing that preparation, so that the prepared meshes lie on the field's cells.
+TMatrix4 PreparedPiece() {
+    return MatMultiply(MatScaling(0.8f, 0.8f, 0.8f), MatRotationY(std::numbers::pi_v<float> / 2));
+}
+TMatrix4 PreparedArrow() {
+    return MatMultiply(MatScaling(0.33f, 0.33f, 0.33f), MatTranslation(0.15f, 0.02f, 0.0f));
+}
+void UndoPreparation(T3D_VertexArray& vertices, const TMatrix4& prepared) {
+    TMatrix4 inverse = MatIdentity();
+    MatInverse(inverse, prepared);
+    for (T3D_InputVertex& v : vertices)
+        v.Position = Vec3Transform(v.Position, inverse);
 }
 
 TVector2 Lerp2(TVector2 a, TVector2 b, float t) {
@@ -65,6 +82,7 @@ TMeshFileBlock HexPart(int side, int third) {
     AppendFlatQuad(vertices, indices, Lerp2(a, b, t0), Lerp2(a, b, t1), Lerp2(c, d, t0), Lerp2(c, d, t1), t0,
                    t1);
     WindLikeHexGrid(indices);
+    UndoPreparation(vertices, PreparedPiece());
     char name[32];
     std::snprintf(name, sizeof name, "HexPart_%s%02d", kinds[third], side);
     TMeshFileBlock block = MakeMeshBlock(name, MESH_TEXTURED, vertices, indices);
@@ -106,6 +124,7 @@ TMeshFileBlock FlatArrow() {
     TWordArray indices;
     AppendArrow(vertices, indices, 0, White);
     WindLikeHexGrid(indices);
+    UndoPreparation(vertices, PreparedArrow());
     TMeshFileBlock block = MakeMeshBlock("Hex_FlatArrow", MESH_TEXTURED, vertices, indices);
     block.Textures = {{"Hex_Arrow.dds", 1, 0}};
     return block;

@@ -160,6 +160,7 @@ TEST_F(ArenaModelsTest, EffectMeshesByAlphaMode) {
         EXPECT_EQ(ShaderOf(m, "2DEPTH", SHADER_PIXEL), row.Depths);
         EXPECT_EQ((m.Mask & ARENA_FLAG_TRANSPARENT) != 0, row.Transparent);
         EXPECT_EQ(m.HasGeometry, 0) << "effect meshes start hidden";
+        EXPECT_EQ(m.Interpolate, 0) << "effect meshes pose without interpolation, as skinned scene objects";
     }
     // The colour vector is stored back (normalised, w 0): red-low integers give (B, G, R).
     const TVector4& c = EffectLibrary[0].Objects[0].ColorVector;

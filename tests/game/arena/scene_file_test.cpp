@@ -278,6 +278,26 @@ TEST_F(SceneFileTest, SkinnedObjectsShareTheirAnimationList) {
     EXPECT_EQ(SceneMeshOf(0)->NoCulling, 1);
 }
 
+// A scene's animation is looked up by its file name in the scene folder only: a path naming an existing
+// file elsewhere is never opened.
+TEST_F(SceneFileTest, AnAnimationIsABareNameInTheSceneFolder) {
+    WriteBoxMesh("Arenas/Test/Knight.D3D", "Body", MESH_SKINNED);
+    Dir.Write("Outside/Walk.dae", "<COLLADA/>");
+    Dir.Write("Outside/Run.dae", "<COLLADA/>");
+    Dir.Write("Arenas/Test/Walk.dae", "<COLLADA/>");
+    const std::string outside = Dir.Folder() + "Outside/";
+    LoadSceneInfo(WriteScene(
+        "Test/Skin.kvs", "",
+        {"UID=1\nName=Knight\nMesh_Type=Skinned\nMeshName=Body\nAnimation=" + outside + "Walk.dae\n",
+         "UID=2\nName=Knight\nMesh_Type=Skinned\nMeshName=Body\nAnimation=" + outside + "Run.dae\n"}));
+    ASSERT_EQ(SceneInfo.Objects.size(), 2u);
+    EXPECT_EQ(SceneInfo.Objects[0].Animation, SceneInfo.SceneFolder + "Walk.dae");
+    EXPECT_EQ(SceneInfo.Objects[1].Animation, "") << "no Run.dae in the scene folder";
+    for (const TObjectInfo& o : SceneInfo.Objects)
+        for (const TObjectAnimationFile& file : o.AnimationFiles)
+            EXPECT_EQ(file.File.find("Outside"), std::string::npos) << file.File;
+}
+
 TEST_F(SceneFileTest, ALoaderThreadLoadsTheSceneWhileTheDeviceWorkWaits) {
     WriteBoxMesh("Arenas/Test/Rock.D3D", "Body");
     const std::string file =

@@ -106,6 +106,25 @@ TEST_F(BattleRulesTest, ExtremeValuesSaturate) {
     EXPECT_EQ(r.BadWound, INT64_MAX);
 }
 
+// Whole numbers outside 0..10,000 (damaged, negative, or wrapped by the reader) count as missing.
+TEST_F(BattleRulesTest, WholeNumbersOutsideTheirRangeGiveTheDefaults) {
+    for (const char* value : {"2147483647", "99999999999999999999", "-1", "10001"}) {
+        SCOPED_TRACE(value);
+        ResetBattleRules();
+        WriteRules(std::string("[DefaultRules]\r\nBattleEndTurn=") + value + "\r\nMinDamage=" + value +
+                   "\r\nMinManaCost=" + value + "\r\n");
+        TBattleRules r = LoadBattleRules();
+        EXPECT_EQ(r.BattleEndTurn, 25);
+        EXPECT_EQ(r.MinDamage, 5);
+        EXPECT_EQ(r.MinManaCost, 5);
+    }
+    WriteRules("[DefaultRules]\r\nMinDamage=10000\r\nMinManaCost=0\r\n");
+    ResetBattleRules();
+    TBattleRules r = LoadBattleRules();
+    EXPECT_EQ(r.MinDamage, 10000);
+    EXPECT_EQ(r.MinManaCost, 0);
+}
+
 TEST_F(BattleRulesTest, TheModFileWinsAndAChangedFileIsReadAgain) {
     WriteRules("[DefaultRules]\r\nMinDamage=8\r\n");
     EXPECT_EQ(LoadBattleRules().MinDamage, 8);

@@ -1,6 +1,6 @@
 #include "game/battle/battle_error.h"
 #include "game/battle/battle_field.h"
-#include "game/battle/hex_geometry.h"
+#include "game/core/hex_geometry.h"
 #include "tests/support/battle_builder.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,10 @@
 #include "engine/support_folders.h"
 #include "game/battleview/battle_view.h"
 #include "game/campaign/saved_game.h"
+#include "game/core/game_texts.h"
 #include "game/menus/save_lists.h"
 #include "gui/gui.h"
+#include "gui/gui_graphic_window.h"
 #include "render/render_glue.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
@@ -93,6 +95,27 @@ protected:
     TGUI_Window* battle = nullptr;
     TGUI_Window* mainMenu = nullptr;
 };
+
+// The layouts' "%%" is the text-key suffix of the language ("_Eng"), not its code ("eng"): the banner
+// pictures are named after it.
+TEST_F(BattleMenuTest, TheLayoutVariableOfTheLanguageIsTheTextKeySuffix) {
+    SetLanguageKeys("eng");
+    FreeBattleMenuWindow();
+    CreateBattleMenuWindow();
+    CreateBattleLoadingWindow();
+    const auto percent = [](const TGUI_GraphicWindow* window) {
+        std::string value = "(none)";
+        if (window != nullptr)
+            for (const TGUI_Substitution& s : window->Substitutions)
+                if (s.Pattern == "%%")
+                    value = s.Replacement;
+        return value;
+    };
+    EXPECT_EQ(percent(BattleMenu_Window), "_Eng");
+    EXPECT_EQ(percent(BattleLoading_Window), "_Eng");
+    FreeBattleLoadingWindow();
+    ResetGameTexts();
+}
 
 TEST_F(BattleMenuTest, EscapePressesContinueGoingDownAndClosesTheMenuOnRelease) {
     OpenMenu();

@@ -402,14 +402,21 @@ TEST(BattlefieldDragTest, DraggingUpByOneFiftyPixelsAddsOneRadian) {
     ResetBattleView();
     SceneInfo.Angle_X = 0.25f;
     SceneInfo.Angle_Y = -0.5f;
-    MouseState.GuiX = 400;
-    MouseState.GuiY = 300;
+    // A scaled GUI (1.37 units a pixel): the drag counts the pointer's pixels, not GUI units.
+    const TMouseState saved = MouseState;
+    MouseState.X = 400;
+    MouseState.Y = 300;
+    MouseState.GuiX = 548;
+    MouseState.GuiY = 411;
     BattlefieldRightMouseDown(nullptr);
     EXPECT_EQ(CameraDragActive, 1);
     BattleCameraChanged = false;
-    MouseState.GuiY = 150;
-    MouseState.GuiX = 475;
+    MouseState.Y = 150;
+    MouseState.X = 475;
+    MouseState.GuiY = 206;
+    MouseState.GuiX = 651;
     BattlefieldHoldHover(nullptr);
+    MouseState = saved;
     EXPECT_FLOAT_EQ(SceneInfo.Angle_X, 1.25f);
     EXPECT_FLOAT_EQ(SceneInfo.Angle_Y, -1.0f);
     EXPECT_TRUE(BattleCameraChanged);

@@ -8,6 +8,8 @@
 #include "game/arena/arena_scene.h"
 #include "game/battle/battle_rules.h"
 #include "game/battle/menus_seam.h"
+#include "game/campaign/campaign_state.h"
+#include "game/core/content_module.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "tests/game/battle/battle_start_fixture.h"
 #include "tests/support/stand_in_chooser.h"
@@ -165,6 +167,45 @@ TEST(HeadPointTest, PointsBehindTheCameraOrOnItsPlaneGetNoBar) {
     EXPECT_FALSE(ProjectHeadPoint({1.0f, 1.0f, 0.0f}, 800, 600, x, y));
     EXPECT_FALSE(ProjectHeadPoint({1.0f, 1.0f, 1e-9f}, 800, 600, x, y));
     ResetArenaModule();
+}
+
+// The bar stands higher over a unit on horseback (the battle's Mounted flag, whatever the type's horse
+// field says); the coat beside it is a field army's or, for a garrison, its building's.
+TEST(HealthBarPlacement, HeightFollowsMountedAndTheCoatTheOwnersKind) {
+    TPersonage rider{};
+    rider.Mounted = 1;
+    rider.Horse = 0;
+    TPersonage walker{};
+    walker.Mounted = 0;
+    walker.Horse = 1;
+    EXPECT_FLOAT_EQ(HealthBarHeight(rider), 2.7f);
+    EXPECT_FLOAT_EQ(HealthBarHeight(walker), 1.8f);
+
+    const auto savedArmies = MapArmies;
+    const auto savedStates = BuildingStates;
+    const auto savedCoats = CoatIcons;
+    const int32_t savedCount = MapArmyCount;
+    // Field armies 0..2, then the garrisons of buildings 1 and 2 (armies 3 and 4).
+    MapArmyCount = 2;
+    MapArmies.assign(5, TMapArmy{});
+    MapArmies[1].Coat = 1;
+    MapArmies[3].Coat = 1; // a garrison army's own coat is not the one shown
+    BuildingStates.assign(3, TBuildingState{});
+    BuildingStates[1].Coat = 2;
+    CoatIcons.assign(3, TCoatIcon{});
+    for (int32_t c = 1; c <= 2; ++c) {
+        CoatIcons[static_cast<size_t>(c)].Medium = 10 + c;
+        CoatIcons[static_cast<size_t>(c)].Source = 20 + c;
+    }
+    struct Case {
+        int32_t Owner, Picture;
+    } const cases[] = {{0, -1}, {1, 11}, {2, -1}, {3, 22}, {4, -1}, {9, -1}, {-1, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(OwnerCoatPicture(c.Owner), c.Picture) << c.Owner;
+    MapArmies = savedArmies;
+    BuildingStates = savedStates;
+    CoatIcons = savedCoats;
+    MapArmyCount = savedCount;
 }
 
 // ---- The turn step and the fast battle on the rules ----

@@ -5,6 +5,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/ini_file.h"
+#include "engine/math_matrix.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
 #include "game/arena/battle_effects.h"
@@ -13,7 +14,9 @@
 #include "game/battle/turn_flow.h"
 #include "game/battle/visual_timeline.h"
 #include "game/battleview/battle_playback.h"
+#include "game/battleview/battle_turn_queue.h"
 #include "game/campaign/saved_game.h"
+#include "game/shell/shared_resources.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -33,6 +36,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <utility>
@@ -419,6 +423,69 @@ TEST_F(MarkerTest, AMeleeUnitWithTwoEnemiesInReachShowsThemAndItself) {
     HideMarker(*UnitMarker(2, 2));
     HoverUnit(2, 2);
     EXPECT_FALSE(Shown(*UnitMarker(2, 2)));
+}
+
+// The turn queue's portraits follow the rings: the enemy and the friend marks while their rings show,
+// the hover highlight on the unit under the pointer.
+TEST_F(MarkerTest, TurnQueuePortraitsCarryTheMarksAndTheHoverHighlight) {
+    for (const auto& [side, slot] : {std::pair{1, 1}, {2, 1}, {2, 2}})
+        UpdateTurnQueueEntry(side, slot);
+    const auto flags = [](int32_t side, int32_t slot) -> uint8_t {
+        for (const TTurnQueueEntry& e : TurnQueue)
+            if (e.Side == side && e.Slot == slot && e.Widget)
+                return e.Widget->Flags & (PersSlotSelected | PersSlotBattleMark1 | PersSlotBattleMark2);
+        ADD_FAILURE() << "no portrait of " << side << "." << slot;
+        return 0;
+    };
+    BattleTurnState = 1;
+    OrderArmy = 1;
+    OrderUnit = 1;
+    BattleState.TargetMap.fill(0);
+    BattleState.TargetMap[static_cast<size_t>(hexfield::CellIndex(1, 3))] = 4; // an enemy in reach
+    RefreshMarkers();
+    EXPECT_EQ(flags(2, 1), PersSlotBattleMark1);
+    EXPECT_EQ(flags(2, 2), 0);
+    EXPECT_EQ(flags(1, 1), 0) << "the acting unit's ring marks no portrait";
+    HoverUnit(2, 2);
+    EXPECT_EQ(flags(2, 2), PersSlotSelected);
+    HoverUnit(2, 1);
+    EXPECT_EQ(flags(2, 2), 0) << "the highlight follows the pointer";
+    EXPECT_EQ(flags(2, 1), PersSlotBattleMark1 | PersSlotSelected);
+    HoverUnit(0, 0);
+    EXPECT_EQ(flags(2, 1), PersSlotBattleMark1);
+    // A refresh without targets takes the marks away.
+    BattleState.TargetMap.fill(0);
+    RefreshMarkers();
+    EXPECT_EQ(flags(2, 1), 0);
+    // A friend's ring gives the friend mark.
+    BattleState.TargetMap[static_cast<size_t>(hexfield::CellIndex(1, 2))] = 19;
+    RefreshMarkers();
+    EXPECT_EQ(flags(2, 2), PersSlotBattleMark2);
+    ClearTurnQueue();
+}
+
+// The rings are made of the meshes the loading thread prepared: the pieces scaled by 0.8 and turned a
+// quarter about the vertical axis, the same meshes for every battle.
+TEST_F(MarkerTest, RingsUseThePreparedMeshes) {
+    T3D_Scene* scene = ArenaScene();
+    const auto meshOf = [scene](const std::string& name) {
+        for (size_t i = 0; i < scene->Meshes.size(); ++i)
+            if (T3D_SceneMesh* mesh = scene->GetMesh(static_cast<int32_t>(i));
+                mesh != nullptr && mesh->Name == name)
+                return mesh->Mesh;
+        ADD_FAILURE() << "no scene mesh " << name;
+        return -1;
+    };
+    ASSERT_GE(HexPartMeshes[0], 0);
+    EXPECT_EQ(meshOf("Enemy[1]-subhex[0]"), HexPartMeshes[0]);
+    EXPECT_EQ(meshOf("Hero[1]-subhex[17]"), HexPartMeshes[17]);
+    EXPECT_EQ(meshOf("Enemy[1]-border"), HexCircleMesh);
+    // The file's corner (-0.5, 0, -0.5) of the piece, scaled and turned.
+    const T3D_Mesh* piece = Render->Mesh_Get(HexPartMeshes[0]);
+    ASSERT_NE(piece, nullptr);
+    const TVector3 corner = Vec3Transform(TVector3{-0.5f, 0.0f, -0.5f}, piece->World);
+    EXPECT_NEAR(std::hypot(corner.x, corner.z), 0.8f * std::sqrt(0.5f), 1e-4f);
+    EXPECT_GT(std::abs(corner.x - (-0.4f)) + std::abs(corner.z - (-0.4f)), 0.1f) << "the piece is turned";
 }
 
 TEST_F(MarkerTest, AnAreaAbilityMarksEmptyCellsAndNoUnits) {

@@ -67,6 +67,19 @@ TEST_F(AIRulesTest, BehaviourDifficultyAndSingleSettings) {
     EXPECT_EQ(CastleGoldReservePercent, 30);
 }
 
+// Whole numbers are held within a million either way, so that the income of a building (its income
+// x the difficulty's percentage) cannot overflow.
+TEST_F(AIRulesTest, WholeNumbersAreHeldWithinAMillion) {
+    LoadRules("[Difficulty]\nHeroIncome=2147483647,99999999999999999999,-2147483648,250\n"
+              "[MainAI]\nTimeWaitInField=-99999999,5\n");
+    EXPECT_EQ(DifficultyOptions[1].HeroIncome, 1000000);
+    EXPECT_EQ(DifficultyOptions[2].HeroIncome, 1000000); // read as 1,661,992,959
+    EXPECT_EQ(DifficultyOptions[3].HeroIncome, -1000000);
+    EXPECT_EQ(DifficultyOptions[4].HeroIncome, 250);
+    EXPECT_EQ(MainAIOptions[0].TimeWaitInField, -1000000);
+    EXPECT_EQ(MainAIOptions[1].TimeWaitInField, 5);
+}
+
 TEST_F(AIRulesTest, FeaturesAndTheirGroups) {
     LoadRules(
         "[Personalization]\nUseUnitPersonalization=Yes\nSmallRandomMaxDelta=2,0,1\n"

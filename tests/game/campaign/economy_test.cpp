@@ -5,6 +5,7 @@
 #include "tests/game/campaign/economy_fixture.h"
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -157,6 +158,27 @@ TEST_F(MoneyTest, StoredGoldAndTheAveragesHoldAtTheLimitOfTheirFields) {
     DailyEconomy(false); // a pre-run sums the average
     EXPECT_EQ(BuildingState(1).StoredGold, 32767);
     EXPECT_EQ(BuildingState(1).IncomeAverage, 32767);
+}
+
+// Gold is held at the limits of its 32-bit field: income at the top, wages at the bottom, and the income
+// of a building whose percentage is out of all proportion.
+TEST_F(MoneyTest, GoldHoldsAtTheLimitsOfItsField) {
+    constexpr int32_t Top = std::numeric_limits<int32_t>::max(), Low = std::numeric_limits<int32_t>::min();
+    DifficultyOptions[2].EnemyIncome = 1000000000;
+    MapBuildings[1].Income = 255;
+    BuildingState(1).Owner = 1;
+    EXPECT_EQ(GetBuildingIncome(1, 1), Top);
+    MapArmy(1).Gold = Top - 5;
+    DailyEconomy(false);
+    EXPECT_EQ(Num(MapArmy(1).Gold), Top);
+
+    BuildingState(1).Owner = -1;
+    Unit(1, 0);
+    Unit(1, 0);
+    RecalcArmySupport(1, -1);
+    MapArmy(1).Gold = Low + 1;
+    DailyEconomy(true);
+    EXPECT_EQ(Num(MapArmy(1).Gold), 0);
 }
 
 TEST_F(MoneyTest, WithoutTheBuildingEconomyTheOwnerIsPaidDirectly) {

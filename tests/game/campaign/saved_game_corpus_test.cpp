@@ -5,6 +5,7 @@
 #include "tests/fuzz/saved_game_fixture.h"
 #include "tests/game/campaign/saved_game_fixture.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 
@@ -59,13 +60,38 @@ TEST(SavedGameCorpus, FuzzFixtureSavesLoadOrAreRefused) {
          },
          true, false},
         {"no_points.sav", [](TSections& s) { s.erase(s.begin() + 15); }, true, false},
+        // The armies count their unit slots: a unit section short of them is damaged.
         {"units_short.sav",
          [](TSections& s) {
              TSection* u = FindSection(s, "GameArmyUnits");
              u->RecordCount = 7;
              u->Bytes.resize(7 * u->RecordSize);
          },
+         false},
+        // Values at the ends of their fields: held in range when loaded, then played for a day.
+        {"ai_profile.sav",
+         [](TSections& s) {
+             TMapArmy& a = FindSection(s, "GameArmy")->At<TMapArmy>(1);
+             a.AIProfile = 255;
+             a.WaitsInField = 1;
+         },
          true},
+        {"values_at_ends.sav",
+         [](TSections& s) {
+             TMapArmy& a = FindSection(s, "GameArmy")->At<TMapArmy>(1);
+             a.Heading = INT64_MAX;
+             a.ShownHeading = INT64_MIN;
+             a.Speed = INT64_MAX;
+             a.Gold = INT32_MIN;
+             FindSection(s, "GameArmy")->At<TMapArmy>(0).Gold = INT32_MAX;
+             TBuildingState& b = FindSection(s, "GameBuilding")->At<TBuildingState>(1);
+             b.Stock[0] = INT32_MIN;
+             b.CaptureTime = INT64_MIN;
+         },
+         true},
+        {"time_negative.sav", [&](TSections& s) { head(s).MapTime = -1; }, false},
+        {"name_damaged.sav", [](TSections& s) { FindSection(s, "GameArmyMove")->Name = "GameArmyMov"; },
+         false},
         {"records_small.sav",
          [](TSections& s) {
              TSection* b = FindSection(s, "GameBuilding");

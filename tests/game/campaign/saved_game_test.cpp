@@ -1,5 +1,6 @@
 // Saved games: the round trip, the head, older heads, a scenario that gained buildings, a missing
 // scenario, damaged saves and the writer's states.
+#include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/saved_game_internal.h"
 #include "game/campaign/scenario_tables.h"
@@ -7,10 +8,12 @@
 #include "tests/game/campaign/saved_game_fixture.h"
 #include "tests/support/campaign_frame_driver.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -250,13 +253,45 @@ TEST_F(SavedGameTest, DamagedSavesAreRefusedOrClamped) {
              EXPECT_EQ(ArmyBag(0), (TIntArray{0, 5}));
          }},
         {"hero name length", [&](TSections& s) { head(s).HeroNameLength = 60000; }, true, {}},
+        // The armies count their unit slots: a unit section short of them is damaged, not missing.
         {"truncated units",
          [](TSections& s) {
              TSection* u = FindSection(s, "GameArmyUnits");
              u->RecordCount = 20;
              u->Bytes.resize(20 * u->RecordSize);
          },
-         true, [] { EXPECT_EQ(ArmyUnit(2, 1).Index, 0); }},
+         false,
+         {}},
+        {"unit section without records",
+         [](TSections& s) {
+             TSection* u = FindSection(s, "GameArmyUnits");
+             u->RecordCount = 0;
+             u->Bytes.clear();
+         },
+         false,
+         {}},
+        {"army section without records",
+         [](TSections& s) {
+             TSection* a = FindSection(s, "GameArmy");
+             a->RecordCount = 0;
+             a->Bytes.clear();
+         },
+         false,
+         {}},
+        {"army section name damaged",
+         [](TSections& s) { FindSection(s, "GameArmy")->Name = "GameArm"; },
+         false,
+         {}},
+        {"relation section name damaged",
+         [](TSections& s) { FindSection(s, "GameArmyMove")->Name = "GameArmyMove\x01"; },
+         false,
+         {}},
+        {"garrison units short", [&](TSections& s) { grow(s, "GameGarrisonUnits", 1); }, false, {}},
+        {"negative time", [&](TSections& s) { head(s).MapTime = -TicksPerHour; }, false, {}},
+        {"time at the end of its field",
+         [&](TSections& s) { head(s).MapTime = std::numeric_limits<int64_t>::max(); },
+         false,
+         {}},
         {"out-of-range indices",
          [](TSections& s) {
              TMapArmy& a = FindSection(s, "GameArmy")->At<TMapArmy>(1);
@@ -386,6 +421,21 @@ TEST_F(SavedGameTest, SecondSaveWhileWritingIsRefusedUntilReaped) {
     EXPECT_EQ(SaveWriteState.load(), 0);
 }
 
+// A save interrupted by a kill leaves its temporary file; the next save removes it (and the like ones
+// of other saves), other files stay.
+TEST_F(SavedGameTest, TheNextSaveRemovesTemporaryFilesOfInterruptedSaves) {
+    NewCampaign();
+    const std::string stale = dir.Write("old.sav.tmp-Ab12Z9", "half"),
+                      other = dir.Write("slot2.sav.tmp-000000", "half"),
+                      notes = dir.Write("notes.tmp-1", "x"), close = dir.Write("game.sav.tmp-Ab12", "x");
+    ASSERT_TRUE(SaveNow(dir.Folder() + "new.sav"));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_TRUE(std::filesystem::exists(notes));
+    EXPECT_TRUE(std::filesystem::exists(close));
+    EXPECT_TRUE(std::filesystem::exists(dir.Folder() + "new.sav"));
+}
+
 TEST_F(SavedGameTest, FailedWriteIsReportedAndTheOldFileStays) {
     NewCampaign();
     static std::vector<std::string> reported;
@@ -403,6 +453,120 @@ TEST_F(SavedGameTest, FailedWriteIsReportedAndTheOldFileStays) {
     EXPECT_EQ(SaveWriteState.load(), 0);
     EXPECT_TRUE(SaveNow(dir.Folder() + "fine.sav"));
     EXPECT_FALSE(LastSaveFailed());
+}
+
+// Values at the ends of their fields are held in the campaign's range when a save is loaded, and the
+// loaded campaign then plays a day (armies walking and waiting, hourly and daily work) without an
+// overflow or an error escaping the map's army loop.
+TEST_F(SavedGameTest, ValuesAtTheEndsOfTheirFieldsAreHeldAndTheDayPlays) {
+    NewCampaign();
+    MapArmy(1).WaitsInField = 1;
+    const std::string good = dir.Folder() + "good.sav", bad = dir.Folder() + "bad.sav";
+    ASSERT_TRUE(SaveNow(good));
+    constexpr int64_t Top64 = std::numeric_limits<int64_t>::max(),
+                      Low64 = std::numeric_limits<int64_t>::min();
+    constexpr int32_t Top32 = std::numeric_limits<int32_t>::max(),
+                      Low32 = std::numeric_limits<int32_t>::min();
+    auto army = [](TSections& s, uint32_t r) -> TMapArmy& {
+        return FindSection(s, "GameArmy")->At<TMapArmy>(r);
+    };
+    auto building = [](TSections& s, uint32_t r) -> TBuildingState& {
+        return FindSection(s, "GameBuilding")->At<TBuildingState>(r);
+    };
+    auto unit = [](TSections& s, uint32_t r) -> TPersonage& {
+        return FindSection(s, "GameArmyUnits")->At<TPersonage>(r);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TSections&)> edit;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"AI profile 255", [&](TSections& s) { army(s, 1).AIProfile = 255; },
+         [] { EXPECT_LT(MapArmy(1).AIProfile, MainAIOptions.size()); }},
+        {"headings at the ends",
+         [&](TSections& s) {
+             army(s, 1).Heading = Top64;
+             army(s, 1).ShownHeading = Low64;
+         },
+         [] {
+             EXPECT_LE(std::llabs(MapArmy(1).Heading), 62832);
+             EXPECT_LE(std::llabs(MapArmy(1).ShownHeading), 62832);
+         }},
+        {"speed at the top", [&](TSections& s) { army(s, 1).Speed = Top64; },
+         [] { EXPECT_LE(MapArmy(1).Speed, 191250); }},
+        {"position outside the map",
+         [&](TSections& s) {
+             army(s, 1).X = std::numeric_limits<float>::quiet_NaN();
+             army(s, 1).Z = 1e30f;
+         },
+         [] {
+             EXPECT_EQ(MapArmy(1).X, 0.0f);
+             EXPECT_EQ(MapArmy(1).Z, 1024.0f);
+         }},
+        {"gold at the ends",
+         [&](TSections& s) {
+             army(s, 0).Gold = Top32;
+             army(s, 1).Gold = Low32;
+         },
+         [] {
+             EXPECT_EQ(Val(MapArmy(0).Gold), 1000000000);
+             EXPECT_EQ(Val(MapArmy(1).Gold), -1000000000);
+         }},
+        {"stock entry at the bottom", [&](TSections& s) { building(s, 1).Stock[0] = Low32; },
+         [] { EXPECT_EQ(BuildingState(1).Stock[0], 0); }},
+        {"times at the bottom",
+         [&](TSections& s) {
+             building(s, 1).CaptureTime = Low64;
+             building(s, 2).NextTaxTime = Low64;
+             army(s, 1).DefeatTime = Low64;
+             army(s, 1).WaitUntil = Top64;
+             unit(s, 0).WoundTime = Low64;
+             unit(s, 0).Wounds = 3;
+         },
+         [] {
+             EXPECT_EQ(BuildingState(1).CaptureTime, 0);
+             EXPECT_EQ(BuildingState(2).NextTaxTime, 0);
+             EXPECT_EQ(MapArmy(1).DefeatTime, 0);
+             EXPECT_EQ(ArmyUnit(0, 1).WoundTime, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSections s = ReadSections(good);
+        c.edit(s);
+        ASSERT_TRUE(WriteSections(bad, s));
+        ASSERT_TRUE(LoadNow(bad));
+        c.check();
+        CampaignFrameDriver driver;
+        int32_t days = 0;
+        EXPECT_NO_THROW(driver.RunDays(1, TicksPerHour / 4, [&](int32_t) { ++days; }));
+        EXPECT_EQ(days, 1);
+        ASSERT_TRUE(LoadNow(good));
+    }
+}
+
+// A save naming another scenario is checked against that scenario's file before anything changes: one
+// with more armies than the other scenario defines is refused with the running campaign and its scenario
+// as they were.
+TEST_F(SavedGameTest, SaveThatDoesNotFitItsOtherScenarioIsRefusedBeforeAnythingChanges) {
+    NewCampaign();
+    const std::string path = dir.Folder() + "other.sav";
+    ASSERT_TRUE(SaveNow(path));
+    TSections s = ReadSections(path);
+    s[0].At<TGameHead>(0).ScenarioName = "Small";
+    ASSERT_TRUE(WriteSections(path, s));
+    ScenarioBuilder small = b;
+    small.Armies.resize(1);
+    Save(small, "Small.ToV");
+    const uint32_t running = CampaignDigest();
+    const int32_t armies = MapArmyCount;
+    EXPECT_FALSE(LoadNow(path));
+    EXPECT_EQ(CampaignDigest(), running);
+    EXPECT_EQ(MapArmyCount, armies);
+    EXPECT_EQ(MapArmies.size(), static_cast<size_t>(MapArmyCount + GarrisonCount) + 1);
+    EXPECT_EQ(LastScenarioName, "test");
+    EXPECT_EQ(MapArmyDefs.Count, 2);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The replaceable procedures of the campaign, as a program runs them after InstallCampaignRoutines: every
 // entry of every table either does what the routine of its owning library does, on a small world with the
-// real unit rules, or stands for a screen or a part of the game shell that is not built yet (listed by
-// name below). A new entry changes a table's size and fails the size checks until it is audited here.
+// real unit rules, or is installed by the menus (their installs, as the game program calls them), or stands
+// for a screen or a part of the game shell that is not built yet (listed by name below). A new entry changes
+// a table's size and fails the size checks until it is audited here.
 #include "engine/game_clock.h"
 #include "game/battle/battle_results.h"
 #include "game/battle/menus_seam.h"
@@ -28,6 +29,17 @@
 #include "game/core/game_texts.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/story_screen_links.h"
+#include "game/menus/event_log.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/new_game_links.h"
+#include "game/menus/options.h"
+#include "game/menus/save_lists.h"
+#include "game/menus/scenario_loader.h"
+#include "game/menus/transfer.h"
+#include "game/menus/tutorials.h"
+#include "game/shell/game_start.h"
+#include "game/shell/shell_services.h"
 #include "tests/support/campaign_frame_driver.h"
 #include "tests/support/unit_rule_fixtures.h"
 
@@ -64,9 +76,7 @@ const std::set<std::string> NotBuiltYet = {
     "SavedGameView.SetMapViewState", "SavedGameView.ClearMapArmies", "SavedGameView.ClearMapScene",
     "SavedGameView.BuildMapScene", "SavedGameView.CreateMapObjects", "SavedGameView.CreateArmyObjects",
     "SavedGameView.SelectMainPass",
-    // The event log, the tutorials, the loading screen and the menus' options.
-    "CampaignView.LogSessionStart", "SavedGameView.EventLogData", "SavedGameView.TutorialFlags",
-    "SavedGameView.SetTutorialFlag", "CampaignView.AdvanceLoadProgress", "SavedGameView.OptionsDifficulty",
+    // The difficulty the menus' options hold.
     "CampaignDifficulty",
     // The game shell: the interface flag, the message boxes and the cursor (the game program routes them
     // itself, programs/campaign_reports.cpp).
@@ -423,6 +433,44 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     Same(
         "CampaignBattle.GetPriceFactor", [] { return CampaignBattle.GetPriceFactor(false, 1000); },
         [] { return GetPriceFactor(0, 1000); });
+
+    // The menus' entries, as the game program installs them: the event log, the tutorials, the options and
+    // the loading screen.
+    InstallEventLog();
+    InstallTutorialLinks();
+    InstallGameOptions();
+    InstallNewGameLinks();
+    auto menuEntry = [&](const std::string& name) {
+        EXPECT_EQ(NotBuiltYet.count(name), 0u) << name;
+        audited.insert(name);
+    };
+    menuEntry("CampaignView.LogSessionStart");
+    EXPECT_EQ(CampaignView.LogSessionStart, &LogSessionStart);
+    menuEntry("SavedGameView.EventLogData");
+    EXPECT_EQ(SavedGameView.EventLogData(), GameLogData());
+    menuEntry("SavedGameView.TutorialFlags");
+    menuEntry("SavedGameView.SetTutorialFlag");
+    TutorialsList.assign(3, tTutorialsList{});
+    SavedGameView.SetTutorialFlag(1, true);
+    EXPECT_EQ(TutorialsList[1].Shown, 1);
+    EXPECT_EQ(SavedGameView.TutorialFlags(), (std::vector<uint8_t>{0, 1, 0}));
+    menuEntry("SavedGameView.OptionsDifficulty");
+    const int32_t difficulty = DifficultyOption;
+    DifficultyOption = 3;
+    EXPECT_EQ(SavedGameView.OptionsDifficulty(), 3);
+    DifficultyOption = difficulty;
+    menuEntry("CampaignView.AdvanceLoadProgress");
+    const int32_t progress = LoadProgressCount.load();
+    CampaignView.AdvanceLoadProgress();
+    EXPECT_EQ(LoadProgressCount.load(), progress + 1);
+    ResetTutorials();
+    ResetEventLog();
+    ResetNewGameLinks();
+    ResetMenuShell();
+    ResetTransfer();
+    ResetShellServices();
+    ResetStoryScreenLinks();
+    ScreenCreators = {};
 
     // The unit rules reach this campaign's own tables.
     ASSERT_NE(CampaignServices(), nullptr);

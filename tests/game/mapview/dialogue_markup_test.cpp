@@ -1,3 +1,4 @@
+#include "engine/game_clock.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/unit_types.h"
@@ -11,6 +12,8 @@
 #include "tests/support/fakes/story_screen_fake.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -204,6 +207,22 @@ TEST_F(EventPageParser, RandomSpeakerComesFromTheHerosPeople) {
     SeedDialogueRandom(5);
     EXPECT_EQ(randomType(), first);
     EXPECT_TRUE(first == 12 || first == 14);
+    // Each game reseeds the dialogue's generator from the seed source, as the event window does when it
+    // opens: from the same stale state, the games' different sources draw both candidates.
+    uint32_t (*const savedSource)() = RandomSeedSource;
+    static uint32_t source = 0;
+    RandomSeedSource = [] { return source; };
+    const uint32_t sharedSeed = GetRandomSeed();
+    std::set<int32_t> drawn;
+    for (uint32_t game = 1; game <= 16; ++game) {
+        source = game * 0x9E3779B9u;
+        SeedDialogueRandom(0);
+        RandomizeDialogueSeed();
+        drawn.insert(randomType());
+    }
+    RandomSeedSource = savedSource;
+    EXPECT_EQ(drawn, (std::set<int32_t>{12, 14}));
+    EXPECT_EQ(GetRandomSeed(), sharedSeed) << "the campaign's generator is not touched";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // scene "Event" in ARENA over the blurred picture of the screen behind (a sample picture stands for the map
 // here), a speaker of the sample content on the left and the text panel at the bottom. The frame is saved
 // as "event_window.tga" in the working folder for a person to look at.
+#include "engine/game_clock.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
@@ -165,8 +166,11 @@ TEST_F(EventWindowGl, ASpeakerOnTheLeftAndTheTextPanelOverTheBlurredPicture) {
     EventPages = {page};
     AddEventSpeaker(speaker);
     ShowEventPage(0);
+    // Loading a speaker draws its animation phase from the dialogue's generator, never the shared one.
+    SetRandomSeed(4242);
     TGUI_Window::Open(EventWindow);
     EventWindow->Handler(GUI_STATE_OPEN, EventWindow);
+    EXPECT_EQ(GetRandomSeed(), 4242u);
     ASSERT_GE(EventScreenQuad, 0);
     ASSERT_EQ(EventSpeakerFigures.size(), 1u);
     ASSERT_TRUE(EventSpeakers[0].Loaded);

@@ -3,6 +3,7 @@
 // the two shortcut keys, Yes and No, the answer pages, the choice list with linked events, the
 // presentation queue's gate and the re-armed wait, silent events and their chaining cap, and the
 // building window's side.
+#include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/core/unit_types.h"
@@ -593,9 +594,13 @@ TEST_F(EventScreen, GoldAndCountLabelsArePrintedBesideTheirPictures) {
     EventResultLists.GoldChange = 50;
     EventResultLists.ItemChanges = {{12, 2, 1}, {13, 1, 1}};
     LayoutEventResults(1, 0);
-    const std::vector<TEventResultPlace> places = EventResultPlaces(Render->Width);
+    // A scaled GUI: the pictures and their frame stand on the GUI width, not the window's.
+    const int32_t savedGuiWidth = GuiWidth;
+    GuiWidth = Render->Width * 3 / 2;
+    const std::vector<TEventResultPlace> places = EventResultPlaces(GuiWidth);
     ASSERT_EQ(places.size(), 3u);
     DrawEventResults();
+    GuiWidth = savedGuiWidth;
     TGUI_Label* gold = EventGoldLabel(false);
     TGUI_Label* shadow = EventGoldLabel(true);
     ASSERT_NE(gold, nullptr);

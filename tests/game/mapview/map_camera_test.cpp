@@ -560,6 +560,28 @@ TEST_F(MapControlsTest, HotKeysPressOnTheWayDownAndClickOnTheWayUp) {
     EXPECT_EQ(Calls.size(), 2u) << "no hot keys while the map input is locked";
 }
 
+// The screen keeps one key flag: a second hot key held with the first neither presses nor clicks its
+// control, whichever comes up first.
+TEST_F(MapControlsTest, TwoHotKeysHeldTogetherPressAndClickOnlyTheFirst) {
+    MapHeld = false;
+    KeyStates[77].Down = 1; // M and Escape go down in one frame
+    KeyStates[27].Down = 1;
+    RunMapHotKeys();
+    KeyStates = {};
+    KeyStates[77].Released = 1;
+    KeyStates[27].Released = 1;
+    RunMapHotKeys();
+    EXPECT_EQ(Calls, std::vector<std::string>{"journal"});
+    KeyStates = {};
+    Calls.clear();
+    SetMapPause(false);
+    Key(27, true); // Escape held, then the space bar: the box is not toggled
+    Key(32, true);
+    EXPECT_FALSE(MapPaused);
+    Key(27, false);
+    EXPECT_EQ(Calls, std::vector<std::string>{"menu"});
+}
+
 // A key went down on the map and came up while another window had the keys: once the map has its keys
 // back with the stamps cleared, that key's next release clicks nothing and its next press counts again.
 TEST_F(MapControlsTest, ClearedStampsLeaveNoKeyHalfPressed) {

@@ -3,8 +3,11 @@
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/menus/hint_frames.h"
+#include "game/shell/shared_resources.h"
+#include "gui/gui_label.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
+#include "render/render_device.h"
 #include "tests/support/fakes/hint_art_fake.h"
 #include "tests/support/screen_driver.h"
 
@@ -101,6 +104,37 @@ TEST_F(MapHudHints, LinesBecomeBlocksLeftAlignedOrOneCentredWithTheMinimumWidth)
     EXPECT_EQ(Texts(), std::vector<std::u16string>{u"9:05 1 March"});
     EXPECT_EQ(FirstAlign(), 2);
     EXPECT_GE(Hint().Width, 80);
+}
+
+// The resource hint's amounts stand in the blocks' captions beside the gold icon; titles and summaries are
+// dimmed; an earner's block is indented.
+TEST_F(MapHudHints, ResourceBlocksCarryTheirAmountsBesideTheGoldIcon) {
+    EXPECT_EQ(MapHudLinks.ShowResourceHint, ShowResourceHintRows);
+    TGUI_Window* window = MakeWindow("Map_Window");
+    TGUI_Object* panel = AddWidget(window, 0, 0, 0, 300, 40);
+    const int32_t savedGold = SharedSprites.Gold;
+    SharedSprites.Gold = Render->Sprite_Add(16, 16);
+    ShowResourceHintRows(panel, {{u"MapTreasure", u"", true, 0, 3},
+                                 {u"Castle", u"40  +20", false, 0, 0},
+                                 {u"Farm", u"+8", false, 10, 0},
+                                 {u"MapCastles 1", u"", true, 0, 3}});
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"MapTreasure", u"Castle", u"Farm", u"MapCastles 1"}));
+    std::vector<std::u16string> captions;
+    std::vector<uint32_t> colours;
+    std::vector<int32_t> indents;
+    for (const THintLine& line : Hint().Lines) {
+        if (line.Text == nullptr || line.Text->Count == 0)
+            continue;
+        colours.push_back(line.Text->Rows[0].Color >> 24);
+        indents.push_back(line.Text->HMargin);
+        captions.push_back(line.Caption != nullptr ? line.Caption->GetText() : u"");
+        EXPECT_EQ(line.SecondPicture, line.Caption != nullptr ? SharedSprites.Gold : 0);
+    }
+    EXPECT_EQ(captions, (std::vector<std::u16string>{u"", u"40  +20", u"+8", u""}));
+    EXPECT_EQ(colours, (std::vector<uint32_t>{100, 200, 200, 100}));
+    EXPECT_EQ(indents, (std::vector<int32_t>{0, 0, 10, 0}));
+    Render->Sprite_Delete(SharedSprites.Gold);
+    SharedSprites.Gold = savedGold;
 }
 
 TEST_F(MapHudHints, ARefreshedTimeHintStaysShown) {

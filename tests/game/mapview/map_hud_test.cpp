@@ -4,6 +4,7 @@
 #include "game/mapview/map_hud.h"
 
 #include "engine/render_settings.h"
+#include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/economy_seams.h"
@@ -246,7 +247,7 @@ TEST_F(MapHudTest, TheSpinnerStepsOncePer150MsHoweverFastTheFrames) {
     EXPECT_EQ(steps, 6);
 }
 
-TEST_F(MapHudTest, ResourceHintLinesWithAndWithoutTheTreasury) {
+TEST_F(MapHudTest, ResourceHintRowsWithAndWithoutTheTreasury) {
     MapArmyCount = 0;
     MapArmies.assign(1, TMapArmy{});
     MapArmies[0].Gold = 250;
@@ -255,46 +256,76 @@ TEST_F(MapHudTest, ResourceHintLinesWithAndWithoutTheTreasury) {
     MapArmies[0].ClassCounts[0] = 5;
     MapArmies[0].ClassCounts[1] = 2;
     MapArmies[0].ClassCounts[2] = 3;
-    MapBuildings.Reset(3);
-    MapBuildingTexts.Reset(3);
-    BuildingStates.assign(4, TBuildingState{});
-    MapBuildingTexts[1].Title = u"Castle";
+    MapBuildings.Reset(4);
+    MapBuildingTexts.Reset(4);
+    BuildingStates.assign(5, TBuildingState{});
+    MapBuildingTexts[1].Title = u"Castle #the keep";
     MapBuildingTexts[2].Title = u"Farm";
     MapBuildingTexts[3].Title = u"Town";
+    MapBuildingTexts[4].Title = u"Mill #old";
     MapBuildings[1].Income = 20;
     MapBuildings[2].Income = 8;
     MapBuildings[2].Kind = 7;
     MapBuildings[3].Income = 30; // not the hero's
-    BuildingStates[1].Owner = BuildingStates[2].Owner = 0;
+    MapBuildings[4].Income = 5;
+    MapBuildings[4].Kind = 8;
+    BuildingStates[1].Owner = BuildingStates[2].Owner = BuildingStates[4].Owner = 0;
     BuildingStates[1].StoredGold = 40;
+    BuildingStates[2].InfluenceSource = 1; // the farm pays into the castle; the mill into nothing
     MapHudLinks.HeroIncomePercent = [] { return 50; };
+    using R = TResourceHintRow;
+    const R gold{u"MapGold 250", u"", false, 0, 3};
+    std::vector<R> summary = {{u"MapCastles 1", u"", true, 0, 3},
+                              {u"MapPersonages 5/12", u"", true, 0, 0},
+                              {u"MapMercenaries 2", u"", true, 0, 3},
+                              {u"MapFollowers 3", u"", true, 0, 3}};
+    const auto with = [&](std::vector<R> middle) {
+        std::vector<R> rows{gold};
+        rows.insert(rows.end(), middle.begin(), middle.end());
+        rows.insert(rows.end(), summary.begin(), summary.end());
+        return rows;
+    };
+    EXPECT_EQ(ResourceHintRows(), with({{u"Castle #the keep", u"+10", false, 0, 0},
+                                        {u"Farm", u"+4", false, 0, 0},
+                                        {u"Mill #old", u"+2", false, 0, 0}}));
 
-    const std::vector<std::u16string> plain = {u"MapGold 250",   u"Castle +10",         u"Farm +4",
-                                               u"MapCastles 1",  u"MapPersonages 5/12", u"MapMercenaries 2",
-                                               u"MapFollowers 3"};
-    EXPECT_EQ(ResourceHintLines(), plain);
-
+    // The treasury economy: the earners stand indented under the building they pay into.
     MapHudLinks.TreasuryEconomy = [] { return true; };
-    const std::vector<std::u16string> treasury = {
-        u"MapGold 250",  u"MapTreasure",        u"Castle 40  +20",   u"Farm +8",
-        u"MapCastles 1", u"MapPersonages 5/12", u"MapMercenaries 2", u"MapFollowers 3"};
-    EXPECT_EQ(ResourceHintLines(), treasury);
+    EXPECT_EQ(ResourceHintRows(), with({{u"MapTreasure", u"", true, 0, 3},
+                                        {u"Castle", u"40  +20", false, 0, 0},
+                                        {u"Farm", u"+8", false, 10, 0},
+                                        {u"Mill #old", u"+5", false, 0, 0}}));
 
-    // A mercenary in the army adds the upkeep block.
+    // A mercenary pays his maintenance; a recruit beyond the army's support pays the recruits' upkeep.
     MapHudLinks.TreasuryEconomy = nullptr;
+    MapBuildings.Reset(0);
+    MapArmies[0].Support = 1;
+    MapArmies[0].UnitCount = 4;
     ArmyUnits.assign(1, TArmyRoster{});
     ArmyUnits[0][0].Index = 1; // the hero
+    ArmyUnits[0][0].HireCategory = -1;
+    for (int32_t q : {1, 2}) {
+        ArmyUnits[0][q].Index = 9;
+        ArmyUnits[0][q].HireCategory = 0;
+        ArmyUnits[0][q].Cost = 200;
+        ArmyUnits[0][q].NameWide = q == 1 ? u"Ann" : u"Bob";
+        ArmyUnits[0][q].ShortNameWide = u"Recruit";
+    }
     ArmyUnits[0][3].Index = 9;
     ArmyUnits[0][3].HireCategory = 1;
     ArmyUnits[0][3].NameWide = u"Bram";
     ArmyUnits[0][3].ShortNameWide = u"Pikeman";
+    const TUnitCostOptions savedRates = UnitCostOptions;
+    UnitCostOptions.RecruitMaintenance = 10;
     const auto saved = EconomyRules.GetUnitMaintenance;
     EconomyRules.GetUnitMaintenance = [](const TPersonage&) { return 7; };
-    const std::vector<std::u16string> lines = ResourceHintLines();
+    const std::vector<R> rows = ResourceHintRows();
     EconomyRules.GetUnitMaintenance = saved;
-    ASSERT_EQ(lines.size(), plain.size() + 2);
-    EXPECT_EQ(lines[3], u"MapCosts");
-    EXPECT_EQ(lines[4], u"Bram (Pikeman) -7");
+    UnitCostOptions = savedRates;
+    summary[1].Text = u"MapPersonages 5/1"; // the support of one
+    EXPECT_EQ(rows, with({{u"MapCosts", u"", true, 0, 3},
+                          {u"Bob (Recruit)", u"-20", false, 0, 0},
+                          {u"Bram (Pikeman)", u"-7", false, 0, 0}}));
 }
 
 TEST_F(MapHudTest, HeroPanelCountersShowTheHeroArmy) {

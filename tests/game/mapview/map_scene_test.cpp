@@ -217,6 +217,10 @@ TEST_F(MapSceneTest, BuildingPartsNamedAttachedAndPlaced) {
     EXPECT_FLOAT_EQ(w.m[2][3], 50);
     EXPECT_FLOAT_EQ(w.m[1][1], 1); // scale 2 x 0.5, no turn
     EXPECT_TRUE(boxes.empty());
+    // Its model is shown (it gets a name plate); a building whose model was never added is not.
+    EXPECT_TRUE(BuildingModelShown(7));
+    EXPECT_FALSE(BuildingModelShown(6));
+    EXPECT_FALSE(BuildingModelShown(8));
 }
 
 // The plate over a building floats at the top of its model variant: the highest bounding-box corner over

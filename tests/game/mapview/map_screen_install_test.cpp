@@ -59,6 +59,12 @@ TEST(MapScreenInstall, TheMinimapAndTheCompanionRowAreConnected) {
     EXPECT_FALSE(MapHudLinks.BuildingWindowShown()) << "no building window";
     EXPECT_NE(JournalLinks.UpdateMiniMap, nullptr);
     EXPECT_NE(JournalLinks.DrawMiniMap, nullptr);
+    // The journal's marker has its effect; a building without a model in the scene has no plate.
+    EXPECT_NE(MapHudLinks.DrawQuestEffect, nullptr);
+    ASSERT_NE(MapHudLinks.BuildingShown, nullptr);
+    EXPECT_FALSE(MapHudLinks.BuildingShown(1)) << "no model was shown";
+    // A loaded scenario passes the story windows' list check.
+    EXPECT_NE(NewGameLinks.CheckScenarioLists, nullptr);
     ResetEventWindowLinks();
     ResetMapScreenLinks();
     ResetNewGameLinks();

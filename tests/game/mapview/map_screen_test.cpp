@@ -2,6 +2,7 @@
 // picking states and the hand-off with the map worker, the hero's contacts and his arrival at a
 // building, the quicksave, quickload and autosave keys, and the entry after a load.
 #include "engine/game_clock.h"
+#include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/map_cells.h"
@@ -98,6 +99,11 @@ void Window(std::string_view name, int32_t state) {
     Record(std::string(name) + (state == GUI_STATE_OPEN ? " open" : " close"));
 }
 
+void Notice(std::u16string_view building, std::u16string_view army, int32_t kind) {
+    Record("notice " + std::to_string(kind) + " " + std::string(building.begin(), building.end()) + " / " +
+           std::string(army.begin(), army.end()));
+}
+
 class MapScreenTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -187,6 +193,42 @@ protected:
         });
     }
 };
+
+TEST_F(MapScreenTest, CaptureAndDefenceNoticesAreShownWithTheirNamesAndEmptied) {
+    MapScreenLinks.ShowCaptureNotice = Notice;
+    MapBuildingTexts.Reset(3);
+    MapBuildingTexts[1].Title = u"Old Mill";
+    MapBuildingTexts[2].Title = u"Stone Keep";
+    MapBuildingTexts[3].Title = u"Rivergate";
+    MapArmyTexts.Reset(2);
+    MapArmyTexts[1].Title = u"Raiders";
+    MapArmyTexts[2].Title = u"Wolves";
+    QueueCaptureNotice(1, 1, 2, 0); // Raiders took Stone Keep
+    QueueCaptureNotice(2, 2, 1, 3); // Wolves took Old Mill for Rivergate's side
+    QueueCaptureNotice(3, 3, 2, 0); // Rivergate held against Wolves
+    QueueCaptureNotice(9, 1, 1, 0); // unknown kinds are dropped
+    // Not while the map controls are off or a presentation runs: the notices wait.
+    MapInterfaceVisible = false;
+    Frame();
+    MapInterfaceVisible = true;
+    AddPresentationTask(14, 0, 0, 0);
+    Frame();
+    EXPECT_EQ(CaptureNotices.size(), 4u);
+    ClearPresentationTasks();
+    calls.clear();
+    Frame();
+    std::erase_if(calls, [](const std::string& c) { return c.rfind("notice", 0) != 0; });
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"notice -1 Stone Keep / Raiders", "notice -1 Old Mill / Rivergate",
+                                        "notice 0 Rivergate / Wolves"}));
+    EXPECT_TRUE(CaptureNotices.empty());
+    calls.clear();
+    Frame();
+    std::erase_if(calls, [](const std::string& c) { return c.rfind("notice", 0) != 0; });
+    EXPECT_TRUE(calls.empty()) << "each notice is shown once";
+    MapBuildingTexts.Clear();
+    MapArmyTexts.Clear();
+}
 
 TEST_F(MapScreenTest, TheClockRunsAndTheDeltasSumUp) {
     const int64_t start = MapTime;

@@ -179,6 +179,28 @@ TEST(Transfer, LoadsThenRebuildsWhatTheLoadingScreenDoesAndOpensTheMap) {
     ResetTransfer();
 }
 
+// A load that failed opens no map over what is left of the old one: the transfer returns to the main menu.
+TEST(Transfer, AFailedLoadReturnsToTheMainMenuInsteadOfTheMap) {
+    ResetTransfer();
+    transferLog.clear();
+    loadState = 0;
+    ScenarioLoader.State = [] { return loadState; };
+    ScenarioLoader.SetState = [](int32_t s) { loadState = s; };
+    ScenarioLoader.Start = [] { loadState = 3; };
+    ScenarioLoader.Succeeded = [] { return false; };
+    TransferSteps.CreateAmbientSounds = [] { transferLog.push_back("create ambient"); };
+    TransferSteps.CheckHeroArmy = [] { transferLog.push_back("formation and camp panel"); };
+    TransferSteps.OpenMap = [] { transferLog.push_back("map"); };
+    TransferSteps.ReturnToMainMenu = [] { transferLog.push_back("main menu"); };
+    MapHeld = true;
+    TransferOpened();
+    for (int i = 0; i < 4; ++i)
+        TransferFrame();
+    EXPECT_EQ(transferLog, std::vector<std::string>{"main menu"});
+    EXPECT_EQ(CursorKind, 1);
+    ResetTransfer();
+}
+
 namespace {
 std::vector<std::string> scenarioFiles;
 int32_t chosen = -1;

@@ -10,6 +10,7 @@
 #include "game/menus/transfer.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
+#include "gui/gui_string_list.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,6 +83,48 @@ TEST_F(MetaWindows, AchievementIconsFollowTheUnlockedList) {
             EXPECT_EQ(child->Sprite, 6);
         }
     EXPECT_TRUE(found);
+    ResetAchievements();
+}
+
+// Pointing at an icon shows its hint, owned by the icon; opening the window fills the unlocked list
+// (1, 2, 5, 14 and 23 once the top scores file exists) and the icons show it.
+TEST_F(MetaWindows, AchievementIconsHintAndOpeningFillsTheUnlockedList) {
+    CreateHintSlots(1);
+    BuildAchievementsWindow(Render, LayoutFolder.c_str());
+    ASSERT_NE(AchievementsWindow, nullptr);
+    auto icon = [](int32_t tag) -> TGUI_Object* {
+        for (TGUI_Object* child : AchievementsWindow->Children)
+            if (child != nullptr && child->Tag == tag && child->Width == 64)
+                return child;
+        return nullptr;
+    };
+    // Without the file: nothing unlocked, and the file is not made here.
+    OpenRoot(AchievementsWindow);
+    RunFrame();
+    EXPECT_TRUE(UnlockedAchievements.empty());
+    EXPECT_FALSE(IsFilePresent(TopScoresPath()));
+    TGUI_Object* seventh = icon(7);
+    ASSERT_NE(seventh, nullptr);
+    MoveTo(seventh->X + 10, seventh->Y + 10);
+    RunFrame();
+    const THint& hint = HintSlots[0];
+    EXPECT_EQ(hint.Owner, seventh);
+    EXPECT_EQ(hint.ShowFlags, HintShowOnOwner);
+    ASSERT_FALSE(hint.Lines.empty());
+    ASSERT_NE(hint.Lines.back().Text, nullptr);
+    ASSERT_GT(hint.Lines.back().Text->Count, 0);
+    EXPECT_EQ(hint.Lines.back().Text->Texts[0], AchievementHint(7));
+    TGUI_Window::RequestState(AchievementsWindow, GUI_STATE_CLOSE);
+    RunFrame();
+
+    ASSERT_TRUE(WriteTopScores());
+    OpenRoot(AchievementsWindow);
+    RunFrame();
+    for (int32_t n : {1, 2, 5, 14, 23})
+        EXPECT_TRUE(IsAchievementUnlocked(n)) << n;
+    EXPECT_EQ(UnlockedAchievements.size(), 5u);
+    ASSERT_NE(icon(14), nullptr);
+    EXPECT_EQ(icon(14)->Sprite, tAllAchievements[14].UnlockedSprite);
     ResetAchievements();
 }
 

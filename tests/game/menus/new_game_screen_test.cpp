@@ -442,6 +442,46 @@ TEST_F(NewGameScreen, AScenarioWithoutPersonalizationHidesTheBoxAndLoadsWithoutI
     EXPECT_FALSE(PersonalizationOn);
 }
 
+// Every road into the difficulty selection applies the chosen scenario's personalization rule: the main
+// menu's New game and both answers of the tutorial reminder open the hero selection directly.
+TEST_F(NewGameScreen, EveryRoadIntoTheLevelWindowAppliesTheScenariosPersonalizationRule) {
+    AddScenario("November_Battle", true, false, false);
+    AddScenario("Scenario01_Prologue", true, false, false);
+    BuildWindows();
+    struct Case {
+        const char* Road;
+        const char* Options;
+        const char* Button; // on the reminder; nullptr: none
+    };
+    for (const Case& c : {Case{"New game", "TutorialCompleted=Yes\nUseTutorial=No\n", nullptr},
+                          Case{"reminder, tutorial", "TutorialCompleted=No\nUseTutorial=Yes\n", "b_Yes"},
+                          Case{"reminder, no tutorial", "TutorialCompleted=No\nUseTutorial=Yes\n", "b_No"}}) {
+        SCOPED_TRACE(c.Road);
+        PersonalizationOn = true;
+        OptionsIni.Clear();
+        OptionsIni.LoadFromText(std::string("[Main]\n") + c.Options);
+        Click(Find(MainMenuWindow, "Btn_NewGame"));
+        if (c.Button != nullptr) {
+            ASSERT_EQ(Top(), TutorReminderWindow) << TopName();
+            Click(TutorReminderWindow->FindObject(c.Button));
+        }
+        ASSERT_EQ(Top(), SelectHeroWindow) << TopName();
+        Click(Find(SelectHeroWindow, "b_Yes"));
+        ASSERT_EQ(Top(), SelectLevelWindow) << TopName();
+        auto* box = dynamic_cast<TGUI_CheckBox*>(Find(SelectLevelWindow, "cb_SUP"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->Visible);
+        EXPECT_FALSE(box->Ticked);
+        Click(Find(SelectLevelWindow, "b_Back"));
+        ASSERT_EQ(Top(), SelectHeroWindow) << TopName();
+        EXPECT_FALSE(PersonalizationOn);
+        RequestFromFrame(SelectHeroWindow, GUI_STATE_CLOSE);
+        while (Top() != MainMenuWindow && Top() != nullptr)
+            RequestFromFrame(Top(), GUI_STATE_CLOSE);
+        ASSERT_EQ(Top(), MainMenuWindow) << TopName();
+    }
+}
+
 TEST_F(NewGameScreen, EscapeOnTheMainMenuQuits) {
     BuildWindows();
     KeyDown(SDL_SCANCODE_ESCAPE);
@@ -471,6 +511,25 @@ TEST_F(NewGameScreen, TheScenarioLoadingTipListLiesInTheArrangedFrame) {
                   2, 0, -1000);
     EXPECT_LE(tips->Count, 3);
     tips->Clear();
+}
+
+// The scenario's loading screen shows its tips in the start-up's shared tip list, placed in its own frame
+// when it opens; it makes no list of its own.
+TEST_F(NewGameScreen, TheScenarioLoadingScreenShowsTheSharedTipList) {
+    LoadingTipList = new TGUI_StringList(Render, 10);
+    BuildWindows();
+    ASSERT_NE(ScenarioLoadingWindow, nullptr);
+    std::vector<TGUI_StringList*> lists;
+    for (TGUI_Object* child : ScenarioLoadingWindow->Children)
+        if (auto* list = dynamic_cast<TGUI_StringList*>(child))
+            lists.push_back(list);
+    EXPECT_EQ(lists, std::vector<TGUI_StringList*>{LoadingTipList});
+    ScenarioLoadingOpened();
+    EXPECT_EQ(LoadingTipList->X, ScenarioLoadingWindow->GetValue("frame.x") + 10);
+    EXPECT_EQ(LoadingTipList->Width, ScenarioLoadingWindow->GetValue("frame.width") - 20);
+    ResetScenarioLoader();
+    delete LoadingTipList;
+    LoadingTipList = nullptr;
 }
 
 } // namespace

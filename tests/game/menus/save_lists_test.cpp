@@ -4,6 +4,7 @@
 
 #include "engine/text.h"
 #include "game/menus/map_menu.h"
+#include "platform/win32/code_page.h"
 #include "tests/game/campaign/saved_game_fixture.h"
 #include "tests/game/menus/save_lists_fixture.h"
 
@@ -83,6 +84,37 @@ TEST_F(SaveFolderTest, AutosavesRotateOverTheProfilesOldestAndLeaveOtherProfiles
     AutoSaveOption = 0;
     EXPECT_FALSE(WriteAutoSave());
     EXPECT_EQ(AutoSaves.size(), 13u);
+}
+
+// A profile name with characters a file name cannot hold: the autosaves are counted by the name their
+// files carry, so the rotation starts at twelve instead of piling up new files.
+TEST_F(SaveFolderTest, AutosavesOfAProfileWithAColonAndASlashRotate) {
+    AutoSaveOption = 1;
+    ProfileName = "Ann: the/Bold";
+    for (int32_t n = 1; n <= 14; ++n) {
+        ASSERT_TRUE(WriteAutoSave()) << n;
+        JoinSaveWriter();
+    }
+    EXPECT_EQ(AutoSaves.size(), 12u);
+    EXPECT_EQ(FilesInFolder().size(), 12u);
+    EXPECT_TRUE(Exists("Ann- the_Bold 001 (autosave).sav"));
+    EXPECT_TRUE(Exists("Ann- the_Bold 012 (autosave).sav"));
+    EXPECT_FALSE(Exists("Ann- the_Bold 013 (autosave).sav"));
+    AutoSaveOption = 0;
+}
+
+// A title in letters the code page lacks (Cyrillic on the Western page) keeps them in the file's name and
+// in the title stored in the save, and the folder lists it again.
+TEST_F(SaveFolderTest, ACyrillicTitleKeepsItsLettersInTheFileAndTheStoredTitle) {
+    const int page = win32::ActiveCodePage();
+    win32::SetCodePage(1252);
+    ASSERT_TRUE(SaveNow(u"Привет"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "saves" / std::filesystem::path(u8"Привет.sav")));
+    ReadSaveFolder();
+    ASSERT_EQ(PrivateSaves.size(), 1u);
+    EXPECT_EQ(PrivateSaves[0].Title, u"Привет.sav");
+    EXPECT_GE(PrivateSaves[0].UnitCount, 0) << "the save reads back";
+    win32::SetCodePage(page);
 }
 
 TEST_F(SaveFolderTest, ARefusedWriteListsCountsAndChangesNothing) {
@@ -313,6 +345,21 @@ TEST_F(SaveFolderTest, QuicksaveNumberIsTheHighestOfTheProfile) {
         ASSERT_TRUE(SaveNow(title));
     ReadSaveFolder();
     EXPECT_EQ(QuicksaveNumber, 12);
+}
+
+// The number is the word read as TextToInt reads it: the digits, whatever stands between them.
+TEST_F(SaveFolderTest, QuicksaveNumberReadsTheWordAsTextToIntDoes) {
+    for (const char16_t* title : {u"Ann 0x1A (quicksave)", u"Ann 1-3 (quicksave)"}) {
+        ResetSaveLists();
+        ASSERT_TRUE(PrepareSaveFolder());
+        for (const auto& f : std::filesystem::directory_iterator(dir.Path() / "saves"))
+            std::filesystem::remove(f.path());
+        ASSERT_TRUE(SaveNow(title));
+        ReadSaveFolder();
+        EXPECT_EQ(QuicksaveNumber, TextToInt(WideToNarrow(std::u16string(title).substr(4, 4))))
+            << WideToNarrow(title);
+        EXPECT_GT(QuicksaveNumber, 0);
+    }
 }
 
 TEST_F(SaveFolderTest, RestartNeedsTheStartFileAndExitDeletesItOnlyBeforeAnySave) {

@@ -152,7 +152,11 @@ TEST_F(TutorialsTest, ANewGameResetsTheFlagsAndSavesCarryThem) {
 TEST_F(TutorialsTest, ACountOfZeroReadsThirteenPages) {
     for (const char* text :
          {"[Hints]\r\nTutorialsCount=0\r\nImage13=last\r\nUID13=4\r\n",
-          "[Hints]\r\nImage13=last\r\nUID13=4\r\n", "[Hints]\r\nTutorialsCount=-3\r\nUID13=4\r\n"}) {
+          "[Hints]\r\nImage13=last\r\nUID13=4\r\n", "[Hints]\r\nTutorialsCount=-3\r\nUID13=4\r\n",
+          // Damaged counts: one above what a save can flag, the largest number, a wrapped one.
+          "[Hints]\r\nTutorialsCount=65537\r\nUID13=4\r\n",
+          "[Hints]\r\nTutorialsCount=2147483647\r\nUID13=4\r\n",
+          "[Hints]\r\nTutorialsCount=99999999999999999999\r\nUID13=4\r\n"}) {
         TIniFile ini;
         ini.LoadFromText(text);
         LoadTutorials(ini, dir.Folder());
@@ -162,6 +166,25 @@ TEST_F(TutorialsTest, ACountOfZeroReadsThirteenPages) {
         EXPECT_EQ(TutorialsList[0].UID, 0);
     }
     EXPECT_EQ(TutorialsList.size(), 13u);
+}
+
+// The page count is checked against the file: a count far beyond its lines reads no more pages than the
+// section holds lines, and a count within them is kept.
+TEST_F(TutorialsTest, ACountBeyondTheFileIsBoundedByItsLines) {
+    struct Case {
+        const char* text;
+        size_t pages;
+    };
+    for (const Case& c : {Case{"[Hints]\r\nTutorialsCount=2000000000\r\nUID1=4\r\nUID2=5\r\n", 3},
+                          Case{"[Hints]\r\nTutorialsCount=2\r\nUID1=4\r\nUID2=5\r\nUID3=6\r\n", 2}}) {
+        TIniFile ini;
+        ini.LoadFromText(c.text);
+        LoadTutorials(ini, dir.Folder());
+        EXPECT_EQ(TutorialsList.size(), c.pages) << c.text;
+        EXPECT_EQ(TutorialCount, static_cast<int32_t>(TutorialsList.size()));
+        ASSERT_GE(TutorialsList.size(), 2u);
+        EXPECT_EQ(TutorialsList[1].UID, 5);
+    }
 }
 
 TEST_F(TutorialsTest, ImageLookupOrder) {

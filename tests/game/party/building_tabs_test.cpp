@@ -6,6 +6,7 @@
 // dropped back first.
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
+#include "engine/text.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_services.h"
@@ -30,6 +31,7 @@
 #include "game/party/party_widgets.h"
 #include "game/shell/presentation.h"
 #include "gui/gui.h"
+#include "platform/win32/code_page.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -89,6 +91,23 @@ TEST(BuildingEncounterRules, PreamblesChooseTheirPortraitAndCaption) {
             EXPECT_EQ(look.UnitType, knight);
         }
     }
+}
+
+// A speaker named outside ASCII (Cyrillic on code page 1251) is converted to the code page and compared
+// without regard to case, so it finds its unit type.
+TEST(BuildingEncounterRules, ASpeakerNamedInCyrillicFindsItsType) {
+    const int savedPage = win32::ActiveCodePage();
+    win32::SetCodePage(1251);
+    RulesWorld world;
+    const int32_t knight = world.AddType([](TPersonage& p) { p.Name = WideToNarrow(u"Рыцарь"); });
+    UnitTypeCount = std::max(UnitTypeCount, knight);
+    const TPreamble preamble = ParsePreamble(u"<preamb=РЫЦАРЬ>Привет</preamb>");
+    EXPECT_EQ(preamble.Speaker, WideToNarrow(u"рыцарь"));
+    EXPECT_EQ(preamble.Text, u"Привет");
+    const TEncounterLook look = EventEncounterLook(preamble, NoArt);
+    EXPECT_EQ(look.Portrait, PortraitOfType);
+    EXPECT_EQ(look.UnitType, knight);
+    win32::SetCodePage(savedPage);
 }
 
 TEST(BuildingEncounterRules, FiveEntriesScrollBy320Pixels) {

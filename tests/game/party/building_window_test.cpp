@@ -4,16 +4,25 @@
 // task waits, and the map screen's question whether a building is open.
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
+#include "engine/text.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/economy.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/army_rules.h"
+#include "game/core/bonus_spells.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/event_outcomes.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/menus/hint_frames.h"
 #include "game/party/building_window.h"
+#include "game/party/drag_state.h"
+#include "game/party/inventory.h"
 #include "game/shell/presentation.h"
 #include "gui/gui.h"
+#include "gui/gui_drawing.h"
+#include "gui/gui_string_list.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -23,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -210,6 +220,124 @@ TEST_F(BuildingScreen, TheBackgroundShowsTheMiddleBandOfThePicture) {
     EXPECT_FLOAT_EQ(maxY - minY, 1000);
 }
 
+// A story outcome that sends the hero out of the building: the route goes to the free cell the map
+// stored when the hero stepped into the building, not to the building itself.
+TEST_F(BuildingScreen, TheHeroSentOutOfTheBuildingHeadsForTheStoredFreeCell) {
+    Open();
+    RunFor(1250);
+    ASSERT_EQ(BuildingWindow->State, GUI_STATE_ACTIVE);
+    const TPatrolPoint savedFree = HeroLastFreeCell;
+    HeroLastFreeCell = {20, 24};
+    HeroTargetCell = {40, 60}; // the building's cell
+    HeroMustLeaveBuilding = true;
+    RunFrame();
+    EXPECT_FALSE(HeroMustLeaveBuilding);
+    EXPECT_EQ(HeroTargetCell.Column, 20);
+    EXPECT_EQ(HeroTargetCell.Row, 24);
+    HeroLastFreeCell = savedFree;
+}
+
+// The dragged item follows the pointer over the active window, as in the tent.
+TEST_F(BuildingScreen, TheDraggedItemIsDrawnAtThePointer) {
+    Open();
+    RunFor(1250);
+    ASSERT_EQ(BuildingWindow->State, GUI_STATE_ACTIVE);
+    static std::vector<int32_t> drawn;
+    drawn.clear();
+    const TGuiDrawSpriteProc previous = GuiDrawSprite;
+    static TGuiDrawSpriteProc forward;
+    forward = previous;
+    GuiDrawSprite = [](T3D_Render* render, int32_t scene, int32_t sprite, float x, float y, int32_t alpha) {
+        drawn.push_back(sprite);
+        if (forward != nullptr)
+            forward(render, scene, sprite, x, y, alpha);
+    };
+    TItemSlot source;
+    source.Owner = BuildingWindow;
+    DragState.Active = 1;
+    DragState.Kind = DragItem;
+    DragState.SourceSlot = &source;
+    DragState.Picture = Render->Sprite_Add(40, 40);
+    const int32_t picture = DragState.Picture;
+    RunFrame();
+    GuiDrawSprite = previous;
+    ResetDragState();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), picture), drawn.end());
+}
+
+// The tab and exit hints are the shared pointer-entry hint owned by their button: shown again and
+// again, they hold one line.
+TEST_F(BuildingScreen, TheButtonHintsBelongToTheirButtonAndDoNotPileUp) {
+    CreateHintSlots(1);
+    const TInterfaceTextProc previous = InterfaceText;
+    InterfaceText = [](std::string_view, std::string_view key) { return NarrowToWide(std::string(key)); };
+    Open();
+    RunFor(1250);
+    ASSERT_EQ(BuildingWindow->State, GUI_STATE_ACTIVE);
+    TGUI_Object* exit = BuildingWindow->FindObject("b_Exit");
+    ASSERT_NE(exit, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        MoveTo(1, 1);
+        RunFrame();
+        MoveTo(exit->X + exit->Width / 2, exit->Y + exit->Height / 2);
+        RunFrame();
+    }
+    const THint& hint = HintSlots[0];
+    EXPECT_EQ(hint.Owner, exit);
+    EXPECT_EQ(hint.ShowFlags, HintShowOnOwner);
+    EXPECT_EQ(hint.HideFlags, HintHideOffOwner);
+    size_t texts = 0;
+    for (const THintLine& line : hint.Lines)
+        texts += line.Text != nullptr ? 1 : 0;
+    EXPECT_EQ(texts, 1u) << "one text block, however often the pointer comes back";
+    InterfaceText = previous;
+    HintSlots.clear();
+}
+
+// The actions tab writes each row's texts into its list: the row's two lines, and the red warning
+// when the gold does not cover the cost.
+TEST_F(BuildingScreen, TheActionRowsCarryTheirTexts) {
+    const TInterfaceTextProc previous = InterfaceText;
+    InterfaceText = [](std::string_view, std::string_view key) {
+        return key == "BA_Treatment_One" ? std::u16string(u"Heal %%") : NarrowToWide(std::string(key));
+    };
+    TMapBuilding& town = MapBuildings[1];
+    town.ServiceFlags[ServiceTax] = 1;
+    BuildingState(1).Owner = PlayerArmyIndex;
+    BuildingState(1).NextTaxTime = 0;
+    TPersonage& hero = ArmyUnit(PlayerArmyIndex, 1);
+    hero.BonusSet.Bits[static_cast<size_t>(TBonusType::tFeudal) / 8] |=
+        static_cast<uint8_t>(1u << (static_cast<size_t>(TBonusType::tFeudal) % 8));
+    Open();
+    RunFor(1250);
+    ASSERT_EQ(BuildingWindow->State, GUI_STATE_ACTIVE);
+    RefreshBuildingWindow(TabActions);
+    auto lines = [](int32_t row) {
+        std::vector<std::pair<std::u16string, uint32_t>> out;
+        auto* list = dynamic_cast<TGUI_StringList*>(
+            BuildingWindow->FindObject("Building_SL_Actions[" + std::to_string(row) + "]"));
+        if (list == nullptr)
+            return out;
+        for (int32_t i = 0; i < list->Count; ++i)
+            if (!list->Texts[static_cast<size_t>(i)].empty())
+                out.emplace_back(list->Texts[static_cast<size_t>(i)],
+                                 list->Rows[static_cast<size_t>(i)].Color);
+        return out;
+    };
+    const auto servage = lines(3);
+    ASSERT_EQ(servage.size(), 2u);
+    EXPECT_EQ(servage[0].first, u"BA_Servage");
+    EXPECT_EQ(servage[1].first, u"BA_Collect_Servage");
+    EXPECT_EQ(servage[0].second, 0xFF000000u);
+    auto* list = dynamic_cast<TGUI_StringList*>(BuildingWindow->FindObject("Building_SL_Actions[3]"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->Visible);
+    EXPECT_EQ(list->X, BuildingWindow->GetValue("s_acSubstrate3.X") + 100);
+    EXPECT_EQ(list->Y, BuildingWindow->GetValue("s_acSubstrate3.Y") + 20);
+    EXPECT_TRUE(lines(1).empty()) << "rows without an action stay empty";
+    InterfaceText = previous;
+}
+
 TEST_F(BuildingScreen, ABuildingClosedByAStoryEventIsNotOpen) {
     EXPECT_TRUE(IsBuildingOpen(1));
     BuildingState(1).ClosedByEvent = 1;
@@ -292,6 +420,36 @@ TEST_F(BuildingCampaign, TooLittleGoldRefusesWithoutTouchingAnything) {
     EXPECT_FALSE(HireUnit(1));
     EXPECT_EQ(MapArmy(PlayerArmyIndex).Gold, price - 1);
     EXPECT_EQ(BuildingState(1).HireSlots[0].Available, 1);
+}
+
+// The servage row shows what collecting pays: the income times the feudal bonus, plus the stored gold.
+TEST_F(BuildingCampaign, TheServageLabelIsWhatCollectingPays) {
+    TMapBuilding& town = MapBuildings[1];
+    town.ServiceFlags[ServiceTax] = 1;
+    town.Income = 10;
+    BuildingState(1).Owner = PlayerArmyIndex;
+    BuildingState(1).StoredGold = 5;
+    BuildingState(1).NextTaxTime = 0;
+    TPersonage& hero = ArmyUnit(PlayerArmyIndex, 1);
+    hero.BonusSet.Bits[static_cast<size_t>(TBonusType::tFeudal) / 8] |=
+        static_cast<uint8_t>(1u << (static_cast<size_t>(TBonusType::tFeudal) % 8));
+    const int32_t savedFeudal = BonusValues[static_cast<int32_t>(TBonusType::tFeudal)];
+    BonusValues[static_cast<int32_t>(TBonusType::tFeudal)] = 3;
+    const auto savedRows = DifficultyOptions;
+    for (TDifficultyRow& r : DifficultyOptions)
+        r.HeroIncome = 100;
+    ASSERT_GT(GetBuildingIncome(PlayerArmyIndex, 1), 0);
+    BuildingWin.CurrentTab = TabActions;
+    RefreshBuildingActions();
+    const TActionRow row = BuildingWin.Actions[2]; // a copy: collecting rebuilds the rows
+    ASSERT_EQ(row.Kind, ActionServage);
+    const int32_t gold = MapArmy(PlayerArmyIndex).Gold;
+    RunBuildingAction(3);
+    const int32_t paid = MapArmy(PlayerArmyIndex).Gold - gold;
+    EXPECT_EQ(paid, GetBuildingIncome(PlayerArmyIndex, 1) * 3 + 5);
+    EXPECT_EQ(row.Cost.empty() ? -1 : std::stoi(row.Cost), paid) << "the label before collecting";
+    BonusValues[static_cast<int32_t>(TBonusType::tFeudal)] = savedFeudal;
+    DifficultyOptions = savedRows;
 }
 
 TEST_F(BuildingCampaign, ATownWithAShopOpensOnTrade) {

@@ -120,12 +120,16 @@ TEST_F(HintTexts, BonusHintAddsItsBlocksOrNamesAnIncorrectBonus) {
     EXPECT_EQ(Blocks(), (std::vector<std::string>{"---", " | Rage | Icons\\Rage.tga", " | Attack +20"}));
     EXPECT_EQ(hint->State, HintWaiting);
 
+    // A bonus without a place in the table (group 1..21, level 1..203) adds nothing and leaves the text.
     const auto unknown = static_cast<uint8_t>(TBonusType::eRage);
-    AddBonusHint(unknown, out);
-    EXPECT_EQ(out, u"Error! Incorrect bonus eRage");
-    BonusIndex[unknown] = TBonusPlace{22, 1}; // a group past the table
-    AddBonusHint(unknown, out);
-    EXPECT_EQ(out, u"Error! Incorrect bonus eRage");
+    const size_t blocks = Blocks().size();
+    for (const TBonusPlace place : {TBonusPlace{0, 0}, TBonusPlace{22, 1}, TBonusPlace{3, 204}}) {
+        BonusIndex[unknown] = place;
+        out = u"kept";
+        AddBonusHint(unknown, out);
+        EXPECT_EQ(out, u"kept") << place.Group << "/" << place.Level;
+    }
+    EXPECT_EQ(Blocks().size(), blocks);
 }
 
 TEST_F(HintTexts, ComposedTextsSplitAtEitherSeparator) {

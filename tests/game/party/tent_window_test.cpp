@@ -309,6 +309,84 @@ TEST_F(TentScreen, ASwordDraggedFromTheBagOntoTheRightHandIsWorn) {
     EXPECT_EQ(std::find(ArmyItems[0].begin() + 1, ArmyItems[0].end(), sword), ArmyItems[0].end());
 }
 
+// Learning a skill reads the bag again (the level-up may put displaced items there): the tent's own moves
+// since opening reach the bag first, so an item is neither doubled nor lost, and what the level-up put into
+// the bag stays. Both ways: an item put on from the list, and an item taken off into the list.
+TEST_F(TentScreen, LearningASkillNeitherDoublesNorLosesTheTentsItemMoves) {
+    BuildSkillTree();
+    ASSERT_FALSE(HeroSkillTree.Nodes.empty());
+    static int32_t displaced;
+    displaced = world.AddItem(TItemType::Sword, [](TItems& item) { item.Image = 1; });
+    // The level-up's choice stage puts what the unit can no longer carry into the bag.
+    UpgradeTreeProcs.LevelUp = [](int32_t army, int32_t, int32_t, TItemList&) {
+        ArmyBag(army).push_back(displaced);
+        MapArmy(army).BagCount = static_cast<int32_t>(ArmyBag(army).size()) - 1;
+    };
+    auto count = [](int32_t item) { return std::count(ArmyItems[0].begin() + 1, ArmyItems[0].end(), item); };
+    enum Move { PutOnSword, TakeOffRing };
+    for (Move move : {PutOnSword, TakeOffRing}) {
+        SCOPED_TRACE(move == PutOnSword ? "sword put on" : "ring taken off");
+        TPersonage& hero = ArmyUnit(0, 1);
+        std::fill(std::begin(hero.Item), std::end(hero.Item), 0);
+        hero.Item[4] = ring;
+        hero.PendingLevelUps = 0;
+        ArmyItems[0] = TIntArray{0, sword};
+        MapArmy(0).BagCount = 1;
+        Open();
+        ASSERT_FALSE(Tent.UpgradePage);
+        TInventoryList& list = *TentItemList();
+        int fromX = 0, fromY = 0, toX = 0, toY = 0;
+        if (move == PutOnSword) {
+            ASSERT_EQ(ItemIndex(list.Cells[0].Item), sword);
+            fromX = list.Cells[0].X + 30;
+            fromY = list.Cells[0].Y + 30;
+            toX = TentEquipmentSlot(6)->X + 30;
+            toY = TentEquipmentSlot(6)->Y + 30;
+        } else {
+            fromX = TentEquipmentSlot(1)->X + 30;
+            fromY = TentEquipmentSlot(1)->Y + 30;
+            // An empty place of the list.
+            toX = list.Left + list.Width - 20;
+            toY = list.Top + list.Height - 20;
+        }
+        MoveTo(fromX, fromY);
+        RunFrame();
+        Press(SDL_BUTTON_LEFT, fromX, fromY);
+        RunFrame();
+        MoveTo(fromX + 4, fromY);
+        RunFrame();
+        ASSERT_TRUE(DragState.Active);
+        MoveTo(toX, toY);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, toX, toY);
+        RunFrame();
+        ASSERT_FALSE(DragState.Active);
+        if (move == PutOnSword)
+            ASSERT_EQ(hero.Item[0], sword);
+        else
+            ASSERT_EQ(hero.Item[4], 0);
+
+        hero.PendingLevelUps = 1;
+        HeroSkillTree.Nodes[0].State = UpgradeLearnable;
+        LearnUpgradeNode(HeroSkillTree, 0);
+        Click("b_Exit");
+        RunFrame();
+        ASSERT_TRUE(MapOpen());
+
+        EXPECT_EQ(count(displaced), 1) << "the level-up's displaced item stays in the bag";
+        if (move == PutOnSword) {
+            EXPECT_EQ(hero.Item[0], sword);
+            EXPECT_EQ(count(sword), 0) << "the worn sword is not also in the bag";
+            EXPECT_EQ(count(ring), 0);
+        } else {
+            EXPECT_EQ(hero.Item[4], 0);
+            EXPECT_EQ(count(ring), 1) << "the ring taken off is in the bag";
+            EXPECT_EQ(count(sword), 1);
+        }
+        EXPECT_EQ(MapArmy(0).BagCount, static_cast<int32_t>(ArmyItems[0].size()) - 1);
+    }
+}
+
 TEST_F(TentScreen, TheFilterBoxesSelectTheListTab) {
     Open();
     TInventoryList& list = *TentItemList();
@@ -371,6 +449,24 @@ TEST_F(TentScreen, TheTreeHintNamesAMemberWithoutUpgradesOnly) {
     // An empty place is ignored: the member stays.
     SelectTentMember(7);
     EXPECT_EQ(Tent.CurrentMember, 2);
+    // The pointer on "b_Tree": the shared hint belongs to the button and holds one text however often the
+    // pointer comes back.
+    TGUI_Object* tree = Tent_Window->FindObject("b_Tree");
+    ASSERT_NE(tree, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        MoveTo(1, 1);
+        RunFrame();
+        MoveTo(tree->X + tree->Width / 2, tree->Y + tree->Height / 2);
+        RunFrame();
+    }
+    const THint& hint = HintSlots[0];
+    EXPECT_EQ(hint.Owner, tree);
+    EXPECT_EQ(hint.ShowFlags, HintShowOnOwner);
+    EXPECT_EQ(hint.HideFlags, HintHideOffOwner);
+    size_t texts = 0;
+    for (const THintLine& line : hint.Lines)
+        texts += line.Text != nullptr ? 1 : 0;
+    EXPECT_EQ(texts, 1u);
 }
 
 } // namespace

@@ -310,6 +310,9 @@ int32_t FakeSlot() {
 void FakeReload() {
     Log->calls.push_back("reload");
 }
+void FakeStore() {
+    Log->calls.push_back("store");
+}
 void FakeAdd(int32_t item) {
     Log->added.push_back(item);
 }
@@ -352,6 +355,7 @@ TEST_F(UpgradeTrees, MemberUpgradeKeepsDisplacedItemsInTheTentList) {
     Types({{1, {2}}}, 2);
     UpgradeTreeProcs.LevelUp = FakeLevelUp;
     UpgradeTreeProcs.CurrentMemberSlot = FakeSlot;
+    UpgradeTreeProcs.StoreTentItems = FakeStore;
     UpgradeTreeProcs.ReloadTentItems = FakeReload;
     UpgradeTreeProcs.AddTentItem = FakeAdd;
     UpgradeTreeProcs.MemberUpgraded = FakeMemberUpgraded;
@@ -362,8 +366,8 @@ TEST_F(UpgradeTrees, MemberUpgradeKeepsDisplacedItemsInTheTentList) {
     LearnUpgradeNode(*tree, 1);
     ASSERT_EQ(log.levelUps.size(), 1u);
     EXPECT_EQ(log.levelUps[0], std::make_pair(2, 2));
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"levelup", "reload", "member 2"}))
-        << "the tent list is read again from the bag after the level-up";
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"store", "levelup", "reload", "member 2"}))
+        << "the tent list goes into the bag before the level-up and is read again after it";
     ASSERT_GE(ArmyBag(PlayerArmyIndex).size(), 2u);
     EXPECT_EQ(ArmyBag(PlayerArmyIndex).back(), 55);
 }

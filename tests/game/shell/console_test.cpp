@@ -351,7 +351,8 @@ TEST_F(ConsoleCommandTest, ArmyInfoListsTheUnits) {
     TPersonage& a = ArmyUnit(2, 1);
     a.Name = "Wolf";
     a.CurHits = 12;
-    a.Stat[1] = 20;
+    a.Stat[0] = 20; // the maximum of hits
+    a.Stat[1] = 33; // the initiative
     a.Wounds = 2;
     a.Debt = 0;
     a.FormationRow = 3;
@@ -359,19 +360,22 @@ TEST_F(ConsoleCommandTest, ArmyInfoListsTheUnits) {
     TPersonage& b = ArmyUnit(2, 2);
     b.Name = "Cub";
     b.CurHits = 5;
-    b.Stat[1] = 6;
+    b.Stat[0] = 6;
+    b.Stat[1] = 9;
     b.Wounds = 0;
     b.Debt = 4;
     ExecuteConsoleCommand(u"armyinfo 2");
     const auto lines = Log();
-    EXPECT_EQ(std::vector<std::u16string>(lines.end() - 3, lines.end()),
-              (std::vector<std::u16string>{u"Wolves inactive", u"#1 Wolf hit: 12/20(2) pos: 3.1",
-                                           u"#2 Cub hit: 5/6 debt:4 pos: 0.0"}));
+    EXPECT_EQ(
+        std::vector<std::u16string>(lines.end() - 3, lines.end()),
+        (std::vector<std::u16string>{u"Wolves inactive, winner PLAYER_ARMY",
+                                     u"#1 Wolf hit: 12/20(2) pos: 3.1", u"#2 Cub hit: 5/6 debt:4 pos: 0.0"}));
     MapArmy(1).DefeatedBy = 2;
     MapArmy(1).UnitCount = 0;
     MapArmyTexts[1].Title = u"Guard";
     ExecuteConsoleCommand(u"armyinfo 1");
     EXPECT_EQ(LastLine(), u"Guard, winner Wolves");
+    MapArmy(0).DefeatedBy = -1; // no winner
     ExecuteConsoleCommand(u"armyinfo 0");
     EXPECT_EQ(LastLine(), u"PLAYER_ARMY");
 }
@@ -418,12 +422,14 @@ TEST_F(ConsoleCommandTest, AccessNeedsTheLoadingThreadDoneAndNoMenuWindow) {
 TEST_F(ConsoleCommandTest, MapInfoAndExpand) {
     MapStoryHeader.Title = u"Долина";
     MapStoryHeader.MapSizeClass = 3;
+    MapInitData.MapSize = 1000; // the map's own size, whatever its class
     StartScenarioName = "Valley";
     ExecuteConsoleCommand(u"mapinfo");
     const auto lines = Log();
-    EXPECT_EQ(std::vector<std::u16string>(lines.end() - 9, lines.end() - 5),
-              (std::vector<std::u16string>{u"  Name: Долина", u"  File: Valley", u"  Size: 1024x1024",
-                                           u"  Difficulty: 2"}));
+    EXPECT_EQ(
+        std::vector<std::u16string>(lines.end() - 9, lines.end() - 5),
+        (std::vector<std::u16string>{u"  Name: Долина", u"  File: Valley",
+                                     u"  Size: 1000x1000 (size class 3: 1024x1024)", u"  Difficulty: 2"}));
     EXPECT_EQ(lines[lines.size() - 4], u"  Armies: 0...2");
     ExecuteConsoleCommand(u"expand");
     EXPECT_EQ(LogPane->Height, 300);
@@ -433,6 +439,7 @@ TEST_F(ConsoleCommandTest, MapInfoAndExpand) {
     EXPECT_EQ(LogPane->Height, 127);
     MapStoryHeader.Title.clear();
     MapStoryHeader.MapSizeClass = 0;
+    MapInitData.MapSize = 0;
     StartScenarioName.clear();
 }
 

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace d3d9;
@@ -105,6 +106,10 @@ TEST_F(GlLoadingScreen, BarHoldsTheComputedWidthAndTheTipLiesInItsFrame) {
                                                           D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
     MainRender->Texture_CopyTarget(gui.Target, copy);
     const std::filesystem::path frame = std::filesystem::current_path() / "gl_loading_screen.tga";
+    // Pictures are written into the build folder, whatever folder the program was started from.
+    EXPECT_TRUE(std::filesystem::equivalent(frame.parent_path(), std::getenv("VELMORA_TEST_WORK_FOLDER")));
+    EXPECT_FALSE(std::filesystem::equivalent(frame.parent_path(),
+                                             std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / ".."));
     EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, frame.string(), win32::RECT{0, 0, GuiWidth, GuiHeight}));
     RecordProperty("frame", frame.string());
     auto pixel = [&](int32_t x, int32_t y) { return ReadRgb(*MainRender, copy, x, y); };

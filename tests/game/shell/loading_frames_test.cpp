@@ -11,10 +11,12 @@
 #include "game/shell/game_start.h"
 #include "game/shell/input_record.h"
 #include "game/shell/scene_2d.h"
+#include "game/shell/screen_utils.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_render_link.h"
 #include "platform/win32/window.h"
+#include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -136,6 +138,19 @@ TEST_F(LoadingFrames, TheBlurOfThe2DSceneReadsTheMapsColourTarget) {
     const T3D_Scene* scene = Render->Scene_Find("2D");
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(BlurSourceTexture(*scene), mapColourTarget);
+}
+
+// The background picture's particle effect runs on the loading screen, every frame.
+TEST_F(LoadingFrames, TheBackgroundsEffectAdvancesEveryFrame) {
+    const TParticleEffect saved = BackgroundEffect;
+    BackgroundEffect = TParticleEffect{};
+    BackgroundEffect.SystemsCount = 1;
+    BackgroundEffect.Systems.resize(1);
+    BackgroundEffect.Systems[0].LastProcess = -12345;
+    RunFrame();
+    const int32_t first = BackgroundEffect.Systems[0].LastProcess;
+    EXPECT_NE(first, -12345) << "the effect was not advanced";
+    BackgroundEffect = saved;
 }
 
 TEST_F(LoadingFrames, TheConsoleKeyOpensTheConsoleWhileTheContentLoads) {

@@ -140,6 +140,23 @@ TEST_F(MusicTest, NextChangeFromTheDuration) {
     EXPECT_EQ(NextMusicChange, 1000 + 777);
 }
 
+// Tracks shorter than the random cut never fall due in the past: the map music settles.
+TEST_F(MusicTest, ShortTracksAreHeldAtLeastTheirLengthAndTheRetryTime) {
+    struct Case {
+        int32_t Length, Least;
+    } const cases[] = {{3000, MusicRetryMs}, {9000, MusicRetryMs}, {14000, 10000}, {25000, 15001}};
+    for (const Case& c : cases) {
+        MusicTracks.assign(MusicTrackCount, TMusicTrack{});
+        Track(1, MusicMap, AnyTime, c.Length);
+        Track(2, MusicMap, AnyTime, c.Length);
+        for (int32_t i = 0; i < 30; ++i) {
+            PlayRandomMusic(MusicMap, 0);
+            EXPECT_GE(NextMusicChange - 1000, c.Least) << c.Length;
+            EXPECT_LE(NextMusicChange - 1000, std::max(c.Length, MusicRetryMs)) << c.Length;
+        }
+    }
+}
+
 TEST_F(MusicTest, CrossfadeOverTwoSeconds) {
     const int32_t a = Track(1, MusicMap, AnyTime);
     const int32_t b = Track(2, MusicMap, AnyTime);
@@ -192,7 +209,9 @@ TEST_F(MusicTest, VolumesFollowTheOptionsPerGroup) {
     for (const Case& c :
          {Case{500, 1000, 1, 500}, Case{500, 1000, 2, 400}, Case{500, 1000, 3, 1000}, Case{500, 1000, 8, 700},
           Case{500, 1000, 10, 900}, Case{500, 1000, 6, 800}, Case{500, 1000, 7, 900}, Case{0, 333, 2, 0},
-          Case{1000, 333, 7, 300}, Case{1000, 333, 1, 1000}}) {
+          Case{1000, 333, 7, 300}, Case{1000, 333, 1, 1000},
+          // The nearest integer of the extended product (single floats would round 3.5, 17.5, 31.5, 13.5 up).
+          Case{0, 5, 8, 3}, Case{0, 25, 8, 17}, Case{0, 45, 8, 31}, Case{0, 15, 10, 13}}) {
         SetSoundVolumes(c.Music, c.Effects);
         const TGlobalSound* s = SoundSlot(slotOfGroup[c.Group]);
         EXPECT_EQ(s->GroupLevel, c.Level) << c.Music << "/" << c.Effects << " group " << c.Group;

@@ -1,6 +1,7 @@
 // The presentation queue on a campaign built in code: tasks start at the head and hold the queue for
 // their duration, their actions, the hero's walk and the overlays as drawn.
 #include "engine/game_clock.h"
+#include "engine/render_settings.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
@@ -48,7 +49,10 @@ protected:
         fake_gui_drawing::AddSprite(kFade, 800, 600);
         fake_gui_drawing::AddSprite(kBar, 800, 60);
         fake_gui_drawing::AddSprite(kPicture, 200, 100);
-        ScreenHeight = 600;
+        // A scaled GUI: the bars are placed in the GUI space they are drawn in, not by the window's height.
+        ScreenHeight = 768;
+        savedGuiHeight = GuiHeight;
+        GuiHeight = 600;
         ShellServices.RequestStoryCheck = [] { calls.push_back("story check"); };
         ShellServices.SetMapPause = [](bool paused) { calls.push_back(paused ? "pause" : "run"); };
         ShellServices.SetMapPanelsVisible = [](bool v) { calls.push_back(v ? "panels on" : "panels off"); };
@@ -62,6 +66,7 @@ protected:
         calls.clear();
     }
     void TearDown() override {
+        GuiHeight = savedGuiHeight;
         ClearPresentationTasks();
         fake_gui_drawing::Uninstall();
         SetTickSource(previousTick);
@@ -70,6 +75,7 @@ protected:
         ResetFrameTick();
         ResetMovementWorld();
     }
+    int32_t savedGuiHeight = 0;
     // One frame at time t: the queue runs, the overlays are drawn.
     std::vector<std::string> Frame(uint32_t t) {
         ticks = t;

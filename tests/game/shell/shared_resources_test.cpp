@@ -4,8 +4,10 @@
 #include "game/shell/shared_resources.h"
 
 #include "engine/support_folders.h"
+#include "game/core/items.h"
 #include "game/shell/frame_tick.h"
 #include "render/mesh.h"
+#include "render/render_state.h"
 #include "render/sprite.h"
 #include "render/textures.h"
 #include "tests/render/render_fixture.h"
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,6 +143,25 @@ TEST_F(SharedResourcesTest, SizesPositionsAndAlphaOfTheSlotPictures) {
     EXPECT_EQ(Render->Sprite_Get(s.SlotInventory)->Vertices[0].Color >> 24, 255u);
     // The warm glow is tinted (255, 196, 97).
     EXPECT_EQ(Render->Sprite_Get(s.ArmySelectionGlow)->Vertices[0].Color & 0xFFFFFFu, 0xFFC461u);
+}
+
+// Every item icon is shown 89 x 89, filtered anisotropically; the other render states stay as they were.
+TEST_F(SharedResourcesTest, ItemIconsAreSizedAndFiltered) {
+    const std::vector<int32_t> saved = ItemIcons;
+    ItemIcons = {-1, Render->Sprite_Add(64, 64), Render->Sprite_Add(128, 100)};
+    Render->Sprite_Get(ItemIcons[2])->SetState(StateMask(0x300), StateValue(1));
+    SizeItemIcons();
+    for (size_t i = 1; i < ItemIcons.size(); ++i) {
+        SCOPED_TRACE(i);
+        const T3D_Sprite& sprite = *Render->Sprite_Get(ItemIcons[i]);
+        EXPECT_FLOAT_EQ(sprite.Width, 89);
+        EXPECT_FLOAT_EQ(sprite.Height, 89);
+        EXPECT_EQ(sprite.States.Mask & 0x300u, 0x300u);
+        EXPECT_EQ(sprite.States.Value & 0x300u, 0x200u);
+    }
+    for (size_t i = 1; i < ItemIcons.size(); ++i)
+        Render->Sprite_Delete(ItemIcons[i]);
+    ItemIcons = saved;
 }
 
 TEST_F(SharedResourcesTest, HexPartsArrowAndRouteMeshesAreLoadedAndPlaced) {

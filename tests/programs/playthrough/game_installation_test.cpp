@@ -5,6 +5,7 @@
 #include "engine/ini_file.h"
 #include "engine/sound.h"
 #include "engine/support_folders.h"
+#include "game/arena/arena_models.h"
 #include "game/battleview/battle_view.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_state.h"
@@ -12,6 +13,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/game_texts.h"
 #include "game/mapview/battle_windows_links.h"
+#include "game/mapview/event_scene.h"
 #include "game/mapview/journal_quests.h"
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_camera.h"
@@ -20,6 +22,7 @@
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_view_seams.h"
+#include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
@@ -123,6 +126,7 @@ protected:
         ResetNewGameLinks();
         ResetTransfer();
         ResetPartyWidgets();
+        ResetArmyPanels();
         ResetInfoPopups();
         ResetPersInfoPanels();
         ResetBuildingWindowLinks();
@@ -430,6 +434,32 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapArmies.clear();
              MapArmyCount = 0;
              NamePlates.clear();
+         }},
+        {"the party widgets' pulses run on the game clock, not the interface's", PartyProcs.Clock != nullptr,
+         [] {
+             EXPECT_EQ(PartyProcs.Clock(), GetTimeMs(false));
+             EXPECT_EQ(PartyNow(), GetTimeMs(false));
+         }},
+        {"a personage moved in an army panel swaps the story scene's figures of the two places",
+         ArmyPanelLinks.SwapFigureAnimations != nullptr,
+         [] {
+             EventSpeakerFigures.assign(2, TPersRenderAnimationData{});
+             EventSpeakerFigures[0].UnitType = 5;
+             EventSpeakerFigures[1].UnitType = 7;
+             ArmyPanelLinks.SwapFigureAnimations(0, 1);
+             EXPECT_EQ(EventSpeakerFigures[0].UnitType, 7);
+             EXPECT_EQ(EventSpeakerFigures[1].UnitType, 5);
+             ArmyPanelLinks.SwapFigureAnimations(1, 9); // a place the table does not hold: nothing
+             EXPECT_EQ(EventSpeakerFigures[1].UnitType, 5);
+             EventSpeakerFigures.clear();
+             ArmyPanelLinks.SwapFigureAnimations(0, 1); // an empty table: nothing
+             EXPECT_TRUE(EventSpeakerFigures.empty());
+         }},
+        {"loading a save empties the journal's quest rows", NewGameLinks.ClearQuestRows != nullptr,
+         [] {
+             QuestList.Count = 3;
+             NewGameLinks.ClearQuestRows();
+             EXPECT_EQ(QuestList.Count, 0);
          }},
     };
     for (const TCase& c : cases) {

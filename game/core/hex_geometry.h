@@ -1,6 +1,7 @@
 // Hex field geometry of the battle: cells, the on-field test, the 18 directions with their
-// parity-dependent steps and the hex distance. Pure and constant; this header needs nothing else, so
-// formation screens and rules alike may include it.
+// parity-dependent steps and the hex distance. Pure and constant; this header needs nothing else. It
+// lives with the unit rules, whose army formations place units on these cells, so that the formations
+// and the battle library above them both include it.
 //
 // The field has 30 cells on a grid of 7 columns (-3..3) by 6 rows (1..6): column 0 rows 1..6, columns
 // +-1 rows 1..5, columns +-2 rows 2..5, columns +-3 rows 2..4. Odd columns sit half a row lower than
