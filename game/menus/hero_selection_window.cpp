@@ -22,6 +22,7 @@
 #include "render/sprite.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 int32_t HeroChoice = 0;
@@ -118,8 +119,19 @@ void ShowHeroCoat() {
         T3D_Render* render = SelectHeroWindow->Render;
         const T3D_Sprite* icon = render->Sprite_Get(CoatIcons[static_cast<size_t>(HeroCoat)].Source);
         T3D_Sprite* coat = render->Sprite_Get(SelectHeroWindow->FindSprite("s_Coat"));
-        if (icon != nullptr && coat != nullptr && !icon->Textures.empty())
+        if (icon != nullptr && coat != nullptr && !icon->Textures.empty()) {
+            // A new texture lays the picture out from the origin again: it is centred again on the place
+            // the layout gave the coat, between the arrows.
+            const float x = coat->Vertices.empty() ? 0.0f : coat->Vertices[0].X;
+            const float y = coat->Vertices.empty() ? 0.0f : coat->Vertices[0].Y;
+            const float width = coat->Width, height = coat->Height;
             coat->SetTexture(icon->Textures[0].Texture, 0);
+            if (width > 0.0f && height > 0.0f)
+                coat->SetPosition(std::round(x + (width - coat->Width) / 2),
+                                  std::round(y + (height - coat->Height) / 2));
+            else
+                coat->SetPosition(x, y);
+        }
     }
     FocusHeroNameEdit();
 }

@@ -331,6 +331,7 @@ void CreateSaveLoadWindow() {
     if (SaveLoadWindow != nullptr) {
         Win.Name = std::make_unique<TGUI_Edit>(SaveLoadWindow->Render);
         Win.Name->SetFont(Win.TitleFont);
+        Win.Name->SetColor(0xFF000000u); // dark on the light slot, as the slot texts
         Win.Name->Width = 743;
         Win.Name->Height = 18;
         Win.Name->Y = -100;

@@ -32,7 +32,8 @@ namespace {
 
 constexpr uint32_t TitleColor = 0xFF000000u;
 constexpr uint32_t KindColor = 0xFF412B15u;
-constexpr uint32_t DefaultTextColor = 0xFFFFFFFFu;
+// The parchments and the description's paper are light: the default text is dark ink on them.
+constexpr uint32_t DefaultTextColor = 0xFF2A1C0Eu;
 constexpr int32_t DescriptionMaxHeight = 112;
 
 int32_t FontSlot(size_t slot) {
@@ -157,6 +158,7 @@ void BuildScenarioListControls(TScenarioList& list, const std::string& folder, i
             titleLabel->X = area.X + area.Width / 2;
             titleLabel->SetFont(TitleFont());
             titleLabel->SetColor(TitleColor);
+            titleLabel->SetBlending(2); // dark ink blends by its alpha; added, it would not show
             titleLabel->Tag = position;
             titleLabel->SetText(title);
             kindLabel = std::make_unique<TGUI_Label>(render);
@@ -164,6 +166,7 @@ void BuildScenarioListControls(TScenarioList& list, const std::string& folder, i
             kindLabel->X = titleLabel->X;
             kindLabel->SetFont(SmallFont());
             kindLabel->SetColor(KindColor);
+            kindLabel->SetBlending(2);
             kindLabel->Tag = kind.Key;
             kindLabel->SetText(Text("Scenario") + Text(kind.Text));
 

@@ -3,6 +3,7 @@
 #include "engine/game_clock.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
+#include "platform/win32/code_page.h"
 #include "render/particle.h"
 #include "render/render_device.h"
 #include "render/shaders.h"
@@ -11,6 +12,9 @@
 #include "tests/support/gl_window_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 using namespace d3d9;
 
@@ -51,6 +55,19 @@ protected:
 
     std::unique_ptr<TGUI_GraphicWindow> Window;
 };
+
+// The value of "key" in the sample's interface texts (UTF-8 lines "key=value"), empty when missing.
+std::u16string SampleText(const std::string& key) {
+    std::ifstream in(std::string(VELMORA_RUN_FOLDER) + "/Config/Texts.ini", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind(key + "=", 0) == 0)
+            return win32::Utf8ToWide(line.substr(key.size() + 1));
+    }
+    return {};
+}
 
 } // namespace
 
@@ -133,4 +150,57 @@ TEST_F(GlDescription, TheSampleSparksRiseAndDraw) {
     EXPECT_EQ(below, 0);
     Particles_Free(effect);
     ResetParticlesModule();
+}
+
+// Every caption of the menus' buttons fits inside its button, with a margin, in both languages whose
+// texts the sample ships.
+TEST_F(GlDescription, MenuButtonCaptionsFitTheirButtonsInEveryShippedLanguage) {
+    struct Case {
+        const char* File;
+        const char* Button;
+        const char* Caption;
+        const char* Key;
+    };
+    const Case cases[] = {
+        {"MapMenu.ini", "b_LoadGame", "c_LoadGame", "ButtonLoad"},
+        {"MapMenu.ini", "b_SaveGame", "c_SaveGame", "ButtonSave"},
+        {"MapMenu.ini", "b_RestartScenario", "c_RestartScenario", "ButtonRestartScenario"},
+        {"MapMenu.ini", "b_Options", "c_Options", "ButtonOptions"},
+        {"MapMenu.ini", "b_ExitToMenu", "c_ExitToMenu", "ButtonExit"},
+        {"MapMenu.ini", "b_ExitToDesktop", "c_ExitToDesktop", "ButtonQuit"},
+        {"MapMenu.ini", "b_Close", "c_Close", "Continue"},
+        {"BattleMenu.ini", "b_LoadGame", "c_LoadGame", "ButtonLoad"},
+        {"BattleMenu.ini", "b_Restart", "c_Restart", "ButtonRestartBattle"},
+        {"BattleMenu.ini", "b_ExitToMenu", "c_ExitToMenu", "ButtonExit"},
+        {"BattleMenu.ini", "b_Close", "c_Close", "Continue"},
+        {"MainMenu.ini", "Btn_ContinueGame", "c_ContinueGame", "ButtonContinue"},
+        {"MainMenu.ini", "Btn_NewGame", "c_NewGame", "ButtonNew"},
+        {"MainMenu.ini", "Btn_LoadGame", "c_LoadGame", "ButtonLoad"},
+        {"MainMenu.ini", "Btn_Options", "c_Options", "ButtonOptions"},
+        {"MainMenu.ini", "Btn_Credits", "c_Credits", "ButtonCredits"},
+        {"MainMenu.ini", "Btn_TopScores", "c_TopScores", "ButtonTutorials"},
+        {"MainMenu.ini", "Btn_Exit", "c_Exit", "ButtonQuit"},
+    };
+    const std::string folder = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+    for (const Case& c : cases) {
+        TGUI_GraphicWindow window(Render, "Menu");
+        window.Scene = 0;
+        window.SetValue("%%", "Eng", true); // the banner's language part
+        window.LoadFromFile(folder + c.File, "GUI", folder + "Unknown.tga");
+        window.Arrange();
+        auto* button = dynamic_cast<TGUI_Button*>(window.FindObject(c.Button));
+        auto* caption = dynamic_cast<TGUI_Label*>(window.FindObject(c.Caption));
+        ASSERT_NE(button, nullptr) << c.File << " " << c.Button;
+        ASSERT_NE(caption, nullptr) << c.File << " " << c.Caption;
+        for (const char* language : {"_Eng", "_Rus"}) {
+            const std::u16string text = SampleText(std::string(c.Key) + language);
+            ASSERT_FALSE(text.empty()) << c.Key << language;
+            float width = 0, height = 0;
+            ASSERT_TRUE(GuiTextSize(Render, caption->Font, text, -1000, true, width, height));
+            // The caption is centred on its x; both its ends stay 4 pixels inside the button.
+            EXPECT_GE(caption->X - width / 2, button->X + 4) << c.File << " " << c.Key << language;
+            EXPECT_LE(caption->X + width / 2, button->X + button->Width - 4)
+                << c.File << " " << c.Key << language;
+        }
+    }
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -128,6 +130,101 @@ TEST_F(PictureSet, ContactSheetShowsEveryPictureInItsCell) {
         for (int32_t x = 0; x < 128; ++x)
             caption = caption || sheet.At(x, y)[1] > 200;
     EXPECT_TRUE(caption);
+}
+
+RgbaImage GeneratedPicture(const std::filesystem::path& folder, const std::string& path) {
+    RgbaImage image;
+    PictureFormat format;
+    EXPECT_TRUE(ReadPicture(ReadAll(folder / path), image, format)) << path;
+    return image;
+}
+
+TEST_F(PictureSet, TheDialogPanelCoversWhatLiesBehindIt) {
+    const RgbaImage panel = GeneratedPicture(Generated->Path(), "Interface/Windows/Common/Panel.dds");
+    ASSERT_EQ(panel.Width, 256);
+    // Inside its rounded rim every pixel is opaque, so the menu's buttons do not show through a dialog.
+    for (int32_t y = 16; y < panel.Height - 16; ++y)
+        for (int32_t x = 16; x < panel.Width - 16; ++x)
+            ASSERT_EQ(panel.At(x, y)[3], 255) << x << "," << y;
+}
+
+TEST_F(PictureSet, MenuBackgroundsCarryNoWordWhereTheMenuStands) {
+    // The backgrounds' colours stay dim; light letters of a title would be far brighter.
+    int backgrounds = 0;
+    for (const PictureLine& picture : Manifest()) {
+        if (picture.Recipe != "background" || picture.Path.rfind("Interface/Common/Images/", 0) != 0)
+            continue;
+        ++backgrounds;
+        const RgbaImage image = GeneratedPicture(Generated->Path(), picture.Path);
+        int bright = 0;
+        for (int32_t y = 0; y < image.Height; ++y)
+            for (int32_t x = 0; x < image.Width; ++x) {
+                const uint8_t* p = image.At(x, y);
+                bright += std::max({p[0], p[1], p[2]}) > 0xC8 ? 1 : 0;
+            }
+        EXPECT_EQ(bright, 0) << picture.Path;
+    }
+    EXPECT_GE(backgrounds, 23);
+}
+
+TEST_F(PictureSet, EachHeroCardShowsAFigureOfItsOwnInEveryState) {
+    std::vector<std::vector<uint8_t>> cards;
+    for (const char* hero : {"Knight", "Baroness", "Mystic"})
+        for (const char* state : {"Normal", "Hover", "Down"}) {
+            const RgbaImage card =
+                GeneratedPicture(Generated->Path(),
+                                 std::string("Interface/Windows/Common/Hero_") + hero + "_" + state + ".dds");
+            ASSERT_EQ(card.Width, 180) << hero << state;
+            ASSERT_EQ(card.Height, 220) << hero << state;
+            // A dark head in the middle against a lighter ground beside it.
+            auto light = [&](int32_t x, int32_t y) {
+                const uint8_t* p = card.At(x, y);
+                return p[0] + p[1] + p[2];
+            };
+            EXPECT_LT(light(90, 79) + 60, light(20, 40)) << hero << state;
+            cards.push_back(card.Pixels);
+        }
+    std::sort(cards.begin(), cards.end());
+    EXPECT_EQ(std::unique(cards.begin(), cards.end()), cards.end()) << "every card and state differs";
+}
+
+TEST_F(PictureSet, UnitPortraitsLookTheSameMirroredAsTheBattlesRightPanelShowsThem) {
+    int portraits = 0;
+    for (const PictureLine& picture : Manifest()) {
+        if (picture.Recipe != "portrait" || picture.Label == "?" ||
+            picture.Path.rfind("Interface/Common/Icons/Personages/", 0) != 0)
+            continue;
+        ++portraits;
+        const RgbaImage image = GeneratedPicture(Generated->Path(), picture.Path);
+        int differing = 0;
+        for (int32_t y = 0; y < image.Height; ++y)
+            for (int32_t x = 0; x < image.Width / 2; ++x) {
+                const uint8_t* a = image.At(x, y);
+                const uint8_t* b = image.At(image.Width - 1 - x, y);
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(a[k] - b[k]) > 40) {
+                        ++differing;
+                        break;
+                    }
+            }
+        // A word on the picture would read backwards; the figure and its ground are symmetric.
+        EXPECT_LT(differing * 200, image.Width * image.Height) << picture.Path;
+    }
+    EXPECT_GE(portraits, 10);
+}
+
+TEST_F(PictureSet, TheBattlePanelsAreLightWhereTheirBlackNumbersStand) {
+    for (const char* panel : {"slot_unit_large_01.DDS", "slot_unit_large_02.DDS"}) {
+        const RgbaImage image =
+            GeneratedPicture(Generated->Path(), std::string("Interface/Windows/Battle/") + panel);
+        ASSERT_EQ(image.Width, 140);
+        // The health and attack numbers print at y 151 (font height about 19), x 38 and 98 from the edge.
+        for (int32_t y = 151; y < 170; ++y)
+            for (int32_t x = 30; x < 120; ++x) {
+                const uint8_t* p = image.At(x, y);
+                ASSERT_GT((p[0] + p[1] + p[2]) / 3, 0x90) << panel << " " << x << "," << y;
+            }
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "game/core/unit_types.h"
 #include "render/mesh_file.h"
 #include "tests/support/fakes/recording_content_graphics.h"
+#include "tools/uigen/picture_set.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -102,6 +104,107 @@ TEST(RunFolder, EveryPictureAWindowDescriptionNamesIsFound) {
         }
     }
     EXPECT_GT(files, 0);
+}
+
+TEST(RunFolder, EveryButtonOfTheWindowDescriptionsCarriesAWordOrAnIcon) {
+    // The picture set's lines by lower-case file name: a button is labelled by its normal picture when
+    // that picture carries a word or is an icon.
+    std::ifstream manifestFile(VELMORA_PICTURE_MANIFEST, std::ios::binary);
+    std::stringstream manifestText;
+    manifestText << manifestFile.rdbuf();
+    std::vector<PictureLine> pictures;
+    std::string error;
+    ASSERT_TRUE(ParseManifest(manifestText.str(), pictures, error)) << error;
+    std::map<std::string, const PictureLine*> byName;
+    for (const PictureLine& picture : pictures)
+        byName[LowerCaseText(std::filesystem::path(picture.Path).filename().string())] = &picture;
+    // Buttons whose words the screens print themselves (the journal's tab captions) and the toolkit's own
+    // sample window.
+    const std::set<std::string> printedByTheScreen = {"journal.ini b_main", "journal.ini b_other",
+                                                      "journal.ini b_done", "journal.ini b_all",
+                                                      "sample_window.ini ok"};
+    const std::regex element(R"(^\s*([A-Za-z0-9_]+)\s*:\s*(button|caption)\s*$)");
+    const std::regex fileKey(R"(^\s*([A-Za-z0-9_]+)\.file\s*=\s*(.*)$)");
+    int buttons = 0;
+    for (const auto& description : FilesEndingIn(RunFolder / "Interface", ".INI")) {
+        if (description.parent_path() != RunFolder / "Interface")
+            continue;
+        std::ifstream in(description);
+        std::vector<std::string> buttonNames;
+        std::set<std::string> captions;
+        std::map<std::string, std::string> firstPicture;
+        std::string line;
+        std::smatch match;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (std::regex_match(line, match, element)) {
+                if (match[2] == "button")
+                    buttonNames.push_back(LowerCaseText(match[1].str()));
+                else
+                    captions.insert(LowerCaseText(match[1].str()));
+            } else if (std::regex_match(line, match, fileKey)) {
+                const std::vector<std::string> files = SplitList(match[2]);
+                if (!files.empty())
+                    firstPicture[LowerCaseText(match[1].str())] = LowerCaseText(files[0]);
+            }
+        }
+        const std::string file = LowerCaseText(description.filename().string());
+        for (const std::string& button : buttonNames) {
+            ++buttons;
+            if (printedByTheScreen.count(file + " " + button) != 0)
+                continue;
+            std::string suffix = button;
+            for (const std::string prefix : {"btn_", "b_"})
+                if (suffix.rfind(prefix, 0) == 0) {
+                    suffix = suffix.substr(prefix.size());
+                    break;
+                }
+            const bool captioned = captions.count("c_" + suffix) != 0;
+            const auto picture = byName.find(firstPicture[button]);
+            const bool drawn =
+                picture != byName.end() &&
+                (!picture->second->Label.empty() || picture->second->Recipe == "glyph" ||
+                 picture->second->Recipe == "scrollarrow" || picture->second->Recipe == "portrait");
+            EXPECT_TRUE(captioned || drawn)
+                << file << " " << button << " shows " << firstPicture[button] << " with no word or icon";
+        }
+    }
+    EXPECT_GT(buttons, 50);
+}
+
+TEST(RunFolder, TheReadmesPlayingStepsNameButtonsAsTheGameShowsThem) {
+    // Every quoted name in the README's "Playing" steps is an English interface text of the sample or
+    // the scenario's name.
+    std::ifstream readme(std::filesystem::path(__FILE__).parent_path() / "../../README.md");
+    std::ifstream texts(RunFolder / "Config" / "Texts.ini");
+    std::set<std::string> shown = {"November_Battle"};
+    std::string line;
+    while (std::getline(texts, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (const size_t at = line.find("_Eng="); at != std::string::npos)
+            shown.insert(line.substr(at + 5));
+    }
+    ASSERT_GT(shown.size(), 100u);
+    bool playing = false;
+    int quoted = 0;
+    while (std::getline(readme, line)) {
+        if (line.rfind("## ", 0) == 0)
+            playing = line == "## Playing";
+        if (!playing)
+            continue;
+        for (size_t open = line.find('"'); open != std::string::npos; open = line.find('"', open + 1)) {
+            const size_t close = line.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            const std::string name = line.substr(open + 1, close - open - 1);
+            ++quoted;
+            EXPECT_EQ(shown.count(name), 1u) << "the README names \"" << name << "\"";
+            open = close;
+        }
+    }
+    EXPECT_GE(quoted, 5);
 }
 
 // The sections of an ini text: name -> key -> value (keys as written).

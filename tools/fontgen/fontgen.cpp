@@ -2,6 +2,9 @@
 // ink) and its font description (section "Font": "Texture", "Charset"), from scalable font files
 // through FreeType.
 //
+// The sheet's colour is premultiplied by its alpha: white ink, a black stroke and black where there is
+// no ink, so the text reads right whether it is blended by its alpha or added at full weight.
+//
 // Sheet rules the game's scan relies on: glyph cells are one line high and laid left to right from
 // column 1 with one empty column between them, bands one empty row apart; every pixel of a cell has an
 // alpha of at least 1, so a cell (blank glyphs included) is found whole and its width is the advance.
@@ -146,8 +149,9 @@ std::string SheetTga(const std::vector<Cell>& cells, int32_t lineHeight) {
                 const size_t at = static_cast<size_t>(cy * cell.Width + cx);
                 const float fill = cell.Fill[at];
                 const float alpha = fill + cell.Border[at] * (1.0f - fill);
-                const float white = alpha > 0.0f ? fill / alpha : 1.0f;
-                const auto grey = static_cast<uint8_t>(std::lround(white * 255.0f));
+                // Colour premultiplied by the ink: the string lists add the sheet's colour at full weight
+                // (source factor one), so a pixel without ink must be black, not white.
+                const auto grey = static_cast<uint8_t>(std::lround(fill * 255.0f));
                 uint8_t* p = &pixels[(static_cast<size_t>(places[i].second + cy) * SheetWidth +
                                       static_cast<size_t>(places[i].first + cx)) *
                                      4];

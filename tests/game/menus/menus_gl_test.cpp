@@ -4,6 +4,7 @@
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/menus/hint_frames.h"
 #include "game/menus/scenario_end_window.h"
 #include "game/menus/tutorials.h"
 #include "game/menus/tutorials_window.h"
@@ -46,7 +47,8 @@ protected:
         StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         GUIProcessor = &processor;
         MainRender->Sprite_Add(1, 1);
-        scene = MainRender->Scene_Get(MainRender->Scene_Add("2D"));
+        sceneIndex = MainRender->Scene_Add("2D");
+        scene = MainRender->Scene_Get(sceneIndex);
         gui = scene->Pass(scene->AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
         gui->SetClearValues(1, 0xFF000000u | Background, 1.0f);
         gui->SetDraw2D(true);
@@ -87,6 +89,7 @@ protected:
     }
 
     TGUI_Processor processor{"menus gl"};
+    int32_t sceneIndex = -1;
     T3D_Scene* scene = nullptr;
     T3D_RenderPass* gui = nullptr;
 };
@@ -129,6 +132,47 @@ TEST_F(MenusGl, TheCreditsScrollOverTheRightHalf) {
                 ++gold;
         }
     EXPECT_GT(gold, 10);
+}
+
+// A list's rows add their glyphs at full weight (source factor one): the interface font leaves the
+// pane's colour between and around its letters, in English, German and Russian texts alike.
+TEST_F(MenusGl, ListRowsShowLettersNotBoxesInEveryShippedLanguage) {
+    const int32_t font = MainRender->Font_Load(InterfacePath + "Common\\Fonts\\Candara_15px_white.ini");
+    ASSERT_GE(font, 0);
+    TGUI_StringList list(MainRender, 8);
+    // The rows draw with the sprite shaders, as the screens prepare them; they keep the list's own
+    // blending (source factor one).
+    ASSERT_NE(HintArt.PrepareTextSprite, nullptr);
+    for (const TGUI_ListRow& row : list.Rows)
+        if (row.Sprite >= 0)
+            HintArt.PrepareTextSprite(row.Sprite);
+    list.X = 20;
+    list.Y = 20;
+    list.Width = 470;
+    list.Height = 200;
+    list.AddText(
+        u"Take the road north to the old mill<br>\u00DCber die Br\u00FCcke, sagte das M\u00E4dchen<br>"
+        u"\u041D\u0430\u0447\u0430\u0442\u044C \u0441\u0446\u0435\u043D\u0430\u0440\u0438\u0439",
+        font, -1, 1, 0, -1000);
+    ASSERT_EQ(list.Count, 3);
+    list.Draw(sceneIndex);
+    const int32_t copy = Shot("string_list.tga");
+    for (int32_t row = 0; row < list.Count; ++row) {
+        const TGUI_ListRow& r = list.Rows[static_cast<size_t>(row)];
+        const int32_t top = list.Y + static_cast<int32_t>(r.DrawY);
+        int white = 0, pane = 0, total = 0;
+        for (int32_t y = top; y < top + r.RowHeight; ++y)
+            for (int32_t x = list.X; x < list.X + list.ContentMaxWidth - 4; ++x) {
+                const uint32_t p = ReadRgb(*MainRender, copy, x, y);
+                white += (p >> 16 & 0xFF) > 0xC0 && (p >> 8 & 0xFF) > 0xC0 ? 1 : 0;
+                pane += (p & 0xFF) > 0xF0 && (p >> 16 & 0xFF) < 0x10 ? 1 : 0; // the blue pane
+                ++total;
+            }
+        // Letters stand out, and most of the row's box keeps the pane's colour.
+        EXPECT_GT(white * 50, total) << "row " << row;
+        EXPECT_LT(white * 3, total) << "row " << row;
+        EXPECT_GT(pane * 2, total) << "row " << row;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/support_folders.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/save_lists.h"
+#include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/shell/screen_utils.h"
 #include "gui/gui.h"
@@ -51,6 +52,7 @@ protected:
         gui->SetDraw2D(true);
     }
     void TearDown() override {
+        ResetScenarioLists();
         ResetScenarioLoader();
         ResetMainMenu();
         ResetMenuShell();
@@ -118,6 +120,39 @@ TEST_F(NewGameGl, TheLoadingScreenShowsTheBarAsFarAsTheLoadCame) {
     EXPECT_NE(filled, empty);
     EXPECT_EQ(at(barX + 100, barY), filled);
     EXPECT_EQ(at(barX + 130, barY), empty);
+}
+
+TEST_F(NewGameGl, TheScenarioListPrintsDarkInkOnItsLightParchments) {
+    ScenariosPath = std::string(VELMORA_RUN_FOLDER) + "/Scenarios/";
+    CreateSelectLevelWindow();
+    CreateSelectScenarioWindow();
+    ASSERT_NE(SelectScenarioWindow, nullptr);
+    ASSERT_GE(MainScenarioList.Count(), 1);
+    SelectScenarioWindowProc(GUI_STATE_OPEN, SelectScenarioWindow);
+    SelectScenarioWindowProc(GUI_STATE_ACTIVE, SelectScenarioWindow);
+    const int32_t copy = Shot("scenario_list.tga");
+    auto dark = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        int count = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) {
+                const uint32_t p = ReadRgb(*MainRender, copy, x, y);
+                count += (p >> 16 & 0xFF) < 0x70 && (p >> 8 & 0xFF) < 0x70 ? 1 : 0;
+            }
+        return count;
+    };
+    auto light = [&](int32_t x, int32_t y) { return (ReadRgb(*MainRender, copy, x, y) >> 8 & 0xFF) > 0xA0; };
+    // The chosen entry's title and kind stand in dark ink on the light parchment.
+    const TGUI_Label& title = *MainScenarioList.Titles[0];
+    const TGUI_Object& picture = *MainScenarioList.Pictures[0];
+    EXPECT_TRUE(light(picture.X + 20, title.Y + 30));
+    EXPECT_GT(dark(picture.X + 40, title.Y, picture.X + picture.Width - 40, title.Y + 20), 20);
+    EXPECT_GT(dark(picture.X + 40, title.Y + 22, picture.X + picture.Width - 40, title.Y + 40), 20);
+    // Its description is dark on the light paper too.
+    const TGUI_StringList& description = *MainScenarioList.Descriptions[0];
+    ASSERT_TRUE(description.Visible);
+    EXPECT_GT(dark(description.X, description.Y, description.X + description.Width,
+                   description.Y + description.ContentHeight()),
+              20);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/content_module.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/map_grid.h"
 #include "game/mapview/terrain_meshes.h"
@@ -29,6 +30,7 @@
 #include "gui/gui_string_list.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/sprite.h"
 #include "tests/support/fakes/campaign_fakes.h"
 #include "tests/support/fakes/hint_art_fake.h"
 #include "tests/support/scenario_builder.h"
@@ -39,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -336,6 +339,38 @@ TEST_F(NewGameScreen, AMysticOnlyScenarioOffersOnlyTheMystic) {
     Click(Find(SelectHeroWindow, "b_ArrowRight"));
     EXPECT_EQ(CoatChoice, 1);
     EXPECT_EQ(HeroCoat, 17);
+}
+
+TEST_F(NewGameScreen, TheCoatOfArmsStaysBetweenItsArrowsWhenItChanges) {
+    AddScenario("November_Battle", true, true);
+    // The coats as the content loads them: a sprite of each small picture.
+    const std::string coats = std::string(VELMORA_RUN_FOLDER) + "/Interface/Common/Icons/Coats/32/";
+    CoatIcons.assign(77, TCoatIcon{});
+    for (size_t k = 0; k < CoatIcons.size(); ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Coat%02d.DDS", static_cast<int>(k));
+        CoatIcons[k].Source = Render->Sprite_Add(32, 32);
+        Render->Sprite_Get(CoatIcons[k].Source)->SetTextureFile(coats + name, 0);
+    }
+    BuildWindows();
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    ASSERT_EQ(Top(), SelectHeroWindow);
+    const TGUI_Object* left = Find(SelectHeroWindow, "b_ArrowLeft");
+    const TGUI_Object* right = Find(SelectHeroWindow, "b_ArrowRight");
+    for (int32_t step = 0; step < 3; ++step) {
+        const T3D_Sprite* coat = Render->Sprite_Get(SelectHeroWindow->FindSprite("s_Coat"));
+        ASSERT_NE(coat, nullptr);
+        ASSERT_FALSE(coat->Vertices.empty());
+        EXPECT_EQ(coat->Width, 32.0f) << step;
+        const float x = coat->Vertices[0].X, y = coat->Vertices[0].Y;
+        EXPECT_GT(x, static_cast<float>(left->X + left->Width)) << step;
+        EXPECT_LT(x + coat->Width, static_cast<float>(right->X)) << step;
+        // Level with the arrows: its middle lies within their height.
+        EXPECT_GT(y + coat->Height / 2, static_cast<float>(left->Y)) << step;
+        EXPECT_LT(y + coat->Height / 2, static_cast<float>(left->Y + left->Height)) << step;
+        Click(Find(SelectHeroWindow, step == 0 ? "b_ArrowRight" : "b_ArrowLeft"));
+    }
+    CoatIcons.clear();
 }
 
 TEST_F(NewGameScreen, ANoClassScenarioKeepsThePreviousClassThroughTheLoad) {

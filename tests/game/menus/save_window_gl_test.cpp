@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace d3d9;
@@ -104,6 +105,47 @@ TEST_F(SaveWindowGl, ThreeSavesFillTheTopThreeSlotsOfTheList) {
     const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
     EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, "save_window.tga", rect));
     EXPECT_TRUE(std::filesystem::exists("save_window.tga"));
+}
+
+// The title typed into the new-save slot prints dark on the light slot, as the slots' own texts do.
+TEST_F(SaveWindowGl, TheTitleOfANewSavePrintsDarkOnTheLightSlot) {
+    T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
+    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
+    gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
+    gui.SetDraw2D(true);
+    MainRender->Sprite_Add(1, 1);
+    GUIProcessor = &processor;
+
+    CreateSaveLoadWindow();
+    ASSERT_NE(SaveLoadWindow, nullptr);
+    // As the in-game menu's save button opens it.
+    OpenSaveLoadWindow(3);
+    SetSaveNameText(NewSaveTitle);
+    AddPlaceholderSave();
+    ShowAllSaveSlots();
+    OpenSaveLoadWindow(3);
+    ASSERT_EQ(PrivateSaves.size(), 1u);
+    SaveWindowSelect(0);
+    SetSaveNameText(u"Winter camp by the river");
+    SaveLoadWindow->Handler(GUI_STATE_ACTIVE, SaveLoadWindow);
+
+    const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
+                                                          D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    MainRender->Texture_CopyTarget(gui.Target, copy);
+    const TGUI_Button* slot = SlotButton(PrivateSaves[0]);
+    ASSERT_NE(slot, nullptr);
+    int dark = 0, white = 0;
+    for (int32_t y = slot->Y + 12; y < slot->Y + 36; ++y)
+        for (int32_t x = slot->X + 30; x < slot->X + 400; ++x) {
+            const uint32_t p = ReadRgb(*MainRender, copy, x, y);
+            const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+            dark += std::max({r, g, b}) < 0x60 ? 1 : 0;
+            white += std::min({r, g, b}) > 0xF0 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 30);
+    EXPECT_EQ(white, 0);
+    const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, "save_window_new_title.tga", rect));
 }
 
 } // namespace
