@@ -325,8 +325,14 @@ void StartScenarioLoader() {
 }
 
 void JoinScenarioLoader() {
-    if (loaderThread.joinable())
-        loaderThread.join();
+    if (!loaderThread.joinable())
+        return;
+    // The loader may wait for a job of this thread (the map's set-up): run them until it has finished.
+    while (ScenarioLoadState.load(std::memory_order_acquire) == 1) {
+        DrainMainThreadJobs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    loaderThread.join();
 }
 
 void CreateMapAmbientSounds() {

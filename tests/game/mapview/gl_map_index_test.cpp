@@ -79,8 +79,9 @@ TEST_F(GlMapIndexTest, PickingNumbersOfTheFootprintPass) {
     Box("House-2 Enter", 30, 30, 33, 33, mokBuilding, 7);
     Box("Rock", 40, 10, 42, 12, mokObject, 5);
     Box("House-0", 50, 50, 60, 60, mokBuilding, 9); // a visible part: not in the footprint
-    RenderMapIndex();
+    // The picture draws the footprint pass and reads it back at once; its texels come from that copy.
     TFootprintPicture& picture = MapIndexPicture();
+    picture.Render();
     struct Case {
         float X, Z;
         uint16_t Number;
