@@ -72,6 +72,11 @@ constexpr Point GameMenuSave{640, 302};
 constexpr Point GameMenuExitToMenu{640, 405};
 constexpr Point GameMenuContinue{640, 474};
 
+// ---- The load window ----
+constexpr Point LoadFirstSlot{640, 240};
+constexpr Point LoadLoad{516, 531};
+constexpr Point LoadCancel{763, 531};
+
 bool MainMenuShown(const Picture& p) {
     return Shows(p, {Button(MenuNewGame), Button(MenuLoad), Button(MenuOptions), Button(MenuQuit)}) &&
            p.BrightPerMille(MenuNewGame.X - 40, MenuNewGame.Y - 7, 80, 14, 170) > 40;
@@ -364,6 +369,24 @@ struct Road {
         return MainMenu();
     }
 
+    // Load from the main menu: the quicksave's slot, Load, and the saved game's map.
+    bool LoadFromMainMenu() {
+        W.Player.Click(MenuLoad.X, MenuLoad.Y);
+        if (!W.WaitFor("the load window with its Load and Cancel buttons", 60, [](const Picture& p) {
+                return Shows(p, {Button(LoadLoad), Button(LoadCancel)});
+            }))
+            return false;
+        W.Player.Click(LoadFirstSlot.X, LoadFirstSlot.Y);
+        SleepMs(500);
+        W.Player.Click(LoadLoad.X, LoadLoad.Y);
+        if (!W.WaitFor("the saved game's map", 400, [](const Picture& p) {
+                return !Shows(p, {Button(LoadLoad), Button(LoadCancel)}) && !MainMenuShown(p) &&
+                       p.ColourCount(0, 0, p.Width, p.Height) > 40 && p.Mean(0, 0, p.Width, p.Height) != 0;
+            }))
+            return false;
+        return W.WaitStill("the saved game's map", 60, 200);
+    }
+
     static constexpr const char* HeroNameTyped = "ilmar";
 
     bool QuitFromMainMenu() {
@@ -386,6 +409,9 @@ int PlayTheRoad(Walk& walk) {
                       road.Step("quicksave_read_back", [&] { return road.QuickSave(); }) &&
                       road.Step("in_game_menu", [&] { return road.InGameMenu(); }) &&
                       road.Step("exit_to_main_menu", [&] { return road.ExitToMenu(); }) &&
+                      road.Step("load_from_main_menu", [&] { return road.LoadFromMainMenu(); }) &&
+                      road.Step("in_game_menu_after_load", [&] { return road.InGameMenu(); }) &&
+                      road.Step("exit_to_main_menu_again", [&] { return road.ExitToMenu(); }) &&
                       road.Step("quit_game", [&] { return road.QuitFromMainMenu(); });
     if (!held) {
         std::printf("--- the programs' output (last lines) ---\n%s\n", Tail(walk.Launcher.Log(), 40).c_str());
