@@ -7,6 +7,7 @@
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/window.h"
 #include "render/d3d_check.h"
+#include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/step_pictures.h"
@@ -217,6 +218,8 @@ void GuiFixture::RunFrame() {
     topBeforeFrame = WindowStack.empty() ? nullptr : WindowStack.back();
     Pump();
     Processor->Frame();
+    // As the game's frame does: the jobs that loader threads handed to the main thread run here.
+    DrainMainThreadJobs();
 }
 
 TGUI_Window* GuiFixture::MakeWindow(const std::string& name) {

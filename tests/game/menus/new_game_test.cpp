@@ -20,6 +20,7 @@
 #include "game/menus/scenario_loader.h"
 #include "game/shell/game_start.h"
 #include "game/shell/sound_tables.h"
+#include "render/main_thread_jobs.h"
 #include "tests/support/fakes/campaign_fakes.h"
 #include "tests/support/scenario_builder.h"
 #include "tests/support/temp_dir.h"
@@ -100,6 +101,7 @@ protected:
         ScenarioLoadingOpened();
         for (int i = 0; i < 2000 && ScenarioLoadState.load() < 4; ++i) {
             ScenarioLoadingControl();
+            DrainMainThreadJobs(); // the loader's map set-up runs on this thread, as in a frame
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ASSERT_GE(ScenarioLoadState.load(), 4);
@@ -332,8 +334,10 @@ TEST_F(NewGameTest, LoaderStatesAndStepsOfANewGame) {
     EXPECT_EQ(ScenarioLoadState.load(), 1);
     EXPECT_EQ(LoadProgressTotal.load(), 388 + 3 * 2);
     release = true;
-    while (ScenarioLoadState.load() != 3)
+    while (ScenarioLoadState.load() != 3) {
+        DrainMainThreadJobs();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ScenarioLoadingControl();
     EXPECT_GE(ScenarioLoadState.load(), 4);
     EXPECT_TRUE(ScenarioLoadSucceeded.load());

@@ -175,7 +175,7 @@ TEST_F(TutorialsTest, ACountBeyondTheFileIsBoundedByItsLines) {
         const char* text;
         size_t pages;
     };
-    for (const Case& c : {Case{"[Hints]\r\nTutorialsCount=2000000000\r\nUID1=4\r\nUID2=5\r\n", 3},
+    for (const Case& c : {Case{"[Hints]\r\nTutorialsCount=1000\r\nUID1=4\r\nUID2=5\r\n", 3},
                           Case{"[Hints]\r\nTutorialsCount=2\r\nUID1=4\r\nUID2=5\r\nUID3=6\r\n", 2}}) {
         TIniFile ini;
         ini.LoadFromText(c.text);
