@@ -25,6 +25,8 @@ struct Probe {
     int X, Y, W, H;
     uint32_t Colour;
     int Tolerance;
+    // Thousandths of the rectangle that must be bright (a button's word), 0 for none.
+    int BrightText = 0;
 };
 
 bool Near(uint32_t a, uint32_t b, int tolerance) {
@@ -36,14 +38,15 @@ bool Near(uint32_t a, uint32_t b, int tolerance) {
 
 bool Shows(const Picture& picture, const std::vector<Probe>& probes) {
     for (const Probe& p : probes)
-        if (!Near(picture.Mean(p.X, p.Y, p.W, p.H), p.Colour, p.Tolerance))
+        if (!Near(picture.Mean(p.X, p.Y, p.W, p.H), p.Colour, p.Tolerance) ||
+            (p.BrightText > 0 && picture.BrightPerMille(p.X, p.Y, p.W, p.H, 170) < p.BrightText))
             return false;
     return true;
 }
 
 // A button of the interface's brown kind with a word on it, centred at the point.
 Probe Button(Point centre) {
-    return Probe{centre.X - 50, centre.Y - 8, 100, 16, 0x574636, 28};
+    return Probe{centre.X - 50, centre.Y - 8, 100, 16, 0x574636, 28, 15};
 }
 
 // ---- The launcher ----
@@ -76,6 +79,7 @@ constexpr Point GameMenuContinue{640, 474};
 constexpr Point LoadFirstSlot{640, 240};
 constexpr Point LoadLoad{516, 531};
 constexpr Point LoadCancel{763, 531};
+constexpr Point LoadMySaves{420, 191};
 
 bool MainMenuShown(const Picture& p) {
     return Shows(p, {Button(MenuNewGame), Button(MenuLoad), Button(MenuOptions), Button(MenuQuit)}) &&
@@ -372,15 +376,15 @@ struct Road {
     // Load from the main menu: the quicksave's slot, Load, and the saved game's map.
     bool LoadFromMainMenu() {
         W.Player.Click(MenuLoad.X, MenuLoad.Y);
-        if (!W.WaitFor("the load window with its Load and Cancel buttons", 60, [](const Picture& p) {
-                return Shows(p, {Button(LoadLoad), Button(LoadCancel)});
+        if (!W.WaitFor("the load window with its tab and Cancel button", 60, [](const Picture& p) {
+                return Shows(p, {Button(LoadMySaves), Button(LoadCancel)});
             }))
             return false;
         W.Player.Click(LoadFirstSlot.X, LoadFirstSlot.Y);
         SleepMs(500);
         W.Player.Click(LoadLoad.X, LoadLoad.Y);
         if (!W.WaitFor("the saved game's map", 400, [](const Picture& p) {
-                return !Shows(p, {Button(LoadLoad), Button(LoadCancel)}) && !MainMenuShown(p) &&
+                return !Shows(p, {Button(LoadMySaves), Button(LoadCancel)}) && !MainMenuShown(p) &&
                        p.ColourCount(0, 0, p.Width, p.Height) > 40 && p.Mean(0, 0, p.Width, p.Height) != 0;
             }))
             return false;
