@@ -57,16 +57,23 @@ protected:
         GlWindowTest::TearDown();
     }
 
+    // The "2D" scene with its GUI pass cleared to the background, and the processor the window draws in.
+    T3D_RenderPass& StartGuiPass() {
+        T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
+        T3D_RenderPass& gui =
+            *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
+        gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
+        gui.SetDraw2D(true);
+        MainRender->Sprite_Add(1, 1);
+        GUIProcessor = &processor;
+        return gui;
+    }
+
     TGUI_Processor processor{"save window gl"};
 };
 
 TEST_F(SaveWindowGl, ThreeSavesFillTheTopThreeSlotsOfTheList) {
-    T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
-    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
-    gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
-    gui.SetDraw2D(true);
-    MainRender->Sprite_Add(1, 1);
-    GUIProcessor = &processor;
+    T3D_RenderPass& gui = StartGuiPass();
 
     for (const char16_t* title : {u"Dawn", u"Noon", u"Dusk"}) {
         ASSERT_TRUE(AddNewSave(title, true, -1));
@@ -109,12 +116,7 @@ TEST_F(SaveWindowGl, ThreeSavesFillTheTopThreeSlotsOfTheList) {
 
 // The title typed into the new-save slot prints dark on the light slot, as the slots' own texts do.
 TEST_F(SaveWindowGl, TheTitleOfANewSavePrintsDarkOnTheLightSlot) {
-    T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
-    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
-    gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
-    gui.SetDraw2D(true);
-    MainRender->Sprite_Add(1, 1);
-    GUIProcessor = &processor;
+    T3D_RenderPass& gui = StartGuiPass();
 
     CreateSaveLoadWindow();
     ASSERT_NE(SaveLoadWindow, nullptr);
