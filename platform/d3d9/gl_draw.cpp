@@ -2,6 +2,8 @@
 // vertex attributes of the declaration, and the user-pointer draw through a streaming buffer.
 #include "platform/d3d9/gl_device.h"
 
+#include "platform/d3d9/draw_ranges.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,22 +17,10 @@ struct Primitive {
 };
 
 Primitive PrimitiveOf(D3DPRIMITIVETYPE type, UINT primitives) {
-    switch (type) {
-    case D3DPT_POINTLIST:
-        return {GL_POINTS, primitives};
-    case D3DPT_LINELIST:
-        return {GL_LINES, primitives * 2};
-    case D3DPT_LINESTRIP:
-        return {GL_LINE_STRIP, primitives + 1};
-    case D3DPT_TRIANGLELIST:
-        return {GL_TRIANGLES, primitives * 3};
-    case D3DPT_TRIANGLESTRIP:
-        return {GL_TRIANGLE_STRIP, primitives + 2};
-    case D3DPT_TRIANGLEFAN:
-        return {GL_TRIANGLE_FAN, primitives + 2};
-    default:
-        return {GL_POINTS, 0};
-    }
+    static constexpr GLenum Modes[] = {GL_POINTS,    GL_POINTS,         GL_LINES,       GL_LINE_STRIP,
+                                       GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+    const UINT count = IndexCountOf(type, primitives);
+    return {count != 0 ? Modes[type] : GLenum(GL_POINTS), count};
 }
 
 UINT AttributeBytes(const GLAttribute& a) {
@@ -39,23 +29,6 @@ UINT AttributeBytes(const GLAttribute& a) {
                 : (a.Type == GL_SHORT || a.Type == GL_UNSIGNED_SHORT || a.Type == GL_HALF_FLOAT) ? 2
                                                                                                  : 1;
     return components * size;
-}
-
-// The largest index of a range of 16-bit or 32-bit indices.
-uint32_t MaxIndex(const uint8_t* data, bool wide, UINT first, UINT count) {
-    uint32_t result = 0;
-    for (UINT i = first; i < first + count; ++i) {
-        uint32_t index;
-        if (wide)
-            std::memcpy(&index, data + size_t(i) * 4, 4);
-        else {
-            uint16_t narrow;
-            std::memcpy(&narrow, data + size_t(i) * 2, 2);
-            index = narrow;
-        }
-        result = std::max(result, index);
-    }
-    return result;
 }
 
 } // namespace
@@ -149,7 +122,7 @@ HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex
         return hr;
     // GL reads whatever the indices name; an index past the streams' end is refused here.
     const int64_t highest =
-        int64_t(MaxIndex(Indices->Bytes.data(), wide, startIndex, primitive.Count)) + baseVertexIndex;
+        int64_t(HighestIndex(Indices->Bytes.data(), wide, startIndex, primitive.Count)) + baseVertexIndex;
     if (highest >= int64_t(vertexLimit) || int64_t(baseVertexIndex) < -int64_t(vertexLimit))
         return D3DERR_INVALIDCALL;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Indices->Name);
@@ -171,7 +144,7 @@ HRESULT GLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIn
     const bool wide = indexFormat == D3DFMT_INDEX32;
     const auto* indices = static_cast<const uint8_t*>(indexData);
     const UINT vertexCount = minVertexIndex + numVertices;
-    if (MaxIndex(indices, wide, 0, primitive.Count) >= vertexCount)
+    if (HighestIndex(indices, wide, 0, primitive.Count) >= vertexCount)
         return D3DERR_INVALIDCALL;
     for (const GLAttribute& a : Declaration ? Declaration->Attributes : std::vector<GLAttribute>{})
         if (a.Stream != 0 || a.Offset + AttributeBytes(a) > vertexStride)

@@ -1,6 +1,7 @@
 // The recording back end's creation object and device.
 #include "platform/d3d9/d3d9_defaults.h"
 #include "platform/d3d9/d3d9_names.h"
+#include "platform/d3d9/draw_ranges.h"
 #include "platform/d3d9/gl_formats.h"
 #include "platform/d3d9/recording_internal.h"
 
@@ -43,27 +44,6 @@ template <typename R, typename I> std::string NameAs(I* object) {
     return recorded ? recorded->Name : "Foreign";
 }
 
-// Indices a draw of count primitives of the type reads; 0 for an unknown type or no primitives.
-UINT IndexCountOf(D3DPRIMITIVETYPE type, UINT primitives) {
-    if (primitives == 0)
-        return 0;
-    switch (type) {
-    case D3DPT_POINTLIST:
-        return primitives;
-    case D3DPT_LINELIST:
-        return primitives * 2;
-    case D3DPT_LINESTRIP:
-        return primitives + 1;
-    case D3DPT_TRIANGLELIST:
-        return primitives * 3;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN:
-        return primitives + 2;
-    default:
-        return 0;
-    }
-}
-
 // Bytes one element of a declaration reads from its vertex.
 UINT ElementBytes(uint8_t type) {
     switch (type) {
@@ -80,23 +60,6 @@ UINT ElementBytes(uint8_t type) {
     default:
         return 4;
     }
-}
-
-// The largest of count 16-bit or 32-bit indices from first.
-uint32_t HighestIndex(const uint8_t* data, bool wide, size_t first, size_t count) {
-    uint32_t result = 0;
-    for (size_t i = first; i < first + count; ++i) {
-        uint32_t index = 0;
-        if (wide) {
-            std::memcpy(&index, data + i * 4, 4);
-        } else {
-            uint16_t narrow = 0;
-            std::memcpy(&narrow, data + i * 2, 2);
-            index = narrow;
-        }
-        result = std::max(result, index);
-    }
-    return result;
 }
 
 } // namespace
