@@ -72,7 +72,9 @@ int32_t CreateGuiQuad(std::string_view sceneName, int32_t order, int32_t& rememb
         return -1;
     T3D_Render& render = Renderer();
     T3D_Scene* scene = render.Scene_Find(sceneName);
-    T3D_Mesh* mesh = render.Mesh_Find(GuiQuadName);
+    T3D_Mesh* mesh = render.Mesh_Find(GuiQuadNearMeshName);
+    if (mesh == nullptr)
+        mesh = render.Mesh_Find(GuiQuadName);
     if (!scene || !mesh)
         return -1;
     const int32_t slot = scene->AddMesh(mesh->Index, GuiQuadName);

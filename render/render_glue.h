@@ -50,9 +50,12 @@ int32_t LoadMeshFile(int32_t vertexFormat, std::string_view file, std::string_vi
 // "MAIN" with the sprite shaders in draw order `order`, blended over the scene without depth test or
 // write. Returns the scene-mesh slot (also kept in MapGuiQuad / ArenaGuiQuad); -1 when nothing was added
 // (not scaled, or the scene or the quad mesh is missing).
+// The quad lies at the near plane (the mesh GuiQuadNearMeshName, else "GUI_Quad_Mesh"): the map's MAIN
+// pass tests depth for every mesh it draws, and a quad at the far plane would be hidden by the land.
 int32_t CreateMapGuiQuad(int32_t order);
 int32_t CreateArenaGuiQuad(int32_t order);
 extern int32_t MapGuiQuad;
+inline constexpr std::string_view GuiQuadNearMeshName = "GUI_Quad_Near_Mesh";
 extern int32_t ArenaGuiQuad;
 
 // The interface fonts of MainRender by role (font indices, -1 before LoadFontSet).

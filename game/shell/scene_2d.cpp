@@ -4,6 +4,7 @@
 #include "engine/support_folders.h"
 #include "render/mesh.h"
 #include "render/render_device.h"
+#include "render/render_glue.h"
 #include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/scene_mesh.h"
@@ -115,8 +116,12 @@ int32_t BlurSourceTexture(const T3D_Scene& scene) {
     return -1;
 }
 
-int32_t CreateGuiQuadMesh(T3D_Render& render, int32_t screenWidth, int32_t screenHeight) {
-    const int32_t index = render.Mesh_Add(MESH_SPRITE, "GUI_Quad_Mesh", 1);
+namespace {
+
+// A screen quad mesh of that name whose corners lie at depth z.
+int32_t AddScreenQuadMesh(T3D_Render& render, std::string_view name, int32_t screenWidth,
+                          int32_t screenHeight, float z) {
+    const int32_t index = render.Mesh_Add(MESH_SPRITE, name, 1);
     T3D_Mesh& mesh = *render.Mesh_Get(index);
     const TTargetCoords coords = TargetTexCoords(GuiWidth, GuiHeight);
     const float w = static_cast<float>(screenWidth) - 0.5f;
@@ -125,11 +130,21 @@ int32_t CreateGuiQuadMesh(T3D_Render& render, int32_t screenWidth, int32_t scree
         {-0.5f, -0.5f, 0, 0}, {w, -0.5f, coords.U, 0}, {w, h, coords.U, coords.V}, {-0.5f, h, 0, coords.V}};
     T3D_VertexArray vertices(4, ZeroInputVertex());
     for (size_t i = 0; i < 4; ++i) {
-        vertices[i].Position = {corners[i][0], corners[i][1], 1.0f};
+        vertices[i].Position = {corners[i][0], corners[i][1], z};
         vertices[i].TexCoord0 = {corners[i][2], corners[i][3]};
         vertices[i].Color = 0xFFFFFFFFu;
     }
     mesh.ImportGeometry(vertices, {0, 2, 1, 0, 3, 2});
     mesh.Update(true);
     return index;
+}
+
+} // namespace
+
+int32_t CreateGuiQuadMesh(T3D_Render& render, int32_t screenWidth, int32_t screenHeight) {
+    // The far quad lies behind everything a scene draws (a backdrop); the near one in front of it, so
+    // that a pass which tests depth for all its meshes still lets the interface over the scene.
+    const int32_t far = AddScreenQuadMesh(render, "GUI_Quad_Mesh", screenWidth, screenHeight, 1.0f);
+    AddScreenQuadMesh(render, GuiQuadNearMeshName, screenWidth, screenHeight, 0.0f);
+    return far;
 }

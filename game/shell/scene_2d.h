@@ -39,5 +39,7 @@ int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHei
 int32_t BlurSourceTexture(const T3D_Scene& scene);
 
 // The shared mesh "GUI_Quad_Mesh" (sprite vertices): the window's pixel centres, showing the part of a
-// GuiWidth x GuiHeight target that holds the GUI. Returns the mesh's index.
+// GuiWidth x GuiHeight target that holds the GUI, at the far plane (depth 1). Also makes its twin at the
+// near plane (depth 0), GuiQuadNearMeshName, the mesh the scenes' GUI quads show. Returns the far mesh's
+// index.
 int32_t CreateGuiQuadMesh(T3D_Render& render, int32_t screenWidth, int32_t screenHeight);

@@ -19,6 +19,7 @@
 #include "render/render_glue.h"
 #include "render/render_pass.h"
 #include "render/scene.h"
+#include "render/textures.h"
 #include "tests/support/gl_window_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -188,6 +189,31 @@ TEST_F(GlMapPickingTest, TheWorkerRendersPickingNumbersAndGroundPointsReadBackEx
 // and the bare ground still read back as themselves, not as the last object drawn.
 TEST_F(GlMapPickingTest, TheHudQuadStaysOutOfThePicking) {
     PicksEveryBoxAndTheGround(true);
+}
+
+// The HUD's picture lies over the land as the player sees it: the map's MAIN pass tests depth for every
+// mesh it draws, so a quad at the far plane was hidden wherever the land stood.
+TEST_F(GlMapPickingTest, TheHudQuadShowsOverTheLand) {
+    Quad("Land", 96, 96, 160, 160, 0, mokLand, 1);
+    ASSERT_NO_FATAL_FAILURE(AddHudQuad());
+    T3D_Scene& scene = *Render->Scene_Get(MapScene);
+    // The interface layer an opaque blue everywhere: what its pass clears to.
+    scene.FindPass("GUI")->SetClearValues(3, 0xFF2040C0u, 1.0f);
+    // The frame drawn into a target of the window's size with a depth buffer, to be read back.
+    T3D_RenderPass& main = *scene.FindPass("MAIN");
+    main.Target = Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, Width, Height, 1, d3d9::D3DFMT_A8R8G8B8,
+                                               d3d9::D3DFMT_D24S8);
+    Copy = Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, Width, Height, 1, d3d9::D3DFMT_A8R8G8B8,
+                                        d3d9::D3DFMT_UNKNOWN);
+    ASSERT_GE(main.Target, 0);
+    PrepareView();
+    scene.Render(false);
+    Render->Texture_CopyTarget(main.Target, Copy);
+    // The middle of the window looks at the land.
+    int32_t u = 0, v = 0;
+    ASSERT_NO_FATAL_FAILURE(Texel(128, 0, 128, u, v));
+    for (const auto& [x, y] : {std::pair{Width / 2, Height / 2}, std::pair{Width / 4, Height / 3}})
+        EXPECT_EQ(ReadRgb(*Render, Copy, x, y), 0x2040C0u) << "at " << x << ", " << y;
 }
 
 } // namespace
