@@ -524,9 +524,19 @@ void ItemSlotEnter(TGUI_Object* sender) {
     ShowItemSlotHint(sender);
 }
 
+namespace {
+void BeginItemDrag(TGUI_Object* sender, bool leaving);
+} // namespace
+
 void ItemSlotLeave(TGUI_Object* sender) {
-    if (TItemSlot* slot = SlotOf(sender))
-        slot->State = 0;
+    TItemSlot* slot = SlotOf(sender);
+    if (slot == nullptr)
+        return;
+    // A quick drag leaves the cell before any frame saw the pointer move on it: leaving it with the button
+    // still held begins the drag, as the player meant.
+    if ((slot->State & SlotPressed) && KeyStates[KeyIndexLeftButton].Down != 0)
+        BeginItemDrag(sender, true);
+    slot->State = 0;
 }
 
 void ItemSlotMouseDown(TGUI_Object* sender) {
@@ -564,6 +574,15 @@ void ReturnItemToPersonage(TItemSlot& slot, int32_t reference) {
 }
 
 void ItemSlotDragStart(TGUI_Object* sender) {
+    BeginItemDrag(sender, false);
+}
+
+namespace {
+
+// The drag of the slot's item begins once the pointer has moved beyond the square root of eight from
+// where it was pressed; a place's item is held where it was grabbed (the pointer, or the press point
+// when the pointer has already left the place).
+void BeginItemDrag(TGUI_Object* sender, bool leaving) {
     TItemSlot* found = SlotOf(sender);
     if (found == nullptr)
         return;
@@ -578,8 +597,8 @@ void ItemSlotDragStart(TGUI_Object* sender) {
         return;
     InitDragItem(DragState, slot);
     if (slot.Kind > 2) {
-        DragState.GrabX = MouseState.GuiX - slot.X;
-        DragState.GrabY = MouseState.GuiY - slot.Y;
+        DragState.GrabX = (leaving ? slot.PressX : MouseState.GuiX) - slot.X;
+        DragState.GrabY = (leaving ? slot.PressY : MouseState.GuiY) - slot.Y;
     } else {
         DragState.GrabX = 48;
         DragState.GrabY = 48;
@@ -608,6 +627,8 @@ void ItemSlotDragStart(TGUI_Object* sender) {
     }
     SetRegionsActive(slot, true);
 }
+
+} // namespace
 
 void ItemSlotDrop(TGUI_Object* sender) {
     TItemSlot* found = SlotOf(sender);

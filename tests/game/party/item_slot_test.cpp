@@ -354,6 +354,34 @@ TEST_F(ItemSlots, AnItemTakenOffAPlaceAndPutBackIsWornAgain) {
     EXPECT_TRUE(bag->Sub(4).Items.empty());
 }
 
+// A quick drag: the pointer leaves the place before any frame saw it move on it, the button still held.
+// The drag begins all the same, the item held where it was grabbed; without the button it is no drag.
+TEST_F(ItemSlots, LeavingAPressedSlotWithTheButtonHeldBeginsTheDrag) {
+    for (const bool held : {true, false}) {
+        TItemList displaced;
+        EquipItem(unit, ring, 5, displaced, 1.0f);
+        TItemSlot place;
+        Slot(place, 11, ring);
+        PressAt(place, 210, 110);
+        KeyStates[KeyIndexLeftButton].Down = held ? 1 : 0;
+        MouseState.GuiX = 400;
+        MouseState.GuiY = 300;
+        ItemSlotLeave(place.Region.get());
+        KeyStates[KeyIndexLeftButton].Down = 0;
+        EXPECT_EQ(DragState.Active != 0, held) << (held ? "held" : "released");
+        if (held) {
+            EXPECT_EQ(DragState.Item, ring);
+            EXPECT_EQ(unit.Item[4], 0) << "taken off when the drag began";
+            EXPECT_EQ(DragState.GrabX, 10) << "held where it was pressed";
+            DropDragItem(DragState, true);
+        } else {
+            EXPECT_EQ(unit.Item[4], ring);
+        }
+        EXPECT_EQ(place.State, 0);
+        ResetDragState();
+    }
+}
+
 TEST_F(ItemSlots, InventoryButtonHintsByNumber) {
     fake_hint_art::Texts["Hints/InventoryButtonHint3"] = u"Goods";
     fake_hint_art::Texts["Hints/InventoryButtonHint8"] = u"-";
