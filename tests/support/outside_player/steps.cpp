@@ -75,11 +75,58 @@ constexpr Point GameMenuSave{640, 302};
 constexpr Point GameMenuExitToMenu{640, 405};
 constexpr Point GameMenuContinue{640, 474};
 
+// ---- The map's HUD, the town and the tent ----
+constexpr Point MapTown{905, 250};       // the town seen from the hero's start
+constexpr Point MapTownAtHero{655, 340}; // the town once the camera has come to the hero there
+constexpr Point HudArmy{991, 699};
+constexpr Point StoryFirstChoice{600, 621}; // "Ride on" of the town's gate story
+constexpr Point TownExit{617, 655};
+constexpr Point TownHireTab{569, 134};
+constexpr Point TownTradeTab{638, 134};
+constexpr Point TownFirstHire{600, 445};
+constexpr Point TownFirstBuy{850, 530};
+constexpr Point TentExit{638, 679};
+constexpr Point TentEquipmentTab{535, 24};
+constexpr Point TentBagFirstCell{527, 470};
+constexpr int TentBagCellStep = 66;
+constexpr Point TentBelt{740, 202};
+
+// ---- The save window and the options ----
+constexpr Point SaveNewSlot{640, 240};
+constexpr Point SaveSave{516, 531};
+constexpr Point SaveCancel{763, 531};
+constexpr Point GameMenuOptions{640, 371};
+constexpr Point OptionsTimeOfDay{655, 238};
+constexpr Point OptionsApply{571, 531};
+constexpr Point OptionsCancel{709, 531};
+
 // ---- The load window ----
 constexpr Point LoadFirstSlot{640, 240};
 constexpr Point LoadLoad{516, 531};
 constexpr Point LoadCancel{763, 531};
 constexpr Point LoadMySaves{420, 191};
+
+// A small button of the building window or the tent (its word in a narrow frame), centred at the point.
+Probe SmallButton(Point centre, int width = 36) {
+    return Probe{centre.X - width / 2, centre.Y - 6, width, 12, 0x5A4834, 40, 10};
+}
+
+// Thousandths of the rectangle in the potion's red (the drop of its icon).
+int RedPerMille(const Picture& p, int x, int y, int w, int h) {
+    int red = 0;
+    for (int yy = y; yy < y + h; ++yy)
+        for (int xx = x; xx < x + w; ++xx) {
+            const uint32_t c = p.At(xx, yy);
+            red += ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90 ? 1 : 0;
+        }
+    return w * h > 0 ? red * 1000 / (w * h) : 0;
+}
+
+// The map with its HUD: the army, journal and menu buttons at the bottom right.
+bool MapHudShown(const Picture& p) {
+    return Shows(p, {Probe{HudArmy.X - 30, HudArmy.Y - 6, 60, 12, 0x574636, 28, 15}}) &&
+           p.ColourCount(0, 0, p.Width, p.Height / 2) > 20;
+}
 
 bool MainMenuShown(const Picture& p) {
     return Shows(p, {Button(MenuNewGame), Button(MenuLoad), Button(MenuOptions), Button(MenuQuit)}) &&
@@ -315,29 +362,28 @@ struct Road {
         });
     }
 
-    std::string SaveFile() const {
+    // The save files in the user's folder, the quicksave or the others.
+    std::vector<std::string> SaveFiles(bool quicksave) const {
         namespace fs = std::filesystem;
+        std::vector<std::string> files;
         std::error_code error;
         for (fs::recursive_directory_iterator it(W.UserFolder, error), end; !error && it != end;
              it.increment(error))
-            if (it->path().extension() == ".sav")
-                return it->path().string();
-        return {};
+            if (it->path().extension() == ".sav" &&
+                (it->path().filename().string().find("(quicksave)") != std::string::npos) == quicksave)
+                files.push_back(it->path().string());
+        return files;
     }
 
-    // F5 writes a quicksave into the user's folder; campaign_sim reads it back.
-    bool QuickSave() {
-        W.Player.Key("F5");
-        const auto end = Clock::now() + std::chrono::seconds(60);
-        while (SaveFile().empty()) {
-            if (Clock::now() > end)
-                return Fail("F5 wrote no save into " + W.UserFolder + " within 60 s");
-            SleepMs(250);
-        }
-        SleepMs(2000); // the writer renames the finished file into place
+    // What a save holds, as campaign_sim reads it back: "Hero <name>: army at <x> <z>, gold <g>, units
+    // <n>, bag <b>".
+    struct SavedHero {
+        std::string Name;
+        int Gold = 0, Units = 0, Bag = 0;
+    };
+    bool ReadSave(const std::string& file, SavedHero& hero) {
         const std::string command = "'" + W.CampaignSim + "' '" + W.RunFolder + "' '" + W.RunFolder +
-                                    "/Scenarios/November_Battle.ToV' --days 0 --load '" + SaveFile() +
-                                    "' 2>&1";
+                                    "/Scenarios/November_Battle.ToV' --days 0 --load '" + file + "' 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr)
             return Fail("cannot run campaign_sim");
@@ -347,19 +393,240 @@ struct Road {
             output += buffer;
         const int status = pclose(pipe);
         std::printf("%s", output.c_str());
-        // "Hero <name>: army at <x> <z>, gold <g>, units <n>, bag <b>"
         const size_t at = output.find("Hero ");
         const size_t colon = at == std::string::npos ? at : output.find(':', at);
+        const size_t gold = colon == std::string::npos ? colon : output.find("gold ", colon);
         const size_t units = colon == std::string::npos ? colon : output.find("units ", colon);
-        if (status != 0 || units == std::string::npos)
-            return Fail("campaign_sim could not read the save back");
-        const std::string name = output.substr(at + 5, colon - at - 5);
-        if (name != HeroNameTyped)
-            return Fail("the save's hero is named " + name + ", not the " + HeroNameTyped + " typed");
-        if (std::atoi(output.c_str() + units + 6) < 1)
+        const size_t bag = colon == std::string::npos ? colon : output.find("bag ", colon);
+        if (status != 0 || gold == std::string::npos || units == std::string::npos ||
+            bag == std::string::npos)
+            return Fail("campaign_sim could not read " + file + " back");
+        hero.Name = output.substr(at + 5, colon - at - 5);
+        hero.Gold = std::atoi(output.c_str() + gold + 5);
+        hero.Units = std::atoi(output.c_str() + units + 6);
+        hero.Bag = std::atoi(output.c_str() + bag + 4);
+        return true;
+    }
+
+    // The quicksave written last ("Player 002 (quicksave).sav" follows "Player 001 ..."), empty for none.
+    std::string NewestQuickSave(std::filesystem::file_time_type& stamp) const {
+        namespace fs = std::filesystem;
+        std::string newest;
+        stamp = fs::file_time_type::min();
+        std::error_code ignored;
+        for (const std::string& file : SaveFiles(true))
+            if (const auto t = fs::last_write_time(file, ignored); !ignored && t > stamp) {
+                stamp = t;
+                newest = file;
+            }
+        return newest;
+    }
+
+    // F5 writes a quicksave into the user's folder; campaign_sim reads it back.
+    bool QuickSaveInto(SavedHero& hero) {
+        std::filesystem::file_time_type before, now;
+        NewestQuickSave(before);
+        W.Player.Key("F5");
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        std::string file;
+        for (;;) {
+            file = NewestQuickSave(now);
+            if (!file.empty() && now > before)
+                break;
+            if (Clock::now() > end)
+                return Fail("F5 wrote no quicksave into " + W.UserFolder + " within 60 s");
+            SleepMs(250);
+        }
+        SleepMs(2000); // the writer renames the finished file into place
+        if (!ReadSave(file, hero))
+            return false;
+        if (hero.Name != HeroNameTyped)
+            return Fail("the save's hero is named " + hero.Name + ", not the " + HeroNameTyped + " typed");
+        if (hero.Units < 1)
             return Fail("the save's hero has no army");
         return true;
     }
+
+    bool QuickSave() { return QuickSaveInto(AtStart); }
+
+    // A click on the town sends the hero there. The town's gate story stops him on the way: its first
+    // choice rides on, and a click on the town, where the camera now shows it, enters; the building window
+    // opens.
+    bool EnterTheTown() {
+        W.Player.Click(MapTown.X, MapTown.Y);
+        const auto townOrStory = [](const Picture& p) {
+            return Shows(p, {Button(StoryNext)}) || Shows(p, {SmallButton(TownExit, 46)});
+        };
+        if (!W.WaitFor("the town's story or its building window", 60, townOrStory))
+            return false;
+        if (Shows(W.Last, {Button(StoryNext)})) {
+            W.Snap("town_gate_story");
+            W.Player.Click(StoryFirstChoice.X, StoryFirstChoice.Y);
+            SleepMs(500);
+            W.Player.Click(StoryNext.X, StoryNext.Y);
+            if (!W.WaitFor("the map after the gate story", 30, MapHudShown))
+                return false;
+            SleepMs(1000);
+        }
+        const auto buildingWindow = [](const Picture& p) {
+            return Shows(
+                p, {SmallButton(TownExit, 46), SmallButton(TownHireTab, 50), SmallButton(TownTradeTab, 50)});
+        };
+        // Where the hero stopped decides where the camera shows the town: a player clicks on its house
+        // again, a little lower, when the first click took the hero's own figure.
+        for (const Point& at : {MapTownAtHero, Point{MapTownAtHero.X - 35, MapTownAtHero.Y + 8},
+                                Point{MapTownAtHero.X - 15, MapTownAtHero.Y + 22}}) {
+            if (buildingWindow(W.Player.Grab()))
+                return true;
+            W.Player.Click(at.X, at.Y);
+            if (W.WaitFor("the building window with its Exit button", 20, buildingWindow))
+                return true;
+        }
+        return false;
+    }
+
+    // The hire tab's first recruit, then the trade tab's first offer; Escape leaves the town.
+    bool HireAndBuy() {
+        W.Player.Click(TownHireTab.X, TownHireTab.Y);
+        if (!W.WaitFor("the hire tab's first Hire button", 30,
+                       [](const Picture& p) { return Shows(p, {SmallButton(TownFirstHire)}); }))
+            return false;
+        W.Player.Click(TownFirstHire.X, TownFirstHire.Y);
+        SleepMs(1000);
+        W.Snap("hired");
+        W.Player.Click(TownTradeTab.X, TownTradeTab.Y);
+        if (!W.WaitFor("the trade tab's first Buy button", 30,
+                       [](const Picture& p) { return Shows(p, {SmallButton(TownFirstBuy)}); }))
+            return false;
+        W.Player.Click(TownFirstBuy.X, TownFirstBuy.Y);
+        SleepMs(1000);
+        W.Snap("bought");
+        W.Player.Key("Escape");
+        return W.WaitFor("the map after the town", 30, MapHudShown);
+    }
+
+    // The army button opens the tent; on its equipment page the army's potion is dragged from the bag onto
+    // the hero's belt, which shows it then; Escape returns to the map.
+    bool TentDrag() {
+        W.Player.Click(HudArmy.X, HudArmy.Y);
+        if (!W.WaitFor("the tent with its Exit button", 60, [](const Picture& p) {
+                return Shows(p, {SmallButton(TentExit, 56), SmallButton(TentEquipmentTab, 50)});
+            }))
+            return false;
+        W.Player.Click(TentEquipmentTab.X, TentEquipmentTab.Y);
+        SleepMs(1500);
+        // The potion the army sets out with: the bag's cell whose icon shows the red drop.
+        const Picture bag = W.Player.Grab();
+        int cell = -1;
+        for (int i = 0; i < 8 && cell < 0; ++i)
+            if (RedPerMille(bag, TentBagFirstCell.X + i * TentBagCellStep - 15, TentBagFirstCell.Y - 10, 30,
+                            25) > 100)
+                cell = i;
+        if (cell < 0)
+            return Fail("no potion in the tent's bag");
+        W.Player.Drag(TentBagFirstCell.X + cell * TentBagCellStep, TentBagFirstCell.Y, TentBelt.X,
+                      TentBelt.Y);
+        if (!W.WaitFor("the potion on the hero's belt", 10, [](const Picture& p) {
+                return RedPerMille(p, TentBelt.X - 18, TentBelt.Y - 17, 36, 36) > 100;
+            }))
+            return false;
+        W.Snap("belted");
+        W.Player.Key("Escape");
+        return W.WaitFor("the map after the tent", 30, MapHudShown);
+    }
+
+    // The quicksave after the town and the tent: one more unit, gold paid, the bought item in the bag and
+    // the potion out of it.
+    bool QuickSaveAfterTown() {
+        SavedHero now;
+        if (!QuickSaveInto(now))
+            return false;
+        if (now.Units != AtStart.Units + 1)
+            return Fail("the army has " + std::to_string(now.Units) + " units, not the " +
+                        std::to_string(AtStart.Units + 1) + " with the recruit");
+        if (now.Gold >= AtStart.Gold)
+            return Fail("the gold did not go down for the recruit and the item: " + std::to_string(now.Gold));
+        if (now.Bag != AtStart.Bag)
+            return Fail("the bag holds " + std::to_string(now.Bag) + " items, not " +
+                        std::to_string(AtStart.Bag) + " (one bought, the potion on the belt)");
+        return true;
+    }
+
+    // The in-game menu's Save: the new slot, Save; a save file beside the quicksave.
+    bool SaveIntoNewSlot() {
+        if (!InGameMenu())
+            return false;
+        W.Player.Click(GameMenuSave.X, GameMenuSave.Y);
+        if (!W.WaitFor("the save window with its Save and Cancel buttons", 30, [](const Picture& p) {
+                return Shows(p, {Button(SaveSave), Button(SaveCancel)});
+            }))
+            return false;
+        W.Player.Click(SaveNewSlot.X, SaveNewSlot.Y);
+        SleepMs(500);
+        W.Player.Click(SaveSave.X, SaveSave.Y);
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (SaveFiles(false).empty()) {
+            if (Clock::now() > end)
+                return Fail("Save wrote no save file within 60 s");
+            SleepMs(250);
+        }
+        SleepMs(2000);
+        SavedHero saved;
+        if (!ReadSave(SaveFiles(false).front(), saved))
+            return false;
+        if (saved.Name != HeroNameTyped || saved.Units != AtStart.Units + 1)
+            return Fail("the saved slot holds " + saved.Name + " with " + std::to_string(saved.Units) +
+                        " units");
+        return W.WaitFor("the map after saving", 30, MapHudShown);
+    }
+
+    // The in-game menu's Options: "Show the time of day" ticked and applied; the user's options file keeps
+    // it.
+    bool ChangeAnOption() {
+        if (!InGameMenu())
+            return false;
+        W.Player.Click(GameMenuOptions.X, GameMenuOptions.Y);
+        if (!W.WaitFor("the options window with its Apply and Cancel buttons", 30, [](const Picture& p) {
+                return Shows(p, {Button(OptionsApply), Button(OptionsCancel)});
+            }))
+            return false;
+        W.Player.Click(OptionsTimeOfDay.X, OptionsTimeOfDay.Y);
+        SleepMs(500);
+        W.Snap("option_ticked");
+        W.Player.Click(OptionsApply.X, OptionsApply.Y);
+        const std::string file = W.UserFolder + "/Velmora_Tarn/Options_Game.ini";
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            std::string text;
+            if (FILE* f = std::fopen(file.c_str(), "r")) {
+                char buffer[4096];
+                size_t n = 0;
+                while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                    text.append(buffer, n);
+                std::fclose(f);
+            }
+            if (text.find("TimeLiturgia=Yes") != std::string::npos)
+                break;
+            if (Clock::now() > end)
+                return Fail(file + " does not keep the ticked option (TimeLiturgia=Yes)");
+            SleepMs(250);
+        }
+        return W.WaitFor("the map after the options", 30, MapHudShown);
+    }
+
+    // F8 loads the quicksave: its loading screen, then the map again, still, with its HUD.
+    bool QuickLoad() {
+        W.Player.Key("F8");
+        if (!W.WaitFor("the quicksave's loading screen", 60,
+                       [](const Picture& p) { return !MapHudShown(p); }))
+            return false;
+        W.Snap("quickload_loading");
+        if (!W.WaitFor("the map after the quickload", 400, MapHudShown))
+            return false;
+        return W.WaitStill("the quickloaded map", 60, 200);
+    }
+
+    SavedHero AtStart;
 
     bool InGameMenu() {
         W.Player.Key("Escape");
@@ -383,10 +650,7 @@ struct Road {
         W.Player.Click(LoadFirstSlot.X, LoadFirstSlot.Y);
         SleepMs(500);
         W.Player.Click(LoadLoad.X, LoadLoad.Y);
-        if (!W.WaitFor("the saved game's map", 400, [](const Picture& p) {
-                return !Shows(p, {Button(LoadMySaves), Button(LoadCancel)}) && !MainMenuShown(p) &&
-                       p.ColourCount(0, 0, p.Width, p.Height) > 40 && p.Mean(0, 0, p.Width, p.Height) != 0;
-            }))
+        if (!W.WaitFor("the saved game's map with its HUD", 400, MapHudShown))
             return false;
         return W.WaitStill("the saved game's map", 60, 200);
     }
@@ -402,7 +666,7 @@ struct Road {
 } // namespace
 
 int PlayTheRoad(Walk& walk) {
-    Road road{walk};
+    Road road{walk, {}};
     const bool held = road.Step("launcher", [&] { return road.StartLauncher(); }) &&
                       road.Step("loading_screen", [&] { return road.GameStart(); }) &&
                       road.Step("main_menu", [&] { return road.MainMenu(); }) &&
@@ -411,6 +675,13 @@ int PlayTheRoad(Walk& walk) {
                       road.Step("difficulty_and_scenario_loading", [&] { return road.Difficulty(); }) &&
                       road.Step("opening_story_then_map", [&] { return road.OpeningStory(); }) &&
                       road.Step("quicksave_read_back", [&] { return road.QuickSave(); }) &&
+                      road.Step("town_building_window", [&] { return road.EnterTheTown(); }) &&
+                      road.Step("hire_and_buy", [&] { return road.HireAndBuy(); }) &&
+                      road.Step("tent_potion_on_belt", [&] { return road.TentDrag(); }) &&
+                      road.Step("quicksave_after_town", [&] { return road.QuickSaveAfterTown(); }) &&
+                      road.Step("save_into_new_slot", [&] { return road.SaveIntoNewSlot(); }) &&
+                      road.Step("change_an_option", [&] { return road.ChangeAnOption(); }) &&
+                      road.Step("quickload_f8", [&] { return road.QuickLoad(); }) &&
                       road.Step("in_game_menu", [&] { return road.InGameMenu(); }) &&
                       road.Step("exit_to_main_menu", [&] { return road.ExitToMenu(); }) &&
                       road.Step("load_from_main_menu", [&] { return road.LoadFromMainMenu(); }) &&
