@@ -51,6 +51,8 @@ Probe Button(Point centre) {
 
 // ---- The launcher ----
 constexpr Point LauncherGameStart{800, 665};
+constexpr Point LauncherNoMapShadow{443, 390};
+constexpr Point LauncherNo3DSound{653, 438};
 
 // ---- The main menu ----
 constexpr Point MenuContinue{640, 250};
@@ -284,10 +286,40 @@ struct Road {
         if (!W.Launcher.Start(W.RunFolder + "/Velmora_Launcher_Tarn", W.RunFolder, Environment(), W.LogPath,
                               error))
             return Fail(error);
-        return W.WaitFor("the launcher's dialog with its Game start button", 60, [](const Picture& p) {
-            return Near(p.Mean(752, 654, 96, 22), 0x42211C, 30) &&
-                   p.BrightPerMille(752, 654, 96, 22, 60) > 20;
-        });
+        if (!W.WaitFor("the launcher's dialog with its Game start button", 60, [](const Picture& p) {
+                return Near(p.Mean(752, 654, 96, 22), 0x42211C, 30) &&
+                       p.BrightPerMille(752, 654, 96, 22, 60) > 20;
+            }))
+            return false;
+        // Two of its options ticked: "Disable shadow on map" and "Do not use 3D sound". A dialog that has
+        // just been mapped may not take the first click yet: a player clicks again until the box shows
+        // its tick.
+        for (const Point& box : {LauncherNoMapShadow, LauncherNo3DSound}) {
+            const auto ticked = [box](const Picture& p) {
+                return Near(p.Mean(box.X - 4, box.Y - 4, 9, 9), 0xC08A40, 40);
+            };
+            for (int attempt = 0; attempt < 3 && !ticked(W.Player.Grab()); ++attempt) {
+                W.Player.Click(box.X, box.Y);
+                SleepMs(500);
+            }
+            if (!W.WaitFor("the ticked box at " + std::to_string(box.X) + "," + std::to_string(box.Y), 5,
+                           ticked))
+                return false;
+        }
+        return true;
+    }
+
+    // The user's options file holds the line.
+    bool OptionsFileHas(const std::string& line) const {
+        std::string text;
+        if (FILE* f = std::fopen((W.UserFolder + "/Velmora_Tarn/Options_Game.ini").c_str(), "r")) {
+            char buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                text.append(buffer, n);
+            std::fclose(f);
+        }
+        return text.find(line) != std::string::npos;
     }
 
     bool GameStart() {
@@ -304,6 +336,10 @@ struct Road {
             return Fail("the launcher did not end after the hand-off");
         if (W.Launcher.Status() != 0)
             return Fail("the launcher ended with status " + std::to_string(W.Launcher.Status()));
+        // Game start saved the options the player ticked.
+        for (const char* line : {"Render_DisableShadowOnMap=Yes", "No3Dsound=Yes"})
+            if (!OptionsFileHas(line))
+                return Fail(std::string("the launcher did not save ") + line);
         return W.WaitFor("the game's first picture", 60,
                          [](const Picture& p) { return p.ColourCount(0, 0, p.Width, p.Height / 2) > 20; });
     }
@@ -594,21 +630,10 @@ struct Road {
         SleepMs(500);
         W.Snap("option_ticked");
         W.Player.Click(OptionsApply.X, OptionsApply.Y);
-        const std::string file = W.UserFolder + "/Velmora_Tarn/Options_Game.ini";
         const auto end = Clock::now() + std::chrono::seconds(30);
-        for (;;) {
-            std::string text;
-            if (FILE* f = std::fopen(file.c_str(), "r")) {
-                char buffer[4096];
-                size_t n = 0;
-                while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-                    text.append(buffer, n);
-                std::fclose(f);
-            }
-            if (text.find("TimeLiturgia=Yes") != std::string::npos)
-                break;
+        while (!OptionsFileHas("TimeLiturgia=Yes")) {
             if (Clock::now() > end)
-                return Fail(file + " does not keep the ticked option (TimeLiturgia=Yes)");
+                return Fail("the options file does not keep the ticked option (TimeLiturgia=Yes)");
             SleepMs(250);
         }
         return W.WaitFor("the map after the options", 30, MapHudShown);
