@@ -59,7 +59,7 @@ void T3D_RenderPass::ApplyPipeline(int32_t format, int32_t vertexShader, int32_t
         TSamplerCacheEntry& entry = r.SamplerCache[stage];
         if (!entry.Enabled || !entry.Changed)
             continue;
-        const T3D_Texture* texture = r.Textures.Get(entry.Texture);
+        const T3D_Texture* texture = r.Texture_InUse(entry.Texture);
         device->SetTexture(stage, texture ? texture->Texture : nullptr);
         const DWORD address = entry.Clamp ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
         device->SetSamplerState(stage, D3DSAMP_ADDRESSU, address);
@@ -83,7 +83,7 @@ void T3D_RenderPass::Render() {
     IDirect3DSurface9* surface = r.BackBuffer;
     IDirect3DSurface9* depth = r.DepthSurface;
     if (Target >= 0) {
-        const T3D_Texture* texture = r.Textures.Get(Target);
+        const T3D_Texture* texture = r.Texture_InUse(Target);
         // A target whose texture is gone or not made yet draws nothing.
         if (!texture || !texture->Surface)
             return;

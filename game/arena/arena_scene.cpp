@@ -293,6 +293,9 @@ void CreateArenaScene() {
     }
     sceneIndex = MainRender->Scene_Add("ARENA");
     T3D_Scene& scene = *MainRender->Scene_Get(sceneIndex);
+    // Made at start-up behind the loading screen: the shadow maps, picking and interface targets take
+    // memory when a battle, camp or event first draws them.
+    scene.TargetsWhenUsed = 1;
     for (int32_t cascade = 0; cascade < 3; ++cascade)
         AddDepthPasses(scene, cascade);
     AddPickingPass(scene, "CP_INDEX", true);
