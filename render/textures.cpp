@@ -97,6 +97,16 @@ void T3D_Texture::LoadFromFile(std::string_view path) {
     }
     Width = TexturePowerOfTwo(ImageWidth);
     Height = TexturePowerOfTwo(ImageHeight);
+    Blank = 0;
+    if (Levels.size() == 1 && Levels.front() && Levels.front()->Data && Format == D3DFMT_A8R8G8B8 &&
+        Levels.front()->BitsPerPixel == 32) {
+        const TPixelBuffer& level = *Levels.front();
+        const size_t bytes = static_cast<size_t>(std::max(level.Width, 0)) *
+                             static_cast<size_t>(std::max(level.Height, 0)) * 4;
+        Blank = bytes > 0 && std::all_of(level.Data, level.Data + bytes, [](uint8_t b) { return b == 0; })
+                    ? 1
+                    : 0;
+    }
 }
 
 void T3D_Texture::Setup(std::string_view name, int32_t kind, D3DFORMAT depthFormat, D3DFORMAT format,

@@ -5,6 +5,7 @@
 #include "render/textures.h"
 #include "tests/render/scene_fixture.h"
 #include "tests/support/halt_catcher.h"
+#include "tests/support/image_fixtures.h"
 
 #include <cstring>
 
@@ -500,6 +501,32 @@ TEST_F(RenderPassTest, TargetsThatWaitForUseAreMadeWhenFirstDrawnSampledOrRead) 
     EXPECT_NE(Render->Textures.Get(copy)->OffscreenSurface, nullptr);
     Render->Texture_Delete(dropped, false);
     EXPECT_EQ(Render->Texture_InUse(dropped)->OffscreenSurface, nullptr);
+}
+
+// A screen quad of transparent-black pictures over a target the pass has just cleared to transparent
+// black changes no pixel: the pass only clears. A picture with one lit byte, or a clear to another
+// colour, and the quad is drawn.
+TEST_F(RenderPassTest, AScreenQuadOfBlankPicturesOverABlankClearIsNotDrawn) {
+    struct Case {
+        uint8_t Fill;
+        d3d9::D3DCOLOR Clear;
+        size_t Draws;
+    };
+    const std::string blank = Dir.Write("Blank.tga", WriteSolidTga(4, 4, 0));
+    const std::string lit = Dir.Write("Lit.tga", WriteSolidTga(4, 4, 1));
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 0xFF000000u, 1}};
+    int32_t n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        T3D_RenderPass& gui = AddDrawingPass("GUI" + std::to_string(n++), D3DFMT_A8R8G8B8);
+        gui.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, c.Clear, 1.0f);
+        gui.CreateScreenQuad(true);
+        gui.SetTextureFile(c.Fill == 0 ? blank : lit, 0, 1, 0xFFFFFFFFu);
+        Session->TakeLog();
+        Scene->RenderPassByName(gui.Name);
+        EXPECT_EQ(Lines("Clear").size(), 1u);
+        EXPECT_EQ(Lines("DrawIndexedPrimitive ").size(), c.Draws);
+    }
 }
 
 } // namespace
