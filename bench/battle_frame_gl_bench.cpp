@@ -3,14 +3,13 @@
 // of the run folder's default options): a seeded battle of the sample content's unit types (8 against 8)
 // on the sample PlainTown arena of the run folder, fought by the battle AI on both sides; its opening turn
 // is played without drawing and the timed frames follow from the second turn on, so that nearly every
-// frame plays an action (moves, strikes, shots, spells) or its effects. Each
-// timed frame is what the battle screen does in a frame: the turn step, the scene update (figures, effect
-// tasks, health bars, markers), the head-up display (unit panels, action bar, turn queue) and the arena
-// scene drawn with its interface pass and presented. The game clock moves 33 ms a frame. Reported: the
-// mean, median and worst frame and the CPU time per frame (every thread of the process) after the first
-// few, the first frame, the opening's steps, the turns (first timed, last) and battles played and the
-// shadow-map edge. The run folder is
-// VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
+// frame plays an action (moves, strikes, shots, spells) or its effects. Each timed frame is what the
+// battle screen does in a frame: the turn step, the scene update (figures, effect tasks, health bars,
+// markers), the head-up display (unit panels, action bar, turn queue) and the arena scene drawn with its
+// interface pass and presented. The game clock moves 33 ms a frame. Reported: the mean, median and worst
+// frame and the CPU time per frame (every thread of the process) after the first few, the first frame,
+// the opening's steps, the turns (first timed, last) and battles played and the shadow-map edge. The run
+// folder is VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
 #include "bench/bench_window.h"
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
