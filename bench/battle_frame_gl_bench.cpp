@@ -11,6 +11,7 @@
 // the opening's steps, the turns (first timed, last) and battles played and the shadow-map edge. The run
 // folder is VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
 #include "bench/bench_window.h"
+#include "engine/game_clock.h"
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
@@ -193,7 +194,7 @@ void BattleFramesOnOpenGL(benchmark::State& state) {
         ResetContentModule();
         ResetSharedResources();
         ResetArenaModule();
-        GameClockProc = nullptr;
+        GameClockProc = GetGameTime;
         RemoveRendererGuiDrawing();
         MainRender->Destroy();
         ResetRenderGlue();
