@@ -1,13 +1,17 @@
-// The battle screen's frames on the OpenGL device (Mesa where there is no GPU) in a 1280 x 720 window: a
-// seeded battle of the sample content's unit types (8 against 8) on the sample PlainTown arena of the run
-// folder, fought by the battle AI on both sides, so that nearly every frame plays an action (moves,
-// strikes, shots, spells) or its effects. Each timed frame is what the battle screen does in a frame: the
-// turn step, the scene update (figures, effect tasks, health bars, markers), the head-up display (unit
-// panels, action bar, turn queue) and the arena scene drawn with its interface pass and presented. The game
-// clock moves 33 ms a frame. Reported: the median and the worst frame ("median_frame_ms",
-// "worst_frame_ms") after the first few, the first frame and the actions played. The run folder is
-// VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
+// The battle screen's frames on the OpenGL device (Mesa where there is no GPU) in a 1280 x 720 window, in
+// the game's own settings (the interface space of the window, 1866 x 1050 units, and the shadow-map edge
+// of the run folder's default options): a seeded battle of the sample content's unit types (8 against 8)
+// on the sample PlainTown arena of the run folder, fought by the battle AI on both sides; its opening turn
+// is played without drawing and the timed frames follow from the second turn on, so that nearly every
+// frame plays an action (moves, strikes, shots, spells) or its effects. Each timed frame is what the
+// battle screen does in a frame: the turn step, the scene update (figures, effect tasks, health bars,
+// markers), the head-up display (unit panels, action bar, turn queue) and the arena scene drawn with its
+// interface pass and presented. The game clock moves 33 ms a frame. Reported: the mean, median and worst
+// frame and the CPU time per frame (every thread of the process) after the first few, the first frame,
+// the opening's steps, the turns (first timed, last) and battles played and the shadow-map edge. The run
+// folder is VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
 #include "bench/bench_window.h"
+#include "engine/game_clock.h"
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
@@ -39,8 +43,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -49,10 +51,6 @@
 namespace {
 
 uint32_t battleClock = 5000;
-
-double Milliseconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
 
 // Content, the PlainTown arena and the battle window's HUD, as the battle screen has them.
 bool PrepareBattleScreen(int32_t width, int32_t height) {
@@ -70,10 +68,7 @@ bool PrepareBattleScreen(int32_t width, int32_t height) {
     LoadFontSet(InterfacePath + "Common\\Fonts\\");
     InstallRendererGuiDrawing();
     InstallRendererSceneDrawing();
-    GuiWidth = width;
-    GuiHeight = height;
-    GuiScaled = true;
-    GuiPassName = "GUI";
+    UseGameGuiSpace(width, height);
     InitContentGlobals();
     SetContentLanguage(0);
     SetLanguageKeys(LanguageCodeOf(0));
@@ -132,7 +127,7 @@ void BattleFramesOnOpenGL(benchmark::State& state) {
         StartRender(MainWindow, W, H, false);
         battleClock = 5000;
         GameClockProc = [](bool) { return battleClock; };
-        ArenaSceneSettings.ShadowMapSize = 1024;
+        ArenaSceneSettings.ShadowMapSize = BenchShadowMapSize();
         if (!PrepareBattleScreen(W, H)) {
             state.SkipWithError("no run folder with the sample arena");
             return;
@@ -148,16 +143,28 @@ void BattleFramesOnOpenGL(benchmark::State& state) {
         StartGlBattle(seed);
         RefreshPasses = PreparePipe = RenderPipe = true;
 
-        std::vector<double> times;
-        double first = 0;
+        // The opening turn (the sides walking towards each other) is played without drawing: the timed
+        // frames come from the turns that follow, where the sides fight.
+        int32_t openingSteps = 0;
+        while (BattleState.CurTurn < 2 && BattleState.BattleOver == 0 && openingSteps < 20000) {
+            battleClock += 33;
+            BattleTurnStep();
+            UpdateBattleScene();
+            HandleArenaFrameFlags();
+            ++openingSteps;
+        }
+        const int32_t firstTimedTurn = BattleState.CurTurn;
+        TFrameTimes times(WarmFrames);
         int32_t battles = 1;
+        int32_t turns = 0;
         for (int32_t frame = 0; frame < frames; ++frame) {
             if (BattleState.BattleOver != 0 && BattleState.VisualCount == 0) {
+                turns += BattleState.CurTurn;
                 StartGlBattle(++seed);
                 ++battles;
             }
             battleClock += 33;
-            const auto frameStart = std::chrono::steady_clock::now();
+            times.Start(frame);
             BattleTurnStep();
             UpdateBattleScene();
             HandleArenaFrameFlags();
@@ -165,18 +172,15 @@ void BattleFramesOnOpenGL(benchmark::State& state) {
             DrawBattleHud();
             window->Draw();
             scene->Render(true);
-            const double spent = Milliseconds(frameStart);
-            if (frame == 0)
-                first = spent;
-            if (frame >= WarmFrames)
-                times.push_back(spent);
+            times.Stop(frame);
         }
-        std::sort(times.begin(), times.end());
-        state.counters["median_frame_ms"] = times.empty() ? 0 : times[times.size() / 2];
-        state.counters["worst_frame_ms"] = times.empty() ? 0 : times.back();
-        state.counters["first_frame_ms"] = first;
-        state.counters["turns"] = BattleState.CurTurn;
+        times.Report(state);
+        state.counters["opening_steps"] = openingSteps;
+        state.counters["first_timed_turn"] = firstTimedTurn;
+        state.counters["last_turn"] = BattleState.CurTurn;
+        state.counters["turns"] = turns + BattleState.CurTurn;
         state.counters["battles"] = battles;
+        state.counters["shadow_map"] = ArenaSceneSettings.ShadowMapSize;
 
         FreeActionSlots(window);
         delete window;
@@ -190,7 +194,7 @@ void BattleFramesOnOpenGL(benchmark::State& state) {
         ResetContentModule();
         ResetSharedResources();
         ResetArenaModule();
-        GameClockProc = nullptr;
+        GameClockProc = GetGameTime;
         RemoveRendererGuiDrawing();
         MainRender->Destroy();
         ResetRenderGlue();
@@ -200,4 +204,4 @@ void BattleFramesOnOpenGL(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BattleFramesOnOpenGL)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BattleFramesOnOpenGL)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);

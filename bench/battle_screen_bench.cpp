@@ -4,6 +4,7 @@
 // that play an action and frames that wait for its events both count. A finished battle starts again
 // outside the timing.
 #include "engine/file_utils.h"
+#include "engine/game_clock.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
@@ -132,7 +133,7 @@ void BM_BattleFrame(benchmark::State& state) {
     ResetBattleModule();
     ClearBattleContent();
     ResetArenaModule();
-    GameClockProc = nullptr;
+    GameClockProc = GetGameTime;
     MainRender->Destroy();
     MainRender = nullptr;
     MainRenderExists = false;

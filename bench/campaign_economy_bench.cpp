@@ -42,6 +42,9 @@ void BuildWorld() {
     ArmyItems.assign(all, TIntArray{0});
     BuildingStates.assign(static_cast<size_t>(Buildings) + 1, TBuildingState{});
     BuildingDependents.assign(static_cast<size_t>(Buildings) + 1, TIntArray{});
+    // The relations the buildings' influence reads, sized as the campaign's set-up sizes them.
+    RelationMatrix.assign(all, std::vector<TArmyRelation>(all));
+    ArmyBuildingRelations.assign(all, std::vector<TBuildingRelation>(static_cast<size_t>(Buildings) + 1));
     MapBuildings.Reset(Buildings);
     MapBuildingTexts.Reset(Buildings);
     MapArmyDefs.Reset(Armies);

@@ -1,12 +1,15 @@
 // The map screen's frames on the sample scenario November_Battle, on the OpenGL device (Mesa where there
-// is no GPU) in a 1280 x 720 window: the scenario loaded and the map screen entered as mapshot --frames
-// does, the hero routed to his nearest own building and the campaign's armies walking on a fake clock of
-// 33 ms a frame at game speed 1. Each timed frame is the map screen's frame (campaign step, army models,
-// the map scene drawn, the worker's picking renders run on this thread) and the present that waits for
-// the device. Reported: the median and the worst frame ("median_frame_ms", "worst_frame_ms") of the frames
-// after the first few, the first frame's time, and the time from the scenario file to the entered map
-// screen ("scenario_load_ms", content loading included). The run folder is VELMORA_RUN_FOLDER, else "run"
-// beside the benchmark's folder.
+// is no GPU) in a 1280 x 720 window, in the game's own settings: the interface space of the window
+// (1866 x 1050 units, drawn into the "GUI" pass and laid over the picture by the composite quad), the
+// shadow-map edge of the run folder's default options, the map drawn into the frame. The scenario is loaded
+// and the map screen entered as mapshot --frames does, the hero routed to his nearest own building and the
+// campaign's armies walking on a fake clock of 33 ms a frame at game speed 1. Each timed frame is the map
+// screen's frame as the game runs it: campaign step, army models, the map scene drawn by the worker's step
+// (its picking renders included) and presented once. Reported: the mean, median and worst frame and the
+// CPU time per frame (every thread of the process) of the frames after the first few, the first frame's
+// time, the shadow-map edge, and the time from the scenario file to the entered map screen
+// ("scenario_load_ms", content loading included). The run folder is VELMORA_RUN_FOLDER, else "run" beside
+// the benchmark's folder.
 #include "bench/bench_window.h"
 #include "engine/file_utils.h"
 #include "engine/main_window.h"
@@ -14,8 +17,10 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "game/campaign/campaign_state.h"
+#include "game/mapview/map_drawing.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/shell/scene_2d.h"
 #include "platform/win32/window.h"
 #include "programs/sample_map.h"
 #include "render/main_thread_jobs.h"
@@ -62,12 +67,17 @@ void MapFramesOnOpenGL(benchmark::State& state) {
             return;
         }
         AntiAliasing = false;
+        MapShadowMapSize = BenchShadowMapSize();
+        UseGameGuiSpace(W, H);
         StartRender(MainWindow, W, H, false);
         const auto loadStart = std::chrono::steady_clock::now();
-        if (!LoadSampleScenario(scenario, W, H, true)) {
+        if (!LoadSampleScenario(scenario, W, H, false)) {
             state.SkipWithError("the sample scenario cannot be loaded");
             return;
         }
+        // The interface's composite quad, as the start-up makes its mesh and the scenario loader adds it.
+        CreateGuiQuadMesh(*MainRender, W, H);
+        CreateMapGuiQuad(16384);
         // The hero's arrival at his building: the window's stand-in closes at once, the map goes on.
         const TSampleMapScreen entered =
             EnterSampleMapScreen(1.0f, MapTicks, [](int32_t) { HeroTargetBuilding = 0; });
@@ -76,23 +86,21 @@ void MapFramesOnOpenGL(benchmark::State& state) {
             state.SkipWithError("no map window or worker");
             return;
         }
+        // The map screen draws into the frame (mapshot keeps it in the backdrop target to read it).
+        MapDraw::SetPassTarget("EARLY_Z", -1);
+        MapDraw::SetPassTarget("MAIN", -1);
         std::vector<float> startX;
         for (int32_t a = 0; a <= MapArmyCount; ++a)
             startX.push_back(MapArmies[static_cast<size_t>(a)].X + MapArmies[static_cast<size_t>(a)].Z);
 
-        std::vector<double> times;
-        double first = 0;
+        TFrameTimes times(WarmFrames);
         for (int32_t frame = 0; frame < frames; ++frame) {
             mapTicks += 33;
-            const auto frameStart = std::chrono::steady_clock::now();
+            times.Start(frame);
+            // The worker's step renders the scene and presents it.
             MapScreenFrame();
             DrainMainThreadJobs();
-            MainRender->Device->Present(nullptr, nullptr, nullptr, nullptr);
-            const double spent = Milliseconds(frameStart);
-            if (frame == 0)
-                first = spent;
-            if (frame >= WarmFrames)
-                times.push_back(spent);
+            times.Stop(frame);
         }
         int32_t moved = 0;
         for (int32_t a = 0; a <= MapArmyCount; ++a)
@@ -100,10 +108,8 @@ void MapFramesOnOpenGL(benchmark::State& state) {
                              startX[static_cast<size_t>(a)]
                          ? 1
                          : 0;
-        std::sort(times.begin(), times.end());
-        state.counters["median_frame_ms"] = times.empty() ? 0 : times[times.size() / 2];
-        state.counters["worst_frame_ms"] = times.empty() ? 0 : times.back();
-        state.counters["first_frame_ms"] = first;
+        times.Report(state);
+        state.counters["shadow_map"] = MapShadowMapSize;
         state.counters["scenario_load_ms"] = loadMs;
         state.counters["armies_moved"] = moved;
 

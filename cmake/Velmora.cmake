@@ -4,6 +4,11 @@ set(VELMORA_WARNINGS -Wall -Wextra -Wshadow -Wmissing-declarations -Werror)
 # GCC 12 at -O3 reports false -Wrestrict overlaps inside std::string's own inlined code (GCC bug 105329).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     list(APPEND VELMORA_WARNINGS -Wno-restrict)
+    # At -O3 (the Release build of the benchmarks) it also reports impossible bounds and offsets
+    # (-Wstringop-overflow, -Warray-bounds) inside std::string's inlined insert, replace and move when a
+    # text is built as "literal" + string (GCC bugs 105651 and 105329); the debug and -O2 builds keep both
+    # warnings.
+    list(APPEND VELMORA_WARNINGS $<$<CONFIG:Release>:-Wno-stringop-overflow> $<$<CONFIG:Release>:-Wno-array-bounds>)
 endif()
 
 # Precompiled headers: the standard headers that nearly every source includes are parsed once per

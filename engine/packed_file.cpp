@@ -53,6 +53,7 @@ bool PackContent(const uint8_t* content, size_t size, int level, uint16_t blockS
 void TZipFile::Init() {
     buffer_.clear();
     buffer_.shrink_to_fit();
+    capacity_ = 0;
     size_ = 0;
     Cursor = 0;
     Path.clear();
@@ -63,7 +64,10 @@ void TZipFile::Init() {
 }
 
 void TZipFile::Reset(int32_t capacity) {
-    buffer_.assign(static_cast<size_t>(std::max(capacity, 0)), 0);
+    // A new file's capacity (the event log asks for 20 MB) is held only as far as writes fill it.
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    capacity_ = std::max(capacity, 0);
     size_ = 0;
     Cursor = 0;
 }
@@ -93,6 +97,7 @@ void TZipFile::Open(std::string_view path, int32_t capacity) {
     Packed = false;
     buffer_.assign(file.begin(), file.end());
     size_ = static_cast<int32_t>(file.size());
+    capacity_ = size_;
     Cursor = 0;
 }
 
@@ -121,6 +126,7 @@ void TZipFile::Unpack(const std::string& file) {
     out.shrink_to_fit();
     buffer_ = std::move(out);
     size_ = static_cast<int32_t>(buffer_.size());
+    capacity_ = size_;
     Cursor = 0;
 }
 
@@ -150,6 +156,7 @@ bool TZipFile::Close(uint8_t mode, std::string_view path) {
     }
     buffer_.clear();
     buffer_.shrink_to_fit();
+    capacity_ = 0;
     size_ = 0;
     Cursor = 0;
     return ok;
@@ -195,12 +202,14 @@ bool TZipFile::Write(const void* buffer, int32_t count, int32_t position) {
     int64_t end = from + count;
     if (from < 0 || end > INT32_MAX)
         return false;
-    int64_t capacity = static_cast<int64_t>(buffer_.size());
+    const int64_t capacity = capacity_;
     if (end > capacity) {
         int64_t excess = end - capacity;
-        int64_t grown = std::min<int64_t>(capacity + (excess / 1024 + 1) * 1024, INT32_MAX);
-        buffer_.resize(static_cast<size_t>(grown), 0);
+        capacity_ = static_cast<int32_t>(std::min<int64_t>(capacity + (excess / 1024 + 1) * 1024, INT32_MAX));
     }
+    // The bytes between the content and a write past it read as zeros.
+    if (end > static_cast<int64_t>(buffer_.size()))
+        buffer_.resize(static_cast<size_t>(end), 0);
     std::memcpy(buffer_.data() + from, buffer, static_cast<size_t>(count));
     Cursor = static_cast<int32_t>(end);
     size_ = std::max(size_, Cursor);

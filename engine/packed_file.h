@@ -62,7 +62,9 @@ public:
     uint8_t* Data() { return buffer_.data(); }
     const uint8_t* Data() const { return buffer_.data(); }
     int32_t Size() const { return size_; }
-    int32_t Capacity() const { return static_cast<int32_t>(buffer_.size()); }
+    int32_t Capacity() const { return capacity_; }
+    // Bytes the buffer holds in memory: the capacity is taken as the content grows into it, not up front.
+    int32_t HeldBytes() const { return static_cast<int32_t>(buffer_.size()); }
 
     // Copies the bytes to position (-1: the cursor), growing the buffer in whole KB; the cursor moves
     // behind them and the size grows to the end of the write. False (nothing written) for a negative
@@ -85,7 +87,8 @@ public:
 private:
     void Reset(int32_t capacity);
     void Unpack(const std::string& file);
-    std::vector<uint8_t> buffer_; // its length is the capacity
+    std::vector<uint8_t> buffer_; // holds the content and zeros up to the furthest write
+    int32_t capacity_ = 0;
     int32_t size_ = 0;
 };
 

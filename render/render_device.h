@@ -179,9 +179,14 @@ public:
     // The index of the texture of the same file (folder and name compared in lower case), else a new
     // file texture.
     int32_t Texture_Load(std::string_view path);
-    // kind 0 OFFSCREEN_, 1 RENDERTARGET_, 2 DEFAULT_; -1 for any other kind.
+    // kind 0 OFFSCREEN_, 1 RENDERTARGET_, 2 DEFAULT_; -1 for any other kind. With whenUsed the texture's
+    // record (size, format, index) exists at once and its device objects are made by the first
+    // Texture_InUse: a target that a screen may never draw costs no memory until it does.
     int32_t Texture_CreateTarget(int32_t kind, int32_t width, int32_t height, int32_t levels,
-                                 d3d9::D3DFORMAT format, d3d9::D3DFORMAT depthFormat);
+                                 d3d9::D3DFORMAT format, d3d9::D3DFORMAT depthFormat, bool whenUsed = false);
+    // The texture of the index with its device objects made if it waited for its first use (main thread
+    // only); nullptr when there is none.
+    T3D_Texture* Texture_InUse(int32_t index);
     // Copies a render target into an OFFSCREEN texture of the same size and format.
     void Texture_CopyTarget(int32_t source, int32_t destination);
     // Copies the pixel (x, y) of an OFFSCREEN texture into bytes (as many as the format has per pixel,

@@ -35,7 +35,8 @@ T3D_RenderPass::T3D_RenderPass(T3D_Render* render, T3D_Scene* scene, std::string
         tw = th = std::max(Width, Height);
     if (NonSquare)
         SetTargetCorrection(tw, th);
-    Target = render->Texture_CreateTarget(TEXTURE_RENDERTARGET, tw, th, 1, format, depthFormat);
+    Target = render->Texture_CreateTarget(TEXTURE_RENDERTARGET, tw, th, 1, format, depthFormat,
+                                          scene != nullptr && scene->TargetsWhenUsed != 0);
     if (T3D_Texture* texture = render->Textures.Get(Target))
         texture->FileName = UpperCaseText(scene->Name + "." + Name);
 }

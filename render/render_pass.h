@@ -71,6 +71,9 @@ public:
                          uint8_t s7);
     void SetDraw2D(bool draw);
     void CreateScreenQuad(bool correctAspect);
+    // True when the screen quad would leave the target as the pass's clear left it: every texture of the
+    // pass is blank (T3D_Texture::Blank) and the pass clears its target to transparent black.
+    bool QuadShowsNothing() const;
     // kind 1 vertex, 0 pixel.
     void SetConstantName(uint8_t kind, int32_t reg, int32_t count, std::string_view name);
     void SetShader(std::string_view fileName, uint8_t kind, uint32_t mask);

@@ -59,7 +59,7 @@ void T3D_RenderPass::ApplyPipeline(int32_t format, int32_t vertexShader, int32_t
         TSamplerCacheEntry& entry = r.SamplerCache[stage];
         if (!entry.Enabled || !entry.Changed)
             continue;
-        const T3D_Texture* texture = r.Textures.Get(entry.Texture);
+        const T3D_Texture* texture = r.Texture_InUse(entry.Texture);
         device->SetTexture(stage, texture ? texture->Texture : nullptr);
         const DWORD address = entry.Clamp ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
         device->SetSamplerState(stage, D3DSAMP_ADDRESSU, address);
@@ -83,7 +83,7 @@ void T3D_RenderPass::Render() {
     IDirect3DSurface9* surface = r.BackBuffer;
     IDirect3DSurface9* depth = r.DepthSurface;
     if (Target >= 0) {
-        const T3D_Texture* texture = r.Textures.Get(Target);
+        const T3D_Texture* texture = r.Texture_InUse(Target);
         // A target whose texture is gone or not made yet draws nothing.
         if (!texture || !texture->Surface)
             return;
@@ -121,12 +121,25 @@ void T3D_RenderPass::Render() {
     stats.Draws += DrawCount;
 }
 
+bool T3D_RenderPass::QuadShowsNothing() const {
+    // A screen quad shows its textures' picture: when each is transparent black and the pass has just
+    // cleared its target to transparent black, drawing it changes no pixel (a pass that only clears).
+    if ((ClearFlags & D3DCLEAR_TARGET) == 0 || ClearColor != 0 || Textures.empty())
+        return false;
+    for (const T3D_PassTexture& texture : Textures) {
+        const T3D_Texture* t = Owner->Textures.Get(texture.Texture);
+        if (!t || !t->Blank)
+            return false;
+    }
+    return true;
+}
+
 void T3D_RenderPass::DrawScreenQuad() {
     int32_t vs = -1, ps = -1;
     for (const T3D_PassShaderEntry& shader : Shaders)
         (shader.Kind == 1 ? vs : ps) = shader.Shader;
     // A screen quad without both shaders has nothing to draw with.
-    if (vs < 0 || ps < 0)
+    if (vs < 0 || ps < 0 || QuadShowsNothing())
         return;
     for (const T3D_PassTexture& texture : Textures)
         BindTexture(texture.Stage, texture.Texture, texture.Clamp, 0);

@@ -39,7 +39,7 @@ bool SaveTextureTGA(int32_t texture, std::string_view file, const win32::RECT& r
 }
 
 bool SaveTextureTGA(T3D_Render& render, int32_t texture, std::string_view file, const win32::RECT& rect) {
-    const T3D_Texture* source = render.Textures.Get(texture);
+    const T3D_Texture* source = render.Texture_InUse(texture);
     if (!source)
         return false;
     IDirect3DSurface9* surface = source->OffscreenSurface ? source->OffscreenSurface : source->Surface;

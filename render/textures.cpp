@@ -97,6 +97,16 @@ void T3D_Texture::LoadFromFile(std::string_view path) {
     }
     Width = TexturePowerOfTwo(ImageWidth);
     Height = TexturePowerOfTwo(ImageHeight);
+    Blank = 0;
+    if (Levels.size() == 1 && Levels.front() && Levels.front()->Data && Format == D3DFMT_A8R8G8B8 &&
+        Levels.front()->BitsPerPixel == 32) {
+        const TPixelBuffer& level = *Levels.front();
+        const size_t bytes = static_cast<size_t>(std::max(level.Width, 0)) *
+                             static_cast<size_t>(std::max(level.Height, 0)) * 4;
+        Blank = bytes > 0 && std::all_of(level.Data, level.Data + bytes, [](uint8_t b) { return b == 0; })
+                    ? 1
+                    : 0;
+    }
 }
 
 void T3D_Texture::Setup(std::string_view name, int32_t kind, D3DFORMAT depthFormat, D3DFORMAT format,
@@ -129,6 +139,7 @@ void T3D_Texture::CreateNow(bool force) {
         ReleaseDeviceObjects(false);
     }
     MakeDeviceObjects();
+    WaitsForUse = 0;
     State = RESOURCE_CREATED;
     CountedBytes = DeviceBytes();
     Render->TextureBytes += CountedBytes;
@@ -222,6 +233,7 @@ void T3D_Texture::Upload() {
 }
 
 void T3D_Texture::ReleaseDeviceObjects(bool dropData) {
+    WaitsForUse = 0;
     if (State == RESOURCE_RELEASED)
         return;
     if (State == RESOURCE_CREATED) {
@@ -278,7 +290,7 @@ int32_t T3D_Render::Texture_Load(std::string_view path) {
 }
 
 int32_t T3D_Render::Texture_CreateTarget(int32_t kind, int32_t width, int32_t height, int32_t levels,
-                                         D3DFORMAT format, D3DFORMAT depthFormat) {
+                                         D3DFORMAT format, D3DFORMAT depthFormat, bool whenUsed) {
     if (kind < TEXTURE_OFFSCREEN || kind > TEXTURE_DEFAULT)
         return -1;
     const uint32_t flags = TextureFlags;
@@ -295,13 +307,23 @@ int32_t T3D_Render::Texture_CreateTarget(int32_t kind, int32_t width, int32_t he
             return texture;
         },
         "T3D_Render.Texture_CreateTarget -> TEXTURE TABLE FULL!");
-    texture->CreateDeviceObjects(true);
+    if (whenUsed && kind != TEXTURE_DEFAULT)
+        texture->WaitsForUse = 1;
+    else
+        texture->CreateDeviceObjects(true);
     return texture->Index;
 }
 
+T3D_Texture* T3D_Render::Texture_InUse(int32_t index) {
+    T3D_Texture* texture = Textures.Get(index);
+    if (texture && texture->WaitsForUse && Device)
+        texture->CreateNow(false);
+    return texture;
+}
+
 void T3D_Render::Texture_CopyTarget(int32_t source, int32_t destination) {
-    T3D_Texture* from = Textures.Get(source);
-    T3D_Texture* to = Textures.Get(destination);
+    T3D_Texture* from = Texture_InUse(source);
+    T3D_Texture* to = Texture_InUse(destination);
     if (!from || !to || !from->IsRenderTarget || !from->Surface || !to->IsOffscreen || !to->OffscreenSurface)
         return;
     GuardedD3DCall(D3DCALL_GETRENDERTARGETDATA,
@@ -309,7 +331,7 @@ void T3D_Render::Texture_CopyTarget(int32_t source, int32_t destination) {
 }
 
 void T3D_Render::Texture_ReadPixel(int32_t index, int32_t x, int32_t y, void* bytes) {
-    T3D_Texture* texture = Textures.Get(index);
+    T3D_Texture* texture = Texture_InUse(index);
     if (!texture || !texture->IsOffscreen || !texture->OffscreenSurface)
         return;
     const int32_t count = ReadPixelBytes(texture->Format);
@@ -326,7 +348,7 @@ void T3D_Render::Texture_ReadPixel(int32_t index, int32_t x, int32_t y, void* by
 
 std::vector<uint8_t> T3D_Render::Texture_ReadAllPixels(int32_t index) {
     std::vector<uint8_t> pixels;
-    T3D_Texture* texture = Textures.Get(index);
+    T3D_Texture* texture = Texture_InUse(index);
     if (!texture || !texture->IsOffscreen || !texture->OffscreenSurface)
         return pixels;
     const size_t count = static_cast<size_t>(ReadPixelBytes(texture->Format));

@@ -54,6 +54,10 @@ public:
     uint8_t IsRenderTarget = 0;
     uint8_t IsOffscreen = 0;
     uint8_t AutoMipMaps = 0;
+    // Its device objects wait for the first use (Texture_CreateTarget's whenUsed); cleared when made.
+    uint8_t WaitsForUse = 0;
+    // Read from a file whose every texel is transparent black (32 bits a texel, every byte 0).
+    uint8_t Blank = 0;
     d3d9::IDirect3DTexture9* Texture = nullptr;
     d3d9::IDirect3DSurface9* Surface = nullptr;      // level 0 of a render target
     d3d9::IDirect3DSurface9* DepthSurface = nullptr; // the render target's own depth-stencil surface

@@ -37,6 +37,8 @@ constexpr int32_t JointCount = 70;
 constexpr float FieldOfView = 0.7853982f;
 // Exclusion mask of CP_DIRECT: every bit but 1, 16 and 256.
 constexpr uint32_t DirectPickMask = ~uint32_t{1 | 16 | 256};
+// The clear colour of a shadow map: the far depth 1.0 in its red channel.
+constexpr D3DCOLOR ShadowFarColour = 0x00FF0000u;
 
 int32_t sceneIndex = -1;
 
@@ -65,7 +67,9 @@ void AddDepthPasses(T3D_Scene& scene, int32_t cascade) {
     const int32_t size = ArenaSceneSettings.ShadowMapSize;
     const std::string n = IntToText(cascade + 1);
     T3D_RenderPass& depth = *scene.Pass(scene.AddPass(n + "DEPTH", D3DFMT_R32F, D3DFMT_D16, size, size));
-    depth.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f);
+    // The shadow map starts at the far depth (red 255 is 1.0 in the R32F target): the texels that no caster
+    // reaches shadow nothing.
+    depth.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ShadowFarColour, 1.0f);
     depth.ResetView();
     depth.SetMatrixRef(&SceneInfo.LightView);
     depth.SetProjectionRef(&SceneInfo.Cascades[static_cast<size_t>(cascade)].CropProjection);
@@ -92,6 +96,9 @@ void AddDepthPasses(T3D_Scene& scene, int32_t cascade) {
     // Only the texels that no caster reached (still at the cleared far depth) pass.
     SetPassState(clear, F::DepthTest, 1);
     SetPassState(clear, F::Cull, 0);
+    // Its full-target quad would write the far depth where the depth pass's clear already put it: the pass
+    // stays in the list, drawing nothing.
+    scene.EnablePass(clear.Name, false);
 }
 
 void AddPickingPass(T3D_Scene& scene, std::string_view name, bool index) {
@@ -286,6 +293,9 @@ void CreateArenaScene() {
     }
     sceneIndex = MainRender->Scene_Add("ARENA");
     T3D_Scene& scene = *MainRender->Scene_Get(sceneIndex);
+    // Made at start-up behind the loading screen: the shadow maps, picking and interface targets take
+    // memory when a battle, camp or event first draws them.
+    scene.TargetsWhenUsed = 1;
     for (int32_t cascade = 0; cascade < 3; ++cascade)
         AddDepthPasses(scene, cascade);
     AddPickingPass(scene, "CP_INDEX", true);

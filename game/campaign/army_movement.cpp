@@ -315,7 +315,7 @@ void Walk(int32_t a, int64_t remaining, TArmyMotionState& motion) {
     // A step that would leave the map grid (a heading still turning at the end of a route) ends the
     // route where the army stands instead.
     const int64_t cellX = RoundToInt64(ground.X), cellZ = RoundToInt64(ground.Z);
-    if (cellX < 0 || cellX >= MapCellRow || cellZ < 0 || cellZ >= MapCellRow) {
+    if (cellX < 0 || cellX >= MapCellStride() || cellZ < 0 || cellZ >= MapCellStride()) {
         if (a == PlayerArmyIndex)
             tracker.SetSinglePoint(static_cast<uint32_t>(ArmyCell(m)));
         else

@@ -62,7 +62,7 @@ int32_t Round(long double x) {
 }
 
 bool OnMap(int32_t x, int32_t z) {
-    return x >= 0 && z >= 0 && x < MapCellRow && z < MapCellRow;
+    return x >= 0 && z >= 0 && x < MapCellStride() && z < MapCellStride();
 }
 
 // The building number of a cell, 0 when none or off the grid.

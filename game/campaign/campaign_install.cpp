@@ -20,7 +20,7 @@ void RemoveUnit(int32_t army, int32_t slot, bool keepItems) {
 
 // The building that the map grid records on a cell; 0 outside the grid.
 int32_t CellBuilding(int32_t column, int32_t row) {
-    if (column < 0 || column > MapCellRow - 1 || row < 0 || row > MapCellRow - 1)
+    if (column < 0 || column > MapCellStride() - 1 || row < 0 || row > MapCellStride() - 1)
         return 0;
     return MapCellAt(column, row).Building;
 }

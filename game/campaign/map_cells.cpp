@@ -2,14 +2,19 @@
 
 #include "game/campaign/campaign_ai_guard.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
 
-constexpr size_t CellCount = static_cast<size_t>(MapCellRow) * MapCellRow;
+int32_t stride = MapCellRow;
 std::unique_ptr<TMapCell[]> cells;
+
+size_t CellCount() {
+    return static_cast<size_t>(stride) * static_cast<size_t>(stride);
+}
 
 TGroundPoint FlatGround(TGroundPoint position, bool) {
     position.Y = 0;
@@ -27,15 +32,30 @@ int32_t HeroTargetArmy = 0;
 
 TMapCell* MapCells() {
     if (!cells)
-        cells = std::make_unique<TMapCell[]>(CellCount);
+        cells = std::make_unique<TMapCell[]>(CellCount());
     return cells.get();
 }
 
+int32_t MapCellStride() {
+    return stride;
+}
+
+void SizeMapCells(int32_t n) {
+    const int32_t row = std::clamp(n, 1, MapCellRow - 1) + 1;
+    if (cells && row == stride) {
+        std::memset(static_cast<void*>(cells.get()), 0, CellCount() * sizeof(TMapCell));
+        return;
+    }
+    cells.reset();
+    stride = row;
+    cells = std::make_unique<TMapCell[]>(CellCount());
+}
+
 TMapCell& MapCellAt(int32_t x, int32_t z) {
-    if (x < 0 || x >= MapCellRow || z < 0 || z >= MapCellRow)
+    if (x < 0 || x >= stride || z < 0 || z >= stride)
         throw CampaignAIError("map cell " + std::to_string(x) + ", " + std::to_string(z) +
                               " outside the grid");
-    return MapCells()[static_cast<size_t>(x) * MapCellRow + static_cast<size_t>(z)];
+    return MapCells()[static_cast<size_t>(x) * static_cast<size_t>(stride) + static_cast<size_t>(z)];
 }
 
 TMapCell& MapCellOf(int32_t cell) {
@@ -44,12 +64,12 @@ TMapCell& MapCellOf(int32_t cell) {
 }
 
 void ClearMapCells() {
-    if (cells)
-        std::memset(static_cast<void*>(cells.get()), 0, CellCount * sizeof(TMapCell));
+    FreeMapCells();
 }
 
 void FreeMapCells() {
     cells.reset();
+    stride = MapCellRow;
 }
 
 void ResetMapViewLink() {

@@ -1,11 +1,12 @@
 // The map grid MapCells that the map view builds and the campaign walks on (its storage is the
-// campaign's: one 1025 x 1025 block allocated on first use, indexed [x][z]), and what the campaign's
-// movement and path grid take from the map view besides: the ground point under a position, the rebuild
-// of the terrain blocks, the visibility of map objects and the army the hero's route leads to.
+// campaign's: one block of (N + 1) x (N + 1) cells for the scenario's N, indexed [x][z]), and what the
+// campaign's movement and path grid take from the map view besides: the ground point under a position, the
+// rebuild of the terrain blocks, the visibility of map objects and the army the hero's route leads to.
 #pragma once
 
 #include <cstdint>
 
+// The row of the largest map's grid (N = 1024).
 inline constexpr int32_t MapCellRow = 1025;
 
 #pragma pack(push, 1)
@@ -34,15 +35,21 @@ struct TMapCell {
 #pragma pack(pop)
 static_assert(sizeof(TMapCell) == 53);
 
-// The 1025 x 1025 block (cell (x, z) at x x 1025 + z), allocated and zeroed on first use.
+// The block of MapCellStride() x MapCellStride() cells (cell (x, z) at x x MapCellStride() + z),
+// allocated and zeroed on first use.
 TMapCell* MapCells();
-// The cell (x, z); throws CampaignAIError outside 0..1024.
+// Cells per row of the block: N + 1 once SizeMapCells has sized it for a map of N, MapCellRow before.
+int32_t MapCellStride();
+// The block for a map of N (clamped to 1..1024): (N + 1) x (N + 1) cells, all zero.
+void SizeMapCells(int32_t n);
+// The cell (x, z); throws CampaignAIError outside 0..MapCellStride() - 1.
 TMapCell& MapCellAt(int32_t x, int32_t z);
 // The cell of a packed cell (column low, row high).
 TMapCell& MapCellOf(int32_t cell);
-// Every cell back to zero (the block stays).
+// Every cell back to zero: the block is given back and its size forgotten, as FreeMapCells does (the
+// next map sizes its own).
 void ClearMapCells();
-// Frees the block (module end, tests).
+// Frees the block and forgets its size (module end, tests).
 void FreeMapCells();
 
 struct TGroundPoint {

@@ -50,7 +50,7 @@ void FillPathGrid() {
     MapViewLink.RebuildTerrainBlocks();
     if (!PathGrid || PathGridLimit < PathGridBorder)
         return;
-    const int32_t last = std::min(PathGridLimit, MapCellRow - 1);
+    const int32_t last = std::min(PathGridLimit, MapCellStride() - 1);
     for (int32_t x = PathGridBorder; x <= last; ++x)
         for (int32_t y = PathGridBorder; y <= last; ++y)
             PF_SetCell(PathGrid.get(), x - PathGridBorder, y - PathGridBorder, MapCellAt(x, y).PathCost);
@@ -78,7 +78,7 @@ void ApplyPointToPathGrid(int32_t p) {
     const int32_t cell = PointCell(point);
     const int32_t cx = static_cast<uint16_t>(point.CellX), cz = static_cast<uint16_t>(point.CellZ);
     const int32_t r = point.Radius;
-    const int32_t last = std::min(PathGridLimit, MapCellRow - 1);
+    const int32_t last = std::min(PathGridLimit, MapCellStride() - 1);
     const int32_t x0 = std::max(cx - r, PathGridBorder), x1 = std::min(cx + r, last);
     const int32_t z0 = std::max(cz - r, PathGridBorder), z1 = std::min(cz + r, last);
     const bool closed = (*state)[0] != 0;

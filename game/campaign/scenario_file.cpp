@@ -100,13 +100,15 @@ void ReadLandscape(TDatFile& file) {
     SectionInfo info = Section(file, "MapLandscape");
     if (!info.Present)
         return;
+    // The grid holds the map's (N + 1) x (N + 1) points, rows N + 1 points apart.
+    SizeLandscape(n);
     TLandscapeVertex* grid = LandscapeVertices();
     const int32_t points = n + 1;
-    if (info.RecordSize == sizeof(TLandscapeVertex) && n == MaxMapSize) {
+    if (info.RecordSize == sizeof(TLandscapeVertex)) {
         file.ReadRecords("MapLandscape", grid, 0, points * points, sizeof(TLandscapeVertex));
         return;
     }
-    // Row by row into rows 1025 points apart; the grid is already zero for stored points of another size.
+    // Row by row; the grid is already zero for stored points of another size.
     for (int32_t r = 0; r < points; ++r)
         file.ReadRecords("MapLandscape", &LandscapeAt(r, 0), 0, points, sizeof(TLandscapeVertex));
 }

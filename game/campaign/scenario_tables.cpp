@@ -2,6 +2,7 @@
 
 #include "game/core/unit_types.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -41,8 +42,12 @@ int32_t ScenarioArmyCount = 0;
 
 namespace {
 
-constexpr size_t LandscapePoints = static_cast<size_t>(LandscapeRow) * LandscapeRow;
+int32_t landscapeStride = LandscapeRow;
 std::unique_ptr<TLandscapeVertex[]> landscape;
+
+size_t LandscapePoints() {
+    return static_cast<size_t>(landscapeStride) * static_cast<size_t>(landscapeStride);
+}
 
 } // namespace
 
@@ -66,23 +71,46 @@ void TMapStoryHeader::Clear() {
 
 TLandscapeVertex* LandscapeVertices() {
     if (!landscape)
-        landscape = std::make_unique<TLandscapeVertex[]>(LandscapePoints);
+        landscape = std::make_unique<TLandscapeVertex[]>(LandscapePoints());
     return landscape.get();
 }
 
+int32_t LandscapeStride() {
+    return landscapeStride;
+}
+
+void SizeLandscape(int32_t n) {
+    const int32_t row = std::clamp(n, 1, MaxMapSize) + 1;
+    if (row == landscapeStride)
+        return;
+    std::unique_ptr<TLandscapeVertex[]> old = std::move(landscape);
+    const int32_t oldRow = landscapeStride;
+    landscapeStride = row;
+    landscape = std::make_unique<TLandscapeVertex[]>(LandscapePoints());
+    if (!old)
+        return;
+    const int32_t kept = std::min(row, oldRow);
+    for (int32_t r = 0; r < kept; ++r)
+        std::memcpy(static_cast<void*>(&landscape[static_cast<size_t>(r) * static_cast<size_t>(row)]),
+                    &old[static_cast<size_t>(r) * static_cast<size_t>(oldRow)],
+                    static_cast<size_t>(kept) * sizeof(TLandscapeVertex));
+}
+
 TLandscapeVertex& LandscapeAt(int32_t row, int32_t column) {
-    if (row < 0 || row >= LandscapeRow || column < 0 || column >= LandscapeRow)
+    if (row < 0 || row >= landscapeStride || column < 0 || column >= landscapeStride)
         throw CampaignError("landscape point " + std::to_string(row) + ", " + std::to_string(column) +
                             " outside the grid");
-    return LandscapeVertices()[static_cast<size_t>(row) * LandscapeRow + static_cast<size_t>(column)];
+    return LandscapeVertices()[static_cast<size_t>(row) * static_cast<size_t>(landscapeStride) +
+                               static_cast<size_t>(column)];
 }
 
 void ClearScenarioTables() {
     MapStoryHeader.Clear();
     MapInitData = TMapInitData{};
     MapStoryImage.clear();
-    if (landscape)
-        std::memset(static_cast<void*>(landscape.get()), 0, LandscapePoints * sizeof(TLandscapeVertex));
+    // The landscape is given back: the next scenario's read sizes it for its own N.
+    landscape.reset();
+    landscapeStride = LandscapeRow;
     MapTrees.Clear();
     MapBuildings.Clear();
     MapBuildingTexts.Clear();
@@ -110,7 +138,6 @@ void ClearScenarioTables() {
 
 void ResetScenarioModule() {
     ClearScenarioTables();
-    landscape.reset();
     ScenarioListHeader.Clear();
     LastScenarioName.clear();
     ScenarioPackFolder.clear();

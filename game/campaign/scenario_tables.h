@@ -95,9 +95,16 @@ extern TMapStoryHeader ScenarioListHeader;
 extern TMapInitData MapInitData;
 extern std::vector<uint8_t> MapStoryImage;
 
-// The landscape grid: 1025 x 1025 points, rows 1025 points apart whatever N is.
+// The landscape grid: LandscapeStride() x LandscapeStride() points, rows LandscapeStride() points
+// apart (N + 1 for the scenario's N once read, LandscapeRow before and after ClearScenarioTables); zero
+// where nothing was read.
+// LandscapeAt throws CampaignError outside the grid.
 TLandscapeVertex& LandscapeAt(int32_t row, int32_t column);
 TLandscapeVertex* LandscapeVertices();
+int32_t LandscapeStride();
+// The grid for a map of N (clamped to 1..MaxMapSize): (N + 1) x (N + 1) points, those of the grid
+// before that lie within it kept, the others zero.
+void SizeLandscape(int32_t n);
 
 extern TScenarioTable<TMapTree, 65535> MapTrees;
 extern TScenarioTable<TMapBuilding, 1500> MapBuildings;

@@ -85,7 +85,7 @@ int32_t RoundCoordinate(float v) {
 
 TMapCell* CellUnder(float x, float z) {
     const int32_t cx = RoundCoordinate(x), cz = RoundCoordinate(z);
-    if (cx < 0 || cz < 0 || cx >= MapCellRow || cz >= MapCellRow)
+    if (cx < 0 || cz < 0 || cx >= MapCellStride() || cz >= MapCellStride())
         return nullptr;
     return &MapCellAt(cx, cz);
 }

@@ -21,15 +21,17 @@ int32_t Blocks64Squared = 0;
 
 namespace {
 
-// The grids while a build runs (their storage stays put meanwhile).
+// The grids while a build runs (their storage and rows stay put meanwhile).
 TMapCell* cellBase = nullptr;
+size_t cellRow = 0;
 TLandscapeVertex* landBase = nullptr;
+size_t landRow = 0;
 
 TMapCell& At(int32_t x, int32_t z) {
-    return cellBase[static_cast<size_t>(x) * MapCellRow + static_cast<size_t>(z)];
+    return cellBase[static_cast<size_t>(x) * cellRow + static_cast<size_t>(z)];
 }
 TLandscapeVertex& Land(int32_t x, int32_t z) {
-    return landBase[static_cast<size_t>(x) * LandscapeRow + static_cast<size_t>(z)];
+    return landBase[static_cast<size_t>(x) * landRow + static_cast<size_t>(z)];
 }
 
 // round(v) for a cost (0 <= v, far below 2^31), halves to even.
@@ -482,9 +484,14 @@ void BuildMapGrid() {
     Blocks16 = n / 16;
     Blocks64Squared = Blocks64 * Blocks64;
     Blocks16Squared = Blocks16 * Blocks16;
-    ClearMapCells();
+    // The cells of the map's (N + 1) x (N + 1) points, all zero; the landscape holds at least as many.
+    SizeMapCells(n);
+    if (LandscapeStride() <= n)
+        SizeLandscape(n);
     cellBase = MapCells();
+    cellRow = static_cast<size_t>(MapCellStride());
     landBase = LandscapeVertices();
+    landRow = static_cast<size_t>(LandscapeStride());
     kinds.Size(n);
 
     // The points in memory order, then the layer reductions in the Part's order (z, then x), each seeing

@@ -20,7 +20,7 @@ inline int32_t GridSize() {
 
 // The cell (x, z) of a point known to lie in the storage.
 inline TMapCell& GridCell(int32_t x, int32_t z) {
-    return MapCells()[static_cast<size_t>(x) * MapCellRow + static_cast<size_t>(z)];
+    return MapCells()[static_cast<size_t>(x) * static_cast<size_t>(MapCellStride()) + static_cast<size_t>(z)];
 }
 
 // The terrain kind of a landscape point; kinds above 12 count as kind 0.

@@ -100,6 +100,9 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     screenHeight = MainRender->Height;
     MapScene = MainRender->Scene_Add("MAP");
     T3D_Scene& scene = *MainRender->Scene_Get(MapScene);
+    // The scene is made behind the loading screen; its targets (the shadow map, the picking targets, the
+    // footprint, the interface) take memory when the map first draws them.
+    scene.TargetsWhenUsed = 1;
     const int32_t shadow = MapShadowMapSize;
     const int32_t filter = MapTextureFilter;
 
@@ -232,18 +235,19 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
 
     SetMapViewport(viewWidth, viewHeight);
 
+    // The read-back copies and the preview target, too, are made when first used.
     CpXyzReadback = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, PickingSize, PickingSize, 1,
-                                                     D3DFMT_A16B16G16R16, D3DFMT_UNKNOWN);
+                                                     D3DFMT_A16B16G16R16, D3DFMT_UNKNOWN, true);
     CpIndexReadback = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, PickingSize, PickingSize, 1,
-                                                       D3DFMT_R5G6B5, D3DFMT_UNKNOWN);
+                                                       D3DFMT_R5G6B5, D3DFMT_UNKNOWN, true);
     // With its own depth buffer: the map (and the arena behind the battle menu) is drawn into it with depth
     // tests, as on the screen.
     MapBackdropTarget = MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, screenWidth, screenHeight, 1,
                                                          D3DFMT_X8R8G8B8, D3DFMT_D24S8);
     MapPreviewTarget = MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, PreviewSize, PreviewSize, 1,
-                                                        D3DFMT_X8R8G8B8, D3DFMT_UNKNOWN);
+                                                        D3DFMT_X8R8G8B8, D3DFMT_UNKNOWN, true);
     MapIndexReadback = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, FootprintSize, FootprintSize, 1,
-                                                        D3DFMT_R5G6B5, D3DFMT_UNKNOWN);
+                                                        D3DFMT_R5G6B5, D3DFMT_UNKNOWN, true);
 }
 
 void SetMapViewport(int32_t viewWidth, int32_t viewHeight) {

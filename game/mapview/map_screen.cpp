@@ -116,7 +116,7 @@ void NoteHeroFreeCell() {
         return;
     const int32_t cell = ArmyCell(hero);
     const int32_t x = cell & 0xFFFF, z = (cell >> 16) & 0xFFFF;
-    if (x >= MapCellRow || z >= MapCellRow || MapCellAt(x, z).PathCost == 0)
+    if (x >= MapCellStride() || z >= MapCellStride() || MapCellAt(x, z).PathCost == 0)
         return;
     HeroLastFreeCell = {static_cast<uint16_t>(x), static_cast<uint16_t>(z)};
     Call(L().SetCurrentBuilding, 0);

@@ -283,7 +283,9 @@ void AddBonusHint(uint8_t kind, std::u16string& out) {
             AddText(hint, out);
             ShowHint(hint, 0);
         }
-        out = record.Name + std::u16string(SeparatorBr) + out;
+        // The name and the separator go in front of the description, in the description's own text.
+        out.insert(0, SeparatorBr);
+        out.insert(0, record.Name);
     } catch (const std::exception&) {
         out = error;
     }

@@ -115,7 +115,7 @@ void SendHeroToTarget(TPresentationTask& task) {
     HeroTargetZ = z;
     const int32_t cellX = static_cast<int32_t>(std::nearbyint(x));
     const int32_t cellZ = static_cast<int32_t>(std::nearbyint(z));
-    if (cellX < 0 || cellZ < 0 || cellX >= MapCellRow || cellZ >= MapCellRow)
+    if (cellX < 0 || cellZ < 0 || cellX >= MapCellStride() || cellZ >= MapCellStride())
         return;
     HeroTargetCell = {static_cast<uint16_t>(cellX), static_cast<uint16_t>(cellZ)};
     TMapArmy& hero = MapArmy(PlayerArmyIndex);

@@ -280,6 +280,27 @@ TEST(PackedFile, WritesGrowInWholeKilobytes) {
     f.Close(CloseNoWrite);
 }
 
+// A new file's capacity is what it may grow into without a larger step, not memory taken when it opens:
+// the event log opens with 20 MB and writes a few KB.
+TEST(PackedFile, NewFileHoldsOnlyWhatIsWritten) {
+    TempDir dir;
+    TZipFile f;
+    f.Init();
+    f.Open(dir.Folder() + "log.bin", 20000000);
+    EXPECT_EQ(f.Capacity(), 20000000);
+    EXPECT_EQ(f.HeldBytes(), 0);
+    EXPECT_TRUE(f.WriteText("abc"));
+    char b = 9;
+    EXPECT_TRUE(f.Write(&b, 1, 10));
+    EXPECT_EQ(f.Capacity(), 20000000);
+    EXPECT_EQ(f.Size(), 11);
+    EXPECT_LT(f.HeldBytes(), 1024);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.Data()), 11),
+              std::string("abc\0\0\0\0\0\0\0\t", 11));
+    EXPECT_TRUE(f.Close(ClosePlain));
+    EXPECT_EQ(dir.Read("log.bin"), std::string("abc\0\0\0\0\0\0\0\t", 11));
+}
+
 TEST(PackedFile, ReadsStayWithinContent) {
     TempDir dir;
     TZipFile f;

@@ -5,6 +5,7 @@
 #include "render/textures.h"
 #include "tests/render/scene_fixture.h"
 #include "tests/support/halt_catcher.h"
+#include "tests/support/image_fixtures.h"
 
 #include <cstring>
 
@@ -459,6 +460,73 @@ TEST_F(RenderPassTest, TargetRectanglesTargetsByNameAndSetTarget) {
     Session->TakeLog();
     Scene->Render(false);
     EXPECT_EQ(Lines("SetRenderTarget").back(), "SetRenderTarget 0 Texture#2.Level0");
+}
+
+// A scene whose targets wait for their use: the passes' targets and a read-back copy exist as records
+// (size and format) at once and take device memory only when a pass first draws into one, a pass samples
+// one, or a copy or read reaches one; a texture that waits and is deleted is never made.
+TEST_F(RenderPassTest, TargetsThatWaitForUseAreMadeWhenFirstDrawnSampledOrRead) {
+    Scene->TargetsWhenUsed = 1;
+    T3D_RenderPass& shadow = *Scene->Pass(Scene->AddPass("SHADOW", D3DFMT_R32F, D3DFMT_D16, 512, 512));
+    T3D_RenderPass& idle = *Scene->Pass(Scene->AddPass("IDLE", D3DFMT_A8R8G8B8, D3DFMT_D24S8, 256, 256));
+    Scene->EnablePass("IDLE", false);
+    const int32_t copy =
+        Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 512, 512, 1, D3DFMT_R32F, D3DFMT_UNKNOWN, true);
+    const int32_t dropped =
+        Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 64, 64, 1, D3DFMT_R5G6B5, D3DFMT_UNKNOWN, true);
+    EXPECT_EQ(Lines("CreateTexture").size(), 0u);
+    EXPECT_EQ(Lines("CreateOffscreenPlainSurface").size(), 0u);
+    EXPECT_EQ(Render->Textures.Get(shadow.Target)->Width, 512);
+    EXPECT_EQ(Render->Textures.Get(idle.Target)->Format, D3DFMT_A8R8G8B8);
+    const int32_t bytesBefore = Render->TextureBytes;
+
+    Scene->Render(false);
+    EXPECT_NE(Render->Textures.Get(shadow.Target)->Surface, nullptr);
+    EXPECT_EQ(Render->Textures.Get(idle.Target)->Surface, nullptr);
+    EXPECT_EQ(Render->TextureBytes - bytesBefore, 512 * 512 * 4);
+    EXPECT_EQ(Lines("CreateTexture").size(), 1u);
+
+    // Sampled by another pass's quad: made before the draw binds it.
+    T3D_RenderPass& quad = AddDrawingPass("QUAD");
+    quad.CreateScreenQuad(false);
+    quad.SetTexture(idle.Target, 0, 1, 0xFFFFFFFFu);
+    Scene->Render(false);
+    EXPECT_NE(Render->Textures.Get(idle.Target)->Texture, nullptr);
+    EXPECT_EQ(
+        Lines("SetTexture 0 " + d3d9::RecordingSession::NameOf(Render->Textures.Get(idle.Target)->Texture))
+            .size(),
+        1u);
+
+    Render->Texture_CopyTarget(shadow.Target, copy);
+    EXPECT_NE(Render->Textures.Get(copy)->OffscreenSurface, nullptr);
+    Render->Texture_Delete(dropped, false);
+    EXPECT_EQ(Render->Texture_InUse(dropped)->OffscreenSurface, nullptr);
+}
+
+// A screen quad of transparent-black pictures over a target the pass has just cleared to transparent
+// black changes no pixel: the pass only clears. A picture with one lit byte, or a clear to another
+// colour, and the quad is drawn.
+TEST_F(RenderPassTest, AScreenQuadOfBlankPicturesOverABlankClearIsNotDrawn) {
+    struct Case {
+        uint8_t Fill;
+        d3d9::D3DCOLOR Clear;
+        size_t Draws;
+    };
+    const std::string blank = Dir.Write("Blank.tga", WriteSolidTga(4, 4, 0));
+    const std::string lit = Dir.Write("Lit.tga", WriteSolidTga(4, 4, 1));
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 0xFF000000u, 1}};
+    int32_t n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        T3D_RenderPass& gui = AddDrawingPass("GUI" + std::to_string(n++), D3DFMT_A8R8G8B8);
+        gui.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, c.Clear, 1.0f);
+        gui.CreateScreenQuad(true);
+        gui.SetTextureFile(c.Fill == 0 ? blank : lit, 0, 1, 0xFFFFFFFFu);
+        Session->TakeLog();
+        Scene->RenderPassByName(gui.Name);
+        EXPECT_EQ(Lines("Clear").size(), 1u);
+        EXPECT_EQ(Lines("DrawIndexedPrimitive ").size(), c.Draws);
+    }
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <sstream>
 
 using namespace d3d9;
 
@@ -32,11 +34,11 @@ TEST_F(ArenaSceneTest, PassesComeInOrderWithTheirTargetsDepthsAndMasks) {
     const uint32_t directMask = ~uint32_t{1 | 16 | 256};
     const Row rows[] = {
         {"1DEPTH", D3DFMT_R32F, D3DFMT_D16, 2048, 83, true},
-        {"DEPTHCLEAR1", D3DFMT_R32F, D3DFMT_D16, 2048, 0, true},
+        {"DEPTHCLEAR1", D3DFMT_R32F, D3DFMT_D16, 2048, 0, false},
         {"2DEPTH", D3DFMT_R32F, D3DFMT_D16, 2048, 83, true},
-        {"DEPTHCLEAR2", D3DFMT_R32F, D3DFMT_D16, 2048, 0, true},
+        {"DEPTHCLEAR2", D3DFMT_R32F, D3DFMT_D16, 2048, 0, false},
         {"3DEPTH", D3DFMT_R32F, D3DFMT_D16, 2048, 83, true},
-        {"DEPTHCLEAR3", D3DFMT_R32F, D3DFMT_D16, 2048, 0, true},
+        {"DEPTHCLEAR3", D3DFMT_R32F, D3DFMT_D16, 2048, 0, false},
         {"CP_INDEX", D3DFMT_R5G6B5, D3DFMT_D16, 512, 88, false},
         {"CP_DIRECT", D3DFMT_R5G6B5, D3DFMT_D16, 512, directMask, false},
         {"GUI", D3DFMT_A8R8G8B8, D3DFMT_D24S8, 0, 0, true},
@@ -76,6 +78,39 @@ TEST_F(ArenaSceneTest, PassesComeInOrderWithTheirTargetsDepthsAndMasks) {
         EXPECT_EQ(texture->Format, D3DFMT_R5G6B5);
         EXPECT_EQ(texture->DepthFormat, D3DFMT_D24S8);
         EXPECT_EQ(texture->Width, 512);
+    }
+}
+
+std::vector<std::string> SplitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// Each shadow map is cleared to the far depth (1.0 in its red channel) and gets no full-target quad: a
+// frame writes each of them once less.
+TEST_F(ArenaSceneTest, ShadowMapsAreClearedToTheFarDepthWithoutAQuad) {
+    Session->TakeLog();
+    Scene().Render(false);
+    std::vector<std::string> shadowTargets;
+    for (const char* name : {"1DEPTH", "2DEPTH", "3DEPTH"})
+        shadowTargets.push_back(
+            d3d9::RecordingSession::NameOf(Render->Textures.Get(Pass(name).Target)->Surface));
+    std::string target;
+    std::map<std::string, std::vector<std::string>> calls; // per shadow target: its clears and draws
+    for (const std::string& line : Session->TakeLog()) {
+        if (line.rfind("SetRenderTarget 0 ", 0) == 0)
+            target = line.substr(18, line.find(' ', 18) - 18);
+        else if (line.rfind("Draw", 0) == 0)
+            calls[target].push_back("Draw");
+        else if (line.rfind("Clear ", 0) == 0) // "Clear count flags colour depth stencil"
+            calls[target].push_back("Clear " + SplitWords(line)[3]);
+    }
+    for (const std::string& surface : shadowTargets) {
+        SCOPED_TRACE(surface);
+        EXPECT_EQ(calls[surface], std::vector<std::string>{"Clear 00FF0000"});
     }
 }
 

@@ -78,22 +78,28 @@ TEST_F(ScenarioTest, MissingFileIsNotAScenario) {
     EXPECT_FALSE(LoadScenarioMap(dir.Folder() + "None.ToV"));
 }
 
-TEST_F(ScenarioTest, LandscapeOf1024IsOneBlockAndSmallerMapsFillRows1025Apart) {
-    for (int32_t n : {1024, 300}) {
+// The landscape holds the scenario's (N + 1) x (N + 1) points, rows N + 1 apart, whichever map was read
+// before: a larger map after a smaller one and the reverse.
+TEST_F(ScenarioTest, LandscapeHoldsTheMapsOwnPointsRowsNPlusOneApart) {
+    for (int32_t n : {1024, 300, 512}) {
         SCOPED_TRACE(n);
         ScenarioBuilder b(n);
         b.Vertex(0, 0).Height = 5;
         b.Vertex(1, 0).Height = 7;
+        b.Vertex(0, 1).Height = 6;
         b.Vertex(n, n).Height = 9;
         b.Vertex(n, n).TextureWeights[15] = 33;
         ASSERT_TRUE(Load(b, "Map" + std::to_string(n) + ".ToV"));
+        ASSERT_EQ(LandscapeStride(), n + 1);
         EXPECT_EQ(Val(LandscapeAt(0, 0).Height), 5);
         EXPECT_EQ(Val(LandscapeAt(1, 0).Height), 7);
+        EXPECT_EQ(Val(LandscapeAt(0, 1).Height), 6);
         EXPECT_EQ(Val(LandscapeAt(n, n).Height), 9);
         EXPECT_EQ(Val(LandscapeAt(n, n).TextureWeights[15]), 33);
-        if (n < 1024) {
-            EXPECT_EQ(Val(LandscapeAt(0, n + 1).Height), 0);
-        }
+        // Row 1 starts N + 1 points after row 0.
+        EXPECT_EQ(Val(LandscapeVertices()[n + 1].Height), 7);
+        EXPECT_EQ(Val(LandscapeVertices()[static_cast<size_t>(n + 1) * (n + 1) - 1].Height), 9);
+        EXPECT_THROW(LandscapeAt(0, n + 1), CampaignError);
     }
 }
 

@@ -123,7 +123,7 @@ protected:
         WriteTexel(CpXyzReadback, x, y, {word(gx), word(gy), word(gz), drawn});
     }
     void WriteTexel(int32_t texture, int32_t x, int32_t y, std::vector<uint16_t> words) {
-        d3d9::IDirect3DSurface9* surface = Render->Textures.Get(texture)->OffscreenSurface;
+        d3d9::IDirect3DSurface9* surface = Render->Texture_InUse(texture)->OffscreenSurface;
         d3d9::D3DLOCKED_RECT locked{};
         ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), d3d9::D3D_OK);
         auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);

@@ -1,5 +1,6 @@
 // BuildMapGrid: heights, texture layers and their reduction, ridge marks, terrain cost, place kinds, the
 // occupants of the points, normals and shore marks, the block counts and the loading progress.
+#include "game/campaign/campaign_ai_guard.h"
 #include "tests/game/mapview/map_grid_fixture.h"
 
 #include <array>
@@ -374,15 +375,32 @@ TEST_F(MapGridTest, BlockCountsAndLoadingProgress) {
 
 TEST_F(MapGridTest, ABuildClearsWhatThePreviousScenarioLeft) {
     MapInitData.MapSize = 32;
-    SetTrees({Tree(20, 20, 1)});
+    SetTrees({Tree(10, 10, 1)});
     BuildMapGrid();
     Cell(20, 20).PathCost = 9;
     ClearScenarioTables();
     MapInitData.MapSize = 16;
     BuildMapGrid();
-    EXPECT_EQ(Val(Cell(20, 20).Tree), 0);
-    EXPECT_EQ(Val(Cell(20, 20).PathCost), 0);
-    EXPECT_EQ(Val(Cell(20, 20).LayerCount), 0);
+    EXPECT_EQ(Val(Cell(10, 10).Tree), 0);
+    // The grid is the new map's: the cell (20, 20) of the larger map is gone with it.
+    EXPECT_THROW(Cell(20, 20), CampaignAIError);
+}
+
+// The cells are sized by the map's N: (N + 1) x (N + 1) cells, cell (x, z) at x x (N + 1) + z, for a map
+// of 16 after one of 32 and for one of 40 after one of 16, whatever the landscape was sized for.
+TEST_F(MapGridTest, TheGridHoldsTheMapsOwnCellsRowsNPlusOneApart) {
+    for (int32_t n : {32, 16, 40}) {
+        SCOPED_TRACE(n);
+        MapInitData.MapSize = n;
+        SetTrees({Tree(static_cast<float>(n), 1, 1)});
+        BuildMapGrid();
+        ASSERT_EQ(MapCellStride(), n + 1);
+        EXPECT_EQ(&Cell(n, 1), &MapCells()[static_cast<size_t>(n) * (n + 1) + 1]);
+        EXPECT_EQ(Val(Cell(n, 1).Tree), 1);
+        EXPECT_EQ(Val(Cell(n, n).X), static_cast<float>(n));
+        EXPECT_THROW(Cell(n + 1, 0), CampaignAIError);
+        EXPECT_THROW(Cell(0, n + 1), CampaignAIError);
+    }
 }
 
 } // namespace

@@ -242,7 +242,7 @@ protected:
 
     // Writes an object number into the picking read-back at the texel under a window point.
     void PlantPickedObject(int x, int y, int32_t id) {
-        T3D_Texture* texture = Render->Textures.Get(CpIndexReadback);
+        T3D_Texture* texture = Render->Texture_InUse(CpIndexReadback);
         ASSERT_NE(texture, nullptr);
         ASSERT_NE(texture->OffscreenSurface, nullptr);
         const int32_t px = x * MapPickingTexels / ScreenWidth, py = y * MapPickingTexels / ScreenHeight;
