@@ -1,6 +1,7 @@
 #include "game/mapview/map_screen.h"
 
 #include "engine/game_clock.h"
+#include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/campaign/army_movement.h"
@@ -416,6 +417,12 @@ void CreateMapWindow() {
         NamePlateBackgrounds[static_cast<size_t>(k)] =
             LoadPlateSprite("Windows\\Map\\Over_Title_" + std::to_string(k + 1) + ".DDS", true);
     MapWindow = CreateMenuWindow("Map_Window", "Map.ini", MapWindowProc);
+    // The map window has no background picture to take its size from: it covers the GUI space, so that
+    // the minimap placed at its right edge lies inside the scroll and the pointer over the map is inside it.
+    if (MapWindow != nullptr && MapWindow->Width == 0 && MapWindow->Height == 0) {
+        MapWindow->Width = GuiWidth;
+        MapWindow->Height = GuiHeight;
+    }
     Call(L().BuildMapHud);
     if (MapWindow != nullptr && MainRender != nullptr) {
         // A plain object over the window's own rectangle: the pointer over the map is inside the window.

@@ -2,6 +2,7 @@
 // run folder's Map.ini, opened, F5 and F8 pressed and released, and the hero's arrival at the building
 // he walked to opening the building window's stand-in.
 #include "engine/game_clock.h"
+#include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/campaign/campaign_clock.h"
@@ -139,6 +140,26 @@ TEST_F(MapScreenFrames, OpeningStartsTheAmbienceAndPlacesTheMiniMap) {
     EXPECT_EQ(MiniMap[2], 300);
     EXPECT_EQ(MiniMap[3], 300);
     EXPECT_TRUE(MapRunsThisFrame);
+}
+
+// The minimap is drawn inside the scroll at the right edge of the GUI space: the map window, which has no
+// background picture, once kept a width of 0 and put the minimap 310 pixels left of the screen.
+TEST_F(MapScreenFrames, TheMiniMapStandsInsideTheScrollAtTheRightEdge) {
+    const int32_t savedWidth = GuiWidth, savedHeight = GuiHeight;
+    GuiWidth = 1866;
+    GuiHeight = 1050;
+    DestroyMapWindow();
+    CreateMapWindow();
+    ASSERT_NE(MapWindow, nullptr);
+    EXPECT_EQ(MapWindow->Width, 1866);
+    EXPECT_EQ(MapWindow->Height, 1050);
+    EnterMapScreen();
+    OpenRoot(MapWindow);
+    Frame();
+    EXPECT_EQ(MiniMap[0], 1866 - 320 + 10);
+    EXPECT_EQ(MiniMap[1], 37);
+    GuiWidth = savedWidth;
+    GuiHeight = savedHeight;
 }
 
 TEST_F(MapScreenFrames, F5SavesAndF8LoadsTheQuicksave) {
