@@ -656,8 +656,9 @@ void Background(Canvas& c, const PictureLine& p, const GlyphFace& face) {
             const float grain = 0.85f + 0.3f * ValueNoise(fx, fy, cell, 31);
             c.At(x, y) = Shade(Mix(top, bottom, fy / h), vignette * grain);
         }
-    // A line of dark hills across the lower third.
-    const Rgba land = Shade(bottom, 0.6f);
+    // A line of hills across the lower third: dark, or of the line's fourth colour (the ground the
+    // building window's lists stand on).
+    const Rgba land = Color(p, 3, Shade(bottom, 0.6f));
     for (int32_t x = 0; x < c.W; ++x) {
         const float horizon = h * (0.7f + 0.08f * ValueNoise(static_cast<float>(x), 0, w / 5, 32) +
                                    0.03f * ValueNoise(static_cast<float>(x), 0, w / 25, 33));
