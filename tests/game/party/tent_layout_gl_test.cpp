@@ -90,6 +90,8 @@ TEST_F(TentLayoutGl, EveryEmptyEquipmentPlaceShowsItsWell) {
                       y = window->GetValue(std::string(name) + ".Y");
         ASSERT_GE(x, 0) << name;
         ASSERT_LE(x + size, SpaceWidth) << name;
+        // Clear of the army panel at the window's left (its slots end 455 pixels into the window).
+        EXPECT_GE(x, window->GetValue("Window.X") + 460) << name;
         for (const auto& [dx, dy] :
              {std::pair{size / 2, size / 2}, std::pair{4, size / 2}, std::pair{size / 2, 3}})
             EXPECT_NE(ReadRgb(*MainRender, copy, x + dx, y + dy), Ground)
