@@ -130,8 +130,12 @@ void TGUI_StringList::SetScroll(int32_t offset) {
 void TGUI_StringList::OverflowCheck(const std::u16string& text) const {
     if (Count < Capacity())
         return;
-    FatalError("TGUI_StringList.Add_Item(" + win32::WideToCodePage(text) + ") -> STRINGLIST OVERFLOW!\n\r\t" +
-               "TGUI_StringList.CurrentListSize=" + std::to_string(Count));
+    std::string message = "TGUI_StringList.Add_Item(" + win32::WideToCodePage(text) +
+                          ") -> STRINGLIST OVERFLOW!\n\r\t" +
+                          "TGUI_StringList.CurrentListSize=" + std::to_string(Count);
+    if (!Source.empty())
+        message += "\n\r\tTGUI_StringList.Source=" + Source;
+    FatalError(message);
 }
 
 void TGUI_StringList::RenderRow(int32_t index) {

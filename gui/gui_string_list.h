@@ -47,6 +47,9 @@ public:
     uint8_t RowBlending = 1; // source blend of the row sprites: 1 one, 2 source alpha, 3 zero
     TGUI_ObjectEvent OnSelect = nullptr;
     TGUI_ObjectEvent OnScroll = nullptr;
+    // The file whose values sized the list (a window description), named when the list overflows; empty
+    // when none.
+    std::string Source;
 
     int32_t Capacity() const { return static_cast<int32_t>(Texts.size()); }
 

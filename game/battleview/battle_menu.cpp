@@ -118,9 +118,10 @@ void RenderBlurredBackground() {
         ArenaBlurSource = bound;
     } else {
         if (blurOwner != MainRender || MainRender->Textures.Get(ownBlurSource) == nullptr) {
-            ownBlurSource =
-                MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, MainRender->Width, MainRender->Height,
-                                                 1, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_D24S8);
+            int32_t width = 0, height = 0;
+            ScreenCopyTargetSize(MainRender->Width, MainRender->Height, width, height);
+            ownBlurSource = MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, width, height, 1,
+                                                             d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_D24S8);
             blurOwner = MainRender;
         }
         ArenaBlurSource = ownBlurSource;

@@ -221,10 +221,11 @@ void UpdatePanelTexts(int32_t panel) {
         p.AttackIcon = PanelAttackIcon(unit->MainAction, weapon);
         return;
     }
+    // Black as the health beside it: the light panel under both numbers left the label colour unreadable.
     if (unit->MainAction == acMelee)
-        DrawStackCount(PanelFont(), unit->Stat[2], weapon, 32, p.AttackText);
+        DrawStackCount(PanelFont(), unit->Stat[2], weapon, 32, p.AttackText, PanelTextColor);
     else if (unit->MainAction == acShoot)
-        DrawStackCount(PanelFont(), unit->Stat[3], weapon, 32, p.AttackText);
+        DrawStackCount(PanelFont(), unit->Stat[3], weapon, 32, p.AttackText, PanelTextColor);
     else
         GuiSpriteClear(MainRender, p.AttackText);
     p.AttackIcon = PanelAttackIcon(unit->MainAction, weapon);

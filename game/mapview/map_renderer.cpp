@@ -7,6 +7,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_grid_internal.h"
+#include "game/shell/scene_2d.h"
 #include "render/mesh.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -242,8 +243,11 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
                                                        D3DFMT_R5G6B5, D3DFMT_UNKNOWN, true);
     // With its own depth buffer: the map (and the arena behind the battle menu) is drawn into it with depth
     // tests, as on the screen.
-    MapBackdropTarget = MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, screenWidth, screenHeight, 1,
-                                                         D3DFMT_X8R8G8B8, D3DFMT_D24S8);
+    // Padded as the blur that reads it expects; the map is drawn into its top-left screen-sized part.
+    int32_t backdropWidth = 0, backdropHeight = 0;
+    ScreenCopyTargetSize(screenWidth, screenHeight, backdropWidth, backdropHeight);
+    MapBackdropTarget = MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, backdropWidth, backdropHeight,
+                                                         1, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
     MapPreviewTarget = MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, PreviewSize, PreviewSize, 1,
                                                         D3DFMT_X8R8G8B8, D3DFMT_UNKNOWN, true);
     MapIndexReadback = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, FootprintSize, FootprintSize, 1,

@@ -8,6 +8,8 @@
 #include "game/menus/save_lists.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
+#include "render/render_device.h"
+#include "render/scene.h"
 
 #include <string>
 
@@ -29,6 +31,15 @@ std::string StartFile() {
     return !name.empty() && SaveFileExists(name) ? name : std::string();
 }
 
+// The window's "BLUR" pass blurs the picture behind the menu while it is open: the map as it stands when
+// the menu opens, not the picture an earlier window left in the blur target.
+void SetBlur(TGUI_Window* window, bool on) {
+    if (window == nullptr || window->Render == nullptr)
+        return;
+    if (T3D_Scene* scene = window->Render->Scene_Get(window->Scene))
+        scene->EnablePass("BLUR", on);
+}
+
 void MapMenuWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_ACTIVE:
@@ -46,9 +57,11 @@ void MapMenuWindowProc(int32_t code, TGUI_Window* window) {
         if (RestartButton != nullptr)
             RestartButton->Enabled = !StartFile().empty();
         MenuShell.DrawMapBehindWindow();
+        SetBlur(window, true);
         MenuShell.WindowSound(true);
         break;
     case GUI_STATE_CLOSE:
+        SetBlur(window, false);
         MenuShell.RestoreMapScene();
         MenuShell.WindowSound(false);
         break;

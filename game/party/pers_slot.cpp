@@ -353,7 +353,7 @@ void FreeSlotWidget(TPersSlot& widget) {
 }
 
 std::u16string DrawStackCount(int32_t font, int32_t count, uint8_t weaponKind, int32_t maxWidth,
-                              int32_t sprite) {
+                              int32_t sprite, uint32_t color) {
     std::u16string text;
     for (char c : std::to_string(count))
         text.push_back(static_cast<char16_t>(c));
@@ -364,7 +364,7 @@ std::u16string DrawStackCount(int32_t font, int32_t count, uint8_t weaponKind, i
     const size_t digits = text.size();
     if (doubled)
         text += u"x2";
-    GuiPrint(MainRender, font, text, sprite, -1000, LabelColor);
+    GuiPrint(MainRender, font, text, sprite, -1000, color != 0 ? color : LabelColor);
     if (!doubled)
         return text;
     PartyArt.StyleGlyph(sprite, static_cast<int32_t>(digits), 128, -2.0f);

@@ -98,11 +98,12 @@ int32_t NewLevelPulse(int32_t now);
 // The battle marks' pulse for a widget drawn at screen y.
 int32_t BattleMarkPulse(int32_t now, int32_t y);
 
-// Prints the count into the sprite in the font and the shared label colour; dual-weapon and bow kinds
-// (bSwordDagger, bAxeDagger, bCrowbillDagger, bMaceDagger, bBow) add a faint, raised "x2" and are
+// Prints the count into the sprite in the font and the shared label colour (or the colour given: the
+// battle's unit panels print it black beside the black health on their light panel); dual-weapon and bow
+// kinds (bSwordDagger, bAxeDagger, bCrowbillDagger, bMaceDagger, bBow) add a faint, raised "x2" and are
 // narrowed to maxWidth when wider. Returns the text printed.
 std::u16string DrawStackCount(int32_t font, int32_t count, uint8_t weaponKind, int32_t maxWidth,
-                              int32_t sprite);
+                              int32_t sprite, uint32_t color = 0);
 
 // Test support: the battle pictures forgotten.
 void ResetPersSlots();

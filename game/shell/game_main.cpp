@@ -199,6 +199,8 @@ void StartSound(win32::HWND window) {
 void AddTipList(TGUI_GraphicWindow& window) {
     delete LoadingTipList;
     LoadingTipList = new TGUI_StringList(MainRender, LoadingTipRows);
+    // A tip that outgrows the pane halts naming the layout that sized it.
+    LoadingTipList->Source = ResolveModFile(InterfacePath + "Loading.ini");
     // The frame's numbers come from Loading.ini: held where the pane's arithmetic cannot overflow.
     auto frame = [&](const char* name) { return std::clamp(window.GetValue(name), -1000000, 1000000); };
     LoadingTipList->X = frame("frame.x") + 20;

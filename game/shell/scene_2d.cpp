@@ -47,6 +47,13 @@ TTargetCoords TargetTexCoords(int32_t width, int32_t height) {
     return {static_cast<float>(width) / edge, static_cast<float>(height) / edge};
 }
 
+void ScreenCopyTargetSize(int32_t width, int32_t height, int32_t& targetWidth, int32_t& targetHeight) {
+    targetWidth = width;
+    targetHeight = height;
+    if (width > 0 && height > 0 && (!IsPowerOfTwoSize(width) || !IsPowerOfTwoSize(height)))
+        targetWidth = targetHeight = std::max(width, height);
+}
+
 void SetPassScreenQuad(T3D_RenderPass& pass, int32_t width, int32_t height, TTargetCoords coords) {
     pass.CreateScreenQuad(false);
     const float w = static_cast<float>(width) - 0.5f;

@@ -24,6 +24,12 @@ struct TTargetCoords {
 };
 TTargetCoords TargetTexCoords(int32_t width, int32_t height);
 
+// The texture size for a picture of width x height that the "BLUR" pass or a screen quad reads with
+// TargetTexCoords: padded as the passes' own targets are (a square of the larger edge unless both edges are
+// powers of two), so that the quad's texture co-ordinates take exactly the picture. A target made at the
+// window's own size was read with the share of a square and showed its top part stretched.
+void ScreenCopyTargetSize(int32_t width, int32_t height, int32_t& targetWidth, int32_t& targetHeight);
+
 // The pass's screen quad over the target's top-left width x height pixels (pixel centres), showing the
 // top-left u x v of its stage-0 texture.
 void SetPassScreenQuad(T3D_RenderPass& pass, int32_t width, int32_t height, TTargetCoords coords);

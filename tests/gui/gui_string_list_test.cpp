@@ -174,6 +174,21 @@ TEST_F(GuiStringLists, AFullListHaltsWithTheOverflowMessage) {
     }
 }
 
+// A list sized by a window description names that file when it overflows, so a damaged layout can be found.
+TEST_F(GuiStringLists, AnOverflowNamesTheFileThatSizedTheList) {
+    list->Source = "Interface\\Loading.ini";
+    for (int i = 0; i < 40; ++i)
+        AddWide(u"row");
+    try {
+        AddWide(u"one more");
+        ADD_FAILURE() << "no halt";
+    } catch (const HaltException& e) {
+        EXPECT_EQ(e.Log,
+                  "\n\rTGUI_StringList.Add_Item(one more) -> STRINGLIST OVERFLOW!\n\r\t"
+                  "TGUI_StringList.CurrentListSize=40\n\r\tTGUI_StringList.Source=Interface\\Loading.ini");
+    }
+}
+
 TEST_F(GuiStringLists, AWrappedItemThatOutgrowsTheListHalts) {
     for (int i = 0; i < 39; ++i)
         AddWide(u"row");

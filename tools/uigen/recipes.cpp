@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace {
@@ -121,14 +122,76 @@ void Panel(Canvas& c, const PictureLine& p, const GlyphFace& face) {
               std::max(12.0f, side * 0.08f));
 }
 
+// A panel with a round window cut through it, outlined, for a dial the screen draws behind the panel; the
+// label gives the window's centre and radius in pixels ("cx cy r").
+void PanelWindow(Canvas& c, const PictureLine& p, const GlyphFace&) {
+    const float side = Side(c);
+    Box(c, 2, std::max(3.0f, side * 0.055f), Color(p, 0, Rgba{0.2f, 0.16f, 0.12f, 0.94f}),
+        Color(p, 1, Rgba{0.09f, 0.07f, 0.05f, 0.94f}), Color(p, 2, Gold), std::max(1.2f, side * 0.01f));
+    float cx = 0, cy = 0, r = 0;
+    if (std::sscanf(p.Label.c_str(), "%f %f %f", &cx, &cy, &r) != 3 || r <= 0)
+        return;
+    for (int32_t y = 0; y < c.H; ++y)
+        for (int32_t x = 0; x < c.W; ++x) {
+            const float d = std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(y) + 0.5f - cy);
+            c.At(x, y).A *= std::clamp(d - r + 0.5f, 0.0f, 1.0f);
+        }
+    const Rgba line = Color(p, 2, Gold);
+    c.FillShape([&](float x, float y) { return std::abs(std::hypot(x - cx, y - cy) - r) - 1.5f; },
+                [&](float, float) { return line; });
+}
+
+// The day dial: a disc whose upper half is the day sky with the sun and whose lower half is the night sky
+// with the moon and stars, ringed; turned by the screen once a day, it shows the hour's half at the top.
+void Dial(Canvas& c, const PictureLine& p, const GlyphFace&) {
+    const Rgba day = Color(p, 0, Rgba{0.45f, 0.68f, 0.92f, 1}),
+               night = Color(p, 1, Rgba{0.06f, 0.08f, 0.2f, 1});
+    const Rgba sun = Color(p, 2, Rgba{1, 0.85f, 0.3f, 1}), moon = Color(p, 3, Rgba{0.92f, 0.92f, 0.85f, 1});
+    const Rgba rim = Color(p, 4, Gold);
+    const float cx = static_cast<float>(c.W) / 2, cy = static_cast<float>(c.H) / 2;
+    const float radius = Side(c) / 2 - 2;
+    c.FillShape([&](float x, float y) { return std::hypot(x - cx, y - cy) - radius; },
+                [&](float, float y) {
+                    const float t = std::clamp((y - cy) / radius, -1.0f, 1.0f);
+                    // Light towards the horizon by day, deepest at the bottom by night.
+                    return t < 0 ? Mix(Shade(day, 0.85f), Shade(day, 1.2f), t + 1)
+                                 : Mix(night, Shade(night, 0.6f), t);
+                });
+    const float sunR = radius * 0.2f;
+    c.FillShape([&](float x, float y) { return std::hypot(x - cx, y - (cy - radius * 0.55f)) - sunR; },
+                [&](float, float) { return sun; });
+    const float moonY = cy + radius * 0.55f, moonR = radius * 0.17f;
+    c.FillShape(
+        [&](float x, float y) {
+            const float whole = std::hypot(x - cx, y - moonY) - moonR;
+            const float bite = moonR * 0.8f - std::hypot(x - (cx + moonR * 0.5f), y - (moonY - moonR * 0.2f));
+            return std::max(whole, bite);
+        },
+        [&](float, float) { return moon; });
+    const float stars[][2] = {{-0.5f, 0.25f}, {0.45f, 0.35f}, {-0.3f, 0.7f}, {0.55f, 0.15f}, {0.25f, 0.75f}};
+    for (const auto& star : stars)
+        c.FillShape(
+            [&](float x, float y) {
+                return std::hypot(x - (cx + star[0] * radius), y - (cy + star[1] * radius)) - radius * 0.025f;
+            },
+            [&](float, float) { return moon; });
+    c.FillShape([&](float x, float y) { return std::abs(std::hypot(x - cx, y - cy) - radius) - 1.5f; },
+                [&](float, float) { return rim; });
+}
+
 void Button(Canvas& c, const PictureLine& p, const GlyphFace& face) {
     Rgba top = Color(p, 0, Rgba{0.36f, 0.27f, 0.17f, 1}), bottom = Color(p, 1, Rgba{0.17f, 0.12f, 0.08f, 1});
     Rgba line = Color(p, 2, Gold), text = Color(p, 3, Light);
-    if (p.Variant == "hover") {
+    // "-icon": the word stands right of a square of the button's height that is left free for a marker
+    // the screen draws over the button's left end.
+    const bool iconPlace = p.Variant.ends_with("-icon");
+    const std::string_view state =
+        iconPlace ? std::string_view(p.Variant).substr(0, p.Variant.size() - 5) : std::string_view(p.Variant);
+    if (state == "hover") {
         top = Shade(top, 1.4f);
-    } else if (p.Variant == "down") {
+    } else if (state == "down") {
         std::swap(top, bottom);
-    } else if (p.Variant == "disabled") {
+    } else if (state == "disabled") {
         auto grey = [](const Rgba& k) {
             const float v = (k.R + k.G + k.B) / 3;
             return Rgba{v, v, v, k.A};
@@ -140,7 +203,7 @@ void Button(Canvas& c, const PictureLine& p, const GlyphFace& face) {
     }
     const float radius = std::min(9.0f, static_cast<float>(c.H) / 4);
     Box(c, 1.5f, radius, top, bottom, line, 1.5f);
-    if (p.Variant == "hover") {
+    if (state == "hover") {
         // A light rim inside the border, so that a button already at full brightness still lights up.
         const float w = static_cast<float>(c.W), h = static_cast<float>(c.H);
         Rgba rim = text;
@@ -151,9 +214,16 @@ void Button(Canvas& c, const PictureLine& p, const GlyphFace& face) {
             },
             [&](float, float) { return rim; });
     }
-    if (!p.Label.empty())
-        Label(c, p, face, text, static_cast<float>(c.H) * 0.42f,
-              static_cast<float>(c.H) / 2 + (p.Variant == "down" ? 1.0f : 0.0f));
+    const float cy = static_cast<float>(c.H) / 2 + (state == "down" ? 1.0f : 0.0f);
+    if (p.Label.empty())
+        return;
+    if (iconPlace) {
+        const float left = static_cast<float>(c.H), width = static_cast<float>(c.W) - left;
+        face.DrawCentred(c, p.Label, TextSize(static_cast<float>(c.H) * 0.42f), left + width / 2 - 4, cy,
+                         text, width * 0.9f);
+    } else {
+        Label(c, p, face, text, static_cast<float>(c.H) * 0.42f, cy);
+    }
 }
 
 // A tick mark.
@@ -167,14 +237,36 @@ void Tick(Canvas& c, const Rgba& color) {
     segment({w * 0.43f, w * 0.7f}, {w * 0.76f, w * 0.3f});
 }
 
+void Arrow(Canvas& c, std::string_view direction, const Rgba& color);
+
+// Two upright bars: the pause symbol.
+void PauseBars(Canvas& c, const Rgba& color) {
+    const float w = static_cast<float>(c.W), h = static_cast<float>(c.H);
+    for (const float x : {w * 0.38f, w * 0.62f})
+        c.FillShape(
+            [&](float px, float py) {
+                return SegmentDistance(px, py, {x, h * 0.3f}, {x, h * 0.7f}) - w * 0.07f;
+            },
+            [&](float, float) { return color; });
+}
+
 void CheckBox(Canvas& c, const PictureLine& p, const GlyphFace&) {
     const bool on = p.Variant == "on" || p.Variant == "ondown";
     const bool down = p.Variant == "offdown" || p.Variant == "ondown";
-    const Rgba top = Color(p, 0, Rgba{0.3f, 0.25f, 0.19f, 1});
+    Rgba top = Color(p, 0, Rgba{0.3f, 0.25f, 0.19f, 1});
+    // A box with a symbol ("play", "pause") shows it in both states, lit while ticked.
+    const bool symbol = p.Label == "play" || p.Label == "pause";
+    if (symbol && on)
+        top = Shade(top, 1.6f);
     Box(c, 1.5f, Side(c) / 6, down ? Shade(top, 0.55f) : top, Color(p, 1, Rgba{0.12f, 0.1f, 0.08f, 1}),
         Color(p, 2, Gold), 1.2f);
-    if (on)
-        Tick(c, Color(p, 3, Light));
+    const Rgba mark = Color(p, 3, Light);
+    if (p.Label == "play")
+        Arrow(c, "right", on ? mark : Shade(mark, 0.6f));
+    else if (p.Label == "pause")
+        PauseBars(c, on ? mark : Shade(mark, 0.6f));
+    else if (on)
+        Tick(c, mark);
 }
 
 // A filled triangle pointing along the variant (up, down, left, right), centred.
@@ -564,8 +656,9 @@ void Background(Canvas& c, const PictureLine& p, const GlyphFace& face) {
             const float grain = 0.85f + 0.3f * ValueNoise(fx, fy, cell, 31);
             c.At(x, y) = Shade(Mix(top, bottom, fy / h), vignette * grain);
         }
-    // A line of dark hills across the lower third.
-    const Rgba land = Shade(bottom, 0.6f);
+    // A line of hills across the lower third: dark, or of the line's fourth colour (the ground the
+    // building window's lists stand on).
+    const Rgba land = Color(p, 3, Shade(bottom, 0.6f));
     for (int32_t x = 0; x < c.W; ++x) {
         const float horizon = h * (0.7f + 0.08f * ValueNoise(static_cast<float>(x), 0, w / 5, 32) +
                                    0.03f * ValueNoise(static_cast<float>(x), 0, w / 25, 33));
@@ -593,7 +686,12 @@ const std::vector<RecipeEntry>& Table() {
         {{"normal", 0, {}}, FlatNormal},
         {{"atlas", 1, {}}, TerrainAtlas},
         {{"panel", 0, {}}, Panel},
-        {{"button", 0, {"normal", "hover", "down", "disabled"}}, Button},
+        {{"panelwindow", 0, {}}, PanelWindow},
+        {{"dial", 0, {}}, Dial},
+        {{"button",
+          0,
+          {"normal", "hover", "down", "disabled", "normal-icon", "hover-icon", "down-icon", "disabled-icon"}},
+         Button},
         {{"checkbox", 0, {"off", "on", "offdown", "ondown"}}, CheckBox},
         {{"scrollarrow", 0, {"up", "down", "left", "right"}}, ScrollArrow},
         {{"thumb", 0, {}}, Thumb},

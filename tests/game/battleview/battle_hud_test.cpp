@@ -222,6 +222,25 @@ protected:
     TBattleBuilder b;
 };
 
+// Both numbers print black on the light panel: the attack once printed in the pale label colour, which the
+// light panel made unreadable.
+TEST_F(PanelTextTest, TheAttackPrintsBlackBesideTheHealth) {
+    for (const uint8_t action : {acMelee, acShoot}) {
+        TPersonage& unit = BattleState.Unit(2, 1);
+        unit.MainAction = action;
+        unit.Stat[2] = 6;
+        unit.Stat[3] = 4;
+        unit.CurHits = 12;
+        ShowUnitPanel(2, 2, 1, true);
+        const fake_gui_drawing::MadeSprite* health = fake_gui_drawing::Made(UnitPanels[1].HealthText);
+        const fake_gui_drawing::MadeSprite* attack = fake_gui_drawing::Made(UnitPanels[1].AttackText);
+        ASSERT_NE(health, nullptr);
+        ASSERT_NE(attack, nullptr);
+        EXPECT_EQ(health->PrintColor, PanelTextColor);
+        EXPECT_EQ(attack->PrintColor, PanelTextColor) << static_cast<int>(action);
+    }
+}
+
 TEST_F(PanelTextTest, HealthAndAttackOrManaWithTheirIcons) {
     struct Case {
         const char* name;

@@ -5,8 +5,10 @@
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/campaign/campaign_clock.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
+#include "game/mapview/map_renderer.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
 #include "render/render_device.h"
@@ -98,9 +100,9 @@ TEST_F(MapHudGl, ThePauseSpriteShowsAtTheTopCentreOnlyWhilePaused) {
     const int32_t running = DrawFrame(scene, gui);
 
     auto at = [&](int32_t copy, int32_t x, int32_t y) { return ReadRgb(*MainRender, copy, x, y); };
-    // The sprite (256 x 48) is centred in the GUI space: its middle and both sides.
-    // Below the resource panel (40 high) at the top centre.
-    for (const int32_t x : {Width / 2 - 100, Width / 2, Width / 2 + 100}) {
+    // The sprite (256 x 48) is centred in the GUI space: its middle and its right side, below the top
+    // edge (the resource panel at the top left reaches under its left side in this narrow space).
+    for (const int32_t x : {Width / 2 + 60, Width / 2 + 100}) {
         EXPECT_NE(at(paused, x, 42), MapColour) << x;
         EXPECT_EQ(at(running, x, 42), MapColour) << x;
     }
@@ -111,6 +113,131 @@ TEST_F(MapHudGl, ThePauseSpriteShowsAtTheTopCentreOnlyWhilePaused) {
     EXPECT_TRUE(SaveTextureTGA(*MainRender, paused, "map_hud_paused.tga", rect));
     EXPECT_TRUE(SaveTextureTGA(*MainRender, running, "map_hud_running.tga", rect));
     EXPECT_TRUE(std::filesystem::exists("map_hud_paused.tga"));
+}
+
+// The whole HUD in the GUI space the game uses at 1280 x 720 (1866 x 1050), with the sample "Map.ini" and
+// art: the day dial shows through the time panel's window and turns with the clock, the resource panel
+// lies clear of the pause sign, every control lies inside the screen, and the journal's word stands clear
+// of the place where the quest marker is drawn. The noon frame is saved as "map_hud_full.tga".
+class MapHudFullGl : public MapHudGl {
+protected:
+    void SetUp() override {
+        MapHudGl::SetUp();
+        if (HasFatalFailure())
+            return;
+        GuiWidth = FullWidth;
+        GuiHeight = FullHeight;
+        MapScene = MainRender->Scene_Add("MAP");
+        scene = MainRender->Scene_Get(MapScene);
+        gui = scene->Pass(scene->AddPass("GUI", D3DFMT_A8R8G8B8, 0, FullWidth, FullHeight));
+        gui->SetDraw2D(true);
+        GUIProcessor = &processor;
+        const std::string folder = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+        window = std::make_unique<TGUI_GraphicWindow>(MainRender, "Map_Window");
+        window->Scene = MapScene;
+        window->LoadFromFile(folder + "Map.ini", "GUI", folder + "Unknown.tga");
+        window->Arrange();
+        CreateMapHud(*window);
+    }
+    void TearDown() override {
+        MapTime = 0;
+        MapScene = -1;
+        MapHudGl::TearDown();
+    }
+    // The overlay step and the window drawn into a fresh frame; returns the readable copy.
+    int32_t Frame(int64_t time) {
+        MapTime = time;
+        gui->SetClearValues(1, 0xFF000000u | MapColour, 1.0f);
+        UpdateMapScene();
+        scene->Render(false);
+        // The copy takes the target's own size (the device may round a target up).
+        const T3D_Texture& target = *MainRender->Textures.Get(gui->Target);
+        const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, target.Width, target.Height,
+                                                              1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+        MainRender->Texture_CopyTarget(gui->Target, copy);
+        return copy;
+    }
+    int32_t Value(const char* name) { return window->GetValue(name); }
+    static int32_t Brightness(uint32_t rgb) {
+        return static_cast<int32_t>(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF)) / 3;
+    }
+
+    static constexpr int32_t FullWidth = 1866;
+    static constexpr int32_t FullHeight = 1050;
+    T3D_Scene* scene = nullptr;
+    T3D_RenderPass* gui = nullptr;
+};
+
+TEST_F(MapHudFullGl, TheDialTurnsBehindThePanelAndEveryControlShowsInsideTheScreen) {
+    constexpr int64_t Noon = 720 * 10000, Midnight = 0;
+    const int32_t noon = Frame(Noon);
+    const int32_t midnight = Frame(Midnight);
+    const win32::RECT rect{0, 0, FullWidth, FullHeight};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, noon, "map_hud_full.tga", rect));
+    // The dial's centre lies 93 pixels right and below its corner; a point of its upper half inside the
+    // panel's window is day sky at noon and night sky at midnight.
+    const int32_t cx = Value("s_Time.X") + 93, cy = Value("s_Time.Y") + 93;
+    ASSERT_GT(cy - 60, Value("s_TimePanel.Y")) << "the sampled point lies on the panel";
+    const uint32_t day = ReadRgb(*MainRender, noon, cx - 40, cy - 60);
+    const uint32_t night = ReadRgb(*MainRender, midnight, cx - 40, cy - 60);
+    EXPECT_GT(day & 0xFF, (day >> 16) & 0xFF) << std::hex << day << " is no blue sky";
+    EXPECT_GT(Brightness(day), 110) << std::hex << day;
+    EXPECT_LT(Brightness(night), 70) << std::hex << night;
+    EXPECT_NE(day, MapColour);
+
+    // The pause sign (its sprite's size, centred at the top) and the resource panel do not meet.
+    const int32_t pauseLeft = (FullWidth - Value("s_Pause.Width")) / 2;
+    const int32_t resourceRight = Value("s_Panel_resource.X") + Value("s_Panel_resource.Width");
+    EXPECT_LT(resourceRight, pauseLeft);
+    // Every control and counter lies wholly inside the screen.
+    const TMapInterfacePanels& p = MapInterfacePanels;
+    const std::pair<const char*, const TGUI_Object*> controls[] = {{"gold", p.Gold},
+                                                                   {"income", p.Income},
+                                                                   {"castles", p.Castles},
+                                                                   {"units", p.Units},
+                                                                   {"units2", p.Units2},
+                                                                   {"go", p.Go},
+                                                                   {"pause", p.Pause},
+                                                                   {"minus", p.Minus},
+                                                                   {"plus", p.Plus},
+                                                                   {"army", p.Army},
+                                                                   {"journal", p.Journal},
+                                                                   {"menu", p.Menu},
+                                                                   {"companions", p.CompanionsOpen}};
+    for (const auto& [name, w] : controls) {
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_GE(w->X, 0) << name;
+        EXPECT_GE(w->Y, 0) << name;
+        EXPECT_LE(w->X + w->Width, FullWidth) << name;
+        EXPECT_LE(w->Y + w->Height, FullHeight) << name;
+    }
+    // The run and pause boxes show their symbols: each differs from the bare panel behind it.
+    for (const TGUI_Object* box :
+         {static_cast<const TGUI_Object*>(p.Go), static_cast<const TGUI_Object*>(p.Pause)}) {
+        int32_t light = 0;
+        for (int32_t y = box->Y; y < box->Y + box->Height; ++y)
+            for (int32_t x = box->X; x < box->X + box->Width; ++x)
+                light += Brightness(ReadRgb(*MainRender, noon, x, y)) > 150 ? 1 : 0;
+        EXPECT_GT(light, 10) << (box == p.Go ? "go" : "pause") << " shows no symbol";
+    }
+}
+
+TEST_F(MapHudFullGl, TheQuestMarkerLeavesTheJournalWordUncovered) {
+    MapHudLinks.JournalHasNews = [] { return true; };
+    const int32_t frame = Frame(720 * 10000);
+    const TGUI_Object& journal = *MapInterfacePanels.Journal;
+    // The marker covers (x + 32 .. x + 64, y + 7 .. y + 39); the word's light ink lies right of it.
+    int32_t wordRight = 0, underMarker = 0;
+    MapHudLinks.JournalHasNews = nullptr;
+    const int32_t bare = Frame(720 * 10000);
+    for (int32_t y = journal.Y + 8; y < journal.Y + 32; ++y) {
+        for (int32_t x = journal.X + 30; x < journal.X + 64; ++x)
+            underMarker += Brightness(ReadRgb(*MainRender, bare, x, y)) > 170 ? 1 : 0;
+        for (int32_t x = journal.X + 68; x < journal.X + 156; ++x)
+            wordRight += Brightness(ReadRgb(*MainRender, frame, x, y)) > 170 ? 1 : 0;
+    }
+    EXPECT_EQ(underMarker, 0) << "the word reaches under the marker";
+    EXPECT_GT(wordRight, 40) << "no word beside the marker";
 }
 
 } // namespace

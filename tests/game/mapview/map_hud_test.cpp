@@ -129,6 +129,7 @@ TEST_F(MapHudTest, TheOverlayDrawsPlatesCoatsAndTheArmiesInside) {
     for (int32_t k = 0; k < 4; ++k) {
         CoatIcons[static_cast<size_t>(k)].Small = 100 + k;
         CoatIcons[static_cast<size_t>(k)].Large = 200 + k;
+        CoatIcons[static_cast<size_t>(k)].Medium = 300 + k;
     }
     MapBuildings.Reset(2);
     MapBuildingTexts.Reset(2);
@@ -156,7 +157,8 @@ TEST_F(MapHudTest, TheOverlayDrawsPlatesCoatsAndTheArmiesInside) {
     // Keep: centre (933, 525 - 20), text 4 wide; Cave: x = 1400.
     const std::vector<std::string> want = {
         "scene -1 sprite " + std::to_string(text1) + " at (931, 509) alpha 255",
-        "scene -1 sprite 202 at (893, 505) alpha 150",
+        // The owner's 26-pixel coat ends 12 pixels before the name (931): the large one covered its start.
+        "scene -1 sprite 302 at (893, 508) alpha 150",
         "scene -1 sprite 101 at (907, 535) alpha 150",
         "scene -1 sprite 102 at (935, 535) alpha 150",
         "scene -1 sprite " + std::to_string(text2) + " at (1398, 509) alpha 255",

@@ -208,3 +208,47 @@ TEST_F(MapLightingTest, MissingOptionsFileEndsTheProgram) {
 }
 
 } // namespace
+
+namespace {
+
+// What the land shader lets through onto flat ground of a neutral colour: the ambient part (scene
+// materials 1 and 3 over the hue of the shadow colour) and the sun's part (its power over the light
+// colour, at the angle of a sun 45 degrees high), then the overall and fog tints; the mean of the three
+// channels.
+float GroundLight(const TMapLight& s) {
+    const TVector4 shadow = NormalizeColor(FileColorToRgb(s.ShadowColor));
+    const TVector4 light = NormalizeColor(FileColorToRgb(s.LightColor));
+    const TVector4 tint = NormalizeColor(FileColorToRgb(s.TintColor));
+    const TVector4 fogTint = NormalizeColor(FileColorToRgb(s.FogTintColor));
+    const float ambient = 0.6f * s.SceneMaterial[0] + 0.2f * s.SceneMaterial[2];
+    const float shadowRgb[3] = {shadow.x, shadow.y, shadow.z}, lightRgb[3] = {light.x, light.y, light.z};
+    const float tintRgb[3] = {tint.x, tint.y, tint.z}, fogTintRgb[3] = {fogTint.x, fogTint.y, fogTint.z};
+    float sum = 0;
+    for (int k = 0; k < 3; ++k) {
+        float c = ambient * shadowRgb[k] + 0.5f * s.SunPower * 0.7f * lightRgb[k];
+        c *= 1 + s.FogTintStrength * (fogTintRgb[k] - 1);
+        c *= 1 + s.TintStrength * (tintRgb[k] - 1);
+        sum += c;
+    }
+    return sum / 3;
+}
+
+// The sample's light file lights the land at night so that a player sees it: at every hour the ground
+// gets at least 45 % of the light it gets at noon (the night records once let through about a fifth,
+// an almost black map).
+TEST(SampleMapLight, TheNightLandGetsAtLeastAboutHalfTheNoonLight) {
+    ResetMapLighting();
+    GamePath = std::string(VELMORA_RUN_FOLDER) + "/";
+    LoadMapLightOptions();
+    SetMapLightTime(int64_t{12 * 60} * 10000);
+    const float noon = GroundLight(MapLightState);
+    ASSERT_GT(noon, 0.3f);
+    for (int32_t hour = 0; hour < 24; ++hour) {
+        SetMapLightTime(int64_t{hour * 60} * 10000);
+        EXPECT_GE(GroundLight(MapLightState), 0.45f * noon) << "at " << hour << ":00";
+    }
+    ResetMapLighting();
+    ResetSupportFolders();
+}
+
+} // namespace

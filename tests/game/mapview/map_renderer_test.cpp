@@ -5,6 +5,7 @@
 #include "engine/file_utils.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/shell/scene_2d.h"
 #include "platform/d3d9/recording_device.h"
 #include "render/d3d_check.h"
 #include "render/main_thread_jobs.h"
@@ -136,6 +137,18 @@ TEST_F(MapRendererTest, EightPassesInOrder) {
     EXPECT_EQ(Scene().FindPass("EARLY_Z")->ClearFlags, 2u);
     EXPECT_EQ(Scene().FindPass("CP_INDEX")->SourcePass, Scene().PassCount() - 1);
     EXPECT_EQ(ShaderFolder(Scene().FindPass("MAIN")->Shaders[0].Shader), TableFolder(LandscapeShadersPath));
+}
+
+// The picture of the map behind the dialogs is read by the "2D" scene's blur with the share of a padded
+// square target: its target is padded so, and the share takes exactly the window's picture. At the
+// window's own size the blur showed the top 56 % of the map stretched over the screen.
+TEST_F(MapRendererTest, TheBackdropTargetHoldsTheWindowsPictureAsTheBlurReadsIt) {
+    InitMapRenderer(1600, 900);
+    const T3D_Texture* backdrop = render_->Textures.Get(MapBackdropTarget);
+    ASSERT_NE(backdrop, nullptr);
+    const TTargetCoords share = TargetTexCoords(render_->Width, render_->Height);
+    EXPECT_FLOAT_EQ(share.U * static_cast<float>(backdrop->Width), static_cast<float>(render_->Width));
+    EXPECT_FLOAT_EQ(share.V * static_cast<float>(backdrop->Height), static_cast<float>(render_->Height));
 }
 
 TEST_F(MapRendererTest, WhichPassDrawsWhichGroup) {

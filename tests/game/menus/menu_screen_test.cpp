@@ -8,7 +8,10 @@
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "gui/gui.h"
+#include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
 #include "tests/game/menus/save_lists_fixture.h"
 #include "tests/support/screen_driver.h"
 
@@ -190,6 +193,39 @@ TEST_F(MenuScreen, RestartAcceptsClicksOnlyWithAStartFile) {
     ASSERT_TRUE(Find(MapMenuWindow, "b_RestartScenario")->Enabled);
     Click(Find(MapMenuWindow, "b_RestartScenario"));
     EXPECT_EQ(SaveToLoad, "fixture.startscenario");
+}
+
+} // namespace
+
+namespace {
+
+// The blurred picture behind the menu is the map as it stands when the menu opens: the map is drawn
+// behind the window first and the scene's "BLUR" pass then blurs it while the menu is open; before, the
+// pass stayed off and the menu showed whatever picture an earlier window had left in the blur target.
+TEST_F(MenuScreen, TheMenuBlursTheMapAsItStandsWhenItOpens) {
+    T3D_Scene& scene = *Render->Scene_Get(MapMenuWindow->Scene);
+    if (scene.FindPass("BLUR") == nullptr)
+        scene.AddPass("BLUR", 0, 0, 0, 0);
+    scene.EnablePass("BLUR", false);
+    static T3D_Scene* blurScene = nullptr;
+    static std::vector<std::string> steps;
+    blurScene = &scene;
+    steps.clear();
+    auto blurOn = [] {
+        const T3D_Scene& s = *blurScene;
+        for (size_t i = 0; i < s.Passes.size(); ++i)
+            if (s.Passes[i]->Name == "BLUR")
+                return s.PassEnabled[i] != 0;
+        return false;
+    };
+    MenuShell.DrawMapBehindWindow = [] { steps.push_back("map drawn"); };
+    OpenMenu();
+    EXPECT_EQ(steps, std::vector<std::string>{"map drawn"});
+    EXPECT_TRUE(blurOn());
+    Click(Find(MapMenuWindow, "b_Close"));
+    EXPECT_EQ(WindowStack.back(), map);
+    EXPECT_FALSE(blurOn());
+    blurScene = nullptr;
 }
 
 } // namespace

@@ -137,6 +137,13 @@ TEST_F(BuildingGl, TheTradeTabDrawsBothListsOverTheTownPicture) {
     // The town's picture lies in the upper left of the frame; the far corner stays clear.
     EXPECT_NE(at(after, 100, 100), Background) << "the town's picture";
     EXPECT_EQ(at(after, ScreenWidth - 5, ScreenHeight - 5), Background) << "outside the window";
+    // The picture reaches the window's bottom: no black band under the lists (a picture stored padded
+    // showed its padding there).
+    for (const int32_t x : {100, ScreenWidth / 2, ScreenWidth - 100}) {
+        const uint32_t rgb = at(after, x, ScreenHeight - 40);
+        EXPECT_GT(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF), 30u)
+            << std::hex << rgb << " at " << x;
+    }
     // The lists' cells, boxes and buttons were drawn where nothing was before the tab opened.
     int32_t changed = 0;
     for (int32_t y = 0; y < ScreenHeight; y += 4)

@@ -21,6 +21,7 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "render/textures.h"
+#include "tests/support/halt_catcher.h"
 #include "tests/support/screen_driver.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,25 @@ TEST_F(LoadingFrames, ClosingTheWindowDuringLoadingWaitsForTheThreadBeforeTheShu
     EXPECT_EQ(LoadingState.load(), 4);
     EXPECT_EQ(Events(), (std::vector<std::string>{"content begins", "content ends",
                                                   "event log written, loading state 4"}));
+}
+
+} // namespace
+
+namespace {
+
+// A damaged Loading.ini whose tip pane is a few pixels wide wraps a tip into more rows than the pane holds:
+// the halt names the layout file, not only the list.
+TEST_F(LoadingFrames, ATipOutgrowingADamagedPaneHaltsNamingLoadingIni) {
+    LoadingWindow->SetValue("frame.width", "45", true);
+    AddTipList(*LoadingWindow);
+    try {
+        ShowLoadingTip(*LoadingWindow, u"Heroes who rest in a town heal their wounded for a fee of gold.");
+        ADD_FAILURE() << "no halt";
+    } catch (const HaltException& e) {
+        EXPECT_NE(e.Log.find("STRINGLIST OVERFLOW!"), std::string::npos) << e.Log;
+        EXPECT_NE(e.Log.find("TGUI_StringList.Source="), std::string::npos) << e.Log;
+        EXPECT_NE(e.Log.find("Loading.ini"), std::string::npos) << e.Log;
+    }
 }
 
 } // namespace
