@@ -103,8 +103,13 @@ struct TPicture {
 // from the file (24 bits, rows from the top).
 bool SaveTarget(int32_t target, int32_t width, int32_t height, const std::string& file, TPicture& picture) {
     T3D_Render& r = *MainRender;
-    const int32_t copy = r.Texture_CreateTarget(TEXTURE_OFFSCREEN, width, height, 1, d3d9::D3DFMT_X8R8G8B8,
-                                                d3d9::D3DFMT_UNKNOWN);
+    // The copy takes the target's own size (a screen copy may be padded to the size the blur reads); the
+    // window's part of it is written.
+    const T3D_Texture* source = r.Textures.Get(target);
+    const int32_t copyWidth = source != nullptr && source->Width > 0 ? source->Width : width;
+    const int32_t copyHeight = source != nullptr && source->Height > 0 ? source->Height : height;
+    const int32_t copy = r.Texture_CreateTarget(TEXTURE_OFFSCREEN, copyWidth, copyHeight, 1,
+                                                d3d9::D3DFMT_X8R8G8B8, d3d9::D3DFMT_UNKNOWN);
     r.Texture_CopyTarget(target, copy);
     const bool written = SaveTextureTGA(copy, file, win32::RECT{0, 0, width, height});
     r.Texture_Delete(copy, true);

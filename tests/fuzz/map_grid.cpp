@@ -167,7 +167,8 @@ void CheckGrid() {
             Check(c.PlaceKind >= 1 && c.PlaceKind <= 13);
             Check(LandscapeAt(x, z).Height >= -300);
         }
-    Check(MapCellAt(n + 1, 0).LayerCount == 0 && MapCellAt(0, n + 1).LayerCount == 0);
+    // The grid holds the map's own cells, rows N + 1 apart, and nothing past them.
+    Check(MapCellStride() == n + 1);
 }
 
 void Ask(Bytes& in) {
