@@ -462,16 +462,23 @@ struct Road {
     bool QuickSaveInto(SavedHero& hero) {
         std::filesystem::file_time_type before, now;
         NewestQuickSave(before);
-        W.Player.Key("F5");
-        const auto end = Clock::now() + std::chrono::seconds(60);
+        // A window that has just closed may leave the map without its keys for a moment: a player presses
+        // F5 again when no save came.
         std::string file;
-        for (;;) {
-            file = NewestQuickSave(now);
-            if (!file.empty() && now > before)
+        for (int attempt = 0;; ++attempt) {
+            W.Player.Key("F5");
+            const auto end = Clock::now() + std::chrono::seconds(20);
+            bool written = false;
+            while (!written && Clock::now() < end) {
+                file = NewestQuickSave(now);
+                written = !file.empty() && now > before;
+                if (!written)
+                    SleepMs(250);
+            }
+            if (written)
                 break;
-            if (Clock::now() > end)
+            if (attempt == 2)
                 return Fail("F5 wrote no quicksave into " + W.UserFolder + " within 60 s");
-            SleepMs(250);
         }
         SleepMs(2000); // the writer renames the finished file into place
         if (!ReadSave(file, hero))
@@ -641,9 +648,15 @@ struct Road {
 
     // F8 loads the quicksave: its loading screen, then the map again, still, with its HUD.
     bool QuickLoad() {
-        W.Player.Key("F8");
-        if (!W.WaitFor("the quicksave's loading screen", 60,
-                       [](const Picture& p) { return !MapHudShown(p); }))
+        // The map takes its keys again a moment after the options window closed: a player presses again
+        // when nothing happened.
+        bool loading = false;
+        for (int attempt = 0; attempt < 3 && !loading; ++attempt) {
+            W.Player.Key("F8");
+            loading = W.WaitFor("the quicksave's loading screen", 20,
+                                [](const Picture& p) { return !MapHudShown(p); });
+        }
+        if (!loading)
             return false;
         W.Snap("quickload_loading");
         if (!W.WaitFor("the map after the quickload", 400, MapHudShown))
