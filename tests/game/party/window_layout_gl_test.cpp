@@ -1,0 +1,143 @@
+// The sample layouts of the building window and the tent drawn for real on the OpenGL device in the GUI
+// space of a 1280 x 720 screen (1866 x 1050), each frame saved as a TGA file a person can look at:
+// - the building window's trade tab ("building_layout_trade.tga"): both lists stand on lit ground, each
+//   caption above its row of category boxes;
+// - the tent's equipment page ("tent_layout_equipment.tga"): every equipment place shows its well even
+//   without an item, so a player sees where an item can be dropped.
+#include "engine/render_settings.h"
+#include "engine/support_folders.h"
+#include "gui/gui.h"
+#include "gui/gui_render_link.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
+#include "render/screenshot.h"
+#include "render/textures.h"
+#include "tests/support/gl_window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace d3d9;
+
+namespace {
+
+constexpr int32_t SpaceWidth = 1866;
+constexpr int32_t SpaceHeight = 1050;
+constexpr uint32_t Ground = 0x204060u;
+
+class WindowLayoutGl : public GlWindowTest {
+protected:
+    WindowLayoutGl() : GlWindowTest(1024, 512) {}
+    void SetUp() override {
+        ResetGuiModule();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        GlWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
+        GuiWidth = SpaceWidth;
+        GuiHeight = SpaceHeight;
+    }
+    void TearDown() override {
+        window.reset();
+        GUIProcessor = nullptr;
+        RemoveRendererGuiDrawing();
+        if (MainRender)
+            MainRender->Destroy();
+        ResetRenderGlue();
+        ResetRenderSettings();
+        ResetSupportFolders();
+        ResetGuiModule();
+        GlWindowTest::TearDown();
+    }
+
+    // The window of that name loaded from its layout file (with the flag set to 1, when one is given),
+    // drawn over the ground colour and saved as the TGA file; returns the readable copy of the frame.
+    int32_t DrawLayout(const char* name, const char* layout, const char* flag, const char* tga) {
+        const int32_t sceneIndex = MainRender->Scene_Add("2D");
+        T3D_Scene& scene = *MainRender->Scene_Get(sceneIndex);
+        T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, SpaceWidth, SpaceHeight));
+        gui.SetClearValues(1, 0xFF000000u | Ground, 1.0f);
+        gui.SetDraw2D(true);
+        GUIProcessor = &processor;
+        const std::string folder = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+        window = std::make_unique<TGUI_GraphicWindow>(MainRender, name);
+        window->Scene = sceneIndex;
+        window->LoadFromFile(folder + layout, "GUI", folder + "Unknown.tga");
+        if (flag != nullptr)
+            window->SetValue(flag, "1", true);
+        window->Arrange();
+        window->Draw();
+        scene.Render(false);
+        // The copy takes the target's own size (the device may round a target up).
+        const T3D_Texture& target = *MainRender->Textures.Get(gui.Target);
+        const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, target.Width, target.Height,
+                                                              1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+        MainRender->Texture_CopyTarget(gui.Target, copy);
+        EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, tga, win32::RECT{0, 0, SpaceWidth, SpaceHeight}));
+        return copy;
+    }
+
+    TGUI_Processor processor{"window layout gl"};
+    std::unique_ptr<TGUI_GraphicWindow> window;
+};
+
+TEST_F(WindowLayoutGl, TheTradeListsStandOnLitGroundWithTheirCaptionsClearOfTheirBoxes) {
+    const int32_t copy =
+        DrawLayout("Building_Window", "Building.ini", "Trade.vis", "building_layout_trade.tga");
+    // The picture's ground under both lists: its mean brightness, sampled on a grid.
+    for (const char* list : {"_Army_Items", "_Market_Items"}) {
+        const std::string name(list);
+        const int32_t x = window->GetValue(name + ".X"), y = window->GetValue(name + ".Y");
+        const int32_t w = window->GetValue(name + ".Width"), h = window->GetValue(name + ".Height");
+        int64_t sum = 0, count = 0;
+        for (int32_t py = y; py < y + h; py += 8)
+            for (int32_t px = x; px < x + w; px += 8) {
+                const uint32_t rgb = ReadRgb(*MainRender, copy, px, py);
+                sum += ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF);
+                count += 3;
+            }
+        ASSERT_GT(count, 0) << list;
+        EXPECT_GT(sum / count, 40) << list << " stands on a black band";
+    }
+    // Each list's caption ends above its row of category boxes.
+    const std::pair<const char*, const char*> captions[] = {{"c_Inventory", "cb_Weapon"},
+                                                            {"c_Marketplace", "cb_tWeapon"}};
+    for (const auto& [caption, box] : captions) {
+        const TGUI_Object* label = window->FindObject(caption);
+        const TGUI_Object* first = window->FindObject(box);
+        ASSERT_NE(label, nullptr) << caption;
+        ASSERT_NE(first, nullptr) << box;
+        EXPECT_LE(label->Y + 22, first->Y) << caption << " overlaps " << box;
+    }
+}
+
+TEST_F(WindowLayoutGl, EveryEmptyEquipmentPlaceShowsItsWell) {
+    const int32_t copy = DrawLayout("Tent_Window", "Tent.ini", nullptr, "tent_layout_equipment.tga");
+    // The places of the amulets and belts are 70 pixels, the others 96: the middle and a point near the
+    // frame of each show the well, not the ground behind the window.
+    const std::pair<const char*, int32_t> places[] = {
+        {"s_t1", 70}, {"s_t2", 70},     {"s_t3", 70},    {"s_t4", 70},  {"s_w1", 96},
+        {"s_w2", 96}, {"s_Helmet", 96}, {"s_Armor", 96}, {"s_b1", 70},  {"s_b2", 70},
+        {"s_b3", 96}, {"s_b4", 96},     {"s_Horse", 96}, {"s_Pike", 96}};
+    for (const auto& [name, size] : places) {
+        const int32_t x = window->GetValue(std::string(name) + ".X"),
+                      y = window->GetValue(std::string(name) + ".Y");
+        ASSERT_GE(x, 0) << name;
+        ASSERT_LE(x + size, SpaceWidth) << name;
+        // Clear of the army panel at the window's left (its slots end 455 pixels into the window).
+        EXPECT_GE(x, window->GetValue("Window.X") + 460) << name;
+        for (const auto& [dx, dy] :
+             {std::pair{size / 2, size / 2}, std::pair{4, size / 2}, std::pair{size / 2, 3}})
+            EXPECT_NE(ReadRgb(*MainRender, copy, x + dx, y + dy), Ground)
+                << name << " at " << dx << ", " << dy;
+    }
+}
+
+} // namespace
