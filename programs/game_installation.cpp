@@ -43,6 +43,7 @@
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_end_window.h"
+#include "game/menus/scenario_loader.h"
 #include "game/menus/transfer.h"
 #include "game/menus/tutorials.h"
 #include "game/menus/tutorials_window.h"
@@ -105,10 +106,11 @@ void InstallGameProgram() {
     InstallNewGameLinks();
     ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
-    // After the main loop, before the renderer goes: a battle loader still running (the window was closed
-    // during a battle load) is waited for first.
+    // After the main loop, before the renderer goes: a battle or scenario loader still running (the window
+    // was closed during a load) is waited for first; it makes its meshes and pictures in the renderer.
     ShellServices.FlushEventLog = [] {
         WaitForBattleLoader();
+        JoinScenarioLoader();
         FlushGameLog();
     };
     ShellServices.LoadHintFrames = [] { CreateHintSlots(12); };

@@ -59,11 +59,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -521,6 +523,21 @@ TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
 
 // The assault and battle-result windows' army panels are the party kit's: made on the window, filled,
 // switched and marked through the handle, and taken off the window when the window lets them go.
+// The window closed while a scenario loads: the shutdown waits for the loader before the renderer goes,
+// since the loader builds the map's meshes in it.
+TEST_F(InstalledGame, TheShutdownWaitsForAScenarioLoaderStillRunning) {
+    NewGameLinks.ClearQuestRows = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    SaveToLoad = "no such save.sav";
+    StartScenarioLoader();
+    while (ScenarioLoadState.load() != 1)
+        std::this_thread::yield();
+    ASSERT_NE(ShellServices.FlushEventLog, nullptr);
+    ShellServices.FlushEventLog();
+    EXPECT_EQ(ScenarioLoadState.load(), 3) << "the loader ended before the shutdown went on";
+    JoinScenarioLoader();
+    SaveToLoad.clear();
+}
+
 TEST_F(InstalledGame, TheBattleWindowsArmyPanelsAreThePartyKitsPanels) {
     for (bool set :
          {BattleWindowLinks.CreateArmyPanel != nullptr, BattleWindowLinks.SetArmyPanelEnabled != nullptr,
