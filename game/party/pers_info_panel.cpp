@@ -75,6 +75,17 @@ void PlaceText(TPersInfoPanel& panel, size_t index, int32_t centreX, int32_t y) 
     panel.TextY[index] = y;
 }
 
+// Two texts of one line, left before right: when their places let them overlap (texts wider than the
+// places were made for), each moves away from the other by half of it, with a gap between them.
+void KeepApart(TPersInfoPanel& panel, size_t left, size_t right) {
+    constexpr int32_t Gap = 12;
+    const int32_t overlap = panel.TextX[left] + panel.TextWidth[left] + Gap - panel.TextX[right];
+    if (overlap <= 0)
+        return;
+    panel.TextX[left] -= overlap / 2;
+    panel.TextX[right] += overlap - overlap / 2;
+}
+
 constexpr std::string_view RegionIcons[6] = {
     "Common\\Icons\\Charact_Health.tga",       "",
     "Common\\Icons\\Charact_Initiative.tga",   "Common\\Icons\\Charact_MeleeArmor.tga",
@@ -368,6 +379,7 @@ void ShowPersInfoPanel(TPersInfoPanel& panel, int32_t x, int32_t y, bool centred
         panel.TextX[TextLevel] =
             static_cast<int32_t>(RoundHalfEven((GuiWidth - panel.TextWidth[TextLevel]) / 2.0L)) - 70;
         panel.TextY[TextLevel] = top;
+        KeepApart(panel, TextLevel, TextExperience);
     } else {
         panel.ShowParameters = 1;
         list.X = x - 35;
@@ -379,6 +391,7 @@ void ShowPersInfoPanel(TPersInfoPanel& panel, int32_t x, int32_t y, bool centred
         rows[2] = 168;
         PlaceText(panel, TextLevel, x + 65, y + 60);
         PlaceText(panel, TextExperience, x + 165, y + 60);
+        KeepApart(panel, TextLevel, TextExperience);
         PlaceText(panel, TextCaption, x + 140, y + 203);
     }
     for (size_t i = 0; i < 6; ++i) {

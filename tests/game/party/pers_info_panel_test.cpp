@@ -134,3 +134,31 @@ TEST_F(SignsPanels, TheHeroClassesShowTheHerosName) {
 }
 
 } // namespace
+
+namespace {
+
+// The level and the experience stand side by side over the member's stats: however wide the texts print
+// (the font, the language, a long experience figure), the level ends before the experience begins.
+TEST(PersInfoPanelTexts, TheLevelAndTheExperienceNeverOverlap) {
+    ResetGuiModule();
+    fake_party_art::Install();
+    ResetPersInfoPanels();
+    const struct { int32_t level, experience; } widths[] = {{40, 60}, {60, 170}, {120, 260}};
+    for (const bool centred : {false, true})
+        for (const auto& w : widths) {
+            TPersInfoPanel panel;
+            CreatePersInfoPanel(panel, nullptr);
+            panel.TextWidth[1] = w.level;
+            panel.TextWidth[0] = w.experience;
+            ShowPersInfoPanel(panel, 200, 300, centred);
+            EXPECT_LE(panel.TextX[1] + w.level, panel.TextX[0])
+                << (centred ? "centred, " : "") << w.level << " and " << w.experience;
+            if (!centred && w.level == 40) {
+                EXPECT_EQ(panel.TextX[1], 200 + 65 - w.level / 2) << "short texts keep their places";
+            }
+        }
+    fake_party_art::Uninstall();
+    ResetGuiModule();
+}
+
+} // namespace
