@@ -120,6 +120,12 @@ TEST_F(WindowLayoutGl, TheTradeListsStandOnLitGroundWithTheirCaptionsClearOfThei
 
 TEST_F(WindowLayoutGl, EveryEmptyEquipmentPlaceShowsItsWell) {
     const int32_t copy = DrawLayout("Tent_Window", "Tent.ini", nullptr, "tent_layout_equipment.tga");
+    // The member's buttons stand below the row of his skills, clear of the skills' caption above it.
+    for (const char* name : {"b_Dismiss", "b_Payment"}) {
+        const TGUI_Object* button = window->FindObject(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_GE(button->Y, window->GetValue("s_Skills.Y") + 40) << name;
+    }
     // The places of the amulets and belts are 70 pixels, the others 96: the middle and a point near the
     // frame of each show the well, not the ground behind the window.
     const std::pair<const char*, int32_t> places[] = {
