@@ -123,12 +123,8 @@ void InstallDemo() {
     ScreenCreators[26] = CreateBattleMenuWindow;
     ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
-    // After the main loop, before the renderer goes: a battle loader still running (the window was closed
-    // during a battle load) is waited for first.
-    ShellServices.FlushEventLog = [] {
-        WaitForBattleLoader();
-        FlushGameLog();
-    };
+    ShellServices.WaitForLoaders = WaitForBattleLoader;
+    ShellServices.FlushEventLog = [] { FlushGameLog(); };
     ShellServices.LoadGameOptions = LoadGameOptions;
     ShellServices.LoadSoundDatabase = LoadSoundDatabase;
     ShellServices.LoadBattleEffects = LoadBattleEffects;

@@ -106,13 +106,11 @@ void InstallGameProgram() {
     InstallNewGameLinks();
     ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
-    // After the main loop, before the renderer goes: a battle or scenario loader still running (the window
-    // was closed during a load) is waited for first; it makes its meshes and pictures in the renderer.
-    ShellServices.FlushEventLog = [] {
+    ShellServices.WaitForLoaders = [] {
         WaitForBattleLoader();
         JoinScenarioLoader();
-        FlushGameLog();
     };
+    ShellServices.FlushEventLog = [] { FlushGameLog(); };
     ShellServices.LoadHintFrames = [] { CreateHintSlots(12); };
     ShellServices.LoadGameOptions = LoadGameOptions;
     // After every screen is made: the options' controls take the stored values, and the event log records

@@ -367,6 +367,8 @@ void FinishGame() {
     WaitForLoadingThread();
     if (RecordMode == RecordOn)
         WriteRecordFrame(true);
+    if (ShellServices.WaitForLoaders != nullptr)
+        ShellServices.WaitForLoaders();
     if (ShellServices.FlushEventLog != nullptr)
         ShellServices.FlushEventLog();
     SetContentGraphics(nullptr);

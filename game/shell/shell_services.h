@@ -88,6 +88,10 @@ struct TShellServices {
     // The gameplay event log: opened by the loading screen, written back after the main loop.
     void (*OpenEventLog)() = nullptr;
     void (*FlushEventLog)() = nullptr;
+    // After the main loop, before the event log is written and the renderer goes: the loaders still
+    // running (the window was closed during a load) are waited for; they make meshes and pictures in the
+    // renderer.
+    void (*WaitForLoaders)() = nullptr;
     // The loading thread's loaders of the screen libraries, in the order the thread calls them.
     void (*LoadGameOptions)() = nullptr;
     void (*LoadBattleEffects)() = nullptr;

@@ -531,8 +531,8 @@ TEST_F(InstalledGame, TheShutdownWaitsForAScenarioLoaderStillRunning) {
     StartScenarioLoader();
     while (ScenarioLoadState.load() != 1)
         std::this_thread::yield();
-    ASSERT_NE(ShellServices.FlushEventLog, nullptr);
-    ShellServices.FlushEventLog();
+    ASSERT_NE(ShellServices.WaitForLoaders, nullptr);
+    ShellServices.WaitForLoaders();
     EXPECT_EQ(ScenarioLoadState.load(), 3) << "the loader ended before the shutdown went on";
     JoinScenarioLoader();
     SaveToLoad.clear();
