@@ -359,10 +359,12 @@ struct Road {
         W.Player.Click(HeroBaroness.X, HeroBaroness.Y);
         SleepMs(500);
         W.Player.Click(HeroName.X, HeroName.Y);
-        // The field takes one backspace a frame: a player's presses, held and apart.
-        for (int i = 0; i < 14; ++i) {
-            W.Player.Key("BackSpace", 100);
-            SleepMs(100);
+        // The field takes one backspace a frame: a player's presses, held and apart. A loaded machine
+        // draws a frame in more than a press's time, so the player presses until the default name (ten
+        // letters) is surely gone; more presses on an empty field change nothing.
+        for (int i = 0; i < 24; ++i) {
+            W.Player.Key("BackSpace", 150);
+            SleepMs(150);
         }
         W.Player.Type(HeroNameTyped, 25);
         SleepMs(500);
