@@ -526,6 +526,13 @@ void InstallTreeProcs() {
         place.Y = b->Y;
         place.Width = b->Width;
         place.Height = b->Height;
+        // The skill's states show in its button's own pictures: unavailable as it stands, learnable
+        // lit, learned pressed.
+        if (const auto* button = dynamic_cast<const TGUI_Button*>(b)) {
+            place.Picture[0] = button->NormalImage;
+            place.Picture[1] = button->HoverImage;
+            place.Picture[2] = button->DownImage;
+        }
         return true;
     };
     UpgradeTreeProcs.CurrentMemberSlot = CurrentArmySlot;

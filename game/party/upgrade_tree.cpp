@@ -61,6 +61,12 @@ int32_t TreePicture(std::string_view name) {
     return SharedPicture(name);
 }
 
+int32_t TreeSizedPicture(std::string_view name, int32_t width, int32_t height) {
+    if (UpgradeTreeProcs.SizedPicture != nullptr)
+        return UpgradeTreeProcs.SizedPicture(name, width, height);
+    return SharedSizedPicture(name, width, height);
+}
+
 bool ValidUnitType(int32_t type) {
     return type >= 1 && type <= UnitTypeCount && type <= UnitTypeMax;
 }
@@ -514,7 +520,10 @@ void DrawUpgradeTree(const TUpgradeTree& tree) {
                 PartyDraw(window, node.Picture[2], node.X, node.Y, 255);
             else {
                 PartyDraw(window, node.Picture[1], node.X, node.Y, entered ? 255 : SkillNodePulseAlpha(t));
-                const int32_t glow = TreePicture("Invent_Selection");
+                // The glow frames the skill's button, whatever its size.
+                const int32_t glow = node.Width > 0 && node.Height > 0
+                                         ? TreeSizedPicture("Invent_Selection", node.Width, node.Height)
+                                         : TreePicture("Invent_Selection");
                 PartyDraw(window, glow, node.X, node.Y, UpgradeGlowAlpha(t));
                 PartyDraw(window, glow, node.X, node.Y, hover);
             }

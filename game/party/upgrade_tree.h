@@ -68,6 +68,8 @@ struct TUpgradeTreeProcs {
     bool (*SkillButton)(std::string_view name, TSkillButtonPlace& place) = nullptr;
     // A tree picture of the window art ("slot_talent_active"); default: the party kit's shared picture.
     int32_t (*Picture)(std::string_view name) = nullptr;
+    // The same picture shown at the given size; unset: a shared sized copy of it.
+    int32_t (*SizedPicture)(std::string_view name, int32_t width, int32_t height) = nullptr;
     // The tent's current member: its unit slot in the hero army, 0 when none.
     int32_t (*CurrentMemberSlot)() = nullptr;
     // Adds an item to the tent's item list and selects the list again with its current tab.

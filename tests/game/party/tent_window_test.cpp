@@ -242,6 +242,21 @@ TEST_F(TentScreen, AClickOnALearnableSkillLearnsIt) {
     EXPECT_EQ(chosen, node.Group * 100 + node.Level) << "the node's skill is learned";
 }
 
+// A skill's state shows in its button's own pictures: the tree draws the lit picture over a learnable
+// skill and the pressed one over a learned skill, so a player tells them apart from the others.
+TEST_F(TentScreen, ASkillNodeShowsItsStatesInItsButtonsPictures) {
+    BuildSkillTree();
+    ArmyUnit(0, 1).PendingLevelUps = 1;
+    Open();
+    ASSERT_FALSE(HeroSkillTree.Nodes.empty());
+    const auto* button = dynamic_cast<const TGUI_Button*>(Tent_Window->FindObject("b_Commander"));
+    ASSERT_NE(button, nullptr);
+    const TUpgradeNode& node = HeroSkillTree.Nodes[0];
+    EXPECT_EQ(node.Picture[0], button->NormalImage);
+    EXPECT_EQ(node.Picture[1], button->HoverImage);
+    EXPECT_EQ(node.Picture[2], button->DownImage);
+}
+
 TEST_F(TentScreen, ThePageButtonsSwitchAndEscapeReturnsToTheMap) {
     Open();
     Click("b_Tree");

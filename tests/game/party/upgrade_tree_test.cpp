@@ -437,6 +437,56 @@ TEST_F(UpgradeTrees, AHotSpotLearnsInItsOwnTreeWhenTwoTreesAreShown) {
     ResetGuiModule();
 }
 
+struct DrawnSprite {
+    int32_t Sprite;
+    float X, Y;
+};
+std::vector<DrawnSprite>* Drawn = nullptr;
+
+// A skill's glow frames its button: the layout's skill buttons are wide labels, not the square of the
+// glow picture, and a square drawn at the button's corner marks the wrong place.
+TEST_F(UpgradeTrees, ALearnableSkillsGlowFramesItsButton) {
+    ResetGuiModule();
+    std::vector<DrawnSprite> drawn;
+    Drawn = &drawn;
+    SetGuiDrawingProcs(
+        nullptr,
+        [](T3D_Render*, int32_t, int32_t sprite, float x, float y, int32_t) {
+            Drawn->push_back({sprite, x, y});
+        },
+        nullptr);
+    UpgradeTreeProcs.SkillButton = [](std::string_view, TSkillButtonPlace& place) {
+        place.X = 500;
+        place.Y = 160;
+        place.Width = 96;
+        place.Height = 24;
+        return true;
+    };
+    // Sized copies are numbered by their size.
+    UpgradeTreeProcs.SizedPicture = [](std::string_view name, int32_t w, int32_t h) {
+        return name == "Invent_Selection" ? 100000 + w * 100 + h : -1;
+    };
+    auto window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
+    TUpgradeTree tree;
+    tree.Owner = window.get();
+    AddSkillNode(tree, 1, "b_Commander");
+    ASSERT_EQ(tree.Nodes.size(), 1u);
+    tree.Nodes[0].State = UpgradeLearnable;
+    tree.Shown = 1;
+    DrawUpgradeTree(tree);
+    bool framed = false;
+    for (const DrawnSprite& d : drawn) {
+        EXPECT_NE(d.Sprite, FakePicture("Invent_Selection")) << "the square glow at the button's corner";
+        framed = framed || (d.Sprite == 100000 + 96 * 100 + 24 && d.X == 500 && d.Y == 160);
+    }
+    EXPECT_TRUE(framed) << "the glow at the button's place and size";
+    ClearUpgradeTree(tree);
+    window.reset();
+    SetGuiDrawingProcs(nullptr, nullptr, nullptr);
+    Drawn = nullptr;
+    ResetGuiModule();
+}
+
 TEST_F(UpgradeTrees, DrawingAlphas) {
     EXPECT_EQ(UnitNodePulseAlpha(0), 255);
     EXPECT_EQ(UnitNodePulseAlpha(600), 65);
