@@ -233,7 +233,9 @@ void BuildArmies(ScenarioBuilder& b) {
     b.Armies.push_back(camp);
     TMapArmyDef road = Army(BanditRoad, 9, 1, 2);
     road.Gold = 60;
-    road.Units[0] = Units(sample::Bandit, 3);
+    // A leader and two more: the first entry of an army is its leader, one unit whatever its count.
+    road.Units[0] = Units(sample::Bandit, 1);
+    road.Units[1] = Units(sample::Bandit, 2);
     // The road's bandits walk a corridor north-west of their post and on to the village, four patrol
     // points at a time, and cross the undead host's ground at night.
     road.AreaPointCount = 3;

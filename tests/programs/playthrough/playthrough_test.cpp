@@ -492,7 +492,10 @@ protected:
         // The bandits are beaten; their purse goes to the hero and his units gain experience.
         EXPECT_EQ(MapArmy(bandits).Defeated, 1);
         EXPECT_EQ(MapArmy(bandits).Active, 0);
-        EXPECT_GE(MapArmy(PlayerArmyIndex).Gold, goldBefore + banditGold) << "the bandits' gold";
+        // The share of their purse their beaten units held, with what their fallen carried, reaches the
+        // hero through the price factor.
+        EXPECT_LT(MapArmy(bandits).Gold, banditGold) << "the bandits' purse";
+        EXPECT_GT(MapArmy(PlayerArmyIndex).Gold, goldBefore) << "the bandits' gold";
         EXPECT_GT(ArmyUnit(PlayerArmyIndex, 1).Experience, expBefore) << "the hero's experience";
         EXPECT_EQ(MapArmy(PlayerArmyIndex).Defeated, 0);
     }
