@@ -333,6 +333,16 @@ int main(int argc, char** argv) {
         std::printf("Hero %s: army at %.0f %.0f, gold %d, units %d, bag %d\n", name.c_str(),
                     static_cast<double>(army.X), static_cast<double>(army.Z), static_cast<int>(army.Gold),
                     army.UnitCount, static_cast<int>(army.BagCount));
+        const TPersonage& leader = ArmyUnit(PlayerArmyIndex, 1);
+        std::printf("Hero level-ups %d, experience %d\n", static_cast<int>(leader.PendingLevelUps),
+                    static_cast<int>(leader.Experience));
+        for (int32_t a = 1; a <= MapArmyCount; ++a) {
+            const TMapArmy& other = MapArmy(a);
+            std::printf("Army %d: at %.0f %.0f, group %d, active %d, defeated %d, gold %d\n", a,
+                        static_cast<double>(other.X), static_cast<double>(other.Z),
+                        static_cast<int>(other.Group), static_cast<int>(other.Active),
+                        static_cast<int>(other.Defeated), static_cast<int>(other.Gold));
+        }
     } else {
         if (!LoadScenarioMap(options.Scenario)) {
             std::fprintf(stderr, "campaign_sim: %s cannot be loaded\n", options.Scenario.c_str());

@@ -1,10 +1,13 @@
 #include "tests/support/outside_player/steps.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -93,6 +96,17 @@ constexpr Point TentBagFirstCell{527, 470};
 constexpr int TentBagCellStep = 66;
 constexpr Point TentBelt{740, 202};
 
+// The tent's upgrade page: the hero's skill buttons, two rows.
+constexpr Point TentSkills[] = {{535, 120}, {607, 120}, {679, 120},  {751, 120}, {823, 120},
+                                {895, 120}, {967, 120}, {1039, 120}, {569, 237}, {651, 237},
+                                {733, 237}, {816, 237}, {898, 237},  {981, 237}};
+
+// ---- The battle ----
+constexpr Point BattleWait{107, 15}; // the action bar's first slot, at the top left
+constexpr Point ResultContinue{640, 580};
+// The battlefield, clear of the unit column at the left and the enemy's panel at the top right.
+constexpr int FieldLeft = 120, FieldTop = 130, FieldRight = 1180, FieldBottom = 660;
+
 // ---- The save window and the options ----
 constexpr Point SaveNewSlot{640, 240};
 constexpr Point SaveSave{516, 531};
@@ -128,6 +142,66 @@ int RedPerMille(const Picture& p, int x, int y, int w, int h) {
 bool MapHudShown(const Picture& p) {
     return Shows(p, {Probe{HudArmy.X - 30, HudArmy.Y - 6, 60, 12, 0x574636, 28, 15}}) &&
            p.ColourCount(0, 0, p.Width, p.Height / 2) > 20;
+}
+
+// The battle screen: its fast-battle and menu buttons at the bottom right.
+bool BattleShown(const Picture& p) {
+    return Shows(p, {Probe{1170, 676, 30, 22, 0x56442B, 30, 30}, Probe{1232, 676, 30, 22, 0x4C3924, 30, 15}});
+}
+
+// The player's order is awaited: the action bar's wait slot shows its hourglass.
+bool WaitSlotShown(const Picture& p) {
+    return p.BrightPerMille(BattleWait.X - 10, BattleWait.Y - 12, 22, 24, 170) > 60 &&
+           p.ColourCount(BattleWait.X - 10, BattleWait.Y - 12, 22, 24) > 30;
+}
+
+// The acting unit's panel shows the bow of a shooter (a light glyph) or the plain mark of a fighter.
+bool ActingUnitShoots(const Picture& p) {
+    return p.BrightPerMille(43, 101, 18, 18, 170) > 150;
+}
+
+bool ResultWindowShown(const Picture& p) {
+    return Shows(p, {Button(ResultContinue)}) && !BattleShown(p);
+}
+
+// The rings on the battlefield: the acting unit's yellow one, its enemies' red ones. Returns the centres
+// of the rings of that kind, each the mean of the ring's pixels.
+std::vector<Point> Rings(const Picture& p, bool enemies) {
+    std::vector<Point> pixels;
+    for (int y = FieldTop; y < FieldBottom; y += 2)
+        for (int x = FieldLeft; x < FieldRight; x += 2) {
+            const uint32_t c = p.At(x, y);
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            const bool red = r > 170 && g >= 60 && g <= 140 && b < 100 && r - g > 60;
+            const bool yellow = r > 230 && g > 230 && b < 150;
+            if (enemies ? red : yellow)
+                pixels.push_back({x, y});
+        }
+    std::vector<Point> centres;
+    std::vector<bool> taken(pixels.size(), false);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (taken[i])
+            continue;
+        long sx = 0, sy = 0, n = 0;
+        for (size_t j = i; j < pixels.size(); ++j)
+            if (!taken[j] && std::abs(pixels[j].X - pixels[i].X) < 70 &&
+                std::abs(pixels[j].Y - pixels[i].Y) < 45) {
+                taken[j] = true;
+                sx += pixels[j].X;
+                sy += pixels[j].Y;
+                ++n;
+            }
+        if (n >= 12)
+            centres.push_back({int(sx / n), int(sy / n)});
+    }
+    return centres;
+}
+
+// The map camera looks at the hero from 100 units back and 30 degrees up with a 30 degree field of view:
+// the screen point of a place dx, dz cells from the hero (x to the right, z away from the viewer).
+Point OnScreen(double dx, double dz) {
+    const double depth = 25 + (86.6 + dz) * 0.866, up = -43.3 + (86.6 + dz) * 0.5;
+    return {int(640 + dx * 1343 / depth + 0.5), int(341 - up * 1343 / depth + 0.5)};
 }
 
 bool MainMenuShown(const Picture& p) {
@@ -415,9 +489,13 @@ struct Road {
 
     // What a save holds, as campaign_sim reads it back: "Hero <name>: army at <x> <z>, gold <g>, units
     // <n>, bag <b>".
+    struct SavedArmy {
+        int X = 0, Z = 0, Active = 0, Defeated = 0, Gold = 0;
+    };
     struct SavedHero {
         std::string Name;
-        int Gold = 0, Units = 0, Bag = 0;
+        int Gold = 0, Units = 0, Bag = 0, X = 0, Z = 0, LevelUps = -1;
+        std::map<int, SavedArmy> Armies; // the field armies by number
     };
     bool ReadSave(const std::string& file, SavedHero& hero) {
         const std::string command = "'" + W.CampaignSim + "' '" + W.RunFolder + "' '" + W.RunFolder +
@@ -443,6 +521,17 @@ struct Road {
         hero.Gold = std::atoi(output.c_str() + gold + 5);
         hero.Units = std::atoi(output.c_str() + units + 6);
         hero.Bag = std::atoi(output.c_str() + bag + 4);
+        std::sscanf(output.c_str() + colon, ": army at %d %d", &hero.X, &hero.Z);
+        if (const size_t levels = output.find("Hero level-ups "); levels != std::string::npos)
+            hero.LevelUps = std::atoi(output.c_str() + levels + 15);
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            int number = 0, group = 0;
+            SavedArmy a;
+            if (std::sscanf(line.c_str(), "Army %d: at %d %d, group %d, active %d, defeated %d, gold %d",
+                            &number, &a.X, &a.Z, &group, &a.Active, &a.Defeated, &a.Gold) == 7)
+                hero.Armies[number] = a;
+        }
         return true;
     }
 
@@ -461,7 +550,7 @@ struct Road {
     }
 
     // F5 writes a quicksave into the user's folder; campaign_sim reads it back.
-    bool QuickSaveInto(SavedHero& hero) {
+    bool QuickSaveInto(SavedHero& hero, int attempts = 3, int seconds = 20) {
         std::filesystem::file_time_type before, now;
         NewestQuickSave(before);
         // A window that has just closed may leave the map without its keys for a moment: a player presses
@@ -469,7 +558,7 @@ struct Road {
         std::string file;
         for (int attempt = 0;; ++attempt) {
             W.Player.Key("F5");
-            const auto end = Clock::now() + std::chrono::seconds(20);
+            const auto end = Clock::now() + std::chrono::seconds(seconds);
             bool written = false;
             while (!written && Clock::now() < end) {
                 file = NewestQuickSave(now);
@@ -479,8 +568,9 @@ struct Road {
             }
             if (written)
                 break;
-            if (attempt == 2)
-                return Fail("F5 wrote no quicksave into " + W.UserFolder + " within 60 s");
+            if (attempt + 1 >= attempts)
+                return Fail("F5 wrote no quicksave into " + W.UserFolder + " within " +
+                            std::to_string(attempts * seconds) + " s");
         }
         SleepMs(2000); // the writer renames the finished file into place
         if (!ReadSave(file, hero))
@@ -550,13 +640,16 @@ struct Road {
         return W.WaitFor("the map after the town", 30, MapHudShown);
     }
 
-    // The army button opens the tent; on its equipment page the army's potion is dragged from the bag onto
-    // the hero's belt, which shows it then; Escape returns to the map.
+    // The army button opens the tent on its upgrade page, where the hero learns a skill; on the equipment
+    // page the army's potion is dragged from the bag onto the hero's belt, which shows it then; Escape
+    // returns to the map.
     bool TentDrag() {
         W.Player.Click(HudArmy.X, HudArmy.Y);
         if (!W.WaitFor("the tent with its Exit button", 60, [](const Picture& p) {
                 return Shows(p, {SmallButton(TentExit, 56), SmallButton(TentEquipmentTab, 50)});
             }))
+            return false;
+        if (!LearnASkill())
             return false;
         W.Player.Click(TentEquipmentTab.X, TentEquipmentTab.Y);
         SleepMs(1500);
@@ -580,6 +673,47 @@ struct Road {
         return W.WaitFor("the map after the tent", 30, MapHudShown);
     }
 
+    // How much each skill button's picture changes over a second: a learnable skill glows and fades.
+    std::vector<int> SkillPulses() {
+        std::vector<Picture> pictures;
+        for (int i = 0; i < 7; ++i) {
+            pictures.push_back(W.Player.Grab());
+            SleepMs(140);
+        }
+        std::vector<int> pulses;
+        for (const Point& b : TentSkills) {
+            int low = 1000, high = 0;
+            for (const Picture& p : pictures) {
+                const uint32_t m = p.Mean(b.X - 36, b.Y - 12, 72, 24);
+                const int light = int((m >> 16) & 0xFF) + int((m >> 8) & 0xFF) + int(m & 0xFF);
+                low = std::min(low, light);
+                high = std::max(high, light);
+            }
+            pulses.push_back(high - low);
+        }
+        return pulses;
+    }
+
+    // The tent opens on the upgrade page while the hero has a level-up to spend: a click on the glowing
+    // skill learns it, and it glows no more.
+    bool LearnASkill() {
+        SleepMs(1000);
+        W.Player.MoveTo(300, 600); // no hover on the skills
+        const std::vector<int> before = SkillPulses();
+        const size_t chosen = size_t(std::max_element(before.begin(), before.end()) - before.begin());
+        if (before[chosen] < 15)
+            return Fail("no skill of the upgrade page glows (the hero has a level-up to spend)");
+        W.Snap("tent_upgrade_page");
+        W.Player.Click(TentSkills[chosen].X, TentSkills[chosen].Y);
+        SleepMs(800);
+        W.Player.MoveTo(300, 600);
+        SleepMs(300);
+        if (SkillPulses()[chosen] >= 10)
+            return Fail("the clicked skill still glows: it was not learned");
+        W.Snap("skill_learned");
+        return true;
+    }
+
     // The quicksave after the town and the tent: one more unit, gold paid, the bought item in the bag and
     // the potion out of it.
     bool QuickSaveAfterTown() {
@@ -594,6 +728,224 @@ struct Road {
         if (now.Bag != AtStart.Bag)
             return Fail("the bag holds " + std::to_string(now.Bag) + " items, not " +
                         std::to_string(AtStart.Bag) + " (one bought, the potion on the belt)");
+        if (now.LevelUps != AtStart.LevelUps - 1)
+            return Fail("the hero has " + std::to_string(now.LevelUps) + " level-ups to spend, not " +
+                        std::to_string(AtStart.LevelUps - 1) + " after the skill learned");
+        Latest = now;
+        return true;
+    }
+
+    static constexpr int RoadThieves = 2; // the field army on the marsh road
+
+    // A click on the road's bandits sends the hero after them. They walk their road, so a player looks
+    // where they are (the quicksave tells where, read back as before), clicks toward them while they are
+    // out of sight and on them once they show; the battle loads when he reaches them.
+    bool HuntTheBandits() {
+        for (int hop = 0; hop < 18; ++hop) {
+            if (BattleShown(W.Player.Grab()))
+                return true;
+            if (Shows(W.Player.Grab(), {Button(StoryNext)})) {
+                W.Snap("story_on_the_way");
+                W.Player.Click(StoryFirstChoice.X, StoryFirstChoice.Y);
+                SleepMs(500);
+                W.Player.Click(StoryNext.X, StoryNext.Y);
+                SleepMs(2000);
+                continue;
+            }
+            // The bandits walk while the map's clock runs: a player pauses it (the map then runs only
+            // while the hero walks) and waits until the hero stands, so that they stay where the save
+            // says they are until the click.
+            if (!Shows(W.Player.Grab(), {Probe{555, 2, 170, 28, 0x532A1E, 30}})) {
+                W.Player.Key("space");
+                SleepMs(500);
+            }
+            if (!W.WaitStill("the hero standing", 30)) {
+                W.Failure.clear();
+                continue;
+            }
+            SavedHero now;
+            if (!QuickSaveInto(now, 1, 8)) {
+                W.Failure.clear(); // on the way into the battle the map takes no F5
+                continue;
+            }
+            const auto found = now.Armies.find(RoadThieves);
+            if (found == now.Armies.end() || found->second.Active == 0)
+                return Fail("the save holds no road bandits on the map");
+            double dx = found->second.X - now.X, dz = found->second.Z - now.Z;
+            Point target = OnScreen(dx, dz);
+            const bool inSight = (target.X > 20 && target.X < 1050 && target.Y > 60 && target.Y < 640) ||
+                                 (target.X > 20 && target.X < 1260 && target.Y > 270 && target.Y < 640);
+            if (!inSight) {
+                // A step toward them on the ground in sight, around the lake.
+                const double scale = std::max({std::abs(dx) / 40, dz > 0 ? dz / 55 : -dz / 20, 1.0});
+                dx /= scale;
+                dz /= scale;
+                const double lx = now.X + dx - 265, lz = now.Z + dz - 195;
+                if (lx * lx + lz * lz < 30 * 30)
+                    dz += lz > 0 ? 20 : -20;
+                target = OnScreen(dx, dz);
+            }
+            std::printf("[ hunt     ] hero at %d %d, bandits at %d %d: a click on the %s at %d,%d\n", now.X,
+                        now.Z, found->second.X, found->second.Z, inSight ? "bandits" : "ground", target.X,
+                        target.Y);
+            std::fflush(stdout);
+            HoverClick(target.X, target.Y);
+            if (W.WaitFor("the battle", inSight ? 15 : 4, BattleShown))
+                return true;
+            W.Failure.clear();
+        }
+        return W.WaitFor("the battle after the hunt", 120, BattleShown);
+    }
+
+    // Waits for the player's order (the wait slot shown) or the end of the battle; true when an order is
+    // awaited.
+    bool AwaitOrder(bool& over) {
+        over = false;
+        if (!W.WaitFor("the player's order in the battle", 90, [&over](const Picture& p) {
+                over = ResultWindowShown(p);
+                return over || (BattleShown(p) && WaitSlotShown(p));
+            }))
+            return false;
+        return !over;
+    }
+
+    // After an order the turn passes: the wait slot goes while the units act, or the next unit of the
+    // player's comes at once (the yellow ring moves to it).
+    bool TurnPasses(const std::string& order, const Picture& before) {
+        const std::vector<Point> was = Rings(before, false);
+        return W.WaitFor("the turn passing after " + order, 15, [&was](const Picture& p) {
+            if (!WaitSlotShown(p) || ResultWindowShown(p))
+                return true;
+            const std::vector<Point> now = Rings(p, false);
+            return !was.empty() && !now.empty() && std::hypot(now[0].X - was[0].X, now[0].Y - was[0].Y) > 25;
+        });
+    }
+
+    // A player's click on the battlefield: the pointer rests on the place a moment first.
+    void HoverClick(int x, int y) {
+        W.Player.MoveTo(x, y);
+        SleepMs(800);
+        W.Player.Click(x, y);
+    }
+
+    // After a click on an enemy: true when the turn passes within 5 s; damage tells whether a damage
+    // number (red letters) showed over the battlefield in the seconds after.
+    bool TurnPassesShowingDamage(const Picture& before, bool& damage) {
+        const std::vector<Point> was = Rings(before, false);
+        damage = false;
+        bool passed = false;
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        const auto seen = Clock::now() + std::chrono::seconds(9);
+        while (Clock::now() < (passed ? seen : end) && !(passed && damage)) {
+            const Picture p = W.Player.Grab();
+            int red = 0;
+            for (int y = 40; y < FieldBottom; y += 2)
+                for (int x = FieldLeft; x < FieldRight; x += 2) {
+                    const uint32_t c = p.At(x, y);
+                    red += ((c >> 16) & 0xFF) > 170 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60 ? 1 : 0;
+                }
+            damage = damage || red > 20;
+            if (!passed) {
+                const std::vector<Point> now = Rings(p, false);
+                passed = !WaitSlotShown(p) || ResultWindowShown(p) ||
+                         (!was.empty() && !now.empty() &&
+                          std::hypot(now[0].X - was[0].X, now[0].Y - was[0].Y) > 25);
+            }
+            SleepMs(100);
+        }
+        return passed;
+    }
+
+    // On the unit's turns the player gives three orders: a wait through the action bar, a strike and a
+    // shot by clicks on enemies (a fighter walks up to the one nearest to it and strikes, a shooter
+    // shoots). F3 then fights the battle out.
+    bool FightTheBattle() {
+        if (!W.WaitFor("the battle screen", 60, BattleShown))
+            return false;
+        W.Snap("battle");
+        bool waited = false, struck = false, shot = false, over = false;
+        for (int turn = 0; turn < 16 && !(waited && struck && shot); ++turn) {
+            if (!AwaitOrder(over))
+                return false;
+            if (over)
+                return Fail("the battle ended before a strike, a shot and a wait were given");
+            SleepMs(300);
+            const Picture p = W.Player.Grab();
+            const bool shooter = ActingUnitShoots(p);
+            if (!waited) {
+                HoverClick(BattleWait.X, BattleWait.Y);
+                if (!TurnPasses("the wait", p))
+                    return false;
+                waited = true;
+                W.Snap("battle_waited");
+                continue;
+            }
+            const std::vector<Point> enemies = Rings(p, true);
+            if (enemies.empty())
+                return Fail("no enemy ring on the battlefield");
+            // The enemy nearest to the acting unit (its yellow ring), else the first one.
+            const std::vector<Point> acting = Rings(p, false);
+            Point target = enemies.front();
+            if (!acting.empty())
+                for (const Point& e : enemies)
+                    if (std::hypot(e.X - acting[0].X, e.Y - acting[0].Y) <
+                        std::hypot(target.X - acting[0].X, target.Y - acting[0].Y))
+                        target = e;
+            // The pointer rests on the enemy's figure above its ring (the game shows the enemy's panel and
+            // the side a fighter attacks from), then clicks; an enemy a fighter cannot reach this turn
+            // takes no order, and the next one is tried.
+            std::vector<Point> order = enemies;
+            std::stable_sort(order.begin(), order.end(), [&target](const Point& a, const Point& b) {
+                return std::hypot(a.X - target.X, a.Y - target.Y) <
+                       std::hypot(b.X - target.X, b.Y - target.Y);
+            });
+            bool given = false, damage = false;
+            for (const Point& enemy : order) {
+                HoverClick(enemy.X, enemy.Y - 35);
+                if (TurnPassesShowingDamage(p, damage)) {
+                    given = true;
+                    break;
+                }
+            }
+            if (!given) {
+                // No enemy within reach: the unit acts later.
+                HoverClick(BattleWait.X, BattleWait.Y);
+                if (!TurnPasses("a wait of a unit with no enemy in reach", p))
+                    return false;
+                continue;
+            }
+            // The order counts when the damage it did shows over the battlefield.
+            if (damage) {
+                (shooter ? shot : struck) = true;
+                W.Snap(shooter ? "battle_shot" : "battle_struck");
+            }
+        }
+        if (!(waited && struck && shot))
+            return Fail("the orders given: wait " + std::to_string(waited) + ", strike " +
+                        std::to_string(struck) + ", shot " + std::to_string(shot));
+        if (!AwaitOrder(over) && !over)
+            return false;
+        if (!over)
+            W.Player.Key("F3");
+        return W.WaitFor("the result window after F3", 180, ResultWindowShown);
+    }
+
+    // The result window's Continue returns to the map; the quicksave read back has the bandits beaten and
+    // their purse in the hero's gold.
+    bool ResultWindow() {
+        W.Player.Click(ResultContinue.X, ResultContinue.Y);
+        if (!W.WaitFor("the map after the result window", 60, MapHudShown))
+            return false;
+        SleepMs(1000);
+        SavedHero now;
+        if (!QuickSaveInto(now))
+            return false;
+        const auto bandits = now.Armies.find(RoadThieves);
+        if (bandits == now.Armies.end() || bandits->second.Defeated == 0 || bandits->second.Active != 0)
+            return Fail("the road bandits are not beaten in the save");
+        if (now.Gold <= Latest.Gold)
+            return Fail("the hero's gold did not rise with the bandits' purse: " + std::to_string(now.Gold));
+        Latest = now;
         return true;
     }
 
@@ -619,7 +971,7 @@ struct Road {
         SavedHero saved;
         if (!ReadSave(SaveFiles(false).front(), saved))
             return false;
-        if (saved.Name != HeroNameTyped || saved.Units != AtStart.Units + 1)
+        if (saved.Name != HeroNameTyped || saved.Units != Latest.Units)
             return Fail("the saved slot holds " + saved.Name + " with " + std::to_string(saved.Units) +
                         " units");
         return W.WaitFor("the map after saving", 30, MapHudShown);
@@ -667,6 +1019,7 @@ struct Road {
     }
 
     SavedHero AtStart;
+    SavedHero Latest; // the quicksave read back last
 
     bool InGameMenu() {
         W.Player.Key("Escape");
@@ -706,7 +1059,7 @@ struct Road {
 } // namespace
 
 int PlayTheRoad(Walk& walk) {
-    Road road{walk, {}};
+    Road road{walk, {}, {}};
     const bool held = road.Step("launcher", [&] { return road.StartLauncher(); }) &&
                       road.Step("loading_screen", [&] { return road.GameStart(); }) &&
                       road.Step("main_menu", [&] { return road.MainMenu(); }) &&
@@ -717,8 +1070,11 @@ int PlayTheRoad(Walk& walk) {
                       road.Step("quicksave_read_back", [&] { return road.QuickSave(); }) &&
                       road.Step("town_building_window", [&] { return road.EnterTheTown(); }) &&
                       road.Step("hire_and_buy", [&] { return road.HireAndBuy(); }) &&
-                      road.Step("tent_potion_on_belt", [&] { return road.TentDrag(); }) &&
+                      road.Step("tent_skill_and_potion", [&] { return road.TentDrag(); }) &&
                       road.Step("quicksave_after_town", [&] { return road.QuickSaveAfterTown(); }) &&
+                      road.Step("bandits_hunted", [&] { return road.HuntTheBandits(); }) &&
+                      road.Step("battle_wait_strike_shot_f3", [&] { return road.FightTheBattle(); }) &&
+                      road.Step("result_window_then_map", [&] { return road.ResultWindow(); }) &&
                       road.Step("save_into_new_slot", [&] { return road.SaveIntoNewSlot(); }) &&
                       road.Step("change_an_option", [&] { return road.ChangeAnOption(); }) &&
                       road.Step("quickload_f8", [&] { return road.QuickLoad(); }) &&
