@@ -76,14 +76,13 @@ void PlaceText(TPersInfoPanel& panel, size_t index, int32_t centreX, int32_t y) 
 }
 
 // Two texts of one line, left before right: when their places let them overlap (texts wider than the
-// places were made for), each moves away from the other by half of it, with a gap between them.
+// places were made for), the right one moves on past the left one, with a gap between them. The left one
+// keeps its place: moved left it would leave the panel at its window's edge.
 void KeepApart(TPersInfoPanel& panel, size_t left, size_t right) {
     constexpr int32_t Gap = 12;
     const int32_t overlap = panel.TextX[left] + panel.TextWidth[left] + Gap - panel.TextX[right];
-    if (overlap <= 0)
-        return;
-    panel.TextX[left] -= overlap / 2;
-    panel.TextX[right] += overlap - overlap / 2;
+    if (overlap > 0)
+        panel.TextX[right] += overlap;
 }
 
 constexpr std::string_view RegionIcons[6] = {
@@ -210,7 +209,8 @@ std::unique_ptr<TGUI_Label> NewSignLabel(TGUI_GraphicWindow* owner, const std::s
     label->SetColor(LabelColor);
     label->Width = 150;
     label->Height = 30;
-    label->Align = 2;
+    // The name starts beside its sign: centred on that point it would run under the sign's picture.
+    label->Align = 1;
     label->Visible = false;
     label->Enabled = false;
     if (owner != nullptr)

@@ -117,6 +117,7 @@ TEST_F(SignsPanels, ALabelOverTwentyCharactersShrinks) {
     EXPECT_EQ(panel.SignLabels[0]->MaxWidth, 0);
     EXPECT_GT(panel.SignLabels[1]->MaxWidth, 0) << "the longer label is held to its width";
     EXPECT_EQ(panel.SignLabels[0]->X, panel.Signs[0].Region->X + 34) << "labels beside the signs in a list";
+    EXPECT_EQ(panel.SignLabels[0]->Align, 1) << "the name starts beside its sign, clear of the picture";
 }
 
 TEST_F(SignsPanels, TheHeroClassesShowTheHerosName) {
@@ -153,8 +154,9 @@ TEST(PersInfoPanelTexts, TheLevelAndTheExperienceNeverOverlap) {
             ShowPersInfoPanel(panel, 200, 300, centred);
             EXPECT_LE(panel.TextX[1] + w.level, panel.TextX[0])
                 << (centred ? "centred, " : "") << w.level << " and " << w.experience;
-            if (!centred && w.level == 40) {
-                EXPECT_EQ(panel.TextX[1], 200 + 65 - w.level / 2) << "short texts keep their places";
+            if (!centred) {
+                EXPECT_EQ(panel.TextX[1], 200 + 65 - w.level / 2)
+                    << "the level keeps its place, clear of the window's edge";
             }
         }
     fake_party_art::Uninstall();

@@ -6,6 +6,8 @@
 //   without an item, so a player sees where an item can be dropped.
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/party/inventory.h"
+#include "game/party/tent_rules.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
 #include "render/render_device.h"
@@ -120,11 +122,12 @@ TEST_F(WindowLayoutGl, TheTradeListsStandOnLitGroundWithTheirCaptionsClearOfThei
 
 TEST_F(WindowLayoutGl, EveryEmptyEquipmentPlaceShowsItsWell) {
     const int32_t copy = DrawLayout("Tent_Window", "Tent.ini", nullptr, "tent_layout_equipment.tga");
-    // The member's buttons stand below the row of his skills, clear of the skills' caption above it.
+    // The member's buttons stand below his skills: room for eight rows of them (34 units a row, and a
+    // gap of 17 between the weapon skills and the others) under the skills' caption.
     for (const char* name : {"b_Dismiss", "b_Payment"}) {
         const TGUI_Object* button = window->FindObject(name);
         ASSERT_NE(button, nullptr) << name;
-        EXPECT_GE(button->Y, window->GetValue("s_Skills.Y") + 40) << name;
+        EXPECT_GE(button->Y, window->GetValue("s_Skills.Y") + 8 * 34 + 17) << name;
     }
     // The places of the amulets and belts are 70 pixels, the others 96: the middle and a point near the
     // frame of each show the well, not the ground behind the window.
@@ -143,6 +146,75 @@ TEST_F(WindowLayoutGl, EveryEmptyEquipmentPlaceShowsItsWell) {
              {std::pair{size / 2, size / 2}, std::pair{4, size / 2}, std::pair{size / 2, 3}})
             EXPECT_NE(ReadRgb(*MainRender, copy, x + dx, y + dy), Ground)
                 << name << " at " << dx << ", " << dy;
+    }
+}
+
+// The result window's outcome line stands clear above the trophies' caption (both one line of the 17
+// pixel font).
+TEST_F(WindowLayoutGl, TheResultWindowsOutcomeLineStandsClearOfTheTrophiesCaption) {
+    const int32_t copy = DrawLayout("Victory_Window", "Victory.ini", "Items.vis", "result_window_layout.tga");
+    EXPECT_GE(copy, 0);
+    const TGUI_Object* text = window->FindObject("c_Text");
+    const TGUI_Object* trophies = window->FindObject("c_Trophies");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(trophies, nullptr);
+    EXPECT_GE(trophies->Y, text->Y + 24) << "the outcome line runs into the trophies' caption";
+}
+
+TGUI_GraphicWindow* PlacesWindow = nullptr;
+
+// No two of a member's equipment places overlap, in the tent and in the building window, the small
+// pictures of the worn gear (each at a corner of its own place) included.
+TEST_F(WindowLayoutGl, TheEquipmentPlacesDoNotOverlap) {
+    const std::pair<const char*, const char*> layouts[] = {{"Tent_Window", "Tent.ini"},
+                                                           {"Building_Window", "Building.ini"}};
+    for (const auto& [name, layout] : layouts) {
+        const int32_t copy = DrawLayout(name, layout, nullptr, "equipment_places.tga");
+        EXPECT_GE(copy, 0);
+        PlacesWindow = window.get();
+        const auto places = EquipmentSlotPlaces(
+            [](std::string_view place, TSlotPlace& at) {
+                at.X = PlacesWindow->GetValue(std::string(place) + ".X");
+                at.Y = PlacesWindow->GetValue(std::string(place) + ".Y");
+                return true;
+            },
+            false);
+        struct Box {
+            int32_t X0, Y0, X1, Y1;
+        };
+        std::vector<Box> boxes(places.size());
+        for (size_t i = 1; i < places.size(); ++i) {
+            int32_t w = 0, h = 0;
+            ItemSlotRegionSize(EquipmentSlotKind(static_cast<int32_t>(i)), w, h);
+            boxes[i] = {places[i].X, places[i].Y, places[i].X + w, places[i].Y + h};
+        }
+        for (size_t i = 1; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                if (j == i + 10 && i >= 5 && i <= 8)
+                    continue; // the worn gear's picture at its own place's corner
+                const Box& a = boxes[i];
+                const Box& b = boxes[j];
+                EXPECT_FALSE(a.X0 < b.X1 && b.X0 < a.X1 && a.Y0 < b.Y1 && b.Y0 < a.Y1)
+                    << layout << ": places " << i << " and " << j << " overlap";
+            }
+        if (std::string(layout) == "Building.ini") {
+            // The hire tab shows them too: clear of its recruits' rows (drawn from 530 units below the
+            // window's top, "Hire.X" to 375 units right of it) and their scroll bar, of the army panel and
+            // of the market list.
+            const int32_t top = window->GetValue("Window.Y"), left = window->GetValue("Window.X");
+            const Box hire{window->GetValue("Hire.X"), top + 530, window->GetValue("sb_BarHire.x") + 20,
+                           top + 974};
+            for (size_t i = 1; i < boxes.size(); ++i) {
+                const Box& a = boxes[i];
+                EXPECT_FALSE(a.X0 < hire.X1 && hire.X0 < a.X1 && a.Y0 < hire.Y1 && hire.Y0 < a.Y1)
+                    << "place " << i << " lies on the hire tab's recruits";
+                EXPECT_GE(a.X0, left + 455) << "place " << i << " lies on the army panel";
+                EXPECT_LE(a.X1, window->GetValue("_Market_Items.X"))
+                    << "place " << i << " lies on the market";
+            }
+        }
+        PlacesWindow = nullptr;
+        window.reset();
     }
 }
 
