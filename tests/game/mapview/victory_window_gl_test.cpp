@@ -6,10 +6,13 @@
 #include "engine/support_folders.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_state.h"
+#include "game/core/game_texts.h"
 #include "game/core/items.h"
+#include "game/mapview/battle_window_common.h"
 #include "game/mapview/battle_windows_links.h"
 #include "game/mapview/victory_window.h"
 #include "game/menus/hint_frames.h"
+#include "game/shell/game_start.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
 #include "render/render_device.h"
@@ -121,6 +124,42 @@ TEST_F(VictoryWindowGl, FourOfFiveTrophyIconsAreDrawnAtTheirPlaces) {
     EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, "victory_window.tga", rect));
     EXPECT_TRUE(std::filesystem::exists("victory_window.tga"));
     TGUI_Window::Close(VictoryWindow);
+}
+
+// The defeat's four choices print whole on their buttons in English, and squeezed by a quarter at most in
+// the longest language the sample ships: the caption is held to its button's width less 20 units.
+TEST_F(VictoryWindowGl, TheDefeatChoicesFitTheirButtons) {
+    MainRender->Scene_Add("2D");
+    GUIProcessor = &processor;
+    ASSERT_TRUE(TextsIni.Load(GamePath + "Config/Texts.ini"));
+    CreateVictoryWindow();
+    ASSERT_NE(VictoryWindow, nullptr);
+    const std::pair<const char*, const char*> choices[] = {{"c_ResetBattle", "Defeat_ResetBattle"},
+                                                           {"c_ExitToMenu", "Defeat_ExitToMenu"},
+                                                           {"c_LoadBefore", "Defeat_Load"},
+                                                           {"c_ExitToWin", "Defeat_Exit"}};
+    for (const char* language : {"ENG", "RUS"})
+        for (const auto& [name, key] : choices) {
+            SetLanguageKeys(language);
+            const auto* caption = dynamic_cast<const TGUI_Label*>(VictoryWindow->FindObject(name));
+            ASSERT_NE(caption, nullptr) << name;
+            std::string button = name;
+            button.replace(0, 1, "b");
+            const TGUI_Object* frame = VictoryWindow->FindObject(button);
+            ASSERT_NE(frame, nullptr) << button;
+            const std::u16string text = BattleWindowText(key);
+            ASSERT_FALSE(text.empty()) << key;
+            float width = 0, height = 0;
+            ASSERT_TRUE(GuiTextSize(MainRender, caption->GetFont(), text, -1000, true, width, height))
+                << name;
+            const float room = static_cast<float>(frame->Width - 20);
+            if (std::string_view(language) == "ENG")
+                EXPECT_LE(width, room) << key << " is squeezed on its button";
+            else
+                EXPECT_LE(width, room * 1.25f) << key << " is squeezed past reading in " << language;
+        }
+    SetLanguageKeys("ENG");
+    TextsIni.LoadFromText("");
 }
 
 } // namespace
