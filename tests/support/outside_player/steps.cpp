@@ -1083,7 +1083,15 @@ int PlayTheRoad(Walk& walk) {
                       road.Step("load_from_main_menu", [&] { return road.LoadFromMainMenu(); }) &&
                       road.Step("in_game_menu_after_load", [&] { return road.InGameMenu(); }) &&
                       road.Step("exit_to_main_menu_again", [&] { return road.ExitToMenu(); }) &&
-                      road.Step("quit_game", [&] { return road.QuitFromMainMenu(); });
+                      road.Step("quit_game", [&] { return road.QuitFromMainMenu(); }) &&
+                      // A new start: the saved game loaded from the main menu of a fresh game process.
+                      road.Step("launcher_again", [&] { return road.StartLauncher(); }) &&
+                      road.Step("loading_screen_again", [&] { return road.GameStart(); }) &&
+                      road.Step("main_menu_after_restart", [&] { return road.MainMenu(); }) &&
+                      road.Step("load_at_start", [&] { return road.LoadFromMainMenu(); }) &&
+                      road.Step("in_game_menu_after_load_at_start", [&] { return road.InGameMenu(); }) &&
+                      road.Step("exit_to_main_menu_last", [&] { return road.ExitToMenu(); }) &&
+                      road.Step("quit_game_last", [&] { return road.QuitFromMainMenu(); });
     if (!held) {
         std::printf("--- the programs' output (last lines) ---\n%s\n", Tail(walk.Launcher.Log(), 40).c_str());
         if (walk.GameRunning()) {

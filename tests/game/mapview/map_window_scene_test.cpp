@@ -1,0 +1,44 @@
+// The map window's interface goes into the "MAP" scene when the map opens, however the map was reached:
+// a saved game loaded from the main menu opens the map with no story before it to hand the scene back.
+#include "game/mapview/map_screen.h"
+#include "game/mapview/map_screen_links.h"
+#include "gui/gui.h"
+#include "platform/d3d9/recording_device.h"
+#include "render/d3d_check.h"
+#include "render/main_thread_jobs.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/scene.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MapWindowScene, TheMapOpenedStraightFromALoadDrawsItsInterfaceIntoTheMapScene) {
+    BindMainThreadJobs();
+    ResetRenderDeviceModule();
+    SetRenderSleepProc([](uint32_t) {});
+    auto session = d3d9::InstallRecordingBackend();
+    T3D_Render* render = T3D_Render::Create();
+    static int handle;
+    render->InitDevice(reinterpret_cast<win32::HWND>(&handle), 320, 200, false, 1, 0, d3d9::D3DFMT_D24S8);
+    MainRender = render;
+    const int32_t menus = render->Scene_Add("2D");
+    const int32_t map = render->Scene_Add("MAP");
+    ASSERT_NE(menus, map);
+    {
+        TGUI_GraphicWindow window(render, "Map_Window");
+        // Made with the menus' scene, as every window is.
+        window.Scene = menus;
+        TGUI_GraphicWindow* const saved = MapWindow;
+        MapWindow = &window;
+        MapWindowProc(GUI_STATE_OPEN, &window);
+        EXPECT_EQ(window.Scene, map) << "the HUD would be drawn into a scene the map does not show";
+        MapWindow = saved;
+    }
+    MainRender = nullptr;
+    render->Destroy();
+    d3d9::UninstallRecordingBackend();
+}
+
+} // namespace
