@@ -384,14 +384,18 @@ void MapPickWorkerStep() {
         MapPickState = 4;
 }
 
+void RestoreMapScene() {
+    if (MapWindow != nullptr && MainRender != nullptr)
+        if (const T3D_Scene* scene = MainRender->Scene_Find("MAP"))
+            MapWindow->Scene = scene->Index;
+}
+
 void MapWindowProc(int32_t code, TGUI_Window* /*window*/) {
     switch (code) {
     case GUI_STATE_OPEN: {
-        // The map's interface goes into the "MAP" scene's GUI layer: a map opened straight from a load,
-        // with no story before it to hand the scene back, shows its HUD too.
-        if (MapWindow != nullptr && MainRender != nullptr)
-            if (const T3D_Scene* scene = MainRender->Scene_Find("MAP"))
-                MapWindow->Scene = scene->Index;
+        // A map opened straight from a load, with no story before it to hand the scene back, shows its
+        // HUD too.
+        RestoreMapScene();
         Call(L().ClearMapHotKeyStamp);
         // The minimap scroll stands at the window's top right corner.
         const int32_t x = (MapWindow != nullptr ? MapWindow->Width : 0) - MiniMapScrollWidth, y = 0;

@@ -38,6 +38,9 @@ void CreateMapWindow();
 // The window closed and freed (tests; the game keeps it to the end).
 void DestroyMapWindow();
 void MapWindowProc(int32_t code, TGUI_Window* window);
+// The map window draws into the "MAP" scene again (a window over it may have lent it another, and a new
+// window starts with the menus' scene).
+void RestoreMapScene();
 // The map window's own widgets (the HUD and its buttons) hidden or shown again, as a window over the map
 // needs: hidden, the window draws none of them (widgets it shares with another window draw there).
 void ShowMapWidgets(bool shown);

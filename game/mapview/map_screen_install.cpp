@@ -118,13 +118,6 @@ void PreparePipe() {
             pipe->Prepare();
 }
 
-// The map window shows the "MAP" scene again (a window over it may have lent it another).
-void RestoreMapScene() {
-    if (MapWindow != nullptr)
-        if (T3D_Scene* scene = MapSceneOrNull())
-            MapWindow->Scene = scene->Index;
-}
-
 // The battle windows' army panels: the handle is a panel of the party kit, freed by DestroyArmyPanel.
 TArmyPanel& Panel(void* handle) {
     return *static_cast<TArmyPanel*>(handle);

@@ -197,6 +197,16 @@ std::vector<Point> Rings(const Picture& p, bool enemies) {
     return centres;
 }
 
+// The turn has passed since the picture before: the wait slot has gone while the units act, the battle is
+// over, or the next unit of the player's came at once (the yellow ring, as it was then, has moved).
+bool TurnPassed(const Picture& now, const std::vector<Point>& acting) {
+    if (!WaitSlotShown(now) || ResultWindowShown(now))
+        return true;
+    const std::vector<Point> rings = Rings(now, false);
+    return !acting.empty() && !rings.empty() &&
+           std::hypot(rings[0].X - acting[0].X, rings[0].Y - acting[0].Y) > 25;
+}
+
 // The map camera looks at the hero from 100 units back and 30 degrees up with a 30 degree field of view:
 // the screen point of a place dx, dz cells from the hero (x to the right, z away from the viewer).
 Point OnScreen(double dx, double dz) {
@@ -809,19 +819,14 @@ struct Road {
         return !over;
     }
 
-    // After an order the turn passes: the wait slot goes while the units act, or the next unit of the
-    // player's comes at once (the yellow ring moves to it).
+    // After an order the turn passes.
     bool TurnPasses(const std::string& order, const Picture& before) {
         const std::vector<Point> was = Rings(before, false);
-        return W.WaitFor("the turn passing after " + order, 15, [&was](const Picture& p) {
-            if (!WaitSlotShown(p) || ResultWindowShown(p))
-                return true;
-            const std::vector<Point> now = Rings(p, false);
-            return !was.empty() && !now.empty() && std::hypot(now[0].X - was[0].X, now[0].Y - was[0].Y) > 25;
-        });
+        return W.WaitFor("the turn passing after " + order, 15,
+                         [&was](const Picture& p) { return TurnPassed(p, was); });
     }
 
-    // A player's click on the battlefield: the pointer rests on the place a moment first.
+    // A player's click on the map or the battlefield: the pointer rests on the place a moment first.
     void HoverClick(int x, int y) {
         W.Player.MoveTo(x, y);
         SleepMs(800);
@@ -845,12 +850,7 @@ struct Road {
                     red += ((c >> 16) & 0xFF) > 170 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60 ? 1 : 0;
                 }
             damage = damage || red > 20;
-            if (!passed) {
-                const std::vector<Point> now = Rings(p, false);
-                passed = !WaitSlotShown(p) || ResultWindowShown(p) ||
-                         (!was.empty() && !now.empty() &&
-                          std::hypot(now[0].X - was[0].X, now[0].Y - was[0].Y) > 25);
-            }
+            passed = passed || TurnPassed(p, was);
             SleepMs(100);
         }
         return passed;
@@ -883,22 +883,16 @@ struct Road {
             const std::vector<Point> enemies = Rings(p, true);
             if (enemies.empty())
                 return Fail("no enemy ring on the battlefield");
-            // The enemy nearest to the acting unit (its yellow ring), else the first one.
-            const std::vector<Point> acting = Rings(p, false);
-            Point target = enemies.front();
-            if (!acting.empty())
-                for (const Point& e : enemies)
-                    if (std::hypot(e.X - acting[0].X, e.Y - acting[0].Y) <
-                        std::hypot(target.X - acting[0].X, target.Y - acting[0].Y))
-                        target = e;
-            // The pointer rests on the enemy's figure above its ring (the game shows the enemy's panel and
-            // the side a fighter attacks from), then clicks; an enemy a fighter cannot reach this turn
-            // takes no order, and the next one is tried.
+            // The enemies nearest to the acting unit (its yellow ring) first. The pointer rests on the
+            // enemy's figure above its ring (the game shows the enemy's panel and the side a fighter
+            // attacks from), then clicks; an enemy a fighter cannot reach this turn takes no order, and
+            // the next one is tried.
             std::vector<Point> order = enemies;
-            std::stable_sort(order.begin(), order.end(), [&target](const Point& a, const Point& b) {
-                return std::hypot(a.X - target.X, a.Y - target.Y) <
-                       std::hypot(b.X - target.X, b.Y - target.Y);
-            });
+            if (const std::vector<Point> acting = Rings(p, false); !acting.empty())
+                std::stable_sort(order.begin(), order.end(), [&acting](const Point& a, const Point& b) {
+                    return std::hypot(a.X - acting[0].X, a.Y - acting[0].Y) <
+                           std::hypot(b.X - acting[0].X, b.Y - acting[0].Y);
+                });
             bool given = false, damage = false;
             for (const Point& enemy : order) {
                 HoverClick(enemy.X, enemy.Y - 35);
