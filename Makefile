@@ -24,7 +24,7 @@ launcher: build-run
 	cd build/run/run && ./Velmora_Launcher_Tarn
 
 build-test: deps format-check
-	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_WERROR=ON \
 	    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" $(CMAKE_FLAGS)
 	cmake --build build/test -j $(JOBS)
 

@@ -1,6 +1,12 @@
 # Shared build helpers.
 
-set(VELMORA_WARNINGS -Wall -Wextra -Wshadow -Wmissing-declarations -Werror)
+# Warnings stop the test build (make test, CI); a player's build (make run, make bench) on whatever compiler
+# the machine has only reports them.
+option(VELMORA_WERROR "Treat compiler warnings as errors" OFF)
+set(VELMORA_WARNINGS -Wall -Wextra -Wshadow -Wmissing-declarations)
+if(VELMORA_WERROR)
+    list(APPEND VELMORA_WARNINGS -Werror)
+endif()
 # GCC 12 at -O3 reports false -Wrestrict overlaps inside std::string's own inlined code (GCC bug 105329).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     list(APPEND VELMORA_WARNINGS -Wno-restrict)

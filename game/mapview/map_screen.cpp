@@ -576,4 +576,5 @@ void ResetMapScreen() {
     ResetMapArmyLoop();
     ResetHeroContacts();
     ResetArmyRouteDisplay();
+    ResetMapScreenFlags();
 }

@@ -21,3 +21,27 @@ int32_t HeroRouteDisplayRequest = 0;
 bool HeroWasMoving = false;
 int64_t LastAutoSaveTime = 0;
 TMapCamera MapCamera;
+
+void ResetMapScreenFlags() {
+    MapHeld = false;
+    MapPickState = 0;
+    MapPickWorkerBusy = false;
+    MapRunsThisFrame = false;
+    MapViewChanged = false;
+    MapModelsChanged = false;
+    MapClockStart = 0;
+    MapLastFrameTime = 0;
+    MapFrameElapsed = 0;
+    MapSpeedFactor = 1.0f;
+    MapSpeedStep = 800000;
+    MapPaused = false;
+    StoryCheckDue = false;
+    MapClickPending = 0;
+    MapHoverObject = 0;
+    HeroTargetPoint = TMapWorldPoint{};
+    HeroLastFreeCell = TPatrolPoint{};
+    HeroRouteDisplayRequest = 0;
+    HeroWasMoving = false;
+    LastAutoSaveTime = 0;
+    MapCamera = TMapCamera{};
+}

@@ -62,3 +62,7 @@ struct TMapCamera {
     float FieldOfView = 0.5235988f;
 };
 extern TMapCamera MapCamera;
+
+// Puts every flag above (and MapHeld) back to its value at program start; HeroTargetBuilding belongs to
+// the shell's presentation state and is reset there.
+void ResetMapScreenFlags();

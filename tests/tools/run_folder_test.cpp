@@ -11,6 +11,7 @@
 #include "tests/support/fakes/recording_content_graphics.h"
 #include "tools/uigen/picture_set.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -176,7 +177,10 @@ TEST(RunFolder, EveryButtonOfTheWindowDescriptionsCarriesAWordOrAnIcon) {
 TEST(RunFolder, TheReadmesPlayingStepsNameButtonsAsTheGameShowsThem) {
     // Every quoted name in the README's "Playing" steps is an English interface text of the sample or
     // the scenario's name.
-    std::ifstream readme(std::filesystem::path(__FILE__).parent_path() / "../../README.md");
+    // The tests' source folder, not __FILE__: a compiler cache may record the source's path relative to
+    // the build folder, and the test programs work in another folder.
+    std::ifstream readme(std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / ".." / "README.md");
+    ASSERT_TRUE(readme.is_open());
     std::ifstream texts(RunFolder / "Config" / "Texts.ini");
     std::set<std::string> shown = {"November_Battle"};
     std::string line;
