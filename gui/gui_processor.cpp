@@ -265,10 +265,14 @@ LRESULT TGUI_Processor::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
         return 0;
     case WM_PAINT:
         // Uncovered while the game does not draw (the window is not active): the last frame is shown
-        // again, as the system keeps a window's picture.
-        if (processor != nullptr && processor->Render != nullptr && LoopInactive &&
-            processor->Render->Device != nullptr && processor->Render->DeviceState == DEVICE_READY)
-            processor->Render->Device->Present(nullptr, nullptr, nullptr, nullptr);
+        // again, as the system keeps a window's picture. While it draws, the next frame is presented
+        // even when its picture did not change.
+        if (processor != nullptr && processor->Render != nullptr) {
+            processor->Render->PresentWanted = true;
+            if (LoopInactive && processor->Render->Device != nullptr &&
+                processor->Render->DeviceState == DEVICE_READY)
+                processor->Render->Device->Present(nullptr, nullptr, nullptr, nullptr);
+        }
         return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_SCREENSAVE)

@@ -403,6 +403,8 @@ int GameMain(int argc, char** argv) {
     T3D_Render::SetAdapter(OptionsIni.ReadInteger("Render_Adapter", 1, 0));
     MainRender = T3D_Render::Create();
     MainRenderExists = true;
+    // A still screen is not drawn or presented again.
+    MainRender->SkipUnchangedPasses = true;
     ScreenWidth = OptionsIni.ReadInteger("ScreenResolution", 1, 0);
     ScreenHeight = OptionsIni.ReadInteger("ScreenResolution", 2, 0);
     // No size, or one no window can have (a negative or damaged option): the display's size.
