@@ -351,7 +351,7 @@ void InitLoadingScreen() {
         ScreenshotSurface = MainRender->Texture_CreateTarget(
             TEXTURE_OFFSCREEN, static_cast<int32_t>(MainRender->DisplayMode.Width),
             static_cast<int32_t>(MainRender->DisplayMode.Height), 1, d3d9::D3DFMT_A8R8G8B8,
-            d3d9::D3DFMT_UNKNOWN);
+            d3d9::D3DFMT_UNKNOWN, true);
     ShowLoadingTip(*LoadingWindow, PickLoadingTip());
     // Blended pictures keep the larger alpha of what lies in the target.
     if (d3d9::IDirect3DDevice9* device = MainRender->Device) {
