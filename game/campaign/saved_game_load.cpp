@@ -1,6 +1,7 @@
 // Loading saved games: the head and folder are checked first (a damaged one changes nothing), the
-// scenario is loaded when another one is in memory, then every section is read into buffers of its own
-// and checked against the scenario and the section before the campaign state is replaced.
+// scenario is read when another one is in memory (the running one set aside meanwhile), then every
+// section is read into buffers of its own and checked against the scenario and the section before the
+// running game's map and campaign state are replaced.
 #include "engine/data_container.h"
 #include "engine/file_utils.h"
 #include "engine/support_folders.h"
@@ -447,6 +448,28 @@ void RestoreTutorials(TDatFile& file) {
     }
 }
 
+// A save of another scenario: that scenario is read while the running game's is set aside, and the
+// save's tables are read against it. Only when both have loaded does the running game's map go and the
+// other scenario take its place; a refusal puts the running scenario back, and nothing has changed.
+bool ReadOtherScenario(TDatFile& file, const std::string& scenarioPath, TLoadedTables& tables) {
+    TScenarioTablesHold running = TakeScenarioTables();
+    const int32_t runningClass = running.Header.Title.empty() ? -1 : running.Header.MapSizeClass;
+    if (!ReadScenarioMap(scenarioPath) || !ReadTables(file, tables)) {
+        PutScenarioTables(std::move(running));
+        return false;
+    }
+    MapSizeClassChanged = MapStoryHeader.MapSizeClass != runningClass;
+    TScenarioTablesHold other = TakeScenarioTables();
+    PutScenarioTables(std::move(running));
+    // The map view releases the running game's armies and scene by the tables they were built from.
+    SavedGameView.ClearMapArmies();
+    SavedGameView.ClearMapScene();
+    PutScenarioTables(std::move(other));
+    AnnounceScenarioMap();
+    SavedGameView.BuildMapScene();
+    return true;
+}
+
 } // namespace
 
 bool PlainFileName(std::string_view name) {
@@ -504,24 +527,19 @@ bool LoadSavedGame(std::string_view fileName, float& speedFactor, std::u16string
     const std::string name = head.ScenarioName.Str();
     const bool otherScenario = LowerCaseText(name) != LastScenarioName;
     const std::string scenarioPath = ScenarioFolderOf(pack) + name + ".ToV";
-    // The save must fit the scenario it names before the running campaign is cleared for it: the other
-    // scenario's sizes are read from its file first.
+    // The save must fit the scenario it names: the other scenario's sizes are read from its file first.
     TScenarioSizes sizes{MapArmyDefs.Count, MapBuildings.Count};
     if (otherScenario && !ReadScenarioSizes(scenarioPath, sizes.Armies, sizes.Buildings))
         return false;
     if (!CountsFit(file, sizes))
         return false;
-    if (otherScenario) {
-        SavedGameView.ClearMapArmies();
-        SavedGameView.ClearMapScene();
-        if (!LoadScenarioMap(scenarioPath))
-            return false;
-        SavedGameView.BuildMapScene();
-    }
     TLoadedTables tables;
-    if (!ReadTables(file, tables))
-        return false;
-    if (!otherScenario) {
+    if (otherScenario) {
+        if (!ReadOtherScenario(file, scenarioPath, tables))
+            return false;
+    } else {
+        if (!ReadTables(file, tables))
+            return false;
         SavedGameView.ClearMapArmies();
         ScenarioChanged = false;
         MapSizeClassChanged = false;

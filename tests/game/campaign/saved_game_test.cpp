@@ -569,4 +569,58 @@ TEST_F(SavedGameTest, SaveThatDoesNotFitItsOtherScenarioIsRefusedBeforeAnythingC
     EXPECT_EQ(MapArmyDefs.Count, 2);
 }
 
+// A save naming another scenario whose file fails to load once read past the sizes (a story event that
+// counts more conditions than its file holds) is refused with nothing touched: the running scenario's
+// tables, the campaign and the map scene (never cleared) stay. Once that scenario's file is sound, the
+// map view releases the running game by the running scenario's tables, and the other scenario comes in.
+TEST_F(SavedGameTest, SaveOfAnotherScenarioTouchesTheRunningGameOnlyOnceEverythingLoaded) {
+    NewCampaign();
+    const std::string path = dir.Folder() + "other.sav";
+    ASSERT_TRUE(SaveNow(path));
+    TSections s = ReadSections(path);
+    s[0].At<TGameHead>(0).ScenarioName = "Other";
+    ASSERT_TRUE(WriteSections(path, s));
+    MapTime += 3 * TicksPerDay;
+    MapArmy(1).Gold = 4321;
+    static std::vector<std::string> calls;
+    calls.clear();
+    SavedGameView.ClearMapArmies = [] { calls.push_back("armies " + std::to_string(MapArmyDefs.Count)); };
+    SavedGameView.ClearMapScene = [] { calls.push_back("scene " + std::to_string(MapArmyDefs.Count)); };
+    SavedGameView.BuildMapScene = [] { calls.push_back("build " + std::to_string(MapArmyDefs.Count)); };
+    const int32_t resizes = static_cast<int32_t>(view->Resizes.size()), sessions = view->SessionStarts;
+    const uint32_t running = CampaignDigest();
+    const TLandscapeVertex corner = LandscapeAt(3, 4);
+
+    ScenarioBuilder other = b;
+    other.Armies.push_back(other.Armies[0]);
+    other.Armies.back().UniqueId = 303;
+    other.AutoCounts = false;
+    other.Events[0].Start.ConditionCount = 5;
+    Save(other, "Other.ToV");
+    EXPECT_FALSE(LoadNow(path));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(CampaignDigest(), running);
+    EXPECT_EQ(LastScenarioName, "test");
+    EXPECT_EQ(MapArmyDefs.Count, 2);
+    EXPECT_EQ(MapBuildings.Count, 2);
+    EXPECT_EQ(StoryEventCount, 1);
+    EXPECT_EQ(EventVariableNames.size(), 3u);
+    EXPECT_EQ(std::memcmp(&LandscapeAt(3, 4), &corner, sizeof corner), 0);
+    EXPECT_EQ(static_cast<int32_t>(view->Resizes.size()), resizes);
+    EXPECT_EQ(view->SessionStarts, sessions);
+    EXPECT_EQ(Val(MapArmy(1).Gold), 4321);
+
+    other.AutoCounts = true;
+    Save(other, "Other.ToV");
+    ASSERT_TRUE(LoadNow(path));
+    EXPECT_EQ(calls, (std::vector<std::string>{"armies 2", "scene 2", "build 3"}));
+    EXPECT_EQ(LastScenarioName, "other");
+    EXPECT_EQ(MapArmyDefs.Count, 3);
+    EXPECT_TRUE(ScenarioChanged);
+    EXPECT_EQ(view->SessionStarts, sessions + 1);
+    ASSERT_EQ(static_cast<int32_t>(view->Resizes.size()), resizes + 1);
+    EXPECT_EQ(view->Resizes.back().ArmyDefs, 3);
+    EXPECT_NE(Val(MapArmy(1).Gold), 4321);
+}
+
 } // namespace
