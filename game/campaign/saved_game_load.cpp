@@ -46,9 +46,11 @@ constexpr std::array<std::string_view, 20> KnownSections = {
     "GameArmyUnits", "GameArmyMove",      "GameArmyTarget",     "GameDiplomacy", "GameArmyItems",
     "GameGarrison",  "GameGarrisonUnits", "GameGarrisonItems",  "GameEvent",     "GameVariables",
     "GamePoint",     "ImageScreen",       "ImageMap",           "TutorialsData", "StatData"};
-// Tables stored with their element 0: when present they hold at least one record.
-constexpr std::array<std::string_view, 6> TablesWithElementZero = {
-    "GameHead", "GameBuilding", "GameArmy", "GameArmyUnits", "GameArmyMove", "GameEvent"};
+// Sections that a save of a set-up campaign holds with at least one record whenever it holds them (the
+// tables with their element 0, the texts, the pictures and the logs): an entry of one of them without
+// records or without record bytes is damaged. Only the items and the garrisons may be empty.
+constexpr std::array<std::string_view, 4> SectionsMaybeEmpty = {"GameArmyItems", "GameGarrison",
+                                                                "GameGarrisonUnits", "GameGarrisonItems"};
 
 // Up to limit records of a section, read in chunks so that a directory that claims more records than
 // the section holds costs nothing. Missing sections give present false.
@@ -217,18 +219,18 @@ void ReadRows(const std::vector<T>& flat, size_t storedWidth, std::vector<std::v
         }
 }
 
-// The directory as the save wrote it: every entry a section of the list, tables with element 0 not
-// empty, and the sections that follow the armies and garrisons sized by them (15 unit slots each, a
-// square of army relations, a row of building relations per army). A section missing as a whole is
-// read as none; one whose entry is damaged makes the save unreadable.
+// The directory as the save wrote it: every entry a section of the list, every section but the
+// items and garrisons holding records, and the sections that follow the armies and garrisons sized by them
+// (15 unit slots each, a square of army relations, a row of building relations per army). A section missing
+// as a whole is read as none; one whose entry is damaged makes the save unreadable.
 bool SectionsWhole(TDatFile& file) {
     for (const TDatEntry& entry : file.Directory) {
         const std::string name = entry.Name.Str();
         if (std::find(KnownSections.begin(), KnownSections.end(), name) == KnownSections.end())
             return false;
-        const bool elementZero = std::find(TablesWithElementZero.begin(), TablesWithElementZero.end(),
-                                           name) != TablesWithElementZero.end();
-        if (elementZero && (entry.RecordCount == 0 || entry.RecordSize == 0))
+        const bool maybeEmpty =
+            std::find(SectionsMaybeEmpty.begin(), SectionsMaybeEmpty.end(), name) != SectionsMaybeEmpty.end();
+        if (!maybeEmpty && (entry.RecordCount == 0 || entry.RecordSize == 0))
             return false;
     }
     auto present = [&](const char* name) { return file.SelectEntry(name); };
@@ -245,6 +247,28 @@ bool SectionsWhole(TDatFile& file) {
         StoredCount(file, "GameGarrisonUnits") != uint64_t{StoredCount(file, "GameGarrison")} * ArmySlots)
         return false;
     return true;
+}
+
+// The container as the writer lays it out: the directory right after the header, then the entries'
+// stored bytes one after another in the directory's order, up to the end of the file. A damaged entry
+// count, data offset or stored size breaks the chain (a lowered count would drop the last sections).
+bool DirectoryChainsTheFile(const TDatFile& file) {
+    if (file.Header.DirectoryOffset != sizeof(TDatHeader))
+        return false;
+    uint64_t at = sizeof(TDatHeader) + uint64_t{file.Header.EntryCount} * sizeof(TDatEntry);
+    for (const TDatEntry& entry : file.Directory) {
+        if (entry.DataOffset != at)
+            return false;
+        at += entry.StoredSize;
+    }
+    return at == static_cast<uint64_t>(file.FileSize());
+}
+
+// An item section present without records while the armies it follows carry items has lost its count.
+bool ItemsKept(TDatFile& file, const char* name, const std::vector<TMapArmy>& armies) {
+    if (!file.SelectEntry(name) || (StoredSize(file, name) > 0 && StoredCount(file, name) > 0))
+        return true;
+    return std::none_of(armies.begin(), armies.end(), [](const TMapArmy& a) { return a.BagCount > 0; });
 }
 
 // The head's values that the campaign counts with: a time outside 0..MaxSavedTime refuses the save.
@@ -326,6 +350,8 @@ bool ReadTables(TDatFile& file, TLoadedTables& t) {
     if (armyRecords > static_cast<size_t>(MapArmyDefs.Count) + 1)
         return false;
     std::vector<TMapArmy> field = ReadAll<TMapArmy>(file, "GameArmy", armyRecords, present);
+    if (!ItemsKept(file, "GameArmyItems", field))
+        return false;
     const size_t garrisonRecords = StoredCount(file, "GameGarrison");
     if (garrisonRecords > static_cast<size_t>(MapBuildings.Count))
         return false;
@@ -346,6 +372,8 @@ bool ReadTables(TDatFile& file, TLoadedTables& t) {
     fieldUnits.resize(field.size());
 
     std::vector<TMapArmy> garrisons = ReadAll<TMapArmy>(file, "GameGarrison", garrisonRecords, present);
+    if (!ItemsKept(file, "GameGarrisonItems", garrisons))
+        return false;
     t.StoredGarrisons = static_cast<int32_t>(garrisons.size());
     std::vector<TArmyRoster> garrisonUnits(garrisons.size());
     const std::vector<TPersonage> garrisonRecordsRead =
@@ -521,8 +549,8 @@ bool LoadSavedGame(std::string_view fileName, float& speedFactor, std::u16string
     std::string pack;
     // A cut or damaged container, a damaged directory or a time outside the campaign's range is refused
     // before anything changes.
-    if (!ReadHead(file, head, pack) || !file.EntriesIntact() || !SectionsWhole(file) ||
-        !HeadValuesValid(head))
+    if (!ReadHead(file, head, pack) || !DirectoryChainsTheFile(file) || !file.EntriesIntact() ||
+        !SectionsWhole(file) || !HeadValuesValid(head))
         return false;
     const std::string name = head.ScenarioName.Str();
     const bool otherScenario = LowerCaseText(name) != LastScenarioName;
