@@ -256,6 +256,8 @@ void CreateMapHud(TGUI_GraphicWindow& window) {
 
     WireMapHudControls();
 
+    // The layout's values are read below: the window is arranged first, as nothing has arranged it yet.
+    window.Arrange();
     p.ResourceArea =
         MakeArea(window, window.GetValue("s_Panel_resource.X"), window.GetValue("s_Panel_resource.Y"),
                  window.GetValue("s_Panel_resource.Width"), window.GetValue("s_Panel_resource.Height"));
