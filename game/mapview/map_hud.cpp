@@ -739,7 +739,11 @@ void ShowTimePanelHint(TGUI_Object* sender) {
 }
 
 void UpdateTimePanelHint(TGUI_Object* sender) {
-    ShowTimePanelHint(sender);
+    // Every hover event composes the hint anew and shows it at once: recomposed while it waits, it would
+    // never reach the shown state.
+    const bool liturgia = MapHudLinks.TimeLiturgia != nullptr && MapHudLinks.TimeLiturgia();
+    if (MapHudLinks.RefreshHintLines != nullptr)
+        MapHudLinks.RefreshHintLines(sender, {FormatMapTimeHint(liturgia)}, 80);
 }
 
 // ---- Minimap scroll ----
