@@ -443,7 +443,11 @@ bool DraggingMember() {
 void DrawTentWindow(TGUI_Window* window) {
     if (Background >= 0 && BackgroundRender == window->Render)
         GuiDrawSprite(window->Render, window->Scene, Background, 0.0f, 0.0f, -1);
-    if (Tent.CurrentMember >= 0) {
+    // The member picked on the army panel becomes current; otherwise the current member stays.
+    const int32_t picked = Panel != nullptr ? Panel->Selected : -1;
+    if (picked >= 0 && picked != Tent.CurrentMember) {
+        SelectTentMember(picked);
+    } else if (Tent.CurrentMember >= 0) {
         SelectTentMember(Tent.CurrentMember);
     } else if (!DraggingMember()) {
         const int32_t hero = GetHeroSlot();
