@@ -281,6 +281,34 @@ TEST_F(TentScreen, TheMemberEquipmentSitsAtTheLayoutPlaces) {
     EXPECT_NE(TentEquipmentSlot(1)->Visible, 0);
 }
 
+// The helmet the hero was made with stands inside the head place while the place holds nothing else (the
+// place would look empty, yet refuse the same helmet as already there); when he wears another helmet, his
+// own one moves beside the place's corner.
+TEST_F(TentScreen, TheHerosOwnHelmetStandsInsideAnOtherwiseEmptyHeadPlace) {
+    const int32_t helmet = world.AddItem(TItemType::Helm, [](TItems& item) { item.Image = 1; });
+    const int32_t cap = world.AddItem(TItemType::Helm, [](TItems& item) { item.Image = 1; });
+    ArmyUnit(0, 1).DefaultItem[2] = helmet;
+    ArmyUnit(0, 1).Item[2] = helmet; // item word 3: the head
+    Open();
+    const int32_t x = Tent_Window->GetValue("s_Helmet.X"), y = Tent_Window->GetValue("s_Helmet.Y");
+    const TItemSlot& place = *TentEquipmentSlot(7);
+    const TItemSlot& own = *TentEquipmentSlot(17);
+    EXPECT_EQ(place.Item, 0);
+    ASSERT_EQ(own.Item, helmet);
+    EXPECT_EQ(own.X, x + 23);
+    EXPECT_EQ(own.Y, y + 23);
+    EXPECT_EQ(own.Region->X, own.X) << "its hint answers where it is drawn";
+
+    ArmyUnit(0, 1).Item[2] = cap;
+    auto slots = std::array<TItemSlot*, TentEquipmentSlotCount + 1>{};
+    for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i)
+        slots[static_cast<size_t>(i)] = TentEquipmentSlot(i);
+    FillEquipmentSlots(slots, ArmyUnit(0, 1));
+    EXPECT_EQ(place.Item, cap);
+    EXPECT_EQ(own.X, x + 96 - 22);
+    EXPECT_EQ(own.Y, y + 96 - 22);
+}
+
 TEST_F(TentScreen, AHeroWithFreePointsOpensOnTheSkillTree) {
     ArmyUnit(0, 1).PendingLevelUps = 1;
     Open();
