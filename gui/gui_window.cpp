@@ -15,6 +15,10 @@ namespace {
 // Every window not yet freed, so that freeing one can drop the references others hold to it.
 std::vector<TGUI_Window*> liveWindows;
 
+bool IsLiveWindow(const TGUI_Window* window) {
+    return std::find(liveWindows.begin(), liveWindows.end(), window) != liveWindows.end();
+}
+
 bool OnStack(const TGUI_Window* window) {
     return std::find(WindowStack.begin(), WindowStack.end(), window) != WindowStack.end();
 }
@@ -62,7 +66,9 @@ TGUI_Window::~TGUI_Window() {
 }
 
 int32_t TGUI_Window::RequestState(TGUI_Window* window, int32_t code) {
-    if (GUIProcessor == nullptr)
+    // A window already freed is no longer asked for anything: a screen that kept its pointer cannot reach
+    // freed memory through the frame step.
+    if (GUIProcessor == nullptr || (window != nullptr && !IsLiveWindow(window)))
         return -1;
     GUIProcessor->RequestList.push_back({window, code});
     return static_cast<int32_t>(GUIProcessor->RequestList.size()) - 1;
@@ -106,7 +112,10 @@ void TGUI_Window::Open(TGUI_Window* window) {
     PreviousMouseY = MouseState.Y;
     if (GUIProcessor != nullptr && GUIProcessor->TopWindow != window) {
         SetAllIndices(window, -1);
-        window->Owner = GUIProcessor->TopWindow;
+        // A window left on top after it closed owns nothing: the window opened next stands alone, as the
+        // root does, so that freeing it ends the program as freeing the root does.
+        TGUI_Window* top = GUIProcessor->TopWindow;
+        window->Owner = top != nullptr && top->IsOpen ? top : nullptr;
         GUIProcessor->TopWindow = window;
         if (window->Owner != nullptr && window->Owner->State == GUI_STATE_ACTIVE)
             window->Owner->State = GUI_STATE_COVERED;

@@ -59,7 +59,8 @@ public:
     TGUI_WindowHandler Handler;
 
     // Appends {window, code} to the processor's RequestList and returns its position. Honoured only
-    // when appended during a frame's widget events or handler calls.
+    // when appended during a frame's widget events or handler calls. A window already freed is not
+    // appended (-1).
     static int32_t RequestState(TGUI_Window* window, int32_t code);
     // The stack operations of the open and close requests.
     static void Open(TGUI_Window* window);

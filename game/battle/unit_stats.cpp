@@ -14,12 +14,20 @@
 #include "game/battle/unit_stats_work.h"
 #include "game/core/items.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
 using namespace stats;
+
+// The percentage left of a value that loses `loss` percent: a loss of more than the whole leaves
+// nothing, never a value of the other sign (a large bonus value would otherwise turn a frightened
+// unit's attack negative).
+int64_t Remaining(int64_t loss) {
+    return std::max<int64_t>(100 - loss, 0);
+}
 
 // Steps 1 to 3.
 void CollectEffects(TStatsWork& w) {
@@ -97,8 +105,8 @@ void Darkness(TStatsWork& w) {
             return;
     int64_t d = BV(B::eDarkness);
     w.Add(B::eDarkness);
-    w.P[prInitiative] = Percent(w.P[prInitiative], 100 - 6 * d);
-    w.P[prAttackShot] = Percent(w.P[prAttackShot], 100 - 3 * d);
+    w.P[prInitiative] = Percent(w.P[prInitiative], Remaining(6 * d));
+    w.P[prAttackShot] = Percent(w.P[prAttackShot], Remaining(3 * d));
     w.P[prWill] -= RoundToInt64(static_cast<long double>(d) / 3.0L);
 }
 
@@ -320,7 +328,7 @@ void Fear(TStatsWork& w) {
     w.Add(B::eFear);
     int64_t f = BV(B::eFear);
     for (int32_t c = prInitiative; c <= prMagicPower; ++c)
-        w.P[c] = Percent(w.P[c], 100 - 6 * f);
+        w.P[c] = Percent(w.P[c], Remaining(6 * f));
     w.P[prWill] -= f;
     if (!w.Trial && w.U.CurMana > w.P[prMagicPower])
         w.U.CurMana = SaturateToInt16(w.P[prMagicPower]);

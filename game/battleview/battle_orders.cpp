@@ -367,12 +367,44 @@ bool GiveSlotOrder(TBattleState& state, TBattleAction& action, uint8_t kind, int
     }
 }
 
+namespace {
+
+// An enemy under the pointer (the pick names it even where it gives no order) that the acting unit can
+// do nothing against this turn: the target map holds no action at its cell.
+bool EnemyOutOfReach(const TBattleState& state, const TBattleAction& action, int32_t side, int32_t slot) {
+    if (side <= 0 || slot <= 0 || side == action.Army || !UnitInSlot(state, side, slot))
+        return false;
+    const uint8_t t = GetByteMapCell(state.TargetMap, UnitCell(state.Unit(side, slot)));
+    return t == tmNone || t == acPass;
+}
+
+// The player is told that the enemy under the pointer cannot be reached.
+void ShowOutOfReachHint() {
+    THint& hint = SharedHint();
+    ClearHint(hint, 1, 0);
+    std::u16string text;
+    TextsIni.SelectSection("Hints");
+    GetLocalizedText(TextsIni, "Target_OutOfReach", text);
+    ShowTextHint(hint, text, HintFont());
+    PinHint(hint);
+}
+
+} // namespace
+
 void BattlefieldMouseDown(TGUI_Object*) {
     int32_t a = 0;
     int32_t b = 0;
     float angle = 0.0f;
     TCellPos from;
-    const bool picked = PickFieldTarget(a, b, angle, from);
+    bool picked = PickFieldTarget(a, b, angle, from);
+    // A click on an enemy out of reach counts as a click on a target without an action: when the unit has
+    // nothing at all to aim at, it carries out the proposed move; otherwise the hint says why nothing
+    // happens.
+    if (!picked && BattleTurnState == 1 && EnemyOutOfReach(BattleState, CurrentAction, a, b)) {
+        picked = true;
+        from = TCellPos{};
+        ShowOutOfReachHint();
+    }
     if (GiveClickOrder(BattleState, CurrentAction, picked, a, b, from))
         BattleTurnState = 2;
 }
@@ -417,9 +449,16 @@ void BattlefieldHover(TGUI_Object*) {
     float angle = 0.0f;
     TCellPos from;
     const bool picked = PickFieldTarget(a, b, angle, from);
-    const bool unit = picked && a > 0 && b > 0;
+    // An enemy that the acting unit cannot reach is still shown in the panel, with a hint that says so.
+    const bool outOfReach = BattleTurnState == 1 && EnemyOutOfReach(BattleState, CurrentAction, a, b);
+    const bool unit = (picked && a > 0 && b > 0) || outOfReach;
     bool arrowChanged = false;
-    if (!picked) {
+    if (outOfReach) {
+        HoverCell(0, 0);
+        HoverUnit(a, b);
+        arrowChanged = ShowDirectionArrow(false, 0.0f, from);
+        ShowOutOfReachHint();
+    } else if (!picked) {
         HoverUnit(0, 0);
         HoverCell(0, 0);
         arrowChanged = ShowDirectionArrow(false, 0.0f, from);

@@ -421,6 +421,11 @@ void MapWindowProc(int32_t code, TGUI_Window* /*window*/) {
     case GUI_STATE_ACTIVE:
         MapScreenFrame();
         break;
+    case GUI_STATE_DESTROY:
+        // The frame step frees the window after this call: nothing may reach it through MapWindow
+        // afterwards, nor free it again at shutdown.
+        MapWindow = nullptr;
+        break;
     default:
         break;
     }

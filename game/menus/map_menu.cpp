@@ -149,6 +149,9 @@ bool MapMenuRestart() {
         return false;
     if (SaveCount == 0)
         SaveCount = 1;
+    // The menu closes first, as for a load: left open it would stay on the window stack under the
+    // reloaded map and own it, so that closing the game later brought the menu back instead of ending.
+    Request(MapMenuWindow, GUI_STATE_CLOSE);
     BeginLoadSavedGame(file);
     return true;
 }

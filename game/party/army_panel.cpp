@@ -696,8 +696,14 @@ void DismissPanelPersonage(TArmyPanel& panel) {
         return;
     const int32_t army = panel.Army;
     const int32_t slot = panel.Slots[static_cast<size_t>(panel.Selected)].UnitSlot;
-    if (UnitOf(army, slot) == nullptr)
+    const TPersonage* unit = UnitOf(army, slot);
+    if (unit == nullptr)
         return;
+    // The dismiss rule holds whatever the button shows: the hero, and a member bound to him, stay.
+    if (!CanDismissPersonage(*unit, slot, army == PlayerArmyIndex)) {
+        SetButtonActive(panel.DismissButton, false);
+        return;
+    }
     const TArmySnapshot player = TakeSnapshot(PlayerArmyIndex);
     const TArmySnapshot shown = TakeSnapshot(army);
     try {

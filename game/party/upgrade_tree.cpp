@@ -516,9 +516,15 @@ void DrawUpgradeTree(const TUpgradeTree& tree) {
         if (tree.Kind == 1) {
             if (node.State == UpgradeUnavailable)
                 PartyDraw(window, node.Picture[0], node.X, node.Y, 180);
-            else if (node.State == UpgradeLearned)
+            else if (node.State == UpgradeLearned) {
                 PartyDraw(window, node.Picture[2], node.X, node.Y, 255);
-            else {
+                // The pressed picture alone hardly differs from the others: a learned skill carries the
+                // steady frame of a chosen place around its button.
+                const int32_t mark = node.Width > 0 && node.Height > 0
+                                         ? TreeSizedPicture("Army_Selection", node.Width, node.Height)
+                                         : TreePicture("Army_Selection");
+                PartyDraw(window, mark, node.X, node.Y, 255);
+            } else {
                 PartyDraw(window, node.Picture[1], node.X, node.Y, entered ? 255 : SkillNodePulseAlpha(t));
                 // The glow frames the skill's button, whatever its size.
                 const int32_t glow = node.Width > 0 && node.Height > 0

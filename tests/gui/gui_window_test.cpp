@@ -127,11 +127,51 @@ TEST_F(GuiWindows, ClosingTheTopWindowAfterItsOwnerClosedLeavesNoWindowActive) {
     EXPECT_EQ(WindowStack, std::vector<TGUI_Window*>{});
     EXPECT_EQ(Processor->TopWindow, b);
     EXPECT_EQ(b->Owner, nullptr);
-    // The next window opens normally.
+    // The next window opens normally, owned by no window: the closed one left on top owns nothing.
     TGUI_Window* c = MakeWindow("C");
     TGUI_Window::Open(c);
     EXPECT_EQ(Processor->TopWindow, c);
-    EXPECT_EQ(c->Owner, b);
+    EXPECT_EQ(c->Owner, nullptr);
+}
+
+// A screen change through a passing window (a loading screen: the screen closes, the loading window
+// opens over it and closes, the next screen opens): the next screen stands alone, so destroying it ends
+// the program as destroying the first screen does.
+TEST_F(GuiWindows, TheScreenOpenedAfterAPassingWindowEndsTheProgramWhenDestroyed) {
+    TGUI_Window* menu = MakeWindow("Menu");
+    TGUI_Window* loading = MakeWindow("Loading");
+    TGUI_Window* map = MakeWindow("Map");
+    OpenRoot(menu);
+    RequestFrom(menu, {{menu, GUI_STATE_CLOSE}, {loading, GUI_STATE_OPEN}});
+    RunFrame();
+    RequestFrom(loading, {{loading, GUI_STATE_CLOSE}, {map, GUI_STATE_OPEN}});
+    RunFrame();
+    ASSERT_EQ(WindowStack, std::vector<TGUI_Window*>{map});
+    EXPECT_EQ(map->Owner, nullptr);
+    QuitOrCloseQueued();
+    RequestFrom(map, {{map, GUI_STATE_CLOSE}, {map, GUI_STATE_DESTROY}});
+    RunFrame();
+    EXPECT_FALSE(IsAlive(map));
+    EXPECT_TRUE(QuitOrCloseQueued());
+}
+
+// A screen that keeps the pointer of a window freed earlier and asks it for a state later reaches
+// nothing: the request is not taken, and the frame calls no handler through freed memory.
+TEST_F(GuiWindows, ARequestForAWindowFreedInAnEarlierFrameIsNotTaken) {
+    TGUI_Window* a = MakeWindow("A");
+    TGUI_Window* b = MakeWindow("B");
+    OpenRoot(a);
+    RequestFrom(a, {{b, GUI_STATE_OPEN}});
+    RunFrame();
+    RequestFrom(b, {{b, GUI_STATE_CLOSE}, {b, GUI_STATE_DESTROY}});
+    RunFrame();
+    ASSERT_FALSE(IsAlive(b));
+    TakeLog();
+    RequestFrom(a, {{b, GUI_STATE_DESTROY}});
+    RunFrame();
+    EXPECT_EQ(TakeLog(), Log{"A:ACTIVE"});
+    EXPECT_EQ(WindowStack, std::vector<TGUI_Window*>{a});
+    EXPECT_EQ(TGUI_Window::RequestState(b, GUI_STATE_OPEN), -1);
 }
 
 TEST_F(GuiWindows, DestroyingADialogFreesItWithoutEndingTheProgram) {

@@ -93,6 +93,22 @@ TEST_F(UnitStatsTest, NightWithoutNightFight) {
     EXPECT_FALSE(HasBonus(u, B::eDarkness));
 }
 
+// Fear and night take a percentage away: a bonus value whose loss passes the whole value leaves nothing
+// (Initiative its floor of 1), never a negative attack.
+TEST_F(UnitStatsTest, AFearOrNightLossBeyondTheWholeLeavesNothingNotANegativeValue) {
+    TBattleBuilder::SetBonusValue(B::eFear, 30);
+    TPersonage& u = Unit({20, 10, 8, 18, 6, 3, 2, 12});
+    u.FearTurns = 1;
+    Recalc();
+    EXPECT_TRUE(HasBonus(u, B::eFear));
+    EXPECT_EQ(Current(u), (TParams{20, 1, 0, 0, 0, 3, 2, -18}));
+    u.FearTurns = 0;
+    TBattleBuilder::SetBonusValue(B::eDarkness, 40);
+    b.State().DayKind = 8;
+    Recalc();
+    EXPECT_EQ(Current(u), (TParams{20, 1, 8, 0, 6, 3, 2, -1}));
+}
+
 TEST_F(UnitStatsTest, TheLanceChargeNeedsAMoveOrAFreeLancer) {
     TBattleBuilder::SetBonusValue(B::bLance, 50);
     struct Case {

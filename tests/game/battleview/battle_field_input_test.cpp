@@ -5,10 +5,12 @@
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
+#include "game/battle/ai_maps.h"
 #include "game/battle/battle_rules.h"
 #include "game/battle/battle_start.h"
 #include "game/battle/turn_flow.h"
 #include "game/battleview/battle_hud.h"
+#include "game/battleview/battle_orders.h"
 #include "game/battleview/battle_turn_queue.h"
 #include "game/battleview/battle_unit_panels.h"
 #include "game/battleview/battle_view.h"
@@ -184,6 +186,42 @@ TEST_F(BattleFieldInputTest, AClickOnTheEnemyUnderThePointerShootsIt) {
     EXPECT_NE(BattleTurnState, 1) << "the order is given";
     Release(SDL_BUTTON_LEFT, 300, 200);
     RunFrame();
+}
+
+// A fighter whose enemy stands beyond its walk: the pointer on the enemy still shows it in the right panel
+// and tells the player that it is out of reach; the click gives no order while another cell holds one, and
+// carries out the proposed move when the unit has nothing at all to aim at.
+TEST_F(BattleFieldInputTest, AnEnemyOutOfReachIsShownAndThePlayerIsTold) {
+    TextsIni.LoadFromText("[Hints]\r\nTarget_OutOfReach_Eng=Out of reach\r\n");
+    RunFrame();
+    ASSERT_EQ(BattleTurnState, 1);
+    ASSERT_EQ(CurrentAction.Army, 1);
+    BattleState.Unit(1, 1).MainAction = acMelee;
+    BattleState.ReachMap.fill(dmOccupied);
+    BattleState.TargetMap.fill(0);
+    BattleState.TargetMap[static_cast<size_t>(hexfield::CellIndex(-1, 2))] = acMove;
+    FillPick(0, 2 * 32 + 1);
+    FillPick(1, 0);
+    MoveTo(300, 200);
+    RunFrame();
+    EXPECT_EQ(UnitPanels[1].Side, 2) << "the orc in the right panel";
+    ASSERT_FALSE(SharedHint().Lines.empty()) << "no word to the player";
+    std::u16string shown;
+    for (const THintLine& line : SharedHint().Lines)
+        if (line.Text != nullptr)
+            for (const std::u16string& text : line.Text->Texts)
+                shown += text;
+    EXPECT_NE(shown.find(u"Out of reach"), std::u16string::npos);
+
+    FillPick(0, 2 * 32 + 1);
+    BattlefieldMouseDown(nullptr);
+    EXPECT_EQ(BattleTurnState, 1) << "another cell holds an action: the click gives none";
+
+    // The click itself, between frames (in a frame the order would be carried out at once).
+    BattleState.TargetMap.fill(0);
+    FillPick(0, 2 * 32 + 1);
+    BattlefieldMouseDown(nullptr);
+    EXPECT_EQ(BattleTurnState, 2) << "nothing to aim at: the proposal is carried out";
 }
 
 TEST_F(BattleFieldInputTest, AClickOnNothingGivesNoOrderAndTheRightButtonOverNothingDragsTheCamera) {

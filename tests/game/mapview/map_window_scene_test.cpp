@@ -41,4 +41,19 @@ TEST(MapWindowScene, TheMapOpenedStraightFromALoadDrawsItsInterfaceIntoTheMapSce
     d3d9::UninstallRecordingBackend();
 }
 
+// Quitting the game destroys the map window: the frame step frees it after its handler, so the screen's
+// own pointer lets go of it there; a menu left over the map that asks for it later reaches nothing, and
+// shutdown does not free it a second time.
+TEST(MapWindowScene, TheDestroyedMapWindowIsNoLongerTheScreensWindow) {
+    auto* window = new TGUI_GraphicWindow(nullptr, "Map_Window");
+    window->Handler = MapWindowProc;
+    TGUI_GraphicWindow* const saved = MapWindow;
+    MapWindow = window;
+    MapWindowProc(GUI_STATE_DESTROY, window);
+    EXPECT_EQ(MapWindow, nullptr);
+    DestroyMapWindow(); // nothing left to free
+    delete window;
+    MapWindow = saved;
+}
+
 } // namespace

@@ -193,6 +193,11 @@ TEST_F(MenuScreen, RestartAcceptsClicksOnlyWithAStartFile) {
     ASSERT_TRUE(Find(MapMenuWindow, "b_RestartScenario")->Enabled);
     Click(Find(MapMenuWindow, "b_RestartScenario"));
     EXPECT_EQ(SaveToLoad, "fixture.startscenario");
+    // The menu closes with the restart: left open, it stayed under the reloaded map, owned it, and the
+    // map's later destruction (quitting the game) then brought the menu back instead of ending the game.
+    EXPECT_FALSE(MapMenuWindow->IsOpen);
+    EXPECT_EQ(WindowStack, std::vector<TGUI_Window*>{map});
+    EXPECT_EQ(Requests, std::vector<std::string>{"ScenarioLoading_Window"});
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
+#include "game/core/campaign_services.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
@@ -184,6 +186,76 @@ TEST_F(TentScreen, TheArmyButtonReplacesTheMapAndHoldsIt) {
     EXPECT_EQ(TentArmyPanel()->Selected, 1);
 }
 
+// A second member at army slot 2, panel place 2, wearing the ring in amulet slot 2.
+class TentArmy : public TentScreen {
+protected:
+    void SetUp() override {
+        TentScreen::SetUp();
+        // The dismissal takes the unit out of the campaign's army.
+        previous = SetCampaignServices(nullptr);
+        InstallCampaignServices();
+        TPersonage& member = ArmyUnit(0, 2);
+        member = world.NewUnit(world.AddType());
+        member.FormationRow = 1;
+        member.FormationPlace = 3;
+        member.Item[5] = ring; // item word 6: slot 2 ("s_t2")
+        MapArmy(0).Formation[2] = 2;
+        MapArmy(0).UnitCount = 2;
+        heroType = ArmyUnit(0, 1).Index;
+        memberType = member.Index;
+    }
+    // A player's click on a portrait of the army panel.
+    void ClickPlace(int32_t place) {
+        const TGUI_Object& region = *TentArmyPanel()->Slots[static_cast<size_t>(place)].Region;
+        const int x = region.X + region.Width / 2, y = region.Y + region.Height / 2;
+        MoveTo(x, y);
+        RunFrame();
+        Press(1, x, y);
+        RunFrame();
+        Release(1, x, y);
+        RunFrame();
+        RunFrame();
+    }
+    void TearDown() override {
+        SetCampaignServices(previous);
+        TentScreen::TearDown();
+    }
+    TCampaignServices* previous = nullptr;
+    int32_t heroType = 0;
+    int32_t memberType = 0;
+};
+
+TEST_F(TentArmy, AClickOnAMembersPortraitSelectsItAndDismissSendsItAway) {
+    Open();
+    ASSERT_EQ(Tent.CurrentMember, 1);
+    ASSERT_NE(TentArmyPanel()->Slots[2].Personage, nullptr);
+    ClickPlace(2);
+    EXPECT_EQ(Tent.CurrentMember, 2) << "the hero stayed selected";
+    EXPECT_EQ(TentArmyPanel()->Selected, 2);
+    EXPECT_EQ(TentEquipmentSlot(2)->Item, ring) << "the equipment shown is the member's";
+    EXPECT_EQ(TentEquipmentSlot(1)->Item, 0);
+    ASSERT_TRUE(TentArmyPanel()->DismissButton->Enabled);
+    Click("b_Dismiss");
+    EXPECT_EQ(ArmyUnit(0, 1).Index, heroType) << "the hero went instead of the member";
+    EXPECT_EQ(ArmyUnit(0, 2).Index, 0) << "the member stayed";
+    // Back to the hero, whose dismissal the button refuses.
+    ClickPlace(1);
+    EXPECT_EQ(Tent.CurrentMember, 1);
+    EXPECT_FALSE(TentArmyPanel()->DismissButton->Enabled);
+}
+
+// The hero can never be dismissed: a dismiss button left active (the tent once kept it so after a click on
+// another portrait while the hero stayed selected) refuses him, as the building window does.
+TEST_F(TentArmy, DismissNeverSendsTheHeroAway) {
+    Open();
+    ASSERT_EQ(TentArmyPanel()->Selected, 1);
+    TentArmyPanel()->DismissButton->Enabled = true;
+    Click("b_Dismiss");
+    EXPECT_EQ(ArmyUnit(0, 1).Index, heroType);
+    EXPECT_EQ(ArmyUnit(0, 2).Index, memberType);
+    EXPECT_FALSE(TentArmyPanel()->DismissButton->Enabled);
+}
+
 TEST_F(TentScreen, TheMemberEquipmentSitsAtTheLayoutPlaces) {
     Open();
     EXPECT_EQ(Tent_Window->GetValue("Window.X"), 100);
@@ -207,6 +279,34 @@ TEST_F(TentScreen, TheMemberEquipmentSitsAtTheLayoutPlaces) {
     EXPECT_TRUE(Pressed("b_Equip"));
     EXPECT_FALSE(Pressed("b_Tree"));
     EXPECT_NE(TentEquipmentSlot(1)->Visible, 0);
+}
+
+// The helmet the hero was made with stands inside the head place while the place holds nothing else (the
+// place would look empty, yet refuse the same helmet as already there); when he wears another helmet, his
+// own one moves beside the place's corner.
+TEST_F(TentScreen, TheHerosOwnHelmetStandsInsideAnOtherwiseEmptyHeadPlace) {
+    const int32_t helmet = world.AddItem(TItemType::Helm, [](TItems& item) { item.Image = 1; });
+    const int32_t cap = world.AddItem(TItemType::Helm, [](TItems& item) { item.Image = 1; });
+    ArmyUnit(0, 1).DefaultItem[2] = helmet;
+    ArmyUnit(0, 1).Item[2] = helmet; // item word 3: the head
+    Open();
+    const int32_t x = Tent_Window->GetValue("s_Helmet.X"), y = Tent_Window->GetValue("s_Helmet.Y");
+    const TItemSlot& place = *TentEquipmentSlot(7);
+    const TItemSlot& own = *TentEquipmentSlot(17);
+    EXPECT_EQ(place.Item, 0);
+    ASSERT_EQ(own.Item, helmet);
+    EXPECT_EQ(own.X, x + 23);
+    EXPECT_EQ(own.Y, y + 23);
+    EXPECT_EQ(own.Region->X, own.X) << "its hint answers where it is drawn";
+
+    ArmyUnit(0, 1).Item[2] = cap;
+    auto slots = std::array<TItemSlot*, TentEquipmentSlotCount + 1>{};
+    for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i)
+        slots[static_cast<size_t>(i)] = TentEquipmentSlot(i);
+    FillEquipmentSlots(slots, ArmyUnit(0, 1));
+    EXPECT_EQ(place.Item, cap);
+    EXPECT_EQ(own.X, x + 96 - 22);
+    EXPECT_EQ(own.Y, y + 96 - 22);
 }
 
 TEST_F(TentScreen, AHeroWithFreePointsOpensOnTheSkillTree) {

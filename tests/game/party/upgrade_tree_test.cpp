@@ -487,6 +487,57 @@ TEST_F(UpgradeTrees, ALearnableSkillsGlowFramesItsButton) {
     ResetGuiModule();
 }
 
+// A learned skill carries a steady mark around its button, so that it stands apart from the skills not
+// learned (its pressed picture alone hardly differs from them).
+TEST_F(UpgradeTrees, ALearnedSkillCarriesAMarkAroundItsButton) {
+    ResetGuiModule();
+    std::vector<DrawnSprite> drawn;
+    Drawn = &drawn;
+    SetGuiDrawingProcs(
+        nullptr,
+        [](T3D_Render*, int32_t, int32_t sprite, float x, float y, int32_t) {
+            Drawn->push_back({sprite, x, y});
+        },
+        nullptr);
+    UpgradeTreeProcs.SkillButton = [](std::string_view, TSkillButtonPlace& place) {
+        place.X = 500;
+        place.Y = 160;
+        place.Width = 96;
+        place.Height = 24;
+        return true;
+    };
+    UpgradeTreeProcs.SizedPicture = [](std::string_view name, int32_t w, int32_t h) {
+        return name == "Army_Selection" ? 200000 + w * 100 + h : -1;
+    };
+    auto window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
+    TUpgradeTree tree;
+    tree.Owner = window.get();
+    AddSkillNode(tree, 1, "b_Commander");
+    ASSERT_EQ(tree.Nodes.size(), 1u);
+    tree.Shown = 1;
+    const auto marked = [&drawn] {
+        for (const DrawnSprite& d : drawn)
+            if (d.Sprite == 200000 + 96 * 100 + 24 && d.X == 500 && d.Y == 160)
+                return true;
+        return false;
+    };
+    for (uint8_t state : {UpgradeUnavailable, UpgradeLearnable}) {
+        tree.Nodes[0].State = state;
+        drawn.clear();
+        DrawUpgradeTree(tree);
+        EXPECT_FALSE(marked()) << int(state);
+    }
+    tree.Nodes[0].State = UpgradeLearned;
+    drawn.clear();
+    DrawUpgradeTree(tree);
+    EXPECT_TRUE(marked()) << "no mark on the learned skill";
+    ClearUpgradeTree(tree);
+    window.reset();
+    SetGuiDrawingProcs(nullptr, nullptr, nullptr);
+    Drawn = nullptr;
+    ResetGuiModule();
+}
+
 TEST_F(UpgradeTrees, DrawingAlphas) {
     EXPECT_EQ(UnitNodePulseAlpha(0), 255);
     EXPECT_EQ(UnitNodePulseAlpha(600), 65);

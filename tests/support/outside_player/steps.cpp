@@ -101,9 +101,15 @@ constexpr Point TentSkills[] = {{535, 120}, {607, 120}, {679, 120},  {751, 120},
                                 {895, 120}, {967, 120}, {1039, 120}, {569, 237}, {651, 237},
                                 {733, 237}, {816, 237}, {898, 237},  {981, 237}};
 
+// The tent's army panel: the second portrait of the front row; the member's information beside it.
+constexpr Point TentSecondPortrait{262, 92};
+constexpr Probe TentMemberInfo{150, 250, 200, 200, 0, 0};
+constexpr Point GameMenuRestart{640, 336};
+
 // ---- The battle ----
 constexpr Point BattleWait{107, 15}; // the action bar's first slot, at the top left
 constexpr Point ResultContinue{640, 580};
+constexpr Point DefeatQuit{640, 388}; // "Quit the game", the last of the defeat's four choices
 // The battlefield, clear of the unit column at the left and the enemy's panel at the top right.
 constexpr int FieldLeft = 120, FieldTop = 130, FieldRight = 1180, FieldBottom = 660;
 
@@ -750,7 +756,10 @@ struct Road {
     // A click on the road's bandits sends the hero after them. They walk their road, so a player looks
     // where they are (the quicksave tells where, read back as before), clicks toward them while they are
     // out of sight and on them once they show; the battle loads when he reaches them.
-    bool HuntTheBandits() {
+    bool HuntTheBandits() { return HuntArmy(RoadThieves); }
+
+    // The hunt of a field army (its number in the save).
+    bool HuntArmy(int army) {
         for (int hop = 0; hop < 18; ++hop) {
             if (BattleShown(W.Player.Grab()))
                 return true;
@@ -778,9 +787,9 @@ struct Road {
                 W.Failure.clear(); // on the way into the battle the map takes no F5
                 continue;
             }
-            const auto found = now.Armies.find(RoadThieves);
+            const auto found = now.Armies.find(army);
             if (found == now.Armies.end() || found->second.Active == 0)
-                return Fail("the save holds no road bandits on the map");
+                return Fail("the save holds no army " + std::to_string(army) + " on the map");
             double dx = found->second.X - now.X, dz = found->second.Z - now.Z;
             Point target = OnScreen(dx, dz);
             const bool inSight = (target.X > 20 && target.X < 1050 && target.Y > 60 && target.Y < 640) ||
@@ -1048,6 +1057,77 @@ struct Road {
         W.Player.Click(MenuQuit.X, MenuQuit.Y);
         return GameEnds(60);
     }
+
+    // ---- The tent's selection, a restart, a lost battle and Quit the game ----
+
+    // In the tent a click on the second portrait of the army panel selects that member: the panel's
+    // selection frame moves to it and the member's equipment and information replace the hero's.
+    bool TentSelectsAUnit() {
+        W.Player.Click(HudArmy.X, HudArmy.Y);
+        if (!W.WaitFor("the tent with its Exit button", 60, [](const Picture& p) {
+                return Shows(p, {SmallButton(TentExit, 56), SmallButton(TentEquipmentTab, 50)});
+            }))
+            return false;
+        W.Player.Click(TentEquipmentTab.X, TentEquipmentTab.Y);
+        SleepMs(1500);
+        W.Player.MoveTo(300, 600);
+        SleepMs(500);
+        const Picture hero = W.Player.Grab();
+        W.Snap("tent_hero_selected");
+        HoverClick(TentSecondPortrait.X, TentSecondPortrait.Y);
+        W.Player.MoveTo(300, 600);
+        if (!W.WaitFor("the second member selected: its frame and its equipment", 10,
+                       [&hero](const Picture& p) {
+                           return p.ChangedPerMille(hero, TentSecondPortrait.X - 25,
+                                                    TentSecondPortrait.Y - 30, 50, 60) > 50 &&
+                                  p.ChangedPerMille(hero, TentMemberInfo.X, TentMemberInfo.Y,
+                                                    TentMemberInfo.W, TentMemberInfo.H) > 50;
+                       }))
+            return false;
+        W.Snap("tent_member_selected");
+        W.Player.Key("Escape");
+        return W.WaitFor("the map after the tent", 30, MapHudShown);
+    }
+
+    // The in-game menu's Restart scenario loads the scenario's start again: the map (after the opening
+    // story, when it shows again).
+    bool RestartScenario() {
+        if (!InGameMenu())
+            return false;
+        W.Player.Click(GameMenuRestart.X, GameMenuRestart.Y);
+        if (!W.WaitFor("the restart's loading screen", 30, [](const Picture& p) { return !MapHudShown(p); }))
+            return false;
+        if (!W.WaitFor("the scenario's start again", 400,
+                       [](const Picture& p) { return MapHudShown(p) || Shows(p, {Button(StoryNext)}); }))
+            return false;
+        if (Shows(W.Last, {Button(StoryNext)}) && !OpeningStory())
+            return false;
+        return W.WaitStill("the restarted map", 60, 200);
+    }
+
+    // The camp's bandits, the chief among them, are more than the army a scenario starts with: the hero
+    // rides at them, F3 fights the battle out and the defeat window shows.
+    bool LoseABattle() {
+        if (!HuntArmy(CampBandits))
+            return false;
+        if (!W.WaitFor("the battle screen", 60, BattleShown))
+            return false;
+        bool over = false;
+        if (!AwaitOrder(over) && !over)
+            return false;
+        if (!over)
+            W.Player.Key("F3");
+        return W.WaitFor("the defeat window with its Quit the game button", 180,
+                         [](const Picture& p) { return Shows(p, {Button(DefeatQuit)}); });
+    }
+
+    // The defeat window's Quit the game ends the game with status 0.
+    bool QuitFromTheDefeat() {
+        W.Player.Click(DefeatQuit.X, DefeatQuit.Y);
+        return GameEnds(60);
+    }
+
+    static constexpr int CampBandits = 1; // the field army of the bandit camp
 };
 
 } // namespace
@@ -1085,7 +1165,16 @@ int PlayTheRoad(Walk& walk) {
                       road.Step("load_at_start", [&] { return road.LoadFromMainMenu(); }) &&
                       road.Step("in_game_menu_after_load_at_start", [&] { return road.InGameMenu(); }) &&
                       road.Step("exit_to_main_menu_last", [&] { return road.ExitToMenu(); }) &&
-                      road.Step("quit_game_last", [&] { return road.QuitFromMainMenu(); });
+                      road.Step("quit_game_last", [&] { return road.QuitFromMainMenu(); }) &&
+                      // A third start: the tent's selection, then a restart, a lost battle and Quit the game.
+                      road.Step("launcher_for_restart", [&] { return road.StartLauncher(); }) &&
+                      road.Step("loading_screen_for_restart", [&] { return road.GameStart(); }) &&
+                      road.Step("main_menu_for_restart", [&] { return road.MainMenu(); }) &&
+                      road.Step("load_for_restart", [&] { return road.LoadFromMainMenu(); }) &&
+                      road.Step("tent_selects_a_unit", [&] { return road.TentSelectsAUnit(); }) &&
+                      road.Step("restart_scenario", [&] { return road.RestartScenario(); }) &&
+                      road.Step("battle_lost", [&] { return road.LoseABattle(); }) &&
+                      road.Step("defeat_quit_the_game", [&] { return road.QuitFromTheDefeat(); });
     if (!held) {
         std::printf("--- the programs' output (last lines) ---\n%s\n", Tail(walk.Launcher.Log(), 40).c_str());
         if (walk.GameRunning()) {

@@ -1,0 +1,133 @@
+// The sample scenario's own sides fought out in the battle engine without a window: the hero army that a
+// new game gives each hero against the road's bandits. The fighting values that the battle computes stay
+// what the rules make of the units (no negative attack), and a new hero beats the road's bandits.
+#include "engine/game_clock.h"
+#include "engine/support_folders.h"
+#include "engine/system.h"
+#include "game/battle/ai_decision.h"
+#include "game/battle/battle_results.h"
+#include "game/battle/battle_start.h"
+#include "game/battle/battle_start_seam.h"
+#include "game/battle/battle_unit.h"
+#include "game/battle/turn_flow.h"
+#include "game/battle/unit_stats.h"
+#include "game/campaign/battle_sides_campaign.h"
+#include "game/campaign/campaign_install.h"
+#include "game/campaign/campaign_setup.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/path_grid.h"
+#include "game/campaign/scenario_file.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/core/bonus_spells.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
+#include "game/core/items.h"
+#include "game/core/unit_rules.h"
+#include "game/core/unit_types.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int32_t RoadBandits = 2;
+
+class SampleBattle : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string game = std::string(VELMORA_RUN_FOLDER) + "/";
+        GamePath = game;
+        ProgramFolder = GamePath;
+        PersonagesPath = GamePath + "Personages\\";
+        InterfacePath = GamePath + "Interface/";
+        InitContentGlobals();
+        SetContentLanguage(LangEng);
+        LoadBonuses(false);
+        LoadSpells(false);
+        LoadItems(false);
+        LoadUnitTypes(false);
+        InstallCampaignRoutines();
+        UseBattleEngine();
+        ASSERT_TRUE(LoadScenarioMap(game + "Scenarios/November_Battle.ToV"));
+    }
+    void TearDown() override {
+        SetActionChooser(nullptr);
+        ReleaseContentTables();
+        ResetCampaignState();
+    }
+    void NewCampaign(int32_t heroClass) {
+        HeroClass = heroClass;
+        InitPathGrid();
+        InitCampaignMap(false, 0);
+    }
+};
+
+// Every living unit's fighting values at each choice of the battle: none below zero.
+int negativeValues = 0;
+bool CheckingChooser(TBattleState& state, TBattleAction& action) {
+    for (int32_t side = 1; side <= 2; ++side)
+        for (int32_t slot = 1; slot <= std::min(state.Army(side).UnitCount, BattleSlotCount); ++slot) {
+            const TPersonage& u = state.Unit(side, slot);
+            if (u.CurHits > 0 && *std::min_element(u.Stat + 1, u.Stat + 7) < 0)
+                ++negativeValues;
+        }
+    return ChooseUnitAction(state, action);
+}
+
+// The knight and the baroness with the army a new game gives them beat the road's bandits, whatever the
+// dice; the values the battle computes never turn negative meanwhile.
+TEST_F(SampleBattle, ANewKnightOrBaronessBeatsTheRoadsBandits) {
+    for (int32_t heroClass : {1, 6}) {
+        int32_t won = 0;
+        negativeValues = 0;
+        for (uint32_t seed = 1; seed <= 10; ++seed) {
+            NewCampaign(heroClass);
+            auto sides = std::make_unique<TBattleArmy[]>(2);
+            PrepareBattleSide(PlayerArmyIndex, false, sides[0]);
+            PrepareBattleSide(RoadBandits, true, sides[1]);
+            ASSERT_GE(sides[0].UnitCount, 1);
+            ASSERT_EQ(sides[1].UnitCount, 3) << "the road's bandits: a leader and two more";
+            SetRandomSeed(seed);
+            SetActionChooser(CheckingChooser);
+            auto state = std::make_unique<TBattleState>();
+            ResetBattleState(*state);
+            StartBattle(*state, sides[0], sides[1], 10, 0, bmComputer);
+            auto first = std::make_unique<TBattleArmy>();
+            auto second = std::make_unique<TBattleArmy>();
+            SettleBattleResults(*state, *first, *second);
+            won += first->SideResult == srWon ? 1 : 0;
+        }
+        EXPECT_GE(won, 8) << "hero class " << heroClass;
+        EXPECT_EQ(negativeValues, 0) << "hero class " << heroClass;
+    }
+}
+
+// Fear takes a part of the attacks away, as the sample's description of the effect says (30 percent); it
+// never turns an attack into a negative number (it did with the sample's former fear value).
+TEST_F(SampleBattle, AFrightenedUnitKeepsAPartOfItsAttack) {
+    NewCampaign(6);
+    auto sides = std::make_unique<TBattleArmy[]>(2);
+    PrepareBattleSide(PlayerArmyIndex, false, sides[0]);
+    PrepareBattleSide(RoadBandits, true, sides[1]);
+    SetActionChooser(ChooseUnitAction);
+    auto state = std::make_unique<TBattleState>();
+    ResetBattleState(*state);
+    StartBattle(*state, sides[0], sides[1], 10, 0, bmPlayerSide1);
+    for (int32_t slot = 1; slot <= std::min(state->Army(1).UnitCount, BattleSlotCount); ++slot) {
+        TPersonage& unit = state->Unit(1, slot);
+        RecalcUnitStats(*state, 1, slot, false, 0, 0, 0);
+        const int16_t blow = unit.Stat[2], shot = unit.Stat[3];
+        unit.FearTurns = 1;
+        RecalcUnitStats(*state, 1, slot, false, 0, 0, 0);
+        EXPECT_TRUE(HasBonus(unit, TBonusType::eFear)) << slot;
+        EXPECT_EQ(unit.Stat[2], blow * 70 / 100) << slot;
+        EXPECT_EQ(unit.Stat[3], shot * 70 / 100) << slot;
+        unit.FearTurns = 0;
+        RecalcUnitStats(*state, 1, slot, false, 0, 0, 0);
+    }
+}
+
+} // namespace
