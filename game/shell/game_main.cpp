@@ -162,7 +162,14 @@ void ApplyGuiSpace() {
 }
 
 void ApplyLanguage() {
-    const std::string value = OptionsIni.ReadString("Global_Language");
+    // A language whose fonts the game folder lacks: English, said once, and stored so that the next
+    // start does not say it again.
+    std::string message;
+    const std::string value = ShownLanguage(OptionsIni.ReadString("Global_Language"), InterfacePath, message);
+    if (!message.empty()) {
+        OptionsIni.WriteString("Global_Language", value);
+        ShellReport(message); // in a box over the game's window from its first frame
+    }
     const TLanguageSettings language = LanguageSettingsOf(value);
     if (!language.Known)
         return;
