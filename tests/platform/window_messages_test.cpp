@@ -135,6 +135,20 @@ LPARAM Lp(uint32_t value) {
 
 } // namespace
 
+// A box belongs to the program's shown window (the window manager keeps it above that one), never to a
+// hidden helper window; with nothing shown it stands alone.
+TEST_F(WindowMessages, AMessageBoxBelongsToTheShownWindow) {
+    EXPECT_EQ(MessageBoxParent(), SdlWindowOf(window));
+    ShowWindow(window, SW_HIDE);
+    HWND other = CreateWindowEx(0, "TestWindows", "", WS_POPUP, 0, 0, 320, 200);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(MessageBoxParent(), nullptr);
+    ShowWindow(other, SW_SHOW);
+    EXPECT_EQ(MessageBoxParent(), SdlWindowOf(other));
+    DestroyWindow(other);
+    EXPECT_EQ(MessageBoxParent(), nullptr);
+}
+
 TEST_F(WindowMessages, SdlEventsArriveAsWindowMessagesWithWin32Parameters) {
     const std::vector<EventCase> cases = {
         {"letter down and up",
