@@ -239,8 +239,10 @@ TEST_F(WindowMessages, TypedCharactersArriveAsBytesOfTheActiveCodePage) {
     const Case cases[] = {
         {1252, "a\xC3\xA9\xE2\x82\xAC", {'a', 0xE9, 0x80}},
         {1251, "\xD0\x96\xD1\x8F\xD1\x96", {0xC6, 0xFF, 0xB3}},
-        {1251, "\xC3\xA9", {'?'}},
-        {1252, "\xF0\x9F\x98\x80z", {'?', 'z'}},
+        // A letter the page lacks is not typed at all; a typed '?' stays one.
+        {1251, "\xC3\xA9", {}},
+        {1252, "\xD0\x96?\xD1\x8F", {'?'}},
+        {1252, "\xF0\x9F\x98\x80z", {'z'}},
     };
     const int previousPage = ActiveCodePage();
     for (const Case& c : cases) {
