@@ -15,7 +15,7 @@ void T3D_Shader::Load(std::string_view path) {
     SetFile(path);
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
-        FatalError("T3D_Shader.Load(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("T3D_Shader.Load(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     Code = std::move(bytes);
     FileSize = static_cast<int32_t>(Code.size());
 }

@@ -1,5 +1,6 @@
 // The game program's main block and its loading screen: the window that shows the progress while the
 // loading thread fills the tables, and the hand-over to the first screen.
+#include "engine/file_utils.h"
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/sound.h"
@@ -421,8 +422,9 @@ int GameMain(int argc, char** argv) {
     processor->CreateWindow(ScreenWidth, ScreenHeight, MainRender, true);
     if (GetMainWindow() == nullptr)
         FatalError("The main window cannot be opened at " + std::to_string(ScreenWidth) + " x " +
-                   std::to_string(ScreenHeight) + " (ScreenResolution of " + OptionsIni.GetFolder() +
-                   std::string(OptionsFileName) + "): " + win32::WindowLayerError());
+                   std::to_string(ScreenHeight) + " (ScreenResolution of " +
+                   ResolvePath(OptionsIni.GetFolder() + std::string(OptionsFileName)) +
+                   "): " + win32::WindowLayerError());
     StartRender(GetMainWindow(), ScreenWidth, ScreenHeight, false);
     ApplyGuiSpace();
     CursorKind = 2;
