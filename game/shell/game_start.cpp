@@ -91,8 +91,8 @@ std::string ShownLanguage(std::string_view stored, std::string_view interfaceFol
     if (!LanguageSettingsOf(stored).Known || LanguageFontsPresent(interfaceFolder, stored))
         return std::string(stored);
     const std::string folder = std::string(interfaceFolder) + "Common\\" + FontFolderOf(stored);
-    message = "The language \"" + std::string(stored) + "\" cannot be shown: its fonts are missing in " +
-              ResolvePath(folder) + ". The game starts in English.";
+    message = "The language \"" + std::string(stored) + "\" cannot be shown: its fonts are missing in\n" +
+              ResolvePath(folder) + "\nThe game starts in English.";
     return "eng";
 }
 
