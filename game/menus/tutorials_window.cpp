@@ -21,6 +21,7 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 
+#include <algorithm>
 #include <memory>
 
 TGUI_Window* TutorialsWindow = nullptr;
@@ -78,6 +79,20 @@ void ReleasePage() {
         widgets.Page->Sprite = -1;
 }
 
+// The frame of the browsing viewer and the page's place in it, as its layout places them.
+constexpr int32_t FrameWidth = 1680;
+constexpr int32_t FrameHeight = 952;
+constexpr int32_t PageWidth = 1280;
+constexpr int32_t PageHeight = 800;
+
+void ResizeSprite(int32_t sprite, int32_t width, int32_t height) {
+    if (T3D_Render* r = Renderer())
+        if (T3D_Sprite* s = sprite >= 0 ? r->Sprite_Get(sprite) : nullptr) {
+            s->SetSize(0, static_cast<float>(width), static_cast<float>(height));
+            s->UpdateSize();
+        }
+}
+
 void Place(TGUI_Object* o, int32_t x, int32_t y) {
     o->X = x;
     o->Y = y;
@@ -97,8 +112,24 @@ void ShowPage(const std::string& imagePath, bool browse) {
     int32_t gw = GuiWidth;
     int32_t gh = GuiHeight;
     if (browse) {
+        // The places below are the frame's: a smaller frame picture is drawn at the frame's size, and a
+        // page picture of another size is fitted into the page's place, keeping its shape.
         int32_t bw = 0, bh = 0;
         SpriteSize(widgets.Background, bw, bh);
+        if (bw > 0 && bh > 0 && (bw < FrameWidth || bh < FrameHeight)) {
+            bw = std::max(bw, FrameWidth);
+            bh = std::max(bh, FrameHeight);
+            ResizeSprite(widgets.Background, bw, bh);
+        }
+        if (pw > 0 && ph > 0 && (pw != PageWidth || ph != PageHeight)) {
+            const double scale =
+                std::min(static_cast<double>(PageWidth) / pw, static_cast<double>(PageHeight) / ph);
+            pw = static_cast<int32_t>(pw * scale);
+            ph = static_cast<int32_t>(ph * scale);
+            ResizeSprite(widgets.Page->Sprite, pw, ph);
+            widgets.Page->Width = pw;
+            widgets.Page->Height = ph;
+        }
         w->Background = widgets.Background;
         w->Width = bw;
         w->Height = bh;

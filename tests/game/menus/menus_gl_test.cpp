@@ -104,11 +104,12 @@ TEST_F(MenusGl, ATutorialPagePopsUpCentred) {
     ASSERT_EQ(TutorialsViewer.Current, 0);
     TutorialsWindow->Draw();
     const int32_t copy = Shot("tutorial_page.tga");
-    // The page (1280 x 800, the place beside the viewer's list) is centred on the GUI space; on this
-    // small screen it covers every pixel.
-    EXPECT_EQ(TutorialsWindow->X, (GuiWidth - 1280) / 2);
-    EXPECT_EQ(TutorialsWindow->Y, (GuiHeight - 800) / 2);
-    EXPECT_EQ(Ink(copy, 0, 0, ScreenWidth, ScreenHeight), ScreenWidth * ScreenHeight);
+    // The 256 x 192 page lies in the middle: (128, 32) to (384, 224).
+    EXPECT_EQ(ReadRgb(*MainRender, copy, 60, 128), Background);
+    EXPECT_EQ(ReadRgb(*MainRender, copy, 450, 128), Background);
+    EXPECT_EQ(ReadRgb(*MainRender, copy, 256, 10), Background);
+    EXPECT_NE(ReadRgb(*MainRender, copy, 256, 128), Background);
+    EXPECT_GT(Ink(copy, 130, 34, 382, 222), 250 * 180);
 }
 
 // The browsing viewer on the sample pictures at a 1280 x 720 window's GUI space: its frame holds the
