@@ -26,7 +26,8 @@ TArmyInBuildingArr BuildingArmiesHere;
 
 namespace {
 
-constexpr uint32_t Black = 0x000000;
+// Colour 0 would be the font's own colour: black is asked with its alpha.
+constexpr uint32_t Black = 0xFF000000u;
 
 struct TEncounterEntry {
     TEncounterView View;

@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr uint32_t Black = 0x000000;
+// Colour 0 would be the font's own colour: black is asked with its alpha.
+constexpr uint32_t Black = 0xFF000000u;
 constexpr const char* PropIcons[6] = {
     "Common\\Icons\\Charact_Health.tga",       "",
     "Common\\Icons\\Charact_Initiative.tga",   "Common\\Icons\\Charact_MeleeArmor.tga",
