@@ -362,9 +362,11 @@ void CameraMove(TGUI_Window* window, bool opening) {
         else
             TGUI_Window::RequestState(window, GUI_STATE_CLOSE);
     }
+    if (opening)
+        return;
     if (L().ShowCompanions != nullptr)
         L().ShowCompanions();
-    if (L().StopSpecialTheme != nullptr && !opening)
+    if (L().StopSpecialTheme != nullptr)
         L().StopSpecialTheme();
 }
 
