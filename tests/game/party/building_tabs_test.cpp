@@ -404,6 +404,8 @@ uint32_t PrintedColour(const std::u16string& text) {
 
 // Colour 0 is the font's own colour (white in the interface fonts); black is asked with its alpha.
 constexpr uint32_t PrintedBlack = 0xFF000000u;
+// A label's blending that draws its text over the picture (1 adds it).
+constexpr uint8_t NormalBlending = 2;
 
 TEST_F(BuildingTabScreen, TheDescriptionAndTheEncounterCaptionNameAndPreamblePrintBlack) {
     MapBuildingTexts[1].Subtitle = u"A market town";
@@ -426,6 +428,7 @@ TEST_F(BuildingTabScreen, TheDescriptionAndTheEncounterCaptionNameAndPreamblePri
     auto* caption = dynamic_cast<TGUI_Label*>(BuildingWindow->FindObject("ba_Btn_Lbl"));
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->Color, PrintedBlack);
+    EXPECT_EQ(caption->Blending, NormalBlending);
     EXPECT_EQ(PrintedColour(u"The old well"), PrintedBlack);
     EXPECT_EQ(PrintedColour(u"Water!"), PrintedBlack);
     EXPECT_EQ(PrintedColour(u"A market town"), PrintedBlack);
@@ -501,17 +504,20 @@ TEST_F(BuildingHireScreen, HiringTheLastRecruitShowsX0AndRefusesTheSlot) {
     EXPECT_EQ(HireRefusalHint(1), InterfaceText("Hints", "PersHire_NotAvailableUnit"));
 }
 
-// The labels print in their colour whenever they have a font and a text.
+// The labels print in their colour whenever they have a font and a text, and black text shows only when
+// drawn over the picture (an added black adds nothing).
 TEST_F(BuildingHireScreen, TheHireCaptionsAreBlack) {
     AddSlot(1, 2);
     Open();
     THireUnit* slot = HireSlot(1);
     ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->Caption->Color, PrintedBlack);
-    EXPECT_EQ(slot->Count->Color, PrintedBlack);
-    EXPECT_EQ(slot->PriceLabel->Color, PrintedBlack);
+    std::vector<const TGUI_Label*> labels = {slot->Caption.get(), slot->Count.get(), slot->PriceLabel.get()};
     for (const TOneProp& prop : slot->Props)
-        EXPECT_EQ(prop.Value->Color, PrintedBlack);
+        labels.push_back(prop.Value.get());
+    for (const TGUI_Label* label : labels) {
+        EXPECT_EQ(label->Color, PrintedBlack);
+        EXPECT_EQ(label->Blending, NormalBlending);
+    }
 }
 
 TEST_F(BuildingHireScreen, FourSlotsScrollTheWholeRangeWithOneWheelStep) {
