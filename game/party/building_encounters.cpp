@@ -82,8 +82,7 @@ TEncounterEntry& EntryAt(int32_t index) {
         b.OnClick = StartEncounter;
         e.Caption = std::make_unique<TGUI_Label>(render);
         e.Caption->SetFont(UIFonts[25]);
-        e.Caption->SetColor(Black);
-        e.Caption->SetBlending(2); // dark text: drawn over the picture, not added to it
+        // The caption stands on the button, whose picture carries its own word: it keeps the font's colour.
         e.Caption->Align = 2;
         e.Caption->AutoDraw = false;
         e.Caption->Enabled = false;

@@ -246,6 +246,10 @@ void InitHireSlot(int32_t n) {
     w.AddObject(&b, "hire_button", 3);
     h.Caption = NewLabel(UIFonts[28], 116);
     h.Caption->SetText(PartyText("HireCharacter"));
+    // The caption stands on the button, whose picture carries its own word: it keeps the font's colour,
+    // added to the picture.
+    h.Caption->SetColor(0);
+    h.Caption->SetBlending(1);
     h.Count = NewLabel(UIFonts[29], 116);
     h.PriceLabel = NewLabel(UIFonts[27], 116);
     for (TGUI_Label* l : {h.Caption.get(), h.Count.get(), h.PriceLabel.get()})

@@ -407,7 +407,7 @@ constexpr uint32_t PrintedBlack = 0xFF000000u;
 // A label's blending that draws its text over the picture (1 adds it).
 constexpr uint8_t NormalBlending = 2;
 
-TEST_F(BuildingTabScreen, TheDescriptionAndTheEncounterCaptionNameAndPreamblePrintBlack) {
+TEST_F(BuildingTabScreen, TheDescriptionAndTheEncounterNameAndPreamblePrintBlack) {
     MapBuildingTexts[1].Subtitle = u"A market town";
     StoryEventTexts.assign(4, TStoryEventText{});
     StoryEventTexts[1].Title = u"The old well";
@@ -424,11 +424,6 @@ TEST_F(BuildingTabScreen, TheDescriptionAndTheEncounterCaptionNameAndPreamblePri
     ASSERT_EQ(EncounterCount(), 1);
     const TEncounterView* entry = EncounterEntry(0);
     ASSERT_NE(entry, nullptr);
-    // The caption label prints in its colour whenever it has a font and a text.
-    auto* caption = dynamic_cast<TGUI_Label*>(BuildingWindow->FindObject("ba_Btn_Lbl"));
-    ASSERT_NE(caption, nullptr);
-    EXPECT_EQ(caption->Color, PrintedBlack);
-    EXPECT_EQ(caption->Blending, NormalBlending);
     EXPECT_EQ(PrintedColour(u"The old well"), PrintedBlack);
     EXPECT_EQ(PrintedColour(u"Water!"), PrintedBlack);
     EXPECT_EQ(PrintedColour(u"A market town"), PrintedBlack);
@@ -511,7 +506,7 @@ TEST_F(BuildingHireScreen, TheHireCaptionsAreBlack) {
     Open();
     THireUnit* slot = HireSlot(1);
     ASSERT_NE(slot, nullptr);
-    std::vector<const TGUI_Label*> labels = {slot->Caption.get(), slot->Count.get(), slot->PriceLabel.get()};
+    std::vector<const TGUI_Label*> labels = {slot->Count.get(), slot->PriceLabel.get()};
     for (const TOneProp& prop : slot->Props)
         labels.push_back(prop.Value.get());
     for (const TGUI_Label* label : labels) {
