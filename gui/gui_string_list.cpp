@@ -59,6 +59,71 @@ size_t SeparatorAt(const std::u16string& text, size_t i) {
     return 0;
 }
 
+// One row cut from the text: the row's text, how far the next row starts and whether it was the last
+// piece.
+struct Piece {
+    std::u16string Text;
+    size_t Next = 0;
+    bool Last = false;
+};
+
+Piece CutRow(T3D_Render* render, const std::u16string& text, size_t start, int32_t font, int32_t interval,
+             int32_t available) {
+    int32_t n = 0;
+    int32_t lastSpace = -1;
+    int64_t width = 0;
+    bool endOfText = false;
+    bool zero = false;
+    for (size_t i = start; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        ++n;
+        const int32_t offset = static_cast<int32_t>(i - start);
+        if (c == u' ' && offset != 0)
+            lastSpace = offset;
+        if (c > 0)
+            width += GuiGlyphAdvance(render, font, c);
+        if (c != u' ')
+            width += interval;
+        if (c == 0) {
+            zero = true;
+            break;
+        }
+        if (i + 1 == text.size())
+            endOfText = true;
+        if (width > available)
+            break;
+    }
+    Piece piece;
+    piece.Last = endOfText || zero;
+    int32_t length;
+    if (width <= available || piece.Last)
+        length = n;
+    else if (lastSpace >= 0 && n - lastSpace <= WrapReach)
+        length = lastSpace + 1;
+    else
+        length = n - 1;
+    // A pane narrower than one glyph still takes one character per row, so the text is used up.
+    length = std::max(length, 1);
+    std::u16string row = text.substr(start, static_cast<size_t>(zero ? length - 1 : length));
+    const size_t kept = row.find_last_not_of(u' ');
+    if (!row.empty() && row.back() == u' ') {
+        row.resize(kept == std::u16string::npos ? 0 : kept + 1);
+        piece.Next = start + row.size() + 1;
+    } else {
+        piece.Next = start + static_cast<size_t>(length);
+    }
+    piece.Text = std::move(row);
+    return piece;
+}
+
+// The interval a row is printed with: -1000 is the font's spacing (0 without a font).
+int32_t RowInterval(T3D_Render* render, int32_t font, int32_t interval) {
+    int32_t spacing = 0;
+    int32_t lineHeight = 0;
+    const bool hasFont = GuiFontInfo(render, font, spacing, lineHeight);
+    return interval == -1000 ? (hasFont ? spacing : 0) : interval;
+}
+
 } // namespace
 
 TGUI_StringList::TGUI_StringList(T3D_Render* render, int32_t capacity) : TGUI_Object(render) {
@@ -168,55 +233,6 @@ void TGUI_StringList::RenderRow(int32_t index) {
     }
 }
 
-TGUI_StringList::Piece TGUI_StringList::CutRow(const std::u16string& text, size_t start, int32_t font,
-                                               int32_t interval, int32_t available) const {
-    int32_t n = 0;
-    int32_t lastSpace = -1;
-    int64_t width = 0;
-    bool endOfText = false;
-    bool zero = false;
-    for (size_t i = start; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        ++n;
-        const int32_t offset = static_cast<int32_t>(i - start);
-        if (c == u' ' && offset != 0)
-            lastSpace = offset;
-        if (c > 0)
-            width += GuiGlyphAdvance(Render, font, c);
-        if (c != u' ')
-            width += interval;
-        if (c == 0) {
-            zero = true;
-            break;
-        }
-        if (i + 1 == text.size())
-            endOfText = true;
-        if (width > available)
-            break;
-    }
-    Piece piece;
-    piece.Last = endOfText || zero;
-    int32_t length;
-    if (width <= available || piece.Last)
-        length = n;
-    else if (lastSpace >= 0 && n - lastSpace <= WrapReach)
-        length = lastSpace + 1;
-    else
-        length = n - 1;
-    // A pane narrower than one glyph still takes one character per row, so the text is used up.
-    length = std::max(length, 1);
-    std::u16string row = text.substr(start, static_cast<size_t>(zero ? length - 1 : length));
-    const size_t kept = row.find_last_not_of(u' ');
-    if (!row.empty() && row.back() == u' ') {
-        row.resize(kept == std::u16string::npos ? 0 : kept + 1);
-        piece.Next = start + row.size() + 1;
-    } else {
-        piece.Next = start + static_cast<size_t>(length);
-    }
-    piece.Text = std::move(row);
-    return piece;
-}
-
 int32_t TGUI_StringList::Add_Item(const std::u16string& text, int32_t font, int32_t altFont, uint8_t align,
                                   bool newKey, uint32_t color, int32_t interval) {
     OverflowCheck(text);
@@ -247,7 +263,7 @@ int32_t TGUI_StringList::Add_Item(const std::u16string& text, int32_t font, int3
 
     size_t start = 0;
     while (true) {
-        Piece piece = CutRow(text, start, font, interval, available);
+        Piece piece = CutRow(Render, text, start, font, interval, available);
         const size_t index = static_cast<size_t>(Count);
         TGUI_ListRow& row = Rows[index];
         row.Color = color;
@@ -293,6 +309,12 @@ int32_t TGUI_StringList::Add_Item(const std::u16string& text, int32_t font, int3
 
 void TGUI_StringList::AddText(const std::u16string& text, int32_t font, int32_t altFont, uint8_t align,
                               uint32_t color, int32_t interval) {
+    for (const std::u16string& piece : ListTextPieces(text))
+        Add_Item(piece, font, altFont, align, true, color, interval);
+}
+
+std::vector<std::u16string> ListTextPieces(const std::u16string& text) {
+    std::vector<std::u16string> pieces;
     size_t pieceStart = 0;
     size_t i = 0;
     while (i < text.size()) {
@@ -301,12 +323,36 @@ void TGUI_StringList::AddText(const std::u16string& text, int32_t font, int32_t 
             ++i;
             continue;
         }
-        Add_Item(Trimmed(text.substr(pieceStart, i - pieceStart)), font, altFont, align, true, color,
-                 interval);
+        pieces.push_back(Trimmed(text.substr(pieceStart, i - pieceStart)));
         i += separator;
         pieceStart = i;
     }
-    Add_Item(Trimmed(text.substr(pieceStart)), font, altFont, align, true, color, interval);
+    pieces.push_back(Trimmed(text.substr(pieceStart)));
+    return pieces;
+}
+
+int32_t ListItemRows(T3D_Render* render, const std::u16string& text, int32_t font, int32_t interval,
+                     int32_t available) {
+    if (text.empty())
+        return 1;
+    interval = RowInterval(render, font, interval);
+    int32_t rows = 0;
+    size_t start = 0;
+    while (true) {
+        const Piece piece = CutRow(render, text, start, font, interval, available);
+        ++rows;
+        if (piece.Last || piece.Next >= text.size())
+            return rows;
+        start = piece.Next;
+    }
+}
+
+int32_t ListTextRows(T3D_Render* render, const std::u16string& text, int32_t font, int32_t interval,
+                     int32_t available) {
+    int32_t rows = 0;
+    for (const std::u16string& piece : ListTextPieces(text))
+        rows += ListItemRows(render, piece, font, interval, available);
+    return rows;
 }
 
 int32_t TGUI_StringList::AddTruncated(const std::u16string& text, int32_t font, int32_t altFont,

@@ -80,16 +80,17 @@ private:
     void UpdateScrollRange();
     void OverflowCheck(const std::u16string& text) const;
     int32_t FirstVisibleRow() const;
-    // One row cut from the text: the row's text, how far the next row starts and whether it was the
-    // last piece.
-    struct Piece {
-        std::u16string Text;
-        size_t Next = 0;
-        bool Last = false;
-    };
-    Piece CutRow(const std::u16string& text, size_t start, int32_t font, int32_t interval,
-                 int32_t available) const;
 };
+
+// The trimmed pieces AddText adds as items: the text cut at CR LF, "#\" and "<br>".
+std::vector<std::u16string> ListTextPieces(const std::u16string& text);
+// The rows Add_Item makes of the text in a list whose text is `available` pixels wide (Width - 2 x
+// HMargin), printed in the font (interval -1000: the font's spacing); an empty text takes one row.
+int32_t ListItemRows(T3D_Render* render, const std::u16string& text, int32_t font, int32_t interval,
+                     int32_t available);
+// The rows AddText makes of the text in such a list.
+int32_t ListTextRows(T3D_Render* render, const std::u16string& text, int32_t font, int32_t interval,
+                     int32_t available);
 
 // The list holding the keyboard, nullptr when none, and the clock time of the last arrow-key check.
 extern TGUI_StringList* FocusedList;

@@ -108,10 +108,15 @@ int64_t ClampTime(int64_t time) {
     return std::clamp<int64_t>(time, 0, MaxSavedTime);
 }
 
+// The last cell index of the loaded scenario's map: a map of N has cells 0..N.
+int32_t LastMapCell() {
+    return std::clamp(MapInitData.MapSize, 1, MapCellRow - 1);
+}
+
 float ClampPosition(float value) {
     if (!std::isfinite(value))
         return 0;
-    return std::clamp(value, 0.0f, static_cast<float>(MapCellRow - 1));
+    return std::clamp(value, 0.0f, static_cast<float>(LastMapCell()));
 }
 
 // Unit types and items as the scenario reader checks them: a unit of an unknown type empties its slot,
@@ -142,8 +147,8 @@ void CheckArmy(TMapArmy& army, int32_t armies, int32_t buildings) {
     army.Z = ClampPosition(army.Z);
     if (!std::isfinite(army.Y))
         army.Y = 0;
-    army.CellX = std::min<uint16_t>(army.CellX, MapCellRow - 1);
-    army.CellZ = std::min<uint16_t>(army.CellZ, MapCellRow - 1);
+    army.CellX = static_cast<uint16_t>(std::min<int32_t>(army.CellX, LastMapCell()));
+    army.CellZ = static_cast<uint16_t>(std::min<int32_t>(army.CellZ, LastMapCell()));
     army.Gold = std::clamp(army.Gold, -GoldLimit, GoldLimit);
     army.DefeatTime = ClampTime(army.DefeatTime);
     army.WaitUntil = std::clamp<int64_t>(army.WaitUntil, 0, 2 * MaxSavedTime);

@@ -38,6 +38,10 @@ int32_t IconTexture(int32_t item) {
 
 } // namespace
 
+int32_t CompanionNameFont() {
+    return UIFonts[17];
+}
+
 std::vector<int32_t> HeroCompanionItems() {
     std::vector<int32_t> found;
     if (static_cast<size_t>(HeroArmy) >= MapArmies.size() ||
@@ -77,13 +81,13 @@ void CreateCompanionPanel(TAdditionalPersonage& panel, TGUI_GraphicWindow* windo
         portrait->OnEnter = ShowCompanionHint;
         panel.Sprites[static_cast<size_t>(i)] = MainRender != nullptr ? NewShaderSprite() : -1;
         auto& names = panel.Names[static_cast<size_t>(i)];
-        names = std::make_unique<TGUI_StringList>(MainRender, 2);
+        names = std::make_unique<TGUI_StringList>(MainRender, CompanionNameRows);
         names->Visible = false;
         names->Enabled = false;
         names->X = portrait->X;
         names->Y = portrait->Y;
         names->RowBlending = 2;
-        names->Width = 78;
+        names->Width = CompanionNameWidth;
         names->SetHeight(80);
         names->Clear();
         if (window != nullptr) {
@@ -102,7 +106,7 @@ void ShowCompanions(TAdditionalPersonage& panel) {
     if (w != nullptr)
         w->SetVariableInt("frame.Visible", 0, true);
     const std::vector<int32_t> items = HeroCompanionItems();
-    const int32_t font = UIFonts[17];
+    const int32_t font = CompanionNameFont();
     for (size_t n = 0; n < items.size() && panel.Portraits[n]; ++n) {
         TGUI_Object& portrait = *panel.Portraits[n];
         portrait.Visible = true;

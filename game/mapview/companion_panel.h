@@ -14,6 +14,10 @@ class TGUI_Object;
 class TGUI_StringList;
 
 inline constexpr int32_t CompanionPlaceCount = 9;
+// A companion's name under the portrait: a list of two rows, 78 pixels wide.
+inline constexpr int32_t CompanionNameRows = 2;
+inline constexpr int32_t CompanionNameWidth = 78;
+int32_t CompanionNameFont();
 
 struct TAdditionalPersonage {
     std::array<std::unique_ptr<TGUI_Object>, CompanionPlaceCount> Portraits;

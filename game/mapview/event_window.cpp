@@ -443,6 +443,19 @@ void AddBody(TGUI_StringList& list, std::u16string body, bool author, uint8_t al
 
 } // namespace
 
+int32_t EventListWidth(bool imagePage) {
+    const int32_t screenW = ScreenSize(false), screenH = ScreenSize(true);
+    if (!imagePage)
+        return std::clamp(screenW / 2, 700, 1000);
+    return static_cast<float>(screenW) / static_cast<float>(screenH) < WideScreen
+               ? static_cast<int32_t>(std::lround(screenW / 3.0))
+               : static_cast<int32_t>(std::lround(screenH * WideScreen / 3.0));
+}
+
+int32_t EventChoiceFont() {
+    return Font(Font21);
+}
+
 std::string EventImageName;
 bool EventImageMode = false;
 int32_t EventTextWidth = 0;
@@ -456,7 +469,7 @@ void ShowEventPage(int32_t page) {
     const int32_t kind = Kind(CurrentEvent);
     const bool yesNo = last && !ReplyPending && kind == 1;
     const bool choices = last && !ReplyPending && kind == 2;
-    const int32_t screenW = ScreenSize(false), screenH = ScreenSize(true);
+    const int32_t screenH = ScreenSize(true);
     if (w != nullptr)
         w->SetVariableInt("Dialogue.mode", speakerPage ? 1 : 0, true);
     TEventPage fallback;
@@ -467,17 +480,11 @@ void ShowEventPage(int32_t page) {
     std::u16string text = p.Text;
     ShowPageImage(text);
 
-    int32_t width = 0, height = 0;
-    if (EventImageMode)
-        width = static_cast<float>(screenW) / static_cast<float>(screenH) < WideScreen
-                    ? static_cast<int32_t>(std::lround(screenW / 3.0))
-                    : static_cast<int32_t>(std::lround(screenH * WideScreen / 3.0));
-    else
-        width = std::clamp(screenW / 2, 700, 1000);
+    int32_t width = EventListWidth(EventImageMode), height = 0;
     if (EventTextList != nullptr) {
         TGUI_StringList& list = *EventTextList;
         list.Clear();
-        list.HMargin = 7;
+        list.HMargin = EventListMargin;
         list.VMargin = 0;
         list.Width = width;
         list.SetHeight(2000);
@@ -506,7 +513,7 @@ void ShowEventPage(int32_t page) {
             if (EventChoiceCaption != nullptr)
                 EventChoiceCaption->SetText(InterfaceText("EventChoice"));
             height += 38;
-            list.HMargin = 7;
+            list.HMargin = EventListMargin;
             list.VMargin = 0;
             list.Width = width;
             list.SetHeight(1000);
@@ -514,11 +521,11 @@ void ShowEventPage(int32_t page) {
                 const TStoryEventText* t = Texts(ChainedEvents[static_cast<size_t>(i)]);
                 list.Add_Item(t != nullptr ? ApplyDialogueMarkup(StripComment(t->Title), false)
                                            : std::u16string(),
-                              Font(Font21), -1, 1, true, 0, 0);
+                              EventChoiceFont(), -1, 1, true, 0, 0);
             }
             if (const TStoryEventText* t = Texts(CurrentEvent))
                 for (const std::u16string& label : t->ChoiceLabels)
-                    list.Add_Item(label, Font(Font21), -1, 1, true, 0, 0);
+                    list.Add_Item(label, EventChoiceFont(), -1, 1, true, 0, 0);
             list.SetLineSpacing(-1,
                                 list.ContentHeight() + height > 420 ? TallListLineFactor : ListLineFactor);
             choiceHeight = list.ContentHeight();

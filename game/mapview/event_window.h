@@ -121,6 +121,12 @@ void ResetEventFlow();
 // Shows page `page` of EventPages (-1: the single page of the whole text): the speaker and text, the
 // buttons of the last page and, for a choice event, the choice list.
 void ShowEventPage(int32_t page);
+// The width of the page's text and choice lists on the current screen: an image page's narrow column
+// or the text panel of the other pages.
+int32_t EventListWidth(bool imagePage);
+// The rows' font and side margins of the choice list.
+int32_t EventChoiceFont();
+inline constexpr int32_t EventListMargin = 7;
 // One speaker's figure in the ARENA scene; the list keeps every unit type a dialogue of the run used.
 struct TEventSpeaker {
     bool Loaded = false;

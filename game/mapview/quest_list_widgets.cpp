@@ -1,8 +1,10 @@
 // The quest list's row widgets and drawing.
 #include "game/mapview/quest_list_widgets.h"
 
+#include "engine/ini_file.h"
 #include "engine/sound.h"
 #include "engine/support_folders.h"
+#include "engine/text.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/core/game_texts.h"
 #include "game/mapview/journal_window.h"
@@ -15,6 +17,7 @@
 #include "render/sprite.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -28,6 +31,7 @@ constexpr uint32_t Blue = 0xFF0000FFu;
 constexpr int32_t StageListRows = QuestStageListRows;
 constexpr int32_t TitleFontSlot = 27; // 19 pixels
 constexpr int32_t StageFontSlot = 25; // 15 pixels
+constexpr int32_t DefaultJournalAreaWidth = 507;
 
 // The widgets of one row number, kept for the whole run.
 struct TRowWidgets {
@@ -178,6 +182,30 @@ void SyncScrollBar() {
 
 } // namespace
 
+int32_t QuestStageListWidth(int32_t areaWidth) {
+    TQuestList list;
+    list.AreaWidth = areaWidth;
+    return QuestRowWidth(list) - 60;
+}
+
+int32_t QuestStageFont() {
+    return Font(StageFontSlot);
+}
+
+int32_t JournalQuestAreaWidth() {
+    if (QuestList.AreaWidth > 0)
+        return QuestList.AreaWidth;
+    TIniFile description;
+    if (description.Load(InterfacePath + "Journal.ini") && description.SelectSectionIndex(0)) {
+        const std::string value = TrimText(description.ReadString("s_List.width"));
+        int32_t width = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), width);
+        if (error == std::errc() && end == value.data() + value.size() && width > 0)
+            return width;
+    }
+    return DefaultJournalAreaWidth;
+}
+
 void LoadQuestRowImages(int32_t rowWidth) {
     TQuestRowImages& img = QuestRowImages;
     for (int32_t* s : {&img.Frame, &img.Connector, &img.EndPiece, &img.Paper, &img.Done, &img.Fail})
@@ -225,9 +253,9 @@ void AttachQuestRowWidgets(TQuestList& list, int32_t n) {
     row.TitleHeight = std::max(r.Title->Height, TitleLineHeight(row.Title));
     r.Title->X = list.X + w / 2 - 35;
     r.Stage->X = list.X + 20;
-    r.Stage->Width = w - 60;
+    r.Stage->Width = QuestStageListWidth(list.AreaWidth);
     r.Stage->Clear();
-    r.Stage->AddText(row.StageText, Font(StageFontSlot), Font(StageFontSlot), 1, Black, -1000);
+    r.Stage->AddText(row.StageText, QuestStageFont(), QuestStageFont(), 1, Black, -1000);
     row.StageHeight = r.Stage->ContentHeight() + 10;
     r.Stage->SetHeight(row.StageHeight);
     row.TimeText = QuestTimeText(row.StageTime);

@@ -22,6 +22,13 @@ struct TQuestRowImages {
 };
 extern TQuestRowImages QuestRowImages;
 
+// A row's stage list: its width in a quest list of that area width, and its font.
+int32_t QuestStageListWidth(int32_t areaWidth);
+int32_t QuestStageFont();
+// The journal's quest list area width: the built journal's, else its window description's
+// "s_List.width" (507 when the description gives no plain number).
+int32_t JournalQuestAreaWidth();
+
 // Loads the row pictures for a row width w and sets the list's font measures.
 void LoadQuestRowImages(int32_t rowWidth);
 // Builds (or reuses) row n's widgets, fills them from the row and adds them to the window; the row's

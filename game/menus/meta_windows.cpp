@@ -5,6 +5,7 @@
 #include "game/menus/achievements.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/menu_windows.h"
+#include "game/menus/save_lists.h"
 #include "game/menus/scenario_end_window.h"
 #include "game/menus/scenario_loader.h"
 #include "game/menus/top_scores.h"
@@ -107,6 +108,13 @@ void CloseTransferOpenMap() {
         TGUI_Window::RequestState(TransferWindow, GUI_STATE_CLOSE);
 }
 
+// A window closing over the map that it covered: the map window's scene is "MAP" again.
+void GiveTheCoveredMapItsScene() {
+    if (MenuShell.MapWindowCovered != nullptr && MenuShell.MapWindowCovered() &&
+        MenuShell.RestoreMapScene != nullptr)
+        MenuShell.RestoreMapScene();
+}
+
 void SetCaption(TGUI_GraphicWindow* w, const char* name, const std::u16string& text) {
     if (auto* label = dynamic_cast<TGUI_Label*>(w->FindObject(name)))
         label->SetText(text);
@@ -146,6 +154,9 @@ void TopScoresWindowProc(int32_t code, TGUI_Window* window) {
         CursorKind = 1;
         yesPressed = false;
         ShowTopScores();
+        break;
+    case GUI_STATE_CLOSE:
+        GiveTheCoveredMapItsScene();
         break;
     default:
         break;
@@ -230,6 +241,9 @@ void AchievementsWindowProc(int32_t code, TGUI_Window* window) {
         yesPressed = false;
         FillUnlockedAchievements();
         LayoutAchievementIcons();
+        break;
+    case GUI_STATE_CLOSE:
+        GiveTheCoveredMapItsScene();
         break;
     default:
         break;

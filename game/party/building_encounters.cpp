@@ -26,7 +26,8 @@ TArmyInBuildingArr BuildingArmiesHere;
 
 namespace {
 
-constexpr uint32_t Black = 0x000000;
+// Colour 0 would be the font's own colour: black is asked with its alpha.
+constexpr uint32_t Black = 0xFF000000u;
 
 struct TEncounterEntry {
     TEncounterView View;
@@ -81,7 +82,7 @@ TEncounterEntry& EntryAt(int32_t index) {
         b.OnClick = StartEncounter;
         e.Caption = std::make_unique<TGUI_Label>(render);
         e.Caption->SetFont(UIFonts[25]);
-        e.Caption->SetColor(Black);
+        // The caption stands on the button, whose picture carries its own word: it keeps the font's colour.
         e.Caption->Align = 2;
         e.Caption->AutoDraw = false;
         e.Caption->Enabled = false;

@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr uint32_t Black = 0x000000;
+// Colour 0 would be the font's own colour: black is asked with its alpha.
+constexpr uint32_t Black = 0xFF000000u;
 constexpr const char* PropIcons[6] = {
     "Common\\Icons\\Charact_Health.tga",       "",
     "Common\\Icons\\Charact_Initiative.tga",   "Common\\Icons\\Charact_MeleeArmor.tga",
@@ -69,6 +70,7 @@ std::unique_ptr<TGUI_Label> NewLabel(int32_t font, int32_t width) {
     auto label = std::make_unique<TGUI_Label>(RenderOf());
     label->SetFont(font);
     label->SetColor(Black);
+    label->SetBlending(2); // dark text: drawn over the picture, not added to it
     label->Align = 2;
     label->Width = width;
     label->Height = 30;
@@ -244,6 +246,10 @@ void InitHireSlot(int32_t n) {
     w.AddObject(&b, "hire_button", 3);
     h.Caption = NewLabel(UIFonts[28], 116);
     h.Caption->SetText(PartyText("HireCharacter"));
+    // The caption stands on the button, whose picture carries its own word: it keeps the font's colour,
+    // added to the picture.
+    h.Caption->SetColor(0);
+    h.Caption->SetBlending(1);
     h.Count = NewLabel(UIFonts[29], 116);
     h.PriceLabel = NewLabel(UIFonts[27], 116);
     for (TGUI_Label* l : {h.Caption.get(), h.Count.get(), h.PriceLabel.get()})

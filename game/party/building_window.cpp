@@ -163,7 +163,8 @@ void SetActionRowState(int32_t row, uint8_t state) {
         list->Visible = state != RowHidden;
 }
 
-constexpr uint32_t ActionTextBlack = 0xFF000000u;
+// Colour 0 would be the font's own colour: black is asked with its alpha.
+constexpr uint32_t TextBlack = 0xFF000000u;
 constexpr uint32_t ActionTextRed = 0xFFFF0000u;
 
 // The row's lines: its two texts in black, then, when the gold does not cover it or nothing is to be
@@ -180,14 +181,14 @@ void FillActionRowTexts(int32_t row, const TActionRow& r) {
     std::u16string second = text(r.Keys[1]);
     if (r.Kind == ActionTreatOne && r.HasEntry && !MapArmies.empty())
         second = ReplaceAllWide(second, u"%%", PersInfoName(ArmyUnit(PlayerArmyIndex, r.Parameter)));
-    list->AddText(text(r.Keys[0]), font19, font19, 1, ActionTextBlack, -1000);
+    list->AddText(text(r.Keys[0]), font19, font19, 1, TextBlack, -1000);
     const int32_t secondFont = r.SecondLinePixels == 15 ? font15 : font19;
-    list->AddText(second, secondFont, secondFont, 1, ActionTextBlack, -1000);
+    list->AddText(second, secondFont, secondFont, 1, TextBlack, -1000);
     const std::string warning = r.NoMoney ? std::string("BA_NoMoney") : r.Keys[2];
     if (warning.empty())
         return;
     if (LanguageCode != "chs" && LanguageCode != "jap")
-        list->Add_Item(u"", font11, font11, 1, true, ActionTextBlack, -1000);
+        list->Add_Item(u"", font11, font11, 1, true, TextBlack, -1000);
     list->AddText(text(warning), font15, font15, 1, ActionTextRed, -1000);
 }
 
@@ -265,7 +266,7 @@ void ShowDescription(const std::u16string& text) {
         caption->Visible = false;
     Description->Clear();
     Description->VMargin = 0;
-    Description->AddText(text, font, font, 2, 0x000000, -1000);
+    Description->AddText(text, font, font, 2, TextBlack, -1000);
     Description->VMargin = std::max(0, (110 - Description->ContentHeight()) / 2);
     Description->SetScroll(0);
     Description->Visible = true;
@@ -361,9 +362,11 @@ void CameraMove(TGUI_Window* window, bool opening) {
         else
             TGUI_Window::RequestState(window, GUI_STATE_CLOSE);
     }
+    if (opening)
+        return;
     if (L().ShowCompanions != nullptr)
         L().ShowCompanions();
-    if (L().StopSpecialTheme != nullptr && !opening)
+    if (L().StopSpecialTheme != nullptr)
         L().StopSpecialTheme();
 }
 

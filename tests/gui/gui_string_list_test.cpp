@@ -143,6 +143,40 @@ TEST_F(GuiStringLists, AddTextSplitsAtLineBreaksAndTrimsThePieces) {
     }
 }
 
+// The rows counted ahead, with no list, are the rows the list makes: wrapped, split, margins, spacing.
+TEST_F(GuiStringLists, RowsCountedAheadAreTheRowsTheListMakes) {
+    struct Case {
+        const char* name;
+        int32_t width, margin, font;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"one row", 100, 0, kWide, u"short"},
+        {"wrapped at a space", 100, 0, kWide, u"first line text"},
+        {"a long word cut", 40, 0, kNarrow, Repeat(u'c', 95)},
+        {"margins narrow the pane", 100, 20, kWide, u"abcdefg hijklmn"},
+        {"pieces wrap each", 100, 0, kWide, u"first line text<br>one#\\two words here\r\n"},
+        {"empty pieces", 100, 0, kWide, u"<br><br>"},
+        {"a pane narrower than a glyph", 0, 0, kNarrow, u"abc"},
+        {"no font", 100, 0, 99, u"any length at all, it measures nothing"},
+    };
+    for (const Case& c : cases) {
+        list->Clear();
+        list->Width = c.width;
+        list->HMargin = c.margin;
+        list->AddText(c.text, c.font, -1, 1, 0, -1000);
+        EXPECT_EQ(ListTextRows(Render, c.text, c.font, -1000, c.width - 2 * c.margin), list->Count) << c.name;
+    }
+    // An item's rows with the spacing given: 3 pixels between glyphs wrap "abcdefghij" (13 a glyph) in 100.
+    list->Clear();
+    list->Width = 100;
+    list->HMargin = 0;
+    list->Add_Item(u"abcdefghij", kWide, -1, 1, true, 0, 3);
+    EXPECT_EQ(list->Count, 2);
+    EXPECT_EQ(ListItemRows(Render, u"abcdefghij", kWide, 3, 100), 2);
+    EXPECT_EQ(ListItemRows(Render, u"", kWide, 3, 100), 1);
+}
+
 TEST_F(GuiStringLists, TruncationCutsToThePaneAndStopsAtAnEmptyText) {
     struct Case {
         int32_t margin;

@@ -196,6 +196,9 @@ void AmbientLoops() {
 
 void MusicTracks() {
     Ogg("map_wanderer.ogg", Tune(220, {0, 4, 7, 12, 7, 4, 2, 99, 0, 5, 9, 12, 9, 5, 0, 99}, 0.3, 0.3));
+    // A second map track, so the map's music changes between map tracks.
+    Ogg("map_lowland_road.ogg",
+        Tune(196, {0, 2, 4, 7, 9, 7, 4, 99, 2, 4, 7, 12, 7, 4, 2, 99, 0, 4, 7, 4, 2, 0, 99, 99}, 0.35, 0.3));
     Signal battle = Drums(4.0);
     AddTone(battle, 0, 4.0, 110, 0.15, 0.2);
     Ogg("battle_drums.ogg", battle);

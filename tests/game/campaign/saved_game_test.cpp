@@ -502,7 +502,20 @@ TEST_F(SavedGameTest, ValuesAtTheEndsOfTheirFieldsAreHeldAndTheDayPlays) {
          },
          [] {
              EXPECT_EQ(MapArmy(1).X, 0.0f);
-             EXPECT_EQ(MapArmy(1).Z, 1024.0f);
+             EXPECT_EQ(MapArmy(1).Z, static_cast<float>(MapInitData.MapSize));
+         }},
+        // Inside the largest map but off this one (N = 256): held on its last cell.
+        {"position and cell past the map's own size",
+         [&](TSections& s) {
+             army(s, 1).X = 600.0f;
+             army(s, 1).CellX = 600;
+             army(s, 1).CellZ = 1024;
+         },
+         [] {
+             ASSERT_EQ(MapInitData.MapSize, 256);
+             EXPECT_EQ(MapArmy(1).X, 256.0f);
+             EXPECT_EQ(MapArmy(1).CellX, 256);
+             EXPECT_EQ(MapArmy(1).CellZ, 256);
          }},
         {"gold at the ends",
          [&](TSections& s) {

@@ -6,6 +6,7 @@
 #include "engine/support_folders.h"
 #include "game/menus/achievements.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/save_lists.h"
 #include "game/menus/top_scores.h"
 #include "game/menus/transfer.h"
 #include "gui/gui_graphic_window.h"
@@ -125,6 +126,27 @@ TEST_F(MetaWindows, AchievementIconsHintAndOpeningFillsTheUnlockedList) {
     EXPECT_EQ(UnlockedAchievements.size(), 5u);
     ASSERT_NE(icon(14), nullptr);
     EXPECT_EQ(icon(14)->Sprite, tAllAchievements[14].UnlockedSprite);
+    ResetAchievements();
+}
+
+// Closing over the covered map hands the map window its own scene back; over any other window nothing.
+TEST_F(MetaWindows, ClosingAchievementsOrTopScoresOverTheMapGivesTheMapItsScene) {
+    static bool covered = false;
+    static int32_t restored = 0;
+    MenuShell.MapWindowCovered = [] { return covered; };
+    MenuShell.RestoreMapScene = [] { ++restored; };
+    BuildAchievementsWindow(Render, LayoutFolder.c_str());
+    BuildTopScoresWindow(Render, LayoutFolder.c_str());
+    for (TGUI_GraphicWindow* window : {AchievementsWindow, TopScoresWindow})
+        for (const bool mapCovered : {true, false}) {
+            covered = mapCovered;
+            restored = 0;
+            OpenRoot(window);
+            RunFrame();
+            window->Handler(GUI_STATE_CLOSE, window);
+            EXPECT_EQ(restored, mapCovered ? 1 : 0) << window->Name << " " << mapCovered;
+        }
+    ResetMenuShell();
     ResetAchievements();
 }
 

@@ -384,6 +384,52 @@ TEST_F(BuildingTabScreen, TwoEventsAndThreeArmiesGiveFiveEntries) {
     StoryEventTexts.clear();
 }
 
+// What the building window prints, by text: the colour each text was printed in.
+std::vector<std::pair<std::u16string, uint32_t>> printedColours;
+TGuiTextProcs realTextProcs;
+
+void RecordingPrint(T3D_Render* render, int32_t font, const std::u16string& text, int32_t sprite,
+                    int32_t spacing, uint32_t color) {
+    printedColours.emplace_back(text, color);
+    realTextProcs.Print(render, font, text, sprite, spacing, color);
+}
+
+uint32_t PrintedColour(const std::u16string& text) {
+    for (auto it = printedColours.rbegin(); it != printedColours.rend(); ++it)
+        if (it->first == text)
+            return it->second;
+    ADD_FAILURE() << "never printed";
+    return 1;
+}
+
+// Colour 0 is the font's own colour (white in the interface fonts); black is asked with its alpha.
+constexpr uint32_t PrintedBlack = 0xFF000000u;
+// A label's blending that draws its text over the picture (1 adds it).
+constexpr uint8_t NormalBlending = 2;
+
+TEST_F(BuildingTabScreen, TheDescriptionAndTheEncounterNameAndPreamblePrintBlack) {
+    MapBuildingTexts[1].Subtitle = u"A market town";
+    StoryEventTexts.assign(4, TStoryEventText{});
+    StoryEventTexts[1].Title = u"The old well";
+    StoryEventTexts[1].Text = u"<preamb>Water!</preamb> and more";
+    TriggeredEvents = {1};
+    realTextProcs = GetGuiTextProcs();
+    TGuiTextProcs recording = realTextProcs;
+    recording.Print = RecordingPrint;
+    SetGuiTextProcs(recording);
+    printedColours.clear();
+    Open();
+    BuildEncounterList();
+    SetGuiTextProcs(realTextProcs);
+    ASSERT_EQ(EncounterCount(), 1);
+    const TEncounterView* entry = EncounterEntry(0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(PrintedColour(u"The old well"), PrintedBlack);
+    EXPECT_EQ(PrintedColour(u"Water!"), PrintedBlack);
+    EXPECT_EQ(PrintedColour(u"A market town"), PrintedBlack);
+    StoryEventTexts.clear();
+}
+
 TEST_F(BuildingTabScreen, StartingAnEncounterForcesItsEventAndHidesTheTab) {
     StoryEventTexts.assign(4, TStoryEventText{});
     TriggeredEvents = {3};
@@ -451,6 +497,22 @@ TEST_F(BuildingHireScreen, HiringTheLastRecruitShowsX0AndRefusesTheSlot) {
     EXPECT_EQ(slot->Count->Text, u"x0");
     EXPECT_EQ(BuildingWin.HireCodes[1], HireNotAvailable);
     EXPECT_EQ(HireRefusalHint(1), InterfaceText("Hints", "PersHire_NotAvailableUnit"));
+}
+
+// The labels print in their colour whenever they have a font and a text, and black text shows only when
+// drawn over the picture (an added black adds nothing).
+TEST_F(BuildingHireScreen, TheHireCaptionsAreBlack) {
+    AddSlot(1, 2);
+    Open();
+    THireUnit* slot = HireSlot(1);
+    ASSERT_NE(slot, nullptr);
+    std::vector<const TGUI_Label*> labels = {slot->Count.get(), slot->PriceLabel.get()};
+    for (const TOneProp& prop : slot->Props)
+        labels.push_back(prop.Value.get());
+    for (const TGUI_Label* label : labels) {
+        EXPECT_EQ(label->Color, PrintedBlack);
+        EXPECT_EQ(label->Blending, NormalBlending);
+    }
 }
 
 TEST_F(BuildingHireScreen, FourSlotsScrollTheWholeRangeWithOneWheelStep) {

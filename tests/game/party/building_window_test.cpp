@@ -188,6 +188,23 @@ TEST_F(BuildingScreen, EscapeLeavesAndTheCameraReturnsToTheShiftedPoseExactly) {
     EXPECT_FLOAT_EQ(MapCamera.TargetX, -150.0f);
 }
 
+TEST_F(BuildingScreen, TheCompanionsAreShownOnTheWayBackOnly) {
+    static int32_t shown = 0;
+    shown = 0;
+    BuildingWindowLinks.ShowCompanions = [] { ++shown; };
+    Open();
+    RunFor(1250);
+    ASSERT_EQ(BuildingWindow->State, GUI_STATE_ACTIVE);
+    EXPECT_EQ(shown, 0);
+    KeyDown(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    KeyUp(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    ASSERT_EQ(BuildingWindow->State, BuildingClosingMove);
+    RunFor(500);
+    EXPECT_GT(shown, 0);
+}
+
 TEST_F(BuildingScreen, AQueuedPresentationTaskRefusesTheOpening) {
     PresentationTasks.emplace_back();
     MapClickPending = 1;

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -155,6 +157,27 @@ TEST_F(MusicTest, ShortTracksAreHeldAtLeastTheirLengthAndTheRetryTime) {
             EXPECT_LE(NextMusicChange - 1000, std::max(c.Length, MusicRetryMs)) << c.Length;
         }
     }
+}
+
+// The sample data set's map music: from a map track, every change of the map's music draws a map track
+// again, never the battle, event, tavern or arena music.
+TEST_F(MusicTest, TheSampleMapMusicStaysOnTheMap) {
+    GamePath = std::string(VELMORA_RUN_FOLDER) + "/";
+    MusicPath = GamePath + "Music\\";
+    LoadSoundDatabase();
+    std::vector<int32_t> mapTracks;
+    for (int32_t i = 0; i < MusicTrackCount; ++i)
+        if (MusicTracks[static_cast<size_t>(i)].Slot != 0 &&
+            MusicTracks[static_cast<size_t>(i)].Kind == MusicMap)
+            mapTracks.push_back(i);
+    ASSERT_FALSE(mapTracks.empty());
+    CurrentTrackIndex = mapTracks.front();
+    for (int32_t change = 0; change < 40; ++change) {
+        const int32_t chosen = PlayRandomMusic(MusicMap, 0);
+        EXPECT_EQ(MusicTracks[static_cast<size_t>(chosen)].Kind, MusicMap) << "change " << change;
+    }
+    GamePath.clear();
+    MusicPath.clear();
 }
 
 TEST_F(MusicTest, CrossfadeOverTwoSeconds) {
