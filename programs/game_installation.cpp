@@ -228,9 +228,7 @@ void InstallGameProgram() {
         ShowBuildingInfo("MAP", MouseState.GuiX, MouseState.GuiY, building);
     };
     MapInputLinks.OpenMapMenu = OpenMapMenu;
-    ScreenCreators[20] = CreateEventWindow;   // "StoryEvent"
-    ScreenCreators[23] = CreateVictoryWindow; // "BattleResult"
-    ScreenCreators[24] = CreateAssaultWindow; // "Assault"
+    ScreenCreators[20] = CreateEventWindow; // "StoryEvent"
     ShellServices.AfterFrame = ShowQueuedCampaignBoxes;
     ShellServices.PrepareArenaScene = [](int32_t width, int32_t height) {
         ResetArenaSettings();

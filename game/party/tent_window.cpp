@@ -19,9 +19,9 @@
 #include "game/core/unit_types.h"
 #include "game/mapview/battle_window_common.h"
 #include "game/mapview/event_scene.h"
+#include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/tutorials.h"
@@ -494,8 +494,7 @@ void ClosingStep(TGUI_Window* window) {
     Tent.CurrentMember = -1;
     MapViewChanged = true;
     RequestWindowByName("Map_Window", GUI_STATE_OPEN);
-    if (MapScreenLinks.ClearMapHotKeyStamp != nullptr)
-        MapScreenLinks.ClearMapHotKeyStamp();
+    ClearMapHotKeyStamp();
     MapHeld = false;
     ShareMapLabels(false);
     LayoutGoldCounters();

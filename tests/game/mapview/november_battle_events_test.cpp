@@ -298,7 +298,6 @@ TEST_F(NovemberEvents, AfterTheStoryTheMapRunsAgainAndTheHeroWalksOnWhenSent) {
     } ticks;
     ResetMapScreen();
     ResetMapScreenLinks();
-    MapScreenLinks.StartStoryEvent = StartStoryEvent;
     MapPickWorker.Signal = [] {};
     MapPickWorker.Wait = [] {};
     EnterMapScreen();

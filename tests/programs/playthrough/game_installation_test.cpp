@@ -333,7 +333,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapPickState = 0;
          }},
         {"a key that went down before another window took over clicks nothing on its release",
-         MapScreenLinks.ClearMapHotKeyStamp != nullptr && BattleViewLinks.ClearMapHotKeyStamp != nullptr,
+         BattleViewLinks.ClearMapHotKeyStamp != nullptr,
          [] {
              static int32_t clicks = 0;
              TGUI_Object menu(nullptr);
@@ -346,8 +346,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
                  RunMapHotKeys();
                  KeyStates = {};
              };
-             for (void (*clear)() :
-                  {MapScreenLinks.ClearMapHotKeyStamp, BattleViewLinks.ClearMapHotKeyStamp}) {
+             for (void (*clear)() : {&ClearMapHotKeyStamp, BattleViewLinks.ClearMapHotKeyStamp}) {
                  clicks = 0;
                  key(true); // on the map; the key goes up while another window has the keys
                  clear();   // the map takes the keys back
@@ -410,8 +409,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapBuildings.Reset(0);
              ResetLandscapeResources();
          }},
-        {"an army entering a building during play shows once under the building's plate",
-         MapScreenLinks.AddArmyToNamePlate != nullptr,
+        {"an army entering a building during play shows once under the building's plate", true,
          [] {
              MapArmyCount = 2;
              MapArmies.assign(3, TMapArmy{});
@@ -428,8 +426,8 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapArmies[1].EnteredBuilding = 2;
              UpdateMapArmyModels(10);
              EXPECT_EQ(NamePlates[2].Armies, std::vector<int32_t>{1}) << "once however often it enters";
-             MapScreenLinks.AddArmyToNamePlate(2, 3);
-             MapScreenLinks.AddArmyToNamePlate(2, 0);
+             AddArmyToNamePlate(2, 3);
+             AddArmyToNamePlate(2, 0);
              EXPECT_EQ(NamePlates.size(), 3u) << "a building without a plate entry is left alone";
              EXPECT_TRUE(NamePlates[0].Armies.empty() && NamePlates[1].Armies.empty());
              EXPECT_EQ(NamePlates[2].Armies, std::vector<int32_t>{1});
