@@ -142,11 +142,7 @@ void InstallGameProgram() {
     // The story event window's scene, speakers and neighbours; the battle loading hides its backdrop.
     InstallEventWindowLinks();
     EventWindowLinks.ArenaScenePath = ArenaScenePath;
-    EventWindowLinks.ClearCampSceneLoaded = [] {
-        if (BattleViewLinks.ClearCampSceneLoaded != nullptr)
-            BattleViewLinks.ClearCampSceneLoaded();
-    };
-    BattleViewLinks.EventScreenQuad = [] { return EventScreenQuad; };
+    EventWindowLinks.ClearCampSceneLoaded = [] { CampSceneLoaded = false; };
     ShellServices.PrepareMapRenderer = InitMapRenderer;
     // The map's picture behind the dialogs is what the "2D" scene blurs.
     ShellServices.MapColourTarget = [] { return MapBackdropTarget; };
@@ -171,8 +167,6 @@ void InstallGameProgram() {
     TentWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
     TentWindowLinks.ArenaScenePath = ArenaScenePath;
     MapInputLinks.OpenHeroCamp = OpenTent;
-    BattleViewLinks.CampSceneLoaded = [] { return CampSceneLoaded; };
-    BattleViewLinks.ClearCampSceneLoaded = [] { CampSceneLoaded = false; };
     NewGameLinks.BuildSkillTree = BuildSkillTree;
     // A loaded or started game checks the hero army's formation and shows it in the camp's panel.
     NewGameLinks.SetArmyPanelArmy = [](int32_t army) {

@@ -107,7 +107,6 @@ protected:
         GuiHeight = 480;
         CreateBattleWindow();
         ASSERT_NE(Battle_Window, nullptr);
-        InstallBattleHudLinks();
         OpenRoot(Battle_Window);
     }
     void TearDown() override {

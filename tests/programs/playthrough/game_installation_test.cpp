@@ -332,8 +332,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapViewChanged = false;
              MapPickState = 0;
          }},
-        {"a key that went down before another window took over clicks nothing on its release",
-         BattleViewLinks.ClearMapHotKeyStamp != nullptr,
+        {"a key that went down before another window took over clicks nothing on its release", true,
          [] {
              static int32_t clicks = 0;
              TGUI_Object menu(nullptr);
@@ -346,7 +345,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
                  RunMapHotKeys();
                  KeyStates = {};
              };
-             for (void (*clear)() : {&ClearMapHotKeyStamp, BattleViewLinks.ClearMapHotKeyStamp}) {
+             for (void (*clear)() : {&ClearMapHotKeyStamp}) {
                  clicks = 0;
                  key(true); // on the map; the key goes up while another window has the keys
                  clear();   // the map takes the keys back
