@@ -164,7 +164,6 @@ void InstallGameProgram() {
     ScreenCreators[19] = CreateBuildingWindow;     // "Building"
     InstallBuildingWindowLinks();
     ScreenCreators[18] = CreateTentWindow; // "Camp"
-    TentWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
     TentWindowLinks.ArenaScenePath = ArenaScenePath;
     MapInputLinks.OpenHeroCamp = OpenTent;
     NewGameLinks.BuildSkillTree = BuildSkillTree;
@@ -203,17 +202,6 @@ void InstallGameProgram() {
         return Battle_Window != nullptr &&
                (Battle_Window->State == GUI_STATE_ACTIVE || Battle_Window->State == GUI_STATE_COVERED);
     };
-    // The info pop-ups end their frames as every screen does, carry the console line, and restart the
-    // map clock when they close.
-    InfoPopupLinks.AddConsoleInput = AddConsoleLine;
-    InfoPopupLinks.RefreshHints = RefreshHints;
-    InfoPopupLinks.DrawDebugOverlay = DrawDebugOverlay;
-    InfoPopupLinks.RenderScene = [](int32_t scene) {
-        if (MainRender != nullptr)
-            if (T3D_Scene* s = MainRender->Scene_Get(scene))
-                s->Render(true);
-    };
-    InfoPopupLinks.RestartMapClock = [] { MapClockStart = MapPaused ? 0 : GetTimeMs(true); };
     // The map's right button on an army or a building opens its pop-up at the pointer (GUI units).
     MapInputLinks.ShowArmyInfo = [](int32_t army) {
         ShowArmyInfo("MAP", MouseState.GuiX, MouseState.GuiY, army);

@@ -20,6 +20,7 @@
 #include "game/mapview/battle_window_common.h"
 #include "game/mapview/event_scene.h"
 #include "game/mapview/map_camera.h"
+#include "game/mapview/map_drawing.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/menus/event_log.h"
@@ -381,8 +382,7 @@ void PressPageButton(TGUI_Button* button) {
 }
 
 void OpeningStep(TGUI_Window* window) {
-    if (TentWindowLinks.DrawMapBehindWindow != nullptr)
-        TentWindowLinks.DrawMapBehindWindow();
+    DrawMapBehindWindow();
     // The blur target takes the map's picture once; the backdrop shows it while the tent is open.
     if (MainRender != nullptr)
         if (T3D_Scene* flat = MainRender->Scene_Find("2D")) {

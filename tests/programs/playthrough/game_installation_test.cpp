@@ -380,15 +380,16 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              ArmyInfoPopup->Window->IsOpen = true;
              EXPECT_TRUE(MapScreenLinks.InfoPopupOpen());
          }},
-        {"a closing info pop-up restarts the map clock unless the map is paused",
-         InfoPopupLinks.RestartMapClock != nullptr,
+        {"a closing info pop-up restarts the map clock unless the map is paused", true,
          [] {
+             ArmyInfoPopup = new TArmyInfoPopup();
+             TScopedWindow<TGUI_GraphicWindow> popup(ArmyInfoPopup->Window, "aiw_Window");
              MapPaused = true;
              MapClockStart = 55;
-             InfoPopupLinks.RestartMapClock();
+             ArmyInfoProc(GUI_STATE_CLOSE, ArmyInfoPopup->Window);
              EXPECT_EQ(MapClockStart, 0);
              MapPaused = false;
-             InfoPopupLinks.RestartMapClock();
+             ArmyInfoProc(GUI_STATE_CLOSE, ArmyInfoPopup->Window);
              EXPECT_EQ(MapClockStart, FrameTime) << "the current frame time";
          }},
         {"a bridge's deck is the Enter part of its loaded model",
@@ -506,10 +507,6 @@ TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
         {"NewGameLinks.SetArmyPanelArmy", NewGameLinks.SetArmyPanelArmy != nullptr},
         {"NewGameLinks.ResetMapAmbientUpdate", NewGameLinks.ResetMapAmbientUpdate != nullptr},
         {"TransferSteps.CheckHeroArmy", TransferSteps.CheckHeroArmy != nullptr},
-        {"InfoPopupLinks.AddConsoleInput", InfoPopupLinks.AddConsoleInput != nullptr},
-        {"InfoPopupLinks.RefreshHints", InfoPopupLinks.RefreshHints != nullptr},
-        {"InfoPopupLinks.DrawDebugOverlay", InfoPopupLinks.DrawDebugOverlay != nullptr},
-        {"InfoPopupLinks.RenderScene", InfoPopupLinks.RenderScene != nullptr},
         {"ShellServices.ReportProblem", ShellServices.ReportProblem != nullptr},
         {"MapHudLinks.PlateFont", MapHudLinks.PlateFont != nullptr},
         {"MapHudLinks.BuildingModelHeight", MapHudLinks.BuildingModelHeight != nullptr},
