@@ -570,6 +570,8 @@ void ShowMapWidgets(bool shown) {
 void DestroyMapWindow() {
     FreeMenuWindow(MapWindow);
     MapPlainObject.reset();
+    // The HUD's controls were the window's: none is left to draw.
+    MapInterfacePanels = {};
 }
 
 void ResetMapScreen() {
