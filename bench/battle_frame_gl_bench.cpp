@@ -140,7 +140,6 @@ void BattleFramesOnOpenGL(benchmark::State& state) {
         Battle_Window = window;
         CreateActionSlots(window);
         CreateUnitPanels();
-        InstallBattleHudLinks();
         uint32_t seed = 3;
         StartGlBattle(seed);
         RefreshPasses = PreparePipe = RenderPipe = true;

@@ -18,8 +18,10 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_file.h"
+#include "game/mapview/hero_contacts.h"
 #include "game/mapview/map_grid.h"
 #include "game/mapview/map_view_install.h"
+#include "game/mapview/victory_window.h"
 #include "game/menus/event_log.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
@@ -27,6 +29,7 @@
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
+#include "gui/gui_graphic_window.h"
 #include "platform/win32/window.h"
 #include "programs/campaign_reports.h"
 #include "render/render_glue.h"
@@ -39,7 +42,6 @@ namespace {
 
 bool automatic = false;
 int32_t enemyArmy = 0;
-TGUI_Window* victoryWindow = nullptr;
 
 // The first active field army the hero is hostile to; army 1 when none is.
 int32_t FirstEnemyArmy() {
@@ -78,12 +80,12 @@ void VictoryProc(int32_t code, TGUI_Window*) {
         EndProgram();
 }
 
-TGUI_Window* VictoryWindow() {
-    if (victoryWindow == nullptr && MainRender != nullptr) {
-        victoryWindow = new TGUI_Window(MainRender, "Victory_Window");
-        victoryWindow->Handler = VictoryProc;
+// The stand-in takes the place of the map's battle result window, which the demo does not make.
+void MakeDemoVictoryWindow() {
+    if (VictoryWindow == nullptr && MainRender != nullptr) {
+        VictoryWindow = new TGUI_GraphicWindow(MainRender, "Victory_Window");
+        VictoryWindow->Handler = VictoryProc;
     }
-    return victoryWindow;
 }
 
 // In place of the main menu: the sample scenario set up, the battle loading screen opened.
@@ -103,6 +105,8 @@ TGUI_Window* StartDemoBattle() {
     InitPathGrid();
     InitCampaignMap(false, 70000);
     enemyArmy = FirstEnemyArmy();
+    EnemyArmyIndex = enemyArmy;
+    MakeDemoVictoryWindow();
     std::printf("battle_demo: the hero fights army %d\n", enemyArmy);
     std::fflush(stdout);
     return BattleLoading_Window;
@@ -116,8 +120,6 @@ void InstallDemo() {
     InstallEventLog();
     InstallGameOptions();
     InstallBattleViewLinks();
-    BattleViewLinks.EnemyArmyIndex = [] { return enemyArmy; };
-    BattleViewLinks.VictoryWindow = VictoryWindow;
     ScreenCreators[21] = CreateBattleLoadingWindow;
     ScreenCreators[22] = CreateBattleWindow;
     ScreenCreators[26] = CreateBattleMenuWindow;

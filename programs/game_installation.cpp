@@ -142,11 +142,7 @@ void InstallGameProgram() {
     // The story event window's scene, speakers and neighbours; the battle loading hides its backdrop.
     InstallEventWindowLinks();
     EventWindowLinks.ArenaScenePath = ArenaScenePath;
-    EventWindowLinks.ClearCampSceneLoaded = [] {
-        if (BattleViewLinks.ClearCampSceneLoaded != nullptr)
-            BattleViewLinks.ClearCampSceneLoaded();
-    };
-    BattleViewLinks.EventScreenQuad = [] { return EventScreenQuad; };
+    EventWindowLinks.ClearCampSceneLoaded = [] { CampSceneLoaded = false; };
     ShellServices.PrepareMapRenderer = InitMapRenderer;
     // The map's picture behind the dialogs is what the "2D" scene blurs.
     ShellServices.MapColourTarget = [] { return MapBackdropTarget; };
@@ -168,11 +164,8 @@ void InstallGameProgram() {
     ScreenCreators[19] = CreateBuildingWindow;     // "Building"
     InstallBuildingWindowLinks();
     ScreenCreators[18] = CreateTentWindow; // "Camp"
-    TentWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
     TentWindowLinks.ArenaScenePath = ArenaScenePath;
     MapInputLinks.OpenHeroCamp = OpenTent;
-    BattleViewLinks.CampSceneLoaded = [] { return CampSceneLoaded; };
-    BattleViewLinks.ClearCampSceneLoaded = [] { CampSceneLoaded = false; };
     NewGameLinks.BuildSkillTree = BuildSkillTree;
     // A loaded or started game checks the hero army's formation and shows it in the camp's panel.
     NewGameLinks.SetArmyPanelArmy = [](int32_t army) {
@@ -209,17 +202,6 @@ void InstallGameProgram() {
         return Battle_Window != nullptr &&
                (Battle_Window->State == GUI_STATE_ACTIVE || Battle_Window->State == GUI_STATE_COVERED);
     };
-    // The info pop-ups end their frames as every screen does, carry the console line, and restart the
-    // map clock when they close.
-    InfoPopupLinks.AddConsoleInput = AddConsoleLine;
-    InfoPopupLinks.RefreshHints = RefreshHints;
-    InfoPopupLinks.DrawDebugOverlay = DrawDebugOverlay;
-    InfoPopupLinks.RenderScene = [](int32_t scene) {
-        if (MainRender != nullptr)
-            if (T3D_Scene* s = MainRender->Scene_Get(scene))
-                s->Render(true);
-    };
-    InfoPopupLinks.RestartMapClock = [] { MapClockStart = MapPaused ? 0 : GetTimeMs(true); };
     // The map's right button on an army or a building opens its pop-up at the pointer (GUI units).
     MapInputLinks.ShowArmyInfo = [](int32_t army) {
         ShowArmyInfo("MAP", MouseState.GuiX, MouseState.GuiY, army);
@@ -228,9 +210,7 @@ void InstallGameProgram() {
         ShowBuildingInfo("MAP", MouseState.GuiX, MouseState.GuiY, building);
     };
     MapInputLinks.OpenMapMenu = OpenMapMenu;
-    ScreenCreators[20] = CreateEventWindow;   // "StoryEvent"
-    ScreenCreators[23] = CreateVictoryWindow; // "BattleResult"
-    ScreenCreators[24] = CreateAssaultWindow; // "Assault"
+    ScreenCreators[20] = CreateEventWindow; // "StoryEvent"
     ShellServices.AfterFrame = ShowQueuedCampaignBoxes;
     ShellServices.PrepareArenaScene = [](int32_t width, int32_t height) {
         ResetArenaSettings();

@@ -173,16 +173,11 @@ TSampleMapScreen EnterSampleMapScreen(float speed, uint32_t (*ticks)(), void (*o
     GameClockProc = SampleGameClock;
     SetTickSource(ticks);
     InstallMapScreenLinks();
+    // The map runs without its story: no story window is made here.
+    StoryEventCount = 0;
     TMapScreenLinks& l = MapScreenLinks;
     l.OpenBuildingWindow = openBuildingWindow;
-    l.StartStoryEvent = nullptr;
-    l.CurrentEvent = nullptr;
-    l.OpenAssaultWindow = nullptr;
     l.RequestWindowState = nullptr;
-    l.UpdateMapAmbientSounds = nullptr;
-    l.UpdateMapSoundListener = nullptr;
-    l.UpdateMiniMap = nullptr;
-    l.CopyPickingTargets = CopyPickingTargets;
     MapDraw::SetPassTarget("EARLY_Z", MapBackdropTarget);
     MapDraw::SetPassTarget("MAIN", MapBackdropTarget);
     LoadFontSet(InterfacePath + "Common\\Fonts\\");

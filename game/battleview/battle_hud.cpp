@@ -26,13 +26,6 @@ void DrawBattleHud() {
     }
 }
 
-void InstallBattleHudLinks() {
-    BattleViewLinks.ShowUnitPanel = ShowUnitPanel;
-    BattleViewLinks.RebuildTurnQueue = RebuildTurnQueue;
-    BattleViewLinks.ClearTurnQueue = ClearTurnQueue;
-    BattleViewLinks.DrawBattleHud = DrawBattleHud;
-}
-
 void PrepareArenaGuiQuad(int32_t slot) {
     T3D_Scene* scene = ArenaScene();
     T3D_SceneMesh* quad = scene != nullptr && slot >= 0 ? scene->GetMesh(slot) : nullptr;

@@ -12,5 +12,3 @@ void DrawBattleHud();
 // ARENA scene: it lies in screen space, so the camera's frustum test must not hide it, and it is drawn
 // only by the MAIN pass (never into the pick targets or the shadow maps). Nothing for -1.
 void PrepareArenaGuiQuad(int32_t slot);
-// Connects the unit panels, the turn queue and the HUD to the battle screen's links.
-void InstallBattleHudLinks();

@@ -18,6 +18,11 @@
 #include "game/campaign/saved_game.h"
 #include "game/core/army_rules.h"
 #include "game/core/game_texts.h"
+#include "game/mapview/event_scene.h"
+#include "game/mapview/hero_contacts.h"
+#include "game/mapview/landscape_resources.h"
+#include "game/menus/event_log.h"
+#include "game/party/tent_window.h"
 #include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
@@ -93,7 +98,14 @@ void ShowBar(int32_t width) {
 }
 
 int32_t EnemyArmy() {
-    return BattleViewLinks.EnemyArmyIndex != nullptr ? BattleViewLinks.EnemyArmyIndex() : 0;
+    return EnemyArmyIndex;
+}
+
+// The map mesh of a unit type, -1 when the map has none loaded.
+int32_t UnitTypeMapMesh(int32_t type) {
+    return type >= 0 && static_cast<size_t>(type) < UnitMapModels.size()
+               ? UnitMapModels[static_cast<size_t>(type)]
+               : -1;
 }
 
 // Writes the bytes the arena took under [Arenas] of the options file and saves it.
@@ -141,13 +153,12 @@ void LoaderSteps() {
 }
 
 void OpenLoading() {
-    if (BattleViewLinks.CampSceneLoaded != nullptr && BattleViewLinks.CampSceneLoaded()) {
+    if (CampSceneLoaded) {
         FreeBattleScene();
-        if (BattleViewLinks.ClearCampSceneLoaded != nullptr)
-            BattleViewLinks.ClearCampSceneLoaded();
+        CampSceneLoaded = false;
     }
-    if (BattleViewLinks.EventScreenQuad != nullptr) {
-        const int32_t quad = BattleViewLinks.EventScreenQuad();
+    {
+        const int32_t quad = EventScreenQuad;
         if (T3D_Scene* scene = ArenaScene(); scene != nullptr && quad >= 0)
             if (T3D_SceneMesh* mesh = scene->GetMesh(quad))
                 mesh->Visible = 0;
@@ -192,8 +203,7 @@ void OpenLoading() {
     if (BattleLoading_Window != nullptr)
         barSprite = BattleLoading_Window->FindSprite("s_Bar");
     ShowBar(1);
-    if (BattleViewLinks.LogBattleResult != nullptr)
-        BattleViewLinks.LogBattleResult(PlayerArmyIndex, enemy, BattlePlace.Kind);
+    LogBattleResult(PlayerArmyIndex, enemy, BattlePlace.Kind);
 }
 
 void ActiveLoading(TGUI_Window* window) {
@@ -293,8 +303,7 @@ int64_t BattleModelBytes(const TBattleState& state) {
             if (!types.insert(type).second)
                 continue;
             bytes += ModelBytesPerType;
-            const int32_t mapMesh =
-                BattleViewLinks.UnitTypeMapMesh != nullptr ? BattleViewLinks.UnitTypeMapMesh(type) : -1;
+            const int32_t mapMesh = UnitTypeMapMesh(type);
             if (mapMesh == -1)
                 bytes += ModelBytesWithoutMapMesh;
         }

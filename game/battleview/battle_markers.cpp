@@ -11,10 +11,12 @@
 #include "game/battle/battle_start_seam.h"
 #include "game/battle/unit_queries.h"
 #include "game/battle/visual_timeline.h"
+#include "game/battleview/battle_log.h"
 #include "game/battleview/battle_turn_queue.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/content_module.h"
 #include "game/core/unit_types.h"
+#include "game/menus/event_log.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/shared_resources.h"
 #include "gui/gui_window.h"
@@ -423,10 +425,8 @@ void LoadBattleUnitModel(std::string_view name, int32_t side, int32_t slot, TFie
 }
 
 void PrepareBattleField() {
-    if (BattleViewLinks.ClearBattleLog != nullptr)
-        BattleViewLinks.ClearBattleLog();
-    if (BattleViewLinks.RebuildTurnQueue != nullptr)
-        BattleViewLinks.RebuildTurnQueue();
+    ClearBattleLog();
+    RebuildTurnQueue();
     for (int32_t side = 1; side <= 2; ++side) {
         const auto count =
             static_cast<size_t>(std::clamp(BattleState.Army(side).UnitCount, 0, BattleSlotCount));
@@ -472,8 +472,7 @@ void PrepareBattleField() {
             scene->EnablePass("CP_DIRECT", false);
         }
     });
-    if (BattleViewLinks.LogWindowEvent != nullptr)
-        BattleViewLinks.LogWindowEvent("Battle_Window", GUI_STATE_OPEN);
+    LogWindowEvent("Battle_Window", GUI_STATE_OPEN);
 }
 
 bool ProjectHeadPoint(const TVector3& point, int32_t width, int32_t height, int32_t& x, int32_t& y) {

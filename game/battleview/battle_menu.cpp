@@ -5,6 +5,8 @@
 #include "game/arena/arena_scene.h"
 #include "game/battleview/battle_view.h"
 #include "game/mapview/battle_window_common.h"
+#include "game/mapview/victory_window.h"
+#include "game/menus/event_log.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
@@ -39,8 +41,7 @@ void Request(TGUI_Window* window, int32_t code) {
 }
 
 void LogEvent(int32_t code) {
-    if (BattleViewLinks.LogWindowEvent != nullptr)
-        BattleViewLinks.LogWindowEvent(MenuName, code);
+    LogWindowEvent(MenuName, code);
 }
 
 struct TMenuButton {
@@ -82,8 +83,7 @@ void RefreshArenaPasses(T3D_Scene& arena) {
 void LeaveForMainMenu() {
     Request(BattleMenu_Window, GUI_STATE_CLOSE);
     LeaveBattle(0);
-    if (BattleViewLinks.VictoryWindow != nullptr)
-        Request(BattleViewLinks.VictoryWindow(), GUI_STATE_CLOSE);
+    Request(VictoryWindow, GUI_STATE_CLOSE);
     Request(Battle_Window, GUI_STATE_CLOSE);
     RequestWindowByName("MainMenu_Window", GUI_STATE_OPEN);
 }

@@ -8,6 +8,7 @@
 #include "game/battle/ai_maps.h"
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_unit.h"
+#include "game/battleview/battle_unit_panels.h"
 #include "game/battleview/battle_view.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"
@@ -487,8 +488,8 @@ void BattlefieldHover(TGUI_Object*) {
     }
     if (arrowChanged)
         RefreshPasses = PreparePipe = true;
-    if (BattleTurnState == 1 && BattleViewLinks.ShowUnitPanel != nullptr)
-        BattleViewLinks.ShowUnitPanel(2, unit ? a : -1, unit ? b : -1, false);
+    if (BattleTurnState == 1)
+        ShowUnitPanel(2, unit ? a : -1, unit ? b : -1, false);
 }
 
 void BattlefieldRightMouseDown(TGUI_Object*) {

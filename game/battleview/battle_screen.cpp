@@ -12,7 +12,9 @@
 #include "game/battle/turn_flow.h"
 #include "game/battle/visual_timeline.h"
 #include "game/battleview/battle_action_bar.h"
+#include "game/battleview/battle_hud.h"
 #include "game/battleview/battle_log.h"
+#include "game/battleview/battle_menu.h"
 #include "game/battleview/battle_orders.h"
 #include "game/battleview/battle_playback.h"
 #include "game/battleview/battle_turn_queue.h"
@@ -23,7 +25,15 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/encounters.h"
 #include "game/campaign/story_events.h"
+#include "game/mapview/hero_contacts.h"
+#include "game/mapview/map_army_loop.h"
+#include "game/mapview/map_camera.h"
+#include "game/mapview/map_scene.h"
+#include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/mapview/victory_window.h"
+#include "game/menus/event_log.h"
+#include "game/menus/tutorials.h"
 #include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/music.h"
@@ -51,7 +61,6 @@ int32_t ScreenEnemySide = 2;
 bool BattleCameraChanged = true;
 bool HealthBarsOn = true;
 int32_t FastBattleEnd = 0;
-TBattleViewLinks BattleViewLinks;
 
 namespace {
 
@@ -74,25 +83,21 @@ bool KeyReleased(int32_t key) {
 }
 
 bool VictoryOpen() {
-    TGUI_Window* victory =
-        BattleViewLinks.VictoryWindow != nullptr ? BattleViewLinks.VictoryWindow() : nullptr;
+    const TGUI_Window* victory = VictoryWindow;
     return victory != nullptr &&
            std::find(WindowStack.begin(), WindowStack.end(), victory) != WindowStack.end();
 }
 
 void ShowPanel(int32_t panel, int32_t side, int32_t unit, bool forced) {
-    if (BattleViewLinks.ShowUnitPanel != nullptr)
-        BattleViewLinks.ShowUnitPanel(panel, side, unit, forced);
+    ShowUnitPanel(panel, side, unit, forced);
 }
 
 void RebuildQueue() {
-    if (BattleViewLinks.RebuildTurnQueue != nullptr)
-        BattleViewLinks.RebuildTurnQueue();
+    RebuildTurnQueue();
 }
 
 void LogWindow(int32_t code) {
-    if (BattleViewLinks.LogWindowEvent != nullptr)
-        BattleViewLinks.LogWindowEvent("Battle_Window", code);
+    LogWindowEvent("Battle_Window", code);
 }
 
 TGUI_Button* MakeButton(std::string_view name, int32_t x, int32_t y, void (*click)(TGUI_Object*)) {
@@ -108,15 +113,6 @@ TGUI_Button* MakeButton(std::string_view name, int32_t x, int32_t y, void (*clic
     button->ClickFade = button->DownFade = 70;
     button->OnClick = click;
     return button;
-}
-
-// Until the playback of the steps is linked: every step of the action shows for a fixed time from now.
-constexpr int32_t StandInStepMs = 400;
-void QueueStandInPlayback(TActionList& list) {
-    const int32_t now = BattleTimeMs();
-    for (TActionStep& step : list)
-        step.StartTime = now;
-    QueueActionList(BattleState, list, StandInStepMs);
 }
 
 void ActiveFrame(TGUI_Window* window) {
@@ -137,8 +133,7 @@ void ActiveFrame(TGUI_Window* window) {
         scene->EnablePass("CP_DIRECT", picking);
     }
     UpdateBattleScene();
-    if (BattleViewLinks.DrawBattleHud != nullptr)
-        BattleViewLinks.DrawBattleHud();
+    DrawBattleHud();
     DrawBattleLogText(BattleLog);
     if (window != nullptr)
         window->Draw();
@@ -152,26 +147,24 @@ void ActiveFrame(TGUI_Window* window) {
         }
     }
 
-    if (KeyReleased(KeyF1) && BattleViewLinks.OpenTutorialsWindow != nullptr)
-        BattleViewLinks.OpenTutorialsWindow(0);
-    if ((KeyReleased(KeyEscape) || KeyReleased(KeyF7)) && BattleViewLinks.ShowBattleMenu != nullptr)
-        BattleViewLinks.ShowBattleMenu();
+    if (KeyReleased(KeyF1))
+        OpenTutorialsWindow(0);
+    if (KeyReleased(KeyEscape) || KeyReleased(KeyF7))
+        ShowBattleMenu();
     if (KeyReleased(KeyF3))
         FastBattleRequested = 1;
     if (FastBattleRequested != 0 && BattleTurnState == 1)
         RunFastBattle();
     if (BattleState.BattleOver != 0 && BattleState.VisualCount == 0) {
         LeaveBattle(0);
-        if (TGUI_Window* victory =
-                BattleViewLinks.VictoryWindow != nullptr ? BattleViewLinks.VictoryWindow() : nullptr)
-            TGUI_Window::RequestState(victory, GUI_STATE_OPEN);
+        if (VictoryWindow != nullptr)
+            TGUI_Window::RequestState(VictoryWindow, GUI_STATE_OPEN);
     }
 }
 
 void OpenScreen() {
     FastBattleRequested = 0;
-    if (BattleViewLinks.ShowTutorialForEvent != nullptr)
-        BattleViewLinks.ShowTutorialForEvent(-1, false);
+    ShowTutorialForEvent(-1, false);
     if (!SoundEnabled)
         return;
     ArenaAmbientEntry = ArenaAmbience(ArenaName, MapTime);
@@ -191,15 +184,12 @@ void CloseScreen() {
     FreeBattleScene();
     if (MainRender != nullptr)
         MainRender->Texture_ReloadGroup(MapTextureGroup);
-    if (BattleViewLinks.ClearMapHotKeyStamp != nullptr)
-        BattleViewLinks.ClearMapHotKeyStamp();
+    ClearMapHotKeyStamp();
     StoryCheckDue = true;
     MapPickState = 3;
-    if (BattleViewLinks.UpdateArmyAnimations != nullptr)
-        BattleViewLinks.UpdateArmyAnimations(0);
+    UpdateArmyAnimations(0);
     MapViewChanged = true;
-    if (BattleViewLinks.RenderMapView != nullptr)
-        BattleViewLinks.RenderMapView();
+    RenderMapView();
 }
 
 } // namespace
@@ -238,10 +228,8 @@ void CreateBattleWindow() {
     const int32_t h = GuiHeight;
     widgets.FastButton =
         MakeButton("button_battle_02", w - 170, h - 80, [](TGUI_Object*) { FastBattleClick(); });
-    widgets.MenuButton = MakeButton("button_battle_03", w - 80, h - 80, [](TGUI_Object*) {
-        if (BattleViewLinks.ShowBattleMenu != nullptr)
-            BattleViewLinks.ShowBattleMenu();
-    });
+    widgets.MenuButton =
+        MakeButton("button_battle_03", w - 80, h - 80, [](TGUI_Object*) { ShowBattleMenu(); });
     widgets.FastButton->OnEnter = FastBattleButtonHint;
     widgets.MenuButton->OnEnter = MenuButtonHint;
     widgets.Field = new TGUI_Object(MainRender);
@@ -289,8 +277,8 @@ void BattleWindowProc(int32_t code, TGUI_Window* window) {
         break;
     case GUI_STATE_COVERED:
         UpdateBattleScene();
-        if (!VictoryOpen() && BattleViewLinks.DrawBattleHud != nullptr)
-            BattleViewLinks.DrawBattleHud();
+        if (!VictoryOpen())
+            DrawBattleHud();
         if (!VictoryOpen())
             DrawBattleLogText(BattleLog);
         if (T3D_Scene* scene = ArenaScene())
@@ -342,10 +330,7 @@ void BattleTurnStep() {
     if (BattleTurnState == 2) {
         TActionList list;
         ExecuteAction(BattleState, CurrentAction, list);
-        if (BattleViewLinks.PlayActionSteps != nullptr)
-            BattleViewLinks.PlayActionSteps(BattleState, list);
-        else
-            QueueStandInPlayback(list);
+        PlayActionSteps(BattleState, list);
         BattleTurnState = 0;
         ShowPanel(1, CurrentAction.Army, CurrentAction.Unit, true);
         ShowPanel(2, CurrentAction.TargetArmy, CurrentAction.TargetUnit, true);
@@ -392,25 +377,21 @@ void FastBattleClick() {
 void LeaveBattle(uint8_t flag) {
     ShowPanel(1, -1, -1, false);
     ShowPanel(2, -1, -1, false);
-    if (BattleViewLinks.ClearTurnQueue != nullptr)
-        BattleViewLinks.ClearTurnQueue();
+    ClearTurnQueue();
     AI_GetBattleResult(BattleState, flag != 0);
     if (HasPendingArmies()) {
         PendingArmies.front() = 0;
         CompactPendingArmies();
     }
-    const bool atBuilding =
-        BattleViewLinks.HeroContactAtBuilding != nullptr && BattleViewLinks.HeroContactAtBuilding();
-    const int32_t enemy = BattleViewLinks.EnemyArmyIndex != nullptr ? BattleViewLinks.EnemyArmyIndex() : 0;
-    if (!atBuilding && BattleViewLinks.HasMapArmyRender != nullptr &&
-        BattleViewLinks.HasMapArmyRender(enemy) && BattleViewLinks.UpdateArmyModel != nullptr)
-        BattleViewLinks.UpdateArmyModel(enemy);
+    const bool atBuilding = HeroContactAtBuilding;
+    const int32_t enemy = EnemyArmyIndex;
+    if (!atBuilding && enemy >= 0 && static_cast<size_t>(enemy) < MapArmyRenders.size())
+        UpdateArmyModel(enemy);
     if (!HasPendingArmies() && atBuilding) {
         const int32_t building = MapArmies.empty() ? 0 : MapArmy(PlayerArmyIndex).Building;
         if (building > 0 && GetRelation(PlayerArmyIndex, -building, false) < 0)
             CaptureBuilding(PlayerArmyIndex, building, 0);
-        if (BattleViewLinks.ClearHeroContactAtBuilding != nullptr)
-            BattleViewLinks.ClearHeroContactAtBuilding();
+        HeroContactAtBuilding = false;
     }
     if (ShellServices.UpdateHeroPanel != nullptr)
         ShellServices.UpdateHeroPanel();
@@ -418,8 +399,7 @@ void LeaveBattle(uint8_t flag) {
     HeroTargetArmy = 0;
     ClearEffects(BattleEffects);
     LogWindow(GUI_STATE_CLOSE);
-    if (BattleViewLinks.LogBattleSnapshot != nullptr)
-        BattleViewLinks.LogBattleSnapshot();
+    LogBattleSnapshot();
 }
 
 void UpdateBattleScene() {
@@ -467,7 +447,6 @@ void ResetBattleScreen() {
     FastBattleEnd = 0;
     Battle_Window = nullptr;
     widgets = {};
-    BattleViewLinks = {};
 }
 
 void ResetBattleView() {

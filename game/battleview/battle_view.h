@@ -4,9 +4,8 @@
 // health bars. It builds on the battle rules (game/battle), the campaign's battle sides and place
 // (game/campaign), the ARENA scene and its figures (game/arena), the shell's frame services and the GUI.
 //
-// Screens that are built elsewhere (the map screen's battle set-up and hand-back, the victory window, the
-// battle menu, the unit panels, the turn queue and the playback of an action's steps) are reached through
-// BattleViewLinks; every unset entry does nothing.
+// It calls the map screen's battle set-up and hand-back, the victory window, the menus' tutorials and event
+// log and the camp's scene flag directly: the screen libraries link as one group.
 #pragma once
 
 #include "game/arena/arena_models.h"
@@ -22,48 +21,8 @@
 class TGUI_Window;
 class TGUI_GraphicWindow;
 
-// ---- Links to routines of other screens ----
-struct TBattleViewLinks {
-    // The map screen's battle set-up: the army the hero fights.
-    int32_t (*EnemyArmyIndex)() = nullptr;
-    // The victory window (nullptr: none) and whether it lies on the window stack.
-    TGUI_Window* (*VictoryWindow)() = nullptr;
-    // The map screen: whether the army has a figure on the map (a valid index of MapArmyRenders), its
-    // figure renewed, the army animations, the map view drawn again, the hero panel.
-    bool (*HasMapArmyRender)(int32_t army) = nullptr;
-    void (*UpdateArmyModel)(int32_t army) = nullptr;
-    void (*UpdateArmyAnimations)(int32_t mode) = nullptr;
-    void (*RenderMapView)() = nullptr;
-    // The hero contacted a building (HeroContactAtBuilding) and its reset.
-    bool (*HeroContactAtBuilding)() = nullptr;
-    void (*ClearHeroContactAtBuilding)() = nullptr;
-    // The map screen's hot-key stamp (pressed-shortcut marker) cleared.
-    void (*ClearMapHotKeyStamp)() = nullptr;
-    // The camp screen's scene flag (CampSceneLoaded) and the story screen's backdrop (EventScreenQuad).
-    bool (*CampSceneLoaded)() = nullptr;
-    void (*ClearCampSceneLoaded)() = nullptr;
-    int32_t (*EventScreenQuad)() = nullptr;
-    // The menus: tutorials, the battle menu, the event log.
-    void (*OpenTutorialsWindow)(int32_t ignored) = nullptr;
-    void (*ShowTutorialForEvent)(int32_t event, bool browse) = nullptr;
-    void (*ShowBattleMenu)() = nullptr;
-    void (*LogBattleResult)(int32_t army1, int32_t army2, int32_t flag) = nullptr;
-    void (*LogWindowEvent)(std::string_view window, int32_t code) = nullptr;
-    void (*LogBattleSnapshot)() = nullptr;
-    // The unit panels, the turn queue and the HUD of the battle screen; the battle log cleared.
-    void (*ShowUnitPanel)(int32_t panel, int32_t side, int32_t unit, bool forced) = nullptr;
-    void (*RebuildTurnQueue)() = nullptr;
-    void (*ClearTurnQueue)() = nullptr;
-    void (*DrawBattleHud)() = nullptr;
-    void (*ClearBattleLog)() = nullptr;
-    // The map mesh of a unit type, -1 when the map has none loaded.
-    int32_t (*UnitTypeMapMesh)(int32_t type) = nullptr;
-    // The playback of an executed action's steps (grouped by unit and queued on the timeline).
-    void (*PlayActionSteps)(TBattleState& state, TActionList& list) = nullptr;
-};
-extern TBattleViewLinks BattleViewLinks;
-// Points the entries whose owners are linked into the game at their routines (menus' tutorials and
-// event log); the rest stay unset until their screens exist.
+// Connects the assault window (game/mapview, which does not link this library) to the battle place the
+// loading reads.
 void InstallBattleViewLinks();
 
 // ---- Battle loading ----

@@ -20,7 +20,10 @@
 #include "game/mapview/event_results.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/journal_quests.h"
+#include "game/mapview/map_camera.h"
 #include "game/mapview/map_drawing.h"
+#include "game/mapview/map_hud.h"
+#include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
@@ -133,10 +136,6 @@ void StageText(int32_t e) {
         SetQuestStageText(e);
 }
 
-void UpdateHeroPanel() {
-    Call(MapScreenLinks.UpdateHeroPanel);
-}
-
 // Stops the running map-time wait at the head of the queue; a wait of more than a game minute is re-armed
 // with what remains of it.
 void InterruptMapWait() {
@@ -161,7 +160,7 @@ void OpenOnEvent(bool admitted) {
     if (admitted)
         InterruptMapWait();
     if (!BuildingOpen()) {
-        Call(MapScreenLinks.ResetMapInput);
+        ResetMapInput();
         StopHeroArmy(true);
     }
     ResetEventPages();
@@ -762,7 +761,7 @@ void CloseWindow() {
         }
     }
     if (!MapArmies.empty())
-        Call(MapScreenLinks.UpdateArmyModel, PlayerArmyIndex);
+        UpdateArmyModel(PlayerArmyIndex);
     RenderMapView();
 }
 

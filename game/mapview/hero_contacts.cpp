@@ -9,7 +9,9 @@
 #include "game/campaign/encounters.h"
 #include "game/core/army_rules.h"
 #include "game/mapview/army_route_display.h"
+#include "game/mapview/assault_window.h"
 #include "game/mapview/event_outcomes.h"
+#include "game/mapview/map_camera.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
 #include "game/shell/frame_tick.h"
@@ -73,12 +75,10 @@ bool CheckHeroContacts() {
     BattleSetupArmies[1] = TBattleArmy{};
     PrepareBattleSide(PlayerArmyIndex, false, BattleSetupArmies[0]);
     PrepareBattleSide(enemy, true, BattleSetupArmies[1]);
-    if (MapScreenLinks.ResetMapInput != nullptr)
-        MapScreenLinks.ResetMapInput();
+    ResetMapInput();
     StopHeroArmy(true);
     if (AssaultParameters.Attacker == PlayerArmyIndex && AssaultParameters.WallValue > 0) {
-        if (MapScreenLinks.OpenAssaultWindow != nullptr)
-            MapScreenLinks.OpenAssaultWindow();
+        OpenAssaultWindow();
     } else if (MapScreenLinks.RequestWindowState != nullptr) {
         MapScreenLinks.RequestWindowState("Map_Window", GUI_STATE_CLOSE);
         MapScreenLinks.RequestWindowState("BattleLoading_Window", GUI_STATE_OPEN);

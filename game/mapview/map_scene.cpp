@@ -31,7 +31,6 @@ TMapFigureServices MapFigureServices = {
     InitPersRenderAnimation,  IsPersEquipmentCurrent, AttachPersEquipment, DetachAllHardPoints,
     ResetPersRenderAnimation, PlayPersAnimation,      PlacePersModel,      LoadUnitMapModel,
 };
-TMapSceneLinks MapSceneLinks;
 
 namespace {
 
@@ -214,8 +213,7 @@ int32_t EquipmentLoader(int32_t item, int32_t itemMesh, int32_t pickCode, std::s
 
 void ResetRenderEntry(TMapArmyGameRender& r) {
     r.AnimationName.clear();
-    if (r.NamePlate != nullptr && MapSceneLinks.DestroyNamePlate != nullptr)
-        MapSceneLinks.DestroyNamePlate(r.NamePlate);
+    // The name plate widget belongs to the map screen: the entry only forgets it.
     r.NamePlate = nullptr;
     MapFigureServices.ResetPersRenderAnimation(r.Anim);
 }
@@ -598,5 +596,4 @@ void ResetMapScene() {
         InitPersRenderAnimation,  IsPersEquipmentCurrent, AttachPersEquipment, DetachAllHardPoints,
         ResetPersRenderAnimation, PlayPersAnimation,      PlacePersModel,      LoadUnitMapModel,
     };
-    MapSceneLinks = {};
 }

@@ -58,14 +58,6 @@ struct TMapFigureServices {
 };
 extern TMapFigureServices MapFigureServices;
 
-// Neighbours of the map screen reached through replaceable procedures (inert defaults).
-struct TMapSceneLinks {
-    // Destroys an army's name plate widget (the map screen owns them). Default: the pointer is only
-    // forgotten.
-    void (*DestroyNamePlate)(TGUI_Object* plate) = nullptr;
-};
-extern TMapSceneLinks MapSceneLinks;
-
 enum class TMapModelOwner : uint8_t { Building, Object, Army };
 
 // Resizes the per-record lists to count + 1 empty entries and empties the placed ids.

@@ -11,12 +11,24 @@
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/mapview/army_route_display.h"
+#include "game/mapview/companion_panel.h"
 #include "game/mapview/event_outcomes.h"
+#include "game/mapview/event_window.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/map_army_loop.h"
+#include "game/mapview/map_camera.h"
+#include "game/mapview/map_drawing.h"
+#include "game/mapview/map_hud.h"
+#include "game/mapview/map_lighting.h"
+#include "game/mapview/map_picking.h"
+#include "game/mapview/map_renderer.h"
+#include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/mapview/map_screen_install.h"
 #include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_worker.h"
+#include "game/mapview/mini_map.h"
+#include "game/mapview/mini_map_icons.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/save_lists.h"
@@ -81,17 +93,17 @@ bool PresentationTimeTaskRuns() {
 }
 
 bool CameraDragOrZoom() {
-    return Ask(L().CameraDragOrZoomRuns);
+    return MapDragState.Active || MapZoom.Running;
 }
 
 bool SaveInProgress() {
-    return SaveWriteState.load() != 0 || Ask(L().SaveInProgress);
+    return SaveWriteState.load() != 0;
 }
 
 // Step 5: the contacts of the hero and his arrival at the building he walked to; true when a screen
 // took over.
 bool HeroContactStep() {
-    const int32_t event = L().CurrentEvent != nullptr ? L().CurrentEvent() : 0;
+    const int32_t event = CurrentEvent;
     if ((event != 0 && !BattleQueued) || ScenarioEnded)
         return false;
     if (HasPendingArmies() && CheckHeroContacts())
@@ -131,7 +143,7 @@ void HeroRouteStep() {
         MapCamera.TargetX = -hero.X;
         MapCamera.TargetY = -hero.Y;
         MapCamera.TargetZ = -hero.Z;
-        Call(L().ClampMapCamera);
+        ClampMapCamera();
         MapPickState = 1;
         HeroWasMoving = true;
         MapClockStart = MapLastFrameTime;
@@ -279,7 +291,7 @@ void ShowMapNotices() {
 void MapScreenFrame() {
     // 1. Presentation and the overlay queued for this frame's render.
     Call(L().RunPresentationTasks);
-    Call(L().UpdateMapScene);
+    UpdateMapScene();
     // 2. Captures and defences of the player's buildings.
     ShowMapNotices();
     // 3. The presentation gate.
@@ -287,7 +299,7 @@ void MapScreenFrame() {
     Call(L().DrawDebugOverlay);
     // 4. The picking snapshot rendered last frame becomes readable.
     if (MapPickState == 4) {
-        Call(L().CopyPickingTargets);
+        CopyPickingTargets();
         MapPickState = 0;
     }
     const bool queueLetsRun = PresentationTasks.empty() || allows;
@@ -295,12 +307,11 @@ void MapScreenFrame() {
     if (!MapHeld && queueLetsRun) {
         if (StoryCheckDue) {
             StoryCheckDue = false;
-            Call(L().StartStoryEvent);
-            Call(L().SetDayDialSprite);
+            StartStoryEvent();
         }
         if (!HeroContactStep() && MapInterfaceVisible) {
             if (!MapInputLocked && !Ask(L().IsConsoleVisible))
-                Call(L().RunMapHotKeys);
+                RunMapHotKeys();
             MapSaveKeys();
         }
     }
@@ -308,13 +319,13 @@ void MapScreenFrame() {
     MapRunsThisFrame = !MapHeld && queueLetsRun;
     if (MapRunsThisFrame) {
         CursorKind = 1;
-        Call(L().AnimateMapCamera);
+        AnimateMapCamera();
         if (MapPickState == 0)
-            Call(L().ReadMapPicking);
+            ReadMapPicking();
         if ((MapInterfaceVisible || HeroControlEnabled) && !MapInputLocked)
-            Call(L().SetMapHoverCursor);
+            UpdateMapHoverCursor();
         if (MapClickPending != 0)
-            Call(L().CarryOutMapClick);
+            CarryOutMapClick();
     }
     // 9. The frame's elapsed time.
     const int32_t now = static_cast<int32_t>(GetGameTime(true));
@@ -330,8 +341,7 @@ void MapScreenFrame() {
         delta = MapClockDelta(now);
         RunMapCampaignStep(delta, TMapArmyLoopOptions{});
         MapFrameDelta = delta;
-        if (L().UpdateMapAmbientSounds != nullptr)
-            L().UpdateMapAmbientSounds(true);
+        UpdateMapAmbientSounds(true);
     }
     // 12.
     Call(MapPickWorker.Wait);
@@ -343,9 +353,9 @@ void MapScreenFrame() {
         else if (HeroRouteDisplayRequest == 2)
             HideArmyPath(HeroRoutePath);
         HeroRouteDisplayRequest = 0;
-        Call(L().SetMapLightTime, MapTime);
-        Call(L().UpdateMapTimeLabels);
-        Call(L().UpdateHeroPanel);
+        SetMapLightTime(MapTime);
+        UpdateMapTimeLabels();
+        UpdateHeroPanel();
         if (ContactArmy > 0) {
             StoryCheckDue = true;
             if (ContactArmy == HeroTargetArmy)
@@ -357,7 +367,7 @@ void MapScreenFrame() {
     if (MapRunsThisFrame && !MapArmies.empty())
         HeroRouteStep();
     // 15. The scene.
-    Call(L().AnimateMapObjects, GetGameTime(false));
+    AnimateMapObjects(static_cast<int32_t>(GetGameTime(false)));
     UpdateMapArmyModels(delta);
     RenderMapView();
     UpdateArmyAnimations(delta);
@@ -401,22 +411,20 @@ void MapWindowProc(int32_t code, TGUI_Window* /*window*/) {
         // A map opened straight from a load, with no story before it to hand the scene back, shows its
         // HUD too.
         RestoreMapScene();
-        Call(L().ClearMapHotKeyStamp);
+        ClearMapHotKeyStamp();
         // The minimap scroll stands at the window's top right corner.
         const int32_t x = (MapWindow != nullptr ? MapWindow->Width : 0) - MiniMapScrollWidth, y = 0;
-        Call(L().SetMiniMapRect, x + MiniMapLeft, y + MiniMapTop, MiniMapSize, MiniMapSize);
-        Call(L().UpdateMiniMap);
-        if (L().UpdateMapAmbientSounds != nullptr)
-            L().UpdateMapAmbientSounds(true);
+        SetMiniMapRect(x + MiniMapLeft, y + MiniMapTop, MiniMapSize, true, MiniMapSize);
+        UpdateMiniMap();
+        UpdateMapAmbientSounds(true);
         break;
     }
     case GUI_STATE_CLOSE:
-        if (L().UpdateMapAmbientSounds != nullptr)
-            L().UpdateMapAmbientSounds(false);
+        UpdateMapAmbientSounds(false);
         break;
     case GUI_STATE_COVERED:
         if (Ask(L().InfoPopupOpen))
-            Call(L().UpdateMapScene);
+            UpdateMapScene();
         break;
     case GUI_STATE_ACTIVE:
         MapScreenFrame();
@@ -442,7 +450,10 @@ void CreateMapWindow() {
         MapWindow->Width = GuiWidth;
         MapWindow->Height = GuiHeight;
     }
-    Call(L().BuildMapHud);
+    if (MapWindow != nullptr)
+        CreateMapHud(*MapWindow);
+    // The companion row lives on the map window, made once with it.
+    CreateCompanionPanel(AdditionalPersonage, MapWindow);
     if (MapWindow != nullptr && MainRender != nullptr) {
         // A plain object over the window's own rectangle: the pointer over the map is inside the window.
         MapPlainObject = std::make_unique<TGUI_Object>(MainRender);
@@ -454,8 +465,6 @@ void CreateMapWindow() {
         plain->AutoDraw = false;
         MapWindow->AddObject(plain, "", 3);
     }
-    Call(L().CreateMiniMapScroll);
-    Call(L().AddMapInputObject);
     FadeSprite = LoadPlateSprite("Common\\Black.DDS", false);
     LetterboxSprite = LoadPlateSprite("Common\\Black.DDS", false);
     if (MainRender != nullptr) {
@@ -467,15 +476,15 @@ void CreateMapWindow() {
         if (T3D_Sprite* bar = MainRender->Sprite_Get(LetterboxSprite); bar != nullptr && bar->QuadCount() > 0)
             bar->StretchQuad(0, width, static_cast<float>(LetterboxHeight));
     }
-    Call(L().ShowMiniMapScroll);
+    ShowMiniMapScroll();
     StartMapPickWorker();
 }
 
 void EnterMapScreen() {
-    Call(L().ResetMapInput);
-    Call(L().EndCameraDrag);
+    ResetMapInput();
+    StopMapCameraDrag();
     MapPickState = 3;
-    Call(L().ClampMapCamera);
+    ClampMapCamera();
     MapClickPending = 0;
     PendingArmies.clear();
     if (!MapArmies.empty()) {
@@ -488,16 +497,16 @@ void EnterMapScreen() {
     }
     Call(L().SetCurrentBuilding, 0);
     StoryCheckDue = true;
-    Call(L().SetMapLightTime, MapTime);
+    SetMapLightTime(MapTime);
     UpdateArmyAnimations(0);
     MapViewChanged = true;
     RenderMapView();
-    Call(L().ForgetShownMapTime);
+    ForceMapTimeLabels();
     MapClockStart = 0;
-    Call(L().SetMapPause, true);
-    Call(L().UpdateMapTimeLabels);
-    Call(L().UpdateHeroPanel);
-    Call(L().SetGameSpeed, 1.0f);
+    SetMapPause(true);
+    UpdateMapTimeLabels();
+    UpdateHeroPanel();
+    SetGameSpeed(1.0f);
     ClearPresentationTasks();
     LastAutoSaveTime = MapTime;
     HeroContactAtBuilding = false;
@@ -505,51 +514,49 @@ void EnterMapScreen() {
 
 void UpdateMapArmyModels(int64_t delta) {
     for (int32_t a = 0; a <= MapArmyCount && static_cast<size_t>(a) < MapArmies.size(); ++a) {
-        if (Ask(L().ArmyModelRefreshDue, a))
-            Call(L().UpdateArmyModel, a);
+        if (ArmyModelRefreshDue(a))
+            UpdateArmyModel(a);
         if (!ArmyVisible(a))
             continue;
         TMapArmy& army = MapArmy(a);
         if (delta > 0 && army.EnteredBuilding != 0) {
-            Call(L().AddArmyToNamePlate, a, army.Building);
-            Call(L().UpdateArmyModel, a);
+            AddArmyToNamePlate(a, army.Building);
+            UpdateArmyModel(a);
             army.EnteredBuilding = 0;
         }
-        if (Ask(L().ArmyModelLoaded, a))
-            Call(L().PlacePersModel, a, (static_cast<float>(army.ShownHeading) + HalfTurn) / 10000.0f);
+        if (ArmyModelLoaded(a))
+            PlaceArmyFigure(a, (static_cast<float>(army.ShownHeading) + HalfTurn) / 10000.0f);
     }
 }
 
 void UpdateArmyAnimations(int64_t delta) {
-    if (L().ArmyAnimation == nullptr)
-        return;
     for (int32_t a = 0; a <= MapArmyCount && static_cast<size_t>(a) < MapArmies.size(); ++a) {
-        if (!ArmyVisible(a) || !Ask(L().ArmyModelLoaded, a) || !Ask(L().ArmyModelShown, a))
+        if (!ArmyVisible(a) || !ArmyModelLoaded(a) || !ArmyModelShown(a))
             continue;
         const bool walking = ArmyTracker(a).KeyPointCount > 0 && delta != 0;
         const int32_t wanted = walking ? 1 : 2;
-        if (L().ArmyAnimation(a) != wanted)
-            Call(L().PlayPersAnimation, a, wanted);
+        if (ArmyFigureAnimation(a) != wanted)
+            PlayArmyFigureAnimation(a, wanted);
         const int32_t time =
             walking ? ArmyMotionStates.at(ArmyIndex(a)).WalkCounter : static_cast<int32_t>(GetGameTime(true));
-        Call(L().UpdatePersAnimation, a, time);
+        AdvanceArmyFigureAnimation(a, time);
     }
 }
 
 void RenderMapView() {
     if (MapModelsChanged)
-        Call(L().RenderMainPass);
+        RenderMapMainPass();
     if (MapViewChanged) {
-        Call(L().UpdateShadowCascades, 0);
-        Call(L().UpdateMiniMap);
-        Call(L().UpdateMapSoundListener);
+        UpdateShadowCascades(false);
+        UpdateMiniMap();
+        UpdateMapSoundListener();
     }
-    Call(L().SetMapShaderTime, GetGameTime(true));
-    Call(L().SetMapLightConstants);
-    Call(L().UpdateSceneAttachments);
+    MapTimeValue = static_cast<float>(GetGameTime(true));
+    SetMapLightConstants();
+    UpdateMapAttachments();
     if (MapViewChanged || MapModelsChanged) {
-        Call(L().InvalidateMapPasses);
-        Call(L().PreparePipePass);
+        InvalidateMapPasses();
+        PrepareMapPipePass();
     }
     MapViewChanged = false;
     MapModelsChanged = false;
@@ -573,6 +580,8 @@ void ShowMapWidgets(bool shown) {
 void DestroyMapWindow() {
     FreeMenuWindow(MapWindow);
     MapPlainObject.reset();
+    // The HUD's controls were the window's: none is left to draw.
+    MapInterfacePanels = {};
 }
 
 void ResetMapScreen() {

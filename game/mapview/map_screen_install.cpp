@@ -56,22 +56,24 @@ T3D_Scene* MapSceneOrNull() {
     return MainRender != nullptr ? MainRender->Scene_Find(SceneName) : nullptr;
 }
 
-bool RefreshDue(int32_t army) {
+} // namespace
+
+bool ArmyModelRefreshDue(int32_t army) {
     const TMapArmyGameRender* r = Figure(army);
     return r != nullptr && r->UpdatePending != 0;
 }
 
-bool ModelLoaded(int32_t army) {
+bool ArmyModelLoaded(int32_t army) {
     const TMapArmyGameRender* r = Figure(army);
     return r != nullptr && r->Anim.SceneMesh >= 1;
 }
 
-bool ModelShown(int32_t army) {
+bool ArmyModelShown(int32_t army) {
     const TMapArmyGameRender* r = Figure(army);
     return r != nullptr && r->Visible != 0;
 }
 
-void PlaceFigure(int32_t army, float facing) {
+void PlaceArmyFigure(int32_t army, float facing) {
     TMapArmyGameRender* r = Figure(army);
     if (r == nullptr || static_cast<size_t>(army) >= MapArmies.size())
         return;
@@ -79,15 +81,14 @@ void PlaceFigure(int32_t army, float facing) {
     MapFigureServices.PlacePersModel(SceneName, r->Anim, a.X, a.Y, a.Z, facing, MapModelScales.Army);
 }
 
-// 1 walk, 2 relax, 0 none.
-int32_t FigureAnimation(int32_t army) {
+int32_t ArmyFigureAnimation(int32_t army) {
     const TMapArmyGameRender* r = Figure(army);
     if (r == nullptr)
         return 0;
     return r->AnimationName == "walk" ? 1 : r->AnimationName == "relax" ? 2 : 0;
 }
 
-void PlayFigureAnimation(int32_t army, int32_t animation) {
+void PlayArmyFigureAnimation(int32_t army, int32_t animation) {
     TMapArmyGameRender* r = Figure(army);
     if (r == nullptr || (animation != 1 && animation != 2))
         return;
@@ -96,27 +97,29 @@ void PlayFigureAnimation(int32_t army, int32_t animation) {
                                         false);
 }
 
-void AdvanceFigureAnimation(int32_t army, int32_t time) {
+void AdvanceArmyFigureAnimation(int32_t army, int32_t time) {
     TMapArmyGameRender* r = Figure(army);
     if (r != nullptr && r->Anim.SceneMesh >= 1)
         UpdatePersAnimation(SceneName, r->Anim, time, 0);
 }
 
-void RenderMainPassOnce() {
+void RenderMapMainPass() {
     if (T3D_Scene* scene = MapSceneOrNull())
         scene->RenderPassByName("MAIN");
 }
 
-void UpdateAttachments() {
+void UpdateMapAttachments() {
     if (T3D_Scene* scene = MapSceneOrNull())
         scene->UpdateAttachments();
 }
 
-void PreparePipe() {
+void PrepareMapPipePass() {
     if (T3D_Scene* scene = MapSceneOrNull())
         if (T3D_RenderPass* pipe = scene->FindPass("PIPE"))
             pipe->Prepare();
 }
+
+namespace {
 
 // The battle windows' army panels: the handle is a panel of the party kit, freed by DestroyArmyPanel.
 TArmyPanel& Panel(void* handle) {
@@ -196,54 +199,7 @@ void FocusMapOnHero() {
 
 void InstallMapScreenLinks() {
     TMapScreenLinks& l = MapScreenLinks;
-    // Scene contents, drawing and lighting.
-    l.SetMapLightTime = SetMapLightTime;
-    l.AnimateMapObjects = [](uint32_t time) { AnimateMapObjects(static_cast<int32_t>(time)); };
-    l.UpdateShadowCascades = [](int32_t preview) { UpdateShadowCascades(preview != 0); };
-    l.SetMapLightConstants = SetMapLightConstants;
-    l.ArmyModelRefreshDue = RefreshDue;
-    l.UpdateArmyModel = UpdateArmyModel;
-    l.ArmyModelLoaded = ModelLoaded;
-    l.ArmyModelShown = ModelShown;
-    l.PlacePersModel = PlaceFigure;
-    l.ArmyAnimation = FigureAnimation;
-    l.PlayPersAnimation = PlayFigureAnimation;
-    l.UpdatePersAnimation = AdvanceFigureAnimation;
-    l.RenderMainPass = RenderMainPassOnce;
-    l.UpdateSceneAttachments = UpdateAttachments;
-    l.InvalidateMapPasses = InvalidateMapPasses;
-    l.PreparePipePass = PreparePipe;
-    l.SetMapShaderTime = [](uint32_t time) { MapTimeValue = static_cast<float>(time); };
-    l.CopyPickingTargets = CopyPickingTargets;
-
-    // Camera, input and HUD.
-    l.AnimateMapCamera = AnimateMapCamera;
-    l.ClampMapCamera = ClampMapCamera;
-    l.ResetMapInput = ResetMapInput;
-    l.SetMapPause = SetMapPause;
-    l.SetGameSpeed = SetGameSpeed;
-    l.EndCameraDrag = StopMapCameraDrag;
-    l.CameraDragOrZoomRuns = [] { return MapDragState.Active || MapZoom.Running; };
-    l.ReadMapPicking = ReadMapPicking;
-    l.SetMapHoverCursor = UpdateMapHoverCursor;
-    l.CarryOutMapClick = CarryOutMapClick;
-    l.RunMapHotKeys = RunMapHotKeys;
-    l.UpdateMapScene = UpdateMapScene;
-    l.UpdateMapTimeLabels = UpdateMapTimeLabels;
-    l.UpdateHeroPanel = UpdateHeroPanel;
-    l.ForgetShownMapTime = ForceMapTimeLabels;
-    l.UpdateMapAmbientSounds = UpdateMapAmbientSounds;
-    l.UpdateMapSoundListener = UpdateMapSoundListener;
-    // The HUD builds its controls, the input object and the minimap scroll in one step.
-    l.BuildMapHud = [] {
-        if (MapWindow != nullptr)
-            CreateMapHud(*MapWindow);
-        // The companion row lives on the map window, made once with it.
-        CreateCompanionPanel(AdditionalPersonage, MapWindow);
-    };
-    l.ShowMiniMapScroll = ShowMiniMapScroll;
     l.RequestWindowState = [](std::string_view window, int32_t state) { RequestWindowByName(window, state); };
-    l.OpenAssaultWindow = OpenAssaultWindow;
     l.ShowCaptureNotice = [](std::u16string_view building, std::u16string_view army, int32_t kind) {
         ShowBuildingCaptureNotice(building, army, kind, MapInterfacePanels.Castles);
     };
@@ -254,9 +210,6 @@ void InstallMapScreenLinks() {
     MapInputLinks.OpenCompanionPanel = [] { ShowCompanions(AdditionalPersonage); };
     MapInputLinks.CloseCompanionPanel = [] { HideCompanions(AdditionalPersonage); };
     EventWindowLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
-    l.SetMiniMapRect = [](int32_t left, int32_t top, int32_t width, int32_t height) {
-        SetMiniMapRect(left, top, width, true, height);
-    };
     JournalLinks.SetMiniMapRect = [](int32_t x, int32_t y, int32_t width, int32_t mode, int32_t height) {
         SetMiniMapRect(x, y, width, mode == MiniMapModeMap, height);
     };
@@ -265,7 +218,7 @@ void InstallMapScreenLinks() {
         x = (MapWindow != nullptr ? MapWindow->Width : 0) - 320;
         y = 0;
     };
-    MapHudLinks.ArmyModelLoaded = ModelLoaded;
+    MapHudLinks.ArmyModelLoaded = ArmyModelLoaded;
     // The quest marker shows while the journal has stages its last rebuild did not see.
     MapHudLinks.JournalHasNews = [] { return JournalUpdates != JournalUpdatesSeen; };
     // The day and night loops of the scenario's ambient sources; a load starts them afresh.
@@ -274,8 +227,7 @@ void InstallMapScreenLinks() {
     NewGameLinks.ResetMapAmbientUpdate = ResetMapAmbientUpdate;
     // While an info pop-up covers the map, the map's overlay is still drawn under it.
     l.InfoPopupOpen = AnyInfoPopupOpen;
-    // The minimap: its icons after a load, its update each frame and its drawing on the map and journal.
-    l.UpdateMiniMap = UpdateMiniMap;
+    // The minimap: its icons after a load, its update on the journal and its drawing on the map and journal.
     MapHudLinks.DrawMiniMap = [](int32_t) { DrawMiniMap(false); };
     JournalLinks.UpdateMiniMap = UpdateMiniMap;
     JournalLinks.DrawMiniMap = DrawMiniMap;
@@ -338,8 +290,6 @@ void InstallMapScreenLinks() {
     l.SetCurrentBuilding = SetCurrentBuilding;
     l.IsBuildingOpen = IsBuildingOpen;
     // The story event window.
-    l.StartStoryEvent = StartStoryEvent;
-    l.CurrentEvent = [] { return CurrentEvent; };
     EventWindowLinks.RestoreMapWindow = RestoreMapAfterEvent;
     // The story outcomes' window requests (the scenario's end closes the map and opens what follows), and
     // the hero's panel of a covered building window following a change of the hero's army.
@@ -353,10 +303,8 @@ void InstallMapScreenLinks() {
         if (TArmyPanel* panel = BuildingHeroPanel())
             SetArmyPanelArmy(*panel, army);
     };
-    // A story outcome centres the map on the hero; the hot keys' stamps are forgotten whenever the map
-    // takes the keys back from another window.
+    // A story outcome centres the map on the hero.
     StoryScreens.FocusMapOnHero = FocusMapOnHero;
-    l.ClearMapHotKeyStamp = ClearMapHotKeyStamp;
     // The building window's camera flight redraws the map; the companions show beside it.
     BuildingWindowLinks.RenderMapView = RenderMapView;
     // The map's HUD hides while the building window is open and shows again when it closes.
@@ -368,7 +316,7 @@ void InstallMapScreenLinks() {
     MenuShell.RestoreMapScene = RestoreMapScene;
 
     // The buildings' name plates: printed in the 15-pixel interface font, floating at the top of the
-    // building's model; an army entering a building during play joins the coats under its plate.
+    // building's model.
     MapHudLinks.PlateFont = [] { return UIFonts[25]; };
     MapHudLinks.BuildingModelHeight = BuildingModelHeight;
     // A building whose model could not be shown gets no plate; the journal's marker glitters.
@@ -376,5 +324,4 @@ void InstallMapScreenLinks() {
     MapHudLinks.DrawQuestEffect = DrawQuestMarkerEffect;
     // A scenario with a story event its lists cannot hold fails to load.
     NewGameLinks.CheckScenarioLists = CheckStoryListLimits;
-    l.AddArmyToNamePlate = AddArmyToNamePlate;
 }

@@ -1,7 +1,9 @@
-// The map view's neighbours that have not landed yet, as replaceable procedures with inert defaults: the
+// What the map grid reads of the rest of the map view, as replaceable procedures with inert defaults: the
 // landscape model tables (kinds, variants, building footprint flags), the bridge decks of the map scene,
 // the footprint picture of the scene's "MAP_INDEX" pass and the building scale of the map's options.
-// The program installs the real ones as they land; tests install fakes (tests/support/fakes/).
+// InstallMapViewLinks (map_view_install.h) points them at the map view's loaded models and scene; the
+// grid's tests and the headless programs that build a grid without the models keep the defaults or set
+// fakes (tests/support/fakes/).
 #pragma once
 
 #include "engine/math_vector.h"

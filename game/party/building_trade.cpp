@@ -2,7 +2,7 @@
 #include "game/party/building_trade.h"
 
 #include "game/campaign/campaign_state.h"
-#include "game/mapview/map_screen_links.h"
+#include "game/mapview/map_hud.h"
 #include "game/party/building_rules.h"
 #include "game/party/building_window.h"
 #include "game/party/drag_state.h"
@@ -88,8 +88,7 @@ void AfterTrade(int32_t sound) {
     RefreshBuildingTradeLists();
     LayoutInventoryList(Trade->ArmyList, true);
     LayoutInventoryList(Trade->MarketList, true);
-    if (MapScreenLinks.UpdateHeroPanel != nullptr)
-        MapScreenLinks.UpdateHeroPanel();
+    UpdateHeroPanel();
     PartyPlaySound(sound);
 }
 

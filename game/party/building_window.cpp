@@ -21,8 +21,10 @@
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/hero_contacts.h"
+#include "game/mapview/map_camera.h"
 #include "game/mapview/map_drawing.h"
 #include "game/mapview/map_hud.h"
+#include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
@@ -384,8 +386,7 @@ void ClosingStep(TGUI_Window* window) {
         DropDragItem(DragState, true);
     if (!MapArmies.empty() && ArmyRosterChanged(ArmyUnits.at(ArmyIndex(PlayerArmyIndex)), RosterSnapshot))
         MarkRelationsChanged(PlayerArmyIndex);
-    if (MapScreenLinks.ClearMapHotKeyStamp != nullptr)
-        MapScreenLinks.ClearMapHotKeyStamp();
+    ClearMapHotKeyStamp();
     if (L().ShowMapWidgets != nullptr)
         L().ShowMapWidgets(true);
     SelectBuildingTab(nullptr);
@@ -663,8 +664,7 @@ void PlaceGoldLabels() {
 
 void OpenBuildingWindow(int32_t building) {
     BuildingWin.DefaultTabGuard = false;
-    if (MapScreenLinks.UpdateArmyModel != nullptr)
-        MapScreenLinks.UpdateArmyModel(PlayerArmyIndex);
+    UpdateArmyModel(PlayerArmyIndex);
     const TMapArmy* hero = Hero();
     BuildingWin.CurrentBuilding = hero != nullptr && hero->Building > 0 ? hero->Building : building;
     StopHeroArmy(true);
@@ -680,8 +680,7 @@ void OpenBuildingWindow(int32_t building) {
     Keys = TShortcutKeys();
     TGUI_Window::RequestState(BuildingWindow, GUI_STATE_OPEN);
     MapHeld = true;
-    if (MapScreenLinks.ResetMapInput != nullptr)
-        MapScreenLinks.ResetMapInput();
+    ResetMapInput();
     HeroMustLeaveBuilding = false;
     CloseBuildingRequested = false;
 }
@@ -912,8 +911,7 @@ void RunBuildingAction(int32_t row) {
     if (SoundEnabled)
         Sound_Play(r.Kind == ActionTreatOne || r.Kind == ActionTreatAll ? SndGoldPay : SndGoldEarn, true,
                    false);
-    if (MapScreenLinks.UpdateHeroPanel != nullptr)
-        MapScreenLinks.UpdateHeroPanel();
+    UpdateHeroPanel();
     RefreshBuildingActions();
 }
 
@@ -1003,8 +1001,7 @@ bool HireUnit(int32_t recruitSlot) {
     }
     UpdateArmySummary(PlayerArmyIndex);
     RecalcArmySupport(PlayerArmyIndex, -1);
-    if (MapScreenLinks.UpdateHeroPanel != nullptr)
-        MapScreenLinks.UpdateHeroPanel();
+    UpdateHeroPanel();
     UpdateHireAvailability(true);
     return hired;
 }

@@ -1,6 +1,7 @@
 // The info pop-ups.
 #include "game/party/info_popups.h"
 
+#include "engine/game_clock.h"
 #include "engine/render_settings.h"
 #include "engine/text.h"
 #include "game/campaign/building_shops.h"
@@ -11,12 +12,15 @@
 #include "game/core/army_rules.h"
 #include "game/core/content_module.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/battle_window_common.h"
+#include "game/mapview/map_screen_flags.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
 #include "game/party/hint_texts.h"
 #include "game/party/inventory.h"
 #include "game/party/party_rules.h"
 #include "game/party/party_widgets.h"
+#include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/screen_utils.h"
 #include "game/shell/sound_tables.h"
@@ -35,7 +39,6 @@
 TPersonageInfoPopup* PersonageInfoPopup = nullptr;
 TBuildingInfoPopup* BuildingInfoPopup = nullptr;
 TArmyInfoPopup* ArmyInfoPopup = nullptr;
-TInfoPopupLinks InfoPopupLinks;
 
 TPersonageInfoPopup::TPersonageInfoPopup() = default;
 TPersonageInfoPopup::~TPersonageInfoPopup() = default;
@@ -138,8 +141,7 @@ std::unique_ptr<TGUI_StringList> NewDescription(TGUI_GraphicWindow& window, int3
 }
 
 void AddConsole(TGUI_GraphicWindow& window) {
-    if (InfoPopupLinks.AddConsoleInput != nullptr)
-        InfoPopupLinks.AddConsoleInput(window);
+    AddConsoleLine(window);
 }
 
 // The window takes the caller's scene, moves to the placed corner and is opened.
@@ -176,12 +178,11 @@ bool RightButtonReleased() {
 }
 
 void FinishFrame(TGUI_Window& window) {
-    if (InfoPopupLinks.RefreshHints != nullptr)
-        InfoPopupLinks.RefreshHints();
-    if (InfoPopupLinks.DrawDebugOverlay != nullptr)
-        InfoPopupLinks.DrawDebugOverlay();
-    if (InfoPopupLinks.RenderScene != nullptr)
-        InfoPopupLinks.RenderScene(window.Scene);
+    RefreshHints();
+    DrawDebugOverlay();
+    if (MainRender != nullptr)
+        if (T3D_Scene* scene = MainRender->Scene_Get(window.Scene))
+            scene->Render(true);
 }
 
 void OpenSoundAndCursor() {
@@ -191,8 +192,8 @@ void OpenSoundAndCursor() {
 
 void CloseSoundAndClock() {
     PartyPlaySound(SndWindowMDisappear);
-    if (InfoPopupLinks.RestartMapClock != nullptr)
-        InfoPopupLinks.RestartMapClock();
+    // The map clock's reference restarts: none while the map is paused.
+    MapClockStart = MapPaused ? 0 : GetTimeMs(true);
 }
 
 bool ValidBuilding(int32_t b) {
@@ -634,5 +635,4 @@ void ResetInfoPopups() {
     PersonageInfoPopup = nullptr;
     BuildingInfoPopup = nullptr;
     ArmyInfoPopup = nullptr;
-    InfoPopupLinks = TInfoPopupLinks{};
 }

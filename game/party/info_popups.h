@@ -85,21 +85,6 @@ extern TPersonageInfoPopup* PersonageInfoPopup;
 extern TBuildingInfoPopup* BuildingInfoPopup;
 extern TArmyInfoPopup* ArmyInfoPopup;
 
-// The screens around the pop-ups; every entry may stay unset.
-struct TInfoPopupLinks {
-    // The developer console's input line added to a window (every screen has it).
-    void (*AddConsoleInput)(TGUI_GraphicWindow& window) = nullptr;
-    // Draws the hints and the developer overlay of a frame.
-    void (*RefreshHints)() = nullptr;
-    void (*DrawDebugOverlay)() = nullptr;
-    // Renders the scene the pop-up draws into, at the end of its frame (as every screen does).
-    void (*RenderScene)(int32_t scene) = nullptr;
-    // The map clock's reference restarted when a pop-up closes: MapClockStart := 0 while MapPaused, else
-    // the current GetTimeMs (the map screen's state).
-    void (*RestartMapClock)() = nullptr;
-};
-extern TInfoPopupLinks InfoPopupLinks;
-
 void CreatePersonageInfoWindow();
 void CreateBuildingInfoWindow();
 void CreateArmyInfoWindow();

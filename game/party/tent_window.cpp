@@ -19,9 +19,10 @@
 #include "game/core/unit_types.h"
 #include "game/mapview/battle_window_common.h"
 #include "game/mapview/event_scene.h"
+#include "game/mapview/map_camera.h"
+#include "game/mapview/map_drawing.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/tutorials.h"
@@ -381,8 +382,7 @@ void PressPageButton(TGUI_Button* button) {
 }
 
 void OpeningStep(TGUI_Window* window) {
-    if (TentWindowLinks.DrawMapBehindWindow != nullptr)
-        TentWindowLinks.DrawMapBehindWindow();
+    DrawMapBehindWindow();
     // The blur target takes the map's picture once; the backdrop shows it while the tent is open.
     if (MainRender != nullptr)
         if (T3D_Scene* flat = MainRender->Scene_Find("2D")) {
@@ -498,8 +498,7 @@ void ClosingStep(TGUI_Window* window) {
     Tent.CurrentMember = -1;
     MapViewChanged = true;
     RequestWindowByName("Map_Window", GUI_STATE_OPEN);
-    if (MapScreenLinks.ClearMapHotKeyStamp != nullptr)
-        MapScreenLinks.ClearMapHotKeyStamp();
+    ClearMapHotKeyStamp();
     MapHeld = false;
     ShareMapLabels(false);
     LayoutGoldCounters();

@@ -24,8 +24,6 @@ struct TItemSlot;
 
 // Screens beside the tent, reached through procedures; each is inert while unset.
 struct TTentWindowLinks {
-    // The map scene drawn into the target the blur reads.
-    void (*DrawMapBehindWindow)() = nullptr;
     // The scene description file of an arena for a game time (the battle loading's ArenaScenePath);
     // unset, the tent scene is "Tent\\Tent.kvs" of the arenas folder whatever the time.
     std::string (*ArenaScenePath)(std::string_view name, int64_t time) = nullptr;

@@ -109,7 +109,6 @@ protected:
         GuiHeight = 480;
         CreateBattleWindow();
         ASSERT_NE(Battle_Window, nullptr);
-        InstallBattleHudLinks();
         OpenRoot(Battle_Window);
     }
     void TearDown() override {

@@ -7,8 +7,10 @@
 #include "engine/file_utils.h"
 #include "engine/support_folders.h"
 #include "game/battleview/battle_view.h"
+#include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
 #include "game/core/game_texts.h"
+#include "game/menus/event_log.h"
 #include "game/menus/save_lists.h"
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
@@ -26,6 +28,24 @@ namespace {
 
 std::vector<std::string> events;
 
+// The event log's records from byte `from` on: a window record as "<type> <window>", another as its type.
+std::vector<std::string> LogRecords(size_t from) {
+    const std::vector<uint8_t> log = GameLogData();
+    std::vector<std::string> records;
+    for (size_t at = from; at + 3 <= log.size();) {
+        const size_t length = log[at] | (log[at + 1] << 8);
+        const uint8_t type = log[at + 2];
+        std::string record = std::to_string(type);
+        if (type >= 11 && type <= 13 && at + 15 < log.size())
+            record += " " + std::string(reinterpret_cast<const char*>(&log[at + 15]));
+        records.push_back(record);
+        if (length == 0)
+            break;
+        at += length;
+    }
+    return records;
+}
+
 class BattleMenuTest : public GuiFixture {
 protected:
     void SetUp() override {
@@ -40,10 +60,11 @@ protected:
         ASSERT_TRUE(PrepareSaveFolder());
         MenuShell.WindowSound = [](bool open) { events.push_back(open ? "sound open" : "sound close"); };
         MenuShell.MenuMusic = [] { events.push_back("menu music"); };
-        BattleViewLinks.LogBattleSnapshot = [] { events.push_back("left battle"); };
-        BattleViewLinks.LogWindowEvent = [](std::string_view window, int32_t code) {
-            events.push_back(std::string(window) + " " + StateCodeName(code));
-        };
+        // The hero army whose snapshot the log takes when the battle is left; the log's records follow.
+        MapArmies.assign(1, TMapArmy{});
+        ArmyUnits.assign(1, TArmyRoster{});
+        ArmyItems.assign(1, TIntArray{0});
+        OpenGameLog();
         CreateSaveLoadWindow();
         CreateBattleMenuWindow();
         ASSERT_NE(BattleMenu_Window, nullptr);
@@ -61,6 +82,10 @@ protected:
         JoinSaveWriter();
         ResetSaveLists();
         ResetMenuShell();
+        ResetEventLog();
+        MapArmies.clear();
+        ArmyUnits.clear();
+        ArmyItems.clear();
         ResetSupportFolders();
         MainRender = nullptr;
         GuiFixture::TearDown();
@@ -74,6 +99,7 @@ protected:
         RunFrame();
         ASSERT_EQ(WindowStack.back(), BattleMenu_Window);
         events.clear();
+        logFrom = GameLogData().size();
     }
     void Click(TGUI_Object* widget) {
         ASSERT_NE(widget, nullptr);
@@ -94,6 +120,7 @@ protected:
     TempDir dir;
     TGUI_Window* battle = nullptr;
     TGUI_Window* mainMenu = nullptr;
+    size_t logFrom = 0;
 };
 
 // The layouts' "%%" is the text-key suffix of the language ("_Eng"), not its code ("eng"): the banner
@@ -131,7 +158,8 @@ TEST_F(BattleMenuTest, EscapePressesContinueGoingDownAndClosesTheMenuOnRelease) 
     RunFrame();
     RunFrame();
     EXPECT_EQ(WindowStack.back(), battle);
-    EXPECT_EQ(events, (std::vector<std::string>{"Continue down", "BattleMenu_Window CLOSE", "sound close"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"Continue down", "sound close"}));
+    EXPECT_EQ(LogRecords(logFrom), std::vector<std::string>{"12 BattleMenu_Window"});
     // Opened again, the menu answers Esc once more.
     OpenMenu();
     KeyDown(SDL_SCANCODE_ESCAPE);
@@ -155,6 +183,7 @@ TEST_F(BattleMenuTest, RestartIsDisabledAndIgnoresThePointer) {
     EXPECT_FALSE(restart->Pressed);
     EXPECT_EQ(WindowStack.back(), BattleMenu_Window);
     EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(LogRecords(logFrom).empty());
 }
 
 TEST_F(BattleMenuTest, ExitToMenuDeletesTheStartFileLeavesTheBattleAndOpensTheMainMenu) {
@@ -167,8 +196,9 @@ TEST_F(BattleMenuTest, ExitToMenuDeletesTheStartFileLeavesTheBattleAndOpensTheMa
     EXPECT_FALSE(OnStack(BattleMenu_Window));
     EXPECT_FALSE(OnStack(battle));
     EXPECT_EQ(WindowStack.back(), mainMenu);
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"Battle_Window CLOSE", "left battle", "menu music", "sound close"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"menu music", "sound close"}));
+    // The log has the battle window's close and the hero's snapshot on leaving the battle.
+    EXPECT_EQ(LogRecords(logFrom), (std::vector<std::string>{"12 Battle_Window", "32"}));
     StartScenarioName.clear();
 }
 

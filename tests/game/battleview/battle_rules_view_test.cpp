@@ -1,6 +1,7 @@
 // The battle screens' rules that need no window: the scene file of an arena by time of day, the tag text,
 // the progress bar, the ambience, the marker kinds, the head point's projection, and the turn step and fast
 // battle on the battle rules with scripted choosers.
+#include "game/battleview/battle_turn_queue.h"
 #include "game/battleview/battle_view.h"
 
 #include "engine/file_utils.h"
@@ -210,11 +211,6 @@ TEST(HealthBarPlacement, HeightFollowsMountedAndTheCoatTheOwnersKind) {
 
 // ---- The turn step and the fast battle on the rules ----
 
-struct TLinkLog {
-    std::vector<std::string> Calls;
-};
-TLinkLog linkLog;
-
 bool ComputerPass(TBattleState&, TBattleAction& action) {
     action.Code = acPass;
     action.Suggested = 0;
@@ -244,12 +240,6 @@ protected:
         ResetBattleView();
         ResetBattleModule();
         CascadeBattleOption = 0;
-        linkLog.Calls.clear();
-        BattleViewLinks.ShowUnitPanel = [](int32_t panel, int32_t side, int32_t unit, bool forced) {
-            linkLog.Calls.push_back("panel " + std::to_string(panel) + " " + std::to_string(side) + ":" +
-                                    std::to_string(unit) + (forced ? " forced" : ""));
-        };
-        BattleViewLinks.RebuildTurnQueue = [] { linkLog.Calls.push_back("queue"); };
         b.Place(1, 1, -1, 3).Name.Assign("Knight");
         b.Place(2, 1, 1, 3).Name.Assign("Orc");
         b.State().Unit(1, 1).BattleInitiative = 9;
@@ -262,7 +252,7 @@ protected:
         StartBattle(BattleState, Side(1, 0), Side(2, 3), 1, 0, bmPlayerSide1);
         BattleTurnState = 0;
         OrderArmy = OrderUnit = 0;
-        linkLog.Calls.clear();
+        ClearTurnQueue();
     }
     void TearDown() override {
         ResetBattleView();
@@ -293,8 +283,8 @@ TEST_F(TurnStepTest, ComputerMovesAndPassesWithoutWaiting) {
         EXPECT_EQ(OrderArmy, c.orderArmy);
         EXPECT_EQ(CurrentAction.Code, c.codeDone);
         EXPECT_EQ(CurrentAction.Army, 1);
-        ASSERT_FALSE(linkLog.Calls.empty());
-        linkLog.Calls.clear();
+        // The screen's turn queue was built again for the next actor.
+        EXPECT_FALSE(TurnQueue.empty());
     }
 }
 
@@ -302,11 +292,11 @@ TEST_F(TurnStepTest, WaitingForThePlayerOnlyAdvancesMotion) {
     SetActionChooser(PlayerChooses);
     BattleTurnStep();
     ASSERT_EQ(BattleTurnState, 1);
-    linkLog.Calls.clear();
+    ClearTurnQueue();
     for (int frame = 0; frame < 5; ++frame)
         BattleTurnStep();
     EXPECT_EQ(BattleTurnState, 1);
-    EXPECT_TRUE(linkLog.Calls.empty());
+    EXPECT_TRUE(TurnQueue.empty()) << "the turn queue is not built again while the player chooses";
     EXPECT_EQ(BattleState.Army(1).Unit(1).ActionsLeft, 1);
 }
 

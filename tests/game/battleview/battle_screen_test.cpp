@@ -1,6 +1,7 @@
 // The battle screen in scripted frames: the GUI processor on the recording device, keys and the wheel
 // through the window layer, the game clock driven by the test, a battle of two units on the rules with
-// scripted choosers, and the screens the battle screen calls replaced by recording links.
+// scripted choosers; the battle menu and the result window are plain windows that record their opening,
+// the tutorials have one page.
 #include "game/battleview/battle_view.h"
 
 #include "engine/file_utils.h"
@@ -13,10 +14,14 @@
 #include "game/battle/battle_start.h"
 #include "game/battle/turn_flow.h"
 #include "game/battle/visual_timeline.h"
+#include "game/battleview/battle_menu.h"
 #include "game/battleview/battle_playback.h"
 #include "game/battleview/battle_turn_queue.h"
 #include "game/campaign/saved_game.h"
+#include "game/mapview/victory_window.h"
+#include "game/menus/tutorials.h"
 #include "game/shell/shared_resources.h"
+#include "gui/gui_graphic_window.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -45,6 +50,18 @@
 namespace {
 
 std::vector<std::string> calls;
+
+// The battle menu records that it opened and closes again at once; the result window records its opening.
+void MenuHandler(int32_t code, TGUI_Window* window) {
+    if (code != GUI_STATE_OPEN)
+        return;
+    calls.push_back("menu");
+    TGUI_Window::RequestState(window, GUI_STATE_CLOSE);
+}
+void VictoryHandler(int32_t code, TGUI_Window*) {
+    if (code == GUI_STATE_OPEN)
+        calls.push_back("victory");
+}
 
 std::string BackslashFree(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -108,12 +125,14 @@ protected:
         ResetBattleView();
         calls.clear();
 
-        victory = MakeWindow("Victory_Window");
-        static TGUI_Window* victoryWindow;
-        victoryWindow = victory;
-        BattleViewLinks.VictoryWindow = [] { return victoryWindow; };
-        BattleViewLinks.ShowBattleMenu = [] { calls.push_back("menu"); };
-        BattleViewLinks.OpenTutorialsWindow = [](int32_t) { calls.push_back("tutorials"); };
+        victory_ = std::make_unique<TGUI_GraphicWindow>(Render, "Victory_Window");
+        victory_->Handler = VictoryHandler;
+        VictoryWindow = victory_.get();
+        menu_ = std::make_unique<TGUI_GraphicWindow>(Render, "BattleMenu_Window");
+        menu_->Handler = MenuHandler;
+        BattleMenu_Window = menu_.get();
+        ResetTutorials();
+        TutorialsList.assign(1, tTutorialsList{});
 
         b.Place(1, 1, -1, 3).Name.Assign("Knight");
         b.Place(2, 1, 1, 3).Name.Assign("Orc");
@@ -138,6 +157,11 @@ protected:
     void TearDown() override {
         FreeBattleWindow();
         FreeBattleScene();
+        VictoryWindow = nullptr;
+        BattleMenu_Window = nullptr;
+        std::erase_if(WindowStack,
+                      [this](const TGUI_Window* w) { return w == victory_.get() || w == menu_.get(); });
+        ResetTutorials();
         ResetBattleView();
         ResetBattleModule();
         ResetTurnFlow();
@@ -204,8 +228,16 @@ protected:
     }
 
     bool VictoryAsked() {
-        const std::vector<std::string> log = TakeLog();
-        return std::find(log.begin(), log.end(), "Victory_Window:OPEN") != log.end();
+        const bool asked = std::find(calls.begin(), calls.end(), "victory") != calls.end();
+        std::erase(calls, "victory");
+        return asked;
+    }
+    // The menu opened since the calls were emptied, and the tutorials' first page shown in the browser.
+    std::vector<std::string> Asked() const {
+        std::vector<std::string> asked = calls;
+        if (TutorialsViewer.Current == 0 && TutorialBrowseMode)
+            asked.push_back("tutorials");
+        return asked;
     }
 
     // A blocking event of the orc from now on: what the playback of its blow would queue.
@@ -228,7 +260,7 @@ protected:
 
     TempDir dir;
     TBattleBuilder b;
-    TGUI_Window* victory = nullptr;
+    std::unique_ptr<TGUI_GraphicWindow> victory_, menu_;
 };
 
 TEST_F(BattleScreenTest, ComputerActorPlaysWithPickingOffThePlayerWaitsWithPickingOn) {
@@ -299,14 +331,15 @@ TEST_F(BattleScreenTest, MenuAndTutorialKeysActOnRelease) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         calls.clear();
+        TutorialsViewer.Current = -1;
         KeyDown(c.key);
         RunFrame();
-        EXPECT_TRUE(calls.empty());
+        EXPECT_TRUE(Asked().empty());
         KeyUp(c.key);
         RunFrame();
-        EXPECT_EQ(calls, std::vector<std::string>{c.call});
+        EXPECT_EQ(Asked(), std::vector<std::string>{c.call});
         RunFrame();
-        EXPECT_EQ(calls.size(), 1u);
+        EXPECT_EQ(Asked().size(), 1u);
     }
 }
 

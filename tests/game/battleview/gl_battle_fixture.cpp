@@ -131,7 +131,6 @@ void GlBattleTest::StartSeededBattle(bool showHexField) {
     Battle_Window = window;
     CreateActionSlots(window);
     CreateUnitPanels();
-    InstallBattleHudLinks();
 
     TBattleSideOptions options;
     options.Units = 3;

@@ -122,7 +122,6 @@ TEST_F(GlBattlePlaybackTest, ComputerSidesPlayTheirActionsWithAnimationsAndLogLi
     BattleState.Army(1).PlayerControlled = 0;
     PrepareBattleField();
     ResetBattleScreenState();
-    BattleViewLinks.PlayActionSteps = PlayActionSteps;
     BattleLog.Text = new TGUI_ConsoleHelper(Render, UIFonts[25], UIFonts[25]);
 
     int32_t animationTasks = 0;

@@ -1,8 +1,9 @@
 // The replaceable procedures of the campaign, as a program runs them after InstallCampaignRoutines: every
 // entry of every table either does what the routine of its owning library does, on a small world with the
 // real unit rules, or is installed by the menus (their installs, as the game program calls them), or stands
-// for a screen or a part of the game shell that is not built yet (listed by name below). A new entry changes
-// a table's size and fails the size checks until it is audited here.
+// for the map view or the game shell, whose installs this test does not run (listed by name below: the map
+// view's installation, map_view_install.h, and the game program fill them). A new entry changes a table's
+// size and fails the size checks until it is audited here.
 #include "engine/game_clock.h"
 #include "game/battle/battle_results.h"
 #include "game/battle/menus_seam.h"
@@ -67,8 +68,9 @@ static_assert(Entries<TMapViewLink>() == 3);
 static_assert(Entries<TCampaignBattle>() == 3);
 static_assert(Entries<TCampaignAIReport>() == 2);
 
-// The entries whose owner is a screen or the game shell, not built yet: they keep their defaults.
-const std::set<std::string> NotBuiltYet = {
+// The entries that the map view's installation or the game program fills, which this test does not run:
+// they keep their defaults here.
+const std::set<std::string> FilledElsewhere = {
     // The map view.
     "CampaignView.ResizeMapSceneObjectLists", "CampaignView.UpdateArmyModel",
     "CampaignView.SetMapArmyRenderCount", "StoryNeighbours.MarkArmyRedraw", "MapViewLink.GetGroundPoint",
@@ -182,7 +184,7 @@ protected:
     // campaign behind.
     void Same(const std::string& name, const std::function<int64_t()>& entry,
               const std::function<int64_t()>& real) {
-        EXPECT_EQ(NotBuiltYet.count(name), 0u) << name;
+        EXPECT_EQ(FilledElsewhere.count(name), 0u) << name;
         audited.insert(name);
         const TSaved saved;
         const int64_t a = entry();
@@ -195,7 +197,7 @@ protected:
         EXPECT_EQ(afterEntry, afterReal) << name;
     }
     template <class P> void SamePointer(const std::string& name, P entry, std::type_identity_t<P> real) {
-        EXPECT_EQ(NotBuiltYet.count(name), 0u) << name;
+        EXPECT_EQ(FilledElsewhere.count(name), 0u) << name;
         audited.insert(name);
         EXPECT_EQ(entry, real) << name;
     }
@@ -441,7 +443,7 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     InstallGameOptions();
     InstallNewGameLinks();
     auto menuEntry = [&](const std::string& name) {
-        EXPECT_EQ(NotBuiltYet.count(name), 0u) << name;
+        EXPECT_EQ(FilledElsewhere.count(name), 0u) << name;
         audited.insert(name);
     };
     menuEntry("CampaignView.LogSessionStart");
@@ -476,13 +478,13 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     ASSERT_NE(CampaignServices(), nullptr);
     EXPECT_EQ(CampaignServices()->ArmyUnit(1, 2), &ArmyUnit(1, 2));
 
-    // Every entry is either audited above or listed as not built yet.
+    // Every entry is either audited above or listed as filled elsewhere.
     const size_t entries = Entries<TCampaignView>() + Entries<TCampaignRules>() + Entries<TEconomyRules>() +
                            Entries<TEconomyNeighbours>() + Entries<TStoryNeighbours>() +
                            Entries<TSavedGameView>() + Entries<TTargetEconomy>() + Entries<TMapViewLink>() +
                            Entries<TCampaignBattle>() + Entries<TCampaignAIReport>() +
                            1; // CampaignDifficulty
-    EXPECT_EQ(audited.size() + NotBuiltYet.size(), entries);
+    EXPECT_EQ(audited.size() + FilledElsewhere.size(), entries);
 }
 
 } // namespace

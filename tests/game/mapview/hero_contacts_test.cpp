@@ -28,9 +28,6 @@ void RecordWindow(std::string_view window, int32_t state) {
                                              : state == GUI_STATE_CLOSE ? " close"
                                                                         : " ?"));
 }
-void RecordAssault() {
-    screens.push_back("assault");
-}
 bool closedBuilding = false;
 bool BuildingOpen(int32_t) {
     return !closedBuilding;
@@ -47,7 +44,6 @@ protected:
         ResetMapScreenLinks();
         ClearPresentationTasks();
         MapScreenLinks.RequestWindowState = RecordWindow;
-        MapScreenLinks.OpenAssaultWindow = RecordAssault;
         MapScreenLinks.IsBuildingOpen = BuildingOpen;
         screens.clear();
         closedBuilding = false;
@@ -141,10 +137,12 @@ TEST_F(HeroContactsTest, AnAssaultOnlyForTheHeroAttackingWalls) {
         AssaultParameters.WallValue = c.walls;
         AssaultParameters.FireValue = c.fire;
         ASSERT_TRUE(CheckHeroContacts());
+        // The assault window opens over the held map; otherwise the map gives way to the battle loading.
         const std::vector<std::string> expected =
-            c.assault ? std::vector<std::string>{"assault"}
+            c.assault ? std::vector<std::string>{}
                       : std::vector<std::string>{"Map_Window close", "BattleLoading_Window open"};
         EXPECT_EQ(screens, expected) << c.attacker << " " << c.walls;
+        EXPECT_TRUE(MapHeld);
         TearDown();
     }
 }

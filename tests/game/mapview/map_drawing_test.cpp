@@ -5,6 +5,8 @@
 #include "engine/render_settings.h"
 #include "engine/shadow_fit.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/mapview/map_screen.h"
+#include "game/mapview/mini_map.h"
 #include "render/render_pass.h"
 #include "tests/game/mapview/map_scene_fixture.h"
 
@@ -226,6 +228,46 @@ TEST_F(MapDrawingTest, PreviewOfASmallMapDrawsNothing) {
     MapCamera.Distance = 77;
     RenderScenarioPreview(0);
     EXPECT_FLOAT_EQ(MapCamera.Distance, 77);
+}
+
+// The map view's refresh: the light constants every time; the shadow cascades, the minimap and the passes
+// only when the view changed; the "MAIN" pass drawn again only when a model changed.
+TEST_F(MapDrawingTest, TheViewIsRefreshedOnlyWhenItChanged) {
+    T3D_ShaderConstant& constants = Scene().Constants;
+    T3D_RenderPass& pipe = *Scene().FindPass("PIPE");
+    T3D_RenderPass& main = *Scene().FindPass("MAIN");
+    struct Seen {
+        bool Light, Shadows, MiniMap, MainDrawn, Invalidated, PipePrepared;
+    };
+    const auto refresh = [&] {
+        constants.SetVector4(CONSTANT_PIXEL, 2, "k_Time", -1, 0, 0, 0, 0xFFFFFFFFu);
+        MapSkyVector = {};
+        MiniMap.MapMode = false;
+        MiniMap.OriginX = -7;
+        main.Dirty = 0;
+        pipe.Dirty = 1;
+        session_->TakeLog();
+        RenderMapView();
+        return Seen{Constant(constants, "k_Time")[0] != -1,
+                    MapSkyVector.y != 0,
+                    MiniMap.OriginX != -7,
+                    !session_->LogLinesStartingWith("BeginScene").empty(),
+                    main.Dirty != 0,
+                    pipe.Dirty == 0};
+    };
+    const Seen still = refresh();
+    EXPECT_TRUE(still.Light);
+    EXPECT_FALSE(still.Shadows || still.MiniMap || still.MainDrawn || still.Invalidated ||
+                 still.PipePrepared);
+    MapModelsChanged = true;
+    const Seen models = refresh();
+    EXPECT_TRUE(models.Light && models.MainDrawn && models.Invalidated && models.PipePrepared);
+    EXPECT_FALSE(models.Shadows || models.MiniMap);
+    MapViewChanged = true;
+    const Seen view = refresh();
+    EXPECT_TRUE(view.Light && view.Shadows && view.MiniMap && view.Invalidated && view.PipePrepared);
+    EXPECT_FALSE(view.MainDrawn);
+    EXPECT_FALSE(MapViewChanged || MapModelsChanged);
 }
 
 } // namespace

@@ -163,9 +163,6 @@ TEST_F(MapSceneTest, AnimatedPartsRunOutOfStep) {
 }
 
 TEST_F(MapSceneTest, RenderCountFreesAndCreatesEntries) {
-    static std::vector<TGUI_Object*> destroyed;
-    destroyed.clear();
-    MapSceneLinks.DestroyNamePlate = [](TGUI_Object* plate) { destroyed.push_back(plate); };
     TGUI_Object* plates[5] = {};
     SetMapArmyRenderCount(5);
     for (int32_t i = 0; i < 5; ++i) {
@@ -177,7 +174,6 @@ TEST_F(MapSceneTest, RenderCountFreesAndCreatesEntries) {
     calls_.Log.clear();
     SetMapArmyRenderCount(3);
     EXPECT_EQ(MapArmyRenders.size(), 3u);
-    EXPECT_EQ(destroyed, (std::vector<TGUI_Object*>{plates[3], plates[4]}));
     EXPECT_EQ(std::count(calls_.Log.begin(), calls_.Log.end(), "reset"), 2);
     EXPECT_EQ(MapArmyRenders[2].NamePlate, plates[2]);
 

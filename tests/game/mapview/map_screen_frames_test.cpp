@@ -13,6 +13,7 @@
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_install.h"
 #include "game/mapview/map_screen_links.h"
+#include "game/mapview/mini_map.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
@@ -42,7 +43,6 @@ class MapScreenFrames : public GuiFixture {
 protected:
     static inline std::vector<std::string> Calls;
     static inline TGUI_Window* BuildingWindow = nullptr;
-    static inline int32_t MiniMap[4] = {};
 
     void SetUp() override {
         GuiFixture::SetUp();
@@ -78,13 +78,13 @@ protected:
             MapHeld = true;
             TGUI_Window::RequestState(BuildingWindow, GUI_STATE_OPEN);
         };
-        l.SetMiniMapRect = [](int32_t x, int32_t y, int32_t w, int32_t h) {
-            MiniMap[0] = x, MiniMap[1] = y, MiniMap[2] = w, MiniMap[3] = h;
+        // One ambient source: the map's ambience asks for its loops when it starts or stops them.
+        MapHudLinks.AmbientCount = [] { return 1; };
+        MapHudLinks.AmbientLoops = [](int32_t, int32_t& day, int32_t& night) {
+            Calls.push_back("ambient");
+            day = night = -1;
         };
-        l.UpdateMapAmbientSounds = [](bool on) {
-            Calls.push_back(on ? "ambient on" : "ambient off");
-            return 1;
-        };
+        ResetMapAmbientUpdate();
         CreateMapWindow();
         ASSERT_NE(MapWindow, nullptr);
         EnterMapScreen();
@@ -97,6 +97,8 @@ protected:
         ResetMovementWorld();
         ResetMapScreen();
         ResetMapScreenLinks();
+        MapHudLinks.AmbientCount = nullptr;
+        MapHudLinks.AmbientLoops = nullptr;
         ResetSaveLists();
         ClearPresentationTasks();
         PendingArmies.clear();
@@ -138,10 +140,11 @@ TEST_F(MapScreenFrames, TheLayoutHoldsTheHudControls) {
 
 TEST_F(MapScreenFrames, OpeningStartsTheAmbienceAndPlacesTheMiniMap) {
     ASSERT_FALSE(Calls.empty());
-    EXPECT_EQ(Calls.front(), "ambient on");
-    EXPECT_EQ(MiniMap[1], 37);
-    EXPECT_EQ(MiniMap[2], 300);
-    EXPECT_EQ(MiniMap[3], 300);
+    EXPECT_EQ(Calls.front(), "ambient");
+    EXPECT_EQ(MiniMap.Y, 37);
+    EXPECT_EQ(MiniMap.Width, 300);
+    EXPECT_EQ(MiniMap.Height, 300);
+    EXPECT_TRUE(MiniMap.MapMode);
     EXPECT_TRUE(MapRunsThisFrame);
 }
 
@@ -159,8 +162,8 @@ TEST_F(MapScreenFrames, TheMiniMapStandsInsideTheScrollAtTheRightEdge) {
     EnterMapScreen();
     OpenRoot(MapWindow);
     Frame();
-    EXPECT_EQ(MiniMap[0], 1866 - 320 + 10);
-    EXPECT_EQ(MiniMap[1], 37);
+    EXPECT_EQ(MiniMap.X, 1866 - 320 + 10);
+    EXPECT_EQ(MiniMap.Y, 37);
     GuiWidth = savedWidth;
     GuiHeight = savedHeight;
 }
@@ -168,7 +171,7 @@ TEST_F(MapScreenFrames, TheMiniMapStandsInsideTheScrollAtTheRightEdge) {
 TEST_F(MapScreenFrames, F5SavesAndF8LoadsTheQuicksave) {
     Calls.clear();
     Key(SDL_SCANCODE_F5);
-    std::erase(Calls, "ambient on");
+    std::erase(Calls, "ambient");
     ASSERT_EQ(Calls, (std::vector<std::string>{"save Player1 001 (quicksave)"}));
     TSavedGameEntry entry;
     entry.Title = u"Player1 001 (quicksave)";
@@ -176,7 +179,7 @@ TEST_F(MapScreenFrames, F5SavesAndF8LoadsTheQuicksave) {
     PrivateSaves.push_back(entry);
     Calls.clear();
     Key(SDL_SCANCODE_F8);
-    std::erase(Calls, "ambient on");
+    std::erase(Calls, "ambient");
     EXPECT_EQ(Calls, (std::vector<std::string>{"load Player1 001 (quicksave).sav"}));
 }
 

@@ -32,7 +32,6 @@ TEST(MapScreenInstall, TheStoryWindowsHandBackReleasesTheMap) {
 TEST(MapScreenInstall, TheBuildingWindowsCameraFlightRedrawsTheMap) {
     ResetBuildingWindowLinks();
     InstallMapScreenLinks();
-    ResetMapScreenLinks(); // the map view's own drawing steps need a renderer
     ASSERT_NE(BuildingWindowLinks.RenderMapView, nullptr);
     MapViewChanged = false;
     const TBuildingPose from{100, 0, 0.5f, 0, 0, 0}, to{34, 1, 0.4f, -10, -5, -20}; // distance first
@@ -51,7 +50,6 @@ TEST(MapScreenInstall, TheMinimapAndTheCompanionRowAreConnected) {
     // A load rebuilds the minimap's icons and the companion row; the map and the journal draw the minimap.
     EXPECT_NE(NewGameLinks.BuildMiniMapIcons, nullptr);
     EXPECT_NE(NewGameLinks.ShowCompanions, nullptr);
-    EXPECT_NE(MapScreenLinks.UpdateMiniMap, nullptr);
     EXPECT_NE(MapHudLinks.DrawMiniMap, nullptr);
     // The gold labels follow the building window while it is open.
     ASSERT_NE(MapHudLinks.BuildingWindowShown, nullptr);

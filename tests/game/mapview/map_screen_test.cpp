@@ -10,8 +10,12 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/mapview/army_route_display.h"
 #include "game/mapview/event_outcomes.h"
+#include "game/mapview/event_window.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/map_army_loop.h"
+#include "game/mapview/map_camera.h"
+#include "game/mapview/map_hud.h"
+#include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_links.h"
@@ -39,7 +43,6 @@ uint32_t FakeTicks() {
 
 std::vector<std::string> calls;
 bool workerBusy = false;
-bool dragOrZoom = false;
 int32_t pickingReads = 0;
 
 void Record(const std::string& call) {
@@ -58,19 +61,6 @@ void FakeWait() {
 }
 void RenderScene(bool picking) {
     Record(picking ? "render picking" : "render");
-}
-void ReadPicking() {
-    ++pickingReads;
-}
-void UpdateModel(int32_t) {
-    EXPECT_FALSE(workerBusy) << "no scene mesh may change while the worker renders";
-    Record("model");
-}
-bool ModelDue(int32_t army) {
-    return army == 1;
-}
-bool DragOrZoom() {
-    return dragOrZoom;
 }
 bool SaveTitle(std::u16string_view title, bool isPrivate, int32_t index) {
     EXPECT_TRUE(isPrivate);
@@ -119,7 +109,6 @@ protected:
         PendingArmies.clear();
         calls.clear();
         workerBusy = false;
-        dragOrZoom = false;
         pickingReads = 0;
         KeyStates = {};
         MapHeld = false;
@@ -135,12 +124,11 @@ protected:
         ProfileName = "Player1";
         MapPickWorker.Signal = FakeSignal;
         MapPickWorker.Wait = FakeWait;
+        MapDragState = {};
+        MapZoom = {};
+        CurrentEvent = 0;
         TMapScreenLinks& l = MapScreenLinks;
         l.RenderMapScene = RenderScene;
-        l.ReadMapPicking = ReadPicking;
-        l.UpdateArmyModel = UpdateModel;
-        l.ArmyModelRefreshDue = ModelDue;
-        l.CameraDragOrZoomRuns = DragOrZoom;
         l.AddNewSave = SaveTitle;
         l.WriteAutoSave = AutoSave;
         l.BeginLoadSavedGame = Load;
@@ -174,10 +162,17 @@ protected:
         HeroWasMoving = false;
         StoryCheckDue = false;
         LastAutoSaveTime = 0;
+        MapDragState = {};
+        CurrentEvent = 0;
     }
+    // A frame; a picking read empties the last read, so a ground point left there tells whether one ran.
     static void Frame(uint32_t ms = 33) {
         ticks += ms;
+        MapPickRead.HasGround = true;
         MapScreenFrame();
+        if (!MapPickRead.HasGround)
+            ++pickingReads;
+        MapPickRead = {};
     }
     // The hero's route to a goal cell straight ahead (re-planning leads him to the same goal).
     static void Walk(int32_t x, int32_t z) {
@@ -188,9 +183,8 @@ protected:
         KeyStates[static_cast<size_t>(key)].Released = 1;
         Frame();
         KeyStates[static_cast<size_t>(key)].Released = 0;
-        std::erase_if(calls, [](const std::string& c) {
-            return c == "signal" || c == "render" || c == "wait" || c == "model";
-        });
+        std::erase_if(calls,
+                      [](const std::string& c) { return c == "signal" || c == "render" || c == "wait"; });
     }
 };
 
@@ -282,11 +276,11 @@ TEST_F(MapScreenTest, PickingStatesFollowTheWorkerAndTheWalk) {
     EXPECT_EQ(MapPickState, 1);
     EXPECT_EQ(pickingReads, 2);
     // Stopped while the camera is dragged: the view settles (2); once it rests a snapshot is asked (3).
-    dragOrZoom = true;
+    MapDragState.Active = true;
     StopHeroArmy(false);
     Frame();
     EXPECT_EQ(MapPickState, 2);
-    dragOrZoom = false;
+    MapDragState.Active = false;
     Frame();
     EXPECT_EQ(MapPickState, 3);
     Frame();
@@ -299,7 +293,7 @@ TEST_F(MapScreenTest, PickingStatesFollowTheWorkerAndTheWalk) {
 TEST_F(MapScreenTest, NoSceneChangeBetweenSignalAndWait) {
     Walk(150, 170);
     Frame();
-    const std::vector<std::string> expected = {"signal", "render", "wait", "model"};
+    const std::vector<std::string> expected = {"signal", "render", "wait"};
     EXPECT_EQ(calls, expected);
     EXPECT_FALSE(MapPickWorkerBusy);
 }
@@ -310,7 +304,7 @@ TEST_F(MapScreenTest, AHeldMapRunsNoCampaignTime) {
     Frame(500);
     EXPECT_EQ(MapTime, before);
     EXPECT_FALSE(MapRunsThisFrame);
-    EXPECT_EQ(calls, (std::vector<std::string>{"signal", "render", "wait", "model"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"signal", "render", "wait"}));
 }
 
 TEST_F(MapScreenTest, QuicksaveTitlesCountUp) {
@@ -386,7 +380,8 @@ TEST_F(MapScreenTest, ArrivingAtTheGoalBuildingOpensIt) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "building 1"), calls.end());
     // A story event running keeps the window closed.
     calls.clear();
-    MapScreenLinks.CurrentEvent = [] { return 5; };
+    CurrentEvent = 5;
+    StoryCheckDue = false;
     Frame();
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "building 1"), calls.end());
 }
@@ -431,9 +426,18 @@ TEST_F(MapScreenTest, TheWalkTaskEndsWithTheRoute) {
 namespace {
 
 std::vector<std::string> steps;
-int32_t playing[3] = {};
 float placedFacing = 0;
 
+// The army whose figure that is.
+int32_t FigureArmy(const TPersRenderAnimationData& figure) {
+    for (size_t a = 0; a < MapArmyRenders.size(); ++a)
+        if (&MapArmyRenders[a].Anim == &figure)
+            return static_cast<int32_t>(a);
+    return -1;
+}
+
+// The map frame's army figures on the real figure routines: every army has a loaded figure, army 2's is
+// not shown; the personage services below them record what they were asked.
 class MapArmyModelsTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -441,31 +445,36 @@ protected:
         BuildMovementWorld(2, 1);
         ResetMapScreenLinks();
         steps.clear();
-        playing[0] = playing[1] = playing[2] = 0;
-        TMapScreenLinks& l = MapScreenLinks;
-        l.ArmyModelLoaded = [](int32_t) { return true; };
-        l.ArmyModelShown = [](int32_t a) { return a != 2; };
-        l.ArmyAnimation = [](int32_t a) { return playing[a]; };
-        l.PlayPersAnimation = [](int32_t a, int32_t animation) {
-            playing[a] = animation;
-            steps.push_back("play " + std::to_string(a) + (animation == 1 ? " walk" : " relax"));
+        savedFigures_ = MapFigureServices;
+        MapArmyRenders.assign(3, TMapArmyGameRender{});
+        for (size_t a = 0; a < MapArmyRenders.size(); ++a) {
+            MapArmyRenders[a].Anim.SceneMesh = 1;
+            MapArmyRenders[a].Visible = a != 2 ? 1 : 0;
+        }
+        NamePlates.assign(3, TNamePlate{});
+        MapFigureServices.PlayPersAnimation = [](TPersRenderAnimationData& figure, std::string_view name,
+                                                 int32_t, bool) {
+            steps.push_back("play " + std::to_string(FigureArmy(figure)) + " " + std::string(name));
+            return 0;
         };
-        l.PlacePersModel = [](int32_t a, float facing) {
+        MapFigureServices.PlacePersModel = [](std::string_view, TPersRenderAnimationData& figure, float,
+                                              float, float, float facing, float) {
+            const int32_t a = FigureArmy(figure);
             if (a == 1)
                 placedFacing = facing;
             steps.push_back("place " + std::to_string(a));
         };
-        l.AddArmyToNamePlate = [](int32_t a, int32_t b) {
-            steps.push_back("plate " + std::to_string(a) + " in " + std::to_string(b));
-        };
-        l.UpdateArmyModel = [](int32_t a) { steps.push_back("model " + std::to_string(a)); };
     }
     void TearDown() override {
+        MapFigureServices = savedFigures_;
+        MapArmyRenders.clear();
+        NamePlates.clear();
         ResetMovementWorld();
         ResetMapScreenLinks();
         MapViewChanged = false;
         MapModelsChanged = false;
     }
+    TMapFigureServices savedFigures_{};
 };
 
 TEST_F(MapArmyModelsTest, ModelsArePlacedTurnedByHalfACircleAndEnteredBuildingsNoted) {
@@ -478,7 +487,11 @@ TEST_F(MapArmyModelsTest, ModelsArePlacedTurnedByHalfACircleAndEnteredBuildingsN
     EXPECT_FLOAT_EQ(placedFacing, 1 + 3.1415926535f);
     steps.clear();
     UpdateMapArmyModels(50);
-    EXPECT_EQ(steps, (std::vector<std::string>{"place 0", "plate 1 in 1", "model 1", "place 1"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"place 0", "place 1"}));
+    // The army that entered joins its building's plate and its figure is marked for a refresh.
+    EXPECT_EQ(NamePlates[1].Armies, std::vector<int32_t>{1});
+    EXPECT_EQ(MapArmyRenders[1].UpdatePending, 1);
+    EXPECT_EQ(MapArmyRenders[0].UpdatePending, 0);
     EXPECT_EQ(MapArmy(1).EnteredBuilding, 0);
 }
 
@@ -494,25 +507,6 @@ TEST_F(MapArmyModelsTest, WalkingArmiesWalkAndTheOthersRelax) {
     // A standing clock relaxes every army.
     UpdateArmyAnimations(0);
     EXPECT_EQ(steps, (std::vector<std::string>{"play 1 relax"}));
-}
-
-TEST_F(MapArmyModelsTest, TheViewIsRefreshedOnlyWhenItChanged) {
-    MapScreenLinks.UpdateShadowCascades = [](int32_t) { steps.push_back("shadows"); };
-    MapScreenLinks.UpdateMiniMap = [] { steps.push_back("minimap"); };
-    MapScreenLinks.RenderMainPass = [] { steps.push_back("main"); };
-    MapScreenLinks.PreparePipePass = [] { steps.push_back("pipe"); };
-    MapScreenLinks.SetMapLightConstants = [] { steps.push_back("light"); };
-    RenderMapView();
-    EXPECT_EQ(steps, (std::vector<std::string>{"light"}));
-    steps.clear();
-    MapModelsChanged = true;
-    RenderMapView();
-    EXPECT_EQ(steps, (std::vector<std::string>{"main", "light", "pipe"}));
-    steps.clear();
-    MapViewChanged = true;
-    RenderMapView();
-    EXPECT_EQ(steps, (std::vector<std::string>{"shadows", "minimap", "light", "pipe"}));
-    EXPECT_FALSE(MapViewChanged || MapModelsChanged);
 }
 
 } // namespace

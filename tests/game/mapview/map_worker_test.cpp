@@ -155,10 +155,6 @@ TEST_F(MapWorkerTest, StopJoinsTheWorkerAndAStartAfterwardsRunsAgain) {
 
 TEST_F(MapWorkerTest, TheMapFrameDrivesTheWorker) {
     StartMapPickWorker();
-    int32_t copies = 0;
-    static int32_t* copied = nullptr;
-    copied = &copies;
-    MapScreenLinks.CopyPickingTargets = [] { ++*copied; };
     // A held map runs no campaign, and its scene is rendered all the same.
     MapHeld = true;
     MapPickState = 3;
@@ -166,8 +162,9 @@ TEST_F(MapWorkerTest, TheMapFrameDrivesTheWorker) {
     EXPECT_EQ(pickingRenders, 1);
     EXPECT_EQ(MapPickState, 4);
     EXPECT_FALSE(MapPickWorkerBusy);
+    // The next frame takes the snapshot over for reading.
     MapScreenFrame();
-    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(MapPickState, 0);
     EXPECT_EQ(renders, 2);
     EXPECT_EQ(pickingRenders, 1);
     EXPECT_EQ(offMainRenders, 0);

@@ -312,7 +312,6 @@ TEST_F(NovemberEvents, AfterTheStoryTheMapRunsAgainAndTheHeroWalksOnWhenSent) {
     } ticks;
     ResetMapScreen();
     ResetMapScreenLinks();
-    MapScreenLinks.StartStoryEvent = StartStoryEvent;
     MapPickWorker.Signal = [] {};
     MapPickWorker.Wait = [] {};
     EnterMapScreen();

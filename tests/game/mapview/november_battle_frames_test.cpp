@@ -108,6 +108,8 @@ protected:
         FlatMapCells();
         InitPathGrid();
         InitCampaignMap(false, 0);
+        // The walk without the story: no story event fires over it.
+        StoryEventCount = 0;
     }
     void TearDown() override {
         SetTickSource(nullptr);

@@ -136,8 +136,8 @@ TEST_F(InfoPopupGl, TheSampleTownsPopUpShowsItsServicesAndGarrison) {
     // The pointer rests on the pop-up while it draws.
     MouseState.GuiX = ScreenWidth / 2;
     MouseState.GuiY = ScreenHeight / 2;
+    // The pop-up's frame renders its scene.
     BuildingInfoProc(GUI_STATE_ACTIVE, p.Window);
-    scene.Render(false);
     const T3D_Texture* target = MainRender->Textures.Get(gui.Target);
     ASSERT_NE(target, nullptr);
     ASSERT_EQ(target->Width, ScreenWidth);

@@ -11,6 +11,7 @@
 #include "game/party/info_popups.h"
 #include "game/party/inventory.h"
 #include "game/party/party_widgets.h"
+#include "gui/gui_drawing.h"
 #include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -127,12 +128,26 @@ protected:
         Now += 16;
         RunFrame();
     }
+    // The sprites a frame drew, as the GUI hands them to the renderer (the pop-up renders its scene at the
+    // end of its frame, which empties the scene's list).
     std::vector<T3D_2DCommand> DrawnFrame() {
-        T3D_Scene& drawn = *Render->Scene_Get(scene);
-        drawn.CommandCount = 0;
-        drawn.Commands.clear();
+        static std::vector<T3D_2DCommand>* drawn = nullptr;
+        static TGuiDrawSpriteProc forward = nullptr;
+        std::vector<T3D_2DCommand> commands;
+        drawn = &commands;
+        forward = GuiDrawSprite;
+        GuiDrawSprite = [](T3D_Render* render, int32_t to, int32_t sprite, float x, float y, int32_t alpha) {
+            T3D_2DCommand c{};
+            c.Kind = COMMAND_SPRITE;
+            c.Left = sprite;
+            c.X = static_cast<decltype(c.X)>(x);
+            c.Y = static_cast<decltype(c.Y)>(y);
+            drawn->push_back(c);
+            forward(render, to, sprite, x, y, alpha);
+        };
         Frame();
-        return {drawn.Commands.begin(), drawn.Commands.begin() + drawn.CommandCount};
+        GuiDrawSprite = forward;
+        return commands;
     }
     static bool Drawn(const std::vector<T3D_2DCommand>& commands, int32_t sprite, int32_t x, int32_t y) {
         return std::any_of(commands.begin(), commands.end(), [&](const T3D_2DCommand& c) {

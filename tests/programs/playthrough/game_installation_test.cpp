@@ -332,8 +332,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapViewChanged = false;
              MapPickState = 0;
          }},
-        {"a key that went down before another window took over clicks nothing on its release",
-         MapScreenLinks.ClearMapHotKeyStamp != nullptr && BattleViewLinks.ClearMapHotKeyStamp != nullptr,
+        {"a key that went down before another window took over clicks nothing on its release", true,
          [] {
              static int32_t clicks = 0;
              TGUI_Object menu(nullptr);
@@ -346,8 +345,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
                  RunMapHotKeys();
                  KeyStates = {};
              };
-             for (void (*clear)() :
-                  {MapScreenLinks.ClearMapHotKeyStamp, BattleViewLinks.ClearMapHotKeyStamp}) {
+             for (void (*clear)() : {&ClearMapHotKeyStamp}) {
                  clicks = 0;
                  key(true); // on the map; the key goes up while another window has the keys
                  clear();   // the map takes the keys back
@@ -382,15 +380,16 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              ArmyInfoPopup->Window->IsOpen = true;
              EXPECT_TRUE(MapScreenLinks.InfoPopupOpen());
          }},
-        {"a closing info pop-up restarts the map clock unless the map is paused",
-         InfoPopupLinks.RestartMapClock != nullptr,
+        {"a closing info pop-up restarts the map clock unless the map is paused", true,
          [] {
+             ArmyInfoPopup = new TArmyInfoPopup();
+             TScopedWindow<TGUI_GraphicWindow> popup(ArmyInfoPopup->Window, "aiw_Window");
              MapPaused = true;
              MapClockStart = 55;
-             InfoPopupLinks.RestartMapClock();
+             ArmyInfoProc(GUI_STATE_CLOSE, ArmyInfoPopup->Window);
              EXPECT_EQ(MapClockStart, 0);
              MapPaused = false;
-             InfoPopupLinks.RestartMapClock();
+             ArmyInfoProc(GUI_STATE_CLOSE, ArmyInfoPopup->Window);
              EXPECT_EQ(MapClockStart, FrameTime) << "the current frame time";
          }},
         {"a bridge's deck is the Enter part of its loaded model",
@@ -410,8 +409,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapBuildings.Reset(0);
              ResetLandscapeResources();
          }},
-        {"an army entering a building during play shows once under the building's plate",
-         MapScreenLinks.AddArmyToNamePlate != nullptr,
+        {"an army entering a building during play shows once under the building's plate", true,
          [] {
              MapArmyCount = 2;
              MapArmies.assign(3, TMapArmy{});
@@ -428,8 +426,8 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapArmies[1].EnteredBuilding = 2;
              UpdateMapArmyModels(10);
              EXPECT_EQ(NamePlates[2].Armies, std::vector<int32_t>{1}) << "once however often it enters";
-             MapScreenLinks.AddArmyToNamePlate(2, 3);
-             MapScreenLinks.AddArmyToNamePlate(2, 0);
+             AddArmyToNamePlate(2, 3);
+             AddArmyToNamePlate(2, 0);
              EXPECT_EQ(NamePlates.size(), 3u) << "a building without a plate entry is left alone";
              EXPECT_TRUE(NamePlates[0].Armies.empty() && NamePlates[1].Armies.empty());
              EXPECT_EQ(NamePlates[2].Armies, std::vector<int32_t>{1});
@@ -509,10 +507,6 @@ TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
         {"NewGameLinks.SetArmyPanelArmy", NewGameLinks.SetArmyPanelArmy != nullptr},
         {"NewGameLinks.ResetMapAmbientUpdate", NewGameLinks.ResetMapAmbientUpdate != nullptr},
         {"TransferSteps.CheckHeroArmy", TransferSteps.CheckHeroArmy != nullptr},
-        {"InfoPopupLinks.AddConsoleInput", InfoPopupLinks.AddConsoleInput != nullptr},
-        {"InfoPopupLinks.RefreshHints", InfoPopupLinks.RefreshHints != nullptr},
-        {"InfoPopupLinks.DrawDebugOverlay", InfoPopupLinks.DrawDebugOverlay != nullptr},
-        {"InfoPopupLinks.RenderScene", InfoPopupLinks.RenderScene != nullptr},
         {"ShellServices.ReportProblem", ShellServices.ReportProblem != nullptr},
         {"MapHudLinks.PlateFont", MapHudLinks.PlateFont != nullptr},
         {"MapHudLinks.BuildingModelHeight", MapHudLinks.BuildingModelHeight != nullptr},
