@@ -120,7 +120,7 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     depth.SetConstantName(CONSTANT_VERTEX, 16, 4, "Camera");
     depth.SetConstantName(CONSTANT_VERTEX, 28, 1, "LightP");
     Joints(depth);
-    depth.SetExcludeMask(0x7AC0);
+    depth.SetExcludeMask(0x7AC0 | MapGroup::GuiQuad);
     DepthStates(depth, false, true, true, true);
     State(depth, Filter(0), static_cast<uint64_t>(filter));
     scene.EnablePass("1DEPTH", !DisableShadowOnMap);
@@ -134,7 +134,7 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     xyz.SetConstantName(CONSTANT_VERTEX, 4, 4, "WORLD");
     xyz.SetConstantName(CONSTANT_VERTEX, 11, 4, "Inv_Camera");
     Joints(xyz);
-    xyz.SetExcludeMask(0x6EF7);
+    xyz.SetExcludeMask(0x6EF7 | MapGroup::GuiQuad);
     DepthStates(xyz, false, true, true, true);
     State(xyz, AlphaMode, 0);
     CpXyzTarget = xyz.Target;
@@ -147,7 +147,7 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     Joints(index);
     index.SetConstantName(CONSTANT_PIXEL, 1, 1, "_CpIndex");
     Shaders(index, "Picking_VS.bin", "Picking_Index_PS.bin");
-    index.SetExcludeMask(0x7CEE);
+    index.SetExcludeMask(0x7CEE | MapGroup::GuiQuad);
     DepthStates(index, false, true, true, true);
     State(index, Filter(0), 0);
     CpIndexTarget = index.Target;
@@ -162,7 +162,7 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     footprint.SetConstantName(CONSTANT_VERTEX, 0, 4, "Proj");
     footprint.SetConstantName(CONSTANT_PIXEL, 1, 1, "_CpIndex");
     Shaders(footprint, "Picking_VS.bin", "Picking_Index_PS.bin");
-    footprint.SetExcludeMask(0x4EDF);
+    footprint.SetExcludeMask(0x4EDF | MapGroup::GuiQuad);
     DepthStates(footprint, false, false, false, true);
     State(footprint, Filter(0), 0);
     footprint.SetTargetRect(0, 0, FootprintSize, FootprintSize, "Proj");
@@ -174,7 +174,7 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     early.SetConstantName(CONSTANT_VERTEX, 0, 4, "Proj");
     early.SetConstantName(CONSTANT_VERTEX, 8, 1, "_vView");
     Joints(early);
-    early.SetExcludeMask(0x70C4);
+    early.SetExcludeMask(0x70C4 | MapGroup::GuiQuad);
     DepthStates(early, true, true, true, false);
     State(early, Filter(0), static_cast<uint64_t>(filter));
     scene.EnablePass("EARLY_Z", false);
@@ -186,6 +186,8 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     gui.SetShader(LandscapeShadersPath + "Screen_PS.bin", CONSTANT_PIXEL, AllPasses);
     State(gui, Filter(0), 2);
     gui.SetDraw2D(true);
+    // The composite quad shows this pass's target: drawn here, it would read the texture being drawn.
+    gui.SetExcludeMask(MapGroup::GuiQuad);
 
     T3D_RenderPass& main = NewPass(scene, "MAIN", 0, D3DFMT_D24S8, 0, 0);
     main.SetClearValues(3, 0, 1.0f);
