@@ -20,6 +20,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -355,6 +356,29 @@ TEST_F(MapFrameTest, TheCompositeQuadIsDrawnOnlyByTheMainPass) {
                            MapGroup::Army, MapGroup::Object, MapGroup::Grid11, MapGroup::Grid12,
                            MapGroup::Kind9, MapGroup::Enter, MapGroup::Collision, MapGroup::RouteArrow})
         EXPECT_EQ(group & MapGroup::GuiQuad, 0u) << group;
+}
+
+// The shadow map starts at the far depth (1.0 in the red channel of its R32F target), as the arena's do:
+// a texel that no caster reaches shadows nothing.
+TEST_F(MapFrameTest, TheShadowMapIsClearedToTheFarDepth) {
+    const std::vector<std::string> log = RenderFrame();
+    const std::string shadow = SurfaceOf("1DEPTH");
+    std::string target;
+    std::vector<std::string> clears;
+    for (const std::string& line : log) {
+        if (line.rfind("SetRenderTarget 0 ", 0) == 0)
+            target = line.substr(18, line.find(' ', 18) - 18);
+        else if (line.rfind("Clear ", 0) == 0 && target == shadow)
+            clears.push_back(line);
+    }
+    ASSERT_EQ(clears.size(), 1u);
+    // "Clear count flags colour depth stencil": the far colour and the far depth.
+    std::istringstream words(clears[0]);
+    std::string clear, count, flags, colour;
+    float depth = 0;
+    words >> clear >> count >> flags >> colour >> depth;
+    EXPECT_EQ(colour, "00FF0000");
+    EXPECT_EQ(depth, 1.0f);
 }
 
 TEST_F(MapRendererTest, PixelAndFootprintProjections) {
