@@ -156,10 +156,11 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     State(index, Filter(0), 0);
     CpIndexTarget = index.Target;
 
+    // The footprint is drawn without depth tests or writes: its target has no depth buffer.
     T3D_RenderPass& footprint =
-        NewPass(scene, "MAP_INDEX", D3DFMT_R5G6B5, D3DFMT_D16, FootprintSize, FootprintSize);
+        NewPass(scene, "MAP_INDEX", D3DFMT_R5G6B5, D3DFMT_UNKNOWN, FootprintSize, FootprintSize);
     scene.EnablePass("MAP_INDEX", false);
-    footprint.SetClearValues(3, 0, 1.0f);
+    footprint.SetClearValues(D3DCLEAR_TARGET, 0, 1.0f);
     footprint.SetViewMatrixRef(&mapIndexView);
     footprint.SetMatrixRef(&mapIndexSecond);
     footprint.SetProjectionRef(&mapIndexProjection);
@@ -183,8 +184,11 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     State(early, Filter(0), static_cast<uint64_t>(filter));
     scene.EnablePass("EARLY_Z", false);
 
-    T3D_RenderPass& gui = NewPass(scene, "GUI", D3DFMT_A8R8G8B8, D3DFMT_D24S8, GuiWidth, GuiHeight);
-    gui.SetClearValues(3, 0, 1.0f);
+    // The interface is drawn in 2D, which tests no depth: the target has no depth buffer and is made at
+    // the interface space's size, which the composite quad reads whole.
+    T3D_RenderPass& gui = *scene.Pass(
+        scene.AddPass("GUI", D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN, GuiWidth, GuiHeight, PassTargetSize::AsShown));
+    gui.SetClearValues(D3DCLEAR_TARGET, 0, 1.0f);
     gui.SetTextureFile(InterfacePath + "Common\\Empty.tga", 0, 0, AllPasses);
     gui.SetShader(LandscapeShadersPath + "Screen_VS.bin", CONSTANT_VERTEX, AllPasses);
     gui.SetShader(LandscapeShadersPath + "Screen_PS.bin", CONSTANT_PIXEL, AllPasses);

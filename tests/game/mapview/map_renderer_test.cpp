@@ -127,6 +127,13 @@ TEST_F(MapRendererTest, EightPassesInOrder) {
             EXPECT_EQ(render_->Textures.Get(pass.Target)->Height, p.Height);
         }
     }
+    // Depth buffers only where a pass tests depth: not the footprint's, not the interface's.
+    for (const char* name : {"MAP_INDEX", "GUI"})
+        EXPECT_EQ(render_->Textures.Get(Scene().FindPass(name)->Target)->DepthFormat, d3d9::D3DFMT_UNKNOWN)
+            << name;
+    for (const char* name : {"1DEPTH", "CP_XYZ", "CP_INDEX"})
+        EXPECT_EQ(render_->Textures.Get(Scene().FindPass(name)->Target)->DepthFormat, d3d9::D3DFMT_D16)
+            << name;
     // MAIN and EARLY_Z draw into the frame; the picking targets are remembered.
     EXPECT_EQ(Scene().FindPass("MAIN")->Target, -1);
     EXPECT_EQ(Scene().FindPass("EARLY_Z")->Target, -1);
@@ -356,6 +363,29 @@ TEST_F(MapFrameTest, TheCompositeQuadIsDrawnOnlyByTheMainPass) {
                            MapGroup::Army, MapGroup::Object, MapGroup::Grid11, MapGroup::Grid12,
                            MapGroup::Kind9, MapGroup::Enter, MapGroup::Collision, MapGroup::RouteArrow})
         EXPECT_EQ(group & MapGroup::GuiQuad, 0u) << group;
+}
+
+// The interface target holds exactly the interface space (no square padding) and has no depth buffer: the
+// 2D drawing tests no depth, and the pass clears the colour alone.
+TEST_F(MapFrameTest, TheInterfaceTargetIsTheInterfaceSpaceWithoutDepth) {
+    const std::vector<std::string> log = RenderFrame();
+    // The targets are made when first drawn.
+    const std::string gui = SurfaceOf("GUI");
+    std::string target;
+    std::vector<std::string> clears;
+    for (const std::string& line : log) {
+        if (line.rfind("SetRenderTarget 0 ", 0) == 0)
+            target = line.substr(18, line.find(' ', 18) - 18);
+        else if (line.rfind("SetDepthStencilSurface ", 0) == 0 && target == gui)
+            EXPECT_EQ(line, "SetDepthStencilSurface NULL");
+        else if (line.rfind("Clear ", 0) == 0 && target == gui)
+            clears.push_back(line.substr(0, 10));
+    }
+    EXPECT_EQ(clears, std::vector<std::string>{"Clear 0 1 "});
+    const T3D_Texture& texture = *render_->Textures.Get(Scene().FindPass("GUI")->Target);
+    EXPECT_EQ(texture.Width, 1866);
+    EXPECT_EQ(texture.Height, 1050);
+    EXPECT_EQ(texture.DepthSurface, nullptr);
 }
 
 // The shadow map starts at the far depth (1.0 in the red channel of its R32F target), as the arena's do:
