@@ -51,6 +51,8 @@ protected:
         LoadUnitTypes(false);
         InstallCampaignRoutines();
         UseBattleEngine();
+        // The battle's timeline reads the game clock; a test before may have left another in place.
+        GameClockProc = GetGameTime;
         ASSERT_TRUE(LoadScenarioMap(game + "Scenarios/November_Battle.ToV"));
     }
     void TearDown() override {

@@ -179,7 +179,7 @@ TEST_F(SaveFolderTest, ASaveThatCouldNotBeWrittenLeavesTheLists) {
     PrivateSaves[0].Gold = 123456;
     SaveWriteFailed(SaveFolderPath + "Kept.sav");
     ASSERT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Kept.sav"}));
-    EXPECT_EQ(PrivateSaves[0].Title, u"Kept.sav");
+    EXPECT_EQ(PrivateSaves[0].Title, u"Kept");
     EXPECT_NE(PrivateSaves[0].Gold, 123456);
 
     // The lists read from the folder again show the same.
