@@ -17,7 +17,6 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/event_outcomes.h"
-#include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/new_game_links.h"
@@ -204,7 +203,7 @@ void AfterLoadSteps(float speed) {
     Call(NewGameLinks.BuildMiniMapIcons);
     MapCamera = camera;
     if (MainRender != nullptr)
-        CreateMapGuiQuad(static_cast<int32_t>(MapGroup::GuiQuad));
+        CreateMapGuiQuad(16384);
     Call(NewGameLinks.BuildNamePlates);
     Call(NewGameLinks.EnterMapScreen);
     Call(NewGameLinks.BuildSkillTree);
