@@ -581,9 +581,8 @@ void InstallMapSceneLinks() {
     CampaignView.SetMapArmyRenderCount = SetMapArmyRenderCount;
     MapViewLink.SetObjectGroupVisible = SetObjectGroupVisible;
     StoryNeighbours.MarkArmyRedraw = MarkArmyRedraw;
-    // A load runs on the scenario loader's thread; the old map's device objects go on the main thread.
-    SavedGameView.ClearMapArmies = [] { RunOnMainThread([] { ClearMapArmies(true); }); };
-    SavedGameView.ClearMapScene = [] { RunOnMainThread(ClearMapScene); };
+    SavedGameView.ClearMapArmies = [] { ClearMapArmies(true); };
+    SavedGameView.ClearMapScene = ClearMapScene;
     SavedGameView.CreateMapObjects = CreateMapObjects;
     SavedGameView.CreateArmyObjects = CreateArmyObjects;
     SavedGameView.SelectMainPass = SelectMainPass;

@@ -487,14 +487,12 @@ void SaveWindowConfirm() {
                 ResetTextWidgetFocus();
         }
     } else {
-        // An overwritten save keeps its title, in the file as on its slot.
-        const std::u16string title = e.Title;
-        if (!SaveGame(title, SaveFolderPath + e.FileName, MenuShell.HeroName(), MenuShell.GameSpeed(),
-                      nullptr, nullptr)) {
+        if (!SaveGame(u"", SaveFolderPath + e.FileName, MenuShell.HeroName(), MenuShell.GameSpeed(), nullptr,
+                      nullptr)) {
             MenuShell.Report(Text("SaveRefused"));
             return;
         }
-        UpdateSavedGameEntry(title, e);
+        UpdateSavedGameEntry(u"", e);
         LogSaveGame(e.Title, 1);
         RemovePlaceholderSaves();
     }

@@ -115,11 +115,8 @@ bool NewScenarioStep() {
         return false;
     LoadProgressTotal.store(
         ScenarioProgressTotal(ScenarioListHeader.MapSizeClass, ScenarioArmyCount, LoadProgressTotal.load()));
-    // The old map's models, meshes and buffers are the device's: released on the main thread.
-    RunOnMainThread([] {
-        Call(NewGameLinks.ClearMapArmies, true);
-        Call(NewGameLinks.ClearMapScene);
-    });
+    Call(NewGameLinks.ClearMapArmies, true);
+    Call(NewGameLinks.ClearMapScene);
     LastScenarioName.clear();
     if (!LoadScenarioMap(path))
         return false;

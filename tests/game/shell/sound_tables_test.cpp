@@ -1,4 +1,3 @@
-#include "engine/file_utils.h"
 #include "engine/game_clock.h"
 #include "engine/ini_file.h"
 #include "engine/sound.h"
@@ -343,8 +342,7 @@ TEST_F(SoundDatabaseTest, SoundOffLoadsNothing) {
 }
 
 TEST_F(SoundDatabaseTest, AMissingStaticOggLoopEndsTheProgram) {
-    EXPECT_HALT(LoadSoundDatabase(),
-                "OGG_LoadSound(" + ResolvePath(MusicPath + "plain_day_loop.ogg") + ") -> FILE NOT FOUND!");
+    EXPECT_HALT(LoadSoundDatabase(), "OGG_LoadSound(" + MusicPath + "plain_day_loop.ogg) -> FILE NOT FOUND!");
 }
 
 TEST_F(SoundDatabaseTest, LoadSoundTakesOnlyKnownExtensions) {
