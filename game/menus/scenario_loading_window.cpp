@@ -87,12 +87,6 @@ void ReturnFromFailedLoad(TGUI_Window* loadingWindow) {
         MenuShell.Report(std::u16string(error.begin(), error.end()));
     if (loadingWindow != nullptr)
         TGUI_Window::RequestState(loadingWindow, GUI_STATE_CLOSE);
-    if (ScenarioLoadKeptGame.load() && LoadStartedOnMap) {
-        // The refused save changed nothing: the player is back in the running game.
-        MenuShell.RequestWindow("Map_Window", GUI_STATE_OPEN);
-        MapHeld = false;
-        return;
-    }
     MenuShell.RequestWindow("MainMenu_Window", GUI_STATE_OPEN);
 }
 
@@ -118,8 +112,7 @@ void ScenarioLoadingControl() {
     } else if (state == 3) {
         JoinScenarioLoader();
         ScenarioLoadState.store(4);
-        // The map's sounds were released when the load began: a refused save's map gets them back.
-        if (ScenarioLoadSucceeded.load() || (ScenarioLoadKeptGame.load() && LoadStartedOnMap))
+        if (ScenarioLoadSucceeded.load())
             CreateMapAmbientSounds();
     }
     if (!QueueEmpty())
