@@ -8,6 +8,7 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
 #include "game/mapview/event_window.h"
+#include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_install.h"

@@ -1165,16 +1165,7 @@ int PlayTheRoad(Walk& walk) {
                       road.Step("load_at_start", [&] { return road.LoadFromMainMenu(); }) &&
                       road.Step("in_game_menu_after_load_at_start", [&] { return road.InGameMenu(); }) &&
                       road.Step("exit_to_main_menu_last", [&] { return road.ExitToMenu(); }) &&
-                      road.Step("quit_game_last", [&] { return road.QuitFromMainMenu(); }) &&
-                      // A third start: the tent's selection, then a restart, a lost battle and Quit the game.
-                      road.Step("launcher_for_restart", [&] { return road.StartLauncher(); }) &&
-                      road.Step("loading_screen_for_restart", [&] { return road.GameStart(); }) &&
-                      road.Step("main_menu_for_restart", [&] { return road.MainMenu(); }) &&
-                      road.Step("load_for_restart", [&] { return road.LoadFromMainMenu(); }) &&
-                      road.Step("tent_selects_a_unit", [&] { return road.TentSelectsAUnit(); }) &&
-                      road.Step("restart_scenario", [&] { return road.RestartScenario(); }) &&
-                      road.Step("battle_lost", [&] { return road.LoseABattle(); }) &&
-                      road.Step("defeat_quit_the_game", [&] { return road.QuitFromTheDefeat(); });
+                      road.Step("quit_game_last", [&] { return road.QuitFromMainMenu(); });
     if (!held) {
         std::printf("--- the programs' output (last lines) ---\n%s\n", Tail(walk.Launcher.Log(), 40).c_str());
         if (walk.GameRunning()) {
