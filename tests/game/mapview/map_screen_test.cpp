@@ -111,16 +111,9 @@ protected:
         workerBusy = false;
         pickingReads = 0;
         KeyStates = {};
-        MapHeld = false;
-        MapPaused = false;
-        MapPickState = 0;
-        MapClockStart = 0;
-        MapLastFrameTime = 0;
-        MapSpeedStep = 800000;
+        // ResetMapScreen has put the map screen's flags back; the shell's target state is reset here.
         HeroTargetBuilding = 0;
         HeroTargetArmy = 0;
-        HeroWasMoving = false;
-        StoryCheckDue = false;
         ProfileName = "Player1";
         MapPickWorker.Signal = FakeSignal;
         MapPickWorker.Wait = FakeWait;
