@@ -16,6 +16,9 @@ void T3D_Shader::Load(std::string_view path) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
         FatalError("T3D_Shader.Load(" + std::string(path) + ") -> FILE NOT FOUND!");
+    // No device builds a shader of no code: the file is named here rather than by the device's refusal.
+    if (bytes.empty())
+        FatalError("T3D_Shader.Load(" + std::string(path) + ") -> EMPTY FILE!");
     Code = std::move(bytes);
     FileSize = static_cast<int32_t>(Code.size());
 }

@@ -117,6 +117,9 @@ struct TSavedGameView {
     void (*ReportSaveFailure)(std::string_view fileName);
 };
 extern TSavedGameView SavedGameView;
+// The campaign's own report of a failed write (the default of ReportSaveFailure): a box naming the file
+// while the interface runs.
+void ShowSaveFailure(std::string_view fileName);
 
 // Builds a saved game in memory and starts the writer thread. False (nothing done) while a save is being
 // written or reaped, or when the file name is empty.
@@ -133,7 +136,8 @@ void JoinSaveWriter();
 bool LastSaveFailed();
 
 // Restores a saved game; false when the file cannot be opened, is damaged, or its scenario cannot be
-// loaded (the map scene has then already been cleared).
+// loaded. The running game is touched only once the save (and the other scenario it names) has loaded
+// whole: false leaves the campaign, the scenario and the map scene as they were.
 bool LoadSavedGame(std::string_view fileName, float& speedFactor, std::u16string& heroName);
 // Whether the scenario file that the saved game names can be found (false for a damaged save).
 bool SavedGameScenarioExists(std::string_view fileName);

@@ -1,6 +1,7 @@
 // Loading saved games: the head and folder are checked first (a damaged one changes nothing), the
-// scenario is loaded when another one is in memory, then every section is read into buffers of its own
-// and checked against the scenario and the section before the campaign state is replaced.
+// scenario is read when another one is in memory (the running one set aside meanwhile), then every
+// section is read into buffers of its own and checked against the scenario and the section before the
+// running game's map and campaign state are replaced.
 #include "engine/data_container.h"
 #include "engine/file_utils.h"
 #include "engine/support_folders.h"
@@ -45,9 +46,11 @@ constexpr std::array<std::string_view, 20> KnownSections = {
     "GameArmyUnits", "GameArmyMove",      "GameArmyTarget",     "GameDiplomacy", "GameArmyItems",
     "GameGarrison",  "GameGarrisonUnits", "GameGarrisonItems",  "GameEvent",     "GameVariables",
     "GamePoint",     "ImageScreen",       "ImageMap",           "TutorialsData", "StatData"};
-// Tables stored with their element 0: when present they hold at least one record.
-constexpr std::array<std::string_view, 6> TablesWithElementZero = {
-    "GameHead", "GameBuilding", "GameArmy", "GameArmyUnits", "GameArmyMove", "GameEvent"};
+// Sections that a save of a set-up campaign holds with at least one record whenever it holds them (the
+// tables with their element 0, the texts, the pictures and the logs): an entry of one of them without
+// records or without record bytes is damaged. Only the items and the garrisons may be empty.
+constexpr std::array<std::string_view, 4> SectionsMaybeEmpty = {"GameArmyItems", "GameGarrison",
+                                                                "GameGarrisonUnits", "GameGarrisonItems"};
 
 // Up to limit records of a section, read in chunks so that a directory that claims more records than
 // the section holds costs nothing. Missing sections give present false.
@@ -221,18 +224,18 @@ void ReadRows(const std::vector<T>& flat, size_t storedWidth, std::vector<std::v
         }
 }
 
-// The directory as the save wrote it: every entry a section of the list, tables with element 0 not
-// empty, and the sections that follow the armies and garrisons sized by them (15 unit slots each, a
-// square of army relations, a row of building relations per army). A section missing as a whole is
-// read as none; one whose entry is damaged makes the save unreadable.
+// The directory as the save wrote it: every entry a section of the list, every section but the
+// items and garrisons holding records, and the sections that follow the armies and garrisons sized by them
+// (15 unit slots each, a square of army relations, a row of building relations per army). A section missing
+// as a whole is read as none; one whose entry is damaged makes the save unreadable.
 bool SectionsWhole(TDatFile& file) {
     for (const TDatEntry& entry : file.Directory) {
         const std::string name = entry.Name.Str();
         if (std::find(KnownSections.begin(), KnownSections.end(), name) == KnownSections.end())
             return false;
-        const bool elementZero = std::find(TablesWithElementZero.begin(), TablesWithElementZero.end(),
-                                           name) != TablesWithElementZero.end();
-        if (elementZero && (entry.RecordCount == 0 || entry.RecordSize == 0))
+        const bool maybeEmpty =
+            std::find(SectionsMaybeEmpty.begin(), SectionsMaybeEmpty.end(), name) != SectionsMaybeEmpty.end();
+        if (!maybeEmpty && (entry.RecordCount == 0 || entry.RecordSize == 0))
             return false;
     }
     auto present = [&](const char* name) { return file.SelectEntry(name); };
@@ -249,6 +252,28 @@ bool SectionsWhole(TDatFile& file) {
         StoredCount(file, "GameGarrisonUnits") != uint64_t{StoredCount(file, "GameGarrison")} * ArmySlots)
         return false;
     return true;
+}
+
+// The container as the writer lays it out: the directory right after the header, then the entries'
+// stored bytes one after another in the directory's order, up to the end of the file. A damaged entry
+// count, data offset or stored size breaks the chain (a lowered count would drop the last sections).
+bool DirectoryChainsTheFile(const TDatFile& file) {
+    if (file.Header.DirectoryOffset != sizeof(TDatHeader))
+        return false;
+    uint64_t at = sizeof(TDatHeader) + uint64_t{file.Header.EntryCount} * sizeof(TDatEntry);
+    for (const TDatEntry& entry : file.Directory) {
+        if (entry.DataOffset != at)
+            return false;
+        at += entry.StoredSize;
+    }
+    return at == static_cast<uint64_t>(file.FileSize());
+}
+
+// An item section present without records while the armies it follows carry items has lost its count.
+bool ItemsKept(TDatFile& file, const char* name, const std::vector<TMapArmy>& armies) {
+    if (!file.SelectEntry(name) || (StoredSize(file, name) > 0 && StoredCount(file, name) > 0))
+        return true;
+    return std::none_of(armies.begin(), armies.end(), [](const TMapArmy& a) { return a.BagCount > 0; });
 }
 
 // The head's values that the campaign counts with: a time outside 0..MaxSavedTime refuses the save.
@@ -330,6 +355,8 @@ bool ReadTables(TDatFile& file, TLoadedTables& t) {
     if (armyRecords > static_cast<size_t>(MapArmyDefs.Count) + 1)
         return false;
     std::vector<TMapArmy> field = ReadAll<TMapArmy>(file, "GameArmy", armyRecords, present);
+    if (!ItemsKept(file, "GameArmyItems", field))
+        return false;
     const size_t garrisonRecords = StoredCount(file, "GameGarrison");
     if (garrisonRecords > static_cast<size_t>(MapBuildings.Count))
         return false;
@@ -350,6 +377,8 @@ bool ReadTables(TDatFile& file, TLoadedTables& t) {
     fieldUnits.resize(field.size());
 
     std::vector<TMapArmy> garrisons = ReadAll<TMapArmy>(file, "GameGarrison", garrisonRecords, present);
+    if (!ItemsKept(file, "GameGarrisonItems", garrisons))
+        return false;
     t.StoredGarrisons = static_cast<int32_t>(garrisons.size());
     std::vector<TArmyRoster> garrisonUnits(garrisons.size());
     const std::vector<TPersonage> garrisonRecordsRead =
@@ -452,6 +481,28 @@ void RestoreTutorials(TDatFile& file) {
     }
 }
 
+// A save of another scenario: that scenario is read while the running game's is set aside, and the
+// save's tables are read against it. Only when both have loaded does the running game's map go and the
+// other scenario take its place; a refusal puts the running scenario back, and nothing has changed.
+bool ReadOtherScenario(TDatFile& file, const std::string& scenarioPath, TLoadedTables& tables) {
+    TScenarioTablesHold running = TakeScenarioTables();
+    const int32_t runningClass = running.Header.Title.empty() ? -1 : running.Header.MapSizeClass;
+    if (!ReadScenarioMap(scenarioPath) || !ReadTables(file, tables)) {
+        PutScenarioTables(std::move(running));
+        return false;
+    }
+    MapSizeClassChanged = MapStoryHeader.MapSizeClass != runningClass;
+    TScenarioTablesHold other = TakeScenarioTables();
+    PutScenarioTables(std::move(running));
+    // The map view releases the running game's armies and scene by the tables they were built from.
+    SavedGameView.ClearMapArmies();
+    SavedGameView.ClearMapScene();
+    PutScenarioTables(std::move(other));
+    AnnounceScenarioMap();
+    SavedGameView.BuildMapScene();
+    return true;
+}
+
 } // namespace
 
 bool PlainFileName(std::string_view name) {
@@ -503,30 +554,25 @@ bool LoadSavedGame(std::string_view fileName, float& speedFactor, std::u16string
     std::string pack;
     // A cut or damaged container, a damaged directory or a time outside the campaign's range is refused
     // before anything changes.
-    if (!ReadHead(file, head, pack) || !file.EntriesIntact() || !SectionsWhole(file) ||
-        !HeadValuesValid(head))
+    if (!ReadHead(file, head, pack) || !DirectoryChainsTheFile(file) || !file.EntriesIntact() ||
+        !SectionsWhole(file) || !HeadValuesValid(head))
         return false;
     const std::string name = head.ScenarioName.Str();
     const bool otherScenario = LowerCaseText(name) != LastScenarioName;
     const std::string scenarioPath = ScenarioFolderOf(pack) + name + ".ToV";
-    // The save must fit the scenario it names before the running campaign is cleared for it: the other
-    // scenario's sizes are read from its file first.
+    // The save must fit the scenario it names: the other scenario's sizes are read from its file first.
     TScenarioSizes sizes{MapArmyDefs.Count, MapBuildings.Count};
     if (otherScenario && !ReadScenarioSizes(scenarioPath, sizes.Armies, sizes.Buildings))
         return false;
     if (!CountsFit(file, sizes))
         return false;
-    if (otherScenario) {
-        SavedGameView.ClearMapArmies();
-        SavedGameView.ClearMapScene();
-        if (!LoadScenarioMap(scenarioPath))
-            return false;
-        SavedGameView.BuildMapScene();
-    }
     TLoadedTables tables;
-    if (!ReadTables(file, tables))
-        return false;
-    if (!otherScenario) {
+    if (otherScenario) {
+        if (!ReadOtherScenario(file, scenarioPath, tables))
+            return false;
+    } else {
+        if (!ReadTables(file, tables))
+            return false;
         SavedGameView.ClearMapArmies();
         ScenarioChanged = false;
         MapSizeClassChanged = false;

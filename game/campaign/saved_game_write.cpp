@@ -38,10 +38,6 @@ int32_t NoDifficulty() {
     return 0;
 }
 void Nothing() {}
-void ShowSaveFailure(std::string_view fileName) {
-    if (CampaignView.InterfaceRunning())
-        CampaignView.ShowMessageBox("The game could not be saved: " + std::string(fileName), "Save");
-}
 
 constexpr TSavedGameView DefaultView = {NoViewState,  NoViewStateSet, NoBytes, NoBytes,        NoTutorialFlag,
                                         NoDifficulty, Nothing,        Nothing, Nothing,        Nothing,
@@ -181,6 +177,11 @@ void BuildSections(TDatFile& file, const TGameHead& head, const TSaveImage* scre
 } // namespace
 
 TSavedGameView SavedGameView = DefaultView;
+
+void ShowSaveFailure(std::string_view fileName) {
+    if (CampaignView.InterfaceRunning())
+        CampaignView.ShowMessageBox("The game could not be saved: " + std::string(fileName), "Save");
+}
 
 // The pack folder to store. The scenario reader leaves the scenario's full folder in ScenarioPackFolder:
 // the default scenario folder becomes "\", a "Scenarios\" folder below the program folder the part

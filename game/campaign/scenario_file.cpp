@@ -131,8 +131,6 @@ void ReadMapContents(TDatFile& file) {
     MapBuildingTexts.Reset(MapBuildings.Count);
     MapArmyTexts.Reset(MapArmyDefs.Count);
     MapPointTexts.Reset(MapPoints.Count);
-    CampaignView.ResizeMapSceneObjectLists(
-        {MapTrees.Count, MapBuildings.Count, MapObjects.Count, MapArmyDefs.Count, MapPoints.Count});
 }
 
 // Checks that count more records are left in a story sub-section and takes them.
@@ -320,7 +318,7 @@ bool ReadScenarioSizes(std::string_view path, int32_t& armies, int32_t& building
     return ok;
 }
 
-bool LoadScenarioMap(std::string_view path) {
+bool ReadScenarioMap(std::string_view path) {
     const int32_t previousClass = MapStoryHeader.Title.empty() ? -1 : MapStoryHeader.MapSizeClass;
     const std::string previousName = LastScenarioName;
     const std::string name = LowerCaseText(ExtractBareName(path));
@@ -345,6 +343,18 @@ bool LoadScenarioMap(std::string_view path) {
     ScenarioChanged = name != previousName;
     LastScenarioName = name;
     ScenarioPackFolder = ExtractFolderPart(path);
+    return true;
+}
+
+void AnnounceScenarioMap() {
+    CampaignView.ResizeMapSceneObjectLists(
+        {MapTrees.Count, MapBuildings.Count, MapObjects.Count, MapArmyDefs.Count, MapPoints.Count});
     CampaignView.LogSessionStart();
+}
+
+bool LoadScenarioMap(std::string_view path) {
+    if (!ReadScenarioMap(path))
+        return false;
+    AnnounceScenarioMap();
     return true;
 }

@@ -22,6 +22,11 @@ bool ReadScenarioHeader(std::string_view path);
 // and LastScenarioName and ScenarioChanged are cleared too.
 bool LoadScenarioMap(std::string_view path);
 
+// LoadScenarioMap in two steps: the file read into the tables (false as above), and then the map view's
+// object lists sized for them and the session's start logged.
+bool ReadScenarioMap(std::string_view path);
+void AnnounceScenarioMap();
+
 // The army-definition and building counts of a scenario file, read without changing any table. False
 // when the file is not a container, its header record is larger than 832 bytes, or those tables are
 // truncated or above their capacities (files that LoadScenarioMap refuses for them).

@@ -136,6 +136,80 @@ void ClearScenarioTables() {
     MaxTerrainHeight = 0;
 }
 
+TScenarioTablesHold TakeScenarioTables() {
+    TScenarioTablesHold h;
+    h.Header = std::move(MapStoryHeader);
+    h.Init = MapInitData;
+    h.Image = std::move(MapStoryImage);
+    h.Landscape = std::move(landscape);
+    h.LandscapeStride = landscapeStride;
+    h.Trees = std::move(MapTrees);
+    h.Buildings = std::move(MapBuildings);
+    h.BuildingTexts = std::move(MapBuildingTexts);
+    h.Objects = std::move(MapObjects);
+    h.ArmyDefs = std::move(MapArmyDefs);
+    h.ArmyTexts = std::move(MapArmyTexts);
+    h.Points = std::move(MapPoints);
+    h.PointTexts = std::move(MapPointTexts);
+    h.EventCount = StoryEventCount;
+    h.EventStarts = std::move(StoryEventStarts);
+    h.EventTexts = std::move(StoryEventTexts);
+    h.EventCalkData = std::move(StoryEventCalkData);
+    h.VariableCount = EventVariableCount;
+    h.VariableNames = std::move(EventVariableNames);
+    h.Variables = std::move(EventVariables);
+    h.Sounds = std::move(MapSounds);
+    for (int32_t i = 1; i <= MaxNpcUnits; ++i) {
+        h.Npcs.push_back(UnitTypes[-i]);
+        h.NpcNames.push_back(UnitTypeNames[-i]);
+    }
+    h.NpcCount = MapNpcUnitCount;
+    h.ScenarioName = LastScenarioName;
+    h.PackFolder = ScenarioPackFolder;
+    h.Changed = ScenarioChanged;
+    h.SizeClassChanged = MapSizeClassChanged;
+    h.MinHeight = MinTerrainHeight;
+    h.MaxHeight = MaxTerrainHeight;
+    ClearScenarioTables();
+    return h;
+}
+
+void PutScenarioTables(TScenarioTablesHold&& h) {
+    ClearScenarioTables();
+    MapStoryHeader = std::move(h.Header);
+    MapInitData = h.Init;
+    MapStoryImage = std::move(h.Image);
+    landscape = std::move(h.Landscape);
+    landscapeStride = h.LandscapeStride;
+    MapTrees = std::move(h.Trees);
+    MapBuildings = std::move(h.Buildings);
+    MapBuildingTexts = std::move(h.BuildingTexts);
+    MapObjects = std::move(h.Objects);
+    MapArmyDefs = std::move(h.ArmyDefs);
+    MapArmyTexts = std::move(h.ArmyTexts);
+    MapPoints = std::move(h.Points);
+    MapPointTexts = std::move(h.PointTexts);
+    StoryEventCount = h.EventCount;
+    StoryEventStarts = std::move(h.EventStarts);
+    StoryEventTexts = std::move(h.EventTexts);
+    StoryEventCalkData = std::move(h.EventCalkData);
+    EventVariableCount = h.VariableCount;
+    EventVariableNames = std::move(h.VariableNames);
+    EventVariables = std::move(h.Variables);
+    MapSounds = std::move(h.Sounds);
+    for (int32_t i = 1; i <= MaxNpcUnits && static_cast<size_t>(i) <= h.Npcs.size(); ++i) {
+        UnitTypes[-i] = h.Npcs[static_cast<size_t>(i) - 1];
+        UnitTypeNames[-i] = h.NpcNames[static_cast<size_t>(i) - 1];
+    }
+    MapNpcUnitCount = h.NpcCount;
+    LastScenarioName = std::move(h.ScenarioName);
+    ScenarioPackFolder = std::move(h.PackFolder);
+    ScenarioChanged = h.Changed;
+    MapSizeClassChanged = h.SizeClassChanged;
+    MinTerrainHeight = h.MinHeight;
+    MaxTerrainHeight = h.MaxHeight;
+}
+
 void ResetScenarioModule() {
     ClearScenarioTables();
     ScenarioListHeader.Clear();

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "game/campaign/scenario_records.h"
+#include "game/core/unit_types.h"
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -139,6 +141,43 @@ extern float MinTerrainHeight;
 extern float MaxTerrainHeight;
 // Number of "MapArmy" records of the file whose header was read last.
 extern int32_t ScenarioArmyCount;
+
+// Everything LoadScenarioMap fills, held apart from the globals: a loaded game's scenario set aside
+// while another one is read, to be put back when that load is refused.
+struct TScenarioTablesHold {
+    TMapStoryHeader Header;
+    TMapInitData Init;
+    std::vector<uint8_t> Image;
+    std::unique_ptr<TLandscapeVertex[]> Landscape;
+    int32_t LandscapeStride = LandscapeRow;
+    TScenarioTable<TMapTree, 65535> Trees;
+    TScenarioTable<TMapBuilding, 1500> Buildings;
+    TScenarioTable<TTextInfo, 1500> BuildingTexts;
+    TScenarioTable<TMapObject, 3000> Objects;
+    TScenarioTable<TMapArmyDef, 250> ArmyDefs;
+    TScenarioTable<TTextInfo, 250> ArmyTexts;
+    TScenarioTable<TMapPoint, 250> Points;
+    TScenarioTable<std::string, 250> PointTexts;
+    int32_t EventCount = 0;
+    std::vector<TStoryEvent> EventStarts;
+    std::vector<TStoryEventText> EventTexts;
+    std::vector<TStoryEventCalkData> EventCalkData;
+    int32_t VariableCount = 0;
+    std::vector<std::u16string> VariableNames;
+    std::vector<int32_t> Variables;
+    std::vector<TMapSound> Sounds;
+    std::vector<TPersonage> Npcs;     // UnitTypes -1..-MaxNpcUnits
+    std::vector<TNamesLang> NpcNames; // UnitTypeNames -1..-MaxNpcUnits
+    int32_t NpcCount = 0;
+    std::string ScenarioName, PackFolder;
+    bool Changed = false, SizeClassChanged = false;
+    float MinHeight = 0, MaxHeight = 0;
+};
+// Moves the scenario tables out of the globals, which are left as ClearScenarioTables leaves them (the
+// names and flags kept).
+TScenarioTablesHold TakeScenarioTables();
+// Moves held tables back into the globals, replacing what they hold.
+void PutScenarioTables(TScenarioTablesHold&& held);
 
 // Empties every table that LoadScenarioMap fills (the NPC half of the unit types included); the landscape
 // grid is zeroed.

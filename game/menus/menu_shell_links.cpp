@@ -1,5 +1,6 @@
 // The game's links from the menus to the shell and the map screen's flags.
 #include "engine/sound.h"
+#include "game/campaign/saved_game.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/menus/credits.h"
 #include "game/menus/hero_selection.h"
@@ -22,6 +23,8 @@ void InstallShellMenuLinks() {
     };
     // Leaving a game for the main menu brings the title music back; the credits play their own track.
     MenuShell.MenuMusic = [] { PlayTitleMusic(); };
+    // A save that could not be written leaves the save lists.
+    SavedGameView.ReportSaveFailure = SaveWriteFailed;
     CreditsScreen.TitleMusicSlot = [] { return TitleTrackSlot; };
     CreditsScreen.CreditsMusicSlot = [] { return CreditsTrackSlot; };
 }

@@ -25,6 +25,7 @@ TSavedGameArr AutoSaves;
 int32_t SaveListMode = 0;
 int32_t SaveSelection = -1;
 std::string SaveToLoad;
+bool LoadStartedOnMap = false;
 int32_t QuicksaveNumber = 0;
 int32_t SaveCount = 0;
 uint8_t AutoSaveOption = 0;
@@ -400,6 +401,7 @@ std::string FindNewestSave() {
 
 void BeginLoadSavedGame(std::string_view fileName) {
     SaveToLoad = std::string(fileName);
+    LoadStartedOnMap = MenuShell.MapWindowRunning() || MenuShell.MapWindowCovered();
     if (MenuShell.MapWindowRunning()) {
         MenuShell.SetMapHeld(true);
         MenuShell.ClearMapClickPending();
@@ -421,6 +423,25 @@ void RemoveSaveEntry(TSavedGameArr& list, int32_t index) {
     list.erase(list.begin() + index);
     for (size_t i = static_cast<size_t>(index); i < list.size(); ++i)
         SetupSlotWidgets(list[i], static_cast<int32_t>(i));
+}
+
+void SaveWriteFailed(std::string_view path) {
+    for (TSavedGameArr* list : {&PrivateSaves, &AutoSaves})
+        for (size_t i = list->size(); i-- > 0;) {
+            TSavedGameEntry& e = (*list)[i];
+            if (e.FileName.empty() || SaveFolderPath + e.FileName != path)
+                continue;
+            if (SaveFileExists(e.FileName)) {
+                ReadSaveHeader(e.FileName, e);
+                RefreshSlotTexts(e);
+                continue;
+            }
+            if (list == &CurrentSaveList() && SaveSelection == static_cast<int32_t>(i))
+                SaveSelection = -1;
+            RemoveSaveEntry(*list, static_cast<int32_t>(i));
+        }
+    LayoutSaveLists();
+    ShowSaveFailure(path);
 }
 
 void AddPlaceholderSave() {
@@ -476,6 +497,7 @@ void ResetSaveLists() {
     SaveListMode = 0;
     SaveSelection = -1;
     SaveToLoad.clear();
+    LoadStartedOnMap = false;
     QuicksaveNumber = 0;
     SaveCount = 0;
     AutoSaveOption = 0;

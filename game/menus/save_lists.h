@@ -46,6 +46,8 @@ extern int32_t SaveListMode;
 extern int32_t SaveSelection;
 // The file name of the save to be loaded (a path in the save folder).
 extern std::string SaveToLoad;
+// Whether that load began with the map window open (running or covered): a refused save goes back to it.
+extern bool LoadStartedOnMap;
 extern int32_t QuicksaveNumber;
 // Saves made (or loaded) since the scenario was loaded; the start file is deleted only while it is 0.
 extern int32_t SaveCount;
@@ -145,6 +147,10 @@ std::string FindNewestSave();
 void BeginLoadSavedGame(std::string_view fileName);
 // Removes an entry of a list and deletes its file.
 void RemoveSaveEntry(TSavedGameArr& list, int32_t index);
+// A save that could not be written (the path handed to SaveGame): a new entry of that file leaves its
+// list, an overwritten one whose old file stays shows that file again, so that every listed save is one
+// written whole; then the player is told. The game installs it as the saved games' failure report.
+void SaveWriteFailed(std::string_view path);
 // Appends the "New Save" slot of save mode: an entry with the current game's data and no file yet.
 void AddPlaceholderSave();
 // Drops the "New Save" placeholder entry, when the last private entry is one.

@@ -39,6 +39,7 @@ std::atomic<int32_t> ScenarioLoadState{0};
 std::atomic<int32_t> LoadProgressTotal{0};
 std::atomic<int32_t> LoadProgressCount{0};
 std::atomic<bool> ScenarioLoadSucceeded{false};
+std::atomic<bool> ScenarioLoadKeptGame{false};
 std::vector<TMapAmbientSource> MapAmbientSources;
 TNewGameLinks NewGameLinks;
 
@@ -71,8 +72,9 @@ std::string ScenarioFileOfSave(const std::string& stored) {
     return name + ".ToV";
 }
 
+// A save that is refused leaves the running game as it was: nothing of it changes before LoadSavedGame
+// has loaded the save whole.
 bool LoadSaveStep(float& speed) {
-    Call(NewGameLinks.ClearQuestRows);
     TDatFile file;
     if (!file.Open(SaveFolderPath + SaveToLoad))
         return false;
@@ -87,11 +89,15 @@ bool LoadSaveStep(float& speed) {
     const std::string scenarioFile = ScenarioFileOfSave(scenario);
     if (!hasHead || !ValidPackFolder(folder) || !PlainFileName(scenarioFile))
         return false;
-    ScenarioPackFolder = folder;
     if (scenario != LastScenarioName && ReadScenarioHeader(ScenarioFolderOf(folder) + scenarioFile))
         LoadProgressTotal.store(ScenarioProgressTotal(ScenarioListHeader.MapSizeClass, ScenarioArmyCount,
                                                       LoadProgressTotal.load()));
-    return LoadSavedGame(SaveFolderPath + SaveToLoad, speed, HeroName);
+    std::u16string heroName = HeroName;
+    if (!LoadSavedGame(SaveFolderPath + SaveToLoad, speed, heroName))
+        return false;
+    HeroName = std::move(heroName);
+    Call(NewGameLinks.ClearQuestRows);
+    return true;
 }
 
 bool NewScenarioStep() {
@@ -293,9 +299,12 @@ int ScenarioLoaderThread() {
     if (MainRender != nullptr)
         MainRender->BeginDeferredLoading();
     bool success = false;
+    const bool saveLoad = !SaveToLoad.empty();
+    bool kept = false;
     try {
         float speed = 0;
-        success = !SaveToLoad.empty() ? LoadSaveStep(speed) : NewScenarioStep();
+        success = saveLoad ? LoadSaveStep(speed) : NewScenarioStep();
+        kept = saveLoad && !success;
         // The map's set-up draws (the preview, the minimap, the first frame of the map): that is the
         // main thread's work, which it does between two frames of the loading screen.
         if (success)
@@ -305,6 +314,7 @@ int ScenarioLoaderThread() {
         std::lock_guard lock(loaderErrorLock);
         loaderError = error.what();
         success = false;
+        kept = false;
     }
     if (MainRender != nullptr)
         MainRender->EndDeferredLoading();
@@ -314,6 +324,7 @@ int ScenarioLoaderThread() {
     }
     SaveToLoad.clear();
     ScenarioLoadSucceeded.store(success);
+    ScenarioLoadKeptGame.store(kept);
     ScenarioLoadState.store(3, std::memory_order_release);
     return 0;
 }
@@ -387,6 +398,7 @@ void ResetScenarioLoaderThread() {
     LoadProgressTotal.store(0);
     LoadProgressCount.store(0);
     ScenarioLoadSucceeded.store(false);
+    ScenarioLoadKeptGame.store(false);
     MapAmbientSources.clear();
     std::lock_guard lock(loaderErrorLock);
     loaderError.clear();

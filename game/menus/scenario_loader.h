@@ -20,6 +20,8 @@ extern std::atomic<int32_t> LoadProgressTotal;
 extern std::atomic<int32_t> LoadProgressCount;
 // Whether the last load succeeded (written by the thread before the state goes to 3).
 extern std::atomic<bool> ScenarioLoadSucceeded;
+// Whether the last load failed without touching the running game (a refused save): written with the above.
+extern std::atomic<bool> ScenarioLoadKeptGame;
 extern TGUI_GraphicWindow* ScenarioLoadingWindow;
 
 // One map sound point made audible; a slot of -1 or 0 is none.
@@ -62,8 +64,9 @@ void ScenarioLoadingControl();
 void FreeScenarioLoadingWindow();
 // The error text that ended the last load early (a fatal halt that throws in tests); empty otherwise.
 std::string LastScenarioLoadError();
-// After a failed load: the player is told (with the error when there is one), the loading window closes
-// and the main menu opens.
+// After a failed load: the player is told (with the error when there is one) and the loading window
+// closes; a refused save that began on the map goes back to the running game, any other failure opens
+// the main menu.
 void ReturnFromFailedLoad(TGUI_Window* loadingWindow);
 // Joins a running thread; the state, counters and sources back to the start.
 void ResetScenarioLoaderThread();

@@ -87,6 +87,12 @@ void ReturnFromFailedLoad(TGUI_Window* loadingWindow) {
         MenuShell.Report(std::u16string(error.begin(), error.end()));
     if (loadingWindow != nullptr)
         TGUI_Window::RequestState(loadingWindow, GUI_STATE_CLOSE);
+    if (ScenarioLoadKeptGame.load() && LoadStartedOnMap) {
+        // The refused save changed nothing: the player is back in the running game.
+        MenuShell.RequestWindow("Map_Window", GUI_STATE_OPEN);
+        MapHeld = false;
+        return;
+    }
     MenuShell.RequestWindow("MainMenu_Window", GUI_STATE_OPEN);
 }
 
@@ -112,7 +118,8 @@ void ScenarioLoadingControl() {
     } else if (state == 3) {
         JoinScenarioLoader();
         ScenarioLoadState.store(4);
-        if (ScenarioLoadSucceeded.load())
+        // The map's sounds were released when the load began: a refused save's map gets them back.
+        if (ScenarioLoadSucceeded.load() || (ScenarioLoadKeptGame.load() && LoadStartedOnMap))
             CreateMapAmbientSounds();
     }
     if (!QueueEmpty())

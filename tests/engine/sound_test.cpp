@@ -1,6 +1,7 @@
 #include "engine/game_clock.h"
 #include "engine/sound.h"
 #include "engine/sound_decode.h"
+#include "engine/system.h"
 #include "tests/support/halt_catcher.h"
 #include "tests/support/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -113,6 +115,39 @@ protected:
     TickSource previousTick = nullptr;
     TempDir dir;
 };
+
+// Damaged sound files, emptied and cut to half their length, loaded whole and opened as streams: each is
+// taken (what is left of it), refused without a sound, or stops the program with a message naming it.
+TEST_F(SoundTest, AStopOverAnEmptyOrCutSoundFileNamesIt) {
+    Sound_Init(2, 44100, 16, false, nullptr);
+    const std::string wav = MakeWav(1, 8000, 16, RampSignal(800, 40, 1000));
+    const std::string ogg = EncodeOgg(1, OggRate, RampSignal(4000, 1237, 12000));
+    struct Case {
+        const char* Name;
+        std::string Whole;
+        std::function<void(const std::string&, int32_t&)> Load;
+    };
+    const Case cases[] = {
+        {"hit.wav", wav, [](const std::string& p, int32_t& slot) { WAV_LoadSound(p, slot, 0, false); }},
+        {"wind.ogg", ogg, [](const std::string& p, int32_t& slot) { OGG_LoadSound(p, slot, 0, false); }},
+        {"vale.ogg", ogg, [](const std::string& p, int32_t& slot) { Sound_OpenStream(p, slot, 0); }},
+    };
+    for (const Case& c : cases)
+        for (const bool empty : {true, false}) {
+            SCOPED_TRACE(std::string(c.Name) + (empty ? " emptied" : " cut"));
+            const std::string path =
+                dir.Write(c.Name, empty ? std::string() : c.Whole.substr(0, c.Whole.size() / 2));
+            int32_t slot = 0;
+            try {
+                c.Load(path, slot);
+                if (slot > 0)
+                    Sound_Free(slot);
+            } catch (const HaltException& e) {
+                EXPECT_NE(e.Log.find(path), std::string::npos) << e.Log;
+            }
+            ResetSystemModule();
+        }
+}
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // in memory. A refused save returns false and leaves the running campaign as it was; a loaded one must
 // leave every table sized by its counts, and is then played for a day of campaign time through the map
 // screen's campaign step (armies walking, hourly and daily work), after which the tables still hold.
+// The same bytes are then loaded while another scenario runs, so that the save's scenario is read from
+// its file: a refusal there leaves the running scenario's tables and the map scene untouched as well.
 #include "game/campaign/saved_game.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
@@ -12,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -73,6 +76,20 @@ std::vector<uint8_t> CampaignBytes() {
     return out;
 }
 
+// What the running scenario holds: its name and folder, its table sizes and a few of its values.
+std::vector<uint8_t> ScenarioBytes() {
+    std::vector<uint8_t> out(LastScenarioName.begin(), LastScenarioName.end());
+    out.insert(out.end(), ScenarioPackFolder.begin(), ScenarioPackFolder.end());
+    const int64_t values[] = {MapArmyDefs.Count,   MapBuildings.Count,        MapPoints.Count,
+                              StoryEventCount,     EventVariableCount,        MapNpcUnitCount,
+                              MapInitData.MapSize, MapStoryHeader.GroupCount, MapBuildings[1].UniqueId,
+                              LandscapeStride()};
+    Append(out, std::vector<int64_t>(std::begin(values), std::end(values)));
+    return out;
+}
+
+int32_t mapViewCalls = 0;
+
 // Map frames of a quarter of an hour until the daily work has run once (at most two days of frames).
 void PlayOneDay() {
     TMapArmyLoopOptions options;
@@ -103,6 +120,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CheckLoaded();
         } else {
             Check(CampaignBytes() == before);
+        }
+
+        // Another scenario running: the save's own scenario is read from its file in a scratch folder
+        // (the file goes first when the program ends, then the folder).
+        ResetMapArmyLoop();
+        ResetArmyMovement();
+        fuzz::BuildSavedGameFixture();
+        fuzz::ScratchPath("scenarios/fixture.ToV");
+        const std::string folder = fuzz::ScratchPath("scenarios") + "/";
+        mkdir(folder.c_str(), 0700);
+        fuzz::WriteFixtureScenario(folder);
+        ScenariosPath = folder;
+        LastScenarioName = "running";
+        mapViewCalls = 0;
+        SavedGameView.ClearMapArmies = [] { ++mapViewCalls; };
+        SavedGameView.ClearMapScene = [] { ++mapViewCalls; };
+        SavedGameView.BuildMapScene = [] { ++mapViewCalls; };
+        const std::vector<uint8_t> campaign = CampaignBytes(), scenario = ScenarioBytes();
+        if (LoadSavedGame(path, speed, hero)) {
+            CheckLoaded();
+            Check(LastScenarioName == "fixture" && mapViewCalls == 3);
+        } else {
+            Check(CampaignBytes() == campaign && ScenarioBytes() == scenario && mapViewCalls == 0);
         }
     } catch (const fuzz::Halted&) {
     }

@@ -14,6 +14,9 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
+#include "tests/support/scenario_builder.h"
+
+#include <string>
 
 namespace fuzz {
 
@@ -79,6 +82,50 @@ inline void BuildSavedGameFixture() {
     InitCampaignMap(false, 1234);
     MapTime += 2 * TicksPerDay;
     EventVariables[1] = 7;
+}
+
+// The fixture's scenario as a file (the saves name it "fixture"), written once per process into the
+// folder as "fixture.ToV". A save of it loaded while another scenario runs reads it.
+inline void WriteFixtureScenario(const std::string& folder) {
+    static std::string written;
+    if (written == folder)
+        return;
+    ScenarioBuilder b(256);
+    b.Header.GroupCount = 2;
+    b.Groups = {{0, 1, 2}, {1, 0, 3}, {2, 3, 0}};
+    b.Header.StartMinutes = 600;
+    b.Header.HeroClassSetup[0].Units[0].UnitType = 1;
+    b.Header.HeroClassSetup[0].Units[0].Count = 2;
+    b.Header.HeroClassSetup[0].Items[0] = 4;
+    b.Header.HeroClassSetup[0].Gold = 300;
+    TMapBuilding building;
+    building.UniqueId = 101;
+    building.Garrison[0].UnitType = 2;
+    building.Garrison[0].Count = 2;
+    building.GarrisonItems[0] = 6;
+    building.X = building.Z = 40;
+    building.ServiceSettings[SettingHealing] = 1;
+    b.Buildings = {building};
+    TMapArmyDef army;
+    army.UniqueId = 201;
+    army.Units[0].UnitType = 3;
+    army.Units[0].Count = 2;
+    army.Items[0] = 5;
+    b.Armies = {army};
+    TMapPoint start, ring;
+    start.Kind = 1;
+    start.X = 20;
+    start.Z = 30;
+    ring.Radius = 3;
+    b.Points = {start, ring};
+    ScenarioBuilder::Event event;
+    event.Start.EventId = 9;
+    b.Events = {event};
+    b.Variables = {"Fame", "Debt"};
+    b.Npcs = {MakeNpcRecord(2, 1, "Npc")};
+    b.Names = {u"Fixture", u""};
+    if (b.Write(folder + "fixture.ToV", 0))
+        written = folder;
 }
 
 } // namespace fuzz

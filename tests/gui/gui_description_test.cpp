@@ -1,5 +1,6 @@
 // Window description files: the elements, the draw order, image items, the file lookup, substitutions,
 // picture keys and the registry.
+#include "engine/system.h"
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_label.h"
@@ -267,6 +268,35 @@ TEST_F(GuiDescriptions, DuplicateNamesBindPropertiesToTheFirstAndLookupsToTheLas
 TEST_F(GuiDescriptions, AMissingDescriptionHalts) {
     const std::string path = Dir.Folder() + "None.ini";
     EXPECT_HALT(Window->LoadFromFile(path, "GUI", ""), "TIniFile.Load(" + path + ") -> FILE NOT FOUND!");
+}
+
+// A description emptied or cut to half its length loads what is left of it, or stops the program with a
+// message naming the file.
+TEST_F(GuiDescriptions, AStopOverAnEmptyOrCutDescriptionNamesIt) {
+    WriteImage("Pic.tga", 20, 10);
+    WriteFont("Fonts/Ab.ini");
+    const std::string whole = "[Main]\n"
+                              "main: window\n"
+                              "main.file = Pic.tga\n"
+                              "ok: button\n"
+                              "ok.file = Pic.tga, Pic.tga, Pic.tga, Pic.tga\n"
+                              "title: caption\n"
+                              "title.file = Fonts\\Ab.ini\n"
+                              "title.text = AB\n"
+                              "bar: scrollbar\n"
+                              "bar.file = Pic.tga, Pic.tga, Pic.tga, Pic.tga, Pic.tga, Pic.tga\n"
+                              "bar.slider = Pic.tga, Pic.tga\n";
+    for (size_t length : {size_t{0}, whole.size() / 2, whole.size() - 20}) {
+        SCOPED_TRACE(length);
+        const std::string path = Dir.Write("Cut.ini", whole.substr(0, length));
+        try {
+            Window->LoadFromFile(path, "GUI", "");
+            Window->Arrange();
+        } catch (const HaltException& e) {
+            EXPECT_NE(e.Log.find(path), std::string::npos) << e.Log;
+        }
+        ResetSystemModule();
+    }
 }
 
 TEST_F(GuiDescriptions, ClearFreesDescribedWidgetsAndKeepsThoseAddedByCode) {

@@ -49,9 +49,11 @@ TEST_F(Shaders, SameFileInAnotherCaseIsTheSameShaderWhateverTheKind) {
     EXPECT_TRUE(Lines("CreateVertexShader").empty());
 }
 
-TEST_F(Shaders, MissingFileIsFatal) {
+TEST_F(Shaders, MissingOrEmptyFileIsFatalNamingIt) {
     const std::string path = Dir.Folder() + "None_VS.bin";
     EXPECT_HALT(Render->Shader_Load(path, SHADER_VERTEX), "T3D_Shader.Load(" + path + ") -> FILE NOT FOUND!");
+    const std::string empty = Dir.Write("Shaders/DepthClear_PS.bin", "");
+    EXPECT_HALT(Render->Shader_Load(empty, SHADER_PIXEL), "T3D_Shader.Load(" + empty + ") -> EMPTY FILE!");
 }
 
 TEST_F(Shaders, ResetRecreatesEveryShaderFromItsKeptCode) {

@@ -582,4 +582,125 @@ TEST_F(SavedGameTest, SaveThatDoesNotFitItsOtherScenarioIsRefusedBeforeAnythingC
     EXPECT_EQ(MapArmyDefs.Count, 2);
 }
 
+// Damaged copies of a compressed save: every byte of the container's header and of the directory's
+// numbers set to other values, and bytes of the compressed blocks flipped. Each copy is refused with the
+// running campaign untouched, or loads the world of the undamaged save (a byte that nothing reads, or a
+// value held in range): none loads another world.
+TEST_F(SavedGameTest, DamagedCompressedSaveIsRefusedOrLoadsTheSavedWorld) {
+    NewCampaign();
+    ArmyBag(1) = {0, 7, 8};
+    MapArmy(1).BagCount = 2;
+    MapTime += 2 * TicksPerDay;
+    EventVariables[1] = 5;
+    PointStates[1] = {1, 1};
+    ASSERT_EQ(SaveCloseMode, ClosePackedLevel1);
+    const std::string good = dir.Folder() + "good.sav", running = dir.Folder() + "running.sav",
+                      bad = dir.Folder() + "bad.sav";
+    ASSERT_TRUE(SaveNow(good));
+    ASSERT_TRUE(LoadNow(good));
+    const uint32_t saved = CampaignDigest();
+    MapTime += 3 * TicksPerDay;
+    MapArmy(1).Gold = 555;
+    ASSERT_TRUE(SaveNow(running));
+    ASSERT_TRUE(LoadNow(running));
+    const uint32_t runningDigest = CampaignDigest();
+    ASSERT_NE(runningDigest, saved);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(good, bytes));
+    TDatHeader header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    const size_t directoryEnd = sizeof(TDatHeader) + header.EntryCount * sizeof(TDatEntry);
+    std::vector<std::string> accepted;
+    auto attack = [&](size_t at, uint8_t value) {
+        std::string copy = bytes;
+        if (static_cast<uint8_t>(copy[at]) == value)
+            return;
+        copy[at] = static_cast<char>(value);
+        std::ofstream(bad, std::ios::binary | std::ios::trunc) << copy;
+        if (!LoadNow(bad)) {
+            if (CampaignDigest() != runningDigest)
+                accepted.push_back("refused but changed: byte " + std::to_string(at));
+            return;
+        }
+        if (CampaignDigest() != saved) {
+            const size_t entry =
+                at < sizeof(TDatHeader) ? SIZE_MAX : (at - sizeof(TDatHeader)) / sizeof(TDatEntry);
+            const size_t field = at < sizeof(TDatHeader) ? at : (at - sizeof(TDatHeader)) % sizeof(TDatEntry);
+            accepted.push_back("byte " + std::to_string(at) + " entry " +
+                               (entry == SIZE_MAX ? std::string("header") : std::to_string(entry)) +
+                               " field " + std::to_string(field) + " value " + std::to_string(value));
+        }
+        ASSERT_TRUE(LoadNow(running));
+    };
+    // The header, and each entry's name length and the lowest and highest byte of each of its numbers (a
+    // damaged letter of a name makes an unknown section, which the directory check refuses).
+    for (size_t at = 0; at < directoryEnd; ++at) {
+        const size_t field = at < sizeof(TDatHeader) ? 100 : (at - sizeof(TDatHeader)) % sizeof(TDatEntry);
+        if ((field > 0 && field < 65) ||
+            (field >= 65 && field < 85 && (field - 65) % 4 != 0 && (field - 65) % 4 != 3))
+            continue;
+        const uint8_t original = static_cast<uint8_t>(bytes[at]);
+        for (uint8_t value :
+             {uint8_t{0}, static_cast<uint8_t>(original ^ 1), static_cast<uint8_t>(original ^ 0x80)})
+            attack(at, value);
+    }
+    for (size_t at = directoryEnd; at < bytes.size(); at += 61)
+        attack(at, static_cast<uint8_t>(bytes[at]) ^ 0x10);
+    EXPECT_TRUE(accepted.empty()) << ::testing::PrintToString(accepted);
+}
+
+// A save naming another scenario whose file fails to load once read past the sizes (a story event that
+// counts more conditions than its file holds) is refused with nothing touched: the running scenario's
+// tables, the campaign and the map scene (never cleared) stay. Once that scenario's file is sound, the
+// map view releases the running game by the running scenario's tables, and the other scenario comes in.
+TEST_F(SavedGameTest, SaveOfAnotherScenarioTouchesTheRunningGameOnlyOnceEverythingLoaded) {
+    NewCampaign();
+    const std::string path = dir.Folder() + "other.sav";
+    ASSERT_TRUE(SaveNow(path));
+    TSections s = ReadSections(path);
+    s[0].At<TGameHead>(0).ScenarioName = "Other";
+    ASSERT_TRUE(WriteSections(path, s));
+    MapTime += 3 * TicksPerDay;
+    MapArmy(1).Gold = 4321;
+    static std::vector<std::string> calls;
+    calls.clear();
+    SavedGameView.ClearMapArmies = [] { calls.push_back("armies " + std::to_string(MapArmyDefs.Count)); };
+    SavedGameView.ClearMapScene = [] { calls.push_back("scene " + std::to_string(MapArmyDefs.Count)); };
+    SavedGameView.BuildMapScene = [] { calls.push_back("build " + std::to_string(MapArmyDefs.Count)); };
+    const int32_t resizes = static_cast<int32_t>(view->Resizes.size()), sessions = view->SessionStarts;
+    const uint32_t running = CampaignDigest();
+    const TLandscapeVertex corner = LandscapeAt(3, 4);
+
+    ScenarioBuilder other = b;
+    other.Armies.push_back(other.Armies[0]);
+    other.Armies.back().UniqueId = 303;
+    other.AutoCounts = false;
+    other.Events[0].Start.ConditionCount = 5;
+    Save(other, "Other.ToV");
+    EXPECT_FALSE(LoadNow(path));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(CampaignDigest(), running);
+    EXPECT_EQ(LastScenarioName, "test");
+    EXPECT_EQ(MapArmyDefs.Count, 2);
+    EXPECT_EQ(MapBuildings.Count, 2);
+    EXPECT_EQ(StoryEventCount, 1);
+    EXPECT_EQ(EventVariableNames.size(), 3u);
+    EXPECT_EQ(std::memcmp(&LandscapeAt(3, 4), &corner, sizeof corner), 0);
+    EXPECT_EQ(static_cast<int32_t>(view->Resizes.size()), resizes);
+    EXPECT_EQ(view->SessionStarts, sessions);
+    EXPECT_EQ(Val(MapArmy(1).Gold), 4321);
+
+    other.AutoCounts = true;
+    Save(other, "Other.ToV");
+    ASSERT_TRUE(LoadNow(path));
+    EXPECT_EQ(calls, (std::vector<std::string>{"armies 2", "scene 2", "build 3"}));
+    EXPECT_EQ(LastScenarioName, "other");
+    EXPECT_EQ(MapArmyDefs.Count, 3);
+    EXPECT_TRUE(ScenarioChanged);
+    EXPECT_EQ(view->SessionStarts, sessions + 1);
+    ASSERT_EQ(static_cast<int32_t>(view->Resizes.size()), resizes + 1);
+    EXPECT_EQ(view->Resizes.back().ArmyDefs, 3);
+    EXPECT_NE(Val(MapArmy(1).Gold), 4321);
+}
+
 } // namespace

@@ -391,6 +391,62 @@ TEST_F(NewGameTest, ASaveThatFailsToLoadReturnsToTheMenuWithAMessage) {
     EXPECT_EQ(requests, (std::vector<std::string>{"MainMenu_Window"}));
 }
 
+// A save refused while a game runs on the map changes nothing of that game: the player is told and is
+// back on its map, not in the main menu. Here the save names another scenario whose file fails to load
+// past its sizes: the running scenario, its map scene and the journal's quest rows stay.
+TEST_F(NewGameTest, ASaveRefusedOverTheRunningMapReturnsToIt) {
+    Write(Playable(u"Alpha"), "Scenarios/A.ToV");
+    Write(Playable(u"Beta"), "Scenarios/B.ToV");
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    ASSERT_EQ(MainScenarioList.Count(), 2);
+    auto start = [](const std::string& file) {
+        for (int32_t i = 0; i < MainScenarioList.Count(); ++i)
+            if (Files(MainScenarioList)[static_cast<size_t>(i)] == file)
+                SelectedScenarioIndex = i;
+        RunLoaderToEnd();
+        ASSERT_TRUE(ScenarioLoadSucceeded.load());
+        JoinSaveWriter();
+    };
+    HeroChoice = 1;
+    ProfileName = "Ann";
+    start("B.ToV");
+    ASSERT_TRUE(SaveGame(u"Beta", SaveFolderPath + "beta.sav", u"Hero", 1, nullptr, nullptr));
+    JoinSaveWriter();
+    start("A.ToV");
+    ASSERT_EQ(LastScenarioName, "a");
+    ScenarioBuilder damaged = Playable(u"Beta");
+    damaged.AutoCounts = false;
+    damaged.Events.resize(1);
+    damaged.Events[0].Start.ConditionCount = 5;
+    Write(damaged, "Scenarios/B.ToV");
+
+    static std::vector<std::string> requests;
+    requests.clear();
+    Calls.clear();
+    MenuShell.RequestWindow = [](std::string_view name, int32_t) { requests.emplace_back(name); };
+    MenuShell.MapWindowRunning = [] { return true; };
+    NewGameLinks.ClearQuestRows = [] { Calls.push_back("ClearQuestRows"); };
+    SavedGameView.ClearMapArmies = [] { Calls.push_back("ClearMapArmies"); };
+    SavedGameView.ClearMapScene = [] { Calls.push_back("ClearMapScene"); };
+    const int32_t armies = MapArmyCount;
+    BeginLoadSavedGame("beta.sav");
+    RunLoaderToEnd();
+    EXPECT_FALSE(ScenarioLoadSucceeded.load());
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(LastScenarioName, "a");
+    EXPECT_EQ(MapStoryHeader.Title, u"Alpha");
+    EXPECT_EQ(MapArmyCount, armies);
+    EXPECT_EQ(Reports, (std::vector<std::u16string>{u"LoadGameError"}));
+    EXPECT_EQ(requests, (std::vector<std::string>{"ScenarioLoading_Window", "Map_Window"}));
+
+    // From the main menu, a refused save leaves the player there.
+    requests.clear();
+    MenuShell.MapWindowRunning = [] { return false; };
+    BeginLoadSavedGame("beta.sav");
+    RunLoaderToEnd();
+    EXPECT_EQ(requests, (std::vector<std::string>{"ScenarioLoading_Window", "MainMenu_Window"}));
+}
+
 TEST_F(NewGameTest, ASaveNamingAnotherFolderIsRefusedBeforeItsScenarioIsRead) {
     Write(Playable(u"Battle"), "Scenarios/A.ToV");
     for (const char* folder : {"..\\..\\", "\\etc\\", "C:\\Games\\"}) {

@@ -130,6 +130,37 @@ TEST_F(SaveFolderTest, ARefusedWriteListsCountsAndChangesNothing) {
     EXPECT_EQ(Reports, (std::vector<std::u16string>{u"SaveRefused", u"SaveRefused"}));
 }
 
+// A save whose file could not be written is not listed: the new entry leaves its list when the writer is
+// reaped (here the save folder holds a folder of the save's name, which the writer cannot replace). An
+// overwritten save whose old file stays shows that file again.
+TEST_F(SaveFolderTest, ASaveThatCouldNotBeWrittenLeavesTheLists) {
+    SavedGameView.ReportSaveFailure = SaveWriteFailed;
+    ASSERT_TRUE(SaveNow(u"Kept"));
+    std::filesystem::create_directories(dir.Path() / "saves" / "Blocked.sav" / "inside");
+    EXPECT_TRUE(AddNewSave(u"Blocked", true, -1)); // handed to the writer
+    JoinSaveWriter();
+    EXPECT_TRUE(LastSaveFailed());
+    EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Kept.sav"}));
+    AutoSaveOption = 1;
+    std::filesystem::create_directories(dir.Path() / "saves" / "Ann 001 (autosave).sav");
+    EXPECT_TRUE(WriteAutoSave());
+    JoinSaveWriter();
+    EXPECT_TRUE(AutoSaves.empty());
+
+    // The old file of an overwrite stays: its entry shows what the file holds.
+    PrivateSaves[0].Title = u"Overwritten";
+    PrivateSaves[0].Gold = 123456;
+    SaveWriteFailed(SaveFolderPath + "Kept.sav");
+    ASSERT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Kept.sav"}));
+    EXPECT_EQ(PrivateSaves[0].Title, u"Kept");
+    EXPECT_NE(PrivateSaves[0].Gold, 123456);
+
+    // The lists read from the folder again show the same.
+    ReadSaveFolder();
+    EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Kept.sav"}));
+    EXPECT_TRUE(AutoSaves.empty());
+}
+
 // Saves written by the campaign, edited section by section, then read back as the window lists them.
 TEST_F(SaveFolderTest, HeadersOfEditedSavesAreReadWithinTheirRecords) {
     struct Case {

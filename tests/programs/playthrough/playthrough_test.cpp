@@ -918,21 +918,25 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     ASSERT_EQ(PrivateSaves.size(), 3u);
     SaveStepPicture("11_load_window");
     // The save cut short is listed from its header; loading it fails: the player is told so in a box and
-    // is back in the main menu.
+    // the running game goes on where it was.
     const TSavedGameEntry* cut = SaveEntry("Damaged cut.sav");
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(cut->UnitCount, saved.UnitCount) << "the cut save's header is whole";
     Boxes.clear();
     ChooseSave("Damaged cut.sav");
-    ASSERT_TRUE(FramesUntil([] { return Top() == MainMenuWindow || Top() == MapWindow; }, 20000))
+    ASSERT_TRUE(FramesUntil([] { return !Boxes.empty(); }, 20000))
         << "the cut save's load ends: " << TopName();
-    EXPECT_EQ(Top(), MainMenuWindow) << "a failed load returns to the main menu";
+    ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 200))
+        << "a refused load keeps the map: " << TopName();
     EXPECT_EQ(Boxes, std::vector<std::string>{"The game could not be loaded."});
-    // The game goes on: the main menu's Load lists the save with flipped bytes as damaged, and its load
+    // The game goes on: the map menu's Load lists the save with flipped bytes as damaged, and its load
     // button does nothing.
-    Click(MainMenuWindow->FindObject("Btn_LoadGame"));
+    Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(FramesUntil([] { return Top() == MapMenuWindow; }, 60))
+        << "Escape opens the map menu: " << TopName();
+    Click(MapMenuWindow->FindObject("b_LoadGame"));
     ASSERT_TRUE(FramesUntil([] { return Top() == SaveLoadWindow; }, 60))
-        << "the main menu's Load opens the load window: " << TopName();
+        << "the map menu's Load opens the load window: " << TopName();
     const TSavedGameEntry* flipped = SaveEntry("Damaged flipped.sav");
     ASSERT_NE(flipped, nullptr);
     EXPECT_EQ(flipped->UnitCount, -1) << "an unreadable save";
