@@ -256,6 +256,8 @@ void CreateMapHud(TGUI_GraphicWindow& window) {
 
     WireMapHudControls();
 
+    // The layout's values are read below: the window is arranged first, as nothing has arranged it yet.
+    window.Arrange();
     p.ResourceArea =
         MakeArea(window, window.GetValue("s_Panel_resource.X"), window.GetValue("s_Panel_resource.Y"),
                  window.GetValue("s_Panel_resource.Width"), window.GetValue("s_Panel_resource.Height"));
@@ -737,7 +739,11 @@ void ShowTimePanelHint(TGUI_Object* sender) {
 }
 
 void UpdateTimePanelHint(TGUI_Object* sender) {
-    ShowTimePanelHint(sender);
+    // Every hover event composes the hint anew and shows it at once: recomposed while it waits, it would
+    // never reach the shown state.
+    const bool liturgia = MapHudLinks.TimeLiturgia != nullptr && MapHudLinks.TimeLiturgia();
+    if (MapHudLinks.RefreshHintLines != nullptr)
+        MapHudLinks.RefreshHintLines(sender, {FormatMapTimeHint(liturgia)}, 80);
 }
 
 // ---- Minimap scroll ----

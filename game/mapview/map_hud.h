@@ -65,6 +65,10 @@ struct TMapHudLinks {
     void (*ShowHintLines)(TGUI_Object* sender, const std::vector<std::u16string>& lines,
                           int32_t minimumWidth) = nullptr;
     void (*ShowResourceHint)(TGUI_Object* sender, const std::vector<TResourceHintRow>& rows) = nullptr;
+    // The same lines put into the sender's hint anew and the hint shown at once (the time hint while
+    // hovered: its minutes run on).
+    void (*RefreshHintLines)(TGUI_Object* sender, const std::vector<std::u16string>& lines,
+                             int32_t minimumWidth) = nullptr;
     // An army's figure model is loaded (its coat may be drawn).
     bool (*ArmyModelLoaded)(int32_t army) = nullptr;
     // The font the name plates are printed in.
@@ -163,6 +167,8 @@ void ShowMapControlHint(TGUI_Object* control, int32_t number);
 // centred, more lines left-aligned), measured with the minimum width. Refreshed for the sender while it is
 // shown, it stays shown.
 void ShowMapHintLines(TGUI_Object* sender, const std::vector<std::u16string>& lines, int32_t minimumWidth);
+// As ShowMapHintLines, then the hint is shown (state 2) without waiting for the hint cycle.
+void RefreshMapHintLines(TGUI_Object* sender, const std::vector<std::u16string>& lines, int32_t minimumWidth);
 // The shared hint for the sender made of the resource hint's blocks, in the hint colour (dimmed: alpha
 // 100), each amount in the block's caption beside the gold icon.
 void ShowResourceHintRows(TGUI_Object* sender, const std::vector<TResourceHintRow>& rows);

@@ -54,6 +54,14 @@ void ShowMapHintLines(TGUI_Object* sender, const std::vector<std::u16string>& li
         hint.State = HintShown;
 }
 
+void RefreshMapHintLines(TGUI_Object* sender, const std::vector<std::u16string>& lines,
+                         int32_t minimumWidth) {
+    ShowMapHintLines(sender, lines, minimumWidth);
+    THint& hint = *SharedMapHint();
+    if (!hint.Lines.empty() && hint.State != HintOff)
+        hint.State = HintShown;
+}
+
 void ShowResourceHintRows(TGUI_Object* sender, const std::vector<TResourceHintRow>& rows) {
     THint& hint = *SharedMapHint();
     SetHintOwner(hint, HintHideOffOwner, HintShowOnOwner, nullptr, 1, sender);
@@ -84,4 +92,5 @@ void InstallMapHudHints() {
     MapInputLinks.ShowControlHint = ShowMapControlHint;
     MapHudLinks.ShowHintLines = ShowMapHintLines;
     MapHudLinks.ShowResourceHint = ShowResourceHintRows;
+    MapHudLinks.RefreshHintLines = RefreshMapHintLines;
 }

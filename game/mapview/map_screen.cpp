@@ -260,8 +260,13 @@ void MapSaveKeys() {
 }
 
 void ShowMapNotices() {
-    if (!MapInterfaceVisible || !PresentationTasks.empty() || CaptureNotices.empty())
+    if (!MapInterfaceVisible || !PresentationTasks.empty())
         return;
+    // The hint frames run every frame: the HUD's hints and the notices are shown and drawn by them.
+    if (CaptureNotices.empty()) {
+        RefreshHints();
+        return;
+    }
     // The list is taken first: a notice shown may not queue another into the list being read.
     const std::vector<TCaptureNotice> notices = std::move(CaptureNotices);
     CaptureNotices.clear();

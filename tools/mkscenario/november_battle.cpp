@@ -317,12 +317,12 @@ constexpr const char16_t* NovemberOpeningText =
     u"<p=hero>#heroname will not let them keep the road.<m> A knight's word on it.</m><f> A lady's word on "
     u"it.</f><ba> The barony stands behind you.</ba>\r\n"
     u"<p=author><music=2>The hunt begins before the first snow.";
-constexpr const char16_t* ChiefText = u"<p=leader>Pay the toll, #heroname, or draw your sword.\r\n"
+constexpr const char16_t* ChiefText = u"<p=gorm>Pay the toll, #heroname, or draw your sword.\r\n"
                                       u"<p=hero>Gorm blocks the road.";
 constexpr const char16_t* FerryText = u"<p=author>A ferryman waits at the ford.\r\n"
                                       u"<p=hero>Can you take us across?\r\n"
                                       u"<p=author>He names his price: ten crowns. Pay it?";
-constexpr const char16_t* TruceText = u"<p=leader>The bandits sue for a truce before winter.\r\n"
+constexpr const char16_t* TruceText = u"<p=gorm>The bandits sue for a truce before winter.\r\n"
                                       u"<p=hero>The marsh road is free again.";
 
 void BuildStory(ScenarioBuilder& b) {
@@ -446,7 +446,11 @@ ScenarioBuilder NovemberBattle() {
     b.Points[1].Radius = 5;
     b.Points[1].Closed = 1;
     BuildStory(b);
-    b.Npcs = {MakeNpcRecord(sample::BanditChief, 1, "Gorm")};
+    // The chief speaks in the stories by his tag: they start by the calendar, with no contact army whose
+    // leader could speak.
+    TPersonage gorm = MakeNpcRecord(sample::BanditChief, 1, "Gorm");
+    gorm.TagName = "gorm";
+    b.Npcs = {gorm};
     b.NpcBonusLines = {""};
     b.Texts = ScenarioBuilder::TextKind::Wide;
     b.Names = {u"November Battle", u"Drive the bandits from the marsh road before winter.", u"Crown",
@@ -479,14 +483,14 @@ std::string NovemberBattleEnglishTexts() {
            "[E#2]\nTown gate\nThe gate keepers wave you in.\nRide on\nRest\n-//-\n-//-\nThe bandits are "
            "beaten.\n"
            "[E#3]\nTax money\nThe tax collector brings the autumn dues.\nBring the dues to Harwick\n"
-           "[E#4]\nThe chief\n<p=leader>Pay the toll, #heroname, or draw your sword.%/<p=hero>Gorm blocks "
+           "[E#4]\nThe chief\n<p=gorm>Pay the toll, #heroname, or draw your sword.%/<p=hero>Gorm blocks "
            "the "
            "road.\nShare the road\nDraw swords\nGorm laughs and takes a toll.\nGorm spits and rides off.\n"
            "[E#5]\nNew men\nTwo of Gorm's men stay with you.\n"
            "[E#6]\nThe ferryman\n<p=author>A ferryman waits at the ford.%/<p=hero>Can you take us across?%/"
            "<p=author>He names his price: ten crowns. Pay it?\nHe ferries you over for ten crowns.\nYou wade "
            "through the cold ford.\n"
-           "[E#7]\nWinter truce\n<p=leader>The bandits sue for a truce before winter.%/<p=hero>The marsh "
+           "[E#7]\nWinter truce\n<p=gorm>The bandits sue for a truce before winter.%/<p=hero>The marsh "
            "road is "
            "free again.\n"
            "[U#1]\nGorm the Chief\n-//-\n";

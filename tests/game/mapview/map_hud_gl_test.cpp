@@ -6,6 +6,7 @@
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/campaign/campaign_clock.h"
+#include "game/mapview/companion_panel.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_renderer.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 using namespace d3d9;
 
@@ -238,6 +241,43 @@ TEST_F(MapHudFullGl, TheQuestMarkerLeavesTheJournalWordUncovered) {
     }
     EXPECT_EQ(underMarker, 0) << "the word reaches under the marker";
     EXPECT_GT(wordRight, 40) << "no word beside the marker";
+}
+
+// The companion row stands at the top of the screen (10 pixels down, its places one step apart): its
+// portraits (64 pixels) and the names under them (80 pixels) leave the resource counters, the resource
+// panel and the companions button's caption uncovered; the caption goes with its button, which the row
+// hides while it is shown.
+TEST_F(MapHudFullGl, TheCompanionRowCoversNoCounterAndTheButtonsCaptionGoesWithIt) {
+    const auto places =
+        PlaceCompanions(CompanionPlaceCount, Value("s_Companion1.X"), Value("s_Companion2.X"));
+    struct TBox {
+        const char* Name;
+        int32_t X, Y, W, H;
+    };
+    const TMapInterfacePanels& p = MapInterfacePanels;
+    std::vector<TBox> hud = {{"resource panel", Value("s_Panel_resource.X"), Value("s_Panel_resource.Y"),
+                              Value("s_Panel_resource.Width"), Value("s_Panel_resource.Height")}};
+    for (const auto& [name, w] :
+         std::initializer_list<std::pair<const char*, const TGUI_Object*>>{{"gold", p.Gold},
+                                                                           {"income", p.Income},
+                                                                           {"castles", p.Castles},
+                                                                           {"units", p.Units},
+                                                                           {"units2", p.Units2}})
+        hud.push_back({name, w->X, w->Y, std::max(w->Width, 40), std::max(w->Height, 16)});
+    for (const TCompanionPlace& place : places) {
+        ASSERT_TRUE(place.Shown);
+        for (const TBox& b : hud) {
+            const bool apart = place.X + 78 <= b.X || b.X + b.W <= place.X || place.Y + 64 + 80 <= b.Y ||
+                               b.Y + b.H <= place.Y;
+            EXPECT_TRUE(apart) << b.Name << " under the place at " << place.X;
+        }
+    }
+    ASSERT_NE(p.Companions, nullptr);
+    EXPECT_TRUE(p.Companions->Visible);
+    window->SetVariableInt("b_Companions.Visible", 0, true);
+    window->Arrange();
+    EXPECT_FALSE(p.Companions->Visible);
+    EXPECT_FALSE(p.CompanionsOpen->Visible);
 }
 
 } // namespace

@@ -152,4 +152,35 @@ TEST_F(MapHudHints, ARefreshedTimeHintStaysShown) {
     EXPECT_NE(Hint().State, HintShown);
 }
 
+// The pointer resting on the time panel: entered, then hovered in every frame, the hint is shown from the
+// next frame on and keeps showing while the minutes run on.
+TEST_F(MapHudHints, TheTimeHintShowsWhileThePointerRestsOnThePanel) {
+    TGUI_Window* window = MakeWindow("Map_Window");
+    TGUI_Object* time = AddWidget(window, 0, 0, 400, 200, 60);
+    time->OnEnter = ShowTimePanelHint;
+    time->OnHover = UpdateTimePanelHint;
+    window->Handler = [](int32_t code, TGUI_Window* w) {
+        if (code == GUI_STATE_ACTIVE) {
+            w->Draw();
+            RunHintCycle();
+        }
+    };
+    OpenRoot(window);
+    MoveTo(50, 420);
+    for (int i = 0; i < 3; ++i) {
+        Now += 16;
+        RunFrame();
+    }
+    EXPECT_EQ(Hint().Owner, time);
+    EXPECT_EQ(Hint().State, HintShown);
+    ASSERT_EQ(Texts().size(), 1u);
+    Now += 16;
+    RunFrame();
+    EXPECT_EQ(Hint().State, HintShown);
+    MoveTo(50, 100);
+    Now += 16;
+    RunFrame();
+    EXPECT_NE(Hint().State, HintShown);
+}
+
 } // namespace

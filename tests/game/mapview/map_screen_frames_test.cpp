@@ -14,12 +14,14 @@
 #include "game/mapview/map_screen_install.h"
 #include "game/mapview/map_screen_links.h"
 #include "game/mapview/mini_map.h"
+#include "game/menus/hint_frames.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/party/building_window.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/presentation.h"
+#include "game/shell/shell_services.h"
 #include "gui/gui.h"
 #include "render/render_glue.h"
 #include "tests/support/fakes/campaign_map_fake.h"
@@ -206,6 +208,82 @@ TEST_F(MapScreenFrames, TheBuildingWindowHidesTheMapsWidgetsWhileItIsOpen) {
     EXPECT_FALSE(MapWindow->Visible);
     BuildingWindowLinks.ShowMapWidgets(true);
     EXPECT_TRUE(MapWindow->Visible);
+    ResetBuildingWindowLinks();
+    ResetEventWindowLinks();
+    ResetNewGameLinks();
+    ResetMenuShell();
+    ResetMapScreenLinks();
+}
+
+// The hint frames run in every map frame, not only in one that shows notices: a pointer resting on a HUD
+// button shows its "MapButton" hint, and leaving it hides the hint again.
+TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
+    const int32_t savedWidth = GuiWidth, savedHeight = GuiHeight;
+    GuiWidth = 1280;
+    GuiHeight = 720;
+    DestroyMapWindow();
+    InstallMapScreenLinks();
+    CreateMapWindow();
+    ASSERT_NE(MapWindow, nullptr);
+    EnterMapScreen();
+    OpenRoot(MapWindow);
+    CreateHintSlots(12);
+    const auto savedCycle = ShellServices.UpdateHintSlots;
+    const auto savedText = InterfaceText;
+    const auto savedClock = HintClock;
+    ShellServices.UpdateHintSlots = RunHintCycle;
+    InterfaceText = [](std::string_view section, std::string_view key) {
+        return section == "Hints" && key == "MapButton2" ? std::u16string(u"Journal (M)") : std::u16string();
+    };
+    HintClock = [](bool) { return gameTicks; };
+    TGUI_Object* journal = MapWindow->FindObject("b_Journal");
+    ASSERT_NE(journal, nullptr);
+    // The layout places the buttons by the screen's size, which this device does not have.
+    journal->X = 900;
+    journal->Y = 600;
+    MoveTo(journal->X + journal->Width / 2, journal->Y + journal->Height / 2);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    const THint& hint = HintSlots[0];
+    EXPECT_EQ(hint.Owner, journal);
+    EXPECT_EQ(hint.State, HintShown);
+    MoveTo(5, 300);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_NE(HintSlots[0].State, HintShown);
+    ShellServices.UpdateHintSlots = savedCycle;
+    InterfaceText = savedText;
+    HintClock = savedClock;
+    ResetHintModule();
+    GuiWidth = savedWidth;
+    GuiHeight = savedHeight;
+    ResetBuildingWindowLinks();
+    ResetEventWindowLinks();
+    ResetNewGameLinks();
+    ResetMenuShell();
+    ResetMapScreenLinks();
+}
+
+// The invisible objects over the time panel and the resource panel take the layout's rectangles, though
+// nothing has arranged the window before the HUD is built.
+TEST_F(MapScreenFrames, TheTimeAndResourceAreasCoverTheirPanels) {
+    DestroyMapWindow();
+    InstallMapScreenLinks();
+    CreateMapWindow();
+    ASSERT_NE(MapWindow, nullptr);
+    const TGUI_Object* time = MapInterfacePanels.TimeArea;
+    const TGUI_Object* resources = MapInterfacePanels.ResourceArea;
+    ASSERT_NE(time, nullptr);
+    ASSERT_NE(resources, nullptr);
+    EXPECT_EQ(time->Width, MapWindow->GetValue("s_TimePanel.Width"));
+    EXPECT_EQ(time->Height, MapWindow->GetValue("s_TimePanel.Height"));
+    EXPECT_EQ(time->Y, MapWindow->GetValue("s_TimePanel.Y"));
+    EXPECT_GT(time->Width, 0);
+    EXPECT_GT(time->Height, 0);
+    EXPECT_EQ(resources->X, MapWindow->GetValue("s_Panel_resource.X"));
+    EXPECT_EQ(resources->Width, MapWindow->GetValue("s_Panel_resource.Width"));
+    EXPECT_GT(resources->Width, 0);
+    EXPECT_GT(resources->Height, 0);
     ResetBuildingWindowLinks();
     ResetEventWindowLinks();
     ResetNewGameLinks();

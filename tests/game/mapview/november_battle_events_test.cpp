@@ -258,6 +258,10 @@ TEST_F(NovemberEvents, TheChiefsChoiceListTakesTheTollAndShowsTheAnswer) {
     Force(4);
     ASSERT_TRUE(IsOpen());
     ASSERT_EQ(EventPages.size(), 2u);
+    // The chief speaks with his own name and figure, though no contact army leads the meeting.
+    EXPECT_TRUE(EventPages[0].HasModel);
+    EXPECT_LT(EventPages[0].UnitType, 0);
+    EXPECT_EQ(EventTextList->Texts[0], u"Gorm the Chief");
     EXPECT_TRUE(Shows(u"Pay the toll,"));
     EXPECT_FALSE(EventChoiceList->Visible);
     Tap(SDL_SCANCODE_SPACE);
@@ -283,6 +287,16 @@ TEST_F(NovemberEvents, TheChiefsChoiceListTakesTheTollAndShowsTheAnswer) {
     Tap(SDL_SCANCODE_SPACE);
     EXPECT_EQ(LastEvent, 4);
     EXPECT_NE(CurrentEvent, 4);
+}
+
+// The truce on day 25 is spoken by the chief, with his name and figure.
+TEST_F(NovemberEvents, TheTruceIsSpokenByTheChief) {
+    Force(7);
+    ASSERT_TRUE(IsOpen());
+    ASSERT_FALSE(EventPages.empty());
+    EXPECT_TRUE(EventPages[0].HasModel);
+    EXPECT_LT(EventPages[0].UnitType, 0);
+    EXPECT_EQ(EventTextList->Texts[0], u"Gorm the Chief");
 }
 
 // The map screen's frame runs in the map window; the due opening story stops the hero on his way to the
