@@ -54,7 +54,7 @@ bool TIniFile::Load(std::string_view path) {
             text_.clear();
             return false;
         }
-        FatalError("TIniFile.Load(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("TIniFile.Load(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     }
     LoadFromText(bytes);
     return true;

@@ -1,3 +1,4 @@
+#include "engine/file_utils.h"
 #include "engine/sound_decode.h"
 #include "engine/sound_internal.h"
 #include "engine/system.h"
@@ -217,7 +218,7 @@ int32_t OGG_LoadSound(std::string_view path, int32_t& slot, int32_t group, bool 
     TOggImage image;
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
-        FatalError("OGG_LoadSound(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("OGG_LoadSound(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     image.Data.assign(bytes.begin(), bytes.end());
     bytes.clear();
     TOggDecoderPtr decoder = OpenOggDecoder(image);

@@ -128,7 +128,7 @@ bool OpenOptionsFile(TIniFile& ini, std::string_view userFolder, bool* recreated
             *recreated = true;
     }
     if (!ini.Load(shipped))
-        FatalError("TIniFile.Load(" + shipped + ") -> FILE NOT FOUND!");
+        FatalError("TIniFile.Load(" + ResolvePath(shipped) + ") -> FILE NOT FOUND!");
     if (ForceDirectories(folder) && ini.Save(userFile)) {
         ini.Load(userFile);
         return true;

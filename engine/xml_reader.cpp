@@ -108,7 +108,7 @@ TXML::~TXML() {
 std::unique_ptr<TXML> TXML::Create(std::string_view path) {
     std::string text;
     if (!ReadWholeFile(path, text))
-        FatalError("TXML.Create(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("TXML.Create(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     return Parse(text, 1);
 }
 

@@ -130,7 +130,7 @@ void TGUI_GraphicWindow::LoadFromFile(std::string_view fileName, std::string_vie
         Clear();
     Description = std::make_unique<TIniFile>();
     if (!Description->Load(fileName))
-        FatalError("TIniFile.Load(" + std::string(fileName) + ") -> FILE NOT FOUND!");
+        FatalError("TIniFile.Load(" + ResolvePath(fileName) + ") -> FILE NOT FOUND!");
     SectionName = Description->SectionName(0);
     PassName = std::string(passName);
     FallbackImage = std::string(fallbackImage);

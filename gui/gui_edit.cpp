@@ -82,7 +82,9 @@ void EditTypingHook() {
     TGUI_Edit* edit = FocusedEdit;
     if (edit == nullptr || !edit->Visible)
         return;
-    // Every typed character is measured on its own: the first that does not fit ends the typing.
+    // Every typed character is measured on its own: the first that does not fit is dropped with the rest
+    // of the frame's typing. A full edit keeps the keyboard: further keys are swallowed, not passed on to
+    // the window's buttons.
     const std::u16string typed = TypedText;
     for (char16_t c : typed) {
         if (edit->Font == -1)
@@ -93,9 +95,6 @@ void EditTypingHook() {
         GuiTextSize(edit->Render, edit->Font, edit->Text, -1000, true, width, height);
         if (static_cast<float>(edit->Width - 2 * edit->Margin) < width) {
             edit->Text.pop_back();
-            edit->CaretShown = false;
-            edit->SavedText = edit->Text;
-            ReleaseEditFocus();
             return;
         }
     }

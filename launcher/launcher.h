@@ -129,6 +129,11 @@ public:
     // red.
     void ReportWarning(std::string_view key, std::string_view value = {});
     void rgLanguageClick();
+    // The language (index of LanguageCodes) of an item of rgLanguage, -1 for none; and the item of a
+    // language, -1 when it is not offered. Items are dropped for languages without a caption and for
+    // those whose fonts the game folder lacks.
+    int32_t LanguageOfItem(int32_t item) const;
+    int32_t ItemOfLanguage(int32_t language) const;
 
     // ---- Settings (launcher_settings.cpp) ----
     void ReadOptions();
@@ -172,6 +177,7 @@ private:
     bool shadowCheckedAtStart_ = false;
     int32_t modIndexAtStart_ = -1;
     bool languageKnown_ = true;
+    std::vector<int32_t> languageItems_ = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     bool languageClicked_ = false;
     bool soundOpened_ = false;
 };

@@ -13,6 +13,7 @@
 #include "platform/win32/window.h"
 #include "render/adapter_list.h"
 #include "render/render_device.h"
+#include "render/render_glue.h"
 
 #include <algorithm>
 #include <chrono>
@@ -271,11 +272,19 @@ void TLauncher::FormCreate() {
     bbEditor->SetVisible(false);
     GroupBoxSelectMod->SetVisible(false);
     GroupBoxSubscribes->SetVisible(false);
-    for (int32_t i = rgLanguage->Count() - 1; i >= 0; --i)
-        if (rgLanguage->Item(i).empty())
+    // Only the languages the game folder can show are offered.
+    for (int32_t i = rgLanguage->Count() - 1; i >= 0; --i) {
+        const int32_t language = LanguageOfItem(i);
+        if (rgLanguage->Item(i).empty() ||
+            (language >= 0 &&
+             !LanguageFontsPresent(GamePath + "Interface\\", LanguageCodes[static_cast<size_t>(language)]))) {
             rgLanguage->DeleteItem(i);
+            if (i < static_cast<int32_t>(languageItems_.size()))
+                languageItems_.erase(languageItems_.begin() + i);
+        }
+    }
     const auto code = std::find(LanguageCodes.begin(), LanguageCodes.end(), LanguageCode);
-    rgLanguage->SetItemIndex(static_cast<int32_t>(code - LanguageCodes.begin()));
+    rgLanguage->SetItemIndex(ItemOfLanguage(static_cast<int32_t>(code - LanguageCodes.begin())));
 
     DisableControlsWithoutGame();
     OpenUserOptions();

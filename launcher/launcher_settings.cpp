@@ -38,8 +38,8 @@ void TLauncher::ReadOptions() {
     const int32_t item = LanguageItemOf(language);
     // A value outside the list is kept as it is unless the user picks a language.
     languageKnown_ = item >= 0 || language.empty();
-    if (item >= 0 && item < rgLanguage->Count())
-        rgLanguage->SetItemIndex(item);
+    if (ItemOfLanguage(item) >= 0)
+        rgLanguage->SetItemIndex(ItemOfLanguage(item));
 
     shadowCheckedAtStart_ = Options.ReadInteger("Render_ShadowsResolution", -1, 0) >= 2048;
     cbShadowQuality->SetChecked(shadowCheckedAtStart_);
@@ -120,7 +120,7 @@ bool TLauncher::SaveSettings() {
         UpdateMessageBox();
         return false;
     }
-    const int32_t language = rgLanguage->ItemIndex();
+    const int32_t language = LanguageOfItem(rgLanguage->ItemIndex());
     if ((languageKnown_ || languageClicked_) && language >= 0 &&
         language < static_cast<int32_t>(LanguageOptionValues.size()))
         Options.WriteString("Global_Language", LanguageOptionValues[static_cast<size_t>(language)]);

@@ -80,7 +80,8 @@ void TLauncher::ApplyLanguage() {
             auto* group = static_cast<vcl::TsRadioGroup*>(component.get());
             group->SetCaption(Texts.ReadWideString(key, 1));
             for (int32_t i = 0; i < group->Count(); ++i)
-                group->SetItem(i, Texts.ReadWideString(key, i + 2));
+                group->SetItem(i,
+                               Texts.ReadWideString(key, (group == rgLanguage ? LanguageOfItem(i) : i) + 2));
         }
     }
     if (ListBoxMod->Count() > 0)
@@ -90,9 +91,20 @@ void TLauncher::ApplyLanguage() {
     sComboBoxVideo->SetWidth(GroupBoxGraph->Width() - sComboBoxVideo->Left() - sComboBoxResolution->Left());
 }
 
+int32_t TLauncher::LanguageOfItem(int32_t item) const {
+    if (item < 0 || item >= static_cast<int32_t>(languageItems_.size()))
+        return -1;
+    return languageItems_[static_cast<size_t>(item)];
+}
+
+int32_t TLauncher::ItemOfLanguage(int32_t language) const {
+    const auto found = std::find(languageItems_.begin(), languageItems_.end(), language);
+    return found == languageItems_.end() ? -1 : static_cast<int32_t>(found - languageItems_.begin());
+}
+
 void TLauncher::rgLanguageClick() {
     static constexpr std::array<uint8_t, 9> Charsets = {238, 204, 238, 204, 238, 238, 238, 238, 238};
-    const int32_t item = rgLanguage->ItemIndex();
+    const int32_t item = LanguageOfItem(rgLanguage->ItemIndex());
     if (item >= 0 && item < static_cast<int32_t>(LanguageCodes.size())) {
         LanguageCode = LanguageCodes[static_cast<size_t>(item)];
         SetFontCharset(Charsets[static_cast<size_t>(item)]);

@@ -1,6 +1,7 @@
 // COLLADA geometry and skin import.
 #include "render/collada.h"
 
+#include "engine/file_utils.h"
 #include "engine/system.h"
 #include "render/collada_internal.h"
 #include "render/vertex_formats.h"
@@ -231,7 +232,7 @@ void Load_Geometry_XML(std::string_view path, std::string_view geometryName, int
                        uint8_t tangentMode, T3D_Skin* skin, TWordArray& indices, T3D_VertexArray& vertices) {
     const std::unique_ptr<TXML> document = OpenDocument(path);
     if (!document)
-        FatalError("Load_Geometry_XML(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("Load_Geometry_XML(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     indices.clear();
     vertices.clear();
     GeometryData g;

@@ -104,7 +104,7 @@ using namespace collada;
 void Load_Animation_XML(std::string_view path, std::string_view animationName, T3D_Skin& skin) {
     const std::unique_ptr<TXML> document = OpenDocument(path);
     if (!document)
-        FatalError("Load_Animation_XML(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("Load_Animation_XML(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     const int32_t upAxis = UpAxis(document.get());
     skin.Animations.push_back(T3D_AnimationInfo{std::string(animationName), 0});
     for (T3D_Bone& bone : skin.Bones) {
@@ -173,7 +173,7 @@ void Load_Animation_XML(std::string_view path, std::string_view animationName, T
 void Find_Names_XML(std::string_view path, TStringArray& names) {
     const std::unique_ptr<TXML> document = OpenDocument(path);
     if (!document)
-        FatalError("Find_Names_XML(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("Find_Names_XML(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     TStringArray found;
     if (const TXML* library = Child(document.get(), "library_geometries")) {
         for (const auto& geometry : library->Children) {
@@ -234,7 +234,7 @@ std::string GeometryMaterial(const TXML* document, std::string_view geometryName
 void Find_Texture_XML(std::string_view path, std::string_view geometryName, std::string& texture) {
     const std::unique_ptr<TXML> document = OpenDocument(path);
     if (!document)
-        FatalError("Find_Texture_XML(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("Find_Texture_XML(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     texture.clear();
     const std::string material = GeometryMaterial(document.get(), geometryName);
     if (material.empty())

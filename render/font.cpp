@@ -37,7 +37,7 @@ void T3D_Font::Load(std::string_view path) {
         TIniFile description;
         // A missing description is fatal for a font, unlike for most ini documents.
         if (!description.Load(path))
-            FatalError("TIniFile.Load(" + std::string(path) + ") -> FILE NOT FOUND!");
+            FatalError("TIniFile.Load(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
         description.SelectSection("Font");
         textureName = description.ReadString("Texture");
         charset = description.ReadWideString("Charset");

@@ -96,7 +96,7 @@ bool Load_DDS(std::string_view path, D3DFORMAT& format, TImageLevels& levels, in
               int32_t& width) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
-        FatalError("Load_DDS(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("Load_DDS(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     return DecodeDDS(bytes, RenderLowTextures.load(), format, levels, height, width);
 }
 

@@ -114,6 +114,6 @@ bool DecodePNG(std::string_view bytes, TPixelBuffer*& image) {
 bool Load_PNG(std::string_view path, TPixelBuffer*& image) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
-        FatalError("Load_PNG(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("Load_PNG(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     return DecodePNG(bytes, image);
 }

@@ -136,6 +136,6 @@ bool DecodeTGA(std::string_view bytes, D3DFORMAT& format, TPixelBuffer*& image) 
 bool Load_TGA(std::string_view path, D3DFORMAT& format, TPixelBuffer*& image) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
-        FatalError("Load_TGA(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("Load_TGA(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     return DecodeTGA(bytes, format, image);
 }

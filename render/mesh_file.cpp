@@ -252,7 +252,7 @@ bool ParseMeshFileBlock(std::string_view bytes, size_t offset, TMeshFileBlock& b
 void LoadMeshFileBlock(T3D_Mesh& mesh, std::string_view path, std::string_view name) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
-        FatalError("Load_Geometry_D3D(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("Load_Geometry_D3D(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     size_t offset = 0;
     while (true) {
         const std::optional<BlockHead> head = ReadHead(bytes, offset);
@@ -286,7 +286,7 @@ void LoadMeshFileBlock(T3D_Mesh& mesh, std::string_view path, std::string_view n
 void MeshFile_FindNames(std::string_view path, TStringArray& names) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
-        FatalError("Mesh_FindNames(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("Mesh_FindNames(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     TStringArray found;
     size_t offset = 0;
     while (true) {
@@ -306,7 +306,7 @@ void MeshFile_FindNames(std::string_view path, TStringArray& names) {
 void MeshFile_FindTexture(std::string_view path, std::string_view meshName, TStringArray& textures) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
-        FatalError("Mesh_FindTexture(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("Mesh_FindTexture(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     size_t offset = 0;
     while (true) {
         const std::optional<BlockHead> head = ReadHead(bytes, offset);

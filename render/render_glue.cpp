@@ -224,6 +224,27 @@ void LoadFontSet(std::string_view folder) {
     DimmedCopy(render, 10, 31, -1);
 }
 
+std::string FontFolderOf(std::string_view languageCode) {
+    const std::string code = LowerCaseText(languageCode);
+    if (code == "chs")
+        return "Fonts_China\\";
+    if (code == "jap")
+        return "Fonts_Japan\\";
+    return "Fonts\\";
+}
+
+bool FontSetPresent(std::string_view folder) {
+    for (const FontSetEntry& entry : FontSet)
+        if (!IsFilePresent(std::string(folder) + std::string(entry.File)))
+            return false;
+    return true;
+}
+
+bool LanguageFontsPresent(std::string_view interfaceFolder, std::string_view languageCode) {
+    const std::string folder = FontFolderOf(languageCode);
+    return folder == "Fonts\\" || FontSetPresent(std::string(interfaceFolder) + "Common\\" + folder);
+}
+
 void ResetRenderGlue() {
     MainRender = nullptr;
     MainRenderExists = false;

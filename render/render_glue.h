@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class T3D_Render;
@@ -63,6 +64,13 @@ constexpr int32_t UIFontCount = 33;
 extern std::array<int32_t, UIFontCount> UIFonts;
 // Loads the font description files of the folder and fills UIFonts.
 void LoadFontSet(std::string_view folder);
+// The interface font folder of a language code, in any case: "Fonts_China\", "Fonts_Japan\", "Fonts\".
+std::string FontFolderOf(std::string_view languageCode);
+// True when every font file of the set lies in the folder (a path ending in a separator).
+bool FontSetPresent(std::string_view folder);
+// True when a language can be shown with the interface folder's fonts: it uses the common fonts (without
+// which no language is shown), or its own font folder holds the whole set.
+bool LanguageFontsPresent(std::string_view interfaceFolder, std::string_view languageCode);
 
 // Test support: MainRender forgotten (not destroyed), the quads and UIFonts back to -1.
 void ResetRenderGlue();

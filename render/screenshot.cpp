@@ -1,6 +1,7 @@
 #include "render/screenshot.h"
 
 #include "engine/file_utils.h"
+#include "engine/support_folders.h"
 #include "engine/system.h"
 #include "engine/text.h"
 #include "render/render_device.h"
@@ -81,7 +82,7 @@ bool SaveTextureTGA(T3D_Render& render, int32_t texture, std::string_view file, 
 }
 
 std::string ScreenShotFileName(const TScreenShotTime& time) {
-    return ProgramFolder + "Velmora" + "_ScreenShot_" + IntToText(time.Year) + "-" +
+    return UserDataPath + "Velmora" + "_ScreenShot_" + IntToText(time.Year) + "-" +
            IntToTextZero(time.Month, 2) + "-" + IntToTextZero(time.Day, 2) + "-" +
            IntToTextZero(time.Hour, 2) + IntToTextZero(time.Minute, 2) + IntToTextZero(time.Second, 2) +
            IntToTextZero(time.Millisecond, 4) + ".tga";

@@ -31,8 +31,9 @@ struct TScreenShotTime {
     int32_t Millisecond = 0;
 };
 
-// ProgramFolder + "Velmora_ScreenShot_" + year + "-" + month + "-" + day + "-" + hour, minute, second
-// (two digits each, the date parts too) + milliseconds (four digits) + ".tga".
+// UserDataPath (the user's folder; the program's may be read-only) + "Velmora_ScreenShot_" + year + "-" +
+// month + "-" + day + "-" + hour, minute, second (two digits each, the date parts too) + milliseconds
+// (four digits) + ".tga".
 std::string ScreenShotFileName(const TScreenShotTime& time);
 // The local time now.
 TScreenShotTime LocalScreenShotTime();

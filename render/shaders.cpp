@@ -15,10 +15,10 @@ void T3D_Shader::Load(std::string_view path) {
     SetFile(path);
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
-        FatalError("T3D_Shader.Load(" + std::string(path) + ") -> FILE NOT FOUND!");
+        FatalError("T3D_Shader.Load(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     // No device builds a shader of no code: the file is named here rather than by the device's refusal.
     if (bytes.empty())
-        FatalError("T3D_Shader.Load(" + std::string(path) + ") -> EMPTY FILE!");
+        FatalError("T3D_Shader.Load(" + ResolvePath(path) + ") -> EMPTY FILE!");
     Code = std::move(bytes);
     FileSize = static_cast<int32_t>(Code.size());
 }

@@ -1,6 +1,7 @@
 #include "game/mapview/map_lighting.h"
 
 #include "engine/color_helpers.h"
+#include "engine/file_utils.h"
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
@@ -184,7 +185,7 @@ void LoadMapLightOptions() {
     const std::string path = GamePath + "Options_MapEdit.ini";
     TIniFile ini;
     if (!ini.Load(path))
-        FatalError("TIniFile.Load(" + path + ") -> FILE NOT FOUND!");
+        FatalError("TIniFile.Load(" + ResolvePath(path) + ") -> FILE NOT FOUND!");
     ReadMapLightOptions(ini);
 }
 

@@ -581,8 +581,9 @@ void InstallMapSceneLinks() {
     CampaignView.SetMapArmyRenderCount = SetMapArmyRenderCount;
     MapViewLink.SetObjectGroupVisible = SetObjectGroupVisible;
     StoryNeighbours.MarkArmyRedraw = MarkArmyRedraw;
-    SavedGameView.ClearMapArmies = [] { ClearMapArmies(true); };
-    SavedGameView.ClearMapScene = ClearMapScene;
+    // A load runs on the scenario loader's thread; the old map's device objects go on the main thread.
+    SavedGameView.ClearMapArmies = [] { RunOnMainThread([] { ClearMapArmies(true); }); };
+    SavedGameView.ClearMapScene = [] { RunOnMainThread(ClearMapScene); };
     SavedGameView.CreateMapObjects = CreateMapObjects;
     SavedGameView.CreateArmyObjects = CreateArmyObjects;
     SavedGameView.SelectMainPass = SelectMainPass;

@@ -35,6 +35,8 @@ void ShowHeroCoat();
 void PrevCoatClick(TGUI_Object* sender = nullptr);
 void NextCoatClick(TGUI_Object* sender = nullptr);
 void FocusHeroNameEdit();
+// The hero's screen is back on top (the difficulty screen cancelled): its name box has the keyboard again.
+void RefocusHeroNameEdit();
 void SelectHeroBackClick(TGUI_Object* sender = nullptr);
 void SelectHeroNextClick(TGUI_Object* sender = nullptr);
 // The text of the name edit box (empty without the window).

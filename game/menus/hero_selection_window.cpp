@@ -47,6 +47,8 @@ std::array<TButtonImages, 3> remembered;
 std::unique_ptr<TGUI_StringList> descriptionList;
 std::unique_ptr<TGUI_Edit> nameEdit;
 bool keyPressed = false;
+// The screen was under another (the difficulty) since its last active frame.
+bool heroCovered = false;
 
 TGUI_Button* HeroButton(int32_t choice) {
     if (SelectHeroWindow == nullptr || choice < 1 || choice > 3)
@@ -110,6 +112,11 @@ void FocusHeroNameEdit() {
         return;
     nameEdit->Click();
     nameEdit->ReleaseTime = GuiClockNow();
+}
+
+void RefocusHeroNameEdit() {
+    if (SelectHeroWindow != nullptr && SelectHeroWindow->IsOpen && nameEdit && nameEdit->Visible)
+        FocusHeroNameEdit();
 }
 
 void ShowHeroCoat() {
@@ -209,6 +216,7 @@ std::u16string HeroNameEditText() {
 namespace {
 
 void HeroOpened(TGUI_Window* window) {
+    heroCovered = false;
     HeroChoice = 0;
     keyPressed = false;
     const TScenarioList& list = ShownScenarioList();
@@ -243,7 +251,15 @@ void SelectHeroWindowProc(int32_t code, TGUI_Window* window) {
     case GUI_STATE_OPEN:
         HeroOpened(window);
         break;
+    case GUI_STATE_COVERED:
+        heroCovered = true;
+        break;
     case GUI_STATE_ACTIVE:
+        // Back on top (the difficulty screen cancelled): the name box has the keyboard again.
+        if (heroCovered) {
+            heroCovered = false;
+            RefocusHeroNameEdit();
+        }
         w->Draw();
         MenuFrameServices(window);
         // Keys typed into the name go to the name, not to the buttons.

@@ -167,7 +167,8 @@ std::string SaveFileNameText(std::u16string_view title) {
     for (char16_t& c : base) {
         if (c == u':')
             c = u'-';
-        else if (c == u'"' || c == u'\'' || c == u'/' || c == u'\\' || c == u'|' || c < 32)
+        else if (c == u'"' || c == u'\'' || c == u'/' || c == u'\\' || c == u'|' || c == u'?' || c == u'*' ||
+                 c == u'<' || c == u'>' || c < 32)
             c = u'_';
     }
     // The code page when it holds every letter; otherwise UTF-8, the system's own form, so that no letter
@@ -195,6 +196,19 @@ std::string MakeSaveFileName(std::u16string_view title) {
     for (int32_t n = 1; SaveFileExists(name); ++n)
         name = narrow + "[" + IntToText(n) + "]" + ".sav";
     return name;
+}
+
+std::u16string NumberedSaveTitle(std::u16string_view title, std::string_view fileName) {
+    std::u16string base(title);
+    if (Contains(base, u".sav") && base.size() >= 4)
+        base.resize(base.size() - 4);
+    const std::string stem = SaveFileNameText(base);
+    std::string_view bare = fileName;
+    if (bare.size() >= 4)
+        bare.remove_suffix(4);
+    if (bare.size() <= stem.size() || bare.substr(0, stem.size()) != stem || bare.back() != ']')
+        return std::u16string(title);
+    return std::u16string(title) + Wide(bare.substr(stem.size()));
 }
 
 std::u16string MakeDefaultSaveName() {
@@ -318,12 +332,16 @@ bool AddNewSave(std::u16string_view title, bool isPrivate, int32_t index) {
     // the new one is complete.
     const std::string fileName =
         overwrite ? list[static_cast<size_t>(index)].FileName : MakeSaveFileName(cut);
-    if (!SubmitSave(SaveFileNameWide(fileName), fileName))
+    // One title per save, stored in it and shown the same after a restart: the given one, numbered as
+    // its file name when a save of the same title was there, so that saves of one minute differ.
+    const std::u16string shown =
+        overwrite ? SaveFileNameWide(ExtractBareName(fileName)) : NumberedSaveTitle(cut, fileName);
+    if (!SubmitSave(shown, fileName))
         return false;
     ++SaveCount;
     TSavedGameEntry entry;
     entry.FileName = fileName;
-    entry.Title = cut;
+    entry.Title = shown;
     FillFromGame(entry);
     if (overwrite) {
         FreeSlotWidgets(list[static_cast<size_t>(index)]);

@@ -487,12 +487,14 @@ void SaveWindowConfirm() {
                 ResetTextWidgetFocus();
         }
     } else {
-        if (!SaveGame(u"", SaveFolderPath + e.FileName, MenuShell.HeroName(), MenuShell.GameSpeed(), nullptr,
-                      nullptr)) {
+        // An overwritten save keeps its title, in the file as on its slot.
+        const std::u16string title = e.Title;
+        if (!SaveGame(title, SaveFolderPath + e.FileName, MenuShell.HeroName(), MenuShell.GameSpeed(),
+                      nullptr, nullptr)) {
             MenuShell.Report(Text("SaveRefused"));
             return;
         }
-        UpdateSavedGameEntry(u"", e);
+        UpdateSavedGameEntry(title, e);
         LogSaveGame(e.Title, 1);
         RemovePlaceholderSaves();
     }

@@ -133,7 +133,7 @@ void CreateScenarioEndWindow() {
     TIniFile credits;
     std::string path = InterfacePath + CreditsFileName(CurrentLanguage);
     if (!credits.Load(path))
-        FatalError("FILE NOT FOUND: " + path);
+        FatalError("FILE NOT FOUND: " + ResolvePath(path));
     BuildScenarioEndWindow(MainRender, credits, {UIFonts[0], UIFonts[1], UIFonts[2]}, InterfacePath);
     LoadCandle(Now());
 }

@@ -115,8 +115,11 @@ bool NewScenarioStep() {
         return false;
     LoadProgressTotal.store(
         ScenarioProgressTotal(ScenarioListHeader.MapSizeClass, ScenarioArmyCount, LoadProgressTotal.load()));
-    Call(NewGameLinks.ClearMapArmies, true);
-    Call(NewGameLinks.ClearMapScene);
+    // The old map's models, meshes and buffers are the device's: released on the main thread.
+    RunOnMainThread([] {
+        Call(NewGameLinks.ClearMapArmies, true);
+        Call(NewGameLinks.ClearMapScene);
+    });
     LastScenarioName.clear();
     if (!LoadScenarioMap(path))
         return false;

@@ -155,7 +155,7 @@ void InitTutorials() {
     std::string path = ResolveModFile(GamePath + "Config\\tutorials.ini");
     TIniFile ini;
     if (!ini.Load(path))
-        FatalError("FILE NOT FOUND: " + path);
+        FatalError("FILE NOT FOUND: " + ResolvePath(path));
     LoadTutorials(ini, TutorialsFolder());
     TutorialsViewer = {};
 }

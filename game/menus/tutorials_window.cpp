@@ -4,10 +4,14 @@
 
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/core/game_texts.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/tutorials.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/game_start.h"
+#include "gui/gui_button.h"
+#include "gui/gui_label.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
@@ -17,6 +21,7 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 
+#include <algorithm>
 #include <memory>
 
 TGUI_Window* TutorialsWindow = nullptr;
@@ -31,7 +36,9 @@ int32_t GuiScene(T3D_Render* render) {
 }
 
 struct TViewerWidgets {
-    std::unique_ptr<TGUI_Object> Page, Close, Exit;
+    std::unique_ptr<TGUI_Object> Page;
+    std::unique_ptr<TGUI_Button> Close, Exit;
+    std::unique_ptr<TGUI_Label> CloseCaption, SectionCaption;
     std::unique_ptr<TGUI_StringList> List;
     int32_t Background = -1;
 } widgets;
@@ -72,6 +79,20 @@ void ReleasePage() {
         widgets.Page->Sprite = -1;
 }
 
+// The frame of the browsing viewer and the page's place in it, as its layout places them.
+constexpr int32_t FrameWidth = 1680;
+constexpr int32_t FrameHeight = 952;
+constexpr int32_t PageWidth = 1280;
+constexpr int32_t PageHeight = 800;
+
+void ResizeSprite(int32_t sprite, int32_t width, int32_t height) {
+    if (T3D_Render* r = Renderer())
+        if (T3D_Sprite* s = sprite >= 0 ? r->Sprite_Get(sprite) : nullptr) {
+            s->SetSize(0, static_cast<float>(width), static_cast<float>(height));
+            s->UpdateSize();
+        }
+}
+
 void Place(TGUI_Object* o, int32_t x, int32_t y) {
     o->X = x;
     o->Y = y;
@@ -91,8 +112,24 @@ void ShowPage(const std::string& imagePath, bool browse) {
     int32_t gw = GuiWidth;
     int32_t gh = GuiHeight;
     if (browse) {
+        // The places below are the frame's: a smaller frame picture is drawn at the frame's size, and a
+        // page picture of another size is fitted into the page's place, keeping its shape.
         int32_t bw = 0, bh = 0;
         SpriteSize(widgets.Background, bw, bh);
+        if (bw > 0 && bh > 0 && (bw < FrameWidth || bh < FrameHeight)) {
+            bw = std::max(bw, FrameWidth);
+            bh = std::max(bh, FrameHeight);
+            ResizeSprite(widgets.Background, bw, bh);
+        }
+        if (pw > 0 && ph > 0 && (pw != PageWidth || ph != PageHeight)) {
+            const double scale =
+                std::min(static_cast<double>(PageWidth) / pw, static_cast<double>(PageHeight) / ph);
+            pw = static_cast<int32_t>(pw * scale);
+            ph = static_cast<int32_t>(ph * scale);
+            ResizeSprite(widgets.Page->Sprite, pw, ph);
+            widgets.Page->Width = pw;
+            widgets.Page->Height = ph;
+        }
         w->Background = widgets.Background;
         w->Width = bw;
         w->Height = bh;
@@ -101,6 +138,8 @@ void ShowPage(const std::string& imagePath, bool browse) {
         Place(widgets.Page.get(), w->X + 312, w->Y + 62);
         Place(widgets.Close.get(), w->X + 80, w->Y + 878);
         Place(widgets.Exit.get(), w->X + 1613, w->Y + 32);
+        Place(widgets.CloseCaption.get(), widgets.Close->X + 80, widgets.Close->Y + 7);
+        Place(widgets.SectionCaption.get(), widgets.Close->X + 80, w->Y + 52);
         Place(widgets.List.get(), w->X + 35, w->Y + 100);
     } else {
         w->Background = -1;
@@ -111,10 +150,15 @@ void ShowPage(const std::string& imagePath, bool browse) {
         Place(widgets.Page.get(), w->X, w->Y);
         Place(widgets.Close.get(), 0, -200);
         Place(widgets.Exit.get(), 0, -200);
+        Place(widgets.CloseCaption.get(), 0, -200);
+        Place(widgets.SectionCaption.get(), 0, -200);
         Place(widgets.List.get(), 0, -200);
     }
     for (TGUI_Object* o :
-         {widgets.Close.get(), widgets.Exit.get(), static_cast<TGUI_Object*>(widgets.List.get())}) {
+         {static_cast<TGUI_Object*>(widgets.Close.get()), static_cast<TGUI_Object*>(widgets.Exit.get()),
+          static_cast<TGUI_Object*>(widgets.CloseCaption.get()),
+          static_cast<TGUI_Object*>(widgets.SectionCaption.get()),
+          static_cast<TGUI_Object*>(widgets.List.get())}) {
         o->Visible = browse;
         o->Enabled = browse;
     }
@@ -127,6 +171,20 @@ int32_t Selected() {
 void Select(int32_t item) {
     if (widgets.List)
         widgets.List->SetSelected(item);
+}
+
+// A button's inactive, active and click pictures of the windows folder (the inactive one also disabled).
+void SetButtonImages(TGUI_Button& button, const std::string& name) {
+    button.NormalImage = NewImageSprite(WindowsPath + name + "_inactive.DDS", 0);
+    button.HoverImage = NewImageSprite(WindowsPath + name + "_active.DDS", 0);
+    button.DownImage = NewImageSprite(WindowsPath + name + "_click.DDS", 0);
+    button.DisabledImage = button.NormalImage;
+}
+
+std::u16string ViewerText(const char* key) {
+    std::u16string text;
+    GetLocalizedText(TextsIni, key, text);
+    return text;
 }
 
 void Next(TGUI_Object*) {
@@ -183,18 +241,25 @@ void BuildTutorialsWindow(T3D_Render* render) {
         widgets.Background = NewImageSprite(TutorialsFolder() + "Window_Tutor.DDS", 0);
     widgets.Page = std::make_unique<TGUI_Object>(render);
     widgets.Page->OnClick = Next;
-    widgets.Close = std::make_unique<TGUI_Object>(render);
+    widgets.Close = std::make_unique<TGUI_Button>(render);
     widgets.Close->OnClick = Next;
     widgets.Close->Width = 160;
     widgets.Close->Height = 40;
-    widgets.Exit = std::make_unique<TGUI_Object>(render);
+    widgets.Exit = std::make_unique<TGUI_Button>(render);
     widgets.Exit->OnClick = Next;
     widgets.Exit->Width = 32;
     widgets.Exit->Height = 32;
     if (MainRender) {
-        widgets.Close->Sprite = NewImageSprite(WindowsPath + "common\\button_main_menu_01_inactive.DDS", 0);
-        widgets.Exit->Sprite = NewImageSprite(WindowsPath + "common\\exit_button_inactive.DDS", 0);
+        SetButtonImages(*widgets.Close, "common\\button_main_menu_01");
+        SetButtonImages(*widgets.Exit, "common\\exit_button");
     }
+    // The close button's caption and the section's title above the list.
+    widgets.CloseCaption = std::make_unique<TGUI_Label>(render);
+    widgets.CloseCaption->SetFont(UIFonts[27]);
+    widgets.CloseCaption->SetText(ViewerText("ButtonClose"));
+    widgets.SectionCaption = std::make_unique<TGUI_Label>(render);
+    widgets.SectionCaption->SetFont(UIFonts[29]);
+    widgets.SectionCaption->SetText(ViewerText("Tutorial_Section"));
     widgets.List = std::make_unique<TGUI_StringList>(render, 90);
     widgets.List->Width = ListWidth;
     widgets.List->SetHeight(800);
@@ -207,15 +272,23 @@ void BuildTutorialsWindow(T3D_Render* render) {
     for (const TGUI_ListRow& row : widgets.List->Rows)
         if (row.Sprite >= 0)
             HintArt.PrepareTextSprite(row.Sprite);
-    // Each tutorial page is one list item: a blank row, its title and a blank row.
+    // Each tutorial page is one list item: a blank row, its title and a blank row (rows of one key).
     if (int32_t font = UIFonts[25]; font >= 0)
-        for (const tTutorialsList& t : TutorialsList)
-            widgets.List->Add_Item(u"\r\n" + t.Title + u"\r\n", font, font, 2, true, 0, -1000);
-    for (TGUI_Object* o : {widgets.Page.get(), widgets.Close.get(), widgets.Exit.get(),
+        for (const tTutorialsList& t : TutorialsList) {
+            widgets.List->Add_Item(u"", font, font, 2, true, 0, -1000);
+            widgets.List->Add_Item(t.Title, font, font, 2, false, 0, -1000);
+            widgets.List->Add_Item(u"", font, font, 2, false, 0, -1000);
+        }
+    for (TGUI_Object* o : {widgets.Page.get(), static_cast<TGUI_Object*>(widgets.Close.get()),
+                           static_cast<TGUI_Object*>(widgets.Exit.get()),
+                           static_cast<TGUI_Object*>(widgets.CloseCaption.get()),
+                           static_cast<TGUI_Object*>(widgets.SectionCaption.get()),
                            static_cast<TGUI_Object*>(widgets.List.get())})
         TutorialsWindow->Children.push_back(o);
     Place(widgets.Close.get(), 0, -200);
     Place(widgets.Exit.get(), 0, -200);
+    Place(widgets.CloseCaption.get(), 0, -200);
+    Place(widgets.SectionCaption.get(), 0, -200);
     TutorialsScreen.TopWindowName = TopName;
     TutorialsScreen.ViewerActive = Active;
     TutorialsScreen.OpenViewer = RequestOpen;

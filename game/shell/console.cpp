@@ -63,6 +63,9 @@ struct TConsole {
     TConsoleSprites Sprites;
     int32_t ToggleTime = 0;
     const TGUI_Window* RememberedTop = nullptr;
+    std::u16string Notice;
+    int32_t NoticeShownAt = 0; // GetTimeMs of the first frame that drew it, 0 before
+    int32_t NoticeTime = 0;
 };
 TConsole Console;
 
@@ -270,6 +273,8 @@ void InitConsole() {
     const int32_t labelHeight = GuiSpriteHeight(Console.Render, s.VersionLabel);
     GuiSpriteSetSize(Console.Render, s.VersionBackground, static_cast<float>(labelWidth + 12),
                      static_cast<float>(labelHeight + 8));
+    s.NoticeBackground = ConsoleLoaders.CloneSprite(s.Backgrounds[0]);
+    s.NoticeLabel = GuiSpriteAdd(Console.Render);
 
     RegisterConsoleCommands();
     ConsoleState.store(ConsoleHidden);
@@ -344,6 +349,34 @@ bool CheckScenarioAccess() {
     return false;
 }
 
+namespace {
+
+void DrawNotice(int32_t now) {
+    TConsoleSprites& s = Console.Sprites;
+    if (Console.Notice.empty())
+        return;
+    if (Console.NoticeShownAt == 0)
+        Console.NoticeShownAt = now;
+    if (now - Console.NoticeShownAt > Console.NoticeTime) {
+        Console.Notice.clear();
+        return;
+    }
+    const int32_t scene = ConsoleScene();
+    const int32_t width = GuiSpriteWidth(Console.Render, s.NoticeLabel);
+    const int32_t height = GuiSpriteHeight(Console.Render, s.NoticeLabel);
+    const int32_t top = GuiSpriteHeight(Console.Render, s.VersionLabel) + 14;
+    GuiSpriteSetSize(Console.Render, s.NoticeBackground, static_cast<float>(width + 12),
+                     static_cast<float>(height + 8));
+    if (s.NoticeBackground >= 0)
+        GuiDrawSprite(Console.Render, scene, s.NoticeBackground, static_cast<float>(GuiWidth - width - 12),
+                      static_cast<float>(top), 220);
+    if (s.NoticeLabel >= 0)
+        GuiDrawSprite(Console.Render, scene, s.NoticeLabel, static_cast<float>(GuiWidth - width - 6),
+                      static_cast<float>(top + 4), -1);
+}
+
+} // namespace
+
 void DrawDebugOverlay() {
     const uint8_t state = ConsoleState.load();
     if (state == ConsoleNotCreated)
@@ -360,6 +393,7 @@ void DrawDebugOverlay() {
     }
     switch (ConsoleState.load()) {
     case ConsoleHidden:
+        DrawNotice(now); // a notice to the player shows whether the console is out or not
         return;
     case ConsoleOpening: {
         int32_t t = now - Console.ToggleTime;
@@ -403,6 +437,19 @@ void DrawDebugOverlay() {
     if (s.VersionLabel >= 0)
         GuiDrawSprite(Console.Render, scene, s.VersionLabel, static_cast<float>(GuiWidth - labelWidth - 6), 4,
                       -1);
+    DrawNotice(now);
+}
+
+void ShowConsoleNotice(const std::u16string& text, int32_t milliseconds) {
+    Console.Notice = text;
+    Console.NoticeShownAt = 0;
+    Console.NoticeTime = milliseconds;
+    if (Console.Sprites.NoticeLabel >= 0)
+        GuiPrint(Console.Render, Console.Bold, text, Console.Sprites.NoticeLabel, -1000, 0);
+}
+
+std::u16string ConsoleNoticeShown() {
+    return Console.Notice;
 }
 
 const TConsoleSprites& ConsoleSprites() {
@@ -418,6 +465,8 @@ void ResetConsole() {
     }
     if (Console.Sprites.VersionLabel >= 0)
         GuiSpriteDelete(Console.Render, Console.Sprites.VersionLabel);
+    if (Console.Sprites.NoticeLabel >= 0)
+        GuiSpriteDelete(Console.Render, Console.Sprites.NoticeLabel);
     Console = TConsole{};
     ConsoleCommands.clear();
     ConsoleState.store(ConsoleNotCreated);

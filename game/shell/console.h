@@ -73,8 +73,15 @@ struct TConsoleSprites {
     int32_t Backgrounds[4] = {-1, -1, -1, -1};
     int32_t VersionBackground = -1;
     int32_t VersionLabel = -1;
+    int32_t NoticeBackground = -1;
+    int32_t NoticeLabel = -1;
 };
 const TConsoleSprites& ConsoleSprites();
+// A short notice to the player (a screenshot taken, or why not): shown for the time under the version
+// label in the top right corner, over every screen. A new notice replaces the one shown.
+void ShowConsoleNotice(const std::u16string& text, int32_t milliseconds);
+// The notice shown now, empty when none (tests).
+std::u16string ConsoleNoticeShown();
 
 // Everything freed and back to "not created" (the loaders stay).
 void ResetConsole();

@@ -1,5 +1,6 @@
 #include "game/shell/frame_tick.h"
 
+#include "engine/file_utils.h"
 #include "engine/game_clock.h"
 #include "engine/main_window.h"
 #include "engine/sound.h"
@@ -8,6 +9,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
 #include "game/core/personage.h"
+#include "game/shell/console.h"
 #include "game/shell/music.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
@@ -15,6 +17,7 @@
 #include "gui/gui_drawing.h"
 #include "gui/gui_object.h"
 #include "gui/gui_processor.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/window.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -37,6 +40,8 @@ std::array<int32_t, 3> StatChangeSprites{-1, -1, -1};
 std::vector<int32_t> PendingArmies;
 
 namespace {
+
+constexpr int32_t ScreenshotNoticeMs = 4000;
 
 T3D_Render* DrawingRender() {
     if (GUIProcessor != nullptr && GUIProcessor->Render != nullptr)
@@ -81,8 +86,15 @@ void TakeScreenshot() {
     const T3D_Texture* surface = render->Textures.Get(ScreenshotSurface);
     if (render->Device != nullptr && surface != nullptr && surface->OffscreenSurface != nullptr)
         render->Device->GetFrontBufferData(0, surface->OffscreenSurface);
-    // Written whatever the copy gave; a failing write is the writer's to handle.
-    SaveTextureTGA(*render, ScreenshotSurface, ScreenShotFileName(LocalScreenShotTime()), rect);
+    // Written whatever the copy gave, into the user's folder (the program's may be read-only); the
+    // player is told where it went, or that it could not be written.
+    const std::string file = ScreenShotFileName(LocalScreenShotTime());
+    if (SaveTextureTGA(*render, ScreenshotSurface, file, rect))
+        ShowConsoleNotice(u"Screenshot: " + win32::Utf8ToWide(ResolvePath(file)), ScreenshotNoticeMs);
+    else
+        ShowConsoleNotice(u"The screenshot could not be written to " +
+                              win32::Utf8ToWide(ResolvePath(ExtractFolderPart(file))),
+                          ScreenshotNoticeMs);
 }
 
 int32_t RoundedShare(int64_t value, int32_t width, int64_t whole) {

@@ -1,5 +1,6 @@
 // The game program's main block and its loading screen: the window that shows the progress while the
 // loading thread fills the tables, and the hand-over to the first screen.
+#include "engine/file_utils.h"
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/sound.h"
@@ -162,7 +163,14 @@ void ApplyGuiSpace() {
 }
 
 void ApplyLanguage() {
-    const std::string value = OptionsIni.ReadString("Global_Language");
+    // A language whose fonts the game folder lacks: English, said once, and stored so that the next
+    // start does not say it again.
+    std::string message;
+    const std::string value = ShownLanguage(OptionsIni.ReadString("Global_Language"), InterfacePath, message);
+    if (!message.empty()) {
+        OptionsIni.WriteString("Global_Language", value);
+        ShellReport(message); // in a box over the game's window from its first frame
+    }
     const TLanguageSettings language = LanguageSettingsOf(value);
     if (!language.Known)
         return;
@@ -414,8 +422,9 @@ int GameMain(int argc, char** argv) {
     processor->CreateWindow(ScreenWidth, ScreenHeight, MainRender, true);
     if (GetMainWindow() == nullptr)
         FatalError("The main window cannot be opened at " + std::to_string(ScreenWidth) + " x " +
-                   std::to_string(ScreenHeight) + " (ScreenResolution of " + OptionsIni.GetFolder() +
-                   std::string(OptionsFileName) + "): " + win32::WindowLayerError());
+                   std::to_string(ScreenHeight) + " (ScreenResolution of " +
+                   ResolvePath(OptionsIni.GetFolder() + std::string(OptionsFileName)) +
+                   "): " + win32::WindowLayerError());
     StartRender(GetMainWindow(), ScreenWidth, ScreenHeight, false);
     ApplyGuiSpace();
     CursorKind = 2;

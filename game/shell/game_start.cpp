@@ -2,6 +2,7 @@
 // thread and its state, and the colour constants.
 #include "game/shell/game_start.h"
 
+#include "engine/file_utils.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "game/campaign/ai_rules.h"
@@ -85,13 +86,14 @@ TLanguageSettings LanguageSettingsOf(std::string_view value) {
     return settings;
 }
 
-std::string FontFolderOf(std::string_view languageCode) {
-    const std::string code = Lower(languageCode);
-    if (code == "chs")
-        return "Fonts_China\\";
-    if (code == "jap")
-        return "Fonts_Japan\\";
-    return "Fonts\\";
+std::string ShownLanguage(std::string_view stored, std::string_view interfaceFolder, std::string& message) {
+    message.clear();
+    if (!LanguageSettingsOf(stored).Known || LanguageFontsPresent(interfaceFolder, stored))
+        return std::string(stored);
+    const std::string folder = std::string(interfaceFolder) + "Common\\" + FontFolderOf(stored);
+    message = "The language \"" + std::string(stored) + "\" cannot be shown: its fonts are missing in\n" +
+              ResolvePath(folder) + "\nThe game starts in English.";
+    return "eng";
 }
 
 TGuiSpace ComputeGuiSpace(int32_t screenWidth, int32_t screenHeight) {

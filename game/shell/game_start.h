@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/ini_file.h"
+#include "render/render_glue.h" // FontFolderOf
 
 #include <array>
 #include <atomic>
@@ -33,8 +34,9 @@ struct TLanguageSettings {
 };
 // The settings of a "Global_Language" value, compared in lower case.
 TLanguageSettings LanguageSettingsOf(std::string_view value);
-// The interface font folder of a lower-case language code: "Fonts_China\", "Fonts_Japan\", "Fonts\".
-std::string FontFolderOf(std::string_view languageCode);
+// The language the game starts in: the stored value when the interface folder holds its fonts, else
+// "eng" with the message that tells the player so (empty while the stored language can be shown).
+std::string ShownLanguage(std::string_view stored, std::string_view interfaceFolder, std::string& message);
 
 // ---- GUI space ----
 struct TGuiSpace {

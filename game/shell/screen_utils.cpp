@@ -121,8 +121,8 @@ void CopyOptionsDefaults() {
         OptionsIni.WriteString(d.Key, shipped.ReadString(d.Key));
     }
     if (!OptionsIni.Save(UserDataPath + std::string(ShippedOptionsName)))
-        ShellReport("The options could not be saved in " + UserDataPath + std::string(ShippedOptionsName) +
-                    ".");
+        ShellReport("The options could not be saved in " +
+                    ResolvePath(UserDataPath + std::string(ShippedOptionsName)) + ".");
 }
 
 int32_t LoadBackgroundImage(TGUI_GraphicWindow& window, int32_t oldTexture) {

@@ -1,5 +1,8 @@
 #include "platform/win32/message_box.h"
 
+#include "platform/win32/sdl_window.h"
+#include "platform/win32/window_internal.h"
+
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +21,40 @@ void DefaultMessageBox(const std::string& text, const std::string& caption, uint
         kind = SDL_MESSAGEBOX_ERROR;
     else if ((flags & 0xF0) == MB_ICONWARNING)
         kind = SDL_MESSAGEBOX_WARNING;
-    SDL_ShowSimpleMessageBox(kind, caption.c_str(), text.c_str(), nullptr);
+    // Tied to the game's window: the box stays above it and is answered before the game goes on.
+    SDL_MessageBoxButtonData button{};
+    button.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    button.buttonid = 1;
+    button.text = "OK";
+    SDL_MessageBoxData box{};
+    box.flags = kind;
+    box.window = MessageBoxParent();
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = 1;
+    box.buttons = &button;
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0 && box.window != nullptr)
+        SDL_ShowSimpleMessageBox(kind, caption.c_str(), text.c_str(), nullptr);
 }
 
 MessageBoxProc currentProc = DefaultMessageBox;
 
 } // namespace
+
+SDL_Window* MessageBoxParent() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return nullptr;
+    for (HWND window : detail::LocalWindows()) {
+        SDL_Window* sdl = SdlWindowOf(window);
+        if (sdl == nullptr)
+            continue;
+        const Uint32 flags = SDL_GetWindowFlags(sdl);
+        if ((flags & SDL_WINDOW_SHOWN) != 0 && (flags & SDL_WINDOW_HIDDEN) == 0)
+            return sdl;
+    }
+    return nullptr;
+}
 
 bool DisplayAvailable() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");

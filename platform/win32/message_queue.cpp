@@ -126,15 +126,21 @@ void TranslateText(const SDL_TextInputEvent& e) {
     if (window == nullptr)
         return;
     // The game's window is an 8-bit window: each typed character arrives as its byte in the active
-    // code page, '?' when the page lacks it (a character outside UTF-16's first plane included).
+    // code page. A character the page lacks (one outside UTF-16's first plane included) is not passed
+    // on: a field never receives a '?' in its place.
     std::u16string typed = Utf8ToWide(e.text);
     for (size_t i = 0; i < typed.size(); ++i) {
         char16_t unit = typed[i];
         bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < typed.size() && typed[i + 1] >= 0xDC00 &&
                     typed[i + 1] < 0xE000;
-        if (pair)
+        if (pair) {
             ++i;
-        Post(window, WM_CHAR, pair ? '?' : WideCharToCodePage(unit), 1);
+            continue;
+        }
+        const unsigned char byte = WideCharToCodePage(unit);
+        if (byte == '?' && unit != u'?')
+            continue;
+        Post(window, WM_CHAR, byte, 1);
     }
 }
 

@@ -12,5 +12,8 @@ namespace win32 {
 SDL_Window* SdlWindowOf(HWND window);
 // The layer's window of an SDL window; nullptr when the layer did not make it.
 HWND WindowOfSdl(SDL_Window* window);
+// The window a message box belongs to: the oldest shown window of this program, nullptr when none is
+// shown. The box is its transient, so the window manager keeps it above that window until answered.
+SDL_Window* MessageBoxParent();
 
 } // namespace win32

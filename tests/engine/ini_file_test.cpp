@@ -266,6 +266,16 @@ TEST(IniFiles, UnreadablePathEndsTheProgram) {
     EXPECT_HALT(ini.Load(path), "TIniFile.Load(" + path + ") -> FILE NOT FOUND!");
 }
 
+// The message names the file as the player finds it: a game path's backslashes become the real path.
+TEST(IniFiles, TheMissingFileMessageNamesTheRealPath) {
+    TempDir dir;
+    // A folder where the file should be: the reader cannot open it.
+    std::filesystem::create_directories(dir.Path() / "Interface" / "Common" / "Candara.ini");
+    TIniFile ini;
+    EXPECT_HALT(ini.Load(dir.Folder() + "interface\\Common\\Candara.ini"),
+                "TIniFile.Load(" + dir.Folder() + "Interface/Common/Candara.ini) -> FILE NOT FOUND!");
+}
+
 TEST(IniFiles, MixedCasePathLoadsAndSavesBackInPlace) {
     TempDir dir;
     dir.Write("Config/Options.ini", "[Main]\r\nA=1\r\n; keep");

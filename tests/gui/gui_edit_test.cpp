@@ -121,16 +121,17 @@ TEST_F(GuiEdits, BackspaceActsOncePerRelease) {
     EXPECT_TRUE(edit->IsFocused());
 }
 
-TEST_F(GuiEdits, TheCharacterThatOverflowsEndsTheTypingAndTheRestOfTheFrameIsLost) {
+TEST_F(GuiEdits, AFullEditDropsTheOverflowingCharactersAndKeepsTheKeyboard) {
     edit->Text.clear();
     ClickEdit();
     TypeFrame("abcdefgh");
     EXPECT_EQ(edit->Text, u"abcdef");
-    EXPECT_EQ(edit->SavedText, u"abcdef");
-    EXPECT_FALSE(edit->CaretShown);
-    EXPECT_FALSE(edit->IsFocused());
-    TypeFrame("z");
+    EXPECT_TRUE(edit->IsFocused()); // a further key (Space) goes nowhere else
+    TypeFrame("z ");
     EXPECT_EQ(edit->Text, u"abcdef");
+    KeyFrame(SDL_SCANCODE_BACKSPACE);
+    TypeFrame("xy");
+    EXPECT_EQ(edit->Text, u"abcdex");
 }
 
 TEST_F(GuiEdits, TheMarginIsKeptFreeOnBothSidesWhenTyping) {

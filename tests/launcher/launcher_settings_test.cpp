@@ -178,6 +178,33 @@ TEST_F(LauncherSettings, SaveWritesWhatTheUserChanged) {
     EXPECT_NE(saved.find("UsedVideo=1"), std::string::npos) << saved;
 }
 
+// The game folder has the Japanese fonts and not the Chinese ones: Chinese is not offered, the items
+// after it still store their own language, and a stored Chinese becomes the language the user sees.
+TEST_F(LauncherSettings, OnlyLanguagesTheGameFolderCanShowAreOffered) {
+    WriteFolder();
+    for (const char* file : {"Candara_11px_white.ini", "Candara_13px_white.ini", "Candara_15px_white.ini",
+                             "Candara_17px_white.ini", "Candara_19px_white.ini", "Candara_21px_white.ini",
+                             "Candara_23px_white.ini", "Candara_23px_stroke.ini", "Candara_25px_white.ini",
+                             "Candara_30px_white.ini", "Arial_9px_numbers.ini"})
+        Folder.Write(std::string("Interface/Common/Fonts_Japan/") + file, "x");
+    AppData.Write("Velmora_Tarn/Options_Game.ini", "[Main]\r\nGlobal_Language=Chs\r\n");
+    TLauncher& launcher = Start();
+    ASSERT_EQ(launcher.rgLanguage->Count(), 8);
+    EXPECT_EQ(win32::WideToUtf8(launcher.rgLanguage->Item(6)), "Espanol");
+    EXPECT_EQ(win32::WideToUtf8(launcher.rgLanguage->Item(7)), "Japanese");
+    EXPECT_EQ(launcher.rgLanguage->ItemIndex(), 0);
+    ASSERT_TRUE(launcher.SaveSettings());
+    EXPECT_NE(UserOptions().find("Global_Language=eng\r\n"), std::string::npos) << UserOptions();
+
+    TLauncher& again = Start();
+    again.rgLanguage->UserClick(7);
+    EXPECT_EQ(again.LanguageCode, "Jap");
+    // The captions follow the language by its own place in the texts, not by the item's.
+    EXPECT_EQ(win32::WideToUtf8(again.rgLanguage->Item(7)), "Japanese");
+    ASSERT_TRUE(again.SaveSettings());
+    EXPECT_NE(UserOptions().find("Global_Language=Jap\r\n"), std::string::npos) << UserOptions();
+}
+
 TEST_F(LauncherSettings, ExitLeavesTheOptionsFileByteIdentical) {
     WriteFolder();
     const std::string stored =

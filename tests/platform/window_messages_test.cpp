@@ -135,6 +135,20 @@ LPARAM Lp(uint32_t value) {
 
 } // namespace
 
+// A box belongs to the program's shown window (the window manager keeps it above that one), never to a
+// hidden helper window; with nothing shown it stands alone.
+TEST_F(WindowMessages, AMessageBoxBelongsToTheShownWindow) {
+    EXPECT_EQ(MessageBoxParent(), SdlWindowOf(window));
+    ShowWindow(window, SW_HIDE);
+    HWND other = CreateWindowEx(0, "TestWindows", "", WS_POPUP, 0, 0, 320, 200);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(MessageBoxParent(), nullptr);
+    ShowWindow(other, SW_SHOW);
+    EXPECT_EQ(MessageBoxParent(), SdlWindowOf(other));
+    DestroyWindow(other);
+    EXPECT_EQ(MessageBoxParent(), nullptr);
+}
+
 TEST_F(WindowMessages, SdlEventsArriveAsWindowMessagesWithWin32Parameters) {
     const std::vector<EventCase> cases = {
         {"letter down and up",
@@ -225,8 +239,10 @@ TEST_F(WindowMessages, TypedCharactersArriveAsBytesOfTheActiveCodePage) {
     const Case cases[] = {
         {1252, "a\xC3\xA9\xE2\x82\xAC", {'a', 0xE9, 0x80}},
         {1251, "\xD0\x96\xD1\x8F\xD1\x96", {0xC6, 0xFF, 0xB3}},
-        {1251, "\xC3\xA9", {'?'}},
-        {1252, "\xF0\x9F\x98\x80z", {'?', 'z'}},
+        // A letter the page lacks is not typed at all; a typed '?' stays one.
+        {1251, "\xC3\xA9", {}},
+        {1252, "\xD0\x96?\xD1\x8F", {'?'}},
+        {1252, "\xF0\x9F\x98\x80z", {'z'}},
     };
     const int previousPage = ActiveCodePage();
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // name.
 #include "engine/file_utils.h"
 #include "engine/main_window.h"
+#include "engine/support_folders.h"
 #include "engine/system.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -46,12 +47,16 @@ protected:
         MainRender = T3D_Render::Create();
         MainRenderExists = true;
         MainRender->InitDevice(MainWindow, FrameWidth, FrameHeight, false, 0, 0, D3DFMT_D24S8);
-        ProgramFolder = Dir.Folder();
+        // Screenshots go to the user's folder, never the program's (which may be read-only).
+        ProgramFolder = Dir.Folder() + "program/";
+        UserDataPath = Dir.Folder();
     }
     void TearDown() override {
         if (MainRender)
             MainRender->Destroy();
         ResetRenderGlue();
+        ProgramFolder.clear();
+        UserDataPath.clear();
         GlWindowTest::TearDown();
     }
 

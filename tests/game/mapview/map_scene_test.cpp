@@ -6,11 +6,15 @@
 #include "game/campaign/map_cells.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/story_seams.h"
+#include "render/main_thread_jobs.h"
 #include "tests/game/mapview/map_scene_fixture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -393,10 +397,20 @@ TEST_F(MapSceneTest, SeamsReachTheSceneProcedures) {
     CampaignView.SetMapArmyRenderCount(1);
     EXPECT_EQ(MapArmyRenders.size(), 1u);
     EXPECT_EQ(MapViewLink.SetObjectGroupVisible, &SetObjectGroupVisible);
-    EXPECT_EQ(SavedGameView.ClearMapScene, &ClearMapScene);
     EXPECT_EQ(SavedGameView.CreateMapObjects, &CreateMapObjects);
     EXPECT_EQ(SavedGameView.CreateArmyObjects, &CreateArmyObjects);
-    SavedGameView.ClearMapArmies();
+    // A load runs on the loader's thread; the clears wait for the main thread and run there.
+    std::atomic<bool> done{false};
+    std::thread loader([&done] {
+        SavedGameView.ClearMapArmies();
+        SavedGameView.ClearMapScene();
+        done = true;
+    });
+    while (!done.load()) {
+        DrainMainThreadJobs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    loader.join();
     EXPECT_TRUE(MapArmyRenders.empty());
     ResetCampaignSeams();
     ResetMapViewLink();

@@ -112,6 +112,47 @@ TEST_F(MenusGl, ATutorialPagePopsUpCentred) {
     EXPECT_GT(Ink(copy, 130, 34, 382, 222), 250 * 180);
 }
 
+// The browsing viewer on the sample pictures at a 1280 x 720 window's GUI space: its frame holds the
+// page, the title list and both buttons with their captions, and the list shows each title on a row of
+// its own between blank rows.
+TEST_F(MenusGl, TheBrowsingViewerKeepsPageListAndButtonsInsideItsFrame) {
+    TIniFile ini;
+    ASSERT_TRUE(ini.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/tutorials.ini"));
+    LoadTutorials(ini, TutorialsFolder());
+    const int32_t width = GuiWidth, height = GuiHeight;
+    GuiWidth = 1866;
+    GuiHeight = 1050;
+    BuildTutorialsWindow(MainRender);
+    OpenTutorialsWindow();
+    const TGUI_Window* w = TutorialsWindow;
+    EXPECT_GE(w->Width, 1645);
+    EXPECT_GE(w->X, 0);
+    EXPECT_LE(w->X + w->Width, GuiWidth);
+    int visible = 0;
+    const TGUI_StringList* list = nullptr;
+    for (const TGUI_Object* o : w->Children) {
+        if (!o->Visible)
+            continue;
+        ++visible;
+        EXPECT_GE(o->X, w->X);
+        EXPECT_GE(o->Y, w->Y);
+        EXPECT_LE(o->X + o->Width, w->X + w->Width);
+        EXPECT_LE(o->Y + o->Height, w->Y + w->Height);
+        if (const auto* l = dynamic_cast<const TGUI_StringList*>(o))
+            list = l;
+    }
+    GuiWidth = width;
+    GuiHeight = height;
+    EXPECT_EQ(visible, 6); // page, close and exit buttons, two captions, the list
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->Count, 3);
+    EXPECT_EQ(list->Texts[0], u"");
+    EXPECT_EQ(list->Texts[1], TutorialsList[0].Title);
+    EXPECT_EQ(list->Texts[2], u"");
+    for (int32_t i = 0; i < list->Count; ++i)
+        EXPECT_EQ(list->Texts[static_cast<size_t>(i)].find_first_of(u"\r\n"), std::u16string::npos);
+}
+
 TEST_F(MenusGl, TheCreditsScrollOverTheRightHalf) {
     TIniFile credits;
     ASSERT_TRUE(credits.Load(InterfacePath + "CreditsEng.txt"));

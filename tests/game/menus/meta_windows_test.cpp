@@ -166,6 +166,30 @@ TEST_F(MetaWindows, ReminderButtonsChooseTheScenario) {
     EXPECT_EQ(chosen, 1);
 }
 
+// The sample layout: the panel is wide enough for the English question on one line (about 8 pixels a
+// letter in the 17-pixel font), "Yes" and "No" stand side by side on it, "Yes" on the left.
+TEST_F(MetaWindows, TheReminderPanelHoldsItsQuestionAndItsButtonsSideBySide) {
+    BuildTutorReminderWindow(Render, LayoutFolder.c_str());
+    ASSERT_NE(TutorReminderWindow, nullptr);
+    const TGUI_Object* yes = TutorReminderWindow->FindObject("b_Yes");
+    const TGUI_Object* no = TutorReminderWindow->FindObject("b_No");
+    ASSERT_NE(yes, nullptr);
+    ASSERT_NE(no, nullptr);
+    const int32_t x = TutorReminderWindow->GetValue("panel.x");
+    const int32_t y = TutorReminderWindow->GetValue("panel.y");
+    const int32_t width = TutorReminderWindow->GetValue("panel.width");
+    const int32_t height = TutorReminderWindow->GetValue("panel.height");
+    const std::string question = "You have not finished the tutorial yet. Would you like to play it now?";
+    EXPECT_GE(width, 8 * static_cast<int32_t>(question.size()) + 40);
+    ASSERT_GT(yes->Width, 0);
+    EXPECT_LE(yes->X + yes->Width, no->X);
+    EXPECT_EQ(yes->Y, no->Y);
+    EXPECT_GE(yes->X, x);
+    EXPECT_LE(no->X + no->Width, x + width);
+    EXPECT_GE(yes->Y, y + 86 + 20); // below the question
+    EXPECT_LE(yes->Y + yes->Height, y + height);
+}
+
 TEST_F(MetaWindows, TheTransferOpensTheMapWhenTheLoadIsDone) {
     BuildTransferWindow(Render, LayoutFolder.c_str());
     ASSERT_NE(TransferWindow, nullptr);

@@ -419,6 +419,31 @@ TEST_F(NewGameScreen, SpaceTypedIntoTheNameDoesNotPressAndTheNameIsKept) {
     EXPECT_EQ(HeroNameEditText(), u"Sir  Ed");
 }
 
+// After Cancel on the difficulty screen the name box has the keyboard again: typed letters go into it and
+// Space does not go on. (A full box keeping the keyboard is the edit's own, GuiEdits.)
+TEST_F(NewGameScreen, TheNameBoxHasTheKeyboardAgainWhenItsScreenComesBack) {
+    AddScenario("November_Battle", true, false);
+    BuildWindows();
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    ASSERT_EQ(Top(), SelectHeroWindow);
+    ASSERT_NE(FocusedEdit, nullptr);
+    FocusedEdit->Text = u"Ed";
+    Click(Find(SelectHeroWindow, "b_Yes"));
+    ASSERT_EQ(Top(), SelectLevelWindow);
+    Click(Find(SelectLevelWindow, "b_Back"));
+    ASSERT_EQ(Top(), SelectHeroWindow);
+    Type("na");
+    RunFrame();
+    EXPECT_EQ(HeroNameEditText(), u"Edna");
+    KeyDown(SDL_SCANCODE_SPACE);
+    Type(" ");
+    RunFrame();
+    KeyUp(SDL_SCANCODE_SPACE);
+    RunFrame();
+    EXPECT_EQ(Top(), SelectHeroWindow);
+    EXPECT_EQ(HeroNameEditText(), u"Edna ");
+}
+
 TEST_F(NewGameScreen, AScenarioWithoutPersonalizationHidesTheBoxAndLoadsWithoutIt) {
     AddScenario("November_Battle", true, false, false);
     BuildWindows();

@@ -328,8 +328,10 @@ TEST_F(NewGameTest, LoaderStatesAndStepsOfANewGame) {
     ScenarioLoadingOpened();
     EXPECT_EQ(ScenarioLoadState.load(), 0);
     ScenarioLoadingControl();
-    while (seenState.load() < 0)
+    while (seenState.load() < 0) {
+        DrainMainThreadJobs(); // the old map is cleared on this thread
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(seenState.load(), 1);
     EXPECT_EQ(ScenarioLoadState.load(), 1);
     EXPECT_EQ(LoadProgressTotal.load(), 388 + 3 * 2);
@@ -350,6 +352,20 @@ TEST_F(NewGameTest, LoaderStatesAndStepsOfANewGame) {
     JoinSaveWriter();
     EXPECT_TRUE(IsFilePresent(SaveFolderPath + StartScenarioName + ".startscenario"));
     EXPECT_EQ(SaveCount, 0);
+}
+
+// The old map's armies and scene hold device objects: the loader thread has them released on the main
+// thread (a device call from another thread is refused, and what it should free stays).
+TEST_F(NewGameTest, TheOldMapIsReleasedOnTheMainThread) {
+    Write(Playable(u"Battle"), "Scenarios/A.ToV");
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    NewGameLinks.ClearMapArmies = [](bool) {
+        Calls.push_back(OnJobsMainThread() ? "armies main" : "armies other");
+    };
+    NewGameLinks.ClearMapScene = [] { Calls.push_back(OnJobsMainThread() ? "scene main" : "scene other"); };
+    RunLoaderToEnd();
+    EXPECT_TRUE(ScenarioLoadSucceeded.load());
+    EXPECT_EQ(Calls, (std::vector<std::string>{"armies main", "scene main"}));
 }
 
 TEST_F(NewGameTest, NoHeroChoiceKeepsThePreviousClass) {

@@ -23,6 +23,7 @@ TEST_F(SaveFolderTest, TitlesBecomeSafeFileNamesNumberedWhileTheExactNameExists)
     for (const std::string& name : Names(PrivateSaves))
         EXPECT_TRUE(Exists(name)) << name;
     EXPECT_EQ(PrivateSaves[0].Title, u"Dawn: part 1/2"); // the shown title is not sanitised
+    EXPECT_EQ(PrivateSaves[2].Title, u"Dawn: part 1/2[2]");
     EXPECT_EQ(SaveCount, 3);
 
     struct Case {
@@ -35,13 +36,12 @@ TEST_F(SaveFolderTest, TitlesBecomeSafeFileNamesNumberedWhileTheExactNameExists)
          "a_b_c_d_e_f.sav"},
         {u"Night.sav", "Night.sav"},
         {u"Old.savage", "Old.sa.sav"}, // the last four characters go whenever ".sav" appears
-        {u"Who*?", "Who*?.sav"},
+        {u"Who*?<>", "Who____.sav"},   // never a "?" in a save's file name
     };
-    dir.Write("saves/Whoab.sav", "x"); // a wildcard test would take this for "Who*?.sav"
     for (const Case& c : cases)
         EXPECT_EQ(MakeSaveFileName(c.Title), c.File) << WideToNarrow(c.Title);
-    dir.Write("saves/Who*?.sav", "x");
-    EXPECT_EQ(MakeSaveFileName(u"Who*?"), "Who*?[1].sav");
+    dir.Write("saves/Who____.sav", "x");
+    EXPECT_EQ(MakeSaveFileName(u"Who*?<>"), "Who____[1].sav");
 }
 
 TEST_F(SaveFolderTest, LongTitlesAreCutTo58CharactersBeforeNaming) {
@@ -112,9 +112,36 @@ TEST_F(SaveFolderTest, ACyrillicTitleKeepsItsLettersInTheFileAndTheStoredTitle) 
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "saves" / std::filesystem::path(u8"Привет.sav")));
     ReadSaveFolder();
     ASSERT_EQ(PrivateSaves.size(), 1u);
-    EXPECT_EQ(PrivateSaves[0].Title, u"Привет.sav");
+    EXPECT_EQ(PrivateSaves[0].Title, u"Привет");
     EXPECT_GE(PrivateSaves[0].UnitCount, 0) << "the save reads back";
     win32::SetCodePage(page);
+}
+
+// Saves of one minute under the default title are told apart, and every save reads the same title after
+// a restart (the folder read again) as before, an overwritten one included.
+TEST_F(SaveFolderTest, EachSaveKeepsOneTitleAcrossARestart) {
+    ProfileName = "Player";
+    const std::u16string minute = MakeDefaultSaveName();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(SaveNow(minute)); // the default title of three saves in one minute
+    ASSERT_TRUE(SaveNow(u"Camp: day 2"));
+    auto titles = [] {
+        std::vector<std::u16string> list;
+        for (const TSavedGameEntry& e : PrivateSaves)
+            list.push_back(e.Title);
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const std::vector<std::u16string> expected = {u"Camp: day 2", minute, minute + u"[1]", minute + u"[2]"};
+    EXPECT_EQ(titles(), expected);
+    SaveListMode = 3;
+    SaveSelection = 3;
+    ASSERT_EQ(PrivateSaves[3].Title, u"Camp: day 2");
+    SaveWindowConfirm(); // overwrites it
+    JoinSaveWriter();
+    EXPECT_EQ(titles(), expected);
+    ReadSaveFolder();
+    EXPECT_EQ(titles(), expected);
 }
 
 TEST_F(SaveFolderTest, ARefusedWriteListsCountsAndChangesNothing) {
@@ -172,7 +199,7 @@ TEST_F(SaveFolderTest, HeadersOfEditedSavesAreReadWithinTheirRecords) {
     };
     const auto head = [](TSections& s) -> TGameHead& { return FindSection(s, "GameHead")->At<TGameHead>(0); };
     const Case cases[] = {
-        {"plain", [](TSections&) {}, u"plain.sav", u"Fixture", 300},
+        {"plain", [](TSections&) {}, u"plain", u"Fixture", 300}, // the title it was saved with
         {"long",
          [&](TSections& s) {
              std::fill(std::begin(head(s).Caption), std::end(head(s).Caption), u'L');
@@ -193,7 +220,7 @@ TEST_F(SaveFolderTest, HeadersOfEditedSavesAreReadWithinTheirRecords) {
              s.push_back(
                  {"GameScenario", 12, 1, {'O', 'l', 'd', ' ', 'T', 'i', 't', 'l', 'e', '\r', '\n', 0}});
          },
-         u"narrow.sav", u"Old Title", 300},
+         u"narrow", u"Old Title", 300},
     };
     for (const Case& c : cases) {
         const std::string name = std::string(c.Name) + ".sav";

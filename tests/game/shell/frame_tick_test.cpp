@@ -2,10 +2,12 @@
 #include "engine/main_window.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
+#include "engine/text.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
 #include "game/core/personage.h"
+#include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/music.h"
 #include "game/shell/shell_services.h"
@@ -244,7 +246,8 @@ protected:
         previousTick = SetTickSource(FrameTicks);
         frameTicks = 1000;
         ResetGameClock();
-        ProgramFolder = dir.Folder();
+        ProgramFolder = dir.Folder() + "program/"; // screenshots go to the user's folder, not here
+        UserDataPath = dir.Folder();
         Processor->OnAfterFrame = FrameTick;
     }
     void TearDown() override {
@@ -253,6 +256,9 @@ protected:
         ResetShellServices();
         SetTickSource(previousTick);
         ResetGameClock();
+        ResetConsole();
+        ProgramFolder.clear();
+        UserDataPath.clear();
         GuiFixture::TearDown();
     }
     std::vector<std::string> Screenshots() {
@@ -287,6 +293,21 @@ TEST_F(FrameTickTest, F11HeldThreeFramesWritesOneFileOnRelease) {
     EXPECT_EQ(header[16], 24);
     RunFrame();
     EXPECT_EQ(Screenshots().size(), 1u);
+    // The player is told where it went.
+    EXPECT_EQ(ConsoleNoticeShown(), u"Screenshot: " + NarrowToWide(dir.Folder() + files[0]));
+}
+
+TEST_F(FrameTickTest, AScreenshotThatCannotBeWrittenIsSaid) {
+    ScreenshotSurface =
+        Render->Texture_CreateTarget(0, 640, 480, 1, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_UNKNOWN);
+    UserDataPath = dir.Folder() + "missing/";
+    KeyDown(SDL_SCANCODE_F11);
+    RunFrame();
+    KeyUp(SDL_SCANCODE_F11);
+    RunFrame();
+    EXPECT_TRUE(Screenshots().empty());
+    EXPECT_EQ(ConsoleNoticeShown(),
+              u"The screenshot could not be written to " + NarrowToWide(dir.Folder() + "missing/"));
 }
 
 TEST_F(FrameTickTest, CursorSpriteFollowsTheKind) {

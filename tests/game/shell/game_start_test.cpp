@@ -1,3 +1,4 @@
+#include "engine/file_utils.h"
 #include "engine/main_window.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
@@ -7,6 +8,7 @@
 #include "game/shell/shell_services.h"
 #include "render/main_thread_jobs.h"
 #include "tests/support/halt_catcher.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,40 @@ TEST(GameStartLanguage, FontFolders) {
     EXPECT_EQ(FontFolderOf("CHS"), "Fonts_China\\");
     EXPECT_EQ(FontFolderOf("eng"), "Fonts\\");
     EXPECT_EQ(FontFolderOf(""), "Fonts\\");
+}
+
+// An interface folder with the common fonts and the Japanese ones, without the Chinese ones.
+TEST(GameStartLanguage, ALanguageWhoseFontsAreMissingStartsInEnglishAndSaysWhere) {
+    TempDir dir;
+    for (const char* folder : {"Fonts", "Fonts_Japan"})
+        for (const char* file : {"Candara_11px_white.ini", "Candara_13px_white.ini", "Candara_15px_white.ini",
+                                 "Candara_17px_white.ini", "Candara_19px_white.ini", "Candara_21px_white.ini",
+                                 "Candara_23px_white.ini", "Candara_23px_stroke.ini",
+                                 "Candara_25px_white.ini", "Candara_30px_white.ini", "Arial_9px_numbers.ini"})
+            dir.Write(std::string("Interface/Common/") + folder + "/" + file, "x");
+    InvalidatePathCache();
+    const std::string interface = dir.Folder() + "Interface\\";
+    struct Case {
+        const char* Stored;
+        const char* Shown;
+        bool Told;
+    };
+    for (const Case c : {Case{"chs", "eng", true}, Case{"Chs", "eng", true}, Case{"jap", "jap", false},
+                         Case{"rus", "rus", false}, Case{"eng", "eng", false}, Case{"xyz", "xyz", false}}) {
+        SCOPED_TRACE(c.Stored);
+        std::string message;
+        EXPECT_EQ(ShownLanguage(c.Stored, interface, message), c.Shown);
+        EXPECT_EQ(!message.empty(), c.Told);
+    }
+    std::string message;
+    ShownLanguage("chs", interface, message);
+    // The real folder, as the player finds it: no backslash.
+    EXPECT_NE(message.find(dir.Folder() + "Interface/Common/Fonts_China"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\\'), std::string::npos) << message;
+    // Japanese with one font file missing is not shown either.
+    std::filesystem::remove(dir.Path() / "Interface/Common/Fonts_Japan/Arial_9px_numbers.ini");
+    InvalidatePathCache();
+    EXPECT_EQ(ShownLanguage("jap", interface, message), "eng");
 }
 
 TEST(GameStartGuiSpace, AtLeastTheMinimumWithTheWindowsRatio) {

@@ -1,3 +1,4 @@
+#include "engine/file_utils.h"
 #include "engine/game_clock.h"
 #include "engine/ini_file.h"
 #include "engine/sound.h"
@@ -342,7 +343,8 @@ TEST_F(SoundDatabaseTest, SoundOffLoadsNothing) {
 }
 
 TEST_F(SoundDatabaseTest, AMissingStaticOggLoopEndsTheProgram) {
-    EXPECT_HALT(LoadSoundDatabase(), "OGG_LoadSound(" + MusicPath + "plain_day_loop.ogg) -> FILE NOT FOUND!");
+    EXPECT_HALT(LoadSoundDatabase(),
+                "OGG_LoadSound(" + ResolvePath(MusicPath + "plain_day_loop.ogg") + ") -> FILE NOT FOUND!");
 }
 
 TEST_F(SoundDatabaseTest, LoadSoundTakesOnlyKnownExtensions) {

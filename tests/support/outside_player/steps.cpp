@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
@@ -1051,6 +1052,35 @@ struct Road {
         return W.WaitStill("the saved game's map", 60, 200);
     }
 
+    // The game program's resident memory in kB (0 when it cannot be read).
+    long GameMemoryKb() const {
+        std::ifstream status("/proc/" + std::to_string(W.Game) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::atol(line.c_str() + 6);
+        return 0;
+    }
+
+    // Two more new games in the process that has played already, each to its map and back to the main
+    // menu: the old map is released on the main thread (a refused device call fails the step) and the
+    // memory after the second is about that after the first.
+    bool NewGamesInOneProcess() {
+        long resident[2] = {0, 0};
+        for (long& kb : resident) {
+            if (!NewGame() || !Hero() || !Difficulty() || !OpeningStory() || !InGameMenu() || !ExitToMenu())
+                return false;
+            SleepMs(2000);
+            kb = GameMemoryKb();
+        }
+        std::printf("resident memory after each new game: %ld kB, %ld kB\n", resident[0], resident[1]);
+        if (resident[0] <= 0)
+            return Fail("the game's memory could not be read");
+        if (resident[1] - resident[0] > 16 * 1024)
+            return Fail("the memory grew by " + std::to_string((resident[1] - resident[0]) / 1024) +
+                        " MB from one new game to the next");
+        return true;
+    }
+
     static constexpr const char* HeroNameTyped = "ilmar";
 
     bool QuitFromMainMenu() {
@@ -1165,6 +1195,7 @@ int PlayTheRoad(Walk& walk) {
                       road.Step("load_at_start", [&] { return road.LoadFromMainMenu(); }) &&
                       road.Step("in_game_menu_after_load_at_start", [&] { return road.InGameMenu(); }) &&
                       road.Step("exit_to_main_menu_last", [&] { return road.ExitToMenu(); }) &&
+                      road.Step("new_games_in_one_process", [&] { return road.NewGamesInOneProcess(); }) &&
                       road.Step("quit_game_last", [&] { return road.QuitFromMainMenu(); });
     if (!held) {
         std::printf("--- the programs' output (last lines) ---\n%s\n", Tail(walk.Launcher.Log(), 40).c_str());
