@@ -18,6 +18,7 @@
 #include "engine/system.h"
 #include "game/campaign/campaign_state.h"
 #include "game/mapview/map_drawing.h"
+#include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/shell/scene_2d.h"
@@ -77,7 +78,7 @@ void MapFramesOnOpenGL(benchmark::State& state) {
         }
         // The interface's composite quad, as the start-up makes its mesh and the scenario loader adds it.
         CreateGuiQuadMesh(*MainRender, W, H);
-        CreateMapGuiQuad(16384);
+        CreateMapGuiQuad(static_cast<int32_t>(MapGroup::GuiQuad));
         // The hero's arrival at his building: the window's stand-in closes at once, the map goes on.
         const TSampleMapScreen entered =
             EnterSampleMapScreen(1.0f, MapTicks, [](int32_t) { HeroTargetBuilding = 0; });

@@ -1,20 +1,25 @@
 // Meshes: the import of a generated COLLADA grid of 50,176 vertices (223 x 223 quads, 298,374 corners
-// before the weld), the weld alone on the same corners, and the load of the same model from a ".D3D"
-// file through the mesh table on the recording device.
+// before the weld), the weld alone on the same corners, the load of the same model from a ".D3D" file
+// through the mesh table on the recording device, and the packing of 100,000 vertices into the terrain's
+// format (a normal, eight texture coordinates and three weights each; the scenario load packs every
+// terrain block so) and into the normal-mapped format.
 #include "engine/system.h"
 #include "platform/d3d9/recording_device.h"
 #include "render/collada.h"
 #include "render/d3d_check.h"
 #include "render/mesh.h"
 #include "render/render_device.h"
+#include "render/vertex_formats.h"
 #include "tests/support/mesh_collada_fixture.h"
 #include "tests/support/mesh_writer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,6 +118,46 @@ void BM_LoadMeshFile(benchmark::State& state) {
 }
 
 } // namespace
+
+namespace {
+
+// Vertices as the terrain blocks make them: varied normals, texture coordinates and weights.
+T3D_VertexArray PackingVertices(int count) {
+    T3D_VertexArray vertices(static_cast<size_t>(count), ZeroInputVertex());
+    for (int i = 0; i < count; ++i) {
+        T3D_InputVertex& v = vertices[static_cast<size_t>(i)];
+        const float a = static_cast<float>(i) * 0.001f;
+        v.Position = {a, std::sin(a) * 20.0f, a * 0.5f};
+        v.Normal = {std::sin(a), 1.0f, std::cos(a * 3.0f)};
+        v.Tangent = {1.0f, std::sin(a * 7.0f), 0.0f};
+        v.Binormal = {0.0f, std::cos(a * 5.0f), 1.0f};
+        v.TexCoord0 = {a * 0.25f, a * 0.125f};
+        v.TexCoord1 = {std::fmod(a, 1.0f), std::fmod(a * 3.0f, 1.0f)};
+        v.TexCoord2 = {0.5f * std::sin(a), 0.5f * std::cos(a)};
+        v.TexCoord3 = {std::fmod(a * 11.0f, 1.0f), 0.25f};
+        v.BoneWeights[0] = std::fmod(a * 13.0f, 50.0f);
+        v.BoneWeights[1] = std::fmod(a * 17.0f, 50.0f);
+        v.BoneWeights[2] = std::fmod(a, 1.0f);
+        v.Color = 0xFF808080u;
+    }
+    return vertices;
+}
+
+void BM_PackVertices(benchmark::State& state) {
+    const int32_t format = static_cast<int32_t>(state.range(0));
+    const T3D_VertexArray vertices = PackingVertices(100000);
+    std::vector<uint8_t> out(vertices.size() * static_cast<size_t>(MeshFormatStride(format)));
+    for (auto _ : state) {
+        for (size_t i = 0; i < vertices.size(); ++i)
+            ConvertInputVertex(format, vertices[i],
+                               out.data() + i * static_cast<size_t>(MeshFormatStride(format)));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(vertices.size()));
+}
+} // namespace
+
+BENCHMARK(BM_PackVertices)->Arg(MESH_LANDSKAPE)->Arg(MESH_NORMALMAPPED)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ImportColladaWithWeld)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WeldOnly)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "engine/math_matrix.h"
 
+#include "engine/extended_rounding.h"
 #include "engine/records.h"
 
 #include <cmath>
@@ -294,10 +295,19 @@ void PackNormal(const TVector3& v, uint8_t& x, uint8_t& y, uint8_t& z) {
         z = 127;
         return;
     }
-    LD length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    // Worked out in double, and again in long double only for a byte that lies near a half (the two
+    // lengths and quotients differ by far less than 1e-6): every mesh's vertices are packed here.
+    const double d[3] = {static_cast<double>(c[0]), static_cast<double>(c[1]), static_cast<double>(c[2])};
+    const double lengthD = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     uint8_t out[3];
     for (int i = 0; i < 3; ++i) {
-        int64_t b = RoundToInt64(c[i] * 127.0L / length) + 127;
+        const int64_t b = RoundLikeExtended(d[i] * 127.0 / lengthD,
+                                            [&] {
+                                                const LD length =
+                                                    std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+                                                return c[i] * 127.0L / length;
+                                            }) +
+                          127;
         out[i] = static_cast<uint8_t>(b < 0 ? 0 : (b > 255 ? 255 : b));
     }
     x = out[0];

@@ -1,5 +1,6 @@
 // Conversion of the generic input vertex into the byte layouts of the ten vertex formats. The layouts
 // are those of the renderer's vertex declarations (vertex_formats.cpp): slot n is format n.
+#include "engine/extended_rounding.h"
 #include "engine/records.h"
 #include "render/mesh.h"
 #include "render/vertex_formats.h"
@@ -34,20 +35,29 @@ void PutNormal(uint8_t* out, const TVector3& v, uint8_t fourth = 0) {
     out[3] = fourth;
 }
 
+// value x scale rounded to the nearest integer (halves to even) as the extended-precision product rounds.
+// The product is taken in double: for the scales 4096, 32767 and 255 it is exact, for 255 / 50 and 3276.7
+// it differs from the extended one by far less than 1e-6, and a product that close to a half is worked
+// out again in long double, so the packed bytes are those of the extended arithmetic.
+int64_t RoundScaled(float value, double scale, long double exactScale) {
+    return RoundLikeExtended(static_cast<double>(value) * scale,
+                             [&] { return static_cast<long double>(value) * exactScale; });
+}
+
 // value x scale rounded to the nearest integer, kept as a 16-bit field (the low 16 bits).
-void PutScaledShort(uint8_t* out, float value, long double scale) {
-    PutU16(out, static_cast<uint16_t>(RoundToInt64(static_cast<long double>(value) * scale)));
+void PutScaledShort(uint8_t* out, float value, double scale) {
+    PutU16(out, static_cast<uint16_t>(RoundScaled(value, scale, scale)));
 }
 
 // value x scale rounded, kept within 0..cap.
-uint8_t ScaledByte(float value, long double scale, int64_t cap) {
-    const int64_t v = RoundToInt64(static_cast<long double>(value) * scale);
+uint8_t ScaledByte(float value, double scale, long double exactScale, int64_t cap) {
+    const int64_t v = RoundScaled(value, scale, exactScale);
     return static_cast<uint8_t>(v < 0 ? 0 : (v > cap ? cap : v));
 }
 
 // The second texture pair of the tree-crown format: unsigned, 65,535 or more stored as 65,534.
 uint16_t TreeCrownCoordinate(float value) {
-    const int64_t v = RoundToInt64(static_cast<long double>(value) * 3276.7L);
+    const int64_t v = RoundScaled(value, 3276.7, 3276.7L);
     return static_cast<uint16_t>(v < 0 ? 0 : (v >= 65535 ? 65534 : v));
 }
 
@@ -104,9 +114,9 @@ void ConvertInputVertex(int32_t format, const T3D_InputVertex& v, uint8_t* out) 
             PutScaledShort(out + 18 + 4 * i, coords[i].y, 32767);
         }
         std::memcpy(out + 32, v.Extra, 4);
-        out[36] = ScaledByte(v.BoneWeights[0], 255.0L / 50.0L, 255);
-        out[37] = ScaledByte(v.BoneWeights[1], 255.0L / 50.0L, 255);
-        out[38] = ScaledByte(v.BoneWeights[2], 255.0L, 255);
+        out[36] = ScaledByte(v.BoneWeights[0], 255.0 / 50.0, 255.0L / 50.0L, 255);
+        out[37] = ScaledByte(v.BoneWeights[1], 255.0 / 50.0, 255.0L / 50.0L, 255);
+        out[38] = ScaledByte(v.BoneWeights[2], 255.0, 255.0L, 255);
         break;
     }
     case MESH_SKINNED:
@@ -114,7 +124,7 @@ void ConvertInputVertex(int32_t format, const T3D_InputVertex& v, uint8_t* out) 
         PutNormalMapped(out, v);
         std::memcpy(out + 32, v.BoneIndices, 4);
         for (int i = 0; i < 4; ++i)
-            out[36 + i] = ScaledByte(v.BoneWeights[i], 255.0L, 255);
+            out[36 + i] = ScaledByte(v.BoneWeights[i], 255.0, 255.0L, 255);
         break;
     case MESH_SPRITE: {
         const float w = 1.0f;

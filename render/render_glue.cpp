@@ -83,9 +83,10 @@ int32_t CreateGuiQuad(std::string_view sceneName, int32_t order, int32_t& rememb
         quad.Textures.push_back(T3D_SceneMeshTexture{gui->Target, 0, 1, 1});
     quad.SetShader(ShadersPath + std::string(SpriteVertexShader), "MAIN", SHADER_VERTEX);
     quad.SetShader(ShadersPath + std::string(SpritePixelShader), "MAIN", SHADER_PIXEL);
-    // The order value is the quad's pass mask: the scene's MAIN pass draws it, its picking, depth and shadow
-    // passes leave it out (the map's 16384, the arena's 73). The quad comes last in the scene's draw order,
-    // after every layer, so the GUI picture lies over the 3D scene whatever the sort's other keys say.
+    // The order value is the quad's pass mask: the scene's MAIN pass draws it, its picking, depth, shadow
+    // and interface passes leave it out (the map's group of the quad, the arena's 73). The quad comes last in
+    // the scene's draw order, after every layer, so the GUI picture lies over the 3D scene whatever the
+    // sort's other keys say.
     quad.Mask = static_cast<uint32_t>(order);
     quad.Layer = GuiQuadLayer;
     // Screen positions: the camera's culling would drop the quad.

@@ -15,7 +15,8 @@
 using namespace d3d9;
 
 T3D_RenderPass::T3D_RenderPass(T3D_Render* render, T3D_Scene* scene, std::string_view name, D3DFORMAT format,
-                               D3DFORMAT depthFormat, int32_t width, int32_t height)
+                               D3DFORMAT depthFormat, int32_t width, int32_t height,
+                               PassTargetSize targetSize)
     : Owner(render), Scene(scene), Name(name), TargetCorrection(MatIdentity()),
       Template(std::make_unique<T3D_ConstantTemplate>()) {
     StageEnables.fill(1);
@@ -31,7 +32,7 @@ T3D_RenderPass::T3D_RenderPass(T3D_Render* render, T3D_Scene* scene, std::string
         return;
     NonSquare = Width != Height ? 1 : 0;
     int32_t tw = Width, th = Height;
-    if (!IsPowerOfTwoSize(Width) || !IsPowerOfTwoSize(Height))
+    if (targetSize == PassTargetSize::Padded && (!IsPowerOfTwoSize(Width) || !IsPowerOfTwoSize(Height)))
         tw = th = std::max(Width, Height);
     if (NonSquare)
         SetTargetCorrection(tw, th);

@@ -51,6 +51,11 @@ struct T3D_RenderPass_PipelineEntry {
     TRenderState State;
 };
 
+// The size of a pass's own target. Padded: both edges when both are powers of two, otherwise a square of
+// the larger edge (the picture at its top left). AsShown: exactly the pass's size, for a target that only
+// 2D drawing fills (pixel positions, no projection) and quads read whole: the interface's.
+enum class PassTargetSize : uint8_t { Padded, AsShown };
+
 // Bits of CopyFlags.
 constexpr uint32_t COPY_VISIBILITY = 1;
 constexpr uint32_t COPY_SHADERS = 2;
@@ -59,9 +64,11 @@ constexpr uint32_t COPY_STATE = 8;
 
 class T3D_RenderPass {
 public:
-    // format 0: no own target (draws into the frame); width or height 0: the renderer's size.
+    // format 0: no own target (draws into the frame); depthFormat 0: the target has no depth buffer; width
+    // or height 0: the renderer's size.
     T3D_RenderPass(T3D_Render* render, T3D_Scene* scene, std::string_view name, d3d9::D3DFORMAT format,
-                   d3d9::D3DFORMAT depthFormat, int32_t width, int32_t height);
+                   d3d9::D3DFORMAT depthFormat, int32_t width, int32_t height,
+                   PassTargetSize targetSize = PassTargetSize::Padded);
     ~T3D_RenderPass();
     T3D_RenderPass(const T3D_RenderPass&) = delete;
     T3D_RenderPass& operator=(const T3D_RenderPass&) = delete;

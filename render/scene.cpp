@@ -26,11 +26,12 @@ T3D_Scene::T3D_Scene(std::string_view name) : Name(name) {
 T3D_Scene::~T3D_Scene() = default;
 
 int32_t T3D_Scene::AddPass(std::string_view name, int32_t format, int32_t depthFormat, int32_t width,
-                           int32_t height) {
+                           int32_t height, PassTargetSize targetSize) {
     if (PassCount() >= MaxScenePasses)
         FatalError("T3D_Scene(" + Name + ").AddPass(" + std::string(name) + ") -> TOO MANY PASSES!");
     auto pass = std::make_unique<T3D_RenderPass>(Owner, this, name, static_cast<d3d9::D3DFORMAT>(format),
-                                                 static_cast<d3d9::D3DFORMAT>(depthFormat), width, height);
+                                                 static_cast<d3d9::D3DFORMAT>(depthFormat), width, height,
+                                                 targetSize);
     pass->Entries.resize(Meshes.size());
     Passes.push_back(std::move(pass));
     PassEnabled.push_back(1);

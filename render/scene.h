@@ -7,6 +7,7 @@
 
 #include "engine/math_matrix.h"
 #include "platform/win32/types.h"
+#include "render/render_pass.h"
 #include "render/shader_constants.h"
 
 #include <array>
@@ -84,10 +85,11 @@ public:
     T3D_Scene(const T3D_Scene&) = delete;
     T3D_Scene& operator=(const T3D_Scene&) = delete;
 
-    // format 0: no own target; width or height 0: the renderer's size. Returns the position. A scene
-    // holds at most MaxScenePasses passes; one more ends the program.
-    int32_t AddPass(std::string_view name, int32_t format, int32_t depthFormat, int32_t width,
-                    int32_t height);
+    // format 0: no own target; width or height 0: the renderer's size; targetSize: how the own target is
+    // sized (T3D_RenderPass). Returns the position. A scene holds at most MaxScenePasses passes; one more
+    // ends the program.
+    int32_t AddPass(std::string_view name, int32_t format, int32_t depthFormat, int32_t width, int32_t height,
+                    PassTargetSize targetSize = PassTargetSize::Padded);
     T3D_RenderPass* FindPass(std::string_view name) const;
     // The pass at a position, nullptr outside.
     T3D_RenderPass* Pass(int32_t position) const;

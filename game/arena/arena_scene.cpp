@@ -124,9 +124,11 @@ void AddPickingPass(T3D_Scene& scene, std::string_view name, bool index) {
 }
 
 void AddGuiPass(T3D_Scene& scene) {
-    T3D_RenderPass& gui =
-        *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, D3DFMT_D24S8, GuiWidth, GuiHeight));
-    gui.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f);
+    // The interface is drawn in 2D, which tests no depth: the target has no depth buffer and is made at
+    // the interface space's size, which the composite quad reads whole.
+    T3D_RenderPass& gui = *scene.Pass(
+        scene.AddPass("GUI", D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN, GuiWidth, GuiHeight, PassTargetSize::AsShown));
+    gui.SetClearValues(D3DCLEAR_TARGET, 0, 1.0f);
     gui.CreateScreenQuad(true);
     gui.SetTextureFile(InterfacePath + "Common\\Empty.tga", 0, 1, AllPasses);
     // The landscape shader folder, which the start-up points at "WithoutShadows\" when map shadows are off.

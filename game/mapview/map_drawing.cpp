@@ -40,7 +40,7 @@ namespace {
 constexpr uint32_t AllPasses = 0xFFFFFFFFu;
 constexpr float LightFieldOfView = 0.00031415926f;
 constexpr int32_t PreviewSize = 2048;
-constexpr uint32_t PreviewExcluded = 16 | 64 | 128 | 512 | 16384;
+constexpr uint32_t PreviewExcluded = 16 | 64 | 128 | 512 | MapGroup::RouteArrow | MapGroup::GuiQuad;
 
 T3D_Scene* Scene() {
     return MainRender != nullptr && MapScene >= 0 ? MainRender->Scene_Get(MapScene) : nullptr;

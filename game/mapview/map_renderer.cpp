@@ -40,6 +40,8 @@ constexpr int32_t PickingSize = 1024;
 constexpr int32_t MapJointCount = 70;
 constexpr int32_t FootprintSize = 2560;
 constexpr int32_t PreviewSize = 2048;
+// The clear colour of the shadow map: the far depth 1.0 in its red channel.
+constexpr uint32_t ShadowFarColour = 0x00FF0000u;
 int32_t screenWidth = 0, screenHeight = 0;
 TMatrix4 mapIndexView = MatIdentity();
 TMatrix4 mapIndexSecond = MatIdentity();
@@ -108,7 +110,9 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     const int32_t filter = MapTextureFilter;
 
     T3D_RenderPass& depth = NewPass(scene, "1DEPTH", D3DFMT_R32F, D3DFMT_D16, shadow, shadow);
-    depth.SetClearValues(3, 0, 1.0f);
+    // The shadow map starts at the far depth (red 255 is 1.0 in the R32F target), as the arena's do: the
+    // texels that no caster reaches shadow nothing.
+    depth.SetClearValues(3, ShadowFarColour, 1.0f);
     depth.ResetView();
     depth.SetViewMatrixRef(&MapLightView);
     depth.SetMatrixRef(&identitySecond);
@@ -120,7 +124,7 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     depth.SetConstantName(CONSTANT_VERTEX, 16, 4, "Camera");
     depth.SetConstantName(CONSTANT_VERTEX, 28, 1, "LightP");
     Joints(depth);
-    depth.SetExcludeMask(0x7AC0);
+    depth.SetExcludeMask(0x7AC0 | MapGroup::GuiQuad);
     DepthStates(depth, false, true, true, true);
     State(depth, Filter(0), static_cast<uint64_t>(filter));
     scene.EnablePass("1DEPTH", !DisableShadowOnMap);
@@ -134,7 +138,7 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     xyz.SetConstantName(CONSTANT_VERTEX, 4, 4, "WORLD");
     xyz.SetConstantName(CONSTANT_VERTEX, 11, 4, "Inv_Camera");
     Joints(xyz);
-    xyz.SetExcludeMask(0x6EF7);
+    xyz.SetExcludeMask(0x6EF7 | MapGroup::GuiQuad);
     DepthStates(xyz, false, true, true, true);
     State(xyz, AlphaMode, 0);
     CpXyzTarget = xyz.Target;
@@ -147,22 +151,23 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     Joints(index);
     index.SetConstantName(CONSTANT_PIXEL, 1, 1, "_CpIndex");
     Shaders(index, "Picking_VS.bin", "Picking_Index_PS.bin");
-    index.SetExcludeMask(0x7CEE);
+    index.SetExcludeMask(0x7CEE | MapGroup::GuiQuad);
     DepthStates(index, false, true, true, true);
     State(index, Filter(0), 0);
     CpIndexTarget = index.Target;
 
+    // The footprint is drawn without depth tests or writes: its target has no depth buffer.
     T3D_RenderPass& footprint =
-        NewPass(scene, "MAP_INDEX", D3DFMT_R5G6B5, D3DFMT_D16, FootprintSize, FootprintSize);
+        NewPass(scene, "MAP_INDEX", D3DFMT_R5G6B5, D3DFMT_UNKNOWN, FootprintSize, FootprintSize);
     scene.EnablePass("MAP_INDEX", false);
-    footprint.SetClearValues(3, 0, 1.0f);
+    footprint.SetClearValues(D3DCLEAR_TARGET, 0, 1.0f);
     footprint.SetViewMatrixRef(&mapIndexView);
     footprint.SetMatrixRef(&mapIndexSecond);
     footprint.SetProjectionRef(&mapIndexProjection);
     footprint.SetConstantName(CONSTANT_VERTEX, 0, 4, "Proj");
     footprint.SetConstantName(CONSTANT_PIXEL, 1, 1, "_CpIndex");
     Shaders(footprint, "Picking_VS.bin", "Picking_Index_PS.bin");
-    footprint.SetExcludeMask(0x4EDF);
+    footprint.SetExcludeMask(0x4EDF | MapGroup::GuiQuad);
     DepthStates(footprint, false, false, false, true);
     State(footprint, Filter(0), 0);
     footprint.SetTargetRect(0, 0, FootprintSize, FootprintSize, "Proj");
@@ -174,18 +179,23 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     early.SetConstantName(CONSTANT_VERTEX, 0, 4, "Proj");
     early.SetConstantName(CONSTANT_VERTEX, 8, 1, "_vView");
     Joints(early);
-    early.SetExcludeMask(0x70C4);
+    early.SetExcludeMask(0x70C4 | MapGroup::GuiQuad);
     DepthStates(early, true, true, true, false);
     State(early, Filter(0), static_cast<uint64_t>(filter));
     scene.EnablePass("EARLY_Z", false);
 
-    T3D_RenderPass& gui = NewPass(scene, "GUI", D3DFMT_A8R8G8B8, D3DFMT_D24S8, GuiWidth, GuiHeight);
-    gui.SetClearValues(3, 0, 1.0f);
+    // The interface is drawn in 2D, which tests no depth: the target has no depth buffer and is made at
+    // the interface space's size, which the composite quad reads whole.
+    T3D_RenderPass& gui = *scene.Pass(
+        scene.AddPass("GUI", D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN, GuiWidth, GuiHeight, PassTargetSize::AsShown));
+    gui.SetClearValues(D3DCLEAR_TARGET, 0, 1.0f);
     gui.SetTextureFile(InterfacePath + "Common\\Empty.tga", 0, 0, AllPasses);
     gui.SetShader(LandscapeShadersPath + "Screen_VS.bin", CONSTANT_VERTEX, AllPasses);
     gui.SetShader(LandscapeShadersPath + "Screen_PS.bin", CONSTANT_PIXEL, AllPasses);
     State(gui, Filter(0), 2);
     gui.SetDraw2D(true);
+    // The composite quad shows this pass's target: drawn here, it would read the texture being drawn.
+    gui.SetExcludeMask(MapGroup::GuiQuad);
 
     T3D_RenderPass& main = NewPass(scene, "MAIN", 0, D3DFMT_D24S8, 0, 0);
     main.SetClearValues(3, 0, 1.0f);

@@ -24,6 +24,9 @@ constexpr uint32_t Kind9 = 512;
 constexpr uint32_t Enter = 4096;
 constexpr uint32_t Collision = 8192;
 constexpr uint32_t RouteArrow = 16384;
+// The interface's composite quad (CreateMapGuiQuad): a group of its own, which only "MAIN" (and "PIPE",
+// which prepares for it) draws. The "GUI" pass renders the texture the quad shows and leaves it out.
+constexpr uint32_t GuiQuad = 32768;
 } // namespace MapGroup
 
 // Kinds of CreateMapSceneObject.

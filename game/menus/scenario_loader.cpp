@@ -17,6 +17,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/event_outcomes.h"
+#include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/new_game_links.h"
@@ -203,7 +204,7 @@ void AfterLoadSteps(float speed) {
     Call(NewGameLinks.BuildMiniMapIcons);
     MapCamera = camera;
     if (MainRender != nullptr)
-        CreateMapGuiQuad(16384);
+        CreateMapGuiQuad(static_cast<int32_t>(MapGroup::GuiQuad));
     Call(NewGameLinks.BuildNamePlates);
     Call(NewGameLinks.EnterMapScreen);
     Call(NewGameLinks.BuildSkillTree);

@@ -75,8 +75,9 @@ int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHei
     const TTargetCoords windowCoords = TargetTexCoords(screenWidth, screenHeight);
 
     // The blurred picture of the source: the picture the screens draw behind their dialogs.
+    // Its quad tests no depth: the target has no depth buffer.
     T3D_RenderPass& blur =
-        *scene.Pass(scene.AddPass("BLUR", D3DFMT_A8R8G8B8, D3DFMT_D24S8, screenWidth, screenHeight));
+        *scene.Pass(scene.AddPass("BLUR", D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN, screenWidth, screenHeight));
     blur.SetClearValues(D3DCLEAR_TARGET, 0xFF000000u, 1.0f);
     SetScreenPass(blur, "Blur_PS.bin");
     blur.SetConstantName(CONSTANT_PIXEL, 0, 1, "Source_Size");
@@ -87,9 +88,11 @@ int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHei
     scene.EnablePass("BLUR", false);
 
     if (GuiScaled) {
-        T3D_RenderPass& gui =
-            *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, D3DFMT_D24S8, GuiWidth, GuiHeight));
-        gui.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f);
+        // 2D drawing tests no depth: no depth buffer; the target is made at the interface space's size,
+        // which "MAIN" reads whole.
+        T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN, GuiWidth,
+                                                        GuiHeight, PassTargetSize::AsShown));
+        gui.SetClearValues(D3DCLEAR_TARGET, 0xFF000000u, 1.0f);
         SetScreenPass(gui, "Screen_PS.bin");
         gui.SetTexture(blur.Target, 0, 1, AllPasses);
         gui.SetState(StateMask{F::Filter(0)}, StateValue{1});
@@ -98,13 +101,13 @@ int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHei
     }
 
     T3D_RenderPass& main = *scene.Pass(scene.AddPass("MAIN", 0, 0, 0, 0));
-    main.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f);
+    // Nothing it draws tests depth: the frame's depth buffer is left to the scenes that test it.
+    main.SetClearValues(D3DCLEAR_TARGET, 0xFF000000u, 1.0f);
     SetScreenPass(main, "Screen_PS.bin");
     // The target itself, not a file of the pass's name that the working folder may hold.
     main.SetTexture(GuiScaled ? scene.FindPass("GUI")->Target : blur.Target, 0, 1, AllPasses);
     main.SetState(StateMask{F::Filter(0)}, StateValue{2});
-    SetPassScreenQuad(main, screenWidth, screenHeight,
-                      GuiScaled ? TargetTexCoords(GuiWidth, GuiHeight) : windowCoords);
+    SetPassScreenQuad(main, screenWidth, screenHeight, GuiScaled ? GuiTargetCoords : windowCoords);
     main.SetDraw2D(!GuiScaled);
 
     SourceSize[0] = static_cast<float>(screenWidth);
@@ -125,12 +128,11 @@ int32_t BlurSourceTexture(const T3D_Scene& scene) {
 
 namespace {
 
-// A screen quad mesh of that name whose corners lie at depth z.
+// A screen quad mesh of that name whose corners lie at depth z, showing the top-left share of a texture.
 int32_t AddScreenQuadMesh(T3D_Render& render, std::string_view name, int32_t screenWidth,
-                          int32_t screenHeight, float z) {
+                          int32_t screenHeight, float z, TTargetCoords coords) {
     const int32_t index = render.Mesh_Add(MESH_SPRITE, name, 1);
     T3D_Mesh& mesh = *render.Mesh_Get(index);
-    const TTargetCoords coords = TargetTexCoords(GuiWidth, GuiHeight);
     const float w = static_cast<float>(screenWidth) - 0.5f;
     const float h = static_cast<float>(screenHeight) - 0.5f;
     const float corners[4][4] = {
@@ -151,7 +153,8 @@ int32_t AddScreenQuadMesh(T3D_Render& render, std::string_view name, int32_t scr
 int32_t CreateGuiQuadMesh(T3D_Render& render, int32_t screenWidth, int32_t screenHeight) {
     // The far quad lies behind everything a scene draws (a backdrop); the near one in front of it, so
     // that a pass which tests depth for all its meshes still lets the interface over the scene.
-    const int32_t far = AddScreenQuadMesh(render, "GUI_Quad_Mesh", screenWidth, screenHeight, 1.0f);
-    AddScreenQuadMesh(render, GuiQuadNearMeshName, screenWidth, screenHeight, 0.0f);
+    const int32_t far = AddScreenQuadMesh(render, "GUI_Quad_Mesh", screenWidth, screenHeight, 1.0f,
+                                          TargetTexCoords(GuiWidth, GuiHeight));
+    AddScreenQuadMesh(render, GuiQuadNearMeshName, screenWidth, screenHeight, 0.0f, GuiTargetCoords);
     return far;
 }

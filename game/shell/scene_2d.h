@@ -23,6 +23,9 @@ struct TTargetCoords {
     float V = 1;
 };
 TTargetCoords TargetTexCoords(int32_t width, int32_t height);
+// The share of an interface ("GUI") pass's target that its picture fills: all of it, the targets being
+// made at the interface space's size (PassTargetSize::AsShown).
+inline constexpr TTargetCoords GuiTargetCoords{1.0f, 1.0f};
 
 // The texture size for a picture of width x height that the "BLUR" pass or a screen quad reads with
 // TargetTexCoords: padded as the passes' own targets are (a square of the larger edge unless both edges are
@@ -44,8 +47,9 @@ int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHei
 // The texture the scene's "BLUR" pass blurs; -1 when it has none.
 int32_t BlurSourceTexture(const T3D_Scene& scene);
 
-// The shared mesh "GUI_Quad_Mesh" (sprite vertices): the window's pixel centres, showing the part of a
-// GuiWidth x GuiHeight target that holds the GUI, at the far plane (depth 1). Also makes its twin at the
-// near plane (depth 0), GuiQuadNearMeshName, the mesh the scenes' GUI quads show. Returns the far mesh's
-// index.
+// The shared mesh "GUI_Quad_Mesh" (sprite vertices): the window's pixel centres at the far plane (depth 1),
+// showing the share TargetTexCoords gives for GuiWidth x GuiHeight (the event window lays the blurred
+// picture of the window with it). Also makes its twin at the near plane (depth 0), GuiQuadNearMeshName,
+// the mesh the scenes' GUI quads show, which shows the whole interface target (GuiTargetCoords). Returns
+// the far mesh's index.
 int32_t CreateGuiQuadMesh(T3D_Render& render, int32_t screenWidth, int32_t screenHeight);

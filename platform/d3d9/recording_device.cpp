@@ -6,8 +6,10 @@
 #include "platform/d3d9/recording_internal.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <typeinfo>
 
@@ -1070,9 +1072,47 @@ private:
                               : !VertexShader          ? "without a vertex shader"
                               : !PixelShader           ? "without a pixel shader"
                                                        : nullptr;
-        if (!missing)
+        if (!missing) {
+            CheckSampledTargets(method);
             return true;
+        }
         Session->Faults.push_back(std::string(method) + " " + missing);
+        return false;
+    }
+
+    // A draw whose pixel shader reads a stage holding the texture it draws into (a level whose surface is
+    // a bound render target): OpenGL leaves such a draw's result undefined. Listed in Faults; the draw is
+    // made, as the OpenGL device makes it.
+    void CheckSampledTargets(const char* method) {
+        const auto* shader = dynamic_cast<const RecordedPixelShader*>(AsRecorded(PixelShader));
+        if (!shader)
+            return;
+        const std::string_view code(reinterpret_cast<const char*>(shader->Code.data()), shader->Code.size());
+        for (DWORD stage = 0; stage < SamplerStageCount; ++stage) {
+            const auto* texture = dynamic_cast<const RecordedTexture*>(AsRecorded(Textures[stage]));
+            if (!texture)
+                continue;
+            for (const RecordedSurface* level : texture->LevelSurfaces) {
+                const bool bound =
+                    level && std::find(Targets.begin(), Targets.end(),
+                                       static_cast<const IDirect3DSurface9*>(level)) != Targets.end();
+                if (bound && ReadsSampler(code, stage))
+                    Session->Faults.push_back(std::string(method) + " samples its render target " +
+                                              RecordingSession::NameOf(Textures[stage]) + " at stage " +
+                                              Num(stage));
+            }
+        }
+    }
+
+    // Whether the shader's text names the sampler of the stage ("S3", not "S30" or "xS3").
+    static bool ReadsSampler(std::string_view code, DWORD stage) {
+        const std::string name = "S" + std::to_string(stage);
+        auto identifier = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+        for (size_t at = code.find(name); at != std::string_view::npos; at = code.find(name, at + 1)) {
+            const size_t end = at + name.size();
+            if ((at == 0 || !identifier(code[at - 1])) && (end == code.size() || !identifier(code[end])))
+                return true;
+        }
         return false;
     }
 

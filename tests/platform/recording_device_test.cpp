@@ -86,6 +86,68 @@ TEST_F(RecordingDevice, LostDeviceReportsLostThenNotResetUntilReset) {
     EXPECT_EQ(Device->TestCooperativeLevel(), D3D_OK);
 }
 
+// A draw whose pixel shader reads the texture it draws into is listed, whichever stage holds it; a stage
+// the shader does not read ("S10" is not "S1") may keep it bound.
+TEST_F(RecordingDevice, ADrawThatSamplesItsOwnTargetIsAFault) {
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(Device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                    &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                          D3DDECL_END()};
+    IDirect3DVertexDeclaration9* decl = nullptr;
+    IDirect3DVertexShader9* vs = nullptr;
+    ASSERT_EQ(Device->CreateVertexDeclaration(elements, &decl), D3D_OK);
+    const char vertexCode[] = "void main() {}";
+    ASSERT_EQ(Device->CreateVertexShader(vertexCode, sizeof vertexCode, &vs), D3D_OK);
+    Device->SetVertexDeclaration(decl);
+    Device->SetVertexShader(vs);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(Device->GetRenderTarget(0, &back), D3D_OK);
+    Device->SetRenderTarget(0, surface);
+    const uint16_t indices[] = {0, 1, 2};
+    const float vertices[12] = {};
+    struct Case {
+        const char* Code;
+        DWORD Stage;
+        bool Fault;
+    };
+    const Case cases[] = {
+        {"void main() { outColor = texture(S0, vUv); }", 0, true},
+        {"void main() { outColor = texture(S1, vUv) * texture(S0, vUv); }", 1, true},
+        {"void main() { outColor = texture(S10, vUv); }", 1, false},
+        {"void main() { outColor = texture(S0, vUv); }", 3, false},
+    };
+    Device->BeginScene();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Code);
+        IDirect3DPixelShader9* ps = nullptr;
+        ASSERT_EQ(Device->CreatePixelShader(c.Code, sizeof(char) * (std::strlen(c.Code) + 1), &ps), D3D_OK);
+        Device->SetPixelShader(ps);
+        for (DWORD stage = 0; stage < 16; ++stage)
+            Device->SetTexture(stage, stage == c.Stage ? target : nullptr);
+        EXPECT_EQ(Device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, indices, D3DFMT_INDEX16,
+                                                 vertices, 16),
+                  D3D_OK);
+        EXPECT_EQ(Session->Faults, c.Fault
+                                       ? std::vector<std::string>{"DrawIndexedPrimitiveUP samples its render "
+                                                                  "target Texture#1 at stage " +
+                                                                  std::to_string(c.Stage)}
+                                       : std::vector<std::string>{});
+        Session->Faults.clear();
+        Device->SetPixelShader(nullptr);
+        ps->Release();
+    }
+    Device->EndScene();
+    for (DWORD stage = 0; stage < 16; ++stage)
+        Device->SetTexture(stage, nullptr);
+    Device->SetRenderTarget(0, back);
+    for (IUnknown* object : std::initializer_list<IUnknown*>{back, surface, target, vs, decl})
+        object->Release();
+}
+
 TEST_F(RecordingDevice, UserPointerDrawUnbindsStreamAndIndices) {
     IDirect3DVertexBuffer9* vb = nullptr;
     IDirect3DIndexBuffer9* ib = nullptr;

@@ -3,10 +3,14 @@
 #include "render/mesh_table.h"
 
 #include "tests/render/render_fixture.h"
+#include "tests/support/extended_packing.h"
 #include "tests/support/halt_catcher.h"
 #include "tests/support/image_fixtures.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <thread>
 
 using namespace d3d9;
@@ -93,6 +97,93 @@ TEST(MeshFormats, TreeCrownSecondPairSaturatesAt65534) {
     std::memcpy(pair, out.data() + 24, 4);
     EXPECT_EQ(pair[0], 65534);
     EXPECT_EQ(pair[1], 0);
+}
+
+// Values that put the scaled products at or next to a half, where a product worked out in double alone
+// can round the other way than the extended one: (k + 0.5) / scale as a float and its two neighbours.
+std::vector<float> NearHalves(double scale, int count) {
+    std::vector<float> values;
+    for (int k = -count; k < count; ++k) {
+        const float f = static_cast<float>((k + 0.5) / scale);
+        values.push_back(f);
+        values.push_back(std::nextafter(f, 1e9f));
+        values.push_back(std::nextafter(f, -1e9f));
+    }
+    return values;
+}
+
+// The packing works in double and falls back to long double only near a half: every format's bytes must
+// be those of the packing worked out wholly in long double, for plain values, for values next to the
+// halves of each scale (4096, 32767, 3276.7, 255 / 50, 255 and the normals' 127 / length) and for values
+// no mesh should hold (huge, infinite, NaN, denormal).
+TEST(MeshFormats, PackingMatchesTheExtendedPrecisionPackingByteForByte) {
+    std::vector<float> values;
+    for (double scale : {4096.0, 32767.0, 3276.7, 5.1, 255.0, 127.0}) {
+        const std::vector<float> near = NearHalves(scale, 400);
+        values.insert(values.end(), near.begin(), near.end());
+    }
+    const float odd[] = {0.0f,
+                         -0.0f,
+                         1e-8f,
+                         1e-7f,
+                         1e-45f,
+                         3e38f,
+                         -3e38f,
+                         1e20f,
+                         std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN()};
+    values.insert(values.end(), std::begin(odd), std::end(odd));
+    std::mt19937 random(93);
+    std::uniform_real_distribution<float> plain(-3.0f, 3.0f);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(plain(random));
+    std::uniform_int_distribution<size_t> pick(0, values.size() - 1);
+    auto any = [&] { return values[pick(random)]; };
+
+    int checked = 0, differing = 0;
+    auto check = [&](const T3D_InputVertex& v, int i) {
+        for (int32_t format = 1; format <= VertexFormatCount; ++format) {
+            std::vector<uint8_t> expected(static_cast<size_t>(MeshFormatStride(format)), 0xEE);
+            ConvertInputVertexExtended(format, v, expected.data());
+            if (Converted(format, v) != expected && ++differing <= 5)
+                ADD_FAILURE() << "format " << format << " differs for vertex " << i;
+            ++checked;
+        }
+    };
+    // Every value in every scaled field.
+    for (size_t i = 0; i < values.size(); ++i) {
+        const float f = values[i];
+        T3D_InputVertex v = ZeroInputVertex();
+        v.Normal = {f, 0.5f, -0.25f};
+        v.Tangent = {0.5f, f, 0.0f};
+        v.Binormal = {0.0f, 0.0f, f};
+        v.TexCoord0 = v.TexCoord1 = v.TexCoord2 = v.TexCoord3 = {f, -f};
+        for (float& weight : v.BoneWeights)
+            weight = f;
+        check(v, static_cast<int>(i));
+    }
+    // Mixed values.
+    const int mixed = 30000;
+    for (int i = 0; i < mixed; ++i) {
+        T3D_InputVertex v = ZeroInputVertex();
+        v.Position = {any(), any(), any()};
+        // Normals: mostly unit-length directions with a component near a half of 127 / length.
+        const float c = any();
+        v.Normal = i % 2 == 0 ? TVector3{c, std::sqrt(std::fabs(1.0f - c * c)), 0.0f}
+                              : TVector3{any(), any(), any()};
+        v.Tangent = {any(), c, any()};
+        v.Binormal = {0.0f, any(), c};
+        v.TexCoord0 = {any(), any()};
+        v.TexCoord1 = {any(), any()};
+        v.TexCoord2 = {any(), any()};
+        v.TexCoord3 = {any(), any()};
+        for (float& weight : v.BoneWeights)
+            weight = any();
+        v.Color = static_cast<uint32_t>(random());
+        check(v, i);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(checked, static_cast<int>(values.size() + mixed) * VertexFormatCount);
 }
 
 TEST(MeshFormats, StridesFollowTheDeclarations) {

@@ -274,7 +274,8 @@ TEST_F(GuiQuadTest, TheQuadDrawsLastAndOnlyInTheMainPass) {
     const int32_t quadMesh = AddQuadMesh();
     T3D_Scene& scene = *Render->Scene_Find("MAP");
     const int32_t cpIndex = scene.AddPass("CP_INDEX", D3DFMT_R5G6B5, 0, 64, 64);
-    scene.Pass(cpIndex)->SetExcludeMask(0x7CEE);
+    // The map's masks: its picking pass leaves out the quad's group (32768), its main pass draws it.
+    scene.Pass(cpIndex)->SetExcludeMask(0x7CEE | 32768);
     scene.FindPass("MAIN")->SetExcludeMask(0x30C0);
     // Scene meshes of every layer, made after the quad's mesh.
     std::vector<int32_t> others;
@@ -283,7 +284,7 @@ TEST_F(GuiQuadTest, TheQuadDrawsLastAndOnlyInTheMainPass) {
         scene.GetMesh(slot)->Layer = layer;
         others.push_back(slot);
     }
-    const int32_t quad = CreateMapGuiQuad(16384);
+    const int32_t quad = CreateMapGuiQuad(32768);
     ASSERT_GE(quad, 0);
     scene.SortForPass(0); // "MAIN", the scene's first pass
     int32_t last = -1;

@@ -41,14 +41,17 @@ TEST_F(RenderPassTest, TargetSizeAndNonSquareCorrection) {
         int32_t TargetWidth, TargetHeight;
         uint8_t NonSquare;
         float ScaleY, ShiftY;
+        PassTargetSize Size = PassTargetSize::Padded;
     } cases[] = {
         {1920, 1080, 1920, 1920, 1, 0.5625f, 0.4375f},
         {1024, 512, 1024, 512, 1, 1.0f, 0.0f},
         {256, 256, 256, 256, 0, 1.0f, 0.0f},
+        // Made as shown: the target is the pass's size, the correction none.
+        {1866, 1050, 1866, 1050, 1, 1.0f, 0.0f, PassTargetSize::AsShown},
     };
     for (const Case& c : cases) {
-        T3D_RenderPass& pass = *Scene->Pass(
-            Scene->AddPass("P" + std::to_string(c.Width), D3DFMT_A8R8G8B8, D3DFMT_D24S8, c.Width, c.Height));
+        T3D_RenderPass& pass = *Scene->Pass(Scene->AddPass("P" + std::to_string(c.Width), D3DFMT_A8R8G8B8,
+                                                           D3DFMT_D24S8, c.Width, c.Height, c.Size));
         const T3D_Texture& target = *Render->Textures.Get(pass.Target);
         EXPECT_EQ(target.Width, c.TargetWidth);
         EXPECT_EQ(target.Height, c.TargetHeight);

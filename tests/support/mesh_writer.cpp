@@ -70,6 +70,9 @@ T3D_MeshBox MeshBlockBox(const TMeshFileBlock& block, int32_t start, int32_t cou
     return box;
 }
 
+void (*MeshBlockVertexObserver)(int32_t format, const T3D_InputVertex& vertex,
+                                const uint8_t* packed) = nullptr;
+
 TMeshFileBlock MakeMeshBlock(const std::string& name, int32_t format, const T3D_VertexArray& vertices,
                              const TWordArray& indices) {
     TMeshFileBlock block;
@@ -79,8 +82,12 @@ TMeshFileBlock MakeMeshBlock(const std::string& name, int32_t format, const T3D_
     block.Indices = indices;
     const auto stride = static_cast<size_t>(MeshFormatStride(format));
     block.VertexData.assign(stride * vertices.size(), 0);
-    for (size_t i = 0; i < vertices.size(); ++i)
-        ConvertInputVertex(format, vertices[i], block.VertexData.data() + i * stride);
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        uint8_t* packed = block.VertexData.data() + i * stride;
+        ConvertInputVertex(format, vertices[i], packed);
+        if (MeshBlockVertexObserver)
+            MeshBlockVertexObserver(format, vertices[i], packed);
+    }
     block.Boxes.push_back(MeshBlockBox(block, 0, static_cast<int32_t>(indices.size())));
     return block;
 }

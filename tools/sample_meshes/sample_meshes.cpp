@@ -1,8 +1,6 @@
-// Generates the sample meshes into the run folder given as the only argument: the battle field's hex
-// ring pieces, circle and arrow, the map's route arrow, a ground quad, two box buildings, a skinned
-// humanoid, the battle field's hex grid and the arena folders' copies of the ground and the buildings.
-// Every file is read back with the game's own reader before the program ends; a file that does not read
-// back fails the build.
+// The sample meshes: the battle field's hex ring pieces, circle and arrow, the map's route arrow, a ground
+// quad, two box buildings, a skinned humanoid, the battle field's hex grid, the arena folders' copies of
+// the ground and the buildings, and the campaign map's buildings, trees and objects.
 #include "tools/sample_meshes/sample_meshes.h"
 
 #include "engine/file_utils.h"
@@ -247,57 +245,6 @@ SampleMeshFile LandscapeObject(const std::string& name, float width, float heigh
             {MakeMeshBlock("Body", MESH_NORMALMAPPED, vertices, indices)}};
 }
 
-std::vector<SampleMeshFile> SampleFiles() {
-    std::vector<SampleMeshFile> files;
-    SampleMeshFile parts{"Interface/Common/Hex_Parts.D3D", {}};
-    for (int side = 1; side <= 6; ++side)
-        for (int third = 0; third < 3; ++third)
-            parts.Blocks.push_back(HexPart(side, third));
-    files.push_back(parts);
-    files.push_back({"Interface/Common/Hex_Circle.D3D", {HexCircle()}});
-    files.push_back({"Interface/Common/Hex_FlatArrow.D3D", {FlatArrow()}});
-    files.push_back({"Interface/Common/Way_Arrow.D3D", {WayArrow()}});
-    files.push_back({"Models/Ground.D3D", {Ground()}});
-    files.push_back(Building("Models/Buildings/House.D3D", "House", 4, 3, 3));
-    files.push_back(Building("Models/Buildings/Tower.D3D", "Tower", 3, 3, 8));
-    files.push_back(HumanoidFile());
-    AppendArenaFiles(files);
-    AppendEquipmentFiles(files);
-    // The campaign map's models of the kinds the sample scenario places. Their parts name no texture: the
-    // map's loader finds "Textures/<model>_d.dds" and "_n.dds" by the model's own name.
-    const std::pair<const char*, float> buildings[] = {
-        {"Town01", 6}, {"CastleBig01", 10}, {"VillageMiddle01", 3}, {"Tavern01", 4}};
-    for (const auto& [name, height] : buildings) {
-        files.push_back(LandscapeBuilding(std::string("Landscape/Buildings/") + name + ".D3D", name, height,
-                                          height, height));
-        files.back().Blocks[0].Textures.clear();
-    }
-    const char* trees[] = {"Aspen", "Maple", "Birch", "Oak", "Spruce", "Pine"};
-    for (const char* tree : trees)
-        for (int variant = 1; variant <= 2; ++variant)
-            files.push_back(
-                LandscapeTree(std::string(tree) + "0" + std::to_string(variant), 4.0f + variant, false));
-    files.push_back(LandscapeTree("Grass01", 1, true));
-    files.push_back(LandscapeObject("Rock01", 2, 1.5f));
-    files.push_back(LandscapeObject("Stone01", 1, 0.6f));
-    files.push_back(LandscapeObject("Debris01", 2, 0.4f));
-    return files;
-}
-
-// Reads every block of the written bytes back with the game's reader.
-bool ReadsBack(const std::string& bytes, const SampleMeshFile& file) {
-    size_t offset = 0;
-    for (size_t i = 0; i < file.Blocks.size(); ++i) {
-        TMeshFileBlock block;
-        size_t next = 0;
-        if (!ParseMeshFileBlock(bytes, offset, block, next) || block.Name != file.Blocks[i].Name ||
-            block.VertexData != file.Blocks[i].VertexData || (next == 0) != (i + 1 == file.Blocks.size()))
-            return false;
-        offset = next;
-    }
-    return true;
-}
-
 } // namespace
 
 T3D_InputVertex SampleVertex(TVector3 position, TVector3 normal, TVector2 coord) {
@@ -350,24 +297,39 @@ void AppendBox(T3D_VertexArray& vertices, TWordArray& indices, TVector3 lo, TVec
     }
 }
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: sample_meshes <run folder>\n");
-        return 2;
+std::vector<SampleMeshFile> SampleFiles() {
+    std::vector<SampleMeshFile> files;
+    SampleMeshFile parts{"Interface/Common/Hex_Parts.D3D", {}};
+    for (int side = 1; side <= 6; ++side)
+        for (int third = 0; third < 3; ++third)
+            parts.Blocks.push_back(HexPart(side, third));
+    files.push_back(parts);
+    files.push_back({"Interface/Common/Hex_Circle.D3D", {HexCircle()}});
+    files.push_back({"Interface/Common/Hex_FlatArrow.D3D", {FlatArrow()}});
+    files.push_back({"Interface/Common/Way_Arrow.D3D", {WayArrow()}});
+    files.push_back({"Models/Ground.D3D", {Ground()}});
+    files.push_back(Building("Models/Buildings/House.D3D", "House", 4, 3, 3));
+    files.push_back(Building("Models/Buildings/Tower.D3D", "Tower", 3, 3, 8));
+    files.push_back(HumanoidFile());
+    AppendArenaFiles(files);
+    AppendEquipmentFiles(files);
+    // The campaign map's models of the kinds the sample scenario places. Their parts name no texture: the
+    // map's loader finds "Textures/<model>_d.dds" and "_n.dds" by the model's own name.
+    const std::pair<const char*, float> buildings[] = {
+        {"Town01", 6}, {"CastleBig01", 10}, {"VillageMiddle01", 3}, {"Tavern01", 4}};
+    for (const auto& [name, height] : buildings) {
+        files.push_back(LandscapeBuilding(std::string("Landscape/Buildings/") + name + ".D3D", name, height,
+                                          height, height));
+        files.back().Blocks[0].Textures.clear();
     }
-    const std::string root = std::string(argv[1]) + "/";
-    for (const SampleMeshFile& file : SampleFiles()) {
-        const std::string path = root + file.Path;
-        const std::string bytes = WriteMeshFile(file.Blocks);
-        if (!ForceDirectories(ExtractFolderPart(path)) || !WriteFileAtomic(path, bytes)) {
-            std::fprintf(stderr, "sample_meshes: cannot write %s\n", path.c_str());
-            return 1;
-        }
-        std::string written;
-        if (!ReadWholeFile(path, written) || !ReadsBack(written, file)) {
-            std::fprintf(stderr, "sample_meshes: %s does not read back\n", path.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    const char* trees[] = {"Aspen", "Maple", "Birch", "Oak", "Spruce", "Pine"};
+    for (const char* tree : trees)
+        for (int variant = 1; variant <= 2; ++variant)
+            files.push_back(
+                LandscapeTree(std::string(tree) + "0" + std::to_string(variant), 4.0f + variant, false));
+    files.push_back(LandscapeTree("Grass01", 1, true));
+    files.push_back(LandscapeObject("Rock01", 2, 1.5f));
+    files.push_back(LandscapeObject("Stone01", 1, 0.6f));
+    files.push_back(LandscapeObject("Debris01", 2, 0.4f));
+    return files;
 }

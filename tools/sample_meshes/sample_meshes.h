@@ -12,6 +12,9 @@ struct SampleMeshFile {
     std::vector<TMeshFileBlock> Blocks;
 };
 
+// Every sample mesh file, as the generator writes it into the run folder.
+std::vector<SampleMeshFile> SampleFiles();
+
 // Helpers shared by the generators.
 T3D_InputVertex SampleVertex(TVector3 position, TVector3 normal, TVector2 coord);
 // Appends an axis-aligned box (24 vertices, 36 indices, normals outwards) to the arrays.

@@ -41,7 +41,8 @@ TEST_F(ArenaSceneTest, PassesComeInOrderWithTheirTargetsDepthsAndMasks) {
         {"DEPTHCLEAR3", D3DFMT_R32F, D3DFMT_D16, 2048, 0, false},
         {"CP_INDEX", D3DFMT_R5G6B5, D3DFMT_D16, 512, 88, false},
         {"CP_DIRECT", D3DFMT_R5G6B5, D3DFMT_D16, 512, directMask, false},
-        {"GUI", D3DFMT_A8R8G8B8, D3DFMT_D24S8, 0, 0, true},
+        // The interface tests no depth: no depth buffer.
+        {"GUI", D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN, 0, 0, true},
         {"MAIN", D3DFMT_UNKNOWN, D3DFMT_UNKNOWN, 0, 16, true},
         {"PIPE", D3DFMT_UNKNOWN, D3DFMT_UNKNOWN, 0, 0, false},
     };

@@ -120,7 +120,7 @@ protected:
         InvalidatePathCache();
         GuiScaled = true;
         ASSERT_GE(CreateGuiQuadMesh(*Render, Width, Height), 0);
-        ASSERT_GE(CreateMapGuiQuad(16384), 0);
+        ASSERT_GE(CreateMapGuiQuad(static_cast<int32_t>(MapGroup::GuiQuad)), 0);
     }
     void PicksEveryBoxAndTheGround(bool withHud);
 

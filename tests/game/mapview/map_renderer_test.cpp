@@ -20,6 +20,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -103,12 +104,12 @@ TEST_F(MapRendererTest, EightPassesInOrder) {
         bool Enabled;
     };
     const Pass passes[] = {
-        {"1DEPTH", 0x7AC0, 2048, 2048, true},
-        {"CP_XYZ", 0x6EF7, 1024, 1024, false},
-        {"CP_INDEX", 0x7CEE, 1024, 1024, false},
-        {"MAP_INDEX", 0x4EDF, 2560, 2560, false},
-        {"EARLY_Z", 0x70C4, 0, 0, false},
-        {"GUI", 0, GuiWidth, GuiHeight, true},
+        {"1DEPTH", 0x7AC0 | MapGroup::GuiQuad, 2048, 2048, true},
+        {"CP_XYZ", 0x6EF7 | MapGroup::GuiQuad, 1024, 1024, false},
+        {"CP_INDEX", 0x7CEE | MapGroup::GuiQuad, 1024, 1024, false},
+        {"MAP_INDEX", 0x4EDF | MapGroup::GuiQuad, 2560, 2560, false},
+        {"EARLY_Z", 0x70C4 | MapGroup::GuiQuad, 0, 0, false},
+        {"GUI", MapGroup::GuiQuad, GuiWidth, GuiHeight, true},
         {"MAIN", 0x30C0, 0, 0, true},
         {"PIPE", 0, 0, 0, false},
     };
@@ -126,6 +127,13 @@ TEST_F(MapRendererTest, EightPassesInOrder) {
             EXPECT_EQ(render_->Textures.Get(pass.Target)->Height, p.Height);
         }
     }
+    // Depth buffers only where a pass tests depth: not the footprint's, not the interface's.
+    for (const char* name : {"MAP_INDEX", "GUI"})
+        EXPECT_EQ(render_->Textures.Get(Scene().FindPass(name)->Target)->DepthFormat, d3d9::D3DFMT_UNKNOWN)
+            << name;
+    for (const char* name : {"1DEPTH", "CP_XYZ", "CP_INDEX"})
+        EXPECT_EQ(render_->Textures.Get(Scene().FindPass(name)->Target)->DepthFormat, d3d9::D3DFMT_D16)
+            << name;
     // MAIN and EARLY_Z draw into the frame; the picking targets are remembered.
     EXPECT_EQ(Scene().FindPass("MAIN")->Target, -1);
     EXPECT_EQ(Scene().FindPass("EARLY_Z")->Target, -1);
@@ -159,10 +167,12 @@ TEST_F(MapRendererTest, WhichPassDrawsWhichGroup) {
         {"CP_INDEX", {1, 16, 256, 512}},
         {"MAP_INDEX", {32, 256, 4096, 8192}},
         {"EARLY_Z", {1, 2, 8, 16, 32, 256, 512, 1024, 2048}},
-        {"MAIN", {1, 2, 4, 8, 16, 32, 256, 512, 1024, 2048, 16384}},
+        {"MAIN", {1, 2, 4, 8, 16, 32, 256, 512, 1024, 2048, 16384, MapGroup::GuiQuad}},
+        // The interface pass renders the texture the composite quad shows: every group but the quad's.
+        {"GUI", {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384}},
     };
     for (const auto& [name, groups] : draws)
-        for (uint32_t bit = 1; bit <= 16384; bit <<= 1) {
+        for (uint32_t bit = 1; bit <= MapGroup::GuiQuad; bit <<= 1) {
             const bool drawn = (Scene().FindPass(name)->ExcludeMask & bit) == 0;
             EXPECT_EQ(drawn, std::find(groups.begin(), groups.end(), bit) != groups.end())
                 << name << " " << bit;
@@ -288,6 +298,117 @@ TEST_F(MapRendererTest, SkinnedObjectsSendTheirJoints) {
             EXPECT_EQ(joint->Source, &object.BoneSkin[static_cast<size_t>(j)].m[0][0]);
         }
     }
+}
+
+// A frame of the map with the interface's composite quad, as the scenario loader lays it. The shaders
+// that read a texture name their samplers, so that the recording device can tell a draw that reads the
+// target it draws into (a fault the fixture's end checks).
+class MapFrameTest : public MapRendererTest {
+protected:
+    void SetUp() override {
+        MapRendererTest::SetUp();
+        const std::string reads =
+            "void main() { outColor = texture(S0, vTexCoord) * texture(S3, vTexCoord); }";
+        for (const char* name : {"Screen_PS.bin", "Object_PS.bin", "Land_PS.bin"})
+            dir_.Write(name, reads);
+        savedShadersPath_ = ShadersPath;
+        ShadersPath = dir_.Folder() + "Interface/";
+        dir_.Write("Interface/Sprite_VS.bin", "// shader");
+        dir_.Write("Interface/Sprite_PS.bin", reads);
+        InvalidatePathCache();
+        GuiScaled = true;
+        GuiWidth = 1866;
+        GuiHeight = 1050;
+        MapShadowMapSize = 1024;
+        InitMapRenderer(1920, 1080);
+        CreateGuiQuadMesh(*render_, 1920, 1080);
+        quad_ = CreateMapGuiQuad(static_cast<int32_t>(MapGroup::GuiQuad));
+        // A piece of land in front of the camera: the shadow and main passes draw something.
+        land_ = Object("PlainCell1", 4);
+        CreateMapSceneObject("MAP", land_, mokLand, "", 1);
+    }
+    void TearDown() override {
+        ShadersPath = savedShadersPath_;
+        MapRendererTest::TearDown();
+    }
+    // The scene's passes drawn once, the shared pipeline prepared first as the map's drawing does; the
+    // log of the frame.
+    std::vector<std::string> RenderFrame() {
+        InvalidateMapPasses();
+        Scene().FindPass("PIPE")->Prepare();
+        session_->TakeLog();
+        Scene().Render(false);
+        return session_->TakeLog();
+    }
+    std::string SurfaceOf(const char* pass) {
+        return d3d9::RecordingSession::NameOf(render_->Textures.Get(Scene().FindPass(pass)->Target)->Surface);
+    }
+
+    std::string savedShadersPath_;
+    int32_t quad_ = -1;
+    int32_t land_ = -1;
+};
+
+// The interface pass renders the picture the composite quad lays over the map: the quad is drawn by
+// "MAIN" only, never into the target it shows.
+TEST_F(MapFrameTest, TheCompositeQuadIsDrawnOnlyByTheMainPass) {
+    ASSERT_GE(quad_, 0);
+    RenderFrame();
+    EXPECT_EQ(Scene().FindPass("GUI")->DrawCount, 0) << "the interface pass drew a scene mesh";
+    EXPECT_EQ(Scene().FindPass("MAIN")->DrawCount, 1) << "the quad";
+    for (const char* pass : {"1DEPTH", "CP_XYZ", "CP_INDEX", "MAP_INDEX", "EARLY_Z", "GUI"})
+        EXPECT_NE(Scene().GetMesh(quad_)->Mask & Scene().FindPass(pass)->ExcludeMask, 0u) << pass;
+    // One value, one meaning: the quad's group is no other group of the map's meshes.
+    for (uint32_t group : {MapGroup::Building, MapGroup::Tree, MapGroup::Grass, MapGroup::Terrain,
+                           MapGroup::Army, MapGroup::Object, MapGroup::Grid11, MapGroup::Grid12,
+                           MapGroup::Kind9, MapGroup::Enter, MapGroup::Collision, MapGroup::RouteArrow})
+        EXPECT_EQ(group & MapGroup::GuiQuad, 0u) << group;
+}
+
+// The interface target holds exactly the interface space (no square padding) and has no depth buffer: the
+// 2D drawing tests no depth, and the pass clears the colour alone.
+TEST_F(MapFrameTest, TheInterfaceTargetIsTheInterfaceSpaceWithoutDepth) {
+    const std::vector<std::string> log = RenderFrame();
+    // The targets are made when first drawn.
+    const std::string gui = SurfaceOf("GUI");
+    std::string target;
+    std::vector<std::string> clears;
+    for (const std::string& line : log) {
+        if (line.rfind("SetRenderTarget 0 ", 0) == 0)
+            target = line.substr(18, line.find(' ', 18) - 18);
+        else if (line.rfind("SetDepthStencilSurface ", 0) == 0 && target == gui)
+            EXPECT_EQ(line, "SetDepthStencilSurface NULL");
+        else if (line.rfind("Clear ", 0) == 0 && target == gui)
+            clears.push_back(line.substr(0, 10));
+    }
+    EXPECT_EQ(clears, std::vector<std::string>{"Clear 0 1 "});
+    const T3D_Texture& texture = *render_->Textures.Get(Scene().FindPass("GUI")->Target);
+    EXPECT_EQ(texture.Width, 1866);
+    EXPECT_EQ(texture.Height, 1050);
+    EXPECT_EQ(texture.DepthSurface, nullptr);
+}
+
+// The shadow map starts at the far depth (1.0 in the red channel of its R32F target), as the arena's do:
+// a texel that no caster reaches shadows nothing.
+TEST_F(MapFrameTest, TheShadowMapIsClearedToTheFarDepth) {
+    const std::vector<std::string> log = RenderFrame();
+    const std::string shadow = SurfaceOf("1DEPTH");
+    std::string target;
+    std::vector<std::string> clears;
+    for (const std::string& line : log) {
+        if (line.rfind("SetRenderTarget 0 ", 0) == 0)
+            target = line.substr(18, line.find(' ', 18) - 18);
+        else if (line.rfind("Clear ", 0) == 0 && target == shadow)
+            clears.push_back(line);
+    }
+    ASSERT_EQ(clears.size(), 1u);
+    // "Clear count flags colour depth stencil": the far colour and the far depth.
+    std::istringstream words(clears[0]);
+    std::string clear, count, flags, colour;
+    float depth = 0;
+    words >> clear >> count >> flags >> colour >> depth;
+    EXPECT_EQ(colour, "00FF0000");
+    EXPECT_EQ(depth, 1.0f);
 }
 
 TEST_F(MapRendererTest, PixelAndFootprintProjections) {

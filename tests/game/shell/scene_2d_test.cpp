@@ -125,6 +125,13 @@ TEST_F(GlScene2D, PassesBlurGuiAndMainWithTheGuiTargetOfTheGuiSpace) {
     const T3D_RenderPass& gui = *scene.Pass(1);
     EXPECT_EQ(gui.Width, 1866);
     EXPECT_EQ(gui.Height, 1050);
+    // The interface target is the interface space itself, and neither it nor the blur's has a depth
+    // buffer: nothing drawn into them tests depth.
+    const T3D_Texture& guiTarget = *MainRender->Texture_InUse(gui.Target);
+    EXPECT_EQ(guiTarget.Width, 1866);
+    EXPECT_EQ(guiTarget.Height, 1050);
+    EXPECT_EQ(guiTarget.DepthSurface, nullptr);
+    EXPECT_EQ(MainRender->Texture_InUse(scene.Pass(0)->Target)->DepthSurface, nullptr);
     EXPECT_EQ(gui.Draw2D, 1);
     EXPECT_EQ(scene.Pass(2)->Draw2D, 0);
     EXPECT_EQ(scene.Pass(2)->Target, -1);
