@@ -125,6 +125,8 @@ void BattleFramesOnOpenGL(benchmark::State& state) {
         }
         AntiAliasing = false;
         StartRender(MainWindow, W, H, false);
+        // As the game draws: a pass whose picture cannot have changed is not drawn again.
+        MainRender->SkipUnchangedPasses = true;
         battleClock = 5000;
         GameClockProc = [](bool) { return battleClock; };
         ArenaSceneSettings.ShadowMapSize = BenchShadowMapSize();

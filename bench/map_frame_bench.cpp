@@ -71,6 +71,8 @@ void MapFramesOnOpenGL(benchmark::State& state) {
         MapShadowMapSize = BenchShadowMapSize();
         UseGameGuiSpace(W, H);
         StartRender(MainWindow, W, H, false);
+        // As the game draws: a pass whose picture cannot have changed is not drawn again.
+        MainRender->SkipUnchangedPasses = true;
         const auto loadStart = std::chrono::steady_clock::now();
         if (!LoadSampleScenario(scenario, W, H, false)) {
             state.SkipWithError("the sample scenario cannot be loaded");

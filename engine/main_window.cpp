@@ -1,11 +1,15 @@
 #include "engine/main_window.h"
 
+#include "engine/frame_pacer.h"
 #include "engine/system.h"
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/named_mutex.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace win32;
@@ -28,6 +32,51 @@ void RealSleep(int32_t ms) {
 }
 
 TSleepProc sleepProc = RealSleep;
+
+TFramePacer pacer;
+TFrameDueProc frameDueProc = nullptr;
+
+std::mutex& WakeLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::condition_variable& WakeSignal() {
+    static std::condition_variable signal;
+    return signal;
+}
+bool wakeRequested = false; // under WakeLock
+
+void RealPacingWait(int64_t microseconds) {
+    std::unique_lock lock(WakeLock());
+    WakeSignal().wait_for(lock, std::chrono::microseconds(microseconds), [] { return wakeRequested; });
+    wakeRequested = false;
+}
+
+int64_t RealPacingClock() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+TPacingWaitProc pacingWait = RealPacingWait;
+TPacingClock pacingClock = RealPacingClock;
+
+// The pacing wait is cut into slices of at most this, so that frameDue is asked while waiting.
+constexpr int64_t PacingSliceMicroseconds = 4000;
+
+// True when the active loop may run a frame now; otherwise waits (a slice at most) and returns false.
+bool FrameMayStart() {
+    if (pacer.Rate() == 0)
+        return true;
+    const int64_t now = pacingClock();
+    const int64_t wait = pacer.WaitBefore(now);
+    if (wait <= 0 || (frameDueProc != nullptr && frameDueProc())) {
+        pacer.FrameStarted(now);
+        return true;
+    }
+    pacingWait(std::min(wait, PacingSliceMicroseconds));
+    return false;
+}
 
 void ReleaseInstanceMutex() {
     if (instanceMutex == nullptr)
@@ -153,7 +202,7 @@ void RunMessageLoop(TFrameProc frameProc, int32_t sleepMs) {
             if (LoopInactive)
                 sleepProc(sleepMs);
         } else if (LoopActive) {
-            if (frameProc != nullptr)
+            if (frameProc != nullptr && FrameMayStart())
                 frameProc();
         } else {
             sleepProc(sleepMs);
@@ -180,6 +229,31 @@ RECT GetWorkArea(HWND window) {
     return desktop;
 }
 
+void SetFramePacing(int32_t framesPerSecond, TFrameDueProc frameDue) {
+    pacer.SetRate(framesPerSecond);
+    frameDueProc = frameDue;
+}
+
+void WakeMessageLoop() {
+    {
+        std::lock_guard lock(WakeLock());
+        wakeRequested = true;
+    }
+    WakeSignal().notify_all();
+}
+
+TPacingWaitProc SetPacingWaitProc(TPacingWaitProc proc) {
+    TPacingWaitProc previous = pacingWait;
+    pacingWait = proc != nullptr ? proc : RealPacingWait;
+    return previous;
+}
+
+TPacingClock SetPacingClock(TPacingClock clock) {
+    TPacingClock previous = pacingClock;
+    pacingClock = clock != nullptr ? clock : RealPacingClock;
+    return previous;
+}
+
 TSleepProc SetMessageLoopSleepProc(TSleepProc proc) {
     TSleepProc previous = sleepProc;
     sleepProc = proc != nullptr ? proc : RealSleep;
@@ -199,6 +273,10 @@ void ResetMainWindowModule() {
     LoopActive = false;
     LoopInactive = false;
     sleepProc = RealSleep;
+    pacer.SetRate(0);
+    frameDueProc = nullptr;
+    pacingWait = RealPacingWait;
+    pacingClock = RealPacingClock;
     if (ReleaseInstanceMutexProc == ReleaseInstanceMutex)
         ReleaseInstanceMutexProc = nullptr;
     if (EndMessageLoopProc == EndMessageLoop)

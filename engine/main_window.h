@@ -32,9 +32,23 @@ void CreateMainWindow(int32_t width, int32_t height, win32::WNDPROC windowProc, 
 bool IsAlreadyRunning(const std::string& name);
 
 // Runs until the quit message: messages are handled as they come; an empty queue runs frameProc while
-// the window is active and sleeps sleepMs otherwise; while the window is inactive every message is
-// followed by a sleep of sleepMs. Unregisters the window class when it ends.
+// the window is active (paced, see SetFramePacing) and sleeps sleepMs otherwise; while the window is
+// inactive every message is followed by a sleep of sleepMs. Unregisters the window class when it ends.
 void RunMessageLoop(TFrameProc frameProc, int32_t sleepMs);
+
+// Frame pacing of the loop: while the window is active a frame starts at most framesPerSecond times a
+// second, the loop waiting in between (0, the start: frames run back to back). frameDue, when set, is
+// asked during the wait: true runs a frame at once (work queued for the main thread).
+using TFrameDueProc = bool (*)();
+void SetFramePacing(int32_t framesPerSecond, TFrameDueProc frameDue);
+// Ends a pacing wait early, from any thread (a job queued for the main thread).
+void WakeMessageLoop();
+// The pacing wait and its clock (microseconds); tests install fakes. nullptr restores the real ones.
+// The wait returns after the time or when WakeMessageLoop is called. Each returns the previous one.
+using TPacingWaitProc = void (*)(int64_t microseconds);
+using TPacingClock = int64_t (*)();
+TPacingWaitProc SetPacingWaitProc(TPacingWaitProc proc);
+TPacingClock SetPacingClock(TPacingClock clock);
 
 // True when 0 <= x < client width and 0 <= y < client height (the size asked at creation).
 bool IsPointInClient(win32::POINT point);

@@ -1,5 +1,6 @@
 #include "gui/gui_processor.h"
 
+#include "engine/frame_pacer.h"
 #include "engine/game_clock.h"
 #include "engine/main_window.h"
 #include "engine/records.h"
@@ -9,6 +10,7 @@
 #include "gui/gui_window.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/window.h"
+#include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 
 using namespace win32;
@@ -215,7 +217,11 @@ void TGUI_Processor::Run(TGUI_Window* rootWindow) {
     }
     PreviousMouseX = MouseState.X;
     PreviousMouseY = MouseState.Y;
+    // Frames at the display's rate; work queued for the main thread does not wait for the next one.
+    const int32_t refresh = Render != nullptr ? static_cast<int32_t>(Render->DisplayMode.RefreshRate) : 0;
+    SetFramePacing(FrameRateForRefresh(refresh), [] { return PendingMainThreadJobs() > 0; });
     RunMessageLoop(FrameOfModuleProcessor, 200);
+    SetFramePacing(0, nullptr);
 }
 
 LRESULT TGUI_Processor::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -259,10 +265,14 @@ LRESULT TGUI_Processor::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
         return 0;
     case WM_PAINT:
         // Uncovered while the game does not draw (the window is not active): the last frame is shown
-        // again, as the system keeps a window's picture.
-        if (processor != nullptr && processor->Render != nullptr && LoopInactive &&
-            processor->Render->Device != nullptr && processor->Render->DeviceState == DEVICE_READY)
-            processor->Render->Device->Present(nullptr, nullptr, nullptr, nullptr);
+        // again, as the system keeps a window's picture. While it draws, the next frame is presented
+        // even when its picture did not change.
+        if (processor != nullptr && processor->Render != nullptr) {
+            processor->Render->PresentWanted = true;
+            if (LoopInactive && processor->Render->Device != nullptr &&
+                processor->Render->DeviceState == DEVICE_READY)
+                processor->Render->Device->Present(nullptr, nullptr, nullptr, nullptr);
+        }
         return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_SCREENSAVE)

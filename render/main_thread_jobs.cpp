@@ -1,5 +1,6 @@
 #include "render/main_thread_jobs.h"
 
+#include "engine/main_window.h"
 #include "platform/d3d9/device_thread.h"
 
 #include <deque>
@@ -47,6 +48,8 @@ void RunOnMainThread(const std::function<void()>& job) {
         Jobs().push_back(QueuedJob{&job, {}});
         done = Jobs().back().Done.get_future();
     }
+    // A main thread waiting for its next frame starts it now.
+    WakeMessageLoop();
     done.get();
 }
 

@@ -214,6 +214,7 @@ bool T3D_Render::CheckDevice() {
         CurrentPixelShader = -1;
         for (TSamplerCacheEntry& entry : SamplerCache)
             entry.Texture = -1;
+        BackBufferSerial = NextContentSerial();
         DeviceState = DEVICE_READY;
     }
     return DeviceState == DEVICE_READY;

@@ -147,6 +147,20 @@ public:
     const int32_t* CursorX = nullptr;
     const int32_t* CursorY = nullptr;
     const uint8_t* CursorVisible = nullptr;
+    // Drawing only what changed (render_pass_skip.cpp): a render pass whose inputs (its states,
+    // constants, screen quad and textures, the 2D list with its sprites and the cursor) are those of its
+    // last drawing, into a target that nothing wrote since, is not drawn again: the target still holds
+    // that picture. A scene whose passes wrote nothing into the back buffer since it was last presented
+    // is not presented again. Passes that draw scene meshes are always drawn. Off unless the program
+    // switches it on (the game does): tests on the recording device read what each frame draws.
+    bool SkipUnchangedPasses = false;
+    // Content serials: every drawing into the back buffer takes a new BackBufferSerial; PresentedSerial
+    // is the one last presented. PresentWanted presents the next frame whatever (the window was uncovered).
+    uint64_t BackBufferSerial = 1;
+    uint64_t PresentedSerial = 0;
+    bool PresentWanted = false;
+    // A new serial; texture creations and releases and drawings into a target each take one.
+    static uint64_t NextContentSerial();
     // Device-resource creation is queued instead of performed (changed under QueueLock).
     std::atomic<uint8_t> DeferredLoading{0};
     std::deque<T3D_DeferredItem> DeferredQueue; // under QueueLock

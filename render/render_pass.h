@@ -159,6 +159,18 @@ public:
     uint8_t Dirty = 1;
     int32_t EntryCount = 0;
     std::vector<T3D_RenderPass_PipelineEntry> Entries;
+    // The inputs' key of the last drawing and the serial its target took; 1 when the last Render left
+    // the target as it was (T3D_Render::SkipUnchangedPasses).
+    uint64_t DrawnKey = 0;
+    uint64_t DrawnTargetSerial = 0;
+    uint8_t Skipped = 0;
+
+    // The key of what the pass would draw now (render_pass_skip.cpp): its target, clear, states,
+    // stages, shaders, textures with their content serials, the constants its shaders read, the screen
+    // quad, and with Draw2D the scene's 2D list with each sprite's vertices, textures, states, shaders
+    // and constants and the cursor. 0 when the pass draws scene meshes: those are not judged. Call after
+    // the pass's and the scene's constants are merged and, for a pass without a screen quad, Prepare.
+    uint64_t InputKey() const;
 
 private:
     // The matrices the pass made itself (ResetView, SetProjection).

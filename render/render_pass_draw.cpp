@@ -82,14 +82,23 @@ void T3D_RenderPass::Render() {
 
     IDirect3DSurface9* surface = r.BackBuffer;
     IDirect3DSurface9* depth = r.DepthSurface;
+    T3D_Texture* targetTexture = nullptr;
     if (Target >= 0) {
-        const T3D_Texture* texture = r.Texture_InUse(Target);
+        targetTexture = r.Texture_InUse(Target);
         // A target whose texture is gone or not made yet draws nothing.
-        if (!texture || !texture->Surface)
+        if (!targetTexture || !targetTexture->Surface)
             return;
-        surface = texture->Surface;
-        depth = texture->DepthSurface;
+        surface = targetTexture->Surface;
+        depth = targetTexture->DepthSurface;
     }
+    if (!HasScreenQuad)
+        Prepare();
+    // The target still holds what this pass drew last, from the same inputs: nothing to draw.
+    const uint64_t key = r.SkipUnchangedPasses ? InputKey() : 0;
+    uint64_t& targetSerial = targetTexture ? targetTexture->ContentSerial : r.BackBufferSerial;
+    Skipped = key != 0 && key == DrawnKey && targetSerial == DrawnTargetSerial ? 1 : 0;
+    if (Skipped)
+        return;
     GuardedD3DCall(D3DCALL_SETRENDERTARGET, [&] { return device->SetRenderTarget(0, surface); });
     GuardedD3DCall(D3DCALL_SETDEPTHSTENCILSURFACE, [&] { return device->SetDepthStencilSurface(depth); });
 
@@ -106,14 +115,15 @@ void T3D_RenderPass::Render() {
     }
 
     int32_t vertexShader = -1, pixelShader = -1;
-    if (HasScreenQuad) {
+    if (HasScreenQuad)
         DrawScreenQuad();
-    } else {
-        Prepare();
+    else
         DrawMeshes(vertexShader, pixelShader);
-    }
     if (Draw2D)
         Draw2DList(vertexShader, pixelShader);
+    targetSerial = T3D_Render::NextContentSerial();
+    DrawnKey = key;
+    DrawnTargetSerial = targetSerial;
 
     T3D_SceneStatistics& stats = Scene->Statistics;
     stats.Vertices += VertexCount;

@@ -57,7 +57,13 @@ void T3D_Scene::Render(bool present) {
         if (PassEnabled[static_cast<size_t>(i)])
             RenderPassAt(i);
     r.Device->EndScene();
+    // The window shows the back buffer as it is: presenting it again would show the same picture.
+    if (present && r.SkipUnchangedPasses && !PresentRects && !r.PresentWanted &&
+        r.PresentedSerial == r.BackBufferSerial)
+        present = false;
     if (present) {
+        r.PresentedSerial = r.BackBufferSerial;
+        r.PresentWanted = false;
         GuardedD3DCall(D3DCALL_PRESENT, [&] {
             return PresentRects ? r.Device->Present(&SourceRect, &DestRect, nullptr, nullptr)
                                 : r.Device->Present(nullptr, nullptr, nullptr, nullptr);

@@ -139,6 +139,7 @@ void T3D_Texture::CreateNow(bool force) {
         ReleaseDeviceObjects(false);
     }
     MakeDeviceObjects();
+    ContentSerial = T3D_Render::NextContentSerial();
     WaitsForUse = 0;
     State = RESOURCE_CREATED;
     CountedBytes = DeviceBytes();
@@ -234,6 +235,7 @@ void T3D_Texture::Upload() {
 
 void T3D_Texture::ReleaseDeviceObjects(bool dropData) {
     WaitsForUse = 0;
+    ContentSerial = T3D_Render::NextContentSerial();
     if (State == RESOURCE_RELEASED)
         return;
     if (State == RESOURCE_CREATED) {

@@ -63,6 +63,9 @@ public:
     d3d9::IDirect3DSurface9* DepthSurface = nullptr; // the render target's own depth-stencil surface
     d3d9::D3DFORMAT DepthFormat = d3d9::D3DFMT_UNKNOWN;
     d3d9::IDirect3DSurface9* OffscreenSurface = nullptr;
+    // Changes whenever the device texture's content may have changed: made, uploaded, released, drawn
+    // into (T3D_Render::NextContentSerial).
+    uint64_t ContentSerial = 0;
 
     // Bytes the device objects count for (bits per pixel x Width x Height / 8).
     int32_t DeviceBytes() const;

@@ -83,7 +83,8 @@ void TakeScreenshot() {
     if (render == nullptr)
         return;
     const win32::RECT rect = CaptureRect();
-    const T3D_Texture* surface = render->Textures.Get(ScreenshotSurface);
+    // The surface is made by the first screenshot.
+    const T3D_Texture* surface = render->Texture_InUse(ScreenshotSurface);
     if (render->Device != nullptr && surface != nullptr && surface->OffscreenSurface != nullptr)
         render->Device->GetFrontBufferData(0, surface->OffscreenSurface);
     // Written whatever the copy gave, into the user's folder (the program's may be read-only); the

@@ -359,7 +359,7 @@ void InitLoadingScreen() {
         ScreenshotSurface = MainRender->Texture_CreateTarget(
             TEXTURE_OFFSCREEN, static_cast<int32_t>(MainRender->DisplayMode.Width),
             static_cast<int32_t>(MainRender->DisplayMode.Height), 1, d3d9::D3DFMT_A8R8G8B8,
-            d3d9::D3DFMT_UNKNOWN);
+            d3d9::D3DFMT_UNKNOWN, true);
     ShowLoadingTip(*LoadingWindow, PickLoadingTip());
     // Blended pictures keep the larger alpha of what lies in the target.
     if (d3d9::IDirect3DDevice9* device = MainRender->Device) {
@@ -411,6 +411,8 @@ int GameMain(int argc, char** argv) {
     T3D_Render::SetAdapter(OptionsIni.ReadInteger("Render_Adapter", 1, 0));
     MainRender = T3D_Render::Create();
     MainRenderExists = true;
+    // A still screen is not drawn or presented again.
+    MainRender->SkipUnchangedPasses = true;
     ScreenWidth = OptionsIni.ReadInteger("ScreenResolution", 1, 0);
     ScreenHeight = OptionsIni.ReadInteger("ScreenResolution", 2, 0);
     // No size, or one no window can have (a negative or damaged option): the display's size.

@@ -87,9 +87,10 @@ public:
 
     UINT LevelWidth(UINT level) const { return std::max(1u, Width >> level); }
     UINT LevelHeight(UINT level) const { return std::max(1u, Height >> level); }
-    // The level's CPU copy, allocated (zeroed) on first use.
+    // The level's CPU copy, allocated (zeroed) on first use; read back from GL when it was let go.
     std::vector<uint8_t>& Copy(UINT level);
-    // Sends a level's CPU copy to GL.
+    // Sends a level's CPU copy to GL, then lets the copy go where GL can give the bytes back (every
+    // format but the block formats GL holds decoded): a picture uploaded once is not held twice.
     HRESULT Upload(UINT level);
     void SurfaceGone(UINT level) { LevelSurfaces[level] = nullptr; }
 
@@ -104,6 +105,7 @@ public:
     GLuint Name = 0;
     D3DTEXTUREFILTERTYPE AutoGenFilter = D3DTEXF_LINEAR;
     std::vector<std::vector<uint8_t>> Copies;
+    std::vector<uint8_t> CopyLetGo; // 1: GL alone holds the level's bytes
     std::vector<uint8_t> LockState; // 0 unlocked, 1 locked, 2 locked read-only
     std::vector<GLSurface*> LevelSurfaces;
 };

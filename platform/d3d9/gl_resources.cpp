@@ -60,6 +60,7 @@ GLTexture::GLTexture(GLDevice* device, UINT width, UINT height, UINT levels, DWO
     else
         Levels = levels == 0 ? full : std::min(levels, full);
     Copies.resize(Levels);
+    CopyLetGo.assign(Levels, 0);
     LockState.assign(Levels, 0);
     LevelSurfaces.assign(Levels, nullptr);
     Decoded = format.ClientFormat == 0 && device->DecodeBlockTextures;
@@ -149,6 +150,15 @@ std::vector<uint8_t>& GLTexture::Copy(UINT level) {
     size_t size = LevelBytes(Format.Format, LevelWidth(level), LevelHeight(level));
     if (copy.size() != size)
         copy.assign(size, 0);
+    if (CopyLetGo[level]) {
+        CopyLetGo[level] = 0;
+        Device->BindTextureForEdit(Name);
+        if (Format.ClientFormat == 0)
+            glGetCompressedTexImage(GL_TEXTURE_2D, GLint(level), copy.data());
+        else
+            glGetTexImage(GL_TEXTURE_2D, GLint(level), Format.ClientFormat, Format.ClientType, copy.data());
+        Device->RestoreStage0();
+    }
     return copy;
 }
 
@@ -198,7 +208,12 @@ HRESULT GLTexture::Upload(UINT level) {
         glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, w, h, Format.ClientFormat, Format.ClientType,
                         copy.data());
     Device->RestoreStage0();
-    return TakeGLError();
+    const HRESULT hr = TakeGLError();
+    if (hr == D3D_OK && !Decoded) {
+        std::vector<uint8_t>().swap(Copies[level]);
+        CopyLetGo[level] = 1;
+    }
+    return hr;
 }
 
 // ---- Surfaces ----

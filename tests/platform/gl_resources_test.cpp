@@ -180,6 +180,48 @@ TEST_F(GLDeviceTest, UploadsOfEachFormatReadBackRight) {
     }
 }
 
+// The device lets its copy of an uploaded level go: a later lock gets the level's bytes back from GL, so a
+// lock that changes a part keeps the rest, in every format.
+TEST_F(GLDeviceTest, ALockAfterTheUploadSeesTheTexelsLeftByTheLast) {
+    IDirect3DSurface9* target = nullptr;
+    ASSERT_NE(MakeTarget(4, 4, D3DFMT_A8R8G8B8, &target), nullptr);
+    ASSERT_EQ(Device->SetRenderTarget(0, target), D3D_OK);
+    UseSpriteShaders(true);
+    for (const FormatCase& c : FormatCases()) {
+        SCOPED_TRACE(c.Name);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(Device->CreateTexture(4, 4, 1, 0, c.Format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        c.Fill(static_cast<uint8_t*>(locked.pBits), locked.Pitch);
+        const size_t bytes =
+            size_t(locked.Pitch) * (c.Format >= D3DFMT_DXT1 && c.Format <= D3DFMT_DXT5 ? 1 : 4);
+        const std::vector<uint8_t> written(static_cast<uint8_t*>(locked.pBits),
+                                           static_cast<uint8_t*>(locked.pBits) + bytes);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        // Read only: the bytes as they were written (the unused byte of X8R8G8B8 aside).
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (size_t i = 0; i < bytes; ++i) {
+            const bool unused = c.Format == D3DFMT_X8R8G8B8 && i % 4 == 3;
+            EXPECT_EQ(unused ? written[i] : static_cast<uint8_t*>(locked.pBits)[i], written[i])
+                << "byte " << i;
+        }
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        // A lock that writes nothing new sends the same picture.
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        Device->SetTexture(0, texture);
+        Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        ASSERT_EQ(DrawSprite(Quad(-0.5f, -0.5f, 4, 4, 0xFFFFFFFF)), D3D_OK);
+        std::vector<uint32_t> pixels = ReadTarget(target);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_TRUE(Near(pixels[size_t(i)], c.Expected(i % 4, i / 4)))
+                << "texel " << i % 4 << "," << i / 4 << ": " << std::hex << pixels[size_t(i)];
+        Device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}
+
 // A texture with automatic mip-maps shows its colour at a level far below the one that was filled; a
 // block-compressed one, whose chain cannot be generated, keeps showing its one level.
 TEST_F(GLDeviceTest, AutomaticMipMapsFollowTheUpload) {

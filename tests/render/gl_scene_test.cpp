@@ -284,4 +284,74 @@ TEST_F(GlSceneTest, FramePassDrawsTheInterfaceListIntoTheBackBuffer) {
     copy->Release();
 }
 
+TEST_F(GlSceneTest, AnInterfaceLeftUndrawnKeepsItsPictureUntilItChanges) {
+    // The game's interface scene: the 2D list drawn into its own target, shown by the frame pass.
+    Render->SkipUnchangedPasses = true;
+    T3D_Scene& scene = *Render->Scene_Get(Render->Scene_Add("2D"));
+    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, Width, Height));
+    gui.SetDraw2D(true);
+    gui.SetClearValues(D3DCLEAR_TARGET, 0xFF101820u, 1.0f);
+    T3D_RenderPass& frame = *scene.Pass(scene.AddPass("MAIN", 0, 0, 0, 0));
+    frame.SetShader(DataFile("Landscape/Shaders", "Screen_VS.bin"), SHADER_VERTEX, 0xFFFFFFFFu);
+    frame.SetShader(DataFile("Landscape/Shaders", "Screen_PS.bin"), SHADER_PIXEL, 0xFFFFFFFFu);
+    frame.SetState(StateMask{RenderStateField::AlphaMode}, StateValue{0});
+    frame.SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
+    frame.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+    frame.CreateScreenQuad(false);
+    const float w = static_cast<float>(Width) - 0.5f;
+    const float h = static_cast<float>(Height) - 0.5f;
+    frame.QuadVertices = {{-0.5f, -0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0xFFFFFFFFu},
+                          {w, -0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu},
+                          {w, h, 1.0f, 1.0f, 1.0f, 1.0f, 0xFFFFFFFFu},
+                          {-0.5f, h, 1.0f, 1.0f, 0.0f, 1.0f, 0xFFFFFFFFu}};
+    frame.CreateQuadBuffers();
+    frame.SetTexture(gui.Target, 0, 1, 0xFFFFFFFFu);
+    const int32_t sprite = Render->Sprite_Add(20, 10);
+    T3D_Sprite& panel = *Render->Sprite_Get(sprite);
+    panel.SetTextureSlotFile(DataFile("Interface", "White.tga"), 0, true);
+    panel.SetShader(DataFile("Interface/Shaders", "Sprite_VS.bin"), "GUI", SHADER_VERTEX);
+    panel.SetShader(DataFile("Interface/Shaders", "Sprite_PS.bin"), "GUI", SHADER_PIXEL);
+    panel.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+    panel.SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
+    panel.SetColor(0x6080A8u, -1);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(Render->BackBuffer->GetDesc(&desc), D3D_OK);
+    IDirect3DSurface9* copy = nullptr;
+    ASSERT_EQ(Render->Device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
+                                                          D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    auto pixel = [&](int32_t x, int32_t y) {
+        EXPECT_EQ(Render->Device->GetRenderTargetData(Render->BackBuffer, copy), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(copy->LockRect(&locked, nullptr, 0), D3D_OK);
+        const auto* row = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch;
+        const uint32_t rgb =
+            uint32_t{row[4 * x]} | uint32_t{row[4 * x + 1]} << 8 | uint32_t{row[4 * x + 2]} << 16;
+        copy->UnlockRect();
+        return rgb;
+    };
+    float x = 10;
+    auto drawFrame = [&] {
+        Render->Scene_DrawSprite(scene.Index, sprite, x, 12, -1);
+        scene.Render(true);
+    };
+    // The first frames settle the states and constants the passes find; then nothing is drawn.
+    for (int n = 0; n < 4; ++n)
+        drawFrame();
+    EXPECT_TRUE(gui.Skipped);
+    EXPECT_TRUE(frame.Skipped);
+    EXPECT_EQ(pixel(10, 12), 0x6080A8u);
+    EXPECT_EQ(pixel(30, 12), 0x101820u);
+    // A hover colour and a move: drawn again, at once.
+    panel.SetColor(0xA86040u, -1);
+    drawFrame();
+    EXPECT_FALSE(gui.Skipped);
+    EXPECT_EQ(pixel(10, 12), 0xA86040u);
+    x = 40;
+    drawFrame();
+    EXPECT_EQ(pixel(10, 12), 0x101820u);
+    EXPECT_EQ(pixel(40, 12), 0xA86040u);
+    copy->Release();
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "game/shell/sound_tables.h"
 #include "gui/gui_check_box.h"
 #include "render/render_device.h"
+#include "render/textures.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/screen_driver.h"
@@ -274,13 +275,15 @@ protected:
 };
 
 TEST_F(FrameTickTest, F11HeldThreeFramesWritesOneFileOnRelease) {
+    // As the start-up makes it: the surface's memory is taken by the first screenshot.
     ScreenshotSurface =
-        Render->Texture_CreateTarget(0, 640, 480, 1, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_UNKNOWN);
+        Render->Texture_CreateTarget(0, 640, 480, 1, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_UNKNOWN, true);
     ASSERT_GE(ScreenshotSurface, 0);
     KeyDown(SDL_SCANCODE_F11);
     for (int i = 0; i < 3; ++i)
         RunFrame();
     EXPECT_TRUE(Screenshots().empty());
+    EXPECT_EQ(Render->Textures.Get(ScreenshotSurface)->OffscreenSurface, nullptr);
     KeyUp(SDL_SCANCODE_F11);
     RunFrame();
     const std::vector<std::string> files = Screenshots();

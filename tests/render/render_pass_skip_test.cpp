@@ -1,0 +1,179 @@
+// Passes whose picture cannot have changed are not drawn again, and a frame that shows nothing new is
+// not presented again.
+#include "render/render_pass.h"
+
+#include "render/shaders.h"
+#include "render/sprite.h"
+#include "render/textures.h"
+#include "tests/render/scene_fixture.h"
+#include "tests/support/image_fixtures.h"
+
+#include <functional>
+
+using namespace d3d9;
+
+namespace {
+
+class RenderPassSkipTest : public SceneFixture {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        Render->SkipUnchangedPasses = true;
+        // The interface scene of the game: a 2D pass into its own target, shown by a screen quad pass.
+        gui = Scene->Pass(Scene->AddPass("GUI", D3DFMT_A8R8G8B8, 0, 400, 300));
+        gui->SetDraw2D(true);
+        gui->SetClearValues(D3DCLEAR_TARGET, 0xFF000000u, 1.0f);
+        main = Scene->Pass(Scene->AddPass("MAIN", 0, 0, 0, 0));
+        main->SetShader(ShaderFile("Screen_VS.bin"), SHADER_VERTEX, 0xFFFFFFFFu);
+        main->SetShader(ShaderFile("Screen_PS.bin"), SHADER_PIXEL, 0xFFFFFFFFu);
+        main->CreateScreenQuad(false);
+        main->SetTexture(gui->Target, 0, 1, 0xFFFFFFFFu);
+        main->SetConstantName(CONSTANT_PIXEL, 0, 1, "Tint");
+        Scene->Constants.Declare(CONSTANT_PIXEL, 0, "Tint", tint, 0xFFFFFFFFu);
+        button = AddSprite(40, 20);
+        cursor = AddSprite(4, 4);
+        Render->SetCursor(cursor, &cursorX, &cursorY, &cursorShown);
+    }
+
+    int32_t AddSprite(float width, float height) {
+        const int32_t sprite = Render->Sprite_Add(width, height);
+        Render->Sprite_Get(sprite)->SetShader(ShaderFile("Sprite_VS.bin"), "GUI", SHADER_VERTEX);
+        Render->Sprite_Get(sprite)->SetShader(ShaderFile("Sprite_PS.bin"), "GUI", SHADER_PIXEL);
+        return sprite;
+    }
+
+    // One frame of the screen: its 2D list, then the scene rendered and presented. Returns the log.
+    std::vector<std::string> Frame() {
+        Render->Scene_DrawSprite(SceneIndex, button, buttonX, 50, -1);
+        Session->TakeLog();
+        Scene->Render(true);
+        return Session->TakeLog();
+    }
+    int Count(const std::vector<std::string>& log, const std::string& prefix) {
+        int n = 0;
+        for (const std::string& line : log)
+            n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    }
+    int SpriteDraws(const std::vector<std::string>& log) { return Count(log, "DrawIndexedPrimitiveUP"); }
+    int QuadDraws(const std::vector<std::string>& log) { return Count(log, "DrawIndexedPrimitive "); }
+    int Presents(const std::vector<std::string>& log) { return Count(log, "Present"); }
+
+    T3D_RenderPass* gui = nullptr;
+    T3D_RenderPass* main = nullptr;
+    int32_t button = -1;
+    int32_t cursor = -1;
+    float buttonX = 100;
+    int32_t cursorX = 10;
+    int32_t cursorY = 10;
+    uint8_t cursorShown = 1;
+    float tint[4] = {1, 1, 1, 1};
+};
+
+TEST_F(RenderPassSkipTest, AStillScreenIsDrawnAndPresentedOnce) {
+    std::vector<std::string> log = Frame();
+    EXPECT_EQ(SpriteDraws(log), 2); // the button and the cursor
+    EXPECT_EQ(QuadDraws(log), 1);
+    EXPECT_EQ(Presents(log), 1);
+    // The composite took the constants of the frame before: drawn once more, then nothing changes.
+    Frame();
+    for (int frame = 0; frame < 3; ++frame) {
+        log = Frame();
+        EXPECT_EQ(SpriteDraws(log), 0) << frame;
+        EXPECT_EQ(QuadDraws(log), 0) << frame;
+        EXPECT_EQ(Count(log, "Clear"), 0) << frame;
+        EXPECT_EQ(Presents(log), 0) << frame;
+        EXPECT_TRUE(gui->Skipped);
+        EXPECT_TRUE(main->Skipped);
+    }
+    // The list is emptied whether or not it was drawn.
+    EXPECT_EQ(Scene->CommandCount, 0);
+    // The window was uncovered: the same picture is presented again, without drawing.
+    Render->PresentWanted = true;
+    log = Frame();
+    EXPECT_EQ(SpriteDraws(log), 0);
+    EXPECT_EQ(Presents(log), 1);
+    EXPECT_EQ(Presents(Frame()), 0);
+}
+
+TEST_F(RenderPassSkipTest, EachChangeOfWhatTheInterfaceShowsDrawsItAgain) {
+    T3D_Sprite& sprite = *Render->Sprite_Get(button);
+    const int32_t texture = Render->Texture_Load(Dir.Write("b.tga", WriteSolidTga(8, 8, 0x40)));
+    sprite.SetTextureSlot(texture, 0, true);
+    struct Case {
+        const char* What;
+        std::function<void()> Change;
+        bool CompositeOnly;
+    };
+    const Case cases[] = {
+        {"the sprite moves", [&] { buttonX += 1; }, false},
+        {"a vertex colour (a hover frame)", [&] { sprite.SetColor(0x102030u, -1); }, false},
+        {"a texture rectangle (an animation frame)", [&] { sprite.SetQuadUV(0, 0, 0, 0.5f, 0.5f); }, false},
+        {"the sprite's texture is made again",
+         [&] { Render->Textures.Get(texture)->CreateDeviceObjects(true); }, false},
+        {"the sprite's state", [&] { sprite.SetState(StateMask{RenderStateField::Cull}, StateValue{0}); },
+         false},
+        {"the cursor moves", [&] { cursorX += 3; }, false},
+        {"the cursor hides", [&] { cursorShown = 0; }, false},
+        {"the pass's clear colour", [&] { gui->SetClearValues(D3DCLEAR_TARGET, 0xFF102030u, 1.0f); }, false},
+        {"a constant the composite reads", [&] { tint[1] = 0.5f; }, true},
+        {"the device was reset",
+         [&] {
+             Session->LoseDevice();
+             while (!Render->CheckDevice()) {
+             }
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        Frame();
+        Frame();
+        Frame();
+        ASSERT_EQ(Presents(Frame()), 0) << c.What << ": still before the change";
+        c.Change();
+        const std::vector<std::string> log = Frame();
+        EXPECT_EQ(gui->Skipped, c.CompositeOnly ? 1 : 0) << c.What;
+        EXPECT_EQ(QuadDraws(log), 1) << c.What;
+        EXPECT_EQ(Presents(log), 1) << c.What;
+    }
+}
+
+TEST_F(RenderPassSkipTest, ATargetWrittenByAnotherPassIsDrawnAgain) {
+    // A pass of another scene draws into the same target (the map's and the menus' interface).
+    const int32_t otherIndex = Render->Scene_Add("OTHER");
+    T3D_Scene& other = *Render->Scene_Get(otherIndex);
+    T3D_RenderPass& overlay = *other.Pass(other.AddPass("GUI", 0, 0, 0, 0));
+    overlay.SetTarget(gui->Target);
+    overlay.SetDraw2D(true);
+    Frame();
+    Frame();
+    EXPECT_EQ(SpriteDraws(Frame()), 0);
+    other.Render(false);
+    const std::vector<std::string> log = Frame();
+    EXPECT_EQ(SpriteDraws(log), 2);
+    EXPECT_EQ(Presents(log), 1);
+}
+
+TEST_F(RenderPassSkipTest, PassesThatDrawMeshesAreAlwaysDrawn) {
+    T3D_RenderPass& world = *Scene->Pass(Scene->AddPass("WORLD", D3DFMT_A8R8G8B8, D3DFMT_D24S8, 256, 256));
+    world.SetShader(ShaderFile("World_VS.bin"), SHADER_VERTEX, 0xFFFFFFFFu);
+    world.SetShader(ShaderFile("World_PS.bin"), SHADER_PIXEL, 0xFFFFFFFFu);
+    AddSceneMesh("A");
+    for (int frame = 0; frame < 4; ++frame) {
+        const std::vector<std::string> log = Frame();
+        EXPECT_EQ(Count(log, "DrawIndexedPrimitive TRIANGLELIST 0 0 3"), 1) << frame;
+        EXPECT_FALSE(world.Skipped);
+    }
+}
+
+TEST_F(RenderPassSkipTest, SwitchedOffEveryFrameIsDrawnAndPresented) {
+    Render->SkipUnchangedPasses = false;
+    for (int frame = 0; frame < 4; ++frame) {
+        const std::vector<std::string> log = Frame();
+        EXPECT_EQ(SpriteDraws(log), 2) << frame;
+        EXPECT_EQ(QuadDraws(log), 1) << frame;
+        EXPECT_EQ(Presents(log), 1) << frame;
+    }
+}
+
+} // namespace
