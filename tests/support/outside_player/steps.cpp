@@ -215,9 +215,11 @@ bool TurnPassed(const Picture& now, const std::vector<Point>& acting) {
 }
 
 // The map camera looks at the hero from 100 units back and 30 degrees up with a 30 degree field of view:
-// the screen point of a place dx, dz cells from the hero (x to the right, z away from the viewer).
-Point OnScreen(double dx, double dz) {
-    const double depth = 25 + (86.6 + dz) * 0.866, up = -43.3 + (86.6 + dz) * 0.5;
+// the screen point of a place dx, dz cells from the hero (x to the right, z away from the viewer) and height
+// cells above the ground.
+Point OnScreen(double dx, double dz, double height = 0) {
+    const double depth = 25 + (86.6 + dz) * 0.866 - height * 0.5,
+                 up = -43.3 + (86.6 + dz) * 0.5 + height * 0.866;
     return {int(640 + dx * 1343 / depth + 0.5), int(341 - up * 1343 / depth + 0.5)};
 }
 
@@ -752,7 +754,8 @@ struct Road {
         return true;
     }
 
-    static constexpr int RoadThieves = 2; // the field army on the marsh road
+    static constexpr int RoadThieves = 2;       // the field army on the marsh road
+    static constexpr double FigureMiddle = 2.5; // cells above the ground: the middle of an army's figure
 
     // A click on the road's bandits sends the hero after them. They walk their road, so a player looks
     // where they are (the quicksave tells where, read back as before), clicks toward them while they are
@@ -792,12 +795,17 @@ struct Road {
             if (found == now.Armies.end() || found->second.Active == 0)
                 return Fail("the save holds no army " + std::to_string(army) + " on the map");
             double dx = found->second.X - now.X, dz = found->second.Z - now.Z;
-            Point target = OnScreen(dx, dz);
-            const bool inSight = (target.X > 20 && target.X < 1050 && target.Y > 60 && target.Y < 640) ||
-                                 (target.X > 20 && target.X < 1260 && target.Y > 270 && target.Y < 640);
+            // A player clicks the figure, not the ground it stands on: the picking knows the army by its
+            // figure. The saved position is only close enough for that near the middle of the screen;
+            // farther away a step on the ground brings the hero nearer first.
+            Point target = OnScreen(dx, dz, FigureMiddle);
+            const bool inSight = std::hypot(dx, dz) < 30 &&
+                                 ((target.X > 20 && target.X < 1050 && target.Y > 60 && target.Y < 640) ||
+                                  (target.X > 20 && target.X < 1260 && target.Y > 270 && target.Y < 640));
             if (!inSight) {
                 // A step toward them on the ground in sight, around the lake.
-                const double scale = std::max({std::abs(dx) / 40, dz > 0 ? dz / 55 : -dz / 20, 1.0});
+                const double scale =
+                    std::max({std::abs(dx) / 40, dz > 0 ? dz / 55 : -dz / 20, std::hypot(dx, dz) / 28, 1.0});
                 dx /= scale;
                 dz /= scale;
                 const double lx = now.X + dx - 265, lz = now.Z + dz - 195;
