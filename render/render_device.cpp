@@ -2,6 +2,7 @@
 
 #include "engine/system.h"
 #include "render/d3d_check.h"
+#include "render/image_readers.h"
 
 #include <thread>
 
@@ -47,6 +48,7 @@ int32_t T3D_Render::GetAdapter() {
 
 void ResetRenderDeviceModule() {
     Adapter = 0;
+    RenderLowTextures = false;
 }
 
 void T3D_Render::ResetCaches() {

@@ -317,5 +317,5 @@ private:
     void SetFieldStates(uint64_t field, uint64_t v);
 };
 
-// Test support: the adapter back to 0.
+// Test support: the adapter back to 0 and the low-texture switch off.
 void ResetRenderDeviceModule();

@@ -333,3 +333,11 @@ void FreeBattleScene() {
     if (MainRender)
         MainRender->Texture_DeleteGroup(BattleTextureGroup, true);
 }
+
+void ResetBattleUnitModels() {
+    // The models' meshes belong to the renderer, which goes with its own reset.
+    for (auto& side : BattleUnitModels)
+        side.clear();
+    for (auto& side : BattleUnitMarkers)
+        side.clear();
+}

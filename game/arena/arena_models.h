@@ -94,6 +94,8 @@ struct TFieldMarker {
 // screen fills them; FreeBattleScene empties them.
 extern std::array<std::vector<TPersRenderAnimationData>, 2> BattleUnitModels;
 extern std::array<std::vector<TFieldMarker>, 2> BattleUnitMarkers;
+// Both sides' models and markers forgotten.
+void ResetBattleUnitModels();
 
 // The figure of a battle unit, nullptr when the army or slot has none. Never keep the pointer: a list
 // grows when a unit is summoned.

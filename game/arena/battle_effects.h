@@ -140,6 +140,8 @@ extern TEffectsManager BattleEffects;
 // The game clock the manager reads (GetTimeMs(true) unless a test sets another).
 using TEffectClock = int32_t (*)();
 extern TEffectClock EffectClock;
+// The manager emptied and its clock the game clock again.
+void ResetEffectsManager();
 
 void CreateEffectsManager(TEffectsManager& m);
 int32_t AddEffect(TEffectsManager& m, uint8_t kind, std::string_view name, int32_t value);

@@ -346,3 +346,9 @@ void ProcessEffectTasks(TEffectsManager& m) {
     }
     std::erase_if(m.Tasks, [now](const TEffectTask& t) { return now >= t.Time + t.Duration; });
 }
+
+void ResetEffectsManager() {
+    // The effects' sprites belong to the renderer, which goes with its own reset.
+    BattleEffects = TEffectsManager{};
+    EffectClock = GameClock;
+}

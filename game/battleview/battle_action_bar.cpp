@@ -148,3 +148,10 @@ void ActionSlotOrder(int32_t index) {
     if (GiveSlotOrder(BattleState, CurrentAction, s.Kind, s.Value))
         BattleTurnState = 2;
 }
+
+void ResetActionBar() {
+    ActionBar = TActionBar{};
+    ActionBarSide = 0;
+    ActionBarUnit = 0;
+    ActionSlotWidgets = {};
+}

@@ -46,6 +46,8 @@ bool SelectAbilitySlot(TBattleState& state, TBattleAction& action, TActionBar& b
 
 // The bar of the battle screen and the unit (side, slot) it was built for.
 extern TActionBar ActionBar;
+// The bar, its unit and its slot widgets back to the start.
+void ResetActionBar();
 extern int32_t ActionBarSide, ActionBarUnit;
 // Builds ActionBar for the unit of panel 1 and, for a caster of side 1, makes CurrentAction the order of
 // that unit and preselects its ability.

@@ -295,3 +295,8 @@ void ClearBattleLog() {
     if (BattleLog.Text != nullptr)
         BattleLog.Text->Clear();
 }
+
+void ResetBattleLog() {
+    BattleLog = TBattleLog{};
+    BattleLogTop = 0;
+}

@@ -32,6 +32,8 @@ struct TBattleLog {
 extern TBattleLog BattleLog;
 // The panel's top line on the GUI screen.
 extern int32_t BattleLogTop;
+// The log emptied and scrolled to its top.
+void ResetBattleLog();
 
 // How long after its step starts a line is written.
 inline constexpr int32_t BattleLogDelayMs = 800;

@@ -234,3 +234,13 @@ void ExitToMenuClick(TGUI_Object*) {
     LeaveForMainMenu();
     MenuShell.MenuMusic();
 }
+
+void ResetBattleMenu() {
+    // The window belongs to the window stack and the blur target to its renderer: both go with them.
+    BattleMenu_Window = nullptr;
+    CloseButton = nullptr;
+    CloseKeyHeld = false;
+    ArenaBlurSource = -1;
+    blurOwner = nullptr;
+    ownBlurSource = -1;
+}

@@ -22,6 +22,8 @@ void RenderBlurredBackground();
 // The texture the arena's picture behind the menu is rendered into (-1 before the first time): the one
 // the "BLUR" pass already reads when it is a render target, else one made for it.
 extern int32_t ArenaBlurSource;
+// The menu's state back to the start; its window and blur target go with the window stack and renderer.
+void ResetBattleMenu();
 
 namespace ArenaDraw {
 // The ARENA pass draws into the texture (-1: the screen again), with the target's correction.

@@ -242,3 +242,8 @@ void DrawUnitPanels() {
     DrawPanel(1);
     DrawPanel(2);
 }
+
+void ResetUnitPanels() {
+    UnitPanels = {};
+    UnitPanelArt = TUnitPanelArt{};
+}

@@ -38,6 +38,8 @@ struct TUnitPanelArt {
     int32_t HealthIcon = -1; // "Charact_Health.tga" of the common icons
 };
 extern TUnitPanelArt UnitPanelArt;
+// The panels and their pictures back to the start (the pictures go with the renderer).
+void ResetUnitPanels();
 
 inline constexpr int32_t PanelPortraitWidth = 120;
 inline constexpr int32_t PanelPortraitHeight = 138;

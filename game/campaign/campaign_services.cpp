@@ -186,3 +186,8 @@ void InstallCampaignServices() {
     if (CampaignServices() == nullptr)
         SetCampaignServices(&tables);
 }
+
+void ResetCampaignServiceSettings() {
+    PersonalizationOn = false;
+    CampaignDifficulty = CurrentDifficulty;
+}

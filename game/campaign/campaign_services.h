@@ -17,3 +17,5 @@ int32_t CurrentDifficulty();
 
 // Installs the campaign's implementation unless another one (a test's fake) is installed.
 void InstallCampaignServices();
+// The personalization switch off and the prices on the difficulty in force, as at the start.
+void ResetCampaignServiceSettings();

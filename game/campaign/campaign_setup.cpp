@@ -9,6 +9,7 @@
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/economy.h"
+#include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
 
@@ -652,6 +653,7 @@ void ResetCampaignSetup() {
     CampaignMapSet = TPFMapSet{};
     PathGrid.reset();
     PathLimit = 0;
+    PathGridLimit = 0;
     SavedEventStates.clear();
     SavedGameVersion = 0;
 }

@@ -1,6 +1,8 @@
 #include "game/campaign/campaign_state.h"
 
 #include "engine/records.h"
+#include "game/campaign/army_movement.h"
+#include "game/campaign/campaign_relations.h"
 #include "game/campaign/scenario_tables.h"
 
 #include <cstring>
@@ -187,6 +189,8 @@ void ResetCampaignState() {
         list.clear();
     BuildingDependents.clear();
     EncounterQueue.clear();
+    CaptureNotices.clear();
+    NearestArmyDistance = 1111;
     ContactArmy = 0;
     HeroTargetCell = TPatrolPoint{};
     HeroCarriedOver = false;

@@ -15,3 +15,7 @@ TCampaignServices* SetCampaignServices(TCampaignServices* services) {
     installed = services;
     return previous;
 }
+
+void ResetCampaignServices() {
+    installed = nullptr;
+}

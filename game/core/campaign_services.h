@@ -194,3 +194,5 @@ public:
 // generator directly and army operations do nothing).
 TCampaignServices* CampaignServices();
 TCampaignServices* SetCampaignServices(TCampaignServices* services);
+// None installed, as at the start.
+void ResetCampaignServices();

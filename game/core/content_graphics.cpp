@@ -15,3 +15,7 @@ TContentGraphics* SetContentGraphics(TContentGraphics* graphics) {
     installed = graphics;
     return previous;
 }
+
+void ResetContentGraphics() {
+    installed = nullptr;
+}

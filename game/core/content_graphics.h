@@ -54,3 +54,5 @@ public:
 TContentGraphics* ContentGraphics();
 // Installs an implementation (not owned); nullptr removes it. Returns the previous one.
 TContentGraphics* SetContentGraphics(TContentGraphics* graphics);
+// None installed, as at the start.
+void ResetContentGraphics();

@@ -268,3 +268,13 @@ void DestroyAssaultWindow() {
     SettledSides.reset();
     FreeBattleWindow(AssaultWindow);
 }
+
+void ResetAssaultWindow() {
+    // The window belongs to the window stack, which its reset empties.
+    AssaultWindow = nullptr;
+    AssaultBackup = TAssaultBackup{};
+    YesButton = NoButton = nullptr;
+    HeroPanel = EnemyPanel = nullptr;
+    Keys = TShortcutKeys();
+    SettledSides.reset();
+}

@@ -32,6 +32,8 @@ struct TAssaultBackup {
     TArmyRoster EnemyUnits{};
 };
 extern TAssaultBackup AssaultBackup;
+// The window's state back to the start; the window itself goes with the window stack.
+void ResetAssaultWindow();
 
 // Test support: the window freed and the module's state back to the start.
 void DestroyAssaultWindow();

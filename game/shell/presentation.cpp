@@ -321,6 +321,22 @@ void ClearPresentationTasks() {
     PictureOverlay = TTimedOverlay{};
 }
 
+void ResetPresentation() {
+    PresentationTasks.clear();
+    HeroControlEnabled = true;
+    MapInterfaceVisible = true;
+    MapInputLocked = false;
+    PresentationPaused = false;
+    TimeSkipActive = false;
+    TimeSkip = TTimeSkip{};
+    FadeOverlay = TTimedOverlay{};
+    LetterboxOverlay = TTimedOverlay{};
+    PictureOverlay = TTimedOverlay{};
+    HeroTargetBuilding = 0;
+    HeroTargetX = 0;
+    HeroTargetZ = 0;
+}
+
 void EndHeroWalkTask() {
     if (!PresentationTasks.empty() && PresentationTasks.front().Kind == KindHeroWalk)
         PresentationTasks.front().Duration = 0;

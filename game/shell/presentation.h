@@ -60,6 +60,8 @@ void RunPresentationTasks();
 void DrawPresentationFade();
 // The queue emptied and every flag and overlay back to the map screen's start.
 void ClearPresentationTasks();
+// The module's state back to its start, the hero's walk target included, without telling the map screen.
+void ResetPresentation();
 // The end of the hero's walk: a walk task at the head (kind 11) stops holding the queue.
 void EndHeroWalkTask();
 // 255 when Duration <= 0 or Elapsed > 499,999; else Elapsed x 255 div Duration within 0..255.

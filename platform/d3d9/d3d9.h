@@ -205,6 +205,8 @@ using BackendFactory = IDirect3D9* (*)(UINT sdkVersion);
 // Chooses the back end that Direct3DCreate9 uses; nullptr restores the program's default. Returns the
 // previous choice (nullptr when it was the default), so a caller can put it back.
 BackendFactory SetBackend(BackendFactory factory);
+// The OpenGL back end again, as at the start.
+void ResetBackend();
 // The factory in use (the program's default when none was set).
 BackendFactory GetBackend();
 

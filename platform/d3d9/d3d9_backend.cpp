@@ -15,6 +15,10 @@ BackendFactory SetBackend(BackendFactory factory) {
     return CurrentFactory.exchange(factory);
 }
 
+void ResetBackend() {
+    CurrentFactory = nullptr;
+}
+
 BackendFactory GetBackend() {
     BackendFactory factory = CurrentFactory.load();
     return factory ? factory : CreateGLDirect3D;

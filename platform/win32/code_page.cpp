@@ -81,6 +81,9 @@ void SetCodePage(int codePage) {
 int ActiveCodePage() {
     return activePage;
 }
+void ResetCodePage() {
+    activePage = 1252;
+}
 
 char16_t LowerWideChar(char16_t c) {
     if (c >= u'A' && c <= u'Z')

@@ -11,6 +11,8 @@ namespace win32 {
 // Selects the active code page; any value other than 1251 selects 1252.
 void SetCodePage(int codePage);
 int ActiveCodePage();
+// Code page 1252 again, as at the start.
+void ResetCodePage();
 
 unsigned char UpperChar(unsigned char c);
 unsigned char LowerChar(unsigned char c);
