@@ -28,8 +28,16 @@ build-test: deps format-check
 	    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" $(CMAKE_FLAGS)
 	cmake --build build/test -j $(JOBS)
 
+# The test programs run their tests shuffled, all in the order of one seed per run: VELMORA_TEST_SEED=<n>
+# runs the orders of an earlier run again.
+ifeq ($(VELMORA_TEST_SEED),)
+VELMORA_TEST_SEED := $(shell shuf -i 1-99999 -n 1)
+endif
+
 test: build-test
-	cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@echo "Test order seed: $(VELMORA_TEST_SEED) (make test VELMORA_TEST_SEED=$(VELMORA_TEST_SEED) runs these orders again)"
+	cd build/test && VELMORA_TEST_SEED=$(VELMORA_TEST_SEED) ctest --output-on-failure -j $(JOBS) --timeout 600
+	@echo "Test order seed: $(VELMORA_TEST_SEED)"
 
 format:
 	git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs -r clang-format -i

@@ -1,11 +1,11 @@
 // Shared main of every test program: a fixed environment, fatal halts throw, message boxes stay quiet.
-#include "engine/system.h"
-#include "platform/d3d9/device_thread.h"
-#include "platform/win32/message_box.h"
-#include "tests/support/halt_catcher.h"
+#include "tests/support/module_resets.h"
+#include "tests/support/test_procedures.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -26,13 +26,6 @@ extern "C" const char* __ubsan_default_options() {
 }
 
 namespace {
-
-void QuietMessageBox(const std::string&, const std::string&, uint32_t) {}
-
-// A device call from a thread other than the device's fails the running test, on either device.
-void FailTheTest(const std::string& message) {
-    ADD_FAILURE() << message;
-}
 
 // Tests never touch the user's folders, display or sound card, however they are started.
 void SetTestEnvironment() {
@@ -59,13 +52,36 @@ void SetTestEnvironment() {
     setenv("VELMORA_TEST_WORK_FOLDER", VELMORA_PICTURES_FOLDER, 1);
 }
 
+// Every test starts on modules as fresh as the program's start: nothing an earlier test left behind,
+// whatever order the tests run in.
+class ResetModulesBeforeEachTest : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { ResetAllModules(); }
+};
+
+// VELMORA_TEST_SEED=<n> runs the tests shuffled in the order of that seed (GoogleTest prints the seed of
+// a shuffled run), so that an order found by `make test` can be run again. Arguments given on the
+// command line win.
+void ApplyTestSeed() {
+    const char* seed = std::getenv("VELMORA_TEST_SEED");
+    if (seed == nullptr || *seed == 0)
+        return;
+    char* end = nullptr;
+    long value = std::strtol(seed, &end, 10);
+    if (*end != 0 || value < 0 || value > 99999) {
+        std::fprintf(stderr, "VELMORA_TEST_SEED=%s: the seed is a number 0..99999\n", seed);
+        std::exit(2);
+    }
+    testing::GTEST_FLAG(shuffle) = true;
+    testing::GTEST_FLAG(random_seed) = static_cast<int32_t>(value);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     SetTestEnvironment();
+    ApplyTestSeed();
     ::testing::InitGoogleTest(&argc, argv);
-    InstallThrowingHalt();
-    win32::SetMessageBoxProc(QuietMessageBox);
-    d3d9::SetDeviceThreadFaultProc(FailTheTest);
+    ResetAllModules();
+    testing::UnitTest::GetInstance()->listeners().Append(new ResetModulesBeforeEachTest);
     return RUN_ALL_TESTS();
 }
