@@ -84,6 +84,7 @@ void ResetGameClock() {
     savedOffset = 0;
     lastValue = 0;
     seed = 0;
+    tickSource = win32::timeGetTime;
 }
 
 TTimeStamp EncodeTimeStamp(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,

@@ -15,7 +15,7 @@ uint32_t GetGameTime(bool update = true);
 void PauseGameTime();
 void ResumeGameTime();
 bool GameTimePaused();
-// The start-up state: start offset 0, not paused, random seed 0.
+// The start-up state: start offset 0, not paused, random seed 0, the system's tick source.
 void ResetGameClock();
 
 // Milliseconds since 2000-01-01 on a calendar of 31-day months and 372-day years.
