@@ -26,6 +26,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
+#include "tests/support/content_fixtures.h"
 #include "tests/support/stand_in_chooser.h"
 
 #include <gtest/gtest.h>
@@ -96,21 +97,8 @@ void GlBattleTest::TearDown() {
 }
 
 void GlBattleTest::StartSeededBattle(bool showHexField) {
-    ArenasPath = GamePath + "Arenas\\";
-    ArenaShadersPath = ArenasPath + "Shaders\\";
-    LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
-    PersonagesPath = GamePath + "Personages\\";
-    WeaponsPath = PersonagesPath + "Weapons\\";
-    InitContentGlobals();
-    SetContentLanguage(0);
-    SetLanguageKeys(LanguageCodeOf(0));
-    TRenderContentGraphics graphics;
-    SetContentGraphics(&graphics);
-    LoadBonuses(true);
-    LoadSpells(true);
-    LoadItems(true);
-    LoadUnitTypes(true);
-    SetContentGraphics(nullptr);
+    UseGameFolder(GamePath);
+    LoadContentDatabase({.Language = 0, .LanguageKeys = true, .Icons = true, .ItemModels = true});
     LoadSharedSprites();
 
     ResetArenaSettings();

@@ -29,6 +29,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/screenshot.h"
+#include "tests/support/content_fixtures.h"
 #include "tests/support/gl_window_fixture.h"
 #include "tests/support/stand_in_chooser.h"
 
@@ -85,24 +86,8 @@ protected:
 };
 
 TEST_F(GlBattlePlaybackTest, ComputerSidesPlayTheirActionsWithAnimationsAndLogLines) {
-    GamePath = std::string(VELMORA_RUN_FOLDER) + "/";
-    ArenasPath = GamePath + "Arenas\\";
-    ArenaShadersPath = ArenasPath + "Shaders\\";
-    InterfacePath = GamePath + "Interface\\";
-    ShadersPath = InterfacePath + "Shaders\\";
-    LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
-    PersonagesPath = GamePath + "Personages\\";
-    WeaponsPath = PersonagesPath + "Weapons\\";
-    InitContentGlobals();
-    SetContentLanguage(0);
-    SetLanguageKeys(LanguageCodeOf(0));
-    TRenderContentGraphics graphics;
-    SetContentGraphics(&graphics);
-    LoadBonuses(false);
-    LoadSpells(false);
-    LoadItems(true);
-    LoadUnitTypes(false);
-    SetContentGraphics(nullptr);
+    UseGameFolder(std::string(VELMORA_RUN_FOLDER) + "/");
+    LoadContentDatabase({.Language = 0, .LanguageKeys = true, .ItemModels = true});
 
     ResetArenaSettings();
     CreateArenaScene();

@@ -9,6 +9,7 @@
 #include "game/core/unit_types.h"
 #include "game/mapview/map_grid.h"
 #include "tests/game/campaign/scenario_fixture.h"
+#include "tests/support/content_fixtures.h"
 #include "tools/mkscenario/november_battle.h"
 
 #include <algorithm>
@@ -192,14 +193,8 @@ TEST_F(SampleScenarioTest, WalkableLandJoinsEveryPlace) {
 
 // The unit types and items the sample names are those of the content database's sample tables.
 TEST(SampleScenarioContent, NamesTheSampleTablesUnitTypesAndItems) {
-    const std::string saved = GamePath;
-    GamePath = (std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data").string() + "/";
-    ResetContentModule();
-    InitContentGlobals();
-    SetContentLanguage(LangEng);
-    LoadBonuses(false);
-    LoadItems(false);
-    LoadUnitTypes(false);
+    UseGameFolder((std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data").string() + "/");
+    LoadContentDatabase({.Spells = false});
     EXPECT_EQ(UnitTypeCount, sample::UnitTypeCount);
     EXPECT_EQ(ItemCount, sample::ItemCount);
     EXPECT_EQ(FindUnitTypeByName("Lancer"), 13);
@@ -216,8 +211,6 @@ TEST(SampleScenarioContent, NamesTheSampleTablesUnitTypesAndItems) {
         {"Kettle hat", sample::Helmet},  {"Mail shirt", sample::Armour}, {"Healing draught", sample::Potion}};
     for (const auto& [name, item] : items)
         EXPECT_EQ(Items[item].Name.Str(), name);
-    ResetContentModule();
-    GamePath = saved;
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
 #include "render/render_glue.h"
+#include "tests/support/content_fixtures.h"
 #include "tests/support/screen_driver.h"
 
 #include <gtest/gtest.h>
@@ -94,19 +95,8 @@ protected:
     void SetUp() override {
         GuiFixture::SetUp();
         MainRender = Render;
-        GamePath = std::string(VELMORA_RUN_FOLDER) + "/";
-        ProgramFolder = GamePath;
-        PersonagesPath = GamePath + "Personages\\";
-        WeaponsPath = PersonagesPath + "Weapons\\";
-        InterfacePath = GamePath + "Interface\\";
-        WindowsPath = InterfacePath + "Windows\\";
-        ShadersPath = InterfacePath + "Shaders\\";
-        InitContentGlobals();
-        SetContentLanguage(LangEng);
-        LoadBonuses(false);
-        LoadSpells(false);
-        LoadItems(false);
-        LoadUnitTypes(false);
+        UseGameFolder(std::string(VELMORA_RUN_FOLDER) + "/");
+        LoadContentDatabase();
         LoadAIOptions();
         InstallCampaignRoutines();
         ResetBattleWindowLinks();

@@ -26,6 +26,7 @@
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
+#include "tests/support/content_fixtures.h"
 #include "tests/support/gl_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -58,11 +59,7 @@ protected:
         const std::string game = std::string(VELMORA_RUN_FOLDER) + "/";
         StartInterfaceRender(game);
         GuiScaled = true;
-        ArenasPath = GamePath + "Arenas\\";
-        ArenaShadersPath = ArenasPath + "Shaders\\";
-        LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
-        PersonagesPath = GamePath + "Personages\\";
-        WeaponsPath = PersonagesPath + "Weapons\\";
+        UseGameFolder(GamePath);
         ArenaSceneSettings.ShadowMapSize = 512;
         GUIProcessor = &processor;
         MainRender->Sprite_Add(1, 1);
@@ -91,18 +88,7 @@ protected:
         GlWindowTest::TearDown();
     }
 
-    void LoadContent() {
-        InitContentGlobals();
-        SetContentLanguage(0);
-        SetLanguageKeys(LanguageCodeOf(0));
-        TRenderContentGraphics graphics;
-        SetContentGraphics(&graphics);
-        LoadBonuses(false);
-        LoadSpells(false);
-        LoadItems(true);
-        LoadUnitTypes(false);
-        SetContentGraphics(nullptr);
-    }
+    void LoadContent() { LoadContentDatabase({.Language = 0, .LanguageKeys = true, .ItemModels = true}); }
 
     // Two frames of ARENA drawn into a target of the screen's size (the first prepares the passes), with
     // or without the window; a readable copy of the second.

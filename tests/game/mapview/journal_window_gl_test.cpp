@@ -36,6 +36,7 @@
 #include "render/screenshot.h"
 #include "render/sprite.h"
 #include "render/textures.h"
+#include "tests/support/content_fixtures.h"
 #include "tests/support/gl_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -75,18 +76,10 @@ protected:
             return;
         const std::string game = std::string(VELMORA_RUN_FOLDER) + "/";
         StartInterfaceRender(game);
-        ProgramFolder = GamePath;
-        PersonagesPath = GamePath + "Personages\\";
-        WeaponsPath = PersonagesPath + "Weapons\\";
-        ScenariosPath = game + "Scenarios/";
+        UseGameFolder(game);
         SetLanguageKeys("eng");
         ASSERT_TRUE(TextsIni.Load(game + "Config/Texts.ini"));
-        InitContentGlobals();
-        SetContentLanguage(LangEng);
-        LoadBonuses(false);
-        LoadSpells(false);
-        LoadItems(false);
-        LoadUnitTypes(false);
+        LoadContentDatabase();
         LoadAIOptions();
         InstallCampaignRoutines();
         ASSERT_TRUE(LoadScenarioMap(game + "Scenarios/November_Battle.ToV"));

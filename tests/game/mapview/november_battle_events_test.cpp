@@ -34,6 +34,7 @@
 #include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "tests/support/content_fixtures.h"
 #include "tests/support/screen_driver.h"
 #include "tools/mkscenario/november_battle.h"
 
@@ -73,21 +74,8 @@ protected:
     void SetUp() override {
         GuiFixture::SetUp();
         const std::string game = std::string(VELMORA_RUN_FOLDER) + "/";
-        saved_ = {GamePath,      ProgramFolder, PersonagesPath, WeaponsPath,
-                  InterfacePath, WindowsPath,   ShadersPath};
-        GamePath = game;
-        ProgramFolder = GamePath;
-        PersonagesPath = GamePath + "Personages\\";
-        WeaponsPath = PersonagesPath + "Weapons\\";
-        InterfacePath = GamePath + "Interface/";
-        WindowsPath = InterfacePath + "Windows\\";
-        ShadersPath = InterfacePath + "Shaders\\";
-        InitContentGlobals();
-        SetContentLanguage(LangEng);
-        LoadBonuses(false);
-        LoadSpells(false);
-        LoadItems(false);
-        LoadUnitTypes(false);
+        UseGameFolder(game);
+        LoadContentDatabase();
         InstallCampaignRoutines();
         ASSERT_TRUE(LoadScenarioMap(game + "Scenarios/November_Battle.ToV"));
         HeroClass = 1;
@@ -125,13 +113,6 @@ protected:
         StoryCheckDue = false;
         ReleaseContentTables();
         ResetCampaignState();
-        GamePath = saved_[0];
-        ProgramFolder = saved_[1];
-        PersonagesPath = saved_[2];
-        WeaponsPath = saved_[3];
-        InterfacePath = saved_[4];
-        WindowsPath = saved_[5];
-        ShadersPath = saved_[6];
         GuiFixture::TearDown();
     }
 
@@ -170,7 +151,6 @@ protected:
     }
 
     TGUI_Window* map = nullptr;
-    std::vector<std::string> saved_;
 };
 
 TEST_F(NovemberEvents, TheOpeningShowsTheCourtPictureWithItsMusic) {

@@ -27,6 +27,7 @@
 #include "game/mapview/map_screen_links.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/presentation.h"
+#include "tests/support/content_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -73,21 +74,8 @@ class NovemberBattleFrames : public testing::Test {
 protected:
     void SetUp() override {
         const std::string game = std::string(VELMORA_RUN_FOLDER) + "/";
-        saved_ = {GamePath,      ProgramFolder, PersonagesPath, WeaponsPath,
-                  InterfacePath, WindowsPath,   ScenariosPath};
-        GamePath = game;
-        ProgramFolder = GamePath;
-        PersonagesPath = GamePath + "Personages\\";
-        WeaponsPath = PersonagesPath + "Weapons\\";
-        InterfacePath = GamePath + "Interface\\";
-        WindowsPath = InterfacePath + "Windows\\";
-        ScenariosPath = game + "Scenarios/";
-        InitContentGlobals();
-        SetContentLanguage(LangEng);
-        LoadBonuses(false);
-        LoadSpells(false);
-        LoadItems(false);
-        LoadUnitTypes(false);
+        UseGameFolder(game);
+        LoadContentDatabase();
         LoadAIOptions();
         ticks = 100000;
         GameClockProc = InterfaceClock;
@@ -123,15 +111,7 @@ protected:
         MapClockStart = 0;
         HeroTargetBuilding = 0;
         ReleaseContentTables();
-        GamePath = saved_[0];
-        ProgramFolder = saved_[1];
-        PersonagesPath = saved_[2];
-        WeaponsPath = saved_[3];
-        InterfacePath = saved_[4];
-        WindowsPath = saved_[5];
-        ScenariosPath = saved_[6];
     }
-    std::vector<std::string> saved_;
 };
 
 TEST_F(NovemberBattleFrames, TheHeroWalksToTheTownAtSpeedFour) {

@@ -24,6 +24,7 @@
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
+#include "tests/support/content_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -39,20 +40,10 @@ class SampleBattle : public testing::Test {
 protected:
     void SetUp() override {
         const std::string game = std::string(VELMORA_RUN_FOLDER) + "/";
-        GamePath = game;
-        ProgramFolder = GamePath;
-        PersonagesPath = GamePath + "Personages\\";
-        InterfacePath = GamePath + "Interface/";
-        InitContentGlobals();
-        SetContentLanguage(LangEng);
-        LoadBonuses(false);
-        LoadSpells(false);
-        LoadItems(false);
-        LoadUnitTypes(false);
+        UseGameFolder(game);
+        LoadContentDatabase();
         InstallCampaignRoutines();
         UseBattleEngine();
-        // The battle's timeline reads the game clock; a test before may have left another in place.
-        GameClockProc = GetGameTime;
         ASSERT_TRUE(LoadScenarioMap(game + "Scenarios/November_Battle.ToV"));
     }
     void TearDown() override {

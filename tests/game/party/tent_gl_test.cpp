@@ -30,6 +30,7 @@
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
+#include "tests/support/content_fixtures.h"
 #include "tests/support/gl_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -61,11 +62,7 @@ protected:
             return;
         StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         GuiScaled = true;
-        ArenasPath = GamePath + "Arenas\\";
-        ArenaShadersPath = ArenasPath + "Shaders\\";
-        LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
-        PersonagesPath = GamePath + "Personages\\";
-        WeaponsPath = PersonagesPath + "Weapons\\";
+        UseGameFolder(GamePath);
         ArenaSceneSettings.ShadowMapSize = 512;
         GUIProcessor = &processor;
         MainRender->Sprite_Add(1, 1);
@@ -95,18 +92,7 @@ protected:
         GlWindowTest::TearDown();
     }
 
-    void LoadContent() {
-        InitContentGlobals();
-        SetContentLanguage(0);
-        SetLanguageKeys(LanguageCodeOf(0));
-        TRenderContentGraphics graphics;
-        SetContentGraphics(&graphics);
-        LoadBonuses(false);
-        LoadSpells(false);
-        LoadItems(true);
-        LoadUnitTypes(false);
-        SetContentGraphics(nullptr);
-    }
+    void LoadContent() { LoadContentDatabase({.Language = 0, .LanguageKeys = true, .ItemModels = true}); }
 
     // Two frames of ARENA (the first prepares the passes) into a target of the screen's size; a readable
     // copy of the second. With the window, each frame draws the tent's interface into the GUI layer first.
