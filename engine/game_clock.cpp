@@ -84,6 +84,10 @@ void ResetGameClock() {
     savedOffset = 0;
     lastValue = 0;
     seed = 0;
+}
+
+void ResetTickSource() {
+    std::lock_guard lock(ClockLock);
     tickSource = win32::timeGetTime;
 }
 

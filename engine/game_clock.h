@@ -15,8 +15,10 @@ uint32_t GetGameTime(bool update = true);
 void PauseGameTime();
 void ResumeGameTime();
 bool GameTimePaused();
-// The start-up state: start offset 0, not paused, random seed 0, the system's tick source.
+// The start-up state: start offset 0, not paused, random seed 0.
 void ResetGameClock();
+// The system's tick count as the tick source again.
+void ResetTickSource();
 
 // Milliseconds since 2000-01-01 on a calendar of 31-day months and 372-day years.
 using TTimeStamp = int64_t;

@@ -11,6 +11,7 @@
 #include "render/shaders.h"
 #include "render/sprite.h"
 #include "render/textures.h"
+#include "tests/support/module_resets.h"
 
 using namespace d3d9;
 
@@ -48,6 +49,8 @@ void GlRenderTest::SetUp() {
 }
 
 void GlRenderTest::TearDown() {
+    // What the screens left open lives on this renderer: it goes before the renderer does.
+    ResetAllModules();
     if (Render)
         Render->Destroy();
     GlWindowTest::TearDown();

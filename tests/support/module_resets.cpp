@@ -287,6 +287,7 @@
 [[gnu::weak]] void ResetD3DCheck();
 
 // engine/
+[[gnu::weak]] void ResetTickSource();
 [[gnu::weak]] void InvalidatePathCache();
 [[gnu::weak]] void ResetSoundModule();
 namespace sound_detail {
@@ -477,6 +478,7 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetParticlesModule),
     ResetD3DCheck,
     // engine/
+    VELMORA_MODULE_RESET(ResetTickSource),
     VELMORA_MODULE_RESET(InvalidatePathCache),
     VELMORA_MODULE_RESET(ResetSoundModule),
     VELMORA_MODULE_RESET(sound_detail::ResetStreams),

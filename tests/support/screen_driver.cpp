@@ -10,6 +10,7 @@
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/module_resets.h"
 #include "tests/support/step_pictures.h"
 
 #include <cctype>
@@ -109,6 +110,8 @@ void GuiFixture::TearDown() {
             delete tracked->window;
     windows.clear();
     widgets.clear();
+    // What the screens left open lives on this renderer: it goes before the renderer does.
+    ResetAllModules();
     ResetGuiModule();
     Processor.reset();
     ResetMainWindowModule();

@@ -4,6 +4,7 @@
 
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
@@ -39,6 +40,8 @@ protected:
 
     void SetUp() override {
         ResetAll();
+        // The unit rules reach the armies through the campaign's services, as in the game.
+        InstallCampaignServices();
         FakeContentTables(20, 50);
         CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
         MapArmyCount = Armies;
