@@ -96,7 +96,6 @@ void InstallGameProgram() {
     InstallMapScreenServices();
     InstallLandedMapScreenLinks();
     InstallBattleReports();
-    InstallBattleViewLinks();
     ScreenCreators[21] = CreateBattleLoadingWindow;
     ScreenCreators[22] = CreateBattleWindow;
     ScreenCreators[26] = CreateBattleMenuWindow;   // "BattleMenu"

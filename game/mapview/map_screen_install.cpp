@@ -4,7 +4,6 @@
 #include "game/arena/arena_models.h"
 #include "game/campaign/campaign_state.h"
 #include "game/mapview/assault_window.h"
-#include "game/mapview/battle_windows_links.h"
 #include "game/mapview/companion_panel.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/hero_contacts.h"
@@ -121,27 +120,6 @@ void PrepareMapPipePass() {
 
 namespace {
 
-// The battle windows' army panels: the handle is a panel of the party kit, freed by DestroyArmyPanel.
-TArmyPanel& Panel(void* handle) {
-    return *static_cast<TArmyPanel*>(handle);
-}
-
-void* NewBattleArmyPanel(TGUI_GraphicWindow* window, uint8_t style) {
-    auto* panel = new TArmyPanel();
-    CreateArmyPanel(*panel, window, style);
-    return panel;
-}
-
-// The panel's places leave its window before they go.
-void DeleteBattleArmyPanel(void* handle) {
-    TArmyPanel* panel = static_cast<TArmyPanel*>(handle);
-    if (panel->Owner != nullptr)
-        for (TPersSlot& slot : panel->Slots)
-            if (slot.Region != nullptr)
-                panel->Owner->RemoveObject(slot.Region.get());
-    delete panel;
-}
-
 // One of the info pop-ups is open over the map.
 bool AnyInfoPopupOpen() {
     for (TGUI_GraphicWindow* window : {PersonageInfoPopup != nullptr ? PersonageInfoPopup->Window : nullptr,
@@ -234,30 +212,6 @@ void InstallMapScreenLinks() {
     NewGameLinks.BuildMiniMapIcons = BuildMiniMapIcons;
     NewGameLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
     QuestListLinks.RefreshHeroIcon = [] { UpdateMiniMapHero(); };
-
-    // The assault and battle-result windows.
-    BattleWindowLinks.RequestWindowState = [](std::string_view window, int32_t state) {
-        RequestWindowByName(window, state);
-    };
-    BattleWindowLinks.BattleSetupArmies = [] { return BattleSetupArmies.data(); };
-    BattleWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
-    BattleWindowLinks.RestoreMapScene = RestoreMapScene;
-    BattleWindowLinks.CreateArmyPanel = NewBattleArmyPanel;
-    BattleWindowLinks.SetArmyPanelArmy = [](void* panel, int32_t army) {
-        SetArmyPanelArmy(Panel(panel), army);
-    };
-    BattleWindowLinks.LayoutArmyPanel = [](void* panel, int32_t x, int32_t y, int32_t flag, int32_t rowStep,
-                                           int32_t rowShift) {
-        LayoutArmyPanel(Panel(panel), x, y, flag, rowStep, rowShift);
-    };
-    BattleWindowLinks.SetArmyPanelEnabled = [](void* panel, bool on) {
-        SetArmyPanelEnabled(Panel(panel), on);
-    };
-    BattleWindowLinks.UpdateArmyPanel = [](void* panel) { UpdateArmyPanel(Panel(panel)); };
-    BattleWindowLinks.MarkArmyPanelSlot = [](void* panel, int32_t unitSlot, int32_t amount) {
-        MarkArmyPanelSlot(Panel(panel), unitSlot, amount);
-    };
-    BattleWindowLinks.DestroyArmyPanel = DeleteBattleArmyPanel;
 
     // A new or loaded game builds the map scene and enters the map screen.
     TNewGameLinks& n = NewGameLinks;

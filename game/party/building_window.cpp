@@ -16,7 +16,6 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/game_texts.h"
 #include "game/mapview/battle_window_common.h"
-#include "game/mapview/battle_windows_links.h"
 #include "game/mapview/companion_panel.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/event_window.h"
@@ -454,10 +453,6 @@ void InstallBuildingWindowLinks() {
         if (HeroPanel == nullptr || entry < 0 || entry >= ArmyPanelPlaces)
             return nullptr;
         return HeroPanel->Slots[static_cast<size_t>(entry)].Personage;
-    };
-    BattleWindowLinks.ClearBuildingSelection = [] {
-        BuildingWin.CurrentBuilding = 0;
-        BuildingWin.CurrentTab = TabNone;
     };
 }
 
