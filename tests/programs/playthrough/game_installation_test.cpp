@@ -19,7 +19,6 @@
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_view_seams.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
@@ -119,7 +118,6 @@ class InstalledGame : public testing::Test {
 protected:
     void SetUp() override { InstallGameProgram(); }
     void TearDown() override {
-        ResetMapScreenLinks();
         ResetStoryScreenLinks();
         ResetShellServices();
         ResetMapHud();
@@ -368,15 +366,15 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              GUIProcessor = nullptr;
          }},
         {"an info pop-up over the map keeps the map's overlay drawn",
-         MapScreenLinks.InfoPopupOpen != nullptr && PartyProcs.PersonageInfoWindow != nullptr,
+         PartyProcs.PersonageInfoWindow != nullptr,
          [] {
-             EXPECT_FALSE(MapScreenLinks.InfoPopupOpen()) << "no pop-up";
+             EXPECT_FALSE(InfoPopupOverMap()) << "no pop-up";
              EXPECT_EQ(PartyProcs.PersonageInfoWindow(), nullptr) << "no pop-up";
              ArmyInfoPopup = new TArmyInfoPopup();
              TScopedWindow<TGUI_GraphicWindow> popup(ArmyInfoPopup->Window, "aiw_Window");
-             EXPECT_FALSE(MapScreenLinks.InfoPopupOpen());
+             EXPECT_FALSE(InfoPopupOverMap());
              ArmyInfoPopup->Window->IsOpen = true;
-             EXPECT_TRUE(MapScreenLinks.InfoPopupOpen());
+             EXPECT_TRUE(InfoPopupOverMap());
          }},
         {"a closing info pop-up restarts the map clock unless the map is paused", true,
          [] {
