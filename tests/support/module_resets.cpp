@@ -53,7 +53,6 @@
 #include "game/core/unit_types.h"
 #include "game/mapview/army_route_display.h"
 #include "game/mapview/assault_window.h"
-#include "game/mapview/battle_windows_links.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/event_pages.h"
 #include "game/mapview/event_results.h"
@@ -72,7 +71,6 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_view_seams.h"
 #include "game/mapview/mini_map.h"
 #include "game/mapview/quest_list.h"
@@ -137,7 +135,6 @@
 [[gnu::weak]] void ResetHeroContacts();
 [[gnu::weak]] void ResetStoryScreenLinks();
 [[gnu::weak]] void ResetMapViewNeighbours();
-[[gnu::weak]] void ResetMapScreenLinks();
 [[gnu::weak]] void ResetEventScene();
 [[gnu::weak]] void ResetMapArmyLoop();
 [[gnu::weak]] void ResetMapRenderer();
@@ -153,7 +150,6 @@
 [[gnu::weak]] void ResetMiniMap();
 [[gnu::weak]] void ResetLandscapeResources();
 [[gnu::weak]] void ResetEventStructures();
-[[gnu::weak]] void ResetBattleWindowLinks();
 [[gnu::weak]] void ResetArmyRouteDisplay();
 [[gnu::weak]] void ResetMapInput();
 [[gnu::weak]] void ResetMapCameraInput();
@@ -319,12 +315,6 @@ namespace win32 {
 namespace win32 {
 [[gnu::weak]] void ResetWindowLayer();
 }
-namespace win32::detail {
-[[gnu::weak]] void ResetMessageQueue();
-}
-namespace win32::detail {
-[[gnu::weak]] void ResetFocusChannel();
-}
 
 namespace {
 
@@ -342,7 +332,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetHeroContacts),
     VELMORA_MODULE_RESET(ResetStoryScreenLinks),
     VELMORA_MODULE_RESET(ResetMapViewNeighbours),
-    VELMORA_MODULE_RESET(ResetMapScreenLinks),
     VELMORA_MODULE_RESET(ResetEventScene),
     VELMORA_MODULE_RESET(ResetMapArmyLoop),
     VELMORA_MODULE_RESET(ResetMapRenderer),
@@ -358,7 +347,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetMiniMap),
     VELMORA_MODULE_RESET(ResetLandscapeResources),
     VELMORA_MODULE_RESET(ResetEventStructures),
-    VELMORA_MODULE_RESET(ResetBattleWindowLinks),
     VELMORA_MODULE_RESET(ResetArmyRouteDisplay),
     VELMORA_MODULE_RESET(ResetMapInput),
     VELMORA_MODULE_RESET(ResetMapCameraInput),
@@ -476,7 +464,7 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetRenderGlue),
     VELMORA_MODULE_RESET(ResetRenderDeviceModule),
     VELMORA_MODULE_RESET(ResetParticlesModule),
-    ResetD3DCheck,
+    VELMORA_MODULE_RESET(ResetD3DCheck),
     // engine/
     VELMORA_MODULE_RESET(ResetTickSource),
     VELMORA_MODULE_RESET(InvalidatePathCache),
@@ -492,10 +480,10 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetSystemModule),
     // platform/d3d9/
     VELMORA_MODULE_RESET(d3d9::ResetBackend),
-    d3d9::ResetShaderLog,
+    VELMORA_MODULE_RESET(d3d9::ResetShaderLog),
     // platform/win32/
     VELMORA_MODULE_RESET(win32::ResetCodePage),
-    win32::ResetWindowLayer,
+    VELMORA_MODULE_RESET(win32::ResetWindowLayer),
 };
 
 } // namespace
