@@ -265,7 +265,7 @@ void ResetAssaultWindow() {
     AssaultWindow = nullptr;
     AssaultBackup = TAssaultBackup{};
     YesButton = NoButton = nullptr;
-    HeroPanel = EnemyPanel = nullptr;
+    AssaultHeroPanel = AssaultEnemyPanel = nullptr;
     Keys = TShortcutKeys();
     SettledSides.reset();
 }
