@@ -395,7 +395,7 @@ void WaitForBattleLoader() {
 }
 
 void ResetBattleLoading() {
-    WaitForBattleLoader();
+    FreeBattleLoadingWindow();
     BattleLoaderState = 0;
     TakeLoaderError();
     BattlePlace = {};

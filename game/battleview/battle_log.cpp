@@ -297,6 +297,6 @@ void ClearBattleLog() {
 }
 
 void ResetBattleLog() {
-    BattleLog = TBattleLog{};
+    FreeBattleLogWindow(BattleLog);
     BattleLogTop = 0;
 }

@@ -236,10 +236,8 @@ void ExitToMenuClick(TGUI_Object*) {
 }
 
 void ResetBattleMenu() {
-    // The window belongs to the window stack and the blur target to its renderer: both go with them.
-    BattleMenu_Window = nullptr;
-    CloseButton = nullptr;
-    CloseKeyHeld = false;
+    // The blur target belongs to its renderer and goes with it.
+    FreeBattleMenuWindow();
     ArenaBlurSource = -1;
     blurOwner = nullptr;
     ownBlurSource = -1;
