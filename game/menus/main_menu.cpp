@@ -394,9 +394,12 @@ void InstallNewGameLinks() {
     MenuShell.RequestWindow = RequestMenuWindow;
     MenuShell.MainMenuShown = [] { return MainMenuWindow != nullptr && MainMenuWindow->IsOpen; };
     if (InterfaceText != nullptr)
+        // A key the texts lack shows its name; a key they hold with an empty value stays empty.
         MenuShell.Text = [](std::string_view section, std::string_view key) {
             std::u16string text = InterfaceText(section, key);
-            return text.empty() ? std::u16string(key.begin(), key.end()) : text;
+            if (text.empty() && !InterfaceTextKnown(section, key))
+                return std::u16string(key.begin(), key.end());
+            return text;
         };
     ScenarioLoader.Start = StartScenarioLoader;
     ScenarioLoader.CloseHandle = JoinScenarioLoader;

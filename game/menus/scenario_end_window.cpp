@@ -77,8 +77,10 @@ void ScenarioEndWindowProc(int32_t code, TGUI_Window* window) {
             CreditsList->SetScroll(0);
         break;
     case GUI_STATE_ACTIVE:
+        // The offset is set as it is, beyond the list's scroll range: the credits roll on until their
+        // last row has left the top, not only until it reaches the bottom.
         if (CreditsList)
-            CreditsList->SetScroll(CreditsScrollOffset(Now(), CreditsOpenedAt));
+            CreditsList->ScrollOffset = CreditsScrollOffset(Now(), CreditsOpenedAt);
         window->Draw();
         if (candleLoaded)
             Particles_Process(candle, window->Scene, static_cast<int32_t>(Now()), GuiWidth / 2.0f,
