@@ -11,6 +11,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
+#include "gui/gui_window.h"
 #include "game/menus/hint_frames.h"
 #include "game/shell/music.h"
 #include "platform/win32/code_page.h"
@@ -425,10 +426,10 @@ void BeginLoadSavedGame(std::string_view fileName) {
         MenuShell.ClearMapClickPending();
     }
     if (MenuShell.MainMenuShown())
-        MenuShell.RequestWindow("MainMenu_Window", 0x10000004);
+        MenuShell.RequestWindow("MainMenu_Window", GUI_STATE_CLOSE);
     if (MenuShell.MapWindowCovered())
-        MenuShell.RequestWindow("Map_Window", 0x10000004);
-    MenuShell.RequestWindow("ScenarioLoading_Window", 0x10000003);
+        MenuShell.RequestWindow("Map_Window", GUI_STATE_CLOSE);
+    MenuShell.RequestWindow("ScenarioLoading_Window", GUI_STATE_OPEN);
 }
 
 void RemoveSaveEntry(TSavedGameArr& list, int32_t index) {
