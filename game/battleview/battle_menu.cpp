@@ -20,6 +20,7 @@
 #include "render/scene.h"
 #include "render/scene_mesh.h"
 #include "render/textures.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <string_view>
@@ -198,9 +199,9 @@ void BattleMenuProc(int32_t code, TGUI_Window* window) {
         SetBlurPass(window, false);
         if (!MenuShell.IsConsoleVisible()) {
             const bool wasHeld = CloseKeyHeld;
-            WidgetKeys(CloseButton, KeySpace, CloseKeyHeld);
+            WidgetKeys(CloseButton, win32::VK_SPACE, CloseKeyHeld);
             if (wasHeld == CloseKeyHeld)
-                WidgetKeys(CloseButton, KeyEscape, CloseKeyHeld);
+                WidgetKeys(CloseButton, win32::VK_ESCAPE, CloseKeyHeld);
         }
         break;
     case GUI_STATE_CLOSE:

@@ -44,6 +44,7 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "render/scene_mesh.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,10 +65,6 @@ int32_t FastBattleEnd = 0;
 
 namespace {
 
-constexpr int32_t KeyEscape = 27;
-constexpr int32_t KeyF1 = 112;
-constexpr int32_t KeyF3 = 114;
-constexpr int32_t KeyF7 = 118;
 constexpr int32_t MapTextureGroup = 32;
 
 // The widgets the window owns (it frees none of them).
@@ -147,11 +144,11 @@ void ActiveFrame(TGUI_Window* window) {
         }
     }
 
-    if (KeyReleased(KeyF1))
+    if (KeyReleased(win32::VK_F1))
         OpenTutorialsWindow(0);
-    if (KeyReleased(KeyEscape) || KeyReleased(KeyF7))
+    if (KeyReleased(win32::VK_ESCAPE) || KeyReleased(win32::VK_F7))
         ShowBattleMenu();
-    if (KeyReleased(KeyF3))
+    if (KeyReleased(win32::VK_F3))
         FastBattleRequested = 1;
     if (FastBattleRequested != 0 && BattleTurnState == 1)
         RunFastBattle();

@@ -16,6 +16,7 @@
 #include "game/menus/tutorials.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <exception>
 #include <memory>
@@ -214,8 +215,8 @@ void AssaultWindowProc(int32_t code, TGUI_Window* window) {
         UpdatePanels();
         DrawWindowFrameServices(window);
         SetBlurPass(window, false);
-        ShortcutKey(Keys, YesButton, VkSpace, 1);
-        ShortcutKey(Keys, NoButton, VkEscape, 2);
+        ShortcutKey(Keys, YesButton, win32::VK_SPACE, 1);
+        ShortcutKey(Keys, NoButton, win32::VK_ESCAPE, 2);
         break;
     case GUI_STATE_COVERED:
         window->Draw();

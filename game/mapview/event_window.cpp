@@ -45,6 +45,7 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "render/sprite.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -703,8 +704,8 @@ void DrawFrame(TGUI_Window* window) {
     TGUI_Button* next = WindowButton("b_Close");
     TGUI_Button* space = EventButtonMode == 2 ? WindowButton("b_Yes") : next;
     TGUI_Button* escape = EventButtonMode == 2 ? WindowButton("b_No") : next;
-    ShortcutKey(Keys, space, VkSpace, 1);
-    ShortcutKey(Keys, escape, VkEscape, 2);
+    ShortcutKey(Keys, space, win32::VK_SPACE, 1);
+    ShortcutKey(Keys, escape, win32::VK_ESCAPE, 2);
     EventKeyHeld = Keys.Pressed;
 }
 

@@ -20,6 +20,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <array>
@@ -35,16 +36,15 @@ TJournalLinks JournalLinks;
 namespace {
 
 // Windows virtual keys of the journal's shortcuts.
-constexpr int32_t VkF1 = 0x70, VkF2 = 0x71, VkF3 = 0x72, VkF4 = 0x73, VkAdd = 0x6B, VkSubtract = 0x6D;
 
 struct TJournalKey {
     int32_t Key;
     const char* Button;
 };
 constexpr TJournalKey JournalKeys[] = {{'M', "b_Close"},     {'J', "b_Close"},       {'Q', "b_Close"},
-                                       {VkSpace, "b_Close"}, {VkEscape, "b_Close"},  {VkF1, "b_Main"},
-                                       {VkF2, "b_Other"},    {VkF3, "b_Done"},       {VkF4, "b_All"},
-                                       {VkAdd, "b_Plus"},    {VkSubtract, "b_Minus"}};
+                                       {win32::VK_SPACE, "b_Close"}, {win32::VK_ESCAPE, "b_Close"},  {win32::VK_F1, "b_Main"},
+                                       {win32::VK_F2, "b_Other"},    {win32::VK_F3, "b_Done"},       {win32::VK_F4, "b_All"},
+                                       {win32::VK_ADD, "b_Plus"},    {win32::VK_SUBTRACT, "b_Minus"}};
 
 TShortcutKeys Keys;
 void FreeJournalWindow();

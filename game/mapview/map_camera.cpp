@@ -27,6 +27,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <cmath>
 #include <numbers>
@@ -94,34 +95,39 @@ void LogCamera() {
     LogMapAction(CameraLogCode, MapZoom.Target, MapCamera.Yaw, MapCamera.Pitch);
 }
 
-TGUI_Object* HudControl(int32_t number) {
+// The map's controls that keys press.
+enum class THudControl : int32_t { Army = 1, Journal = 2, Menu = 3, Minus = 4, Plus = 5, Pause = 7 };
+
+TGUI_Object* HudControl(THudControl control) {
     const TMapInterfacePanels& p = MapInterfacePanels;
-    switch (number) {
-    case 1:
+    switch (control) {
+    case THudControl::Army:
         return p.Army;
-    case 2:
+    case THudControl::Journal:
         return p.Journal;
-    case 3:
+    case THudControl::Menu:
         return p.Menu;
-    case 4:
+    case THudControl::Minus:
         return p.Minus;
-    case 5:
+    case THudControl::Plus:
         return p.Plus;
-    case 7:
+    case THudControl::Pause:
         return p.Pause;
-    default:
-        return nullptr;
     }
+    return nullptr;
 }
 
-// The hot-key table: key code and the number of the control it presses.
+// The hot-key table: key code and the control it presses.
 struct THotKey {
     int32_t Key;
-    int32_t Control;
+    THudControl Control;
 };
-constexpr THotKey HotKeys[] = {{77, 2}, {74, 2},  {81, 2},  {84, 1}, {73, 1},
-                               {71, 1}, {109, 4}, {107, 5}, {27, 3}};
-constexpr int32_t SpaceKey = 32;
+constexpr THotKey HotKeys[] = {
+    {win32::VK_M, THudControl::Journal},      {win32::VK_J, THudControl::Journal},
+    {win32::VK_Q, THudControl::Journal},      {win32::VK_T, THudControl::Army},
+    {win32::VK_I, THudControl::Army},         {win32::VK_G, THudControl::Army},
+    {win32::VK_SUBTRACT, THudControl::Minus}, {win32::VK_ADD, THudControl::Plus},
+    {win32::VK_ESCAPE, THudControl::Menu}};
 // The screen's one key flag: set while a hot key holds its control pressed, so a second key held with it
 // neither presses nor clicks another control.
 bool KeyStamp = false;
@@ -500,8 +506,8 @@ void RunMapHotKeys() {
         else if (stamp && key.Released != 0)
             ReleaseWidgetByKey(*control, stamp);
     }
-    if (TGUI_Object* pause = HudControl(7)) {
-        const TKeyState& key = KeyStates[SpaceKey];
+    if (TGUI_Object* pause = HudControl(THudControl::Pause)) {
+        const TKeyState& key = KeyStates[win32::VK_SPACE];
         if (!stamp && key.Down != 0 && key.Blocked == 0)
             ToggleWindowStamped(*pause, stamp);
         else if (stamp && key.Released != 0)
@@ -514,7 +520,7 @@ int32_t MapInputNow() {
 }
 
 bool SpaceWentDown() {
-    return KeyStates[SpaceKey].Down != 0 && !KeyStamp;
+    return KeyStates[win32::VK_SPACE].Down != 0 && !KeyStamp;
 }
 
 void ClearMapHotKeyStamp() {

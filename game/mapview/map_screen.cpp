@@ -42,6 +42,7 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "render/sprite.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <cstdio>
 #include <memory>
@@ -239,7 +240,7 @@ int32_t FindLastQuicksave(const std::string& profile) {
 }
 
 void MapSaveKeys() {
-    if (KeyReleased(KeyF5) && !SaveInProgress() && L().AddNewSave != nullptr) {
+    if (KeyReleased(win32::VK_F5) && !SaveInProgress() && L().AddNewSave != nullptr) {
         ++QuicksaveNumber;
         L().AddNewSave(NarrowToWide(QuicksaveTitle(ProfileName, QuicksaveNumber)), true, -1);
     }
@@ -247,7 +248,7 @@ void MapSaveKeys() {
         LastAutoSaveTime = MapTime;
         Call(L().WriteAutoSave);
     }
-    if (KeyReleased(KeyF8) && !SaveInProgress() && !Ask(L().ScenarioLoaderBusy)) {
+    if (KeyReleased(win32::VK_F8) && !SaveInProgress() && !Ask(L().ScenarioLoaderBusy)) {
         const int32_t entry = FindLastQuicksave(ProfileName);
         if (entry >= 0) {
             const TSavedGameEntry& save = PrivateSaves[static_cast<size_t>(entry)];
@@ -255,7 +256,7 @@ void MapSaveKeys() {
             Call(L().BeginLoadSavedGame, std::string_view(save.FileName));
         }
     }
-    if (KeyReleased(KeyF1))
+    if (KeyReleased(win32::VK_F1))
         Call(L().OpenTutorialsWindow, 0);
 }
 

@@ -20,6 +20,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <array>
 #include <cmath>
@@ -267,9 +268,9 @@ void SelectHeroWindowProc(int32_t code, TGUI_Window* window) {
             auto* yes = dynamic_cast<TGUI_Button*>(w->FindObject("b_Yes"));
             auto* no = dynamic_cast<TGUI_Button*>(w->FindObject("b_No"));
             bool wasPressed = keyPressed;
-            WidgetKeys(yes, KeySpace, keyPressed);
+            WidgetKeys(yes, win32::VK_SPACE, keyPressed);
             if (keyPressed == wasPressed)
-                WidgetKeys(no, KeyEscape, keyPressed);
+                WidgetKeys(no, win32::VK_ESCAPE, keyPressed);
         }
         break;
     case GUI_STATE_CLOSE:

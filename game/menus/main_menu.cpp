@@ -37,6 +37,7 @@
 #include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <string>
 
@@ -142,7 +143,7 @@ void MainMenuWindowProc(int32_t code, TGUI_Window* window) {
     case GUI_STATE_ACTIVE:
         DrawMainMenuBackground();
         MenuFrameServices(window);
-        if (KeyStates[static_cast<size_t>(KeyEscape)].Down != 0 && !IsConsoleVisible())
+        if (KeyStates[static_cast<size_t>(win32::VK_ESCAPE)].Down != 0 && !IsConsoleVisible())
             MainMenuExitClick();
         break;
     case GUI_STATE_COVERED:

@@ -10,6 +10,7 @@
 #include "gui/gui.h"
 #include "render/render_device.h"
 #include "render/scene.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <string>
 
@@ -47,9 +48,9 @@ void MapMenuWindowProc(int32_t code, TGUI_Window* window) {
         MenuFrameServices(window);
         if (!MenuShell.IsConsoleVisible()) {
             const bool wasHeld = ShortcutHeld;
-            WidgetKeys(CloseButton, KeySpace, ShortcutHeld);
+            WidgetKeys(CloseButton, win32::VK_SPACE, ShortcutHeld);
             if (wasHeld == ShortcutHeld)
-                WidgetKeys(CloseButton, KeyEscape, ShortcutHeld);
+                WidgetKeys(CloseButton, win32::VK_ESCAPE, ShortcutHeld);
         }
         break;
     case GUI_STATE_OPEN:

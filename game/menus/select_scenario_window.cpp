@@ -16,6 +16,7 @@
 #include "gui/gui_string_list.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <memory>
 
@@ -142,9 +143,9 @@ void SelectScenarioWindowProc(int32_t code, TGUI_Window* window) {
             auto* yes = dynamic_cast<TGUI_Button*>(w->FindObject("b_Yes"));
             auto* no = dynamic_cast<TGUI_Button*>(w->FindObject("b_No"));
             const bool wasPressed = keyPressed;
-            WidgetKeys(yes, KeySpace, keyPressed);
+            WidgetKeys(yes, win32::VK_SPACE, keyPressed);
             if (keyPressed == wasPressed)
-                WidgetKeys(no, KeyEscape, keyPressed);
+                WidgetKeys(no, win32::VK_ESCAPE, keyPressed);
         }
         break;
     case GUI_STATE_CLOSE:

@@ -50,6 +50,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <string>
@@ -712,7 +713,7 @@ void BuildingWindowProc(int32_t code, TGUI_Window* window) {
         DrawDragItem(DragState);
         DrawWindowFrameServices(window);
         SetBlurPass(window, false);
-        ShortcutKey(Keys, ExitButton, VkEscape, 1);
+        ShortcutKey(Keys, ExitButton, win32::VK_ESCAPE, 1);
         RunRequests();
         break;
     case GUI_STATE_COVERED:

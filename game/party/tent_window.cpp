@@ -43,6 +43,7 @@
 #include "render/scene_mesh.h"
 #include "render/sprite.h"
 #include "render/textures.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <chrono>
@@ -666,7 +667,7 @@ void TentWindowProc(int32_t code, TGUI_Window* window) {
         DrawTentWindow(window);
         DrawDragItem(DragState);
         DrawWindowFrameServices(window);
-        ShortcutKey(Keys, ExitButton, VkEscape, 1);
+        ShortcutKey(Keys, ExitButton, win32::VK_ESCAPE, 1);
         break;
     case GUI_STATE_COVERED:
         DrawTentWindow(window);

@@ -16,6 +16,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 
@@ -387,7 +388,7 @@ void DrawDebugOverlay() {
         FocusCommandLine();
     }
     const int32_t now = GetTimeMs(true);
-    if (KeyStates[ConsoleKey].Released != 0 && (state == ConsoleHidden || state == ConsoleOpen)) {
+    if (KeyStates[win32::VK_OEM_3].Released != 0 && (state == ConsoleHidden || state == ConsoleOpen)) {
         ConsoleState.store(state == ConsoleHidden ? ConsoleOpening : ConsoleClosing);
         Console.ToggleTime = now;
     }

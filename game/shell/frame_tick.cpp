@@ -24,6 +24,7 @@
 #include "render/screenshot.h"
 #include "render/sprite.h"
 #include "render/textures.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,7 +181,7 @@ void FrameTick() {
             PlayRandomMusic(MusicMap, 0);
         Sound_Update();
     }
-    if (KeyStates[KeyF11].Released != 0)
+    if (KeyStates[win32::VK_F11].Released != 0)
         TakeScreenshot();
 }
 

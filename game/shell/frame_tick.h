@@ -39,8 +39,6 @@ extern std::array<int32_t, 3> StatChangeSprites;
 // encounter. Filled and consumed by the map screen.
 extern std::vector<int32_t> PendingArmies;
 
-constexpr int32_t KeyF11 = 122;
-
 void FrameTick();
 // The engine's game clock (never GameClockProc, which a replay points here), kept in FrameTime.
 int32_t GetTimeMs(bool fresh);

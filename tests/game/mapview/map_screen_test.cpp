@@ -28,6 +28,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_window.h"
 #include "tests/support/fakes/campaign_map_fake.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -302,16 +303,16 @@ TEST_F(MapScreenTest, AHeldMapRunsNoCampaignTime) {
 
 TEST_F(MapScreenTest, QuicksaveTitlesCountUp) {
     QuicksaveNumber = 6;
-    Release(KeyF5);
+    Release(win32::VK_F5);
     QuicksaveNumber = 9;
-    Release(KeyF5);
+    Release(win32::VK_F5);
     EXPECT_EQ(calls,
               (std::vector<std::string>{"save Player1 007 (quicksave)", "save Player1 010 (quicksave)"}));
     EXPECT_EQ(QuicksaveNumber, 10);
     // Not while the writer is busy.
     calls.clear();
     SaveWriteState = 1;
-    Release(KeyF5);
+    Release(win32::VK_F5);
     SaveWriteState = 0;
     EXPECT_TRUE(calls.empty());
 }
@@ -327,11 +328,11 @@ TEST_F(MapScreenTest, QuickloadTakesTheLastQuicksaveOfTheProfile) {
         entry.FileName = file;
         PrivateSaves.push_back(entry);
     }
-    Release(KeyF8);
+    Release(win32::VK_F8);
     EXPECT_EQ(calls, (std::vector<std::string>{"log load", "load b.sav"}));
     PrivateSaves.clear();
     calls.clear();
-    Release(KeyF8);
+    Release(win32::VK_F8);
     EXPECT_TRUE(calls.empty());
 }
 
@@ -350,7 +351,7 @@ TEST_F(MapScreenTest, AutosaveOnlyPastTwoHoursOfGameTime) {
 }
 
 TEST_F(MapScreenTest, F1OpensTheTutorials) {
-    Release(KeyF1);
+    Release(win32::VK_F1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "tutorials"), 1);
 }
 

@@ -19,6 +19,7 @@
 #include "tests/support/gl_window_fixture.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -103,9 +104,9 @@ TEST_F(GlConsole, TheOpenConsoleShowsItsPanesAndTheVersionLabel) {
 
     InitConsole();
     ASSERT_EQ(ConsoleState.load(), ConsoleHidden);
-    KeyStates[ConsoleKey].Released = 1;
+    KeyStates[win32::VK_OEM_3].Released = 1;
     DrawDebugOverlay();
-    KeyStates[ConsoleKey] = TKeyState{};
+    KeyStates[win32::VK_OEM_3] = TKeyState{};
     ticks = 1300;
     ExecuteConsoleCommand(u"help");
     ExecuteConsoleCommand(u"Привет");
