@@ -137,7 +137,7 @@ int32_t ApproachMapExcluding(const TBattleState& state, int32_t army, int32_t sl
                 result = v;
         }
     }
-    if (forceCut || mover.MainAction == 4) {
+    if (forceCut || mover.MainAction == acMelee) {
         ForEachGridCell([&](int32_t x, int32_t y) {
             int32_t v = At(map, x, y);
             if (v < dmFree && v > result)

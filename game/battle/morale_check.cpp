@@ -81,9 +81,9 @@ int64_t AverageFighting(const TBattleArmy& side) {
         const TPersonage& u = side.Unit(slot);
         if (u.CurHits <= 0)
             continue;
-        long double f = u.MainAction == 4    ? 1.0L
-                        : u.MainAction == 13 ? 0.8L
-                        : u.MainAction == 16 ? 0.6L
+        long double f = u.MainAction == acMelee    ? 1.0L
+                        : u.MainAction == acShoot ? 0.8L
+                        : u.MainAction == acAbilityCell ? 0.6L
                                              : 0.0L;
         sum += RoundToInt64(HealthShare(u) * f * u.Stat[prInitiative - 1]);
     }

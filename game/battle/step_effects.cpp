@@ -52,7 +52,7 @@ void MoveUnit(TBattleState& state, int32_t army, int32_t unit, uint8_t code, con
     u.MovedThisTurn += 1;
     u.Engaged = 0;
     u.PikeReady = 0;
-    if (code == 32) {
+    if (code == acRetreat) {
         long double worth = static_cast<long double>(u.CurrentEvaluation.Worth);
         long double hits = u.Stat[0];
         long double add = 20.0L * One;
@@ -110,7 +110,7 @@ void ArmourByBlow(const TPersonage& a, TPersonage& t) {
 }
 
 int32_t MeleeBlow(TBattleState& state, int32_t aa, int32_t au, int32_t ta, int32_t tu, uint8_t& code) {
-    bool overCell = code == 8;
+    bool overCell = code == acFightLong;
     int32_t damage = ComputeActionDamage(state, aa, au, ta, tu, cdTarget);
     code = ChangeUnitHealth(state, ta, tu, -damage, code, aa, au);
     TPersonage& a = state.Unit(aa, au);
@@ -127,7 +127,7 @@ int32_t MeleeBlow(TBattleState& state, int32_t aa, int32_t au, int32_t ta, int32
 }
 
 int32_t Shot(TBattleState& state, int32_t aa, int32_t au, int32_t ta, int32_t tu, uint8_t& code) {
-    int32_t damage = ComputeActionDamage(state, aa, au, ta, tu, code == 14 ? cdCloseShot : cdTarget);
+    int32_t damage = ComputeActionDamage(state, aa, au, ta, tu, code == acShootSlow ? cdCloseShot : cdTarget);
     code = ChangeUnitHealth(state, ta, tu, -damage, code, aa, au);
     TPersonage& a = state.Unit(aa, au);
     TPersonage& t = state.Unit(ta, tu);
@@ -194,8 +194,8 @@ int32_t Apply(TBattleState& state, int32_t aa, int32_t au, uint8_t& code, int32_
     case 5:
     case 10:
     case 12: {
-        int32_t damage = code == 12  ? BV(B::pMagicRecoil)
-                         : code == 5 ? ComputeActionDamage(state, aa, au, ta, tu, cdLongSwordFlank)
+        int32_t damage = code == acFightRecoil  ? BV(B::pMagicRecoil)
+                         : code == acFightGroup ? ComputeActionDamage(state, aa, au, ta, tu, cdLongSwordFlank)
                                      : ComputeActionDamage(state, aa, au, ta, tu, cdFreeStrike);
         PlainHit(state, aa, au, ta, tu, damage, code);
         return damage;
@@ -234,7 +234,7 @@ int32_t Apply(TBattleState& state, int32_t aa, int32_t au, uint8_t& code, int32_
     case 45:
     case 46: {
         int32_t damage =
-            code == 45 ? BV(B::pCharming) : CurrentParam(state.Unit(ta, tu), prDefense) * BV(B::bQuake) / 100;
+            code == acEnemySpecial ? BV(B::pCharming) : CurrentParam(state.Unit(ta, tu), prDefense) * BV(B::bQuake) / 100;
         code = ChangeUnitHealth(state, ta, tu, -damage, code, aa, au);
         return damage;
     }
@@ -259,7 +259,7 @@ void RecalcLiving(TBattleState& state, int32_t army, B onlyHolding, bool withFea
 // The work after every step.
 void AfterStep(TBattleState& state, int32_t aa, int32_t au, uint8_t entryCode, uint8_t code, int32_t ta,
                int32_t tu) {
-    if (entryCode != 2 && entryCode != 3)
+    if (entryCode != acMoveStep && entryCode != acMove)
         UpdateFearAround(state, aa, au);
     RecalcUnitStats(state, aa, au, false, 0, 0, 0);
     bool target = ta > 0 && tu > 0;
@@ -295,7 +295,7 @@ void HorseRule(TBattleState& state, int32_t actorArmy, int32_t actorUnit, int32_
                              {B::bPitchfork, B::bSpear, B::bHalberd, B::bPike, B::bLance}))
         t.LanceCharges -= 1;
     if (t.LanceCharges != 0) {
-        if (code == 27)
+        if (code == acDie)
             code = 37;
         return;
     }

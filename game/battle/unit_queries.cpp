@@ -47,7 +47,7 @@ int32_t EffectParameter(TSpellEffect kind, uint8_t targetAction, int32_t defence
     case TSpellEffect::eInitiative:
         return prInitiative;
     case TSpellEffect::eAttack:
-        return targetAction == 4 ? prAttackBlow : targetAction == 13 ? prAttackShot : 0;
+        return targetAction == acMelee ? prAttackBlow : targetAction == acShoot ? prAttackShot : 0;
     case TSpellEffect::eAttackBlow:
         return prAttackBlow;
     case TSpellEffect::eAttackShot:

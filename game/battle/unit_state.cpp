@@ -173,7 +173,7 @@ uint8_t ChangeUnitHealth(TBattleState& state, int32_t army, int32_t unit, int32_
         AddSaturated(side.Stat(bsHealthPool), applied);
     }
 
-    if (code != 0 && code != 5 && code != 9 && code != 10 && sourceArmy > 0 && sourceUnit > 0)
+    if (code != acNone && code != acFightGroup && code != acFightCounter && code != acFightBack && sourceArmy > 0 && sourceUnit > 0)
         ExperienceCredit(state, sourceArmy, sourceUnit, applied, unit, army);
     return result;
 }
@@ -258,7 +258,7 @@ void UpdateFear(TBattleState& state, int32_t army, int32_t unit) {
             }
             if (HasBonus(f, TBonusType::tCommander))
                 u.CommandedFlag = 1;
-            if (cohesion && f.MainAction == 4)
+            if (cohesion && f.MainAction == acMelee)
                 u.CohesionLevel = static_cast<uint8_t>(u.CohesionLevel + 1);
         }
     }

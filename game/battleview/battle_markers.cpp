@@ -188,20 +188,20 @@ TFieldMarker* UnitMarker(int32_t side, int32_t slot) {
 
 uint8_t MarkerKindOfCode(uint8_t code) {
     switch (code) {
-    case 4:
-    case 5:
-    case 8:
-    case 13:
-    case 14:
-    case 17:
-    case 19:
-    case 43:
+    case acMelee:
+    case acFightGroup:
+    case acFightLong:
+    case acShoot:
+    case acShootSlow:
+    case acAbilityEnemy:
+    case acAbilityFriend:
+    case acEnemyInstantly:
         return 2;
-    case 22:
-    case 26:
-    case 27:
+    case acDefense:
+    case acCursed:
+    case acDie:
         return 1;
-    case 25:
+    case acBlessed:
         return 3;
     default:
         return 0;
@@ -301,7 +301,7 @@ void MarkCellTarget(uint8_t code, int32_t column, int32_t row) {
             SetUnitMarker(code, side, slot, NoEnd, *marker);
         return;
     }
-    if (code != 16)
+    if (code != acAbilityCell)
         return;
     TFieldMarker& marker = CellMarker(column, row);
     marker.Kind = 3;
@@ -325,15 +325,15 @@ void RefreshMarkers() {
                 if (!IsCellOnField(c, r))
                     continue;
                 const uint8_t t = BattleState.TargetMap[static_cast<size_t>(hexfield::CellIndex(c, r))];
-                if (t == 4 || t == 13 || t == 17 || t == 43)
-                    MarkCellTarget(22, c, r);
-                else if (t == 19)
-                    MarkCellTarget(25, c, r);
-                else if (t == 16)
-                    MarkCellTarget(16, c, r);
+                if (t == acMelee || t == acShoot || t == acAbilityEnemy || t == acEnemyInstantly)
+                    MarkCellTarget(acDefense, c, r);
+                else if (t == acAbilityFriend)
+                    MarkCellTarget(acBlessed, c, r);
+                else if (t == acAbilityCell)
+                    MarkCellTarget(acAbilityCell, c, r);
             }
         if (TFieldMarker* own = UnitMarker(OrderArmy, OrderUnit))
-            SetUnitMarker(4, OrderArmy, OrderUnit, NoEnd, *own);
+            SetUnitMarker(acMelee, OrderArmy, OrderUnit, NoEnd, *own);
         return;
     }
     ForEachMarker([](TFieldMarker& marker) { marker.Handled = 0; });

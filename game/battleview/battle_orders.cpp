@@ -307,7 +307,7 @@ bool GiveClickOrder(TBattleState& state, TBattleAction& action, bool picked, int
     if (!IsCellOnField(orderCell.X, orderCell.Y))
         return false;
     const uint8_t t = GetByteMapCell(state.TargetMap, orderCell);
-    if (t != tmNone && t != acPass) {
+    if (t != acNone && t != acPass) {
         const bool unit = a > 0 && b > 0;
         action.TargetArmy = unit ? a : 0;
         action.TargetUnit = unit ? b : 0;
@@ -323,7 +323,7 @@ bool GiveClickOrder(TBattleState& state, TBattleAction& action, bool picked, int
         return true;
     }
     for (uint8_t code : state.TargetMap)
-        if (code != tmNone && code != acPass)
+        if (code != acNone && code != acPass)
             return false;
     return true;
 }
@@ -376,7 +376,7 @@ bool EnemyOutOfReach(const TBattleState& state, const TBattleAction& action, int
     if (side <= 0 || slot <= 0 || side == action.Army || !UnitInSlot(state, side, slot))
         return false;
     const uint8_t t = GetByteMapCell(state.TargetMap, UnitCell(state.Unit(side, slot)));
-    return t == tmNone || t == acPass;
+    return t == acNone || t == acPass;
 }
 
 // The player is told that the enemy under the pointer cannot be reached.
@@ -472,7 +472,7 @@ void BattlefieldHover(TGUI_Object*) {
         HoverUnit(a, b);
         arrowChanged = ShowDirectionArrow(ShowsDirectionArrow(BattleState, CurrentAction, a), angle, from);
         const uint8_t t = GetByteMapCell(BattleState.TargetMap, UnitCell(BattleState.Unit(a, b)));
-        if (BattleTurnState == 1 && t != tmNone && t != acPass) {
+        if (BattleTurnState == 1 && t != acNone && t != acPass) {
             TUnitChange change;
             if (ForecastFor(BattleState, CurrentAction, a, b, from, change)) {
                 THint& hint = SharedHint();

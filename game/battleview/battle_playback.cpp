@@ -112,7 +112,7 @@ bool ValidUnit(int32_t side, int32_t slot) {
 }
 
 bool IsMove(uint8_t code) {
-    return code == 2 || code == 3 || code == 32;
+    return code == acMoveStep || code == acMove || code == acRetreat;
 }
 
 void SetArenaFrameFlags() {
@@ -203,9 +203,9 @@ uint8_t PikeStance(const TPersonage& unit, TPersRenderAnimationData& model) {
 
 void QueueStepSounds(const TActionStep& step) {
     const uint8_t code = step.Kind;
-    if (((code >= 4 && code <= 15) || code == 40) && step.Chained == 0)
+    if (((code >= acMelee && code <= acShootAimed) || code == acFightWill) && step.Chained == 0)
         PlayHitSound(step);
-    if (code == 27 || code == 37)
+    if (code == acDie || code == acHorseDie)
         PlayFallSounds(step);
     if (step.Change.HealthDelta <= -15 &&
         (code == 22 || code == 27 || code == 37 || code == 48 || code == 49))
@@ -388,8 +388,8 @@ void PlayComplexAction(TComplexAction& group, TSyncTimes& syncTimes) {
             syncTimes[s] = time;
         int32_t start = time;
         const uint8_t code = step.Kind;
-        const bool restart = code != 2;
-        if (code == 27 || code == 37)
+        const bool restart = code != acMoveStep;
+        if (code == acDie || code == acHorseDie)
             falls = true;
         std::string name;
         TPersRenderAnimationData* model = BattleFigure(side, unit);
