@@ -31,6 +31,7 @@
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -314,7 +315,7 @@ int64_t BattleModelBytes(const TBattleState& state) {
 void CreateBattleLoadingWindow() {
     if (MainRender == nullptr || BattleLoading_Window != nullptr)
         return;
-    auto* window = new TGUI_GraphicWindow(MainRender, "BattleLoading_Window");
+    auto* window = new TGUI_GraphicWindow(MainRender, WindowNames::BattleLoading);
     window->Handler = BattleLoadingWindowProc;
     T3D_Scene* scene = MainRender->Scene_Find("2D");
     window->Scene = scene != nullptr ? scene->Index : MainRender->Scene_Add("2D");

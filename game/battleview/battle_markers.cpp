@@ -20,6 +20,7 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/shared_resources.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -472,7 +473,7 @@ void PrepareBattleField() {
             scene->EnablePass("CP_DIRECT", false);
         }
     });
-    LogWindowEvent("Battle_Window", GUI_STATE_OPEN);
+    LogWindowEvent(WindowNames::Battle, GUI_STATE_OPEN);
 }
 
 bool ProjectHeadPoint(const TVector3& point, int32_t width, int32_t height, int32_t& x, int32_t& y) {

@@ -13,6 +13,7 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/scene_2d.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "platform/d3d9/d3d9_constants.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -42,7 +43,7 @@ void Request(TGUI_Window* window, int32_t code) {
 }
 
 void LogEvent(int32_t code) {
-    LogWindowEvent(MenuName, code);
+    LogWindowEvent(WindowNames::BattleMenu, code);
 }
 
 struct TMenuButton {
@@ -86,7 +87,7 @@ void LeaveForMainMenu() {
     LeaveBattle(0);
     Request(VictoryWindow, GUI_STATE_CLOSE);
     Request(Battle_Window, GUI_STATE_CLOSE);
-    RequestWindowByName("MainMenu_Window", GUI_STATE_OPEN);
+    RequestWindowByName(WindowNames::MainMenu, GUI_STATE_OPEN);
 }
 
 } // namespace
@@ -154,7 +155,7 @@ void RenderBlurredBackground() {
 
 void CreateBattleMenuWindow() {
     FreeBattleMenuWindow();
-    BattleMenu_Window = CreateMenuWindow(MenuName, "BattleMenu.ini", BattleMenuProc);
+    BattleMenu_Window = CreateMenuWindow(WindowNames::BattleMenu, "BattleMenu.ini", BattleMenuProc);
     if (BattleMenu_Window == nullptr)
         return;
     BattleMenu_Window->Arrange();

@@ -40,6 +40,8 @@
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -94,7 +96,7 @@ void RebuildQueue() {
 }
 
 void LogWindow(int32_t code) {
-    LogWindowEvent("Battle_Window", code);
+    LogWindowEvent(WindowNames::Battle, code);
 }
 
 TGUI_Button* MakeButton(std::string_view name, int32_t x, int32_t y, void (*click)(TGUI_Object*)) {
@@ -216,7 +218,7 @@ int32_t ArenaAmbience(std::string_view name, int64_t time) {
 void CreateBattleWindow() {
     if (MainRender == nullptr || Battle_Window != nullptr)
         return;
-    auto* window = new TGUI_GraphicWindow(MainRender, "Battle_Window");
+    auto* window = new TGUI_GraphicWindow(MainRender, WindowNames::Battle);
     window->Handler = BattleWindowProc;
     CreateArenaScene();
     if (T3D_Scene* scene = ArenaScene())

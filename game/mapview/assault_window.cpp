@@ -16,6 +16,7 @@
 #include "game/menus/tutorials.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
 
 #include <exception>
@@ -174,7 +175,7 @@ void ButtonClick(TGUI_Object* sender) {
 
 void CreateAssaultWindow() {
     DestroyAssaultWindow();
-    AssaultWindow = CreateBattleWindow("Assault_Window", "Assault.ini", AssaultWindowProc);
+    AssaultWindow = CreateBattleWindow(WindowNames::Assault, "Assault.ini", AssaultWindowProc);
     if (AssaultWindow == nullptr)
         return;
     TGUI_GraphicWindow& w = *AssaultWindow;
@@ -233,8 +234,8 @@ void AssaultWindowProc(int32_t code, TGUI_Window* window) {
 void AssaultYesClick() {
     if (AssaultWindow != nullptr)
         TGUI_Window::RequestState(AssaultWindow, GUI_STATE_CLOSE);
-    RequestNamedWindow("Map_Window", GUI_STATE_CLOSE);
-    RequestNamedWindow("BattleLoading_Window", GUI_STATE_OPEN);
+    RequestNamedWindow(WindowNames::Map, GUI_STATE_CLOSE);
+    RequestNamedWindow(WindowNames::BattleLoading, GUI_STATE_OPEN);
 }
 
 void AssaultNoClick() {

@@ -40,6 +40,8 @@
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_drawing.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -95,7 +97,7 @@ bool BuildingOpen() {
 
 void RequestEventWindow(int32_t state) {
     if (EventWindowLinks.RequestWindowState != nullptr)
-        EventWindowLinks.RequestWindowState("Event_Window", state);
+        EventWindowLinks.RequestWindowState(WindowNames::Event, state);
     else if (EventWindow != nullptr)
         TGUI_Window::RequestState(EventWindow, state);
 }
@@ -787,7 +789,7 @@ void EventWindowProc(int32_t code, TGUI_Window* window) {
 
 void CreateEventWindow() {
     DestroyEventWindow();
-    EventWindow = CreateBattleWindow("Event_Window", "Event.ini", EventWindowProc);
+    EventWindow = CreateBattleWindow(WindowNames::Event, "Event.ini", EventWindowProc);
     if (EventWindow == nullptr)
         return;
     TGUI_GraphicWindow& w = *EventWindow;

@@ -17,6 +17,7 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/presentation.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 
 int32_t EnemyArmyIndex = 0;
 std::array<TBattleArmy, 2> BattleSetupArmies;
@@ -80,8 +81,8 @@ bool CheckHeroContacts() {
     if (AssaultParameters.Attacker == PlayerArmyIndex && AssaultParameters.WallValue > 0) {
         OpenAssaultWindow();
     } else if (MapScreenLinks.RequestWindowState != nullptr) {
-        MapScreenLinks.RequestWindowState("Map_Window", GUI_STATE_CLOSE);
-        MapScreenLinks.RequestWindowState("BattleLoading_Window", GUI_STATE_OPEN);
+        MapScreenLinks.RequestWindowState(WindowNames::Map, GUI_STATE_CLOSE);
+        MapScreenLinks.RequestWindowState(WindowNames::BattleLoading, GUI_STATE_OPEN);
     }
     return true;
 }

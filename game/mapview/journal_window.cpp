@@ -17,6 +17,8 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/screen_utils.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -98,7 +100,7 @@ void OpenWindow(TGUI_Window* window) {
         PressMainButton();
     if (window != nullptr && JournalState.CloseButton != nullptr)
         window->SendToBack(JournalState.CloseButton);
-    LogWindowEvent("Journal_Window", GUI_STATE_OPEN);
+    LogWindowEvent(WindowNames::Journal, GUI_STATE_OPEN);
     ShowTutorialForEvent(-1, false);
     if (JournalLinks.SetMiniMapRect != nullptr && JournalWindow != nullptr)
         JournalLinks.SetMiniMapRect(JournalWindow->GetValue("s_Map.X"), JournalWindow->GetValue("s_Map.Y"),
@@ -139,7 +141,7 @@ void CloseWindow() {
         JournalLinks.UpdateMiniMap();
     if (MapWindow != nullptr)
         MapWindow->Visible = true;
-    LogWindowEvent("Journal_Window", GUI_STATE_CLOSE);
+    LogWindowEvent(WindowNames::Journal, GUI_STATE_CLOSE);
     PlayWindowSound(false);
 }
 
@@ -190,7 +192,7 @@ void CreateJournalWindow() {
     FreeJournalWindow();
     if (MainRender == nullptr)
         return;
-    auto* window = new TGUI_GraphicWindow(MainRender, "Journal_Window");
+    auto* window = new TGUI_GraphicWindow(MainRender, WindowNames::Journal);
     JournalWindow = window;
     window->Handler = JournalWindowProc;
     T3D_Scene* scene = MainRender->Scene_Find("2D");

@@ -37,6 +37,8 @@
 #include "game/shell/presentation.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -444,7 +446,7 @@ void CreateMapWindow() {
     for (int32_t k = 0; k < 4; ++k)
         NamePlateBackgrounds[static_cast<size_t>(k)] =
             LoadPlateSprite("Windows\\Map\\Over_Title_" + std::to_string(k + 1) + ".DDS", true);
-    MapWindow = CreateMenuWindow("Map_Window", "Map.ini", MapWindowProc);
+    MapWindow = CreateMenuWindow(WindowNames::Map, "Map.ini", MapWindowProc);
     // The map window has no background picture to take its size from: it covers the GUI space, so that
     // the minimap placed at its right edge lies inside the scroll and the pointer over the map is inside it.
     if (MapWindow != nullptr && MapWindow->Width == 0 && MapWindow->Height == 0) {

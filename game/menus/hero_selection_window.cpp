@@ -17,6 +17,8 @@
 #include "gui/gui_edit.h"
 #include "gui/gui_label.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
@@ -285,7 +287,7 @@ void SelectHeroWindowProc(int32_t code, TGUI_Window* window) {
 }
 
 void CreateSelectHeroWindow() {
-    SelectHeroWindow = CreateMenuWindow("SelectHero_Window", "SelectHero.ini", SelectHeroWindowProc);
+    SelectHeroWindow = CreateMenuWindow(WindowNames::SelectHero, "SelectHero.ini", SelectHeroWindowProc);
     TGUI_GraphicWindow* w = SelectHeroWindow;
     if (w == nullptr)
         return;

@@ -34,6 +34,8 @@
 #include "gui/gui.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_drawing.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -167,7 +169,7 @@ void MainMenuWindowProc(int32_t code, TGUI_Window* window) {
 }
 
 void CreateMainMenuWindow() {
-    MainMenuWindow = CreateMenuWindow("MainMenu_Window", "MainMenu.ini", MainMenuWindowProc);
+    MainMenuWindow = CreateMenuWindow(WindowNames::MainMenu, "MainMenu.ini", MainMenuWindowProc);
     TGUI_GraphicWindow* w = MainMenuWindow;
     if (w == nullptr)
         return;
@@ -324,7 +326,7 @@ void SelectLevelWindowProc(int32_t code, TGUI_Window* window) {
 }
 
 void CreateSelectLevelWindow() {
-    SelectLevelWindow = CreateMenuWindow("SelectLevel_Window", "SelectLevel.ini", SelectLevelWindowProc);
+    SelectLevelWindow = CreateMenuWindow(WindowNames::SelectLevel, "SelectLevel.ini", SelectLevelWindowProc);
     TGUI_GraphicWindow* w = SelectLevelWindow;
     if (w == nullptr)
         return;
@@ -338,15 +340,15 @@ void CreateSelectLevelWindow() {
 // ---- Window table and links ----
 
 TGUI_Window* NewGameWindowByName(std::string_view name) {
-    if (name == "MainMenu_Window")
+    if (name == WindowNames::MainMenu)
         return MainMenuWindow;
-    if (name == "SelectScenario_Window")
+    if (name == WindowNames::SelectScenario)
         return SelectScenarioWindow;
-    if (name == "SelectHero_Window")
+    if (name == WindowNames::SelectHero)
         return SelectHeroWindow;
-    if (name == "SelectLevel_Window")
+    if (name == WindowNames::SelectLevel)
         return SelectLevelWindow;
-    if (name == "ScenarioLoading_Window")
+    if (name == WindowNames::ScenarioLoading)
         return ScenarioLoadingWindow;
     return nullptr;
 }
@@ -355,11 +357,11 @@ void RequestMenuWindow(std::string_view name, int32_t code) {
     TGUI_Window* window = NewGameWindowByName(name);
     if (window == nullptr)
         window = MenuWindowByName(name);
-    if (window == nullptr && name == "SaveLoad_Window")
+    if (window == nullptr && name == WindowNames::SaveLoad)
         window = SaveLoadWindow;
-    if (window == nullptr && name == "Options_Window")
+    if (window == nullptr && name == WindowNames::Options)
         window = OptionsWindow;
-    if (window == nullptr && name == "Map_Window" && NewGameLinks.MapWindow != nullptr)
+    if (window == nullptr && name == WindowNames::Map && NewGameLinks.MapWindow != nullptr)
         window = NewGameLinks.MapWindow();
     Request(window, code);
 }

@@ -10,6 +10,7 @@
 #include "game/menus/menu_windows.h"
 #include "game/menus/save_lists.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
@@ -353,7 +354,7 @@ void InstallGameOptions() {
 
 void CreateOptionsWindow() {
     DestroyOptionsWindow();
-    OptionsWindow = CreateMenuWindow("Options_Window", "Options.ini", OptionsWindowProc);
+    OptionsWindow = CreateMenuWindow(WindowNames::Options, "Options.ini", OptionsWindowProc);
     DifficultyOption = 2;
     ShadowResolutionOption = 2048;
     TextureQualityOption = 1024;

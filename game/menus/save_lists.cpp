@@ -14,6 +14,8 @@
 #include "gui/gui_window.h"
 #include "game/menus/hint_frames.h"
 #include "game/shell/music.h"
+#include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "platform/win32/code_page.h"
 
 #include <algorithm>
@@ -426,10 +428,10 @@ void BeginLoadSavedGame(std::string_view fileName) {
         MenuShell.ClearMapClickPending();
     }
     if (MenuShell.MainMenuShown())
-        MenuShell.RequestWindow("MainMenu_Window", GUI_STATE_CLOSE);
+        MenuShell.RequestWindow(WindowNames::MainMenu, GUI_STATE_CLOSE);
     if (MenuShell.MapWindowCovered())
-        MenuShell.RequestWindow("Map_Window", GUI_STATE_CLOSE);
-    MenuShell.RequestWindow("ScenarioLoading_Window", GUI_STATE_OPEN);
+        MenuShell.RequestWindow(WindowNames::Map, GUI_STATE_CLOSE);
+    MenuShell.RequestWindow(WindowNames::ScenarioLoading, GUI_STATE_OPEN);
 }
 
 void RemoveSaveEntry(TSavedGameArr& list, int32_t index) {

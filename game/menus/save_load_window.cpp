@@ -12,7 +12,7 @@
 #include "game/party/hint_texts.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
-#include "render/render_device.h"
+#include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
@@ -295,7 +295,7 @@ void CreateSaveLoadWindow() {
     if (ProfileName.empty())
         ProfileName = UserName;
     PrepareSaveFolder();
-    SaveLoadWindow = CreateMenuWindow("SaveLoad_Window", "SaveLoad.ini", SaveLoadWindowProc);
+    SaveLoadWindow = CreateMenuWindow(WindowNames::SaveLoad, "SaveLoad.ini", SaveLoadWindowProc);
     if (SaveLoadWindow != nullptr) {
         TGUI_GraphicWindow& w = *SaveLoadWindow;
         Win.Yes = dynamic_cast<TGUI_Button*>(w.FindObject("b_Yes"));

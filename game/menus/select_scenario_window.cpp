@@ -14,6 +14,8 @@
 #include "gui/gui_label.h"
 #include "gui/gui_scroll_bar.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "platform/win32/virtual_keys.h"
@@ -160,7 +162,7 @@ void SelectScenarioWindowProc(int32_t code, TGUI_Window* window) {
 
 void CreateSelectScenarioWindow() {
     SelectScenarioWindow =
-        CreateMenuWindow("SelectScenario_Window", "SelectScenario.ini", SelectScenarioWindowProc);
+        CreateMenuWindow(WindowNames::SelectScenario, "SelectScenario.ini", SelectScenarioWindowProc);
     TGUI_GraphicWindow* w = SelectScenarioWindow;
     ScenarioSelectionChanged = ShowPersonalizationChoice;
     ScenarioScrollChanged = [] {

@@ -15,6 +15,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -233,7 +234,7 @@ void TutorialsWindowProc(int32_t code, TGUI_Window* window) {
 
 void BuildTutorialsWindow(T3D_Render* render) {
     FreeTutorialsWindow();
-    TutorialsWindow = new TGUI_Window(render, std::string(TutorialsWindowName));
+    TutorialsWindow = new TGUI_Window(render, std::string(WindowNames::Tutorials));
     TutorialsWindow->Handler = TutorialsWindowProc;
     if (render)
         TutorialsWindow->Scene = GuiScene(render);

@@ -47,6 +47,8 @@
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
@@ -555,7 +557,7 @@ void MoveBuildingCamera(const TBuildingPose& from, const TBuildingPose& to, floa
 
 void CreateBuildingWindow() {
     DestroyBuildingWindow();
-    BuildingWindow = CreateBattleWindow("Building_Window", "Building.ini", BuildingWindowProc);
+    BuildingWindow = CreateBattleWindow(WindowNames::Building, "Building.ini", BuildingWindowProc);
     if (BuildingWindow == nullptr)
         return;
     TGUI_GraphicWindow& w = *BuildingWindow;

@@ -24,6 +24,7 @@
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/named_mutex.h"
 #include "platform/win32/process.h"
@@ -296,7 +297,7 @@ void LoadingWindowProc(int32_t code, TGUI_Window* window) {
             ShellServices.MainMenuWindow != nullptr ? ShellServices.MainMenuWindow() : nullptr;
         if (next == nullptr) {
             if (placeholderWindow == nullptr) {
-                placeholderWindow = new TGUI_Window(MainRender, "Placeholder");
+                placeholderWindow = new TGUI_Window(MainRender, WindowNames::Placeholder);
                 placeholderWindow->Handler = PlaceholderProc;
                 placeholderWindow->Scene = loadingScene;
             }
@@ -323,7 +324,7 @@ void InitLoadingScreen() {
     if (GuiScaled)
         CreateGuiQuadMesh(*MainRender, ScreenWidth, ScreenHeight);
 
-    LoadingWindow = new TGUI_GraphicWindow(MainRender, "Loading_Window");
+    LoadingWindow = new TGUI_GraphicWindow(MainRender, WindowNames::Loading);
     LoadingWindow->Scene = loadingScene;
     LoadingWindow->Handler = LoadingWindowProc;
     MainRender->SetTextureDefaults(3, 1);
