@@ -68,29 +68,29 @@ bool InEncounters(int32_t army) {
     return false;
 }
 
-void HeroArrival(int32_t code) {
-    if (code >= 3 && code <= 6) {
+void HeroArrival(TArmyArrival code) {
+    if (code >= TArmyArrival::HostileArmy && code <= TArmyArrival::HostileBuilding) {
         if (EncounterQueue.empty())
             return;
         PendingArmies.assign(EncounterQueue.begin(), EncounterQueue.end());
         SavedAssaultParameters = AssaultParameters;
-        HeroContactAtBuilding = code >= 4;
-    } else if (code == 7) {
+        HeroContactAtBuilding = code >= TArmyArrival::FortifiedBuilding;
+    } else if (code == TArmyArrival::EmptyBuilding) {
         CaptureBuilding(PlayerArmyIndex, 0, 0);
     }
 }
 
-void ComputerArrival(int32_t army, int32_t code, bool heroFights) {
-    if (code >= 3 && code <= 6) {
+void ComputerArrival(int32_t army, TArmyArrival code, bool heroFights) {
+    if (code >= TArmyArrival::HostileArmy && code <= TArmyArrival::HostileBuilding) {
         if (InEncounters(PlayerArmyIndex) && !heroFights) {
             AddPendingArmy(army);
             SavedAssaultParameters = AssaultParameters;
         } else {
             ResolveArmyEncounters(army);
         }
-    } else if (code == 7) {
+    } else if (code == TArmyArrival::EmptyBuilding) {
         CaptureBuilding(army, 0, 0);
-    } else if (code == 8 && army != PlayerArmyIndex) {
+    } else if (code == TArmyArrival::OwnedBuilding && army != PlayerArmyIndex) {
         AI_Army_MoveInBuilding(army);
     }
 }
@@ -150,7 +150,7 @@ void MapArmyLoop(int64_t delta, const TMapArmyLoopOptions& options) {
     for (int32_t a = 0; a <= MapArmyCount; ++a) {
         if (!AI_Army_Active(a) || !MoveArmy(a, delta))
             continue;
-        const int32_t code = CheckArmyArrival(a);
+        const TArmyArrival code = CheckArmyArrival(a);
         if (a != PlayerArmyIndex || options.HeroFightsAsComputer) {
             ComputerArrival(a, code, options.HeroFightsAsComputer);
             continue;
