@@ -166,8 +166,8 @@ void OpenLoading() {
     }
     if (MainRender != nullptr)
         MainRender->Texture_DeleteGroup(MapTextureGroup, false);
-    CursorKind = 2;
-    BattleLoaderState = 0;
+    CursorKind = TCursorKind::Loading;
+    BattleLoaderState = TBattleLoaderState::NotStarted;
     loadedBytes = 0;
     startBytes = RendererBytes();
     StoneGround = 0;
@@ -236,8 +236,8 @@ void ActiveLoading(TGUI_Window* window) {
     if (MainRender != nullptr && !MainRender->IsDeferredQueueEmpty())
         MainRender->ProcessDeferred(DeferredBudget);
     const bool queueEmpty = MainRender == nullptr || MainRender->IsDeferredQueueEmpty();
-    if (BattleLoaderState.load() == 4 && queueEmpty) {
-        CursorKind = 1;
+    if (BattleLoaderState.load() == TBattleLoaderState::Reaped && queueEmpty) {
+        CursorKind = TCursorKind::Normal;
         TGUI_Window::RequestState(BattleLoading_Window, GUI_STATE_CLOSE);
         if (Battle_Window != nullptr)
             TGUI_Window::RequestState(Battle_Window, GUI_STATE_OPEN);

@@ -188,7 +188,7 @@ void ShowBattleMenu(TGUI_Object*) {
 void BattleMenuProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_OPEN:
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         RenderBlurredBackground();
         SetBlurPass(window, true);
         MenuShell.WindowSound(true);

@@ -126,7 +126,7 @@ void UpdatePanels() {
 }
 
 void OpenStep(TGUI_Window* window) {
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     if (BattleWindowLinks.DrawMapBehindWindow != nullptr)
         BattleWindowLinks.DrawMapBehindWindow();
     SetBlurPass(window, true);

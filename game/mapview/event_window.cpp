@@ -673,7 +673,7 @@ void OpenWindow(TGUI_Window* window) {
             scene->EnablePass("BLUR", false);
         }
     (void)window;
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     Call(EventWindowLinks.LoadEventScene);
     LoadEventSpeakers();
     if (SoundEnabled)
@@ -690,7 +690,7 @@ void DrawFrame(TGUI_Window* window) {
                               static_cast<float>(GuiSpriteWidth(window->Render, sprite)) / 1280.0f, false);
     }
     DrawPresentationFade();
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     window->Draw();
     // The single page shows nobody; a speaker page its speaker, when it has a figure and a side.
     if (CurrentPage >= 0 && static_cast<size_t>(CurrentPage) < EventPages.size()) {

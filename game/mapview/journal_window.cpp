@@ -89,7 +89,7 @@ void PressMainButton() {
 }
 
 void OpenWindow(TGUI_Window* window) {
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     if (MapWindow != nullptr)
         MapWindow->Visible = false;
     DrawMapBehindWindow();

@@ -329,8 +329,8 @@ void MapHover(TGUI_Object*) {
 
 void ReadMapPicking() {
     MapPickRead = {};
-    CursorKind = 1;
-    if (MapPickState != 0)
+    CursorKind = TCursorKind::Normal;
+    if (MapPickState != TMapPickState::Valid)
         return;
     const int32_t sw = ScreenWidth > 0 ? ScreenWidth : 1, sh = ScreenHeight > 0 ? ScreenHeight : 1;
     const int64_t px = static_cast<int64_t>(MouseState.X) * MapPickingTexels / sw;
@@ -368,7 +368,7 @@ void ReadMapPicking() {
     if (id == 0 && MapPickRead.HasGround) {
         const TMapCell* cell = CellUnder(MapPickRead.Ground.X, MapPickRead.Ground.Z);
         if (cell != nullptr && cell->PathCost == 0)
-            CursorKind = 8;
+            CursorKind = TCursorKind::Blocked;
     }
     MapPickRead.Id = id;
     MapHoverObject = id;
@@ -379,9 +379,11 @@ void UpdateMapHoverCursor() {
     if (id > MapPickArmyBase && id < 9000) {
         const int32_t a = id - MapPickArmyBase;
         if (ValidArmy(a))
-            CursorKind = GetRelation(PlayerArmyIndex, a, false) < 0 ? 3 : 4;
+            CursorKind =
+                GetRelation(PlayerArmyIndex, a, false) < 0 ? TCursorKind::Hostile : TCursorKind::FriendlyArmy;
     } else if (id >= 1 && id < 3000 && BuildingNamedAndShown(id)) {
-        CursorKind = GetRelation(PlayerArmyIndex, -id, false) < 0 ? 3 : 5;
+        CursorKind = GetRelation(PlayerArmyIndex, -id, false) < 0 ? TCursorKind::Hostile
+                                                                  : TCursorKind::FriendlyBuilding;
     }
 }
 

@@ -321,7 +321,7 @@ void MapScreenFrame() {
     // 7, 8. Whether the campaign runs; camera, picking read, cursor and click.
     MapRunsThisFrame = !MapHeld && queueLetsRun;
     if (MapRunsThisFrame) {
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         AnimateMapCamera();
         if (MapPickState == 0)
             ReadMapPicking();

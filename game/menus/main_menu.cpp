@@ -296,7 +296,7 @@ void SelectLevelWindowProc(int32_t code, TGUI_Window* window) {
     auto* w = static_cast<TGUI_GraphicWindow*>(window);
     switch (code) {
     case GUI_STATE_OPEN: {
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         // Every road leads here with a scenario chosen (the scenario list, the main menu's New game, the
         // tutorial reminder): its rule on personalization applies, whichever road it was.
         const TScenarioList& list = ShowUserScenarios ? UserScenarioList : MainScenarioList;

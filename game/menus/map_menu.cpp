@@ -56,7 +56,7 @@ void MapMenuWindowProc(int32_t code, TGUI_Window* window) {
         }
         break;
     case GUI_STATE_OPEN:
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         if (RestartButton != nullptr)
             RestartButton->Enabled = !StartFile().empty();
         MenuShell.DrawMapBehindWindow();

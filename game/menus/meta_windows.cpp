@@ -152,7 +152,7 @@ void TopScoresWindowProc(int32_t code, TGUI_Window* window) {
         break;
     }
     case GUI_STATE_OPEN:
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         yesPressed = false;
         ShowTopScores();
         break;
@@ -239,7 +239,7 @@ void AchievementsWindowProc(int32_t code, TGUI_Window* window) {
         SpaceOrEscapePressYes(w);
         break;
     case GUI_STATE_OPEN:
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         yesPressed = false;
         FillUnlockedAchievements();
         LayoutAchievementIcons();
@@ -304,7 +304,7 @@ void BuildTransferWindow(T3D_Render* render, const char* folder) {
 void TutorReminderWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_OPEN:
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         HintSound("UI\\window_m_appear.wav");
         break;
     case GUI_STATE_ACTIVE:

@@ -81,7 +81,7 @@ void ShowTip(TGUI_GraphicWindow& window) {
 } // namespace
 
 void ReturnFromFailedLoad(TGUI_Window* loadingWindow) {
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     const std::string error = LastScenarioLoadError();
     MenuShell.Report(MenuShell.Text("Texts", "LoadGameError"));
     if (!error.empty())
@@ -98,7 +98,7 @@ void ReturnFromFailedLoad(TGUI_Window* loadingWindow) {
 }
 
 void ScenarioLoadingOpened() {
-    CursorKind = 2;
+    CursorKind = TCursorKind::Loading;
     ScenarioLoadState.store(0);
     LoadProgressCount.store(0);
     LoadProgressTotal.store(0);
@@ -132,7 +132,7 @@ void ScenarioLoadingControl() {
         ReturnFromFailedLoad(ScenarioLoadingWindow);
         return;
     }
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     PlayRandomMusic(0, 0);
     if (ScenarioLoadingWindow != nullptr)
         TGUI_Window::RequestState(ScenarioLoadingWindow, GUI_STATE_CLOSE);

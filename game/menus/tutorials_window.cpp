@@ -216,7 +216,7 @@ void KeysReleased() {
 void TutorialsWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_OPEN:
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         TutorialsOpened();
         break;
     case GUI_STATE_ACTIVE:

@@ -314,7 +314,7 @@ void DrawBuildingTabs() {
 }
 
 void OpeningStep(TGUI_Window* window) {
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     ShareMapLabels(true);
     if (L().ShowMapWidgets != nullptr)
         L().ShowMapWidgets(false);

@@ -187,7 +187,7 @@ void FinishFrame(TGUI_Window& window) {
 }
 
 void OpenSoundAndCursor() {
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     PartyPlaySound(SndWindowMAppear);
 }
 

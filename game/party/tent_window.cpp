@@ -394,7 +394,7 @@ void OpeningStep(TGUI_Window* window) {
             flat->EnablePass("BLUR", false);
         }
     MakeBlurredBackground();
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     ShareMapLabels(true);
     FreeFigures();
     LoadTentScene();

@@ -30,7 +30,7 @@
 #include <cmath>
 
 int32_t FrameTime = 0;
-uint8_t CursorKind = 1;
+TCursorKind CursorKind = TCursorKind::Normal;
 bool UseSystemCursor = false;
 std::array<win32::HCURSOR, CursorKindCount> CursorHandles{};
 std::array<int32_t, CursorKindCount> CursorSprites{-1, -1, -1, -1, -1, -1, -1, -1};
@@ -295,7 +295,7 @@ int32_t GetHeroSlot() {
 
 void ResetFrameTick() {
     FrameTime = 0;
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     UseSystemCursor = false;
     CursorHandles = {};
     CursorSprites.fill(-1);

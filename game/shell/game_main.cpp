@@ -292,7 +292,7 @@ void LoadingWindowProc(int32_t code, TGUI_Window* window) {
     if (LoadingState.load() == 4 && queueEmpty && window->IsOpen) {
         OptionsIni.WriteInteger("Loading_ProgressBarSize", progressBytes);
         OptionsIni.Save();
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         TGUI_Window* next =
             ShellServices.MainMenuWindow != nullptr ? ShellServices.MainMenuWindow() : nullptr;
         if (next == nullptr) {
@@ -430,7 +430,7 @@ int GameMain(int argc, char** argv) {
                    "): " + win32::WindowLayerError());
     StartRender(GetMainWindow(), ScreenWidth, ScreenHeight, false);
     ApplyGuiSpace();
-    CursorKind = 2;
+    CursorKind = TCursorKind::Loading;
     UseSystemCursor = OptionsIni.ReadBool("Render_SystemCursor", -1, false);
     if (UseSystemCursor)
         LoadSystemCursors(*processor);

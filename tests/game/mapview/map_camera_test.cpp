@@ -295,17 +295,17 @@ TEST_F(MapCameraTest, PickingReadsTheObjectAndTheGroundUnderThePointer) {
         uint16_t Drawn;
         int32_t WantId;
         bool WantGround;
-        uint8_t WantCursor;
+        TCursorKind WantCursor;
     };
     const Case cases[] = {
-        {"a bridge is never picked", 3, 200, 200, 1, 0, true, 1},
-        {"a cover building promotes a ground point", 0, 260, 270, 1, 1, true, 5},
-        {"a bridge does not cover", 0, 150, 150, 1, 0, true, 1},
-        {"blocked ground", 0, 170, 170, 1, 0, true, 8},
-        {"a hostile army", 6003, 0, 0, 1, 6003, false, 3},
-        {"a friendly army", 6002, 0, 0, 1, 6002, false, 4},
-        {"nothing drawn", 0, 200, 200, 0, 0, false, 1},
-        {"a building without a name", 2, 0, 0, 1, 2, false, 1},
+        {"a bridge is never picked", 3, 200, 200, 1, 0, true, TCursorKind::Normal},
+        {"a cover building promotes a ground point", 0, 260, 270, 1, 1, true, TCursorKind::FriendlyBuilding},
+        {"a bridge does not cover", 0, 150, 150, 1, 0, true, TCursorKind::Normal},
+        {"blocked ground", 0, 170, 170, 1, 0, true, TCursorKind::Blocked},
+        {"a hostile army", 6003, 0, 0, 1, 6003, false, TCursorKind::Hostile},
+        {"a friendly army", 6002, 0, 0, 1, 6002, false, TCursorKind::FriendlyArmy},
+        {"nothing drawn", 0, 200, 200, 0, 0, false, TCursorKind::Normal},
+        {"a building without a name", 2, 0, 0, 1, 2, false, TCursorKind::Normal},
     };
     int32_t tx = 10;
     for (const Case& c : cases) {
@@ -336,7 +336,7 @@ TEST_F(MapCameraTest, PickingOutsideStateZeroReadsNothing) {
     MapPickState = 2;
     ReadMapPicking();
     EXPECT_EQ(MapPickRead.Id, 0);
-    EXPECT_EQ(CursorKind, 1);
+    EXPECT_EQ(CursorKind, TCursorKind::Normal);
 }
 
 // ---- Click ----

@@ -184,7 +184,7 @@ TEST_F(MapInputFrames, ALeftClickOnABuildingPlansTheRouteToIt) {
     PutTexels(300, 150, 1, 0, 0);
     MoveTo(300, 150);
     RunFrame();
-    EXPECT_EQ(CursorKind, 3) << "an unowned building is not friendly";
+    EXPECT_EQ(CursorKind, TCursorKind::Hostile) << "an unowned building is not friendly";
     Press(SDL_BUTTON_LEFT, 300, 150);
     RunFrame();
     Release(SDL_BUTTON_LEFT, 300, 150);
