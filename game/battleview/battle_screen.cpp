@@ -185,7 +185,7 @@ void CloseScreen() {
         MainRender->Texture_ReloadGroup(MapTextureGroup);
     ClearMapHotKeyStamp();
     StoryCheckDue = true;
-    MapPickState = 3;
+    MapPickState = TMapPickState::Requested;
     UpdateArmyAnimations(0);
     MapViewChanged = true;
     RenderMapView();

@@ -245,7 +245,7 @@ void AssaultNoClick() {
     if (BattleWindowLinks.ClearBuildingSelection != nullptr)
         BattleWindowLinks.ClearBuildingSelection();
     MapHeld = false;
-    MapClickPending = 0;
+    MapClickPending = TMapClick::None;
     HeroTargetBuilding = 0;
     HeroTargetCell = HeroLastFreeCell;
     if (PlanArmyRoute(PlayerArmyIndex)) {

@@ -728,7 +728,7 @@ void CloseWindow() {
             // snapshot and a look for due story events in its next frame.
             Call(l.RestoreMapWindow);
             MapHeld = false;
-            MapPickState = 3;
+            MapPickState = TMapPickState::Requested;
             StoryCheckDue = true;
             ContactArmy = 0;
             ResetEventResults();

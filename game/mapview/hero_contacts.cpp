@@ -106,7 +106,7 @@ bool CheckHeroAtBuilding(int32_t building, int32_t& kind) {
 }
 
 void StopHeroArmy(bool requestPick) {
-    MapClickPending = 0;
+    MapClickPending = TMapClick::None;
     if (!MapArmies.empty()) {
         const int32_t cell = ArmyCell(MapArmy(PlayerArmyIndex));
         TPF_Tracker& tracker = ArmyTracker(PlayerArmyIndex);
@@ -117,11 +117,11 @@ void StopHeroArmy(bool requestPick) {
     HideArmyPath(HeroRoutePath);
     EndHeroWalkTask();
     if (requestPick) {
-        MapPickState = 3;
+        MapPickState = TMapPickState::Requested;
         MapClockStart = 0;
         MapHeld = true;
     } else {
-        MapPickState = 2;
+        MapPickState = TMapPickState::Settling;
     }
 }
 

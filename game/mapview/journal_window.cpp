@@ -260,7 +260,7 @@ void JournalButtonClick() {
     Keys = TShortcutKeys();
     RefreshEventStructures();
     MapHeld = true;
-    MapClickPending = 0;
+    MapClickPending = TMapClick::None;
     LayoutQuestRows(QuestList);
     JournalUpdates = 0;
     ShowScenarioName(GetScenarioDisplayName(u""));

@@ -105,7 +105,8 @@ void FollowHeroTarget() {
     HeroTargetPoint = {target.X, 0, target.Z};
     const int32_t cell = ArmyCell(target);
     HeroTargetCell = {static_cast<uint16_t>(cell & 0xFFFF), static_cast<uint16_t>((cell >> 16) & 0xFFFF)};
-    HeroRouteDisplayRequest = PlanArmyRoute(PlayerArmyIndex) ? 1 : 2;
+    HeroRouteDisplayRequest =
+        PlanArmyRoute(PlayerArmyIndex) ? THeroRouteDisplay::Rebuild : THeroRouteDisplay::Hide;
 }
 
 } // namespace
@@ -135,7 +136,7 @@ int64_t MapClockDelta(int32_t now) {
 
 void MapReplanStep(const TMapArmyLoopOptions& options) {
     if (ReplanWaiting > 0 && ScheduleReplanning())
-        HeroRouteDisplayRequest = 1;
+        HeroRouteDisplayRequest = THeroRouteDisplay::Rebuild;
     if (options.StandInPlanner == nullptr || ReplanWaiting <= 0)
         return;
     for (int32_t a = 0; a <= MapArmyCount && static_cast<size_t>(a) < ReplanPriorities.size(); ++a)

@@ -194,7 +194,7 @@ void AnimateMapCamera() {
             span > 0 ? static_cast<float>(now - MapZoom.StartTime) / static_cast<float>(span) : 1.0f;
         MapCamera.Distance = MapZoom.Start + (MapZoom.Target - MapZoom.Start) * t;
     }
-    MapPickState = 2;
+    MapPickState = TMapPickState::Settling;
     ClampMapCamera();
 }
 
@@ -243,7 +243,7 @@ void SetMapViewState(const TMapViewSaveState& s) {
     StopZoom();
     MapDragState.Active = false;
     MapViewChanged = true;
-    MapPickState = 2;
+    MapPickState = TMapPickState::Settling;
 }
 
 // ---- Input object ----
@@ -268,12 +268,12 @@ void MapLeftMouseDown(TGUI_Object*) {
             MapInputLinks.StopHeroArmy(false);
         return;
     }
-    MapClickPending = 2;
+    MapClickPending = TMapClick::Pending;
 }
 
 void BeginCameraDrag() {
     MapDragState.Active = true;
-    MapPickState = 2;
+    MapPickState = TMapPickState::Settling;
     MapDragState.AnchorX = MouseState.X;
     MapDragState.AnchorY = MouseState.Y;
     MapDragState.StartYaw = MapCamera.Yaw;
@@ -313,7 +313,7 @@ void MapDrag(TGUI_Object* sender) {
         MapCamera.Yaw = yaw;
         MapCamera.Pitch = pitch;
         if (changed) {
-            MapPickState = 2;
+            MapPickState = TMapPickState::Settling;
             LogMapAction(CameraLogCode, MapCamera.Distance, MapCamera.Yaw, MapCamera.Pitch);
         }
     }
@@ -388,10 +388,10 @@ void UpdateMapHoverCursor() {
 }
 
 void CarryOutMapClick() {
-    if (MapClickPending == 0)
+    if (MapClickPending == TMapClick::None)
         return;
     ResetMapInput();
-    if (MapPickState != 0)
+    if (MapPickState != TMapPickState::Valid)
         return;
     if (HeroTargetArmy > 0 && !RelationMatrix.empty() && ValidArmy(HeroTargetArmy))
         ArmyRelation(PlayerArmyIndex, HeroTargetArmy).Pursuing = 0;
@@ -449,7 +449,7 @@ void CarryOutMapClick() {
             }
         }
     }
-    MapClickPending = 0;
+    MapClickPending = TMapClick::None;
 }
 
 // ---- Speed and pause ----

@@ -147,7 +147,7 @@ void HeroRouteStep() {
         MapCamera.TargetY = -hero.Y;
         MapCamera.TargetZ = -hero.Z;
         ClampMapCamera();
-        MapPickState = 1;
+        MapPickState = TMapPickState::HeroWalks;
         HeroWasMoving = true;
         MapClockStart = MapLastFrameTime;
         MapViewChanged = true;
@@ -165,13 +165,13 @@ void HeroRouteStep() {
             StoryCheckDue = true;
         }
         if (HeroWasMoving)
-            MapPickState = 2;
+            MapPickState = TMapPickState::Settling;
         if (HeroWasMoving || CameraDragOrZoom() || !MapPaused || timeTask)
             MapViewChanged = true;
         HeroWasMoving = false;
     }
-    if (tracker.KeyPointCount == 0 && !CameraDragOrZoom() && MapPickState == 2)
-        MapPickState = 3;
+    if (tracker.KeyPointCount == 0 && !CameraDragOrZoom() && MapPickState == TMapPickState::Settling)
+        MapPickState = TMapPickState::Requested;
 }
 
 std::u16string NoticeBuildingName(int32_t building) {
@@ -301,9 +301,9 @@ void MapScreenFrame() {
     const bool allows = PresentationAllowsMap();
     Call(L().DrawDebugOverlay);
     // 4. The picking snapshot rendered last frame becomes readable.
-    if (MapPickState == 4) {
+    if (MapPickState == TMapPickState::Rendered) {
         CopyPickingTargets();
-        MapPickState = 0;
+        MapPickState = TMapPickState::Valid;
     }
     const bool queueLetsRun = PresentationTasks.empty() || allows;
     // 5. Story, contacts, keys.
@@ -323,11 +323,11 @@ void MapScreenFrame() {
     if (MapRunsThisFrame) {
         CursorKind = TCursorKind::Normal;
         AnimateMapCamera();
-        if (MapPickState == 0)
+        if (MapPickState == TMapPickState::Valid)
             ReadMapPicking();
         if ((MapInterfaceVisible || HeroControlEnabled) && !MapInputLocked)
             UpdateMapHoverCursor();
-        if (MapClickPending != 0)
+        if (MapClickPending != TMapClick::None)
             CarryOutMapClick();
     }
     // 9. The frame's elapsed time.
@@ -351,11 +351,11 @@ void MapScreenFrame() {
     MapPickWorkerBusy = false;
     // 13. Route display requests, light, HUD, contacts of the hero's chase, his last free cell.
     if (MapRunsThisFrame && MapClockStart > 0 && !MapArmies.empty()) {
-        if (HeroRouteDisplayRequest == 1)
+        if (HeroRouteDisplayRequest == THeroRouteDisplay::Rebuild)
             BuildArmyPath(HeroRoutePath, PlayerArmyIndex, ArmyRouteTemplateMesh);
-        else if (HeroRouteDisplayRequest == 2)
+        else if (HeroRouteDisplayRequest == THeroRouteDisplay::Hide)
             HideArmyPath(HeroRoutePath);
-        HeroRouteDisplayRequest = 0;
+        HeroRouteDisplayRequest = THeroRouteDisplay::Nothing;
         SetMapLightTime(MapTime);
         UpdateMapTimeLabels();
         UpdateHeroPanel();
@@ -377,7 +377,7 @@ void MapScreenFrame() {
 }
 
 void MapPickWorkerStep() {
-    const bool picking = MapPickState == 3;
+    const bool picking = MapPickState == TMapPickState::Requested;
     if (L().RenderMapScene != nullptr) {
         const auto render = L().RenderMapScene;
         RunOnMainThread([render, picking] { render(picking); });
@@ -399,7 +399,7 @@ void MapPickWorkerStep() {
             enablePicking(false);
     }
     if (picking)
-        MapPickState = 4;
+        MapPickState = TMapPickState::Rendered;
 }
 
 void RestoreMapScene() {
@@ -486,9 +486,9 @@ void CreateMapWindow() {
 void EnterMapScreen() {
     ResetMapInput();
     StopMapCameraDrag();
-    MapPickState = 3;
+    MapPickState = TMapPickState::Requested;
     ClampMapCamera();
-    MapClickPending = 0;
+    MapClickPending = TMapClick::None;
     PendingArmies.clear();
     if (!MapArmies.empty()) {
         TMapArmy& hero = MapArmy(PlayerArmyIndex);
@@ -572,7 +572,7 @@ void InstallMapScreenServices() {
     ShellServices.FadeSprite = ServiceFadeSprite;
     ShellServices.LetterboxSprite = ServiceLetterboxSprite;
     ShellServices.LoadArmyRouteMesh = LoadArmyRouteMesh;
-    StoryScreens.RequestMapPicking = [] { MapPickState = 3; };
+    StoryScreens.RequestMapPicking = [] { MapPickState = TMapPickState::Requested; };
 }
 
 void ShowMapWidgets(bool shown) {

@@ -280,7 +280,7 @@ void InstallMapScreenLinks() {
     };
 
     // The menus over the map.
-    MenuShell.ClearMapClickPending = [] { MapClickPending = 0; };
+    MenuShell.ClearMapClickPending = [] { MapClickPending = TMapClick::None; };
     MenuShell.MapWindowRunning = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_ACTIVE; };
     MenuShell.MapWindowCovered = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_COVERED; };
     MenuShell.GameSpeed = [] { return MapSpeedFactor; };

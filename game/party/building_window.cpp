@@ -675,7 +675,7 @@ void OpenBuildingWindow(int32_t building) {
         BuildingWin.CurrentBuilding = 0;
         BuildingWin.CurrentTab = TabNone;
         HeroTargetBuilding = 0;
-        MapClickPending = 0;
+        MapClickPending = TMapClick::None;
         MapHeld = false;
         return;
     }
@@ -924,7 +924,7 @@ void LeaveBuilding() {
     BuildingWin.CurrentBuilding = 0;
     BuildingWin.CurrentTab = TabNone;
     HeroTargetBuilding = 0;
-    MapClickPending = 0;
+    MapClickPending = TMapClick::None;
     if (BuildingWindow != nullptr)
         TGUI_Window::RequestState(BuildingWindow, BuildingClosingMove);
     MapHeld = false;

@@ -71,7 +71,7 @@ protected:
         StopMapPickWorker();
         ResetMapScreen();
         ResetMapScreenLinks();
-        MapPickState = 0;
+        MapPickState = TMapPickState::Valid;
         MainRender = nullptr;
         ResetMapDrawing();
         ResetMapRenderer();
@@ -152,10 +152,10 @@ void GlMapPickingTest::PicksEveryBoxAndTheGround(bool withHud) {
 
     // The worker on its own thread renders the scene with the picking passes; the frame copies them.
     StartMapPickWorker();
-    MapPickState = 3;
+    MapPickState = TMapPickState::Requested;
     MapPickWorker.Signal();
     MapPickWorker.Wait();
-    ASSERT_EQ(MapPickState, 4);
+    ASSERT_EQ(MapPickState, TMapPickState::Rendered);
     CopyPickingTargets();
 
     int32_t u = 0, v = 0;

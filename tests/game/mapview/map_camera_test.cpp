@@ -57,8 +57,8 @@ protected:
         MapInitData.MapSize = MapSize;
         MapCamera = {};
         MapCamera.TargetX = MapCamera.TargetZ = -200;
-        MapPickState = 0;
-        MapClickPending = 0;
+        MapPickState = TMapPickState::Valid;
+        MapClickPending = TMapClick::None;
         MapHoverObject = 0;
         MapViewChanged = false;
         MapPaused = false;
@@ -210,7 +210,7 @@ TEST_F(MapCameraTest, ThreeQuickNotchesLowerTheTargetBy18AndEnd300MsAfterTheFirs
     FakeNow = 1150; // half-way
     AnimateMapCamera();
     EXPECT_FLOAT_EQ(MapCamera.Distance, 91);
-    EXPECT_EQ(MapPickState, 2);
+    EXPECT_EQ(MapPickState, TMapPickState::Settling);
     FakeNow = 1300;
     AnimateMapCamera();
     EXPECT_FLOAT_EQ(MapCamera.Distance, 82);
@@ -333,7 +333,7 @@ TEST_F(MapCameraTest, PickingScalesTheClientPositionByTheScreenSize) {
 TEST_F(MapCameraTest, PickingOutsideStateZeroReadsNothing) {
     PointAt(0, 0, 6001, 0, 0, 1);
     MapHoverObject = 6001;
-    MapPickState = 2;
+    MapPickState = TMapPickState::Settling;
     ReadMapPicking();
     EXPECT_EQ(MapPickRead.Id, 0);
     EXPECT_EQ(CursorKind, TCursorKind::Normal);
@@ -346,20 +346,20 @@ TEST_F(MapCameraTest, AClickDuringAZoomIsCarriedOutInTheFirstValidFrame) {
     MapCamera.Distance = 100;
     Wheel(120);
     MapLeftMouseDown(nullptr);
-    EXPECT_EQ(MapClickPending, 2);
+    EXPECT_EQ(MapClickPending, TMapClick::Pending);
     for (int frame = 0; frame < 3; ++frame) {
         FakeNow += 40;
         AnimateMapCamera(); // the view moves: no valid snapshot
         ReadMapPicking();
         CarryOutMapClick();
-        EXPECT_EQ(MapClickPending, 2);
+        EXPECT_EQ(MapClickPending, TMapClick::Pending);
         EXPECT_FALSE(MapZoom.Running) << "the pending click stops the zoom";
     }
     EXPECT_TRUE(Calls.empty());
-    MapPickState = 0;
+    MapPickState = TMapPickState::Valid;
     ReadMapPicking();
     CarryOutMapClick();
-    EXPECT_EQ(MapClickPending, 0);
+    EXPECT_EQ(MapClickPending, TMapClick::None);
     EXPECT_EQ(Calls, (std::vector<std::string>{"plan 0", "path 0"}));
     EXPECT_NEAR(HeroTargetPoint.X, 240, 0.01);
     EXPECT_NEAR(HeroTargetPoint.Z, 250, 0.01);
@@ -392,7 +392,7 @@ TEST_F(MapCameraTest, ClicksThatPlanNothing) {
         ReadMapPicking();
         CarryOutMapClick();
         EXPECT_TRUE(Calls.empty()) << c.What;
-        EXPECT_EQ(MapClickPending, 0) << c.What;
+        EXPECT_EQ(MapClickPending, TMapClick::None) << c.What;
         tx += 5;
     }
 }
@@ -437,13 +437,13 @@ TEST_F(MapCameraTest, AClickWhileTheHeroWalksStopsHimAndPlansNothing) {
     ArmyPathTrackers[0].KeyPoints.resize(3);
     MapLeftMouseDown(nullptr);
     EXPECT_EQ(Calls, std::vector<std::string>{"stop"});
-    EXPECT_EQ(MapClickPending, 0);
+    EXPECT_EQ(MapClickPending, TMapClick::None);
 
     Calls.clear();
     MapInputLocked = true;
     ArmyPathTrackers[0].KeyPointCount = 0;
     MapLeftMouseDown(nullptr);
-    EXPECT_EQ(MapClickPending, 0) << "locked map input takes no clicks";
+    EXPECT_EQ(MapClickPending, TMapClick::None) << "locked map input takes no clicks";
 }
 
 // ---- Speed, pause and hot keys ----

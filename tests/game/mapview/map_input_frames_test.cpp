@@ -50,8 +50,8 @@ protected:
         MapInitData.MapSize = 512;
         MapCamera = {};
         MapCamera.TargetX = MapCamera.TargetZ = -200;
-        MapPickState = 0;
-        MapClickPending = 0;
+        MapPickState = TMapPickState::Valid;
+        MapClickPending = TMapClick::None;
         MapPaused = false;
         HeroControlEnabled = true;
         MapInputLocked = false;
@@ -222,7 +222,7 @@ TEST_F(MapInputFrames, TheScrollsToggleFoldsAndOpensTheMinimapScroll) {
         RunFrame();
         EXPECT_EQ(MiniMapScrollOpen(), open);
     }
-    EXPECT_EQ(MapClickPending, 0) << "a click on the scroll's toggle is not a click on the map";
+    EXPECT_EQ(MapClickPending, TMapClick::None) << "a click on the scroll's toggle is not a click on the map";
 }
 
 } // namespace

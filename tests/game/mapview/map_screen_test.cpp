@@ -150,7 +150,7 @@ protected:
         KeyStates = {};
         MapHeld = false;
         MapPaused = false;
-        MapPickState = 0;
+        MapPickState = TMapPickState::Valid;
         MapClockStart = 0;
         HeroTargetBuilding = 0;
         HeroWasMoving = false;
@@ -253,34 +253,34 @@ TEST_F(MapScreenTest, ThePausedClockStandsUntilARouteRunsIt) {
 }
 
 TEST_F(MapScreenTest, PickingStatesFollowTheWorkerAndTheWalk) {
-    MapPickState = 3;
+    MapPickState = TMapPickState::Requested;
     Frame();
-    EXPECT_EQ(MapPickState, 4);
+    EXPECT_EQ(MapPickState, TMapPickState::Rendered);
     EXPECT_EQ(pickingReads, 0);
     Frame();
-    EXPECT_EQ(MapPickState, 0);
+    EXPECT_EQ(MapPickState, TMapPickState::Valid);
     EXPECT_EQ(pickingReads, 1);
     // Walking: state 1 from the first frame of the route on, no reads after it.
     Walk(150, 170);
     Frame();
-    EXPECT_EQ(MapPickState, 1);
+    EXPECT_EQ(MapPickState, TMapPickState::HeroWalks);
     EXPECT_EQ(pickingReads, 2);
     Frame();
     Frame();
-    EXPECT_EQ(MapPickState, 1);
+    EXPECT_EQ(MapPickState, TMapPickState::HeroWalks);
     EXPECT_EQ(pickingReads, 2);
     // Stopped while the camera is dragged: the view settles (2); once it rests a snapshot is asked (3).
     MapDragState.Active = true;
     StopHeroArmy(false);
     Frame();
-    EXPECT_EQ(MapPickState, 2);
+    EXPECT_EQ(MapPickState, TMapPickState::Settling);
     MapDragState.Active = false;
     Frame();
-    EXPECT_EQ(MapPickState, 3);
+    EXPECT_EQ(MapPickState, TMapPickState::Requested);
     Frame();
-    EXPECT_EQ(MapPickState, 4);
+    EXPECT_EQ(MapPickState, TMapPickState::Rendered);
     Frame();
-    EXPECT_EQ(MapPickState, 0);
+    EXPECT_EQ(MapPickState, TMapPickState::Valid);
     EXPECT_EQ(pickingReads, 3);
 }
 
@@ -383,14 +383,14 @@ TEST_F(MapScreenTest, ArrivingAtTheGoalBuildingOpensIt) {
 TEST_F(MapScreenTest, EnteringTheMapStopsTheClockAndAsksForASnapshot) {
     PendingArmies = {1};
     MapArmy(0).Active = 0;
-    MapClickPending = 1;
+    MapClickPending = TMapClick::Pending;
     MapClockStart = 77;
     HeroContactAtBuilding = true;
     PresentationTasks.push_back({9, 0, 0, 0, 0});
     MapTime = 5555;
     EnterMapScreen();
-    EXPECT_EQ(MapPickState, 3);
-    EXPECT_EQ(MapClickPending, 0);
+    EXPECT_EQ(MapPickState, TMapPickState::Requested);
+    EXPECT_EQ(MapClickPending, TMapClick::None);
     EXPECT_TRUE(PendingArmies.empty());
     EXPECT_EQ(MapArmy(0).Active, 1);
     EXPECT_EQ(HeroLastFreeCell.Column, 150);
@@ -522,10 +522,10 @@ TEST(MapScreenServicesTest, TheShellAndTheStoryCodeReachTheMapScreen) {
     EXPECT_NE(ShellServices.LoadArmyRouteMesh, nullptr);
     ASSERT_NE(ShellServices.FadeSprite, nullptr);
     EXPECT_EQ(ShellServices.FadeSprite(), FadeSprite);
-    MapPickState = 0;
+    MapPickState = TMapPickState::Valid;
     StoryScreens.RequestMapPicking();
-    EXPECT_EQ(MapPickState, 3);
-    MapPickState = 0;
+    EXPECT_EQ(MapPickState, TMapPickState::Requested);
+    MapPickState = TMapPickState::Valid;
     ResetShellServices();
     ResetStoryScreenLinks();
 }

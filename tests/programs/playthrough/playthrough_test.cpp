@@ -260,7 +260,8 @@ protected:
     void ClickMapObject(int32_t id) {
         if (MapPaused)
             Tap(SDL_SCANCODE_SPACE);
-        ASSERT_TRUE(FramesUntil([] { return MapPickState == 0; }, 200)) << "the picking snapshot settles";
+        ASSERT_TRUE(FramesUntil([] { return MapPickState == TMapPickState::Valid; }, 200))
+            << "the picking snapshot settles";
         const int x = ScreenWidth / 2, y = ScreenHeight / 2;
         MoveTo(x, y);
         Frame();
