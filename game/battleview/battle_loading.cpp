@@ -50,7 +50,7 @@ TGUI_GraphicWindow* BattleLoading_Window = nullptr;
 struct BattlePlace BattlePlace;
 std::string ArenaName;
 uint8_t StoneGround = 0;
-std::atomic<int32_t> BattleLoaderState{0};
+std::atomic<TBattleLoaderState> BattleLoaderState{TBattleLoaderState::NotStarted};
 
 namespace {
 
@@ -220,15 +220,15 @@ void ActiveLoading(TGUI_Window* window) {
         if (T3D_Scene* scene = MainRender->Scene_Find("2D"))
             scene->Render(true);
 
-    if (BattleLoaderState.load() == 0) {
+    if (BattleLoaderState.load() == TBattleLoaderState::NotStarted) {
         WaitForBattleLoader();
-        BattleLoaderState = 1;
+        BattleLoaderState = TBattleLoaderState::Running;
         loaderThread = std::thread(BattleLoaderThread);
     }
-    if (BattleLoaderState.load() == 3) {
+    if (BattleLoaderState.load() == TBattleLoaderState::Finished) {
         if (loaderThread.joinable())
             loaderThread.join();
-        BattleLoaderState = 4;
+        BattleLoaderState = TBattleLoaderState::Reaped;
         const std::string error = TakeLoaderError();
         if (!error.empty())
             FatalError(error);
@@ -370,7 +370,7 @@ void BattleLoadingWindowProc(int32_t code, TGUI_Window* window) {
 
 void BattleLoaderThread() {
     NameThisThread("battle load");
-    BattleLoaderState = 1;
+    BattleLoaderState = TBattleLoaderState::Running;
     try {
         LoaderSteps();
     } catch (const std::exception& error) {
@@ -382,13 +382,13 @@ void BattleLoaderThread() {
         MainRender->SetTextureDefaults(0, 0);
         MainRender->EndDeferredLoading();
     }
-    BattleLoaderState = 3;
+    BattleLoaderState = TBattleLoaderState::Finished;
 }
 
 void WaitForBattleLoader() {
     if (!loaderThread.joinable())
         return;
-    while (BattleLoaderState.load() == 1) {
+    while (BattleLoaderState.load() == TBattleLoaderState::Running) {
         DrainMainThreadJobs();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -397,7 +397,7 @@ void WaitForBattleLoader() {
 
 void ResetBattleLoading() {
     WaitForBattleLoader();
-    BattleLoaderState = 0;
+    BattleLoaderState = TBattleLoaderState::NotStarted;
     TakeLoaderError();
     BattlePlace = {};
     ArenaName.clear();

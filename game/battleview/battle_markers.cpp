@@ -319,7 +319,7 @@ void HideMarker(TFieldMarker& marker) {
 
 void RefreshMarkers() {
     ClearQueueMarks(PersSlotBattleMark1 | PersSlotBattleMark2);
-    if (BattleTurnState == 1) {
+    if (BattleTurnState == TBattleTurnState::AwaitsOrder) {
         ForEachMarker([](TFieldMarker& marker) { HideMarker(marker); });
         for (int32_t c = -3; c <= 3; ++c)
             for (int32_t r = 1; r <= 6; ++r) {
@@ -453,7 +453,7 @@ void PrepareBattleField() {
             CreateFieldMarker("HexCell[" + std::to_string(r) + "][" + std::to_string(c) + "]",
                               {world.X - 1.0f, MarkerHeight, world.Z}, (c + 3) * 2048 + 96 + r, marker, true);
         }
-    MarkerRefreshState = 0;
+    MarkerRefreshState = TMarkerRefreshState::EventsPending;
     const int32_t now = GetTimeMs(true);
     RandomizeSeed();
     for (auto& models : BattleUnitModels)

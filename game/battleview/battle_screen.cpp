@@ -52,11 +52,11 @@
 #include <cstring>
 
 TGUI_Window* Battle_Window = nullptr;
-uint8_t BattleTurnState = 0;
+TBattleTurnState BattleTurnState = TBattleTurnState::Idle;
 int32_t OrderArmy = 0;
 int32_t OrderUnit = 0;
 uint8_t FastBattleRequested = 0;
-uint8_t MarkerRefreshState = 0;
+TMarkerRefreshState MarkerRefreshState = TMarkerRefreshState::EventsPending;
 int32_t ArenaAmbientEntry = 0;
 uint8_t CameraDragActive = 0;
 int32_t ScreenOwnSide = 1;
@@ -125,7 +125,7 @@ void ActiveFrame(TGUI_Window* window) {
     }
     BattleTurnStep();
 
-    const bool picking = BattleTurnState == 1 && CameraDragActive == 0;
+    const bool picking = BattleTurnState == TBattleTurnState::AwaitsOrder && CameraDragActive == 0;
     T3D_Scene* scene = ArenaScene();
     if (scene != nullptr) {
         scene->EnablePass("CP_INDEX", picking);
@@ -152,7 +152,7 @@ void ActiveFrame(TGUI_Window* window) {
         ShowBattleMenu();
     if (KeyReleased(win32::VK_F3))
         FastBattleRequested = 1;
-    if (FastBattleRequested != 0 && BattleTurnState == 1)
+    if (FastBattleRequested != 0 && BattleTurnState == TBattleTurnState::AwaitsOrder)
         RunFastBattle();
     if (BattleState.BattleOver != 0 && BattleState.VisualCount == 0) {
         LeaveBattle(0);
@@ -298,7 +298,7 @@ void BattleTurnStep() {
     if (BattleState.BattleOver != 0 && BattleState.VisualCount == 0)
         return;
     bool redraw = false;
-    if (BattleTurnState == 0) {
+    if (BattleTurnState == TBattleTurnState::Idle) {
         if (NextBattleStep(BattleState, CurrentAction)) {
             const int32_t side = CurrentAction.Army;
             const int32_t unit = CurrentAction.Unit;
@@ -306,9 +306,9 @@ void BattleTurnStep() {
                 if (BattleState.BattleOver == 0) {
                     if (CurrentAction.NothingToDo != 0) {
                         CurrentAction.Code = acPass;
-                        BattleTurnState = 2;
+                        BattleTurnState = TBattleTurnState::OrderGiven;
                     } else {
-                        BattleTurnState = 1;
+                        BattleTurnState = TBattleTurnState::AwaitsOrder;
                         OrderArmy = side;
                         OrderUnit = unit;
                         RefreshMarkers();
@@ -318,7 +318,7 @@ void BattleTurnStep() {
                     RebuildQueue();
                 }
             } else {
-                BattleTurnState = 2;
+                BattleTurnState = TBattleTurnState::OrderGiven;
                 ShowPanel(1, side, unit, false);
                 RebuildQueue();
             }
@@ -326,11 +326,11 @@ void BattleTurnStep() {
     } else {
         UpdateUnitMotion(BattleState);
     }
-    if (BattleTurnState == 2) {
+    if (BattleTurnState == TBattleTurnState::OrderGiven) {
         TActionList list;
         ExecuteAction(BattleState, CurrentAction, list);
         PlayActionSteps(BattleState, list);
-        BattleTurnState = 0;
+        BattleTurnState = TBattleTurnState::Idle;
         ShowPanel(1, CurrentAction.Army, CurrentAction.Unit, true);
         ShowPanel(2, CurrentAction.TargetArmy, CurrentAction.TargetUnit, true);
         RefreshMarkers();
@@ -339,12 +339,12 @@ void BattleTurnStep() {
     if (!redraw)
         redraw = ExpireMarkers();
     if (BattleState.VisualCount > 0) {
-        MarkerRefreshState = 0;
-    } else if (MarkerRefreshState == 0) {
-        MarkerRefreshState = 1;
-    } else if (MarkerRefreshState == 1) {
+        MarkerRefreshState = TMarkerRefreshState::EventsPending;
+    } else if (MarkerRefreshState == TMarkerRefreshState::EventsPending) {
+        MarkerRefreshState = TMarkerRefreshState::QueueDrained;
+    } else if (MarkerRefreshState == TMarkerRefreshState::QueueDrained) {
         RefreshMarkers();
-        MarkerRefreshState = 2;
+        MarkerRefreshState = TMarkerRefreshState::Refreshed;
         redraw = true;
     }
     if (redraw)
@@ -428,7 +428,7 @@ void UpdateBattleScene() {
 }
 
 void ResetBattleScreenState() {
-    BattleTurnState = 0;
+    BattleTurnState = TBattleTurnState::Idle;
     OrderArmy = OrderUnit = 0;
     CameraDragActive = 0;
     BattleCameraChanged = true;
@@ -439,7 +439,7 @@ void ResetBattleScreenState() {
 void ResetBattleScreen() {
     ResetBattleScreenState();
     FastBattleRequested = 0;
-    MarkerRefreshState = 0;
+    MarkerRefreshState = TMarkerRefreshState::EventsPending;
     ArenaAmbientEntry = 0;
     ScreenOwnSide = 1;
     ScreenEnemySide = 2;

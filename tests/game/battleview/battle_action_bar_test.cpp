@@ -238,9 +238,10 @@ TEST_F(UnitPanelTest, SlotOrdersOfTheBarCompleteTheOrder) {
     struct Case {
         const char* name;
         int32_t index;
-        uint8_t turnState;
+        TBattleTurnState turnState;
         uint8_t code;
     };
+    using enum TBattleTurnState;
     const Case cases[] = {
         {"wait", 0, 2, acWait},
         {"stance", 1, 2, acStance},
@@ -257,7 +258,7 @@ TEST_F(UnitPanelTest, SlotOrdersOfTheBarCompleteTheOrder) {
         EXPECT_EQ(BattleTurnState, c.turnState);
         EXPECT_EQ(CurrentAction.Code, c.code);
     }
-    BattleTurnState = 0;
+    BattleTurnState = TBattleTurnState::Idle;
 }
 
 } // namespace
