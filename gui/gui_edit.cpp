@@ -11,7 +11,6 @@ TGUI_Edit* FocusedEdit = nullptr;
 
 namespace {
 
-
 void ReleaseEditFocus() {
     ResetFocusHooks();
     FocusedEdit = nullptr;

@@ -469,14 +469,14 @@ const TUnitChange& StepChange(const TBattleState& state, int32_t index) {
 
 bool EndsAnAction(uint8_t code) {
     switch (code) {
-    case 1:
-    case 4:
-    case 5:
-    case 8:
-    case 9:
-    case 32:
-    case 38:
-    case 39:
+    case acPass:
+    case acMelee:
+    case acFightGroup:
+    case acFightLong:
+    case acFightCounter:
+    case acRetreat:
+    case acStance:
+    case acItem:
         return true;
     default:
         return code >= 13 && code <= 20;

@@ -18,9 +18,6 @@ namespace {
 using B = TBonusType;
 using combat::Clamp32;
 using combat::ComputeHitDamage;
-using acAbilityCell;
-using acMelee;
-using acShoot;
 using combat::TActionFrame;
 
 constexpr long double Pi = 3.141592653589793238462643383279502884L;

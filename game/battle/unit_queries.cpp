@@ -119,13 +119,13 @@ int32_t GetUnitParam(const TBattleState& state, int32_t army, int32_t unit, int3
     bool acting = IsActing(state, army, unit);
     if (parameter == prAttack) {
         switch (u.MainAction) {
-        case 4:
+        case acMelee:
             parameter = prAttackBlow;
             break;
-        case 13:
+        case acShoot:
             parameter = prAttackShot;
             break;
-        case 16:
+        case acAbilityCell:
             parameter = prMagicPower;
             break;
         default:

@@ -59,7 +59,8 @@ bool GameTimeAfter(int32_t a, int32_t b) {
 }
 
 bool IsBlockingStepKind(uint8_t kind) {
-    return kind == acMelee || kind == acFightGroup || kind == acFightLong || kind == acFightCounter || (kind >= acShoot && kind <= acAllyAll);
+    return kind == acMelee || kind == acFightGroup || kind == acFightLong || kind == acFightCounter ||
+           (kind >= acShoot && kind <= acAllyAll);
 }
 
 bool IsMovingStepKind(uint8_t kind) {

@@ -15,13 +15,13 @@
 #include "gui/gui.h"
 #include "gui/window_names.h"
 #include "platform/d3d9/d3d9_constants.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/scene_mesh.h"
 #include "render/textures.h"
-#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <string_view>
@@ -30,8 +30,6 @@ TGUI_GraphicWindow* BattleMenu_Window = nullptr;
 int32_t ArenaBlurSource = -1;
 
 namespace {
-
-constexpr std::string_view MenuName = "BattleMenu_Window";
 
 // Which key pressed "b_Close" (its release clicks it).
 bool CloseKeyHeld = false;

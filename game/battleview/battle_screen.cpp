@@ -46,7 +46,6 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "render/scene_mesh.h"
-#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <cstring>

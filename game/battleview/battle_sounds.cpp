@@ -200,7 +200,8 @@ void PlayVoice(const TActionStep& step) {
     if (!SoundEnabled || !ValidUnit(step.Side, step.Slot))
         return;
     const std::vector<TVoiceSound>* list = nullptr;
-    if (step.Kind == acDie || step.Kind == acHorseDie || step.Kind == acDieGhost || step.Kind == acDieGhostHorse)
+    if (step.Kind == acDie || step.Kind == acHorseDie || step.Kind == acDieGhost ||
+        step.Kind == acDieGhostHorse)
         list = &DeathVoices;
     else if (step.Kind == acDefense)
         list = &HurtVoices;

@@ -23,7 +23,6 @@ constexpr bool PlaceOrdersAreUsable() {
 }
 static_assert(PlaceOrdersAreUsable(), "every place of the place orders lies on the battle field");
 
-
 bool IsDaggerPair(const TPersonage& u) {
     uint8_t weapon = u.UnitBonus[2];
     return weapon >= Ord(TBonusType::bSwordDagger) && weapon <= Ord(TBonusType::bMaceDagger);

@@ -4,6 +4,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/content_loading.h"
 #include "game/core/content_paths.h"
+#include "game/core/personage.h"
 
 using content_loading::KeywordPosition;
 

@@ -45,10 +45,7 @@ int32_t TouchedStat(int32_t draw, uint8_t action) {
     case 2:
         return 2;
     case 3:
-        return action == acMelee   ? 3
-               : action == acShoot ? 4
-               : action == acAbilityCell ? 5
-                                                    : 0;
+        return action == acMelee ? 3 : action == acShoot ? 4 : action == acAbilityCell ? 5 : 0;
     case 4:
         return 6;
     case 5:

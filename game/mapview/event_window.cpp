@@ -47,7 +47,6 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "render/sprite.h"
-#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <cmath>

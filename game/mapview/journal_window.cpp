@@ -22,7 +22,6 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
-#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <array>
@@ -43,10 +42,17 @@ struct TJournalKey {
     int32_t Key;
     const char* Button;
 };
-constexpr TJournalKey JournalKeys[] = {{'M', "b_Close"},     {'J', "b_Close"},       {'Q', "b_Close"},
-                                       {win32::VK_SPACE, "b_Close"}, {win32::VK_ESCAPE, "b_Close"},  {win32::VK_F1, "b_Main"},
-                                       {win32::VK_F2, "b_Other"},    {win32::VK_F3, "b_Done"},       {win32::VK_F4, "b_All"},
-                                       {win32::VK_ADD, "b_Plus"},    {win32::VK_SUBTRACT, "b_Minus"}};
+constexpr TJournalKey JournalKeys[] = {{'M', "b_Close"},
+                                       {'J', "b_Close"},
+                                       {'Q', "b_Close"},
+                                       {win32::VK_SPACE, "b_Close"},
+                                       {win32::VK_ESCAPE, "b_Close"},
+                                       {win32::VK_F1, "b_Main"},
+                                       {win32::VK_F2, "b_Other"},
+                                       {win32::VK_F3, "b_Done"},
+                                       {win32::VK_F4, "b_All"},
+                                       {win32::VK_ADD, "b_Plus"},
+                                       {win32::VK_SUBTRACT, "b_Minus"}};
 
 TShortcutKeys Keys;
 void FreeJournalWindow();

@@ -24,10 +24,10 @@
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
 #include "gui/gui_processor.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
-#include "platform/win32/virtual_keys.h"
 
 #include <cmath>
 #include <numbers>
@@ -122,12 +122,11 @@ struct THotKey {
     int32_t Key;
     THudControl Control;
 };
-constexpr THotKey HotKeys[] = {
-    {win32::VK_M, THudControl::Journal},      {win32::VK_J, THudControl::Journal},
-    {win32::VK_Q, THudControl::Journal},      {win32::VK_T, THudControl::Army},
-    {win32::VK_I, THudControl::Army},         {win32::VK_G, THudControl::Army},
-    {win32::VK_SUBTRACT, THudControl::Minus}, {win32::VK_ADD, THudControl::Plus},
-    {win32::VK_ESCAPE, THudControl::Menu}};
+constexpr THotKey HotKeys[] = {{win32::VK_M, THudControl::Journal},      {win32::VK_J, THudControl::Journal},
+                               {win32::VK_Q, THudControl::Journal},      {win32::VK_T, THudControl::Army},
+                               {win32::VK_I, THudControl::Army},         {win32::VK_G, THudControl::Army},
+                               {win32::VK_SUBTRACT, THudControl::Minus}, {win32::VK_ADD, THudControl::Plus},
+                               {win32::VK_ESCAPE, THudControl::Menu}};
 // The screen's one key flag: set while a hot key holds its control pressed, so a second key held with it
 // neither presses nor clicks another control.
 bool KeyStamp = false;

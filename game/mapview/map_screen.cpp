@@ -44,7 +44,6 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "render/sprite.h"
-#include "platform/win32/virtual_keys.h"
 
 #include <cstdio>
 #include <memory>

@@ -39,7 +39,6 @@
 #include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
-#include "platform/win32/virtual_keys.h"
 
 #include <string>
 

@@ -12,7 +12,6 @@
 #include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/scene.h"
-#include "platform/win32/virtual_keys.h"
 
 #include <string>
 

@@ -11,7 +11,6 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
-#include "gui/gui_window.h"
 #include "game/menus/hint_frames.h"
 #include "game/shell/music.h"
 #include "gui/gui_window.h"

@@ -14,6 +14,7 @@
 #include "gui/gui.h"
 #include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
+#include "render/render_device.h"
 
 #include <algorithm>
 

@@ -52,7 +52,6 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
-#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <string>

@@ -45,7 +45,6 @@
 #include "render/scene_mesh.h"
 #include "render/sprite.h"
 #include "render/textures.h"
-#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <chrono>

@@ -18,7 +18,6 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
-#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 

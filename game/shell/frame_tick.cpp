@@ -18,13 +18,13 @@
 #include "gui/gui_object.h"
 #include "gui/gui_processor.h"
 #include "platform/win32/code_page.h"
+#include "platform/win32/virtual_keys.h"
 #include "platform/win32/window.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/screenshot.h"
 #include "render/sprite.h"
 #include "render/textures.h"
-#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,16 +51,17 @@ T3D_Render* DrawingRender() {
 }
 
 void ApplyCursor() {
+    const int32_t kind = static_cast<int32_t>(CursorKind);
+    const bool shown = kind >= 1 && kind <= CursorKindCount;
     if (UseSystemCursor) {
-        if (CursorKind >= 1 && CursorKind <= CursorKindCount)
-            win32::SetClassCursor(MainWindowClassName, CursorHandles[CursorKind - 1u]);
+        if (shown)
+            win32::SetClassCursor(MainWindowClassName, CursorHandles[static_cast<size_t>(kind - 1)]);
         return;
     }
     T3D_Render* render = DrawingRender();
     if (render == nullptr)
         return;
-    const int32_t sprite =
-        CursorKind >= 1 && CursorKind <= CursorKindCount ? CursorSprites[CursorKind - 1u] : -1;
+    const int32_t sprite = shown ? CursorSprites[static_cast<size_t>(kind - 1)] : -1;
     render->SetCursor(sprite, nullptr, nullptr, nullptr);
 }
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 class Roster : public ::testing::Test {
 protected:
     RulesWorld world;

@@ -102,8 +102,7 @@ TEST(StrengthRating, ShootersWorkedByHand) {
         {"no weapon bonus: F = 80000", Rated(acShoot, shooter), 349},
         {"bow: F = 160000", Rated(acShoot, shooter, {}, TBonusType::bBow, true), 538},
         {"crossbow: F = 110000", Rated(acShoot, shooter, {}, TBonusType::bArbalet, true), 420},
-        {"night fight: F x 1.2",
-         Rated(acShoot, {10, 15, 0, 10, 0, 0, 0, 5}, {TBonusType::NightFight}), 365},
+        {"night fight: F x 1.2", Rated(acShoot, {10, 15, 0, 10, 0, 0, 0, 5}, {TBonusType::NightFight}), 365},
         {"night fight counts for shooters only",
          Rated(acMelee, {10, 15, 10, 0, 0, 0, 0, 5}, {TBonusType::NightFight}), 217},
     });
@@ -138,8 +137,7 @@ TEST(StrengthRating, ThePikeGivesAFighterTheRoleBonus) {
     SetWorkedValues(world);
     const Stats fighter = {12, 15, 12, 0, 0, 2, 1, 0};
     ExpectWorked({
-        {"pike: D = 5174 + 15000, W = 11848",
-         Rated(acMelee, fighter, {}, TBonusType::bPike, true), 207},
+        {"pike: D = 5174 + 15000, W = 11848", Rated(acMelee, fighter, {}, TBonusType::bPike, true), 207},
         {"spear: W = 6148", Rated(acMelee, fighter, {}, TBonusType::bSpear, true), 165},
     });
 }
@@ -156,14 +154,13 @@ TEST(StrengthRating, SurvivalOfPhantomsLifestealersAndTheInvincible) {
         {"lifesteal", Rated(acMelee, plain, {TBonusType::pLifesteal}), 489},
         {"invincible", Rated(acMelee, plain, {TBonusType::bInvincible}), 489},
         // Decay 60000: H = 90000, each step w x 90000 / 60000 x 10000; D = 14473, S = 26084.
-        {"phantom decaying by 6",
-         Rated(acMelee, plain, {TBonusType::ThePhantom, TBonusType::pDegenerate}), 264},
+        {"phantom decaying by 6", Rated(acMelee, plain, {TBonusType::ThePhantom, TBonusType::pDegenerate}),
+         264},
         {"decaying by 6 alone", Rated(acMelee, plain, {TBonusType::pDegenerate}), 144},
     };
     world.SetBonus(TBonusType::pDegenerate, 3); // Decay 30000: not above 50000, so w x H / 5
     cases.push_back({"phantom decaying by 3",
-                     Rated(acMelee, plain, {TBonusType::ThePhantom, TBonusType::pDegenerate}),
-                     403});
+                     Rated(acMelee, plain, {TBonusType::ThePhantom, TBonusType::pDegenerate}), 403});
     ExpectWorked(cases);
 }
 
@@ -204,9 +201,7 @@ TEST(StrengthRating, AttackBonusesWorkedByHand) {
     RulesWorld world;
     SetWorkedValues(world);
     const Stats plain = {10, 15, 10, 0, 0, 0, 0, 5};
-    auto with = [&](std::initializer_list<TBonusType> bonuses) {
-        return Rated(acMelee, plain, bonuses);
-    };
+    auto with = [&](std::initializer_list<TBonusType> bonuses) { return Rated(acMelee, plain, bonuses); };
     ExpectWorked({
         {"none", with({}), 217},
         {"vampire bat: F x 1.2", with({TBonusType::VampireBat}), 231},

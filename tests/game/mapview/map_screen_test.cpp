@@ -27,8 +27,8 @@
 #include "game/shell/shell_services.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_window.h"
-#include "tests/support/fakes/campaign_map_fake.h"
 #include "platform/win32/virtual_keys.h"
+#include "tests/support/fakes/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -19,7 +20,6 @@
 #include "tests/support/gl_window_fixture.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/temp_dir.h"
-#include "platform/win32/virtual_keys.h"
 
 #include <gtest/gtest.h>
 
