@@ -3,6 +3,7 @@
 
 #include "engine/support_folders.h"
 #include "engine/text.h"
+#include "game/battleview/battle_menu.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/items.h"
@@ -249,6 +250,9 @@ void VictoryWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_OPEN:
         ResetTutorialHint(SharedHint());
+        // The window lies over the battle: the arena's picture, without the interface, goes into the
+        // blur's source, as for the battle menu, in place of the map's picture from before the battle.
+        RenderBlurredBackground();
         if (VictoryWindow != nullptr) {
             if (MapArmy(PlayerArmyIndex).Defeated == 0)
                 OpenVictory(*VictoryWindow);

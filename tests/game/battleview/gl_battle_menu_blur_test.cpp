@@ -3,7 +3,9 @@
 // written as gl_battle_menu_blur.tga beside the test program for a person to look at.
 #include "game/battleview/battle_menu.h"
 #include "game/battleview/battle_view.h"
+#include "game/mapview/victory_window.h"
 #include "game/shell/scene_2d.h"
+#include "gui/gui_window.h"
 #include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/textures.h"
@@ -207,6 +209,30 @@ TEST_F(GlBattleMenuBlurTest, TheArenaIsDrawnIntoTheTargetTheBlurAlreadyReads) {
     ASSERT_GE(picture, 0);
     EXPECT_NE(ReadRgb(*Render, picture, Width / 2, Height / 2), 0u);
     Render->Texture_Delete(picture, true);
+}
+
+// The result window opens over the battle it ends: the blur's source holds the arena, not the map's picture
+// from before the battle.
+TEST_F(GlBattleMenuBlurTest, TheResultWindowLiesOverTheBattleItEnds) {
+    StartSampleBattle();
+    if (HasFatalFailure())
+        return;
+    const int32_t mapPicture = Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, Width, Height, 1,
+                                                            d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_D24S8);
+    ASSERT_GE(mapPicture, 0);
+    T3D_Scene* scene2d = Render->Scene_Get(Create2DScene(*Render, Width, Height, mapPicture));
+    ASSERT_NE(scene2d, nullptr);
+    const int32_t before = Readable(mapPicture);
+    ASSERT_GE(before, 0);
+    const uint32_t mapColour = ReadRgb(*Render, before, Width / 2, Height / 2);
+    Render->Texture_Delete(before, true);
+
+    TGUI_Window window(Render, "Victory_Window");
+    VictoryWindowProc(GUI_STATE_OPEN, &window);
+    const int32_t after = Readable(mapPicture);
+    ASSERT_GE(after, 0);
+    EXPECT_NE(ReadRgb(*Render, after, Width / 2, Height / 2), mapColour);
+    Render->Texture_Delete(after, true);
 }
 
 } // namespace
