@@ -227,7 +227,7 @@ void DrawHealthBar(uint8_t mode, const TPersonage& unit, int32_t healthSprite, i
         return;
 
     const int32_t maxMana = unit.Stat[4];
-    if (unit.MainAction == 16 && maxMana > 0) {
+    if (unit.MainAction == acAbilityCell && maxMana > 0) {
         const int32_t mana = unit.CurHits <= 0 ? 0 : std::clamp(RoundedShare(unit.CurMana, w, maxMana), 0, w);
         DrawBar(manaSprite, manaEmptySprite, mana, w, h, x, y - 8, alpha);
     }
