@@ -253,6 +253,7 @@ void VictoryWindowProc(int32_t code, TGUI_Window* window) {
         // The window lies over the battle: the arena's picture, without the interface, goes into the
         // blur's source, as for the battle menu, in place of the map's picture from before the battle.
         RenderBlurredBackground();
+        SetBlurPass(window, true);
         if (VictoryWindow != nullptr) {
             if (MapArmy(PlayerArmyIndex).Defeated == 0)
                 OpenVictory(*VictoryWindow);
@@ -264,7 +265,9 @@ void VictoryWindowProc(int32_t code, TGUI_Window* window) {
     case GUI_STATE_ACTIVE:
         window->Draw();
         UpdatePanel();
+        // The blurred battle is taken once, in the first frame, and stays.
         DrawWindowFrameServices(window);
+        SetBlurPass(window, false);
         break;
     case GUI_STATE_COVERED:
         window->Draw();
