@@ -393,7 +393,7 @@ bool RunMapFrames(int32_t frames, float speed, const std::string& out) {
         fakeTicks += FrameMilliseconds;
         // A snapshot requested: the worker renders the scene as the last frame placed it.
         TSnapshot requested;
-        if (MapPickState == 3) {
+        if (MapPickState == TMapPickState::Requested) {
             requested.View = MapOverlayMatrix();
             requested.Armies.assign(MapArmies.begin(), MapArmies.end());
             requested.Taken = true;
@@ -422,7 +422,7 @@ bool RunMapFrames(int32_t frames, float speed, const std::string& out) {
         for (int32_t a = 0; a <= MapArmyCount; ++a)
             if (ArmyTracker(a).KeyPointCount > 0)
                 walking[static_cast<size_t>(a)] = true;
-        if (requested.Taken && MapPickState == 4)
+        if (requested.Taken && MapPickState == TMapPickState::Rendered)
             snapshot = requested;
         if (frame == 0 || frame == frames - 1) {
             TPicture& picture = frame == 0 ? first : last;

@@ -206,9 +206,9 @@ TSampleMapScreen EnterSampleMapScreen(float speed, uint32_t (*ticks)()) {
 }
 
 void LeaveSampleMapScreen() {
-    if (MapPickState == 4) {
+    if (MapPickState == TMapPickState::Rendered) {
         CopyPickingTargets();
-        MapPickState = 0;
+        MapPickState = TMapPickState::Valid;
     }
     ResetMapScreen();
     ResetMapHud();

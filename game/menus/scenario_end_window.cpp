@@ -12,6 +12,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
 #include "render/particle.h"
 #include "render/render_device.h"
@@ -100,9 +101,9 @@ void BuildScenarioEndWindow(T3D_Render* render, TIniFile& credits, const TCredit
     FreeScenarioEndWindow();
     TGUI_GraphicWindow* described = nullptr;
     if (layoutFolder.empty()) {
-        ScenarioEndWindow = new TGUI_Window(render, "ScenarioEnd_Window");
+        ScenarioEndWindow = new TGUI_Window(render, WindowNames::ScenarioEnd);
     } else {
-        described = new TGUI_GraphicWindow(render, "ScenarioEnd_Window");
+        described = new TGUI_GraphicWindow(render, WindowNames::ScenarioEnd);
         ScenarioEndWindow = described;
     }
     ScenarioEndWindow->Handler = ScenarioEndWindowProc;

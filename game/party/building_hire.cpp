@@ -413,7 +413,7 @@ void FillHireSlot(int32_t n, const TPersonage& p, int32_t mode) {
     THireUnit* h = HireSlot(n);
     if (h == nullptr)
         return;
-    if (p.MainAction == 4 || p.MainAction == 13 || p.MainAction == 16) {
+    if (p.MainAction == acMelee || p.MainAction == acShoot || p.MainAction == acAbilityCell) {
         TOneProp& attack = h->Props[1];
         attack.Icon->Tag = p.UnitBonus[2];
         if (p.UnitBonus[2] != 0)

@@ -328,7 +328,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapCamera = {};
              BuildingWin.CurrentBuilding = HeroTargetBuilding = 0;
              MapViewChanged = false;
-             MapPickState = 0;
+             MapPickState = TMapPickState::Valid;
          }},
         {"a key that went down before another window took over clicks nothing on its release", true,
          [] {
