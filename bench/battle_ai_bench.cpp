@@ -77,7 +77,7 @@ int32_t EvaluationsOfOneDecision(TBattleState& s, int32_t side, int32_t slot) {
     for (int32_t w = 1; w <= 7; ++w) {
         MarkAbilityTargets(s, side, slot, w);
         for (int32_t i = 0; i < hexfield::CellCount; ++i)
-            if (s.TargetMap[i] != tmNone && s.TargetMap[i] != tmMoveTo && s.Field[i] != 0)
+            if (s.TargetMap[i] != acNone && s.TargetMap[i] != acPoint && s.Field[i] != 0)
                 ++n;
     }
     return n;

@@ -84,7 +84,7 @@ void StartBenchBattle(uint32_t seed) {
     BattleState.Army(1).PlayerControlled = 0;
     PrepareBattleField();
     ResetBattleScreenState();
-    MarkerRefreshState = 0;
+    MarkerRefreshState = TMarkerRefreshState::EventsPending;
 }
 
 void BM_BattleFrame(benchmark::State& state) {

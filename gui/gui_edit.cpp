@@ -5,14 +5,11 @@
 #include "gui/gui_label.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
+#include "platform/win32/virtual_keys.h"
 
 TGUI_Edit* FocusedEdit = nullptr;
 
 namespace {
-
-constexpr int32_t KeyBackspace = 8;
-constexpr int32_t KeyReturn = 13;
-constexpr int32_t KeyEscape = 27;
 
 void ReleaseEditFocus() {
     ResetFocusHooks();
@@ -111,14 +108,14 @@ void EditKeyHook() {
     }
     edit->CaretShown = phase == 0;
 
-    if (KeyStates[KeyBackspace].Released != 0) {
+    if (KeyStates[win32::VK_BACK].Released != 0) {
         if (!edit->Text.empty())
             edit->Text.pop_back();
-    } else if (KeyStates[KeyEscape].Down != 0) {
+    } else if (KeyStates[win32::VK_ESCAPE].Down != 0) {
         edit->CaretShown = false;
         edit->Text = edit->SavedText;
         ReleaseEditFocus();
-    } else if (KeyStates[KeyReturn].Down != 0 && !edit->Text.empty()) {
+    } else if (KeyStates[win32::VK_RETURN].Down != 0 && !edit->Text.empty()) {
         edit->CaretShown = false;
         edit->SavedText = edit->Text;
         ReleaseEditFocus();

@@ -5,6 +5,7 @@
 #include "gui/gui_drawing.h"
 #include "gui/gui_processor.h"
 #include "platform/win32/code_page.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,6 @@ int32_t ListKeyTime = 0;
 
 namespace {
 
-constexpr int32_t KeyUp = 38;
-constexpr int32_t KeyDown = 40;
 // A space this close before the character that overflowed still ends the row.
 constexpr int32_t WrapReach = 30;
 constexpr float MaxLineAdvance = 128.0f;
@@ -488,8 +487,8 @@ void ListKeyHook() {
     if (now - ListKeyTime <= list->KeyRepeat)
         return;
     ListKeyTime = now;
-    const bool up = KeyStates[KeyUp].Down != 0;
-    const bool down = KeyStates[KeyDown].Down != 0;
+    const bool up = KeyStates[win32::VK_UP].Down != 0;
+    const bool down = KeyStates[win32::VK_DOWN].Down != 0;
     if (list->Selectable) {
         int32_t k = list->SelectedKey;
         if (up && list->SelectedKey > 0)

@@ -218,11 +218,13 @@ void TLauncher::CreateComponents() {
     bbExit = Create<TsBitBtn>("bbExit", PanelMain);
     bbExit->SetBounds(221, 570, 100, 30);
     bbExit->SetCaption(u"Exit");
+    bbExit->Cancel = true;
     bbRun = Create<TsBitBtn>("bbRun", PanelMain);
     bbRun->SetBounds(326, 570, 105, 30);
     bbRun->SetCaption(u"Game start");
     bbRun->SetFontBold(true);
     bbRun->SetFontColor(SilverColor);
+    bbRun->Default = true;
     bbEditor = Create<TsBitBtn>("bbEditor", PanelMain);
     bbEditor->SetBounds(5, 570, 100, 30);
     bbEditor->SetCaption(u"Editor");

@@ -30,6 +30,7 @@
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
+#include "gui/window_names.h"
 #include "platform/win32/window.h"
 #include "programs/campaign_reports.h"
 #include "render/render_glue.h"
@@ -83,7 +84,7 @@ void VictoryProc(int32_t code, TGUI_Window*) {
 // The stand-in takes the place of the map's battle result window, which the demo does not make.
 void MakeDemoVictoryWindow() {
     if (VictoryWindow == nullptr && MainRender != nullptr) {
-        VictoryWindow = new TGUI_GraphicWindow(MainRender, "Victory_Window");
+        VictoryWindow = new TGUI_GraphicWindow(MainRender, WindowNames::Victory);
         VictoryWindow->Handler = VictoryProc;
     }
 }

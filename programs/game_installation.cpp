@@ -85,6 +85,12 @@ void InstallGameProgram() {
         TextsIni.SelectSection("Texts");
         return text;
     };
+    InterfaceTextKnown = [](std::string_view section, std::string_view key) {
+        std::u16string text;
+        const bool known = TextsIni.SelectSection(section) && GetLocalizedText(TextsIni, key, text);
+        TextsIni.SelectSection("Texts");
+        return known;
+    };
     InstallTutorialLinks();
     InstallGameOptions();
     InstallShellMenuLinks();

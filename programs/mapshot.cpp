@@ -2,9 +2,11 @@
 // scenario loader does (landscape, grid, terrain and plant meshes, scene objects, campaign, army figures,
 // the map picture under the minimap light) and writes TGA pictures of the map: the map picture
 // (map_preview.tga), the view over the hero at 09:00 and at 23:00 (map_0900.tga, map_2300.tga), the 09:00
-// view without the hero's figure (map_0900_no_hero.tga) and a view over the map's corner (map_edge.tga). It
-// then checks what a person would see in them: water bluer than land in the map picture, the night darker
-// than the day, the clear colour where the map draws nothing, and the hero's figure drawn in the 09:00 view.
+// view without the hero's figure (map_0900_no_hero.tga), with the hero's route to his nearest own building
+// shown and hidden again (map_0900_route.tga, map_0900_route_hidden.tga) and a view over the map's corner
+// (map_edge.tga). It then checks what a person would see in them: water bluer than land in the map picture,
+// the night darker than the day, the clear colour where the map draws nothing, and the hero's figure and his
+// route drawn in the 09:00 view.
 //
 // With --frames N [--speed S] it runs the map screen instead: EnterMapScreen, the hero routed to his nearest
 // own building, then N map frames of 33 ms (fake clock) at game speed S with the map worker on its own
@@ -35,6 +37,7 @@
 #include "game/core/game_texts.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/army_route_display.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_camera.h"
@@ -221,6 +224,17 @@ bool ShootStills(const TMapCamera& heroView, const std::string& out) {
     hero.Hidden = 1;
     written = ShootView(9, heroView, target, out + "map_0900_no_hero.tga", noHero) && written;
     hero.Hidden = hidden;
+    // The hero's route to his nearest own building, as a click on it shows it, and the same view with the
+    // chain hidden again: the chain of arrows is all that differs.
+    TPicture route, routeHidden;
+    const int32_t town = NearestHeroBuilding();
+    bool routed = false;
+    if (town > 0 && RouteHeroTo(MapBuildings[town].X, MapBuildings[town].Z, town)) {
+        written = ShootView(9, heroView, target, out + "map_0900_route.tga", route) && written;
+        HideArmyPath(HeroRoutePath);
+        written = ShootView(9, heroView, target, out + "map_0900_route_hidden.tga", routeHidden) && written;
+        routed = true;
+    }
     written = ShootView(23, heroView, target, out + "map_2300.tga", night) && written;
     // Over the map's corner from high up, looking outward: beyond the map nothing is drawn.
     const TMapCamera corner{0, 0, 0, 130, 3.926991f, 0.5235988f, 0.5235988f};
@@ -235,6 +249,9 @@ bool ShootStills(const TMapCamera& heroView, const std::string& out) {
     std::printf("edge top pixel %02X%02X%02X, clear colour %06X\n", top[2], top[1], top[0], clear & 0xFFFFFF);
     const int32_t heroPixels = DifferingPixels(day, noHero);
     std::printf("pixels the hero's figure changes in the 09:00 view: %d\n", heroPixels);
+    const int32_t routePixels = routed ? DifferingPixels(route, routeHidden) : 0;
+    std::printf("route pieces %zu; pixels the hero's route changes in the 09:00 view: %d\n",
+                HeroRoutePath.Pieces.size(), routePixels);
     bool ok = written;
     ok = Check(water > land + 10, "water bluer than land") && ok;
     ok = Check(Brightness(night) + 10 < Brightness(day), "night darker than day") && ok;
@@ -244,6 +261,7 @@ bool ShootStills(const TMapCamera& heroView, const std::string& out) {
                "clear colour where nothing is drawn") &&
          ok;
     ok = Check(heroPixels >= 100, "hero's figure drawn") && ok;
+    ok = Check(routePixels >= 100, "hero's route drawn") && ok;
 
     return ok;
 }
@@ -375,7 +393,7 @@ bool RunMapFrames(int32_t frames, float speed, const std::string& out) {
         fakeTicks += FrameMilliseconds;
         // A snapshot requested: the worker renders the scene as the last frame placed it.
         TSnapshot requested;
-        if (MapPickState == 3) {
+        if (MapPickState == TMapPickState::Requested) {
             requested.View = MapOverlayMatrix();
             requested.Armies.assign(MapArmies.begin(), MapArmies.end());
             requested.Taken = true;
@@ -404,7 +422,7 @@ bool RunMapFrames(int32_t frames, float speed, const std::string& out) {
         for (int32_t a = 0; a <= MapArmyCount; ++a)
             if (ArmyTracker(a).KeyPointCount > 0)
                 walking[static_cast<size_t>(a)] = true;
-        if (requested.Taken && MapPickState == 4)
+        if (requested.Taken && MapPickState == TMapPickState::Rendered)
             snapshot = requested;
         if (frame == 0 || frame == frames - 1) {
             TPicture& picture = frame == 0 ? first : last;

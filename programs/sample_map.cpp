@@ -23,6 +23,7 @@
 #include "game/core/game_texts.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/army_route_display.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_camera.h"
@@ -106,6 +107,8 @@ bool LoadSampleScenario(const std::string& scenario, int32_t width, int32_t heig
     InstallCampaignRoutines();
     InstallMapViewLinks();
     LoadLandscapeResources(nullptr);
+    // The start-up's route arrow and the hero's empty route mesh.
+    LoadArmyRouteMesh();
 
     // The scenario loader's steps for a new scenario.
     ClearMapArmies(true);
@@ -131,6 +134,7 @@ void CloseSampleScenario() {
     contentGraphics.reset();
     ClearMapArmies(true);
     ClearMapScene();
+    ResetArmyRouteDisplay();
     MainRender->Destroy();
     MainRender = nullptr;
     MainRenderExists = false;
@@ -164,6 +168,7 @@ bool RouteHeroTo(float x, float z, int32_t building) {
     m.StepProgress1 = m.StepProgress2 = 0;
     m.SegmentStartX = MapArmies[PlayerArmyIndex].X;
     m.SegmentStartZ = MapArmies[PlayerArmyIndex].Z;
+    BuildArmyPath(HeroRoutePath, PlayerArmyIndex, ArmyRouteTemplateMesh);
     return true;
 }
 
@@ -201,9 +206,9 @@ TSampleMapScreen EnterSampleMapScreen(float speed, uint32_t (*ticks)()) {
 }
 
 void LeaveSampleMapScreen() {
-    if (MapPickState == 4) {
+    if (MapPickState == TMapPickState::Rendered) {
         CopyPickingTargets();
-        MapPickState = 0;
+        MapPickState = TMapPickState::Valid;
     }
     ResetMapScreen();
     ResetMapHud();

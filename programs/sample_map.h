@@ -20,7 +20,7 @@ void CloseSampleScenario();
 // The hero's own building nearest to him (0 none).
 int32_t NearestHeroBuilding();
 
-// The hero's route to a point (and the building there), as a click on it plans it.
+// The hero's route to a point (and the building there), as a click on it plans and shows it.
 bool RouteHeroTo(float x, float z, int32_t building);
 
 // The map screen entered over the loaded scenario as the game does, on the fake clock given, with nothing

@@ -95,10 +95,10 @@ void Moves(TActionRun& run) {
     } else if (a.Code == acMove) {
         ClearOrder(r);
         const TPersonage& u = run.Actor();
-        if (u.MainAction == 4)
+        if (u.MainAction == acMelee)
             r.OrderCode = s.Army(a.Army).PlayerControlled != 0 && !Holds(u, B::eInsanity) ? 4 : 0;
-        else if (u.MainAction == 16) {
-            r.OrderCode = 16;
+        else if (u.MainAction == acAbilityCell) {
+            r.OrderCode = acAbilityCell;
             r.OrderAbility = a.Ability;
         }
         if (r.OrderCode != 0)
@@ -139,13 +139,13 @@ void Retaliation(TActionRun& run, uint8_t lastBlow) {
     TBattleState& s = run.State;
     const TBattleAction& a = run.Action;
     const TPersonage& t = s.Unit(a.TargetArmy, a.TargetUnit);
-    uint8_t kind = Holds(t, B::eEvilProtect)   ? 11
-                   : Holds(t, B::pMagicRecoil) ? 12
-                   : IsPutOutCode(lastBlow)    ? 0
-                                               : 10;
-    if (kind == 0)
+    uint8_t kind = Holds(t, B::eEvilProtect)   ? acFightMirror
+                   : Holds(t, B::pMagicRecoil) ? acFightRecoil
+                   : IsPutOutCode(lastBlow)    ? acNone
+                                               : acFightBack;
+    if (kind == acNone)
         return;
-    if (kind == 10)
+    if (kind == acFightBack)
         TurnUnitTowardsUnit(s, a.TargetArmy, a.TargetUnit, a.Army, a.Unit);
     uint8_t code = kind;
     Resolve(run, code, a.TargetArmy, a.TargetUnit, a.Army, a.Unit);
@@ -469,14 +469,14 @@ const TUnitChange& StepChange(const TBattleState& state, int32_t index) {
 
 bool EndsAnAction(uint8_t code) {
     switch (code) {
-    case 1:
-    case 4:
-    case 5:
-    case 8:
-    case 9:
-    case 32:
-    case 38:
-    case 39:
+    case acPass:
+    case acMelee:
+    case acFightGroup:
+    case acFightLong:
+    case acFightCounter:
+    case acRetreat:
+    case acStance:
+    case acItem:
         return true;
     default:
         return code >= 13 && code <= 20;

@@ -179,7 +179,7 @@ void TAbilityWork::TrySlot(int32_t w) {
         }
     TByteCellMap marks = S.TargetMap;
     for (int32_t i = 0; i < hexfield::CellCount; ++i) {
-        if (marks[i] == tmNone || marks[i] == tmMoveTo)
+        if (marks[i] == acNone || marks[i] == acPoint)
             continue;
         TCellPos cell = CellOf(i);
         int32_t army = 0;
@@ -218,7 +218,7 @@ void TAbilityWork::TrySlot(int32_t w) {
                 v = static_cast<int32_t>(Clamp32(v + sum + bonus - top));
     }
     for (int32_t i = 0; i < hexfield::CellCount; ++i) {
-        if (marks[i] == tmNone || marks[i] == tmMoveTo)
+        if (marks[i] == acNone || marks[i] == acPoint)
             continue;
         score[i] /= 10;
         if (Refused[w - 1][i] != 0)

@@ -34,7 +34,7 @@ void TDecision::SetCode(uint8_t code) {
     if (code == acPass) {
         const TPersonage& u = Actor();
         bool ready = false;
-        if (u.MainAction == 16)
+        if (u.MainAction == acAbilityCell)
             for (uint8_t r : u.AbilityReady)
                 ready = ready || r != 0;
         A.NothingToDo = ready ? 0 : 1;
@@ -297,7 +297,7 @@ void TDecision::Move(const TCellPos& destination) {
                 candidate = GetCellInDirection(S, vc, dir, h) && GetByteMapCell(Candidates, h) != 0;
             }
             if (!candidate && IsCellOnField(vc.X, vc.Y))
-                SetByteMapCell(S.TargetMap, vc, tmNone);
+                SetByteMapCell(S.TargetMap, vc, acNone);
         });
     }
     SetCode(SameCell(at, destination) ? acMove : acMoveStep);

@@ -42,8 +42,8 @@ TApproachResult TDecision::MeleeApproach(TCellPos& chosen) {
             TCellPos c;
             if (GetCellInDirection(S, own, dir, c) && IsHostileCell(S, Army, Slot, 0, relHostile, c)) {
                 approach = false;
-                SetByteMapCell(S.TargetMap, c, tmMelee);
-                SetByteMapCell(S.TargetMap, own, tmMoveTo);
+                SetByteMapCell(S.TargetMap, c, acMelee);
+                SetByteMapCell(S.TargetMap, own, acPoint);
             }
         }
     }
@@ -53,7 +53,7 @@ TApproachResult TDecision::MeleeApproach(TCellPos& chosen) {
     Candidates.fill(0);
     auto flag = [&](const TCellPos& c) {
         SetByteMapCell(Candidates, c, 1);
-        SetByteMapCell(S.TargetMap, c, tmMoveTo);
+        SetByteMapCell(S.TargetMap, c, acPoint);
     };
     if (Veteran) {
         ForEachLiving(S, [&](int32_t army, int32_t slot) {
@@ -121,7 +121,7 @@ bool TDecision::ExchangeEstimate(TCellPos& chosen) {
                         r = 0;
                     ed[k] = std::max(ed[k], r);
                     if (struck[k])
-                        SetByteMapCell(S.TargetMap, vc, tmMelee);
+                        SetByteMapCell(S.TargetMap, vc, acMelee);
                     if (canHit)
                         Danger[hi] += r;
                 }
@@ -155,7 +155,7 @@ bool TDecision::ExchangeEstimate(TCellPos& chosen) {
                         continue;
                     const TUnitRef& o = foes[j];
                     TCellPos oc = UnitCell(S.Unit(o.Army, o.Slot));
-                    if (GetByteMapCell(S.TargetMap, oc) != tmMelee)
+                    if (GetByteMapCell(S.TargetMap, oc) != acMelee)
                         continue;
                     total += ed[j];
                     if (first > 7) {
@@ -222,7 +222,7 @@ void TDecision::PlainEstimate(TCellPos& chosen) {
                 Support[hi] += GetUnitParam(S, army, slot, prAttack);
                 PikeCount[hi] += 1;
             }
-            SetByteMapCell(S.TargetMap, vc, tmMelee);
+            SetByteMapCell(S.TargetMap, vc, acMelee);
         }
         if (insane || s)
             return;
@@ -316,7 +316,7 @@ bool TDecision::ExchangeStrike() {
         g6 = std::min(g6, ve.ReachThreat);
         int32_t d = ComputeActionDamage(S, Army, Slot, v.Army, v.Slot, cdTarget);
         if (d < 1) {
-            SetByteMapCell(S.TargetMap, vc, tmNone);
+            SetByteMapCell(S.TargetMap, vc, acNone);
             continue;
         }
         int32_t vHealth = GetUnitHealth(S, v.Army, v.Slot);

@@ -232,7 +232,7 @@ void Figures(TEvaluation& e, int32_t a, int32_t s, TUnitEvaluation& r, const TSu
     int64_t strength = Round64((hit + near) / 4.0L * One);
     int64_t threat =
         Round64((static_cast<long double>(3 * sums.ReachSum + sums.TotalSum) * 0.25L + 1.0L) * One);
-    if (u.MainAction == 16 && strength == 0 && !e.Holds(a, s, B::eInvulnerability)) {
+    if (u.MainAction == acAbilityCell && strength == 0 && !e.Holds(a, s, B::eInvulnerability)) {
         int32_t p = GetUnitParam(e.S, a, s, prAttack);
         if (p > 0) {
             strength = Round64(static_cast<long double>(p) * One);
@@ -286,7 +286,7 @@ void EvaluateUnit(TEvaluation& e, int32_t a, int32_t s) {
             continue;
         const TPersonage& vu = st.Unit(enemy, v);
         TUnitEvaluation& rv = e.Rec(enemy, v);
-        bool vMelee = vu.MainAction == 4;
+        bool vMelee = vu.MainAction == acMelee;
         int32_t kV = e.Key(enemy, v);
         bool first = e.First(kU, kV, enemy, v);
         if (CanAttackUnit(st, enemy, v, a, s)) {
@@ -366,7 +366,7 @@ void EvaluateUnit(TEvaluation& e, int32_t a, int32_t s) {
         AssignCells(ap, r, sums, false);
     }
 
-    if (u.MainAction == 4 && sums.NearCount == 0 && !UnitHasBonus(st, a, s, Ord(B::eImmobility))) {
+    if (u.MainAction == acMelee && sums.NearCount == 0 && !UnitHasBonus(st, a, s, Ord(B::eImmobility))) {
         const TIntCellMap& dmap = e.Cache.Get(st, a, s);
         int32_t reach = HasBonus(u, B::bPike) ? 18 : 6;
         for (int32_t v = 1; v <= foeCount; ++v) {
@@ -394,7 +394,7 @@ void EvaluateUnit(TEvaluation& e, int32_t a, int32_t s) {
         }
     }
 
-    if (u.MainAction == 16) {
+    if (u.MainAction == acAbilityCell) {
         const TBattleArmy& own = st.Army(a);
         for (int32_t w = 1; w <= own.UnitCount && w <= BattleSlotCount; ++w) {
             if (!e.Usable(a, w))

@@ -137,7 +137,7 @@ int32_t ApproachMapExcluding(const TBattleState& state, int32_t army, int32_t sl
                 result = v;
         }
     }
-    if (forceCut || mover.MainAction == 4) {
+    if (forceCut || mover.MainAction == acMelee) {
         ForEachGridCell([&](int32_t x, int32_t y) {
             int32_t v = At(map, x, y);
             if (v < dmFree && v > result)
@@ -196,7 +196,7 @@ bool CanStrikeFrom(const TBattleState& state, int32_t army, int32_t slot, const 
         return false;
     int32_t distance = HexDistance(from, target);
     switch (u.MainAction) {
-    case 4:
+    case acMelee:
         if (distance == 1)
             return true;
         if (distance == 2 && HasBonus(u, TBonusType::bPike))
@@ -206,7 +206,7 @@ bool CanStrikeFrom(const TBattleState& state, int32_t army, int32_t slot, const 
                     return true;
             }
         return false;
-    case 13:
+    case acShoot:
         if (distance <= 1)
             return true;
         for (int32_t d = 1; d <= 6; ++d) {
@@ -215,7 +215,7 @@ bool CanStrikeFrom(const TBattleState& state, int32_t army, int32_t slot, const 
                 return false;
         }
         return true;
-    case 16:
+    case acAbilityCell:
         return true;
     default:
         return false;

@@ -19,16 +19,7 @@ enum : int32_t {
     dmOffField = 999,   // a grid position off the field
 };
 
-// Codes of the target map.
-enum : uint8_t {
-    tmNone = 0,
-    tmMelee = 4,
-    tmShot = 13,
-    tmAbilityCell = 16,
-    tmAbilityEnemy = 17,
-    tmAbilityFriend = 19,
-    tmMoveTo = 35,
-};
+// The target map holds action codes (TActionCode): acNone, acMelee, acShoot, the ability codes and acPoint.
 
 // Fills the map with steps from the origin: with army 0 from the origin cell; otherwise from the unit's
 // own cell, the origin cell (row above 0) made free first. The fill stops early when the last cell of a

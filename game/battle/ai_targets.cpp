@@ -119,7 +119,7 @@ void MarkDead(TBattleState& state, const TCaster& c) {
                 continue;
             if (kind != 0 && u.MainAction != kind)
                 continue;
-            Mark(state, cell.X, cell.Y) = side == c.Side ? tmAbilityFriend : tmAbilityEnemy;
+            Mark(state, cell.X, cell.Y) = side == c.Side ? acAbilityFriend : acAbilityEnemy;
         }
     }
 }
@@ -149,35 +149,35 @@ void ApplyCondition(TBattleState& state, const TCaster& c, C condition, int32_t 
     bool friendly = CellHasUnitOf(state, c.Side, cell, 0, relOwn);
     auto lose = [&](bool when) {
         if (o != nullptr && when)
-            mark = tmNone;
+            mark = acNone;
     };
     switch (condition) {
     case C::cAll:
         if (hostile)
-            mark = tmAbilityEnemy;
+            mark = acAbilityEnemy;
         if (friendly)
-            mark = tmAbilityFriend;
+            mark = acAbilityFriend;
         break;
     case C::cAlly:
         if (friendly || (o != nullptr && p != c.Side && HasBonus(*o, B::pCharming)))
-            mark = tmAbilityFriend;
+            mark = acAbilityFriend;
         break;
     case C::cAllyFight:
     case C::cAllyShoot:
     case C::cAllySpell:
         if (CellHasUnitOf(state, c.Side, cell, KindFilter(condition), relOwn))
-            mark = tmAbilityFriend;
+            mark = acAbilityFriend;
         break;
     case C::cEnemy:
     case C::cEnemyFight:
     case C::cEnemyShoot:
     case C::cEnemySpell:
         if (CellHasUnitOf(state, c.Side, cell, KindFilter(condition), relHostile))
-            mark = tmAbilityEnemy;
+            mark = acAbilityEnemy;
         break;
     case C::cEmpty:
         if (o == nullptr)
-            mark = tmAbilityCell;
+            mark = acAbilityCell;
         break;
     case C::cLive:
         lose(o != nullptr && HasAny(*o, {B::ThePhantom, B::TheUndead, B::bUndead, B::bVampire}));
@@ -207,7 +207,7 @@ void ApplyCondition(TBattleState& state, const TCaster& c, C condition, int32_t 
         break;
     case C::cNearby:
         if (!KeepsNearbyMark(state, c, x, y))
-            mark = tmNone;
+            mark = acNone;
         break;
     case C::cNoWill:
         lose(o != nullptr && CurrentParam(*o, prWill) >= 0);
@@ -221,7 +221,7 @@ void ApplyCondition(TBattleState& state, const TCaster& c, C condition, int32_t 
     if (RunsSpell(*o, c.SpellIndex) || (cure && HasBonus(*o, B::eStopCure)) ||
         (c.Spell->School == Ord(TMagicSchool::Thaumaturgy) && HasBonus(*o, B::eAnafema)) ||
         HasBonus(*o, B::pLifesteal) || HasBonus(*o, B::bStone))
-        mark = tmNone;
+        mark = acNone;
 }
 
 } // namespace
@@ -266,7 +266,7 @@ int32_t MarkAbilityTargets(TBattleState& state, int32_t army, int32_t slot, int3
             continue;
         if (condition == C::cMag) {
             if (CanUseAbility(state, army, slot, abilitySlot, army, slot))
-                Mark(state, c.Cell.X, c.Cell.Y) = tmAbilityFriend;
+                Mark(state, c.Cell.X, c.Cell.Y) = acAbilityFriend;
             continue;
         }
         if (condition == C::cDead) {
@@ -288,7 +288,7 @@ int32_t MarkAbilityTargets(TBattleState& state, int32_t army, int32_t slot, int3
     }
     int32_t count = 0;
     for (uint8_t m : state.TargetMap)
-        if (m != tmNone && m != tmMoveTo)
+        if (m != acNone && m != acPoint)
             ++count;
     return count;
 }

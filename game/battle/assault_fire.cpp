@@ -62,8 +62,8 @@ void ApplyAssaultFire(TBattleState& state, int32_t attacker) {
     for (int32_t k = 1; k <= a.AliveCount; ++k) {
         int32_t slot = a.LivingSlot(k);
         const TPersonage& u = a.Unit(slot);
-        m += u.MainAction == 4 ? GetUnitParam(state, attacker, slot, prAttackBlow) : minDamage;
-        if (u.MainAction == 13)
+        m += u.MainAction == acMelee ? GetUnitParam(state, attacker, slot, prAttackBlow) : minDamage;
+        if (u.MainAction == acShoot)
             s += GetUnitParam(state, attacker, slot, prAttackShot);
     }
     // Walls against attackers without any blow count as nothing.
@@ -103,7 +103,7 @@ void ApplyAssaultFire(TBattleState& state, int32_t attacker) {
         int32_t slot = o.LivingSlot(k);
         TPersonage& u = o.Unit(slot);
         int64_t d = FireShare(state, defender, slot, z, DefenderColumns, minDamage);
-        if (UntouchedByFire(u) || (u.MainAction != 13 && d == minDamage))
+        if (UntouchedByFire(u) || (u.MainAction != acShoot && d == minDamage))
             d = 0;
         TakeShare(u, d, floor);
     }

@@ -36,24 +36,6 @@ enum : uint8_t {
     ocDead = 6,
 };
 
-// Action codes of TBattleAction::Code (the same numbering as the unit's MainAction).
-enum : uint8_t {
-    acPass = 1,
-    acMoveStep = 2,
-    acMove = 3,
-    acMelee = 4,
-    acShoot = 13,
-    acAbilityCell = 16,
-    acAbilityEnemy = 17,
-    acAbilityFriend = 19,
-    acNoAction = 28,
-    acWait = 29,
-    acNotNow = 30,
-    acRetreat = 32,
-    acStance = 38,
-    acItem = 39,
-};
-
 // The control mode passed to StartBattle.
 enum TBattleMode : uint8_t {
     bmPlayerSide1 = 0, // the player commands side 1; a trial run, then the shown battle

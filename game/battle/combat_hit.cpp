@@ -284,10 +284,10 @@ int32_t ComputeHitDamage(const TActionFrame& f, int32_t targetArmy, int32_t targ
         return 0;
     h.P = p.AS(B::Penetrate) ? BV(B::Penetrate) : 0;
     switch (p.Attacker.MainAction) {
-    case MeleeKind:
+    case acMelee:
         MeleeTerms(p, h);
         break;
-    case RangedKind:
+    case acShoot:
         RangedTerms(p, h, kind, closeCombat);
         break;
     default:

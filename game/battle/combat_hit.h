@@ -8,10 +8,6 @@
 
 namespace combat {
 
-constexpr uint8_t MeleeKind = 4;
-constexpr uint8_t RangedKind = 13;
-constexpr uint8_t MagicKind = 16;
-
 inline int32_t Clamp32(int64_t v) {
     return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
 }

@@ -18,9 +18,6 @@ namespace {
 using B = TBonusType;
 using combat::Clamp32;
 using combat::ComputeHitDamage;
-using combat::MagicKind;
-using combat::MeleeKind;
-using combat::RangedKind;
 using combat::TActionFrame;
 
 constexpr long double Pi = 3.141592653589793238462643383279502884L;
@@ -248,14 +245,14 @@ int32_t ComputeActionDamage(TBattleState& state, int32_t attackerArmy, int32_t a
     TActionFrame f{state, mode, attackerArmy, attackerUnit, targetArmy, targetUnit, attackerCell, targetCell};
     TTally t;
     switch (attacker.MainAction) {
-    case MeleeKind:
+    case acMelee:
         t.R = ComputeHitDamage(f, targetArmy, targetUnit, mode, false, 0);
         t.C = CappedOnUnit(state, targetArmy, targetUnit, t.R, t);
         if (UnitHasBonus(state, attackerArmy, attackerUnit, Ord(B::bLongSword)) &&
             (mode == cdKillValue || mode == cdWithFlanks || mode == cdFromCell))
             LongSwordFlanks(f, t);
         break;
-    case RangedKind: {
+    case acShoot: {
         bool close;
         if (mode == cdTargetMoved && HasCell(vacatedCell) && HasCell(assumedCell) &&
             !SameCell(vacatedCell, assumedCell)) {
@@ -268,7 +265,7 @@ int32_t ComputeActionDamage(TBattleState& state, int32_t attackerArmy, int32_t a
         t.C = CappedOnUnit(state, targetArmy, targetUnit, t.R, t);
         break;
     }
-    case MagicKind:
+    case acAbilityCell:
         t.R = MagicWorth(f, t);
         break;
     default:

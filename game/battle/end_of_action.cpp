@@ -149,8 +149,8 @@ void EndOfTurnHealth(TActionRun& run) {
             effect[0] = effect[1] = effect[2] = effect[3] = 0;
     }
 
-    if (run.G != 0 && a.TargetArmy > 0 && a.TargetUnit > 0 && (u.MainAction == 4 || u.MainAction == 13) &&
-        HoldsAny(u, {B::VampireBat, B::bVampire}) &&
+    if (run.G != 0 && a.TargetArmy > 0 && a.TargetUnit > 0 &&
+        (u.MainAction == acMelee || u.MainAction == acShoot) && HoldsAny(u, {B::VampireBat, B::bVampire}) &&
         !HoldsAny(s.Unit(a.TargetArmy, a.TargetUnit),
                   {B::ThePhantom, B::TheUndead, B::bUndead, B::bStone, B::bVampire})) {
         int64_t q =

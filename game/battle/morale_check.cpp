@@ -39,7 +39,7 @@ int64_t UnitPower(const TBattleState& s, const TPersonage& u, bool leaderOfL, TS
     long double strength = u.Strength;
     int64_t p = 0;
     switch (u.MainAction) {
-    case 4:
+    case acMelee:
         m.Weight += 2;
         p = RoundToInt64((h * 0.5L + 0.5L) * strength * w);
         if (s.CurTurn == 0)
@@ -47,7 +47,7 @@ int64_t UnitPower(const TBattleState& s, const TPersonage& u, bool leaderOfL, TS
         else if (s.CurTurn == 1)
             p *= 2;
         break;
-    case 13:
+    case acShoot:
         m.Weight += 1;
         p = RoundToInt64((h * 0.7L + 0.3L) * strength * w);
         if (s.CurTurn == 0)
@@ -55,7 +55,7 @@ int64_t UnitPower(const TBattleState& s, const TPersonage& u, bool leaderOfL, TS
         if (u.Engaged != 0)
             p /= 2;
         break;
-    case 16: {
+    case acAbilityCell: {
         p = RoundToInt64((h * 0.9L + 0.1L) * strength * w);
         if (HasBonus(u, B::ThePhantom) || HasBonus(u, B::pLifesteal) || HasBonus(u, B::bInvincible)) {
             p *= 20;
@@ -81,10 +81,10 @@ int64_t AverageFighting(const TBattleArmy& side) {
         const TPersonage& u = side.Unit(slot);
         if (u.CurHits <= 0)
             continue;
-        long double f = u.MainAction == 4    ? 1.0L
-                        : u.MainAction == 13 ? 0.8L
-                        : u.MainAction == 16 ? 0.6L
-                                             : 0.0L;
+        long double f = u.MainAction == acMelee         ? 1.0L
+                        : u.MainAction == acShoot       ? 0.8L
+                        : u.MainAction == acAbilityCell ? 0.6L
+                                                        : 0.0L;
         sum += RoundToInt64(HealthShare(u) * f * u.Stat[prInitiative - 1]);
     }
     return side.AliveCount > 0 ? sum / side.AliveCount : 0;

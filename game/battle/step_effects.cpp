@@ -52,7 +52,7 @@ void MoveUnit(TBattleState& state, int32_t army, int32_t unit, uint8_t code, con
     u.MovedThisTurn += 1;
     u.Engaged = 0;
     u.PikeReady = 0;
-    if (code == 32) {
+    if (code == acRetreat) {
         long double worth = static_cast<long double>(u.CurrentEvaluation.Worth);
         long double hits = u.Stat[0];
         long double add = 20.0L * One;
@@ -110,7 +110,7 @@ void ArmourByBlow(const TPersonage& a, TPersonage& t) {
 }
 
 int32_t MeleeBlow(TBattleState& state, int32_t aa, int32_t au, int32_t ta, int32_t tu, uint8_t& code) {
-    bool overCell = code == 8;
+    bool overCell = code == acFightLong;
     int32_t damage = ComputeActionDamage(state, aa, au, ta, tu, cdTarget);
     code = ChangeUnitHealth(state, ta, tu, -damage, code, aa, au);
     TPersonage& a = state.Unit(aa, au);
@@ -127,7 +127,7 @@ int32_t MeleeBlow(TBattleState& state, int32_t aa, int32_t au, int32_t ta, int32
 }
 
 int32_t Shot(TBattleState& state, int32_t aa, int32_t au, int32_t ta, int32_t tu, uint8_t& code) {
-    int32_t damage = ComputeActionDamage(state, aa, au, ta, tu, code == 14 ? cdCloseShot : cdTarget);
+    int32_t damage = ComputeActionDamage(state, aa, au, ta, tu, code == acShootSlow ? cdCloseShot : cdTarget);
     code = ChangeUnitHealth(state, ta, tu, -damage, code, aa, au);
     TPersonage& a = state.Unit(aa, au);
     TPersonage& t = state.Unit(ta, tu);
@@ -147,22 +147,22 @@ int32_t Shot(TBattleState& state, int32_t aa, int32_t au, int32_t ta, int32_t tu
 
 bool NeedsTarget(uint8_t code) {
     switch (code) {
-    case 4:
-    case 5:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 17:
-    case 19:
-    case 40:
-    case 43:
-    case 45:
-    case 46:
+    case acMelee:
+    case acFightGroup:
+    case acFightLong:
+    case acFightCounter:
+    case acFightBack:
+    case acFightMirror:
+    case acFightRecoil:
+    case acShoot:
+    case acShootSlow:
+    case acShootAimed:
+    case acAbilityEnemy:
+    case acAbilityFriend:
+    case acFightWill:
+    case acEnemyInstantly:
+    case acEnemySpecial:
+    case acQuake:
         return true;
     default:
         return false;
@@ -172,58 +172,58 @@ bool NeedsTarget(uint8_t code) {
 int32_t Apply(TBattleState& state, int32_t aa, int32_t au, uint8_t& code, int32_t slot, const TCellPos& cell,
               int32_t tu, int32_t ta) {
     if (NeedsTarget(code) && (ta <= 0 || tu <= 0)) {
-        code = 0;
+        code = acNone;
         return 0;
     }
     switch (code) {
-    case 1:
-    case 29:
-    case 38:
-        code = 0;
+    case acPass:
+    case acWait:
+    case acStance:
+        code = acNone;
         state.Army(aa).Stat(bsActionCount) += 1;
         return 0;
-    case 2:
-    case 3:
-    case 32:
+    case acMoveStep:
+    case acMove:
+    case acRetreat:
         MoveUnit(state, aa, au, code, cell);
-        code = 0;
+        code = acNone;
         return 0;
-    case 4:
-    case 8:
+    case acMelee:
+    case acFightLong:
         return MeleeBlow(state, aa, au, ta, tu, code);
-    case 5:
-    case 10:
-    case 12: {
-        int32_t damage = code == 12  ? BV(B::pMagicRecoil)
-                         : code == 5 ? ComputeActionDamage(state, aa, au, ta, tu, cdLongSwordFlank)
-                                     : ComputeActionDamage(state, aa, au, ta, tu, cdFreeStrike);
+    case acFightGroup:
+    case acFightBack:
+    case acFightRecoil: {
+        int32_t damage = code == acFightRecoil  ? BV(B::pMagicRecoil)
+                         : code == acFightGroup ? ComputeActionDamage(state, aa, au, ta, tu, cdLongSwordFlank)
+                                                : ComputeActionDamage(state, aa, au, ta, tu, cdFreeStrike);
         PlainHit(state, aa, au, ta, tu, damage, code);
         return damage;
     }
-    case 9: {
+    case acFightCounter: {
         int32_t damage = ComputeActionDamage(state, aa, au, ta, tu, cdCounter);
         code = ChangeUnitHealth(state, ta, tu, -damage, code, aa, au);
         state.Unit(aa, au).Engaged = 1;
         steps::HorseRule(state, aa, au, ta, tu, code, true);
         return damage;
     }
-    case 11: {
+    case acFightMirror: {
         int32_t damage = ComputeActionDamage(state, ta, tu, aa, au, cdEvilProtect);
         code = ChangeUnitHealth(state, ta, tu, -damage, code, aa, au);
         state.Unit(aa, au).Engaged = 1;
         return damage;
     }
-    case 13:
-    case 14:
-    case 15:
+    case acShoot:
+    case acShootSlow:
+    case acShootAimed:
         return Shot(state, aa, au, ta, tu, code);
-    case 17:
-    case 19:
-    case 43:
+    case acAbilityEnemy:
+    case acAbilityFriend:
+    case acEnemyInstantly:
         return steps::ResolveSpell(state, aa, au, code, slot, ta, tu);
-    case 39:
+    case acItem:
         return steps::ResolveItem(state, aa, au, code, slot);
-    case 40: {
+    case acFightWill: {
         int32_t will = CurrentParam(state.Unit(ta, tu), prWill);
         int32_t damage = BV(B::pSuppressionWill) - will;
         code = ChangeUnitHealth(state, ta, tu, will - BV(B::pSuppressionWill), code, aa, au);
@@ -231,15 +231,16 @@ int32_t Apply(TBattleState& state, int32_t aa, int32_t au, uint8_t& code, int32_
         t.SuppressionHits = static_cast<uint8_t>(t.SuppressionHits + 1);
         return damage;
     }
-    case 45:
-    case 46: {
-        int32_t damage =
-            code == 45 ? BV(B::pCharming) : CurrentParam(state.Unit(ta, tu), prDefense) * BV(B::bQuake) / 100;
+    case acEnemySpecial:
+    case acQuake: {
+        int32_t damage = code == acEnemySpecial
+                             ? BV(B::pCharming)
+                             : CurrentParam(state.Unit(ta, tu), prDefense) * BV(B::bQuake) / 100;
         code = ChangeUnitHealth(state, ta, tu, -damage, code, aa, au);
         return damage;
     }
     default:
-        code = 0;
+        code = acNone;
         return 0;
     }
 }
@@ -259,7 +260,7 @@ void RecalcLiving(TBattleState& state, int32_t army, B onlyHolding, bool withFea
 // The work after every step.
 void AfterStep(TBattleState& state, int32_t aa, int32_t au, uint8_t entryCode, uint8_t code, int32_t ta,
                int32_t tu) {
-    if (entryCode != 2 && entryCode != 3)
+    if (entryCode != acMoveStep && entryCode != acMove)
         UpdateFearAround(state, aa, au);
     RecalcUnitStats(state, aa, au, false, 0, 0, 0);
     bool target = ta > 0 && tu > 0;
@@ -295,7 +296,7 @@ void HorseRule(TBattleState& state, int32_t actorArmy, int32_t actorUnit, int32_
                              {B::bPitchfork, B::bSpear, B::bHalberd, B::bPike, B::bLance}))
         t.LanceCharges -= 1;
     if (t.LanceCharges != 0) {
-        if (code == 27)
+        if (code == acDie)
             code = 37;
         return;
     }

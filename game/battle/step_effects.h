@@ -16,5 +16,5 @@ int32_t ResolveAction(TBattleState& state, int32_t actorArmy, int32_t actorUnit,
 
 // Whether a step outcome puts the struck unit out (27, 37).
 constexpr bool IsPutOutCode(uint8_t code) {
-    return code == 27 || code == 37;
+    return code == acDie || code == acHorseDie;
 }

@@ -104,7 +104,7 @@ struct TSpellCast {
         case E::eDamage: {
             int32_t size = -v;
             if (bonus == Ord(B::eStrikeCircle)) {
-                if (Code != 17 && Code != 43)
+                if (Code != acAbilityEnemy && Code != acEnemyInstantly)
                     break;
                 size = static_cast<int32_t>(
                     RoundToInt64((static_cast<long double>(Power) / 100.0L + 1.0L) * BV(B::eStrikeCircle)));
@@ -205,7 +205,7 @@ int32_t ResolveSpell(TBattleState& state, int32_t aa, int32_t au, uint8_t& code,
     c.Turns = spell->Time + (spell->Time > 0 && WeaponKind(a) == Ord(B::bStaff) ? 1 : 0);
 
     TPersonage& t = state.Unit(ta, tu);
-    if (spell->Time > 0 && code != 43)
+    if (spell->Time > 0 && code != acEnemyInstantly)
         for (auto& effect : t.RunningEffects)
             if (effect[0] == 0) {
                 effect[0] = c.Spell;
@@ -228,9 +228,9 @@ int32_t ResolveSpell(TBattleState& state, int32_t aa, int32_t au, uint8_t& code,
         ExperienceCredit(state, aa, au, 0, tu, ta);
     if (IsPutOutCode(c.Outcome) || c.Outcome == 36 || c.Outcome >= 48)
         code = c.Outcome;
-    else if (code == 17)
+    else if (code == acAbilityEnemy)
         code = 26;
-    else if (code == 19)
+    else if (code == acAbilityFriend)
         code = 25;
     if (spell->Time == 0 && state.TrackChanges != 0)
         AddSnapshotEntry(state.SnapshotScratch[0], c.Spell);

@@ -47,7 +47,7 @@ int32_t EffectParameter(TSpellEffect kind, uint8_t targetAction, int32_t defence
     case TSpellEffect::eInitiative:
         return prInitiative;
     case TSpellEffect::eAttack:
-        return targetAction == 4 ? prAttackBlow : targetAction == 13 ? prAttackShot : 0;
+        return targetAction == acMelee ? prAttackBlow : targetAction == acShoot ? prAttackShot : 0;
     case TSpellEffect::eAttackBlow:
         return prAttackBlow;
     case TSpellEffect::eAttackShot:
@@ -119,13 +119,13 @@ int32_t GetUnitParam(const TBattleState& state, int32_t army, int32_t unit, int3
     bool acting = IsActing(state, army, unit);
     if (parameter == prAttack) {
         switch (u.MainAction) {
-        case 4:
+        case acMelee:
             parameter = prAttackBlow;
             break;
-        case 13:
+        case acShoot:
             parameter = prAttackShot;
             break;
-        case 16:
+        case acAbilityCell:
             parameter = prMagicPower;
             break;
         default:

@@ -19,23 +19,23 @@ constexpr int64_t StruckCreditBase = 100000; // 10
 
 uint8_t ResultOfCode(uint8_t code) {
     switch (code) {
-    case 4:
-    case 5:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 13:
-    case 14:
-    case 15:
-    case 46:
+    case acMelee:
+    case acFightGroup:
+    case acFightLong:
+    case acFightCounter:
+    case acFightBack:
+    case acFightMirror:
+    case acShoot:
+    case acShootSlow:
+    case acShootAimed:
+    case acQuake:
         return stHit;
-    case 17:
-    case 18:
-    case 45:
+    case acAbilityEnemy:
+    case acEnemyAll:
+    case acEnemySpecial:
         return stHostileSpell;
-    case 19:
-    case 20:
+    case acAbilityFriend:
+    case acAllyAll:
         return stFriendlySpell;
     default:
         return stOther;
@@ -173,7 +173,8 @@ uint8_t ChangeUnitHealth(TBattleState& state, int32_t army, int32_t unit, int32_
         AddSaturated(side.Stat(bsHealthPool), applied);
     }
 
-    if (code != 0 && code != 5 && code != 9 && code != 10 && sourceArmy > 0 && sourceUnit > 0)
+    if (code != acNone && code != acFightGroup && code != acFightCounter && code != acFightBack &&
+        sourceArmy > 0 && sourceUnit > 0)
         ExperienceCredit(state, sourceArmy, sourceUnit, applied, unit, army);
     return result;
 }
@@ -258,7 +259,7 @@ void UpdateFear(TBattleState& state, int32_t army, int32_t unit) {
             }
             if (HasBonus(f, TBonusType::tCommander))
                 u.CommandedFlag = 1;
-            if (cohesion && f.MainAction == 4)
+            if (cohesion && f.MainAction == acMelee)
                 u.CohesionLevel = static_cast<uint8_t>(u.CohesionLevel + 1);
         }
     }

@@ -145,7 +145,7 @@ void ReadyCrossbow(TStatsWork& w) {
 }
 
 void FogView(TStatsWork& w) {
-    if (w.U.MainAction == 13 && HasBonus(w.U, B::eFogView))
+    if (w.U.MainAction == acShoot && HasBonus(w.U, B::eFogView))
         w.P[prAttackShot] = Percent(w.P[prAttackShot], 100 - BV(B::eFogView));
 }
 
@@ -192,7 +192,7 @@ void Encouragement(TStatsWork& w) {
     if (!HasBonus(leader, B::tEncouragement) || !Alive(leader) || w.Slot == 1 || n == 0)
         return;
     w.P[prInitiative] += BV(B::tEncouragement) * n;
-    if (w.U.MainAction == 4)
+    if (w.U.MainAction == acMelee)
         w.P[prAttackBlow] += BV(B::tEncouragement) * n;
     w.Add(B::eEncouragement);
 }
@@ -203,7 +203,7 @@ void Cohesion(TStatsWork& w) {
     if (!HasBonus(leader, B::tCohesion) || !Alive(leader) || n == 0)
         return;
     w.Add(B::eCohesion);
-    if (w.U.MainAction == 4)
+    if (w.U.MainAction == acMelee)
         w.P[prAttackBlow] += BV(B::tCohesion) * n;
     w.P[prDefense] += BV(B::tCohesion) * n;
 }

@@ -28,7 +28,7 @@ void TurnAlong(TPersonage& u, const TVisualEvent& e, int32_t now) {
     if (u.Turn == 0)
         return;
     float g;
-    if (e.Kind == 4) {
+    if (e.Kind == acMelee) {
         g = static_cast<float>(GameTimeDiff(now, e.StartTime) - StrikeTurnDelay) / StrikeTurnLength;
     } else {
         int32_t length = GameTimeDiff(e.EndTime, e.StartTime);
@@ -59,11 +59,12 @@ bool GameTimeAfter(int32_t a, int32_t b) {
 }
 
 bool IsBlockingStepKind(uint8_t kind) {
-    return kind == 4 || kind == 5 || kind == 8 || kind == 9 || (kind >= 13 && kind <= 20);
+    return kind == acMelee || kind == acFightGroup || kind == acFightLong || kind == acFightCounter ||
+           (kind >= acShoot && kind <= acAllyAll);
 }
 
 bool IsMovingStepKind(uint8_t kind) {
-    return kind == 2 || kind == 3 || kind == 32;
+    return kind == acMoveStep || kind == acMove || kind == acRetreat;
 }
 
 bool QueueVisualEvent(TBattleState& state, const TVisualStep& step) {

@@ -131,7 +131,7 @@ void PreselectAbility(int32_t side, int32_t slot) {
 }
 
 void ActionSlotOrder(int32_t index) {
-    if (BattleTurnState != 1 || index < 0 || index >= ActionSlotCount ||
+    if (BattleTurnState != TBattleTurnState::AwaitsOrder || index < 0 || index >= ActionSlotCount ||
         ActionBarSide != CurrentAction.Army || ActionBarUnit != CurrentAction.Unit)
         return;
     const TActionSlot& s = ActionBar[static_cast<size_t>(index)];
@@ -146,7 +146,7 @@ void ActionSlotOrder(int32_t index) {
         return;
     }
     if (GiveSlotOrder(BattleState, CurrentAction, s.Kind, s.Value))
-        BattleTurnState = 2;
+        BattleTurnState = TBattleTurnState::OrderGiven;
 }
 
 void ResetActionBar() {

@@ -31,6 +31,7 @@
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -49,7 +50,7 @@ TGUI_GraphicWindow* BattleLoading_Window = nullptr;
 struct BattlePlace BattlePlace;
 std::string ArenaName;
 uint8_t StoneGround = 0;
-std::atomic<int32_t> BattleLoaderState{0};
+std::atomic<TBattleLoaderState> BattleLoaderState{TBattleLoaderState::NotStarted};
 
 namespace {
 
@@ -165,8 +166,8 @@ void OpenLoading() {
     }
     if (MainRender != nullptr)
         MainRender->Texture_DeleteGroup(MapTextureGroup, false);
-    CursorKind = 2;
-    BattleLoaderState = 0;
+    CursorKind = TCursorKind::Loading;
+    BattleLoaderState = TBattleLoaderState::NotStarted;
     loadedBytes = 0;
     startBytes = RendererBytes();
     StoneGround = 0;
@@ -219,15 +220,15 @@ void ActiveLoading(TGUI_Window* window) {
         if (T3D_Scene* scene = MainRender->Scene_Find("2D"))
             scene->Render(true);
 
-    if (BattleLoaderState.load() == 0) {
+    if (BattleLoaderState.load() == TBattleLoaderState::NotStarted) {
         WaitForBattleLoader();
-        BattleLoaderState = 1;
+        BattleLoaderState = TBattleLoaderState::Running;
         loaderThread = std::thread(BattleLoaderThread);
     }
-    if (BattleLoaderState.load() == 3) {
+    if (BattleLoaderState.load() == TBattleLoaderState::Finished) {
         if (loaderThread.joinable())
             loaderThread.join();
-        BattleLoaderState = 4;
+        BattleLoaderState = TBattleLoaderState::Reaped;
         const std::string error = TakeLoaderError();
         if (!error.empty())
             FatalError(error);
@@ -235,8 +236,8 @@ void ActiveLoading(TGUI_Window* window) {
     if (MainRender != nullptr && !MainRender->IsDeferredQueueEmpty())
         MainRender->ProcessDeferred(DeferredBudget);
     const bool queueEmpty = MainRender == nullptr || MainRender->IsDeferredQueueEmpty();
-    if (BattleLoaderState.load() == 4 && queueEmpty) {
-        CursorKind = 1;
+    if (BattleLoaderState.load() == TBattleLoaderState::Reaped && queueEmpty) {
+        CursorKind = TCursorKind::Normal;
         TGUI_Window::RequestState(BattleLoading_Window, GUI_STATE_CLOSE);
         if (Battle_Window != nullptr)
             TGUI_Window::RequestState(Battle_Window, GUI_STATE_OPEN);
@@ -314,7 +315,7 @@ int64_t BattleModelBytes(const TBattleState& state) {
 void CreateBattleLoadingWindow() {
     if (MainRender == nullptr || BattleLoading_Window != nullptr)
         return;
-    auto* window = new TGUI_GraphicWindow(MainRender, "BattleLoading_Window");
+    auto* window = new TGUI_GraphicWindow(MainRender, WindowNames::BattleLoading);
     window->Handler = BattleLoadingWindowProc;
     T3D_Scene* scene = MainRender->Scene_Find("2D");
     window->Scene = scene != nullptr ? scene->Index : MainRender->Scene_Add("2D");
@@ -369,7 +370,7 @@ void BattleLoadingWindowProc(int32_t code, TGUI_Window* window) {
 
 void BattleLoaderThread() {
     NameThisThread("battle load");
-    BattleLoaderState = 1;
+    BattleLoaderState = TBattleLoaderState::Running;
     try {
         LoaderSteps();
     } catch (const std::exception& error) {
@@ -381,13 +382,13 @@ void BattleLoaderThread() {
         MainRender->SetTextureDefaults(0, 0);
         MainRender->EndDeferredLoading();
     }
-    BattleLoaderState = 3;
+    BattleLoaderState = TBattleLoaderState::Finished;
 }
 
 void WaitForBattleLoader() {
     if (!loaderThread.joinable())
         return;
-    while (BattleLoaderState.load() == 1) {
+    while (BattleLoaderState.load() == TBattleLoaderState::Running) {
         DrainMainThreadJobs();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -396,7 +397,7 @@ void WaitForBattleLoader() {
 
 void ResetBattleLoading() {
     FreeBattleLoadingWindow();
-    BattleLoaderState = 0;
+    BattleLoaderState = TBattleLoaderState::NotStarted;
     TakeLoaderError();
     BattlePlace = {};
     ArenaName.clear();

@@ -20,6 +20,7 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/shared_resources.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -188,20 +189,20 @@ TFieldMarker* UnitMarker(int32_t side, int32_t slot) {
 
 uint8_t MarkerKindOfCode(uint8_t code) {
     switch (code) {
-    case 4:
-    case 5:
-    case 8:
-    case 13:
-    case 14:
-    case 17:
-    case 19:
-    case 43:
+    case acMelee:
+    case acFightGroup:
+    case acFightLong:
+    case acShoot:
+    case acShootSlow:
+    case acAbilityEnemy:
+    case acAbilityFriend:
+    case acEnemyInstantly:
         return 2;
-    case 22:
-    case 26:
-    case 27:
+    case acDefense:
+    case acCursed:
+    case acDie:
         return 1;
-    case 25:
+    case acBlessed:
         return 3;
     default:
         return 0;
@@ -301,7 +302,7 @@ void MarkCellTarget(uint8_t code, int32_t column, int32_t row) {
             SetUnitMarker(code, side, slot, NoEnd, *marker);
         return;
     }
-    if (code != 16)
+    if (code != acAbilityCell)
         return;
     TFieldMarker& marker = CellMarker(column, row);
     marker.Kind = 3;
@@ -318,22 +319,22 @@ void HideMarker(TFieldMarker& marker) {
 
 void RefreshMarkers() {
     ClearQueueMarks(PersSlotBattleMark1 | PersSlotBattleMark2);
-    if (BattleTurnState == 1) {
+    if (BattleTurnState == TBattleTurnState::AwaitsOrder) {
         ForEachMarker([](TFieldMarker& marker) { HideMarker(marker); });
         for (int32_t c = -3; c <= 3; ++c)
             for (int32_t r = 1; r <= 6; ++r) {
                 if (!IsCellOnField(c, r))
                     continue;
                 const uint8_t t = BattleState.TargetMap[static_cast<size_t>(hexfield::CellIndex(c, r))];
-                if (t == 4 || t == 13 || t == 17 || t == 43)
-                    MarkCellTarget(22, c, r);
-                else if (t == 19)
-                    MarkCellTarget(25, c, r);
-                else if (t == 16)
-                    MarkCellTarget(16, c, r);
+                if (t == acMelee || t == acShoot || t == acAbilityEnemy || t == acEnemyInstantly)
+                    MarkCellTarget(acDefense, c, r);
+                else if (t == acAbilityFriend)
+                    MarkCellTarget(acBlessed, c, r);
+                else if (t == acAbilityCell)
+                    MarkCellTarget(acAbilityCell, c, r);
             }
         if (TFieldMarker* own = UnitMarker(OrderArmy, OrderUnit))
-            SetUnitMarker(4, OrderArmy, OrderUnit, NoEnd, *own);
+            SetUnitMarker(acMelee, OrderArmy, OrderUnit, NoEnd, *own);
         return;
     }
     ForEachMarker([](TFieldMarker& marker) { marker.Handled = 0; });
@@ -452,7 +453,7 @@ void PrepareBattleField() {
             CreateFieldMarker("HexCell[" + std::to_string(r) + "][" + std::to_string(c) + "]",
                               {world.X - 1.0f, MarkerHeight, world.Z}, (c + 3) * 2048 + 96 + r, marker, true);
         }
-    MarkerRefreshState = 0;
+    MarkerRefreshState = TMarkerRefreshState::EventsPending;
     const int32_t now = GetTimeMs(true);
     RandomizeSeed();
     for (auto& models : BattleUnitModels)
@@ -472,7 +473,7 @@ void PrepareBattleField() {
             scene->EnablePass("CP_DIRECT", false);
         }
     });
-    LogWindowEvent("Battle_Window", GUI_STATE_OPEN);
+    LogWindowEvent(WindowNames::Battle, GUI_STATE_OPEN);
 }
 
 bool ProjectHeadPoint(const TVector3& point, int32_t width, int32_t height, int32_t& x, int32_t& y) {

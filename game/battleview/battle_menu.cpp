@@ -13,7 +13,9 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/scene_2d.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "platform/d3d9/d3d9_constants.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -29,8 +31,6 @@ int32_t ArenaBlurSource = -1;
 
 namespace {
 
-constexpr std::string_view MenuName = "BattleMenu_Window";
-
 // Which key pressed "b_Close" (its release clicks it).
 bool CloseKeyHeld = false;
 TGUI_Button* CloseButton = nullptr;
@@ -41,7 +41,7 @@ void Request(TGUI_Window* window, int32_t code) {
 }
 
 void LogEvent(int32_t code) {
-    LogWindowEvent(MenuName, code);
+    LogWindowEvent(WindowNames::BattleMenu, code);
 }
 
 struct TMenuButton {
@@ -85,7 +85,7 @@ void LeaveForMainMenu() {
     LeaveBattle(0);
     Request(VictoryWindow, GUI_STATE_CLOSE);
     Request(Battle_Window, GUI_STATE_CLOSE);
-    RequestWindowByName("MainMenu_Window", GUI_STATE_OPEN);
+    RequestWindowByName(WindowNames::MainMenu, GUI_STATE_OPEN);
 }
 
 } // namespace
@@ -153,7 +153,7 @@ void RenderBlurredBackground() {
 
 void CreateBattleMenuWindow() {
     FreeBattleMenuWindow();
-    BattleMenu_Window = CreateMenuWindow(MenuName, "BattleMenu.ini", BattleMenuProc);
+    BattleMenu_Window = CreateMenuWindow(WindowNames::BattleMenu, "BattleMenu.ini", BattleMenuProc);
     if (BattleMenu_Window == nullptr)
         return;
     BattleMenu_Window->Arrange();
@@ -186,7 +186,7 @@ void ShowBattleMenu(TGUI_Object*) {
 void BattleMenuProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_OPEN:
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         RenderBlurredBackground();
         SetBlurPass(window, true);
         MenuShell.WindowSound(true);
@@ -198,9 +198,9 @@ void BattleMenuProc(int32_t code, TGUI_Window* window) {
         SetBlurPass(window, false);
         if (!MenuShell.IsConsoleVisible()) {
             const bool wasHeld = CloseKeyHeld;
-            WidgetKeys(CloseButton, KeySpace, CloseKeyHeld);
+            WidgetKeys(CloseButton, win32::VK_SPACE, CloseKeyHeld);
             if (wasHeld == CloseKeyHeld)
-                WidgetKeys(CloseButton, KeyEscape, CloseKeyHeld);
+                WidgetKeys(CloseButton, win32::VK_ESCAPE, CloseKeyHeld);
         }
         break;
     case GUI_STATE_CLOSE:

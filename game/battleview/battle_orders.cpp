@@ -285,7 +285,8 @@ bool PickFieldTarget(int32_t& a, int32_t& b, float& angle, TCellPos& fromCell) {
     a = b = 0;
     angle = 0.0f;
     fromCell = TCellPos{};
-    if (BattleTurnState != 1 || MainRender == nullptr || GuiWidth <= 0 || GuiHeight <= 0)
+    if (BattleTurnState != TBattleTurnState::AwaitsOrder || MainRender == nullptr || GuiWidth <= 0 ||
+        GuiHeight <= 0)
         return false;
     const uint32_t body = ReadPickTexel(ArenaPickTargets[0]);
     const uint32_t ring = ReadPickTexel(ArenaPickTargets[1]);
@@ -307,7 +308,7 @@ bool GiveClickOrder(TBattleState& state, TBattleAction& action, bool picked, int
     if (!IsCellOnField(orderCell.X, orderCell.Y))
         return false;
     const uint8_t t = GetByteMapCell(state.TargetMap, orderCell);
-    if (t != tmNone && t != acPass) {
+    if (t != acNone && t != acPass) {
         const bool unit = a > 0 && b > 0;
         action.TargetArmy = unit ? a : 0;
         action.TargetUnit = unit ? b : 0;
@@ -323,7 +324,7 @@ bool GiveClickOrder(TBattleState& state, TBattleAction& action, bool picked, int
         return true;
     }
     for (uint8_t code : state.TargetMap)
-        if (code != tmNone && code != acPass)
+        if (code != acNone && code != acPass)
             return false;
     return true;
 }
@@ -376,7 +377,7 @@ bool EnemyOutOfReach(const TBattleState& state, const TBattleAction& action, int
     if (side <= 0 || slot <= 0 || side == action.Army || !UnitInSlot(state, side, slot))
         return false;
     const uint8_t t = GetByteMapCell(state.TargetMap, UnitCell(state.Unit(side, slot)));
-    return t == tmNone || t == acPass;
+    return t == acNone || t == acPass;
 }
 
 // The player is told that the enemy under the pointer cannot be reached.
@@ -401,13 +402,14 @@ void BattlefieldMouseDown(TGUI_Object*) {
     // A click on an enemy out of reach counts as a click on a target without an action: when the unit has
     // nothing at all to aim at, it carries out the proposed move; otherwise the hint says why nothing
     // happens.
-    if (!picked && BattleTurnState == 1 && EnemyOutOfReach(BattleState, CurrentAction, a, b)) {
+    if (!picked && BattleTurnState == TBattleTurnState::AwaitsOrder &&
+        EnemyOutOfReach(BattleState, CurrentAction, a, b)) {
         picked = true;
         from = TCellPos{};
         ShowOutOfReachHint();
     }
     if (GiveClickOrder(BattleState, CurrentAction, picked, a, b, from))
-        BattleTurnState = 2;
+        BattleTurnState = TBattleTurnState::OrderGiven;
 }
 
 namespace {
@@ -451,7 +453,8 @@ void BattlefieldHover(TGUI_Object*) {
     TCellPos from;
     const bool picked = PickFieldTarget(a, b, angle, from);
     // An enemy that the acting unit cannot reach is still shown in the panel, with a hint that says so.
-    const bool outOfReach = BattleTurnState == 1 && EnemyOutOfReach(BattleState, CurrentAction, a, b);
+    const bool outOfReach =
+        BattleTurnState == TBattleTurnState::AwaitsOrder && EnemyOutOfReach(BattleState, CurrentAction, a, b);
     const bool unit = (picked && a > 0 && b > 0) || outOfReach;
     bool arrowChanged = false;
     if (outOfReach) {
@@ -472,7 +475,7 @@ void BattlefieldHover(TGUI_Object*) {
         HoverUnit(a, b);
         arrowChanged = ShowDirectionArrow(ShowsDirectionArrow(BattleState, CurrentAction, a), angle, from);
         const uint8_t t = GetByteMapCell(BattleState.TargetMap, UnitCell(BattleState.Unit(a, b)));
-        if (BattleTurnState == 1 && t != tmNone && t != acPass) {
+        if (BattleTurnState == TBattleTurnState::AwaitsOrder && t != acNone && t != acPass) {
             TUnitChange change;
             if (ForecastFor(BattleState, CurrentAction, a, b, from, change)) {
                 THint& hint = SharedHint();
@@ -483,17 +486,17 @@ void BattlefieldHover(TGUI_Object*) {
                 PinHint(hint);
             }
         }
-        if (BattleTurnState != 1)
+        if (BattleTurnState != TBattleTurnState::AwaitsOrder)
             ResetTutorialHint(SharedHint());
     }
     if (arrowChanged)
         RefreshPasses = PreparePipe = true;
-    if (BattleTurnState == 1)
+    if (BattleTurnState == TBattleTurnState::AwaitsOrder)
         ShowUnitPanel(2, unit ? a : -1, unit ? b : -1, false);
 }
 
 void BattlefieldRightMouseDown(TGUI_Object*) {
-    if (BattleTurnState == 1) {
+    if (BattleTurnState == TBattleTurnState::AwaitsOrder) {
         const TPickCode body = DecodeBodyCode(BattleState, ReadPickTexel(ArenaPickTargets[0]));
         if (body.Kind == pkUnit) {
             ShowPersonageInfo("ARENA", MouseState.GuiX, MouseState.GuiY,

@@ -112,7 +112,7 @@ bool ValidUnit(int32_t side, int32_t slot) {
 }
 
 bool IsMove(uint8_t code) {
-    return code == 2 || code == 3 || code == 32;
+    return code == acMoveStep || code == acMove || code == acRetreat;
 }
 
 void SetArenaFrameFlags() {
@@ -203,9 +203,9 @@ uint8_t PikeStance(const TPersonage& unit, TPersRenderAnimationData& model) {
 
 void QueueStepSounds(const TActionStep& step) {
     const uint8_t code = step.Kind;
-    if (((code >= 4 && code <= 15) || code == 40) && step.Chained == 0)
+    if (((code >= acMelee && code <= acShootAimed) || code == acFightWill) && step.Chained == 0)
         PlayHitSound(step);
-    if (code == 27 || code == 37)
+    if (code == acDie || code == acHorseDie)
         PlayFallSounds(step);
     if (step.Change.HealthDelta <= -15 &&
         (code == 22 || code == 27 || code == 37 || code == 48 || code == 49))
@@ -297,62 +297,62 @@ bool StepAnimationName(int32_t side, int32_t unit, uint8_t code, std::string& na
     name.clear();
     const TPersonage* person = ValidUnit(side, unit) ? &BattleState.Unit(side, unit) : nullptr;
     switch (code) {
-    case 2:
-    case 3:
-    case 32:
+    case acMoveStep:
+    case acMove:
+    case acRetreat:
         name = "walk";
         break;
-    case 4:
+    case acMelee:
         name = far == 1 ? "attack_far" : "attack";
         break;
-    case 8:
+    case acFightLong:
         name = "attack_far";
         break;
-    case 5:
+    case acFightGroup:
         name = "attack_multi";
         break;
-    case 13:
+    case acShoot:
         name = person != nullptr && HasBonus(*person, B::bBow) ? "attack_double" : "attack";
         break;
-    case 9:
-    case 10:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 19:
-    case 43:
-    case 47:
+    case acFightCounter:
+    case acFightBack:
+    case acShootSlow:
+    case acShootAimed:
+    case acAbilityCell:
+    case acAbilityEnemy:
+    case acAbilityFriend:
+    case acEnemyInstantly:
+    case acSpellSummon:
         name = "attack";
         break;
-    case 18:
-    case 20:
-    case 46:
+    case acEnemyAll:
+    case acAllyAll:
+    case acQuake:
         name = "attack02";
         break;
-    case 22:
-    case 26:
+    case acDefense:
+    case acCursed:
         name = far == 1 ? "wound_far" : "wound";
         break;
-    case 27:
-    case 36:
-    case 37:
-    case 48:
+    case acDie:
+    case acHorseFall:
+    case acHorseDie:
+    case acDieGhost:
         name = model.DeathName;
         break;
-    case 38:
+    case acStance:
         name = person != nullptr &&
                        (person->ActiveStance == Ord(B::pCover) || person->ActiveStance == Ord(B::pDefense))
                    ? "defend"
                    : "idle01";
         break;
-    case 39:
+    case acItem:
         name = "drink";
         break;
-    case 44:
+    case acSummon:
         name = "stand";
         break;
-    case 49:
+    case acDieGhostHorse:
         name = "runaway";
         break;
     default:
@@ -388,8 +388,8 @@ void PlayComplexAction(TComplexAction& group, TSyncTimes& syncTimes) {
             syncTimes[s] = time;
         int32_t start = time;
         const uint8_t code = step.Kind;
-        const bool restart = code != 2;
-        if (code == 27 || code == 37)
+        const bool restart = code != acMoveStep;
+        if (code == acDie || code == acHorseDie)
             falls = true;
         std::string name;
         TPersRenderAnimationData* model = BattleFigure(side, unit);

@@ -40,6 +40,8 @@
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -49,11 +51,11 @@
 #include <cstring>
 
 TGUI_Window* Battle_Window = nullptr;
-uint8_t BattleTurnState = 0;
+TBattleTurnState BattleTurnState = TBattleTurnState::Idle;
 int32_t OrderArmy = 0;
 int32_t OrderUnit = 0;
 uint8_t FastBattleRequested = 0;
-uint8_t MarkerRefreshState = 0;
+TMarkerRefreshState MarkerRefreshState = TMarkerRefreshState::EventsPending;
 int32_t ArenaAmbientEntry = 0;
 uint8_t CameraDragActive = 0;
 int32_t ScreenOwnSide = 1;
@@ -64,10 +66,6 @@ int32_t FastBattleEnd = 0;
 
 namespace {
 
-constexpr int32_t KeyEscape = 27;
-constexpr int32_t KeyF1 = 112;
-constexpr int32_t KeyF3 = 114;
-constexpr int32_t KeyF7 = 118;
 constexpr int32_t MapTextureGroup = 32;
 
 // The widgets the window owns (it frees none of them).
@@ -97,7 +95,7 @@ void RebuildQueue() {
 }
 
 void LogWindow(int32_t code) {
-    LogWindowEvent("Battle_Window", code);
+    LogWindowEvent(WindowNames::Battle, code);
 }
 
 TGUI_Button* MakeButton(std::string_view name, int32_t x, int32_t y, void (*click)(TGUI_Object*)) {
@@ -126,7 +124,7 @@ void ActiveFrame(TGUI_Window* window) {
     }
     BattleTurnStep();
 
-    const bool picking = BattleTurnState == 1 && CameraDragActive == 0;
+    const bool picking = BattleTurnState == TBattleTurnState::AwaitsOrder && CameraDragActive == 0;
     T3D_Scene* scene = ArenaScene();
     if (scene != nullptr) {
         scene->EnablePass("CP_INDEX", picking);
@@ -147,13 +145,13 @@ void ActiveFrame(TGUI_Window* window) {
         }
     }
 
-    if (KeyReleased(KeyF1))
+    if (KeyReleased(win32::VK_F1))
         OpenTutorialsWindow(0);
-    if (KeyReleased(KeyEscape) || KeyReleased(KeyF7))
+    if (KeyReleased(win32::VK_ESCAPE) || KeyReleased(win32::VK_F7))
         ShowBattleMenu();
-    if (KeyReleased(KeyF3))
+    if (KeyReleased(win32::VK_F3))
         FastBattleRequested = 1;
-    if (FastBattleRequested != 0 && BattleTurnState == 1)
+    if (FastBattleRequested != 0 && BattleTurnState == TBattleTurnState::AwaitsOrder)
         RunFastBattle();
     if (BattleState.BattleOver != 0 && BattleState.VisualCount == 0) {
         LeaveBattle(0);
@@ -186,7 +184,7 @@ void CloseScreen() {
         MainRender->Texture_ReloadGroup(MapTextureGroup);
     ClearMapHotKeyStamp();
     StoryCheckDue = true;
-    MapPickState = 3;
+    MapPickState = TMapPickState::Requested;
     UpdateArmyAnimations(0);
     MapViewChanged = true;
     RenderMapView();
@@ -219,7 +217,7 @@ int32_t ArenaAmbience(std::string_view name, int64_t time) {
 void CreateBattleWindow() {
     if (MainRender == nullptr || Battle_Window != nullptr)
         return;
-    auto* window = new TGUI_GraphicWindow(MainRender, "Battle_Window");
+    auto* window = new TGUI_GraphicWindow(MainRender, WindowNames::Battle);
     window->Handler = BattleWindowProc;
     CreateArenaScene();
     if (T3D_Scene* scene = ArenaScene())
@@ -299,7 +297,7 @@ void BattleTurnStep() {
     if (BattleState.BattleOver != 0 && BattleState.VisualCount == 0)
         return;
     bool redraw = false;
-    if (BattleTurnState == 0) {
+    if (BattleTurnState == TBattleTurnState::Idle) {
         if (NextBattleStep(BattleState, CurrentAction)) {
             const int32_t side = CurrentAction.Army;
             const int32_t unit = CurrentAction.Unit;
@@ -307,9 +305,9 @@ void BattleTurnStep() {
                 if (BattleState.BattleOver == 0) {
                     if (CurrentAction.NothingToDo != 0) {
                         CurrentAction.Code = acPass;
-                        BattleTurnState = 2;
+                        BattleTurnState = TBattleTurnState::OrderGiven;
                     } else {
-                        BattleTurnState = 1;
+                        BattleTurnState = TBattleTurnState::AwaitsOrder;
                         OrderArmy = side;
                         OrderUnit = unit;
                         RefreshMarkers();
@@ -319,7 +317,7 @@ void BattleTurnStep() {
                     RebuildQueue();
                 }
             } else {
-                BattleTurnState = 2;
+                BattleTurnState = TBattleTurnState::OrderGiven;
                 ShowPanel(1, side, unit, false);
                 RebuildQueue();
             }
@@ -327,11 +325,11 @@ void BattleTurnStep() {
     } else {
         UpdateUnitMotion(BattleState);
     }
-    if (BattleTurnState == 2) {
+    if (BattleTurnState == TBattleTurnState::OrderGiven) {
         TActionList list;
         ExecuteAction(BattleState, CurrentAction, list);
         PlayActionSteps(BattleState, list);
-        BattleTurnState = 0;
+        BattleTurnState = TBattleTurnState::Idle;
         ShowPanel(1, CurrentAction.Army, CurrentAction.Unit, true);
         ShowPanel(2, CurrentAction.TargetArmy, CurrentAction.TargetUnit, true);
         RefreshMarkers();
@@ -340,12 +338,12 @@ void BattleTurnStep() {
     if (!redraw)
         redraw = ExpireMarkers();
     if (BattleState.VisualCount > 0) {
-        MarkerRefreshState = 0;
-    } else if (MarkerRefreshState == 0) {
-        MarkerRefreshState = 1;
-    } else if (MarkerRefreshState == 1) {
+        MarkerRefreshState = TMarkerRefreshState::EventsPending;
+    } else if (MarkerRefreshState == TMarkerRefreshState::EventsPending) {
+        MarkerRefreshState = TMarkerRefreshState::QueueDrained;
+    } else if (MarkerRefreshState == TMarkerRefreshState::QueueDrained) {
         RefreshMarkers();
-        MarkerRefreshState = 2;
+        MarkerRefreshState = TMarkerRefreshState::Refreshed;
         redraw = true;
     }
     if (redraw)
@@ -429,7 +427,7 @@ void UpdateBattleScene() {
 }
 
 void ResetBattleScreenState() {
-    BattleTurnState = 0;
+    BattleTurnState = TBattleTurnState::Idle;
     OrderArmy = OrderUnit = 0;
     CameraDragActive = 0;
     BattleCameraChanged = true;
@@ -440,7 +438,7 @@ void ResetBattleScreenState() {
 void ResetBattleScreen() {
     ResetBattleScreenState();
     FastBattleRequested = 0;
-    MarkerRefreshState = 0;
+    MarkerRefreshState = TMarkerRefreshState::EventsPending;
     ArenaAmbientEntry = 0;
     ScreenOwnSide = 1;
     ScreenEnemySide = 2;

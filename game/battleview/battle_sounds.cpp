@@ -131,7 +131,7 @@ void PlayHitSound(const TActionStep& step) {
     if (weapon == Ord(B::bPaw))
         weapon = Ord(B::bClaws);
     const int32_t armour = UnitArmourClass(target);
-    const bool shot = step.Kind == 13 && HasBonus(striker, B::bBow);
+    const bool shot = step.Kind == acShoot && HasBonus(striker, B::bBow);
     for (size_t i = 0; i < SoundEffects.size(); ++i) {
         const TSoundVariants& entry = SoundEffects[i];
         if (entry.Kind != SoundKindBattle || !entry.AttackerBonuses.Has(weapon) ||
@@ -200,9 +200,10 @@ void PlayVoice(const TActionStep& step) {
     if (!SoundEnabled || !ValidUnit(step.Side, step.Slot))
         return;
     const std::vector<TVoiceSound>* list = nullptr;
-    if (step.Kind == 27 || step.Kind == 37 || step.Kind == 48 || step.Kind == 49)
+    if (step.Kind == acDie || step.Kind == acHorseDie || step.Kind == acDieGhost ||
+        step.Kind == acDieGhostHorse)
         list = &DeathVoices;
-    else if (step.Kind == 22)
+    else if (step.Kind == acDefense)
         list = &HurtVoices;
     if (list == nullptr)
         return;

@@ -26,8 +26,13 @@ extern TGUI_GraphicWindow* BattleLoading_Window;
 extern struct BattlePlace BattlePlace;
 extern std::string ArenaName;
 extern uint8_t StoneGround;
-// 0 not started, 1 the loader thread runs, 3 it has finished, 4 it has been reaped.
-extern std::atomic<int32_t> BattleLoaderState;
+enum class TBattleLoaderState : int32_t {
+    NotStarted = 0,
+    Running = 1, // the loader thread runs
+    Finished = 3,
+    Reaped = 4, // the thread was joined; the screen opens once the deferred queue is empty
+};
+extern std::atomic<TBattleLoaderState> BattleLoaderState;
 
 // Full width of the progress bar's picture, in pixels.
 inline constexpr int32_t BattleBarWidthMax = 254;
@@ -54,10 +59,21 @@ void WaitForBattleLoader();
 
 // ---- Battle screen ----
 extern TGUI_Window* Battle_Window;
-extern uint8_t BattleTurnState;
+// The battle screen's turn state (one byte).
+enum class TBattleTurnState : uint8_t {
+    Idle = 0,        // the next step of the battle may be taken
+    AwaitsOrder = 1, // waiting for the player's order
+    OrderGiven = 2,  // CurrentAction is complete and is carried out in this frame
+};
+extern TBattleTurnState BattleTurnState;
 extern int32_t OrderArmy, OrderUnit;
 extern uint8_t FastBattleRequested;
-extern uint8_t MarkerRefreshState;
+enum class TMarkerRefreshState : uint8_t {
+    EventsPending = 0, // visual events are pending
+    QueueDrained = 1,  // the visual-event queue has just drained
+    Refreshed = 2,     // the markers were refreshed after draining
+};
+extern TMarkerRefreshState MarkerRefreshState;
 extern int32_t ArenaAmbientEntry;
 extern uint8_t CameraDragActive;
 extern int32_t ScreenOwnSide, ScreenEnemySide;

@@ -313,9 +313,9 @@ void AddToUnitPool(size_t pool, int32_t type, int32_t weight, uint8_t attackKind
     TIntArray& plain = UnitPools[pool];
     plain.push_back(type);
     plain[0] += 1;
-    if (attackKind == 4)
+    if (attackKind == acMelee)
         weight *= 4;
-    else if (attackKind == 13)
+    else if (attackKind == acShoot)
         weight *= 2;
     TIntArray& weighted = WeightedUnitPools[pool];
     for (int32_t w = 0; w < weight; ++w) {
@@ -357,13 +357,13 @@ void BuildUnitPools() {
                 top = 3;
                 break;
             case 3:
-                enters = u.Kind != 1 && attack == 4 && veteran;
+                enters = u.Kind != 1 && attack == acMelee && veteran;
                 break;
             case 4:
-                enters = u.Kind != 1 && attack == 13 && veteran;
+                enters = u.Kind != 1 && attack == acShoot && veteran;
                 break;
             case 5:
-                enters = u.Kind != 1 && attack == 16 && veteran;
+                enters = u.Kind != 1 && attack == acAbilityCell && veteran;
                 break;
             case 6:
                 enters = u.Kind == 7 && veteran;

@@ -23,9 +23,9 @@ void AddSiegePower(int32_t army) {
     uint32_t fire = AssaultParameters.FireValue;
     for (int32_t s = 1; s <= g.UnitCount && s <= ArmySlots; ++s) {
         const TPersonage& u = ArmyUnit(army, s);
-        if (u.MainAction == 4 && u.BonusSet.Has(Ord(TBonusType::pGuard)))
+        if (u.MainAction == acMelee && u.BonusSet.Has(Ord(TBonusType::pGuard)))
             fire += static_cast<uint32_t>(u.Stat[2] / 3);
-        else if (u.MainAction == 13)
+        else if (u.MainAction == acShoot)
             fire += static_cast<uint32_t>(u.Stat[3]);
     }
     AssaultParameters.FireValue = static_cast<uint16_t>(fire);

@@ -56,22 +56,23 @@ bool BuildingIsHostileTo(int32_t a, int32_t b) {
 
 } // namespace
 
-int32_t CheckArmyArrival(int32_t a) {
+TArmyArrival CheckArmyArrival(int32_t a) {
     const TMapArmy& m = MapArmy(a);
     if (m.Hidden != 0)
-        return 1;
+        return TArmyArrival::Met;
     EncounterQueue.clear();
     const bool atB = m.AtBuilding != 0 && m.Building > 0;
-    int32_t b = 0, result = 0;
+    int32_t b = 0;
+    TArmyArrival result = TArmyArrival::Nothing;
     bool hostileBuilding = false;
     if (atB) {
         b = MapCellOf(ArmyCell(m)).Building;
         if (b != 0 && Definition(b) != nullptr && Definition(b)->ModelType == 31)
             b = 0;
         if (b != 0) {
-            result = 8;
+            result = TArmyArrival::OwnedBuilding;
             if (BuildingIsHostileTo(a, b)) {
-                result = 0;
+                result = TArmyArrival::Nothing;
                 hostileBuilding = true;
                 if (!HasService(b, ServiceTax) || BuildingState(b).OutOfPlay != 0)
                     EncounterQueue.push_back(-b);
@@ -89,17 +90,17 @@ int32_t CheckArmyArrival(int32_t a) {
         // (or on a lake) would otherwise meet every hostile army in the open field.
         if (atB && b != 0 && r < 0) {
             EncounterQueue.push_back(c);
-            result = 3;
+            result = TArmyArrival::HostileArmy;
             RecordMeeting(a, c);
         } else if (static_cast<size_t>(c) < ArmyDistances.size() &&
                    ArmyDistances[static_cast<size_t>(c)] <= 3) {
             RecordMeeting(a, c);
             if (r < 0) {
                 EncounterQueue.push_back(c);
-                result = 3;
-            } else if (result != 8) {
+                result = TArmyArrival::HostileArmy;
+            } else if (result != TArmyArrival::OwnedBuilding) {
                 const bool met = ArmyRelation(c, a).RecentlyMet != 0 || ArmyRelation(a, c).RecentlyMet != 0;
-                result = met ? 2 : 1;
+                result = met ? TArmyArrival::MetAgain : TArmyArrival::Met;
                 if (met) {
                     RequestReplanning(a, 5);
                     RequestReplanning(c, 5);
@@ -116,10 +117,10 @@ int32_t CheckArmyArrival(int32_t a) {
         AssaultParameters.FireValue = static_cast<uint16_t>(s.FireValue);
         for (int32_t entry : EncounterQueue)
             AddSiegePower(OpponentOf(entry));
-        return 4;
+        return TArmyArrival::FortifiedBuilding;
     }
     if (hostileBuilding)
-        result = EncounterQueue.empty() ? 7 : 6;
+        result = EncounterQueue.empty() ? TArmyArrival::EmptyBuilding : TArmyArrival::HostileBuilding;
     ResetAssaultParameters();
     return result;
 }

@@ -15,11 +15,20 @@ void SetAssaultParameters(int32_t attacker, int32_t building);
 // with pGuard adds AttackBlow / 3, a shooter its AttackShot.
 void AddSiegePower(int32_t army);
 
-// What the army ran into after a move; fills EncounterQueue (armies by number, a building as -b):
-// 0 nothing, 1 hidden or a non-hostile meeting, 2 a non-hostile meeting of armies that met lately (both
-// re-plan), 3 a hostile army, 4 a fortified hostile or ownerless building (AssaultParameters set), 6 such a
-// building with opponents queued, 7 without, 8 a non-hostile owned building. 5 is never returned.
-int32_t CheckArmyArrival(int32_t army);
+// What an army ran into after a move (code 5 is never given).
+enum class TArmyArrival : int32_t {
+    Nothing = 0,
+    Met = 1,      // the army is hidden, or a non-hostile meeting
+    MetAgain = 2, // a non-hostile meeting of armies that met lately (both re-plan)
+    HostileArmy = 3,
+    FortifiedBuilding = 4, // a fortified hostile or ownerless building (AssaultParameters set)
+    HostileBuilding = 6,   // a hostile or ownerless building with opponents queued
+    EmptyBuilding = 7,     // such a building without opponents: taken at once
+    OwnedBuilding = 8,     // a non-hostile owned building
+};
+
+// What the army ran into after a move; fills EncounterQueue (armies by number, a building as -b).
+TArmyArrival CheckArmyArrival(int32_t army);
 // Fights the queued encounters of a computer army at once; takes the building of the first entry when
 // every battle there was won.
 void ResolveArmyEncounters(int32_t army);

@@ -387,10 +387,10 @@ bool Evaluation::HeroValue(const TEventCondition& c, bool& valid) const {
         value = unit.CurHits;
         break;
     case 5:
-        value = unit.MainAction == 4    ? unit.Stat[2]
-                : unit.MainAction == 13 ? unit.Stat[3]
-                : unit.MainAction == 16 ? unit.Stat[4]
-                                        : 0;
+        value = unit.MainAction == acMelee         ? unit.Stat[2]
+                : unit.MainAction == acShoot       ? unit.Stat[3]
+                : unit.MainAction == acAbilityCell ? unit.Stat[4]
+                                                   : 0;
         break;
     case 6:
         value = unit.Stat[5];

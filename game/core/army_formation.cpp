@@ -23,10 +23,6 @@ constexpr bool PlaceOrdersAreUsable() {
 }
 static_assert(PlaceOrdersAreUsable(), "every place of the place orders lies on the battle field");
 
-constexpr uint8_t ActionFight = Ord(TActionCode::mFight);
-constexpr uint8_t ActionShoot = Ord(TActionCode::mShoot);
-constexpr uint8_t ActionSpell = Ord(TActionCode::mSpell);
-
 bool IsDaggerPair(const TPersonage& u) {
     uint8_t weapon = u.UnitBonus[2];
     return weapon >= Ord(TBonusType::bSwordDagger) && weapon <= Ord(TBonusType::bMaceDagger);
@@ -54,17 +50,17 @@ int32_t SecondLineCount(int32_t army, const int32_t* grid) {
         if (u == nullptr || u->Index == 0)
             continue;
         bool living = u->CurHits > 0;
-        if ((u->MainAction == ActionShoot && living) || (u->MainAction == ActionSpell && living) ||
-            (u->MainAction == ActionFight && IsDaggerPair(*u)))
+        if ((u->MainAction == acShoot && living) || (u->MainAction == acAbilityCell && living) ||
+            (u->MainAction == acMelee && IsDaggerPair(*u)))
             ++count;
     }
     return count;
 }
 
 uint8_t PlacementKind(int32_t army, const TPersonage& u, const int32_t* grid) {
-    if (u.MainAction == ActionShoot)
+    if (u.MainAction == acShoot)
         return PlaceShooter;
-    if (u.MainAction == ActionSpell)
+    if (u.MainAction == acAbilityCell)
         return PlaceCaster;
     // Fighters, and units without a main action, stand in the fighters' rows.
     if (u.UnitBonus[2] == Ord(TBonusType::bPike))
@@ -133,7 +129,7 @@ void PlaceUnitInFormation(int32_t army, int32_t slot, int32_t mode) {
                 continue;
             int32_t fighterSlot = *Cell(grid, 2, secondPlace);
             TPersonage* fighter = army_access::Unit(army, fighterSlot);
-            if (fighter == nullptr || fighter->Index == 0 || fighter->MainAction != ActionFight)
+            if (fighter == nullptr || fighter->Index == 0 || fighter->MainAction != acMelee)
                 continue;
             Put(grid, *fighter, fighterSlot, 1, place);
             Put(grid, *unit, slot, 2, secondPlace);
@@ -226,11 +222,11 @@ void ArrangeArmyFormation(int32_t army, int32_t mode) {
         if (u == nullptr || u->Index == 0)
             continue;
         int64_t key = 0;
-        if (u->MainAction == ActionFight)
+        if (u->MainAction == acMelee)
             key = u->Strength + 300000, ++fighters;
-        else if (u->MainAction == ActionShoot)
+        else if (u->MainAction == acShoot)
             key = u->Strength + 200000;
-        else if (u->MainAction == ActionSpell)
+        else if (u->MainAction == acAbilityCell)
             key = u->Strength + 100000;
         order.push_back({slot, key});
     }

@@ -425,59 +425,7 @@ inline constexpr std::array<std::string_view, 204> BonusKeywords = {
     "pMagicRecoil",
 };
 
-enum class TActionCode : uint8_t {
-    mNone,
-    mSkip,
-    mMove,
-    mMoveTo,
-    mFight,
-    mFightGroup,
-    mFightLeft,
-    mFightRight,
-    mFightLong,
-    mFightCounter,
-    mFightBack,
-    mFightMirror,
-    mFightRecoil,
-    mShoot,
-    mShootSlow,
-    mShootAimed,
-    mSpell,
-    mEnemy,
-    mEnemyAll,
-    mAlly,
-    mAllyAll,
-    mCure,
-    mDefense,
-    mProtect,
-    mResist,
-    mBlessed,
-    mCursed,
-    mDie,
-    mError,
-    mWait,
-    mBusy,
-    mSelect,
-    mRetreat,
-    mSitDown,
-    mStandUp,
-    mPoint,
-    mHorseFall,
-    mHorseDie,
-    mAction,
-    mPotion,
-    mFightWill,
-    mScared,
-    mEffect,
-    mEnemyInstantly,
-    mSummon,
-    mEnemySpecial,
-    mQuake,
-    mSpellSummon,
-    mDieGhost,
-    mDieGhostHorse,
-    mEndTurn,
-};
+// The names of the action codes (TActionCode in personage.h), by code.
 inline constexpr std::array<std::string_view, 51> ActionCodeNames = {
     "mNone",        "mSkip",           "mMove",      "mMoveTo",       "mFight",     "mFightGroup",
     "mFightLeft",   "mFightRight",     "mFightLong", "mFightCounter", "mFightBack", "mFightMirror",
@@ -804,10 +752,6 @@ inline constexpr std::array<std::string_view, 15> UnitClassKeywords = {
 static_assert(Ord(TBonusType::bSword) == 114 && Ord(TBonusType::bLance) == 126 &&
               Ord(TBonusType::bClothes) == 163 && Ord(TBonusType::tCommander) == 171 &&
               Ord(TBonusType::pMagicRecoil) == 203);
-static_assert(Ord(TActionCode::mFight) == 4 && Ord(TActionCode::mShoot) == 13 &&
-              Ord(TActionCode::mSpell) == 16 && Ord(TActionCode::mEnemy) == 17 &&
-              Ord(TActionCode::mAlly) == 19 && Ord(TActionCode::mSelect) == 31 &&
-              Ord(TActionCode::mEndTurn) == 50);
 static_assert(Ord(TItemType::Shield) == 23 && Ord(TItemType::Potion) == 29 && Ord(TItemType::NPC) == 36);
 static_assert(Ord(TWeaponSkill::AllShot) == 27 && Ord(TUnitClass::Bosses) == 13);
 

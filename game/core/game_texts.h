@@ -52,8 +52,8 @@ extern std::u16string DayChar;
 // Sets the three suffixes from a language code in any case ("deu", "DEU").
 void SetLanguageKeys(std::string_view code);
 // The text of a key in the selected section of the document, in the current language or English; empty
-// when none of the key's forms has a value.
-void GetLocalizedText(TIniFile& ini, std::string_view key, std::u16string& text);
+// when none of the key's forms has a value. True when one of the key's forms exists, empty or not.
+bool GetLocalizedText(TIniFile& ini, std::string_view key, std::u16string& text);
 // Days, hours and minutes of a span of game minutes: "7:05", "3d 14:05".
 void FormatGameTime(std::u16string& text, double minutes);
 

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int32_t BookPlaces = 7;
 constexpr int32_t CandidateMax = 10;
-constexpr uint8_t ActionSpell = Ord(TActionCode::mSpell);
 
 bool IsHeroType(int32_t type) {
     return type >= 1 && type <= 6;
@@ -102,7 +101,7 @@ void ChooseUpgrade(TPersonage& u, int32_t choice) {
         if (!next.empty())
             choice = next[static_cast<size_t>(army_access::RandomBelow(static_cast<int32_t>(next.size())))];
     }
-    if (u.MainAction == ActionSpell)
+    if (u.MainAction == acAbilityCell)
         CompleteSpellBook(u, u.Level);
     if (choice == 0 || !UnitTypes.InRange(choice)) {
         ++u.CurLevel;
@@ -117,7 +116,7 @@ void ChooseUpgrade(TPersonage& u, int32_t choice) {
     const TPersonage& type = UnitTypes[choice];
     std::copy(std::begin(type.Bonus), std::end(type.Bonus), std::begin(u.UnitBonus));
     std::copy(std::begin(type.BonusAdd), std::end(type.BonusAdd), std::begin(u.UnitBonusAdd));
-    if (u.MainAction == ActionSpell)
+    if (u.MainAction == acAbilityCell)
         CompleteSpellBook(u, UnitTypes[choice].Level);
 }
 

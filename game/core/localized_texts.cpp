@@ -18,8 +18,9 @@ void SetLanguageKeys(std::string_view code) {
                             : "_" + UpperCaseText(LanguageCode.substr(0, 1)) + LanguageCode.substr(1);
 }
 
-void GetLocalizedText(TIniFile& ini, std::string_view key, std::u16string& text) {
+bool GetLocalizedText(TIniFile& ini, std::string_view key, std::u16string& text) {
     text.clear();
+    bool found = false;
     const std::string_view suffixes[] = {
         LanguageCode, LanguageKeyUpper, LanguageKeySuffix, "Eng", "eng", "_Eng", "ENG"};
     for (std::string_view suffix : suffixes) {
@@ -28,10 +29,12 @@ void GetLocalizedText(TIniFile& ini, std::string_view key, std::u16string& text)
         std::string name = std::string(key) + std::string(suffix);
         if (!ini.KeyExists(name))
             continue;
+        found = true;
         text = ini.ReadWideString(name);
         if (!text.empty())
-            return;
+            return true;
     }
+    return found;
 }
 
 void FormatGameTime(std::u16string& text, double minutes) {

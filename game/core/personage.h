@@ -14,6 +14,66 @@
 
 #pragma pack(push, 1)
 
+// Action codes: the unit's MainAction (acMelee, acShoot, acAbilityCell for a caster), the spell's action
+// field, the battle's TBattleAction::Code, its target map and its visual steps share one numbering, that
+// of ActionCodeNames. Stored as one byte.
+enum TActionCode : uint8_t {
+    acNone = 0,            // mNone
+    acPass = 1,            // mSkip
+    acMoveStep = 2,        // mMove
+    acMove = 3,            // mMoveTo
+    acMelee = 4,           // mFight
+    acFightGroup = 5,      // mFightGroup
+    acFightLeft = 6,       // mFightLeft
+    acFightRight = 7,      // mFightRight
+    acFightLong = 8,       // mFightLong
+    acFightCounter = 9,    // mFightCounter
+    acFightBack = 10,      // mFightBack
+    acFightMirror = 11,    // mFightMirror
+    acFightRecoil = 12,    // mFightRecoil
+    acShoot = 13,          // mShoot
+    acShootSlow = 14,      // mShootSlow
+    acShootAimed = 15,     // mShootAimed
+    acAbilityCell = 16,    // mSpell
+    acAbilityEnemy = 17,   // mEnemy
+    acEnemyAll = 18,       // mEnemyAll
+    acAbilityFriend = 19,  // mAlly
+    acAllyAll = 20,        // mAllyAll
+    acCure = 21,           // mCure
+    acDefense = 22,        // mDefense
+    acProtect = 23,        // mProtect
+    acResist = 24,         // mResist
+    acBlessed = 25,        // mBlessed
+    acCursed = 26,         // mCursed
+    acDie = 27,            // mDie
+    acNoAction = 28,       // mError
+    acWait = 29,           // mWait
+    acNotNow = 30,         // mBusy
+    acSelect = 31,         // mSelect
+    acRetreat = 32,        // mRetreat
+    acSitDown = 33,        // mSitDown
+    acStandUp = 34,        // mStandUp
+    acPoint = 35,          // mPoint
+    acHorseFall = 36,      // mHorseFall
+    acHorseDie = 37,       // mHorseDie
+    acStance = 38,         // mAction
+    acItem = 39,           // mPotion
+    acFightWill = 40,      // mFightWill
+    acScared = 41,         // mScared
+    acEffect = 42,         // mEffect
+    acEnemyInstantly = 43, // mEnemyInstantly
+    acSummon = 44,         // mSummon
+    acEnemySpecial = 45,   // mEnemySpecial
+    acQuake = 46,          // mQuake
+    acSpellSummon = 47,    // mSpellSummon
+    acDieGhost = 48,       // mDieGhost
+    acDieGhostHorse = 49,  // mDieGhostHorse
+    acEndTurn = 50,        // mEndTurn
+};
+static_assert(acMelee == 4 && acShoot == 13 && acAbilityCell == 16 && acAbilityEnemy == 17 &&
+              acAbilityFriend == 19 && acRetreat == 32 && acPoint == 35 && acEnemyInstantly == 43 &&
+              acEndTurn == 50);
+
 // Lighting and colorization of one model file (56 bytes, stored inside TPersonage).
 struct TModelMaterial {
     int32_t Gamma;
@@ -124,7 +184,7 @@ struct TPersonage {
     uint16_t Strength;          // 624
     uint16_t StrengthWithItems; // 626
     int32_t Experience;         // 628
-    uint8_t MainAction;         // 632: ActionCodeNames (4 mFight, 13 mShoot, 16 mSpell)
+    uint8_t MainAction;         // 632: TActionCode (acMelee, acShoot, acAbilityCell)
     uint8_t Reserved633;        // 633
     int16_t CurHits;            // 634
     int16_t CurMana;            // 636

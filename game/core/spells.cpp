@@ -4,6 +4,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/content_loading.h"
 #include "game/core/content_paths.h"
+#include "game/core/personage.h"
 
 using content_loading::KeywordPosition;
 
@@ -19,14 +20,14 @@ uint8_t CastAction(uint8_t condition) {
     case TSpellTarget::cAllyFight:
     case TSpellTarget::cAllyShoot:
     case TSpellTarget::cAllySpell:
-        return Ord(TActionCode::mAlly);
+        return acAbilityFriend;
     case TSpellTarget::cEnemy:
     case TSpellTarget::cEnemyFight:
     case TSpellTarget::cEnemyShoot:
     case TSpellTarget::cEnemySpell:
-        return Ord(TActionCode::mEnemy);
+        return acAbilityEnemy;
     default:
-        return Ord(TActionCode::mSelect);
+        return acSelect;
     }
 }
 

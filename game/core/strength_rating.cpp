@@ -32,11 +32,11 @@ Real V(TBonusType bonus) {
 enum class Role { None, Fighter, Shooter, Caster };
 
 Role RoleOf(const TPersonage& u) {
-    if (u.MainAction == Ord(TActionCode::mFight))
+    if (u.MainAction == acMelee)
         return Role::Fighter;
-    if (u.MainAction == Ord(TActionCode::mShoot))
+    if (u.MainAction == acShoot)
         return Role::Shooter;
-    if (u.MainAction == Ord(TActionCode::mSpell))
+    if (u.MainAction == acAbilityCell)
         return Role::Caster;
     return Role::None;
 }

@@ -46,11 +46,11 @@ TWeaponTypeSet LancerHandWeapons(const TWeaponTypeSet& usable) {
 }
 
 bool KitFits(uint8_t action, int32_t kit) {
-    if (action == Ord(TActionCode::mFight))
+    if (action == acMelee)
         return kit >= 1 && kit <= 20;
-    if (action == Ord(TActionCode::mShoot))
+    if (action == acShoot)
         return kit >= 21 && kit <= 25;
-    if (action == Ord(TActionCode::mSpell))
+    if (action == acAbilityCell)
         return kit >= 32 && kit <= 49;
     return false;
 }
@@ -137,7 +137,7 @@ void EquipFromTemplate(TRecalc& r) {
             u.DefaultItem[s] = type->DefaultItem[s];
     for (int32_t s = 0; s < 14; ++s)
         u.Item[s] = u.DefaultItem[s];
-    if (u.MainAction == Ord(TActionCode::mFight) && IsLongWeapon(ItemTypeOf(u.Item[0])))
+    if (u.MainAction == acMelee && IsLongWeapon(ItemTypeOf(u.Item[0])))
         u.Item[1] = 0;
     if (r.Mode == RecalcGivenKit && !KitFits(u.MainAction, r.Kit))
         r.Mode = RecalcNewUnit;

@@ -28,11 +28,11 @@ TNameClass NameClassOf(uint8_t originalKind) {
 
 // The feature group of a main action: 1 fight, 2 shoot, 3 spell, 0 none.
 int32_t FeatureGroupOf(uint8_t action) {
-    if (action == Ord(TActionCode::mFight))
+    if (action == acMelee)
         return 1;
-    if (action == Ord(TActionCode::mShoot))
+    if (action == acShoot)
         return 2;
-    if (action == Ord(TActionCode::mSpell))
+    if (action == acAbilityCell)
         return 3;
     return 0;
 }
@@ -45,10 +45,7 @@ int32_t TouchedStat(int32_t draw, uint8_t action) {
     case 2:
         return 2;
     case 3:
-        return action == Ord(TActionCode::mFight)   ? 3
-               : action == Ord(TActionCode::mShoot) ? 4
-               : action == Ord(TActionCode::mSpell) ? 5
-                                                    : 0;
+        return action == acMelee ? 3 : action == acShoot ? 4 : action == acAbilityCell ? 5 : 0;
     case 4:
         return 6;
     case 5:

@@ -90,12 +90,12 @@ void RecalcUnit(TPersonage& unit, uint8_t mode, int32_t kit, TItemList& displace
 uint8_t ChooseMainAction(const TPersonage& unit) {
     int32_t blow = unit.Stat[2], shot = unit.Stat[3], magic = unit.Stat[4];
     if (blow > 0 && blow > shot && blow > magic)
-        return Ord(TActionCode::mFight);
+        return acMelee;
     if (shot > 0 && shot > blow && shot > magic)
-        return Ord(TActionCode::mShoot);
+        return acShoot;
     if (magic > 0 && magic > blow && magic > shot)
-        return Ord(TActionCode::mSpell);
-    return Ord(TActionCode::mNone);
+        return acAbilityCell;
+    return acNone;
 }
 
 void StatsFromLevel(TPersonage& unit) {
@@ -156,14 +156,14 @@ uint8_t GetWeaponBonus(uint8_t action, uint8_t kind, int32_t rightItem, int32_t 
     const TItems* right = ItemOf(rightItem);
     auto flag = [](size_t position) { return BonusPresenceFlags[position]; };
     if (right == nullptr) {
-        if (action == Ord(TActionCode::mFight)) {
+        if (action == acMelee) {
             if (kind == Ord(TNature::Undead) || kind == Ord(TNature::Animal) || kind == Ord(TNature::Vampire))
                 return flag(36);
             if (kind == Ord(TNature::Monster) || kind == Ord(TNature::Beast))
                 return flag(37);
             return 0;
         }
-        if (action == Ord(TActionCode::mSpell))
+        if (action == acAbilityCell)
             return kind == Ord(TNature::Animal) || kind == Ord(TNature::Monster) ||
                            kind == Ord(TNature::Beast)
                        ? 0
@@ -171,15 +171,15 @@ uint8_t GetWeaponBonus(uint8_t action, uint8_t kind, int32_t rightItem, int32_t 
         return 0;
     }
     int32_t t = right->MainType;
-    if (action == Ord(TActionCode::mFight) && t < 14) {
+    if (action == acMelee && t < 14) {
         const TItems* left = ItemOf(leftItem);
         if (left != nullptr && t <= 3 && left->MainType == Ord(TItemType::Dagger))
             return flag(static_cast<size_t>(24 + t));
         return flag(static_cast<size_t>(t));
     }
-    if (action == Ord(TActionCode::mShoot) && t >= 14 && t <= 18)
+    if (action == acShoot && t >= 14 && t <= 18)
         return flag(static_cast<size_t>(t));
-    if (action == Ord(TActionCode::mSpell) && t >= 19 && t <= 21)
+    if (action == acAbilityCell && t >= 19 && t <= 21)
         return flag(static_cast<size_t>(t));
     return 0;
 }

@@ -130,9 +130,9 @@ void EquipByMode(TRecalc& r) {
 
 void SetWeaponBonus(TRecalc& r) {
     TPersonage& u = r.Unit;
-    if (u.MainAction == Ord(TActionCode::mFight))
+    if (u.MainAction == acMelee)
         u.UnitBonus[2] = GetWeaponBonus(u.MainAction, u.Kind, u.Item[0], u.Item[1]);
-    else if (u.MainAction == Ord(TActionCode::mShoot) || u.MainAction == Ord(TActionCode::mSpell))
+    else if (u.MainAction == acShoot || u.MainAction == acAbilityCell)
         u.UnitBonus[2] = GetWeaponBonus(u.MainAction, u.Kind, u.Item[0], 0);
 }
 

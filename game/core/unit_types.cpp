@@ -35,12 +35,12 @@ void ReadKeywords(TIniFile& ini, TPersonage& t) {
     for (int32_t i = 0; i < 3; ++i)
         t.WeaponSkill[i] = KeywordPosition(WeaponSkillKeywords, ini.ReadString("Weapon", i + 1));
     if (t.LevelUp == Ord(TAttackKind::Fight))
-        t.MainAction = Ord(TActionCode::mFight);
+        t.MainAction = acMelee;
     else if (t.LevelUp == Ord(TAttackKind::Shoot))
-        t.MainAction = Ord(TActionCode::mShoot);
+        t.MainAction = acShoot;
     else
-        t.MainAction = Ord(TActionCode::mSpell);
-    t.MagicSchool = t.MainAction == Ord(TActionCode::mSpell) ? static_cast<uint8_t>(t.LevelUp - 1) : 0;
+        t.MainAction = acAbilityCell;
+    t.MagicSchool = t.MainAction == acAbilityCell ? static_cast<uint8_t>(t.LevelUp - 1) : 0;
 }
 
 void ReadNumbers(TIniFile& ini, TPersonage& t) {

@@ -21,6 +21,8 @@
 #include "game/party/building_window.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <exception>
 #include <memory>
@@ -122,7 +124,7 @@ void UpdatePanels() {
 }
 
 void OpenStep(TGUI_Window* window) {
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     DrawMapBehindWindow();
     SetBlurPass(window, true);
     TBattleArmy* sides = BattleSetupArmies.data();
@@ -168,7 +170,7 @@ void ButtonClick(TGUI_Object* sender) {
 
 void CreateAssaultWindow() {
     DestroyAssaultWindow();
-    AssaultWindow = CreateBattleWindow("Assault_Window", "Assault.ini", AssaultWindowProc);
+    AssaultWindow = CreateBattleWindow(WindowNames::Assault, "Assault.ini", AssaultWindowProc);
     if (AssaultWindow == nullptr)
         return;
     TGUI_GraphicWindow& w = *AssaultWindow;
@@ -207,8 +209,8 @@ void AssaultWindowProc(int32_t code, TGUI_Window* window) {
         UpdatePanels();
         DrawWindowFrameServices(window);
         SetBlurPass(window, false);
-        ShortcutKey(Keys, YesButton, VkSpace, 1);
-        ShortcutKey(Keys, NoButton, VkEscape, 2);
+        ShortcutKey(Keys, YesButton, win32::VK_SPACE, 1);
+        ShortcutKey(Keys, NoButton, win32::VK_ESCAPE, 2);
         break;
     case GUI_STATE_COVERED:
         window->Draw();
@@ -225,8 +227,8 @@ void AssaultWindowProc(int32_t code, TGUI_Window* window) {
 void AssaultYesClick() {
     if (AssaultWindow != nullptr)
         TGUI_Window::RequestState(AssaultWindow, GUI_STATE_CLOSE);
-    RequestWindowByName("Map_Window", GUI_STATE_CLOSE);
-    RequestWindowByName("BattleLoading_Window", GUI_STATE_OPEN);
+    RequestWindowByName(WindowNames::Map, GUI_STATE_CLOSE);
+    RequestWindowByName(WindowNames::BattleLoading, GUI_STATE_OPEN);
 }
 
 void AssaultNoClick() {
@@ -236,7 +238,7 @@ void AssaultNoClick() {
     BuildingWin.CurrentBuilding = 0;
     BuildingWin.CurrentTab = TabNone;
     MapHeld = false;
-    MapClickPending = 0;
+    MapClickPending = TMapClick::None;
     HeroTargetBuilding = 0;
     HeroTargetCell = HeroLastFreeCell;
     if (PlanArmyRoute(PlayerArmyIndex)) {

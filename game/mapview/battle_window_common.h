@@ -12,10 +12,6 @@ class TGUI_GraphicWindow;
 class TGUI_Window;
 struct TArmyPanel;
 
-// Windows virtual keys of the shortcuts.
-inline constexpr int32_t VkSpace = 0x20;
-inline constexpr int32_t VkEscape = 0x1B;
-
 // A window of the scene "2D" built from the description file of the interface folder (the mod's copy
 // when there is one), "%%" naming the language and the Chinese and Japanese font folders substituted;
 // nullptr without a renderer.

@@ -8,6 +8,7 @@
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/story_screen_links.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 
 bool BattleQueued = false;
 bool ScenarioEnded = false;
@@ -135,17 +136,17 @@ void CheckScenarioEnd() {
         return;
 
     if (MapArmy(PlayerArmyIndex).Building > 0)
-        StoryScreens.RequestWindowState("Building_Window", GUI_STATE_CLOSE);
+        StoryScreens.RequestWindowState(WindowNames::Building, GUI_STATE_CLOSE);
     if (MapStoryHeader.IsTutorial != 0)
         StoryScreens.MarkTutorialCompleted();
-    StoryScreens.RequestWindowState("Map_Window", GUI_STATE_CLOSE);
+    StoryScreens.RequestWindowState(WindowNames::Map, GUI_STATE_CLOSE);
     MapHeld = true;
     if (!NextScenarioName.empty()) {
-        StoryScreens.RequestWindowState("Transfer_Window", GUI_STATE_OPEN);
+        StoryScreens.RequestWindowState(WindowNames::Transfer, GUI_STATE_OPEN);
     } else if (MapStoryHeader.EndsInCredits != 0) {
-        StoryScreens.RequestWindowState("ScenarioEnd_Window", GUI_STATE_OPEN);
+        StoryScreens.RequestWindowState(WindowNames::ScenarioEnd, GUI_STATE_OPEN);
     } else {
-        StoryScreens.RequestWindowState("MainMenu_Window", GUI_STATE_OPEN);
+        StoryScreens.RequestWindowState(WindowNames::MainMenu, GUI_STATE_OPEN);
         if (StoryScreens.SoundEnabled())
             StoryScreens.PlayTitleMusic(TitleMusicHoldMs);
     }

@@ -39,6 +39,8 @@
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_drawing.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -93,7 +95,7 @@ bool BuildingOpen() {
 
 void RequestEventWindow(int32_t state) {
     if (EventWindowLinks.RequestWindowState != nullptr)
-        EventWindowLinks.RequestWindowState("Event_Window", state);
+        EventWindowLinks.RequestWindowState(WindowNames::Event, state);
     else if (EventWindow != nullptr)
         TGUI_Window::RequestState(EventWindow, state);
 }
@@ -669,7 +671,7 @@ void OpenWindow(TGUI_Window* window) {
             scene->EnablePass("BLUR", false);
         }
     (void)window;
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     Call(EventWindowLinks.LoadEventScene);
     LoadEventSpeakers();
     if (SoundEnabled)
@@ -686,7 +688,7 @@ void DrawFrame(TGUI_Window* window) {
                               static_cast<float>(GuiSpriteWidth(window->Render, sprite)) / 1280.0f, false);
     }
     DrawPresentationFade();
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     window->Draw();
     // The single page shows nobody; a speaker page its speaker, when it has a figure and a side.
     if (CurrentPage >= 0 && static_cast<size_t>(CurrentPage) < EventPages.size()) {
@@ -702,8 +704,8 @@ void DrawFrame(TGUI_Window* window) {
     TGUI_Button* next = WindowButton("b_Close");
     TGUI_Button* space = EventButtonMode == 2 ? WindowButton("b_Yes") : next;
     TGUI_Button* escape = EventButtonMode == 2 ? WindowButton("b_No") : next;
-    ShortcutKey(Keys, space, VkSpace, 1);
-    ShortcutKey(Keys, escape, VkEscape, 2);
+    ShortcutKey(Keys, space, win32::VK_SPACE, 1);
+    ShortcutKey(Keys, escape, win32::VK_ESCAPE, 2);
     EventKeyHeld = Keys.Pressed;
 }
 
@@ -724,7 +726,7 @@ void CloseWindow() {
             // snapshot and a look for due story events in its next frame.
             Call(l.RestoreMapWindow);
             MapHeld = false;
-            MapPickState = 3;
+            MapPickState = TMapPickState::Requested;
             StoryCheckDue = true;
             ContactArmy = 0;
             ResetEventResults();
@@ -785,7 +787,7 @@ void EventWindowProc(int32_t code, TGUI_Window* window) {
 
 void CreateEventWindow() {
     DestroyEventWindow();
-    EventWindow = CreateBattleWindow("Event_Window", "Event.ini", EventWindowProc);
+    EventWindow = CreateBattleWindow(WindowNames::Event, "Event.ini", EventWindowProc);
     if (EventWindow == nullptr)
         return;
     TGUI_GraphicWindow& w = *EventWindow;

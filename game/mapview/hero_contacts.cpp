@@ -17,6 +17,7 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/presentation.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 
 int32_t EnemyArmyIndex = 0;
 std::array<TBattleArmy, 2> BattleSetupArmies;
@@ -80,8 +81,8 @@ bool CheckHeroContacts() {
     if (AssaultParameters.Attacker == PlayerArmyIndex && AssaultParameters.WallValue > 0) {
         OpenAssaultWindow();
     } else {
-        RequestWindowByName("Map_Window", GUI_STATE_CLOSE);
-        RequestWindowByName("BattleLoading_Window", GUI_STATE_OPEN);
+        RequestWindowByName(WindowNames::Map, GUI_STATE_CLOSE);
+        RequestWindowByName(WindowNames::BattleLoading, GUI_STATE_OPEN);
     }
     return true;
 }
@@ -104,7 +105,7 @@ bool CheckHeroAtBuilding(int32_t building, int32_t& kind) {
 }
 
 void StopHeroArmy(bool requestPick) {
-    MapClickPending = 0;
+    MapClickPending = TMapClick::None;
     if (!MapArmies.empty()) {
         const int32_t cell = ArmyCell(MapArmy(PlayerArmyIndex));
         TPF_Tracker& tracker = ArmyTracker(PlayerArmyIndex);
@@ -115,11 +116,11 @@ void StopHeroArmy(bool requestPick) {
     HideArmyPath(HeroRoutePath);
     EndHeroWalkTask();
     if (requestPick) {
-        MapPickState = 3;
+        MapPickState = TMapPickState::Requested;
         MapClockStart = 0;
         MapHeld = true;
     } else {
-        MapPickState = 2;
+        MapPickState = TMapPickState::Settling;
     }
 }
 

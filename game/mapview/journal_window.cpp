@@ -17,6 +17,8 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/screen_utils.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -35,16 +37,22 @@ TJournalLinks JournalLinks;
 namespace {
 
 // Windows virtual keys of the journal's shortcuts.
-constexpr int32_t VkF1 = 0x70, VkF2 = 0x71, VkF3 = 0x72, VkF4 = 0x73, VkAdd = 0x6B, VkSubtract = 0x6D;
 
 struct TJournalKey {
     int32_t Key;
     const char* Button;
 };
-constexpr TJournalKey JournalKeys[] = {{'M', "b_Close"},     {'J', "b_Close"},       {'Q', "b_Close"},
-                                       {VkSpace, "b_Close"}, {VkEscape, "b_Close"},  {VkF1, "b_Main"},
-                                       {VkF2, "b_Other"},    {VkF3, "b_Done"},       {VkF4, "b_All"},
-                                       {VkAdd, "b_Plus"},    {VkSubtract, "b_Minus"}};
+constexpr TJournalKey JournalKeys[] = {{'M', "b_Close"},
+                                       {'J', "b_Close"},
+                                       {'Q', "b_Close"},
+                                       {win32::VK_SPACE, "b_Close"},
+                                       {win32::VK_ESCAPE, "b_Close"},
+                                       {win32::VK_F1, "b_Main"},
+                                       {win32::VK_F2, "b_Other"},
+                                       {win32::VK_F3, "b_Done"},
+                                       {win32::VK_F4, "b_All"},
+                                       {win32::VK_ADD, "b_Plus"},
+                                       {win32::VK_SUBTRACT, "b_Minus"}};
 
 TShortcutKeys Keys;
 void FreeJournalWindow();
@@ -87,7 +95,7 @@ void PressMainButton() {
 }
 
 void OpenWindow(TGUI_Window* window) {
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     if (MapWindow != nullptr)
         MapWindow->Visible = false;
     DrawMapBehindWindow();
@@ -98,7 +106,7 @@ void OpenWindow(TGUI_Window* window) {
         PressMainButton();
     if (window != nullptr && JournalState.CloseButton != nullptr)
         window->SendToBack(JournalState.CloseButton);
-    LogWindowEvent("Journal_Window", GUI_STATE_OPEN);
+    LogWindowEvent(WindowNames::Journal, GUI_STATE_OPEN);
     ShowTutorialForEvent(-1, false);
     if (JournalLinks.SetMiniMapRect != nullptr && JournalWindow != nullptr)
         JournalLinks.SetMiniMapRect(JournalWindow->GetValue("s_Map.X"), JournalWindow->GetValue("s_Map.Y"),
@@ -139,7 +147,7 @@ void CloseWindow() {
         JournalLinks.UpdateMiniMap();
     if (MapWindow != nullptr)
         MapWindow->Visible = true;
-    LogWindowEvent("Journal_Window", GUI_STATE_CLOSE);
+    LogWindowEvent(WindowNames::Journal, GUI_STATE_CLOSE);
     PlayWindowSound(false);
 }
 
@@ -190,7 +198,7 @@ void CreateJournalWindow() {
     FreeJournalWindow();
     if (MainRender == nullptr)
         return;
-    auto* window = new TGUI_GraphicWindow(MainRender, "Journal_Window");
+    auto* window = new TGUI_GraphicWindow(MainRender, WindowNames::Journal);
     JournalWindow = window;
     window->Handler = JournalWindowProc;
     T3D_Scene* scene = MainRender->Scene_Find("2D");
@@ -258,7 +266,7 @@ void JournalButtonClick() {
     Keys = TShortcutKeys();
     RefreshEventStructures();
     MapHeld = true;
-    MapClickPending = 0;
+    MapClickPending = TMapClick::None;
     LayoutQuestRows(QuestList);
     JournalUpdates = 0;
     ShowScenarioName(GetScenarioDisplayName(u""));

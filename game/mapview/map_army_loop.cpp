@@ -68,29 +68,29 @@ bool InEncounters(int32_t army) {
     return false;
 }
 
-void HeroArrival(int32_t code) {
-    if (code >= 3 && code <= 6) {
+void HeroArrival(TArmyArrival code) {
+    if (code >= TArmyArrival::HostileArmy && code <= TArmyArrival::HostileBuilding) {
         if (EncounterQueue.empty())
             return;
         PendingArmies.assign(EncounterQueue.begin(), EncounterQueue.end());
         SavedAssaultParameters = AssaultParameters;
-        HeroContactAtBuilding = code >= 4;
-    } else if (code == 7) {
+        HeroContactAtBuilding = code >= TArmyArrival::FortifiedBuilding;
+    } else if (code == TArmyArrival::EmptyBuilding) {
         CaptureBuilding(PlayerArmyIndex, 0, 0);
     }
 }
 
-void ComputerArrival(int32_t army, int32_t code, bool heroFights) {
-    if (code >= 3 && code <= 6) {
+void ComputerArrival(int32_t army, TArmyArrival code, bool heroFights) {
+    if (code >= TArmyArrival::HostileArmy && code <= TArmyArrival::HostileBuilding) {
         if (InEncounters(PlayerArmyIndex) && !heroFights) {
             AddPendingArmy(army);
             SavedAssaultParameters = AssaultParameters;
         } else {
             ResolveArmyEncounters(army);
         }
-    } else if (code == 7) {
+    } else if (code == TArmyArrival::EmptyBuilding) {
         CaptureBuilding(army, 0, 0);
-    } else if (code == 8 && army != PlayerArmyIndex) {
+    } else if (code == TArmyArrival::OwnedBuilding && army != PlayerArmyIndex) {
         AI_Army_MoveInBuilding(army);
     }
 }
@@ -105,7 +105,8 @@ void FollowHeroTarget() {
     HeroTargetPoint = {target.X, 0, target.Z};
     const int32_t cell = ArmyCell(target);
     HeroTargetCell = {static_cast<uint16_t>(cell & 0xFFFF), static_cast<uint16_t>((cell >> 16) & 0xFFFF)};
-    HeroRouteDisplayRequest = PlanArmyRoute(PlayerArmyIndex) ? 1 : 2;
+    HeroRouteDisplayRequest =
+        PlanArmyRoute(PlayerArmyIndex) ? THeroRouteDisplay::Rebuild : THeroRouteDisplay::Hide;
 }
 
 } // namespace
@@ -135,7 +136,7 @@ int64_t MapClockDelta(int32_t now) {
 
 void MapReplanStep(const TMapArmyLoopOptions& options) {
     if (ReplanWaiting > 0 && ScheduleReplanning())
-        HeroRouteDisplayRequest = 1;
+        HeroRouteDisplayRequest = THeroRouteDisplay::Rebuild;
     if (options.StandInPlanner == nullptr || ReplanWaiting <= 0)
         return;
     for (int32_t a = 0; a <= MapArmyCount && static_cast<size_t>(a) < ReplanPriorities.size(); ++a)
@@ -150,7 +151,7 @@ void MapArmyLoop(int64_t delta, const TMapArmyLoopOptions& options) {
     for (int32_t a = 0; a <= MapArmyCount; ++a) {
         if (!AI_Army_Active(a) || !MoveArmy(a, delta))
             continue;
-        const int32_t code = CheckArmyArrival(a);
+        const TArmyArrival code = CheckArmyArrival(a);
         if (a != PlayerArmyIndex || options.HeroFightsAsComputer) {
             ComputerArrival(a, code, options.HeroFightsAsComputer);
             continue;

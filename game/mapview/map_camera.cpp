@@ -24,6 +24,7 @@
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
 #include "gui/gui_processor.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
@@ -94,34 +95,38 @@ void LogCamera() {
     LogMapAction(CameraLogCode, MapZoom.Target, MapCamera.Yaw, MapCamera.Pitch);
 }
 
-TGUI_Object* HudControl(int32_t number) {
+// The map's controls that keys press.
+enum class THudControl : int32_t { Army = 1, Journal = 2, Menu = 3, Minus = 4, Plus = 5, Pause = 7 };
+
+TGUI_Object* HudControl(THudControl control) {
     const TMapInterfacePanels& p = MapInterfacePanels;
-    switch (number) {
-    case 1:
+    switch (control) {
+    case THudControl::Army:
         return p.Army;
-    case 2:
+    case THudControl::Journal:
         return p.Journal;
-    case 3:
+    case THudControl::Menu:
         return p.Menu;
-    case 4:
+    case THudControl::Minus:
         return p.Minus;
-    case 5:
+    case THudControl::Plus:
         return p.Plus;
-    case 7:
+    case THudControl::Pause:
         return p.Pause;
-    default:
-        return nullptr;
     }
+    return nullptr;
 }
 
-// The hot-key table: key code and the number of the control it presses.
+// The hot-key table: key code and the control it presses.
 struct THotKey {
     int32_t Key;
-    int32_t Control;
+    THudControl Control;
 };
-constexpr THotKey HotKeys[] = {{77, 2}, {74, 2},  {81, 2},  {84, 1}, {73, 1},
-                               {71, 1}, {109, 4}, {107, 5}, {27, 3}};
-constexpr int32_t SpaceKey = 32;
+constexpr THotKey HotKeys[] = {{win32::VK_M, THudControl::Journal},      {win32::VK_J, THudControl::Journal},
+                               {win32::VK_Q, THudControl::Journal},      {win32::VK_T, THudControl::Army},
+                               {win32::VK_I, THudControl::Army},         {win32::VK_G, THudControl::Army},
+                               {win32::VK_SUBTRACT, THudControl::Minus}, {win32::VK_ADD, THudControl::Plus},
+                               {win32::VK_ESCAPE, THudControl::Menu}};
 // The screen's one key flag: set while a hot key holds its control pressed, so a second key held with it
 // neither presses nor clicks another control.
 bool KeyStamp = false;
@@ -188,7 +193,7 @@ void AnimateMapCamera() {
             span > 0 ? static_cast<float>(now - MapZoom.StartTime) / static_cast<float>(span) : 1.0f;
         MapCamera.Distance = MapZoom.Start + (MapZoom.Target - MapZoom.Start) * t;
     }
-    MapPickState = 2;
+    MapPickState = TMapPickState::Settling;
     ClampMapCamera();
 }
 
@@ -237,7 +242,7 @@ void SetMapViewState(const TMapViewSaveState& s) {
     StopZoom();
     MapDragState.Active = false;
     MapViewChanged = true;
-    MapPickState = 2;
+    MapPickState = TMapPickState::Settling;
 }
 
 // ---- Input object ----
@@ -262,12 +267,12 @@ void MapLeftMouseDown(TGUI_Object*) {
             MapInputLinks.StopHeroArmy(false);
         return;
     }
-    MapClickPending = 2;
+    MapClickPending = TMapClick::Pending;
 }
 
 void BeginCameraDrag() {
     MapDragState.Active = true;
-    MapPickState = 2;
+    MapPickState = TMapPickState::Settling;
     MapDragState.AnchorX = MouseState.X;
     MapDragState.AnchorY = MouseState.Y;
     MapDragState.StartYaw = MapCamera.Yaw;
@@ -307,7 +312,7 @@ void MapDrag(TGUI_Object* sender) {
         MapCamera.Yaw = yaw;
         MapCamera.Pitch = pitch;
         if (changed) {
-            MapPickState = 2;
+            MapPickState = TMapPickState::Settling;
             LogMapAction(CameraLogCode, MapCamera.Distance, MapCamera.Yaw, MapCamera.Pitch);
         }
     }
@@ -323,8 +328,8 @@ void MapHover(TGUI_Object*) {
 
 void ReadMapPicking() {
     MapPickRead = {};
-    CursorKind = 1;
-    if (MapPickState != 0)
+    CursorKind = TCursorKind::Normal;
+    if (MapPickState != TMapPickState::Valid)
         return;
     const int32_t sw = ScreenWidth > 0 ? ScreenWidth : 1, sh = ScreenHeight > 0 ? ScreenHeight : 1;
     const int64_t px = static_cast<int64_t>(MouseState.X) * MapPickingTexels / sw;
@@ -362,7 +367,7 @@ void ReadMapPicking() {
     if (id == 0 && MapPickRead.HasGround) {
         const TMapCell* cell = CellUnder(MapPickRead.Ground.X, MapPickRead.Ground.Z);
         if (cell != nullptr && cell->PathCost == 0)
-            CursorKind = 8;
+            CursorKind = TCursorKind::Blocked;
     }
     MapPickRead.Id = id;
     MapHoverObject = id;
@@ -373,17 +378,19 @@ void UpdateMapHoverCursor() {
     if (id > MapPickArmyBase && id < 9000) {
         const int32_t a = id - MapPickArmyBase;
         if (ValidArmy(a))
-            CursorKind = GetRelation(PlayerArmyIndex, a, false) < 0 ? 3 : 4;
+            CursorKind =
+                GetRelation(PlayerArmyIndex, a, false) < 0 ? TCursorKind::Hostile : TCursorKind::FriendlyArmy;
     } else if (id >= 1 && id < 3000 && BuildingNamedAndShown(id)) {
-        CursorKind = GetRelation(PlayerArmyIndex, -id, false) < 0 ? 3 : 5;
+        CursorKind = GetRelation(PlayerArmyIndex, -id, false) < 0 ? TCursorKind::Hostile
+                                                                  : TCursorKind::FriendlyBuilding;
     }
 }
 
 void CarryOutMapClick() {
-    if (MapClickPending == 0)
+    if (MapClickPending == TMapClick::None)
         return;
     ResetMapInput();
-    if (MapPickState != 0)
+    if (MapPickState != TMapPickState::Valid)
         return;
     if (HeroTargetArmy > 0 && !RelationMatrix.empty() && ValidArmy(HeroTargetArmy))
         ArmyRelation(PlayerArmyIndex, HeroTargetArmy).Pursuing = 0;
@@ -441,7 +448,7 @@ void CarryOutMapClick() {
             }
         }
     }
-    MapClickPending = 0;
+    MapClickPending = TMapClick::None;
 }
 
 // ---- Speed and pause ----
@@ -500,8 +507,8 @@ void RunMapHotKeys() {
         else if (stamp && key.Released != 0)
             ReleaseWidgetByKey(*control, stamp);
     }
-    if (TGUI_Object* pause = HudControl(7)) {
-        const TKeyState& key = KeyStates[SpaceKey];
+    if (TGUI_Object* pause = HudControl(THudControl::Pause)) {
+        const TKeyState& key = KeyStates[win32::VK_SPACE];
         if (!stamp && key.Down != 0 && key.Blocked == 0)
             ToggleWindowStamped(*pause, stamp);
         else if (stamp && key.Released != 0)
@@ -514,7 +521,7 @@ int32_t MapInputNow() {
 }
 
 bool SpaceWentDown() {
-    return KeyStates[SpaceKey].Down != 0 && !KeyStamp;
+    return KeyStates[win32::VK_SPACE].Down != 0 && !KeyStamp;
 }
 
 void ClearMapHotKeyStamp() {

@@ -43,6 +43,8 @@
 #include "game/shell/presentation.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -149,7 +151,7 @@ void HeroRouteStep() {
         MapCamera.TargetY = -hero.Y;
         MapCamera.TargetZ = -hero.Z;
         ClampMapCamera();
-        MapPickState = 1;
+        MapPickState = TMapPickState::HeroWalks;
         HeroWasMoving = true;
         MapClockStart = MapLastFrameTime;
         MapViewChanged = true;
@@ -167,13 +169,13 @@ void HeroRouteStep() {
             StoryCheckDue = true;
         }
         if (HeroWasMoving)
-            MapPickState = 2;
+            MapPickState = TMapPickState::Settling;
         if (HeroWasMoving || CameraDragOrZoom() || !MapPaused || timeTask)
             MapViewChanged = true;
         HeroWasMoving = false;
     }
-    if (tracker.KeyPointCount == 0 && !CameraDragOrZoom() && MapPickState == 2)
-        MapPickState = 3;
+    if (tracker.KeyPointCount == 0 && !CameraDragOrZoom() && MapPickState == TMapPickState::Settling)
+        MapPickState = TMapPickState::Requested;
 }
 
 std::u16string NoticeBuildingName(int32_t building) {
@@ -253,7 +255,7 @@ int32_t FindLastQuicksave(const std::string& profile) {
 }
 
 void MapSaveKeys() {
-    if (KeyReleased(KeyF5) && !SaveInProgress()) {
+    if (KeyReleased(win32::VK_F5) && !SaveInProgress()) {
         ++QuicksaveNumber;
         AddNewSave(NarrowToWide(QuicksaveTitle(ProfileName, QuicksaveNumber)), true, -1);
     }
@@ -261,7 +263,7 @@ void MapSaveKeys() {
         LastAutoSaveTime = MapTime;
         WriteAutoSave();
     }
-    if (KeyReleased(KeyF8) && !SaveInProgress() && !ScenarioLoaderBusy()) {
+    if (KeyReleased(win32::VK_F8) && !SaveInProgress() && !ScenarioLoaderBusy()) {
         const int32_t entry = FindLastQuicksave(ProfileName);
         if (entry >= 0) {
             const TSavedGameEntry& save = PrivateSaves[static_cast<size_t>(entry)];
@@ -269,7 +271,7 @@ void MapSaveKeys() {
             BeginLoadSavedGame(save.FileName);
         }
     }
-    if (KeyReleased(KeyF1))
+    if (KeyReleased(win32::VK_F1))
         OpenTutorialsWindow(0);
 }
 
@@ -312,9 +314,9 @@ void MapScreenFrame() {
     const bool allows = PresentationAllowsMap();
     DrawDebugOverlay();
     // 4. The picking snapshot rendered last frame becomes readable.
-    if (MapPickState == 4) {
+    if (MapPickState == TMapPickState::Rendered) {
         CopyPickingTargets();
-        MapPickState = 0;
+        MapPickState = TMapPickState::Valid;
     }
     const bool queueLetsRun = PresentationTasks.empty() || allows;
     // 5. Story, contacts, keys.
@@ -332,13 +334,13 @@ void MapScreenFrame() {
     // 7, 8. Whether the campaign runs; camera, picking read, cursor and click.
     MapRunsThisFrame = !MapHeld && queueLetsRun;
     if (MapRunsThisFrame) {
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         AnimateMapCamera();
-        if (MapPickState == 0)
+        if (MapPickState == TMapPickState::Valid)
             ReadMapPicking();
         if ((MapInterfaceVisible || HeroControlEnabled) && !MapInputLocked)
             UpdateMapHoverCursor();
-        if (MapClickPending != 0)
+        if (MapClickPending != TMapClick::None)
             CarryOutMapClick();
     }
     // 9. The frame's elapsed time.
@@ -364,11 +366,11 @@ void MapScreenFrame() {
     MapPickWorkerBusy = false;
     // 13. Route display requests, light, HUD, contacts of the hero's chase, his last free cell.
     if (MapRunsThisFrame && MapClockStart > 0 && !MapArmies.empty()) {
-        if (HeroRouteDisplayRequest == 1)
+        if (HeroRouteDisplayRequest == THeroRouteDisplay::Rebuild)
             BuildArmyPath(HeroRoutePath, PlayerArmyIndex, ArmyRouteTemplateMesh);
-        else if (HeroRouteDisplayRequest == 2)
+        else if (HeroRouteDisplayRequest == THeroRouteDisplay::Hide)
             HideArmyPath(HeroRoutePath);
-        HeroRouteDisplayRequest = 0;
+        HeroRouteDisplayRequest = THeroRouteDisplay::Nothing;
         SetMapLightTime(MapTime);
         UpdateMapTimeLabels();
         UpdateHeroPanel();
@@ -390,7 +392,7 @@ void MapScreenFrame() {
 }
 
 void MapPickWorkerStep() {
-    const bool picking = MapPickState == 3;
+    const bool picking = MapPickState == TMapPickState::Requested;
     if (T3D_Scene* scene = MainRender != nullptr ? MainRender->Scene_Find("MAP") : nullptr) {
         const auto enablePicking = [scene](bool on) {
             scene->EnablePass("CP_XYZ", on);
@@ -409,7 +411,7 @@ void MapPickWorkerStep() {
             enablePicking(false);
     }
     if (picking)
-        MapPickState = 4;
+        MapPickState = TMapPickState::Rendered;
 }
 
 void RestoreMapScene() {
@@ -456,7 +458,7 @@ void CreateMapWindow() {
     for (int32_t k = 0; k < 4; ++k)
         NamePlateBackgrounds[static_cast<size_t>(k)] =
             LoadPlateSprite("Windows\\Map\\Over_Title_" + std::to_string(k + 1) + ".DDS", true);
-    MapWindow = CreateMenuWindow("Map_Window", "Map.ini", MapWindowProc);
+    MapWindow = CreateMenuWindow(WindowNames::Map, "Map.ini", MapWindowProc);
     // The map window has no background picture to take its size from: it covers the GUI space, so that
     // the minimap placed at its right edge lies inside the scroll and the pointer over the map is inside it.
     if (MapWindow != nullptr && MapWindow->Width == 0 && MapWindow->Height == 0) {
@@ -496,9 +498,9 @@ void CreateMapWindow() {
 void EnterMapScreen() {
     ResetMapInput();
     StopMapCameraDrag();
-    MapPickState = 3;
+    MapPickState = TMapPickState::Requested;
     ClampMapCamera();
-    MapClickPending = 0;
+    MapClickPending = TMapClick::None;
     PendingArmies.clear();
     if (!MapArmies.empty()) {
         TMapArmy& hero = MapArmy(PlayerArmyIndex);
@@ -582,7 +584,7 @@ void InstallMapScreenServices() {
     ShellServices.FadeSprite = ServiceFadeSprite;
     ShellServices.LetterboxSprite = ServiceLetterboxSprite;
     ShellServices.LoadArmyRouteMesh = LoadArmyRouteMesh;
-    StoryScreens.RequestMapPicking = [] { MapPickState = 3; };
+    StoryScreens.RequestMapPicking = [] { MapPickState = TMapPickState::Requested; };
 }
 
 void ShowMapWidgets(bool shown) {

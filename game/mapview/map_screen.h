@@ -33,7 +33,6 @@ extern int32_t LetterboxSprite;
 extern int64_t MapFrameDelta;
 
 inline constexpr int64_t AutoSaveInterval = 1200000;
-inline constexpr int32_t KeyF1 = 112, KeyF5 = 116, KeyF8 = 119;
 
 void CreateMapWindow();
 // The window closed and freed (tests; the game keeps it to the end).

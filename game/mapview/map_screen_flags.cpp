@@ -1,6 +1,6 @@
 #include "game/mapview/map_screen_flags.h"
 
-uint8_t MapPickState = 0;
+TMapPickState MapPickState = TMapPickState::Valid;
 bool MapPickWorkerBusy = false;
 bool MapRunsThisFrame = false;
 bool MapViewChanged = false;
@@ -12,19 +12,19 @@ float MapSpeedFactor = 1.0f;
 int64_t MapSpeedStep = 800000;
 bool MapPaused = false;
 bool StoryCheckDue = false;
-uint8_t MapClickPending = 0;
+TMapClick MapClickPending = TMapClick::None;
 int32_t MapHoverObject = 0;
 // HeroTargetBuilding is defined with the shell's presentation state (game/shell/presentation.cpp).
 TMapWorldPoint HeroTargetPoint;
 TPatrolPoint HeroLastFreeCell;
-int32_t HeroRouteDisplayRequest = 0;
+THeroRouteDisplay HeroRouteDisplayRequest = THeroRouteDisplay::Nothing;
 bool HeroWasMoving = false;
 int64_t LastAutoSaveTime = 0;
 TMapCamera MapCamera;
 
 void ResetMapScreenFlags() {
     MapHeld = false;
-    MapPickState = 0;
+    MapPickState = TMapPickState::Valid;
     MapPickWorkerBusy = false;
     MapRunsThisFrame = false;
     MapViewChanged = false;
@@ -36,11 +36,11 @@ void ResetMapScreenFlags() {
     MapSpeedStep = 800000;
     MapPaused = false;
     StoryCheckDue = false;
-    MapClickPending = 0;
+    MapClickPending = TMapClick::None;
     MapHoverObject = 0;
     HeroTargetPoint = TMapWorldPoint{};
     HeroLastFreeCell = TPatrolPoint{};
-    HeroRouteDisplayRequest = 0;
+    HeroRouteDisplayRequest = THeroRouteDisplay::Nothing;
     HeroWasMoving = false;
     LastAutoSaveTime = 0;
     MapCamera = TMapCamera{};

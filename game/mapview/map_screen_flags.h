@@ -10,9 +10,15 @@
 // scenario ended); the map frame runs no campaign time while it is set.
 extern bool MapHeld;
 
-// Picking snapshot state: 0 valid (read every frame), 1 the hero walks, 2 the view settles,
-// 3 a snapshot is requested, 4 rendered and waiting to be copied.
-extern uint8_t MapPickState;
+// Picking snapshot state (one byte).
+enum class TMapPickState : uint8_t {
+    Valid = 0,     // the snapshot is read every frame
+    HeroWalks = 1, // the hero's army is moving
+    Settling = 2,  // the view changed and is settling
+    Requested = 3, // a snapshot is requested from the map worker
+    Rendered = 4,  // the worker rendered the picking passes; the snapshot waits to be copied
+};
+extern TMapPickState MapPickState;
 // True from the moment the frame signals the map worker until it has waited for it; no scene mesh
 // may be created, moved or freed meanwhile.
 extern bool MapPickWorkerBusy;
@@ -33,8 +39,9 @@ extern int64_t MapSpeedStep;
 inline constexpr int64_t MapClockScale = 30000;
 extern bool MapPaused;
 extern bool StoryCheckDue;
-// A left press on the map waits to be turned into a route.
-extern uint8_t MapClickPending;
+// A left press on the map waits to be turned into a route (one byte).
+enum class TMapClick : uint8_t { None = 0, Pending = 2 };
+extern TMapClick MapClickPending;
 // The object under the pointer: 0 none, 1..2999 a building, 6001..8999 an army + 6000.
 extern int32_t MapHoverObject;
 
@@ -47,8 +54,13 @@ struct TMapWorldPoint {
 extern TMapWorldPoint HeroTargetPoint;
 // The last cell the hero stood on outside any building on passable ground (column, row).
 extern TPatrolPoint HeroLastFreeCell;
-// 0 nothing, 1 rebuild the hero's route display after the worker finished, 2 hide it.
-extern int32_t HeroRouteDisplayRequest;
+// What the next running map frame does with the hero's route display.
+enum class THeroRouteDisplay : int32_t {
+    Nothing = 0,
+    Rebuild = 1, // rebuild it after the worker finished
+    Hide = 2,
+};
+extern THeroRouteDisplay HeroRouteDisplayRequest;
 extern bool HeroWasMoving;
 extern int64_t LastAutoSaveTime;
 

@@ -210,7 +210,7 @@ void InstallMapScreenLinks() {
     n.MapWindow = []() -> TGUI_Window* { return MapWindow; };
 
     // The menus over the map.
-    MenuShell.ClearMapClickPending = [] { MapClickPending = 0; };
+    MenuShell.ClearMapClickPending = [] { MapClickPending = TMapClick::None; };
     MenuShell.MapWindowRunning = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_ACTIVE; };
     MenuShell.MapWindowCovered = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_COVERED; };
     MenuShell.GameSpeed = [] { return MapSpeedFactor; };

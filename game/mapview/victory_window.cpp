@@ -17,6 +17,7 @@
 #include "game/shell/game_start.h"
 #include "game/shell/music.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
@@ -203,7 +204,7 @@ void UpdatePanel() {
 
 void CreateVictoryWindow() {
     DestroyVictoryWindow();
-    VictoryWindow = CreateBattleWindow("Victory_Window", "Victory.ini", VictoryWindowProc);
+    VictoryWindow = CreateBattleWindow(WindowNames::Victory, "Victory.ini", VictoryWindowProc);
     if (VictoryWindow == nullptr)
         return;
     TGUI_GraphicWindow& w = *VictoryWindow;
@@ -345,28 +346,28 @@ void VictoryContinueClick() {
     for (int32_t slot = 1; slot <= n && slot <= ArmySlots; ++slot)
         ArmyUnit(PlayerArmyIndex, slot).Outcome = 0;
     Request(VictoryWindow, GUI_STATE_CLOSE);
-    RequestWindowByName("Battle_Window", GUI_STATE_CLOSE);
-    RequestWindowByName("Map_Window", GUI_STATE_OPEN);
+    RequestWindowByName(WindowNames::Battle, GUI_STATE_CLOSE);
+    RequestWindowByName(WindowNames::Map, GUI_STATE_OPEN);
     MapHeld = false;
 }
 
 void VictoryLoadBeforeClick() {
     Request(VictoryWindow, GUI_STATE_CLOSE);
-    RequestWindowByName("Battle_Window", GUI_STATE_CLOSE);
+    RequestWindowByName(WindowNames::Battle, GUI_STATE_CLOSE);
     BeginLoadSavedGame(FindNewestSave());
 }
 
 void VictoryExitToMenuClick() {
     Request(VictoryWindow, GUI_STATE_CLOSE);
-    RequestWindowByName("Battle_Window", GUI_STATE_CLOSE);
-    RequestWindowByName("MainMenu_Window", GUI_STATE_OPEN);
+    RequestWindowByName(WindowNames::Battle, GUI_STATE_CLOSE);
+    RequestWindowByName(WindowNames::MainMenu, GUI_STATE_OPEN);
 }
 
 void VictoryExitToWindowsClick() {
     Request(VictoryWindow, GUI_STATE_CLOSE);
-    RequestWindowByName("Battle_Window", GUI_STATE_CLOSE);
-    RequestWindowByName("Map_Window", GUI_STATE_CLOSE);
-    RequestWindowByName("Map_Window", GUI_STATE_DESTROY);
+    RequestWindowByName(WindowNames::Battle, GUI_STATE_CLOSE);
+    RequestWindowByName(WindowNames::Map, GUI_STATE_CLOSE);
+    RequestWindowByName(WindowNames::Map, GUI_STATE_DESTROY);
 }
 
 void DestroyVictoryWindow() {

@@ -14,6 +14,7 @@
 #include "game/core/personage.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 
 #include <cstdio>
 #include <cstring>
@@ -350,7 +351,7 @@ void LogItemMove(int32_t item, int32_t kind) {
     if (!Open())
         return;
     const TGUI_Window* top = GUIProcessor == nullptr ? nullptr : GUIProcessor->TopWindow;
-    const uint8_t type = ItemRecordType(kind, top != nullptr && top->Name == "Building_Window");
+    const uint8_t type = ItemRecordType(kind, top != nullptr && top->Name == WindowNames::Building);
     if (type != 0)
         Record(type).I32(item).Append();
 }

@@ -17,6 +17,8 @@
 #include "gui/gui_edit.h"
 #include "gui/gui_label.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
@@ -267,9 +269,9 @@ void SelectHeroWindowProc(int32_t code, TGUI_Window* window) {
             auto* yes = dynamic_cast<TGUI_Button*>(w->FindObject("b_Yes"));
             auto* no = dynamic_cast<TGUI_Button*>(w->FindObject("b_No"));
             bool wasPressed = keyPressed;
-            WidgetKeys(yes, KeySpace, keyPressed);
+            WidgetKeys(yes, win32::VK_SPACE, keyPressed);
             if (keyPressed == wasPressed)
-                WidgetKeys(no, KeyEscape, keyPressed);
+                WidgetKeys(no, win32::VK_ESCAPE, keyPressed);
         }
         break;
     case GUI_STATE_CLOSE:
@@ -284,7 +286,7 @@ void SelectHeroWindowProc(int32_t code, TGUI_Window* window) {
 }
 
 void CreateSelectHeroWindow() {
-    SelectHeroWindow = CreateMenuWindow("SelectHero_Window", "SelectHero.ini", SelectHeroWindowProc);
+    SelectHeroWindow = CreateMenuWindow(WindowNames::SelectHero, "SelectHero.ini", SelectHeroWindowProc);
     TGUI_GraphicWindow* w = SelectHeroWindow;
     if (w == nullptr)
         return;

@@ -34,6 +34,10 @@ std::u16string NoText(std::string_view, std::string_view) {
     return {};
 }
 
+bool NoKnownText(std::string_view, std::string_view) {
+    return false;
+}
+
 int32_t RendererPicture(std::string_view name) {
     if (MainRender == nullptr)
         return -1;
@@ -168,6 +172,7 @@ void PreparePieces(THint& hint) {
 THintClockProc HintClock = EngineClock;
 THintSoundProc HintSound = NoSound;
 TInterfaceTextProc InterfaceText = NoText;
+TInterfaceTextKnownProc InterfaceTextKnown = NoKnownText;
 THintArt HintArt = DefaultArt;
 
 THintLine::THintLine() = default;
@@ -392,6 +397,7 @@ void ResetHintModule() {
     HintClock = EngineClock;
     HintSound = NoSound;
     InterfaceText = NoText;
+    InterfaceTextKnown = NoKnownText;
     HintArt = DefaultArt;
 }
 

@@ -165,6 +165,9 @@ extern THintSoundProc HintSound;
 // The interface text of a key in section "Texts" or "Hints" in the current language; empty until set.
 using TInterfaceTextProc = std::u16string (*)(std::string_view section, std::string_view key);
 extern TInterfaceTextProc InterfaceText;
+// Whether the interface texts hold the key in that section at all (an empty value counts); false until set.
+using TInterfaceTextKnownProc = bool (*)(std::string_view section, std::string_view key);
+extern TInterfaceTextKnownProc InterfaceTextKnown;
 
 // How a frame piece is turned.
 enum class THintPieceShape : uint8_t { AsDrawn, FlipVertical, FlipHorizontal, FlipBoth, TurnLeft, TurnRight };

@@ -34,6 +34,8 @@
 #include "gui/gui.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_drawing.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -142,7 +144,7 @@ void MainMenuWindowProc(int32_t code, TGUI_Window* window) {
     case GUI_STATE_ACTIVE:
         DrawMainMenuBackground();
         MenuFrameServices(window);
-        if (KeyStates[static_cast<size_t>(KeyEscape)].Down != 0 && !IsConsoleVisible())
+        if (KeyStates[static_cast<size_t>(win32::VK_ESCAPE)].Down != 0 && !IsConsoleVisible())
             MainMenuExitClick();
         break;
     case GUI_STATE_COVERED:
@@ -166,7 +168,7 @@ void MainMenuWindowProc(int32_t code, TGUI_Window* window) {
 }
 
 void CreateMainMenuWindow() {
-    MainMenuWindow = CreateMenuWindow("MainMenu_Window", "MainMenu.ini", MainMenuWindowProc);
+    MainMenuWindow = CreateMenuWindow(WindowNames::MainMenu, "MainMenu.ini", MainMenuWindowProc);
     TGUI_GraphicWindow* w = MainMenuWindow;
     if (w == nullptr)
         return;
@@ -293,7 +295,7 @@ void SelectLevelWindowProc(int32_t code, TGUI_Window* window) {
     auto* w = static_cast<TGUI_GraphicWindow*>(window);
     switch (code) {
     case GUI_STATE_OPEN: {
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         // Every road leads here with a scenario chosen (the scenario list, the main menu's New game, the
         // tutorial reminder): its rule on personalization applies, whichever road it was.
         const TScenarioList& list = ShowUserScenarios ? UserScenarioList : MainScenarioList;
@@ -323,7 +325,7 @@ void SelectLevelWindowProc(int32_t code, TGUI_Window* window) {
 }
 
 void CreateSelectLevelWindow() {
-    SelectLevelWindow = CreateMenuWindow("SelectLevel_Window", "SelectLevel.ini", SelectLevelWindowProc);
+    SelectLevelWindow = CreateMenuWindow(WindowNames::SelectLevel, "SelectLevel.ini", SelectLevelWindowProc);
     TGUI_GraphicWindow* w = SelectLevelWindow;
     if (w == nullptr)
         return;
@@ -337,15 +339,15 @@ void CreateSelectLevelWindow() {
 // ---- Window table and links ----
 
 TGUI_Window* NewGameWindowByName(std::string_view name) {
-    if (name == "MainMenu_Window")
+    if (name == WindowNames::MainMenu)
         return MainMenuWindow;
-    if (name == "SelectScenario_Window")
+    if (name == WindowNames::SelectScenario)
         return SelectScenarioWindow;
-    if (name == "SelectHero_Window")
+    if (name == WindowNames::SelectHero)
         return SelectHeroWindow;
-    if (name == "SelectLevel_Window")
+    if (name == WindowNames::SelectLevel)
         return SelectLevelWindow;
-    if (name == "ScenarioLoading_Window")
+    if (name == WindowNames::ScenarioLoading)
         return ScenarioLoadingWindow;
     return nullptr;
 }
@@ -354,11 +356,11 @@ void RequestMenuWindow(std::string_view name, int32_t code) {
     TGUI_Window* window = NewGameWindowByName(name);
     if (window == nullptr)
         window = MenuWindowByName(name);
-    if (window == nullptr && name == "SaveLoad_Window")
+    if (window == nullptr && name == WindowNames::SaveLoad)
         window = SaveLoadWindow;
-    if (window == nullptr && name == "Options_Window")
+    if (window == nullptr && name == WindowNames::Options)
         window = OptionsWindow;
-    if (window == nullptr && name == "Map_Window" && NewGameLinks.MapWindow != nullptr)
+    if (window == nullptr && name == WindowNames::Map && NewGameLinks.MapWindow != nullptr)
         window = NewGameLinks.MapWindow();
     Request(window, code);
 }
@@ -394,9 +396,12 @@ void InstallNewGameLinks() {
     MenuShell.RequestWindow = RequestMenuWindow;
     MenuShell.MainMenuShown = [] { return MainMenuWindow != nullptr && MainMenuWindow->IsOpen; };
     if (InterfaceText != nullptr)
+        // A key the texts lack shows its name; a key they hold with an empty value stays empty.
         MenuShell.Text = [](std::string_view section, std::string_view key) {
             std::u16string text = InterfaceText(section, key);
-            return text.empty() ? std::u16string(key.begin(), key.end()) : text;
+            if (text.empty() && !InterfaceTextKnown(section, key))
+                return std::u16string(key.begin(), key.end());
+            return text;
         };
     ScenarioLoader.Start = StartScenarioLoader;
     ScenarioLoader.CloseHandle = JoinScenarioLoader;

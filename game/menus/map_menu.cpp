@@ -8,6 +8,8 @@
 #include "game/menus/save_lists.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/scene.h"
 
@@ -47,13 +49,13 @@ void MapMenuWindowProc(int32_t code, TGUI_Window* window) {
         MenuFrameServices(window);
         if (!MenuShell.IsConsoleVisible()) {
             const bool wasHeld = ShortcutHeld;
-            WidgetKeys(CloseButton, KeySpace, ShortcutHeld);
+            WidgetKeys(CloseButton, win32::VK_SPACE, ShortcutHeld);
             if (wasHeld == ShortcutHeld)
-                WidgetKeys(CloseButton, KeyEscape, ShortcutHeld);
+                WidgetKeys(CloseButton, win32::VK_ESCAPE, ShortcutHeld);
         }
         break;
     case GUI_STATE_OPEN:
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         if (RestartButton != nullptr)
             RestartButton->Enabled = !StartFile().empty();
         MenuShell.DrawMapBehindWindow();
@@ -96,7 +98,7 @@ void ButtonClicked(TGUI_Object* sender) {
 
 void CreateMapMenuWindow() {
     DestroyMapMenuWindow();
-    MapMenuWindow = CreateMenuWindow("MapMenu_Window", "MapMenu.ini", MapMenuWindowProc);
+    MapMenuWindow = CreateMenuWindow(WindowNames::MapMenu, "MapMenu.ini", MapMenuWindowProc);
     if (MapMenuWindow == nullptr)
         return;
     MapMenuWindow->Arrange();
@@ -118,7 +120,7 @@ void OpenMapMenu() {
     Request(MapMenuWindow, GUI_STATE_OPEN);
     MenuShell.SetMapHeld(true);
     MenuShell.ClearMapClickPending();
-    LogWindowEvent("MapMenu_Window", GUI_STATE_OPEN);
+    LogWindowEvent(WindowNames::MapMenu, GUI_STATE_OPEN);
 }
 
 void MapMenuLoad() {
@@ -164,23 +166,23 @@ void MapMenuOptions() {
 void MapMenuExitToMenu() {
     MenuShell.DeleteStartScenarioFile();
     Request(MapMenuWindow, GUI_STATE_CLOSE);
-    MenuShell.RequestWindow("Map_Window", GUI_STATE_CLOSE);
+    MenuShell.RequestWindow(WindowNames::Map, GUI_STATE_CLOSE);
     MenuShell.SetMapHeld(true);
-    MenuShell.RequestWindow("MainMenu_Window", GUI_STATE_OPEN);
+    MenuShell.RequestWindow(WindowNames::MainMenu, GUI_STATE_OPEN);
     MenuShell.MenuMusic();
 }
 
 void MapMenuExitToDesktop() {
     MenuShell.DeleteStartScenarioFile();
     Request(MapMenuWindow, GUI_STATE_CLOSE);
-    MenuShell.RequestWindow("Map_Window", GUI_STATE_CLOSE);
-    MenuShell.RequestWindow("Map_Window", GUI_STATE_DESTROY);
+    MenuShell.RequestWindow(WindowNames::Map, GUI_STATE_CLOSE);
+    MenuShell.RequestWindow(WindowNames::Map, GUI_STATE_DESTROY);
 }
 
 void MapMenuClose() {
     Request(MapMenuWindow, GUI_STATE_CLOSE);
     MenuShell.SetMapHeld(false);
-    LogWindowEvent("MapMenu_Window", GUI_STATE_CLOSE);
+    LogWindowEvent(WindowNames::MapMenu, GUI_STATE_CLOSE);
 }
 
 void DestroyMapMenuWindow() {

@@ -71,7 +71,7 @@ void WidgetKeys(TGUI_Button* button, int32_t key, bool& pressed) {
 }
 
 void MenuWindowOpened(TGUI_Window* window) {
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     LogWindowEvent(window->Name, GUI_STATE_OPEN);
     MenuShell.WindowSound(true);
 }

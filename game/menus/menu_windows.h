@@ -11,13 +11,6 @@ class TGUI_Button;
 class TGUI_GraphicWindow;
 class TGUI_Window;
 
-// Windows virtual keys of the shortcuts.
-constexpr int32_t KeyReturn = 0x0D;
-constexpr int32_t KeyEscape = 0x1B;
-constexpr int32_t KeySpace = 0x20;
-constexpr int32_t KeyUp = 0x26;
-constexpr int32_t KeyDown = 0x28;
-
 // A window of the scene "2D" built from the description file of the interface folder (the mod's copy
 // when there is one); nullptr without a renderer.
 TGUI_GraphicWindow* CreateMenuWindow(std::string_view name, std::string_view layout,

@@ -16,6 +16,7 @@
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
 #include "gui/gui_processor.h"
+#include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -151,7 +152,7 @@ void TopScoresWindowProc(int32_t code, TGUI_Window* window) {
         break;
     }
     case GUI_STATE_OPEN:
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         yesPressed = false;
         ShowTopScores();
         break;
@@ -164,7 +165,8 @@ void TopScoresWindowProc(int32_t code, TGUI_Window* window) {
 }
 
 void BuildTopScoresWindow(T3D_Render* render, const char* folder) {
-    TopScoresWindow = MakeWindow(render, "TopScores_Window", folder, "TopScores.ini", TopScoresWindowProc);
+    TopScoresWindow =
+        MakeWindow(render, WindowNames::TopScores, folder, "TopScores.ini", TopScoresWindowProc);
     if (TGUI_Object* yes = TopScoresWindow->FindObject("b_Yes"))
         yes->OnClick = CloseOwn;
     int32_t borderY = TopScoresWindow->GetValue("s_inner_border.y");
@@ -237,7 +239,7 @@ void AchievementsWindowProc(int32_t code, TGUI_Window* window) {
         SpaceOrEscapePressYes(w);
         break;
     case GUI_STATE_OPEN:
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         yesPressed = false;
         FillUnlockedAchievements();
         LayoutAchievementIcons();
@@ -252,7 +254,7 @@ void AchievementsWindowProc(int32_t code, TGUI_Window* window) {
 
 void BuildAchievementsWindow(T3D_Render* render, const char* folder) {
     AchievementsWindow =
-        MakeWindow(render, "Achievements_Window", folder, "Achievements.ini", AchievementsWindowProc);
+        MakeWindow(render, WindowNames::Achievements, folder, "Achievements.ini", AchievementsWindowProc);
     if (TGUI_Object* yes = AchievementsWindow->FindObject("b_Yes"))
         yes->OnClick = CloseOwn;
     ResetAchievements();
@@ -292,7 +294,7 @@ void TransferWindowProc(int32_t code, TGUI_Window* window) {
 }
 
 void BuildTransferWindow(T3D_Render* render, const char* folder) {
-    TransferWindow = MakeWindow(render, "Transfer_Window", folder, "Transfer.ini", TransferWindowProc);
+    TransferWindow = MakeWindow(render, WindowNames::Transfer, folder, "Transfer.ini", TransferWindowProc);
     SetCaption(TransferWindow, "c_Title", InterfaceText("Texts", "Transfer"));
     TransferSteps.SetBarWidth = SetTransferBar;
     TransferSteps.OpenMap = CloseTransferOpenMap;
@@ -302,7 +304,7 @@ void BuildTransferWindow(T3D_Render* render, const char* folder) {
 void TutorReminderWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_OPEN:
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         HintSound("UI\\window_m_appear.wav");
         break;
     case GUI_STATE_ACTIVE:
@@ -319,7 +321,7 @@ void TutorReminderWindowProc(int32_t code, TGUI_Window* window) {
 
 void BuildTutorReminderWindow(T3D_Render* render, const char* folder) {
     TutorReminderWindow =
-        MakeWindow(render, "TutorReminder_Window", folder, "TutorReminder.ini", TutorReminderWindowProc);
+        MakeWindow(render, WindowNames::TutorReminder, folder, "TutorReminder.ini", TutorReminderWindowProc);
     SetCaption(TutorReminderWindow, "c_Title", InterfaceText("Texts", "TutorReminder_Title"));
     SetCaption(TutorReminderWindow, "c_Text", InterfaceText("Texts", "TutorReminder_Text"));
     SetCaption(TutorReminderWindow, "c_No", InterfaceText("Texts", "EventNo"));

@@ -10,6 +10,8 @@
 #include "game/menus/menu_windows.h"
 #include "game/menus/save_lists.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -313,8 +315,8 @@ void OptionsWindowProc(int32_t code, TGUI_Window* window) {
             MoveVolumeSlider(OptEffectsVolume, Controls.EffectsSeen);
         }
         if (!MenuShell.IsConsoleVisible()) {
-            WidgetKeys(Controls.Yes, KeySpace, Controls.KeyPressed);
-            WidgetKeys(Controls.No, KeyEscape, Controls.KeyPressed);
+            WidgetKeys(Controls.Yes, win32::VK_SPACE, Controls.KeyPressed);
+            WidgetKeys(Controls.No, win32::VK_ESCAPE, Controls.KeyPressed);
         }
         break;
     case GUI_STATE_OPEN:
@@ -352,7 +354,7 @@ void InstallGameOptions() {
 
 void CreateOptionsWindow() {
     DestroyOptionsWindow();
-    OptionsWindow = CreateMenuWindow("Options_Window", "Options.ini", OptionsWindowProc);
+    OptionsWindow = CreateMenuWindow(WindowNames::Options, "Options.ini", OptionsWindowProc);
     DifficultyOption = 2;
     ShadowResolutionOption = 2048;
     TextureQualityOption = 1024;

@@ -13,6 +13,8 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/menus/hint_frames.h"
 #include "game/shell/music.h"
+#include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "platform/win32/code_page.h"
 
 #include <algorithm>
@@ -425,10 +427,10 @@ void BeginLoadSavedGame(std::string_view fileName) {
         MenuShell.ClearMapClickPending();
     }
     if (MenuShell.MainMenuShown())
-        MenuShell.RequestWindow("MainMenu_Window", 0x10000004);
+        MenuShell.RequestWindow(WindowNames::MainMenu, GUI_STATE_CLOSE);
     if (MenuShell.MapWindowCovered())
-        MenuShell.RequestWindow("Map_Window", 0x10000004);
-    MenuShell.RequestWindow("ScenarioLoading_Window", 0x10000003);
+        MenuShell.RequestWindow(WindowNames::Map, GUI_STATE_CLOSE);
+    MenuShell.RequestWindow(WindowNames::ScenarioLoading, GUI_STATE_OPEN);
 }
 
 void RemoveSaveEntry(TSavedGameArr& list, int32_t index) {

@@ -12,6 +12,8 @@
 #include "game/party/hint_texts.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 
 #include <algorithm>
@@ -189,15 +191,15 @@ void SaveLoadWindowProc(int32_t code, TGUI_Window* window) {
         if (MouseState.Wheel != 0 && PointerOverList())
             SaveWindowWheel(MouseState.Wheel / 120 != 0 ? MouseState.Wheel / 120
                                                         : (MouseState.Wheel > 0 ? 1 : -1));
-        if (KeyStates[KeyUp].Released != 0 || KeyStates[KeyDown].Released != 0) {
+        if (KeyStates[win32::VK_UP].Released != 0 || KeyStates[win32::VK_DOWN].Released != 0) {
             const double step =
                 SaveScrollStep(static_cast<int32_t>(CurrentSaveList().size()), SaveListRegion.Height);
-            SetScroll(SaveScrollPosition + (KeyStates[KeyUp].Released != 0 ? -step : step));
+            SetScroll(SaveScrollPosition + (KeyStates[win32::VK_UP].Released != 0 ? -step : step));
             LayoutSaveLists();
         }
         if (!MenuShell.IsConsoleVisible()) {
-            WidgetKeys(Win.Yes, KeyReturn, Win.KeyPressed);
-            WidgetKeys(Win.No, KeyEscape, Win.KeyPressed);
+            WidgetKeys(Win.Yes, win32::VK_RETURN, Win.KeyPressed);
+            WidgetKeys(Win.No, win32::VK_ESCAPE, Win.KeyPressed);
         }
         break;
     case GUI_STATE_OPEN:
@@ -294,7 +296,7 @@ void CreateSaveLoadWindow() {
     if (ProfileName.empty())
         ProfileName = UserName;
     PrepareSaveFolder();
-    SaveLoadWindow = CreateMenuWindow("SaveLoad_Window", "SaveLoad.ini", SaveLoadWindowProc);
+    SaveLoadWindow = CreateMenuWindow(WindowNames::SaveLoad, "SaveLoad.ini", SaveLoadWindowProc);
     if (SaveLoadWindow != nullptr) {
         TGUI_GraphicWindow& w = *SaveLoadWindow;
         Win.Yes = dynamic_cast<TGUI_Button*>(w.FindObject("b_Yes"));

@@ -12,6 +12,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
 #include "render/particle.h"
 #include "render/render_device.h"
@@ -77,8 +78,10 @@ void ScenarioEndWindowProc(int32_t code, TGUI_Window* window) {
             CreditsList->SetScroll(0);
         break;
     case GUI_STATE_ACTIVE:
+        // The offset is set as it is, beyond the list's scroll range: the credits roll on until their
+        // last row has left the top, not only until it reaches the bottom.
         if (CreditsList)
-            CreditsList->SetScroll(CreditsScrollOffset(Now(), CreditsOpenedAt));
+            CreditsList->ScrollOffset = CreditsScrollOffset(Now(), CreditsOpenedAt);
         window->Draw();
         if (candleLoaded)
             Particles_Process(candle, window->Scene, static_cast<int32_t>(Now()), GuiWidth / 2.0f,
@@ -98,9 +101,9 @@ void BuildScenarioEndWindow(T3D_Render* render, TIniFile& credits, const TCredit
     FreeScenarioEndWindow();
     TGUI_GraphicWindow* described = nullptr;
     if (layoutFolder.empty()) {
-        ScenarioEndWindow = new TGUI_Window(render, "ScenarioEnd_Window");
+        ScenarioEndWindow = new TGUI_Window(render, WindowNames::ScenarioEnd);
     } else {
-        described = new TGUI_GraphicWindow(render, "ScenarioEnd_Window");
+        described = new TGUI_GraphicWindow(render, WindowNames::ScenarioEnd);
         ScenarioEndWindow = described;
     }
     ScenarioEndWindow->Handler = ScenarioEndWindowProc;

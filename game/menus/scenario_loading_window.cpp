@@ -19,6 +19,7 @@
 #include "gui/gui.h"
 #include "gui/gui_drawing.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
 #include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -80,7 +81,7 @@ void ShowTip(TGUI_GraphicWindow& window) {
 } // namespace
 
 void ReturnFromFailedLoad(TGUI_Window* loadingWindow) {
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     const std::string error = LastScenarioLoadError();
     MenuShell.Report(MenuShell.Text("Texts", "LoadGameError"));
     if (!error.empty())
@@ -89,15 +90,15 @@ void ReturnFromFailedLoad(TGUI_Window* loadingWindow) {
         TGUI_Window::RequestState(loadingWindow, GUI_STATE_CLOSE);
     if (ScenarioLoadKeptGame.load() && LoadStartedOnMap) {
         // The refused save changed nothing: the player is back in the running game.
-        MenuShell.RequestWindow("Map_Window", GUI_STATE_OPEN);
+        MenuShell.RequestWindow(WindowNames::Map, GUI_STATE_OPEN);
         MapHeld = false;
         return;
     }
-    MenuShell.RequestWindow("MainMenu_Window", GUI_STATE_OPEN);
+    MenuShell.RequestWindow(WindowNames::MainMenu, GUI_STATE_OPEN);
 }
 
 void ScenarioLoadingOpened() {
-    CursorKind = 2;
+    CursorKind = TCursorKind::Loading;
     ScenarioLoadState.store(0);
     LoadProgressCount.store(0);
     LoadProgressTotal.store(0);
@@ -131,11 +132,11 @@ void ScenarioLoadingControl() {
         ReturnFromFailedLoad(ScenarioLoadingWindow);
         return;
     }
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     PlayRandomMusic(0, 0);
     if (ScenarioLoadingWindow != nullptr)
         TGUI_Window::RequestState(ScenarioLoadingWindow, GUI_STATE_CLOSE);
-    MenuShell.RequestWindow("Map_Window", GUI_STATE_OPEN);
+    MenuShell.RequestWindow(WindowNames::Map, GUI_STATE_OPEN);
     MapHeld = false;
     if (NewGameLinks.ValidateFormation != nullptr)
         NewGameLinks.ValidateFormation(PlayerArmyIndex);
@@ -170,7 +171,7 @@ void ScenarioLoadingWindowProc(int32_t code, TGUI_Window* window) {
 
 void CreateScenarioLoadingWindow() {
     ScenarioLoadingWindow =
-        CreateMenuWindow("ScenarioLoading_Window", "ScenarioLoading.ini", ScenarioLoadingWindowProc);
+        CreateMenuWindow(WindowNames::ScenarioLoading, "ScenarioLoading.ini", ScenarioLoadingWindowProc);
     if (ScenarioLoadingWindow == nullptr)
         return;
     SetCaption(ScenarioLoadingWindow, "c_Label", "Loading_Label");

@@ -14,6 +14,8 @@
 #include "gui/gui_label.h"
 #include "gui/gui_scroll_bar.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 
@@ -142,9 +144,9 @@ void SelectScenarioWindowProc(int32_t code, TGUI_Window* window) {
             auto* yes = dynamic_cast<TGUI_Button*>(w->FindObject("b_Yes"));
             auto* no = dynamic_cast<TGUI_Button*>(w->FindObject("b_No"));
             const bool wasPressed = keyPressed;
-            WidgetKeys(yes, KeySpace, keyPressed);
+            WidgetKeys(yes, win32::VK_SPACE, keyPressed);
             if (keyPressed == wasPressed)
-                WidgetKeys(no, KeyEscape, keyPressed);
+                WidgetKeys(no, win32::VK_ESCAPE, keyPressed);
         }
         break;
     case GUI_STATE_CLOSE:
@@ -159,7 +161,7 @@ void SelectScenarioWindowProc(int32_t code, TGUI_Window* window) {
 
 void CreateSelectScenarioWindow() {
     SelectScenarioWindow =
-        CreateMenuWindow("SelectScenario_Window", "SelectScenario.ini", SelectScenarioWindowProc);
+        CreateMenuWindow(WindowNames::SelectScenario, "SelectScenario.ini", SelectScenarioWindowProc);
     TGUI_GraphicWindow* w = SelectScenarioWindow;
     ScenarioSelectionChanged = ShowPersonalizationChoice;
     ScenarioScrollChanged = [] {

@@ -63,7 +63,7 @@ int32_t TransferBarWidthOf(int32_t count, int32_t total) {
 }
 
 void TransferOpened() {
-    CursorKind = 2;
+    CursorKind = TCursorKind::Loading;
     ScenarioLoader.SetState(0);
     ScenarioLoader.ResetProgress();
     TransferSteps.SetBarWidth(1);
@@ -89,7 +89,7 @@ void TransferFrame() {
     if (pending)
         ScenarioLoader.ProcessDeferred(DeferredBudgetBytes);
     if (ScenarioLoader.State() == 4 && !ScenarioLoader.DeferredPending()) {
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         if (!ScenarioLoader.Succeeded()) {
             // Nothing of the next scenario is to be trusted: no map over what is left.
             ScenarioLoader.SetState(5);

@@ -10,6 +10,7 @@
 #include "game/core/game_texts.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/options.h"
+#include "gui/window_names.h"
 
 #include <algorithm>
 
@@ -44,7 +45,7 @@ int32_t StartCount() {
     return StoryEventCount;
 }
 std::string DefaultTop() {
-    return viewerOpen ? std::string(TutorialsWindowName) : std::string();
+    return viewerOpen ? std::string(WindowNames::Tutorials) : std::string();
 }
 bool DefaultActive() {
     return viewerOpen;
@@ -230,7 +231,7 @@ void ShowTutorialPage(int32_t index, bool browse) {
     if (!browse)
         TutorialsList[static_cast<size_t>(index)].Shown = 1;
     TutorialsScreen.ShowPage(PagePath(index), browse);
-    if (TutorialsScreen.TopWindowName() != TutorialsWindowName)
+    if (TutorialsScreen.TopWindowName() != WindowNames::Tutorials)
         TutorialsScreen.OpenViewer();
 }
 

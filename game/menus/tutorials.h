@@ -32,8 +32,6 @@ extern TTutorialsViewer TutorialsViewer;
 extern bool TutorialBrowseMode;
 extern int32_t TutorialCount;
 
-constexpr std::string_view TutorialsWindowName = "Tutorials_Window";
-
 struct TTutorialsScreen {
     // The main menu's window is open (active or covered).
     bool (*MenuScreenOpen)();

@@ -15,6 +15,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -215,7 +216,7 @@ void KeysReleased() {
 void TutorialsWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_OPEN:
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         TutorialsOpened();
         break;
     case GUI_STATE_ACTIVE:
@@ -233,7 +234,7 @@ void TutorialsWindowProc(int32_t code, TGUI_Window* window) {
 
 void BuildTutorialsWindow(T3D_Render* render) {
     FreeTutorialsWindow();
-    TutorialsWindow = new TGUI_Window(render, std::string(TutorialsWindowName));
+    TutorialsWindow = new TGUI_Window(render, std::string(WindowNames::Tutorials));
     TutorialsWindow->Handler = TutorialsWindowProc;
     if (render)
         TutorialsWindow->Scene = GuiScene(render);

@@ -185,10 +185,11 @@ void DestroyHireSlots() {
                 w.RemoveObject(p.Icon.get());
                 w.RemoveObject(p.Value.get());
             }
-            for (TGUI_Object* o : {static_cast<TGUI_Object*>(slot->Button.get()),
-                                   static_cast<TGUI_Object*>(slot->Caption.get()),
-                                   static_cast<TGUI_Object*>(slot->Count.get()),
-                                   static_cast<TGUI_Object*>(slot->PriceLabel.get())})
+            for (TGUI_Object* o :
+                 {static_cast<TGUI_Object*>(slot->Button.get()),
+                  static_cast<TGUI_Object*>(slot->Caption.get()), static_cast<TGUI_Object*>(slot->Name.get()),
+                  static_cast<TGUI_Object*>(slot->Count.get()),
+                  static_cast<TGUI_Object*>(slot->PriceLabel.get())})
                 w.RemoveObject(o);
             for (THireIcon& icon : slot->Icons)
                 w.RemoveObject(icon.Icon.get());
@@ -252,7 +253,8 @@ void InitHireSlot(int32_t n) {
     h.Caption->SetBlending(1);
     h.Count = NewLabel(UIFonts[29], 116);
     h.PriceLabel = NewLabel(UIFonts[27], 116);
-    for (TGUI_Label* l : {h.Caption.get(), h.Count.get(), h.PriceLabel.get()})
+    h.Name = NewLabel(UIFonts[27], HireNameWidth);
+    for (TGUI_Label* l : {h.Caption.get(), h.Count.get(), h.PriceLabel.get(), h.Name.get()})
         w.AddObject(l, "hire_label", 3);
     for (THireIcon& icon : h.Icons) {
         icon.Icon = std::make_unique<TGUI_Object>(w.Render);
@@ -279,6 +281,7 @@ void SetHireSlotVisible(int32_t n, bool on) {
     }
     Show(h->Button.get(), details);
     h->Caption->Visible = details;
+    h->Name->Visible = details;
     h->PriceLabel->Visible = details;
     h->Count->Visible = details;
     for (int32_t i = 0; i < HireIconCount; ++i) {
@@ -326,6 +329,9 @@ void PlaceHireSlot(int32_t n, int32_t x, int32_t y, bool show) {
         h->PriceLabel->Y = y + 105 - 6;
         h->Count->X = h->PriceLabel->X + 20;
         h->Count->Y = h->PriceLabel->Y - 25;
+        // The unit's name on the button's row, right of the button.
+        h->Name->X = b.X + b.Width + HireNameWidth / 2;
+        h->Name->Y = h->PriceLabel->Y;
         // Only the first 12 icons have places on the grid.
         for (int32_t i = 0; i < HireIconsShown; ++i)
             if (HasSprite(h->Icons[static_cast<size_t>(i)]))
@@ -407,7 +413,7 @@ void FillHireSlot(int32_t n, const TPersonage& p, int32_t mode) {
     THireUnit* h = HireSlot(n);
     if (h == nullptr)
         return;
-    if (p.MainAction == 4 || p.MainAction == 13 || p.MainAction == 16) {
+    if (p.MainAction == acMelee || p.MainAction == acShoot || p.MainAction == acAbilityCell) {
         TOneProp& attack = h->Props[1];
         attack.Icon->Tag = p.UnitBonus[2];
         if (p.UnitBonus[2] != 0)
@@ -509,6 +515,8 @@ void FillHireSlots() {
         FillHireSlot(count, preview, 1);
         FillHireSlot(count, preview, 2);
         h.PriceLabel->SetText(NarrowToWide(std::to_string(h.Price)));
+        h.Name->SetText(UnitTypeNames.InRange(h.UnitType) ? StripComment(UnitTypeNames[h.UnitType].Name)
+                                                          : std::u16string());
         h.Preview = recruit;
         CreateHealthBar(h.Portrait, &h.Preview, b, 0, 0, s);
         const int32_t defined = MapBuildings[b].HireSlotDefs[static_cast<size_t>(s - 1)].UnitType;
@@ -534,6 +542,9 @@ void LayoutHireSlots(TGUI_Object* sender) {
         BuildingWin.HireScroll = Band->Bar->Position;
     const int32_t active = BuildingWin.ActiveHireSlots;
     const int32_t step = Value("Hire.Height1") + Value("Hire._interval");
+    // The layout shows the bar by this variable whenever the window is arranged again.
+    if (BuildingWindow != nullptr)
+        BuildingWindow->SetVariableInt("HireScroll.vis", active > 3 ? 1 : 0, true);
     if (active <= 3) {
         BuildingWin.HireScroll = 0;
         if (Band->Bar != nullptr)
@@ -599,6 +610,8 @@ void DrawHireSlot(int32_t n) {
     }
     if (h->PriceLabel->Visible)
         h->PriceLabel->Draw(w.Scene);
+    if (h->Name->Visible)
+        h->Name->Draw(w.Scene);
     if (h->Count->Visible)
         h->Count->Draw(w.Scene);
 }

@@ -20,6 +20,8 @@ class TGUI_Object;
 inline constexpr int32_t RecruitSlotCount = 9;
 inline constexpr int32_t HireIconCount = 24;
 inline constexpr int32_t HireIconsShown = 12;
+// The width of a recruit's name, right of his recruit button.
+inline constexpr int32_t HireNameWidth = 170;
 
 struct TOneProp {
     std::unique_ptr<TGUI_Object> Icon; // Tag: the hint code
@@ -49,6 +51,8 @@ struct THireUnit {
     std::array<TOneProp, 6> Props;
     std::unique_ptr<TGUI_Button> Button;
     std::unique_ptr<TGUI_Label> Caption;
+    // The recruit's unit name above his portrait.
+    std::unique_ptr<TGUI_Label> Name;
     std::unique_ptr<TGUI_Label> Count;
     std::unique_ptr<TGUI_Label> PriceLabel;
     int32_t PricePicture = -1;

@@ -300,7 +300,9 @@ void SetArmyTradeFilter(TGUI_Object* checkBox) {
     }
     RefreshBuildingTradeLists();
     LayoutInventoryList(Trade->ArmyList, true);
-    LayoutInventoryList(Trade->MarketList, true);
+    // The army's bag shows on the hire tab too; the market, hidden there, must not show its goods again.
+    if (BuildingWin.CurrentTab == TabTrade)
+        LayoutInventoryList(Trade->MarketList, true);
 }
 
 void SetMarketTradeFilter(TGUI_Object* checkBox) {
@@ -327,6 +329,9 @@ void ShowPersonageEquipment(const TPersonage& personage) {
 }
 
 void ShowSelectedEquipment() {
+    // The equipment places belong to the trade tab: on the hire tab they would lie over the recruits.
+    if (BuildingWin.CurrentTab != TabTrade)
+        return;
     if (const TPersonage* member = BuildingSelectedPersonage())
         ShowPersonageEquipment(*member);
 }

@@ -45,6 +45,8 @@
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
@@ -309,7 +311,7 @@ void DrawBuildingTabs() {
 }
 
 void OpeningStep(TGUI_Window* window) {
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     ShareMapLabels(true);
     if (L().ShowMapWidgets != nullptr)
         L().ShowMapWidgets(false);
@@ -548,7 +550,7 @@ void MoveBuildingCamera(const TBuildingPose& from, const TBuildingPose& to, floa
 
 void CreateBuildingWindow() {
     DestroyBuildingWindow();
-    BuildingWindow = CreateBattleWindow("Building_Window", "Building.ini", BuildingWindowProc);
+    BuildingWindow = CreateBattleWindow(WindowNames::Building, "Building.ini", BuildingWindowProc);
     if (BuildingWindow == nullptr)
         return;
     TGUI_GraphicWindow& w = *BuildingWindow;
@@ -666,7 +668,7 @@ void OpenBuildingWindow(int32_t building) {
         BuildingWin.CurrentBuilding = 0;
         BuildingWin.CurrentTab = TabNone;
         HeroTargetBuilding = 0;
-        MapClickPending = 0;
+        MapClickPending = TMapClick::None;
         MapHeld = false;
         return;
     }
@@ -706,7 +708,7 @@ void BuildingWindowProc(int32_t code, TGUI_Window* window) {
         DrawDragItem(DragState);
         DrawWindowFrameServices(window);
         SetBlurPass(window, false);
-        ShortcutKey(Keys, ExitButton, VkEscape, 1);
+        ShortcutKey(Keys, ExitButton, win32::VK_ESCAPE, 1);
         RunRequests();
         break;
     case GUI_STATE_COVERED:
@@ -915,7 +917,7 @@ void LeaveBuilding() {
     BuildingWin.CurrentBuilding = 0;
     BuildingWin.CurrentTab = TabNone;
     HeroTargetBuilding = 0;
-    MapClickPending = 0;
+    MapClickPending = TMapClick::None;
     if (BuildingWindow != nullptr)
         TGUI_Window::RequestState(BuildingWindow, BuildingClosingMove);
     MapHeld = false;

@@ -29,6 +29,7 @@
 #include "gui/gui_object.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -186,7 +187,7 @@ void FinishFrame(TGUI_Window& window) {
 }
 
 void OpenSoundAndCursor() {
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     PartyPlaySound(SndWindowMAppear);
 }
 
@@ -319,7 +320,7 @@ void CreatePersonageInfoWindow() {
     TPersonageInfoPopup& p = *PersonageInfoPopup;
     p.Background = PartyArt.NewPicture("Info\\window_info.DDS");
     p.HorseBackground = PartyArt.NewPicture("Info\\window_info_horse.DDS");
-    p.Window = NewWindow("piw_Window", PersonageInfoProc, &p);
+    p.Window = NewWindow(WindowNames::PersonageInfo, PersonageInfoProc, &p);
     TGUI_GraphicWindow& window = *p.Window;
     SizeOf(p.Background, window.Width, window.Height);
     p.Region = NewRegion(window, window.Width, window.Height);
@@ -347,7 +348,7 @@ void CreateBuildingInfoWindow() {
     TBuildingInfoPopup& p = *BuildingInfoPopup;
     p.UpperBackground = PartyArt.NewPicture("Info\\window_info_army_01.DDS");
     p.LowerBackground = PartyArt.NewPicture("Info\\window_info_army_02.DDS");
-    p.Window = NewWindow("biw_Window", BuildingInfoProc, &p);
+    p.Window = NewWindow(WindowNames::BuildingInfo, BuildingInfoProc, &p);
     TGUI_GraphicWindow& window = *p.Window;
     int32_t upperHeight = 0, lowerWidth = 0, lowerHeight = 0;
     SizeOf(p.UpperBackground, window.Width, upperHeight);
@@ -389,7 +390,7 @@ void CreateArmyInfoWindow() {
     TArmyInfoPopup& p = *ArmyInfoPopup;
     p.UpperBackground = PartyArt.NewPicture("Info\\window_info_army_01.DDS");
     p.LowerBackground = PartyArt.NewPicture("Info\\window_info_army_02.DDS");
-    p.Window = NewWindow("aiw_Window", ArmyInfoProc, &p);
+    p.Window = NewWindow(WindowNames::ArmyInfo, ArmyInfoProc, &p);
     TGUI_GraphicWindow& window = *p.Window;
     int32_t upperHeight = 0, lowerWidth = 0, lowerHeight = 0;
     SizeOf(p.UpperBackground, window.Width, upperHeight);

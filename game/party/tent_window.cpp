@@ -36,6 +36,8 @@
 #include "game/party/upgrade_tree.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -391,7 +393,7 @@ void OpeningStep(TGUI_Window* window) {
             flat->EnablePass("BLUR", false);
         }
     MakeBlurredBackground();
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     ShareMapLabels(true);
     FreeFigures();
     LoadTentScene();
@@ -497,7 +499,7 @@ void ClosingStep(TGUI_Window* window) {
     FreeFigures();
     Tent.CurrentMember = -1;
     MapViewChanged = true;
-    RequestWindowByName("Map_Window", GUI_STATE_OPEN);
+    RequestWindowByName(WindowNames::Map, GUI_STATE_OPEN);
     ClearMapHotKeyStamp();
     MapHeld = false;
     ShareMapLabels(false);
@@ -567,7 +569,7 @@ void InstallTreeProcs() {
 
 void CreateTentWindow() {
     DestroyTentWindow();
-    Tent_Window = CreateBattleWindow("Tent_Window", "Tent.ini", TentWindowProc);
+    Tent_Window = CreateBattleWindow(WindowNames::Tent, "Tent.ini", TentWindowProc);
     if (Tent_Window == nullptr)
         return;
     TGUI_GraphicWindow& w = *Tent_Window;
@@ -666,7 +668,7 @@ void TentWindowProc(int32_t code, TGUI_Window* window) {
         DrawTentWindow(window);
         DrawDragItem(DragState);
         DrawWindowFrameServices(window);
-        ShortcutKey(Keys, ExitButton, VkEscape, 1);
+        ShortcutKey(Keys, ExitButton, win32::VK_ESCAPE, 1);
         break;
     case GUI_STATE_COVERED:
         DrawTentWindow(window);
@@ -682,7 +684,7 @@ void TentWindowProc(int32_t code, TGUI_Window* window) {
 void OpenTent() {
     if (Tent_Window == nullptr)
         return;
-    RequestWindowByName("Map_Window", GUI_STATE_CLOSE);
+    RequestWindowByName(WindowNames::Map, GUI_STATE_CLOSE);
     if (List != nullptr && List->Tab != 0)
         RebuildInventoryList(*List, "Invent");
     TGUI_Window::RequestState(Tent_Window, GUI_STATE_OPEN);

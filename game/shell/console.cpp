@@ -13,6 +13,8 @@
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -326,9 +328,9 @@ bool IsConsoleVisible() {
 }
 
 bool CheckScenarioAccess() {
-    static constexpr std::string_view Blocking[] = {"Loading_Window",         "MainMenu_Window",
-                                                    "ScenarioLoading_Window", "Transfer_Window",
-                                                    "ScenarioEnd_Window",     "BattleLoading_Window"};
+    static constexpr std::string_view Blocking[] = {WindowNames::Loading,         WindowNames::MainMenu,
+                                                    WindowNames::ScenarioLoading, WindowNames::Transfer,
+                                                    WindowNames::ScenarioEnd,     WindowNames::BattleLoading};
     bool allowed = ShellServices.LoadingThreadState != nullptr && ShellServices.LoadingThreadState() == 4;
     for (const TGUI_Window* window : WindowStack) {
         if (!allowed)
@@ -387,7 +389,7 @@ void DrawDebugOverlay() {
         FocusCommandLine();
     }
     const int32_t now = GetTimeMs(true);
-    if (KeyStates[ConsoleKey].Released != 0 && (state == ConsoleHidden || state == ConsoleOpen)) {
+    if (KeyStates[win32::VK_OEM_3].Released != 0 && (state == ConsoleHidden || state == ConsoleOpen)) {
         ConsoleState.store(state == ConsoleHidden ? ConsoleOpening : ConsoleClosing);
         Console.ToggleTime = now;
     }

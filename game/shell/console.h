@@ -23,8 +23,8 @@ inline constexpr uint8_t ConsoleOpen = 2;
 inline constexpr uint8_t ConsoleClosing = 3;
 inline constexpr uint8_t ConsoleOpening = 4;
 
-// The key left of 1 on a US keyboard; the slide in or out takes ConsoleSlideMs.
-inline constexpr int32_t ConsoleKey = 0xC0;
+// The console opens and closes on the key left of 1 on a US keyboard (VK_OEM_3); the slide in or out
+// takes ConsoleSlideMs.
 inline constexpr int32_t ConsoleSlideMs = 200;
 
 extern TGUI_ConsoleHelper* StatsPane;

@@ -18,6 +18,7 @@
 #include "gui/gui_object.h"
 #include "gui/gui_processor.h"
 #include "platform/win32/code_page.h"
+#include "platform/win32/virtual_keys.h"
 #include "platform/win32/window.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -29,7 +30,7 @@
 #include <cmath>
 
 int32_t FrameTime = 0;
-uint8_t CursorKind = 1;
+TCursorKind CursorKind = TCursorKind::Normal;
 bool UseSystemCursor = false;
 std::array<win32::HCURSOR, CursorKindCount> CursorHandles{};
 std::array<int32_t, CursorKindCount> CursorSprites{-1, -1, -1, -1, -1, -1, -1, -1};
@@ -50,16 +51,17 @@ T3D_Render* DrawingRender() {
 }
 
 void ApplyCursor() {
+    const int32_t kind = static_cast<int32_t>(CursorKind);
+    const bool shown = kind >= 1 && kind <= CursorKindCount;
     if (UseSystemCursor) {
-        if (CursorKind >= 1 && CursorKind <= CursorKindCount)
-            win32::SetClassCursor(MainWindowClassName, CursorHandles[CursorKind - 1u]);
+        if (shown)
+            win32::SetClassCursor(MainWindowClassName, CursorHandles[static_cast<size_t>(kind - 1)]);
         return;
     }
     T3D_Render* render = DrawingRender();
     if (render == nullptr)
         return;
-    const int32_t sprite =
-        CursorKind >= 1 && CursorKind <= CursorKindCount ? CursorSprites[CursorKind - 1u] : -1;
+    const int32_t sprite = shown ? CursorSprites[static_cast<size_t>(kind - 1)] : -1;
     render->SetCursor(sprite, nullptr, nullptr, nullptr);
 }
 
@@ -180,7 +182,7 @@ void FrameTick() {
             PlayRandomMusic(MusicMap, 0);
         Sound_Update();
     }
-    if (KeyStates[KeyF11].Released != 0)
+    if (KeyStates[win32::VK_F11].Released != 0)
         TakeScreenshot();
 }
 
@@ -225,7 +227,7 @@ void DrawHealthBar(uint8_t mode, const TPersonage& unit, int32_t healthSprite, i
         return;
 
     const int32_t maxMana = unit.Stat[4];
-    if (unit.MainAction == 16 && maxMana > 0) {
+    if (unit.MainAction == acAbilityCell && maxMana > 0) {
         const int32_t mana = unit.CurHits <= 0 ? 0 : std::clamp(RoundedShare(unit.CurMana, w, maxMana), 0, w);
         DrawBar(manaSprite, manaEmptySprite, mana, w, h, x, y - 8, alpha);
     }
@@ -294,7 +296,7 @@ int32_t GetHeroSlot() {
 
 void ResetFrameTick() {
     FrameTime = 0;
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     UseSystemCursor = false;
     CursorHandles = {};
     CursorSprites.fill(-1);

@@ -17,8 +17,18 @@ struct TPersonage;
 // The last value GetTimeMs returned; the input recorder stamps its records with it.
 extern int32_t FrameTime;
 
-// The cursor the screens ask for, 0..8 (0 none); 1 at start.
-extern uint8_t CursorKind;
+// The cursors the screens ask for: 1..8 choose the eight game cursors, None keeps the cursor as it was.
+enum class TCursorKind : uint8_t {
+    None = 0,
+    Normal = 1,
+    Loading = 2,
+    Hostile = 3, // a hostile army or building under the pointer
+    FriendlyArmy = 4,
+    FriendlyBuilding = 5,
+    Blocked = 8, // ground that cannot be walked
+};
+// The cursor of the next frame; Normal at start.
+extern TCursorKind CursorKind;
 // The option "Render_SystemCursor".
 extern bool UseSystemCursor;
 constexpr int32_t CursorKindCount = 8;
@@ -38,8 +48,6 @@ extern std::array<int32_t, 3> StatChangeSprites;
 // Army numbers (a building as its negative number) that still have to meet the hero after the current
 // encounter. Filled and consumed by the map screen.
 extern std::vector<int32_t> PendingArmies;
-
-constexpr int32_t KeyF11 = 122;
 
 void FrameTick();
 // The engine's game clock (never GameClockProc, which a replay points here), kept in FrameTime.

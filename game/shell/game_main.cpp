@@ -24,6 +24,7 @@
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/named_mutex.h"
 #include "platform/win32/process.h"
@@ -291,12 +292,12 @@ void LoadingWindowProc(int32_t code, TGUI_Window* window) {
     if (LoadingState.load() == 4 && queueEmpty && window->IsOpen) {
         OptionsIni.WriteInteger("Loading_ProgressBarSize", progressBytes);
         OptionsIni.Save();
-        CursorKind = 1;
+        CursorKind = TCursorKind::Normal;
         TGUI_Window* next =
             ShellServices.MainMenuWindow != nullptr ? ShellServices.MainMenuWindow() : nullptr;
         if (next == nullptr) {
             if (placeholderWindow == nullptr) {
-                placeholderWindow = new TGUI_Window(MainRender, "Placeholder");
+                placeholderWindow = new TGUI_Window(MainRender, WindowNames::Placeholder);
                 placeholderWindow->Handler = PlaceholderProc;
                 placeholderWindow->Scene = loadingScene;
             }
@@ -323,7 +324,7 @@ void InitLoadingScreen() {
     if (GuiScaled)
         CreateGuiQuadMesh(*MainRender, ScreenWidth, ScreenHeight);
 
-    LoadingWindow = new TGUI_GraphicWindow(MainRender, "Loading_Window");
+    LoadingWindow = new TGUI_GraphicWindow(MainRender, WindowNames::Loading);
     LoadingWindow->Scene = loadingScene;
     LoadingWindow->Handler = LoadingWindowProc;
     MainRender->SetTextureDefaults(3, 1);
@@ -429,7 +430,7 @@ int GameMain(int argc, char** argv) {
                    "): " + win32::WindowLayerError());
     StartRender(GetMainWindow(), ScreenWidth, ScreenHeight, false);
     ApplyGuiSpace();
-    CursorKind = 2;
+    CursorKind = TCursorKind::Loading;
     UseSystemCursor = OptionsIni.ReadBool("Render_SystemCursor", -1, false);
     if (UseSystemCursor)
         LoadSystemCursors(*processor);

@@ -227,7 +227,7 @@ int32_t SpriteOf(int32_t (*entry)()) {
 }
 
 // The black fade and the picture: fading in while on, out over the duration once off.
-void DrawFading(const TTimedOverlay& overlay, int32_t sprite, int32_t now, uint8_t cursorKind) {
+void DrawFading(const TTimedOverlay& overlay, int32_t sprite, int32_t now, TCursorKind cursorKind) {
     const int32_t elapsed = now - overlay.StartTime;
     int32_t alpha = -1;
     if (overlay.Active && now > overlay.StartTime)
@@ -262,14 +262,14 @@ void DrawLetterbox(int32_t now) {
             DrawSprite(sprite, 0, f - h, -1);
             DrawSprite(sprite, 0, s - f, -1);
         }
-        CursorKind = 0;
+        CursorKind = TCursorKind::None;
     } else if (!overlay.Active && now < overlay.StartTime + overlay.Duration) {
         const int32_t f = BarOffset(h, elapsed, overlay.Duration);
         if (sprite >= 0) {
             DrawSprite(sprite, 0, -f, -1);
             DrawSprite(sprite, 0, s + f - h, -1);
         }
-        CursorKind = 0;
+        CursorKind = TCursorKind::None;
     }
 }
 
@@ -301,11 +301,11 @@ void RunPresentationTasks() {
 }
 
 void DrawPresentationFade() {
-    CursorKind = 1;
+    CursorKind = TCursorKind::Normal;
     const int32_t now = GetTimeMs(false);
-    DrawFading(FadeOverlay, SpriteOf(ShellServices.FadeSprite), now, 0);
+    DrawFading(FadeOverlay, SpriteOf(ShellServices.FadeSprite), now, TCursorKind::None);
     DrawLetterbox(now);
-    DrawFading(PictureOverlay, PictureOverlay.Sprite, now, 1);
+    DrawFading(PictureOverlay, PictureOverlay.Sprite, now, TCursorKind::Normal);
 }
 
 void ClearPresentationTasks() {

@@ -148,6 +148,10 @@ public:
     // The user's click: OnClick when the button is enabled.
     void Click();
     TNotifyEvent OnClick;
+    // The form's default button is clicked by Enter, its cancel button by Escape (while each is shown and
+    // enabled).
+    bool Default = false;
+    bool Cancel = false;
 };
 
 // A drop-down list of texts.
@@ -259,6 +263,12 @@ public:
 
     void Show();
     void Hide();
+    // A key the user presses on the form, delivered as the window system does (to the focused control
+    // first): Enter clicks the focused button, else the default button; Escape the cancel button.
+    enum class TKey { Enter, Escape };
+    void UserKeyPress(TKey key);
+    // What the form does with a key that no control took; true when a button was clicked.
+    bool FormKey(TKey key);
     // Runs OnClose, hides the window and, for the main form, ends the message loop.
     void Close();
     bool Closed() const { return closed_; }

@@ -5,7 +5,9 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFont>
+#include <QKeyEvent>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QWidget>
@@ -19,6 +21,15 @@ public:
     explicit FormWindow(TForm* form) : form_(form) {}
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier &&
+            form_->FormKey(TForm::TKey::Enter))
+            return;
+        if (key == Qt::Key_Escape && form_->FormKey(TForm::TKey::Escape))
+            return;
+        QWidget::keyPressEvent(event);
+    }
     void closeEvent(QCloseEvent* event) override {
         if (!form_->Closed())
             form_->Close();
@@ -85,6 +96,41 @@ void TForm::Show() {
 
 void TForm::Hide() {
     SetVisible(false);
+}
+
+void TForm::UserKeyPress(TKey key) {
+    QWidget* target = QApplication::focusWidget();
+    if (target == nullptr || target->window() != Widget())
+        target = Widget();
+    const int code = key == TKey::Enter ? Qt::Key_Return : Qt::Key_Escape;
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+bool TForm::FormKey(TKey key) {
+    // The button's own flags and those of the controls it lies in, up to the form.
+    const auto usable = [this](const TControl* control) {
+        for (; control != nullptr && control != this; control = control->Parent())
+            if (!control->Visible() || !control->Enabled())
+                return false;
+        return true;
+    };
+    if (key == TKey::Enter)
+        for (const auto& component : components_)
+            if (auto* button = dynamic_cast<TsBitBtn*>(component.get()))
+                if (button->Widget()->hasFocus() && usable(button)) {
+                    button->Click();
+                    return true;
+                }
+    for (const auto& component : components_)
+        if (auto* button = dynamic_cast<TsBitBtn*>(component.get()))
+            if ((key == TKey::Enter ? button->Default : button->Cancel) && usable(button)) {
+                button->Click();
+                return true;
+            }
+    return false;
 }
 
 void TForm::Close() {

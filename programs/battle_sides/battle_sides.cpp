@@ -254,7 +254,7 @@ void DefineUnitTypes() {
     archer.DefaultItem[1] = itArrows;
     TPersonage& caster = DefineType(utCaster, "Caster", {52, 9, 4, 0, 18, 3, 3, 6}, {3, 0, 0, 0, 2, 0, 0, 1});
     caster.LevelUp = Ord(TAttackKind::MagicHealing);
-    caster.MainAction = 16;
+    caster.MainAction = acAbilityCell;
     caster.MagicSchool = Ord(TAttackKind::MagicHealing) - 1;
 }
 
@@ -404,7 +404,7 @@ std::vector<int32_t> FightingTypes() {
     for (int32_t t = 1; t <= std::min(UnitTypeCount, UnitTypeMax); ++t) {
         const TPersonage& type = UnitTypes[t];
         if (type.Index != 0 &&
-            (type.MainAction == acMelee || type.MainAction == acShoot || type.MainAction == 16) &&
+            (type.MainAction == acMelee || type.MainAction == acShoot || type.MainAction == acAbilityCell) &&
             type.BaseStat[0] > 0)
             types.push_back(t);
     }

@@ -196,6 +196,28 @@ TEST_F(LauncherHandOff, AGameThatCannotStartIsReportedAndTheDialogComesBack) {
     EXPECT_EQ(launcher.Memo->LineCount(), 2);
 }
 
+// Enter is the dialog's "Game start" and Escape its "Exit"; while the game cannot be started, Enter does
+// nothing.
+TEST_F(LauncherHandOff, EnterStartsTheGameAndEscapeLeaves) {
+    WriteFolder();
+    TLauncher& launcher = Start();
+    launcher.UserKeyPress(vcl::TForm::TKey::Enter);
+    EXPECT_EQ(MemoLines(), std::vector<std::string>{"Cannot start (5)"}) << "Game start ran";
+    EXPECT_NE(UserOptions().find("Windowed_Mode=Yes"), std::string::npos);
+    EXPECT_FALSE(launcher.Closed());
+    launcher.UserKeyPress(vcl::TForm::TKey::Escape);
+    EXPECT_TRUE(launcher.Closed());
+}
+
+TEST_F(LauncherHandOff, EnterDoesNothingWhileGameStartIsDisabled) {
+    WriteFolder(false, true);
+    TLauncher& launcher = Start();
+    ASSERT_FALSE(launcher.bbRun->Enabled());
+    const std::vector<std::string> before = MemoLines();
+    launcher.UserKeyPress(vcl::TForm::TKey::Enter);
+    EXPECT_EQ(MemoLines(), before);
+}
+
 TEST(ExecFile, AFileThatIsNotAProgramFailsThroughOnFail) {
     TempDir dir;
     const std::string text = dir.Write("notes.txt", "plain text\n");

@@ -128,10 +128,18 @@ TMeshFileBlock FlatArrow() {
     return block;
 }
 
+// The map's route arrow, pointing along +z: the route display turns a piece's +z to the route's direction
+// (and its +x to the right of it). Its x and z are swapped from the flat arrow's, which also turns its
+// triangles over, so that the map's culling keeps the side seen from above.
 TMeshFileBlock WayArrow() {
     T3D_VertexArray vertices;
     TWordArray indices;
     AppendArrow(vertices, indices, 0.05f, 0xFFFFD040u);
+    for (T3D_InputVertex& v : vertices) {
+        std::swap(v.Position.x, v.Position.z);
+        v.Tangent = {0, 0, 1};
+        v.Binormal = {-1, 0, 0};
+    }
     return MakeMeshBlock("Pass_arrow", MESH_NORMALMAPPED, vertices, indices);
 }
 

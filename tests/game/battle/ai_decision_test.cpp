@@ -127,7 +127,7 @@ TEST(ChooseUnitAction, MeleeActorThatCanStrikeNeverApproaches) {
     EXPECT_EQ(a.TargetArmy, 2);
     EXPECT_EQ(a.TargetUnit, 1);
     EXPECT_EQ(a.Destination.Y, 0);
-    EXPECT_EQ(GetByteMapCell(b.State().TargetMap, TCellPos{0, 3}), tmMoveTo);
+    EXPECT_EQ(GetByteMapCell(b.State().TargetMap, TCellPos{0, 3}), acPoint);
 }
 
 TEST(ChooseUnitAction, NoMoveWithoutAnApproach) {
@@ -186,7 +186,7 @@ TEST(ChooseUnitAction, InsaneActorFightsItsOwnArmy) {
         EXPECT_EQ(a.Code, acMelee);
         EXPECT_EQ(a.TargetArmy, 1);
         EXPECT_EQ(a.TargetUnit, 2);
-        EXPECT_EQ(GetByteMapCell(b.State().TargetMap, TCellPos{1, 3}), tmNone);
+        EXPECT_EQ(GetByteMapCell(b.State().TargetMap, TCellPos{1, 3}), acNone);
     }
     // Far from everyone it approaches its own army, never choosing its own cell.
     TBattleBuilder b;
@@ -215,7 +215,7 @@ TEST(ChooseUnitAction, BugurtVeteranApproachesAnyCellWithinItsReach) {
         TCellPos c;
         if (!GetCellInDirection(b.State(), TCellPos{2, 3}, d, c))
             continue;
-        EXPECT_EQ(GetByteMapCell(b.State().TargetMap, c), tmMoveTo);
+        EXPECT_EQ(GetByteMapCell(b.State().TargetMap, c), acPoint);
         ++candidates;
         nearest = std::min(nearest, GetIntMapCell(reach, c));
         farthest = std::max(farthest, GetIntMapCell(reach, c));
@@ -237,7 +237,7 @@ TEST(ChooseUnitAction, ExchangeEstimateOnAHandComputedField) {
     int32_t scored = 0;
     for (int32_t i = 0; i < hexfield::CellCount; ++i) {
         TCellPos h{hexfield::MinColumn + i / hexfield::Rows, hexfield::MinRow + i % hexfield::Rows};
-        if (GetByteMapCell(s.TargetMap, h) != tmMoveTo || SameCell(h, TCellPos{-3, 3}))
+        if (GetByteMapCell(s.TargetMap, h) != acPoint || SameCell(h, TCellPos{-3, 3}))
             continue;
         int32_t r = ComputeActionDamage(s, 2, 1, 1, 1, cdTargetMoved, h);
         int32_t d = ComputeActionDamage(s, 1, 1, 2, 1, cdFromCell, h);

@@ -238,26 +238,27 @@ TEST_F(UnitPanelTest, SlotOrdersOfTheBarCompleteTheOrder) {
     struct Case {
         const char* name;
         int32_t index;
-        uint8_t turnState;
+        TBattleTurnState turnState;
         uint8_t code;
     };
+    using enum TBattleTurnState;
     const Case cases[] = {
-        {"wait", 0, 2, acWait},
-        {"stance", 1, 2, acStance},
-        {"an empty slot", 2, 1, 0},
-        {"while an action plays", 0, 2, 0},
+        {"wait", 0, OrderGiven, acWait},
+        {"stance", 1, OrderGiven, acStance},
+        {"an empty slot", 2, AwaitsOrder, acNone},
+        {"while an action plays", 0, OrderGiven, acNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CurrentAction = TBattleAction{};
         CurrentAction.Army = CurrentAction.Unit = 1;
         ShowUnitPanel(1, 1, 1, true);
-        BattleTurnState = c.turnState == 2 && c.code == 0 ? 2 : 1;
+        BattleTurnState = c.turnState == OrderGiven && c.code == acNone ? OrderGiven : AwaitsOrder;
         ActionSlotOrder(c.index);
         EXPECT_EQ(BattleTurnState, c.turnState);
         EXPECT_EQ(CurrentAction.Code, c.code);
     }
-    BattleTurnState = 0;
+    BattleTurnState = TBattleTurnState::Idle;
 }
 
 } // namespace

@@ -155,7 +155,7 @@ protected:
 
 TEST_F(BattleFieldInputTest, AClickOnTheEnemyUnderThePointerShootsIt) {
     RunFrame();
-    ASSERT_EQ(BattleTurnState, 1);
+    ASSERT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     ASSERT_EQ(CurrentAction.Army, 1);
     EXPECT_EQ(UnitPanels[0].Side, 1) << "the archer in the left panel";
     EXPECT_FALSE(TurnQueue.empty());
@@ -172,7 +172,7 @@ TEST_F(BattleFieldInputTest, AClickOnTheEnemyUnderThePointerShootsIt) {
     EXPECT_EQ(HoveredSide, 2);
     EXPECT_EQ(UnitPanels[1].Side, 2) << "the orc in the right panel";
     EXPECT_FALSE(SharedHint().Lines.empty()) << "the forecast";
-    EXPECT_EQ(BattleTurnState, 1);
+    EXPECT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
 
     FillPick(0, 2 * 32 + 1);
     Press(SDL_BUTTON_LEFT, 300, 200);
@@ -182,7 +182,7 @@ TEST_F(BattleFieldInputTest, AClickOnTheEnemyUnderThePointerShootsIt) {
     EXPECT_EQ(CurrentAction.TargetUnit, 1);
     EXPECT_EQ(CurrentAction.TargetCell.X, 1);
     EXPECT_EQ(CurrentAction.TargetCell.Y, 3);
-    EXPECT_NE(BattleTurnState, 1) << "the order is given";
+    EXPECT_NE(BattleTurnState, TBattleTurnState::AwaitsOrder) << "the order is given";
     Release(SDL_BUTTON_LEFT, 300, 200);
     RunFrame();
 }
@@ -193,7 +193,7 @@ TEST_F(BattleFieldInputTest, AClickOnTheEnemyUnderThePointerShootsIt) {
 TEST_F(BattleFieldInputTest, AnEnemyOutOfReachIsShownAndThePlayerIsTold) {
     TextsIni.LoadFromText("[Hints]\r\nTarget_OutOfReach_Eng=Out of reach\r\n");
     RunFrame();
-    ASSERT_EQ(BattleTurnState, 1);
+    ASSERT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     ASSERT_EQ(CurrentAction.Army, 1);
     BattleState.Unit(1, 1).MainAction = acMelee;
     BattleState.ReachMap.fill(dmOccupied);
@@ -214,18 +214,20 @@ TEST_F(BattleFieldInputTest, AnEnemyOutOfReachIsShownAndThePlayerIsTold) {
 
     FillPick(0, 2 * 32 + 1);
     BattlefieldMouseDown(nullptr);
-    EXPECT_EQ(BattleTurnState, 1) << "another cell holds an action: the click gives none";
+    EXPECT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder)
+        << "another cell holds an action: the click gives none";
 
     // The click itself, between frames (in a frame the order would be carried out at once).
     BattleState.TargetMap.fill(0);
     FillPick(0, 2 * 32 + 1);
     BattlefieldMouseDown(nullptr);
-    EXPECT_EQ(BattleTurnState, 2) << "nothing to aim at: the proposal is carried out";
+    EXPECT_EQ(BattleTurnState, TBattleTurnState::OrderGiven)
+        << "nothing to aim at: the proposal is carried out";
 }
 
 TEST_F(BattleFieldInputTest, AClickOnNothingGivesNoOrderAndTheRightButtonOverNothingDragsTheCamera) {
     RunFrame();
-    ASSERT_EQ(BattleTurnState, 1);
+    ASSERT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     BattleState.TargetMap.fill(0);
     BattleState.TargetMap[static_cast<size_t>(hexfield::CellIndex(1, 3))] = acShoot;
     FillPick(0, 0);
@@ -234,7 +236,7 @@ TEST_F(BattleFieldInputTest, AClickOnNothingGivesNoOrderAndTheRightButtonOverNot
     RunFrame();
     Release(SDL_BUTTON_LEFT, 300, 200);
     RunFrame();
-    EXPECT_EQ(BattleTurnState, 1);
+    EXPECT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     EXPECT_EQ(UnitPanels[1].Side, 0);
 
     FillPick(0, 0);

@@ -415,7 +415,7 @@ protected:
         BattleState = b.State();
         CurrentAction = TBattleAction{};
         CurrentAction.Army = CurrentAction.Unit = 1;
-        BattleTurnState = 1;
+        BattleTurnState = TBattleTurnState::AwaitsOrder;
     }
     void TearDown() override {
         TGUI_Window::Close(window);
@@ -450,7 +450,7 @@ TEST_F(ActionSlotScreenTest, AStanceButtonGivesTheStanceOrder) {
     EXPECT_TRUE(ActionSlotWidgets[1].Button->Enabled);
     EXPECT_FALSE(ActionSlotWidgets[2].Button->Visible);
     Click(1);
-    EXPECT_EQ(BattleTurnState, 2);
+    EXPECT_EQ(BattleTurnState, TBattleTurnState::OrderGiven);
     EXPECT_EQ(CurrentAction.Code, acStance);
     EXPECT_EQ(CurrentAction.Stance, 1);
 }
@@ -471,7 +471,7 @@ TEST_F(ActionSlotScreenTest, ChoosingAnotherAbilityMovesTheHighlightAndKeepsTheO
     EXPECT_TRUE(ActionSlotWidgets[1].HintArea->Enabled);
     EXPECT_TRUE(ActionSlotWidgets[2].Button->Enabled);
     Click(2);
-    EXPECT_EQ(BattleTurnState, 1);
+    EXPECT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     EXPECT_EQ(CurrentAction.Ability, 2);
     EXPECT_EQ(unit.LastActionSlot, 2);
     EXPECT_TRUE(ActionSlotWidgets[1].Button->Enabled);
@@ -496,7 +496,7 @@ TEST_F(ActionSlotScreenTest, AWaitedUnitsWaitButtonIsDisabledButItsHintShows) {
     EXPECT_FALSE(wait.Button->Enabled);
     EXPECT_TRUE(wait.HintArea->Enabled);
     Click(0);
-    EXPECT_EQ(BattleTurnState, 1);
+    EXPECT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     EXPECT_EQ(CurrentAction.Code, 0);
     EXPECT_EQ(SharedHint().Owner, wait.HintArea);
     ASSERT_FALSE(SharedHint().Lines.empty());

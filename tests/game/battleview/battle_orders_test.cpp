@@ -38,7 +38,7 @@ protected:
         b.Place(2, 1, 0, 3);  // the enemy
         b.State().ReachMap.fill(dmFree);
         b.State().ScoreMap.fill(0);
-        b.State().TargetMap.fill(tmNone);
+        b.State().TargetMap.fill(acNone);
         b.State().ApproachSteps = 2;
         action.Army = 1;
         action.Unit = 1;
@@ -287,15 +287,15 @@ TEST_F(OrdersTest, ClickOrderAgainstTheTargetMap) {
         TCellPos targetCell, destination;
     };
     const Case cases[] = {
-        {"a shot at the enemy", acShoot, 2, 1, {}, {{{0, 3}, tmShot}}, true, tmShot, 2, 1, {0, 3}, {}},
+        {"a shot at the enemy", acShoot, 2, 1, {}, {{{0, 3}, acShoot}}, true, acShoot, 2, 1, {0, 3}, {}},
         {"an area spell on a cell",
          acAbilityCell,
          -3,
          -4,
          {},
-         {{{0, 4}, tmAbilityCell}},
+         {{{0, 4}, acAbilityCell}},
          true,
-         tmAbilityCell,
+         acAbilityCell,
          0,
          0,
          {0, 4},
@@ -305,7 +305,7 @@ TEST_F(OrdersTest, ClickOrderAgainstTheTargetMap) {
          2,
          1,
          {1, 3},
-         {{{0, 3}, tmMelee}},
+         {{{0, 3}, acMelee}},
          true,
          acMove,
          2,
@@ -317,7 +317,7 @@ TEST_F(OrdersTest, ClickOrderAgainstTheTargetMap) {
          2,
          1,
          {},
-         {{{-3, 4}, tmAbilityFriend}},
+         {{{-3, 4}, acAbilityFriend}},
          false,
          0,
          0,

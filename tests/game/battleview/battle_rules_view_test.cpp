@@ -250,7 +250,7 @@ protected:
     void Restart() {
         SetActionChooser(PassChooser);
         StartBattle(BattleState, Side(1, 0), Side(2, 3), 1, 0, bmPlayerSide1);
-        BattleTurnState = 0;
+        BattleTurnState = TBattleTurnState::Idle;
         OrderArmy = OrderUnit = 0;
         ClearTurnQueue();
     }
@@ -265,14 +265,14 @@ TEST_F(TurnStepTest, ComputerMovesAndPassesWithoutWaiting) {
     struct Case {
         const char* name;
         TActionChooser chooser;
-        uint8_t stateAfter;
+        TBattleTurnState stateAfter;
         int32_t orderArmy;
         uint8_t codeDone;
     };
     const Case cases[] = {
-        {"computer", ComputerPass, 0, 0, acPass},
-        {"player with nothing to do", PlayerNothingToDo, 0, 0, acPass},
-        {"player to choose", PlayerChooses, 1, 1, acPass},
+        {"computer", ComputerPass, TBattleTurnState::Idle, 0, acPass},
+        {"player with nothing to do", PlayerNothingToDo, TBattleTurnState::Idle, 0, acPass},
+        {"player to choose", PlayerChooses, TBattleTurnState::AwaitsOrder, 1, acPass},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,18 +291,18 @@ TEST_F(TurnStepTest, ComputerMovesAndPassesWithoutWaiting) {
 TEST_F(TurnStepTest, WaitingForThePlayerOnlyAdvancesMotion) {
     SetActionChooser(PlayerChooses);
     BattleTurnStep();
-    ASSERT_EQ(BattleTurnState, 1);
+    ASSERT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     ClearTurnQueue();
     for (int frame = 0; frame < 5; ++frame)
         BattleTurnStep();
-    EXPECT_EQ(BattleTurnState, 1);
+    EXPECT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     EXPECT_TRUE(TurnQueue.empty()) << "the turn queue is not built again while the player chooses";
     EXPECT_EQ(BattleState.Army(1).Unit(1).ActionsLeft, 1);
 }
 
 TEST_F(TurnStepTest, FastBattleWithAFrozenActorEndsUndecidedAndIsReported) {
     SetActionChooser(Idle);
-    BattleTurnState = 1;
+    BattleTurnState = TBattleTurnState::AwaitsOrder;
     RunFastBattle();
     EXPECT_EQ(FastBattleEnd, 1);
     EXPECT_EQ(BattleState.BattleOver, 1);
@@ -314,7 +314,7 @@ TEST_F(TurnStepTest, FastBattleWithAFrozenActorEndsUndecidedAndIsReported) {
     ASSERT_EQ(ReportsSeen().size(), 1u);
     EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle AI test battle freeze.", 0), 0u);
     // The turn state is left as it was.
-    EXPECT_EQ(BattleTurnState, 1);
+    EXPECT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
 }
 
 class FastBattleTest : public BattleStartTest {
@@ -338,7 +338,7 @@ TEST_F(FastBattleTest, FightsASeededBattleToItsEndInOneCall) {
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(7, {6, true});
     StartBattle(BattleState, setup->Side1, setup->Side2, setup->Arena, 0, bmPlayerSide1);
     ASSERT_EQ(BattleState.BattleOver, 0);
-    BattleTurnState = 1;
+    BattleTurnState = TBattleTurnState::AwaitsOrder;
     RunFastBattle();
     EXPECT_EQ(FastBattleEnd, 0);
     EXPECT_EQ(BattleState.BattleOver, 1);

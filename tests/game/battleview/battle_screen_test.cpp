@@ -266,12 +266,12 @@ protected:
 TEST_F(BattleScreenTest, ComputerActorPlaysWithPickingOffThePlayerWaitsWithPickingOn) {
     RunFrame();
     EXPECT_EQ(CurrentAction.Army, 2);
-    EXPECT_EQ(BattleTurnState, 0);
+    EXPECT_EQ(BattleTurnState, TBattleTurnState::Idle);
     EXPECT_FALSE(PassOn("CP_INDEX"));
     EXPECT_FALSE(PassOn("CP_DIRECT"));
     Now += 50;
     RunFrame();
-    EXPECT_EQ(BattleTurnState, 1);
+    EXPECT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     EXPECT_EQ(OrderArmy, 1);
     EXPECT_EQ(OrderUnit, 1);
     EXPECT_TRUE(PassOn("CP_INDEX"));
@@ -289,13 +289,13 @@ TEST_F(BattleScreenTest, F3DuringAnAnimationWaitsForThePlayersTurnThenEndsTheBat
     PressKey(SDL_SCANCODE_F3);
     RunFrame();
     EXPECT_EQ(FastBattleRequested, 1);
-    EXPECT_EQ(BattleTurnState, 0);
+    EXPECT_EQ(BattleTurnState, TBattleTurnState::Idle);
     EXPECT_EQ(BattleState.BattleOver, 0);
     EXPECT_FALSE(VictoryAsked());
     // The blow still holds the battle (its pause of 400 ms).
     Now += 300;
     RunFrame();
-    EXPECT_EQ(BattleTurnState, 0);
+    EXPECT_EQ(BattleTurnState, TBattleTurnState::Idle);
     EXPECT_EQ(BattleState.BattleOver, 0);
     EXPECT_FALSE(VictoryAsked());
     // Then the knight's turn comes: the fast battle runs and the victory follows in the same frame.
@@ -371,7 +371,7 @@ TEST_F(BattleScreenTest, LoaderWaitsForTheSaveWriterRunsItsStatesAndHandsOverWit
     Processor->RequestList.clear();
 
     SaveWriteState = 1;
-    std::vector<int32_t> states{BattleLoaderState.load()};
+    std::vector<TBattleLoaderState> states{BattleLoaderState.load()};
     auto frame = [&] {
         DrainMainThreadJobs();
         if (states.back() != BattleLoaderState.load())
@@ -386,7 +386,7 @@ TEST_F(BattleScreenTest, LoaderWaitsForTheSaveWriterRunsItsStatesAndHandsOverWit
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     // The writer still runs: nothing of the arena is loaded yet.
-    EXPECT_EQ(BattleLoaderState.load(), 1);
+    EXPECT_EQ(BattleLoaderState.load(), TBattleLoaderState::Running);
     EXPECT_TRUE(SceneInfo.SceneFolder.empty());
     EXPECT_TRUE(Processor->RequestList.empty());
 
@@ -396,7 +396,8 @@ TEST_F(BattleScreenTest, LoaderWaitsForTheSaveWriterRunsItsStatesAndHandsOverWit
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(SaveWriteState.load(), 0);
-    EXPECT_EQ(states, (std::vector<int32_t>{0, 1, 3, 4}));
+    using enum TBattleLoaderState;
+    EXPECT_EQ(states, (std::vector<TBattleLoaderState>{NotStarted, Running, Finished, Reaped}));
     EXPECT_TRUE(Render->IsDeferredQueueEmpty());
     ASSERT_EQ(Processor->RequestList.size(), 2u);
     EXPECT_EQ(Processor->RequestList[1].Window, Battle_Window);
@@ -435,7 +436,7 @@ protected:
 };
 
 TEST_F(MarkerTest, AMeleeUnitWithTwoEnemiesInReachShowsThemAndItself) {
-    BattleTurnState = 1;
+    BattleTurnState = TBattleTurnState::AwaitsOrder;
     OrderArmy = 1;
     OrderUnit = 1;
     BattleState.TargetMap.fill(0);
@@ -470,7 +471,7 @@ TEST_F(MarkerTest, TurnQueuePortraitsCarryTheMarksAndTheHoverHighlight) {
         ADD_FAILURE() << "no portrait of " << side << "." << slot;
         return 0;
     };
-    BattleTurnState = 1;
+    BattleTurnState = TBattleTurnState::AwaitsOrder;
     OrderArmy = 1;
     OrderUnit = 1;
     BattleState.TargetMap.fill(0);
@@ -522,7 +523,7 @@ TEST_F(MarkerTest, RingsUseThePreparedMeshes) {
 }
 
 TEST_F(MarkerTest, AnAreaAbilityMarksEmptyCellsAndNoUnits) {
-    BattleTurnState = 1;
+    BattleTurnState = TBattleTurnState::AwaitsOrder;
     OrderArmy = 1;
     OrderUnit = 1;
     BattleState.TargetMap.fill(0);
@@ -538,7 +539,7 @@ TEST_F(MarkerTest, AnAreaAbilityMarksEmptyCellsAndNoUnits) {
 }
 
 TEST_F(MarkerTest, DuringAnAttackTheRingsLastAsLongAsTheirEvents) {
-    BattleTurnState = 0;
+    BattleTurnState = TBattleTurnState::Idle;
     TVisualStep attack{1, 1, static_cast<int32_t>(Now), 500, 4, 0};
     TVisualStep hit{2, 1, static_cast<int32_t>(Now), 700, 22, 0};
     ASSERT_TRUE(QueueVisualEvent(BattleState, attack));
@@ -596,7 +597,7 @@ TEST_F(MarkerTest, ADeadUnitCanNoLongerBePicked) {
         PlayActionSteps(BattleState, list);
         RefreshMarkers();
     };
-    BattleTurnState = 0;
+    BattleTurnState = TBattleTurnState::Idle;
     TFieldMarker& dead = *UnitMarker(2, 1);
     play(1, 27, -BattleState.Unit(2, 1).CurHits);
     EXPECT_TRUE(Shown(dead));

@@ -133,7 +133,7 @@ void GlBattleTest::StartSeededBattle(bool showHexField) {
         SetArenaObjectShader(SceneInfo.HexFieldObject, 0);
     }
     SetActionChooser(PlayerProposals);
-    for (int frame = 0; frame < 20 && BattleTurnState != 1; ++frame) {
+    for (int frame = 0; frame < 20 && BattleTurnState != TBattleTurnState::AwaitsOrder; ++frame) {
         BattleTurnStep();
         Clock += 2000;
     }

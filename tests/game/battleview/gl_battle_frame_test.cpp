@@ -144,9 +144,9 @@ TEST_F(GlBattleFrameTest, FirstFrameOfASeededBattleOnPlainTown) {
 
     // The first actor of the player's side waits for its order under the active ring.
     SetActionChooser(PlayerProposals);
-    for (int frame = 0; frame < 20 && BattleTurnState != 1; ++frame)
+    for (int frame = 0; frame < 20 && BattleTurnState != TBattleTurnState::AwaitsOrder; ++frame)
         BattleTurnStep();
-    ASSERT_EQ(BattleTurnState, 1);
+    ASSERT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     const TFieldMarker* active = UnitMarker(OrderArmy, OrderUnit);
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(active->Kind, 2);

@@ -55,7 +55,7 @@ protected:
         StartSeededBattle(true);
         if (HasFatalFailure())
             return;
-        EXPECT_EQ(BattleTurnState, 1);
+        EXPECT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
         EXPECT_EQ(UnitPanels[0].Side, OrderArmy);
         EXPECT_EQ(UnitPanels[0].Slot, OrderUnit);
     }
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(GlBattleHudTest, PanelsBarAndQueueOverTheFirstFrameOfASeededBattle) {
     ASSERT_NO_FATAL_FAILURE(StartBattleOnPlainTown());
-    ASSERT_EQ(BattleTurnState, 1);
+    ASSERT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     T3D_Scene* scene = ArenaScene();
     ShowUnitPanel(2, 2, 1, true);
     ASSERT_FALSE(TurnQueue.empty());

@@ -56,7 +56,7 @@ protected:
         StartSeededBattle(false);
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(BattleTurnState, 1);
+        ASSERT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     }
 
     // Every marker of the field hidden.

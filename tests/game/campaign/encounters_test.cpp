@@ -65,7 +65,7 @@ TEST_F(EncountersTest, HiddenArmyMeetsNothingAndKeepsItsQueue) {
     Relation(1, 2, -60);
     ArmyDistances[2] = 0;
     EncounterQueue = {7};
-    EXPECT_EQ(CheckArmyArrival(1), 1);
+    EXPECT_EQ(CheckArmyArrival(1), TArmyArrival::Met);
     EXPECT_EQ(EncounterQueue, (TIntArray{7}));
 }
 
@@ -73,13 +73,16 @@ TEST_F(EncountersTest, ArmiesInTheOpenMeetWithinThreeCells) {
     struct Case {
         int32_t hostileDistance, friendlyDistance;
         bool recentlyMet;
-        int32_t code;
+        TArmyArrival code;
         TIntArray queue;
     };
     const Case cases[] = {
-        {3, 100, false, 3, {2}}, {4, 100, false, 0, {}},
-        {2, 1, false, 1, {2}}, // the later friendly meeting replaces 3; the hostile army stays queued
-        {2, 3, true, 2, {2}},    {100, 3, false, 1, {}},
+        {3, 100, false, TArmyArrival::HostileArmy, {2}},
+        {4, 100, false, TArmyArrival::Nothing, {}},
+        // the later friendly meeting replaces the hostile one; the hostile army stays queued
+        {2, 1, false, TArmyArrival::Met, {2}},
+        {2, 3, true, TArmyArrival::MetAgain, {2}},
+        {100, 3, false, TArmyArrival::Met, {}},
     };
     for (const Case& c : cases) {
         BuildMovementWorld(3, 2);
@@ -109,14 +112,15 @@ TEST_F(EncountersTest, HostileArmyInTheSameBuildingMeetsFromAfar) {
     Relation(1, 2, -60);
     MapArmy(2).Building = 1;
     ArmyDistances[2] = 90;
-    EXPECT_EQ(CheckArmyArrival(1), 3);
+    EXPECT_EQ(CheckArmyArrival(1), TArmyArrival::HostileArmy);
     EXPECT_EQ(EncounterQueue, (TIntArray{2}));
 
     MapArmy(2).Building = 0;
-    EXPECT_EQ(CheckArmyArrival(1), 8) << "a friendly building without enemies inside";
+    EXPECT_EQ(CheckArmyArrival(1), TArmyArrival::OwnedBuilding)
+        << "a friendly building without enemies inside";
     EXPECT_TRUE(EncounterQueue.empty());
     MapBuildings[1].ModelType = 31; // a lake counts as no building: the enemy far off in the open is not met
-    EXPECT_EQ(CheckArmyArrival(1), 0);
+    EXPECT_EQ(CheckArmyArrival(1), TArmyArrival::Nothing);
     EXPECT_TRUE(EncounterQueue.empty());
 }
 
@@ -124,14 +128,14 @@ TEST_F(EncountersTest, EnteringHostileBuildings) {
     struct Case {
         const char* name;
         bool tax, outOfPlay, fortified;
-        int32_t code;
+        TArmyArrival code;
         TIntArray queue;
     };
     const Case cases[] = {
-        {"tax flag", true, false, false, 7, {}},
-        {"tax flag out of play", true, true, false, 6, {-1}},
-        {"garrison", false, false, false, 6, {-1}},
-        {"fortified", false, false, true, 4, {-1}},
+        {"tax flag", true, false, false, TArmyArrival::EmptyBuilding, {}},
+        {"tax flag out of play", true, true, false, TArmyArrival::HostileBuilding, {-1}},
+        {"garrison", false, false, false, TArmyArrival::HostileBuilding, {-1}},
+        {"fortified", false, false, true, TArmyArrival::FortifiedBuilding, {-1}},
     };
     for (const Case& c : cases) {
         BuildMovementWorld(3, 2);

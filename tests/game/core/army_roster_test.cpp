@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr uint8_t Fight = Ord(TActionCode::mFight);
-constexpr uint8_t Shoot = Ord(TActionCode::mShoot);
-constexpr uint8_t Spell = Ord(TActionCode::mSpell);
-
 class Roster : public ::testing::Test {
 protected:
     RulesWorld world;
@@ -61,7 +57,7 @@ TEST_F(Roster, FormationPlaceOrdersLieOnTheField) {
 }
 
 TEST_F(Roster, HiredUnitTakesTheFirstFreeSlotAndACell) {
-    put(1, Fight);
+    put(1, acMelee);
     EXPECT_EQ(AddUnitToArmy(Army, Building, 2), 2);
     EXPECT_EQ(unit(2).Index, type);
     EXPECT_EQ(army().UnitCount, 2);
@@ -72,7 +68,7 @@ TEST_F(Roster, HiredUnitTakesTheFirstFreeSlotAndACell) {
 
 TEST_F(Roster, TwelveUnitArmyRefusesAHire) {
     for (int32_t slot = 1; slot <= 12; ++slot)
-        put(slot, Fight);
+        put(slot, acMelee);
     FakeCampaignServices::Army before = army();
     EXPECT_EQ(AddUnitToArmy(Army, Building, 2), 0);
     EXPECT_EQ(AddUnitOfTypeToArmy(Army, type, 0, 0), 0);
@@ -136,7 +132,7 @@ TEST_F(Roster, RemovingSlotThreeOfFiveRebuildsTheGrid) {
     int32_t ring = world.AddItem(TItemType::Ring);
     const int32_t places[5][2] = {{1, 3}, {1, 4}, {2, 3}, {3, 3}, {2, 4}};
     for (int32_t s = 1; s <= 5; ++s) {
-        put(s, Fight, TBonusType::NoBonus, static_cast<uint16_t>(s));
+        put(s, acMelee, TBonusType::NoBonus, static_cast<uint16_t>(s));
         unit(s).FormationRow = places[s - 1][0];
         unit(s).FormationPlace = places[s - 1][1];
         setCell(places[s - 1][0], places[s - 1][1], s);
@@ -171,9 +167,9 @@ TEST_F(Roster, TheHeroKeepsTheItemsOfARemovedUnitUnlessGiven) {
 }
 
 TEST_F(Roster, ValidateFormationRepairsTheGrid) {
-    put(1, Fight);
-    put(2, Fight);
-    put(4, Shoot);
+    put(1, acMelee);
+    put(2, acMelee);
+    put(4, acShoot);
     unit(4).FormationRow = 9; // no valid place
     setCell(1, 3, 1);
     setCell(2, 2, 1); // unit 1 listed twice: the last cell stays
@@ -188,7 +184,7 @@ TEST_F(Roster, ValidateFormationRepairsTheGrid) {
     EXPECT_EQ(cell(3, 3), 0);
     EXPECT_EQ(cell(2, 5), 2);
     // The shooter gets the first free usable cell and closes the gap at slot 3.
-    EXPECT_EQ(unit(3).MainAction, Shoot);
+    EXPECT_EQ(unit(3).MainAction, acShoot);
     EXPECT_EQ(unit(4).Index, 0);
     EXPECT_EQ(cell(1, 1), 3);
     EXPECT_EQ(unit(3).FormationRow, 1);
@@ -197,10 +193,10 @@ TEST_F(Roster, ValidateFormationRepairsTheGrid) {
 }
 
 TEST_F(Roster, PlacementKindsFollowTheirRowOrders) {
-    put(1, Fight, TBonusType::NoBonus, 500);
-    put(2, Shoot, TBonusType::NoBonus, 400);
-    put(3, Spell, TBonusType::NoBonus, 300);
-    put(4, Fight, TBonusType::bPike, 200);
+    put(1, acMelee, TBonusType::NoBonus, 500);
+    put(2, acShoot, TBonusType::NoBonus, 400);
+    put(3, acAbilityCell, TBonusType::NoBonus, 300);
+    put(4, acMelee, TBonusType::bPike, 200);
     put(5, 0, TBonusType::NoBonus, 900);
     ArrangeArmyFormation(Army, 0);
     // Fighters come first (the pikeman before the shooter), then shooters, casters, the rest.
@@ -212,32 +208,32 @@ TEST_F(Roster, PlacementKindsFollowTheirRowOrders) {
 }
 
 TEST_F(Roster, ModesThreeAndFourFallBackWithFewFighters) {
-    put(1, Fight, TBonusType::NoBonus, 600);
-    put(2, Fight, TBonusType::NoBonus, 500);
+    put(1, acMelee, TBonusType::NoBonus, 600);
+    put(2, acMelee, TBonusType::NoBonus, 500);
     for (int32_t s = 3; s <= 6; ++s)
-        put(s, Shoot, TBonusType::NoBonus, static_cast<uint16_t>(100 + s));
+        put(s, acShoot, TBonusType::NoBonus, static_cast<uint16_t>(100 + s));
     ArrangeArmyFormation(Army, 0);
     auto modeZero = army().Formation;
     for (int32_t mode : {3, 4}) {
         ArrangeArmyFormation(Army, mode);
         EXPECT_EQ(army().Formation, modeZero) << mode;
     }
-    put(3, Fight);
-    put(4, Fight);
+    put(3, acMelee);
+    put(4, acMelee);
     ArrangeArmyFormation(Army, 3);
     EXPECT_EQ(cell(1, 5), 1) << "four fighters keep mode 3";
 }
 
 TEST_F(Roster, DaggerPairKeepsAFirstRowCellFree) {
-    put(1, Fight, TBonusType::bSwordDagger);
+    put(1, acMelee, TBonusType::bSwordDagger);
     PlaceUnitInFormation(Army, 1, 0);
     EXPECT_EQ(cell(2, 3), 1);
     EXPECT_EQ(cell(1, 2), -1) << "beside place 3: the first row's place 2";
-    put(2, Fight, TBonusType::bMaceDagger);
+    put(2, acMelee, TBonusType::bMaceDagger);
     PlaceUnitInFormation(Army, 2, 0);
     EXPECT_EQ(cell(2, 4), 2);
     EXPECT_EQ(cell(1, 4), -1) << "beside place 4: the first row's place 4";
-    put(3, Fight);
+    put(3, acMelee);
     PlaceUnitInFormation(Army, 3, 0);
     EXPECT_EQ(cell(1, 3), 3);
     ArrangeArmyFormation(Army, 0);
@@ -251,11 +247,11 @@ TEST_F(Roster, FullRowsHandAReservedCellToASecondRowFighter) {
         for (int32_t place = 1; place <= 5; ++place)
             if (IsFormationCellUsable(row, place))
                 setCell(row, place, 9);
-    put(9, Shoot);
-    put(10, Fight);
+    put(9, acShoot);
+    put(10, acMelee);
     setCell(2, 3, 10);
     setCell(1, 2, -1);
-    put(11, Spell);
+    put(11, acAbilityCell);
     PlaceUnitInFormation(Army, 11, 0);
     EXPECT_EQ(cell(1, 2), 10);
     EXPECT_EQ(cell(2, 3), 11);
@@ -264,14 +260,14 @@ TEST_F(Roster, FullRowsHandAReservedCellToASecondRowFighter) {
 }
 
 TEST_F(Roster, ArrangementModesOwnAndUnplacedOnly) {
-    put(1, Fight, TBonusType::NoBonus, 500);
-    put(2, Fight, TBonusType::NoBonus, 400);
+    put(1, acMelee, TBonusType::NoBonus, 500);
+    put(2, acMelee, TBonusType::NoBonus, 400);
     army().FormationMode = 2;
     ArrangeArmyFormation(Army, 7);
     EXPECT_EQ(cell(1, 5), 1) << "the army's own mode 2 starts at place 5";
     EXPECT_EQ(cell(1, 4), 2);
     army().FormationMode = 200; // a damaged mode byte reads as mode 0
-    put(3, Shoot, TBonusType::NoBonus, 900);
+    put(3, acShoot, TBonusType::NoBonus, 900);
     ArrangeArmyFormation(Army, 5);
     EXPECT_EQ(cell(1, 5), 1) << "mode 5 leaves the placed units where they are";
     EXPECT_EQ(cell(2, 3), 3);

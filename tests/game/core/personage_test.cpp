@@ -1,5 +1,7 @@
 #include "game/core/personage.h"
 
+#include "game/core/content_keywords.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,6 +22,40 @@ int64_t ReadLE(const std::vector<uint8_t>& bytes, size_t offset, size_t width) {
     if (width < 8 && (v >> (8 * width - 1)) != 0)
         v |= ~0ull << (8 * width);
     return static_cast<int64_t>(v);
+}
+
+// The code names and the keyword list of the unit files share one numbering: a unit type's "mShoot"
+// must be the code the battle compares with acShoot.
+TEST(Personage, ActionCodesMatchTheirKeywords) {
+    struct Case {
+        TActionCode Code;
+        std::string_view Keyword;
+    };
+    const Case cases[] = {{acNone, "mNone"},
+                          {acPass, "mSkip"},
+                          {acMoveStep, "mMove"},
+                          {acMove, "mMoveTo"},
+                          {acMelee, "mFight"},
+                          {acFightBack, "mFightBack"},
+                          {acShoot, "mShoot"},
+                          {acAbilityCell, "mSpell"},
+                          {acAbilityEnemy, "mEnemy"},
+                          {acAbilityFriend, "mAlly"},
+                          {acDie, "mDie"},
+                          {acNoAction, "mError"},
+                          {acWait, "mWait"},
+                          {acNotNow, "mBusy"},
+                          {acRetreat, "mRetreat"},
+                          {acPoint, "mPoint"},
+                          {acHorseDie, "mHorseDie"},
+                          {acStance, "mAction"},
+                          {acItem, "mPotion"},
+                          {acEnemyInstantly, "mEnemyInstantly"},
+                          {acDieGhostHorse, "mDieGhostHorse"},
+                          {acEndTurn, "mEndTurn"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ActionCodeNames.at(c.Code), c.Keyword) << int(c.Code);
+    EXPECT_EQ(ActionCodeNames.size(), size_t{acEndTurn} + 1);
 }
 
 TEST(Personage, FieldsLandAtTheirStoredOffsets) {

@@ -15,7 +15,7 @@ TPersonage PlainFighter() {
     u.Stat[0] = 10;
     u.Stat[1] = 15;
     u.Stat[2] = 10;
-    u.MainAction = Ord(TActionCode::mFight);
+    u.MainAction = acMelee;
     u.Nature = Ord(TNature::People);
     u.StrengthMultipler = 100;
     u.WoundLimit = 4;
@@ -44,7 +44,7 @@ TPersonage Rated(TActionCode action, Stats stats, std::initializer_list<TBonusTy
     size_t k = 0;
     for (int16_t value : stats)
         u.Stat[k++] = value;
-    u.MainAction = Ord(action);
+    u.MainAction = action;
     u.Nature = Ord(TNature::People);
     u.StrengthMultipler = 100;
     u.WoundLimit = 4;
@@ -99,13 +99,12 @@ TEST(StrengthRating, ShootersWorkedByHand) {
     SetWorkedValues(world);
     const Stats shooter = {12, 20, 3, 8, 0, 2, 3, 4};
     ExpectWorked({
-        {"no weapon bonus: F = 80000", Rated(TActionCode::mShoot, shooter), 349},
-        {"bow: F = 160000", Rated(TActionCode::mShoot, shooter, {}, TBonusType::bBow, true), 538},
-        {"crossbow: F = 110000", Rated(TActionCode::mShoot, shooter, {}, TBonusType::bArbalet, true), 420},
-        {"night fight: F x 1.2",
-         Rated(TActionCode::mShoot, {10, 15, 0, 10, 0, 0, 0, 5}, {TBonusType::NightFight}), 365},
+        {"no weapon bonus: F = 80000", Rated(acShoot, shooter), 349},
+        {"bow: F = 160000", Rated(acShoot, shooter, {}, TBonusType::bBow, true), 538},
+        {"crossbow: F = 110000", Rated(acShoot, shooter, {}, TBonusType::bArbalet, true), 420},
+        {"night fight: F x 1.2", Rated(acShoot, {10, 15, 0, 10, 0, 0, 0, 5}, {TBonusType::NightFight}), 365},
         {"night fight counts for shooters only",
-         Rated(TActionCode::mFight, {10, 15, 10, 0, 0, 0, 0, 5}, {TBonusType::NightFight}), 217},
+         Rated(acMelee, {10, 15, 10, 0, 0, 0, 0, 5}, {TBonusType::NightFight}), 217},
     });
 }
 
@@ -118,16 +117,16 @@ TEST(StrengthRating, CastersWorkedByHand) {
     const Stats plainCaster = {10, 15, 0, 0, 10, 0, 0, 5};
     ExpectWorked({
         // H = 160000, D = 32654, S = 29779, W = 30498, F = 140000.
-        {"caster", Rated(TActionCode::mSpell, caster), 587},
-        {"no main action: F = 0", Rated(TActionCode::mNone, caster), 160},
+        {"caster", Rated(acAbilityCell, caster), 587},
+        {"no main action: F = 0", Rated(acNone, caster), 160},
         // The weapon bonuses and blood rage do not count for casters.
         {"caster with weapon bonuses",
-         Rated(TActionCode::mSpell, plainCaster,
+         Rated(acAbilityCell, plainCaster,
                {TBonusType::MagicWeapon, TBonusType::SilverWeapon, TBonusType::BlessedWeapon}),
          462},
-        {"caster with blood rage", Rated(TActionCode::mSpell, plainCaster, {TBonusType::pBloodRage}), 462},
+        {"caster with blood rage", Rated(acAbilityCell, plainCaster, {TBonusType::pBloodRage}), 462},
         // M = (20 / 100000 x 10000 + 1)^2 x 10000 = 90000.
-        {"power recovering", Rated(TActionCode::mSpell, plainCaster, {TBonusType::PowerRecovering}), 4159},
+        {"power recovering", Rated(acAbilityCell, plainCaster, {TBonusType::PowerRecovering}), 4159},
     });
 }
 
@@ -138,9 +137,8 @@ TEST(StrengthRating, ThePikeGivesAFighterTheRoleBonus) {
     SetWorkedValues(world);
     const Stats fighter = {12, 15, 12, 0, 0, 2, 1, 0};
     ExpectWorked({
-        {"pike: D = 5174 + 15000, W = 11848",
-         Rated(TActionCode::mFight, fighter, {}, TBonusType::bPike, true), 207},
-        {"spear: W = 6148", Rated(TActionCode::mFight, fighter, {}, TBonusType::bSpear, true), 165},
+        {"pike: D = 5174 + 15000, W = 11848", Rated(acMelee, fighter, {}, TBonusType::bPike, true), 207},
+        {"spear: W = 6148", Rated(acMelee, fighter, {}, TBonusType::bSpear, true), 165},
     });
 }
 
@@ -152,18 +150,17 @@ TEST(StrengthRating, SurvivalOfPhantomsLifestealersAndTheInvincible) {
     const Stats plain = {10, 15, 10, 0, 0, 0, 0, 5};
     std::vector<WorkedCase> cases = {
         // H = 150000: D = 30752, S = 43417, W = 33918.
-        {"phantom", Rated(TActionCode::mFight, plain, {TBonusType::ThePhantom}), 489},
-        {"lifesteal", Rated(TActionCode::mFight, plain, {TBonusType::pLifesteal}), 489},
-        {"invincible", Rated(TActionCode::mFight, plain, {TBonusType::bInvincible}), 489},
+        {"phantom", Rated(acMelee, plain, {TBonusType::ThePhantom}), 489},
+        {"lifesteal", Rated(acMelee, plain, {TBonusType::pLifesteal}), 489},
+        {"invincible", Rated(acMelee, plain, {TBonusType::bInvincible}), 489},
         // Decay 60000: H = 90000, each step w x 90000 / 60000 x 10000; D = 14473, S = 26084.
-        {"phantom decaying by 6",
-         Rated(TActionCode::mFight, plain, {TBonusType::ThePhantom, TBonusType::pDegenerate}), 264},
-        {"decaying by 6 alone", Rated(TActionCode::mFight, plain, {TBonusType::pDegenerate}), 144},
+        {"phantom decaying by 6", Rated(acMelee, plain, {TBonusType::ThePhantom, TBonusType::pDegenerate}),
+         264},
+        {"decaying by 6 alone", Rated(acMelee, plain, {TBonusType::pDegenerate}), 144},
     };
     world.SetBonus(TBonusType::pDegenerate, 3); // Decay 30000: not above 50000, so w x H / 5
     cases.push_back({"phantom decaying by 3",
-                     Rated(TActionCode::mFight, plain, {TBonusType::ThePhantom, TBonusType::pDegenerate}),
-                     403});
+                     Rated(acMelee, plain, {TBonusType::ThePhantom, TBonusType::pDegenerate}), 403});
     ExpectWorked(cases);
 }
 
@@ -173,7 +170,7 @@ TEST(StrengthRating, DaggerPairsWorkedByHand) {
     SetWorkedValues(world);
     const Stats fighter = {12, 15, 12, 0, 0, 2, 1, 0};
     auto pair = [&](TBonusType weapon, std::initializer_list<TBonusType> bonuses = {}) {
-        return Rated(TActionCode::mFight, fighter, bonuses, weapon, true);
+        return Rated(acMelee, fighter, bonuses, weapon, true);
     };
     ExpectWorked({
         // Q = 50000 (floor): (1.5 x 50000 + 56667) x 1.3 = 171167.
@@ -204,9 +201,7 @@ TEST(StrengthRating, AttackBonusesWorkedByHand) {
     RulesWorld world;
     SetWorkedValues(world);
     const Stats plain = {10, 15, 10, 0, 0, 0, 0, 5};
-    auto with = [&](std::initializer_list<TBonusType> bonuses) {
-        return Rated(TActionCode::mFight, plain, bonuses);
-    };
+    auto with = [&](std::initializer_list<TBonusType> bonuses) { return Rated(acMelee, plain, bonuses); };
     ExpectWorked({
         {"none", with({}), 217},
         {"vampire bat: F x 1.2", with({TBonusType::VampireBat}), 231},

@@ -154,8 +154,9 @@ TEST_F(AssaultAtTheCastle, TheGarrisonIsPreviewedAndYesOpensTheBattleLoading) {
     hero.Z = hero.CellZ;
     hero.Building = castle;
     hero.AtBuilding = 1;
-    const int32_t arrival = CheckArmyArrival(PlayerArmyIndex);
-    EXPECT_TRUE(arrival == 4 || arrival == 6) << arrival;
+    const TArmyArrival arrival = CheckArmyArrival(PlayerArmyIndex);
+    EXPECT_TRUE(arrival == TArmyArrival::FortifiedBuilding || arrival == TArmyArrival::HostileBuilding)
+        << static_cast<int32_t>(arrival);
     EXPECT_EQ(AssaultParameters.Attacker, PlayerArmyIndex);
     EXPECT_EQ(AssaultParameters.WallValue, 40);
 

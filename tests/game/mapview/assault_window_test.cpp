@@ -65,7 +65,7 @@ protected:
         changes.clear();
         HandlerLog.clear();
         MapHeld = false;
-        HeroRouteDisplayRequest = 0;
+        HeroRouteDisplayRequest = THeroRouteDisplay::Nothing;
 
         FillDistinct(PlayerArmyIndex, 11);
         FillDistinct(Garrison, 101);
@@ -207,7 +207,7 @@ TEST_F(AssaultScreen, TheBlurIsTakenFromTheFirstFrameOnly) {
 TEST_F(AssaultScreen, EscapeDeclinesLeavingBothArmiesAsTheyWereAndSendsTheHeroBack) {
     PendingArmies = {-1, 0, 1};
     HeroTargetBuilding = 1;
-    MapClickPending = 1;
+    MapClickPending = TMapClick::Pending;
     HeroLastFreeCell = {140, 150};
     Open();
     EXPECT_FALSE(SameBlock(PlayerArmyIndex, original[0])); // the preview's copy-back changed them
@@ -226,7 +226,7 @@ TEST_F(AssaultScreen, EscapeDeclinesLeavingBothArmiesAsTheyWereAndSendsTheHeroBa
     EXPECT_TRUE(SameBlock(Garrison, original[1]));
     EXPECT_TRUE(PendingArmies.empty());
     EXPECT_FALSE(MapHeld);
-    EXPECT_EQ(MapClickPending, 0);
+    EXPECT_EQ(MapClickPending, TMapClick::None);
     EXPECT_EQ(HeroTargetBuilding, 0);
     EXPECT_EQ(HeroTargetCell.Column, 140);
     EXPECT_EQ(HeroTargetCell.Row, 150);
@@ -236,7 +236,7 @@ TEST_F(AssaultScreen, EscapeDeclinesLeavingBothArmiesAsTheyWereAndSendsTheHeroBa
     EXPECT_EQ(motion.StepProgress2, 0);
     EXPECT_EQ(motion.SegmentStartX, MapArmy(0).X);
     EXPECT_EQ(motion.SegmentStartZ, MapArmy(0).Z);
-    EXPECT_EQ(HeroRouteDisplayRequest, 0); // no route drawn
+    EXPECT_EQ(HeroRouteDisplayRequest, THeroRouteDisplay::Nothing); // no route drawn
     EXPECT_TRUE(Requests().empty());
 }
 

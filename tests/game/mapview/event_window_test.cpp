@@ -308,7 +308,7 @@ TEST_F(EventScreen, ClosingOnTheMapHandsTheMapBack) {
     world.AddUnit(PlayerArmyIndex, 3);
     AddShown(0, u"On the road.");
     MapHeld = false;
-    MapPickState = 0;
+    MapPickState = TMapPickState::Valid;
     StartFromMap();
     ASSERT_TRUE(IsOpen());
     // The hero was stopped and the map held while the window is open.
@@ -318,7 +318,7 @@ TEST_F(EventScreen, ClosingOnTheMapHandsTheMapBack) {
     EXPECT_FALSE(IsOpen());
     EXPECT_EQ(restored, 1);
     EXPECT_FALSE(MapHeld);
-    EXPECT_EQ(MapPickState, 3);
+    EXPECT_EQ(MapPickState, TMapPickState::Requested);
     EXPECT_TRUE(StoryCheckDue);
     StoryCheckDue = false;
 }

@@ -68,7 +68,7 @@ protected:
     void TearDown() override {
         StopMapPickWorker();
         ResetMapScreen();
-        MapPickState = 0;
+        MapPickState = TMapPickState::Valid;
         MainRender = nullptr;
         ResetMapDrawing();
         ResetMapRenderer();
@@ -149,10 +149,10 @@ void GlMapPickingTest::PicksEveryBoxAndTheGround(bool withHud) {
 
     // The worker on its own thread renders the scene with the picking passes; the frame copies them.
     StartMapPickWorker();
-    MapPickState = 3;
+    MapPickState = TMapPickState::Requested;
     MapPickWorker.Signal();
     MapPickWorker.Wait();
-    ASSERT_EQ(MapPickState, 4);
+    ASSERT_EQ(MapPickState, TMapPickState::Rendered);
     CopyPickingTargets();
 
     int32_t u = 0, v = 0;

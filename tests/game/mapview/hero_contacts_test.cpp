@@ -36,7 +36,7 @@ protected:
         processor.RequestList.clear();
         PendingArmies.clear();
         MapHeld = false;
-        MapPickState = 0;
+        MapPickState = TMapPickState::Valid;
         MapClockStart = 5;
         HeroTargetBuilding = 0;
         Fit(0);
@@ -50,7 +50,7 @@ protected:
         GUIProcessor = nullptr;
         PendingArmies.clear();
         MapHeld = false;
-        MapPickState = 0;
+        MapPickState = TMapPickState::Valid;
         MapClockStart = 0;
         HeroTargetBuilding = 0;
     }
@@ -101,7 +101,7 @@ TEST_F(HeroContactsTest, TwoEnemiesAreFoughtInOrder) {
     EXPECT_EQ(EnemyArmyIndex, 1);
     EXPECT_EQ(Screens(), (std::vector<std::string>{"Map_Window close", "BattleLoading_Window open"}));
     EXPECT_TRUE(MapHeld);
-    EXPECT_EQ(MapPickState, 3);
+    EXPECT_EQ(MapPickState, TMapPickState::Requested);
     EXPECT_EQ(MapClockStart, 0);
     EXPECT_EQ(BattleSetupArmies[0].Owner, 0);
     EXPECT_EQ(BattleSetupArmies[1].Owner, 1);
@@ -193,18 +193,18 @@ TEST_F(HeroContactsTest, StoppingTheWalkingHeroLeavesHimOnHisCell) {
     PlaceArmy(0, 150, 150);
     GiveArmyPath(0, {{150, 170}, {160, 170}});
     PresentationTasks.push_back({11, 1, 1, 100000, 0});
-    MapClickPending = 1;
+    MapClickPending = TMapClick::Pending;
     StopHeroArmy(false);
     EXPECT_EQ(ArmyTracker(0).KeyPointCount, 0);
     EXPECT_EQ(HeroTargetCell.Column, 150);
     EXPECT_EQ(HeroTargetCell.Row, 150);
-    EXPECT_EQ(MapPickState, 2);
-    EXPECT_EQ(MapClickPending, 0);
+    EXPECT_EQ(MapPickState, TMapPickState::Settling);
+    EXPECT_EQ(MapClickPending, TMapClick::None);
     EXPECT_FALSE(MapHeld);
     EXPECT_EQ(MapClockStart, 5);
     EXPECT_EQ(PresentationTasks.front().Duration, 0);
     StopHeroArmy(true);
-    EXPECT_EQ(MapPickState, 3);
+    EXPECT_EQ(MapPickState, TMapPickState::Requested);
     EXPECT_EQ(MapClockStart, 0);
     EXPECT_TRUE(MapHeld);
 }

@@ -107,11 +107,11 @@ TEST_F(JournalScreen, BuildingTheJournalKeepsTheInstalledLinks) {
 
 TEST_F(JournalScreen, OpeningOnTheDoneTabShowsMainAndTakesTheMinimap) {
     JournalTab = 4;
-    CursorKind = 3;
+    CursorKind = TCursorKind::Hostile;
     Open();
     EXPECT_EQ(JournalTab, 2);
     EXPECT_TRUE(MapHeld);
-    EXPECT_EQ(CursorKind, 1) << "the plain pointer";
+    EXPECT_EQ(CursorKind, TCursorKind::Normal) << "the plain pointer";
     const TGUI_GraphicWindow& w = *JournalWindow;
     ASSERT_FALSE(Rects.empty());
     EXPECT_EQ(Rects.back(), (TRect{w.GetValue("s_Map.X"), w.GetValue("s_Map.Y"), w.GetValue("s_Map.Width"),

@@ -37,7 +37,7 @@ protected:
         PendingArmies.clear();
         HeroTargetArmy = 0;
         HeroTargetPoint = {};
-        HeroRouteDisplayRequest = 0;
+        HeroRouteDisplayRequest = THeroRouteDisplay::Nothing;
         PlaceArmy(1, 200, 200);
         PlaceArmy(2, 200, 230);
         PlaceArmy(3, 230, 200);
@@ -50,7 +50,7 @@ protected:
         ResetMapArmyLoop();
         PendingArmies.clear();
         HeroTargetArmy = 0;
-        HeroRouteDisplayRequest = 0;
+        HeroRouteDisplayRequest = THeroRouteDisplay::Nothing;
     }
     static void Hostile(int32_t a, int32_t b) {
         ArmyRelation(a, b).Relation = -60;
@@ -179,7 +179,7 @@ TEST_F(MapArmyLoopTest, TheHerosGoalFollowsTheArmyHeChases) {
     EXPECT_FLOAT_EQ(HeroTargetPoint.Z, 160);
     EXPECT_EQ(HeroTargetCell.Column, 150);
     EXPECT_EQ(HeroTargetCell.Row, 160);
-    EXPECT_EQ(HeroRouteDisplayRequest, 1);
+    EXPECT_EQ(HeroRouteDisplayRequest, THeroRouteDisplay::Rebuild);
     EXPECT_GT(ArmyTracker(0).KeyPointCount, 0);
 }
 

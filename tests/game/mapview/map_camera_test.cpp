@@ -57,8 +57,8 @@ protected:
         MapInitData.MapSize = MapSize;
         MapCamera = {};
         MapCamera.TargetX = MapCamera.TargetZ = -200;
-        MapPickState = 0;
-        MapClickPending = 0;
+        MapPickState = TMapPickState::Valid;
+        MapClickPending = TMapClick::None;
         MapHoverObject = 0;
         MapViewChanged = false;
         MapPaused = false;
@@ -210,7 +210,7 @@ TEST_F(MapCameraTest, ThreeQuickNotchesLowerTheTargetBy18AndEnd300MsAfterTheFirs
     FakeNow = 1150; // half-way
     AnimateMapCamera();
     EXPECT_FLOAT_EQ(MapCamera.Distance, 91);
-    EXPECT_EQ(MapPickState, 2);
+    EXPECT_EQ(MapPickState, TMapPickState::Settling);
     FakeNow = 1300;
     AnimateMapCamera();
     EXPECT_FLOAT_EQ(MapCamera.Distance, 82);
@@ -295,17 +295,17 @@ TEST_F(MapCameraTest, PickingReadsTheObjectAndTheGroundUnderThePointer) {
         uint16_t Drawn;
         int32_t WantId;
         bool WantGround;
-        uint8_t WantCursor;
+        TCursorKind WantCursor;
     };
     const Case cases[] = {
-        {"a bridge is never picked", 3, 200, 200, 1, 0, true, 1},
-        {"a cover building promotes a ground point", 0, 260, 270, 1, 1, true, 5},
-        {"a bridge does not cover", 0, 150, 150, 1, 0, true, 1},
-        {"blocked ground", 0, 170, 170, 1, 0, true, 8},
-        {"a hostile army", 6003, 0, 0, 1, 6003, false, 3},
-        {"a friendly army", 6002, 0, 0, 1, 6002, false, 4},
-        {"nothing drawn", 0, 200, 200, 0, 0, false, 1},
-        {"a building without a name", 2, 0, 0, 1, 2, false, 1},
+        {"a bridge is never picked", 3, 200, 200, 1, 0, true, TCursorKind::Normal},
+        {"a cover building promotes a ground point", 0, 260, 270, 1, 1, true, TCursorKind::FriendlyBuilding},
+        {"a bridge does not cover", 0, 150, 150, 1, 0, true, TCursorKind::Normal},
+        {"blocked ground", 0, 170, 170, 1, 0, true, TCursorKind::Blocked},
+        {"a hostile army", 6003, 0, 0, 1, 6003, false, TCursorKind::Hostile},
+        {"a friendly army", 6002, 0, 0, 1, 6002, false, TCursorKind::FriendlyArmy},
+        {"nothing drawn", 0, 200, 200, 0, 0, false, TCursorKind::Normal},
+        {"a building without a name", 2, 0, 0, 1, 2, false, TCursorKind::Normal},
     };
     int32_t tx = 10;
     for (const Case& c : cases) {
@@ -333,10 +333,10 @@ TEST_F(MapCameraTest, PickingScalesTheClientPositionByTheScreenSize) {
 TEST_F(MapCameraTest, PickingOutsideStateZeroReadsNothing) {
     PointAt(0, 0, 6001, 0, 0, 1);
     MapHoverObject = 6001;
-    MapPickState = 2;
+    MapPickState = TMapPickState::Settling;
     ReadMapPicking();
     EXPECT_EQ(MapPickRead.Id, 0);
-    EXPECT_EQ(CursorKind, 1);
+    EXPECT_EQ(CursorKind, TCursorKind::Normal);
 }
 
 // ---- Click ----
@@ -346,20 +346,20 @@ TEST_F(MapCameraTest, AClickDuringAZoomIsCarriedOutInTheFirstValidFrame) {
     MapCamera.Distance = 100;
     Wheel(120);
     MapLeftMouseDown(nullptr);
-    EXPECT_EQ(MapClickPending, 2);
+    EXPECT_EQ(MapClickPending, TMapClick::Pending);
     for (int frame = 0; frame < 3; ++frame) {
         FakeNow += 40;
         AnimateMapCamera(); // the view moves: no valid snapshot
         ReadMapPicking();
         CarryOutMapClick();
-        EXPECT_EQ(MapClickPending, 2);
+        EXPECT_EQ(MapClickPending, TMapClick::Pending);
         EXPECT_FALSE(MapZoom.Running) << "the pending click stops the zoom";
     }
     EXPECT_TRUE(Calls.empty());
-    MapPickState = 0;
+    MapPickState = TMapPickState::Valid;
     ReadMapPicking();
     CarryOutMapClick();
-    EXPECT_EQ(MapClickPending, 0);
+    EXPECT_EQ(MapClickPending, TMapClick::None);
     EXPECT_EQ(Calls, (std::vector<std::string>{"plan 0", "path 0"}));
     EXPECT_NEAR(HeroTargetPoint.X, 240, 0.01);
     EXPECT_NEAR(HeroTargetPoint.Z, 250, 0.01);
@@ -392,7 +392,7 @@ TEST_F(MapCameraTest, ClicksThatPlanNothing) {
         ReadMapPicking();
         CarryOutMapClick();
         EXPECT_TRUE(Calls.empty()) << c.What;
-        EXPECT_EQ(MapClickPending, 0) << c.What;
+        EXPECT_EQ(MapClickPending, TMapClick::None) << c.What;
         tx += 5;
     }
 }
@@ -437,13 +437,13 @@ TEST_F(MapCameraTest, AClickWhileTheHeroWalksStopsHimAndPlansNothing) {
     ArmyPathTrackers[0].KeyPoints.resize(3);
     MapLeftMouseDown(nullptr);
     EXPECT_EQ(Calls, std::vector<std::string>{"stop"});
-    EXPECT_EQ(MapClickPending, 0);
+    EXPECT_EQ(MapClickPending, TMapClick::None);
 
     Calls.clear();
     MapInputLocked = true;
     ArmyPathTrackers[0].KeyPointCount = 0;
     MapLeftMouseDown(nullptr);
-    EXPECT_EQ(MapClickPending, 0) << "locked map input takes no clicks";
+    EXPECT_EQ(MapClickPending, TMapClick::None) << "locked map input takes no clicks";
 }
 
 // ---- Speed, pause and hot keys ----

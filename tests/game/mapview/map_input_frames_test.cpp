@@ -50,8 +50,8 @@ protected:
         MapInitData.MapSize = 512;
         MapCamera = {};
         MapCamera.TargetX = MapCamera.TargetZ = -200;
-        MapPickState = 0;
-        MapClickPending = 0;
+        MapPickState = TMapPickState::Valid;
+        MapClickPending = TMapClick::None;
         MapPaused = false;
         HeroControlEnabled = true;
         MapInputLocked = false;
@@ -184,7 +184,7 @@ TEST_F(MapInputFrames, ALeftClickOnABuildingPlansTheRouteToIt) {
     PutTexels(300, 150, 1, 0, 0);
     MoveTo(300, 150);
     RunFrame();
-    EXPECT_EQ(CursorKind, 3) << "an unowned building is not friendly";
+    EXPECT_EQ(CursorKind, TCursorKind::Hostile) << "an unowned building is not friendly";
     Press(SDL_BUTTON_LEFT, 300, 150);
     RunFrame();
     Release(SDL_BUTTON_LEFT, 300, 150);
@@ -222,7 +222,7 @@ TEST_F(MapInputFrames, TheScrollsToggleFoldsAndOpensTheMinimapScroll) {
         RunFrame();
         EXPECT_EQ(MiniMapScrollOpen(), open);
     }
-    EXPECT_EQ(MapClickPending, 0) << "a click on the scroll's toggle is not a click on the map";
+    EXPECT_EQ(MapClickPending, TMapClick::None) << "a click on the scroll's toggle is not a click on the map";
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
+#include "platform/win32/virtual_keys.h"
 #include "tests/game/menus/save_lists_fixture.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/fakes/hint_art_fake.h"
@@ -119,7 +120,7 @@ protected:
         GUIProcessor = nullptr;
         MapHeld = false;
         MapPaused = false;
-        MapPickState = 0;
+        MapPickState = TMapPickState::Valid;
         MapClockStart = 0;
         HeroTargetBuilding = 0;
         HeroWasMoving = false;
@@ -244,34 +245,34 @@ TEST_F(MapScreenTest, ThePausedClockStandsUntilARouteRunsIt) {
 }
 
 TEST_F(MapScreenTest, PickingStatesFollowTheWorkerAndTheWalk) {
-    MapPickState = 3;
+    MapPickState = TMapPickState::Requested;
     Frame();
-    EXPECT_EQ(MapPickState, 4);
+    EXPECT_EQ(MapPickState, TMapPickState::Rendered);
     EXPECT_EQ(pickingReads, 0);
     Frame();
-    EXPECT_EQ(MapPickState, 0);
+    EXPECT_EQ(MapPickState, TMapPickState::Valid);
     EXPECT_EQ(pickingReads, 1);
     // Walking: state 1 from the first frame of the route on, no reads after it.
     Walk(150, 170);
     Frame();
-    EXPECT_EQ(MapPickState, 1);
+    EXPECT_EQ(MapPickState, TMapPickState::HeroWalks);
     EXPECT_EQ(pickingReads, 2);
     Frame();
     Frame();
-    EXPECT_EQ(MapPickState, 1);
+    EXPECT_EQ(MapPickState, TMapPickState::HeroWalks);
     EXPECT_EQ(pickingReads, 2);
     // Stopped while the camera is dragged: the view settles (2); once it rests a snapshot is asked (3).
     MapDragState.Active = true;
     StopHeroArmy(false);
     Frame();
-    EXPECT_EQ(MapPickState, 2);
+    EXPECT_EQ(MapPickState, TMapPickState::Settling);
     MapDragState.Active = false;
     Frame();
-    EXPECT_EQ(MapPickState, 3);
+    EXPECT_EQ(MapPickState, TMapPickState::Requested);
     Frame();
-    EXPECT_EQ(MapPickState, 4);
+    EXPECT_EQ(MapPickState, TMapPickState::Rendered);
     Frame();
-    EXPECT_EQ(MapPickState, 0);
+    EXPECT_EQ(MapPickState, TMapPickState::Valid);
     EXPECT_EQ(pickingReads, 3);
 }
 
@@ -353,9 +354,9 @@ protected:
 
 TEST_F(MapSaveKeysTest, QuicksaveTitlesCountUp) {
     QuicksaveNumber = 6;
-    Release(KeyF5);
+    Release(win32::VK_F5);
     QuicksaveNumber = 9;
-    Release(KeyF5);
+    Release(win32::VK_F5);
     EXPECT_EQ(Titles(PrivateSaves),
               (std::vector<std::u16string>{u"Player1 007 (quicksave)", u"Player1 010 (quicksave)"}));
     EXPECT_EQ(QuicksaveNumber, 10);
@@ -363,7 +364,7 @@ TEST_F(MapSaveKeysTest, QuicksaveTitlesCountUp) {
         EXPECT_TRUE(std::filesystem::exists(dir.Path() / "saves" / e.FileName)) << e.FileName;
     // Not while the writer is busy.
     SaveWriteState = 1;
-    Release(KeyF5);
+    Release(win32::VK_F5);
     SaveWriteState = 0;
     EXPECT_EQ(PrivateSaves.size(), 2u);
     EXPECT_EQ(QuicksaveNumber, 10);
@@ -380,11 +381,11 @@ TEST_F(MapSaveKeysTest, QuickloadTakesTheLastQuicksaveOfTheProfile) {
         entry.FileName = file;
         PrivateSaves.push_back(entry);
     }
-    Release(KeyF8);
+    Release(win32::VK_F8);
     EXPECT_EQ(SaveToLoad, "b.sav");
     SaveToLoad.clear();
     PrivateSaves.clear();
-    Release(KeyF8);
+    Release(win32::VK_F8);
     EXPECT_EQ(SaveToLoad, "");
 }
 
@@ -411,7 +412,7 @@ TEST_F(MapSaveKeysTest, AutosaveOnlyPastTwoHoursOfGameTime) {
 
 TEST_F(MapSaveKeysTest, F1OpensTheTutorials) {
     TutorialsList.assign(2, tTutorialsList{});
-    Release(KeyF1);
+    Release(win32::VK_F1);
     EXPECT_EQ(TutorialsViewer.Current, 0);
     EXPECT_TRUE(TutorialBrowseMode);
 }
@@ -419,14 +420,14 @@ TEST_F(MapSaveKeysTest, F1OpensTheTutorials) {
 TEST_F(MapScreenTest, EnteringTheMapStopsTheClockAndAsksForASnapshot) {
     PendingArmies = {1};
     MapArmy(0).Active = 0;
-    MapClickPending = 1;
+    MapClickPending = TMapClick::Pending;
     MapClockStart = 77;
     HeroContactAtBuilding = true;
     PresentationTasks.push_back({9, 0, 0, 0, 0});
     MapTime = 5555;
     EnterMapScreen();
-    EXPECT_EQ(MapPickState, 3);
-    EXPECT_EQ(MapClickPending, 0);
+    EXPECT_EQ(MapPickState, TMapPickState::Requested);
+    EXPECT_EQ(MapClickPending, TMapClick::None);
     EXPECT_TRUE(PendingArmies.empty());
     EXPECT_EQ(MapArmy(0).Active, 1);
     EXPECT_EQ(HeroLastFreeCell.Column, 150);
@@ -560,10 +561,10 @@ TEST(MapScreenServicesTest, TheShellAndTheStoryCodeReachTheMapScreen) {
     EXPECT_NE(ShellServices.LoadArmyRouteMesh, nullptr);
     ASSERT_NE(ShellServices.FadeSprite, nullptr);
     EXPECT_EQ(ShellServices.FadeSprite(), FadeSprite);
-    MapPickState = 0;
+    MapPickState = TMapPickState::Valid;
     StoryScreens.RequestMapPicking();
-    EXPECT_EQ(MapPickState, 3);
-    MapPickState = 0;
+    EXPECT_EQ(MapPickState, TMapPickState::Requested);
+    MapPickState = TMapPickState::Valid;
     ResetShellServices();
     ResetStoryScreenLinks();
 }

@@ -40,7 +40,7 @@ protected:
             scene->AddPass(pass, 0, 0, 0, 0);
         scene->EnablePass("CP_XYZ", false);
         scene->EnablePass("CP_INDEX", false);
-        MapPickState = 0;
+        MapPickState = TMapPickState::Valid;
     }
     void TearDown() override {
         StopMapPickWorker();
@@ -50,7 +50,7 @@ protected:
         render->Destroy();
         d3d9::UninstallRecordingBackend();
         ResetD3DCheck();
-        MapPickState = 0;
+        MapPickState = TMapPickState::Valid;
     }
     void Frame() {
         MapPickWorker.Signal();
@@ -105,10 +105,13 @@ TEST_F(MapWorkerTest, TheRenderRunsOnTheMainThreadWhileTheFrameWaits) {
 TEST_F(MapWorkerTest, PickingPassesOnlyWhenASnapshotIsRequested) {
     StartMapPickWorker();
     struct Row {
-        uint8_t before, after;
+        TMapPickState before, after;
         int32_t picking;
     };
-    const std::vector<Row> rows = {{3, 4, 1}, {4, 4, 0}, {0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 4, 1}};
+    using enum TMapPickState;
+    const std::vector<Row> rows = {{Requested, Rendered, 1}, {Rendered, Rendered, 0},
+                                   {Valid, Valid, 0},        {HeroWalks, HeroWalks, 0},
+                                   {Settling, Settling, 0},  {Requested, Rendered, 1}};
     int32_t picked = 0;
     for (const Row& row : rows) {
         MapPickState = row.before;
@@ -125,7 +128,7 @@ TEST_F(MapWorkerTest, PickingPassesOnlyWhenASnapshotIsRequested) {
 TEST_F(MapWorkerTest, ManyFramesEachRenderOnce) {
     StartMapPickWorker();
     for (int32_t k = 0; k < 300; ++k) {
-        MapPickState = k % 5 == 0 ? 3 : 0;
+        MapPickState = k % 5 == 0 ? TMapPickState::Requested : TMapPickState::Valid;
         Frame();
         ASSERT_EQ(Renders(), k + 1);
     }
@@ -179,11 +182,11 @@ TEST_F(MapWorkerTest, TheMapFrameDrivesTheWorker) {
     StartMapPickWorker();
     // A held map runs no campaign, and its scene is rendered all the same.
     MapHeld = true;
-    MapPickState = 3;
+    MapPickState = TMapPickState::Requested;
     MapScreenFrame();
     CountRender();
     EXPECT_EQ(pickingRenders, 1);
-    EXPECT_EQ(MapPickState, 4);
+    EXPECT_EQ(MapPickState, TMapPickState::Rendered);
     EXPECT_FALSE(MapPickWorkerBusy);
     // The next frame takes the snapshot over for reading.
     MapScreenFrame();

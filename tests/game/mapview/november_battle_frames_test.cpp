@@ -126,7 +126,7 @@ protected:
 
 TEST_F(NovemberBattleFrames, TheHeroWalksToTheTownAtSpeedFour) {
     EnterMapScreen();
-    EXPECT_EQ(MapPickState, 3);
+    EXPECT_EQ(MapPickState, TMapPickState::Requested);
     EXPECT_EQ(MapClockStart, 0);
     // The run control and speed 4 as the HUD would set them.
     MapPaused = false;

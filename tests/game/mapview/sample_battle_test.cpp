@@ -10,6 +10,7 @@
 #include "game/battle/battle_start_seam.h"
 #include "game/battle/battle_unit.h"
 #include "game/battle/turn_flow.h"
+#include "game/battle/unit_queries.h"
 #include "game/battle/unit_stats.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_install.h"
@@ -21,6 +22,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
+#include "game/core/game_texts.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
@@ -70,10 +72,16 @@ bool CheckingChooser(TBattleState& state, TBattleAction& action) {
     return ChooseUnitAction(state, action);
 }
 
-// The knight and the baroness with the army a new game gives them beat the road's bandits, whatever the
-// dice; the values the battle computes never turn negative meanwhile.
-TEST_F(SampleBattle, ANewKnightOrBaronessBeatsTheRoadsBandits) {
-    for (int32_t heroClass : {1, 6}) {
+// Each of the three heroes with the army a new game gives him beats the road's bandits in a fight the
+// battle fights itself (F3): the knight and the baroness whatever the dice, the mystic, who fights with his
+// spells from the rear, most of the time; the values the battle computes never turn negative meanwhile.
+TEST_F(SampleBattle, ANewHeroBeatsTheRoadsBandits) {
+    struct Case {
+        int32_t HeroClass;
+        int32_t LeastWon;
+    };
+    for (const Case c : {Case{1, 8}, Case{6, 8}, Case{2, 8}}) {
+        const int32_t heroClass = c.HeroClass;
         int32_t won = 0;
         negativeValues = 0;
         for (uint32_t seed = 1; seed <= 10; ++seed) {
@@ -93,8 +101,50 @@ TEST_F(SampleBattle, ANewKnightOrBaronessBeatsTheRoadsBandits) {
             SettleBattleResults(*state, *first, *second);
             won += first->SideResult == srWon ? 1 : 0;
         }
-        EXPECT_GE(won, 8) << "hero class " << heroClass;
+        EXPECT_GE(won, c.LeastWon) << "hero class " << heroClass;
         EXPECT_EQ(negativeValues, 0) << "hero class " << heroClass;
+    }
+}
+
+// The mystic's spells do to the road's bandits what their texts tell him at his starting mana: "Drain life"
+// takes the hits it names (it drained nothing while its value was written as a gain, and the mystic never
+// cast it), and "Break will" lowers the will by the number it names.
+TEST_F(SampleBattle, TheMysticsSpellsDoWhatTheirTextsSay) {
+    NewCampaign(2);
+    auto sides = std::make_unique<TBattleArmy[]>(2);
+    PrepareBattleSide(PlayerArmyIndex, false, sides[0]);
+    PrepareBattleSide(RoadBandits, true, sides[1]);
+    SetActionChooser(ChooseUnitAction);
+    auto state = std::make_unique<TBattleState>();
+    ResetBattleState(*state);
+    StartBattle(*state, sides[0], sides[1], 10, 0, bmPlayerSide1);
+    const TPersonage* mystic = nullptr;
+    for (int32_t slot = 1; slot <= std::min(state->Army(1).UnitCount, BattleSlotCount); ++slot)
+        if (state->Unit(1, slot).MainAction == acAbilityCell)
+            mystic = &state->Unit(1, slot);
+    ASSERT_NE(mystic, nullptr);
+    ASSERT_GT(mystic->CurMana, 0);
+    // The first number of a spell's text after its name.
+    const auto named = [](const std::u16string& text) {
+        const size_t digit = text.find_first_of(u"0123456789", text.find(u"<br>"));
+        EXPECT_NE(digit, std::u16string::npos) << std::string(text.begin(), text.end());
+        int32_t n = 0;
+        for (size_t i = digit; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+            n = n * 10 + (text[i] - u'0');
+        return n;
+    };
+    for (const char* name : {"Drain life", "Break will"}) {
+        int32_t spell = 0;
+        for (int32_t i = 1; i <= SpellCount; ++i)
+            if (Spells[i].Name == std::u16string(name, name + std::char_traits<char>::length(name)))
+                spell = i;
+        ASSERT_GT(spell, 0) << name;
+        std::u16string text;
+        FormatSpellText(spell, mystic->CurMana, text);
+        const int32_t change =
+            SpellEffectValue(*state, spell, 1, mystic->CurMana, mystic->SpellBook[0][1], 2, 1, 0);
+        EXPECT_GT(named(text), 0) << name;
+        EXPECT_EQ(change, -named(text)) << name;
     }
 }
 

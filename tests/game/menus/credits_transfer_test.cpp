@@ -151,14 +151,14 @@ TEST(Transfer, LoadsThenRebuildsWhatTheLoadingScreenDoesAndOpensTheMap) {
 
     MapHeld = true;
     TransferOpened();
-    EXPECT_EQ(CursorKind, 2);
+    EXPECT_EQ(CursorKind, TCursorKind::Loading);
     TransferFrame(); // starts the loader
     TransferFrame(); // loading
     loadState = 3;   // the loader is done and left two resources for the main thread
     queued = 2;
     TransferFrame(); // handle closed, ambient rebuilt, one queued resource
     TransferFrame(); // the last queued resource, then the map
-    EXPECT_EQ(CursorKind, 1);
+    EXPECT_EQ(CursorKind, TCursorKind::Normal);
     EXPECT_FALSE(MapHeld);
     const std::vector<std::string> expected = {"bar 1",
                                                "bar 190",
@@ -197,7 +197,7 @@ TEST(Transfer, AFailedLoadReturnsToTheMainMenuInsteadOfTheMap) {
     for (int i = 0; i < 4; ++i)
         TransferFrame();
     EXPECT_EQ(transferLog, std::vector<std::string>{"main menu"});
-    EXPECT_EQ(CursorKind, 1);
+    EXPECT_EQ(CursorKind, TCursorKind::Normal);
     ResetTransfer();
 }
 

@@ -113,7 +113,7 @@ TEST_F(EventLog, WindowRecordsMatchTheirFixtures) {
         int32_t code;
         uint8_t type;
     };
-    const Case cases[] = {{1, 11}, {GUI_STATE_CLOSE, 12}, {2, 12}, {0x10000005, 13}, {0, 13}};
+    const Case cases[] = {{1, 11}, {GUI_STATE_CLOSE, 12}, {2, 12}, {GUI_STATE_CLOSED, 13}, {0, 13}};
     for (const Case& c : cases)
         EXPECT_EQ(WindowRecordType(c.code), c.type) << c.code;
     const std::string menu = "Menu";
@@ -122,7 +122,7 @@ TEST_F(EventLog, WindowRecordsMatchTheirFixtures) {
     OpenGameLog();
     MapTime = 0;
     LogWindowEvent(menu, 2);
-    LogWindowEvent(menu, 0x10000005);
+    LogWindowEvent(menu, GUI_STATE_CLOSED);
     Bytes both = Record(20, 12, {NewYear2024, 0, 2}, &menu);
     const Bytes second = Record(20, 13, {NewYear2024, 0, 0x10000005u}, &menu);
     both.insert(both.end(), second.begin(), second.end());

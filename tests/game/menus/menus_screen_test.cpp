@@ -1,5 +1,6 @@
 // Scripted frames through the main menu's stand-in: the tutorials browsed from "Btn_TopScores" and the
 // credits scrolled by the clock and left with a mouse release.
+#include "game/menus/credits.h"
 #include "game/menus/scenario_end_window.h"
 #include "game/menus/tutorials.h"
 #include "game/menus/tutorials_window.h"
@@ -103,6 +104,14 @@ TEST_F(MenusScreen, CreditsScrollByTheClockAndAMouseReleaseLeaves) {
     Now += 1500;
     RunFrame();
     EXPECT_EQ(CreditsList->ScrollOffset, 100);
+    // They roll on past the list's scroll range until the last row has left the top of the list.
+    const int32_t end = CreditsList->ContentHeight();
+    ASSERT_GT(end, CreditsList->MaxScroll);
+    Now += static_cast<uint32_t>(end - 100 + 10) * CreditsPixelMs;
+    RunFrame();
+    EXPECT_EQ(CreditsList->ScrollOffset, end + 10);
+    EXPECT_LT(CreditsList->Rows[static_cast<size_t>(CreditsList->Count - 1)].TopY,
+              static_cast<float>(CreditsList->ScrollOffset));
     Click(400, 100);
     EXPECT_EQ(Top(), menu);
     // Reopening starts from below again.

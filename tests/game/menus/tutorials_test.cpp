@@ -4,6 +4,7 @@
 #include "engine/support_folders.h"
 #include "game/campaign/saved_game.h"
 #include "game/mapview/story_screen_links.h"
+#include "gui/window_names.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ protected:
         TutorialsScreen.StoryStartCount = [] { return 10; };
         // The window stack: the viewer on top while it is open, else the screen of the situation.
         TutorialsScreen.TopWindowName = [] {
-            return TutorialsScreen.ViewerActive() ? std::string(TutorialsWindowName) : situation.top;
+            return TutorialsScreen.ViewerActive() ? std::string(WindowNames::Tutorials) : situation.top;
         };
     }
     void TearDown() override { ResetTutorials(); }

@@ -4,12 +4,15 @@
 // working folder for a person to look at.
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/campaign_services.h"
+#include "game/core/unit_types.h"
 #include "game/menus/hint_frames.h"
 #include "game/party/army_panel.h"
+#include "game/party/building_hire.h"
 #include "game/party/building_trade.h"
 #include "game/party/building_window.h"
 #include "game/party/inventory.h"
@@ -42,6 +45,7 @@ constexpr uint32_t Background = 0x0000FFu;
 class BuildingGl : public GlWindowTest {
 protected:
     BuildingGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    BuildingGl(int32_t width, int32_t height) : GlWindowTest(width, height) {}
     void SetUp() override {
         ResetGuiModule();
         ResetRenderGlue();
@@ -156,6 +160,136 @@ TEST_F(BuildingGl, TheTradeTabDrawsBothListsOverTheTownPicture) {
     const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
     EXPECT_TRUE(SaveTextureTGA(*MainRender, after, "building_trade.tga", rect));
     EXPECT_TRUE(std::filesystem::exists("building_trade.tga"));
+    TGUI_Window::Close(BuildingWindow);
+}
+
+// The hire tab opened after the trade tab, with the recruits of a town's hire slots, as the game and the
+// outside road open it. The frame is saved as "building_hire.tga".
+class BuildingHireGl : public BuildingGl {
+protected:
+    BuildingHireGl() : BuildingGl(HireWidth, HireHeight) {}
+    void SetUp() override {
+        BuildingGl::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The window's own size: it lies whole on the screen.
+        GuiWidth = HireWidth;
+        GuiHeight = HireHeight;
+        savedOptions = UnitCostOptions;
+        savedType = UnitTypes[5];
+        UnitCostOptions.RecruitHiring = UnitCostOptions.MercenaryHiring = UnitCostOptions.LeaderHiring = 100;
+        UnitTypes[5].Kind = 6;
+        UnitTypes[5].MainAction = 4;
+        UnitTypes[5].Strength = 50;
+        UnitTypes[5].Cost = 40;
+        UnitTypeNames[5].Name = u"Spearman";
+    }
+    void TearDown() override {
+        UnitCostOptions = savedOptions;
+        UnitTypes[5] = savedType;
+        UnitTypeNames[5] = TNamesLang{};
+        BuildingGl::TearDown();
+    }
+    // A town with a market and the given number of hire slots of the unit type 5, the hero inside with gold
+    // and an item in his bag; the window opened on the trade tab, then on the hire tab.
+    void OpenHireAfterTrade(int32_t recruits) {
+        scene = MainRender->Scene_Get(MainRender->Scene_Add("2D"));
+        gui = scene->Pass(scene->AddPass("GUI", D3DFMT_A8R8G8B8, 0, HireWidth, HireHeight));
+        gui->SetClearValues(1, 0xFF000000u | Background, 1.0f);
+        gui->SetDraw2D(true);
+        MainRender->Sprite_Add(1, 1);
+        GUIProcessor = &processor;
+        const int32_t sword = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 100; });
+        const int32_t axe = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 300; });
+        TMapBuilding& town = MapBuildings[1];
+        town.Kind = 0;
+        town.ServiceFlags[ServiceShop] = 1;
+        town.ServiceFlags[ServiceHireSlots] = 1;
+        for (uint8_t& f : town.TradeFlags)
+            f = 1;
+        for (uint8_t& p : town.PricePercents)
+            p = 100;
+        for (int32_t k = 0; k < recruits; ++k) {
+            THireSlotDef& def = town.HireSlotDefs[k];
+            def.UnitType = 5;
+            def.OpenToHero = 1;
+            def.HireCategory = 1;
+            def.MaxCount = 2;
+            BuildingState(1).HireSlots[k].UnitType = 5;
+            BuildingState(1).HireSlots[k].Available = 2;
+        }
+        MapBuildingTexts[1].Title = u"Harwick";
+        TMapArmy& hero = MapArmy(PlayerArmyIndex);
+        hero.Building = 1;
+        hero.Gold = 5000;
+        ArmyBag(PlayerArmyIndex).assign({0, sword});
+        hero.BagCount = 1;
+        BuildingState(1).Stock[0] = axe;
+        CreateBuildingWindow();
+        ASSERT_NE(BuildingWindow, nullptr);
+        InstallBuildingPartyProcs();
+        BuildingWin.CurrentBuilding = 1;
+        TGUI_Window::Open(BuildingWindow);
+        BuildingWindowProc(GUI_STATE_OPEN, BuildingWindow);
+        RefreshBuildingWindow(TabTrade);
+        BuildingWindowProc(GUI_STATE_ACTIVE, BuildingWindow);
+        RefreshBuildingWindow(TabHire);
+        ASSERT_EQ(BuildingWin.CurrentTab, TabHire);
+        BuildingWindowProc(GUI_STATE_ACTIVE, BuildingWindow);
+        // The copy takes the target's own size (the device may pad a target).
+        const T3D_Texture& target = *MainRender->Textures.Get(gui->Target);
+        frame = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, target.Width, target.Height, 1,
+                                                 D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+        MainRender->Texture_CopyTarget(gui->Target, frame);
+    }
+
+    static constexpr int32_t HireWidth = 1400;
+    static constexpr int32_t HireHeight = 1050;
+    TUnitCostOptions savedOptions;
+    TPersonage savedType{};
+    T3D_Scene* scene = nullptr;
+    T3D_RenderPass* gui = nullptr;
+    int32_t frame = -1;
+};
+
+// After the trade tab, the hire tab shows its recruits alone: the trade tab's equipment places are neither
+// drawn nor answer the pointer, nor do the market's hidden goods; each recruit row names its unit; three
+// recruits fit the band, so its scroll bar stays hidden.
+TEST_F(BuildingHireGl, TheHireTabShowsTheRecruitsAlone) {
+    OpenHireAfterTrade(3);
+    const win32::RECT rect{0, 0, HireWidth, HireHeight};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, frame, "building_hire.tga", rect));
+    ASSERT_EQ(BuildingWin.ActiveHireSlots, 3);
+    for (int32_t i = 1; i <= BuildingEquipmentSlots; ++i) {
+        const TItemSlot& slot = *BuildingEquipmentSlot(i);
+        EXPECT_EQ(slot.Visible, 0) << "equipment place " << i;
+        EXPECT_FALSE(slot.Region && slot.Region->Enabled) << "equipment place " << i;
+    }
+    const TInventoryList& market = *BuildingMarketList();
+    ASSERT_FALSE(market.Cells.empty());
+    for (const TItemSlot& cell : market.Cells) {
+        EXPECT_FALSE(cell.Region && cell.Region->Enabled);
+        EXPECT_FALSE(cell.TradeButton && cell.TradeButton->Enabled);
+    }
+    for (int32_t n = 1; n <= 3; ++n) {
+        const THireUnit& h = *HireSlot(n);
+        ASSERT_NE(h.Name, nullptr);
+        EXPECT_EQ(h.Name->GetText(), u"Spearman") << n;
+        EXPECT_TRUE(h.Name->Visible) << n;
+    }
+    const TGUI_Object* bar = BuildingWindow->FindObject("sb_BarHire");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->Visible);
+    TGUI_Window::Close(BuildingWindow);
+}
+
+// With a fourth recruit the band scrolls: its scroll bar shows.
+TEST_F(BuildingHireGl, AFourthRecruitShowsTheBandsScrollBar) {
+    OpenHireAfterTrade(4);
+    ASSERT_EQ(BuildingWin.ActiveHireSlots, 4);
+    const TGUI_Object* bar = BuildingWindow->FindObject("sb_BarHire");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->Visible);
     TGUI_Window::Close(BuildingWindow);
 }
 

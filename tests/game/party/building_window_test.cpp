@@ -207,13 +207,13 @@ TEST_F(BuildingScreen, TheCompanionsAreShownOnTheWayBackOnly) {
 
 TEST_F(BuildingScreen, AQueuedPresentationTaskRefusesTheOpening) {
     PresentationTasks.emplace_back();
-    MapClickPending = 1;
+    MapClickPending = TMapClick::Pending;
     Open();
     EXPECT_FALSE(IsOpen());
     EXPECT_FALSE(MapHeld);
     EXPECT_EQ(BuildingWin.CurrentBuilding, 0);
     EXPECT_EQ(HeroTargetBuilding, 0);
-    EXPECT_EQ(MapClickPending, 0);
+    EXPECT_EQ(MapClickPending, TMapClick::None);
 }
 
 TEST_F(BuildingScreen, TheBackgroundShowsTheMiddleBandOfThePicture) {

@@ -316,17 +316,18 @@ TEST_F(FrameTickTest, AScreenshotThatCannotBeWrittenIsSaid) {
 TEST_F(FrameTickTest, CursorSpriteFollowsTheKind) {
     CursorSprites = {11, 12, 13, 14, 15, 16, 17, 18};
     struct Case {
-        uint8_t Kind;
+        TCursorKind Kind;
         int32_t Sprite;
     };
-    for (const Case& c : {Case{3, 13}, Case{8, 18}, Case{0, -1}, Case{1, 11}}) {
+    for (const Case& c : {Case{TCursorKind::Hostile, 13}, Case{TCursorKind::Blocked, 18},
+                          Case{TCursorKind::None, -1}, Case{TCursorKind::Normal, 11}}) {
         CursorKind = c.Kind;
         RunFrame();
         EXPECT_EQ(Render->CursorSprite, c.Sprite) << int(c.Kind);
     }
     // With the system cursor, kind 0 leaves everything as it was.
     UseSystemCursor = true;
-    CursorKind = 0;
+    CursorKind = TCursorKind::None;
     RunFrame();
     EXPECT_EQ(Render->CursorSprite, 11);
     EXPECT_EQ(win32::GetClassCursor(MainWindowClassName), nullptr);

@@ -10,6 +10,7 @@
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
+#include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -103,9 +104,9 @@ TEST_F(GlConsole, TheOpenConsoleShowsItsPanesAndTheVersionLabel) {
 
     InitConsole();
     ASSERT_EQ(ConsoleState.load(), ConsoleHidden);
-    KeyStates[ConsoleKey].Released = 1;
+    KeyStates[win32::VK_OEM_3].Released = 1;
     DrawDebugOverlay();
-    KeyStates[ConsoleKey] = TKeyState{};
+    KeyStates[win32::VK_OEM_3] = TKeyState{};
     ticks = 1300;
     ExecuteConsoleCommand(u"help");
     ExecuteConsoleCommand(u"Привет");

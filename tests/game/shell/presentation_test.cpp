@@ -160,7 +160,7 @@ TEST_F(PresentationTest, FadeInHidesTheHeroAndFadeOutBringsItBack) {
     EXPECT_EQ(Frame(1000), (std::vector<std::string>{})) << "not drawn at its first millisecond";
     EXPECT_EQ(MapArmy(PlayerArmyIndex).Active, 0);
     EXPECT_EQ(Frame(1500), (std::vector<std::string>{"scene -1 sprite 7 at (0, 0) alpha 127"}));
-    EXPECT_EQ(CursorKind, 0);
+    EXPECT_EQ(CursorKind, TCursorKind::None);
     EXPECT_EQ(Frame(9000), (std::vector<std::string>{"scene -1 sprite 7 at (0, 0) alpha 255"}));
     AddPresentationTask(16, 0, 1000, 0);
     EXPECT_EQ(Frame(10000), (std::vector<std::string>{"scene -1 sprite 7 at (0, 0) alpha 255"}));
@@ -168,7 +168,7 @@ TEST_F(PresentationTest, FadeInHidesTheHeroAndFadeOutBringsItBack) {
     EXPECT_EQ(calls, (std::vector<std::string>{"story check", "model 0"}));
     EXPECT_EQ(Frame(10750), (std::vector<std::string>{"scene -1 sprite 7 at (0, 0) alpha 64"}));
     EXPECT_EQ(Frame(11000), (std::vector<std::string>{}));
-    EXPECT_EQ(CursorKind, 1);
+    EXPECT_EQ(CursorKind, TCursorKind::Normal);
 }
 
 TEST_F(PresentationTest, LetterboxBarsSlideInAndOut) {
@@ -188,14 +188,14 @@ TEST_F(PresentationTest, ALetterboxOfDurationZeroIsFullyShown) {
     Frame(1000);
     EXPECT_EQ(Frame(1001), (std::vector<std::string>{"scene -1 sprite 8 at (0, 0) alpha -1",
                                                      "scene -1 sprite 8 at (0, 540) alpha -1"}));
-    EXPECT_EQ(CursorKind, 0);
+    EXPECT_EQ(CursorKind, TCursorKind::None);
 }
 
 TEST_F(PresentationTest, APictureFadesInWithTheArrowCursor) {
     AddPresentationTask(19, kPicture, 400, 0);
     Frame(1000);
     EXPECT_EQ(Frame(1100), (std::vector<std::string>{"scene -1 sprite 9 at (0, 0) alpha 63"}));
-    EXPECT_EQ(CursorKind, 1);
+    EXPECT_EQ(CursorKind, TCursorKind::Normal);
 }
 
 TEST_F(PresentationTest, AfterClearingOnlyTheCursorChanges) {
@@ -206,9 +206,9 @@ TEST_F(PresentationTest, AfterClearingOnlyTheCursorChanges) {
     Frame(2000);
     Frame(3000);
     ClearPresentationTasks();
-    CursorKind = 5;
+    CursorKind = TCursorKind::FriendlyBuilding;
     EXPECT_EQ(Frame(3500), (std::vector<std::string>{}));
-    EXPECT_EQ(CursorKind, 1);
+    EXPECT_EQ(CursorKind, TCursorKind::Normal);
     EXPECT_TRUE(PresentationTasks.empty());
     EXPECT_TRUE(HeroControlEnabled);
     EXPECT_TRUE(MapInterfaceVisible);

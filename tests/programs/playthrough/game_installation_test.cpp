@@ -76,11 +76,13 @@ TEST(GameInstallation, TheMenusSpeakTheInterfaceTextsAndShowTheirReportsInABox) 
     SetLanguageKeys("ENG");
     TextsIni.Clear();
     TextsIni.LoadFromText("[Texts]\nLoadGameError_Eng=The game could not be loaded.\nFileCorrupt_Eng=Damaged "
-                          "file\n[Hints]\nSaveLoad_Delete_CurrentSave_Eng=Delete this save\n");
+                          "file\nScenario_Eng=\n[Hints]\nSaveLoad_Delete_CurrentSave_Eng=Delete this save\n");
     TextsIni.SelectSection("Texts");
     EXPECT_EQ(MenuShell.Text("Texts", "LoadGameError"), u"The game could not be loaded.");
     EXPECT_EQ(MenuShell.Text("Hints", "SaveLoad_Delete_CurrentSave"), u"Delete this save");
     EXPECT_EQ(MenuShell.Text("Texts", "NoSuchKey"), u"NoSuchKey") << "a missing text shows its key";
+    EXPECT_EQ(MenuShell.Text("Texts", "Scenario"), u"") << "a text given as empty stays empty";
+    EXPECT_EQ(MenuShell.Text("Hints", "Scenario"), u"Scenario") << "the key is given in the texts only";
     EXPECT_EQ(TextsIni.ReadString("FileCorrupt_Eng"), "Damaged file") << "the texts' section stays selected";
 
     boxes.clear();
@@ -326,7 +328,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapCamera = {};
              BuildingWin.CurrentBuilding = HeroTargetBuilding = 0;
              MapViewChanged = false;
-             MapPickState = 0;
+             MapPickState = TMapPickState::Valid;
          }},
         {"a key that went down before another window took over clicks nothing on its release", true,
          [] {

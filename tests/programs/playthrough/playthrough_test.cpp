@@ -260,7 +260,8 @@ protected:
     void ClickMapObject(int32_t id) {
         if (MapPaused)
             Tap(SDL_SCANCODE_SPACE);
-        ASSERT_TRUE(FramesUntil([] { return MapPickState == 0; }, 200)) << "the picking snapshot settles";
+        ASSERT_TRUE(FramesUntil([] { return MapPickState == TMapPickState::Valid; }, 200))
+            << "the picking snapshot settles";
         const int x = ScreenWidth / 2, y = ScreenHeight / 2;
         MoveTo(x, y);
         Frame();
@@ -323,7 +324,7 @@ protected:
         Press(SDL_BUTTON_LEFT, x, y);
         Frame();
         given = CurrentAction;
-        ASSERT_NE(BattleTurnState, 1) << "the click gives the order";
+        ASSERT_NE(BattleTurnState, TBattleTurnState::AwaitsOrder) << "the click gives the order";
         Release(SDL_BUTTON_LEFT, x, y);
         Frame();
     }
@@ -374,7 +375,8 @@ protected:
         EXPECT_TRUE(FramesUntil(
             [side, unit] {
                 return BattleState.BattleOver != 0 ||
-                       (BattleTurnState == 1 && (CurrentAction.Army != side || CurrentAction.Unit != unit));
+                       (BattleTurnState == TBattleTurnState::AwaitsOrder &&
+                        (CurrentAction.Army != side || CurrentAction.Unit != unit));
             },
             3000))
             << "the turn passes";
@@ -387,8 +389,8 @@ protected:
         for (int32_t turn = 0; turn < 12 && !(struck && shot && waited); ++turn) {
             ASSERT_TRUE(FramesUntil(
                 [] {
-                    return BattleState.BattleOver != 0 ||
-                           (BattleTurnState == 1 && CurrentAction.Army == 1 && ActionBarSide == 1);
+                    return BattleState.BattleOver != 0 || (BattleTurnState == TBattleTurnState::AwaitsOrder &&
+                                                           CurrentAction.Army == 1 && ActionBarSide == 1);
                 },
                 3000))
                 << "the battle waits for the player's order";
@@ -472,7 +474,11 @@ protected:
         // The player's orders: a strike and a shot through the pointer on the battlefield, a wait through the
         // action bar.
         ASSERT_TRUE(FramesUntil(
-            [] { return BattleTurnState == 1 && CurrentAction.Army == 1 && ActionBarSide == 1; }, 3000))
+            [] {
+                return BattleTurnState == TBattleTurnState::AwaitsOrder && CurrentAction.Army == 1 &&
+                       ActionBarSide == 1;
+            },
+            3000))
             << "the battle waits for the player's order";
         SaveStepPicture("08_battle");
         StrikeShootAndWait();
