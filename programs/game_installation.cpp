@@ -104,7 +104,6 @@ void InstallGameProgram() {
     ScreenCreators[8] = CreateBuildingInfoWindow;  // "BuildingInfo"
     ScreenCreators[9] = CreateArmyInfoWindow;      // "ArmyInfo"
     InstallNewGameLinks();
-    ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
     ShellServices.WaitForLoaders = [] {
         WaitForBattleLoader();
