@@ -134,6 +134,10 @@ HWND CreateCaptionedWindow(int32_t width, int32_t height, const RECT& desktop, c
     RECT work = GetWorkArea(window);
     x = work.left + ((work.right - work.left) - outerWidth) / 2;
     y = work.top + ((work.bottom - work.top) - outerHeight) / 2;
+    // A window larger than the work area keeps its caption and left edge on the screen, so the player can
+    // still reach and move it; the client area stays the asked size.
+    x = std::max(x, static_cast<int32_t>(work.left));
+    y = std::max(y, static_cast<int32_t>(work.top));
     MoveWindow(window, x, y, outerWidth, outerHeight, false);
     return window;
 }

@@ -116,6 +116,8 @@ TEST_F(MainWindowTest, PlacementFollowsTheModeAndTheAskedSize) {
         {"one pixel lower gives a captioned window", dw, dh - 1, false, true, dw, dh - 1},
         {"small window", 640, 480, false, true, 640, 480},
         {"odd size", 333, 211, false, true, 333, 211},
+        {"larger than the desktop keeps its caption on the screen", dw + 200, dh + 100, false, true, dw + 200,
+         dh + 100},
         {"full screen covers the desktop whatever the size", 640, 480, true, false, dw, dh},
         // Sizes no window can have (negative or damaged options) are taken as the desktop's.
         {"negative size gives the desktop size", -640, 480, false, false, dw, dh},
@@ -143,10 +145,13 @@ TEST_F(MainWindowTest, PlacementFollowsTheModeAndTheAskedSize) {
         if (c.captioned) {
             EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
             EXPECT_EQ(flags & SDL_WINDOW_BORDERLESS, 0u);
-            // Centred in the work area: the same margin on both sides, up to the odd pixel.
+            // Centred in the work area: the same margin on both sides, up to the odd pixel; a window
+            // larger than the work area starts at its edge, so that its caption stays on the screen.
             RECT work = GetWorkArea(window);
-            EXPECT_EQ(outer.left - work.left, (work.right - work.left - (outer.right - outer.left)) / 2);
-            EXPECT_EQ(outer.top - work.top, (work.bottom - work.top - (outer.bottom - outer.top)) / 2);
+            EXPECT_EQ(outer.left - work.left,
+                      std::max<LONG>(0, (work.right - work.left - (outer.right - outer.left)) / 2));
+            EXPECT_EQ(outer.top - work.top,
+                      std::max<LONG>(0, (work.bottom - work.top - (outer.bottom - outer.top)) / 2));
         } else {
             EXPECT_EQ(style, WS_POPUP);
             EXPECT_NE(flags & SDL_WINDOW_BORDERLESS, 0u);
