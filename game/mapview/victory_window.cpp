@@ -3,6 +3,7 @@
 
 #include "engine/support_folders.h"
 #include "engine/text.h"
+#include "game/battleview/battle_menu.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/items.h"
@@ -248,6 +249,10 @@ void VictoryWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_OPEN:
         ResetTutorialHint(SharedHint());
+        // The window lies over the battle: the arena's picture, without the interface, goes into the
+        // blur's source, as for the battle menu, in place of the map's picture from before the battle.
+        RenderBlurredBackground();
+        SetBlurPass(window, true);
         if (VictoryWindow != nullptr) {
             if (MapArmy(PlayerArmyIndex).Defeated == 0)
                 OpenVictory(*VictoryWindow);
@@ -259,7 +264,9 @@ void VictoryWindowProc(int32_t code, TGUI_Window* window) {
     case GUI_STATE_ACTIVE:
         window->Draw();
         UpdatePanel();
+        // The blurred battle is taken once, in the first frame, and stays.
         DrawWindowFrameServices(window);
+        SetBlurPass(window, false);
         break;
     case GUI_STATE_COVERED:
         window->Draw();

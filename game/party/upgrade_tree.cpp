@@ -127,9 +127,9 @@ int32_t AddUnitNodeGuarded(TUpgradeTree& tree, int32_t type, int32_t depth, std:
     node.Depth = depth;
     node.Width = UnitNodeWidth;
     node.Height = UnitNodeHeight;
-    node.Picture[0] = TreePicture("slot_talent_inactive");
+    node.Picture[0] = TreePicture("Tent\\slot_talent_inactive");
     node.Picture[1] = node.Picture[0];
-    node.Picture[2] = TreePicture("slot_talent_active");
+    node.Picture[2] = TreePicture("Tent\\slot_talent_active");
     const int32_t icon = UnitTypes[type].Portrait[0];
     if (icon > 0 && PartyArt.Clone != nullptr) {
         node.Portrait = PartyArt.Clone(icon);
@@ -546,12 +546,12 @@ void DrawUpgradeTree(const TUpgradeTree& tree) {
             a = UnitNodePulseAlpha(t);
             b = a;
         }
-        PartyDraw(window, TreePicture(learned ? "slot_talent_active" : "slot_talent_inactive"), node.X,
-                  node.Y, learned ? 255 : a);
+        PartyDraw(window, TreePicture(learned ? "Tent\\slot_talent_active" : "Tent\\slot_talent_inactive"),
+                  node.X, node.Y, learned ? 255 : a);
         if (node.Portrait >= 0)
             PartyDraw(window, node.Portrait, node.X, node.Y, learned ? 255 : b);
         if (i > 0) {
-            const char* link = learned ? "talent_arrow_active" : "talent_arrow_inactive";
+            const char* link = learned ? "Tent\\talent_arrow_active" : "Tent\\talent_arrow_inactive";
             if (node.Arrow == 0)
                 PartyDraw(window, TreePicture(link), node.X + 22, node.Y + 84, learned ? 255 : a);
         }

@@ -3,7 +3,9 @@
 // written as gl_battle_menu_blur.tga beside the test program for a person to look at.
 #include "game/battleview/battle_menu.h"
 #include "game/battleview/battle_view.h"
+#include "game/mapview/victory_window.h"
 #include "game/shell/scene_2d.h"
+#include "gui/gui_window.h"
 #include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/textures.h"
@@ -207,6 +209,41 @@ TEST_F(GlBattleMenuBlurTest, TheArenaIsDrawnIntoTheTargetTheBlurAlreadyReads) {
     ASSERT_GE(picture, 0);
     EXPECT_NE(ReadRgb(*Render, picture, Width / 2, Height / 2), 0u);
     Render->Texture_Delete(picture, true);
+}
+
+// The result window opens over the battle it ends: the blur's source holds the arena, not the map's picture
+// from before the battle.
+TEST_F(GlBattleMenuBlurTest, TheResultWindowLiesOverTheBattleItEnds) {
+    StartSampleBattle();
+    if (HasFatalFailure())
+        return;
+    const int32_t mapPicture = Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, Width, Height, 1,
+                                                            d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_D24S8);
+    ASSERT_GE(mapPicture, 0);
+    const int32_t flat = Create2DScene(*Render, Width, Height, mapPicture);
+    T3D_Scene* scene2d = Render->Scene_Get(flat);
+    ASSERT_NE(scene2d, nullptr);
+    scene2d->EnablePass("BLUR", false);
+    const int32_t before = Readable(mapPicture);
+    ASSERT_GE(before, 0);
+    const uint32_t mapColour = ReadRgb(*Render, before, Width / 2, Height / 2);
+    Render->Texture_Delete(before, true);
+
+    TGUI_Window window(Render, "Victory_Window");
+    window.Scene = flat;
+    VictoryWindowProc(GUI_STATE_OPEN, &window);
+    const int32_t after = Readable(mapPicture);
+    ASSERT_GE(after, 0);
+    EXPECT_NE(ReadRgb(*Render, after, Width / 2, Height / 2), mapColour);
+    Render->Texture_Delete(after, true);
+    // The window's first frame blurs that picture again: a blur made earlier (over the map) is not shown.
+    const auto blurOn = [scene2d] {
+        for (int32_t i = 0; i < scene2d->PassCount(); ++i)
+            if (scene2d->Pass(i)->Name == "BLUR")
+                return scene2d->PassEnabled[static_cast<size_t>(i)] != 0;
+        return false;
+    };
+    EXPECT_TRUE(blurOn());
 }
 
 } // namespace

@@ -7,8 +7,12 @@
 #include "game/menus/event_log.h"
 #include "game/party/party_widgets.h"
 #include "gui/gui.h"
+#include "gui/gui_graphic_window.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <initializer_list>
 #include <map>
@@ -535,6 +539,44 @@ TEST_F(UpgradeTrees, ALearnedSkillCarriesAMarkAroundItsButton) {
     window.reset();
     SetGuiDrawingProcs(nullptr, nullptr, nullptr);
     Drawn = nullptr;
+    ResetGuiModule();
+}
+
+// The pictures a unit tree draws (its slots, links and glows) are files of the sample's window art, the
+// tent's own folder included: none falls back to the missing-picture stand-in.
+TEST_F(UpgradeTrees, TheUnitTreesPicturesAreFilesOfTheWindowArt) {
+    static std::vector<std::string> names;
+    names.clear();
+    UpgradeTreeProcs.Picture = [](std::string_view name) {
+        names.emplace_back(name);
+        return 7;
+    };
+    ResetGuiModule();
+    SetGuiDrawingProcs(
+        nullptr, [](T3D_Render*, int32_t, int32_t, float, float, int32_t) {}, nullptr);
+    Types({{1, {2}}, {2, {3}}}, 3);
+    auto window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
+    TUpgradeTree tree = Built(1);
+    tree.Owner = window.get();
+    tree.Shown = 1;
+    for (uint8_t state : {UpgradeUnavailable, UpgradeLearnable, UpgradeLearned}) {
+        for (TUpgradeNode& node : tree.Nodes)
+            node.State = state;
+        DrawUpgradeTree(tree);
+    }
+    ASSERT_FALSE(names.empty());
+    namespace fs = std::filesystem;
+    for (const std::string& name : names) {
+        std::string path = std::string(VELMORA_RUN_FOLDER) + "/Interface/Windows/" + name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        bool found = false;
+        for (const char* extension : {".DDS", ".dds", ".TGA", ".tga"})
+            found = found || fs::exists(path + extension);
+        EXPECT_TRUE(found) << name;
+    }
+    ClearUpgradeTree(tree);
+    window.reset();
+    SetGuiDrawingProcs(nullptr, nullptr, nullptr);
     ResetGuiModule();
 }
 

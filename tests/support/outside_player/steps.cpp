@@ -1204,7 +1204,16 @@ int PlayTheRoad(Walk& walk) {
                       road.Step("in_game_menu_after_load_at_start", [&] { return road.InGameMenu(); }) &&
                       road.Step("exit_to_main_menu_last", [&] { return road.ExitToMenu(); }) &&
                       road.Step("new_games_in_one_process", [&] { return road.NewGamesInOneProcess(); }) &&
-                      road.Step("quit_game_last", [&] { return road.QuitFromMainMenu(); });
+                      // A third new game in the same process: a member chosen in the tent, the scenario
+                      // restarted, a battle lost and the game quit from the defeat window.
+                      road.Step("new_game_third", [&] { return road.NewGame(); }) &&
+                      road.Step("hero_third", [&] { return road.Hero(); }) &&
+                      road.Step("difficulty_third", [&] { return road.Difficulty(); }) &&
+                      road.Step("opening_story_third", [&] { return road.OpeningStory(); }) &&
+                      road.Step("tent_selects_a_unit", [&] { return road.TentSelectsAUnit(); }) &&
+                      road.Step("restart_scenario", [&] { return road.RestartScenario(); }) &&
+                      road.Step("lose_a_battle", [&] { return road.LoseABattle(); }) &&
+                      road.Step("quit_from_the_defeat", [&] { return road.QuitFromTheDefeat(); });
     if (!held) {
         std::printf("--- the programs' output (last lines) ---\n%s\n", Tail(walk.Launcher.Log(), 40).c_str());
         if (walk.GameRunning()) {
