@@ -81,9 +81,8 @@ void MapFramesOnOpenGL(benchmark::State& state) {
         // The interface's composite quad, as the start-up makes its mesh and the scenario loader adds it.
         CreateGuiQuadMesh(*MainRender, W, H);
         CreateMapGuiQuad(static_cast<int32_t>(MapGroup::GuiQuad));
-        // The hero's arrival at his building: the window's stand-in closes at once, the map goes on.
-        const TSampleMapScreen entered =
-            EnterSampleMapScreen(1.0f, MapTicks, [](int32_t) { HeroTargetBuilding = 0; });
+        // The hero's arrival at his building opens no window (none is made here): the map goes on.
+        const TSampleMapScreen entered = EnterSampleMapScreen(1.0f, MapTicks);
         const double loadMs = Milliseconds(loadStart);
         if (!entered.WindowAndWorker) {
             state.SkipWithError("no map window or worker");

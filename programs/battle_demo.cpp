@@ -119,7 +119,6 @@ void InstallDemo() {
     InstallMapViewLinks();
     InstallEventLog();
     InstallGameOptions();
-    InstallBattleViewLinks();
     ScreenCreators[21] = CreateBattleLoadingWindow;
     ScreenCreators[22] = CreateBattleWindow;
     ScreenCreators[26] = CreateBattleMenuWindow;

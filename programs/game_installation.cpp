@@ -29,7 +29,6 @@
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_install.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_view_install.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
@@ -94,9 +93,7 @@ void InstallGameProgram() {
         win32::MessageBox(WideToNarrow(text), ProgramName, win32::MB_ICONWARNING);
     };
     InstallMapScreenServices();
-    InstallLandedMapScreenLinks();
     InstallBattleReports();
-    InstallBattleViewLinks();
     ScreenCreators[21] = CreateBattleLoadingWindow;
     ScreenCreators[22] = CreateBattleWindow;
     ScreenCreators[26] = CreateBattleMenuWindow;   // "BattleMenu"

@@ -49,7 +49,6 @@
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_install.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_view_install.h"
 #include "game/mapview/map_worker.h"
 #include "game/mapview/terrain_meshes.h"
@@ -348,15 +347,10 @@ int32_t WriteFrameWithInterface(const std::string& file, const TPicture& map, co
 }
 
 bool RunMapFrames(int32_t frames, float speed, const std::string& out) {
-    // Nothing opens over the map here: the hero's arrival at his building holds the map as the building
-    // window would. Its stand-in holds the map for a while, then the player closes it: the hero stands in
-    // his building and the view settles, so the next picking snapshot is rendered.
-    const TSampleMapScreen entered = EnterSampleMapScreen(speed, FakeTicks, [](int32_t building) {
-        buildingsOpened.push_back(building);
-        MapHeld = true;
-        HeroTargetBuilding = 0;
-        heldFrames = BuildingWindowFrames;
-    });
+    // No building window is made here: the hero's arrival at his building opens none and stops him there.
+    // The frames after it hold the map for a while as the open window would, then the player closes it:
+    // the hero stands in his building and the view settles, so the next picking snapshot is rendered.
+    const TSampleMapScreen entered = EnterSampleMapScreen(speed, FakeTicks);
     bool ok = Check(entered.WindowAndWorker, "map window and worker");
     const int32_t town = entered.Town;
     ok = Check(town > 0, "the hero owns a building") && ok;
@@ -386,8 +380,16 @@ bool RunMapFrames(int32_t frames, float speed, const std::string& out) {
             requested.Armies.assign(MapArmies.begin(), MapArmies.end());
             requested.Taken = true;
         }
+        const int32_t target = HeroTargetBuilding;
         MapScreenFrame();
         summed += MapFrameDelta;
+        // The hero arrived at the building he was sent to: the frame's arrival step let the target go.
+        if (target > 0 && HeroTargetBuilding == 0 && heldFrames == 0 &&
+            MapArmies[PlayerArmyIndex].Building == target) {
+            buildingsOpened.push_back(target);
+            MapHeld = true;
+            heldFrames = BuildingWindowFrames;
+        }
         // The building window closed, the player sends the hero out onto the road towards where he came
         // from; once he stands, the view settles and a picking snapshot is rendered.
         if (heldFrames > 0 && --heldFrames == 0) {

@@ -36,7 +36,6 @@
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_install.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_view_install.h"
 #include "game/mapview/map_worker.h"
 #include "game/mapview/terrain_meshes.h"
@@ -168,16 +167,13 @@ bool RouteHeroTo(float x, float z, int32_t building) {
     return true;
 }
 
-TSampleMapScreen EnterSampleMapScreen(float speed, uint32_t (*ticks)(), void (*openBuildingWindow)(int32_t)) {
+TSampleMapScreen EnterSampleMapScreen(float speed, uint32_t (*ticks)()) {
     clockTicks = ticks;
     GameClockProc = SampleGameClock;
     SetTickSource(ticks);
     InstallMapScreenLinks();
     // The map runs without its story: no story window is made here.
     StoryEventCount = 0;
-    TMapScreenLinks& l = MapScreenLinks;
-    l.OpenBuildingWindow = openBuildingWindow;
-    l.RequestWindowState = nullptr;
     MapDraw::SetPassTarget("EARLY_Z", MapBackdropTarget);
     MapDraw::SetPassTarget("MAIN", MapBackdropTarget);
     LoadFontSet(InterfacePath + "Common\\Fonts\\");

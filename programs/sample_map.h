@@ -23,17 +23,17 @@ int32_t NearestHeroBuilding();
 // The hero's route to a point (and the building there), as a click on it plans it.
 bool RouteHeroTo(float x, float z, int32_t building);
 
-// The map screen entered over the loaded scenario as the game does, on the fake clock given: the map
-// screen's links with nothing opening over the map (the building window's stand-in given, no story
-// events, sounds or minimap), the map window with its HUD drawn into the map scene's interface pass (its
-// creation starts the map worker on its own thread), the clock running at the game speed, and the hero
+// The map screen entered over the loaded scenario as the game does, on the fake clock given, with nothing
+// opening over the map (no building window is made, so the hero's arrival at a building opens none; no
+// story events, sounds or minimap), the map window with its HUD drawn into the map scene's interface pass
+// (its creation starts the map worker on its own thread), the clock running at the game speed, and the hero
 // routed to his nearest own building.
 struct TSampleMapScreen {
     bool WindowAndWorker = false;
     int32_t Town = 0;
     bool Routed = false;
 };
-TSampleMapScreen EnterSampleMapScreen(float speed, uint32_t (*ticks)(), void (*openBuildingWindow)(int32_t));
+TSampleMapScreen EnterSampleMapScreen(float speed, uint32_t (*ticks)());
 
 // Leaves the map screen: the screen and its HUD freed while the renderer still exists, the clock given back.
 void LeaveSampleMapScreen();

@@ -21,10 +21,6 @@
 class TGUI_Window;
 class TGUI_GraphicWindow;
 
-// Connects the assault window (game/mapview, which does not link this library) to the battle place the
-// loading reads.
-void InstallBattleViewLinks();
-
 // ---- Battle loading ----
 extern TGUI_GraphicWindow* BattleLoading_Window;
 extern struct BattlePlace BattlePlace;

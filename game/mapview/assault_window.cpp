@@ -4,16 +4,21 @@
 #include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "game/battle/battle_state.h"
+#include "game/battleview/battle_view.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/battle_place.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/target_choice.h"
 #include "game/mapview/battle_window_common.h"
-#include "game/mapview/battle_windows_links.h"
+#include "game/mapview/hero_contacts.h"
+#include "game/mapview/map_drawing.h"
+#include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/menus/event_log.h"
 #include "game/menus/tutorials.h"
+#include "game/party/army_panel.h"
+#include "game/party/building_window.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
 
@@ -22,13 +27,13 @@
 
 TGUI_GraphicWindow* AssaultWindow = nullptr;
 TAssaultBackup AssaultBackup;
+TArmyPanel* AssaultHeroPanel = nullptr;
+TArmyPanel* AssaultEnemyPanel = nullptr;
 
 namespace {
 
 TGUI_Button* YesButton = nullptr;
 TGUI_Button* NoButton = nullptr;
-void* HeroPanel = nullptr;
-void* EnemyPanel = nullptr;
 // The hot-key stamp: a shortcut key pressed a button and waits for its release.
 TShortcutKeys Keys;
 
@@ -69,9 +74,8 @@ void CopyBackSide(const TBattleArmy& side) {
 // Steps 3 to 7 of the opening: the place, the trial start, the copy-back, the panels, the settlement.
 void RunPreview(TBattleArmy* sides) {
     const TMapArmy& hero = MapArmy(PlayerArmyIndex);
-    const BattlePlace place = FindBattlePlace(hero.CellX, hero.CellZ);
-    if (BattleWindowLinks.SetBattlePlace != nullptr)
-        BattleWindowLinks.SetBattlePlace(place);
+    const struct BattlePlace place = FindBattlePlace(hero.CellX, hero.CellZ);
+    ::BattlePlace = place;
     if (CampaignBattle.StartBattle != nullptr)
         CampaignBattle.StartBattle(BattleState, sides[0], sides[1], place.Kind,
                                    GetDaytimeSceneIndex(0, MapTime), 0);
@@ -83,24 +87,20 @@ void RunPreview(TBattleArmy* sides) {
 
 void ShowPanels() {
     TGUI_GraphicWindow& w = *AssaultWindow;
-    const TBattleWindowLinks& l = BattleWindowLinks;
     const struct {
-        void* Panel;
+        TArmyPanel* Panel;
         int32_t Army;
         const char* Frame;
-    } panels[] = {{HeroPanel, AssaultBackup.HeroArmy, "s_Army"},
-                  {EnemyPanel, AssaultBackup.EnemyArmy, "s_Enemy"}};
+    } panels[] = {{AssaultHeroPanel, AssaultBackup.HeroArmy, "s_Army"},
+                  {AssaultEnemyPanel, AssaultBackup.EnemyArmy, "s_Enemy"}};
     for (const auto& p : panels) {
         if (p.Panel == nullptr)
             continue;
-        if (l.SetArmyPanelArmy != nullptr)
-            l.SetArmyPanelArmy(p.Panel, p.Army);
+        SetArmyPanelArmy(*p.Panel, p.Army);
         const std::string frame(p.Frame);
-        if (l.LayoutArmyPanel != nullptr)
-            l.LayoutArmyPanel(p.Panel, w.GetValue(frame + ".X") + 3, w.GetValue(frame + ".Y") + 2, 1,
-                              PanelRowStep, PanelRowShift);
-        if (l.SetArmyPanelEnabled != nullptr)
-            l.SetArmyPanelEnabled(p.Panel, true);
+        LayoutArmyPanel(*p.Panel, w.GetValue(frame + ".X") + 3, w.GetValue(frame + ".Y") + 2, 1, PanelRowStep,
+                        PanelRowShift);
+        SetArmyPanelEnabled(*p.Panel, true);
     }
 }
 
@@ -115,21 +115,17 @@ void Settle(TBattleArmy* sides) {
 }
 
 void UpdatePanels() {
-    if (BattleWindowLinks.UpdateArmyPanel == nullptr)
-        return;
-    if (HeroPanel != nullptr)
-        BattleWindowLinks.UpdateArmyPanel(HeroPanel);
-    if (EnemyPanel != nullptr)
-        BattleWindowLinks.UpdateArmyPanel(EnemyPanel);
+    if (AssaultHeroPanel != nullptr)
+        UpdateArmyPanel(*AssaultHeroPanel);
+    if (AssaultEnemyPanel != nullptr)
+        UpdateArmyPanel(*AssaultEnemyPanel);
 }
 
 void OpenStep(TGUI_Window* window) {
     CursorKind = 1;
-    if (BattleWindowLinks.DrawMapBehindWindow != nullptr)
-        BattleWindowLinks.DrawMapBehindWindow();
+    DrawMapBehindWindow();
     SetBlurPass(window, true);
-    TBattleArmy* sides =
-        BattleWindowLinks.BattleSetupArmies != nullptr ? BattleWindowLinks.BattleSetupArmies() : nullptr;
+    TBattleArmy* sides = BattleSetupArmies.data();
     AssaultBackup.Taken = false;
     if (sides != nullptr) {
         AssaultBackup.HeroArmy = sides[0].Owner;
@@ -155,8 +151,7 @@ void OpenStep(TGUI_Window* window) {
 void CloseStep(TGUI_Window* window) {
     RestoreUnits();
     AssaultBackup.Taken = false;
-    if (BattleWindowLinks.RestoreMapScene != nullptr)
-        BattleWindowLinks.RestoreMapScene();
+    RestoreMapScene();
     Keys = TShortcutKeys();
     LogWindowEvent(window->Name, GUI_STATE_CLOSE);
     PlayWindowSound(false);
@@ -189,10 +184,8 @@ void CreateAssaultWindow() {
     for (TGUI_Button* b : {YesButton, NoButton})
         if (b != nullptr)
             b->OnClick = ButtonClick;
-    if (BattleWindowLinks.CreateArmyPanel != nullptr) {
-        HeroPanel = BattleWindowLinks.CreateArmyPanel(AssaultWindow, 3);
-        EnemyPanel = BattleWindowLinks.CreateArmyPanel(AssaultWindow, 3);
-    }
+    AssaultHeroPanel = NewBattleArmyPanel(AssaultWindow, 3);
+    AssaultEnemyPanel = NewBattleArmyPanel(AssaultWindow, 3);
     AddConsoleLine(w);
 }
 
@@ -232,16 +225,16 @@ void AssaultWindowProc(int32_t code, TGUI_Window* window) {
 void AssaultYesClick() {
     if (AssaultWindow != nullptr)
         TGUI_Window::RequestState(AssaultWindow, GUI_STATE_CLOSE);
-    RequestNamedWindow("Map_Window", GUI_STATE_CLOSE);
-    RequestNamedWindow("BattleLoading_Window", GUI_STATE_OPEN);
+    RequestWindowByName("Map_Window", GUI_STATE_CLOSE);
+    RequestWindowByName("BattleLoading_Window", GUI_STATE_OPEN);
 }
 
 void AssaultNoClick() {
     if (AssaultWindow != nullptr)
         TGUI_Window::RequestState(AssaultWindow, GUI_STATE_CLOSE);
     PendingArmies.clear();
-    if (BattleWindowLinks.ClearBuildingSelection != nullptr)
-        BattleWindowLinks.ClearBuildingSelection();
+    BuildingWin.CurrentBuilding = 0;
+    BuildingWin.CurrentTab = TabNone;
     MapHeld = false;
     MapClickPending = 0;
     HeroTargetBuilding = 0;
@@ -259,10 +252,8 @@ void AssaultNoClick() {
 
 void DestroyAssaultWindow() {
     YesButton = NoButton = nullptr;
-    for (void* panel : {HeroPanel, EnemyPanel})
-        if (panel != nullptr && BattleWindowLinks.DestroyArmyPanel != nullptr)
-            BattleWindowLinks.DestroyArmyPanel(panel);
-    HeroPanel = EnemyPanel = nullptr;
+    DeleteBattleArmyPanel(AssaultHeroPanel);
+    DeleteBattleArmyPanel(AssaultEnemyPanel);
     Keys = TShortcutKeys();
     AssaultBackup.Taken = false;
     SettledSides.reset();

@@ -11,8 +11,12 @@
 class TGUI_Button;
 class TGUI_GraphicWindow;
 class TGUI_Window;
+struct TArmyPanel;
 
 extern TGUI_GraphicWindow* AssaultWindow;
+// The two army panels of the window: the hero's and the enemy's; nullptr before the window is made.
+extern TArmyPanel* AssaultHeroPanel;
+extern TArmyPanel* AssaultEnemyPanel;
 
 // The window of "Interface\Assault.ini" with its texts, buttons, army panels and console line (once, by
 // the start-up's loading thread).

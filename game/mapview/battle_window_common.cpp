@@ -5,6 +5,7 @@
 #include "engine/support_folders.h"
 #include "game/core/game_texts.h"
 #include "game/menus/menu_windows.h"
+#include "game/party/army_panel.h"
 #include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
@@ -18,6 +19,23 @@
 TGUI_GraphicWindow* CreateBattleWindow(std::string_view name, std::string_view layout,
                                        void (*handler)(int32_t, TGUI_Window*)) {
     return CreateMenuWindow(name, layout, handler);
+}
+
+TArmyPanel* NewBattleArmyPanel(TGUI_GraphicWindow* window, uint8_t style) {
+    auto* panel = new TArmyPanel();
+    CreateArmyPanel(*panel, window, style);
+    return panel;
+}
+
+void DeleteBattleArmyPanel(TArmyPanel*& panel) {
+    if (panel == nullptr)
+        return;
+    if (panel->Owner != nullptr)
+        for (TPersSlot& slot : panel->Slots)
+            if (slot.Region != nullptr)
+                panel->Owner->RemoveObject(slot.Region.get());
+    delete panel;
+    panel = nullptr;
 }
 
 void FreeBattleWindow(TGUI_GraphicWindow*& window) {

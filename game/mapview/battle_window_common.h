@@ -10,6 +10,7 @@
 class TGUI_Button;
 class TGUI_GraphicWindow;
 class TGUI_Window;
+struct TArmyPanel;
 
 // Windows virtual keys of the shortcuts.
 inline constexpr int32_t VkSpace = 0x20;
@@ -33,6 +34,11 @@ void SetBlurPass(TGUI_Window* window, bool on);
 void DrawWindowFrameServices(TGUI_Window* window);
 // The window-open or window-close sound, when sound is on.
 void PlayWindowSound(bool open);
+
+// An army panel of the party kit of that style on the window; DeleteBattleArmyPanel frees it while its
+// window still exists (its places leave the window first).
+TArmyPanel* NewBattleArmyPanel(TGUI_GraphicWindow* window, uint8_t style);
+void DeleteBattleArmyPanel(TArmyPanel*& panel);
 
 // The screen's key flag: a shortcut pressed a button and waits for the key's release.
 struct TShortcutKeys {

@@ -26,7 +26,6 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/mapview/story_list_limits.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"

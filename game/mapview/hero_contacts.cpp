@@ -13,7 +13,7 @@
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
+#include "game/party/building_window.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/presentation.h"
 #include "gui/gui_window.h"
@@ -79,9 +79,9 @@ bool CheckHeroContacts() {
     StopHeroArmy(true);
     if (AssaultParameters.Attacker == PlayerArmyIndex && AssaultParameters.WallValue > 0) {
         OpenAssaultWindow();
-    } else if (MapScreenLinks.RequestWindowState != nullptr) {
-        MapScreenLinks.RequestWindowState("Map_Window", GUI_STATE_CLOSE);
-        MapScreenLinks.RequestWindowState("BattleLoading_Window", GUI_STATE_OPEN);
+    } else {
+        RequestWindowByName("Map_Window", GUI_STATE_CLOSE);
+        RequestWindowByName("BattleLoading_Window", GUI_STATE_OPEN);
     }
     return true;
 }
@@ -96,8 +96,7 @@ bool CheckHeroAtBuilding(int32_t building, int32_t& kind) {
         kind = 2;
         return true;
     }
-    const bool open = MapScreenLinks.IsBuildingOpen == nullptr || MapScreenLinks.IsBuildingOpen(building);
-    if (open && building == HeroTargetBuilding) {
+    if (IsBuildingOpen(building) && building == HeroTargetBuilding) {
         kind = 1;
         return true;
     }

@@ -25,13 +25,19 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_install.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_worker.h"
 #include "game/mapview/mini_map.h"
 #include "game/mapview/mini_map_icons.h"
 #include "game/mapview/story_screen_links.h"
+#include "game/menus/event_log.h"
+#include "game/menus/hint_frames.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/save_lists.h"
+#include "game/menus/scenario_loader.h"
+#include "game/menus/tutorials.h"
+#include "game/party/building_window.h"
+#include "game/party/info_popups.h"
+#include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/presentation.h"
@@ -63,20 +69,8 @@ constexpr float HalfTurn = 31415.926535897932f;
 constexpr int32_t LetterboxHeight = 150;
 constexpr int32_t MiniMapScrollWidth = 320, MiniMapLeft = 10, MiniMapTop = 37, MiniMapSize = 300;
 
-const TMapScreenLinks& L() {
-    return MapScreenLinks;
-}
-
 // The plain object over the window's rectangle (the window does not free objects made by code).
 std::unique_ptr<TGUI_Object> MapPlainObject;
-
-template <class F, class... A> void Call(F f, A... args) {
-    if (f != nullptr)
-        f(args...);
-}
-template <class F, class... A> bool Ask(F f, A... args) {
-    return f != nullptr && f(args...);
-}
 
 bool KeyReleased(int32_t key) {
     return KeyStates[static_cast<size_t>(key)].Released != 0;
@@ -100,6 +94,17 @@ bool SaveInProgress() {
     return SaveWriteState.load() != 0;
 }
 
+// F8 waits while a scenario or a save is still being loaded (running or not yet reaped).
+bool ScenarioLoaderBusy() {
+    const int32_t state = ScenarioLoadState.load();
+    return state == 1 || state == 3;
+}
+
+// A capture (kind -1) or defence (kind 0) notice with the two names, anchored at the castles label.
+void ShowCaptureNotice(std::u16string_view building, std::u16string_view army, int32_t kind) {
+    ShowBuildingCaptureNotice(building, army, kind, MapInterfacePanels.Castles);
+}
+
 // Step 5: the contacts of the hero and his arrival at the building he walked to; true when a screen
 // took over.
 bool HeroContactStep() {
@@ -117,7 +122,7 @@ bool HeroContactStep() {
     if (!CheckHeroAtBuilding(building, kind))
         return false;
     if (kind == 1)
-        Call(L().OpenBuildingWindow, building);
+        OpenBuildingWindow(building);
     return true;
 }
 
@@ -131,7 +136,7 @@ void NoteHeroFreeCell() {
     if (x >= MapCellStride() || z >= MapCellStride() || MapCellAt(x, z).PathCost == 0)
         return;
     HeroLastFreeCell = {static_cast<uint16_t>(x), static_cast<uint16_t>(z)};
-    Call(L().SetCurrentBuilding, 0);
+    SetCurrentBuilding(0);
 }
 
 // Step 14: the hero's route, the clock's run and the picking state.
@@ -213,6 +218,15 @@ int32_t ServiceLetterboxSprite() {
 
 } // namespace
 
+bool InfoPopupOverMap() {
+    for (TGUI_GraphicWindow* window : {PersonageInfoPopup != nullptr ? PersonageInfoPopup->Window : nullptr,
+                                       BuildingInfoPopup != nullptr ? BuildingInfoPopup->Window : nullptr,
+                                       ArmyInfoPopup != nullptr ? ArmyInfoPopup->Window : nullptr})
+        if (window != nullptr && window->IsOpen)
+            return true;
+    return false;
+}
+
 bool PresentationAllowsMap() {
     if (PresentationTasks.empty())
         return false;
@@ -239,24 +253,24 @@ int32_t FindLastQuicksave(const std::string& profile) {
 }
 
 void MapSaveKeys() {
-    if (KeyReleased(KeyF5) && !SaveInProgress() && L().AddNewSave != nullptr) {
+    if (KeyReleased(KeyF5) && !SaveInProgress()) {
         ++QuicksaveNumber;
-        L().AddNewSave(NarrowToWide(QuicksaveTitle(ProfileName, QuicksaveNumber)), true, -1);
+        AddNewSave(NarrowToWide(QuicksaveTitle(ProfileName, QuicksaveNumber)), true, -1);
     }
     if (MapTime - LastAutoSaveTime > AutoSaveInterval && !SaveInProgress() && PresentationTasks.empty()) {
         LastAutoSaveTime = MapTime;
-        Call(L().WriteAutoSave);
+        WriteAutoSave();
     }
-    if (KeyReleased(KeyF8) && !SaveInProgress() && !Ask(L().ScenarioLoaderBusy)) {
+    if (KeyReleased(KeyF8) && !SaveInProgress() && !ScenarioLoaderBusy()) {
         const int32_t entry = FindLastQuicksave(ProfileName);
         if (entry >= 0) {
             const TSavedGameEntry& save = PrivateSaves[static_cast<size_t>(entry)];
-            Call(L().LogSaveGame, std::u16string_view(save.Title), uint8_t{0});
-            Call(L().BeginLoadSavedGame, std::string_view(save.FileName));
+            LogSaveGame(save.Title, 0);
+            BeginLoadSavedGame(save.FileName);
         }
     }
     if (KeyReleased(KeyF1))
-        Call(L().OpenTutorialsWindow, 0);
+        OpenTutorialsWindow(0);
 }
 
 void ShowMapNotices() {
@@ -273,13 +287,13 @@ void ShowMapNotices() {
     for (const TCaptureNotice& n : notices) {
         switch (n.Kind) {
         case 1:
-            Call(L().ShowCaptureNotice, NoticeBuildingName(n.B), NoticeArmyName(n.A), int32_t{-1});
+            ShowCaptureNotice(NoticeBuildingName(n.B), NoticeArmyName(n.A), -1);
             break;
         case 2:
-            Call(L().ShowCaptureNotice, NoticeBuildingName(n.B), NoticeBuildingName(n.C), int32_t{-1});
+            ShowCaptureNotice(NoticeBuildingName(n.B), NoticeBuildingName(n.C), -1);
             break;
         case 3:
-            Call(L().ShowCaptureNotice, NoticeBuildingName(n.A), NoticeArmyName(n.B), int32_t{0});
+            ShowCaptureNotice(NoticeBuildingName(n.A), NoticeArmyName(n.B), 0);
             break;
         default:
             break;
@@ -290,13 +304,13 @@ void ShowMapNotices() {
 
 void MapScreenFrame() {
     // 1. Presentation and the overlay queued for this frame's render.
-    Call(L().RunPresentationTasks);
+    RunPresentationTasks();
     UpdateMapScene();
     // 2. Captures and defences of the player's buildings.
     ShowMapNotices();
     // 3. The presentation gate.
     const bool allows = PresentationAllowsMap();
-    Call(L().DrawDebugOverlay);
+    DrawDebugOverlay();
     // 4. The picking snapshot rendered last frame becomes readable.
     if (MapPickState == 4) {
         CopyPickingTargets();
@@ -310,7 +324,7 @@ void MapScreenFrame() {
             StartStoryEvent();
         }
         if (!HeroContactStep() && MapInterfaceVisible) {
-            if (!MapInputLocked && !Ask(L().IsConsoleVisible))
+            if (!MapInputLocked && !IsConsoleVisible())
                 RunMapHotKeys();
             MapSaveKeys();
         }
@@ -333,7 +347,8 @@ void MapScreenFrame() {
     MapLastFrameTime = now;
     // 10. The worker renders "MAP" from here to step 12.
     MapPickWorkerBusy = true;
-    Call(MapPickWorker.Signal);
+    if (MapPickWorker.Signal != nullptr)
+        MapPickWorker.Signal();
     // 11. The campaign.
     int64_t delta = 0;
     MapFrameDelta = 0;
@@ -344,7 +359,8 @@ void MapScreenFrame() {
         UpdateMapAmbientSounds(true);
     }
     // 12.
-    Call(MapPickWorker.Wait);
+    if (MapPickWorker.Wait != nullptr)
+        MapPickWorker.Wait();
     MapPickWorkerBusy = false;
     // 13. Route display requests, light, HUD, contacts of the hero's chase, his last free cell.
     if (MapRunsThisFrame && MapClockStart > 0 && !MapArmies.empty()) {
@@ -375,10 +391,7 @@ void MapScreenFrame() {
 
 void MapPickWorkerStep() {
     const bool picking = MapPickState == 3;
-    if (L().RenderMapScene != nullptr) {
-        const auto render = L().RenderMapScene;
-        RunOnMainThread([render, picking] { render(picking); });
-    } else if (T3D_Scene* scene = MainRender != nullptr ? MainRender->Scene_Find("MAP") : nullptr) {
+    if (T3D_Scene* scene = MainRender != nullptr ? MainRender->Scene_Find("MAP") : nullptr) {
         const auto enablePicking = [scene](bool on) {
             scene->EnablePass("CP_XYZ", on);
             scene->EnablePass("CP_INDEX", on);
@@ -423,7 +436,7 @@ void MapWindowProc(int32_t code, TGUI_Window* /*window*/) {
         UpdateMapAmbientSounds(false);
         break;
     case GUI_STATE_COVERED:
-        if (Ask(L().InfoPopupOpen))
+        if (InfoPopupOverMap())
             UpdateMapScene();
         break;
     case GUI_STATE_ACTIVE:
@@ -495,7 +508,7 @@ void EnterMapScreen() {
         HeroLastFreeCell = {static_cast<uint16_t>(cell & 0xFFFF),
                             static_cast<uint16_t>((cell >> 16) & 0xFFFF)};
     }
-    Call(L().SetCurrentBuilding, 0);
+    SetCurrentBuilding(0);
     StoryCheckDue = true;
     SetMapLightTime(MapTime);
     UpdateArmyAnimations(0);

@@ -2,7 +2,8 @@
 // time (presentation gate, picking copy, contacts, keys, the clock, the army loop, the route and the
 // scene), the hand-off with the map worker that renders the "MAP" scene, the entry after a load, and the
 // per-frame army model and animation steps. The shared map-screen state is in map_screen_flags.h; the
-// neighbours built apart are reached through MapScreenLinks (map_screen_links.h).
+// frame calls the building window, the menus' save lists and tutorials and the shell's presentation and
+// console directly (the screen libraries link as one group).
 #pragma once
 
 #include <array>
@@ -38,6 +39,9 @@ void CreateMapWindow();
 // The window closed and freed (tests; the game keeps it to the end).
 void DestroyMapWindow();
 void MapWindowProc(int32_t code, TGUI_Window* window);
+// One of the info pop-ups (personage, building, army) is open over the map: the covered map window still
+// draws its overlay under it.
+bool InfoPopupOverMap();
 // The map window draws into the "MAP" scene again (a window over it may have lent it another, and a new
 // window starts with the menus' scene).
 void RestoreMapScene();

@@ -4,7 +4,6 @@
 #include "game/arena/arena_models.h"
 #include "game/campaign/campaign_state.h"
 #include "game/mapview/assault_window.h"
-#include "game/mapview/battle_windows_links.h"
 #include "game/mapview/companion_panel.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/hero_contacts.h"
@@ -19,7 +18,6 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/mapview/mini_map.h"
 #include "game/mapview/mini_map_icons.h"
 #include "game/mapview/quest_list.h"
@@ -121,37 +119,6 @@ void PrepareMapPipePass() {
 
 namespace {
 
-// The battle windows' army panels: the handle is a panel of the party kit, freed by DestroyArmyPanel.
-TArmyPanel& Panel(void* handle) {
-    return *static_cast<TArmyPanel*>(handle);
-}
-
-void* NewBattleArmyPanel(TGUI_GraphicWindow* window, uint8_t style) {
-    auto* panel = new TArmyPanel();
-    CreateArmyPanel(*panel, window, style);
-    return panel;
-}
-
-// The panel's places leave its window before they go.
-void DeleteBattleArmyPanel(void* handle) {
-    TArmyPanel* panel = static_cast<TArmyPanel*>(handle);
-    if (panel->Owner != nullptr)
-        for (TPersSlot& slot : panel->Slots)
-            if (slot.Region != nullptr)
-                panel->Owner->RemoveObject(slot.Region.get());
-    delete panel;
-}
-
-// One of the info pop-ups is open over the map.
-bool AnyInfoPopupOpen() {
-    for (TGUI_GraphicWindow* window : {PersonageInfoPopup != nullptr ? PersonageInfoPopup->Window : nullptr,
-                                       BuildingInfoPopup != nullptr ? BuildingInfoPopup->Window : nullptr,
-                                       ArmyInfoPopup != nullptr ? ArmyInfoPopup->Window : nullptr})
-        if (window != nullptr && window->IsOpen)
-            return true;
-    return false;
-}
-
 // The ambient sources the scenario load made: their count and the day and night loop slots of one.
 int32_t AmbientSourceCount() {
     return static_cast<int32_t>(MapAmbientSources.size());
@@ -198,12 +165,6 @@ void FocusMapOnHero() {
 } // namespace
 
 void InstallMapScreenLinks() {
-    TMapScreenLinks& l = MapScreenLinks;
-    l.RequestWindowState = [](std::string_view window, int32_t state) { RequestWindowByName(window, state); };
-    l.ShowCaptureNotice = [](std::u16string_view building, std::u16string_view army, int32_t kind) {
-        ShowBuildingCaptureNotice(building, army, kind, MapInterfacePanels.Castles);
-    };
-
     InstallMapHudHints();
     MapInputLinks.StopHeroArmy = StopHeroArmy;
     MapInputLinks.OpenJournal = JournalButtonClick;
@@ -225,8 +186,6 @@ void InstallMapScreenLinks() {
     MapHudLinks.AmbientCount = AmbientSourceCount;
     MapHudLinks.AmbientLoops = AmbientSourceLoops;
     NewGameLinks.ResetMapAmbientUpdate = ResetMapAmbientUpdate;
-    // While an info pop-up covers the map, the map's overlay is still drawn under it.
-    l.InfoPopupOpen = AnyInfoPopupOpen;
     // The minimap: its icons after a load, its update on the journal and its drawing on the map and journal.
     MapHudLinks.DrawMiniMap = [](int32_t) { DrawMiniMap(false); };
     JournalLinks.UpdateMiniMap = UpdateMiniMap;
@@ -234,30 +193,6 @@ void InstallMapScreenLinks() {
     NewGameLinks.BuildMiniMapIcons = BuildMiniMapIcons;
     NewGameLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
     QuestListLinks.RefreshHeroIcon = [] { UpdateMiniMapHero(); };
-
-    // The assault and battle-result windows.
-    BattleWindowLinks.RequestWindowState = [](std::string_view window, int32_t state) {
-        RequestWindowByName(window, state);
-    };
-    BattleWindowLinks.BattleSetupArmies = [] { return BattleSetupArmies.data(); };
-    BattleWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
-    BattleWindowLinks.RestoreMapScene = RestoreMapScene;
-    BattleWindowLinks.CreateArmyPanel = NewBattleArmyPanel;
-    BattleWindowLinks.SetArmyPanelArmy = [](void* panel, int32_t army) {
-        SetArmyPanelArmy(Panel(panel), army);
-    };
-    BattleWindowLinks.LayoutArmyPanel = [](void* panel, int32_t x, int32_t y, int32_t flag, int32_t rowStep,
-                                           int32_t rowShift) {
-        LayoutArmyPanel(Panel(panel), x, y, flag, rowStep, rowShift);
-    };
-    BattleWindowLinks.SetArmyPanelEnabled = [](void* panel, bool on) {
-        SetArmyPanelEnabled(Panel(panel), on);
-    };
-    BattleWindowLinks.UpdateArmyPanel = [](void* panel) { UpdateArmyPanel(Panel(panel)); };
-    BattleWindowLinks.MarkArmyPanelSlot = [](void* panel, int32_t unitSlot, int32_t amount) {
-        MarkArmyPanelSlot(Panel(panel), unitSlot, amount);
-    };
-    BattleWindowLinks.DestroyArmyPanel = DeleteBattleArmyPanel;
 
     // A new or loaded game builds the map scene and enters the map screen.
     TNewGameLinks& n = NewGameLinks;
@@ -273,11 +208,6 @@ void InstallMapScreenLinks() {
     n.EnterMapScreen = EnterMapScreen;
     n.SetGameSpeed = SetGameSpeed;
     n.MapWindow = []() -> TGUI_Window* { return MapWindow; };
-    // F8 waits while a scenario or a save is still being loaded (running or not yet reaped).
-    l.ScenarioLoaderBusy = [] {
-        const int32_t state = ScenarioLoadState.load();
-        return state == 1 || state == 3;
-    };
 
     // The menus over the map.
     MenuShell.ClearMapClickPending = [] { MapClickPending = 0; };
@@ -285,10 +215,6 @@ void InstallMapScreenLinks() {
     MenuShell.MapWindowCovered = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_COVERED; };
     MenuShell.GameSpeed = [] { return MapSpeedFactor; };
     MenuShell.DrawMapBehindWindow = DrawMapBehindWindow;
-    // The building window.
-    l.OpenBuildingWindow = OpenBuildingWindow;
-    l.SetCurrentBuilding = SetCurrentBuilding;
-    l.IsBuildingOpen = IsBuildingOpen;
     // The story event window.
     EventWindowLinks.RestoreMapWindow = RestoreMapAfterEvent;
     // The story outcomes' window requests (the scenario's end closes the map and opens what follows), and

@@ -8,11 +8,11 @@
 #include "game/campaign/campaign_state.h"
 #include "game/core/items.h"
 #include "game/mapview/battle_window_common.h"
-#include "game/mapview/battle_windows_links.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/save_lists.h"
+#include "game/party/army_panel.h"
 #include "game/party/hint_texts.h"
 #include "game/shell/game_start.h"
 #include "game/shell/music.h"
@@ -25,6 +25,7 @@
 #include <string>
 
 TGUI_GraphicWindow* VictoryWindow = nullptr;
+TArmyPanel* VictoryArmyPanel = nullptr;
 TTrophyPlace TrophyEntries[TrophyEntryCount];
 int32_t FirstVisibleTrophy = 0;
 
@@ -54,7 +55,6 @@ constexpr TDefeatCaption DefeatCaptions[] = {{"c_ResetBattle", "Defeat_ResetBatt
 constexpr const char* OutcomeTextKeys[] = {"VictoryDraw", "VictoryRetreat", "VictoryLose",
                                            "VictorySurrender"};
 
-void* ArmyPanel = nullptr;
 int32_t GoldSprite = -1;
 
 void ButtonClick(TGUI_Object* sender) {
@@ -138,11 +138,10 @@ void SetTitle(const char* key, uint32_t color) {
 }
 
 void OpenVictory(TGUI_GraphicWindow& w) {
-    const TBattleWindowLinks& l = BattleWindowLinks;
     w.SetVariableInt("Defeat.mode", 0, true);
     SetTitle("TitleVictory", VictoryTitleColor);
-    if (ArmyPanel != nullptr && l.SetArmyPanelArmy != nullptr)
-        l.SetArmyPanelArmy(ArmyPanel, PlayerArmyIndex);
+    if (VictoryArmyPanel != nullptr)
+        SetArmyPanelArmy(*VictoryArmyPanel, PlayerArmyIndex);
     const int32_t gold = BattleOutcome.TrophyGold;
     if (gold >= 0)
         if (TGUI_Label* reward = Label("c_RewardGold"))
@@ -155,22 +154,20 @@ void OpenVictory(TGUI_GraphicWindow& w) {
         w.SetVariableInt("Reward.vis", gold > 0 ? 1 : 0, true);
         w.SetVariableInt("Items.vis", 0, true);
     }
-    if (ArmyPanel != nullptr && l.MarkArmyPanelSlot != nullptr)
+    if (VictoryArmyPanel != nullptr)
         for (int32_t slot = 1; slot <= 12; ++slot)
             if (BattleOutcome.ExpBySlot[slot - 1] > 0)
-                l.MarkArmyPanelSlot(ArmyPanel, slot, BattleOutcome.ExpBySlot[slot - 1]);
+                MarkArmyPanelSlot(*VictoryArmyPanel, slot, BattleOutcome.ExpBySlot[slot - 1]);
     w.Arrange();
     PlayRandomMusic(5, 0);
     for (int32_t i = 0; i < TrophyEntryCount; ++i)
         if (TrophyEntries[i].Icon)
             TrophyEntries[i].Icon->Tag =
                 i < TrophyCount() ? BattleOutcome.TrophyItems[static_cast<size_t>(i)] : 0;
-    if (ArmyPanel != nullptr) {
-        if (l.LayoutArmyPanel != nullptr)
-            l.LayoutArmyPanel(ArmyPanel, w.GetValue("s_Back.X") + 46, w.GetValue("s_Back.Y") + 110, 1, 120,
-                              40);
-        if (l.SetArmyPanelEnabled != nullptr)
-            l.SetArmyPanelEnabled(ArmyPanel, true);
+    if (VictoryArmyPanel != nullptr) {
+        LayoutArmyPanel(*VictoryArmyPanel, w.GetValue("s_Back.X") + 46, w.GetValue("s_Back.Y") + 110, 1, 120,
+                        40);
+        SetArmyPanelEnabled(*VictoryArmyPanel, true);
     }
     FirstVisibleTrophy = 0;
     FillBattleOutcomeText();
@@ -182,8 +179,8 @@ void OpenDefeat(TGUI_GraphicWindow& w) {
     w.SetVariableInt("Items.vis", 0, true);
     w.SetVariableInt("Reward.vis", 0, true);
     w.SetVariableInt("LoadGame.vis", FindNewestSave().empty() ? 0 : 1, true);
-    if (ArmyPanel != nullptr && BattleWindowLinks.SetArmyPanelEnabled != nullptr)
-        BattleWindowLinks.SetArmyPanelEnabled(ArmyPanel, false);
+    if (VictoryArmyPanel != nullptr)
+        SetArmyPanelEnabled(*VictoryArmyPanel, false);
     SetTitle("TitleDefeat", ColorBrightRed);
     for (const TDefeatCaption& c : DefeatCaptions) {
         TGUI_Label* caption = Label(c.Label);
@@ -198,8 +195,8 @@ void OpenDefeat(TGUI_GraphicWindow& w) {
 }
 
 void UpdatePanel() {
-    if (ArmyPanel != nullptr && BattleWindowLinks.UpdateArmyPanel != nullptr)
-        BattleWindowLinks.UpdateArmyPanel(ArmyPanel);
+    if (VictoryArmyPanel != nullptr)
+        UpdateArmyPanel(*VictoryArmyPanel);
 }
 
 } // namespace
@@ -217,8 +214,7 @@ void CreateVictoryWindow() {
         }
     SetInterfaceCaption(w, "c_Close", "Continue");
     SetInterfaceCaption(w, "c_Trophies", "cTrophies");
-    if (BattleWindowLinks.CreateArmyPanel != nullptr)
-        ArmyPanel = BattleWindowLinks.CreateArmyPanel(VictoryWindow, 2);
+    VictoryArmyPanel = NewBattleArmyPanel(VictoryWindow, 2);
     GoldSprite = NewImageSprite(WindowsPath + "Victory\\Trophy_Gold.tga", 1);
     const int32_t font = UIFonts[25];
     for (int32_t i = 0; i < TrophyEntryCount; ++i) {
@@ -349,28 +345,28 @@ void VictoryContinueClick() {
     for (int32_t slot = 1; slot <= n && slot <= ArmySlots; ++slot)
         ArmyUnit(PlayerArmyIndex, slot).Outcome = 0;
     Request(VictoryWindow, GUI_STATE_CLOSE);
-    RequestNamedWindow("Battle_Window", GUI_STATE_CLOSE);
-    RequestNamedWindow("Map_Window", GUI_STATE_OPEN);
+    RequestWindowByName("Battle_Window", GUI_STATE_CLOSE);
+    RequestWindowByName("Map_Window", GUI_STATE_OPEN);
     MapHeld = false;
 }
 
 void VictoryLoadBeforeClick() {
     Request(VictoryWindow, GUI_STATE_CLOSE);
-    RequestNamedWindow("Battle_Window", GUI_STATE_CLOSE);
+    RequestWindowByName("Battle_Window", GUI_STATE_CLOSE);
     BeginLoadSavedGame(FindNewestSave());
 }
 
 void VictoryExitToMenuClick() {
     Request(VictoryWindow, GUI_STATE_CLOSE);
-    RequestNamedWindow("Battle_Window", GUI_STATE_CLOSE);
-    RequestNamedWindow("MainMenu_Window", GUI_STATE_OPEN);
+    RequestWindowByName("Battle_Window", GUI_STATE_CLOSE);
+    RequestWindowByName("MainMenu_Window", GUI_STATE_OPEN);
 }
 
 void VictoryExitToWindowsClick() {
     Request(VictoryWindow, GUI_STATE_CLOSE);
-    RequestNamedWindow("Battle_Window", GUI_STATE_CLOSE);
-    RequestNamedWindow("Map_Window", GUI_STATE_CLOSE);
-    RequestNamedWindow("Map_Window", GUI_STATE_DESTROY);
+    RequestWindowByName("Battle_Window", GUI_STATE_CLOSE);
+    RequestWindowByName("Map_Window", GUI_STATE_CLOSE);
+    RequestWindowByName("Map_Window", GUI_STATE_DESTROY);
 }
 
 void DestroyVictoryWindow() {
@@ -387,9 +383,7 @@ void DestroyVictoryWindow() {
     if (MainRender != nullptr && GoldSprite >= 0)
         MainRender->Sprite_Delete(GoldSprite);
     GoldSprite = -1;
-    if (ArmyPanel != nullptr && BattleWindowLinks.DestroyArmyPanel != nullptr)
-        BattleWindowLinks.DestroyArmyPanel(ArmyPanel);
-    ArmyPanel = nullptr;
+    DeleteBattleArmyPanel(VictoryArmyPanel);
     FirstVisibleTrophy = 0;
     FreeBattleWindow(VictoryWindow);
 }

@@ -12,8 +12,12 @@ class TGUI_GraphicWindow;
 class TGUI_Label;
 class TGUI_Object;
 class TGUI_Window;
+struct TArmyPanel;
 
 extern TGUI_GraphicWindow* VictoryWindow;
+// The hero's army panel of the window (the places marked with the experience gained); nullptr before the
+// window is made.
+extern TArmyPanel* VictoryArmyPanel;
 
 inline constexpr int32_t TrophyEntryCount = 50;
 inline constexpr int32_t TrophySpacing = 96;

@@ -16,7 +16,6 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/game_texts.h"
 #include "game/mapview/battle_window_common.h"
-#include "game/mapview/battle_windows_links.h"
 #include "game/mapview/companion_panel.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/event_window.h"
@@ -27,7 +26,6 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
 #include "game/party/army_panel.h"
@@ -408,10 +406,6 @@ void InstallBuildingWindowLinks() {
         if (HeroPanel == nullptr || entry < 0 || entry >= ArmyPanelPlaces)
             return nullptr;
         return HeroPanel->Slots[static_cast<size_t>(entry)].Personage;
-    };
-    BattleWindowLinks.ClearBuildingSelection = [] {
-        BuildingWin.CurrentBuilding = 0;
-        BuildingWin.CurrentTab = TabNone;
     };
 }
 

@@ -17,8 +17,7 @@ struct TPersonage;
 class TGUI_Object;
 class TGUI_Window;
 
-// The story event window's, the battle windows' and the shell's procedures filled with the building
-// window's routines.
+// The story event window's and the shell's procedures filled with the building window's routines.
 void InstallBuildingWindowLinks();
 
 // HeroMustLeaveBuilding and CloseBuildingRequested (game/mapview/event_outcomes.h) are acted on, and

@@ -28,8 +28,9 @@
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/assault_window.h"
-#include "game/mapview/battle_windows_links.h"
+#include "game/mapview/hero_contacts.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/party/army_panel.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
 #include "render/render_glue.h"
@@ -45,16 +46,7 @@ namespace {
 
 constexpr int16_t Skeleton = 12; // the sample content's unit type
 
-// What the map screen's contact check keeps for the battle loading screen (a stand-in here).
-TBattleArmy ContactSides[2];
 int32_t ContactEnemy = 0;
-
-struct Opened {
-    std::string Window;
-    int32_t Enemy;
-};
-std::vector<Opened> Requests;
-std::vector<int32_t> PanelArmies;
 
 // Open ground everywhere but water; a building's cell names it (as the headless campaign tool does).
 void BuildFlatMapCells() {
@@ -83,8 +75,8 @@ void CheckContactsAtBuilding() {
             ContactEnemy = BuildingObjectIndex(-entry);
             break;
         }
-    PrepareBattleSide(PlayerArmyIndex, false, ContactSides[0]);
-    PrepareBattleSide(ContactEnemy, true, ContactSides[1]);
+    PrepareBattleSide(PlayerArmyIndex, false, BattleSetupArmies[0]);
+    PrepareBattleSide(ContactEnemy, true, BattleSetupArmies[1]);
     if (AssaultParameters.Attacker == PlayerArmyIndex && AssaultParameters.WallValue > 0)
         OpenAssaultWindow();
 }
@@ -109,9 +101,7 @@ protected:
         LoadUnitTypes(false);
         LoadAIOptions();
         InstallCampaignRoutines();
-        ResetBattleWindowLinks();
-        Requests.clear();
-        PanelArmies.clear();
+        ResetHeroContacts();
         ContactEnemy = 0;
 
         ASSERT_TRUE(LoadScenarioMap(GamePath + "Scenarios/November_Battle.ToV"));
@@ -120,22 +110,17 @@ protected:
         InitPathGrid();
         InitCampaignMap(false, 7);
 
-        BattleWindowLinks.BattleSetupArmies = [] { return ContactSides; };
-        BattleWindowLinks.RequestWindowState = [](std::string_view name, int32_t) {
-            Requests.push_back({std::string(name), ContactEnemy});
-        };
-        static int panel = 0;
-        BattleWindowLinks.CreateArmyPanel = [](TGUI_GraphicWindow*, uint8_t) -> void* { return &panel; };
-        BattleWindowLinks.SetArmyPanelArmy = [](void*, int32_t army) { PanelArmies.push_back(army); };
         CreateAssaultWindow();
         ASSERT_NE(AssaultWindow, nullptr);
         map = MakeWindow("Map_Window");
+        loading = MakeWindow("BattleLoading_Window");
         OpenRoot(map);
         RunFrame();
     }
     void TearDown() override {
         DestroyAssaultWindow();
-        ResetBattleWindowLinks();
+        ResetArmyPanels();
+        ResetHeroContacts();
         ResetBattleSidesCampaign();
         PendingArmies.clear();
         ResetCampaignState();
@@ -157,6 +142,7 @@ protected:
         GuiFixture::TearDown();
     }
     TGUI_Window* map = nullptr;
+    TGUI_Window* loading = nullptr;
 };
 
 TEST_F(AssaultAtTheCastle, TheGarrisonIsPreviewedAndYesOpensTheBattleLoading) {
@@ -191,20 +177,27 @@ TEST_F(AssaultAtTheCastle, TheGarrisonIsPreviewedAndYesOpensTheBattleLoading) {
     RunFrame();
     ASSERT_EQ(WindowStack.back(), AssaultWindow);
     EXPECT_EQ(ContactEnemy, garrison);
-    EXPECT_EQ(PanelArmies, (std::vector<int32_t>{PlayerArmyIndex, garrison}));
+    ASSERT_NE(AssaultHeroPanel, nullptr);
+    ASSERT_NE(AssaultEnemyPanel, nullptr);
+    EXPECT_EQ(AssaultHeroPanel->Army, PlayerArmyIndex);
+    EXPECT_EQ(AssaultEnemyPanel->Army, garrison);
     EXPECT_GT(BattleState.Armies[1].UnitCount, 0); // the trial battle was set up with the garrison
     EXPECT_EQ(BattleState.Armies[1].Owner, garrison);
 
+    TakeLog();
     KeyDown(SDL_SCANCODE_SPACE);
     RunFrame();
     KeyUp(SDL_SCANCODE_SPACE);
     RunFrame();
     RunFrame();
-    ASSERT_EQ(Requests.size(), 2u);
-    EXPECT_EQ(Requests[0].Window, "Map_Window");
-    EXPECT_EQ(Requests[1].Window, "BattleLoading_Window");
-    EXPECT_EQ(Requests[1].Enemy, garrison);
-    EXPECT_NE(WindowStack.back(), AssaultWindow);
+    std::vector<std::string> changes;
+    for (const std::string& entry : TakeLog())
+        if (entry.ends_with(":OPEN") || entry.ends_with(":CLOSE"))
+            changes.push_back(entry);
+    EXPECT_EQ(changes, (std::vector<std::string>{"Map_Window:CLOSE", "BattleLoading_Window:OPEN"}));
+    EXPECT_EQ(WindowStack.back(), loading);
+    EXPECT_EQ(BattleSetupArmies[1].Owner, garrison); // the battle loading starts the fight with the garrison
+    EXPECT_EQ(ContactEnemy, garrison);
     EXPECT_EQ(
         std::memcmp(ArmyUnits.at(ArmyIndex(PlayerArmyIndex)).data(), heroUnits.data(), sizeof heroUnits), 0);
     EXPECT_EQ(

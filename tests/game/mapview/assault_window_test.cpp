@@ -7,8 +7,9 @@
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_state.h"
 #include "game/mapview/assault_window.h"
-#include "game/mapview/battle_windows_links.h"
+#include "game/mapview/hero_contacts.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/party/army_panel.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
 #include "render/render_device.h"
@@ -45,7 +46,6 @@ bool SameBlock(int32_t army, const TArmyRoster& copy) {
 
 class AssaultScreen : public GuiFixture {
 protected:
-    static inline std::vector<std::string> Requests;
     static inline std::vector<std::pair<int32_t, bool>> HandlerLog; // (code, blur on when called)
     static inline TBattleArmy* Sides = nullptr;
     static inline int32_t BlurPass = -1;
@@ -61,8 +61,8 @@ protected:
         ResetBattleSidesCampaign();
         fakes::ResetCampaignBattleFake();
         fakes::InstallCampaignBattleFake(fakes::TScriptedBattle());
-        ResetBattleWindowLinks();
-        Requests.clear();
+        ResetHeroContacts();
+        changes.clear();
         HandlerLog.clear();
         MapHeld = false;
         HeroRouteDisplayRequest = 0;
@@ -78,10 +78,10 @@ protected:
         original[0] = ArmyUnits.at(ArmyIndex(PlayerArmyIndex));
         original[1] = ArmyUnits.at(ArmyIndex(Garrison));
 
-        static TBattleArmy sides[2];
-        Sides = sides;
+        // The sides the map's contact check prepared for the hero's fight.
+        Sides = BattleSetupArmies.data();
         for (int32_t k = 0; k < 2; ++k) {
-            TBattleArmy& side = sides[k];
+            TBattleArmy& side = Sides[k];
             side = TBattleArmy{};
             side.Owner = k == 0 ? PlayerArmyIndex : Garrison;
             side.UnitCount = k == 0 ? 4 : 2;
@@ -90,10 +90,6 @@ protected:
                 side.Units[u - 1] = ArmyUnit(side.Owner, u);
             }
         }
-        BattleWindowLinks.BattleSetupArmies = [] { return Sides; };
-        BattleWindowLinks.RequestWindowState = [](std::string_view name, int32_t code) {
-            Requests.push_back(std::string(name) + ":" + StateCodeName(code));
-        };
 
         CreateAssaultWindow();
         ASSERT_NE(AssaultWindow, nullptr);
@@ -106,18 +102,31 @@ protected:
             AssaultWindowProc(code, window);
         };
         map = MakeWindow("Map_Window");
+        MakeWindow("BattleLoading_Window");
         OpenRoot(map);
         RunFrame();
+        TakeLog();
     }
     void TearDown() override {
         DestroyAssaultWindow();
-        ResetBattleWindowLinks();
+        ResetArmyPanels();
+        ResetHeroContacts();
         ResetBattleSidesCampaign();
         fakes::ResetCampaignBattleFake();
         ResetMovementWorld();
         MainRender = nullptr;
         GuiFixture::TearDown();
     }
+
+    // The state changes of the map and battle loading windows (opened or closed) so far.
+    const std::vector<std::string>& Requests() {
+        for (const std::string& entry : TakeLog())
+            if ((entry.starts_with("Map_Window:") || entry.starts_with("BattleLoading_Window:")) &&
+                (entry.ends_with(":OPEN") || entry.ends_with(":CLOSE")))
+                changes.push_back(entry);
+        return changes;
+    }
+    std::vector<std::string> changes;
 
     static bool BlurOn() {
         T3D_Scene* scene = MainRender->Scene_Get(AssaultWindow->Scene);
@@ -228,7 +237,7 @@ TEST_F(AssaultScreen, EscapeDeclinesLeavingBothArmiesAsTheyWereAndSendsTheHeroBa
     EXPECT_EQ(motion.SegmentStartX, MapArmy(0).X);
     EXPECT_EQ(motion.SegmentStartZ, MapArmy(0).Z);
     EXPECT_EQ(HeroRouteDisplayRequest, 0); // no route drawn
-    EXPECT_TRUE(Requests.empty());
+    EXPECT_TRUE(Requests().empty());
 }
 
 TEST_F(AssaultScreen, SpaceConfirmsClosingBothWindowsAndOpeningTheBattleLoading) {
@@ -238,12 +247,12 @@ TEST_F(AssaultScreen, SpaceConfirmsClosingBothWindowsAndOpeningTheBattleLoading)
     KeyDown(SDL_SCANCODE_SPACE);
     RunFrame();
     EXPECT_EQ(yes->Current, yes->DownImage);
-    EXPECT_TRUE(Requests.empty());
+    EXPECT_TRUE(Requests().empty());
     EXPECT_TRUE(IsOpen());
     KeyUp(SDL_SCANCODE_SPACE);
     RunFrame();
     RunFrame();
-    EXPECT_EQ(Requests, (std::vector<std::string>{"Map_Window:CLOSE", "BattleLoading_Window:OPEN"}));
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"Map_Window:CLOSE", "BattleLoading_Window:OPEN"}));
     EXPECT_FALSE(IsOpen());
     // Closing put the armies back for the real battle.
     EXPECT_TRUE(SameBlock(PlayerArmyIndex, original[0]));

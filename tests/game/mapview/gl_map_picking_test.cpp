@@ -10,7 +10,6 @@
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_worker.h"
 #include "game/shell/scene_2d.h"
 #include "render/main_thread_jobs.h"
@@ -65,12 +64,10 @@ protected:
         InitMapRenderer(Width, Height);
         // Looking down on the middle of the map from above.
         MapCamera = TMapCamera{-128, 0, -128, 100, 0, 1.2217305f, 0.5235988f};
-        ResetMapScreenLinks();
     }
     void TearDown() override {
         StopMapPickWorker();
         ResetMapScreen();
-        ResetMapScreenLinks();
         MapPickState = 0;
         MainRender = nullptr;
         ResetMapDrawing();

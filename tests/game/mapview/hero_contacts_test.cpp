@@ -9,9 +9,9 @@
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/map_army_loop.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/presentation.h"
+#include "gui/gui_processor.h"
 #include "gui/gui_window.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 
@@ -22,17 +22,6 @@
 
 namespace {
 
-std::vector<std::string> screens;
-void RecordWindow(std::string_view window, int32_t state) {
-    screens.push_back(std::string(window) + (state == GUI_STATE_OPEN    ? " open"
-                                             : state == GUI_STATE_CLOSE ? " close"
-                                                                        : " ?"));
-}
-bool closedBuilding = false;
-bool BuildingOpen(int32_t) {
-    return !closedBuilding;
-}
-
 class HeroContactsTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -41,12 +30,10 @@ protected:
         ResetBattleSidesCampaign();
         ResetAssaultParameters();
         ResetHeroContacts();
-        ResetMapScreenLinks();
         ClearPresentationTasks();
-        MapScreenLinks.RequestWindowState = RecordWindow;
-        MapScreenLinks.IsBuildingOpen = BuildingOpen;
-        screens.clear();
-        closedBuilding = false;
+        // The windows the contacts ask for by name; the requests stay in the processor's list.
+        GUIProcessor = &processor;
+        processor.RequestList.clear();
         PendingArmies.clear();
         MapHeld = false;
         MapPickState = 0;
@@ -59,14 +46,29 @@ protected:
         ResetBattleSidesCampaign();
         ResetAssaultParameters();
         ResetHeroContacts();
-        ResetMapScreenLinks();
         ClearPresentationTasks();
+        GUIProcessor = nullptr;
         PendingArmies.clear();
         MapHeld = false;
         MapPickState = 0;
         MapClockStart = 0;
         HeroTargetBuilding = 0;
     }
+    // The window state requests made so far: "Map_Window close" and the like.
+    std::vector<std::string> Screens() const {
+        std::vector<std::string> screens;
+        for (const TGUI_Request& r : processor.RequestList)
+            screens.push_back((r.Window != nullptr ? r.Window->Name : std::string("?")) +
+                              (r.Code == GUI_STATE_OPEN    ? " open"
+                               : r.Code == GUI_STATE_CLOSE ? " close"
+                                                           : " ?"));
+        return screens;
+    }
+
+    TGUI_Processor processor{"hero contacts"};
+    TGUI_Window mapWindow{nullptr, "Map_Window"};
+    TGUI_Window loadingWindow{nullptr, "BattleLoading_Window"};
+
     static void Fit(int32_t army) {
         TPersonage& u = ArmyUnit(army, 1);
         u.Index = 1;
@@ -86,7 +88,7 @@ TEST_F(HeroContactsTest, AnEmptyBuildingIsCapturedWithoutABattle) {
     EXPECT_FALSE(CheckHeroContacts());
     EXPECT_EQ(BuildingState(1).Owner, 0);
     EXPECT_TRUE(PendingArmies.empty());
-    EXPECT_TRUE(screens.empty());
+    EXPECT_TRUE(Screens().empty());
     EXPECT_FALSE(MapHeld);
     EXPECT_EQ(EnemyArmyIndex, 0);
 }
@@ -97,7 +99,7 @@ TEST_F(HeroContactsTest, TwoEnemiesAreFoughtInOrder) {
     PendingArmies = {1, 2};
     ASSERT_TRUE(CheckHeroContacts());
     EXPECT_EQ(EnemyArmyIndex, 1);
-    EXPECT_EQ(screens, (std::vector<std::string>{"Map_Window close", "BattleLoading_Window open"}));
+    EXPECT_EQ(Screens(), (std::vector<std::string>{"Map_Window close", "BattleLoading_Window open"}));
     EXPECT_TRUE(MapHeld);
     EXPECT_EQ(MapPickState, 3);
     EXPECT_EQ(MapClockStart, 0);
@@ -106,7 +108,7 @@ TEST_F(HeroContactsTest, TwoEnemiesAreFoughtInOrder) {
     // After the first battle army 1 is beaten; the second comes when the map runs again.
     MapArmy(1).Defeated = 1;
     MapHeld = false;
-    screens.clear();
+    processor.RequestList.clear();
     ASSERT_TRUE(CheckHeroContacts());
     EXPECT_EQ(EnemyArmyIndex, 2);
     EXPECT_EQ(PendingArmies, (std::vector<int32_t>{2}));
@@ -141,7 +143,7 @@ TEST_F(HeroContactsTest, AnAssaultOnlyForTheHeroAttackingWalls) {
         const std::vector<std::string> expected =
             c.assault ? std::vector<std::string>{}
                       : std::vector<std::string>{"Map_Window close", "BattleLoading_Window open"};
-        EXPECT_EQ(screens, expected) << c.attacker << " " << c.walls;
+        EXPECT_EQ(Screens(), expected) << c.attacker << " " << c.walls;
         EXPECT_TRUE(MapHeld);
         TearDown();
     }
@@ -178,7 +180,8 @@ TEST_F(HeroContactsTest, ArrivalAtABuilding) {
             ArmyRelation(c.owner, 0).Relation = c.relation;
         }
         HeroTargetBuilding = c.target;
-        closedBuilding = c.closed;
+        if (c.building > 0)
+            BuildingState(c.building).ClosedByEvent = c.closed ? 1 : 0;
         int32_t kind = -1;
         EXPECT_EQ(CheckHeroAtBuilding(c.building, kind), c.result) << c.name;
         EXPECT_EQ(kind, c.kind) << c.name;

@@ -7,12 +7,12 @@
 #include "engine/text.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/saved_game.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_install.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/mapview/mini_map.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/new_game_links.h"
@@ -23,12 +23,16 @@
 #include "game/shell/presentation.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
+#include "gui/gui_graphic_window.h"
 #include "render/render_glue.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/screen_driver.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +46,6 @@ uint32_t GameTicks() {
 class MapScreenFrames : public GuiFixture {
 protected:
     static inline std::vector<std::string> Calls;
-    static inline TGUI_Window* BuildingWindow = nullptr;
 
     void SetUp() override {
         GuiFixture::SetUp();
@@ -56,8 +59,11 @@ protected:
         gameTicks = 50000;
         SetTickSource(GameTicks);
         ResetMapScreen();
-        ResetMapScreenLinks();
         ResetSaveLists();
+        // The quicksaves go to a save folder of the test's own.
+        savedUserData_ = UserDataPath;
+        UserDataPath = saves_.Folder();
+        ASSERT_TRUE(PrepareSaveFolder());
         ClearPresentationTasks();
         PendingArmies.clear();
         Calls.clear();
@@ -66,18 +72,9 @@ protected:
         MapHeld = false;
         MapPaused = false;
         HeroTargetBuilding = 0;
-        BuildingWindow = MakeWindow("Building_Window");
-        TMapScreenLinks& l = MapScreenLinks;
-        l.AddNewSave = [](std::u16string_view title, bool, int32_t) {
-            Calls.push_back("save " + std::string(title.begin(), title.end()));
-            return true;
-        };
-        l.BeginLoadSavedGame = [](std::string_view file) { Calls.push_back("load " + std::string(file)); };
-        l.OpenBuildingWindow = [](int32_t building) {
-            Calls.push_back("building " + std::to_string(building));
-            MapHeld = true;
-            TGUI_Window::RequestState(BuildingWindow, GUI_STATE_OPEN);
-        };
+        // The building window the hero's arrival opens (a plain window of that name here).
+        building_ = std::make_unique<TGUI_GraphicWindow>(Render, "Building_Window");
+        ::BuildingWindow = building_.get();
         // One ambient source: the map's ambience asks for its loops when it starts or stops them.
         MapHudLinks.AmbientCount = [] { return 1; };
         MapHudLinks.AmbientLoops = [](int32_t, int32_t& day, int32_t& night) {
@@ -93,10 +90,15 @@ protected:
     }
     void TearDown() override {
         DestroyMapWindow();
+        JoinSaveWriter();
+        ::BuildingWindow = nullptr;
+        BuildingWin = TBuildingWindowState{};
+        building_.reset();
+        UserDataPath = savedUserData_;
+        SaveToLoad.clear();
         SetTickSource(nullptr);
         ResetMovementWorld();
         ResetMapScreen();
-        ResetMapScreenLinks();
         MapHudLinks.AmbientCount = nullptr;
         MapHudLinks.AmbientLoops = nullptr;
         ResetSaveLists();
@@ -121,7 +123,9 @@ protected:
         Frame();
         Frame();
     }
-    std::string savedInterface_, savedShaders_;
+    std::string savedInterface_, savedShaders_, savedUserData_;
+    TempDir saves_;
+    std::unique_ptr<TGUI_GraphicWindow> building_;
 };
 
 TEST_F(MapScreenFrames, TheLayoutHoldsTheHudControls) {
@@ -169,18 +173,15 @@ TEST_F(MapScreenFrames, TheMiniMapStandsInsideTheScrollAtTheRightEdge) {
 }
 
 TEST_F(MapScreenFrames, F5SavesAndF8LoadsTheQuicksave) {
-    Calls.clear();
     Key(SDL_SCANCODE_F5);
-    std::erase(Calls, "ambient");
-    ASSERT_EQ(Calls, (std::vector<std::string>{"save Player1 001 (quicksave)"}));
-    TSavedGameEntry entry;
-    entry.Title = u"Player1 001 (quicksave)";
-    entry.FileName = "Player1 001 (quicksave).sav";
-    PrivateSaves.push_back(entry);
-    Calls.clear();
+    JoinSaveWriter();
+    ASSERT_EQ(PrivateSaves.size(), 1u);
+    EXPECT_EQ(PrivateSaves[0].Title, u"Player1 001 (quicksave)");
+    EXPECT_TRUE(std::filesystem::exists(saves_.Path() / PrivateSaves[0].FileName))
+        << PrivateSaves[0].FileName;
+    EXPECT_EQ(SaveToLoad, "");
     Key(SDL_SCANCODE_F8);
-    std::erase(Calls, "ambient");
-    EXPECT_EQ(Calls, (std::vector<std::string>{"load Player1 001 (quicksave).sav"}));
+    EXPECT_EQ(SaveToLoad, PrivateSaves[0].FileName);
 }
 
 TEST_F(MapScreenFrames, ReachingTheGoalBuildingOpensTheBuildingWindow) {
@@ -189,8 +190,8 @@ TEST_F(MapScreenFrames, ReachingTheGoalBuildingOpensTheBuildingWindow) {
     BuildingState(1).Owner = 0;
     Frame();
     Frame();
-    EXPECT_NE(std::find(Calls.begin(), Calls.end(), "building 1"), Calls.end());
-    EXPECT_EQ(WindowStack.back(), BuildingWindow);
+    EXPECT_EQ(BuildingWin.CurrentBuilding, 1);
+    EXPECT_EQ(WindowStack.back(), ::BuildingWindow);
     // Held under the building window: the map runs no campaign time.
     const int64_t time = MapTime;
     Frame();
@@ -242,7 +243,6 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
     ResetEventWindowLinks();
     ResetNewGameLinks();
     ResetMenuShell();
-    ResetMapScreenLinks();
 }
 
 // The invisible objects over the time panel and the resource panel take the layout's rectangles, though
@@ -268,7 +268,6 @@ TEST_F(MapScreenFrames, TheTimeAndResourceAreasCoverTheirPanels) {
     ResetEventWindowLinks();
     ResetNewGameLinks();
     ResetMenuShell();
-    ResetMapScreenLinks();
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_install.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/party/building_window.h"
@@ -22,7 +21,6 @@ TEST(MapScreenInstall, TheStoryWindowsHandBackReleasesTheMap) {
     EventWindowLinks.RestoreMapWindow();
     EXPECT_FALSE(MapHeld);
     ResetEventWindowLinks();
-    ResetMapScreenLinks();
     ResetNewGameLinks();
     ResetMenuShell();
     MapHeld = false;
@@ -61,7 +59,6 @@ TEST(MapScreenInstall, TheMinimapAndTheCompanionRowAreConnected) {
     // A loaded scenario passes the story windows' list check.
     EXPECT_NE(NewGameLinks.CheckScenarioLists, nullptr);
     ResetEventWindowLinks();
-    ResetMapScreenLinks();
     ResetNewGameLinks();
     ResetMenuShell();
     ResetMapHud();

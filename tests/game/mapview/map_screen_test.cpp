@@ -18,19 +18,27 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/mapview/story_screen_links.h"
+#include "game/menus/event_log.h"
+#include "game/menus/hint_frames.h"
 #include "game/menus/save_lists.h"
+#include "game/menus/tutorials.h"
+#include "game/party/building_window.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/presentation.h"
 #include "game/shell/shell_services.h"
+#include "gui/gui_graphic_window.h"
 #include "gui/gui_processor.h"
+#include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
+#include "tests/game/menus/save_lists_fixture.h"
 #include "tests/support/fakes/campaign_map_fake.h"
+#include "tests/support/fakes/hint_art_fake.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,40 +67,6 @@ void FakeWait() {
     workerBusy = false;
     Record("wait");
 }
-void RenderScene(bool picking) {
-    Record(picking ? "render picking" : "render");
-}
-bool SaveTitle(std::u16string_view title, bool isPrivate, int32_t index) {
-    EXPECT_TRUE(isPrivate);
-    EXPECT_EQ(index, -1);
-    std::string narrow(title.begin(), title.end());
-    Record("save " + narrow);
-    return true;
-}
-bool AutoSave() {
-    Record("autosave");
-    return true;
-}
-void Load(std::string_view file) {
-    Record("load " + std::string(file));
-}
-void LogLoad(std::u16string_view, uint8_t) {
-    Record("log load");
-}
-void Tutorials(int32_t) {
-    Record("tutorials");
-}
-void Building(int32_t b) {
-    Record("building " + std::to_string(b));
-}
-void Window(std::string_view name, int32_t state) {
-    Record(std::string(name) + (state == GUI_STATE_OPEN ? " open" : " close"));
-}
-
-void Notice(std::u16string_view building, std::u16string_view army, int32_t kind) {
-    Record("notice " + std::to_string(kind) + " " + std::string(building.begin(), building.end()) + " / " +
-           std::string(army.begin(), army.end()));
-}
 
 class MapScreenTest : public testing::Test {
 protected:
@@ -103,7 +77,6 @@ protected:
         ticks = 100000;
         SetTickSource(FakeTicks);
         ResetMapScreen();
-        ResetMapScreenLinks();
         ResetSaveLists();
         ClearPresentationTasks();
         PendingArmies.clear();
@@ -120,15 +93,10 @@ protected:
         MapDragState = {};
         MapZoom = {};
         CurrentEvent = 0;
-        TMapScreenLinks& l = MapScreenLinks;
-        l.RenderMapScene = RenderScene;
-        l.AddNewSave = SaveTitle;
-        l.WriteAutoSave = AutoSave;
-        l.BeginLoadSavedGame = Load;
-        l.LogSaveGame = LogLoad;
-        l.OpenTutorialsWindow = Tutorials;
-        l.OpenBuildingWindow = Building;
-        l.RequestWindowState = Window;
+        // The windows the frame asks for by name, and the building window; the requests stay in the
+        // processor's list.
+        GUIProcessor = &processor;
+        ::BuildingWindow = &buildingWindow;
         PlaceArmy(0, 150, 150);
         PlaceArmy(1, 160, 160);
         PlaceArmy(2, 140, 140);
@@ -142,11 +110,13 @@ protected:
         ResetGameClock();
         ResetMovementWorld();
         ResetMapScreen();
-        ResetMapScreenLinks();
         ResetSaveLists();
         ClearPresentationTasks();
         PendingArmies.clear();
         KeyStates = {};
+        ::BuildingWindow = nullptr;
+        BuildingWin = TBuildingWindowState{};
+        GUIProcessor = nullptr;
         MapHeld = false;
         MapPaused = false;
         MapPickState = 0;
@@ -172,17 +142,36 @@ protected:
         HeroTargetCell = {static_cast<uint16_t>(x), static_cast<uint16_t>(z)};
         GiveArmyPath(0, {{x, z}});
     }
-    static void Release(int32_t key) {
-        KeyStates[static_cast<size_t>(key)].Released = 1;
-        Frame();
-        KeyStates[static_cast<size_t>(key)].Released = 0;
-        std::erase_if(calls,
-                      [](const std::string& c) { return c == "signal" || c == "render" || c == "wait"; });
+    // Whether the window was asked for that state since the last call; the list emptied.
+    bool Requested(const TGUI_Window& window, int32_t code) {
+        bool found = false;
+        for (const TGUI_Request& r : processor.RequestList)
+            found = found || (r.Window == &window && r.Code == code);
+        processor.RequestList.clear();
+        return found;
     }
+
+    TGUI_Processor processor{"map screen"};
+    TGUI_Window loadingWindow{nullptr, "BattleLoading_Window"};
+    TGUI_GraphicWindow buildingWindow{nullptr, "Building_Window"};
 };
 
+// The texts of the notices the hint frames were given since the count stood at from.
+std::vector<std::u16string> NoticesSince(uint32_t from) {
+    std::vector<std::u16string> texts;
+    for (uint32_t n = from + 1; n <= NoticeCount && n < HintSlots.size(); ++n) {
+        const THint& hint = HintSlots[n];
+        const TGUI_StringList* list = hint.Lines.empty() ? nullptr : hint.Lines[0].Text.get();
+        texts.push_back(list != nullptr && !list->Texts.empty() ? list->Texts[0] : u"");
+    }
+    return texts;
+}
+
 TEST_F(MapScreenTest, CaptureAndDefenceNoticesAreShownWithTheirNamesAndEmptied) {
-    MapScreenLinks.ShowCaptureNotice = Notice;
+    fake_hint_art::Install();
+    CreateHintSlots(12);
+    fake_hint_art::Texts["Texts/BuildingCaptured"] = u"%% was taken by ##!";
+    fake_hint_art::Texts["Texts/BuildingDefended"] = u"%% held against ##.";
     MapBuildingTexts.Reset(3);
     MapBuildingTexts[1].Title = u"Old Mill";
     MapBuildingTexts[2].Title = u"Stone Keep";
@@ -194,27 +183,30 @@ TEST_F(MapScreenTest, CaptureAndDefenceNoticesAreShownWithTheirNamesAndEmptied) 
     QueueCaptureNotice(2, 2, 1, 3); // Wolves took Old Mill for Rivergate's side
     QueueCaptureNotice(3, 3, 2, 0); // Rivergate held against Wolves
     QueueCaptureNotice(9, 1, 1, 0); // unknown kinds are dropped
+    const uint32_t before = NoticeCount;
     // Not while the map controls are off or a presentation runs: the notices wait.
     MapInterfaceVisible = false;
     Frame();
     MapInterfaceVisible = true;
-    AddPresentationTask(14, 0, 0, 0);
+    AddPresentationTask(14, 0, 60000, 0); // a step of a minute
     Frame();
+    ASSERT_FALSE(PresentationTasks.empty());
     EXPECT_EQ(CaptureNotices.size(), 4u);
+    EXPECT_EQ(NoticeCount, before);
     ClearPresentationTasks();
-    calls.clear();
     Frame();
-    std::erase_if(calls, [](const std::string& c) { return c.rfind("notice", 0) != 0; });
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{"notice -1 Stone Keep / Raiders", "notice -1 Old Mill / Rivergate",
-                                        "notice 0 Rivergate / Wolves"}));
+    EXPECT_EQ(NoticesSince(before), (std::vector<std::u16string>{u"Stone Keep was taken by Raiders!",
+                                                                 u"Old Mill was taken by Rivergate!",
+                                                                 u"Rivergate held against Wolves."}));
+    EXPECT_EQ(fake_hint_art::Sounds,
+              (std::vector<std::string>{"UI\\castle_lost.wav", "UI\\castle_lost.wav"}));
     EXPECT_TRUE(CaptureNotices.empty());
-    calls.clear();
+    const uint32_t shown = NoticeCount;
     Frame();
-    std::erase_if(calls, [](const std::string& c) { return c.rfind("notice", 0) != 0; });
-    EXPECT_TRUE(calls.empty()) << "each notice is shown once";
+    EXPECT_EQ(NoticeCount, shown) << "each notice is shown once";
     MapBuildingTexts.Clear();
     MapArmyTexts.Clear();
+    fake_hint_art::Uninstall();
 }
 
 TEST_F(MapScreenTest, TheClockRunsAndTheDeltasSumUp) {
@@ -286,7 +278,7 @@ TEST_F(MapScreenTest, PickingStatesFollowTheWorkerAndTheWalk) {
 TEST_F(MapScreenTest, NoSceneChangeBetweenSignalAndWait) {
     Walk(150, 170);
     Frame();
-    const std::vector<std::string> expected = {"signal", "render", "wait"};
+    const std::vector<std::string> expected = {"signal", "wait"};
     EXPECT_EQ(calls, expected);
     EXPECT_FALSE(MapPickWorkerBusy);
 }
@@ -297,26 +289,87 @@ TEST_F(MapScreenTest, AHeldMapRunsNoCampaignTime) {
     Frame(500);
     EXPECT_EQ(MapTime, before);
     EXPECT_FALSE(MapRunsThisFrame);
-    EXPECT_EQ(calls, (std::vector<std::string>{"signal", "render", "wait"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"signal", "wait"}));
 }
 
-TEST_F(MapScreenTest, QuicksaveTitlesCountUp) {
+TEST_F(MapScreenTest, AContactSwitchesToTheBattleAndHoldsTheMap) {
+    TPersonage& u = ArmyUnit(1, 1);
+    u.CurHits = 10;
+    MapArmy(1).FitCount = 1;
+    PendingArmies = {1};
+    Frame();
+    EXPECT_EQ(EnemyArmyIndex, 1);
+    EXPECT_TRUE(MapHeld);
+    EXPECT_TRUE(Requested(loadingWindow, GUI_STATE_OPEN));
+}
+
+TEST_F(MapScreenTest, ArrivingAtTheGoalBuildingOpensIt) {
+    MapArmy(0).Building = 1;
+    HeroTargetBuilding = 1;
+    BuildingState(1).Owner = 0;
+    Frame();
+    EXPECT_TRUE(Requested(buildingWindow, GUI_STATE_OPEN));
+    EXPECT_EQ(BuildingWin.CurrentBuilding, 1);
+    EXPECT_TRUE(MapHeld);
+    // A story event running keeps the window closed.
+    MapHeld = false;
+    CurrentEvent = 5;
+    StoryCheckDue = false;
+    Frame();
+    EXPECT_FALSE(Requested(buildingWindow, GUI_STATE_OPEN));
+}
+
+// The map's save keys on the real save lists over a save folder of their own: F5 writes a quicksave, F8
+// starts loading the profile's last quicksave, the autosave follows game time, F1 opens the tutorials.
+class MapSaveKeysTest : public testing::Test, protected SaveFolderSetup {
+protected:
+    void SetUp() override {
+        Start();
+        ProfileName = "Player1";
+        KeyStates = {};
+        ClearPresentationTasks();
+    }
+    void TearDown() override {
+        KeyStates = {};
+        SaveWriteState = 0;
+        AutoSaveOption = 0;
+        LastAutoSaveTime = 0;
+        ResetTutorials();
+        Stop();
+    }
+    static void Release(int32_t key) {
+        KeyStates[static_cast<size_t>(key)].Released = 1;
+        MapSaveKeys();
+        KeyStates[static_cast<size_t>(key)].Released = 0;
+        JoinSaveWriter();
+    }
+    static std::vector<std::u16string> Titles(const TSavedGameArr& list) {
+        std::vector<std::u16string> titles;
+        for (const TSavedGameEntry& e : list)
+            titles.push_back(e.Title);
+        return titles;
+    }
+};
+
+TEST_F(MapSaveKeysTest, QuicksaveTitlesCountUp) {
     QuicksaveNumber = 6;
     Release(KeyF5);
     QuicksaveNumber = 9;
     Release(KeyF5);
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{"save Player1 007 (quicksave)", "save Player1 010 (quicksave)"}));
+    EXPECT_EQ(Titles(PrivateSaves),
+              (std::vector<std::u16string>{u"Player1 007 (quicksave)", u"Player1 010 (quicksave)"}));
     EXPECT_EQ(QuicksaveNumber, 10);
+    for (const TSavedGameEntry& e : PrivateSaves)
+        EXPECT_TRUE(std::filesystem::exists(dir.Path() / "saves" / e.FileName)) << e.FileName;
     // Not while the writer is busy.
-    calls.clear();
     SaveWriteState = 1;
     Release(KeyF5);
     SaveWriteState = 0;
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(PrivateSaves.size(), 2u);
+    EXPECT_EQ(QuicksaveNumber, 10);
 }
 
-TEST_F(MapScreenTest, QuickloadTakesTheLastQuicksaveOfTheProfile) {
+TEST_F(MapSaveKeysTest, QuickloadTakesTheLastQuicksaveOfTheProfile) {
     const char* titles[][2] = {{"Player1 001 (quicksave)", "a.sav"},
                                {"Player1 002 (quicksave)", "b.sav"},
                                {"Other 003 (quicksave)", "c.sav"},
@@ -328,55 +381,39 @@ TEST_F(MapScreenTest, QuickloadTakesTheLastQuicksaveOfTheProfile) {
         PrivateSaves.push_back(entry);
     }
     Release(KeyF8);
-    EXPECT_EQ(calls, (std::vector<std::string>{"log load", "load b.sav"}));
+    EXPECT_EQ(SaveToLoad, "b.sav");
+    SaveToLoad.clear();
     PrivateSaves.clear();
-    calls.clear();
     Release(KeyF8);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(SaveToLoad, "");
 }
 
-TEST_F(MapScreenTest, AutosaveOnlyPastTwoHoursOfGameTime) {
+TEST_F(MapSaveKeysTest, AutosaveOnlyPastTwoHoursOfGameTime) {
+    AutoSaveOption = 1;
     LastAutoSaveTime = MapTime;
-    MapPaused = true;
-    MapClockStart = 0;
-    Frame();
     MapTime = LastAutoSaveTime + AutoSaveInterval;
-    Frame();
-    EXPECT_TRUE(calls.end() == std::find(calls.begin(), calls.end(), "autosave"));
+    MapSaveKeys();
+    JoinSaveWriter();
+    EXPECT_TRUE(AutoSaves.empty());
     MapTime = LastAutoSaveTime + AutoSaveInterval + 1;
-    Frame();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "autosave"), 1);
+    MapSaveKeys();
+    JoinSaveWriter();
+    EXPECT_EQ(AutoSaves.size(), 1u);
     EXPECT_EQ(LastAutoSaveTime, MapTime);
+    // Not while a presentation runs.
+    MapTime += AutoSaveInterval + 1;
+    AddPresentationTask(14, 0, 0, 0);
+    MapSaveKeys();
+    JoinSaveWriter();
+    ClearPresentationTasks();
+    EXPECT_EQ(AutoSaves.size(), 1u);
 }
 
-TEST_F(MapScreenTest, F1OpensTheTutorials) {
+TEST_F(MapSaveKeysTest, F1OpensTheTutorials) {
+    TutorialsList.assign(2, tTutorialsList{});
     Release(KeyF1);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "tutorials"), 1);
-}
-
-TEST_F(MapScreenTest, AContactSwitchesToTheBattleAndHoldsTheMap) {
-    TPersonage& u = ArmyUnit(1, 1);
-    u.CurHits = 10;
-    MapArmy(1).FitCount = 1;
-    PendingArmies = {1};
-    Frame();
-    EXPECT_EQ(EnemyArmyIndex, 1);
-    EXPECT_TRUE(MapHeld);
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "BattleLoading_Window open"), calls.end());
-}
-
-TEST_F(MapScreenTest, ArrivingAtTheGoalBuildingOpensIt) {
-    MapArmy(0).Building = 1;
-    HeroTargetBuilding = 1;
-    BuildingState(1).Owner = 0;
-    Frame();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "building 1"), calls.end());
-    // A story event running keeps the window closed.
-    calls.clear();
-    CurrentEvent = 5;
-    StoryCheckDue = false;
-    Frame();
-    EXPECT_EQ(std::find(calls.begin(), calls.end(), "building 1"), calls.end());
+    EXPECT_EQ(TutorialsViewer.Current, 0);
+    EXPECT_TRUE(TutorialBrowseMode);
 }
 
 TEST_F(MapScreenTest, EnteringTheMapStopsTheClockAndAsksForASnapshot) {
@@ -407,11 +444,15 @@ TEST_F(MapScreenTest, TheWalkTaskEndsWithTheRoute) {
     PresentationPaused = true;
     PresentationTasks.push_back({11, 1, 0, HeroWalkDuration, 1});
     PresentationTasks.front().StartTime = static_cast<int32_t>(ticks);
-    for (int32_t k = 0; k < 100 && ArmyTracker(0).KeyPointCount > 0; ++k)
+    for (int32_t k = 0; k < 100 && ArmyTracker(0).KeyPointCount > 0; ++k) {
+        ASSERT_FALSE(PresentationTasks.empty()) << "the walk lasts as long as the route";
         Frame(100);
-    Frame();
+    }
+    // The frame that ended the route ended the walk; the presentation's next step lets it go.
     ASSERT_FALSE(PresentationTasks.empty());
     EXPECT_EQ(PresentationTasks.front().Duration, 0);
+    Frame();
+    EXPECT_TRUE(PresentationTasks.empty());
 }
 
 } // namespace
@@ -436,7 +477,6 @@ protected:
     void SetUp() override {
         InstallFakeCampaignMap();
         BuildMovementWorld(2, 1);
-        ResetMapScreenLinks();
         steps.clear();
         savedFigures_ = MapFigureServices;
         MapArmyRenders.assign(3, TMapArmyGameRender{});
@@ -463,7 +503,6 @@ protected:
         MapArmyRenders.clear();
         NamePlates.clear();
         ResetMovementWorld();
-        ResetMapScreenLinks();
         MapViewChanged = false;
         MapModelsChanged = false;
     }

@@ -1,7 +1,6 @@
 // The map window's interface goes into the "MAP" scene when the map opens, however the map was reached:
 // a saved game loaded from the main menu opens the map with no story before it to hand the scene back.
 #include "game/mapview/map_screen.h"
-#include "game/mapview/map_screen_links.h"
 #include "gui/gui.h"
 #include "platform/d3d9/recording_device.h"
 #include "render/d3d_check.h"

@@ -2,57 +2,77 @@
 // while the frame waits, faults handed to the frame, stopped and started again.
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_worker.h"
+#include "platform/d3d9/recording_device.h"
+#include "render/d3d_check.h"
 #include "render/main_thread_jobs.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/scene.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace {
 
-std::atomic<int32_t> renders{0};
-std::atomic<int32_t> pickingRenders{0};
-std::atomic<int32_t> offMainRenders{0};
-std::atomic<bool> failNext{false};
-
-void RecordRender(bool picking) {
-    if (!OnJobsMainThread())
-        ++offMainRenders;
-    if (failNext.exchange(false))
-        throw std::runtime_error("render failed");
-    ++renders;
-    if (picking)
-        ++pickingRenders;
-}
-
+// The worker renders the real "MAP" scene of a renderer on the recording device, which refuses (and
+// records as a fault) any device call made off the main thread. The scene has its main pass and the two
+// picking passes, which stay off unless a snapshot is asked for.
 class MapWorkerTest : public testing::Test {
 protected:
     void SetUp() override {
         BindMainThreadJobs();
         ResetMapScreen();
-        ResetMapScreenLinks();
-        MapScreenLinks.RenderMapScene = RecordRender;
-        renders = 0;
-        pickingRenders = 0;
-        offMainRenders = 0;
-        failNext = false;
+        ResetRenderDeviceModule();
+        SetRenderSleepProc([](uint32_t) {});
+        session = d3d9::InstallRecordingBackend();
+        session->Logging = false;
+        render = T3D_Render::Create();
+        static int window;
+        render->InitDevice(reinterpret_cast<win32::HWND>(&window), 64, 64, false, 1, 0, d3d9::D3DFMT_D24S8);
+        MainRender = render;
+        scene = render->Scene_Get(render->Scene_Add("MAP"));
+        for (const char* pass : {"MAIN", "CP_XYZ", "CP_INDEX"})
+            scene->AddPass(pass, 0, 0, 0, 0);
+        scene->EnablePass("CP_XYZ", false);
+        scene->EnablePass("CP_INDEX", false);
         MapPickState = 0;
     }
     void TearDown() override {
         StopMapPickWorker();
         ResetMapScreen();
-        ResetMapScreenLinks();
+        EXPECT_EQ(session->Faults, std::vector<std::string>{}) << "every device call on the main thread";
+        MainRender = nullptr;
+        render->Destroy();
+        d3d9::UninstallRecordingBackend();
+        ResetD3DCheck();
         MapPickState = 0;
     }
-    static void Frame() {
+    void Frame() {
         MapPickWorker.Signal();
         MapPickWorker.Wait();
+        CountRender();
     }
+    // Renders of the scene so far (each presents).
+    int32_t Renders() const { return static_cast<int32_t>(session->PresentCount); }
+    // A render since the last count with the picking passes on (the scene counts the passes it rendered
+    // in its last render).
+    void CountRender() {
+        if (Renders() > counted && scene->Statistics.PassesRendered == 3)
+            ++pickingRenders;
+        counted = Renders();
+    }
+    // The scene's next present fails until the renderer gives up and halts.
+    void FailNextRender() { session->FailCall("Present", d3d9::D3DERR_INVALIDCALL, 11); }
+
+    int32_t counted = 0, pickingRenders = 0;
+    std::shared_ptr<d3d9::RecordingSession> session;
+    T3D_Render* render = nullptr;
+    T3D_Scene* scene = nullptr;
 };
 
 TEST_F(MapWorkerTest, StartRunsOneWorkerOnItsOwnThread) {
@@ -75,11 +95,10 @@ TEST_F(MapWorkerTest, TheRenderRunsOnTheMainThreadWhileTheFrameWaits) {
     MapPickWorker.Signal();
     // The frame's simulation runs meanwhile: the worker's render waits for the main thread.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(renders, 0);
+    EXPECT_EQ(Renders(), 0);
     EXPECT_EQ(PendingMainThreadJobs(), 1u);
     MapPickWorker.Wait();
-    EXPECT_EQ(renders, 1);
-    EXPECT_EQ(offMainRenders, 0);
+    EXPECT_EQ(Renders(), 1);
     EXPECT_EQ(PendingMainThreadJobs(), 0u);
 }
 
@@ -98,7 +117,9 @@ TEST_F(MapWorkerTest, PickingPassesOnlyWhenASnapshotIsRequested) {
         EXPECT_EQ(MapPickState, row.after) << int(row.before);
         EXPECT_EQ(pickingRenders, picked) << int(row.before);
     }
-    EXPECT_EQ(renders, static_cast<int32_t>(rows.size()));
+    EXPECT_EQ(Renders(), static_cast<int32_t>(rows.size()));
+    // The picking passes are off again after each snapshot.
+    EXPECT_EQ(scene->PassEnabled, (std::vector<uint8_t>{1, 0, 0}));
 }
 
 TEST_F(MapWorkerTest, ManyFramesEachRenderOnce) {
@@ -106,10 +127,9 @@ TEST_F(MapWorkerTest, ManyFramesEachRenderOnce) {
     for (int32_t k = 0; k < 300; ++k) {
         MapPickState = k % 5 == 0 ? 3 : 0;
         Frame();
-        ASSERT_EQ(renders, k + 1);
+        ASSERT_EQ(Renders(), k + 1);
     }
     EXPECT_EQ(pickingRenders, 60);
-    EXPECT_EQ(offMainRenders, 0);
 }
 
 TEST_F(MapWorkerTest, ASecondSignalBeforeTheWaitRendersOnce) {
@@ -119,17 +139,19 @@ TEST_F(MapWorkerTest, ASecondSignalBeforeTheWaitRendersOnce) {
     MapPickWorker.Wait();
     // Waiting without a signal returns at once.
     MapPickWorker.Wait();
-    EXPECT_EQ(renders, 1);
+    EXPECT_EQ(Renders(), 1);
 }
 
 TEST_F(MapWorkerTest, AFaultOfTheRenderReachesTheWaitAndTheWorkerGoesOn) {
     StartMapPickWorker();
-    failNext = true;
+    FailNextRender();
     MapPickWorker.Signal();
     EXPECT_THROW(MapPickWorker.Wait(), std::runtime_error);
-    EXPECT_EQ(renders, 0);
+    EXPECT_EQ(Renders(), 0);
+    ResetD3DCheck();
+    SetRenderSleepProc([](uint32_t) {});
     Frame();
-    EXPECT_EQ(renders, 1);
+    EXPECT_EQ(Renders(), 1);
 }
 
 TEST_F(MapWorkerTest, StopJoinsTheWorkerAndAStartAfterwardsRunsAgain) {
@@ -139,16 +161,16 @@ TEST_F(MapWorkerTest, StopJoinsTheWorkerAndAStartAfterwardsRunsAgain) {
     // Stopped with a signalled step: the step finishes first.
     MapPickWorker.Signal();
     StopMapPickWorker();
-    EXPECT_EQ(renders, 2);
+    EXPECT_EQ(Renders(), 2);
     EXPECT_FALSE(MapPickWorkerRunning());
     EXPECT_EQ(MapPickWorker.Signal, nullptr);
     EXPECT_EQ(MapPickWorker.Wait, nullptr);
     SignalMapPickWorker();
     WaitForMapPickWorker();
-    EXPECT_EQ(renders, 2);
+    EXPECT_EQ(Renders(), 2);
     StartMapPickWorker();
     Frame();
-    EXPECT_EQ(renders, 3);
+    EXPECT_EQ(Renders(), 3);
     StopMapPickWorker();
     StopMapPickWorker();
 }
@@ -159,15 +181,16 @@ TEST_F(MapWorkerTest, TheMapFrameDrivesTheWorker) {
     MapHeld = true;
     MapPickState = 3;
     MapScreenFrame();
+    CountRender();
     EXPECT_EQ(pickingRenders, 1);
     EXPECT_EQ(MapPickState, 4);
     EXPECT_FALSE(MapPickWorkerBusy);
     // The next frame takes the snapshot over for reading.
     MapScreenFrame();
+    CountRender();
     EXPECT_EQ(MapPickState, 0);
-    EXPECT_EQ(renders, 2);
+    EXPECT_EQ(Renders(), 2);
     EXPECT_EQ(pickingRenders, 1);
-    EXPECT_EQ(offMainRenders, 0);
     MapHeld = false;
 }
 

@@ -27,7 +27,6 @@
 #include "game/mapview/event_window.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/shell/presentation.h"
 #include "gui/gui.h"
@@ -117,7 +116,6 @@ protected:
         ClearPresentationTasks();
         ResetStoryScreenLinks();
         ResetMapScreen();
-        ResetMapScreenLinks();
         GameClockProc = nullptr;
         RemoveRendererGuiDrawing();
         MainRender = nullptr;
@@ -311,7 +309,6 @@ TEST_F(NovemberEvents, AfterTheStoryTheMapRunsAgainAndTheHeroWalksOnWhenSent) {
         TickSource previous;
     } ticks;
     ResetMapScreen();
-    ResetMapScreenLinks();
     MapPickWorker.Signal = [] {};
     MapPickWorker.Wait = [] {};
     EnterMapScreen();

@@ -24,9 +24,11 @@
 #include "game/mapview/map_army_loop.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
+#include "game/party/building_window.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/presentation.h"
+#include "gui/gui_graphic_window.h"
+#include "gui/gui_processor.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +69,6 @@ void FlatMapCells() {
     }
 }
 
-std::vector<int32_t> buildingsOpened;
-
 class NovemberBattleFrames : public testing::Test {
 protected:
     void SetUp() override {
@@ -94,13 +94,10 @@ protected:
         SetTickSource(Ticks);
         InstallCampaignRoutines();
         ResetMapScreen();
-        ResetMapScreenLinks();
         ClearPresentationTasks();
-        buildingsOpened.clear();
-        MapScreenLinks.OpenBuildingWindow = [](int32_t b) {
-            buildingsOpened.push_back(b);
-            MapHeld = true;
-        };
+        // The building window the hero's arrival opens; the request stays in the processor's list.
+        GUIProcessor = &processor;
+        ::BuildingWindow = &buildingWindow;
         MapPickWorker.Signal = [] {};
         MapPickWorker.Wait = [] {};
         ASSERT_TRUE(LoadScenarioMap(game + "Scenarios/November_Battle.ToV"));
@@ -115,8 +112,10 @@ protected:
         SetTickSource(nullptr);
         ResetGameClock();
         ResetMapScreen();
-        ResetMapScreenLinks();
         ClearPresentationTasks();
+        ::BuildingWindow = nullptr;
+        BuildingWin = TBuildingWindowState{};
+        GUIProcessor = nullptr;
         PendingArmies.clear();
         MapHeld = false;
         MapPaused = false;
@@ -131,7 +130,18 @@ protected:
         WindowsPath = saved_[5];
         ScenariosPath = saved_[6];
     }
+    // The buildings whose window the frames asked to open.
+    std::vector<int32_t> BuildingsOpened() const {
+        std::vector<int32_t> opened;
+        for (const TGUI_Request& r : processor.RequestList)
+            if (r.Window == &buildingWindow && r.Code == GUI_STATE_OPEN)
+                opened.push_back(BuildingWin.CurrentBuilding);
+        return opened;
+    }
+
     std::vector<std::string> saved_;
+    TGUI_Processor processor{"november frames"};
+    TGUI_GraphicWindow buildingWindow{nullptr, "Building_Window"};
 };
 
 TEST_F(NovemberBattleFrames, TheHeroWalksToTheTownAtSpeedFour) {
@@ -166,7 +176,7 @@ TEST_F(NovemberBattleFrames, TheHeroWalksToTheTownAtSpeedFour) {
     EXPECT_GT(summed, 0);
     // The hero reached his town and its window opened once, which holds the map.
     EXPECT_EQ(MapArmy(0).Building, town);
-    EXPECT_EQ(buildingsOpened, (std::vector<int32_t>{town}));
+    EXPECT_EQ(BuildingsOpened(), (std::vector<int32_t>{town}));
     EXPECT_TRUE(MapHeld);
     int32_t walkers = 0;
     for (int32_t a = 1; a <= MapArmyCount; ++a) {

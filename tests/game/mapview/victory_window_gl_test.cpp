@@ -9,7 +9,6 @@
 #include "game/core/game_texts.h"
 #include "game/core/items.h"
 #include "game/mapview/battle_window_common.h"
-#include "game/mapview/battle_windows_links.h"
 #include "game/mapview/victory_window.h"
 #include "game/menus/hint_frames.h"
 #include "game/shell/game_start.h"
@@ -46,7 +45,6 @@ protected:
         ResetSupportFolders();
         ResetCampaignState();
         ResetBattleSidesCampaign();
-        ResetBattleWindowLinks();
         GlWindowTest::SetUp();
         if (HasFatalFailure())
             return;

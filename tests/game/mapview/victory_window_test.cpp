@@ -6,11 +6,12 @@
 #include "game/battle/battle_state.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_state.h"
-#include "game/mapview/battle_windows_links.h"
+#include "game/mapview/battle_window_common.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/victory_window.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/save_lists.h"
+#include "game/party/army_panel.h"
 #include "game/party/hint_texts.h"
 #include "game/shell/game_start.h"
 #include "gui/gui.h"
@@ -28,9 +29,6 @@ namespace {
 
 class VictoryScreen : public GuiFixture {
 protected:
-    static inline std::vector<std::string> Requests;
-    static inline std::vector<std::pair<int32_t, int32_t>> Marks;
-
     void SetUp() override {
         GuiFixture::SetUp();
         MainRender = Render;
@@ -40,24 +38,13 @@ protected:
         InstallFakeCampaignMap();
         BuildMovementWorld(1, 0);
         ResetBattleSidesCampaign();
-        ResetBattleWindowLinks();
         ResetSaveLists();
-        Requests.clear();
-        Marks.clear();
         TextsIni.Clear();
         TextsIni.LoadFromText("[Texts]\nVictoryDraw_Eng=A draw\nVictoryRetreat_Eng=They ran\n"
                               "VictoryLose_Eng=They fell\nVictorySurrender_Eng=They yielded\n"
                               "TitleVictory_Eng=Victory\nTitleDefeat_Eng=Defeat\n");
         InterfaceText = [](std::string_view, std::string_view key) -> std::u16string {
             return key == "CapturedGold" ? u"Gold: %%" : u"";
-        };
-        BattleWindowLinks.RequestWindowState = [](std::string_view name, int32_t code) {
-            Requests.push_back(std::string(name) + ":" + StateCodeName(code));
-        };
-        static int panel = 0;
-        BattleWindowLinks.CreateArmyPanel = [](TGUI_GraphicWindow*, uint8_t) -> void* { return &panel; };
-        BattleWindowLinks.MarkArmyPanelSlot = [](void*, int32_t slot, int32_t amount) {
-            Marks.emplace_back(slot, amount);
         };
         CreateVictoryWindow();
         ASSERT_NE(VictoryWindow, nullptr);
@@ -67,7 +54,7 @@ protected:
     }
     void TearDown() override {
         DestroyVictoryWindow();
-        ResetBattleWindowLinks();
+        ResetArmyPanels();
         ResetBattleSidesCampaign();
         fakes::ResetCampaignBattleFake();
         ResetSaveLists();
@@ -234,11 +221,29 @@ TEST_F(VictoryScreen, ItemNumbersOutsideTheItemTableAreSkipped) {
 }
 
 TEST_F(VictoryScreen, TheExperienceGainedMarksThePanelPlaces) {
+    // Units 1, 5 and 12 of the hero's army stand on three places of the formation; 5 gained nothing.
+    std::vector<int32_t> places;
+    TMapArmy& hero = MapArmy(PlayerArmyIndex);
+    std::fill(std::begin(hero.Formation), std::end(hero.Formation), 0);
+    const int32_t slots[] = {1, 5, 12};
+    for (int32_t row = 1; row <= 3 && places.size() < 3; ++row)
+        for (int32_t column = 1; column <= 6 && places.size() < 3; ++column)
+            if (const int32_t place = ArmyPanelPlace(row, column); place >= 0) {
+                hero.Formation[(row - 1) * 6 + (column - 1)] = slots[places.size()];
+                places.push_back(place);
+            }
+    ASSERT_EQ(places.size(), 3u);
     BattleOutcome.ExpBySlot[0] = 30;
     BattleOutcome.ExpBySlot[4] = 0;
     BattleOutcome.ExpBySlot[11] = 5;
     Open();
-    EXPECT_EQ(Marks, (std::vector<std::pair<int32_t, int32_t>>{{1, 30}, {12, 5}}));
+    ASSERT_NE(VictoryArmyPanel, nullptr);
+    EXPECT_EQ(VictoryArmyPanel->Army, PlayerArmyIndex);
+    std::vector<int32_t> marked;
+    for (int32_t place = 0; place < ArmyPanelPlaces; ++place)
+        if (VictoryArmyPanel->Tags[static_cast<size_t>(place)].Marked != 0)
+            marked.push_back(place);
+    EXPECT_EQ(marked, (std::vector<int32_t>{places[0], places[2]}));
 }
 
 TEST_F(VictoryScreen, ADefeatWithoutASaveHidesTheLoadButton) {
@@ -294,6 +299,7 @@ TEST_F(VictoryScreen, ABattleTheHeroLosesOpensTheDefeatMode) {
 }
 
 TEST_F(VictoryScreen, ContinueClearsTheBattleMarksAndReturnsToTheMap) {
+    MakeWindow("Map_Window");
     MapArmy(PlayerArmyIndex).UnitCount = 2;
     for (int32_t s = 1; s <= 3; ++s)
         ArmyUnit(PlayerArmyIndex, s).Outcome = 4;
@@ -313,12 +319,15 @@ TEST_F(VictoryScreen, ContinueClearsTheBattleMarksAndReturnsToTheMap) {
     EXPECT_EQ(ArmyUnit(PlayerArmyIndex, 2).Outcome, 0);
     EXPECT_EQ(ArmyUnit(PlayerArmyIndex, 3).Outcome, 4);
     EXPECT_FALSE(MapHeld);
-    EXPECT_EQ(Requests, (std::vector<std::string>{"Battle_Window:CLOSE", "Map_Window:OPEN"}));
+    std::vector<std::string> changes;
+    for (const std::string& entry : TakeLog())
+        if (entry == "Battle_Window:CLOSE" || entry == "Map_Window:OPEN")
+            changes.push_back(entry);
+    EXPECT_EQ(changes, (std::vector<std::string>{"Battle_Window:CLOSE", "Map_Window:OPEN"}));
     EXPECT_NE(WindowStack.back(), VictoryWindow);
 }
 
 TEST_F(VictoryScreen, ExitEndsTheProgramThroughTheProcessor) {
-    ResetBattleWindowLinks(); // the windows are found by name on the stack
     MapArmy(PlayerArmyIndex).Defeated = 1;
     TGUI_Window* map = MakeWindow("Map_Window");
     // The map lies under the battle: rebuild the stack as the game has it.
@@ -341,6 +350,27 @@ TEST_F(VictoryScreen, ExitEndsTheProgramThroughTheProcessor) {
     RunFrame();
     EXPECT_FALSE(IsAlive(map));
     EXPECT_TRUE(Pump()); // the quit message came
+}
+
+// The assault and battle-result windows' army panels are the party kit's: made on the window, switched and
+// laid out, and taken off the window when the window lets them go.
+TEST_F(VictoryScreen, TheBattleWindowsArmyPanelsAreThePartyKitsPanels) {
+    TGUI_GraphicWindow window(nullptr, "Victory_Window");
+    const size_t before = window.Children.size();
+    TArmyPanel* panel = NewBattleArmyPanel(&window, ArmyPanelVictory);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Owner, &window);
+    EXPECT_EQ(panel->Style, ArmyPanelVictory);
+    EXPECT_EQ(window.Children.size(), before + ArmyPanelPlaces) << "one region per place";
+    SetArmyPanelEnabled(*panel, false);
+    EXPECT_EQ(panel->Slots[0].Enabled, 0);
+    LayoutArmyPanel(*panel, 40, 60, 1, 120, 41);
+    EXPECT_EQ(std::make_pair(panel->Slots[0].Region->X, panel->Slots[0].Region->Y), std::make_pair(40, 60));
+    EXPECT_EQ(std::make_pair(panel->Slots[5].Region->X, panel->Slots[5].Region->Y), std::make_pair(81, 180))
+        << "the second row one row step lower, shifted";
+    DeleteBattleArmyPanel(panel);
+    EXPECT_EQ(panel, nullptr);
+    EXPECT_EQ(window.Children.size(), before) << "the regions left the window";
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/game_texts.h"
-#include "game/mapview/battle_windows_links.h"
 #include "game/mapview/event_scene.h"
 #include "game/mapview/journal_quests.h"
 #include "game/mapview/landscape_resources.h"
@@ -20,7 +19,6 @@
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_screen_links.h"
 #include "game/mapview/map_view_seams.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
@@ -102,8 +100,6 @@ class InstalledGame : public testing::Test {
 protected:
     void SetUp() override { InstallGameProgram(); }
     void TearDown() override {
-        ResetMapScreenLinks();
-        ResetBattleWindowLinks();
         ResetStoryScreenLinks();
         ResetShellServices();
         ResetMapHud();
@@ -325,15 +321,15 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              EXPECT_EQ(processor.RequestList[0].Code, GUI_STATE_OPEN);
              GUIProcessor = nullptr;
          }},
-        {"an info pop-up over the map keeps the map's overlay drawn", MapScreenLinks.InfoPopupOpen != nullptr,
+        {"an info pop-up over the map keeps the map's overlay drawn", true,
          [] {
-             EXPECT_FALSE(MapScreenLinks.InfoPopupOpen()) << "no pop-up";
+             EXPECT_FALSE(InfoPopupOverMap()) << "no pop-up";
              EXPECT_EQ(PartyPersonageInfoWindow(), nullptr) << "no pop-up";
              ArmyInfoPopup = new TArmyInfoPopup();
              TScopedWindow<TGUI_GraphicWindow> popup(ArmyInfoPopup->Window, "aiw_Window");
-             EXPECT_FALSE(MapScreenLinks.InfoPopupOpen());
+             EXPECT_FALSE(InfoPopupOverMap());
              ArmyInfoPopup->Window->IsOpen = true;
-             EXPECT_TRUE(MapScreenLinks.InfoPopupOpen());
+             EXPECT_TRUE(InfoPopupOverMap());
          }},
         {"a closing info pop-up restarts the map clock unless the map is paused", true,
          [] {
@@ -438,7 +434,6 @@ TEST_F(InstalledGame, TheUpgradePagesUnitPreviewShowsTheMemberAsTheNodesType) {
 // behaviour is covered where those screens are tested).
 TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
     const std::vector<std::pair<const char*, bool>> filled = {
-        {"BattleWindowLinks.RestoreMapScene", BattleWindowLinks.RestoreMapScene != nullptr},
         {"StoryScreens.SetBuildingPanelArmy", StoryScreens.SetBuildingPanelArmy != nullptr},
         {"NewGameLinks.SetArmyPanelArmy", NewGameLinks.SetArmyPanelArmy != nullptr},
         {"NewGameLinks.ResetMapAmbientUpdate", NewGameLinks.ResetMapAmbientUpdate != nullptr},
@@ -451,8 +446,6 @@ TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
         EXPECT_TRUE(set) << name;
 }
 
-// The assault and battle-result windows' army panels are the party kit's: made on the window, filled,
-// switched and marked through the handle, and taken off the window when the window lets them go.
 // The window closed while a scenario loads: the shutdown waits for the loader before the renderer goes,
 // since the loader builds the map's meshes in it.
 TEST_F(InstalledGame, TheShutdownWaitsForAScenarioLoaderStillRunning) {
@@ -466,29 +459,6 @@ TEST_F(InstalledGame, TheShutdownWaitsForAScenarioLoaderStillRunning) {
     EXPECT_EQ(ScenarioLoadState.load(), 3) << "the loader ended before the shutdown went on";
     JoinScenarioLoader();
     SaveToLoad.clear();
-}
-
-TEST_F(InstalledGame, TheBattleWindowsArmyPanelsAreThePartyKitsPanels) {
-    for (bool set :
-         {BattleWindowLinks.CreateArmyPanel != nullptr, BattleWindowLinks.SetArmyPanelEnabled != nullptr,
-          BattleWindowLinks.LayoutArmyPanel != nullptr, BattleWindowLinks.DestroyArmyPanel != nullptr})
-        ASSERT_TRUE(set);
-    TGUI_GraphicWindow window(nullptr, "Victory_Window");
-    const size_t before = window.Children.size();
-    void* handle = BattleWindowLinks.CreateArmyPanel(&window, ArmyPanelVictory);
-    ASSERT_NE(handle, nullptr);
-    TArmyPanel& panel = *static_cast<TArmyPanel*>(handle);
-    EXPECT_EQ(panel.Owner, &window);
-    EXPECT_EQ(panel.Style, ArmyPanelVictory);
-    EXPECT_EQ(window.Children.size(), before + ArmyPanelPlaces) << "one region per place";
-    BattleWindowLinks.SetArmyPanelEnabled(handle, false);
-    EXPECT_EQ(panel.Slots[0].Enabled, 0);
-    BattleWindowLinks.LayoutArmyPanel(handle, 40, 60, 1, 120, 41);
-    EXPECT_EQ(std::make_pair(panel.Slots[0].Region->X, panel.Slots[0].Region->Y), std::make_pair(40, 60));
-    EXPECT_EQ(std::make_pair(panel.Slots[5].Region->X, panel.Slots[5].Region->Y), std::make_pair(81, 180))
-        << "the second row one row step lower, shifted";
-    BattleWindowLinks.DestroyArmyPanel(handle);
-    EXPECT_EQ(window.Children.size(), before) << "the regions left the window";
 }
 
 // At the end of the start-up the options' controls take the stored values, the event log records the
