@@ -119,7 +119,6 @@ protected:
     }
     void TearDown() override {
         DestroyAssaultWindow();
-        ResetArmyPanels();
         ResetHeroContacts();
         ResetBattleSidesCampaign();
         PendingArmies.clear();
