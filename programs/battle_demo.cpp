@@ -123,7 +123,6 @@ void InstallDemo() {
     ScreenCreators[21] = CreateBattleLoadingWindow;
     ScreenCreators[22] = CreateBattleWindow;
     ScreenCreators[26] = CreateBattleMenuWindow;
-    ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
     ShellServices.WaitForLoaders = WaitForBattleLoader;
     ShellServices.FlushEventLog = [] { FlushGameLog(); };

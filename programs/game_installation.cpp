@@ -107,7 +107,6 @@ void InstallGameProgram() {
     ScreenCreators[8] = CreateBuildingInfoWindow;  // "BuildingInfo"
     ScreenCreators[9] = CreateArmyInfoWindow;      // "ArmyInfo"
     InstallNewGameLinks();
-    ShellServices.LoadingThreadState = [] { return LoadingState.load(); };
     ShellServices.OpenEventLog = [] { OpenGameLog(); };
     ShellServices.WaitForLoaders = [] {
         WaitForBattleLoader();
@@ -167,7 +166,6 @@ void InstallGameProgram() {
     ScreenCreators[19] = CreateBuildingWindow;     // "Building"
     InstallBuildingWindowLinks();
     ScreenCreators[18] = CreateTentWindow; // "Camp"
-    TentWindowLinks.ArenaScenePath = ArenaScenePath;
     MapInputLinks.OpenHeroCamp = OpenTent;
     NewGameLinks.BuildSkillTree = BuildSkillTree;
     // A loaded or started game checks the hero army's formation and shows it in the camp's panel.
@@ -180,31 +178,9 @@ void InstallGameProgram() {
         if (TArmyPanel* panel = TentArmyPanel())
             SetArmyPanelArmy(*panel, PlayerArmyIndex);
     };
-    UpgradeTreeProcs.RefreshHeroPanel = UpdateHeroPanel;
-    // A personage moved in an army panel swaps the story scene's figures of its two places; loading a save
-    // empties the journal's quest rows; the party widgets' pulses run on the game clock.
-    ArmyPanelLinks.SwapFigureAnimations = [](int32_t placeA, int32_t placeB) {
-        const auto a = static_cast<size_t>(placeA), b = static_cast<size_t>(placeB);
-        if (placeA >= 0 && placeB >= 0 && a < EventSpeakerFigures.size() && b < EventSpeakerFigures.size())
-            std::swap(EventSpeakerFigures[a], EventSpeakerFigures[b]);
-    };
+    // Loading a save empties the journal's quest rows.
     NewGameLinks.ClearQuestRows = [] { QuestList.Count = 0; };
-    PartyProcs.Clock = [] { return GetTimeMs(false); };
 
-    // The tent's upgrade page: a skill node's description and a unit node's preview under the pointer.
-    UpgradeTreeProcs.ShowSkillHint = ShowSkillNodeHint;
-    UpgradeTreeProcs.ShowUnitPreview = ShowUnitNodePreview;
-
-    // The party kit: the inventory's sort option, the personage pop-up that bounds the empty-slot hints,
-    // and the battle window that shows a caster's mana.
-    PartyProcs.IndividualSort = [] { return IndividualSortOption != 0; };
-    PartyProcs.PersonageInfoWindow = []() -> TGUI_Window* {
-        return PersonageInfoPopup != nullptr ? PersonageInfoPopup->Window : nullptr;
-    };
-    PersInfoLinks.BattleWindowShown = [] {
-        return Battle_Window != nullptr &&
-               (Battle_Window->State == GUI_STATE_ACTIVE || Battle_Window->State == GUI_STATE_COVERED);
-    };
     // The map's right button on an army or a building opens its pop-up at the pointer (GUI units).
     MapInputLinks.ShowArmyInfo = [](int32_t army) {
         ShowArmyInfo("MAP", MouseState.GuiX, MouseState.GuiY, army);

@@ -28,6 +28,7 @@
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/map_army_loop.h"
 #include "game/mapview/map_camera.h"
+#include "game/mapview/map_hud.h"
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
@@ -37,7 +38,6 @@
 #include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/music.h"
-#include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
@@ -391,8 +391,7 @@ void LeaveBattle(uint8_t flag) {
             CaptureBuilding(PlayerArmyIndex, building, 0);
         HeroContactAtBuilding = false;
     }
-    if (ShellServices.UpdateHeroPanel != nullptr)
-        ShellServices.UpdateHeroPanel();
+    UpdateHeroPanel();
     ContactArmy = 0;
     HeroTargetArmy = 0;
     ClearEffects(BattleEffects);

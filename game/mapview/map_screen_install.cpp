@@ -231,11 +231,6 @@ void InstallMapScreenLinks() {
     };
     // A story outcome centres the map on the hero.
     StoryScreens.FocusMapOnHero = FocusMapOnHero;
-    // The building window's camera flight redraws the map; the companions show beside it.
-    BuildingWindowLinks.RenderMapView = RenderMapView;
-    // The map's HUD hides while the building window is open and shows again when it closes.
-    BuildingWindowLinks.ShowMapWidgets = ShowMapWidgets;
-    BuildingWindowLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
     // While the building window is open the map's gold labels stand in its layout.
     MapHudLinks.BuildingWindowShown = [] { return BuildingWindow != nullptr && BuildingWindow->IsOpen; };
     MapHudLinks.PlaceGoldLabels = PlaceGoldLabels;

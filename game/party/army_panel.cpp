@@ -6,16 +6,21 @@
 #include "game/campaign/economy.h"
 #include "game/core/army_rules.h"
 #include "game/core/unit_rules.h"
+#include "game/mapview/event_scene.h"
+#include "game/mapview/map_hud.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/options.h"
+#include "game/party/building_trade.h"
+#include "game/party/building_window.h"
 #include "game/party/drag_state.h"
 #include "game/party/hint_texts.h"
 #include "game/party/info_popups.h"
 #include "game/party/inventory.h"
 #include "game/party/party_rules.h"
 #include "game/party/party_widgets.h"
+#include "game/party/tent_window.h"
 #include "game/shell/screen_utils.h"
-#include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_drawing.h"
 #include "gui/gui_graphic_window.h"
@@ -27,8 +32,6 @@
 
 #include <string>
 #include <vector>
-
-TArmyPanelLinks ArmyPanelLinks;
 
 namespace {
 
@@ -88,8 +91,7 @@ void SetButtonActive(TGUI_Object* button, bool on) {
 }
 
 void RefreshHeroPanel() {
-    if (ShellServices.UpdateHeroPanel != nullptr)
-        ShellServices.UpdateHeroPanel();
+    UpdateHeroPanel();
 }
 
 int32_t PlayerBuilding() {
@@ -97,7 +99,23 @@ int32_t PlayerBuilding() {
 }
 
 int32_t BuildingTab() {
-    return ArmyPanelLinks.BuildingTab != nullptr ? ArmyPanelLinks.BuildingTab() : 0;
+    return BuildingWin.CurrentTab;
+}
+
+// The building window's two dismiss buttons follow the building's dismiss rule.
+bool IsBuildingDismissButton(const TGUI_Object* button) {
+    const TArmyPanel* hero = BuildingHeroPanel();
+    const TArmyPanel* garrison = BuildingGarrisonPanel();
+    return button != nullptr && ((hero != nullptr && hero->DismissButton == button) ||
+                                 (garrison != nullptr && garrison->DismissButton == button));
+}
+
+// The story-event scene's figures of two places swap with their places; nothing for a place the
+// table does not hold.
+void SwapFigureAnimations(int32_t placeA, int32_t placeB) {
+    const auto a = static_cast<size_t>(placeA), b = static_cast<size_t>(placeB);
+    if (placeA >= 0 && placeB >= 0 && a < EventSpeakerFigures.size() && b < EventSpeakerFigures.size())
+        std::swap(EventSpeakerFigures[a], EventSpeakerFigures[b]);
 }
 
 void RefreshList(TInventoryList* list) {
@@ -386,7 +404,7 @@ void ShowBanishHint(TGUI_Object* button) {
     if (button == nullptr)
         return;
     ShowHintTextAt(PartyText("BanishCharacter"), button);
-    if (ArmyPanelLinks.IsBuildingDismissButton == nullptr || !ArmyPanelLinks.IsBuildingDismissButton(button))
+    if (!IsBuildingDismissButton(button))
         return;
     int32_t place = -1;
     const TArmyPanel* panel = ArmyPanelOfTag(button->Tag, place);
@@ -477,31 +495,26 @@ void ArmySlotMouseDown(TGUI_Object* sender) {
             SetButtonActive(panel->PaymentButton, PaymentButtonActive(p.Debt, MapArmy(PlayerArmyIndex).Gold));
         return;
     }
-    TInventoryList* lists[] = {
-        ArmyPanelLinks.BuildingArmyList != nullptr ? ArmyPanelLinks.BuildingArmyList() : nullptr,
-        ArmyPanelLinks.BuildingMarketList != nullptr ? ArmyPanelLinks.BuildingMarketList() : nullptr};
+    TInventoryList* lists[] = {BuildingArmyList(), BuildingMarketList()};
     for (TInventoryList* list : lists) {
         if (list == nullptr)
             continue;
-        if (PartyProcs.IndividualSort != nullptr && PartyProcs.IndividualSort())
+        if (IndividualSortOption != 0)
             SetListCategory(*list, list->Tab, "Invent");
         MarkUsableItems(*list, p);
     }
     switch (BuildingTab()) {
     case 2:
-        if (ArmyPanelLinks.ShowPersonageEquipment != nullptr)
-            ArmyPanelLinks.ShowPersonageEquipment();
+        ShowSelectedEquipment();
         break;
     case 3:
-        if (PartyProcs.RefreshBuildingTradeLists != nullptr)
-            PartyProcs.RefreshBuildingTradeLists();
+        RefreshBuildingTradeLists();
         for (TInventoryList* list : lists)
             if (list != nullptr)
                 LayoutInventoryList(*list, true);
         break;
     case 4:
-        if (ArmyPanelLinks.RefreshBuildingActions != nullptr)
-            ArmyPanelLinks.RefreshBuildingActions();
+        RefreshBuildingActions();
         break;
     default:
         break;
@@ -579,10 +592,10 @@ void MovePersonage(TArmyPanel& panel, int32_t hovered) {
     int32_t* cell = FormationCell(army, row, column);
     if (cell == nullptr || !drag.PersonageCopy || drag.SourceWidget == nullptr)
         return;
-    if (ArmyPanelLinks.SwapFigureAnimations != nullptr) {
+    {
         int32_t sourcePlace = -1;
         PanelOfWidget(drag.SourceWidget, sourcePlace);
-        ArmyPanelLinks.SwapFigureAnimations(sourcePlace, hovered);
+        SwapFigureAnimations(sourcePlace, hovered);
     }
     TPersSlot& source = *drag.SourceWidget;
     TPersSlot& target = panel.Slots[static_cast<size_t>(hovered)];
@@ -683,8 +696,7 @@ void EquipDraggedItem(TArmyPanel& panel, int32_t hovered) {
     if (any)
         RefreshList(list);
     panel.Selected = hovered;
-    if (PartyProcs.RefreshMemberModel != nullptr)
-        PartyProcs.RefreshMemberModel();
+    RefreshTentMember();
     DropDragItem(DragState, false);
     PartyPlaySound(SndInvItemEquip);
 }
@@ -719,9 +731,9 @@ void DismissPanelPersonage(TArmyPanel& panel) {
         const int32_t tab = building ? BuildingTab() : 0;
         TInventoryList* list = nullptr;
         if (PartyTentOnTop())
-            list = ArmyPanelLinks.TentList != nullptr ? ArmyPanelLinks.TentList() : nullptr;
+            list = TentItemList();
         else if (building && (tab == 2 || tab == 3))
-            list = ArmyPanelLinks.BuildingArmyList != nullptr ? ArmyPanelLinks.BuildingArmyList() : nullptr;
+            list = BuildingArmyList();
         bool any = false;
         for (int32_t item : items) {
             if (item <= 0)
@@ -738,15 +750,13 @@ void DismissPanelPersonage(TArmyPanel& panel) {
         SetArmyPanelArmy(panel, army);
         RecalcArmySupport(PlayerArmyIndex, -1);
         RefreshHeroPanel();
-        if (PartyTentOnTop() && ArmyPanelLinks.ShowTentArmySize != nullptr)
-            ArmyPanelLinks.ShowTentArmySize();
+        if (PartyTentOnTop())
+            ShowTentArmySize();
         if (building) {
-            if (tab == 2) {
-                if (ArmyPanelLinks.UpdateHireAvailability != nullptr)
-                    ArmyPanelLinks.UpdateHireAvailability(0);
-            } else if (PartyProcs.RefreshBuildingTradeLists != nullptr) {
-                PartyProcs.RefreshBuildingTradeLists();
-            }
+            if (tab == 2)
+                UpdateHireAvailability(false);
+            else
+                RefreshBuildingTradeLists();
             ShowBanishHint(panel.DismissButton);
         }
         PartyPlaySound(SndInvCharKick);
@@ -785,8 +795,4 @@ void PaySelectedPersonage(TGUI_Object* sender) {
     int32_t place = -1;
     if (TArmyPanel* panel = PanelOf(sender, place))
         PayPanelPersonage(*panel);
-}
-
-void ResetArmyPanels() {
-    ArmyPanelLinks = TArmyPanelLinks{};
 }

@@ -57,28 +57,6 @@ struct TArmyPanel {
     int32_t TagId = 0; // the Tag of place i is TagId + i
 };
 
-// The screens around the panels, reached through procedures they fill when they exist; every entry may
-// stay unset (the call does nothing, a query answers "none").
-struct TArmyPanelLinks {
-    // The story-event scene's figure animation table: swaps the entries of two places when the table is
-    // not empty.
-    void (*SwapFigureAnimations)(int32_t placeA, int32_t placeB) = nullptr;
-    // The building window: its open tab (1..4), its army list and market list, the equipment view of the
-    // selected member, the actions tab and the hire offers after a dismissal.
-    int32_t (*BuildingTab)() = nullptr;
-    TInventoryList* (*BuildingArmyList)() = nullptr;
-    TInventoryList* (*BuildingMarketList)() = nullptr;
-    void (*ShowPersonageEquipment)() = nullptr;
-    void (*RefreshBuildingActions)() = nullptr;
-    void (*UpdateHireAvailability)(int32_t mode) = nullptr;
-    // The building window's two dismiss buttons follow the building's dismiss rule.
-    bool (*IsBuildingDismissButton)(const TGUI_Object* button) = nullptr;
-    // The tent: its item list and its "c_Units" label set to the army size text.
-    TInventoryList* (*TentList)() = nullptr;
-    void (*ShowTentArmySize)() = nullptr;
-};
-extern TArmyPanelLinks ArmyPanelLinks;
-
 // The place of a formation cell (row 1..3, column 1..6); -1 for a cell without a place.
 int32_t ArmyPanelPlace(int32_t row, int32_t column);
 // The formation column of a place (0..11); 0 for no place.
@@ -114,6 +92,3 @@ void PaymentButtonEnter(TGUI_Object* sender);
 // The panel's actions without a region (the procedures above find the panel and call these).
 void DismissPanelPersonage(TArmyPanel& panel);
 void PayPanelPersonage(TArmyPanel& panel);
-
-// Test support: the links back to unset.
-void ResetArmyPanels();

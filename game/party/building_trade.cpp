@@ -108,6 +108,7 @@ void CreateBuildingTradeWidgets(TGUI_GraphicWindow& window) {
     CreateInventoryList(Trade->ArmyList, &window, 1);
     BindInventoryListControls(Trade->ArmyList, "sb_Bar", "s_SBBody");
     Trade->ArmyList.TradeHandler = SellItem;
+    Trade->ArmyList.CategoryBoxes = true;
     CreateInventoryList(Trade->MarketList, &window, 2);
     BindInventoryListControls(Trade->MarketList, "sb_tBar", "s_tSBBody");
     Trade->MarketList.TradeHandler = BuyItem;

@@ -54,7 +54,6 @@
 #include <algorithm>
 #include <string>
 
-TBuildingWindowLinks BuildingWindowLinks;
 TBuildingWindowState BuildingWin;
 TGUI_GraphicWindow* BuildingWindow = nullptr;
 
@@ -77,29 +76,6 @@ TShortcutKeys Keys;
 TArmyRoster RosterSnapshot{};
 int32_t OffsetX = 0, OffsetY = 0;
 int32_t BackgroundTexture = -1;
-
-TPersonage* (*TentSelectedPersonage)() = nullptr;
-bool (*TentHasCategoryTabs)(const TInventoryList&) = nullptr;
-
-TPersonage* BuildingOrTentPersonage() {
-    if (BuildingWindowOnTop())
-        return BuildingSelectedPersonage();
-    return TentSelectedPersonage != nullptr ? TentSelectedPersonage() : nullptr;
-}
-
-bool BuildingOrTentTabs(const TInventoryList& list) {
-    // The kit ticks the "cb_" boxes by the list's category: those are the army list's; the market's
-    // "cb_t" boxes are ticked by the trade tab itself.
-    if (&list == BuildingArmyList())
-        return true;
-    if (&list == BuildingMarketList())
-        return false;
-    return TentHasCategoryTabs != nullptr && TentHasCategoryTabs(list);
-}
-
-const TBuildingWindowLinks& L() {
-    return BuildingWindowLinks;
-}
 
 bool ValidBuilding(int32_t b) {
     return b >= 1 && b <= BuildingCount && b <= MapBuildings.Count &&
@@ -140,8 +116,7 @@ void LoadBackground() {
         return;
     BuildingWin.BackgroundPicture = bg.Picture;
     BuildingWin.BackgroundFile = bg.FileName;
-    if (L().PlaySpecialTheme != nullptr)
-        L().PlaySpecialTheme(1, bg.Theme, bg.Phase);
+    PlaySpecialTheme(1, static_cast<uint8_t>(bg.Theme), static_cast<uint8_t>(bg.Phase));
     if (BuildingWindow == nullptr || BuildingWindow->Render == nullptr)
         return;
     T3D_Render& render = *BuildingWindow->Render;
@@ -313,8 +288,7 @@ void DrawBuildingTabs() {
 void OpeningStep(TGUI_Window* window) {
     CursorKind = TCursorKind::Normal;
     ShareMapLabels(true);
-    if (L().ShowMapWidgets != nullptr)
-        L().ShowMapWidgets(false);
+    ShowMapWidgets(false);
     const int32_t b = BuildingWin.CurrentBuilding;
     if (ValidBuilding(b)) {
         const TMapBuilding& def = MapBuildings[b];
@@ -333,8 +307,7 @@ void OpeningStep(TGUI_Window* window) {
 }
 
 void OpeningMoveEnds(TGUI_Window* window) {
-    if (L().DrawMapBehindWindow != nullptr)
-        L().DrawMapBehindWindow();
+    DrawMapBehindWindow();
     SetBlurPass(window, true);
     const int32_t b = BuildingWin.CurrentBuilding;
     if (Hero() != nullptr) {
@@ -366,10 +339,8 @@ void CameraMove(TGUI_Window* window, bool opening) {
     }
     if (opening)
         return;
-    if (L().ShowCompanions != nullptr)
-        L().ShowCompanions();
-    if (L().StopSpecialTheme != nullptr)
-        L().StopSpecialTheme();
+    ShowCompanions(AdditionalPersonage);
+    StopSpecialTheme();
 }
 
 void ClosingStep(TGUI_Window* window) {
@@ -387,8 +358,7 @@ void ClosingStep(TGUI_Window* window) {
     if (!MapArmies.empty() && ArmyRosterChanged(ArmyUnits.at(ArmyIndex(PlayerArmyIndex)), RosterSnapshot))
         MarkRelationsChanged(PlayerArmyIndex);
     ClearMapHotKeyStamp();
-    if (L().ShowMapWidgets != nullptr)
-        L().ShowMapWidgets(true);
+    ShowMapWidgets(true);
     SelectBuildingTab(nullptr);
     ShareMapLabels(false);
     LayoutGoldCounters();
@@ -414,27 +384,13 @@ void RunRequests() {
     if (CloseBuildingRequested) {
         CloseBuildingRequested = false;
         LeaveBuilding();
-        if (L().ShowCompanions != nullptr)
-            L().ShowCompanions();
+        ShowCompanions(AdditionalPersonage);
     }
 }
 
 } // namespace
 
-void ResetBuildingWindowLinks() {
-    BuildingWindowLinks = TBuildingWindowLinks();
-}
-
 void InstallBuildingWindowLinks() {
-    BuildingWindowLinks.DrawMapBehindWindow = DrawMapBehindWindow;
-    BuildingWindowLinks.RenderMapView = RenderMapView;
-    BuildingWindowLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
-    BuildingWindowLinks.PlaySpecialTheme = [](int32_t kind, int32_t theme, int32_t phase) {
-        PlaySpecialTheme(static_cast<uint8_t>(kind), static_cast<uint8_t>(theme),
-                         static_cast<uint8_t>(phase));
-    };
-    BuildingWindowLinks.StopSpecialTheme = StopSpecialTheme;
-
     // The story event window rebuilds the encounters after a dialogue and offers the started one again.
     EventWindowLinks.BuildingWindowOpen = [] {
         return BuildingWin.CurrentBuilding != 0 && BuildingWindow != nullptr;
@@ -445,8 +401,6 @@ void InstallBuildingWindowLinks() {
     EventWindowLinks.EncounterEvent = LastStartedEncounter;
     EventWindowLinks.RefreshBuildingWindow = RefreshBuildingWindow;
 
-    // The party widgets and the army panels reach the window's lists, member and tabs.
-    InstallBuildingPartyProcs();
     // The shell's item hints name the member selected in the hero's panel.
     ShellServices.BuildingWindowCurrent = BuildingWindowOnTop;
     ShellServices.BuildingSelectedEntry = [] { return HeroPanel != nullptr ? HeroPanel->Selected : -1; };
@@ -454,35 +408,6 @@ void InstallBuildingWindowLinks() {
         if (HeroPanel == nullptr || entry < 0 || entry >= ArmyPanelPlaces)
             return nullptr;
         return HeroPanel->Slots[static_cast<size_t>(entry)].Personage;
-    };
-}
-
-void InstallBuildingPartyProcs() {
-    // The tent fills the same table: the building answers while it is on top, the tent's routine
-    // (installed before) otherwise.
-    static TPersonage* (*tentSelected)() = nullptr;
-    static bool (*tentTabs)(const TInventoryList&) = nullptr;
-    if (PartyProcs.SelectedPersonage != nullptr && PartyProcs.SelectedPersonage != BuildingOrTentPersonage)
-        tentSelected = PartyProcs.SelectedPersonage;
-    if (PartyProcs.HasCategoryTabs != nullptr && PartyProcs.HasCategoryTabs != BuildingOrTentTabs)
-        tentTabs = PartyProcs.HasCategoryTabs;
-    TentSelectedPersonage = tentSelected;
-    TentHasCategoryTabs = tentTabs;
-    PartyProcs.SelectedPersonage = BuildingOrTentPersonage;
-    PartyProcs.HasCategoryTabs = BuildingOrTentTabs;
-    PartyProcs.BuildingOnTop = BuildingWindowOnTop;
-    PartyProcs.FillEquipmentSlots = ShowSelectedEquipment;
-    PartyProcs.RefreshBuildingTradeLists = RefreshBuildingTradeLists;
-    PartyProcs.BuildingMarketList = BuildingMarketList;
-    ArmyPanelLinks.BuildingTab = [] { return BuildingWin.CurrentTab; };
-    ArmyPanelLinks.BuildingArmyList = BuildingArmyList;
-    ArmyPanelLinks.BuildingMarketList = BuildingMarketList;
-    ArmyPanelLinks.ShowPersonageEquipment = ShowSelectedEquipment;
-    ArmyPanelLinks.RefreshBuildingActions = RefreshBuildingActions;
-    ArmyPanelLinks.UpdateHireAvailability = [](int32_t mode) { UpdateHireAvailability(mode != 0); };
-    ArmyPanelLinks.IsBuildingDismissButton = [](const TGUI_Object* button) {
-        return button != nullptr && ((HeroPanel != nullptr && HeroPanel->DismissButton == button) ||
-                                     (GarrisonPanel != nullptr && GarrisonPanel->DismissButton == button));
     };
 }
 
@@ -544,8 +469,7 @@ TBuildingPose CurrentMapPose() {
 void MoveBuildingCamera(const TBuildingPose& from, const TBuildingPose& to, float t) {
     ApplyPose(InterpolatePose(from, to, t));
     MapViewChanged = true;
-    if (L().RenderMapView != nullptr)
-        L().RenderMapView();
+    RenderMapView();
 }
 
 void CreateBuildingWindow() {
@@ -922,8 +846,7 @@ void LeaveBuilding() {
         TGUI_Window::RequestState(BuildingWindow, BuildingClosingMove);
     MapHeld = false;
     BuildingWin.OpenTime = GetTimeMs(true);
-    if (L().RenderMapView != nullptr)
-        L().RenderMapView();
+    RenderMapView();
     PlayWindowSound(false);
 }
 

@@ -17,28 +17,8 @@ struct TPersonage;
 class TGUI_Object;
 class TGUI_Window;
 
-// What the window reaches of screens built beside it, as replaceable procedures; each is inert while
-// unset. The game program connects them (InstallBuildingWindowLinks for the ones that have landed).
-struct TBuildingWindowLinks {
-    // ---- Map screen ----
-    // The map scene drawn into the target the blur reads; the map view rendered once (redraw after a
-    // camera change).
-    void (*DrawMapBehindWindow)() = nullptr;
-    void (*RenderMapView)() = nullptr;
-    // The map window's own widgets hidden or shown again.
-    void (*ShowMapWidgets)(bool on) = nullptr;
-    void (*ShowCompanions)() = nullptr;
-    // ---- Shell ----
-    void (*PlaySpecialTheme)(int32_t kind, int32_t theme, int32_t phase) = nullptr;
-    void (*StopSpecialTheme)() = nullptr;
-};
-extern TBuildingWindowLinks BuildingWindowLinks;
-void ResetBuildingWindowLinks();
-// The links whose routines have landed, and the procedure tables of the party widgets, the army panels
-// and the story event window filled with the building window's routines.
+// The story event window's and the shell's procedures filled with the building window's routines.
 void InstallBuildingWindowLinks();
-// Only the party widgets' and army panels' tables (tests of the window on its own use this).
-void InstallBuildingPartyProcs();
 
 // HeroMustLeaveBuilding and CloseBuildingRequested (game/mapview/event_outcomes.h) are acted on, and
 // cleared, by this window in its next active frame.

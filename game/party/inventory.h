@@ -94,6 +94,9 @@ struct TInventoryList {
     TInventoryList* ReturnList = nullptr;
     TGUI_ScrollBar* ScrollBar = nullptr;
     TGUI_ObjectEvent TradeHandler = nullptr;
+    // The owner window's filter boxes ("cb_" names) are ticked by the list's category: the tent's list
+    // and the building window's army list.
+    bool CategoryBoxes = false;
     std::unique_ptr<TGUI_Object> Region; // "il_Region"
     std::unique_ptr<TGUI_Object> Back;   // "il_Back"
     int32_t ScrollSprite = -1;

@@ -6,6 +6,8 @@
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/menus/event_log.h"
+#include "game/menus/options.h"
+#include "game/party/building_trade.h"
 #include "game/party/drag_state.h"
 #include "game/party/inventory.h"
 #include "game/party/party_widgets.h"
@@ -141,7 +143,7 @@ int64_t ItemSortKey(int32_t reference) {
     const uint32_t cost = item != nullptr ? static_cast<uint32_t>(item->Cost) : 0u;
     const uint32_t strength = item != nullptr ? static_cast<uint32_t>(item->Strength) : 0u;
     uint32_t c = 0;
-    if (PartyProcs.IndividualSort != nullptr && PartyProcs.IndividualSort()) {
+    if (IndividualSortOption != 0) {
         const uint32_t u = static_cast<uint32_t>(ItemUsability(reference));
         c = (u * 1000u + strength + 1000u) * 10000u + cost;
     } else {
@@ -218,6 +220,7 @@ void CreateInventoryList(TInventoryList& list, TGUI_GraphicWindow* ownerWindow, 
     list.Visible = 1;
     list.ReturnList = nullptr;
     list.TradeHandler = nullptr;
+    list.CategoryBoxes = false;
     list.ScrollBar = nullptr;
     list.Category = list.PreviousCategory = list.ScrollOffset = 0;
     list.Left = list.Top = list.Width = list.Height = list.Spare = 0;
@@ -311,7 +314,7 @@ void StoreListToPlayer(TInventoryList& list, int32_t owner) {
 }
 
 void CheckCategoryTabs(TInventoryList& list, int32_t category) {
-    if (PartyProcs.HasCategoryTabs == nullptr || !PartyProcs.HasCategoryTabs(list) || list.Owner == nullptr)
+    if (!list.CategoryBoxes || list.Owner == nullptr)
         return;
     static constexpr std::pair<const char*, int32_t> boxes[] = {
         {"cb_All", 8},       {"cb_Weapon", 1},  {"cb_Armor", 2},  {"cb_Goods", 3},
@@ -548,11 +551,9 @@ void DropOnListRegion(TGUI_Object* sender) {
         list.Region->Enabled = false;
     DropDragItem(DragState, false);
     if (PartyBuildingOnTop()) {
-        if (PartyProcs.RefreshBuildingTradeLists != nullptr)
-            PartyProcs.RefreshBuildingTradeLists();
-        if (PartyProcs.BuildingMarketList != nullptr)
-            if (TInventoryList* market = PartyProcs.BuildingMarketList())
-                LayoutInventoryList(*market, true);
+        RefreshBuildingTradeLists();
+        if (TInventoryList* market = BuildingMarketList())
+            LayoutInventoryList(*market, true);
     }
 }
 

@@ -5,11 +5,13 @@
 #include "game/core/unit_rules.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
+#include "game/party/building_trade.h"
 #include "game/party/drag_state.h"
 #include "game/party/hint_texts.h"
 #include "game/party/inventory.h"
 #include "game/party/party_rules.h"
 #include "game/party/party_widgets.h"
+#include "game/party/tent_window.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
@@ -101,13 +103,10 @@ void ReturnDisplaced(TItemSlot& slot, const TItemList& returned, int32_t skip) {
 }
 
 void RefreshPersonageViews() {
-    if (PartyBuildingOnTop()) {
-        if (PartyProcs.FillEquipmentSlots != nullptr)
-            PartyProcs.FillEquipmentSlots();
-    } else if (PartyTentOnTop()) {
-        if (PartyProcs.RefreshMemberModel != nullptr)
-            PartyProcs.RefreshMemberModel();
-    }
+    if (PartyBuildingOnTop())
+        ShowSelectedEquipment();
+    else if (PartyTentOnTop())
+        RefreshTentMember();
 }
 
 int32_t PriceTextWidth(const TItemSlot& slot) {
@@ -471,13 +470,11 @@ void ShowItemSlotHint(TGUI_Object* sender) {
     }
     if (slot.Kind == 17 || slot.Kind > 21)
         return;
-    if (PartyProcs.PersonageInfoWindow != nullptr) {
-        if (const TGUI_Window* popup = PartyProcs.PersonageInfoWindow()) {
-            if (!(sender->X > popup->X + 1 && sender->Y > popup->Y + 1))
-                return;
-        }
+    if (const TGUI_Window* popup = PartyPersonageInfoWindow()) {
+        if (!(sender->X > popup->X + 1 && sender->Y > popup->Y + 1))
+            return;
     }
-    const bool alternate = PartyProcs.AlternateSetOn != nullptr && PartyProcs.AlternateSetOn();
+    const bool alternate = TentAlternateSetOn();
     const std::string key = EmptySlotKey(slot.Kind, alternate);
     std::u16string text = key.empty() ? std::u16string() : PartyText(key) + u" ";
     text += PartyText("sNoItem");
@@ -620,8 +617,8 @@ void BeginItemDrag(TGUI_Object* sender, bool leaving) {
             PartyPlaySound(SndInvItemRemove);
             // The item taken off is on the pointer; only what else came off goes to the bag.
             ReturnDisplaced(slot, returned, ItemIndex(DragState.Item));
-            if (PartyTentOnTop() && PartyProcs.RefreshMemberModel != nullptr)
-                PartyProcs.RefreshMemberModel();
+            if (PartyTentOnTop())
+                RefreshTentMember();
         }
         slot.Item = 0;
     }

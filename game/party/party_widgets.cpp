@@ -1,12 +1,16 @@
-// The party widget kit's pictures, its procedures into the screens and its drawing helpers.
+// The party widget kit's pictures, what it asks of the party screens and its drawing helpers.
 #include "game/party/party_widgets.h"
 
 #include "engine/render_settings.h"
 #include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "game/menus/hint_frames.h"
+#include "game/party/building_window.h"
+#include "game/party/info_popups.h"
+#include "game/party/tent_window.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_drawing.h"
+#include "gui/gui_graphic_window.h"
 #include "gui/gui_object.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_window.h"
@@ -95,31 +99,34 @@ std::map<std::string, int32_t> sharedPictures;
 } // namespace
 
 TPartyArt PartyArt = DefaultArt;
-TPartyProcs PartyProcs;
 
 int32_t PartyNow() {
-    return PartyProcs.Clock != nullptr ? PartyProcs.Clock() : GuiClockPeek();
+    return GuiClockPeek();
 }
 
 TPersonage* PartySelectedPersonage() {
-    return PartyProcs.SelectedPersonage != nullptr ? PartyProcs.SelectedPersonage() : nullptr;
+    if (BuildingWindowOnTop())
+        return BuildingSelectedPersonage();
+    if (TentWindowOnTop())
+        return TentCurrentPersonage();
+    return nullptr;
 }
 
 bool PartyTentOnTop() {
-    return PartyProcs.TentOnTop != nullptr && PartyProcs.TentOnTop();
+    return TentWindowOnTop();
 }
 
 bool PartyBuildingOnTop() {
-    return PartyProcs.BuildingOnTop != nullptr && PartyProcs.BuildingOnTop();
+    return BuildingWindowOnTop();
 }
 
 void PartyPlaySound(int32_t slot) {
-    if (PartyProcs.PlaySound != nullptr) {
-        PartyProcs.PlaySound(slot);
-        return;
-    }
     if (SoundEnabled && slot > 0)
         Sound_Play(slot, true, false);
+}
+
+TGUI_Window* PartyPersonageInfoWindow() {
+    return PersonageInfoPopup != nullptr ? PersonageInfoPopup->Window : nullptr;
 }
 
 void PartyDraw(const TGUI_Window* window, int32_t sprite, int32_t x, int32_t y, int32_t alpha) {
@@ -166,5 +173,4 @@ std::u16string PartyText(std::string_view key) {
 void ResetPartyWidgets() {
     sharedPictures.clear();
     PartyArt = DefaultArt;
-    PartyProcs = TPartyProcs{};
 }

@@ -1,7 +1,7 @@
 // What the party widget kit (personage slots, item slots, inventory lists, the dragged object) shares:
-// the pictures it makes and changes on the renderer, the procedures through which it reaches the tent
-// and the building window (which fill them when they exist; inert until then), and the small drawing
-// helpers. Main thread only.
+// the pictures it makes and changes on the renderer, what it asks of the tent, the building window and
+// the info pop-ups (called directly: they are its neighbours in the party screens), and the small
+// drawing helpers. Main thread only.
 //
 // The widgets draw into their window's scene through the toolkit's drawing procedures (gui_drawing.h),
 // so a test's fake drawing or the renderer's scene lists see every command.
@@ -42,43 +42,17 @@ extern TPartyArt PartyArt;
 
 // ---- The screens behind the widgets ----
 
-// Every entry may stay unset (nullptr): the call does nothing, a query answers "none", "no" or false.
-// The tent and the building window fill the table when they exist.
-struct TPartyProcs {
-    // The personage of the selected army-panel place of the building window when it is on top, else of
-    // the tent window; nullptr when neither is on top.
-    TPersonage* (*SelectedPersonage)() = nullptr;
-    bool (*TentOnTop)() = nullptr;
-    bool (*BuildingOnTop)() = nullptr;
-    // The tent refreshes the selected member's model; the building fills its equipment panel again;
-    // the building refreshes its trade lists.
-    void (*RefreshMemberModel)() = nullptr;
-    void (*FillEquipmentSlots)() = nullptr;
-    void (*RefreshBuildingTradeLists)() = nullptr;
-    // The building window's market list (laid out again after a drop); nullptr when none.
-    TInventoryList* (*BuildingMarketList)() = nullptr;
-    // The list is the tent's list or one of the building window's two lists (they carry filter boxes).
-    bool (*HasCategoryTabs)(const TInventoryList& list) = nullptr;
-    // The tent's check box "cb_TakeHorse" is checked (the alternate weapon set is shown).
-    bool (*AlternateSetOn)() = nullptr;
-    // The game option "IndividualSort".
-    bool (*IndividualSort)() = nullptr;
-    // The personage info pop-up's window (empty-slot hints are shown only inside it); nullptr none.
-    TGUI_Window* (*PersonageInfoWindow)() = nullptr;
-    // Plays an interface sound slot (the shell's sound table) when sound is on.
-    void (*PlaySound)(int32_t slot) = nullptr;
-    // The game clock in milliseconds; the toolkit's clock when unset.
-    int32_t (*Clock)() = nullptr;
-};
-extern TPartyProcs PartyProcs;
-
-// The kit's clock now.
+// The kit's clock now: the toolkit's clock (the game clock in the program).
 int32_t PartyNow();
-// The selected personage, or nullptr.
+// The personage of the selected army-panel place of the building window when it is on top, else the
+// tent's current member while the tent is on top; nullptr otherwise.
 TPersonage* PartySelectedPersonage();
 bool PartyTentOnTop();
 bool PartyBuildingOnTop();
+// Plays an interface sound slot (the shell's sound table) when sound is on.
 void PartyPlaySound(int32_t slot);
+// The personage info pop-up's window (empty-slot hints are shown only inside it); nullptr none.
+TGUI_Window* PartyPersonageInfoWindow();
 
 // ---- Drawing helpers ----
 
@@ -96,5 +70,5 @@ int32_t SharedSizedPicture(std::string_view path, int32_t width, int32_t height)
 // The interface text of a Texts key.
 std::u16string PartyText(std::string_view key);
 
-// Test support: the pictures forgotten, the art and the procedures back to their defaults.
+// Test support: the pictures forgotten, the art back to its defaults.
 void ResetPartyWidgets();

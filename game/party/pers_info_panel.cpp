@@ -3,6 +3,7 @@
 
 #include "engine/render_settings.h"
 #include "engine/text.h"
+#include "game/battleview/battle_view.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"
 #include "game/core/game_texts.h"
@@ -13,19 +14,25 @@
 #include "game/party/hint_texts.h"
 #include "game/party/party_widgets.h"
 #include "game/party/pers_slot.h"
+#include "game/party/tent_window.h"
 #include "game/shell/screen_utils.h"
 #include "gui/gui_drawing.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
 #include "gui/gui_object.h"
 #include "gui/gui_string_list.h"
+#include "gui/gui_window.h"
 #include "render/render_glue.h"
 
 #include <vector>
 
-TPersInfoLinks PersInfoLinks;
-
 namespace {
+
+// The battle window is active or covered: a caster's attack shows its mana with its spell power.
+bool BattleWindowShown() {
+    return Battle_Window != nullptr &&
+           (Battle_Window->State == GUI_STATE_ACTIVE || Battle_Window->State == GUI_STATE_COVERED);
+}
 
 constexpr int32_t SignTagBase = 0x300000;
 constexpr int32_t SignTagStride = 64;
@@ -322,7 +329,7 @@ void FillPersInfoPanel(TPersInfoPanel& panel, const TPersonage& p) {
     const int32_t attackSprite = panel.ParameterTexts[InfoAttack];
     switch (p.MainAction) {
     case 16: {
-        const bool battle = PersInfoLinks.BattleWindowShown != nullptr && PersInfoLinks.BattleWindowShown();
+        const bool battle = BattleWindowShown();
         attack = battle ? Number(p.CurMana) + u"/" + Number(p.Stat[4]) : Number(p.Stat[4]);
         GuiPrint(RenderOf(panel.Owner), ParameterFont(), attack, attackSprite, -1000, 0);
         weapon = p.UnitBonus[2];
@@ -357,7 +364,7 @@ void ShowPersInfoPanel(TPersInfoPanel& panel, int32_t x, int32_t y, bool centred
     panel.X = x;
     panel.Y = y;
     panel.Centred = centred ? 1 : 0;
-    const bool upgrade = PersInfoLinks.UpgradeViewOpen != nullptr && PersInfoLinks.UpgradeViewOpen();
+    const bool upgrade = PartyTentOnTop() && Tent.UpgradePage;
     int32_t columns[2], rows[3];
     bool regionsShown = true;
     if (centred) {
@@ -691,8 +698,4 @@ void ShowSignHint(TGUI_Object* sender) {
     }
     ShowBonusHint(text);
     ShowHint(hint, 0);
-}
-
-void ResetPersInfoPanels() {
-    PersInfoLinks = TPersInfoLinks{};
 }

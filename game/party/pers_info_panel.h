@@ -77,15 +77,6 @@ struct TSignsPanel {
     int32_t TagId = 0; // sign i has Tag TagId + i, effect i TagId + SignCount + i
 };
 
-// The screens around the panels; every entry may stay unset (answers "no").
-struct TPersInfoLinks {
-    // The tent's upgrade view is open (the parameters are not shown in the centred layout).
-    bool (*UpgradeViewOpen)() = nullptr;
-    // The battle window is active or covered (a caster's attack shows its mana with its spell power).
-    bool (*BattleWindowShown)() = nullptr;
-};
-extern TPersInfoLinks PersInfoLinks;
-
 void CreatePersInfoPanel(TPersInfoPanel& panel, TGUI_GraphicWindow* ownerWindow);
 void FillPersInfoPanel(TPersInfoPanel& panel, const TPersonage& personage);
 void ShowPersInfoPanel(TPersInfoPanel& panel, int32_t x, int32_t y, bool centred);
@@ -105,6 +96,3 @@ void HideSignsPanel(TSignsPanel& panel);
 void ShowSignHint(TGUI_Object* sender);
 // Adds one sign or effect; false when it has no picture or its list is full.
 bool AddSign(TSignsPanel& panel, uint8_t kind, int32_t code, int32_t extra, const TPersonage* personage);
-
-// Test support: the links back to unset.
-void ResetPersInfoPanels();

@@ -7,6 +7,7 @@
 #include "engine/text.h"
 #include "game/arena/arena_internal.h"
 #include "game/arena/arena_scene.h"
+#include "game/battleview/battle_view.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
@@ -54,7 +55,6 @@
 #include <string>
 #include <vector>
 
-TTentWindowLinks TentWindowLinks;
 TTentState Tent;
 TGUI_GraphicWindow* Tent_Window = nullptr;
 bool CampSceneLoaded = false;
@@ -184,9 +184,7 @@ void LoadTentScene() {
     if (ArenaScene() == nullptr)
         return;
     SetArenaProjection(0, 0);
-    const std::string path = TentWindowLinks.ArenaScenePath != nullptr
-                                 ? TentWindowLinks.ArenaScenePath("Tent", MapTime)
-                                 : ArenasPath + "Tent\\Tent.kvs";
+    const std::string path = ArenaScenePath("Tent", MapTime);
     if (!CampSceneLoaded) {
         FreeBattleScene();
         // The story screen's backdrop went with its scene.
@@ -291,8 +289,6 @@ TSignsPanel* Signs = nullptr;
 bool InfoDrawn = true;
 TGUI_CheckBox* TakeHorseBox = nullptr;
 // The previous owners of the party procedures the tent shares with the building window.
-TPersonage* (*OtherSelectedPersonage)() = nullptr;
-bool (*OtherHasCategoryTabs)(const TInventoryList& list) = nullptr;
 
 // The filter check boxes of the item list: (name, hint tag); the tab code is 1 for "all", tag + 1 else.
 constexpr std::pair<const char*, int32_t> FilterBoxes[] = {
@@ -509,17 +505,6 @@ void ClosingStep(TGUI_Window* window) {
     PlayWindowSound(false);
 }
 
-// The tent's member while the tent is on top, else what the building window says.
-TPersonage* OwnSelectedPersonage() {
-    if (PartyTentOnTop())
-        return CurrentPersonage();
-    return OtherSelectedPersonage != nullptr ? OtherSelectedPersonage() : nullptr;
-}
-
-bool OwnHasCategoryTabs(const TInventoryList& list) {
-    return &list == List || (OtherHasCategoryTabs != nullptr && OtherHasCategoryTabs(list));
-}
-
 // What the upgrade trees reach of the tent.
 void InstallTreeProcs() {
     UpgradeTreeProcs.LayoutValue = [](std::string_view name) { return Value(name); };
@@ -606,6 +591,7 @@ void CreateTentWindow() {
 
     List = new TInventoryList();
     CreateInventoryList(*List, Tent_Window, 0);
+    List->CategoryBoxes = true;
     BindInventoryListControls(*List, "sb_Bar", "s_SBBody");
 
     Places = EquipmentSlotPlaces(PlaceOf, false);
@@ -637,20 +623,6 @@ void CreateTentWindow() {
     CampSceneLoaded = false;
 
     InstallTreeProcs();
-    PartyProcs.TentOnTop = [] {
-        return Tent_Window != nullptr && !WindowStack.empty() && WindowStack.back() == Tent_Window;
-    };
-    if (PartyProcs.SelectedPersonage != OwnSelectedPersonage)
-        OtherSelectedPersonage = PartyProcs.SelectedPersonage;
-    PartyProcs.SelectedPersonage = OwnSelectedPersonage;
-    if (PartyProcs.HasCategoryTabs != OwnHasCategoryTabs)
-        OtherHasCategoryTabs = PartyProcs.HasCategoryTabs;
-    PartyProcs.HasCategoryTabs = OwnHasCategoryTabs;
-    PartyProcs.AlternateSetOn = [] { return TakeHorseBox != nullptr && TakeHorseBox->Ticked; };
-    PartyProcs.RefreshMemberModel = [] { RefreshMemberModel(Tent.CurrentMember, 1, true); };
-    PersInfoLinks.UpgradeViewOpen = [] { return PartyTentOnTop() && Tent.UpgradePage; };
-    ArmyPanelLinks.TentList = [] { return List; };
-    ArmyPanelLinks.ShowTentArmySize = ShowArmySize;
     InitUpgradeTree(HeroSkillTree, Tent_Window);
     // The window draws into the arena scene, over its GUI quad.
     if (MainRender != nullptr)
@@ -1075,20 +1047,29 @@ void DestroyTentWindow() {
     FreeBattleWindow(Tent_Window);
     ExitButton = EquipButton = TreeButton = nullptr;
     TakeHorseBox = nullptr;
-    PartyProcs.TentOnTop = nullptr;
-    if (PartyProcs.SelectedPersonage == OwnSelectedPersonage)
-        PartyProcs.SelectedPersonage = OtherSelectedPersonage;
-    if (PartyProcs.HasCategoryTabs == OwnHasCategoryTabs)
-        PartyProcs.HasCategoryTabs = OtherHasCategoryTabs;
-    OtherSelectedPersonage = nullptr;
-    OtherHasCategoryTabs = nullptr;
-    PartyProcs.AlternateSetOn = nullptr;
-    PartyProcs.RefreshMemberModel = nullptr;
-    PersInfoLinks.UpgradeViewOpen = nullptr;
     CampSceneLoaded = false;
     InfoDrawn = true;
-    ArmyPanelLinks.TentList = nullptr;
-    ArmyPanelLinks.ShowTentArmySize = nullptr;
     Tent = TTentState();
     Keys = TShortcutKeys();
+}
+
+bool TentWindowOnTop() {
+    return Tent_Window != nullptr && !WindowStack.empty() && WindowStack.back() == Tent_Window;
+}
+
+TPersonage* TentCurrentPersonage() {
+    return Tent_Window != nullptr ? CurrentPersonage() : nullptr;
+}
+
+bool TentAlternateSetOn() {
+    return TakeHorseBox != nullptr && TakeHorseBox->Ticked;
+}
+
+void RefreshTentMember() {
+    if (Tent_Window != nullptr)
+        RefreshMemberModel(Tent.CurrentMember, 1, true);
+}
+
+void ShowTentArmySize() {
+    ShowArmySize();
 }

@@ -21,14 +21,7 @@ class TGUI_Window;
 struct TArmyPanel;
 struct TInventoryList;
 struct TItemSlot;
-
-// Screens beside the tent, reached through procedures; each is inert while unset.
-struct TTentWindowLinks {
-    // The scene description file of an arena for a game time (the battle loading's ArenaScenePath);
-    // unset, the tent scene is "Tent\\Tent.kvs" of the arenas folder whatever the time.
-    std::string (*ArenaScenePath)(std::string_view name, int64_t time) = nullptr;
-};
-extern TTentWindowLinks TentWindowLinks;
+struct TPersonage;
 
 struct TTentState {
     int32_t CurrentMember = -1; // army-panel place 0..11, -1 before the first selection
@@ -86,6 +79,17 @@ inline constexpr float TentCameraDistanceOnFoot = -2.15f;
 inline constexpr float TentMemberDepth = -3.5f;
 // The idle animation starts up to this far in the past, so that no two openings look alike.
 inline constexpr int32_t TentIdlePhaseMs = 100000;
+
+// The tent window is the processor's window on top.
+bool TentWindowOnTop();
+// The current member's personage while the tent exists; nullptr none.
+TPersonage* TentCurrentPersonage();
+// "cb_TakeHorse" is ticked: the alternate weapon set is shown.
+bool TentAlternateSetOn();
+// While the tent exists: the current member's model, slots and "cb_TakeHorse" after an equipment change.
+void RefreshTentMember();
+// The "c_Units" label set to the army size text.
+void ShowTentArmySize();
 
 // The tent's parts, for the army panel, the trees and tests.
 TArmyPanel* TentArmyPanel();

@@ -5,6 +5,7 @@
 #include "game/core/army_rules.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/map_hud.h"
 #include "game/menus/event_log.h"
 #include "game/party/party_widgets.h"
 #include "gui/gui_graphic_window.h"
@@ -601,8 +602,7 @@ void LearnUpgradeNode(TUpgradeTree& tree, int32_t n) {
         UpgradeTreeProcs.MemberUpgraded(slot);
     }
     RecalcArmySupport(PlayerArmyIndex, -1);
-    if (UpgradeTreeProcs.RefreshHeroPanel != nullptr)
-        UpgradeTreeProcs.RefreshHeroPanel();
+    UpdateHeroPanel();
 }
 
 void LearnUpgrade(TGUI_Object* sender) {
@@ -614,26 +614,26 @@ void LearnUpgrade(TGUI_Object* sender) {
 void ShowUpgradeHint(TGUI_Object* sender) {
     int32_t node = -1;
     const TUpgradeTree* tree = TreeOf(sender, node);
-    if (tree == nullptr || tree->Kind != 1 || UpgradeTreeProcs.ShowSkillHint == nullptr)
+    if (tree == nullptr || tree->Kind != 1)
         return;
     const int32_t slot =
         UpgradeTreeProcs.CurrentMemberSlot != nullptr ? UpgradeTreeProcs.CurrentMemberSlot() : 0;
     if (slot != 1)
         return;
     const TUpgradeNode& n = tree->Nodes[static_cast<size_t>(node)];
-    UpgradeTreeProcs.ShowSkillHint(sender, n.Group, n.Level);
+    ShowSkillNodeHint(sender, n.Group, n.Level);
 }
 
 void ShowUpgradeUnitInfo(TGUI_Object* sender) {
     int32_t node = -1;
     const TUpgradeTree* tree = TreeOf(sender, node);
-    if (tree == nullptr || tree->Kind != 2 || UpgradeTreeProcs.ShowUnitPreview == nullptr)
+    if (tree == nullptr || tree->Kind != 2)
         return;
     const int32_t slot =
         UpgradeTreeProcs.CurrentMemberSlot != nullptr ? UpgradeTreeProcs.CurrentMemberSlot() : 0;
     if (slot <= 1)
         return;
-    UpgradeTreeProcs.ShowUnitPreview(slot, tree->Nodes[static_cast<size_t>(node)].Level);
+    ShowUnitNodePreview(slot, tree->Nodes[static_cast<size_t>(node)].Level);
 }
 
 void ResetUpgradeTrees() {

@@ -82,11 +82,6 @@ struct TUpgradeTreeProcs {
     void (*HeroLearned)() = nullptr;
     // After a member changed type: portrait, health bar, the member's model reloaded.
     void (*MemberUpgraded)(int32_t slot) = nullptr;
-    // The hero panel refilled.
-    void (*RefreshHeroPanel)() = nullptr;
-    // The hint frame of a skill node (the bonus's description) and the unit preview pop-up.
-    void (*ShowSkillHint)(TGUI_Object* hotSpot, int32_t group, int32_t level) = nullptr;
-    void (*ShowUnitPreview)(int32_t slot, int32_t unitType) = nullptr;
     // The level-up routine (replaceable for tests).
     void (*LevelUp)(int32_t army, int32_t slot, int32_t choice, TItemList& displaced) = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "engine/text.h"
 #include "game/core/content_paths.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui_console.h"
 #include "gui/gui_drawing.h"
@@ -331,7 +332,7 @@ bool CheckScenarioAccess() {
     static constexpr std::string_view Blocking[] = {WindowNames::Loading,         WindowNames::MainMenu,
                                                     WindowNames::ScenarioLoading, WindowNames::Transfer,
                                                     WindowNames::ScenarioEnd,     WindowNames::BattleLoading};
-    bool allowed = ShellServices.LoadingThreadState != nullptr && ShellServices.LoadingThreadState() == 4;
+    bool allowed = LoadingState.load() == 4;
     for (const TGUI_Window* window : WindowStack) {
         if (!allowed)
             break;

@@ -28,8 +28,7 @@ TTimeSkip TimeSkip;
 TTimedOverlay FadeOverlay;
 TTimedOverlay LetterboxOverlay;
 TTimedOverlay PictureOverlay;
-// The map screen's shared state defines it too when the map screen is linked; that one is used then.
-__attribute__((weak)) int32_t HeroTargetBuilding = 0;
+int32_t HeroTargetBuilding = 0;
 float HeroTargetX = 0;
 float HeroTargetZ = 0;
 

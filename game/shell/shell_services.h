@@ -76,8 +76,6 @@ struct TShellServices {
     std::u16string (*ScenarioListEntry)() = nullptr;
 
     // ---- The start-up ----
-    // The start-up loading thread's state: 4 once it has finished and was reaped.
-    int32_t (*LoadingThreadState)() = nullptr;
     // The loading screen's scene preparation for the window size: the map renderer, then the arena
     // scene with its passes.
     void (*PrepareMapRenderer)(int32_t width, int32_t height) = nullptr;

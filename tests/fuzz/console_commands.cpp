@@ -10,6 +10,7 @@
 #include "game/core/personage.h"
 #include "game/core/unit_types.h"
 #include "game/shell/console.h"
+#include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui_console.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InstallHalt();
     const std::string text(reinterpret_cast<const char*>(data), size);
     ResetShellServices();
-    ShellServices.LoadingThreadState = [] { return 4; };
+    LoadingState = 4;
     ConsoleLoaders = TConsoleLoaders{NoFont, [](const std::string&) { return -1; }, NoSprite};
     BuildCampaign();
     InitConsole();

@@ -109,7 +109,6 @@ protected:
     }
     void TearDown() override {
         DestroyAssaultWindow();
-        ResetArmyPanels();
         ResetHeroContacts();
         ResetBattleSidesCampaign();
         PendingArmies.clear();

@@ -198,23 +198,6 @@ TEST_F(MapScreenFrames, ReachingTheGoalBuildingOpensTheBuildingWindow) {
     EXPECT_EQ(MapTime, time);
 }
 
-// The building window hides the map's own widgets while it is open (through the link the map screen's
-// installation connects) and shows them again after.
-TEST_F(MapScreenFrames, TheBuildingWindowHidesTheMapsWidgetsWhileItIsOpen) {
-    ResetBuildingWindowLinks();
-    InstallMapScreenLinks();
-    ASSERT_NE(BuildingWindowLinks.ShowMapWidgets, nullptr);
-    ASSERT_TRUE(MapWindow->Visible);
-    BuildingWindowLinks.ShowMapWidgets(false);
-    EXPECT_FALSE(MapWindow->Visible);
-    BuildingWindowLinks.ShowMapWidgets(true);
-    EXPECT_TRUE(MapWindow->Visible);
-    ResetBuildingWindowLinks();
-    ResetEventWindowLinks();
-    ResetNewGameLinks();
-    ResetMenuShell();
-}
-
 // The hint frames run in every map frame, not only in one that shows notices: a pointer resting on a HUD
 // button shows its "MapButton" hint, and leaving it hides the hint again.
 TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
@@ -257,7 +240,6 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
     ResetHintModule();
     GuiWidth = savedWidth;
     GuiHeight = savedHeight;
-    ResetBuildingWindowLinks();
     ResetEventWindowLinks();
     ResetNewGameLinks();
     ResetMenuShell();
@@ -283,7 +265,6 @@ TEST_F(MapScreenFrames, TheTimeAndResourceAreasCoverTheirPanels) {
     EXPECT_EQ(resources->Width, MapWindow->GetValue("s_Panel_resource.Width"));
     EXPECT_GT(resources->Width, 0);
     EXPECT_GT(resources->Height, 0);
-    ResetBuildingWindowLinks();
     ResetEventWindowLinks();
     ResetNewGameLinks();
     ResetMenuShell();

@@ -28,15 +28,12 @@ TEST(MapScreenInstall, TheStoryWindowsHandBackReleasesTheMap) {
 
 // The building window's camera flight to the building redraws the map at every step.
 TEST(MapScreenInstall, TheBuildingWindowsCameraFlightRedrawsTheMap) {
-    ResetBuildingWindowLinks();
     InstallMapScreenLinks();
-    ASSERT_NE(BuildingWindowLinks.RenderMapView, nullptr);
     MapViewChanged = false;
     const TBuildingPose from{100, 0, 0.5f, 0, 0, 0}, to{34, 1, 0.4f, -10, -5, -20}; // distance first
     MoveBuildingCamera(from, to, 0.5f);
     EXPECT_FLOAT_EQ(MapCamera.Distance, 67.0f);
     EXPECT_FALSE(MapViewChanged) << "the map view was rendered after the camera moved";
-    ResetBuildingWindowLinks();
     ResetEventWindowLinks();
     ResetNewGameLinks();
     ResetMenuShell();

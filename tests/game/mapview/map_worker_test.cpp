@@ -191,7 +191,7 @@ TEST_F(MapWorkerTest, TheMapFrameDrivesTheWorker) {
     // The next frame takes the snapshot over for reading.
     MapScreenFrame();
     CountRender();
-    EXPECT_EQ(MapPickState, 0);
+    EXPECT_EQ(MapPickState, TMapPickState::Valid);
     EXPECT_EQ(Renders(), 2);
     EXPECT_EQ(pickingRenders, 1);
     MapHeld = false;

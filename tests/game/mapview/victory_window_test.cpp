@@ -54,7 +54,6 @@ protected:
     }
     void TearDown() override {
         DestroyVictoryWindow();
-        ResetArmyPanels();
         ResetBattleSidesCampaign();
         fakes::ResetCampaignBattleFake();
         ResetSaveLists();

@@ -5,6 +5,8 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/campaign_services.h"
 #include "game/core/unit_rules.h"
+#include "game/mapview/event_scene.h"
+#include "game/mapview/map_hud.h"
 #include "game/menus/hint_frames.h"
 #include "game/party/army_panel.h"
 #include "game/party/drag_state.h"
@@ -14,6 +16,7 @@
 #include "game/party/party_widgets.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
+#include "gui/gui_label.h"
 #include "tests/support/fakes/party_art_fake.h"
 #include "tests/support/unit_rule_fixtures.h"
 
@@ -46,7 +49,6 @@ protected:
         fake_party_art::Install();
         previous = SetCampaignServices(nullptr);
         InstallCampaignServices();
-        ResetArmyPanels();
         ResetDragState();
         window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
         window->Scene = 2;
@@ -70,7 +72,6 @@ protected:
         for (auto& p : panels)
             p.reset();
         window.reset();
-        ResetArmyPanels();
         ResetCampaignState();
         SetCampaignServices(previous);
         ShellServices = TShellServices{};
@@ -198,6 +199,32 @@ TEST_F(ArmyPanels, ADropOnAnOccupiedPlaceOfTheSameArmySwapsTheCells) {
     EXPECT_EQ(panel.Selected, 2);
 }
 
+// A personage moved in a panel swaps the story scene's figures of its two places; a place the figure
+// table does not hold, or an empty table, is left alone.
+TEST_F(ArmyPanels, AMoveSwapsTheStorySceneFiguresOfTheTwoPlaces) {
+    struct Case {
+        size_t figures;
+        int32_t atTwo, atFive; // the unit types at places 2 and 5 afterwards; -1 no figure
+    };
+    for (const Case& c : {Case{6, 7, 5}, Case{3, 5, -1}, Case{0, -1, -1}}) {
+        EventSpeakerFigures.assign(c.figures, TPersRenderAnimationData{});
+        if (c.figures > 2)
+            EventSpeakerFigures[2].UnitType = 5;
+        if (c.figures > 5)
+            EventSpeakerFigures[5].UnitType = 7;
+        Put(0, 1, 1, 3); // the hero at place 2
+        Put(0, 2, 2, 2); // place 5
+        TArmyPanel& panel = Panel(0, 0);
+        StartDrag(panel, 5);
+        ASSERT_TRUE(DragState.Active);
+        DropOn(panel, 2);
+        ASSERT_EQ(EventSpeakerFigures.size(), c.figures);
+        EXPECT_EQ(c.figures > 2 ? EventSpeakerFigures[2].UnitType : -1, c.atTwo) << c.figures;
+        EXPECT_EQ(c.figures > 5 ? EventSpeakerFigures[5].UnitType : -1, c.atFive) << c.figures;
+    }
+    EventSpeakerFigures.clear();
+}
+
 TEST_F(ArmyPanels, TheHeroMovesInsideItsArmyButCannotLeaveIt) {
     Put(0, 1, 1, 1);
     TArmyPanel& hero = Panel(0, 0);
@@ -222,10 +249,10 @@ TEST_F(ArmyPanels, TheHeroMovesInsideItsArmyButCannotLeaveIt) {
 }
 
 TEST_F(ArmyPanels, AMoveIntoAnotherArmyTakesItsFirstFreeSlot) {
-    int32_t heroPanelUpdates = 0;
-    static int32_t* counter = nullptr;
-    counter = &heroPanelUpdates;
-    ShellServices.UpdateHeroPanel = [] { ++*counter; };
+    // The map's hero panel shows the hero army's values again after the move.
+    TGUI_Label gold(nullptr);
+    MapInterfacePanels.Gold = &gold;
+    MapArmy(0).Gold = 123;
     Put(0, 1, 1, 1);
     Put(0, 2, 1, 2).HireCategory = 1; // a mercenary may leave
     Put(2, 1, 1, 1);
@@ -240,7 +267,8 @@ TEST_F(ArmyPanels, AMoveIntoAnotherArmyTakesItsFirstFreeSlot) {
     EXPECT_EQ(ArmyUnit(0, 2).Index, 0) << "the source slot is emptied";
     EXPECT_EQ(MapArmy(0).Formation[1], 0);
     EXPECT_EQ(garrison.Slots[3].Personage, &ArmyUnit(2, 2));
-    EXPECT_EQ(heroPanelUpdates, 1);
+    EXPECT_EQ(gold.GetText(), u"123");
+    MapInterfacePanels = TMapInterfacePanels();
 }
 
 TEST_F(ArmyPanels, ADropIntoAFullArmyPutsThePersonageBack) {
@@ -313,74 +341,28 @@ TEST_F(ArmyPanels, PaymentUsesThePlayerArmysGold) {
     }
 }
 
-struct BuildingStandIn {
-    int32_t Tab = 0;
-    TInventoryList List;
-};
-BuildingStandIn* building = nullptr;
-
-TEST_F(ArmyPanels, DismissedItemsGoToTheArmyListOnTheTradeTabElseToTheBag) {
+// Outside the tent and the building window the dismissed member's items go to the bag (the building
+// window's trade tab takes them into its army list: its own tests).
+TEST_F(ArmyPanels, WithoutAScreenOnTopDismissedItemsGoToTheBag) {
     const int32_t ring = world.AddItem(TItemType::Ring, [](TItems& item) { item.Image = 1; });
-    for (const int32_t tab : {3, 1}) {
-        BuildingStandIn stand;
-        building = &stand;
-        stand.Tab = tab;
-        CreateInventoryList(stand.List, window.get(), 0);
-        PartyProcs.BuildingOnTop = [] { return true; };
-        ArmyPanelLinks.BuildingTab = [] { return building->Tab; };
-        ArmyPanelLinks.BuildingArmyList = [] { return &building->List; };
-        MapArmy(0).BagCount = 0;
-        ArmyItems[0] = TIntArray{0};
-        Put(0, 1, 1, 1);
-        Put(0, 2, 1, 2).Item[4] = ring;
-        TArmyPanel& hero = Panel(0, 0);
-        TGUI_Object button(nullptr);
-        BindArmyPanel(hero, &button);
-        PointAt(Region(hero, 1));
-        ArmySlotEnter(Region(hero, 1));
-        ArmySlotMouseDown(Region(hero, 1));
-        ASSERT_TRUE(button.Enabled);
-        DismissSelectedPersonage(&button);
-        EXPECT_EQ(ArmyUnit(0, 2).Index, 0) << tab;
-        EXPECT_EQ(hero.Slots[1].Personage, nullptr);
-        EXPECT_EQ(hero.Selected, -1);
-        size_t listed = 0;
-        for (int32_t c = 1; c <= ListCategoryCount; ++c)
-            listed += stand.List.Sub(c).Items.size();
-        if (tab == 3) {
-            EXPECT_EQ(listed, 1u);
-            EXPECT_EQ(MapArmy(0).BagCount, 0);
-        } else {
-            EXPECT_EQ(listed, 0u);
-            ASSERT_EQ(MapArmy(0).BagCount, 1);
-            EXPECT_EQ(ArmyItems[0][1], ring);
-        }
-        hero.DismissButton = nullptr;
-        building = nullptr;
-    }
-}
-
-TEST_F(ArmyPanels, AFailedDismissalLeavesTheArmiesAsTheyWere) {
-    static bool failed = false;
-    failed = false;
-    ArmyPanelLinks.ShowTentArmySize = [] {
-        failed = true;
-        throw std::runtime_error("the tent is gone");
-    };
-    PartyProcs.TentOnTop = [] { return true; };
+    MapArmy(0).BagCount = 0;
+    ArmyItems[0] = TIntArray{0};
     Put(0, 1, 1, 1);
-    Put(0, 2, 1, 2);
-    MapArmy(0).Gold = 77;
+    Put(0, 2, 1, 2).Item[4] = ring;
     TArmyPanel& hero = Panel(0, 0);
+    TGUI_Object button(nullptr);
+    BindArmyPanel(hero, &button);
     PointAt(Region(hero, 1));
     ArmySlotEnter(Region(hero, 1));
     ArmySlotMouseDown(Region(hero, 1));
-    DismissPanelPersonage(hero);
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(ArmyUnit(0, 2).Index, type);
-    EXPECT_EQ(MapArmy(0).Formation[1], 2);
-    EXPECT_EQ(MapArmy(0).Gold, 77);
-    EXPECT_EQ(hero.Slots[1].Personage, &ArmyUnit(0, 2));
+    ASSERT_TRUE(button.Enabled);
+    DismissSelectedPersonage(&button);
+    EXPECT_EQ(ArmyUnit(0, 2).Index, 0);
+    EXPECT_EQ(hero.Slots[1].Personage, nullptr);
+    EXPECT_EQ(hero.Selected, -1);
+    ASSERT_EQ(MapArmy(0).BagCount, 1);
+    EXPECT_EQ(ArmyItems[0][1], ring);
+    hero.DismissButton = nullptr;
 }
 
 TEST_F(ArmyPanels, ARightHoldOpensThePopUpInEveryStyleALeftDragStartsOnlyInStylesZeroAndOne) {
@@ -423,7 +405,7 @@ TEST_F(ArmyPanels, AUnitFromAHireWidgetSlidesInFor400Milliseconds) {
     TPersSlot hire;
     CreatePersonageIcon(hire, nullptr, PersSlotHire);
     SetSlotWidgetPos(hire, 500, 300);
-    fake_party_art::Now = 1000;
+    fake_party_art::SetNow(1000);
     FillArmyPanelSlot(panel, 0, 1, &hire);
     TPersSlot& place = panel.Slots[0];
     ASSERT_TRUE(place.Flags & PersSlotSliding);

@@ -2,6 +2,7 @@
 // pictures of the run folder: the town's picture is drawn and the lists' cells, filter boxes and trade
 // buttons appear over it once the tab opens. The frame is saved as "building_trade.tga" in the
 // working folder for a person to look at.
+#include "engine/game_clock.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/campaign/ai_rules.h"
@@ -38,6 +39,12 @@ using namespace d3d9;
 
 namespace {
 
+// The game clock that the party widgets' pulses run on stands at 1000 ms.
+TickSource savedTicks = nullptr;
+uint32_t FixedTicks() {
+    return 1000;
+}
+
 constexpr int32_t ScreenWidth = 1024;
 constexpr int32_t ScreenHeight = 1024;
 constexpr uint32_t Background = 0x0000FFu;
@@ -56,16 +63,18 @@ protected:
         if (HasFatalFailure())
             return;
         StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
-        PartyProcs.Clock = [] { return 1000; };
+        savedTicks = SetTickSource(FixedTicks);
+        ResetGameClock();
+        GetGameTime(true);
         InstallFakeCampaignMap();
         BuildMovementWorld(1, 1);
         previous = SetCampaignServices(nullptr);
         InstallCampaignServices();
     }
     void TearDown() override {
+        SetTickSource(savedTicks);
+        ResetGameClock();
         DestroyBuildingWindow();
-        ResetBuildingWindowLinks();
-        ResetArmyPanels();
         ResetPartyWidgets();
         ResetInventoryModule();
         ResetHintModule();
@@ -114,7 +123,6 @@ TEST_F(BuildingGl, TheTradeTabDrawsBothListsOverTheTownPicture) {
 
     CreateBuildingWindow();
     ASSERT_NE(BuildingWindow, nullptr);
-    InstallBuildingPartyProcs();
     BuildingWin.CurrentBuilding = 1;
     TGUI_Window::Open(BuildingWindow);
     BuildingWindowProc(GUI_STATE_OPEN, BuildingWindow);
@@ -227,7 +235,6 @@ protected:
         BuildingState(1).Stock[0] = axe;
         CreateBuildingWindow();
         ASSERT_NE(BuildingWindow, nullptr);
-        InstallBuildingPartyProcs();
         BuildingWin.CurrentBuilding = 1;
         TGUI_Window::Open(BuildingWindow);
         BuildingWindowProc(GUI_STATE_OPEN, BuildingWindow);

@@ -149,8 +149,6 @@ protected:
         BuildMovementWorld(1, 1);
         SetCampaignServices(nullptr);
         InstallCampaignServices();
-        ResetBuildingWindowLinks();
-        InstallBuildingPartyProcs();
         MapHeld = false;
         PresentationTasks.clear();
         TriggeredEvents.clear();
@@ -181,8 +179,6 @@ protected:
     }
     void TearDown() override {
         DestroyBuildingWindow();
-        ResetBuildingWindowLinks();
-        ResetArmyPanels();
         ResetDragState();
         ResetPartyWidgets();
         PresentationTasks.clear();
@@ -264,6 +260,33 @@ TEST_F(BuildingTabScreen, SellingAndBuyingBackChangesTheGoldByTheDifference) {
     LeaveBuilding();
     EXPECT_EQ(MapArmy(PlayerArmyIndex).BagCount, 1);
     EXPECT_EQ(ArmyBag(PlayerArmyIndex).at(1), swordItem);
+}
+
+// A member dismissed on the trade tab: what it wore goes into the window's army list, not also into the bag.
+TEST_F(BuildingTabScreen, ADismissedMembersItemsGoToTheArmyListOnTheTradeTab) {
+    const int32_t ring = world.AddItem(TItemType::Ring, [](TItems& i) { i.Cost = 10; });
+    TPersonage& member = ArmyUnit(PlayerArmyIndex, 2);
+    member = world.NewUnit(world.AddType());
+    member.Item[4] = ring;
+    member.FormationRow = 1;
+    member.FormationPlace = 3;
+    MapArmy(PlayerArmyIndex).Formation[2] = 2;
+    MapArmy(PlayerArmyIndex).UnitCount = 2;
+    Open();
+    ASSERT_EQ(BuildingWin.CurrentTab, TabTrade);
+    TArmyPanel& panel = *BuildingHeroPanel();
+    int32_t place = -1;
+    for (int32_t i = 0; i < ArmyPanelPlaces; ++i)
+        if (panel.Slots[static_cast<size_t>(i)].Personage == &member)
+            place = i;
+    ASSERT_GE(place, 0);
+    panel.Selected = place;
+    DismissPanelPersonage(panel);
+    EXPECT_EQ(ArmyUnit(PlayerArmyIndex, 2).Index, 0);
+    SetListCategory(*BuildingArmyList(), 1, "Invent");
+    EXPECT_GE(CellOf(*BuildingArmyList(), ring), 0) << "the ring is in the army list";
+    const TIntArray& bag = ArmyBag(PlayerArmyIndex);
+    EXPECT_EQ(std::count(bag.begin() + 1, bag.end(), ring), 0) << "not also in the bag";
 }
 
 TEST_F(BuildingTabScreen, APurchaseGreysWhatTheGoldNoLongerCoversAtOnce) {

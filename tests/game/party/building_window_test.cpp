@@ -3,6 +3,7 @@
 // last frame, Escape and the closing move back to the exact camera pose, the refusal while a presentation
 // task waits, and the map screen's question whether a building is open.
 #include "engine/game_clock.h"
+#include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/campaign/ai_rules.h"
@@ -13,15 +14,20 @@
 #include "game/core/army_rules.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/companion_panel.h"
 #include "game/mapview/event_outcomes.h"
+#include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/menus/hint_frames.h"
 #include "game/party/building_window.h"
 #include "game/party/drag_state.h"
 #include "game/party/inventory.h"
+#include "game/shell/music.h"
 #include "game/shell/presentation.h"
+#include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_drawing.h"
+#include "gui/gui_object.h"
 #include "gui/gui_string_list.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -48,7 +54,6 @@ class BuildingScreen : public GuiFixture {
 protected:
     static inline std::vector<std::pair<int32_t, bool>> HandlerLog; // (code, blur on when called)
     static inline int32_t BlurPass = -1;
-    static inline int32_t Themes = 0;
 
     void SetUp() override {
         GuiFixture::SetUp();
@@ -60,10 +65,13 @@ protected:
         ShadersPath = InterfacePath + "Shaders\\";
         InstallFakeCampaignMap();
         BuildMovementWorld(1, 1);
-        ResetBuildingWindowLinks();
         HandlerLog.clear();
-        Themes = 0;
-        BuildingWindowLinks.PlaySpecialTheme = [](int32_t, int32_t, int32_t) { ++Themes; };
+        // The town's theme (6) by day and by night, so that the opening has one to play.
+        savedSound = SoundEnabled;
+        SoundEnabled = true;
+        MusicTracks.assign(3, TMusicTrack{});
+        MusicTracks[1] = TMusicTrack{1, 6, 1, 0, 60000};
+        MusicTracks[2] = TMusicTrack{1, 6, 2, 0, 60000};
         MapHeld = false;
         PresentationTasks.clear();
 
@@ -100,7 +108,9 @@ protected:
     }
     void TearDown() override {
         DestroyBuildingWindow();
-        ResetBuildingWindowLinks();
+        SoundEnabled = savedSound;
+        MusicTracks.clear();
+        ResetMusic();
         PresentationTasks.clear();
         ResetMovementWorld();
         MainRender = nullptr;
@@ -130,6 +140,7 @@ protected:
 
     TGUI_Window* map = nullptr;
     TickSource previousTicks = nullptr;
+    bool savedSound = false;
 };
 
 TEST_F(BuildingScreen, OpeningFliesToTheBuildingAndBlursTheMapOnceTheMoveEnds) {
@@ -139,7 +150,7 @@ TEST_F(BuildingScreen, OpeningFliesToTheBuildingAndBlursTheMapOnceTheMoveEnds) {
     EXPECT_TRUE(MapHeld);
     EXPECT_EQ(BuildingWin.CurrentBuilding, 1);
     EXPECT_EQ(BuildingWin.BackgroundPicture, 12);
-    EXPECT_EQ(Themes, 1);
+    EXPECT_GE(SpecialThemeIndex, 1) << "the town's theme plays over the music";
     // Half way: the camera is between the poses, nothing blurred yet.
     RunFor(500);
     EXPECT_GT(MapCamera.Distance, 34.0f);
@@ -189,20 +200,39 @@ TEST_F(BuildingScreen, EscapeLeavesAndTheCameraReturnsToTheShiftedPoseExactly) {
 }
 
 TEST_F(BuildingScreen, TheCompanionsAreShownOnTheWayBackOnly) {
-    static int32_t shown = 0;
-    shown = 0;
-    BuildingWindowLinks.ShowCompanions = [] { ++shown; };
+    // A portrait left shown: the companions' refresh hides it, the hero having no companion.
+    AdditionalPersonage.Portraits[0] = std::make_unique<TGUI_Object>(nullptr);
+    AdditionalPersonage.Portraits[0]->Visible = true;
     Open();
     RunFor(1250);
     ASSERT_EQ(BuildingWindow->State, GUI_STATE_ACTIVE);
-    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(AdditionalPersonage.Portraits[0]->Visible);
     KeyDown(SDL_SCANCODE_ESCAPE);
     RunFrame();
     KeyUp(SDL_SCANCODE_ESCAPE);
     RunFrame();
     ASSERT_EQ(BuildingWindow->State, BuildingClosingMove);
     RunFor(500);
-    EXPECT_GT(shown, 0);
+    EXPECT_FALSE(AdditionalPersonage.Portraits[0]->Visible);
+    AdditionalPersonage.Portraits[0].reset();
+}
+
+// The map's own widgets hide while the window is open and show again once the closing move has ended.
+TEST_F(BuildingScreen, TheMapsWidgetsHideWhileTheWindowIsOpen) {
+    TGUI_GraphicWindow mapWidgets(nullptr, "Map_Widgets");
+    MapWindow = &mapWidgets;
+    Open();
+    RunFor(1250);
+    ASSERT_EQ(BuildingWindow->State, GUI_STATE_ACTIVE);
+    EXPECT_FALSE(mapWidgets.Visible);
+    KeyDown(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    KeyUp(SDL_SCANCODE_ESCAPE);
+    RunFrame();
+    RunFor(1250);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_TRUE(mapWidgets.Visible);
+    MapWindow = nullptr;
 }
 
 TEST_F(BuildingScreen, AQueuedPresentationTaskRefusesTheOpening) {
@@ -374,7 +404,6 @@ protected:
         BuildMovementWorld(1, 1);
         SetCampaignServices(nullptr);
         InstallCampaignServices();
-        ResetBuildingWindowLinks();
         TMapBuilding& town = MapBuildings[1];
         town.Kind = BuildingTown;
         savedOptions = UnitCostOptions;

@@ -1,6 +1,7 @@
 // The building pop-up drawn for real on the OpenGL device with the sample art of the run folder: a town
 // with healing, trade and income and a garrison of two units. The frame is checked at the pop-up's
 // corner and saved as "building_info.tga" in the working folder for a person to look at.
+#include "engine/game_clock.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/campaign/campaign_services.h"
@@ -32,6 +33,12 @@ using namespace d3d9;
 
 namespace {
 
+// The game clock that the party widgets' pulses run on stands at 1000 ms.
+TickSource savedTicks = nullptr;
+uint32_t FixedTicks() {
+    return 1000;
+}
+
 constexpr int32_t ScreenWidth = 512;
 constexpr int32_t ScreenHeight = 1024;
 constexpr uint32_t Background = 0x0000FFu;
@@ -49,13 +56,16 @@ protected:
         if (HasFatalFailure())
             return;
         StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
-        PartyProcs.Clock = [] { return 1000; };
+        savedTicks = SetTickSource(FixedTicks);
+        ResetGameClock();
+        GetGameTime(true);
         previous = SetCampaignServices(nullptr);
         InstallCampaignServices();
     }
     void TearDown() override {
+        SetTickSource(savedTicks);
+        ResetGameClock();
         ResetInfoPopups();
-        ResetArmyPanels();
         ResetPartyWidgets();
         ResetInventoryModule();
         ResetHintModule();

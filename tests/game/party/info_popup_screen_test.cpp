@@ -58,7 +58,6 @@ protected:
         GuiHeight = 480;
         CreateHintSlots(12);
         ResetPartyWidgets();
-        ResetArmyPanels();
         ResetDragState();
         pictures = &names;
         // The pictures by name: the personage pop-up's background is 300 x 200.
@@ -73,7 +72,6 @@ protected:
             if (T3D_Sprite* s = MainRender->Sprite_Get(dest))
                 s->SetSize(0, w, h);
         };
-        PartyProcs.Clock = [] { return static_cast<int32_t>(GuiFixture::Now); };
         scene = Render->Scene_Add("ARENA");
         Render->Scene_Get(scene)->Pass(Render->Scene_Get(scene)->AddPass("GUI", 0, 0, 0, 0))->SetDraw2D(true);
 
@@ -113,7 +111,6 @@ protected:
         stand.reset();
         tent = nullptr;
         pictures = nullptr;
-        ResetArmyPanels();
         ResetPartyWidgets();
         ResetCampaignState();
         ResetItemTables();

@@ -2,6 +2,7 @@
 // with the game's sprite shaders and the sample art of the run folder. The personage can use the first
 // item and refuses the second, so the first cell stands on the green frame and the second on the red
 // one. The frame is saved as "inventory_list.tga" in the working folder for a person to look at.
+#include "engine/game_clock.h"
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
@@ -30,11 +31,15 @@ using namespace d3d9;
 
 namespace {
 
+// The game clock that the party widgets' pulses run on stands at 1000 ms.
+TickSource savedTicks = nullptr;
+uint32_t FixedTicks() {
+    return 1000;
+}
+
 constexpr int32_t ScreenWidth = 256;
 constexpr int32_t ScreenHeight = 128;
 constexpr uint32_t Background = 0x0000FFu;
-
-TPersonage* reference = nullptr;
 
 class InventoryGl : public GlWindowTest {
 protected:
@@ -49,12 +54,15 @@ protected:
         if (HasFatalFailure())
             return;
         StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
-        PartyProcs.Clock = [] { return 1000; };
+        savedTicks = SetTickSource(FixedTicks);
+        ResetGameClock();
+        GetGameTime(true);
     }
     void TearDown() override {
+        SetTickSource(savedTicks);
+        ResetGameClock();
         list.reset();
         window.reset();
-        reference = nullptr;
         ResetPartyWidgets();
         ResetInventoryModule();
         ResetHintModule();
@@ -87,8 +95,8 @@ TEST_F(InventoryGl, UsableAndRefusedItemsStandOnGreenAndRedFrames) {
     });
     const int32_t blade = world.AddItem(TItemType::Spectral, [](TItems& i) { i.Cost = 10; });
     TPersonage unit = world.NewUnit(world.AddType());
-    reference = &unit;
-    PartyProcs.SelectedPersonage = [] { return reference; };
+    // No screen is on top: the lists mark the items for the usability reference.
+    UsabilityReference = unit;
     ASSERT_EQ(ItemUsabilityFor(unit, ring), 1);
     ASSERT_EQ(ItemUsabilityFor(unit, blade), -1);
 

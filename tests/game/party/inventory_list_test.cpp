@@ -4,6 +4,7 @@
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/options.h"
 #include "game/party/drag_state.h"
 #include "game/party/inventory.h"
 #include "game/party/party_widgets.h"
@@ -171,14 +172,14 @@ TEST_F(InventoryLists, SortKeysInBothModes) {
     // The inner value wraps as 32-bit arithmetic: 3,000,000,000 - 2^32.
     EXPECT_EQ(ItemSortKey(huge), -1'294'967'296LL * 1000 + huge);
 
-    PartyProcs.IndividualSort = [] { return true; };
+    IndividualSortOption = 1;
     // A personage without weapon skills refuses the sword: usability -1 cancels the 1000.
     ASSERT_EQ(ItemUsability(dear), -1);
     EXPECT_EQ(ItemSortKey(dear), ((-1000 + 25 + 1000) * 10000LL + 900) * 1000 + dear);
     EXPECT_EQ(ItemSortKey(0), 0) << "an empty entry is refused: (-1000 + 0 + 1000) x 10000";
 
     std::vector<int32_t> items = {cheap, huge, dear, -cheap};
-    PartyProcs.IndividualSort = nullptr;
+    IndividualSortOption = 0;
     SortItemsByKey(items);
     EXPECT_EQ(ItemIndex(items[0]), dear);
     EXPECT_EQ(ItemIndex(items[1]), cheap);
@@ -310,7 +311,7 @@ TEST_F(InventoryLists, DrawingClipsToTheListAndFadesTheDropHighlight) {
     // While a drop may end here the highlight fades in over 120 ms.
     list->Region->Enabled = true;
     list->Region->HoverStart = 1000;
-    fake_party_art::Now = 1060;
+    fake_party_art::SetNow(1060);
     fake_gui_drawing::ClearDraws();
     DrawInventoryList(*list);
     draws = fake_party_art::NamedDraws();
@@ -328,11 +329,6 @@ TEST_F(InventoryLists, AnItemDroppedOnTheListStaysThere) {
     SetSlotItem(source, helm);
     InitDragItem(DragState, source);
     list->Region->Enabled = true;
-    bool traded = false;
-    static bool* tradedFlag = nullptr;
-    tradedFlag = &traded;
-    PartyProcs.BuildingOnTop = [] { return true; };
-    PartyProcs.RefreshBuildingTradeLists = [] { *tradedFlag = true; };
 
     DropOnListRegion(list->Region.get());
     EXPECT_FALSE(DragState.Active);
@@ -340,7 +336,6 @@ TEST_F(InventoryLists, AnItemDroppedOnTheListStaysThere) {
     EXPECT_EQ(Sub(2), std::vector<int32_t>{helm}) << "in its own category";
     EXPECT_EQ(Sub(1), std::vector<int32_t>{sword});
     EXPECT_EQ(source.Item, helm) << "the source is not given the item back";
-    EXPECT_TRUE(traded);
 
     // Without a drag the region does nothing.
     DropOnListRegion(list->Region.get());
@@ -365,7 +360,7 @@ TEST_F(InventoryLists, TheScreensFilterBoxesFollowTheCategory) {
     EXPECT_EQ(ticked(), "0000000") << "a list of no screen leaves the boxes alone";
     static TInventoryList* tabbed = nullptr;
     tabbed = list.get();
-    PartyProcs.HasCategoryTabs = [](const TInventoryList& l) { return &l == tabbed; };
+    tabbed->CategoryBoxes = true;
     const struct {
         int32_t tab;
         const char* boxes;

@@ -1,5 +1,5 @@
-// Item slots: kinds, hints, the trade button, the drag threshold, drops on equipment places (equipped,
-// refused), putting back, and items or pictures outside their tables.
+// Item slots: kinds, hints, the trade button, the drag threshold and items or pictures outside their
+// tables. Drops on the tent's equipment places (equipped, refused, put back) are the tent's tests.
 #include "engine/text.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
@@ -23,12 +23,9 @@
 
 namespace {
 
-TPersonage* selected = nullptr;
-
 std::string Narrow(const std::u16string& text) {
     return std::string(text.begin(), text.end());
 }
-int32_t refreshes = 0;
 
 class ItemSlots : public testing::Test {
 protected:
@@ -49,13 +46,6 @@ protected:
         oldRing = world.AddItem(TItemType::Ring, [](TItems& i) { i.Abs[6] = 1; });
         spectral = world.AddItem(TItemType::Spectral);
         horseItem = world.AddItem(TItemType::HorseItem, [](TItems& i) { i.Cost = 15; });
-        type = world.AddType();
-        unit = world.NewUnit(type);
-        selected = &unit;
-        refreshes = 0;
-        PartyProcs.SelectedPersonage = [] { return selected; };
-        PartyProcs.TentOnTop = [] { return true; };
-        PartyProcs.RefreshMemberModel = [] { ++refreshes; };
         ItemIcons = {-1, 77};
         ItemIconLast = 1;
         fake_party_art::SetName(77, "icon 1");
@@ -64,7 +54,6 @@ protected:
     void TearDown() override {
         bag.reset();
         window.reset();
-        selected = nullptr;
         ResetEventLog();
         fake_party_art::Uninstall();
         ResetGuiModule();
@@ -104,8 +93,7 @@ protected:
     RulesWorld world;
     std::unique_ptr<TGUI_GraphicWindow> window;
     std::unique_ptr<TInventoryList> bag;
-    int32_t ring = 0, oldRing = 0, spectral = 0, horseItem = 0, type = 0;
-    TPersonage unit{};
+    int32_t ring = 0, oldRing = 0, spectral = 0, horseItem = 0;
 };
 
 TEST_F(ItemSlots, KindsHaveTheirSizesEmptyTextsAndFrames) {
@@ -286,98 +274,6 @@ TEST_F(ItemSlots, ADragStartsOnlyBeyondTheSquareRootOfEight) {
             EXPECT_EQ(list.Cells[0].Item, ring);
             EXPECT_FALSE(list.Region->Enabled);
         }
-        ResetDragState();
-    }
-}
-
-TEST_F(ItemSlots, DropOnAPlaceEquipsAndSendsTheDisplacedItemToTheBag) {
-    OpenGameLog();
-    const size_t logBefore = GameLogData().size();
-    TItemList displaced;
-    EquipItem(unit, oldRing, 5, displaced, 1.0f);
-    ASSERT_EQ(unit.Item[4], oldRing);
-    TItemSlot source, place;
-    Slot(source, 0, ring, 0, 0);
-    Slot(place, 11, oldRing);
-    InitDragItem(DragState, source);
-    source.Item = 0;
-
-    ItemSlotEnter(place.Region.get());
-    EXPECT_EQ(place.State, SlotHovered) << "the ring fits";
-    MouseState.Wheel = 0;
-    ItemSlotDrop(place.Region.get());
-    EXPECT_FALSE(DragState.Active);
-    EXPECT_EQ(unit.Item[4], ring);
-    EXPECT_EQ(bag->Sub(ItemCategory(oldRing)).Items, std::vector<int32_t>{oldRing});
-    EXPECT_EQ(refreshes, 1) << "the tent refreshes the member's model";
-    EXPECT_GT(GameLogData().size(), logBefore) << "the equip is logged";
-}
-
-TEST_F(ItemSlots, ARefusedDropClearsTheMarkAndKeepsTheItemOnThePointer) {
-    TItemSlot source, place;
-    Slot(source, 0, spectral, 0, 0);
-    Slot(place, 7, 0);
-    InitDragItem(DragState, source);
-    fake_hint_art::Texts["Hints/ItemEquip_NotSkill"] = u"No skill";
-    ItemSlotEnter(place.Region.get());
-    EXPECT_EQ(place.State, SlotHovered | SlotRefused);
-    ASSERT_FALSE(SharedHint().Lines.empty());
-    ItemSlotDrop(place.Region.get());
-    EXPECT_EQ(place.State, SlotHovered);
-    EXPECT_TRUE(DragState.Active);
-    EXPECT_EQ(DragState.Item, spectral);
-    EXPECT_EQ(unit.Item[3], 0);
-    // Hovering on: the place still refuses to take it.
-    ItemSlotDrop(place.Region.get());
-    EXPECT_TRUE(DragState.Active);
-    EXPECT_EQ(unit.Item[3], 0);
-}
-
-TEST_F(ItemSlots, AnItemTakenOffAPlaceAndPutBackIsWornAgain) {
-    TItemList displaced;
-    EquipItem(unit, ring, 5, displaced, 1.0f);
-    TItemSlot place;
-    Slot(place, 11, ring);
-    PressAt(place, 210, 110);
-    HoldAt(place, 214, 110);
-    ASSERT_TRUE(DragState.Active);
-    EXPECT_EQ(unit.Item[4], 0) << "taken off when the drag began";
-    EXPECT_EQ(place.Item, 0);
-    EXPECT_TRUE(bag->Sub(4).Items.empty()) << "the ring on the pointer is not also put into the bag";
-    EXPECT_EQ(DragState.GrabX, 14);
-
-    // The screen closes with the ring still on the pointer.
-    DropDragItem(DragState, true);
-    EXPECT_FALSE(DragState.Active);
-    EXPECT_EQ(unit.Item[4], ring) << "the personage wears it again";
-    EXPECT_EQ(place.Item, ring);
-    EXPECT_TRUE(bag->Sub(4).Items.empty());
-}
-
-// A quick drag: the pointer leaves the place before any frame saw it move on it, the button still held.
-// The drag begins all the same, the item held where it was grabbed; without the button it is no drag.
-TEST_F(ItemSlots, LeavingAPressedSlotWithTheButtonHeldBeginsTheDrag) {
-    for (const bool held : {true, false}) {
-        TItemList displaced;
-        EquipItem(unit, ring, 5, displaced, 1.0f);
-        TItemSlot place;
-        Slot(place, 11, ring);
-        PressAt(place, 210, 110);
-        KeyStates[KeyIndexLeftButton].Down = held ? 1 : 0;
-        MouseState.GuiX = 400;
-        MouseState.GuiY = 300;
-        ItemSlotLeave(place.Region.get());
-        KeyStates[KeyIndexLeftButton].Down = 0;
-        EXPECT_EQ(DragState.Active != 0, held) << (held ? "held" : "released");
-        if (held) {
-            EXPECT_EQ(DragState.Item, ring);
-            EXPECT_EQ(unit.Item[4], 0) << "taken off when the drag began";
-            EXPECT_EQ(DragState.GrabX, 10) << "held where it was pressed";
-            DropDragItem(DragState, true);
-        } else {
-            EXPECT_EQ(unit.Item[4], ring);
-        }
-        EXPECT_EQ(place.State, 0);
         ResetDragState();
     }
 }

@@ -1,5 +1,6 @@
 // The personage info panel's name and the signs panel: limits, the shield signs, the grid layout and the
 // labels that shrink.
+#include "game/battleview/battle_view.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"
 #include "game/core/personage.h"
@@ -7,6 +8,8 @@
 #include "game/party/pers_info_panel.h"
 #include "gui/gui.h"
 #include "gui/gui_label.h"
+#include "gui/gui_window.h"
+#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +23,6 @@ protected:
     void SetUp() override {
         ResetGuiModule();
         fake_party_art::Install();
-        ResetPersInfoPanels();
         CreateSignsPanel(panel, nullptr);
     }
     void TearDown() override {
@@ -143,7 +145,6 @@ namespace {
 TEST(PersInfoPanelTexts, TheLevelAndTheExperienceNeverOverlap) {
     ResetGuiModule();
     fake_party_art::Install();
-    ResetPersInfoPanels();
     const struct { int32_t level, experience; } widths[] = {{40, 60}, {60, 170}, {120, 260}};
     for (const bool centred : {false, true})
         for (const auto& w : widths) {
@@ -159,6 +160,36 @@ TEST(PersInfoPanelTexts, TheLevelAndTheExperienceNeverOverlap) {
                     << "the level keeps its place, clear of the window's edge";
             }
         }
+    fake_party_art::Uninstall();
+    ResetGuiModule();
+}
+
+// A caster's attack shows its mana with its spell power while the battle window is up (active or covered
+// by a pop-up), the spell power alone elsewhere.
+TEST(PersInfoPanelTexts, ACastersAttackShowsItsManaWhileTheBattleWindowIsUp) {
+    ResetGuiModule();
+    fake_party_art::Install();
+    TPersInfoPanel panel;
+    CreatePersInfoPanel(panel, nullptr);
+    TPersonage caster{};
+    caster.MainAction = 16;
+    caster.CurMana = 3;
+    caster.Stat[4] = 7;
+    auto attack = [&] {
+        FillPersInfoPanel(panel, caster);
+        const fake_gui_drawing::MadeSprite* made = fake_gui_drawing::Made(panel.ParameterTexts[InfoAttack]);
+        return made != nullptr ? made->Text : std::u16string(u"none");
+    };
+    EXPECT_EQ(attack(), u"7") << "no battle window";
+    TGUI_Window battle(nullptr, "Battle_Window");
+    Battle_Window = &battle;
+    for (const int32_t state : {GUI_STATE_ACTIVE, GUI_STATE_COVERED}) {
+        battle.State = state;
+        EXPECT_EQ(attack(), u"3/7") << state;
+    }
+    battle.State = GUI_STATE_CLOSE;
+    EXPECT_EQ(attack(), u"7");
+    Battle_Window = nullptr;
     fake_party_art::Uninstall();
     ResetGuiModule();
 }

@@ -105,7 +105,7 @@ TEST_F(PersSlots, ASlideRunsFromItsStartToItsEndIn400Ms) {
                  {400, 300, 100, false},
                  {500, 300, 100, false}};
     for (const auto& c : cases) {
-        fake_party_art::Now = 1000 + c.elapsed;
+        fake_party_art::SetNow(1000 + c.elapsed);
         const std::vector<std::string> draws = Draw(widget);
         ASSERT_FALSE(draws.empty());
         EXPECT_EQ(draws.front(),
@@ -127,7 +127,7 @@ TEST_F(PersSlots, MarksHoverAndPulses) {
     CreateHealthBar(widget, &unit, 0, 1, 1, 1);
     SetSlotWidgetPos(widget, 0, 0);
     widget.Region->HoverStart = 1000;
-    fake_party_art::Now = 1060;
+    fake_party_art::SetNow(1060);
     std::vector<std::string> draws = Draw(widget);
     EXPECT_TRUE(Has(draws, "Army_Selection at (0, 0) alpha 80")) << "half of 160 after 60 ms";
     EXPECT_TRUE(Has(draws, "Common\\Icons\\Unit_Companion.tga at (44, -5)"));

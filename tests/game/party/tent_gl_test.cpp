@@ -1,6 +1,7 @@
 // The tent drawn for real on the OpenGL device with the run folder's sample data: the tent scene "Tent"
 // in ARENA, and the sample hero standing as a figure in the middle of the screen. The frame is saved as
 // "tent_window.tga" in the working folder for a person to look at.
+#include "engine/game_clock.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_internal.h"
@@ -41,6 +42,12 @@ using namespace d3d9;
 
 namespace {
 
+// The game clock that the party widgets' pulses run on stands at 1000 ms.
+TickSource savedTicks = nullptr;
+uint32_t FixedTicks() {
+    return 1000;
+}
+
 constexpr int32_t ScreenWidth = 1280;
 constexpr int32_t ScreenHeight = 720;
 
@@ -55,7 +62,6 @@ protected:
         ResetArenaModule();
         ResetContentModule();
         ResetPartyWidgets();
-        ResetArmyPanels();
         ResetUpgradeTrees();
         GlWindowTest::SetUp();
         if (HasFatalFailure())
@@ -66,16 +72,19 @@ protected:
         ArenaSceneSettings.ShadowMapSize = 512;
         GUIProcessor = &processor;
         MainRender->Sprite_Add(1, 1);
-        PartyProcs.Clock = [] { return 1000; };
+        savedTicks = SetTickSource(FixedTicks);
+        ResetGameClock();
+        GetGameTime(true);
         InitColors();
         SetLanguageKeys("ENG");
         ASSERT_TRUE(TextsIni.Load(GamePath + "Config/Texts.ini"));
     }
     void TearDown() override {
+        SetTickSource(savedTicks);
+        ResetGameClock();
         DestroyTentWindow();
         FreeBattleScene();
         ResetUpgradeTrees();
-        ResetArmyPanels();
         ResetPartyWidgets();
         ResetCampaignState();
         ResetContentModule();

@@ -8,6 +8,7 @@
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
+#include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/campaign_services.h"
@@ -16,9 +17,11 @@
 #include "game/core/unit_types.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
 #include "game/party/army_panel.h"
 #include "game/party/drag_state.h"
+#include "game/party/hint_texts.h"
 #include "game/party/info_popups.h"
 #include "game/party/inventory.h"
 #include "game/party/party_widgets.h"
@@ -60,12 +63,10 @@ protected:
         ShadersPath = InterfacePath + "Shaders\\";
         CreateHintSlots(12);
         ResetPartyWidgets();
-        ResetArmyPanels();
         ResetDragState();
         ResetUpgradeTrees();
         PartyArt.NewPicture = [](std::string_view) { return MainRender->Sprite_Add(40, 40); };
         PartyArt.NewSprite = [] { return MainRender->Sprite_Add(0, 0); };
-        PartyProcs.Clock = [] { return static_cast<int32_t>(GuiFixture::Now); };
 
         MapArmyCount = 0;
         MapArmies.resize(1);
@@ -87,6 +88,9 @@ protected:
         ArmyItems[0].push_back(sword);
         MapArmy(0).BagCount = 1;
 
+        // The level-ups of the upgrade page reach the army through the campaign's services.
+        previousServices = SetCampaignServices(nullptr);
+        InstallCampaignServices();
         MapHeld = false;
         MapClockStart = 4321;
         // The tent is centred in the GUI space.
@@ -108,9 +112,9 @@ protected:
         ResetUpgradeTrees();
         ResetDragState();
         ResetInfoPopups();
-        ResetArmyPanels();
         ResetPartyWidgets();
         ResetCampaignState();
+        SetCampaignServices(previousServices);
         ResetItemTables();
         fake_hint_art::Uninstall();
         RemoveRendererGuiDrawing();
@@ -158,6 +162,7 @@ protected:
     }
 
     RulesWorld world;
+    TCampaignServices* previousServices = nullptr;
     TGUI_Window* map = nullptr;
     TGUI_Object* armyButton = nullptr;
     int32_t savedGuiWidth = 0;
@@ -324,12 +329,6 @@ TEST_F(TentScreen, AClickOnALearnableSkillLearnsIt) {
     BuildSkillTree();
     ASSERT_FALSE(HeroSkillTree.Nodes.empty());
     ArmyUnit(0, 1).PendingLevelUps = 1;
-    static int32_t chosen;
-    chosen = -1;
-    UpgradeTreeProcs.LevelUp = [](int32_t, int32_t slot, int32_t choice, TItemList&) {
-        if (slot == 1)
-            chosen = choice;
-    };
     Open();
     ASSERT_TRUE(Tent.UpgradePage);
     TGUI_Object* button = Tent_Window->FindObject("b_Commander");
@@ -339,7 +338,7 @@ TEST_F(TentScreen, AClickOnALearnableSkillLearnsIt) {
     ASSERT_EQ(node.BonusKind, 171);
     node.State = UpgradeLearnable;
     Click("b_Commander");
-    EXPECT_EQ(chosen, node.Group * 100 + node.Level) << "the node's skill is learned";
+    EXPECT_EQ(ArmyUnit(0, 1).PendingLevelUps, 0) << "the node's skill is learned with the pending level-up";
 }
 
 // A skill's state shows in its button's own pictures: the tree draws the lit picture over a learnable
@@ -419,9 +418,133 @@ TEST_F(TentScreen, ASwordDraggedFromTheBagOntoTheRightHandIsWorn) {
     EXPECT_FALSE(DragState.Active);
     EXPECT_EQ(ArmyUnit(0, 1).Item[0], sword);
     EXPECT_EQ(ItemIndex(hand.Item), sword);
+    EXPECT_FALSE(list.Region->Enabled);
+    EXPECT_TRUE(list.Sub(ItemCategory(sword)).Items.empty()) << "nothing went back into the list";
     // Closed, the bag no longer holds the sword the hero wears.
     Click("b_Exit");
     EXPECT_EQ(std::find(ArmyItems[0].begin() + 1, ArmyItems[0].end(), sword), ArmyItems[0].end());
+}
+
+// The item slots' drops on an equipment place while the tent is on top: its member wears what fits, the
+// displaced item goes to the place's return list, a refused item stays on the pointer, and an item taken
+// off and put back is worn again.
+class TentPlaces : public TentScreen {
+protected:
+    void SetUp() override {
+        TentScreen::SetUp();
+        if (HasFatalFailure())
+            return;
+        Open();
+        ASSERT_TRUE(TentOnTop());
+        ASSERT_EQ(ArmyUnit(0, 1).Item[4], ring);
+    }
+    void TearDown() override {
+        ResetDragState();
+        ResetEventLog();
+        TentScreen::TearDown();
+    }
+    // A place of the kind outside the tent's layout, returning to the tent's list.
+    void Place(TItemSlot& slot, int32_t kind, int32_t item) {
+        CreateItemSlot(slot, Tent_Window, nullptr, 200, 100, kind);
+        slot.ReturnList = TentItemList();
+        SetSlotItem(slot, item);
+        ShowItemSlot(slot, 200, 100);
+    }
+};
+
+TEST_F(TentPlaces, ARingDroppedOnTheWornRingsPlaceIsWornAndTheOldRingGoesToTheList) {
+    const int32_t newRing = world.AddItem(TItemType::Ring, [](TItems& item) { item.Image = 1; });
+    OpenGameLog();
+    const size_t logBefore = GameLogData().size();
+    TItemSlot source, place;
+    Place(source, 0, newRing);
+    Place(place, 11, ring);
+    InitDragItem(DragState, source);
+    source.Item = 0;
+    ItemSlotEnter(place.Region.get());
+    EXPECT_EQ(place.State, SlotHovered) << "the ring fits";
+    MouseState.Wheel = 0;
+    ItemSlotDrop(place.Region.get());
+    EXPECT_FALSE(DragState.Active);
+    EXPECT_EQ(ArmyUnit(0, 1).Item[4], newRing);
+    size_t listed = 0;
+    for (int32_t c = 1; c <= ListCategoryCount; ++c) {
+        const std::vector<int32_t>& items = TentItemList()->Sub(c).Items;
+        listed += static_cast<size_t>(std::count(items.begin(), items.end(), ring));
+    }
+    EXPECT_GE(listed, 1u) << "the displaced ring is in the tent's list";
+    EXPECT_EQ(ItemIndex(TentEquipmentSlot(1)->Item), newRing) << "the tent filled its places again";
+    EXPECT_GT(GameLogData().size(), logBefore) << "the equip is logged";
+}
+
+TEST_F(TentPlaces, ARefusedDropClearsTheMarkAndKeepsTheItemOnThePointer) {
+    const int32_t spectral = world.AddItem(TItemType::Spectral);
+    TItemSlot source, place;
+    Place(source, 0, spectral);
+    Place(place, 7, 0);
+    InitDragItem(DragState, source);
+    fake_hint_art::Texts["Hints/ItemEquip_NotSkill"] = u"No skill";
+    ItemSlotEnter(place.Region.get());
+    EXPECT_EQ(place.State, SlotHovered | SlotRefused);
+    ASSERT_FALSE(SharedHint().Lines.empty());
+    ItemSlotDrop(place.Region.get());
+    EXPECT_EQ(place.State, SlotHovered);
+    EXPECT_TRUE(DragState.Active);
+    EXPECT_EQ(DragState.Item, spectral);
+    EXPECT_EQ(ArmyUnit(0, 1).Item[3], 0);
+    // Hovering on: the place still refuses to take it.
+    ItemSlotDrop(place.Region.get());
+    EXPECT_TRUE(DragState.Active);
+    EXPECT_EQ(ArmyUnit(0, 1).Item[3], 0);
+}
+
+TEST_F(TentPlaces, AnItemTakenOffAPlaceAndPutBackIsWornAgain) {
+    TItemSlot place;
+    Place(place, 11, ring);
+    MouseState.GuiX = 210;
+    MouseState.GuiY = 110;
+    ItemSlotMouseDown(place.Region.get());
+    MouseState.GuiX = 214;
+    ItemSlotDragStart(place.Region.get());
+    ASSERT_TRUE(DragState.Active);
+    EXPECT_EQ(ArmyUnit(0, 1).Item[4], 0) << "taken off when the drag began";
+    EXPECT_EQ(place.Item, 0);
+    EXPECT_TRUE(TentItemList()->Sub(ItemCategory(ring)).Items.empty())
+        << "the ring on the pointer is not also put into the list";
+    EXPECT_EQ(DragState.GrabX, 14);
+    // The screen closes with the ring still on the pointer.
+    DropDragItem(DragState, true);
+    EXPECT_FALSE(DragState.Active);
+    EXPECT_EQ(ArmyUnit(0, 1).Item[4], ring) << "the member wears it again";
+    EXPECT_EQ(place.Item, ring);
+    EXPECT_TRUE(TentItemList()->Sub(ItemCategory(ring)).Items.empty());
+}
+
+// A quick drag: the pointer leaves the place before any frame saw it move on it, the button still held.
+// The drag begins all the same, the item held where it was grabbed; without the button it is no drag.
+TEST_F(TentPlaces, LeavingAPressedPlaceWithTheButtonHeldBeginsTheDrag) {
+    for (const bool held : {true, false}) {
+        TItemSlot place;
+        Place(place, 11, ring);
+        MouseState.GuiX = 210;
+        MouseState.GuiY = 110;
+        ItemSlotMouseDown(place.Region.get());
+        KeyStates[KeyIndexLeftButton].Down = held ? 1 : 0;
+        MouseState.GuiX = 400;
+        MouseState.GuiY = 300;
+        ItemSlotLeave(place.Region.get());
+        KeyStates[KeyIndexLeftButton].Down = 0;
+        EXPECT_EQ(DragState.Active != 0, held) << (held ? "held" : "released");
+        if (held) {
+            EXPECT_EQ(DragState.Item, ring);
+            EXPECT_EQ(ArmyUnit(0, 1).Item[4], 0) << "taken off when the drag began";
+            EXPECT_EQ(DragState.GrabX, 10) << "held where it was pressed";
+            DropDragItem(DragState, true);
+        }
+        EXPECT_EQ(ArmyUnit(0, 1).Item[4], ring);
+        EXPECT_EQ(place.State, 0);
+        ResetDragState();
+    }
 }
 
 // Learning a skill reads the bag again (the level-up may put displaced items there): the tent's own moves
@@ -430,13 +553,12 @@ TEST_F(TentScreen, ASwordDraggedFromTheBagOntoTheRightHandIsWorn) {
 TEST_F(TentScreen, LearningASkillNeitherDoublesNorLosesTheTentsItemMoves) {
     BuildSkillTree();
     ASSERT_FALSE(HeroSkillTree.Nodes.empty());
-    static int32_t displaced;
-    displaced = world.AddItem(TItemType::Sword, [](TItems& item) { item.Image = 1; });
-    // The level-up's choice stage puts what the unit can no longer carry into the bag.
-    UpgradeTreeProcs.LevelUp = [](int32_t army, int32_t, int32_t, TItemList&) {
-        ArmyBag(army).push_back(displaced);
-        MapArmy(army).BagCount = static_cast<int32_t>(ArmyBag(army).size()) - 1;
-    };
+    // A helmet too big for the hero: the level-up's equipment check puts it into the bag.
+    const int32_t displaced = world.AddItem(TItemType::Helm, [](TItems& item) {
+        item.SubType = 5;
+        item.Image = 1;
+    });
+    ASSERT_EQ(ItemUsabilityFor(ArmyUnit(0, 1), displaced), -1);
     auto count = [](int32_t item) { return std::count(ArmyItems[0].begin() + 1, ArmyItems[0].end(), item); };
     enum Move { PutOnSword, TakeOffRing };
     for (Move move : {PutOnSword, TakeOffRing}) {
@@ -482,8 +604,10 @@ TEST_F(TentScreen, LearningASkillNeitherDoublesNorLosesTheTentsItemMoves) {
             ASSERT_EQ(hero.Item[4], 0);
 
         hero.PendingLevelUps = 1;
+        hero.Item[3] = displaced;
         HeroSkillTree.Nodes[0].State = UpgradeLearnable;
         LearnUpgradeNode(HeroSkillTree, 0);
+        ASSERT_EQ(hero.PendingLevelUps, 0);
         Click("b_Exit");
         RunFrame();
         ASSERT_TRUE(MapOpen());
@@ -637,18 +761,15 @@ protected:
         TPersonage& type = UnitTypes[ArmyUnit(0, 1).Index];
         type.FileName = "Hero.D3D";
         type.ModelHandle = type.ModelHandle2 = -1;
-        scenePaths.clear();
-        night = false;
-        TentWindowLinks.ArenaScenePath = [](std::string_view name, int64_t) {
-            scenePaths.emplace_back(name);
-            return ArenasPath + "Tent\\" + (night ? "Tent_Night.kvs" : "Tent_Day.kvs");
-        };
+        // Noon: the tent's day scene (the battle loading's choice by the time of day).
+        savedMapTime = MapTime;
+        MapTime = 12 * 60 * TicksPerMinute;
     }
     void TearDown() override {
         ResetWindowStack();
         DestroyTentWindow();
         FreeBattleScene();
-        TentWindowLinks.ArenaScenePath = nullptr;
+        MapTime = savedMapTime;
         ResetArenaModule();
         TentScreen::TearDown();
     }
@@ -669,15 +790,13 @@ protected:
     }
 
     TempDir dir;
-    static inline std::vector<std::string> scenePaths;
-    static inline bool night = false;
+    int64_t savedMapTime = 0;
 };
 
 TEST_F(TentScene, TheHeroStandsInTheCampSceneFramedByTheCampCamera) {
     Open();
     ASSERT_TRUE(TentOnTop());
     EXPECT_TRUE(CampSceneLoaded);
-    EXPECT_EQ(scenePaths, std::vector<std::string>{"Tent"});
     EXPECT_EQ(SceneInfo.Ambient, 45);
     const TPersRenderAnimationData* hero = TentMemberFigure(1);
     ASSERT_NE(hero, nullptr);
@@ -704,13 +823,12 @@ TEST_F(TentScene, ALaterOpeningAtNightRereadsTheSettingsOnly) {
     SceneInfo.SceneFolder = "kept";
     Click("b_Exit");
     RunFrame();
-    night = true;
+    MapTime = 60 * TicksPerMinute; // one in the night
     Open();
     ASSERT_TRUE(TentOnTop());
     EXPECT_EQ(SceneInfo.Ambient, 12);
     // The scene was not loaded again.
     EXPECT_EQ(SceneInfo.SceneFolder, "kept");
-    EXPECT_EQ(scenePaths.size(), 2u);
     EXPECT_GE(TentMemberFigure(1)->SceneMesh, 1);
 }
 
@@ -892,8 +1010,7 @@ TEST_F(TentScreen, TheMapsLabelsStandInTheTentWhileItIsOpen) {
     gold.X = 5;
     units.SetText(u"");
     // The army size after closing (a dismissal seen by the panel) does not reach the map's label.
-    if (ArmyPanelLinks.ShowTentArmySize != nullptr)
-        ArmyPanelLinks.ShowTentArmySize();
+    ShowTentArmySize();
     EXPECT_EQ(units.GetText(), u"");
 
     // Opened again, then the window goes while open: the labels leave it and are not freed with it.

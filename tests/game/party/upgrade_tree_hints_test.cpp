@@ -53,8 +53,6 @@ protected:
         memberSlot = 1;
         UpgradeTreeProcs.CurrentMemberSlot = [] { return memberSlot; };
         UpgradeTreeProcs.SkillButton = FakeButton;
-        UpgradeTreeProcs.ShowSkillHint = ShowSkillNodeHint;
-        UpgradeTreeProcs.ShowUnitPreview = ShowUnitNodePreview;
         window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 #include "game/core/unit_types.h"
 #include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui_console.h"
 #include "gui/gui_edit.h"
@@ -85,7 +86,7 @@ protected:
         ResetConsole();
         calls.clear();
         InstallConsoleFakes();
-        ShellServices.LoadingThreadState = [] { return 4; };
+        LoadingState = 4;
         ShellServices.UpdateHeroPanel = [] { calls.push_back("hero panel"); };
         ShellServices.SetPendingStoryEvent = [](int32_t e) {
             calls.push_back("pending " + std::to_string(e));
@@ -96,6 +97,7 @@ protected:
         Difficulty = 2;
     }
     void TearDown() override {
+        ResetLoadingThread();
         ResetConsole();
         ResetConsoleLoaders();
         fake_gui_drawing::Uninstall();
@@ -388,8 +390,6 @@ TEST_F(ConsoleCommandTest, AccessNeedsTheLoadingThreadDoneAndNoMenuWindow) {
         bool Open;
         bool Access;
     };
-    static int32_t loading = 4;
-    ShellServices.LoadingThreadState = [] { return loading; };
     for (const Case& c : {Case{3, nullptr, 0, false, false}, Case{4, nullptr, 0, false, true},
                           Case{4, "Map_Window", GUI_STATE_ACTIVE, true, true},
                           Case{4, "MainMenu_Window", GUI_STATE_ACTIVE, true, false},
@@ -398,7 +398,7 @@ TEST_F(ConsoleCommandTest, AccessNeedsTheLoadingThreadDoneAndNoMenuWindow) {
                           Case{4, "BattleLoading_Window", GUI_STATE_CLOSED, true, true},
                           Case{4, "Loading_Window", GUI_STATE_ACTIVE, true, false},
                           Case{4, "ScenarioLoading_Window", GUI_STATE_COVERED, true, false}}) {
-        loading = c.Loading;
+        LoadingState = c.Loading;
         ResetWindowStack();
         TGUI_Window* window = nullptr;
         if (c.Window != nullptr) {
@@ -458,7 +458,7 @@ protected:
         InstallFakeCampaignMap();
         BuildMovementWorld(1, 1);
         ResetShellServices();
-        ShellServices.LoadingThreadState = [] { return 4; };
+        LoadingState = 4;
         ResetConsole();
         InstallConsoleFakes();
         InitConsole();
@@ -468,6 +468,7 @@ protected:
         for (TGUI_Window* w : shown)
             if (IsAlive(w))
                 w->Children.clear();
+        ResetLoadingThread();
         ResetConsole();
         ResetConsoleLoaders();
         fake_gui_drawing::Uninstall();

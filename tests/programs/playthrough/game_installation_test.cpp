@@ -97,24 +97,6 @@ TEST(GameInstallation, TheMenusSpeakTheInterfaceTextsAndShowTheirReportsInABox) 
     ResetMenuShell();
 }
 
-// A building's visit plays its theme over the running music and ends it on leaving.
-TEST(GameInstallation, TheBuildingWindowPlaysTheBuildingsTheme) {
-    InstallGameProgram();
-    const bool sound = SoundEnabled;
-    SoundEnabled = true;
-    MusicTracks.assign(3, TMusicTrack{});
-    MusicTracks[2] = TMusicTrack{1, 5, 2, 0, 60000}; // building music, theme 5, by night
-    ASSERT_NE(BuildingWindowLinks.PlaySpecialTheme, nullptr);
-    BuildingWindowLinks.PlaySpecialTheme(1, 5, 2);
-    EXPECT_EQ(SpecialThemeIndex, 2);
-    BuildingWindowLinks.StopSpecialTheme();
-    EXPECT_EQ(SpecialThemeIndex, -1);
-    SoundEnabled = sound;
-    MusicTracks.clear();
-    ResetMusic();
-    ResetBuildingWindowLinks();
-}
-
 // The game program's installation over the module states it touches, put back afterwards.
 class InstalledGame : public testing::Test {
 protected:
@@ -126,10 +108,7 @@ protected:
         ResetNewGameLinks();
         ResetTransfer();
         ResetPartyWidgets();
-        ResetArmyPanels();
         ResetInfoPopups();
-        ResetPersInfoPanels();
-        ResetBuildingWindowLinks();
         ResetUpgradeTrees();
         ResetMapScreen();
         ResetEventLog();
@@ -191,13 +170,9 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              ShellServices.SetMapPanelsVisible(true);
              EXPECT_TRUE(MapWindow->Visible);
          }},
-        {"the hero panel refresh of the shell and of the upgrade tree is the map HUD's", true,
-         [] {
-             EXPECT_EQ(ShellServices.UpdateHeroPanel, &UpdateHeroPanel);
-             EXPECT_EQ(UpgradeTreeProcs.RefreshHeroPanel, &UpdateHeroPanel);
-         }},
-        {"a skill node of the tent's upgrade page shows its bonus's description in the shared hint",
-         UpgradeTreeProcs.ShowSkillHint != nullptr,
+        {"the hero panel refresh of the shell is the map HUD's", true,
+         [] { EXPECT_EQ(ShellServices.UpdateHeroPanel, &UpdateHeroPanel); }},
+        {"a skill node of the tent's upgrade page shows its bonus's description in the shared hint", true,
          [] {
              BonusIndex[174] = TBonusPlace{3, 1};
              BonusValues[174] = 5;
@@ -205,7 +180,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              Bonuses[3][1].Name = u"Leader";
              Bonuses[3][1].Descript = u"[2] more units";
              TGUI_Object spot(nullptr);
-             UpgradeTreeProcs.ShowSkillHint(&spot, 3, 1);
+             ShowSkillNodeHint(&spot, 3, 1);
              EXPECT_EQ(SharedHint().Owner, &spot);
              const auto& lines = SharedHint().Lines;
              ASSERT_EQ(lines.size(), 3u) << "name, separator, description";
@@ -262,25 +237,6 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapHudLinks.AmbientLoops(1, day, night);
              EXPECT_EQ(std::make_pair(day, night), std::make_pair(-1, -1)) << "no source beyond the list";
              MapAmbientSources.clear();
-         }},
-        {"the inventory sorts by usability when the game option is on", PartyProcs.IndividualSort != nullptr,
-         [] {
-             IndividualSortOption = 1;
-             EXPECT_TRUE(PartyProcs.IndividualSort());
-             IndividualSortOption = 0;
-             EXPECT_FALSE(PartyProcs.IndividualSort());
-         }},
-        {"a caster's panel shows its mana while the battle window is up",
-         PersInfoLinks.BattleWindowShown != nullptr,
-         [] {
-             EXPECT_FALSE(PersInfoLinks.BattleWindowShown()) << "no battle window";
-             TScopedWindow<TGUI_Window> battle(Battle_Window, "Battle_Window");
-             for (int32_t state : {GUI_STATE_ACTIVE, GUI_STATE_COVERED}) {
-                 Battle_Window->State = state;
-                 EXPECT_TRUE(PersInfoLinks.BattleWindowShown()) << state;
-             }
-             Battle_Window->State = GUI_STATE_CLOSE;
-             EXPECT_FALSE(PersInfoLinks.BattleWindowShown());
          }},
         {"a story outcome closes the building window only while another window covers it",
          StoryScreens.IsBuildingWindowCovered != nullptr,
@@ -367,11 +323,10 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              EXPECT_EQ(processor.RequestList[0].Code, GUI_STATE_OPEN);
              GUIProcessor = nullptr;
          }},
-        {"an info pop-up over the map keeps the map's overlay drawn",
-         PartyProcs.PersonageInfoWindow != nullptr,
+        {"an info pop-up over the map keeps the map's overlay drawn", true,
          [] {
              EXPECT_FALSE(InfoPopupOverMap()) << "no pop-up";
-             EXPECT_EQ(PartyProcs.PersonageInfoWindow(), nullptr) << "no pop-up";
+             EXPECT_EQ(PartyPersonageInfoWindow(), nullptr) << "no pop-up";
              ArmyInfoPopup = new TArmyInfoPopup();
              TScopedWindow<TGUI_GraphicWindow> popup(ArmyInfoPopup->Window, "aiw_Window");
              EXPECT_FALSE(InfoPopupOverMap());
@@ -433,26 +388,8 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapArmyCount = 0;
              NamePlates.clear();
          }},
-        {"the party widgets' pulses run on the game clock, not the interface's", PartyProcs.Clock != nullptr,
-         [] {
-             EXPECT_EQ(PartyProcs.Clock(), GetTimeMs(false));
-             EXPECT_EQ(PartyNow(), GetTimeMs(false));
-         }},
-        {"a personage moved in an army panel swaps the story scene's figures of the two places",
-         ArmyPanelLinks.SwapFigureAnimations != nullptr,
-         [] {
-             EventSpeakerFigures.assign(2, TPersRenderAnimationData{});
-             EventSpeakerFigures[0].UnitType = 5;
-             EventSpeakerFigures[1].UnitType = 7;
-             ArmyPanelLinks.SwapFigureAnimations(0, 1);
-             EXPECT_EQ(EventSpeakerFigures[0].UnitType, 7);
-             EXPECT_EQ(EventSpeakerFigures[1].UnitType, 5);
-             ArmyPanelLinks.SwapFigureAnimations(1, 9); // a place the table does not hold: nothing
-             EXPECT_EQ(EventSpeakerFigures[1].UnitType, 5);
-             EventSpeakerFigures.clear();
-             ArmyPanelLinks.SwapFigureAnimations(0, 1); // an empty table: nothing
-             EXPECT_TRUE(EventSpeakerFigures.empty());
-         }},
+        {"the party widgets' pulses run on the game clock", true,
+         [] { EXPECT_EQ(PartyNow(), GetTimeMs(false)); }},
         {"loading a save empties the journal's quest rows", NewGameLinks.ClearQuestRows != nullptr,
          [] {
              QuestList.Count = 3;
@@ -472,7 +409,6 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
 // A unit node of the tent's upgrade page previews the member as the node's type in the personage pop-up,
 // leaving the member as it is.
 TEST_F(InstalledGame, TheUpgradePagesUnitPreviewShowsTheMemberAsTheNodesType) {
-    ASSERT_NE(UpgradeTreeProcs.ShowUnitPreview, nullptr);
     fake_party_art::Install();
     {
         RulesWorld world;
@@ -485,7 +421,7 @@ TEST_F(InstalledGame, TheUpgradePagesUnitPreviewShowsTheMemberAsTheNodesType) {
         ArmyItems.assign(1, TIntArray{0});
         TPersonage& member = ArmyUnit(PlayerArmyIndex, 2);
         member = world.NewUnit(recruit, 3);
-        UpgradeTreeProcs.ShowUnitPreview(2, veteran);
+        ShowUnitNodePreview(2, veteran);
         const TPersonage& shown = PersonageInfoPopup->Shown;
         EXPECT_EQ(shown.Index, veteran);
         EXPECT_EQ(shown.CurLevel, 3);

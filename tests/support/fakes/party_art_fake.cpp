@@ -1,5 +1,6 @@
 #include "tests/support/fakes/party_art_fake.h"
 
+#include "engine/game_clock.h"
 #include "game/party/drag_state.h"
 #include "game/party/inventory.h"
 #include "game/party/party_widgets.h"
@@ -97,9 +98,11 @@ void StyleGlyph(int32_t sprite, int32_t quad, uint8_t alpha, float dy) {
                      std::to_string(alpha) + " dy " + std::to_string(static_cast<int>(dy)));
 }
 
-int32_t Clock() {
-    return Now;
+uint32_t Ticks() {
+    return static_cast<uint32_t>(Now);
 }
+
+TickSource previousTicks = nullptr;
 
 } // namespace
 
@@ -118,10 +121,18 @@ void Install() {
     sizes.clear();
     Glyphs.clear();
     nextSprite = 3000;
-    Now = 1000;
     PartyArt =
         TPartyArt{Picture, NewSprite, Clone, Delete, SetSize, SetAlpha, ShowTextureOf, Size, StyleGlyph};
-    PartyProcs.Clock = Clock;
+    const TickSource previous = SetTickSource(Ticks);
+    if (previous != Ticks)
+        previousTicks = previous;
+    ResetGameClock();
+    SetNow(1000);
+}
+
+void SetNow(int32_t ms) {
+    Now = ms;
+    GetGameTime(true);
 }
 
 void Uninstall() {
@@ -129,6 +140,9 @@ void Uninstall() {
     ResetPartyWidgets();
     ResetPersSlots();
     ResetInventoryModule();
+    SetTickSource(previousTicks);
+    previousTicks = nullptr;
+    ResetGameClock();
     fake_hint_art::Uninstall();
 }
 

@@ -1,6 +1,6 @@
 // Stand-ins for what the party widget kit takes from the renderer and the screens: named pictures of
 // fixed sizes on the fake GUI drawing's sprite table, copies, sizes and alphas kept per sprite, a
-// settable clock, the hint art and texts of fake_hint_art, and the draws read back by picture name.
+// settable game clock, the hint art and texts of fake_hint_art, and the draws read back by picture name.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +18,14 @@ constexpr int32_t ButtonHeight = 30;
 constexpr int32_t Font = 7;
 constexpr int32_t GlyphAdvance = 4;
 
-// Installs fake_hint_art (drawing, hint art, texts) and the kit's art and clock; resets the kit.
+// Installs fake_hint_art (drawing, hint art, texts) and the kit's art, and a tick source under the game
+// clock, which the kit reads through the toolkit while no processor runs; resets the kit.
 void Install();
 void Uninstall();
 
+// The game clock's time (1000 after Install), and the clock set to a new time.
 extern int32_t Now;
+void SetNow(int32_t ms);
 // A sprite's name: the picture path ("Inventory\slot_inventory"), "copy of <name> WxH" for a sized copy,
 // "sprite N" for an empty sprite, "icon N" for the item icons the test registers; empty for others.
 std::string NameOf(int32_t sprite);
