@@ -178,13 +178,10 @@
 [[gnu::weak]] void ResetPartyWidgets();
 [[gnu::weak]] void ResetDragState();
 [[gnu::weak]] void ResetInventoryModule();
-[[gnu::weak]] void ResetPersInfoPanels();
 [[gnu::weak]] void ResetPersSlots();
 [[gnu::weak]] void ResetHintTexts();
 [[gnu::weak]] void ResetInfoPopups();
 [[gnu::weak]] void ResetUpgradeTrees();
-[[gnu::weak]] void ResetArmyPanels();
-[[gnu::weak]] void ResetBuildingWindowLinks();
 [[gnu::weak]] void ResetHireBandOpening();
 
 // game/menus/
@@ -373,13 +370,10 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetPartyWidgets),
     VELMORA_MODULE_RESET(ResetDragState),
     VELMORA_MODULE_RESET(ResetInventoryModule),
-    VELMORA_MODULE_RESET(ResetPersInfoPanels),
     VELMORA_MODULE_RESET(ResetPersSlots),
     VELMORA_MODULE_RESET(ResetHintTexts),
     VELMORA_MODULE_RESET(ResetInfoPopups),
     VELMORA_MODULE_RESET(ResetUpgradeTrees),
-    VELMORA_MODULE_RESET(ResetArmyPanels),
-    VELMORA_MODULE_RESET(ResetBuildingWindowLinks),
     VELMORA_MODULE_RESET(ResetHireBandOpening),
     // game/menus/
     VELMORA_MODULE_RESET(ResetAchievements),
