@@ -155,7 +155,8 @@ TEST_F(LoadingFrames, TheBackgroundsEffectAdvancesEveryFrame) {
 }
 
 TEST_F(LoadingFrames, TheConsoleKeyOpensTheConsoleWhileTheContentLoads) {
-    ASSERT_TRUE(FramesUntil([] { return ConsoleState.load() == ConsoleHidden; }));
+    // The loading thread runs on its own: wait until it is inside the content load, too.
+    ASSERT_TRUE(FramesUntil([this] { return ConsoleState.load() == ConsoleHidden && !Events().empty(); }));
     ASSERT_EQ(LoadingState.load(), 1);
     KeyDown(SDL_SCANCODE_GRAVE);
     RunFrame();
