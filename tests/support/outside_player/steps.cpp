@@ -89,7 +89,7 @@ constexpr Point StoryFirstChoice{600, 621}; // "Ride on" of the town's gate stor
 constexpr Point TownExit{617, 655};
 constexpr Point TownHireTab{569, 134};
 constexpr Point TownTradeTab{638, 134};
-constexpr Point TownFirstHire{600, 445};
+constexpr Point TownFirstHire{607, 447};
 constexpr Point TownFirstBuy{850, 530};
 constexpr Point TentExit{638, 679};
 constexpr Point TentEquipmentTab{535, 24};
@@ -132,6 +132,12 @@ constexpr Point LoadMySaves{420, 191};
 // A small button of the building window or the tent (its word in a narrow frame), centred at the point.
 Probe SmallButton(Point centre, int width = 36) {
     return Probe{centre.X - width / 2, centre.Y - 6, width, 12, 0x5A4834, 40, 10};
+}
+
+// A light parchment button whose word is printed dark (the hire tab's recruit buttons), centred at the
+// point.
+Probe LightButton(Point centre, int width = 36) {
+    return Probe{centre.X - width / 2, centre.Y - 6, width, 12, 0xA08653, 40, 0};
 }
 
 // Thousandths of the rectangle in the potion's red (the drop of its icon).
@@ -643,7 +649,7 @@ struct Road {
     bool HireAndBuy() {
         W.Player.Click(TownHireTab.X, TownHireTab.Y);
         if (!W.WaitFor("the hire tab's first Hire button", 30,
-                       [](const Picture& p) { return Shows(p, {SmallButton(TownFirstHire)}); }))
+                       [](const Picture& p) { return Shows(p, {LightButton(TownFirstHire)}); }))
             return false;
         W.Player.Click(TownFirstHire.X, TownFirstHire.Y);
         SleepMs(1000);
