@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 using namespace d3d9;
 
@@ -147,6 +148,27 @@ TEST_F(WindowLayoutGl, EveryEmptyEquipmentPlaceShowsItsWell) {
              {std::pair{size / 2, size / 2}, std::pair{4, size / 2}, std::pair{size / 2, 3}})
             EXPECT_NE(ReadRgb(*MainRender, copy, x + dx, y + dy), Ground)
                 << name << " at " << dx << ", " << dy;
+    }
+}
+
+// The item filters' boxes carry no words: a player knows them by their places, so the tent and the
+// building window's two lists put them in one order, left to right, "all items" first.
+TEST_F(WindowLayoutGl, TheItemFiltersStandInOneOrderInEveryList) {
+    const char* const order[] = {"All", "Weapon", "Armor", "Goods", "Talismans", "Potions", "Horses"};
+    const std::tuple<const char*, const char*, const char*, const char*> lists[] = {
+        {"Tent_Window", "Tent.ini", nullptr, "cb_"},
+        {"Building_Window", "Building.ini", "Trade.vis", "cb_"},
+        {"Building_Window", "Building.ini", "Trade.vis", "cb_t"}};
+    for (const auto& [name, layout, flag, prefix] : lists) {
+        EXPECT_GE(DrawLayout(name, layout, flag, "filter_boxes.tga"), 0);
+        int32_t previous = -1;
+        for (const char* box : order) {
+            const std::string id = std::string(prefix) + box;
+            const TGUI_Object* o = window->FindObject(id);
+            ASSERT_NE(o, nullptr) << layout << " " << id;
+            EXPECT_GT(o->X, previous) << layout << ": " << id << " stands left of the box before it";
+            previous = o->X;
+        }
     }
 }
 
