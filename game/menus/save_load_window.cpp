@@ -424,8 +424,10 @@ std::u16string SaveNameText() {
 }
 
 void SetSaveNameText(std::u16string_view text) {
-    if (Win.Name != nullptr)
+    if (Win.Name != nullptr) {
         Win.Name->Text = std::u16string(text);
+        Win.Name->Selected = false;
+    }
 }
 
 void SaveWindowSelect(int32_t c) {
@@ -450,6 +452,8 @@ void SaveWindowSelect(int32_t c) {
         Win.Name->SavedText = Win.Name->Text;
         Win.Name->Visible = true;
         Win.Name->Click();
+        // The proposed name is selected: what the player types replaces it.
+        Win.Name->Selected = true;
     } else if (SaveListMode == 3 && Win.Name != nullptr) {
         if (Win.Name->Text.empty() || Win.Name->Text == NewSaveTitle)
             Win.Name->Text = std::u16string(NewSaveTitle);
