@@ -325,17 +325,20 @@ void Frame(Canvas& c, const PictureLine& p, const GlyphFace&) {
                 c.At(x, y) = p.Colors[2];
 }
 
-// A hint frame's edge: a band six pixels wide three pixels in from the top, transparent elsewhere; the corner
-// turns the band down at its right end, so that the pieces join when the frame is put together.
+// A hint frame's edge: a band six pixels wide three pixels in from the top, transparent elsewhere. The
+// corner turns the band down at its right end; the frame puts each corner one pixel further out than the
+// edges beside it, so the corner's band lies four pixels in from its top and right sides, and a corner of
+// 27 x 15 pixels closes the gaps to both edges it joins.
 void Edge(Canvas& c, const PictureLine& p, const GlyphFace&) {
     const Rgba band = Color(p, 0, Gold);
-    constexpr int32_t Inset = 3, Width = 6;
     const bool corner = p.Variant == "corner";
-    for (int32_t y = Inset; y < c.H; ++y)
+    const int32_t inset = corner ? 4 : 3;
+    constexpr int32_t Width = 6;
+    for (int32_t y = inset; y < c.H; ++y)
         for (int32_t x = 0; x < c.W; ++x) {
-            const bool top = y < Inset + Width;
-            const bool side = corner && x >= c.W - Inset - Width && x < c.W - Inset;
-            if ((top && (!corner || x < c.W - Inset)) || side)
+            const bool top = y < inset + Width;
+            const bool side = corner && x >= c.W - inset - Width && x < c.W - inset;
+            if ((top && (!corner || x < c.W - inset)) || side)
                 c.At(x, y) = band;
         }
 }
