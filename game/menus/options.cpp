@@ -77,7 +77,7 @@ template <size_t N> void ShowPressed(const std::array<TGUI_Button*, N>& group, s
         if (group[i] == nullptr)
             continue;
         if (i == pressed)
-            group[i]->Press();
+            group[i]->ShowPressed();
         else
             group[i]->Release();
     }

@@ -55,8 +55,13 @@ std::u16string Text(std::string_view key) {
 }
 
 void Enable(TGUI_Object* widget, bool on) {
-    if (widget != nullptr)
-        widget->Enabled = on;
+    if (widget == nullptr)
+        return;
+    widget->Enabled = on;
+    if (widget == Win.Yes)
+        ShowCaptionInert(SaveLoadWindow, "c_Yes", !on);
+    else if (widget == Win.Delete)
+        ShowCaptionInert(SaveLoadWindow, "c_D", !on);
 }
 
 void CloseSaveWindow() {
@@ -223,7 +228,7 @@ void PressTab(TGUI_Object* sender) {
     TGUI_Button* other = mode == 2 ? Win.Private : Win.Auto;
     if (other != nullptr)
         other->Release();
-    static_cast<TGUI_Button*>(sender)->Press();
+    static_cast<TGUI_Button*>(sender)->ShowPressed();
     Win.PressedTab = mode;
     SaveListMode = 0; // the tab's own press: the mode is applied anew
     OpenSaveLoadWindow(mode);
@@ -435,7 +440,7 @@ void SaveWindowSelect(int32_t c) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].Slot != nullptr) {
             if (static_cast<int32_t>(i) == c)
-                list[i].Slot->Button->Press();
+                list[i].Slot->Button->ShowPressed();
             else
                 list[i].Slot->Button->Release();
         }

@@ -191,6 +191,11 @@ void Button(Canvas& c, const PictureLine& p, const GlyphFace& face) {
         top = Shade(top, 1.4f);
     } else if (state == "down") {
         std::swap(top, bottom);
+    } else if (state == "selected") {
+        // The chosen one of a group: a warmer ground, a bright frame and a lit rim inside it.
+        top = Shade(top, 1.25f);
+        bottom = Shade(bottom, 1.6f);
+        line = Rgba{1.0f, 0.9f, 0.55f, 1};
     } else if (state == "disabled") {
         auto grey = [](const Rgba& k) {
             const float v = (k.R + k.G + k.B) / 3;
@@ -202,7 +207,17 @@ void Button(Canvas& c, const PictureLine& p, const GlyphFace& face) {
         text = Shade(grey(text), 0.7f);
     }
     const float radius = std::min(9.0f, static_cast<float>(c.H) / 4);
-    Box(c, 1.5f, radius, top, bottom, line, 1.5f);
+    Box(c, 1.5f, radius, top, bottom, line, state == "selected" ? 3.0f : 1.5f);
+    if (state == "selected") {
+        const float w = static_cast<float>(c.W), h = static_cast<float>(c.H);
+        Rgba rim = line;
+        rim.A *= 0.6f;
+        c.FillShape(
+            [&](float x, float y) {
+                return std::abs(RoundedBoxDistance(x, y, 5.5f, 5.5f, w - 5.5f, h - 5.5f, radius - 4)) - 0.8f;
+            },
+            [&](float, float) { return rim; });
+    }
     if (state == "hover") {
         // A light rim inside the border, so that a button already at full brightness still lights up.
         const float w = static_cast<float>(c.W), h = static_cast<float>(c.H);
@@ -693,7 +708,8 @@ const std::vector<RecipeEntry>& Table() {
         {{"dial", 0, {}}, Dial},
         {{"button",
           0,
-          {"normal", "hover", "down", "disabled", "normal-icon", "hover-icon", "down-icon", "disabled-icon"}},
+          {"normal", "hover", "down", "disabled", "selected", "normal-icon", "hover-icon", "down-icon",
+           "disabled-icon"}},
          Button},
         {{"checkbox", 0, {"off", "on", "offdown", "ondown"}}, CheckBox},
         {{"scrollarrow", 0, {"up", "down", "left", "right"}}, ScrollArrow},
