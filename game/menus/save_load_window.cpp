@@ -42,7 +42,7 @@ struct TSaveWindowControls {
     std::unique_ptr<TGUI_Button> DeleteIcon;
     std::unique_ptr<TGUI_Object> WheelCatcher;
     int32_t TitleFont = -1, TextFont = -1;
-    int32_t SlotImage = -1, SlotGlowImage = -1, DeleteImage = -1;
+    int32_t SlotImage = -1, SlotGlowImage = -1, DeleteImage = -1, DeleteHoverImage = -1;
     float BarSeen = 0;
     bool KeyPressed = false;
     int32_t HoveredSlot = -1;
@@ -332,6 +332,7 @@ void CreateSaveLoadWindow() {
         Win.SlotImage = w.FindSprite("slot_save2");
         Win.SlotGlowImage = w.FindSprite("slot_save_glow2");
         Win.DeleteImage = w.FindSprite("slot_delete");
+        Win.DeleteHoverImage = w.FindSprite("slot_delete_hover");
         w.Arrange();
     }
     ReadSaveFolder();
@@ -350,7 +351,10 @@ void CreateSaveLoadWindow() {
         Win.DeleteIcon = std::make_unique<TGUI_Button>(SaveLoadWindow->Render);
         Win.DeleteIcon->Width = Win.DeleteIcon->Height = 36;
         Win.DeleteIcon->X = Win.DeleteIcon->Y = -36;
+        // A button is drawn only with its pressed image as well: the icon lights up under the pointer.
         Win.DeleteIcon->NormalImage = Win.DeleteImage;
+        Win.DeleteIcon->HoverImage = Win.DeleteHoverImage != -1 ? Win.DeleteHoverImage : Win.DeleteImage;
+        Win.DeleteIcon->DownImage = Win.DeleteIcon->HoverImage;
         Win.DeleteIcon->AutoDraw = false;
         Win.DeleteIcon->OnClick = IconClicked;
         Win.DeleteIcon->OnEnter = IconEntered;
