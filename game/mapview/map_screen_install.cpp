@@ -132,13 +132,6 @@ void AmbientSourceLoops(int32_t entry, int32_t& daySlot, int32_t& nightSlot) {
     nightSlot = MapAmbientSources[static_cast<size_t>(entry)].NightSlot;
 }
 
-// The story window hands the map back: the map window shows the "MAP" scene again and the map is no longer
-// held, so its campaign runs and its controls answer.
-void RestoreMapAfterEvent() {
-    RestoreMapScene();
-    MapHeld = false;
-}
-
 } // namespace
 
 namespace {
@@ -170,15 +163,6 @@ void InstallMapScreenLinks() {
     MapInputLinks.OpenJournal = JournalButtonClick;
     MapInputLinks.OpenCompanionPanel = [] { ShowCompanions(AdditionalPersonage); };
     MapInputLinks.CloseCompanionPanel = [] { HideCompanions(AdditionalPersonage); };
-    EventWindowLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
-    JournalLinks.SetMiniMapRect = [](int32_t x, int32_t y, int32_t width, int32_t mode, int32_t height) {
-        SetMiniMapRect(x, y, width, mode == MiniMapModeMap, height);
-    };
-    // The map screen's minimap scroll stands at its window's top right corner, 320 pixels wide.
-    JournalLinks.MiniMapAnchor = [](int32_t& x, int32_t& y) {
-        x = (MapWindow != nullptr ? MapWindow->Width : 0) - 320;
-        y = 0;
-    };
     MapHudLinks.ArmyModelLoaded = ArmyModelLoaded;
     // The quest marker shows while the journal has stages its last rebuild did not see.
     MapHudLinks.JournalHasNews = [] { return JournalUpdates != JournalUpdatesSeen; };
@@ -186,13 +170,10 @@ void InstallMapScreenLinks() {
     MapHudLinks.AmbientCount = AmbientSourceCount;
     MapHudLinks.AmbientLoops = AmbientSourceLoops;
     NewGameLinks.ResetMapAmbientUpdate = ResetMapAmbientUpdate;
-    // The minimap: its icons after a load, its update on the journal and its drawing on the map and journal.
+    // The minimap: its icons after a load and its drawing on the map.
     MapHudLinks.DrawMiniMap = [](int32_t) { DrawMiniMap(false); };
-    JournalLinks.UpdateMiniMap = UpdateMiniMap;
-    JournalLinks.DrawMiniMap = DrawMiniMap;
     NewGameLinks.BuildMiniMapIcons = BuildMiniMapIcons;
     NewGameLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
-    QuestListLinks.RefreshHeroIcon = [] { UpdateMiniMapHero(); };
 
     // A new or loaded game builds the map scene and enters the map screen.
     TNewGameLinks& n = NewGameLinks;
@@ -215,8 +196,6 @@ void InstallMapScreenLinks() {
     MenuShell.MapWindowCovered = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_COVERED; };
     MenuShell.GameSpeed = [] { return MapSpeedFactor; };
     MenuShell.DrawMapBehindWindow = DrawMapBehindWindow;
-    // The story event window.
-    EventWindowLinks.RestoreMapWindow = RestoreMapAfterEvent;
     // The story outcomes' window requests (the scenario's end closes the map and opens what follows), and
     // the hero's panel of a covered building window following a change of the hero's army.
     StoryScreens.RequestWindowState = [](const std::string& window, int32_t state) {
