@@ -7,7 +7,6 @@
 #include "engine/support_folders.h"
 #include "game/arena/arena_internal.h"
 #include "game/arena/arena_scene.h"
-#include "game/battleview/battle_view.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/unit_types.h"
