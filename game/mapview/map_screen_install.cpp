@@ -119,23 +119,6 @@ void PrepareMapPipePass() {
 
 namespace {
 
-// The ambient sources the scenario load made: their count and the day and night loop slots of one.
-int32_t AmbientSourceCount() {
-    return static_cast<int32_t>(MapAmbientSources.size());
-}
-
-void AmbientSourceLoops(int32_t entry, int32_t& daySlot, int32_t& nightSlot) {
-    daySlot = nightSlot = -1;
-    if (entry < 0 || static_cast<size_t>(entry) >= MapAmbientSources.size())
-        return;
-    daySlot = MapAmbientSources[static_cast<size_t>(entry)].DaySlot;
-    nightSlot = MapAmbientSources[static_cast<size_t>(entry)].NightSlot;
-}
-
-} // namespace
-
-namespace {
-
 // A story outcome brings the view to the hero: the camera centres on him, the building he stands in (0 for
 // none) becomes the current one of the building window and of the map screen, the map's pending input is
 // dropped, the hero stops where he stands and the name plates are built again.
@@ -158,20 +141,8 @@ void FocusMapOnHero() {
 } // namespace
 
 void InstallMapScreenLinks() {
-    InstallMapHudHints();
-    MapInputLinks.StopHeroArmy = StopHeroArmy;
-    MapInputLinks.OpenJournal = JournalButtonClick;
-    MapInputLinks.OpenCompanionPanel = [] { ShowCompanions(AdditionalPersonage); };
-    MapInputLinks.CloseCompanionPanel = [] { HideCompanions(AdditionalPersonage); };
-    MapHudLinks.ArmyModelLoaded = ArmyModelLoaded;
-    // The quest marker shows while the journal has stages its last rebuild did not see.
-    MapHudLinks.JournalHasNews = [] { return JournalUpdates != JournalUpdatesSeen; };
-    // The day and night loops of the scenario's ambient sources; a load starts them afresh.
-    MapHudLinks.AmbientCount = AmbientSourceCount;
-    MapHudLinks.AmbientLoops = AmbientSourceLoops;
+    // A load starts the ambient loops afresh.
     NewGameLinks.ResetMapAmbientUpdate = ResetMapAmbientUpdate;
-    // The minimap: its icons after a load and its drawing on the map.
-    MapHudLinks.DrawMiniMap = [](int32_t) { DrawMiniMap(false); };
     NewGameLinks.BuildMiniMapIcons = BuildMiniMapIcons;
     NewGameLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
 
@@ -210,18 +181,8 @@ void InstallMapScreenLinks() {
     };
     // A story outcome centres the map on the hero.
     StoryScreens.FocusMapOnHero = FocusMapOnHero;
-    // While the building window is open the map's gold labels stand in its layout.
-    MapHudLinks.BuildingWindowShown = [] { return BuildingWindow != nullptr && BuildingWindow->IsOpen; };
-    MapHudLinks.PlaceGoldLabels = PlaceGoldLabels;
     MenuShell.RestoreMapScene = RestoreMapScene;
 
-    // The buildings' name plates: printed in the 15-pixel interface font, floating at the top of the
-    // building's model.
-    MapHudLinks.PlateFont = [] { return UIFonts[25]; };
-    MapHudLinks.BuildingModelHeight = BuildingModelHeight;
-    // A building whose model could not be shown gets no plate; the journal's marker glitters.
-    MapHudLinks.BuildingShown = BuildingModelShown;
-    MapHudLinks.DrawQuestEffect = DrawQuestMarkerEffect;
     // A scenario with a story event its lists cannot hold fails to load.
     NewGameLinks.CheckScenarioLists = CheckStoryListLimits;
 }
