@@ -119,17 +119,6 @@ void PrepareMapPipePass() {
 
 namespace {
 
-// The story window hands the map back: the map window shows the "MAP" scene again and the map is no longer
-// held, so its campaign runs and its controls answer.
-void RestoreMapAfterEvent() {
-    RestoreMapScene();
-    MapHeld = false;
-}
-
-} // namespace
-
-namespace {
-
 // A story outcome brings the view to the hero: the camera centres on him, the building he stands in (0 for
 // none) becomes the current one of the building window and of the map screen, the map's pending input is
 // dropped, the hero stops where he stands and the name plates are built again.
@@ -152,23 +141,10 @@ void FocusMapOnHero() {
 } // namespace
 
 void InstallMapScreenLinks() {
-    EventWindowLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
-    JournalLinks.SetMiniMapRect = [](int32_t x, int32_t y, int32_t width, int32_t mode, int32_t height) {
-        SetMiniMapRect(x, y, width, mode == MiniMapModeMap, height);
-    };
-    // The map screen's minimap scroll stands at its window's top right corner, 320 pixels wide.
-    JournalLinks.MiniMapAnchor = [](int32_t& x, int32_t& y) {
-        x = (MapWindow != nullptr ? MapWindow->Width : 0) - 320;
-        y = 0;
-    };
     // A load starts the ambient loops afresh.
     NewGameLinks.ResetMapAmbientUpdate = ResetMapAmbientUpdate;
-    // The minimap: its icons after a load, its update and its drawing on the journal.
-    JournalLinks.UpdateMiniMap = UpdateMiniMap;
-    JournalLinks.DrawMiniMap = DrawMiniMap;
     NewGameLinks.BuildMiniMapIcons = BuildMiniMapIcons;
     NewGameLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
-    QuestListLinks.RefreshHeroIcon = [] { UpdateMiniMapHero(); };
 
     // A new or loaded game builds the map scene and enters the map screen.
     TNewGameLinks& n = NewGameLinks;
@@ -191,8 +167,6 @@ void InstallMapScreenLinks() {
     MenuShell.MapWindowCovered = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_COVERED; };
     MenuShell.GameSpeed = [] { return MapSpeedFactor; };
     MenuShell.DrawMapBehindWindow = DrawMapBehindWindow;
-    // The story event window.
-    EventWindowLinks.RestoreMapWindow = RestoreMapAfterEvent;
     // The story outcomes' window requests (the scenario's end closes the map and opens what follows), and
     // the hero's panel of a covered building window following a change of the hero's army.
     StoryScreens.RequestWindowState = [](const std::string& window, int32_t state) {

@@ -18,7 +18,6 @@
 #include "game/mapview/battle_window_common.h"
 #include "game/mapview/companion_panel.h"
 #include "game/mapview/event_outcomes.h"
-#include "game/mapview/event_window.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_drawing.h"
@@ -391,16 +390,6 @@ void RunRequests() {
 } // namespace
 
 void InstallBuildingWindowLinks() {
-    // The story event window rebuilds the encounters after a dialogue and offers the started one again.
-    EventWindowLinks.BuildingWindowOpen = [] {
-        return BuildingWin.CurrentBuilding != 0 && BuildingWindow != nullptr;
-    };
-    EventWindowLinks.BuildEncounterList = BuildEncounterList;
-    EventWindowLinks.EncounterCount = EncounterCount;
-    EventWindowLinks.EncounterEventAt = EncounterEventAt;
-    EventWindowLinks.EncounterEvent = LastStartedEncounter;
-    EventWindowLinks.RefreshBuildingWindow = RefreshBuildingWindow;
-
     // The shell's item hints name the member selected in the hero's panel.
     ShellServices.BuildingWindowCurrent = BuildingWindowOnTop;
     ShellServices.BuildingSelectedEntry = [] { return HeroPanel != nullptr ? HeroPanel->Selected : -1; };

@@ -132,11 +132,6 @@ TEST_F(JournalWindowGl, TheJournalShowsTheQuestsAndTheMapWithTheHero) {
     }
     CreateJournalWindow();
     ASSERT_NE(JournalWindow, nullptr);
-    JournalLinks.SetMiniMapRect = [](int32_t x, int32_t y, int32_t width, int32_t mode, int32_t height) {
-        SetMiniMapRect(x, y, width, mode == MiniMapModeMap, height);
-    };
-    JournalLinks.UpdateMiniMap = UpdateMiniMap;
-    JournalLinks.DrawMiniMap = DrawMiniMap;
     BuildMiniMapIcons();
 
     auto frame = [&] {

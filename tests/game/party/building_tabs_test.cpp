@@ -459,7 +459,6 @@ TEST_F(BuildingTabScreen, StartingAnEncounterForcesItsEventAndHidesTheTab) {
     Open();
     ASSERT_EQ(BuildingWin.CurrentTab, TabEncounters);
     ASSERT_EQ(EncounterCount(), 1);
-    EventWindowLinks = TEventWindowLinks();
     TGUI_Button probe(Render);
     probe.Tag = 0;
     CurrentEvent = 0;
