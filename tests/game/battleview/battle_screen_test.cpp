@@ -370,7 +370,7 @@ TEST_F(BattleScreenTest, LoaderWaitsForTheSaveWriterRunsItsStatesAndHandsOverWit
     FreeBattleScene();
     Processor->RequestList.clear();
 
-    SaveWriteState = 1;
+    SaveWriteState = TSaveWriteState::Writing;
     std::vector<TBattleLoaderState> states{BattleLoaderState.load()};
     auto frame = [&] {
         DrainMainThreadJobs();
@@ -390,12 +390,12 @@ TEST_F(BattleScreenTest, LoaderWaitsForTheSaveWriterRunsItsStatesAndHandsOverWit
     EXPECT_TRUE(SceneInfo.SceneFolder.empty());
     EXPECT_TRUE(Processor->RequestList.empty());
 
-    SaveWriteState = 3;
+    SaveWriteState = TSaveWriteState::Written;
     for (int i = 0; i < 5000 && Processor->RequestList.empty(); ++i) {
         frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(SaveWriteState.load(), 0);
+    EXPECT_EQ(SaveWriteState.load(), TSaveWriteState::Idle);
     using enum TBattleLoaderState;
     EXPECT_EQ(states, (std::vector<TBattleLoaderState>{NotStarted, Running, Finished, Reaped}));
     EXPECT_TRUE(Render->IsDeferredQueueEmpty());
