@@ -192,7 +192,8 @@ protected:
         dir.Write("Interface/Common/Hex_FlatArrow.D3D",
                   WriteMeshFile({MakeMeshBlock("Hex_FlatArrow", MESH_TEXTURED, vertices, {0, 1, 2})}));
         // The ring textures: every kind, aimed and not, and their darkening shadows, and the arrow.
-        for (uint8_t kind = 1; kind <= 3; ++kind)
+        for (TFieldMarkerKind kind :
+             {TFieldMarkerKind::Enemy, TFieldMarkerKind::ActiveUnit, TFieldMarkerKind::Friend})
             for (bool aimed : {false, true})
                 for (bool shadow : {false, true})
                     dir.Write("Interface/Common/" + BackslashFree(MarkerTexture(kind, aimed, shadow)) +
