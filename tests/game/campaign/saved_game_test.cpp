@@ -296,7 +296,7 @@ TEST_F(SavedGameTest, DamagedSavesAreRefusedOrClamped) {
          [](TSections& s) {
              TMapArmy& a = FindSection(s, "GameArmy")->At<TMapArmy>(1);
              a.Building = 99;
-             a.TargetKind = 6;
+             a.TargetKind = TArmyTargetKind::Army;
              a.TargetIndex = 40;
              a.Kind = 200;
              FindSection(s, "GameBuilding")->At<TBuildingState>(1).Owner = 77;
@@ -304,7 +304,7 @@ TEST_F(SavedGameTest, DamagedSavesAreRefusedOrClamped) {
          true,
          [] {
              EXPECT_EQ(Val(MapArmy(1).Building), 0);
-             EXPECT_EQ(MapArmy(1).TargetKind, 0);
+             EXPECT_EQ(MapArmy(1).TargetKind, TArmyTargetKind::None);
              EXPECT_EQ(MapArmy(1).Kind, 0);
              EXPECT_EQ(Val(BuildingState(1).Owner), -1);
          }},
