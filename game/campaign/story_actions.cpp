@@ -382,6 +382,12 @@ void ClearEventResultRows() {
     EventFollowUps.clear();
 }
 
+void ResetStoryActions() {
+    ClearEventResultRows();
+    StoryJournalChanges = 0;
+    ChangedArmies.clear();
+}
+
 void RunEventAction(int32_t event, int32_t choice) {
     if (!IsEvent(event))
         return;
