@@ -350,7 +350,7 @@ void FreeJournalWindow() {
 
 } // namespace
 
-void DestroyJournalWindow() {
+void ResetJournalWindow() {
     FreeJournalWindow();
     JournalLinks = TJournalLinks{};
     ResetQuestList();

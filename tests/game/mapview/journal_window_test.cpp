@@ -64,7 +64,7 @@ protected:
         RunFrame();
     }
     void TearDown() override {
-        DestroyJournalWindow();
+        ResetJournalWindow();
         RemoveRendererGuiDrawing();
         UIFonts.fill(-1);
         ResetGameTexts();

@@ -62,7 +62,7 @@ TEST(MapScreenInstall, TheMinimapAndTheCompanionRowAreConnected) {
     ResetNewGameLinks();
     ResetMenuShell();
     ResetMapHud();
-    DestroyJournalWindow();
+    ResetJournalWindow();
 }
 
 } // namespace
