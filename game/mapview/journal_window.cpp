@@ -287,7 +287,7 @@ void SelectJournalTab(int32_t tab) {
     for (int32_t i = 0; i < 4; ++i)
         if (tabs[i] != nullptr) {
             if (i + 1 == tab)
-                tabs[i]->Press();
+                tabs[i]->ShowPressed();
             else
                 tabs[i]->Release();
         }
