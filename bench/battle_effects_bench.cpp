@@ -129,8 +129,8 @@ void BM_BattleEffectsFrame(benchmark::State& state) {
     }
     for (int32_t i = 0; i < 1000; ++i) {
         const int32_t sprite = AddEffect(m, EFFECT_SPRITE, "number", -1);
-        AddPositionedEffectTask(m, 15, 0, 1 << 30, {1, 0, 0}, sprite);
-        AddNamedEffectTask(m, 17, 1 << 30, "", sprite);
+        AddPositionedEffectTask(m, TEffectTaskKind::MovePosition, 0, 1 << 30, {1, 0, 0}, sprite);
+        AddNamedEffectTask(m, TEffectTaskKind::Release, 1 << 30, "", sprite);
     }
     int32_t now = 1000;
     const TEffectClock savedClock = EffectClock;

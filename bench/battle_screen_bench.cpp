@@ -64,7 +64,8 @@ void WriteBattleFiles(const std::string& root) {
           WriteMeshFile({MakeMeshBlock("Hex_Circle", MESH_TEXTURED, vertices, {0, 1, 2})}));
     Write(root + "Interface/Common/Hex_FlatArrow.D3D",
           WriteMeshFile({MakeMeshBlock("Hex_FlatArrow", MESH_TEXTURED, vertices, {0, 1, 2})}));
-    for (uint8_t kind = 1; kind <= 3; ++kind)
+    for (TFieldMarkerKind kind :
+         {TFieldMarkerKind::Enemy, TFieldMarkerKind::ActiveUnit, TFieldMarkerKind::Friend})
         for (bool aimed : {false, true})
             for (bool shadow : {false, true}) {
                 std::string name = MarkerTexture(kind, aimed, shadow);

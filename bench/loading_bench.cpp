@@ -96,7 +96,7 @@ void LoadingOnOpenGL(benchmark::State& state) {
         LoadingWindowProc(GUI_STATE_OPEN, LoadingWindow);
         double longest = 0;
         int64_t frames = 0;
-        while (!(LoadingState.load() == 4 && MainRender->IsDeferredQueueEmpty())) {
+        while (!(LoadingState.load() == TLoadingState::Reaped && MainRender->IsDeferredQueueEmpty())) {
             const auto frameStart = std::chrono::steady_clock::now();
             LoadingWindowProc(GUI_STATE_ACTIVE, LoadingWindow);
             DrainMainThreadJobs();

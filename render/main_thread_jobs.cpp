@@ -7,6 +7,7 @@
 #include <exception>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -81,6 +82,18 @@ void BindMainThreadJobs() {
     std::lock_guard lock(JobsLock());
     MainThreadId() = std::this_thread::get_id();
     (void)bound;
+}
+
+void ResetMainThreadJobs() {
+    std::deque<QueuedJob> dropped;
+    {
+        std::lock_guard lock(JobsLock());
+        dropped.swap(Jobs());
+        MainThreadId() = std::this_thread::get_id();
+    }
+    for (QueuedJob& queued : dropped)
+        queued.Done.set_exception(
+            std::make_exception_ptr(std::runtime_error("the main thread's job queue was reset")));
 }
 
 void NameThisThread(const char* name) {

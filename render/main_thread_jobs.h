@@ -23,6 +23,9 @@ bool OnJobsMainThread();
 size_t PendingMainThreadJobs();
 // The calling thread becomes the main thread (tests; nothing may be queued).
 void BindMainThreadJobs();
+// The queue emptied and the calling thread the main thread: a job still waiting fails in the thread that
+// queued it (RunOnMainThread throws there) instead of running against what was reset.
+void ResetMainThreadJobs();
 // Names the calling thread: the name shows in the message of a device call refused on it and in a
 // debugger (at most 15 bytes are kept).
 void NameThisThread(const char* name);

@@ -74,8 +74,15 @@ struct TFieldMarkerPiece {
     int32_t Mesh = -1;
     int32_t PickCode = 0;
 };
+// The ring a field marker shows (one byte).
+enum class TFieldMarkerKind : uint8_t {
+    None = 0,
+    Enemy = 1,
+    ActiveUnit = 2,
+    Friend = 3,
+};
 struct TFieldMarker {
-    uint8_t Kind = 0; // 0 none, 1 enemy, 2 active unit, 3 friend
+    TFieldMarkerKind Kind = TFieldMarkerKind::None;
     uint8_t Visible = 0;
     uint8_t Handled = 0;
     uint8_t Aimed = 0;

@@ -114,8 +114,27 @@ struct TEffectInstance {
     // figure lists grow when a unit is summoned.
 };
 
+// What an effect task does to its effect (one byte); other values do nothing.
+enum class TEffectTaskKind : uint8_t {
+    None = 0,
+    MeshAnimation = 1,      // a mesh effect plays AnimText from Value
+    PersonageAnimation = 2, // the figure plays AnimText
+    Attach = 3,             // effect Value is linked to the effect (a mesh to the bone BoneText)
+    Detach = 5,             // effect Value's mesh is detached
+    DetachHardPoint = 7,
+    AttachEquipment = 9, // the unit's equipment is attached to its figure again
+    SetPosition = 10,
+    SetOffset = 11,
+    AnimationPrefix = 12,
+    Sound = 13, // Effect is a sound entry
+    Visibility = 14,
+    MovePosition = 15,
+    MoveOffset = 16,
+    Release = 17, // the effect becomes inactive
+};
+
 struct TEffectTask {
-    uint8_t Kind = 0;
+    TEffectTaskKind Kind = TEffectTaskKind::None;
     int32_t Time = 0;
     int32_t Duration = 0;
     int32_t LastUpdate = 0;
@@ -148,12 +167,12 @@ int32_t AddEffect(TEffectsManager& m, uint8_t kind, std::string_view name, int32
 int32_t FindIdleEffect(TEffectsManager& m);
 int32_t FindEffect(TEffectsManager& m, int32_t mesh);
 int32_t AddAttachedEffect(TEffectsManager& m, int32_t army, int32_t slot);
-void AddEffectTask(TEffectsManager& m, uint8_t kind, int32_t time, bool b1, bool b0, std::string_view text,
-                   int32_t value, int32_t effect);
-void AddVisibilityTask(TEffectsManager& m, uint8_t kind, int32_t time, bool visible, int32_t effect);
-void AddNamedEffectTask(TEffectsManager& m, uint8_t kind, int32_t time, std::string_view text,
+void AddEffectTask(TEffectsManager& m, TEffectTaskKind kind, int32_t time, bool b1, bool b0,
+                   std::string_view text, int32_t value, int32_t effect);
+void AddVisibilityTask(TEffectsManager& m, TEffectTaskKind kind, int32_t time, bool visible, int32_t effect);
+void AddNamedEffectTask(TEffectsManager& m, TEffectTaskKind kind, int32_t time, std::string_view text,
                         int32_t effect);
-void AddPositionedEffectTask(TEffectsManager& m, uint8_t kind, int32_t time, int32_t duration,
+void AddPositionedEffectTask(TEffectsManager& m, TEffectTaskKind kind, int32_t time, int32_t duration,
                              const TVector3& vector, int32_t effect);
 void ProcessEffectTasks(TEffectsManager& m);
 // Empties both lists; the sprites of the sprite effects are deleted from MainRender.

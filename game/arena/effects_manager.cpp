@@ -73,7 +73,7 @@ void MoveVector(TEffectTask& task, TVector3& moved, int32_t now) {
 }
 
 void RunTask(TEffectsManager& m, TEffectTask& task, int32_t now) {
-    if (task.Kind == 13) {
+    if (task.Kind == TEffectTaskKind::Sound) {
         PlaySoundEntry(task.Effect, now);
         return;
     }
@@ -82,16 +82,16 @@ void RunTask(TEffectsManager& m, TEffectTask& task, int32_t now) {
         return;
     TPersRenderAnimationData* figure = EffectFigure(m, task.Effect);
     switch (task.Kind) {
-    case 1:
+    case TEffectTaskKind::MeshAnimation:
         e->AnimPlaying = true;
         e->AnimName = task.AnimText;
         e->AnimStart = task.Value;
         break;
-    case 2:
+    case TEffectTaskKind::PersonageAnimation:
         if (figure)
             PlayPersAnimation(*figure, task.AnimText, task.Value, task.Restart);
         break;
-    case 3: {
+    case TEffectTaskKind::Attach: {
         TEffectInstance* child = EffectAt(m, task.Value);
         if (!child)
             break;
@@ -106,7 +106,7 @@ void RunTask(TEffectsManager& m, TEffectTask& task, int32_t now) {
             parent->AttachToBone(child->Target, task.BoneText);
         break;
     }
-    case 5: {
+    case TEffectTaskKind::Detach: {
         const TEffectInstance* child = EffectAt(m, task.Value);
         if (T3D_SceneMesh* mesh = child ? ArenaMesh(child->Target) : nullptr;
             mesh && child->Kind == EFFECT_MESH)
@@ -114,11 +114,11 @@ void RunTask(TEffectsManager& m, TEffectTask& task, int32_t now) {
         RefreshArena();
         break;
     }
-    case 7:
+    case TEffectTaskKind::DetachHardPoint:
         if (figure)
             DetachHardPoint("ARENA", *figure, task.BoneText, false);
         break;
-    case 9:
+    case TEffectTaskKind::AttachEquipment:
         if (figure && ValidUnit(e->Target, e->Unit)) {
             AttachPersEquipment("ARENA", BattleState.Unit(e->Target, e->Unit), *figure,
                                 e->Target * 32 + e->Unit, LoadEquipmentMesh);
@@ -127,19 +127,19 @@ void RunTask(TEffectsManager& m, TEffectTask& task, int32_t now) {
             RefreshArena();
         }
         break;
-    case 10:
+    case TEffectTaskKind::SetPosition:
         e->Position = task.Vector;
         break;
-    case 11:
+    case TEffectTaskKind::SetOffset:
         e->Offset = task.Vector;
         break;
-    case 12:
+    case TEffectTaskKind::AnimationPrefix:
         if (figure) {
             figure->Prefix = task.PrefixText;
             SetAnimationSet("stand", "idle01", "death", 1, *figure);
         }
         break;
-    case 14:
+    case TEffectTaskKind::Visibility:
         if (e->Kind == EFFECT_PERSONAGE) {
             if (figure) {
                 ShowMesh(figure->SceneMesh, task.Shown);
@@ -156,13 +156,13 @@ void RunTask(TEffectsManager& m, TEffectTask& task, int32_t now) {
             e->Visible = task.Shown;
         }
         break;
-    case 15:
+    case TEffectTaskKind::MovePosition:
         MoveVector(task, e->Position, now);
         break;
-    case 16:
+    case TEffectTaskKind::MoveOffset:
         MoveVector(task, e->Offset, now);
         break;
-    case 17:
+    case TEffectTaskKind::Release:
         e->Active = false;
         break;
     default:
@@ -269,23 +269,23 @@ int32_t AddAttachedEffect(TEffectsManager& m, int32_t army, int32_t slot) {
     return index;
 }
 
-void AddEffectTask(TEffectsManager& m, uint8_t kind, int32_t time, bool /*b1*/, bool b0,
+void AddEffectTask(TEffectsManager& m, TEffectTaskKind kind, int32_t time, bool /*b1*/, bool b0,
                    std::string_view text, int32_t value, int32_t effect) {
     TEffectTask t;
     t.Kind = kind;
     t.Time = time;
     t.Effect = effect;
     t.Value = value;
-    if (kind == 1 || kind == 2)
+    if (kind == TEffectTaskKind::MeshAnimation || kind == TEffectTaskKind::PersonageAnimation)
         t.AnimText = text;
-    if (kind == 2)
+    if (kind == TEffectTaskKind::PersonageAnimation)
         t.Restart = b0;
-    if (kind == 3)
+    if (kind == TEffectTaskKind::Attach)
         t.BoneText = text;
     m.Tasks.push_back(std::move(t));
 }
 
-void AddVisibilityTask(TEffectsManager& m, uint8_t kind, int32_t time, bool visible, int32_t effect) {
+void AddVisibilityTask(TEffectsManager& m, TEffectTaskKind kind, int32_t time, bool visible, int32_t effect) {
     TEffectTask t;
     t.Kind = kind;
     t.Time = time;
@@ -294,27 +294,27 @@ void AddVisibilityTask(TEffectsManager& m, uint8_t kind, int32_t time, bool visi
     m.Tasks.push_back(std::move(t));
 }
 
-void AddNamedEffectTask(TEffectsManager& m, uint8_t kind, int32_t time, std::string_view text,
+void AddNamedEffectTask(TEffectsManager& m, TEffectTaskKind kind, int32_t time, std::string_view text,
                         int32_t effect) {
     TEffectTask t;
     t.Kind = kind;
     t.Time = time;
     t.Effect = effect;
-    if (kind == 7)
+    if (kind == TEffectTaskKind::DetachHardPoint)
         t.BoneText = text;
-    if (kind == 12)
+    if (kind == TEffectTaskKind::AnimationPrefix)
         t.PrefixText = text;
     m.Tasks.push_back(std::move(t));
 }
 
-void AddPositionedEffectTask(TEffectsManager& m, uint8_t kind, int32_t time, int32_t duration,
+void AddPositionedEffectTask(TEffectsManager& m, TEffectTaskKind kind, int32_t time, int32_t duration,
                              const TVector3& vector, int32_t effect) {
     TEffectTask t;
     t.Kind = kind;
     t.Time = time;
     t.Effect = effect;
     t.Vector = vector;
-    if (kind == 15 || kind == 16)
+    if (kind == TEffectTaskKind::MovePosition || kind == TEffectTaskKind::MoveOffset)
         t.Duration = duration;
     m.Tasks.push_back(std::move(t));
 }

@@ -55,7 +55,7 @@ const TSpell* SpellOfAbility(const TPersonage& u, int32_t ability) {
 }
 
 void ClearOrder(TUnitBattleRecord& r) {
-    r.OrderCode = 0;
+    r.OrderCode = acNone;
     r.OrderAbility = r.OrderStance = r.OrderItem = r.OrderTarget = 0;
     r.OrderCell = TCellPos{};
 }
@@ -96,12 +96,12 @@ void Moves(TActionRun& run) {
         ClearOrder(r);
         const TPersonage& u = run.Actor();
         if (u.MainAction == acMelee)
-            r.OrderCode = s.Army(a.Army).PlayerControlled != 0 && !Holds(u, B::eInsanity) ? 4 : 0;
+            r.OrderCode = s.Army(a.Army).PlayerControlled != 0 && !Holds(u, B::eInsanity) ? acMelee : acNone;
         else if (u.MainAction == acAbilityCell) {
             r.OrderCode = acAbilityCell;
             r.OrderAbility = a.Ability;
         }
-        if (r.OrderCode != 0)
+        if (r.OrderCode != acNone)
             OrderTargetOf(run, r);
     }
     uint8_t code = a.Code;
@@ -128,9 +128,10 @@ uint8_t Counter(TActionRun& run, int32_t side, int32_t slot) {
     const TBattleAction& a = run.Action;
     s.Record(side, slot).CountersUsed = static_cast<uint8_t>(s.Record(side, slot).CountersUsed + 1);
     TurnUnitTowardsUnit(s, side, slot, a.Army, a.Unit);
-    uint8_t code = 9;
+    uint8_t code = acFightCounter;
     Resolve(run, code, side, slot, a.Army, a.Unit);
-    AppendActionStep(s, roleReaction, run.List, 0, 9, side, slot, a.Army, a.Unit, StepChange(s, 1));
+    AppendActionStep(s, roleReaction, run.List, 0, acFightCounter, side, slot, a.Army, a.Unit,
+                     StepChange(s, 1));
     return code;
 }
 
@@ -446,7 +447,7 @@ void DrinkPotion(TActionRun& run) {
         return;
     uint8_t code = acItem;
     ResolveAction(s, a.Army, a.Unit, code, a.Item, a.TargetCell, a.Unit, a.Army);
-    if (code == 0)
+    if (code == acNone)
         code = acItem;
     AppendActionStep(s, roleActor, run.List, 0, code, a.Army, a.Unit, StepChange(s, 1));
     u.Item[7 + place] = 0;
@@ -479,7 +480,7 @@ bool EndsAnAction(uint8_t code) {
     case acItem:
         return true;
     default:
-        return code >= 13 && code <= 20;
+        return code >= acShoot && code <= acAllyAll;
     }
 }
 
@@ -535,7 +536,7 @@ void ExecuteAction(TBattleState& state, const TBattleAction& action, TActionList
         u.ActiveStance = 0;
         u.StreamSlot = u.StreamCount = 0;
         u.AdjustFireTarget = u.AdjustFireCount = 0;
-        state.Record(a.Army, a.Unit).OrderCode = 0;
+        state.Record(a.Army, a.Unit).OrderCode = acNone;
         UpdateFear(state, a.Army, a.Unit);
         RecalcUnitStats(state, a.Army, a.Unit, false, 0, 0, 0);
     }

@@ -71,7 +71,7 @@ void TDecision::EncodeStrike() {
 namespace {
 
 void ClearOrder(TUnitBattleRecord& r) {
-    r.OrderCode = 0;
+    r.OrderCode = acNone;
     r.OrderAbility = 0;
     r.OrderStance = 0;
     r.OrderItem = 0;
@@ -120,7 +120,7 @@ bool TDecision::FollowOrder(TOrderResult& result) {
     }
     if (!cellGiven || SameCell(own, rec.OrderCell)) {
         uint8_t kind = Actor().MainAction;
-        uint8_t code = 0;
+        uint8_t code = acNone;
         if (kind == acMelee || kind == acShoot) {
             // A strike needs a living target.
             if (A.TargetArmy != 0 && S.Unit(A.TargetArmy, A.TargetUnit).CurHits > 0)
@@ -130,7 +130,7 @@ bool TDecision::FollowOrder(TOrderResult& result) {
             MarkAbilityTargets(S, Army, Slot, A.Ability);
             code = GetByteMapCell(S.TargetMap, A.TargetCell);
         }
-        if (code == 0) {
+        if (code == acNone) {
             A = TBattleAction();
             A.Army = Army;
             A.Unit = Slot;
@@ -217,17 +217,17 @@ bool TDecision::Run() {
     EvaluateUnits(S, Army, Slot);
     // 5. Potions, stances, retreat.
     ChooseBeltItem(S, A);
-    if (A.Code != 0)
+    if (A.Code != acNone)
         return true;
     ChooseStance(S, A);
-    if (A.Code != 0)
+    if (A.Code != acNone)
         return true;
     if (Actor().MovedThisTurn == 0)
         UpdateEngaged(S, Army, Slot);
     ChooseRetreat(S, A, Reach);
     if (A.Code == acRetreat)
         return true;
-    A.Code = 0;
+    A.Code = acNone;
     A.TargetCell = TCellPos{};
     // 6, 7. The melee approach.
     if (Actor().MainAction == acMelee) {
@@ -247,7 +247,7 @@ bool TDecision::Run() {
     // 8. Strike from where the actor stands, or a caster's ability.
     if (Actor().MainAction == acAbilityCell) {
         ChooseAbility(S, A, Reach, Cut);
-        if (A.Code != 0)
+        if (A.Code != acNone)
             return A.Code != acNoAction;
     } else {
         StrikeInPlace();
@@ -255,7 +255,7 @@ bool TDecision::Run() {
     // 9, 10.
     if (A.TargetCell.Y > 0) {
         EncodeStrike();
-        if (A.Code != 0)
+        if (A.Code != acNone)
             return true;
         A.TargetArmy = 0;
         A.TargetUnit = 0;

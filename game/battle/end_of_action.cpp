@@ -28,7 +28,7 @@ bool HoldsAny(const TPersonage& u, std::initializer_list<B> bonuses) {
 }
 
 void ClearOrder(TUnitBattleRecord& r) {
-    r.OrderCode = 0;
+    r.OrderCode = acNone;
     r.OrderAbility = r.OrderStance = r.OrderItem = r.OrderTarget = 0;
     r.OrderCell = TCellPos{};
 }
@@ -75,9 +75,9 @@ void TakeStance(TActionRun& run) {
     int32_t other = OtherSide(a.Army);
     B stance = static_cast<B>(u.ActiveStance);
     if (stance == B::bQuake) {
-        AppendActionStep(s, roleReaction, run.List, 0, 46, a.Army, a.Unit);
+        AppendActionStep(s, roleReaction, run.List, 0, acQuake, a.Army, a.Unit);
         ForEachNeighbourOf(s, here, other, [&](int32_t slot) {
-            uint8_t code = 46;
+            uint8_t code = acQuake;
             ResolveAction(s, a.Army, a.Unit, code, 0, a.TargetCell, slot, other);
             AppendActionStep(s, roleReaction, run.List, 0, code, other, slot, a.Army, a.Unit,
                              StepChange(s, 0));
@@ -92,8 +92,8 @@ void TakeStance(TActionRun& run) {
             if (CurrentParam(s.Unit(other, slot), prWill) >= BV(B::pSuppressionWill))
                 return;
             AppendActionStep(s, roleReaction, run.List, 0, step, a.Army, a.Unit);
-            step = 40;
-            uint8_t code = 40;
+            step = acFightWill;
+            uint8_t code = acFightWill;
             ResolveAction(s, a.Army, a.Unit, code, 0, a.TargetCell, slot, other);
             AppendActionStep(s, roleReaction, run.List, 0, code, other, slot, a.Army, a.Unit,
                              StepChange(s, 0));

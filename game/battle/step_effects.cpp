@@ -297,7 +297,7 @@ void HorseRule(TBattleState& state, int32_t actorArmy, int32_t actorUnit, int32_
         t.LanceCharges -= 1;
     if (t.LanceCharges != 0) {
         if (code == acDie)
-            code = 37;
+            code = acHorseDie;
         return;
     }
     code = SwitchWeapon(state, targetArmy, targetUnit, code);

@@ -66,7 +66,7 @@ struct TSpellCast {
     int32_t AA, AU, TA, TU;
     uint8_t Code;
     int32_t Spell, Value, Power, Turns;
-    uint8_t Outcome = 0;      // the last ChangeUnitHealth result on the target
+    uint8_t Outcome = acNone; // the last ChangeUnitHealth result on the target
     bool HealthSpell = false; // an effect that books its own experience through the health change
     int64_t Size = 0;
 
@@ -74,7 +74,7 @@ struct TSpellCast {
 
     void Health(int32_t delta) {
         uint8_t r = ChangeUnitHealth(S, TA, TU, delta, Code, AA, AU);
-        if (Outcome == 0 || r != 0)
+        if (Outcome == acNone || r != acNone)
             Outcome = r;
     }
 
@@ -189,13 +189,13 @@ namespace steps {
 int32_t ResolveSpell(TBattleState& state, int32_t aa, int32_t au, uint8_t& code, int32_t slot, int32_t ta,
                      int32_t tu) {
     if (slot < 1 || slot > 7) {
-        code = 0;
+        code = acNone;
         return 0;
     }
     const TPersonage& a = state.Unit(aa, au);
     const TSpell* spell = a.SpellBook[slot - 1][0] > 0 ? Spells.Find(a.SpellBook[slot - 1][0]) : nullptr;
     if (spell == nullptr) {
-        code = 0;
+        code = acNone;
         return 0;
     }
     TSpellCast c{state,     aa, au, ta, tu, code, a.SpellBook[slot - 1][0], a.SpellBook[slot - 1][1],
@@ -226,12 +226,12 @@ int32_t ResolveSpell(TBattleState& state, int32_t aa, int32_t au, uint8_t& code,
     }
     if (!c.HealthSpell)
         ExperienceCredit(state, aa, au, 0, tu, ta);
-    if (IsPutOutCode(c.Outcome) || c.Outcome == 36 || c.Outcome >= 48)
+    if (IsPutOutCode(c.Outcome) || c.Outcome == acHorseFall || c.Outcome >= acDieGhost)
         code = c.Outcome;
     else if (code == acAbilityEnemy)
-        code = 26;
+        code = acCursed;
     else if (code == acAbilityFriend)
-        code = 25;
+        code = acBlessed;
     if (spell->Time == 0 && state.TrackChanges != 0)
         AddSnapshotEntry(state.SnapshotScratch[0], c.Spell);
     return static_cast<int32_t>(std::clamp<int64_t>(c.Size, INT32_MIN, INT32_MAX));
@@ -253,7 +253,7 @@ int32_t ResolveItem(TBattleState& state, int32_t aa, int32_t au, uint8_t& code, 
     TPersonage& u = state.Unit(aa, au);
     int32_t k = BeltPlace(u, slot);
     if (k == 0 || u.UsedItemsCount < 0 || u.UsedItemsCount >= UsedItemsMax) {
-        code = 0;
+        code = acNone;
         return 0;
     }
     int32_t itemNumber = u.Item[7 + k];

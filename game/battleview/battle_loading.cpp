@@ -126,7 +126,7 @@ void StoreArenaBytes(int64_t bytes) {
 
 void LoaderSteps() {
     // A save being written must be on disk before the renderer is touched.
-    while (SaveWriteState.load() == 1 || SaveWriteState.load() == 2)
+    while (SaveWriteState.load() == TSaveWriteState::Writing)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ReapSaveWriter();
 

@@ -261,7 +261,7 @@ std::vector<std::vector<TLogPiece>> ComposeLogLines(const TActionStep& step) {
     if (!what.empty()) {
         const TLogPiece arrow{u"-> " + what + u" -> ", LogTextColor};
         std::vector<TLogPiece> line;
-        if (step.Kind == 25 || step.Kind == 26) {
+        if (step.Kind == acBlessed || step.Kind == acCursed) {
             if (hasTarget)
                 line.push_back({target.Text + u" ", target.Color});
             line.push_back(arrow);

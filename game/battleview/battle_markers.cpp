@@ -187,7 +187,7 @@ TFieldMarker* UnitMarker(int32_t side, int32_t slot) {
     return static_cast<size_t>(slot) <= list.size() ? &list[static_cast<size_t>(slot - 1)] : nullptr;
 }
 
-uint8_t MarkerKindOfCode(uint8_t code) {
+TFieldMarkerKind MarkerKindOfCode(uint8_t code) {
     switch (code) {
     case acMelee:
     case acFightGroup:
@@ -197,30 +197,31 @@ uint8_t MarkerKindOfCode(uint8_t code) {
     case acAbilityEnemy:
     case acAbilityFriend:
     case acEnemyInstantly:
-        return 2;
+        return TFieldMarkerKind::ActiveUnit;
     case acDefense:
     case acCursed:
     case acDie:
-        return 1;
+        return TFieldMarkerKind::Enemy;
     case acBlessed:
-        return 3;
+        return TFieldMarkerKind::Friend;
     default:
-        return 0;
+        return TFieldMarkerKind::None;
     }
 }
 
-std::string MarkerTexture(uint8_t kind, bool aimed, bool shadow) {
+std::string MarkerTexture(TFieldMarkerKind kind, bool aimed, bool shadow) {
     std::string name;
     switch (kind) {
-    case 1:
+    case TFieldMarkerKind::Enemy:
         name = aimed ? "Enemy_Aimed" : "Enemy_can_be_Aimed";
         break;
-    case 2:
+    case TFieldMarkerKind::ActiveUnit:
         name = "Unit_Active";
         break;
-    case 3:
+    case TFieldMarkerKind::Friend:
         name = aimed ? "Friend_Aimed" : "Friend_can_be_Aimed";
         break;
+    case TFieldMarkerKind::None:
     default:
         return {};
     }
@@ -244,7 +245,8 @@ void CreateFieldMarker(std::string_view name, const TVector3& position, int32_t 
     marker.ShadowMesh = AddSelectionMesh(ringMesh, base + "-shadow", 0);
     SetRingBlend(marker.ShadowMesh, true, 3);
     SetEnergy(marker.ShadowMesh, 0.4f);
-    marker.Kind = marker.Visible = marker.Handled = marker.OutOfBattle = 0;
+    marker.Kind = TFieldMarkerKind::None;
+    marker.Visible = marker.Handled = marker.OutOfBattle = 0;
     marker.Position = position;
 }
 
@@ -269,24 +271,25 @@ void SetMarkerVisible(TFieldMarker& marker, uint8_t visible, bool applyTextures,
                 mesh->SetTexture(CommonFolder() + border + ".DDS", 0, 1);
             if (T3D_SceneMesh* mesh = SceneMesh(marker.ShadowMesh); mesh != nullptr && !shadow.empty())
                 mesh->SetTexture(CommonFolder() + shadow + ".DDS", 0, 1);
-            SetEnergy(marker.BorderMesh, marker.Kind == 1 ? 1.0f : 0.6f);
+            SetEnergy(marker.BorderMesh, marker.Kind == TFieldMarkerKind::Enemy ? 1.0f : 0.6f);
         }
     } else {
-        marker.Kind = 0;
+        marker.Kind = TFieldMarkerKind::None;
     }
 }
 
 void SetUnitMarker(uint8_t code, int32_t side, int32_t slot, int32_t until, TFieldMarker& marker) {
-    const uint8_t kind = MarkerKindOfCode(code);
+    const TFieldMarkerKind kind = MarkerKindOfCode(code);
     marker.Kind = kind;
-    const uint8_t visible = kind != 0 ? 1 : 0;
+    const uint8_t visible = kind != TFieldMarkerKind::None ? 1 : 0;
     if (visible != 0) {
         marker.Handled = 1;
         marker.Until = until;
         marker.Position = UnitPoint(BattleState.Unit(side, slot), MarkerHeight);
         // The unit's portrait in the turn queue carries the friend or the enemy mark.
-        if (TPersSlot* portrait = QueuePortrait(side, slot); portrait != nullptr && (kind == 1 || kind == 3))
-            portrait->Flags |= kind == 3 ? PersSlotBattleMark2 : PersSlotBattleMark1;
+        if (TPersSlot* portrait = QueuePortrait(side, slot);
+            portrait != nullptr && (kind == TFieldMarkerKind::Enemy || kind == TFieldMarkerKind::Friend))
+            portrait->Flags |= kind == TFieldMarkerKind::Friend ? PersSlotBattleMark2 : PersSlotBattleMark1;
     }
     SetMarkerVisible(marker, visible, true, until == NoEnd ? 2 : 1);
     for (const TFieldMarkerPiece& piece : marker.Pieces)
@@ -305,7 +308,7 @@ void MarkCellTarget(uint8_t code, int32_t column, int32_t row) {
     if (code != acAbilityCell)
         return;
     TFieldMarker& marker = CellMarker(column, row);
-    marker.Kind = 3;
+    marker.Kind = TFieldMarkerKind::Friend;
     marker.Handled = 1;
     marker.Until = NoEnd;
     SetMarkerVisible(marker, 1, true, 2);

@@ -226,7 +226,7 @@ void LoadGameClick(TGUI_Object*) {
     LeaveForMainMenu();
     if (SaveLoadWindow != nullptr)
         SaveLoadWindow->SetValue("MainMenu.mode", "0", true);
-    OpenSaveLoadWindow(1);
+    OpenSaveLoadWindow(TSaveListMode::LoadOwn);
     Request(SaveLoadWindow, GUI_STATE_OPEN);
 }
 

@@ -526,6 +526,11 @@ void BattlefieldRightClick(TGUI_Object*) {
     CameraDragActive = 0;
 }
 
+void ResetBattlefieldDrag() {
+    CameraDragActive = 0;
+    drag = TDrag{};
+}
+
 void InstallBattlefieldOrders(TGUI_Object* field) {
     if (field == nullptr)
         return;

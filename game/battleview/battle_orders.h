@@ -62,6 +62,8 @@ enum : uint8_t { askAbility = 1, askItem = 2, askStance = 3, askWait = 4, askRet
 // belt entry) slot; false (nothing changed) for another kind or an entry outside its table.
 bool GiveSlotOrder(TBattleState& state, TBattleAction& action, uint8_t kind, int32_t number);
 
+// Forgets a camera drag begun with the right button (its start point and angles).
+void ResetBattlefieldDrag();
 // The battlefield widget's input: the click order, the hover (the unit's or cell's highlight and the
 // right panel) and the right button's camera drag.
 void BattlefieldMouseDown(TGUI_Object* widget);

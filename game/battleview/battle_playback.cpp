@@ -144,28 +144,30 @@ void MaskSlot(TPersRenderAnimationData& model, int32_t slot) {
 int32_t QueueDismount(int32_t side, int32_t unit, TPersRenderAnimationData& model, int32_t start,
                       int32_t duration, int32_t key) {
     int32_t t = start + duration;
-    AddNamedEffectTask(BattleEffects, 7, t, "HP_horse", key);
-    AddNamedEffectTask(BattleEffects, 7, t, "HP_right", key);
+    AddNamedEffectTask(BattleEffects, TEffectTaskKind::DetachHardPoint, t, "HP_horse", key);
+    AddNamedEffectTask(BattleEffects, TEffectTaskKind::DetachHardPoint, t, "HP_right", key);
     MaskSlot(model, SLOT_HP_HORSE);
     MaskSlot(model, SLOT_HP_RIGHT);
     const TPersonage& person = BattleState.Unit(side, unit);
     const std::string prefix = GetWeaponAnimPrefix(person.Item[0], person.Item[1]);
     if (prefix != "shield_") {
-        AddNamedEffectTask(BattleEffects, 7, t, "HP_shield", key);
+        AddNamedEffectTask(BattleEffects, TEffectTaskKind::DetachHardPoint, t, "HP_shield", key);
         MaskSlot(model, SLOT_HP_SHIELD);
     }
-    AddEffectTask(BattleEffects, 2, t, true, true, "up", t, key);
+    AddEffectTask(BattleEffects, TEffectTaskKind::PersonageAnimation, t, true, true, "up", t, key);
     t += DismountMs;
-    AddNamedEffectTask(BattleEffects, 9, t, "", key);
-    AddNamedEffectTask(BattleEffects, 12, t, prefix, key);
+    AddNamedEffectTask(BattleEffects, TEffectTaskKind::AttachEquipment, t, "", key);
+    AddNamedEffectTask(BattleEffects, TEffectTaskKind::AnimationPrefix, t, prefix, key);
     return t - start + DismountTailMs;
 }
 
 // A summoned unit rises from 2 below the ground over a second.
 void QueueRise(int32_t time, int32_t key) {
-    AddPositionedEffectTask(BattleEffects, 10, time, 0, {0.0f, -2.0f, 0.0f}, key);
-    AddPositionedEffectTask(BattleEffects, 15, time, RiseMs, {0.0f, 2.0f, 0.0f}, key);
-    AddPositionedEffectTask(BattleEffects, 10, time + RiseMs, 0, {0.0f, 0.0f, 0.0f}, key);
+    AddPositionedEffectTask(BattleEffects, TEffectTaskKind::SetPosition, time, 0, {0.0f, -2.0f, 0.0f}, key);
+    AddPositionedEffectTask(BattleEffects, TEffectTaskKind::MovePosition, time, RiseMs, {0.0f, 2.0f, 0.0f},
+                            key);
+    AddPositionedEffectTask(BattleEffects, TEffectTaskKind::SetPosition, time + RiseMs, 0, {0.0f, 0.0f, 0.0f},
+                            key);
 }
 
 // The summoner's step: the summoned unit gets its figure and marker and stands.
@@ -207,8 +209,8 @@ void QueueStepSounds(const TActionStep& step) {
         PlayHitSound(step);
     if (code == acDie || code == acHorseDie)
         PlayFallSounds(step);
-    if (step.Change.HealthDelta <= -15 &&
-        (code == 22 || code == 27 || code == 37 || code == 48 || code == 49))
+    if (step.Change.HealthDelta <= -15 && (code == acDefense || code == acDie || code == acHorseDie ||
+                                           code == acDieGhost || code == acDieGhostHorse))
         PlayVoice(step);
     if (IsMove(code))
         PlayFootsteps(step);
@@ -266,13 +268,14 @@ void PrepareFloatingIcon(int32_t effect, const TFloatingLine& line, float textWi
 
 // The tasks of one floating sprite: shown over the unit at t, rising, released after 2 s.
 void QueueFloatingSprite(int32_t effect, int32_t t, float height, int32_t key) {
-    AddVisibilityTask(BattleEffects, 14, t, true, effect);
-    AddEffectTask(BattleEffects, 3, t, true, false, "", effect, key);
-    AddPositionedEffectTask(BattleEffects, 10, t, 0, {0.0f, height, 0.0f}, effect);
-    AddPositionedEffectTask(BattleEffects, 11, t, 0, {0.0f, 0.0f, 0.0f}, effect);
-    AddPositionedEffectTask(BattleEffects, 16, t, FloatRiseMs, {0.0f, -FloatRisePixels, 0.0f}, effect);
-    AddVisibilityTask(BattleEffects, 14, t + FloatRiseMs, false, effect);
-    AddEffectTask(BattleEffects, 17, t + FloatRiseMs, false, false, "", 0, effect);
+    AddVisibilityTask(BattleEffects, TEffectTaskKind::Visibility, t, true, effect);
+    AddEffectTask(BattleEffects, TEffectTaskKind::Attach, t, true, false, "", effect, key);
+    AddPositionedEffectTask(BattleEffects, TEffectTaskKind::SetPosition, t, 0, {0.0f, height, 0.0f}, effect);
+    AddPositionedEffectTask(BattleEffects, TEffectTaskKind::SetOffset, t, 0, {0.0f, 0.0f, 0.0f}, effect);
+    AddPositionedEffectTask(BattleEffects, TEffectTaskKind::MoveOffset, t, FloatRiseMs,
+                            {0.0f, -FloatRisePixels, 0.0f}, effect);
+    AddVisibilityTask(BattleEffects, TEffectTaskKind::Visibility, t + FloatRiseMs, false, effect);
+    AddEffectTask(BattleEffects, TEffectTaskKind::Release, t + FloatRiseMs, false, false, "", 0, effect);
 }
 
 // Linear level from 0 at from to 1 at to; a span of 0 jumps.
@@ -401,15 +404,16 @@ void PlayComplexAction(TComplexAction& group, TSyncTimes& syncTimes) {
                 time = previous->StartTime + previous->Duration / 3;
                 start = previous->StartTime;
             }
-            AddEffectTask(BattleEffects, 2, time, true, restart, name, start, key);
-            if (code == 36 && model != nullptr)
+            AddEffectTask(BattleEffects, TEffectTaskKind::PersonageAnimation, time, true, restart, name,
+                          start, key);
+            if (code == acHorseFall && model != nullptr)
                 duration = QueueDismount(side, unit, *model, start, duration, key);
-            if (code == 44)
+            if (code == acSummon)
                 QueueRise(time, key);
-            if (code == 47)
+            if (code == acSpellSummon)
                 LoadSummonedUnit(step.OtherSide, step.OtherSlot);
-            if (code == 48 || code == 49)
-                AddVisibilityTask(BattleEffects, 14, time + duration, false, key);
+            if (code == acDieGhost || code == acDieGhostHorse)
+                AddVisibilityTask(BattleEffects, TEffectTaskKind::Visibility, time + duration, false, key);
             step.StartTime = start;
             step.Duration = duration;
             TVisualStep visual;
@@ -454,7 +458,7 @@ void PlaySpellEffects(int32_t time, int32_t key, int32_t spell) {
     const TEffectDefinition& effect = EffectLibrary[static_cast<size_t>(record->EffectIndex)];
     if (SoundEnabled && effect.SoundEntry >= 0 &&
         static_cast<size_t>(effect.SoundEntry) < SoundEffects.size())
-        AddNamedEffectTask(BattleEffects, 13,
+        AddNamedEffectTask(BattleEffects, TEffectTaskKind::Sound,
                            time + SoundEffects[static_cast<size_t>(effect.SoundEntry)].Delay, "",
                            effect.SoundEntry);
     const std::string spellName = WideToNarrow(record->Name);
@@ -467,15 +471,16 @@ void PlaySpellEffects(int32_t time, int32_t key, int32_t spell) {
             instance = AddEffect(BattleEffects, EFFECT_MESH, name, mesh);
         }
         SetArenaFrameFlags();
-        AddEffectTask(BattleEffects, 3, time, true, false, "", instance, key);
-        AddVisibilityTask(BattleEffects, 14, time + object.TransparencyShowFrom, true, instance);
+        AddEffectTask(BattleEffects, TEffectTaskKind::Attach, time, true, false, "", instance, key);
+        AddVisibilityTask(BattleEffects, TEffectTaskKind::Visibility, time + object.TransparencyShowFrom,
+                          true, instance);
         if (!object.Animation.empty())
-            AddEffectTask(BattleEffects, 1, time + object.AnimationDelay, true, true, "anim",
-                          time + object.AnimationDelay, instance);
+            AddEffectTask(BattleEffects, TEffectTaskKind::MeshAnimation, time + object.AnimationDelay, true,
+                          true, "anim", time + object.AnimationDelay, instance);
         const int32_t t = time + object.TransparencyHideTo;
-        AddVisibilityTask(BattleEffects, 14, t, false, instance);
-        AddEffectTask(BattleEffects, 5, t, false, false, "", instance, key);
-        AddEffectTask(BattleEffects, 17, t, false, false, "", 0, instance);
+        AddVisibilityTask(BattleEffects, TEffectTaskKind::Visibility, t, false, instance);
+        AddEffectTask(BattleEffects, TEffectTaskKind::Detach, t, false, false, "", instance, key);
+        AddEffectTask(BattleEffects, TEffectTaskKind::Release, t, false, false, "", 0, instance);
     }
 }
 

@@ -459,7 +459,7 @@ void UpdateBattleScene() {
 void ResetBattleScreenState() {
     BattleTurnState = TBattleTurnState::Idle;
     OrderArmy = OrderUnit = 0;
-    CameraDragActive = 0;
+    ResetBattlefieldDrag();
     BattleCameraChanged = true;
     HoveredSide = HoveredSlot = HoveredColumn = HoveredRow = 0;
     HealthBarsOn = true;

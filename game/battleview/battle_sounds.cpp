@@ -70,7 +70,7 @@ bool ValidSound(int32_t index) {
 // A sound of a table (0 means none there) queued at time.
 void QueueTableSound(int32_t index, int32_t time) {
     if (index > 0 && ValidSound(index))
-        AddNamedEffectTask(BattleEffects, 13, time, "", index);
+        AddNamedEffectTask(BattleEffects, TEffectTaskKind::Sound, time, "", index);
 }
 
 bool IsGhostly(const TPersonage& unit) {
@@ -144,7 +144,8 @@ void PlayHitSound(const TActionStep& step) {
             continue;
         if (shot != ((entry.Flags & SoundFlagDistance) != 0))
             continue;
-        AddNamedEffectTask(BattleEffects, 13, step.StartTime + entry.Delay, "", static_cast<int32_t>(i));
+        AddNamedEffectTask(BattleEffects, TEffectTaskKind::Sound, step.StartTime + entry.Delay, "",
+                           static_cast<int32_t>(i));
         return;
     }
 }
@@ -213,7 +214,7 @@ void PlayVoice(const TActionStep& step) {
             continue;
         const int32_t sound = RandomInt(2) == 0 ? voice.Main : voice.Variant;
         if (ValidSound(sound))
-            AddNamedEffectTask(BattleEffects, 13,
+            AddNamedEffectTask(BattleEffects, TEffectTaskKind::Sound,
                                step.StartTime + SoundEffects[static_cast<size_t>(sound)].Delay, "", sound);
         return;
     }

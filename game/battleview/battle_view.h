@@ -97,10 +97,10 @@ void ResetBattleScreenState();
 // ---- Battlefield markers ----
 // Cell markers by column -3..3 and row 1..6 (element (c + 3) x 6 + r - 1).
 TFieldMarker& CellMarker(int32_t column, int32_t row);
-// The marker kind of an action code (0: the marker is hidden).
-uint8_t MarkerKindOfCode(uint8_t code);
-// The border texture of a marker kind (with its shadow variant), "" for kind 0.
-std::string MarkerTexture(uint8_t kind, bool aimed, bool shadow);
+// The marker kind of an action code (None: the marker is hidden).
+TFieldMarkerKind MarkerKindOfCode(uint8_t code);
+// The border texture of a marker kind (with its shadow variant), "" for None.
+std::string MarkerTexture(TFieldMarkerKind kind, bool aimed, bool shadow);
 extern int32_t HoveredSide, HoveredSlot, HoveredColumn, HoveredRow;
 
 void PrepareBattleField();

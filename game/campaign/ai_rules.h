@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/text.h"
+#include "game/campaign/scenario_records.h"
 #include "game/core/campaign_services.h"
 
 #include <array>
@@ -17,6 +18,11 @@ struct TPersonage;
 inline constexpr std::array<std::string_view, 15> ArmyKindKeywords = {
     "Hero",    "Feudal",  "Guard",   "Watch",   "Chruch",  "Monk",   "Trader", "Traveler",
     "Courier", "Bandits", "Heretic", "Peasant", "Werwolf", "Ghosts", "Undeads"};
+static_assert(ArmyKindKeywords[akHero] == "Hero" && ArmyKindKeywords[akWatch] == "Watch" &&
+              ArmyKindKeywords[akChruch] == "Chruch" && ArmyKindKeywords[akMonk] == "Monk" &&
+              ArmyKindKeywords[akTraveler] == "Traveler" && ArmyKindKeywords[akBandits] == "Bandits" &&
+              ArmyKindKeywords[akPeasant] == "Peasant" && ArmyKindKeywords[akWerwolf] == "Werwolf" &&
+              ArmyKindKeywords[akGhosts] == "Ghosts" && ArmyKindKeywords[akUndeads] == "Undeads");
 inline constexpr std::array<std::string_view, 21> BuildingKindKeywords = {
     "Town",     "Castle", "Fort",  "Monastery", "Church", "Chapel", "Village",
     "Farm",     "Tavern", "House", "Market",    "Mine",   "Port",   "Ruin",

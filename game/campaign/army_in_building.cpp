@@ -73,11 +73,11 @@ int32_t BaseHireScore(uint8_t leader, uint8_t offered, bool ownsBuilding) {
 // Garrison exchanges happen only between these building kinds and army kinds.
 bool ExchangePairing(uint8_t buildingKind, uint8_t armyKind) {
     if (buildingKind <= 2)
-        return armyKind <= 3;
+        return armyKind <= akWatch;
     if (buildingKind <= 5)
-        return armyKind == 4 || armyKind == 5;
+        return armyKind == akChruch || armyKind == akMonk;
     if (buildingKind == 6 || buildingKind == 7 || buildingKind == 9)
-        return armyKind >= 9 && armyKind <= 11;
+        return armyKind >= akBandits && armyKind <= akPeasant;
     return false;
 }
 
@@ -281,11 +281,11 @@ void Settle(int32_t army, int32_t building, bool& refresh) {
     const TArmyBehavior& row = ArmyBehaviorOptions[a.Kind % ArmyBehaviorOptions.size()];
     if (kind > 31 || (row.BuildingKinds & (1u << kind)) == 0)
         return;
-    if (a.TargetKind != 0 && a.KeepsScanning == 0)
+    if (a.TargetKind != TArmyTargetKind::None && a.KeepsScanning == 0)
         return;
     if (EconomyNeighbours.GetActivityOffset(army) != 0)
         EconomyNeighbours.SetArmyWait(army, 2, row.StayTime);
-    if (a.Hidden == 0 && (a.Kind == 13 || a.Kind == 14)) {
+    if (a.Hidden == 0 && (a.Kind == akGhosts || a.Kind == akUndeads)) {
         a.Hidden = 1;
         refresh = true;
     }

@@ -76,9 +76,9 @@ int32_t WaitInFieldMinutes(const TMapArmy& m) {
 // The end of a route for a computer army: replanning, new patrol points and a wait in the field.
 void RouteEnded(int32_t a, int32_t priority) {
     TMapArmy& m = MapArmy(a);
-    RequestReplanning(a, m.TargetKind == 6 ? 5 : priority);
+    RequestReplanning(a, m.TargetKind == TArmyTargetKind::Army ? 5 : priority);
     PickPatrolPoints(a);
-    if (m.WaitsInField != 0 && m.TargetKind == 0)
+    if (m.WaitsInField != 0 && m.TargetKind == TArmyTargetKind::None)
         SetArmyWait(a, 1, WaitInFieldMinutes(m));
 }
 
@@ -194,29 +194,29 @@ void CheckTargetReached(int32_t a) {
     TMapArmy& m = MapArmy(a);
     const int32_t here = ArmyCell(m);
     bool reached = false;
-    if (m.TargetKind == 4)
+    if (m.TargetKind == TArmyTargetKind::Building)
         reached =
             static_cast<int64_t>(CellDistance(here, BuildingCell(m.TargetIndex))) * 10000 <= ArrivalRadius &&
             m.Building == m.TargetIndex;
-    else if (m.TargetKind == 6) {
+    else if (m.TargetKind == TArmyTargetKind::Army) {
         const TMapArmy& target = MapArmy(m.TargetIndex);
         reached = static_cast<int64_t>(CellDistance(here, ArmyCell(target))) * 10000 <= ArrivalRadius &&
                   m.Building == target.Building;
     }
     if (reached) {
-        m.TargetKind = 0;
+        m.TargetKind = TArmyTargetKind::None;
         m.TargetIndex = 0;
         ArmyTracker(a).SetSinglePoint(static_cast<uint32_t>(here));
         RequestReplanning(a, 1);
         UpdateArmyStationary(a);
         return;
     }
-    if (m.TargetKind == 7) {
+    if (m.TargetKind == TArmyTargetKind::MapPoint) {
         const TMapPoint& p = MapPoints[m.TargetIndex];
         const int32_t cell = Pack(static_cast<uint16_t>(p.CellX), static_cast<uint16_t>(p.CellZ));
         if (static_cast<int64_t>(CellDistance(here, cell)) * 10000 > ArrivalRadius)
             return;
-        m.TargetKind = 0;
+        m.TargetKind = TArmyTargetKind::None;
         m.TargetIndex = 0;
         RequestReplanning(a, 1);
         if (m.WaitsInField != 0)
@@ -377,7 +377,7 @@ bool MoveArmy(int32_t a, int64_t delta) {
     TMapArmy& m = MapArmy(a);
     if (m.WaitUntil > MapTime || m.Stationary != 0)
         return false;
-    if (a >= 1 && a <= MapArmyCount && (m.Kind == 13 || m.Kind == 14)) {
+    if (a >= 1 && a <= MapArmyCount && (m.Kind == akGhosts || m.Kind == akUndeads)) {
         const uint8_t hidden = IsNight() ? 0 : 1;
         if (m.Hidden != hidden) {
             m.Hidden = hidden;
@@ -408,7 +408,8 @@ void RestartArmyPath(int32_t a, bool advance) {
         tracker.Position += 1;
     } else {
         tracker.Position = 1;
-        m.StepBudget = static_cast<uint8_t>(m.TargetKind == 6 ? RouteStepBudget / 2 : RouteStepBudget);
+        m.StepBudget = static_cast<uint8_t>(m.TargetKind == TArmyTargetKind::Army ? RouteStepBudget / 2
+                                                                                  : RouteStepBudget);
     }
     TPFKeyPoint point{};
     if (!CurrentPoint(tracker, point))

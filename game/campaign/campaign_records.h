@@ -14,6 +14,17 @@ struct TPatrolPoint {
     uint16_t Row = 0;
 };
 
+// The kind of an army's current target (one byte of the army, TargetIndex names it).
+enum class TArmyTargetKind : uint8_t {
+    None = 0,
+    Building = 4,
+    Army = 6,
+    MapPoint = 7,
+};
+static_assert(sizeof(TArmyTargetKind) == 1 && static_cast<uint8_t>(TArmyTargetKind::Building) == 4 &&
+              static_cast<uint8_t>(TArmyTargetKind::Army) == 6 &&
+              static_cast<uint8_t>(TArmyTargetKind::MapPoint) == 7);
+
 struct TMapArmy {
     int32_t LeaderType = 0;
     float X = 0, Y = 0, Z = 0;
@@ -50,7 +61,7 @@ struct TMapArmy {
     int32_t Building = 0;
     int32_t BagCount = 0;
     uint8_t Hidden = 0;
-    uint8_t TargetKind = 0; // 0 none, 4 building, 6 army, 7 map point
+    TArmyTargetKind TargetKind = TArmyTargetKind::None;
     uint8_t Unused206[2] = {};
     int32_t TargetIndex = 0;
     uint8_t AtBuilding = 0;
@@ -58,7 +69,7 @@ struct TMapArmy {
     int8_t Aggression = 0;
     uint8_t EnteredBuilding = 0;
     uint8_t FromDef216 = 0;
-    uint8_t LinkKind = 0;
+    TArmyLinkKind LinkKind = TArmyLinkKind::None;
     int16_t LinkedArmy = 0;
     uint8_t FromDef220[2] = {};
     int16_t FromDef222 = 0;

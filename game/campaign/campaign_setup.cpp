@@ -131,14 +131,15 @@ void SetUpFieldArmy(int32_t a) {
     m.Gold = d.Gold;
     // (a) an army of the hero's group serving nobody with link kind 2, (b) one with link kind 3.
     const bool heroColours =
-        m.LinkedArmy == 0 && ((m.Group == MapArmy(0).Group && m.LinkKind == 2) || m.LinkKind == 3);
+        m.LinkedArmy == 0 && ((m.Group == MapArmy(0).Group && m.LinkKind == TArmyLinkKind::HeroGroupCoat) ||
+                              m.LinkKind == TArmyLinkKind::HeroCoat);
     if (heroColours && HeroCoatOfArms() >= 0)
         m.Coat = HeroCoatOfArms();
     AddDefinitionUnits(a, d.Units, true);
     for (int k = 0; k < EntryItemCount; ++k)
         AppendToBag(a, d.Items[k]);
     m.RespawnPending = m.CanRespawn != 0 ? 1 : 0;
-    if (m.Kind == 13 || m.Kind == 14)
+    if (m.Kind == akGhosts || m.Kind == akUndeads)
         m.Hidden =
             std::find(std::begin(NightPeriods), std::end(NightPeriods), DayPeriod) == std::end(NightPeriods);
 }
@@ -430,8 +431,8 @@ void InitBuildingState(int32_t b) {
     s.Owner = d.Owner;
     s.OwnerGroup = d.OwnerGroup;
     s.Coat = d.Coat;
-    if (s.Owner >= 0 && s.Owner <= MapArmyCount && MapArmy(s.Owner).LinkKind == 3 && s.Owner >= 1 &&
-        MapArmyDefs[s.Owner].LinkedArmy == 0 && HeroCoatOfArms() >= 0)
+    if (s.Owner >= 0 && s.Owner <= MapArmyCount && MapArmy(s.Owner).LinkKind == TArmyLinkKind::HeroCoat &&
+        s.Owner >= 1 && MapArmyDefs[s.Owner].LinkedArmy == 0 && HeroCoatOfArms() >= 0)
         s.Coat = HeroCoatOfArms();
     if (HeroClass >= 1 && HeroClass <= HeroClassCount && d.OwnedByHeroClass[HeroClass - 1] != 0) {
         s.Owner = 0;
@@ -495,7 +496,7 @@ int32_t PickFromUnitPool(int32_t value) {
 bool UpdateArmyStationary(int32_t army) {
     TMapArmy& m = MapArmy(army);
     bool stationary = true;
-    if (army == PlayerArmyIndex || m.AreaPointCount != 0 || m.TargetKind != 0)
+    if (army == PlayerArmyIndex || m.AreaPointCount != 0 || m.TargetKind != TArmyTargetKind::None)
         stationary = m.AreaPointCount == 1 && m.AreaPoints[0].Radius == 0;
     m.Stationary = stationary ? 1 : 0;
     return stationary;
@@ -503,7 +504,7 @@ bool UpdateArmyStationary(int32_t army) {
 
 void RequestReplanning(int32_t army, int32_t priority) {
     const TMapArmy& m = MapArmy(army);
-    if (army != PlayerArmyIndex && m.AreaPointCount == 0 && m.TargetKind == 0)
+    if (army != PlayerArmyIndex && m.AreaPointCount == 0 && m.TargetKind == TArmyTargetKind::None)
         return;
     if (m.AreaPointCount == 1 && m.AreaPoints[0].Radius == 0)
         return;
@@ -535,7 +536,7 @@ void ActivateArmy(int32_t a, int32_t b) {
         m.Building = 0;
         m.AtBuilding = 0;
     }
-    m.TargetKind = 0;
+    m.TargetKind = TArmyTargetKind::None;
     RequestReplanning(a, 5);
     RestartArmyPath(a, false);
     ArmyTracker(a).SetSinglePoint(static_cast<uint32_t>(ArmyCell(m)));

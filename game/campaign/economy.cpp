@@ -135,19 +135,19 @@ int32_t GetBuildingAccess(int32_t army, int32_t building) {
     const int32_t armyKind = MapArmy(army).Kind;
     const int32_t k = MapBuildings[building].Kind;
     bool allowed = false;
-    if (armyKind <= 3)
+    if (armyKind <= akWatch)
         allowed = k <= 2;
-    else if (armyKind <= 5)
+    else if (armyKind <= akMonk)
         allowed = k <= 5;
-    else if (armyKind <= 7)
+    else if (armyKind <= akTraveler)
         allowed = k == 10 || k == 16;
-    else if (armyKind == 9)
+    else if (armyKind == akBandits)
         allowed = (k >= 6 && k <= 8) || k == 13 || k == 17;
-    else if (armyKind == 10)
+    else if (armyKind == akHeretic)
         allowed = (k >= 6 && k <= 8) || k == 13 || k == 15;
-    else if (armyKind == 11)
+    else if (armyKind == akPeasant)
         allowed = k == 6 || k == 7;
-    else if (armyKind >= 15)
+    else if (armyKind >= ArmyKindCount)
         allowed = true;
     return allowed ? MapBuildings[building].SupportGiven : 0;
 }

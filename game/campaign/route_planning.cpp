@@ -29,19 +29,19 @@ int32_t Distance(int32_t army) {
 
 void AddCurrentTarget(int32_t a, TMapArmy& m, TPF_Tracker& t) {
     switch (m.TargetKind) {
-    case 4:
+    case TArmyTargetKind::Building:
         if (m.TargetIndex >= 1 && m.TargetIndex <= MapBuildings.Count)
             t.AddStart(static_cast<uint32_t>(
                            Pack(MapBuildings[m.TargetIndex].CellX, MapBuildings[m.TargetIndex].CellZ)),
                        1);
         break;
-    case 6:
+    case TArmyTargetKind::Army:
         if (m.TargetIndex >= 0 && m.TargetIndex <= MapArmyCount) {
             t.AddStart(static_cast<uint32_t>(ArmyCell(MapArmy(m.TargetIndex))), 1);
             ArmyRelation(a, m.TargetIndex).Pursuing = 1;
         }
         break;
-    case 7:
+    case TArmyTargetKind::MapPoint:
         if (m.TargetIndex >= 1 && m.TargetIndex <= MapPoints.Count)
             t.AddStart(
                 static_cast<uint32_t>(Pack(MapPoints[m.TargetIndex].CellX, MapPoints[m.TargetIndex].CellZ)),
@@ -81,7 +81,7 @@ void AddCandidates(int32_t a, TMapArmy& m, TPF_Tracker& t) {
             AddRouteTarget(a, cell, v, 0);
         else if (v < 0)
             t.AddPenalty(static_cast<uint32_t>(cell), -v, 4);
-        if (m.Kind >= 12 && m.Kind <= 14 && def.Kind >= 3 && def.Kind <= 5)
+        if (m.Kind >= akWerwolf && m.Kind <= akUndeads && def.Kind >= 3 && def.Kind <= 5)
             t.AddPenalty(static_cast<uint32_t>(cell), 32, 2);
     }
     const int32_t own = ArmyCell(m);
@@ -150,7 +150,7 @@ bool PlanArmyRoute(int32_t a) {
         t.AddStart(static_cast<uint32_t>(heroTarget), 0);
     } else {
         AddCurrentTarget(a, m, t);
-        if (m.TargetKind == 0 || m.KeepsScanning != 0)
+        if (m.TargetKind == TArmyTargetKind::None || m.KeepsScanning != 0)
             AddCandidates(a, m, t);
     }
     AvoidNearbyArmies(a, t);

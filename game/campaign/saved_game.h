@@ -74,8 +74,13 @@ static_assert(offsetof(TGameHead, InitValue) == 4 && offsetof(TGameHead, MapTime
 inline constexpr int32_t SaveVersion = 4;
 inline constexpr size_t SaveTextMax = 63;
 
-// Writer states: 0 idle, 1 writing, 3 written (the reaper sets 3 back to 0).
-extern std::atomic<int32_t> SaveWriteState;
+// The save writer's state; the reaper sets Written back to Idle.
+enum class TSaveWriteState : int32_t {
+    Idle = 0,
+    Writing = 1,
+    Written = 3,
+};
+extern std::atomic<TSaveWriteState> SaveWriteState;
 // The name under which the current game's start file is kept (a plain file name, at most 64 bytes).
 extern std::string StartScenarioName;
 // The current difficulty level 1..4 (initial 2).

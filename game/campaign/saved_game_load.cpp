@@ -162,11 +162,12 @@ void CheckArmy(TMapArmy& army, int32_t armies, int32_t buildings) {
     if (army.LinkedArmy < 0 || army.LinkedArmy > armies)
         army.LinkedArmy = 0;
     const int32_t target = army.TargetIndex;
-    const bool targetOk = (army.TargetKind == 4 && target >= 1 && target <= buildings) ||
-                          (army.TargetKind == 6 && target >= 0 && target <= armies) ||
-                          (army.TargetKind == 7 && target >= 1 && target <= MapPoints.Count);
+    const bool targetOk =
+        (army.TargetKind == TArmyTargetKind::Building && target >= 1 && target <= buildings) ||
+        (army.TargetKind == TArmyTargetKind::Army && target >= 0 && target <= armies) ||
+        (army.TargetKind == TArmyTargetKind::MapPoint && target >= 1 && target <= MapPoints.Count);
     if (!targetOk) {
-        army.TargetKind = 0;
+        army.TargetKind = TArmyTargetKind::None;
         army.TargetIndex = 0;
     }
     if (army.BagCount < 0)

@@ -19,7 +19,7 @@
 #include <mutex>
 #include <thread>
 
-std::atomic<int32_t> SaveWriteState{0};
+std::atomic<TSaveWriteState> SaveWriteState{TSaveWriteState::Idle};
 std::string StartScenarioName;
 int32_t Difficulty = 2;
 uint8_t SaveCloseMode = ClosePackedLevel1;
@@ -215,8 +215,8 @@ bool SaveGame(std::u16string_view caption, std::string_view fileName, std::u16st
               float speedFactor, const TSaveImage* screenshot, const TSaveImage* mapPicture) {
     if (fileName.empty())
         return false;
-    int32_t idle = 0;
-    if (!SaveWriteState.compare_exchange_strong(idle, 1))
+    TSaveWriteState idle = TSaveWriteState::Idle;
+    if (!SaveWriteState.compare_exchange_strong(idle, TSaveWriteState::Writing))
         return false;
     std::lock_guard<std::mutex> lock(writerMutex);
     if (writerThread.joinable())
@@ -230,7 +230,7 @@ bool SaveGame(std::u16string_view caption, std::string_view fileName, std::u16st
     } catch (const CampaignError&) {
         // No campaign to save (its tables are not set up): nothing is written.
         writerFile.Done();
-        SaveWriteState = 0;
+        SaveWriteState = TSaveWriteState::Idle;
         return false;
     }
     writeFailed = false;
@@ -248,12 +248,12 @@ void SaveWriterThreadProc() {
     const bool ok = writerFile.Close(SaveCloseMode, writerFileName);
     writerFile.Done();
     writeFailed = !ok;
-    SaveWriteState = 3;
+    SaveWriteState = TSaveWriteState::Written;
 }
 
 bool ReapSaveWriter() {
-    int32_t written = 3;
-    if (!SaveWriteState.compare_exchange_strong(written, 0))
+    TSaveWriteState written = TSaveWriteState::Written;
+    if (!SaveWriteState.compare_exchange_strong(written, TSaveWriteState::Idle))
         return false;
     std::string failedName;
     {
@@ -284,7 +284,7 @@ bool LastSaveFailed() {
 
 void ResetSavedGame() {
     JoinSaveWriter();
-    SaveWriteState = 0;
+    SaveWriteState = TSaveWriteState::Idle;
     StartScenarioName.clear();
     Difficulty = 2;
     SaveCloseMode = ClosePackedLevel1;

@@ -305,6 +305,36 @@ struct TAreaPointDef {
 };
 static_assert(sizeof(TAreaPointDef) == 6);
 
+// An army's kind: the row of its behaviour options and sight range, named as the "ArmyBehavior" keys
+// name them. Stored as a byte index in the army and its definition.
+enum TArmyKind : uint8_t {
+    akHero = 0,
+    akFeudal = 1,
+    akGuard = 2,
+    akWatch = 3,
+    akChruch = 4,
+    akMonk = 5,
+    akTrader = 6,
+    akTraveler = 7,
+    akCourier = 8,
+    akBandits = 9,
+    akHeretic = 10,
+    akPeasant = 11,
+    akWerwolf = 12,
+    akGhosts = 13,
+    akUndeads = 14,
+};
+
+// How an army is tied to its LinkedArmy (one byte of the army and its definition); other values tie it
+// to nothing.
+enum class TArmyLinkKind : uint8_t {
+    None = 0,
+    HeroGroupCoat = 2, // with no LinkedArmy, an army of the hero's group wears the hero's coat of arms
+    HeroCoat = 3, // with no LinkedArmy, the army (and the buildings it owns) wear the hero's coat of arms
+};
+static_assert(sizeof(TArmyLinkKind) == 1 && static_cast<uint8_t>(TArmyLinkKind::HeroGroupCoat) == 2 &&
+              static_cast<uint8_t>(TArmyLinkKind::HeroCoat) == 3);
+
 struct TMapArmyDef {
     float X = 0, Y = 0, Z = 0;
     uint8_t Byte12 = 0; // 0 becomes 8 after loading
@@ -330,7 +360,7 @@ struct TMapArmyDef {
     uint8_t Unused165[2] = {};
     uint8_t ToArmy214 = 0;
     uint8_t ToArmy216 = 0;
-    uint8_t LinkKind = 0;
+    TArmyLinkKind LinkKind = TArmyLinkKind::None;
     int16_t LinkedArmy = 0;
     uint8_t ToArmy220 = 0;
     uint8_t ToArmy221 = 0;

@@ -278,7 +278,10 @@ void Hero(const TEventResult& r) {
     case 2:
         if (!TargetExists(r.B2, r.V8))
             return;
-        hero.TargetKind = r.B2 == 1 ? 4 : r.B2 == 2 ? 7 : r.B2 == 3 ? 6 : 0;
+        hero.TargetKind = r.B2 == 1   ? TArmyTargetKind::Building
+                          : r.B2 == 2 ? TArmyTargetKind::MapPoint
+                          : r.B2 == 3 ? TArmyTargetKind::Army
+                                      : TArmyTargetKind::None;
         UpdateArmyStationary(PlayerArmyIndex);
         hero.TargetIndex = r.V8;
         AddEventFollowUp(11, 16, 0);
@@ -377,6 +380,12 @@ void AddEventFollowUp(uint8_t rowKind, uint8_t rowClass, int32_t value) {
 void ClearEventResultRows() {
     EventResultLists = TEventResultLists{};
     EventFollowUps.clear();
+}
+
+void ResetStoryActions() {
+    ClearEventResultRows();
+    StoryJournalChanges = 0;
+    ChangedArmies.clear();
 }
 
 void RunEventAction(int32_t event, int32_t choice) {

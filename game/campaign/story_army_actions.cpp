@@ -216,7 +216,7 @@ void Activate(int32_t a, const TEventResult& r) {
     } else {
         ActivateArmy(a, 0);
     }
-    if (def != nullptr && (def->Kind == 13 || def->Kind == 14))
+    if (def != nullptr && (def->Kind == akGhosts || def->Kind == akUndeads))
         m.Hidden =
             std::find(std::begin(NightPeriods), std::end(NightPeriods), DayPeriod) == std::end(NightPeriods)
                 ? 1
@@ -241,8 +241,11 @@ void Deactivate(int32_t a) {
     AddEventFollowUp(2, 10, a);
 }
 
-uint8_t TargetKindOf(uint8_t selector) {
-    return selector == 1 ? 4 : selector == 2 ? 7 : selector == 3 ? 6 : 0;
+TArmyTargetKind TargetKindOf(uint8_t selector) {
+    return selector == 1   ? TArmyTargetKind::Building
+           : selector == 2 ? TArmyTargetKind::MapPoint
+           : selector == 3 ? TArmyTargetKind::Army
+                           : TArmyTargetKind::None;
 }
 
 } // namespace
@@ -267,7 +270,7 @@ void Target(int32_t a, const TEventResult& r) {
     if (m.Active == 0 || !TargetExists(r.B3, r.V12))
         return;
     StoryNeighbours.SetArmyWait(a, 0, 0);
-    const uint8_t oldKind = m.TargetKind;
+    const TArmyTargetKind oldKind = m.TargetKind;
     const int32_t oldIndex = m.TargetIndex;
     m.TargetKind = TargetKindOf(r.B3);
     UpdateArmyStationary(a);

@@ -151,6 +151,5 @@ void ResetStoryEvents() {
     AutoChoiceMade = false;
     AutoChoice = 0;
     HeroTargetArmy = 0;
-    ClearEventResultRows();
-    StoryJournalChanges = 0;
+    ResetStoryActions();
 }

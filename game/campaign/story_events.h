@@ -95,6 +95,9 @@ void ChangeUnitWounds(int32_t army, int32_t slot, int32_t delta);
 int32_t NextWoundChance(int32_t chance, bool wounded);
 // The event result rows and follow-ups emptied.
 void ClearEventResultRows();
+// The actions' state back to its start: the result rows and follow-ups, the journal change count and the
+// list of armies an action changed.
+void ResetStoryActions();
 
 // Every global of the engine back to its start value.
 void ResetStoryEvents();

@@ -344,7 +344,7 @@ int32_t ScoreToCost(int64_t score) {
 
 int32_t AdjustTargetCost(int32_t army, int32_t result) {
     const TMapArmy& m = MapArmy(army);
-    if (result > 0 && m.TargetKind != 0 && m.KeepsScanning != 0)
+    if (result > 0 && m.TargetKind != TArmyTargetKind::None && m.KeepsScanning != 0)
         return 1000 - (1000 - result) / 2;
     return result;
 }

@@ -28,14 +28,14 @@ void Task(uint8_t kind, int32_t value = 0, int32_t durationMs = 0, int32_t targe
 }
 
 // The hero's walk to its goal: the goal's task target kind, 0 for a goal the queue does not walk to.
-int32_t WalkTarget(uint8_t goalKind) {
+int32_t WalkTarget(TArmyTargetKind goalKind) {
     switch (goalKind) {
-    case 4:
-        return 1; // building
-    case 6:
-        return 3; // army
-    case 7:
-        return 2; // map point
+    case TArmyTargetKind::Building:
+        return 1;
+    case TArmyTargetKind::Army:
+        return 3;
+    case TArmyTargetKind::MapPoint:
+        return 2;
     default:
         return 0;
     }

@@ -343,7 +343,7 @@ void FreeJournalWindow() {
 
 } // namespace
 
-void DestroyJournalWindow() {
+void ResetJournalWindow() {
     FreeJournalWindow();
     ResetQuestList();
 }

@@ -41,4 +41,4 @@ void ShowScenarioName(const std::u16string& name);
 TGUI_StringList* JournalMapNameList();
 
 // Test support: the window freed and the module's state back to the start.
-void DestroyJournalWindow();
+void ResetJournalWindow();

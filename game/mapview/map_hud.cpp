@@ -421,7 +421,7 @@ void UpdateMapScene() {
         Draw(QuestSprite, x, y, -1);
     }
     // 7. The saving indicator.
-    if (SaveWriteState.load() != 0) {
+    if (SaveWriteState.load() != TSaveWriteState::Idle) {
         const int32_t x = (w - GuiSpriteWidth(HudRender(), SavingSprite) - 40) / 2, y = h - 120;
         const int32_t frame = AdvanceSavingSpinner(MapInputNow());
         if (T3D_Sprite* s = HudRender() != nullptr ? HudRender()->Sprite_Get(SpinnerSprite) : nullptr)

@@ -93,13 +93,13 @@ bool CameraDragOrZoom() {
 }
 
 bool SaveInProgress() {
-    return SaveWriteState.load() != 0;
+    return SaveWriteState.load() != TSaveWriteState::Idle;
 }
 
 // F8 waits while a scenario or a save is still being loaded (running or not yet reaped).
 bool ScenarioLoaderBusy() {
-    const int32_t state = ScenarioLoadState.load();
-    return state == 1 || state == 3;
+    const TScenarioLoadState state = ScenarioLoadState.load();
+    return state == TScenarioLoadState::Running || state == TScenarioLoadState::Finished;
 }
 
 // A capture (kind -1) or defence (kind 0) notice with the two names, anchored at the castles label.

@@ -114,7 +114,7 @@ void MainMenuNewGameClick(TGUI_Object*) {
 void MainMenuLoadGameClick(TGUI_Object*) {
     if (SaveLoadWindow != nullptr)
         SaveLoadWindow->SetValue("MainMenu.mode", "1", true);
-    OpenSaveLoadWindow(1);
+    OpenSaveLoadWindow(TSaveListMode::LoadOwn);
     Request(SaveLoadWindow, GUI_STATE_OPEN);
 }
 
@@ -406,7 +406,7 @@ void InstallNewGameLinks() {
     ScenarioLoader.Start = StartScenarioLoader;
     ScenarioLoader.CloseHandle = JoinScenarioLoader;
     ScenarioLoader.State = [] { return ScenarioLoadState.load(std::memory_order_acquire); };
-    ScenarioLoader.SetState = [](int32_t state) { ScenarioLoadState.store(state); };
+    ScenarioLoader.SetState = [](TScenarioLoadState state) { ScenarioLoadState.store(state); };
     ScenarioLoader.ProgressCount = [] { return LoadProgressCount.load(); };
     ScenarioLoader.ProgressTotal = [] { return LoadProgressTotal.load(); };
     ScenarioLoader.ResetProgress = [] {

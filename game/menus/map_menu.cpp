@@ -129,7 +129,7 @@ void MapMenuLoad() {
     Request(MapMenuWindow, GUI_STATE_CLOSE);
     if (SaveLoadWindow != nullptr)
         SaveLoadWindow->SetValue("MainMenu.mode", "0", true);
-    OpenSaveLoadWindow(1);
+    OpenSaveLoadWindow(TSaveListMode::LoadOwn);
     Request(SaveLoadWindow, GUI_STATE_OPEN);
 }
 
@@ -137,13 +137,13 @@ void MapMenuSave() {
     Request(MapMenuWindow, GUI_STATE_CLOSE);
     if (SaveLoadWindow != nullptr)
         SaveLoadWindow->SetValue("MainMenu.mode", "0", true);
-    OpenSaveLoadWindow(3);
+    OpenSaveLoadWindow(TSaveListMode::Save);
     SetSaveNameText(NewSaveTitle);
     // The new-save slot lives in memory until a title is confirmed.
     AddPlaceholderSave();
     SaveScrollPosition = 0;
     ShowAllSaveSlots();
-    OpenSaveLoadWindow(3);
+    OpenSaveLoadWindow(TSaveListMode::Save);
     Request(SaveLoadWindow, GUI_STATE_OPEN);
 }
 

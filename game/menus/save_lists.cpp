@@ -24,7 +24,7 @@
 
 TSavedGameArr PrivateSaves;
 TSavedGameArr AutoSaves;
-int32_t SaveListMode = 0;
+TSaveListMode SaveListMode = TSaveListMode::Hidden;
 int32_t SaveSelection = -1;
 std::string SaveToLoad;
 bool LoadStartedOnMap = false;
@@ -485,7 +485,7 @@ void RemovePlaceholderSaves() {
 }
 
 TSavedGameArr& CurrentSaveList() {
-    return SaveListMode == 2 ? AutoSaves : PrivateSaves;
+    return SaveListMode == TSaveListMode::LoadAuto ? AutoSaves : PrivateSaves;
 }
 
 double SaveScrollStep(int32_t n, int32_t h) {
@@ -514,7 +514,7 @@ void ResetSaveLists() {
     DestroySaveLoadWindow();
     PrivateSaves.clear();
     AutoSaves.clear();
-    SaveListMode = 0;
+    SaveListMode = TSaveListMode::Hidden;
     SaveSelection = -1;
     SaveToLoad.clear();
     LoadStartedOnMap = false;

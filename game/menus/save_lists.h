@@ -41,8 +41,13 @@ using TSavedGameArr = std::vector<TSavedGameEntry>;
 
 extern TSavedGameArr PrivateSaves;
 extern TSavedGameArr AutoSaves;
-// 0 window not shown, 1 load own saves, 2 load autosaves, 3 save.
-extern int32_t SaveListMode;
+enum class TSaveListMode : int32_t {
+    Hidden = 0,   // the window is not shown
+    LoadOwn = 1,  // load one of the player's own saves
+    LoadAuto = 2, // load an autosave
+    Save = 3,
+};
+extern TSaveListMode SaveListMode;
 extern int32_t SaveSelection;
 // The file name of the save to be loaded (a path in the save folder).
 extern std::string SaveToLoad;
@@ -170,7 +175,7 @@ int32_t SaveSlotY(int32_t i, int32_t n, const TSaveListRegion& region, double po
 
 // The window (save_load_window.cpp).
 void CreateSaveLoadWindow();
-void OpenSaveLoadWindow(int32_t mode);
+void OpenSaveLoadWindow(TSaveListMode mode);
 void ShowAllSaveSlots();
 void LayoutSaveLists();
 // The name edit box text (the typed title of the new-save slot).

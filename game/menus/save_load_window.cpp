@@ -46,7 +46,8 @@ struct TSaveWindowControls {
     float BarSeen = 0;
     bool KeyPressed = false;
     int32_t HoveredSlot = -1;
-    int32_t PressedTab = 0; // 1 "b_Private", 2 "b_Auto", 0 neither
+    TSaveListMode PressedTab =
+        TSaveListMode::Hidden; // LoadOwn "b_Private", LoadAuto "b_Auto", Hidden neither
 };
 TSaveWindowControls Win;
 
@@ -215,7 +216,7 @@ void SaveLoadWindowProc(int32_t code, TGUI_Window* window) {
         break;
     case GUI_STATE_CLOSE:
         if (!MenuShell.MapWindowCovered())
-            SaveListMode = 0;
+            SaveListMode = TSaveListMode::Hidden;
         MenuWindowClosing(window);
         break;
     default:
@@ -224,13 +225,13 @@ void SaveLoadWindowProc(int32_t code, TGUI_Window* window) {
 }
 
 void PressTab(TGUI_Object* sender) {
-    const int32_t mode = sender == Win.Auto ? 2 : 1;
-    TGUI_Button* other = mode == 2 ? Win.Private : Win.Auto;
+    const TSaveListMode mode = sender == Win.Auto ? TSaveListMode::LoadAuto : TSaveListMode::LoadOwn;
+    TGUI_Button* other = mode == TSaveListMode::LoadAuto ? Win.Private : Win.Auto;
     if (other != nullptr)
         other->Release();
     static_cast<TGUI_Button*>(sender)->ShowPressed();
     Win.PressedTab = mode;
-    SaveListMode = 0; // the tab's own press: the mode is applied anew
+    SaveListMode = TSaveListMode::Hidden; // the tab's own press: the mode is applied anew
     OpenSaveLoadWindow(mode);
 }
 
@@ -363,11 +364,13 @@ void CreateSaveLoadWindow() {
     LayoutSaveLists();
 }
 
-void OpenSaveLoadWindow(int32_t mode) {
-    const int32_t old = SaveListMode;
-    if (SaveLoadWindow != nullptr && mode != old && (mode == 3 || old == 3 || old == 0)) {
-        SetCaption(SaveLoadWindow, "c_Title", mode == 3 ? "TitleSave" : "TitleLoad");
-        SaveLoadWindow->SetValue("Save.mode", mode == 3 ? "1" : "0", true);
+void OpenSaveLoadWindow(TSaveListMode mode) {
+    const TSaveListMode old = SaveListMode;
+    const bool save = mode == TSaveListMode::Save;
+    if (SaveLoadWindow != nullptr && mode != old &&
+        (save || old == TSaveListMode::Save || old == TSaveListMode::Hidden)) {
+        SetCaption(SaveLoadWindow, "c_Title", save ? "TitleSave" : "TitleLoad");
+        SaveLoadWindow->SetValue("Save.mode", save ? "1" : "0", true);
         SaveLoadWindow->Arrange();
         SaveListRegion.X = SaveLoadWindow->GetValue("rgn_Saves.X");
         SaveListRegion.Y = SaveLoadWindow->GetValue("rgn_Saves.Y");
@@ -376,7 +379,9 @@ void OpenSaveLoadWindow(int32_t mode) {
     }
     if (mode != old) {
         SaveListMode = mode;
-        TGUI_Button* tab = mode == 1 ? Win.Private : mode == 2 ? Win.Auto : nullptr;
+        TGUI_Button* tab = mode == TSaveListMode::LoadOwn    ? Win.Private
+                           : mode == TSaveListMode::LoadAuto ? Win.Auto
+                                                             : nullptr;
         if (tab != nullptr && Win.PressedTab != mode) {
             PressTab(tab);
             return;
@@ -386,14 +391,15 @@ void OpenSaveLoadWindow(int32_t mode) {
     Enable(Win.Yes, false);
     Enable(Win.Delete, false);
     for (TSavedGameArr* list : {&PrivateSaves, &AutoSaves}) {
-        const bool shown = list == &PrivateSaves ? mode != 2 : mode != 1;
+        const bool shown =
+            list == &PrivateSaves ? mode != TSaveListMode::LoadAuto : mode != TSaveListMode::LoadOwn;
         for (TSavedGameEntry& e : *list)
             if (e.Slot != nullptr) {
                 e.Slot->Button->Release();
                 e.Slot->Button->Visible = e.Slot->Button->Enabled = shown;
             }
     }
-    SetCaption(SaveLoadWindow, "c_Yes", mode == 3 ? "ButtonSave" : "ButtonLoad");
+    SetCaption(SaveLoadWindow, "c_Yes", save ? "ButtonSave" : "ButtonLoad");
     SetCaption(SaveLoadWindow, "c_No", "shNo");
     SetScroll(SnapSaveScroll(static_cast<int32_t>(CurrentSaveList().size()), SaveScrollPosition));
     LayoutSaveLists();
@@ -410,7 +416,7 @@ void ShowAllSaveSlots() {
 void LayoutSaveLists() {
     const TSaveListRegion& r = SaveListRegion;
     for (TSavedGameArr* list : {&PrivateSaves, &AutoSaves}) {
-        const bool current = list == &CurrentSaveList() && SaveListMode != 0;
+        const bool current = list == &CurrentSaveList() && SaveListMode != TSaveListMode::Hidden;
         const int32_t n = static_cast<int32_t>(list->size());
         for (int32_t i = 0; i < n; ++i) {
             TSavedGameEntry& e = (*list)[static_cast<size_t>(i)];
@@ -450,7 +456,7 @@ void SaveWindowSelect(int32_t c) {
             else
                 list[i].Slot->Button->Release();
         }
-    const bool newSlot = SaveListMode == 3 && list[static_cast<size_t>(c)].FileName.empty();
+    const bool newSlot = SaveListMode == TSaveListMode::Save && list[static_cast<size_t>(c)].FileName.empty();
     if (newSlot && Win.Name != nullptr) {
         const TSavedGameEntry& e = list[static_cast<size_t>(c)];
         if (e.Slot != nullptr) {
@@ -463,7 +469,7 @@ void SaveWindowSelect(int32_t c) {
         Win.Name->Click();
         // The proposed name is selected: what the player types replaces it.
         Win.Name->Selected = true;
-    } else if (SaveListMode == 3 && Win.Name != nullptr) {
+    } else if (SaveListMode == TSaveListMode::Save && Win.Name != nullptr) {
         if (Win.Name->Text.empty() || Win.Name->Text == NewSaveTitle)
             Win.Name->Text = std::u16string(NewSaveTitle);
     }
@@ -477,7 +483,7 @@ void SaveWindowConfirm() {
     if (SaveSelection < 0 || SaveSelection >= static_cast<int32_t>(list.size()))
         return;
     TSavedGameEntry& e = list[static_cast<size_t>(SaveSelection)];
-    if (SaveListMode == 1 || SaveListMode == 2) {
+    if (SaveListMode == TSaveListMode::LoadOwn || SaveListMode == TSaveListMode::LoadAuto) {
         if (e.UnitCount < 0 || e.FileName.empty())
             return;
         LogSaveGame(e.Title, 0);
@@ -486,7 +492,7 @@ void SaveWindowConfirm() {
         CloseSaveWindow();
         return;
     }
-    if (SaveListMode != 3)
+    if (SaveListMode != TSaveListMode::Save)
         return;
     if (e.FileName.empty()) {
         const std::u16string typed = SaveNameText();
@@ -524,7 +530,7 @@ void SaveWindowCancel() {
         Win.Private->Release();
     if (Win.Auto != nullptr)
         Win.Auto->Release();
-    Win.PressedTab = 0;
+    Win.PressedTab = TSaveListMode::Hidden;
     if (Win.Name != nullptr && FocusedEdit == Win.Name.get())
         ResetTextWidgetFocus();
     CloseSaveWindow();

@@ -36,7 +36,7 @@
 #include <mutex>
 #include <thread>
 
-std::atomic<int32_t> ScenarioLoadState{0};
+std::atomic<TScenarioLoadState> ScenarioLoadState{TScenarioLoadState::NotStarted};
 std::atomic<int32_t> LoadProgressTotal{0};
 std::atomic<int32_t> LoadProgressCount{0};
 std::atomic<bool> ScenarioLoadSucceeded{false};
@@ -296,8 +296,8 @@ std::string PortraitIconName(std::string_view model, int32_t replaceHead,
 
 int ScenarioLoaderThread() {
     NameThisThread("scenario load");
-    ScenarioLoadState.store(1);
-    while (SaveWriteState.load() == 1 || SaveWriteState.load() == 2)
+    ScenarioLoadState.store(TScenarioLoadState::Running);
+    while (SaveWriteState.load() == TSaveWriteState::Writing)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ReapSaveWriter();
     if (MainRender != nullptr)
@@ -329,13 +329,13 @@ int ScenarioLoaderThread() {
     SaveToLoad.clear();
     ScenarioLoadSucceeded.store(success);
     ScenarioLoadKeptGame.store(kept);
-    ScenarioLoadState.store(3, std::memory_order_release);
+    ScenarioLoadState.store(TScenarioLoadState::Finished, std::memory_order_release);
     return 0;
 }
 
 void StartScenarioLoader() {
     JoinScenarioLoader();
-    ScenarioLoadState.store(1);
+    ScenarioLoadState.store(TScenarioLoadState::Running);
     loaderThread = std::thread([] { ScenarioLoaderThread(); });
 }
 
@@ -343,7 +343,7 @@ void JoinScenarioLoader() {
     if (!loaderThread.joinable())
         return;
     // The loader may wait for a job of this thread (the map's set-up): run them until it has finished.
-    while (ScenarioLoadState.load(std::memory_order_acquire) == 1) {
+    while (ScenarioLoadState.load(std::memory_order_acquire) == TScenarioLoadState::Running) {
         DrainMainThreadJobs();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -398,7 +398,7 @@ std::string LastScenarioLoadError() {
 
 void ResetScenarioLoaderThread() {
     JoinScenarioLoader();
-    ScenarioLoadState.store(0);
+    ScenarioLoadState.store(TScenarioLoadState::NotStarted);
     LoadProgressTotal.store(0);
     LoadProgressCount.store(0);
     ScenarioLoadSucceeded.store(false);

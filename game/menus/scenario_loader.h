@@ -14,8 +14,15 @@
 class TGUI_GraphicWindow;
 class TGUI_Window;
 
-// 0 not started, 1 running, 3 done, 4 reaped by the window.
-extern std::atomic<int32_t> ScenarioLoadState;
+enum class TScenarioLoadState : int32_t {
+    NotStarted = 0,
+    Running = 1,
+    Finished = 3, // the thread's last write
+    Reaped = 4,   // the window has joined the thread
+    HandedOver =
+        5, // the window has opened the map (or gone back after a failed load); later frames do nothing
+};
+extern std::atomic<TScenarioLoadState> ScenarioLoadState;
 extern std::atomic<int32_t> LoadProgressTotal;
 extern std::atomic<int32_t> LoadProgressCount;
 // Whether the last load succeeded (written by the thread before the state goes to 3).

@@ -99,10 +99,10 @@ void ReturnFromFailedLoad(TGUI_Window* loadingWindow) {
 
 void ScenarioLoadingOpened() {
     CursorKind = TCursorKind::Loading;
-    ScenarioLoadState.store(0);
+    ScenarioLoadState.store(TScenarioLoadState::NotStarted);
     LoadProgressCount.store(0);
     LoadProgressTotal.store(0);
-    SaveListMode = 0;
+    SaveListMode = TSaveListMode::Hidden;
     if (ScenarioLoadingWindow != nullptr) {
         backgroundTexture = LoadBackgroundImage(*ScenarioLoadingWindow, backgroundTexture);
         ShowTip(*ScenarioLoadingWindow);
@@ -112,22 +112,22 @@ void ScenarioLoadingOpened() {
 }
 
 void ScenarioLoadingControl() {
-    const int32_t state = ScenarioLoadState.load(std::memory_order_acquire);
-    if (state == 0) {
+    const TScenarioLoadState state = ScenarioLoadState.load(std::memory_order_acquire);
+    if (state == TScenarioLoadState::NotStarted) {
         ReleaseMapAmbientSounds();
         StartScenarioLoader();
-    } else if (state == 3) {
+    } else if (state == TScenarioLoadState::Finished) {
         JoinScenarioLoader();
-        ScenarioLoadState.store(4);
+        ScenarioLoadState.store(TScenarioLoadState::Reaped);
         // The map's sounds were released when the load began: a refused save's map gets them back.
         if (ScenarioLoadSucceeded.load() || (ScenarioLoadKeptGame.load() && LoadStartedOnMap))
             CreateMapAmbientSounds();
     }
     if (!QueueEmpty())
         MainRender->ProcessDeferred(static_cast<int32_t>(DeferredBudget));
-    if (ScenarioLoadState.load() != 4 || !QueueEmpty())
+    if (ScenarioLoadState.load() != TScenarioLoadState::Reaped || !QueueEmpty())
         return;
-    ScenarioLoadState.store(5); // handed over; later frames do nothing
+    ScenarioLoadState.store(TScenarioLoadState::HandedOver); // later frames do nothing
     if (!ScenarioLoadSucceeded.load()) {
         ReturnFromFailedLoad(ScenarioLoadingWindow);
         return;

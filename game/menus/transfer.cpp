@@ -10,16 +10,16 @@
 
 namespace {
 
-int32_t loaderState = 0;
+TScenarioLoadState loaderState = TScenarioLoadState::NotStarted;
 
 void LoaderDone() {
-    loaderState = 3;
+    loaderState = TScenarioLoadState::Finished;
 }
 void Nothing() {}
-int32_t GetState() {
+TScenarioLoadState GetState() {
     return loaderState;
 }
-void PutState(int32_t s) {
+void PutState(TScenarioLoadState s) {
     loaderState = s;
 }
 int32_t Zero() {
@@ -64,7 +64,7 @@ int32_t TransferBarWidthOf(int32_t count, int32_t total) {
 
 void TransferOpened() {
     CursorKind = TCursorKind::Loading;
-    ScenarioLoader.SetState(0);
+    ScenarioLoader.SetState(TScenarioLoadState::NotStarted);
     ScenarioLoader.ResetProgress();
     TransferSteps.SetBarWidth(1);
 }
@@ -73,26 +73,26 @@ void TransferFrame() {
     int32_t w = TransferBarWidthOf(ScenarioLoader.ProgressCount(), ScenarioLoader.ProgressTotal());
     if (w > 0)
         TransferSteps.SetBarWidth(w);
-    int32_t state = ScenarioLoader.State();
-    if (state == 0) {
+    TScenarioLoadState state = ScenarioLoader.State();
+    if (state == TScenarioLoadState::NotStarted) {
         // The old scenario's ambient sources go before the loader replaces the map.
         TransferSteps.ReleaseAmbientSounds();
-        ScenarioLoader.SetState(1);
+        ScenarioLoader.SetState(TScenarioLoadState::Running);
         ScenarioLoader.Start();
-    } else if (state == 3) {
+    } else if (state == TScenarioLoadState::Finished) {
         ScenarioLoader.CloseHandle();
-        ScenarioLoader.SetState(4);
+        ScenarioLoader.SetState(TScenarioLoadState::Reaped);
         if (ScenarioLoader.Succeeded())
             TransferSteps.CreateAmbientSounds();
     }
     bool pending = ScenarioLoader.DeferredPending();
     if (pending)
         ScenarioLoader.ProcessDeferred(DeferredBudgetBytes);
-    if (ScenarioLoader.State() == 4 && !ScenarioLoader.DeferredPending()) {
+    if (ScenarioLoader.State() == TScenarioLoadState::Reaped && !ScenarioLoader.DeferredPending()) {
         CursorKind = TCursorKind::Normal;
         if (!ScenarioLoader.Succeeded()) {
             // Nothing of the next scenario is to be trusted: no map over what is left.
-            ScenarioLoader.SetState(5);
+            ScenarioLoader.SetState(TScenarioLoadState::HandedOver);
             TransferSteps.ReturnToMainMenu();
             return;
         }
@@ -100,7 +100,7 @@ void TransferFrame() {
         TransferSteps.OpenMap();
         MapHeld = false;
         TransferSteps.CheckHeroArmy();
-        ScenarioLoader.SetState(5); // the map is open; later frames do nothing
+        ScenarioLoader.SetState(TScenarioLoadState::HandedOver); // the map is open; later frames do nothing
     }
 }
 
@@ -128,5 +128,5 @@ void ResetTransfer() {
     ScenarioLoader = DefaultLoader;
     TransferSteps = DefaultSteps;
     ReminderScreen = DefaultReminder;
-    loaderState = 0;
+    loaderState = TScenarioLoadState::NotStarted;
 }

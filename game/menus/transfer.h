@@ -2,6 +2,8 @@
 // bar and opens the map when the next scenario is ready; and the tutorial reminder's two answers.
 #pragma once
 
+#include "game/menus/scenario_loader.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,9 +13,8 @@
 struct TScenarioLoader {
     void (*Start)();
     void (*CloseHandle)();
-    // 0 not started, 1 running, 3 done, 4 handle closed.
-    int32_t (*State)();
-    void (*SetState)(int32_t state);
+    TScenarioLoadState (*State)();
+    void (*SetState)(TScenarioLoadState state);
     int32_t (*ProgressCount)();
     int32_t (*ProgressTotal)();
     void (*ResetProgress)();

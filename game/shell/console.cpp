@@ -332,7 +332,7 @@ bool CheckScenarioAccess() {
     static constexpr std::string_view Blocking[] = {WindowNames::Loading,         WindowNames::MainMenu,
                                                     WindowNames::ScenarioLoading, WindowNames::Transfer,
                                                     WindowNames::ScenarioEnd,     WindowNames::BattleLoading};
-    bool allowed = LoadingState.load() == 4;
+    bool allowed = LoadingState.load() == TLoadingState::Reaped;
     for (const TGUI_Window* window : WindowStack) {
         if (!allowed)
             break;

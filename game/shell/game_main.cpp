@@ -283,13 +283,13 @@ void LoadingWindowProc(int32_t code, TGUI_Window* window) {
     DrawDebugOverlay();
     RenderLoadingScene();
 
-    if (LoadingState.load() == 0)
+    if (LoadingState.load() == TLoadingState::NotStarted)
         StartLoadingThread();
     ReapLoadingThread();
     if (MainRender != nullptr && !MainRender->IsDeferredQueueEmpty())
         MainRender->ProcessDeferred(10000000);
     const bool queueEmpty = MainRender == nullptr || MainRender->IsDeferredQueueEmpty();
-    if (LoadingState.load() == 4 && queueEmpty && window->IsOpen) {
+    if (LoadingState.load() == TLoadingState::Reaped && queueEmpty && window->IsOpen) {
         OptionsIni.WriteInteger("Loading_ProgressBarSize", progressBytes);
         OptionsIni.Save();
         CursorKind = TCursorKind::Normal;

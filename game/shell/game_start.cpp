@@ -134,7 +134,7 @@ TIniFile TextsIni;
 std::array<std::u16string, 12> MonthNames;
 std::string ProfileName;
 
-std::atomic<int32_t> LoadingState{0};
+std::atomic<TLoadingState> LoadingState{TLoadingState::NotStarted};
 void (*LoadContentProc)() = LoadContentTables;
 
 std::array<TScreenCreator, ScreenCreatorCount> ScreenCreators{};
@@ -211,7 +211,7 @@ void LoadingSteps() {
 
 void LoadingThreadProc() {
     NameThisThread("loading");
-    LoadingState = 1;
+    LoadingState = TLoadingState::Running;
     // An error of any loader, a fatal halt that throws included, ends the thread with its text; the
     // main thread reports it. The state always reaches 3 so that nothing waits for ever.
     try {
@@ -223,38 +223,38 @@ void LoadingThreadProc() {
     }
     if (MainRender != nullptr)
         MainRender->EndDeferredLoading();
-    LoadingState = 3;
+    LoadingState = TLoadingState::Finished;
 }
 
 void StartLoadingThread() {
     if (loadingThread.joinable())
         return;
-    LoadingState = 1;
+    LoadingState = TLoadingState::Running;
     loadingThread = std::thread(LoadingThreadProc);
 }
 
 bool ReapLoadingThread() {
-    if (LoadingState.load() == 3) {
+    if (LoadingState.load() == TLoadingState::Finished) {
         if (loadingThread.joinable())
             loadingThread.join();
-        LoadingState = 4;
+        LoadingState = TLoadingState::Reaped;
         const std::string error = LoadingThreadError();
         if (!error.empty())
             FatalError(error);
     }
-    return LoadingState.load() == 4;
+    return LoadingState.load() == TLoadingState::Reaped;
 }
 
 void WaitForLoadingThread() {
     if (!loadingThread.joinable())
         return;
     // The thread may wait for a job of this thread: run them until it has finished.
-    while (LoadingState.load() != 3) {
+    while (LoadingState.load() != TLoadingState::Finished) {
         DrainMainThreadJobs();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     loadingThread.join();
-    LoadingState = 4;
+    LoadingState = TLoadingState::Reaped;
 }
 
 // ---- Colours ----
@@ -291,7 +291,7 @@ void InitColors() {
 
 void ResetLoadingThread() {
     WaitForLoadingThread();
-    LoadingState = 0;
+    LoadingState = TLoadingState::NotStarted;
     LoadContentProc = LoadContentTables;
     ScreenCreators = {};
     MonthNames = {};

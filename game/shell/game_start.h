@@ -59,8 +59,13 @@ inline constexpr int32_t LoadingBarHeight = 15;
 // loaded or nothing (or a negative amount) is expected; at most the full width.
 int32_t LoadingBarWidth(int64_t progress, int64_t expected);
 
-// 0 not started, 1 running, 3 done (the thread's last write), 4 reaped by the main thread.
-extern std::atomic<int32_t> LoadingState;
+enum class TLoadingState : int32_t {
+    NotStarted = 0,
+    Running = 1,
+    Finished = 3, // the thread's last write
+    Reaped = 4,   // the main thread has joined the thread
+};
+extern std::atomic<TLoadingState> LoadingState;
 // The text of an error that ended the loading thread; the main thread's next frame reports it as fatal.
 std::string LoadingThreadError();
 

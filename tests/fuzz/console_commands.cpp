@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InstallHalt();
     const std::string text(reinterpret_cast<const char*>(data), size);
     ResetShellServices();
-    LoadingState = 4;
+    LoadingState = TLoadingState::Reaped;
     ConsoleLoaders = TConsoleLoaders{NoFont, [](const std::string&) { return -1; }, NoSprite};
     BuildCampaign();
     InitConsole();

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const TSavedGameEntry& e = PrivateSaves[0];
         Check(e.FileName == "game.sav");
         Check(e.Title.size() <= 63 || e.Title.size() == e.FileName.size());
-        SaveListMode = 1;
+        SaveListMode = TSaveListMode::LoadOwn;
         SaveSelection = 0;
         SaveWindowConfirm();
         Check(SaveToLoad.empty() == (e.UnitCount < 0));

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -93,6 +94,33 @@ TEST_F(MainThreadJobs, JobsOfSeveralLoadersAllRun) {
         t.join();
     EXPECT_EQ(ran, 100);
     EXPECT_EQ(count, 100);
+}
+
+// A job left waiting when the queue is reset never runs: its thread gets an error instead of waiting for
+// ever, and the thread that reset the queue is the main thread.
+TEST_F(MainThreadJobs, AResetFailsTheWaitingJobAndBindsTheCallingThread) {
+    std::atomic<bool> ran = false;
+    std::string caught;
+    std::thread loader([&] {
+        try {
+            RunOnMainThread([&] { ran = true; });
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+    });
+    while (PendingMainThreadJobs() == 0)
+        std::this_thread::yield();
+    std::thread resetter([] {
+        ResetMainThreadJobs();
+        EXPECT_TRUE(OnJobsMainThread());
+    });
+    resetter.join();
+    loader.join();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(caught, "the main thread's job queue was reset");
+    EXPECT_EQ(PendingMainThreadJobs(), 0u);
+    EXPECT_FALSE(OnJobsMainThread());
+    EXPECT_EQ(DrainMainThreadJobs(), 0);
 }
 
 } // namespace

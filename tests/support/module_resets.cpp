@@ -60,6 +60,7 @@
 #include "game/mapview/event_window.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/journal_quests.h"
+#include "game/mapview/journal_window.h"
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_army_loop.h"
 #include "game/mapview/map_camera.h"
@@ -118,6 +119,7 @@
 #include "platform/win32/code_page.h"
 #include "platform/win32/window.h"
 #include "render/d3d_check.h"
+#include "render/main_thread_jobs.h"
 #include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -153,6 +155,7 @@
 [[gnu::weak]] void ResetMapInput();
 [[gnu::weak]] void ResetMapCameraInput();
 [[gnu::weak]] void ResetMapGrid();
+[[gnu::weak]] void ResetJournalWindow();
 [[gnu::weak]] void ResetQuestList();
 [[gnu::weak]] void ResetEventOutcomes();
 [[gnu::weak]] void ResetMapAmbientUpdate();
@@ -277,6 +280,7 @@
 [[gnu::weak]] void ResetRenderDeviceModule();
 [[gnu::weak]] void ResetParticlesModule();
 [[gnu::weak]] void ResetD3DCheck();
+[[gnu::weak]] void ResetMainThreadJobs();
 
 // engine/
 [[gnu::weak]] void ResetTickSource();
@@ -346,6 +350,8 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetMapInput),
     VELMORA_MODULE_RESET(ResetMapCameraInput),
     VELMORA_MODULE_RESET(ResetMapGrid),
+    // The journal frees its quest rows from the quest list's window before that list forgets it.
+    VELMORA_MODULE_RESET(ResetJournalWindow),
     VELMORA_MODULE_RESET(ResetQuestList),
     VELMORA_MODULE_RESET(ResetEventOutcomes),
     VELMORA_MODULE_RESET(ResetMapAmbientUpdate),
@@ -457,6 +463,7 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetRenderDeviceModule),
     VELMORA_MODULE_RESET(ResetParticlesModule),
     VELMORA_MODULE_RESET(ResetD3DCheck),
+    VELMORA_MODULE_RESET(ResetMainThreadJobs),
     // engine/
     VELMORA_MODULE_RESET(ResetTickSource),
     VELMORA_MODULE_RESET(InvalidatePathCache),

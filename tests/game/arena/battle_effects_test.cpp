@@ -178,18 +178,18 @@ protected:
 
 TEST_F(EffectsManagerTest, APastTaskRunsInTheNextFrameAndIsRemoved) {
     const int32_t e = AddEffect(M, EFFECT_SPRITE, "icon", 3);
-    AddPositionedEffectTask(M, 10, 5000, 0, {1, 2, 3}, e);
-    AddPositionedEffectTask(M, 11, 12000, 0, {4, 5, 6}, e);
+    AddPositionedEffectTask(M, TEffectTaskKind::SetPosition, 5000, 0, {1, 2, 3}, e);
+    AddPositionedEffectTask(M, TEffectTaskKind::SetOffset, 12000, 0, {4, 5, 6}, e);
     Frame(10000);
     EXPECT_FLOAT_EQ(M.Effects[0].Position.y, 2.0f);
     EXPECT_FLOAT_EQ(M.Effects[0].Offset.x, 0.0f);
     ASSERT_EQ(M.Tasks.size(), 1u);
-    EXPECT_EQ(M.Tasks[0].Kind, 11);
+    EXPECT_EQ(M.Tasks[0].Kind, TEffectTaskKind::SetOffset);
 }
 
 TEST_F(EffectsManagerTest, MovingTasksCoverTheirVectorOverTheDuration) {
     const int32_t e = AddEffect(M, EFFECT_SPRITE, "icon", 3);
-    AddPositionedEffectTask(M, 15, 10000, 1000, {10, 0, 0}, e);
+    AddPositionedEffectTask(M, TEffectTaskKind::MovePosition, 10000, 1000, {10, 0, 0}, e);
     const struct {
         int32_t At;
         float X;
@@ -201,7 +201,7 @@ TEST_F(EffectsManagerTest, MovingTasksCoverTheirVectorOverTheDuration) {
         EXPECT_EQ(M.Tasks.size(), f.Tasks) << f.At;
     }
     // Duration 0: the whole vector in the first frame that processes it.
-    AddPositionedEffectTask(M, 16, 11100, 0, {0, 7, 0}, e);
+    AddPositionedEffectTask(M, TEffectTaskKind::MoveOffset, 11100, 0, {0, 7, 0}, e);
     Frame(11200);
     EXPECT_FLOAT_EQ(M.Effects[0].Offset.y, 7.0f);
     EXPECT_TRUE(M.Tasks.empty());
@@ -215,7 +215,7 @@ TEST_F(EffectsManagerTest, EffectsAreFoundAndReused) {
     EXPECT_EQ(FindIdleEffect(M), -1);
     EXPECT_EQ(M.Effects.size(), 2u);
     const int32_t sprite = AddEffect(M, EFFECT_SPRITE, "icon", 3);
-    AddNamedEffectTask(M, 17, 0, "", sprite);
+    AddNamedEffectTask(M, TEffectTaskKind::Release, 0, "", sprite);
     Frame(10000);
     EXPECT_FALSE(M.Effects[static_cast<size_t>(sprite)].Active);
     EXPECT_EQ(FindIdleEffect(M), sprite);
@@ -224,13 +224,13 @@ TEST_F(EffectsManagerTest, EffectsAreFoundAndReused) {
 
 TEST_F(EffectsManagerTest, TasksWithIndicesOutOfRangeDoNothing) {
     const int32_t e = AddEffect(M, EFFECT_MESH, "ball", 9999);
-    AddEffectTask(M, 3, 0, false, false, "Head", 77, e);
-    AddEffectTask(M, 5, 0, false, false, "", -4, e);
-    AddPositionedEffectTask(M, 10, 0, 0, {1, 1, 1}, 55);
-    AddNamedEffectTask(M, 13, 0, "", 123456);
-    AddNamedEffectTask(M, 12, 0, "sword_", e);
-    AddVisibilityTask(M, 14, 0, true, e);
-    AddEffectTask(M, 1, 0, false, false, "anim", 9000, e);
+    AddEffectTask(M, TEffectTaskKind::Attach, 0, false, false, "Head", 77, e);
+    AddEffectTask(M, TEffectTaskKind::Detach, 0, false, false, "", -4, e);
+    AddPositionedEffectTask(M, TEffectTaskKind::SetPosition, 0, 0, {1, 1, 1}, 55);
+    AddNamedEffectTask(M, TEffectTaskKind::Sound, 0, "", 123456);
+    AddNamedEffectTask(M, TEffectTaskKind::AnimationPrefix, 0, "sword_", e);
+    AddVisibilityTask(M, TEffectTaskKind::Visibility, 0, true, e);
+    AddEffectTask(M, TEffectTaskKind::MeshAnimation, 0, false, false, "anim", 9000, e);
     Frame(10000);
     EXPECT_TRUE(M.Tasks.empty());
     EXPECT_EQ(M.Effects[0].Link, -1);
@@ -243,8 +243,8 @@ TEST_F(EffectsManagerTest, PersonageEffectsFindTheirFigureAfterTheListGrows) {
     // A summoned unit enlarges the list: the effect must not keep the old element.
     BattleUnitModels[0].resize(64);
     BattleUnitModels[0][0].Body.List = {{"shield_stand", 0, 500, 0, 0}, {"shield_walk", 1, 700, 0, 0}};
-    AddNamedEffectTask(M, 12, 0, "shield_", e);
-    AddEffectTask(M, 2, 0, false, true, "walk", 9500, e);
+    AddNamedEffectTask(M, TEffectTaskKind::AnimationPrefix, 0, "shield_", e);
+    AddEffectTask(M, TEffectTaskKind::PersonageAnimation, 0, false, true, "walk", 9500, e);
     Frame(10000);
     const TPersRenderAnimationData& figure = BattleUnitModels[0][0];
     EXPECT_EQ(figure.Prefix, "shield_");

@@ -206,7 +206,7 @@ TEST_F(BattleMenuTest, LoadGameOpensTheSaveWindowInLoadModeOverTheMainMenu) {
     OpenMenu();
     Click(Find("b_LoadGame"));
     ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
-    EXPECT_EQ(SaveListMode, 1);
+    EXPECT_EQ(SaveListMode, TSaveListMode::LoadOwn);
     EXPECT_TRUE(OnStack(mainMenu));
     EXPECT_FALSE(OnStack(battle));
     EXPECT_FALSE(OnStack(BattleMenu_Window));

@@ -425,6 +425,23 @@ TEST(BattlefieldDragTest, DraggingUpByOneFiftyPixelsAddsOneRadian) {
     ResetBattleView();
 }
 
+TEST(BattlefieldDragTest, TheScreensResetEndsADragBegunBeforeIt) {
+    SceneInfo.Angle_X = 0.25f;
+    SceneInfo.Angle_Y = -0.5f;
+    const TMouseState saved = MouseState;
+    MouseState.X = 400;
+    MouseState.Y = 300;
+    BattlefieldRightMouseDown(nullptr);
+    ASSERT_EQ(CameraDragActive, 1);
+    ResetBattleScreenState();
+    EXPECT_EQ(CameraDragActive, 0);
+    MouseState.Y = 150;
+    BattlefieldHoldHover(nullptr);
+    MouseState = saved;
+    EXPECT_FLOAT_EQ(SceneInfo.Angle_X, 0.25f) << "the pointer no longer turns the camera";
+    EXPECT_FLOAT_EQ(SceneInfo.Angle_Y, -0.5f);
+}
+
 } // namespace
 
 namespace {

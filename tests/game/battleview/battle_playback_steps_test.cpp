@@ -73,12 +73,12 @@ protected:
         const int32_t key = AddAttachedEffect(BattleEffects, side, unit);
         std::string out;
         for (const TEffectTask& task : BattleEffects.Tasks)
-            if (task.Kind == 2 && task.Effect == key)
+            if (task.Kind == TEffectTaskKind::PersonageAnimation && task.Effect == key)
                 out += (out.empty() ? "" : " ") + task.AnimText + "@" + std::to_string(task.Time);
         return out;
     }
 
-    static std::vector<const TEffectTask*> TasksOf(uint8_t kind, int32_t effect) {
+    static std::vector<const TEffectTask*> TasksOf(TEffectTaskKind kind, int32_t effect) {
         std::vector<const TEffectTask*> out;
         for (const TEffectTask& task : BattleEffects.Tasks)
             if (task.Kind == kind && task.Effect == effect)
@@ -132,7 +132,7 @@ TEST_F(PlaybackTest, AChainedStepStartsAThirdIntoThePreviousAndItsCopyShowsNoTex
     // The wound (600 ms) plays first; the death starts 200 ms into it, counted from the wound's start.
     EXPECT_EQ(Animations(2, 1), "wound@10000 death@10200");
     const int32_t key = AddAttachedEffect(BattleEffects, 2, 1);
-    for (const TEffectTask* task : TasksOf(2, key))
+    for (const TEffectTask* task : TasksOf(TEffectTaskKind::PersonageAnimation, key))
         EXPECT_EQ(task->Value, 10000) << task->AnimText;
     // Only the wound carries the change: one floating line ("Health -9") with its icon.
     int32_t texts = 0;
@@ -147,7 +147,7 @@ TEST_F(PlaybackTest, TheDismountQueuesItsTasksAtTheEndOfTheFall) {
     const int32_t key = AddAttachedEffect(BattleEffects, 1, 2);
     const int32_t end = 10000 + 1500;
     std::vector<std::string> detached;
-    for (const TEffectTask* task : TasksOf(7, key)) {
+    for (const TEffectTask* task : TasksOf(TEffectTaskKind::DetachHardPoint, key)) {
         EXPECT_EQ(task->Time, end);
         detached.push_back(task->BoneText);
     }
@@ -157,11 +157,11 @@ TEST_F(PlaybackTest, TheDismountQueuesItsTasksAtTheEndOfTheFall) {
         expected.push_back("HP_shield");
     EXPECT_EQ(detached, expected);
     EXPECT_EQ(Animations(1, 2), "death@10000 up@" + std::to_string(end));
-    ASSERT_EQ(TasksOf(9, key).size(), 1u);
-    EXPECT_EQ(TasksOf(9, key)[0]->Time, end + 2300);
-    ASSERT_EQ(TasksOf(12, key).size(), 1u);
-    EXPECT_EQ(TasksOf(12, key)[0]->Time, end + 2300);
-    EXPECT_EQ(TasksOf(12, key)[0]->PrefixText, prefix);
+    ASSERT_EQ(TasksOf(TEffectTaskKind::AttachEquipment, key).size(), 1u);
+    EXPECT_EQ(TasksOf(TEffectTaskKind::AttachEquipment, key)[0]->Time, end + 2300);
+    ASSERT_EQ(TasksOf(TEffectTaskKind::AnimationPrefix, key).size(), 1u);
+    EXPECT_EQ(TasksOf(TEffectTaskKind::AnimationPrefix, key)[0]->Time, end + 2300);
+    EXPECT_EQ(TasksOf(TEffectTaskKind::AnimationPrefix, key)[0]->PrefixText, prefix);
     // The step lasts until 700 ms after the unit has its weapons again.
     ASSERT_EQ(BattleState.VisualCount, 1);
     EXPECT_EQ(BattleState.VisualQueue[0].EndTime - BattleState.VisualQueue[0].StartTime, 1500 + 2300 + 700);
@@ -171,13 +171,13 @@ TEST_F(PlaybackTest, ASummonedUnitRisesFromTheGroundOverOneSecond) {
     TActionList list = {Step(2, 2, 44, 1)};
     PlayActionSteps(BattleState, list);
     const int32_t key = AddAttachedEffect(BattleEffects, 2, 2);
-    const auto placed = TasksOf(10, key);
+    const auto placed = TasksOf(TEffectTaskKind::SetPosition, key);
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[0]->Time, 10000);
     EXPECT_FLOAT_EQ(placed[0]->Vector.y, -2.0f);
     EXPECT_EQ(placed[1]->Time, 11000);
     EXPECT_FLOAT_EQ(placed[1]->Vector.y, 0.0f);
-    const auto moved = TasksOf(15, key);
+    const auto moved = TasksOf(TEffectTaskKind::MovePosition, key);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0]->Duration, 1000);
     EXPECT_FLOAT_EQ(moved[0]->Vector.y, 2.0f);
@@ -251,21 +251,21 @@ TEST_F(PlaybackTest, FloatingLinesRiseOneAfterAnotherInTheColourOfTheirSign) {
         if (BattleEffects.Effects[e].Name != "Sprite_Text")
             continue;
         const auto effect = static_cast<int32_t>(e);
-        const auto shown = TasksOf(14, effect);
+        const auto shown = TasksOf(TEffectTaskKind::Visibility, effect);
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_TRUE(shown[0]->Shown);
         EXPECT_FALSE(shown[1]->Shown);
         EXPECT_EQ(shown[1]->Time - shown[0]->Time, 2000);
         starts.push_back(shown[0]->Time);
-        const auto rise = TasksOf(16, effect);
+        const auto rise = TasksOf(TEffectTaskKind::MoveOffset, effect);
         ASSERT_EQ(rise.size(), 1u);
         EXPECT_EQ(rise[0]->Duration, 2000);
         EXPECT_FLOAT_EQ(rise[0]->Vector.y, -300.0f);
-        const auto above = TasksOf(10, effect);
+        const auto above = TasksOf(TEffectTaskKind::SetPosition, effect);
         ASSERT_EQ(above.size(), 1u);
         EXPECT_FLOAT_EQ(above[0]->Vector.y, 2.0f);
-        ASSERT_EQ(TasksOf(17, effect).size(), 1u);
-        EXPECT_EQ(TasksOf(17, effect)[0]->Time, shown[0]->Time + 2000);
+        ASSERT_EQ(TasksOf(TEffectTaskKind::Release, effect).size(), 1u);
+        EXPECT_EQ(TasksOf(TEffectTaskKind::Release, effect)[0]->Time, shown[0]->Time + 2000);
     }
     EXPECT_EQ(starts, (std::vector<int32_t>{20700, 20900}));
     // The health line has its icon beside it, a spell without an icon none.
@@ -275,9 +275,10 @@ TEST_F(PlaybackTest, FloatingLinesRiseOneAfterAnotherInTheColourOfTheirSign) {
     EXPECT_EQ(icons, 1);
 
     // Half way up the text has risen 150 pixels; released sprites are used again.
-    BattleEffects.Tasks.erase(std::remove_if(BattleEffects.Tasks.begin(), BattleEffects.Tasks.end(),
-                                             [](const TEffectTask& t) { return t.Kind == 14; }),
-                              BattleEffects.Tasks.end());
+    BattleEffects.Tasks.erase(
+        std::remove_if(BattleEffects.Tasks.begin(), BattleEffects.Tasks.end(),
+                       [](const TEffectTask& t) { return t.Kind == TEffectTaskKind::Visibility; }),
+        BattleEffects.Tasks.end());
     clockNow = 20700;
     ProcessEffectTasks(BattleEffects);
     clockNow = 21700;

@@ -131,18 +131,20 @@ TEST(ArenaAmbienceTest, EntryByArenaAndDayPart) {
 }
 
 TEST(MarkerKindTest, ActionCodesGiveKindsAndTextures) {
-    for (uint8_t code : {4, 5, 8, 13, 14, 17, 19, 43})
-        EXPECT_EQ(MarkerKindOfCode(code), 2) << int(code);
-    for (uint8_t code : {22, 26, 27})
-        EXPECT_EQ(MarkerKindOfCode(code), 1) << int(code);
-    EXPECT_EQ(MarkerKindOfCode(25), 3);
+    using K = TFieldMarkerKind;
+    for (uint8_t code : {acMelee, acFightGroup, acFightLong, acShoot, acShootSlow, acAbilityEnemy,
+                         acAbilityFriend, acEnemyInstantly})
+        EXPECT_EQ(MarkerKindOfCode(code), K::ActiveUnit) << int(code);
+    for (uint8_t code : {acDefense, acCursed, acDie})
+        EXPECT_EQ(MarkerKindOfCode(code), K::Enemy) << int(code);
+    EXPECT_EQ(MarkerKindOfCode(acBlessed), K::Friend);
     for (uint8_t code : {0, 1, 2, 3, 16, 28, 30, 255})
-        EXPECT_EQ(MarkerKindOfCode(code), 0) << int(code);
-    EXPECT_EQ(MarkerTexture(1, true, false), "Selections\\Enemy_Aimed");
-    EXPECT_EQ(MarkerTexture(1, false, true), "Selections\\Enemy_can_be_Aimed-darken");
-    EXPECT_EQ(MarkerTexture(2, false, false), "Selections\\Unit_Active");
-    EXPECT_EQ(MarkerTexture(3, true, true), "Selections\\Friend_Aimed-darken");
-    EXPECT_EQ(MarkerTexture(0, true, false), "");
+        EXPECT_EQ(MarkerKindOfCode(code), K::None) << int(code);
+    EXPECT_EQ(MarkerTexture(K::Enemy, true, false), "Selections\\Enemy_Aimed");
+    EXPECT_EQ(MarkerTexture(K::Enemy, false, true), "Selections\\Enemy_can_be_Aimed-darken");
+    EXPECT_EQ(MarkerTexture(K::ActiveUnit, false, false), "Selections\\Unit_Active");
+    EXPECT_EQ(MarkerTexture(K::Friend, true, true), "Selections\\Friend_Aimed-darken");
+    EXPECT_EQ(MarkerTexture(K::None, true, false), "");
 }
 
 TEST(HeadPointTest, PointsBehindTheCameraOrOnItsPlaneGetNoBar) {

@@ -193,7 +193,8 @@ protected:
         dir.Write("Interface/Common/Hex_FlatArrow.D3D",
                   WriteMeshFile({MakeMeshBlock("Hex_FlatArrow", MESH_TEXTURED, vertices, {0, 1, 2})}));
         // The ring textures: every kind, aimed and not, and their darkening shadows, and the arrow.
-        for (uint8_t kind = 1; kind <= 3; ++kind)
+        for (TFieldMarkerKind kind :
+             {TFieldMarkerKind::Enemy, TFieldMarkerKind::ActiveUnit, TFieldMarkerKind::Friend})
             for (bool aimed : {false, true})
                 for (bool shadow : {false, true})
                     dir.Write("Interface/Common/" + BackslashFree(MarkerTexture(kind, aimed, shadow)) +
@@ -396,7 +397,7 @@ TEST_F(BattleScreenTest, LoaderWaitsForTheSaveWriterRunsItsStatesAndHandsOverWit
     FreeBattleScene();
     Processor->RequestList.clear();
 
-    SaveWriteState = 1;
+    SaveWriteState = TSaveWriteState::Writing;
     std::vector<TBattleLoaderState> states{BattleLoaderState.load()};
     auto frame = [&] {
         DrainMainThreadJobs();
@@ -416,12 +417,12 @@ TEST_F(BattleScreenTest, LoaderWaitsForTheSaveWriterRunsItsStatesAndHandsOverWit
     EXPECT_TRUE(SceneInfo.SceneFolder.empty());
     EXPECT_TRUE(Processor->RequestList.empty());
 
-    SaveWriteState = 3;
+    SaveWriteState = TSaveWriteState::Written;
     for (int i = 0; i < 5000 && Processor->RequestList.empty(); ++i) {
         frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(SaveWriteState.load(), 0);
+    EXPECT_EQ(SaveWriteState.load(), TSaveWriteState::Idle);
     using enum TBattleLoaderState;
     EXPECT_EQ(states, (std::vector<TBattleLoaderState>{NotStarted, Running, Finished, Reaped}));
     EXPECT_TRUE(Render->IsDeferredQueueEmpty());

@@ -65,7 +65,7 @@ protected:
     static std::vector<std::pair<int32_t, int32_t>> Sounds() {
         std::vector<std::pair<int32_t, int32_t>> out;
         for (const TEffectTask& task : BattleEffects.Tasks)
-            if (task.Kind == 13)
+            if (task.Kind == TEffectTaskKind::Sound)
                 out.emplace_back(task.Effect, task.Time);
         return out;
     }

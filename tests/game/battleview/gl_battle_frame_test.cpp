@@ -149,7 +149,7 @@ TEST_F(GlBattleFrameTest, FirstFrameOfASeededBattleOnPlainTown) {
     ASSERT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     const TFieldMarker* active = UnitMarker(OrderArmy, OrderUnit);
     ASSERT_NE(active, nullptr);
-    EXPECT_EQ(active->Kind, 2);
+    EXPECT_EQ(active->Kind, TFieldMarkerKind::ActiveUnit);
     EXPECT_EQ(active->Visible, 1);
     UpdateBattleScene();
     RefreshPasses = PreparePipe = RenderPipe = true;

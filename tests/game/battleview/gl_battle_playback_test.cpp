@@ -117,7 +117,7 @@ TEST_F(GlBattlePlaybackTest, ComputerSidesPlayTheirActionsWithAnimationsAndLogLi
         const size_t tasksBefore = BattleEffects.Tasks.size();
         BattleTurnStep();
         for (size_t i = tasksBefore; i < BattleEffects.Tasks.size(); ++i)
-            if (BattleEffects.Tasks[i].Kind == 2) {
+            if (BattleEffects.Tasks[i].Kind == TEffectTaskKind::PersonageAnimation) {
                 ++animationTasks;
                 strikes += BattleEffects.Tasks[i].AnimText == "attack" ? 1 : 0;
             }

@@ -303,12 +303,15 @@ TEST_F(HiringTest, HireClassesCheckSupportAndUpkeep) {
 
 TEST_F(InBuildingTest, GhostsSettleHiddenUnlessTheyHaveATargetWithoutScanning) {
     struct Case {
-        uint8_t maySettle, targetKind, scanning, kind, hidden;
+        uint8_t maySettle;
+        TArmyTargetKind targetKind;
+        uint8_t scanning, kind, hidden;
     } cases[] = {
-        {1, 0, 0, 13, 1},                   // Ghosts settle and hide
-        {1, 0, 0, 9, 0},                    // Bandits settle but stay visible
-        {1, 4, 0, 13, 0},                   // a target without scanning: no stay
-        {1, 4, 1, 13, 1}, {0, 0, 0, 13, 0}, // the definition does not allow it
+        {1, TArmyTargetKind::None, 0, 13, 1},     // Ghosts settle and hide
+        {1, TArmyTargetKind::None, 0, 9, 0},      // Bandits settle but stay visible
+        {1, TArmyTargetKind::Building, 0, 13, 0}, // a target without scanning: no stay
+        {1, TArmyTargetKind::Building, 1, 13, 1},
+        {0, TArmyTargetKind::None, 0, 13, 0}, // the definition does not allow it
     };
     for (const Case& c : cases) {
         World(1, 1);
@@ -327,7 +330,7 @@ TEST_F(InBuildingTest, GhostsSettleHiddenUnlessTheyHaveATargetWithoutScanning) {
         AI_Army_MoveInBuilding(1);
         EXPECT_EQ(a.Hidden, c.hidden) << int(c.kind) << int(c.targetKind);
         EXPECT_EQ(fakes.Models.size(), static_cast<size_t>(c.hidden));
-        const bool stays = c.maySettle != 0 && (c.targetKind == 0 || c.scanning != 0);
+        const bool stays = c.maySettle != 0 && (c.targetKind == TArmyTargetKind::None || c.scanning != 0);
         EXPECT_EQ(fakes.Waits, stays ? (std::vector<int32_t>{1, 2, 240}) : std::vector<int32_t>{});
     }
 }

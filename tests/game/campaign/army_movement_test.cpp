@@ -174,7 +174,7 @@ TEST_F(ArmyMovementTest, AnArmyWithoutAPathAsksForOne) {
     TMapArmy& m = MapArmy(1);
     EXPECT_FALSE(MoveArmy(1, 10 * TicksPerMinute));
     EXPECT_EQ(ReplanPriorities[1], 2);
-    m.TargetKind = 6;
+    m.TargetKind = TArmyTargetKind::Army;
     m.TargetIndex = 2;
     m.WaitsInField = 1;
     MoveArmy(1, 10 * TicksPerMinute);
@@ -193,14 +193,15 @@ TEST_F(ArmyMovementTest, PursuitEndsWithinTwoCellsInTheSameBuildingArea) {
     for (const Case& c : cases) {
         ReplanPriorities.assign(4, 0);
         TMapArmy& m = MapArmy(1);
-        m.TargetKind = 6;
+        m.TargetKind = TArmyTargetKind::Army;
         m.TargetIndex = 2;
         PlaceArmy(2, 150, c.targetZ);
         MapArmy(2).Building = c.targetBuilding;
         PlaceArmy(1, 150, 150.4f);
         GiveArmyPath(1, {{150, 160}});
         EXPECT_TRUE(MoveArmy(1, 2 * TicksPerMinute)); // to 150.6: cell 151
-        EXPECT_EQ(m.TargetKind, c.reached ? 0 : 6) << c.targetZ << " " << c.targetBuilding;
+        EXPECT_EQ(m.TargetKind, c.reached ? TArmyTargetKind::None : TArmyTargetKind::Army)
+            << c.targetZ << " " << c.targetBuilding;
         EXPECT_EQ(ArmyTracker(1).KeyPointCount, c.reached ? 0 : 1);
         EXPECT_EQ(ReplanPriorities[1], c.reached ? 1 : 0);
     }
@@ -211,14 +212,14 @@ TEST_F(ArmyMovementTest, AMapPointTargetEndsInAFieldWait) {
     MapPoints[1].CellX = 150;
     MapPoints[1].CellZ = 153;
     TMapArmy& m = MapArmy(1);
-    m.TargetKind = 7;
+    m.TargetKind = TArmyTargetKind::MapPoint;
     m.TargetIndex = 1;
     m.WaitsInField = 1;
     MainAIOptions[0].TimeWaitInField = 45;
     PlaceArmy(1, 150, 150.4f);
     GiveArmyPath(1, {{150, 160}});
     MoveArmy(1, 2 * TicksPerMinute);
-    EXPECT_EQ(m.TargetKind, 0);
+    EXPECT_EQ(m.TargetKind, TArmyTargetKind::None);
     EXPECT_EQ(m.WaitUntil, MapTime + 45 * TicksPerMinute);
     EXPECT_EQ(ReplanPriorities[1], 1);
 }
@@ -312,7 +313,7 @@ TEST_F(ArmyMovementTest, RestartingAPathSetsTheStepBudget) {
     TMapArmy& m = MapArmy(1);
     GiveArmyPath(1, {{150, 160}});
     EXPECT_EQ(m.StepBudget, 15);
-    m.TargetKind = 6;
+    m.TargetKind = TArmyTargetKind::Army;
     RestartArmyPath(1, false);
     EXPECT_EQ(m.StepBudget, 7);
     EXPECT_EQ(ArmyTracker(1).Position, 1);

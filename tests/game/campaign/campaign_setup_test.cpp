@@ -91,16 +91,17 @@ TEST_F(SetupTest, NightArmiesAreHiddenByDay) {
 
 TEST_F(SetupTest, ArmiesTiedToTheHeroBearItsCoat) {
     struct Case {
-        uint8_t group, linkKind;
+        uint8_t group;
+        TArmyLinkKind linkKind;
         int16_t linked;
         int32_t coat;
     };
     const Case cases[] = {
-        {0, 2, 0, 9}, // (a) the hero's group, link kind 2
-        {1, 2, 0, 3}, // another group
-        {1, 3, 0, 9}, // (b) link kind 3, any group
-        {0, 3, 2, 3}, // serving another army
-        {0, 1, 0, 3},
+        {0, TArmyLinkKind::HeroGroupCoat, 0, 9}, // (a) the hero's group
+        {1, TArmyLinkKind::HeroGroupCoat, 0, 3}, // another group
+        {1, TArmyLinkKind::HeroCoat, 0, 9},      // (b) any group
+        {0, TArmyLinkKind::HeroCoat, 2, 3},      // serving another army
+        {0, static_cast<TArmyLinkKind>(1), 0, 3},
     };
     for (const Case& c : cases) {
         TMapArmyDef a;

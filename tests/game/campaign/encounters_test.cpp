@@ -89,7 +89,7 @@ TEST_F(EncountersTest, ArmiesInTheOpenMeetWithinThreeCells) {
         ArmyDistances.assign(4, 100);
         Relation(1, 2, -60);
         Relation(1, 3, 60);
-        MapArmy(1).TargetKind = MapArmy(3).TargetKind = 7;
+        MapArmy(1).TargetKind = MapArmy(3).TargetKind = TArmyTargetKind::MapPoint;
         ArmyRelation(3, 1).RecentlyMet = c.recentlyMet ? 1 : 0;
         ArmyDistances[2] = c.hostileDistance;
         ArmyDistances[3] = c.friendlyDistance;

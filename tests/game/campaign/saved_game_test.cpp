@@ -296,7 +296,7 @@ TEST_F(SavedGameTest, DamagedSavesAreRefusedOrClamped) {
          [](TSections& s) {
              TMapArmy& a = FindSection(s, "GameArmy")->At<TMapArmy>(1);
              a.Building = 99;
-             a.TargetKind = 6;
+             a.TargetKind = TArmyTargetKind::Army;
              a.TargetIndex = 40;
              a.Kind = 200;
              FindSection(s, "GameBuilding")->At<TBuildingState>(1).Owner = 77;
@@ -304,7 +304,7 @@ TEST_F(SavedGameTest, DamagedSavesAreRefusedOrClamped) {
          true,
          [] {
              EXPECT_EQ(Val(MapArmy(1).Building), 0);
-             EXPECT_EQ(MapArmy(1).TargetKind, 0);
+             EXPECT_EQ(MapArmy(1).TargetKind, TArmyTargetKind::None);
              EXPECT_EQ(MapArmy(1).Kind, 0);
              EXPECT_EQ(Val(BuildingState(1).Owner), -1);
          }},
@@ -400,7 +400,7 @@ TEST_F(SavedGameTest, ImagesTutorialFlagsAndEventLogAreStored) {
 
 TEST_F(SavedGameTest, WithoutACampaignNothingIsSaved) {
     EXPECT_FALSE(SaveGame(u"none", dir.Folder() + "none.sav", u"", 1, nullptr, nullptr));
-    EXPECT_EQ(SaveWriteState.load(), 0);
+    EXPECT_EQ(SaveWriteState.load(), TSaveWriteState::Idle);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "none.sav"));
     EXPECT_FALSE(SaveGame(u"none", "", u"", 1, nullptr, nullptr));
 }
@@ -409,16 +409,16 @@ TEST_F(SavedGameTest, SecondSaveWhileWritingIsRefusedUntilReaped) {
     NewCampaign();
     const std::string path = dir.Folder() + "busy.sav";
     ASSERT_TRUE(SaveGame(u"one", path, u"", 1, nullptr, nullptr));
-    EXPECT_NE(SaveWriteState.load(), 0);
+    EXPECT_NE(SaveWriteState.load(), TSaveWriteState::Idle);
     EXPECT_FALSE(SaveGame(u"two", path, u"", 1, nullptr, nullptr));
-    while (SaveWriteState.load() != 3)
+    while (SaveWriteState.load() != TSaveWriteState::Written)
         std::this_thread::yield();
     EXPECT_FALSE(SaveGame(u"three", path, u"", 1, nullptr, nullptr));
     EXPECT_TRUE(ReapSaveWriter());
-    EXPECT_EQ(SaveWriteState.load(), 0);
+    EXPECT_EQ(SaveWriteState.load(), TSaveWriteState::Idle);
     EXPECT_FALSE(ReapSaveWriter());
     EXPECT_TRUE(SaveNow(path));
-    EXPECT_EQ(SaveWriteState.load(), 0);
+    EXPECT_EQ(SaveWriteState.load(), TSaveWriteState::Idle);
 }
 
 // A save interrupted by a kill leaves its temporary file; the next save removes it (and the like ones
@@ -450,7 +450,7 @@ TEST_F(SavedGameTest, FailedWriteIsReportedAndTheOldFileStays) {
     std::filesystem::create_directories(dir.Path() / "taken.sav" / "inside");
     EXPECT_FALSE(SaveNow(dir.Folder() + "taken.sav"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "taken.sav" / "inside"));
-    EXPECT_EQ(SaveWriteState.load(), 0);
+    EXPECT_EQ(SaveWriteState.load(), TSaveWriteState::Idle);
     EXPECT_TRUE(SaveNow(dir.Folder() + "fine.sav"));
     EXPECT_FALSE(LastSaveFailed());
 }

@@ -255,7 +255,7 @@ TEST_F(StoryActions, HeroPresentationRows) {
         EXPECT_EQ(Rows(), c.rows) << int(c.result.Kind) << "/" << int(c.result.Form);
     }
     EXPECT_EQ(MapArmy(0).Building, 2) << "teleported into building 2";
-    EXPECT_EQ(MapArmy(0).TargetKind, 4);
+    EXPECT_EQ(MapArmy(0).TargetKind, TArmyTargetKind::Building);
 }
 
 } // namespace
@@ -299,14 +299,14 @@ TEST_F(StoryArmyActions, ArmyFormsChangeTheArmyAndLeaveTheirRows) {
          "(2,10,2)"},
         {"target a building", [] {}, Rec(4, 2, 2, 3, 0, 0, 1, 1),
          [] {
-             return MapArmy(2).TargetKind == 4 && MapArmy(2).TargetIndex == 3 &&
+             return MapArmy(2).TargetKind == TArmyTargetKind::Building && MapArmy(2).TargetIndex == 3 &&
                     MapArmy(2).KeepsScanning == 1 && ReplanPriorities[2] == 5;
          },
          ""},
         {"area points cut to those of the definition", [] {}, Rec(4, 3, 2, 4, 0, 0, 1),
          [] { return MapArmy(2).AreaPointCount == 2; }, ""},
         {"a target that does not exist is skipped", [] {}, Rec(4, 2, 2, 9, 0, 0, 1),
-         [] { return MapArmy(2).TargetKind == 0 && ReplanPriorities[2] == 0; }, ""},
+         [] { return MapArmy(2).TargetKind == TArmyTargetKind::None && ReplanPriorities[2] == 0; }, ""},
         {"a move to a point that does not exist is skipped", [] {}, Rec(4, 5, 2, 99, 0, 0, 2),
          [] { return MapArmy(2).CellX == 0; }, ""},
         {"pending list", [] {}, Rec(4, 4, 2), [] { return true; }, "(4,10,2)"},

@@ -97,7 +97,7 @@ TEST_F(TargetChoiceTest, ScoresBecomeCostsAndCurrentTargetsRankAhead) {
          {Case{10000000, 1}, Case{5000000, 501}, Case{0, 0}, Case{-500000, -10}, Case{-75000, -2}})
         EXPECT_EQ(ScoreToCost(c.score), c.cost) << c.score;
 
-    MapArmy(1).TargetKind = 6;
+    MapArmy(1).TargetKind = TArmyTargetKind::Army;
     MapArmy(1).KeepsScanning = 1;
     EXPECT_EQ(AdjustTargetCost(1, 200), 600);
     EXPECT_EQ(AdjustTargetCost(1, -20), -20);

@@ -76,9 +76,13 @@ TEST_F(EventOutcomes, EachRowKindBecomesItsTasks) {
 
 TEST_F(EventOutcomes, HeroWalkTakesTheGoalKind) {
     const struct {
-        uint8_t goalKind;
+        TArmyTargetKind goalKind;
         std::vector<std::string> calls;
-    } cases[] = {{4, {"task 11 5 1 1"}}, {6, {"task 11 5 1 3"}}, {7, {"task 11 5 1 2"}}, {0, {}}, {3, {}}};
+    } cases[] = {{TArmyTargetKind::Building, {"task 11 5 1 1"}},
+                 {TArmyTargetKind::Army, {"task 11 5 1 3"}},
+                 {TArmyTargetKind::MapPoint, {"task 11 5 1 2"}},
+                 {TArmyTargetKind::None, {}},
+                 {static_cast<TArmyTargetKind>(3), {}}};
     for (const auto& c : cases) {
         MapArmy(PlayerArmyIndex).TargetKind = c.goalKind;
         MapArmy(PlayerArmyIndex).TargetIndex = 5;

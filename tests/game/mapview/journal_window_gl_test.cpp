@@ -89,7 +89,7 @@ protected:
         InitCampaignMap(false, 0);
     }
     void TearDown() override {
-        DestroyJournalWindow();
+        ResetJournalWindow();
         ResetHintModule();
         ResetEventStructures();
         ReleaseContentTables();

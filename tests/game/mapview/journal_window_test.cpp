@@ -66,7 +66,7 @@ protected:
         RunFrame();
     }
     void TearDown() override {
-        DestroyJournalWindow();
+        ResetJournalWindow();
         MapWindow = nullptr;
         mapScreen.reset();
         ResetMiniMap();

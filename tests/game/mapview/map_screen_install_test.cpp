@@ -36,7 +36,7 @@ TEST(MapScreenInstall, TheMinimapAndTheCompanionRowAreConnected) {
     ResetNewGameLinks();
     ResetMenuShell();
     ResetMapHud();
-    DestroyJournalWindow();
+    ResetJournalWindow();
 }
 
 } // namespace

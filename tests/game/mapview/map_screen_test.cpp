@@ -332,7 +332,7 @@ protected:
     }
     void TearDown() override {
         KeyStates = {};
-        SaveWriteState = 0;
+        SaveWriteState = TSaveWriteState::Idle;
         AutoSaveOption = 0;
         LastAutoSaveTime = 0;
         ResetTutorials();
@@ -363,9 +363,9 @@ TEST_F(MapSaveKeysTest, QuicksaveTitlesCountUp) {
     for (const TSavedGameEntry& e : PrivateSaves)
         EXPECT_TRUE(std::filesystem::exists(dir.Path() / "saves" / e.FileName)) << e.FileName;
     // Not while the writer is busy.
-    SaveWriteState = 1;
+    SaveWriteState = TSaveWriteState::Writing;
     Release(win32::VK_F5);
-    SaveWriteState = 0;
+    SaveWriteState = TSaveWriteState::Idle;
     EXPECT_EQ(PrivateSaves.size(), 2u);
     EXPECT_EQ(QuicksaveNumber, 10);
 }

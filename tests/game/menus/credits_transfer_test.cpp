@@ -123,19 +123,19 @@ TEST(Transfer, BarWidth) {
 
 namespace {
 std::vector<std::string> transferLog;
-int32_t loadState = 0;
+TScenarioLoadState loadState = TScenarioLoadState::NotStarted;
 int32_t queued = 0;
 } // namespace
 
 TEST(Transfer, LoadsThenRebuildsWhatTheLoadingScreenDoesAndOpensTheMap) {
     ResetTransfer();
     transferLog.clear();
-    loadState = 0;
+    loadState = TScenarioLoadState::NotStarted;
     queued = 0;
     ScenarioLoader.Start = [] { transferLog.push_back("start"); };
     ScenarioLoader.CloseHandle = [] { transferLog.push_back("close thread"); };
     ScenarioLoader.State = [] { return loadState; };
-    ScenarioLoader.SetState = [](int32_t s) { loadState = s; };
+    ScenarioLoader.SetState = [](TScenarioLoadState s) { loadState = s; };
     ScenarioLoader.ProgressCount = [] { return 3; };
     ScenarioLoader.ProgressTotal = [] { return 4; };
     ScenarioLoader.DeferredPending = [] { return queued > 0; };
@@ -152,9 +152,9 @@ TEST(Transfer, LoadsThenRebuildsWhatTheLoadingScreenDoesAndOpensTheMap) {
     MapHeld = true;
     TransferOpened();
     EXPECT_EQ(CursorKind, TCursorKind::Loading);
-    TransferFrame(); // starts the loader
-    TransferFrame(); // loading
-    loadState = 3;   // the loader is done and left two resources for the main thread
+    TransferFrame();                          // starts the loader
+    TransferFrame();                          // loading
+    loadState = TScenarioLoadState::Finished; // the loader is done and left two resources for the main thread
     queued = 2;
     TransferFrame(); // handle closed, ambient rebuilt, one queued resource
     TransferFrame(); // the last queued resource, then the map
@@ -183,10 +183,10 @@ TEST(Transfer, LoadsThenRebuildsWhatTheLoadingScreenDoesAndOpensTheMap) {
 TEST(Transfer, AFailedLoadReturnsToTheMainMenuInsteadOfTheMap) {
     ResetTransfer();
     transferLog.clear();
-    loadState = 0;
+    loadState = TScenarioLoadState::NotStarted;
     ScenarioLoader.State = [] { return loadState; };
-    ScenarioLoader.SetState = [](int32_t s) { loadState = s; };
-    ScenarioLoader.Start = [] { loadState = 3; };
+    ScenarioLoader.SetState = [](TScenarioLoadState s) { loadState = s; };
+    ScenarioLoader.Start = [] { loadState = TScenarioLoadState::Finished; };
     ScenarioLoader.Succeeded = [] { return false; };
     TransferSteps.CreateAmbientSounds = [] { transferLog.push_back("create ambient"); };
     TransferSteps.CheckHeroArmy = [] { transferLog.push_back("formation and camp panel"); };

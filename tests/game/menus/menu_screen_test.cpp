@@ -100,7 +100,7 @@ TEST_F(MenuScreen, SaveUnderATypedTitleLoadItBackAndCancelAVolumeChange) {
     EXPECT_TRUE(Held);
     Click(Find(MapMenuWindow, "b_SaveGame"));
     ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
-    ASSERT_EQ(SaveListMode, 3);
+    ASSERT_EQ(SaveListMode, TSaveListMode::Save);
     ASSERT_EQ(PrivateSaves.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "saves")); // the new-save slot has no file
 
@@ -125,7 +125,7 @@ TEST_F(MenuScreen, SaveUnderATypedTitleLoadItBackAndCancelAVolumeChange) {
     OpenMenu();
     Click(Find(MapMenuWindow, "b_LoadGame"));
     ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
-    ASSERT_EQ(SaveListMode, 1);
+    ASSERT_EQ(SaveListMode, TSaveListMode::LoadOwn);
     Click(SlotButton(PrivateSaves[0]));
     Key(SDL_SCANCODE_RETURN);
     EXPECT_EQ(SaveToLoad, "Camp one.sav");

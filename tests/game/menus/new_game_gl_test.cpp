@@ -106,7 +106,7 @@ TEST_F(NewGameGl, TheLoadingScreenShowsTheBarAsFarAsTheLoadCame) {
     ASSERT_NE(ScenarioLoadingWindow, nullptr);
     ScenarioLoadingWindowProc(GUI_STATE_OPEN, ScenarioLoadingWindow);
     // Half of the work done: the loader is reported as running, so the frame starts nothing.
-    ScenarioLoadState.store(1);
+    ScenarioLoadState.store(TScenarioLoadState::Running);
     LoadProgressTotal.store(388);
     LoadProgressCount.store(194);
     ScenarioLoadingWindowProc(GUI_STATE_ACTIVE, ScenarioLoadingWindow);

@@ -99,12 +99,12 @@ protected:
     // Runs the loading window's control until the state is 4 (the thread reaped).
     static void RunLoaderToEnd() {
         ScenarioLoadingOpened();
-        for (int i = 0; i < 2000 && ScenarioLoadState.load() < 4; ++i) {
+        for (int i = 0; i < 2000 && ScenarioLoadState.load() < TScenarioLoadState::Reaped; ++i) {
             ScenarioLoadingControl();
             DrainMainThreadJobs(); // the loader's map set-up runs on this thread, as in a frame
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        ASSERT_GE(ScenarioLoadState.load(), 4);
+        ASSERT_GE(ScenarioLoadState.load(), TScenarioLoadState::Reaped);
     }
 
     TempDir dir;
@@ -304,8 +304,10 @@ TEST_F(NewGameTest, LoaderStatesAndStepsOfANewGame) {
     ScanScenarioFolders(MainScenarioList, nullptr);
     ASSERT_EQ(MainScenarioList.Count(), 1);
     static std::atomic<bool> release{false};
-    static std::atomic<int32_t> seenState{-1};
+    static std::atomic<bool> seen{false};
+    static std::atomic<TScenarioLoadState> seenState{TScenarioLoadState::NotStarted};
     release = false;
+    seen = false;
     NewGameLinks.ClearMapArmies = [](bool all) {
         Calls.push_back(all ? "ClearMapArmies(true)" : "ClearMapArmies");
     };
@@ -313,6 +315,7 @@ TEST_F(NewGameTest, LoaderStatesAndStepsOfANewGame) {
     NewGameLinks.BuildMapGrid = [] {
         Calls.push_back("BuildMapGrid");
         seenState = ScenarioLoadState.load();
+        seen = true;
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
@@ -326,22 +329,22 @@ TEST_F(NewGameTest, LoaderStatesAndStepsOfANewGame) {
     ScenarioEnded = true; // without a next scenario name: the selected entry loads and the flag clears
 
     ScenarioLoadingOpened();
-    EXPECT_EQ(ScenarioLoadState.load(), 0);
+    EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::NotStarted);
     ScenarioLoadingControl();
-    while (seenState.load() < 0) {
+    while (!seen.load()) {
         DrainMainThreadJobs(); // the old map is cleared on this thread
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(seenState.load(), 1);
-    EXPECT_EQ(ScenarioLoadState.load(), 1);
+    EXPECT_EQ(seenState.load(), TScenarioLoadState::Running);
+    EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::Running);
     EXPECT_EQ(LoadProgressTotal.load(), 388 + 3 * 2);
     release = true;
-    while (ScenarioLoadState.load() != 3) {
+    while (ScenarioLoadState.load() != TScenarioLoadState::Finished) {
         DrainMainThreadJobs();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ScenarioLoadingControl();
-    EXPECT_GE(ScenarioLoadState.load(), 4);
+    EXPECT_GE(ScenarioLoadState.load(), TScenarioLoadState::Reaped);
     EXPECT_TRUE(ScenarioLoadSucceeded.load());
     EXPECT_EQ(Calls, (std::vector<std::string>{"ClearMapArmies(true)", "ClearMapScene", "BuildMapGrid",
                                                "CreateArmyObjects", "EnterMapScreen", "BuildSkillTree"}));

@@ -139,7 +139,7 @@ TEST_F(SaveFolderTest, EachSaveKeepsOneTitleAcrossARestart) {
     };
     const std::vector<std::u16string> expected = {u"Camp: day 2", minute, minute + u"[1]", minute + u"[2]"};
     EXPECT_EQ(titles(), expected);
-    SaveListMode = 3;
+    SaveListMode = TSaveListMode::Save;
     SaveSelection = 3;
     ASSERT_EQ(PrivateSaves[3].Title, u"Camp: day 2");
     SaveWindowConfirm(); // overwrites it
@@ -150,11 +150,11 @@ TEST_F(SaveFolderTest, EachSaveKeepsOneTitleAcrossARestart) {
 }
 
 TEST_F(SaveFolderTest, ARefusedWriteListsCountsAndChangesNothing) {
-    SaveWriteState = 1;
+    SaveWriteState = TSaveWriteState::Writing;
     EXPECT_FALSE(AddNewSave(u"Busy", true, -1));
     AutoSaveOption = 1;
     EXPECT_FALSE(WriteAutoSave());
-    SaveWriteState = 0;
+    SaveWriteState = TSaveWriteState::Idle;
     EXPECT_TRUE(PrivateSaves.empty());
     EXPECT_TRUE(AutoSaves.empty());
     EXPECT_EQ(SaveCount, 0);
@@ -254,7 +254,7 @@ TEST_F(SaveFolderTest, HeadersOfEditedSavesAreReadWithinTheirRecords) {
     EXPECT_EQ(broken.FileName, "broken.sav");
     EXPECT_EQ(broken.ScenarioTitle, u"FileCorrupt");
     EXPECT_EQ(broken.UnitCount, -1);
-    SaveListMode = 1;
+    SaveListMode = TSaveListMode::LoadOwn;
     SaveSelection = 0;
     SaveWindowConfirm();
     EXPECT_TRUE(SaveToLoad.empty());
@@ -312,7 +312,7 @@ TEST_F(SaveFolderTest, NewestSaveTiesGoToTheAutosaveAndTheScenarioTitleFilters) 
 
 TEST_F(SaveFolderTest, WheelStepsOnlyWhenTheListDoesNotFit) {
     SaveListRegion = {0, 0, 802, 8 * 94 + 32};
-    SaveListMode = 1;
+    SaveListMode = TSaveListMode::LoadOwn;
     PrivateSaves.resize(8);
     SaveScrollPosition = 0.5;
     SaveWindowWheel(-1);
@@ -339,16 +339,16 @@ TEST_F(SaveFolderTest, WheelStepsOnlyWhenTheListDoesNotFit) {
 
 TEST_F(SaveFolderTest, TheNewSaveSlotLivesInMemoryAndConfirmingWritesTheTitle) {
     ASSERT_TRUE(SaveNow(u"First"));
-    SaveListMode = 3;
+    SaveListMode = TSaveListMode::Save;
     AddPlaceholderSave();
     EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"First.sav"}));
     ASSERT_EQ(PrivateSaves.size(), 2u);
     EXPECT_EQ(PrivateSaves.back().Title, u"New Save");
 
     SaveSelection = 1;
-    SaveWriteState = 1; // the writer is busy: nothing changes, the player is told
+    SaveWriteState = TSaveWriteState::Writing; // the writer is busy: nothing changes, the player is told
     SaveWindowConfirm();
-    SaveWriteState = 0;
+    SaveWriteState = TSaveWriteState::Idle;
     EXPECT_EQ(PrivateSaves.size(), 2u);
     EXPECT_TRUE(PrivateSaves.back().FileName.empty());
     EXPECT_EQ(Reports.size(), 1u);
@@ -368,7 +368,7 @@ TEST_F(SaveFolderTest, CancellingDropsOnlyTheNewSaveSlot) {
     ASSERT_TRUE(WriteAutoSave());
     JoinSaveWriter();
     ASSERT_TRUE(SaveNow(u"Kept"));
-    SaveListMode = 3;
+    SaveListMode = TSaveListMode::Save;
     AddPlaceholderSave();
     SaveWindowCancel();
     EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Kept.sav"}));
@@ -378,7 +378,7 @@ TEST_F(SaveFolderTest, CancellingDropsOnlyTheNewSaveSlot) {
 
 TEST_F(SaveFolderTest, OverwritingAnExistingSaveKeepsItsFileAndShowsItsName) {
     ASSERT_TRUE(SaveNow(u"Camp"));
-    SaveListMode = 3;
+    SaveListMode = TSaveListMode::Save;
     SaveSelection = 0;
     SaveWindowConfirm();
     JoinSaveWriter();
@@ -394,7 +394,7 @@ TEST_F(SaveFolderTest, LoadingASaveStartsTheLoaderWithItsName) {
     static std::vector<std::string>* log = &requests;
     MenuShell.RequestWindow = [](std::string_view name, int32_t) { log->emplace_back(name); };
     SaveCount = 0;
-    SaveListMode = 1;
+    SaveListMode = TSaveListMode::LoadOwn;
     SaveSelection = 0;
     SaveWindowConfirm();
     EXPECT_EQ(SaveToLoad, "Camp.sav");

@@ -82,7 +82,7 @@ TEST_F(SaveWindowGl, ThreeSavesFillTheTopThreeSlotsOfTheList) {
     CreateSaveLoadWindow();
     ASSERT_NE(SaveLoadWindow, nullptr);
     ASSERT_EQ(PrivateSaves.size(), 3u);
-    OpenSaveLoadWindow(1);
+    OpenSaveLoadWindow(TSaveListMode::LoadOwn);
     const TSaveListRegion r = SaveListRegion;
     ASSERT_GT(r.Height, 3 * 94 + 32);
     // The window's frame renders and presents its scene.
@@ -121,11 +121,11 @@ TEST_F(SaveWindowGl, TheTitleOfANewSavePrintsDarkOnTheLightSlot) {
     CreateSaveLoadWindow();
     ASSERT_NE(SaveLoadWindow, nullptr);
     // As the in-game menu's save button opens it.
-    OpenSaveLoadWindow(3);
+    OpenSaveLoadWindow(TSaveListMode::Save);
     SetSaveNameText(NewSaveTitle);
     AddPlaceholderSave();
     ShowAllSaveSlots();
-    OpenSaveLoadWindow(3);
+    OpenSaveLoadWindow(TSaveListMode::Save);
     ASSERT_EQ(PrivateSaves.size(), 1u);
     SaveWindowSelect(0);
     SetSaveNameText(u"Winter camp by the river");

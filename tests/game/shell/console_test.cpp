@@ -86,7 +86,7 @@ protected:
         ResetConsole();
         calls.clear();
         InstallConsoleFakes();
-        LoadingState = 4;
+        LoadingState = TLoadingState::Reaped;
         ShellServices.UpdateHeroPanel = [] { calls.push_back("hero panel"); };
         ShellServices.SetPendingStoryEvent = [](int32_t e) {
             calls.push_back("pending " + std::to_string(e));
@@ -384,20 +384,22 @@ TEST_F(ConsoleCommandTest, ArmyInfoListsTheUnits) {
 
 TEST_F(ConsoleCommandTest, AccessNeedsTheLoadingThreadDoneAndNoMenuWindow) {
     struct Case {
-        int32_t Loading;
+        TLoadingState Loading;
         const char* Window;
         int32_t State;
         bool Open;
         bool Access;
     };
-    for (const Case& c : {Case{3, nullptr, 0, false, false}, Case{4, nullptr, 0, false, true},
-                          Case{4, "Map_Window", GUI_STATE_ACTIVE, true, true},
-                          Case{4, "MainMenu_Window", GUI_STATE_ACTIVE, true, false},
-                          Case{4, "Transfer_Window", GUI_STATE_COVERED, true, false},
-                          Case{4, "ScenarioEnd_Window", GUI_STATE_COVERED, false, true},
-                          Case{4, "BattleLoading_Window", GUI_STATE_CLOSED, true, true},
-                          Case{4, "Loading_Window", GUI_STATE_ACTIVE, true, false},
-                          Case{4, "ScenarioLoading_Window", GUI_STATE_COVERED, true, false}}) {
+    for (const Case& c :
+         {Case{TLoadingState::Finished, nullptr, 0, false, false},
+          Case{TLoadingState::Reaped, nullptr, 0, false, true},
+          Case{TLoadingState::Reaped, "Map_Window", GUI_STATE_ACTIVE, true, true},
+          Case{TLoadingState::Reaped, "MainMenu_Window", GUI_STATE_ACTIVE, true, false},
+          Case{TLoadingState::Reaped, "Transfer_Window", GUI_STATE_COVERED, true, false},
+          Case{TLoadingState::Reaped, "ScenarioEnd_Window", GUI_STATE_COVERED, false, true},
+          Case{TLoadingState::Reaped, "BattleLoading_Window", GUI_STATE_CLOSED, true, true},
+          Case{TLoadingState::Reaped, "Loading_Window", GUI_STATE_ACTIVE, true, false},
+          Case{TLoadingState::Reaped, "ScenarioLoading_Window", GUI_STATE_COVERED, true, false}}) {
         LoadingState = c.Loading;
         ResetWindowStack();
         TGUI_Window* window = nullptr;
@@ -408,7 +410,8 @@ TEST_F(ConsoleCommandTest, AccessNeedsTheLoadingThreadDoneAndNoMenuWindow) {
             WindowStack.push_back(window);
         }
         const size_t before = Log().size();
-        EXPECT_EQ(CheckScenarioAccess(), c.Access) << (c.Window ? c.Window : "none") << " " << c.Loading;
+        EXPECT_EQ(CheckScenarioAccess(), c.Access)
+            << (c.Window ? c.Window : "none") << " " << static_cast<int32_t>(c.Loading);
         if (!c.Access) {
             EXPECT_EQ(Log().size(), before + 1);
             EXPECT_EQ(LastLine(), u"Error: нет доступа к активному игровому сценарию!");
@@ -458,7 +461,7 @@ protected:
         InstallFakeCampaignMap();
         BuildMovementWorld(1, 1);
         ResetShellServices();
-        LoadingState = 4;
+        LoadingState = TLoadingState::Reaped;
         ResetConsole();
         InstallConsoleFakes();
         InitConsole();

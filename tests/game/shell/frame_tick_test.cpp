@@ -252,7 +252,7 @@ protected:
         Processor->OnAfterFrame = FrameTick;
     }
     void TearDown() override {
-        SaveWriteState = 0;
+        SaveWriteState = TSaveWriteState::Idle;
         ResetFrameTick();
         ResetShellServices();
         SetTickSource(previousTick);
@@ -334,12 +334,12 @@ TEST_F(FrameTickTest, CursorSpriteFollowsTheKind) {
 }
 
 TEST_F(FrameTickTest, ReapsAFinishedSaveWriter) {
-    SaveWriteState = 1;
+    SaveWriteState = TSaveWriteState::Writing;
     RunFrame();
-    EXPECT_EQ(SaveWriteState.load(), 1) << "a running write is left alone";
-    SaveWriteState = 3;
+    EXPECT_EQ(SaveWriteState.load(), TSaveWriteState::Writing) << "a running write is left alone";
+    SaveWriteState = TSaveWriteState::Written;
     RunFrame();
-    EXPECT_EQ(SaveWriteState.load(), 0);
+    EXPECT_EQ(SaveWriteState.load(), TSaveWriteState::Idle);
 }
 
 TEST_F(FrameTickTest, KeyShortcutsPressAsThePointerWould) {

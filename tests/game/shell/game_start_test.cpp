@@ -180,7 +180,7 @@ TEST_F(LoadingThreadTest, RunsItsStepsInOrderAndEndsDone) {
     TextsIni.LoadFromText("[Texts]\nMonths_Eng=Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec\n");
     SetLanguageKeys("eng");
     LoadingThreadProc();
-    EXPECT_EQ(LoadingState.load(), 3);
+    EXPECT_EQ(LoadingState.load(), TLoadingState::Finished);
     const std::vector<std::string> expected = {"options",      "content", "hints",    "light",
                                                "landscape",    "route",   "MainMenu", "MapScreen",
                                                "EventResults", "sounds",  "bind",     "logoptions"};
@@ -192,9 +192,9 @@ TEST_F(LoadingThreadTest, RunsItsStepsInOrderAndEndsDone) {
 
 TEST_F(LoadingThreadTest, StatesGoZeroOneThreeFourOnTheirThreads) {
     InstallRecordingFakes();
-    EXPECT_EQ(LoadingState.load(), 0);
+    EXPECT_EQ(LoadingState.load(), TLoadingState::NotStarted);
     static std::atomic<bool> release{false};
-    static std::atomic<int32_t> seenInside{-1};
+    static std::atomic<TLoadingState> seenInside{TLoadingState::NotStarted};
     release = false;
     LoadContentProc = [] {
         seenInside = LoadingState.load();
@@ -202,13 +202,13 @@ TEST_F(LoadingThreadTest, StatesGoZeroOneThreeFourOnTheirThreads) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     StartLoadingThread();
-    EXPECT_EQ(LoadingState.load(), 1);
+    EXPECT_EQ(LoadingState.load(), TLoadingState::Running);
     EXPECT_FALSE(ReapLoadingThread()); // still running: nothing reaped
     release = true;
     while (!ReapLoadingThread())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(seenInside.load(), 1);
-    EXPECT_EQ(LoadingState.load(), 4);
+    EXPECT_EQ(seenInside.load(), TLoadingState::Running);
+    EXPECT_EQ(LoadingState.load(), TLoadingState::Reaped);
 }
 
 TEST_F(LoadingThreadTest, AnErrorOnTheThreadReachesTheFatalPathWithItsText) {
@@ -223,7 +223,7 @@ TEST_F(LoadingThreadTest, AnErrorOnTheThreadReachesTheFatalPathWithItsText) {
         EXPECT_EQ(LastHaltMessage(e), "Items.Ini: no such file");
     }
     EXPECT_TRUE(halted);
-    EXPECT_EQ(LoadingState.load(), 4);
+    EXPECT_EQ(LoadingState.load(), TLoadingState::Reaped);
     ResetSystemModule();
 }
 
@@ -242,7 +242,7 @@ TEST_F(LoadingThreadTest, ShutdownWaitsForTheThreadAndRunsItsJobs) {
     WaitForLoadingThread();
     EXPECT_TRUE(jobRan.load());
     EXPECT_TRUE(finished.load());
-    EXPECT_EQ(LoadingState.load(), 4);
+    EXPECT_EQ(LoadingState.load(), TLoadingState::Reaped);
 }
 
 TEST_F(LoadingThreadTest, TipHiddenWithoutCountOrText) {

@@ -62,7 +62,7 @@ protected:
         GUIProcessor = processor.get();
     }
     void TearDown() override {
-        LoadingState = 0;
+        LoadingState = TLoadingState::NotStarted;
         GUIProcessor = nullptr;
         ResetGameStart();
         processor.reset();
@@ -94,7 +94,7 @@ TEST_F(GlLoadingScreen, BarHoldsTheComputedWidthAndTheTipLiesInItsFrame) {
     LoadingWindowProc(GUI_STATE_OPEN, LoadingWindow);
     MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, 64, 64, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
     // The thread counts as running, so the frame neither starts nor reaps one.
-    LoadingState = 1;
+    LoadingState = TLoadingState::Running;
     LoadingWindowProc(GUI_STATE_ACTIVE, LoadingWindow);
     const int32_t width = LoadingBarWidth(16384, 32768);
     ASSERT_EQ(width, 115);

@@ -93,7 +93,8 @@ protected:
         OptionsIni.SelectSection("Main");
         LoadContentProc = HeldContentLoad;
         ShellServices.FlushEventLog = [] {
-            Note(std::string("event log written, loading state ") + std::to_string(LoadingState.load()));
+            Note(std::string("event log written, loading state ") +
+                 std::to_string(static_cast<int32_t>(LoadingState.load())));
         };
         mapColourTarget = Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, ScreenWidth, ScreenHeight, 1,
                                                        d3d9::D3DFMT_X8R8G8B8, d3d9::D3DFMT_D24S8);
@@ -157,7 +158,7 @@ TEST_F(LoadingFrames, TheBackgroundsEffectAdvancesEveryFrame) {
 TEST_F(LoadingFrames, TheConsoleKeyOpensTheConsoleWhileTheContentLoads) {
     // The loading thread runs on its own: wait until it is inside the content load, too.
     ASSERT_TRUE(FramesUntil([this] { return ConsoleState.load() == ConsoleHidden && !Events().empty(); }));
-    ASSERT_EQ(LoadingState.load(), 1);
+    ASSERT_EQ(LoadingState.load(), TLoadingState::Running);
     KeyDown(SDL_SCANCODE_GRAVE);
     RunFrame();
     KeyUp(SDL_SCANCODE_GRAVE);
@@ -165,7 +166,7 @@ TEST_F(LoadingFrames, TheConsoleKeyOpensTheConsoleWhileTheContentLoads) {
     const uint8_t state = ConsoleState.load();
     EXPECT_TRUE(state == ConsoleOpening || state == ConsoleOpen) << int(state);
     // Still loading: the content load has not ended.
-    EXPECT_EQ(LoadingState.load(), 1);
+    EXPECT_EQ(LoadingState.load(), TLoadingState::Running);
     EXPECT_EQ(Events(), std::vector<std::string>{"content begins"});
 }
 
@@ -176,7 +177,7 @@ TEST_F(LoadingFrames, ClosingTheWindowDuringLoadingWaitsForTheThreadBeforeTheShu
     for (int i = 0; i < 100 && !quit; ++i)
         quit = Pump();
     ASSERT_TRUE(quit);
-    EXPECT_EQ(LoadingState.load(), 1);
+    EXPECT_EQ(LoadingState.load(), TLoadingState::Running);
     // The content load ends a little later, while the shutdown waits.
     std::thread release([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -184,7 +185,7 @@ TEST_F(LoadingFrames, ClosingTheWindowDuringLoadingWaitsForTheThreadBeforeTheShu
     });
     FinishGame();
     release.join();
-    EXPECT_EQ(LoadingState.load(), 4);
+    EXPECT_EQ(LoadingState.load(), TLoadingState::Reaped);
     EXPECT_EQ(Events(), (std::vector<std::string>{"content begins", "content ends",
                                                   "event log written, loading state 4"}));
 }

@@ -404,11 +404,12 @@ TEST_F(InstalledGame, TheShutdownWaitsForAScenarioLoaderStillRunning) {
     NewGameLinks.ClearQuestRows = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
     SaveToLoad = "no such save.sav";
     StartScenarioLoader();
-    while (ScenarioLoadState.load() != 1)
+    while (ScenarioLoadState.load() != TScenarioLoadState::Running)
         std::this_thread::yield();
     ASSERT_NE(ShellServices.WaitForLoaders, nullptr);
     ShellServices.WaitForLoaders();
-    EXPECT_EQ(ScenarioLoadState.load(), 3) << "the loader ended before the shutdown went on";
+    EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::Finished)
+        << "the loader ended before the shutdown went on";
     JoinScenarioLoader();
     SaveToLoad.clear();
 }

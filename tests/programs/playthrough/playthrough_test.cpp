@@ -871,7 +871,7 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     Click(MapMenuWindow->FindObject("b_SaveGame"));
     ASSERT_TRUE(FramesUntil([] { return Top() == SaveLoadWindow; }, 60))
         << "Save opens the save window: " << TopName();
-    EXPECT_EQ(SaveListMode, 3) << "the save window saves";
+    EXPECT_EQ(SaveListMode, TSaveListMode::Save) << "the save window saves";
     ASSERT_FALSE(PrivateSaves.empty());
     Click(SlotButton(PrivateSaves.back()));
     EXPECT_EQ(SaveSelection, static_cast<int32_t>(PrivateSaves.size()) - 1) << "the new-save slot is chosen";
@@ -921,7 +921,7 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     Click(MapMenuWindow->FindObject("b_LoadGame"));
     ASSERT_TRUE(FramesUntil([] { return Top() == SaveLoadWindow; }, 60))
         << "Load opens the load window: " << TopName();
-    EXPECT_EQ(SaveListMode, 1);
+    EXPECT_EQ(SaveListMode, TSaveListMode::LoadOwn);
     ASSERT_EQ(PrivateSaves.size(), 3u);
     SaveStepPicture("11_load_window");
     // The save cut short is listed from its header; loading it fails: the player is told so in a box and
