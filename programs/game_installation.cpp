@@ -173,11 +173,6 @@ void InstallGameProgram() {
         if (TArmyPanel* panel = TentArmyPanel())
             SetArmyPanelArmy(*panel, army);
     };
-    TransferSteps.CheckHeroArmy = [] {
-        ValidateFormation(PlayerArmyIndex);
-        if (TArmyPanel* panel = TentArmyPanel())
-            SetArmyPanelArmy(*panel, PlayerArmyIndex);
-    };
     // Loading a save empties the journal's quest rows.
     NewGameLinks.ClearQuestRows = [] { QuestList.Count = 0; };
 

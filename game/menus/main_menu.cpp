@@ -403,31 +403,5 @@ void InstallNewGameLinks() {
                 return std::u16string(key.begin(), key.end());
             return text;
         };
-    ScenarioLoader.Start = StartScenarioLoader;
-    ScenarioLoader.CloseHandle = JoinScenarioLoader;
-    ScenarioLoader.State = [] { return ScenarioLoadState.load(std::memory_order_acquire); };
-    ScenarioLoader.SetState = [](int32_t state) { ScenarioLoadState.store(state); };
-    ScenarioLoader.ProgressCount = [] { return LoadProgressCount.load(); };
-    ScenarioLoader.ProgressTotal = [] { return LoadProgressTotal.load(); };
-    ScenarioLoader.ResetProgress = [] {
-        LoadProgressCount.store(0);
-        LoadProgressTotal.store(0);
-    };
-    ScenarioLoader.DeferredPending = [] {
-        return MainRender != nullptr && !MainRender->IsDeferredQueueEmpty();
-    };
-    ScenarioLoader.ProcessDeferred = [](int64_t budget) {
-        if (MainRender != nullptr)
-            MainRender->ProcessDeferred(static_cast<int32_t>(budget));
-    };
-    ScenarioLoader.Succeeded = [] { return ScenarioLoadSucceeded.load(); };
-    TransferSteps.ReleaseAmbientSounds = ReleaseMapAmbientSounds;
-    TransferSteps.CreateAmbientSounds = CreateMapAmbientSounds;
-    ReminderScreen.MainScenarioFiles = [] { return MainScenarioList.Files; };
-    ReminderScreen.SelectScenario = [](int32_t index) {
-        ShowUserScenarios = false;
-        SelectedScenarioIndex = index;
-    };
-    ReminderScreen.OpenSelectHero = [] { Request(SelectHeroWindow, GUI_STATE_OPEN); };
     TutorialsScreen.MenuScreenOpen = [] { return MenuScreenOpen; };
 }

@@ -472,7 +472,6 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     ResetEventLog();
     ResetNewGameLinks();
     ResetMenuShell();
-    ResetTransfer();
     ResetShellServices();
     ResetStoryScreenLinks();
     ScreenCreators = {};

@@ -18,6 +18,8 @@
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
+#include "game/menus/transfer.h"
+#include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/sound_tables.h"
 #include "render/main_thread_jobs.h"
@@ -366,6 +368,65 @@ TEST_F(NewGameTest, TheOldMapIsReleasedOnTheMainThread) {
     RunLoaderToEnd();
     EXPECT_TRUE(ScenarioLoadSucceeded.load());
     EXPECT_EQ(Calls, (std::vector<std::string>{"armies main", "scene main"}));
+}
+
+// The campaign transfer runs the same loader from its own frames: the old map's ambient sources go before
+// the loader starts, the map opens once the load and its queue are done, with the cursor back and the
+// hold on the map released; later frames open nothing again.
+TEST_F(NewGameTest, TheTransferLoadsTheNextScenarioAndOpensTheMapOnce) {
+    Write(Playable(u"Battle"), "Scenarios/A.ToV");
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    HeroChoice = 1;
+    ScenarioEnded = true;
+    const bool sound = SoundEnabled;
+    SoundEnabled = true;
+    MapAmbientSources.assign(1, TMapAmbientSource{});
+    MapHeld = true;
+    TransferOpened();
+    EXPECT_EQ(CursorKind, TCursorKind::Loading);
+    EXPECT_EQ(ScenarioLoadState.load(), 0);
+    TransferFrame();
+    SoundEnabled = sound;
+    EXPECT_TRUE(MapAmbientSources.empty());
+    EXPECT_GE(ScenarioLoadState.load(), 1);
+    for (int i = 0; i < 2000 && ScenarioLoadState.load() < 5; ++i) {
+        DrainMainThreadJobs();
+        TransferFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(ScenarioLoadState.load(), 5);
+    EXPECT_TRUE(ScenarioLoadSucceeded.load());
+    EXPECT_EQ(LastScenarioName, "a");
+    EXPECT_EQ(CursorKind, TCursorKind::Normal);
+    EXPECT_FALSE(MapHeld);
+    MapHeld = true;
+    TransferFrame();
+    EXPECT_TRUE(MapHeld) << "the map opens once";
+    EXPECT_EQ(ScenarioLoadState.load(), 5);
+    MapHeld = false;
+}
+
+// A transfer whose load failed opens no map over what is left of the old one: the player is told and
+// is back in the main menu.
+TEST_F(NewGameTest, AFailedTransferReturnsToTheMainMenuInsteadOfTheMap) {
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    static std::vector<std::string> requests;
+    requests.clear();
+    MenuShell.RequestWindow = [](std::string_view name, int32_t) { requests.emplace_back(name); };
+    MapHeld = true;
+    TransferOpened();
+    for (int i = 0; i < 2000 && ScenarioLoadState.load() < 5; ++i) {
+        DrainMainThreadJobs();
+        TransferFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(ScenarioLoadState.load(), 5);
+    EXPECT_FALSE(ScenarioLoadSucceeded.load());
+    EXPECT_EQ(CursorKind, TCursorKind::Normal);
+    EXPECT_TRUE(MapHeld) << "no map opened";
+    EXPECT_FALSE(Reports.empty());
+    EXPECT_EQ(requests, (std::vector<std::string>{"MainMenu_Window"}));
+    MapHeld = false;
 }
 
 TEST_F(NewGameTest, NoHeroChoiceKeepsThePreviousClass) {

@@ -106,7 +106,6 @@ protected:
         ResetShellServices();
         ResetMapHud();
         ResetNewGameLinks();
-        ResetTransfer();
         ResetPartyWidgets();
         ResetInfoPopups();
         ResetUpgradeTrees();
@@ -439,7 +438,6 @@ TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
         {"StoryScreens.SetBuildingPanelArmy", StoryScreens.SetBuildingPanelArmy != nullptr},
         {"NewGameLinks.SetArmyPanelArmy", NewGameLinks.SetArmyPanelArmy != nullptr},
         {"NewGameLinks.ResetMapAmbientUpdate", NewGameLinks.ResetMapAmbientUpdate != nullptr},
-        {"TransferSteps.CheckHeroArmy", TransferSteps.CheckHeroArmy != nullptr},
         {"ShellServices.ReportProblem", ShellServices.ReportProblem != nullptr},
         {"MapHudLinks.PlateFont", MapHudLinks.PlateFont != nullptr},
         {"MapHudLinks.BuildingModelHeight", MapHudLinks.BuildingModelHeight != nullptr},
