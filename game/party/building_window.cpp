@@ -41,7 +41,6 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/music.h"
 #include "game/shell/presentation.h"
-#include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_string_list.h"
@@ -400,15 +399,6 @@ void InstallBuildingWindowLinks() {
     EventWindowLinks.EncounterEventAt = EncounterEventAt;
     EventWindowLinks.EncounterEvent = LastStartedEncounter;
     EventWindowLinks.RefreshBuildingWindow = RefreshBuildingWindow;
-
-    // The shell's item hints name the member selected in the hero's panel.
-    ShellServices.BuildingWindowCurrent = BuildingWindowOnTop;
-    ShellServices.BuildingSelectedEntry = [] { return HeroPanel != nullptr ? HeroPanel->Selected : -1; };
-    ShellServices.BuildingEntryUnit = [](int32_t entry) -> const TPersonage* {
-        if (HeroPanel == nullptr || entry < 0 || entry >= ArmyPanelPlaces)
-            return nullptr;
-        return HeroPanel->Slots[static_cast<size_t>(entry)].Personage;
-    };
 }
 
 TArmyPanel* BuildingHeroPanel() {
