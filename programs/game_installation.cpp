@@ -168,11 +168,6 @@ void InstallGameProgram() {
     ScreenCreators[18] = CreateTentWindow; // "Camp"
     MapInputLinks.OpenHeroCamp = OpenTent;
     NewGameLinks.BuildSkillTree = BuildSkillTree;
-    // A loaded or started game checks the hero army's formation and shows it in the camp's panel.
-    NewGameLinks.SetArmyPanelArmy = [](int32_t army) {
-        if (TArmyPanel* panel = TentArmyPanel())
-            SetArmyPanelArmy(*panel, army);
-    };
     // Loading a save empties the journal's quest rows.
     NewGameLinks.ClearQuestRows = [] { QuestList.Count = 0; };
 

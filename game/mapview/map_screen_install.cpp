@@ -185,7 +185,6 @@ void InstallMapScreenLinks() {
     // The day and night loops of the scenario's ambient sources; a load starts them afresh.
     MapHudLinks.AmbientCount = AmbientSourceCount;
     MapHudLinks.AmbientLoops = AmbientSourceLoops;
-    NewGameLinks.ResetMapAmbientUpdate = ResetMapAmbientUpdate;
     // The minimap: its icons after a load, its update on the journal and its drawing on the map and journal.
     MapHudLinks.DrawMiniMap = [](int32_t) { DrawMiniMap(false); };
     JournalLinks.UpdateMiniMap = UpdateMiniMap;
@@ -243,6 +242,4 @@ void InstallMapScreenLinks() {
     // A building whose model could not be shown gets no plate; the journal's marker glitters.
     MapHudLinks.BuildingShown = BuildingModelShown;
     MapHudLinks.DrawQuestEffect = DrawQuestMarkerEffect;
-    // A scenario with a story event its lists cannot hold fails to load.
-    NewGameLinks.CheckScenarioLists = CheckStoryListLimits;
 }

@@ -387,9 +387,7 @@ void InstallNewGameLinks() {
     NewGameLinks.BuildMapGrid = BuildMapGrid;
     NewGameLinks.BuildTerrainMeshes = BuildTerrainMeshes;
     NewGameLinks.BuildPlantMeshes = BuildPlantMeshes;
-    NewGameLinks.ResetEventStructures = ResetEventStructures;
     NewGameLinks.GetTerrainPoint = [](TVector3& point) { point = GetTerrainPoint(point, false); };
-    NewGameLinks.ValidateFormation = ValidateFormation;
     ShellServices.MainMenuWindow = [] { return static_cast<TGUI_Window*>(MainMenuWindow); };
     ShellServices.ScenarioListEntry = [] { return ChosenScenarioTitle; };
     CampaignView.AdvanceLoadProgress = [] { LoadProgressCount.fetch_add(1); };

@@ -2,15 +2,11 @@
 
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
-#include "game/battle/battle_start_seam.h"
-#include "game/core/army_rules.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/meta_windows.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
-#include "game/party/army_panel.h"
-#include "game/party/tent_window.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/music.h"
 #include "gui/gui_graphic_window.h"
@@ -97,10 +93,7 @@ void TransferFrame() {
         PlayRandomMusic(0, 0);
         OpenMap();
         MapHeld = false;
-        // The hero's army checked and shown in the camp's army panel.
-        ValidateFormation(PlayerArmyIndex);
-        if (TArmyPanel* panel = TentArmyPanel())
-            SetArmyPanelArmy(*panel, PlayerArmyIndex);
+        ShowHeroArmyInCamp();
         ScenarioLoadState.store(5); // the map is open; later frames do nothing
     }
 }

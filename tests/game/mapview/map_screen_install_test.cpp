@@ -56,8 +56,6 @@ TEST(MapScreenInstall, TheMinimapAndTheCompanionRowAreConnected) {
     EXPECT_NE(MapHudLinks.DrawQuestEffect, nullptr);
     ASSERT_NE(MapHudLinks.BuildingShown, nullptr);
     EXPECT_FALSE(MapHudLinks.BuildingShown(1)) << "no model was shown";
-    // A loaded scenario passes the story windows' list check.
-    EXPECT_NE(NewGameLinks.CheckScenarioLists, nullptr);
     ResetEventWindowLinks();
     ResetNewGameLinks();
     ResetMenuShell();

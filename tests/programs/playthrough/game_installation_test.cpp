@@ -436,8 +436,6 @@ TEST_F(InstalledGame, TheUpgradePagesUnitPreviewShowsTheMemberAsTheNodesType) {
 TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
     const std::vector<std::pair<const char*, bool>> filled = {
         {"StoryScreens.SetBuildingPanelArmy", StoryScreens.SetBuildingPanelArmy != nullptr},
-        {"NewGameLinks.SetArmyPanelArmy", NewGameLinks.SetArmyPanelArmy != nullptr},
-        {"NewGameLinks.ResetMapAmbientUpdate", NewGameLinks.ResetMapAmbientUpdate != nullptr},
         {"ShellServices.ReportProblem", ShellServices.ReportProblem != nullptr},
         {"MapHudLinks.PlateFont", MapHudLinks.PlateFont != nullptr},
         {"MapHudLinks.BuildingModelHeight", MapHudLinks.BuildingModelHeight != nullptr},
