@@ -401,5 +401,4 @@ void InstallNewGameLinks() {
                 return std::u16string(key.begin(), key.end());
             return text;
         };
-    TutorialsScreen.MenuScreenOpen = [] { return MenuScreenOpen; };
 }
