@@ -168,8 +168,6 @@ void InstallGameProgram() {
     ScreenCreators[18] = CreateTentWindow; // "Camp"
     MapInputLinks.OpenHeroCamp = OpenTent;
     NewGameLinks.BuildSkillTree = BuildSkillTree;
-    // Loading a save empties the journal's quest rows.
-    NewGameLinks.ClearQuestRows = [] { QuestList.Count = 0; };
 
     // The map's right button on an army or a building opens its pop-up at the pointer (GUI units).
     MapInputLinks.ShowArmyInfo = [](int32_t army) {

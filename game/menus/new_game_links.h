@@ -34,8 +34,6 @@ struct TNewGameLinks {
     // Party 4's skill tree.
     void (*BuildSkillTree)() = nullptr;
     void (*SetGameSpeed)(float speed) = nullptr;
-    // The journal's quest list emptied without freeing its rows (TQuestList row count 0).
-    void (*ClearQuestRows)() = nullptr;
 
     // ---- Windows ----
     // "Map_Window", the battle menu's owner and the army panels.

@@ -22,6 +22,7 @@
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/mapview/quest_list.h"
 #include "game/mapview/story_list_limits.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/new_game_links.h"
@@ -103,7 +104,8 @@ bool LoadSaveStep(float& speed) {
     if (!LoadSavedGame(SaveFolderPath + SaveToLoad, speed, heroName))
         return false;
     HeroName = std::move(heroName);
-    Call(NewGameLinks.ClearQuestRows);
+    // The journal's quest list emptied without freeing its rows.
+    QuestList.Count = 0;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/mapview/quest_list.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/new_game_links.h"
@@ -468,6 +469,24 @@ TEST_F(NewGameTest, ASaveThatFailsToLoadReturnsToTheMenuWithAMessage) {
     EXPECT_EQ(requests, (std::vector<std::string>{"MainMenu_Window"}));
 }
 
+// A save that loads starts the journal afresh: its quest list has no rows (they are kept for reuse).
+TEST_F(NewGameTest, LoadingASaveEmptiesTheJournalsQuestRows) {
+    Write(Playable(u"Beta"), "Scenarios/B.ToV");
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    HeroChoice = 1;
+    ProfileName = "Ann";
+    RunLoaderToEnd();
+    ASSERT_TRUE(ScenarioLoadSucceeded.load());
+    JoinSaveWriter();
+    ASSERT_TRUE(SaveGame(u"Beta", SaveFolderPath + "beta.sav", u"Hero", 1, nullptr, nullptr));
+    JoinSaveWriter();
+    QuestList.Count = 3;
+    BeginLoadSavedGame("beta.sav");
+    RunLoaderToEnd();
+    EXPECT_TRUE(ScenarioLoadSucceeded.load());
+    EXPECT_EQ(QuestList.Count, 0);
+}
+
 // A save refused while a game runs on the map changes nothing of that game: the player is told and is
 // back on its map, not in the main menu. Here the save names another scenario whose file fails to load
 // past its sizes: the running scenario, its map scene and the journal's quest rows stay.
@@ -502,7 +521,7 @@ TEST_F(NewGameTest, ASaveRefusedOverTheRunningMapReturnsToIt) {
     Calls.clear();
     MenuShell.RequestWindow = [](std::string_view name, int32_t) { requests.emplace_back(name); };
     MenuShell.MapWindowRunning = [] { return true; };
-    NewGameLinks.ClearQuestRows = [] { Calls.push_back("ClearQuestRows"); };
+    QuestList.Count = 3;
     SavedGameView.ClearMapArmies = [] { Calls.push_back("ClearMapArmies"); };
     SavedGameView.ClearMapScene = [] { Calls.push_back("ClearMapScene"); };
     const int32_t armies = MapArmyCount;
@@ -513,6 +532,7 @@ TEST_F(NewGameTest, ASaveRefusedOverTheRunningMapReturnsToIt) {
     EXPECT_EQ(LastScenarioName, "a");
     EXPECT_EQ(MapStoryHeader.Title, u"Alpha");
     EXPECT_EQ(MapArmyCount, armies);
+    EXPECT_EQ(QuestList.Count, 3) << "the journal's quest rows stay";
     EXPECT_EQ(Reports, (std::vector<std::u16string>{u"LoadGameError"}));
     EXPECT_EQ(requests, (std::vector<std::string>{"ScenarioLoading_Window", "Map_Window"}));
 

@@ -9,6 +9,7 @@
 #include "game/battleview/battle_view.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/game_texts.h"
@@ -57,6 +58,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -389,12 +391,6 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
          }},
         {"the party widgets' pulses run on the game clock", true,
          [] { EXPECT_EQ(PartyNow(), GetTimeMs(false)); }},
-        {"loading a save empties the journal's quest rows", NewGameLinks.ClearQuestRows != nullptr,
-         [] {
-             QuestList.Count = 3;
-             NewGameLinks.ClearQuestRows();
-             EXPECT_EQ(QuestList.Count, 0);
-         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -447,14 +443,23 @@ TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
 // The window closed while a scenario loads: the shutdown waits for the loader before the renderer goes,
 // since the loader builds the map's meshes in it.
 TEST_F(InstalledGame, TheShutdownWaitsForAScenarioLoaderStillRunning) {
-    NewGameLinks.ClearQuestRows = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    // The loader first waits for a save still being written; that write ends 300 ms later.
+    SaveWriteState.store(1);
+    std::atomic<bool> released{false};
+    std::thread writer([&released] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        released = true;
+        SaveWriteState.store(0);
+    });
     SaveToLoad = "no such save.sav";
     StartScenarioLoader();
     while (ScenarioLoadState.load() != 1)
         std::this_thread::yield();
     ASSERT_NE(ShellServices.WaitForLoaders, nullptr);
     ShellServices.WaitForLoaders();
+    EXPECT_TRUE(released.load());
     EXPECT_EQ(ScenarioLoadState.load(), 3) << "the loader ended before the shutdown went on";
+    writer.join();
     JoinScenarioLoader();
     SaveToLoad.clear();
 }
