@@ -129,14 +129,6 @@ void InstallGameProgram() {
     ShellServices.SetMapPause = SetMapPause;
     ShellServices.SetMapPanelsVisible = ShowMapWidgets;
     ShellServices.SaveCount = [] { return SaveCount; };
-    // The HUD's time hint and resource hint: the game option, the scenario's building economy and the
-    // difficulty's hero income.
-    MapHudLinks.TimeLiturgia = [] { return TimeLiturgiaOption != 0; };
-    MapHudLinks.TreasuryEconomy = [] { return MapStoryHeader.EconomyPreRun != 0; };
-    MapHudLinks.HeroIncomePercent = [] {
-        return DifficultyOptions[static_cast<size_t>(std::clamp(EconomyNeighbours.Difficulty(), 1, 4))]
-            .HeroIncome;
-    };
     ShellServices.LoadSoundDatabase = LoadSoundDatabase;
     ShellServices.LoadBattleEffects = LoadBattleEffects;
     InstallEffectLibraryServices();
@@ -166,17 +158,8 @@ void InstallGameProgram() {
     ScreenCreators[19] = CreateBuildingWindow;     // "Building"
     InstallBuildingWindowLinks();
     ScreenCreators[18] = CreateTentWindow; // "Camp"
-    MapInputLinks.OpenHeroCamp = OpenTent;
     NewGameLinks.BuildSkillTree = BuildSkillTree;
 
-    // The map's right button on an army or a building opens its pop-up at the pointer (GUI units).
-    MapInputLinks.ShowArmyInfo = [](int32_t army) {
-        ShowArmyInfo("MAP", MouseState.GuiX, MouseState.GuiY, army);
-    };
-    MapInputLinks.ShowBuildingInfo = [](int32_t building) {
-        ShowBuildingInfo("MAP", MouseState.GuiX, MouseState.GuiY, building);
-    };
-    MapInputLinks.OpenMapMenu = OpenMapMenu;
     ScreenCreators[20] = CreateEventWindow; // "StoryEvent"
     ShellServices.AfterFrame = ShowQueuedCampaignBoxes;
     ShellServices.PrepareArenaScene = [](int32_t width, int32_t height) {

@@ -12,13 +12,15 @@
 #include "game/campaign/map_cells.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/target_choice.h"
+#include "game/mapview/army_route_display.h"
+#include "game/mapview/hero_contacts.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_renderer.h"
 #include "game/menus/event_log.h"
+#include "game/party/info_popups.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/input_record.h"
 #include "game/shell/presentation.h"
-#include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_graphic_window.h"
@@ -35,7 +37,6 @@
 TMapZoomAnimation MapZoom;
 TMapCameraDrag MapDragState;
 TMapPickRead MapPickRead;
-TMapInputLinks MapInputLinks;
 
 namespace {
 
@@ -70,14 +71,6 @@ bool BuildingNamedAndShown(int32_t b) {
     if (!ValidBuilding(b) || b > MapBuildingTexts.Count || MapBuildingTexts[b].Title.empty())
         return false;
     return !(b < static_cast<int32_t>(BuildingStates.size()) && BuildingStates[b].OutOfPlay != 0);
-}
-
-// The playable-area test of the route display; it also puts the point on the ground (y 0).
-bool InsidePlayableArea(TMapWorldPoint& p) {
-    if (ShellServices.IsInsideMapArea == nullptr || !ShellServices.IsInsideMapArea(p.X, p.Z))
-        return false;
-    p.Y = 0;
-    return true;
 }
 
 int32_t RoundCoordinate(float v) {
@@ -263,8 +256,8 @@ void MapLeftMouseDown(TGUI_Object*) {
         return;
     if (HeroArmyWalks()) {
         const int32_t b = MapArmies.empty() ? 0 : MapArmy(PlayerArmyIndex).Building;
-        if (!BuildingClosed(b) && MapInputLinks.StopHeroArmy != nullptr)
-            MapInputLinks.StopHeroArmy(false);
+        if (!BuildingClosed(b))
+            StopHeroArmy(false);
         return;
     }
     MapClickPending = TMapClick::Pending;
@@ -280,16 +273,15 @@ void BeginCameraDrag() {
 }
 
 void MapRightMouseDown(TGUI_Object*) {
+    // On an army or a named building the right button opens its pop-up at the pointer (GUI units).
     const int32_t id = MapHoverObject;
     if (id != 0 && !HeroArmyWalks()) {
         if (id > MapPickArmyBase && id < 9000) {
-            if (MapInputLinks.ShowArmyInfo != nullptr) {
-                MapInputLinks.ShowArmyInfo(id - MapPickArmyBase);
-                return;
-            }
-        } else if (id >= 1 && id < 3000 && BuildingNamedAndShown(id) &&
-                   MapInputLinks.ShowBuildingInfo != nullptr) {
-            MapInputLinks.ShowBuildingInfo(id);
+            ShowArmyInfo("MAP", MouseState.GuiX, MouseState.GuiY, id - MapPickArmyBase);
+            return;
+        }
+        if (id >= 1 && id < 3000 && BuildingNamedAndShown(id)) {
+            ShowBuildingInfo("MAP", MouseState.GuiX, MouseState.GuiY, id);
             return;
         }
     }
@@ -354,7 +346,7 @@ void ReadMapPicking() {
             MapPickRead.Ground.Y = static_cast<float>(words[1]) * 1024.0f / 65535.0f;
             MapPickRead.Ground.Z = static_cast<float>(words[2]) * 1024.0f / 65535.0f;
             TMapWorldPoint p = MapPickRead.Ground;
-            if (InsidePlayableArea(p)) {
+            if (IsInsideMapArea(p)) {
                 MapPickRead.Ground = p;
                 if (const TMapCell* cell = CellUnder(p.X, p.Z)) {
                     const int32_t cover = cell->CoverBuilding;
@@ -422,7 +414,7 @@ void CarryOutMapClick() {
         goal = MapPickRead.Ground;
         haveGoal = true;
     }
-    if (haveGoal && !refused && InsidePlayableArea(goal)) {
+    if (haveGoal && !refused && IsInsideMapArea(goal)) {
         HeroTargetPoint = goal;
         HeroTargetCell.Column = static_cast<int16_t>(RoundCoordinate(goal.X));
         HeroTargetCell.Row = static_cast<int16_t>(RoundCoordinate(goal.Z));
@@ -430,10 +422,7 @@ void CarryOutMapClick() {
             building != 0 && !MapArmies.empty() && MapArmy(PlayerArmyIndex).Building == building;
         const TMapCell* cell = CellUnder(goal.X, goal.Z);
         if (!standsInIt && (objectGoal || (cell != nullptr && cell->PathCost != 0))) {
-            const bool planned = MapInputLinks.PlanArmyRoute != nullptr
-                                     ? MapInputLinks.PlanArmyRoute(PlayerArmyIndex)
-                                     : PlanArmyRoute(PlayerArmyIndex);
-            if (planned) {
+            if (PlanArmyRoute(PlayerArmyIndex)) {
                 RestartArmyPath(PlayerArmyIndex, false);
                 if (!ArmyMotionStates.empty()) {
                     TArmyMotionState& m = ArmyMotionStates[PlayerArmyIndex];
@@ -441,10 +430,9 @@ void CarryOutMapClick() {
                     m.SegmentStartX = MapArmy(PlayerArmyIndex).X;
                     m.SegmentStartZ = MapArmy(PlayerArmyIndex).Z;
                 }
-                if (ShellServices.BuildArmyPath != nullptr)
-                    ShellServices.BuildArmyPath(PlayerArmyIndex);
-            } else if (ShellServices.HideArmyPath != nullptr) {
-                ShellServices.HideArmyPath();
+                BuildArmyPath(HeroRoutePath, PlayerArmyIndex, ArmyRouteTemplateMesh);
+            } else {
+                HideArmyPath(HeroRoutePath);
             }
         }
     }
@@ -517,7 +505,7 @@ void RunMapHotKeys() {
 }
 
 int32_t MapInputNow() {
-    return MapInputLinks.Now != nullptr ? MapInputLinks.Now() : static_cast<int32_t>(GetGameTime(true));
+    return static_cast<int32_t>(GetGameTime(true));
 }
 
 bool SpaceWentDown() {
@@ -532,6 +520,5 @@ void ResetMapCameraInput() {
     MapZoom = {};
     MapDragState = {};
     MapPickRead = {};
-    MapInputLinks = {};
     ClearMapHotKeyStamp();
 }

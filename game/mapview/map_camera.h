@@ -51,29 +51,6 @@ struct TMapPickRead {
 };
 extern TMapPickRead MapPickRead;
 
-// Procedures of the neighbouring screens and windows that the camera and input reach; every entry is
-// inert while unset. The game connects them when it links the screens; tests set recording fakes.
-struct TMapInputLinks {
-    // The map screen: stops the hero's army where it stands (true also ends a walk task).
-    void (*StopHeroArmy)(bool endTask) = nullptr;
-    // The info pop-ups over the map scene, at the pointer.
-    void (*ShowArmyInfo)(int32_t army) = nullptr;
-    void (*ShowBuildingInfo)(int32_t building) = nullptr;
-    // The windows the HUD buttons open (the map is held and its clock stopped here).
-    void (*OpenHeroCamp)() = nullptr;
-    void (*OpenJournal)() = nullptr;
-    void (*OpenMapMenu)() = nullptr;
-    void (*OpenCompanionPanel)() = nullptr;
-    void (*CloseCompanionPanel)() = nullptr;
-    // The hint frame of a HUD control, with its text ("MapButton" + number of section "Hints").
-    void (*ShowControlHint)(TGUI_Object* control, int32_t number) = nullptr;
-    // The map clock in milliseconds; unset: the engine's game clock.
-    int32_t (*Now)() = nullptr;
-    // The route planner of the campaign; unset: PlanArmyRoute.
-    bool (*PlanArmyRoute)(int32_t army) = nullptr;
-};
-extern TMapInputLinks MapInputLinks;
-
 // ---- Camera ----
 void ClampMapCamera();
 // Turns the frame's wheel value (MouseState.Wheel, 120 a notch, positive away from the user) into a
@@ -125,7 +102,7 @@ bool SpaceWentDown();
 // Forgets every key's stamp: a key that went down before another window took over clicks nothing when it
 // goes up on the map (the map opens again, a window over it closes).
 void ClearMapHotKeyStamp();
-// The map clock in milliseconds (MapInputLinks.Now, else the engine's game clock).
+// The map clock in milliseconds: the engine's game clock.
 int32_t MapInputNow();
 
 // The module's state back to the start (tests, a new map screen).

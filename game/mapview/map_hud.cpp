@@ -15,10 +15,22 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/content_module.h"
 #include "game/core/personage.h"
+#include "game/mapview/companion_panel.h"
+#include "game/mapview/journal_quests.h"
+#include "game/mapview/journal_window.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_renderer.h"
+#include "game/mapview/map_scene.h"
+#include "game/mapview/map_screen_install.h"
+#include "game/mapview/mini_map.h"
+#include "game/mapview/mini_map_icons.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/map_menu.h"
+#include "game/menus/options.h"
+#include "game/menus/scenario_loader.h"
+#include "game/party/building_window.h"
 #include "game/party/hint_texts.h"
+#include "game/party/tent_window.h"
 #include "game/shell/game_start.h"
 #include "game/shell/presentation.h"
 #include "gui/gui_check_box.h"
@@ -35,7 +47,6 @@
 #include <numbers>
 
 TMapInterfacePanels MapInterfacePanels;
-TMapHudLinks MapHudLinks;
 std::vector<TNamePlate> NamePlates;
 
 namespace {
@@ -130,18 +141,15 @@ void HoldMapForWindow() {
 
 void ArmyClick(TGUI_Object*) {
     HoldMapForWindow();
-    if (MapInputLinks.OpenHeroCamp != nullptr)
-        MapInputLinks.OpenHeroCamp();
+    OpenTent();
 }
 void JournalClick(TGUI_Object*) {
     HoldMapForWindow();
-    if (MapInputLinks.OpenJournal != nullptr)
-        MapInputLinks.OpenJournal();
+    JournalButtonClick();
 }
 void MenuClick(TGUI_Object*) {
     HoldMapForWindow();
-    if (MapInputLinks.OpenMapMenu != nullptr)
-        MapInputLinks.OpenMapMenu();
+    OpenMapMenu();
 }
 void MinusDown(TGUI_Object*) {
     SetGameSpeed(MapSpeedFactor - 0.5f);
@@ -156,16 +164,13 @@ void PauseClick(TGUI_Object*) {
     SetMapPause(SpaceWentDown() ? !MapPaused : true);
 }
 void CompanionsOpenClick(TGUI_Object*) {
-    if (MapInputLinks.OpenCompanionPanel != nullptr)
-        MapInputLinks.OpenCompanionPanel();
+    ShowCompanions(AdditionalPersonage);
 }
 void CompanionsCloseClick(TGUI_Object*) {
-    if (MapInputLinks.CloseCompanionPanel != nullptr)
-        MapInputLinks.CloseCompanionPanel();
+    HideCompanions(AdditionalPersonage);
 }
 void ControlEnter(TGUI_Object* sender) {
-    if (MapInputLinks.ShowControlHint != nullptr)
-        MapInputLinks.ShowControlHint(sender, sender->Tag);
+    ShowMapControlHint(sender, sender->Tag);
 }
 
 void Wire(TGUI_Object* control, int32_t number, TGUI_ObjectEvent click, TGUI_ObjectEvent down) {
@@ -347,7 +352,7 @@ void UpdateMapScene() {
         const TMapArmy& m = MapArmies[static_cast<size_t>(a)];
         if (!ArmyShownOnMap(a) || !CoatValid(m.Coat))
             continue;
-        if (MapHudLinks.ArmyModelLoaded != nullptr && !MapHudLinks.ArmyModelLoaded(a))
+        if (!ArmyModelLoaded(a))
             continue;
         const bool rides =
             a < static_cast<int32_t>(ArmyUnits.size()) && ArmyUnits[static_cast<size_t>(a)][0].Horse != 0;
@@ -362,7 +367,7 @@ void UpdateMapScene() {
         TNamePlate& plate = NamePlates[static_cast<size_t>(b)];
         if (plate.Width <= 0 || BuildingHidden(b))
             continue;
-        if (MapHudLinks.BuildingShown != nullptr && !MapHudLinks.BuildingShown(b))
+        if (!BuildingModelShown(b))
             continue;
         const TMapBuilding& building = MapBuildings[b];
         if (!ProjectMapPoint(t, building.X, building.Y + plate.Height, building.Z, sx, sy))
@@ -406,13 +411,13 @@ void UpdateMapScene() {
     if (p.Window != nullptr)
         p.Window->Draw();
     // 5. The minimap.
-    if (MiniMapScrollOpen() && MapHudLinks.DrawMiniMap != nullptr)
-        MapHudLinks.DrawMiniMap(0);
+    if (MiniMapScrollOpen())
+        DrawMiniMap(false);
     // 6. The quest marker.
-    if (p.Journal != nullptr && MapHudLinks.JournalHasNews != nullptr && MapHudLinks.JournalHasNews()) {
+    // The quest marker shows while the journal has stages its last rebuild did not see.
+    if (p.Journal != nullptr && JournalUpdates != JournalUpdatesSeen) {
         const int32_t x = p.Journal->X + 32, y = p.Journal->Y + 7;
-        if (MapHudLinks.DrawQuestEffect != nullptr)
-            MapHudLinks.DrawQuestEffect(x, y);
+        DrawQuestMarkerEffect(x, y);
         Draw(QuestSprite, x, y, -1);
     }
     // 7. The saving indicator.
@@ -450,7 +455,8 @@ int32_t PlateBackgroundForWidth(int32_t width) {
 void BuildNamePlates() {
     const int32_t count = MapBuildings.Count;
     T3D_Render* render = HudRender();
-    const int32_t font = MapHudLinks.PlateFont != nullptr ? MapHudLinks.PlateFont() : -1;
+    // The plates are printed in the 15-pixel interface font.
+    const int32_t font = UIFonts[25];
     if (static_cast<int32_t>(NamePlates.size()) < count + 1) {
         const size_t old = NamePlates.size();
         NamePlates.resize(static_cast<size_t>(count) + 1);
@@ -466,9 +472,7 @@ void BuildNamePlates() {
             continue;
         }
         plate.Armies.clear();
-        const float modelHeight =
-            MapHudLinks.BuildingModelHeight != nullptr ? MapHudLinks.BuildingModelHeight(b) : 0.0f;
-        plate.Height = modelHeight * MapBuildings[b].Scale;
+        plate.Height = BuildingModelHeight(b) * MapBuildings[b].Scale;
         GuiPrint(render, font, StripComment(name), plate.TextSprite, -1000, PlateTextColor);
         plate.Width = GuiSpriteWidth(render, plate.TextSprite);
         plate.Background = PlateBackgroundForWidth(plate.Width);
@@ -577,9 +581,9 @@ void UpdateHeroPanel() {
         p.Units->SetText(FormatArmySizeText());
     if (p.Units2 != nullptr)
         p.Units2->SetText(Wide(IntToText(hero.ClassCounts[1] + hero.ClassCounts[2])));
-    if (MapHudLinks.BuildingWindowShown != nullptr && MapHudLinks.BuildingWindowShown()) {
-        if (MapHudLinks.PlaceGoldLabels != nullptr)
-            MapHudLinks.PlaceGoldLabels();
+    // While the building window is open the gold labels stand in its layout.
+    if (BuildingWindow != nullptr && BuildingWindow->IsOpen) {
+        PlaceGoldLabels();
     } else {
         LayoutGoldCounters();
     }
@@ -704,12 +708,12 @@ std::vector<TResourceHintRow> ResourceHintRows() {
     const TMapInterfacePanels& p = MapInterfacePanels;
     rows.push_back(
         {Text("Texts", "MapGold") + u" " + label(p.Gold, Wide(IntToText(hero.Gold))), u"", false, 0, 3});
-    const bool treasury = MapHudLinks.TreasuryEconomy != nullptr && MapHudLinks.TreasuryEconomy();
-    if (treasury) {
+    if (MapStoryHeader.EconomyPreRun != 0) {
         AddTreasuryRows(rows);
     } else {
         const int32_t percent =
-            MapHudLinks.HeroIncomePercent != nullptr ? MapHudLinks.HeroIncomePercent() : 100;
+            DifficultyOptions[static_cast<size_t>(std::clamp(EconomyNeighbours.Difficulty(), 1, 4))]
+                .HeroIncome;
         for (int32_t b = 1; b <= MapBuildings.Count; ++b)
             if (HeroBuilding(b) && MapBuildings[b].Income > 0)
                 rows.push_back({BuildingTitle(b),
@@ -728,22 +732,17 @@ std::vector<TResourceHintRow> ResourceHintRows() {
 }
 
 void ShowResourcePanelHint(TGUI_Object* sender) {
-    if (MapHudLinks.ShowResourceHint != nullptr)
-        MapHudLinks.ShowResourceHint(sender, ResourceHintRows());
+    ShowResourceHintRows(sender, ResourceHintRows());
 }
 
 void ShowTimePanelHint(TGUI_Object* sender) {
-    const bool liturgia = MapHudLinks.TimeLiturgia != nullptr && MapHudLinks.TimeLiturgia();
-    if (MapHudLinks.ShowHintLines != nullptr)
-        MapHudLinks.ShowHintLines(sender, {FormatMapTimeHint(liturgia)}, 80);
+    ShowMapHintLines(sender, {FormatMapTimeHint(TimeLiturgiaOption != 0)}, 80);
 }
 
 void UpdateTimePanelHint(TGUI_Object* sender) {
     // Every hover event composes the hint anew and shows it at once: recomposed while it waits, it would
     // never reach the shown state.
-    const bool liturgia = MapHudLinks.TimeLiturgia != nullptr && MapHudLinks.TimeLiturgia();
-    if (MapHudLinks.RefreshHintLines != nullptr)
-        MapHudLinks.RefreshHintLines(sender, {FormatMapTimeHint(liturgia)}, 80);
+    RefreshMapHintLines(sender, {FormatMapTimeHint(TimeLiturgiaOption != 0)}, 80);
 }
 
 // ---- Minimap scroll ----
@@ -809,10 +808,9 @@ bool MiniMapScrollOpen() {
 int32_t UpdateMapAmbientSounds(bool on) {
     const int64_t minute = (static_cast<int64_t>(MapTime / 10000) % 1440 + 1440) % 1440;
     const int32_t phase = minute < 406 || minute >= 1210 ? 2 : 1;
-    const int32_t count = MapHudLinks.AmbientCount != nullptr ? MapHudLinks.AmbientCount() : 0;
-    for (int32_t e = 0; e < count && MapHudLinks.AmbientLoops != nullptr; ++e) {
-        int32_t day = 0, night = 0;
-        MapHudLinks.AmbientLoops(e, day, night);
+    // The day and night loops of the scenario's ambient sources.
+    for (const TMapAmbientSource& source : MapAmbientSources) {
+        const int32_t day = source.DaySlot, night = source.NightSlot;
         if (!on && AmbientOn) {
             Sound_Stop(day);
             Sound_Stop(night);
@@ -833,7 +831,6 @@ void ResetMapAmbientUpdate() {
 
 void ResetMapHud() {
     MapInterfacePanels = {};
-    MapHudLinks = {};
     NamePlates.clear();
     MadeWidgets.clear();
     Scroll = {};

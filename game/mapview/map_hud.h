@@ -50,45 +50,6 @@ struct TMapInterfacePanels {
 };
 extern TMapInterfacePanels MapInterfacePanels;
 
-// Procedures of neighbouring screens the HUD and the overlay reach; inert while unset.
-struct TMapHudLinks {
-    // The minimap in its rectangle of the scroll.
-    void (*DrawMiniMap)(int32_t mode) = nullptr;
-    // The journal has entries the player has not seen since its last rebuild.
-    bool (*JournalHasNews)() = nullptr;
-    // The particle effect of the quest marker at (x, y).
-    void (*DrawQuestEffect)(int32_t x, int32_t y) = nullptr;
-    // The building window is the top window or directly under it, and places the counters itself.
-    bool (*BuildingWindowShown)() = nullptr;
-    void (*PlaceGoldLabels)() = nullptr;
-    // The hint frames: the resource and the time hint composed for the sender.
-    void (*ShowHintLines)(TGUI_Object* sender, const std::vector<std::u16string>& lines,
-                          int32_t minimumWidth) = nullptr;
-    void (*ShowResourceHint)(TGUI_Object* sender, const std::vector<TResourceHintRow>& rows) = nullptr;
-    // The same lines put into the sender's hint anew and the hint shown at once (the time hint while
-    // hovered: its minutes run on).
-    void (*RefreshHintLines)(TGUI_Object* sender, const std::vector<std::u16string>& lines,
-                             int32_t minimumWidth) = nullptr;
-    // An army's figure model is loaded (its coat may be drawn).
-    bool (*ArmyModelLoaded)(int32_t army) = nullptr;
-    // The font the name plates are printed in.
-    int32_t (*PlateFont)() = nullptr;
-    // A building's scene mesh is shown.
-    bool (*BuildingShown)(int32_t building) = nullptr;
-    // The largest height of the building's model variant (bounding-box corners of all its meshes), before
-    // the building's scale, times the default building scale.
-    float (*BuildingModelHeight)(int32_t building) = nullptr;
-    // Sound slots of the scenario's ambient entries (day loop, night loop).
-    int32_t (*AmbientCount)() = nullptr;
-    void (*AmbientLoops)(int32_t entry, int32_t& daySlot, int32_t& nightSlot) = nullptr;
-    // The scenario has the treasury economy, and the difficulty's hero income percentage (unset: 100).
-    bool (*TreasuryEconomy)() = nullptr;
-    int32_t (*HeroIncomePercent)() = nullptr;
-    // The game option "TimeLiturgia": the time hint names the canonical hour.
-    bool (*TimeLiturgia)() = nullptr;
-};
-extern TMapHudLinks MapHudLinks;
-
 // Finds the HUD controls of the map window after its layout was loaded, wires them to their operations,
 // adds the input object and the two hint areas, and creates the minimap scroll. The map window's creator
 // calls it.
@@ -172,8 +133,6 @@ void RefreshMapHintLines(TGUI_Object* sender, const std::vector<std::u16string>&
 // The shared hint for the sender made of the resource hint's blocks, in the hint colour (dimmed: alpha
 // 100), each amount in the block's caption beside the gold icon.
 void ShowResourceHintRows(TGUI_Object* sender, const std::vector<TResourceHintRow>& rows);
-// MapInputLinks.ShowControlHint, MapHudLinks.ShowHintLines and ShowResourceHint pointed at those above.
-void InstallMapHudHints();
 void ShowResourcePanelHint(TGUI_Object* sender);
 void ShowTimePanelHint(TGUI_Object* sender);
 void UpdateTimePanelHint(TGUI_Object* sender);

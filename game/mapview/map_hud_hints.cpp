@@ -87,10 +87,3 @@ void ShowResourceHintRows(TGUI_Object* sender, const std::vector<TResourceHintRo
     }
     ShowHint(hint, 0);
 }
-
-void InstallMapHudHints() {
-    MapInputLinks.ShowControlHint = ShowMapControlHint;
-    MapHudLinks.ShowHintLines = ShowMapHintLines;
-    MapHudLinks.ShowResourceHint = ShowResourceHintRows;
-    MapHudLinks.RefreshHintLines = RefreshMapHintLines;
-}

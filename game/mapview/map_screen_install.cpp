@@ -119,19 +119,6 @@ void PrepareMapPipePass() {
 
 namespace {
 
-// The ambient sources the scenario load made: their count and the day and night loop slots of one.
-int32_t AmbientSourceCount() {
-    return static_cast<int32_t>(MapAmbientSources.size());
-}
-
-void AmbientSourceLoops(int32_t entry, int32_t& daySlot, int32_t& nightSlot) {
-    daySlot = nightSlot = -1;
-    if (entry < 0 || static_cast<size_t>(entry) >= MapAmbientSources.size())
-        return;
-    daySlot = MapAmbientSources[static_cast<size_t>(entry)].DaySlot;
-    nightSlot = MapAmbientSources[static_cast<size_t>(entry)].NightSlot;
-}
-
 // The story window hands the map back: the map window shows the "MAP" scene again and the map is no longer
 // held, so its campaign runs and its controls answer.
 void RestoreMapAfterEvent() {
@@ -165,11 +152,6 @@ void FocusMapOnHero() {
 } // namespace
 
 void InstallMapScreenLinks() {
-    InstallMapHudHints();
-    MapInputLinks.StopHeroArmy = StopHeroArmy;
-    MapInputLinks.OpenJournal = JournalButtonClick;
-    MapInputLinks.OpenCompanionPanel = [] { ShowCompanions(AdditionalPersonage); };
-    MapInputLinks.CloseCompanionPanel = [] { HideCompanions(AdditionalPersonage); };
     EventWindowLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
     JournalLinks.SetMiniMapRect = [](int32_t x, int32_t y, int32_t width, int32_t mode, int32_t height) {
         SetMiniMapRect(x, y, width, mode == MiniMapModeMap, height);
@@ -179,14 +161,7 @@ void InstallMapScreenLinks() {
         x = (MapWindow != nullptr ? MapWindow->Width : 0) - 320;
         y = 0;
     };
-    MapHudLinks.ArmyModelLoaded = ArmyModelLoaded;
-    // The quest marker shows while the journal has stages its last rebuild did not see.
-    MapHudLinks.JournalHasNews = [] { return JournalUpdates != JournalUpdatesSeen; };
-    // The day and night loops of the scenario's ambient sources; a load starts them afresh.
-    MapHudLinks.AmbientCount = AmbientSourceCount;
-    MapHudLinks.AmbientLoops = AmbientSourceLoops;
-    // The minimap: its icons after a load, its update on the journal and its drawing on the map and journal.
-    MapHudLinks.DrawMiniMap = [](int32_t) { DrawMiniMap(false); };
+    // The minimap: its icons after a load, its update and its drawing on the journal.
     JournalLinks.UpdateMiniMap = UpdateMiniMap;
     JournalLinks.DrawMiniMap = DrawMiniMap;
     NewGameLinks.BuildMiniMapIcons = BuildMiniMapIcons;
@@ -230,16 +205,5 @@ void InstallMapScreenLinks() {
     };
     // A story outcome centres the map on the hero.
     StoryScreens.FocusMapOnHero = FocusMapOnHero;
-    // While the building window is open the map's gold labels stand in its layout.
-    MapHudLinks.BuildingWindowShown = [] { return BuildingWindow != nullptr && BuildingWindow->IsOpen; };
-    MapHudLinks.PlaceGoldLabels = PlaceGoldLabels;
     MenuShell.RestoreMapScene = RestoreMapScene;
-
-    // The buildings' name plates: printed in the 15-pixel interface font, floating at the top of the
-    // building's model.
-    MapHudLinks.PlateFont = [] { return UIFonts[25]; };
-    MapHudLinks.BuildingModelHeight = BuildingModelHeight;
-    // A building whose model could not be shown gets no plate; the journal's marker glitters.
-    MapHudLinks.BuildingShown = BuildingModelShown;
-    MapHudLinks.DrawQuestEffect = DrawQuestMarkerEffect;
 }

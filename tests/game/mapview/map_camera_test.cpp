@@ -5,7 +5,9 @@
 #include "engine/game_clock.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/map_cells.h"
+#include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/mapview/journal_quests.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_renderer.h"
 #include "game/shell/frame_tick.h"
@@ -18,6 +20,7 @@
 #include "render/sprite.h"
 #include "render/textures.h"
 #include "tests/render/render_fixture.h"
+#include "tests/support/fakes/campaign_map_fake.h"
 
 #include <cmath>
 #include <numbers>
@@ -26,8 +29,11 @@ namespace {
 
 constexpr int32_t MapSize = 512;
 
-int32_t FakeNow = 0;
-std::vector<std::string> Calls;
+// The tick source of the engine's game clock, which the map input reads.
+uint32_t FakeNow = 0;
+uint32_t FakeTicks() {
+    return FakeNow;
+}
 
 class MapCameraTest : public RenderFixture {
 protected:
@@ -41,20 +47,9 @@ protected:
         ResetFrameTick();
         ResetMapCameraInput();
         ResetMapHud();
-        Calls.clear();
         FakeNow = 1000;
-        MapInputLinks.Now = [] { return FakeNow; };
-        MapInputLinks.PlanArmyRoute = [](int32_t army) {
-            Calls.push_back("plan " + std::to_string(army));
-            return true;
-        };
-        MapInputLinks.StopHeroArmy = [](bool) { Calls.push_back("stop"); };
-        ShellServices.IsInsideMapArea = [](float x, float z) {
-            return x >= 128 && z >= 128 && x <= 384 && z <= 384;
-        };
-        ShellServices.BuildArmyPath = [](int32_t army) { Calls.push_back("path " + std::to_string(army)); };
-        ShellServices.HideArmyPath = [] { Calls.push_back("hide"); };
-        MapInitData.MapSize = MapSize;
+        SetTickSource(FakeTicks);
+        ResetGameClock();
         MapCamera = {};
         MapCamera.TargetX = MapCamera.TargetZ = -200;
         MapPickState = TMapPickState::Valid;
@@ -73,33 +68,23 @@ protected:
         ResetMapCameraInput();
         ResetMapHud();
         ResetShellServices();
-        ResetCampaignState();
+        ResetMovementWorld();
         ResetScenarioModule();
         FreeMapCells();
+        ResetTickSource();
+        ResetGameClock();
         ResetGuiModule();
         CpIndexReadback = CpXyzReadback = -1;
         MainRender = nullptr;
         RenderFixture::TearDown();
     }
 
-    // The hero (army 0), armies 1..3, buildings 1..3 (3 a bridge), all on a 512 map; the two picking
-    // copies of 1024 x 1024 texels.
+    // The hero (army 0), armies 1..3, buildings 1..3 (3 a bridge), all on an open 512 map with its path
+    // grid (the playable area is 128..384); the two picking copies of 1024 x 1024 texels.
     void BuildWorld() {
-        MapArmyCount = 3;
-        MapArmies.assign(4, TMapArmy{});
-        ArmyUnits.assign(4, TArmyRoster{});
-        ArmyPathTrackers.resize(4);
-        ArmyMotionStates.assign(4, TArmyMotionState{});
-        RelationMatrix.assign(4, std::vector<TArmyRelation>(4));
-        for (int32_t a = 0; a < 4; ++a) {
-            MapArmies[static_cast<size_t>(a)].Active = 1;
-            MapArmies[static_cast<size_t>(a)].X = 200.0f + 10.0f * static_cast<float>(a);
-            MapArmies[static_cast<size_t>(a)].Z = 220;
-        }
-        BuildingCount = 3;
-        MapBuildings.Reset(3);
-        MapBuildingTexts.Reset(3);
-        BuildingStates.assign(4, TBuildingState{});
+        BuildMovementWorld(3, 3, MapSize);
+        for (int32_t a = 0; a < 4; ++a)
+            PlaceArmy(a, 200.0f + 10.0f * static_cast<float>(a), 220);
         MapBuildings[1].X = 250;
         MapBuildings[1].Z = 260;
         MapBuildingTexts[1].Title = u"Mill";
@@ -107,9 +92,6 @@ protected:
         MapBuildings[2].Z = 300; // no name
         MapBuildings[3].ModelType = MapPickBridgeModel;
         MapBuildingTexts[3].Title = u"Bridge";
-        for (int32_t x = 0; x <= MapSize; x += 1)
-            for (int32_t z = 0; z <= MapSize; z += 1)
-                MapCellAt(x, z).PathCost = 1;
         CpIndexReadback = Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 1024, 1024, 1, d3d9::D3DFMT_R5G6B5,
                                                        d3d9::D3DFMT_UNKNOWN);
         CpXyzReadback = Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 1024, 1024, 1,
@@ -252,19 +234,17 @@ TEST_F(MapCameraTest, RightDragTurnsAndTiltsByTheScreenWidth) {
     EXPECT_FLOAT_EQ(MapCamera.Yaw, 0.25f - 1.0f) << "no drag after the release";
 }
 
-TEST_F(MapCameraTest, RightClickOnABuildingWithoutANameDragsAndOnANamedOneOpensItsPopUp) {
-    MapInputLinks.ShowBuildingInfo = [](int32_t b) { Calls.push_back("building " + std::to_string(b)); };
-    MapInputLinks.ShowArmyInfo = [](int32_t a) { Calls.push_back("army " + std::to_string(a)); };
+// On a named building or an army the right button opens the pop-up instead of dragging.
+TEST_F(MapCameraTest, RightClickOnABuildingWithoutANameDragsAndOnANamedOneOrAnArmyDoesNot) {
     MapHoverObject = 2;
     MapRightMouseDown(nullptr);
     EXPECT_TRUE(MapDragState.Active);
-    MapDragState = {};
-    MapHoverObject = 1;
-    MapRightMouseDown(nullptr);
-    MapHoverObject = 6002;
-    MapRightMouseDown(nullptr);
-    EXPECT_FALSE(MapDragState.Active);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"building 1", "army 2"}));
+    for (int32_t id : {1, 6002}) {
+        MapDragState = {};
+        MapHoverObject = id;
+        MapRightMouseDown(nullptr);
+        EXPECT_FALSE(MapDragState.Active) << id;
+    }
 }
 
 TEST_F(MapCameraTest, ACameraSavedAndLoadedBackIsEqual) {
@@ -355,12 +335,14 @@ TEST_F(MapCameraTest, AClickDuringAZoomIsCarriedOutInTheFirstValidFrame) {
         EXPECT_EQ(MapClickPending, TMapClick::Pending);
         EXPECT_FALSE(MapZoom.Running) << "the pending click stops the zoom";
     }
-    EXPECT_TRUE(Calls.empty());
+    EXPECT_FALSE(HeroArmyWalks());
     MapPickState = TMapPickState::Valid;
     ReadMapPicking();
     CarryOutMapClick();
     EXPECT_EQ(MapClickPending, TMapClick::None);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"plan 0", "path 0"}));
+    EXPECT_TRUE(HeroArmyWalks()) << "the hero's route is planned";
+    EXPECT_EQ(ArmyTracker(0).KeyPoints[static_cast<size_t>(ArmyTracker(0).KeyPointCount)].X, 240);
+    EXPECT_EQ(ArmyTracker(0).KeyPoints[static_cast<size_t>(ArmyTracker(0).KeyPointCount)].Y, 250);
     EXPECT_NEAR(HeroTargetPoint.X, 240, 0.01);
     EXPECT_NEAR(HeroTargetPoint.Z, 250, 0.01);
     EXPECT_EQ(HeroTargetPoint.Y, 0);
@@ -386,12 +368,11 @@ TEST_F(MapCameraTest, ClicksThatPlanNothing) {
     MapCellAt(170, 170).PathCost = 0;
     int32_t tx = 100;
     for (const Case& c : cases) {
-        Calls.clear();
         PointAt(tx, 100, c.Id, c.X, c.Z, c.Drawn);
         MapLeftMouseDown(nullptr);
         ReadMapPicking();
         CarryOutMapClick();
-        EXPECT_TRUE(Calls.empty()) << c.What;
+        EXPECT_FALSE(HeroArmyWalks()) << c.What;
         EXPECT_EQ(MapClickPending, TMapClick::None) << c.What;
         tx += 5;
     }
@@ -407,39 +388,46 @@ TEST_F(MapCameraTest, AClickOnAnArmyOrABuildingTargetsIt) {
     EXPECT_EQ(RelationMatrix[0][2].Pursuing, 0) << "the old target's mark is cleared";
     EXPECT_EQ(HeroTargetArmy, 3);
     EXPECT_FLOAT_EQ(HeroTargetPoint.X, 230);
+    EXPECT_TRUE(HeroArmyWalks()) << "the hero pursues the army";
+    EXPECT_EQ(RelationMatrix[0][3].Pursuing, 1);
 
-    Calls.clear();
+    PlaceArmy(0, 200, 220); // stopped where he stood
     PointAt(510, 500, 1, 0, 0, 1);
     MapLeftMouseDown(nullptr);
     ReadMapPicking();
     CarryOutMapClick();
     EXPECT_EQ(HeroTargetArmy, 0);
     EXPECT_EQ(HeroTargetBuilding, 1);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"plan 0", "path 0"}));
+    EXPECT_TRUE(HeroArmyWalks());
+    EXPECT_EQ(ArmyTracker(0).KeyPoints[static_cast<size_t>(ArmyTracker(0).KeyPointCount)].X, 250);
+    EXPECT_EQ(ArmyTracker(0).KeyPoints[static_cast<size_t>(ArmyTracker(0).KeyPointCount)].Y, 260);
 
-    Calls.clear();
+    PlaceArmy(0, 200, 220);
     MapArmies[0].Building = 1; // already inside
     MapLeftMouseDown(nullptr);
     ReadMapPicking();
     CarryOutMapClick();
-    EXPECT_TRUE(Calls.empty());
+    EXPECT_FALSE(HeroArmyWalks());
 
+    // The hero's own cell is blocked: the planner finds no route and he stays.
     MapArmies[0].Building = 0;
-    MapInputLinks.PlanArmyRoute = [](int32_t) { return false; };
+    SetPathCost(ArmyCell(MapArmy(0)), 0);
     MapLeftMouseDown(nullptr);
     ReadMapPicking();
     CarryOutMapClick();
-    EXPECT_EQ(Calls, std::vector<std::string>{"hide"});
+    EXPECT_EQ(HeroTargetBuilding, 1);
+    EXPECT_FALSE(HeroArmyWalks());
 }
 
 TEST_F(MapCameraTest, AClickWhileTheHeroWalksStopsHimAndPlansNothing) {
-    ArmyPathTrackers[0].KeyPointCount = 2;
-    ArmyPathTrackers[0].KeyPoints.resize(3);
+    GiveArmyPath(0, {{220, 220}, {240, 230}});
+    ASSERT_TRUE(HeroArmyWalks());
     MapLeftMouseDown(nullptr);
-    EXPECT_EQ(Calls, std::vector<std::string>{"stop"});
+    EXPECT_FALSE(HeroArmyWalks()) << "the hero stops where he stands";
+    EXPECT_EQ(HeroTargetCell.Column, 200);
+    EXPECT_EQ(HeroTargetCell.Row, 220);
     EXPECT_EQ(MapClickPending, TMapClick::None);
 
-    Calls.clear();
     MapInputLocked = true;
     ArmyPathTrackers[0].KeyPointCount = 0;
     MapLeftMouseDown(nullptr);
@@ -467,8 +455,18 @@ protected:
         MapInterfacePanels.Journal = journal.get();
         MapInterfacePanels.Menu = menu.get();
         WireMapHudControls();
-        MapInputLinks.OpenJournal = [] { Calls.push_back("journal"); };
-        MapInputLinks.OpenMapMenu = [] { Calls.push_back("menu"); };
+        // Each click is recorded, then the control's own operation runs.
+        Clicks.clear();
+        JournalOperation = journal->OnClick;
+        MenuOperation = menu->OnClick;
+        journal->OnClick = [](TGUI_Object* sender) {
+            Clicks.push_back("journal");
+            JournalOperation(sender);
+        };
+        menu->OnClick = [](TGUI_Object* sender) {
+            Clicks.push_back("menu");
+            MenuOperation(sender);
+        };
         KeyStates = {};
     }
     static void Key(int32_t code, bool down) {
@@ -480,6 +478,8 @@ protected:
     std::unique_ptr<TGUI_Label> speed;
     std::unique_ptr<TGUI_CheckBox> go, pause;
     std::unique_ptr<TGUI_Object> minus, plus, journal, menu;
+    static inline std::vector<std::string> Clicks;
+    static inline TGUI_ObjectEvent JournalOperation = nullptr, MenuOperation = nullptr;
 };
 
 TEST_F(MapControlsTest, SpeedStaysWithinItsBoundsAndShowsItsFactor) {
@@ -544,20 +544,22 @@ TEST_F(MapControlsTest, HotKeysPressOnTheWayDownAndClickOnTheWayUp) {
 
     MapHeld = false;
     MapClockStart = 77;
+    JournalUpdates = 3;
     Key(77, true); // M
-    EXPECT_TRUE(Calls.empty()) << "the journal opens on release";
+    EXPECT_TRUE(Clicks.empty()) << "the journal opens on release";
     Key(77, false);
-    EXPECT_EQ(Calls, std::vector<std::string>{"journal"});
+    EXPECT_EQ(Clicks, std::vector<std::string>{"journal"});
     EXPECT_TRUE(MapHeld);
     EXPECT_EQ(MapClockStart, 0);
+    EXPECT_EQ(JournalUpdates, 0) << "the journal opened has seen its news";
     Key(27, true);
     Key(27, false);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"journal", "menu"}));
+    EXPECT_EQ(Clicks, (std::vector<std::string>{"journal", "menu"}));
 
     MapInputLocked = true;
     Key(74, true);
     Key(74, false);
-    EXPECT_EQ(Calls.size(), 2u) << "no hot keys while the map input is locked";
+    EXPECT_EQ(Clicks.size(), 2u) << "no hot keys while the map input is locked";
 }
 
 // The screen keeps one key flag: a second hot key held with the first neither presses nor clicks its
@@ -571,15 +573,15 @@ TEST_F(MapControlsTest, TwoHotKeysHeldTogetherPressAndClickOnlyTheFirst) {
     KeyStates[77].Released = 1;
     KeyStates[27].Released = 1;
     RunMapHotKeys();
-    EXPECT_EQ(Calls, std::vector<std::string>{"journal"});
+    EXPECT_EQ(Clicks, std::vector<std::string>{"journal"});
     KeyStates = {};
-    Calls.clear();
+    Clicks.clear();
     SetMapPause(false);
     Key(27, true); // Escape held, then the space bar: the box is not toggled
     Key(32, true);
     EXPECT_FALSE(MapPaused);
     Key(27, false);
-    EXPECT_EQ(Calls, std::vector<std::string>{"menu"});
+    EXPECT_EQ(Clicks, std::vector<std::string>{"menu"});
 }
 
 // A key went down on the map and came up while another window had the keys: once the map has its keys
@@ -590,10 +592,10 @@ TEST_F(MapControlsTest, ClearedStampsLeaveNoKeyHalfPressed) {
     KeyStates = {};
     ClearMapHotKeyStamp();
     Key(77, false);
-    EXPECT_TRUE(Calls.empty()) << "a release without its press";
+    EXPECT_TRUE(Clicks.empty()) << "a release without its press";
     Key(77, true);
     Key(77, false);
-    EXPECT_EQ(Calls, std::vector<std::string>{"journal"});
+    EXPECT_EQ(Clicks, std::vector<std::string>{"journal"});
 
     SetMapPause(false);
     Key(32, true);

@@ -7,6 +7,7 @@
 #include "engine/support_folders.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/mapview/companion_panel.h"
+#include "game/mapview/journal_quests.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_renderer.h"
@@ -226,12 +227,13 @@ TEST_F(MapHudFullGl, TheDialTurnsBehindThePanelAndEveryControlShowsInsideTheScre
 }
 
 TEST_F(MapHudFullGl, TheQuestMarkerLeavesTheJournalWordUncovered) {
-    MapHudLinks.JournalHasNews = [] { return true; };
+    JournalUpdates = 1; // a stage the journal has not shown yet
+    JournalUpdatesSeen = 0;
     const int32_t frame = Frame(720 * 10000);
     const TGUI_Object& journal = *MapInterfacePanels.Journal;
     // The marker covers (x + 32 .. x + 64, y + 7 .. y + 39); the word's light ink lies right of it.
     int32_t wordRight = 0, underMarker = 0;
-    MapHudLinks.JournalHasNews = nullptr;
+    JournalUpdatesSeen = 1;
     const int32_t bare = Frame(720 * 10000);
     for (int32_t y = journal.Y + 8; y < journal.Y + 32; ++y) {
         for (int32_t x = journal.X + 30; x < journal.X + 64; ++x)

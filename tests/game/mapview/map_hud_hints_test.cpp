@@ -26,7 +26,6 @@ protected:
         ResetMapCameraInput();
         fake_hint_art::Texts["Hints/MapButton2"] = u"Journal";
         fake_hint_art::Texts["Hints/MapButton7"] = u"Pause";
-        InstallMapHudHints();
     }
     void TearDown() override {
         ResetMapHud();
@@ -51,11 +50,6 @@ protected:
         return 0;
     }
 };
-
-TEST_F(MapHudHints, TheLinksPointAtTheHintFrames) {
-    EXPECT_EQ(MapInputLinks.ShowControlHint, ShowMapControlHint);
-    EXPECT_EQ(MapHudLinks.ShowHintLines, ShowMapHintLines);
-}
 
 TEST_F(MapHudHints, APointerOnAHudButtonShowsItsHint) {
     TGUI_Window* window = MakeWindow("Map_Window");
@@ -109,7 +103,6 @@ TEST_F(MapHudHints, LinesBecomeBlocksLeftAlignedOrOneCentredWithTheMinimumWidth)
 // The resource hint's amounts stand in the blocks' captions beside the gold icon; titles and summaries are
 // dimmed; an earner's block is indented.
 TEST_F(MapHudHints, ResourceBlocksCarryTheirAmountsBesideTheGoldIcon) {
-    EXPECT_EQ(MapHudLinks.ShowResourceHint, ShowResourceHintRows);
     TGUI_Window* window = MakeWindow("Map_Window");
     TGUI_Object* panel = AddWidget(window, 0, 0, 0, 300, 40);
     const int32_t savedGold = SharedSprites.Gold;

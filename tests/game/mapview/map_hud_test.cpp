@@ -13,9 +13,14 @@
 #include "game/core/personage.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_renderer.h"
+#include "game/mapview/map_scene.h"
 #include "game/menus/hint_frames.h"
 #include "game/shell/game_start.h"
 #include "gui/gui_label.h"
+#include "platform/d3d9/recording_device.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/scene.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +54,11 @@ protected:
         InterfaceText = [](std::string_view, std::string_view key) {
             return std::u16string(key.begin(), key.end());
         };
-        MapHudLinks.PlateFont = [] { return PlateFontIndex; };
+        savedPlateFont = UIFonts[25];
+        UIFonts[25] = PlateFontIndex;
     }
     void TearDown() override {
+        UIFonts[25] = savedPlateFont;
         InterfaceText = savedText;
         CoatIcons.clear();
         ResetMapHud();
@@ -66,6 +73,38 @@ protected:
     static void SetMinutes(int64_t minutes) { MapTime = minutes * 10000; }
 
     TInterfaceTextProc savedText = nullptr;
+    int32_t savedPlateFont = -1;
+};
+
+// A "MAP" scene on the recording device holding one scene mesh per building, as the scenario load leaves
+// it: the plates float over buildings whose model stands there.
+class ShownBuildings {
+public:
+    explicit ShownBuildings(int32_t buildings) {
+        session_ = d3d9::InstallRecordingBackend();
+        render_ = T3D_Render::Create();
+        static int window;
+        render_->InitDevice(reinterpret_cast<win32::HWND>(&window), 800, 600, false, 1, 0,
+                            d3d9::D3DFMT_D24S8);
+        MainRender = render_;
+        MapScene = render_->Scene_Add("MAP");
+        const int32_t mesh = render_->Mesh_Add(3, "Keep", 0);
+        MapSceneObjectLists.BuildingSceneMeshes.assign(static_cast<size_t>(buildings) + 1, {});
+        for (int32_t b = 1; b <= buildings; ++b)
+            MapSceneObjectLists.BuildingSceneMeshes[static_cast<size_t>(b)] = {
+                render_->Scene_Get(MapScene)->AddMesh(mesh, "Building")};
+    }
+    ~ShownBuildings() {
+        ResetMapScene();
+        MapScene = -1;
+        MainRender = nullptr;
+        render_->Destroy();
+        d3d9::UninstallRecordingBackend();
+    }
+
+private:
+    decltype(d3d9::InstallRecordingBackend()) session_{};
+    T3D_Render* render_ = nullptr;
 };
 
 TEST_F(MapHudTest, EdgeFadeAlphaFadesWithinTheMarginsOfTheGuiSpace) {
@@ -106,13 +145,13 @@ TEST_F(MapHudTest, NamePlatesTakeTheirBackgroundByTheNamesWidth) {
         MapBuildingTexts[k + 1].Title = std::u16string(static_cast<size_t>(widths[k]), u'a');
         MapBuildings[k + 1].Scale = 2;
     }
-    MapHudLinks.BuildingModelHeight = [](int32_t) { return 3.5f; };
     BuildNamePlates();
     ASSERT_EQ(NamePlates.size(), 8u);
     for (int32_t k = 0; k < 6; ++k) {
         EXPECT_EQ(NamePlates[static_cast<size_t>(k + 1)].Width, widths[k]);
         EXPECT_EQ(NamePlates[static_cast<size_t>(k + 1)].Background, titles[k]) << widths[k];
-        EXPECT_FLOAT_EQ(NamePlates[static_cast<size_t>(k + 1)].Height, 7);
+        EXPECT_FLOAT_EQ(NamePlates[static_cast<size_t>(k + 1)].Height, 0)
+            << "no model: the plate at its foot";
     }
     EXPECT_EQ(NamePlates[7].Width, 0) << "a building without a name shows no plate";
     const fake_gui_drawing::MadeSprite* text = fake_gui_drawing::Made(NamePlates[1].TextSprite);
@@ -144,11 +183,14 @@ TEST_F(MapHudTest, TheOverlayDrawsPlatesCoatsAndTheArmiesInside) {
     MapArmyCount = 2;
     MapArmies.assign(3, TMapArmy{});
     ArmyUnits.assign(3, TArmyRoster{});
+    SetMapArmyRenderCount(3);
     for (int32_t a = 1; a <= 2; ++a) {
         MapArmies[static_cast<size_t>(a)].Active = 1;
         MapArmies[static_cast<size_t>(a)].Building = 1;
         MapArmies[static_cast<size_t>(a)].Coat = a;
+        MapArmyRenders[static_cast<size_t>(a)].Anim.SceneMesh = 1; // its figure is loaded
     }
+    const ShownBuildings shown(2);
     BuildNamePlates();
     ASSERT_EQ(NamePlates[1].Armies, (std::vector<int32_t>{1, 2}));
     fake_gui_drawing::ClearDraws();
@@ -156,12 +198,12 @@ TEST_F(MapHudTest, TheOverlayDrawsPlatesCoatsAndTheArmiesInside) {
     const int32_t text1 = NamePlates[1].TextSprite, text2 = NamePlates[2].TextSprite;
     // Keep: centre (933, 525 - 20), text 4 wide; Cave: x = 1400.
     const std::vector<std::string> want = {
-        "scene -1 sprite " + std::to_string(text1) + " at (931, 509) alpha 255",
+        "scene 0 sprite " + std::to_string(text1) + " at (931, 509) alpha 255",
         // The owner's 26-pixel coat ends 12 pixels before the name (931): the large one covered its start.
-        "scene -1 sprite 302 at (893, 508) alpha 150",
-        "scene -1 sprite 101 at (907, 535) alpha 150",
-        "scene -1 sprite 102 at (935, 535) alpha 150",
-        "scene -1 sprite " + std::to_string(text2) + " at (1398, 509) alpha 255",
+        "scene 0 sprite 302 at (893, 508) alpha 150",
+        "scene 0 sprite 101 at (907, 535) alpha 150",
+        "scene 0 sprite 102 at (935, 535) alpha 150",
+        "scene 0 sprite " + std::to_string(text2) + " at (1398, 509) alpha 255",
     };
     EXPECT_EQ(fake_gui_drawing::Draws(), want);
 
@@ -170,7 +212,7 @@ TEST_F(MapHudTest, TheOverlayDrawsPlatesCoatsAndTheArmiesInside) {
     fake_gui_drawing::ClearDraws();
     UpdateMapScene();
     EXPECT_EQ(NamePlates[1].Armies, std::vector<int32_t>{1});
-    EXPECT_EQ(fake_gui_drawing::Draws().front(), "scene -1 sprite 102 at (921, 498) alpha 150");
+    EXPECT_EQ(fake_gui_drawing::Draws().front(), "scene 0 sprite 102 at (921, 498) alpha 150");
 }
 
 TEST_F(MapHudTest, TheDayDialTurnsOnceADayAndHalfATurnAtMidnightOfDayZero) {
@@ -274,7 +316,9 @@ TEST_F(MapHudTest, ResourceHintRowsWithAndWithoutTheTreasury) {
     BuildingStates[1].Owner = BuildingStates[2].Owner = BuildingStates[4].Owner = 0;
     BuildingStates[1].StoredGold = 40;
     BuildingStates[2].InfluenceSource = 1; // the farm pays into the castle; the mill into nothing
-    MapHudLinks.HeroIncomePercent = [] { return 50; };
+    const auto savedDifficulties = DifficultyOptions;
+    for (TDifficultyRow& row : DifficultyOptions)
+        row.HeroIncome = 50;
     using R = TResourceHintRow;
     const R gold{u"MapGold 250", u"", false, 0, 3};
     std::vector<R> summary = {{u"MapCastles 1", u"", true, 0, 3},
@@ -292,14 +336,15 @@ TEST_F(MapHudTest, ResourceHintRowsWithAndWithoutTheTreasury) {
                                         {u"Mill #old", u"+2", false, 0, 0}}));
 
     // The treasury economy: the earners stand indented under the building they pay into.
-    MapHudLinks.TreasuryEconomy = [] { return true; };
+    MapStoryHeader.EconomyPreRun = 1;
     EXPECT_EQ(ResourceHintRows(), with({{u"MapTreasure", u"", true, 0, 3},
                                         {u"Castle", u"40  +20", false, 0, 0},
                                         {u"Farm", u"+8", false, 10, 0},
                                         {u"Mill #old", u"+5", false, 0, 0}}));
 
     // A mercenary pays his maintenance; a recruit beyond the army's support pays the recruits' upkeep.
-    MapHudLinks.TreasuryEconomy = nullptr;
+    MapStoryHeader.EconomyPreRun = 0;
+    DifficultyOptions = savedDifficulties;
     MapBuildings.Reset(0);
     MapArmies[0].Support = 1;
     MapArmies[0].UnitCount = 4;

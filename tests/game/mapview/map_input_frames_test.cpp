@@ -1,13 +1,16 @@
 // Scripted frames of the map's input: the HUD controls and the input object in a "Map_Window" on the
 // real window layer and the recording device; wheel, right drag, a left click on a building, the space
 // bar, the numeric-pad plus, M and Escape arrive as the system sends them.
+#include "engine/game_clock.h"
 #include "engine/render_settings.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/mapview/journal_window.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_renderer.h"
+#include "game/menus/map_menu.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/input_record.h"
 #include "game/shell/presentation.h"
@@ -16,11 +19,15 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/textures.h"
+#include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/screen_driver.h"
 
 namespace {
 
-std::vector<std::string> Calls;
+// The engine's game clock, which the map input reads, runs on the fixture's clock.
+uint32_t FixtureTicks() {
+    return GuiFixture::Now;
+}
 
 // The map frame's input steps, in the map screen's order.
 void MapFrameHandler(int32_t code, TGUI_Window* window) {
@@ -44,7 +51,8 @@ protected:
         ResetShellServices();
         ResetMapCameraInput();
         ResetMapHud();
-        Calls.clear();
+        SetTickSource(FixtureTicks);
+        ResetGameClock();
         GuiWidth = ScreenWidth = 640;
         GuiHeight = ScreenHeight = 480;
         MapInitData.MapSize = 512;
@@ -55,25 +63,10 @@ protected:
         MapPaused = false;
         HeroControlEnabled = true;
         MapInputLocked = false;
-        MapInputLinks.Now = [] { return static_cast<int32_t>(GuiFixture::Now); };
-        MapInputLinks.PlanArmyRoute = [](int32_t) {
-            Calls.push_back("plan");
-            return true;
-        };
-        MapInputLinks.OpenJournal = [] { Calls.push_back("journal"); };
-        MapInputLinks.OpenMapMenu = [] { Calls.push_back("menu"); };
-        ShellServices.IsInsideMapArea = [](float, float) { return true; };
-        ShellServices.BuildArmyPath = [](int32_t) { Calls.push_back("path"); };
 
-        MapArmies.assign(1, TMapArmy{});
-        ArmyUnits.assign(1, TArmyRoster{});
-        ArmyPathTrackers.resize(1);
-        ArmyMotionStates.assign(1, TArmyMotionState{});
-        RelationMatrix.assign(1, std::vector<TArmyRelation>(1));
-        MapBuildings.Reset(1);
-        MapBuildingTexts.Reset(1);
-        BuildingStates.assign(2, TBuildingState{});
-        BuildingCount = 1;
+        // The hero on an open 512 map with its path grid, and one building.
+        BuildMovementWorld(0, 1, 512);
+        PlaceArmy(0, 200, 200);
         MapBuildings[1].X = 300;
         MapBuildings[1].Z = 310;
         MapBuildingTexts[1].Title = u"Mill";
@@ -81,6 +74,10 @@ protected:
                                                        d3d9::D3DFMT_UNKNOWN);
         CpXyzReadback = Render->Texture_CreateTarget(TEXTURE_OFFSCREEN, 1024, 1024, 1,
                                                      d3d9::D3DFMT_A16B16G16R16, d3d9::D3DFMT_UNKNOWN);
+
+        // The windows the journal and menu buttons open.
+        JournalWindow = new TGUI_GraphicWindow(Render, "Journal");
+        MapMenuWindow = new TGUI_GraphicWindow(Render, "MapMenu");
 
         window = new TGUI_GraphicWindow(Render, "Map_Window");
         window->Handler = MapFrameHandler;
@@ -100,12 +97,18 @@ protected:
         ResetWindowStack();
         ResetMapHud();
         delete window;
+        delete JournalWindow;
+        delete MapMenuWindow;
+        JournalWindow = nullptr;
+        MapMenuWindow = nullptr;
         controls.clear();
         ResetMapCameraInput();
         ResetShellServices();
-        ResetCampaignState();
+        ResetMovementWorld();
         ResetScenarioModule();
         FreeMapCells();
+        ResetTickSource();
+        ResetGameClock();
         CpIndexReadback = CpXyzReadback = -1;
         MainRender = nullptr;
         GuiFixture::TearDown();
@@ -189,9 +192,12 @@ TEST_F(MapInputFrames, ALeftClickOnABuildingPlansTheRouteToIt) {
     RunFrame();
     Release(SDL_BUTTON_LEFT, 300, 150);
     RunFrame();
-    EXPECT_EQ(Calls, (std::vector<std::string>{"plan", "path"}));
     EXPECT_EQ(HeroTargetBuilding, 1);
     EXPECT_FLOAT_EQ(HeroTargetPoint.X, 300);
+    ASSERT_TRUE(HeroArmyWalks()) << "the hero's route is planned";
+    const TPF_Tracker& route = ArmyTracker(0);
+    EXPECT_EQ(route.KeyPoints[static_cast<size_t>(route.KeyPointCount)].X, 300);
+    EXPECT_EQ(route.KeyPoints[static_cast<size_t>(route.KeyPointCount)].Y, 310);
 }
 
 TEST_F(MapInputFrames, KeysPressTheHudButtons) {
@@ -204,12 +210,18 @@ TEST_F(MapInputFrames, KeysPressTheHudButtons) {
     EXPECT_EQ(static_cast<TGUI_Label*>(window->FindObject("c_Speed"))->GetText(), u"1.5");
     KeyDown(SDL_SCANCODE_M);
     RunFrame();
-    EXPECT_TRUE(Calls.empty());
+    EXPECT_FALSE(JournalWindow->IsOpen);
     KeyUp(SDL_SCANCODE_M);
     RunFrame();
-    EXPECT_EQ(Calls, std::vector<std::string>{"journal"});
+    EXPECT_TRUE(JournalWindow->IsOpen) << "M opens the journal on its release";
+    EXPECT_FALSE(MapMenuWindow->IsOpen);
+    EXPECT_TRUE(MapHeld);
+}
+
+TEST_F(MapInputFrames, EscapeOpensTheMapsMenu) {
     Tap(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"journal", "menu"}));
+    EXPECT_TRUE(MapMenuWindow->IsOpen);
+    EXPECT_FALSE(JournalWindow->IsOpen);
     EXPECT_TRUE(MapHeld);
 }
 

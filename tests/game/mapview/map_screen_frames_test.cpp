@@ -45,8 +45,6 @@ uint32_t GameTicks() {
 
 class MapScreenFrames : public GuiFixture {
 protected:
-    static inline std::vector<std::string> Calls;
-
     void SetUp() override {
         GuiFixture::SetUp();
         MainRender = Render;
@@ -66,7 +64,6 @@ protected:
         ASSERT_TRUE(PrepareSaveFolder());
         ClearPresentationTasks();
         PendingArmies.clear();
-        Calls.clear();
         ProfileName = "Player1";
         QuicksaveNumber = 0;
         MapHeld = false;
@@ -75,12 +72,6 @@ protected:
         // The building window the hero's arrival opens (a plain window of that name here).
         building_ = std::make_unique<TGUI_GraphicWindow>(Render, "Building_Window");
         ::BuildingWindow = building_.get();
-        // One ambient source: the map's ambience asks for its loops when it starts or stops them.
-        MapHudLinks.AmbientCount = [] { return 1; };
-        MapHudLinks.AmbientLoops = [](int32_t, int32_t& day, int32_t& night) {
-            Calls.push_back("ambient");
-            day = night = -1;
-        };
         ResetMapAmbientUpdate();
         CreateMapWindow();
         ASSERT_NE(MapWindow, nullptr);
@@ -99,8 +90,6 @@ protected:
         SetTickSource(nullptr);
         ResetMovementWorld();
         ResetMapScreen();
-        MapHudLinks.AmbientCount = nullptr;
-        MapHudLinks.AmbientLoops = nullptr;
         ResetSaveLists();
         ClearPresentationTasks();
         PendingArmies.clear();
@@ -142,9 +131,7 @@ TEST_F(MapScreenFrames, TheLayoutHoldsTheHudControls) {
         EXPECT_GE(plate, 0);
 }
 
-TEST_F(MapScreenFrames, OpeningStartsTheAmbienceAndPlacesTheMiniMap) {
-    ASSERT_FALSE(Calls.empty());
-    EXPECT_EQ(Calls.front(), "ambient");
+TEST_F(MapScreenFrames, OpeningPlacesTheMiniMap) {
     EXPECT_EQ(MiniMap.Y, 37);
     EXPECT_EQ(MiniMap.Width, 300);
     EXPECT_EQ(MiniMap.Height, 300);

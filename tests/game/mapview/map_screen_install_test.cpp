@@ -42,20 +42,11 @@ TEST(MapScreenInstall, TheBuildingWindowsCameraFlightRedrawsTheMap) {
 
 TEST(MapScreenInstall, TheMinimapAndTheCompanionRowAreConnected) {
     InstallMapScreenLinks();
-    // A load rebuilds the minimap's icons and the companion row; the map and the journal draw the minimap.
+    // A load rebuilds the minimap's icons and the companion row; the journal draws the minimap.
     EXPECT_NE(NewGameLinks.BuildMiniMapIcons, nullptr);
     EXPECT_NE(NewGameLinks.ShowCompanions, nullptr);
-    EXPECT_NE(MapHudLinks.DrawMiniMap, nullptr);
-    // The gold labels follow the building window while it is open.
-    ASSERT_NE(MapHudLinks.BuildingWindowShown, nullptr);
-    EXPECT_NE(MapHudLinks.PlaceGoldLabels, nullptr);
-    EXPECT_FALSE(MapHudLinks.BuildingWindowShown()) << "no building window";
     EXPECT_NE(JournalLinks.UpdateMiniMap, nullptr);
     EXPECT_NE(JournalLinks.DrawMiniMap, nullptr);
-    // The journal's marker has its effect; a building without a model in the scene has no plate.
-    EXPECT_NE(MapHudLinks.DrawQuestEffect, nullptr);
-    ASSERT_NE(MapHudLinks.BuildingShown, nullptr);
-    EXPECT_FALSE(MapHudLinks.BuildingShown(1)) << "no model was shown";
     ResetEventWindowLinks();
     ResetNewGameLinks();
     ResetMenuShell();

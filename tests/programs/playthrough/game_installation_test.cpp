@@ -191,54 +191,6 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              ResetHintModule(); // the hint let go of the hot spot
              ResetBonusSpellTables();
          }},
-        {"the time hint names the canonical hour when the game option is on",
-         MapHudLinks.TimeLiturgia != nullptr,
-         [] {
-             TimeLiturgiaOption = 1;
-             EXPECT_TRUE(MapHudLinks.TimeLiturgia());
-             TimeLiturgiaOption = 0;
-             EXPECT_FALSE(MapHudLinks.TimeLiturgia());
-         }},
-        {"the resource hint shows the treasury when the scenario runs the building economy",
-         MapHudLinks.TreasuryEconomy != nullptr,
-         [] {
-             MapStoryHeader.EconomyPreRun = 1;
-             EXPECT_TRUE(MapHudLinks.TreasuryEconomy());
-             MapStoryHeader.EconomyPreRun = 0;
-             EXPECT_FALSE(MapHudLinks.TreasuryEconomy());
-         }},
-        {"the resource hint's income percentage is the difficulty's hero income",
-         MapHudLinks.HeroIncomePercent != nullptr,
-         [] {
-             const auto saved = DifficultyOptions;
-             for (TDifficultyRow& row : DifficultyOptions)
-                 row.HeroIncome = 65;
-             EXPECT_EQ(MapHudLinks.HeroIncomePercent(), 65);
-             DifficultyOptions = saved;
-         }},
-        {"the quest marker shows while the journal has unseen stages", MapHudLinks.JournalHasNews != nullptr,
-         [] {
-             JournalUpdates = 2;
-             JournalUpdatesSeen = 1;
-             EXPECT_TRUE(MapHudLinks.JournalHasNews());
-             JournalUpdatesSeen = 2;
-             EXPECT_FALSE(MapHudLinks.JournalHasNews());
-         }},
-        {"the map's ambient loops are the sources the scenario load made",
-         MapHudLinks.AmbientCount != nullptr && MapHudLinks.AmbientLoops != nullptr,
-         [] {
-             TMapAmbientSource source;
-             source.DaySlot = 6;
-             source.NightSlot = 7;
-             MapAmbientSources.assign(1, source);
-             ASSERT_EQ(MapHudLinks.AmbientCount(), 1);
-             int32_t day = 0, night = 0;
-             MapHudLinks.AmbientLoops(0, day, night);
-             EXPECT_EQ(std::make_pair(day, night), std::make_pair(6, 7));
-             MapHudLinks.AmbientLoops(1, day, night);
-             EXPECT_EQ(std::make_pair(day, night), std::make_pair(-1, -1)) << "no source beyond the list";
-             MapAmbientSources.clear();
-         }},
         {"a story outcome closes the building window only while another window covers it",
          StoryScreens.IsBuildingWindowCovered != nullptr,
          [] {
@@ -433,8 +385,6 @@ TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
     const std::vector<std::pair<const char*, bool>> filled = {
         {"StoryScreens.SetBuildingPanelArmy", StoryScreens.SetBuildingPanelArmy != nullptr},
         {"ShellServices.ReportProblem", ShellServices.ReportProblem != nullptr},
-        {"MapHudLinks.PlateFont", MapHudLinks.PlateFont != nullptr},
-        {"MapHudLinks.BuildingModelHeight", MapHudLinks.BuildingModelHeight != nullptr},
     };
     for (const auto& [name, set] : filled)
         EXPECT_TRUE(set) << name;

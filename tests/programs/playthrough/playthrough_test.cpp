@@ -735,8 +735,7 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
         return;
     // The sample's named buildings show their plates: the names printed in a loaded font, each plate
     // floating at the top of its building's model.
-    ASSERT_NE(MapHudLinks.PlateFont, nullptr);
-    EXPECT_NE(MainRender->Font_Get(MapHudLinks.PlateFont()), nullptr) << "the plate font is loaded";
+    EXPECT_NE(MainRender->Font_Get(UIFonts[25]), nullptr) << "the plate font is loaded";
     ASSERT_EQ(NamePlates.size(), static_cast<size_t>(MapBuildings.Count) + 1);
     int32_t named = 0;
     for (int32_t b = 1; b <= MapBuildings.Count; ++b) {

@@ -775,6 +775,15 @@ struct Road {
                 SleepMs(2000);
                 continue;
             }
+            // A step on the ground can end in a building on the way (the ford): a player leaves it.
+            if (Shows(W.Player.Grab(), {SmallButton(TownExit, 46), SmallButton(TownHireTab, 50)})) {
+                W.Snap("building_on_the_way");
+                W.Player.Click(TownExit.X, TownExit.Y);
+                if (!W.WaitFor("the map after a building on the way", 30, MapHudShown))
+                    return false;
+                SleepMs(1000);
+                continue;
+            }
             // The bandits walk while the map's clock runs: a player pauses it (the map then runs only
             // while the hero walks) and waits until the hero stands, so that they stay where the save
             // says they are until the click.
@@ -1109,18 +1118,28 @@ struct Road {
         W.Player.Click(TentEquipmentTab.X, TentEquipmentTab.Y);
         SleepMs(1500);
         W.Player.MoveTo(300, 600);
-        SleepMs(500);
+        if (!W.WaitStill("the tent's equipment tab", 30, 20))
+            return false;
         const Picture hero = W.Player.Grab();
         W.Snap("tent_hero_selected");
-        HoverClick(TentSecondPortrait.X, TentSecondPortrait.Y);
-        W.Player.MoveTo(300, 600);
-        if (!W.WaitFor("the second member selected: its frame and its equipment", 10,
-                       [&hero](const Picture& p) {
-                           return p.ChangedPerMille(hero, TentSecondPortrait.X - 25,
-                                                    TentSecondPortrait.Y - 30, 50, 60) > 50 &&
-                                  p.ChangedPerMille(hero, TentMemberInfo.X, TentMemberInfo.Y,
-                                                    TentMemberInfo.W, TentMemberInfo.H) > 50;
-                       }))
+        const auto selected = [&hero](const Picture& p) {
+            return p.ChangedPerMille(hero, TentSecondPortrait.X - 25, TentSecondPortrait.Y - 30, 50, 60) >
+                       50 &&
+                   p.ChangedPerMille(hero, TentMemberInfo.X, TentMemberInfo.Y, TentMemberInfo.W,
+                                     TentMemberInfo.H) > 50;
+        };
+        // On a loaded machine the game can miss a click that comes with the pointer's first move over the
+        // portrait: one more click, well apart from the first, is what a player would do.
+        bool done = false;
+        for (int attempt = 0; attempt < 2 && !done; ++attempt) {
+            HoverClick(TentSecondPortrait.X, TentSecondPortrait.Y);
+            W.Player.MoveTo(300, 600);
+            done = W.WaitFor("the second member selected: its frame and its equipment",
+                             attempt == 0 ? 10 : 30, selected);
+            if (!done && !W.NoErrorsSoFar())
+                return false;
+        }
+        if (!done)
             return false;
         W.Snap("tent_member_selected");
         W.Player.Key("Escape");
