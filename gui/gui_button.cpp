@@ -24,6 +24,12 @@ void TGUI_Button::Release() {
         StartFade(DownImage, NormalImage, ClickFade);
 }
 
+void TGUI_Button::ShowPressed() {
+    Press();
+    if (DownImage != -1 && Current != DownImage)
+        StartFade(Current != -1 ? Current : NormalImage, DownImage, 0);
+}
+
 void TGUI_Button::MouseDown() {
     if (!Visible || Pressed)
         return;

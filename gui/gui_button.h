@@ -25,6 +25,9 @@ public:
     void Press();
     // Lets it go; a button showing DownImage fades back to NormalImage over ClickFade.
     void Release();
+    // Holds the button down from code and shows DownImage at once: the chosen one of a group of tabs or
+    // levels looks chosen from the first frame, whether the pointer pressed it or the code did.
+    void ShowPressed();
 
     void MouseDown() override;
     void Click() override;

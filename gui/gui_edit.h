@@ -23,8 +23,12 @@ public:
     int32_t BlinkPeriod = 500; // each caret phase in ms
     int32_t Margin = 0;        // left margin of left-aligned text; kept free on each side when typing
     std::u16string Text;
-    uint8_t Align = 2;                   // 2: centred in the widget; other values: at X + Margin
-    bool RevertOnLoss = true;            // losing the focus by a press elsewhere restores SavedText
+    uint8_t Align = 2;        // 2: centred in the widget; other values: at X + Margin
+    bool RevertOnLoss = true; // losing the focus by a press elsewhere restores SavedText
+    // The whole text is selected (a proposed text): it is printed in SelectedColor, and the first typed
+    // character or Backspace replaces it. Any end of the editing clears it.
+    bool Selected = false;
+    uint32_t SelectedColor = 0xFF1E4FB4u;
     TGUI_ObjectEvent OnAccept = nullptr; // called with nullptr when Return accepts a non-empty text
 
     int32_t GetFont() const { return Font; }

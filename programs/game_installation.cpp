@@ -17,7 +17,6 @@
 #include "game/core/game_texts.h"
 #include "game/mapview/assault_window.h"
 #include "game/mapview/battle_window_common.h"
-#include "game/mapview/event_scene.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/journal_window.h"
 #include "game/mapview/landscape_resources.h"
@@ -133,10 +132,6 @@ void InstallGameProgram() {
     ShellServices.LoadBattleEffects = LoadBattleEffects;
     InstallEffectLibraryServices();
     InstallMapScreenLinks();
-    // The story event window's scene, speakers and neighbours; the battle loading hides its backdrop.
-    InstallEventWindowLinks();
-    EventWindowLinks.ArenaScenePath = ArenaScenePath;
-    EventWindowLinks.ClearCampSceneLoaded = [] { CampSceneLoaded = false; };
     ShellServices.PrepareMapRenderer = InitMapRenderer;
     // The map's picture behind the dialogs is what the "2D" scene blurs.
     ShellServices.MapColourTarget = [] { return MapBackdropTarget; };

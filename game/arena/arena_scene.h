@@ -239,6 +239,10 @@ void UpdateArenaCamera(bool cameraChanged, bool lightChanged);
 TVector3 CameraZoomVector(float zoom);
 
 // Scene description files (scene_file.cpp).
+// The scene description file of an arena for a game time (ticks, 10,000 a minute): the time of day's
+// variant ("Tent\\Tent_Night.kvs") when the folder has it, else the arena's own file; the "Plain" arenas
+// lie in one folder. The battle, the camp and the story event window load their scenes by it.
+std::string ArenaScenePath(std::string_view name, int64_t time);
 void LoadSceneInfo(std::string_view file);
 void ReadSceneSettings(std::string_view file);
 void SetArenaObjectTags(std::string_view tags);

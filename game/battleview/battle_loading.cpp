@@ -246,34 +246,6 @@ void ActiveLoading(TGUI_Window* window) {
 
 } // namespace
 
-std::string ArenaScenePath(std::string_view name, int64_t time) {
-    const int64_t minute = (time / 10000) % 1440;
-    const char* suffix = "";
-    if (minute < 0)
-        suffix = "";
-    else if (minute < 150)
-        suffix = "_Night";
-    else if (minute < 375)
-        suffix = "_Twilight";
-    else if (minute < 450)
-        suffix = "_Dawn";
-    else if (minute < 1080)
-        suffix = "_Day";
-    else if (minute < 1230)
-        suffix = "_Sunset";
-    else if (minute < 1350)
-        suffix = "_Nightfall";
-    else
-        suffix = "_Night";
-    const std::string n(name);
-    const std::string base =
-        n.find("Plain") != std::string::npos ? ArenasPath + "Plain\\" + n : ArenasPath + n + "\\" + n;
-    const std::string variant = base + suffix + ".kvs";
-    if (*suffix != 0 && IsFilePresent(variant))
-        return variant;
-    return base + ".kvs";
-}
-
 std::string BattleTagText(uint16_t features, std::string_view arenaName) {
     std::string text;
     for (int32_t bit = 0; bit < 16; ++bit)

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 TBattleLog BattleLog;
 int32_t BattleLogTop = 0;
@@ -166,8 +167,11 @@ void InitBattleLogWindow(TBattleLog& log) {
         log.Switch->Height = static_cast<int32_t>(off->Height);
     }
     log.Text = new TGUI_ConsoleHelper(MainRender, UIFonts[LineFont], UIFonts[LineFont]);
-    log.Text->Width = 482;
-    log.Text->Height = 282;
+    // The lines stay on the paper: its width less the margin of 13 on each side, and down to the lower
+    // scroll, which lies over the paper's foot (the paper's top is 20 and the scroll's 265 below the
+    // panel's top, the lines start 5 below the paper's).
+    log.Text->Width = 470 - 2 * 13;
+    log.Text->Height = 265 - 20 - 5;
     // The window hits its first children first and draws them first: the panel goes in front of the
     // battlefield (the switch foremost) and its pictures are drawn with the lines, below the switch.
     window->AddObject(log.TopScroll, "o_LogTop", pmByCode);
@@ -276,16 +280,86 @@ std::vector<std::vector<TLogPiece>> ComposeLogLines(const TActionStep& step) {
     return lines;
 }
 
+std::vector<std::vector<TLogPiece>>
+WrapLogLine(const std::vector<TLogPiece>& line, int32_t width,
+            const std::function<int32_t(const std::u16string&)>& measure) {
+    // Words with their trailing spaces, each in its piece's colour.
+    std::vector<TLogPiece> words;
+    for (const TLogPiece& piece : line) {
+        size_t start = 0;
+        while (start < piece.Text.size()) {
+            size_t end = piece.Text.find(u' ', start);
+            end = end == std::u16string::npos ? piece.Text.size() : piece.Text.find_first_not_of(u' ', end);
+            if (end == std::u16string::npos)
+                end = piece.Text.size();
+            words.push_back({piece.Text.substr(start, end - start), piece.Color});
+            start = end;
+        }
+    }
+    std::vector<std::vector<TLogPiece>> rows(1);
+    int32_t used = 0;
+    auto append = [&](const TLogPiece& word) {
+        std::vector<TLogPiece>& row = rows.back();
+        if (!row.empty() && row.back().Color == word.Color)
+            row.back().Text += word.Text;
+        else
+            row.push_back(word);
+        used += measure(word.Text);
+    };
+    auto newRow = [&] {
+        rows.emplace_back();
+        used = 0;
+    };
+    for (TLogPiece word : words) {
+        if (width <= 0) {
+            append(word);
+            continue;
+        }
+        std::u16string bare = word.Text;
+        while (!bare.empty() && bare.back() == u' ')
+            bare.pop_back();
+        if (used + measure(bare) <= width) {
+            append(word);
+            continue;
+        }
+        if (used > 0)
+            newRow();
+        // A word wider than a whole row: as many characters as fit, then the rest on the next rows.
+        while (!bare.empty() && measure(bare) > width) {
+            size_t fit = 1;
+            while (fit < bare.size() && measure(bare.substr(0, fit + 1)) <= width)
+                ++fit;
+            append({bare.substr(0, fit), word.Color});
+            newRow();
+            word.Text.erase(0, fit);
+            bare.erase(0, fit);
+        }
+        append(word);
+    }
+    if (rows.size() > 1 && rows.back().empty())
+        rows.pop_back();
+    return rows;
+}
+
 void WriteDueLogLines(int32_t now) {
+    TGUI_ConsoleHelper* pane = BattleLog.Text;
+    auto measure = [pane](const std::u16string& text) {
+        float width = 0, height = 0;
+        if (pane == nullptr ||
+            !GuiTextSize(pane->Renderer, pane->RegularFont, text, -1000, true, width, height))
+            return 0;
+        return static_cast<int32_t>(std::ceil(width));
+    };
     for (TPendingLogStep& entry : BattleLog.Pending) {
         if (entry.Due <= 0 || entry.Due > now)
             continue;
-        if (BattleLog.Text != nullptr)
-            for (const std::vector<TLogPiece>& line : ComposeLogLines(entry.Step)) {
-                for (const TLogPiece& piece : line)
-                    BattleLog.Text->Write(piece.Text, false, piece.Color);
-                BattleLog.Text->NewLine();
-            }
+        if (pane != nullptr)
+            for (const std::vector<TLogPiece>& line : ComposeLogLines(entry.Step))
+                for (const std::vector<TLogPiece>& row : WrapLogLine(line, pane->Width, measure)) {
+                    for (const TLogPiece& piece : row)
+                        pane->Write(piece.Text, false, piece.Color);
+                    pane->NewLine();
+                }
         entry.Due = 0;
     }
 }

@@ -6,6 +6,7 @@
 #include "game/battle/action_steps.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,13 @@ struct TLogPiece {
 };
 // The lines of a step, each a list of pieces (none for a step with nothing to say).
 std::vector<std::vector<TLogPiece>> ComposeLogLines(const TActionStep& step);
-// Writes the lines of the entries due at now (or earlier) and frees them.
+// The line cut into rows no wider than width, as measure gives a text's width in pixels: a row breaks
+// after a space, and a word wider than a whole row is cut between its characters. Each row keeps its
+// pieces' colours. A width of 0 or less, or a measure that gives 0, keeps the line whole.
+std::vector<std::vector<TLogPiece>> WrapLogLine(const std::vector<TLogPiece>& line, int32_t width,
+                                                const std::function<int32_t(const std::u16string&)>& measure);
+// Writes the lines of the entries due at now (or earlier), each wrapped to the pane's width, and frees
+// them.
 void WriteDueLogLines(int32_t now);
 // The log emptied when a battle's scene is prepared: its lines and pending steps.
 void ClearBattleLog();

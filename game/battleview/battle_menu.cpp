@@ -166,6 +166,7 @@ void CreateBattleMenuWindow() {
                 button->Enabled = false;
         }
         SetCaption(BattleMenu_Window, entry.Label, entry.Key);
+        ShowCaptionInert(BattleMenu_Window, entry.Label, entry.Action == nullptr);
     }
     SetCaption(BattleMenu_Window, "c_Title", "BattleMenuTitle");
     CloseButton = dynamic_cast<TGUI_Button*>(BattleMenu_Window->FindObject("b_Close"));

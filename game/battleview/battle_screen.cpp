@@ -113,6 +113,29 @@ TGUI_Button* MakeButton(std::string_view name, int32_t x, int32_t y, void (*clic
     return button;
 }
 
+// The HUD's pieces that draw into the scene begun last (the health bars of the turn queue and the unit
+// panels) go into the arena's picture while the HUD is drawn, also when a menu over the battle rendered its
+// own scene last; the scene begun last is restored before anything renders.
+class TArenaDrawScope {
+public:
+    explicit TArenaDrawScope(const T3D_Scene* scene) {
+        if (scene != nullptr && MainRender != nullptr) {
+            saved = MainRender->CurrentScene.exchange(scene->Index);
+            active = true;
+        }
+    }
+    ~TArenaDrawScope() {
+        if (active)
+            MainRender->CurrentScene = saved;
+    }
+    TArenaDrawScope(const TArenaDrawScope&) = delete;
+    TArenaDrawScope& operator=(const TArenaDrawScope&) = delete;
+
+private:
+    int32_t saved = -1;
+    bool active = false;
+};
+
 void ActiveFrame(TGUI_Window* window) {
     if (MouseState.Wheel != 0) {
         SceneInfo.ZoomInput = 3 * MouseState.Wheel;
@@ -130,13 +153,16 @@ void ActiveFrame(TGUI_Window* window) {
         scene->EnablePass("CP_INDEX", picking);
         scene->EnablePass("CP_DIRECT", picking);
     }
-    UpdateBattleScene();
-    DrawBattleHud();
-    DrawBattleLogText(BattleLog);
-    if (window != nullptr)
-        window->Draw();
-    RefreshHints();
-    DrawDebugOverlay();
+    {
+        const TArenaDrawScope arenaDrawing(scene);
+        UpdateBattleScene();
+        DrawBattleHud();
+        DrawBattleLogText(BattleLog);
+        if (window != nullptr)
+            window->Draw();
+        RefreshHints();
+        DrawDebugOverlay();
+    }
     if (scene != nullptr) {
         scene->Render(true);
         if (picking && MainRender != nullptr) {
@@ -273,15 +299,20 @@ void BattleWindowProc(int32_t code, TGUI_Window* window) {
     case GUI_STATE_ACTIVE:
         ActiveFrame(window);
         break;
-    case GUI_STATE_COVERED:
-        UpdateBattleScene();
-        if (!VictoryOpen())
-            DrawBattleHud();
-        if (!VictoryOpen())
-            DrawBattleLogText(BattleLog);
-        if (T3D_Scene* scene = ArenaScene())
+    case GUI_STATE_COVERED: {
+        T3D_Scene* scene = ArenaScene();
+        {
+            const TArenaDrawScope arenaDrawing(scene);
+            UpdateBattleScene();
+            if (!VictoryOpen())
+                DrawBattleHud();
+            if (!VictoryOpen())
+                DrawBattleLogText(BattleLog);
+        }
+        if (scene != nullptr)
             scene->Render(false);
         break;
+    }
     case GUI_STATE_OPEN:
         OpenScreen();
         break;

@@ -45,8 +45,6 @@ void CreateBattleLoadingWindow();
 void FreeBattleLoadingWindow();
 void BattleLoadingWindowProc(int32_t code, TGUI_Window* window);
 void BattleLoaderThread();
-// The scene description file of an arena for a game time (ticks, 10,000 a minute).
-std::string ArenaScenePath(std::string_view name, int64_t time);
 // The tag text the arena's objects are filtered by.
 std::string BattleTagText(uint16_t features, std::string_view arenaName);
 // Width of the progress bar: 0 for nothing loaded or a divisor of 0 or less, at most 254.

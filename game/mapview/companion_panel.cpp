@@ -194,7 +194,9 @@ void DestroyCompanionPanel(TAdditionalPersonage& panel) {
             if (panel.Names[static_cast<size_t>(i)])
                 panel.Window->RemoveObject(panel.Names[static_cast<size_t>(i)].get());
         }
-        if (MainRender != nullptr && panel.Sprites[static_cast<size_t>(i)] >= 0)
+        // Only a row that was made has sprites of its own.
+        if (MainRender != nullptr && panel.Portraits[static_cast<size_t>(i)] &&
+            panel.Sprites[static_cast<size_t>(i)] >= 0)
             MainRender->Sprite_Delete(panel.Sprites[static_cast<size_t>(i)]);
     }
     panel = TAdditionalPersonage{};

@@ -1,5 +1,5 @@
 // The story event window in the ARENA scene: the event scene, the backdrop, the speakers' figures and one
-// frame's scene work; and the installation of the window's links.
+// frame's scene work.
 #include "game/mapview/event_scene.h"
 
 #include "engine/game_clock.h"
@@ -13,7 +13,7 @@
 #include "game/mapview/dialogue_markup.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/map_screen.h"
-#include "game/party/building_window.h"
+#include "game/party/tent_window.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_window.h"
@@ -74,12 +74,6 @@ const TPersonage* SpeakerPersonage(int32_t unitType) {
     return &UnitTypes[unitType];
 }
 
-bool BuildingWindowOnStack() {
-    const TGUI_Window* building = BuildingWindow;
-    return building != nullptr &&
-           std::find(WindowStack.begin(), WindowStack.end(), building) != WindowStack.end();
-}
-
 } // namespace
 
 int32_t CreateEventBackdrop(int32_t layer) {
@@ -114,14 +108,12 @@ int32_t CreateEventBackdrop(int32_t layer) {
 }
 
 void LoadEventScene() {
-    const TEventWindowLinks& l = EventWindowLinks;
-    if (l.ClearCampSceneLoaded != nullptr)
-        l.ClearCampSceneLoaded();
+    // This scene replaces the camp's.
+    CampSceneLoaded = false;
     FreeBattleScene();
     EventScreenQuad = -1;
     SetArenaProjection(0, 0);
-    const std::string path =
-        l.ArenaScenePath != nullptr ? l.ArenaScenePath("Event", MapTime) : ArenasPath + "Event\\Event.kvs";
+    const std::string path = ArenaScenePath("Event", MapTime);
     if (MainRender != nullptr)
         MainRender->SetTextureDefaults(1, ArenaTextureGroup);
     LoadSceneInfo(path);
@@ -228,21 +220,6 @@ void PrepareEventArenaFrame() {
                                 static_cast<float>(GetTimeMs(true)) / 1000.0f, AllPasses);
     scene->UpdateAttachments();
     HandleArenaFrameFlags();
-}
-
-void InstallEventWindowLinks() {
-    TEventWindowLinks& l = EventWindowLinks;
-    l.BuildingWindowOpen = BuildingWindowOnStack;
-    l.RefreshBuildingWindow = RefreshBuildingWindow;
-    l.UpdateArmyAnimations = [] { UpdateArmyAnimations(0); };
-    l.LoadEventScene = LoadEventScene;
-    l.LoadSpeakerFigure = LoadSpeakerFigure;
-    l.SetSpeakerFigureShown = SetSpeakerFigureShown;
-    l.PlaceSpeakerFigure = PlaceSpeakerFigure;
-    l.AnimateSpeakerFigure = AnimateSpeakerFigure;
-    l.FreeArenaFigures = FreeEventScene;
-    l.RenderArenaFrame = PrepareEventArenaFrame;
-    l.RequestWindowState = [](std::string_view window, int32_t state) { RequestWindowByName(window, state); };
 }
 
 void ResetEventScene() {

@@ -1,8 +1,7 @@
 // The story event window's 3D side in the ARENA scene: the event scene loaded when the window opens (its
 // scene file, the blurred backdrop and the GUI quad, the camera), the speakers' personage figures
 // ("Event[i]") standing left and right in front of the backdrop, and what one frame of the window does in
-// ARENA. InstallEventWindowLinks points the window's links at these routines and at the other screens'
-// routines that have landed.
+// ARENA. The window calls these routines.
 #pragma once
 
 #include "game/arena/arena_models.h"
@@ -34,7 +33,8 @@ inline constexpr float SpeakerLoadDepth = -3.5f;
 int32_t CreateEventBackdrop(int32_t layer);
 
 // Everything the window's opening does in ARENA before the speakers load: the camp's scene flag cleared,
-// the battle's scene freed, the projection, the scene file "Event" of the game time (texture group of the
+// the battle's scene freed, the projection, the scene file "Event" of the game time (the arena's scene
+// of that time of day when the folder has one, else "Event\Event.kvs"; texture group of the
 // arena while loading), the backdrop and the GUI quad in layer 73, the scene's settings, the picking
 // passes off, the camera above.
 void LoadEventScene();
@@ -55,11 +55,6 @@ void FreeEventScene();
 // One frame's ARENA work before the window's scene is rendered: the view constant, the attachments and
 // the frame flags (PIPE rendered once, passes invalidated or prepared when marked).
 void PrepareEventArenaFrame();
-
-// The window's links pointed at the routines above and at the landed routines of the map screen, the
-// building window and the window stack (the arena's scene path and the camp's scene flag are the game
-// program's to connect).
-void InstallEventWindowLinks();
 
 // Test support: the figures forgotten and EventScreenQuad -1.
 void ResetEventScene();

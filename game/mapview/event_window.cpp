@@ -14,10 +14,12 @@
 #include "game/core/game_texts.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/battle_window_common.h"
+#include "game/mapview/companion_panel.h"
 #include "game/mapview/dialogue_markup.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/event_pages.h"
 #include "game/mapview/event_results.h"
+#include "game/mapview/event_scene.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/journal_quests.h"
 #include "game/mapview/map_camera.h"
@@ -31,6 +33,8 @@
 #include "game/menus/event_log.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/tutorials.h"
+#include "game/party/building_encounters.h"
+#include "game/party/building_window.h"
 #include "game/party/hint_texts.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
@@ -39,6 +43,7 @@
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_drawing.h"
+#include "gui/gui_window.h"
 #include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
 #include "render/particle.h"
@@ -64,12 +69,6 @@ TGUI_StringList* EventTextList = nullptr;
 TGUI_StringList* EventChoiceList = nullptr;
 TGUI_Label* EventChoiceCaption = nullptr;
 
-TEventWindowLinks EventWindowLinks;
-
-void ResetEventWindowLinks() {
-    EventWindowLinks = TEventWindowLinks();
-}
-
 namespace {
 
 constexpr uint8_t TaskMapWait = 12;
@@ -84,20 +83,18 @@ constexpr int32_t NoSelection = 65536;
 // Which shortcut holds its button down (the screen's key flag).
 TShortcutKeys Keys;
 
-template <typename F, typename... A> void Call(F f, A... args) {
-    if (f != nullptr)
-        f(args...);
-}
-
+// The dialogue was started over a building the building window shows.
 bool BuildingOpen() {
-    return EventWindowLinks.BuildingWindowOpen != nullptr && EventWindowLinks.BuildingWindowOpen();
+    return BuildingWin.CurrentBuilding != 0 && BuildingWindow != nullptr;
 }
 
 void RequestEventWindow(int32_t state) {
-    if (EventWindowLinks.RequestWindowState != nullptr)
-        EventWindowLinks.RequestWindowState(WindowNames::Event, state);
-    else if (EventWindow != nullptr)
+    if (!RequestWindowByName(WindowNames::Event, state) && EventWindow != nullptr)
         TGUI_Window::RequestState(EventWindow, state);
+}
+
+void ShowHeroCompanions() {
+    ShowCompanions(AdditionalPersonage);
 }
 
 bool ValidEvent(int32_t e) {
@@ -307,7 +304,7 @@ void StartStoryEvent() {
     }
     if (ranSilent) {
         UpdateHeroPanel();
-        Call(EventWindowLinks.ShowCompanions);
+        ShowHeroCompanions();
     }
 }
 
@@ -629,7 +626,7 @@ void EventNextClick() {
     ReplyPending = kind >= 1 && kind <= 4 && !AnswerText(CurrentEvent, EventChoice).empty();
     ProcessEventOutcomes();
     RunPresentationTasks();
-    Call(EventWindowLinks.ShowCompanions);
+    ShowHeroCompanions();
     UpdateHeroPanel();
     LogStoryEvent(CurrentEvent, true);
 }
@@ -661,7 +658,7 @@ void NormalMusicAgain() {
 
 void OpenWindow(TGUI_Window* window) {
     if (!BuildingOpen()) {
-        Call(EventWindowLinks.UpdateArmyAnimations);
+        UpdateArmyAnimations(0);
         DrawMapBehindWindow();
     }
     if (MainRender != nullptr)
@@ -672,7 +669,7 @@ void OpenWindow(TGUI_Window* window) {
         }
     (void)window;
     CursorKind = TCursorKind::Normal;
-    Call(EventWindowLinks.LoadEventScene);
+    LoadEventScene();
     LoadEventSpeakers();
     if (SoundEnabled)
         Sound_Play(SndWindowPAppear, true, false);
@@ -699,7 +696,7 @@ void DrawFrame(TGUI_Window* window) {
             ShowEventSpeaker(0, 0);
     }
     DrawEventResults();
-    Call(EventWindowLinks.RenderArenaFrame);
+    PrepareEventArenaFrame();
     DrawWindowFrameServices(window);
     TGUI_Button* next = WindowButton("b_Close");
     TGUI_Button* space = EventButtonMode == 2 ? WindowButton("b_Yes") : next;
@@ -710,12 +707,11 @@ void DrawFrame(TGUI_Window* window) {
 }
 
 void CloseWindow() {
-    const TEventWindowLinks& l = EventWindowLinks;
     ShowTutorialForEvent(CurrentEvent, false);
     RunPresentationTasks();
     if (!(BattleQueued && !ReplyPending))
         StartStoryEvent();
-    Call(l.FreeArenaFigures);
+    FreeEventScene();
     for (TEventSpeaker& speaker : EventSpeakers) {
         speaker.Loaded = false;
         speaker.SideShown = 0;
@@ -724,13 +720,13 @@ void CloseWindow() {
         if (!BuildingOpen()) {
             // The map takes over again: its scene and window flags back, no longer held, a fresh picking
             // snapshot and a look for due story events in its next frame.
-            Call(l.RestoreMapWindow);
+            RestoreMapScene();
             MapHeld = false;
             MapPickState = TMapPickState::Requested;
             StoryCheckDue = true;
             ContactArmy = 0;
             ResetEventResults();
-            Call(l.ShowCompanions);
+            ShowHeroCompanions();
             NormalMusicAgain();
             if (BattleQueued)
                 CheckHeroContacts();
@@ -738,14 +734,14 @@ void CloseWindow() {
             if (!PresentationTasks.empty()) {
                 CloseBuildingRequested = true;
             } else {
-                Call(l.BuildEncounterList);
+                BuildEncounterList();
                 // The building window keeps the encounter the player started as a forced (negative)
                 // event number.
-                const int32_t encounter = l.EncounterEvent != nullptr ? l.EncounterEvent() : 0;
+                const int32_t encounter = LastStartedEncounter();
                 if (LastEvent != -encounter) {
-                    const int32_t n = l.EncounterCount != nullptr ? l.EncounterCount() : 0;
+                    const int32_t n = EncounterCount();
                     for (int32_t i = 0; i < n && encounter != 0; ++i) {
-                        const int32_t e = l.EncounterEventAt != nullptr ? l.EncounterEventAt(i) : 0;
+                        const int32_t e = EncounterEventAt(i);
                         if (e == -encounter && EvaluateEventCondition(e, true)) {
                             CurrentEvent = encounter;
                             ReplyPending = false;
@@ -754,7 +750,7 @@ void CloseWindow() {
                         }
                     }
                 } else {
-                    Call(l.RefreshBuildingWindow, 1);
+                    RefreshBuildingWindow(1);
                 }
                 NormalMusicAgain();
             }
@@ -885,11 +881,9 @@ void AddEventSpeaker(int32_t unitType) {
 }
 
 void LoadEventSpeakers() {
-    const TEventWindowLinks& l = EventWindowLinks;
     for (size_t i = 0; i < EventSpeakers.size(); ++i) {
         TEventSpeaker& speaker = EventSpeakers[i];
-        speaker.Loaded =
-            l.LoadSpeakerFigure != nullptr && l.LoadSpeakerFigure(static_cast<int32_t>(i), speaker.UnitType);
+        speaker.Loaded = LoadSpeakerFigure(static_cast<int32_t>(i), speaker.UnitType);
         speaker.SideShown = 0;
     }
 }
@@ -900,7 +894,6 @@ float SpeakerLateral(int32_t side, float aspect) {
 }
 
 void ShowEventSpeaker(int32_t unitType, int32_t side) {
-    const TEventWindowLinks& l = EventWindowLinks;
     const float aspect = static_cast<float>(ScreenSize(false)) / static_cast<float>(ScreenSize(true));
     for (size_t i = 0; i < EventSpeakers.size(); ++i) {
         TEventSpeaker& speaker = EventSpeakers[i];
@@ -909,14 +902,13 @@ void ShowEventSpeaker(int32_t unitType, int32_t side) {
         const int32_t index = static_cast<int32_t>(i);
         if (speaker.UnitType == unitType && side != 0) {
             if (speaker.SideShown == 0) {
-                Call(l.SetSpeakerFigureShown, index, true);
+                SetSpeakerFigureShown(index, true);
                 speaker.SideShown = side;
-                Call(l.PlaceSpeakerFigure, index, SpeakerLateral(side, aspect),
-                     side == 1 ? -0.6283185f : 0.6283185f);
+                PlaceSpeakerFigure(index, SpeakerLateral(side, aspect), side == 1 ? -0.6283185f : 0.6283185f);
             }
-            Call(l.AnimateSpeakerFigure, index);
+            AnimateSpeakerFigure(index);
         } else if (speaker.SideShown != 0) {
-            Call(l.SetSpeakerFigureShown, index, false);
+            SetSpeakerFigureShown(index, false);
             speaker.SideShown = 0;
         }
     }

@@ -51,57 +51,6 @@ extern TGUI_StringList* EventTextList;
 extern TGUI_StringList* EventChoiceList;
 extern TGUI_Label* EventChoiceCaption;
 
-// What the window takes from screens built beside it, as replaceable procedures with inert defaults: the
-// building window, the companion panel, the map window and the ARENA scene with the speakers' figures.
-// The game program points them at the real routines; tests install recording fakes.
-struct TEventWindowLinks {
-    // ---- Building window ----
-    bool (*BuildingWindowOpen)() = nullptr;
-    void (*BuildEncounterList)() = nullptr;
-    // The rebuilt encounter list: its length and the event of an entry.
-    int32_t (*EncounterCount)() = nullptr;
-    int32_t (*EncounterEventAt)(int32_t index) = nullptr;
-    // The encounter the player started in the building window (0 none).
-    int32_t (*EncounterEvent)() = nullptr;
-    void (*RefreshBuildingWindow)(int32_t mode) = nullptr;
-
-    // ---- Map window and companions ----
-    void (*ShowCompanions)() = nullptr;
-    void (*UpdateArmyAnimations)() = nullptr;
-    // The map window's background scene back to "MAP" and its two window-open flags cleared.
-    void (*RestoreMapWindow)() = nullptr;
-
-    // ---- ARENA scene and speakers ----
-    // The scene description file of an arena for a game time (the battle's ArenaScenePath); unset, the
-    // event scene is "Event\Event.kvs" of the arenas folder.
-    std::string (*ArenaScenePath)(std::string_view name, int64_t time) = nullptr;
-    // The camp's flag that its scene is loaded in ARENA cleared (this window replaces that scene).
-    void (*ClearCampSceneLoaded)() = nullptr;
-    // The event scene loaded into "ARENA" (scene information, backdrop, GUI quad, camera, passes).
-    void (*LoadEventScene)() = nullptr;
-    // The personage figure "Event[index]" of the unit type loaded into "ARENA", talking, hidden; false when
-    // it could not be loaded.
-    bool (*LoadSpeakerFigure)(int32_t index, int32_t unitType) = nullptr;
-    // The figure shown (its body and three of its attachments) or hidden (all of it).
-    void (*SetSpeakerFigureShown)(int32_t index, bool shown) = nullptr;
-    // The figure placed with scale 1 at the position values (-6.3, 0, lateral), turned by angle radians.
-    void (*PlaceSpeakerFigure)(int32_t index, float lateral, float angle) = nullptr;
-    // The shown figure's talking animation advanced to now (every frame).
-    void (*AnimateSpeakerFigure)(int32_t index) = nullptr;
-    // Every personage figure of "ARENA" freed.
-    void (*FreeArenaFigures)() = nullptr;
-    // The view constant, attachments, passes and the ARENA render of one frame.
-    void (*RenderArenaFrame)() = nullptr;
-
-    // ---- Windows ----
-    // A state request for the window of that name; unset, the event window is reached directly and
-    // others through the map screen's links.
-    void (*RequestWindowState)(std::string_view window, int32_t state) = nullptr;
-};
-
-extern TEventWindowLinks EventWindowLinks;
-void ResetEventWindowLinks();
-
 // ---- Flow ----
 
 // The presentation queue lets a dialogue interrupt it: a running map-time wait or the paused mode at its

@@ -32,7 +32,6 @@ TJournalWindowState JournalState;
 TGUI_GraphicWindow* JournalWindow = nullptr;
 std::u16string JournalStageTemplate;
 bool JournalKeyHeld = false;
-TJournalLinks JournalLinks;
 
 namespace {
 
@@ -108,12 +107,11 @@ void OpenWindow(TGUI_Window* window) {
         window->SendToBack(JournalState.CloseButton);
     LogWindowEvent(WindowNames::Journal, GUI_STATE_OPEN);
     ShowTutorialForEvent(-1, false);
-    if (JournalLinks.SetMiniMapRect != nullptr && JournalWindow != nullptr)
-        JournalLinks.SetMiniMapRect(JournalWindow->GetValue("s_Map.X"), JournalWindow->GetValue("s_Map.Y"),
-                                    JournalWindow->GetValue("s_Map.Width"), MiniMapModeJournal,
-                                    JournalWindow->GetValue("s_Map.Height"));
-    if (JournalLinks.UpdateMiniMap != nullptr)
-        JournalLinks.UpdateMiniMap();
+    if (JournalWindow != nullptr)
+        SetMiniMapRect(JournalWindow->GetValue("s_Map.X"), JournalWindow->GetValue("s_Map.Y"),
+                       JournalWindow->GetValue("s_Map.Width"), false,
+                       JournalWindow->GetValue("s_Map.Height"));
+    UpdateMiniMap();
     PlayWindowSound(true);
     StartQuestMapEffect();
 }
@@ -126,8 +124,7 @@ void DrawFrame(TGUI_Window* window) {
             (i != 3 || (JournalState.AllButton != nullptr && JournalState.AllButton->Visible)))
             GuiDrawSprite(window->Render, window->Scene, captions[i].Sprite,
                           static_cast<float>(captions[i].X), static_cast<float>(captions[i].Y), -1);
-    if (JournalLinks.DrawMiniMap != nullptr)
-        JournalLinks.DrawMiniMap(true);
+    DrawMiniMap(true);
     DrawQuestList(QuestList);
     DrawWindowFrameServices(window);
     SetBlurPass(window, false);
@@ -137,14 +134,10 @@ void DrawFrame(TGUI_Window* window) {
 }
 
 void CloseWindow() {
-    if (JournalLinks.SetMiniMapRect != nullptr) {
-        int32_t x = 0, y = 0;
-        if (JournalLinks.MiniMapAnchor != nullptr)
-            JournalLinks.MiniMapAnchor(x, y);
-        JournalLinks.SetMiniMapRect(x + 10, y + 37, 300, MiniMapModeMap, 300);
-    }
-    if (JournalLinks.UpdateMiniMap != nullptr)
-        JournalLinks.UpdateMiniMap();
+    // The map screen's minimap scroll stands at its window's top right corner, 320 pixels wide; the
+    // minimap sits at (10, 37) in it.
+    SetMiniMapRect((MapWindow != nullptr ? MapWindow->Width : 0) - 320 + 10, 37, 300, true, 300);
+    UpdateMiniMap();
     if (MapWindow != nullptr)
         MapWindow->Visible = true;
     LogWindowEvent(WindowNames::Journal, GUI_STATE_CLOSE);
@@ -287,7 +280,7 @@ void SelectJournalTab(int32_t tab) {
     for (int32_t i = 0; i < 4; ++i)
         if (tabs[i] != nullptr) {
             if (i + 1 == tab)
-                tabs[i]->Press();
+                tabs[i]->ShowPressed();
             else
                 tabs[i]->Release();
         }
@@ -352,6 +345,5 @@ void FreeJournalWindow() {
 
 void DestroyJournalWindow() {
     FreeJournalWindow();
-    JournalLinks = TJournalLinks{};
     ResetQuestList();
 }

@@ -29,20 +29,6 @@ extern std::u16string JournalStageTemplate;
 // A shortcut key of the journal is held down (its release clicks its button).
 extern bool JournalKeyHeld;
 
-// What the journal reaches of screens built beside it; inert while unset.
-struct TJournalLinks {
-    // The minimap's rectangle; mode 1 the map screen's minimap, 2 the journal map.
-    void (*SetMiniMapRect)(int32_t x, int32_t y, int32_t width, int32_t mode, int32_t height) = nullptr;
-    void (*UpdateMiniMap)() = nullptr;
-    void (*DrawMiniMap)(bool journal) = nullptr;
-    // The map screen's minimap anchor (its rectangle sits at anchor + (10, 37)).
-    void (*MiniMapAnchor)(int32_t& x, int32_t& y) = nullptr;
-};
-extern TJournalLinks JournalLinks;
-
-inline constexpr int32_t MiniMapModeMap = 1;
-inline constexpr int32_t MiniMapModeJournal = 2;
-
 // Built once by the loading thread.
 void OpenJournal();
 void CreateJournalWindow();

@@ -445,8 +445,9 @@ void MapWindowProc(int32_t code, TGUI_Window* /*window*/) {
         MapScreenFrame();
         break;
     case GUI_STATE_DESTROY:
-        // The frame step frees the window after this call: nothing may reach it through MapWindow
-        // afterwards, nor free it again at shutdown.
+        // The frame step frees the window after this call: nothing may reach it through MapWindow or the
+        // companion row afterwards, nor free it again at shutdown.
+        DestroyCompanionPanel(AdditionalPersonage);
         MapWindow = nullptr;
         break;
     default:
@@ -593,6 +594,8 @@ void ShowMapWidgets(bool shown) {
 }
 
 void DestroyMapWindow() {
+    // The companion row's widgets are the window's children: they go first.
+    DestroyCompanionPanel(AdditionalPersonage);
     FreeMenuWindow(MapWindow);
     MapPlainObject.reset();
     // The HUD's controls were the window's: none is left to draw.

@@ -119,17 +119,6 @@ void PrepareMapPipePass() {
 
 namespace {
 
-// The story window hands the map back: the map window shows the "MAP" scene again and the map is no longer
-// held, so its campaign runs and its controls answer.
-void RestoreMapAfterEvent() {
-    RestoreMapScene();
-    MapHeld = false;
-}
-
-} // namespace
-
-namespace {
-
 // A story outcome brings the view to the hero: the camera centres on him, the building he stands in (0 for
 // none) becomes the current one of the building window and of the map screen, the map's pending input is
 // dropped, the hero stops where he stands and the name plates are built again.
@@ -166,7 +155,6 @@ void InstallMapScreenLinks() {
     JournalLinks.DrawMiniMap = DrawMiniMap;
     NewGameLinks.BuildMiniMapIcons = BuildMiniMapIcons;
     NewGameLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
-    QuestListLinks.RefreshHeroIcon = [] { UpdateMiniMapHero(); };
 
     // A new or loaded game builds the map scene and enters the map screen.
     TNewGameLinks& n = NewGameLinks;
@@ -189,8 +177,6 @@ void InstallMapScreenLinks() {
     MenuShell.MapWindowCovered = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_COVERED; };
     MenuShell.GameSpeed = [] { return MapSpeedFactor; };
     MenuShell.DrawMapBehindWindow = DrawMapBehindWindow;
-    // The story event window.
-    EventWindowLinks.RestoreMapWindow = RestoreMapAfterEvent;
     // The story outcomes' window requests (the scenario's end closes the map and opens what follows), and
     // the hero's panel of a covered building window following a change of the hero's army.
     StoryScreens.RequestWindowState = [](const std::string& window, int32_t state) {

@@ -463,7 +463,8 @@ void DrawMiniMap(bool journalMode) {
     if (r == nullptr || scene < 0)
         return;
     const TMiniMapView& m = MiniMap;
-    GuiPushClip(r, scene, m.X, m.Y, m.X + m.Width, m.Y + m.Width);
+    // The journal's map is wider than high: the clip takes the rectangle's own height.
+    GuiPushClip(r, scene, m.X, m.Y, m.X + m.Width, m.Y + (m.Height > 0 ? m.Height : m.Width));
     auto at = [&](int32_t sprite, int32_t x, int32_t y) {
         if (sprite >= 0)
             GuiDrawSprite(r, scene, sprite, static_cast<float>(x), static_cast<float>(y), -1);

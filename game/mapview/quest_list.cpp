@@ -6,6 +6,7 @@
 #include "game/campaign/story_events.h"
 #include "game/mapview/dialogue_markup.h"
 #include "game/mapview/journal_quests.h"
+#include "game/mapview/mini_map_icons.h"
 #include "game/mapview/quest_list_widgets.h"
 #include "game/party/hint_texts.h"
 
@@ -13,7 +14,6 @@
 #include <cmath>
 
 TQuestList QuestList;
-TQuestListLinks QuestListLinks;
 int32_t JournalTab = 1;
 bool JournalFirstRebuild = true;
 void (*JournalSelectMainOnce)() = nullptr;
@@ -39,18 +39,6 @@ uint8_t OutcomeOf(int32_t event) {
 bool ValidRow(const TQuestList& list, int32_t n) {
     return n >= 1 && n <= list.Count && static_cast<size_t>(n) < list.Rows.size() &&
            static_cast<size_t>(n) < list.RowEvent.size();
-}
-
-int32_t TitleWidth(std::u16string_view text) {
-    return QuestListLinks.TitleWidth != nullptr ? QuestListLinks.TitleWidth(text) : 0;
-}
-
-int32_t TitleHeight(std::u16string_view text) {
-    return QuestListLinks.TitleHeight != nullptr ? QuestListLinks.TitleHeight(text) : 19;
-}
-
-int32_t StageHeight(std::u16string_view text, int32_t width) {
-    return QuestListLinks.StageListHeight != nullptr ? QuestListLinks.StageListHeight(text, width) : 25;
 }
 
 // The row showing the event, 0 none.
@@ -127,9 +115,9 @@ int32_t AddQuestRow(TQuestList& list, int32_t event) {
     row.ExpandChecked = s->Expanded;
     row.TrackChecked = s->Tracked;
     row.Title = QuestRowTitle(s->Title, w);
-    row.TitleHeight = TitleHeight(row.Title);
+    row.TitleHeight = QuestTitleHeight(row.Title);
     row.StageText = QuestStageText(ApplyDialogueMarkup(s->StageText, false));
-    row.StageHeight = StageHeight(row.StageText, w - 60);
+    row.StageHeight = QuestStageRowHeight;
     if (static_cast<size_t>(event) < StoryEventStates.size())
         row.StageTime =
             static_cast<float>(static_cast<double>(StoryEventState(event).LastFireTime) / 10000.0);
@@ -147,8 +135,7 @@ void AddSubQuestRows(TQuestList& list, int32_t event) {
 }
 
 void RebuildJournal() {
-    if (QuestListLinks.RefreshHeroIcon != nullptr)
-        QuestListLinks.RefreshHeroIcon();
+    UpdateMiniMapHero();
     TQuestList& list = QuestList;
     ClearQuestList(list);
     const size_t size = static_cast<size_t>(std::max(StoryEventCount, 0)) + 1;
@@ -409,7 +396,7 @@ void QuestListWheel(TQuestList& list, int32_t notches) {
 
 std::u16string QuestRowTitle(std::u16string_view title, int32_t width) {
     std::u16string text = StripComment(title);
-    while (!text.empty() && TitleWidth(text) > width)
+    while (!text.empty() && QuestTitleWidth(text) > width)
         text.pop_back();
     return text.empty() ? u" " : text;
 }
@@ -423,7 +410,6 @@ std::u16string QuestStageText(std::u16string_view text) {
 
 void ResetQuestList() {
     QuestList = TQuestList{};
-    QuestListLinks = TQuestListLinks{};
     JournalTab = 1;
     JournalFirstRebuild = true;
     JournalSelectMainOnce = nullptr;

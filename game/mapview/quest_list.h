@@ -64,17 +64,11 @@ struct TQuestList {
     TGUI_GraphicWindow* Window = nullptr;
 };
 
-// Measures of the journal's fonts, set by the journal window; unset, a text is 0 wide, a title 19 high
-// and a stage text one 15-pixel row + 10.
-struct TQuestListLinks {
-    int32_t (*TitleWidth)(std::u16string_view text) = nullptr;
-    int32_t (*TitleHeight)(std::u16string_view text) = nullptr;
-    int32_t (*StageListHeight)(std::u16string_view text, int32_t width) = nullptr;
-    // The minimap's hero icon refreshed before a rebuild.
-    void (*RefreshHeroIcon)() = nullptr;
-};
-extern TQuestListLinks QuestListLinks;
-
+// A title's line in the 19-pixel title font, and a row's stage text before its stage list measures it:
+// one row of the 15-pixel stage font and the list's 10 pixels below it. A row with its widgets takes
+// the measured heights.
+inline constexpr int32_t QuestTitleRowHeight = 19;
+inline constexpr int32_t QuestStageRowHeight = 15 + 10;
 inline constexpr int32_t QuestTitleGap = 25;
 inline constexpr int32_t QuestTextExtra = 35;
 inline constexpr int32_t QuestGroupEnd = 56;

@@ -81,18 +81,6 @@ void Draw(const TQuestList& list, int32_t sprite, int32_t x, int32_t y) {
                   static_cast<float>(y), -1);
 }
 
-int32_t MeasureTitle(std::u16string_view text) {
-    float width = 0, height = 0;
-    if (!GuiTextSize(Render(), Font(TitleFontSlot), std::u16string(text), -1000, true, width, height))
-        return 0;
-    return static_cast<int32_t>(width);
-}
-
-int32_t TitleLineHeight(std::u16string_view) {
-    int32_t spacing = 0, line = 0;
-    return GuiFontInfo(Render(), Font(TitleFontSlot), spacing, line) ? line : 19;
-}
-
 void SetUpBox(TGUI_CheckBox& box, const std::string& off, const std::string& offDown, const std::string& on,
               const std::string& onDown) {
     const std::string* files[] = {&off, &offDown, &on, &onDown};
@@ -188,6 +176,21 @@ int32_t QuestStageListWidth(int32_t areaWidth) {
     return QuestRowWidth(list) - 60;
 }
 
+int32_t QuestTitleWidth(std::u16string_view text) {
+    float width = 0, height = 0;
+    if (Render() == nullptr ||
+        !GuiTextSize(Render(), Font(TitleFontSlot), std::u16string(text), -1000, true, width, height))
+        return 0;
+    return static_cast<int32_t>(width);
+}
+
+int32_t QuestTitleHeight(std::u16string_view) {
+    int32_t spacing = 0, line = 0;
+    return Render() != nullptr && GuiFontInfo(Render(), Font(TitleFontSlot), spacing, line)
+               ? line
+               : QuestTitleRowHeight;
+}
+
 int32_t QuestStageFont() {
     return Font(StageFontSlot);
 }
@@ -220,10 +223,6 @@ void LoadQuestRowImages(int32_t rowWidth) {
     img.EndPiece = Picture(InterfacePath + "Windows\\Common\\scroll_quest_dawn.DDS");
     SetSpriteSize(img.EndPiece, static_cast<float>(rowWidth + 10), 64.0f);
     img.Paper = Picture(InterfacePath + "Windows\\Journal\\quest_texture_paper512.DDS");
-    if (Render() != nullptr) {
-        QuestListLinks.TitleWidth = MeasureTitle;
-        QuestListLinks.TitleHeight = TitleLineHeight;
-    }
 }
 
 std::u16string QuestTimeText(float stageTime) {
@@ -250,7 +249,7 @@ void AttachQuestRowWidgets(TQuestList& list, int32_t n) {
     row.StageList = r.Stage.get();
 
     r.Title->SetText(row.Title);
-    row.TitleHeight = std::max(r.Title->Height, TitleLineHeight(row.Title));
+    row.TitleHeight = std::max(r.Title->Height, QuestTitleHeight(row.Title));
     r.Title->X = list.X + w / 2 - 35;
     r.Stage->X = list.X + 20;
     r.Stage->Width = QuestStageListWidth(list.AreaWidth);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TGUI_Object;
 struct TQuestList;
@@ -22,6 +23,10 @@ struct TQuestRowImages {
 };
 extern TQuestRowImages QuestRowImages;
 
+// A title's width and line height in the journal's 19-pixel title font; without the renderer's fonts 0
+// wide (no title is cut) and 19 high.
+int32_t QuestTitleWidth(std::u16string_view text);
+int32_t QuestTitleHeight(std::u16string_view text);
 // A row's stage list: its width in a quest list of that area width, and its font.
 int32_t QuestStageListWidth(int32_t areaWidth);
 int32_t QuestStageFont();
@@ -29,7 +34,7 @@ int32_t QuestStageFont();
 // "s_List.width" (507 when the description gives no plain number).
 int32_t JournalQuestAreaWidth();
 
-// Loads the row pictures for a row width w and sets the list's font measures.
+// Loads the row pictures for a row width w.
 void LoadQuestRowImages(int32_t rowWidth);
 // Builds (or reuses) row n's widgets, fills them from the row and adds them to the window; the row's
 // title and stage heights become the measured ones.

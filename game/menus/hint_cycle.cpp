@@ -11,6 +11,7 @@
 #include "gui/gui_window.h"
 #include "render/render_glue.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -49,16 +50,59 @@ void PlaceAtCursor(THint& hint) {
     hint.Y = bottom + hint.Height > GuiHeight ? top - hint.Height : bottom;
 }
 
+// How far the little frame reaches out of the text area on each side, and a little air beyond it.
+constexpr int32_t FrameReach = 9;
+constexpr int32_t HintGap = FrameReach + 4;
+
+// A pointer-entry hint stands beside the widget it names, so that it covers neither that widget nor the
+// widgets above and below it in a column: right of it, or left when the right has no room, its top level
+// with the widget's and kept on screen. An owner too wide for either side keeps the hint at the cursor,
+// moved below the owner, or above it, when the cursor's place would cover it.
+void PlaceBesideOwner(THint& hint) {
+    PlaceAtCursor(hint);
+    if (hint.Owner == nullptr)
+        return;
+    const TGUI_Object& owner = *hint.Owner;
+    if (owner.Width <= 0 || owner.Height <= 0)
+        return;
+    const int32_t w = hint.Width, h = hint.Height;
+    const auto onScreenY = [&](int32_t y) {
+        return std::clamp(y, HintGap, std::max(HintGap, GuiHeight - h - HintGap));
+    };
+    if (owner.X + owner.Width + HintGap + w + FrameReach <= GuiWidth) {
+        hint.X = owner.X + owner.Width + HintGap;
+        hint.Y = onScreenY(owner.Y);
+        return;
+    }
+    if (owner.X - HintGap - w - FrameReach >= 0) {
+        hint.X = owner.X - HintGap - w;
+        hint.Y = onScreenY(owner.Y);
+        return;
+    }
+    const bool coversOwner =
+        hint.X - FrameReach < owner.X + owner.Width && hint.X + w + FrameReach > owner.X &&
+        hint.Y - FrameReach < owner.Y + owner.Height && hint.Y + h + FrameReach > owner.Y;
+    if (!coversOwner)
+        return;
+    if (owner.Y + owner.Height + HintGap + h + FrameReach <= GuiHeight)
+        hint.Y = owner.Y + owner.Height + HintGap;
+    else if (owner.Y - HintGap - h - FrameReach >= 0)
+        hint.Y = owner.Y - HintGap - h;
+}
+
 void Draw(T3D_Render* render, int32_t scene, int32_t sprite, int32_t x, int32_t y) {
     if (sprite >= 0)
         GuiDrawSprite(render, scene, sprite, static_cast<float>(x), static_cast<float>(y), -1);
 }
 
 void DrawFrame(THint& hint, T3D_Render* render, int32_t scene) {
-    if (hint.X + hint.Width > GuiWidth)
-        hint.X = GuiWidth - hint.Width;
-    if (hint.Y + hint.Height > GuiHeight)
-        hint.Y = GuiHeight - hint.Height;
+    // The frame's pieces reach out of the text area: the whole frame stays on screen.
+    if (hint.X + hint.Width + FrameReach > GuiWidth)
+        hint.X = GuiWidth - hint.Width - FrameReach;
+    if (hint.Y + hint.Height + FrameReach > GuiHeight)
+        hint.Y = GuiHeight - hint.Height - FrameReach;
+    hint.X = std::max(hint.X, FrameReach);
+    hint.Y = std::max(hint.Y, FrameReach);
     const int32_t x = hint.X;
     const int32_t y = hint.Y;
     const int32_t w = hint.Width;
@@ -199,6 +243,8 @@ void UpdateTutorialHints(THint& hint) {
         return;
     if ((hint.ShowFlags & HintShowAfterDelay) != 0 && hint.Owner != nullptr)
         PlaceAtOwner(hint);
+    else if ((hint.ShowFlags & HintShowOnOwner) != 0)
+        PlaceBesideOwner(hint);
     else
         PlaceAtCursor(hint);
     DrawFrame(hint, MainRender, top->Scene);

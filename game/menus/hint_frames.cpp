@@ -16,6 +16,7 @@
 #include "render/render_glue.h"
 #include "render/shaders.h"
 #include "render/sprite.h"
+#include "render/textures.h"
 
 #include <algorithm>
 
@@ -53,7 +54,16 @@ void RendererShapePiece(int32_t index, THintPieceShape shape, float length, floa
         length = sprite->Width;
         thickness = sprite->Height;
     }
-    sprite->SetQuad(alpha, 0, length, thickness, 0.0f, 0.0f, 1.0f, 1.0f);
+    // The texture may be larger than its picture (sizes are rounded up to powers of two): the quad shows
+    // the picture's part only, so that each piece's band lies where the frame's offsets expect it.
+    float right = 1.0f, bottom = 1.0f;
+    if (const T3D_Texture* texture = MainRender->Textures.Get(sprite->MainTexture);
+        texture != nullptr && texture->Width > 0 && texture->Height > 0 && texture->ImageWidth > 0 &&
+        texture->ImageHeight > 0) {
+        right = static_cast<float>(texture->ImageWidth) / static_cast<float>(texture->Width);
+        bottom = static_cast<float>(texture->ImageHeight) / static_cast<float>(texture->Height);
+    }
+    sprite->SetQuad(alpha, 0, length, thickness, 0.0f, 0.0f, right, bottom);
     switch (shape) {
     case THintPieceShape::AsDrawn:
         break;
@@ -143,7 +153,8 @@ void PreparePieces(THint& hint) {
     const auto h = static_cast<float>(hint.Height);
     if (hint.Background < 0)
         hint.Background = HintArt.NewPicture("Black.DDS");
-    HintArt.ShapePiece(hint.Background, THintPieceShape::AsDrawn, w, h, 220);
+    // An opaque ground: the hint's pale text stays readable over a busy map or a bright button.
+    HintArt.ShapePiece(hint.Background, THintPieceShape::AsDrawn, w, h, 255);
     struct Shape {
         int32_t Piece;
         const char* Picture;

@@ -213,7 +213,7 @@ void SelectDifficultyButton(int32_t level) {
     for (int32_t n = 1; n <= 4; ++n)
         if (auto* button = dynamic_cast<TGUI_Button*>(Find(SelectLevelWindow, "b_DL" + std::to_string(n)))) {
             if (n == level)
-                button->Press();
+                button->ShowPressed();
             else
                 button->Release();
         }

@@ -56,8 +56,10 @@ void MapMenuWindowProc(int32_t code, TGUI_Window* window) {
         break;
     case GUI_STATE_OPEN:
         CursorKind = TCursorKind::Normal;
-        if (RestartButton != nullptr)
+        if (RestartButton != nullptr) {
             RestartButton->Enabled = !StartFile().empty();
+            ShowCaptionInert(MapMenuWindow, "c_RestartScenario", !RestartButton->Enabled);
+        }
         MenuShell.DrawMapBehindWindow();
         SetBlur(window, true);
         MenuShell.WindowSound(true);

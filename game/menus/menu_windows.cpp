@@ -51,6 +51,15 @@ void SetCaption(TGUI_GraphicWindow* window, std::string_view label, std::string_
         caption->SetText(MenuShell.Text("Texts", key));
 }
 
+void ShowCaptionInert(TGUI_GraphicWindow* window, std::string_view label, bool inert) {
+    constexpr uint32_t InertCaptionColor = 0xFF7A7A7Au;
+    if (window == nullptr)
+        return;
+    if (auto* caption = dynamic_cast<TGUI_Label*>(window->FindObject(label)))
+        if (caption->Color != (inert ? InertCaptionColor : 0u))
+            caption->SetColor(inert ? InertCaptionColor : 0u);
+}
+
 void MenuFrameServices(TGUI_Window* window) {
     RefreshHints();
     DrawDebugOverlay();

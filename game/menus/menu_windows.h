@@ -18,6 +18,9 @@ TGUI_GraphicWindow* CreateMenuWindow(std::string_view name, std::string_view lay
 void FreeMenuWindow(TGUI_GraphicWindow*& window);
 // The label's text from the interface texts (section "Texts"); nothing when the label is missing.
 void SetCaption(TGUI_GraphicWindow* window, std::string_view label, std::string_view key);
+// A caption over a button that cannot be used now is printed grey, as the button's inert picture is;
+// usable again, it takes its font's own colour back. Nothing when the label is missing.
+void ShowCaptionInert(TGUI_GraphicWindow* window, std::string_view label, bool inert);
 // The end of a menu window's frame: the hints, the debug overlay, and its scene rendered and presented.
 void MenuFrameServices(TGUI_Window* window);
 // A shortcut key: going down presses the button while the flag is clear, released clicks it while set.

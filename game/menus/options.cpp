@@ -77,7 +77,7 @@ template <size_t N> void ShowPressed(const std::array<TGUI_Button*, N>& group, s
         if (group[i] == nullptr)
             continue;
         if (i == pressed)
-            group[i]->Press();
+            group[i]->ShowPressed();
         else
             group[i]->Release();
     }
@@ -385,6 +385,9 @@ void CreateOptionsWindow() {
         BindGroup(Controls.Textures, "b_TQ", {1024, 2048, 4096}, PressTextures);
         BindGroup(Controls.Sizes, "b_IS", {1, 2, 3}, PressSize);
         BindGroup(Controls.Pages, "b_Page", {1, 2, 3}, PressPage);
+        // The page the layout opens on shows its button chosen, as a pressed page button does.
+        ShowPressed(Controls.Pages,
+                    static_cast<size_t>(std::clamp(OptionsWindow->GetValue("Menu.Page"), 1, 3) - 1));
         Controls.Music = dynamic_cast<TGUI_ScrollBar*>(OptionsWindow->FindObject("sb_BarMusic"));
         Controls.Effects = dynamic_cast<TGUI_ScrollBar*>(OptionsWindow->FindObject("sb_BarEffects"));
         Controls.Yes = dynamic_cast<TGUI_Button*>(OptionsWindow->FindObject("b_Yes"));

@@ -42,7 +42,7 @@ struct TSaveWindowControls {
     std::unique_ptr<TGUI_Button> DeleteIcon;
     std::unique_ptr<TGUI_Object> WheelCatcher;
     int32_t TitleFont = -1, TextFont = -1;
-    int32_t SlotImage = -1, SlotGlowImage = -1, DeleteImage = -1;
+    int32_t SlotImage = -1, SlotGlowImage = -1, DeleteImage = -1, DeleteHoverImage = -1;
     float BarSeen = 0;
     bool KeyPressed = false;
     int32_t HoveredSlot = -1;
@@ -55,8 +55,13 @@ std::u16string Text(std::string_view key) {
 }
 
 void Enable(TGUI_Object* widget, bool on) {
-    if (widget != nullptr)
-        widget->Enabled = on;
+    if (widget == nullptr)
+        return;
+    widget->Enabled = on;
+    if (widget == Win.Yes)
+        ShowCaptionInert(SaveLoadWindow, "c_Yes", !on);
+    else if (widget == Win.Delete)
+        ShowCaptionInert(SaveLoadWindow, "c_D", !on);
 }
 
 void CloseSaveWindow() {
@@ -223,7 +228,7 @@ void PressTab(TGUI_Object* sender) {
     TGUI_Button* other = mode == 2 ? Win.Private : Win.Auto;
     if (other != nullptr)
         other->Release();
-    static_cast<TGUI_Button*>(sender)->Press();
+    static_cast<TGUI_Button*>(sender)->ShowPressed();
     Win.PressedTab = mode;
     SaveListMode = 0; // the tab's own press: the mode is applied anew
     OpenSaveLoadWindow(mode);
@@ -327,6 +332,7 @@ void CreateSaveLoadWindow() {
         Win.SlotImage = w.FindSprite("slot_save2");
         Win.SlotGlowImage = w.FindSprite("slot_save_glow2");
         Win.DeleteImage = w.FindSprite("slot_delete");
+        Win.DeleteHoverImage = w.FindSprite("slot_delete_hover");
         w.Arrange();
     }
     ReadSaveFolder();
@@ -345,7 +351,10 @@ void CreateSaveLoadWindow() {
         Win.DeleteIcon = std::make_unique<TGUI_Button>(SaveLoadWindow->Render);
         Win.DeleteIcon->Width = Win.DeleteIcon->Height = 36;
         Win.DeleteIcon->X = Win.DeleteIcon->Y = -36;
+        // A button is drawn only with its pressed image as well: the icon lights up under the pointer.
         Win.DeleteIcon->NormalImage = Win.DeleteImage;
+        Win.DeleteIcon->HoverImage = Win.DeleteHoverImage != -1 ? Win.DeleteHoverImage : Win.DeleteImage;
+        Win.DeleteIcon->DownImage = Win.DeleteIcon->HoverImage;
         Win.DeleteIcon->AutoDraw = false;
         Win.DeleteIcon->OnClick = IconClicked;
         Win.DeleteIcon->OnEnter = IconEntered;
@@ -424,8 +433,10 @@ std::u16string SaveNameText() {
 }
 
 void SetSaveNameText(std::u16string_view text) {
-    if (Win.Name != nullptr)
+    if (Win.Name != nullptr) {
         Win.Name->Text = std::u16string(text);
+        Win.Name->Selected = false;
+    }
 }
 
 void SaveWindowSelect(int32_t c) {
@@ -435,7 +446,7 @@ void SaveWindowSelect(int32_t c) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].Slot != nullptr) {
             if (static_cast<int32_t>(i) == c)
-                list[i].Slot->Button->Press();
+                list[i].Slot->Button->ShowPressed();
             else
                 list[i].Slot->Button->Release();
         }
@@ -450,6 +461,8 @@ void SaveWindowSelect(int32_t c) {
         Win.Name->SavedText = Win.Name->Text;
         Win.Name->Visible = true;
         Win.Name->Click();
+        // The proposed name is selected: what the player types replaces it.
+        Win.Name->Selected = true;
     } else if (SaveListMode == 3 && Win.Name != nullptr) {
         if (Win.Name->Text.empty() || Win.Name->Text == NewSaveTitle)
             Win.Name->Text = std::u16string(NewSaveTitle);

@@ -69,7 +69,7 @@ void PressScenarioTab(TGUI_Object* sender) {
     for (const char* name : {"b_Main", "b_Users"})
         if (auto* b = dynamic_cast<TGUI_Button*>(Find(name))) {
             if (b == sender)
-                b->Press();
+                b->ShowPressed();
             else
                 b->Release();
         }

@@ -365,7 +365,8 @@ void UpdateArmyPanel(TArmyPanel& panel) {
             slot.Flags |= PersSlotGreyed;
         if (i == panel.Selected)
             slot.Flags |= PersSlotSelected;
-        if (panel.Style == ArmyPanelVictory && slot.Region && slot.Enabled)
+        // The result window's experience place stands under a unit only: an empty place shows no bar.
+        if (panel.Style == ArmyPanelVictory && slot.Region && slot.Enabled && slot.Personage != nullptr)
             PartyDraw(panel.Owner, panel.ExperiencePlace, slot.Region->X,
                       slot.Region->Y + slot.Region->Height - 4, -1);
         DrawSlotWidget(slot, 0, 0);

@@ -246,12 +246,12 @@ void InitHireSlot(int32_t n) {
     b.AutoDraw = false;
     w.AddObject(&b, "hire_button", 3);
     h.Caption = NewLabel(UIFonts[28], 116);
+    // The word is the caption's alone: the button's pictures are plain and light, so the black caption
+    // reads on them and fits inside them.
     h.Caption->SetText(PartyText("HireCharacter"));
-    // The caption stands on the button, whose picture carries its own word: it keeps the font's colour,
-    // added to the picture.
-    h.Caption->SetColor(0);
-    h.Caption->SetBlending(1);
     h.Count = NewLabel(UIFonts[29], 116);
+    // The count stands on the recruit's portrait: it keeps its light font's own colour.
+    h.Count->SetColor(0);
     h.PriceLabel = NewLabel(UIFonts[27], 116);
     h.Name = NewLabel(UIFonts[27], HireNameWidth);
     for (TGUI_Label* l : {h.Caption.get(), h.Count.get(), h.PriceLabel.get(), h.Name.get()})

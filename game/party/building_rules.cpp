@@ -165,9 +165,10 @@ std::array<TActionRow, 7> PlanBuildingActions(const TActionInput& in) {
     if ((f & ServiceTreatWounded) != 0) {
         TActionRow& r = rows[0];
         if (in.TreatAllCost <= 0) {
-            // Treatment is possible but costs nothing: the row says so and cannot be pressed.
+            // Treatment is possible but costs nothing: the row says so and cannot be pressed. Nothing to
+            // pay shows a bare 0, not "-0".
             r.State = RowDisabled;
-            r.Cost = "-" + std::to_string(std::max(in.TreatAllCost, 0));
+            r.Cost = "0";
             r.Keys = {"BA_Treatment", "BA_Treatment_All", "BA_NoTreatment"};
         } else {
             r.HasEntry = true;
@@ -191,9 +192,10 @@ std::array<TActionRow, 7> PlanBuildingActions(const TActionInput& in) {
     if ((f & ServiceTreatNobody) != 0) {
         TActionRow& r = rows[0];
         r = TActionRow{};
+        // A healer but nobody wounded: the row cannot be pressed and says why.
         r.State = RowDisabled;
-        r.Cost = "-0";
-        r.Keys = {"BA_Treatment", "BA_Treatment_All", ""};
+        r.Cost = "0";
+        r.Keys = {"BA_Treatment", "BA_Treatment_All", "BA_NoTreatment"};
     }
     if ((f & ServiceServageDue) != 0) {
         TActionRow& r = rows[2];

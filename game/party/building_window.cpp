@@ -18,7 +18,6 @@
 #include "game/mapview/battle_window_common.h"
 #include "game/mapview/companion_panel.h"
 #include "game/mapview/event_outcomes.h"
-#include "game/mapview/event_window.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_drawing.h"

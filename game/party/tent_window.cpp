@@ -505,52 +505,62 @@ void ClosingStep(TGUI_Window* window) {
     PlayWindowSound(false);
 }
 
-// What the upgrade trees reach of the tent.
-void InstallTreeProcs() {
-    UpgradeTreeProcs.LayoutValue = [](std::string_view name) { return Value(name); };
-    UpgradeTreeProcs.SkillButton = [](std::string_view name, TSkillButtonPlace& place) {
-        if (Tent_Window == nullptr || Tent_Window->FindObject(name) == nullptr)
-            return false;
-        const TGUI_Object* b = Tent_Window->FindObject(name);
-        place.X = b->X;
-        place.Y = b->Y;
-        place.Width = b->Width;
-        place.Height = b->Height;
-        // The skill's states show in its button's own pictures: unavailable as it stands, learnable
-        // lit, learned pressed.
-        if (const auto* button = dynamic_cast<const TGUI_Button*>(b)) {
-            place.Picture[0] = button->NormalImage;
-            place.Picture[1] = button->HoverImage;
-            place.Picture[2] = button->DownImage;
-        }
-        return true;
-    };
-    UpgradeTreeProcs.CurrentMemberSlot = CurrentArmySlot;
-    UpgradeTreeProcs.AddTentItem = [](int32_t item) {
-        if (List == nullptr)
-            return;
-        AddItemToList(*List, item);
-        SetListCategory(*List, List->Tab, "Invent");
-    };
-    UpgradeTreeProcs.StoreTentItems = [] {
-        if (List != nullptr && HasHeroArmy())
-            StoreListToPlayer(*List, PlayerArmyIndex);
-    };
-    UpgradeTreeProcs.ReloadTentItems = [] {
-        if (List != nullptr && HasHeroArmy()) {
-            LoadListFromPlayer(*List, PlayerArmyIndex);
-            SetListCategory(*List, List->Tab != 0 ? List->Tab : 1, "Invent");
-        }
-    };
-    UpgradeTreeProcs.HeroLearned = [] { ShowTentPage(1); };
-    UpgradeTreeProcs.MemberUpgraded = [](int32_t slot) {
-        if (Panel != nullptr && HasHeroArmy())
-            SetArmyPanelArmy(*Panel, PlayerArmyIndex);
-        ShowTentPage(slot);
-    };
+} // namespace
+
+int32_t TentLayoutValue(std::string_view name) {
+    return Value(name);
 }
 
-} // namespace
+bool TentSkillButton(std::string_view name, TSkillButtonPlace& place) {
+    if (Tent_Window == nullptr || Tent_Window->FindObject(name) == nullptr)
+        return false;
+    const TGUI_Object* b = Tent_Window->FindObject(name);
+    place.X = b->X;
+    place.Y = b->Y;
+    place.Width = b->Width;
+    place.Height = b->Height;
+    // The skill's states show in its button's own pictures: unavailable as it stands, learnable lit,
+    // learned pressed.
+    if (const auto* button = dynamic_cast<const TGUI_Button*>(b)) {
+        place.Picture[0] = button->NormalImage;
+        place.Picture[1] = button->HoverImage;
+        place.Picture[2] = button->DownImage;
+    }
+    return true;
+}
+
+int32_t TentMemberSlot() {
+    return CurrentArmySlot();
+}
+
+void AddTentItem(int32_t item) {
+    if (List == nullptr)
+        return;
+    AddItemToList(*List, item);
+    SetListCategory(*List, List->Tab, "Invent");
+}
+
+void StoreTentItems() {
+    if (List != nullptr && HasHeroArmy())
+        StoreListToPlayer(*List, PlayerArmyIndex);
+}
+
+void ReloadTentItems() {
+    if (List != nullptr && HasHeroArmy()) {
+        LoadListFromPlayer(*List, PlayerArmyIndex);
+        SetListCategory(*List, List->Tab != 0 ? List->Tab : 1, "Invent");
+    }
+}
+
+void TentMemberUpgraded(int32_t slot) {
+    if (slot == 1) {
+        ShowTentPage(1);
+        return;
+    }
+    if (Panel != nullptr && HasHeroArmy())
+        SetArmyPanelArmy(*Panel, PlayerArmyIndex);
+    ShowTentPage(slot);
+}
 
 void CreateTentWindow() {
     DestroyTentWindow();
@@ -622,7 +632,6 @@ void CreateTentWindow() {
         }
     CampSceneLoaded = false;
 
-    InstallTreeProcs();
     InitUpgradeTree(HeroSkillTree, Tent_Window);
     // The window draws into the arena scene, over its GUI quad.
     if (MainRender != nullptr)

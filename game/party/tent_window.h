@@ -22,6 +22,7 @@ struct TArmyPanel;
 struct TInventoryList;
 struct TItemSlot;
 struct TPersonage;
+struct TSkillButtonPlace;
 
 struct TTentState {
     int32_t CurrentMember = -1; // army-panel place 0..11, -1 before the first selection
@@ -34,6 +35,22 @@ extern TGUI_GraphicWindow* Tent_Window;
 // The tent scene has been loaded (later openings only re-read its settings); the battle loading clears it
 // when it frees the arena scene.
 extern bool CampSceneLoaded;
+
+// ---- What the upgrade trees of the upgrade page reach of the tent ----
+// A value of the tent's layout ("Window.X", "TreeDownCenter.X"); 0 before the window is built.
+int32_t TentLayoutValue(std::string_view name);
+// The tent's layout button of that name with its three pictures; false when it has none.
+bool TentSkillButton(std::string_view name, TSkillButtonPlace& place);
+// The current member's unit slot in the hero army, 0 when none.
+int32_t TentMemberSlot();
+// An item added to the tent's item list, shown with the list's current tab.
+void AddTentItem(int32_t item);
+// The tent's item list stored into the hero army's bag, and read again from it.
+void StoreTentItems();
+void ReloadTentItems();
+// After the member of that unit slot learned: the hero's upgrade page shown again, or for a member that
+// changed type the army panel refreshed and the member's page shown (portrait, health bar, model).
+void TentMemberUpgraded(int32_t slot);
 
 // Builds the window from "Tent.ini" once (loading thread).
 void CreateTentWindow();

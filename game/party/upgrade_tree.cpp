@@ -8,6 +8,7 @@
 #include "game/mapview/map_hud.h"
 #include "game/menus/event_log.h"
 #include "game/party/party_widgets.h"
+#include "game/party/tent_window.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_object.h"
 
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <set>
 
-TUpgradeTreeProcs UpgradeTreeProcs;
 TUpgradeTree HeroSkillTree;
 std::deque<TUpgradeTree> UnitTrees;
 
@@ -53,18 +53,14 @@ constexpr int32_t HighestSkillKind = 207;
 constexpr int32_t LearnActionCode = 45;
 
 int32_t Layout(std::string_view name) {
-    return UpgradeTreeProcs.LayoutValue != nullptr ? UpgradeTreeProcs.LayoutValue(name) : 0;
+    return TentLayoutValue(name);
 }
 
 int32_t TreePicture(std::string_view name) {
-    if (UpgradeTreeProcs.Picture != nullptr)
-        return UpgradeTreeProcs.Picture(name);
     return SharedPicture(name);
 }
 
 int32_t TreeSizedPicture(std::string_view name, int32_t width, int32_t height) {
-    if (UpgradeTreeProcs.SizedPicture != nullptr)
-        return UpgradeTreeProcs.SizedPicture(name, width, height);
     return SharedSizedPicture(name, width, height);
 }
 
@@ -292,8 +288,7 @@ void FreeUpgradeTree(TUpgradeTree& tree) {
 void AddSkillNode(TUpgradeTree& tree, uint8_t bonusKind, std::string_view button) {
     tree.Kind = 1;
     TSkillButtonPlace place;
-    if (UpgradeTreeProcs.SkillButton != nullptr)
-        UpgradeTreeProcs.SkillButton(button, place);
+    TentSkillButton(button, place);
     TUpgradeNode node;
     node.X = place.X;
     node.Y = place.Y;
@@ -566,8 +561,7 @@ void DrawUpgradeTree(const TUpgradeTree& tree) {
 void LearnUpgradeNode(TUpgradeTree& tree, int32_t n) {
     if (n < 0 || n >= static_cast<int32_t>(tree.Nodes.size()))
         return;
-    const int32_t slot =
-        UpgradeTreeProcs.CurrentMemberSlot != nullptr ? UpgradeTreeProcs.CurrentMemberSlot() : 0;
+    const int32_t slot = TentMemberSlot();
     if (slot < 1 || slot > 15 || PlayerArmyIndex >= static_cast<int32_t>(ArmyUnits.size()))
         return;
     TPersonage& member = ArmyUnit(PlayerArmyIndex, slot);
@@ -581,26 +575,16 @@ void LearnUpgradeNode(TUpgradeTree& tree, int32_t n) {
     const int32_t choice = hero ? node.Group * 100 + node.Level : node.Level;
     // The tent's moves since it opened live in its list: the bag gets them first, so that reading the list
     // back after the level-up neither doubles an item put on nor loses one taken off.
-    if (UpgradeTreeProcs.StoreTentItems != nullptr)
-        UpgradeTreeProcs.StoreTentItems();
+    StoreTentItems();
     TItemList displaced;
-    if (UpgradeTreeProcs.LevelUp != nullptr)
-        UpgradeTreeProcs.LevelUp(PlayerArmyIndex, slot, choice, displaced);
-    else
-        ApplyUnitLevelUps(PlayerArmyIndex, slot, choice, displaced);
+    ApplyUnitLevelUps(PlayerArmyIndex, slot, choice, displaced);
     // The level-up puts what the unit can no longer carry into the bag: the tent's list is read again
     // from it, so closing the tent (which stores the list over the bag) keeps those items.
-    if (UpgradeTreeProcs.ReloadTentItems != nullptr)
-        UpgradeTreeProcs.ReloadTentItems();
+    ReloadTentItems();
     for (int32_t item : displaced)
-        if (item != 0 && UpgradeTreeProcs.AddTentItem != nullptr)
-            UpgradeTreeProcs.AddTentItem(item);
-    if (hero) {
-        if (UpgradeTreeProcs.HeroLearned != nullptr)
-            UpgradeTreeProcs.HeroLearned();
-    } else if (UpgradeTreeProcs.MemberUpgraded != nullptr) {
-        UpgradeTreeProcs.MemberUpgraded(slot);
-    }
+        if (item != 0)
+            AddTentItem(item);
+    TentMemberUpgraded(slot);
     RecalcArmySupport(PlayerArmyIndex, -1);
     UpdateHeroPanel();
 }
@@ -616,8 +600,7 @@ void ShowUpgradeHint(TGUI_Object* sender) {
     const TUpgradeTree* tree = TreeOf(sender, node);
     if (tree == nullptr || tree->Kind != 1)
         return;
-    const int32_t slot =
-        UpgradeTreeProcs.CurrentMemberSlot != nullptr ? UpgradeTreeProcs.CurrentMemberSlot() : 0;
+    const int32_t slot = TentMemberSlot();
     if (slot != 1)
         return;
     const TUpgradeNode& n = tree->Nodes[static_cast<size_t>(node)];
@@ -629,8 +612,7 @@ void ShowUpgradeUnitInfo(TGUI_Object* sender) {
     const TUpgradeTree* tree = TreeOf(sender, node);
     if (tree == nullptr || tree->Kind != 2)
         return;
-    const int32_t slot =
-        UpgradeTreeProcs.CurrentMemberSlot != nullptr ? UpgradeTreeProcs.CurrentMemberSlot() : 0;
+    const int32_t slot = TentMemberSlot();
     if (slot <= 1)
         return;
     ShowUnitNodePreview(slot, tree->Nodes[static_cast<size_t>(node)].Level);
@@ -642,5 +624,4 @@ void ResetUpgradeTrees() {
     UnitTrees.clear();
     ClearUpgradeTree(HeroSkillTree);
     HeroSkillTree.Owner = nullptr;
-    UpgradeTreeProcs = TUpgradeTreeProcs{};
 }

@@ -59,34 +59,6 @@ struct TSkillButtonPlace {
     int32_t Picture[3] = {-1, -1, -1}; // inactive, active, pressed
 };
 
-// What the trees need of the tent window. Every entry may stay unset: layout values are 0, a button is
-// missing, pictures are -1 and the notifications do nothing.
-struct TUpgradeTreeProcs {
-    // A value of the tent's layout ("Window.X", "Window.Y", "TreeDownCenter.X").
-    int32_t (*LayoutValue)(std::string_view name) = nullptr;
-    // The tent's layout button of that name; false when it has none.
-    bool (*SkillButton)(std::string_view name, TSkillButtonPlace& place) = nullptr;
-    // A tree picture of the window art ("slot_talent_active"); default: the party kit's shared picture.
-    int32_t (*Picture)(std::string_view name) = nullptr;
-    // The same picture shown at the given size; unset: a shared sized copy of it.
-    int32_t (*SizedPicture)(std::string_view name, int32_t width, int32_t height) = nullptr;
-    // The tent's current member: its unit slot in the hero army, 0 when none.
-    int32_t (*CurrentMemberSlot)() = nullptr;
-    // Adds an item to the tent's item list and selects the list again with its current tab.
-    void (*AddTentItem)(int32_t item) = nullptr;
-    // Stores the tent's item list into the hero army's bag (before a level-up, which may add to the bag).
-    void (*StoreTentItems)() = nullptr;
-    // Reads the tent's item list again from the hero army's bag.
-    void (*ReloadTentItems)() = nullptr;
-    // After the hero learned a skill: the upgrade page shown again (states marked) and the info panel.
-    void (*HeroLearned)() = nullptr;
-    // After a member changed type: portrait, health bar, the member's model reloaded.
-    void (*MemberUpgraded)(int32_t slot) = nullptr;
-    // The level-up routine (replaceable for tests).
-    void (*LevelUp)(int32_t army, int32_t slot, int32_t choice, TItemList& displaced) = nullptr;
-};
-extern TUpgradeTreeProcs UpgradeTreeProcs;
-
 // The hero skill tree and the unit trees, kept until the next scenario load.
 extern TUpgradeTree HeroSkillTree;
 extern std::deque<TUpgradeTree> UnitTrees; // stable addresses

@@ -156,6 +156,30 @@ TEST_F(GuiButtons, PressFromCodeHoldsTheDownImageAndReleaseFadesItBack) {
     EXPECT_EQ(Drawn(), (Shown{"2@255", "1@127"}));
 }
 
+// The chosen tab or level of a group, chosen by the code (the window's first state, a saved option),
+// looks chosen from the first frame, while the pointer comes and goes and after its window opens again.
+TEST_F(GuiButtons, ShownPressedFromCodeTheButtonShowsTheDownImageAtOnceUntilReleased) {
+    Now = 1000;
+    button->ShowPressed();
+    EXPECT_TRUE(button->Pressed);
+    EXPECT_EQ(Drawn(), Shown{"2@-1"});
+    MoveTo(20, 20);
+    RunFrame();
+    MoveTo(200, 200);
+    RunFrame();
+    EXPECT_EQ(Drawn(), Shown{"2@-1"});
+    TGUI_Window::Close(window);
+    TGUI_Window::Open(window);
+    EXPECT_EQ(Drawn(), Shown{"2@-1"});
+    // Shown pressed again: nothing changes.
+    button->ShowPressed();
+    EXPECT_EQ(Drawn(), Shown{"2@-1"});
+
+    // Released with nothing else happened since its window opened: the normal image at once.
+    button->Release();
+    EXPECT_EQ(Drawn(), Shown{"1@-1"});
+}
+
 TEST_F(GuiButtons, ADisabledButtonShowsItsDisabledOrElseItsDownImageAtFullAlpha) {
     button->Enabled = false;
     EXPECT_EQ(Drawn(), Shown{"2@255"});

@@ -249,3 +249,42 @@ TEST_F(GuiEdits, AClickAfterAWindowResetTheHooksTakesThemBackWithoutSaving) {
     KeyFrame(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(edit->Text, u"old");
 }
+
+// A selected (proposed) text: the first typed character replaces it, and so does Backspace, which
+// leaves the edit empty; later keys edit as usual.
+TEST_F(GuiEdits, TypingOverASelectedTextReplacesIt) {
+    struct Case {
+        const char* typed;
+        bool backspace;
+        const char16_t* text;
+    };
+    const Case cases[] = {{"ab", false, u"ab"}, {"", true, u""}, {"c", true, u""}};
+    for (const Case& c : cases) {
+        edit->Text = u"old";
+        ClickEdit();
+        edit->Selected = true;
+        if (c.backspace)
+            KeyFrame(SDL_SCANCODE_BACKSPACE);
+        if (*c.typed != 0)
+            TypeFrame(c.typed);
+        if (c.backspace && *c.typed != 0)
+            KeyFrame(SDL_SCANCODE_BACKSPACE);
+        EXPECT_EQ(edit->Text, c.text) << c.typed << " " << c.backspace;
+        EXPECT_FALSE(edit->Selected);
+        KeyFrame(SDL_SCANCODE_ESCAPE);
+    }
+    // Without the selection, typing appends.
+    edit->Text = u"old";
+    ClickEdit();
+    TypeFrame("d");
+    EXPECT_EQ(edit->Text, u"oldd");
+}
+
+// Escape gives the proposed text back and ends the selection.
+TEST_F(GuiEdits, EscapeEndsTheSelection) {
+    ClickEdit();
+    edit->Selected = true;
+    KeyFrame(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(edit->Text, u"old");
+    EXPECT_FALSE(edit->Selected);
+}

@@ -140,7 +140,6 @@
 [[gnu::weak]] void ResetMapRenderer();
 [[gnu::weak]] void ResetTerrainMeshes();
 [[gnu::weak]] void ResetMapScreen();
-[[gnu::weak]] void ResetEventWindowLinks();
 [[gnu::weak]] void ResetEventFlow();
 [[gnu::weak]] void ResetMapScene();
 [[gnu::weak]] void ResetMapDrawing();
@@ -333,7 +332,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetMapRenderer),
     VELMORA_MODULE_RESET(ResetTerrainMeshes),
     VELMORA_MODULE_RESET(ResetMapScreen),
-    VELMORA_MODULE_RESET(ResetEventWindowLinks),
     VELMORA_MODULE_RESET(ResetEventFlow),
     VELMORA_MODULE_RESET(ResetMapScene),
     VELMORA_MODULE_RESET(ResetMapDrawing),

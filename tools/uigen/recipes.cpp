@@ -191,6 +191,11 @@ void Button(Canvas& c, const PictureLine& p, const GlyphFace& face) {
         top = Shade(top, 1.4f);
     } else if (state == "down") {
         std::swap(top, bottom);
+    } else if (state == "selected") {
+        // The chosen one of a group: a warmer ground, a bright frame and a lit rim inside it.
+        top = Shade(top, 1.25f);
+        bottom = Shade(bottom, 1.6f);
+        line = Rgba{1.0f, 0.9f, 0.55f, 1};
     } else if (state == "disabled") {
         auto grey = [](const Rgba& k) {
             const float v = (k.R + k.G + k.B) / 3;
@@ -202,7 +207,17 @@ void Button(Canvas& c, const PictureLine& p, const GlyphFace& face) {
         text = Shade(grey(text), 0.7f);
     }
     const float radius = std::min(9.0f, static_cast<float>(c.H) / 4);
-    Box(c, 1.5f, radius, top, bottom, line, 1.5f);
+    Box(c, 1.5f, radius, top, bottom, line, state == "selected" ? 3.0f : 1.5f);
+    if (state == "selected") {
+        const float w = static_cast<float>(c.W), h = static_cast<float>(c.H);
+        Rgba rim = line;
+        rim.A *= 0.6f;
+        c.FillShape(
+            [&](float x, float y) {
+                return std::abs(RoundedBoxDistance(x, y, 5.5f, 5.5f, w - 5.5f, h - 5.5f, radius - 4)) - 0.8f;
+            },
+            [&](float, float) { return rim; });
+    }
     if (state == "hover") {
         // A light rim inside the border, so that a button already at full brightness still lights up.
         const float w = static_cast<float>(c.W), h = static_cast<float>(c.H);
@@ -325,17 +340,20 @@ void Frame(Canvas& c, const PictureLine& p, const GlyphFace&) {
                 c.At(x, y) = p.Colors[2];
 }
 
-// A hint frame's edge: a band six pixels wide three pixels in from the top, transparent elsewhere; the corner
-// turns the band down at its right end, so that the pieces join when the frame is put together.
+// A hint frame's edge: a band six pixels wide three pixels in from the top, transparent elsewhere. The
+// corner turns the band down at its right end; the frame puts each corner one pixel further out than the
+// edges beside it, so the corner's band lies four pixels in from its top and right sides, and a corner of
+// 27 x 15 pixels closes the gaps to both edges it joins.
 void Edge(Canvas& c, const PictureLine& p, const GlyphFace&) {
     const Rgba band = Color(p, 0, Gold);
-    constexpr int32_t Inset = 3, Width = 6;
     const bool corner = p.Variant == "corner";
-    for (int32_t y = Inset; y < c.H; ++y)
+    const int32_t inset = corner ? 4 : 3;
+    constexpr int32_t Width = 6;
+    for (int32_t y = inset; y < c.H; ++y)
         for (int32_t x = 0; x < c.W; ++x) {
-            const bool top = y < Inset + Width;
-            const bool side = corner && x >= c.W - Inset - Width && x < c.W - Inset;
-            if ((top && (!corner || x < c.W - Inset)) || side)
+            const bool top = y < inset + Width;
+            const bool side = corner && x >= c.W - inset - Width && x < c.W - inset;
+            if ((top && (!corner || x < c.W - inset)) || side)
                 c.At(x, y) = band;
         }
 }
@@ -690,7 +708,8 @@ const std::vector<RecipeEntry>& Table() {
         {{"dial", 0, {}}, Dial},
         {{"button",
           0,
-          {"normal", "hover", "down", "disabled", "normal-icon", "hover-icon", "down-icon", "disabled-icon"}},
+          {"normal", "hover", "down", "disabled", "selected", "normal-icon", "hover-icon", "down-icon",
+           "disabled-icon"}},
          Button},
         {{"checkbox", 0, {"off", "on", "offdown", "ondown"}}, CheckBox},
         {{"scrollarrow", 0, {"up", "down", "left", "right"}}, ScrollArrow},

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -187,6 +188,56 @@ TEST_F(BattleLogLinesTest, LineShapes) {
         EXPECT_EQ(Written(), c.Expected) << c.Name;
     }
     spell = TSpell{};
+}
+
+// A line wider than the paper goes on over more rows instead of being cut at its right edge: rows
+// break after spaces and keep each piece's colour; a word wider than a row is cut between characters.
+TEST(BattleLogWrap, LongLinesWrapIntoRowsThatFit) {
+    // Ten pixels a character.
+    auto measure = [](const std::u16string& text) { return static_cast<int32_t>(text.size()) * 10; };
+    auto shown = [](const std::vector<std::vector<TLogPiece>>& rows) {
+        std::string out;
+        for (const auto& row : rows) {
+            out += out.empty() ? "" : " // ";
+            for (size_t i = 0; i < row.size(); ++i)
+                out += (i > 0 ? " + " : "") + WideToNarrow(row[i].Text) + "|" + std::to_string(row[i].Color);
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TLogPiece> line;
+        int32_t width;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"a short line stays whole",
+         {{u"Spearman ", 1}, {u"-> Damage -20", 2}},
+         300,
+         "Spearman |1 + -> Damage -20|2"},
+        {"a break after a space, colours kept",
+         {{u"Swordsman ", 1}, {u"-> Sword -> ", 2}, {u"Spearman", 3}},
+         120,
+         "Swordsman |1 + -> |2 // Sword -> |2 // Spearman|3"},
+        {"a word wider than a row is cut", {{u"Abcdefghijklmno pq", 1}}, 100, "Abcdefghij|1 // klmno pq|1"},
+        {"no width keeps the line whole",
+         {{u"Swordsman -> Sword -> Spearman", 1}},
+         0,
+         "Swordsman -> Sword -> Spearman|1"},
+    };
+    for (const Case& c : cases) {
+        const auto rows = WrapLogLine(c.line, c.width, measure);
+        EXPECT_EQ(shown(rows), c.rows) << c.name;
+        if (c.width > 0)
+            for (const auto& row : rows) {
+                std::u16string text;
+                for (const TLogPiece& piece : row)
+                    text += piece.Text;
+                while (!text.empty() && text.back() == u' ')
+                    text.pop_back();
+                EXPECT_LE(measure(text), c.width) << c.name;
+            }
+    }
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "tests/support/battle_builder.h"
 #include "tests/support/fakes/battle_seams_fake.h"
 #include "tests/support/fakes/battle_start_fake.h"
+#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/unit_rules_fake.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/screen_driver.h"
@@ -280,6 +281,31 @@ TEST_F(BattleScreenTest, ComputerActorPlaysWithPickingOffThePlayerWaitsWithPicki
     CameraDragActive = 1;
     RunFrame();
     EXPECT_FALSE(PassOn("CP_INDEX"));
+}
+
+// A menu over the battle rendered its own scene last: the battle's covered frame still draws its HUD (the
+// turn queue's health bars, the unit panels) into the arena's picture, and none of it into the menu's.
+TEST_F(BattleScreenTest, UnderAMenuTheHudDrawsIntoTheArenaNotIntoTheMenusPicture) {
+    RunFrame();
+    Now += 50;
+    RunFrame();
+    ASSERT_FALSE(TurnQueue.empty());
+    T3D_Scene* flat = Render->Scene_Get(Render->Scene_Add("2D"));
+    ASSERT_NE(flat, nullptr);
+    flat->Render(false);
+    ASSERT_EQ(Render->CurrentScene.load(), flat->Index);
+    fake_gui_drawing::ClearDraws();
+    BattleWindowProc(GUI_STATE_COVERED, Battle_Window);
+    const std::string menuScene = "scene " + std::to_string(flat->Index) + " ";
+    const std::string arenaScene = "scene " + std::to_string(ArenaScene()->Index) + " ";
+    int32_t arenaDraws = 0;
+    for (const std::string& draw : fake_gui_drawing::Draws()) {
+        EXPECT_FALSE(draw.starts_with(menuScene)) << draw;
+        arenaDraws += draw.starts_with(arenaScene) ? 1 : 0;
+    }
+    EXPECT_GT(arenaDraws, 0) << "the HUD was drawn";
+    // The arena rendered last.
+    EXPECT_EQ(Render->CurrentScene.load(), ArenaScene()->Index);
 }
 
 TEST_F(BattleScreenTest, F3DuringAnAnimationWaitsForThePlayersTurnThenEndsTheBattleInThatFrame) {

@@ -4,9 +4,11 @@
 #include "game/core/content_keywords.h"
 #include "game/core/items.h"
 #include "game/mapview/companion_panel.h"
+#include "game/mapview/map_screen.h"
 #include "game/menus/hint_frames.h"
 #include "game/party/hint_texts.h"
 #include "gui/gui.h"
+#include "gui/gui_graphic_window.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,23 @@ TEST_F(CompanionRow, ThreeCompanionsStandOneStepApartAtTheTop) {
     const auto none = PlaceCompanions(0, 200, 290);
     for (const TCompanionPlace& p : none)
         EXPECT_FALSE(p.Shown);
+}
+
+// The row's widgets are the map window's children: when the map window goes, the row goes with it, and
+// showing the companions afterwards reaches no window.
+TEST_F(CompanionRow, TheRowGoesWithTheMapWindow) {
+    MapWindow = new TGUI_GraphicWindow(nullptr, "Map_Window");
+    CreateCompanionPanel(AdditionalPersonage, MapWindow);
+    ASSERT_EQ(AdditionalPersonage.Window, MapWindow);
+    ASSERT_NE(AdditionalPersonage.Portraits[0], nullptr);
+    DestroyMapWindow();
+    EXPECT_EQ(MapWindow, nullptr);
+    EXPECT_EQ(AdditionalPersonage.Window, nullptr);
+    for (const auto& portrait : AdditionalPersonage.Portraits)
+        EXPECT_EQ(portrait, nullptr);
+    Bag({1, 2, 3});
+    ShowCompanions(AdditionalPersonage);
+    EXPECT_EQ(AdditionalPersonage.Window, nullptr);
 }
 
 TEST(CompanionHint, TheNameShowsInPaleYellow) {

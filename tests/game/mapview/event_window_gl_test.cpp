@@ -50,7 +50,6 @@ protected:
         ResetSupportFolders();
         ResetArenaModule();
         ResetContentModule();
-        ResetEventWindowLinks();
         ResetEventFlow();
         ResetEventScene();
         GlWindowTest::SetUp();
@@ -71,7 +70,6 @@ protected:
         FreeEventFigures();
         DestroyEventWindow();
         FreeBattleScene();
-        ResetEventWindowLinks();
         ResetEventFlow();
         ResetEventScene();
         ResetContentModule();
@@ -149,9 +147,6 @@ void EventWindowGl::SpeakerAndPanelOverTheBlurredPicture(bool arenaFirst) {
 
     CreateEventWindow();
     ASSERT_NE(EventWindow, nullptr);
-    InstallEventWindowLinks();
-    EventWindowLinks.RequestWindowState = nullptr;
-    EventWindowLinks.UpdateArmyAnimations = nullptr;
 
     TEventPage page;
     page.SpeakerName = u"Speaker";
@@ -205,8 +200,7 @@ void EventWindowGl::SpeakerAndPanelOverTheBlurredPicture(bool arenaFirst) {
     MainRender->Texture_Delete(backdrop, true);
     // The window's close takes the speakers and the stage out of ARENA: a battle that follows draws its
     // arena without the story's floor.
-    ASSERT_NE(EventWindowLinks.FreeArenaFigures, nullptr);
-    EventWindowLinks.FreeArenaFigures();
+    FreeEventScene();
     EXPECT_TRUE(SceneInfo.Objects.empty());
     EXPECT_TRUE(EventSpeakerFigures.empty());
     EXPECT_EQ(EventScreenQuad, -1);

@@ -10,12 +10,16 @@
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/event_pages.h"
 #include "game/mapview/event_results.h"
+#include "game/mapview/event_scene.h"
 #include "game/mapview/event_window.h"
+#include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/story_screen_links.h"
+#include "game/party/building_window.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/presentation.h"
 #include "gui/gui.h"
+#include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
 #include "gui/gui_render_link.h"
 #include "gui/gui_scroll_bar.h"
@@ -56,7 +60,6 @@ protected:
         // Real font metrics, so that the page sizes follow the text.
         InstallRendererGuiDrawing();
         LoadFontSet(InterfacePath + "Common\\Fonts\\");
-        ResetEventWindowLinks();
         ResetEventFlow();
         ResetEventOutcomes();
         ClearPresentationTasks();
@@ -70,7 +73,6 @@ protected:
     }
     void TearDown() override {
         DestroyEventWindow();
-        ResetEventWindowLinks();
         ResetEventFlow();
         ClearPresentationTasks();
         StoryEventTexts.clear();
@@ -302,9 +304,11 @@ TEST_F(EventScreen, ASilentEventThatStaysDueStopsAtTheCapUntilTheNextFrame) {
 }
 
 TEST_F(EventScreen, ClosingOnTheMapHandsTheMapBack) {
-    static int32_t restored = 0;
-    restored = 0;
-    EventWindowLinks.RestoreMapWindow = [] { ++restored; };
+    // The map screen's window shows another scene while the story holds the map.
+    const int32_t mapScene = Render->Scene_Add("MAP");
+    TGUI_GraphicWindow mapScreen(Render, "Map_Screen_Layout");
+    mapScreen.Scene = mapScene + 1;
+    MapWindow = &mapScreen;
     world.AddUnit(PlayerArmyIndex, 3);
     AddShown(0, u"On the road.");
     MapHeld = false;
@@ -316,18 +320,19 @@ TEST_F(EventScreen, ClosingOnTheMapHandsTheMapBack) {
     StoryCheckDue = false;
     Tap(SDL_SCANCODE_SPACE);
     EXPECT_FALSE(IsOpen());
-    EXPECT_EQ(restored, 1);
+    EXPECT_EQ(mapScreen.Scene, mapScene) << "the map window shows the MAP scene again";
     EXPECT_FALSE(MapHeld);
     EXPECT_EQ(MapPickState, TMapPickState::Requested);
     EXPECT_TRUE(StoryCheckDue);
     StoryCheckDue = false;
+    MapWindow = nullptr;
 }
 
 TEST_F(EventScreen, AnEventEndedInTheBuildingWindowWithTasksQueuedAsksTheBuildingToClose) {
-    static int32_t encounterLists = 0;
-    encounterLists = 0;
-    EventWindowLinks.BuildingWindowOpen = [] { return true; };
-    EventWindowLinks.BuildEncounterList = [] { ++encounterLists; };
+    // The building window shows building 1.
+    TGUI_GraphicWindow building(Render, "Building_Window");
+    BuildingWindow = &building;
+    BuildingWin.CurrentBuilding = 1;
     AddShown(1, u"In the inn.");
     StartFromMap();
     ASSERT_TRUE(IsOpen());
@@ -336,7 +341,10 @@ TEST_F(EventScreen, AnEventEndedInTheBuildingWindowWithTasksQueuedAsksTheBuildin
     Tap(SDL_SCANCODE_SPACE);
     EXPECT_FALSE(IsOpen());
     EXPECT_TRUE(CloseBuildingRequested);
-    EXPECT_EQ(encounterLists, 0);
+    EXPECT_FALSE(MapHeld) << "the map stays with the building window";
+    CloseBuildingRequested = false;
+    BuildingWin.CurrentBuilding = 0;
+    BuildingWindow = nullptr;
 }
 
 // Pages shown straight from EventPages.
@@ -477,44 +485,34 @@ TEST(EventSpeakerPlaces, SidesMoveInOnNarrowerScreens) {
 }
 
 TEST_F(EventScreen, OnlyTheCurrentPagesSpeakerIsShownAndEveryCloseFreesTheFigures) {
-    static std::vector<std::string> figures;
-    figures.clear();
-    EventWindowLinks.LoadSpeakerFigure = [](int32_t index, int32_t type) {
-        figures.push_back("load " + std::to_string(index) + " type " + std::to_string(type));
-        return true;
-    };
-    EventWindowLinks.SetSpeakerFigureShown = [](int32_t index, bool shown) {
-        figures.push_back((shown ? "show " : "hide ") + std::to_string(index));
-    };
-    EventWindowLinks.PlaceSpeakerFigure = [](int32_t index, float lateral, float) {
-        figures.push_back("place " + std::to_string(index) + (lateral < 0 ? " left" : " right"));
-    };
-    EventWindowLinks.FreeArenaFigures = [] { figures.push_back("free"); };
     // The hero (unit type 3 in this world) and a speaker of another unit type, then the hero again.
     AddEvent2Speakers();
     StartFromMap();
     ASSERT_TRUE(IsOpen());
     ASSERT_EQ(EventSpeakers.size(), 2u);
+    // No arena here: the figures stand loaded as the arena would have loaded them.
+    for (TEventSpeaker& speaker : EventSpeakers)
+        speaker.Loaded = true;
+    // Each page's speaker is shown on its side (1 left, 2 right), the other hidden.
+    auto sides = [] {
+        std::vector<int32_t> shown;
+        for (const TEventSpeaker& speaker : EventSpeakers)
+            shown.push_back(speaker.SideShown);
+        return shown;
+    };
+    RunFrame();
+    EXPECT_EQ(sides(), (std::vector<int32_t>{1, 0})) << "the hero on the left";
     Tap(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(sides(), (std::vector<int32_t>{0, 2})) << "the smith on the right";
     Tap(SDL_SCANCODE_SPACE);
-    std::vector<std::string> expected = {"load 0 type " + std::to_string(EventSpeakers[0].UnitType),
-                                         "load 1 type " + std::to_string(EventSpeakers[1].UnitType),
-                                         "show 0",
-                                         "place 0 left",
-                                         "hide 0",
-                                         "show 1",
-                                         "place 1 right",
-                                         "show 0",
-                                         "place 0 left",
-                                         "hide 1"};
-    EXPECT_EQ(figures, expected);
-    int32_t shown = 0;
-    for (const TEventSpeaker& s : EventSpeakers)
-        shown += s.SideShown != 0 ? 1 : 0;
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(sides(), (std::vector<int32_t>{1, 0})) << "the hero again";
     Tap(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(IsOpen());
-    EXPECT_EQ(figures.back(), "free");
+    for (const TEventSpeaker& speaker : EventSpeakers) {
+        EXPECT_FALSE(speaker.Loaded) << "closing frees every figure";
+        EXPECT_EQ(speaker.SideShown, 0);
+    }
+    EXPECT_TRUE(EventSpeakerFigures.empty());
 }
 
 // The results panel from the engine's result lists.

@@ -132,11 +132,6 @@ TEST_F(JournalWindowGl, TheJournalShowsTheQuestsAndTheMapWithTheHero) {
     }
     CreateJournalWindow();
     ASSERT_NE(JournalWindow, nullptr);
-    JournalLinks.SetMiniMapRect = [](int32_t x, int32_t y, int32_t width, int32_t mode, int32_t height) {
-        SetMiniMapRect(x, y, width, mode == MiniMapModeMap, height);
-    };
-    JournalLinks.UpdateMiniMap = UpdateMiniMap;
-    JournalLinks.DrawMiniMap = DrawMiniMap;
     BuildMiniMapIcons();
 
     auto frame = [&] {
@@ -163,6 +158,7 @@ TEST_F(JournalWindowGl, TheJournalShowsTheQuestsAndTheMapWithTheHero) {
 
     // The same frame with the hero far off the map: at his mapped cell the map shows instead of the icon.
     const uint32_t withHero = ReadRgb(*MainRender, shown, heroX, heroY);
+    const uint16_t heroCellX = MapArmies[0].CellX;
     MapArmies[0].CellX = static_cast<uint16_t>(MapInitData.MapSize * 4);
     const int32_t hidden = frame();
     EXPECT_FALSE(MiniMapHero.Visible);
@@ -170,6 +166,25 @@ TEST_F(JournalWindowGl, TheJournalShowsTheQuestsAndTheMapWithTheHero) {
     // Inside the journal map, away from every icon of the first frame, the map picture shows the same.
     const int32_t mapX = JournalWindow->GetValue("s_Map.X"), mapY = JournalWindow->GetValue("s_Map.Y");
     EXPECT_NE(ReadRgb(*MainRender, shown, mapX + 3, mapY + 3), 0x202020u) << "the map picture is drawn";
+
+    // The map is wider than high: the hero just below its lower edge is cut there, so nothing of his icon
+    // shows under the map (where the window's own boxes stand).
+    const int32_t mapBottom = mapY + JournalWindow->GetValue("s_Map.Height");
+    ASSERT_LT(JournalWindow->GetValue("s_Map.Height"), JournalWindow->GetValue("s_Map.Width"));
+    MapArmies[0].CellX = heroCellX;
+    // The map's rows run from the south at its foot: the last cell whose icon still centres 8 or more
+    // pixels under the map.
+    int32_t z = 0;
+    while (z < MapInitData.MapSize && MapToMiniMapY(static_cast<float>(z + 1)) >= mapBottom + 8)
+        ++z;
+    MapArmies[0].CellZ = static_cast<uint16_t>(z);
+    const int32_t below = frame();
+    ASSERT_TRUE(MiniMapHero.Visible) << "an icon just outside the map is still drawn, cut at the map's edge";
+    ASSERT_LT(MiniMapHero.Y, mapBottom);
+    for (const int32_t dy : {2, 5})
+        EXPECT_EQ(ReadRgb(*MainRender, below, heroX, mapBottom + dy),
+                  ReadRgb(*MainRender, hidden, heroX, mapBottom + dy))
+            << "the hero's icon shows " << dy << " under the map";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "game/core/game_texts.h"
 #include "game/mapview/journal_quests.h"
 #include "game/mapview/journal_window.h"
+#include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/mini_map.h"
 #include "game/mapview/mini_map_icons.h"
@@ -21,20 +22,24 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 struct TRect {
-    int32_t X, Y, Width, Mode, Height;
+    int32_t X, Y, Width, Height;
+    bool MapMode;
     bool operator==(const TRect&) const = default;
 };
 
+TRect MiniMapRect() {
+    return {MiniMap.X, MiniMap.Y, MiniMap.Width, MiniMap.Height, MiniMap.MapMode};
+}
+
 class JournalScreen : public GuiFixture {
 protected:
-    static inline std::vector<TRect> Rects;
-
     void SetUp() override {
         GuiFixture::SetUp();
         MainRender = Render;
@@ -49,22 +54,22 @@ protected:
         StoryEventCount = 0;
         EventStructures.clear();
         MapHeld = false;
-        Rects.clear();
+        ResetMiniMap();
         CreateJournalWindow();
         ASSERT_NE(JournalWindow, nullptr);
-        JournalLinks.SetMiniMapRect = [](int32_t x, int32_t y, int32_t w, int32_t mode, int32_t h) {
-            Rects.push_back({x, y, w, mode, h});
-        };
-        JournalLinks.MiniMapAnchor = [](int32_t& x, int32_t& y) {
-            x = 900;
-            y = 20;
-        };
+        // The map screen's window, whose top right corner holds the minimap's scroll.
+        mapScreen = std::make_unique<TGUI_GraphicWindow>(Render, "Map_Screen_Layout");
+        mapScreen->Width = 1220;
+        MapWindow = mapScreen.get();
         map = MakeWindow("Map_Window");
         OpenRoot(map);
         RunFrame();
     }
     void TearDown() override {
         DestroyJournalWindow();
+        MapWindow = nullptr;
+        mapScreen.reset();
+        ResetMiniMap();
         RemoveRendererGuiDrawing();
         UIFonts.fill(-1);
         ResetGameTexts();
@@ -89,6 +94,7 @@ protected:
         RunFrame();
     }
     TGUI_Window* map = nullptr;
+    std::unique_ptr<TGUI_GraphicWindow> mapScreen;
 };
 
 TEST_F(JournalScreen, BuildingTheJournalSetsTheDayLetterAndTheStageTemplate) {
@@ -97,12 +103,16 @@ TEST_F(JournalScreen, BuildingTheJournalSetsTheDayLetterAndTheStageTemplate) {
     EXPECT_EQ(JournalTab, 1);
 }
 
-TEST_F(JournalScreen, BuildingTheJournalKeepsTheInstalledLinks) {
-    // The program installs the links before the loading thread builds the journal.
-    CreateJournalWindow();
-    ASSERT_NE(JournalWindow, nullptr);
-    EXPECT_NE(JournalLinks.SetMiniMapRect, nullptr);
-    EXPECT_NE(JournalLinks.MiniMapAnchor, nullptr);
+TEST_F(JournalScreen, QuestTitlesAreCutToTheRowWidthInTheTitleFont) {
+    const std::u16string longTitle(200, u'W');
+    const int32_t width = 300;
+    const std::u16string cut = QuestRowTitle(longTitle, width);
+    ASSERT_LT(cut.size(), longTitle.size());
+    ASSERT_FALSE(cut.empty());
+    EXPECT_LE(QuestTitleWidth(cut), width);
+    EXPECT_GT(QuestTitleWidth(cut + u"W"), width) << "one letter more would not fit";
+    EXPECT_EQ(QuestRowTitle(u"Short # note", width), u"Short") << "a note after '#' is never shown";
+    EXPECT_GT(QuestTitleHeight(cut), 0);
 }
 
 TEST_F(JournalScreen, OpeningOnTheDoneTabShowsMainAndTakesTheMinimap) {
@@ -113,9 +123,8 @@ TEST_F(JournalScreen, OpeningOnTheDoneTabShowsMainAndTakesTheMinimap) {
     EXPECT_TRUE(MapHeld);
     EXPECT_EQ(CursorKind, TCursorKind::Normal) << "the plain pointer";
     const TGUI_GraphicWindow& w = *JournalWindow;
-    ASSERT_FALSE(Rects.empty());
-    EXPECT_EQ(Rects.back(), (TRect{w.GetValue("s_Map.X"), w.GetValue("s_Map.Y"), w.GetValue("s_Map.Width"),
-                                   MiniMapModeJournal, w.GetValue("s_Map.Height")}));
+    EXPECT_EQ(MiniMapRect(), (TRect{w.GetValue("s_Map.X"), w.GetValue("s_Map.Y"), w.GetValue("s_Map.Width"),
+                                    w.GetValue("s_Map.Height"), false}));
     // No quest yet: an empty list and the bar at 0.
     EXPECT_EQ(QuestList.Count, 0);
     EXPECT_FLOAT_EQ(JournalState.ScrollBar != nullptr ? JournalState.ScrollBar->Position : 0.0f, 0.0f);
@@ -150,13 +159,13 @@ TEST_F(JournalScreen, EveryClosingKeyGivesTheMapAndTheMinimapBack) {
     for (SDL_Scancode key :
          {SDL_SCANCODE_M, SDL_SCANCODE_J, SDL_SCANCODE_Q, SDL_SCANCODE_SPACE, SDL_SCANCODE_ESCAPE}) {
         Open();
-        Rects.clear();
+        ASSERT_FALSE(MiniMap.MapMode);
         Tap(key);
         RunFrame();
         EXPECT_NE(WindowStack.back(), JournalWindow) << SDL_GetScancodeName(key);
         EXPECT_FALSE(MapHeld) << SDL_GetScancodeName(key);
-        ASSERT_FALSE(Rects.empty()) << SDL_GetScancodeName(key);
-        EXPECT_EQ(Rects.back(), (TRect{910, 57, 300, MiniMapModeMap, 300})) << SDL_GetScancodeName(key);
+        // Back at the map window's top right corner: 1220 - 320 + 10 across, 37 down.
+        EXPECT_EQ(MiniMapRect(), (TRect{910, 37, 300, 300, true})) << SDL_GetScancodeName(key);
     }
 }
 
@@ -288,10 +297,6 @@ protected:
         JournalScreen::SetUp();
         MapInitData.MapSize = 1024;
         ResetMiniMapExtent();
-        JournalLinks.SetMiniMapRect = [](int32_t x, int32_t y, int32_t width, int32_t mode, int32_t height) {
-            SetMiniMapRect(x, y, width, mode == MiniMapModeMap, height);
-        };
-        JournalLinks.UpdateMiniMap = UpdateMiniMap;
     }
     void TearDown() override {
         JournalScreen::TearDown();

@@ -227,7 +227,6 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
     ResetHintModule();
     GuiWidth = savedWidth;
     GuiHeight = savedHeight;
-    ResetEventWindowLinks();
     ResetNewGameLinks();
     ResetMenuShell();
 }
@@ -252,7 +251,6 @@ TEST_F(MapScreenFrames, TheTimeAndResourceAreasCoverTheirPanels) {
     EXPECT_EQ(resources->Width, MapWindow->GetValue("s_Panel_resource.Width"));
     EXPECT_GT(resources->Width, 0);
     EXPECT_GT(resources->Height, 0);
-    ResetEventWindowLinks();
     ResetNewGameLinks();
     ResetMenuShell();
 }

@@ -13,19 +13,6 @@
 
 namespace {
 
-TEST(MapScreenInstall, TheStoryWindowsHandBackReleasesTheMap) {
-    ResetEventWindowLinks();
-    InstallMapScreenLinks();
-    ASSERT_NE(EventWindowLinks.RestoreMapWindow, nullptr);
-    MapHeld = true;
-    EventWindowLinks.RestoreMapWindow();
-    EXPECT_FALSE(MapHeld);
-    ResetEventWindowLinks();
-    ResetNewGameLinks();
-    ResetMenuShell();
-    MapHeld = false;
-}
-
 // The building window's camera flight to the building redraws the map at every step.
 TEST(MapScreenInstall, TheBuildingWindowsCameraFlightRedrawsTheMap) {
     InstallMapScreenLinks();
@@ -34,7 +21,6 @@ TEST(MapScreenInstall, TheBuildingWindowsCameraFlightRedrawsTheMap) {
     MoveBuildingCamera(from, to, 0.5f);
     EXPECT_FLOAT_EQ(MapCamera.Distance, 67.0f);
     EXPECT_FALSE(MapViewChanged) << "the map view was rendered after the camera moved";
-    ResetEventWindowLinks();
     ResetNewGameLinks();
     ResetMenuShell();
     MapCamera = TMapCamera();
@@ -42,7 +28,7 @@ TEST(MapScreenInstall, TheBuildingWindowsCameraFlightRedrawsTheMap) {
 
 TEST(MapScreenInstall, TheMinimapAndTheCompanionRowAreConnected) {
     InstallMapScreenLinks();
-    // A load rebuilds the minimap's icons and the companion row; the journal draws the minimap.
+    // A load rebuilds the minimap's icons and the companion row.
     EXPECT_NE(NewGameLinks.BuildMiniMapIcons, nullptr);
     EXPECT_NE(NewGameLinks.ShowCompanions, nullptr);
     EXPECT_NE(JournalLinks.UpdateMiniMap, nullptr);

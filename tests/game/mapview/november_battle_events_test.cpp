@@ -85,7 +85,6 @@ protected:
         MainRender = Render;
         InstallRendererGuiDrawing();
         LoadFontSet(InterfacePath + "Common\\Fonts\\");
-        ResetEventWindowLinks();
         ResetEventFlow();
         ResetEventOutcomes();
         ClearPresentationTasks();
@@ -98,7 +97,6 @@ protected:
     }
     void TearDown() override {
         DestroyEventWindow();
-        ResetEventWindowLinks();
         ResetEventFlow();
         ResetEventOutcomes();
         ClearPresentationTasks();

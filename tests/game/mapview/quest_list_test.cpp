@@ -10,15 +10,13 @@
 
 namespace {
 
-constexpr int32_t Title = 19, Stage = 40;
+// Without the renderer's fonts: a title line is 19 high and is never cut, a stage text one row high.
+constexpr int32_t Title = QuestTitleRowHeight, Stage = QuestStageRowHeight;
 
 class QuestRows : public testing::Test {
 protected:
     void SetUp() override {
         ResetQuestList();
-        QuestListLinks.TitleHeight = [](std::u16string_view) { return Title; };
-        QuestListLinks.StageListHeight = [](std::u16string_view, int32_t) { return Stage; };
-        QuestListLinks.TitleWidth = [](std::u16string_view t) { return static_cast<int32_t>(t.size()) * 10; };
         EventStructures.assign(1, TEventStructure{});
     }
     void TearDown() override {
@@ -151,14 +149,14 @@ TEST_F(QuestRows, ASubQuestTakesItsOutcomeOnlyOnceItsParentHasOne) {
 }
 
 TEST_F(QuestRows, TitlesAndStageTexts) {
-    // Row width w = 500: at 10 px a character 50 characters fit.
+    // Without fonts nothing is cut for width (the journal's own test measures real titles).
     struct Case {
         std::u16string In, Out;
     };
     const Case titles[] = {{u"Short # note", u"Short"},
                            {u"", u" "},
                            {u"#only a note", u" "},
-                           {std::u16string(60, u'x'), std::u16string(50, u'x')}};
+                           {std::u16string(60, u'x'), std::u16string(60, u'x')}};
     for (const Case& c : titles)
         EXPECT_EQ(QuestRowTitle(c.In, 500), c.Out);
     const Case stages[] = {{u"", u"    ."}, {u"Go", u"    Go"}, {u"A", u"    A"}};

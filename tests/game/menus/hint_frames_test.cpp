@@ -107,7 +107,7 @@ TEST_F(HintFrames, FramePiecesAreMadeOnceAndShapedToTheHint) {
     AddText(Hint(), Chars(22)); // 88 + 12 = 100 wide, 32 high
     ShowHint(Hint(), 0);
     const THint& h = Hint();
-    EXPECT_EQ(fake_hint_art::ShapeOf(h.Background), "AsDrawn 100x32 alpha 220");
+    EXPECT_EQ(fake_hint_art::ShapeOf(h.Background), "AsDrawn 100x32");
     EXPECT_EQ(fake_hint_art::ShapeOf(h.Pieces[PieceTop]), "AsDrawn 70x12");
     EXPECT_EQ(fake_hint_art::ShapeOf(h.Pieces[PieceBottom]), "FlipVertical 70x12");
     EXPECT_EQ(fake_hint_art::ShapeOf(h.Pieces[PieceLeft]), "TurnLeft 20x12");
@@ -263,6 +263,8 @@ TEST_F(HintCycle, TheTwelfthNoticeGrowsTheTableWithoutMovingHeldHints) {
 }
 
 TEST_F(HintCycle, CursorHintFlipsToTheCursorsLeftAndTopNearTheCorner) {
+    // An owner without an extent of its own gives the hint no place beside it: the cursor places it.
+    owner.Width = owner.Height = 0;
     struct Case {
         int32_t px, py;
         bool flippedX, flippedY;
@@ -281,6 +283,56 @@ TEST_F(HintCycle, CursorHintFlipsToTheCursorsLeftAndTopNearTheCorner) {
         const int32_t h = Hint().Height;
         EXPECT_EQ(Hint().X, c.flippedX ? c.px - w : c.px + fake_hint_art::CursorWidth);
         EXPECT_EQ(Hint().Y, c.flippedY ? c.py - h : c.py + fake_hint_art::CursorHeight);
+    }
+}
+
+// A pointer-entry hint stands beside the widget it names, clear of it and on screen; an owner too wide
+// for either side keeps it at the cursor, below or above the owner when the cursor's place covers it.
+TEST_F(HintCycle, PointerEntryHintStandsBesideItsOwnerClearOfIt) {
+    constexpr int32_t Gap = 13; // the frame's reach of 9 and a little air
+    struct Case {
+        const char* what;
+        int32_t ox, oy, ow, oh; // the owner
+        int32_t px, py;         // the pointer
+        // Where the text area should stand; -1: at the cursor's own place.
+        int32_t x, y;
+    };
+    ShowHintTextAt(u"Cursor hint", &owner);
+    Frame(4000, true);
+    Frame(4001, true);
+    const int32_t w = Hint().Width, h = Hint().Height;
+    const Case cases[] = {
+        {"right of a button in a column", 280, 200, 160, 40, 300, 210, 280 + 160 + Gap, 200},
+        {"left of a button at the right edge", 640 - 170, 200, 160, 40, 600, 210, 640 - 170 - Gap - w, 200},
+        {"its top kept on screen near the bottom", 280, 470, 160, 8, 300, 472, 280 + 160 + Gap,
+         480 - h - Gap},
+        {"below a bar as wide as the screen", 0, 100, 640, 30, 300, 110, 300 + fake_hint_art::CursorWidth,
+         100 + 30 + Gap},
+        {"above a bar as wide as the screen at the bottom", 0, 420, 640, 40, 300, 430,
+         300 + fake_hint_art::CursorWidth, 420 - Gap - h},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.X = c.ox;
+        owner.Y = c.oy;
+        owner.Width = c.ow;
+        owner.Height = c.oh;
+        MouseState.GuiX = c.px;
+        MouseState.GuiY = c.py;
+        ShowHintTextAt(u"Cursor hint", &owner);
+        Frame(5000, true);
+        Frame(5001, true);
+        ASSERT_EQ(Hint().State, HintShown);
+        EXPECT_EQ(Hint().X, c.x);
+        EXPECT_EQ(Hint().Y, c.y);
+        // The frame round the text area covers no part of the owner and stays on screen.
+        const bool apart = Hint().X + w + 9 <= c.ox || Hint().X - 9 >= c.ox + c.ow ||
+                           Hint().Y + h + 9 <= c.oy || Hint().Y - 9 >= c.oy + c.oh;
+        EXPECT_TRUE(apart);
+        EXPECT_GE(Hint().X - 9, 0);
+        EXPECT_GE(Hint().Y - 9, 0);
+        EXPECT_LE(Hint().X + w + 9, 640);
+        EXPECT_LE(Hint().Y + h + 9, 480);
     }
 }
 
@@ -305,7 +357,7 @@ TEST_F(HintCycle, LinesAreDrawnAtTheirBlockOffsets) {
     Frame(4000, true);
     Frame(4001, true);
     ASSERT_EQ(h.State, HintShown);
-    const int32_t x = 116, y = 124; // beside the 16 x 24 cursor picture
+    const int32_t x = 100 + 50 + 13, y = 100; // right of the owner, clear of the frame's reach
     auto drawn = [](int32_t sprite, int32_t dx, int32_t dy) {
         const std::string d = "scene 3 sprite " + std::to_string(sprite) + " at (" + std::to_string(dx) +
                               ", " + std::to_string(dy) + ") alpha -1";

@@ -177,9 +177,22 @@ TEST_F(HintGl, AFramedHintIsDrawnAtTheCursorAndSavedAsAPicture) {
     // The top edge across the middle of the hint, the left edge down its middle.
     EXPECT_TRUE(gold(at(30 + hint.Width / 2, 30 - 8 + 5))) << std::hex << at(30 + hint.Width / 2, 30 - 8 + 5);
     EXPECT_TRUE(gold(at(30 + hint.Width / 2, 30 + hint.Height - 4 + 5)));
-    // Inside the text area, left of the text: the dark background over the clear colour.
-    const uint32_t inside = at(31, 30 + hint.Height / 2);
-    EXPECT_LT(inside & 0xFF, 0x60u) << std::hex << inside;
+    // Inside the text area, left of the text: the ground hides the clear colour entirely.
+    const uint32_t inside = at(33, 30 + hint.Height / 2);
+    EXPECT_LT(inside & 0xFF, 0x08u) << std::hex << inside;
+    // The frame is closed: walking round the middle of its band (three pixels out from the text area) meets
+    // no pixel of the clear colour, corners and joins included.
+    if (SampleArt) {
+        const int32_t left = 30 - 3, top = 30 - 3, right = 30 + hint.Width + 2, bottom = 30 + hint.Height + 2;
+        for (int32_t x = left; x <= right; ++x) {
+            EXPECT_NE(at(x, top), Background) << "top band at x " << x;
+            EXPECT_NE(at(x, bottom), Background) << "bottom band at x " << x;
+        }
+        for (int32_t y = top; y <= bottom; ++y) {
+            EXPECT_NE(at(left, y), Background) << "left band at y " << y;
+            EXPECT_NE(at(right, y), Background) << "right band at y " << y;
+        }
+    }
     // The text is printed in pale yellow inside the text area, clear of the frame's bands.
     int ink = 0;
     for (int32_t x = 31; x < 30 + hint.Width - 2; ++x) {

@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(HintScreen, HoveringAWidgetDrawsItsFramedHintBesideTheCursor) {
+TEST_F(HintScreen, HoveringAWidgetDrawsItsFramedHintBesideTheWidget) {
     TGUI_Window* window = MakeWindow("Tent_Window");
     window->Scene = 2;
     TGUI_Object* sword = AddWidget(window, 7, 100, 100, 80, 40);
@@ -59,11 +59,12 @@ TEST_F(HintScreen, HoveringAWidgetDrawsItsFramedHintBesideTheCursor) {
     RunFrame();
     ASSERT_EQ(hint.State, HintShown);
 
-    // "Hello" is 5 glyphs of 4 pixels and the margins: 32 wide, one row raised to 32 high. The cursor
-    // picture (16 x 24 at the pointer) puts the text area at (136, 144); the corner is 26 wide.
+    // "Hello" is 5 glyphs of 4 pixels and the margins: 32 wide, one row raised to 32 high. It stands right
+    // of the widget (100..180), clear of the frame's reach of 9 by 4 more, level with the widget's top;
+    // the corner is 26 wide.
     ASSERT_EQ(hint.Width, 32);
     ASSERT_EQ(hint.Height, 32);
-    const int32_t x = 136, y = 144, w = 32, h = 32, cw = fake_hint_art::CornerWidth;
+    const int32_t x = 193, y = 100, w = 32, h = 32, cw = fake_hint_art::CornerWidth;
     const std::vector<std::string> frame = {
         At(hint.Background, x, y),
         At(hint.Pieces[PieceLeft], x - 8, y + 6),

@@ -170,6 +170,24 @@ TEST_F(MenuScreen, TheSaveButtonKeepsTheTypedTitle) {
     EXPECT_TRUE(IsFilePresent(SaveFolderPath + "Camp two.sav"));
 }
 
+// The new-save slot proposes a name; what the player types replaces it instead of running on after it.
+TEST_F(MenuScreen, ATypedNameReplacesTheProposedOne) {
+    OpenMenu();
+    Click(Find(MapMenuWindow, "b_SaveGame"));
+    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    Click(SlotButton(PrivateSaves.back()));
+    const std::u16string proposed = SaveNameText();
+    EXPECT_FALSE(proposed.empty());
+    Type("Camp three");
+    RunFrame();
+    EXPECT_EQ(SaveNameText(), u"Camp three");
+    Key(SDL_SCANCODE_RETURN);
+    JoinSaveWriter();
+    ASSERT_EQ(PrivateSaves.size(), 1u);
+    EXPECT_EQ(PrivateSaves[0].Title, u"Camp three");
+    EXPECT_TRUE(IsFilePresent(SaveFolderPath + "Camp three.sav"));
+}
+
 TEST_F(MenuScreen, EscapeClosesTheMenuExceptWhileTheConsoleIsOpen) {
     static bool console = true;
     MenuShell.IsConsoleVisible = [] { return console; };

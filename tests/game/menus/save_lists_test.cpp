@@ -74,6 +74,8 @@ TEST_F(SaveFolderTest, AutosavesRotateOverTheProfilesOldestAndLeaveOtherProfiles
     JoinSaveWriter();
     EXPECT_EQ(AutoSaves.size(), 13u);
     EXPECT_EQ(AutoSaves[1].FileName, "Ann 001 (autosave).sav");
+    // Its title is the name it had, without the file's extension, in the list and in the file.
+    EXPECT_EQ(AutoSaves[1].Title, u"Ann 001 (autosave)");
     EXPECT_GT(AutoSaves[1].Time, AutoSaves[12].Time);
     EXPECT_TRUE(Exists("Ann 001 (autosave).sav"));
     EXPECT_FALSE(Exists("Ann 013 (autosave).sav"));
@@ -84,6 +86,9 @@ TEST_F(SaveFolderTest, AutosavesRotateOverTheProfilesOldestAndLeaveOtherProfiles
     AutoSaveOption = 0;
     EXPECT_FALSE(WriteAutoSave());
     EXPECT_EQ(AutoSaves.size(), 13u);
+    ReadSaveFolder();
+    for (const TSavedGameEntry& e : AutoSaves)
+        EXPECT_EQ(e.Title.find(u".sav"), std::u16string::npos) << e.FileName;
 }
 
 // A profile name with characters a file name cannot hold: the autosaves are counted by the name their

@@ -17,6 +17,7 @@
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
 #include "gui/gui_label.h"
+#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
 #include "tests/support/unit_rule_fixtures.h"
 
@@ -24,6 +25,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -154,6 +157,27 @@ TEST_F(ArmyPanels, RowStepAndShiftPlaceTheRows) {
     LayoutArmyPanel(panel, 10, 20, 1, -100, 40);
     EXPECT_EQ(Region(panel, 5)->X, 50);
     EXPECT_EQ(Region(panel, 5)->Y, -80) << "100 higher";
+}
+
+// The result window's panel draws an experience place under each of its units and none under the empty
+// places.
+TEST_F(ArmyPanels, TheVictoryPanelDrawsExperiencePlacesUnderItsUnitsOnly) {
+    Put(1, 1, 1, 1);
+    Put(1, 2, 2, 3);
+    TArmyPanel& panel = Panel(ArmyPanelVictory, 1);
+    fake_gui_drawing::ClearDraws();
+    UpdateArmyPanel(panel);
+    std::vector<std::string> places;
+    for (const std::string& draw : fake_party_art::NamedDraws())
+        if (draw.find("Exp_Place") != std::string::npos)
+            places.push_back(draw.substr(draw.find(" at ")));
+    const int32_t below = Region(panel, 0)->Height - 4;
+    const std::vector<std::string> expected = {" at (" + std::to_string(Region(panel, 0)->X) + ", " +
+                                                   std::to_string(Region(panel, 0)->Y + below) + ") alpha -1",
+                                               " at (" + std::to_string(Region(panel, 6)->X) + ", " +
+                                                   std::to_string(Region(panel, 6)->Y + below) +
+                                                   ") alpha -1"};
+    EXPECT_EQ(places, expected);
 }
 
 TEST_F(ArmyPanels, WhichUnitsAreShown) {

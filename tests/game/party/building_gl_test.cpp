@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 using namespace d3d9;
@@ -287,6 +288,50 @@ TEST_F(BuildingHireGl, TheHireTabShowsTheRecruitsAlone) {
     const TGUI_Object* bar = BuildingWindow->FindObject("sb_BarHire");
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->Visible);
+    TGUI_Window::Close(BuildingWindow);
+}
+
+// Every part of a recruit's row stays inside the picture that frames it: the "Hire" word inside its
+// button, the price inside its box, the portrait inside the slot's frame.
+TEST_F(BuildingHireGl, EachRecruitsWordsAndPortraitStayInsideTheirBoxes) {
+    OpenHireAfterTrade(3);
+    T3D_Render* render = BuildingWindow->Render;
+    struct Box {
+        int32_t Left, Top, Right, Bottom;
+    };
+    // The box of a centred one-line label's text, as the font measures it.
+    auto textBox = [&](const TGUI_Label& label) {
+        float width = 0, height = 0;
+        EXPECT_TRUE(GuiTextSize(render, label.GetFont(), label.GetText(), -1000, true, width, height));
+        const int32_t w = static_cast<int32_t>(std::ceil(width)), h = static_cast<int32_t>(std::ceil(height));
+        return Box{label.X - w / 2, label.Y, label.X - w / 2 + w, label.Y + h};
+    };
+    auto picture = [&](int32_t sprite, int32_t x, int32_t y) {
+        return Box{x, y, x + GuiSpriteWidth(render, sprite), y + GuiSpriteHeight(render, sprite)};
+    };
+    auto expectInside = [](const Box& inner, const Box& outer, const char* what, int32_t n) {
+        EXPECT_GE(inner.Left, outer.Left) << what << " of recruit " << n;
+        EXPECT_GE(inner.Top, outer.Top) << what << " of recruit " << n;
+        EXPECT_LE(inner.Right, outer.Right) << what << " of recruit " << n;
+        EXPECT_LE(inner.Bottom, outer.Bottom) << what << " of recruit " << n;
+    };
+    for (int32_t n = 1; n <= 3; ++n) {
+        const THireUnit& h = *HireSlot(n);
+        ASSERT_TRUE(h.Visible && h.ButtonShown) << n;
+        const TGUI_Button& b = *h.Button;
+        // The sample's word (the test loads no texts).
+        if (h.Caption->GetText().empty())
+            h.Caption->SetText(u"Hire");
+        expectInside(textBox(*h.Caption), Box{b.X, b.Y, b.X + b.Width, b.Y + b.Height}, "the word", n);
+        ASSERT_FALSE(h.PriceLabel->GetText().empty());
+        expectInside(textBox(*h.PriceLabel), picture(h.PricePicture, h.X + 6, h.Y + 95), "the price", n);
+        const TPersSlot& portrait = h.Portrait;
+        ASSERT_TRUE(portrait.Region);
+        const int32_t px = portrait.Region->X + portrait.PortraitX,
+                      py = portrait.Region->Y + portrait.PortraitY;
+        expectInside(Box{px, py, px + portrait.Region->Width, py + portrait.Region->Height},
+                     picture(h.SlotPicture, h.X, h.Y), "the portrait", n);
+    }
     TGUI_Window::Close(BuildingWindow);
 }
 

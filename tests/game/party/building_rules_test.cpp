@@ -127,12 +127,13 @@ TEST(BuildingActions, RowsCostsAndStates) {
     EXPECT_EQ(rows[3].Cost, "17");
     EXPECT_EQ(rows[4].State, RowHidden);
 
-    // A healer but nobody wounded: "-0", disabled, no entry.
+    // A healer but nobody wounded: nothing to pay (a bare "0"), disabled with the reason, no entry.
     in = TActionInput{};
     in.Services = ServiceTreatNobody | ServiceServageLater;
     rows = PlanBuildingActions(in);
     EXPECT_EQ(rows[0].State, RowDisabled);
-    EXPECT_EQ(rows[0].Cost, "-0");
+    EXPECT_EQ(rows[0].Cost, "0");
+    EXPECT_EQ(rows[0].Keys[2], "BA_NoTreatment");
     EXPECT_FALSE(rows[0].HasEntry);
     EXPECT_EQ(rows[2].State, RowDisabled);
     EXPECT_EQ(rows[2].Keys[1], "BA_Impossible_Collect_Servage");
@@ -143,6 +144,7 @@ TEST(BuildingActions, RowsCostsAndStates) {
     in.Gold = 50;
     rows = PlanBuildingActions(in);
     EXPECT_EQ(rows[0].State, RowDisabled);
+    EXPECT_EQ(rows[0].Cost, "0");
     EXPECT_EQ(rows[0].Keys[2], "BA_NoTreatment");
     EXPECT_FALSE(rows[0].HasEntry);
 }

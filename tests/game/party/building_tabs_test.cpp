@@ -459,7 +459,6 @@ TEST_F(BuildingTabScreen, StartingAnEncounterForcesItsEventAndHidesTheTab) {
     Open();
     ASSERT_EQ(BuildingWin.CurrentTab, TabEncounters);
     ASSERT_EQ(EncounterCount(), 1);
-    EventWindowLinks = TEventWindowLinks();
     TGUI_Button probe(Render);
     probe.Tag = 0;
     CurrentEvent = 0;
@@ -523,19 +522,22 @@ TEST_F(BuildingHireScreen, HiringTheLastRecruitShowsX0AndRefusesTheSlot) {
 }
 
 // The labels print in their colour whenever they have a font and a text, and black text shows only when
-// drawn over the picture (an added black adds nothing).
+// drawn over the picture (an added black adds nothing). The count, which stands on the recruit's dark
+// portrait, keeps its light font's own colour.
 TEST_F(BuildingHireScreen, TheHireCaptionsAreBlack) {
     AddSlot(1, 2);
     Open();
     THireUnit* slot = HireSlot(1);
     ASSERT_NE(slot, nullptr);
-    std::vector<const TGUI_Label*> labels = {slot->Count.get(), slot->PriceLabel.get()};
+    std::vector<const TGUI_Label*> labels = {slot->PriceLabel.get(), slot->Caption.get()};
     for (const TOneProp& prop : slot->Props)
         labels.push_back(prop.Value.get());
     for (const TGUI_Label* label : labels) {
         EXPECT_EQ(label->Color, PrintedBlack);
         EXPECT_EQ(label->Blending, NormalBlending);
     }
+    EXPECT_EQ(slot->Count->Color, 0u);
+    EXPECT_EQ(slot->Count->Blending, NormalBlending);
 }
 
 TEST_F(BuildingHireScreen, FourSlotsScrollTheWholeRangeWithOneWheelStep) {

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 using namespace d3d9;
 
@@ -173,6 +174,44 @@ TEST_F(InfoPopupGl, TheSampleTownsPopUpShowsItsServicesAndGarrison) {
     const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
     EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, "building_info.tga", rect));
     EXPECT_TRUE(std::filesystem::exists("building_info.tga"));
+}
+
+// The personage pop-up prints its name, levels and parameters in the fonts' own light colour: the
+// ground they stand on is dark, so that they read (light text on parchment could not be read). The
+// frame is saved as "personage_info.tga".
+TEST_F(InfoPopupGl, ThePersonagePopUpsLightTextsStandOnADarkGround) {
+    T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("MAP"));
+    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
+    gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
+    gui.SetDraw2D(true);
+    MapArmies.resize(2);
+    ArmyUnits.resize(2);
+    ArmyItems.assign(2, TIntArray{0});
+    const int32_t type = world.AddType();
+    TPersonage unit = world.NewUnit(type);
+    unit.CurHits = 5;
+
+    CreatePersonageInfoWindow();
+    TPersonageInfoPopup& p = *PersonageInfoPopup;
+    ASSERT_GT(p.Window->Width, 0) << "the sample pictures are in the run folder";
+    ShowPersonageInfo("MAP", ScreenWidth / 2, ScreenHeight / 2, unit);
+    MouseState.GuiX = ScreenWidth / 2;
+    MouseState.GuiY = ScreenHeight / 2;
+    PersonageInfoProc(GUI_STATE_ACTIVE, p.Window);
+    const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
+                                                          D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    MainRender->Texture_CopyTarget(gui.Target, copy);
+    auto light = [](uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF); };
+    const int32_t left = p.Window->X, top = p.Window->Y;
+    // The ground at the pop-up's edges, beside and below the texts.
+    for (const auto& [dx, dy] : {std::pair{20, 200}, std::pair{p.Window->Width - 20, 200},
+                                 std::pair{p.Window->Width / 2, p.Window->Height - 20}}) {
+        const uint32_t rgb = ReadRgb(*MainRender, copy, left + dx, top + dy);
+        EXPECT_NE(rgb, Background) << dx << "," << dy;
+        EXPECT_LT(light(rgb), 3u * 96) << std::hex << rgb << " at " << std::dec << dx << "," << dy;
+    }
+    const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, "personage_info.tga", rect));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
+#include "game/core/bonus_spells.h"
 #include "game/core/campaign_services.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
@@ -30,7 +31,9 @@
 #include "game/party/upgrade_tree.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
+#include "gui/gui_processor.h"
 #include "gui/gui_render_link.h"
+#include "gui/gui_string_list.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -46,7 +49,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -249,6 +254,201 @@ TEST_F(TentArmy, AClickOnAMembersPortraitSelectsItAndDismissSendsItAway) {
     EXPECT_FALSE(TentArmyPanel()->DismissButton->Enabled);
 }
 
+// A member's unit type in two families: each tree's hot spot learns the node of its own tree, the member
+// takes the new type and the tent shows the member's page again; a learned node and a hidden tree's hot
+// spots learn nothing.
+TEST_F(TentArmy, AMemberLearnsTheNodeOfTheTreeWhoseHotSpotWasClicked) {
+    // first -> {other, unit}, second -> unit, unit -> upgraded; none of them a hero's type.
+    int32_t firstType = 0;
+    while (firstType <= 6)
+        firstType = world.AddType();
+    const int32_t first = firstType, second = world.AddType(), other = world.AddType(),
+                  upgraded = world.AddType(), unit = world.AddType();
+    auto next = [](int32_t type, std::initializer_list<int32_t> targets) {
+        int32_t i = 0;
+        for (int32_t target : targets)
+            UnitTypes[type].NextUnit[i++] = target;
+    };
+    next(first, {other, unit});
+    next(second, {unit});
+    next(unit, {upgraded});
+    TPersonage& member = ArmyUnit(0, 2);
+    member = world.NewUnit(unit);
+    member.FormationRow = 1;
+    member.FormationPlace = 3;
+    member.PendingLevelUps = 3;
+    Open();
+    SelectTentMember(2);
+    ASSERT_EQ(Tent.CurrentMember, 2);
+    TUpgradeTree* trees[] = {UnitTreeFor(first, Tent_Window), UnitTreeFor(second, Tent_Window)};
+    ASSERT_NE(trees[0], nullptr);
+    ASSERT_NE(trees[1], nullptr);
+    ASSERT_NE(trees[0], trees[1]);
+    auto nodeOf = [](const TUpgradeTree& tree, int32_t type) {
+        for (size_t i = 0; i < tree.Nodes.size(); ++i)
+            if (tree.Nodes[i].Level == type)
+                return static_cast<int32_t>(i);
+        return -1;
+    };
+    const int32_t upgradedIn[] = {nodeOf(*trees[0], upgraded), nodeOf(*trees[1], upgraded)};
+    ASSERT_NE(upgradedIn[0], upgradedIn[1]) << "the new type lies at another node in each tree";
+    auto showBoth = [&] {
+        member.Index = unit;
+        for (TUpgradeTree* tree : trees) {
+            MarkUpgradeStates(*tree, unit, true);
+            ShowUpgradeTree(*tree);
+        }
+    };
+    for (int32_t t = 0; t < 2; ++t) {
+        SCOPED_TRACE(t == 0 ? "first tree" : "second tree");
+        showBoth();
+        const int32_t pending = member.PendingLevelUps;
+        TUpgradeNode& node = trees[t]->Nodes[static_cast<size_t>(upgradedIn[t])];
+        ASSERT_EQ(node.State, UpgradeLearnable);
+        LearnUpgrade(node.HotSpot);
+        EXPECT_EQ(member.Index, upgraded);
+        EXPECT_EQ(member.PendingLevelUps, pending - 1);
+        EXPECT_EQ(Tent.CurrentMember, 2) << "the member's page is shown again";
+    }
+    showBoth();
+    const int32_t pending = member.PendingLevelUps;
+    // The member's own type is learned: no choice.
+    LearnUpgrade(trees[0]->Nodes[static_cast<size_t>(nodeOf(*trees[0], unit))].HotSpot);
+    EXPECT_EQ(member.PendingLevelUps, pending);
+    EXPECT_EQ(member.Index, unit);
+    HideUpgradeTree(*trees[0]);
+    LearnUpgrade(trees[0]->Nodes[static_cast<size_t>(upgradedIn[0])].HotSpot);
+    EXPECT_EQ(member.PendingLevelUps, pending) << "a hidden tree's hot spots do nothing";
+    EXPECT_EQ(member.Index, unit);
+}
+
+// The shared hint's blocks as text, separators as "---".
+std::vector<std::u16string> SkillHintBlocks() {
+    std::vector<std::u16string> out;
+    for (const THintLine& line : SharedHint().Lines) {
+        if (line.WidePicture != 0) {
+            out.emplace_back(u"---");
+            continue;
+        }
+        std::u16string s;
+        if (line.Text)
+            for (int32_t i = 0; i < line.Text->Count; ++i)
+                s += (s.empty() ? u"" : u" ") + line.Text->Texts[static_cast<size_t>(i)];
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The upgrade page under the pointer: a skill node's hot spot shows its bonus's description in the shared
+// hint, a unit node's hot spot shows the member turned into the node's unit type in the personage pop-up;
+// neither for the wrong kind of member.
+TEST_F(TentArmy, ASkillNodeShowsItsBonusDescriptionForTheHeroOnly) {
+    // The fourth common skill (174) at group 3, level 1, with a template of a product and a quotient.
+    constexpr uint8_t leader = 174;
+    BonusIndex[leader] = TBonusPlace{3, 1};
+    BonusValues[leader] = 6;
+    TBonusTTX& record = Bonuses[3][1];
+    record.Kind = leader;
+    record.Name = u"Leader";
+    record.Descript = u"Leads [2] more units, [#2] of them mounted";
+    Open();
+    ASSERT_EQ(Tent.CurrentMember, 1);
+    InitUpgradeTree(HeroSkillTree, Tent_Window);
+    BuildSkillTree();
+    ASSERT_GE(HeroSkillTree.Nodes.size(), 8u);
+    ASSERT_EQ(HeroSkillTree.Nodes[3].BonusKind, leader);
+    MarkUpgradeStates(HeroSkillTree, 0, true);
+    ShowUpgradeTree(HeroSkillTree);
+    TGUI_Object* spot = HeroSkillTree.Nodes[3].HotSpot;
+    ASSERT_NE(spot, nullptr);
+    ASSERT_NE(spot->OnEnter, nullptr);
+
+    spot->OnEnter(spot);
+    EXPECT_EQ(SharedHint().Owner, spot) << "the hint follows the hot spot";
+    EXPECT_EQ(SharedHint().State, HintWaiting);
+    EXPECT_EQ(SkillHintBlocks(),
+              (std::vector<std::u16string>{u"Leader", u"---", u"Leads 12 more units, 3 of them mounted"}));
+
+    // A member's page shows no skill hint, nor does a node whose bonus is not in the tables.
+    struct Case {
+        const char* name;
+        int32_t place;
+        int32_t node;
+    };
+    for (const Case& c : {Case{"an unknown bonus", 1, 0}, Case{"a member", 2, 3}}) {
+        ResetHint(SharedHint());
+        ClearHint(SharedHint(), 0, 0);
+        SelectTentMember(c.place);
+        ASSERT_EQ(Tent.CurrentMember, c.place);
+        // The skill tree stays on the page (selecting a member may leave the upgrade page).
+        MarkUpgradeStates(HeroSkillTree, 0, true);
+        ShowUpgradeTree(HeroSkillTree);
+        TGUI_Object* other = HeroSkillTree.Nodes[static_cast<size_t>(c.node)].HotSpot;
+        other->OnEnter(other);
+        EXPECT_TRUE(SharedHint().Lines.empty()) << c.name;
+        EXPECT_EQ(SharedHint().State, HintOff) << c.name;
+    }
+}
+
+TEST_F(TentArmy, AUnitNodeShowsTheMemberAsTheNodesTypeAndLeavesTheMemberAsItWas) {
+    const int32_t recruit = world.AddType();
+    const int32_t veteran = world.AddType([](TPersonage& t) {
+        t.BaseStat[0] = 45;
+        t.Portrait[0] = 77;
+    });
+    UnitTypes[recruit].NextUnit[0] = veteran;
+    CreatePersonageInfoWindow();
+    ASSERT_NE(PersonageInfoPopup, nullptr);
+    TPersonage& member = ArmyUnit(PlayerArmyIndex, 2);
+    member = world.NewUnit(recruit, 3);
+    member.FormationRow = 1;
+    member.FormationPlace = 3;
+    member.Experience = 1234;
+    const int32_t health = member.Stat[0];
+    Open();
+    ASSERT_EQ(Tent.CurrentMember, 1);
+    TUpgradeTree* tree = UnitTreeFor(recruit, Tent_Window);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->Nodes.size(), 2u);
+    ASSERT_EQ(tree->Nodes[1].Level, veteran);
+    MarkUpgradeStates(*tree, recruit, true);
+    ShowUpgradeTree(*tree);
+    TGUI_Object* spot = tree->Nodes[1].HotSpot;
+    ASSERT_NE(spot, nullptr);
+    ASSERT_NE(spot->OnRightMouseDown, nullptr);
+
+    // The hero's page shows no preview.
+    spot->OnRightMouseDown(spot);
+    EXPECT_EQ(PersonageInfoPopup->Shown.Index, 0) << "nothing shown for the hero";
+
+    SelectTentMember(2);
+    ASSERT_EQ(Tent.CurrentMember, 2);
+    MarkUpgradeStates(*tree, recruit, true);
+    ShowUpgradeTree(*tree);
+    MouseState.GuiX = 300;
+    MouseState.GuiY = 200;
+    spot->OnRightMouseDown(spot);
+    const TPersonage& shown = PersonageInfoPopup->Shown;
+    EXPECT_EQ(shown.Index, veteran);
+    EXPECT_EQ(shown.CurLevel, 3) << "the member's own progress";
+    EXPECT_EQ(shown.Experience, 1234);
+    EXPECT_GT(shown.Stat[0], health) << "the node's type's health";
+    EXPECT_EQ(PersonageInfoPopup->Portrait->Sprite, 77) << "the node's type's portrait";
+    int32_t left = 0, top = 0;
+    PlaceInfoPopup(300, 200, PersonageInfoPopup->Window->Width, PersonageInfoPopup->Window->Height, left,
+                   top);
+    EXPECT_EQ(PersonageInfoPopup->Window->X, left) << "at the pointer";
+    EXPECT_EQ(PersonageInfoPopup->Window->Y, top);
+    EXPECT_EQ(member.Index, recruit) << "the preview is a copy";
+    EXPECT_EQ(member.Stat[0], health);
+
+    // An empty slot and a type outside the table show nothing.
+    PersonageInfoPopup->Shown = TPersonage{};
+    ShowUnitNodePreview(5, veteran);
+    ShowUnitNodePreview(2, UnitTypeCount + 1);
+    EXPECT_EQ(PersonageInfoPopup->Shown.Index, 0);
+}
+
 // The hero can never be dismissed: a dismiss button left active (the tent once kept it so after a click on
 // another portrait while the hero stayed selected) refuses him, as the building window does.
 TEST_F(TentArmy, DismissNeverSendsTheHeroAway) {
@@ -343,6 +543,31 @@ TEST_F(TentScreen, AClickOnALearnableSkillLearnsIt) {
 
 // A skill's state shows in its button's own pictures: the tree draws the lit picture over a learnable
 // skill and the pressed one over a learned skill, so a player tells them apart from the others.
+// The hero learns at most 24 skills: a free point beyond them is not spent.
+TEST_F(TentScreen, TheHeroLearnsNoMoreThanTwentyFourSkills) {
+    BuildSkillTree();
+    ASSERT_FALSE(HeroSkillTree.Nodes.empty());
+    Open();
+    TPersonage& hero = ArmyUnit(0, 1);
+    struct Case {
+        int32_t level, freePoints;
+        bool learns;
+    };
+    for (const Case& c : {Case{28, 5, true}, Case{29, 5, false}, Case{1, 1, true}}) {
+        hero.Level = c.level;
+        hero.PendingLevelUps = c.freePoints;
+        HeroSkillTree.Nodes[0].State = UpgradeLearnable;
+        LearnUpgradeNode(HeroSkillTree, 0);
+        EXPECT_EQ(hero.PendingLevelUps, c.freePoints - (c.learns ? 1 : 0)) << "level " << c.level;
+    }
+    // An unavailable skill is never learned.
+    hero.Level = 1;
+    hero.PendingLevelUps = 1;
+    HeroSkillTree.Nodes[0].State = UpgradeUnavailable;
+    LearnUpgradeNode(HeroSkillTree, 0);
+    EXPECT_EQ(hero.PendingLevelUps, 1);
+}
+
 TEST_F(TentScreen, ASkillNodeShowsItsStatesInItsButtonsPictures) {
     BuildSkillTree();
     ArmyUnit(0, 1).PendingLevelUps = 1;

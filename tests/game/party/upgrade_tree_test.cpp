@@ -1,13 +1,18 @@
 // Upgrade trees: building (with looping content), layout, marking, learning and the drawing alphas.
 #include "game/party/upgrade_tree.h"
 
+#include "engine/text.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/unit_types.h"
 #include "game/menus/event_log.h"
 #include "game/party/party_widgets.h"
+#include "game/party/tent_window.h"
 #include "gui/gui.h"
+#include "gui/gui_button.h"
 #include "gui/gui_graphic_window.h"
+
+#include "tests/support/fakes/party_art_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -23,28 +28,6 @@
 
 namespace {
 
-int32_t FakeLayout(std::string_view name) {
-    if (name == "Window.X")
-        return 100;
-    if (name == "Window.Y")
-        return 20;
-    if (name == "TreeDownCenter.X")
-        return 400;
-    return 0;
-}
-
-int32_t FakePicture(std::string_view) {
-    return 7;
-}
-
-struct LearnLog {
-    std::vector<std::pair<int32_t, int32_t>> levelUps; // (slot, choice)
-    std::vector<std::string> calls;
-    std::vector<int32_t> added;
-    int32_t slot = 2;
-};
-LearnLog* Log = nullptr;
-
 class UpgradeTrees : public testing::Test {
 protected:
     void SetUp() override {
@@ -53,20 +36,39 @@ protected:
         ResetCampaignState();
         ResetEventLog();
         ResetUpgradeTrees();
-        UpgradeTreeProcs.LayoutValue = FakeLayout;
-        UpgradeTreeProcs.Picture = FakePicture;
+        ResetPartyWidgets();
+        // The tent's layout: its window at (100, 20), the unit trees' root centre 400 across.
+        tent = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
+        tent->SetVariableInt("Window.X", 100, true);
+        tent->SetVariableInt("Window.Y", 20, true);
+        tent->SetVariableInt("TreeDownCenter.X", 400, true);
+        Tent_Window = tent.get();
         MapArmies.resize(1);
         ArmyUnits.resize(1);
         ArmyItems.assign(1, TIntArray{0});
-        Log = &log;
     }
     void TearDown() override {
         ResetUpgradeTrees();
+        Tent_Window = nullptr;
+        tent.reset();
+        buttons.clear();
+        ResetPartyWidgets();
         ResetCampaignState();
         ResetBonusSpellTables();
         ResetUnitTypeTables();
         ResetEventLog();
-        Log = nullptr;
+    }
+    // A button of the tent's layout.
+    TGUI_Button& AddButton(std::string_view name, int32_t x, int32_t y, int32_t width, int32_t height) {
+        buttons.push_back(std::make_unique<TGUI_Button>(nullptr));
+        TGUI_Button& b = *buttons.back();
+        b.X = x;
+        b.Y = y;
+        b.Width = width;
+        b.Height = height;
+        tent->Children.push_back(&b);
+        tent->Elements.push_back(TGUI_WidgetElement{LowerCaseText(name)});
+        return b;
     }
     // Unit types 1..n with the given upgrade targets.
     static void Types(std::map<int32_t, std::vector<int32_t>> targets, int32_t count) {
@@ -94,7 +96,8 @@ protected:
         LinkUpgradeTree(tree);
         return tree;
     }
-    LearnLog log;
+    std::unique_ptr<TGUI_GraphicWindow> tent;
+    std::vector<std::unique_ptr<TGUI_Button>> buttons;
 };
 
 TEST_F(UpgradeTrees, LayoutCases) {
@@ -220,19 +223,11 @@ TEST_F(UpgradeTrees, OneTreePerFamilyKeptUntilTheNextScenario) {
     EXPECT_TRUE(UnitTrees.empty()) << "a scenario load drops the unit trees";
 }
 
-bool FakeButton(std::string_view name, TSkillButtonPlace& place) {
-    place.X = static_cast<int32_t>(name.size()) * 10;
-    place.Y = 33;
-    place.Width = 40;
-    place.Height = 41;
-    place.Picture[0] = 1;
-    place.Picture[1] = 2;
-    place.Picture[2] = 3;
-    return true;
-}
-
 TEST_F(UpgradeTrees, SkillTreeByHeroClass) {
-    UpgradeTreeProcs.SkillButton = FakeButton;
+    TGUI_Button& commander = AddButton("b_Commander", 110, 33, 40, 41);
+    commander.NormalImage = 1;
+    commander.HoverImage = 2;
+    commander.DownImage = 3;
     struct Case {
         int32_t heroType;
         size_t nodes;
@@ -253,7 +248,13 @@ TEST_F(UpgradeTrees, SkillTreeByHeroClass) {
     // Node 0 from "b_Commander": the button's place and pictures.
     EXPECT_EQ(HeroSkillTree.Nodes[0].X, 110);
     EXPECT_EQ(HeroSkillTree.Nodes[0].Y, 33);
+    EXPECT_EQ(HeroSkillTree.Nodes[0].Width, 40);
+    EXPECT_EQ(HeroSkillTree.Nodes[0].Picture[0], 1);
+    EXPECT_EQ(HeroSkillTree.Nodes[0].Picture[1], 2);
     EXPECT_EQ(HeroSkillTree.Nodes[0].Picture[2], 3);
+    // A skill without its button in the layout stands at the corner, with no pictures.
+    EXPECT_EQ(HeroSkillTree.Nodes[1].X, 0);
+    EXPECT_EQ(HeroSkillTree.Nodes[1].Picture[0], -1);
 }
 
 class SkillMarking : public UpgradeTrees {
@@ -301,89 +302,12 @@ TEST_F(SkillMarking, StatesByLearnedSkills) {
     }
 }
 
-void FakeLevelUp(int32_t army, int32_t slot, int32_t choice, TItemList& displaced) {
-    Log->levelUps.emplace_back(slot, choice);
-    Log->calls.push_back("levelup");
-    // The level-up stage puts what the unit no longer carries into the bag.
-    ArmyBag(army).push_back(55);
-    displaced.clear();
-}
-int32_t FakeSlot() {
-    return Log->slot;
-}
-void FakeReload() {
-    Log->calls.push_back("reload");
-}
-void FakeStore() {
-    Log->calls.push_back("store");
-}
-void FakeAdd(int32_t item) {
-    Log->added.push_back(item);
-}
-void FakeHeroLearned() {
-    Log->calls.push_back("hero");
-}
-void FakeMemberUpgraded(int32_t slot) {
-    Log->calls.push_back("member " + std::to_string(slot));
-}
-
-TEST_F(SkillMarking, LearningStopsAtTwentyFourSkills) {
-    UpgradeTreeProcs.LevelUp = FakeLevelUp;
-    UpgradeTreeProcs.CurrentMemberSlot = FakeSlot;
-    UpgradeTreeProcs.HeroLearned = FakeHeroLearned;
-    log.slot = 1;
-    BuildSkillTree();
-    TPersonage& hero = ArmyUnit(PlayerArmyIndex, 1);
-    struct Case {
-        int32_t level, freePoints;
-        bool learns;
-    };
-    for (const Case& c : {Case{28, 5, true}, Case{29, 5, false}, Case{1, 1, true}}) {
-        hero.Level = c.level;
-        hero.PendingLevelUps = c.freePoints;
-        MarkUpgradeStates(HeroSkillTree, 0, true);
-        log.levelUps.clear();
-        LearnUpgradeNode(HeroSkillTree, 3); // 174 at (3,1): learnable
-        EXPECT_EQ(log.levelUps.size(), c.learns ? 1u : 0u) << "level " << c.level;
-        if (c.learns) {
-            EXPECT_EQ(log.levelUps[0].second, 301);
-        }
-    }
-    hero.Level = 1;
-    log.levelUps.clear();
-    LearnUpgradeNode(HeroSkillTree, 2); // unavailable
-    EXPECT_TRUE(log.levelUps.empty());
-}
-
-TEST_F(UpgradeTrees, MemberUpgradeKeepsDisplacedItemsInTheTentList) {
-    Types({{1, {2}}}, 2);
-    UpgradeTreeProcs.LevelUp = FakeLevelUp;
-    UpgradeTreeProcs.CurrentMemberSlot = FakeSlot;
-    UpgradeTreeProcs.StoreTentItems = FakeStore;
-    UpgradeTreeProcs.ReloadTentItems = FakeReload;
-    UpgradeTreeProcs.AddTentItem = FakeAdd;
-    UpgradeTreeProcs.MemberUpgraded = FakeMemberUpgraded;
-    ArmyUnit(PlayerArmyIndex, 2).Index = 1;
-    TUpgradeTree* tree = UnitTreeFor(1, nullptr);
-    ASSERT_NE(tree, nullptr);
-    MarkUpgradeStates(*tree, 1, true);
-    LearnUpgradeNode(*tree, 1);
-    ASSERT_EQ(log.levelUps.size(), 1u);
-    EXPECT_EQ(log.levelUps[0], std::make_pair(2, 2));
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"store", "levelup", "reload", "member 2"}))
-        << "the tent list goes into the bag before the level-up and is read again after it";
-    ASSERT_GE(ArmyBag(PlayerArmyIndex).size(), 2u);
-    EXPECT_EQ(ArmyBag(PlayerArmyIndex).back(), 55);
-}
-
+// A unit tree's nodes each carry a hot spot at the node's place, enabled only while the tree is shown; the
+// tent's own test learns through them.
 TEST_F(UpgradeTrees, HotSpotsCarryTheirNodes) {
     ResetGuiModule();
     Types({{1, {2}}}, 2);
-    UpgradeTreeProcs.LevelUp = FakeLevelUp;
-    UpgradeTreeProcs.CurrentMemberSlot = FakeSlot;
-    ArmyUnit(PlayerArmyIndex, 2).Index = 1;
-    auto window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
-    TUpgradeTree* tree = UnitTreeFor(1, window.get());
+    TUpgradeTree* tree = UnitTreeFor(1, tent.get());
     ASSERT_NE(tree, nullptr);
     ASSERT_NE(tree->Nodes[1].HotSpot, nullptr);
     EXPECT_EQ(tree->Nodes[1].HotSpot->X, 500);
@@ -392,52 +316,9 @@ TEST_F(UpgradeTrees, HotSpotsCarryTheirNodes) {
     MarkUpgradeStates(*tree, 1, true);
     ShowUpgradeTree(*tree);
     EXPECT_TRUE(tree->Nodes[1].HotSpot->Enabled);
-    LearnUpgrade(tree->Nodes[1].HotSpot);
-    EXPECT_EQ(log.levelUps.size(), 1u);
     HideUpgradeTree(*tree);
-    LearnUpgrade(tree->Nodes[1].HotSpot);
-    EXPECT_EQ(log.levelUps.size(), 1u) << "a hidden tree's hot spots do nothing";
+    EXPECT_FALSE(tree->Nodes[1].HotSpot->Enabled);
     ResetUpgradeTrees();
-    window.reset();
-    ResetGuiModule();
-}
-
-TEST_F(UpgradeTrees, AHotSpotLearnsInItsOwnTreeWhenTwoTreesAreShown) {
-    ResetGuiModule();
-    // Type 3 belongs to two families: 1 -> {5, 3} and 2 -> 3; 3 -> 4 in both. Its node lies at a
-    // different place in each tree (type 4 is node 3 of the first and node 2 of the second).
-    Types({{1, {5, 3}}, {2, {3}}, {3, {4}}}, 5);
-    UpgradeTreeProcs.LevelUp = FakeLevelUp;
-    UpgradeTreeProcs.CurrentMemberSlot = FakeSlot;
-    ArmyUnit(PlayerArmyIndex, 2).Index = 3;
-    auto window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
-    TUpgradeTree* first = UnitTreeFor(1, window.get());
-    TUpgradeTree* second = UnitTreeFor(2, window.get());
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    ASSERT_NE(first, second);
-    ASSERT_EQ(first->Nodes.size(), 4u);
-    ASSERT_EQ(second->Nodes.size(), 3u);
-    ASSERT_EQ(first->Nodes[3].Level, 4);
-    for (TUpgradeTree* tree : {first, second}) {
-        MarkUpgradeStates(*tree, 3, true);
-        ShowUpgradeTree(*tree);
-    }
-    ASSERT_EQ(first->Nodes[3].State, UpgradeLearnable);
-    LearnUpgrade(first->Nodes[3].HotSpot);
-    ASSERT_EQ(log.levelUps.size(), 1u) << "the first tree's hot spot is not lost to the second tree";
-    EXPECT_EQ(log.levelUps[0], std::make_pair(2, 4));
-    LearnUpgrade(second->Nodes[2].HotSpot);
-    ASSERT_EQ(log.levelUps.size(), 2u);
-    EXPECT_EQ(log.levelUps[1], std::make_pair(2, 4));
-    // The first tree's learned node (type 3, node 2) is no learnable choice: nothing.
-    LearnUpgrade(first->Nodes[2].HotSpot);
-    EXPECT_EQ(log.levelUps.size(), 2u);
-    HideUpgradeTree(*first);
-    LearnUpgrade(first->Nodes[3].HotSpot);
-    EXPECT_EQ(log.levelUps.size(), 2u) << "a hidden tree's hot spots do nothing";
-    ResetUpgradeTrees();
-    window.reset();
     ResetGuiModule();
 }
 
@@ -453,26 +334,16 @@ TEST_F(UpgradeTrees, ALearnableSkillsGlowFramesItsButton) {
     ResetGuiModule();
     std::vector<DrawnSprite> drawn;
     Drawn = &drawn;
+    AddButton("b_Commander", 500, 160, 96, 24);
+    fake_party_art::Install();
     SetGuiDrawingProcs(
         nullptr,
         [](T3D_Render*, int32_t, int32_t sprite, float x, float y, int32_t) {
             Drawn->push_back({sprite, x, y});
         },
         nullptr);
-    UpgradeTreeProcs.SkillButton = [](std::string_view, TSkillButtonPlace& place) {
-        place.X = 500;
-        place.Y = 160;
-        place.Width = 96;
-        place.Height = 24;
-        return true;
-    };
-    // Sized copies are numbered by their size.
-    UpgradeTreeProcs.SizedPicture = [](std::string_view name, int32_t w, int32_t h) {
-        return name == "Invent_Selection" ? 100000 + w * 100 + h : -1;
-    };
-    auto window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
     TUpgradeTree tree;
-    tree.Owner = window.get();
+    tree.Owner = tent.get();
     AddSkillNode(tree, 1, "b_Commander");
     ASSERT_EQ(tree.Nodes.size(), 1u);
     tree.Nodes[0].State = UpgradeLearnable;
@@ -480,12 +351,14 @@ TEST_F(UpgradeTrees, ALearnableSkillsGlowFramesItsButton) {
     DrawUpgradeTree(tree);
     bool framed = false;
     for (const DrawnSprite& d : drawn) {
-        EXPECT_NE(d.Sprite, FakePicture("Invent_Selection")) << "the square glow at the button's corner";
-        framed = framed || (d.Sprite == 100000 + 96 * 100 + 24 && d.X == 500 && d.Y == 160);
+        EXPECT_NE(fake_party_art::NameOf(d.Sprite), "Invent_Selection")
+            << "the square glow at the button's corner";
+        framed = framed || (fake_party_art::NameOf(d.Sprite) == "copy of Invent_Selection 96x24" &&
+                            d.X == 500 && d.Y == 160);
     }
     EXPECT_TRUE(framed) << "the glow at the button's place and size";
     ClearUpgradeTree(tree);
-    window.reset();
+    fake_party_art::Uninstall();
     SetGuiDrawingProcs(nullptr, nullptr, nullptr);
     Drawn = nullptr;
     ResetGuiModule();
@@ -497,31 +370,23 @@ TEST_F(UpgradeTrees, ALearnedSkillCarriesAMarkAroundItsButton) {
     ResetGuiModule();
     std::vector<DrawnSprite> drawn;
     Drawn = &drawn;
+    AddButton("b_Commander", 500, 160, 96, 24);
+    fake_party_art::Install();
     SetGuiDrawingProcs(
         nullptr,
         [](T3D_Render*, int32_t, int32_t sprite, float x, float y, int32_t) {
             Drawn->push_back({sprite, x, y});
         },
         nullptr);
-    UpgradeTreeProcs.SkillButton = [](std::string_view, TSkillButtonPlace& place) {
-        place.X = 500;
-        place.Y = 160;
-        place.Width = 96;
-        place.Height = 24;
-        return true;
-    };
-    UpgradeTreeProcs.SizedPicture = [](std::string_view name, int32_t w, int32_t h) {
-        return name == "Army_Selection" ? 200000 + w * 100 + h : -1;
-    };
-    auto window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
     TUpgradeTree tree;
-    tree.Owner = window.get();
+    tree.Owner = tent.get();
     AddSkillNode(tree, 1, "b_Commander");
     ASSERT_EQ(tree.Nodes.size(), 1u);
     tree.Shown = 1;
     const auto marked = [&drawn] {
         for (const DrawnSprite& d : drawn)
-            if (d.Sprite == 200000 + 96 * 100 + 24 && d.X == 500 && d.Y == 160)
+            if (fake_party_art::NameOf(d.Sprite) == "copy of Army_Selection 96x24" && d.X == 500 &&
+                d.Y == 160)
                 return true;
         return false;
     };
@@ -536,7 +401,7 @@ TEST_F(UpgradeTrees, ALearnedSkillCarriesAMarkAroundItsButton) {
     DrawUpgradeTree(tree);
     EXPECT_TRUE(marked()) << "no mark on the learned skill";
     ClearUpgradeTree(tree);
-    window.reset();
+    fake_party_art::Uninstall();
     SetGuiDrawingProcs(nullptr, nullptr, nullptr);
     Drawn = nullptr;
     ResetGuiModule();
@@ -547,7 +412,7 @@ TEST_F(UpgradeTrees, ALearnedSkillCarriesAMarkAroundItsButton) {
 TEST_F(UpgradeTrees, TheUnitTreesPicturesAreFilesOfTheWindowArt) {
     static std::vector<std::string> names;
     names.clear();
-    UpgradeTreeProcs.Picture = [](std::string_view name) {
+    PartyArt.NewPicture = [](std::string_view name) {
         names.emplace_back(name);
         return 7;
     };
@@ -555,9 +420,8 @@ TEST_F(UpgradeTrees, TheUnitTreesPicturesAreFilesOfTheWindowArt) {
     SetGuiDrawingProcs(
         nullptr, [](T3D_Render*, int32_t, int32_t, float, float, int32_t) {}, nullptr);
     Types({{1, {2}}, {2, {3}}}, 3);
-    auto window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
     TUpgradeTree tree = Built(1);
-    tree.Owner = window.get();
+    tree.Owner = tent.get();
     tree.Shown = 1;
     for (uint8_t state : {UpgradeUnavailable, UpgradeLearnable, UpgradeLearned}) {
         for (TUpgradeNode& node : tree.Nodes)
@@ -575,7 +439,6 @@ TEST_F(UpgradeTrees, TheUnitTreesPicturesAreFilesOfTheWindowArt) {
         EXPECT_TRUE(found) << name;
     }
     ClearUpgradeTree(tree);
-    window.reset();
     SetGuiDrawingProcs(nullptr, nullptr, nullptr);
     ResetGuiModule();
 }

@@ -9,6 +9,7 @@
 #include "game/party/inventory.h"
 #include "game/party/tent_rules.h"
 #include "gui/gui.h"
+#include "gui/gui_label.h"
 #include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -22,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 using namespace d3d9;
 
@@ -147,6 +149,50 @@ TEST_F(WindowLayoutGl, EveryEmptyEquipmentPlaceShowsItsWell) {
             EXPECT_NE(ReadRgb(*MainRender, copy, x + dx, y + dy), Ground)
                 << name << " at " << dx << ", " << dy;
     }
+}
+
+// The item filters' boxes carry no words: a player knows them by their places, so the tent and the
+// building window's two lists put them in one order, left to right, "all items" first.
+TEST_F(WindowLayoutGl, TheItemFiltersStandInOneOrderInEveryList) {
+    const char* const order[] = {"All", "Weapon", "Armor", "Goods", "Talismans", "Potions", "Horses"};
+    const std::tuple<const char*, const char*, const char*, const char*> lists[] = {
+        {"Tent_Window", "Tent.ini", nullptr, "cb_"},
+        {"Building_Window", "Building.ini", "Trade.vis", "cb_"},
+        {"Building_Window", "Building.ini", "Trade.vis", "cb_t"}};
+    for (const auto& [name, layout, flag, prefix] : lists) {
+        EXPECT_GE(DrawLayout(name, layout, flag, "filter_boxes.tga"), 0);
+        int32_t previous = -1;
+        for (const char* box : order) {
+            const std::string id = std::string(prefix) + box;
+            const TGUI_Object* o = window->FindObject(id);
+            ASSERT_NE(o, nullptr) << layout << " " << id;
+            EXPECT_GT(o->X, previous) << layout << ": " << id << " stands left of the box before it";
+            previous = o->X;
+        }
+    }
+}
+
+// The actions rows print their texts and costs in dark colours: each row's ground is light parchment, and
+// the cost is printed dark on it.
+TEST_F(WindowLayoutGl, TheActionRowsDarkWordsStandOnLightGround) {
+    const int32_t copy =
+        DrawLayout("Building_Window", "Building.ini", "Actions1.vis", "building_layout_actions.tga");
+    const int32_t x = window->GetValue("s_acSubstrate1.X"), y = window->GetValue("s_acSubstrate1.Y");
+    // Where the row's lines stand: 100 right of the row's left edge and 20 below its top.
+    int64_t sum = 0, count = 0;
+    for (int32_t py = y + 20; py < y + 80; py += 6)
+        for (int32_t px = x + 100; px < x + 360; px += 8) {
+            const uint32_t rgb = ReadRgb(*MainRender, copy, px, py);
+            sum += ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF);
+            count += 3;
+        }
+    ASSERT_GT(count, 0);
+    EXPECT_GT(sum / count, 150) << "the row's ground is too dark for black words";
+    const auto* cost = dynamic_cast<const TGUI_Label*>(window->FindObject("c_acActionCost1"));
+    ASSERT_NE(cost, nullptr);
+    const uint32_t c = cost->Color;
+    EXPECT_NE(c >> 24, 0u) << "the font's own (white) colour";
+    EXPECT_LT(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF), 3u * 96) << std::hex << c;
 }
 
 // The result window's outcome line stands clear above the trophies' caption (both one line of the 17

@@ -875,7 +875,9 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     ASSERT_FALSE(PrivateSaves.empty());
     Click(SlotButton(PrivateSaves.back()));
     EXPECT_EQ(SaveSelection, static_cast<int32_t>(PrivateSaves.size()) - 1) << "the new-save slot is chosen";
-    Type(" first");
+    // The player's own title replaces the proposed one; it is as long as the proposed one was, so that
+    // the damaged copies below are damaged in the same places of the file.
+    Type("Winter camp by the river, first");
     Frame();
     SaveStepPicture("10_save_window");
     Click(SaveLoadWindow->FindObject("b_Yes"));

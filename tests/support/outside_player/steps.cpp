@@ -89,7 +89,7 @@ constexpr Point StoryFirstChoice{600, 621}; // "Ride on" of the town's gate stor
 constexpr Point TownExit{617, 655};
 constexpr Point TownHireTab{569, 134};
 constexpr Point TownTradeTab{638, 134};
-constexpr Point TownFirstHire{600, 445};
+constexpr Point TownFirstHire{607, 447};
 constexpr Point TownFirstBuy{850, 530};
 constexpr Point TentExit{638, 679};
 constexpr Point TentEquipmentTab{535, 24};
@@ -129,9 +129,20 @@ constexpr Point LoadLoad{516, 531};
 constexpr Point LoadCancel{763, 531};
 constexpr Point LoadMySaves{420, 191};
 
+// A button of the same kind that cannot be used now: grey, its word dimmed.
+Probe InertButton(Point centre) {
+    return Probe{centre.X - 50, centre.Y - 8, 100, 16, 0x343434, 16, 0};
+}
+
 // A small button of the building window or the tent (its word in a narrow frame), centred at the point.
 Probe SmallButton(Point centre, int width = 36) {
     return Probe{centre.X - width / 2, centre.Y - 6, width, 12, 0x5A4834, 40, 10};
+}
+
+// A light parchment button whose word is printed dark (the hire tab's recruit buttons), centred at the
+// point.
+Probe LightButton(Point centre, int width = 36) {
+    return Probe{centre.X - width / 2, centre.Y - 6, width, 12, 0xA08653, 40, 0};
 }
 
 // Thousandths of the rectangle in the potion's red (the drop of its icon).
@@ -643,7 +654,7 @@ struct Road {
     bool HireAndBuy() {
         W.Player.Click(TownHireTab.X, TownHireTab.Y);
         if (!W.WaitFor("the hire tab's first Hire button", 30,
-                       [](const Picture& p) { return Shows(p, {SmallButton(TownFirstHire)}); }))
+                       [](const Picture& p) { return Shows(p, {LightButton(TownFirstHire)}); }))
             return false;
         W.Player.Click(TownFirstHire.X, TownFirstHire.Y);
         SleepMs(1000);
@@ -975,12 +986,16 @@ struct Road {
         if (!InGameMenu())
             return false;
         W.Player.Click(GameMenuSave.X, GameMenuSave.Y);
-        if (!W.WaitFor("the save window with its Save and Cancel buttons", 30, [](const Picture& p) {
-                return Shows(p, {Button(SaveSave), Button(SaveCancel)});
+        // Save stays inert until a slot is chosen.
+        if (!W.WaitFor("the save window with its inert Save and its Cancel button", 30, [](const Picture& p) {
+                return Shows(p, {InertButton(SaveSave), Button(SaveCancel)});
             }))
             return false;
         W.Player.Click(SaveNewSlot.X, SaveNewSlot.Y);
-        SleepMs(500);
+        if (!W.WaitFor("Save usable once the new slot is chosen", 10,
+                       [](const Picture& p) { return Shows(p, {Button(SaveSave)}); }))
+            return false;
+        SleepMs(300);
         W.Player.Click(SaveSave.X, SaveSave.Y);
         const auto end = Clock::now() + std::chrono::seconds(60);
         while (SaveFiles(false).empty()) {
