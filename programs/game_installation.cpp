@@ -151,8 +151,7 @@ void InstallGameProgram() {
     ScreenCreators[23] = CreateVictoryWindow;      // "BattleResult"
     ScreenCreators[24] = CreateAssaultWindow;      // "Assault"
     ScreenCreators[19] = CreateBuildingWindow;     // "Building"
-    InstallBuildingWindowLinks();
-    ScreenCreators[18] = CreateTentWindow; // "Camp"
+    ScreenCreators[18] = CreateTentWindow;         // "Camp"
     NewGameLinks.BuildSkillTree = BuildSkillTree;
 
     ScreenCreators[20] = CreateEventWindow; // "StoryEvent"

@@ -141,18 +141,6 @@ void FocusMapOnHero() {
 } // namespace
 
 void InstallMapScreenLinks() {
-    EventWindowLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
-    JournalLinks.SetMiniMapRect = [](int32_t x, int32_t y, int32_t width, int32_t mode, int32_t height) {
-        SetMiniMapRect(x, y, width, mode == MiniMapModeMap, height);
-    };
-    // The map screen's minimap scroll stands at its window's top right corner, 320 pixels wide.
-    JournalLinks.MiniMapAnchor = [](int32_t& x, int32_t& y) {
-        x = (MapWindow != nullptr ? MapWindow->Width : 0) - 320;
-        y = 0;
-    };
-    // The minimap: its icons after a load, its update and its drawing on the journal.
-    JournalLinks.UpdateMiniMap = UpdateMiniMap;
-    JournalLinks.DrawMiniMap = DrawMiniMap;
     NewGameLinks.BuildMiniMapIcons = BuildMiniMapIcons;
     NewGameLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
 

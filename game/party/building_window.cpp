@@ -388,18 +388,6 @@ void RunRequests() {
 
 } // namespace
 
-void InstallBuildingWindowLinks() {
-    // The story event window rebuilds the encounters after a dialogue and offers the started one again.
-    EventWindowLinks.BuildingWindowOpen = [] {
-        return BuildingWin.CurrentBuilding != 0 && BuildingWindow != nullptr;
-    };
-    EventWindowLinks.BuildEncounterList = BuildEncounterList;
-    EventWindowLinks.EncounterCount = EncounterCount;
-    EventWindowLinks.EncounterEventAt = EncounterEventAt;
-    EventWindowLinks.EncounterEvent = LastStartedEncounter;
-    EventWindowLinks.RefreshBuildingWindow = RefreshBuildingWindow;
-}
-
 TArmyPanel* BuildingHeroPanel() {
     return HeroPanel.get();
 }

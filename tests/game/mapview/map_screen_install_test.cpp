@@ -31,9 +31,6 @@ TEST(MapScreenInstall, TheMinimapAndTheCompanionRowAreConnected) {
     // A load rebuilds the minimap's icons and the companion row.
     EXPECT_NE(NewGameLinks.BuildMiniMapIcons, nullptr);
     EXPECT_NE(NewGameLinks.ShowCompanions, nullptr);
-    EXPECT_NE(JournalLinks.UpdateMiniMap, nullptr);
-    EXPECT_NE(JournalLinks.DrawMiniMap, nullptr);
-    ResetEventWindowLinks();
     ResetNewGameLinks();
     ResetMenuShell();
     ResetMapHud();
