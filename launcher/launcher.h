@@ -43,10 +43,11 @@ extern std::string LauncherFolder;
 extern std::string UserFolder;
 extern int32_t StartDelay;
 
-// What the launcher asks of the machine; tests replace them.
+// What the launcher asks of the machine: the screen, the locale, the sound device and the clock's waits.
+// They point down to the platform, not up a layer; tests replace them with a fake machine, so that the
+// dialog's start, the language choice, a missing sound card and the hand-off's timing can be shown
+// without that machine.
 struct TLauncherHooks {
-    // The LogPixels value of the desktop settings; 96 when there is none (always so here).
-    int32_t (*ReadLogPixels)();
     // The primary screen's size as the window layer reports it.
     void (*ScreenSize)(int32_t& width, int32_t& height);
     uint32_t (*ThreadLocale)();

@@ -28,9 +28,8 @@ constexpr vcl::TColor LabelColor = 0x9D9D9D;
 constexpr vcl::TColor SilverColor = 0xC0C0C0;
 constexpr vcl::TColor RedColor = 255;
 
-int32_t NoLogPixels() {
-    return 96;
-}
+// The LogPixels value of the desktop settings: there is none here, so the system's 96.
+constexpr int32_t DesktopLogPixels = 96;
 
 void WindowLayerScreenSize(int32_t& width, int32_t& height) {
     win32::RECT rect;
@@ -54,8 +53,8 @@ void RealSleep(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-constexpr TLauncherHooks DefaultHooks = {NoLogPixels, WindowLayerScreenSize, SystemThreadLocale,
-                                         OpenSoundDevice, RealSleep};
+constexpr TLauncherHooks DefaultHooks = {WindowLayerScreenSize, SystemThreadLocale, OpenSoundDevice,
+                                         RealSleep};
 TLauncherHooks hooks = DefaultHooks;
 
 // A probe runs under a halt procedure that throws, so that its failure is reported, not fatal.
@@ -246,7 +245,7 @@ void TLauncher::FindDesktopSize() {
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     hooks.ScreenSize(screenWidth, screenHeight);
-    ScaleDesktopSize(hooks.ReadLogPixels(), screenWidth, screenHeight, DesktopWidth, DesktopHeight);
+    ScaleDesktopSize(DesktopLogPixels, screenWidth, screenHeight, DesktopWidth, DesktopHeight);
 }
 
 void TLauncher::FormCreate() {

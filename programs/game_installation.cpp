@@ -151,21 +151,8 @@ void InstallGameProgram() {
     ScreenCreators[23] = CreateVictoryWindow;      // "BattleResult"
     ScreenCreators[24] = CreateAssaultWindow;      // "Assault"
     ScreenCreators[19] = CreateBuildingWindow;     // "Building"
-    InstallBuildingWindowLinks();
-    ScreenCreators[18] = CreateTentWindow; // "Camp"
+    ScreenCreators[18] = CreateTentWindow;         // "Camp"
     NewGameLinks.BuildSkillTree = BuildSkillTree;
-    // A loaded or started game checks the hero army's formation and shows it in the camp's panel.
-    NewGameLinks.SetArmyPanelArmy = [](int32_t army) {
-        if (TArmyPanel* panel = TentArmyPanel())
-            SetArmyPanelArmy(*panel, army);
-    };
-    TransferSteps.CheckHeroArmy = [] {
-        ValidateFormation(PlayerArmyIndex);
-        if (TArmyPanel* panel = TentArmyPanel())
-            SetArmyPanelArmy(*panel, PlayerArmyIndex);
-    };
-    // Loading a save empties the journal's quest rows.
-    NewGameLinks.ClearQuestRows = [] { QuestList.Count = 0; };
 
     ScreenCreators[20] = CreateEventWindow; // "StoryEvent"
     ShellServices.AfterFrame = ShowQueuedCampaignBoxes;

@@ -141,8 +141,6 @@ void FocusMapOnHero() {
 } // namespace
 
 void InstallMapScreenLinks() {
-    // A load starts the ambient loops afresh.
-    NewGameLinks.ResetMapAmbientUpdate = ResetMapAmbientUpdate;
     NewGameLinks.BuildMiniMapIcons = BuildMiniMapIcons;
     NewGameLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
 
@@ -182,7 +180,4 @@ void InstallMapScreenLinks() {
     // A story outcome centres the map on the hero.
     StoryScreens.FocusMapOnHero = FocusMapOnHero;
     MenuShell.RestoreMapScene = RestoreMapScene;
-
-    // A scenario with a story event its lists cannot hold fails to load.
-    NewGameLinks.CheckScenarioLists = CheckStoryListLimits;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
+#include "game/menus/scenario_end_window.h"
 #include "game/shell/music.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_string_list.h"
@@ -9,12 +10,6 @@
 
 namespace {
 
-void NoScreen() {}
-int32_t NoSlot() {
-    return 0;
-}
-
-constexpr TCreditsScreen DefaultCreditsScreen = {NoScreen, NoSlot, NoSlot};
 constexpr int32_t MusicHoldMs = 10000000;
 
 void FadeTo(int32_t slot, uint32_t now) {
@@ -26,7 +21,6 @@ void FadeTo(int32_t slot, uint32_t now) {
 
 } // namespace
 
-TCreditsScreen CreditsScreen = DefaultCreditsScreen;
 uint32_t CreditsOpenedAt = 0;
 
 std::string CreditsFileName(uint8_t language) {
@@ -86,15 +80,14 @@ int32_t CreditsScrollOffset(uint32_t now, uint32_t openedAt) {
 
 void CreditsOpened(uint32_t now) {
     CreditsOpenedAt = now;
-    FadeTo(CreditsScreen.CreditsMusicSlot(), now);
+    FadeTo(CreditsTrackSlot, now);
 }
 
 void CloseScenarioEnd() {
-    CreditsScreen.BackToMainMenu();
-    FadeTo(CreditsScreen.TitleMusicSlot(), GameClockProc(false));
+    ScenarioEndBackToMainMenu();
+    FadeTo(TitleTrackSlot, GameClockProc(false));
 }
 
 void ResetCredits() {
-    CreditsScreen = DefaultCreditsScreen;
     CreditsOpenedAt = 0;
 }

@@ -43,20 +43,12 @@ void FillCreditsList(TGUI_StringList& list, const std::vector<TCreditsLine>& lin
 // The list's scroll offset: one pixel every 15 ms since the opening.
 int32_t CreditsScrollOffset(uint32_t now, uint32_t openedAt);
 
-// The credits window's procedures that reach other screens and the music.
-struct TCreditsScreen {
-    // Closes ScenarioEnd_Window and opens MainMenu_Window.
-    void (*BackToMainMenu)();
-    // The slots of "28 Rod Udivo.rev" and "01 The Grey Vale.ogg" (0 when not loaded).
-    int32_t (*CreditsMusicSlot)();
-    int32_t (*TitleMusicSlot)();
-};
-extern TCreditsScreen CreditsScreen;
 extern uint32_t CreditsOpenedAt;
 
-// Opened: the clock value kept; with sound on, the credits music faded in and the next random change
-// moved 10,000,000 ms ahead.
+// Opened: the clock value kept; with sound on, the credits music ("28 Rod Udivo.rev") faded in and the
+// next random change moved 10,000,000 ms ahead.
 void CreditsOpened(uint32_t now);
-// Releasing Space, Escape or either mouse button leaves the credits.
+// Releasing Space, Escape or either mouse button leaves the credits: ScenarioEnd_Window closes,
+// MainMenu_Window opens and the title music ("01 The Grey Vale.ogg") fades back in.
 void CloseScenarioEnd();
 void ResetCredits();

@@ -114,7 +114,7 @@ void MainMenuNewGameClick(TGUI_Object*) {
 void MainMenuLoadGameClick(TGUI_Object*) {
     if (SaveLoadWindow != nullptr)
         SaveLoadWindow->SetValue("MainMenu.mode", "1", true);
-    OpenSaveLoadWindow(TSaveListMode::LoadOwn);
+    OpenSaveLoadWindow(1);
     Request(SaveLoadWindow, GUI_STATE_OPEN);
 }
 
@@ -387,9 +387,7 @@ void InstallNewGameLinks() {
     NewGameLinks.BuildMapGrid = BuildMapGrid;
     NewGameLinks.BuildTerrainMeshes = BuildTerrainMeshes;
     NewGameLinks.BuildPlantMeshes = BuildPlantMeshes;
-    NewGameLinks.ResetEventStructures = ResetEventStructures;
     NewGameLinks.GetTerrainPoint = [](TVector3& point) { point = GetTerrainPoint(point, false); };
-    NewGameLinks.ValidateFormation = ValidateFormation;
     ShellServices.MainMenuWindow = [] { return static_cast<TGUI_Window*>(MainMenuWindow); };
     ShellServices.ScenarioListEntry = [] { return ChosenScenarioTitle; };
     CampaignView.AdvanceLoadProgress = [] { LoadProgressCount.fetch_add(1); };
@@ -403,31 +401,4 @@ void InstallNewGameLinks() {
                 return std::u16string(key.begin(), key.end());
             return text;
         };
-    ScenarioLoader.Start = StartScenarioLoader;
-    ScenarioLoader.CloseHandle = JoinScenarioLoader;
-    ScenarioLoader.State = [] { return ScenarioLoadState.load(std::memory_order_acquire); };
-    ScenarioLoader.SetState = [](TScenarioLoadState state) { ScenarioLoadState.store(state); };
-    ScenarioLoader.ProgressCount = [] { return LoadProgressCount.load(); };
-    ScenarioLoader.ProgressTotal = [] { return LoadProgressTotal.load(); };
-    ScenarioLoader.ResetProgress = [] {
-        LoadProgressCount.store(0);
-        LoadProgressTotal.store(0);
-    };
-    ScenarioLoader.DeferredPending = [] {
-        return MainRender != nullptr && !MainRender->IsDeferredQueueEmpty();
-    };
-    ScenarioLoader.ProcessDeferred = [](int64_t budget) {
-        if (MainRender != nullptr)
-            MainRender->ProcessDeferred(static_cast<int32_t>(budget));
-    };
-    ScenarioLoader.Succeeded = [] { return ScenarioLoadSucceeded.load(); };
-    TransferSteps.ReleaseAmbientSounds = ReleaseMapAmbientSounds;
-    TransferSteps.CreateAmbientSounds = CreateMapAmbientSounds;
-    ReminderScreen.MainScenarioFiles = [] { return MainScenarioList.Files; };
-    ReminderScreen.SelectScenario = [](int32_t index) {
-        ShowUserScenarios = false;
-        SelectedScenarioIndex = index;
-    };
-    ReminderScreen.OpenSelectHero = [] { Request(SelectHeroWindow, GUI_STATE_OPEN); };
-    TutorialsScreen.MenuScreenOpen = [] { return MenuScreenOpen; };
 }

@@ -2,7 +2,6 @@
 #include "engine/sound.h"
 #include "game/campaign/saved_game.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/menus/credits.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/save_lists.h"
 #include "game/shell/console.h"
@@ -25,6 +24,4 @@ void InstallShellMenuLinks() {
     MenuShell.MenuMusic = [] { PlayTitleMusic(); };
     // A save that could not be written leaves the save lists.
     SavedGameView.ReportSaveFailure = SaveWriteFailed;
-    CreditsScreen.TitleMusicSlot = [] { return TitleTrackSlot; };
-    CreditsScreen.CreditsMusicSlot = [] { return CreditsTrackSlot; };
 }

@@ -94,20 +94,6 @@ void ReminderYes(TGUI_Object*) {
 void ReminderNo(TGUI_Object*) {
     TutorReminderNo();
 }
-void CloseReminder() {
-    if (TutorReminderWindow && TutorReminderWindow->IsOpen)
-        TGUI_Window::RequestState(TutorReminderWindow, GUI_STATE_CLOSE);
-}
-void SetTransferBar(int32_t width) {
-    if (!TransferWindow || !TransferWindow->Render)
-        return;
-    if (T3D_Sprite* bar = TransferWindow->Render->Sprite_Get(TransferWindow->FindSprite("s_Bar")))
-        bar->SetQuadFrame(width, TransferBarHeight, 0, 0);
-}
-void CloseTransferOpenMap() {
-    if (TransferWindow && TransferWindow->IsOpen)
-        TGUI_Window::RequestState(TransferWindow, GUI_STATE_CLOSE);
-}
 
 // A window closing over the map that it covered: the map window's scene is "MAP" again.
 void GiveTheCoveredMapItsScene() {
@@ -296,9 +282,6 @@ void TransferWindowProc(int32_t code, TGUI_Window* window) {
 void BuildTransferWindow(T3D_Render* render, const char* folder) {
     TransferWindow = MakeWindow(render, WindowNames::Transfer, folder, "Transfer.ini", TransferWindowProc);
     SetCaption(TransferWindow, "c_Title", InterfaceText("Texts", "Transfer"));
-    TransferSteps.SetBarWidth = SetTransferBar;
-    TransferSteps.OpenMap = CloseTransferOpenMap;
-    TransferSteps.ReturnToMainMenu = [] { ReturnFromFailedLoad(TransferWindow); };
 }
 
 void TutorReminderWindowProc(int32_t code, TGUI_Window* window) {
@@ -330,7 +313,6 @@ void BuildTutorReminderWindow(T3D_Render* render, const char* folder) {
         yes->OnClick = ReminderYes;
     if (TGUI_Object* no = TutorReminderWindow->FindObject("b_No"))
         no->OnClick = ReminderNo;
-    ReminderScreen.CloseReminder = CloseReminder;
 }
 
 void OpenTutorReminder(int32_t) {

@@ -23,32 +23,21 @@ struct TNewGameLinks {
     void (*GetTerrainPoint)(TVector3& point) = nullptr;
 
     // ---- After a successful load ----
-    // Throws when the loaded scenario holds a story event its windows cannot show (the load fails).
-    void (*CheckScenarioLists)() = nullptr;
     // The companion panel's ShowCompanions.
     void (*ShowCompanions)() = nullptr;
-    void (*ResetEventStructures)() = nullptr;
     // ApplyMapLighting(18, 18, 0, 0, 0), RenderScenarioPreview(0) and BuildMiniMapIcons.
     void (*ApplyMapLighting)(int32_t hour, int32_t minute, int32_t a, int32_t b, int32_t c) = nullptr;
     void (*RenderScenarioPreview)(int32_t kind) = nullptr;
     void (*BuildMiniMapIcons)() = nullptr;
-    void (*CreateMapGuiQuad)(int32_t size) = nullptr;
     void (*BuildNamePlates)() = nullptr;
     void (*EnterMapScreen)() = nullptr;
     // Party 4's skill tree.
     void (*BuildSkillTree)() = nullptr;
     void (*SetGameSpeed)(float speed) = nullptr;
-    // The journal's quest list emptied without freeing its rows (TQuestList row count 0).
-    void (*ClearQuestRows)() = nullptr;
-    // The three state values of the map's ambient sound update back to 0.
-    void (*ResetMapAmbientUpdate)() = nullptr;
 
     // ---- Windows ----
     // "Map_Window", the battle menu's owner and the army panels.
     TGUI_Window* (*MapWindow)() = nullptr;
-    // ValidateFormation of the hero's army and the camp's army panel set to it (SetArmyPanelArmy).
-    void (*ValidateFormation)(int32_t army) = nullptr;
-    void (*SetArmyPanelArmy)(int32_t army) = nullptr;
 };
 extern TNewGameLinks NewGameLinks;
 // Every entry back to unset.

@@ -57,13 +57,6 @@ uint32_t Now() {
     return GameClockProc ? GameClockProc(false) : 0;
 }
 
-void BackToMenu() {
-    if (ScenarioEndWindow && ScenarioEndWindow->IsOpen)
-        TGUI_Window::RequestState(ScenarioEndWindow, GUI_STATE_CLOSE);
-    if (CreditsMainMenu && !CreditsMainMenu->IsOpen)
-        TGUI_Window::RequestState(CreditsMainMenu, GUI_STATE_OPEN);
-}
-
 bool Released(uint32_t index) {
     return KeyStates[index].Released != 0;
 }
@@ -129,7 +122,6 @@ void BuildScenarioEndWindow(T3D_Render* render, TIniFile& credits, const TCredit
     } else {
         ScenarioEndWindow->Children.push_back(list.get());
     }
-    CreditsScreen.BackToMainMenu = BackToMenu;
 }
 
 void CreateScenarioEndWindow() {
@@ -144,6 +136,13 @@ void CreateScenarioEndWindow() {
 void OpenScenarioEnd() {
     if (ScenarioEndWindow)
         TGUI_Window::RequestState(ScenarioEndWindow, GUI_STATE_OPEN);
+}
+
+void ScenarioEndBackToMainMenu() {
+    if (ScenarioEndWindow && ScenarioEndWindow->IsOpen)
+        TGUI_Window::RequestState(ScenarioEndWindow, GUI_STATE_CLOSE);
+    if (CreditsMainMenu && !CreditsMainMenu->IsOpen)
+        TGUI_Window::RequestState(CreditsMainMenu, GUI_STATE_OPEN);
 }
 
 void FreeScenarioEndWindow() {

@@ -24,4 +24,6 @@ void BuildScenarioEndWindow(T3D_Render* render, TIniFile& credits, const TCredit
                             const std::string& layoutFolder = {});
 void ScenarioEndWindowProc(int32_t code, TGUI_Window* window);
 void OpenScenarioEnd();
+// ScenarioEnd_Window closed and the main menu opened again.
+void ScenarioEndBackToMainMenu();
 void FreeScenarioEndWindow();

@@ -15,14 +15,21 @@
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/army_rules.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/event_outcomes.h"
+#include "game/mapview/journal_quests.h"
+#include "game/mapview/map_hud.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/mapview/quest_list.h"
+#include "game/mapview/story_list_limits.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
+#include "game/party/army_panel.h"
+#include "game/party/tent_window.h"
 #include "game/shell/sound_tables.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
@@ -97,7 +104,8 @@ bool LoadSaveStep(float& speed) {
     if (!LoadSavedGame(SaveFolderPath + SaveToLoad, speed, heroName))
         return false;
     HeroName = std::move(heroName);
-    Call(NewGameLinks.ClearQuestRows);
+    // The journal's quest list emptied without freeing its rows.
+    QuestList.Count = 0;
     return true;
 }
 
@@ -195,9 +203,10 @@ void LoadPortraits() {
 }
 
 void AfterLoadSteps(float speed) {
-    Call(NewGameLinks.CheckScenarioLists);
+    // A scenario holding a story event its windows cannot show fails to load.
+    CheckStoryListLimits();
     Call(NewGameLinks.ShowCompanions);
-    Call(NewGameLinks.ResetEventStructures);
+    ResetEventStructures();
     const TMapCamera camera = MapCamera;
     Call(NewGameLinks.ApplyMapLighting, 18, 18, 0, 0, 0);
     Call(NewGameLinks.RenderScenarioPreview, 0);
@@ -376,7 +385,13 @@ void CreateMapAmbientSounds() {
         }
         MapAmbientSources.push_back(source);
     }
-    Call(NewGameLinks.ResetMapAmbientUpdate);
+    ResetMapAmbientUpdate();
+}
+
+void ShowHeroArmyInCamp() {
+    ValidateFormation(PlayerArmyIndex);
+    if (TArmyPanel* panel = TentArmyPanel())
+        SetArmyPanelArmy(*panel, PlayerArmyIndex);
 }
 
 void ReleaseMapAmbientSounds() {

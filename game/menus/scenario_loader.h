@@ -60,6 +60,9 @@ int ScenarioLoaderThread();
 void StartScenarioLoader();
 void JoinScenarioLoader();
 
+// After a load: the hero's army's formation checked and the camp's army panel set to that army.
+void ShowHeroArmyInCamp();
+
 void CreateMapAmbientSounds();
 void ReleaseMapAmbientSounds();
 

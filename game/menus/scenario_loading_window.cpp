@@ -138,10 +138,7 @@ void ScenarioLoadingControl() {
         TGUI_Window::RequestState(ScenarioLoadingWindow, GUI_STATE_CLOSE);
     MenuShell.RequestWindow(WindowNames::Map, GUI_STATE_OPEN);
     MapHeld = false;
-    if (NewGameLinks.ValidateFormation != nullptr)
-        NewGameLinks.ValidateFormation(PlayerArmyIndex);
-    if (NewGameLinks.SetArmyPanelArmy != nullptr)
-        NewGameLinks.SetArmyPanelArmy(PlayerArmyIndex);
+    ShowHeroArmyInCamp();
 }
 
 void ScenarioLoadingWindowProc(int32_t code, TGUI_Window* window) {

@@ -3,57 +3,51 @@
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/menus/hero_selection.h"
+#include "game/menus/meta_windows.h"
+#include "game/menus/scenario_lists.h"
+#include "game/menus/scenario_loader.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/music.h"
+#include "gui/gui_graphic_window.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/sprite.h"
 
 #include <algorithm>
 
 namespace {
 
-TScenarioLoadState loaderState = TScenarioLoadState::NotStarted;
-
-void LoaderDone() {
-    loaderState = TScenarioLoadState::Finished;
-}
-void Nothing() {}
-TScenarioLoadState GetState() {
-    return loaderState;
-}
-void PutState(TScenarioLoadState s) {
-    loaderState = s;
-}
-int32_t Zero() {
-    return 0;
-}
-bool NoQueue() {
-    return false;
-}
-void NoBudget(int64_t) {}
-void NoWidth(int32_t) {}
-std::vector<std::string> NoFiles() {
-    return {};
-}
-void NoSelect(int32_t) {}
-bool Succeeded() {
-    return true;
-}
-
-constexpr TScenarioLoader DefaultLoader = {LoaderDone, Nothing, GetState, PutState, Zero,
-                                           Zero,       Nothing, NoQueue,  NoBudget, Succeeded};
-constexpr TTransferSteps DefaultSteps = {Nothing, Nothing, Nothing, Nothing, NoWidth, Nothing};
-constexpr TReminderScreen DefaultReminder = {NoFiles, NoSelect, Nothing, Nothing};
-
 void ChooseScenario(const std::vector<std::string>& names) {
-    int32_t index = FindScenarioEntry(ReminderScreen.MainScenarioFiles(), names);
-    ReminderScreen.SelectScenario(index);
-    ReminderScreen.OpenSelectHero();
+    ShowUserScenarios = false;
+    SelectedScenarioIndex = FindScenarioEntry(MainScenarioList.Files, names);
+    if (SelectHeroWindow != nullptr)
+        TGUI_Window::RequestState(SelectHeroWindow, GUI_STATE_OPEN);
+}
+
+void CloseReminder() {
+    if (TutorReminderWindow != nullptr && TutorReminderWindow->IsOpen)
+        TGUI_Window::RequestState(TutorReminderWindow, GUI_STATE_CLOSE);
+}
+
+void SetBarWidth(int32_t width) {
+    if (TransferWindow == nullptr || TransferWindow->Render == nullptr)
+        return;
+    if (T3D_Sprite* bar = TransferWindow->Render->Sprite_Get(TransferWindow->FindSprite("s_Bar")))
+        bar->SetQuadFrame(width, TransferBarHeight, 0, 0);
+}
+
+// Closing Transfer_Window opens Map_Window.
+void OpenMap() {
+    if (TransferWindow != nullptr && TransferWindow->IsOpen)
+        TGUI_Window::RequestState(TransferWindow, GUI_STATE_CLOSE);
+}
+
+bool DeferredPending() {
+    return MainRender != nullptr && !MainRender->IsDeferredQueueEmpty();
 }
 
 } // namespace
-
-TScenarioLoader ScenarioLoader = DefaultLoader;
-TTransferSteps TransferSteps = DefaultSteps;
-TReminderScreen ReminderScreen = DefaultReminder;
 
 int32_t TransferBarWidthOf(int32_t count, int32_t total) {
     if (total <= 0)
@@ -64,43 +58,43 @@ int32_t TransferBarWidthOf(int32_t count, int32_t total) {
 
 void TransferOpened() {
     CursorKind = TCursorKind::Loading;
-    ScenarioLoader.SetState(TScenarioLoadState::NotStarted);
-    ScenarioLoader.ResetProgress();
-    TransferSteps.SetBarWidth(1);
+    ScenarioLoadState.store(TScenarioLoadState::NotStarted);
+    LoadProgressCount.store(0);
+    LoadProgressTotal.store(0);
+    SetBarWidth(1);
 }
 
 void TransferFrame() {
-    int32_t w = TransferBarWidthOf(ScenarioLoader.ProgressCount(), ScenarioLoader.ProgressTotal());
+    int32_t w = TransferBarWidthOf(LoadProgressCount.load(), LoadProgressTotal.load());
     if (w > 0)
-        TransferSteps.SetBarWidth(w);
-    TScenarioLoadState state = ScenarioLoader.State();
+        SetBarWidth(w);
+    const TScenarioLoadState state = ScenarioLoadState.load(std::memory_order_acquire);
     if (state == TScenarioLoadState::NotStarted) {
         // The old scenario's ambient sources go before the loader replaces the map.
-        TransferSteps.ReleaseAmbientSounds();
-        ScenarioLoader.SetState(TScenarioLoadState::Running);
-        ScenarioLoader.Start();
+        ReleaseMapAmbientSounds();
+        ScenarioLoadState.store(TScenarioLoadState::Running);
+        StartScenarioLoader();
     } else if (state == TScenarioLoadState::Finished) {
-        ScenarioLoader.CloseHandle();
-        ScenarioLoader.SetState(TScenarioLoadState::Reaped);
-        if (ScenarioLoader.Succeeded())
-            TransferSteps.CreateAmbientSounds();
+        JoinScenarioLoader();
+        ScenarioLoadState.store(TScenarioLoadState::Reaped);
+        if (ScenarioLoadSucceeded.load())
+            CreateMapAmbientSounds();
     }
-    bool pending = ScenarioLoader.DeferredPending();
-    if (pending)
-        ScenarioLoader.ProcessDeferred(DeferredBudgetBytes);
-    if (ScenarioLoader.State() == TScenarioLoadState::Reaped && !ScenarioLoader.DeferredPending()) {
+    if (DeferredPending())
+        MainRender->ProcessDeferred(static_cast<int32_t>(DeferredBudgetBytes));
+    if (ScenarioLoadState.load(std::memory_order_acquire) == TScenarioLoadState::Reaped && !DeferredPending()) {
         CursorKind = TCursorKind::Normal;
-        if (!ScenarioLoader.Succeeded()) {
+        if (!ScenarioLoadSucceeded.load()) {
             // Nothing of the next scenario is to be trusted: no map over what is left.
-            ScenarioLoader.SetState(TScenarioLoadState::HandedOver);
-            TransferSteps.ReturnToMainMenu();
+            ScenarioLoadState.store(TScenarioLoadState::HandedOver);
+            ReturnFromFailedLoad(TransferWindow);
             return;
         }
         PlayRandomMusic(0, 0);
-        TransferSteps.OpenMap();
+        OpenMap();
         MapHeld = false;
-        TransferSteps.CheckHeroArmy();
-        ScenarioLoader.SetState(TScenarioLoadState::HandedOver); // the map is open; later frames do nothing
+        ShowHeroArmyInCamp();
+        ScenarioLoadState.store(TScenarioLoadState::HandedOver); // the map is open; later frames do nothing
     }
 }
 
@@ -113,20 +107,13 @@ int32_t FindScenarioEntry(const std::vector<std::string>& files, const std::vect
 }
 
 void TutorReminderYes() {
-    ReminderScreen.CloseReminder();
+    CloseReminder();
     ChooseScenario({"Scenario01_Prologue"});
 }
 
 void TutorReminderNo() {
-    ReminderScreen.CloseReminder();
+    CloseReminder();
     OptionsIni.SelectSection("Main");
     OptionsIni.WriteBool("UseTutorial", false);
     ChooseScenario({"November_Battle", "november_battle"});
-}
-
-void ResetTransfer() {
-    ScenarioLoader = DefaultLoader;
-    TransferSteps = DefaultSteps;
-    ReminderScreen = DefaultReminder;
-    loaderState = TScenarioLoadState::NotStarted;
 }

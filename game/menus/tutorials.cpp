@@ -9,6 +9,7 @@
 #include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
 #include "game/mapview/story_screen_links.h"
+#include "game/menus/main_menu.h"
 #include "game/menus/options.h"
 #include "gui/window_names.h"
 
@@ -25,24 +26,14 @@ namespace {
 bool viewerOpen = false;
 int32_t selectedItem = 0;
 
-bool NoMenu() {
-    return false;
-}
-bool OptionUseTutorial() {
-    if (!OptionsIni.SelectSection("Main"))
-        return true;
-    return OptionsIni.ReadBool("UseTutorial", -1, true);
-}
-bool LoadedTutorialScenario() {
+bool TutorialScenario() {
     return MapStoryHeader.IsTutorial != 0;
 }
+// The tutorial UID of story event start e.
 int32_t StartUid(int32_t e) {
     if (e < 0 || static_cast<size_t>(e) >= StoryEventStarts.size())
         return -1;
     return StoryEventStarts[static_cast<size_t>(e)].EventId;
-}
-int32_t StartCount() {
-    return StoryEventCount;
 }
 std::string DefaultTop() {
     return viewerOpen ? std::string(WindowNames::Tutorials) : std::string();
@@ -71,10 +62,8 @@ void DefaultSelect(int32_t item) {
     selectedItem = item;
 }
 
-constexpr TTutorialsScreen DefaultScreen = {
-    NoMenu,        OptionUseTutorial, LoadedTutorialScenario, StartUid, StartCount, DefaultTop,
-    DefaultActive, DefaultOpen,       DefaultClose,           NoPage,   NoRelease,  DefaultSelected,
-    DefaultSelect};
+constexpr TTutorialsScreen DefaultScreen = {DefaultTop, DefaultActive, DefaultOpen,     DefaultClose,
+                                            NoPage,     NoRelease,     DefaultSelected, DefaultSelect};
 
 bool ValidIndex(int32_t i) {
     return i >= 0 && static_cast<size_t>(i) < TutorialsList.size();
@@ -162,12 +151,11 @@ void InitTutorials() {
 }
 
 void ShowTutorialForEvent(int32_t e, bool browse) {
-    bool allowed = TutorialsScreen.MenuScreenOpen() ||
-                   (TutorialsScreen.UseTutorial() && TutorialsScreen.IsTutorialScenario());
+    bool allowed = MenuScreenOpen || (UseTutorialOption != 0 && TutorialScenario());
     if (!allowed)
         return;
     if (e > 0) {
-        int32_t uid = TutorialsScreen.EventTutorialUid(e);
+        int32_t uid = StartUid(e);
         for (size_t i = 0; i < TutorialsList.size(); ++i)
             if (TutorialsList[i].UID == uid) {
                 ShowTutorial(static_cast<int32_t>(i), browse);
@@ -180,7 +168,7 @@ void ShowTutorialForEvent(int32_t e, bool browse) {
 
 void ShowTutorial(int32_t start, bool browse) {
     TutorialBrowseMode = browse;
-    if (!TutorialsScreen.IsTutorialScenario() && !TutorialsScreen.MenuScreenOpen() && !browse)
+    if (!TutorialScenario() && !MenuScreenOpen && !browse)
         return;
     if (browse) {
         if (start == TutorialsViewer.Current)
@@ -190,7 +178,7 @@ void ShowTutorial(int32_t start, bool browse) {
         return;
     }
     if (TutorialsViewer.Shown) {
-        if (TutorialsScreen.MenuScreenOpen() && TutorialsScreen.StoryStartCount() < 2) {
+        if (MenuScreenOpen && StoryEventCount < 2) {
             ShowTutorialPage(TutorialsScreen.SelectedItem(), false);
             return;
         }
@@ -319,7 +307,6 @@ void InstallTutorialLinks() {
     SavedGameView.TutorialFlags = SavedFlags;
     SavedGameView.SetTutorialFlag = RestoreFlag;
     StoryScreens.MarkTutorialCompleted = MarkTutorialCompleted;
-    TutorialsScreen.UseTutorial = [] { return UseTutorialOption != 0; };
 }
 
 void ResetTutorials() {

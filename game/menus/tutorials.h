@@ -32,16 +32,10 @@ extern TTutorialsViewer TutorialsViewer;
 extern bool TutorialBrowseMode;
 extern int32_t TutorialCount;
 
+// The viewer's window. Whether pages pop up is the rules' own: the main menu's window is open
+// (MenuScreenOpen), or the "UseTutorial" option is on and the loaded scenario is the tutorial scenario; an
+// event's page is the one of its tutorial UID (the story event start's EventId).
 struct TTutorialsScreen {
-    // The main menu's window is open (active or covered).
-    bool (*MenuScreenOpen)();
-    // The "UseTutorial" game option.
-    bool (*UseTutorial)();
-    // The loaded scenario is the tutorial scenario.
-    bool (*IsTutorialScenario)();
-    // The tutorial UID of story event start e (its EventId); the number of story event starts.
-    int32_t (*EventTutorialUid)(int32_t e);
-    int32_t (*StoryStartCount)();
     // The name of the window on top of the window stack.
     std::string (*TopWindowName)();
     // Tutorials_Window is the active window.

@@ -40,7 +40,6 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/music.h"
 #include "game/shell/presentation.h"
-#include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_string_list.h"
@@ -388,17 +387,6 @@ void RunRequests() {
 }
 
 } // namespace
-
-void InstallBuildingWindowLinks() {
-    // The shell's item hints name the member selected in the hero's panel.
-    ShellServices.BuildingWindowCurrent = BuildingWindowOnTop;
-    ShellServices.BuildingSelectedEntry = [] { return HeroPanel != nullptr ? HeroPanel->Selected : -1; };
-    ShellServices.BuildingEntryUnit = [](int32_t entry) -> const TPersonage* {
-        if (HeroPanel == nullptr || entry < 0 || entry >= ArmyPanelPlaces)
-            return nullptr;
-        return HeroPanel->Slots[static_cast<size_t>(entry)].Personage;
-    };
-}
 
 TArmyPanel* BuildingHeroPanel() {
     return HeroPanel.get();

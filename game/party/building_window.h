@@ -17,9 +17,6 @@ struct TPersonage;
 class TGUI_Object;
 class TGUI_Window;
 
-// The story event window's and the shell's procedures filled with the building window's routines.
-void InstallBuildingWindowLinks();
-
 // HeroMustLeaveBuilding and CloseBuildingRequested (game/mapview/event_outcomes.h) are acted on, and
 // cleared, by this window in its next active frame.
 

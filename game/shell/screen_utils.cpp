@@ -50,21 +50,6 @@ constexpr TDefaultKey OptionDefaults[] = {
     {"Arenas", "Tower"},
 };
 
-const TPersonage* SelectedUnit(bool (*current)(), int32_t (*selected)(),
-                               const TPersonage* (*entryUnit)(int32_t), bool& heroChosen) {
-    heroChosen = false;
-    if (current == nullptr || !current())
-        return nullptr;
-    const int32_t entry = selected != nullptr ? selected() : -1;
-    if (entry >= 0)
-        return entryUnit != nullptr ? entryUnit(entry) : nullptr;
-    // The hero is personage 1 of the player army, shown in the panel slot GetHeroSlot names.
-    if (MapArmies.empty() || ArmyUnits.empty() || GetHeroSlot() < 0)
-        return nullptr;
-    heroChosen = true;
-    return &ArmyUnit(PlayerArmyIndex, 1);
-}
-
 T3D_Render* UtilsRender() {
     return MainRender;
 }
@@ -79,24 +64,6 @@ int32_t PanelSlotRow(int32_t slot) {
     if (slot >= 9 && slot <= 11)
         return 3;
     return 0;
-}
-
-void ShowCurrentItemHint(TPersonage& unit) {
-    const TShellServices& s = ShellServices;
-    bool heroChosen = false;
-    if (s.CampWindowCurrent != nullptr && s.CampWindowCurrent()) {
-        const TPersonage* shown =
-            SelectedUnit(s.CampWindowCurrent, s.CampSelectedEntry, s.CampEntryUnit, heroChosen);
-        if (shown != nullptr)
-            unit = *shown;
-        if (heroChosen && s.UpdateCampSelection != nullptr)
-            s.UpdateCampSelection();
-        return;
-    }
-    const TPersonage* shown =
-        SelectedUnit(s.BuildingWindowCurrent, s.BuildingSelectedEntry, s.BuildingEntryUnit, heroChosen);
-    if (shown != nullptr)
-        unit = *shown;
 }
 
 std::u16string GetPersItemsText(const TPersonage& unit) {
@@ -168,11 +135,8 @@ std::u16string ReplaceTextAll(std::u16string_view text, std::u16string_view find
 std::u16string GetScenarioDisplayName(std::u16string_view name) {
     const TShellServices& s = ShellServices;
     std::u16string result;
-    const std::u16string localized = s.ScenarioLocalizedName != nullptr ? s.ScenarioLocalizedName() : u"";
     if (!MapStoryHeader.Title.empty())
         result = MapStoryHeader.Title;
-    else if (localized.size() >= 2)
-        result = localized;
     else if (name.size() >= 2)
         result = name;
     else if (s.ScenarioListEntry != nullptr)

@@ -26,9 +26,6 @@ extern int32_t DifficultySetting;
 
 // 1 front row (slots 0..4), 2 middle (5..8), 3 back (9..11), 0 otherwise.
 int32_t PanelSlotRow(int32_t slot);
-// The personage selected in the camp or building window (the hero when nothing is selected in the camp);
-// unit is left alone over any other window.
-void ShowCurrentItemHint(TPersonage& unit);
 // The wide display name, else the 40-character name; the short forms likewise.
 std::u16string GetPersItemsText(const TPersonage& unit);
 std::u16string GetPersItemsTextShort(const TPersonage& unit);
@@ -42,7 +39,7 @@ int32_t LoadBackgroundImage(TGUI_GraphicWindow& window, int32_t oldTexture);
 // or a replacement equal to find in any case, changes nothing.
 std::u16string ReplaceTextAll(std::u16string_view text, std::u16string_view find,
                               std::u16string_view replacement);
-// The scenario's title, else the scenario selection's name, else name, else the selected list entry;
+// The scenario's title, else name, else the selected list entry;
 // a three-character extension removed.
 std::u16string GetScenarioDisplayName(std::u16string_view name);
 // 1..4 sets DifficultySetting and Difficulty; any other level sets Difficulty to 2 only.

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <string>
 
-struct TPersonage;
 class TGUI_Window;
 
 struct TShellServices {
@@ -54,25 +53,10 @@ struct TShellServices {
     int32_t (*FadeSprite)() = nullptr;
     int32_t (*LetterboxSprite)() = nullptr;
 
-    // ---- The camp and building windows ----
-    // Whether the window is the processor's current window.
-    bool (*CampWindowCurrent)() = nullptr;
-    bool (*BuildingWindowCurrent)() = nullptr;
-    // The selected list entry, below 0 none.
-    int32_t (*CampSelectedEntry)() = nullptr;
-    int32_t (*BuildingSelectedEntry)() = nullptr;
-    // The personage shown in the panel slot of a list entry; nullptr when none.
-    const TPersonage* (*CampEntryUnit)(int32_t entry) = nullptr;
-    const TPersonage* (*BuildingEntryUnit)(int32_t entry) = nullptr;
-    // The camp window brings its panels up to date for its selection.
-    void (*UpdateCampSelection)() = nullptr;
-
     // ---- The menus ----
     // Saves made in the running campaign: 0 just started, raised by each save, 1 after a load.
     int32_t (*SaveCount)() = nullptr;
-    // The scenario selection: its localized scenario name and the text of the selected entry of the
-    // list its mode shows.
-    std::u16string (*ScenarioLocalizedName)() = nullptr;
+    // The scenario selection: the text of the selected entry of the list its mode shows.
     std::u16string (*ScenarioListEntry)() = nullptr;
 
     // ---- The start-up ----

@@ -194,7 +194,6 @@
 [[gnu::weak]] void ResetMainMenu();
 [[gnu::weak]] void ResetTutorialsSeen();
 [[gnu::weak]] void ResetTutorials();
-[[gnu::weak]] void ResetTransfer();
 [[gnu::weak]] void ResetCredits();
 [[gnu::weak]] void ResetScenarioLoaderThread();
 [[gnu::weak]] void ResetScenarioLoader();
@@ -387,7 +386,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetMainMenu),
     VELMORA_MODULE_RESET(ResetTutorialsSeen),
     VELMORA_MODULE_RESET(ResetTutorials),
-    VELMORA_MODULE_RESET(ResetTransfer),
     VELMORA_MODULE_RESET(ResetCredits),
     VELMORA_MODULE_RESET(ResetScenarioLoaderThread),
     VELMORA_MODULE_RESET(ResetScenarioLoader),

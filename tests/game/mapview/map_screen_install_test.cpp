@@ -31,8 +31,6 @@ TEST(MapScreenInstall, TheMinimapAndTheCompanionRowAreConnected) {
     // A load rebuilds the minimap's icons and the companion row.
     EXPECT_NE(NewGameLinks.BuildMiniMapIcons, nullptr);
     EXPECT_NE(NewGameLinks.ShowCompanions, nullptr);
-    // A loaded scenario passes the story windows' list check.
-    EXPECT_NE(NewGameLinks.CheckScenarioLists, nullptr);
     ResetNewGameLinks();
     ResetMenuShell();
     ResetMapHud();

@@ -1,10 +1,9 @@
 #include "game/menus/credits.h"
+#include "game/menus/scenario_lists.h"
 #include "game/menus/transfer.h"
 
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
-#include "game/mapview/map_screen_flags.h"
-#include "game/shell/frame_tick.h"
 #include "gui/gui_string_list.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/screen_driver.h"
@@ -102,10 +101,6 @@ TEST(Credits, OnePixelEvery15MsFromEachOpening) {
     EXPECT_EQ(CreditsScrollOffset(5000 + 1500, CreditsOpenedAt), 100);
     CreditsOpened(90000);
     EXPECT_EQ(CreditsScrollOffset(90000, CreditsOpenedAt), 0);
-    static int backs = 0;
-    CreditsScreen.BackToMainMenu = [] { ++backs; };
-    CloseScenarioEnd();
-    EXPECT_EQ(backs, 1);
     ResetCredits();
 }
 
@@ -120,92 +115,6 @@ TEST(Transfer, BarWidth) {
     EXPECT_EQ(TransferBarWidth, 254);
     EXPECT_EQ(TransferBarHeight, 14);
 }
-
-namespace {
-std::vector<std::string> transferLog;
-TScenarioLoadState loadState = TScenarioLoadState::NotStarted;
-int32_t queued = 0;
-} // namespace
-
-TEST(Transfer, LoadsThenRebuildsWhatTheLoadingScreenDoesAndOpensTheMap) {
-    ResetTransfer();
-    transferLog.clear();
-    loadState = TScenarioLoadState::NotStarted;
-    queued = 0;
-    ScenarioLoader.Start = [] { transferLog.push_back("start"); };
-    ScenarioLoader.CloseHandle = [] { transferLog.push_back("close thread"); };
-    ScenarioLoader.State = [] { return loadState; };
-    ScenarioLoader.SetState = [](TScenarioLoadState s) { loadState = s; };
-    ScenarioLoader.ProgressCount = [] { return 3; };
-    ScenarioLoader.ProgressTotal = [] { return 4; };
-    ScenarioLoader.DeferredPending = [] { return queued > 0; };
-    ScenarioLoader.ProcessDeferred = [](int64_t budget) {
-        transferLog.push_back("deferred " + std::to_string(budget));
-        --queued;
-    };
-    TransferSteps.ReleaseAmbientSounds = [] { transferLog.push_back("release ambient"); };
-    TransferSteps.CreateAmbientSounds = [] { transferLog.push_back("create ambient"); };
-    TransferSteps.CheckHeroArmy = [] { transferLog.push_back("formation and camp panel"); };
-    TransferSteps.OpenMap = [] { transferLog.push_back(MapHeld ? "map (held)" : "map"); };
-    TransferSteps.SetBarWidth = [](int32_t w) { transferLog.push_back("bar " + std::to_string(w)); };
-
-    MapHeld = true;
-    TransferOpened();
-    EXPECT_EQ(CursorKind, TCursorKind::Loading);
-    TransferFrame();                          // starts the loader
-    TransferFrame();                          // loading
-    loadState = TScenarioLoadState::Finished; // the loader is done and left two resources for the main thread
-    queued = 2;
-    TransferFrame(); // handle closed, ambient rebuilt, one queued resource
-    TransferFrame(); // the last queued resource, then the map
-    EXPECT_EQ(CursorKind, TCursorKind::Normal);
-    EXPECT_FALSE(MapHeld);
-    const std::vector<std::string> expected = {"bar 1",
-                                               "bar 190",
-                                               "release ambient",
-                                               "start",
-                                               "bar 190",
-                                               "bar 190",
-                                               "close thread",
-                                               "create ambient",
-                                               "deferred 10000000",
-                                               "bar 190",
-                                               "deferred 10000000",
-                                               "map (held)",
-                                               "formation and camp panel"};
-    EXPECT_EQ(transferLog, expected);
-    TransferFrame();
-    EXPECT_EQ(transferLog.size(), expected.size() + 1); // only the bar: the map opens once
-    ResetTransfer();
-}
-
-// A load that failed opens no map over what is left of the old one: the transfer returns to the main menu.
-TEST(Transfer, AFailedLoadReturnsToTheMainMenuInsteadOfTheMap) {
-    ResetTransfer();
-    transferLog.clear();
-    loadState = TScenarioLoadState::NotStarted;
-    ScenarioLoader.State = [] { return loadState; };
-    ScenarioLoader.SetState = [](TScenarioLoadState s) { loadState = s; };
-    ScenarioLoader.Start = [] { loadState = TScenarioLoadState::Finished; };
-    ScenarioLoader.Succeeded = [] { return false; };
-    TransferSteps.CreateAmbientSounds = [] { transferLog.push_back("create ambient"); };
-    TransferSteps.CheckHeroArmy = [] { transferLog.push_back("formation and camp panel"); };
-    TransferSteps.OpenMap = [] { transferLog.push_back("map"); };
-    TransferSteps.ReturnToMainMenu = [] { transferLog.push_back("main menu"); };
-    MapHeld = true;
-    TransferOpened();
-    for (int i = 0; i < 4; ++i)
-        TransferFrame();
-    EXPECT_EQ(transferLog, std::vector<std::string>{"main menu"});
-    EXPECT_EQ(CursorKind, TCursorKind::Normal);
-    ResetTransfer();
-}
-
-namespace {
-std::vector<std::string> scenarioFiles;
-int32_t chosen = -1;
-int32_t heroOpened = 0;
-} // namespace
 
 TEST(TutorReminder, AnswersChooseTheScenario) {
     struct Case {
@@ -223,25 +132,22 @@ TEST(TutorReminder, AnswersChooseTheScenario) {
     };
     TempDir dir;
     for (const Case& c : cases) {
-        ResetTransfer();
+        ResetScenarioLists();
         ResetSupportFolders();
         std::string path = dir.Write("Options_Game.ini", "[Main]\r\nUseTutorial=Yes\r\n");
         ASSERT_TRUE(OptionsIni.Load(path));
-        scenarioFiles = c.files;
-        chosen = -1;
-        heroOpened = 0;
-        ReminderScreen.MainScenarioFiles = [] { return scenarioFiles; };
-        ReminderScreen.SelectScenario = [](int32_t i) { chosen = i; };
-        ReminderScreen.OpenSelectHero = [] { ++heroOpened; };
+        MainScenarioList.Files = c.files;
+        ShowUserScenarios = true;
+        SelectedScenarioIndex = -1;
         if (c.yes)
             TutorReminderYes();
         else
             TutorReminderNo();
-        EXPECT_EQ(chosen, c.index) << c.yes << " " << c.files.size();
-        EXPECT_EQ(heroOpened, 1);
+        EXPECT_EQ(SelectedScenarioIndex, c.index) << c.yes << " " << c.files.size();
+        EXPECT_FALSE(ShowUserScenarios); // the entry is one of the main list
         OptionsIni.SelectSection("Main");
         EXPECT_EQ(OptionsIni.ReadBool("UseTutorial", -1, true), c.yes);
     }
-    ResetTransfer();
+    ResetScenarioLists();
     ResetSupportFolders();
 }

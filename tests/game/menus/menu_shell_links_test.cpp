@@ -49,8 +49,11 @@ TEST(ShellMenuLinks, ExitToTheMainMenuBringsBackTheTitleMusic) {
     // The hold is counted from the game clock at the exit (a few milliseconds may pass meanwhile).
     EXPECT_GE(ClockDiffMs(NextMusicChange, static_cast<int32_t>(now)), 10000000);
     EXPECT_LT(ClockDiffMs(NextMusicChange, static_cast<int32_t>(now)), 10000000 + 5000);
-    EXPECT_EQ(CreditsScreen.TitleMusicSlot(), 7);
-    EXPECT_EQ(CreditsScreen.CreditsMusicSlot(), 8);
+    // The credits fade in their own track and hand the title music back when they close.
+    CreditsOpened(GameClockProc(false));
+    EXPECT_EQ(CurrentMusicSlot, 8);
+    CloseScenarioEnd();
+    EXPECT_EQ(CurrentMusicSlot, 7);
 
     MapHeld = false;
     TitleTrackSlot = CreditsTrackSlot = 0;

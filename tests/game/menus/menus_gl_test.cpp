@@ -4,7 +4,9 @@
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/campaign/scenario_tables.h"
 #include "game/menus/hint_frames.h"
+#include "game/menus/main_menu.h"
 #include "game/menus/scenario_end_window.h"
 #include "game/menus/tutorials.h"
 #include "game/menus/tutorials_window.h"
@@ -99,7 +101,8 @@ TEST_F(MenusGl, ATutorialPagePopsUpCentred) {
     ASSERT_TRUE(ini.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/tutorials.ini"));
     LoadTutorials(ini, TutorialsFolder());
     BuildTutorialsWindow(MainRender);
-    TutorialsScreen.IsTutorialScenario = [] { return true; };
+    MapStoryHeader.IsTutorial = 1;
+    MenuScreenOpen = false;
     ShowTutorial(0, false);
     ASSERT_EQ(TutorialsViewer.Current, 0);
     TutorialsWindow->Draw();

@@ -1,6 +1,9 @@
 // Scripted frames through the main menu's stand-in: the tutorials browsed from "Btn_TopScores" and the
 // credits scrolled by the clock and left with a mouse release.
+#include "game/campaign/scenario_tables.h"
 #include "game/menus/credits.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/options.h"
 #include "game/menus/scenario_end_window.h"
 #include "game/menus/tutorials.h"
 #include "game/menus/tutorials_window.h"
@@ -125,8 +128,10 @@ TEST_F(MenusScreen, TheSampleCampTutorialPopsUpOnceThroughItsThreePages) {
     ASSERT_EQ(TutorialsList.size(), 5u);
     EXPECT_EQ(TutorialsList[0].Image, "Tent_1_eng.DDS");
     EXPECT_EQ(TutorialsList[3].Image, "Tutorial_01.DDS");
-    TutorialsScreen.IsTutorialScenario = [] { return true; };
-    TutorialsScreen.UseTutorial = [] { return true; };
+    // A game of the tutorial scenario with the option on, away from the main menu.
+    MapStoryHeader.IsTutorial = 1;
+    UseTutorialOption = 1;
+    MenuScreenOpen = false;
     // The camp's window opens over the menu, and asks for its tutorial.
     TGUI_Window* tent = MakeWindow("Tent_Window");
     OnHandler(tent, [](int32_t code) {

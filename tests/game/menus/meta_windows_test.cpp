@@ -7,6 +7,8 @@
 #include "game/menus/achievements.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/save_lists.h"
+#include "game/menus/scenario_lists.h"
+#include "game/menus/scenario_loader.h"
 #include "game/menus/top_scores.h"
 #include "game/menus/transfer.h"
 #include "gui/gui_graphic_window.h"
@@ -17,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 const std::string LayoutFolder = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
@@ -25,7 +30,6 @@ class MetaWindows : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        ResetTransfer();
         SaveFolderPath = dir.Folder();
         InterfaceText = [](std::string_view, std::string_view key) {
             std::string k(key);
@@ -34,7 +38,8 @@ protected:
     }
     void TearDown() override {
         FreeMetaWindows();
-        ResetTransfer();
+        ResetScenarioLoader();
+        ResetScenarioLists();
         ResetHintModule();
         ResetSupportFolders();
         ClearTopScores();
@@ -49,9 +54,7 @@ protected:
     TempDir dir;
 };
 
-std::vector<std::string> files;
-int32_t chosen = -1;
-int32_t mapOpened = 0;
+std::vector<std::string> requested;
 
 } // namespace
 
@@ -156,14 +159,13 @@ TEST_F(MetaWindows, ReminderButtonsChooseTheScenario) {
     auto* title = dynamic_cast<TGUI_Label*>(TutorReminderWindow->FindObject("c_Title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->Text, u"TutorReminder_Title");
-    files = {"a.sce", "Scenario01_Prologue.sce"};
-    chosen = -1;
-    ReminderScreen.MainScenarioFiles = [] { return files; };
-    ReminderScreen.SelectScenario = [](int32_t i) { chosen = i; };
+    MainScenarioList.Files = {"a.sce", "Scenario01_Prologue.sce"};
+    SelectedScenarioIndex = -1;
     OpenRoot(TutorReminderWindow);
     RunFrame();
     ClickOn(TutorReminderWindow->FindObject("b_Yes"));
-    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(SelectedScenarioIndex, 1);
+    EXPECT_FALSE(TutorReminderWindow->IsOpen);
 }
 
 // The sample layout: the panel is wide enough for the English question on one line (about 8 pixels a
@@ -190,14 +192,23 @@ TEST_F(MetaWindows, TheReminderPanelHoldsItsQuestionAndItsButtonsSideBySide) {
     EXPECT_LE(yes->Y + yes->Height, y + height);
 }
 
-TEST_F(MetaWindows, TheTransferOpensTheMapWhenTheLoadIsDone) {
+// The transfer runs the scenario loader's thread from its window; with no scenario to load the load
+// fails, and the window closes onto the main menu instead of opening a map.
+TEST_F(MetaWindows, TheTransferWindowRunsTheLoaderAndClosesWhenItIsDone) {
     BuildTransferWindow(Render, LayoutFolder.c_str());
     ASSERT_NE(TransferWindow, nullptr);
     EXPECT_GE(TransferWindow->FindSprite("s_Bar"), 0);
-    mapOpened = 0;
-    TransferSteps.OpenMap = [] { ++mapOpened; };
+    requested.clear();
+    MenuShell.RequestWindow = [](std::string_view name, int32_t) { requested.emplace_back(name); };
     OpenRoot(TransferWindow);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2000 && ScenarioLoadState.load() < TScenarioLoadState::HandedOver; ++i) {
         RunFrame();
-    EXPECT_EQ(mapOpened, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    RunFrame();
+    EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::HandedOver);
+    EXPECT_FALSE(ScenarioLoadSucceeded.load());
+    EXPECT_FALSE(TransferWindow->IsOpen);
+    EXPECT_EQ(requested, std::vector<std::string>{"MainMenu_Window"});
+    ResetMenuShell();
 }

@@ -12,12 +12,15 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/map_screen_flags.h"
+#include "game/mapview/quest_list.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
+#include "game/menus/transfer.h"
+#include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/sound_tables.h"
 #include "render/main_thread_jobs.h"
@@ -371,6 +374,65 @@ TEST_F(NewGameTest, TheOldMapIsReleasedOnTheMainThread) {
     EXPECT_EQ(Calls, (std::vector<std::string>{"armies main", "scene main"}));
 }
 
+// The campaign transfer runs the same loader from its own frames: the old map's ambient sources go before
+// the loader starts, the map opens once the load and its queue are done, with the cursor back and the
+// hold on the map released; later frames open nothing again.
+TEST_F(NewGameTest, TheTransferLoadsTheNextScenarioAndOpensTheMapOnce) {
+    Write(Playable(u"Battle"), "Scenarios/A.ToV");
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    HeroChoice = 1;
+    ScenarioEnded = true;
+    const bool sound = SoundEnabled;
+    SoundEnabled = true;
+    MapAmbientSources.assign(1, TMapAmbientSource{});
+    MapHeld = true;
+    TransferOpened();
+    EXPECT_EQ(CursorKind, TCursorKind::Loading);
+    EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::NotStarted);
+    TransferFrame();
+    SoundEnabled = sound;
+    EXPECT_TRUE(MapAmbientSources.empty());
+    EXPECT_GE(ScenarioLoadState.load(), TScenarioLoadState::Running);
+    for (int i = 0; i < 2000 && ScenarioLoadState.load() < TScenarioLoadState::HandedOver; ++i) {
+        DrainMainThreadJobs();
+        TransferFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(ScenarioLoadState.load(), TScenarioLoadState::HandedOver);
+    EXPECT_TRUE(ScenarioLoadSucceeded.load());
+    EXPECT_EQ(LastScenarioName, "a");
+    EXPECT_EQ(CursorKind, TCursorKind::Normal);
+    EXPECT_FALSE(MapHeld);
+    MapHeld = true;
+    TransferFrame();
+    EXPECT_TRUE(MapHeld) << "the map opens once";
+    EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::HandedOver);
+    MapHeld = false;
+}
+
+// A transfer whose load failed opens no map over what is left of the old one: the player is told and
+// is back in the main menu.
+TEST_F(NewGameTest, AFailedTransferReturnsToTheMainMenuInsteadOfTheMap) {
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    static std::vector<std::string> requests;
+    requests.clear();
+    MenuShell.RequestWindow = [](std::string_view name, int32_t) { requests.emplace_back(name); };
+    MapHeld = true;
+    TransferOpened();
+    for (int i = 0; i < 2000 && ScenarioLoadState.load() < TScenarioLoadState::HandedOver; ++i) {
+        DrainMainThreadJobs();
+        TransferFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(ScenarioLoadState.load(), TScenarioLoadState::HandedOver);
+    EXPECT_FALSE(ScenarioLoadSucceeded.load());
+    EXPECT_EQ(CursorKind, TCursorKind::Normal);
+    EXPECT_TRUE(MapHeld) << "no map opened";
+    EXPECT_FALSE(Reports.empty());
+    EXPECT_EQ(requests, (std::vector<std::string>{"MainMenu_Window"}));
+    MapHeld = false;
+}
+
 TEST_F(NewGameTest, NoHeroChoiceKeepsThePreviousClass) {
     Write(Playable(u"Battle"), "Scenarios/A.ToV");
     ScanScenarioFolders(MainScenarioList, nullptr);
@@ -410,6 +472,24 @@ TEST_F(NewGameTest, ASaveThatFailsToLoadReturnsToTheMenuWithAMessage) {
     EXPECT_EQ(requests, (std::vector<std::string>{"MainMenu_Window"}));
 }
 
+// A save that loads starts the journal afresh: its quest list has no rows (they are kept for reuse).
+TEST_F(NewGameTest, LoadingASaveEmptiesTheJournalsQuestRows) {
+    Write(Playable(u"Beta"), "Scenarios/B.ToV");
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    HeroChoice = 1;
+    ProfileName = "Ann";
+    RunLoaderToEnd();
+    ASSERT_TRUE(ScenarioLoadSucceeded.load());
+    JoinSaveWriter();
+    ASSERT_TRUE(SaveGame(u"Beta", SaveFolderPath + "beta.sav", u"Hero", 1, nullptr, nullptr));
+    JoinSaveWriter();
+    QuestList.Count = 3;
+    BeginLoadSavedGame("beta.sav");
+    RunLoaderToEnd();
+    EXPECT_TRUE(ScenarioLoadSucceeded.load());
+    EXPECT_EQ(QuestList.Count, 0);
+}
+
 // A save refused while a game runs on the map changes nothing of that game: the player is told and is
 // back on its map, not in the main menu. Here the save names another scenario whose file fails to load
 // past its sizes: the running scenario, its map scene and the journal's quest rows stay.
@@ -444,7 +524,7 @@ TEST_F(NewGameTest, ASaveRefusedOverTheRunningMapReturnsToIt) {
     Calls.clear();
     MenuShell.RequestWindow = [](std::string_view name, int32_t) { requests.emplace_back(name); };
     MenuShell.MapWindowRunning = [] { return true; };
-    NewGameLinks.ClearQuestRows = [] { Calls.push_back("ClearQuestRows"); };
+    QuestList.Count = 3;
     SavedGameView.ClearMapArmies = [] { Calls.push_back("ClearMapArmies"); };
     SavedGameView.ClearMapScene = [] { Calls.push_back("ClearMapScene"); };
     const int32_t armies = MapArmyCount;
@@ -455,6 +535,7 @@ TEST_F(NewGameTest, ASaveRefusedOverTheRunningMapReturnsToIt) {
     EXPECT_EQ(LastScenarioName, "a");
     EXPECT_EQ(MapStoryHeader.Title, u"Alpha");
     EXPECT_EQ(MapArmyCount, armies);
+    EXPECT_EQ(QuestList.Count, 3) << "the journal's quest rows stay";
     EXPECT_EQ(Reports, (std::vector<std::u16string>{u"LoadGameError"}));
     EXPECT_EQ(requests, (std::vector<std::string>{"ScenarioLoading_Window", "Map_Window"}));
 

@@ -3,7 +3,10 @@
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
 #include "game/campaign/saved_game.h"
+#include "game/campaign/scenario_tables.h"
 #include "game/mapview/story_screen_links.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/options.h"
 #include "gui/window_names.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,32 +23,42 @@ constexpr const char* SampleTutorials = "[Hints]\r\n"
                                         "Image4=event\r\nLine4_Eng=Events\r\nUID4=9\r\n"
                                         "Image5=journal\r\nWindow5=Journal_Window\r\nUID5=0\r\n";
 
-struct Situation {
-    bool menu = false;
-    bool useTutorial = true;
-    bool tutorialScenario = true;
-    std::string top = "Tent_Window";
-} situation;
+// The screen under the viewer.
+std::string topWindow = "Tent_Window";
+
+// The game in progress: the menu's window, the option, the scenario and its story event starts (event 3
+// names tutorial UID 9, the others UID 77).
+void SetSituation(bool menu, bool useTutorial, bool tutorialScenario) {
+    MenuScreenOpen = menu;
+    UseTutorialOption = useTutorial ? 1 : 0;
+    MapStoryHeader.IsTutorial = tutorialScenario ? 1 : 0;
+}
 
 class TutorialsTest : public testing::Test {
 protected:
     void SetUp() override {
         ResetTutorials();
-        situation = {};
+        topWindow = "Tent_Window";
+        SetSituation(false, true, true);
+        StoryEventCount = 10;
+        StoryEventStarts.assign(11, TStoryEvent{});
+        for (TStoryEvent& start : StoryEventStarts)
+            start.EventId = 77;
+        StoryEventStarts[3].EventId = 9;
         TIniFile ini;
         ini.LoadFromText(SampleTutorials);
         LoadTutorials(ini, dir.Folder());
-        TutorialsScreen.MenuScreenOpen = [] { return situation.menu; };
-        TutorialsScreen.UseTutorial = [] { return situation.useTutorial; };
-        TutorialsScreen.IsTutorialScenario = [] { return situation.tutorialScenario; };
-        TutorialsScreen.EventTutorialUid = [](int32_t e) { return e == 3 ? 9 : 77; };
-        TutorialsScreen.StoryStartCount = [] { return 10; };
-        // The window stack: the viewer on top while it is open, else the screen of the situation.
+        // The window stack: the viewer on top while it is open, else the screen under it.
         TutorialsScreen.TopWindowName = [] {
-            return TutorialsScreen.ViewerActive() ? std::string(WindowNames::Tutorials) : situation.top;
+            return TutorialsScreen.ViewerActive() ? std::string(WindowNames::Tutorials) : topWindow;
         };
     }
-    void TearDown() override { ResetTutorials(); }
+    void TearDown() override {
+        ResetTutorials();
+        SetSituation(true, true, false);
+        StoryEventCount = 0;
+        StoryEventStarts.clear();
+    }
 
     std::vector<int32_t> ShownFlags() const {
         std::vector<int32_t> v;
@@ -68,9 +81,7 @@ TEST_F(TutorialsTest, PopUpsOnlyInTheTutorialScenarioWithTheOptionOnOrFromTheMen
     };
     for (const Case& c : cases) {
         SetUp();
-        situation.menu = c.menu;
-        situation.useTutorial = c.use;
-        situation.tutorialScenario = c.scenario;
+        SetSituation(c.menu, c.use, c.scenario);
         ShowTutorialForEvent(3, false); // event 3 names UID 9: page 4
         EXPECT_EQ(TutorialsViewer.Shown, c.shows) << c.menu << c.use << c.scenario;
         EXPECT_EQ(TutorialsViewer.Current, c.shows ? 3 : -1);
@@ -102,7 +113,7 @@ TEST_F(TutorialsTest, TheTentShowsItsTutorialOnceAndPagesWithEveryCloseKey) {
         EXPECT_FALSE(TutorialsViewer.Shown) << way;
     }
     // Another screen finds its own page; an event with no tutorial of its UID shows nothing.
-    situation.top = "Journal_Window";
+    topWindow = "Journal_Window";
     ShowTutorialForEvent(8, false);
     EXPECT_FALSE(TutorialsViewer.Shown);
     ShowTutorialForEvent(0, false);
@@ -110,7 +121,7 @@ TEST_F(TutorialsTest, TheTentShowsItsTutorialOnceAndPagesWithEveryCloseKey) {
 }
 
 TEST_F(TutorialsTest, BrowsingMovesThroughAllPagesAndMarksNothing) {
-    situation.tutorialScenario = false;
+    MapStoryHeader.IsTutorial = 0;
     OpenTutorialsWindow();
     ASSERT_TRUE(TutorialsViewer.Shown);
     EXPECT_TRUE(TutorialBrowseMode);

@@ -53,33 +53,29 @@ protected:
     void SetUp() override {
         ResetShellServices();
         MapStoryHeader.Title.clear();
-        localized.clear();
         entry.clear();
-        ShellServices.ScenarioLocalizedName = [] { return localized; };
         ShellServices.ScenarioListEntry = [] { return entry; };
     }
     void TearDown() override {
         ResetShellServices();
         MapStoryHeader.Title.clear();
     }
-    static std::u16string localized, entry;
+    static std::u16string entry;
 };
-std::u16string ScenarioNameTest::localized, ScenarioNameTest::entry;
+std::u16string ScenarioNameTest::entry;
 
 TEST_F(ScenarioNameTest, TheFirstNameThatQualifiesWithoutAThreeLetterExtension) {
     struct Case {
-        std::u16string Title, Localized, Name, Entry, Result;
+        std::u16string Title, Name, Entry, Result;
     };
     for (const Case& c : {
-             Case{u"", u"", u"", u"Valley.ToV", u"Valley"}, Case{u"", u"", u"", u"Map.backup", u"Map.backup"},
-             Case{u"", u"", u"x", u"Lake.abc", u"Lake"}, // a one-letter name does not qualify
-             Case{u"", u"", u"Given.sav", u"Lake.abc", u"Given"},
-             Case{u"", u"Долина", u"Given", u"Lake", u"Долина"},
-             Case{u"Title.one", u"Долина", u"Given", u"Lake", u"Title"},
-             Case{u"", u"", u"A.b.cde", u"", u"A.b.cde"}, // only the first "." counts
+             Case{u"", u"", u"Valley.ToV", u"Valley"}, Case{u"", u"", u"Map.backup", u"Map.backup"},
+             Case{u"", u"x", u"Lake.abc", u"Lake"}, // a one-letter name does not qualify
+             Case{u"", u"Given.sav", u"Lake.abc", u"Given"}, Case{u"", u"Долина", u"Lake", u"Долина"},
+             Case{u"Title.one", u"Given", u"Lake", u"Title"},
+             Case{u"", u"A.b.cde", u"", u"A.b.cde"}, // only the first "." counts
          }) {
         MapStoryHeader.Title = c.Title;
-        localized = c.Localized;
         entry = c.Entry;
         EXPECT_EQ(GetScenarioDisplayName(c.Name), c.Result);
     }
@@ -171,63 +167,6 @@ TEST(ScreenUtils, OptionsDefaultsFillOnlyWhatTheUserFileLacks) {
     OptionsIni.Clear();
     GamePath = game;
     UserDataPath = user;
-}
-
-class SelectionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        InstallFakeCampaignMap();
-        BuildMovementWorld(1, 1);
-        ResetShellServices();
-        camp = building = false;
-        selected = -1;
-        updates = 0;
-        ArmyUnit(0, 1).Name = "Hero";
-        ArmyUnit(1, 2).Name = "Shown";
-        std::fill(std::begin(MapArmy(0).Formation), std::end(MapArmy(0).Formation), 0);
-        MapArmy(0).Formation[2] = 1;
-        ShellServices.CampWindowCurrent = [] { return camp; };
-        ShellServices.BuildingWindowCurrent = [] { return building; };
-        ShellServices.CampSelectedEntry = [] { return selected; };
-        ShellServices.BuildingSelectedEntry = [] { return selected; };
-        ShellServices.CampEntryUnit = [](int32_t e) -> const TPersonage* {
-            return e == 4 ? &ArmyUnit(1, 2) : nullptr;
-        };
-        ShellServices.BuildingEntryUnit = ShellServices.CampEntryUnit;
-        ShellServices.UpdateCampSelection = [] { ++updates; };
-    }
-    void TearDown() override {
-        ResetShellServices();
-        ResetMovementWorld();
-    }
-    static std::string Shown() {
-        TPersonage unit{};
-        unit.Name = "untouched";
-        ShowCurrentItemHint(unit);
-        return unit.Name.Str();
-    }
-    static bool camp, building;
-    static int32_t selected, updates;
-};
-bool SelectionTest::camp, SelectionTest::building;
-int32_t SelectionTest::selected, SelectionTest::updates;
-
-TEST_F(SelectionTest, ThePersonageOfTheSelectionOrTheHero) {
-    EXPECT_EQ(Shown(), "untouched") << "another window";
-    camp = true;
-    selected = 4;
-    EXPECT_EQ(Shown(), "Shown");
-    EXPECT_EQ(updates, 0);
-    selected = -1;
-    EXPECT_EQ(Shown(), "Hero");
-    EXPECT_EQ(updates, 1) << "the camp updates for the hero's selection";
-    camp = false;
-    building = true;
-    selected = 4;
-    EXPECT_EQ(Shown(), "Shown");
-    selected = -1;
-    EXPECT_EQ(Shown(), "Hero");
-    EXPECT_EQ(updates, 1) << "the building window is not asked";
 }
 
 TEST(ScreenUtils, DisplayNamesFallBackToTheNarrowNames) {

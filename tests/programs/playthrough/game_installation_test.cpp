@@ -9,6 +9,7 @@
 #include "game/battleview/battle_view.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/game_texts.h"
@@ -57,6 +58,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -106,7 +108,6 @@ protected:
         ResetShellServices();
         ResetMapHud();
         ResetNewGameLinks();
-        ResetTransfer();
         ResetPartyWidgets();
         ResetInfoPopups();
         ResetUpgradeTrees();
@@ -342,12 +343,6 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
          }},
         {"the party widgets' pulses run on the game clock", true,
          [] { EXPECT_EQ(PartyNow(), GetTimeMs(false)); }},
-        {"loading a save empties the journal's quest rows", NewGameLinks.ClearQuestRows != nullptr,
-         [] {
-             QuestList.Count = 3;
-             NewGameLinks.ClearQuestRows();
-             EXPECT_EQ(QuestList.Count, 0);
-         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -389,9 +384,6 @@ TEST_F(InstalledGame, TheUpgradePagesUnitPreviewShowsTheMemberAsTheNodesType) {
 TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
     const std::vector<std::pair<const char*, bool>> filled = {
         {"StoryScreens.SetBuildingPanelArmy", StoryScreens.SetBuildingPanelArmy != nullptr},
-        {"NewGameLinks.SetArmyPanelArmy", NewGameLinks.SetArmyPanelArmy != nullptr},
-        {"NewGameLinks.ResetMapAmbientUpdate", NewGameLinks.ResetMapAmbientUpdate != nullptr},
-        {"TransferSteps.CheckHeroArmy", TransferSteps.CheckHeroArmy != nullptr},
         {"ShellServices.ReportProblem", ShellServices.ReportProblem != nullptr},
     };
     for (const auto& [name, set] : filled)
@@ -401,15 +393,23 @@ TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
 // The window closed while a scenario loads: the shutdown waits for the loader before the renderer goes,
 // since the loader builds the map's meshes in it.
 TEST_F(InstalledGame, TheShutdownWaitsForAScenarioLoaderStillRunning) {
-    NewGameLinks.ClearQuestRows = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    // The loader first waits for a save still being written; that write ends 300 ms later.
+    SaveWriteState.store(TSaveWriteState::Writing);
+    std::atomic<bool> released{false};
+    std::thread writer([&released] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        released = true;
+        SaveWriteState.store(TSaveWriteState::Idle);
+    });
     SaveToLoad = "no such save.sav";
     StartScenarioLoader();
     while (ScenarioLoadState.load() != TScenarioLoadState::Running)
         std::this_thread::yield();
     ASSERT_NE(ShellServices.WaitForLoaders, nullptr);
     ShellServices.WaitForLoaders();
-    EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::Finished)
-        << "the loader ended before the shutdown went on";
+    EXPECT_TRUE(released.load());
+    EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::Finished) << "the loader ended before the shutdown went on";
+    writer.join();
     JoinScenarioLoader();
     SaveToLoad.clear();
 }
