@@ -82,7 +82,8 @@ void TransferFrame() {
     }
     if (DeferredPending())
         MainRender->ProcessDeferred(static_cast<int32_t>(DeferredBudgetBytes));
-    if (ScenarioLoadState.load(std::memory_order_acquire) == TScenarioLoadState::Reaped && !DeferredPending()) {
+    if (ScenarioLoadState.load(std::memory_order_acquire) == TScenarioLoadState::Reaped &&
+        !DeferredPending()) {
         CursorKind = TCursorKind::Normal;
         if (!ScenarioLoadSucceeded.load()) {
             // Nothing of the next scenario is to be trusted: no map over what is left.

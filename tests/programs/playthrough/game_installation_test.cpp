@@ -408,7 +408,8 @@ TEST_F(InstalledGame, TheShutdownWaitsForAScenarioLoaderStillRunning) {
     ASSERT_NE(ShellServices.WaitForLoaders, nullptr);
     ShellServices.WaitForLoaders();
     EXPECT_TRUE(released.load());
-    EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::Finished) << "the loader ended before the shutdown went on";
+    EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::Finished)
+        << "the loader ended before the shutdown went on";
     writer.join();
     JoinScenarioLoader();
     SaveToLoad.clear();
