@@ -114,7 +114,7 @@ void MainMenuNewGameClick(TGUI_Object*) {
 void MainMenuLoadGameClick(TGUI_Object*) {
     if (SaveLoadWindow != nullptr)
         SaveLoadWindow->SetValue("MainMenu.mode", "1", true);
-    OpenSaveLoadWindow(1);
+    OpenSaveLoadWindow(TSaveListMode::LoadOwn);
     Request(SaveLoadWindow, GUI_STATE_OPEN);
 }
 
