@@ -414,13 +414,12 @@ int GameMain(int argc, char** argv) {
     MainRenderExists = true;
     // A still screen is not drawn or presented again.
     MainRender->SkipUnchangedPasses = true;
-    ScreenWidth = OptionsIni.ReadInteger("ScreenResolution", 1, 0);
-    ScreenHeight = OptionsIni.ReadInteger("ScreenResolution", 2, 0);
-    // No size, or one no window can have (a negative or damaged option): the display's size.
-    if (ScreenWidth <= 0 || ScreenHeight <= 0 || ScreenWidth > 16384 || ScreenHeight > 16384) {
-        ScreenWidth = static_cast<int32_t>(MainRender->DisplayMode.Width);
-        ScreenHeight = static_cast<int32_t>(MainRender->DisplayMode.Height);
-    }
+    const TScreenSize size = ChooseScreenSize(OptionsIni.ReadInteger("ScreenResolution", 1, 0),
+                                              OptionsIni.ReadInteger("ScreenResolution", 2, 0),
+                                              static_cast<int32_t>(MainRender->DisplayMode.Width),
+                                              static_cast<int32_t>(MainRender->DisplayMode.Height));
+    ScreenWidth = size.Width;
+    ScreenHeight = size.Height;
     CheckReplayScreenSize();
     processor->CreateWindow(ScreenWidth, ScreenHeight, MainRender, true);
     if (GetMainWindow() == nullptr)

@@ -177,6 +177,16 @@ void DeleteStartScenarioFile() {
         DeleteFileAt(path);
 }
 
+TScreenSize ChooseScreenSize(int32_t width, int32_t height, int32_t displayWidth, int32_t displayHeight) {
+    constexpr int32_t MaxWindowSide = 16384;
+    if (width <= 0 || height <= 0 || width > MaxWindowSide || height > MaxWindowSide)
+        return {displayWidth, displayHeight};
+    // A display of unknown size takes the asked size.
+    if (displayWidth > 0 && displayHeight > 0 && (width > displayWidth || height > displayHeight))
+        return {displayWidth, displayHeight};
+    return {width, height};
+}
+
 void ResetScreenUtils() {
     if (BackgroundEffect.SystemsCount > 0)
         Particles_Free(BackgroundEffect);

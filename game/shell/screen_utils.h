@@ -50,5 +50,15 @@ bool SetLabelText(TGUI_GraphicWindow& window, std::string_view name, const std::
 // a plain file name is ever deleted.
 void DeleteStartScenarioFile();
 
+// The game window's size from the options' ScreenResolution and the display's size. No size, one no
+// window can have, or one larger than the display either way (a size kept from another screen) gives the
+// display's size, so that the whole window lies on the screen.
+struct TScreenSize {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    bool operator==(const TScreenSize&) const = default;
+};
+TScreenSize ChooseScreenSize(int32_t width, int32_t height, int32_t displayWidth, int32_t displayHeight);
+
 // The module's tables and state back to the start (the background effect freed).
 void ResetScreenUtils();

@@ -240,6 +240,28 @@ TEST_F(BackgroundTest, APresentPictureIsLoadedIntoTheBackgroundSprite) {
     InterfacePath = interface;
 }
 
+// A size kept from a larger screen, or one no window can have, becomes the display's: the whole window
+// lies on the screen.
+TEST(ScreenUtils, TheWindowSizeFitsTheDisplay) {
+    struct Case {
+        int32_t width, height, displayWidth, displayHeight;
+        TScreenSize expected;
+    };
+    const Case cases[] = {
+        {1024, 768, 1280, 720, {1280, 720}},    // taller than the display
+        {1920, 600, 1280, 720, {1280, 720}},    // wider than the display
+        {1280, 720, 1280, 720, {1280, 720}},    // the display's own size
+        {1024, 600, 1280, 720, {1024, 600}},    // fits: kept
+        {0, 0, 1920, 1080, {1920, 1080}},       // no size stored
+        {-5, 768, 1920, 1080, {1920, 1080}},    // a damaged option
+        {20000, 768, 1920, 1080, {1920, 1080}}, // no window can have it
+        {1024, 768, 0, 0, {1024, 768}},         // a display of unknown size
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseScreenSize(c.width, c.height, c.displayWidth, c.displayHeight), c.expected)
+            << c.width << " x " << c.height << " on " << c.displayWidth << " x " << c.displayHeight;
+}
+
 TEST(ScreenUtils, BackgroundNamesTable) {
     EXPECT_EQ(BackgroundNames[1], "altar");
     EXPECT_EQ(BackgroundNames[13], "town_night");
