@@ -13,7 +13,7 @@
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 #include "tests/support/image_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -28,20 +28,13 @@ constexpr int32_t ScreenWidth = 1024;
 constexpr int32_t ScreenHeight = 1024;
 constexpr uint32_t Background = 0x0000FFu;
 
-class BattleLoadingGl : public GlWindowTest {
+class BattleLoadingGl : public GlInterfaceTest {
 protected:
-    BattleLoadingGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    BattleLoadingGl() : GlInterfaceTest(ScreenWidth, ScreenHeight, "battle loading gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
-        GUIProcessor = &processor;
-        MainRender->Sprite_Add(1, 1);
         scene = MainRender->Scene_Get(MainRender->Scene_Add("2D"));
         gui = scene->Pass(scene->AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
         gui->SetClearValues(1, 0xFF000000u | Background, 1.0f);
@@ -58,18 +51,9 @@ protected:
         ResetBattleLoading();
         TextsIni.Clear();
         ResetGameTexts();
-        GUIProcessor = nullptr;
-        RemoveRendererGuiDrawing();
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
 
-    TGUI_Processor processor{"battle loading gl"};
     std::filesystem::path testFolder;
     T3D_Scene* scene = nullptr;
     T3D_RenderPass* gui = nullptr;

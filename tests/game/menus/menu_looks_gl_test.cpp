@@ -19,7 +19,7 @@
 #include "render/render_glue.h"
 #include "render/sprite.h"
 #include "render/textures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -91,21 +91,14 @@ const TGUI_Button* ButtonUnder(const TGUI_GraphicWindow& window, const TRect& te
     return nullptr;
 }
 
-class MenuLooksGl : public GlWindowTest {
+class MenuLooksGl : public GlInterfaceTest {
 protected:
-    MenuLooksGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    MenuLooksGl() : GlInterfaceTest(ScreenWidth, ScreenHeight, "menu looks gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         ResetMenuShell();
-        GUIProcessor = &processor;
-        MainRender->Sprite_Add(1, 1);
         ASSERT_TRUE(Texts.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/Texts.ini"));
         InterfaceText = TextOf;
         MenuShell.Text = TextOf;
@@ -120,15 +113,7 @@ protected:
         ResetScreenUtils();
         ResetGameTexts();
         ResetHintModule();
-        GUIProcessor = nullptr;
-        RemoveRendererGuiDrawing();
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
 
     // The languages the texts hold: the suffixes of the keys of the menu's new-game caption.
@@ -199,8 +184,6 @@ protected:
             }
         }
     }
-
-    TGUI_Processor processor{"menu looks gl"};
 };
 
 TEST_F(MenuLooksGl, MenuOptionAndDifficultyCaptionsFitTheirButtonsInEveryLanguage) {
