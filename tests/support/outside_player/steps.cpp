@@ -1107,7 +1107,10 @@ struct Road {
         std::printf("resident memory after each new game: %ld kB, %ld kB\n", resident[0], resident[1]);
         if (resident[0] <= 0)
             return Fail("the game's memory could not be read");
-        if (resident[1] - resident[0] > 16 * 1024)
+        // The road's sanitizer holds up to 16 MB of freed memory in its quarantine, so the resident size
+        // of two equal games differs by up to about that much either way (seen: -19 to +18 MB); the old
+        // map's resources kept each time were 30 to 40 MB.
+        if (resident[1] - resident[0] > 24 * 1024)
             return Fail("the memory grew by " + std::to_string((resident[1] - resident[0]) / 1024) +
                         " MB from one new game to the next");
         return true;
