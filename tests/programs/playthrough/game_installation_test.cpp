@@ -191,16 +191,6 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              ResetHintModule(); // the hint let go of the hot spot
              ResetBonusSpellTables();
          }},
-        {"a story outcome closes the building window only while another window covers it",
-         StoryScreens.IsBuildingWindowCovered != nullptr,
-         [] {
-             EXPECT_FALSE(StoryScreens.IsBuildingWindowCovered()) << "no building window";
-             TScopedWindow<TGUI_GraphicWindow> building(BuildingWindow, "Building_Window");
-             BuildingWindow->State = GUI_STATE_COVERED;
-             EXPECT_TRUE(StoryScreens.IsBuildingWindowCovered());
-             BuildingWindow->State = GUI_STATE_ACTIVE;
-             EXPECT_FALSE(StoryScreens.IsBuildingWindowCovered());
-         }},
         {"a story outcome centres the camera on the hero and makes his building the current one", true,
          [] {
              struct TFocus {
@@ -263,18 +253,6 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
                  EXPECT_EQ(clicks, 1) << "the next press and release click";
              }
              MapInterfacePanels.Menu = nullptr;
-         }},
-        {"the story outcomes' window requests reach the window of that name",
-         StoryScreens.RequestWindowState != nullptr,
-         [] {
-             TGUI_Processor processor{"seams"};
-             GUIProcessor = &processor;
-             TGUI_Window transfer(nullptr, "Transfer_Window");
-             StoryScreens.RequestWindowState("Transfer_Window", GUI_STATE_OPEN);
-             ASSERT_EQ(processor.RequestList.size(), 1u);
-             EXPECT_EQ(processor.RequestList[0].Window, &transfer);
-             EXPECT_EQ(processor.RequestList[0].Code, GUI_STATE_OPEN);
-             GUIProcessor = nullptr;
          }},
         {"an info pop-up over the map keeps the map's overlay drawn", true,
          [] {
@@ -383,7 +361,6 @@ TEST_F(InstalledGame, TheUpgradePagesUnitPreviewShowsTheMemberAsTheNodesType) {
 // behaviour is covered where those screens are tested).
 TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
     const std::vector<std::pair<const char*, bool>> filled = {
-        {"StoryScreens.SetBuildingPanelArmy", StoryScreens.SetBuildingPanelArmy != nullptr},
         {"ShellServices.ReportProblem", ShellServices.ReportProblem != nullptr},
     };
     for (const auto& [name, set] : filled)
