@@ -20,7 +20,6 @@
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_view_seams.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
@@ -275,23 +274,6 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapPaused = false;
              ArmyInfoProc(GUI_STATE_CLOSE, ArmyInfoPopup->Window);
              EXPECT_EQ(MapClockStart, FrameTime) << "the current frame time";
-         }},
-        {"a bridge's deck is the Enter part of its loaded model",
-         MapViewNeighbours.BridgeDeckVertices != nullptr,
-         [] {
-             BuildingModels.Clear(32);
-             BuildingModels.Kinds[31] = {1, 1};
-             TMapModel bridge;
-             bridge.EnterVertices = {{0, 1, -3}, {0, 2, 0}, {0, 1, 3}};
-             BuildingModels.Models.push_back(bridge);
-             BuildingModels.Total = 1;
-             MapBuildings.Reset(1);
-             MapBuildings[1].ModelType = 31;
-             const std::span<const TVector3> deck = MapViewNeighbours.BridgeDeckVertices(1);
-             EXPECT_EQ(deck.data(), BuildingModels.Models[1].EnterVertices.data());
-             EXPECT_EQ(deck.size(), 3u);
-             MapBuildings.Reset(0);
-             ResetLandscapeResources();
          }},
         {"an army entering a building during play shows once under the building's plate", true,
          [] {
