@@ -68,7 +68,7 @@ static_assert(Entries<TMapViewLink>() == 3);
 static_assert(Entries<TCampaignBattle>() == 3);
 static_assert(Entries<TCampaignAIReport>() == 2);
 // The shell's reach into the screens it does not link: the services and the screen creators.
-static_assert(Entries<TShellServices>() == 35);
+static_assert(Entries<TShellServices>() == 34);
 static_assert(ScreenCreatorCount == 30);
 
 // The entries that the map view's installation or the game program fills, which this test does not run:
