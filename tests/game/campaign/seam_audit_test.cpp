@@ -67,6 +67,8 @@ static_assert(Entries<TTargetEconomy>() == 3);
 static_assert(Entries<TMapViewLink>() == 3);
 static_assert(Entries<TCampaignBattle>() == 3);
 static_assert(Entries<TCampaignAIReport>() == 2);
+// The battle rules' reach into the menus' options.
+static_assert(Entries<TBattleMenuOptions>() == 1);
 // The shell's reach into the screens it does not link: the services and the screen creators.
 static_assert(Entries<TShellServices>() == 34);
 static_assert(ScreenCreatorCount == 30);
@@ -153,8 +155,6 @@ protected:
         ArmyBehaviorOptions[6].ActivityCentre = 720;
         ArmyBehaviorOptions[6].ActivityHalfWidth = 60;
         MapTime = 690 * TicksPerMinute;
-        // The battle engine that the install links reads the menus' option: the tests' stand-in.
-        CascadeBattleOption = 0;
         InstallCampaignRoutines();
         CampaignRules.CreateNamedUnit(1, soldier, 0);
         CampaignRules.CreateNamedUnit(1, loner, 0);
@@ -464,10 +464,16 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     DifficultyOption = 3;
     EXPECT_EQ(SavedGameView.OptionsDifficulty(), 3);
     DifficultyOption = difficulty;
+    menuEntry("BattleMenuOptions.CascadeBattle");
+    CascadeBattleOption = 1;
+    EXPECT_EQ(CascadeBattleSetting(), 1);
+    CascadeBattleOption = 0;
+    EXPECT_EQ(CascadeBattleSetting(), 0);
     menuEntry("CampaignView.AdvanceLoadProgress");
     const int32_t progress = LoadProgressCount.load();
     CampaignView.AdvanceLoadProgress();
     EXPECT_EQ(LoadProgressCount.load(), progress + 1);
+    ResetBattleMenuOptions();
     ResetTutorials();
     ResetEventLog();
     ResetNewGameLinks();
@@ -485,7 +491,7 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
                            Entries<TEconomyNeighbours>() + Entries<TStoryNeighbours>() +
                            Entries<TSavedGameView>() + Entries<TTargetEconomy>() + Entries<TMapViewLink>() +
                            Entries<TCampaignBattle>() + Entries<TCampaignAIReport>() +
-                           1; // CampaignDifficulty
+                           Entries<TBattleMenuOptions>() + 1; // CampaignDifficulty
     EXPECT_EQ(audited.size() + FilledElsewhere.size(), entries);
 }
 
