@@ -27,6 +27,7 @@
 #include "game/campaign/target_choice.h"
 #include "game/core/army_rules.h"
 #include "game/core/campaign_services.h"
+#include "game/core/content_graphics.h"
 #include "game/core/game_texts.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
@@ -46,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -69,6 +71,9 @@ static_assert(Entries<TCampaignBattle>() == 3);
 static_assert(Entries<TCampaignAIReport>() == 2);
 // The battle rules' reach into the menus' options.
 static_assert(Entries<TBattleMenuOptions>() == 1);
+// The unit rules' reach into the campaign, and the content database's into the renderer.
+static_assert(Entries<TCampaignServices>() == 39);
+static_assert(Entries<TContentGraphics>() == 13);
 // The shell's reach into the screens it does not link: the services and the screen creators.
 static_assert(Entries<TShellServices>() == 34);
 static_assert(ScreenCreatorCount == 30);
@@ -206,7 +211,7 @@ protected:
     }
 
     RulesWorld world;
-    TCampaignServices* previous = nullptr;
+    const TCampaignServices* previous = nullptr;
     int32_t soldier = 0, loner = 0, sword = 0;
     std::set<std::string> audited;
 };
@@ -485,6 +490,15 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     // The unit rules reach this campaign's own tables.
     ASSERT_NE(CampaignServices(), nullptr);
     EXPECT_EQ(CampaignServices()->ArmyUnit(1, 2), &ArmyUnit(1, 2));
+    // The campaign fills every entry of that table: none keeps its inert default.
+    const TCampaignServices inert;
+    for (size_t i = 0; i < Entries<TCampaignServices>(); ++i) {
+        const size_t at = i * sizeof(void (*)());
+        EXPECT_NE(std::memcmp(reinterpret_cast<const char*>(CampaignServices()) + at,
+                              reinterpret_cast<const char*>(&inert) + at, sizeof(void (*)())),
+                  0)
+            << "entry " << i << " of the campaign's table";
+    }
 
     // Every entry is either audited above or listed as filled elsewhere.
     const size_t entries = Entries<TCampaignView>() + Entries<TCampaignRules>() + Entries<TEconomyRules>() +
