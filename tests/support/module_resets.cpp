@@ -166,6 +166,7 @@
 [[gnu::weak]] void ResetUnitPanels();
 [[gnu::weak]] void ResetActionBar();
 [[gnu::weak]] void ResetBattleMenu();
+[[gnu::weak]] void ResetBattleMenuOptions();
 [[gnu::weak]] void ResetBattlePlayback();
 [[gnu::weak]] void ResetTurnQueue();
 [[gnu::weak]] void ResetBattleScreenState();
@@ -359,6 +360,7 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetUnitPanels),
     VELMORA_MODULE_RESET(ResetActionBar),
     VELMORA_MODULE_RESET(ResetBattleMenu),
+    VELMORA_MODULE_RESET(ResetBattleMenuOptions),
     VELMORA_MODULE_RESET(ResetBattlePlayback),
     VELMORA_MODULE_RESET(ResetTurnQueue),
     VELMORA_MODULE_RESET(ResetBattleScreenState),
