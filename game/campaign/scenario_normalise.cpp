@@ -66,7 +66,7 @@ void CorrectBuilding(TMapBuilding& b, const TTextInfo& text, int32_t typeCount, 
     b.Yaw = WholeDegrees(b.Yaw);
     b.CellX = RoundToCell(b.X);
     b.CellZ = RoundToCell(b.Z);
-    if (b.Kind > 4)
+    if (b.Kind > bkChurch)
         b.InfluenceRadius = 0;
     b.Coat = b.NewCoat;
     bool foreign = false;
@@ -82,12 +82,12 @@ void CorrectBuilding(TMapBuilding& b, const TTextInfo& text, int32_t typeCount, 
     }
     if (b.ServiceFlags[1] != 0 && b.GarrisonLimit == 0)
         b.GarrisonLimit = 6;
-    if (b.Kind == 0) {
+    if (b.Kind == bkTown) {
         bool any = b.ServiceSettings[0] != 0 || b.ServiceSettings[1] != 0;
         for (uint8_t f : b.ServiceFlags)
             any = any || f != 0;
         if (!any)
-            b.Kind = 20;
+            b.Kind = bkNone;
     }
     if (b.GarrisonBattlePercent == 0)
         b.GarrisonBattlePercent = 100;

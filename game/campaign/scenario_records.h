@@ -216,6 +216,32 @@ enum : int {
 };
 inline constexpr int PricePercentCount = 4;
 
+// A building's kind (one byte of its definition), named as BuildingKindKeywords names them; bkNone is
+// the building without a function.
+enum TBuildingKind : uint8_t {
+    bkTown = 0,
+    bkCastle = 1,
+    bkFort = 2,
+    bkMonastery = 3,
+    bkChurch = 4,
+    bkChapel = 5,
+    bkVillage = 6,
+    bkFarm = 7,
+    bkTavern = 8,
+    bkHouse = 9,
+    bkMarket = 10,
+    bkMine = 11,
+    bkPort = 12,
+    bkRuin = 13,
+    bkCementry = 14,
+    bkAltar = 15,
+    bkCamp = 16,
+    bkCave = 17,
+    bkBridge = 18,
+    bkObject = 19,
+    bkNone = 20,
+};
+
 struct TMapBuilding {
     uint8_t Unused0 = 0;
     float X = 0, Y = 0, Z = 0;
@@ -225,7 +251,7 @@ struct TMapBuilding {
     int32_t ModelType = 0;
     int32_t ModelVariant = 0;
     uint8_t Unused32[4] = {};
-    uint8_t Kind = 0; // 0..20
+    uint8_t Kind = 0; // TBuildingKind
     uint16_t Gold = 0;
     uint8_t SupportGiven = 0;
     uint8_t Income = 0;

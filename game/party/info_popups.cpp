@@ -217,7 +217,7 @@ int32_t CoatPicture(int32_t index) {
 }
 
 bool ShowsCoat(uint8_t kind) {
-    return kind != 13 && kind != 14 && kind != 15 && kind != 17; // Ruin, Cementry, Altar, Cave
+    return kind != bkRuin && kind != bkCementry && kind != bkAltar && kind != bkCave;
 }
 
 // The building's definition allows a garrison (the owner keeps one), pays no servage and is not marked

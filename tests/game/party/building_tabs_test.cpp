@@ -154,7 +154,7 @@ protected:
         TriggeredEvents.clear();
 
         TMapBuilding& town = MapBuildings[1];
-        town.Kind = BuildingTown;
+        town.Kind = bkTown;
         town.ModelType = 1;
         town.ServiceFlags[ServiceShop] = 1;
         for (uint8_t& f : town.TradeFlags)
@@ -483,7 +483,7 @@ protected:
         UnitTypeCount = std::max(UnitTypeCount, recruitType);
         TMapBuilding& town = MapBuildings[1];
         town.ServiceFlags[ServiceShop] = 0;
-        town.Kind = BuildingCastle;
+        town.Kind = bkCastle;
         town.ServiceFlags[ServiceHireSlots] = 1;
     }
     void TearDown() override {
@@ -613,7 +613,7 @@ namespace {
 
 TEST_F(BuildingHireScreen, AVisitSellsHiresAndLeavesWithEscape) {
     AddSlot(1, 3);
-    MapBuildings[1].Kind = BuildingTown;
+    MapBuildings[1].Kind = bkTown;
     MapBuildings[1].ServiceFlags[ServiceShop] = 1;
     T3D_Scene* scene = Render->Scene_Get(BuildingWindow->Scene);
     ASSERT_NE(scene, nullptr);

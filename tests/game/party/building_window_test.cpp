@@ -76,7 +76,7 @@ protected:
         PresentationTasks.clear();
 
         TMapBuilding& town = MapBuildings[1];
-        town.Kind = BuildingTown;
+        town.Kind = bkTown;
         town.ModelType = 1;
         town.X = 40;
         town.Y = 2;
@@ -405,7 +405,7 @@ protected:
         SetCampaignServices(nullptr);
         InstallCampaignServices();
         TMapBuilding& town = MapBuildings[1];
-        town.Kind = BuildingTown;
+        town.Kind = bkTown;
         savedOptions = UnitCostOptions;
         savedType = UnitTypes[5];
         UnitCostOptions.RecruitHiring = UnitCostOptions.MercenaryHiring = UnitCostOptions.LeaderHiring = 100;
