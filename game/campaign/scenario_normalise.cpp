@@ -130,14 +130,14 @@ void CorrectArmyDef(TMapArmyDef& a, int32_t typeCount, int32_t itemCount) {
     CheckEntries(a, typeCount, itemCount);
 }
 
-// Results of kind 2 get 1 in byte 3 when it is 0; kind 3 gets 1 in byte 3 and 3 in byte 4.
+// Item results get 1 in byte 3 when it is 0; unit results get 1 in byte 3 and 3 in byte 4.
 void CorrectResults() {
     for (int32_t i = 1; i <= StoryEventCount; ++i)
         for (TStoryChoice& c : StoryEventStarts[static_cast<size_t>(i)].Choices)
             for (TEventResult& r : c.Results) {
-                if (r.Kind == 2 && r.B3 == 0)
+                if (r.Kind == rkItems && r.B3 == 0)
                     r.B3 = 1;
-                if (r.Kind == 3 && r.B3 == 0) {
+                if (r.Kind == rkUnits && r.B3 == 0) {
                     r.B3 = 1;
                     r.B4 = 3;
                 }

@@ -28,7 +28,7 @@ protected:
         modelUpdates = nullptr;
         StoryWorld::TearDown();
     }
-    static void Row(uint8_t kind, uint8_t rowClass = 16, int32_t value = 0) {
+    static void Row(uint8_t kind, uint8_t rowClass = fcOther, int32_t value = 0) {
         AddEventFollowUp(kind, rowClass, value);
     }
     std::vector<std::string> Calls() {
@@ -49,26 +49,26 @@ struct RowCase {
 
 TEST_F(EventOutcomes, EachRowKindBecomesItsTasks) {
     const RowCase cases[] = {
-        {5, 16, 7, {"task 5 7 2000 0"}},
-        {7, 16, 0, {"task 7 0 0 0"}},
-        {22, 16, 0, {"task 22 0 0 0"}},
-        {12, 16, 100, {"task 12 100 2000 0"}},
-        {12, 16, 30, {"task 12 30 2400 0"}},
-        {15, 16, 0, {"task 15 0 1000 0"}},
-        {19, 16, 4, {"task 19 4 1000 0"}},
-        {23, 16, 0, {"task 23 0 1000 0", "task 22 0 0 0", "task 10 0 0 0", "task 8 0 0 0"}},
-        {4, 16, 3, {}},
-        {4, 10, 3, {"pending 3"}},
-        {2, 16, 3, {"picking"}},
-        {2, 10, 3, {"compact pending", "picking"}},
-        {6, 16, 0, {"focus hero"}},
-        {99, 16, 0, {}},
+        {fuHold, fcOther, 7, {"task 5 7 2000 0"}},
+        {fuHeroControlOff, fcOther, 0, {"task 7 0 0 0"}},
+        {fuUnlockInput, fcOther, 0, {"task 22 0 0 0"}},
+        {fuTimeSkip, fcOther, 100, {"task 12 100 2000 0"}},
+        {fuTimeSkip, fcOther, 30, {"task 12 30 2400 0"}},
+        {fuFadeIn, fcOther, 0, {"task 15 0 1000 0"}},
+        {fuPictureIn, fcOther, 4, {"task 19 4 1000 0"}},
+        {fuResetOverlays, fcOther, 0, {"task 23 0 1000 0", "task 22 0 0 0", "task 10 0 0 0", "task 8 0 0 0"}},
+        {fuArmyPending, fcOther, 3, {}},
+        {fuArmyPending, fcArmy, 3, {"pending 3"}},
+        {fuArmyChanged, fcOther, 3, {"picking"}},
+        {fuArmyChanged, fcArmy, 3, {"compact pending", "picking"}},
+        {fuHeroMoved, fcOther, 0, {"focus hero"}},
+        {99, fcOther, 0, {}},
     };
     for (const RowCase& c : cases) {
         Row(c.kind, c.rowClass, c.value);
         ProcessEventOutcomes();
         EXPECT_EQ(Calls(), c.calls) << int(c.kind) << "/" << int(c.rowClass);
-        EXPECT_EQ(BattleQueued, c.kind == 4) << int(c.kind);
+        EXPECT_EQ(BattleQueued, c.kind == fuArmyPending) << int(c.kind);
         EXPECT_TRUE(EventFollowUps.empty());
     }
     EXPECT_EQ(updates, (std::vector<std::string>{"model 3", "model 0"}));
@@ -86,7 +86,7 @@ TEST_F(EventOutcomes, HeroWalkTakesTheGoalKind) {
     for (const auto& c : cases) {
         MapArmy(PlayerArmyIndex).TargetKind = c.goalKind;
         MapArmy(PlayerArmyIndex).TargetIndex = 5;
-        Row(11);
+        Row(fuHeroWalk);
         ProcessEventOutcomes();
         EXPECT_EQ(Calls(), c.calls) << int(c.goalKind);
     }
@@ -94,11 +94,11 @@ TEST_F(EventOutcomes, HeroWalkTakesTheGoalKind) {
 
 TEST_F(EventOutcomes, TheHerosModelUpdateRefreshesACoveredBuildingPanel) {
     screens->BuildingCovered = true;
-    Row(2, 10, PlayerArmyIndex);
+    Row(fuArmyChanged, fcArmy, PlayerArmyIndex);
     ProcessEventOutcomes();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"compact pending", "panel army 0", "picking"}));
     // A queued meeting closes the covered building window.
-    Row(4, 10, 2);
+    Row(fuArmyPending, fcArmy, 2);
     ProcessEventOutcomes();
     EXPECT_TRUE(CloseBuildingRequested);
 }
@@ -117,13 +117,13 @@ TEST_F(EventOutcomes, AHostileBuildingMakesTheHeroLeave) {
 TEST_F(EventOutcomes, TheGamesLinksQueueThePresentationTasks) {
     InstallShellStoryLinks();
     PresentationTasks.clear();
-    Row(12, 16, 30);
-    Row(5, 16, 7);
+    Row(fuTimeSkip, fcOther, 30);
+    Row(fuHold, fcOther, 7);
     ProcessEventOutcomes();
     ASSERT_EQ(PresentationTasks.size(), 2u);
-    EXPECT_EQ(PresentationTasks[0].Kind, 12);
+    EXPECT_EQ(PresentationTasks[0].Kind, ptTimeSkip);
     EXPECT_EQ(PresentationTasks[0].Duration, 2400);
-    EXPECT_EQ(PresentationTasks[1].Kind, 5);
+    EXPECT_EQ(PresentationTasks[1].Kind, ptHold);
     EXPECT_EQ(PresentationTasks[1].Value, 7);
     EXPECT_EQ(PresentationTasks[1].Duration, 2000);
     PresentationTasks.clear();

@@ -245,7 +245,7 @@ TEST_F(EventScreen, AQueueThatAdmitsNoDialogueHoldsTheEventBack) {
     EXPECT_FALSE(IsOpen());
     // Kinds 15 and 16 never admit a dialogue, not even in the paused mode.
     PresentationPaused = true;
-    PresentationTasks.front().Kind = 15;
+    PresentationTasks.front().Kind = ptFadeIn;
     EXPECT_FALSE(QueueAdmitsDialogue());
     PresentationTasks.front().Kind = 2;
     EXPECT_TRUE(QueueAdmitsDialogue());
@@ -256,7 +256,7 @@ TEST_F(EventScreen, AQueueThatAdmitsNoDialogueHoldsTheEventBack) {
 
 TEST_F(EventScreen, AnInterruptedWaitResumesWithWhatRemains) {
     AddShown(1, u"Interrupting.");
-    AddPresentationTask(12, 30, 3000, 0); // 30 game minutes over 3 s
+    AddPresentationTask(ptTimeSkip, 30, 3000, 0); // 30 game minutes over 3 s
     RunPresentationTasks();
     ASSERT_TRUE(TimeSkipActive);
     // Ten minutes of map time have passed; the wait's own time is nearly used up.

@@ -192,7 +192,7 @@ TEST_F(HeroContactsTest, ArrivalAtABuilding) {
 TEST_F(HeroContactsTest, StoppingTheWalkingHeroLeavesHimOnHisCell) {
     PlaceArmy(0, 150, 150);
     GiveArmyPath(0, {{150, 170}, {160, 170}});
-    PresentationTasks.push_back({11, 1, 1, 100000, 0});
+    PresentationTasks.push_back({ptHeroWalk, 1, 1, 100000, 0});
     MapClickPending = TMapClick::Pending;
     StopHeroArmy(false);
     EXPECT_EQ(ArmyTracker(0).KeyPointCount, 0);

@@ -189,7 +189,7 @@ TEST_F(MapScreenTest, CaptureAndDefenceNoticesAreShownWithTheirNamesAndEmptied) 
     MapInterfaceVisible = false;
     Frame();
     MapInterfaceVisible = true;
-    AddPresentationTask(14, 0, 60000, 0); // a step of a minute
+    AddPresentationTask(ptResume, 0, 60000, 0); // a step of a minute
     Frame();
     ASSERT_FALSE(PresentationTasks.empty());
     EXPECT_EQ(CaptureNotices.size(), 4u);
@@ -403,7 +403,7 @@ TEST_F(MapSaveKeysTest, AutosaveOnlyPastTwoHoursOfGameTime) {
     EXPECT_EQ(LastAutoSaveTime, MapTime);
     // Not while a presentation runs.
     MapTime += AutoSaveInterval + 1;
-    AddPresentationTask(14, 0, 0, 0);
+    AddPresentationTask(ptResume, 0, 0, 0);
     MapSaveKeys();
     JoinSaveWriter();
     ClearPresentationTasks();
