@@ -98,7 +98,7 @@ TEST_F(BattleLogPanelTest, LinesWrittenWhileCollapsedAreKept) {
     TActionStep step;
     step.Side = 1;
     step.Slot = 1;
-    step.Kind = 22;
+    step.Kind = acDefense;
     step.Change.HealthDelta = -3;
     AddPendingLogStep(step, 900);
     WriteDueLogLines(900);
