@@ -22,6 +22,7 @@
 #include "game/menus/tutorials.h"
 #include "game/shell/shared_resources.h"
 #include "gui/gui_graphic_window.h"
+#include "gui/window_names.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -126,10 +127,10 @@ protected:
         ResetBattleView();
         calls.clear();
 
-        victory_ = std::make_unique<TGUI_GraphicWindow>(Render, "Victory_Window");
+        victory_ = std::make_unique<TGUI_GraphicWindow>(Render, WindowNames::Victory);
         victory_->Handler = VictoryHandler;
         VictoryWindow = victory_.get();
-        menu_ = std::make_unique<TGUI_GraphicWindow>(Render, "BattleMenu_Window");
+        menu_ = std::make_unique<TGUI_GraphicWindow>(Render, WindowNames::BattleMenu);
         menu_->Handler = MenuHandler;
         BattleMenu_Window = menu_.get();
         ResetTutorials();

@@ -23,6 +23,7 @@
 #include "gui/gui_label.h"
 #include "gui/gui_render_link.h"
 #include "gui/gui_scroll_bar.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
@@ -67,7 +68,7 @@ protected:
         StoryCheckDue = false;
         CreateEventWindow();
         ASSERT_NE(EventWindow, nullptr);
-        map = MakeWindow("Map_Window");
+        map = MakeWindow(WindowNames::Map);
         OpenRoot(map);
         RunFrame();
     }
@@ -330,7 +331,7 @@ TEST_F(EventScreen, ClosingOnTheMapHandsTheMapBack) {
 
 TEST_F(EventScreen, AnEventEndedInTheBuildingWindowWithTasksQueuedAsksTheBuildingToClose) {
     // The building window shows building 1.
-    TGUI_GraphicWindow building(Render, "Building_Window");
+    TGUI_GraphicWindow building(Render, WindowNames::Building);
     BuildingWindow = &building;
     BuildingWin.CurrentBuilding = 1;
     AddShown(1, u"In the inn.");

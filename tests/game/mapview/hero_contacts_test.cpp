@@ -13,6 +13,7 @@
 #include "game/shell/presentation.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +67,8 @@ protected:
     }
 
     TGUI_Processor processor{"hero contacts"};
-    TGUI_Window mapWindow{nullptr, "Map_Window"};
-    TGUI_Window loadingWindow{nullptr, "BattleLoading_Window"};
+    TGUI_Window mapWindow{nullptr, WindowNames::Map};
+    TGUI_Window loadingWindow{nullptr, WindowNames::BattleLoading};
 
     static void Fit(int32_t army) {
         TPersonage& u = ArmyUnit(army, 1);

@@ -32,6 +32,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
 #include "tests/game/menus/save_lists_fixture.h"
 #include "tests/support/fakes/campaign_map_fake.h"
@@ -153,8 +154,8 @@ protected:
     }
 
     TGUI_Processor processor{"map screen"};
-    TGUI_Window loadingWindow{nullptr, "BattleLoading_Window"};
-    TGUI_GraphicWindow buildingWindow{nullptr, "Building_Window"};
+    TGUI_Window loadingWindow{nullptr, WindowNames::BattleLoading};
+    TGUI_GraphicWindow buildingWindow{nullptr, WindowNames::Building};
 };
 
 // The texts of the notices the hint frames were given since the count stood at from.

@@ -31,6 +31,7 @@
 #include "game/party/party_widgets.h"
 #include "game/shell/presentation.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "platform/win32/code_page.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -173,7 +174,7 @@ protected:
 
         CreateBuildingWindow();
         ASSERT_NE(BuildingWindow, nullptr);
-        map = MakeWindow("Map_Window");
+        map = MakeWindow(WindowNames::Map);
         OpenRoot(map);
         RunFrame();
     }

@@ -29,6 +29,7 @@
 #include "gui/gui_drawing.h"
 #include "gui/gui_object.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -102,7 +103,7 @@ protected:
             HandlerLog.emplace_back(code, BlurOn());
             BuildingWindowProc(code, window);
         };
-        map = MakeWindow("Map_Window");
+        map = MakeWindow(WindowNames::Map);
         OpenRoot(map);
         RunFrame();
     }

@@ -9,6 +9,7 @@
 #include "game/party/inventory.h"
 #include "game/party/party_widgets.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
 #include "tests/support/unit_rule_fixtures.h"

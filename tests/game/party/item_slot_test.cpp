@@ -10,6 +10,7 @@
 #include "game/party/inventory.h"
 #include "game/party/party_widgets.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/hint_art_fake.h"
 #include "tests/support/fakes/party_art_fake.h"

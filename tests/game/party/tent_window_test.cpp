@@ -34,6 +34,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_render_link.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -104,7 +105,7 @@ protected:
         GuiWidth = 1600;
         CreateTentWindow();
         ASSERT_NE(Tent_Window, nullptr);
-        map = MakeWindow("Map_Window");
+        map = MakeWindow(WindowNames::Map);
         // The map's army button.
         armyButton = AddWidget(map, 1, 20, 20, 40, 40);
         armyButton->OnClick = [](TGUI_Object*) { OpenTent(); };

@@ -47,6 +47,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "platform/win32/message_box.h"
 #include "programs/campaign_reports.h"
 #include "programs/game_installation.h"
@@ -165,7 +166,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
          }},
         {"the presentation hides and shows the map's interface", ShellServices.SetMapPanelsVisible != nullptr,
          [] {
-             TScopedWindow<TGUI_GraphicWindow> map(MapWindow, "Map_Window");
+             TScopedWindow<TGUI_GraphicWindow> map(MapWindow, WindowNames::Map);
              ShellServices.SetMapPanelsVisible(false);
              EXPECT_FALSE(MapWindow->Visible);
              ShellServices.SetMapPanelsVisible(true);
@@ -195,7 +196,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
          StoryScreens.IsBuildingWindowCovered != nullptr,
          [] {
              EXPECT_FALSE(StoryScreens.IsBuildingWindowCovered()) << "no building window";
-             TScopedWindow<TGUI_GraphicWindow> building(BuildingWindow, "Building_Window");
+             TScopedWindow<TGUI_GraphicWindow> building(BuildingWindow, WindowNames::Building);
              BuildingWindow->State = GUI_STATE_COVERED;
              EXPECT_TRUE(StoryScreens.IsBuildingWindowCovered());
              BuildingWindow->State = GUI_STATE_ACTIVE;
@@ -269,8 +270,8 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
          [] {
              TGUI_Processor processor{"seams"};
              GUIProcessor = &processor;
-             TGUI_Window transfer(nullptr, "Transfer_Window");
-             StoryScreens.RequestWindowState("Transfer_Window", GUI_STATE_OPEN);
+             TGUI_Window transfer(nullptr, WindowNames::Transfer);
+             StoryScreens.RequestWindowState(WindowNames::Transfer, GUI_STATE_OPEN);
              ASSERT_EQ(processor.RequestList.size(), 1u);
              EXPECT_EQ(processor.RequestList[0].Window, &transfer);
              EXPECT_EQ(processor.RequestList[0].Code, GUI_STATE_OPEN);
@@ -281,7 +282,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              EXPECT_FALSE(InfoPopupOverMap()) << "no pop-up";
              EXPECT_EQ(PartyPersonageInfoWindow(), nullptr) << "no pop-up";
              ArmyInfoPopup = new TArmyInfoPopup();
-             TScopedWindow<TGUI_GraphicWindow> popup(ArmyInfoPopup->Window, "aiw_Window");
+             TScopedWindow<TGUI_GraphicWindow> popup(ArmyInfoPopup->Window, WindowNames::ArmyInfo);
              EXPECT_FALSE(InfoPopupOverMap());
              ArmyInfoPopup->Window->IsOpen = true;
              EXPECT_TRUE(InfoPopupOverMap());
@@ -289,7 +290,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
         {"a closing info pop-up restarts the map clock unless the map is paused", true,
          [] {
              ArmyInfoPopup = new TArmyInfoPopup();
-             TScopedWindow<TGUI_GraphicWindow> popup(ArmyInfoPopup->Window, "aiw_Window");
+             TScopedWindow<TGUI_GraphicWindow> popup(ArmyInfoPopup->Window, WindowNames::ArmyInfo);
              MapPaused = true;
              MapClockStart = 55;
              ArmyInfoProc(GUI_STATE_CLOSE, ArmyInfoPopup->Window);
