@@ -62,8 +62,6 @@ protected:
         // The building window the hero's arrival opens; the request stays in the processor's list.
         GUIProcessor = &processor;
         ::BuildingWindow = &buildingWindow;
-        MapPickWorker.Signal = [] {};
-        MapPickWorker.Wait = [] {};
         ASSERT_TRUE(LoadSampleScenario());
         FlatSampleMapCells(TSampleCells::WaterCliffBlock);
         StartSampleCampaign(1);
