@@ -67,7 +67,7 @@ void PlaceSide(TBattleState& state, int32_t side, TStartFault& fault) {
         TPersonage& u = army.Unit(slot);
         army.Stat(bsStartHealth) += u.CurHits;
         if (WeaponKind(u) == Ord(B::bLance) && ArenaForbidsLance(u, state.ArenaKind))
-            SwitchWeapon(state, side, slot, 1);
+            SwitchWeapon(state, side, slot, stQuietSwitch);
         if (UnitHasBonus(state, side, slot, Ord(B::tFerrumShield))) {
             const TSpell* shield = MisticBattleShield > 0 ? Spells.Find(MisticBattleShield) : nullptr;
             u.RunningEffects[0][0] = MisticBattleShield;

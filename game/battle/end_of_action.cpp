@@ -155,8 +155,8 @@ void EndOfTurnHealth(TActionRun& run) {
                   {B::ThePhantom, B::TheUndead, B::bUndead, B::bStone, B::bVampire})) {
         int64_t q =
             (Holds(u, B::bVampire) ? BV(B::bVampire) : 0) + (Holds(u, B::VampireBat) ? BV(B::VampireBat) : 0);
-        ChangeUnitHealth(s, a.Army, a.Unit, static_cast<int32_t>(static_cast<int64_t>(run.G) * q / 100), 0, 0,
-                         0);
+        ChangeUnitHealth(s, a.Army, a.Unit, static_cast<int32_t>(static_cast<int64_t>(run.G) * q / 100),
+                         acNone, 0, 0);
         AddSnapshotBonus(snap, Ord(B::bVampire));
     }
 

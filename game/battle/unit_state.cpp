@@ -200,10 +200,10 @@ uint8_t SwitchWeapon(TBattleState& state, int32_t army, int32_t unit, uint8_t co
     CopyParamBlock(u, TParamBlock::Natural, TParamBlock::Current);
     u.NaturalBonuses = u.BonusSet;
 
-    if (code == 1)
-        return 1;
+    if (code == stQuietSwitch)
+        return stQuietSwitch;
     AddSaturated(u.Wounds, 1);
-    if (code != 0) {
+    if (code != acNone) {
         u.WoundedInBattle = 1;
         if (code != stPutOut)
             u.Outcome = ocWounded;

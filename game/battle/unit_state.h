@@ -7,9 +7,10 @@
 
 #include <cstdint>
 
-// Step results.
-enum : uint8_t {
+// Step results: the action code of the step that shows what a change did to the unit.
+enum TStepResult : uint8_t {
     stOther = 0,
+    stQuietSwitch = 1, // the weapon switch at the start of a battle
     stHit = 22,
     stFriendlySpell = 25,
     stHostileSpell = 26,
@@ -19,6 +20,10 @@ enum : uint8_t {
     stPutOutStatue = 48,
     stPutOutStatueHorse = 49,
 };
+static_assert(stQuietSwitch == +acPass && stHit == +acDefense && stFriendlySpell == +acBlessed &&
+              stHostileSpell == +acCursed && stPutOut == +acDie && stDismounted == +acHorseFall &&
+              stDismountedPutOut == +acHorseDie && stPutOutStatue == +acDieGhost &&
+              stPutOutStatueHorse == +acDieGhostHorse);
 
 // Applies a health change of delta caused by the source unit (0: none) with the step code of the change;
 // returns the step result.
@@ -29,8 +34,8 @@ uint8_t ChangeUnitHealth(TBattleState& state, int32_t army, int32_t unit, int32_
 void PutOutOfBattle(TBattleState& state, int32_t army, int32_t unit, int32_t sourceArmy);
 // 27, or for ArmorKind 168 48 (49 while mounted).
 uint8_t DeathResult(const TBattleState& state, int32_t army, int32_t unit);
-// Swaps the weapons and puts the horse away. Code 1 is the quiet switch at the start of a battle; any
-// other code is a dismounting by a blow of that step code. A living unit whose fall reaches its wound
+// Swaps the weapons and puts the horse away. Code stQuietSwitch is the quiet switch at the start of a battle;
+// any other code is a dismounting by a blow of that step code. A living unit whose fall reaches its wound
 // limit is put out of the battle (PutOutOfBattle) unless leaveField is false, which only the stats
 // recomputation's look at a fall uses: it puts the unit back as it was.
 uint8_t SwitchWeapon(TBattleState& state, int32_t army, int32_t unit, uint8_t code, bool leaveField = true);

@@ -64,7 +64,7 @@ void KnockOut(TStatsWork& w) {
 
     u.LanceCharges = 0;
     u.LanceChargeCount = 0;
-    SwitchWeapon(w.S, w.Army, w.Slot, 0, false);
+    SwitchWeapon(w.S, w.Army, w.Slot, acNone, false);
     ReadParamBlock(u, TParamBlock::Current, w.Block);
     for (int32_t c = 1; c <= 8; ++c)
         w.P[c] = w.Block[c - 1];

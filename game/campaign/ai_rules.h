@@ -27,6 +27,17 @@ inline constexpr std::array<std::string_view, 21> BuildingKindKeywords = {
     "Town",     "Castle", "Fort",  "Monastery", "Church", "Chapel", "Village",
     "Farm",     "Tavern", "House", "Market",    "Mine",   "Port",   "Ruin",
     "Cementry", "Altar",  "Camp",  "Cave",      "Bridge", "Object", "None"};
+static_assert(BuildingKindKeywords[bkTown] == "Town" && BuildingKindKeywords[bkCastle] == "Castle" &&
+              BuildingKindKeywords[bkFort] == "Fort" && BuildingKindKeywords[bkMonastery] == "Monastery" &&
+              BuildingKindKeywords[bkChurch] == "Church" && BuildingKindKeywords[bkChapel] == "Chapel" &&
+              BuildingKindKeywords[bkVillage] == "Village" && BuildingKindKeywords[bkFarm] == "Farm" &&
+              BuildingKindKeywords[bkTavern] == "Tavern" && BuildingKindKeywords[bkHouse] == "House" &&
+              BuildingKindKeywords[bkMarket] == "Market" && BuildingKindKeywords[bkMine] == "Mine" &&
+              BuildingKindKeywords[bkPort] == "Port" && BuildingKindKeywords[bkRuin] == "Ruin" &&
+              BuildingKindKeywords[bkCementry] == "Cementry" && BuildingKindKeywords[bkAltar] == "Altar" &&
+              BuildingKindKeywords[bkCamp] == "Camp" && BuildingKindKeywords[bkCave] == "Cave" &&
+              BuildingKindKeywords[bkBridge] == "Bridge" && BuildingKindKeywords[bkObject] == "Object" &&
+              BuildingKindKeywords[bkNone] == "None");
 
 // One row of "MainAI" (a computer army's AIProfile), the fields as stored.
 struct TMainAIRow {

@@ -72,11 +72,11 @@ int32_t BaseHireScore(uint8_t leader, uint8_t offered, bool ownsBuilding) {
 
 // Garrison exchanges happen only between these building kinds and army kinds.
 bool ExchangePairing(uint8_t buildingKind, uint8_t armyKind) {
-    if (buildingKind <= 2)
+    if (buildingKind <= bkFort)
         return armyKind <= akWatch;
-    if (buildingKind <= 5)
+    if (buildingKind <= bkChapel)
         return armyKind == akChruch || armyKind == akMonk;
-    if (buildingKind == 6 || buildingKind == 7 || buildingKind == 9)
+    if (buildingKind == bkVillage || buildingKind == bkFarm || buildingKind == bkHouse)
         return armyKind >= akBandits && armyKind <= akPeasant;
     return false;
 }

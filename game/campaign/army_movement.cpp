@@ -460,7 +460,7 @@ void PickPatrolPoints(int32_t a) {
     }
     for (TPatrolPoint& p : m.PatrolPoints) {
         const TAreaPointDef& area = m.AreaPoints[RandomInt(n)];
-        const int32_t spread = area.Kind == 0 && area.Radius >= 5 ? area.Radius / 4 : area.Radius;
+        const int32_t spread = area.Kind == apPlain && area.Radius >= 5 ? area.Radius / 4 : area.Radius;
         if (spread == 0)
             continue;
         const int32_t cx = static_cast<int32_t>(static_cast<uint32_t>(area.Cell) & 0xFFFFu);

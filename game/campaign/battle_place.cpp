@@ -148,11 +148,12 @@ uint8_t AdjustForSettlements(uint8_t kind, int32_t x, int32_t z) {
     if (kind != 1 && kind != 4)
         return kind;
     for (int32_t b = 1; b <= MapBuildings.Count; ++b)
-        if (MapBuildings[b].Kind == 0 && PF_Distance(x, z, MapBuildings[b].CellX, MapBuildings[b].CellZ) < 64)
+        if (MapBuildings[b].Kind == bkTown &&
+            PF_Distance(x, z, MapBuildings[b].CellX, MapBuildings[b].CellZ) < 64)
             kind = 2;
     for (const auto& o : RingOffsets) {
         const int32_t k = BuildingKindOf(BuildingAt(x + 2 * o[0], z + 2 * o[1]));
-        if (k == 6 || k == 7)
+        if (k == bkVillage || k == bkFarm)
             kind = 3;
     }
     return kind;

@@ -111,7 +111,7 @@ bool IsCellInArmyArea(int32_t a, int32_t c) {
         const TAreaPointDef& p = army.AreaPoints[i - 1];
         if (CellDistance(c, p.Cell) <= p.Radius && !IsWater(c))
             inside = true;
-        else if (i >= 2 && p.Kind == 2)
+        else if (i >= 2 && p.Kind == apCorridor)
             inside = InCorridor(c, army.AreaPoints[i - 2], p);
     }
     return inside;

@@ -588,29 +588,29 @@ void ActivateArmy(int32_t a, int32_t b) {
 
 uint32_t BuildingKindMask(int32_t kind) {
     switch (kind) {
-    case 0:
-    case 1:
+    case bkTown:
+    case bkCastle:
         return 15;
-    case 2:
+    case bkFort:
         return 527;
-    case 3:
+    case bkMonastery:
         return 51;
-    case 4:
+    case bkChurch:
         return 48;
-    case 5:
+    case bkChapel:
         return 312;
-    case 6:
-    case 7:
-    case 9:
+    case bkVillage:
+    case bkFarm:
+    case bkHouse:
         return 3840;
-    case 8:
-    case 10:
-    case 12:
+    case bkTavern:
+    case bkMarket:
+    case bkPort:
         return 448;
-    case 13:
+    case bkRuin:
         return 30208;
-    case 14:
-    case 15:
+    case bkCementry:
+    case bkAltar:
         return 29696;
     default:
         return 0;
@@ -633,13 +633,14 @@ void BuildBuildingDependents() {
     BuildingDependents.assign(static_cast<size_t>(BuildingCount) + 1, TIntArray{});
     for (int32_t p = 1; p <= BuildingCount; ++p) {
         const TMapBuilding& village = MapBuildings[p];
-        if (MapBuildingTexts[p].Title.empty() || village.Kind < 6 || village.Kind > 10)
+        if (MapBuildingTexts[p].Title.empty() || village.Kind < bkVillage || village.Kind > bkMarket)
             continue;
         const int32_t pCell =
             (static_cast<int32_t>(village.CellZ) << 16) | static_cast<uint16_t>(village.CellX);
         for (int32_t q = 1; q <= BuildingCount; ++q) {
             const TMapBuilding& castle = MapBuildings[q];
-            if (q == p || MapBuildingTexts[q].Title.empty() || castle.InfluenceRadius <= 0 || castle.Kind > 4)
+            if (q == p || MapBuildingTexts[q].Title.empty() || castle.InfluenceRadius <= 0 ||
+                castle.Kind > bkChurch)
                 continue;
             const int32_t qCell =
                 (static_cast<int32_t>(castle.CellZ) << 16) | static_cast<uint16_t>(castle.CellX);

@@ -14,8 +14,6 @@
 
 namespace {
 
-enum : uint8_t { KindCastle = 1, KindMonastery = 3, KindVillage = 6, KindFarm = 7 };
-
 const TDifficultyRow& DifficultyRow(int32_t row) {
     return DifficultyOptions[static_cast<size_t>(std::clamp(row, 1, 4))];
 }
@@ -40,7 +38,7 @@ int32_t BonusValue(TBonusType bonus) {
 
 // A village whose tax time is still ahead yields no income.
 bool TaxPending(int32_t building) {
-    return MapBuildings[building].Kind == KindVillage && BuildingState(building).NextTaxTime > MapTime;
+    return MapBuildings[building].Kind == bkVillage && BuildingState(building).NextTaxTime > MapTime;
 }
 
 // Income and support from the hero class or the army definition, the leader's bonus included.
@@ -71,9 +69,9 @@ void AddOwnedBuildings(int32_t army, TMapArmy& a) {
         if (s.OutOfPlay != 0 || s.Owner != army || !HasName(b))
             continue;
         const TMapBuilding& d = MapBuildings[b];
-        if (d.Kind == KindCastle || d.Kind == KindMonastery)
+        if (d.Kind == bkCastle || d.Kind == bkMonastery)
             ++a.CastleCount;
-        if (d.Kind == KindVillage || d.Kind == KindFarm)
+        if (d.Kind == bkVillage || d.Kind == bkFarm)
             a.VillageCount = static_cast<uint8_t>(a.VillageCount + 1);
         a.Support += GetBuildingAccess(army, b);
         if (!TaxPending(b))
@@ -136,17 +134,17 @@ int32_t GetBuildingAccess(int32_t army, int32_t building) {
     const int32_t k = MapBuildings[building].Kind;
     bool allowed = false;
     if (armyKind <= akWatch)
-        allowed = k <= 2;
+        allowed = k <= bkFort;
     else if (armyKind <= akMonk)
-        allowed = k <= 5;
+        allowed = k <= bkChapel;
     else if (armyKind <= akTraveler)
-        allowed = k == 10 || k == 16;
+        allowed = k == bkMarket || k == bkCamp;
     else if (armyKind == akBandits)
-        allowed = (k >= 6 && k <= 8) || k == 13 || k == 17;
+        allowed = (k >= bkVillage && k <= bkTavern) || k == bkRuin || k == bkCave;
     else if (armyKind == akHeretic)
-        allowed = (k >= 6 && k <= 8) || k == 13 || k == 15;
+        allowed = (k >= bkVillage && k <= bkTavern) || k == bkRuin || k == bkAltar;
     else if (armyKind == akPeasant)
-        allowed = k == 6 || k == 7;
+        allowed = k == bkVillage || k == bkFarm;
     else if (armyKind >= ArmyKindCount)
         allowed = true;
     return allowed ? MapBuildings[building].SupportGiven : 0;

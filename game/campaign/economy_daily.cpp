@@ -19,7 +19,7 @@ bool HasName(int32_t building) {
 
 bool IsTradeKind(int32_t building) {
     const uint8_t kind = MapBuildings[building].Kind;
-    return kind >= 6 && kind <= 10;
+    return kind >= bkVillage && kind <= bkMarket;
 }
 
 int32_t BuildingCell(int32_t building) {
@@ -103,7 +103,7 @@ void BuildingEconomy(bool pays) {
 void PlainIncome() {
     for (int32_t b = 1; b <= BuildingCount; ++b) {
         const TBuildingState& s = BuildingState(b);
-        const bool taxPending = MapBuildings[b].Kind == 6 && s.NextTaxTime > MapTime;
+        const bool taxPending = MapBuildings[b].Kind == bkVillage && s.NextTaxTime > MapTime;
         if (MapBuildings[b].Income != 0 && !taxPending && s.Owner >= 0 && s.OutOfPlay == 0)
             MapArmy(s.Owner).Gold = SaturatedAdd32(MapArmy(s.Owner).Gold, GetBuildingIncome(s.Owner, b));
     }

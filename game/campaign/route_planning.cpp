@@ -81,7 +81,7 @@ void AddCandidates(int32_t a, TMapArmy& m, TPF_Tracker& t) {
             AddRouteTarget(a, cell, v, 0);
         else if (v < 0)
             t.AddPenalty(static_cast<uint32_t>(cell), -v, 4);
-        if (m.Kind >= akWerwolf && m.Kind <= akUndeads && def.Kind >= 3 && def.Kind <= 5)
+        if (m.Kind >= akWerwolf && m.Kind <= akUndeads && def.Kind >= bkMonastery && def.Kind <= bkChapel)
             t.AddPenalty(static_cast<uint32_t>(cell), 32, 2);
     }
     const int32_t own = ArmyCell(m);

@@ -66,7 +66,7 @@ void CorrectBuilding(TMapBuilding& b, const TTextInfo& text, int32_t typeCount, 
     b.Yaw = WholeDegrees(b.Yaw);
     b.CellX = RoundToCell(b.X);
     b.CellZ = RoundToCell(b.Z);
-    if (b.Kind > 4)
+    if (b.Kind > bkChurch)
         b.InfluenceRadius = 0;
     b.Coat = b.NewCoat;
     bool foreign = false;
@@ -82,12 +82,12 @@ void CorrectBuilding(TMapBuilding& b, const TTextInfo& text, int32_t typeCount, 
     }
     if (b.ServiceFlags[1] != 0 && b.GarrisonLimit == 0)
         b.GarrisonLimit = 6;
-    if (b.Kind == 0) {
+    if (b.Kind == bkTown) {
         bool any = b.ServiceSettings[0] != 0 || b.ServiceSettings[1] != 0;
         for (uint8_t f : b.ServiceFlags)
             any = any || f != 0;
         if (!any)
-            b.Kind = 20;
+            b.Kind = bkNone;
     }
     if (b.GarrisonBattlePercent == 0)
         b.GarrisonBattlePercent = 100;
@@ -130,14 +130,14 @@ void CorrectArmyDef(TMapArmyDef& a, int32_t typeCount, int32_t itemCount) {
     CheckEntries(a, typeCount, itemCount);
 }
 
-// Results of kind 2 get 1 in byte 3 when it is 0; kind 3 gets 1 in byte 3 and 3 in byte 4.
+// Item results get 1 in byte 3 when it is 0; unit results get 1 in byte 3 and 3 in byte 4.
 void CorrectResults() {
     for (int32_t i = 1; i <= StoryEventCount; ++i)
         for (TStoryChoice& c : StoryEventStarts[static_cast<size_t>(i)].Choices)
             for (TEventResult& r : c.Results) {
-                if (r.Kind == 2 && r.B3 == 0)
+                if (r.Kind == rkItems && r.B3 == 0)
                     r.B3 = 1;
-                if (r.Kind == 3 && r.B3 == 0) {
+                if (r.Kind == rkUnits && r.B3 == 0) {
                     r.B3 = 1;
                     r.B4 = 3;
                 }

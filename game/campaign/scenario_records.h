@@ -216,6 +216,32 @@ enum : int {
 };
 inline constexpr int PricePercentCount = 4;
 
+// A building's kind (one byte of its definition), named as BuildingKindKeywords names them; bkNone is
+// the building without a function.
+enum TBuildingKind : uint8_t {
+    bkTown = 0,
+    bkCastle = 1,
+    bkFort = 2,
+    bkMonastery = 3,
+    bkChurch = 4,
+    bkChapel = 5,
+    bkVillage = 6,
+    bkFarm = 7,
+    bkTavern = 8,
+    bkHouse = 9,
+    bkMarket = 10,
+    bkMine = 11,
+    bkPort = 12,
+    bkRuin = 13,
+    bkCementry = 14,
+    bkAltar = 15,
+    bkCamp = 16,
+    bkCave = 17,
+    bkBridge = 18,
+    bkObject = 19,
+    bkNone = 20,
+};
+
 struct TMapBuilding {
     uint8_t Unused0 = 0;
     float X = 0, Y = 0, Z = 0;
@@ -225,7 +251,7 @@ struct TMapBuilding {
     int32_t ModelType = 0;
     int32_t ModelVariant = 0;
     uint8_t Unused32[4] = {};
-    uint8_t Kind = 0; // 0..20
+    uint8_t Kind = 0; // TBuildingKind
     uint16_t Gold = 0;
     uint8_t SupportGiven = 0;
     uint8_t Income = 0;
@@ -297,10 +323,16 @@ static_assert(offsetof(TMapBuilding, FireValue) == 278 && offsetof(TMapBuilding,
               offsetof(TMapBuilding, HorsePriceRange) == 400 &&
               offsetof(TMapBuilding, FifthPricePercent) == 404);
 
+// How an area point joins the army's operating area (its Kind byte); other values count as apPlain.
+enum TAreaPointKind : uint8_t {
+    apPlain = 0,    // a circle; patrols spread over a quarter of a radius of 5 or more
+    apCorridor = 2, // a circle joined to the previous point by a corridor
+};
+
 // One area point of an army definition.
 struct TAreaPointDef {
     int32_t Cell = 0; // packed cell
-    uint8_t Kind = 0;
+    uint8_t Kind = 0; // TAreaPointKind
     uint8_t Radius = 0;
 };
 static_assert(sizeof(TAreaPointDef) == 6);
@@ -464,6 +496,24 @@ static_assert(offsetof(TEventRecord, Form) == 1 && offsetof(TEventRecord, B2) ==
               offsetof(TEventRecord, V16) == 16);
 using TEventCondition = TEventRecord;
 using TEventResult = TEventRecord;
+
+// What a result of a story event acts on (the Kind of its record); rkNothing and unnamed kinds do nothing.
+enum TEventResultKind : uint8_t {
+    rkGold = 0,
+    rkExperience = 1,
+    rkItems = 2,
+    rkUnits = 3,
+    rkArmy = 4,
+    rkBuilding = 5,
+    rkVariable = 6,
+    rkNothing = 7,
+    rkJournal = 8, // read by the quest journal
+    rkRelations = 9,
+    rkActivationTime = 10,
+    rkMapPoint = 11,
+    rkEvents = 12,
+    rkHero = 13,
+};
 
 // One choice of a story event.
 struct TSelect {

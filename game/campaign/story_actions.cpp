@@ -260,17 +260,18 @@ void Teleport(const TEventResult& r) {
     } else {
         return;
     }
-    AddEventFollowUp(6, 10, PlayerArmyIndex);
+    AddEventFollowUp(fuHeroMoved, fcArmy, PlayerArmyIndex);
 }
 
 void Hero(const TEventResult& r) {
     TMapArmy& hero = MapArmy(PlayerArmyIndex);
     switch (r.Form) {
     case 0:
-        AddEventFollowUp(15, 16, 0);
-        AddEventFollowUp(12, 16, Wrap(static_cast<int64_t>(r.V8) * 1440 + static_cast<int8_t>(r.B2) * 60));
-        AddEventFollowUp(16, 16, 0);
-        AddEventFollowUp(12, 16, 1);
+        AddEventFollowUp(fuFadeIn, fcOther, 0);
+        AddEventFollowUp(fuTimeSkip, fcOther,
+                         Wrap(static_cast<int64_t>(r.V8) * 1440 + static_cast<int8_t>(r.B2) * 60));
+        AddEventFollowUp(fuFadeOut, fcOther, 0);
+        AddEventFollowUp(fuTimeSkip, fcOther, 1);
         break;
     case 1:
         Teleport(r);
@@ -284,21 +285,21 @@ void Hero(const TEventResult& r) {
                                       : TArmyTargetKind::None;
         UpdateArmyStationary(PlayerArmyIndex);
         hero.TargetIndex = r.V8;
-        AddEventFollowUp(11, 16, 0);
+        AddEventFollowUp(fuHeroWalk, fcOther, 0);
         break;
     case 3:
         if (r.B2 == 1 || r.B2 == 0) {
-            const uint8_t first = r.B2 == 1 ? 7 : 8;
-            AddEventFollowUp(first, 16, 0);
-            AddEventFollowUp(static_cast<uint8_t>(first + 2), 16, 0);
-            AddEventFollowUp(static_cast<uint8_t>(first + 6), 16, 0);
+            const bool stop = r.B2 == 1;
+            AddEventFollowUp(stop ? fuHeroControlOff : fuHeroControlOn, fcOther, 0);
+            AddEventFollowUp(stop ? fuHideInterface : fuShowInterface, fcOther, 0);
+            AddEventFollowUp(stop ? fuPause : fuResume, fcOther, 0);
         }
         break;
     case 4:
         if (r.V8 == 1)
-            AddEventFollowUp(15, 16, 0);
+            AddEventFollowUp(fuFadeIn, fcOther, 0);
         else if (r.V8 == 0)
-            AddEventFollowUp(16, 16, 0);
+            AddEventFollowUp(fuFadeOut, fcOther, 0);
         break;
     case 5:
         if (r.V8 >= 0 && static_cast<size_t>(r.V8) < Achievements.size())
@@ -323,43 +324,43 @@ void Hero(const TEventResult& r) {
 
 void RunResult(const TEventResult& r) {
     switch (r.Kind) {
-    case 0:
+    case rkGold:
         Gold(r);
         break;
-    case 1:
+    case rkExperience:
         Experience(r);
         break;
-    case 2:
+    case rkItems:
         RunItemResult(r);
         break;
-    case 3:
+    case rkUnits:
         RunUnitResult(r);
         break;
-    case 4:
+    case rkArmy:
         RunArmyResult(r);
         break;
-    case 5:
+    case rkBuilding:
         Building(r);
         break;
-    case 6:
+    case rkVariable:
         Variable(r);
         break;
-    case 8:
+    case rkJournal:
         StoryJournalChanges += 1;
         break;
-    case 9:
+    case rkRelations:
         Relations(r);
         break;
-    case 10:
+    case rkActivationTime:
         ActivationTime(r);
         break;
-    case 11:
+    case rkMapPoint:
         MapPoint(r);
         break;
-    case 12:
+    case rkEvents:
         Events(r);
         break;
-    case 13:
+    case rkHero:
         Hero(r);
         break;
     default:

@@ -223,7 +223,7 @@ void Activate(int32_t a, const TEventResult& r) {
                 : 0;
     RequestReplanning(a, 5);
     StoryNeighbours.MarkArmyRedraw(a);
-    AddEventFollowUp(2, 10, a);
+    AddEventFollowUp(fuArmyChanged, fcArmy, a);
 }
 
 void Deactivate(int32_t a) {
@@ -238,7 +238,7 @@ void Deactivate(int32_t a) {
     if (ContactArmy == a)
         ContactArmy = 0;
     StoryNeighbours.MarkArmyRedraw(a);
-    AddEventFollowUp(2, 10, a);
+    AddEventFollowUp(fuArmyChanged, fcArmy, a);
 }
 
 TArmyTargetKind TargetKindOf(uint8_t selector) {
@@ -334,7 +334,7 @@ void Move(int32_t a, const TEventResult& r) {
     const int32_t b = StoryNeighbours.MapCellBuilding(m.CellX, m.CellZ);
     m.AtBuilding = b != m.Building ? 1 : 0;
     m.Building = b;
-    AddEventFollowUp(2, 10, a);
+    AddEventFollowUp(fuArmyChanged, fcArmy, a);
 }
 
 } // namespace
@@ -348,7 +348,7 @@ void RunItemResult(const TEventResult& r) {
         GiveItems(a, item, n);
     else
         TakeItems(a, item, n);
-    AddEventFollowUp(2, 10, a);
+    AddEventFollowUp(fuArmyChanged, fcArmy, a);
     MarkChanged(a);
 }
 
@@ -367,7 +367,7 @@ void RunUnitResult(const TEventResult& r) {
     if (a <= MapArmyCount) {
         RecalcArmySupport(a, -1);
         StoryNeighbours.MarkArmyRedraw(a);
-        AddEventFollowUp(2, 10, a);
+        AddEventFollowUp(fuArmyChanged, fcArmy, a);
     }
 }
 
@@ -389,7 +389,7 @@ void RunArmyResult(const TEventResult& r) {
         Area(a, r);
         break;
     case 4:
-        AddEventFollowUp(4, 10, a);
+        AddEventFollowUp(fuArmyPending, fcArmy, a);
         break;
     case 5:
         Move(a, r);

@@ -52,11 +52,43 @@ bool EvaluateEventCondition(int32_t event, bool evaluateAll);
 
 // ---- Actions ----
 
+// What a follow-up row asks of the event and map screens (its RowKind): an army's units changed, an
+// army waits for its battle, the hero moved; from fuHeroControlOff on, the presentation step of the same
+// number.
+enum TFollowUpKind : uint8_t {
+    fuArmyChanged = 2,
+    fuArmyPending = 4,
+    fuHold = 5,
+    fuHeroMoved = 6,
+    fuHeroControlOff = 7,
+    fuHeroControlOn = 8,
+    fuHideInterface = 9,
+    fuShowInterface = 10,
+    fuHeroWalk = 11,
+    fuTimeSkip = 12,
+    fuPause = 13,
+    fuResume = 14,
+    fuFadeIn = 15,
+    fuFadeOut = 16,
+    fuLetterboxIn = 17,
+    fuLetterboxOut = 18,
+    fuPictureIn = 19,
+    fuPictureOut = 20,
+    fuLockInput = 21,
+    fuUnlockInput = 22,
+    fuResetOverlays = 23,
+};
+// The class of a follow-up row: the rows that name an army and the others.
+enum TFollowUpClass : uint8_t {
+    fcArmy = 10,
+    fcOther = 16,
+};
+
 #pragma pack(push, 1)
-// A row asking the event and map screens for follow-up work: class 10 rows name an army, 16 the others.
+// A row asking the event and map screens for follow-up work.
 struct TEventFollowUp {
-    uint8_t RowKind = 0;
-    uint8_t Class = 0;
+    uint8_t RowKind = 0; // TFollowUpKind
+    uint8_t Class = 0;   // TFollowUpClass
     uint8_t Unused2[2] = {};
     int32_t Value = 0;
 };

@@ -10,6 +10,7 @@
 #include "game/party/army_panel.h"
 #include "game/party/building_window.h"
 #include "game/shell/music.h"
+#include "game/shell/presentation.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_window.h"
@@ -24,9 +25,21 @@ bool MapHeld = false;
 
 namespace {
 
-constexpr uint8_t ArmyRowClass = 10;
 // How long the title music holds before a screen chooses other music.
 constexpr int32_t TitleMusicHoldMs = 10'000'000;
+
+// The rows from fuHeroControlOff on stage the presentation step of the same number.
+constexpr bool SameStep(TFollowUpKind row, TPresentationKind task) {
+    return static_cast<int>(row) == static_cast<int>(task);
+}
+static_assert(SameStep(fuHeroControlOff, ptHeroControlOff) && SameStep(fuHeroControlOn, ptHeroControlOn) &&
+              SameStep(fuHideInterface, ptHideInterface) && SameStep(fuShowInterface, ptShowInterface) &&
+              SameStep(fuHeroWalk, ptHeroWalk) && SameStep(fuTimeSkip, ptTimeSkip) &&
+              SameStep(fuPause, ptPause) && SameStep(fuResume, ptResume) && SameStep(fuFadeIn, ptFadeIn) &&
+              SameStep(fuFadeOut, ptFadeOut) && SameStep(fuLetterboxIn, ptLetterboxIn) &&
+              SameStep(fuLetterboxOut, ptLetterboxOut) && SameStep(fuPictureIn, ptPictureIn) &&
+              SameStep(fuPictureOut, ptPictureOut) && SameStep(fuLockInput, ptLockInput) &&
+              SameStep(fuUnlockInput, ptUnlockInput) && SameStep(fuResetOverlays, ptResetOverlays));
 
 void Task(uint8_t kind, int32_t value = 0, int32_t durationMs = 0, int32_t target = 0) {
     StoryScreens.AddPresentationTask(kind, value, durationMs, target);
@@ -53,8 +66,8 @@ bool BuildingWindowCovered() {
 
 void ApplyRow(const TEventFollowUp& row) {
     switch (row.RowKind) {
-    case 2:
-        if (row.Class == ArmyRowClass) {
+    case fuArmyChanged:
+        if (row.Class == fcArmy) {
             CampaignView.UpdateArmyModel(row.Value);
             StoryScreens.CompactPendingArmies();
             if (row.Value == PlayerArmyIndex && BuildingWindowCovered())
@@ -63,53 +76,53 @@ void ApplyRow(const TEventFollowUp& row) {
         }
         MapPickState = TMapPickState::Requested;
         break;
-    case 4:
-        if (row.Class == ArmyRowClass)
+    case fuArmyPending:
+        if (row.Class == fcArmy)
             StoryScreens.AddPendingArmy(row.Value);
         BattleQueued = true;
         break;
-    case 5:
-        Task(5, row.Value, 2000);
+    case fuHold:
+        Task(ptHold, row.Value, 2000);
         break;
-    case 6:
+    case fuHeroMoved:
         StoryScreens.FocusMapOnHero();
         CampaignView.UpdateArmyModel(PlayerArmyIndex);
         break;
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 13:
-    case 14:
-    case 21:
-    case 22:
+    case fuHeroControlOff:
+    case fuHeroControlOn:
+    case fuHideInterface:
+    case fuShowInterface:
+    case fuPause:
+    case fuResume:
+    case fuLockInput:
+    case fuUnlockInput:
         Task(row.RowKind);
         break;
-    case 11: {
+    case fuHeroWalk: {
         const TMapArmy& hero = MapArmy(PlayerArmyIndex);
         if (const int32_t target = WalkTarget(hero.TargetKind); target != 0)
-            Task(11, hero.TargetIndex, 1, target);
+            Task(ptHeroWalk, hero.TargetIndex, 1, target);
         break;
     }
-    case 12:
+    case fuTimeSkip:
         // A wait of Value game minutes, shown at 80 ms a minute, at most 2 s.
-        Task(12, row.Value, row.Value > 60 ? 2000 : row.Value * 80);
+        Task(ptTimeSkip, row.Value, row.Value > 60 ? 2000 : row.Value * 80);
         break;
-    case 15:
-    case 16:
-    case 17:
-    case 18:
+    case fuFadeIn:
+    case fuFadeOut:
+    case fuLetterboxIn:
+    case fuLetterboxOut:
         Task(row.RowKind, 0, 1000);
         break;
-    case 19:
-    case 20:
+    case fuPictureIn:
+    case fuPictureOut:
         Task(row.RowKind, row.Value, 1000);
         break;
-    case 23:
-        Task(23, 0, 1000);
-        Task(22);
-        Task(10);
-        Task(8);
+    case fuResetOverlays:
+        Task(ptResetOverlays, 0, 1000);
+        Task(ptUnlockInput);
+        Task(ptShowInterface);
+        Task(ptHeroControlOn);
         break;
     default:
         break;

@@ -70,8 +70,6 @@ TGUI_Label* EventChoiceCaption = nullptr;
 
 namespace {
 
-constexpr uint8_t TaskMapWait = 12;
-constexpr uint8_t TaskPause = 13;
 constexpr int64_t OneGameMinute = 10000;
 constexpr int32_t ShortestResumedWait = 500;
 constexpr int32_t TextRows = 100;
@@ -139,7 +137,7 @@ void InterruptMapWait() {
     if (PresentationTasks.empty())
         return;
     TPresentationTask& head = PresentationTasks.front();
-    if (head.Kind != TaskMapWait || head.StartTime == 0)
+    if (head.Kind != ptTimeSkip || head.StartTime == 0)
         return;
     const bool wasRunning = TimeSkipActive;
     TimeSkipActive = false;
@@ -283,10 +281,10 @@ bool QueueAdmitsDialogue() {
     if (PresentationTasks.empty())
         return false;
     const TPresentationTask& head = PresentationTasks.front();
-    if (head.Kind == 15 || head.Kind == 16)
+    if (head.Kind == ptFadeIn || head.Kind == ptFadeOut)
         return false;
-    return (head.Kind == TaskMapWait && head.StartTime != 0 && TimeSkipActive) || PresentationPaused ||
-           head.Kind == TaskPause;
+    return (head.Kind == ptTimeSkip && head.StartTime != 0 && TimeSkipActive) || PresentationPaused ||
+           head.Kind == ptPause;
 }
 
 void StartStoryEvent() {

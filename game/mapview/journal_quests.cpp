@@ -13,7 +13,6 @@ int32_t QuestListLastRow = 0;
 
 namespace {
 
-constexpr uint8_t JournalResult = 8;
 constexpr int8_t MarkDone = 0, MarkFailed = 1, MapMark = 2, ParentQuestResult = 3;
 constexpr uint8_t TargetBuilding = 1, TargetPoint = 2, TargetArmy = 3;
 
@@ -98,7 +97,7 @@ bool SetQuestStageText(int32_t event) {
     bool result = IsQuestStage(*choice);
     if (const std::vector<TEventResult>* results = StageResults(*choice)) {
         for (const TEventResult& r : *results) {
-            if (r.Kind != JournalResult || (r.Form != MarkDone && r.Form != MarkFailed))
+            if (r.Kind != rkJournal || (r.Form != MarkDone && r.Form != MarkFailed))
                 continue;
             // A mark naming no event is ignored.
             if (r.V8 < 1 || r.V8 > StoryEventCount || static_cast<size_t>(r.V8) >= EventStructures.size())
@@ -139,7 +138,7 @@ void RefreshEventStructures() {
             continue; // kind and parent keep what an earlier refresh gave them
         quest.QuestKind = choice->CompletesQuest != 0 ? 1 : 2;
         for (const TEventResult& r : choice->Results) {
-            if (r.Kind != JournalResult)
+            if (r.Kind != rkJournal)
                 continue;
             if (r.Form == ParentQuestResult) {
                 // A parent naming no event is ignored.

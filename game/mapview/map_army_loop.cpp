@@ -19,7 +19,6 @@ bool HeroContactAtBuilding = false;
 
 namespace {
 
-constexpr uint8_t KindHeroWalk = 11;
 constexpr int64_t SkipStepTicks = 10000;
 constexpr int64_t SkipMinDelta = 10;
 constexpr int64_t SkipMaxDelta = 100000;
@@ -125,7 +124,7 @@ int64_t MapClockDelta(int32_t now) {
     if (MapClockStart <= 0)
         return 0;
     int64_t delta = SpeedClockDelta(MapFrameElapsed, MapSpeedStep);
-    if (!PresentationTasks.empty() && PresentationTasks.front().Kind == KindHeroWalk)
+    if (!PresentationTasks.empty() && PresentationTasks.front().Kind == ptHeroWalk)
         delta = SpeedOneClockDelta(MapFrameElapsed);
     if (PresentationPaused)
         return SpeedOneClockDelta(MapFrameElapsed);

@@ -623,10 +623,10 @@ std::u16string TreasuryAmount(int32_t b) {
     return Wide(stored < 1 ? "+" + IntToText(income) : IntToText(stored) + "  +" + IntToText(income));
 }
 bool Treasury(int32_t b) {
-    return MapBuildings[b].Kind <= 4;
+    return MapBuildings[b].Kind <= bkChurch;
 }
 bool PaysIntoTreasuries(int32_t b) {
-    return MapBuildings[b].Kind >= 6 && MapBuildings[b].Kind <= 10;
+    return MapBuildings[b].Kind >= bkVillage && MapBuildings[b].Kind <= bkMarket;
 }
 // The hero building a hero earner of kinds 6 to 10 pays its income into; 0 none.
 int32_t PaidInto(int32_t b) {

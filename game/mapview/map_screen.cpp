@@ -61,10 +61,6 @@ int64_t MapFrameDelta = 0;
 
 namespace {
 
-constexpr uint8_t KindHeroWalk = 11;
-constexpr uint8_t KindTimeSkip = 12;
-constexpr uint8_t KindFadeIn = 15;
-constexpr uint8_t KindFadeOut = 16;
 constexpr float HalfTurn = 31415.926535897932f;
 constexpr int32_t LetterboxHeight = 150;
 constexpr int32_t MiniMapScrollWidth = 320, MiniMapLeft = 10, MiniMapTop = 37, MiniMapSize = 300;
@@ -83,7 +79,7 @@ uint8_t HeadKind() {
 // A presentation step that runs campaign time: the hero's walk or the clock's fast-forward.
 bool PresentationTimeTaskRuns() {
     const uint8_t head = HeadKind();
-    return head == KindHeroWalk || head == KindTimeSkip || TimeSkipActive;
+    return head == ptHeroWalk || head == ptTimeSkip || TimeSkipActive;
 }
 
 bool CameraDragOrZoom() {
@@ -231,9 +227,9 @@ bool PresentationAllowsMap() {
     if (PresentationTasks.empty())
         return false;
     const uint8_t head = HeadKind();
-    if (head == KindFadeIn || head == KindFadeOut)
+    if (head == ptFadeIn || head == ptFadeOut)
         return false;
-    return (head == KindTimeSkip && TimeSkipActive) || PresentationPaused;
+    return (head == ptTimeSkip && TimeSkipActive) || PresentationPaused;
 }
 
 std::string QuicksaveTitle(const std::string& profile, int32_t number) {

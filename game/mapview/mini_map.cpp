@@ -105,7 +105,7 @@ int32_t MiniMapBuildingColumn(int32_t kind) {
 }
 
 int32_t MiniMapBuildingRow(int32_t kind, bool owned, bool hero, int32_t relation) {
-    if (kind == 13 || kind == 14 || kind == 15 || kind == 17 || !owned)
+    if (kind == bkRuin || kind == bkCementry || kind == bkAltar || kind == bkCave || !owned)
         return 3;
     if (hero)
         return 0;

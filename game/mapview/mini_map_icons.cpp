@@ -138,7 +138,7 @@ bool BuildingShown(int32_t b) {
 }
 
 bool NeverOwned(int32_t kind) {
-    return kind == 13 || kind == 14 || kind == 15 || kind == 17;
+    return kind == bkRuin || kind == bkCementry || kind == bkAltar || kind == bkCave;
 }
 
 bool CoatValid(int32_t coat) {

@@ -33,35 +33,35 @@ const TKindPicture* KindPicture(uint8_t kind, int32_t variant) {
         mine{9, "mine", true, 3, true}, harbor{5, "harbor", true, 11, true},
         ruins{10, "rhuins", true, 4, true}, altar{1, "altar", true, 9, true};
     switch (kind) {
-    case BuildingTown:
+    case bkTown:
         return &town;
-    case BuildingCastle:
+    case bkCastle:
         return &castle;
-    case BuildingFort:
+    case bkFort:
         return &fort;
-    case BuildingMonastery:
-    case BuildingChurch:
-    case BuildingChapel:
+    case bkMonastery:
+    case bkChurch:
+    case bkChapel:
         return &church;
-    case BuildingVillage:
+    case bkVillage:
         return &village;
-    case BuildingFarm:
-    case BuildingHouse:
+    case bkFarm:
+    case bkHouse:
         return variant == 6 ? &forge : &house;
-    case BuildingTavern:
+    case bkTavern:
         return &inn;
-    case BuildingMarket:
-    case BuildingCamp:
+    case bkMarket:
+    case bkCamp:
         return &market;
-    case BuildingMine:
-    case BuildingCave:
+    case bkMine:
+    case bkCave:
         return &mine;
-    case BuildingPort:
+    case bkPort:
         return &harbor;
-    case BuildingRuin:
+    case bkRuin:
         return &ruins;
-    case BuildingCementry:
-    case BuildingAltar:
+    case bkCementry:
+    case bkAltar:
         return &altar;
     default:
         return nullptr;
@@ -133,26 +133,26 @@ int32_t DefaultBuildingTab(uint8_t kind, const TBuildingTabs& t) {
         return TabNone;
     };
     switch (kind) {
-    case BuildingCastle:
-    case BuildingFort:
-    case BuildingMonastery:
-    case BuildingChurch:
-    case BuildingChapel:
+    case bkCastle:
+    case bkFort:
+    case bkMonastery:
+    case bkChurch:
+    case bkChapel:
         return first(
             {{t.Hire, TabHire}, {t.Actions, TabActions}, {t.Trade, TabTrade}, {t.Garrison, TabGarrison}});
-    case BuildingVillage:
-    case BuildingFarm:
-    case BuildingTavern:
-    case BuildingHouse:
+    case bkVillage:
+    case bkFarm:
+    case bkTavern:
+    case bkHouse:
         return first({{t.Actions, TabActions}, {t.Hire && t.HasActiveSlot, TabHire}, {t.Trade, TabTrade}});
-    case BuildingPort:
-    case BuildingRuin:
-    case BuildingCementry:
-    case BuildingAltar:
-    case BuildingCamp:
+    case bkPort:
+    case bkRuin:
+    case bkCementry:
+    case bkAltar:
+    case bkCamp:
         return first({{t.Actions, TabActions}, {t.Hire, TabHire}, {t.Trade, TabTrade}});
-    case BuildingTown:
-    case BuildingMarket:
+    case bkTown:
+    case bkMarket:
         return first({{t.Trade, TabTrade}, {t.Hire, TabHire}, {t.Actions, TabActions}});
     default:
         return TabNone;

@@ -3,35 +3,12 @@
 // rows and the hire refusal codes.
 #pragma once
 
+#include "game/campaign/scenario_records.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// Building kinds in the order of the building definition's kind keyword.
-enum : uint8_t {
-    BuildingTown = 0,
-    BuildingCastle,
-    BuildingFort,
-    BuildingMonastery,
-    BuildingChurch,
-    BuildingChapel,
-    BuildingVillage,
-    BuildingFarm,
-    BuildingTavern,
-    BuildingHouse,
-    BuildingMarket,
-    BuildingMine,
-    BuildingPort,
-    BuildingRuin,
-    BuildingCementry,
-    BuildingAltar,
-    BuildingCamp,
-    BuildingCave,
-    BuildingBridge,
-    BuildingObject,
-    BuildingNone,
-};
 
 // Night: the minute of the day is 405 or less, or 1210 or more.
 bool IsNightMinute(int32_t minuteOfDay);

@@ -45,8 +45,9 @@ void Reselect(TInventoryList& list) {
     SetListCategory(list, list.Tab, "Building");
 }
 
-// Every cell of the list becomes a cell of that kind with the region height of the kind.
-void SetCellKind(TInventoryList& list, uint8_t kind, int32_t height) {
+// The list becomes a list of that kind, every cell a cell of the same kind with the region height of the
+// kind.
+void SetCellKind(TInventoryList& list, TInventoryListKind kind, int32_t height) {
     list.Kind = kind;
     for (TItemSlot& cell : list.Cells) {
         cell.Kind = kind;
@@ -105,11 +106,11 @@ int32_t ShownItem(TInventoryList& list, int32_t cell) {
 void CreateBuildingTradeWidgets(TGUI_GraphicWindow& window) {
     DestroyBuildingTradeWidgets();
     Trade = new TTradeWidgets();
-    CreateInventoryList(Trade->ArmyList, &window, 1);
+    CreateInventoryList(Trade->ArmyList, &window, lkForSale);
     BindInventoryListControls(Trade->ArmyList, "sb_Bar", "s_SBBody");
     Trade->ArmyList.TradeHandler = SellItem;
     Trade->ArmyList.CategoryBoxes = true;
-    CreateInventoryList(Trade->MarketList, &window, 2);
+    CreateInventoryList(Trade->MarketList, &window, lkStore);
     BindInventoryListControls(Trade->MarketList, "sb_tBar", "s_tSBBody");
     Trade->MarketList.TradeHandler = BuyItem;
     HideInventoryList(Trade->ArmyList);
@@ -186,12 +187,12 @@ void OpenBuildingTradeTab() {
         return;
     EnableEquipmentSlots(true);
     TInventoryList& army = Trade->ArmyList;
-    army.Kind = 1;
+    army.Kind = lkForSale;
     LoadListFromPlayer(army, PlayerArmyIndex);
     SetListCategory(army, 1, "Building");
     int32_t w = 0, h = 0;
-    ItemSlotRegionSize(1, w, h);
-    SetCellKind(army, 1, h);
+    ItemSlotRegionSize(skForSale, w, h);
+    SetCellKind(army, lkForSale, h);
     PlaceList(army, "_Army_Items");
     ClickBox("cb_All");
     TInventoryList& market = Trade->MarketList;
@@ -210,10 +211,10 @@ void OpenBuildingHireList() {
     if (Trade == nullptr || !HeroExists())
         return;
     TInventoryList& army = Trade->ArmyList;
-    army.Kind = 0;
+    army.Kind = lkBaggage;
     LoadListFromPlayer(army, PlayerArmyIndex);
     SetListCategory(army, 1, "Building");
-    SetCellKind(army, 0, ItemSlotSize);
+    SetCellKind(army, lkBaggage, ItemSlotSize);
     PlaceList(army, "_Army_Items");
     ClickBox("cb_All");
     LayoutInventoryList(army, true);
@@ -388,7 +389,7 @@ void DrawBuildingTradeTab(int32_t tab) {
     if (Trade == nullptr || (tab != TabTrade && tab != TabHire))
         return;
     TInventoryList& army = Trade->ArmyList;
-    army.Kind = tab == TabTrade ? 1 : 0;
+    army.Kind = tab == TabTrade ? lkForSale : lkBaggage;
     if (army.Visible != 0)
         DrawInventoryList(army);
     if (tab == TabTrade && Trade->MarketList.Visible != 0)

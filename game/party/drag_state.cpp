@@ -72,7 +72,7 @@ void DropDragItem(TDragState& drag, bool putBack) {
         TItemSlot& source = *drag.SourceSlot;
         if (source.List != nullptr)
             AddItemToList(*source.List, drag.Item);
-        else if (source.Kind >= 5 && source.Kind <= 19)
+        else if (source.Kind >= skHandLeft && source.Kind <= skHorseItem)
             ReturnItemToPersonage(source, drag.Item);
         else
             SetSlotItem(source, drag.Item);

@@ -71,12 +71,16 @@ int32_t DescriptionFont() {
 
 // The slots of the personage pop-up: position, kind and equipment place.
 struct TPopupSlot {
-    int32_t X, Y, Kind, Place;
+    int32_t X, Y;
+    TItemSlotKind Kind;
+    int32_t Place;
 };
 constexpr TPopupSlot PopupSlots[15] = {
-    {0, 0, 0, 0},       {46, 482, 21, 5},  {87, 482, 21, 6},   {46, 622, 21, 7},   {87, 622, 21, 8},
-    {129, 603, 20, 2},  {129, 479, 20, 1}, {26, 541, 20, 3},   {108, 541, 20, 4},  {196, 496, 21, 9},
-    {196, 608, 21, 10}, {1, 1, 21, 0},     {243, 541, 20, 12}, {243, 479, 20, 13}, {243, 603, 20, 14}};
+    {0, 0, skBaggage, 0},           {46, 482, skTinyPicture, 5},    {87, 482, skTinyPicture, 6},
+    {46, 622, skTinyPicture, 7},    {87, 622, skTinyPicture, 8},    {129, 603, skSmallPicture, 2},
+    {129, 479, skSmallPicture, 1},  {26, 541, skSmallPicture, 3},   {108, 541, skSmallPicture, 4},
+    {196, 496, skTinyPicture, 9},   {196, 608, skTinyPicture, 10},  {1, 1, skTinyPicture, 0},
+    {243, 541, skSmallPicture, 12}, {243, 479, skSmallPicture, 13}, {243, 603, skSmallPicture, 14}};
 
 struct TServiceDef {
     const char* Picture;
@@ -217,7 +221,7 @@ int32_t CoatPicture(int32_t index) {
 }
 
 bool ShowsCoat(uint8_t kind) {
-    return kind != 13 && kind != 14 && kind != 15 && kind != 17; // Ruin, Cementry, Altar, Cave
+    return kind != bkRuin && kind != bkCementry && kind != bkAltar && kind != bkCave;
 }
 
 // The building's definition allows a garrison (the owner keeps one), pays no servage and is not marked

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "game/core/personage.h"
+#include "game/party/item_slot_kinds.h"
 #include "gui/gui_object.h"
 
 #include <array>
@@ -34,7 +35,6 @@ constexpr int32_t ShopSlotHeight = 144;
 constexpr int32_t PopupSlotSize = 57;
 constexpr int32_t TinySlotSize = 35;
 constexpr int32_t PersonalSlotSize = 50;
-constexpr int32_t ItemSlotKindCount = 22;
 
 // State bits of a slot.
 constexpr uint8_t SlotHovered = 1;
@@ -54,7 +54,7 @@ struct TItemSlot {
     std::unique_ptr<TGUI_Button> TradeButton;
     std::unique_ptr<TGUI_Label> TradeLabel;
     uint8_t TradeAllowed = 0;
-    uint8_t Kind = 0;
+    uint8_t Kind = 0; // TItemSlotKind
     int32_t Item = 0;
     int32_t Price = 0;
     int32_t Picture = -1;
@@ -90,7 +90,7 @@ struct TInventoryList {
 
     TGUI_GraphicWindow* Owner = nullptr;
     uint8_t Visible = 0;
-    uint8_t Kind = 0; // 0 baggage, 1 goods for sale, 2 building store
+    uint8_t Kind = 0; // TInventoryListKind
     TInventoryList* ReturnList = nullptr;
     TGUI_ScrollBar* ScrollBar = nullptr;
     TGUI_ObjectEvent TradeHandler = nullptr;

@@ -31,7 +31,7 @@ constexpr int32_t ListTagBase = 0x200000;
 std::vector<TInventoryList*> listTags;
 
 int32_t CellHeight(const TInventoryList& list) {
-    return list.Kind == 1 || list.Kind == 2 ? ShopSlotHeight : ItemSlotSize;
+    return list.Kind == lkForSale || list.Kind == lkStore ? ShopSlotHeight : ItemSlotSize;
 }
 
 bool Shown(int32_t category) {
@@ -280,7 +280,7 @@ void RemoveItemFromList(TInventoryList& list, int32_t index, int32_t category) {
 void LoadListFromPlayer(TInventoryList& list, int32_t owner) {
     for (TListCategory& category : list.Categories)
         category.Items.clear();
-    if (list.Kind == 2) {
+    if (list.Kind == lkStore) {
         for (int32_t reference : BuildingState(owner).Stock)
             if (reference != 0)
                 AddItemToList(list, reference);
@@ -294,7 +294,7 @@ void LoadListFromPlayer(TInventoryList& list, int32_t owner) {
 }
 
 void StoreListToPlayer(TInventoryList& list, int32_t owner) {
-    if (list.Kind == 2) {
+    if (list.Kind == lkStore) {
         TBuildingState& state = BuildingState(owner);
         std::fill(std::begin(state.Stock), std::end(state.Stock), 0);
         size_t position = 0;
@@ -376,7 +376,7 @@ void RebuildInventoryList(TInventoryList& list, std::string_view) {
         while (list.Cells.size() < n) {
             TItemSlot& cell = list.Cells.emplace_back();
             CreateItemSlot(cell, list.Owner, &list, 0, 0, list.Kind);
-            if (list.Kind == 0 && list.ReturnList != nullptr)
+            if (list.Kind == lkBaggage && list.ReturnList != nullptr)
                 cell.ReturnList = list.ReturnList;
         }
         for (TItemSlot& cell : list.Cells)

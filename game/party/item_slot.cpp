@@ -44,23 +44,24 @@ int32_t PriceFont() {
 }
 
 bool OwnPicture(int32_t kind) {
-    return kind == 4 || (kind >= 11 && kind <= 16) || kind == 20 || kind == 21;
+    return kind == skPersonal || (kind >= skAmulet1 && kind <= skBelt2) || kind == skSmallPicture ||
+           kind == skTinyPicture;
 }
 
 bool IsCell(int32_t kind) {
-    return kind >= 0 && kind <= 2;
+    return kind >= skBaggage && kind <= skStore;
 }
 
 bool IsShop(int32_t kind) {
-    return kind == 1 || kind == 2;
+    return kind == skForSale || kind == skStore;
 }
 
 bool IsEquipPlace(int32_t kind) {
-    return kind >= 5 && kind <= 19;
+    return kind >= skHandLeft && kind <= skHorseItem;
 }
 
 bool IsSmall(int32_t kind) {
-    return kind >= 11 && kind <= 16;
+    return kind >= skAmulet1 && kind <= skBelt2;
 }
 
 TItemSlot* SlotOf(TGUI_Object* sender) {
@@ -151,50 +152,50 @@ void ItemSlotRegionSize(int32_t kind, int32_t& width, int32_t& height) {
     width = height = ItemSlotSize;
     if (IsShop(kind))
         height = ShopSlotHeight;
-    else if (kind == 4)
+    else if (kind == skPersonal)
         width = height = PersonalSlotSize;
     else if (IsSmall(kind))
         width = height = SmallItemSlotSize;
-    else if (kind == 20)
+    else if (kind == skSmallPicture)
         width = height = PopupSlotSize;
-    else if (kind == 21)
+    else if (kind == skTinyPicture)
         width = height = TinySlotSize;
 }
 
 std::string EmptySlotKey(int32_t kind, bool alternateSet) {
     switch (kind) {
-    case 0:
+    case skBaggage:
         return "icBaggage";
-    case 1:
+    case skForSale:
         return "icShopSell";
-    case 2:
+    case skStore:
         return "icShopBuy";
-    case 3:
+    case skTrophy:
         return "icTrophy";
-    case 4:
+    case skPersonal:
         return "icDefault";
-    case 5:
+    case skHandLeft:
         return "icHandLeft";
-    case 6:
+    case skHandRight:
         return alternateSet ? "icAlterWeapon" : "icHandRight";
-    case 7:
+    case skBody:
         return "icBody";
-    case 8:
+    case skHead:
         return "icHead";
-    case 9:
+    case skHorse:
         return "icHorse";
-    case 10:
+    case skAlterWeapon:
         return alternateSet ? "icHandRight" : "icAlterWeapon";
-    case 11:
-    case 12:
-    case 13:
-    case 14:
+    case skAmulet1:
+    case skAmulet2:
+    case skAmulet3:
+    case skAmulet4:
         return "icAmulet";
-    case 15:
-    case 16:
+    case skBelt1:
+    case skBelt2:
         return "icBelt";
-    case 18:
-    case 19:
+    case skHorseItemBare:
+    case skHorseItem:
         return "icHorseItem";
     default:
         return {};
@@ -202,18 +203,19 @@ std::string EmptySlotKey(int32_t kind, bool alternateSet) {
 }
 
 bool ItemSlotHasPriceLine(int32_t kind) {
-    return kind == 0 || (kind >= 4 && kind <= 16) || (kind >= 19 && kind <= 21);
+    return kind == skBaggage || (kind >= skPersonal && kind <= skBelt2) ||
+           (kind >= skHorseItem && kind <= skTinyPicture);
 }
 
 std::string ItemSlotFrame(int32_t kind, int32_t usability) {
     const char* suffix = usability > 0 ? "_green" : usability < 0 ? "_red" : "";
-    if (kind == 0)
+    if (kind == skBaggage)
         return std::string("Inventory\\slot_inventory") + suffix;
     if (IsShop(kind))
         return std::string("Building\\slot_shop_inactive") + suffix;
-    if (kind == 4)
+    if (kind == skPersonal)
         return "Inventory\\slot_default";
-    if ((kind >= 5 && kind <= 10) || kind == 19)
+    if ((kind >= skHandLeft && kind <= skAlterWeapon) || kind == skHorseItem)
         return "Inventory\\slot_character";
     if (IsSmall(kind))
         return "Inventory\\slot_amulets";
@@ -262,7 +264,7 @@ void CreateItemSlot(TItemSlot& slot, TGUI_GraphicWindow* ownerWindow, TInventory
     region.Visible = false;
     region.AutoDraw = false;
     region.Enabled = false;
-    if (kind == 4 || kind == 20 || kind == 21) {
+    if (kind == skPersonal || kind == skSmallPicture || kind == skTinyPicture) {
         region.OnEnter = ShowItemSlotHint;
     } else {
         region.OnEnter = ItemSlotEnter;
@@ -300,7 +302,7 @@ void CreateTradeButton(TItemSlot& slot, int32_t kind) {
     label.Align = 2;
     label.SetFont(LabelFont());
     label.SetColor(LabelColor);
-    label.SetText(PartyText(kind == 1 ? "icSell" : "icBuy"));
+    label.SetText(PartyText(kind == skForSale ? "icSell" : "icBuy"));
     label.Visible = true;
     label.Enabled = false;
     label.AutoDraw = false;
@@ -322,13 +324,13 @@ void SetSlotItem(TItemSlot& slot, int32_t reference) {
     }
     slot.Mark = -1;
     switch (slot.Kind) {
-    case 0:
+    case skBaggage:
         slot.Price = ItemCost(reference);
         break;
-    case 1:
+    case skForSale:
         slot.Price = LoadedItem(reference) != 0 ? GetPlayerItemPrice(reference, true) : 0;
         break;
-    case 2:
+    case skStore:
         slot.Price = LoadedItem(reference) != 0 ? GetPlayerItemPrice(reference, false) : 0;
         break;
     default:
@@ -343,7 +345,7 @@ void SetSlotItem(TItemSlot& slot, int32_t reference) {
 
 void ShowItemSlot(TItemSlot& slot, int32_t x, int32_t y) {
     slot.Visible = 1;
-    if (slot.Kind > 2 && slot.Region)
+    if (slot.Kind > skStore && slot.Region)
         slot.Region->Enabled = true;
     if (x == 0 && y == 0)
         return;
@@ -398,17 +400,17 @@ void DrawItemSlot(TItemSlot& slot) {
     const int32_t now = PartyNow();
     const bool filled = LoadedItem(slot.Item) != 0;
     const TGUI_Window* window = slot.Owner;
-    if (slot.Kind > 2) {
+    if (slot.Kind > skStore) {
         if (filled && slot.Visible) {
             const std::string frame = ItemSlotFrame(slot.Kind, 0);
             if (!frame.empty())
                 PartyDraw(window, SharedPicture(frame), x, y, -1);
-            const int32_t offset = slot.Kind == 4 ? 1 : 2;
+            const int32_t offset = slot.Kind == skPersonal ? 1 : 2;
             // A slot's own picture is drawn only while it shows an icon of the table.
             if (!OwnPicture(slot.Kind) || ItemIconSprite(slot.Item) >= 0)
                 PartyDraw(window, slot.Picture, x + offset, y + offset, -1);
         }
-        if (slot.Visible && slot.Kind != 4 && (slot.State & SlotHovered)) {
+        if (slot.Visible && slot.Kind != skPersonal && (slot.State & SlotHovered)) {
             if (slot.State & SlotRefused) {
                 const int32_t size = IsSmall(slot.Kind) ? 67 : 91;
                 PartyDraw(window, SharedSizedPicture("Item_Locked", size, size), x, y, -1);
@@ -453,7 +455,7 @@ void ShowItemSlotHint(TGUI_Object* sender) {
         SetHintOwner(hint, HintHideOffOwner, HintShowOnOwner, nullptr, 1, sender);
         ClearHint(hint, 1, 0);
         AddHintLine(hint);
-        if (slot.Kind == 4) {
+        if (slot.Kind == skPersonal) {
             if (TGUI_Label* caption = HintLineCaption(hint))
                 caption->SetText(PartyText("icPersonalItem"));
             AddHintSeparator(hint);
@@ -468,7 +470,7 @@ void ShowItemSlotHint(TGUI_Object* sender) {
         ShowHint(hint, 0);
         return;
     }
-    if (slot.Kind == 17 || slot.Kind > 21)
+    if (slot.Kind == skSpare || slot.Kind > skTinyPicture)
         return;
     if (const TGUI_Window* popup = PartyPersonageInfoWindow()) {
         if (!(sender->X > popup->X + 1 && sender->Y > popup->Y + 1))
@@ -538,7 +540,7 @@ void ItemSlotLeave(TGUI_Object* sender) {
 
 void ItemSlotMouseDown(TGUI_Object* sender) {
     TItemSlot* slot = SlotOf(sender);
-    if (slot == nullptr || slot->Kind == 2 || slot->Item == 0)
+    if (slot == nullptr || slot->Kind == skStore || slot->Item == 0)
         return;
     slot->PressX = MouseState.GuiX;
     slot->PressY = MouseState.GuiY;
@@ -547,7 +549,7 @@ void ItemSlotMouseDown(TGUI_Object* sender) {
 
 void ItemSlotClick(TGUI_Object* sender) {
     TItemSlot* found = SlotOf(sender);
-    if (found == nullptr || found->Kind == 2)
+    if (found == nullptr || found->Kind == skStore)
         return;
     TItemSlot& slot = *found;
     SetRegionsActive(slot, false);
@@ -584,7 +586,7 @@ void BeginItemDrag(TGUI_Object* sender, bool leaving) {
     if (found == nullptr)
         return;
     TItemSlot& slot = *found;
-    if (slot.Kind == 2 || slot.Item == 0 || DragState.Active)
+    if (slot.Kind == skStore || slot.Item == 0 || DragState.Active)
         return;
     if (!(slot.State & SlotPressed) || (slot.State & SlotRefused))
         return;
@@ -593,7 +595,7 @@ void BeginItemDrag(TGUI_Object* sender, bool leaving) {
     if (dx * dx + dy * dy <= 8)
         return;
     InitDragItem(DragState, slot);
-    if (slot.Kind > 2) {
+    if (slot.Kind > skStore) {
         DragState.GrabX = (leaving ? slot.PressX : MouseState.GuiX) - slot.X;
         DragState.GrabY = (leaving ? slot.PressY : MouseState.GuiY) - slot.Y;
     } else {

@@ -8,6 +8,7 @@
 #include "game/core/unit_rules.h"
 #include "game/menus/hint_frames.h"
 #include "game/party/hint_texts.h"
+#include "game/party/item_slot_kinds.h"
 
 #include <array>
 
@@ -47,11 +48,11 @@ std::string_view JoiningRefusal(const TPersonageMove& m) {
 } // namespace
 
 int32_t ItemTypeToEquipSlot(int32_t slotKind) {
-    // Slot kinds 5..19.
+    // The equipment places' slot kinds, skHandLeft .. skHorseItem.
     static constexpr std::array<int32_t, 15> places = {2, 1, 4, 3, 13, 14, 5, 6, 7, 8, 9, 10, 11, 12, 12};
-    if (slotKind < 5 || slotKind > 19)
+    if (slotKind < skHandLeft || slotKind > skHorseItem)
         return 0;
-    return places[static_cast<size_t>(slotKind - 5)];
+    return places[static_cast<size_t>(slotKind - skHandLeft)];
 }
 
 std::string_view EquipErrorKey(int32_t code) {
@@ -86,7 +87,7 @@ void ShowRefusalHint(std::string_view key, TGUI_Object* widget) {
 
 int32_t DraggedItemEquipCode(const TPersonage& unit, int32_t item, int32_t slotKind) {
     // Over a portrait the item goes into its own place (-1); place 0 would only drink a potion.
-    return CanEquipItem(unit, item, slotKind == 0 ? -1 : ItemTypeToEquipSlot(slotKind));
+    return CanEquipItem(unit, item, slotKind == skBaggage ? -1 : ItemTypeToEquipSlot(slotKind));
 }
 
 std::string_view FightReadinessKey(const TPersonage& unit) {

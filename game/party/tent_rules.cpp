@@ -4,6 +4,7 @@
 #include "game/core/content_keywords.h"
 #include "game/core/personage.h"
 #include "game/core/unit_types.h"
+#include "game/party/item_slot_kinds.h"
 #include "game/party/upgrade_tree.h"
 
 #include <algorithm>
@@ -32,8 +33,10 @@ constexpr std::array<TSlotSource, TentEquipmentSlotCount + 1> Sources = {{
     {0, 0, false}, {0, 0, false},  {0, 0, false}, {0, 0, false}, // built-in items
 }};
 
-constexpr std::array<int32_t, TentEquipmentSlotCount + 1> Kinds = {0,  11, 12, 13, 14, 5, 6, 8, 7, 15,
-                                                                   16, 17, 19, 9,  10, 4, 4, 4, 4};
+constexpr std::array<TItemSlotKind, TentEquipmentSlotCount + 1> Kinds = {
+    skBaggage,     skAmulet1,  skAmulet2,  skAmulet3,  skAmulet4, skHandLeft,  skHandRight,
+    skHead,        skBody,     skBelt1,    skBelt2,    skSpare,   skHorseItem, skHorse,
+    skAlterWeapon, skPersonal, skPersonal, skPersonal, skPersonal};
 
 constexpr std::array<std::string_view, 15> PlaceNames = {"",     "s_t1", "s_t2",     "s_t3",    "s_t4",
                                                          "s_w2", "s_w1", "s_Helmet", "s_Armor", "s_b1",

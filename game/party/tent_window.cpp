@@ -600,7 +600,7 @@ void CreateTentWindow() {
     BindGarrisonPanel(*Panel, w.FindObject("b_Payment"));
 
     List = new TInventoryList();
-    CreateInventoryList(*List, Tent_Window, 0);
+    CreateInventoryList(*List, Tent_Window, lkBaggage);
     List->CategoryBoxes = true;
     BindInventoryListControls(*List, "sb_Bar", "s_SBBody");
 

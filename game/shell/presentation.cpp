@@ -34,24 +34,6 @@ float HeroTargetZ = 0;
 
 namespace {
 
-constexpr uint8_t KindHeroControlOff = 7;
-constexpr uint8_t KindHeroControlOn = 8;
-constexpr uint8_t KindHideInterface = 9;
-constexpr uint8_t KindShowInterface = 10;
-constexpr uint8_t KindHeroWalk = 11;
-constexpr uint8_t KindTimeSkip = 12;
-constexpr uint8_t KindPause = 13;
-constexpr uint8_t KindResume = 14;
-constexpr uint8_t KindFadeIn = 15;
-constexpr uint8_t KindFadeOut = 16;
-constexpr uint8_t KindLetterboxIn = 17;
-constexpr uint8_t KindLetterboxOut = 18;
-constexpr uint8_t KindPictureIn = 19;
-constexpr uint8_t KindPictureOut = 20;
-constexpr uint8_t KindLockInput = 21;
-constexpr uint8_t KindUnlockInput = 22;
-constexpr uint8_t KindResetOverlays = 23;
-
 constexpr int32_t FullyShownAfterMs = 499999;
 
 void SetInterfaceVisible(bool visible) {
@@ -139,68 +121,68 @@ void SendHeroToTarget(TPresentationTask& task) {
 
 void RunTaskAction(TPresentationTask& task) {
     switch (task.Kind) {
-    case KindHeroControlOff:
+    case ptHeroControlOff:
         HeroControlEnabled = false;
         break;
-    case KindHeroControlOn:
+    case ptHeroControlOn:
         HeroControlEnabled = true;
         break;
-    case KindHideInterface:
+    case ptHideInterface:
         SetInterfaceVisible(false);
         break;
-    case KindShowInterface:
+    case ptShowInterface:
         SetInterfaceVisible(true);
         break;
-    case KindHeroWalk:
+    case ptHeroWalk:
         SendHeroToTarget(task);
         break;
-    case KindTimeSkip:
+    case ptTimeSkip:
         TimeSkipActive = true;
         TimeSkip.StartTime = task.StartTime;
         TimeSkip.Delta = task.Value;
         TimeSkip.Target = MapTime + task.Value;
         TimeSkip.Duration = task.Duration;
         break;
-    case KindPause:
+    case ptPause:
         if (ShellServices.SetMapPause != nullptr)
             ShellServices.SetMapPause(true);
         PresentationPaused = true;
         break;
-    case KindResume:
+    case ptResume:
         if (ShellServices.SetMapPause != nullptr)
             ShellServices.SetMapPause(false);
         PresentationPaused = false;
         break;
-    case KindFadeIn:
+    case ptFadeIn:
         SwitchOverlay(FadeOverlay, true, task);
         SetHeroVisible(false);
         break;
-    case KindFadeOut:
+    case ptFadeOut:
         SwitchOverlay(FadeOverlay, false, task);
         SetHeroVisible(true);
         if (!MapArmies.empty() && CampaignView.UpdateArmyModel != nullptr)
             CampaignView.UpdateArmyModel(PlayerArmyIndex);
         break;
-    case KindLetterboxIn:
+    case ptLetterboxIn:
         SwitchOverlay(LetterboxOverlay, true, task);
         break;
-    case KindLetterboxOut:
+    case ptLetterboxOut:
         SwitchOverlay(LetterboxOverlay, false, task);
         break;
-    case KindPictureIn:
+    case ptPictureIn:
         SwitchOverlay(PictureOverlay, true, task);
         PictureOverlay.Sprite = static_cast<int32_t>(task.Value);
         break;
-    case KindPictureOut:
+    case ptPictureOut:
         SwitchOverlay(PictureOverlay, false, task);
         break;
-    case KindLockInput:
+    case ptLockInput:
         MapInputLocked = true;
         break;
-    case KindUnlockInput:
+    case ptUnlockInput:
         MapInputLocked = false;
         break;
-    case KindResetOverlays: {
+    case ptResetOverlays: {
         TimeSkipActive = false;
         const int32_t now = GetTimeMs(false);
         for (TTimedOverlay* overlay : {&FadeOverlay, &LetterboxOverlay, &PictureOverlay}) {
@@ -279,7 +261,7 @@ void AddPresentationTask(uint8_t kind, int32_t value, int32_t duration, int32_t 
     task.Kind = kind;
     task.Target = target;
     task.Duration = duration;
-    task.Value = kind == KindTimeSkip ? static_cast<int64_t>(value) * 10000 : value;
+    task.Value = kind == ptTimeSkip ? static_cast<int64_t>(value) * 10000 : value;
     PresentationTasks.push_back(task);
 }
 
@@ -337,7 +319,7 @@ void ResetPresentation() {
 }
 
 void EndHeroWalkTask() {
-    if (!PresentationTasks.empty() && PresentationTasks.front().Kind == KindHeroWalk)
+    if (!PresentationTasks.empty() && PresentationTasks.front().Kind == ptHeroWalk)
         PresentationTasks.front().Duration = 0;
 }
 

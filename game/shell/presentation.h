@@ -8,12 +8,35 @@
 #include <cstdint>
 #include <vector>
 
+// The step a task stages (its Kind). ptHold, like every kind without a name, has no action and only
+// holds the queue for its Duration.
+enum TPresentationKind : uint8_t {
+    ptHold = 5,
+    ptHeroControlOff = 7,
+    ptHeroControlOn = 8,
+    ptHideInterface = 9,
+    ptShowInterface = 10,
+    ptHeroWalk = 11,
+    ptTimeSkip = 12,
+    ptPause = 13,
+    ptResume = 14,
+    ptFadeIn = 15,
+    ptFadeOut = 16,
+    ptLetterboxIn = 17,
+    ptLetterboxOut = 18,
+    ptPictureIn = 19,
+    ptPictureOut = 20,
+    ptLockInput = 21,
+    ptUnlockInput = 22,
+    ptResetOverlays = 23,
+};
+
 struct TPresentationTask {
-    uint8_t Kind = 0;
-    int32_t Target = 0;    // kind 11: the target type (1 building, 2 map point, 3 army)
+    uint8_t Kind = 0;      // TPresentationKind
+    int32_t Target = 0;    // ptHeroWalk: the target type (1 building, 2 map point, 3 army)
     int32_t StartTime = 0; // GetTimeMs at the start; 0 not started
     int32_t Duration = 0;  // ms the task holds the queue; 0 none
-    int64_t Value = 0;     // kind 12: game minutes x 10,000
+    int64_t Value = 0;     // ptTimeSkip: game minutes x 10,000
 };
 
 // The queue, head at index 0.
@@ -62,7 +85,7 @@ void DrawPresentationFade();
 void ClearPresentationTasks();
 // The module's state back to its start, the hero's walk target included, without telling the map screen.
 void ResetPresentation();
-// The end of the hero's walk: a walk task at the head (kind 11) stops holding the queue.
+// The end of the hero's walk: a walk task at the head (ptHeroWalk) stops holding the queue.
 void EndHeroWalkTask();
 // 255 when Duration <= 0 or Elapsed > 499,999; else Elapsed x 255 div Duration within 0..255.
 int32_t FadeAlpha(int32_t elapsed, int32_t duration);

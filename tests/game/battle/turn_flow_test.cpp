@@ -184,7 +184,7 @@ TEST_F(TurnFlow, BusyActorGives30AndKeepsItsActions) {
     TVisualStep step;
     step.Side = 1;
     step.Slot = 1;
-    step.Kind = 22;
+    step.Kind = acDefense;
     step.StartTime = 5000;
     step.Duration = 300;
     ASSERT_TRUE(QueueVisualEvent(b.State(), step));
@@ -222,7 +222,7 @@ TEST_F(TurnFlow, BusyTargetGives30) {
     TVisualStep step;
     step.Side = 2;
     step.Slot = 1;
-    step.Kind = 22;
+    step.Kind = acDefense;
     step.StartTime = 5000;
     step.Duration = 300;
     ASSERT_TRUE(QueueVisualEvent(b.State(), step));

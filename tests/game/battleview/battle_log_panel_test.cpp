@@ -7,6 +7,7 @@
 #include "gui/gui_check_box.h"
 #include "gui/gui_console.h"
 #include "gui/gui_graphic_window.h"
+#include "gui/window_names.h"
 #include "render/render_glue.h"
 #include "tests/support/screen_driver.h"
 
@@ -28,7 +29,7 @@ protected:
         savedHeight = GuiHeight;
         GuiWidth = 640;
         GuiHeight = 480;
-        window = new TGUI_GraphicWindow(Render, "Battle_Window");
+        window = new TGUI_GraphicWindow(Render, WindowNames::Battle);
         window->Handler = [](int32_t code, TGUI_Window* w) {
             if (code != GUI_STATE_ACTIVE)
                 return;
@@ -98,7 +99,7 @@ TEST_F(BattleLogPanelTest, LinesWrittenWhileCollapsedAreKept) {
     TActionStep step;
     step.Side = 1;
     step.Slot = 1;
-    step.Kind = 22;
+    step.Kind = acDefense;
     step.Change.HealthDelta = -3;
     AddPendingLogStep(step, 900);
     WriteDueLogLines(900);

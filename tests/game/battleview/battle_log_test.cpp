@@ -129,13 +129,13 @@ TEST_F(BattleLogLinesTest, ASwordStrikeOnASpearmanIsWritten800MsAfterItsStep) {
     strike.Slot = 1;
     strike.OtherSide = 2;
     strike.OtherSlot = 1;
-    strike.Kind = 4;
+    strike.Kind = acMelee;
     TActionStep hit;
     hit.Side = 2;
     hit.Slot = 1;
     hit.OtherSide = 1;
     hit.OtherSlot = 1;
-    hit.Kind = 22;
+    hit.Kind = acDefense;
     hit.Change.HealthDelta = -20;
     AddPendingLogStep(strike, 5000 + BattleLogDelayMs);
     AddPendingLogStep(hit, 5000 + BattleLogDelayMs);

@@ -14,6 +14,7 @@
 #include "game/menus/save_lists.h"
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
+#include "gui/window_names.h"
 #include "render/render_glue.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
@@ -69,8 +70,8 @@ protected:
         CreateBattleMenuWindow();
         ASSERT_NE(BattleMenu_Window, nullptr);
         ASSERT_NE(SaveLoadWindow, nullptr);
-        mainMenu = MakeWindow("MainMenu_Window");
-        battle = MakeWindow("Battle_Window");
+        mainMenu = MakeWindow(WindowNames::MainMenu);
+        battle = MakeWindow(WindowNames::Battle);
         Battle_Window = battle;
         OpenRoot(battle);
         RunFrame();

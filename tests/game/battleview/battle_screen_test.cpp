@@ -22,6 +22,7 @@
 #include "game/menus/tutorials.h"
 #include "game/shell/shared_resources.h"
 #include "gui/gui_graphic_window.h"
+#include "gui/window_names.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -126,10 +127,10 @@ protected:
         ResetBattleView();
         calls.clear();
 
-        victory_ = std::make_unique<TGUI_GraphicWindow>(Render, "Victory_Window");
+        victory_ = std::make_unique<TGUI_GraphicWindow>(Render, WindowNames::Victory);
         victory_->Handler = VictoryHandler;
         VictoryWindow = victory_.get();
-        menu_ = std::make_unique<TGUI_GraphicWindow>(Render, "BattleMenu_Window");
+        menu_ = std::make_unique<TGUI_GraphicWindow>(Render, WindowNames::BattleMenu);
         menu_->Handler = MenuHandler;
         BattleMenu_Window = menu_.get();
         ResetTutorials();
@@ -249,7 +250,7 @@ protected:
         step.Slot = 1;
         step.StartTime = static_cast<int32_t>(Now);
         step.Duration = duration;
-        step.Kind = 4;
+        step.Kind = acMelee;
         ASSERT_TRUE(QueueVisualEvent(BattleState, step));
     }
 
@@ -611,7 +612,7 @@ TEST_F(MarkerTest, ADeadUnitCanNoLongerBePicked) {
         TActionStep blow;
         blow.Side = 1;
         blow.Slot = 1;
-        blow.Kind = 4;
+        blow.Kind = acMelee;
         blow.Sequence = -1;
         TActionStep hit = blow;
         hit.Side = 2;
@@ -626,7 +627,7 @@ TEST_F(MarkerTest, ADeadUnitCanNoLongerBePicked) {
     };
     BattleTurnState = TBattleTurnState::Idle;
     TFieldMarker& dead = *UnitMarker(2, 1);
-    play(1, 27, -BattleState.Unit(2, 1).CurHits);
+    play(1, acDie, -BattleState.Unit(2, 1).CurHits);
     EXPECT_TRUE(Shown(dead));
     EXPECT_EQ(Ring("Enemy[1]"), "enemy_aimed.dds");
     EXPECT_EQ(pickablePieces(dead), 0);
@@ -638,14 +639,14 @@ TEST_F(MarkerTest, ADeadUnitCanNoLongerBePicked) {
     EXPECT_EQ(pickablePieces(dead), 0);
     // The next blow falls on the goblin while the orc still falls.
     Now += 100;
-    play(2, 22, -1);
+    play(2, acDefense, -1);
     EXPECT_EQ(pickablePieces(dead), 0);
     EXPECT_EQ(pickablePieces(*UnitMarker(2, 2)), 18);
     // Once it lies dead, its ring is gone for the blows that follow.
     Now += 3000;
     ExpireMarkers();
     EXPECT_FALSE(Shown(dead));
-    play(2, 22, -1);
+    play(2, acDefense, -1);
     EXPECT_FALSE(Shown(dead));
     EXPECT_EQ(pickablePieces(dead), 0);
     // Pieces carry one pick code each for units, one code for all of a cell.
@@ -668,7 +669,7 @@ TEST_F(MarkerTest, EveryBattleStartsWithTheSameSprites) {
         TActionStep hit;
         hit.Side = 2;
         hit.Slot = 1;
-        hit.Kind = 22;
+        hit.Kind = acDefense;
         hit.Sequence = 1;
         hit.Change.HealthDelta = -7;
         TActionList list{hit};

@@ -100,12 +100,12 @@ TEST_F(BattleSoundTest, AHitTakesTheFirstEntryThatFitsWeaponArmourShieldGhostAnd
         std::vector<std::pair<int32_t, int32_t>> Expected;
     };
     const Case cases[] = {
-        {"ordinary target: the ghost entry is skipped", B::bSword, 4, false, false, {{12, 1300}}},
-        {"a shield needs the shield flag", B::bSword, 4, true, false, {{11, 1200}}},
-        {"a ghost takes the ghost entry", B::bSword, 4, false, true, {{10, 1100}}},
-        {"a bow shot needs the distance flag", B::bBow, 13, false, false, {{13, 1400}}},
-        {"a paw counts as claws", B::bPaw, 4, false, false, {{12, 1300}}},
-        {"no entry for the weapon, no sound", B::bAxe, 4, false, false, {}},
+        {"ordinary target: the ghost entry is skipped", B::bSword, acMelee, false, false, {{12, 1300}}},
+        {"a shield needs the shield flag", B::bSword, acMelee, true, false, {{11, 1200}}},
+        {"a ghost takes the ghost entry", B::bSword, acMelee, false, true, {{10, 1100}}},
+        {"a bow shot needs the distance flag", B::bBow, acShoot, false, false, {{13, 1400}}},
+        {"a paw counts as claws", B::bPaw, acMelee, false, false, {{12, 1300}}},
+        {"no entry for the weapon, no sound", B::bAxe, acMelee, false, false, {}},
     };
     for (const Case& c : cases) {
         ClearEffects(BattleEffects);
@@ -130,7 +130,7 @@ TEST_F(BattleSoundTest, AThreeCellMoveTakesFiveStepsAndThreeArmourSounds) {
     TActionStep walk;
     walk.Side = 1;
     walk.Slot = 1;
-    walk.Kind = 3;
+    walk.Kind = acMove;
     walk.MoveByte = 3;
     walk.StartTime = 1000;
     PlayFootsteps(walk);
@@ -208,7 +208,7 @@ TEST_F(BattleSoundTest, AFallingSwordsmanDropsWeaponAndBody) {
     weapon = {true, 20, 21, 0};
     ArmourFall(2) = {true, 22, 23};
     BattleState.Unit(1, 1).UnitBonus[2] = Ord(B::bSword);
-    TActionStep death = Strike(27, 1000);
+    TActionStep death = Strike(acDie, 1000);
     PlayFallSounds(death);
     const std::vector<std::pair<int32_t, int32_t>> soft = {{21, 1000 + 45 * 33}, {23, 1000 + 66 * 33}};
     EXPECT_EQ(Sounds(), soft);
@@ -229,8 +229,9 @@ TEST_F(BattleSoundTest, ACryNeedsFifteenDamage) {
         std::vector<std::pair<int32_t, int32_t>> Expected;
     };
     const Case cases[] = {
-        {22, -14, {}}, {22, -15, {{30, 10050}}}, {27, -15, {{31, 10070}}}, {49, -20, {{31, 10070}}},
-        {4, -30, {}},
+        {acDefense, -14, {}},        {acDefense, -15, {{30, 10050}}},
+        {acDie, -15, {{31, 10070}}}, {acDieGhostHorse, -20, {{31, 10070}}},
+        {acMelee, -30, {}},
     };
     for (const Case& c : cases) {
         ClearEffects(BattleEffects);
@@ -256,13 +257,13 @@ TEST_F(BattleSoundTest, SoundOffQueuesNothing) {
     BattleState.Unit(1, 1).UnitBonus[2] = Ord(B::bSword);
     BattleState.Unit(1, 1).VoiceTag = "knight";
     SoundEnabled = false;
-    TActionStep step = Strike(4, 1000);
+    TActionStep step = Strike(acMelee, 1000);
     step.MoveByte = 2;
     PlayHitSound(step);
     PlayFootsteps(step);
-    step.Kind = 27;
+    step.Kind = acDie;
     PlayFallSounds(step);
-    step.Kind = 22;
+    step.Kind = acDefense;
     PlayVoice(step);
     EXPECT_TRUE(Sounds().empty());
 }

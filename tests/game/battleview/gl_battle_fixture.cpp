@@ -22,6 +22,7 @@
 #include "game/shell/scene_2d.h"
 #include "game/shell/shared_resources.h"
 #include "gui/gui_render_link.h"
+#include "gui/window_names.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -114,7 +115,7 @@ void GlBattleTest::StartSeededBattle(bool showHexField) {
     T3D_Scene* scene = ArenaScene();
     ASSERT_NE(scene, nullptr);
 
-    window = new TGUI_GraphicWindow(MainRender, "Battle_Window");
+    window = new TGUI_GraphicWindow(MainRender, WindowNames::Battle);
     window->Scene = scene->Index;
     Battle_Window = window;
     CreateActionSlots(window);

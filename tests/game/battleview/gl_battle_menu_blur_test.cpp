@@ -6,6 +6,7 @@
 #include "game/mapview/victory_window.h"
 #include "game/shell/scene_2d.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/textures.h"
@@ -214,7 +215,7 @@ TEST_F(GlBattleMenuBlurTest, TheResultWindowLiesOverTheBattleItEnds) {
     const uint32_t mapColour = ReadRgb(*Render, before, Width / 2, Height / 2);
     Render->Texture_Delete(before, true);
 
-    TGUI_Window window(Render, "Victory_Window");
+    TGUI_Window window(Render, WindowNames::Victory);
     window.Scene = flat;
     VictoryWindowProc(GUI_STATE_OPEN, &window);
     const int32_t after = Readable(mapPicture);

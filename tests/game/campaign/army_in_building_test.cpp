@@ -187,7 +187,7 @@ TEST_F(InBuildingTest, TheOwnerExchangesWithTheGarrisonOnlyWithEnoughMatches) {
     for (const Case& c : cases) {
         World(1, 1);
         TMapBuilding& d = MapBuildings[1];
-        d.Kind = 1;
+        d.Kind = bkCastle;
         d.ServiceFlags[ServiceHireSlots] = 1;
         d.ServiceFlags[ServiceOwnerPaysGarrison] = 1;
         d.HireSlotDefs[0].UnitType = 7;
@@ -316,9 +316,9 @@ TEST_F(InBuildingTest, GhostsSettleHiddenUnlessTheyHaveATargetWithoutScanning) {
     for (const Case& c : cases) {
         World(1, 1);
         InstallFakes();
-        MapBuildings[1].Kind = 13;
+        MapBuildings[1].Kind = bkRuin;
         MapArmyDefs[1].MaySettle = c.maySettle;
-        ArmyBehaviorOptions[c.kind].BuildingKinds = 1u << 13;
+        ArmyBehaviorOptions[c.kind].BuildingKinds = 1u << bkRuin;
         ArmyBehaviorOptions[c.kind].StayTime = 240;
         TMapArmy& a = MapArmy(1);
         a.Building = 1;

@@ -55,13 +55,13 @@ TEST_F(MoneyTest, SupportAndIncomeComeFromTheDefinitionTheLeaderAndOwnedBuilding
     BonusValues[static_cast<int32_t>(TBonusType::tLeader)] = 2;
     Unit(1, 2).BonusSet.Bits[static_cast<size_t>(TBonusType::tLeader) / 8] |=
         static_cast<uint8_t>(1u << (static_cast<size_t>(TBonusType::tLeader) % 8));
-    MapArmy(1).Kind = 1;
-    MapBuildings[1].Kind = 1; // a castle: support 3, income 10
+    MapArmy(1).Kind = akFeudal;
+    MapBuildings[1].Kind = bkCastle; // a castle: support 3, income 10
     MapBuildings[1].SupportGiven = 3;
     MapBuildings[1].Income = 10;
     MapBuildings[1].ServiceFlags[ServiceOwnerPaysGarrison] = 1;
-    Unit(Garrison(1), 1);     // a mercenary of the garrison: 10 a day
-    MapBuildings[2].Kind = 6; // a village whose tax time is ahead: no income, no support for kind 1
+    Unit(Garrison(1), 1);             // a mercenary of the garrison: 10 a day
+    MapBuildings[2].Kind = bkVillage; // a village whose tax time is ahead: no income, no support for kind 1
     MapBuildings[2].Income = 7;
     BuildingState(1).Owner = 1;
     BuildingState(2).Owner = 1;
@@ -79,8 +79,10 @@ TEST_F(MoneyTest, BuildingAccessFollowsTheKindTable) {
     struct Case {
         uint8_t armyKind, buildingKind;
         bool gives;
-    } cases[] = {{1, 1, true},   {1, 6, false},  {4, 5, true},  {6, 16, true},  {9, 17, true},
-                 {10, 15, true}, {11, 8, false}, {8, 0, false}, {15, 12, true}, {13, 13, false}};
+    } cases[] = {{akFeudal, bkCastle, true},   {akFeudal, bkVillage, false}, {akChruch, bkChapel, true},
+                 {akTrader, bkCamp, true},     {akBandits, bkCave, true},    {akHeretic, bkAltar, true},
+                 {akPeasant, bkTavern, false}, {akCourier, bkTown, false},   {ArmyKindCount, bkPort, true},
+                 {akGhosts, bkRuin, false}};
     MapBuildings[1].SupportGiven = 4;
     for (const Case& c : cases) {
         MapArmy(1).Kind = c.armyKind;
@@ -184,7 +186,7 @@ TEST_F(MoneyTest, GoldHoldsAtTheLimitsOfItsField) {
 TEST_F(MoneyTest, WithoutTheBuildingEconomyTheOwnerIsPaidDirectly) {
     MapBuildings[1].Income = 10;
     MapBuildings[2].Income = 10;
-    MapBuildings[2].Kind = 6;
+    MapBuildings[2].Kind = bkVillage;
     BuildingState(1).Owner = 1;
     BuildingState(2).Owner = 1;
     BuildingState(2).NextTaxTime = 50; // a village before its tax time
@@ -195,8 +197,8 @@ TEST_F(MoneyTest, WithoutTheBuildingEconomyTheOwnerIsPaidDirectly) {
 TEST_F(MoneyTest, AVillagePassesItsGoldToTheStrongestDependentEvenOnItsOwnCell) {
     MapStoryHeader.EconomyPreRun = 1;
     CastleGoldReservePercent = 200;
-    MapBuildings[1].Kind = 6; // the village
-    MapBuildings[2].Kind = 1; // the castle, on the same cell
+    MapBuildings[1].Kind = bkVillage; // the village
+    MapBuildings[2].Kind = bkCastle;  // the castle, on the same cell
     MapBuildings[2].Income = 10;
     MapBuildings[2].ServiceFlags[ServiceFortified] = 1;
     BuildingDependents[1] = {2};

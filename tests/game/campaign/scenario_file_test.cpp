@@ -137,7 +137,7 @@ TEST_F(ScenarioTest, UncorrectedRecordsRoundTripByteForByte) {
     TEventCondition condition = Pattern<TEventCondition>(6);
     condition.Kind = 1;
     TEventResult result = Pattern<TEventResult>(7);
-    result.Kind = 9;
+    result.Kind = rkRelations;
     e.Conditions = {condition};
     e.Choices.resize(1);
     e.Choices[0].Results = {result};
@@ -194,7 +194,7 @@ TEST_F(ScenarioTest, EventsTakeTheirConditionsChoicesAndResultsInOrder) {
     b.Events.push_back(EventWith({a}, {2, 0}));
     b.Events.push_back(EventWith({c2, a}, {1}));
     b.Events[0].Choices[0].Results[1].V16 = 5;
-    b.Events[1].Choices[0].Results[0].Kind = 2; // byte 3 becomes 1
+    b.Events[1].Choices[0].Results[0].Kind = rkItems; // byte 3 becomes 1
     b.Events[1].Start.EventId = 17;
     ASSERT_TRUE(Load(b));
     ASSERT_EQ(StoryEventCount, 2);

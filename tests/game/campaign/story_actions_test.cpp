@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(StoryActions, FiringIsCountedAndTheResultListsStartEmpty) {
-    const int32_t e = AddEvent({Rec(2, 4, 0)}, {{}, {Rec(0, 0, 5, 0)}});
+    const int32_t e = AddEvent({Rec(2, 4, 0)}, {{}, {Rec(rkGold, 0, 5, 0)}});
     EventResultLists.GoldChange = 77;
     MapTime = At(3, 12);
     RunEventAction(e, 1);
@@ -45,7 +45,7 @@ TEST_F(StoryActions, GoldChangesAndWhatTheHeroActuallyLost) {
     } cases[] = {{0, 30, -50, 0, -30}, {0, 30, 20, 50, 20}, {2, 30, -50, 0, 0}, {2, 10, 5, 15, 0}};
     for (const Case& c : cases) {
         MapArmy(c.army).Gold = c.gold;
-        Run(Rec(0, 0, c.change, c.army));
+        Run(Rec(rkGold, 0, c.change, c.army));
         EXPECT_EQ(MapArmy(c.army).Gold, c.after) << c.army << " " << c.change;
         EXPECT_EQ(EventResultLists.GoldChange, c.goldChange) << c.army << " " << c.change;
     }
@@ -61,7 +61,7 @@ TEST_F(StoryActions, TakingItemsFromBagAndEquipmentButNotStandardItems) {
     TPersonage& standard = AddUnit(0, 8);
     standard.Item[1] = item; // slot 2, its standard item
     standard.DefaultItem[1] = item;
-    Run(Rec(2, 0, item, 0, 0, 1, 3));
+    Run(Rec(rkItems, 0, item, 0, 0, 1, 3));
     EXPECT_EQ(ArmyBag(0), (TIntArray{0, 3}));
     EXPECT_EQ(MapArmy(0).BagCount, 1);
     EXPECT_EQ(ArmyUnit(0, 2).Item[5], 0);
@@ -72,9 +72,9 @@ TEST_F(StoryActions, TakingItemsFromBagAndEquipmentButNotStandardItems) {
     EXPECT_EQ(Rows(), "(2,10,0)");
 
     // Taking what the hero does not have leaves no row; giving adds to the bag.
-    Run(Rec(2, 0, 9, 0, 0, 1, 0));
+    Run(Rec(rkItems, 0, 9, 0, 0, 1, 0));
     EXPECT_TRUE(EventResultLists.ItemChanges.empty());
-    Run(Rec(2, 0, 9, 0, 0, 0, 2));
+    Run(Rec(rkItems, 0, 9, 0, 0, 0, 2));
     EXPECT_EQ(ArmyBag(0), (TIntArray{0, 3, 9, 9}));
     ASSERT_EQ(EventResultLists.ItemChanges.size(), 1u);
     EXPECT_EQ(EventResultLists.ItemChanges[0].Count, 2);
@@ -95,7 +95,7 @@ TEST_F(StoryActions, AddingUnitsToAnAlmostFullArmy) {
             u.HireCategory = k == 3 ? 3 : 0;
         }
         ArmyUnit(2, 3).Strength = 10; // hire category 3: never made room for
-        Run(Rec(3, 0, 9, 2, 0, 0, 3, static_cast<uint8_t>(c.level)));
+        Run(Rec(rkUnits, 0, 9, 2, 0, 0, 3, static_cast<uint8_t>(c.level)));
         EXPECT_EQ(MapArmy(2).UnitCount, c.count) << int(c.level);
         int32_t added = 0;
         for (int32_t s = 1; s <= 12; ++s)
@@ -113,7 +113,7 @@ TEST_F(StoryActions, RemovingAnyUnitSparesTheHeroClassesAndImportantPersons) {
     AddUnit(0, 4);                   // a hero class
     AddUnit(0, 12).ImportantNPC = 1; // an important person
     AddUnit(0, 12).Strength = 5;     // may go
-    Run(Rec(3, 0, 250, 0, 0, 1, 5));
+    Run(Rec(rkUnits, 0, 250, 0, 0, 1, 5));
     EXPECT_EQ(MapArmy(0).UnitCount, 3);
     EXPECT_EQ(ArmyUnit(0, 1).Index, 1);
     EXPECT_EQ(ArmyUnit(0, 2).Index, 4);
@@ -125,14 +125,14 @@ TEST_F(StoryActions, RemovingAnyUnitSparesTheHeroClassesAndImportantPersons) {
 
 TEST_F(StoryActions, ArmyResultsWithoutAnArmyDoNothing) {
     MapArmy(3).Active = 0;
-    Run(Rec(4, 0, -1, 1)); // activate the contact army: there is none
+    Run(Rec(rkArmy, 0, -1, 1)); // activate the contact army: there is none
     for (int32_t a = 1; a <= Armies; ++a)
         MapArmy(a).Active = 0;
-    Run(Rec(4, 0, -2, 1)); // the nearest active army: there is none
-    Run(Rec(4, 1, -2));
+    Run(Rec(rkArmy, 0, -2, 1)); // the nearest active army: there is none
+    Run(Rec(rkArmy, 1, -2));
     EXPECT_EQ(Rows(), "");
     ContactArmy = 3;
-    Run(Rec(4, 0, -1, 1));
+    Run(Rec(rkArmy, 0, -1, 1));
     EXPECT_EQ(MapArmy(3).Active, 1);
     EXPECT_EQ(Rows(), "(2,10,3)");
 }
@@ -163,8 +163,8 @@ TEST_F(StoryActions, WoundsStayWithinTheirLimitAndHealingNeedsAHurtUnit) {
     // Healing by selection 2 or 4 when everyone is at full health does nothing.
     u.Wounds = 2;
     u.CurHits = u.Stat[0];
-    Run(Rec(4, 6, 1, 1, 0, 0, 2));
-    Run(Rec(4, 6, 1, 1, 0, 0, 4));
+    Run(Rec(rkArmy, 6, 1, 1, 0, 0, 2));
+    Run(Rec(rkArmy, 6, 1, 1, 0, 0, 4));
     EXPECT_EQ(u.Wounds, 2);
 }
 
@@ -179,7 +179,7 @@ TEST_F(StoryActions, RelationsAreClampedOnTheSideOfTheChange) {
     for (const Case& c : cases) {
         GroupDiplomacy[1][2] = c.before;
         ArmyRelation(1, 2).Relation = static_cast<int16_t>(c.before);
-        Run(Rec(9, 0, 1, 2, c.change, 0, 0, c.lower));
+        Run(Rec(rkRelations, 0, 1, 2, c.change, 0, 0, c.lower));
         EXPECT_EQ(GroupDiplomacy[1][2], c.after) << c.before;
         EXPECT_EQ(ArmyRelation(1, 2).Relation, c.after) << c.before;
     }
@@ -192,8 +192,8 @@ TEST_F(StoryActions, ActivationTimeMovesOrStartsFromNow) {
     StoryEventState(fromNow).ActivationTime = At(5, 10);
     MapTime = At(2, 12);
     const uint8_t minusTwo = static_cast<uint8_t>(-2);
-    Run(Rec(10, 0, plain, 0, 0, 0, minusTwo));
-    Run(Rec(10, 0, fromNow, 0, 0, 0, minusTwo));
+    Run(Rec(rkActivationTime, 0, plain, 0, 0, 0, minusTwo));
+    Run(Rec(rkActivationTime, 0, fromNow, 0, 0, 0, minusTwo));
     EXPECT_EQ(StoryEventState(plain).ActivationTime, At(5, 8));
     EXPECT_EQ(StoryEventState(fromNow).ActivationTime, At(2, 10));
 }
@@ -204,17 +204,18 @@ TEST_F(StoryActions, BuildingsPointsEventsAndTheJournal) {
         TEventResult result;
         bool (*check)();
     } cases[] = {
-        {"form 0 closes", Rec(5, 0, 2, 0, 0, 1), [] { return BuildingState(2).ClosedByEvent == 1; }},
-        {"form 2 closes recruitment", Rec(5, 2, 2, 0, 0, 1), [] { return BuildingState(2).Byte280 == 0; }},
-        {"form 6 tax at once", Rec(5, 6, 2),
+        {"form 0 closes", Rec(rkBuilding, 0, 2, 0, 0, 1), [] { return BuildingState(2).ClosedByEvent == 1; }},
+        {"form 2 closes recruitment", Rec(rkBuilding, 2, 2, 0, 0, 1),
+         [] { return BuildingState(2).Byte280 == 0; }},
+        {"form 6 tax at once", Rec(rkBuilding, 6, 2),
          [] { return BuildingState(2).NextTaxTime == MapTime - TicksPerDay; }},
-        {"form 7 owner", Rec(5, 7, 2, 3), [] { return BuildingState(2).Owner == 3; }},
-        {"point objects shown", Rec(11, 0, 4, 0, 0, 2), [] { return PointStates[4][1] == 0; }},
-        {"point closed", Rec(11, 0, 4, 0, 0, 1), [] { return PointStates[4][0] == 1; }},
-        {"variable set", Rec(6, 0, 2, 11, 0, 2), [] { return EventVariables[2] == 11; }},
-        {"variable subtract", Rec(6, 0, 2, 4, 0, 1), [] { return EventVariables[2] == 7; }},
-        {"journal counted", Rec(8, 2, 1, 0, 0, 1), [] { return StoryJournalChanges == 1; }},
-        {"nothing for a building that does not exist", Rec(5, 0, 9, 0, 0, 1), [] { return true; }},
+        {"form 7 owner", Rec(rkBuilding, 7, 2, 3), [] { return BuildingState(2).Owner == 3; }},
+        {"point objects shown", Rec(rkMapPoint, 0, 4, 0, 0, 2), [] { return PointStates[4][1] == 0; }},
+        {"point closed", Rec(rkMapPoint, 0, 4, 0, 0, 1), [] { return PointStates[4][0] == 1; }},
+        {"variable set", Rec(rkVariable, 0, 2, 11, 0, 2), [] { return EventVariables[2] == 11; }},
+        {"variable subtract", Rec(rkVariable, 0, 2, 4, 0, 1), [] { return EventVariables[2] == 7; }},
+        {"journal counted", Rec(rkJournal, 2, 1, 0, 0, 1), [] { return StoryJournalChanges == 1; }},
+        {"nothing for a building that does not exist", Rec(rkBuilding, 0, 9, 0, 0, 1), [] { return true; }},
     };
     PointStates[4][1] = 1;
     for (const Case& c : cases) {
@@ -226,12 +227,12 @@ TEST_F(StoryActions, BuildingsPointsEventsAndTheJournal) {
 TEST_F(StoryActions, CountedFiringAndForcedEvent) {
     const int32_t other = AddEvent({Rec(10, 1, 0)}, {{}}); // a condition that always holds
     Event(other).OncePerDay = 1;
-    Run(Rec(12, 0, other, 0, 0, 1));
+    Run(Rec(rkEvents, 0, other, 0, 0, 1));
     EXPECT_EQ(StoryEventState(other).FireCount, 1);
     EXPECT_EQ(StoryEventState(other).LastChoice, 0);
     MapTime += TicksPerHour;
     EXPECT_FALSE(EvaluateEventCondition(other, false)) << "the counted firing is seen by OncePerDay";
-    Run(Rec(12, 0, other, 0, 0, 0));
+    Run(Rec(rkEvents, 0, other, 0, 0, 0));
     EXPECT_TRUE(ForcedEventPending);
     EXPECT_EQ(ForcedEvent, other);
 }
@@ -241,13 +242,13 @@ TEST_F(StoryActions, HeroPresentationRows) {
         TEventResult result;
         const char* rows;
     } cases[] = {
-        {Rec(13, 0, 2, 0, 0, 3), "(15,16,0)(12,16,3060)(16,16,0)(12,16,1)"},
-        {Rec(13, 3, 0, 0, 0, 1), "(7,16,0)(9,16,0)(13,16,0)"},
-        {Rec(13, 3, 0, 0, 0, 0), "(8,16,0)(10,16,0)(14,16,0)"},
-        {Rec(13, 4, 1), "(15,16,0)"},
-        {Rec(13, 2, 3, 0, 0, 1), "(11,16,0)"},
-        {Rec(13, 1, 2, 0, 0, 1), "(6,10,0)"},
-        {Rec(4, 4, 2), "(4,10,2)"},
+        {Rec(rkHero, 0, 2, 0, 0, 3), "(15,16,0)(12,16,3060)(16,16,0)(12,16,1)"},
+        {Rec(rkHero, 3, 0, 0, 0, 1), "(7,16,0)(9,16,0)(13,16,0)"},
+        {Rec(rkHero, 3, 0, 0, 0, 0), "(8,16,0)(10,16,0)(14,16,0)"},
+        {Rec(rkHero, 4, 1), "(15,16,0)"},
+        {Rec(rkHero, 2, 3, 0, 0, 1), "(11,16,0)"},
+        {Rec(rkHero, 1, 2, 0, 0, 1), "(6,10,0)"},
+        {Rec(rkArmy, 4, 2), "(4,10,2)"},
     };
     for (const Case& c : cases) {
         EventFollowUps.clear();
@@ -272,10 +273,10 @@ TEST_F(StoryArmyActions, ArmyFormsChangeTheArmyAndLeaveTheirRows) {
         bool (*check)();
         const char* rows;
     } cases[] = {
-        {"activate at the definition's place", [] { MapArmy(2).Active = 0; }, Rec(4, 0, 2, 0),
+        {"activate at the definition's place", [] { MapArmy(2).Active = 0; }, Rec(rkArmy, 0, 2, 0),
          [] { return MapArmy(2).Active == 1 && MapArmy(2).CellX == 50 && MapArmy(2).CellZ == 60; },
          "(2,10,2)"},
-        {"activate at a building: none with a title", [] { MapArmy(2).Active = 0; }, Rec(4, 0, 2, 2),
+        {"activate at a building: none with a title", [] { MapArmy(2).Active = 0; }, Rec(rkArmy, 0, 2, 2),
          [] { return MapArmy(2).Active == 0; }, ""},
         {"activate at its group's titled building",
          [] {
@@ -284,10 +285,10 @@ TEST_F(StoryArmyActions, ArmyFormsChangeTheArmyAndLeaveTheirRows) {
              BuildingState(3).OwnerGroup = 1;
              MapBuildingTexts[3].Title = u"Keep";
          },
-         Rec(4, 0, 2, 2),
+         Rec(rkArmy, 0, 2, 2),
          [] { return MapArmy(2).Active == 1 && MapArmy(2).CellX == 30 && MapArmy(2).CellZ == 31; },
          "(2,10,2)"},
-        {"activating an active army does nothing", [] {}, Rec(4, 0, 2, 0),
+        {"activating an active army does nothing", [] {}, Rec(rkArmy, 0, 2, 0),
          [] { return MapArmy(2).CellX == 0; }, ""},
         {"deactivate",
          [] {
@@ -295,26 +296,26 @@ TEST_F(StoryArmyActions, ArmyFormsChangeTheArmyAndLeaveTheirRows) {
              ReplanPriorities[2] = 3;
              ReplanWaiting = 1;
          },
-         Rec(4, 1, 2), [] { return MapArmy(2).Active == 0 && ContactArmy == 0 && ReplanWaiting == 0; },
+         Rec(rkArmy, 1, 2), [] { return MapArmy(2).Active == 0 && ContactArmy == 0 && ReplanWaiting == 0; },
          "(2,10,2)"},
-        {"target a building", [] {}, Rec(4, 2, 2, 3, 0, 0, 1, 1),
+        {"target a building", [] {}, Rec(rkArmy, 2, 2, 3, 0, 0, 1, 1),
          [] {
              return MapArmy(2).TargetKind == TArmyTargetKind::Building && MapArmy(2).TargetIndex == 3 &&
                     MapArmy(2).KeepsScanning == 1 && ReplanPriorities[2] == 5;
          },
          ""},
-        {"area points cut to those of the definition", [] {}, Rec(4, 3, 2, 4, 0, 0, 1),
+        {"area points cut to those of the definition", [] {}, Rec(rkArmy, 3, 2, 4, 0, 0, 1),
          [] { return MapArmy(2).AreaPointCount == 2; }, ""},
-        {"a target that does not exist is skipped", [] {}, Rec(4, 2, 2, 9, 0, 0, 1),
+        {"a target that does not exist is skipped", [] {}, Rec(rkArmy, 2, 2, 9, 0, 0, 1),
          [] { return MapArmy(2).TargetKind == TArmyTargetKind::None && ReplanPriorities[2] == 0; }, ""},
-        {"a move to a point that does not exist is skipped", [] {}, Rec(4, 5, 2, 99, 0, 0, 2),
+        {"a move to a point that does not exist is skipped", [] {}, Rec(rkArmy, 5, 2, 99, 0, 0, 2),
          [] { return MapArmy(2).CellX == 0; }, ""},
-        {"pending list", [] {}, Rec(4, 4, 2), [] { return true; }, "(4,10,2)"},
-        {"move to a point", [] {}, Rec(4, 5, 2, 7, 0, 0, 2),
+        {"pending list", [] {}, Rec(rkArmy, 4, 2), [] { return true; }, "(4,10,2)"},
+        {"move to a point", [] {}, Rec(rkArmy, 5, 2, 7, 0, 0, 2),
          [] { return MapArmy(2).CellX == 70 && MapArmy(2).CellZ == 71; }, "(2,10,2)"},
-        {"move next to an army", [] { PlaceArmy(4, 40, 40); }, Rec(4, 5, 2, 4, 0, 0, 3),
+        {"move next to an army", [] { PlaceArmy(4, 40, 40); }, Rec(rkArmy, 5, 2, 4, 0, 0, 3),
          [] { return MapArmy(2).CellX == 40 && MapArmy(2).CellZ == 37; }, "(2,10,2)"},
-        {"wound every living unit", [] {}, Rec(4, 7, 2, 1, 0, 0, 0),
+        {"wound every living unit", [] {}, Rec(rkArmy, 7, 2, 1, 0, 0, 0),
          [] {
              return ArmyUnit(2, 1).Wounds == 1 && ArmyUnit(2, 2).Wounds == 1 && ArmyUnit(2, 3).Wounds == 0;
          },
@@ -348,7 +349,7 @@ TEST_F(StoryArmyActions, LossOfValuablesTakesWhatCostsSomethingButNotStandardIte
     u.Item[5] = 5;                    // slot 6: emptied
     u.Item[13] = 5;                   // slot 14: its standard item back
     u.DefaultItem[13] = 2;
-    Run(Rec(13, 6, 0));
+    Run(Rec(rkHero, 6, 0));
     EXPECT_EQ(ArmyBag(0), (TIntArray{0, 6}));
     EXPECT_EQ(u.Item[0], 5);
     EXPECT_EQ(u.Item[5], 0);
@@ -366,8 +367,8 @@ TEST_F(StoryArmyActions, ExperienceForEveryUnitThenItsLevelUps) {
     AddUnit(0, 1).Experience = 5;
     AddUnit(0, 7);
     AddUnit(3, 7);
-    Run(Rec(1, 0, 20, 0));
-    Run(Rec(1, 0, 20, 3));
+    Run(Rec(rkExperience, 0, 20, 0));
+    Run(Rec(rkExperience, 0, 20, 3));
     EXPECT_EQ(ArmyUnit(0, 1).Experience, 25);
     EXPECT_EQ(ArmyUnit(0, 2).Experience, 20);
     EXPECT_EQ(levelUpFlags, (std::vector<int32_t>{9, 19, 310}));
@@ -376,7 +377,7 @@ TEST_F(StoryArmyActions, ExperienceForEveryUnitThenItsLevelUps) {
 TEST_F(StoryArmyActions, NewOwnerOfABuildingGivesItsGroupAndCoat) {
     MapArmy(3).Group = 2;
     MapArmy(3).Coat = 9;
-    Run(Rec(5, 7, 2, 3));
+    Run(Rec(rkBuilding, 7, 2, 3));
     EXPECT_EQ(BuildingState(2).Owner, 3);
     EXPECT_EQ(BuildingState(2).OwnerGroup, 2);
     EXPECT_EQ(BuildingState(2).Coat, 9);

@@ -108,9 +108,9 @@ TEST_F(StoryTriggering, ArmiesInABuildingWithTheirMeetingEvents) {
 }
 
 TEST_F(StoryTriggering, HeroBuildingsOfAKind) {
-    MapBuildings[1].Kind = 1;
-    MapBuildings[2].Kind = 1;
-    MapBuildings[3].Kind = 6;
+    MapBuildings[1].Kind = bkCastle;
+    MapBuildings[2].Kind = bkCastle;
+    MapBuildings[3].Kind = bkVillage;
     BuildingState(1).Owner = 0;
     BuildingState(2).Owner = 3;
     BuildingState(3).Owner = 0;

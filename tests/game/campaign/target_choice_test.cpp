@@ -335,7 +335,7 @@ TEST_F(TargetChoiceTest, BuildingScoresWorkedByHand) {
              MapArmy(1).VisitsPossessions = 0;
              MapArmyDefs[1].MaySettle = 1;
              ArmyBehaviorOptions[0].BuildingKinds = 1u << 3;
-             MapBuildings[1].Kind = 3;
+             MapBuildings[1].Kind = bkMonastery;
              ArmyBehaviorOptions[0].ActivityCentre = 720;
              ArmyBehaviorOptions[0].ActivityHalfWidth = 60;
              MapTime = TicksPerDay + 690 * TicksPerMinute;
@@ -398,7 +398,7 @@ TEST_F(TargetChoiceTest, PlanLaysOutCandidatesAndPenalties) {
     BuildingState(1).Owner = 1;
     MapBuildings[2].CellX = 150; // army 3's church, 30 cells away: 651
     MapBuildings[2].CellZ = 180;
-    MapBuildings[2].Kind = 4;
+    MapBuildings[2].Kind = bkChurch;
     BuildingState(2).Owner = 3;
     m.PatrolPointCount = 3;
     m.PatrolPoints[0] = {200, 200}; // offered at 900

@@ -33,7 +33,9 @@
 #include "game/party/army_panel.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "render/render_glue.h"
+#include "tests/game/mapview/sample_scenario.h"
 #include "tests/support/content_fixtures.h"
 #include "tests/support/screen_driver.h"
 
@@ -50,23 +52,6 @@ constexpr int16_t Skeleton = 12; // the sample content's unit type
 int32_t ContactEnemy = 0;
 
 // Open ground everywhere but water; a building's cell names it (as the headless campaign tool does).
-void BuildFlatMapCells() {
-    const int32_t n = MapInitData.MapSize;
-    for (int32_t x = 0; x <= n; ++x)
-        for (int32_t z = 0; z <= n; ++z) {
-            const TLandscapeVertex& v = LandscapeAt(x, z);
-            TMapCell& c = MapCellAt(x, z);
-            c = TMapCell{};
-            c.X = static_cast<float>(x);
-            c.Z = static_cast<float>(z);
-            const bool water = v.WaterLevel > v.Height;
-            c.TerrainCost = c.BasePathCost = c.PathCost = water ? 0 : 10;
-            c.PlaceKind = water ? 1 : 7;
-        }
-    for (int32_t b = 1; b <= MapBuildings.Count; ++b)
-        MapCellAt(MapBuildings[b].CellX, MapBuildings[b].CellZ).Building = static_cast<uint16_t>(b);
-}
-
 // The map screen's contact check as far as the assault needs it: the first building entry's garrison is
 // the enemy, both sides prepared, and the assault offered to an attacking hero before walls.
 void CheckContactsAtBuilding() {
@@ -87,23 +72,18 @@ protected:
     void SetUp() override {
         GuiFixture::SetUp();
         MainRender = Render;
-        UseGameFolder(std::string(VELMORA_RUN_FOLDER) + "/");
-        LoadContentDatabase();
-        LoadAIOptions();
-        InstallCampaignRoutines();
+        LoadSampleContent(true);
         ResetHeroContacts();
         ContactEnemy = 0;
 
-        ASSERT_TRUE(LoadScenarioMap(GamePath + "Scenarios/November_Battle.ToV"));
-        HeroClass = 1;
-        BuildFlatMapCells();
-        InitPathGrid();
-        InitCampaignMap(false, 7);
+        ASSERT_TRUE(LoadSampleScenario());
+        FlatSampleMapCells(TSampleCells::WaterBlocks);
+        StartSampleCampaign(1, 7);
 
         CreateAssaultWindow();
         ASSERT_NE(AssaultWindow, nullptr);
-        map = MakeWindow("Map_Window");
-        loading = MakeWindow("BattleLoading_Window");
+        map = MakeWindow(WindowNames::Map);
+        loading = MakeWindow(WindowNames::BattleLoading);
         OpenRoot(map);
         RunFrame();
     }

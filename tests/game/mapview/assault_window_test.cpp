@@ -12,6 +12,7 @@
 #include "game/party/army_panel.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -101,8 +102,8 @@ protected:
             HandlerLog.emplace_back(code, BlurOn());
             AssaultWindowProc(code, window);
         };
-        map = MakeWindow("Map_Window");
-        MakeWindow("BattleLoading_Window");
+        map = MakeWindow(WindowNames::Map);
+        MakeWindow(WindowNames::BattleLoading);
         OpenRoot(map);
         RunFrame();
         TakeLog();

@@ -9,6 +9,7 @@
 #include "game/party/hint_texts.h"
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
+#include "gui/window_names.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST_F(CompanionRow, ThreeCompanionsStandOneStepApartAtTheTop) {
 // The row's widgets are the map window's children: when the map window goes, the row goes with it, and
 // showing the companions afterwards reaches no window.
 TEST_F(CompanionRow, TheRowGoesWithTheMapWindow) {
-    MapWindow = new TGUI_GraphicWindow(nullptr, "Map_Window");
+    MapWindow = new TGUI_GraphicWindow(nullptr, WindowNames::Map);
     CreateCompanionPanel(AdditionalPersonage, MapWindow);
     ASSERT_EQ(AdditionalPersonage.Window, MapWindow);
     ASSERT_NE(AdditionalPersonage.Portraits[0], nullptr);

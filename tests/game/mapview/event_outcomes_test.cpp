@@ -8,6 +8,7 @@
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "tests/game/campaign/story_world.h"
 #include "tests/support/fakes/story_screen_fake.h"
 
@@ -34,7 +35,7 @@ protected:
         modelUpdates = nullptr;
         StoryWorld::TearDown();
     }
-    static void Row(uint8_t kind, uint8_t rowClass = 16, int32_t value = 0) {
+    static void Row(uint8_t kind, uint8_t rowClass = fcOther, int32_t value = 0) {
         AddEventFollowUp(kind, rowClass, value);
     }
     std::vector<std::string> Calls() {
@@ -56,20 +57,20 @@ struct RowCase {
 
 TEST_F(EventOutcomes, EachRowKindBecomesItsTasks) {
     const RowCase cases[] = {
-        {5, 16, 7, {"task 5 7 2000 0"}},
-        {7, 16, 0, {"task 7 0 0 0"}},
-        {22, 16, 0, {"task 22 0 0 0"}},
-        {12, 16, 100, {"task 12 100 2000 0"}},
-        {12, 16, 30, {"task 12 30 2400 0"}},
-        {15, 16, 0, {"task 15 0 1000 0"}},
-        {19, 16, 4, {"task 19 4 1000 0"}},
-        {23, 16, 0, {"task 23 0 1000 0", "task 22 0 0 0", "task 10 0 0 0", "task 8 0 0 0"}},
-        {4, 16, 3, {}},
-        {4, 10, 3, {"pending 3"}},
-        {2, 16, 3, {}, true},
-        {2, 10, 3, {"compact pending"}, true},
-        {6, 16, 0, {"focus hero"}},
-        {99, 16, 0, {}},
+        {fuHold, fcOther, 7, {"task 5 7 2000 0"}},
+        {fuHeroControlOff, fcOther, 0, {"task 7 0 0 0"}},
+        {fuUnlockInput, fcOther, 0, {"task 22 0 0 0"}},
+        {fuTimeSkip, fcOther, 100, {"task 12 100 2000 0"}},
+        {fuTimeSkip, fcOther, 30, {"task 12 30 2400 0"}},
+        {fuFadeIn, fcOther, 0, {"task 15 0 1000 0"}},
+        {fuPictureIn, fcOther, 4, {"task 19 4 1000 0"}},
+        {fuResetOverlays, fcOther, 0, {"task 23 0 1000 0", "task 22 0 0 0", "task 10 0 0 0", "task 8 0 0 0"}},
+        {fuArmyPending, fcOther, 3, {}},
+        {fuArmyPending, fcArmy, 3, {"pending 3"}},
+        {fuArmyChanged, fcOther, 3, {}, true},
+        {fuArmyChanged, fcArmy, 3, {"compact pending"}, true},
+        {fuHeroMoved, fcOther, 0, {"focus hero"}},
+        {99, fcOther, 0, {}},
     };
     for (const RowCase& c : cases) {
         MapPickState = TMapPickState::Valid;
@@ -77,7 +78,7 @@ TEST_F(EventOutcomes, EachRowKindBecomesItsTasks) {
         ProcessEventOutcomes();
         EXPECT_EQ(Calls(), c.calls) << int(c.kind) << "/" << int(c.rowClass);
         EXPECT_EQ(MapPickState == TMapPickState::Requested, c.picking) << int(c.kind);
-        EXPECT_EQ(BattleQueued, c.kind == 4) << int(c.kind);
+        EXPECT_EQ(BattleQueued, c.kind == fuArmyPending) << int(c.kind);
         EXPECT_TRUE(EventFollowUps.empty());
     }
     EXPECT_EQ(updates, (std::vector<std::string>{"model 3", "model 0"}));
@@ -96,24 +97,24 @@ TEST_F(EventOutcomes, HeroWalkTakesTheGoalKind) {
     for (const auto& c : cases) {
         MapArmy(PlayerArmyIndex).TargetKind = c.goalKind;
         MapArmy(PlayerArmyIndex).TargetIndex = 5;
-        Row(11);
+        Row(fuHeroWalk);
         ProcessEventOutcomes();
         EXPECT_EQ(Calls(), c.calls) << int(c.goalKind);
     }
 }
 
 TEST_F(EventOutcomes, AQueuedMeetingClosesOnlyACoveredBuildingWindow) {
-    Row(4, 10, 2);
+    Row(fuArmyPending, fcArmy, 2);
     ProcessEventOutcomes();
     EXPECT_FALSE(CloseBuildingRequested) << "no building window";
-    TGUI_GraphicWindow building(nullptr, "Building_Window");
+    TGUI_GraphicWindow building(nullptr, WindowNames::Building);
     BuildingWindow = &building;
     building.State = GUI_STATE_ACTIVE;
-    Row(4, 10, 2);
+    Row(fuArmyPending, fcArmy, 2);
     ProcessEventOutcomes();
     EXPECT_FALSE(CloseBuildingRequested) << "the window is on top";
     building.State = GUI_STATE_COVERED;
-    Row(4, 10, 2);
+    Row(fuArmyPending, fcArmy, 2);
     ProcessEventOutcomes();
     EXPECT_TRUE(CloseBuildingRequested);
     BuildingWindow = nullptr;
@@ -133,13 +134,13 @@ TEST_F(EventOutcomes, AHostileBuildingMakesTheHeroLeave) {
 TEST_F(EventOutcomes, TheGamesLinksQueueThePresentationTasks) {
     InstallShellStoryLinks();
     PresentationTasks.clear();
-    Row(12, 16, 30);
-    Row(5, 16, 7);
+    Row(fuTimeSkip, fcOther, 30);
+    Row(fuHold, fcOther, 7);
     ProcessEventOutcomes();
     ASSERT_EQ(PresentationTasks.size(), 2u);
-    EXPECT_EQ(PresentationTasks[0].Kind, 12);
+    EXPECT_EQ(PresentationTasks[0].Kind, ptTimeSkip);
     EXPECT_EQ(PresentationTasks[0].Duration, 2400);
-    EXPECT_EQ(PresentationTasks[1].Kind, 5);
+    EXPECT_EQ(PresentationTasks[1].Kind, ptHold);
     EXPECT_EQ(PresentationTasks[1].Value, 7);
     EXPECT_EQ(PresentationTasks[1].Duration, 2000);
     PresentationTasks.clear();
@@ -180,9 +181,9 @@ protected:
     }
 
     TGUI_Processor processor{"scenario end"};
-    TGUI_Window map{nullptr, "Map_Window"}, building{nullptr, "Building_Window"},
-        transfer{nullptr, "Transfer_Window"}, scenarioEnd{nullptr, "ScenarioEnd_Window"},
-        mainMenu{nullptr, "MainMenu_Window"};
+    TGUI_Window map{nullptr, WindowNames::Map}, building{nullptr, WindowNames::Building},
+        transfer{nullptr, WindowNames::Transfer}, scenarioEnd{nullptr, WindowNames::ScenarioEnd},
+        mainMenu{nullptr, WindowNames::MainMenu};
 };
 
 TEST_F(ScenarioEnd, AGoldOnlyEventAddsNoTaskAndStillChecksTheEnd) {

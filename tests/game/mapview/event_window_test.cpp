@@ -25,6 +25,7 @@
 #include "gui/gui_label.h"
 #include "gui/gui_render_link.h"
 #include "gui/gui_scroll_bar.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
@@ -69,7 +70,7 @@ protected:
         StoryCheckDue = false;
         CreateEventWindow();
         ASSERT_NE(EventWindow, nullptr);
-        map = MakeWindow("Map_Window");
+        map = MakeWindow(WindowNames::Map);
         OpenRoot(map);
         RunFrame();
     }
@@ -247,7 +248,7 @@ TEST_F(EventScreen, AQueueThatAdmitsNoDialogueHoldsTheEventBack) {
     EXPECT_FALSE(IsOpen());
     // Kinds 15 and 16 never admit a dialogue, not even in the paused mode.
     PresentationPaused = true;
-    PresentationTasks.front().Kind = 15;
+    PresentationTasks.front().Kind = ptFadeIn;
     EXPECT_FALSE(QueueAdmitsDialogue());
     PresentationTasks.front().Kind = 2;
     EXPECT_TRUE(QueueAdmitsDialogue());
@@ -258,7 +259,7 @@ TEST_F(EventScreen, AQueueThatAdmitsNoDialogueHoldsTheEventBack) {
 
 TEST_F(EventScreen, AnInterruptedWaitResumesWithWhatRemains) {
     AddShown(1, u"Interrupting.");
-    AddPresentationTask(12, 30, 3000, 0); // 30 game minutes over 3 s
+    AddPresentationTask(ptTimeSkip, 30, 3000, 0); // 30 game minutes over 3 s
     RunPresentationTasks();
     ASSERT_TRUE(TimeSkipActive);
     // Ten minutes of map time have passed; the wait's own time is nearly used up.
@@ -332,7 +333,7 @@ TEST_F(EventScreen, ClosingOnTheMapHandsTheMapBack) {
 
 TEST_F(EventScreen, AnEventEndedInTheBuildingWindowWithTasksQueuedAsksTheBuildingToClose) {
     // The building window shows building 1.
-    TGUI_GraphicWindow building(Render, "Building_Window");
+    TGUI_GraphicWindow building(Render, WindowNames::Building);
     BuildingWindow = &building;
     BuildingWin.CurrentBuilding = 1;
     AddShown(1, u"In the inn.");

@@ -13,6 +13,7 @@
 #include "game/shell/presentation.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +67,8 @@ protected:
     }
 
     TGUI_Processor processor{"hero contacts"};
-    TGUI_Window mapWindow{nullptr, "Map_Window"};
-    TGUI_Window loadingWindow{nullptr, "BattleLoading_Window"};
+    TGUI_Window mapWindow{nullptr, WindowNames::Map};
+    TGUI_Window loadingWindow{nullptr, WindowNames::BattleLoading};
 
     static void Fit(int32_t army) {
         TPersonage& u = ArmyUnit(army, 1);
@@ -192,7 +193,7 @@ TEST_F(HeroContactsTest, ArrivalAtABuilding) {
 TEST_F(HeroContactsTest, StoppingTheWalkingHeroLeavesHimOnHisCell) {
     PlaceArmy(0, 150, 150);
     GiveArmyPath(0, {{150, 170}, {160, 170}});
-    PresentationTasks.push_back({11, 1, 1, 100000, 0});
+    PresentationTasks.push_back({ptHeroWalk, 1, 1, 100000, 0});
     MapClickPending = TMapClick::Pending;
     StopHeroArmy(false);
     EXPECT_EQ(ArmyTracker(0).KeyPointCount, 0);

@@ -5,19 +5,17 @@
 
 namespace {
 
-constexpr uint8_t Journal = 8;
-
 TEventResult Done(int32_t event) {
-    return Rec(Journal, 0, event);
+    return Rec(rkJournal, 0, event);
 }
 TEventResult Failed(int32_t event) {
-    return Rec(Journal, 1, event);
+    return Rec(rkJournal, 1, event);
 }
 TEventResult MarkOn(uint8_t target, int32_t value) {
-    return Rec(Journal, 2, value, 0, 0, target);
+    return Rec(rkJournal, 2, value, 0, 0, target);
 }
 TEventResult Parent(int32_t event) {
-    return Rec(Journal, 3, event);
+    return Rec(rkJournal, 3, event);
 }
 
 class JournalQuests : public StoryWorld {

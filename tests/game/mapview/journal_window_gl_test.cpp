@@ -36,8 +36,9 @@
 #include "render/screenshot.h"
 #include "render/sprite.h"
 #include "render/textures.h"
+#include "tests/game/mapview/sample_scenario.h"
 #include "tests/support/content_fixtures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,43 +51,19 @@ namespace {
 constexpr int32_t ScreenWidth = 2048;
 constexpr int32_t ScreenHeight = 1024;
 
-void FlatMapCells() {
-    const int32_t n = MapInitData.MapSize;
-    for (int32_t x = 0; x <= n; ++x)
-        for (int32_t z = 0; z <= n; ++z) {
-            TMapCell& c = MapCellAt(x, z);
-            c = TMapCell{};
-            c.X = static_cast<float>(x);
-            c.Z = static_cast<float>(z);
-            c.TerrainCost = c.BasePathCost = c.PathCost = 10;
-            c.PlaceKind = 7;
-        }
-}
-
-class JournalWindowGl : public GlWindowTest {
+class JournalWindowGl : public GlInterfaceTest {
 protected:
-    JournalWindowGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    JournalWindowGl() : GlInterfaceTest(ScreenWidth, ScreenHeight, "journal window gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        const std::string game = std::string(VELMORA_RUN_FOLDER) + "/";
-        StartInterfaceRender(game);
-        UseGameFolder(game);
+        LoadSampleContent(true);
         SetLanguageKeys("eng");
-        ASSERT_TRUE(TextsIni.Load(game + "Config/Texts.ini"));
-        LoadContentDatabase();
-        LoadAIOptions();
-        InstallCampaignRoutines();
-        ASSERT_TRUE(LoadScenarioMap(game + "Scenarios/November_Battle.ToV"));
-        HeroClass = 1;
-        FlatMapCells();
-        InitPathGrid();
-        InitCampaignMap(false, 0);
+        ASSERT_TRUE(TextsIni.Load(GamePath + "Config/Texts.ini"));
+        ASSERT_TRUE(LoadSampleScenario());
+        FlatSampleMapCells(TSampleCells::Open);
+        StartSampleCampaign(1);
     }
     void TearDown() override {
         ResetJournalWindow();
@@ -98,18 +75,8 @@ protected:
         TextsIni.Clear();
         ResetGameTexts();
         MapPreviewTarget = -1;
-        GUIProcessor = nullptr;
-        RemoveRendererGuiDrawing();
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
-
-    TGUI_Processor processor{"journal window gl"};
 };
 
 TEST_F(JournalWindowGl, TheJournalShowsTheQuestsAndTheMapWithTheHero) {
@@ -117,8 +84,6 @@ TEST_F(JournalWindowGl, TheJournalShowsTheQuestsAndTheMapWithTheHero) {
     T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
     gui.SetClearValues(1, 0xFF202020u, 1.0f);
     gui.SetDraw2D(true);
-    MainRender->Sprite_Add(1, 1);
-    GUIProcessor = &processor;
 
     // The map picture: a texture of the run folder in place of the rendered preview.
     const int32_t preview = NewImageSprite(WindowsPath + "Journal\\quest_texture_paper512.DDS", 1);

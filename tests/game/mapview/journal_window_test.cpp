@@ -17,6 +17,7 @@
 #include "gui/gui.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_render_link.h"
+#include "gui/window_names.h"
 #include "render/render_glue.h"
 #include "tests/support/screen_driver.h"
 
@@ -61,7 +62,7 @@ protected:
         mapScreen = std::make_unique<TGUI_GraphicWindow>(Render, "Map_Screen_Layout");
         mapScreen->Width = 1220;
         MapWindow = mapScreen.get();
-        map = MakeWindow("Map_Window");
+        map = MakeWindow(WindowNames::Map);
         OpenRoot(map);
         RunFrame();
     }

@@ -54,7 +54,7 @@ TEST_F(MapClockDeltaTest, TheGameSpeedScalesTheDelta) {
 TEST_F(MapClockDeltaTest, TheHeroWalkAndThePausedPresentationRunAtSpeedOne) {
     Speed(4);
     MapFrameElapsed = 1200;
-    PresentationTasks.push_back({11, 1, 1, 1000, 0});
+    PresentationTasks.push_back({ptHeroWalk, 1, 1, 1000, 0});
     EXPECT_EQ(MapClockDelta(0), 50000);
     PresentationTasks.clear();
     PresentationPaused = true;

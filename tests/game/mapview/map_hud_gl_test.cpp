@@ -13,13 +13,14 @@
 #include "game/mapview/map_renderer.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,35 +36,22 @@ constexpr int32_t HudWidth = 1024;
 constexpr int32_t HudHeight = 512;
 constexpr uint32_t MapColour = 0x208040u;
 
-class MapHudGl : public GlWindowTest {
+class MapHudGl : public GlInterfaceTest {
 protected:
-    MapHudGl() : GlWindowTest(HudWidth, HudHeight) {}
+    MapHudGl() : GlInterfaceTest(HudWidth, HudHeight, "map hud gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
         ResetMapHud();
         ResetMapCameraInput();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         GuiWidth = Width;
         GuiHeight = Height;
     }
     void TearDown() override {
         ResetMapHud();
         window.reset();
-        GUIProcessor = nullptr;
-        RemoveRendererGuiDrawing();
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
 
     // Draws the HUD window into a fresh frame and returns the readable copy.
@@ -76,7 +64,6 @@ protected:
         return copy;
     }
 
-    TGUI_Processor processor{"map hud gl"};
     std::unique_ptr<TGUI_GraphicWindow> window;
 };
 
@@ -86,10 +73,9 @@ TEST_F(MapHudGl, ThePauseSpriteShowsAtTheTopCentreOnlyWhilePaused) {
     T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, Width, Height));
     gui.SetClearValues(1, 0xFF000000u | MapColour, 1.0f);
     gui.SetDraw2D(true);
-    GUIProcessor = &processor;
 
     const std::string folder = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
-    window = std::make_unique<TGUI_GraphicWindow>(MainRender, "Map_Window");
+    window = std::make_unique<TGUI_GraphicWindow>(MainRender, WindowNames::Map);
     window->Scene = sceneIndex;
     window->LoadFromFile(folder + "Map.ini", "GUI", folder + "Unknown.tga");
     window->Arrange();
@@ -135,9 +121,8 @@ protected:
         scene = MainRender->Scene_Get(MapScene);
         gui = scene->Pass(scene->AddPass("GUI", D3DFMT_A8R8G8B8, 0, FullWidth, FullHeight));
         gui->SetDraw2D(true);
-        GUIProcessor = &processor;
         const std::string folder = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
-        window = std::make_unique<TGUI_GraphicWindow>(MainRender, "Map_Window");
+        window = std::make_unique<TGUI_GraphicWindow>(MainRender, WindowNames::Map);
         window->Scene = MapScene;
         window->LoadFromFile(folder + "Map.ini", "GUI", folder + "Unknown.tga");
         window->Arrange();

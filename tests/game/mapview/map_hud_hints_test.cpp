@@ -7,6 +7,7 @@
 #include "gui/gui_label.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "tests/support/fakes/hint_art_fake.h"
 #include "tests/support/screen_driver.h"
@@ -52,7 +53,7 @@ protected:
 };
 
 TEST_F(MapHudHints, APointerOnAHudButtonShowsItsHint) {
-    TGUI_Window* window = MakeWindow("Map_Window");
+    TGUI_Window* window = MakeWindow(WindowNames::Map);
     TGUI_Object* journal = AddWidget(window, 0, 100, 100, 40, 40);
     TGUI_Object* pause = AddWidget(window, 0, 200, 100, 40, 40);
     MapInterfacePanels.Journal = journal;
@@ -85,7 +86,7 @@ TEST_F(MapHudHints, APointerOnAHudButtonShowsItsHint) {
 }
 
 TEST_F(MapHudHints, LinesBecomeBlocksLeftAlignedOrOneCentredWithTheMinimumWidth) {
-    TGUI_Window* window = MakeWindow("Map_Window");
+    TGUI_Window* window = MakeWindow(WindowNames::Map);
     TGUI_Object* panel = AddWidget(window, 0, 0, 0, 300, 40);
     ShowMapHintLines(panel, {u"Gold 250", u"Castles 2", u"Personages 4/12"}, 0);
     EXPECT_EQ(Hint().Owner, panel);
@@ -103,7 +104,7 @@ TEST_F(MapHudHints, LinesBecomeBlocksLeftAlignedOrOneCentredWithTheMinimumWidth)
 // The resource hint's amounts stand in the blocks' captions beside the gold icon; titles and summaries are
 // dimmed; an earner's block is indented.
 TEST_F(MapHudHints, ResourceBlocksCarryTheirAmountsBesideTheGoldIcon) {
-    TGUI_Window* window = MakeWindow("Map_Window");
+    TGUI_Window* window = MakeWindow(WindowNames::Map);
     TGUI_Object* panel = AddWidget(window, 0, 0, 0, 300, 40);
     const int32_t savedGold = SharedSprites.Gold;
     SharedSprites.Gold = Render->Sprite_Add(16, 16);
@@ -131,7 +132,7 @@ TEST_F(MapHudHints, ResourceBlocksCarryTheirAmountsBesideTheGoldIcon) {
 }
 
 TEST_F(MapHudHints, ARefreshedTimeHintStaysShown) {
-    TGUI_Window* window = MakeWindow("Map_Window");
+    TGUI_Window* window = MakeWindow(WindowNames::Map);
     TGUI_Object* time = AddWidget(window, 0, 0, 0, 100, 40);
     ShowMapHintLines(time, {u"9:05 1 March"}, 80);
     EXPECT_NE(Hint().State, HintShown);
@@ -148,7 +149,7 @@ TEST_F(MapHudHints, ARefreshedTimeHintStaysShown) {
 // The pointer resting on the time panel: entered, then hovered in every frame, the hint is shown from the
 // next frame on and keeps showing while the minutes run on.
 TEST_F(MapHudHints, TheTimeHintShowsWhileThePointerRestsOnThePanel) {
-    TGUI_Window* window = MakeWindow("Map_Window");
+    TGUI_Window* window = MakeWindow(WindowNames::Map);
     TGUI_Object* time = AddWidget(window, 0, 0, 400, 200, 60);
     time->OnEnter = ShowTimePanelHint;
     time->OnHover = UpdateTimePanelHint;

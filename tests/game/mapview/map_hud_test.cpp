@@ -176,8 +176,8 @@ TEST_F(MapHudTest, TheOverlayDrawsPlatesCoatsAndTheArmiesInside) {
     BuildingStates.assign(3, TBuildingState{});
     MapBuildingTexts[1].Title = u"Keep";
     MapBuildingTexts[2].Title = u"Cave";
-    MapBuildings[1].Kind = 1;
-    MapBuildings[2].Kind = 15;
+    MapBuildings[1].Kind = bkCastle;
+    MapBuildings[2].Kind = bkAltar;
     MapBuildings[2].X = 0.5f; // three quarters across
     BuildingStates[1].Coat = BuildingStates[2].Coat = 2;
     MapArmyCount = 2;
@@ -309,10 +309,10 @@ TEST_F(MapHudTest, ResourceHintRowsWithAndWithoutTheTreasury) {
     MapBuildingTexts[4].Title = u"Mill #old";
     MapBuildings[1].Income = 20;
     MapBuildings[2].Income = 8;
-    MapBuildings[2].Kind = 7;
+    MapBuildings[2].Kind = bkFarm;
     MapBuildings[3].Income = 30; // not the hero's
     MapBuildings[4].Income = 5;
-    MapBuildings[4].Kind = 8;
+    MapBuildings[4].Kind = bkTavern;
     BuildingStates[1].Owner = BuildingStates[2].Owner = BuildingStates[4].Owner = 0;
     BuildingStates[1].StoredGold = 40;
     BuildingStates[2].InfluenceSource = 1; // the farm pays into the castle; the mill into nothing

@@ -16,6 +16,7 @@
 #include "game/shell/presentation.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui_graphic_window.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/textures.h"
@@ -79,7 +80,7 @@ protected:
         JournalWindow = new TGUI_GraphicWindow(Render, "Journal");
         MapMenuWindow = new TGUI_GraphicWindow(Render, "MapMenu");
 
-        window = new TGUI_GraphicWindow(Render, "Map_Window");
+        window = new TGUI_GraphicWindow(Render, WindowNames::Map);
         window->Handler = MapFrameHandler;
         AddControl<TGUI_Label>("c_Speed", 0, 0, 40, 20);
         AddControl<TGUI_Object>("b_Minus", 10, 440, 30, 30);

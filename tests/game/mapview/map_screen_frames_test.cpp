@@ -24,6 +24,7 @@
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
+#include "gui/window_names.h"
 #include "render/render_glue.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/screen_driver.h"
@@ -70,7 +71,7 @@ protected:
         MapPaused = false;
         HeroTargetBuilding = 0;
         // The building window the hero's arrival opens (a plain window of that name here).
-        building_ = std::make_unique<TGUI_GraphicWindow>(Render, "Building_Window");
+        building_ = std::make_unique<TGUI_GraphicWindow>(Render, WindowNames::Building);
         ::BuildingWindow = building_.get();
         ResetMapAmbientUpdate();
         CreateMapWindow();

@@ -32,6 +32,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
 #include "tests/game/menus/save_lists_fixture.h"
 #include "tests/support/fakes/campaign_map_fake.h"
@@ -133,8 +134,8 @@ protected:
     }
 
     TGUI_Processor processor{"map screen"};
-    TGUI_Window loadingWindow{nullptr, "BattleLoading_Window"};
-    TGUI_GraphicWindow buildingWindow{nullptr, "Building_Window"};
+    TGUI_Window loadingWindow{nullptr, WindowNames::BattleLoading};
+    TGUI_GraphicWindow buildingWindow{nullptr, WindowNames::Building};
 };
 
 // The texts of the notices the hint frames were given since the count stood at from.
@@ -169,7 +170,7 @@ TEST_F(MapScreenTest, CaptureAndDefenceNoticesAreShownWithTheirNamesAndEmptied) 
     MapInterfaceVisible = false;
     Frame();
     MapInterfaceVisible = true;
-    AddPresentationTask(14, 0, 60000, 0); // a step of a minute
+    AddPresentationTask(ptResume, 0, 60000, 0); // a step of a minute
     Frame();
     ASSERT_FALSE(PresentationTasks.empty());
     EXPECT_EQ(CaptureNotices.size(), 4u);
@@ -386,7 +387,7 @@ TEST_F(MapSaveKeysTest, AutosaveOnlyPastTwoHoursOfGameTime) {
     EXPECT_EQ(LastAutoSaveTime, MapTime);
     // Not while a presentation runs.
     MapTime += AutoSaveInterval + 1;
-    AddPresentationTask(14, 0, 0, 0);
+    AddPresentationTask(ptResume, 0, 0, 0);
     MapSaveKeys();
     JoinSaveWriter();
     ClearPresentationTasks();

@@ -2,6 +2,7 @@
 // a saved game loaded from the main menu opens the map with no story before it to hand the scene back.
 #include "game/mapview/map_screen.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "platform/d3d9/recording_device.h"
 #include "render/d3d_check.h"
 #include "render/main_thread_jobs.h"
@@ -26,7 +27,7 @@ TEST(MapWindowScene, TheMapOpenedStraightFromALoadDrawsItsInterfaceIntoTheMapSce
     const int32_t map = render->Scene_Add("MAP");
     ASSERT_NE(menus, map);
     {
-        TGUI_GraphicWindow window(render, "Map_Window");
+        TGUI_GraphicWindow window(render, WindowNames::Map);
         // Made with the menus' scene, as every window is.
         window.Scene = menus;
         TGUI_GraphicWindow* const saved = MapWindow;
@@ -44,7 +45,7 @@ TEST(MapWindowScene, TheMapOpenedStraightFromALoadDrawsItsInterfaceIntoTheMapSce
 // own pointer lets go of it there; a menu left over the map that asks for it later reaches nothing, and
 // shutdown does not free it a second time.
 TEST(MapWindowScene, TheDestroyedMapWindowIsNoLongerTheScreensWindow) {
-    auto* window = new TGUI_GraphicWindow(nullptr, "Map_Window");
+    auto* window = new TGUI_GraphicWindow(nullptr, WindowNames::Map);
     window->Handler = MapWindowProc;
     TGUI_GraphicWindow* const saved = MapWindow;
     MapWindow = window;

@@ -91,14 +91,15 @@ TEST_F(MiniMapView, BuildingRowsAndArmyCellsByRelation) {
         bool Owned, Hero;
         int32_t Relation, Expected;
     };
-    const Row rows[] = {{1, true, true, 0, 0},   {1, true, false, 2, 1},  {1, true, false, -1, 2},
-                        {1, true, false, 0, 3},  {1, false, false, 5, 3}, {13, true, true, 5, 3},
-                        {17, true, false, -3, 3}};
+    const Row rows[] = {{bkCastle, true, true, 0, 0},   {bkCastle, true, false, 2, 1},
+                        {bkCastle, true, false, -1, 2}, {bkCastle, true, false, 0, 3},
+                        {bkCastle, false, false, 5, 3}, {bkRuin, true, true, 5, 3},
+                        {bkCave, true, false, -3, 3}};
     for (const Row& r : rows)
         EXPECT_EQ(MiniMapBuildingRow(r.Kind, r.Owned, r.Hero, r.Relation), r.Expected) << r.Kind;
-    EXPECT_EQ(MiniMapBuildingColumn(0), 14);
-    EXPECT_EQ(MiniMapBuildingColumn(17), 4);
-    EXPECT_EQ(MiniMapBuildingColumn(18), -1);
+    EXPECT_EQ(MiniMapBuildingColumn(bkTown), 14);
+    EXPECT_EQ(MiniMapBuildingColumn(bkCave), 4);
+    EXPECT_EQ(MiniMapBuildingColumn(bkBridge), -1);
     EXPECT_EQ(MiniMapArmyCellY(true, -5), 5);
     EXPECT_EQ(MiniMapArmyCellY(false, 1), 37);
     EXPECT_EQ(MiniMapArmyCellY(false, -1), 69);
@@ -131,7 +132,7 @@ protected:
         RelationMatrix[1][0].Relation = -100;
         RelationMatrix[0][1].Relation = -100;
         for (int32_t b = 1; b <= Buildings; ++b) {
-            MapBuildings[b].Kind = 1; // castle: column 3
+            MapBuildings[b].Kind = bkCastle; // castle: column 3
             MapBuildings[b].X = 500;
             MapBuildings[b].Z = 500;
             MapBuildingTexts[b].Title = u"Keep";

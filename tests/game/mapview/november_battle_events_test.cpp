@@ -33,8 +33,10 @@
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "tests/game/mapview/sample_scenario.h"
 #include "tests/support/content_fixtures.h"
 #include "tests/support/screen_driver.h"
 #include "tools/mkscenario/november_battle.h"
@@ -48,41 +50,14 @@ namespace {
 
 // The grid as the map frames' test builds it (flat walkable ground, water and cliffs blocked), so that the
 // path grid filled here is the one that test expects.
-void FlatMapCells() {
-    const int32_t n = MapInitData.MapSize;
-    for (int32_t x = 0; x <= n; ++x)
-        for (int32_t z = 0; z <= n; ++z) {
-            const TLandscapeVertex& v = LandscapeAt(x, z);
-            TMapCell& c = MapCellAt(x, z);
-            c = TMapCell{};
-            c.X = static_cast<float>(x);
-            c.Z = static_cast<float>(z);
-            const uint8_t k = v.TerrainKind;
-            const bool cliff = k == 3 || k == 5 || k == 7 || k == 9 || k == 11 || k == 12;
-            const bool water = v.WaterLevel > v.Height;
-            c.TerrainCost = c.BasePathCost = c.PathCost = cliff || water ? 0 : 10;
-            c.PlaceKind = water ? 1 : 7;
-        }
-    for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
-        const TMapBuilding& d = MapBuildings[b];
-        if (d.CellX >= 0 && d.CellX <= n && d.CellZ >= 0 && d.CellZ <= n)
-            MapCellAt(d.CellX, d.CellZ).Building = static_cast<uint16_t>(b);
-    }
-}
-
 class NovemberEvents : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        const std::string game = std::string(VELMORA_RUN_FOLDER) + "/";
-        UseGameFolder(game);
-        LoadContentDatabase();
-        InstallCampaignRoutines();
-        ASSERT_TRUE(LoadScenarioMap(game + "Scenarios/November_Battle.ToV"));
-        HeroClass = 1;
-        FlatMapCells();
-        InitPathGrid();
-        InitCampaignMap(false, 0);
+        LoadSampleContent(false);
+        ASSERT_TRUE(LoadSampleScenario());
+        FlatSampleMapCells(TSampleCells::WaterCliffBlock);
+        StartSampleCampaign(1);
 
         MainRender = Render;
         InstallRendererGuiDrawing();
@@ -93,7 +68,7 @@ protected:
         StoryCheckDue = false;
         CreateEventWindow();
         ASSERT_NE(EventWindow, nullptr);
-        map = MakeWindow("Map_Window");
+        map = MakeWindow(WindowNames::Map);
         OpenRoot(map);
         RunFrame();
     }

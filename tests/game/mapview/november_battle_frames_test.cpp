@@ -29,6 +29,8 @@
 #include "game/shell/presentation.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_processor.h"
+#include "gui/window_names.h"
+#include "tests/game/mapview/sample_scenario.h"
 #include "tests/support/content_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -48,49 +50,21 @@ uint32_t InterfaceClock(bool) {
     return ticks;
 }
 
-void FlatMapCells() {
-    const int32_t n = MapInitData.MapSize;
-    for (int32_t x = 0; x <= n; ++x)
-        for (int32_t z = 0; z <= n; ++z) {
-            const TLandscapeVertex& v = LandscapeAt(x, z);
-            TMapCell& c = MapCellAt(x, z);
-            c = TMapCell{};
-            c.X = static_cast<float>(x);
-            c.Z = static_cast<float>(z);
-            const uint8_t k = v.TerrainKind;
-            const bool cliff = k == 3 || k == 5 || k == 7 || k == 9 || k == 11 || k == 12;
-            const bool water = v.WaterLevel > v.Height;
-            c.TerrainCost = c.BasePathCost = c.PathCost = cliff || water ? 0 : 10;
-            c.PlaceKind = water ? 1 : 7;
-        }
-    for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
-        const TMapBuilding& d = MapBuildings[b];
-        if (d.CellX >= 0 && d.CellX <= n && d.CellZ >= 0 && d.CellZ <= n)
-            MapCellAt(d.CellX, d.CellZ).Building = static_cast<uint16_t>(b);
-    }
-}
-
 class NovemberBattleFrames : public testing::Test {
 protected:
     void SetUp() override {
-        const std::string game = std::string(VELMORA_RUN_FOLDER) + "/";
-        UseGameFolder(game);
-        LoadContentDatabase();
-        LoadAIOptions();
+        LoadSampleContent(true);
         ticks = 100000;
         GameClockProc = InterfaceClock;
         SetTickSource(Ticks);
-        InstallCampaignRoutines();
         ResetMapScreen();
         ClearPresentationTasks();
         // The building window the hero's arrival opens; the request stays in the processor's list.
         GUIProcessor = &processor;
         ::BuildingWindow = &buildingWindow;
-        ASSERT_TRUE(LoadScenarioMap(game + "Scenarios/November_Battle.ToV"));
-        HeroClass = 1;
-        FlatMapCells();
-        InitPathGrid();
-        InitCampaignMap(false, 0);
+        ASSERT_TRUE(LoadSampleScenario());
+        FlatSampleMapCells(TSampleCells::WaterCliffBlock);
+        StartSampleCampaign(1);
         // The walk without the story: no story event fires over it.
         StoryEventCount = 0;
     }
@@ -119,7 +93,7 @@ protected:
     }
 
     TGUI_Processor processor{"november frames"};
-    TGUI_GraphicWindow buildingWindow{nullptr, "Building_Window"};
+    TGUI_GraphicWindow buildingWindow{nullptr, WindowNames::Building};
 };
 
 TEST_F(NovemberBattleFrames, TheHeroWalksToTheTownAtSpeedFour) {

@@ -26,6 +26,7 @@
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
+#include "tests/game/mapview/sample_scenario.h"
 #include "tests/support/content_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -41,23 +42,16 @@ constexpr int32_t RoadBandits = 2;
 class SampleBattle : public testing::Test {
 protected:
     void SetUp() override {
-        const std::string game = std::string(VELMORA_RUN_FOLDER) + "/";
-        UseGameFolder(game);
-        LoadContentDatabase();
-        InstallCampaignRoutines();
+        LoadSampleContent(false);
         UseBattleEngine();
-        ASSERT_TRUE(LoadScenarioMap(game + "Scenarios/November_Battle.ToV"));
+        ASSERT_TRUE(LoadSampleScenario());
     }
     void TearDown() override {
         SetActionChooser(nullptr);
         ReleaseContentTables();
         ResetCampaignState();
     }
-    void NewCampaign(int32_t heroClass) {
-        HeroClass = heroClass;
-        InitPathGrid();
-        InitCampaignMap(false, 0);
-    }
+    void NewCampaign(int32_t heroClass) { StartSampleCampaign(heroClass); }
 };
 
 // Every living unit's fighting values at each choice of the battle: none below zero.

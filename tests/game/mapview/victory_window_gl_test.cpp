@@ -20,7 +20,7 @@
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,20 +35,15 @@ constexpr int32_t ScreenWidth = 1024;
 constexpr int32_t ScreenHeight = 1024;
 constexpr uint32_t Background = 0x0000FFu;
 
-class VictoryWindowGl : public GlWindowTest {
+class VictoryWindowGl : public GlInterfaceTest {
 protected:
-    VictoryWindowGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    VictoryWindowGl() : GlInterfaceTest(ScreenWidth, ScreenHeight, "victory window gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
         ResetCampaignState();
         ResetBattleSidesCampaign();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         MapArmies.assign(1, TMapArmy{});
         ArmyUnits.assign(1, TArmyRoster{});
         ArmyItems.assign(1, TIntArray{0});
@@ -59,18 +54,8 @@ protected:
         ResetItemTables();
         ResetCampaignState();
         ResetBattleSidesCampaign();
-        GUIProcessor = nullptr;
-        RemoveRendererGuiDrawing();
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
-
-    TGUI_Processor processor{"victory window gl"};
 };
 
 TEST_F(VictoryWindowGl, FourOfFiveTrophyIconsAreDrawnAtTheirPlaces) {
@@ -78,8 +63,6 @@ TEST_F(VictoryWindowGl, FourOfFiveTrophyIconsAreDrawnAtTheirPlaces) {
     T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
     gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
     gui.SetDraw2D(true);
-    MainRender->Sprite_Add(1, 1);
-    GUIProcessor = &processor;
 
     // Items 1..5 share one sample icon.
     ItemIcons = {-1, NewImageSprite(InterfacePath + "Common\\Icons\\Items\\Axe_01.DDS", 1)};
@@ -128,7 +111,6 @@ TEST_F(VictoryWindowGl, FourOfFiveTrophyIconsAreDrawnAtTheirPlaces) {
 // the longest language the sample ships: the caption is held to its button's width less 20 units.
 TEST_F(VictoryWindowGl, TheDefeatChoicesFitTheirButtons) {
     MainRender->Scene_Add("2D");
-    GUIProcessor = &processor;
     ASSERT_TRUE(TextsIni.Load(GamePath + "Config/Texts.ini"));
     CreateVictoryWindow();
     ASSERT_NE(VictoryWindow, nullptr);

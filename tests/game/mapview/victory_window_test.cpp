@@ -15,6 +15,7 @@
 #include "game/party/hint_texts.h"
 #include "game/shell/game_start.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "render/render_glue.h"
 #include "tests/support/fakes/campaign_battle_fake.h"
 #include "tests/support/fakes/campaign_map_fake.h"
@@ -48,7 +49,7 @@ protected:
         };
         CreateVictoryWindow();
         ASSERT_NE(VictoryWindow, nullptr);
-        battle = MakeWindow("Battle_Window");
+        battle = MakeWindow(WindowNames::Battle);
         OpenRoot(battle);
         RunFrame();
     }
@@ -298,7 +299,7 @@ TEST_F(VictoryScreen, ABattleTheHeroLosesOpensTheDefeatMode) {
 }
 
 TEST_F(VictoryScreen, ContinueClearsTheBattleMarksAndReturnsToTheMap) {
-    MakeWindow("Map_Window");
+    MakeWindow(WindowNames::Map);
     MapArmy(PlayerArmyIndex).UnitCount = 2;
     for (int32_t s = 1; s <= 3; ++s)
         ArmyUnit(PlayerArmyIndex, s).Outcome = 4;
@@ -328,7 +329,7 @@ TEST_F(VictoryScreen, ContinueClearsTheBattleMarksAndReturnsToTheMap) {
 
 TEST_F(VictoryScreen, ExitEndsTheProgramThroughTheProcessor) {
     MapArmy(PlayerArmyIndex).Defeated = 1;
-    TGUI_Window* map = MakeWindow("Map_Window");
+    TGUI_Window* map = MakeWindow(WindowNames::Map);
     // The map lies under the battle: rebuild the stack as the game has it.
     TGUI_Window::Close(battle);
     OpenRoot(map);
@@ -354,7 +355,7 @@ TEST_F(VictoryScreen, ExitEndsTheProgramThroughTheProcessor) {
 // The assault and battle-result windows' army panels are the party kit's: made on the window, switched and
 // laid out, and taken off the window when the window lets them go.
 TEST_F(VictoryScreen, TheBattleWindowsArmyPanelsAreThePartyKitsPanels) {
-    TGUI_GraphicWindow window(nullptr, "Victory_Window");
+    TGUI_GraphicWindow window(nullptr, WindowNames::Victory);
     const size_t before = window.Children.size();
     TArmyPanel* panel = NewBattleArmyPanel(&window, ArmyPanelVictory);
     ASSERT_NE(panel, nullptr);

@@ -9,6 +9,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/menus/event_log.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ TEST_F(EventLog, TimestampCountsMonthsOf32DaysAndKeepsTheLow32Bits) {
 TEST_F(EventLog, WindowRecordsMatchTheirFixtures) {
     OpenGameLog();
     MapTime = 12344999; // 1234.4999 minutes round to 1234
-    const std::string name = "Tent_Window";
+    const std::string name = WindowNames::Tent;
     LogWindowEvent(name, GUI_STATE_OPEN);
     EXPECT_EQ(Content(), Record(27, 11, {NewYear2024, 1234, 0x10000003u}, &name));
 

@@ -3,6 +3,7 @@
 #include "game/menus/hint_frames.h"
 #include "game/party/hint_texts.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/hint_art_fake.h"
 
@@ -158,7 +159,7 @@ protected:
     }
 
     TGUI_Processor processor{"hint cycle"};
-    TGUI_Window window{nullptr, "Tent_Window"};
+    TGUI_Window window{nullptr, WindowNames::Tent};
     TGUI_Object owner{nullptr};
     TGUI_Object anchor{nullptr};
 };

@@ -9,6 +9,7 @@
 #include "game/party/hint_texts.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -124,7 +125,7 @@ protected:
     TempDir Art;
     bool SampleArt = false;
     TGUI_Processor processor{"hint gl"};
-    TGUI_Window window{nullptr, "Tent_Window"};
+    TGUI_Window window{nullptr, WindowNames::Tent};
     TGUI_Object owner{nullptr};
 };
 

@@ -2,6 +2,7 @@
 // composes its hint, and the hint's frame pieces and text are drawn beside the cursor at their offsets.
 #include "game/menus/hint_frames.h"
 #include "game/party/hint_texts.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
@@ -43,7 +44,7 @@ protected:
 };
 
 TEST_F(HintScreen, HoveringAWidgetDrawsItsFramedHintBesideTheWidget) {
-    TGUI_Window* window = MakeWindow("Tent_Window");
+    TGUI_Window* window = MakeWindow(WindowNames::Tent);
     window->Scene = 2;
     TGUI_Object* sword = AddWidget(window, 7, 100, 100, 80, 40);
     sword->OnEnter = [](TGUI_Object* widget) { ShowHintTextAt(u"Hello", widget); };

@@ -8,6 +8,7 @@
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -52,7 +53,7 @@ protected:
         ASSERT_NE(SaveLoadWindow, nullptr);
         ASSERT_NE(MapMenuWindow, nullptr);
         ASSERT_NE(OptionsWindow, nullptr);
-        map = MakeWindow("Map_Window");
+        map = MakeWindow(WindowNames::Map);
         OpenRoot(map);
         RunFrame();
     }
@@ -129,7 +130,7 @@ TEST_F(MenuScreen, SaveUnderATypedTitleLoadItBackAndCancelAVolumeChange) {
     Click(SlotButton(PrivateSaves[0]));
     Key(SDL_SCANCODE_RETURN);
     EXPECT_EQ(SaveToLoad, "Camp one.sav");
-    EXPECT_EQ(Requests, (std::vector<std::string>{"ScenarioLoading_Window"}));
+    EXPECT_EQ(Requests, (std::vector<std::string>{WindowNames::ScenarioLoading}));
 
     // Options: the slider is heard at once, Escape puts the stored volume back.
     OpenMenu();
@@ -215,7 +216,7 @@ TEST_F(MenuScreen, RestartAcceptsClicksOnlyWithAStartFile) {
     // map's later destruction (quitting the game) then brought the menu back instead of ending the game.
     EXPECT_FALSE(MapMenuWindow->IsOpen);
     EXPECT_EQ(WindowStack, std::vector<TGUI_Window*>{map});
-    EXPECT_EQ(Requests, std::vector<std::string>{"ScenarioLoading_Window"});
+    EXPECT_EQ(Requests, std::vector<std::string>{WindowNames::ScenarioLoading});
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 #include "tests/support/image_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -34,21 +34,14 @@ constexpr int32_t ScreenWidth = 512;
 constexpr int32_t ScreenHeight = 256;
 constexpr uint32_t Background = 0x0000FFu;
 
-class MenusGl : public GlWindowTest {
+class MenusGl : public GlInterfaceTest {
 protected:
-    MenusGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    MenusGl() : GlInterfaceTest(ScreenWidth, ScreenHeight, "menus gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
         ResetTutorials();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
-        GUIProcessor = &processor;
-        MainRender->Sprite_Add(1, 1);
         sceneIndex = MainRender->Scene_Add("2D");
         scene = MainRender->Scene_Get(sceneIndex);
         gui = scene->Pass(scene->AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
@@ -60,15 +53,7 @@ protected:
         FreeScenarioEndWindow();
         ResetTutorials();
         ResetCredits();
-        GUIProcessor = nullptr;
-        RemoveRendererGuiDrawing();
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
     // Renders the scene and gives a copy of the picture.
     int32_t Shot(const char* file) {
@@ -90,7 +75,6 @@ protected:
         return ink;
     }
 
-    TGUI_Processor processor{"menus gl"};
     int32_t sceneIndex = -1;
     T3D_Scene* scene = nullptr;
     T3D_RenderPass* gui = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/support_folders.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/screen_driver.h"
 
@@ -42,7 +43,7 @@ protected:
         ASSERT_TRUE(credits.Load(std::string(VELMORA_RUN_FOLDER) + "/Interface/CreditsEng.txt"));
         BuildScenarioEndWindow(Render, credits, {1, 2, 3}, std::string(VELMORA_RUN_FOLDER) + "/Interface/");
 
-        menu = MakeWindow("MainMenu_Window");
+        menu = MakeWindow(WindowNames::MainMenu);
         CreditsMainMenu = menu;
         TGUI_Object* tutorials = AddWidget(menu, 1, 100, 100, 60, 20); // "Btn_TopScores"
         tutorials->OnClick = [](TGUI_Object*) { OpenTutorialsWindow(); };
@@ -133,7 +134,7 @@ TEST_F(MenusScreen, TheSampleCampTutorialPopsUpOnceThroughItsThreePages) {
     UseTutorialOption = 1;
     MenuScreenOpen = false;
     // The camp's window opens over the menu, and asks for its tutorial.
-    TGUI_Window* tent = MakeWindow("Tent_Window");
+    TGUI_Window* tent = MakeWindow(WindowNames::Tent);
     OnHandler(tent, [](int32_t code) {
         if (code == GUI_STATE_OPEN)
             ShowTutorialForEvent(-1, false);

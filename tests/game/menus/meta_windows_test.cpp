@@ -14,6 +14,7 @@
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
 
@@ -209,6 +210,6 @@ TEST_F(MetaWindows, TheTransferWindowRunsTheLoaderAndClosesWhenItIsDone) {
     EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::HandedOver);
     EXPECT_FALSE(ScenarioLoadSucceeded.load());
     EXPECT_FALSE(TransferWindow->IsOpen);
-    EXPECT_EQ(requested, std::vector<std::string>{"MainMenu_Window"});
+    EXPECT_EQ(requested, std::vector<std::string>{WindowNames::MainMenu});
     ResetMenuShell();
 }

@@ -16,7 +16,7 @@
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 #include "tests/support/image_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -31,21 +31,14 @@ constexpr int32_t ScreenWidth = 1024;
 constexpr int32_t ScreenHeight = 1024;
 constexpr uint32_t Background = 0x0000FFu;
 
-class NewGameGl : public GlWindowTest {
+class NewGameGl : public GlInterfaceTest {
 protected:
-    NewGameGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    NewGameGl() : GlInterfaceTest(ScreenWidth, ScreenHeight, "new game gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         ResetMenuShell();
-        GUIProcessor = &processor;
-        MainRender->Sprite_Add(1, 1);
         scene = MainRender->Scene_Get(MainRender->Scene_Add("2D"));
         gui = scene->Pass(scene->AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
         gui->SetClearValues(1, 0xFF000000u | Background, 1.0f);
@@ -57,15 +50,7 @@ protected:
         ResetMainMenu();
         ResetMenuShell();
         ResetScreenUtils();
-        GUIProcessor = nullptr;
-        RemoveRendererGuiDrawing();
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
     // Saves the picture the window's frame rendered (each menu window renders and presents its scene at
     // the end of its frame) and gives a copy of it.
@@ -79,7 +64,6 @@ protected:
         return copy;
     }
 
-    TGUI_Processor processor{"new game gl"};
     T3D_Scene* scene = nullptr;
     T3D_RenderPass* gui = nullptr;
 };

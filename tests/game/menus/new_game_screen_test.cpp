@@ -28,6 +28,7 @@
 #include "gui/gui_check_box.h"
 #include "gui/gui_edit.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
@@ -137,7 +138,7 @@ protected:
         ASSERT_NE(SelectHeroWindow, nullptr);
         ASSERT_NE(SelectLevelWindow, nullptr);
         ASSERT_NE(ScenarioLoadingWindow, nullptr);
-        Map = MakeWindow("Map_Window");
+        Map = MakeWindow(WindowNames::Map);
         OpenRoot(MainMenuWindow);
         RunFrame();
     }

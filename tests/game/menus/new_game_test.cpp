@@ -23,6 +23,7 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/sound_tables.h"
+#include "gui/window_names.h"
 #include "render/main_thread_jobs.h"
 #include "tests/support/fakes/campaign_fakes.h"
 #include "tests/support/scenario_builder.h"
@@ -429,7 +430,7 @@ TEST_F(NewGameTest, AFailedTransferReturnsToTheMainMenuInsteadOfTheMap) {
     EXPECT_EQ(CursorKind, TCursorKind::Normal);
     EXPECT_TRUE(MapHeld) << "no map opened";
     EXPECT_FALSE(Reports.empty());
-    EXPECT_EQ(requests, (std::vector<std::string>{"MainMenu_Window"}));
+    EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::MainMenu}));
     MapHeld = false;
 }
 
@@ -469,7 +470,7 @@ TEST_F(NewGameTest, ASaveThatFailsToLoadReturnsToTheMenuWithAMessage) {
     EXPECT_TRUE(SaveToLoad.empty());
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_EQ(Reports[0], u"LoadGameError");
-    EXPECT_EQ(requests, (std::vector<std::string>{"MainMenu_Window"}));
+    EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::MainMenu}));
 }
 
 // A save that loads starts the journal afresh: its quest list has no rows (they are kept for reuse).
@@ -537,14 +538,14 @@ TEST_F(NewGameTest, ASaveRefusedOverTheRunningMapReturnsToIt) {
     EXPECT_EQ(MapArmyCount, armies);
     EXPECT_EQ(QuestList.Count, 3) << "the journal's quest rows stay";
     EXPECT_EQ(Reports, (std::vector<std::u16string>{u"LoadGameError"}));
-    EXPECT_EQ(requests, (std::vector<std::string>{"ScenarioLoading_Window", "Map_Window"}));
+    EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::ScenarioLoading, WindowNames::Map}));
 
     // From the main menu, a refused save leaves the player there.
     requests.clear();
     MenuShell.MapWindowRunning = [] { return false; };
     BeginLoadSavedGame("beta.sav");
     RunLoaderToEnd();
-    EXPECT_EQ(requests, (std::vector<std::string>{"ScenarioLoading_Window", "MainMenu_Window"}));
+    EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::ScenarioLoading, WindowNames::MainMenu}));
 }
 
 TEST_F(NewGameTest, ASaveNamingAnotherFolderIsRefusedBeforeItsScenarioIsRead) {

@@ -4,6 +4,7 @@
 
 #include "engine/text.h"
 #include "game/menus/map_menu.h"
+#include "gui/window_names.h"
 #include "platform/win32/code_page.h"
 #include "tests/game/campaign/saved_game_fixture.h"
 #include "tests/game/menus/save_lists_fixture.h"
@@ -399,7 +400,7 @@ TEST_F(SaveFolderTest, LoadingASaveStartsTheLoaderWithItsName) {
     SaveWindowConfirm();
     EXPECT_EQ(SaveToLoad, "Camp.sav");
     EXPECT_EQ(SaveCount, 1);
-    EXPECT_EQ(requests, (std::vector<std::string>{"ScenarioLoading_Window"}));
+    EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::ScenarioLoading}));
 }
 
 TEST_F(SaveFolderTest, QuicksaveNumberIsTheHighestOfTheProfile) {

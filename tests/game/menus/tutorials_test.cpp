@@ -24,7 +24,7 @@ constexpr const char* SampleTutorials = "[Hints]\r\n"
                                         "Image5=journal\r\nWindow5=Journal_Window\r\nUID5=0\r\n";
 
 // The screen under the viewer.
-std::string topWindow = "Tent_Window";
+std::string topWindow = WindowNames::Tent;
 
 // The game in progress: the menu's window, the option, the scenario and its story event starts (event 3
 // names tutorial UID 9, the others UID 77).
@@ -38,7 +38,7 @@ class TutorialsTest : public testing::Test {
 protected:
     void SetUp() override {
         ResetTutorials();
-        topWindow = "Tent_Window";
+        topWindow = WindowNames::Tent;
         SetSituation(false, true, true);
         StoryEventCount = 10;
         StoryEventStarts.assign(11, TStoryEvent{});
@@ -113,7 +113,7 @@ TEST_F(TutorialsTest, TheTentShowsItsTutorialOnceAndPagesWithEveryCloseKey) {
         EXPECT_FALSE(TutorialsViewer.Shown) << way;
     }
     // Another screen finds its own page; an event with no tutorial of its UID shows nothing.
-    topWindow = "Journal_Window";
+    topWindow = WindowNames::Journal;
     ShowTutorialForEvent(8, false);
     EXPECT_FALSE(TutorialsViewer.Shown);
     ShowTutorialForEvent(0, false);

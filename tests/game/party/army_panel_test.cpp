@@ -17,6 +17,7 @@
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
 #include "gui/gui_label.h"
+#include "gui/window_names.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
 #include "tests/support/unit_rule_fixtures.h"
@@ -53,7 +54,7 @@ protected:
         previous = SetCampaignServices(nullptr);
         InstallCampaignServices();
         ResetDragState();
-        window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
+        window = std::make_unique<TGUI_GraphicWindow>(nullptr, WindowNames::Tent);
         window->Scene = 2;
         MapArmyCount = 1;
         GarrisonCount = 1;

@@ -108,7 +108,7 @@ TEST_F(BuildingGl, TheTradeTabDrawsBothListsOverTheTownPicture) {
     const int32_t sword = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 100; });
     const int32_t axe = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 300; });
     TMapBuilding& town = MapBuildings[1];
-    town.Kind = 0;
+    town.Kind = bkTown;
     town.ServiceFlags[ServiceShop] = 1;
     for (uint8_t& f : town.TradeFlags)
         f = 1;
@@ -211,7 +211,7 @@ protected:
         const int32_t sword = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 100; });
         const int32_t axe = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 300; });
         TMapBuilding& town = MapBuildings[1];
-        town.Kind = 0;
+        town.Kind = bkTown;
         town.ServiceFlags[ServiceShop] = 1;
         town.ServiceFlags[ServiceHireSlots] = 1;
         for (uint8_t& f : town.TradeFlags)

@@ -14,21 +14,21 @@ TEST(BuildingBackground, NightBoundariesAndKinds) {
         bool kept;
     };
     const Case cases[] = {
-        {BuildingTown, 1, 0, 405, 1, 12, "Common\\Images\\town_night.dds", 6, 2, false},
-        {BuildingTown, 1, 0, 406, 1, 12, "Common\\Images\\town.dds", 6, 1, false},
-        {BuildingTown, 1, 0, 1209, 1, 12, "Common\\Images\\town.dds", 6, 1, false},
-        {BuildingTown, 1, 0, 1210, 1, 12, "Common\\Images\\town_night.dds", 6, 2, false},
-        {BuildingTavern, 1, 0, 100, 1, 7, "Common\\Images\\inn.dds", 5, 0, false},
-        {BuildingChapel, 1, 0, 100, 1, 3, "Common\\Images\\church.dds", 1, 0, false},
-        {BuildingHouse, 1, 6, 100, 1, 4, "Common\\Images\\Forge.dds", 10, 0, false},
-        {BuildingFarm, 1, 2, 100, 1, 6, "Common\\Images\\house_night.dds", 12, 2, false},
-        {BuildingCave, 1, 0, 700, 1, 9, "Common\\Images\\mine.dds", 3, 1, false},
-        {BuildingBridge, 1, 0, 700, 9, 9, "", -1, 0, true},
-        {BuildingNone, 1, 0, 100, 13, 13, "", -1, 0, true},
+        {bkTown, 1, 0, 405, 1, 12, "Common\\Images\\town_night.dds", 6, 2, false},
+        {bkTown, 1, 0, 406, 1, 12, "Common\\Images\\town.dds", 6, 1, false},
+        {bkTown, 1, 0, 1209, 1, 12, "Common\\Images\\town.dds", 6, 1, false},
+        {bkTown, 1, 0, 1210, 1, 12, "Common\\Images\\town_night.dds", 6, 2, false},
+        {bkTavern, 1, 0, 100, 1, 7, "Common\\Images\\inn.dds", 5, 0, false},
+        {bkChapel, 1, 0, 100, 1, 3, "Common\\Images\\church.dds", 1, 0, false},
+        {bkHouse, 1, 6, 100, 1, 4, "Common\\Images\\Forge.dds", 10, 0, false},
+        {bkFarm, 1, 2, 100, 1, 6, "Common\\Images\\house_night.dds", 12, 2, false},
+        {bkCave, 1, 0, 700, 1, 9, "Common\\Images\\mine.dds", 3, 1, false},
+        {bkBridge, 1, 0, 700, 9, 9, "", -1, 0, true},
+        {bkNone, 1, 0, 100, 13, 13, "", -1, 0, true},
         // A ruined village model wins over the kind, never at night.
-        {BuildingVillage, 23, 0, 100, 1, 14, "Common\\Images\\village_ruins.dds", 8, 0, false},
-        {BuildingCastle, 25, 0, 700, 1, 14, "Common\\Images\\village_ruins.dds", 8, 0, false},
-        {BuildingVillage, 24, 0, 700, 1, 13, "Common\\Images\\village.dds", 7, 1, false},
+        {bkVillage, 23, 0, 100, 1, 14, "Common\\Images\\village_ruins.dds", 8, 0, false},
+        {bkCastle, 25, 0, 700, 1, 14, "Common\\Images\\village_ruins.dds", 8, 0, false},
+        {bkVillage, 24, 0, 700, 1, 13, "Common\\Images\\village.dds", 7, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.kind) << " minute " << c.minute);
@@ -83,17 +83,17 @@ TEST(BuildingTabs, DefaultTabPerKind) {
     TBuildingTabs hireNoSlot = actionsOff;
     hireNoSlot.HasActiveSlot = false;
     const Case cases[] = {
-        {BuildingCastle, all, TabEncounters}, // encounters first, even with recruits
-        {BuildingCastle, noEnc, TabHire},
-        {BuildingCastle, {false, false, false, false, true, false}, TabGarrison},
-        {BuildingVillage, noEnc, TabActions},
-        {BuildingTavern, actionsOff, TabHire},
-        {BuildingHouse, hireNoSlot, TabTrade},
-        {BuildingTown, noEnc, TabTrade},
-        {BuildingMarket, {false, true, false, true, false, true}, TabHire},
-        {BuildingPort, actionsOff, TabHire},
-        {BuildingMine, noEnc, TabNone},
-        {BuildingTown, {}, TabNone},
+        {bkCastle, all, TabEncounters}, // encounters first, even with recruits
+        {bkCastle, noEnc, TabHire},
+        {bkCastle, {false, false, false, false, true, false}, TabGarrison},
+        {bkVillage, noEnc, TabActions},
+        {bkTavern, actionsOff, TabHire},
+        {bkHouse, hireNoSlot, TabTrade},
+        {bkTown, noEnc, TabTrade},
+        {bkMarket, {false, true, false, true, false, true}, TabHire},
+        {bkPort, actionsOff, TabHire},
+        {bkMine, noEnc, TabNone},
+        {bkTown, {}, TabNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));

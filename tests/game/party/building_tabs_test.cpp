@@ -32,6 +32,7 @@
 #include "game/party/party_widgets.h"
 #include "game/shell/presentation.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "platform/win32/code_page.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -155,7 +156,7 @@ protected:
         TriggeredEvents.clear();
 
         TMapBuilding& town = MapBuildings[1];
-        town.Kind = BuildingTown;
+        town.Kind = bkTown;
         town.ModelType = 1;
         town.ServiceFlags[ServiceShop] = 1;
         for (uint8_t& f : town.TradeFlags)
@@ -174,7 +175,7 @@ protected:
 
         CreateBuildingWindow();
         ASSERT_NE(BuildingWindow, nullptr);
-        map = MakeWindow("Map_Window");
+        map = MakeWindow(WindowNames::Map);
         OpenRoot(map);
         RunFrame();
     }
@@ -283,12 +284,12 @@ TEST_F(BuildingTabScreen, AStoryChangeOfTheHerosArmyRefreshesTheCoveredPanel) {
     MapArmy(PlayerArmyIndex).UnitCount = 2;
     ASSERT_FALSE(shown());
     panel.Selected = 0;
-    AddEventFollowUp(2, 10, PlayerArmyIndex);
+    AddEventFollowUp(fuArmyChanged, fcArmy, PlayerArmyIndex);
     ProcessEventOutcomes();
     EXPECT_FALSE(shown()) << "the window is not covered";
     EXPECT_EQ(panel.Selected, 0);
     BuildingWindow->State = GUI_STATE_COVERED;
-    AddEventFollowUp(2, 10, PlayerArmyIndex);
+    AddEventFollowUp(fuArmyChanged, fcArmy, PlayerArmyIndex);
     ProcessEventOutcomes();
     EXPECT_TRUE(shown());
     EXPECT_EQ(panel.Selected, -1);
@@ -517,7 +518,7 @@ protected:
         UnitTypeCount = std::max(UnitTypeCount, recruitType);
         TMapBuilding& town = MapBuildings[1];
         town.ServiceFlags[ServiceShop] = 0;
-        town.Kind = BuildingCastle;
+        town.Kind = bkCastle;
         town.ServiceFlags[ServiceHireSlots] = 1;
     }
     void TearDown() override {
@@ -647,7 +648,7 @@ namespace {
 
 TEST_F(BuildingHireScreen, AVisitSellsHiresAndLeavesWithEscape) {
     AddSlot(1, 3);
-    MapBuildings[1].Kind = BuildingTown;
+    MapBuildings[1].Kind = bkTown;
     MapBuildings[1].ServiceFlags[ServiceShop] = 1;
     T3D_Scene* scene = Render->Scene_Get(BuildingWindow->Scene);
     ASSERT_NE(scene, nullptr);

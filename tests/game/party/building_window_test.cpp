@@ -29,6 +29,7 @@
 #include "gui/gui_drawing.h"
 #include "gui/gui_object.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -76,7 +77,7 @@ protected:
         PresentationTasks.clear();
 
         TMapBuilding& town = MapBuildings[1];
-        town.Kind = BuildingTown;
+        town.Kind = bkTown;
         town.ModelType = 1;
         town.X = 40;
         town.Y = 2;
@@ -102,7 +103,7 @@ protected:
             HandlerLog.emplace_back(code, BlurOn());
             BuildingWindowProc(code, window);
         };
-        map = MakeWindow("Map_Window");
+        map = MakeWindow(WindowNames::Map);
         OpenRoot(map);
         RunFrame();
     }
@@ -405,7 +406,7 @@ protected:
         SetCampaignServices(nullptr);
         InstallCampaignServices();
         TMapBuilding& town = MapBuildings[1];
-        town.Kind = BuildingTown;
+        town.Kind = bkTown;
         savedOptions = UnitCostOptions;
         savedType = UnitTypes[5];
         UnitCostOptions.RecruitHiring = UnitCostOptions.MercenaryHiring = UnitCostOptions.LeaderHiring = 100;

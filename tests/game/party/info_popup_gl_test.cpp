@@ -109,7 +109,7 @@ TEST_F(InfoPopupGl, TheSampleTownsPopUpShowsItsServicesAndGarrison) {
     MapBuildingTexts[1].Title = u"Hollin";
     MapBuildingTexts[1].Subtitle = u"A small town by the river.";
     TMapBuilding& town = MapBuildings[1];
-    town.Kind = 0;
+    town.Kind = bkTown;
     town.Income = 20;
     town.ServiceSettings[SettingHealing] = 1;
     town.ServiceFlags[ServiceShop] = 1;

@@ -13,6 +13,7 @@
 #include "game/party/party_widgets.h"
 #include "gui/gui_drawing.h"
 #include "gui/gui_render_link.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -96,7 +97,7 @@ protected:
         CreatePersonageInfoWindow();
         stand = std::make_unique<TentStandIn>();
         tent = stand.get();
-        tent->Window = std::make_unique<TGUI_GraphicWindow>(Render, "Tent_Window");
+        tent->Window = std::make_unique<TGUI_GraphicWindow>(Render, WindowNames::Tent);
         tent->Window->Scene = scene;
         tent->Window->Handler = TentHandler;
         CreateArmyPanel(tent->Panel, tent->Window.get(), ArmyPanelArmy);

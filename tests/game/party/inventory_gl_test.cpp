@@ -13,6 +13,7 @@
 #include "game/party/party_widgets.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -100,10 +101,10 @@ TEST_F(InventoryGl, UsableAndRefusedItemsStandOnGreenAndRedFrames) {
     ASSERT_EQ(ItemUsabilityFor(unit, ring), 1);
     ASSERT_EQ(ItemUsabilityFor(unit, blade), -1);
 
-    window = std::make_unique<TGUI_GraphicWindow>(MainRender, "Tent_Window");
+    window = std::make_unique<TGUI_GraphicWindow>(MainRender, WindowNames::Tent);
     window->Scene = scene.Index;
     list = std::make_unique<TInventoryList>();
-    CreateInventoryList(*list, window.get(), 0);
+    CreateInventoryList(*list, window.get(), lkBaggage);
     AddItemToList(*list, ring);
     AddItemToList(*list, blade);
     PlaceInventoryList(*list, 16, 16, 224, 96);

@@ -9,6 +9,7 @@
 #include "game/party/inventory.h"
 #include "game/party/party_widgets.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
 #include "tests/support/unit_rule_fixtures.h"
@@ -28,10 +29,10 @@ protected:
         ResetGuiModule();
         fake_party_art::Install();
         CreateHintSlots(12);
-        window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
+        window = std::make_unique<TGUI_GraphicWindow>(nullptr, WindowNames::Tent);
         window->Scene = 2;
         list = std::make_unique<TInventoryList>();
-        CreateInventoryList(*list, window.get(), 0);
+        CreateInventoryList(*list, window.get(), lkBaggage);
         bar = std::make_unique<TGUI_ScrollBar>(nullptr);
         list->ScrollBar = bar.get();
     }
@@ -208,7 +209,7 @@ TEST_F(InventoryLists, StoringWritesTheBagAndTheStore) {
 
     // A store keeps the first 40 entries in sub-list order, zeros taking positions.
     TInventoryList store;
-    CreateInventoryList(store, window.get(), 2);
+    CreateInventoryList(store, window.get(), lkStore);
     store.Sub(1).Items.assign(30, sword);
     store.Sub(1).Items[3] = 0;
     store.Sub(2).Items.assign(15, -helm);
@@ -278,7 +279,7 @@ TEST_F(InventoryLists, WheelMovesOneRowStepWithinTheBar) {
     }
     // A shop cell's trade button (Tag = its cell index) finds its list through the cell.
     TInventoryList shop;
-    CreateInventoryList(shop, window.get(), 1);
+    CreateInventoryList(shop, window.get(), lkForSale);
     TGUI_ScrollBar shopBar(nullptr);
     shop.ScrollBar = &shopBar;
     for (int32_t i = 0; i < 9; ++i)
@@ -325,7 +326,7 @@ TEST_F(InventoryLists, AnItemDroppedOnTheListStaysThere) {
     PlaceInventoryList(*list, 0, 0, 384, 200);
     SetListCategory(*list, 2, "Invent");
     TItemSlot source;
-    CreateItemSlot(source, window.get(), nullptr, 500, 0, 8);
+    CreateItemSlot(source, window.get(), nullptr, 500, 0, skHead);
     SetSlotItem(source, helm);
     InitDragItem(DragState, source);
     list->Region->Enabled = true;
@@ -375,7 +376,7 @@ TEST_F(InventoryLists, TheScreensFilterBoxesFollowTheCategory) {
 
 TEST_F(InventoryLists, ShopButtonsCallTheScreensHandlerWithTheirCellAndHidingDisablesAll) {
     TInventoryList shop;
-    CreateInventoryList(shop, window.get(), 2);
+    CreateInventoryList(shop, window.get(), lkStore);
     static int32_t clicked = -1;
     shop.TradeHandler = [](TGUI_Object* button) { clicked = button->Tag; };
     for (int32_t i = 0; i < 3; ++i)

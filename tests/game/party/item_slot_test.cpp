@@ -10,6 +10,7 @@
 #include "game/party/inventory.h"
 #include "game/party/party_widgets.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/hint_art_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
@@ -33,10 +34,10 @@ protected:
         ResetGuiModule();
         fake_party_art::Install();
         CreateHintSlots(12);
-        window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
+        window = std::make_unique<TGUI_GraphicWindow>(nullptr, WindowNames::Tent);
         window->Scene = 2;
         bag = std::make_unique<TInventoryList>();
-        CreateInventoryList(*bag, window.get(), 0);
+        CreateInventoryList(*bag, window.get(), lkBaggage);
         PlaceInventoryList(*bag, 0, 0, 384, 400);
         ring = world.AddItem(TItemType::Ring, [](TItems& i) {
             i.Abs[6] = 1;
@@ -98,51 +99,52 @@ protected:
 
 TEST_F(ItemSlots, KindsHaveTheirSizesEmptyTextsAndFrames) {
     const struct {
-        int32_t kind;
+        TItemSlotKind kind;
         int32_t width, height;
         const char* empty;
         const char* frame;
         bool priceLine;
     } cases[] = {
-        {0, 96, 96, "icBaggage", "Inventory\\slot_inventory", true},
-        {1, 96, 144, "icShopSell", "Building\\slot_shop_inactive", false},
-        {2, 96, 144, "icShopBuy", "Building\\slot_shop_inactive", false},
-        {3, 96, 96, "icTrophy", "", false},
-        {4, 50, 50, "icDefault", "Inventory\\slot_default", true},
-        {6, 96, 96, "icHandRight", "Inventory\\slot_character", true},
-        {10, 96, 96, "icAlterWeapon", "Inventory\\slot_character", true},
-        {13, 70, 70, "icAmulet", "Inventory\\slot_amulets", true},
-        {16, 70, 70, "icBelt", "Inventory\\slot_amulets", true},
-        {17, 96, 96, "", "", false},
-        {18, 96, 96, "icHorseItem", "", false},
-        {19, 96, 96, "icHorseItem", "Inventory\\slot_character", true},
-        {20, 57, 57, "", "", true},
-        {21, 35, 35, "", "", true},
+        {skBaggage, 96, 96, "icBaggage", "Inventory\\slot_inventory", true},
+        {skForSale, 96, 144, "icShopSell", "Building\\slot_shop_inactive", false},
+        {skStore, 96, 144, "icShopBuy", "Building\\slot_shop_inactive", false},
+        {skTrophy, 96, 96, "icTrophy", "", false},
+        {skPersonal, 50, 50, "icDefault", "Inventory\\slot_default", true},
+        {skHandRight, 96, 96, "icHandRight", "Inventory\\slot_character", true},
+        {skAlterWeapon, 96, 96, "icAlterWeapon", "Inventory\\slot_character", true},
+        {skAmulet3, 70, 70, "icAmulet", "Inventory\\slot_amulets", true},
+        {skBelt2, 70, 70, "icBelt", "Inventory\\slot_amulets", true},
+        {skSpare, 96, 96, "", "", false},
+        {skHorseItemBare, 96, 96, "icHorseItem", "", false},
+        {skHorseItem, 96, 96, "icHorseItem", "Inventory\\slot_character", true},
+        {skSmallPicture, 57, 57, "", "", true},
+        {skTinyPicture, 35, 35, "", "", true},
     };
     for (const auto& c : cases) {
         int32_t w = 0, h = 0;
         ItemSlotRegionSize(c.kind, w, h);
-        EXPECT_EQ(w, c.width) << c.kind;
-        EXPECT_EQ(h, c.height) << c.kind;
-        EXPECT_EQ(EmptySlotKey(c.kind, false), c.empty) << c.kind;
-        EXPECT_EQ(ItemSlotFrame(c.kind, 0), c.frame) << c.kind;
-        EXPECT_EQ(ItemSlotHasPriceLine(c.kind), c.priceLine) << c.kind;
+        EXPECT_EQ(w, c.width) << int(c.kind);
+        EXPECT_EQ(h, c.height) << int(c.kind);
+        EXPECT_EQ(EmptySlotKey(c.kind, false), c.empty) << int(c.kind);
+        EXPECT_EQ(ItemSlotFrame(c.kind, 0), c.frame) << int(c.kind);
+        EXPECT_EQ(ItemSlotHasPriceLine(c.kind), c.priceLine) << int(c.kind);
     }
-    EXPECT_EQ(EmptySlotKey(6, true), "icAlterWeapon") << "the alternate set swaps the two hands' texts";
-    EXPECT_EQ(EmptySlotKey(10, true), "icHandRight");
-    EXPECT_EQ(ItemSlotFrame(0, 1), "Inventory\\slot_inventory_green");
-    EXPECT_EQ(ItemSlotFrame(2, -1), "Building\\slot_shop_inactive_red");
+    EXPECT_EQ(EmptySlotKey(skHandRight, true), "icAlterWeapon")
+        << "the alternate set swaps the two hands' texts";
+    EXPECT_EQ(EmptySlotKey(skAlterWeapon, true), "icHandRight");
+    EXPECT_EQ(ItemSlotFrame(skBaggage, 1), "Inventory\\slot_inventory_green");
+    EXPECT_EQ(ItemSlotFrame(skStore, -1), "Building\\slot_shop_inactive_red");
 }
 
 TEST_F(ItemSlots, HorseItemHintEndsWithThePriceOnlyOnTheCharacterPlace) {
     fake_hint_art::Texts["Texts/BA_Cost"] = u"Cost: %%";
-    for (const auto& [kind, priced] : {std::pair{18, false}, std::pair{19, true}}) {
+    for (const auto& [kind, priced] : {std::pair{skHorseItemBare, false}, std::pair{skHorseItem, true}}) {
         TItemSlot slot;
         Slot(slot, kind, horseItem);
         ShowItemSlotHint(slot.Region.get());
         const std::vector<std::string> texts = HintTexts();
-        ASSERT_FALSE(texts.empty()) << kind;
-        EXPECT_EQ(texts.back() == "Cost: 15", priced) << kind << ": " << texts.back();
+        ASSERT_FALSE(texts.empty()) << int(kind);
+        EXPECT_EQ(texts.back() == "Cost: 15", priced) << int(kind) << ": " << texts.back();
         EXPECT_EQ(SharedHint().Owner, slot.Region.get());
     }
 }
@@ -151,7 +153,7 @@ TEST_F(ItemSlots, APersonalItemsHintOpensWithItsCaptionAndASeparator) {
     fake_hint_art::Texts["Texts/icPersonalItem"] = u"Personal";
     fake_hint_art::Texts["Texts/BA_Cost"] = u"Cost: %%";
     TItemSlot personal;
-    Slot(personal, 4, ring);
+    Slot(personal, skPersonal, ring);
     ShowItemSlotHint(personal.Region.get());
     const std::vector<THintLine>& lines = SharedHint().Lines;
     ASSERT_GE(lines.size(), 3u);
@@ -171,17 +173,17 @@ TEST_F(ItemSlots, EmptySlotHints) {
     fake_hint_art::Texts["Texts/icHorseItem"] = u"Horse gear";
     fake_hint_art::Texts["Texts/sNoItem"] = u"(none)";
     TItemSlot spare, gear, bad;
-    Slot(spare, 17, 0);
+    Slot(spare, skSpare, 0);
     ShowItemSlotHint(spare.Region.get());
     EXPECT_EQ(SharedHint().State, HintOff) << "a spare place shows nothing when empty";
     EXPECT_TRUE(HintTexts().empty());
 
-    Slot(gear, 18, 0);
+    Slot(gear, skHorseItemBare, 0);
     ShowItemSlotHint(gear.Region.get());
     EXPECT_EQ(HintTexts(), std::vector<std::string>{"Horse gear (none)"});
 
     // An item number outside the item table shows as an empty place.
-    Slot(bad, 18, 599);
+    Slot(bad, skHorseItemBare, 599);
     ShowItemSlotHint(bad.Region.get());
     EXPECT_EQ(HintTexts(), std::vector<std::string>{"Horse gear (none)"});
     EXPECT_EQ(bad.Picture, -1);
@@ -200,11 +202,11 @@ TEST_F(ItemSlots, PicturesComeFromTheIconTableWithinItsBounds) {
     EXPECT_EQ(ItemIconSprite(0), -1);
     // A slot with a picture of its own shows the icon's texture, 2 pixels smaller than its region.
     TItemSlot amulet;
-    Slot(amulet, 11, ring);
+    Slot(amulet, skAmulet1, ring);
     EXPECT_EQ(fake_party_art::TextureOf(amulet.Picture), "icon 1 68x68");
     // Its own picture stays undrawn for an item whose picture lies outside the icon table.
     TItemSlot other;
-    Slot(other, 11, oldRing);
+    Slot(other, skAmulet1, oldRing);
     fake_gui_drawing::ClearDraws();
     DrawItemSlot(other);
     const std::vector<std::string> draws = fake_party_art::NamedDraws();
@@ -213,7 +215,7 @@ TEST_F(ItemSlots, PicturesComeFromTheIconTableWithinItsBounds) {
 
 TEST_F(ItemSlots, ShopCellWithoutPriceHasNoPriceTextAndAnInactiveButton) {
     TInventoryList shop;
-    CreateInventoryList(shop, window.get(), 1);
+    CreateInventoryList(shop, window.get(), lkForSale);
     AddItemToList(shop, world.AddItem(TItemType::Item)); // no campaign: no price
     AddItemToList(shop, ring);
     PlaceInventoryList(shop, 0, 0, 384, 300);
@@ -235,7 +237,7 @@ TEST_F(ItemSlots, ShopCellWithoutPriceHasNoPriceTextAndAnInactiveButton) {
     TItemSlot& cell = shop.Cells[0];
     cell.Price = 25;
     cell.Item = ring;
-    ShowItemSlot(cell, 0, 10);
+    ShowItemSlot(cell, skBaggage, 10);
     EXPECT_TRUE(cell.TradeButton->Visible);
     EXPECT_EQ(cell.TradeButton->Y, 10 + 144 - fake_party_art::ButtonHeight);
     EXPECT_EQ(cell.TradeLabel->X, cell.TradeButton->X + 50);
@@ -253,7 +255,7 @@ TEST_F(ItemSlots, ADragStartsOnlyBeyondTheSquareRootOfEight) {
     } cases[] = {{2, 2, false}, {3, 0, true}, {0, -3, true}, {1, 2, false}, {-2, -2, false}};
     for (const auto& c : cases) {
         TInventoryList list;
-        CreateInventoryList(list, window.get(), 0);
+        CreateInventoryList(list, window.get(), lkBaggage);
         AddItemToList(list, ring);
         SetListCategory(list, 2 + 3, "Invent"); // talismans
         PlaceInventoryList(list, 0, 0, 384, 400);

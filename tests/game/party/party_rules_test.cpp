@@ -5,6 +5,7 @@
 #include "game/core/personage.h"
 #include "game/menus/hint_frames.h"
 #include "game/party/hint_texts.h"
+#include "game/party/item_slot_kinds.h"
 #include "game/party/party_rules.h"
 #include "gui/gui.h"
 #include "tests/support/fakes/hint_art_fake.h"
@@ -16,9 +17,13 @@
 namespace {
 
 TEST(PartyRules, SlotKindsMapToEquipmentPlaces) {
-    const int32_t places[][2] = {{5, 2},   {6, 1},  {7, 4},  {8, 3},  {9, 13},  {10, 14}, {11, 5},
-                                 {12, 6},  {13, 7}, {14, 8}, {15, 9}, {16, 10}, {17, 11}, {18, 12},
-                                 {19, 12}, {4, 0},  {20, 0}, {0, 0},  {-5, 0}};
+    const int32_t places[][2] = {{skHandLeft, 2}, {skHandRight, 1},      {skBody, 4},
+                                 {skHead, 3},     {skHorse, 13},         {skAlterWeapon, 14},
+                                 {skAmulet1, 5},  {skAmulet2, 6},        {skAmulet3, 7},
+                                 {skAmulet4, 8},  {skBelt1, 9},          {skBelt2, 10},
+                                 {skSpare, 11},   {skHorseItemBare, 12}, {skHorseItem, 12},
+                                 {skPersonal, 0}, {skSmallPicture, 0},   {skBaggage, 0},
+                                 {-5, 0}};
     for (const auto& p : places)
         EXPECT_EQ(ItemTypeToEquipSlot(p[0]), p[1]) << p[0];
 }

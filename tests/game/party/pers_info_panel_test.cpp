@@ -9,6 +9,7 @@
 #include "gui/gui.h"
 #include "gui/gui_label.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
 
@@ -181,7 +182,7 @@ TEST(PersInfoPanelTexts, ACastersAttackShowsItsManaWhileTheBattleWindowIsUp) {
         return made != nullptr ? made->Text : std::u16string(u"none");
     };
     EXPECT_EQ(attack(), u"7") << "no battle window";
-    TGUI_Window battle(nullptr, "Battle_Window");
+    TGUI_Window battle(nullptr, WindowNames::Battle);
     Battle_Window = &battle;
     for (const int32_t state : {GUI_STATE_ACTIVE, GUI_STATE_COVERED}) {
         battle.State = state;

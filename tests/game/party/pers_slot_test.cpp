@@ -6,6 +6,7 @@
 #include "game/party/party_widgets.h"
 #include "game/party/pers_slot.h"
 #include "gui/gui.h"
+#include "gui/window_names.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
 #include "tests/support/unit_rule_fixtures.h"
@@ -24,7 +25,7 @@ protected:
     void SetUp() override {
         ResetGuiModule();
         fake_party_art::Install();
-        window = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
+        window = std::make_unique<TGUI_GraphicWindow>(nullptr, WindowNames::Tent);
         window->Scene = 2;
     }
     void TearDown() override {

@@ -5,6 +5,7 @@
 #include "game/core/content_keywords.h"
 #include "game/core/personage.h"
 #include "game/core/unit_types.h"
+#include "game/party/item_slot_kinds.h"
 #include "game/party/party_rules.h"
 #include "game/party/upgrade_tree.h"
 
@@ -76,7 +77,7 @@ TEST(TentSlots, SlotKindsMatchTheirEquipmentPlaces) {
     for (const auto& [slot, word] : words)
         EXPECT_EQ(ItemTypeToEquipSlot(EquipmentSlotKind(slot)), word) << "slot " << slot;
     for (int32_t slot = 15; slot <= 18; ++slot)
-        EXPECT_EQ(EquipmentSlotKind(slot), 4);
+        EXPECT_EQ(EquipmentSlotKind(slot), skPersonal);
 }
 
 bool FakePlace(std::string_view name, TSlotPlace& at) {

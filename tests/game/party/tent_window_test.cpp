@@ -34,6 +34,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_render_link.h"
 #include "gui/gui_string_list.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -104,7 +105,7 @@ protected:
         GuiWidth = 1600;
         CreateTentWindow();
         ASSERT_NE(Tent_Window, nullptr);
-        map = MakeWindow("Map_Window");
+        map = MakeWindow(WindowNames::Map);
         // The map's army button.
         armyButton = AddWidget(map, 1, 20, 20, 40, 40);
         armyButton->OnClick = [](TGUI_Object*) { OpenTent(); };
@@ -682,8 +683,8 @@ TEST_F(TentPlaces, ARingDroppedOnTheWornRingsPlaceIsWornAndTheOldRingGoesToTheLi
     OpenGameLog();
     const size_t logBefore = GameLogData().size();
     TItemSlot source, place;
-    Place(source, 0, newRing);
-    Place(place, 11, ring);
+    Place(source, skBaggage, newRing);
+    Place(place, skAmulet1, ring);
     InitDragItem(DragState, source);
     source.Item = 0;
     ItemSlotEnter(place.Region.get());
@@ -705,8 +706,8 @@ TEST_F(TentPlaces, ARingDroppedOnTheWornRingsPlaceIsWornAndTheOldRingGoesToTheLi
 TEST_F(TentPlaces, ARefusedDropClearsTheMarkAndKeepsTheItemOnThePointer) {
     const int32_t spectral = world.AddItem(TItemType::Spectral);
     TItemSlot source, place;
-    Place(source, 0, spectral);
-    Place(place, 7, 0);
+    Place(source, skBaggage, spectral);
+    Place(place, skBody, 0);
     InitDragItem(DragState, source);
     fake_hint_art::Texts["Hints/ItemEquip_NotSkill"] = u"No skill";
     ItemSlotEnter(place.Region.get());
@@ -725,7 +726,7 @@ TEST_F(TentPlaces, ARefusedDropClearsTheMarkAndKeepsTheItemOnThePointer) {
 
 TEST_F(TentPlaces, AnItemTakenOffAPlaceAndPutBackIsWornAgain) {
     TItemSlot place;
-    Place(place, 11, ring);
+    Place(place, skAmulet1, ring);
     MouseState.GuiX = 210;
     MouseState.GuiY = 110;
     ItemSlotMouseDown(place.Region.get());
@@ -750,7 +751,7 @@ TEST_F(TentPlaces, AnItemTakenOffAPlaceAndPutBackIsWornAgain) {
 TEST_F(TentPlaces, LeavingAPressedPlaceWithTheButtonHeldBeginsTheDrag) {
     for (const bool held : {true, false}) {
         TItemSlot place;
-        Place(place, 11, ring);
+        Place(place, skAmulet1, ring);
         MouseState.GuiX = 210;
         MouseState.GuiY = 110;
         ItemSlotMouseDown(place.Region.get());

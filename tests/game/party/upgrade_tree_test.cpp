@@ -12,6 +12,7 @@
 #include "gui/gui_button.h"
 #include "gui/gui_graphic_window.h"
 
+#include "gui/window_names.h"
 #include "tests/support/fakes/party_art_fake.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ protected:
         ResetUpgradeTrees();
         ResetPartyWidgets();
         // The tent's layout: its window at (100, 20), the unit trees' root centre 400 across.
-        tent = std::make_unique<TGUI_GraphicWindow>(nullptr, "Tent_Window");
+        tent = std::make_unique<TGUI_GraphicWindow>(nullptr, WindowNames::Tent);
         tent->SetVariableInt("Window.X", 100, true);
         tent->SetVariableInt("Window.Y", 20, true);
         tent->SetVariableInt("TreeDownCenter.X", 400, true);

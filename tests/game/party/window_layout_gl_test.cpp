@@ -11,6 +11,7 @@
 #include "gui/gui.h"
 #include "gui/gui_label.h"
 #include "gui/gui_render_link.h"
+#include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -94,7 +95,7 @@ protected:
 
 TEST_F(WindowLayoutGl, TheTradeListsStandOnLitGroundWithTheirCaptionsClearOfTheirBoxes) {
     const int32_t copy =
-        DrawLayout("Building_Window", "Building.ini", "Trade.vis", "building_layout_trade.tga");
+        DrawLayout(WindowNames::Building, "Building.ini", "Trade.vis", "building_layout_trade.tga");
     // The picture's ground under both lists: its mean brightness, sampled on a grid.
     for (const char* list : {"_Army_Items", "_Market_Items"}) {
         const std::string name(list);
@@ -123,7 +124,7 @@ TEST_F(WindowLayoutGl, TheTradeListsStandOnLitGroundWithTheirCaptionsClearOfThei
 }
 
 TEST_F(WindowLayoutGl, EveryEmptyEquipmentPlaceShowsItsWell) {
-    const int32_t copy = DrawLayout("Tent_Window", "Tent.ini", nullptr, "tent_layout_equipment.tga");
+    const int32_t copy = DrawLayout(WindowNames::Tent, "Tent.ini", nullptr, "tent_layout_equipment.tga");
     // The member's buttons stand below his skills: room for eight rows of them (34 units a row, and a
     // gap of 17 between the weapon skills and the others) under the skills' caption.
     for (const char* name : {"b_Dismiss", "b_Payment"}) {
@@ -156,9 +157,9 @@ TEST_F(WindowLayoutGl, EveryEmptyEquipmentPlaceShowsItsWell) {
 TEST_F(WindowLayoutGl, TheItemFiltersStandInOneOrderInEveryList) {
     const char* const order[] = {"All", "Weapon", "Armor", "Goods", "Talismans", "Potions", "Horses"};
     const std::tuple<const char*, const char*, const char*, const char*> lists[] = {
-        {"Tent_Window", "Tent.ini", nullptr, "cb_"},
-        {"Building_Window", "Building.ini", "Trade.vis", "cb_"},
-        {"Building_Window", "Building.ini", "Trade.vis", "cb_t"}};
+        {WindowNames::Tent, "Tent.ini", nullptr, "cb_"},
+        {WindowNames::Building, "Building.ini", "Trade.vis", "cb_"},
+        {WindowNames::Building, "Building.ini", "Trade.vis", "cb_t"}};
     for (const auto& [name, layout, flag, prefix] : lists) {
         EXPECT_GE(DrawLayout(name, layout, flag, "filter_boxes.tga"), 0);
         int32_t previous = -1;
@@ -176,7 +177,7 @@ TEST_F(WindowLayoutGl, TheItemFiltersStandInOneOrderInEveryList) {
 // the cost is printed dark on it.
 TEST_F(WindowLayoutGl, TheActionRowsDarkWordsStandOnLightGround) {
     const int32_t copy =
-        DrawLayout("Building_Window", "Building.ini", "Actions1.vis", "building_layout_actions.tga");
+        DrawLayout(WindowNames::Building, "Building.ini", "Actions1.vis", "building_layout_actions.tga");
     const int32_t x = window->GetValue("s_acSubstrate1.X"), y = window->GetValue("s_acSubstrate1.Y");
     // Where the row's lines stand: 100 right of the row's left edge and 20 below its top.
     int64_t sum = 0, count = 0;
@@ -198,7 +199,8 @@ TEST_F(WindowLayoutGl, TheActionRowsDarkWordsStandOnLightGround) {
 // The result window's outcome line stands clear above the trophies' caption (both one line of the 17
 // pixel font).
 TEST_F(WindowLayoutGl, TheResultWindowsOutcomeLineStandsClearOfTheTrophiesCaption) {
-    const int32_t copy = DrawLayout("Victory_Window", "Victory.ini", "Items.vis", "result_window_layout.tga");
+    const int32_t copy =
+        DrawLayout(WindowNames::Victory, "Victory.ini", "Items.vis", "result_window_layout.tga");
     EXPECT_GE(copy, 0);
     const TGUI_Object* text = window->FindObject("c_Text");
     const TGUI_Object* trophies = window->FindObject("c_Trophies");
@@ -212,8 +214,8 @@ TGUI_GraphicWindow* PlacesWindow = nullptr;
 // No two of a member's equipment places overlap, in the tent and in the building window, the small
 // pictures of the worn gear (each at a corner of its own place) included.
 TEST_F(WindowLayoutGl, TheEquipmentPlacesDoNotOverlap) {
-    const std::pair<const char*, const char*> layouts[] = {{"Tent_Window", "Tent.ini"},
-                                                           {"Building_Window", "Building.ini"}};
+    const std::pair<const char*, const char*> layouts[] = {{WindowNames::Tent, "Tent.ini"},
+                                                           {WindowNames::Building, "Building.ini"}};
     for (const auto& [name, layout] : layouts) {
         const int32_t copy = DrawLayout(name, layout, nullptr, "equipment_places.tga");
         EXPECT_GE(copy, 0);

@@ -17,6 +17,7 @@
 #include "gui/gui_console.h"
 #include "gui/gui_edit.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/screen_driver.h"
@@ -393,13 +394,13 @@ TEST_F(ConsoleCommandTest, AccessNeedsTheLoadingThreadDoneAndNoMenuWindow) {
     for (const Case& c :
          {Case{TLoadingState::Finished, nullptr, 0, false, false},
           Case{TLoadingState::Reaped, nullptr, 0, false, true},
-          Case{TLoadingState::Reaped, "Map_Window", GUI_STATE_ACTIVE, true, true},
-          Case{TLoadingState::Reaped, "MainMenu_Window", GUI_STATE_ACTIVE, true, false},
-          Case{TLoadingState::Reaped, "Transfer_Window", GUI_STATE_COVERED, true, false},
-          Case{TLoadingState::Reaped, "ScenarioEnd_Window", GUI_STATE_COVERED, false, true},
-          Case{TLoadingState::Reaped, "BattleLoading_Window", GUI_STATE_CLOSED, true, true},
-          Case{TLoadingState::Reaped, "Loading_Window", GUI_STATE_ACTIVE, true, false},
-          Case{TLoadingState::Reaped, "ScenarioLoading_Window", GUI_STATE_COVERED, true, false}}) {
+          Case{TLoadingState::Reaped, WindowNames::Map, GUI_STATE_ACTIVE, true, true},
+          Case{TLoadingState::Reaped, WindowNames::MainMenu, GUI_STATE_ACTIVE, true, false},
+          Case{TLoadingState::Reaped, WindowNames::Transfer, GUI_STATE_COVERED, true, false},
+          Case{TLoadingState::Reaped, WindowNames::ScenarioEnd, GUI_STATE_COVERED, false, true},
+          Case{TLoadingState::Reaped, WindowNames::BattleLoading, GUI_STATE_CLOSED, true, true},
+          Case{TLoadingState::Reaped, WindowNames::Loading, GUI_STATE_ACTIVE, true, false},
+          Case{TLoadingState::Reaped, WindowNames::ScenarioLoading, GUI_STATE_COVERED, true, false}}) {
         LoadingState = c.Loading;
         ResetWindowStack();
         TGUI_Window* window = nullptr;
@@ -505,7 +506,7 @@ protected:
 };
 
 TEST_F(ConsoleScreenTest, TheKeyOpensThePanesIn200MsAndIgnoresAPressInTheSlide) {
-    Show("Map_Window");
+    Show(WindowNames::Map);
     FrameAt(1000);
     EXPECT_EQ(ConsoleState.load(), ConsoleHidden);
     PressConsoleKey(1000);
@@ -549,7 +550,7 @@ TEST_F(ConsoleScreenTest, TheKeyOpensThePanesIn200MsAndIgnoresAPressInTheSlide) 
 }
 
 TEST_F(ConsoleScreenTest, AddGoldTypedOverTheMainMenuWritesTheAccessError) {
-    Show("MainMenu_Window");
+    Show(WindowNames::MainMenu);
     FrameAt(1000);
     PressConsoleKey(1000);
     FrameAt(1300);
@@ -572,7 +573,7 @@ TEST_F(ConsoleScreenTest, AddGoldTypedOverTheMainMenuWritesTheAccessError) {
 }
 
 TEST_F(ConsoleScreenTest, ObjectPaneNamesTheHoveredWidget) {
-    TGUI_Window* window = Show("Map_Window");
+    TGUI_Window* window = Show(WindowNames::Map);
     AddWidget(window, 7, 300, 300, 40, 20);
     PressConsoleKey(1000);
     FrameAt(1300);

@@ -90,9 +90,9 @@ protected:
 };
 
 TEST_F(PresentationTest, TasksOfDurationZeroRunOneAFrame) {
-    AddPresentationTask(7, 0, 0, 0);
-    AddPresentationTask(9, 0, 0, 0);
-    AddPresentationTask(21, 0, 0, 0);
+    AddPresentationTask(ptHeroControlOff, 0, 0, 0);
+    AddPresentationTask(ptHideInterface, 0, 0, 0);
+    AddPresentationTask(ptLockInput, 0, 0, 0);
     Frame(1000);
     EXPECT_FALSE(HeroControlEnabled);
     EXPECT_TRUE(MapInterfaceVisible);
@@ -110,8 +110,8 @@ TEST_F(PresentationTest, TasksOfDurationZeroRunOneAFrame) {
 }
 
 TEST_F(PresentationTest, ATimedTaskHoldsTheQueueForItsDuration) {
-    AddPresentationTask(5, 0, 2000, 0);
-    AddPresentationTask(8, 0, 0, 0);
+    AddPresentationTask(ptHold, 0, 2000, 0);
+    AddPresentationTask(ptHeroControlOn, 0, 0, 0);
     HeroControlEnabled = false;
     Frame(1500);
     EXPECT_EQ(PresentationTasks.front().StartTime, 1500);
@@ -132,22 +132,22 @@ TEST_F(PresentationTest, ActionsOfTheFlagAndClockKinds) {
         std::vector<std::string> Calls;
     };
     MapTime = 5;
-    AddPresentationTask(13, 0, 0, 0);
+    AddPresentationTask(ptPause, 0, 0, 0);
     Frame(1000);
     EXPECT_TRUE(PresentationPaused);
-    AddPresentationTask(14, 0, 0, 0);
+    AddPresentationTask(ptResume, 0, 0, 0);
     Frame(1000);
     EXPECT_FALSE(PresentationPaused);
     EXPECT_EQ(calls, (std::vector<std::string>{"pause", "story check", "run", "story check"}));
     // A skip of 300,000 game minutes is 3e9 ticks: beyond 32 bits.
-    AddPresentationTask(12, 300000, 4000, 0);
+    AddPresentationTask(ptTimeSkip, 300000, 4000, 0);
     Frame(2000);
     EXPECT_TRUE(TimeSkipActive);
     EXPECT_EQ(TimeSkip.Delta, 3000000000LL);
     EXPECT_EQ(TimeSkip.Target, 3000000005LL);
     EXPECT_EQ(TimeSkip.StartTime, 2000);
     EXPECT_EQ(TimeSkip.Duration, 4000);
-    AddPresentationTask(23, 0, 300, 0);
+    AddPresentationTask(ptResetOverlays, 0, 300, 0);
     Frame(6000);
     Frame(6000);
     EXPECT_FALSE(TimeSkipActive);
@@ -156,13 +156,13 @@ TEST_F(PresentationTest, ActionsOfTheFlagAndClockKinds) {
 }
 
 TEST_F(PresentationTest, FadeInHidesTheHeroAndFadeOutBringsItBack) {
-    AddPresentationTask(15, 0, 1000, 0);
+    AddPresentationTask(ptFadeIn, 0, 1000, 0);
     EXPECT_EQ(Frame(1000), (std::vector<std::string>{})) << "not drawn at its first millisecond";
     EXPECT_EQ(MapArmy(PlayerArmyIndex).Active, 0);
     EXPECT_EQ(Frame(1500), (std::vector<std::string>{"scene -1 sprite 7 at (0, 0) alpha 127"}));
     EXPECT_EQ(CursorKind, TCursorKind::None);
     EXPECT_EQ(Frame(9000), (std::vector<std::string>{"scene -1 sprite 7 at (0, 0) alpha 255"}));
-    AddPresentationTask(16, 0, 1000, 0);
+    AddPresentationTask(ptFadeOut, 0, 1000, 0);
     EXPECT_EQ(Frame(10000), (std::vector<std::string>{"scene -1 sprite 7 at (0, 0) alpha 255"}));
     EXPECT_EQ(MapArmy(PlayerArmyIndex).Active, 1);
     EXPECT_EQ(calls, (std::vector<std::string>{"story check", "model 0"}));
@@ -172,11 +172,11 @@ TEST_F(PresentationTest, FadeInHidesTheHeroAndFadeOutBringsItBack) {
 }
 
 TEST_F(PresentationTest, LetterboxBarsSlideInAndOut) {
-    AddPresentationTask(17, 0, 1000, 0);
+    AddPresentationTask(ptLetterboxIn, 0, 1000, 0);
     Frame(1000);
     EXPECT_EQ(Frame(1500), (std::vector<std::string>{"scene -1 sprite 8 at (0, -30) alpha -1",
                                                      "scene -1 sprite 8 at (0, 570) alpha -1"}));
-    AddPresentationTask(18, 0, 1000, 0);
+    AddPresentationTask(ptLetterboxOut, 0, 1000, 0);
     Frame(3000);
     Frame(3000);
     EXPECT_EQ(Frame(3250), (std::vector<std::string>{"scene -1 sprite 8 at (0, -15) alpha -1",
@@ -184,7 +184,7 @@ TEST_F(PresentationTest, LetterboxBarsSlideInAndOut) {
 }
 
 TEST_F(PresentationTest, ALetterboxOfDurationZeroIsFullyShown) {
-    AddPresentationTask(17, 0, 0, 0);
+    AddPresentationTask(ptLetterboxIn, 0, 0, 0);
     Frame(1000);
     EXPECT_EQ(Frame(1001), (std::vector<std::string>{"scene -1 sprite 8 at (0, 0) alpha -1",
                                                      "scene -1 sprite 8 at (0, 540) alpha -1"}));
@@ -192,16 +192,16 @@ TEST_F(PresentationTest, ALetterboxOfDurationZeroIsFullyShown) {
 }
 
 TEST_F(PresentationTest, APictureFadesInWithTheArrowCursor) {
-    AddPresentationTask(19, kPicture, 400, 0);
+    AddPresentationTask(ptPictureIn, kPicture, 400, 0);
     Frame(1000);
     EXPECT_EQ(Frame(1100), (std::vector<std::string>{"scene -1 sprite 9 at (0, 0) alpha 63"}));
     EXPECT_EQ(CursorKind, TCursorKind::Normal);
 }
 
 TEST_F(PresentationTest, AfterClearingOnlyTheCursorChanges) {
-    AddPresentationTask(15, 0, 1000, 0);
-    AddPresentationTask(17, 0, 1000, 0);
-    AddPresentationTask(9, 0, 0, 0);
+    AddPresentationTask(ptFadeIn, 0, 1000, 0);
+    AddPresentationTask(ptLetterboxIn, 0, 1000, 0);
+    AddPresentationTask(ptHideInterface, 0, 0, 0);
     Frame(1000);
     Frame(2000);
     Frame(3000);
@@ -230,7 +230,7 @@ TEST_F(PresentationTest, AWalkOutsideThePlayableAreaHoldsItsOwnDuration) {
     MapBuildings[1].X = 180;
     MapBuildings[1].Z = 170;
     HeroTargetCell = {1, 2};
-    AddPresentationTask(11, 1, 300, 1);
+    AddPresentationTask(ptHeroWalk, 1, 300, 1);
     Frame(1000);
     EXPECT_EQ(PresentationTasks.front().Duration, 300);
     EXPECT_EQ(HeroTargetCell.Column, 1);
@@ -243,7 +243,7 @@ TEST_F(PresentationTest, AWalkOutsideThePlayableAreaHoldsItsOwnDuration) {
 TEST_F(PresentationTest, AWalkToAnArmyPlansTheHerosRouteAndWaitsForItsEnd) {
     PlaceArmy(2, 170.4f, 160.6f);
     ArmyMotionStates[0].StepProgress1 = 9;
-    AddPresentationTask(11, 2, 0, 3);
+    AddPresentationTask(ptHeroWalk, 2, 0, 3);
     Frame(1000);
     EXPECT_EQ(HeroTargetArmy, 2);
     EXPECT_EQ(HeroTargetCell.Column, 170);
@@ -266,7 +266,7 @@ TEST_F(PresentationTest, AWalkToABlockedMapPointDoesNotPlan) {
     MapPoints[1].X = 200;
     MapPoints[1].Z = 200;
     MapCellAt(200, 200).PathCost = 0;
-    AddPresentationTask(11, 1, 0, 2);
+    AddPresentationTask(ptHeroWalk, 1, 0, 2);
     Frame(1000);
     EXPECT_EQ(HeroTargetCell.Column, 200);
     EXPECT_EQ(calls, (std::vector<std::string>{"story check"})) << "no route planned, none hidden";
@@ -277,7 +277,7 @@ TEST_F(PresentationTest, AWalkToTheBuildingTheHeroStandsInEndsAtOnce) {
     MapBuildings[2].X = 150;
     MapBuildings[2].Z = 150;
     MapArmy(0).Building = 2;
-    AddPresentationTask(11, 2, 0, 1);
+    AddPresentationTask(ptHeroWalk, 2, 0, 1);
     Frame(1000);
     EXPECT_EQ(HeroTargetBuilding, 2);
     EXPECT_EQ(calls, (std::vector<std::string>{"story check"}));

@@ -46,6 +46,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
+#include "gui/window_names.h"
 #include "platform/win32/message_box.h"
 #include "programs/campaign_reports.h"
 #include "programs/game_installation.h"
@@ -164,7 +165,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
          }},
         {"the presentation hides and shows the map's interface", ShellServices.SetMapPanelsVisible != nullptr,
          [] {
-             TScopedWindow<TGUI_GraphicWindow> map(MapWindow, "Map_Window");
+             TScopedWindow<TGUI_GraphicWindow> map(MapWindow, WindowNames::Map);
              ShellServices.SetMapPanelsVisible(false);
              EXPECT_FALSE(MapWindow->Visible);
              ShellServices.SetMapPanelsVisible(true);
@@ -258,7 +259,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              EXPECT_FALSE(InfoPopupOverMap()) << "no pop-up";
              EXPECT_EQ(PartyPersonageInfoWindow(), nullptr) << "no pop-up";
              ArmyInfoPopup = new TArmyInfoPopup();
-             TScopedWindow<TGUI_GraphicWindow> popup(ArmyInfoPopup->Window, "aiw_Window");
+             TScopedWindow<TGUI_GraphicWindow> popup(ArmyInfoPopup->Window, WindowNames::ArmyInfo);
              EXPECT_FALSE(InfoPopupOverMap());
              ArmyInfoPopup->Window->IsOpen = true;
              EXPECT_TRUE(InfoPopupOverMap());
@@ -266,7 +267,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
         {"a closing info pop-up restarts the map clock unless the map is paused", true,
          [] {
              ArmyInfoPopup = new TArmyInfoPopup();
-             TScopedWindow<TGUI_GraphicWindow> popup(ArmyInfoPopup->Window, "aiw_Window");
+             TScopedWindow<TGUI_GraphicWindow> popup(ArmyInfoPopup->Window, WindowNames::ArmyInfo);
              MapPaused = true;
              MapClockStart = 55;
              ArmyInfoProc(GUI_STATE_CLOSE, ArmyInfoPopup->Window);

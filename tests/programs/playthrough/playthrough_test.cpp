@@ -58,6 +58,7 @@
 #include "gui/gui.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_graphic_window.h"
+#include "gui/window_names.h"
 #include "platform/win32/message_box.h"
 #include "programs/game_installation.h"
 #include "render/particle.h"
@@ -201,7 +202,7 @@ protected:
     void CloseStories() {
         int32_t quiet = 0;
         for (int i = 0; i < 600 && quiet < 60; ++i) {
-            if (Top() != nullptr && Top()->Name == "Event_Window") {
+            if (Top() != nullptr && Top()->Name == WindowNames::Event) {
                 quiet = 0;
                 Tap(SDL_SCANCODE_SPACE);
             } else {
@@ -233,7 +234,7 @@ protected:
         ASSERT_EQ(Top(), SelectLevelWindow) << "hero Yes to the difficulty: " << TopName();
         SaveStepPicture("04_new_game_difficulty");
         Click(SelectLevelWindow->FindObject("b_Next"));
-        ASSERT_TRUE(FramesUntil([] { return Top() != nullptr && Top()->Name == "Map_Window"; }, 20000))
+        ASSERT_TRUE(FramesUntil([] { return Top() != nullptr && Top()->Name == WindowNames::Map; }, 20000))
             << "difficulty Next to the map: " << TopName() << " " << LastScenarioLoadError();
         ASSERT_EQ(Top(), MapWindow);
         EXPECT_EQ(LastScenarioName, "november_battle");
@@ -277,7 +278,7 @@ protected:
         for (int32_t attempt = 0; attempt < 4; ++attempt) {
             FramesUntil([] { return Top() != MapWindow || ArmyTracker(PlayerArmyIndex).KeyPointCount == 0; },
                         4000);
-            if (Top() != nullptr && Top()->Name == "Event_Window")
+            if (Top() != nullptr && Top()->Name == WindowNames::Event)
                 CloseStories();
             if (Top() != MapWindow)
                 return;
@@ -454,10 +455,10 @@ protected:
         ASSERT_GT(banditGold, 0);
         const auto battleScreen = [] {
             return Top() != nullptr &&
-                   (Top()->Name == "BattleLoading_Window" || Top()->Name == "Battle_Window");
+                   (Top()->Name == WindowNames::BattleLoading || Top()->Name == WindowNames::Battle);
         };
         for (int32_t attempt = 0; attempt < 6 && !battleScreen(); ++attempt) {
-            if (Top() != nullptr && Top()->Name == "Event_Window")
+            if (Top() != nullptr && Top()->Name == WindowNames::Event)
                 CloseStories();
             ASSERT_EQ(Top(), MapWindow) << "on the way to the bandits: " << TopName();
             ClickMapObject(MapPickArmyBase + bandits);
@@ -469,7 +470,7 @@ protected:
             // A contact closes the map in the frames after the hero stops.
             FramesUntil([] { return Top() != MapWindow; }, 30);
         }
-        ASSERT_TRUE(FramesUntil([] { return Top() != nullptr && Top()->Name == "Battle_Window"; }, 20000))
+        ASSERT_TRUE(FramesUntil([] { return Top() != nullptr && Top()->Name == WindowNames::Battle; }, 20000))
             << "the battle loads: " << TopName();
         // The player's orders: a strike and a shot through the pointer on the battlefield, a wait through the
         // action bar.
@@ -955,7 +956,8 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
     EXPECT_TRUE(Boxes.empty());
     // The good save still loads.
     ChooseSave(saveFile);
-    ASSERT_TRUE(FramesUntil([] { return Top() != nullptr && Top()->Name == "ScenarioLoading_Window"; }, 200))
+    ASSERT_TRUE(
+        FramesUntil([] { return Top() != nullptr && Top()->Name == WindowNames::ScenarioLoading; }, 200))
         << "the load goes through the scenario loading screen: " << TopName();
     ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 20000))
         << "the save loads: " << TopName() << " " << LastScenarioLoadError();
