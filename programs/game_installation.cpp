@@ -60,7 +60,6 @@
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_window.h"
-#include "platform/win32/message_box.h"
 #include "programs/campaign_reports.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -92,11 +91,6 @@ void InstallGameProgram() {
     };
     InstallTutorialLinks();
     InstallGameOptions();
-    InstallShellMenuLinks();
-    // What the menus tell the player (a refused save, a failed load, options not stored) shows in a box.
-    MenuShell.Report = [](std::u16string_view text) {
-        win32::MessageBox(WideToNarrow(text), ProgramName, win32::MB_ICONWARNING);
-    };
     InstallMapScreenServices();
     InstallBattleReports();
     ScreenCreators[21] = CreateBattleLoadingWindow;

@@ -157,14 +157,7 @@ void InstallMapScreenLinks() {
     n.BuildNamePlates = BuildNamePlates;
     n.EnterMapScreen = EnterMapScreen;
     n.SetGameSpeed = SetGameSpeed;
-    n.MapWindow = []() -> TGUI_Window* { return MapWindow; };
 
-    // The menus over the map.
-    MenuShell.ClearMapClickPending = [] { MapClickPending = TMapClick::None; };
-    MenuShell.MapWindowRunning = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_ACTIVE; };
-    MenuShell.MapWindowCovered = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_COVERED; };
-    MenuShell.GameSpeed = [] { return MapSpeedFactor; };
-    MenuShell.DrawMapBehindWindow = DrawMapBehindWindow;
     // The story outcomes' window requests (the scenario's end closes the map and opens what follows), and
     // the hero's panel of a covered building window following a change of the hero's army.
     StoryScreens.RequestWindowState = [](const std::string& window, int32_t state) {
@@ -179,5 +172,4 @@ void InstallMapScreenLinks() {
     };
     // A story outcome centres the map on the hero.
     StoryScreens.FocusMapOnHero = FocusMapOnHero;
-    MenuShell.RestoreMapScene = RestoreMapScene;
 }

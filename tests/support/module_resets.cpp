@@ -189,7 +189,6 @@
 // game/menus/
 [[gnu::weak]] void ResetAchievements();
 [[gnu::weak]] void ResetHintModule();
-[[gnu::weak]] void ResetMenuShell();
 [[gnu::weak]] void ResetSaveLists();
 [[gnu::weak]] void ResetMainMenu();
 [[gnu::weak]] void ResetTutorialsSeen();
@@ -381,7 +380,6 @@ const ResetProc ModuleResets[] = {
     // game/menus/
     VELMORA_MODULE_RESET(ResetAchievements),
     VELMORA_MODULE_RESET(ResetHintModule),
-    VELMORA_MODULE_RESET(ResetMenuShell),
     VELMORA_MODULE_RESET(ResetSaveLists),
     VELMORA_MODULE_RESET(ResetMainMenu),
     VELMORA_MODULE_RESET(ResetTutorialsSeen),

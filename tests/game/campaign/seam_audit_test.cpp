@@ -471,7 +471,6 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     ResetTutorials();
     ResetEventLog();
     ResetNewGameLinks();
-    ResetMenuShell();
     ResetShellServices();
     ResetStoryScreenLinks();
     ScreenCreators = {};

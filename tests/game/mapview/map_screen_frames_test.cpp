@@ -228,7 +228,6 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
     GuiWidth = savedWidth;
     GuiHeight = savedHeight;
     ResetNewGameLinks();
-    ResetMenuShell();
 }
 
 // The invisible objects over the time panel and the resource panel take the layout's rectangles, though
@@ -252,7 +251,6 @@ TEST_F(MapScreenFrames, TheTimeAndResourceAreasCoverTheirPanels) {
     EXPECT_GT(resources->Width, 0);
     EXPECT_GT(resources->Height, 0);
     ResetNewGameLinks();
-    ResetMenuShell();
 }
 
 } // namespace

@@ -22,7 +22,6 @@ TEST(MapScreenInstall, TheBuildingWindowsCameraFlightRedrawsTheMap) {
     EXPECT_FLOAT_EQ(MapCamera.Distance, 67.0f);
     EXPECT_FALSE(MapViewChanged) << "the map view was rendered after the camera moved";
     ResetNewGameLinks();
-    ResetMenuShell();
     MapCamera = TMapCamera();
 }
 
@@ -32,7 +31,6 @@ TEST(MapScreenInstall, TheMinimapAndTheCompanionRowAreConnected) {
     EXPECT_NE(NewGameLinks.BuildMiniMapIcons, nullptr);
     EXPECT_NE(NewGameLinks.ShowCompanions, nullptr);
     ResetNewGameLinks();
-    ResetMenuShell();
     ResetMapHud();
     ResetJournalWindow();
 }

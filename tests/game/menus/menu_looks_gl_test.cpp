@@ -98,10 +98,8 @@ protected:
         GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        ResetMenuShell();
         ASSERT_TRUE(Texts.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/Texts.ini"));
         InterfaceText = TextOf;
-        MenuShell.Text = TextOf;
         ScenariosPath = std::string(VELMORA_RUN_FOLDER) + "/Scenarios/";
     }
     void TearDown() override {
@@ -109,7 +107,6 @@ protected:
         ResetOptions();
         ResetScenarioLists();
         ResetMainMenu();
-        ResetMenuShell();
         ResetScreenUtils();
         ResetGameTexts();
         ResetHintModule();

@@ -43,7 +43,6 @@ protected:
         if (HasFatalFailure())
             return;
         StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
-        ResetMenuShell();
         GUIProcessor = &processor;
         MainRender->Sprite_Add(1, 1);
         scene = MainRender->Scene_Get(MainRender->Scene_Add("2D"));
@@ -55,7 +54,6 @@ protected:
         ResetScenarioLists();
         ResetScenarioLoader();
         ResetMainMenu();
-        ResetMenuShell();
         ResetScreenUtils();
         GUIProcessor = nullptr;
         RemoveRendererGuiDrawing();

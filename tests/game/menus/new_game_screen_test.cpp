@@ -5,6 +5,7 @@
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
+#include "engine/text.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_setup.h"
@@ -28,6 +29,7 @@
 #include "gui/gui_check_box.h"
 #include "gui/gui_edit.h"
 #include "gui/gui_string_list.h"
+#include "platform/win32/message_box.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
@@ -61,7 +63,6 @@ protected:
         ResetCampaignState();
         ResetCampaignSetup();
         ResetEventOutcomes();
-        ResetMenuShell();
         ResetNewGameLinks();
         CampaignView.SeedNewCampaign = [] {};
         CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
@@ -94,7 +95,6 @@ protected:
         ResetScenarioLists();
         FreeMetaWindows();
         ResetNewGameLinks();
-        ResetMenuShell();
         fake_hint_art::Uninstall();
         ResetHintModule();
         ResetCampaignState();
@@ -126,7 +126,6 @@ protected:
     void BuildWindows() {
         InstallNewGameLinks();
         ResetNewGameLinks(); // the map scene's builders stay out: a stand-in map window
-        NewGameLinks.MapWindow = [] { return Map; };
         NewGameLinks.EnterMapScreen = [] { ++MapEntered; };
         CreateTutorReminderWindow();
         for (int32_t slot : {0, 5, 6, 10, 12})
@@ -306,9 +305,11 @@ TEST_F(NewGameScreen, NoScenarioShowsAMessageInsteadOfTheHeroSelection) {
     static std::vector<std::u16string> reports;
     reports.clear();
     BuildWindows();
-    MenuShell.Report = [](std::u16string_view text) { reports.emplace_back(text); };
+    const win32::MessageBoxProc previousBox = win32::SetMessageBoxProc(
+        [](const std::string& text, const std::string&, uint32_t) { reports.push_back(NarrowToWide(text)); });
     Click(Find(MainMenuWindow, "Btn_NewGame"));
     EXPECT_EQ(Top(), MainMenuWindow);
+    win32::SetMessageBoxProc(previousBox);
     EXPECT_EQ(reports, (std::vector<std::u16string>{u"<NoScenarios>"}));
 }
 
