@@ -5,8 +5,8 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
-#include "game/mapview/map_screen_flags.h"
 #include "game/mapview/story_screen_links.h"
+#include "game/shell/map_screen_flags.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
 

@@ -6,7 +6,7 @@
 #include "engine/system.h"
 #include "engine/text.h"
 #include "game/mapview/map_screen.h"
-#include "game/menus/hint_frames.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_graphic_window.h"
 #include "platform/win32/message_box.h"

@@ -5,8 +5,8 @@
 #include "game/core/items.h"
 #include "game/mapview/companion_panel.h"
 #include "game/mapview/map_screen.h"
-#include "game/menus/hint_frames.h"
-#include "game/party/hint_texts.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
 

@@ -1,6 +1,6 @@
 #include "game/mapview/event_outcomes.h"
-#include "game/mapview/map_screen_flags.h"
 #include "game/mapview/story_screen_links.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/presentation.h"
 #include "tests/game/campaign/story_world.h"
 #include "tests/support/fakes/story_screen_fake.h"

@@ -3,11 +3,11 @@
 #include "game/mapview/event_window.h"
 #include "game/mapview/journal_window.h"
 #include "game/mapview/map_hud.h"
-#include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_install.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/party/building_window.h"
+#include "game/shell/map_screen_flags.h"
 
 #include <gtest/gtest.h>
 

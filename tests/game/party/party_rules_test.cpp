@@ -3,9 +3,9 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/personage.h"
-#include "game/menus/hint_frames.h"
-#include "game/party/hint_texts.h"
 #include "game/party/party_rules.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "tests/support/fakes/hint_art_fake.h"
 
