@@ -20,7 +20,7 @@
 #include "game/mapview/map_drawing.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
-#include "game/mapview/map_screen_flags.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/scene_2d.h"
 #include "platform/win32/window.h"
 #include "programs/sample_map.h"

@@ -26,14 +26,11 @@
 #include "game/mapview/map_lighting.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
-#include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_install.h"
 #include "game/mapview/map_view_install.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/mapview/victory_window.h"
-#include "game/menus/event_log.h"
-#include "game/menus/hint_frames.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/map_menu.h"
 #include "game/menus/meta_windows.h"
@@ -53,14 +50,16 @@
 #include "game/party/tent_window.h"
 #include "game/party/upgrade_tree.h"
 #include "game/shell/console.h"
+#include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_window.h"
-#include "platform/win32/message_box.h"
 #include "programs/campaign_reports.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -92,11 +91,6 @@ void InstallGameProgram() {
     };
     InstallTutorialLinks();
     InstallGameOptions();
-    InstallShellMenuLinks();
-    // What the menus tell the player (a refused save, a failed load, options not stored) shows in a box.
-    MenuShell.Report = [](std::u16string_view text) {
-        win32::MessageBox(WideToNarrow(text), ProgramName, win32::MB_ICONWARNING);
-    };
     InstallMapScreenServices();
     InstallBattleReports();
     ScreenCreators[21] = CreateBattleLoadingWindow;

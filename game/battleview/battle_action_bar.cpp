@@ -5,7 +5,7 @@
 #include "game/battle/ai_maps.h"
 #include "game/battleview/battle_orders.h"
 #include "game/battleview/battle_view.h"
-#include "game/menus/event_log.h"
+#include "game/shell/event_log.h"
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/core/content_module.h"
 #include "game/core/unit_types.h"
-#include "game/menus/event_log.h"
+#include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/shared_resources.h"
 #include "gui/gui_window.h"

@@ -6,12 +6,16 @@
 #include "game/battleview/battle_view.h"
 #include "game/mapview/battle_window_common.h"
 #include "game/mapview/victory_window.h"
-#include "game/menus/event_log.h"
+#include "game/menus/menu_services.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
+#include "game/shell/console.h"
+#include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/music.h"
 #include "game/shell/scene_2d.h"
+#include "game/shell/screen_utils.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
 #include "platform/d3d9/d3d9_constants.h"
@@ -190,14 +194,14 @@ void BattleMenuProc(int32_t code, TGUI_Window* window) {
         CursorKind = TCursorKind::Normal;
         RenderBlurredBackground();
         SetBlurPass(window, true);
-        MenuShell.WindowSound(true);
+        PlayMenuWindowSound(true);
         break;
     case GUI_STATE_ACTIVE:
         window->Draw();
         // The hints, the overlay and the "2D" scene; the blurred picture was taken once and stays.
         DrawWindowFrameServices(window);
         SetBlurPass(window, false);
-        if (!MenuShell.IsConsoleVisible()) {
+        if (!IsConsoleVisible()) {
             const bool wasHeld = CloseKeyHeld;
             WidgetKeys(CloseButton, win32::VK_SPACE, CloseKeyHeld);
             if (wasHeld == CloseKeyHeld)
@@ -205,7 +209,7 @@ void BattleMenuProc(int32_t code, TGUI_Window* window) {
         }
         break;
     case GUI_STATE_CLOSE:
-        MenuShell.WindowSound(false);
+        PlayMenuWindowSound(false);
         break;
     default:
         break;
@@ -231,9 +235,10 @@ void LoadGameClick(TGUI_Object*) {
 }
 
 void ExitToMenuClick(TGUI_Object*) {
-    MenuShell.DeleteStartScenarioFile();
+    if (SaveCount < 1)
+        DeleteStartScenarioFile();
     LeaveForMainMenu();
-    MenuShell.MenuMusic();
+    PlayTitleMusic();
 }
 
 void ResetBattleMenu() {

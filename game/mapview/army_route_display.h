@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/path_finder.h"
-#include "game/mapview/map_screen_flags.h"
+#include "game/shell/map_screen_flags.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,6 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
-#include "game/mapview/map_screen_flags.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/party/army_panel.h"
 #include "game/party/building_window.h"
@@ -13,6 +12,7 @@
 #include "game/shell/presentation.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_graphic_window.h"
+#include "game/shell/map_screen_flags.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
 

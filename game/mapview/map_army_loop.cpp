@@ -8,8 +8,8 @@
 #include "game/campaign/encounters.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/target_choice.h"
-#include "game/mapview/map_screen_flags.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/presentation.h"
 
 #include <cmath>

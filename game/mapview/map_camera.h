@@ -7,7 +7,7 @@
 #pragma once
 
 #include "game/campaign/saved_game.h"
-#include "game/mapview/map_screen_flags.h"
+#include "game/shell/map_screen_flags.h"
 
 #include <cstdint>
 

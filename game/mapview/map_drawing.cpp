@@ -12,7 +12,7 @@
 #include "game/mapview/map_lighting.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_scene.h"
-#include "game/mapview/map_screen_flags.h"
+#include "game/shell/map_screen_flags.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"

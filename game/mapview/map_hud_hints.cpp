@@ -1,8 +1,8 @@
 // The HUD's hint frames: the controls' hints and the resource and time hints composed on the shared hint
-// of the hint frames (game/menus/hint_frames.h).
+// of the hint frames (game/shell/hint_frames.h).
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
-#include "game/menus/hint_frames.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/shared_resources.h"
 #include "gui/gui_label.h"
 #include "gui/gui_string_list.h"

@@ -17,19 +17,19 @@
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
-#include "game/mapview/map_screen_flags.h"
 #include "game/mapview/mini_map.h"
 #include "game/mapview/mini_map_icons.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_list_limits.h"
 #include "game/mapview/story_screen_links.h"
-#include "game/menus/hint_frames.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/party/army_panel.h"
 #include "game/party/building_window.h"
 #include "game/party/info_popups.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/map_screen_flags.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
 #include "gui/gui_window.h"
@@ -157,15 +157,7 @@ void InstallMapScreenLinks() {
     n.BuildNamePlates = BuildNamePlates;
     n.EnterMapScreen = EnterMapScreen;
     n.SetGameSpeed = SetGameSpeed;
-    n.MapWindow = []() -> TGUI_Window* { return MapWindow; };
 
-    // The menus over the map.
-    MenuShell.ClearMapClickPending = [] { MapClickPending = TMapClick::None; };
-    MenuShell.MapWindowRunning = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_ACTIVE; };
-    MenuShell.MapWindowCovered = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_COVERED; };
-    MenuShell.GameSpeed = [] { return MapSpeedFactor; };
-    MenuShell.DrawMapBehindWindow = DrawMapBehindWindow;
     // A story outcome centres the map on the hero.
     StoryScreens.FocusMapOnHero = FocusMapOnHero;
-    MenuShell.RestoreMapScene = RestoreMapScene;
 }

@@ -8,7 +8,7 @@
 #include "game/mapview/journal_quests.h"
 #include "game/mapview/mini_map_icons.h"
 #include "game/mapview/quest_list_widgets.h"
-#include "game/party/hint_texts.h"
+#include "game/shell/hint_texts.h"
 
 #include <algorithm>
 #include <cmath>

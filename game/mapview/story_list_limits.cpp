@@ -9,7 +9,7 @@
 #include "game/mapview/event_window.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/quest_list_widgets.h"
-#include "game/party/hint_texts.h"
+#include "game/shell/hint_texts.h"
 #include "gui/gui_string_list.h"
 #include "platform/win32/code_page.h"
 #include "render/render_glue.h"

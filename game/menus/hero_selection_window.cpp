@@ -6,12 +6,13 @@
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/content_module.h"
-#include "game/menus/event_log.h"
 #include "game/menus/main_menu.h"
+#include "game/menus/menu_services.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/shell/console.h"
+#include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
 #include "gui/gui_edit.h"
@@ -176,11 +177,11 @@ void SetDefaultHeroNames(TGUI_Object* button) {
         }
     }
     HeroChoice = a;
-    HeroName = MenuShell.Text("Texts", DefaultNames[static_cast<size_t>(a - 1)]);
+    HeroName = MenuText("Texts", DefaultNames[static_cast<size_t>(a - 1)]);
     if (descriptionList) {
         descriptionList->Clear();
-        descriptionList->AddText(MenuShell.Text("Texts", Descriptions[static_cast<size_t>(a - 1)]),
-                                 UIFonts[26], UIFonts[26], 2, 0, -1000);
+        descriptionList->AddText(MenuText("Texts", Descriptions[static_cast<size_t>(a - 1)]), UIFonts[26],
+                                 UIFonts[26], 2, 0, -1000);
     }
     if (nameEdit)
         nameEdit->Text = HeroName;
@@ -278,7 +279,7 @@ void SelectHeroWindowProc(int32_t code, TGUI_Window* window) {
         if (nameEdit)
             HeroName = nameEdit->Text;
         LogWindowEvent(window->Name, GUI_STATE_CLOSE);
-        MenuShell.WindowSound(false);
+        PlayMenuWindowSound(false);
         break;
     default:
         break;

@@ -8,13 +8,13 @@
 #include "engine/text.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_services.h"
+#include "game/campaign/saved_game.h"
 #include "game/core/army_rules.h"
 #include "game/mapview/journal_quests.h"
 #include "game/mapview/map_grid.h"
 #include "game/mapview/terrain_meshes.h"
-#include "game/menus/event_log.h"
 #include "game/menus/hero_selection.h"
-#include "game/menus/hint_frames.h"
+#include "game/menus/menu_services.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/meta_windows.h"
 #include "game/menus/new_game_links.h"
@@ -26,8 +26,10 @@
 #include "game/menus/transfer.h"
 #include "game/menus/tutorials.h"
 #include "game/shell/console.h"
+#include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/screen_utils.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
@@ -82,7 +84,7 @@ void ShowWidgetHint(TGUI_Object* owner, std::string_view section, std::string_vi
     THint& hint = HintSlots[0];
     ClearHint(hint, 1, 0);
     SetHintOwner(hint, HintHideOffOwner, HintShowOnOwner, nullptr, 1, owner);
-    ShowTextHint(hint, MenuShell.Text(section, key), HintFont());
+    ShowTextHint(hint, MenuText(section, key), HintFont());
 }
 
 // ---- Main menu ----
@@ -102,7 +104,7 @@ void MainMenuNewGameClick(TGUI_Object*) {
         OpenTutorReminder();
     } else if (MainScenarioList.Count() == 0) {
         // No scenario qualifies: there is nothing to choose a hero for.
-        MenuShell.Report(MenuShell.Text("Texts", "NoScenarios"));
+        ReportToPlayer(MenuText("Texts", "NoScenarios"));
     } else {
         ShowUserScenarios = false;
         SelectedScenarioIndex = FindScenarioByName(MainScenarioList, "November_Battle");
@@ -253,7 +255,7 @@ void WireDifficultyControls() {
     }
     if (TGUI_CheckBox* box = PersonalizationBox()) {
         box->OnEnter = PersonalizationHint;
-        box->Text = MenuShell.Text("Texts", "SelectPersonalization");
+        box->Text = MenuText("Texts", "SelectPersonalization");
     }
     SetCaption(w, "c_SUP", "SelectPersonalization");
     if (TGUI_Object* caption = Find(w, "c_SUP"))
@@ -305,7 +307,7 @@ void SelectLevelWindowProc(int32_t code, TGUI_Window* window) {
         // A scenario without personalization starts without it, whatever the previous game chose.
         if (TGUI_CheckBox* box = PersonalizationBox())
             box->Ticked = personalizationAllowed && PersonalizationOn;
-        MenuShell.WindowSound(true);
+        PlayMenuWindowSound(true);
         break;
     }
     case GUI_STATE_ACTIVE:
@@ -317,7 +319,7 @@ void SelectLevelWindowProc(int32_t code, TGUI_Window* window) {
             PersonalizationOn = personalizationAllowed && box->Ticked;
         else
             PersonalizationOn = PersonalizationOn && personalizationAllowed;
-        MenuShell.WindowSound(false);
+        PlayMenuWindowSound(false);
         break;
     default:
         break;
@@ -360,8 +362,8 @@ void RequestMenuWindow(std::string_view name, int32_t code) {
         window = SaveLoadWindow;
     if (window == nullptr && name == WindowNames::Options)
         window = OptionsWindow;
-    if (window == nullptr && name == WindowNames::Map && NewGameLinks.MapWindow != nullptr)
-        window = NewGameLinks.MapWindow();
+    if (window == nullptr && name == WindowNames::Map)
+        window = FindWindowByName(WindowNames::Map);
     Request(window, code);
 }
 
@@ -391,14 +393,6 @@ void InstallNewGameLinks() {
     ShellServices.MainMenuWindow = [] { return static_cast<TGUI_Window*>(MainMenuWindow); };
     ShellServices.ScenarioListEntry = [] { return ChosenScenarioTitle; };
     CampaignView.AdvanceLoadProgress = [] { LoadProgressCount.fetch_add(1); };
-    MenuShell.RequestWindow = RequestMenuWindow;
-    MenuShell.MainMenuShown = [] { return MainMenuWindow != nullptr && MainMenuWindow->IsOpen; };
-    if (InterfaceText != nullptr)
-        // A key the texts lack shows its name; a key they hold with an empty value stays empty.
-        MenuShell.Text = [](std::string_view section, std::string_view key) {
-            std::u16string text = InterfaceText(section, key);
-            if (text.empty() && !InterfaceTextKnown(section, key))
-                return std::u16string(key.begin(), key.end());
-            return text;
-        };
+    // A save that could not be written leaves the save lists.
+    SavedGameView.ReportSaveFailure = SaveWriteFailed;
 }

@@ -2,11 +2,20 @@
 #include "game/menus/map_menu.h"
 
 #include "engine/support_folders.h"
-#include "game/menus/event_log.h"
+#include "game/campaign/saved_game.h"
+#include "game/mapview/map_drawing.h"
+#include "game/mapview/map_screen.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/menu_services.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
+#include "game/shell/console.h"
+#include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/map_screen_flags.h"
+#include "game/shell/music.h"
+#include "game/shell/screen_utils.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
@@ -28,8 +37,9 @@ void Request(TGUI_Window* window, int32_t code) {
         TGUI_Window::RequestState(window, code);
 }
 
+// The loaded scenario's start file in the save folder (its base name + ".startscenario"), when it exists.
 std::string StartFile() {
-    const std::string name = MenuShell.StartScenarioFile();
+    const std::string name = StartScenarioName.empty() ? std::string() : StartScenarioName + ".startscenario";
     return !name.empty() && SaveFileExists(name) ? name : std::string();
 }
 
@@ -47,7 +57,7 @@ void MapMenuWindowProc(int32_t code, TGUI_Window* window) {
     case GUI_STATE_ACTIVE:
         window->Draw();
         MenuFrameServices(window);
-        if (!MenuShell.IsConsoleVisible()) {
+        if (!IsConsoleVisible()) {
             const bool wasHeld = ShortcutHeld;
             WidgetKeys(CloseButton, win32::VK_SPACE, ShortcutHeld);
             if (wasHeld == ShortcutHeld)
@@ -60,14 +70,14 @@ void MapMenuWindowProc(int32_t code, TGUI_Window* window) {
             RestartButton->Enabled = !StartFile().empty();
             ShowCaptionInert(MapMenuWindow, "c_RestartScenario", !RestartButton->Enabled);
         }
-        MenuShell.DrawMapBehindWindow();
+        DrawMapBehindWindow();
         SetBlur(window, true);
-        MenuShell.WindowSound(true);
+        PlayMenuWindowSound(true);
         break;
     case GUI_STATE_CLOSE:
         SetBlur(window, false);
-        MenuShell.RestoreMapScene();
-        MenuShell.WindowSound(false);
+        RestoreMapScene();
+        PlayMenuWindowSound(false);
         break;
     default:
         break;
@@ -120,8 +130,8 @@ void CreateMapMenuWindow() {
 void OpenMapMenu() {
     ShortcutHeld = false;
     Request(MapMenuWindow, GUI_STATE_OPEN);
-    MenuShell.SetMapHeld(true);
-    MenuShell.ClearMapClickPending();
+    MapHeld = true;
+    MapClickPending = TMapClick::None;
     LogWindowEvent(WindowNames::MapMenu, GUI_STATE_OPEN);
 }
 
@@ -166,24 +176,26 @@ void MapMenuOptions() {
 }
 
 void MapMenuExitToMenu() {
-    MenuShell.DeleteStartScenarioFile();
+    if (SaveCount < 1)
+        DeleteStartScenarioFile();
     Request(MapMenuWindow, GUI_STATE_CLOSE);
-    MenuShell.RequestWindow(WindowNames::Map, GUI_STATE_CLOSE);
-    MenuShell.SetMapHeld(true);
-    MenuShell.RequestWindow(WindowNames::MainMenu, GUI_STATE_OPEN);
-    MenuShell.MenuMusic();
+    RequestMenuWindow(WindowNames::Map, GUI_STATE_CLOSE);
+    MapHeld = true;
+    RequestMenuWindow(WindowNames::MainMenu, GUI_STATE_OPEN);
+    PlayTitleMusic();
 }
 
 void MapMenuExitToDesktop() {
-    MenuShell.DeleteStartScenarioFile();
+    if (SaveCount < 1)
+        DeleteStartScenarioFile();
     Request(MapMenuWindow, GUI_STATE_CLOSE);
-    MenuShell.RequestWindow(WindowNames::Map, GUI_STATE_CLOSE);
-    MenuShell.RequestWindow(WindowNames::Map, GUI_STATE_DESTROY);
+    RequestMenuWindow(WindowNames::Map, GUI_STATE_CLOSE);
+    RequestMenuWindow(WindowNames::Map, GUI_STATE_DESTROY);
 }
 
 void MapMenuClose() {
     Request(MapMenuWindow, GUI_STATE_CLOSE);
-    MenuShell.SetMapHeld(false);
+    MapHeld = false;
     LogWindowEvent(WindowNames::MapMenu, GUI_STATE_CLOSE);
 }
 

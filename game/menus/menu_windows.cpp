@@ -4,9 +4,11 @@
 #include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/core/game_texts.h"
-#include "game/menus/event_log.h"
+#include "game/mapview/map_screen.h"
+#include "game/menus/menu_services.h"
 #include "game/menus/save_lists.h"
 #include "game/shell/console.h"
+#include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
 #include "render/render_device.h"
@@ -48,7 +50,7 @@ void SetCaption(TGUI_GraphicWindow* window, std::string_view label, std::string_
     if (window == nullptr)
         return;
     if (auto* caption = dynamic_cast<TGUI_Label*>(window->FindObject(label)))
-        caption->SetText(MenuShell.Text("Texts", key));
+        caption->SetText(MenuText("Texts", key));
 }
 
 void ShowCaptionInert(TGUI_GraphicWindow* window, std::string_view label, bool inert) {
@@ -82,12 +84,12 @@ void WidgetKeys(TGUI_Button* button, int32_t key, bool& pressed) {
 void MenuWindowOpened(TGUI_Window* window) {
     CursorKind = TCursorKind::Normal;
     LogWindowEvent(window->Name, GUI_STATE_OPEN);
-    MenuShell.WindowSound(true);
+    PlayMenuWindowSound(true);
 }
 
 void MenuWindowClosing(TGUI_Window* window) {
-    if (MenuShell.MapWindowCovered())
-        MenuShell.RestoreMapScene();
+    if (MapWindowCovered())
+        RestoreMapScene();
     LogWindowEvent(window->Name, GUI_STATE_CLOSE);
-    MenuShell.WindowSound(false);
+    PlayMenuWindowSound(false);
 }

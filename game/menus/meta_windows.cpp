@@ -2,8 +2,9 @@
 
 #include "engine/file_utils.h"
 #include "engine/support_folders.h"
+#include "game/mapview/map_screen.h"
 #include "game/menus/achievements.h"
-#include "game/menus/hint_frames.h"
+#include "game/menus/menu_services.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_end_window.h"
@@ -12,6 +13,7 @@
 #include "game/menus/transfer.h"
 #include "game/menus/tutorials_window.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/hint_frames.h"
 #include "gui/gui_drawing.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
@@ -97,9 +99,8 @@ void ReminderNo(TGUI_Object*) {
 
 // A window closing over the map that it covered: the map window's scene is "MAP" again.
 void GiveTheCoveredMapItsScene() {
-    if (MenuShell.MapWindowCovered != nullptr && MenuShell.MapWindowCovered() &&
-        MenuShell.RestoreMapScene != nullptr)
-        MenuShell.RestoreMapScene();
+    if (MapWindowCovered())
+        RestoreMapScene();
 }
 
 void SetCaption(TGUI_GraphicWindow* w, const char* name, const std::u16string& text) {

@@ -1,11 +1,10 @@
-// What a new game and a loaded game reach of screens the menus do not build: the map screen's builders
-// and its window, the party panels and the battle menu. Each entry is inert while unset (the call does
+// What a new game and a loaded game reach of screens the menus do not build: the map screen's builders,
+// the party panels and the battle menu. Each entry is inert while unset (the call does
 // nothing, a query answers "none"); the game program points them at the real routines, tests at fakes.
 #pragma once
 
 #include <cstdint>
 
-class TGUI_Window;
 struct TVector3;
 
 struct TNewGameLinks {
@@ -34,10 +33,6 @@ struct TNewGameLinks {
     // Party 4's skill tree.
     void (*BuildSkillTree)() = nullptr;
     void (*SetGameSpeed)(float speed) = nullptr;
-
-    // ---- Windows ----
-    // "Map_Window", the battle menu's owner and the army panels.
-    TGUI_Window* (*MapWindow)() = nullptr;
 };
 extern TNewGameLinks NewGameLinks;
 // Every entry back to unset.

@@ -6,9 +6,14 @@
 #include "engine/text.h"
 #include "game/battle/menus_seam.h"
 #include "game/campaign/saved_game.h"
-#include "game/menus/event_log.h"
+#include "game/menus/menu_services.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/save_lists.h"
+#include "game/shell/console.h"
+#include "game/shell/event_log.h"
+#include "game/shell/map_screen_flags.h"
+#include "game/shell/music.h"
+#include "game/shell/screen_utils.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
@@ -105,7 +110,7 @@ int32_t SliderVolume(TGUI_ScrollBar* bar, int32_t option) {
 void CloseOptions() {
     if (OptionsWindow != nullptr)
         TGUI_Window::RequestState(OptionsWindow, GUI_STATE_CLOSE);
-    MenuShell.SetMapHeld(false);
+    MapHeld = false;
 }
 
 } // namespace
@@ -135,9 +140,9 @@ void ChooseDifficulty(int32_t level) {
     level = ValidDifficulty(level);
     ShowPressed(Controls.Levels, static_cast<size_t>(level - 1));
     if (Controls.LevelText != nullptr)
-        Controls.LevelText->SetText(MenuShell.Text("Texts", "Level" + IntToText(level)));
+        Controls.LevelText->SetText(MenuText("Texts", "Level" + IntToText(level)));
     DifficultyOption = level;
-    MenuShell.SetDifficulty(level);
+    SetDifficulty(level);
 }
 
 void ChooseShadows(int32_t value) {
@@ -169,7 +174,7 @@ void MoveVolumeSlider(int32_t option, float position) {
 }
 
 void ApplyVolumes() {
-    MenuShell.SetSoundVolumes(AppliedOptions.Value[OptMusicVolume], AppliedOptions.Value[OptEffectsVolume]);
+    SetSoundVolumes(AppliedOptions.Value[OptMusicVolume], AppliedOptions.Value[OptEffectsVolume]);
 }
 
 void LoadGameOptions() {
@@ -265,7 +270,7 @@ bool SaveOptionsClick() {
     }
     const bool saved = OptionsIni.Save();
     if (!saved)
-        MenuShell.Report(MenuShell.Text("Texts", "OptionsNotSaved"));
+        ReportToPlayer(MenuText("Texts", "OptionsNotSaved"));
     AppliedOptions = OptionValues;
     ApplyVolumes();
     CloseOptions();
@@ -314,7 +319,7 @@ void OptionsWindowProc(int32_t code, TGUI_Window* window) {
             Controls.EffectsSeen = Controls.Effects->Position;
             MoveVolumeSlider(OptEffectsVolume, Controls.EffectsSeen);
         }
-        if (!MenuShell.IsConsoleVisible()) {
+        if (!IsConsoleVisible()) {
             WidgetKeys(Controls.Yes, win32::VK_SPACE, Controls.KeyPressed);
             WidgetKeys(Controls.No, win32::VK_ESCAPE, Controls.KeyPressed);
         }

@@ -11,8 +11,13 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
-#include "game/menus/hint_frames.h"
+#include "game/menus/hero_selection.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/menu_services.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
+#include "gui/gui_graphic_window.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
 #include "platform/win32/code_page.h"
@@ -50,42 +55,6 @@ TTimeStampParts SystemLocalNow() {
     return p;
 }
 
-std::u16string KeyAsText(std::string_view, std::string_view key) {
-    return NarrowToWide(key);
-}
-
-TMenuShell DefaultMenuShell() {
-    TMenuShell s{};
-    s.SetMapHeld = [](bool) {};
-    s.ClearMapClickPending = [] {};
-    s.MapWindowRunning = [] { return false; };
-    s.MapWindowCovered = [] { return false; };
-    s.RequestWindow = [](std::string_view, int32_t) {};
-    s.MainMenuShown = [] { return false; };
-    s.SetDifficulty = [](int32_t level) { Difficulty = level; };
-    // Until the shell's own lands: the start file goes while no save was made or loaded.
-    s.DeleteStartScenarioFile = [] {
-        const std::string name = MenuShell.StartScenarioFile();
-        if (SaveCount < 1 && !name.empty() && IsSafeFileName(name))
-            DeleteFileAt(SaveFolderPath + name);
-    };
-    s.IsConsoleVisible = [] { return false; };
-    s.HeroName = [] { return std::u16string(); };
-    s.GameSpeed = [] { return 1.0f; };
-    s.LocalNow = SystemLocalNow;
-    s.Report = [](std::u16string_view) {};
-    s.Text = KeyAsText;
-    s.MenuMusic = [] {};
-    s.SetSoundVolumes = ::SetSoundVolumes;
-    s.WindowSound = [](bool) {};
-    s.RestoreMapScene = [] {};
-    s.DrawMapBehindWindow = [] {};
-    s.StartScenarioFile = [] {
-        return StartScenarioName.empty() ? std::string() : StartScenarioName + ".startscenario";
-    };
-    return s;
-}
-
 std::u16string Wide(std::string_view s) {
     return NarrowToWide(s);
 }
@@ -103,7 +72,7 @@ void SetTime(TSavedGameEntry& e, TTimeStamp time) {
 }
 
 TTimeStamp NowStamp() {
-    const TTimeStampParts p = MenuShell.LocalNow();
+    const TTimeStampParts p = SaveListClock();
     return EncodeTimeStamp(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, p.Millisecond);
 }
 
@@ -131,20 +100,15 @@ std::u16string CutTitle(std::u16string_view title) {
 }
 
 bool SubmitSave(std::u16string_view caption, const std::string& fileName) {
-    if (SaveGame(caption, SaveFolderPath + fileName, MenuShell.HeroName(), MenuShell.GameSpeed(), nullptr,
-                 nullptr))
+    if (SaveGame(caption, SaveFolderPath + fileName, HeroName, MapSpeedFactor, nullptr, nullptr))
         return true;
-    MenuShell.Report(MenuShell.Text("Texts", "SaveRefused"));
+    ReportToPlayer(MenuText("Texts", "SaveRefused"));
     return false;
 }
 
 } // namespace
 
-TMenuShell MenuShell = DefaultMenuShell();
-
-void ResetMenuShell() {
-    MenuShell = DefaultMenuShell();
-}
+TLocalClockProc SaveListClock = SystemLocalNow;
 
 int32_t ClockMinutes(int32_t extraMinutes, int64_t ticks) {
     const int64_t m = static_cast<int64_t>(RoundHalfEven(static_cast<long double>(ticks) / 10000.0L));
@@ -214,7 +178,7 @@ std::u16string NumberedSaveTitle(std::u16string_view title, std::string_view fil
 }
 
 std::u16string MakeDefaultSaveName() {
-    const TTimeStampParts p = MenuShell.LocalNow();
+    const TTimeStampParts p = SaveListClock();
     return Wide(ProfileName + " (" + IntToTextZero(p.Year, 4) + "-" + IntToTextZero(p.Month, 2) + "-" +
                 IntToTextZero(p.Day, 2) + " " + IntToTextZero(p.Hour, 2) + "-" + IntToTextZero(p.Minute, 2) +
                 ")");
@@ -229,7 +193,7 @@ void ReadSaveHeader(std::string_view fileName, TSavedGameEntry& entry) {
     entry.FileName = std::string(fileName);
     if (!SavedGameScenarioExists(path)) {
         entry.Title = SaveFileNameWide(fileName);
-        entry.ScenarioTitle = MenuShell.Text("Texts", "FileCorrupt");
+        entry.ScenarioTitle = MenuText("Texts", "FileCorrupt");
         entry.Gold = entry.Reserved = entry.UnitCount = -1;
         entry.ClockMinutes = 0;
         return;
@@ -421,16 +385,16 @@ std::string FindNewestSave() {
 
 void BeginLoadSavedGame(std::string_view fileName) {
     SaveToLoad = std::string(fileName);
-    LoadStartedOnMap = MenuShell.MapWindowRunning() || MenuShell.MapWindowCovered();
-    if (MenuShell.MapWindowRunning()) {
-        MenuShell.SetMapHeld(true);
-        MenuShell.ClearMapClickPending();
+    LoadStartedOnMap = MapWindowRunning() || MapWindowCovered();
+    if (MapWindowRunning()) {
+        MapHeld = true;
+        MapClickPending = TMapClick::None;
     }
-    if (MenuShell.MainMenuShown())
-        MenuShell.RequestWindow(WindowNames::MainMenu, GUI_STATE_CLOSE);
-    if (MenuShell.MapWindowCovered())
-        MenuShell.RequestWindow(WindowNames::Map, GUI_STATE_CLOSE);
-    MenuShell.RequestWindow(WindowNames::ScenarioLoading, GUI_STATE_OPEN);
+    if (MainMenuWindow != nullptr && MainMenuWindow->IsOpen)
+        RequestMenuWindow(WindowNames::MainMenu, GUI_STATE_CLOSE);
+    if (MapWindowCovered())
+        RequestMenuWindow(WindowNames::Map, GUI_STATE_CLOSE);
+    RequestMenuWindow(WindowNames::ScenarioLoading, GUI_STATE_OPEN);
 }
 
 void RemoveSaveEntry(TSavedGameArr& list, int32_t index) {
@@ -524,4 +488,5 @@ void ResetSaveLists() {
     ProfileName.clear();
     SaveListRegion = {};
     SaveScrollPosition = 0;
+    SaveListClock = SystemLocalNow;
 }

@@ -4,9 +4,8 @@
 // loads, writes, overwrites and deletes them. Every write goes through the campaign's SaveGame; a load
 // goes through the scenario loading screen, which reads SaveToLoad. Main thread only.
 //
-// What this module needs of screens it does not link (the map screen, the main menu, the loading screen,
-// the shell's console and start file) goes through MenuShell, a table of replaceable procedures with
-// inert defaults that the game program fills.
+// The map screen, the main menu, the loading screen and the shell's console and start file are called
+// directly (menu_services.h).
 #pragma once
 
 #include "engine/game_clock.h"
@@ -72,49 +71,10 @@ constexpr std::u16string_view NewSaveTitle = u"New Save";
 constexpr size_t SaveTitleMax = 58;
 constexpr int32_t SlotWidth = 802, SlotHeight = 86, SlotPitch = 94, SlotMargin = 16;
 
-// What the menus reach of screens and services they do not link; inert defaults.
-struct TMenuShell {
-    // The map screen's window-open flag (MapHeld) and its pending click (MapClickPending).
-    void (*SetMapHeld)(bool held);
-    void (*ClearMapClickPending)();
-    bool (*MapWindowRunning)();
-    bool (*MapWindowCovered)();
-    // Window requests of other screens by name ("MainMenu_Window", "Map_Window",
-    // "ScenarioLoading_Window"); the default does nothing.
-    void (*RequestWindow)(std::string_view name, int32_t code);
-    bool (*MainMenuShown)();
-    // The shell: the difficulty (DifficultyOption and the game's), the start file, the console.
-    void (*SetDifficulty)(int32_t level);
-    void (*DeleteStartScenarioFile)();
-    bool (*IsConsoleVisible)();
-    // The hero's name and the game speed handed to SaveGame.
-    std::u16string (*HeroName)();
-    float (*GameSpeed)();
-    // Local date and time now.
-    TTimeStampParts (*LocalNow)();
-    // A message the player should see (a refused or failed write).
-    void (*Report)(std::u16string_view text);
-    // A text of the interface texts (section, key); the default gives the key.
-    std::u16string (*Text)(std::string_view section, std::string_view key);
-    // The exit to the main menu's music change.
-    void (*MenuMusic)();
-    // The music and effects volumes 0..1000 (the shell's SetSoundVolumes).
-    void (*SetSoundVolumes)(int32_t music, int32_t effects);
-    // The window-open and window-close sounds (when sound is on).
-    void (*WindowSound)(bool open);
-    // The covered map window's scene becomes "MAP" again; the map drawn behind a menu.
-    void (*RestoreMapScene)();
-    void (*DrawMapBehindWindow)();
-    // Whether the scenario start file of the loaded scenario exists, and its name (base name +
-    // ".startscenario"; empty when the scenario has no base name).
-    std::string (*StartScenarioFile)();
-};
-extern TMenuShell MenuShell;
-void ResetMenuShell();
-// Points the entries the shell and the map screen's flags already answer at them: the map's hold flag,
-// the difficulty, the start file, the console, the hero's name, the volumes and the window sounds. The
-// game program calls it once.
-void InstallShellMenuLinks();
+// The local date and time now (new saves' default names and times); a clock, replaceable as every
+// clock of the game is, so that tests name saves at a fixed time. ResetSaveLists restores the system's.
+using TLocalClockProc = TTimeStampParts (*)();
+extern TLocalClockProc SaveListClock;
 
 // round(ticks / 10,000) minutes plus the whole days of extraMinutes.
 int32_t ClockMinutes(int32_t extraMinutes, int64_t ticks);

@@ -6,11 +6,15 @@
 #include "engine/system.h"
 #include "engine/text.h"
 #include "game/campaign/saved_game.h"
-#include "game/menus/event_log.h"
+#include "game/menus/hero_selection.h"
+#include "game/menus/menu_services.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/save_lists.h"
-#include "game/party/hint_texts.h"
+#include "game/shell/console.h"
+#include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/hint_texts.h"
+#include "game/shell/map_screen_flags.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
@@ -52,7 +56,7 @@ struct TSaveWindowControls {
 TSaveWindowControls Win;
 
 std::u16string Text(std::string_view key) {
-    return MenuShell.Text("Texts", key);
+    return MenuText("Texts", key);
 }
 
 void Enable(TGUI_Object* widget, bool on) {
@@ -68,7 +72,7 @@ void Enable(TGUI_Object* widget, bool on) {
 void CloseSaveWindow() {
     if (SaveLoadWindow != nullptr)
         TGUI_Window::RequestState(SaveLoadWindow, GUI_STATE_CLOSE);
-    MenuShell.SetMapHeld(false);
+    MapHeld = false;
 }
 
 std::u16string DateText(const TSavedGameEntry& e) {
@@ -120,7 +124,7 @@ void SlotEntered(TGUI_Object* sender) {
 }
 
 void IconEntered(TGUI_Object* sender) {
-    ShowHintTextAt(MenuShell.Text("Hints", "SaveLoad_Delete_CurrentSave"), sender);
+    ShowHintTextAt(MenuText("Hints", "SaveLoad_Delete_CurrentSave"), sender);
 }
 
 void IconClicked(TGUI_Object*) {
@@ -203,7 +207,7 @@ void SaveLoadWindowProc(int32_t code, TGUI_Window* window) {
             SetScroll(SaveScrollPosition + (KeyStates[win32::VK_UP].Released != 0 ? -step : step));
             LayoutSaveLists();
         }
-        if (!MenuShell.IsConsoleVisible()) {
+        if (!IsConsoleVisible()) {
             WidgetKeys(Win.Yes, win32::VK_RETURN, Win.KeyPressed);
             WidgetKeys(Win.No, win32::VK_ESCAPE, Win.KeyPressed);
         }
@@ -215,7 +219,7 @@ void SaveLoadWindowProc(int32_t code, TGUI_Window* window) {
         LayoutSaveLists();
         break;
     case GUI_STATE_CLOSE:
-        if (!MenuShell.MapWindowCovered())
+        if (!MapWindowCovered())
             SaveListMode = TSaveListMode::Hidden;
         MenuWindowClosing(window);
         break;
@@ -510,9 +514,8 @@ void SaveWindowConfirm() {
     } else {
         // An overwritten save keeps its title, in the file as on its slot.
         const std::u16string title = e.Title;
-        if (!SaveGame(title, SaveFolderPath + e.FileName, MenuShell.HeroName(), MenuShell.GameSpeed(),
-                      nullptr, nullptr)) {
-            MenuShell.Report(Text("SaveRefused"));
+        if (!SaveGame(title, SaveFolderPath + e.FileName, HeroName, MapSpeedFactor, nullptr, nullptr)) {
+            ReportToPlayer(Text("SaveRefused"));
             return;
         }
         UpdateSavedGameEntry(title, e);

@@ -6,6 +6,7 @@
 #include "engine/support_folders.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/menus/menu_services.h"
 #include "game/menus/save_lists.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_drawing.h"
@@ -50,7 +51,7 @@ int32_t DescriptionFont() {
 }
 
 std::u16string Text(std::string_view key) {
-    return MenuShell.Text("Texts", key);
+    return MenuText("Texts", key);
 }
 
 int32_t PictureHeight(const TScenarioList& list, size_t i) {

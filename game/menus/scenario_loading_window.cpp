@@ -4,9 +4,8 @@
 #include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/campaign/campaign_state.h"
-#include "game/mapview/map_screen_flags.h"
-#include "game/menus/hint_frames.h"
 #include "game/menus/main_menu.h"
+#include "game/menus/menu_services.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
@@ -14,6 +13,8 @@
 #include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
 #include "game/shell/screen_utils.h"
 #include "gui/gui.h"
@@ -83,18 +84,18 @@ void ShowTip(TGUI_GraphicWindow& window) {
 void ReturnFromFailedLoad(TGUI_Window* loadingWindow) {
     CursorKind = TCursorKind::Normal;
     const std::string error = LastScenarioLoadError();
-    MenuShell.Report(MenuShell.Text("Texts", "LoadGameError"));
+    ReportToPlayer(MenuText("Texts", "LoadGameError"));
     if (!error.empty())
-        MenuShell.Report(std::u16string(error.begin(), error.end()));
+        ReportToPlayer(std::u16string(error.begin(), error.end()));
     if (loadingWindow != nullptr)
         TGUI_Window::RequestState(loadingWindow, GUI_STATE_CLOSE);
     if (ScenarioLoadKeptGame.load() && LoadStartedOnMap) {
         // The refused save changed nothing: the player is back in the running game.
-        MenuShell.RequestWindow(WindowNames::Map, GUI_STATE_OPEN);
+        RequestMenuWindow(WindowNames::Map, GUI_STATE_OPEN);
         MapHeld = false;
         return;
     }
-    MenuShell.RequestWindow(WindowNames::MainMenu, GUI_STATE_OPEN);
+    RequestMenuWindow(WindowNames::MainMenu, GUI_STATE_OPEN);
 }
 
 void ScenarioLoadingOpened() {
@@ -136,7 +137,7 @@ void ScenarioLoadingControl() {
     PlayRandomMusic(0, 0);
     if (ScenarioLoadingWindow != nullptr)
         TGUI_Window::RequestState(ScenarioLoadingWindow, GUI_STATE_CLOSE);
-    MenuShell.RequestWindow(WindowNames::Map, GUI_STATE_OPEN);
+    RequestMenuWindow(WindowNames::Map, GUI_STATE_OPEN);
     MapHeld = false;
     ShowHeroArmyInCamp();
 }

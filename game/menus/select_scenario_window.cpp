@@ -1,14 +1,15 @@
 // The window "SelectScenario_Window": the two tabs of scenario lists and the confirmation.
 #include "engine/sound.h"
 #include "engine/support_folders.h"
-#include "game/menus/event_log.h"
 #include "game/menus/hero_selection.h"
-#include "game/menus/hint_frames.h"
 #include "game/menus/main_menu.h"
+#include "game/menus/menu_services.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/shell/console.h"
+#include "game/shell/event_log.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/screen_utils.h"
 #include "gui/gui.h"
 #include "gui/gui_label.h"
@@ -110,7 +111,7 @@ void ShowUserScenarioTab() {
 bool ConfirmScenario() {
     const TScenarioList& list = ShownScenarioList();
     if (SelectedScenarioIndex < 0 || SelectedScenarioIndex >= list.Count()) {
-        MenuShell.Report(MenuShell.Text("Texts", "NoScenarios"));
+        ReportToPlayer(MenuText("Texts", "NoScenarios"));
         return false;
     }
     if (ChosenNotReady())
@@ -152,7 +153,7 @@ void SelectScenarioWindowProc(int32_t code, TGUI_Window* window) {
     case GUI_STATE_CLOSE:
         MenuScreenOpen = false;
         LogWindowEvent(window->Name, GUI_STATE_CLOSE);
-        MenuShell.WindowSound(false);
+        PlayMenuWindowSound(false);
         break;
     default:
         break;

@@ -2,12 +2,12 @@
 
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
-#include "game/mapview/map_screen_flags.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/meta_windows.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
 #include "gui/gui_graphic_window.h"
 #include "render/render_device.h"

@@ -11,6 +11,8 @@
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/options.h"
+#include "game/menus/tutorials_window.h"
+#include "gui/gui_window.h"
 #include "gui/window_names.h"
 
 #include <algorithm>
@@ -22,7 +24,7 @@ int32_t TutorialCount = 0;
 
 namespace {
 
-// The window state the default screen keeps when no window is connected.
+// The viewer's state while no window is built.
 bool viewerOpen = false;
 int32_t selectedItem = 0;
 
@@ -35,35 +37,40 @@ int32_t StartUid(int32_t e) {
         return -1;
     return StoryEventStarts[static_cast<size_t>(e)].EventId;
 }
-std::string DefaultTop() {
-    return viewerOpen ? std::string(WindowNames::Tutorials) : std::string();
+// The viewer's window once it is built; without it the open state and the selected title kept above.
+std::string TopWindowName() {
+    if (TutorialsWindow == nullptr && viewerOpen)
+        return std::string(WindowNames::Tutorials);
+    return WindowStack.empty() ? std::string() : WindowStack.back()->Name;
 }
-bool DefaultActive() {
-    return viewerOpen;
+bool ViewerActive() {
+    return TutorialsWindow != nullptr ? TutorialsViewerActive() : viewerOpen;
 }
-void DefaultOpen() {
-    if (viewerOpen)
-        return;
-    viewerOpen = true;
-    TutorialsOpened();
+void OpenViewer() {
+    if (TutorialsWindow != nullptr) {
+        RequestTutorialsViewerOpen();
+    } else if (!viewerOpen) {
+        viewerOpen = true;
+        TutorialsOpened();
+    }
 }
-void DefaultClose() {
-    if (!viewerOpen)
-        return;
-    viewerOpen = false;
-    TutorialsClosed();
+void CloseViewer() {
+    if (TutorialsWindow != nullptr) {
+        RequestTutorialsViewerClose();
+    } else if (viewerOpen) {
+        viewerOpen = false;
+        TutorialsClosed();
+    }
 }
-void NoPage(const std::string&, bool) {}
-void NoRelease() {}
-int32_t DefaultSelected() {
-    return selectedItem;
+int32_t SelectedItem() {
+    return TutorialsWindow != nullptr ? TutorialsSelectedItem() : selectedItem;
 }
-void DefaultSelect(int32_t item) {
-    selectedItem = item;
+void SelectItem(int32_t item) {
+    if (TutorialsWindow != nullptr)
+        SelectTutorialsItem(item);
+    else
+        selectedItem = item;
 }
-
-constexpr TTutorialsScreen DefaultScreen = {DefaultTop, DefaultActive, DefaultOpen,     DefaultClose,
-                                            NoPage,     NoRelease,     DefaultSelected, DefaultSelect};
 
 bool ValidIndex(int32_t i) {
     return i >= 0 && static_cast<size_t>(i) < TutorialsList.size();
@@ -101,8 +108,6 @@ void RestoreFlag(size_t index, bool shown) {
 }
 
 } // namespace
-
-TTutorialsScreen TutorialsScreen = DefaultScreen;
 
 std::string TutorialsFolder() {
     return WindowsPath + "Tutorials\\";
@@ -179,7 +184,7 @@ void ShowTutorial(int32_t start, bool browse) {
     }
     if (TutorialsViewer.Shown) {
         if (MenuScreenOpen && StoryEventCount < 2) {
-            ShowTutorialPage(TutorialsScreen.SelectedItem(), false);
+            ShowTutorialPage(SelectedItem(), false);
             return;
         }
         if (!ValidIndex(start))
@@ -199,7 +204,7 @@ void ShowTutorial(int32_t start, bool browse) {
         ShowTutorialPage(start, false);
         return;
     }
-    std::string top = TutorialsScreen.TopWindowName();
+    std::string top = TopWindowName();
     int32_t i = FirstUnshown([&top](const tTutorialsList& t) { return t.Window == top; });
     if (i < 0)
         return;
@@ -209,7 +214,7 @@ void ShowTutorial(int32_t start, bool browse) {
 }
 
 void ShowTutorialPage(int32_t index, bool browse) {
-    if (TutorialsViewer.Current < 0 && !browse && !TutorialsScreen.ViewerActive())
+    if (TutorialsViewer.Current < 0 && !browse && !ViewerActive())
         return;
     if (!ValidIndex(index))
         return;
@@ -218,9 +223,9 @@ void ShowTutorialPage(int32_t index, bool browse) {
     // Every page a pop-up shows counts as shown, the middle pages of a tutorial too.
     if (!browse)
         TutorialsList[static_cast<size_t>(index)].Shown = 1;
-    TutorialsScreen.ShowPage(PagePath(index), browse);
-    if (TutorialsScreen.TopWindowName() != WindowNames::Tutorials)
-        TutorialsScreen.OpenViewer();
+    ShowTutorialsPageImage(PagePath(index), browse);
+    if (TopWindowName() != WindowNames::Tutorials)
+        OpenViewer();
 }
 
 void NextTutorialPage() {
@@ -239,16 +244,16 @@ void NextTutorialPage() {
 void SelectTutorialPage(int32_t n) {
     if (n < 0 || n >= TutorialCount || !ValidIndex(n))
         return;
-    TutorialsScreen.SelectItem(n);
+    SelectItem(n);
     ShowTutorialPage(n, true);
 }
 
 void TutorialListClick() {
-    ShowTutorial(TutorialsScreen.SelectedItem(), true);
+    ShowTutorial(SelectedItem(), true);
 }
 
 void CloseTutorialsWindow() {
-    TutorialsScreen.CloseViewer();
+    CloseViewer();
 }
 
 void OpenTutorialsWindow(int32_t) {
@@ -259,14 +264,14 @@ void TutorialsOpened() {
     TutorialsViewer.Shown = true;
     MarkCurrentShown();
     if (TutorialBrowseMode)
-        TutorialsScreen.SelectItem(0);
+        SelectItem(0);
 }
 
 void TutorialsClosed() {
     TutorialsViewer.Shown = false;
     MarkCurrentShown();
     TutorialsViewer.Current = -1;
-    TutorialsScreen.ReleasePage();
+    ReleaseTutorialsPage();
 }
 
 void TutorialsKeyReleased(TTutorialKey key) {
@@ -314,7 +319,6 @@ void ResetTutorials() {
     TutorialsViewer = {};
     TutorialBrowseMode = false;
     TutorialCount = 0;
-    TutorialsScreen = DefaultScreen;
     viewerOpen = false;
     selectedItem = 0;
 }

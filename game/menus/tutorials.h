@@ -2,9 +2,9 @@
 // when a screen opens or a story event starts in the tutorial scenario, the shown flags kept in saved
 // games, and the tutorial's completion in the game options.
 //
-// The viewer's window is reached through TutorialsScreen, a table of replaceable procedures: by default
-// it keeps the viewer's open state itself (opening calls TutorialsOpened, closing TutorialsClosed), so
-// the rules run without a window; the window glue replaces the entries.
+// The viewer's window (tutorials_window.h) is called directly once it is built; until then the rules keep
+// the viewer's open state and selected title themselves (opening calls TutorialsOpened, closing
+// TutorialsClosed), so that they run without a window.
 #pragma once
 
 #include <cstdint>
@@ -32,25 +32,10 @@ extern TTutorialsViewer TutorialsViewer;
 extern bool TutorialBrowseMode;
 extern int32_t TutorialCount;
 
-// The viewer's window. Whether pages pop up is the rules' own: the main menu's window is open
-// (MenuScreenOpen), or the "UseTutorial" option is on and the loaded scenario is the tutorial scenario; an
-// event's page is the one of its tutorial UID (the story event start's EventId).
-struct TTutorialsScreen {
-    // The name of the window on top of the window stack.
-    std::string (*TopWindowName)();
-    // Tutorials_Window is the active window.
-    bool (*ViewerActive)();
-    // Opens or closes Tutorials_Window.
-    void (*OpenViewer)();
-    void (*CloseViewer)();
-    // Shows the page image file (empty: none) in the browse or the pop-up layout.
-    void (*ShowPage)(const std::string& imagePath, bool browse);
-    void (*ReleasePage)();
-    // The title list's selected item and its selection.
-    int32_t (*SelectedItem)();
-    void (*SelectItem)(int32_t item);
-};
-extern TTutorialsScreen TutorialsScreen;
+// Whether pages pop up is the rules' own: the main menu's window is open (MenuScreenOpen), or the
+// "UseTutorial" option is on and the loaded scenario is the tutorial scenario; an event's page is the one
+// of its tutorial UID (the story event start's EventId). A page pops up for the window on top of the
+// window stack.
 
 // The folder of the page images: the windows folder's "Tutorials\".
 std::string TutorialsFolder();
@@ -88,5 +73,5 @@ void MarkTutorialCompleted();
 // MarkTutorialCompleted and the pop-ups' "UseTutorial" at the game option.
 void InstallTutorialLinks();
 
-// Test support: the list, the viewer and the screen procedures back to their start values.
+// Test support: the list and the viewer back to their start values.
 void ResetTutorials();

@@ -1,15 +1,15 @@
 // Tutorials_Window, built in code: the page, the close and exit buttons and the title list, connected
-// to the viewer's rules through TutorialsScreen.
+// to the viewer's rules, which call its routines directly.
 #include "game/menus/tutorials_window.h"
 
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/core/game_texts.h"
-#include "game/menus/hint_frames.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/tutorials.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
+#include "game/shell/hint_frames.h"
 #include "gui/gui_button.h"
 #include "gui/gui_label.h"
 #include "gui/gui_processor.h"
@@ -59,26 +59,27 @@ void SpriteSize(int32_t sprite, int32_t& w, int32_t& h) {
         }
 }
 
-std::string TopName() {
-    return WindowStack.empty() ? std::string() : WindowStack.back()->Name;
-}
-bool Active() {
+} // namespace
+
+bool TutorialsViewerActive() {
     return !WindowStack.empty() && WindowStack.back() == TutorialsWindow;
 }
-void RequestOpen() {
+void RequestTutorialsViewerOpen() {
     TGUI_Window::RequestState(TutorialsWindow, GUI_STATE_OPEN);
 }
-void RequestClose() {
+void RequestTutorialsViewerClose() {
     if (TutorialsWindow && TutorialsWindow->IsOpen)
         TGUI_Window::RequestState(TutorialsWindow, GUI_STATE_CLOSE);
 }
 
-void ReleasePage() {
+void ReleaseTutorialsPage() {
     if (widgets.Page && widgets.Page->Sprite >= 0 && Renderer())
         Renderer()->Sprite_Delete(widgets.Page->Sprite);
     if (widgets.Page)
         widgets.Page->Sprite = -1;
 }
+
+namespace {
 
 // The frame of the browsing viewer and the page's place in it, as its layout places them.
 constexpr int32_t FrameWidth = 1680;
@@ -99,11 +100,13 @@ void Place(TGUI_Object* o, int32_t x, int32_t y) {
     o->Y = y;
 }
 
-void ShowPage(const std::string& imagePath, bool browse) {
+} // namespace
+
+void ShowTutorialsPageImage(const std::string& imagePath, bool browse) {
     TGUI_Window* w = TutorialsWindow;
     if (!w)
         return;
-    ReleasePage();
+    ReleaseTutorialsPage();
     if (!imagePath.empty() && MainRender)
         widgets.Page->Sprite = NewImageSprite(imagePath, 0);
     int32_t pw = 0, ph = 0;
@@ -165,14 +168,16 @@ void ShowPage(const std::string& imagePath, bool browse) {
     }
 }
 
-int32_t Selected() {
+int32_t TutorialsSelectedItem() {
     int32_t key = widgets.List ? widgets.List->SelectedKey : 0;
     return key == 65536 ? 0 : key;
 }
-void Select(int32_t item) {
+void SelectTutorialsItem(int32_t item) {
     if (widgets.List)
         widgets.List->SetSelected(item);
 }
+
+namespace {
 
 // A button's inactive, active and click pictures of the windows folder (the inactive one also disabled).
 void SetButtonImages(TGUI_Button& button, const std::string& name) {
@@ -290,14 +295,6 @@ void BuildTutorialsWindow(T3D_Render* render) {
     Place(widgets.Exit.get(), 0, -200);
     Place(widgets.CloseCaption.get(), 0, -200);
     Place(widgets.SectionCaption.get(), 0, -200);
-    TutorialsScreen.TopWindowName = TopName;
-    TutorialsScreen.ViewerActive = Active;
-    TutorialsScreen.OpenViewer = RequestOpen;
-    TutorialsScreen.CloseViewer = RequestClose;
-    TutorialsScreen.ShowPage = ShowPage;
-    TutorialsScreen.ReleasePage = ReleasePage;
-    TutorialsScreen.SelectedItem = Selected;
-    TutorialsScreen.SelectItem = Select;
 }
 
 void CreateTutorialsWindow() {

@@ -12,8 +12,8 @@
 #include "game/mapview/event_window.h"
 #include "game/party/building_rules.h"
 #include "game/party/building_window.h"
-#include "game/party/hint_texts.h"
 #include "game/party/party_widgets.h"
+#include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "render/render_glue.h"
 

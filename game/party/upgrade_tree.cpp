@@ -6,9 +6,9 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/map_hud.h"
-#include "game/menus/event_log.h"
 #include "game/party/party_widgets.h"
 #include "game/party/tent_window.h"
+#include "game/shell/event_log.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_object.h"
 

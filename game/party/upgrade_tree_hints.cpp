@@ -7,9 +7,9 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/game_texts.h"
 #include "game/core/unit_types.h"
-#include "game/menus/hint_frames.h"
-#include "game/party/hint_texts.h"
 #include "game/party/info_popups.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/hint_texts.h"
 #include "gui/gui_processor.h"
 
 #include <string>

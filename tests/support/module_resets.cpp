@@ -71,16 +71,15 @@
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
-#include "game/mapview/map_screen_flags.h"
+#include "game/shell/map_screen_flags.h"
+#include "game/mapview/map_view_seams.h"
 #include "game/mapview/mini_map.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/mapview/terrain_meshes.h"
 #include "game/menus/achievements.h"
 #include "game/menus/credits.h"
-#include "game/menus/event_log.h"
 #include "game/menus/hero_selection.h"
-#include "game/menus/hint_frames.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/options.h"
@@ -93,7 +92,6 @@
 #include "game/party/building_hire.h"
 #include "game/party/building_window.h"
 #include "game/party/drag_state.h"
-#include "game/party/hint_texts.h"
 #include "game/party/info_popups.h"
 #include "game/party/inventory.h"
 #include "game/party/party_widgets.h"
@@ -101,9 +99,13 @@
 #include "game/party/pers_slot.h"
 #include "game/party/upgrade_tree.h"
 #include "game/shell/console.h"
+#include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/hint_texts.h"
 #include "game/shell/input_record.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
 #include "game/shell/presentation.h"
 #include "game/shell/screen_utils.h"
@@ -188,7 +190,6 @@
 // game/menus/
 [[gnu::weak]] void ResetAchievements();
 [[gnu::weak]] void ResetHintModule();
-[[gnu::weak]] void ResetMenuShell();
 [[gnu::weak]] void ResetSaveLists();
 [[gnu::weak]] void ResetMainMenu();
 [[gnu::weak]] void ResetTutorialsSeen();
@@ -380,7 +381,6 @@ const ResetProc ModuleResets[] = {
     // game/menus/
     VELMORA_MODULE_RESET(ResetAchievements),
     VELMORA_MODULE_RESET(ResetHintModule),
-    VELMORA_MODULE_RESET(ResetMenuShell),
     VELMORA_MODULE_RESET(ResetSaveLists),
     VELMORA_MODULE_RESET(ResetMainMenu),
     VELMORA_MODULE_RESET(ResetTutorialsSeen),

@@ -5,18 +5,23 @@
 #include "game/battleview/battle_menu.h"
 
 #include "engine/file_utils.h"
+#include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "game/battleview/battle_view.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
 #include "game/core/game_texts.h"
-#include "game/menus/event_log.h"
 #include "game/menus/save_lists.h"
+#include "game/shell/event_log.h"
+#include "game/shell/music.h"
+#include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/window_names.h"
+#include "platform/dsound/dsound.h"
 #include "render/render_glue.h"
 #include "tests/support/screen_driver.h"
+#include "tests/support/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -53,14 +58,19 @@ protected:
         GuiFixture::SetUp();
         ResetBattleView();
         ResetSaveLists();
-        ResetMenuShell();
         events.clear();
         MainRender = Render;
         InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
         UserDataPath = dir.Folder() + "saves/";
         ASSERT_TRUE(PrepareSaveFolder());
-        MenuShell.WindowSound = [](bool open) { events.push_back(open ? "sound open" : "sound close"); };
-        MenuShell.MenuMusic = [] { events.push_back("menu music"); };
+        // Sound on: the window sounds and the title track are slots the test reads.
+        dsound::SetDeviceOutput(false);
+        Sound_Init(2, 22050, 16, false, nullptr);
+        SoundEnabled = true;
+        const std::string wav = dir.Write("clip.wav", MakeWav(1, 22050, 16, RampSignal(220, 50, 2000)));
+        WAV_LoadSound(wav, SndWindowMAppear, GroupInterface, false);
+        WAV_LoadSound(wav, SndWindowMDisappear, GroupInterface, false);
+        WAV_LoadSound(wav, TitleTrackSlot, GroupMusic, false);
         // The hero army whose snapshot the log takes when the battle is left; the log's records follow.
         MapArmies.assign(1, TMapArmy{});
         ArmyUnits.assign(1, TArmyRoster{});
@@ -82,8 +92,12 @@ protected:
         ResetBattleView();
         JoinSaveWriter();
         ResetSaveLists();
-        ResetMenuShell();
         ResetEventLog();
+        ResetMusic();
+        ResetSoundModule();
+        ResetSoundTables();
+        SoundEnabled = false;
+        dsound::SetDeviceOutput(true);
         MapArmies.clear();
         ArmyUnits.clear();
         ArmyItems.clear();
@@ -100,7 +114,18 @@ protected:
         RunFrame();
         ASSERT_EQ(WindowStack.back(), BattleMenu_Window);
         events.clear();
+        if (SoundSlot(SndWindowMDisappear) != nullptr)
+            Sound_Stop(SndWindowMDisappear);
         logFrom = GameLogData().size();
+    }
+    // Whether the window-close sound was started (the mixer is not pulled, so a started sound plays on).
+    static bool CloseSoundPlays() {
+        const TGlobalSound* sound = SoundSlot(SndWindowMDisappear);
+        dsound::DWORD status = 0;
+        if (sound == nullptr || sound->Buffer == nullptr ||
+            sound->Buffer->GetStatus(&status) != dsound::DS_OK)
+            return false;
+        return (status & dsound::DSBSTATUS_PLAYING) != 0;
     }
     void Click(TGUI_Object* widget) {
         ASSERT_NE(widget, nullptr);
@@ -159,7 +184,8 @@ TEST_F(BattleMenuTest, EscapePressesContinueGoingDownAndClosesTheMenuOnRelease) 
     RunFrame();
     RunFrame();
     EXPECT_EQ(WindowStack.back(), battle);
-    EXPECT_EQ(events, (std::vector<std::string>{"Continue down", "sound close"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"Continue down"}));
+    EXPECT_TRUE(CloseSoundPlays());
     EXPECT_EQ(LogRecords(logFrom), std::vector<std::string>{"12 BattleMenu_Window"});
     // Opened again, the menu answers Esc once more.
     OpenMenu();
@@ -184,6 +210,7 @@ TEST_F(BattleMenuTest, RestartIsDisabledAndIgnoresThePointer) {
     EXPECT_FALSE(restart->Pressed);
     EXPECT_EQ(WindowStack.back(), BattleMenu_Window);
     EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(CloseSoundPlays());
     EXPECT_TRUE(LogRecords(logFrom).empty());
 }
 
@@ -197,7 +224,8 @@ TEST_F(BattleMenuTest, ExitToMenuDeletesTheStartFileLeavesTheBattleAndOpensTheMa
     EXPECT_FALSE(OnStack(BattleMenu_Window));
     EXPECT_FALSE(OnStack(battle));
     EXPECT_EQ(WindowStack.back(), mainMenu);
-    EXPECT_EQ(events, (std::vector<std::string>{"menu music", "sound close"}));
+    EXPECT_EQ(CurrentMusicSlot, TitleTrackSlot) << "the title music comes back";
+    EXPECT_TRUE(CloseSoundPlays());
     // The log has the battle window's close and the hero's snapshot on leaving the battle.
     EXPECT_EQ(LogRecords(logFrom), (std::vector<std::string>{"12 Battle_Window", "32"}));
     StartScenarioName.clear();

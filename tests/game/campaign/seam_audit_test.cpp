@@ -32,7 +32,6 @@
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/story_screen_links.h"
-#include "game/menus/event_log.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/options.h"
@@ -40,6 +39,7 @@
 #include "game/menus/scenario_loader.h"
 #include "game/menus/transfer.h"
 #include "game/menus/tutorials.h"
+#include "game/shell/event_log.h"
 #include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
 #include "tests/support/campaign_frame_driver.h"
@@ -482,7 +482,6 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     ResetTutorials();
     ResetEventLog();
     ResetNewGameLinks();
-    ResetMenuShell();
     ResetShellServices();
     ResetStoryScreenLinks();
     ScreenCreators = {};

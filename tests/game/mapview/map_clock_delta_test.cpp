@@ -2,7 +2,7 @@
 // presentation at speed 1, and the clock fast-forward of the presentation.
 #include "game/campaign/campaign_clock.h"
 #include "game/mapview/map_army_loop.h"
-#include "game/mapview/map_screen_flags.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/presentation.h"
 
 #include <gtest/gtest.h>

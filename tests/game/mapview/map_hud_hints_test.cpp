@@ -2,7 +2,7 @@
 // hints are composed as line blocks on the shared hint, and a hint refreshed while shown stays shown.
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
-#include "game/menus/hint_frames.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/shared_resources.h"
 #include "gui/gui_label.h"
 #include "gui/gui_string_list.h"

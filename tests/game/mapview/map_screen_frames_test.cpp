@@ -11,15 +11,15 @@
 #include "game/mapview/event_window.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen.h"
-#include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_install.h"
 #include "game/mapview/mini_map.h"
-#include "game/menus/hint_frames.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/party/building_window.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/presentation.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
@@ -229,7 +229,6 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
     GuiWidth = savedWidth;
     GuiHeight = savedHeight;
     ResetNewGameLinks();
-    ResetMenuShell();
 }
 
 // The invisible objects over the time panel and the resource panel take the layout's rectangles, though
@@ -253,7 +252,6 @@ TEST_F(MapScreenFrames, TheTimeAndResourceAreasCoverTheirPanels) {
     EXPECT_GT(resources->Width, 0);
     EXPECT_GT(resources->Height, 0);
     ResetNewGameLinks();
-    ResetMenuShell();
 }
 
 } // namespace

@@ -3,11 +3,11 @@
 #include "game/mapview/event_window.h"
 #include "game/mapview/journal_window.h"
 #include "game/mapview/map_hud.h"
-#include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_screen_install.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/party/building_window.h"
+#include "game/shell/map_screen_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@ TEST(MapScreenInstall, TheBuildingWindowsCameraFlightRedrawsTheMap) {
     EXPECT_FLOAT_EQ(MapCamera.Distance, 67.0f);
     EXPECT_FALSE(MapViewChanged) << "the map view was rendered after the camera moved";
     ResetNewGameLinks();
-    ResetMenuShell();
     MapCamera = TMapCamera();
 }
 
@@ -32,7 +31,6 @@ TEST(MapScreenInstall, TheMinimapAndTheCompanionRowAreConnected) {
     EXPECT_NE(NewGameLinks.BuildMiniMapIcons, nullptr);
     EXPECT_NE(NewGameLinks.ShowCompanions, nullptr);
     ResetNewGameLinks();
-    ResetMenuShell();
     ResetMapHud();
     ResetJournalWindow();
 }

@@ -1,8 +1,8 @@
 // The map worker thread: started once, woken by the frame's signal, its render run on the main thread
 // while the frame waits, faults handed to the frame, stopped and started again.
 #include "game/mapview/map_screen.h"
-#include "game/mapview/map_screen_flags.h"
 #include "game/mapview/map_worker.h"
+#include "game/shell/map_screen_flags.h"
 #include "platform/d3d9/recording_device.h"
 #include "render/d3d_check.h"
 #include "render/main_thread_jobs.h"

@@ -7,7 +7,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
-#include "game/menus/event_log.h"
+#include "game/shell/event_log.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
 #include "tests/support/temp_dir.h"

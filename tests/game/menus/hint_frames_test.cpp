@@ -1,7 +1,7 @@
 // Measuring hint frames and their cycle frame by frame on a settable clock: pointer-entry hints,
 // chained notices, the growth of the slot table and placing at the cursor.
-#include "game/menus/hint_frames.h"
-#include "game/party/hint_texts.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
 #include "tests/support/fakes/gui_drawing_fake.h"

@@ -1,7 +1,7 @@
 // A hint on a screen driven through the real window layer: the pointer enters a widget, the widget
 // composes its hint, and the hint's frame pieces and text are drawn beside the cursor at their offsets.
-#include "game/menus/hint_frames.h"
-#include "game/party/hint_texts.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/hint_texts.h"
 #include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"

@@ -6,11 +6,11 @@
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/core/game_texts.h"
-#include "game/menus/hint_frames.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/screen_utils.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
@@ -98,10 +98,8 @@ protected:
         GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        ResetMenuShell();
         ASSERT_TRUE(Texts.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/Texts.ini"));
         InterfaceText = TextOf;
-        MenuShell.Text = TextOf;
         ScenariosPath = std::string(VELMORA_RUN_FOLDER) + "/Scenarios/";
     }
     void TearDown() override {
@@ -109,7 +107,6 @@ protected:
         ResetOptions();
         ResetScenarioLists();
         ResetMainMenu();
-        ResetMenuShell();
         ResetScreenUtils();
         ResetGameTexts();
         ResetHintModule();

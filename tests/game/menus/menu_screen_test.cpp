@@ -2,23 +2,31 @@
 // map window, with the sample window descriptions of the run folder: save under a typed title, load it
 // back, move the music slider and leave the options with Escape.
 #include "engine/file_utils.h"
+#include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "game/campaign/saved_game.h"
 #include "game/menus/map_menu.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
+#include "game/menus/scenario_loader.h"
+#include "game/shell/console.h"
+#include "game/shell/map_screen_flags.h"
+#include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
+#include "platform/dsound/dsound.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
 #include "render/scene.h"
 #include "tests/game/menus/save_lists_fixture.h"
 #include "tests/support/screen_driver.h"
+#include "tests/support/sound_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,23 +35,13 @@ namespace {
 
 class MenuScreen : public GuiFixture, protected SaveFolderSetup {
 protected:
-    static inline std::vector<std::string> Requests;
-    static inline std::vector<std::pair<int32_t, int32_t>> Volumes;
-    static inline bool Held = false;
-
     void SetUp() override {
         GuiFixture::SetUp();
         Start();
-        Requests.clear();
-        Volumes.clear();
-        Held = false;
+        MapHeld = false;
         MainRender = Render;
         InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
-        MenuShell.RequestWindow = [](std::string_view name, int32_t) { Requests.emplace_back(name); };
-        MenuShell.SetMapHeld = [](bool held) { Held = held; };
-        MenuShell.SetSoundVolumes = [](int32_t music, int32_t effects) {
-            Volumes.emplace_back(music, effects);
-        };
+        StartSound();
         OptionsIni.Clear();
         OptionsIni.LoadFromText("[Main]\nMusic_MusicVolume=600\nMusic_VolumeEffects=300\n");
         OptionsIni.SetPath(dir.Folder() + "Options_Game.ini");
@@ -54,12 +52,21 @@ protected:
         ASSERT_NE(MapMenuWindow, nullptr);
         ASSERT_NE(OptionsWindow, nullptr);
         map = MakeWindow(WindowNames::Map);
+        loading = std::make_unique<TGUI_GraphicWindow>(Render, WindowNames::ScenarioLoading);
+        ScenarioLoadingWindow = loading.get();
         OpenRoot(map);
         RunFrame();
     }
     void TearDown() override {
         DestroyMapMenuWindow();
         DestroyOptionsWindow();
+        ScenarioLoadingWindow = nullptr;
+        if (loading->IsOpen)
+            TGUI_Window::Close(loading.get());
+        loading.reset();
+        ResetSoundModule();
+        SoundEnabled = false;
+        dsound::SetDeviceOutput(true);
         Stop();
         MainRender = nullptr;
         GuiFixture::TearDown();
@@ -93,12 +100,28 @@ protected:
     }
     TGUI_Object* Find(TGUI_GraphicWindow* window, const char* name) { return window->FindObject(name); }
 
+    // Sound on, with a sound in the music group and one in an effects group: the levels they play at are
+    // the volumes the options gave the shell.
+    void StartSound() {
+        dsound::SetDeviceOutput(false);
+        Sound_Init(2, 22050, 16, false, nullptr);
+        SoundEnabled = true;
+        const std::string wav = dir.Write("clip.wav", MakeWav(1, 22050, 16, RampSignal(220, 50, 2000)));
+        WAV_LoadSound(wav, musicSlot, GroupMusic, false);
+        WAV_LoadSound(wav, effectsSlot, GroupAmbient, false);
+    }
+    std::pair<int32_t, int32_t> Volumes() const {
+        return {SoundSlot(musicSlot)->GroupLevel, SoundSlot(effectsSlot)->GroupLevel};
+    }
     TGUI_Window* map = nullptr;
+    // A window named as the scenario loading screen stands where the menus find it: loading a save opens it.
+    std::unique_ptr<TGUI_GraphicWindow> loading;
+    int32_t musicSlot = 0, effectsSlot = 0;
 };
 
 TEST_F(MenuScreen, SaveUnderATypedTitleLoadItBackAndCancelAVolumeChange) {
     OpenMenu();
-    EXPECT_TRUE(Held);
+    EXPECT_TRUE(MapHeld);
     Click(Find(MapMenuWindow, "b_SaveGame"));
     ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
     ASSERT_EQ(SaveListMode, TSaveListMode::Save);
@@ -120,7 +143,7 @@ TEST_F(MenuScreen, SaveUnderATypedTitleLoadItBackAndCancelAVolumeChange) {
     EXPECT_EQ(PrivateSaves[0].FileName, "Camp one.sav");
     EXPECT_TRUE(IsFilePresent(SaveFolderPath + "Camp one.sav"));
     EXPECT_NE(WindowStack.back(), SaveLoadWindow);
-    EXPECT_FALSE(Held);
+    EXPECT_FALSE(MapHeld);
 
     // Load it back from the menu.
     OpenMenu();
@@ -130,7 +153,8 @@ TEST_F(MenuScreen, SaveUnderATypedTitleLoadItBackAndCancelAVolumeChange) {
     Click(SlotButton(PrivateSaves[0]));
     Key(SDL_SCANCODE_RETURN);
     EXPECT_EQ(SaveToLoad, "Camp one.sav");
-    EXPECT_EQ(Requests, (std::vector<std::string>{WindowNames::ScenarioLoading}));
+    EXPECT_EQ(WindowStack.back(), loading.get()) << "the loading screen opens";
+    TGUI_Window::Close(loading.get());
 
     // Options: the slider is heard at once, Escape puts the stored volume back.
     OpenMenu();
@@ -140,7 +164,7 @@ TEST_F(MenuScreen, SaveUnderATypedTitleLoadItBackAndCancelAVolumeChange) {
     auto* music = dynamic_cast<TGUI_ScrollBar*>(Find(OptionsWindow, "sb_BarMusic"));
     ASSERT_NE(music, nullptr);
     ASSERT_TRUE(music->Visible);
-    Volumes.clear();
+    EXPECT_EQ(Volumes(), (std::pair<int32_t, int32_t>{600, 300}));
     const int y = music->Y + music->Height / 2;
     MoveTo(music->X + music->Width - 25, y);
     RunFrame();
@@ -148,10 +172,10 @@ TEST_F(MenuScreen, SaveUnderATypedTitleLoadItBackAndCancelAVolumeChange) {
     RunFrame();
     Release(SDL_BUTTON_LEFT, music->X + music->Width - 25, y);
     RunFrame();
-    ASSERT_FALSE(Volumes.empty());
-    EXPECT_NE(Volumes.back().first, 600);
+    EXPECT_NE(Volumes().first, 600) << "the slider is heard at once";
+    EXPECT_EQ(Volumes().second, 300);
     Key(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(Volumes.back(), (std::pair<int32_t, int32_t>{600, 300}));
+    EXPECT_EQ(Volumes(), (std::pair<int32_t, int32_t>{600, 300}));
     EXPECT_NE(WindowStack.back(), OptionsWindow);
 }
 
@@ -190,16 +214,18 @@ TEST_F(MenuScreen, ATypedNameReplacesTheProposedOne) {
 }
 
 TEST_F(MenuScreen, EscapeClosesTheMenuExceptWhileTheConsoleIsOpen) {
-    static bool console = true;
-    MenuShell.IsConsoleVisible = [] { return console; };
     OpenMenu();
+    ShadersPath = InterfacePath + "Shaders\\";
+    InitConsole();
+    ConsoleState = ConsoleOpen;
     Key(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(WindowStack.back(), MapMenuWindow);
-    EXPECT_TRUE(Held);
-    console = false;
+    EXPECT_TRUE(MapHeld);
+    ConsoleState = ConsoleHidden;
     Key(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(WindowStack.back(), map);
-    EXPECT_FALSE(Held);
+    EXPECT_FALSE(MapHeld);
+    ResetConsole();
 }
 
 TEST_F(MenuScreen, RestartAcceptsClicksOnlyWithAStartFile) {
@@ -215,8 +241,7 @@ TEST_F(MenuScreen, RestartAcceptsClicksOnlyWithAStartFile) {
     // The menu closes with the restart: left open, it stayed under the reloaded map, owned it, and the
     // map's later destruction (quitting the game) then brought the menu back instead of ending the game.
     EXPECT_FALSE(MapMenuWindow->IsOpen);
-    EXPECT_EQ(WindowStack, std::vector<TGUI_Window*>{map});
-    EXPECT_EQ(Requests, std::vector<std::string>{WindowNames::ScenarioLoading});
+    EXPECT_EQ(WindowStack, (std::vector<TGUI_Window*>{map, loading.get()})) << "the loading screen opens";
 }
 
 } // namespace
@@ -232,9 +257,7 @@ TEST_F(MenuScreen, TheMenuBlursTheMapAsItStandsWhenItOpens) {
         scene.AddPass("BLUR", 0, 0, 0, 0);
     scene.EnablePass("BLUR", false);
     static T3D_Scene* blurScene = nullptr;
-    static std::vector<std::string> steps;
     blurScene = &scene;
-    steps.clear();
     auto blurOn = [] {
         const T3D_Scene& s = *blurScene;
         for (size_t i = 0; i < s.Passes.size(); ++i)
@@ -242,9 +265,7 @@ TEST_F(MenuScreen, TheMenuBlursTheMapAsItStandsWhenItOpens) {
                 return s.PassEnabled[i] != 0;
         return false;
     };
-    MenuShell.DrawMapBehindWindow = [] { steps.push_back("map drawn"); };
     OpenMenu();
-    EXPECT_EQ(steps, std::vector<std::string>{"map drawn"});
     EXPECT_TRUE(blurOn());
     Click(Find(MapMenuWindow, "b_Close"));
     EXPECT_EQ(WindowStack.back(), map);

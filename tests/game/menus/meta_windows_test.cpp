@@ -4,17 +4,21 @@
 
 #include "engine/file_utils.h"
 #include "engine/support_folders.h"
+#include "game/mapview/map_screen.h"
 #include "game/menus/achievements.h"
-#include "game/menus/hint_frames.h"
+#include "game/menus/main_menu.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/menus/top_scores.h"
 #include "game/menus/transfer.h"
+#include "game/shell/hint_frames.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
 #include "gui/gui_string_list.h"
 #include "gui/window_names.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
 
@@ -54,8 +58,6 @@ protected:
     }
     TempDir dir;
 };
-
-std::vector<std::string> requested;
 
 } // namespace
 
@@ -135,22 +137,26 @@ TEST_F(MetaWindows, AchievementIconsHintAndOpeningFillsTheUnlockedList) {
 
 // Closing over the covered map hands the map window its own scene back; over any other window nothing.
 TEST_F(MetaWindows, ClosingAchievementsOrTopScoresOverTheMapGivesTheMapItsScene) {
-    static bool covered = false;
-    static int32_t restored = 0;
-    MenuShell.MapWindowCovered = [] { return covered; };
-    MenuShell.RestoreMapScene = [] { ++restored; };
+    T3D_Render* previousRender = MainRender;
+    MainRender = Render;
+    InterfacePath = LayoutFolder;
+    ShadersPath = LayoutFolder + "Shaders\\";
+    const int32_t mapScene = Render->Scene_Add("MAP");
+    TGUI_GraphicWindow mapWindow(Render, WindowNames::Map);
+    MapWindow = &mapWindow;
     BuildAchievementsWindow(Render, LayoutFolder.c_str());
     BuildTopScoresWindow(Render, LayoutFolder.c_str());
     for (TGUI_GraphicWindow* window : {AchievementsWindow, TopScoresWindow})
         for (const bool mapCovered : {true, false}) {
-            covered = mapCovered;
-            restored = 0;
+            mapWindow.Scene = -1; // the scene a story or the building window left it
             OpenRoot(window);
             RunFrame();
+            mapWindow.State = mapCovered ? GUI_STATE_COVERED : GUI_STATE_CLOSED;
             window->Handler(GUI_STATE_CLOSE, window);
-            EXPECT_EQ(restored, mapCovered ? 1 : 0) << window->Name << " " << mapCovered;
+            EXPECT_EQ(mapWindow.Scene, mapCovered ? mapScene : -1) << window->Name << " " << mapCovered;
         }
-    ResetMenuShell();
+    MapWindow = nullptr;
+    MainRender = previousRender;
     ResetAchievements();
 }
 
@@ -199,8 +205,8 @@ TEST_F(MetaWindows, TheTransferWindowRunsTheLoaderAndClosesWhenItIsDone) {
     BuildTransferWindow(Render, LayoutFolder.c_str());
     ASSERT_NE(TransferWindow, nullptr);
     EXPECT_GE(TransferWindow->FindSprite("s_Bar"), 0);
-    requested.clear();
-    MenuShell.RequestWindow = [](std::string_view name, int32_t) { requested.emplace_back(name); };
+    TGUI_GraphicWindow mainMenu(Render, WindowNames::MainMenu);
+    MainMenuWindow = &mainMenu;
     OpenRoot(TransferWindow);
     for (int i = 0; i < 2000 && ScenarioLoadState.load() < TScenarioLoadState::HandedOver; ++i) {
         RunFrame();
@@ -210,6 +216,8 @@ TEST_F(MetaWindows, TheTransferWindowRunsTheLoaderAndClosesWhenItIsDone) {
     EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::HandedOver);
     EXPECT_FALSE(ScenarioLoadSucceeded.load());
     EXPECT_FALSE(TransferWindow->IsOpen);
-    EXPECT_EQ(requested, std::vector<std::string>{WindowNames::MainMenu});
-    ResetMenuShell();
+    EXPECT_TRUE(mainMenu.IsOpen) << "the main menu opens instead of a map";
+    if (mainMenu.IsOpen)
+        TGUI_Window::Close(&mainMenu);
+    MainMenuWindow = nullptr;
 }

@@ -38,7 +38,6 @@ protected:
         GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        ResetMenuShell();
         scene = MainRender->Scene_Get(MainRender->Scene_Add("2D"));
         gui = scene->Pass(scene->AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
         gui->SetClearValues(1, 0xFF000000u | Background, 1.0f);
@@ -48,7 +47,6 @@ protected:
         ResetScenarioLists();
         ResetScenarioLoader();
         ResetMainMenu();
-        ResetMenuShell();
         ResetScreenUtils();
         GlInterfaceTest::TearDown();
     }

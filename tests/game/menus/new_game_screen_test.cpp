@@ -5,6 +5,7 @@
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
+#include "engine/text.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_setup.h"
@@ -16,7 +17,6 @@
 #include "game/mapview/map_grid.h"
 #include "game/mapview/terrain_meshes.h"
 #include "game/menus/hero_selection.h"
-#include "game/menus/hint_frames.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/meta_windows.h"
 #include "game/menus/new_game_links.h"
@@ -24,11 +24,13 @@
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/shell/game_start.h"
+#include "game/shell/hint_frames.h"
 #include "gui/gui.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_edit.h"
 #include "gui/gui_string_list.h"
 #include "gui/window_names.h"
+#include "platform/win32/message_box.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
@@ -62,7 +64,6 @@ protected:
         ResetCampaignState();
         ResetCampaignSetup();
         ResetEventOutcomes();
-        ResetMenuShell();
         ResetNewGameLinks();
         CampaignView.SeedNewCampaign = [] {};
         CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
@@ -95,7 +96,6 @@ protected:
         ResetScenarioLists();
         FreeMetaWindows();
         ResetNewGameLinks();
-        ResetMenuShell();
         fake_hint_art::Uninstall();
         ResetHintModule();
         ResetCampaignState();
@@ -127,7 +127,6 @@ protected:
     void BuildWindows() {
         InstallNewGameLinks();
         ResetNewGameLinks(); // the map scene's builders stay out: a stand-in map window
-        NewGameLinks.MapWindow = [] { return Map; };
         NewGameLinks.EnterMapScreen = [] { ++MapEntered; };
         CreateTutorReminderWindow();
         for (int32_t slot : {0, 5, 6, 10, 12})
@@ -307,9 +306,11 @@ TEST_F(NewGameScreen, NoScenarioShowsAMessageInsteadOfTheHeroSelection) {
     static std::vector<std::u16string> reports;
     reports.clear();
     BuildWindows();
-    MenuShell.Report = [](std::u16string_view text) { reports.emplace_back(text); };
+    const win32::MessageBoxProc previousBox = win32::SetMessageBoxProc(
+        [](const std::string& text, const std::string&, uint32_t) { reports.push_back(NarrowToWide(text)); });
     Click(Find(MainMenuWindow, "Btn_NewGame"));
     EXPECT_EQ(Top(), MainMenuWindow);
+    win32::SetMessageBoxProc(previousBox);
     EXPECT_EQ(reports, (std::vector<std::u16string>{u"<NoScenarios>"}));
 }
 

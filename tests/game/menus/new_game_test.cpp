@@ -4,6 +4,7 @@
 #include "engine/file_utils.h"
 #include "engine/math_vector.h"
 #include "engine/support_folders.h"
+#include "engine/text.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
@@ -11,7 +12,6 @@
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/mapview/event_outcomes.h"
-#include "game/mapview/map_screen_flags.h"
 #include "game/mapview/quest_list.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/main_menu.h"
@@ -22,9 +22,12 @@
 #include "game/menus/transfer.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/sound_tables.h"
 #include "gui/window_names.h"
+#include "platform/win32/message_box.h"
 #include "render/main_thread_jobs.h"
+#include "tests/game/menus/window_requests.h"
 #include "tests/support/fakes/campaign_fakes.h"
 #include "tests/support/scenario_builder.h"
 #include "tests/support/temp_dir.h"
@@ -55,14 +58,15 @@ protected:
         ResetScenarioLoader();
         ResetNewGameLinks();
         ResetHeroSelection();
-        ResetMenuShell();
         ResetEventOutcomes();
         CampaignView.SeedNewCampaign = [] {};
         CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
         CampaignRules.AutoEquipArmy = [](int32_t) {};
         Calls.clear();
         Reports.clear();
-        MenuShell.Report = [](std::u16string_view text) { Reports.emplace_back(text); };
+        previousBox = win32::SetMessageBoxProc([](const std::string& text, const std::string&, uint32_t) {
+            Reports.push_back(NarrowToWide(text));
+        });
         GamePath = dir.Folder();
         ScenariosPath = dir.Folder() + "Scenarios/";
         SaveFolderPath = dir.Folder() + "Saves/";
@@ -77,7 +81,7 @@ protected:
         ResetScenarioLists();
         ResetHeroSelection();
         ResetNewGameLinks();
-        ResetMenuShell();
+        win32::SetMessageBoxProc(previousBox);
         ResetCampaignState();
         ResetCampaignSetup();
         ResetEventOutcomes();
@@ -112,6 +116,7 @@ protected:
     }
 
     TempDir dir;
+    win32::MessageBoxProc previousBox = nullptr;
 };
 
 TEST_F(NewGameTest, ListMasksChooseTheListAndModScenariosAreUserScenarios) {
@@ -415,9 +420,7 @@ TEST_F(NewGameTest, TheTransferLoadsTheNextScenarioAndOpensTheMapOnce) {
 // is back in the main menu.
 TEST_F(NewGameTest, AFailedTransferReturnsToTheMainMenuInsteadOfTheMap) {
     ScanScenarioFolders(MainScenarioList, nullptr);
-    static std::vector<std::string> requests;
-    requests.clear();
-    MenuShell.RequestWindow = [](std::string_view name, int32_t) { requests.emplace_back(name); };
+    WindowRequestWatch windows;
     MapHeld = true;
     TransferOpened();
     for (int i = 0; i < 2000 && ScenarioLoadState.load() < TScenarioLoadState::HandedOver; ++i) {
@@ -430,7 +433,7 @@ TEST_F(NewGameTest, AFailedTransferReturnsToTheMainMenuInsteadOfTheMap) {
     EXPECT_EQ(CursorKind, TCursorKind::Normal);
     EXPECT_TRUE(MapHeld) << "no map opened";
     EXPECT_FALSE(Reports.empty());
-    EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::MainMenu}));
+    EXPECT_EQ(windows.Requested(), (std::vector<std::string>{WindowNames::MainMenu}));
     MapHeld = false;
 }
 
@@ -458,9 +461,7 @@ TEST_F(NewGameTest, NoScenarioAtAllFailsTheLoadInsteadOfReadingEntryZero) {
 }
 
 TEST_F(NewGameTest, ASaveThatFailsToLoadReturnsToTheMenuWithAMessage) {
-    static std::vector<std::string> requests;
-    requests.clear();
-    MenuShell.RequestWindow = [](std::string_view name, int32_t) { requests.emplace_back(name); };
+    WindowRequestWatch windows;
     NewGameLinks.EnterMapScreen = [] { Calls.push_back("EnterMapScreen"); };
     dir.Write("Saves/Damaged.sav", "not a saved game");
     SaveToLoad = "Damaged.sav";
@@ -470,7 +471,7 @@ TEST_F(NewGameTest, ASaveThatFailsToLoadReturnsToTheMenuWithAMessage) {
     EXPECT_TRUE(SaveToLoad.empty());
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_EQ(Reports[0], u"LoadGameError");
-    EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::MainMenu}));
+    EXPECT_EQ(windows.Requested(), (std::vector<std::string>{WindowNames::MainMenu}));
 }
 
 // A save that loads starts the journal afresh: its quest list has no rows (they are kept for reuse).
@@ -520,16 +521,18 @@ TEST_F(NewGameTest, ASaveRefusedOverTheRunningMapReturnsToIt) {
     damaged.Events[0].Start.ConditionCount = 5;
     Write(damaged, "Scenarios/B.ToV");
 
-    static std::vector<std::string> requests;
-    requests.clear();
     Calls.clear();
-    MenuShell.RequestWindow = [](std::string_view name, int32_t) { requests.emplace_back(name); };
-    MenuShell.MapWindowRunning = [] { return true; };
+    WindowRequestWatch windows;
+    windows.Map.State = GUI_STATE_ACTIVE; // the game runs on the map
     QuestList.Count = 3;
     SavedGameView.ClearMapArmies = [] { Calls.push_back("ClearMapArmies"); };
     SavedGameView.ClearMapScene = [] { Calls.push_back("ClearMapScene"); };
     const int32_t armies = MapArmyCount;
+    windows.StandInForLoadingScreen(true);
     BeginLoadSavedGame("beta.sav");
+    std::vector<std::string> requests = windows.Requested();
+    EXPECT_TRUE(MapHeld) << "the map is held while the save loads";
+    windows.StandInForLoadingScreen(false);
     RunLoaderToEnd();
     EXPECT_FALSE(ScenarioLoadSucceeded.load());
     EXPECT_TRUE(Calls.empty());
@@ -538,13 +541,20 @@ TEST_F(NewGameTest, ASaveRefusedOverTheRunningMapReturnsToIt) {
     EXPECT_EQ(MapArmyCount, armies);
     EXPECT_EQ(QuestList.Count, 3) << "the journal's quest rows stay";
     EXPECT_EQ(Reports, (std::vector<std::u16string>{u"LoadGameError"}));
+    for (const std::string& name : windows.Requested())
+        requests.push_back(name);
     EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::ScenarioLoading, WindowNames::Map}));
 
     // From the main menu, a refused save leaves the player there.
-    requests.clear();
-    MenuShell.MapWindowRunning = [] { return false; };
+    MapHeld = false;
+    windows.Map.State = GUI_STATE_CLOSED;
+    windows.StandInForLoadingScreen(true);
     BeginLoadSavedGame("beta.sav");
+    requests = windows.Requested();
+    windows.StandInForLoadingScreen(false);
     RunLoaderToEnd();
+    for (const std::string& name : windows.Requested())
+        requests.push_back(name);
     EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::ScenarioLoading, WindowNames::MainMenu}));
 }
 

@@ -2,10 +2,17 @@
 // globals, the written file, the volumes while a slider moves and after cancel, and a failed write.
 #include "game/menus/options.h"
 
+#include "engine/sound.h"
 #include "engine/support_folders.h"
+#include "engine/text.h"
 #include "game/battle/menus_seam.h"
 #include "game/campaign/saved_game.h"
 #include "game/menus/save_lists.h"
+#include "game/shell/screen_utils.h"
+#include "game/shell/sound_tables.h"
+#include "platform/dsound/dsound.h"
+#include "platform/win32/message_box.h"
+#include "tests/support/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,25 +25,21 @@ namespace {
 
 class GameOptionsTest : public testing::Test {
 protected:
-    static inline std::vector<std::pair<int32_t, int32_t>> Volumes;
-    static inline std::vector<int32_t> Levels;
     static inline std::vector<std::u16string> Reports;
 
     void SetUp() override {
         ResetOptions();
-        ResetMenuShell();
-        Volumes.clear();
-        Levels.clear();
         Reports.clear();
-        MenuShell.SetSoundVolumes = [](int32_t music, int32_t effects) {
-            Volumes.emplace_back(music, effects);
-        };
-        MenuShell.SetDifficulty = [](int32_t level) { Levels.push_back(level); };
-        MenuShell.Report = [](std::u16string_view text) { Reports.emplace_back(text); };
+        previousBox = win32::SetMessageBoxProc([](const std::string& text, const std::string&, uint32_t) {
+            Reports.push_back(NarrowToWide(text));
+        });
     }
     void TearDown() override {
+        win32::SetMessageBoxProc(previousBox);
         ResetOptions();
-        ResetMenuShell();
+        ResetSoundModule();
+        SoundEnabled = false;
+        dsound::SetDeviceOutput(true);
         ResetSupportFolders();
     }
     void Load(const std::string& lines) {
@@ -45,7 +48,23 @@ protected:
         OptionsIni.SetPath(dir.Folder() + "Options_Game.ini");
     }
 
+    // Sound on, with one loaded sound in the music group and one in an effects group: the levels they
+    // play at are the volumes the shell was given.
+    void StartSound() {
+        dsound::SetDeviceOutput(false);
+        Sound_Init(2, 22050, 16, false, nullptr);
+        SoundEnabled = true;
+        const std::string wav = dir.Write("clip.wav", MakeWav(1, 22050, 16, RampSignal(220, 50, 2000)));
+        WAV_LoadSound(wav, musicSlot, GroupMusic, false);
+        WAV_LoadSound(wav, effectsSlot, GroupAmbient, false);
+    }
+    std::pair<int32_t, int32_t> Volumes() const {
+        return {SoundSlot(musicSlot)->GroupLevel, SoundSlot(effectsSlot)->GroupLevel};
+    }
+
     TempDir dir;
+    win32::MessageBoxProc previousBox = nullptr;
+    int32_t musicSlot = 0, effectsSlot = 0;
 };
 
 TEST_F(GameOptionsTest, StoredValuesOutsideTheirRangesAreReplaced) {
@@ -74,11 +93,12 @@ TEST_F(GameOptionsTest, StoredValuesOutsideTheirRangesAreReplaced) {
         EXPECT_EQ(OptionValues.Value[static_cast<size_t>(c.Option)], c.Value) << c.Line;
         EXPECT_EQ(AppliedOptions.Value[static_cast<size_t>(c.Option)], c.Value) << c.Line;
     }
-    Levels.clear();
+    Difficulty = DifficultySetting = 4;
     Load("Game_DifficultyLevel=7\nRender_ShadowsResolution=2\nRender_TextureQuality=512\n");
     LoadGameOptions();
     EXPECT_EQ(DifficultyOption, 2);
-    EXPECT_EQ(Levels, (std::vector<int32_t>{2}));
+    EXPECT_EQ(Difficulty, 2) << "the game plays at the replaced level";
+    EXPECT_EQ(DifficultySetting, 2);
     EXPECT_EQ(ShadowResolutionOption, 2048);
     EXPECT_EQ(TextureQualityOption, 512);
 }
@@ -138,13 +158,16 @@ TEST_F(GameOptionsTest, ApplyWritesEveryOptionInTableOrder) {
 }
 
 TEST_F(GameOptionsTest, ASliderIsHeardAtOnceAndCancelRestoresTheStoredVolume) {
+    StartSound();
     Load("Music_MusicVolume=600\nMusic_VolumeEffects=300\n");
     BindOptionsControls();
+    EXPECT_EQ(Volumes(), (std::pair<int32_t, int32_t>{600, 300}));
     MoveVolumeSlider(OptMusicVolume, 0.25f);
+    EXPECT_EQ(Volumes(), (std::pair<int32_t, int32_t>{250, 300}));
     MoveVolumeSlider(OptEffectsVolume, 1.5f);
+    EXPECT_EQ(Volumes(), (std::pair<int32_t, int32_t>{250, 1000}));
     CancelOptionsClick();
-    EXPECT_EQ(Volumes,
-              (std::vector<std::pair<int32_t, int32_t>>{{600, 300}, {250, 300}, {250, 1000}, {600, 300}}));
+    EXPECT_EQ(Volumes(), (std::pair<int32_t, int32_t>{600, 300}));
 }
 
 TEST_F(GameOptionsTest, AFailedWriteIsReported) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "engine/support_folders.h"
+#include "engine/text.h"
 #include "game/campaign/saved_game.h"
 #include "game/menus/save_lists.h"
+#include "platform/win32/message_box.h"
 #include "tests/fuzz/saved_game_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,11 +28,10 @@ struct SaveFolderSetup {
         dir.Write("scen/fixture.ToV", "scenario");
         UserDataPath = dir.Folder() + "saves/";
         ResetSaveLists();
-        ResetMenuShell();
         ASSERT_TRUE(PrepareSaveFolder());
         Minute = 0;
         Reports.clear();
-        MenuShell.LocalNow = [] {
+        SaveListClock = [] {
             TTimeStampParts p;
             p.Year = 2026;
             p.Month = 3;
@@ -40,18 +41,21 @@ struct SaveFolderSetup {
             ++Minute;
             return p;
         };
-        MenuShell.Report = [](std::u16string_view text) { Reports.emplace_back(text); };
+        previousBox = win32::SetMessageBoxProc([](const std::string& text, const std::string&, uint32_t) {
+            Reports.push_back(NarrowToWide(text));
+        });
         ProfileName = "Ann";
     }
     void Stop() {
         JoinSaveWriter();
         ResetSaveLists();
-        ResetMenuShell();
+        win32::SetMessageBoxProc(previousBox);
         ResetSavedGame();
         ResetSupportFolders();
     }
 
     TempDir dir;
+    win32::MessageBoxProc previousBox = nullptr;
 };
 
 class SaveFolderTest : public testing::Test, protected SaveFolderSetup {

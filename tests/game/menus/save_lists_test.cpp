@@ -8,6 +8,7 @@
 #include "platform/win32/code_page.h"
 #include "tests/game/campaign/saved_game_fixture.h"
 #include "tests/game/menus/save_lists_fixture.h"
+#include "tests/game/menus/window_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -391,16 +392,15 @@ TEST_F(SaveFolderTest, OverwritingAnExistingSaveKeepsItsFileAndShowsItsName) {
 
 TEST_F(SaveFolderTest, LoadingASaveStartsTheLoaderWithItsName) {
     ASSERT_TRUE(SaveNow(u"Camp"));
-    std::vector<std::string> requests;
-    static std::vector<std::string>* log = &requests;
-    MenuShell.RequestWindow = [](std::string_view name, int32_t) { log->emplace_back(name); };
+    WindowRequestWatch windows;
+    windows.StandInForLoadingScreen(true);
     SaveCount = 0;
     SaveListMode = TSaveListMode::LoadOwn;
     SaveSelection = 0;
     SaveWindowConfirm();
     EXPECT_EQ(SaveToLoad, "Camp.sav");
     EXPECT_EQ(SaveCount, 1);
-    EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::ScenarioLoading}));
+    EXPECT_EQ(windows.Requested(), (std::vector<std::string>{WindowNames::ScenarioLoading}));
 }
 
 TEST_F(SaveFolderTest, QuicksaveNumberIsTheHighestOfTheProfile) {

@@ -1,6 +1,6 @@
 #include "engine/game_clock.h"
-#include "game/menus/hint_frames.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/shell_services.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,13 @@
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/options.h"
+#include "gui/gui_window.h"
 #include "gui/window_names.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -23,8 +26,8 @@ constexpr const char* SampleTutorials = "[Hints]\r\n"
                                         "Image4=event\r\nLine4_Eng=Events\r\nUID4=9\r\n"
                                         "Image5=journal\r\nWindow5=Journal_Window\r\nUID5=0\r\n";
 
-// The screen under the viewer.
-std::string topWindow = WindowNames::Tent;
+// The screen under the viewer, on the window stack.
+std::unique_ptr<TGUI_Window> screenUnder;
 
 // The game in progress: the menu's window, the option, the scenario and its story event starts (event 3
 // names tutorial UID 9, the others UID 77).
@@ -38,7 +41,9 @@ class TutorialsTest : public testing::Test {
 protected:
     void SetUp() override {
         ResetTutorials();
-        topWindow = WindowNames::Tent;
+        WindowStack.clear();
+        screenUnder = std::make_unique<TGUI_Window>(nullptr, WindowNames::Tent);
+        WindowStack = {screenUnder.get()};
         SetSituation(false, true, true);
         StoryEventCount = 10;
         StoryEventStarts.assign(11, TStoryEvent{});
@@ -48,13 +53,11 @@ protected:
         TIniFile ini;
         ini.LoadFromText(SampleTutorials);
         LoadTutorials(ini, dir.Folder());
-        // The window stack: the viewer on top while it is open, else the screen under it.
-        TutorialsScreen.TopWindowName = [] {
-            return TutorialsScreen.ViewerActive() ? std::string(WindowNames::Tutorials) : topWindow;
-        };
     }
     void TearDown() override {
         ResetTutorials();
+        WindowStack.clear();
+        screenUnder.reset();
         SetSituation(true, true, false);
         StoryEventCount = 0;
         StoryEventStarts.clear();
@@ -113,7 +116,7 @@ TEST_F(TutorialsTest, TheTentShowsItsTutorialOnceAndPagesWithEveryCloseKey) {
         EXPECT_FALSE(TutorialsViewer.Shown) << way;
     }
     // Another screen finds its own page; an event with no tutorial of its UID shows nothing.
-    topWindow = WindowNames::Journal;
+    screenUnder->Name = WindowNames::Journal;
     ShowTutorialForEvent(8, false);
     EXPECT_FALSE(TutorialsViewer.Shown);
     ShowTutorialForEvent(0, false);
@@ -135,7 +138,6 @@ TEST_F(TutorialsTest, BrowsingMovesThroughAllPagesAndMarksNothing) {
     for (const Step& s : steps) {
         TutorialsKeyReleased(s.key);
         EXPECT_EQ(TutorialsViewer.Current, s.current) << int(s.key);
-        EXPECT_EQ(TutorialsScreen.SelectedItem(), s.current);
     }
     // Space closes at once, even inside the three-page tutorial.
     TutorialsKeyReleased(TTutorialKey::Down);

@@ -4,8 +4,8 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"
 #include "game/core/items.h"
-#include "game/menus/hint_frames.h"
-#include "game/party/hint_texts.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "tests/support/fakes/hint_art_fake.h"
 

@@ -19,11 +19,11 @@
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen.h"
-#include "game/mapview/map_screen_flags.h"
+#include "game/shell/map_screen_flags.h"
+#include "game/mapview/map_view_seams.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
-#include "game/menus/event_log.h"
-#include "game/menus/hint_frames.h"
+#include "game/menus/menu_services.h"
 #include "game/menus/new_game_links.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
@@ -31,13 +31,16 @@
 #include "game/menus/transfer.h"
 #include "game/party/army_panel.h"
 #include "game/party/building_window.h"
-#include "game/party/hint_texts.h"
 #include "game/party/info_popups.h"
 #include "game/party/party_widgets.h"
 #include "game/party/pers_info_panel.h"
 #include "game/party/upgrade_tree.h"
+#include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/hint_texts.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
@@ -80,23 +83,22 @@ TEST(GameInstallation, TheMenusSpeakTheInterfaceTextsAndShowTheirReportsInABox) 
     TextsIni.LoadFromText("[Texts]\nLoadGameError_Eng=The game could not be loaded.\nFileCorrupt_Eng=Damaged "
                           "file\nScenario_Eng=\n[Hints]\nSaveLoad_Delete_CurrentSave_Eng=Delete this save\n");
     TextsIni.SelectSection("Texts");
-    EXPECT_EQ(MenuShell.Text("Texts", "LoadGameError"), u"The game could not be loaded.");
-    EXPECT_EQ(MenuShell.Text("Hints", "SaveLoad_Delete_CurrentSave"), u"Delete this save");
-    EXPECT_EQ(MenuShell.Text("Texts", "NoSuchKey"), u"NoSuchKey") << "a missing text shows its key";
-    EXPECT_EQ(MenuShell.Text("Texts", "Scenario"), u"") << "a text given as empty stays empty";
-    EXPECT_EQ(MenuShell.Text("Hints", "Scenario"), u"Scenario") << "the key is given in the texts only";
+    EXPECT_EQ(MenuText("Texts", "LoadGameError"), u"The game could not be loaded.");
+    EXPECT_EQ(MenuText("Hints", "SaveLoad_Delete_CurrentSave"), u"Delete this save");
+    EXPECT_EQ(MenuText("Texts", "NoSuchKey"), u"NoSuchKey") << "a missing text shows its key";
+    EXPECT_EQ(MenuText("Texts", "Scenario"), u"") << "a text given as empty stays empty";
+    EXPECT_EQ(MenuText("Hints", "Scenario"), u"Scenario") << "the key is given in the texts only";
     EXPECT_EQ(TextsIni.ReadString("FileCorrupt_Eng"), "Damaged file") << "the texts' section stays selected";
 
     boxes.clear();
     win32::SetMessageBoxProc(
         [](const std::string& text, const std::string&, uint32_t) { boxes.push_back(text); });
-    MenuShell.Report(MenuShell.Text("Texts", "LoadGameError"));
+    ReportToPlayer(MenuText("Texts", "LoadGameError"));
     win32::SetMessageBoxProc(nullptr);
     EXPECT_EQ(boxes, std::vector<std::string>{"The game could not be loaded."});
 
     TextsIni.Clear();
     ResetHintModule();
-    ResetMenuShell();
 }
 
 // The game program's installation over the module states it touches, put back afterwards.

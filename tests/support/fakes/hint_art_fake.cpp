@@ -1,8 +1,8 @@
 #include "tests/support/fakes/hint_art_fake.h"
 
 #include "engine/render_settings.h"
-#include "game/menus/hint_frames.h"
-#include "game/party/hint_texts.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/hint_texts.h"
 #include "render/render_glue.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 

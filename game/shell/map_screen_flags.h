@@ -1,5 +1,7 @@
 // State of the map screen shared by its parts: the screen and campaign drive, the scene contents and
-// drawing, the camera and input, the HUD, and the windows that open over the map.
+// drawing, the camera and input, the HUD, and the windows that open over the map. The flags live in the
+// shell, beside the presentation queue, since the party and menu screens read and set them too; the map
+// screen (game/mapview) owns what they mean.
 #pragma once
 
 #include <cstdint>

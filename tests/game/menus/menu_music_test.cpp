@@ -1,10 +1,10 @@
 #include "engine/support_folders.h"
 #include "game/campaign/saved_game.h"
-#include "game/mapview/map_screen_flags.h"
 #include "game/menus/credits.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/map_menu.h"
 #include "game/menus/save_lists.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
 #include "game/shell/screen_utils.h"
 #include "game/shell/sound_tables.h"
@@ -13,31 +13,11 @@
 
 namespace {
 
-// The game's menu links reach the shell's difficulty, the map's hold flag and the chosen hero's name.
-TEST(ShellMenuLinks, TheMenusReachTheShellAndTheMapFlags) {
-    ResetMenuShell();
-    InstallShellMenuLinks();
-    const int32_t before = Difficulty;
-    MenuShell.SetDifficulty(3);
-    EXPECT_EQ(Difficulty, 3);
-    MenuShell.SetMapHeld(true);
-    EXPECT_TRUE(MapHeld);
-    MenuShell.SetMapHeld(false);
-    EXPECT_FALSE(MapHeld);
-    HeroName = u"Ada";
-    EXPECT_EQ(MenuShell.HeroName(), u"Ada");
-    HeroName.clear();
-    SetDifficulty(before);
-    ResetMenuShell();
-}
-
 // "Exit to menu" of the map menu goes back to the title music the start-up opened and holds off the map's
 // random tracks; the credits reach the title and credits tracks.
-TEST(ShellMenuLinks, ExitToTheMainMenuBringsBackTheTitleMusic) {
-    ResetMenuShell();
+TEST(MenuMusic, ExitToTheMainMenuBringsBackTheTitleMusic) {
     ResetCredits();
     ResetMusic();
-    InstallShellMenuLinks();
     const bool sound = SoundEnabled;
     SoundEnabled = true;
     TitleTrackSlot = 7;
@@ -60,7 +40,6 @@ TEST(ShellMenuLinks, ExitToTheMainMenuBringsBackTheTitleMusic) {
     SoundEnabled = sound;
     ResetMusic();
     ResetCredits();
-    ResetMenuShell();
 }
 
 } // namespace

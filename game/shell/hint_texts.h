@@ -1,7 +1,7 @@
 // The texts the party screens, the journal, the battle screen and the battle-result window put into the
 // shared hint frame (slot 0 of HintSlots): one-line texts, item descriptions, bonus descriptions with
 // their values filled in and composed bonus or spell texts split into parts; and the small text helper
-// StripComment. They only compose lines; layout, timing and drawing are the hint frames' (game/menus).
+// StripComment. They only compose lines; layout, timing and drawing are the hint frames' (hint_frames.h).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The gameplay event log ("betazip"): its file, its timestamp and its appenders.
-#include "game/menus/event_log.h"
+#include "game/shell/event_log.h"
 
 #include "engine/file_utils.h"
 #include "engine/packed_file.h"

@@ -1,8 +1,8 @@
 // The per-frame cycle of a hint frame (waiting, appearing, shown, disappearing), its placing at the owner
 // or the cursor, the drawing of the little frame and the lines, and the map's chained notices.
 #include "engine/render_settings.h"
-#include "game/menus/hint_frames.h"
-#include "game/party/hint_texts.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/hint_texts.h"
 #include "gui/gui_drawing.h"
 #include "gui/gui_label.h"
 #include "gui/gui_object.h"

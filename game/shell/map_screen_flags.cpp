@@ -1,4 +1,4 @@
-#include "game/mapview/map_screen_flags.h"
+#include "game/shell/map_screen_flags.h"
 
 TMapPickState MapPickState = TMapPickState::Valid;
 bool MapPickWorkerBusy = false;

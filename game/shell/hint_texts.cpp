@@ -1,5 +1,5 @@
 // Hint texts of items, bonuses and parameters.
-#include "game/party/hint_texts.h"
+#include "game/shell/hint_texts.h"
 
 #include "engine/records.h"
 #include "engine/text.h"
@@ -8,7 +8,7 @@
 #include "game/core/content_keywords.h"
 #include "game/core/game_texts.h"
 #include "game/core/items.h"
-#include "game/menus/hint_frames.h"
+#include "game/shell/hint_frames.h"
 #include "gui/gui_label.h"
 #include "gui/gui_string_list.h"
 

@@ -4,9 +4,9 @@
 // notices. This header also holds the per-frame cycle that shows, hides and draws a composed hint, and
 // the notices. Main thread only.
 //
-// The menus library sits above gui/ and render/ (through the glue's sprites) and game/core (texts).
-// Time, sounds, pictures and interface texts come through replaceable procedures, so that tests and
-// the shell can point them elsewhere.
+// Every screen uses them, so they live in the shell, above gui/ and render/ (through the glue's sprites)
+// and game/core (texts). Time, sounds, pictures and interface texts come through replaceable procedures,
+// so that tests and the shell can point them elsewhere.
 #pragma once
 
 #include <cstdint>

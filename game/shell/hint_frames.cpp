@@ -1,5 +1,5 @@
 // Composing and measuring hint frames, and the pictures of the little frame.
-#include "game/menus/hint_frames.h"
+#include "game/shell/hint_frames.h"
 
 #include "engine/game_clock.h"
 #include "engine/render_settings.h"
