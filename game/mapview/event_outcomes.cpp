@@ -8,11 +8,11 @@
 #include "game/mapview/story_screen_links.h"
 #include "game/party/army_panel.h"
 #include "game/party/building_window.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
 #include "game/shell/presentation.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_graphic_window.h"
-#include "game/shell/map_screen_flags.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
 

@@ -6,9 +6,9 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/personage.h"
 #include "game/core/unit_rules.h"
+#include "game/party/item_slot_kinds.h"
 #include "game/shell/hint_frames.h"
 #include "game/shell/hint_texts.h"
-#include "game/party/item_slot_kinds.h"
 
 #include <array>
 

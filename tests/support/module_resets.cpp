@@ -71,7 +71,6 @@
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
-#include "game/shell/map_screen_flags.h"
 #include "game/mapview/map_view_seams.h"
 #include "game/mapview/mini_map.h"
 #include "game/mapview/quest_list.h"

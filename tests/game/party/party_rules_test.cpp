@@ -3,8 +3,6 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/personage.h"
-#include "game/shell/hint_frames.h"
-#include "game/shell/hint_texts.h"
 #include "game/party/item_slot_kinds.h"
 #include "game/party/party_rules.h"
 #include "game/shell/hint_frames.h"

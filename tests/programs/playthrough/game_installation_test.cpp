@@ -19,7 +19,6 @@
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen.h"
-#include "game/shell/map_screen_flags.h"
 #include "game/mapview/map_view_seams.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
