@@ -306,6 +306,17 @@ TEST_F(MapHudFullGl, NoticesStandClearOfTheHudAndOfEachOther) {
     ShowMapNotices();
     for (NoticeClock = 1001; NoticeClock < 1005; ++NoticeClock)
         RunHintCycle();
+    // The frame with the notices over the HUD, saved as "map_notices.tga" for a person to look at.
+    gui->SetClearValues(1, 0xFF000000u | MapColour, 1.0f);
+    UpdateMapScene();
+    RunHintCycle();
+    scene->Render(false);
+    const T3D_Texture& target = *MainRender->Textures.Get(gui->Target);
+    const int32_t shot = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, target.Width, target.Height, 1,
+                                                          D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    MainRender->Texture_CopyTarget(gui->Target, shot);
+    EXPECT_TRUE(
+        SaveTextureTGA(*MainRender, shot, "map_notices.tga", win32::RECT{0, 0, FullWidth, FullHeight}));
     struct TBox {
         std::string Name;
         int32_t X, Y, W, H;
