@@ -253,6 +253,19 @@ void EvaluateUnit(TEvaluation& e, int32_t a, int32_t s) {
     TBattleState& st = e.S;
     TPersonage& u = st.Unit(a, s);
     if (!e.Usable(a, s)) {
+        if (e.Trial && u.CurHits > 0 && !u.BonusSet.Has(Ord(B::eParalysation))) {
+            // Felled or paralysed only by the spell on trial: it takes what it took before and strikes no
+            // more. Its current figures stay those of the decision, so that the trial can be compared with
+            // them.
+            TUnitEvaluation& r = u.TrialEvaluation;
+            r = u.CurrentEvaluation;
+            r.ThreatValue = 0;
+            r.TargetCount = 0;
+            r.BestStrike = 0;
+            r.KillCount = 0;
+            r.Worth = 0;
+            return;
+        }
         u.CurrentEvaluation.ThreatValue = ToInt16(GetUnitParam(st, a, s, prAttack));
         u.CurrentEvaluation.TargetCount = 1;
         u.CurrentEvaluation.Worth = 0;

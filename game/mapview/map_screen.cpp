@@ -97,9 +97,10 @@ bool ScenarioLoaderBusy() {
     return state == TScenarioLoadState::Running || state == TScenarioLoadState::Finished;
 }
 
-// A capture (kind -1) or defence (kind 0) notice with the two names, anchored at the castles label.
+// A capture (kind -1) or defence (kind 0) notice with the two names, anchored at the castles counter above
+// the HUD's panels.
 void ShowCaptureNotice(std::u16string_view building, std::u16string_view army, int32_t kind) {
-    ShowBuildingCaptureNotice(building, army, kind, MapInterfacePanels.Castles);
+    ShowBuildingCaptureNotice(building, army, kind, MapNoticeAnchor());
 }
 
 // Step 5: the contacts of the hero and his arrival at the building he walked to; true when a screen

@@ -141,6 +141,32 @@ void PanelWindow(Canvas& c, const PictureLine& p, const GlyphFace&) {
                 [&](float, float) { return line; });
 }
 
+// A panel with a well at one of its corners for a picture the screen draws there (a portrait); the label
+// gives the picture's place in pixels ("x y w h"). The well reaches out to the panel's outline, squaring
+// the corner it stands in, so that the picture lies wholly on the panel; a line outlines it.
+void PanelWell(Canvas& c, const PictureLine& p, const GlyphFace& face) {
+    PictureLine plain = p;
+    plain.Label.clear();
+    Panel(c, plain, face);
+    float x = 0, y = 0, w = 0, h = 0;
+    if (std::sscanf(p.Label.c_str(), "%f %f %f %f", &x, &y, &w, &h) != 4 || w <= 0 || h <= 0)
+        return;
+    const float lineWidth = std::max(1.2f, Side(c) * 0.01f);
+    const float margin = lineWidth + 1;
+    // The panel's own outline runs 2 pixels in from its edges: the well's outline joins it there.
+    const float left = std::min(2.0f, x), top = std::min(2.0f, y);
+    const float right = x + w + margin, bottom = y + h + margin;
+    const Rgba well = Color(p, 3, Rgba{0.05f, 0.04f, 0.03f, 1});
+    const Rgba line = Color(p, 2, Gold);
+    for (int32_t py = 0; py < c.H; ++py)
+        for (int32_t px = 0; px < c.W; ++px) {
+            const float d = RoundedBoxDistance(static_cast<float>(px) + 0.5f, static_cast<float>(py) + 0.5f,
+                                               left, top, right, bottom, 1.0f);
+            c.Blend(px, py, well, 0.5f - d);
+            c.Blend(px, py, line, std::min(0.5f - d, d + lineWidth + 0.5f));
+        }
+}
+
 // The day dial: a disc whose upper half is the day sky with the sun and whose lower half is the night sky
 // with the moon and stars, ringed; turned by the screen once a day, it shows the hour's half at the top.
 void Dial(Canvas& c, const PictureLine& p, const GlyphFace&) {
@@ -709,6 +735,7 @@ const std::vector<RecipeEntry>& Table() {
         {{"atlas", 1, {}}, TerrainAtlas},
         {{"panel", 0, {}}, Panel},
         {{"panelwindow", 0, {}}, PanelWindow},
+        {{"panelwell", 0, {}}, PanelWell},
         {{"dial", 0, {}}, Dial},
         {{"button",
           0,

@@ -159,6 +159,42 @@ TEST(ChooseAbility, SpellOnADoomedEnemyIsRefusedAndDividedByThree) {
     EXPECT_EQ(t.Score(1, 1, 3), m * (g + hs) / 10 / 3);
 }
 
+// A spell that fells an enemy removes its whole threat and health: it scores above nothing and above a
+// spell that only wounds, also when the caster's friends stand ready to strike that enemy this turn.
+TEST(ChooseAbility, SpellThatKillsAnEnemyOutscoresOneThatWounds) {
+    TBattleBuilder b;
+    TBattleState& s = b.State();
+    TPersonage& c = Unit(b, 1, 1, -3, 3, 16);
+    Unit(b, 1, 2, 0, 3, 4, 60, 12); // strikes the enemy this turn, after the enemy has acted
+    Unit(b, 1, 3, 0, 4, 4, 60, 12);
+    TPersonage& v = Unit(b, 2, 1, 1, 3, 4, 20, 8);
+    v.Stat[prInitiative - 1] = 30;
+    CopyParamBlock(v, TParamBlock::Natural, TParamBlock::Current);
+    CopyParamBlock(v, TParamBlock::Active, TParamBlock::Current);
+    DamageSpell(1, 60); // fells it
+    DamageSpell(2, 6);  // wounds it
+    c.SpellBook[0][0] = 1;
+    c.SpellBook[1][0] = 2;
+    s.Army(1).BattleKillTarget = 1;
+    EvaluateUnits(s, 1, 1);
+    const TUnitEvaluation before = v.CurrentEvaluation;
+    ASSERT_GE(v.CurHits, before.EarlyThreat); // not falling anyway
+    ASSERT_GT(before.ReachThreat, v.CurHits);
+    TTrial t(s, 1);
+    ASSERT_EQ(v.WorkingHealth, 0);
+    t.work->TrySlot(2);
+    ASSERT_GT(v.WorkingHealth, 0);
+    ASSERT_LT(v.WorkingHealth, v.CurHits);
+    EXPECT_GT(t.Score(1, 1, 3), 0);
+    EXPECT_GT(t.Score(1, 1, 3), t.Score(2, 1, 3));
+    // The trials leave the enemy's current figures as the decision's evaluation wrote them.
+    EXPECT_EQ(v.CurrentEvaluation.ThreatValue, before.ThreatValue);
+    EXPECT_EQ(v.CurrentEvaluation.ReachThreat, before.ReachThreat);
+    TBattleAction a = Decide(s, 1, 1);
+    EXPECT_EQ(a.Code, acAbilityEnemy);
+    EXPECT_EQ(a.Ability, 1);
+}
+
 TEST(ChooseAbility, SummonScoredByFearAmongEnemiesMinusFriends) {
     TBattleBuilder b;
     TBattleState& s = b.State();

@@ -152,4 +152,44 @@ TEST_F(JournalWindowGl, TheJournalShowsTheQuestsAndTheMapWithTheHero) {
             << "the hero's icon shows " << dy << " under the map";
 }
 
+// The button at the journal's foot that closes it carries its word: the frame with its caption differs,
+// inside the button, from the same frame with the caption hidden.
+TEST_F(JournalWindowGl, TheCloseButtonShowsItsWord) {
+    T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
+    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
+    gui.SetClearValues(1, 0xFF202020u, 1.0f);
+    gui.SetDraw2D(true);
+    MainRender->Sprite_Add(1, 1);
+    GUIProcessor = &processor;
+    CreateJournalWindow();
+    ASSERT_NE(JournalWindow, nullptr);
+    auto* word = dynamic_cast<TGUI_Label*>(JournalWindow->FindObject("c_Close"));
+    ASSERT_NE(word, nullptr);
+    const TGUI_Object* button = JournalWindow->FindObject("b_Close");
+    ASSERT_NE(button, nullptr);
+    auto frame = [&] {
+        TGUI_Window::Open(JournalWindow);
+        JournalWindow->Handler(GUI_STATE_OPEN, JournalWindow);
+        JournalWindow->Handler(GUI_STATE_ACTIVE, JournalWindow);
+        const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
+                                                              D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+        MainRender->Texture_CopyTarget(gui.Target, copy);
+        TGUI_Window::Close(JournalWindow);
+        return copy;
+    };
+    const int32_t shown = frame();
+    word->Visible = false;
+    const int32_t bare = frame();
+    const int32_t left = button->X, top = button->Y;
+    const int32_t width = button->Width > 0 ? button->Width : 160,
+                  height = button->Height > 0 ? button->Height : 40;
+    int32_t changed = 0;
+    for (int32_t y = top; y < top + height; ++y)
+        for (int32_t x = left; x < left + width; ++x)
+            changed += ReadRgb(*MainRender, shown, x, y) != ReadRgb(*MainRender, bare, x, y) ? 1 : 0;
+    EXPECT_GT(changed, 40) << "the word drawn inside the button";
+    const win32::RECT rect{left - 20, top - 20, left + width + 20, top + height + 20};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, shown, "journal_close_button.tga", rect));
+}
+
 } // namespace

@@ -5,12 +5,16 @@
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/mapview/companion_panel.h"
 #include "game/mapview/journal_quests.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_renderer.h"
+#include "game/mapview/map_screen.h"
+#include "game/menus/hint_frames.h"
+#include "game/shell/presentation.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
 #include "gui/window_names.h"
@@ -265,6 +269,78 @@ TEST_F(MapHudFullGl, TheCompanionRowCoversNoCounterAndTheButtonsCaptionGoesWithI
     window->Arrange();
     EXPECT_FALSE(p.Companions->Visible);
     EXPECT_FALSE(p.CompanionsOpen->Visible);
+}
+
+uint32_t NoticeClock = 1000;
+
+// Three notices of captured buildings in a row, as the map shows them: each stands inside the screen,
+// clear of the resource panel, the time panel and the buttons at the screen's foot, and clear of the
+// other notices.
+TEST_F(MapHudFullGl, NoticesStandClearOfTheHudAndOfEachOther) {
+    const THintClockProc savedClock = HintClock;
+    const TInterfaceTextProc savedText = InterfaceText;
+    HintClock = [](bool) { return NoticeClock; };
+    InterfaceText = [](std::string_view, std::string_view) { return std::u16string(u"%% was taken by ##"); };
+    CreateHintSlots(12);
+    processor.TopWindow = window.get();
+    MapInterfaceVisible = true;
+    PresentationTasks.clear();
+    for (int32_t k = 0; k < 3; ++k)
+        CaptureNotices.push_back(TCaptureNotice{1, 0, 0, 0});
+    NoticeClock = 1000;
+    ShowMapNotices();
+    for (NoticeClock = 1001; NoticeClock < 1005; ++NoticeClock)
+        RunHintCycle();
+    // The frame with the notices over the HUD, saved as "map_notices.tga" for a person to look at.
+    gui->SetClearValues(1, 0xFF000000u | MapColour, 1.0f);
+    UpdateMapScene();
+    RunHintCycle();
+    scene->Render(false);
+    const T3D_Texture& target = *MainRender->Textures.Get(gui->Target);
+    const int32_t shot = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, target.Width, target.Height, 1,
+                                                          D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    MainRender->Texture_CopyTarget(gui->Target, shot);
+    EXPECT_TRUE(
+        SaveTextureTGA(*MainRender, shot, "map_notices.tga", win32::RECT{0, 0, FullWidth, FullHeight}));
+    struct TBox {
+        std::string Name;
+        int32_t X, Y, W, H;
+    };
+    const TMapInterfacePanels& p = MapInterfacePanels;
+    std::vector<TBox> hud = {{"resource panel", Value("s_Panel_resource.X"), Value("s_Panel_resource.Y"),
+                              Value("s_Panel_resource.Width"), Value("s_Panel_resource.Height")},
+                             {"time panel", Value("s_TimePanel.X"), Value("s_TimePanel.Y"),
+                              Value("s_TimePanel.Width"), Value("s_TimePanel.Height")}};
+    for (const TGUI_Object* b : {p.Army, p.Journal, p.Menu})
+        hud.push_back({"button", b->X, b->Y, std::max(b->Width, 100), std::max(b->Height, 30)});
+    std::vector<TBox> notices;
+    for (size_t n = 1; n <= 3; ++n) {
+        const THint& h = HintSlots[n];
+        ASSERT_EQ(h.State, HintShown) << n;
+        ASSERT_GT(h.Width, 0);
+        ASSERT_GT(h.Height, 0);
+        notices.push_back({"notice " + std::to_string(n), h.X, h.Y, h.Width, h.Height});
+    }
+    auto apart = [](const TBox& a, const TBox& b) {
+        return a.X + a.W <= b.X || b.X + b.W <= a.X || a.Y + a.H <= b.Y || b.Y + b.H <= a.Y;
+    };
+    for (size_t i = 0; i < notices.size(); ++i) {
+        const TBox& a = notices[i];
+        EXPECT_GE(a.X, 0) << a.Name;
+        EXPECT_GE(a.Y, 0) << a.Name;
+        EXPECT_LE(a.X + a.W, FullWidth) << a.Name;
+        EXPECT_LE(a.Y + a.H, FullHeight) << a.Name;
+        for (const TBox& b : hud)
+            EXPECT_TRUE(apart(a, b)) << a.Name << " at " << a.X << "," << a.Y << " over the " << b.Name;
+        for (size_t j = i + 1; j < notices.size(); ++j)
+            EXPECT_TRUE(apart(a, notices[j])) << a.Name << " over " << notices[j].Name;
+    }
+    processor.TopWindow = nullptr;
+    MapInterfaceVisible = false;
+    CaptureNotices.clear();
+    ResetHintModule();
+    HintClock = savedClock;
+    InterfaceText = savedText;
 }
 
 } // namespace

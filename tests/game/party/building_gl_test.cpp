@@ -335,6 +335,38 @@ TEST_F(BuildingHireGl, EachRecruitsWordsAndPortraitStayInsideTheirBoxes) {
     TGUI_Window::Close(BuildingWindow);
 }
 
+// The three recruit rows the band shows at once, each with its picture, its Hire button and its price,
+// leave the window's Exit button free: no part of a row lies over it.
+TEST_F(BuildingHireGl, TheThirdRecruitRowLeavesTheExitButtonFree) {
+    OpenHireAfterTrade(3);
+    T3D_Render* render = BuildingWindow->Render;
+    const TGUI_Object* exit = BuildingWindow->FindObject("b_Exit");
+    ASSERT_NE(exit, nullptr);
+    ASSERT_TRUE(exit->Visible);
+    const int32_t exitLeft = exit->X, exitTop = exit->Y;
+    const int32_t exitRight = exitLeft + std::max(exit->Width, GuiSpriteWidth(render, exit->Sprite));
+    const int32_t exitBottom = exitTop + std::max(exit->Height, GuiSpriteHeight(render, exit->Sprite));
+    ASSERT_GT(exitRight, exitLeft);
+    ASSERT_GT(exitBottom, exitTop);
+    auto overlaps = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        return left < exitRight && exitLeft < right && top < exitBottom && exitTop < bottom;
+    };
+    for (int32_t n = 1; n <= 3; ++n) {
+        const THireUnit& h = *HireSlot(n);
+        ASSERT_TRUE(h.Visible) << n;
+        EXPECT_FALSE(overlaps(h.X, h.Y, h.X + GuiSpriteWidth(render, h.SlotPicture),
+                              h.Y + GuiSpriteHeight(render, h.SlotPicture)))
+            << "the picture of recruit " << n;
+        const TGUI_Button& b = *h.Button;
+        EXPECT_FALSE(overlaps(b.X, b.Y, b.X + b.Width, b.Y + b.Height)) << "the Hire button of recruit " << n;
+        const int32_t priceLeft = h.X + 6, priceTop = h.Y + 95;
+        EXPECT_FALSE(overlaps(priceLeft, priceTop, priceLeft + GuiSpriteWidth(render, h.PricePicture),
+                              priceTop + GuiSpriteHeight(render, h.PricePicture)))
+            << "the price of recruit " << n;
+    }
+    TGUI_Window::Close(BuildingWindow);
+}
+
 // With a fourth recruit the band scrolls: its scroll bar shows.
 TEST_F(BuildingHireGl, AFourthRecruitShowsTheBandsScrollBar) {
     OpenHireAfterTrade(4);

@@ -46,7 +46,7 @@ constexpr uint32_t Background = 0x0000FFu;
 
 class InfoPopupGl : public GlWindowTest {
 protected:
-    InfoPopupGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    InfoPopupGl(int32_t width = ScreenWidth, int32_t height = ScreenHeight) : GlWindowTest(width, height) {}
     void SetUp() override {
         ResetGuiModule();
         ResetRenderGlue();
@@ -212,6 +212,48 @@ TEST_F(InfoPopupGl, ThePersonagePopUpsLightTextsStandOnADarkGround) {
     }
     const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
     EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, "personage_info.tga", rect));
+}
+
+// A screen wide enough for the whole personage pop-up.
+class WideInfoPopupGl : public InfoPopupGl {
+protected:
+    WideInfoPopupGl() : InfoPopupGl(WideWidth, ScreenHeight) {}
+    static constexpr int32_t WideWidth = 1024;
+};
+
+// The portrait (the unit type's small portrait, 88 x 104) lies wholly on the pop-up's own picture: none of
+// its corners reaches past the window's rounded edge onto what lies behind.
+TEST_F(WideInfoPopupGl, ThePersonagePopUpsPortraitLiesOnItsPicture) {
+    T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("MAP"));
+    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, WideWidth, ScreenHeight));
+    gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
+    gui.SetDraw2D(true);
+    MapArmies.resize(2);
+    ArmyUnits.resize(2);
+    ArmyItems.assign(2, TIntArray{0});
+    TPersonage unit = world.NewUnit(world.AddType());
+    CreatePersonageInfoWindow();
+    TPersonageInfoPopup& p = *PersonageInfoPopup;
+    ASSERT_GT(p.Window->Width, 0) << "the sample pictures are in the run folder";
+    ShowPersonageInfo("MAP", WideWidth / 2, ScreenHeight / 2, unit);
+    MouseState.GuiX = WideWidth / 2;
+    MouseState.GuiY = ScreenHeight / 2;
+    PersonageInfoProc(GUI_STATE_ACTIVE, p.Window);
+    const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, WideWidth, ScreenHeight, 1,
+                                                          D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    MainRender->Texture_CopyTarget(gui.Target, copy);
+    constexpr int32_t PortraitWidth = 88, PortraitHeight = 104;
+    ASSERT_GE(p.Window->X, 0);
+    ASSERT_LE(p.Window->X + p.Window->Width, WideWidth);
+    const int32_t x = p.Window->X + 6, y = p.Window->Y + 7;
+    for (const auto& [cx, cy] :
+         {std::pair{x, y}, std::pair{x + PortraitWidth - 1, y}, std::pair{x, y + PortraitHeight - 1},
+          std::pair{x + PortraitWidth - 1, y + PortraitHeight - 1}})
+        EXPECT_NE(ReadRgb(*MainRender, copy, cx, cy), Background)
+            << "the portrait's corner at " << cx - p.Window->X << "," << cy - p.Window->Y
+            << " lies off the pop-up";
+    const win32::RECT rect{0, 0, WideWidth, ScreenHeight};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, "personage_info_portrait.tga", rect));
 }
 
 } // namespace

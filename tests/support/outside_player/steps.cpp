@@ -86,7 +86,7 @@ constexpr Point MapTown{905, 250};       // the town seen from the hero's start
 constexpr Point MapTownAtHero{655, 340}; // the town once the camera has come to the hero there
 constexpr Point HudArmy{991, 699};
 constexpr Point StoryFirstChoice{600, 621}; // "Ride on" of the town's gate story
-constexpr Point TownExit{617, 655};
+constexpr Point TownExit{617, 686};
 constexpr Point TownHireTab{569, 134};
 constexpr Point TownTradeTab{638, 134};
 constexpr Point TownFirstHire{607, 447};
