@@ -311,14 +311,13 @@ TDrawOrderKind DrawOrderKind(const T3D_SceneMesh* mesh) {
     case MapGroup::Building:
     case MapGroup::Object:
     case MapGroup::Tree:
-    case MapGroup::Army:
-    case MapGroup::Kind9:
     case MapGroup::Enter:
     case MapGroup::Collision:
         return TDrawOrderKind::Occluder;
     default:
-        // Grass and route arrows blend without writing depth, the grids lie on the ground, the
-        // interface quad covers the frame: what was drawn before them stays before them.
+        // Grass and route arrows blend without writing depth, the grids lie on the ground, a figure's
+        // parts may lie flat on it (drawn after the terrain they win the depth test's ties), the interface
+        // quad covers the frame: what was drawn before them stays before them.
         return TDrawOrderKind::Fixed;
     }
 }

@@ -445,8 +445,9 @@ TEST_F(MapRendererTest, PixelAndFootprintProjections) {
 } // namespace
 
 // The drawing order puts what stands on the terrain before it, but only among meshes that write depth
-// without blending: grass blends over what was drawn before it and a grid lies on the ground, so each
-// keeps what went before it and what came after it. Asked again, the order stays.
+// without blending: grass blends over what was drawn before it, a grid lies on the ground and so may a
+// figure's part (drawn after the terrain it wins the ties of the depth test), so each keeps what went
+// before it and what came after it. Asked again, the order stays.
 TEST_F(MapRendererTest, OccludersGoBeforeTheTerrainWithinRunsOfOpaqueMeshes) {
     InitMapRenderer(1600, 900);
     const std::vector<std::pair<const char*, uint32_t>> meshes = {
@@ -467,19 +468,19 @@ TEST_F(MapRendererTest, OccludersGoBeforeTheTerrainWithinRunsOfOpaqueMeshes) {
     };
     EXPECT_TRUE(OrderMapOccludersFirst(Scene()));
     EXPECT_EQ(order(),
-              "Building1 Tree1 Land1 Land2 Grass1 Army1 Land3 Grid1 Object1 Land4 Arrow1 Army2 Quad ");
+              "Building1 Tree1 Land1 Land2 Grass1 Land3 Army1 Grid1 Object1 Land4 Arrow1 Army2 Quad ");
     EXPECT_FALSE(OrderMapOccludersFirst(Scene()));
 
     // A mesh added later takes the first free key: a terrain block in a tree's place leaves the order
-    // as it should be, a figure in a terrain block's place is moved before the terrain of its run.
+    // as it should be, a tree in a terrain block's place is moved before the terrain of its run.
     Scene().DeleteMesh(Scene().SortKeys[1].Index);
     Scene().GetMesh(Object("Land5"))->Mask = MapGroup::Terrain;
     EXPECT_EQ(order(),
-              "Building1 Land5 Land1 Land2 Grass1 Army1 Land3 Grid1 Object1 Land4 Arrow1 Army2 Quad ");
+              "Building1 Land5 Land1 Land2 Grass1 Land3 Army1 Grid1 Object1 Land4 Arrow1 Army2 Quad ");
     EXPECT_FALSE(OrderMapOccludersFirst(Scene()));
     Scene().DeleteMesh(Scene().SortKeys[2].Index);
-    Scene().GetMesh(Object("Army3"))->Mask = MapGroup::Army;
+    Scene().GetMesh(Object("Tree2"))->Mask = MapGroup::Tree;
     EXPECT_TRUE(OrderMapOccludersFirst(Scene()));
     EXPECT_EQ(order(),
-              "Building1 Army3 Land5 Land2 Grass1 Army1 Land3 Grid1 Object1 Land4 Arrow1 Army2 Quad ");
+              "Building1 Tree2 Land5 Land2 Grass1 Land3 Army1 Grid1 Object1 Land4 Arrow1 Army2 Quad ");
 }
