@@ -384,6 +384,9 @@ void CreateOptionsWindow() {
         BindGroup(Controls.Shadows, "b_SQ", {1024, 2048, 4096}, PressShadows);
         BindGroup(Controls.Textures, "b_TQ", {1024, 2048, 4096}, PressTextures);
         BindGroup(Controls.Sizes, "b_IS", {1, 2, 3}, PressSize);
+        // The interface is drawn at one size, the large one: the window shows it chosen from the start, as
+        // a press of any size button does, rather than no size at all.
+        ShowPressed(Controls.Sizes, 2);
         BindGroup(Controls.Pages, "b_Page", {1, 2, 3}, PressPage);
         // The page the layout opens on shows its button chosen, as a pressed page button does.
         ShowPressed(Controls.Pages,

@@ -17,6 +17,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
+#include "render/textures.h"
 
 #include <algorithm>
 #include <map>
@@ -63,11 +64,21 @@ void RendererShowTexture(int32_t dest, int32_t source, float width, float height
     const T3D_Sprite* from = RendererSprite(source);
     if (to == nullptr)
         return;
+    // A picture whose sides are not powers of two fills only part of its texture: the quad shows that
+    // part, as the source sprite does, not the padding beside it.
+    const T3D_Texture* texture =
+        from != nullptr && from->MainTexture >= 0 ? MainRender->Textures.Get(from->MainTexture) : nullptr;
+    const float uMax = texture != nullptr && texture->Width > 0 && texture->ImageWidth > 0
+                           ? static_cast<float>(texture->ImageWidth) / static_cast<float>(texture->Width)
+                           : 1.0f;
+    const float vMax = texture != nullptr && texture->Height > 0 && texture->ImageHeight > 0
+                           ? static_cast<float>(texture->ImageHeight) / static_cast<float>(texture->Height)
+                           : 1.0f;
     to->Clear();
-    to->AddQuad(255, width, height, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+    to->AddQuad(255, width, height, 0.0f, 0.0f, 0.0f, 0.0f, uMax, vMax);
     to->Textures.clear();
     to->MainTexture = -1;
-    if (from != nullptr && from->MainTexture >= 0)
+    if (texture != nullptr)
         to->SetTextureSlot(from->MainTexture, 0, true);
     to->UpdateSize();
 }

@@ -506,6 +506,10 @@ std::vector<Point> UnitShape(std::string_view shape) {
     } else if (shape == "cross") {
         s = {{0.35f, 0.04f}, {0.65f, 0.04f}, {0.65f, 0.35f}, {0.96f, 0.35f}, {0.96f, 0.65f}, {0.65f, 0.65f},
              {0.65f, 0.96f}, {0.35f, 0.96f}, {0.35f, 0.65f}, {0.04f, 0.65f}, {0.04f, 0.35f}, {0.35f, 0.35f}};
+    } else if (shape == "saltire") {
+        // The cross turned by an eighth: the mark of closing and of failing.
+        s = {{0.04f, 0.18f}, {0.18f, 0.04f}, {0.5f, 0.36f}, {0.82f, 0.04f}, {0.96f, 0.18f}, {0.64f, 0.5f},
+             {0.96f, 0.82f}, {0.82f, 0.96f}, {0.5f, 0.64f}, {0.18f, 0.96f}, {0.04f, 0.82f}, {0.36f, 0.5f}};
     } else if (shape == "drop") {
         s = {{0.5f, 0.02f}};
         bezier({0.5f, 0.02f}, {0.92f, 0.5f}, {0.86f, 0.7f}, 8);
@@ -727,7 +731,7 @@ const std::vector<RecipeEntry>& Table() {
         {{"glyph",
           0,
           {"circle", "square", "diamond", "shield", "hexagon", "triangle", "star", "up", "down", "both",
-           "left", "right", "cross", "drop", "sandglass"}},
+           "left", "right", "cross", "saltire", "drop", "sandglass"}},
          Glyph},
         {{"cursor", 0, {}}, Cursor},
         {{"portrait", 0, {}}, Portrait},

@@ -229,7 +229,9 @@ TEST_F(MenuLooksGl, TheChosenLevelAndPageLookChosenAndTheOthersDoNot) {
         int32_t count, chosen;
     };
     for (const Group& g : {Group{SelectLevelWindow, "b_DL", 4, 3}, Group{OptionsWindow, "b_DL", 4, 3},
-                           Group{OptionsWindow, "b_SQ", 3, 1}, Group{OptionsWindow, "b_Page", 3, 1}}) {
+                           Group{OptionsWindow, "b_SQ", 3, 1}, Group{OptionsWindow, "b_Page", 3, 1},
+                           // The interface has one size, the large one, which a press of any size shows.
+                           Group{OptionsWindow, "b_IS", 3, 3}}) {
         for (int32_t n = 1; n <= g.count; ++n) {
             const std::string name = g.prefix + std::to_string(n);
             SCOPED_TRACE(name);
