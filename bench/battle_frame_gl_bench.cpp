@@ -72,8 +72,7 @@ bool PrepareBattleScreen(int32_t width, int32_t height) {
     InitContentGlobals();
     SetContentLanguage(0);
     SetLanguageKeys(LanguageCodeOf(0));
-    TRenderContentGraphics graphics;
-    SetContentGraphics(&graphics);
+    SetContentGraphics(&RenderContentGraphics());
     LoadBonuses(true);
     LoadSpells(true);
     LoadItems(true);

@@ -87,8 +87,7 @@ void LoadingOnOpenGL(benchmark::State& state) {
         OptionsIni.LoadFromText("[Main]\nLoading_ProgressBarSize=0\n");
         OptionsIni.SetPath(options.string());
         OptionsIni.SelectSection("Main");
-        TRenderContentGraphics graphics;
-        SetContentGraphics(&graphics);
+        SetContentGraphics(&RenderContentGraphics());
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();

@@ -69,8 +69,7 @@ static bool ShowFigure(const std::string& name) {
     InitContentGlobals();
     SetContentLanguage(0);
     SetLanguageKeys(LanguageCodeOf(0));
-    TRenderContentGraphics graphics;
-    SetContentGraphics(&graphics);
+    SetContentGraphics(&RenderContentGraphics());
     LoadBonuses(false);
     LoadSpells(false);
     LoadItems(true);

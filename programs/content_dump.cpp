@@ -40,40 +40,40 @@ std::string Relative(const std::string& path) {
 }
 
 // The picture seam of the dump: numbers what it is asked for and prints every request.
-class PrintingGraphics : public TContentGraphics {
-public:
-    void SetTextureDefaults(uint32_t flags, uint32_t group) override { flags_ = flags, group_ = group; }
-    int32_t NewImageSprite(const std::string& file, uint8_t) override {
-        std::printf("  picture %d: %s%s (defaults %u, %u)\n", sprites_, Utf8(Relative(file)).c_str(),
-                    IsFilePresent(file) ? "" : " [missing]", flags_, group_);
-        return sprites_++;
-    }
-    int32_t CloneSprite(int32_t) override { return sprites_++; }
-    void SetSpriteSize(int32_t, float, float) override {}
-    void SetSpritePosition(int32_t, float, float) override {}
-    void SetSpriteAnisotropic(int32_t) override {}
-    int32_t AddMesh(int32_t format, const std::string& name) override {
-        std::printf("  mesh %d: format %d, %s\n", meshes_, format, Utf8(name).c_str());
-        return meshes_++;
-    }
-    std::vector<std::string> MeshNames(const std::string&) override { return {}; }
-    std::vector<std::string> MeshTextureFiles(const std::string&, const std::string&) override { return {}; }
-    void LoadMesh(int32_t mesh, const std::string& file, const std::string&, uint8_t) override {
-        std::printf("  mesh %d file: %s%s\n", mesh, Utf8(Relative(file)).c_str(),
-                    IsFilePresent(file) ? "" : " [missing]");
-    }
-    void SetMeshTexture(int32_t, int32_t, const std::string&) override {}
-    int32_t LoadTexture(const std::string& file) override {
-        std::printf("  texture: %s\n", Utf8(Relative(file)).c_str());
-        return ++textures_;
-    }
+uint32_t textureFlags = 0;
+uint32_t textureGroup = 0;
+int32_t spriteCount = 0;
+int32_t meshCount = 0;
+int32_t textureCount = 0;
 
-private:
-    uint32_t flags_ = 0;
-    uint32_t group_ = 0;
-    int32_t sprites_ = 0;
-    int32_t meshes_ = 0;
-    int32_t textures_ = 0;
+const TContentGraphics PrintingGraphics{
+    .SetTextureDefaults =
+        [](uint32_t flags, uint32_t group) {
+            textureFlags = flags;
+            textureGroup = group;
+        },
+    .NewImageSprite =
+        [](const std::string& file, uint8_t) {
+            std::printf("  picture %d: %s%s (defaults %u, %u)\n", spriteCount, Utf8(Relative(file)).c_str(),
+                        IsFilePresent(file) ? "" : " [missing]", textureFlags, textureGroup);
+            return spriteCount++;
+        },
+    .CloneSprite = [](int32_t) { return spriteCount++; },
+    .AddMesh =
+        [](int32_t format, const std::string& name) {
+            std::printf("  mesh %d: format %d, %s\n", meshCount, format, Utf8(name).c_str());
+            return meshCount++;
+        },
+    .LoadMesh =
+        [](int32_t mesh, const std::string& file, const std::string&, uint8_t) {
+            std::printf("  mesh %d file: %s%s\n", mesh, Utf8(Relative(file)).c_str(),
+                        IsFilePresent(file) ? "" : " [missing]");
+        },
+    .LoadTexture =
+        [](const std::string& file) {
+            std::printf("  texture: %s\n", Utf8(Relative(file)).c_str());
+            return ++textureCount;
+        },
 };
 
 std::string Stats(const int16_t* values) {
@@ -406,8 +406,7 @@ int main(int argc, char** argv) {
     InitContentGlobals();
     SetContentLanguage(language);
     SetLanguageKeys(LanguageCodeOf(language));
-    PrintingGraphics graphics;
-    SetContentGraphics(&graphics);
+    SetContentGraphics(&PrintingGraphics);
     std::printf("== Game folder %s, mod '%s', language %s\n", GamePath.c_str(), mod.c_str(),
                 LanguageCodeOf(CurrentLanguage).data());
     std::printf("\n== Pictures and meshes requested\n");

@@ -17,51 +17,47 @@ std::string Relative(const std::string& path) {
     return path.rfind(GamePath, 0) == 0 ? path.substr(GamePath.size()) : path;
 }
 
-// Numbers the meshes and textures, reading part and texture names from the model files themselves.
-class ListingGraphics : public TContentGraphics {
-public:
-    void SetTextureDefaults(uint32_t, uint32_t) override {}
-    int32_t NewImageSprite(const std::string&, uint8_t) override { return -1; }
-    int32_t CloneSprite(int32_t) override { return -1; }
-    void SetSpriteSize(int32_t, float, float) override {}
-    void SetSpritePosition(int32_t, float, float) override {}
-    void SetSpriteAnisotropic(int32_t) override {}
-    int32_t AddMesh(int32_t format, const std::string& name) override {
-        Names.push_back(name + " (format " + std::to_string(format) + ")");
-        return static_cast<int32_t>(Names.size()) - 1;
-    }
-    std::vector<std::string> MeshNames(const std::string& file) override {
-        TStringArray names;
-        MeshFile_FindNames(file, names);
-        return names;
-    }
-    std::vector<std::string> MeshTextureFiles(const std::string& file, const std::string& meshName) override {
-        TStringArray textures;
-        MeshFile_FindTexture(file, meshName, textures);
-        return textures;
-    }
-    void LoadMesh(int32_t, const std::string&, const std::string&, uint8_t) override {}
-    void SetMeshTexture(int32_t mesh, int32_t stage, const std::string& file) override {
-        Names[static_cast<size_t>(mesh)] += ", slot " + std::to_string(stage) + " " + Relative(file);
-    }
-    int32_t LoadTexture(const std::string& file) override {
-        std::printf("Texture %s%s\n", Relative(file).c_str(), IsFilePresent(file) ? "" : " [missing]");
-        return ++textures_;
-    }
-    std::vector<std::string> Names;
+// The meshes by number, with their format and texture slots, and the textures counted.
+std::vector<std::string> meshNames;
+int32_t textureCount = 0;
 
-private:
-    int32_t textures_ = 0;
+// Numbers the meshes and textures, reading part and texture names from the model files themselves.
+const TContentGraphics ListingGraphics{
+    .AddMesh =
+        [](int32_t format, const std::string& name) {
+            meshNames.push_back(name + " (format " + std::to_string(format) + ")");
+            return static_cast<int32_t>(meshNames.size()) - 1;
+        },
+    .MeshNames =
+        [](const std::string& file) {
+            TStringArray names;
+            MeshFile_FindNames(file, names);
+            return names;
+        },
+    .MeshTextureFiles =
+        [](const std::string& file, const std::string& meshName) {
+            TStringArray textures;
+            MeshFile_FindTexture(file, meshName, textures);
+            return textures;
+        },
+    .SetMeshTexture =
+        [](int32_t mesh, int32_t stage, const std::string& file) {
+            meshNames[static_cast<size_t>(mesh)] += ", slot " + std::to_string(stage) + " " + Relative(file);
+        },
+    .LoadTexture =
+        [](const std::string& file) {
+            std::printf("Texture %s%s\n", Relative(file).c_str(), IsFilePresent(file) ? "" : " [missing]");
+            return ++textureCount;
+        },
 };
 
-void PrintGroup(const char* title, const TModelGroup& group, const std::string_view* names, int32_t count,
-                const ListingGraphics& graphics) {
+void PrintGroup(const char* title, const TModelGroup& group, const std::string_view* names, int32_t count) {
     std::printf("%s: %d models\n", title, group.Total);
     for (int32_t kind = 1; kind <= count; ++kind) {
         std::printf("  %d %s: %d\n", kind, std::string(names[kind]).c_str(), group.Count(kind));
         for (int32_t v = 0; v < group.Count(kind); ++v)
             for (int32_t mesh : group.Model(kind, v)->Meshes)
-                std::printf("    variant %d: %s\n", v, graphics.Names[static_cast<size_t>(mesh)].c_str());
+                std::printf("    variant %d: %s\n", v, meshNames[static_cast<size_t>(mesh)].c_str());
     }
 }
 
@@ -82,14 +78,13 @@ int main(int argc, char** argv) {
     ObjectsPath = LandscapePath + "Objects\\";
     TreesPath = LandscapePath + "Trees\\";
     PersonagesPath = GamePath + "Personages\\";
-    ListingGraphics graphics;
-    SetContentGraphics(&graphics);
+    SetContentGraphics(&ListingGraphics);
     int32_t steps = 0;
     LoadLandscapeResources([&] { ++steps; });
     std::printf("Progress steps: %d\n", steps);
-    PrintGroup("Buildings", BuildingModels, BuildingKindNames.data(), 32, graphics);
-    PrintGroup("Trees", TreeModels, TreeKindNames.data(), 13, graphics);
-    PrintGroup("Objects", ObjectModels, ObjectKindNames.data(), 6, graphics);
+    PrintGroup("Buildings", BuildingModels, BuildingKindNames.data(), 32);
+    PrintGroup("Trees", TreeModels, TreeKindNames.data(), 13);
+    PrintGroup("Objects", ObjectModels, ObjectKindNames.data(), 6);
     SetContentGraphics(nullptr);
     return 0;
 }

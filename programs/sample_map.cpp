@@ -56,7 +56,6 @@
 
 namespace {
 
-std::unique_ptr<TRenderContentGraphics> contentGraphics;
 std::unique_ptr<TGUI_Processor> mapProcessor;
 uint32_t (*clockTicks)() = nullptr;
 
@@ -90,8 +89,7 @@ bool LoadSampleScenario(const std::string& scenario, int32_t width, int32_t heig
     InitContentGlobals();
     SetContentLanguage(LangEng);
     SetLanguageKeys(LanguageCodeOf(0));
-    contentGraphics = std::make_unique<TRenderContentGraphics>();
-    SetContentGraphics(contentGraphics.get());
+    SetContentGraphics(&RenderContentGraphics());
     LoadBonuses(false);
     LoadSpells(false);
     LoadItems(true);
@@ -131,7 +129,6 @@ bool LoadSampleScenario(const std::string& scenario, int32_t width, int32_t heig
 
 void CloseSampleScenario() {
     SetContentGraphics(nullptr);
-    contentGraphics.reset();
     ClearMapArmies(true);
     ClearMapScene();
     ResetArmyRouteDisplay();

@@ -3,10 +3,10 @@
 // and the morale check.
 #include "engine/records.h"
 #include "game/battle/action_work.h"
+#include "game/battle/ai_maps.h"
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_unit.h"
 #include "game/battle/combat_resolution.h"
-#include "game/battle/engaged_seam.h"
 #include "game/battle/step_effects.h"
 #include "game/battle/unit_queries.h"
 #include "game/battle/unit_state.h"

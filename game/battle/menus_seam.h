@@ -1,8 +1,18 @@
-// What the battle reads of the menus' options: the CascadeBattle switch of the options screen. The
-// variable belongs to the options module of the menus; it is declared here as that module defines it.
+// What the battle asks of the menus' options. The battle rules sit below the menus, and battle_sim and
+// campaign_sim fight battles without them, so the option is a replaceable procedure that the menus fill
+// (InstallGameOptions); unset, the battle runs as a game without an options screen: the switch is off.
 #pragma once
 
 #include <cstdint>
 
-// 1: a blocking visual event keeps the battle busy until its own end; 0: for the state's BlockPause.
-extern uint8_t CascadeBattleOption;
+struct TBattleMenuOptions {
+    // The CascadeBattle switch of the options screen: 1, a blocking visual event keeps the battle busy
+    // until its own end; 0, for the state's BlockPause.
+    uint8_t (*CascadeBattle)() = nullptr;
+};
+extern TBattleMenuOptions BattleMenuOptions;
+
+// The switch through the installed procedure; 0 when none is installed.
+uint8_t CascadeBattleSetting();
+// No procedure installed, as at the start.
+void ResetBattleMenuOptions();

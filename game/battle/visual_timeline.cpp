@@ -79,7 +79,7 @@ bool QueueVisualEvent(TBattleState& state, const TVisualStep& step) {
     e.EndTime =
         static_cast<int32_t>(static_cast<uint32_t>(step.StartTime) + static_cast<uint32_t>(step.Duration));
     if (IsBlockingStepKind(step.Kind)) {
-        if (CascadeBattleOption == 0)
+        if (CascadeBattleSetting() == 0)
             state.BusyUntil = static_cast<int32_t>(static_cast<uint32_t>(BattleTimeMs()) +
                                                    static_cast<uint32_t>(state.BlockPause));
         else if (state.BusyUntil == 0 || GameTimeAfter(e.EndTime, state.BusyUntil))

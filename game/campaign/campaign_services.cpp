@@ -28,29 +28,30 @@ int32_t (*CampaignDifficulty)() = CurrentDifficulty;
 
 namespace {
 
-class CampaignTables final : public TCampaignServices {
+// The campaign's tables as the unit rules ask for them.
+class CampaignTables final {
 public:
-    const TPersonalizationOptions& PersonalizationOptions() override { return ::PersonalizationOptions; }
-    bool PersonalizationOn() override { return ::PersonalizationOn; }
-    uint8_t PersonalizationLevel() override { return MapStoryHeader.RulesLevel; }
-    const std::vector<TUnitFeature>& UnitFeatures() override { return ::UnitFeatures; }
-    const std::vector<int32_t>& FeatureGroup(int32_t group) override {
+    static const TPersonalizationOptions& PersonalizationOptions() { return ::PersonalizationOptions; }
+    static bool PersonalizationOn() { return ::PersonalizationOn; }
+    static uint8_t PersonalizationLevel() { return MapStoryHeader.RulesLevel; }
+    static const std::vector<TUnitFeature>& UnitFeatures() { return ::UnitFeatures; }
+    static const std::vector<int32_t>& FeatureGroup(int32_t group) {
         return group >= 1 && group <= 3 ? FeatureGroups[static_cast<size_t>(group)] : FeatureGroups[0];
     }
-    const std::vector<std::u16string>& PersonalNames(TNameClass nameClass, uint8_t sex) override {
+    static const std::vector<std::u16string>& PersonalNames(TNameClass nameClass, uint8_t sex) {
         return PersonalNameLists[static_cast<size_t>(nameClass) * 2 + (sex != 0 ? 1 : 0)];
     }
-    int32_t MapRandomInt(int32_t n) override { return ::MapRandomInt(n); }
-    int32_t RandomSpread(int32_t n) override { return ::RandomSpread(n); }
-    void ReseedRandom(int32_t a, int32_t b, int32_t c) override { ::ReseedRandom(a, b, c); }
-    TPersonage* ArmyUnit(int32_t army, int32_t slot) override {
+    static int32_t MapRandomInt(int32_t n) { return ::MapRandomInt(n); }
+    static int32_t RandomSpread(int32_t n) { return ::RandomSpread(n); }
+    static void ReseedRandom(int32_t a, int32_t b, int32_t c) { ::ReseedRandom(a, b, c); }
+    static TPersonage* ArmyUnit(int32_t army, int32_t slot) {
         if (!Exists(army) || slot < 1 || slot > ArmySlots)
             return nullptr;
         return &::ArmyUnit(army, slot);
     }
-    int32_t ArmyUnitCount(int32_t army) override { return Exists(army) ? MapArmy(army).UnitCount : 0; }
-    std::vector<int32_t>* ArmyItems(int32_t army) override { return Exists(army) ? &ArmyBag(army) : nullptr; }
-    int32_t* ArmyItemCount(int32_t army) override {
+    static int32_t ArmyUnitCount(int32_t army) { return Exists(army) ? MapArmy(army).UnitCount : 0; }
+    static std::vector<int32_t>* ArmyItems(int32_t army) { return Exists(army) ? &ArmyBag(army) : nullptr; }
+    static int32_t* ArmyItemCount(int32_t army) {
         if (!Exists(army))
             return nullptr;
         // BagCount sits at a 4-byte aligned offset of a record that the table keeps aligned.
@@ -59,42 +60,42 @@ public:
     }
 
     // ---- Armies ----
-    int32_t PlayerArmyIndex() override { return ::PlayerArmyIndex; }
-    bool IsFieldArmy(int32_t army) override { return army >= 0 && army <= MapArmyCount && Exists(army); }
-    int32_t ScenarioArmyDefCount() override { return MapArmyDefs.Count; }
-    std::u16string ArmyLocalizedName(int32_t army) override {
+    static int32_t PlayerArmyIndex() { return ::PlayerArmyIndex; }
+    static bool IsFieldArmy(int32_t army) { return army >= 0 && army <= MapArmyCount && Exists(army); }
+    static int32_t ScenarioArmyDefCount() { return MapArmyDefs.Count; }
+    static std::u16string ArmyLocalizedName(int32_t army) {
         return army >= 1 && army <= MapArmyTexts.Count ? MapArmyTexts[army].Title : std::u16string();
     }
-    void SetArmyUnitCount(int32_t army, int32_t count) override {
+    static void SetArmyUnitCount(int32_t army, int32_t count) {
         if (Exists(army))
             MapArmy(army).UnitCount = static_cast<uint8_t>(std::clamp(count, 0, ArmySlots));
     }
-    int32_t* ArmyFormation(int32_t army) override {
+    static int32_t* ArmyFormation(int32_t army) {
         static_assert(sizeof(TMapArmy::Formation) / sizeof(int32_t) == FormationCells);
         return Exists(army) ? reinterpret_cast<int32_t*>(Field(army, offsetof(TMapArmy, Formation)))
                             : nullptr;
     }
-    uint8_t* ArmyFormationMode(int32_t army) override {
+    static uint8_t* ArmyFormationMode(int32_t army) {
         return Exists(army) ? &MapArmy(army).Byte296 : nullptr;
     }
-    int32_t* ArmyGold(int32_t army) override {
+    static int32_t* ArmyGold(int32_t army) {
         return Exists(army) ? reinterpret_cast<int32_t*>(Field(army, offsetof(TMapArmy, Gold))) : nullptr;
     }
-    void UpdateArmySummary(int32_t army) override {
+    static void UpdateArmySummary(int32_t army) {
         if (Exists(army))
             ::UpdateArmySummary(army);
     }
-    void RecalcArmySupport(int32_t army, int32_t second) override {
+    static void RecalcArmySupport(int32_t army, int32_t second) {
         if (IsFieldArmy(army))
             ::RecalcArmySupport(army, IsFieldArmy(second) ? second : -1);
     }
-    void UpdateArmyModel(int32_t army) override {
+    static void UpdateArmyModel(int32_t army) {
         if (IsFieldArmy(army))
             CampaignView.UpdateArmyModel(army);
     }
 
     // ---- Buildings ----
-    bool BuildingHireSlot(int32_t building, int32_t slot, THireOffer& offer) override {
+    static bool BuildingHireSlot(int32_t building, int32_t slot, THireOffer& offer) {
         if (!BuildingExists(building) || slot < 1 || slot > BuildingHireSlots)
             return false;
         const THireSlot& h = BuildingState(building).HireSlots[slot - 1];
@@ -103,7 +104,7 @@ public:
         offer.Category = MapBuildings[building].HireSlotDefs[slot - 1].HireCategory;
         return true;
     }
-    bool BuildingTrade(int32_t building, TBuildingTrade& trade) override {
+    static bool BuildingTrade(int32_t building, TBuildingTrade& trade) {
         if (building < 1 || building > MapBuildings.Count)
             return false;
         const TMapBuilding& d = MapBuildings[building];
@@ -122,7 +123,7 @@ public:
         trade.HorsePercent = d.FifthPricePercent;
         return true;
     }
-    int32_t GetRelation(int32_t army, int32_t other, int32_t flag) override {
+    static int32_t GetRelation(int32_t army, int32_t other, int32_t flag) {
         // Ids the campaign does not hold (and garrisons, which have no relation row) stand at 0.
         if (!HasRelationRow(army) || (other >= 0 ? !HasRelationRow(other) : !BuildingExists(-other)))
             return 0;
@@ -130,32 +131,32 @@ public:
     }
 
     // ---- Clock, gold and settings ----
-    int64_t MapTime() override { return ::MapTime; }
-    uint8_t DayPeriod() override { return ::DayPeriod; }
-    int32_t ScenarioStartMinutes() override { return MapStartMinutes; }
-    std::array<int32_t, 24> HourlyGoldSamples() override { return ::HourlyGoldSamples; }
-    int32_t GoldBase() override {
+    static int64_t MapTime() { return ::MapTime; }
+    static uint8_t DayPeriod() { return ::DayPeriod; }
+    static int32_t ScenarioStartMinutes() { return MapStartMinutes; }
+    static std::array<int32_t, 24> HourlyGoldSamples() { return ::HourlyGoldSamples; }
+    static int32_t GoldBase() {
         return MapStoryHeader.PriceDivisor != 0 ? MapStoryHeader.PriceDivisor : 10000;
     }
-    TDifficultyPrices DifficultyPrices() override {
+    static TDifficultyPrices DifficultyPrices() {
         const int32_t level = std::clamp(CampaignDifficulty(), 1, 4);
         const TDifficultyRow& row = DifficultyOptions[static_cast<size_t>(level)];
         return {row.GoldCorrection, row.SellIncorrectItem};
     }
-    TUnitCostRates UnitCostRates() override {
+    static TUnitCostRates UnitCostRates() {
         const TUnitCostOptions& o = UnitCostOptions;
         return {o.RecruitHiring,        o.RecruitMaintenance, o.MercenaryHiring,
                 o.MercenaryMaintenance, o.LeaderHiring,       o.LeaderMaintenance};
     }
-    TUnitHealRates UnitHealRates() override {
+    static TUnitHealRates UnitHealRates() {
         const TUnitHealOptions& o = UnitHealOptions;
         return {o.PeasantHealing,     o.RecruitHealing,     o.NobleHealing,    o.MinHealingCost,
                 o.HealingCostPercent, o.HeavyWoundsPercent, o.UnitLevelPercent};
     }
-    std::array<int32_t, 3> BattleTrophies() override { return ::BattleTrophies; }
-    int64_t MapRandomCurrency() override { return ::MapRandomCurrency(); }
-    void ReseedFromMapTime(int32_t a, int32_t b, int32_t c) override { ::ReseedFromMapTime(a, b, c); }
-    std::vector<int32_t>* EncounterQueue() override { return &::EncounterQueue; }
+    static std::array<int32_t, 3> BattleTrophies() { return ::BattleTrophies; }
+    static int64_t MapRandomCurrency() { return ::MapRandomCurrency(); }
+    static void ReseedFromMapTime(int32_t a, int32_t b, int32_t c) { ::ReseedFromMapTime(a, b, c); }
+    static std::vector<int32_t>* EncounterQueue() { return &::EncounterQueue; }
 
 private:
     // A 4-byte aligned field of an army record (the table keeps its records aligned).
@@ -178,13 +179,53 @@ private:
     }
 };
 
-CampaignTables tables;
+const TCampaignServices Tables{
+    .PersonalizationOptions = CampaignTables::PersonalizationOptions,
+    .PersonalizationOn = CampaignTables::PersonalizationOn,
+    .PersonalizationLevel = CampaignTables::PersonalizationLevel,
+    .UnitFeatures = CampaignTables::UnitFeatures,
+    .FeatureGroup = CampaignTables::FeatureGroup,
+    .PersonalNames = CampaignTables::PersonalNames,
+    .MapRandomInt = CampaignTables::MapRandomInt,
+    .RandomSpread = CampaignTables::RandomSpread,
+    .ReseedRandom = CampaignTables::ReseedRandom,
+    .ArmyUnit = CampaignTables::ArmyUnit,
+    .ArmyUnitCount = CampaignTables::ArmyUnitCount,
+    .ArmyItems = CampaignTables::ArmyItems,
+    .ArmyItemCount = CampaignTables::ArmyItemCount,
+    .PlayerArmyIndex = CampaignTables::PlayerArmyIndex,
+    .IsFieldArmy = CampaignTables::IsFieldArmy,
+    .ScenarioArmyDefCount = CampaignTables::ScenarioArmyDefCount,
+    .ArmyLocalizedName = CampaignTables::ArmyLocalizedName,
+    .SetArmyUnitCount = CampaignTables::SetArmyUnitCount,
+    .ArmyFormation = CampaignTables::ArmyFormation,
+    .ArmyFormationMode = CampaignTables::ArmyFormationMode,
+    .ArmyGold = CampaignTables::ArmyGold,
+    .UpdateArmySummary = CampaignTables::UpdateArmySummary,
+    .RecalcArmySupport = CampaignTables::RecalcArmySupport,
+    .UpdateArmyModel = CampaignTables::UpdateArmyModel,
+    .BuildingHireSlot = CampaignTables::BuildingHireSlot,
+    .BuildingTrade = CampaignTables::BuildingTrade,
+    .GetRelation = CampaignTables::GetRelation,
+    .MapTime = CampaignTables::MapTime,
+    .DayPeriod = CampaignTables::DayPeriod,
+    .ScenarioStartMinutes = CampaignTables::ScenarioStartMinutes,
+    .HourlyGoldSamples = CampaignTables::HourlyGoldSamples,
+    .GoldBase = CampaignTables::GoldBase,
+    .DifficultyPrices = CampaignTables::DifficultyPrices,
+    .UnitCostRates = CampaignTables::UnitCostRates,
+    .UnitHealRates = CampaignTables::UnitHealRates,
+    .BattleTrophies = CampaignTables::BattleTrophies,
+    .MapRandomCurrency = CampaignTables::MapRandomCurrency,
+    .ReseedFromMapTime = CampaignTables::ReseedFromMapTime,
+    .EncounterQueue = CampaignTables::EncounterQueue,
+};
 
 } // namespace
 
 void InstallCampaignServices() {
     if (CampaignServices() == nullptr)
-        SetCampaignServices(&tables);
+        SetCampaignServices(&Tables);
 }
 
 void ResetCampaignServiceSettings() {

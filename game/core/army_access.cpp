@@ -7,7 +7,7 @@
 namespace army_access {
 
 TPersonage* Unit(int32_t army, int32_t slot) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     if (campaign == nullptr || slot < 1 || slot > ArmySlots)
         return nullptr;
     return campaign->ArmyUnit(army, slot);
@@ -34,13 +34,13 @@ int32_t RecountUnits(int32_t army) {
         if (unit != nullptr && unit->Index != 0)
             ++count;
     }
-    if (TCampaignServices* campaign = CampaignServices())
+    if (const TCampaignServices* campaign = CampaignServices())
         campaign->SetArmyUnitCount(army, count);
     return count;
 }
 
 bool AppendToBag(int32_t army, const TItemList& items) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     if (campaign == nullptr)
         return false;
     std::vector<int32_t>* bag = campaign->ArmyItems(army);
@@ -66,18 +66,18 @@ int32_t* Cell(int32_t* grid, int32_t row, int32_t place) {
 }
 
 int32_t PlayerArmy() {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     return campaign != nullptr ? campaign->PlayerArmyIndex() : 0;
 }
 
 int32_t RandomBelow(int32_t n) {
-    if (TCampaignServices* campaign = CampaignServices())
+    if (const TCampaignServices* campaign = CampaignServices())
         return campaign->MapRandomInt(n);
     return n <= 0 ? 0 : RandomInt(n);
 }
 
 int64_t RandomCurrency() {
-    if (TCampaignServices* campaign = CampaignServices())
+    if (const TCampaignServices* campaign = CampaignServices())
         return campaign->MapRandomCurrency();
     return static_cast<int64_t>(std::lround(RandomFloat() * 10000.0f));
 }

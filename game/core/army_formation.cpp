@@ -33,7 +33,7 @@ int32_t ClampMode(int32_t mode) {
 }
 
 int32_t ArmyMode(int32_t army) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     uint8_t* mode = campaign != nullptr ? campaign->ArmyFormationMode(army) : nullptr;
     return mode != nullptr ? ClampMode(*mode) : 0;
 }
@@ -101,7 +101,7 @@ bool IsFormationCellUsable(int32_t row, int32_t place) {
 }
 
 void PlaceUnitInFormation(int32_t army, int32_t slot, int32_t mode) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     TPersonage* unit = army_access::Unit(army, slot);
     int32_t* grid = campaign != nullptr ? campaign->ArmyFormation(army) : nullptr;
     if (unit == nullptr || grid == nullptr || unit->Index == 0)
@@ -143,7 +143,7 @@ void PlaceUnitInFormation(int32_t army, int32_t slot, int32_t mode) {
 }
 
 void ValidateFormation(int32_t army) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     int32_t* grid = campaign != nullptr ? campaign->ArmyFormation(army) : nullptr;
     if (grid == nullptr)
         return;
@@ -206,7 +206,7 @@ void ValidateFormation(int32_t army) {
 }
 
 void ArrangeArmyFormation(int32_t army, int32_t mode) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     int32_t* grid = campaign != nullptr ? campaign->ArmyFormation(army) : nullptr;
     if (grid == nullptr)
         return;

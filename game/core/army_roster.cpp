@@ -33,7 +33,7 @@ void CreateUnitFromTemplate(const TPersonage& unitTemplate, int32_t type, TPerso
 
 void CreateHireUnit(int32_t building, int32_t slot, TPersonage& unit) {
     unit = TPersonage{};
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     THireOffer offer;
     if (campaign == nullptr || !campaign->BuildingHireSlot(building, slot, offer) ||
         !IsValidType(offer.UnitType))
@@ -76,7 +76,7 @@ int32_t AddUnitOfTypeToArmy(int32_t army, int32_t type, int32_t category, int32_
     int32_t i = army_access::FirstFreeSlot(army);
     if (i > HireSlots || !IsValidType(type))
         return 0;
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     TPersonage& unit = *army_access::Unit(army, i);
     unit = TPersonage{};
     unit.Index = type;
@@ -107,7 +107,7 @@ int32_t CreateNamedUnit(int32_t army, int32_t type, int32_t category) {
 
 void RemoveUnitFromArmy(int32_t army, int32_t slot, bool giveItems, TItemList& items) {
     items.clear();
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     TPersonage* unit = army_access::Unit(army, slot);
     if (unit == nullptr || unit->Index == 0)
         return;
@@ -139,7 +139,7 @@ void RemoveUnitFromArmy(int32_t army, int32_t slot, bool giveItems, TItemList& i
 }
 
 void QueueEncounter(int32_t number) {
-    if (TCampaignServices* campaign = CampaignServices())
+    if (const TCampaignServices* campaign = CampaignServices())
         if (std::vector<int32_t>* queue = campaign->EncounterQueue())
             queue->push_back(number);
 }

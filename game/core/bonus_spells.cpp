@@ -31,17 +31,17 @@ void MarkPresence(uint8_t kind) {
             BonusPresenceFlags[position] = kind;
 }
 
-int32_t ImageSprite(TContentGraphics& graphics, const std::string& path) {
+int32_t ImageSprite(const TContentGraphics& graphics, const std::string& path) {
     return graphics.NewImageSprite(path, 1);
 }
 
-int32_t SizedClone(TContentGraphics& graphics, int32_t source, float width, float height) {
+int32_t SizedClone(const TContentGraphics& graphics, int32_t source, float width, float height) {
     int32_t clone = graphics.CloneSprite(source);
     graphics.SetSpriteSize(clone, width, height);
     return clone;
 }
 
-void MakeBonusIcons(TContentGraphics& graphics, TBonusTTX& entry) {
+void MakeBonusIcons(const TContentGraphics& graphics, TBonusTTX& entry) {
     std::string bare = ExtractBareName(entry.FileName);
     std::string windowIcons = InterfacePath + "Windows\\Common\\Icons\\";
     if (entry.Active) {
@@ -61,7 +61,7 @@ void MakeBonusIcons(TContentGraphics& graphics, TBonusTTX& entry) {
 }
 
 void ReadBonusSection(TLocalizedIni& file, int32_t section, content_loading::SkipReport& skipped,
-                      TContentGraphics* graphics) {
+                      const TContentGraphics* graphics) {
     TIniFile& ini = file.Main;
     ini.SelectSectionIndex(section);
     std::string name = ini.SectionName(section);
@@ -128,7 +128,7 @@ void LoadBonuses(bool withIcons) {
     std::unique_ptr<TLocalizedIni> file = OpenLocalizedIni("Bonuses.Ini");
     if (!file)
         return;
-    TContentGraphics* graphics = withIcons ? ContentGraphics() : nullptr;
+    const TContentGraphics* graphics = withIcons ? ContentGraphics() : nullptr;
     content_loading::TextureDefaultsScope defaults(graphics, 3, 2);
     content_loading::SkipReport skipped("Bonuses.Ini", "skipped: group outside 1..21 or past 203 levels");
     for (int32_t section = 0; section < file->Main.SectionCount(); ++section)

@@ -2,16 +2,16 @@
 
 namespace {
 
-TCampaignServices* installed = nullptr;
+const TCampaignServices* installed = nullptr;
 
 } // namespace
 
-TCampaignServices* CampaignServices() {
+const TCampaignServices* CampaignServices() {
     return installed;
 }
 
-TCampaignServices* SetCampaignServices(TCampaignServices* services) {
-    TCampaignServices* previous = installed;
+const TCampaignServices* SetCampaignServices(const TCampaignServices* services) {
+    const TCampaignServices* previous = installed;
     installed = services;
     return previous;
 }

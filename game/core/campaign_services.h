@@ -1,7 +1,7 @@
 // What the unit rules need of the campaign: the personalization settings and lists, the per-game
 // personalization flag and the scenario's personalization level, the campaign's random helpers on the
-// shared generator, the army units and the army item bags. The campaign implements this interface and
-// installs it; tests install a fake.
+// shared generator, the army units and the army item bags. The unit rules sit below the campaign, so
+// the campaign installs its procedures here (InstallCampaignServices); tests install a fake.
 #pragma once
 
 #include "engine/records.h"
@@ -96,103 +96,118 @@ struct TBuildingTrade {
 // formation is arranged.
 inline constexpr int32_t FormationCells = 18;
 
-class TCampaignServices {
-public:
-    virtual ~TCampaignServices() = default;
-
-    virtual const TPersonalizationOptions& PersonalizationOptions() = 0;
+// The procedures; every entry has an inert default (no army, no building, time 0, an empty list, no
+// random draw), so a table fills what its campaign holds.
+struct TCampaignServices {
+    const TPersonalizationOptions& (*PersonalizationOptions)() = []() -> const TPersonalizationOptions& {
+        static const TPersonalizationOptions none;
+        return none;
+    };
     // The per-game flag of the difficulty screen, kept in saved games.
-    virtual bool PersonalizationOn() = 0;
+    bool (*PersonalizationOn)() = []() -> bool { return {}; };
     // The loaded scenario's personalization level (1..3).
-    virtual uint8_t PersonalizationLevel() = 0;
-    virtual const std::vector<TUnitFeature>& UnitFeatures() = 0;
+    uint8_t (*PersonalizationLevel)() = []() -> uint8_t { return {}; };
+    const std::vector<TUnitFeature>& (*UnitFeatures)() = []() -> const std::vector<TUnitFeature>& {
+        static const std::vector<TUnitFeature> none;
+        return none;
+    };
     // Weighted lists of indices into UnitFeatures: group 1 melee, 2 shooting, 3 magic.
-    virtual const std::vector<int32_t>& FeatureGroup(int32_t group) = 0;
+    const std::vector<int32_t>& (*FeatureGroup)(int32_t group) = [](int32_t) -> const std::vector<int32_t>& {
+        static const std::vector<int32_t> none;
+        return none;
+    };
     // The Man (sex 0) or Woman (sex 1) list of a name class.
-    virtual const std::vector<std::u16string>& PersonalNames(TNameClass nameClass, uint8_t sex) = 0;
+    const std::vector<std::u16string>& (*PersonalNames)(TNameClass nameClass, uint8_t sex) =
+        [](TNameClass, uint8_t) -> const std::vector<std::u16string>& {
+        static const std::vector<std::u16string> none;
+        return none;
+    };
 
     // 0 .. n - 1 from the shared generator (0 for n <= 0).
-    virtual int32_t MapRandomInt(int32_t n) = 0;
+    int32_t (*MapRandomInt)(int32_t n) = [](int32_t) -> int32_t { return {}; };
     // The difference of two draws of MapRandomInt(n).
-    virtual int32_t RandomSpread(int32_t n) = 0;
+    int32_t (*RandomSpread)(int32_t n) = [](int32_t) -> int32_t { return {}; };
     // Seed := a x 10000 + b x 100 + c.
-    virtual void ReseedRandom(int32_t a, int32_t b, int32_t c) = 0;
+    void (*ReseedRandom)(int32_t a, int32_t b, int32_t c) = [](int32_t, int32_t, int32_t) {};
 
     // Unit slot 1..15 of an army; nullptr when the army or slot does not exist.
-    virtual TPersonage* ArmyUnit(int32_t army, int32_t slot) = 0;
+    TPersonage* (*ArmyUnit)(int32_t army, int32_t slot) = [](int32_t, int32_t) -> TPersonage* { return {}; };
     // The occupied unit slots 1 .. count.
-    virtual int32_t ArmyUnitCount(int32_t army) = 0;
+    int32_t (*ArmyUnitCount)(int32_t army) = [](int32_t) -> int32_t { return {}; };
     // The army's item bag: entries from index 1, the list one longer than the count; nullptr when the
     // army does not exist.
-    virtual std::vector<int32_t>* ArmyItems(int32_t army) = 0;
-    virtual int32_t* ArmyItemCount(int32_t army) = 0;
+    std::vector<int32_t>* (*ArmyItems)(int32_t army) = [](int32_t) -> std::vector<int32_t>* { return {}; };
+    int32_t* (*ArmyItemCount)(int32_t army) = [](int32_t) -> int32_t* { return {}; };
 
-    // ---- Additions of the roster, levelling, cost and text rules. Each has an inert default (no army,
-    // no building, time 0), so an implementation overrides what its campaign holds. ----
+    // ---- What the roster, levelling, cost and text rules ask. ----
 
     // The hero's army number.
-    virtual int32_t PlayerArmyIndex() { return 0; }
+    int32_t (*PlayerArmyIndex)() = []() -> int32_t { return 0; };
     // A field army (the hero's included): its support is recounted and its model renewed on changes.
-    virtual bool IsFieldArmy(int32_t /*army*/) { return false; }
+    bool (*IsFieldArmy)(int32_t army) = [](int32_t) -> bool { return false; };
     // The number of the scenario's army definitions (armies 1 .. n were defined by the scenario).
-    virtual int32_t ScenarioArmyDefCount() { return 0; }
+    int32_t (*ScenarioArmyDefCount)() = []() -> int32_t { return 0; };
     // The localized name of a scenario-defined army (the first of its scenario texts); empty when none.
-    virtual std::u16string ArmyLocalizedName(int32_t /*army*/) { return {}; }
+    std::u16string (*ArmyLocalizedName)(int32_t army) = [](int32_t) -> std::u16string { return {}; };
     // Sets the army's unit count byte (0..15).
-    virtual void SetArmyUnitCount(int32_t /*army*/, int32_t /*count*/) {}
+    void (*SetArmyUnitCount)(int32_t army, int32_t count) = [](int32_t, int32_t) {};
     // The army's FormationCells grid cells; nullptr when the army does not exist.
-    virtual int32_t* ArmyFormation(int32_t /*army*/) { return nullptr; }
+    int32_t* (*ArmyFormation)(int32_t army) = [](int32_t) -> int32_t* { return nullptr; };
     // The army's formation mode byte (0..4); nullptr when the army does not exist.
-    virtual uint8_t* ArmyFormationMode(int32_t /*army*/) { return nullptr; }
+    uint8_t* (*ArmyFormationMode)(int32_t army) = [](int32_t) -> uint8_t* { return nullptr; };
     // The army's gold; nullptr when the army does not exist.
-    virtual int32_t* ArmyGold(int32_t /*army*/) { return nullptr; }
+    int32_t* (*ArmyGold)(int32_t army) = [](int32_t) -> int32_t* { return nullptr; };
     // Recounts the army's units and summary flags after a unit joined or left it.
-    virtual void UpdateArmySummary(int32_t /*army*/) {}
+    void (*UpdateArmySummary)(int32_t army) = [](int32_t) {};
     // Recomputes the unit limit of the field army (and of the second one unless it is -1).
-    virtual void RecalcArmySupport(int32_t /*army*/, int32_t /*secondArmy*/) {}
+    void (*RecalcArmySupport)(int32_t army, int32_t secondArmy) = [](int32_t, int32_t) {};
     // Creates or renews the army's model on the map (the map view's operation).
-    virtual void UpdateArmyModel(int32_t /*army*/) {}
+    void (*UpdateArmyModel)(int32_t army) = [](int32_t) {};
 
     // A building's hire slot 1..9; false when the building or the slot does not exist.
-    virtual bool BuildingHireSlot(int32_t /*building*/, int32_t /*slot*/, THireOffer& /*offer*/) {
-        return false;
-    }
+    bool (*BuildingHireSlot)(int32_t building, int32_t slot,
+                             THireOffer& offer) = [](int32_t, int32_t, THireOffer&) -> bool { return false; };
     // A building's trade flags and price percentages; false when the building does not exist.
-    virtual bool BuildingTrade(int32_t /*building*/, TBuildingTrade& /*trade*/) { return false; }
+    bool (*BuildingTrade)(int32_t building, TBuildingTrade& trade) = [](int32_t, TBuildingTrade&) -> bool {
+        return false;
+    };
     // The relation level of an army toward another army, or toward a building passed as a negative
     // number: the relation value / 20 truncated toward zero; an ownerless building gives -1; 0 when it
     // cannot be computed.
-    virtual int32_t GetRelation(int32_t /*army*/, int32_t /*other*/, int32_t /*flag*/) { return 0; }
+    int32_t (*GetRelation)(int32_t army, int32_t other, int32_t flag) = [](int32_t, int32_t,
+                                                                           int32_t) -> int32_t { return 0; };
 
     // The campaign clock: 10,000 ticks a game minute.
-    virtual int64_t MapTime() { return 0; }
+    int64_t (*MapTime)() = []() -> int64_t { return 0; };
     // The period of the day 0..7 (three hours each, period 0 from 06:00).
-    virtual uint8_t DayPeriod() { return 0; }
+    uint8_t (*DayPeriod)() = []() -> uint8_t { return 0; };
     // The scenario's start time in minutes.
-    virtual int32_t ScenarioStartMinutes() { return 0; }
+    int32_t (*ScenarioStartMinutes)() = []() -> int32_t { return 0; };
     // The hero's gold at each of the last 24 game hours.
-    virtual std::array<int32_t, 24> HourlyGoldSamples() { return {}; }
+    std::array<int32_t, 24> (*HourlyGoldSamples)() = []() -> std::array<int32_t, 24> { return {}; };
     // The scenario's gold base (the header's value; 0 stands for 10,000).
-    virtual int32_t GoldBase() { return 10000; }
+    int32_t (*GoldBase)() = []() -> int32_t { return 10000; };
 
-    virtual TDifficultyPrices DifficultyPrices() { return {}; }
-    virtual TUnitCostRates UnitCostRates() { return {}; }
-    virtual TUnitHealRates UnitHealRates() { return {}; }
+    TDifficultyPrices (*DifficultyPrices)() = []() -> TDifficultyPrices { return {}; };
+    TUnitCostRates (*UnitCostRates)() = []() -> TUnitCostRates { return {}; };
+    TUnitHealRates (*UnitHealRates)() = []() -> TUnitHealRates { return {}; };
     // The three battle trophy items.
-    virtual std::array<int32_t, 3> BattleTrophies() { return {}; }
+    std::array<int32_t, 3> (*BattleTrophies)() = []() -> std::array<int32_t, 3> { return {}; };
 
     // A fraction of the shared generator as Round(fraction x 10000), 0 .. 10000.
-    virtual int64_t MapRandomCurrency() { return 0; }
+    int64_t (*MapRandomCurrency)() = []() -> int64_t { return 0; };
     // Seed := Trunc(MapTime / 10000 / 360) x 10000 + the campaign's base seed + a x 100 + b x 10 + c.
-    virtual void ReseedFromMapTime(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {}
+    void (*ReseedFromMapTime)(int32_t a, int32_t b, int32_t c) = [](int32_t, int32_t, int32_t) {};
 
     // The list of armies (a building as a negative number) whose arrival starts an encounter.
-    virtual std::vector<int32_t>* EncounterQueue() { return nullptr; }
+    std::vector<int32_t>* (*EncounterQueue)() = []() -> std::vector<int32_t>* { return nullptr; };
 };
 
 // The installed campaign, nullptr when none (personalization is then off, random draws use the shared
 // generator directly and army operations do nothing).
-TCampaignServices* CampaignServices();
-TCampaignServices* SetCampaignServices(TCampaignServices* services);
+const TCampaignServices* CampaignServices();
+// Installs a table of procedures (not copied: it must outlive its use); nullptr removes it. Returns the
+// previous one.
+const TCampaignServices* SetCampaignServices(const TCampaignServices* services);
 // None installed, as at the start.
 void ResetCampaignServices();

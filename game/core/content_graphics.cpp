@@ -2,16 +2,16 @@
 
 namespace {
 
-TContentGraphics* installed = nullptr;
+const TContentGraphics* installed = nullptr;
 
 } // namespace
 
-TContentGraphics* ContentGraphics() {
+const TContentGraphics* ContentGraphics() {
     return installed;
 }
 
-TContentGraphics* SetContentGraphics(TContentGraphics* graphics) {
-    TContentGraphics* previous = installed;
+const TContentGraphics* SetContentGraphics(const TContentGraphics* graphics) {
+    const TContentGraphics* previous = installed;
     installed = graphics;
     return previous;
 }

@@ -26,7 +26,8 @@ template <class List> uint8_t KeywordPosition(const List& list, std::string_view
 // Sets the renderer's texture defaults while a loader makes pictures, back to (0, 0) afterwards.
 class TextureDefaultsScope {
 public:
-    TextureDefaultsScope(TContentGraphics* graphics, uint32_t flags, uint32_t group) : graphics_(graphics) {
+    TextureDefaultsScope(const TContentGraphics* graphics, uint32_t flags, uint32_t group)
+        : graphics_(graphics) {
         if (graphics_ != nullptr)
             graphics_->SetTextureDefaults(flags, group);
     }
@@ -38,7 +39,7 @@ public:
     TextureDefaultsScope& operator=(const TextureDefaultsScope&) = delete;
 
 private:
-    TContentGraphics* graphics_;
+    const TContentGraphics* graphics_;
 };
 
 // Counts the sections a loader leaves out and reports them in one line on standard error ("what" says

@@ -40,7 +40,7 @@ void ListCoatFiles() {
     }
 }
 
-TCoatIcon MakeCoat(TContentGraphics& graphics, const std::string& name) {
+TCoatIcon MakeCoat(const TContentGraphics& graphics, const std::string& name) {
     TCoatIcon coat;
     coat.Large = graphics.NewImageSprite(ResolveModFile(CoatFolder() + name), 1);
     graphics.SetSpriteSize(coat.Large, 54, 54);
@@ -60,7 +60,7 @@ TCoatIcon MakeCoat(TContentGraphics& graphics, const std::string& name) {
 void LoadCoatIcons() {
     ListCoatFiles();
     CoatIcons.assign(CoatIconFiles.size(), TCoatIcon{});
-    TContentGraphics* graphics = ContentGraphics();
+    const TContentGraphics* graphics = ContentGraphics();
     if (graphics == nullptr)
         return;
     content_loading::TextureDefaultsScope defaults(graphics, 3, 2);

@@ -210,7 +210,7 @@ struct Bag {
     }
 };
 
-Bag ArmyBag(TCampaignServices& campaign, int32_t army) {
+Bag ArmyBag(const TCampaignServices& campaign, int32_t army) {
     Bag bag{campaign.ArmyItems(army), campaign.ArmyItemCount(army)};
     if (bag.Valid())
         bag.Fit();
@@ -250,13 +250,13 @@ int32_t CanUseItemByRecord(const TPersonage& unit, int32_t item) {
 }
 
 int32_t TryEquipUnitItem(int32_t army, int32_t slot, int32_t item) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     const TPersonage* unit = campaign != nullptr ? campaign->ArmyUnit(army, slot) : nullptr;
     return unit == nullptr ? 0 : CanUseItemByRecord(*unit, item);
 }
 
 void AutoEquipUnit(int32_t army, int32_t slot) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     TPersonage* unit = campaign != nullptr ? campaign->ArmyUnit(army, slot) : nullptr;
     if (unit == nullptr)
         return;
@@ -293,7 +293,7 @@ void AutoEquipUnit(int32_t army, int32_t slot) {
 }
 
 void AutoEquipArmy(int32_t army) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     if (campaign == nullptr)
         return;
     int32_t units = campaign->ArmyUnitCount(army);
@@ -307,7 +307,7 @@ void AutoEquipArmy(int32_t army) {
 
 void SwapUnitItem(int32_t army, int32_t slot, int32_t mount, TItemList& displaced) {
     displaced.clear();
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     TPersonage* unit = campaign != nullptr ? campaign->ArmyUnit(army, slot) : nullptr;
     if (unit == nullptr || unit->Item[12] == 0)
         return;

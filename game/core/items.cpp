@@ -78,7 +78,7 @@ void ReadItemSection(TLocalizedIni& file, int32_t section, TIniFile& materials,
     ReadModelMaterial(item.FileName, materials, item.Material);
 }
 
-void LoadItemModel(TContentGraphics& graphics, int32_t n) {
+void LoadItemModel(const TContentGraphics& graphics, int32_t n) {
     TItems& item = Items[n];
     item.Mesh = -1;
     item.Textures.fill(0);
@@ -204,7 +204,7 @@ void LoadItems(bool withModels) {
         CloseLocalizedIni(*file);
     }
     if (withModels) {
-        TContentGraphics* graphics = ContentGraphics();
+        const TContentGraphics* graphics = ContentGraphics();
         if (graphics != nullptr) {
             content_loading::TextureDefaultsScope defaults(graphics, 1, 0);
             for (int32_t n = 1; n <= ItemCount; ++n)

@@ -212,7 +212,7 @@ void ApplyUnitLevelUps(int32_t army, int32_t slot, int32_t choice, TItemList& di
         --u.PendingLevelUps;
     if (u.PendingLevelUps == 0)
         u.LevelUpFlag = 0;
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     if (slot == 1 && campaign->IsFieldArmy(army))
         campaign->UpdateArmyModel(army);
 }

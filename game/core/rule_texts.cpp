@@ -166,7 +166,7 @@ void FormatSpellTextDefault(int32_t index, const TPersonage& unit, int32_t mode,
 }
 
 void FormatGameDate(std::string& text, int64_t time) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     int64_t start = campaign != nullptr ? campaign->ScenarioStartMinutes() : 0;
     if (time == 0)
         time = campaign != nullptr ? campaign->MapTime() : 0;

@@ -59,7 +59,7 @@ void DeriveFlags(TSpell& spell) {
     }
 }
 
-void MakeSpellIcons(TContentGraphics& graphics, TSpell& spell) {
+void MakeSpellIcons(const TContentGraphics& graphics, TSpell& spell) {
     std::string bare = ExtractBareName(spell.File);
     std::string folder = InterfacePath + "Common\\Icons\\Spells\\";
     std::string icon = ResolveModFile(folder + bare + ".DDS");
@@ -83,7 +83,7 @@ void MakeSpellIcons(TContentGraphics& graphics, TSpell& spell) {
 }
 
 void ReadSpellSection(TLocalizedIni& file, int32_t section, content_loading::SkipReport& skipped,
-                      content_loading::SkipReport& schoolFull, TContentGraphics* graphics) {
+                      content_loading::SkipReport& schoolFull, const TContentGraphics* graphics) {
     TIniFile& ini = file.Main;
     ini.SelectSectionIndex(section);
     std::string name = ini.SectionName(section);
@@ -161,7 +161,7 @@ void LoadSpells(bool withIcons) {
     Spells.Fill(TSpell{});
     SpellCount = 0;
     SpellsBySchool.Fill(TSchoolSpells{});
-    TContentGraphics* graphics = withIcons ? ContentGraphics() : nullptr;
+    const TContentGraphics* graphics = withIcons ? ContentGraphics() : nullptr;
     {
         content_loading::TextureDefaultsScope defaults(graphics, 3, 2);
         content_loading::SkipReport skipped("Spells.Ini", "skipped: past 100 spells");

@@ -20,7 +20,7 @@ int32_t ToGold(int64_t value) {
 }
 
 // The gold factor f of the price factor, single precision.
-float GoldFactor(TCampaignServices& campaign) {
+float GoldFactor(const TCampaignServices& campaign) {
     std::array<int32_t, 24> samples = campaign.HourlyGoldSamples();
     int64_t sum = 0;
     for (int32_t s : samples)
@@ -35,7 +35,7 @@ float GoldFactor(TCampaignServices& campaign) {
     return f * static_cast<float>(campaign.DifficultyPrices().GoldCorrection) / 10000.0f;
 }
 
-int32_t SellIncorrectItem(TCampaignServices& campaign) {
+int32_t SellIncorrectItem(const TCampaignServices& campaign) {
     int32_t b = campaign.DifficultyPrices().SellIncorrectItem;
     return b == 0 ? 1 : b;
 }
@@ -76,7 +76,7 @@ constexpr TTradeFlag TrophyFlags[] = {
     TTradeFlag::HeavyArmor,   TTradeFlag::MediumArmor, TTradeFlag::LightArmor, TTradeFlag::Clothes,
     TTradeFlag::Amulets,      TTradeFlag::Rings};
 
-bool IsTrophy(int32_t itemNumber, const TItems& item, TCampaignServices& campaign) {
+bool IsTrophy(int32_t itemNumber, const TItems& item, const TCampaignServices& campaign) {
     if (item.MainType != Ord(TItemType::Item))
         return false;
     for (int32_t trophy : campaign.BattleTrophies())
@@ -155,7 +155,7 @@ bool ItemTradeFlag(int32_t itemReference, uint8_t& flag) {
 }
 
 int32_t GetPriceFactor(int32_t mode, int32_t price) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     if (campaign == nullptr)
         return price;
     float f = GoldFactor(*campaign);
@@ -164,7 +164,7 @@ int32_t GetPriceFactor(int32_t mode, int32_t price) {
 }
 
 int32_t GetHireCost(int32_t building, int32_t slot, int32_t army) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     THireOffer offer;
     if (campaign == nullptr || !campaign->BuildingHireSlot(building, slot, offer))
         return 0;
@@ -195,7 +195,7 @@ int32_t GetHireCost(int32_t building, int32_t slot, int32_t army) {
 }
 
 int32_t GetUnitMaintenance(const TPersonage& unit, bool includeRecruits) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     if (campaign == nullptr)
         return 0;
     TUnitCostRates rates = campaign->UnitCostRates();
@@ -214,7 +214,7 @@ int32_t GetUnitMaintenance(const TPersonage& unit, bool includeRecruits) {
 }
 
 int32_t GetHealingCost(int32_t army, int32_t slot, int32_t action) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     TPersonage* unit = army_access::Unit(army, slot);
     if (campaign == nullptr || unit == nullptr || unit->Index == 0)
         return 0;
@@ -269,7 +269,7 @@ int32_t GetHealingCost(int32_t army, int32_t slot, int32_t action) {
 }
 
 int32_t GetItemPrice(int32_t mode, int32_t itemReference, int32_t army, int32_t building) {
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     const TItems* item = ItemOf(itemReference);
     TBuildingTrade trade;
     if (campaign == nullptr || item == nullptr || !campaign->BuildingTrade(building, trade))

@@ -55,21 +55,22 @@ int32_t TouchedStat(int32_t draw, uint8_t action) {
     }
 }
 
-bool PersonalizationApplies(const TPersonage& u, TCampaignServices* campaign) {
+bool PersonalizationApplies(const TPersonage& u, const TCampaignServices* campaign) {
     return campaign != nullptr && campaign->PersonalizationOptions().UseUnitPersonalization &&
            u.PersonalSeed > 0 && u.ImportantNPC == 0 &&
            (u.Sex == Ord(TSex::Male) || u.Sex == Ord(TSex::Female)) && u.SortGroup != Ord(TUnitClass::Bosses);
 }
 
 // The entry at a draw of the list's length; nullptr for an empty list.
-template <class T> const T* Draw(TCampaignServices& campaign, const std::vector<T>& list) {
+template <class T> const T* Draw(const TCampaignServices& campaign, const std::vector<T>& list) {
     if (list.empty())
         return nullptr;
     int32_t i = campaign.MapRandomInt(static_cast<int32_t>(list.size()));
     return i >= 0 && static_cast<size_t>(i) < list.size() ? &list[static_cast<size_t>(i)] : nullptr;
 }
 
-void AddFeature(TCampaignServices& campaign, const TPersonage& u, std::u16string& name, int64_t deltas[8]) {
+void AddFeature(const TCampaignServices& campaign, const TPersonage& u, std::u16string& name,
+                int64_t deltas[8]) {
     int32_t group = FeatureGroupOf(u.MainAction);
     if (group == 0)
         return;
@@ -93,7 +94,7 @@ void AddFeature(TCampaignServices& campaign, const TPersonage& u, std::u16string
             deltas[k] += feature.Changes[static_cast<size_t>(k)];
 }
 
-void AddSmallDeltas(TCampaignServices& campaign, const TPersonage& u, int64_t deltas[8]) {
+void AddSmallDeltas(const TCampaignServices& campaign, const TPersonage& u, int64_t deltas[8]) {
     const TPersonalizationOptions& options = campaign.PersonalizationOptions();
     if (!campaign.PersonalizationOn() || campaign.PersonalizationLevel() < 2)
         return;
@@ -183,7 +184,7 @@ void FillFromSchool(TPersonage& u, int32_t school, int32_t& count) {
 
 void Personalize(TRecalc& r) {
     TPersonage& u = r.Unit;
-    TCampaignServices* campaign = CampaignServices();
+    const TCampaignServices* campaign = CampaignServices();
     if (!PersonalizationApplies(u, campaign))
         return;
     // The draws are repeatable: the generator is reseeded from the unit and left as it was found.

@@ -22,7 +22,7 @@ const TItems* ItemOf(int32_t reference) {
 }
 
 int32_t RandomBelow(int32_t n) {
-    if (TCampaignServices* campaign = CampaignServices())
+    if (const TCampaignServices* campaign = CampaignServices())
         return campaign->MapRandomInt(n);
     return n <= 0 ? 0 : RandomInt(n);
 }

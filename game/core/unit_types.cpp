@@ -120,7 +120,7 @@ void ReadForwardLinks(TIniFile& ini) {
     }
 }
 
-void MakePortraits(TContentGraphics& graphics, TPersonage& t) {
+void MakePortraits(const TContentGraphics& graphics, TPersonage& t) {
     std::string folder = InterfacePath + "Common\\Icons\\Personages\\";
     std::string picture = ResolveModFile(folder + PortraitPictureName(t) + ".DDS");
     if (!t.FileName.Empty() && !IsFilePresent(picture))
@@ -242,7 +242,7 @@ void LoadUnitTypes(bool withPortraits) {
     }
     ReadForwardLinks(file->Main);
     CloseLocalizedIni(*file);
-    TContentGraphics* graphics = withPortraits ? ContentGraphics() : nullptr;
+    const TContentGraphics* graphics = withPortraits ? ContentGraphics() : nullptr;
     if (graphics == nullptr)
         return;
     content_loading::TextureDefaultsScope defaults(graphics, 3, 2);

@@ -1,14 +1,16 @@
 #include "game/mapview/dialogue_markup.h"
 
 #include "engine/game_clock.h"
+#include "engine/sound.h"
 #include "engine/text.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/content_keywords.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/event_pages.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/menus/hero_selection.h"
+#include "game/shell/music.h"
+#include "game/shell/sound_tables.h"
 
 #include <algorithm>
 #include <vector>
@@ -142,6 +144,12 @@ bool TakeCue(std::u16string& text, std::u16string_view tag, int32_t& number) {
     return true;
 }
 
+// The music table has this track and its file loaded.
+bool MusicTrackLoaded(int32_t track) {
+    return track >= 0 && static_cast<size_t>(track) < MusicTracks.size() &&
+           MusicTracks[static_cast<size_t>(track)].Slot != 0;
+}
+
 void ApplyMusicCue(std::u16string& text, bool playSounds) {
     int32_t track = 0;
     if (!TakeCue(text, u"<music=", track) || !playSounds)
@@ -149,19 +157,19 @@ void ApplyMusicCue(std::u16string& text, bool playSounds) {
     // Tracks 60..68 belong to image pages; a number outside the music table plays nothing.
     if (track >= 60 && track <= 68)
         return;
-    if (!StoryScreens.MusicTrackLoaded(track))
+    if (!MusicTrackLoaded(track))
         return;
-    StoryScreens.PlayMusicTrack(track, 0);
+    PlayMusicTrack(track, 0);
     EventMusicTrack = track;
 }
 
 void ApplySoundCue(std::u16string& text, bool playSounds) {
     int32_t entry = 0;
-    if (!TakeCue(text, u"<sfx=", entry) || !playSounds || !StoryScreens.SoundEnabled())
+    if (!TakeCue(text, u"<sfx=", entry) || !playSounds || !SoundEnabled)
         return;
-    if (entry < 1 || entry > StoryScreens.SfxEntryCount())
+    if (entry < 1 || entry > SfxEntryCount || static_cast<size_t>(entry) > SoundEffects.size())
         return;
-    StoryScreens.PlaySfxEntry(entry);
+    Sound_Play(SoundEffects[static_cast<size_t>(entry - 1)].Copies[0].Slot, true, false);
 }
 
 // ---- Page parser ----

@@ -7,6 +7,11 @@
 #include "game/campaign/story_events.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/story_screen_links.h"
+#include "game/party/army_panel.h"
+#include "game/party/building_window.h"
+#include "game/shell/music.h"
+#include "game/shell/sound_tables.h"
+#include "gui/gui_graphic_window.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
 
@@ -41,16 +46,22 @@ int32_t WalkTarget(TArmyTargetKind goalKind) {
     }
 }
 
+// The building window is open and another window covers it.
+bool BuildingWindowCovered() {
+    return BuildingWindow != nullptr && BuildingWindow->State == GUI_STATE_COVERED;
+}
+
 void ApplyRow(const TEventFollowUp& row) {
     switch (row.RowKind) {
     case 2:
         if (row.Class == ArmyRowClass) {
             CampaignView.UpdateArmyModel(row.Value);
             StoryScreens.CompactPendingArmies();
-            if (row.Value == PlayerArmyIndex && StoryScreens.IsBuildingWindowCovered())
-                StoryScreens.SetBuildingPanelArmy(PlayerArmyIndex);
+            if (row.Value == PlayerArmyIndex && BuildingWindowCovered())
+                if (TArmyPanel* panel = BuildingHeroPanel())
+                    SetArmyPanelArmy(*panel, PlayerArmyIndex);
         }
-        StoryScreens.RequestMapPicking();
+        MapPickState = TMapPickState::Requested;
         break;
     case 4:
         if (row.Class == ArmyRowClass)
@@ -106,7 +117,7 @@ void ApplyRow(const TEventFollowUp& row) {
 }
 
 void CheckHeroBuilding() {
-    const bool covered = StoryScreens.IsBuildingWindowCovered();
+    const bool covered = BuildingWindowCovered();
     if (BattleQueued && covered) {
         CloseBuildingRequested = true;
         return;
@@ -136,19 +147,19 @@ void CheckScenarioEnd() {
         return;
 
     if (MapArmy(PlayerArmyIndex).Building > 0)
-        StoryScreens.RequestWindowState(WindowNames::Building, GUI_STATE_CLOSE);
+        RequestWindowByName(WindowNames::Building, GUI_STATE_CLOSE);
     if (MapStoryHeader.IsTutorial != 0)
         StoryScreens.MarkTutorialCompleted();
-    StoryScreens.RequestWindowState(WindowNames::Map, GUI_STATE_CLOSE);
+    RequestWindowByName(WindowNames::Map, GUI_STATE_CLOSE);
     MapHeld = true;
     if (!NextScenarioName.empty()) {
-        StoryScreens.RequestWindowState(WindowNames::Transfer, GUI_STATE_OPEN);
+        RequestWindowByName(WindowNames::Transfer, GUI_STATE_OPEN);
     } else if (MapStoryHeader.EndsInCredits != 0) {
-        StoryScreens.RequestWindowState(WindowNames::ScenarioEnd, GUI_STATE_OPEN);
+        RequestWindowByName(WindowNames::ScenarioEnd, GUI_STATE_OPEN);
     } else {
-        StoryScreens.RequestWindowState(WindowNames::MainMenu, GUI_STATE_OPEN);
-        if (StoryScreens.SoundEnabled())
-            StoryScreens.PlayTitleMusic(TitleMusicHoldMs);
+        RequestWindowByName(WindowNames::MainMenu, GUI_STATE_OPEN);
+        if (SoundEnabled)
+            PlayTitleMusic(TitleMusicHoldMs);
     }
 }
 

@@ -29,7 +29,6 @@
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/story_list_limits.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/tutorials.h"
@@ -398,8 +397,7 @@ void ShowPageImage(std::u16string& text) {
     }
     for (size_t i = 0; i < std::size(ImageNames); ++i)
         if (name == ImageNames[i] && ImageTracks[i] != EventMusicTrack) {
-            if (StoryScreens.PlayMusicTrack != nullptr)
-                StoryScreens.PlayMusicTrack(ImageTracks[i], 10000000);
+            PlayMusicTrack(ImageTracks[i], 10000000);
             EventMusicTrack = ImageTracks[i];
         }
     text.erase(tag, end == text.size() ? end - tag : end - tag + 1);

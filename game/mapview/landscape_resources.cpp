@@ -106,7 +106,7 @@ bool FilePresent(const std::string& path) {
 
 // The texture file prefix of a part ("...\Textures\Wall_"): the part's own texture name when its
 // diffuse file exists, else the model's base name when that one exists, else the part's name.
-std::string TexturePrefix(TContentGraphics& graphics, const std::string& file, const std::string& part,
+std::string TexturePrefix(const TContentGraphics& graphics, const std::string& file, const std::string& part,
                           const std::string& textureFolder, const std::string& baseName) {
     const std::vector<std::string> textures = graphics.MeshTextureFiles(file, part);
     std::string name = textures.empty() ? std::string() : ExtractBareName(textures.front());
@@ -125,7 +125,7 @@ std::string TexturePrefix(TContentGraphics& graphics, const std::string& file, c
 bool LoadMapModel(std::string_view folder, std::string_view fileName, int32_t format,
                   std::string_view texturePrefix, int32_t mode, TMapModel& model) {
     model = TMapModel{};
-    TContentGraphics* graphics = ContentGraphics();
+    const TContentGraphics* graphics = ContentGraphics();
     const std::string file = std::string(folder) + std::string(fileName);
     if (graphics == nullptr || !FilePresent(file))
         return false;
@@ -230,7 +230,7 @@ void LoadGroup(TModelGroup& group, const std::string& folder, const std::string_
 } // namespace
 
 void LoadLandscapeResources(const std::function<void()>& progress) {
-    TContentGraphics* graphics = ContentGraphics();
+    const TContentGraphics* graphics = ContentGraphics();
     for (size_t i = 0; i < LandscapeTextureNames.size(); ++i) {
         const std::string_view name = LandscapeTextureNames[i];
         LandscapeTextures[i] = graphics != nullptr ? graphics->LoadTexture(LandscapeTextureFile(name)) : -1;

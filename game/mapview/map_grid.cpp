@@ -336,7 +336,7 @@ void RaiseRow(int32_t x, int32_t n) {
 
 // A variant outside 0..count-1 of a kind's models becomes 0 (kept while the model tables are not loaded).
 void RepairVariant(TMapModelGroup group, int32_t kind, int32_t& variant) {
-    const int32_t count = MapViewNeighbours.ModelCount(group, kind);
+    const int32_t count = LoadedModelCount(group, kind);
     if (count >= 0 && (variant < 0 || variant >= count))
         variant = 0;
 }

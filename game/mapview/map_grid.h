@@ -4,7 +4,7 @@
 // vegetation and the rendered building footprints; and the position queries of the map screen, the
 // campaign and the mesh builders. The grid is square: N = MapInitData.MapSize (at most 1024) is the
 // highest index; point (i, j) is the world position x = i, z = j. The map view may use the campaign's
-// tables, the renderer's main-thread jobs and its own neighbours (map_view_seams.h).
+// tables, the renderer's main-thread jobs, the loaded models and the footprint picture (map_view_seams.h).
 #pragma once
 
 #include "engine/math_vector.h"
@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <vector>
+
+class TFootprintPicture;
 
 // The coarse blocks of 16 and of 64 points: per side N div 16 and N div 64, numbered 1..side^2. Set by
 // BuildMapGrid.
@@ -40,8 +42,11 @@ void BuildMapGrid();
 
 // Recomputes BasePathCost, PathCost and CoverBuilding from the vegetation and the footprint picture: the
 // whole map for an empty list, else the listed 64-point blocks (numbers outside 1..Blocks64Squared are
-// skipped). The picture is drawn on the main thread once the renderer's queued resources exist.
+// skipped). The picture is the map scene's (MapFootprintPicture), drawn on the main thread once the
+// renderer's queued resources exist.
 void RebuildTerrainBlocks(const std::vector<int32_t>& blocks);
+// The same over the given picture.
+void RebuildTerrainBlocks(const std::vector<int32_t>& blocks, TFootprintPicture& picture);
 
 // The cell at the rounded position; the cell (0, 0) when x or z lies outside [0, N].
 TMapCell& GetMapCellAt(const TVector3& position);

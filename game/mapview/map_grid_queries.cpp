@@ -3,6 +3,7 @@
 #include "engine/math_matrix.h"
 #include "game/mapview/map_grid.h"
 #include "game/mapview/map_grid_internal.h"
+#include "game/mapview/map_lighting.h"
 #include "game/mapview/map_view_seams.h"
 
 #include <array>
@@ -123,9 +124,9 @@ TVector3 GetGroundPoint(const TVector3& position, bool groundOnly) {
 TVector3 GetBridgeHeight(const TVector3& point, int32_t building) {
     if (!IsBridge(building))
         return point;
-    const std::span<const TVector3> deck = MapViewNeighbours.BridgeDeckVertices(building);
+    const std::span<const TVector3> deck = BridgeDeckVertices(building);
     const TMapBuilding& b = MapBuildings[building];
-    const float scale = b.Scale * MapViewNeighbours.DefBuildingScale();
+    const float scale = b.Scale * MapModelScales.Building;
     if (deck.empty() || scale == 0 || !std::isfinite(scale))
         return point;
     const TVector3 local =

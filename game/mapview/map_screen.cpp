@@ -28,7 +28,6 @@
 #include "game/mapview/map_worker.h"
 #include "game/mapview/mini_map.h"
 #include "game/mapview/mini_map_icons.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/menu_windows.h"
@@ -54,7 +53,6 @@
 #include <cstdio>
 #include <memory>
 
-TMapPickWorker MapPickWorker;
 TGUI_GraphicWindow* MapWindow = nullptr;
 std::array<int32_t, 4> NamePlateBackgrounds = {-1, -1, -1, -1};
 int32_t FadeSprite = -1;
@@ -349,8 +347,7 @@ void MapScreenFrame() {
     MapLastFrameTime = now;
     // 10. The worker renders "MAP" from here to step 12.
     MapPickWorkerBusy = true;
-    if (MapPickWorker.Signal != nullptr)
-        MapPickWorker.Signal();
+    SignalMapPickWorker();
     // 11. The campaign.
     int64_t delta = 0;
     MapFrameDelta = 0;
@@ -361,8 +358,7 @@ void MapScreenFrame() {
         UpdateMapAmbientSounds(true);
     }
     // 12.
-    if (MapPickWorker.Wait != nullptr)
-        MapPickWorker.Wait();
+    WaitForMapPickWorker();
     MapPickWorkerBusy = false;
     // 13. Route display requests, light, HUD, contacts of the hero's chase, his last free cell.
     if (MapRunsThisFrame && MapClockStart > 0 && !MapArmies.empty()) {
@@ -588,7 +584,6 @@ void InstallMapScreenServices() {
     ShellServices.FadeSprite = ServiceFadeSprite;
     ShellServices.LetterboxSprite = ServiceLetterboxSprite;
     ShellServices.LoadArmyRouteMesh = LoadArmyRouteMesh;
-    StoryScreens.RequestMapPicking = [] { MapPickState = TMapPickState::Requested; };
 }
 
 void ShowMapWidgets(bool shown) {
@@ -607,7 +602,6 @@ void DestroyMapWindow() {
 
 void ResetMapScreen() {
     StopMapPickWorker();
-    MapPickWorker = TMapPickWorker{};
     DestroyMapWindow();
     NamePlateBackgrounds.fill(-1);
     FadeSprite = -1;

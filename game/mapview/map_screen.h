@@ -13,15 +13,6 @@
 class TGUI_Window;
 class TGUI_GraphicWindow;
 
-// The hand-off with the map worker: Signal wakes it for the frame's render (MapPickRequestEvent), Wait
-// blocks until it has finished (MapPickDoneEvent). The game's version is the worker thread of
-// map_worker.h, started by CreateMapWindow; tests may set their own.
-struct TMapPickWorker {
-    void (*Signal)() = nullptr;
-    void (*Wait)() = nullptr;
-};
-extern TMapPickWorker MapPickWorker;
-
 extern TGUI_GraphicWindow* MapWindow;
 // The name-plate backgrounds "Over_Title_1".."Over_Title_4" and the two black sprites of the
 // presentation fades (full screen, 150 pixels high); -1 until CreateMapWindow.

@@ -165,18 +165,6 @@ void InstallMapScreenLinks() {
     MenuShell.MapWindowCovered = [] { return MapWindow != nullptr && MapWindow->State == GUI_STATE_COVERED; };
     MenuShell.GameSpeed = [] { return MapSpeedFactor; };
     MenuShell.DrawMapBehindWindow = DrawMapBehindWindow;
-    // The story outcomes' window requests (the scenario's end closes the map and opens what follows), and
-    // the hero's panel of a covered building window following a change of the hero's army.
-    StoryScreens.RequestWindowState = [](const std::string& window, int32_t state) {
-        RequestWindowByName(window, state);
-    };
-    StoryScreens.IsBuildingWindowCovered = [] {
-        return BuildingWindow != nullptr && BuildingWindow->State == GUI_STATE_COVERED;
-    };
-    StoryScreens.SetBuildingPanelArmy = [](int32_t army) {
-        if (TArmyPanel* panel = BuildingHeroPanel())
-            SetArmyPanelArmy(*panel, army);
-    };
     // A story outcome centres the map on the hero.
     StoryScreens.FocusMapOnHero = FocusMapOnHero;
     MenuShell.RestoreMapScene = RestoreMapScene;

@@ -11,7 +11,6 @@
 #include "game/mapview/map_lighting.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_scene.h"
-#include "game/mapview/map_view_seams.h"
 #include "game/mapview/terrain_meshes.h"
 
 namespace {
@@ -40,38 +39,6 @@ int32_t CellBuilding(int32_t column, int32_t row) {
     return GridCell(column, row).Building;
 }
 
-// The loaded model tables; -1 (keep every variant) while the landscape has not been loaded.
-int32_t LoadedModelCount(TMapModelGroup group, int32_t kind) {
-    const TModelGroup& models = group == TMapModelGroup::Buildings ? BuildingModels
-                                : group == TMapModelGroup::Trees   ? TreeModels
-                                                                   : ObjectModels;
-    if (models.Kinds.empty())
-        return -1;
-    return models.Count(kind);
-}
-
-bool LoadedCollisionOnly(int32_t building) {
-    if (building < 1 || building > MapBuildings.Count)
-        return false;
-    const TMapBuilding& b = MapBuildings[building];
-    const TMapModel* model = BuildingModels.Model(b.ModelType, b.ModelVariant);
-    return model != nullptr && model->CollisionOnly;
-}
-
-// The Enter part of building b's loaded model: for a bridge, the deck its crossing armies walk on.
-std::span<const TVector3> LoadedEnterVertices(int32_t building) {
-    if (building < 1 || building > MapBuildings.Count)
-        return {};
-    const TMapBuilding& b = MapBuildings[building];
-    const TMapModel* model = BuildingModels.Model(b.ModelType, b.ModelVariant);
-    return model != nullptr ? std::span<const TVector3>(model->EnterVertices) : std::span<const TVector3>();
-}
-
-// The map scene's footprint pass once the scene exists; the empty picture before.
-TFootprintPicture& ScenePicture() {
-    return MapScene >= 0 ? MapIndexPicture() : EmptyFootprintPicture();
-}
-
 // A saved game's map: the grid, then the terrain and plant meshes made from it.
 void BuildMapScene() {
     BuildMapGrid();
@@ -82,13 +49,6 @@ void BuildMapScene() {
 } // namespace
 
 void InstallMapViewLinks() {
-    MapViewNeighbours.ModelCount = LoadedModelCount;
-    MapViewNeighbours.BuildingCollisionOnly = LoadedCollisionOnly;
-    MapViewNeighbours.FootprintPicture = ScenePicture;
-    MapViewNeighbours.DefBuildingScale = [] { return MapModelScales.Building; };
-
-    MapViewNeighbours.BridgeDeckVertices = LoadedEnterVertices;
-
     MapViewLink.GetGroundPoint = MovementGround;
     MapViewLink.RebuildTerrainBlocks = RebuildWholeMap;
     StoryNeighbours.GetGroundPoint = StoryGround;

@@ -1,5 +1,9 @@
 #include "game/mapview/map_view_seams.h"
 
+#include "game/campaign/scenario_tables.h"
+#include "game/mapview/landscape_resources.h"
+#include "game/mapview/map_renderer.h"
+
 namespace {
 
 class EmptyPicture final : public TFootprintPicture {
@@ -9,31 +13,40 @@ public:
     void Release() override {}
 };
 
-int32_t NoModelTables(TMapModelGroup, int32_t) {
-    return -1;
+const TMapModel* BuildingModel(int32_t building) {
+    if (building < 1 || building > MapBuildings.Count)
+        return nullptr;
+    const TMapBuilding& b = MapBuildings[building];
+    return BuildingModels.Model(b.ModelType, b.ModelVariant);
 }
-bool NotCollisionOnly(int32_t) {
-    return false;
-}
-std::span<const TVector3> NoDeck(int32_t) {
-    return {};
-}
-float DefaultBuildingScale() {
-    return 0.5f;
-}
-
-constexpr TMapViewNeighbours Defaults{NoModelTables, NotCollisionOnly, NoDeck, EmptyFootprintPicture,
-                                      DefaultBuildingScale};
 
 } // namespace
 
-TMapViewNeighbours MapViewNeighbours = Defaults;
+int32_t LoadedModelCount(TMapModelGroup group, int32_t kind) {
+    const TModelGroup& models = group == TMapModelGroup::Buildings ? BuildingModels
+                                : group == TMapModelGroup::Trees   ? TreeModels
+                                                                   : ObjectModels;
+    if (models.Kinds.empty())
+        return -1;
+    return models.Count(kind);
+}
+
+bool BuildingCollisionOnly(int32_t building) {
+    const TMapModel* model = BuildingModel(building);
+    return model != nullptr && model->CollisionOnly;
+}
+
+// For a bridge, the deck its crossing armies walk on.
+std::span<const TVector3> BridgeDeckVertices(int32_t building) {
+    const TMapModel* model = BuildingModel(building);
+    return model != nullptr ? std::span<const TVector3>(model->EnterVertices) : std::span<const TVector3>();
+}
 
 TFootprintPicture& EmptyFootprintPicture() {
     static EmptyPicture picture;
     return picture;
 }
 
-void ResetMapViewNeighbours() {
-    MapViewNeighbours = Defaults;
+TFootprintPicture& MapFootprintPicture() {
+    return MapScene >= 0 ? MapIndexPicture() : EmptyFootprintPicture();
 }

@@ -1,9 +1,7 @@
-// What the map grid reads of the rest of the map view, as replaceable procedures with inert defaults: the
-// landscape model tables (kinds, variants, building footprint flags), the bridge decks of the map scene,
-// the footprint picture of the scene's "MAP_INDEX" pass and the building scale of the map's options.
-// InstallMapViewLinks (map_view_install.h) points them at the map view's loaded models and scene; the
-// grid's tests and the headless programs that build a grid without the models keep the defaults or set
-// fakes (tests/support/fakes/).
+// What the map grid reads of the rest of the map view: the loaded landscape model tables (kinds, variants,
+// building footprint flags, the bridge decks) and the footprint picture of the scene's "MAP_INDEX" pass.
+// Before the models are loaded, or in a program that never loads them, the tables are empty and the
+// answers are those of a map without models.
 #pragma once
 
 #include "engine/math_vector.h"
@@ -32,23 +30,16 @@ public:
     virtual void Release() = 0;
 };
 
-struct TMapViewNeighbours {
-    // The number of models of a kind of a group; below 0 while the model tables are not loaded (variants
-    // are then kept as they are). Default: -1.
-    int32_t (*ModelCount)(TMapModelGroup group, int32_t kind);
-    // True when the model of building b has a Collision part and no Enter part. Default: false.
-    bool (*BuildingCollisionOnly)(int32_t building);
-    // The model-space vertices of the Enter part (the deck) of building b's scene model; empty when it
-    // has none or its vertex data is not loaded. Default: empty.
-    std::span<const TVector3> (*BridgeDeckVertices)(int32_t building);
-    // The footprint picture. Default: an empty picture (nothing covered, no object touched).
-    TFootprintPicture& (*FootprintPicture)();
-    // The map options' factor on every building's own scale. Default: 0.5.
-    float (*DefBuildingScale)();
-};
-extern TMapViewNeighbours MapViewNeighbours;
+// The number of models of a kind of a group; below 0 while the model tables are not loaded (variants are
+// then kept as they are).
+int32_t LoadedModelCount(TMapModelGroup group, int32_t kind);
+// True when the loaded model of building b has a Collision part and no Enter part.
+bool BuildingCollisionOnly(int32_t building);
+// The model-space vertices of the Enter part (the deck) of building b's loaded model; empty when it has
+// none or the models are not loaded.
+std::span<const TVector3> BridgeDeckVertices(int32_t building);
 
-// The picture of the default: every texel 0.
+// The picture of a map without a scene: every texel 0.
 TFootprintPicture& EmptyFootprintPicture();
-
-void ResetMapViewNeighbours();
+// The map scene's footprint pass once the scene exists; the empty picture before.
+TFootprintPicture& MapFootprintPicture();

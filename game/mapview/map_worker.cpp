@@ -45,8 +45,6 @@ void StartMapPickWorker() {
         Worker = new TMapWorkerThread;
         Worker->Thread = std::thread(MapPickWorkerProc);
     }
-    MapPickWorker.Signal = SignalMapPickWorker;
-    MapPickWorker.Wait = WaitForMapPickWorker;
 }
 
 void SignalMapPickWorker() {
@@ -85,7 +83,6 @@ void StopMapPickWorker() {
     Worker->Thread.join();
     delete Worker;
     Worker = nullptr;
-    MapPickWorker = TMapPickWorker{};
 }
 
 bool MapPickWorkerRunning() {

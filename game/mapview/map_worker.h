@@ -9,20 +9,19 @@
 
 #include <thread>
 
-// Creates both events and starts the worker on its own thread, then points MapPickWorker's Signal and
-// Wait at it. A second call keeps the running worker.
+// Creates both events and starts the worker on its own thread. A second call keeps the running worker.
 void StartMapPickWorker();
 // The thread's body: one MapPickWorkerStep (map_screen.h) per request, for as long as waiting for the
 // request succeeds (until StopMapPickWorker closes the event).
 void MapPickWorkerProc();
-// MapPickRequestEvent is set (nothing while no worker runs).
+// MapPickRequestEvent is set (nothing while no worker runs): the map frame's step 10.
 void SignalMapPickWorker();
 // Blocks until the worker has reported on MapPickDoneEvent, running the main thread's jobs meanwhile (the
 // worker's render among them). A fault raised by the worker's step is raised again here. Returns at once
-// when nothing was signalled.
+// when nothing was signalled. The map frame's step 12.
 void WaitForMapPickWorker();
-// The worker finishes a signalled step, its request event is closed and the thread joined; MapPickWorker's
-// Signal and Wait are cleared. The game keeps its worker to the end of the process; tests stop it.
+// The worker finishes a signalled step, its request event is closed and the thread joined; signals and
+// waits do nothing again. The game keeps its worker to the end of the process; tests stop it.
 void StopMapPickWorker();
 bool MapPickWorkerRunning();
 // The worker thread's id (a default id while none runs).

@@ -1,49 +1,34 @@
-// What the dialogue, journal and event-outcome code of the map view takes from screens and shell
-// services that sit beside it, as replaceable procedures. Each has an inert default; the game program
-// installs the real ones, tests install recording fakes (tests/support/fakes/story_screen_fake.h).
+// What the event outcomes of the map view hand to the shell's presentation and frame, to the map's view
+// and to the tutorial options, as replaceable procedures with inert defaults. The game program installs
+// the real ones (InstallShellStoryLinks, the map screen's and the tutorials' installs).
+//
+// Every owner links with the map view; the procedures stay because campaign_sim runs the story outcomes
+// without these effects: it runs no presentation, and its army loop would read a queued hero walk or a
+// queued meeting as the game's map frame does; it keeps the hero on his course where the map would
+// centre on him and stop him; and it writes no options file. Its printed run stays that of the rules.
+// Tests install recording fakes (tests/support/fakes/story_screen_fake.h).
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 struct TStoryScreenLinks {
-    // ---- Music and sound ----
-    // The music table has this track and its file loaded.
-    bool (*MusicTrackLoaded)(int32_t track);
-    void (*PlayMusicTrack)(int32_t track, int32_t durationMs);
-    // The SFX entries of the sound table, 1 .. SfxEntryCount(); a cue plays entry N's first sound.
-    int32_t (*SfxEntryCount)();
-    void (*PlaySfxEntry)(int32_t entry);
-    bool (*SoundEnabled)();
-    // Fades to the first title track and keeps it for durationMs.
-    void (*PlayTitleMusic)(int32_t holdMs);
-
     // ---- Presentation queue ----
     void (*AddPresentationTask)(uint8_t kind, int32_t value, int32_t durationMs, int32_t target);
 
-    // ---- Map screen ----
+    // ---- Map frame ----
     void (*CompactPendingArmies)();
     void (*AddPendingArmy)(int32_t army);
-    // A new picking pass of the map (its state 3).
-    void (*RequestMapPicking)();
     // Centres the camera on the hero, makes the building the hero stands in the current one, resets the
     // map input, stops the hero and rebuilds the name plates.
     void (*FocusMapOnHero)();
-    void (*MarkTutorialCompleted)();
 
-    // ---- Windows ----
-    // The building window is open and covered by another window.
-    bool (*IsBuildingWindowCovered)();
-    // The building window's army panel shows this army.
-    void (*SetBuildingPanelArmy)(int32_t army);
-    // Asks the window of this name for a state change (the toolkit's state codes).
-    void (*RequestWindowState)(const std::string& window, int32_t state);
+    // ---- Options ----
+    void (*MarkTutorialCompleted)();
 };
 
 extern TStoryScreenLinks StoryScreens;
 
 // Every procedure back to its inert default.
 void ResetStoryScreenLinks();
-// Points the music, sound, pending-army and presentation entries at the shell's routines (the game program
-// calls it).
+// Points the pending-army and presentation entries at the shell's routines (the game program calls it).
 void InstallShellStoryLinks();

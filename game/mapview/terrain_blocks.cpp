@@ -109,7 +109,7 @@ void ApplyFootprint(const TFootprintPicture& picture, int32_t n, int32_t x, int3
     if (covered) {
         c.CoverBuilding = static_cast<uint16_t>(b);
         if (NamedBuilding(b) || bridge) {
-            if (MapViewNeighbours.BuildingCollisionOnly(b) || walkable)
+            if (BuildingCollisionOnly(b) || walkable)
                 c.BasePathCost = static_cast<uint8_t>(std::min(c.BasePathCost + 2, 255));
             else
                 c.BasePathCost = 0;
@@ -144,8 +144,11 @@ void CreateQueuedResources() {
 } // namespace
 
 void RebuildTerrainBlocks(const std::vector<int32_t>& blocks) {
+    RebuildTerrainBlocks(blocks, MapFootprintPicture());
+}
+
+void RebuildTerrainBlocks(const std::vector<int32_t>& blocks, TFootprintPicture& picture) {
     const int32_t n = GridSize();
-    TFootprintPicture& picture = MapViewNeighbours.FootprintPicture();
     RunOnMainThread([&picture] {
         CreateQueuedResources();
         picture.Render();

@@ -350,6 +350,7 @@ void BindGroup(std::array<TGUI_Button*, N>& group, const char* prefix, const int
 
 void InstallGameOptions() {
     SavedGameView.OptionsDifficulty = [] { return DifficultyOption; };
+    BattleMenuOptions.CascadeBattle = [] { return CascadeBattleOption; };
 }
 
 void CreateOptionsWindow() {

@@ -86,8 +86,9 @@ extern uint8_t IndividualSortOption;
 extern uint8_t TimeLiturgiaOption;
 extern uint8_t BattleGridOption;
 extern uint8_t ActionNumOption;
-// AutoSaveOption is the save lists' (save_lists.h), CascadeBattleOption the battle's seam
-// (game/battle/menus_seam.h); both are defined by this library.
+// 1: a blocking visual event of a battle keeps the battle busy until its own end (the battle reads it
+// through BattleMenuOptions, game/battle/menus_seam.h). AutoSaveOption is the save lists' (save_lists.h).
+extern uint8_t CascadeBattleOption;
 
 extern TGUI_GraphicWindow* OptionsWindow;
 
@@ -111,7 +112,8 @@ void ChooseOptionsPage(int32_t page);
 // A slider moved: option 3 (music) or 4 (effects) at position 0..1.
 void MoveVolumeSlider(int32_t option, float position);
 
-// Points the saved games' difficulty at DifficultyOption.
+// Points the saved games' difficulty at DifficultyOption and the battle's cascade switch at
+// CascadeBattleOption.
 void InstallGameOptions();
 
 void CreateOptionsWindow();

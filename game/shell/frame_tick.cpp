@@ -104,11 +104,8 @@ int32_t RoundedShare(int64_t value, int32_t width, int64_t whole) {
     return static_cast<int32_t>(std::nearbyint(static_cast<long double>(value) * width / whole));
 }
 
+// Quad 0 of the sprite shows width x height pixels of its main texture from pixel (left, 0).
 void SpriteTexRect(int32_t sprite, int32_t width, int32_t height, int32_t left) {
-    if (ShellServices.SpriteTexRect != nullptr) {
-        ShellServices.SpriteTexRect(sprite, width, height, left);
-        return;
-    }
     T3D_Render* render = DrawingRender();
     if (render == nullptr)
         return;

@@ -437,8 +437,7 @@ int GameMain(int argc, char** argv) {
     Particles_SetRender(MainRender);
     FallbackImageSprite = NewImageSprite(InterfacePath + "Unknown.tga", 1);
     // The content loaders make their pictures and meshes in MainRender.
-    static TRenderContentGraphics contentGraphics;
-    SetContentGraphics(&contentGraphics);
+    SetContentGraphics(&RenderContentGraphics());
     InitLoadingScreen();
 
     processor->Run(LoadingWindow);

@@ -22,60 +22,56 @@ T3D_Sprite* SpriteAt(int32_t sprite) {
     return Renderer().Sprite_Get(sprite);
 }
 
-} // namespace
-
-void TRenderContentGraphics::SetTextureDefaults(uint32_t flags, uint32_t group) {
+void RenderSetTextureDefaults(uint32_t flags, uint32_t group) {
     Renderer().SetTextureDefaults(flags, group);
 }
 
-int32_t TRenderContentGraphics::NewImageSprite(const std::string& file, uint8_t slotFlag) {
+int32_t RenderNewImageSprite(const std::string& file, uint8_t slotFlag) {
     return ::NewImageSprite(file, slotFlag);
 }
 
-int32_t TRenderContentGraphics::CloneSprite(int32_t sprite) {
+int32_t RenderCloneSprite(int32_t sprite) {
     return ::CloneSprite(sprite);
 }
 
-void TRenderContentGraphics::SetSpriteSize(int32_t sprite, float width, float height) {
+void RenderSetSpriteSize(int32_t sprite, float width, float height) {
     if (T3D_Sprite* s = SpriteAt(sprite))
         s->SetSize(0, width, height);
 }
 
-void TRenderContentGraphics::SetSpritePosition(int32_t sprite, float x, float y) {
+void RenderSetSpritePosition(int32_t sprite, float x, float y) {
     if (T3D_Sprite* s = SpriteAt(sprite))
         s->SetPosition(x, y);
 }
 
-void TRenderContentGraphics::SetSpriteAnisotropic(int32_t sprite) {
+void RenderSetSpriteAnisotropic(int32_t sprite) {
     if (T3D_Sprite* s = SpriteAt(sprite))
         s->SetState(StateMask{RenderStateField::Filter(0)}, StateValue{2});
 }
 
-int32_t TRenderContentGraphics::AddMesh(int32_t vertexFormat, const std::string& name) {
+int32_t RenderAddMesh(int32_t vertexFormat, const std::string& name) {
     return Renderer().Mesh_Add(vertexFormat, name, 1);
 }
 
-std::vector<std::string> TRenderContentGraphics::MeshNames(const std::string& file) {
+std::vector<std::string> RenderMeshNames(const std::string& file) {
     TStringArray names;
     if (IsFilePresent(file))
         Renderer().Mesh_FindNames(file, names);
     return names;
 }
 
-std::vector<std::string> TRenderContentGraphics::MeshTextureFiles(const std::string& file,
-                                                                  const std::string& meshName) {
+std::vector<std::string> RenderMeshTextureFiles(const std::string& file, const std::string& meshName) {
     TStringArray textures;
     if (IsFilePresent(file))
         Renderer().Mesh_FindTexture(file, meshName, textures);
     return textures;
 }
 
-void TRenderContentGraphics::LoadMesh(int32_t mesh, const std::string& file, const std::string& meshName,
-                                      uint8_t option) {
+void RenderLoadMesh(int32_t mesh, const std::string& file, const std::string& meshName, uint8_t option) {
     Renderer().Mesh_Load(mesh, file, meshName, option);
 }
 
-std::vector<TVector3> TRenderContentGraphics::MeshVertices(int32_t mesh) {
+std::vector<TVector3> RenderMeshVertices(int32_t mesh) {
     std::vector<TVector3> positions;
     const T3D_Mesh* m = Renderer().Mesh_Get(mesh);
     if (m == nullptr || m->Stride < static_cast<int32_t>(sizeof(TVector3)) || m->VertexCount <= 0)
@@ -88,11 +84,30 @@ std::vector<TVector3> TRenderContentGraphics::MeshVertices(int32_t mesh) {
     return positions;
 }
 
-void TRenderContentGraphics::SetMeshTexture(int32_t mesh, int32_t stage, const std::string& file) {
+void RenderSetMeshTexture(int32_t mesh, int32_t stage, const std::string& file) {
     if (T3D_Mesh* m = Renderer().Mesh_Get(mesh))
         m->SetTexture(file, stage, 0);
 }
 
-int32_t TRenderContentGraphics::LoadTexture(const std::string& file) {
+int32_t RenderLoadTexture(const std::string& file) {
     return Renderer().Texture_Load(file);
+}
+
+} // namespace
+
+const TContentGraphics& RenderContentGraphics() {
+    static const TContentGraphics procedures{RenderSetTextureDefaults,
+                                             RenderNewImageSprite,
+                                             RenderCloneSprite,
+                                             RenderSetSpriteSize,
+                                             RenderSetSpritePosition,
+                                             RenderSetSpriteAnisotropic,
+                                             RenderAddMesh,
+                                             RenderMeshNames,
+                                             RenderMeshTextureFiles,
+                                             RenderLoadMesh,
+                                             RenderMeshVertices,
+                                             RenderSetMeshTexture,
+                                             RenderLoadTexture};
+    return procedures;
 }

@@ -24,10 +24,6 @@ struct TShellServices {
     std::string (*EffectName)(int32_t index) = nullptr;
     void (*SetEffectSound)(int32_t index, int32_t sound) = nullptr;
 
-    // Sets quad 0 of a sprite to a rectangle of its main texture, width x height pixels from texture
-    // pixel (left, 0): how the health bar draws part of a bar. Unset, the renderer's sprite is changed.
-    void (*SpriteTexRect)(int32_t sprite, int32_t width, int32_t height, int32_t left) = nullptr;
-
     // A problem the player should hear of that does not end the game (a message box on the main
     // thread). Unset, the text goes to standard error.
     void (*ReportProblem)(const std::string& text) = nullptr;

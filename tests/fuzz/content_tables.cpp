@@ -19,42 +19,45 @@
 
 namespace {
 
-class CountingGraphics : public TContentGraphics {
-public:
-    void SetTextureDefaults(uint32_t, uint32_t) override {}
-    int32_t NewImageSprite(const std::string&, uint8_t) override { return next_++; }
-    int32_t CloneSprite(int32_t sprite) override {
-        if (sprite < 0 || sprite >= next_)
-            __builtin_trap();
-        return next_++;
-    }
-    void SetSpriteSize(int32_t sprite, float, float) override { Check(sprite); }
-    void SetSpritePosition(int32_t sprite, float, float) override { Check(sprite); }
-    void SetSpriteAnisotropic(int32_t sprite) override { Check(sprite); }
-    int32_t AddMesh(int32_t, const std::string&) override { return meshes_++; }
-    std::vector<std::string> MeshNames(const std::string&) override { return {"m"}; }
-    std::vector<std::string> MeshTextureFiles(const std::string&, const std::string&) override {
-        return {"a", "", "b", "c", "d", "e", "f", "g"};
-    }
-    void LoadMesh(int32_t mesh, const std::string&, const std::string&, uint8_t) override { CheckMesh(mesh); }
-    void SetMeshTexture(int32_t mesh, int32_t stage, const std::string&) override {
-        CheckMesh(mesh);
-        if (stage < 0 || stage >= ItemTextureSlots)
-            __builtin_trap();
-    }
-    int32_t LoadTexture(const std::string&) override { return 1; }
+// Numbers sprites and meshes and traps on a sprite or mesh that was never made, or a texture slot
+// outside the item's slots.
+int32_t spriteCount = 0;
+int32_t meshCount = 0;
 
-private:
-    void Check(int32_t sprite) const {
-        if (sprite < 0 || sprite >= next_)
-            __builtin_trap();
-    }
-    void CheckMesh(int32_t mesh) const {
-        if (mesh < 0 || mesh >= meshes_)
-            __builtin_trap();
-    }
-    int32_t next_ = 0;
-    int32_t meshes_ = 0;
+void CheckSprite(int32_t sprite) {
+    if (sprite < 0 || sprite >= spriteCount)
+        __builtin_trap();
+}
+
+void CheckMesh(int32_t mesh) {
+    if (mesh < 0 || mesh >= meshCount)
+        __builtin_trap();
+}
+
+const TContentGraphics CountingGraphics{
+    .NewImageSprite = [](const std::string&, uint8_t) { return spriteCount++; },
+    .CloneSprite =
+        [](int32_t sprite) {
+            CheckSprite(sprite);
+            return spriteCount++;
+        },
+    .SetSpriteSize = [](int32_t sprite, float, float) { CheckSprite(sprite); },
+    .SetSpritePosition = [](int32_t sprite, float, float) { CheckSprite(sprite); },
+    .SetSpriteAnisotropic = [](int32_t sprite) { CheckSprite(sprite); },
+    .AddMesh = [](int32_t, const std::string&) { return meshCount++; },
+    .MeshNames = [](const std::string&) { return std::vector<std::string>{"m"}; },
+    .MeshTextureFiles =
+        [](const std::string&, const std::string&) {
+            return std::vector<std::string>{"a", "", "b", "c", "d", "e", "f", "g"};
+        },
+    .LoadMesh = [](int32_t mesh, const std::string&, const std::string&, uint8_t) { CheckMesh(mesh); },
+    .SetMeshTexture =
+        [](int32_t mesh, int32_t stage, const std::string&) {
+            CheckMesh(mesh);
+            if (stage < 0 || stage >= ItemTextureSlots)
+                __builtin_trap();
+        },
+    .LoadTexture = [](const std::string&) { return 1; },
 };
 
 struct ScratchGame {
@@ -85,8 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WeaponsPath = PersonagesPath + "Weapons\\";
     InterfacePath = GamePath + "Interface\\";
     InvalidatePathCache();
-    CountingGraphics graphics;
-    SetContentGraphics(&graphics);
+    spriteCount = 0;
+    meshCount = 0;
+    SetContentGraphics(&CountingGraphics);
     try {
         InitContentGlobals();
         LoadBonuses(true);

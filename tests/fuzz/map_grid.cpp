@@ -1,16 +1,21 @@
 // Fuzz target of the map grid: a small landscape (N 16..64), trees, buildings and objects made from the
-// bytes (positions off the map, odd kinds and variants, any heights and weights), model tables, decks
-// and a footprint picture from the bytes too; the grid is built, its path costs rebuilt whole and by
-// blocks, and every query asked at positions from the bytes. The grid must stay within its tables.
+// bytes (positions off the map, odd kinds and variants, any heights and weights), the loaded model tables
+// with their decks and a footprint picture from the bytes too; the grid is built, its path costs rebuilt
+// whole and by blocks, and every query asked at positions from the bytes. The grid must stay within its
+// tables.
 #include "game/mapview/map_grid.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_view_seams.h"
 #include "tests/fuzz/fuzz_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,16 +72,30 @@ public:
 };
 BytePicture picture;
 
-void InstallNeighbours() {
-    MapViewNeighbours.ModelCount = [](TMapModelGroup group, int32_t kind) {
-        return modelCounts[(static_cast<size_t>(group) * 40 + static_cast<size_t>(kind & 31)) %
-                           modelCounts.size()];
-    };
-    MapViewNeighbours.BuildingCollisionOnly = [](int32_t b) {
-        return collisionOnly[static_cast<size_t>(b) % collisionOnly.size()] != 0;
-    };
-    MapViewNeighbours.BridgeDeckVertices = [](int32_t) { return std::span<const TVector3>(deck); };
-    MapViewNeighbours.FootprintPicture = []() -> TFootprintPicture& { return picture; };
+// The landscape's model tables as loaded, from the counts of the bytes (a negative count of the first:
+// not loaded at all): every model gets its Collision-only flag from the bytes and the deck.
+void LoadModelTables() {
+    ResetLandscapeResources();
+    if (modelCounts[0] < 0)
+        return;
+    const std::pair<TModelGroup*, int32_t> groups[] = {
+        {&BuildingModels, 32}, {&TreeModels, 13}, {&ObjectModels, 6}};
+    for (size_t g = 0; g < std::size(groups); ++g) {
+        TModelGroup& models = *groups[g].first;
+        models.Clear(groups[g].second);
+        for (int32_t k = 1; k <= groups[g].second; ++k) {
+            const int32_t count =
+                std::max(0, modelCounts[((g + 1) * 40 + static_cast<size_t>(k)) % modelCounts.size()]);
+            models.Kinds[static_cast<size_t>(k)] = {static_cast<int32_t>(models.Models.size()), count};
+            for (int32_t m = 0; m < count; ++m) {
+                TMapModel model;
+                model.CollisionOnly = collisionOnly[models.Models.size() % collisionOnly.size()] != 0;
+                model.EnterVertices = deck;
+                models.Models.push_back(model);
+            }
+        }
+        models.Total = static_cast<int32_t>(models.Models.size()) - 1;
+    }
 }
 
 void MakeWorld(Bytes& in) {
@@ -146,6 +165,7 @@ void MakeWorld(Bytes& in) {
             : kind == 3 ? static_cast<uint16_t>(3000 + in.Byte() % 14)
                         : in.Word();
     }
+    LoadModelTables();
 }
 
 void CheckGrid() {
@@ -196,18 +216,17 @@ void Ask(Bytes& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InstallHalt();
-    InstallNeighbours();
     Bytes in(data, size);
     MakeWorld(in);
     BuildMapGrid();
-    RebuildTerrainBlocks({});
+    RebuildTerrainBlocks({}, picture);
     CheckGrid();
     std::vector<int32_t> blocks(in.Byte() % 4);
     for (int32_t& k : blocks)
         k = static_cast<int8_t>(in.Byte());
-    RebuildTerrainBlocks(blocks);
+    RebuildTerrainBlocks(blocks, picture);
     CheckGrid();
     Ask(in);
-    ResetMapViewNeighbours();
+    ResetLandscapeResources();
     return 0;
 }

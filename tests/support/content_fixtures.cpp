@@ -65,11 +65,11 @@ void LoadContentDatabase(const ContentLoad& load) {
     if (load.LanguageKeys)
         SetLanguageKeys(LanguageCodeOf(load.Language));
     // The renderer's graphics stand in while the tables load, whatever the loading throws.
-    TRenderContentGraphics graphics;
     struct Graphics {
-        TContentGraphics* previous;
+        const TContentGraphics* previous;
         ~Graphics() { SetContentGraphics(previous); }
-    } installed{load.Icons || load.ItemModels ? SetContentGraphics(&graphics) : ContentGraphics()};
+    } installed{load.Icons || load.ItemModels ? SetContentGraphics(&RenderContentGraphics())
+                                              : ContentGraphics()};
     LoadBonuses(load.Icons);
     if (load.Spells)
         LoadSpells(load.Icons);

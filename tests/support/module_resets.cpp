@@ -72,7 +72,6 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_view_seams.h"
 #include "game/mapview/mini_map.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
@@ -136,7 +135,6 @@
 [[gnu::weak]] void ResetAssaultWindow();
 [[gnu::weak]] void ResetHeroContacts();
 [[gnu::weak]] void ResetStoryScreenLinks();
-[[gnu::weak]] void ResetMapViewNeighbours();
 [[gnu::weak]] void ResetEventScene();
 [[gnu::weak]] void ResetMapArmyLoop();
 [[gnu::weak]] void ResetMapRenderer();
@@ -168,6 +166,7 @@
 [[gnu::weak]] void ResetUnitPanels();
 [[gnu::weak]] void ResetActionBar();
 [[gnu::weak]] void ResetBattleMenu();
+[[gnu::weak]] void ResetBattleMenuOptions();
 [[gnu::weak]] void ResetBattlePlayback();
 [[gnu::weak]] void ResetTurnQueue();
 [[gnu::weak]] void ResetBattleScreenState();
@@ -330,7 +329,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetAssaultWindow),
     VELMORA_MODULE_RESET(ResetHeroContacts),
     VELMORA_MODULE_RESET(ResetStoryScreenLinks),
-    VELMORA_MODULE_RESET(ResetMapViewNeighbours),
     VELMORA_MODULE_RESET(ResetEventScene),
     VELMORA_MODULE_RESET(ResetMapArmyLoop),
     VELMORA_MODULE_RESET(ResetMapRenderer),
@@ -362,6 +360,7 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetUnitPanels),
     VELMORA_MODULE_RESET(ResetActionBar),
     VELMORA_MODULE_RESET(ResetBattleMenu),
+    VELMORA_MODULE_RESET(ResetBattleMenuOptions),
     VELMORA_MODULE_RESET(ResetBattlePlayback),
     VELMORA_MODULE_RESET(ResetTurnQueue),
     VELMORA_MODULE_RESET(ResetBattleScreenState),

@@ -11,6 +11,7 @@
 namespace {
 
 uint32_t FakeNow = 0;
+uint8_t cascadeSwitch = 0; // the options' switch the battle reads
 
 // A packed field read as a value.
 float Value(float v) {
@@ -28,11 +29,12 @@ protected:
         previous_ = GameClockProc;
         GameClockProc = FakeClock;
         FakeNow = 10000;
-        CascadeBattleOption = 0;
+        cascadeSwitch = 0;
+        BattleMenuOptions.CascadeBattle = [] { return cascadeSwitch; };
     }
     void TearDown() override {
         GameClockProc = previous_;
-        CascadeBattleOption = 0;
+        ResetBattleMenuOptions();
     }
 
     static TVisualStep Step(int32_t side, int32_t slot, uint8_t kind, int32_t start, int32_t duration) {
@@ -84,7 +86,7 @@ TEST_F(VisualTimeline, BusyUntilByCascadeOption) {
         s.VisualCount = 0;
         s.BlockPause = 400;
         s.BusyUntil = c.busyBefore;
-        CascadeBattleOption = c.cascade;
+        cascadeSwitch = c.cascade;
         for (int32_t d : c.durations)
             EXPECT_TRUE(QueueVisualEvent(s, Step(1, 1, c.kind, FakeNow, d)));
         EXPECT_EQ(s.VisualCount, 2);

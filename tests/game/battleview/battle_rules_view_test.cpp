@@ -8,9 +8,9 @@
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
 #include "game/battle/battle_rules.h"
-#include "game/battle/menus_seam.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/content_module.h"
+#include "game/menus/options.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "tests/game/battle/battle_start_fixture.h"
 #include "tests/support/stand_in_chooser.h"
@@ -241,6 +241,7 @@ protected:
         BattleStartTest::SetUp();
         ResetBattleView();
         ResetBattleModule();
+        InstallGameOptions();
         CascadeBattleOption = 0;
         b.Place(1, 1, -1, 3).Name.Assign("Knight");
         b.Place(2, 1, 1, 3).Name.Assign("Orc");

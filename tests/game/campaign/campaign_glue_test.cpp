@@ -60,13 +60,13 @@ protected:
         ResetScenarioModule();
         SetCampaignServices(previous);
     }
-    TCampaignServices& Campaign() { return *CampaignServices(); }
+    const TCampaignServices& Campaign() { return *CampaignServices(); }
 
-    TCampaignServices* previous = nullptr;
+    const TCampaignServices* previous = nullptr;
 };
 
 TEST_F(CampaignGlueTest, ArmiesAreTheCampaignsOwnRecords) {
-    TCampaignServices& s = Campaign();
+    const TCampaignServices& s = Campaign();
     EXPECT_EQ(s.PlayerArmyIndex(), 0);
     EXPECT_TRUE(s.IsFieldArmy(0));
     EXPECT_TRUE(s.IsFieldArmy(2));
@@ -203,7 +203,7 @@ TEST_F(CampaignGlueTest, ClockGoldAndSettings) {
     MapStartMinutes = 14 * 60;
     HourlyGoldSamples.fill(7);
     HourlyGoldSamples[23] = 8;
-    TCampaignServices& s = Campaign();
+    const TCampaignServices& s = Campaign();
     EXPECT_EQ(s.MapTime(), 9 * TicksPerHour + 5);
     EXPECT_EQ(s.DayPeriod(), 1);
     EXPECT_EQ(s.ScenarioStartMinutes(), 14 * 60);

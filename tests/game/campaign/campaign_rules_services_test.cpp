@@ -47,7 +47,7 @@ TEST_F(RulesServicesTest, GoldAndSettingsReachTheRules) {
     MapArmy(2).Gold = 77;
     UnitCostOptions.LeaderMaintenance = 9;
     MapStoryHeader.PriceDivisor = 0;
-    TCampaignServices& s = *CampaignServices();
+    const TCampaignServices& s = *CampaignServices();
     ASSERT_NE(s.ArmyGold(2), nullptr);
     EXPECT_EQ(*s.ArmyGold(2), 77);
     EXPECT_EQ(s.ArmyGold(3), nullptr);

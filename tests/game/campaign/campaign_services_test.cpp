@@ -26,11 +26,11 @@ protected:
         ResetAIOptions();
         SetCampaignServices(previous);
     }
-    TCampaignServices* previous = nullptr;
+    const TCampaignServices* previous = nullptr;
 };
 
 TEST_F(CampaignServicesTest, ArmiesAndBagsByNumber) {
-    TCampaignServices& s = *CampaignServices();
+    const TCampaignServices& s = *CampaignServices();
     ASSERT_NE(s.ArmyUnit(1, 15), nullptr);
     s.ArmyUnit(1, 15)->Index = 4;
     EXPECT_EQ(ArmyUnit(1, 15).Index, 4);
@@ -51,7 +51,7 @@ TEST_F(CampaignServicesTest, NamesFeaturesAndSettings) {
     FeatureGroups[2] = {0, 0};
     PersonalizationOptions.FeaturesPercent = 25;
     PersonalizationOn = true;
-    TCampaignServices& s = *CampaignServices();
+    const TCampaignServices& s = *CampaignServices();
     EXPECT_EQ(s.PersonalNames(TNameClass::Merchant, 1).size(), 1u);
     EXPECT_TRUE(s.PersonalNames(TNameClass::Merchant, 0).empty());
     EXPECT_EQ(s.FeatureGroup(2).size(), 2u);

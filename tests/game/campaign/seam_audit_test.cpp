@@ -27,6 +27,7 @@
 #include "game/campaign/target_choice.h"
 #include "game/core/army_rules.h"
 #include "game/core/campaign_services.h"
+#include "game/core/content_graphics.h"
 #include "game/core/game_texts.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
@@ -46,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -67,8 +69,13 @@ static_assert(Entries<TTargetEconomy>() == 3);
 static_assert(Entries<TMapViewLink>() == 3);
 static_assert(Entries<TCampaignBattle>() == 3);
 static_assert(Entries<TCampaignAIReport>() == 2);
+// The battle rules' reach into the menus' options.
+static_assert(Entries<TBattleMenuOptions>() == 1);
+// The unit rules' reach into the campaign, and the content database's into the renderer.
+static_assert(Entries<TCampaignServices>() == 39);
+static_assert(Entries<TContentGraphics>() == 13);
 // The shell's reach into the screens it does not link: the services and the screen creators.
-static_assert(Entries<TShellServices>() == 35);
+static_assert(Entries<TShellServices>() == 34);
 static_assert(ScreenCreatorCount == 30);
 
 // The entries that the map view's installation or the game program fills, which this test does not run:
@@ -153,8 +160,6 @@ protected:
         ArmyBehaviorOptions[6].ActivityCentre = 720;
         ArmyBehaviorOptions[6].ActivityHalfWidth = 60;
         MapTime = 690 * TicksPerMinute;
-        // The battle engine that the install links reads the menus' option: the tests' stand-in.
-        CascadeBattleOption = 0;
         InstallCampaignRoutines();
         CampaignRules.CreateNamedUnit(1, soldier, 0);
         CampaignRules.CreateNamedUnit(1, loner, 0);
@@ -206,7 +211,7 @@ protected:
     }
 
     RulesWorld world;
-    TCampaignServices* previous = nullptr;
+    const TCampaignServices* previous = nullptr;
     int32_t soldier = 0, loner = 0, sword = 0;
     std::set<std::string> audited;
 };
@@ -464,10 +469,16 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     DifficultyOption = 3;
     EXPECT_EQ(SavedGameView.OptionsDifficulty(), 3);
     DifficultyOption = difficulty;
+    menuEntry("BattleMenuOptions.CascadeBattle");
+    CascadeBattleOption = 1;
+    EXPECT_EQ(CascadeBattleSetting(), 1);
+    CascadeBattleOption = 0;
+    EXPECT_EQ(CascadeBattleSetting(), 0);
     menuEntry("CampaignView.AdvanceLoadProgress");
     const int32_t progress = LoadProgressCount.load();
     CampaignView.AdvanceLoadProgress();
     EXPECT_EQ(LoadProgressCount.load(), progress + 1);
+    ResetBattleMenuOptions();
     ResetTutorials();
     ResetEventLog();
     ResetNewGameLinks();
@@ -479,13 +490,22 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     // The unit rules reach this campaign's own tables.
     ASSERT_NE(CampaignServices(), nullptr);
     EXPECT_EQ(CampaignServices()->ArmyUnit(1, 2), &ArmyUnit(1, 2));
+    // The campaign fills every entry of that table: none keeps its inert default.
+    const TCampaignServices inert;
+    for (size_t i = 0; i < Entries<TCampaignServices>(); ++i) {
+        const size_t at = i * sizeof(void (*)());
+        EXPECT_NE(std::memcmp(reinterpret_cast<const char*>(CampaignServices()) + at,
+                              reinterpret_cast<const char*>(&inert) + at, sizeof(void (*)())),
+                  0)
+            << "entry " << i << " of the campaign's table";
+    }
 
     // Every entry is either audited above or listed as filled elsewhere.
     const size_t entries = Entries<TCampaignView>() + Entries<TCampaignRules>() + Entries<TEconomyRules>() +
                            Entries<TEconomyNeighbours>() + Entries<TStoryNeighbours>() +
                            Entries<TSavedGameView>() + Entries<TTargetEconomy>() + Entries<TMapViewLink>() +
                            Entries<TCampaignBattle>() + Entries<TCampaignAIReport>() +
-                           1; // CampaignDifficulty
+                           Entries<TBattleMenuOptions>() + 1; // CampaignDifficulty
     EXPECT_EQ(audited.size() + FilledElsewhere.size(), entries);
 }
 

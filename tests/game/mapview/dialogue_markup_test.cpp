@@ -1,15 +1,17 @@
 #include "engine/game_clock.h"
+#include "engine/sound.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/dialogue_markup.h"
 #include "game/mapview/event_pages.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/menus/hero_selection.h"
 #include "game/shell/music.h"
 #include "game/shell/sound_tables.h"
+#include "platform/dsound/dsound.h"
 #include "tests/game/campaign/story_world.h"
-#include "tests/support/fakes/story_screen_fake.h"
+#include "tests/support/sound_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +23,66 @@ class DialogueMarkup : public StoryWorld {
 protected:
     void SetUp() override {
         StoryWorld::SetUp();
-        sounds = &fakes::InstallStoryScreenFake();
         ResetEventPages();
         HeroName = u"Ada";
     }
     void TearDown() override {
-        ResetStoryScreenLinks();
         ResetEventPages();
         HeroName.clear();
         StoryWorld::TearDown();
     }
-    fakes::StoryScreenRecorder* sounds = nullptr;
+};
+
+// The cues play through the shell's music and sound tables on a silent mixer: the music table has its
+// first 100 tracks loaded, the sound table 20 SFX entries, of which 3 and 12 (and 21, past the count) hold
+// a real sound.
+class DialogueCues : public DialogueMarkup {
+protected:
+    void SetUp() override {
+        DialogueMarkup::SetUp();
+        ResetSoundModule();
+        ResetSoundTables();
+        ResetMusic();
+        dsound::SetDeviceOutput(false);
+        Sound_Init(2, 22050, 16, true, nullptr);
+        SoundEnabled = true;
+        MusicTracks.assign(MusicTrackCount, TMusicTrack{});
+        for (int32_t i = 0; i < MusicTrackCount; ++i)
+            MusicTracks[static_cast<size_t>(i)].Slot = 1000 + i; // faded by number only
+        SoundEffects.assign(21, TSoundVariants{});
+        SfxEntryCount = 20;
+        for (int32_t entry : {3, 12, 21}) {
+            int32_t slot = 0;
+            WAV_LoadSound(dir.Write("sfx" + std::to_string(entry) + ".wav",
+                                    MakeWav(1, 22050, 16, RampSignal(2205, 100, 3000))),
+                          slot, 0, false);
+            SoundEffects[static_cast<size_t>(entry - 1)].Copies[0].Slot = slot;
+        }
+    }
+    void TearDown() override {
+        ResetMusic();
+        ResetSoundTables();
+        ResetSoundModule();
+        dsound::SetDeviceOutput(true);
+        DialogueMarkup::TearDown();
+    }
+    // The SFX entries whose first sound plays; each is stopped again.
+    static std::vector<int32_t> TakePlayedEntries() {
+        std::vector<int32_t> played;
+        for (size_t i = 0; i < SoundEffects.size(); ++i) {
+            const int32_t slot = SoundEffects[i].Copies[0].Slot;
+            if (slot == 0)
+                continue;
+            dsound::DWORD status = 0;
+            SoundSlot(slot)->Buffer->GetStatus(&status);
+            if ((status & dsound::DSBSTATUS_PLAYING) != 0)
+                played.push_back(static_cast<int32_t>(i) + 1);
+            Sound_Stop(slot);
+        }
+        return played;
+    }
+
+    TempDir dir;
 };
 
 struct SectionCase {
@@ -72,38 +123,41 @@ TEST_F(DialogueMarkup, ReplacesTheHeroNameSpelledAsItFirstStands) {
 struct CueCase {
     std::u16string text;
     std::u16string expected;
-    std::vector<std::string> calls;
-    int32_t musicTrack;
+    int32_t musicTrack; // the track started, -1 none
+    std::vector<int32_t> sfx;
 };
 
-TEST_F(DialogueMarkup, PlaysTheFirstMusicAndSoundCue) {
+TEST_F(DialogueCues, PlaysTheFirstMusicAndSoundCue) {
     const CueCase cases[] = {
-        {u"<music=12>Word", u"Word", {"music 12 0"}, 12},
-        {u"<music=61>Word", u"Word", {}, -1}, // image-page music is never started by a cue
-        {u"<music=12>a<music=13>b", u"a<music=13>b", {"music 12 0"}, 12},
-        {u"<music=150>Word", u"Word", {}, -1}, // outside the music table
-        {u"<music=>Word and more", u">Word and more", {}, -1},
-        {u"<music=12 and more words", u"12 and more words", {}, -1},
-        {u"<sfx=3>Word", u"Word", {"sfx 3"}, -1},
-        {u"<sfx=12>Word", u"Word", {"sfx 12"}, -1},
-        {u"<sfx=21>Word", u"Word", {}, -1}, // 20 entries
-        {u"<sfx=0>Word", u"Word", {}, -1},
-        {u"<music=12><sfx=3>Both", u"Both", {"music 12 0", "sfx 3"}, 12},
+        {u"<music=12>Word", u"Word", 12, {}},
+        {u"<music=61>Word", u"Word", -1, {}}, // image-page music is never started by a cue
+        {u"<music=12>a<music=13>b", u"a<music=13>b", 12, {}},
+        {u"<music=150>Word", u"Word", -1, {}}, // outside the music table
+        {u"<music=>Word and more", u">Word and more", -1, {}},
+        {u"<music=12 and more words", u"12 and more words", -1, {}},
+        {u"<sfx=3>Word", u"Word", -1, {3}},
+        {u"<sfx=12>Word", u"Word", -1, {12}},
+        {u"<sfx=21>Word", u"Word", -1, {}}, // 20 entries
+        {u"<sfx=0>Word", u"Word", -1, {}},
+        {u"<music=12><sfx=3>Both", u"Both", 12, {3}},
     };
     for (const CueCase& c : cases) {
-        sounds->Calls.clear();
         EventMusicTrack = -1;
+        CurrentTrackIndex = -1;
         EXPECT_EQ(ApplyDialogueMarkup(c.text, true), c.expected) << WideToNarrow(c.text);
-        EXPECT_EQ(sounds->Calls, c.calls) << WideToNarrow(c.text);
+        EXPECT_EQ(CurrentTrackIndex, c.musicTrack) << WideToNarrow(c.text);
         EXPECT_EQ(EventMusicTrack, c.musicTrack) << WideToNarrow(c.text);
+        EXPECT_EQ(TakePlayedEntries(), c.sfx) << WideToNarrow(c.text);
     }
 }
 
-TEST_F(DialogueMarkup, WithoutSoundsRemovesCuesAndPlaysNothing) {
+TEST_F(DialogueCues, WithoutSoundsRemovesCuesAndPlaysNothing) {
+    CurrentTrackIndex = -1;
     EXPECT_EQ(ApplyDialogueMarkup(u"<music=12><sfx=3>Quiet", false), u"Quiet");
-    sounds->Sound = false;
+    SoundEnabled = false;
     EXPECT_EQ(ApplyDialogueMarkup(u"<sfx=3>Quiet", true), u"Quiet");
-    EXPECT_TRUE(sounds->Calls.empty());
+    EXPECT_TRUE(TakePlayedEntries().empty());
+    EXPECT_EQ(CurrentTrackIndex, -1);
     EXPECT_EQ(EventMusicTrack, -1);
 }
 
@@ -229,21 +283,19 @@ TEST_F(EventPageParser, RandomSpeakerComesFromTheHerosPeople) {
 
 namespace {
 
-// The game's links play a cue through the shell's music: only a track whose file the table loaded.
-TEST(ShellStoryLinks, MusicCuesReachTheShellsLoadedTracks) {
+// A cue plays only a track whose file the music table loaded.
+TEST(DialogueMusicCue, PlaysOnlyALoadedTrack) {
     ResetSoundTables();
     ResetMusic();
     SoundEnabled = true;
     MusicTracks.assign(MusicTrackCount, TMusicTrack{});
     MusicTracks[12].Slot = 7;
-    InstallShellStoryLinks();
     ResetEventPages();
     EXPECT_EQ(ApplyDialogueMarkup(u"<music=13>Silent", true), u"Silent");
     EXPECT_EQ(EventMusicTrack, -1);
     EXPECT_EQ(ApplyDialogueMarkup(u"<music=12>Played", true), u"Played");
     EXPECT_EQ(EventMusicTrack, 12);
     EXPECT_EQ(CurrentTrackIndex, 12);
-    ResetStoryScreenLinks();
     ResetEventPages();
     ResetMusic();
     ResetSoundTables();

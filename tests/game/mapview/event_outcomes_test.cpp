@@ -1,7 +1,13 @@
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/story_screen_links.h"
+#include "game/party/building_window.h"
+#include "game/shell/music.h"
 #include "game/shell/presentation.h"
+#include "game/shell/sound_tables.h"
+#include "gui/gui_graphic_window.h"
+#include "gui/gui_processor.h"
+#include "gui/gui_window.h"
 #include "tests/game/campaign/story_world.h"
 #include "tests/support/fakes/story_screen_fake.h"
 
@@ -45,6 +51,7 @@ struct RowCase {
     uint8_t rowClass;
     int32_t value;
     std::vector<std::string> calls;
+    bool picking = false; // a new picking pass of the map is asked for
 };
 
 TEST_F(EventOutcomes, EachRowKindBecomesItsTasks) {
@@ -59,19 +66,22 @@ TEST_F(EventOutcomes, EachRowKindBecomesItsTasks) {
         {23, 16, 0, {"task 23 0 1000 0", "task 22 0 0 0", "task 10 0 0 0", "task 8 0 0 0"}},
         {4, 16, 3, {}},
         {4, 10, 3, {"pending 3"}},
-        {2, 16, 3, {"picking"}},
-        {2, 10, 3, {"compact pending", "picking"}},
+        {2, 16, 3, {}, true},
+        {2, 10, 3, {"compact pending"}, true},
         {6, 16, 0, {"focus hero"}},
         {99, 16, 0, {}},
     };
     for (const RowCase& c : cases) {
+        MapPickState = TMapPickState::Valid;
         Row(c.kind, c.rowClass, c.value);
         ProcessEventOutcomes();
         EXPECT_EQ(Calls(), c.calls) << int(c.kind) << "/" << int(c.rowClass);
+        EXPECT_EQ(MapPickState == TMapPickState::Requested, c.picking) << int(c.kind);
         EXPECT_EQ(BattleQueued, c.kind == 4) << int(c.kind);
         EXPECT_TRUE(EventFollowUps.empty());
     }
     EXPECT_EQ(updates, (std::vector<std::string>{"model 3", "model 0"}));
+    MapPickState = TMapPickState::Valid;
 }
 
 TEST_F(EventOutcomes, HeroWalkTakesTheGoalKind) {
@@ -92,15 +102,21 @@ TEST_F(EventOutcomes, HeroWalkTakesTheGoalKind) {
     }
 }
 
-TEST_F(EventOutcomes, TheHerosModelUpdateRefreshesACoveredBuildingPanel) {
-    screens->BuildingCovered = true;
-    Row(2, 10, PlayerArmyIndex);
+TEST_F(EventOutcomes, AQueuedMeetingClosesOnlyACoveredBuildingWindow) {
+    Row(4, 10, 2);
     ProcessEventOutcomes();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"compact pending", "panel army 0", "picking"}));
-    // A queued meeting closes the covered building window.
+    EXPECT_FALSE(CloseBuildingRequested) << "no building window";
+    TGUI_GraphicWindow building(nullptr, "Building_Window");
+    BuildingWindow = &building;
+    building.State = GUI_STATE_ACTIVE;
+    Row(4, 10, 2);
+    ProcessEventOutcomes();
+    EXPECT_FALSE(CloseBuildingRequested) << "the window is on top";
+    building.State = GUI_STATE_COVERED;
     Row(4, 10, 2);
     ProcessEventOutcomes();
     EXPECT_TRUE(CloseBuildingRequested);
+    BuildingWindow = nullptr;
 }
 
 TEST_F(EventOutcomes, AHostileBuildingMakesTheHeroLeave) {
@@ -142,14 +158,38 @@ protected:
         MapStoryHeader.BranchEventRefs[2] = 990; // names no event
         MapStoryHeader.NextScenarioNames[0] = "North";
         MapStoryHeader.NextScenarioNames[1] = "South";
+        GUIProcessor = &processor;
+        SoundEnabled = true;
+        TitleTrackSlot = 9;
+        CurrentMusicSlot = 0;
+    }
+    void TearDown() override {
+        GUIProcessor = nullptr;
+        ResetMusic();
+        TitleTrackSlot = 0;
+        EventOutcomes::TearDown();
     }
     static void Happen(int32_t e) { StoryEventState(e).FireCount = 1; }
+    // The window requests made since the last call, as "name code" lines; the list emptied.
+    std::vector<std::string> Requests() {
+        std::vector<std::string> lines;
+        for (const TGUI_Request& r : processor.RequestList)
+            lines.push_back(r.Window->Name + " " + std::to_string(r.Code & 0xFF));
+        processor.RequestList.clear();
+        return lines;
+    }
+
+    TGUI_Processor processor{"scenario end"};
+    TGUI_Window map{nullptr, "Map_Window"}, building{nullptr, "Building_Window"},
+        transfer{nullptr, "Transfer_Window"}, scenarioEnd{nullptr, "ScenarioEnd_Window"},
+        mainMenu{nullptr, "MainMenu_Window"};
 };
 
 TEST_F(ScenarioEnd, AGoldOnlyEventAddsNoTaskAndStillChecksTheEnd) {
     ProcessEventOutcomes();
     EXPECT_FALSE(ScenarioEnded);
     EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Requests().empty());
     EXPECT_FALSE(MapHeld);
 }
 
@@ -160,7 +200,8 @@ TEST_F(ScenarioEnd, VictoryWithTheSecondContinuationOpensTheTransfer) {
     EXPECT_TRUE(ScenarioEnded);
     EXPECT_EQ(NextScenarioName, "South");
     EXPECT_TRUE(MapHeld);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Map_Window 4", "Transfer_Window 3"}));
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"Map_Window 4", "Transfer_Window 3"}));
+    EXPECT_EQ(CurrentMusicSlot, 0) << "the music goes on into the transfer";
 }
 
 TEST_F(ScenarioEnd, VictoryAloneReturnsToTheMenuOrTheCredits) {
@@ -171,13 +212,18 @@ TEST_F(ScenarioEnd, VictoryAloneReturnsToTheMenuOrTheCredits) {
     ProcessEventOutcomes();
     EXPECT_TRUE(ScenarioEnded);
     EXPECT_EQ(NextScenarioName, "");
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Building_Window 4", "tutorial completed", "Map_Window 4",
-                                                 "MainMenu_Window 3", "title music 10000000"}));
+    EXPECT_EQ(Requests(),
+              (std::vector<std::string>{"Building_Window 4", "Map_Window 4", "MainMenu_Window 3"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"tutorial completed"}));
+    EXPECT_EQ(CurrentMusicSlot, TitleTrackSlot) << "the title music fades in for the menu";
+    CurrentMusicSlot = 0;
     MapStoryHeader.EndsInCredits = 1;
     MapStoryHeader.IsTutorial = 0;
     MapArmy(PlayerArmyIndex).Building = 0;
     ProcessEventOutcomes();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Map_Window 4", "ScenarioEnd_Window 3"}));
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"Map_Window 4", "ScenarioEnd_Window 3"}));
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(CurrentMusicSlot, 0) << "the credits choose their own music";
 }
 
 TEST_F(ScenarioEnd, DefeatEndsWithoutAContinuationAndBadReferencesNeverHappen) {

@@ -17,7 +17,9 @@
 #include "game/mapview/story_screen_links.h"
 #include "game/party/building_window.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/music.h"
 #include "game/shell/presentation.h"
+#include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
@@ -440,10 +442,13 @@ TEST_F(EventPageLayout, ChoiceListCapsTheSpeakerPageAndTightensLongLists) {
 }
 
 TEST_F(EventPageLayout, ImagePagesTakeOnlyBareNamesAndCourtPlaysItsTrack) {
-    static std::vector<std::pair<int32_t, int32_t>> played;
-    played.clear();
-    StoryScreens.PlayMusicTrack = [](int32_t track, int32_t ms) { played.emplace_back(track, ms); };
+    // The shell's music table with the court track loaded (track 60).
+    SoundEnabled = true;
+    MusicTracks.assign(MusicTrackCount, TMusicTrack{});
+    MusicTracks[60].Slot = 7;
+    CurrentTrackIndex = -1;
     EventMusicTrack = -1;
+    bool started = false;
     struct Case {
         std::u16string text;
         const char* image;
@@ -456,6 +461,11 @@ TEST_F(EventPageLayout, ImagePagesTakeOnlyBareNamesAndCourtPlaysItsTrack) {
     };
     for (const Case& c : cases) {
         Pages({c.text});
+        if (!started) {
+            EXPECT_EQ(CurrentTrackIndex, 60) << "the court track plays for its image";
+            CurrentTrackIndex = -1;
+            started = true;
+        }
         EXPECT_TRUE(EventImageMode) << WideToNarrow(c.text);
         EXPECT_EQ(EventImageName, c.image) << WideToNarrow(c.text);
         EXPECT_EQ(EventWindow->GetValue("Image.mode"), 1);
@@ -463,7 +473,7 @@ TEST_F(EventPageLayout, ImagePagesTakeOnlyBareNamesAndCourtPlaysItsTrack) {
                   std::u16string::npos);
     }
     // The court track started once and kept over the following image pages.
-    EXPECT_EQ(played, (std::vector<std::pair<int32_t, int32_t>>{{60, 10000000}}));
+    EXPECT_EQ(CurrentTrackIndex, -1);
     EXPECT_EQ(EventMusicTrack, 60);
     Pages({u"A plain page."});
     EXPECT_FALSE(EventImageMode);

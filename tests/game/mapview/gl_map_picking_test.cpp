@@ -150,8 +150,8 @@ void GlMapPickingTest::PicksEveryBoxAndTheGround(bool withHud) {
     // The worker on its own thread renders the scene with the picking passes; the frame copies them.
     StartMapPickWorker();
     MapPickState = TMapPickState::Requested;
-    MapPickWorker.Signal();
-    MapPickWorker.Wait();
+    SignalMapPickWorker();
+    WaitForMapPickWorker();
     ASSERT_EQ(MapPickState, TMapPickState::Rendered);
     CopyPickingTargets();
 

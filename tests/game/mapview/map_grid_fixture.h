@@ -1,17 +1,20 @@
 // A small map in code for the map grid's tests: an N x N landscape (flat, height 0, every weight 0) with
-// trees, buildings and objects set in the scenario tables, the fake map view installed and the loading
-// progress counted.
+// trees, buildings and objects set in the scenario tables, landscape model tables filled in code (none
+// loaded until a test loads them), a hand-made footprint picture and the loading progress counted.
 #pragma once
 
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_grid.h"
+#include "game/mapview/map_lighting.h"
 #include "tests/support/fakes/map_view_fake.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,7 +27,8 @@ class MapGridTest : public ::testing::Test {
 protected:
     static inline int32_t progress = 0;
 
-    FakeMapView* fake = nullptr;
+    // The picture a test hands to RebuildTerrainBlocks in place of the scene's "MAP_INDEX" pass.
+    HandMadePicture picture;
 
     void SetUp() override {
         ClearScenarioTables();
@@ -33,11 +37,13 @@ protected:
         ResetCampaignSeams();
         CampaignView.AdvanceLoadProgress = [] { ++progress; };
         progress = 0;
-        fake = &InstallFakeMapView();
+        ResetLandscapeResources();
+        MapModelScales = {};
         MapInitData.MapSize = 16;
     }
     void TearDown() override {
-        RemoveFakeMapView();
+        ResetLandscapeResources();
+        MapModelScales = {};
         ResetCampaignSeams();
         ClearScenarioTables();
         ClearMapCells();
@@ -97,6 +103,35 @@ protected:
             b.Scale = buildings[i].Scale;
             MapBuildingTexts[static_cast<int32_t>(i) + 1].Title = buildings[i].Name;
         }
+    }
+    // The landscape's model tables as loaded: every kind of the three groups without models, but for the
+    // (group, kind, count) given.
+    static void
+    LoadModelTables(std::initializer_list<std::tuple<TMapModelGroup, int32_t, int32_t>> counts = {}) {
+        BuildingModels.Clear(32);
+        TreeModels.Clear(13);
+        ObjectModels.Clear(6);
+        for (const auto& [group, kind, count] : counts) {
+            TModelGroup& models = group == TMapModelGroup::Buildings ? BuildingModels
+                                  : group == TMapModelGroup::Trees   ? TreeModels
+                                                                     : ObjectModels;
+            models.Kinds.at(static_cast<size_t>(kind)) = {static_cast<int32_t>(models.Models.size()), count};
+            models.Models.resize(models.Models.size() + static_cast<size_t>(count));
+            models.Total = static_cast<int32_t>(models.Models.size()) - 1;
+        }
+    }
+    // The loaded model of building b's kind and variant, made (with the tables loaded) when it is missing.
+    static TMapModel& BuildingModelOf(int32_t b) {
+        if (BuildingModels.Kinds.empty())
+            LoadModelTables();
+        const TMapBuilding& building = MapBuildings[b];
+        TModelKind& kind = BuildingModels.Kinds.at(static_cast<size_t>(building.ModelType));
+        if (building.ModelVariant >= kind.Count) {
+            kind = {static_cast<int32_t>(BuildingModels.Models.size()), building.ModelVariant + 1};
+            BuildingModels.Models.resize(BuildingModels.Models.size() + static_cast<size_t>(kind.Count));
+            BuildingModels.Total = static_cast<int32_t>(BuildingModels.Models.size()) - 1;
+        }
+        return BuildingModels.Models.at(static_cast<size_t>(kind.First + building.ModelVariant));
     }
     static void SetObjects(const std::vector<std::pair<std::pair<float, float>, int32_t>>& objects) {
         MapObjects.Reset(static_cast<int32_t>(objects.size()));

@@ -172,8 +172,9 @@ protected:
         MapGridTest::SetUp();
         BuildMapGrid();
         SetBuildings({{8, 8, 31, u"", 2, 0.5f}, {4, 4, 1, u"Mill", 2, 0.5f}});
-        fake->Decks[1] = {{0, 1, 0}, {0, 3, 10}, {2, 1, 0}};
-        fake->Decks[2] = fake->Decks[1];
+        const std::vector<TVector3> deck = {{0, 1, 0}, {0, 3, 10}, {2, 1, 0}};
+        BuildingModelOf(1).EnterVertices = deck;
+        BuildingModelOf(2).EnterVertices = deck;
     }
 };
 
@@ -198,7 +199,7 @@ TEST_F(BridgeTest, DeckHeightBetweenTwoVertices) {
         SCOPED_TRACE(std::to_string(c.Point.z) + " scale " + std::to_string(c.Scale));
         MapBuildings[1].Scale = c.Scale;
         MapBuildings[1].Yaw = c.Yaw;
-        fake->BuildingScale = c.BuildingScale;
+        MapModelScales.Building = c.BuildingScale;
         const TVector3 p = GetBridgeHeight(c.Point, 1);
         EXPECT_NEAR(p.y, c.Y, 1e-3);
         EXPECT_EQ(p.x, c.Point.x);
@@ -207,9 +208,9 @@ TEST_F(BridgeTest, DeckHeightBetweenTwoVertices) {
 }
 
 TEST_F(BridgeTest, VerticesSharingTheirZGiveTheFirstOnesHeight) {
-    fake->Decks[1] = {{0, 1, 5}, {1, 3, 5}, {0, 7, 0}};
+    BuildingModelOf(1).EnterVertices = {{0, 1, 5}, {1, 3, 5}, {0, 7, 0}};
     EXPECT_FLOAT_EQ(GetBridgeHeight({8, 0, 13}, 1).y, 1.5f);
-    fake->Decks[1] = {{0, 4, 5}};
+    BuildingModelOf(1).EnterVertices = {{0, 4, 5}};
     EXPECT_FLOAT_EQ(GetBridgeHeight({8, 0, 13}, 1).y, 4.5f);
 }
 
@@ -217,7 +218,7 @@ TEST_F(BridgeTest, OnlyABridgeWithADeckRaisesThePoint) {
     EXPECT_EQ(GetBridgeHeight({4, 0, 9}, 2).y, 0) << "not of the bridge kind";
     EXPECT_EQ(GetBridgeHeight({8, 0, 13}, 3).y, 0) << "no such building";
     EXPECT_EQ(GetBridgeHeight({8, 0, 13}, 0).y, 0);
-    fake->Decks.erase(1);
+    BuildingModelOf(1).EnterVertices.clear();
     EXPECT_EQ(GetBridgeHeight({8, 0, 13}, 1).y, 0) << "no deck loaded";
 }
 

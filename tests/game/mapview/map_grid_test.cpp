@@ -267,7 +267,7 @@ TEST_F(MapGridTest, TreesBuildingsAndObjectsMarkTheirRoundedPointsTheLaterWinnin
 }
 
 TEST_F(MapGridTest, KindsOutsideTheModelTablesAreIgnored) {
-    fake->ModelTablesLoaded = true;
+    LoadModelTables();
     SetTrees({Tree(3, 3, 0, 5), Tree(4, 4, 14, 5), Tree(5, 5, 13, 0)});
     SetBuildings({{6, 6, 0}, {7, 7, 33}, {8, 8, -1}});
     SetObjects({{{9, 9}, 0}, {{10, 10}, 7}});
@@ -296,10 +296,11 @@ TEST_F(MapGridTest, VariantsOutsideTheirKindsModelsBecomeZeroOnceTheTablesAreLoa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Count) + " models, variant " + std::to_string(c.Variant));
-        fake->ModelTablesLoaded = c.Loaded;
-        fake->ModelCounts = {{{TMapModelGroup::Trees, 6}, c.Count},
-                             {{TMapModelGroup::Buildings, 12}, c.Count},
-                             {{TMapModelGroup::Objects, 4}, c.Count}};
+        ResetLandscapeResources();
+        if (c.Loaded)
+            LoadModelTables({{TMapModelGroup::Trees, 6, c.Count},
+                             {TMapModelGroup::Buildings, 12, c.Count},
+                             {TMapModelGroup::Objects, 4, c.Count}});
         SetTrees({Tree(3, 3, 6, c.Variant)});
         SetBuildings({{5, 5, 12}});
         MapBuildings[1].ModelVariant = c.Variant;

@@ -18,7 +18,7 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/story_screen_links.h"
+#include "game/mapview/map_worker.h"
 #include "game/menus/event_log.h"
 #include "game/menus/hint_frames.h"
 #include "game/menus/save_lists.h"
@@ -50,24 +50,7 @@ uint32_t FakeTicks() {
     return ticks;
 }
 
-std::vector<std::string> calls;
-bool workerBusy = false;
 int32_t pickingReads = 0;
-
-void Record(const std::string& call) {
-    calls.push_back(call);
-}
-
-void FakeSignal() {
-    EXPECT_TRUE(MapPickWorkerBusy);
-    workerBusy = true;
-    Record("signal");
-    MapPickWorkerStep();
-}
-void FakeWait() {
-    workerBusy = false;
-    Record("wait");
-}
 
 class MapScreenTest : public testing::Test {
 protected:
@@ -81,16 +64,14 @@ protected:
         ResetSaveLists();
         ClearPresentationTasks();
         PendingArmies.clear();
-        calls.clear();
-        workerBusy = false;
         pickingReads = 0;
         KeyStates = {};
         // ResetMapScreen has put the map screen's flags back; the shell's target state is reset here.
         HeroTargetBuilding = 0;
         HeroTargetArmy = 0;
         ProfileName = "Player1";
-        MapPickWorker.Signal = FakeSignal;
-        MapPickWorker.Wait = FakeWait;
+        // The map worker of the game, on its own thread (no scene: its step only moves the picking state).
+        StartMapPickWorker();
         MapDragState = {};
         MapZoom = {};
         CurrentEvent = 0;
@@ -103,7 +84,6 @@ protected:
         PlaceArmy(2, 140, 140);
         // A first frame sets the frame time; the clock then runs (not paused).
         Frame(0);
-        calls.clear();
         pickingReads = 0;
     }
     void TearDown() override {
@@ -276,11 +256,11 @@ TEST_F(MapScreenTest, PickingStatesFollowTheWorkerAndTheWalk) {
     EXPECT_EQ(pickingReads, 3);
 }
 
-TEST_F(MapScreenTest, NoSceneChangeBetweenSignalAndWait) {
-    Walk(150, 170);
+TEST_F(MapScreenTest, TheFrameWaitsForTheWorkersPickingStep) {
+    MapPickState = TMapPickState::Requested;
     Frame();
-    const std::vector<std::string> expected = {"signal", "wait"};
-    EXPECT_EQ(calls, expected);
+    // The worker's step took the snapshot before the frame ended, and the scene is free again.
+    EXPECT_EQ(MapPickState, TMapPickState::Rendered);
     EXPECT_FALSE(MapPickWorkerBusy);
 }
 
@@ -290,7 +270,10 @@ TEST_F(MapScreenTest, AHeldMapRunsNoCampaignTime) {
     Frame(500);
     EXPECT_EQ(MapTime, before);
     EXPECT_FALSE(MapRunsThisFrame);
-    EXPECT_EQ(calls, (std::vector<std::string>{"signal", "wait"}));
+    // The held map's scene is still rendered: a requested snapshot is taken.
+    MapPickState = TMapPickState::Requested;
+    Frame(500);
+    EXPECT_EQ(MapPickState, TMapPickState::Rendered);
 }
 
 TEST_F(MapScreenTest, AContactSwitchesToTheBattleAndHoldsTheMap) {
@@ -548,7 +531,6 @@ namespace {
 
 TEST(MapScreenServicesTest, TheShellAndTheStoryCodeReachTheMapScreen) {
     ResetShellServices();
-    ResetStoryScreenLinks();
     InstallMapScreenServices();
     const int32_t savedSize = MapInitData.MapSize;
     MapInitData.MapSize = 512;
@@ -561,12 +543,7 @@ TEST(MapScreenServicesTest, TheShellAndTheStoryCodeReachTheMapScreen) {
     EXPECT_NE(ShellServices.LoadArmyRouteMesh, nullptr);
     ASSERT_NE(ShellServices.FadeSprite, nullptr);
     EXPECT_EQ(ShellServices.FadeSprite(), FadeSprite);
-    MapPickState = TMapPickState::Valid;
-    StoryScreens.RequestMapPicking();
-    EXPECT_EQ(MapPickState, TMapPickState::Requested);
-    MapPickState = TMapPickState::Valid;
     ResetShellServices();
-    ResetStoryScreenLinks();
 }
 
 } // namespace

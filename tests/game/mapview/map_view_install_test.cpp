@@ -25,7 +25,6 @@ protected:
         ResetMapViewLink();
         ResetStoryNeighbours();
         ResetSavedGame();
-        ResetMapViewNeighbours();
         ResetLandscapeResources();
         MapGridTest::TearDown();
     }
@@ -87,12 +86,12 @@ TEST_F(MapViewInstallTest, ArmiesCrossABridgeOnItsDeck) {
     Cell(3, 3).CoverBuilding = 2;
     Cell(13, 3).CoverBuilding = 3;
 
-    const std::span<const TVector3> kept = MapViewNeighbours.BridgeDeckVertices(1);
+    const std::span<const TVector3> kept = BridgeDeckVertices(1);
     EXPECT_EQ(kept.data(), BuildingModels.Models[1].EnterVertices.data());
     EXPECT_EQ(kept.size(), deck.size());
-    EXPECT_TRUE(MapViewNeighbours.BridgeDeckVertices(2).empty());
-    EXPECT_TRUE(MapViewNeighbours.BridgeDeckVertices(4).empty()) << "no such building";
-    EXPECT_TRUE(MapViewNeighbours.BridgeDeckVertices(0).empty());
+    EXPECT_TRUE(BridgeDeckVertices(2).empty());
+    EXPECT_TRUE(BridgeDeckVertices(4).empty()) << "no such building";
+    EXPECT_TRUE(BridgeDeckVertices(0).empty());
 
     struct Case {
         const char* Name;
@@ -121,15 +120,15 @@ TEST_F(MapViewInstallTest, TheBuildingOfACellComesFromTheGrid) {
 }
 
 TEST_F(MapViewInstallTest, TheRebuildAndTheLoadsGridsAreTheMapViews) {
-    // The map view's own neighbours stand aside for the hand-made picture.
-    fake = &InstallFakeMapView();
+    // Without a map scene the rebuild reads the empty footprint picture: the costs come from the terrain.
     Ground(2, 0, {{6, 100}});
     BuildMapGrid();
-    fake->Picture.Point(N(), 8, 8, 1);
     SetBuildings({{8, 8, 1}});
+    for (int32_t x : {7, 8})
+        Cell(x, x).CoverBuilding = 1;
+    Cell(7, 7).PathCost = 0;
     MapViewLink.RebuildTerrainBlocks();
-    EXPECT_EQ(fake->Picture.Renders, 1);
-    EXPECT_EQ(Val(Cell(8, 8).CoverBuilding), 1);
+    EXPECT_EQ(Val(Cell(8, 8).CoverBuilding), 0);
     EXPECT_EQ(Val(Cell(7, 7).PathCost), 5);
     // A saved game's map scene: the grid, then the terrain and plant mesh lists of its blocks.
     MapInitData.MapSize = 64;
@@ -150,8 +149,8 @@ TEST_F(MapViewInstallTest, ModelTablesOnceTheLandscapeIsLoaded) {
     SetBuildings({{9, 9, 5}, {12, 12, 5}, {15, 15, 6}});
     MapBuildings[2].ModelVariant = 1;
     // Before loading every variant is kept.
-    EXPECT_EQ(MapViewNeighbours.ModelCount(TMapModelGroup::Buildings, 5), -1);
-    EXPECT_FALSE(MapViewNeighbours.BuildingCollisionOnly(1));
+    EXPECT_EQ(LoadedModelCount(TMapModelGroup::Buildings, 5), -1);
+    EXPECT_FALSE(BuildingCollisionOnly(1));
 
     BuildingModels.Clear(32);
     TreeModels.Clear(13);
@@ -164,15 +163,15 @@ TEST_F(MapViewInstallTest, ModelTablesOnceTheLandscapeIsLoaded) {
     BuildingModels.Models.push_back(solid);
     BuildingModels.Total = 2;
     TreeModels.Kinds[4] = {1, 3};
-    EXPECT_EQ(MapViewNeighbours.ModelCount(TMapModelGroup::Buildings, 5), 2);
-    EXPECT_EQ(MapViewNeighbours.ModelCount(TMapModelGroup::Trees, 4), 3);
-    EXPECT_EQ(MapViewNeighbours.ModelCount(TMapModelGroup::Objects, 2), 0);
-    EXPECT_FALSE(MapViewNeighbours.BuildingCollisionOnly(1));
-    EXPECT_TRUE(MapViewNeighbours.BuildingCollisionOnly(2));
-    EXPECT_FALSE(MapViewNeighbours.BuildingCollisionOnly(3));
-    EXPECT_FALSE(MapViewNeighbours.BuildingCollisionOnly(4));
+    EXPECT_EQ(LoadedModelCount(TMapModelGroup::Buildings, 5), 2);
+    EXPECT_EQ(LoadedModelCount(TMapModelGroup::Trees, 4), 3);
+    EXPECT_EQ(LoadedModelCount(TMapModelGroup::Objects, 2), 0);
+    EXPECT_FALSE(BuildingCollisionOnly(1));
+    EXPECT_TRUE(BuildingCollisionOnly(2));
+    EXPECT_FALSE(BuildingCollisionOnly(3));
+    EXPECT_FALSE(BuildingCollisionOnly(4));
     // Without a map scene the footprint picture is the empty one.
-    EXPECT_EQ(&MapViewNeighbours.FootprintPicture(), &EmptyFootprintPicture());
+    EXPECT_EQ(&MapFootprintPicture(), &EmptyFootprintPicture());
 }
 
 } // namespace

@@ -53,8 +53,8 @@ protected:
         MapPickState = TMapPickState::Valid;
     }
     void Frame() {
-        MapPickWorker.Signal();
-        MapPickWorker.Wait();
+        SignalMapPickWorker();
+        WaitForMapPickWorker();
         CountRender();
     }
     // Renders of the scene so far (each presents).
@@ -83,8 +83,6 @@ TEST_F(MapWorkerTest, StartRunsOneWorkerOnItsOwnThread) {
     const std::thread::id worker = MapPickWorkerThread();
     EXPECT_NE(worker, std::thread::id{});
     EXPECT_NE(worker, std::this_thread::get_id());
-    EXPECT_EQ(MapPickWorker.Signal, SignalMapPickWorker);
-    EXPECT_EQ(MapPickWorker.Wait, WaitForMapPickWorker);
     // A second start keeps the running worker.
     StartMapPickWorker();
     EXPECT_EQ(MapPickWorkerThread(), worker);
@@ -92,12 +90,12 @@ TEST_F(MapWorkerTest, StartRunsOneWorkerOnItsOwnThread) {
 
 TEST_F(MapWorkerTest, TheRenderRunsOnTheMainThreadWhileTheFrameWaits) {
     StartMapPickWorker();
-    MapPickWorker.Signal();
+    SignalMapPickWorker();
     // The frame's simulation runs meanwhile: the worker's render waits for the main thread.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(Renders(), 0);
     EXPECT_EQ(PendingMainThreadJobs(), 1u);
-    MapPickWorker.Wait();
+    WaitForMapPickWorker();
     EXPECT_EQ(Renders(), 1);
     EXPECT_EQ(PendingMainThreadJobs(), 0u);
 }
@@ -137,19 +135,19 @@ TEST_F(MapWorkerTest, ManyFramesEachRenderOnce) {
 
 TEST_F(MapWorkerTest, ASecondSignalBeforeTheWaitRendersOnce) {
     StartMapPickWorker();
-    MapPickWorker.Signal();
-    MapPickWorker.Signal();
-    MapPickWorker.Wait();
+    SignalMapPickWorker();
+    SignalMapPickWorker();
+    WaitForMapPickWorker();
     // Waiting without a signal returns at once.
-    MapPickWorker.Wait();
+    WaitForMapPickWorker();
     EXPECT_EQ(Renders(), 1);
 }
 
 TEST_F(MapWorkerTest, AFaultOfTheRenderReachesTheWaitAndTheWorkerGoesOn) {
     StartMapPickWorker();
     FailNextRender();
-    MapPickWorker.Signal();
-    EXPECT_THROW(MapPickWorker.Wait(), std::runtime_error);
+    SignalMapPickWorker();
+    EXPECT_THROW(WaitForMapPickWorker(), std::runtime_error);
     EXPECT_EQ(Renders(), 0);
     ResetD3DCheck();
     SetRenderSleepProc([](uint32_t) {});
@@ -162,12 +160,10 @@ TEST_F(MapWorkerTest, StopJoinsTheWorkerAndAStartAfterwardsRunsAgain) {
     StartMapPickWorker();
     Frame();
     // Stopped with a signalled step: the step finishes first.
-    MapPickWorker.Signal();
+    SignalMapPickWorker();
     StopMapPickWorker();
     EXPECT_EQ(Renders(), 2);
     EXPECT_FALSE(MapPickWorkerRunning());
-    EXPECT_EQ(MapPickWorker.Signal, nullptr);
-    EXPECT_EQ(MapPickWorker.Wait, nullptr);
     SignalMapPickWorker();
     WaitForMapPickWorker();
     EXPECT_EQ(Renders(), 2);

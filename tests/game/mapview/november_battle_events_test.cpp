@@ -28,7 +28,9 @@
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
 #include "game/mapview/story_screen_links.h"
+#include "game/shell/music.h"
 #include "game/shell/presentation.h"
+#include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
 #include "render/render_device.h"
@@ -150,9 +152,12 @@ protected:
 };
 
 TEST_F(NovemberEvents, TheOpeningShowsTheCourtPictureWithItsMusic) {
-    static std::vector<int32_t> tracks;
-    tracks.clear();
-    StoryScreens.PlayMusicTrack = [](int32_t track, int32_t) { tracks.push_back(track); };
+    // The shell's music table with every track loaded.
+    SoundEnabled = true;
+    MusicTracks.assign(MusicTrackCount, TMusicTrack{});
+    for (size_t i = 0; i < MusicTracks.size(); ++i)
+        MusicTracks[i].Slot = 1000 + static_cast<int32_t>(i);
+    CurrentTrackIndex = -1;
     Force(1);
     ASSERT_TRUE(IsOpen());
     ASSERT_EQ(EventPages.size(), 3u);
@@ -160,7 +165,7 @@ TEST_F(NovemberEvents, TheOpeningShowsTheCourtPictureWithItsMusic) {
     EXPECT_TRUE(EventImageMode);
     EXPECT_EQ(EventImageName, "court");
     EXPECT_TRUE(Shows(u"bandits of the marsh road"));
-    EXPECT_EQ(tracks, std::vector<int32_t>{60});
+    EXPECT_EQ(CurrentTrackIndex, 60);
     Tap(SDL_SCANCODE_SPACE);
     EXPECT_EQ(CurrentPage, 1);
     EXPECT_FALSE(EventImageMode);
@@ -287,8 +292,6 @@ TEST_F(NovemberEvents, AfterTheStoryTheMapRunsAgainAndTheHeroWalksOnWhenSent) {
         TickSource previous;
     } ticks;
     ResetMapScreen();
-    MapPickWorker.Signal = [] {};
-    MapPickWorker.Wait = [] {};
     EnterMapScreen();
     MapPaused = false;
     MapSpeedFactor = 4;

@@ -86,8 +86,6 @@ protected:
         // The building window the hero's arrival opens; the request stays in the processor's list.
         GUIProcessor = &processor;
         ::BuildingWindow = &buildingWindow;
-        MapPickWorker.Signal = [] {};
-        MapPickWorker.Wait = [] {};
         ASSERT_TRUE(LoadScenarioMap(game + "Scenarios/November_Battle.ToV"));
         HeroClass = 1;
         FlatMapCells();

@@ -26,7 +26,7 @@ protected:
     // Builds the grid and rebuilds the whole map's path costs.
     void Rebuild() {
         BuildMapGrid();
-        RebuildTerrainBlocks({});
+        RebuildTerrainBlocks({}, picture);
     }
 };
 
@@ -94,8 +94,8 @@ protected:
     void SetUp() override {
         TerrainBlocksTest::SetUp();
         SetBuildings({{2, 2, 1, u"Mill"}, {3, 3, 5}, {8, 8, 31}, {4, 4, 2, u"Keep"}});
-        fake->CollisionOnly = {4};
-        fake->Decks[3] = {{0, 3, -10}, {0, 3, 10}};
+        BuildingModelOf(4).CollisionOnly = true;
+        BuildingModelOf(3).EnterVertices = {{0, 3, -10}, {0, 3, 10}};
     }
 };
 
@@ -131,8 +131,8 @@ TEST_F(FootprintTest, TheFourTexelsOfAPointDecideItsCover) {
         for (int32_t x = 7; x <= 9; ++x)
             for (int32_t z = 7; z <= 9; ++z)
                 V(x, z).Height = static_cast<int16_t>(c.TerrainHeight);
-        fake->Picture.Texels.clear();
-        fake->Picture.Point(N(), 8, 8, c.Texels[0], c.Texels[1], c.Texels[2], c.Texels[3]);
+        picture.Texels.clear();
+        picture.Point(N(), 8, 8, c.Texels[0], c.Texels[1], c.Texels[2], c.Texels[3]);
         Rebuild();
         EXPECT_EQ(Val(Cell(8, 8).CoverBuilding), c.Cover);
         EXPECT_EQ(Val(Cell(8, 8).BasePathCost), c.Cost);
@@ -142,9 +142,9 @@ TEST_F(FootprintTest, TheFourTexelsOfAPointDecideItsCover) {
 }
 
 TEST_F(FootprintTest, TheMapsEdgeTakesNoFootprint) {
-    fake->Picture.Point(N(), 0, 8, 1);
-    fake->Picture.Point(N(), 8, 16, 1);
-    fake->Picture.Point(N(), 1, 15, 1);
+    picture.Point(N(), 0, 8, 1);
+    picture.Point(N(), 8, 16, 1);
+    picture.Point(N(), 1, 15, 1);
     Rebuild();
     EXPECT_EQ(Val(Cell(0, 8).CoverBuilding), 0);
     EXPECT_EQ(Val(Cell(8, 16).CoverBuilding), 0);
@@ -153,7 +153,7 @@ TEST_F(FootprintTest, TheMapsEdgeTakesNoFootprint) {
 
 TEST_F(FootprintTest, ObjectsBlockTheirPointUnlessABuildingCoversIt) {
     SetObjects({{{6, 6}, 1}, {{8.3f, 7.7f}, 2}, {{10, 10}, 7}, {{11, 11}, 0}});
-    fake->Picture.Point(N(), 8, 8, 16385);
+    picture.Point(N(), 8, 8, 16385);
     Rebuild();
     EXPECT_EQ(Val(Cell(6, 6).BasePathCost), 0);
     EXPECT_EQ(Val(Cell(6, 6).PathCost), 0);
@@ -166,7 +166,7 @@ TEST_F(TerrainBlocksTest, TheBlockFormRebuildsTheBlocksRangesOnly) {
     MapInitData.MapSize = 128;
     Ground(2, 0, {{6, 100}});
     SetTrees({Tree(70, 70, 1)});
-    fake->Picture.Point(128, 100, 100, 16384 + 1);
+    picture.Point(128, 100, 100, 16384 + 1);
     SetBuildings({{100, 100, 1, u"Inn"}});
     BuildMapGrid();
     ASSERT_EQ(Blocks64Squared, 4);
@@ -177,9 +177,9 @@ TEST_F(TerrainBlocksTest, TheBlockFormRebuildsTheBlocksRangesOnly) {
     };
     mark();
     progress = 0;
-    RebuildTerrainBlocks({0, 5, -3});
+    RebuildTerrainBlocks({0, 5, -3}, picture);
     EXPECT_EQ(Val(Cell(64, 64).PathCost), 99) << "no block of the map";
-    RebuildTerrainBlocks({4});
+    RebuildTerrainBlocks({4}, picture);
     EXPECT_EQ(progress, 0);
     struct Case {
         int X, Z, Cost;
@@ -194,7 +194,7 @@ TEST_F(TerrainBlocksTest, TheBlockFormRebuildsTheBlocksRangesOnly) {
     }
     EXPECT_EQ(Val(Cell(100, 100).CoverBuilding), 1);
     mark();
-    RebuildTerrainBlocks({1});
+    RebuildTerrainBlocks({1}, picture);
     // Block 1 covers 1..63.
     const Case block1[] = {{0, 0, 99}, {1, 1, 5}, {63, 63, 5}, {64, 10, 99}, {10, 64, 99}, {1, 0, 99}};
     for (const Case& c : block1) {
@@ -214,7 +214,7 @@ TEST_F(TerrainBlocksTest, TheWholeMapFormCountsItsProgress) {
         MapInitData.MapSize = c.N;
         BuildMapGrid();
         progress = 0;
-        RebuildTerrainBlocks({});
+        RebuildTerrainBlocks({}, picture);
         EXPECT_EQ(progress, c.Progress);
     }
 }
@@ -222,10 +222,10 @@ TEST_F(TerrainBlocksTest, TheWholeMapFormCountsItsProgress) {
 TEST_F(FootprintTest, ALoaderThreadsPictureIsDrawnAndReleasedByTheMainThread) {
     BindMainThreadJobs();
     BuildMapGrid();
-    fake->Picture.Point(N(), 8, 8, 16387);
+    picture.Point(N(), 8, 8, 16387);
     std::atomic<bool> done = false;
-    std::thread loader([&done] {
-        RebuildTerrainBlocks({});
+    std::thread loader([this, &done] {
+        RebuildTerrainBlocks({}, picture);
         done = true;
     });
     int drained = 0;
@@ -233,10 +233,10 @@ TEST_F(FootprintTest, ALoaderThreadsPictureIsDrawnAndReleasedByTheMainThread) {
         drained += DrainMainThreadJobs();
     loader.join();
     EXPECT_EQ(drained, 2);
-    EXPECT_EQ(fake->Picture.Renders, 1);
-    EXPECT_EQ(fake->Picture.Releases, 1);
-    EXPECT_EQ(fake->Picture.RenderThread, std::this_thread::get_id());
-    EXPECT_EQ(fake->Picture.ReleaseThread, std::this_thread::get_id());
+    EXPECT_EQ(picture.Renders, 1);
+    EXPECT_EQ(picture.Releases, 1);
+    EXPECT_EQ(picture.RenderThread, std::this_thread::get_id());
+    EXPECT_EQ(picture.ReleaseThread, std::this_thread::get_id());
     EXPECT_EQ(Val(Cell(8, 8).BasePathCost), 4);
 }
 
@@ -255,10 +255,10 @@ TEST_F(TerrainBlocksTest, ThePictureWaitsForTheRenderersQueuedResources) {
         render->Texture_CreateTarget(TEXTURE_DEFAULT, 64, 64, 1, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_UNKNOWN);
     ASSERT_FALSE(render->IsDeferredQueueEmpty());
     static bool emptyAtRender = false;
-    fake->Picture.OnRender = [] { emptyAtRender = MainRender->IsDeferredQueueEmpty(); };
+    picture.OnRender = [] { emptyAtRender = MainRender->IsDeferredQueueEmpty(); };
     BuildMapGrid();
-    std::thread loader([] { RebuildTerrainBlocks({}); });
-    while (fake->Picture.Releases == 0)
+    std::thread loader([this] { RebuildTerrainBlocks({}, picture); });
+    while (picture.Releases == 0)
         DrainMainThreadJobs();
     loader.join();
     EXPECT_TRUE(emptyAtRender);

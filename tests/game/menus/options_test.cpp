@@ -93,7 +93,9 @@ TEST_F(GameOptionsTest, SwitchesReachTheirGlobalsAndAMissingKeyReadsNo) {
     EXPECT_EQ(IndividualSortOption, 0);
     InstallGameOptions();
     EXPECT_EQ(SavedGameView.OptionsDifficulty(), 3);
+    EXPECT_EQ(CascadeBattleSetting(), 1) << "the battle reads the switch of the options";
     ResetSavedGame();
+    ResetBattleMenuOptions();
 }
 
 TEST_F(GameOptionsTest, ApplyWritesEveryOptionInTableOrder) {

@@ -139,7 +139,7 @@ protected:
 
     RulesWorld world;
     int32_t type = 0;
-    TCampaignServices* previous = nullptr;
+    const TCampaignServices* previous = nullptr;
     std::unique_ptr<TGUI_GraphicWindow> window;
     std::unique_ptr<TArmyPanel> panels[5];
 };

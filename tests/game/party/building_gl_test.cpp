@@ -93,7 +93,7 @@ protected:
     }
 
     RulesWorld world;
-    TCampaignServices* previous = nullptr;
+    const TCampaignServices* previous = nullptr;
     TGUI_Processor processor{"building window gl"};
 };
 

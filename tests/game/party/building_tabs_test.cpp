@@ -17,6 +17,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/campaign_services.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/event_outcomes.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen_flags.h"
@@ -260,6 +261,39 @@ TEST_F(BuildingTabScreen, SellingAndBuyingBackChangesTheGoldByTheDifference) {
     LeaveBuilding();
     EXPECT_EQ(MapArmy(PlayerArmyIndex).BagCount, 1);
     EXPECT_EQ(ArmyBag(PlayerArmyIndex).at(1), swordItem);
+}
+
+// A story outcome that changes the hero's army shows the change in the hero's panel of a building window
+// that another window covers; an uncovered window is left as it is.
+TEST_F(BuildingTabScreen, AStoryChangeOfTheHerosArmyRefreshesTheCoveredPanel) {
+    Open();
+    TArmyPanel& panel = *BuildingHeroPanel();
+    TPersonage& member = ArmyUnit(PlayerArmyIndex, 2);
+    const auto shown = [&panel, &member] {
+        for (const TPersSlot& slot : panel.Slots)
+            if (slot.Personage == &member)
+                return true;
+        return false;
+    };
+    // The story hands the hero a new member.
+    member = world.NewUnit(world.AddType());
+    member.FormationRow = 1;
+    member.FormationPlace = 3;
+    MapArmy(PlayerArmyIndex).Formation[2] = 2;
+    MapArmy(PlayerArmyIndex).UnitCount = 2;
+    ASSERT_FALSE(shown());
+    panel.Selected = 0;
+    AddEventFollowUp(2, 10, PlayerArmyIndex);
+    ProcessEventOutcomes();
+    EXPECT_FALSE(shown()) << "the window is not covered";
+    EXPECT_EQ(panel.Selected, 0);
+    BuildingWindow->State = GUI_STATE_COVERED;
+    AddEventFollowUp(2, 10, PlayerArmyIndex);
+    ProcessEventOutcomes();
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(panel.Selected, -1);
+    BuildingWindow->State = GUI_STATE_ACTIVE;
+    ResetEventOutcomes();
 }
 
 // A member dismissed on the trade tab: what it wore goes into the window's army list, not also into the bag.

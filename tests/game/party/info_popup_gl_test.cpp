@@ -85,7 +85,7 @@ protected:
     }
 
     RulesWorld world;
-    TCampaignServices* previous = nullptr;
+    const TCampaignServices* previous = nullptr;
 };
 
 TEST_F(InfoPopupGl, TheSampleTownsPopUpShowsItsServicesAndGarrison) {

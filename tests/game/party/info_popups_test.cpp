@@ -117,7 +117,7 @@ protected:
 
     RulesWorld world;
     int32_t type = 0;
-    TCampaignServices* previous = nullptr;
+    const TCampaignServices* previous = nullptr;
 };
 
 TEST_F(InfoPopups, TheDefendersOfABuilding) {

@@ -167,7 +167,7 @@ protected:
     }
 
     RulesWorld world;
-    TCampaignServices* previousServices = nullptr;
+    const TCampaignServices* previousServices = nullptr;
     TGUI_Window* map = nullptr;
     TGUI_Object* armyButton = nullptr;
     int32_t savedGuiWidth = 0;
@@ -230,7 +230,7 @@ protected:
         SetCampaignServices(previous);
         TentScreen::TearDown();
     }
-    TCampaignServices* previous = nullptr;
+    const TCampaignServices* previous = nullptr;
     int32_t heroType = 0;
     int32_t memberType = 0;
 };

@@ -13,7 +13,10 @@
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_check_box.h"
+#include "platform/d3d9/recording_device.h"
 #include "render/render_device.h"
+#include "render/render_glue.h"
+#include "render/sprite.h"
 #include "render/textures.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,30 +34,36 @@ namespace {
 
 // ---- Health bars, as the draws and texture rectangles they make ----
 
-std::vector<std::pair<size_t, std::string>> rects; // (draws before it, text)
+// The bar sprites 1..5 show parts of a 40 x 6 texture on a renderer of the recording device; the
+// marker sprites 6..10 have none.
+constexpr int32_t BarTextureWidth = 40;
 
-void RecordRect(int32_t sprite, int32_t width, int32_t height, int32_t left) {
-    rects.emplace_back(fake_gui_drawing::Draws().size(),
-                       "rect " + std::to_string(sprite) + " " + std::to_string(width) + "x" +
-                           std::to_string(height) + " from " + std::to_string(left));
+// "rect S WxH from L" as quad 0 of a bar sprite shows its texture now.
+std::string RectOf(int32_t index) {
+    const T3D_Sprite* sprite = MainRender->Sprite_Get(index);
+    const float u0 = sprite->Vertices[0].U;
+    const float u1 = sprite->Vertices[1].U;
+    return "rect " + std::to_string(index) + " " +
+           std::to_string(static_cast<int>(std::lround((u1 - u0) * BarTextureWidth))) + "x" +
+           std::to_string(static_cast<int>(std::lround(sprite->Height))) + " from " +
+           std::to_string(static_cast<int>(std::lround(u0 * BarTextureWidth)));
 }
 
-// "rect S WxH from L" and "S (x, y)" in the order they happened.
+// The draws as "S (x, y)", each draw of a bar sprite after the texture rectangle it was drawn with
+// (a bar sprite is drawn at most once a bar, so its rectangle after the bar is the one it was drawn
+// with).
 std::vector<std::string> BarLog() {
     std::vector<std::string> log;
-    const auto& draws = fake_gui_drawing::Draws();
-    size_t r = 0;
-    for (size_t i = 0; i <= draws.size(); ++i) {
-        while (r < rects.size() && rects[r].first == i)
-            log.push_back(rects[r++].second);
-        if (i == draws.size())
-            break;
-        const std::string& d = draws[i];
+    for (const std::string& d : fake_gui_drawing::Draws()) {
         const size_t sprite = d.find("sprite ") + 7;
         const size_t alpha = d.find(" alpha ");
         EXPECT_EQ(d.substr(alpha), " alpha 200");
         std::string text = d.substr(sprite, alpha - sprite);
-        text.replace(text.find(" at "), 4, " ");
+        const size_t at = text.find(" at ");
+        const int32_t index = std::stoi(text.substr(0, at));
+        if (index >= 1 && index <= 5)
+            log.push_back(RectOf(index));
+        text.replace(at, 4, " ");
         log.push_back(text);
     }
     return log;
@@ -95,17 +105,37 @@ protected:
         ResetFrameTick();
         ResetShellServices();
         fake_gui_drawing::Install();
+        d3d9::InstallRecordingBackend();
+        MainRender = T3D_Render::Create();
+        static int deviceWindow;
+        MainRender->InitDevice(reinterpret_cast<win32::HWND>(&deviceWindow), 640, 480, false, 1, 0,
+                               d3d9::D3DFMT_D24S8);
+        const int32_t texture = MainRender->Texture_CreateTarget(0, BarTextureWidth, 6, 1,
+                                                                 d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_UNKNOWN);
+        for (int32_t i = 0; i <= 10; ++i) {
+            const int32_t index = MainRender->Sprite_Add(BarTextureWidth, 6);
+            ASSERT_EQ(index, i);
+            if (i >= 1 && i <= 5)
+                MainRender->Sprite_Get(index)->SetTextureSlot(texture, 0, true);
+        }
         fake_gui_drawing::AddSprite(1, 40, 6);
-        rects.clear();
-        ShellServices.SpriteTexRect = RecordRect;
         WoundMarkerSprite = 6;
         ChargeMarkerSprite = 7;
         StatChangeSprites = {8, 9, 10};
     }
     void TearDown() override {
+        if (MainRender != nullptr)
+            MainRender->Destroy();
+        MainRender = nullptr;
+        d3d9::UninstallRecordingBackend();
         fake_gui_drawing::Uninstall();
         ResetShellServices();
         ResetFrameTick();
+    }
+    // Each bar sprite shows a sliver no bar draws, so a rectangle left from before shows in the log.
+    void MarkBarSprites() {
+        for (int32_t i = 1; i <= 5; ++i)
+            MainRender->Sprite_Get(i)->SetQuadTexRect(1, 6, BarTextureWidth - 1, 0, 0);
     }
 };
 
@@ -172,7 +202,7 @@ TEST_F(HealthBarTest, DrawsTheBarsOfAUnit) {
     };
     for (const Case& c : cases) {
         fake_gui_drawing::ClearDraws();
-        rects.clear();
+        MarkBarSprites();
         DrawHealthBar(c.Mode, MakeUnit(c.Unit), 1, 2, 3, 100, 50, 200, 4, 5);
         EXPECT_EQ(BarLog(), c.Log) << c.Name;
     }

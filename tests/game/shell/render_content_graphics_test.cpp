@@ -18,19 +18,18 @@ protected:
     void SetUp() override {
         MainRenderFixture::SetUp();
         Dir.Write("Interface/Portrait.tga", WriteSolidTga(32, 16, 0x40));
-        previous_ = SetContentGraphics(&graphics_);
+        previous_ = SetContentGraphics(&RenderContentGraphics());
     }
     void TearDown() override {
         SetContentGraphics(previous_);
         MainRenderFixture::TearDown();
     }
 
-    TRenderContentGraphics graphics_;
-    TContentGraphics* previous_ = nullptr;
+    const TContentGraphics* previous_ = nullptr;
 };
 
 TEST_F(RenderContentGraphicsTest, SpritesAreImageSpritesSizedPlacedAndFiltered) {
-    TContentGraphics& seam = *ContentGraphics();
+    const TContentGraphics& seam = *ContentGraphics();
     seam.SetTextureDefaults(3, 2);
     const int32_t large = seam.NewImageSprite(InterfacePath + "Portrait.tga", 1);
     seam.SetTextureDefaults(0, 0);
@@ -67,7 +66,7 @@ TEST_F(RenderContentGraphicsTest, MeshesComeFromTheFileAndTakeTheirTextures) {
     const std::string file = Dir.Write("Weapons/Sword.D3D", WriteMeshFile({blade}));
     Dir.Write("Weapons/Sword_d.tga", WriteSolidTga(2, 2, 0x40));
 
-    TContentGraphics& seam = *ContentGraphics();
+    const TContentGraphics& seam = *ContentGraphics();
     EXPECT_EQ(seam.MeshNames(file), (std::vector<std::string>{"Blade"}));
     EXPECT_EQ(seam.MeshNames(Dir.Folder() + "Weapons\\Missing.D3D"), std::vector<std::string>{});
     EXPECT_EQ(seam.MeshTextureFiles(file, "Blade"), (std::vector<std::string>{"sword_d", "", "sword_n"}));
@@ -99,7 +98,7 @@ TEST_F(RenderContentGraphicsTest, MeshVerticesAreThePositionsOfTheLoadedMesh) {
         Dir.Write("Landscape/Buildings/Bridge01.D3D",
                   WriteMeshFile({MakeMeshBlock("Body", MESH_NORMALMAPPED, vertices, {0, 1, 2}),
                                  MakeMeshBlock("Enter", MESH_NORMALMAPPED, vertices, {0, 1, 2, 2, 1, 3})}));
-    TContentGraphics& seam = *ContentGraphics();
+    const TContentGraphics& seam = *ContentGraphics();
     const int32_t mesh = seam.AddMesh(MESH_NORMALMAPPED, "Bridge01-1 Enter");
     EXPECT_TRUE(seam.MeshVertices(mesh).empty()) << "nothing loaded yet";
     seam.LoadMesh(mesh, file, "Enter", 1);

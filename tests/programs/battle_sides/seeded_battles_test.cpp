@@ -7,7 +7,6 @@
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_results.h"
 #include "game/battle/battle_unit.h"
-#include "game/battle/menus_seam.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
@@ -75,7 +74,6 @@ protected:
         BattleStartTest::SetUp();
         InstallBattleSideContent();
         SetActionChooser(ChooseUnitAction);
-        CascadeBattleOption = 0; // the menus' default
         SeenFault.clear();
     }
     void TearDown() override {

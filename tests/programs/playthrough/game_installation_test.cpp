@@ -20,7 +20,6 @@
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_flags.h"
-#include "game/mapview/map_view_seams.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/event_log.h"
@@ -191,16 +190,6 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              ResetHintModule(); // the hint let go of the hot spot
              ResetBonusSpellTables();
          }},
-        {"a story outcome closes the building window only while another window covers it",
-         StoryScreens.IsBuildingWindowCovered != nullptr,
-         [] {
-             EXPECT_FALSE(StoryScreens.IsBuildingWindowCovered()) << "no building window";
-             TScopedWindow<TGUI_GraphicWindow> building(BuildingWindow, "Building_Window");
-             BuildingWindow->State = GUI_STATE_COVERED;
-             EXPECT_TRUE(StoryScreens.IsBuildingWindowCovered());
-             BuildingWindow->State = GUI_STATE_ACTIVE;
-             EXPECT_FALSE(StoryScreens.IsBuildingWindowCovered());
-         }},
         {"a story outcome centres the camera on the hero and makes his building the current one", true,
          [] {
              struct TFocus {
@@ -264,18 +253,6 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              }
              MapInterfacePanels.Menu = nullptr;
          }},
-        {"the story outcomes' window requests reach the window of that name",
-         StoryScreens.RequestWindowState != nullptr,
-         [] {
-             TGUI_Processor processor{"seams"};
-             GUIProcessor = &processor;
-             TGUI_Window transfer(nullptr, "Transfer_Window");
-             StoryScreens.RequestWindowState("Transfer_Window", GUI_STATE_OPEN);
-             ASSERT_EQ(processor.RequestList.size(), 1u);
-             EXPECT_EQ(processor.RequestList[0].Window, &transfer);
-             EXPECT_EQ(processor.RequestList[0].Code, GUI_STATE_OPEN);
-             GUIProcessor = nullptr;
-         }},
         {"an info pop-up over the map keeps the map's overlay drawn", true,
          [] {
              EXPECT_FALSE(InfoPopupOverMap()) << "no pop-up";
@@ -297,23 +274,6 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
              MapPaused = false;
              ArmyInfoProc(GUI_STATE_CLOSE, ArmyInfoPopup->Window);
              EXPECT_EQ(MapClockStart, FrameTime) << "the current frame time";
-         }},
-        {"a bridge's deck is the Enter part of its loaded model",
-         MapViewNeighbours.BridgeDeckVertices != nullptr,
-         [] {
-             BuildingModels.Clear(32);
-             BuildingModels.Kinds[31] = {1, 1};
-             TMapModel bridge;
-             bridge.EnterVertices = {{0, 1, -3}, {0, 2, 0}, {0, 1, 3}};
-             BuildingModels.Models.push_back(bridge);
-             BuildingModels.Total = 1;
-             MapBuildings.Reset(1);
-             MapBuildings[1].ModelType = 31;
-             const std::span<const TVector3> deck = MapViewNeighbours.BridgeDeckVertices(1);
-             EXPECT_EQ(deck.data(), BuildingModels.Models[1].EnterVertices.data());
-             EXPECT_EQ(deck.size(), 3u);
-             MapBuildings.Reset(0);
-             ResetLandscapeResources();
          }},
         {"an army entering a building during play shows once under the building's plate", true,
          [] {
@@ -383,7 +343,6 @@ TEST_F(InstalledGame, TheUpgradePagesUnitPreviewShowsTheMemberAsTheNodesType) {
 // behaviour is covered where those screens are tested).
 TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
     const std::vector<std::pair<const char*, bool>> filled = {
-        {"StoryScreens.SetBuildingPanelArmy", StoryScreens.SetBuildingPanelArmy != nullptr},
         {"ShellServices.ReportProblem", ShellServices.ReportProblem != nullptr},
     };
     for (const auto& [name, set] : filled)

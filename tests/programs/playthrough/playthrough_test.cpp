@@ -135,7 +135,7 @@ protected:
         SoundEnabled = false;
         Particles_SetRender(MainRender);
         FallbackImageSprite = NewImageSprite(InterfacePath + "Unknown.tga", 1);
-        SetContentGraphics(&contentGraphics_);
+        SetContentGraphics(&RenderContentGraphics());
         InstallGameProgram();
         Boxes.clear();
         win32::SetMessageBoxProc(RecordBox);
@@ -717,7 +717,6 @@ protected:
     std::string savedProgramFolder_;
     uint32_t (*cycleSeed_)() = nullptr;
     bool savedSoundEnabled_ = true;
-    TRenderContentGraphics contentGraphics_;
 };
 
 // One road, as a player goes it: the loading screen, the main menu, New game on November_Battle, the hero

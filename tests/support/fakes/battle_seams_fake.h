@@ -1,15 +1,10 @@
-// Stand-ins for what the action rules call outside their own files while it is not built: the unit types
-// of summoned ghosts (campaign AI rules) and the Engaged flag of the battle AI's maps. The definitions
-// are weak: a real definition linked into the same program takes their place.
+// A stand-in for what the action rules read of the campaign: the unit types of summoned ghosts (campaign
+// AI rules). The definition is weak: a real definition linked into the same program takes its place.
 #pragma once
-
-#include <cstdint>
 
 namespace fakes {
 
-// Every SummonGhostIndex entry back to 0 and the call count to 0.
+// Every SummonGhostIndex entry back to 0.
 void ResetBattleSeamsFake();
-// Calls of UpdateEngaged since the reset.
-int32_t UpdateEngagedCalls();
 
 } // namespace fakes

@@ -4,10 +4,83 @@
 
 #include <cmath>
 
-FakeCampaignServices::FakeCampaignServices() : previous_(SetCampaignServices(this)) {}
+namespace {
+
+FakeCampaignServices* campaign = nullptr;
+
+} // namespace
+
+FakeCampaignServices::FakeCampaignServices()
+    : procedures_{
+          .PersonalizationOptions = []() -> const TPersonalizationOptions& {
+              return campaign->PersonalizationOptions();
+          },
+          .PersonalizationOn = []() -> bool { return campaign->PersonalizationOn(); },
+          .PersonalizationLevel = []() -> uint8_t { return campaign->PersonalizationLevel(); },
+          .UnitFeatures = []() -> const std::vector<TUnitFeature>& { return campaign->UnitFeatures(); },
+          .FeatureGroup = [](int32_t group) -> const std::vector<int32_t>& {
+              return campaign->FeatureGroup(group);
+          },
+          .PersonalNames = [](TNameClass nameClass, uint8_t sex) -> const std::vector<std::u16string>& {
+              return campaign->PersonalNames(nameClass, sex);
+          },
+          .MapRandomInt = [](int32_t n) -> int32_t { return campaign->MapRandomInt(n); },
+          .RandomSpread = [](int32_t n) -> int32_t { return campaign->RandomSpread(n); },
+          .ReseedRandom = [](int32_t a, int32_t b, int32_t c) -> void { campaign->ReseedRandom(a, b, c); },
+          .ArmyUnit = [](int32_t army, int32_t slot) -> TPersonage* {
+              return campaign->ArmyUnit(army, slot);
+          },
+          .ArmyUnitCount = [](int32_t army) -> int32_t { return campaign->ArmyUnitCount(army); },
+          .ArmyItems = [](int32_t army) -> std::vector<int32_t>* { return campaign->ArmyItems(army); },
+          .ArmyItemCount = [](int32_t army) -> int32_t* { return campaign->ArmyItemCount(army); },
+          .PlayerArmyIndex = []() -> int32_t { return campaign->PlayerArmyIndex(); },
+          .IsFieldArmy = [](int32_t army) -> bool { return campaign->IsFieldArmy(army); },
+          .ScenarioArmyDefCount = []() -> int32_t { return campaign->ScenarioArmyDefCount(); },
+          .ArmyLocalizedName = [](int32_t army) -> std::u16string {
+              return campaign->ArmyLocalizedName(army);
+          },
+          .SetArmyUnitCount = [](int32_t army, int32_t count) -> void {
+              campaign->SetArmyUnitCount(army, count);
+          },
+          .ArmyFormation = [](int32_t army) -> int32_t* { return campaign->ArmyFormation(army); },
+          .ArmyFormationMode = [](int32_t army) -> uint8_t* { return campaign->ArmyFormationMode(army); },
+          .ArmyGold = [](int32_t army) -> int32_t* { return campaign->ArmyGold(army); },
+          .UpdateArmySummary = [](int32_t army) -> void { campaign->UpdateArmySummary(army); },
+          .RecalcArmySupport = [](int32_t army, int32_t secondArmy) -> void {
+              campaign->RecalcArmySupport(army, secondArmy);
+          },
+          .UpdateArmyModel = [](int32_t army) -> void { campaign->UpdateArmyModel(army); },
+          .BuildingHireSlot = [](int32_t building, int32_t slot, THireOffer& offer) -> bool {
+              return campaign->BuildingHireSlot(building, slot, offer);
+          },
+          .BuildingTrade = [](int32_t building, TBuildingTrade& trade) -> bool {
+              return campaign->BuildingTrade(building, trade);
+          },
+          .GetRelation = [](int32_t army, int32_t other, int32_t flag) -> int32_t {
+              return campaign->GetRelation(army, other, flag);
+          },
+          .MapTime = []() -> int64_t { return campaign->MapTime(); },
+          .DayPeriod = []() -> uint8_t { return campaign->DayPeriod(); },
+          .ScenarioStartMinutes = []() -> int32_t { return campaign->ScenarioStartMinutes(); },
+          .HourlyGoldSamples = []() -> std::array<int32_t, 24> { return campaign->HourlyGoldSamples(); },
+          .GoldBase = []() -> int32_t { return campaign->GoldBase(); },
+          .DifficultyPrices = []() -> TDifficultyPrices { return campaign->DifficultyPrices(); },
+          .UnitCostRates = []() -> TUnitCostRates { return campaign->UnitCostRates(); },
+          .UnitHealRates = []() -> TUnitHealRates { return campaign->UnitHealRates(); },
+          .BattleTrophies = []() -> std::array<int32_t, 3> { return campaign->BattleTrophies(); },
+          .MapRandomCurrency = []() -> int64_t { return campaign->MapRandomCurrency(); },
+          .ReseedFromMapTime = [](int32_t a, int32_t b, int32_t c) -> void {
+              campaign->ReseedFromMapTime(a, b, c);
+          },
+          .EncounterQueue = []() -> std::vector<int32_t>* { return campaign->EncounterQueue(); },
+      },
+      previous_(SetCampaignServices(&procedures_)), previousFake_(campaign) {
+    campaign = this;
+}
 
 FakeCampaignServices::~FakeCampaignServices() {
     SetCampaignServices(previous_);
+    campaign = previousFake_;
 }
 
 const std::vector<int32_t>& FakeCampaignServices::FeatureGroup(int32_t group) {

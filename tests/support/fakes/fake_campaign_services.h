@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-class FakeCampaignServices : public TCampaignServices {
+class FakeCampaignServices {
 public:
     struct Army {
         std::array<TPersonage, 15> Units{};
@@ -27,50 +27,52 @@ public:
         TBuildingTrade Trade;
     };
 
-    // Installs itself; the destructor puts back what was installed before.
+    // Installs its procedures; the destructor puts back what was installed before.
     FakeCampaignServices();
-    ~FakeCampaignServices() override;
+    ~FakeCampaignServices();
+    FakeCampaignServices(const FakeCampaignServices&) = delete;
+    FakeCampaignServices& operator=(const FakeCampaignServices&) = delete;
 
-    const TPersonalizationOptions& PersonalizationOptions() override { return Options; }
-    bool PersonalizationOn() override { return On; }
-    uint8_t PersonalizationLevel() override { return Level; }
-    const std::vector<TUnitFeature>& UnitFeatures() override { return Features; }
-    const std::vector<int32_t>& FeatureGroup(int32_t group) override;
-    const std::vector<std::u16string>& PersonalNames(TNameClass nameClass, uint8_t sex) override;
-    int32_t MapRandomInt(int32_t n) override;
-    int32_t RandomSpread(int32_t n) override;
-    void ReseedRandom(int32_t a, int32_t b, int32_t c) override;
-    TPersonage* ArmyUnit(int32_t army, int32_t slot) override;
-    int32_t ArmyUnitCount(int32_t army) override;
-    std::vector<int32_t>* ArmyItems(int32_t army) override;
-    int32_t* ArmyItemCount(int32_t army) override;
+    const TPersonalizationOptions& PersonalizationOptions() { return Options; }
+    bool PersonalizationOn() { return On; }
+    uint8_t PersonalizationLevel() { return Level; }
+    const std::vector<TUnitFeature>& UnitFeatures() { return Features; }
+    const std::vector<int32_t>& FeatureGroup(int32_t group);
+    const std::vector<std::u16string>& PersonalNames(TNameClass nameClass, uint8_t sex);
+    int32_t MapRandomInt(int32_t n);
+    int32_t RandomSpread(int32_t n);
+    void ReseedRandom(int32_t a, int32_t b, int32_t c);
+    TPersonage* ArmyUnit(int32_t army, int32_t slot);
+    int32_t ArmyUnitCount(int32_t army);
+    std::vector<int32_t>* ArmyItems(int32_t army);
+    int32_t* ArmyItemCount(int32_t army);
 
-    int32_t PlayerArmyIndex() override { return PlayerArmy; }
-    bool IsFieldArmy(int32_t army) override;
-    int32_t ScenarioArmyDefCount() override { return ScenarioArmyDefs; }
-    std::u16string ArmyLocalizedName(int32_t army) override;
-    void SetArmyUnitCount(int32_t army, int32_t count) override;
-    int32_t* ArmyFormation(int32_t army) override;
-    uint8_t* ArmyFormationMode(int32_t army) override;
-    int32_t* ArmyGold(int32_t army) override;
-    void UpdateArmySummary(int32_t army) override { SummaryUpdates.push_back(army); }
-    void RecalcArmySupport(int32_t army, int32_t) override { SupportUpdates.push_back(army); }
-    void UpdateArmyModel(int32_t army) override { ModelUpdates.push_back(army); }
-    bool BuildingHireSlot(int32_t building, int32_t slot, THireOffer& offer) override;
-    bool BuildingTrade(int32_t building, TBuildingTrade& trade) override;
-    int32_t GetRelation(int32_t army, int32_t other, int32_t flag) override;
-    int64_t MapTime() override { return Time; }
-    uint8_t DayPeriod() override { return Period; }
-    int32_t ScenarioStartMinutes() override { return StartMinutes; }
-    std::array<int32_t, 24> HourlyGoldSamples() override { return GoldSamples; }
-    int32_t GoldBase() override { return GoldBaseValue; }
-    TDifficultyPrices DifficultyPrices() override { return Prices; }
-    TUnitCostRates UnitCostRates() override { return CostRates; }
-    TUnitHealRates UnitHealRates() override { return HealRates; }
-    std::array<int32_t, 3> BattleTrophies() override { return Trophies; }
-    int64_t MapRandomCurrency() override;
-    void ReseedFromMapTime(int32_t a, int32_t b, int32_t c) override;
-    std::vector<int32_t>* EncounterQueue() override { return &Encounters; }
+    int32_t PlayerArmyIndex() { return PlayerArmy; }
+    bool IsFieldArmy(int32_t army);
+    int32_t ScenarioArmyDefCount() { return ScenarioArmyDefs; }
+    std::u16string ArmyLocalizedName(int32_t army);
+    void SetArmyUnitCount(int32_t army, int32_t count);
+    int32_t* ArmyFormation(int32_t army);
+    uint8_t* ArmyFormationMode(int32_t army);
+    int32_t* ArmyGold(int32_t army);
+    void UpdateArmySummary(int32_t army) { SummaryUpdates.push_back(army); }
+    void RecalcArmySupport(int32_t army, int32_t) { SupportUpdates.push_back(army); }
+    void UpdateArmyModel(int32_t army) { ModelUpdates.push_back(army); }
+    bool BuildingHireSlot(int32_t building, int32_t slot, THireOffer& offer);
+    bool BuildingTrade(int32_t building, TBuildingTrade& trade);
+    int32_t GetRelation(int32_t army, int32_t other, int32_t flag);
+    int64_t MapTime() { return Time; }
+    uint8_t DayPeriod() { return Period; }
+    int32_t ScenarioStartMinutes() { return StartMinutes; }
+    std::array<int32_t, 24> HourlyGoldSamples() { return GoldSamples; }
+    int32_t GoldBase() { return GoldBaseValue; }
+    TDifficultyPrices DifficultyPrices() { return Prices; }
+    TUnitCostRates UnitCostRates() { return CostRates; }
+    TUnitHealRates UnitHealRates() { return HealRates; }
+    std::array<int32_t, 3> BattleTrophies() { return Trophies; }
+    int64_t MapRandomCurrency();
+    void ReseedFromMapTime(int32_t a, int32_t b, int32_t c);
+    std::vector<int32_t>* EncounterQueue() { return &Encounters; }
 
     // Puts items into an army's bag.
     void SetBag(int32_t army, const std::vector<int32_t>& items);
@@ -104,6 +106,9 @@ public:
     std::vector<int32_t> SummaryUpdates, SupportUpdates, ModelUpdates;
 
 private:
-    TCampaignServices* previous_;
+    // The seam's procedures, each calling the fake installed last.
+    TCampaignServices procedures_;
+    const TCampaignServices* previous_;
+    FakeCampaignServices* previousFake_;
     std::vector<std::u16string> none_;
 };

@@ -1,15 +1,12 @@
-// A fake of the map view's neighbours (game/mapview/map_view_seams.h): model tables by kind, the
-// Collision-only buildings, bridge decks by building, the building scale and a hand-made footprint
-// picture that records the threads that drew and released it.
+// A hand-made footprint picture (game/mapview/map_view_seams.h) that records the threads that drew and
+// released it, for the map grid's tests in place of the scene's "MAP_INDEX" pass.
 #pragma once
 
 #include "game/mapview/map_view_seams.h"
 
 #include <map>
-#include <set>
 #include <thread>
 #include <utility>
-#include <vector>
 
 class HandMadePicture final : public TFootprintPicture {
 public:
@@ -28,15 +25,3 @@ public:
     uint16_t Texel(int32_t u, int32_t v) const override;
     void Release() override;
 };
-
-struct FakeMapView {
-    bool ModelTablesLoaded = false;
-    std::map<std::pair<TMapModelGroup, int32_t>, int32_t> ModelCounts; // missing kinds have no models
-    std::set<int32_t> CollisionOnly;
-    std::map<int32_t, std::vector<TVector3>> Decks;
-    float BuildingScale = 0.5f;
-    HandMadePicture Picture;
-};
-// Installs the fake (the object lives until the next call).
-FakeMapView& InstallFakeMapView();
-void RemoveFakeMapView();

@@ -15,10 +15,45 @@ std::string Key(const std::string& file) {
 
 } // namespace
 
-RecordingContentGraphics::RecordingContentGraphics() : previous_(SetContentGraphics(this)) {}
+namespace {
+
+RecordingContentGraphics* recording = nullptr;
+
+} // namespace
+
+RecordingContentGraphics::RecordingContentGraphics()
+    : procedures_{
+          .SetTextureDefaults = [](uint32_t flags,
+                                   uint32_t group) { recording->SetTextureDefaults(flags, group); },
+          .NewImageSprite = [](const std::string& file,
+                               uint8_t slotFlag) { return recording->NewImageSprite(file, slotFlag); },
+          .CloneSprite = [](int32_t sprite) { return recording->CloneSprite(sprite); },
+          .SetSpriteSize = [](int32_t sprite, float width,
+                              float height) { recording->SetSpriteSize(sprite, width, height); },
+          .SetSpritePosition = [](int32_t sprite, float x,
+                                  float y) { recording->SetSpritePosition(sprite, x, y); },
+          .SetSpriteAnisotropic = [](int32_t sprite) { recording->SetSpriteAnisotropic(sprite); },
+          .AddMesh = [](int32_t vertexFormat,
+                        const std::string& name) { return recording->AddMesh(vertexFormat, name); },
+          .MeshNames = [](const std::string& file) { return recording->MeshNames(file); },
+          .MeshTextureFiles =
+              [](const std::string& file, const std::string& meshName) {
+                  return recording->MeshTextureFiles(file, meshName);
+              },
+          .LoadMesh = [](int32_t mesh, const std::string& file, const std::string& meshName,
+                         uint8_t option) { recording->LoadMesh(mesh, file, meshName, option); },
+          .MeshVertices = [](int32_t mesh) { return recording->MeshVertices(mesh); },
+          .SetMeshTexture = [](int32_t mesh, int32_t stage,
+                               const std::string& file) { recording->SetMeshTexture(mesh, stage, file); },
+          .LoadTexture = [](const std::string& file) { return recording->LoadTexture(file); },
+      },
+      previous_(SetContentGraphics(&procedures_)), previousRecording_(recording) {
+    recording = this;
+}
 
 RecordingContentGraphics::~RecordingContentGraphics() {
     SetContentGraphics(previous_);
+    recording = previousRecording_;
 }
 
 void RecordingContentGraphics::SetTextureDefaults(uint32_t flags, uint32_t group) {

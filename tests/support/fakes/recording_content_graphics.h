@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class RecordingContentGraphics : public TContentGraphics {
+class RecordingContentGraphics {
 public:
     struct Sprite {
         std::string File;    // the image file, or the source's for a clone
@@ -23,25 +23,26 @@ public:
         uint32_t Group = 0;
     };
 
-    // Installs itself as the seam; the destructor puts back what was installed before.
+    // Installs its procedures as the seam; the destructor puts back what was installed before.
     RecordingContentGraphics();
-    ~RecordingContentGraphics() override;
+    ~RecordingContentGraphics();
+    RecordingContentGraphics(const RecordingContentGraphics&) = delete;
+    RecordingContentGraphics& operator=(const RecordingContentGraphics&) = delete;
 
-    void SetTextureDefaults(uint32_t flags, uint32_t group) override;
-    int32_t NewImageSprite(const std::string& file, uint8_t slotFlag) override;
-    int32_t CloneSprite(int32_t sprite) override;
-    void SetSpriteSize(int32_t sprite, float width, float height) override;
-    void SetSpritePosition(int32_t sprite, float x, float y) override;
-    void SetSpriteAnisotropic(int32_t sprite) override;
-    int32_t AddMesh(int32_t vertexFormat, const std::string& name) override;
-    std::vector<std::string> MeshNames(const std::string& file) override;
-    std::vector<std::string> MeshTextureFiles(const std::string& file, const std::string& meshName) override;
-    void LoadMesh(int32_t mesh, const std::string& file, const std::string& meshName,
-                  uint8_t option) override;
+    void SetTextureDefaults(uint32_t flags, uint32_t group);
+    int32_t NewImageSprite(const std::string& file, uint8_t slotFlag);
+    int32_t CloneSprite(int32_t sprite);
+    void SetSpriteSize(int32_t sprite, float width, float height);
+    void SetSpritePosition(int32_t sprite, float x, float y);
+    void SetSpriteAnisotropic(int32_t sprite);
+    int32_t AddMesh(int32_t vertexFormat, const std::string& name);
+    std::vector<std::string> MeshNames(const std::string& file);
+    std::vector<std::string> MeshTextureFiles(const std::string& file, const std::string& meshName);
+    void LoadMesh(int32_t mesh, const std::string& file, const std::string& meshName, uint8_t option);
     // The vertices given for the mesh's name in PartVertices; empty for others.
-    std::vector<TVector3> MeshVertices(int32_t mesh) override;
-    void SetMeshTexture(int32_t mesh, int32_t stage, const std::string& file) override;
-    int32_t LoadTexture(const std::string& file) override;
+    std::vector<TVector3> MeshVertices(int32_t mesh);
+    void SetMeshTexture(int32_t mesh, int32_t stage, const std::string& file);
+    int32_t LoadTexture(const std::string& file);
 
     // What a mesh file holds, by the file's bare name in lower case ("sword_01").
     std::map<std::string, std::vector<std::string>> ModelMeshes;
@@ -62,5 +63,8 @@ public:
 
 private:
     Sprite& Mutable(int32_t sprite) { return const_cast<Sprite&>(At(sprite)); }
-    TContentGraphics* previous_;
+    // The seam's procedures, each calling the recording installed last.
+    TContentGraphics procedures_;
+    const TContentGraphics* previous_;
+    RecordingContentGraphics* previousRecording_;
 };
