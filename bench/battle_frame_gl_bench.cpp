@@ -154,7 +154,7 @@ void BattleFramesOnOpenGL(benchmark::State& state) {
             ++openingSteps;
         }
         const int32_t firstTimedTurn = BattleState.CurTurn;
-        TFrameTimes times(WarmFrames);
+        TFrameTimes times(WarmFrames, MainRender->Device);
         int32_t battles = 1;
         int32_t turns = 0;
         for (int32_t frame = 0; frame < frames; ++frame) {

@@ -4,6 +4,7 @@
 #include "engine/render_settings.h"
 #include "engine/system.h"
 #include "game/shell/game_start.h"
+#include "platform/d3d9/gl_backend.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,8 +52,10 @@ double ProcessCpuMs() {
 } // namespace
 
 void TFrameTimes::Start(int32_t frame) {
-    if (frame == warmFrames_)
+    if (frame == warmFrames_) {
         cpuAtFirstTimed_ = ProcessCpuMs();
+        counting_ = device_ != nullptr && d3d9::StartPipelineCounting(device_);
+    }
     started_ = std::chrono::steady_clock::now();
 }
 
@@ -67,7 +70,7 @@ void TFrameTimes::Stop(int32_t frame) {
     }
 }
 
-void TFrameTimes::Report(benchmark::State& state) const {
+void TFrameTimes::Report(benchmark::State& state) {
     std::vector<double> sorted = times_;
     std::sort(sorted.begin(), sorted.end());
     const double count = static_cast<double>(sorted.size());
@@ -79,4 +82,13 @@ void TFrameTimes::Report(benchmark::State& state) const {
     state.counters["cpu_frame_ms"] =
         sorted.empty() || cpuAtFirstTimed_ < 0 ? 0 : (cpuAtLast_ - cpuAtFirstTimed_) / count;
     state.counters["first_frame_ms"] = first_;
+    if (!counting_)
+        return;
+    counting_ = false;
+    const d3d9::TPipelineCounts counts = d3d9::StopPipelineCounting(device_);
+    if (count == 0)
+        return;
+    if (counts.PixelShaderRunsKnown)
+        state.counters["shader_runs_per_frame"] = static_cast<double>(counts.PixelShaderRuns) / count;
+    state.counters["cleared_pixels_per_frame"] = static_cast<double>(counts.ClearedPixels) / count;
 }

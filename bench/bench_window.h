@@ -2,6 +2,7 @@
 // and the frame figures they report.
 #pragma once
 
+#include "platform/d3d9/d3d9.h"
 #include "platform/win32/window.h"
 
 #include <benchmark/benchmark.h>
@@ -28,18 +29,25 @@ void UseGameGuiSpace(int32_t width, int32_t height);
 // The timed frames of a frame benchmark: the wall time of each frame after the warm-up ones and the
 // process's CPU time over them (every thread: the device's rasteriser threads are where a software
 // renderer spends it).
+//
+// Given the device, it also counts over the timed frames what the device's rasteriser did: the pixel
+// shader's runs ("shader_runs_per_frame", where GL has pipeline statistics) and the pixels that clears
+// covered ("cleared_pixels_per_frame"), each per timed frame.
 class TFrameTimes {
 public:
-    explicit TFrameTimes(int32_t warmFrames) : warmFrames_(warmFrames) {}
+    explicit TFrameTimes(int32_t warmFrames, d3d9::IDirect3DDevice9* device = nullptr)
+        : warmFrames_(warmFrames), device_(device) {}
     // Around each frame, in order; frame counts from 0.
     void Start(int32_t frame);
     void Stop(int32_t frame);
     // "mean_frame_ms", "median_frame_ms", "worst_frame_ms", "cpu_frame_ms" (CPU time per timed frame) and
-    // "first_frame_ms".
-    void Report(benchmark::State& state) const;
+    // "first_frame_ms"; after the last frame (it ends the counting).
+    void Report(benchmark::State& state);
 
 private:
     int32_t warmFrames_;
+    d3d9::IDirect3DDevice9* device_;
+    bool counting_ = false;
     std::chrono::steady_clock::time_point started_;
     double cpuAtFirstTimed_ = -1;
     double cpuAtLast_ = 0;

@@ -95,7 +95,7 @@ void MapFramesOnOpenGL(benchmark::State& state) {
         for (int32_t a = 0; a <= MapArmyCount; ++a)
             startX.push_back(MapArmies[static_cast<size_t>(a)].X + MapArmies[static_cast<size_t>(a)].Z);
 
-        TFrameTimes times(WarmFrames);
+        TFrameTimes times(WarmFrames, MainRender->Device);
         for (int32_t frame = 0; frame < frames; ++frame) {
             mapTicks += 33;
             times.Start(frame);

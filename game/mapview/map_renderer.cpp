@@ -254,10 +254,12 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     // With its own depth buffer: the map (and the arena behind the battle menu) is drawn into it with depth
     // tests, as on the screen.
     // Padded as the blur that reads it expects; the map is drawn into its top-left screen-sized part.
+    // Made when a screen first draws the map behind a window or blurs it: the start-up and the main menu
+    // need neither.
     int32_t backdropWidth = 0, backdropHeight = 0;
     ScreenCopyTargetSize(screenWidth, screenHeight, backdropWidth, backdropHeight);
     MapBackdropTarget = MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, backdropWidth, backdropHeight,
-                                                         1, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
+                                                         1, D3DFMT_X8R8G8B8, D3DFMT_D24S8, true);
     MapPreviewTarget = MainRender->Texture_CreateTarget(TEXTURE_RENDERTARGET, PreviewSize, PreviewSize, 1,
                                                         D3DFMT_X8R8G8B8, D3DFMT_UNKNOWN, true);
     MapIndexReadback = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, FootprintSize, FootprintSize, 1,
@@ -293,6 +295,56 @@ void InvalidateMapPasses() {
     for (const char* name : {"1DEPTH", "PIPE", "MAIN", "EARLY_Z", "CP_XYZ", "CP_INDEX"})
         if (T3D_RenderPass* pass = scene->FindPass(name))
             pass->Invalidate();
+}
+
+namespace {
+
+// How a scene mesh takes part in the map's drawing order.
+enum class TDrawOrderKind { Occluder, Terrain, Fixed };
+
+TDrawOrderKind DrawOrderKind(const T3D_SceneMesh* mesh) {
+    if (mesh == nullptr)
+        return TDrawOrderKind::Occluder; // a free key: drawn by no pass
+    switch (mesh->Mask) {
+    case MapGroup::Terrain:
+        return TDrawOrderKind::Terrain;
+    case MapGroup::Building:
+    case MapGroup::Object:
+    case MapGroup::Tree:
+    case MapGroup::Enter:
+    case MapGroup::Collision:
+        return TDrawOrderKind::Occluder;
+    default:
+        // Grass and route arrows blend without writing depth, the grids lie on the ground, a figure's
+        // parts may lie flat on it (drawn after the terrain they win the depth test's ties), the interface
+        // quad covers the frame: what was drawn before them stays before them.
+        return TDrawOrderKind::Fixed;
+    }
+}
+
+} // namespace
+
+bool OrderMapOccludersFirst(T3D_Scene& scene) {
+    bool changed = false;
+    auto& keys = scene.SortKeys;
+    auto kindOf = [&](const T3D_SortKey& key) { return DrawOrderKind(scene.GetMesh(key.Index)); };
+    auto runStart = keys.begin();
+    while (runStart != keys.end()) {
+        if (kindOf(*runStart) == TDrawOrderKind::Fixed) {
+            ++runStart;
+            continue;
+        }
+        auto runEnd = std::find_if(runStart, keys.end(), [&](const T3D_SortKey& key) {
+            return kindOf(key) == TDrawOrderKind::Fixed;
+        });
+        auto occluder = [&](const T3D_SortKey& key) { return kindOf(key) == TDrawOrderKind::Occluder; };
+        if (!std::is_partitioned(runStart, runEnd, occluder)) {
+            std::stable_partition(runStart, runEnd, occluder);
+            changed = true;
+        }
+        runStart = runEnd;
+    }
+    return changed;
 }
 
 int32_t MapPickingNumber(int32_t kind, bool enterPart, int32_t number) {

@@ -60,6 +60,8 @@ extern float MapTimeValue;
 extern int32_t MapScene;
 extern int32_t CpXyzTarget, CpIndexTarget, MapIndexTarget;
 extern int32_t CpXyzReadback, CpIndexReadback, MapIndexReadback, MapBackdropTarget, MapPreviewTarget;
+class T3D_Scene;
+
 // The map view's size and its rectangle on the screen (left, top, right, bottom).
 extern int32_t MapViewWidth, MapViewHeight;
 extern int32_t MapViewRect[4];
@@ -71,6 +73,13 @@ std::string MapShaderFolder();
 void InitMapRenderer(int32_t viewWidth, int32_t viewHeight);
 void SetMapViewport(int32_t viewWidth, int32_t viewHeight);
 void InvalidateMapPasses();
+// Puts the scene's buildings, objects and trees before the terrain they stand on in the drawing order, so
+// that the terrain hidden behind them fails the depth test instead of being shaded first and covered
+// after. Only opaque meshes that write depth change places, and only among one another: a run of them
+// between two blended or flat-lying meshes (grass, route arrows, grids, figures, the interface quad)
+// keeps its place, so the picture stays the same. True when the order changed (the passes must be
+// prepared again).
+bool OrderMapOccludersFirst(T3D_Scene& scene);
 // Configures the scene mesh of the scene for its kind; number is the building, object, army or block
 // number used for the picking number; passName "" means "MAIN".
 void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t kind,

@@ -564,7 +564,10 @@ void RenderMapView() {
     MapTimeValue = static_cast<float>(GetGameTime(true));
     SetMapLightConstants();
     UpdateMapAttachments();
-    if (MapViewChanged || MapModelsChanged) {
+    // A mesh added since the last frame took a free place in the drawing order.
+    T3D_Scene* scene = MainRender != nullptr && MapScene >= 0 ? MainRender->Scene_Get(MapScene) : nullptr;
+    const bool reordered = scene != nullptr && OrderMapOccludersFirst(*scene);
+    if (MapViewChanged || MapModelsChanged || reordered) {
         InvalidateMapPasses();
         PrepareMapPipePass();
     }

@@ -34,4 +34,17 @@ IDirect3D9* CreateGLDirect3D(UINT sdkVersion);
 // of this back end. Meant for tests of the presentation.
 std::vector<uint32_t> ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width, int height);
 
+// What the device did between StartPipelineCounting and StopPipelineCounting: the pixel shader's runs
+// as GL counts them (known only where GL has pipeline statistics queries) and the pixels that Clear
+// calls covered (a clear of colour and depth counts its rectangle once). Meant for benchmarks.
+struct TPipelineCounts {
+    bool PixelShaderRunsKnown = false;
+    uint64_t PixelShaderRuns = 0;
+    uint64_t ClearedPixels = 0;
+};
+// False when the device is not of this back end or is counting already.
+bool StartPipelineCounting(IDirect3DDevice9* device);
+// Waits for the counted work to finish; all zero when nothing was being counted.
+TPipelineCounts StopPipelineCounting(IDirect3DDevice9* device);
+
 } // namespace d3d9

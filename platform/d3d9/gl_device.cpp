@@ -103,6 +103,8 @@ GLDevice::~GLDevice() {
     glDeleteFramebuffers(1, &ReadFbo);
     glDeleteFramebuffers(1, &WriteFbo);
     glDeleteVertexArrays(1, &Vao);
+    if (PixelShaderQuery != 0)
+        glDeleteQueries(1, &PixelShaderQuery);
     for (GLsync frame : FramesInFlight)
         glDeleteSync(frame);
     SDL_GL_MakeCurrent(DrawableWindow(), nullptr);
@@ -476,6 +478,8 @@ HRESULT GLDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
             return;
         glScissor(x1, y1, x2 - x1, y2 - y1);
         glClear(mask);
+        if (Counting)
+            ClearedPixels += static_cast<uint64_t>(x2 - x1) * static_cast<uint64_t>(y2 - y1);
     };
     if (count == 0)
         clearRect(0, 0, width, height);
@@ -576,6 +580,53 @@ HRESULT GLDevice::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* destinat
                     pixels.data() + size_t(y) * size_t(width) + size_t(from), size_t(to - from) * 4);
     }
     return D3D_OK;
+}
+
+// ---- Counting ----
+
+bool GLDevice::StartCounting() {
+    if (!OnDeviceThread("StartPipelineCounting") || Counting)
+        return false;
+    MakeCurrent();
+    Counting = true;
+    ClearedPixels = 0;
+    if (epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query")) {
+        if (PixelShaderQuery == 0)
+            glGenQueries(1, &PixelShaderQuery);
+        glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, PixelShaderQuery);
+        if (TakeGLError() != D3D_OK) {
+            glDeleteQueries(1, &PixelShaderQuery);
+            PixelShaderQuery = 0;
+        }
+    }
+    return true;
+}
+
+TPipelineCounts GLDevice::StopCounting() {
+    TPipelineCounts counts;
+    if (!OnDeviceThread("StopPipelineCounting") || !Counting)
+        return counts;
+    MakeCurrent();
+    Counting = false;
+    counts.ClearedPixels = ClearedPixels;
+    if (PixelShaderQuery != 0) {
+        glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        GLuint64 runs = 0;
+        glGetQueryObjectui64v(PixelShaderQuery, GL_QUERY_RESULT, &runs);
+        counts.PixelShaderRunsKnown = TakeGLError() == D3D_OK;
+        counts.PixelShaderRuns = counts.PixelShaderRunsKnown ? runs : 0;
+    }
+    return counts;
+}
+
+bool StartPipelineCounting(IDirect3DDevice9* device) {
+    auto* gl = AsGL<GLDevice>(device);
+    return gl != nullptr && gl->StartCounting();
+}
+
+TPipelineCounts StopPipelineCounting(IDirect3DDevice9* device) {
+    auto* gl = AsGL<GLDevice>(device);
+    return gl != nullptr ? gl->StopCounting() : TPipelineCounts{};
 }
 
 std::vector<uint32_t> ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width, int height) {

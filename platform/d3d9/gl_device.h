@@ -4,6 +4,7 @@
 // orientation; Present blits the back buffer to the window upside down.
 #pragma once
 
+#include "platform/d3d9/gl_backend.h"
 #include "platform/d3d9/gl_internal.h"
 
 namespace d3d9 {
@@ -102,6 +103,8 @@ public:
     // Binds a texture on unit 0 for editing; RestoreStage0 puts back what stage 0 samples.
     void BindTextureForEdit(GLuint name);
     void RestoreStage0();
+    bool StartCounting();
+    TPipelineCounts StopCounting();
 
     GLint MaxSamples = 0;
     GLint MaxAnisotropy = 1;
@@ -172,6 +175,11 @@ private:
     std::array<std::array<DWORD, D3DSAMP_LIMIT>, SamplerStageCount> SamplerStates{};
     RECT Scissor{};
     bool Scene = false;
+    // Pipeline counting (StartPipelineCounting): the statistics query while it runs and the pixels that
+    // clears covered meanwhile.
+    bool Counting = false;
+    GLuint PixelShaderQuery = 0;
+    uint64_t ClearedPixels = 0;
 
     std::vector<float> VC = std::vector<float>(4 * VertexShaderConstantCount, 0.0f);
     std::vector<float> PC = std::vector<float>(4 * PixelShaderConstantCount, 0.0f);

@@ -1,6 +1,8 @@
 // Drawing on the OpenGL back end: where sprites and meshes land, and the render states that decide it.
 #include "tests/platform/gl_device_fixture.h"
 
+#include "platform/d3d9/gl_backend.h"
+
 #include <cstring>
 #include <functional>
 
@@ -290,6 +292,38 @@ void main() { vColor = VC[17]; })"));
     ASSERT_EQ(DrawSprite(Quad(15.5f, -0.5f, 16, 32, 0)), D3D_OK);
     EXPECT_TRUE(PixelsAre(ReadTarget(BackBuffer), Size,
                           [](UINT x, UINT) { return x < 16 ? 0xFFFF00FFu : 0xFF00FFFFu; }));
+}
+
+} // namespace gltest
+
+namespace gltest {
+
+// The pipeline counting of the benchmarks: a clear counts the pixels it covers (its rectangles, kept to
+// the scissor), a sprite's pixels are shaded once each, and nothing done outside the counting is
+// counted.
+TEST_F(GLDeviceTest, PipelineCountingCountsClearedAndShadedPixels) {
+    UseSpriteShaders(false);
+    ASSERT_EQ(Device->SetRenderTarget(0, BackBuffer), D3D_OK);
+    ASSERT_EQ(Device->Clear(0, nullptr, D3DCLEAR_TARGET, Black, 1.0f, 0), D3D_OK);
+    ASSERT_TRUE(StartPipelineCounting(Device));
+    EXPECT_FALSE(StartPipelineCounting(Device)); // already counting
+    ASSERT_EQ(Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Black, 1.0f, 0), D3D_OK);
+    const D3DRECT rects[] = {{2, 2, 6, 5}, {30, 30, 40, 40}}; // 12 pixels and 4 inside the target
+    ASSERT_EQ(Device->Clear(2, rects, D3DCLEAR_TARGET, Black, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(Device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1), D3D_OK);
+    const RECT scissor{0, 0, 8, 2};
+    ASSERT_EQ(Device->SetScissorRect(&scissor), D3D_OK);
+    ASSERT_EQ(Device->Clear(0, nullptr, D3DCLEAR_TARGET, Black, 1.0f, 0), D3D_OK); // 16 pixels
+    ASSERT_EQ(Device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0), D3D_OK);
+    ASSERT_EQ(DrawSprite(Quad(3 - 0.5f, 5 - 0.5f, 4, 2, Red)), D3D_OK);
+    const TPipelineCounts counts = StopPipelineCounting(Device);
+    EXPECT_EQ(counts.ClearedPixels, uint64_t{Size * Size + 12 + 4 + 16});
+    if (counts.PixelShaderRunsKnown) {
+        EXPECT_GE(counts.PixelShaderRuns, uint64_t{8});
+        EXPECT_LE(counts.PixelShaderRuns, uint64_t{Size * Size});
+    }
+    ASSERT_EQ(Device->Clear(0, nullptr, D3DCLEAR_TARGET, Black, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(StopPipelineCounting(Device).ClearedPixels, 0u);
 }
 
 } // namespace gltest

@@ -159,6 +159,20 @@ TEST_F(MapRendererTest, TheBackdropTargetHoldsTheWindowsPictureAsTheBlurReadsIt)
     EXPECT_FLOAT_EQ(share.V * static_cast<float>(backdrop->Height), static_cast<float>(render_->Height));
 }
 
+// The map's renderer is made behind the loading screen: its backdrop takes device memory (a padded
+// screen-sized colour target and depth buffer) only when a screen first draws the map into it or blurs
+// it, not at the start-up or in the main menu.
+TEST_F(MapRendererTest, TheBackdropTargetIsMadeWhenFirstUsed) {
+    InitMapRenderer(1600, 900);
+    const T3D_Texture* backdrop = render_->Textures.Get(MapBackdropTarget);
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->Surface, nullptr);
+    const T3D_Texture* used = render_->Texture_InUse(MapBackdropTarget);
+    ASSERT_EQ(used, backdrop);
+    EXPECT_NE(used->Surface, nullptr);
+    EXPECT_NE(used->DepthSurface, nullptr);
+}
+
 TEST_F(MapRendererTest, WhichPassDrawsWhichGroup) {
     InitMapRenderer(1600, 900);
     const std::map<std::string, std::vector<uint32_t>> draws = {
@@ -429,3 +443,44 @@ TEST_F(MapRendererTest, PixelAndFootprintProjections) {
 }
 
 } // namespace
+
+// The drawing order puts what stands on the terrain before it, but only among meshes that write depth
+// without blending: grass blends over what was drawn before it, a grid lies on the ground and so may a
+// figure's part (drawn after the terrain it wins the ties of the depth test), so each keeps what went
+// before it and what came after it. Asked again, the order stays.
+TEST_F(MapRendererTest, OccludersGoBeforeTheTerrainWithinRunsOfOpaqueMeshes) {
+    InitMapRenderer(1600, 900);
+    const std::vector<std::pair<const char*, uint32_t>> meshes = {
+        {"Land1", MapGroup::Terrain},  {"Building1", MapGroup::Building}, {"Land2", MapGroup::Terrain},
+        {"Tree1", MapGroup::Tree},     {"Grass1", MapGroup::Grass},       {"Land3", MapGroup::Terrain},
+        {"Army1", MapGroup::Army},     {"Grid1", MapGroup::Grid11},       {"Land4", MapGroup::Terrain},
+        {"Object1", MapGroup::Object}, {"Arrow1", MapGroup::RouteArrow},  {"Army2", MapGroup::Army},
+        {"Quad", MapGroup::GuiQuad},
+    };
+    for (const auto& [name, group] : meshes)
+        Scene().GetMesh(Object(name))->Mask = group;
+    auto order = [&] {
+        std::string names;
+        for (const T3D_SortKey& key : Scene().SortKeys)
+            if (const T3D_SceneMesh* mesh = Scene().GetMesh(key.Index))
+                names += mesh->Name + " ";
+        return names;
+    };
+    EXPECT_TRUE(OrderMapOccludersFirst(Scene()));
+    EXPECT_EQ(order(),
+              "Building1 Tree1 Land1 Land2 Grass1 Land3 Army1 Grid1 Object1 Land4 Arrow1 Army2 Quad ");
+    EXPECT_FALSE(OrderMapOccludersFirst(Scene()));
+
+    // A mesh added later takes the first free key: a terrain block in a tree's place leaves the order
+    // as it should be, a tree in a terrain block's place is moved before the terrain of its run.
+    Scene().DeleteMesh(Scene().SortKeys[1].Index);
+    Scene().GetMesh(Object("Land5"))->Mask = MapGroup::Terrain;
+    EXPECT_EQ(order(),
+              "Building1 Land5 Land1 Land2 Grass1 Land3 Army1 Grid1 Object1 Land4 Arrow1 Army2 Quad ");
+    EXPECT_FALSE(OrderMapOccludersFirst(Scene()));
+    Scene().DeleteMesh(Scene().SortKeys[2].Index);
+    Scene().GetMesh(Object("Tree2"))->Mask = MapGroup::Tree;
+    EXPECT_TRUE(OrderMapOccludersFirst(Scene()));
+    EXPECT_EQ(order(),
+              "Building1 Tree2 Land5 Land2 Grass1 Land3 Army1 Grid1 Object1 Land4 Arrow1 Army2 Quad ");
+}
