@@ -13,7 +13,7 @@
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
-#include "game/menus/hint_frames.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/presentation.h"
 #include "gui/gui.h"
 #include "gui/gui_render_link.h"
