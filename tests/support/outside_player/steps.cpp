@@ -382,7 +382,30 @@ struct Road {
             }
             SleepMs(100);
         }
+        DescribeThreads(W.Game);
         return Fail("the game did not end within " + std::to_string(seconds) + " s");
+    }
+
+    // A game that does not end: each of its threads by name, with its state and what it waits in, so that
+    // the road's log says where the shutdown stands.
+    static void DescribeThreads(pid_t game) {
+        const std::filesystem::path tasks = "/proc/" + std::to_string(game) + "/task";
+        std::error_code error;
+        std::printf("--- the game's threads (name, state, wait channel) ---\n");
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            auto read = [&task](const char* file) {
+                std::ifstream in(task.path() / file);
+                std::string text;
+                std::getline(in, text);
+                return text;
+            };
+            const std::string stat = read("stat");
+            const size_t close = stat.rfind(')');
+            const std::string state =
+                close != std::string::npos && close + 2 < stat.size() ? stat.substr(close + 2, 1) : "?";
+            std::printf("%s %s %s %s\n", task.path().filename().c_str(), read("comm").c_str(), state.c_str(),
+                        read("wchan").c_str());
+        }
     }
 
     bool StartLauncher() {
