@@ -77,13 +77,32 @@ protected:
         MapPreviewTarget = -1;
         GlInterfaceTest::TearDown();
     }
+
+    // A "2D" scene with the interface pass the windows draw into.
+    static T3D_RenderPass& AddGuiPass() {
+        T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
+        T3D_RenderPass& gui =
+            *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
+        gui.SetClearValues(1, 0xFF202020u, 1.0f);
+        gui.SetDraw2D(true);
+        return gui;
+    }
+
+    // The journal opened and drawn once: a readable copy of the interface pass.
+    static int32_t JournalFrame(const T3D_RenderPass& gui) {
+        TGUI_Window::Open(JournalWindow);
+        JournalWindow->Handler(GUI_STATE_OPEN, JournalWindow);
+        JournalWindow->Handler(GUI_STATE_ACTIVE, JournalWindow);
+        const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
+                                                              D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+        MainRender->Texture_CopyTarget(gui.Target, copy);
+        TGUI_Window::Close(JournalWindow);
+        return copy;
+    }
 };
 
 TEST_F(JournalWindowGl, TheJournalShowsTheQuestsAndTheMapWithTheHero) {
-    T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
-    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
-    gui.SetClearValues(1, 0xFF202020u, 1.0f);
-    gui.SetDraw2D(true);
+    const T3D_RenderPass& gui = AddGuiPass();
 
     // The map picture: a texture of the run folder in place of the rendered preview.
     const int32_t preview = NewImageSprite(WindowsPath + "Journal\\quest_texture_paper512.DDS", 1);
@@ -101,14 +120,7 @@ TEST_F(JournalWindowGl, TheJournalShowsTheQuestsAndTheMapWithTheHero) {
 
     auto frame = [&] {
         JournalButtonClick();
-        TGUI_Window::Open(JournalWindow);
-        JournalWindow->Handler(GUI_STATE_OPEN, JournalWindow);
-        JournalWindow->Handler(GUI_STATE_ACTIVE, JournalWindow);
-        const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
-                                                              D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-        MainRender->Texture_CopyTarget(gui.Target, copy);
-        TGUI_Window::Close(JournalWindow);
-        return copy;
+        return JournalFrame(gui);
     };
     const int32_t shown = frame();
     ASSERT_GE(QuestList.Count, 1);
@@ -155,31 +167,16 @@ TEST_F(JournalWindowGl, TheJournalShowsTheQuestsAndTheMapWithTheHero) {
 // The button at the journal's foot that closes it carries its word: the frame with its caption differs,
 // inside the button, from the same frame with the caption hidden.
 TEST_F(JournalWindowGl, TheCloseButtonShowsItsWord) {
-    T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
-    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
-    gui.SetClearValues(1, 0xFF202020u, 1.0f);
-    gui.SetDraw2D(true);
-    MainRender->Sprite_Add(1, 1);
-    GUIProcessor = &processor;
+    const T3D_RenderPass& gui = AddGuiPass();
     CreateJournalWindow();
     ASSERT_NE(JournalWindow, nullptr);
     auto* word = dynamic_cast<TGUI_Label*>(JournalWindow->FindObject("c_Close"));
     ASSERT_NE(word, nullptr);
     const TGUI_Object* button = JournalWindow->FindObject("b_Close");
     ASSERT_NE(button, nullptr);
-    auto frame = [&] {
-        TGUI_Window::Open(JournalWindow);
-        JournalWindow->Handler(GUI_STATE_OPEN, JournalWindow);
-        JournalWindow->Handler(GUI_STATE_ACTIVE, JournalWindow);
-        const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
-                                                              D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
-        MainRender->Texture_CopyTarget(gui.Target, copy);
-        TGUI_Window::Close(JournalWindow);
-        return copy;
-    };
-    const int32_t shown = frame();
+    const int32_t shown = JournalFrame(gui);
     word->Visible = false;
-    const int32_t bare = frame();
+    const int32_t bare = JournalFrame(gui);
     const int32_t left = button->X, top = button->Y;
     const int32_t width = button->Width > 0 ? button->Width : 160,
                   height = button->Height > 0 ? button->Height : 40;

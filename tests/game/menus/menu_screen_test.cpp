@@ -19,9 +19,9 @@
 #include "render/render_glue.h"
 #include "render/render_pass.h"
 #include "render/scene.h"
+#include "tests/game/menus/group_levels.h"
 #include "tests/game/menus/save_lists_fixture.h"
 #include "tests/support/screen_driver.h"
-#include "tests/support/sound_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -100,23 +100,12 @@ protected:
     }
     TGUI_Object* Find(TGUI_GraphicWindow* window, const char* name) { return window->FindObject(name); }
 
-    // Sound on, with a sound in the music group and one in an effects group: the levels they play at are
-    // the volumes the options gave the shell.
-    void StartSound() {
-        dsound::SetDeviceOutput(false);
-        Sound_Init(2, 22050, 16, false, nullptr);
-        SoundEnabled = true;
-        const std::string wav = dir.Write("clip.wav", MakeWav(1, 22050, 16, RampSignal(220, 50, 2000)));
-        WAV_LoadSound(wav, musicSlot, GroupMusic, false);
-        WAV_LoadSound(wav, effectsSlot, GroupAmbient, false);
-    }
-    std::pair<int32_t, int32_t> Volumes() const {
-        return {SoundSlot(musicSlot)->GroupLevel, SoundSlot(effectsSlot)->GroupLevel};
-    }
+    void StartSound() { levels.Start(dir); }
+    std::pair<int32_t, int32_t> Volumes() const { return levels.Volumes(); }
     TGUI_Window* map = nullptr;
     // A window named as the scenario loading screen stands where the menus find it: loading a save opens it.
     std::unique_ptr<TGUI_GraphicWindow> loading;
-    int32_t musicSlot = 0, effectsSlot = 0;
+    GroupLevels levels;
 };
 
 TEST_F(MenuScreen, SaveUnderATypedTitleLoadItBackAndCancelAVolumeChange) {

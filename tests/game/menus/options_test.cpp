@@ -12,7 +12,7 @@
 #include "game/shell/sound_tables.h"
 #include "platform/dsound/dsound.h"
 #include "platform/win32/message_box.h"
-#include "tests/support/sound_fixtures.h"
+#include "tests/game/menus/group_levels.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -48,23 +48,12 @@ protected:
         OptionsIni.SetPath(dir.Folder() + "Options_Game.ini");
     }
 
-    // Sound on, with one loaded sound in the music group and one in an effects group: the levels they
-    // play at are the volumes the shell was given.
-    void StartSound() {
-        dsound::SetDeviceOutput(false);
-        Sound_Init(2, 22050, 16, false, nullptr);
-        SoundEnabled = true;
-        const std::string wav = dir.Write("clip.wav", MakeWav(1, 22050, 16, RampSignal(220, 50, 2000)));
-        WAV_LoadSound(wav, musicSlot, GroupMusic, false);
-        WAV_LoadSound(wav, effectsSlot, GroupAmbient, false);
-    }
-    std::pair<int32_t, int32_t> Volumes() const {
-        return {SoundSlot(musicSlot)->GroupLevel, SoundSlot(effectsSlot)->GroupLevel};
-    }
+    void StartSound() { levels.Start(dir); }
+    std::pair<int32_t, int32_t> Volumes() const { return levels.Volumes(); }
 
     TempDir dir;
     win32::MessageBoxProc previousBox = nullptr;
-    int32_t musicSlot = 0, effectsSlot = 0;
+    GroupLevels levels;
 };
 
 TEST_F(GameOptionsTest, StoredValuesOutsideTheirRangesAreReplaced) {
