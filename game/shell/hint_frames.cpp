@@ -413,7 +413,6 @@ void ResetHintModule() {
 }
 
 void InstallShellHintLinks() {
-    ShellServices.UpdateHintSlots = RunHintCycle;
     HintClock = [](bool fresh) { return static_cast<uint32_t>(GetTimeMs(fresh)); };
     HintSound = [](std::string_view file) {
         // The one interface sound the hints play is the lost building's.

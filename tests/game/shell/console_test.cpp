@@ -13,6 +13,7 @@
 #include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui_console.h"
 #include "gui/gui_edit.h"
@@ -92,7 +93,7 @@ protected:
         ShellServices.SetPendingStoryEvent = [](int32_t e) {
             calls.push_back("pending " + std::to_string(e));
         };
-        ShellServices.RequestStoryCheck = [] { calls.push_back("story check"); };
+        StoryCheckDue = false;
         InitConsole();
         calls.clear();
         Difficulty = 2;
@@ -104,6 +105,7 @@ protected:
         fake_gui_drawing::Uninstall();
         ResetShellServices();
         ResetMovementWorld();
+        StoryCheckDue = false;
         Difficulty = 2;
         EventVariableCount = 0;
         EventVariables.clear();
@@ -335,14 +337,17 @@ TEST_F(ConsoleCommandTest, EventRunForcesTheEventsOfThatId) {
     StoryEventStarts[3].EventId = 7;
     StoryEventTexts[3].Title = u"Мост";
     ExecuteConsoleCommand(u"eventrun 7");
-    EXPECT_EQ(calls, (std::vector<std::string>{"pending -1", "story check", "pending -3", "story check"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"pending -1", "pending -3"}));
+    EXPECT_TRUE(StoryCheckDue) << "the map looks for the forced event";
     const auto lines = Log();
     EXPECT_EQ(std::vector<std::u16string>(lines.end() - 3, lines.end()),
               (std::vector<std::u16string>{u"  Events[1] \"\" activated", u"  Events[3] \"Мост\" activated",
                                            u"Done."}));
     calls.clear();
+    StoryCheckDue = false;
     ExecuteConsoleCommand(u"eventrun 8");
     EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(StoryCheckDue) << "no event of that id: nothing to look for";
     EXPECT_EQ(LastLine(), u"");
 }
 
