@@ -221,7 +221,6 @@
 [[gnu::weak]] void ResetMusic();
 [[gnu::weak]] void ResetLoadingThread();
 [[gnu::weak]] void ResetGameStart();
-[[gnu::weak]] void ResetSoundLoaders();
 [[gnu::weak]] void ResetSoundTables();
 
 // launcher/
@@ -410,7 +409,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetMusic),
     VELMORA_MODULE_RESET(ResetLoadingThread),
     VELMORA_MODULE_RESET(ResetGameStart),
-    VELMORA_MODULE_RESET(ResetSoundLoaders),
     VELMORA_MODULE_RESET(ResetSoundTables),
     // launcher/
     VELMORA_MODULE_RESET(ResetLauncherModule),
