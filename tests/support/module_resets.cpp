@@ -215,7 +215,6 @@
 [[gnu::weak]] void ResetShellServices();
 [[gnu::weak]] void ResetGameRecord();
 [[gnu::weak]] void ResetConsole();
-[[gnu::weak]] void ResetConsoleLoaders();
 [[gnu::weak]] void ResetFrameTick();
 [[gnu::weak]] void ResetScreenUtils();
 [[gnu::weak]] void ResetMusic();
@@ -403,7 +402,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetShellServices),
     VELMORA_MODULE_RESET(ResetGameRecord),
     VELMORA_MODULE_RESET(ResetConsole),
-    VELMORA_MODULE_RESET(ResetConsoleLoaders),
     VELMORA_MODULE_RESET(ResetFrameTick),
     VELMORA_MODULE_RESET(ResetScreenUtils),
     VELMORA_MODULE_RESET(ResetMusic),
