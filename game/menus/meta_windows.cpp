@@ -289,14 +289,14 @@ void TutorReminderWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_OPEN:
         CursorKind = TCursorKind::Normal;
-        HintSound("UI\\window_m_appear.wav");
+        PlayMenuWindowSound(true);
         break;
     case GUI_STATE_ACTIVE:
         window->Draw();
         MenuFrameServices(window);
         break;
     case GUI_STATE_CLOSE:
-        HintSound("UI\\window_m_disappear.wav");
+        PlayMenuWindowSound(false);
         break;
     default:
         break;

@@ -29,8 +29,6 @@ uint32_t EngineClock(bool fresh) {
     return GetGameTime(fresh);
 }
 
-void NoSound(std::string_view) {}
-
 std::u16string NoText(std::string_view, std::string_view) {
     return {};
 }
@@ -181,7 +179,6 @@ void PreparePieces(THint& hint) {
 } // namespace
 
 THintClockProc HintClock = EngineClock;
-THintSoundProc HintSound = NoSound;
 TInterfaceTextProc InterfaceText = NoText;
 TInterfaceTextKnownProc InterfaceTextKnown = NoKnownText;
 THintArt HintArt = DefaultArt;
@@ -406,7 +403,6 @@ void ResetHintModule() {
     HintSlots.clear();
     NoticeCount = 0;
     HintClock = EngineClock;
-    HintSound = NoSound;
     InterfaceText = NoText;
     InterfaceTextKnown = NoKnownText;
     HintArt = DefaultArt;
@@ -414,9 +410,4 @@ void ResetHintModule() {
 
 void InstallShellHintLinks() {
     HintClock = [](bool fresh) { return static_cast<uint32_t>(GetTimeMs(fresh)); };
-    HintSound = [](std::string_view file) {
-        // The one interface sound the hints play is the lost building's.
-        if (SoundEnabled && LowerCaseText(file) == "ui\\castle_lost.wav")
-            Sound_Play(SndCastleLost, true, false);
-    };
 }

@@ -6,6 +6,7 @@
 #include "gui/window_names.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/interface_sound_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -398,20 +399,21 @@ TEST_F(HintCycle, PinnedHintIsDrawnAtOnceAndStaysUntilHidden) {
 TEST_F(HintCycle, CaptureNoticeFillsItsTextAndPlaysTheLossSound) {
     fake_hint_art::Texts["Texts/BuildingCaptured"] = u"%% was taken by ##!";
     fake_hint_art::Texts["Texts/BuildingDefended"] = u"%% held against ##.";
+    const InterfaceSoundProbe sounds({&SndCastleLost});
     struct Case {
         int32_t kind;
         const char16_t* text; // nullptr: no notice
-        std::vector<std::string> sounds;
+        bool lossSound;
     };
-    const Case cases[] = {{-1, u"Old Mill was taken by Raiders!", {"UI\\castle_lost.wav"}},
-                          {0, u"Old Mill held against Raiders.", {}},
-                          {1, nullptr, {}}};
+    const Case cases[] = {{-1, u"Old Mill was taken by Raiders!", true},
+                          {0, u"Old Mill held against Raiders.", false},
+                          {1, nullptr, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        fake_hint_art::Sounds.clear();
+        InterfaceSoundProbe::Stop(SndCastleLost);
         const uint32_t before = NoticeCount;
         ShowBuildingCaptureNotice(u" Old Mill # a comment", u"Raiders#12", c.kind, &anchor);
-        EXPECT_EQ(fake_hint_art::Sounds, c.sounds);
+        EXPECT_EQ(InterfaceSoundProbe::Playing(SndCastleLost), c.lossSound);
         if (c.text == nullptr) {
             EXPECT_EQ(NoticeCount, before);
             continue;

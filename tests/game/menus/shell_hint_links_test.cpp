@@ -12,7 +12,6 @@ TEST(ShellHintLinks, TheHintsRunOnTheShellsClock) {
     InstallShellHintLinks();
     const uint32_t now = HintClock(true);
     EXPECT_EQ(now, static_cast<uint32_t>(GetTimeMs(false)));
-    HintSound("UI\\castle_lost.wav"); // sound off: nothing to play, nothing to fail
     ResetHintModule();
 }
 

@@ -9,7 +9,6 @@
 namespace fake_hint_art {
 
 uint32_t Now = 1000;
-std::vector<std::string> Sounds;
 std::map<std::string, std::u16string> Texts;
 
 namespace {
@@ -80,10 +79,6 @@ uint32_t Clock(bool) {
     return Now;
 }
 
-void Sound(std::string_view file) {
-    Sounds.emplace_back(file);
-}
-
 std::u16string Text(std::string_view section, std::string_view key) {
     auto it = Texts.find(std::string(section) + "/" + std::string(key));
     if (it != Texts.end())
@@ -105,13 +100,11 @@ void Install() {
     GuiHeight = 480;
     pictures.clear();
     shapes.clear();
-    Sounds.clear();
     Texts.clear();
     nextSprite = 500;
     Now = 1000;
     HintArt = THintArt{Picture, Shape, Cursor, TextSprite};
     HintClock = Clock;
-    HintSound = Sound;
     InterfaceText = Text;
 }
 
