@@ -167,7 +167,7 @@ void BuildTopScoresWindow(T3D_Render* render, const char* folder) {
             label->X = TopScoresWindow->GetValue(std::string(RowColumns[k]) + ".x");
             label->Y = row.Y + (k >= 6 ? 20 : 0);
             if (render)
-                HintArt.PrepareTextSprite(label->TextSprite);
+                UseInterfaceSpriteShaders(label->TextSprite);
             TopScoresWindow->AddObject(label.get(), "", pmByCode);
             row.Labels[k] = std::move(label);
         }

@@ -96,15 +96,7 @@ bool RendererCursor(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height) {
     return true;
 }
 
-void RendererTextSprite(int32_t index) {
-    T3D_Sprite* sprite = MainRender == nullptr ? nullptr : MainRender->Sprite_Get(index);
-    if (sprite == nullptr)
-        return;
-    sprite->SetShader(ShadersPath + "Sprite_VS.bin", GuiPassName, SHADER_VERTEX);
-    sprite->SetShader(ShadersPath + "Sprite_PS.bin", GuiPassName, SHADER_PIXEL);
-}
-
-constexpr THintArt DefaultArt{RendererPicture, RendererShapePiece, RendererCursor, RendererTextSprite};
+constexpr THintArt DefaultArt{RendererPicture, RendererShapePiece, RendererCursor};
 
 int32_t Now() {
     return static_cast<int32_t>(HintClock(true));
@@ -268,7 +260,7 @@ TGUI_StringList* HintLineText(THint& hint) {
         // The rows are blended by their glyphs' alpha over the hint's dark background.
         line.Text->RowBlending = 2;
         for (const TGUI_ListRow& row : line.Text->Rows)
-            HintArt.PrepareTextSprite(row.Sprite);
+            UseInterfaceSpriteShaders(row.Sprite);
     }
     Touch(hint);
     return line.Text.get();
@@ -289,7 +281,7 @@ TGUI_Label* HintLineCaption(THint& hint) {
         line.Caption->SetBlending(2);
         line.Caption->Align = 3;
         line.Caption->AutoDraw = false;
-        HintArt.PrepareTextSprite(line.Caption->TextSprite);
+        UseInterfaceSpriteShaders(line.Caption->TextSprite);
     }
     Touch(hint);
     return line.Caption.get();
@@ -406,6 +398,14 @@ void ResetHintModule() {
     InterfaceText = NoText;
     InterfaceTextKnown = NoKnownText;
     HintArt = DefaultArt;
+}
+
+void UseInterfaceSpriteShaders(int32_t index) {
+    T3D_Sprite* sprite = MainRender == nullptr ? nullptr : MainRender->Sprite_Get(index);
+    if (sprite == nullptr)
+        return;
+    sprite->SetShader(ShadersPath + "Sprite_VS.bin", GuiPassName, SHADER_VERTEX);
+    sprite->SetShader(ShadersPath + "Sprite_PS.bin", GuiPassName, SHADER_PIXEL);
 }
 
 void InstallShellHintLinks() {

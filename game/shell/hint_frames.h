@@ -178,10 +178,12 @@ struct THintArt {
     void (*ShapePiece)(int32_t sprite, THintPieceShape shape, float length, float thickness, uint8_t alpha);
     // The renderer's cursor picture: its offset from the pointer and its size; false without one.
     bool (*CursorPicture)(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height);
-    // Gives a sprite of the hint's text widgets the interface pass's sprite shaders.
-    void (*PrepareTextSprite)(int32_t sprite);
 };
 extern THintArt HintArt;
+
+// Gives a sprite of a text widget (the hints', the menus' lists) the interface pass's sprite shaders;
+// nothing without the main renderer or that sprite.
+void UseInterfaceSpriteShaders(int32_t sprite);
 
 // Test support: the slots freed, the counter 0 and every procedure back to its default.
 void ResetHintModule();

@@ -73,8 +73,6 @@ bool Cursor(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height) {
     return true;
 }
 
-void TextSprite(int32_t) {}
-
 uint32_t Clock(bool) {
     return Now;
 }
@@ -103,7 +101,7 @@ void Install() {
     Texts.clear();
     nextSprite = 500;
     Now = 1000;
-    HintArt = THintArt{Picture, Shape, Cursor, TextSprite};
+    HintArt = THintArt{Picture, Shape, Cursor};
     HintClock = Clock;
     InterfaceText = Text;
 }
