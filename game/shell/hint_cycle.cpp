@@ -43,7 +43,7 @@ void PlaceAtOwner(THint& hint) {
 
 void PlaceAtCursor(THint& hint) {
     int32_t dx = 0, dy = 0, w = 0, h = 0;
-    HintArt.CursorPicture(dx, dy, w, h);
+    HintCursorPicture(dx, dy, w, h);
     const int32_t left = MouseState.GuiX + dx;
     const int32_t top = MouseState.GuiY + dy;
     const int32_t right = left + w;

@@ -84,19 +84,7 @@ void RendererShapePiece(int32_t index, THintPieceShape shape, float length, floa
     sprite->UpdateSize();
 }
 
-bool RendererCursor(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height) {
-    T3D_Sprite* sprite = MainRender == nullptr ? nullptr : MainRender->Sprite_Get(MainRender->CursorSprite);
-    if (sprite == nullptr || sprite->Vertices.empty())
-        return false;
-    sprite->UpdateSize();
-    dx = static_cast<int32_t>(sprite->Vertices[0].X);
-    dy = static_cast<int32_t>(sprite->Vertices[0].Y);
-    width = static_cast<int32_t>(sprite->Width);
-    height = static_cast<int32_t>(sprite->Height);
-    return true;
-}
-
-constexpr THintArt DefaultArt{RendererPicture, RendererShapePiece, RendererCursor};
+constexpr THintArt DefaultArt{RendererPicture, RendererShapePiece};
 
 int32_t Now() {
     return static_cast<int32_t>(HintClock(true));
@@ -398,6 +386,18 @@ void ResetHintModule() {
     InterfaceText = NoText;
     InterfaceTextKnown = NoKnownText;
     HintArt = DefaultArt;
+}
+
+bool HintCursorPicture(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height) {
+    T3D_Sprite* sprite = MainRender == nullptr ? nullptr : MainRender->Sprite_Get(MainRender->CursorSprite);
+    if (sprite == nullptr || sprite->Vertices.empty())
+        return false;
+    sprite->UpdateSize();
+    dx = static_cast<int32_t>(sprite->Vertices[0].X);
+    dy = static_cast<int32_t>(sprite->Vertices[0].Y);
+    width = static_cast<int32_t>(sprite->Width);
+    height = static_cast<int32_t>(sprite->Height);
+    return true;
 }
 
 void UseInterfaceSpriteShaders(int32_t index) {

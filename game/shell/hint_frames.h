@@ -176,10 +176,11 @@ struct THintArt {
     // with the alpha, then flips or turns it. A turned piece stands thickness wide and length high at the
     // origin; turned left the picture's top faces left, turned right it faces right.
     void (*ShapePiece)(int32_t sprite, THintPieceShape shape, float length, float thickness, uint8_t alpha);
-    // The renderer's cursor picture: its offset from the pointer and its size; false without one.
-    bool (*CursorPicture)(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height);
 };
 extern THintArt HintArt;
+
+// The main renderer's cursor picture: its offset from the pointer and its size; false without one.
+bool HintCursorPicture(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height);
 
 // Gives a sprite of a text widget (the hints', the menus' lists) the interface pass's sprite shaders;
 // nothing without the main renderer or that sprite.

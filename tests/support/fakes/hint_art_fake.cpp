@@ -65,14 +65,6 @@ void Shape(int32_t sprite, THintPieceShape shape, float length, float thickness,
     shapes[sprite] = text;
 }
 
-bool Cursor(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height) {
-    dx = 0;
-    dy = 0;
-    width = CursorWidth;
-    height = CursorHeight;
-    return true;
-}
-
 uint32_t Clock(bool) {
     return Now;
 }
@@ -101,7 +93,7 @@ void Install() {
     Texts.clear();
     nextSprite = 500;
     Now = 1000;
-    HintArt = THintArt{Picture, Shape, Cursor};
+    HintArt = THintArt{Picture, Shape};
     HintClock = Clock;
     InterfaceText = Text;
 }

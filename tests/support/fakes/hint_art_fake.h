@@ -15,9 +15,6 @@ constexpr int32_t LineLength = 32;
 constexpr int32_t CornerWidth = 26;
 constexpr int32_t CornerHeight = 14;
 constexpr int32_t IconSize = 24;
-// The cursor picture: offset (0, 0), 16 x 24.
-constexpr int32_t CursorWidth = 16;
-constexpr int32_t CursorHeight = 24;
 // The hint font's index: glyphs advance 4 pixels, lines are 16 high.
 constexpr int32_t Font = 7;
 constexpr int32_t GlyphAdvance = 4;
