@@ -76,7 +76,7 @@ void PlaceArmyFigure(int32_t army, float facing) {
     if (r == nullptr || static_cast<size_t>(army) >= MapArmies.size())
         return;
     const TMapArmy& a = MapArmies[static_cast<size_t>(army)];
-    MapFigureServices.PlacePersModel(SceneName, r->Anim, a.X, a.Y, a.Z, facing, MapModelScales.Army);
+    PlacePersModel(SceneName, r->Anim, a.X, a.Y, a.Z, facing, MapModelScales.Army);
 }
 
 int32_t ArmyFigureAnimation(int32_t army) {
@@ -91,8 +91,7 @@ void PlayArmyFigureAnimation(int32_t army, int32_t animation) {
     if (r == nullptr || (animation != 1 && animation != 2))
         return;
     r->AnimationName = animation == 1 ? "walk" : "relax";
-    MapFigureServices.PlayPersAnimation(r->Anim, r->AnimationName, static_cast<int32_t>(GetGameTime(true)),
-                                        false);
+    PlayPersAnimation(r->Anim, r->AnimationName, static_cast<int32_t>(GetGameTime(true)), false);
 }
 
 void AdvanceArmyFigureAnimation(int32_t army, int32_t time) {
