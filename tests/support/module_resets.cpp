@@ -80,7 +80,6 @@
 #include "game/menus/credits.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/main_menu.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
@@ -196,7 +195,6 @@
 [[gnu::weak]] void ResetCredits();
 [[gnu::weak]] void ResetScenarioLoaderThread();
 [[gnu::weak]] void ResetScenarioLoader();
-[[gnu::weak]] void ResetNewGameLinks();
 [[gnu::weak]] void ResetScenarioLists();
 [[gnu::weak]] void ResetOptions();
 [[gnu::weak]] void ResetHeroSelection();
@@ -387,7 +385,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetCredits),
     VELMORA_MODULE_RESET(ResetScenarioLoaderThread),
     VELMORA_MODULE_RESET(ResetScenarioLoader),
-    VELMORA_MODULE_RESET(ResetNewGameLinks),
     VELMORA_MODULE_RESET(ResetScenarioLists),
     VELMORA_MODULE_RESET(ResetOptions),
     VELMORA_MODULE_RESET(ResetHeroSelection),
