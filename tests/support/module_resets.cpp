@@ -128,9 +128,8 @@
 #include <type_traits>
 
 // The resets are referenced weakly: a program that does not link a module gets a null entry instead of
-// the module (and all it uses) pulled in for the reset alone, which would also replace the stand-ins of
-// neighbours that some test programs link in its place. Redeclaring a reset with other parameters than
-// its header's would make the name an overload and fail the check below, instead of leaving it out.
+// the module (and all it uses) pulled in for the reset alone. Redeclaring a reset with other parameters
+// than its header's would make the name an overload and fail the check below, instead of leaving it out.
 // game/mapview/
 [[gnu::weak]] void ResetAssaultWindow();
 [[gnu::weak]] void ResetHeroContacts();
