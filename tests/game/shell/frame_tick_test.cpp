@@ -209,6 +209,26 @@ TEST_F(HealthBarTest, DrawsTheBarsOfAUnit) {
     }
 }
 
+// A partial bar leaves its sprite as wide as the part it showed; the next frame still measures the whole
+// bar, by the picture the sprite was made from, so a wounded unit's bar does not shrink frame by frame.
+TEST_F(HealthBarTest, AWoundedUnitsBarKeepsItsLengthFromFrameToFrame) {
+    T3D_Texture* picture = MainRender->Textures.Get(MainRender->Sprite_Get(1)->MainTexture);
+    ASSERT_NE(picture, nullptr);
+    picture->ImageWidth = BarTextureWidth;
+    picture->ImageHeight = 6;
+    const TPersonage unit = MakeUnit({.Hits = 50});
+    const std::vector<std::string> half = {"rect 1 20x6 from 0", "1 (100, 50)", "rect 2 20x6 from 20",
+                                           "2 (120, 50)"};
+    for (int frame = 1; frame <= 3; ++frame) {
+        // The toolkit reports the sprite's size as the renderer holds it after the last frame.
+        const T3D_Sprite* health = MainRender->Sprite_Get(1);
+        fake_gui_drawing::AddSprite(1, health->Width, health->Height);
+        fake_gui_drawing::ClearDraws();
+        DrawHealthBar(1, unit, 1, 2, 3, 100, 50, 200, 4, 5);
+        EXPECT_EQ(BarLog(), half) << "frame " << frame;
+    }
+}
+
 // ---- Pending armies and the hero's slot on a campaign ----
 
 class CampaignShellTest : public ::testing::Test {
