@@ -126,7 +126,7 @@ void GlBattleTest::StartSeededBattle(bool showHexField) {
     options.FromContent = true;
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
     SetActionChooser(StandInChooseAction);
-    StartBattle(BattleState, setup->Side1, setup->Side2, 1, 0, bmPlayerSide1);
+    StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1);
     PrepareBattleField();
     ResetBattleScreenState();
     if (showHexField && SceneInfo.HexFieldObject >= 0) {
