@@ -48,10 +48,6 @@ bool PlayerProposals(TBattleState& state, TBattleAction& action) {
 } // namespace
 
 void GlBattleTest::SetUp() {
-    ResetGuiModule();
-    ResetRenderGlue();
-    ResetRenderSettings();
-    ResetSupportFolders();
     ResetArenaModule();
     ResetContentModule();
     ResetSharedResources();
@@ -59,10 +55,9 @@ void GlBattleTest::SetUp() {
     ResetTurnQueue();
     ResetBattleModule();
     ResetTurnFlow();
-    GlWindowTest::SetUp();
+    GlInterfaceTest::SetUp();
     if (HasFatalFailure())
         return;
-    StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
     GuiScaled = true;
     GuiPassName = "GUI";
     ArenaSceneSettings.ShadowMapSize = 512;
@@ -87,14 +82,7 @@ void GlBattleTest::TearDown() {
     ResetSharedResources();
     ResetArenaModule();
     GameClockProc = nullptr;
-    RemoveRendererGuiDrawing();
-    if (MainRender)
-        MainRender->Destroy();
-    ResetRenderGlue();
-    ResetRenderSettings();
-    ResetSupportFolders();
-    ResetGuiModule();
-    GlWindowTest::TearDown();
+    GlInterfaceTest::TearDown();
 }
 
 void GlBattleTest::StartSeededBattle(bool showHexField) {
