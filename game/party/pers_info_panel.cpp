@@ -328,18 +328,18 @@ void FillPersInfoPanel(TPersInfoPanel& panel, const TPersonage& p) {
     std::u16string attack;
     const int32_t attackSprite = panel.ParameterTexts[InfoAttack];
     switch (p.MainAction) {
-    case 16: {
+    case acAbilityCell: {
         const bool battle = BattleWindowShown();
         attack = battle ? Number(p.CurMana) + u"/" + Number(p.Stat[4]) : Number(p.Stat[4]);
         GuiPrint(RenderOf(panel.Owner), ParameterFont(), attack, attackSprite, -1000, 0);
         weapon = p.UnitBonus[2];
         break;
     }
-    case 4:
+    case acMelee:
         weapon = p.UnitBonus[2];
         attack = DrawStackCount(ParameterFont(), p.Stat[2], weapon, -1, attackSprite);
         break;
-    case 13:
+    case acShoot:
         weapon = p.UnitBonus[2];
         attack = DrawStackCount(ParameterFont(), p.Stat[3], weapon, -1, attackSprite);
         break;
