@@ -15,7 +15,7 @@ template <class T> T At(const std::string& bytes, size_t offset) {
 class BattleDump : public BattleStartTest {};
 
 TEST_F(BattleDump, HoldsBothSidesAsPassedWithTheAssaultValues) {
-    fakes::SetArmyTitle(2, u"Raiders");
+    MapArmyTexts[2].Title = u"Raiders";
     b.Place(1, 1, -1, 3);
     b.Place(2, 1, 1, 3);
     TBattleArmy s1 = Side(1, 7);
@@ -58,10 +58,10 @@ TEST_F(BattleDump, HoldsBothSidesAsPassedWithTheAssaultValues) {
 
 TEST_F(BattleDump, NamedAfterTheArmyFought) {
     MapArmyCount = 10;
-    fakes::SetArmyTitle(3, u"Border Guard");
-    fakes::SetArmyTitle(4, u"Raiders");
-    fakes::SetBuildingTitle(2, u"Castle Dun");
-    fakes::SetArmyTitle(12, u"Not a building");
+    MapArmyTexts[3].Title = u"Border Guard";
+    MapArmyTexts[4].Title = u"Raiders";
+    MapBuildingTexts[2].Title = u"Castle Dun";
+    MapArmyTexts[12].Title = u"Not a building";
     struct Case {
         const char* name;
         int32_t owner1;

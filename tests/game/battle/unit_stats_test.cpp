@@ -3,8 +3,8 @@
 #include "game/battle/campaign_seam.h"
 #include "game/battle/unit_stats.h"
 #include "game/core/items.h"
+#include "game/core/unit_types.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/fakes/unit_rules_fake.h"
 
 #include <array>
 #include <cstring>
@@ -18,12 +18,9 @@ using TParams = std::array<int16_t, 8>;
 
 class UnitStatsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fakes::ResetUnitRulesFake();
-        AssaultParameters = TAssaultParameters();
-    }
+    void SetUp() override { AssaultParameters = TAssaultParameters(); }
     void TearDown() override {
-        fakes::ResetUnitRulesFake();
+        ResetUnitTypeTables();
         AssaultParameters = TAssaultParameters();
     }
 
@@ -240,13 +237,11 @@ TEST_F(UnitStatsTest, KnockOutShowsTheFallAndPutsTheUnitBack) {
     u.BonusSet.Include(Ord(B::bLance));
     u.NaturalBonuses.Include(Ord(B::HorseMaster));
     u.NaturalParamsTail[0] = 44;
-    fakes::UnitRulesFake().OnRecalc = [](TPersonage& unit, uint8_t) {
-        unit.Stat[0] = 11;
-        unit.Stat[2] = 17;
-        unit.UnitBonus[2] = Ord(B::bSword);
-        unit.BonusSet.Clear();
-        unit.LanceChargeCount = 3;
-    };
+    // The unit's type: on foot the unit rules rebuild it with 11 hits and 17 in the blow.
+    TPersonage& type = UnitTypes[1];
+    type.BaseStat[0] = 11;
+    type.BaseStat[1] = 4;
+    type.BaseStat[2] = 17;
     uint8_t natural[32], current[32];
     const auto* raw = reinterpret_cast<const uint8_t*>(&u);
     std::memcpy(natural, raw + offsetof(TPersonage, BattleHits), 32);
@@ -269,8 +264,6 @@ TEST_F(UnitStatsTest, KnockOutShowsTheFallAndPutsTheUnitBack) {
     EXPECT_EQ(std::memcmp(u.NaturalBonuses.Bits, naturalBonuses.Bits, 26), 0);
     EXPECT_EQ(u.LanceChargeCount, 0);
     EXPECT_EQ(u.Mounted, 1);
-    ASSERT_EQ(fakes::UnitRulesFake().RecalcCalls.size(), 1u);
-    EXPECT_EQ(fakes::UnitRulesFake().RecalcCalls[0].Mode, 2);
 }
 
 TEST_F(UnitStatsTest, KnockOutLeavesAUnitWithoutAHorseOnFoot) {

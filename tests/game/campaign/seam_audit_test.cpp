@@ -33,7 +33,6 @@
 #include "game/core/unit_types.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/main_menu.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
@@ -481,7 +480,6 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     ResetBattleMenuOptions();
     ResetTutorials();
     ResetEventLog();
-    ResetNewGameLinks();
     ResetShellServices();
     ResetStoryScreenLinks();
     ScreenCreators = {};

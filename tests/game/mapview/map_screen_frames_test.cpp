@@ -13,7 +13,6 @@
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_install.h"
 #include "game/mapview/mini_map.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/party/building_window.h"
 #include "game/shell/frame_tick.h"
@@ -228,7 +227,6 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
     ResetHintModule();
     GuiWidth = savedWidth;
     GuiHeight = savedHeight;
-    ResetNewGameLinks();
 }
 
 // The invisible objects over the time panel and the resource panel take the layout's rectangles, though
@@ -251,7 +249,6 @@ TEST_F(MapScreenFrames, TheTimeAndResourceAreasCoverTheirPanels) {
     EXPECT_EQ(resources->Width, MapWindow->GetValue("s_Panel_resource.Width"));
     EXPECT_GT(resources->Width, 0);
     EXPECT_GT(resources->Height, 0);
-    ResetNewGameLinks();
 }
 
 } // namespace

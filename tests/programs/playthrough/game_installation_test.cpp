@@ -23,7 +23,6 @@
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/menu_services.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
@@ -108,7 +107,6 @@ protected:
         ResetStoryScreenLinks();
         ResetShellServices();
         ResetMapHud();
-        ResetNewGameLinks();
         ResetPartyWidgets();
         ResetInfoPopups();
         ResetUpgradeTrees();
