@@ -430,7 +430,7 @@ void OpeningStep(TGUI_Window* window) {
 
 // A personage of the tent's army panel is on the pointer.
 bool DraggingMember() {
-    if (DragState.Active == 0 || DragState.Kind != 2 || Panel == nullptr)
+    if (DragState.Active == 0 || DragState.Kind != DragPersonage || Panel == nullptr)
         return false;
     for (const TPersSlot& widget : Panel->Slots)
         if (DragState.SourceWidget == &widget)

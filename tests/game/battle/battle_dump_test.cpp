@@ -28,7 +28,7 @@ TEST_F(BattleDump, HoldsBothSidesAsPassedWithTheAssaultValues) {
     AssaultParameters.WallValue = 40;
     AssaultParameters.FireValue = 120;
     AssaultParameters.FortValue = 2;
-    StartBattle(*state, s1, s2, 1, 0, bmPlayerSide1);
+    StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmPlayerSide1);
 
     std::string bytes = dir.Read("Saves/Raiders.Bgd");
     ASSERT_EQ(bytes.size(), 52720u);
@@ -52,7 +52,7 @@ TEST_F(BattleDump, HoldsBothSidesAsPassedWithTheAssaultValues) {
     EXPECT_EQ(std::memcmp(bytes.data() + 26696, &s2, sizeof(TBattleArmy)), 0);
     // A dump written in full replaces an older, longer file.
     dir.Write("Saves/Raiders.Bgd", std::string(60000, 'x'));
-    StartBattle(*state, s1, s2, 1, 0, bmPlayerSide1);
+    StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmPlayerSide1);
     EXPECT_EQ(dir.Read("Saves/Raiders.Bgd").size(), 52720u);
 }
 
@@ -126,7 +126,7 @@ TEST_F(BattleDump, FailedWriteIsReported) {
     dir.Write("NotAFolder", "x");
     SaveFolderPath = dir.Folder() + "NotAFolder/";
     EXPECT_FALSE(SaveBattleDump(Side(1, 1), Side(2, 2), bmPlayerSide1, false));
-    StartBattle(*state, Side(1, 1), Side(2, 2), 1, 0, bmPlayerSide1);
+    StartBattle(*state, Side(1, 1), Side(2, 2), TArenaKind::Plain, 0, bmPlayerSide1);
     ASSERT_EQ(ReportsSeen().size(), 1u);
     EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle dump not written: ", 0), 0u);
 }

@@ -68,7 +68,7 @@ TEST_F(StartBattleTest, SideWithoutLivingUnitsEndsTheBattleBeforeDumpAndRun) {
         TBattleArmy s2 = local.State().Army(2);
         ChooserCalls = 0;
         SetActionChooser(CountingPass);
-        StartBattle(*state, s1, s2, 1, 0, bmPlayerSide1);
+        StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmPlayerSide1);
         EXPECT_EQ(state->BattleOver, 1);
         EXPECT_EQ(state->Mode, 0);
         EXPECT_EQ(ChooserCalls, 0);
@@ -84,10 +84,11 @@ TEST_F(StartBattleTest, LancesSwitchWhereTheArenaForbidsThem) {
         bool switched;
     };
     const Case cases[] = {
-        {9, B::NoBonus, true},      {9, B::pHorseMaster, false}, {9, B::HorseMaster, false},
-        {11, B::NoBonus, true},     {11, B::pHorseMaster, true}, {1, B::NoBonus, false},
-        {5, B::pHorseMaster, true}, {8, B::NoBonus, true},       {12, B::NoBonus, false},
-        {15, B::HorseMaster, true},
+        {TArenaKind::Forest, B::NoBonus, true},      {TArenaKind::Forest, B::pHorseMaster, false},
+        {TArenaKind::Forest, B::HorseMaster, false}, {TArenaKind::Wood, B::NoBonus, true},
+        {TArenaKind::Wood, B::pHorseMaster, true},   {TArenaKind::Plain, B::NoBonus, false},
+        {TArenaKind::Castle, B::pHorseMaster, true}, {TArenaKind::PineForest, B::NoBonus, true},
+        {TArenaKind::Lake, B::NoBonus, false},       {TArenaKind::RuinsOther, B::HorseMaster, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "arena " << int(c.arena) << " mastery " << int(Ord(c.mastery)));
@@ -126,7 +127,7 @@ TEST_F(StartBattleTest, PlacesUnitsWithShieldInitiativeAndFacing) {
     TPersonage& fighter2 = b.Place(2, 2, 1, 4);
     fighter2.LevelUp = Ord(TAttackKind::Fight);
     fighter2.BattleInitiative = 6;
-    StartBattle(*state, Side(1, 1), Side(2, 2), 1, 0, bmPlayerSide1);
+    StartBattle(*state, Side(1, 1), Side(2, 2), TArenaKind::Plain, 0, bmPlayerSide1);
 
     const TPersonage& f = state->Unit(1, 1);
     EXPECT_EQ(f.RunningEffects[0][0], 7);
@@ -173,7 +174,7 @@ TEST_F(StartBattleTest, FailedRunsAreReportedWithTheLastActor) {
         SCOPED_TRACE(c.name);
         ReportsSeen().clear();
         SetActionChooser(c.chooser);
-        StartBattle(*state, Side(1, c.owner1), Side(2, c.owner2), 1, 0, bmComputer);
+        StartBattle(*state, Side(1, c.owner1), Side(2, c.owner2), TArenaKind::Plain, 0, bmComputer);
         ASSERT_EQ(ReportsSeen().size(), 1u);
         EXPECT_EQ(ReportsSeen()[0].Text, c.text);
         EXPECT_EQ(ReportsSeen()[0].Caption, "Batte AI");
@@ -200,7 +201,7 @@ TEST_F(StartBattleTest, ErrorDumpOnlyInAWindow) {
         ReportsSeen().clear();
         SetBattleReporter(RecordReport, c.windowed);
         SetActionChooser(IdleChooser);
-        StartBattle(*state, Side(1, 3), Side(2, 4), 1, 0, bmPlayerSide1);
+        StartBattle(*state, Side(1, 3), Side(2, 4), TArenaKind::Plain, 0, bmPlayerSide1);
         EXPECT_EQ(SavedFiles(), c.files);
         EXPECT_EQ(ReportsSeen().size(), c.reports);
         // The shown battle is prepared as usual.
@@ -237,7 +238,7 @@ TEST_F(StartBattleTest, UnitsThatCannotBePlacedMakeTheStartAFailure) {
         ReportsSeen().clear();
         ChooserCalls = 0;
         SetActionChooser(CountingPass);
-        StartBattle(*state, s1, local.State().Army(2), 1, 0, bmComputer);
+        StartBattle(*state, s1, local.State().Army(2), TArenaKind::Plain, 0, bmComputer);
         EXPECT_EQ(state->BattleOver, 1);
         EXPECT_EQ(ChooserCalls, 0);
         EXPECT_EQ(state->Army(1).SideResult, srFighting);

@@ -94,7 +94,7 @@ protected:
         side1.Owner = 0;
         side2.Owner = 3;
         SetActionChooser(SideChooser);
-        StartBattle(BattleState, side1, side2, 1, 0, bmPlayerSide1);
+        StartBattle(BattleState, side1, side2, TArenaKind::Plain, 0, bmPlayerSide1);
         SetActionChooser(SideChooser);
 
         savedWidth = GuiWidth;

@@ -142,7 +142,7 @@ protected:
         TBattleArmy side2 = b.State().Army(2);
         side1.Owner = 0;
         side2.Owner = 3;
-        StartBattle(BattleState, side1, side2, 1, 0, bmPlayerSide1);
+        StartBattle(BattleState, side1, side2, TArenaKind::Plain, 0, bmPlayerSide1);
         SetActionChooser(SideChooser);
 
         CreateBattleWindow();
@@ -448,7 +448,7 @@ protected:
         TBattleArmy side1 = b.State().Army(1);
         TBattleArmy side2 = b.State().Army(2);
         side2.Owner = 3;
-        StartBattle(BattleState, side1, side2, 1, 0, bmPlayerSide1);
+        StartBattle(BattleState, side1, side2, TArenaKind::Plain, 0, bmPlayerSide1);
         PrepareBattleField();
         ResetBattleScreenState();
     }
@@ -592,7 +592,7 @@ TEST_F(MarkerTest, ADeadUnitCanNoLongerBePicked) {
                                                {"death", 1500},
                                                {"idle01", 1800}})
                 model.Body.List.push_back({name, static_cast<int32_t>(model.Body.List.size()), length, 0, 0});
-            SetAnimationSet("stand", "idle01", "death", 1, model);
+            SetAnimationSet("stand", "idle01", "death", TAnimationSet::Normal, model);
         }
     const uint32_t pickMask = ArenaScene()->FindPass("CP_DIRECT")->ExcludeMask;
     const auto pickablePieces = [pickMask](const TFieldMarker& marker) {

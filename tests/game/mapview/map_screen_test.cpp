@@ -168,10 +168,11 @@ TEST_F(MapScreenTest, CaptureAndDefenceNoticesAreShownWithTheirNamesAndEmptied) 
     MapArmyTexts.Reset(2);
     MapArmyTexts[1].Title = u"Raiders";
     MapArmyTexts[2].Title = u"Wolves";
-    QueueCaptureNotice(1, 1, 2, 0); // Raiders took Stone Keep
-    QueueCaptureNotice(2, 2, 1, 3); // Wolves took Old Mill for Rivergate's side
-    QueueCaptureNotice(3, 3, 2, 0); // Rivergate held against Wolves
-    QueueCaptureNotice(9, 1, 1, 0); // unknown kinds are dropped
+    QueueCaptureNotice(TCaptureNoticeKind::Captured, 1, 2, 0); // Raiders took Stone Keep
+    QueueCaptureNotice(TCaptureNoticeKind::CapturedFrom, 2, 1,
+                       3);                                     // Wolves took Old Mill for Rivergate's side
+    QueueCaptureNotice(TCaptureNoticeKind::Defended, 3, 2, 0); // Rivergate held against Wolves
+    QueueCaptureNotice(static_cast<TCaptureNoticeKind>(9), 1, 1, 0); // unknown kinds are dropped
     const uint32_t before = NoticeCount;
     // Not while the map controls are off or a presentation runs: the notices wait.
     MapInterfaceVisible = false;

@@ -91,7 +91,7 @@ TEST_F(SampleBattle, ANewHeroBeatsTheRoadsBandits) {
             SetActionChooser(CheckingChooser);
             auto state = std::make_unique<TBattleState>();
             ResetBattleState(*state);
-            StartBattle(*state, sides[0], sides[1], 10, 0, bmComputer);
+            StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmComputer);
             auto first = std::make_unique<TBattleArmy>();
             auto second = std::make_unique<TBattleArmy>();
             SettleBattleResults(*state, *first, *second);
@@ -144,7 +144,7 @@ TEST_F(SampleBattle, TheMysticsSpellsDoWhatTheirTextsSay) {
     SetActionChooser(ChooseUnitAction);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
-    StartBattle(*state, sides[0], sides[1], 10, 0, bmPlayerSide1);
+    StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmPlayerSide1);
     const TPersonage* mystic = nullptr;
     for (int32_t slot = 1; slot <= std::min(state->Army(1).UnitCount, BattleSlotCount); ++slot)
         if (state->Unit(1, slot).MainAction == acAbilityCell)
@@ -185,7 +185,7 @@ TEST_F(SampleBattle, AFrightenedUnitKeepsAPartOfItsAttack) {
     SetActionChooser(ChooseUnitAction);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
-    StartBattle(*state, sides[0], sides[1], 10, 0, bmPlayerSide1);
+    StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmPlayerSide1);
     for (int32_t slot = 1; slot <= std::min(state->Army(1).UnitCount, BattleSlotCount); ++slot) {
         TPersonage& unit = state->Unit(1, slot);
         RecalcUnitStats(*state, 1, slot, false, 0, 0, 0);

@@ -23,7 +23,7 @@
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 #include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -46,19 +46,15 @@ constexpr int32_t ScreenWidth = 512;
 constexpr int32_t ScreenHeight = 1024;
 constexpr uint32_t Background = 0x0000FFu;
 
-class InfoPopupGl : public GlWindowTest {
+class InfoPopupGl : public GlInterfaceTest {
 protected:
-    InfoPopupGl(int32_t width = ScreenWidth, int32_t height = ScreenHeight) : GlWindowTest(width, height) {}
+    InfoPopupGl(int32_t width = ScreenWidth, int32_t height = ScreenHeight)
+        : GlInterfaceTest(width, height, "info popup gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
         ResetPartyWidgets();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         savedTicks = SetTickSource(FixedTicks);
         ResetGameClock();
         GetGameTime(true);
@@ -76,14 +72,7 @@ protected:
         MapBuildings.Clear();
         MapBuildingTexts.Clear();
         SetCampaignServices(previous);
-        RemoveRendererGuiDrawing();
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
 
     // A unit whose type has its own small portrait, as the content loader makes it (88 x 104), so that the

@@ -20,7 +20,7 @@
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 #include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -42,19 +42,14 @@ constexpr int32_t ScreenWidth = 256;
 constexpr int32_t ScreenHeight = 128;
 constexpr uint32_t Background = 0x0000FFu;
 
-class InventoryGl : public GlWindowTest {
+class InventoryGl : public GlInterfaceTest {
 protected:
-    InventoryGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    InventoryGl() : GlInterfaceTest(ScreenWidth, ScreenHeight, "inventory gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
         ResetPartyWidgets();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         savedTicks = SetTickSource(FixedTicks);
         ResetGameClock();
         GetGameTime(true);
@@ -67,14 +62,7 @@ protected:
         ResetPartyWidgets();
         ResetInventoryModule();
         ResetHintModule();
-        RemoveRendererGuiDrawing();
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
 
     RulesWorld world;

@@ -53,12 +53,13 @@ TEST_F(SignsPanels, A25thSignAndA21stEffectAreDropped) {
     for (int32_t kind = 1; kind <= 30; ++kind)
         Define(kind, true);
     for (int32_t i = 0; i < 25; ++i)
-        EXPECT_EQ(AddSign(panel, 2, i + 1, -1, &unit), i < 24) << i;
+        EXPECT_EQ(AddSign(panel, TSignKind::Ability, i + 1, -1, &unit), i < 24) << i;
     for (int32_t i = 0; i < 21; ++i)
-        EXPECT_EQ(AddSign(panel, 5, i + 1, -1, &unit), i < 20) << i;
+        EXPECT_EQ(AddSign(panel, TSignKind::EffectBonus, i + 1, -1, &unit), i < 20) << i;
     EXPECT_EQ(panel.SignTotal, 24);
     EXPECT_EQ(panel.EffectTotal, 20);
-    EXPECT_FALSE(AddSign(panel, 2, 40, -1, &unit)) << "a bonus without a picture adds nothing";
+    EXPECT_FALSE(AddSign(panel, TSignKind::Ability, 40, -1, &unit))
+        << "a bonus without a picture adds nothing";
 }
 
 TEST_F(SignsPanels, AShieldOfValueTwoGivesTwoShieldSigns) {
@@ -78,7 +79,7 @@ TEST_F(SignsPanels, AShieldOfValueTwoGivesTwoShieldSigns) {
         FillSignsPanel(panel, unit, 1, false);
         std::vector<int32_t> codes;
         for (int32_t i = 0; i < panel.SignTotal; ++i) {
-            EXPECT_EQ(panel.Signs[static_cast<size_t>(i)].Kind, 1);
+            EXPECT_EQ(panel.Signs[static_cast<size_t>(i)].Kind, TSignKind::Equipment);
             codes.push_back(panel.Signs[static_cast<size_t>(i)].Code);
         }
         EXPECT_EQ(codes, c.signs) << int(c.shield);

@@ -18,7 +18,7 @@
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,32 +34,19 @@ constexpr int32_t SpaceWidth = 1866;
 constexpr int32_t SpaceHeight = 1050;
 constexpr uint32_t Ground = 0x204060u;
 
-class WindowLayoutGl : public GlWindowTest {
+class WindowLayoutGl : public GlInterfaceTest {
 protected:
-    WindowLayoutGl() : GlWindowTest(1024, 512) {}
+    WindowLayoutGl() : GlInterfaceTest(1024, 512, "window layout gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         GuiWidth = SpaceWidth;
         GuiHeight = SpaceHeight;
     }
     void TearDown() override {
         window.reset();
-        GUIProcessor = nullptr;
-        RemoveRendererGuiDrawing();
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
 
     // The window of that name loaded from its layout file (with the flag set to 1, when one is given),
@@ -70,7 +57,6 @@ protected:
         T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, SpaceWidth, SpaceHeight));
         gui.SetClearValues(1, 0xFF000000u | Ground, 1.0f);
         gui.SetDraw2D(true);
-        GUIProcessor = &processor;
         const std::string folder = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
         window = std::make_unique<TGUI_GraphicWindow>(MainRender, name);
         window->Scene = sceneIndex;
@@ -89,7 +75,6 @@ protected:
         return copy;
     }
 
-    TGUI_Processor processor{"window layout gl"};
     std::unique_ptr<TGUI_GraphicWindow> window;
 };
 

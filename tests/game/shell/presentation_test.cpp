@@ -231,12 +231,17 @@ TEST_F(PresentationTest, FadeAlphaCases) {
         EXPECT_EQ(FadeAlpha(c.Elapsed, c.Duration), c.Alpha) << c.Elapsed << " of " << c.Duration;
 }
 
+// The walk task's target type.
+int32_t WalkTo(TStoryTarget target) {
+    return static_cast<int32_t>(target);
+}
+
 TEST_F(PresentationTest, AWalkOutsideThePlayableAreaHoldsItsOwnDuration) {
     insideArea = false;
     MapBuildings[1].X = 180;
     MapBuildings[1].Z = 170;
     HeroTargetCell = {1, 2};
-    AddPresentationTask(ptHeroWalk, 1, 300, 1);
+    AddPresentationTask(ptHeroWalk, 1, 300, WalkTo(TStoryTarget::Building));
     Frame(1000);
     EXPECT_EQ(PresentationTasks.front().Duration, 300);
     EXPECT_EQ(HeroTargetCell.Column, 1);
@@ -249,7 +254,7 @@ TEST_F(PresentationTest, AWalkOutsideThePlayableAreaHoldsItsOwnDuration) {
 TEST_F(PresentationTest, AWalkToAnArmyPlansTheHerosRouteAndWaitsForItsEnd) {
     PlaceArmy(2, 170.4f, 160.6f);
     ArmyMotionStates[0].StepProgress1 = 9;
-    AddPresentationTask(ptHeroWalk, 2, 0, 3);
+    AddPresentationTask(ptHeroWalk, 2, 0, WalkTo(TStoryTarget::Army));
     Frame(1000);
     EXPECT_EQ(HeroTargetArmy, 2);
     EXPECT_EQ(HeroTargetCell.Column, 170);
@@ -272,7 +277,7 @@ TEST_F(PresentationTest, AWalkToABlockedMapPointDoesNotPlan) {
     MapPoints[1].X = 200;
     MapPoints[1].Z = 200;
     MapCellAt(200, 200).PathCost = 0;
-    AddPresentationTask(ptHeroWalk, 1, 0, 2);
+    AddPresentationTask(ptHeroWalk, 1, 0, WalkTo(TStoryTarget::MapPoint));
     Frame(1000);
     EXPECT_EQ(HeroTargetCell.Column, 200);
     EXPECT_EQ(calls, (std::vector<std::string>{"story check"})) << "no route planned, none hidden";
@@ -283,7 +288,7 @@ TEST_F(PresentationTest, AWalkToTheBuildingTheHeroStandsInEndsAtOnce) {
     MapBuildings[2].X = 150;
     MapBuildings[2].Z = 150;
     MapArmy(0).Building = 2;
-    AddPresentationTask(ptHeroWalk, 2, 0, 1);
+    AddPresentationTask(ptHeroWalk, 2, 0, WalkTo(TStoryTarget::Building));
     Frame(1000);
     EXPECT_EQ(HeroTargetBuilding, 2);
     EXPECT_EQ(calls, (std::vector<std::string>{"story check"}));
