@@ -124,7 +124,7 @@ TEST_F(SampleBattle, TheBaronessAloneLosesToTheCamp) {
         SetActionChooser(ChooseUnitAction);
         auto state = std::make_unique<TBattleState>();
         ResetBattleState(*state);
-        StartBattle(*state, sides[0], sides[1], 10, 0, bmComputer);
+        StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmComputer);
         auto first = std::make_unique<TBattleArmy>();
         auto second = std::make_unique<TBattleArmy>();
         SettleBattleResults(*state, *first, *second);
