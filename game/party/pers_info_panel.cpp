@@ -98,7 +98,7 @@ void KeepApart(TPersInfoPanel& panel, size_t left, size_t right) {
 // right as one until it starts inside the window, and down below the name's rows when they reach its line;
 // texts that fit keep their places.
 void KeepPairClear(TPersInfoPanel& panel, const TGUI_StringList& name) {
-    constexpr int32_t Margin = 8, Gap = 2;
+    constexpr int32_t Margin = 20, Gap = 2;
     const int32_t windowLeft = panel.Owner != nullptr ? panel.Owner->GetValue("Window.X") : 0;
     const int32_t shift = windowLeft + Margin - std::min(panel.TextX[TextLevel], panel.TextX[TextExperience]);
     if (shift > 0) {
