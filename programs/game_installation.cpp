@@ -98,13 +98,10 @@ void InstallGameProgram() {
     ScreenCreators[8] = CreateBuildingInfoWindow;  // "BuildingInfo"
     ScreenCreators[9] = CreateArmyInfoWindow;      // "ArmyInfo"
     InstallNewGameLinks();
-    ShellServices.OpenEventLog = [] { OpenGameLog(); };
     ShellServices.WaitForLoaders = [] {
         WaitForBattleLoader();
         JoinScenarioLoader();
     };
-    ShellServices.FlushEventLog = [] { FlushGameLog(); };
-    ShellServices.LoadHintFrames = [] { CreateHintSlots(12); };
     ShellServices.LoadGameOptions = LoadGameOptions;
     // After every screen is made: the options' controls take the stored values, and the event log records
     // the options in force.
@@ -114,13 +111,10 @@ void InstallGameProgram() {
                         AppliedOptions.Value[OptEffectsVolume]);
     };
     ShellServices.SetPendingStoryEvent = [](int32_t event) { CurrentEvent = event; };
-    ShellServices.RequestStoryCheck = [] { StoryCheckDue = true; };
     // The map screen as the shell's presentation, console and other screens reach it.
     ShellServices.UpdateHeroPanel = UpdateHeroPanel;
     ShellServices.SetMapPause = SetMapPause;
     ShellServices.SetMapPanelsVisible = ShowMapWidgets;
-    ShellServices.SaveCount = [] { return SaveCount; };
-    ShellServices.LoadSoundDatabase = LoadSoundDatabase;
     ShellServices.LoadBattleEffects = LoadBattleEffects;
     InstallEffectLibraryServices();
     InstallMapScreenLinks();

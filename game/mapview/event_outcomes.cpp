@@ -21,7 +21,6 @@ bool ScenarioEnded = false;
 std::string NextScenarioName;
 bool CloseBuildingRequested = false;
 bool HeroMustLeaveBuilding = false;
-bool MapHeld = false;
 
 namespace {
 

@@ -724,6 +724,21 @@ void SelectTentMember(int32_t place) {
     RefreshTakeHorse();
 }
 
+void TentMemberDismissed(int32_t place) {
+    if (place < 0 || place >= ArmyPanelPlaces)
+        return;
+    // The member's figure goes with it: a member later put on this place gets its own.
+    FreeFigure(Figures[static_cast<size_t>(place)]);
+    FigureFailed[static_cast<size_t>(place)] = false;
+    MarkArenaChanged();
+    if (Tent.CurrentMember != place || Panel == nullptr)
+        return;
+    // The member selected now becomes current, the hero when none is.
+    Tent.CurrentMember = -1;
+    const int32_t hero = GetHeroSlot();
+    SelectTentMember(Panel->Selected >= 0 ? Panel->Selected : hero >= 0 ? hero : 0);
+}
+
 void FillEquipmentSlots(std::array<TItemSlot*, TentEquipmentSlotCount + 1>& slots, const TPersonage& unit) {
     const auto items = EquipmentSlotItems(unit);
     for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i)

@@ -10,6 +10,7 @@
 #include "game/campaign/saved_game.h"
 #include "game/core/personage.h"
 #include "game/shell/console.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/music.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
@@ -236,8 +237,7 @@ void DrawHealthBar(uint8_t mode, const TPersonage& unit, int32_t healthSprite, i
 }
 
 void RefreshHints() {
-    if (ShellServices.UpdateHintSlots != nullptr)
-        ShellServices.UpdateHintSlots();
+    RunHintCycle();
 }
 
 void PressWidgetByKey(TGUI_Object& widget, bool& pressed) {

@@ -10,6 +10,7 @@
 #include "game/campaign/target_choice.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/input_record.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui_drawing.h"
@@ -277,8 +278,8 @@ void RunPresentationTasks() {
     if (head.Duration != 0 && ClockDiffMs(GetTimeMs(true), head.StartTime) < head.Duration)
         return;
     PresentationTasks.erase(PresentationTasks.begin());
-    if (PresentationTasks.empty() && ShellServices.RequestStoryCheck != nullptr)
-        ShellServices.RequestStoryCheck();
+    if (PresentationTasks.empty())
+        StoryCheckDue = true;
 }
 
 void DrawPresentationFade() {

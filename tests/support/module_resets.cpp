@@ -212,13 +212,11 @@
 [[gnu::weak]] void ResetShellServices();
 [[gnu::weak]] void ResetGameRecord();
 [[gnu::weak]] void ResetConsole();
-[[gnu::weak]] void ResetConsoleLoaders();
 [[gnu::weak]] void ResetFrameTick();
 [[gnu::weak]] void ResetScreenUtils();
 [[gnu::weak]] void ResetMusic();
 [[gnu::weak]] void ResetLoadingThread();
 [[gnu::weak]] void ResetGameStart();
-[[gnu::weak]] void ResetSoundLoaders();
 [[gnu::weak]] void ResetSoundTables();
 
 // launcher/
@@ -400,13 +398,11 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetShellServices),
     VELMORA_MODULE_RESET(ResetGameRecord),
     VELMORA_MODULE_RESET(ResetConsole),
-    VELMORA_MODULE_RESET(ResetConsoleLoaders),
     VELMORA_MODULE_RESET(ResetFrameTick),
     VELMORA_MODULE_RESET(ResetScreenUtils),
     VELMORA_MODULE_RESET(ResetMusic),
     VELMORA_MODULE_RESET(ResetLoadingThread),
     VELMORA_MODULE_RESET(ResetGameStart),
-    VELMORA_MODULE_RESET(ResetSoundLoaders),
     VELMORA_MODULE_RESET(ResetSoundTables),
     // launcher/
     VELMORA_MODULE_RESET(ResetLauncherModule),

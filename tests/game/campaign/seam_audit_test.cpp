@@ -74,7 +74,7 @@ static_assert(Entries<TBattleMenuOptions>() == 1);
 static_assert(Entries<TCampaignServices>() == 39);
 static_assert(Entries<TContentGraphics>() == 13);
 // The shell's reach into the screens it does not link: the services and the screen creators.
-static_assert(Entries<TShellServices>() == 34);
+static_assert(Entries<TShellServices>() == 27);
 static_assert(ScreenCreatorCount == 30);
 
 // The entries that the map view's installation or the game program fills, which this test does not run:

@@ -198,10 +198,8 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
     EnterMapScreen();
     OpenRoot(MapWindow);
     CreateHintSlots(12);
-    const auto savedCycle = ShellServices.UpdateHintSlots;
     const auto savedText = InterfaceText;
     const auto savedClock = HintClock;
-    ShellServices.UpdateHintSlots = RunHintCycle;
     InterfaceText = [](std::string_view section, std::string_view key) {
         return section == "Hints" && key == "MapButton2" ? std::u16string(u"Journal (M)") : std::u16string();
     };
@@ -221,7 +219,6 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
     for (int i = 0; i < 3; ++i)
         Frame();
     EXPECT_NE(HintSlots[0].State, HintShown);
-    ShellServices.UpdateHintSlots = savedCycle;
     InterfaceText = savedText;
     HintClock = savedClock;
     ResetHintModule();

@@ -42,6 +42,7 @@
 #include "tests/render/render_fixture.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/interface_sound_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,7 @@ std::vector<std::u16string> NoticesSince(uint32_t from) {
 
 TEST_F(MapScreenTest, CaptureAndDefenceNoticesAreShownWithTheirNamesAndEmptied) {
     fake_hint_art::Install();
+    const InterfaceSoundProbe sounds({&SndCastleLost});
     CreateHintSlots(12);
     fake_hint_art::Texts["Texts/BuildingCaptured"] = u"%% was taken by ##!";
     fake_hint_art::Texts["Texts/BuildingDefended"] = u"%% held against ##.";
@@ -185,8 +187,7 @@ TEST_F(MapScreenTest, CaptureAndDefenceNoticesAreShownWithTheirNamesAndEmptied) 
     EXPECT_EQ(NoticesSince(before), (std::vector<std::u16string>{u"Stone Keep was taken by Raiders!",
                                                                  u"Old Mill was taken by Rivergate!",
                                                                  u"Rivergate held against Wolves."}));
-    EXPECT_EQ(fake_hint_art::Sounds,
-              (std::vector<std::string>{"UI\\castle_lost.wav", "UI\\castle_lost.wav"}));
+    EXPECT_TRUE(InterfaceSoundProbe::Playing(SndCastleLost)) << "a building was lost";
     EXPECT_TRUE(CaptureNotices.empty());
     const uint32_t shown = NoticeCount;
     Frame();

@@ -249,6 +249,14 @@ TEST_F(TentArmy, AClickOnAMembersPortraitSelectsItAndDismissSendsItAway) {
     Click("b_Dismiss");
     EXPECT_EQ(ArmyUnit(0, 1).Index, heroType) << "the hero went instead of the member";
     EXPECT_EQ(ArmyUnit(0, 2).Index, 0) << "the member stayed";
+    // The hero is shown again at once, not the member who left, until another portrait is clicked.
+    RunFrame();
+    EXPECT_EQ(Tent.CurrentMember, 1);
+    EXPECT_EQ(TentArmyPanel()->Selected, 1);
+    ASSERT_NE(TentCurrentPersonage(), nullptr);
+    EXPECT_EQ(TentCurrentPersonage()->Index, heroType);
+    EXPECT_EQ(TentEquipmentSlot(1)->Item, ring) << "the equipment shown is the hero's";
+    EXPECT_EQ(TentEquipmentSlot(2)->Item, 0);
     // Back to the hero, whose dismissal the button refuses.
     ClickPlace(1);
     EXPECT_EQ(Tent.CurrentMember, 1);
@@ -1106,6 +1114,28 @@ TEST_F(TentScene, SwitchingMembersShowsOnlyTheCurrentFigure) {
     SelectTentMember(1);
     EXPECT_TRUE(Visible(TentMemberFigure(1)));
     EXPECT_FALSE(Visible(TentMemberFigure(2)));
+}
+
+// A dismissed member's figure leaves the tent scene with it and the hero stands there again; a member put
+// on that place later is not shown with the dismissed member's figure.
+TEST_F(TentScene, ADismissedMembersFigureGoesAndTheHeroStandsAgain) {
+    AddMember("Hero.D3D");
+    Open();
+    SelectTentMember(2);
+    RunFrame();
+    ASSERT_TRUE(Visible(TentMemberFigure(2)));
+    ASSERT_TRUE(TentArmyPanel()->DismissButton->Enabled);
+    Click("b_Dismiss");
+    ASSERT_EQ(ArmyUnit(0, 2).Index, 0) << "the member stayed";
+    EXPECT_EQ(Tent.CurrentMember, 1);
+    EXPECT_LT(TentMemberFigure(2)->SceneMesh, 1) << "the dismissed member's figure is kept";
+    EXPECT_TRUE(Visible(TentMemberFigure(1))) << "the hero's figure is not shown again";
+    for (int32_t mesh = 1; mesh < ArenaScene()->MeshSlotCount(); ++mesh) {
+        const T3D_SceneMesh* m = ArenaScene()->GetMesh(mesh);
+        if (m != nullptr && m->Name == "Tent[2]") {
+            EXPECT_EQ(m->Visible, 0) << "a figure of the dismissed member still shows";
+        }
+    }
 }
 
 } // namespace

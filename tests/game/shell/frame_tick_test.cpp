@@ -9,6 +9,7 @@
 #include "game/core/personage.h"
 #include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/music.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
@@ -408,14 +409,24 @@ TEST_F(FrameTickTest, KeyShortcutsPressAsThePointerWould) {
     EXPECT_EQ(box.HoverEnd, 2700);
 }
 
-TEST_F(FrameTickTest, RefreshHintsRunsTheHintCycle) {
-    RefreshHints(); // unset: nothing happens
-    static int refreshes = 0;
-    refreshes = 0;
-    ShellServices.UpdateHintSlots = [] { ++refreshes; };
+TEST_F(FrameTickTest, RefreshHintsRunsTheHintCycleOverEverySlot) {
+    ResetHintModule();
+    RefreshHints(); // no hint frames yet: nothing to do
+    CreateHintSlots(3);
+    HintClock = [](bool) { return 500u; };
+    // Slots 0 and 2 wait to appear after their (zero) delay; slot 1 is off and stays so.
+    for (size_t slot : {size_t{0}, size_t{2}}) {
+        THint& hint = HintSlots[slot];
+        hint.HideFlags = HintHideAfterTime;
+        hint.ShowFlags = HintShowAfterDelay;
+        hint.State = HintWaiting;
+    }
     RefreshHints();
-    RefreshHints();
-    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(HintSlots[0].State, HintAppearing);
+    EXPECT_EQ(HintSlots[0].StateTime, 500);
+    EXPECT_EQ(HintSlots[1].State, HintOff);
+    EXPECT_EQ(HintSlots[2].State, HintAppearing) << "the last slot too";
+    ResetHintModule();
 }
 
 TEST_F(FrameTickTest, GetTimeMsKeepsTheFrameTime) {

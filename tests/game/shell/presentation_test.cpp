@@ -9,6 +9,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/input_record.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/presentation.h"
 #include "game/shell/shell_services.h"
 #include "tests/support/fakes/campaign_map_fake.h"
@@ -53,7 +54,7 @@ protected:
         ScreenHeight = 768;
         savedGuiHeight = GuiHeight;
         GuiHeight = 600;
-        ShellServices.RequestStoryCheck = [] { calls.push_back("story check"); };
+        StoryCheckDue = false;
         ShellServices.SetMapPause = [](bool paused) { calls.push_back(paused ? "pause" : "run"); };
         ShellServices.SetMapPanelsVisible = [](bool v) { calls.push_back(v ? "panels on" : "panels off"); };
         ShellServices.IsInsideMapArea = [](float, float) { return insideArea; };
@@ -68,6 +69,7 @@ protected:
     void TearDown() override {
         GuiHeight = savedGuiHeight;
         ClearPresentationTasks();
+        StoryCheckDue = false;
         fake_gui_drawing::Uninstall();
         SetTickSource(previousTick);
         ResetGameClock();
@@ -80,6 +82,10 @@ protected:
     std::vector<std::string> Frame(uint32_t t) {
         ticks = t;
         RunPresentationTasks();
+        // The map's request to look for its next story event, noted once per raise.
+        if (StoryCheckDue)
+            calls.push_back("story check");
+        StoryCheckDue = false;
         GetTimeMs(true);
         fake_gui_drawing::ClearDraws();
         DrawPresentationFade();

@@ -143,18 +143,6 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
         std::function<void()> Check;
     };
     const std::vector<TCase> cases = {
-        {"the shell's story request makes the map look for its next story event",
-         ShellServices.RequestStoryCheck != nullptr,
-         [] {
-             StoryCheckDue = false;
-             ShellServices.RequestStoryCheck();
-             EXPECT_TRUE(StoryCheckDue);
-         }},
-        {"the shell's save count is the menus' count", ShellServices.SaveCount != nullptr,
-         [] {
-             SaveCount = 3;
-             EXPECT_EQ(ShellServices.SaveCount(), 3);
-         }},
         {"the presentation's pause stops and runs the map clock", ShellServices.SetMapPause != nullptr,
          [] {
              ShellServices.SetMapPause(true);
