@@ -24,6 +24,7 @@
 #include "gui/gui_window.h"
 #include "render/render_glue.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -90,6 +91,27 @@ void KeepApart(TPersInfoPanel& panel, size_t left, size_t right) {
     const int32_t overlap = panel.TextX[left] + panel.TextWidth[left] + Gap - panel.TextX[right];
     if (overlap > 0)
         panel.TextX[right] += overlap;
+}
+
+// The level and experience texts of the panel beside a window's edge, as one pair: texts wider than their
+// places were made for would start left of the window and reach into the name's second row. The pair moves
+// right as one until it starts inside the window, and down below the name's rows when they reach its line;
+// texts that fit keep their places.
+void KeepPairClear(TPersInfoPanel& panel, const TGUI_StringList& name) {
+    constexpr int32_t Margin = 20, Gap = 2;
+    const int32_t windowLeft = panel.Owner != nullptr ? panel.Owner->GetValue("Window.X") : 0;
+    const int32_t shift = windowLeft + Margin - std::min(panel.TextX[TextLevel], panel.TextX[TextExperience]);
+    if (shift > 0) {
+        panel.TextX[TextLevel] += shift;
+        panel.TextX[TextExperience] += shift;
+    }
+    if (name.Count == 0)
+        return;
+    const int32_t nameBottom = name.Y + name.VMargin + name.ContentHeight() + Gap;
+    if (panel.TextY[TextLevel] < nameBottom) {
+        panel.TextY[TextLevel] = nameBottom;
+        panel.TextY[TextExperience] = nameBottom;
+    }
 }
 
 constexpr std::string_view RegionIcons[6] = {
@@ -399,6 +421,7 @@ void ShowPersInfoPanel(TPersInfoPanel& panel, int32_t x, int32_t y, bool centred
         PlaceText(panel, TextLevel, x + 65, y + 60);
         PlaceText(panel, TextExperience, x + 165, y + 60);
         KeepApart(panel, TextLevel, TextExperience);
+        KeepPairClear(panel, list);
         PlaceText(panel, TextCaption, x + 140, y + 203);
     }
     for (size_t i = 0; i < 6; ++i) {

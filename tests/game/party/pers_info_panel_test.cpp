@@ -7,14 +7,18 @@
 #include "game/menus/hero_selection.h"
 #include "game/party/pers_info_panel.h"
 #include "gui/gui.h"
+#include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
+#include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
+#include "render/render_glue.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -162,6 +166,54 @@ TEST(PersInfoPanelTexts, TheLevelAndTheExperienceNeverOverlap) {
                     << "the level keeps its place, clear of the window's edge";
             }
         }
+    fake_party_art::Uninstall();
+    ResetGuiModule();
+}
+
+// Beside the tent's left edge (the panel starts 10 pixels left of the window), the level and experience
+// keep their places while they fit; wider texts move right as one pair until they start inside the window,
+// and below the name's second row when it reaches their line.
+TEST(PersInfoPanelTexts, TheLevelAndExperienceStayInsideTheWindowAndClearOfTheName) {
+    ResetGuiModule();
+    fake_party_art::Install();
+    const int32_t savedNameFont = UIFonts[31];
+    constexpr int32_t NameFontIndex = 31;
+    fake_gui_drawing::AddFont(NameFontIndex, 12, 0, 28); // the name's large letters
+    UIFonts[31] = NameFontIndex;
+    TGUI_GraphicWindow owner(nullptr, WindowNames::Tent);
+    owner.SetValue("Window.X", "100", true);
+    constexpr int32_t x = 90, y = 300;
+    const struct {
+        int32_t level, experience;
+        bool secondRow;
+    } cases[] = {{40, 60, false}, {40, 60, true}, {160, 200, false}, {160, 200, true}};
+    for (const auto& c : cases) {
+        TPersInfoPanel panel;
+        CreatePersInfoPanel(panel, &owner);
+        TGUI_StringList& name = *panel.NameList;
+        name.Clear();
+        name.Add_Item(u"Sir Aldric", UIFonts[31], UIFonts[31], 2, true, 0, -1000);
+        if (c.secondRow)
+            name.Add_Item(u"(Knight)", UIFonts[27], UIFonts[27], 2, true, 0, -1000);
+        name.VMargin = std::max(0, (name.Height - name.ContentHeight()) / 2);
+        panel.TextWidth[1] = c.level;
+        panel.TextWidth[0] = c.experience;
+        ShowPersInfoPanel(panel, x, y, false);
+        const std::string what =
+            std::to_string(c.level) + (c.secondRow ? " under two rows" : " under one row");
+        const int32_t nameBottom = name.Y + name.VMargin + name.ContentHeight();
+        EXPECT_GE(panel.TextX[1], 100) << what << ": the level starts left of the window";
+        EXPECT_LE(panel.TextX[1] + c.level, panel.TextX[0]) << what;
+        EXPECT_EQ(panel.TextY[0], panel.TextY[1]) << what;
+        EXPECT_GE(panel.TextY[1], nameBottom) << what << ": the pair runs into the name's rows";
+        if (c.level == 40) {
+            EXPECT_EQ(panel.TextX[1], x + 65 - c.level / 2) << what << ": texts that fit keep their places";
+        }
+        if (c.level == 40 && !c.secondRow) {
+            EXPECT_EQ(panel.TextY[1], y + 60) << what;
+        }
+    }
+    UIFonts[31] = savedNameFont;
     fake_party_art::Uninstall();
     ResetGuiModule();
 }

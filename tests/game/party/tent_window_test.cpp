@@ -495,9 +495,10 @@ TEST_F(TentScreen, TheMemberEquipmentSitsAtTheLayoutPlaces) {
     EXPECT_NE(TentEquipmentSlot(1)->Visible, 0);
 }
 
-// The helmet the hero was made with stands inside the head place while the place holds nothing else (the
-// place would look empty, yet refuse the same helmet as already there); when he wears another helmet, his
-// own one moves beside the place's corner.
+// The helmet the hero was made with fills the head place while the place holds nothing else (the place
+// would look empty, yet refuse the same helmet as already there), covering the empty well's word as an
+// item of the place does; when he wears another helmet, his own one moves beside the place's corner at the
+// small size.
 TEST_F(TentScreen, TheHerosOwnHelmetStandsInsideAnOtherwiseEmptyHeadPlace) {
     const int32_t helmet = world.AddItem(TItemType::Helm, [](TItems& item) { item.Image = 1; });
     const int32_t cap = world.AddItem(TItemType::Helm, [](TItems& item) { item.Image = 1; });
@@ -509,9 +510,11 @@ TEST_F(TentScreen, TheHerosOwnHelmetStandsInsideAnOtherwiseEmptyHeadPlace) {
     const TItemSlot& own = *TentEquipmentSlot(17);
     EXPECT_EQ(place.Item, 0);
     ASSERT_EQ(own.Item, helmet);
-    EXPECT_EQ(own.X, x + 23);
-    EXPECT_EQ(own.Y, y + 23);
+    EXPECT_EQ(own.X, x);
+    EXPECT_EQ(own.Y, y);
     EXPECT_EQ(own.Region->X, own.X) << "its hint answers where it is drawn";
+    EXPECT_EQ(own.Region->Width, place.Region->Width);
+    EXPECT_EQ(own.Region->Height, place.Region->Height);
 
     ArmyUnit(0, 1).Item[2] = cap;
     auto slots = std::array<TItemSlot*, TentEquipmentSlotCount + 1>{};
@@ -521,6 +524,8 @@ TEST_F(TentScreen, TheHerosOwnHelmetStandsInsideAnOtherwiseEmptyHeadPlace) {
     EXPECT_EQ(place.Item, cap);
     EXPECT_EQ(own.X, x + 96 - 22);
     EXPECT_EQ(own.Y, y + 96 - 22);
+    EXPECT_EQ(own.Region->Width, PersonalSlotSize);
+    EXPECT_EQ(own.Region->Height, PersonalSlotSize);
 }
 
 TEST_F(TentScreen, AHeroWithFreePointsOpensOnTheSkillTree) {
