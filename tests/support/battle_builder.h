@@ -56,7 +56,7 @@ public:
     static void SetBonusValue(TBonusType bonus, int32_t value);
     static void DefineItem(int32_t index, uint8_t mainType);
     // The unit type of the placed units (their Index, 1), from which the unit rules rebuild a unit (a
-    // weapon switch): the spec's hits as its base hits and its wound limit, initiative 1 and blow 10 (a
+    // weapon switch): the unit's given hits as its base hits and its wound limit, initiative 1 and blow 10 (a
     // fighter). Not emptied by the destructor: ResetUnitTypeTables.
     static TPersonage& DefineUnitType(const TUnitSpec& spec = TUnitSpec());
 
