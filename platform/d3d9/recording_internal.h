@@ -129,6 +129,7 @@ public:
     HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) override;
     HRESULT Unlock() override;
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+    void DropContents() override { std::vector<uint8_t>().swap(Bytes); }
     D3DVERTEXBUFFER_DESC Desc;
 };
 
@@ -139,6 +140,7 @@ public:
     HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) override;
     HRESULT Unlock() override;
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+    void DropContents() override { std::vector<uint8_t>().swap(Bytes); }
     D3DINDEXBUFFER_DESC Desc;
 };
 

@@ -1,8 +1,10 @@
 #include "platform/d3d9/recording_device.h"
+#include "tests/support/heap_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace d3d9;
 
@@ -61,6 +63,46 @@ TEST_F(RecordingDevice, ReleaseTooManyIsAFaultNotACrash) {
     EXPECT_EQ(buffer->Release(), 0u);
     buffer->Release();
     EXPECT_EQ(Session->Faults, std::vector<std::string>{"Release of freed VertexBuffer#1"});
+}
+
+// A freed object stays in the session for the fault reports, without its contents: a session that makes
+// and frees the buffers and textures of many maps does not keep them all.
+TEST_F(RecordingDevice, FreedObjectsGiveBackTheirContents) {
+    constexpr UINT Size = 8u << 20;
+    const std::vector<std::pair<const char*, std::function<IUnknown*()>>> makers = {
+        {"vertex buffer",
+         [this]() -> IUnknown* {
+             IDirect3DVertexBuffer9* b = nullptr;
+             EXPECT_EQ(Device->CreateVertexBuffer(Size, 0, 0, D3DPOOL_MANAGED, &b, nullptr), D3D_OK);
+             return b;
+         }},
+        {"index buffer",
+         [this]() -> IUnknown* {
+             IDirect3DIndexBuffer9* b = nullptr;
+             EXPECT_EQ(Device->CreateIndexBuffer(Size, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &b, nullptr),
+                       D3D_OK);
+             return b;
+         }},
+        {"texture",
+         [this]() -> IUnknown* {
+             IDirect3DTexture9* t = nullptr;
+             EXPECT_EQ(Device->CreateTexture(1024, 2048, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr),
+                       D3D_OK);
+             D3DLOCKED_RECT locked{};
+             EXPECT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+             t->UnlockRect(0);
+             return t;
+         }},
+    };
+    for (const auto& [kind, make] : makers) {
+        const size_t before = LiveHeapBytes();
+        IUnknown* object = make();
+        ASSERT_NE(object, nullptr) << kind;
+        EXPECT_GE(LiveHeapBytes(), before + Size) << kind << " holds its contents while it lives";
+        EXPECT_EQ(object->Release(), 0u);
+        EXPECT_LT(LiveHeapBytes(), before + Size / 8) << kind << " freed";
+    }
+    EXPECT_EQ(Session->Faults, std::vector<std::string>{});
 }
 
 TEST_F(RecordingDevice, ResetRefusedWhileDefaultPoolObjectsOrTargetReferencesLive) {
