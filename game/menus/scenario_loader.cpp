@@ -64,6 +64,10 @@ namespace {
 std::thread loaderThread;
 std::mutex loaderErrorLock;
 std::string loaderError;
+// The portrait sprites made for the loaded scenario's NPCs. The next load reads new NPC records over the
+// old ones, so the sprites are kept here to be deleted then; what a record read from a file holds in its
+// portrait fields is never taken for a sprite.
+std::vector<int32_t> npcPortraitSprites;
 
 constexpr std::array<int32_t, 5> ProgressBase = {388, 584, 820, 1412, 2200};
 
@@ -169,16 +173,14 @@ bool PortraitFileExists(const std::string& file) {
 void LoadPortraits() {
     if (MainRender == nullptr)
         return;
+    for (const int32_t sprite : npcPortraitSprites)
+        MainRender->Sprite_Delete(sprite);
+    npcPortraitSprites.clear();
     MainRender->SetTextureDefaults(2, 2);
     for (int32_t i = 1; i <= MapNpcUnitCount; ++i) {
         if (!decltype(UnitTypes)::InRange(-i))
             break;
         TPersonage& p = UnitTypes[-i];
-        for (int32_t& sprite : p.Portrait) {
-            if (sprite > 0)
-                MainRender->Sprite_Delete(sprite);
-            sprite = -1;
-        }
         std::string model;
         if (decltype(UnitTypes)::InRange(p.Index))
             model = UnitTypes[p.Index].FileName.Str();
@@ -197,6 +199,9 @@ void LoadPortraits() {
         p.Portrait[0] = small;
         p.Portrait[1] = medium;
         p.Portrait[2] = large;
+        for (const int32_t sprite : {small, medium, large})
+            if (sprite >= 0)
+                npcPortraitSprites.push_back(sprite);
     }
     MainRender->SetTextureDefaults(0, 0);
 }
@@ -418,6 +423,7 @@ void ResetScenarioLoaderThread() {
     ScenarioLoadSucceeded.store(false);
     ScenarioLoadKeptGame.store(false);
     MapAmbientSources.clear();
+    npcPortraitSprites.clear();
     std::lock_guard lock(loaderErrorLock);
     loaderError.clear();
 }

@@ -25,9 +25,11 @@
 #include "game/shell/map_screen_flags.h"
 #include "tests/game/mapview/map_scene_fixture.h"
 #include "tests/game/mapview/sample_scenario.h"
+#include "tests/support/heap_bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -88,6 +90,19 @@ protected:
         return n;
     }
 
+    // What holds memory for a map: the renderer's textures, meshes and sprites, the map scene's meshes
+    // and the device's objects.
+    std::array<int32_t, 5> LiveObjects() {
+        int32_t textures = 0, meshes = 0, sprites = 0;
+        for (int32_t i = 0; i < render_->TextureCount(); ++i)
+            textures += render_->Textures.Get(i) != nullptr ? 1 : 0;
+        for (int32_t i = 0; i < render_->_r_Meshes.Count(); ++i)
+            meshes += render_->_r_Meshes.Get(i) != nullptr ? 1 : 0;
+        for (int32_t i = 0; i < render_->Sprites.Count(); ++i)
+            sprites += render_->Sprites.Get(i) != nullptr ? 1 : 0;
+        return {textures, meshes, sprites, LiveSceneMeshes(), session_->LiveObjectCount()};
+    }
+
     TempDir saves_;
 };
 
@@ -125,6 +140,31 @@ TEST_F(ScenarioLoadScene, ANewGameBuildsTheMapSceneAndTheNextReleasesItOnTheMain
     Load();
     ASSERT_TRUE(ScenarioLoadSucceeded.load()) << LastScenarioLoadError();
     EXPECT_EQ(LiveSceneMeshes(), live);
+    EXPECT_EQ(session_->Faults, std::vector<std::string>{});
+}
+
+// A player who starts one new game after another: from the second game on, each leaves the renderer and
+// the device with as many objects as the one before and the heap where it was, so a long sitting does not
+// grow by a map a game.
+TEST_F(ScenarioLoadScene, NewGamesOneAfterAnotherKeepTheObjectsAndTheHeapLevel) {
+    session_->Logging = false; // the device's log would grow by every call
+    for (int game = 0; game < 2; ++game) {
+        JoinSaveWriter();
+        Load();
+        ASSERT_TRUE(ScenarioLoadSucceeded.load()) << LastScenarioLoadError();
+    }
+    JoinSaveWriter();
+    const std::array<int32_t, 5> second = LiveObjects();
+    const size_t heap = LiveHeapBytes();
+
+    Load();
+    ASSERT_TRUE(ScenarioLoadSucceeded.load()) << LastScenarioLoadError();
+    JoinSaveWriter();
+    EXPECT_EQ(LiveObjects(), second) << "textures, meshes, sprites, scene meshes, device objects";
+    // The device keeps a small record of every object it ever made (for its fault reports): some tens of
+    // kilobytes a map, far below what one map's meshes, pictures and tables hold.
+    const size_t after = LiveHeapBytes();
+    EXPECT_LT(after, heap + (1u << 20)) << "the heap grew by " << (after - heap) / 1024 << " kB";
     EXPECT_EQ(session_->Faults, std::vector<std::string>{});
 }
 
