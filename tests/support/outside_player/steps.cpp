@@ -1140,25 +1140,28 @@ struct Road {
         return 0;
     }
 
-    // Two more new games in the process that has played already, each to its map and back to the main
-    // menu: the old map is released on the main thread (a refused device call fails the step) and the
-    // memory after the second is about that after the first.
+    // Three more new games in the process that has played already, each to its map and back to the main
+    // menu: the old map is released on the main thread (a refused device call fails the step), and the
+    // memory after the third is about that after the second. The first of them still grows the process by
+    // what it keeps once (its allocators' pools, the caches of pictures and shaders): up to about 30 MB
+    // over the game loaded before, so it is not compared.
     bool NewGamesInOneProcess() {
-        long resident[2] = {0, 0};
+        long resident[3] = {0, 0, 0};
         for (long& kb : resident) {
             if (!NewGame() || !Hero() || !Difficulty() || !OpeningStory() || !InGameMenu() || !ExitToMenu())
                 return false;
             SleepMs(2000);
             kb = GameMemoryKb();
         }
-        std::printf("resident memory after each new game: %ld kB, %ld kB\n", resident[0], resident[1]);
+        std::printf("resident memory after each new game: %ld kB, %ld kB, %ld kB\n", resident[0], resident[1],
+                    resident[2]);
         if (resident[0] <= 0)
             return Fail("the game's memory could not be read");
         // The road's sanitizer holds up to 16 MB of freed memory in its quarantine, so the resident size
-        // of two equal games differs by up to about that much either way (seen: -19 to +18 MB); the old
-        // map's resources kept each time were 30 to 40 MB.
-        if (resident[1] - resident[0] > 24 * 1024)
-            return Fail("the memory grew by " + std::to_string((resident[1] - resident[0]) / 1024) +
+        // of two equal games differs by up to about that much either way; a map's resources kept each
+        // time were 30 to 40 MB.
+        if (resident[2] - resident[1] > 24 * 1024)
+            return Fail("the memory grew by " + std::to_string((resident[2] - resident[1]) / 1024) +
                         " MB from one new game to the next");
         return true;
     }
