@@ -1157,10 +1157,10 @@ struct Road {
                     resident[2]);
         if (resident[0] <= 0)
             return Fail("the game's memory could not be read");
-        // The road's sanitizer holds up to 16 MB of freed memory in its quarantine, so the resident size
-        // of two equal games differs by up to about that much either way; a map's resources kept each
-        // time were 30 to 40 MB.
-        if (resident[2] - resident[1] > 24 * 1024)
+        // The road's sanitizer holds up to 16 MB of freed memory in its quarantine and gives freed pages
+        // back within 200 ms (the test's ASAN_OPTIONS), so the resident size of two equal games differs by
+        // up to about 10 MB either way; a map's resources kept each time were 30 to 40 MB.
+        if (resident[2] - resident[1] > 16 * 1024)
             return Fail("the memory grew by " + std::to_string((resident[2] - resident[1]) / 1024) +
                         " MB from one new game to the next");
         return true;
