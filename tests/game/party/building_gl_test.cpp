@@ -344,6 +344,35 @@ TEST_F(BuildingHireGl, TheHireTabShowsTheRecruitsAlone) {
     TGUI_Window::Close(BuildingWindow);
 }
 
+// A recruit's black name reads on the hire band's ground: the pixels that change when the name is taken away
+// change their lightness by far, not a little as black letters on a dark picture do.
+TEST_F(BuildingHireGl, ARecruitsNameReadsOnTheHireBand) {
+    OpenHireAfterTrade(1);
+    const THireUnit& h = *HireSlot(1);
+    ASSERT_TRUE(h.Name->Visible);
+    h.Name->SetText(u"");
+    BuildingWindowProc(GUI_STATE_ACTIVE, BuildingWindow);
+    const T3D_Texture& target = *MainRender->Textures.Get(gui->Target);
+    const int32_t nameless = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, target.Width, target.Height,
+                                                              1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    MainRender->Texture_CopyTarget(gui->Target, nameless);
+    const auto lightness = [](uint32_t rgb) {
+        return static_cast<int32_t>(((rgb >> 16) & 0xFF) * 3 + ((rgb >> 8) & 0xFF) * 6 + (rgb & 0xFF)) / 10;
+    };
+    int32_t changed = 0, largest = 0;
+    for (int32_t y = 0; y < HireHeight; ++y)
+        for (int32_t x = 0; x < HireWidth; ++x) {
+            const uint32_t a = ReadRgb(*MainRender, frame, x, y), b = ReadRgb(*MainRender, nameless, x, y);
+            if (a == b)
+                continue;
+            ++changed;
+            largest = std::max(largest, std::abs(lightness(a) - lightness(b)));
+        }
+    EXPECT_GT(changed, 20) << "the name was drawn";
+    EXPECT_GT(largest, 120);
+    TGUI_Window::Close(BuildingWindow);
+}
+
 // Every part of a recruit's row stays inside the picture that frames it: the "Hire" word inside its
 // button, the price inside its box, the portrait inside the slot's frame.
 TEST_F(BuildingHireGl, EachRecruitsWordsAndPortraitStayInsideTheirBoxes) {
