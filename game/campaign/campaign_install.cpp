@@ -2,7 +2,6 @@
 
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_services.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
 #include "game/campaign/saved_game.h"
@@ -38,7 +37,6 @@ void GroundPoint(float* position) {
 void InstallCampaignRoutines() {
     InstallCampaignServices();
     UseBattleEngine();
-    EconomyNeighbours.GetActivityOffset = GetActivityOffset;
     StoryNeighbours.RemoveUnitFromArmy = RemoveUnit;
     StoryNeighbours.MapCellBuilding = CellBuilding;
     StoryNeighbours.GetGroundPoint = GroundPoint;

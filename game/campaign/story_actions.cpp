@@ -2,6 +2,7 @@
 // timers, map points, forced events and the hero's presentation; and the rows left for the screens.
 #include "engine/achievements_bridge.h"
 #include "engine/records.h"
+#include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_seams.h"
@@ -81,7 +82,7 @@ void Experience(const TEventResult& r) {
     for (int32_t s = 1; s <= MapArmy(r.V12).UnitCount && s <= ArmySlots; ++s) {
         TPersonage& u = ArmyUnit(r.V12, s);
         u.Experience = Wrap(static_cast<int64_t>(u.Experience) + r.V8);
-        CampaignRules.ApplyUnitLevelUps(r.V12, s, r.V12 == PlayerArmyIndex ? -1 : 0);
+        LevelUpArmyUnit(r.V12, s, r.V12 == PlayerArmyIndex ? -1 : 0);
     }
 }
 
@@ -241,7 +242,7 @@ void LoseValuables() {
             EventResultLists.ItemChanges.push_back({ItemIndex(item), 1, -1});
             u.Item[q - 1] = q <= 4 || q == 14 ? u.DefaultItem[q - 1] : 0;
         }
-        CampaignRules.RecalcUnit(u, 0, -1);
+        RecalcUnit(u, 0, -1);
     }
 }
 
@@ -409,7 +410,7 @@ void RunEventAction(int32_t event, int32_t choice) {
             RunResult(r);
     for (int32_t a : ChangedArmies) {
         if (a != PlayerArmyIndex)
-            CampaignRules.AutoEquipArmy(a);
+            AutoEquipArmy(a);
         UpdateArmySummary(a);
     }
     ChangedArmies.clear();

@@ -10,6 +10,7 @@
 #include "game/campaign/story_actions_internal.h"
 #include "game/campaign/story_events.h"
 #include "game/campaign/story_seams.h"
+#include "game/core/army_rules.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
@@ -63,7 +64,7 @@ void TakeItems(int32_t a, int32_t item, int32_t n) {
             if (u.Item[q - 1] != item || (q <= 4 && u.DefaultItem[q - 1] == item))
                 continue;
             u.Item[q - 1] = q <= 4 || q == 14 ? u.DefaultItem[q - 1] : 0;
-            CampaignRules.RecalcUnit(u, 0, -1);
+            RecalcUnit(u, 0, -1);
             --n;
             ++taken;
         }
@@ -112,15 +113,15 @@ void AddUnits(int32_t a, int32_t type, int32_t level, int32_t n) {
         }
     }
     while (n > 0 && m.UnitCount < 12) {
-        const int32_t slot = CampaignRules.CreateNamedUnit(a, type, level);
+        const int32_t slot = CreateNamedUnit(a, type, level);
         if (slot < 1 || slot > ArmySlots)
             break;
         if (a == PlayerArmyIndex)
             EventResultLists.UnitChanges.push_back({type, +1});
         TPersonage& u = ArmyUnit(a, slot);
-        CampaignRules.RecalcUnit(u, u.SortGroup == 13 || u.Index < 1 ? 4 : 5, -1);
+        RecalcUnit(u, u.SortGroup == 13 || u.Index < 1 ? 4 : 5, -1);
         --n;
-        CampaignRules.ArrangeArmyFormation(a, 5);
+        ArrangeArmyFormation(a, 5);
     }
 }
 
