@@ -209,7 +209,7 @@ void SettleTrophies(const TBattleArmy& ws, const TBattleArmy& ls) {
             marauder += BonusValues[Ord(TBonusType::pMarauder)];
     }
     g = g * (100 - marauder) / 100;
-    g = CampaignBattle.GetPriceFactor(false, static_cast<int32_t>(g));
+    g = GetPriceFactor(0, static_cast<int32_t>(g));
     BattleOutcome.TrophyGold = static_cast<int32_t>(g);
     TMapArmy& wa = MapArmy(w);
     TIntArray& bag = ArmyBag(w);

@@ -11,12 +11,6 @@
 
 namespace {
 
-// The unit rules' removal: what the hero's army does not keep is dropped.
-void RemoveUnit(int32_t army, int32_t slot, bool keepItems) {
-    TItemList items;
-    RemoveUnitFromArmy(army, slot, keepItems, items);
-}
-
 // The building that the map grid records on a cell; 0 outside the grid.
 int32_t CellBuilding(int32_t column, int32_t row) {
     if (column < 0 || column > MapCellStride() - 1 || row < 0 || row > MapCellStride() - 1)
@@ -37,8 +31,6 @@ void GroundPoint(float* position) {
 void InstallCampaignRoutines() {
     InstallCampaignServices();
     UseBattleEngine();
-    StoryNeighbours.RemoveUnitFromArmy = RemoveUnit;
     StoryNeighbours.MapCellBuilding = CellBuilding;
     StoryNeighbours.GetGroundPoint = GroundPoint;
-    SavedGameView.InitPathGrid = InitPathGrid;
 }

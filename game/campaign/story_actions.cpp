@@ -8,6 +8,7 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_actions_internal.h"
 #include "game/campaign/story_events.h"
@@ -193,10 +194,10 @@ void MapPoint(const TEventResult& r) {
     std::array<uint8_t, 2>& p = PointStates[static_cast<size_t>(r.V8)];
     if (r.B2 == 0 || r.B2 == 1) {
         p[0] = r.B2 == 1 ? 1 : 0;
-        StoryNeighbours.ApplyPointToPathGrid(r.V8);
+        ApplyPointToPathGrid(r.V8);
     } else {
         p[1] = r.B2 == 3 ? 1 : 0;
-        StoryNeighbours.ApplyPointToObjects(r.V8);
+        ApplyPointToObjects(r.V8);
     }
 }
 

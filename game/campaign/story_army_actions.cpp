@@ -1,6 +1,7 @@
 // The results of a story event that act on armies: items given and taken, units added and removed,
 // activation, deactivation, targets, areas, moves, and the wound rule.
 #include "engine/records.h"
+#include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_seams.h"
@@ -109,7 +110,8 @@ void AddUnits(int32_t a, int32_t type, int32_t level, int32_t n) {
                 a, [](int32_t, const TPersonage& u) { return u.HireCategory >= 0 && u.HireCategory <= 2; });
             if (s == 0)
                 break;
-            StoryNeighbours.RemoveUnitFromArmy(a, s, true);
+            TItemList items;
+            RemoveUnitFromArmy(a, s, true, items);
         }
     }
     while (n > 0 && m.UnitCount < 12) {
@@ -133,7 +135,8 @@ void RemoveUnits(int32_t a, int32_t selector, int32_t n) {
             break;
         if (a == PlayerArmyIndex)
             EventResultLists.UnitChanges.push_back({ArmyUnit(a, s).Index, -1});
-        StoryNeighbours.RemoveUnitFromArmy(a, s, true);
+        TItemList items;
+        RemoveUnitFromArmy(a, s, true, items);
     }
 }
 
@@ -279,7 +282,7 @@ void Target(int32_t a, const TEventResult& r) {
     TMapArmy& m = MapArmy(a);
     if (m.Active == 0 || !TargetExists(r.B3, r.V12))
         return;
-    StoryNeighbours.SetArmyWait(a, 0, 0);
+    SetArmyWait(a, 0, 0);
     const TArmyTargetKind oldKind = m.TargetKind;
     const int32_t oldIndex = m.TargetIndex;
     m.TargetKind = TargetKindOf(r.B3);

@@ -60,11 +60,11 @@ template <class T> constexpr size_t Entries() {
 }
 static_assert(Entries<TCampaignView>() == 9);
 static_assert(Entries<TEconomyRules>() == 5);
-static_assert(Entries<TStoryNeighbours>() == 9);
-static_assert(Entries<TSavedGameView>() == 14);
+static_assert(Entries<TStoryNeighbours>() == 4);
+static_assert(Entries<TSavedGameView>() == 13);
 static_assert(Entries<TTargetEconomy>() == 3);
 static_assert(Entries<TMapViewLink>() == 3);
-static_assert(Entries<TCampaignBattle>() == 3);
+static_assert(Entries<TCampaignBattle>() == 2);
 static_assert(Entries<TCampaignAIReport>() == 2);
 // The battle rules' reach into the menus' options.
 static_assert(Entries<TBattleMenuOptions>() == 1);
@@ -246,12 +246,6 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     // The story events' neighbours. The map grid records building 1 on a cell away from the building's
     // own position; the ground point is the map view's.
     MapCellAt(50, 60).Building = 1;
-    SamePointer("StoryNeighbours.GetRelation", StoryNeighbours.GetRelation, &GetRelation);
-    SamePointer("StoryNeighbours.SetArmyWait", StoryNeighbours.SetArmyWait, &SetArmyWait);
-    SamePointer("StoryNeighbours.ApplyPointToPathGrid", StoryNeighbours.ApplyPointToPathGrid,
-                &ApplyPointToPathGrid);
-    SamePointer("StoryNeighbours.ApplyPointToObjects", StoryNeighbours.ApplyPointToObjects,
-                &ApplyPointToObjects);
     Same(
         "StoryNeighbours.GetPathCost", [] { return StoryNeighbours.GetPathCost(40); },
         [] { return GetPathCost(40); });
@@ -269,20 +263,8 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
             const TGroundPoint g = MapViewLink.GetGroundPoint({3, 9, 4}, true);
             return static_cast<int64_t>(g.X * 1e6f + g.Y * 1e3f + g.Z);
         });
-    Same(
-        "StoryNeighbours.RemoveUnitFromArmy",
-        [] {
-            StoryNeighbours.RemoveUnitFromArmy(1, 1, true);
-            return int64_t{0};
-        },
-        [] {
-            TItemList items;
-            RemoveUnitFromArmy(1, 1, true, items);
-            return int64_t{0};
-        });
 
-    // Saving and loading, the target scores and the battles.
-    SamePointer("SavedGameView.InitPathGrid", SavedGameView.InitPathGrid, &InitPathGrid);
+    // The target scores and the battles.
     Same(
         "TargetEconomy.GetHireCost", [] { return TargetEconomy.GetHireCost(1, 1, 1); },
         [] { return GetHireCost(1, 1, 1); });
@@ -304,9 +286,6 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     EXPECT_NE(CampaignBattle.StartBattle, none.StartBattle) << "no battle is fought";
     SamePointer("CampaignBattle.SettleBattleResults", CampaignBattle.SettleBattleResults,
                 &SettleBattleResults);
-    Same(
-        "CampaignBattle.GetPriceFactor", [] { return CampaignBattle.GetPriceFactor(false, 1000); },
-        [] { return GetPriceFactor(0, 1000); });
 
     // The menus' entries, as the game program installs them: the event log, the tutorials, the options and
     // the loading screen.
