@@ -11,7 +11,6 @@
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_install.h"
 #include "game/campaign/campaign_state.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/army_rules.h"
 #include "game/core/game_texts.h"

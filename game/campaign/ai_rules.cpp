@@ -6,6 +6,7 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/core/content_keywords.h"
 #include "game/core/content_paths.h"
+#include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
 
 #include <algorithm>
@@ -400,7 +401,7 @@ void LoadAIOptionsFrom(std::string_view rulesPath, std::string_view namesPath) {
     else if (PersonalizationOptions.UseUnitPersonalization)
         ReadNames(namesPath);
     for (int32_t t = 1; t <= UnitTypeCount; ++t)
-        CampaignRules.RecalcUnit(UnitTypes[t], 0, -1);
+        RecalcUnit(UnitTypes[t], 0, -1);
     BuildUnitPools();
 }
 

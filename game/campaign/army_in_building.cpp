@@ -6,12 +6,16 @@
 #include "game/campaign/campaign_ai_guard.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
+#include "game/campaign/campaign_relations.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/economy.h"
 #include "game/campaign/economy_seams.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/campaign/target_choice.h"
+#include "game/core/army_rules.h"
 #include "game/core/content_keywords.h"
+#include "game/core/game_texts.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
@@ -23,6 +27,13 @@
 #include <vector>
 
 namespace {
+
+// "dd.mm.yyyy hh:mm" of the campaign's current time, for the fault reports.
+std::string CurrentGameDate() {
+    std::string text;
+    FormatGameDate(text, 0);
+    return text;
+}
 
 struct TPreference {
     TNature Offered;
@@ -277,7 +288,7 @@ void HireUnits(int32_t army, int32_t building) {
         }
         if (best == 0 || EconomyRules.AddUnitToArmy(army, building, best) <= 0)
             return;
-        a.Gold -= EconomyRules.GetHireCost(building, best, army);
+        a.Gold -= GetHireCost(building, best, army);
         THireSlot& h = BuildingState(building).HireSlots[best - 1];
         h.Available = static_cast<int16_t>(h.Available - 1);
         RecalcArmySupport(army, -1);
@@ -295,8 +306,8 @@ void Settle(int32_t army, int32_t building, bool& refresh) {
         return;
     if (a.TargetKind != TArmyTargetKind::None && a.KeepsScanning == 0)
         return;
-    if (EconomyNeighbours.GetActivityOffset(army) != 0)
-        EconomyNeighbours.SetArmyWait(army, 2, row.StayTime);
+    if (GetActivityOffset(army) != 0)
+        SetArmyWait(army, 2, row.StayTime);
     if (a.Hidden == 0 && (a.Kind == akGhosts || a.Kind == akUndeads)) {
         a.Hidden = 1;
         refresh = true;
@@ -352,7 +363,7 @@ int32_t ScoreHireSlot(int32_t army, int32_t building, int32_t slot, const TAttac
         e = tally.C16 >= 3 ? e / 4 : e;
     }
     const auto v = static_cast<int32_t>(e * type->Strength);
-    const int32_t price = EconomyRules.GetHireCost(building, slot, army);
+    const int32_t price = GetHireCost(building, slot, army);
     if (price >= a.Gold)
         return 0;
     if (def.HireCategory == 0)
@@ -405,8 +416,8 @@ void AI_Army_MoveInBuilding(int32_t army) {
         "AI_Army_MoveInBuilding", 0,
         [army] {
             const int32_t building = MapArmy(army).Building;
-            return "time " + EconomyNeighbours.FormatGameDate() + ", army " + GetArmyLogName(army) +
-                   ", building " + GetBuildingLogName(building);
+            return "time " + CurrentGameDate() + ", army " + GetArmyLogName(army) + ", building " +
+                   GetBuildingLogName(building);
         },
         [army] {
             MoveInBuildingSteps(army);

@@ -29,6 +29,10 @@ void PickPatrolPoints(int32_t army);
 void UpdateArmySpeed(int32_t army);
 // Recounts the units of slots 1..12: counts, strength, class counts and the wounded percentage.
 void UpdateArmySummary(int32_t army);
+// The unit rules' level-ups of a unit of an army (choice as ApplyUnitLevelUps takes it); what the automatic
+// stage's recalculation takes off goes into the army's bag, so that nothing is lost (the choice stage
+// fills the bag itself).
+void LevelUpArmyUnit(int32_t army, int32_t slot, int32_t choice);
 
 // What a capture notice tells: army A took building B (Captured), army A took building B that paid into
 // building C (CapturedFrom), building A held against army B (Defended).

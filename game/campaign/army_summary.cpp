@@ -3,6 +3,7 @@
 #include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/army_rules.h"
 #include "game/core/content_paths.h"
 
 std::vector<TCaptureNotice> CaptureNotices;
@@ -100,4 +101,19 @@ std::string GetArmyLogName(int32_t army) {
     if (army <= MapArmyTexts.Count)
         name = WideToNarrow(MapArmyTexts[army].Title);
     return "#" + std::to_string(army) + " " + name;
+}
+
+void LevelUpArmyUnit(int32_t army, int32_t slot, int32_t choice) {
+    TItemList displaced;
+    ApplyUnitLevelUps(army, slot, choice, displaced);
+    bool any = false;
+    for (int32_t item : displaced)
+        any = any || item != 0;
+    if (!any)
+        return;
+    TIntArray& bag = ArmyBag(army);
+    for (int32_t item : displaced)
+        if (item != 0)
+            bag.push_back(item);
+    MapArmy(army).BagCount = static_cast<int32_t>(bag.size()) - 1;
 }

@@ -11,6 +11,7 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
+#include "game/core/army_rules.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"
 #include "game/core/game_texts.h"
@@ -208,7 +209,7 @@ void SettleTrophies(const TBattleArmy& ws, const TBattleArmy& ls) {
             marauder += BonusValues[Ord(TBonusType::pMarauder)];
     }
     g = g * (100 - marauder) / 100;
-    g = CampaignBattle.GetPriceFactor(false, static_cast<int32_t>(g));
+    g = GetPriceFactor(0, static_cast<int32_t>(g));
     BattleOutcome.TrophyGold = static_cast<int32_t>(g);
     TMapArmy& wa = MapArmy(w);
     TIntArray& bag = ArmyBag(w);
@@ -253,7 +254,7 @@ uint8_t SettleBattle(TBattleState& battle, TBattleArmy& s1, TBattleArmy& s2, int
     for (int32_t k = 1; k <= 2; ++k) {
         const int32_t army = sides[k]->Owner;
         for (int32_t s = 1; s <= MapArmy(army).UnitCount && s <= ArmySlots; ++s)
-            CampaignRules.ApplyUnitLevelUps(army, s, -1);
+            LevelUpArmyUnit(army, s, -1);
         if (army == PlayerArmyIndex)
             continue;
         for (int32_t s = 1; s <= MapArmy(army).UnitCount && s <= ArmySlots; ++s) {
@@ -261,7 +262,7 @@ uint8_t SettleBattle(TBattleState& battle, TBattleArmy& s1, TBattleArmy& s2, int
             if (u.Item[12] < 0) {
                 u.Item[12] = -u.Item[12];
                 std::swap(u.Item[0], u.Item[13]);
-                CampaignRules.RecalcUnit(u, 0, 0);
+                RecalcUnit(u, 0, 0);
             }
         }
     }
@@ -282,7 +283,7 @@ uint8_t SettleBattle(TBattleState& battle, TBattleArmy& s1, TBattleArmy& s2, int
                     TPersonage& u = ArmyUnit(g, s);
                     if (u.CurHits > 1) {
                         u.Experience = static_cast<int32_t>(u.Experience + x);
-                        CampaignRules.ApplyUnitLevelUps(g, s, 0);
+                        LevelUpArmyUnit(g, s, 0);
                     }
                 }
             }
@@ -298,7 +299,7 @@ uint8_t SettleBattle(TBattleState& battle, TBattleArmy& s1, TBattleArmy& s2, int
     }
     for (int32_t k = 1; k <= 2; ++k)
         if (k != h)
-            CampaignRules.ArrangeArmyFormation(sides[k]->Owner, 7);
+            ArrangeArmyFormation(sides[k]->Owner, 7);
     if (win == 0) {
         BattleOutcome.TrophyGold = 0;
         BattleOutcome.TrophyItems.clear();

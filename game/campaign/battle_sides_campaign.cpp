@@ -33,12 +33,7 @@ void NoSettlement(TBattleState& state, TBattleArmy& side1, TBattleArmy& side2) {
     side1.SideResult = side2.SideResult = srFighting;
 }
 
-// The unit rules' gold factor: buying raises the amount, else it is lowered.
-int32_t PriceFactor(bool buying, int32_t amount) {
-    return GetPriceFactor(buying ? 1 : 0, amount);
-}
-
-const TCampaignBattle DefaultCampaignBattle = {NoBattle, NoSettlement, PriceFactor};
+const TCampaignBattle DefaultCampaignBattle = {NoBattle, NoSettlement};
 
 // The main type of the item a slot or bag entry refers to; 0 for none or an unknown item.
 uint8_t MainTypeOf(int32_t reference) {

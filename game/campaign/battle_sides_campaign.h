@@ -38,9 +38,6 @@ struct TCampaignBattle {
     void (*StartBattle)(TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2,
                         uint8_t arenaKind, uint8_t dayKind, uint8_t mode);
     void (*SettleBattleResults)(TBattleState& state, TBattleArmy& side1, TBattleArmy& side2);
-    // The trade price factor applied to the trophy gold (buying false). Default: the unit rules' gold
-    // factor (GetPriceFactor).
-    int32_t (*GetPriceFactor)(bool buying, int32_t amount);
 };
 extern TCampaignBattle CampaignBattle;
 // The defaults back (no battle engine).

@@ -8,6 +8,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/economy.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/army_rules.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"
 
@@ -62,7 +63,7 @@ void RestockHireSlots(int32_t building) {
         if (garrison && MapArmy(g).UnitCount >= d.GarrisonLimit)
             continue;
         if (garrison) {
-            CampaignRules.CreateNamedUnit(g, PickFromUnitPool(def.UnitType), 0);
+            CreateNamedUnit(g, PickFromUnitPool(def.UnitType), 0);
             garrisonGrew = true;
         } else {
             if (slot.Available <= 0)

@@ -2,7 +2,6 @@
 
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_services.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
 #include "game/campaign/saved_game.h"
@@ -11,12 +10,6 @@
 #include "game/core/army_rules.h"
 
 namespace {
-
-// The unit rules' removal: what the hero's army does not keep is dropped.
-void RemoveUnit(int32_t army, int32_t slot, bool keepItems) {
-    TItemList items;
-    RemoveUnitFromArmy(army, slot, keepItems, items);
-}
 
 // The building that the map grid records on a cell; 0 outside the grid.
 int32_t CellBuilding(int32_t column, int32_t row) {
@@ -38,9 +31,6 @@ void GroundPoint(float* position) {
 void InstallCampaignRoutines() {
     InstallCampaignServices();
     UseBattleEngine();
-    EconomyNeighbours.GetActivityOffset = GetActivityOffset;
-    StoryNeighbours.RemoveUnitFromArmy = RemoveUnit;
     StoryNeighbours.MapCellBuilding = CellBuilding;
     StoryNeighbours.GetGroundPoint = GroundPoint;
-    SavedGameView.InitPathGrid = InitPathGrid;
 }

@@ -8,7 +8,6 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/economy.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/campaign_services.h"

@@ -2,6 +2,7 @@
 
 #include "engine/records.h"
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/army_movement.h"
 #include "game/campaign/building_shops.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
@@ -12,6 +13,8 @@
 #include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
+#include "game/core/army_rules.h"
+#include "game/core/unit_rules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,16 +72,16 @@ void AddEntryUnits(int32_t army, const TUnitEntry& e, bool leader, bool raiseLea
         return;
     const int32_t times = leader && raiseLeader ? 1 : e.Count;
     for (int32_t n = 0; n < times; ++n) {
-        const int32_t slot = CampaignRules.AddUnitOfTypeToArmy(army, type, e.HireCategory, e.Extra);
+        const int32_t slot = AddUnitOfTypeToArmy(army, type, e.HireCategory, e.Extra);
         if (slot < 1)
             return;
         TPersonage& unit = ArmyUnit(army, slot);
         if (leader && raiseLeader)
             unit.CurLevel += std::max(0, static_cast<int32_t>(e.Count) - 1);
         if (unit.SortGroup == 13 || type < 1)
-            CampaignRules.RecalcUnit(unit, 4, -1);
+            RecalcUnit(unit, 4, -1);
         else
-            CampaignRules.RecalcUnit(unit, 6, e.RecalcArg);
+            RecalcUnit(unit, 6, e.RecalcArg);
     }
 }
 
@@ -187,8 +190,8 @@ void FinishNewArmy(int32_t a) {
     m.LeaderType = ArmyUnit(a, 1).Index;
     m.DefeatedBy = -1;
     if (a != PlayerArmyIndex)
-        CampaignRules.AutoEquipArmy(a);
-    CampaignRules.ArrangeArmyFormation(a, a == PlayerArmyIndex ? 7 : 6);
+        AutoEquipArmy(a);
+    ArrangeArmyFormation(a, a == PlayerArmyIndex ? 7 : 6);
     m.Byte285 = 0;
 }
 
@@ -370,7 +373,7 @@ void InitCampaignMap(bool fromSave, int32_t randomBase) {
         UpdateArmyStationary(a);
         if (fromSave)
             for (int32_t s = 1; s <= MapArmy(a).UnitCount && s <= ArmySlots; ++s)
-                CampaignRules.RecalcUnit(ArmyUnit(a, s), 7, -1);
+                RecalcUnit(ArmyUnit(a, s), 7, -1);
         TPF_Tracker& tracker = ArmyTracker(a);
         tracker.Init(set, BorderOffset, false);
         tracker.SetSinglePoint(static_cast<uint32_t>(ArmyCell(MapArmy(a))));
@@ -391,15 +394,15 @@ void InitCampaignMap(bool fromSave, int32_t randomBase) {
     } else {
         UpdateArmySpeed(0);
         for (int32_t a = 1; a <= MapArmyCount; ++a) {
-            CampaignRules.ArrangeArmyFormation(a, 5);
+            ArrangeArmyFormation(a, 5);
             UpdateArmySpeed(a);
         }
         for (int32_t b = 1; b <= BuildingCount; ++b) {
             const int32_t g = BuildingObjectIndex(b);
             for (int32_t s = 1; s <= MapArmy(g).UnitCount && s <= ArmySlots; ++s)
-                CampaignRules.RecalcUnit(ArmyUnit(g, s), 7, -1);
-            CampaignRules.AutoEquipArmy(g);
-            CampaignRules.ArrangeArmyFormation(g, 5);
+                RecalcUnit(ArmyUnit(g, s), 7, -1);
+            AutoEquipArmy(g);
+            ArrangeArmyFormation(g, 5);
         }
         const TMapArmy& hero = MapArmy(0);
         HeroTargetCell = {hero.CellX, hero.CellZ};
@@ -462,10 +465,10 @@ void InitBuildingState(int32_t b) {
     for (int q = 0; q < EntryUnitCount; ++q) {
         const TUnitEntry& e = d.Garrison[q];
         for (int32_t n = 0; e.UnitType != 0 && n < e.Count; ++n) {
-            const int32_t slot = CampaignRules.AddUnitOfTypeToArmy(g, e.UnitType, e.HireCategory, e.Extra);
+            const int32_t slot = AddUnitOfTypeToArmy(g, e.UnitType, e.HireCategory, e.Extra);
             if (slot < 1)
                 break;
-            CampaignRules.RecalcUnit(ArmyUnit(g, slot), 6, e.RecalcArg);
+            RecalcUnit(ArmyUnit(g, slot), 6, e.RecalcArg);
         }
     }
     garrison.Active = d.GarrisonInactive != 0 ? 0 : 1;
@@ -479,8 +482,8 @@ void InitBuildingState(int32_t b) {
     }
     for (int k = 0; k < EntryItemCount; ++k)
         AppendToBag(g, d.GarrisonItems[k]);
-    CampaignRules.AutoEquipArmy(g);
-    CampaignRules.ArrangeArmyFormation(g, 6);
+    AutoEquipArmy(g);
+    ArrangeArmyFormation(g, 6);
 }
 
 int32_t PickFromUnitPool(int32_t value) {
@@ -567,24 +570,27 @@ void ActivateArmy(int32_t a, int32_t b) {
                     TPersonage& unit = ArmyUnit(a, i);
                     const int32_t level = unit.CurLevel, before = m.Strength;
                     unit.Experience = unit.NextLevelExp;
-                    CampaignRules.ApplyUnitLevelUps(a, i, 0);
+                    LevelUpArmyUnit(a, i, 0);
                     UpdateArmySummary(a);
                     progress = progress || unit.CurLevel != level || m.Strength != before;
                 }
                 if (belowShare() && m.UnitCount >= 1 && m.UnitCount < 12) {
                     const int32_t before = m.Strength, count = m.UnitCount;
                     const TPersonage& model = ArmyUnit(a, MapRandomInt(m.UnitCount) + 1);
-                    CampaignRules.CreateNamedUnit(a, model.Index, model.HireCategory);
+                    CreateNamedUnit(a, model.Index, model.HireCategory);
                     UpdateArmySummary(a);
                     progress = progress || m.Strength != before || m.UnitCount != count;
                 }
             }
         }
     } else {
+        // Only the leader stays: the other slots are emptied, or the summary would count them back.
         m.UnitCount = 1;
-        CampaignRules.RecalcUnit(ArmyUnit(a, 1), 5, -1);
+        for (int32_t s = 2; s <= ArmySlots; ++s)
+            ArmyUnit(a, s) = TPersonage{};
+        RecalcUnit(ArmyUnit(a, 1), 5, -1);
     }
-    CampaignRules.ArrangeArmyFormation(a, 6);
+    ArrangeArmyFormation(a, 6);
     CampaignView.UpdateArmyModel(a);
 }
 

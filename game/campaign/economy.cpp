@@ -3,9 +3,11 @@
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
+#include "game/campaign/campaign_relations.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/army_rules.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"
 
@@ -43,7 +45,7 @@ bool TaxPending(int32_t building) {
 
 // Income and support from the hero class or the army definition, the leader's bonus included.
 void BaseIncomeAndSupport(int32_t army, TMapArmy& a) {
-    const int32_t row = EconomyNeighbours.Difficulty();
+    const int32_t row = CampaignDifficulty();
     if (army == PlayerArmyIndex) {
         const int32_t heroClass = ArmyUnit(army, 1).Index;
         a.Support = DifficultyRow(row).HeroSupport;
@@ -80,7 +82,7 @@ void AddOwnedBuildings(int32_t army, TMapArmy& a) {
             const int32_t g = BuildingObjectIndex(b);
             for (int32_t q = 1; q <= MapArmy(g).UnitCount && q <= ArmySlots; ++q)
                 if (IsPaid(ArmyUnit(g, q)))
-                    a.Upkeep -= EconomyRules.GetUnitMaintenance(ArmyUnit(g, q));
+                    a.Upkeep -= GetUnitMaintenance(ArmyUnit(g, q), false);
         }
     }
 }
@@ -91,7 +93,7 @@ int32_t UnitUpkeep(const TPersonage& unit, int32_t& freeRecruits) {
         --freeRecruits;
         return freeRecruits < 0 ? unit.Cost * UnitCostOptions.RecruitMaintenance / 100 : 0;
     }
-    return IsPaid(unit) ? EconomyRules.GetUnitMaintenance(unit) : 0;
+    return IsPaid(unit) ? GetUnitMaintenance(unit, false) : 0;
 }
 
 void RecalcOne(int32_t army, int32_t cap) {
@@ -151,7 +153,7 @@ int32_t GetBuildingAccess(int32_t army, int32_t building) {
 }
 
 int32_t GetBuildingIncome(int32_t army, int32_t building) {
-    const TDifficultyRow& row = DifficultyRow(EconomyNeighbours.Difficulty());
+    const TDifficultyRow& row = DifficultyRow(CampaignDifficulty());
     const int64_t percent = army == PlayerArmyIndex ? row.HeroIncome : row.EnemyIncome;
     return SaturatedAdd32(0, static_cast<int64_t>(MapBuildings[building].Income) * percent / 100);
 }
@@ -187,14 +189,13 @@ uint16_t GetBuildingServices(int32_t building, int32_t army) {
         }
         flags |= needs ? 1 : 2;
     }
-    if (d.ServiceSettings[SettingHostileService] != 0 &&
-        EconomyNeighbours.GetRelation(army, -building, 1) < 0)
+    if (d.ServiceSettings[SettingHostileService] != 0 && GetRelation(army, -building, true) < 0)
         flags |= 4;
     const bool taxes = d.ServiceFlags[ServiceTax] != 0;
     if (taxes && s.Owner == army &&
         (army != PlayerArmyIndex || HasBonus(ArmyUnit(army, 1), TBonusType::tFeudal)))
         flags |= MapTime >= s.NextTaxTime ? 8 : 16;
-    if (taxes && EconomyNeighbours.GetRelation(army, -building, 0) < 0)
+    if (taxes && GetRelation(army, -building, false) < 0)
         flags |= 32 | 64;
     const bool fortified = d.ServiceFlags[ServiceFortified] != 0;
     if (fortified && d.Owner == army) {

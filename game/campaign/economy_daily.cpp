@@ -3,10 +3,12 @@
 #include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/economy.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/army_rules.h"
+#include "game/core/unit_rules.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -42,7 +44,7 @@ void StoreOwnIncome(int32_t b, bool pays) {
         s.StoredGold = SaturatedAdd16(0, reserve);
         return;
     }
-    const int32_t e = s.Owner == PlayerArmyIndex ? EconomyRules.GetPriceFactor(g) : g;
+    const int32_t e = s.Owner == PlayerArmyIndex ? GetPriceFactor(0, g) : g;
     s.IncomeAverage = NextAverage(s.IncomeAverage, e, pays);
     s.StoredGold = SaturatedAdd16(s.StoredGold, e);
     if (s.StoredGold > reserve)
@@ -129,10 +131,12 @@ void SettleDebt(TMapArmy& payer, TPersonage& unit) {
 // From slot 2 on, units owed more than the income leave the army; the slot is looked at again.
 void DismissUnpaid(int32_t army, int32_t income) {
     for (int32_t q = 2; q <= MapArmy(army).UnitCount && q <= ArmySlots;) {
-        if (ArmyUnit(army, q).Debt > income)
-            EconomyRules.RemoveUnitFromArmy(army, q);
-        else
+        if (ArmyUnit(army, q).Debt > income) {
+            TItemList items;
+            RemoveUnitFromArmy(army, q, true, items);
+        } else {
             ++q;
+        }
     }
 }
 
@@ -147,7 +151,7 @@ void PayArmy(int32_t army) {
                 a.Gold = SaturatedAdd32(
                     a.Gold, -(static_cast<int64_t>(unit.Cost) * UnitCostOptions.RecruitMaintenance / 100));
         } else if (IsPaid(unit)) {
-            a.Gold = SaturatedAdd32(a.Gold, -static_cast<int64_t>(EconomyRules.GetUnitMaintenance(unit)));
+            a.Gold = SaturatedAdd32(a.Gold, -static_cast<int64_t>(GetUnitMaintenance(unit, false)));
         }
         SettleDebt(a, unit);
     }
@@ -166,7 +170,7 @@ void PayGarrison(int32_t b) {
         TPersonage& unit = ArmyUnit(g, q);
         if (!IsPaid(unit))
             continue;
-        owner.Gold = SaturatedAdd32(owner.Gold, -static_cast<int64_t>(EconomyRules.GetUnitMaintenance(unit)));
+        owner.Gold = SaturatedAdd32(owner.Gold, -static_cast<int64_t>(GetUnitMaintenance(unit, false)));
         SettleDebt(owner, unit);
     }
     if (s.Owner != PlayerArmyIndex)
@@ -183,7 +187,7 @@ void RecoverWoundDay(TPersonage& unit) {
         MapTime - unit.WoundTime > static_cast<int64_t>(unit.Wounds) * 1440 * TicksPerMinute) {
         unit.WoundTime = MapTime;
         --unit.Wounds;
-        EconomyRules.UpdateUnitValue(unit, 21);
+        UpdateUnitValue(unit, 21);
     }
 }
 
@@ -207,7 +211,7 @@ bool IsHeroGarrison(int32_t army) {
 
 void GainExperience(int32_t army, int32_t slot) {
     const bool heroGarrison = IsHeroGarrison(army);
-    const int32_t row = std::clamp(heroGarrison ? 2 : EconomyNeighbours.Difficulty(), 1, 4);
+    const int32_t row = std::clamp(heroGarrison ? 2 : CampaignDifficulty(), 1, 4);
     if (MapRandomInt(24) >= DifficultyOptions[static_cast<size_t>(row)].EnemyExperienceGrowth)
         return;
     TPersonage& unit = ArmyUnit(army, slot);
@@ -215,9 +219,9 @@ void GainExperience(int32_t army, int32_t slot) {
         unit.Experience += MapStoryHeader.FieldArmyXpGain / 10;
     else if (!heroGarrison)
         unit.Experience += MapStoryHeader.GarrisonXpGain / 10;
-    else if (MapTime < EconomyNeighbours.HeroLastStepTime() + 3600000)
+    else if (MapTime < HeroLastStepTime + 3600000)
         unit.Experience += MapStoryHeader.HeroGarrisonXpGain / 10;
-    CampaignRules.ApplyUnitLevelUps(army, slot, 0);
+    LevelUpArmyUnit(army, slot, 0);
 }
 
 // What the army's summary counts of a unit.

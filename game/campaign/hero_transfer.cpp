@@ -9,6 +9,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/items.h"
+#include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
 
 #include <string>
@@ -77,7 +78,7 @@ void TakeUnits(std::vector<int32_t>& taken) {
                 TPersonage& copy = ArmyUnit(PlayerArmyIndex, slot);
                 copy.CurLevel = 0;
                 copy.Experience = 0;
-                CampaignRules.RecalcUnit(copy, 0, -1);
+                RecalcUnit(copy, 0, -1);
             }
         }
     if (Flag(757))
@@ -201,7 +202,7 @@ void RestoreHeroAfterTransfer() {
     for (int32_t slot : taken) {
         TPersonage& unit = ArmyUnit(PlayerArmyIndex, slot);
         unit.Wounds = 0;
-        CampaignRules.RecalcUnit(unit, 0, -1);
+        RecalcUnit(unit, 0, -1);
         unit.CurHits = unit.Stat[0];
     }
     UpdateArmySummary(PlayerArmyIndex);

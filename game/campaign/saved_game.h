@@ -113,7 +113,6 @@ struct TSavedGameView {
     void (*BuildMapScene)();
     // The map's scene objects (when the scenario changed).
     void (*CreateMapObjects)();
-    void (*InitPathGrid)();
     // The army objects created (scenario changed) or refreshed.
     void (*CreateArmyObjects)();
     // The map scene's "MAIN" pass selected.

@@ -14,6 +14,7 @@
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/map_cells.h"
+#include "game/campaign/path_grid.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
@@ -586,7 +587,7 @@ bool LoadSavedGame(std::string_view fileName, float& speedFactor, std::u16string
 
     if (ScenarioChanged)
         SavedGameView.CreateMapObjects();
-    SavedGameView.InitPathGrid();
+    InitPathGrid();
     InitCampaignMap(true, 0);
     if (ScenarioChanged)
         SavedGameView.CreateArmyObjects();

@@ -39,9 +39,9 @@ int32_t NoDifficulty() {
 }
 void Nothing() {}
 
-constexpr TSavedGameView DefaultView = {NoViewState,  NoViewStateSet, NoBytes, NoBytes,        NoTutorialFlag,
-                                        NoDifficulty, Nothing,        Nothing, Nothing,        Nothing,
-                                        Nothing,      Nothing,        Nothing, ShowSaveFailure};
+constexpr TSavedGameView DefaultView = {NoViewState,  NoViewStateSet, NoBytes,        NoBytes, NoTutorialFlag,
+                                        NoDifficulty, Nothing,        Nothing,        Nothing, Nothing,
+                                        Nothing,      Nothing,        ShowSaveFailure};
 
 // The writer: the container and file name it owns from the hand-over until state 3.
 TDatFile writerFile;

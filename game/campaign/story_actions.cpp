@@ -2,11 +2,13 @@
 // timers, map points, forced events and the hero's presentation; and the rows left for the screens.
 #include "engine/achievements_bridge.h"
 #include "engine/records.h"
+#include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_actions_internal.h"
 #include "game/campaign/story_events.h"
@@ -81,7 +83,7 @@ void Experience(const TEventResult& r) {
     for (int32_t s = 1; s <= MapArmy(r.V12).UnitCount && s <= ArmySlots; ++s) {
         TPersonage& u = ArmyUnit(r.V12, s);
         u.Experience = Wrap(static_cast<int64_t>(u.Experience) + r.V8);
-        CampaignRules.ApplyUnitLevelUps(r.V12, s, r.V12 == PlayerArmyIndex ? -1 : 0);
+        LevelUpArmyUnit(r.V12, s, r.V12 == PlayerArmyIndex ? -1 : 0);
     }
 }
 
@@ -192,10 +194,10 @@ void MapPoint(const TEventResult& r) {
     std::array<uint8_t, 2>& p = PointStates[static_cast<size_t>(r.V8)];
     if (r.B2 == 0 || r.B2 == 1) {
         p[0] = r.B2 == 1 ? 1 : 0;
-        StoryNeighbours.ApplyPointToPathGrid(r.V8);
+        ApplyPointToPathGrid(r.V8);
     } else {
         p[1] = r.B2 == 3 ? 1 : 0;
-        StoryNeighbours.ApplyPointToObjects(r.V8);
+        ApplyPointToObjects(r.V8);
     }
 }
 
@@ -241,7 +243,7 @@ void LoseValuables() {
             EventResultLists.ItemChanges.push_back({ItemIndex(item), 1, -1});
             u.Item[q - 1] = q <= 4 || q == 14 ? u.DefaultItem[q - 1] : 0;
         }
-        CampaignRules.RecalcUnit(u, 0, -1);
+        RecalcUnit(u, 0, -1);
     }
 }
 
@@ -409,7 +411,7 @@ void RunEventAction(int32_t event, int32_t choice) {
             RunResult(r);
     for (int32_t a : ChangedArmies) {
         if (a != PlayerArmyIndex)
-            CampaignRules.AutoEquipArmy(a);
+            AutoEquipArmy(a);
         UpdateArmySummary(a);
     }
     ChangedArmies.clear();

@@ -1,6 +1,7 @@
 // The results of a story event that act on armies: items given and taken, units added and removed,
 // activation, deactivation, targets, areas, moves, and the wound rule.
 #include "engine/records.h"
+#include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_seams.h"
@@ -10,6 +11,7 @@
 #include "game/campaign/story_actions_internal.h"
 #include "game/campaign/story_events.h"
 #include "game/campaign/story_seams.h"
+#include "game/core/army_rules.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
@@ -63,7 +65,7 @@ void TakeItems(int32_t a, int32_t item, int32_t n) {
             if (u.Item[q - 1] != item || (q <= 4 && u.DefaultItem[q - 1] == item))
                 continue;
             u.Item[q - 1] = q <= 4 || q == 14 ? u.DefaultItem[q - 1] : 0;
-            CampaignRules.RecalcUnit(u, 0, -1);
+            RecalcUnit(u, 0, -1);
             --n;
             ++taken;
         }
@@ -108,19 +110,20 @@ void AddUnits(int32_t a, int32_t type, int32_t level, int32_t n) {
                 a, [](int32_t, const TPersonage& u) { return u.HireCategory >= 0 && u.HireCategory <= 2; });
             if (s == 0)
                 break;
-            StoryNeighbours.RemoveUnitFromArmy(a, s, true);
+            TItemList items;
+            RemoveUnitFromArmy(a, s, true, items);
         }
     }
     while (n > 0 && m.UnitCount < 12) {
-        const int32_t slot = CampaignRules.CreateNamedUnit(a, type, level);
+        const int32_t slot = CreateNamedUnit(a, type, level);
         if (slot < 1 || slot > ArmySlots)
             break;
         if (a == PlayerArmyIndex)
             EventResultLists.UnitChanges.push_back({type, +1});
         TPersonage& u = ArmyUnit(a, slot);
-        CampaignRules.RecalcUnit(u, u.SortGroup == 13 || u.Index < 1 ? 4 : 5, -1);
+        RecalcUnit(u, u.SortGroup == 13 || u.Index < 1 ? 4 : 5, -1);
         --n;
-        CampaignRules.ArrangeArmyFormation(a, 5);
+        ArrangeArmyFormation(a, 5);
     }
 }
 
@@ -132,7 +135,8 @@ void RemoveUnits(int32_t a, int32_t selector, int32_t n) {
             break;
         if (a == PlayerArmyIndex)
             EventResultLists.UnitChanges.push_back({ArmyUnit(a, s).Index, -1});
-        StoryNeighbours.RemoveUnitFromArmy(a, s, true);
+        TItemList items;
+        RemoveUnitFromArmy(a, s, true, items);
     }
 }
 
@@ -278,7 +282,7 @@ void Target(int32_t a, const TEventResult& r) {
     TMapArmy& m = MapArmy(a);
     if (m.Active == 0 || !TargetExists(r.B3, r.V12))
         return;
-    StoryNeighbours.SetArmyWait(a, 0, 0);
+    SetArmyWait(a, 0, 0);
     const TArmyTargetKind oldKind = m.TargetKind;
     const int32_t oldIndex = m.TargetIndex;
     m.TargetKind = TargetKindOf(r.B3);

@@ -1,5 +1,6 @@
 // Whether a story event may fire now: its timing limits, then its condition records.
 #include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_relations.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
@@ -225,7 +226,7 @@ bool CanComeBack(int32_t a) {
             return true;
         if (m.RespawnAtGroup != 0 && s.OwnerGroup == m.Group)
             return true;
-        if (m.RespawnAtFriendly != 0 && StoryNeighbours.GetRelation(a, -b, false) >= 0)
+        if (m.RespawnAtFriendly != 0 && GetRelation(a, -b, false) >= 0)
             return true;
     }
     return false;

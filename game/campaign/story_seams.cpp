@@ -25,9 +25,7 @@ int32_t GridPathCost(int32_t cell) {
     return GetPathCost(cell);
 }
 
-constexpr TStoryNeighbours Defaults{GetRelation,         SetArmyWait, GridPathCost,   ApplyPointToPathGrid,
-                                    ApplyPointToObjects, SameGround,  BuildingAtCell, NoRedraw,
-                                    RemoveUnitLeast};
+constexpr TStoryNeighbours Defaults{GridPathCost, SameGround, BuildingAtCell, NoRedraw};
 
 } // namespace
 
@@ -35,29 +33,4 @@ TStoryNeighbours StoryNeighbours = Defaults;
 
 void ResetStoryNeighbours() {
     StoryNeighbours = Defaults;
-}
-
-void RemoveUnitLeast(int32_t army, int32_t slot, bool keepItems) {
-    TMapArmy& a = MapArmy(army);
-    if (slot < 1 || slot > ArmySlots || ArmyUnit(army, slot).Index == 0)
-        return;
-    const TPersonage& unit = ArmyUnit(army, slot);
-    if (army != PlayerArmyIndex || keepItems) {
-        TIntArray& bag = ArmyBag(army);
-        for (int32_t q = 1; q <= 14; ++q) {
-            const int32_t item = ItemIndex(unit.Item[q - 1]);
-            if (item == 0 || (q <= 4 && unit.Item[q - 1] == unit.DefaultItem[q - 1]))
-                continue;
-            bag.push_back(item);
-        }
-        a.BagCount = static_cast<int32_t>(bag.size()) - 1;
-    }
-    for (int32_t s = slot; s < ArmySlots; ++s)
-        ArmyUnit(army, s) = ArmyUnit(army, s + 1);
-    ArmyUnit(army, ArmySlots) = TPersonage{};
-    if (a.UnitCount > 0)
-        a.UnitCount = static_cast<uint8_t>(a.UnitCount - 1);
-    UpdateArmySummary(army);
-    if (army <= MapArmyCount)
-        RecalcArmySupport(army, -1);
 }

@@ -37,7 +37,8 @@ int32_t RouteTargetCost(int32_t distance, int32_t cost, int32_t mode);
 void AddRouteTarget(int32_t army, int32_t cell, int32_t cost, int32_t mode);
 
 // What the scores take from the economy (hire costs, upkeep of a unit type hired in a category, trade
-// prices). Defaults: the economy's rules (EconomyRules).
+// prices). The defaults are the unit rules' own routines; the table remains only because the scores'
+// tests still price a bag by hand.
 struct TTargetEconomy {
     int32_t (*GetHireCost)(int32_t building, int32_t slot, int32_t army);
     int32_t (*GetUnitMaintenance)(int32_t unitType, int32_t category);

@@ -8,10 +8,10 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_relations.h"
 #include "game/campaign/campaign_state.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/encounters.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/target_choice.h"
+#include "game/core/army_rules.h"
 #include "game/core/game_texts.h"
 #include "game/core/items.h"
 #include "game/core/personage.h"
@@ -42,10 +42,6 @@ long double Ratio(long double x, long double y) {
     return y == 0 ? 0 : x / y;
 }
 
-// The defaults ask the economy's rules, as hiring and trading do.
-int32_t HireCost(int32_t building, int32_t slot, int32_t army) {
-    return EconomyRules.GetHireCost(building, slot, army);
-}
 // The daily maintenance of a unit of the type hired in the category.
 int32_t TypeUpkeep(int32_t unitType, int32_t category) {
     const TPersonage* type = UnitTypes.Find(unitType);
@@ -53,12 +49,12 @@ int32_t TypeUpkeep(int32_t unitType, int32_t category) {
         return 0;
     TPersonage unit = *type;
     unit.HireCategory = static_cast<int16_t>(category);
-    return EconomyRules.GetUnitMaintenance(unit);
+    return GetUnitMaintenance(unit, false);
 }
-int32_t ItemPrice(bool selling, int32_t item, int32_t army, int32_t building) {
-    return EconomyRules.GetItemPrice(selling, item, army, building);
+int32_t SellingPrice(bool selling, int32_t item, int32_t army, int32_t building) {
+    return GetItemPrice(selling ? 1 : 0, item, army, building);
 }
-constexpr TTargetEconomy DefaultEconomy = {HireCost, TypeUpkeep, ItemPrice};
+constexpr TTargetEconomy DefaultEconomy = {GetHireCost, TypeUpkeep, SellingPrice};
 
 const TMainAIRow& AIRow(const TMapArmy& m) {
     return MainAIOptions[std::min<size_t>(m.AIProfile, MainAIOptions.size() - 1)];
@@ -335,8 +331,6 @@ void ScoreBuilding(int32_t a, int32_t b, int32_t& result) {
 
 } // namespace
 
-TTargetEconomy TargetEconomy = DefaultEconomy;
-
 int32_t ScoreToCost(int64_t score) {
     const long double s = score > 0 ? 10010000.0L - score : static_cast<long double>(score) / 5;
     return static_cast<int32_t>(Round(s / 10000));
@@ -406,6 +400,8 @@ void MarkRelationsChanged(int32_t index) {
                 row[building].ScoreStale = 1;
     }
 }
+
+TTargetEconomy TargetEconomy = DefaultEconomy;
 
 void ResetTargetChoice() {
     TargetEconomy = DefaultEconomy;

@@ -87,6 +87,11 @@ void RecalcUnit(TPersonage& unit, uint8_t mode, int32_t kit, TItemList& displace
     RateStrength(r);
 }
 
+void RecalcUnit(TPersonage& unit, uint8_t mode, int32_t kit) {
+    TItemList displaced;
+    RecalcUnit(unit, mode, kit, displaced);
+}
+
 uint8_t ChooseMainAction(const TPersonage& unit) {
     int32_t blow = unit.Stat[2], shot = unit.Stat[3], magic = unit.Stat[4];
     if (blow > 0 && blow > shot && blow > magic)

@@ -38,6 +38,9 @@ int32_t ItemTypeOf(int32_t reference);
 // Rebuilds the unit in place. kit: the weapon kit (-1 or 0 none). displaced is reset to one element 0 and
 // receives every item taken off the unit that is not one of its own defaults.
 void RecalcUnit(TPersonage& unit, uint8_t mode, int32_t kit, TItemList& displaced);
+// The same where what comes off is not kept (unit types, templates, units whose items the caller has put
+// back itself).
+void RecalcUnit(TPersonage& unit, uint8_t mode, int32_t kit);
 // The wound rule for one event (0, 4, 19, 21, 25, 26; other codes change nothing).
 void UpdateUnitValue(TPersonage& unit, int32_t event);
 // The weapon bonus kind for a main action, a unit kind and the items in the two hands; 0 when none.

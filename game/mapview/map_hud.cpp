@@ -9,10 +9,11 @@
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_relations.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/army_rules.h"
 #include "game/core/content_module.h"
 #include "game/core/personage.h"
 #include "game/mapview/companion_panel.h"
@@ -704,9 +705,7 @@ void AddCostRows(std::vector<TResourceHintRow>& rows, const TMapArmy& hero) {
             rows.push_back({Text("Texts", "MapCosts"), u"", true, 0, 3});
             title = true;
         }
-        const int32_t upkeep =
-            (paid && EconomyRules.GetUnitMaintenance != nullptr ? EconomyRules.GetUnitMaintenance(u) : 0) +
-            extra;
+        const int32_t upkeep = (paid ? GetUnitMaintenance(u, false) : 0) + extra;
         rows.push_back({u.NameWide.Str() + u" (" + u.ShortNameWide.Str() + u")",
                         u"-" + Wide(IntToText(upkeep)), false, 0, 0});
     }
@@ -729,8 +728,7 @@ std::vector<TResourceHintRow> ResourceHintRows() {
         AddTreasuryRows(rows);
     } else {
         const int32_t percent =
-            DifficultyOptions[static_cast<size_t>(std::clamp(EconomyNeighbours.Difficulty(), 1, 4))]
-                .HeroIncome;
+            DifficultyOptions[static_cast<size_t>(std::clamp(CampaignDifficulty(), 1, 4))].HeroIncome;
         for (int32_t b = 1; b <= MapBuildings.Count; ++b)
             if (HeroBuilding(b) && MapBuildings[b].Income > 0)
                 rows.push_back({BuildingTitle(b),

@@ -54,7 +54,6 @@ void InstallMapViewLinks() {
     StoryNeighbours.GetGroundPoint = StoryGround;
     StoryNeighbours.MapCellBuilding = CellBuilding;
     SavedGameView.BuildMapScene = BuildMapScene;
-    SavedGameView.InitPathGrid = InitPathGrid;
     InstallMapSceneLinks();
     SavedGameView.GetMapViewState = GetMapViewState;
     SavedGameView.SetMapViewState = SetMapViewState;

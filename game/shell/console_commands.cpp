@@ -1,4 +1,5 @@
 // The console's commands: their arguments, help texts and effects on the running campaign.
+#include "game/core/army_rules.h"
 #include "game/shell/console_log.h"
 
 #include "engine/render_settings.h"
@@ -167,8 +168,7 @@ void CmdAddPers(const std::string& argument) {
     }
     if (!ArmyExists(army))
         return;
-    if (CampaignRules.CreateNamedUnit != nullptr)
-        CampaignRules.CreateNamedUnit(army, type, 0);
+    CreateNamedUnit(army, type, 0);
 }
 
 template <const THelp& H> void CmdAccessOnly(const std::string& argument) {
@@ -395,8 +395,7 @@ void AddUnitExperience(int32_t army, int32_t slot, int32_t amount) {
     Put(" +" + Num(amount), false, ConsoleGreen);
     while (amount > 0) {
         unit.Experience += std::min(amount, 50);
-        if (CampaignRules.ApplyUnitLevelUps != nullptr)
-            CampaignRules.ApplyUnitLevelUps(army, slot, -1);
+        LevelUpArmyUnit(army, slot, -1);
         if (unit.PendingLevelUps == 0)
             unit.LevelUpFlag = 0;
         amount -= 50;

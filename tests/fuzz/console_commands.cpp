@@ -4,9 +4,11 @@
 // 0..2^31-1 and the difficulty within 1..4.
 #include "engine/text.h"
 #include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/campaign_services.h"
 #include "game/core/personage.h"
 #include "game/core/unit_types.h"
 #include "game/shell/console.h"
@@ -20,19 +22,11 @@
 
 namespace {
 
-void LevelUps(int32_t army, int32_t slot, int32_t) {
-    TPersonage& unit = ArmyUnit(army, slot);
-    unit.PendingLevelUps = unit.Experience > 1000 ? 1 : 0;
-}
-
 void BuildCampaign() {
     ResetCampaignState();
     ResetCampaignSeams();
     ClearScenarioTables();
-    CampaignRules.ApplyUnitLevelUps = LevelUps;
-    CampaignRules.CreateNamedUnit = [](int32_t army, int32_t type, int32_t category) {
-        return AddUnitFromTemplate(army, type, category, 0);
-    };
+    InstallCampaignServices();
     MapArmyCount = 2;
     BuildingCount = GarrisonCount = 1;
     MapBuildings.Reset(1);
@@ -95,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetCampaignState();
     ResetCampaignSeams();
     ClearScenarioTables();
+    SetCampaignServices(nullptr);
     return 0;
 }

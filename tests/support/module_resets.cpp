@@ -34,7 +34,6 @@
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/encounters.h"
 #include "game/campaign/hero_transfer.h"
 #include "game/campaign/map_cells.h"

@@ -18,8 +18,6 @@ struct Fakes {
     std::vector<int32_t> Displaced; // handed back by every purchase
     std::vector<int32_t> HealOrder; // slots in the order healing was asked for
     std::vector<int32_t> Models;    // armies whose model was refreshed
-    std::vector<int32_t> Waits;     // army, kind, minutes
-    int32_t ActivityOffset = 0;
     int32_t AddCalls = 0;
 };
 Fakes fakes;
@@ -43,7 +41,7 @@ protected:
         MapArmy(1).Kind = 1;
         InstallFakes();
     }
-    // The fakes of the unit rules and the neighbours (World puts the map view's defaults back).
+    // The fakes of the unit rules and the map view (World puts the map view's defaults back).
     static void InstallFakes() {
         CampaignView.UpdateArmyModel = [](int32_t army) { fakes.Models.push_back(army); };
         EconomyRules.GetItemPrice = [](bool selling, int32_t item, int32_t, int32_t) {
@@ -56,10 +54,6 @@ protected:
         };
         EconomyRules.EquipItem = [](int32_t, int32_t, int32_t, std::vector<int32_t>& displaced) {
             displaced = fakes.Displaced;
-        };
-        EconomyNeighbours.GetActivityOffset = [](int32_t) { return fakes.ActivityOffset; };
-        EconomyNeighbours.SetArmyWait = [](int32_t army, int32_t kind, int32_t minutes) {
-            fakes.Waits = {army, kind, minutes};
         };
     }
     static TMapBuilding& Shop() {
@@ -358,12 +352,16 @@ TEST_F(InBuildingTest, GhostsSettleHiddenUnlessTheyHaveATargetWithoutScanning) {
         a.TargetKind = c.targetKind;
         a.KeepsScanning = c.scanning;
         fakes = Fakes{};
-        fakes.ActivityOffset = 1;
+        // The army's definition kind is active around the clock; its wait keeps it on its cell.
+        ArmyBehaviorOptions[static_cast<size_t>(MapArmyDefs[1].Kind)].ActivityHalfWidth = 1440;
+        ArmyPathTrackers = std::vector<TPF_Tracker>(2);
+        MapTime = 1000;
         AI_Army_MoveInBuilding(1);
         EXPECT_EQ(a.Hidden, c.hidden) << int(c.kind) << int(c.targetKind);
         EXPECT_EQ(fakes.Models.size(), static_cast<size_t>(c.hidden));
         const bool stays = c.maySettle != 0 && (c.targetKind == TArmyTargetKind::None || c.scanning != 0);
-        EXPECT_EQ(fakes.Waits, stays ? (std::vector<int32_t>{1, 2, 240}) : std::vector<int32_t>{});
+        EXPECT_EQ(a.WaitKind, stays ? 2 : 0) << int(c.kind) << int(c.targetKind);
+        EXPECT_EQ(Num(a.WaitUntil), stays ? 1000 + 240 * TicksPerMinute : 0);
     }
 }
 

@@ -3,6 +3,7 @@
 // placed, levelled and priced through the campaign's own tables.
 #include "engine/game_clock.h"
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_seams.h"
@@ -259,7 +260,7 @@ TEST_F(CampaignGlueTest, DrawsAndTheEncounterQueueAreTheCampaigns) {
     EXPECT_EQ(EncounterQueue, (TIntArray{2, -1}));
 }
 
-// The unit rules themselves, reached through CampaignRules' defaults and the campaign's tables.
+// The unit rules themselves on the campaign's tables, and the campaign's level-ups that keep what comes off.
 class CampaignRulesTest : public CampaignGlueTest {
 protected:
     void SetUp() override {
@@ -276,65 +277,65 @@ protected:
 };
 
 TEST_F(CampaignRulesTest, NewUnitsTakeTheArmysNameSlotAndFormationCell) {
-    EXPECT_EQ(CampaignRules.AddUnitOfTypeToArmy(1, soldier, 2, 0x01020304), 1);
+    EXPECT_EQ(AddUnitOfTypeToArmy(1, soldier, 2, 0x01020304), 1);
     const TPersonage& leader = ArmyUnit(1, 1);
     EXPECT_EQ(leader.Index, soldier);
     EXPECT_EQ(leader.HireCategory, 2);
     EXPECT_EQ(leader.DefinitionTag[0], 4);
     EXPECT_EQ(leader.NameWide.Str(), u"Grey Host"); // the scenario army's leader
     EXPECT_GT(leader.CurHits, 0);
-    EXPECT_EQ(CampaignRules.CreateNamedUnit(1, loner, 0), 2);
+    EXPECT_EQ(CreateNamedUnit(1, loner, 0), 2);
     EXPECT_EQ(MapArmy(1).UnitCount, 2);
     const int32_t* grid = MapArmy(1).Formation;
     for (int32_t slot : {1, 2})
         EXPECT_EQ(std::count(grid, grid + FormationCells, slot), 1) << "slot " << slot;
     // Twelve is the limit of created units.
     for (int n = 3; n <= 12; ++n)
-        EXPECT_EQ(CampaignRules.CreateNamedUnit(1, loner, 0), n);
-    EXPECT_EQ(CampaignRules.CreateNamedUnit(1, loner, 0), 0);
+        EXPECT_EQ(CreateNamedUnit(1, loner, 0), n);
+    EXPECT_EQ(CreateNamedUnit(1, loner, 0), 0);
     EXPECT_EQ(MapArmy(1).UnitCount, 12);
-    CampaignRules.ArrangeArmyFormation(1, 1);
+    ArrangeArmyFormation(1, 1);
     for (int32_t slot = 1; slot <= 12; ++slot)
         EXPECT_EQ(std::count(grid, grid + FormationCells, slot), 1) << "slot " << slot;
 }
 
 TEST_F(CampaignRulesTest, AutomaticStageForTheHeroChoiceStageForComputerArmies) {
-    CampaignRules.CreateNamedUnit(0, soldier, 0);
-    CampaignRules.CreateNamedUnit(2, soldier, 0);
-    CampaignRules.CreateNamedUnit(2, loner, 0);
+    CreateNamedUnit(0, soldier, 0);
+    CreateNamedUnit(2, soldier, 0);
+    CreateNamedUnit(2, loner, 0);
     for (auto [army, slot] : {std::pair{0, 1}, std::pair{2, 1}, std::pair{2, 2}}) {
         TPersonage& u = ArmyUnit(army, slot);
         ASSERT_GT(u.NextLevelExp, 0);
         u.Experience = u.NextLevelExp;
     }
     // The hero's unit levels and waits for the player's choice.
-    CampaignRules.ApplyUnitLevelUps(0, 1, -1);
+    LevelUpArmyUnit(0, 1, -1);
     EXPECT_EQ(Val(ArmyUnit(0, 1).CurLevel), 1);
     EXPECT_EQ(Val(ArmyUnit(0, 1).PendingLevelUps), 1);
     EXPECT_EQ(ArmyUnit(0, 1).Index, soldier);
     // A computer army decides at once: an upgrade into the next type, or a level without one.
-    CampaignRules.ApplyUnitLevelUps(2, 1, 0);
+    LevelUpArmyUnit(2, 1, 0);
     EXPECT_EQ(ArmyUnit(2, 1).Index, veteran);
     EXPECT_EQ(Val(ArmyUnit(2, 1).Experience), 0);
-    CampaignRules.ApplyUnitLevelUps(2, 2, 0);
+    LevelUpArmyUnit(2, 2, 0);
     EXPECT_EQ(ArmyUnit(2, 2).Index, loner);
     EXPECT_EQ(Val(ArmyUnit(2, 2).CurLevel), 1);
 }
 
 TEST_F(CampaignRulesTest, WhatTheAutomaticStageTakesOffGoesIntoTheBag) {
     const int32_t bow = world.AddItem(TItemType::Bow);
-    CampaignRules.CreateNamedUnit(0, loner, 0);
+    CreateNamedUnit(0, loner, 0);
     TPersonage& u = ArmyUnit(0, 1);
     u.Item[0] = bow; // a bow in the hand of a one-handed fighter
     u.Experience = u.NextLevelExp;
-    CampaignRules.ApplyUnitLevelUps(0, 1, -1);
+    LevelUpArmyUnit(0, 1, -1);
     EXPECT_EQ(Val(u.CurLevel), 1);
     EXPECT_NE(Val(u.Item[0]), bow);
     EXPECT_EQ(ArmyBag(0), (TIntArray{0, bow}));
     EXPECT_EQ(Val(MapArmy(0).BagCount), 1);
     // A level-up that takes nothing off leaves the bag as it is.
     u.Experience = u.NextLevelExp;
-    CampaignRules.ApplyUnitLevelUps(0, 1, -1);
+    LevelUpArmyUnit(0, 1, -1);
     EXPECT_EQ(Val(u.CurLevel), 2);
     EXPECT_EQ(ArmyBag(0), (TIntArray{0, bow}));
 }
@@ -345,7 +346,7 @@ TEST_F(CampaignRulesTest, RespawnStrengthensWithRealLevelUps) {
     def.Units[0].Count = 2;
     def.StrengthPercent = 100;
     MapArmy(1).RebuildOnRespawn = 1;
-    CampaignRules.CreateNamedUnit(0, loner, 0);
+    CreateNamedUnit(0, loner, 0);
     ArmyUnit(0, 1).CurLevel = 30;
     TItemList displaced;
     RecalcUnit(ArmyUnit(0, 1), RecalcKeep, -1, displaced);

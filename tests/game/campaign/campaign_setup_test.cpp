@@ -5,6 +5,7 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
+#include "game/core/content_keywords.h"
 #include "game/core/unit_types.h"
 #include "tests/game/campaign/new_campaign_fixture.h"
 
@@ -15,18 +16,28 @@ protected:
     void SetUp() override {
         NewCampaignTest::SetUp();
         ResetAIOptions();
-        // The set-up's own steps, without the unit rules' recalculation and equipment.
-        CampaignRules.AddUnitOfTypeToArmy = AddUnitFromTemplate;
-        CampaignRules.CreateNamedUnit = [](int32_t army, int32_t type, int32_t category) {
-            return AddUnitFromTemplate(army, type, category, 0);
-        };
-        CampaignRules.ArrangeArmyFormation = [](int32_t, int32_t) {};
-        CampaignRules.ApplyUnitLevelUps = [](int32_t, int32_t, int32_t) {};
         b.Header.HeroClassSetup[0].Coat = 9;
     }
     void TearDown() override {
         ResetAIOptions();
         NewCampaignTest::TearDown();
+    }
+    // A fighter unit type for the unit rules (the content's types are empty); startExperience 0: no next
+    // level.
+    static void Fighter(int32_t type, int32_t startExperience) {
+        TPersonage& t = UnitTypes[type];
+        t.Kind = static_cast<uint8_t>(TNature::Military);
+        t.Nature = static_cast<uint8_t>(TNature::People);
+        t.WeaponSkill[0] = static_cast<uint8_t>(TWeaponSkill::AllOneHand);
+        t.StrengthMultipler = 100;
+        t.StartExpirience = startExperience;
+        t.LevelMultipler = 150;
+        t.WoundLimit = 4;
+        const int16_t base[8] = {20, 10, 8, 0, 0, 3, 2, 5};
+        for (int32_t k = 0; k < 8; ++k)
+            t.BaseStat[k] = base[k];
+        t.GrowthWhole[0] = 2;
+        t.GrowthWhole[2] = 1;
     }
     static TMapPoint Start(float x, float z, int8_t heroClass) {
         TMapPoint p;
@@ -125,20 +136,19 @@ TEST_F(SetupTest, FieldArmiesTakeTheirDefinitions) {
     a.Gold = 60;
     a.ToArmy225[0] = 1;
     a.RespawnRules[0] = 1;
-    a.Units[0] = Unit(5, 3); // the leader once, raised by two levels
+    a.Units[0] = Unit(5, 3); // the leader once, raised by two levels from a new unit's 0
     a.Units[1] = Unit(2, 2);
     a.Items[3] = 7;
     b.Armies = {a};
     b.Header.GroupCount = 1;
     b.Groups = {{100, -50}, {-50, 100}};
-    UnitTypes[5].Level = 2;
     NewCampaign();
     const TMapArmy& m = MapArmy(1);
     EXPECT_EQ(Val(m.Heading), 12500);
     EXPECT_EQ(Val(m.CellX), 4);
     EXPECT_EQ(Val(m.CellZ), 8);
     EXPECT_EQ(m.UnitCount, 3);
-    EXPECT_EQ(Val(ArmyUnit(1, 1).CurLevel), 4);
+    EXPECT_EQ(Val(ArmyUnit(1, 1).CurLevel), 2);
     EXPECT_EQ(Val(m.Gold), 60);
     EXPECT_EQ(m.AttacksArmies, 1);
     EXPECT_EQ(m.RespawnPending, 1);
@@ -289,6 +299,7 @@ TEST_F(SetupTest, StationaryFlagAndReplanningRequests) {
 TEST_F(SetupTest, ActivationStrengthensUntilNothingMoreCanBeGained) {
     TMapArmyDef raiders;
     raiders.Units[0] = Unit(2, 2);
+    raiders.Units[1] = Unit(3, 1);
     raiders.RespawnRules[2] = 1; // rebuilt on respawn
     raiders.StrengthPercent = 100;
     TMapBuilding keep;
@@ -297,10 +308,10 @@ TEST_F(SetupTest, ActivationStrengthensUntilNothingMoreCanBeGained) {
     keep.ServiceFlags[0] = 1;
     b.Buildings = {keep};
     b.Armies = {raiders};
-    UnitTypes[2].Strength = 10;
-    UnitTypes[2].BaseStat[0] = 5;
+    Fighter(2, 0); // without experience to a next level, no unit of the army can rise
+    Fighter(3, 0);
     NewCampaign();
-    MapArmy(0).Strength = 1000; // far beyond what twelve units of strength 10 reach
+    MapArmy(0).Strength = 30000; // far beyond what twelve such units reach
     MapArmy(1).Active = 0;
     ActivateArmy(1, 1);
     const TMapArmy& m = MapArmy(1);
@@ -308,47 +319,56 @@ TEST_F(SetupTest, ActivationStrengthensUntilNothingMoreCanBeGained) {
     EXPECT_EQ(Val(m.Building), 1);
     EXPECT_EQ(Val(m.CellX), 30);
     EXPECT_EQ(m.UnitCount, 12);
-    EXPECT_EQ(Val(m.Strength), 120);
+    int32_t strength = 0;
+    for (int32_t s = 1; s <= 12; ++s) {
+        EXPECT_EQ(Val(ArmyUnit(1, s).CurLevel), 0) << s;
+        strength += ArmyUnit(1, s).Strength;
+    }
+    EXPECT_GT(ArmyUnit(1, 1).Strength, 0);
+    EXPECT_EQ(Val(m.Strength), strength);
     // Without the rebuild flag only the leader stays.
     MapArmy(1).RebuildOnRespawn = 0;
     ActivateArmy(1, 0);
     EXPECT_EQ(MapArmy(1).UnitCount, 1);
+    EXPECT_EQ(ArmyUnit(1, 2).Index, 0);
+    EXPECT_EQ(Val(MapArmy(1).Strength), ArmyUnit(1, 1).Strength);
     EXPECT_EQ(Val(MapArmy(1).Building), 0);
 }
 
 // The hero's share is tested after every level-up and every added unit, so a respawned army stops at the
-// first step that reaches it. Each level-up adds 5 to a unit's strength of 10.
+// first step that reaches it: a level-up of the units it has comes before a new unit.
 TEST_F(SetupTest, ActivationStopsAtTheFirstStepThatReachesTheShare) {
-    CampaignRules.ApplyUnitLevelUps = [](int32_t army, int32_t slot, int32_t) {
-        TPersonage& u = ArmyUnit(army, slot);
-        u.CurLevel = static_cast<uint8_t>(u.CurLevel + 1);
-        u.Strength += 5;
-    };
-    struct Case {
-        uint8_t units;
-        int32_t heroStrength, strength, unitCount;
-    };
-    const Case cases[] = {
-        {2, 25, 25, 2}, // 20, level-up of slot 1: 25
-        {1, 12, 15, 1}, // 10, level-up: 15
-        {1, 30, 30, 2}, // 10, 15, a second unit: 25, slot 1 again: 30
-        {1, 10, 10, 1}, // already at the share
-    };
-    for (const Case& c : cases) {
-        TMapArmyDef raiders;
-        raiders.Units[0] = Unit(2, c.units);
-        raiders.RespawnRules[2] = 1;
-        raiders.StrengthPercent = 100;
-        b.Armies = {raiders};
-        UnitTypes[2].Strength = 10;
-        UnitTypes[2].BaseStat[0] = 5;
+    TMapArmyDef raiders;
+    raiders.Units[0] = Unit(9, 1); // not one of the hero types 1..6, which rise by abilities
+    raiders.RespawnRules[2] = 1;
+    raiders.StrengthPercent = 100;
+    b.Armies = {raiders};
+    Fighter(9, 15);
+    auto activate = [this](int32_t heroStrength) {
         NewCampaign();
-        MapArmy(0).Strength = c.heroStrength;
+        MapArmy(0).Strength = heroStrength;
         MapArmy(1).Active = 0;
         ActivateArmy(1, 0);
-        EXPECT_EQ(Val(MapArmy(1).Strength), c.strength) << c.units << "/" << c.heroStrength;
-        EXPECT_EQ(Val(MapArmy(1).UnitCount), c.unitCount) << c.units << "/" << c.heroStrength;
-    }
+        return MapArmy(1);
+    };
+    // Already at the share: the one unit as it was made.
+    const TMapArmy made = activate(1);
+    ASSERT_EQ(made.UnitCount, 1);
+    EXPECT_EQ(Val(ArmyUnit(1, 1).CurLevel), 0);
+    const int32_t s0 = made.Strength;
+    ASSERT_GT(s0, 0);
+    // One above it: the unit's level-up reaches it, no unit is added.
+    const TMapArmy risen = activate(s0 + 1);
+    EXPECT_EQ(risen.UnitCount, 1);
+    EXPECT_EQ(Val(ArmyUnit(1, 1).CurLevel), 1);
+    const int32_t s1 = risen.Strength;
+    ASSERT_GT(s1, s0);
+    // One above that: after the level-up a second unit, made as the first was.
+    const TMapArmy grown = activate(s1 + 1);
+    EXPECT_EQ(grown.UnitCount, 2);
+    EXPECT_EQ(Val(ArmyUnit(1, 1).CurLevel), 1);
+    EXPECT_EQ(Val(ArmyUnit(1, 2).CurLevel), 0);
+    EXPECT_EQ(Val(grown.Strength), s1 + s0);
 }
 
 TEST_F(SetupTest, VillagesDependOnNearbyCastles) {

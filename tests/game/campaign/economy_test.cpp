@@ -10,20 +10,13 @@
 
 namespace {
 
-int64_t lastStep = 0;
-std::vector<int32_t> valueEvents;
-
 class MoneyTest : public EconomyTest {
 protected:
     void SetUp() override {
         EconomyTest::SetUp();
         World(1, 2);
-        lastStep = 0;
-        valueEvents.clear();
         UnitCostOptions.RecruitMaintenance = 10;
         UnitCostOptions.MercenaryMaintenance = 10;
-        EconomyNeighbours.HeroLastStepTime = [] { return lastStep; };
-        EconomyRules.UpdateUnitValue = [](TPersonage&, int32_t event) { valueEvents.push_back(event); };
     }
     TPersonage& Unit(int32_t army, int16_t category, int32_t cost = 100) {
         TPersonage& u = AddUnit(army, 1);
@@ -235,15 +228,21 @@ TEST_F(MoneyTest, HealthRecoversSlowlyWhenLowAndQuicklyWhenNearlyFull) {
 TEST_F(MoneyTest, AWoundDayHealsAfterItsTime) {
     World(0, 0);
     TPersonage& u = AddUnit(0, 1);
+    // Two wounds of four take half the full hits.
     u.Wounds = 2;
+    u.WoundLimit = 4;
+    u.FullHits = 100;
+    u.Stat[0] = 50;
+    u.CurHits = 50;
     MapTime = 2 * TicksPerDay;
     HourlyUnitRecovery();
     EXPECT_EQ(u.Wounds, 2);
+    EXPECT_EQ(u.Stat[0], 50);
     MapTime += 1;
     HourlyUnitRecovery();
     EXPECT_EQ(u.Wounds, 1);
     EXPECT_EQ(Num(u.WoundTime), MapTime);
-    EXPECT_EQ(valueEvents, std::vector<int32_t>{21});
+    EXPECT_EQ(u.Stat[0], 75); // the healed day gives back its share of the full hits
 }
 
 TEST_F(MoneyTest, ExperienceByArmyKindAndTheHerosLastStep) {
@@ -266,8 +265,8 @@ TEST_F(MoneyTest, ExperienceByArmyKindAndTheHerosLastStep) {
         MapStoryHeader.HeroGarrisonXpGain = 50;
         BuildingState(1).Owner = c.owner;
         TPersonage& u = AddUnit(c.army, 1);
-        lastStep = 5 * TicksPerDay;
-        MapTime = lastStep + c.sinceStep;
+        HeroLastStepTime = 5 * TicksPerDay;
+        MapTime = HeroLastStepTime + c.sinceStep;
         HourlyUnitRecovery();
         EXPECT_EQ(u.Experience, c.expected) << c.army << " " << c.sinceStep;
     }
@@ -277,15 +276,7 @@ TEST_F(MoneyTest, TheHourlyRecoveryRecountsAnArmyWhoseUnitsItChanged) {
     World(2, 0);
     DifficultyOptions[2].EnemyExperienceGrowth = 24; // always
     MapStoryHeader.FieldArmyXpGain = 10;
-    const TCampaignRules saved = CampaignRules;
-    // A level-up raises the unit's rating, as the level-up recalculation does.
-    CampaignRules.ApplyUnitLevelUps = [](int32_t army, int32_t slot, int32_t) {
-        TPersonage& u = ArmyUnit(army, slot);
-        if (u.Experience >= 1 && u.CurLevel == 0) {
-            u.CurLevel = 1;
-            u.Strength = 250;
-        }
-    };
+    // The wounded unit of army 1 recovers a hit point: its army is recounted from its units' ratings.
     AddUnit(1, 1, 40);
     AddUnit(1, 1);
     MapArmy(1).Strength = 7;
@@ -294,9 +285,8 @@ TEST_F(MoneyTest, TheHourlyRecoveryRecountsAnArmyWhoseUnitsItChanged) {
     AddUnit(2, 1, 40);
     MapTime = 10 * TicksPerHour;
     HourlyUnitRecovery();
-    CampaignRules = saved;
     EXPECT_EQ(ArmyUnit(1, 1).CurHits, 41);
-    EXPECT_EQ(MapArmy(1).Strength, 500);
+    EXPECT_EQ(MapArmy(1).Strength, 200);
     EXPECT_EQ(MapArmy(1).WoundedPercent, 30); // 141 of 200 hits
     EXPECT_EQ(MapArmy(2).Strength, 7);
 }
@@ -324,10 +314,11 @@ TEST_F(MoneyTest, OneServiceFlagPerRow) {
         {"healing closed", [] { MapBuildings[1].ServiceSettings[SettingHealing] = 1; }, 0},
         {"hostile service",
          [] {
+             // The hero owns the building and is hostile to army 1, which is friendly to him.
              MapBuildings[1].ServiceSettings[SettingHostileService] = 1;
-             EconomyNeighbours.GetRelation = [](int32_t, int32_t, int32_t mode) {
-                 return mode == 1 ? -1 : 0;
-             };
+             BuildingState(1).Owner = 0;
+             ArmyRelation(0, 1).Relation = -20;
+             ArmyRelation(1, 0).Relation = 20;
          },
          4},
         {"tax due",
@@ -345,10 +336,11 @@ TEST_F(MoneyTest, OneServiceFlagPerRow) {
          16},
         {"tax from a hostile building",
          [] {
+             // Army 1 is hostile to the hero, who owns the building and is friendly to it.
              MapBuildings[1].ServiceFlags[ServiceTax] = 1;
-             EconomyNeighbours.GetRelation = [](int32_t, int32_t, int32_t mode) {
-                 return mode == 0 ? -1 : 0;
-             };
+             BuildingState(1).Owner = 0;
+             ArmyRelation(1, 0).Relation = -20;
+             ArmyRelation(0, 1).Relation = 20;
          },
          32 | 64},
         {"garrison services missing",

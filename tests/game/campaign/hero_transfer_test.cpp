@@ -123,6 +123,7 @@ TEST_F(HeroTransferTest, CalendarContinuesAfterTheTransferDays) {
 }
 
 TEST_F(HeroTransferTest, WoundedUnitArrivesHealed) {
+    UnitTypes[4].BaseStat[0] = 40; // the type's full hits, without growth by level
     TPersonage wounded = MakeUnit(4, 5, 5);
     wounded.Wounds = 3;
     wounded.CurLevel = 6;

@@ -1,4 +1,4 @@
-// A scenario set up as a new campaign, with the unit rules' recalculation and equipment left out: the
+// A scenario set up as a new campaign on the real unit rules: the
 // hero's class 1 starts with units of types 1 and 3, item 4 and 500 gold at 14:00.
 #pragma once
 
@@ -18,8 +18,6 @@ protected:
         ResetCampaignClock();
         ResetCampaignSetup();
         CampaignView.SeedNewCampaign = [] {};
-        CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
-        CampaignRules.AutoEquipArmy = [](int32_t) {};
         b.Header.HeroClassSetup[0].Units[0] = Unit(1, 1);
         b.Header.HeroClassSetup[0].Units[1] = Unit(3, 2);
         b.Header.HeroClassSetup[0].Items[0] = 4;

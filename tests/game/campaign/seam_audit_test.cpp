@@ -59,14 +59,12 @@ template <class T> constexpr size_t Entries() {
     return sizeof(T) / sizeof(void (*)());
 }
 static_assert(Entries<TCampaignView>() == 9);
-static_assert(Entries<TCampaignRules>() == 6);
-static_assert(Entries<TEconomyRules>() == 10);
-static_assert(Entries<TEconomyNeighbours>() == 6);
-static_assert(Entries<TStoryNeighbours>() == 9);
-static_assert(Entries<TSavedGameView>() == 14);
+static_assert(Entries<TEconomyRules>() == 5);
+static_assert(Entries<TStoryNeighbours>() == 4);
+static_assert(Entries<TSavedGameView>() == 13);
 static_assert(Entries<TTargetEconomy>() == 3);
 static_assert(Entries<TMapViewLink>() == 3);
-static_assert(Entries<TCampaignBattle>() == 3);
+static_assert(Entries<TCampaignBattle>() == 2);
 static_assert(Entries<TCampaignAIReport>() == 2);
 // The battle rules' reach into the menus' options.
 static_assert(Entries<TBattleMenuOptions>() == 1);
@@ -160,9 +158,9 @@ protected:
         ArmyBehaviorOptions[6].ActivityHalfWidth = 60;
         MapTime = 690 * TicksPerMinute;
         InstallCampaignRoutines();
-        CampaignRules.CreateNamedUnit(1, soldier, 0);
-        CampaignRules.CreateNamedUnit(1, loner, 0);
-        CampaignRules.CreateNamedUnit(0, soldier, 1);
+        CreateNamedUnit(1, soldier, 0);
+        CreateNamedUnit(1, loner, 0);
+        CreateNamedUnit(0, soldier, 1);
         ArmyUnit(1, 1).CurHits = 1;
         ArmyUnit(1, 2).Item[0] = sword;
     }
@@ -215,109 +213,20 @@ protected:
     std::set<std::string> audited;
 };
 
-int64_t Digest(const TPersonage& unit) {
-    TArmyRoster roster{};
-    roster[0] = unit;
-    ArmyUnits.push_back(roster);
-    const int64_t d = CampaignDigest();
-    ArmyUnits.pop_back();
-    return d;
-}
-
 TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
-    // The campaign set-up's view and unit rules.
+    // The campaign set-up's view.
     SamePointer("CampaignView.FindLocalizedFile", CampaignView.FindLocalizedFile, &FindScenarioTextFile);
     SamePointer("CampaignView.SeedNewCampaign", CampaignView.SeedNewCampaign, &RandomizeSeed);
-    Same(
-        "CampaignRules.RecalcUnit",
-        [] {
-            CampaignRules.RecalcUnit(ArmyUnit(1, 1), 5, -1);
-            return int64_t{0};
-        },
-        [] {
-            TItemList displaced;
-            RecalcUnit(ArmyUnit(1, 1), 5, -1, displaced);
-            return int64_t{0};
-        });
-    Same(
-        "CampaignRules.AddUnitOfTypeToArmy",
-        [&] { return CampaignRules.AddUnitOfTypeToArmy(2, soldier, 1, 7); },
-        [&] { return AddUnitOfTypeToArmy(2, soldier, 1, 7); });
-    Same(
-        "CampaignRules.CreateNamedUnit", [&] { return CampaignRules.CreateNamedUnit(2, loner, 0); },
-        [&] { return CreateNamedUnit(2, loner, 0); });
-    Same(
-        "CampaignRules.AutoEquipArmy",
-        [&] {
-            ArmyBag(1).push_back(sword);
-            MapArmy(1).BagCount = 1;
-            CampaignRules.AutoEquipArmy(1);
-            return int64_t{0};
-        },
-        [&] {
-            ArmyBag(1).push_back(sword);
-            MapArmy(1).BagCount = 1;
-            AutoEquipArmy(1);
-            return int64_t{0};
-        });
-    Same(
-        "CampaignRules.ArrangeArmyFormation",
-        [] {
-            CampaignRules.ArrangeArmyFormation(1, 2);
-            return int64_t{0};
-        },
-        [] {
-            ArrangeArmyFormation(1, 2);
-            return int64_t{0};
-        });
-    Same(
-        "CampaignRules.ApplyUnitLevelUps",
-        [] {
-            ArmyUnit(0, 1).Experience = ArmyUnit(0, 1).NextLevelExp;
-            CampaignRules.ApplyUnitLevelUps(0, 1, -1);
-            return int64_t{0};
-        },
-        [] {
-            ArmyUnit(0, 1).Experience = ArmyUnit(0, 1).NextLevelExp;
-            TItemList displaced;
-            ApplyUnitLevelUps(0, 1, -1, displaced);
-            for (int32_t item : displaced)
-                if (item != 0)
-                    ArmyBag(0).push_back(item);
-            MapArmy(0).BagCount = static_cast<int32_t>(ArmyBag(0).size()) - 1;
-            return int64_t{0};
-        });
-
-    // The economy's unit rules.
+    // The unit rules of a computer army inside a building.
     Same(
         "EconomyRules.GetItemPrice", [&] { return EconomyRules.GetItemPrice(false, sword, 1, 1); },
         [&] { return GetItemPrice(0, sword, 1, 1); });
     Same(
-        "EconomyRules.GetHireCost", [] { return EconomyRules.GetHireCost(1, 1, 1); },
-        [] { return GetHireCost(1, 1, 1); });
-    Same(
         "EconomyRules.GetHealingCost", [] { return EconomyRules.GetHealingCost(1, 1, 3); },
         [] { return GetHealingCost(1, 1, 3); });
     Same(
-        "EconomyRules.GetUnitMaintenance", [] { return EconomyRules.GetUnitMaintenance(ArmyUnit(0, 1)); },
-        [] { return GetUnitMaintenance(ArmyUnit(0, 1), false); });
-    Same(
-        "EconomyRules.GetPriceFactor", [] { return EconomyRules.GetPriceFactor(1000); },
-        [] { return GetPriceFactor(0, 1000); });
-    Same(
         "EconomyRules.AddUnitToArmy", [] { return EconomyRules.AddUnitToArmy(1, 1, 1); },
         [] { return AddUnitToArmy(1, 1, 1); });
-    Same(
-        "EconomyRules.RemoveUnitFromArmy",
-        [] {
-            EconomyRules.RemoveUnitFromArmy(1, 1);
-            return int64_t{0};
-        },
-        [] {
-            TItemList items;
-            RemoveUnitFromArmy(1, 1, true, items);
-            return int64_t{0};
-        });
     Same(
         "EconomyRules.TryEquipUnitItem", [&] { return EconomyRules.TryEquipUnitItem(0, 1, sword); },
         [&] { return TryEquipUnitItem(0, 1, sword); });
@@ -333,60 +242,10 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
             EquipItem(ArmyUnit(0, 1), sword, -1, displaced, 1.0f);
             return static_cast<int64_t>(displaced.size());
         });
-    Same(
-        "EconomyRules.UpdateUnitValue",
-        [] {
-            TPersonage unit = ArmyUnit(1, 1);
-            EconomyRules.UpdateUnitValue(unit, 21);
-            return Digest(unit);
-        },
-        [] {
-            TPersonage unit = ArmyUnit(1, 1);
-            UpdateUnitValue(unit, 21);
-            return Digest(unit);
-        });
-
-    // The economy's other neighbours.
-    Same(
-        "EconomyNeighbours.GetRelation", [] { return EconomyNeighbours.GetRelation(1, 2, 1); },
-        [] { return GetRelation(1, 2, true); });
-    Same(
-        "EconomyNeighbours.SetArmyWait",
-        [] {
-            EconomyNeighbours.SetArmyWait(1, 2, 30);
-            return int64_t{0};
-        },
-        [] {
-            SetArmyWait(1, 2, 30);
-            return int64_t{0};
-        });
-    Same(
-        "EconomyNeighbours.GetActivityOffset", [] { return EconomyNeighbours.GetActivityOffset(1); },
-        [] { return GetActivityOffset(1); });
-    Same(
-        "EconomyNeighbours.HeroLastStepTime", [] { return EconomyNeighbours.HeroLastStepTime(); },
-        [] { return HeroLastStepTime; });
-    Same(
-        "EconomyNeighbours.Difficulty", [] { return EconomyNeighbours.Difficulty(); },
-        [] { return CampaignDifficulty(); });
-    Same(
-        "EconomyNeighbours.FormatGameDate",
-        [] { return static_cast<int64_t>(std::hash<std::string>{}(EconomyNeighbours.FormatGameDate())); },
-        [] {
-            std::string text;
-            FormatGameDate(text, 0);
-            return static_cast<int64_t>(std::hash<std::string>{}(text));
-        });
 
     // The story events' neighbours. The map grid records building 1 on a cell away from the building's
     // own position; the ground point is the map view's.
     MapCellAt(50, 60).Building = 1;
-    SamePointer("StoryNeighbours.GetRelation", StoryNeighbours.GetRelation, &GetRelation);
-    SamePointer("StoryNeighbours.SetArmyWait", StoryNeighbours.SetArmyWait, &SetArmyWait);
-    SamePointer("StoryNeighbours.ApplyPointToPathGrid", StoryNeighbours.ApplyPointToPathGrid,
-                &ApplyPointToPathGrid);
-    SamePointer("StoryNeighbours.ApplyPointToObjects", StoryNeighbours.ApplyPointToObjects,
-                &ApplyPointToObjects);
     Same(
         "StoryNeighbours.GetPathCost", [] { return StoryNeighbours.GetPathCost(40); },
         [] { return GetPathCost(40); });
@@ -404,20 +263,8 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
             const TGroundPoint g = MapViewLink.GetGroundPoint({3, 9, 4}, true);
             return static_cast<int64_t>(g.X * 1e6f + g.Y * 1e3f + g.Z);
         });
-    Same(
-        "StoryNeighbours.RemoveUnitFromArmy",
-        [] {
-            StoryNeighbours.RemoveUnitFromArmy(1, 1, true);
-            return int64_t{0};
-        },
-        [] {
-            TItemList items;
-            RemoveUnitFromArmy(1, 1, true, items);
-            return int64_t{0};
-        });
 
-    // Saving and loading, the target scores and the battles.
-    SamePointer("SavedGameView.InitPathGrid", SavedGameView.InitPathGrid, &InitPathGrid);
+    // The target scores and the battles.
     Same(
         "TargetEconomy.GetHireCost", [] { return TargetEconomy.GetHireCost(1, 1, 1); },
         [] { return GetHireCost(1, 1, 1); });
@@ -439,9 +286,6 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     EXPECT_NE(CampaignBattle.StartBattle, none.StartBattle) << "no battle is fought";
     SamePointer("CampaignBattle.SettleBattleResults", CampaignBattle.SettleBattleResults,
                 &SettleBattleResults);
-    Same(
-        "CampaignBattle.GetPriceFactor", [] { return CampaignBattle.GetPriceFactor(false, 1000); },
-        [] { return GetPriceFactor(0, 1000); });
 
     // The menus' entries, as the game program installs them: the event log, the tutorials, the options and
     // the loading screen.
@@ -498,8 +342,7 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     }
 
     // Every entry is either audited above or listed as filled elsewhere.
-    const size_t entries = Entries<TCampaignView>() + Entries<TCampaignRules>() + Entries<TEconomyRules>() +
-                           Entries<TEconomyNeighbours>() + Entries<TStoryNeighbours>() +
+    const size_t entries = Entries<TCampaignView>() + Entries<TEconomyRules>() + Entries<TStoryNeighbours>() +
                            Entries<TSavedGameView>() + Entries<TTargetEconomy>() + Entries<TMapViewLink>() +
                            Entries<TCampaignBattle>() + Entries<TCampaignAIReport>() +
                            Entries<TBattleMenuOptions>() + 1; // CampaignDifficulty

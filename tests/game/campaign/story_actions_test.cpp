@@ -365,21 +365,27 @@ TEST_F(StoryArmyActions, LossOfValuablesTakesWhatCostsSomethingButNotStandardIte
     EXPECT_EQ(EventResultLists.ItemChanges.size(), 4u);
 }
 
-std::vector<int32_t> levelUpFlags;
-
+// Each unit levels as soon as the experience reaches its next level: the hero's units by the automatic
+// stage (the choice waits for the player), a computer army's at once.
 TEST_F(StoryArmyActions, ExperienceForEveryUnitThenItsLevelUps) {
-    levelUpFlags.clear();
-    CampaignRules.ApplyUnitLevelUps = [](int32_t army, int32_t slot, int32_t flag) {
-        levelUpFlags.push_back(army * 100 + slot * 10 + flag);
-    };
     AddUnit(0, 1).Experience = 5;
     AddUnit(0, 7);
     AddUnit(3, 7);
+    for (auto [army, slot] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{3, 1}})
+        ArmyUnit(army, slot).NextLevelExp = 22;
     Run(Rec(rkExperience, 0, 20, 0));
     Run(Rec(rkExperience, 0, 20, 3));
-    EXPECT_EQ(ArmyUnit(0, 1).Experience, 25);
+    // 5 + 20 reaches 22: one level, 3 left over; 20 does not.
+    EXPECT_EQ(ArmyUnit(0, 1).Experience, 3);
+    EXPECT_EQ(ArmyUnit(0, 1).CurLevel, 1);
+    EXPECT_EQ(ArmyUnit(0, 1).LevelUpFlag, 1);
     EXPECT_EQ(ArmyUnit(0, 2).Experience, 20);
-    EXPECT_EQ(levelUpFlags, (std::vector<int32_t>{9, 19, 310}));
+    EXPECT_EQ(ArmyUnit(0, 2).CurLevel, 0);
+    EXPECT_EQ(ArmyUnit(3, 1).Experience, 20);
+    EXPECT_EQ(ArmyUnit(3, 1).CurLevel, 0);
+    Run(Rec(rkExperience, 0, 2, 3));
+    EXPECT_EQ(ArmyUnit(3, 1).Experience, 0);
+    EXPECT_EQ(ArmyUnit(3, 1).CurLevel, 1);
 }
 
 TEST_F(StoryArmyActions, NewOwnerOfABuildingGivesItsGroupAndCoat) {

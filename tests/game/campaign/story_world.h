@@ -45,7 +45,6 @@ protected:
         // The unit rules reach the armies through the campaign's services, as in the game.
         InstallCampaignServices();
         FakeContentTables(20, 50);
-        CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
         MapArmyCount = Armies;
         BuildingCount = GarrisonCount = Buildings;
         const size_t all = Armies + Buildings + 1, field = Armies + 1;

@@ -8,7 +8,6 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
@@ -175,27 +174,6 @@ TEST_F(TargetChoiceTest, ForecastWithAnEmptySideScoresZero) {
     lost.Side2.SideResult = srWon;
     fakes::InstallCampaignBattleFake(lost);
     EXPECT_EQ(AI_Army_TargetToArmy(1, 2), 0);
-}
-
-// The scores price hiring, upkeep and trade as the economy does: the upkeep of a unit type is asked for
-// a unit of that type in the slot's hire category.
-TEST_F(TargetChoiceTest, EconomyOfTheScoresIsTheEconomysRules) {
-    const int32_t savedCost = UnitTypes[2].Cost;
-    UnitTypes[2].Cost = 40;
-    EconomyRules.GetUnitMaintenance = [](const TPersonage& u) { return u.Cost * 10 + u.HireCategory; };
-    EconomyRules.GetHireCost = [](int32_t b, int32_t s, int32_t a) { return b * 100 + s * 10 + a; };
-    EconomyRules.GetItemPrice = [](bool selling, int32_t item, int32_t, int32_t) {
-        return selling ? item : -item;
-    };
-    EXPECT_EQ(TargetEconomy.GetUnitMaintenance(2, 1), 401);
-    EXPECT_EQ(TargetEconomy.GetUnitMaintenance(2, 2), 402);
-    EXPECT_EQ(TargetEconomy.GetUnitMaintenance(0, 1), 0);
-    EXPECT_EQ(TargetEconomy.GetUnitMaintenance(UnitTypeMax + 1, 1), 0);
-    EXPECT_EQ(TargetEconomy.GetHireCost(2, 3, 1), 231);
-    EXPECT_EQ(TargetEconomy.GetItemPrice(true, 7, 1, 2), 7);
-    EXPECT_EQ(TargetEconomy.GetItemPrice(false, 7, 1, 2), -7);
-    UnitTypes[2].Cost = savedCost;
-    ResetEconomySeams();
 }
 
 // Two fit units (10 of 10 hits) in an army.
@@ -365,7 +343,6 @@ TEST_F(TargetChoiceTest, BuildingScoresWorkedByHand) {
         c.setup();
         EXPECT_EQ(AI_Army_TargetToBuilding(1, 1), c.cost);
     }
-    ResetEconomySeams();
     ResetTargetChoice();
 }
 

@@ -13,7 +13,6 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/encounters.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
@@ -98,7 +97,6 @@ protected:
         ResetScenarioModule();
         ResetCampaignSeams();
         ResetStoryNeighbours();
-        ResetEconomySeams();
         SetCampaignServices(nullptr);
         ResetAIOptions();
         ResetUnitTypeTables();

@@ -6,9 +6,10 @@
 #include "engine/render_settings.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/campaign_services.h"
 #include "game/core/content_module.h"
 #include "game/core/personage.h"
 #include "game/mapview/map_camera.h"
@@ -364,10 +365,11 @@ TEST_F(MapHudTest, ResourceHintRowsWithAndWithoutTheTreasury) {
     ArmyUnits[0][3].ShortNameWide = u"Pikeman";
     const TUnitCostOptions savedRates = UnitCostOptions;
     UnitCostOptions.RecruitMaintenance = 10;
-    const auto saved = EconomyRules.GetUnitMaintenance;
-    EconomyRules.GetUnitMaintenance = [](const TPersonage&) { return 7; };
+    UnitCostOptions.MercenaryMaintenance = 10;
+    ArmyUnits[0][3].Cost = 70; // the mercenary's maintenance: a tenth of his cost
+    InstallCampaignServices();
     const std::vector<R> rows = ResourceHintRows();
-    EconomyRules.GetUnitMaintenance = saved;
+    SetCampaignServices(nullptr);
     UnitCostOptions = savedRates;
     summary[1].Text = u"MapPersonages 5/1"; // the support of one
     EXPECT_EQ(rows, with({{u"MapCosts", u"", true, 0, 3},

@@ -138,7 +138,6 @@ TEST_F(MapViewInstallTest, TheRebuildAndTheLoadsGridsAreTheMapViews) {
     EXPECT_EQ(HillMeshes.size(), 2u);
     EXPECT_EQ(GrassMeshes.size(), 17u);
     ResetTerrainMeshes();
-    EXPECT_EQ(SavedGameView.InitPathGrid, &InitPathGrid);
 }
 
 } // namespace

@@ -63,8 +63,6 @@ protected:
         ResetCampaignSetup();
         ResetEventOutcomes();
         CampaignView.SeedNewCampaign = [] {};
-        CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
-        CampaignRules.AutoEquipArmy = [](int32_t) {};
         fake_hint_art::Install(); // resets the render glue
         CreateHintSlots(2);
         MainRender = Render;

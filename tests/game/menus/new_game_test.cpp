@@ -62,8 +62,6 @@ protected:
         ResetHeroSelection();
         ResetEventOutcomes();
         CampaignView.SeedNewCampaign = [] {};
-        CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
-        CampaignRules.AutoEquipArmy = [](int32_t) {};
         Calls.clear();
         Reports.clear();
         previousBox = win32::SetMessageBoxProc([](const std::string& text, const std::string&, uint32_t) {

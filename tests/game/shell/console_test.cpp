@@ -5,9 +5,11 @@
 #include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/campaign_services.h"
 #include "game/core/content_paths.h"
 #include "game/core/personage.h"
 #include "game/core/unit_types.h"
@@ -26,6 +28,7 @@
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/screen_driver.h"
+#include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -268,47 +271,42 @@ TEST_F(ConsoleCommandTest, NumbersOutsideTheTablesAreRefusedWithOneRedLine) {
     UnitTypeCount = 0;
 }
 
-struct LevelUpCall {
-    int32_t Army, Slot, Flag, Experience;
-    bool operator==(const LevelUpCall&) const = default;
-};
-std::vector<LevelUpCall> levelUps;
-
-TEST_F(ConsoleCommandTest, AddExpGivesFiftyAtATimeWithLevelUpsAfterEach) {
-    levelUps.clear();
+// The experience goes to every unit of the army, each reaching the level-ups its experience pays for; the
+// flag of a waiting level-up is cleared where none waits.
+TEST_F(ConsoleCommandTest, AddExpGivesExperienceAndTheLevelUpsItReaches) {
+    InstallCampaignServices();
+    RulesWorld world;
+    const int32_t type = world.AddType([](TPersonage& t) { t.StartExpirience = 300; });
     MapArmy(0).UnitCount = 2;
+    for (int slot : {1, 2}) {
+        ArmyUnit(0, slot) = world.NewUnit(type);
+        ArmyUnit(0, slot).LevelUpFlag = 1;
+    }
     ArmyUnit(0, 1).Name = "Hero";
     ArmyUnit(0, 2).Name = "Archer";
-    ArmyUnit(0, 2).Experience = 7;
-    for (int slot : {1, 2}) {
-        ArmyUnit(0, slot).LevelUpFlag = 1;
-        ArmyUnit(0, slot).PendingLevelUps = 0;
-    }
-    ArmyUnit(0, 1).PendingLevelUps = 0;
-    CampaignRules.ApplyUnitLevelUps = [](int32_t army, int32_t slot, int32_t flag) {
-        levelUps.push_back({army, slot, flag, ArmyUnit(army, slot).Experience});
-        ArmyUnit(army, slot).PendingLevelUps = slot == 2 ? 1 : 0;
-    };
+    const int32_t need = ArmyUnit(0, 1).NextLevelExp, level = ArmyUnit(0, 1).CurLevel;
+    ASSERT_GT(need, 200);
+    ArmyUnit(0, 2).Experience = need - 100; // 120 more passes the next level by 20
     ExecuteConsoleCommand(u"addexp 120");
-    EXPECT_EQ(levelUps, (std::vector<LevelUpCall>{{0, 1, -1, 50},
-                                                  {0, 1, -1, 100},
-                                                  {0, 1, -1, 120},
-                                                  {0, 2, -1, 57},
-                                                  {0, 2, -1, 107},
-                                                  {0, 2, -1, 127}}));
+    EXPECT_EQ(ArmyUnit(0, 1).Experience, 120);
+    EXPECT_EQ(ArmyUnit(0, 1).CurLevel, level);
     EXPECT_EQ(ArmyUnit(0, 1).LevelUpFlag, 0) << "no level-up waiting";
-    EXPECT_EQ(ArmyUnit(0, 2).LevelUpFlag, 1) << "a level-up still waiting";
+    EXPECT_EQ(ArmyUnit(0, 2).Experience, 20);
+    EXPECT_EQ(ArmyUnit(0, 2).CurLevel, level + 1);
+    EXPECT_EQ(ArmyUnit(0, 2).LevelUpFlag, 1) << "a level-up waiting";
     const auto lines = Log();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 3], u"  Army[PLAYER_ARMY].Pers[Hero].Exp +120");
     EXPECT_EQ(lines[lines.size() - 2], u"  Army[PLAYER_ARMY].Pers[Archer].Exp +120");
     EXPECT_EQ(lines.back(), u"Done.");
-    levelUps.clear();
     ExecuteConsoleCommand(u"addexp 30 0 2");
-    EXPECT_EQ(levelUps, (std::vector<LevelUpCall>{{0, 2, -1, 157}}));
+    EXPECT_EQ(ArmyUnit(0, 1).Experience, 120);
+    EXPECT_EQ(ArmyUnit(0, 2).Experience, 50);
     ExecuteConsoleCommand(u"addexp -5");
-    EXPECT_EQ(levelUps.size(), 1u);
+    EXPECT_EQ(ArmyUnit(0, 1).Experience, 120);
+    EXPECT_EQ(ArmyUnit(0, 2).Experience, 50);
     EXPECT_EQ(LastLine(), u"Done.");
+    SetCampaignServices(nullptr);
 }
 
 TEST_F(ConsoleCommandTest, VarScanListsEveryVariable) {

@@ -31,7 +31,6 @@ void Visibility(int32_t object, bool visible) {
 uint32_t Clock(bool) {
     return map.ClockMs;
 }
-void NoRecalc(TPersonage&, int32_t, int32_t) {}
 
 } // namespace
 
@@ -86,7 +85,6 @@ void ResetMovementWorld() {
 
 void BuildMovementWorld(int32_t fieldArmies, int32_t buildings, int32_t n) {
     ResetWorldTables();
-    CampaignRules.RecalcUnit = NoRecalc;
     MapInitData.MapSize = n;
     MapArmyCount = fieldArmies;
     BuildingCount = GarrisonCount = buildings;
