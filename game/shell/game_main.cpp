@@ -316,8 +316,6 @@ void InitLoadingScreen() {
     if (ShellServices.OpenEventLog != nullptr)
         ShellServices.OpenEventLog();
 
-    InstallRendererGuiDrawing();
-    InstallRendererSceneDrawing();
     const int32_t blurSource =
         ShellServices.MapColourTarget != nullptr ? ShellServices.MapColourTarget() : -1;
     loadingScene = Create2DScene(*MainRender, ScreenWidth, ScreenHeight, blurSource);
@@ -443,7 +441,6 @@ int GameMain(int argc, char** argv) {
     processor->Run(LoadingWindow);
 
     FinishGame();
-    RemoveRendererGuiDrawing();
     MainRender->Destroy();
     MainRender = nullptr;
     MainRenderExists = false;

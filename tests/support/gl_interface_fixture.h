@@ -6,7 +6,6 @@
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "tests/support/gl_window_fixture.h"
@@ -31,7 +30,6 @@ protected:
     }
     void TearDown() override {
         GUIProcessor = nullptr;
-        RemoveRendererGuiDrawing();
         if (MainRender)
             MainRender->Destroy();
         ResetRenderGlue();

@@ -4,8 +4,8 @@
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ protected:
     void SetUp() override {
         ResetGuiModule();
         fake_hint_art::Install();
+        recorded_drawing::AddScenes(3);
         CreateHintSlots(12);
     }
     void TearDown() override {
@@ -153,9 +154,9 @@ protected:
     size_t Frame(uint32_t now, bool overOwner) {
         fake_hint_art::Now = now;
         window.HoverIndex = overOwner ? 0 : -1;
-        fake_gui_drawing::ClearDraws();
+        recorded_drawing::ClearDraws();
         RunHintCycle();
-        return fake_gui_drawing::Draws().size();
+        return recorded_drawing::Draws().size();
     }
 
     TGUI_Processor processor{"hint cycle"};
@@ -362,7 +363,7 @@ TEST_F(HintCycle, LinesAreDrawnAtTheirBlockOffsets) {
     auto drawn = [](int32_t sprite, int32_t dx, int32_t dy) {
         const std::string d = "scene 3 sprite " + std::to_string(sprite) + " at (" + std::to_string(dx) +
                               ", " + std::to_string(dy) + ") alpha -1";
-        const auto& all = fake_gui_drawing::Draws();
+        const auto& all = recorded_drawing::Draws();
         return std::find(all.begin(), all.end(), d) != all.end();
     };
     EXPECT_TRUE(drawn(coin, x + 52 - 24, y));
@@ -371,7 +372,7 @@ TEST_F(HintCycle, LinesAreDrawnAtTheirBlockOffsets) {
     EXPECT_EQ(GuiSpriteWidth(nullptr, h.SeparatorPicture), 52) << "the separator is stretched to the hint";
     const TGUI_StringList& list = *h.Lines[2].Text;
     EXPECT_TRUE(drawn(list.Rows[0].Sprite, x + 6 + (52 - 12 - 3 * GlyphAdvance) / 2, y + 24 + 12 + 6))
-        << testing::PrintToString(fake_gui_drawing::Draws());
+        << testing::PrintToString(recorded_drawing::Draws());
 }
 
 TEST_F(HintCycle, PinnedHintIsDrawnAtOnceAndStaysUntilHidden) {

@@ -8,7 +8,6 @@
 #include "game/shell/hint_frames.h"
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -99,8 +98,6 @@ protected:
             WindowsPath = Art.Folder() + "Windows\\";
         }
         LoadFontSet(InterfacePath + "Common\\Fonts\\");
-        InstallRendererGuiDrawing();
-        InstallRendererSceneDrawing();
         GuiWidth = ScreenWidth;
         GuiHeight = ScreenHeight;
         HintTestClock = 1000;
@@ -112,7 +109,6 @@ protected:
         GUIProcessor = nullptr;
         ResetHintModule();
         ResetHintTexts();
-        RemoveRendererGuiDrawing();
         if (MainRender)
             MainRender->Destroy();
         ResetRenderGlue();

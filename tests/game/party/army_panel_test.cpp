@@ -18,8 +18,8 @@
 #include "gui/gui.h"
 #include "gui/gui_label.h"
 #include "gui/window_names.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +166,7 @@ TEST_F(ArmyPanels, TheVictoryPanelDrawsExperiencePlacesUnderItsUnitsOnly) {
     Put(1, 1, 1, 1);
     Put(1, 2, 2, 3);
     TArmyPanel& panel = Panel(ArmyPanelVictory, 1);
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     UpdateArmyPanel(panel);
     std::vector<std::string> places;
     for (const std::string& draw : fake_party_art::NamedDraws())

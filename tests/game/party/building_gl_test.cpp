@@ -20,7 +20,6 @@
 #include "game/shell/hint_frames.h"
 #include "gui/gui.h"
 #include "gui/gui_processor.h"
-#include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -82,7 +81,6 @@ protected:
         SetCampaignServices(previous);
         ResetMovementWorld();
         GUIProcessor = nullptr;
-        RemoveRendererGuiDrawing();
         if (MainRender)
             MainRender->Destroy();
         ResetRenderGlue();

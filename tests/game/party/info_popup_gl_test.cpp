@@ -15,7 +15,6 @@
 #include "game/party/party_widgets.h"
 #include "game/shell/hint_frames.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -74,7 +73,6 @@ protected:
         MapBuildings.Clear();
         MapBuildingTexts.Clear();
         SetCampaignServices(previous);
-        RemoveRendererGuiDrawing();
         if (MainRender)
             MainRender->Destroy();
         ResetRenderGlue();

@@ -12,7 +12,6 @@
 #include "game/party/party_widgets.h"
 #include "game/shell/hint_frames.h"
 #include "gui/gui_drawing.h"
-#include "gui/gui_render_link.h"
 #include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -20,6 +19,7 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 #include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/unit_rule_fixtures.h"
 
@@ -50,8 +50,6 @@ protected:
     void SetUp() override {
         GuiFixture::SetUp();
         fake_hint_art::Install();
-        InstallRendererGuiDrawing();
-        InstallRendererSceneDrawing();
         MainRender = Render;
         savedWidth = GuiWidth;
         savedHeight = GuiHeight;
@@ -118,7 +116,6 @@ protected:
         GuiWidth = savedWidth;
         GuiHeight = savedHeight;
         fake_hint_art::Uninstall();
-        RemoveRendererGuiDrawing();
         MainRender = nullptr;
         GuiFixture::TearDown();
     }
@@ -126,26 +123,11 @@ protected:
         Now += 16;
         RunFrame();
     }
-    // The sprites a frame drew, as the GUI hands them to the renderer (the pop-up renders its scene at the
-    // end of its frame, which empties the scene's list).
+    // The sprites a frame drew, as the pop-up's rendering of its scene at the end of the frame drew them.
     std::vector<T3D_2DCommand> DrawnFrame() {
-        static std::vector<T3D_2DCommand>* drawn = nullptr;
-        static TGuiDrawSpriteProc forward = nullptr;
-        std::vector<T3D_2DCommand> commands;
-        drawn = &commands;
-        forward = GuiDrawSprite;
-        GuiDrawSprite = [](T3D_Render* render, int32_t to, int32_t sprite, float x, float y, int32_t alpha) {
-            T3D_2DCommand c{};
-            c.Kind = COMMAND_SPRITE;
-            c.Left = sprite;
-            c.X = static_cast<decltype(c.X)>(x);
-            c.Y = static_cast<decltype(c.Y)>(y);
-            drawn->push_back(c);
-            forward(render, to, sprite, x, y, alpha);
-        };
+        recorded_drawing::ForgetDrawnSprites();
         Frame();
-        GuiDrawSprite = forward;
-        return commands;
+        return recorded_drawing::DrawnSprites();
     }
     static bool Drawn(const std::vector<T3D_2DCommand>& commands, int32_t sprite, int32_t x, int32_t y) {
         return std::any_of(commands.begin(), commands.end(), [&](const T3D_2DCommand& c) {

@@ -10,8 +10,8 @@
 #include "game/shell/hint_frames.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -300,7 +300,7 @@ TEST_F(InventoryLists, DrawingClipsToTheListAndFadesTheDropHighlight) {
     PlaceInventoryList(*list, 10, 20, 384, 200);
     SetListCategory(*list, 2, "Invent");
     LayoutInventoryList(*list, true);
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     DrawInventoryList(*list);
     std::vector<std::string> draws = fake_party_art::NamedDraws();
     ASSERT_GE(draws.size(), 2u);
@@ -313,7 +313,7 @@ TEST_F(InventoryLists, DrawingClipsToTheListAndFadesTheDropHighlight) {
     list->Region->Enabled = true;
     list->Region->HoverStart = 1000;
     fake_party_art::SetNow(1060);
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     DrawInventoryList(*list);
     draws = fake_party_art::NamedDraws();
     ASSERT_GE(draws.size(), 2u);

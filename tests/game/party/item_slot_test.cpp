@@ -11,9 +11,9 @@
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/hint_art_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ protected:
         ItemIcons = {-1, 77};
         ItemIconLast = 1;
         fake_party_art::SetName(77, "icon 1");
-        fake_gui_drawing::AddSprite(77, 92, 92);
+        recorded_drawing::AddSprite(77, 92, 92);
     }
     void TearDown() override {
         bag.reset();
@@ -187,9 +187,9 @@ TEST_F(ItemSlots, EmptySlotHints) {
     ShowItemSlotHint(bad.Region.get());
     EXPECT_EQ(HintTexts(), std::vector<std::string>{"Horse gear (none)"});
     EXPECT_EQ(bad.Picture, -1);
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     DrawItemSlot(bad);
-    EXPECT_TRUE(fake_gui_drawing::Draws().empty());
+    EXPECT_TRUE(recorded_drawing::Draws().empty());
 }
 
 TEST_F(ItemSlots, PicturesComeFromTheIconTableWithinItsBounds) {
@@ -207,7 +207,7 @@ TEST_F(ItemSlots, PicturesComeFromTheIconTableWithinItsBounds) {
     // Its own picture stays undrawn for an item whose picture lies outside the icon table.
     TItemSlot other;
     Slot(other, skAmulet1, oldRing);
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     DrawItemSlot(other);
     const std::vector<std::string> draws = fake_party_art::NamedDraws();
     EXPECT_EQ(draws, std::vector<std::string>{"Inventory\\slot_amulets at (200, 100) alpha -1"});
@@ -228,7 +228,7 @@ TEST_F(ItemSlots, ShopCellWithoutPriceHasNoPriceTextAndAnInactiveButton) {
         EXPECT_EQ(cell.Price, 0);
         EXPECT_FALSE(cell.TradeButton->Enabled);
         EXPECT_FALSE(cell.TradeButton->Visible);
-        fake_gui_drawing::ClearDraws();
+        recorded_drawing::ClearDraws();
         DrawItemSlot(cell);
         for (const std::string& d : fake_party_art::NamedDraws())
             EXPECT_EQ(d.find("sprite " + std::to_string(cell.PriceText)), std::string::npos) << d;

@@ -10,8 +10,8 @@
 #include "gui/gui_label.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -178,8 +178,9 @@ TEST(PersInfoPanelTexts, ACastersAttackShowsItsManaWhileTheBattleWindowIsUp) {
     caster.Stat[4] = 7;
     auto attack = [&] {
         FillPersInfoPanel(panel, caster);
-        const fake_gui_drawing::MadeSprite* made = fake_gui_drawing::Made(panel.ParameterTexts[InfoAttack]);
-        return made != nullptr ? made->Text : std::u16string(u"none");
+        const int32_t text = panel.ParameterTexts[InfoAttack];
+        return recorded_drawing::Sprite(text) != nullptr ? recorded_drawing::Text(text)
+                                                         : std::u16string(u"none");
     };
     EXPECT_EQ(attack(), u"7") << "no battle window";
     TGUI_Window battle(nullptr, WindowNames::Battle);

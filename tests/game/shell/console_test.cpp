@@ -18,8 +18,9 @@
 #include "gui/gui_edit.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
+#include "render/render_glue.h"
 #include "tests/support/fakes/campaign_map_fake.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
 #include <gtest/gtest.h>
@@ -37,12 +38,14 @@ constexpr int32_t kBackground = 50;
 int32_t nextClone = kBackground;
 std::vector<std::string> calls;
 
+// The drawing on the recording device, unless the test has a renderer there already.
 void InstallConsoleFakes() {
-    fake_gui_drawing::Install();
-    fake_gui_drawing::AddFont(kBold, 7, 0, 11);
-    fake_gui_drawing::AddFont(kRegular, 6, 0, 11);
+    if (recorded_drawing::Render() == nullptr)
+        recorded_drawing::Install();
+    recorded_drawing::AddFont(kBold, 7, 0, 11);
+    recorded_drawing::AddFont(kRegular, 6, 0, 11);
     for (int32_t s = kBackground; s < kBackground + 6; ++s)
-        fake_gui_drawing::AddSprite(s, 64, 64);
+        recorded_drawing::AddSprite(s, 64, 64);
     nextClone = kBackground;
     ConsoleLoaders.LoadFont = [](const std::string& path) {
         return path.find("_Bold.ini") != std::string::npos ? kBold : kRegular;
@@ -101,7 +104,7 @@ protected:
         ResetLoadingThread();
         ResetConsole();
         ResetConsoleLoaders();
-        fake_gui_drawing::Uninstall();
+        recorded_drawing::Uninstall();
         ResetShellServices();
         ResetMovementWorld();
         Difficulty = 2;
@@ -138,10 +141,10 @@ TEST_F(ConsoleCommandTest, InitBuildsTheConsoleOnce) {
     EXPECT_EQ(ConsoleLine->Align, 1);
     EXPECT_FALSE(ConsoleLine->AutoDraw);
     EXPECT_FALSE(ConsoleLine->RevertOnLoss);
-    const auto* background = fake_gui_drawing::Made(ConsoleSprites().VersionLabel);
-    ASSERT_NE(background, nullptr);
-    EXPECT_EQ(background->Text, u"v.1.3 #rus");
-    EXPECT_EQ(background->Font, kBold);
+    const int32_t version = ConsoleSprites().VersionLabel;
+    ASSERT_NE(recorded_drawing::Sprite(version), nullptr);
+    EXPECT_EQ(recorded_drawing::Text(version), u"v.1.3 #rus");
+    EXPECT_EQ(recorded_drawing::Font(version), kBold);
 }
 
 TEST_F(ConsoleCommandTest, ClrAndQuestionMarkAreClearAndHelp) {
@@ -457,6 +460,9 @@ class ConsoleScreenTest : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
+        // The console lives on the fixture's renderer, in the scene of the window it shows in.
+        MainRender = Render;
+        recorded_drawing::AddScenes(3);
         previousTick = SetTickSource(ScreenTicks);
         ResetGameClock();
         InstallFakeCampaignMap();
@@ -475,12 +481,13 @@ protected:
         ResetLoadingThread();
         ResetConsole();
         ResetConsoleLoaders();
-        fake_gui_drawing::Uninstall();
+        recorded_drawing::Uninstall();
         ResetShellServices();
         ResetMovementWorld();
         SetTickSource(previousTick);
         ResetGameClock();
         GuiFixture::TearDown();
+        MainRender = nullptr;
     }
     TGUI_Window* Show(const std::string& name) {
         TGUI_Window* window = MakeWindow(name);
@@ -531,7 +538,7 @@ TEST_F(ConsoleScreenTest, TheKeyOpensThePanesIn200MsAndIgnoresAPressInTheSlide) 
         EXPECT_EQ(LogPane->Y, s.LogY) << s.Time;
     }
     EXPECT_TRUE(ConsoleLine->IsFocused()) << "the command line has the keyboard once open";
-    const auto& draws = fake_gui_drawing::Draws();
+    const auto& draws = recorded_drawing::Draws();
     EXPECT_NE(std::find(draws.begin(), draws.end(), "scene 3 sprite 50 at (0, -10) alpha 210"), draws.end());
     EXPECT_NE(std::find(draws.begin(), draws.end(), "scene 3 sprite 52 at (202, -10) alpha 210"),
               draws.end());

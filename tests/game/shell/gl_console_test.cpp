@@ -9,7 +9,6 @@
 #include "game/shell/console.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -54,8 +53,6 @@ protected:
             return;
         AntiAliasing = false;
         StartRender(MainWindow, W, H, false);
-        InstallRendererGuiDrawing();
-        InstallRendererSceneDrawing();
         InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface\\";
         ShadersPath = InterfacePath + "Shaders\\";
         GuiWidth = W;
@@ -74,7 +71,6 @@ protected:
         SetTickSource(previousTick);
         ResetGameClock();
         GUIProcessor = nullptr;
-        RemoveRendererGuiDrawing();
         if (MainRender)
             MainRender->Destroy();
         ResetRenderGlue();

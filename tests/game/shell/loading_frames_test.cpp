@@ -14,7 +14,6 @@
 #include "game/shell/screen_utils.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui_graphic_window.h"
-#include "gui/gui_render_link.h"
 #include "platform/win32/window.h"
 #include "render/particle.h"
 #include "render/render_device.h"
@@ -107,7 +106,6 @@ protected:
         WaitForLoadingThread();
         ResetConsole();
         ResetGameStart();
-        RemoveRendererGuiDrawing();
         OptionsIni.Clear();
         ResetShellServices();
         ResetFrameTick();

@@ -23,7 +23,8 @@ constexpr int32_t Font = 7;
 constexpr int32_t GlyphAdvance = 4;
 constexpr int32_t LineHeight = 16;
 
-// Installs the fake drawing (fake_gui_drawing), the art, the clock, the sounds and the texts; the hint
+// Installs the drawing on the recording device (recorded_drawing, unless the test has a renderer there
+// already), the art, the clock, the sounds and the texts; the hint
 // font is UIFonts[25]; the GUI space is 640 x 480.
 void Install();
 // Puts the hint module, the drawing and the render glue back.
