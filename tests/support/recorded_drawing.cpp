@@ -52,11 +52,11 @@ int Shift(uint64_t mask) {
 
 } // namespace
 
-void Install() {
+void Install(int32_t width, int32_t height) {
     d3d9::InstallRecordingBackend();
     render = T3D_Render::Create();
     static int deviceWindow;
-    render->InitDevice(reinterpret_cast<win32::HWND>(&deviceWindow), 640, 480, false, 1, 0,
+    render->InitDevice(reinterpret_cast<win32::HWND>(&deviceWindow), width, height, false, 1, 0,
                        d3d9::D3DFMT_D24S8);
     render->Scene_Add("2D");
     MainRender = render;

@@ -13,8 +13,8 @@ struct T3D_2DCommand;
 
 namespace recorded_drawing {
 
-// A renderer of 640 x 480 on the recording device, set as MainRender, with one scene ("2D", index 0).
-void Install();
+// A renderer of that size on the recording device, set as MainRender, with one scene ("2D", index 0).
+void Install(int32_t width = 640, int32_t height = 480);
 // The same on a renderer that the test made (no scene is added); Uninstall leaves it to the test.
 void Attach(T3D_Render* render);
 // Forgets the renderer; one that Install made is destroyed (MainRender := nullptr), with the recording

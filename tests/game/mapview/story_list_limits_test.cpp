@@ -21,8 +21,8 @@ namespace {
 class StoryListLimits : public testing::Test {
 protected:
     void SetUp() override {
-        // Every glyph 10 pixels wide in the choice, stage and companion fonts.
-        recorded_drawing::Install();
+        // A 1280 x 1024 screen; every glyph 10 pixels wide in the choice, stage and companion fonts.
+        recorded_drawing::Install(1280, 1024);
         savedFonts = UIFonts;
         for (const size_t slot : {28u, 25u, 17u}) {
             recorded_drawing::AddFont(static_cast<int32_t>(slot), 10, 0, 16);

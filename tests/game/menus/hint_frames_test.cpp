@@ -4,6 +4,7 @@
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
+#include "render/render_glue.h"
 #include "tests/support/fakes/hint_art_fake.h"
 #include "tests/support/recorded_drawing.h"
 
@@ -369,7 +370,7 @@ TEST_F(HintCycle, LinesAreDrawnAtTheirBlockOffsets) {
     EXPECT_TRUE(drawn(coin, x + 52 - 24, y));
     EXPECT_TRUE(drawn(h.Lines[0].Caption->TextSprite, x + 52 - 24 - 16, y + (24 - LineHeight) / 2));
     EXPECT_TRUE(drawn(h.SeparatorPicture, x, y + 24));
-    EXPECT_EQ(GuiSpriteWidth(nullptr, h.SeparatorPicture), 52) << "the separator is stretched to the hint";
+    EXPECT_EQ(GuiSpriteWidth(MainRender, h.SeparatorPicture), 52) << "the separator is stretched to the hint";
     const TGUI_StringList& list = *h.Lines[2].Text;
     EXPECT_TRUE(drawn(list.Rows[0].Sprite, x + 6 + (52 - 12 - 3 * GlyphAdvance) / 2, y + 24 + 12 + 6))
         << testing::PrintToString(recorded_drawing::Draws());

@@ -29,6 +29,8 @@ class HintScreen : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
+        // The hints' texts and pieces live on the fixture's renderer.
+        MainRender = Render;
         fake_hint_art::Install();
         recorded_drawing::AddScenes(2);
         HintClock = [](bool) { return GuiFixture::Now; };
@@ -37,6 +39,7 @@ protected:
     void TearDown() override {
         fake_hint_art::Uninstall();
         GuiFixture::TearDown();
+        MainRender = nullptr;
     }
     std::string At(int32_t sprite, int32_t x, int32_t y) const {
         return "scene 2 sprite " + std::to_string(sprite) + " at (" + std::to_string(x) + ", " +

@@ -18,6 +18,7 @@
 #include "gui/gui.h"
 #include "gui/gui_label.h"
 #include "gui/window_names.h"
+#include "render/render_glue.h"
 #include "tests/support/fakes/party_art_fake.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/unit_rule_fixtures.h"
@@ -54,7 +55,9 @@ protected:
         previous = SetCampaignServices(nullptr);
         InstallCampaignServices();
         ResetDragState();
-        window = std::make_unique<TGUI_GraphicWindow>(nullptr, WindowNames::Tent);
+        // The tent on the recording renderer, drawing into its scene 2.
+        recorded_drawing::AddScenes(2);
+        window = std::make_unique<TGUI_GraphicWindow>(MainRender, WindowNames::Tent);
         window->Scene = 2;
         MapArmyCount = 1;
         GarrisonCount = 1;

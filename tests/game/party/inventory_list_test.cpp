@@ -10,6 +10,7 @@
 #include "game/shell/hint_frames.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
+#include "render/render_glue.h"
 #include "tests/support/fakes/party_art_fake.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/unit_rule_fixtures.h"
@@ -29,7 +30,9 @@ protected:
         ResetGuiModule();
         fake_party_art::Install();
         CreateHintSlots(12);
-        window = std::make_unique<TGUI_GraphicWindow>(nullptr, WindowNames::Tent);
+        // The tent on the recording renderer, drawing into its scene 2.
+        recorded_drawing::AddScenes(2);
+        window = std::make_unique<TGUI_GraphicWindow>(MainRender, WindowNames::Tent);
         window->Scene = 2;
         list = std::make_unique<TInventoryList>();
         CreateInventoryList(*list, window.get(), lkBaggage);
@@ -307,7 +310,7 @@ TEST_F(InventoryLists, DrawingClipsToTheListAndFadesTheDropHighlight) {
     EXPECT_EQ(draws.front(), "clip (10, 20, 394, 220)");
     EXPECT_EQ(draws[1], "Inventory\\slot_inventory_red at (10, 20) alpha -1")
         << "refused by the empty reference";
-    EXPECT_EQ(draws.back(), "pop clip");
+    EXPECT_EQ(draws.back(), "clip (-1, -1, -1, -1)");
 
     // While a drop may end here the highlight fades in over 120 ms.
     list->Region->Enabled = true;

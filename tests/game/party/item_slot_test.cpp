@@ -11,6 +11,7 @@
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
+#include "render/render_glue.h"
 #include "tests/support/fakes/hint_art_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
 #include "tests/support/recorded_drawing.h"
@@ -34,7 +35,9 @@ protected:
         ResetGuiModule();
         fake_party_art::Install();
         CreateHintSlots(12);
-        window = std::make_unique<TGUI_GraphicWindow>(nullptr, WindowNames::Tent);
+        // The tent on the recording renderer, drawing into its scene 2.
+        recorded_drawing::AddScenes(2);
+        window = std::make_unique<TGUI_GraphicWindow>(MainRender, WindowNames::Tent);
         window->Scene = 2;
         bag = std::make_unique<TInventoryList>();
         CreateInventoryList(*bag, window.get(), lkBaggage);

@@ -27,7 +27,9 @@ protected:
     void SetUp() override {
         ResetGuiModule();
         fake_party_art::Install();
-        window = std::make_unique<TGUI_GraphicWindow>(nullptr, WindowNames::Tent);
+        // The tent on the recording renderer, drawing into its scene 2.
+        recorded_drawing::AddScenes(2);
+        window = std::make_unique<TGUI_GraphicWindow>(MainRender, WindowNames::Tent);
         window->Scene = 2;
     }
     void TearDown() override {
