@@ -2,6 +2,7 @@
 // device: the right button held over an army-panel place opens it clamped at the pointer; it draws its
 // background, the portrait and the item slots, and closes in the frame the button is released.
 #include "engine/render_settings.h"
+#include "engine/support_folders.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
@@ -40,6 +41,14 @@ struct TentStandIn {
 TentStandIn* tent = nullptr;
 std::map<int32_t, std::string>* pictures = nullptr;
 
+// A picture of that size with the interface's sprite shaders, as the game's pictures have them (a render
+// pass draws no sprite before one has given it shaders).
+int32_t ShaderPicture(float width, float height) {
+    const int32_t sprite = NewShaderSprite();
+    MainRender->Sprite_Get(sprite)->SetSize(0, width, height);
+    return sprite;
+}
+
 void TentHandler(int32_t code, TGUI_Window*) {
     if (code == GUI_STATE_ACTIVE)
         UpdateArmyPanel(tent->Panel);
@@ -51,6 +60,7 @@ protected:
         GuiFixture::SetUp();
         fake_hint_art::Install();
         MainRender = Render;
+        ShadersPath = std::string(VELMORA_RUN_FOLDER) + "/Interface/Shaders\\";
         savedWidth = GuiWidth;
         savedHeight = GuiHeight;
         GuiWidth = 640;
@@ -62,11 +72,11 @@ protected:
         // The pictures by name: the personage pop-up's background is 300 x 200.
         PartyArt.NewPicture = [](std::string_view path) {
             const bool background = path == "Info\\window_info.DDS";
-            const int32_t sprite = MainRender->Sprite_Add(background ? 300 : 40, background ? 200 : 40);
+            const int32_t sprite = ShaderPicture(background ? 300 : 40, background ? 200 : 40);
             (*pictures)[sprite] = std::string(path);
             return sprite;
         };
-        PartyArt.NewSprite = [] { return MainRender->Sprite_Add(0, 0); };
+        PartyArt.NewSprite = [] { return ShaderPicture(0, 0); };
         PartyArt.ShowTextureOf = [](int32_t dest, int32_t, float w, float h) {
             if (T3D_Sprite* s = MainRender->Sprite_Get(dest))
                 s->SetSize(0, w, h);
@@ -78,8 +88,7 @@ protected:
         MapArmies.resize(1);
         ArmyUnits.resize(1);
         ArmyItems.assign(1, TIntArray{0});
-        const int32_t type =
-            world.AddType([](TPersonage& t) { t.Portrait[0] = MainRender->Sprite_Add(70, 80); });
+        const int32_t type = world.AddType([](TPersonage& t) { t.Portrait[0] = ShaderPicture(70, 80); });
         portrait = UnitTypes.Find(type)->Portrait[0];
         TPersonage& hero = ArmyUnit(0, 1);
         hero = world.NewUnit(type);
@@ -88,7 +97,7 @@ protected:
         hero.FormationPlace = 1;
         MapArmy(0).Formation[0] = 1;
         ring = world.AddItem(TItemType::Ring, [](TItems& item) { item.Image = 1; });
-        ItemIcons = {-1, Render->Sprite_Add(55, 55)};
+        ItemIcons = {-1, ShaderPicture(55, 55)};
         ItemIconLast = 1;
         hero.Item[4] = ring; // equipment place 5: the pop-up's slot 1
 
@@ -116,6 +125,7 @@ protected:
         GuiWidth = savedWidth;
         GuiHeight = savedHeight;
         fake_hint_art::Uninstall();
+        ResetSupportFolders();
         MainRender = nullptr;
         GuiFixture::TearDown();
     }
