@@ -29,9 +29,9 @@ class HintScreen : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
+        fake_hint_art::Install(); // resets the render glue
         // The hints' texts and pieces live on the fixture's renderer.
         MainRender = Render;
-        fake_hint_art::Install();
         recorded_drawing::AddScenes(2);
         HintClock = [](bool) { return GuiFixture::Now; };
         CreateHintSlots(12);
