@@ -34,7 +34,6 @@
 #include "game/shell/shared_resources.h"
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
-#include "gui/gui_render_link.h"
 #include "platform/win32/window.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "render/render_device.h"
@@ -66,8 +65,6 @@ bool PrepareBattleScreen(int32_t width, int32_t height) {
     PersonagesPath = GamePath + "Personages\\";
     WeaponsPath = PersonagesPath + "Weapons\\";
     LoadFontSet(InterfacePath + "Common\\Fonts\\");
-    InstallRendererGuiDrawing();
-    InstallRendererSceneDrawing();
     UseGameGuiSpace(width, height);
     InitContentGlobals();
     SetContentLanguage(0);
@@ -195,7 +192,6 @@ void BattleFramesOnOpenGL(benchmark::State& state) {
         ResetSharedResources();
         ResetArenaModule();
         GameClockProc = GetGameTime;
-        RemoveRendererGuiDrawing();
         MainRender->Destroy();
         ResetRenderGlue();
         ResetMainWindowModule();

@@ -16,7 +16,6 @@
 #include "game/shell/render_content_graphics.h"
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
-#include "gui/gui_render_link.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -114,7 +113,6 @@ void LoadingOnOpenGL(benchmark::State& state) {
         GUIProcessor = nullptr;
         ResetGameStart();
         processor.reset();
-        RemoveRendererGuiDrawing();
         MainRender->Destroy();
         ResetRenderGlue();
         ResetMainWindowModule();

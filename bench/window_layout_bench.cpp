@@ -4,7 +4,6 @@
 #include "gui/gui_drawing.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_object.h"
-#include "gui/gui_render_link.h"
 #include "platform/d3d9/recording_device.h"
 #include "render/d3d_check.h"
 #include "render/render_device.h"
@@ -51,13 +50,10 @@ struct Setup {
         static int window;
         Render->InitDevice(reinterpret_cast<win32::HWND>(&window), 1500, 1050, false, 1, 0,
                            d3d9::D3DFMT_D24S8);
-        InstallRendererGuiDrawing();
     }
     ~Setup() {
         Render->Destroy();
         d3d9::UninstallRecordingBackend();
-        SetGuiDrawingProcs(nullptr, nullptr, nullptr);
-        SetGuiTextProcs(TGuiTextProcs{});
         std::filesystem::remove_all(Folder);
     }
 };

@@ -13,7 +13,6 @@
 #include "gui/gui_label.h"
 #include "gui/gui_object.h"
 #include "gui/gui_processor.h"
-#include "gui/gui_render_link.h"
 #include "gui/gui_scroll_bar.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"

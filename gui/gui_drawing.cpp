@@ -1,30 +1,63 @@
+// The toolkit's drawing on the renderer's own sprite and font tables and its scenes' 2D lists.
 #include "gui/gui_drawing.h"
 
 #include "engine/records.h"
+#include "render/font.h"
 #include "render/render_device.h"
+#include "render/render_pass.h"
+#include "render/render_state.h"
+#include "render/scene.h"
+#include "render/sprite.h"
 
 namespace {
 
-bool NoSpriteInfo(T3D_Render*, int32_t, TGuiSpriteInfo&) {
-    return false;
+// A widget kept in module state may be freed after its renderer: then it leaves the renderer alone.
+T3D_Render* Live(T3D_Render* render) {
+    return T3D_Render::IsLive(render) ? render : nullptr;
 }
 
-void NoSpriteDraw(T3D_Render*, int32_t, int32_t, float, float, int32_t) {}
+T3D_Sprite* SpriteOf(T3D_Render* render, int32_t index) {
+    render = Live(render);
+    return render != nullptr && index >= 0 ? render->Sprite_Get(index) : nullptr;
+}
 
-bool NoTextSize(T3D_Render*, int32_t, const std::u16string&, int32_t, bool, float&, float&) {
-    return false;
+T3D_Font* FontOf(T3D_Render* render, int32_t index) {
+    render = Live(render);
+    return render != nullptr && index >= 0 ? render->Font_Get(index) : nullptr;
+}
+
+void SetField(T3D_Sprite& sprite, uint64_t field, uint64_t value) {
+    sprite.SetState(StateMask{field}, StateValue{value});
 }
 
 } // namespace
 
-TGuiSpriteInfoProc GuiSpriteInfo = NoSpriteInfo;
-TGuiDrawSpriteProc GuiDrawSprite = NoSpriteDraw;
-TGuiTextSizeProc GuiTextSize = NoTextSize;
+bool GuiSpriteInfo(T3D_Render* render, int32_t index, TGuiSpriteInfo& info) {
+    const T3D_Sprite* sprite = SpriteOf(render, index);
+    if (sprite == nullptr)
+        return false;
+    info.Width = sprite->Width;
+    info.Height = sprite->Height;
+    info.HasTexture = sprite->MainTexture >= 0;
+    return true;
+}
 
-void SetGuiDrawingProcs(TGuiSpriteInfoProc info, TGuiDrawSpriteProc draw, TGuiTextSizeProc textSize) {
-    GuiSpriteInfo = info != nullptr ? info : NoSpriteInfo;
-    GuiDrawSprite = draw != nullptr ? draw : NoSpriteDraw;
-    GuiTextSize = textSize != nullptr ? textSize : NoTextSize;
+void GuiDrawSprite(T3D_Render* render, int32_t scene, int32_t sprite, float x, float y, int32_t alpha) {
+    if (T3D_Render* r = Live(render))
+        r->Scene_DrawSprite(scene, sprite, x, y, alpha);
+}
+
+bool GuiTextSize(T3D_Render* render, int32_t index, const std::u16string& text, int32_t spacing,
+                 bool countSpaces, float& width, float& height) {
+    const T3D_Font* font = FontOf(render, index);
+    if (font == nullptr)
+        return false;
+    int32_t w = 0;
+    int32_t h = 0;
+    font->TextWidth(text, w, h, spacing, countSpaces);
+    width = static_cast<float>(w);
+    height = static_cast<float>(h);
+    return true;
 }
 
 int32_t GuiSpriteWidth(T3D_Render* render, int32_t sprite) {
@@ -37,114 +70,96 @@ int32_t GuiSpriteHeight(T3D_Render* render, int32_t sprite) {
     return GuiSpriteInfo(render, sprite, info) ? static_cast<int32_t>(RoundToInt64(info.Height)) : 0;
 }
 
-// ---- Text procedures ----
-
-namespace {
-
-int32_t NoSpriteAdd(T3D_Render*) {
-    return -1;
-}
-void NoSpriteOp(T3D_Render*, int32_t) {}
-void NoSpriteBlend(T3D_Render*, int32_t, int32_t, int32_t) {}
-void NoSpriteScale(T3D_Render*, int32_t, float, float) {}
-void NoSpriteColor(T3D_Render*, int32_t, uint32_t) {}
-void NoPrint(T3D_Render*, int32_t, const std::u16string&, int32_t, int32_t, uint32_t) {}
-bool NoFontInfo(T3D_Render*, int32_t, int32_t&, int32_t&) {
-    return false;
-}
-int32_t NoGlyphAdvance(T3D_Render*, int32_t, char16_t) {
-    return 0;
-}
-void NoPushClip(T3D_Render*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-bool DeviceSize(T3D_Render* render, int32_t, const std::string&, int32_t& width, int32_t& height) {
+int32_t GuiSpriteAdd(T3D_Render* render) {
+    render = Live(render);
     if (render == nullptr)
+        return -1;
+    const int32_t index = render->Sprite_Add(0.0f, 0.0f);
+    T3D_Sprite* sprite = render->Sprite_Get(index);
+    sprite->Clear();
+    SetField(*sprite, RenderStateField::Filter(0), 0);
+    SetField(*sprite, RenderStateField::AlphaMode, uint64_t{1} << RenderStateField::AlphaModeShift);
+    SetField(*sprite, RenderStateField::DestBlend, GuiBlendAlpha);
+    SetField(*sprite, RenderStateField::Cull, 0x4);
+    return index;
+}
+
+void GuiSpriteDelete(T3D_Render* render, int32_t index) {
+    if (SpriteOf(render, index) != nullptr)
+        render->Sprite_Delete(index);
+}
+
+void GuiSpriteClear(T3D_Render* render, int32_t index) {
+    if (T3D_Sprite* sprite = SpriteOf(render, index))
+        sprite->Clear();
+}
+
+void GuiSpriteSetBlend(T3D_Render* render, int32_t index, int32_t source, int32_t dest) {
+    T3D_Sprite* sprite = SpriteOf(render, index);
+    if (sprite == nullptr)
+        return;
+    if (source >= 0)
+        SetField(*sprite, RenderStateField::SourceBlend, static_cast<uint64_t>(source));
+    if (dest >= 0)
+        SetField(*sprite, RenderStateField::DestBlend, static_cast<uint64_t>(dest));
+}
+
+void GuiSpriteScale(T3D_Render* render, int32_t index, float fx, float fy) {
+    if (T3D_Sprite* sprite = SpriteOf(render, index))
+        sprite->ScaleQuad(0, fx, fy);
+}
+
+void GuiSpriteSetSize(T3D_Render* render, int32_t index, float width, float height) {
+    if (T3D_Sprite* sprite = SpriteOf(render, index))
+        sprite->SetSize(-1, width, height);
+}
+
+void GuiSpriteSetColor(T3D_Render* render, int32_t index, uint32_t rgb) {
+    if (T3D_Sprite* sprite = SpriteOf(render, index))
+        sprite->SetColor(rgb, -1);
+}
+
+void GuiPrint(T3D_Render* render, int32_t fontIndex, const std::u16string& text, int32_t sprite,
+              int32_t spacing, uint32_t color) {
+    const T3D_Font* font = FontOf(render, fontIndex);
+    if (font != nullptr && SpriteOf(render, sprite) != nullptr)
+        font->Print(text, sprite, spacing, color);
+}
+
+bool GuiFontInfo(T3D_Render* render, int32_t index, int32_t& spacing, int32_t& lineHeight) {
+    const T3D_Font* font = FontOf(render, index);
+    if (font == nullptr)
         return false;
-    width = render->Width;
-    height = render->Height;
+    spacing = font->Spacing;
+    lineHeight = font->LineHeight;
     return true;
 }
 
-TGuiTextProcs WithDefaults(const TGuiTextProcs& p) {
-    TGuiTextProcs r = p;
-    r.SpriteAdd = p.SpriteAdd ? p.SpriteAdd : NoSpriteAdd;
-    r.SpriteDelete = p.SpriteDelete ? p.SpriteDelete : NoSpriteOp;
-    r.SpriteClear = p.SpriteClear ? p.SpriteClear : NoSpriteOp;
-    r.SpriteSetBlend = p.SpriteSetBlend ? p.SpriteSetBlend : NoSpriteBlend;
-    r.SpriteScale = p.SpriteScale ? p.SpriteScale : NoSpriteScale;
-    r.SpriteSetSize = p.SpriteSetSize ? p.SpriteSetSize : NoSpriteScale;
-    r.SpriteSetColor = p.SpriteSetColor ? p.SpriteSetColor : NoSpriteColor;
-    r.Print = p.Print ? p.Print : NoPrint;
-    r.FontInfo = p.FontInfo ? p.FontInfo : NoFontInfo;
-    r.GlyphAdvance = p.GlyphAdvance ? p.GlyphAdvance : NoGlyphAdvance;
-    r.PushClip = p.PushClip ? p.PushClip : NoPushClip;
-    r.PopClip = p.PopClip ? p.PopClip : NoSpriteOp;
-    r.PassSize = p.PassSize ? p.PassSize : DeviceSize;
-    return r;
-}
-
-TGuiTextProcs textProcs = WithDefaults(TGuiTextProcs{});
-
-} // namespace
-
-void SetGuiTextProcs(const TGuiTextProcs& procs) {
-    textProcs = WithDefaults(procs);
-}
-
-const TGuiTextProcs& GetGuiTextProcs() {
-    return textProcs;
-}
-
-int32_t GuiSpriteAdd(T3D_Render* render) {
-    return textProcs.SpriteAdd(render);
-}
-
-void GuiSpriteDelete(T3D_Render* render, int32_t sprite) {
-    textProcs.SpriteDelete(render, sprite);
-}
-
-void GuiSpriteClear(T3D_Render* render, int32_t sprite) {
-    textProcs.SpriteClear(render, sprite);
-}
-
-void GuiSpriteSetBlend(T3D_Render* render, int32_t sprite, int32_t source, int32_t dest) {
-    textProcs.SpriteSetBlend(render, sprite, source, dest);
-}
-
-void GuiSpriteScale(T3D_Render* render, int32_t sprite, float fx, float fy) {
-    textProcs.SpriteScale(render, sprite, fx, fy);
-}
-
-void GuiSpriteSetSize(T3D_Render* render, int32_t sprite, float width, float height) {
-    textProcs.SpriteSetSize(render, sprite, width, height);
-}
-
-void GuiSpriteSetColor(T3D_Render* render, int32_t sprite, uint32_t rgb) {
-    textProcs.SpriteSetColor(render, sprite, rgb);
-}
-
-void GuiPrint(T3D_Render* render, int32_t font, const std::u16string& text, int32_t sprite, int32_t spacing,
-              uint32_t color) {
-    textProcs.Print(render, font, text, sprite, spacing, color);
-}
-
-bool GuiFontInfo(T3D_Render* render, int32_t font, int32_t& spacing, int32_t& lineHeight) {
-    return textProcs.FontInfo(render, font, spacing, lineHeight);
-}
-
-int32_t GuiGlyphAdvance(T3D_Render* render, int32_t font, char16_t c) {
-    return textProcs.GlyphAdvance(render, font, c);
+int32_t GuiGlyphAdvance(T3D_Render* render, int32_t index, char16_t c) {
+    const T3D_Font* font = FontOf(render, index);
+    return font != nullptr ? font->Advance(c) : 0;
 }
 
 void GuiPushClip(T3D_Render* render, int32_t scene, int32_t left, int32_t top, int32_t right,
                  int32_t bottom) {
-    textProcs.PushClip(render, scene, left, top, right, bottom);
+    if (T3D_Render* r = Live(render))
+        r->Scene_PushClip(scene, left, top, right, bottom, true);
 }
 
 void GuiPopClip(T3D_Render* render, int32_t scene) {
-    textProcs.PopClip(render, scene);
+    if (T3D_Render* r = Live(render))
+        r->Scene_PopClip(scene);
 }
 
 bool GuiPassSize(T3D_Render* render, int32_t scene, const std::string& pass, int32_t& width,
                  int32_t& height) {
-    return textProcs.PassSize(render, scene, pass, width, height);
+    render = Live(render);
+    const T3D_Scene* s = render != nullptr && scene >= 0 ? render->Scene_Get(scene) : nullptr;
+    const T3D_RenderPass* p = s != nullptr ? s->FindPass(pass) : nullptr;
+    if (p == nullptr)
+        return false;
+    const bool own = p->Width > 0 && p->Height > 0;
+    width = own ? p->Width : render->Width;
+    height = own ? p->Height : render->Height;
+    return true;
 }

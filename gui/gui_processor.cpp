@@ -482,8 +482,6 @@ void ResetGuiModule() {
     PointerOutside = true;
     ResetFocusHooks();
     ResetWindowStack();
-    SetGuiDrawingProcs(nullptr, nullptr, nullptr);
-    SetGuiTextProcs(TGuiTextProcs{});
     ResetTextWidgetFocus();
     GUIProcessor = nullptr;
 }

@@ -58,7 +58,6 @@
 #include "game/shell/render_content_graphics.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_processor.h"
-#include "gui/gui_render_link.h"
 #include "platform/win32/window.h"
 #include "programs/sample_map.h"
 #include "render/main_thread_jobs.h"

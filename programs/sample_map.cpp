@@ -43,7 +43,6 @@
 #include "game/shell/render_content_graphics.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_processor.h"
-#include "gui/gui_render_link.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -179,8 +178,6 @@ TSampleMapScreen EnterSampleMapScreen(float speed, uint32_t (*ticks)()) {
     MapDraw::SetPassTarget("EARLY_Z", MapBackdropTarget);
     MapDraw::SetPassTarget("MAIN", MapBackdropTarget);
     LoadFontSet(InterfacePath + "Common\\Fonts\\");
-    InstallRendererGuiDrawing();
-    InstallRendererSceneDrawing();
     mapProcessor = std::make_unique<TGUI_Processor>("map screen");
     GUIProcessor = mapProcessor.get();
     CreateMapWindow();

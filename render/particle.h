@@ -105,13 +105,6 @@ struct TParticleEffect {
 // The most particles one system holds: a sprite holds no more quads.
 constexpr int32_t MaxParticlesPerSystem = 16384;
 
-// How a processed system's sprite reaches a scene's 2D list (alpha -1 keeps the sprite's own); the
-// scenes install theirs. The default draws nothing.
-using TParticleDrawProc = void (*)(T3D_Render* render, int32_t scene, int32_t sprite, float x, float y,
-                                   int32_t alpha);
-void SetParticleDrawProc(TParticleDrawProc proc);
-TParticleDrawProc GetParticleDrawProc();
-
 // The renderer that owns the particle sprites.
 void Particles_SetRender(T3D_Render* render);
 // Reads the effect (the texture of system n is the path without its last four characters, then n,
@@ -119,14 +112,14 @@ void Particles_SetRender(T3D_Render* render);
 void Particles_Load(std::string_view path, std::string_view vertexShader, std::string_view pixelShader,
                     TParticleEffect& effect, std::string_view passName);
 void Particles_Start(TParticleEffect& effect, int32_t time, float x, float y);
-// Once a frame: emits, moves and draws; returns Active.
+// Once a frame: emits, moves and draws each system's sprite into the scene's 2D list; returns Active.
 bool Particles_Process(TParticleEffect& effect, int32_t scene, int32_t time, float x, float y, float scale,
                        bool moveEmitter);
 void Particles_Free(TParticleEffect& effect);
 // arctan(a / b), b = 0 taken as 1e-10; pi added (a > 0) or subtracted when b < 0.
 float ParticleAngle(float a, float b);
 
-// Test support: no renderer, the default draw procedure.
+// Test support: no renderer.
 void ResetParticlesModule();
 
 // Internal to the module: set-up of one particle.

@@ -16,9 +16,6 @@ namespace {
 
 T3D_Render* particleRender = nullptr;
 
-void NoDraw(T3D_Render*, int32_t, int32_t, float, float, int32_t) {}
-TParticleDrawProc particleDraw = NoDraw;
-
 int32_t Int(const TScript& script, const char* key) {
     return script.ReadInteger(key, 0, 0);
 }
@@ -116,14 +113,6 @@ void SetField(T3D_Sprite& sprite, uint64_t field, uint64_t value) {
 
 } // namespace
 
-void SetParticleDrawProc(TParticleDrawProc proc) {
-    particleDraw = proc != nullptr ? proc : NoDraw;
-}
-
-TParticleDrawProc GetParticleDrawProc() {
-    return particleDraw;
-}
-
 void Particles_SetRender(T3D_Render* render) {
     particleRender = render;
 }
@@ -134,7 +123,6 @@ T3D_Render* ParticleRender() {
 
 void ResetParticlesModule() {
     particleRender = nullptr;
-    particleDraw = NoDraw;
 }
 
 void Particles_Load(std::string_view path, std::string_view vertexShader, std::string_view pixelShader,

@@ -383,8 +383,8 @@ bool Particles_Process(TParticleEffect& effect, int32_t scene, int32_t time, flo
             Place(s, p, time, scale, sprite, quad);
         }
         if (sprite != nullptr)
-            GetParticleDrawProc()(render, scene, s.Sprite, static_cast<float>(RoundToInt64(offsetX)),
-                                  static_cast<float>(RoundToInt64(offsetY)), -1);
+            render->Scene_DrawSprite(scene, s.Sprite, static_cast<float>(RoundToInt64(offsetX)),
+                                     static_cast<float>(RoundToInt64(offsetY)), -1);
         s.LastProcess = time;
     }
     effect.X = x;

@@ -4,7 +4,10 @@
 #include "render/d3d_check.h"
 #include "render/image_readers.h"
 
+#include <algorithm>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace d3d9;
 
@@ -64,13 +67,45 @@ void T3D_Render::ResetCaches() {
     CurrentDeclaration = 0;
 }
 
+namespace {
+
+// The renderers between Create and Destroy (a program has one; tests make one after another).
+std::mutex& LiveRenderersLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::vector<const T3D_Render*>& LiveRenderers() {
+    static std::vector<const T3D_Render*> live;
+    return live;
+}
+
+void ForgetRenderer(const T3D_Render* render) {
+    std::lock_guard lock(LiveRenderersLock());
+    std::erase(LiveRenderers(), render);
+}
+
+} // namespace
+
+bool T3D_Render::IsLive(const T3D_Render* render) {
+    if (render == nullptr)
+        return false;
+    std::lock_guard lock(LiveRenderersLock());
+    const std::vector<const T3D_Render*>& live = LiveRenderers();
+    return std::find(live.begin(), live.end(), render) != live.end();
+}
+
 T3D_Render* T3D_Render::Create() {
     auto* render = new T3D_Render();
+    {
+        std::lock_guard lock(LiveRenderersLock());
+        LiveRenderers().push_back(render);
+    }
     render->MainThread = std::this_thread::get_id();
     render->ResetCaches();
 
     render->Direct3D = Direct3DCreate9(RenderSdkVersion);
     if (!render->Direct3D) {
+        ForgetRenderer(render);
         delete render;
         FatalError("D3D.Direct3DCreate9: D3DERR_NOTAVAILABLE -> DIRECT3D ERROR!");
     }
@@ -241,6 +276,7 @@ void T3D_Render::RestoreTableDeviceObjects() {
 }
 
 void T3D_Render::Destroy() {
+    ForgetRenderer(this);
     WorkerPool.Done();
     ClearDeferredQueue();
     DestroyScenes();

@@ -95,6 +95,9 @@ public:
 
     // Stops the worker pool, releases the interfaces and frees the object.
     void Destroy();
+    // True from Create until Destroy: what holds a renderer and may outlive it (a widget kept in module
+    // state until the program ends) asks before it touches it.
+    static bool IsLive(const T3D_Render* render);
 
     // Brings the device up to the requested record through the state cache.
     void ApplyRenderState(const TRenderState& requested);

@@ -115,9 +115,7 @@ void SetName(TEncounterEntry& e, const std::u16string& name) {
     e.View.Name = name;
     GuiPrint(RenderOf(), UIFonts[28], name, e.NameSprite, -1000, Black);
     float w = 0, h = 0;
-    e.NameWidth = GuiTextSize != nullptr && GuiTextSize(RenderOf(), UIFonts[28], name, -1000, true, w, h)
-                      ? static_cast<int32_t>(w)
-                      : 0;
+    e.NameWidth = GuiTextSize(RenderOf(), UIFonts[28], name, -1000, true, w, h) ? static_cast<int32_t>(w) : 0;
 }
 
 void SetPreamble(TEncounterEntry& e, const std::u16string& text) {

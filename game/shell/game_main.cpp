@@ -316,8 +316,6 @@ void InitLoadingScreen() {
         ShellServices.PrepareArenaScene(ScreenWidth, ScreenHeight);
     OpenGameLog();
 
-    InstallRendererGuiDrawing();
-    InstallRendererSceneDrawing();
     const int32_t blurSource =
         ShellServices.MapColourTarget != nullptr ? ShellServices.MapColourTarget() : -1;
     loadingScene = Create2DScene(*MainRender, ScreenWidth, ScreenHeight, blurSource);
@@ -442,7 +440,6 @@ int GameMain(int argc, char** argv) {
     processor->Run(LoadingWindow);
 
     FinishGame();
-    RemoveRendererGuiDrawing();
     MainRender->Destroy();
     MainRender = nullptr;
     MainRenderExists = false;

@@ -5,7 +5,6 @@
 #include "gui/gui_drawing.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_object.h"
-#include "gui/gui_render_link.h"
 #include "platform/d3d9/recording_device.h"
 #include "render/render_device.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -22,7 +21,6 @@ T3D_Render* FuzzRender() {
         T3D_Render* r = T3D_Render::Create();
         static int window;
         r->InitDevice(reinterpret_cast<win32::HWND>(&window), 640, 480, false, 1, 0, d3d9::D3DFMT_D24S8);
-        InstallRendererGuiDrawing();
         return r;
     }();
     return render;

@@ -2,10 +2,10 @@
 // OpenGL device through the game's sprite shaders.
 #include "engine/game_clock.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "platform/win32/code_page.h"
 #include "render/particle.h"
 #include "render/render_device.h"
+#include "render/scene.h"
 #include "render/shaders.h"
 #include "render/sprite.h"
 #include "render/textures.h"
@@ -20,18 +20,23 @@ using namespace d3d9;
 
 namespace {
 
-T3D_Render* drawRender = nullptr;
-int drawCount = 0;
-
-// Draws a sprite at once, the way the interface pass draws a command of the 2D list.
-void DrawNow(T3D_Render* render, int32_t, int32_t index, float x, float y, int32_t alpha) {
-    T3D_Sprite* sprite = render->Sprite_Get(index);
-    if (sprite == nullptr || sprite->QuadCount() == 0)
-        return;
-    DrawSpriteNow(*render, *sprite, x, y, alpha);
-    if (testing::Test::HasFatalFailure())
-        return;
-    ++drawCount;
+// Draws the sprites of the scene's 2D list at once, the way the interface pass draws them, and empties
+// the list; returns how many were drawn.
+int DrawSceneNow(T3D_Render& render, int32_t scene) {
+    T3D_Scene& s = *render.Scene_Get(scene);
+    int drawn = 0;
+    for (int32_t i = 0; i < s.CommandCount; ++i) {
+        const T3D_2DCommand& c = s.Commands[static_cast<size_t>(i)];
+        T3D_Sprite* sprite = c.Kind == COMMAND_SPRITE ? render.Sprite_Get(c.Left) : nullptr;
+        if (sprite == nullptr || sprite->QuadCount() == 0)
+            continue;
+        DrawSpriteNow(render, *sprite, c.X, c.Y, c.Top);
+        if (testing::Test::HasFatalFailure())
+            return drawn;
+        ++drawn;
+    }
+    s.CommandCount = 0;
+    return drawn;
 }
 
 class GlDescription : public GlRenderTest {
@@ -42,10 +47,9 @@ protected:
         GlRenderTest::SetUp();
         if (HasFatalFailure())
             return;
-        InstallRendererGuiDrawing();
-        SetGuiDrawingProcs(GuiSpriteInfo, DrawNow, GuiTextSize);
-        drawRender = Render;
-        drawCount = 0;
+        // The interface's scene with its pass of the device's size, in which the windows lay out.
+        ASSERT_EQ(Render->Scene_Add("2D"), 0);
+        Render->Scene_Get(0)->AddPass("GUI", 0, 0, 0, 0);
     }
     void TearDown() override {
         Window.reset();
@@ -100,9 +104,9 @@ TEST_F(GlDescription, TheSampleWindowLoadsArrangesAndDraws) {
 
     ASSERT_NO_FATAL_FAILURE(BeginTargetDraw(0xFF0000FFu));
     Window->Draw();
-    ASSERT_NO_FATAL_FAILURE(EndTargetDraw());
     // Panel, caption, check box, the scroll bar's two arrows and thumb, and the button.
-    EXPECT_EQ(drawCount, 7);
+    EXPECT_EQ(DrawSceneNow(*Render, 0), 7);
+    ASSERT_NO_FATAL_FAILURE(EndTargetDraw());
 
     auto pixel = [&](int32_t x, int32_t y) { return ReadRgb(*Render, Copy, x, y); };
     // Outside the panel the cleared blue stays; the panel and the button cover it with warm colours.
@@ -130,11 +134,10 @@ TEST_F(GlDescription, TheSampleSparksRiseAndDraw) {
         EXPECT_TRUE(Particles_Process(effect, 0, time, 200, 250, 1, false));
 
     ASSERT_NO_FATAL_FAILURE(BeginTargetDraw(0xFF000000u));
-    drawCount = 0;
-    SetParticleDrawProc(DrawNow);
+    Render->Scene_Get(0)->CommandCount = 0;
     Particles_Process(effect, 0, 600, 200, 250, 1, false);
+    EXPECT_EQ(DrawSceneNow(*Render, 0), 1);
     ASSERT_NO_FATAL_FAILURE(EndTargetDraw());
-    EXPECT_EQ(drawCount, 1);
     // The sparks light pixels above the emitter and none below its spread.
     int above = 0;
     int below = 0;

@@ -1,5 +1,5 @@
 // Image buttons: which image shows, and the fades between them, over scripted frames.
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
 namespace {
@@ -13,8 +13,9 @@ class GuiButtons : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
+        recorded_drawing::AddScenes(3);
         for (int32_t sprite : {kNormal, kDown, kHover, kDisabled})
-            fake_gui_drawing::AddSprite(sprite, 40, 20);
+            recorded_drawing::AddSprite(sprite, 40, 20);
         window = MakeWindow("W");
         button = std::make_unique<TGUI_Button>(Render);
         button->X = 10;
@@ -35,10 +36,10 @@ protected:
 
     // What one draw of the button appends: "sprite alpha" pairs.
     std::vector<std::string> Drawn() {
-        fake_gui_drawing::ClearDraws();
+        recorded_drawing::ClearDraws();
         button->Draw(0);
         std::vector<std::string> out;
-        for (const std::string& line : fake_gui_drawing::Draws()) {
+        for (const std::string& line : recorded_drawing::Draws()) {
             // "scene 0 sprite N at (10, 10) alpha A"
             std::string sprite = line.substr(15, line.find(" at") - 15);
             out.push_back(sprite + "@" + line.substr(line.rfind(' ') + 1));

@@ -1,5 +1,5 @@
 // Check boxes: the clickable area over the words, toggling, and the image of each state.
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
 namespace {
@@ -11,10 +11,11 @@ class GuiCheckBoxes : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
+        recorded_drawing::AddScenes(3);
         for (int32_t image = kOff; image <= kOnDisabled; ++image)
-            fake_gui_drawing::AddSprite(image, 20, 20);
+            recorded_drawing::AddSprite(image, 20, 20);
         // Ten glyphs of 6 pixels without spacing: 60 pixels of words, 14 high.
-        fake_gui_drawing::AddFont(kFont, 6, 0, 14);
+        recorded_drawing::AddFont(kFont, 6, 0, 14);
         window = MakeWindow("W");
         box = std::make_unique<TGUI_CheckBox>(Render);
         box->X = 100;
@@ -31,11 +32,11 @@ protected:
     }
 
     int32_t DrawnImage() {
-        fake_gui_drawing::ClearDraws();
+        recorded_drawing::ClearDraws();
         box->Draw(0);
-        if (fake_gui_drawing::Draws().size() != 1)
+        if (recorded_drawing::Draws().size() != 1)
             return -1;
-        const std::string& line = fake_gui_drawing::Draws()[0];
+        const std::string& line = recorded_drawing::Draws()[0];
         return std::stoi(line.substr(15, line.find(" at") - 15));
     }
 

@@ -1,13 +1,15 @@
 // The console text pane: pieces written, rewritten in place and removed; drawing of the last lines.
 #include "gui/gui_console.h"
 #include "gui/gui_processor.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "render/render_glue.h"
+#include "render/sprite.h"
+#include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using fake_gui_drawing::Made;
+using recorded_drawing::Sprite;
 
 constexpr int32_t kBold = 1;
 constexpr int32_t kRegular = 2;
@@ -16,12 +18,13 @@ class GuiConsole : public testing::Test {
 protected:
     void SetUp() override {
         ResetGuiModule();
-        fake_gui_drawing::Install();
-        fake_gui_drawing::AddFont(kBold, 8, 0, 11);
-        fake_gui_drawing::AddFont(kRegular, 6, 0, 11); // lines of 13 pixels
+        recorded_drawing::Install();
+        recorded_drawing::AddScenes(4);
+        recorded_drawing::AddFont(kBold, 8, 0, 11);
+        recorded_drawing::AddFont(kRegular, 6, 0, 11); // lines of 13 pixels
     }
     void TearDown() override {
-        fake_gui_drawing::Uninstall();
+        recorded_drawing::Uninstall();
         ResetGuiModule();
     }
 
@@ -36,19 +39,19 @@ protected:
 } // namespace
 
 TEST_F(GuiConsole, ANewPaneHasOneEmptyLineAndDrawsNothing) {
-    TGUI_ConsoleHelper pane(nullptr, kBold, kRegular);
+    TGUI_ConsoleHelper pane(MainRender, kBold, kRegular);
     EXPECT_EQ(pane.LineHeight, 13);
     ASSERT_EQ(pane.Lines.size(), 1u);
     EXPECT_TRUE(pane.Lines[0].empty());
     pane.Width = 200;
     pane.Height = 100;
     pane.Render(4);
-    EXPECT_EQ(fake_gui_drawing::Draws(),
-              (std::vector<std::string>{"scene 4 clip (0, 0, 200, 100)", "scene 4 pop clip"}));
+    EXPECT_EQ(recorded_drawing::Draws(),
+              (std::vector<std::string>{"scene 4 clip (0, 0, 200, 100)", "scene 4 clip (-1, -1, -1, -1)"}));
 }
 
 TEST_F(GuiConsole, ALineRewrittenInPlaceLosesThePiecesAfterTheCursor) {
-    TGUI_ConsoleHelper pane(nullptr, kBold, kRegular);
+    TGUI_ConsoleHelper pane(MainRender, kBold, kRegular);
     pane.WriteText(u"A", 0xFFFF0000u);
     pane.Write(u"B", true, 0xFF00FF00u);
     pane.Width = 100;
@@ -59,12 +62,12 @@ TEST_F(GuiConsole, ALineRewrittenInPlaceLosesThePiecesAfterTheCursor) {
     pane.WriteText(u"A", 0xFFFF0000u);
     pane.NewLine();
     EXPECT_EQ(Texts(pane.Lines[0]), std::vector<std::u16string>{u"A"});
-    EXPECT_FALSE(Made(spriteB)->Alive);
+    EXPECT_EQ(Sprite(spriteB), nullptr);
     EXPECT_EQ(pane.LineCursor, 1);
 }
 
 TEST_F(GuiConsole, NewLineAfterNewLineKeepsThePiecesOfAnEarlierPass) {
-    TGUI_ConsoleHelper pane(nullptr, kBold, kRegular);
+    TGUI_ConsoleHelper pane(MainRender, kBold, kRegular);
     pane.WriteText(u"first", 0);
     pane.NewLine();
     pane.WriteText(u"second", 0);
@@ -79,7 +82,7 @@ TEST_F(GuiConsole, NewLineAfterNewLineKeepsThePiecesOfAnEarlierPass) {
 }
 
 TEST_F(GuiConsole, TheSameTextInTheSameFontKeepsItsOldColour) {
-    TGUI_ConsoleHelper pane(nullptr, kBold, kRegular);
+    TGUI_ConsoleHelper pane(MainRender, kBold, kRegular);
     pane.WriteText(u"x", 0xFF0000FFu);
     pane.SetPosition(0, -1);
     pane.WriteText(u"x", 0xFFFFFFFFu);
@@ -92,7 +95,7 @@ TEST_F(GuiConsole, TheSameTextInTheSameFontKeepsItsOldColour) {
 }
 
 TEST_F(GuiConsole, SetPositionLimitsTheCursors) {
-    TGUI_ConsoleHelper pane(nullptr, kBold, kRegular);
+    TGUI_ConsoleHelper pane(MainRender, kBold, kRegular);
     pane.WriteText(u"a", 0);
     pane.WriteText(u"b", 0);
     pane.NewLine();
@@ -107,7 +110,7 @@ TEST_F(GuiConsole, SetPositionLimitsTheCursors) {
 }
 
 TEST_F(GuiConsole, TwelveLinesOfThirteenPixelsShowInAPaneOf150) {
-    TGUI_ConsoleHelper pane(nullptr, kBold, kRegular);
+    TGUI_ConsoleHelper pane(MainRender, kBold, kRegular);
     pane.X = 10;
     pane.Y = 20;
     pane.Width = 300;
@@ -118,7 +121,7 @@ TEST_F(GuiConsole, TwelveLinesOfThirteenPixelsShowInAPaneOf150) {
     }
     // 21 lines: the last is empty.
     pane.Render(0);
-    const auto& draws = fake_gui_drawing::Draws();
+    const auto& draws = recorded_drawing::Draws();
     ASSERT_EQ(draws.size(), 2u + 11u);
     // Lines 9 to 20 are drawn; the first of them at 20 + 150 - 12 x 13 = 14, clipped at 20.
     EXPECT_EQ(draws[1],
@@ -126,34 +129,36 @@ TEST_F(GuiConsole, TwelveLinesOfThirteenPixelsShowInAPaneOf150) {
     EXPECT_EQ(draws[11],
               "scene 0 sprite " + std::to_string(pane.Lines[19][0].Sprite) + " at (10, 144) alpha -1");
     EXPECT_EQ(pane.Lines[8][0].Sprite, -1);
-    const auto* piece = Made(pane.Lines[19][0].Sprite);
-    EXPECT_EQ(piece->Text, u"line");
-    EXPECT_EQ(piece->Spacing, -1000);
-    EXPECT_EQ(piece->PrintColor, 0u);
-    EXPECT_EQ(piece->QuadColor, 0x808080u);
+    const int32_t piece = pane.Lines[19][0].Sprite;
+    EXPECT_EQ(recorded_drawing::Text(piece), u"line");
+    EXPECT_EQ(recorded_drawing::Font(piece), kRegular);
+    // The font's own spacing (none): the glyphs 6 pixels apart.
+    EXPECT_EQ(Sprite(piece)->Vertices[4 * 3].X, 18.0f);
+    // Printed in the font's colour, then tinted: the alpha stays.
+    EXPECT_EQ(recorded_drawing::Color(piece), 0xFF808080u);
 }
 
 TEST_F(GuiConsole, PiecesOfALineFollowEachOtherByTheirWidth) {
-    TGUI_ConsoleHelper pane(nullptr, kBold, kRegular);
+    TGUI_ConsoleHelper pane(MainRender, kBold, kRegular);
     pane.Width = 300;
     pane.Height = 13;
     pane.WriteText(u"abc", 0);
     pane.Write(u"de", true, 0);
     pane.Render(0);
-    const auto& draws = fake_gui_drawing::Draws();
+    const auto& draws = recorded_drawing::Draws();
     ASSERT_EQ(draws.size(), 4u);
-    EXPECT_EQ(draws[1], "scene 0 sprite 1000 at (0, 0) alpha -1");
-    EXPECT_EQ(draws[2], "scene 0 sprite 1001 at (18, 0) alpha -1");
+    EXPECT_EQ(draws[1], "scene 0 sprite " + std::to_string(pane.Lines[0][0].Sprite) + " at (0, 0) alpha -1");
+    EXPECT_EQ(draws[2], "scene 0 sprite " + std::to_string(pane.Lines[0][1].Sprite) + " at (18, 0) alpha -1");
 }
 
 TEST_F(GuiConsole, ClearDeletesEverySpriteAndLeavesOneLine) {
-    TGUI_ConsoleHelper pane(nullptr, kBold, kRegular);
+    TGUI_ConsoleHelper pane(MainRender, kBold, kRegular);
     pane.WriteText(u"a", 0);
     pane.Height = 50;
     pane.Render(0);
     const int32_t sprite = pane.Lines[0][0].Sprite;
     pane.Clear();
-    EXPECT_FALSE(Made(sprite)->Alive);
+    EXPECT_EQ(Sprite(sprite), nullptr);
     ASSERT_EQ(pane.Lines.size(), 1u);
     EXPECT_TRUE(pane.Lines[0].empty());
     EXPECT_EQ(pane.LineCursor, 0);

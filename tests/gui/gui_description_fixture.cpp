@@ -1,12 +1,16 @@
 #include "tests/gui/gui_description_fixture.h"
-#include "gui/gui_render_link.h"
 
+#include "render/render_device.h"
+#include "render/scene.h"
 #include "tests/support/font_fixtures.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/recorded_drawing.h"
 
 void GuiDescriptionFixture::SetUp() {
     GuiFixture::SetUp();
-    InstallRendererGuiDrawing();
+    // The interface's scene with its pass of the device's size, in which the windows lay out.
+    recorded_drawing::AddScenes(0);
+    Render->Scene_Get(0)->AddPass("GUI", 0, 0, 0, 0);
     Window = std::make_unique<TGUI_GraphicWindow>(Render, "Test");
     Window->Scene = 0;
 }

@@ -7,8 +7,8 @@
 #include "gui/gui_scroll_bar.h"
 #include "render/font.h"
 #include "tests/gui/gui_description_fixture.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/halt_catcher.h"
+#include "tests/support/recorded_drawing.h"
 
 namespace {
 
@@ -117,10 +117,10 @@ TEST_F(GuiDescriptions, ImagesByReferenceAreDrawnOnlyByTheWidget) {
     EXPECT_EQ(gone->NormalImage, -1);
     EXPECT_EQ(gone->Width, 0);
     // The window draws the button, which draws the picture; never the picture itself.
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     Window->Draw();
-    ASSERT_EQ(fake_gui_drawing::Draws().size(), 1u);
-    EXPECT_EQ(fake_gui_drawing::Draws()[0],
+    ASSERT_EQ(recorded_drawing::Draws().size(), 1u);
+    EXPECT_EQ(recorded_drawing::Draws()[0],
               "scene 0 sprite " + std::to_string(ok->NormalImage) + " at (0, 0) alpha -1");
 }
 

@@ -1,11 +1,9 @@
 // Edit fields: taking and losing the keyboard, typing, the keys, the caret and drawing, over scripted
 // frames.
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
 namespace {
-
-using fake_gui_drawing::Made;
 
 constexpr int32_t kFont = 2;
 
@@ -14,7 +12,8 @@ protected:
     void SetUp() override {
         GuiFixture::SetUp();
         // 10 pixels a glyph, no spacing, 16 high: a 60-pixel edit holds six characters.
-        fake_gui_drawing::AddFont(kFont, 10, 0, 16);
+        recorded_drawing::AddFont(kFont, 10, 0, 16);
+        recorded_drawing::AddScenes(0);
         window = MakeWindow("W");
         edit = std::make_unique<TGUI_Edit>(Render);
         edit->X = 100;
@@ -197,33 +196,34 @@ TEST_F(GuiEdits, TheCaretBlinksFromTheClickThatGaveTheFocus) {
 
 TEST_F(GuiEdits, TheCaretDoesNotShiftTheCentredText) {
     edit->CaretShown = true;
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     edit->Draw(0);
     // "old" is 30 wide: centred in 60 from x 100; 16 high in a 20-high field.
-    ASSERT_EQ(fake_gui_drawing::Draws().size(), 1u);
-    EXPECT_EQ(fake_gui_drawing::Draws()[0], "scene 0 sprite 1000 at (115, 102) alpha -1");
-    EXPECT_EQ(Made(edit->TextSprite)->Text, u"old|");
+    ASSERT_EQ(recorded_drawing::Draws().size(), 1u);
+    const std::string text = "scene 0 sprite " + std::to_string(edit->TextSprite);
+    EXPECT_EQ(recorded_drawing::Draws()[0], text + " at (115, 102) alpha -1");
+    EXPECT_EQ(recorded_drawing::Text(edit->TextSprite), u"old|");
     edit->Align = 1;
     edit->Margin = 4;
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     edit->Draw(0);
-    EXPECT_EQ(fake_gui_drawing::Draws()[0], "scene 0 sprite 1000 at (104, 102) alpha -1");
+    EXPECT_EQ(recorded_drawing::Draws()[0], text + " at (104, 102) alpha -1");
 }
 
 TEST_F(GuiEdits, DrawingTakesTheBackgroundSizeAndNeedsAFont) {
-    fake_gui_drawing::AddSprite(50, 80, 30);
+    recorded_drawing::AddSprite(50, 80, 30);
     edit->Sprite = 50;
     edit->Width = 0;
     edit->Height = 0;
     edit->Draw(0);
     EXPECT_EQ(edit->Width, 80);
     EXPECT_EQ(edit->Height, 30);
-    ASSERT_EQ(fake_gui_drawing::Draws().size(), 2u);
-    EXPECT_EQ(fake_gui_drawing::Draws()[0], "scene 0 sprite 50 at (100, 100) alpha -1");
-    fake_gui_drawing::ClearDraws();
+    ASSERT_EQ(recorded_drawing::Draws().size(), 2u);
+    EXPECT_EQ(recorded_drawing::Draws()[0], "scene 0 sprite 50 at (100, 100) alpha -1");
+    recorded_drawing::ClearDraws();
     edit->Font = -1;
     edit->Draw(0);
-    EXPECT_TRUE(fake_gui_drawing::Draws().empty());
+    EXPECT_TRUE(recorded_drawing::Draws().empty());
 }
 
 TEST_F(GuiEdits, AFreedEditGivesUpTheFocus) {

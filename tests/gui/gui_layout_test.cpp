@@ -2,7 +2,7 @@
 // moving, reordering and drawing.
 #include "gui/gui_button.h"
 #include "tests/gui/gui_description_fixture.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 
 namespace {
 
@@ -237,10 +237,10 @@ TEST_F(GuiLayout, SpritesAndTilesArePlacedAndSized) {
     // The tile repeats its texture: four times across.
     EXPECT_NEAR(floor.Vertices[1].U - floor.Vertices[0].U, 4.0f * (pic.Vertices[1].U - pic.Vertices[0].U),
                 0.001f);
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     Window->Draw();
-    ASSERT_EQ(fake_gui_drawing::Draws().size(), 2u);
+    ASSERT_EQ(recorded_drawing::Draws().size(), 2u);
     Window->Visible = false;
     Window->Draw();
-    EXPECT_EQ(fake_gui_drawing::Draws().size(), 2u);
+    EXPECT_EQ(recorded_drawing::Draws().size(), 2u);
 }

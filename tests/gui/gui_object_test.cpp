@@ -1,5 +1,5 @@
 // The widget base and the pointer events the frame delivers to the top window's widgets.
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
 namespace {
@@ -8,6 +8,7 @@ class GuiWidgets : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
+        recorded_drawing::AddScenes(3);
         window = MakeWindow("W");
         OpenRoot(window);
         TakeLog();
@@ -216,7 +217,7 @@ TEST_F(GuiWidgets, OnlyTheActiveTopWindowGetsPointerEvents) {
 }
 
 TEST_F(GuiWidgets, ADisabledWidgetIsDrawnButNeverHovered) {
-    fake_gui_drawing::AddSprite(7, 10, 10);
+    recorded_drawing::AddSprite(7, 10, 10);
     TGUI_Object* w = AddWidget(window, 1, 0, 0, 10, 10);
     w->Sprite = 7;
     w->Enabled = false;
@@ -225,11 +226,11 @@ TEST_F(GuiWidgets, ADisabledWidgetIsDrawnButNeverHovered) {
     RunFrame();
     EXPECT_EQ(WidgetEvents(), Log{});
     window->Draw();
-    EXPECT_EQ(fake_gui_drawing::Draws(), std::vector<std::string>{"scene 0 sprite 7 at (0, 0) alpha -1"});
+    EXPECT_EQ(recorded_drawing::Draws(), std::vector<std::string>{"scene 0 sprite 7 at (0, 0) alpha -1"});
 }
 
 TEST_F(GuiWidgets, AZeroSizeIsTakenFromTheSpriteAtTheFirstDrawEvenWhenHidden) {
-    fake_gui_drawing::AddSprite(3, 64, 32);
+    recorded_drawing::AddSprite(3, 64, 32);
     TGUI_Object widget(Render);
     widget.Sprite = 3;
     widget.Visible = false;
@@ -238,9 +239,9 @@ TEST_F(GuiWidgets, AZeroSizeIsTakenFromTheSpriteAtTheFirstDrawEvenWhenHidden) {
     widget.Draw(2);
     EXPECT_EQ(widget.Width, 64);
     EXPECT_EQ(widget.Height, 32);
-    EXPECT_EQ(fake_gui_drawing::Draws(), std::vector<std::string>{});
+    EXPECT_EQ(recorded_drawing::Draws(), std::vector<std::string>{});
     widget.Visible = true;
     widget.X = 4;
     widget.Draw(2);
-    EXPECT_EQ(fake_gui_drawing::Draws(), std::vector<std::string>{"scene 2 sprite 3 at (4, 0) alpha -1"});
+    EXPECT_EQ(recorded_drawing::Draws(), std::vector<std::string>{"scene 2 sprite 3 at (4, 0) alpha -1"});
 }

@@ -1,5 +1,5 @@
 // Scroll bars: arrows, thumb dragging, continuous and stepped holds, and where the parts are drawn.
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
 #include <cmath>
@@ -23,8 +23,9 @@ class GuiScrollBars : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
+        recorded_drawing::AddScenes(3);
         for (int32_t image = kFirstNormal; image <= kThumbHover; ++image)
-            fake_gui_drawing::AddSprite(image, 16, 20);
+            recorded_drawing::AddSprite(image, 16, 20);
         window = MakeWindow("W");
         bar = std::make_unique<TGUI_ScrollBar>(Render);
         bar->X = 100;
@@ -120,9 +121,9 @@ TEST_F(GuiScrollBars, TheThumbIsDrawnAtItsPositionAlongTheTravel) {
         }
         bar->Position = c.position;
         bar->Enabled = c.enabled;
-        fake_gui_drawing::ClearDraws();
+        recorded_drawing::ClearDraws();
         bar->Draw(0);
-        EXPECT_EQ(fake_gui_drawing::Draws(), c.draws) << c.name;
+        EXPECT_EQ(recorded_drawing::Draws(), c.draws) << c.name;
     }
 }
 

@@ -1,11 +1,13 @@
 // String lists: wrapping, splitting, truncating, selection, scrolling, the keys and drawing.
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "render/sprite.h"
 #include "tests/support/halt_catcher.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
 namespace {
 
-using fake_gui_drawing::Made;
+using recorded_drawing::Color;
+using recorded_drawing::Font;
 
 constexpr int32_t kNarrow = 1; // 1 pixel a glyph, no spacing, 16 high
 constexpr int32_t kWide = 2;   // 10 pixels a glyph, no spacing, 16 high
@@ -15,9 +17,10 @@ class GuiStringLists : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        fake_gui_drawing::AddFont(kNarrow, 1, 0, 16);
-        fake_gui_drawing::AddFont(kWide, 10, 0, 16);
-        fake_gui_drawing::AddFont(kAlt, 10, 0, 16);
+        recorded_drawing::AddFont(kNarrow, 1, 0, 16);
+        recorded_drawing::AddFont(kWide, 10, 0, 16);
+        recorded_drawing::AddFont(kAlt, 10, 0, 16);
+        recorded_drawing::AddScenes(5);
         window = MakeWindow("W");
         list = std::make_unique<TGUI_StringList>(Render, 40);
         list->X = 100;
@@ -238,20 +241,23 @@ TEST_F(GuiStringLists, SelectionReprintsRowsInTheAlternateFont) {
     list->Add_Item(u"first line text", kWide, kAlt, 1, true, 0xFF102030u, 3);
     const int32_t row1 = list->Rows[1].Sprite;
     const int32_t row2 = list->Rows[2].Sprite;
-    EXPECT_EQ(Made(row1)->Font, kWide);
-    EXPECT_EQ(Made(row1)->Spacing, 3);
+    // The second glyph's place shows the spacing: 10 of the glyph plus the row's 3, or the font's none.
+    const auto secondGlyphX = [](int32_t sprite) { return recorded_drawing::Sprite(sprite)->Vertices[4].X; };
+    EXPECT_EQ(Font(row1), kWide);
+    EXPECT_EQ(secondGlyphX(row1), 13.0f);
+    EXPECT_EQ(Color(row1), 0xFF102030u);
 
     list->SetSelected(1);
     EXPECT_EQ(selections, 1);
     for (int32_t sprite : {row1, row2}) {
-        EXPECT_EQ(Made(sprite)->Font, kAlt);
+        EXPECT_EQ(Font(sprite), kAlt);
         // The font's colour and spacing, not the row's.
-        EXPECT_EQ(Made(sprite)->PrintColor, 0u);
-        EXPECT_EQ(Made(sprite)->Spacing, -1000);
+        EXPECT_EQ(Color(sprite), 0xFFFFFFFFu);
+        EXPECT_EQ(secondGlyphX(sprite), 10.0f);
     }
     list->SetSelected(0);
-    EXPECT_EQ(Made(list->Rows[0].Sprite)->Font, kAlt);
-    EXPECT_EQ(Made(row1)->Font, kWide);
+    EXPECT_EQ(Font(list->Rows[0].Sprite), kAlt);
+    EXPECT_EQ(Font(row1), kWide);
     // The same key again changes nothing.
     list->SetSelected(0);
     EXPECT_EQ(selections, 2);
@@ -321,8 +327,8 @@ TEST_F(GuiStringLists, AnArrowKeyReprintsBothRowsAndCallsOnSelectAlsoWhenItScrol
         EXPECT_EQ(list->SelectedKey, c.to);
         EXPECT_EQ(list->ScrollOffset, c.scrolled);
         EXPECT_EQ(selections, 1);
-        EXPECT_EQ(Made(list->Rows[static_cast<size_t>(c.to)].Sprite)->Font, kAlt);
-        EXPECT_EQ(Made(list->Rows[static_cast<size_t>(c.from)].Sprite)->Font, kWide);
+        EXPECT_EQ(Font(list->Rows[static_cast<size_t>(c.to)].Sprite), kAlt);
+        EXPECT_EQ(Font(list->Rows[static_cast<size_t>(c.from)].Sprite), kWide);
     }
 }
 
@@ -376,29 +382,29 @@ TEST_F(GuiStringLists, LineSpacingPacksTheRowsEachAdvanceLimitedTo128) {
 }
 
 TEST_F(GuiStringLists, DrawingClipsToThePaneAndShowsTheVisibleRows) {
-    fake_gui_drawing::AddSprite(60, 10, 10);
+    recorded_drawing::AddSprite(200, 10, 10);
     list->Selectable = true;
-    list->HighlightSprite = 60;
+    list->HighlightSprite = 200;
     list->VMargin = 2;
     for (const char16_t* text : {u"zero", u"one", u"two", u"three", u"four", u"five"})
         AddWide(text);
     list->SetSelected(2);
     list->SetScroll(20); // row 1 partly and rows 2 and 3 show; 64 - 2 x 2 high
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     list->Draw(5);
     const int32_t s1 = list->Rows[1].Sprite;
     const std::vector<std::string> expected = {
         "scene 5 clip (100, 102, 200, 162)",
-        "scene 5 sprite 60 at (100, 114) alpha -1",
+        "scene 5 sprite 200 at (100, 114) alpha -1",
         "scene 5 sprite " + std::to_string(s1) + " at (100, 98) alpha -1",
         "scene 5 sprite " + std::to_string(s1 + 1) + " at (100, 114) alpha -1",
         "scene 5 sprite " + std::to_string(s1 + 2) + " at (100, 130) alpha -1",
         "scene 5 sprite " + std::to_string(s1 + 3) + " at (100, 146) alpha -1",
-        "scene 5 pop clip",
+        "scene 5 clip (-1, -1, -1, -1)",
     };
-    EXPECT_EQ(fake_gui_drawing::Draws(), expected);
+    EXPECT_EQ(recorded_drawing::Draws(), expected);
     TGuiSpriteInfo info;
-    ASSERT_TRUE(GuiSpriteInfo(Render, 60, info));
+    ASSERT_TRUE(GuiSpriteInfo(Render, 200, info));
     EXPECT_FLOAT_EQ(info.Width, 100.0f);
     EXPECT_FLOAT_EQ(info.Height, 16.0f);
 }
@@ -410,6 +416,6 @@ TEST_F(GuiStringLists, ClearEmptiesTheRowsAndTheSelection) {
     EXPECT_EQ(list->Count, 0);
     EXPECT_EQ(list->SelectedKey, 65536);
     EXPECT_EQ(list->ContentHeight(), 0);
-    EXPECT_TRUE(Made(list->Rows[0].Sprite)->Text.empty());
+    EXPECT_EQ(recorded_drawing::Sprite(list->Rows[0].Sprite)->QuadCount(), 0);
     EXPECT_EQ(AddWide(u"again"), 0);
 }

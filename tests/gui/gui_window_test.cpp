@@ -2,7 +2,7 @@
 #include "engine/main_window.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/window.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
 using namespace win32;
@@ -11,6 +11,10 @@ namespace {
 
 class GuiWindows : public GuiFixture {
 protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        recorded_drawing::AddScenes(3);
+    }
     // Requests code for target once, from the next handler call of window with GUI_STATE_ACTIVE.
     void RequestFrom(TGUI_Window* window, std::vector<std::pair<TGUI_Window*, int32_t>> requests) {
         auto pending = std::make_shared<bool>(true);
@@ -251,8 +255,8 @@ TEST_F(GuiWindows, DestroyingTheRootWindowEndsTheProgram) {
 }
 
 TEST_F(GuiWindows, OpenTakesAZeroSizeFromATexturedBackground) {
-    fake_gui_drawing::AddSprite(4, 200.4f, 99.5f, true);
-    fake_gui_drawing::AddSprite(5, 64, 64, false);
+    recorded_drawing::AddSprite(4, 200.4f, 99.5f, true);
+    recorded_drawing::AddSprite(5, 64, 64, false);
     TGUI_Window* a = MakeWindow("A");
     a->Background = 4;
     a->Height = 10;
@@ -289,8 +293,8 @@ TEST_F(GuiWindows, OpenAndCloseResetTheFocusHooksAndHoverTimes) {
 }
 
 TEST_F(GuiWindows, DrawPutsTheBackgroundThenTheAutoDrawnChildrenIntoTheScene) {
-    fake_gui_drawing::AddSprite(1, 100, 100);
-    fake_gui_drawing::AddSprite(2, 10, 10);
+    recorded_drawing::AddSprite(1, 100, 100);
+    recorded_drawing::AddSprite(2, 10, 10);
     TGUI_Window* a = MakeWindow("A");
     a->X = 5;
     a->Y = 6;
@@ -306,15 +310,15 @@ TEST_F(GuiWindows, DrawPutsTheBackgroundThenTheAutoDrawnChildrenIntoTheScene) {
     hidden->Visible = false;
 
     a->Draw();
-    EXPECT_EQ(fake_gui_drawing::Draws(), std::vector<std::string>{});
+    EXPECT_EQ(recorded_drawing::Draws(), std::vector<std::string>{});
     a->Scene = 3;
     a->Draw();
-    EXPECT_EQ(fake_gui_drawing::Draws(), (std::vector<std::string>{"scene 3 sprite 1 at (5, 6) alpha -1",
+    EXPECT_EQ(recorded_drawing::Draws(), (std::vector<std::string>{"scene 3 sprite 1 at (5, 6) alpha -1",
                                                                    "scene 3 sprite 2 at (20, 30) alpha -1"}));
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     a->Visible = false;
     a->Draw();
-    EXPECT_EQ(fake_gui_drawing::Draws(), std::vector<std::string>{});
+    EXPECT_EQ(recorded_drawing::Draws(), std::vector<std::string>{});
 }
 
 TEST_F(GuiWindows, GetChildAnswersNoneOutsideTheList) {

@@ -2,6 +2,8 @@
 // the shared generator seeded.
 #include "engine/game_clock.h"
 #include "render/particle.h"
+#include "render/render_device.h"
+#include "render/scene.h"
 #include "render/sprite.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/image_fixtures.h"
@@ -10,22 +12,15 @@
 
 namespace {
 
-struct DrawCall {
-    int32_t Scene, Sprite;
-    float X, Y;
-};
-std::vector<DrawCall> drawCalls;
-
 class Particles : public RenderFixture {
 protected:
     void SetUp() override {
         RenderFixture::SetUp();
         ResetParticlesModule();
         Particles_SetRender(Render);
-        drawCalls.clear();
-        SetParticleDrawProc([](T3D_Render*, int32_t scene, int32_t sprite, float x, float y, int32_t) {
-            drawCalls.push_back(DrawCall{scene, sprite, x, y});
-        });
+        // Scenes 0 to 3, whose 2D lists show what the effects drew.
+        for (int32_t scene = 0; scene < 4; ++scene)
+            ASSERT_EQ(Render->Scene_Add("2D " + std::to_string(scene)), scene);
         SetRandomSeed(12345);
     }
     void TearDown() override {
@@ -170,10 +165,13 @@ TEST_F(Particles, AnAttachedEffectMovesItsParticlesByTheOffset) {
     Particles_Process(effect, 3, 100, 50, 60, 1, false);
     const std::vector<T3D_SpriteVertex> before = Sprite().Vertices;
     Particles_Process(effect, 3, 200, 60, 60, 1, false);
-    ASSERT_EQ(drawCalls.size(), 2u);
-    EXPECT_EQ(drawCalls[1].Scene, 3);
-    EXPECT_FLOAT_EQ(drawCalls[1].X, 10.0f);
-    EXPECT_FLOAT_EQ(drawCalls[1].Y, 0.0f);
+    const T3D_Scene& scene = *Render->Scene_Get(3);
+    ASSERT_EQ(scene.CommandCount, 2);
+    EXPECT_EQ(scene.Commands[1].Kind, COMMAND_SPRITE);
+    EXPECT_EQ(scene.Commands[1].Left, effect.Systems[0].Sprite);
+    EXPECT_FLOAT_EQ(scene.Commands[1].X, 10.0f);
+    EXPECT_FLOAT_EQ(scene.Commands[1].Y, 0.0f);
+    EXPECT_EQ(Render->Scene_Get(0)->CommandCount, 0);
     EXPECT_FLOAT_EQ(effect.X, 50.0f);
     EXPECT_FLOAT_EQ(Sprite().Vertices[0].X, before[0].X);
 }
@@ -190,7 +188,9 @@ TEST_F(Particles, AMovingEmitterLeavesItsParticlesAndEmitsAlongTheWay) {
     std::sort(starts.begin(), starts.end());
     // The start's particle stays at 0; the four emitted at 100..400 ms start at 10..40 plus the centre.
     EXPECT_EQ(starts, (std::vector<float>{0, 11, 21, 31, 41}));
-    EXPECT_FLOAT_EQ(drawCalls.back().X, 0.0f);
+    const T3D_Scene& scene = *Render->Scene_Get(0);
+    ASSERT_EQ(scene.CommandCount, 2);
+    EXPECT_FLOAT_EQ(scene.Commands[1].X, 0.0f);
     EXPECT_FLOAT_EQ(effect.X, 40.0f);
 }
 

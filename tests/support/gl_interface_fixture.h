@@ -1,12 +1,11 @@
-// The game's main renderer on the OpenGL window with the run folder's interface (paths, fonts, the GUI's
-// drawing procedures) and a GUI processor for the windows a test draws; all of it goes again after the
-// test. A test's own modules are reset in its TearDown before this one's.
+// The game's main renderer on the OpenGL window with the run folder's interface (paths, fonts) and a GUI
+// processor for the windows a test draws; all of it goes again after the test. A test's own modules are
+// reset in its TearDown before this one's.
 #pragma once
 
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "tests/support/gl_window_fixture.h"
@@ -31,7 +30,6 @@ protected:
     }
     void TearDown() override {
         GUIProcessor = nullptr;
-        RemoveRendererGuiDrawing();
         if (MainRender)
             MainRender->Destroy();
         ResetRenderGlue();

@@ -4,7 +4,6 @@
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
-#include "gui/gui_render_link.h"
 #include "render/d3d_check.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -112,8 +111,6 @@ void GlWindowTest::StartInterfaceRender(const std::string& gameFolder) {
     ShadersPath = InterfacePath + "Shaders\\";
     WindowsPath = InterfacePath + "Windows\\";
     LoadFontSet(InterfacePath + "Common\\Fonts\\");
-    InstallRendererGuiDrawing();
-    InstallRendererSceneDrawing();
     GuiWidth = Width;
     GuiHeight = Height;
 }

@@ -9,8 +9,8 @@
 #include "render/d3d_check.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/module_resets.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/step_pictures.h"
 
 #include <cctype>
@@ -89,12 +89,12 @@ void GuiFixture::SetUp() {
     eventLog.clear();
     handlerActions.clear();
     Now = 1000;
-    fake_gui_drawing::Install();
     SetRenderSleepProc([](uint32_t) {});
     Session = d3d9::InstallRecordingBackend();
     Render = T3D_Render::Create();
     static int deviceWindow;
     Render->InitDevice(reinterpret_cast<HWND>(&deviceWindow), 640, 480, false, 1, 0, d3d9::D3DFMT_D24S8);
+    recorded_drawing::Attach(Render);
     Processor = std::make_unique<TGUI_Processor>("Gui Test " + std::to_string(getpid()));
     Processor->CreateWindow(640, 480, Render, true);
     ASSERT_NE(GetMainWindow(), nullptr) << WindowLayerError();
@@ -117,10 +117,10 @@ void GuiFixture::TearDown() {
     ResetMainWindowModule();
     ResetWindowLayer();
     SetCodePage(1252);
+    recorded_drawing::Uninstall();
     if (Render != nullptr)
         Render->Destroy();
     d3d9::UninstallRecordingBackend();
-    fake_gui_drawing::Uninstall();
     handlerActions.clear();
     ResetGameClock();
     ResetSystemModule();

@@ -6,7 +6,7 @@
 #include "game/shell/shell_services.h"
 #include "gui/gui_drawing.h"
 #include "tests/game/arena/model_fixture.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -159,10 +159,10 @@ protected:
         EffectClock = FakeClock;
         CreateEffectsManager(M);
         ResetBattleState(BattleState);
-        fake_gui_drawing::Install();
+        recorded_drawing::Attach(Render);
     }
     void TearDown() override {
-        fake_gui_drawing::Uninstall();
+        recorded_drawing::Uninstall();
         EffectClock = SavedClock;
         ResetBattleState(BattleState);
         ClearEffects(M);
@@ -256,6 +256,8 @@ TEST_F(EffectsManagerTest, PersonageEffectsFindTheirFigureAfterTheListGrows) {
 
 TEST_F(EffectsManagerTest, SpritesAreDrawnOnlyOverAPersonageInFrontOfTheCamera) {
     Render->CurrentScene = Scene().Index;
+    for (int32_t sprite : {42, 43, 44})
+        recorded_drawing::AddSprite(sprite, 8, 8);
     const int32_t unit = AddAttachedEffect(M, 1, 2);
     BattleUnitModels[0].resize(2);
     const int32_t linked = AddEffect(M, EFFECT_SPRITE, "number", 42);
@@ -281,10 +283,10 @@ TEST_F(EffectsManagerTest, SpritesAreDrawnOnlyOverAPersonageInFrontOfTheCamera) 
         u.Position[0] = row.At.x;
         u.Position[1] = row.At.y;
         u.Position[2] = row.At.z;
-        fake_gui_drawing::ClearDraws();
+        recorded_drawing::ClearDraws();
         Frame(FakeNow + 16);
         int32_t drawn = 0;
-        for (const std::string& line : fake_gui_drawing::Draws()) {
+        for (const std::string& line : recorded_drawing::Draws()) {
             EXPECT_NE(line.find("sprite 42 "), std::string::npos) << line;
             ++drawn;
         }

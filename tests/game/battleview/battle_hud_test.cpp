@@ -18,10 +18,11 @@
 #include "game/shell/shared_resources.h"
 #include "gui/gui_drawing.h"
 #include "gui/gui_graphic_window.h"
+#include "render/render_device.h"
 #include "render/render_glue.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
 #include <gtest/gtest.h>
@@ -185,8 +186,12 @@ TEST_F(TurnQueueTest, ThePartitionSortOrdersAnyScoresHighestFirst) {
 class PanelTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fake_gui_drawing::Install();
-        fake_gui_drawing::AddFont(5, 8, 0, 16);
+        recorded_drawing::Install();
+        recorded_drawing::AddFont(5, 8, 0, 16);
+        // The panels draw while the interface's scene renders; the icons are sprites of their own.
+        MainRender->CurrentScene = 0;
+        for (int32_t icon : {77, 78, 90})
+            recorded_drawing::AddSprite(icon, 24, 24);
         UIFonts[27] = 5;
         ResetBattleView();
         ClearUnitPanels();
@@ -195,8 +200,8 @@ protected:
         SharedSprites.NoIcon = 77;
         UnitPanelArt.HealthIcon = 78;
         for (TUnitPanel& p : UnitPanels) {
-            p.HealthText = GuiSpriteAdd(nullptr);
-            p.AttackText = GuiSpriteAdd(nullptr);
+            p.HealthText = GuiSpriteAdd(MainRender);
+            p.AttackText = GuiSpriteAdd(MainRender);
         }
         TBonusTTX& sword = Bonuses[1][1];
         sword.Kind = static_cast<uint8_t>(TBonusType::bSwordDagger);
@@ -213,11 +218,10 @@ protected:
         ResetSharedResources();
         ResetBattleView();
         ResetRenderGlue();
-        fake_gui_drawing::Uninstall();
+        recorded_drawing::Uninstall();
     }
     static std::u16string Printed(int32_t sprite) {
-        const fake_gui_drawing::MadeSprite* made = fake_gui_drawing::Made(sprite);
-        return made != nullptr ? made->Text : u"?";
+        return recorded_drawing::Sprite(sprite) != nullptr ? recorded_drawing::Text(sprite) : u"?";
     }
     TBattleBuilder b;
 };
@@ -232,12 +236,12 @@ TEST_F(PanelTextTest, TheAttackPrintsBlackBesideTheHealth) {
         unit.Stat[3] = 4;
         unit.CurHits = 12;
         ShowUnitPanel(2, 2, 1, true);
-        const fake_gui_drawing::MadeSprite* health = fake_gui_drawing::Made(UnitPanels[1].HealthText);
-        const fake_gui_drawing::MadeSprite* attack = fake_gui_drawing::Made(UnitPanels[1].AttackText);
-        ASSERT_NE(health, nullptr);
-        ASSERT_NE(attack, nullptr);
-        EXPECT_EQ(health->PrintColor, PanelTextColor);
-        EXPECT_EQ(attack->PrintColor, PanelTextColor) << static_cast<int>(action);
+        const int32_t health = UnitPanels[1].HealthText;
+        const int32_t attack = UnitPanels[1].AttackText;
+        ASSERT_FALSE(recorded_drawing::Text(health).empty());
+        ASSERT_FALSE(recorded_drawing::Text(attack).empty());
+        EXPECT_EQ(recorded_drawing::Color(health), PanelTextColor);
+        EXPECT_EQ(recorded_drawing::Color(attack), PanelTextColor) << static_cast<int>(action);
     }
 }
 
@@ -283,7 +287,7 @@ TEST_F(PanelTextTest, HealthAndAttackOrManaWithTheirIcons) {
 bool DrawnAt(int32_t sprite, int32_t x, int32_t y) {
     const std::string what =
         " sprite " + std::to_string(sprite) + " at (" + std::to_string(x) + ", " + std::to_string(y) + ") ";
-    for (const std::string& d : fake_gui_drawing::Draws())
+    for (const std::string& d : recorded_drawing::Draws())
         if (d.find(what) != std::string::npos)
             return true;
     return false;
@@ -297,19 +301,19 @@ TEST_F(PanelTextTest, ThePanelsDrawInTheirCornersAndAnEmptyPanelShowsItsEmptyFra
     UnitPanelArt.EmptyLeft = 54;
     UnitPanelArt.EmptyRight = 55;
     for (int32_t sprite = 50; sprite <= 55; ++sprite)
-        fake_gui_drawing::AddSprite(sprite, 140, 200);
+        recorded_drawing::AddSprite(sprite, 140, 200);
     UnitPanelArt.HealthGreen = 60;
     UnitPanelArt.HealthRed = 61;
     UnitPanelArt.HealthGray = 62;
     for (int32_t sprite = 60; sprite <= 62; ++sprite)
-        fake_gui_drawing::AddSprite(sprite, 128, 12);
+        recorded_drawing::AddSprite(sprite, 128, 12);
     for (TUnitPanel& p : UnitPanels) {
         p.HealthLine = 60;
         p.WoundLine = 61;
         p.LostLine = 62;
     }
     ShowUnitPanel(1, 1, 1, true);
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     DrawUnitPanels();
     const TUnitPanel& left = UnitPanels[0];
     EXPECT_TRUE(DrawnAt(50, 0, 0)) << "the own side's frame";
@@ -321,7 +325,7 @@ TEST_F(PanelTextTest, ThePanelsDrawInTheirCornersAndAnEmptyPanelShowsItsEmptyFra
     EXPECT_TRUE(DrawnAt(55, 1024 - 140, 0)) << "the right panel is empty";
 
     ShowUnitPanel(2, 2, 1, true);
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     DrawUnitPanels();
     const TUnitPanel& right = UnitPanels[1];
     EXPECT_TRUE(DrawnAt(53, 1024 - 140, 0)) << "the enemy's frame, right copy";

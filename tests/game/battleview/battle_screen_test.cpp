@@ -32,7 +32,6 @@
 #include "render/textures.h"
 #include "tests/game/arena/arena_fixture.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
@@ -289,16 +288,12 @@ TEST_F(BattleScreenTest, UnderAMenuTheHudDrawsIntoTheArenaNotIntoTheMenusPicture
     ASSERT_NE(flat, nullptr);
     flat->Render(false);
     ASSERT_EQ(Render->CurrentScene.load(), flat->Index);
-    fake_gui_drawing::ClearDraws();
+    Session->TakeLog();
     BattleWindowProc(GUI_STATE_COVERED, Battle_Window);
-    const std::string menuScene = "scene " + std::to_string(flat->Index) + " ";
-    const std::string arenaScene = "scene " + std::to_string(ArenaScene()->Index) + " ";
-    int32_t arenaDraws = 0;
-    for (const std::string& draw : fake_gui_drawing::Draws()) {
-        EXPECT_FALSE(draw.starts_with(menuScene)) << draw;
-        arenaDraws += draw.starts_with(arenaScene) ? 1 : 0;
-    }
-    EXPECT_GT(arenaDraws, 0) << "the HUD was drawn";
+    // The arena's render drew the HUD's sprites from its own list; none wait in the menu's.
+    EXPECT_EQ(flat->CommandCount, 0);
+    EXPECT_GE(Session->LogLinesStartingWith("DrawIndexedPrimitiveUP").size(), TurnQueue.size())
+        << "the HUD was drawn";
     // The arena rendered last.
     EXPECT_EQ(Render->CurrentScene.load(), ArenaScene()->Index);
 }

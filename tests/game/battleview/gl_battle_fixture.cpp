@@ -21,7 +21,6 @@
 #include "game/shell/render_content_graphics.h"
 #include "game/shell/scene_2d.h"
 #include "game/shell/shared_resources.h"
-#include "gui/gui_render_link.h"
 #include "gui/window_names.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "render/render_device.h"

@@ -25,7 +25,6 @@
 #include "game/shell/scene_2d.h"
 #include "game/shell/shared_resources.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "render/mesh.h"
 #include "render/render_device.h"

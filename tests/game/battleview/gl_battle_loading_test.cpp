@@ -6,7 +6,6 @@
 #include "game/core/game_texts.h"
 #include "game/shell/game_start.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"

@@ -19,7 +19,6 @@
 #include "game/shell/render_content_graphics.h"
 #include "game/shell/scene_2d.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"

@@ -23,7 +23,6 @@
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
-#include "gui/gui_render_link.h"
 #include "gui/gui_scroll_bar.h"
 #include "gui/window_names.h"
 #include "render/render_device.h"
@@ -61,7 +60,6 @@ protected:
         WindowsPath = InterfacePath + "Windows\\";
         ShadersPath = InterfacePath + "Shaders\\";
         // Real font metrics, so that the page sizes follow the text.
-        InstallRendererGuiDrawing();
         LoadFontSet(InterfacePath + "Common\\Fonts\\");
         ResetEventFlow();
         ResetEventOutcomes();
@@ -80,7 +78,6 @@ protected:
         ClearPresentationTasks();
         StoryEventTexts.clear();
         world.TearDown();
-        RemoveRendererGuiDrawing();
         MainRender = nullptr;
         GuiFixture::TearDown();
     }

@@ -16,7 +16,6 @@
 #include "game/shell/map_screen_flags.h"
 #include "gui/gui.h"
 #include "gui/gui_check_box.h"
-#include "gui/gui_render_link.h"
 #include "gui/window_names.h"
 #include "render/render_glue.h"
 #include "tests/support/screen_driver.h"
@@ -48,7 +47,6 @@ protected:
         WindowsPath = InterfacePath + "Windows\\";
         ShadersPath = InterfacePath + "Shaders\\";
         // Real font metrics: the rows and the scenario name take the heights of their texts.
-        InstallRendererGuiDrawing();
         LoadFontSet(InterfacePath + "Common\\Fonts\\");
         TextsIni.Clear();
         TextsIni.LoadFromText("[Texts]\nTitleJournal_Eng=Journal\nGettingQuest_Eng=%% ago\nDayChar_Eng=d\n");
@@ -71,7 +69,6 @@ protected:
         MapWindow = nullptr;
         mapScreen.reset();
         ResetMiniMap();
-        RemoveRendererGuiDrawing();
         UIFonts.fill(-1);
         ResetGameTexts();
         EventStructures.clear();

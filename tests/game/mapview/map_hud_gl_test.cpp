@@ -16,7 +16,6 @@
 #include "game/shell/hint_frames.h"
 #include "game/shell/presentation.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"

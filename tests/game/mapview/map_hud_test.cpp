@@ -22,7 +22,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,8 @@ constexpr int32_t PlateFontIndex = 5;
 class MapHudTest : public testing::Test {
 protected:
     void SetUp() override {
-        fake_gui_drawing::Install();
-        fake_gui_drawing::AddFont(PlateFontIndex, 1, 0, 12);
+        recorded_drawing::Install();
+        recorded_drawing::AddFont(PlateFontIndex, 1, 0, 12);
         ResetMapHud();
         ResetMapCameraInput();
         ResetCampaignState();
@@ -68,7 +68,7 @@ protected:
         ResetScenarioModule();
         for (std::u16string& m : MonthNames)
             m.clear();
-        fake_gui_drawing::Uninstall();
+        recorded_drawing::Uninstall();
     }
 
     static void SetMinutes(int64_t minutes) { MapTime = minutes * 10000; }
@@ -79,33 +79,21 @@ protected:
 
 // A "MAP" scene on the recording device holding one scene mesh per building, as the scenario load leaves
 // it: the plates float over buildings whose model stands there.
+// The map's scene (after the recording renderer's own scene 0) with a scene mesh for each building.
 class ShownBuildings {
 public:
     explicit ShownBuildings(int32_t buildings) {
-        session_ = d3d9::InstallRecordingBackend();
-        render_ = T3D_Render::Create();
-        static int window;
-        render_->InitDevice(reinterpret_cast<win32::HWND>(&window), 800, 600, false, 1, 0,
-                            d3d9::D3DFMT_D24S8);
-        MainRender = render_;
-        MapScene = render_->Scene_Add("MAP");
-        const int32_t mesh = render_->Mesh_Add(3, "Keep", 0);
+        MapScene = MainRender->Scene_Add("MAP");
+        const int32_t mesh = MainRender->Mesh_Add(3, "Keep", 0);
         MapSceneObjectLists.BuildingSceneMeshes.assign(static_cast<size_t>(buildings) + 1, {});
         for (int32_t b = 1; b <= buildings; ++b)
             MapSceneObjectLists.BuildingSceneMeshes[static_cast<size_t>(b)] = {
-                render_->Scene_Get(MapScene)->AddMesh(mesh, "Building")};
+                MainRender->Scene_Get(MapScene)->AddMesh(mesh, "Building")};
     }
     ~ShownBuildings() {
         ResetMapScene();
         MapScene = -1;
-        MainRender = nullptr;
-        render_->Destroy();
-        d3d9::UninstallRecordingBackend();
     }
-
-private:
-    decltype(d3d9::InstallRecordingBackend()) session_{};
-    T3D_Render* render_ = nullptr;
 };
 
 TEST_F(MapHudTest, EdgeFadeAlphaFadesWithinTheMarginsOfTheGuiSpace) {
@@ -155,10 +143,11 @@ TEST_F(MapHudTest, NamePlatesTakeTheirBackgroundByTheNamesWidth) {
             << "no model: the plate at its foot";
     }
     EXPECT_EQ(NamePlates[7].Width, 0) << "a building without a name shows no plate";
-    const fake_gui_drawing::MadeSprite* text = fake_gui_drawing::Made(NamePlates[1].TextSprite);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->Font, PlateFontIndex);
-    EXPECT_EQ(text->PrintColor, 0xFF000000u) << "the name prints black, not in the font's own colour";
+    const int32_t text = NamePlates[1].TextSprite;
+    ASSERT_NE(recorded_drawing::Sprite(text), nullptr);
+    EXPECT_EQ(recorded_drawing::Font(text), PlateFontIndex);
+    EXPECT_EQ(recorded_drawing::Color(text), 0xFF000000u)
+        << "the name prints black, not in the font's own colour";
     const int32_t sprite = NamePlates[1].TextSprite;
     BuildNamePlates();
     EXPECT_EQ(NamePlates[1].TextSprite, sprite) << "text sprites are made once and reused";
@@ -170,6 +159,9 @@ TEST_F(MapHudTest, TheOverlayDrawsPlatesCoatsAndTheArmiesInside) {
         CoatIcons[static_cast<size_t>(k)].Small = 100 + k;
         CoatIcons[static_cast<size_t>(k)].Large = 200 + k;
         CoatIcons[static_cast<size_t>(k)].Medium = 300 + k;
+        // Pictures whose size the overlay does not read.
+        for (int32_t size = 100; size <= 300; size += 100)
+            recorded_drawing::AddSprite(size + k, 0, 0);
     }
     MapBuildings.Reset(2);
     MapBuildingTexts.Reset(2);
@@ -194,26 +186,26 @@ TEST_F(MapHudTest, TheOverlayDrawsPlatesCoatsAndTheArmiesInside) {
     const ShownBuildings shown(2);
     BuildNamePlates();
     ASSERT_EQ(NamePlates[1].Armies, (std::vector<int32_t>{1, 2}));
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     UpdateMapScene();
     const int32_t text1 = NamePlates[1].TextSprite, text2 = NamePlates[2].TextSprite;
     // Keep: centre (933, 525 - 20), text 4 wide; Cave: x = 1400.
     const std::vector<std::string> want = {
-        "scene 0 sprite " + std::to_string(text1) + " at (931, 509) alpha 255",
+        "scene 1 sprite " + std::to_string(text1) + " at (931, 509) alpha 255",
         // The owner's 26-pixel coat ends 12 pixels before the name (931): the large one covered its start.
-        "scene 0 sprite 302 at (893, 508) alpha 150",
-        "scene 0 sprite 101 at (907, 535) alpha 150",
-        "scene 0 sprite 102 at (935, 535) alpha 150",
-        "scene 0 sprite " + std::to_string(text2) + " at (1398, 509) alpha 255",
+        "scene 1 sprite 302 at (893, 508) alpha 150",
+        "scene 1 sprite 101 at (907, 535) alpha 150",
+        "scene 1 sprite 102 at (935, 535) alpha 150",
+        "scene 1 sprite " + std::to_string(text2) + " at (1398, 509) alpha 255",
     };
-    EXPECT_EQ(fake_gui_drawing::Draws(), want);
+    EXPECT_EQ(recorded_drawing::Draws(), want);
 
     MapArmies[2].Building = 0; // walked out: its coat leaves the plate and shows over the army
     MapArmies[2].Y = -5;
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     UpdateMapScene();
     EXPECT_EQ(NamePlates[1].Armies, std::vector<int32_t>{1});
-    EXPECT_EQ(fake_gui_drawing::Draws().front(), "scene 0 sprite 102 at (921, 498) alpha 150");
+    EXPECT_EQ(recorded_drawing::Draws().front(), "scene 1 sprite 102 at (921, 498) alpha 150");
 }
 
 TEST_F(MapHudTest, TheDayDialTurnsOnceADayAndHalfATurnAtMidnightOfDayZero) {

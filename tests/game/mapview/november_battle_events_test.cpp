@@ -32,7 +32,6 @@
 #include "game/shell/presentation.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -60,7 +59,6 @@ protected:
         StartSampleCampaign(1);
 
         MainRender = Render;
-        InstallRendererGuiDrawing();
         LoadFontSet(InterfacePath + "Common\\Fonts\\");
         ResetEventFlow();
         ResetEventOutcomes();
@@ -80,7 +78,6 @@ protected:
         ResetStoryScreenLinks();
         ResetMapScreen();
         GameClockProc = nullptr;
-        RemoveRendererGuiDrawing();
         MainRender = nullptr;
         MapHeld = false;
         StoryCheckDue = false;

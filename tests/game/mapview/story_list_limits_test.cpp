@@ -10,7 +10,7 @@
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_list_limits.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,11 @@ namespace {
 class StoryListLimits : public testing::Test {
 protected:
     void SetUp() override {
-        // Every glyph 10 pixels wide in the choice, stage and companion fonts.
-        fake_gui_drawing::Install();
+        // A 1280 x 1024 screen; every glyph 10 pixels wide in the choice, stage and companion fonts.
+        recorded_drawing::Install(1280, 1024);
         savedFonts = UIFonts;
         for (const size_t slot : {28u, 25u, 17u}) {
-            fake_gui_drawing::AddFont(static_cast<int32_t>(slot), 10, 0, 16);
+            recorded_drawing::AddFont(static_cast<int32_t>(slot), 10, 0, 16);
             UIFonts[slot] = static_cast<int32_t>(slot);
         }
         // The journal's own description gives its list area: 507 wide, a stage list of 440.
@@ -49,7 +49,7 @@ protected:
         ItemCount = savedItemCount;
         UIFonts = savedFonts;
         ResetSupportFolders();
-        fake_gui_drawing::Uninstall();
+        recorded_drawing::Uninstall();
     }
     decltype(UIFonts) savedFonts{};
     int32_t savedItemCount = ItemCount;

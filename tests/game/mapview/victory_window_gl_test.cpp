@@ -13,7 +13,6 @@
 #include "game/shell/game_start.h"
 #include "game/shell/hint_frames.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"

@@ -5,7 +5,7 @@
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
 #include "gui/gui_string_list.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
 
@@ -19,9 +19,9 @@ class CreditsList : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        fake_gui_drawing::AddFont(kNormal, 10, 0, 16);
-        fake_gui_drawing::AddFont(kAlt, 10, 0, 16);
-        fake_gui_drawing::AddFont(kHeading, 10, 0, 16);
+        recorded_drawing::AddFont(kNormal, 10, 0, 16);
+        recorded_drawing::AddFont(kAlt, 10, 0, 16);
+        recorded_drawing::AddFont(kHeading, 10, 0, 16);
         list = std::make_unique<TGUI_StringList>(Render, CreditsCapacity);
         list->Width = 400;
         list->SetHeight(600);

@@ -4,12 +4,11 @@
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
-#include "platform/d3d9/recording_device.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/hint_art_fake.h"
 #include "tests/support/interface_sound_probe.h"
+#include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +30,7 @@ protected:
     void SetUp() override {
         ResetGuiModule();
         fake_hint_art::Install();
+        recorded_drawing::AddScenes(3);
         CreateHintSlots(12);
     }
     void TearDown() override {
@@ -133,25 +133,18 @@ TEST_F(HintFrames, FramePiecesAreMadeOnceAndShapedToTheHint) {
 }
 
 // The cycle acts on the slots with a processor whose top window has the owner as its first child.
-// The main renderer on the recording device with a cursor picture of 16 x 24 at the pointer, for the
-// hints placed at the cursor.
+// A cursor picture of 16 x 24 at the pointer on the recording renderer, for the hints placed at the
+// cursor.
 class RendererCursor {
 public:
     static constexpr int32_t Width = 16;
     static constexpr int32_t Height = 24;
-    RendererCursor() {
-        d3d9::InstallRecordingBackend();
-        render = T3D_Render::Create();
-        static int deviceWindow;
-        render->InitDevice(reinterpret_cast<win32::HWND>(&deviceWindow), 640, 480, false, 1, 0,
-                           d3d9::D3DFMT_D24S8);
+    RendererCursor() : render(recorded_drawing::Render()) {
         render->CursorSprite = render->Sprite_Add(Width, Height);
-        MainRender = render;
     }
     ~RendererCursor() {
-        MainRender = nullptr;
-        render->Destroy();
-        d3d9::UninstallRecordingBackend();
+        render->Sprite_Delete(render->CursorSprite);
+        render->CursorSprite = -1;
     }
     RendererCursor(const RendererCursor&) = delete;
     RendererCursor& operator=(const RendererCursor&) = delete;
@@ -184,9 +177,9 @@ protected:
     size_t Frame(uint32_t now, bool overOwner) {
         fake_hint_art::Now = now;
         window.HoverIndex = overOwner ? 0 : -1;
-        fake_gui_drawing::ClearDraws();
+        recorded_drawing::ClearDraws();
         RunHintCycle();
-        return fake_gui_drawing::Draws().size();
+        return recorded_drawing::Draws().size();
     }
 
     TGUI_Processor processor{"hint cycle"};
@@ -395,16 +388,16 @@ TEST_F(HintCycle, LinesAreDrawnAtTheirBlockOffsets) {
     auto drawn = [](int32_t sprite, int32_t dx, int32_t dy) {
         const std::string d = "scene 3 sprite " + std::to_string(sprite) + " at (" + std::to_string(dx) +
                               ", " + std::to_string(dy) + ") alpha -1";
-        const auto& all = fake_gui_drawing::Draws();
+        const auto& all = recorded_drawing::Draws();
         return std::find(all.begin(), all.end(), d) != all.end();
     };
     EXPECT_TRUE(drawn(coin, x + 52 - 24, y));
     EXPECT_TRUE(drawn(h.Lines[0].Caption->TextSprite, x + 52 - 24 - 16, y + (24 - LineHeight) / 2));
     EXPECT_TRUE(drawn(h.SeparatorPicture, x, y + 24));
-    EXPECT_EQ(GuiSpriteWidth(nullptr, h.SeparatorPicture), 52) << "the separator is stretched to the hint";
+    EXPECT_EQ(GuiSpriteWidth(MainRender, h.SeparatorPicture), 52) << "the separator is stretched to the hint";
     const TGUI_StringList& list = *h.Lines[2].Text;
     EXPECT_TRUE(drawn(list.Rows[0].Sprite, x + 6 + (52 - 12 - 3 * GlyphAdvance) / 2, y + 24 + 12 + 6))
-        << testing::PrintToString(fake_gui_drawing::Draws());
+        << testing::PrintToString(recorded_drawing::Draws());
 }
 
 TEST_F(HintCycle, PinnedHintIsDrawnAtOnceAndStaysUntilHidden) {

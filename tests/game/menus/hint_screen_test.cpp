@@ -6,8 +6,8 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
 #include <gtest/gtest.h>
@@ -29,13 +29,17 @@ class HintScreen : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        fake_hint_art::Install();
+        fake_hint_art::Install(); // resets the render glue
+        // The hints' texts and pieces live on the fixture's renderer.
+        MainRender = Render;
+        recorded_drawing::AddScenes(2);
         HintClock = [](bool) { return GuiFixture::Now; };
         CreateHintSlots(12);
     }
     void TearDown() override {
         fake_hint_art::Uninstall();
         GuiFixture::TearDown();
+        MainRender = nullptr;
     }
     std::string At(int32_t sprite, int32_t x, int32_t y) const {
         return "scene 2 sprite " + std::to_string(sprite) + " at (" + std::to_string(x) + ", " +
@@ -56,7 +60,7 @@ TEST_F(HintScreen, HoveringAWidgetDrawsItsFramedHintBesideTheWidget) {
     const THint& hint = HintSlots[0];
     EXPECT_EQ(hint.State, HintAppearing);
     Now += 16;
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     RunFrame();
     ASSERT_EQ(hint.State, HintShown);
 
@@ -77,7 +81,7 @@ TEST_F(HintScreen, HoveringAWidgetDrawsItsFramedHintBesideTheWidget) {
         At(hint.Pieces[PieceBottomLeft], x - 9, y + h - 6),
         At(hint.Pieces[PieceBottomRight], x + w - cw + 8, y + h - 6),
     };
-    const std::vector<std::string>& draws = fake_gui_drawing::Draws();
+    const std::vector<std::string>& draws = recorded_drawing::Draws();
     ASSERT_GE(draws.size(), frame.size() + 1);
     EXPECT_EQ(std::vector<std::string>(draws.begin(), draws.begin() + 9), frame);
     // The text row is drawn inside the text area, after the frame.
@@ -92,10 +96,10 @@ TEST_F(HintScreen, HoveringAWidgetDrawsItsFramedHintBesideTheWidget) {
     // The pointer leaves the widget: hidden at once, reset in the next frame.
     MoveTo(400, 300);
     Now += 16;
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     RunFrame();
     EXPECT_EQ(hint.State, HintDisappearing);
-    EXPECT_TRUE(fake_gui_drawing::Draws().empty());
+    EXPECT_TRUE(recorded_drawing::Draws().empty());
     Now += 16;
     RunFrame();
     EXPECT_EQ(hint.State, HintOff);

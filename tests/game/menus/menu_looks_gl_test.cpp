@@ -13,7 +13,6 @@
 #include "game/shell/hint_frames.h"
 #include "game/shell/screen_utils.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "gui/gui_scroll_bar.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"

@@ -11,7 +11,6 @@
 #include "game/menus/tutorials_window.h"
 #include "game/shell/hint_frames.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "gui/gui_string_list.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"

@@ -14,7 +14,7 @@
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +25,9 @@ class MenusScreen : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        fake_gui_drawing::AddFont(1, 10, 0, 16);
-        fake_gui_drawing::AddFont(2, 10, 0, 16);
-        fake_gui_drawing::AddFont(3, 10, 0, 16);
+        recorded_drawing::AddFont(1, 10, 0, 16);
+        recorded_drawing::AddFont(2, 10, 0, 16);
+        recorded_drawing::AddFont(3, 10, 0, 16);
         savedW = GuiWidth;
         savedH = GuiHeight;
         GuiWidth = 800;

@@ -9,7 +9,6 @@
 #include "game/menus/scenario_loader.h"
 #include "game/shell/screen_utils.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"

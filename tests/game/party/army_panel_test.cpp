@@ -18,8 +18,9 @@
 #include "gui/gui.h"
 #include "gui/gui_label.h"
 #include "gui/window_names.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "render/render_glue.h"
 #include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,9 @@ protected:
         previous = SetCampaignServices(nullptr);
         InstallCampaignServices();
         ResetDragState();
-        window = std::make_unique<TGUI_GraphicWindow>(nullptr, WindowNames::Tent);
+        // The tent on the recording renderer, drawing into its scene 2.
+        recorded_drawing::AddScenes(2);
+        window = std::make_unique<TGUI_GraphicWindow>(MainRender, WindowNames::Tent);
         window->Scene = 2;
         MapArmyCount = 1;
         GarrisonCount = 1;
@@ -166,7 +169,7 @@ TEST_F(ArmyPanels, TheVictoryPanelDrawsExperiencePlacesUnderItsUnitsOnly) {
     Put(1, 1, 1, 1);
     Put(1, 2, 2, 3);
     TArmyPanel& panel = Panel(ArmyPanelVictory, 1);
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     UpdateArmyPanel(panel);
     std::vector<std::string> places;
     for (const std::string& draw : fake_party_art::NamedDraws())

@@ -39,6 +39,7 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 #include "tests/support/fakes/campaign_map_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/unit_rule_fixtures.h"
 
@@ -443,21 +444,14 @@ TEST_F(BuildingTabScreen, TwoEventsAndThreeArmiesGiveFiveEntries) {
 }
 
 // What the building window prints, by text: the colour each text was printed in.
-std::vector<std::pair<std::u16string, uint32_t>> printedColours;
-TGuiTextProcs realTextProcs;
-
-void RecordingPrint(T3D_Render* render, int32_t font, const std::u16string& text, int32_t sprite,
-                    int32_t spacing, uint32_t color) {
-    printedColours.emplace_back(text, color);
-    realTextProcs.Print(render, font, text, sprite, spacing, color);
-}
-
+// The colour a text was printed in, read from the sprite that shows it.
 uint32_t PrintedColour(const std::u16string& text) {
-    for (auto it = printedColours.rbegin(); it != printedColours.rend(); ++it)
-        if (it->first == text)
-            return it->second;
-    ADD_FAILURE() << "never printed";
-    return 1;
+    const int32_t sprite = recorded_drawing::SpriteShowing(text);
+    if (sprite < 0) {
+        ADD_FAILURE() << "never printed";
+        return 1;
+    }
+    return recorded_drawing::Color(sprite);
 }
 
 // Colour 0 is the font's own colour (white in the interface fonts); black is asked with its alpha.
@@ -471,14 +465,15 @@ TEST_F(BuildingTabScreen, TheDescriptionAndTheEncounterNameAndPreamblePrintBlack
     StoryEventTexts[1].Title = u"The old well";
     StoryEventTexts[1].Text = u"<preamb>Water!</preamb> and more";
     TriggeredEvents = {1};
-    realTextProcs = GetGuiTextProcs();
-    TGuiTextProcs recording = realTextProcs;
-    recording.Print = RecordingPrint;
-    SetGuiTextProcs(recording);
-    printedColours.clear();
+    // The interface fonts on the renderer, whose printed texts read back.
+    const auto savedFonts = UIFonts;
+    for (size_t slot = 0; slot < UIFonts.size(); ++slot) {
+        recorded_drawing::AddFont(static_cast<int32_t>(slot), 8, 0, 16);
+        UIFonts[slot] = static_cast<int32_t>(slot);
+    }
     Open();
     BuildEncounterList();
-    SetGuiTextProcs(realTextProcs);
+    UIFonts = savedFonts;
     ASSERT_EQ(EncounterCount(), 1);
     const TEncounterView* entry = EncounterEntry(0);
     ASSERT_NE(entry, nullptr);

@@ -35,6 +35,7 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 #include "tests/support/fakes/campaign_map_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,8 @@ protected:
         ASSERT_NE(scene, nullptr);
         BlurPass = scene->AddPass("BLUR", 0, 0, 0, 0);
         scene->EnablePass("BLUR", false);
+        // The interface pass that draws the scene's 2D list, as the start-up's scene has it.
+        scene->Pass(scene->AddPass("GUI", 0, 0, 0, 0))->SetDraw2D(true);
         BuildingWindow->Handler = [](int32_t code, TGUI_Window* window) {
             HandlerLog.emplace_back(code, BlurOn());
             BuildingWindowProc(code, window);
@@ -290,16 +293,6 @@ TEST_F(BuildingScreen, TheDraggedItemIsDrawnAtThePointer) {
     Open();
     RunFor(1250);
     ASSERT_EQ(BuildingWindow->State, GUI_STATE_ACTIVE);
-    static std::vector<int32_t> drawn;
-    drawn.clear();
-    const TGuiDrawSpriteProc previous = GuiDrawSprite;
-    static TGuiDrawSpriteProc forward;
-    forward = previous;
-    GuiDrawSprite = [](T3D_Render* render, int32_t scene, int32_t sprite, float x, float y, int32_t alpha) {
-        drawn.push_back(sprite);
-        if (forward != nullptr)
-            forward(render, scene, sprite, x, y, alpha);
-    };
     TItemSlot source;
     source.Owner = BuildingWindow;
     DragState.Active = 1;
@@ -307,10 +300,13 @@ TEST_F(BuildingScreen, TheDraggedItemIsDrawnAtThePointer) {
     DragState.SourceSlot = &source;
     DragState.Picture = Render->Sprite_Add(40, 40);
     const int32_t picture = DragState.Picture;
+    recorded_drawing::ForgetDrawnSprites();
     RunFrame();
-    GuiDrawSprite = previous;
     ResetDragState();
-    EXPECT_NE(std::find(drawn.begin(), drawn.end(), picture), drawn.end());
+    // The frame's rendering drew the picture.
+    const std::vector<T3D_2DCommand> drawn = recorded_drawing::DrawnSprites();
+    EXPECT_TRUE(
+        std::any_of(drawn.begin(), drawn.end(), [&](const T3D_2DCommand& c) { return c.Left == picture; }));
 }
 
 // The tab and exit hints are the shared pointer-entry hint owned by their button: shown again and

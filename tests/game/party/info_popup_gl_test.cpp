@@ -16,7 +16,6 @@
 #include "game/shell/hint_frames.h"
 #include "game/shell/render_content_graphics.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"

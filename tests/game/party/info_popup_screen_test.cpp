@@ -2,6 +2,7 @@
 // device: the right button held over an army-panel place opens it clamped at the pointer; it draws its
 // background, the portrait and the item slots, and closes in the frame the button is released.
 #include "engine/render_settings.h"
+#include "engine/support_folders.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
@@ -12,7 +13,6 @@
 #include "game/party/party_widgets.h"
 #include "game/shell/hint_frames.h"
 #include "gui/gui_drawing.h"
-#include "gui/gui_render_link.h"
 #include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -20,6 +20,7 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 #include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/unit_rule_fixtures.h"
 
@@ -40,6 +41,14 @@ struct TentStandIn {
 TentStandIn* tent = nullptr;
 std::map<int32_t, std::string>* pictures = nullptr;
 
+// A picture of that size with the interface's sprite shaders, as the game's pictures have them (a render
+// pass draws no sprite before one has given it shaders).
+int32_t ShaderPicture(float width, float height) {
+    const int32_t sprite = NewShaderSprite();
+    MainRender->Sprite_Get(sprite)->SetSize(0, width, height);
+    return sprite;
+}
+
 void TentHandler(int32_t code, TGUI_Window*) {
     if (code == GUI_STATE_ACTIVE)
         UpdateArmyPanel(tent->Panel);
@@ -50,9 +59,8 @@ protected:
     void SetUp() override {
         GuiFixture::SetUp();
         fake_hint_art::Install();
-        InstallRendererGuiDrawing();
-        InstallRendererSceneDrawing();
         MainRender = Render;
+        ShadersPath = std::string(VELMORA_RUN_FOLDER) + "/Interface/Shaders\\";
         savedWidth = GuiWidth;
         savedHeight = GuiHeight;
         GuiWidth = 640;
@@ -64,11 +72,11 @@ protected:
         // The pictures by name: the personage pop-up's background is 300 x 200.
         PartyArt.NewPicture = [](std::string_view path) {
             const bool background = path == "Info\\window_info.DDS";
-            const int32_t sprite = MainRender->Sprite_Add(background ? 300 : 40, background ? 200 : 40);
+            const int32_t sprite = ShaderPicture(background ? 300 : 40, background ? 200 : 40);
             (*pictures)[sprite] = std::string(path);
             return sprite;
         };
-        PartyArt.NewSprite = [] { return MainRender->Sprite_Add(0, 0); };
+        PartyArt.NewSprite = [] { return ShaderPicture(0, 0); };
         PartyArt.ShowTextureOf = [](int32_t dest, int32_t, float w, float h) {
             if (T3D_Sprite* s = MainRender->Sprite_Get(dest))
                 s->SetSize(0, w, h);
@@ -80,8 +88,7 @@ protected:
         MapArmies.resize(1);
         ArmyUnits.resize(1);
         ArmyItems.assign(1, TIntArray{0});
-        const int32_t type =
-            world.AddType([](TPersonage& t) { t.Portrait[0] = MainRender->Sprite_Add(70, 80); });
+        const int32_t type = world.AddType([](TPersonage& t) { t.Portrait[0] = ShaderPicture(70, 80); });
         portrait = UnitTypes.Find(type)->Portrait[0];
         TPersonage& hero = ArmyUnit(0, 1);
         hero = world.NewUnit(type);
@@ -90,7 +97,7 @@ protected:
         hero.FormationPlace = 1;
         MapArmy(0).Formation[0] = 1;
         ring = world.AddItem(TItemType::Ring, [](TItems& item) { item.Image = 1; });
-        ItemIcons = {-1, Render->Sprite_Add(55, 55)};
+        ItemIcons = {-1, ShaderPicture(55, 55)};
         ItemIconLast = 1;
         hero.Item[4] = ring; // equipment place 5: the pop-up's slot 1
 
@@ -118,7 +125,7 @@ protected:
         GuiWidth = savedWidth;
         GuiHeight = savedHeight;
         fake_hint_art::Uninstall();
-        RemoveRendererGuiDrawing();
+        ResetSupportFolders();
         MainRender = nullptr;
         GuiFixture::TearDown();
     }
@@ -126,26 +133,11 @@ protected:
         Now += 16;
         RunFrame();
     }
-    // The sprites a frame drew, as the GUI hands them to the renderer (the pop-up renders its scene at the
-    // end of its frame, which empties the scene's list).
+    // The sprites a frame drew, as the pop-up's rendering of its scene at the end of the frame drew them.
     std::vector<T3D_2DCommand> DrawnFrame() {
-        static std::vector<T3D_2DCommand>* drawn = nullptr;
-        static TGuiDrawSpriteProc forward = nullptr;
-        std::vector<T3D_2DCommand> commands;
-        drawn = &commands;
-        forward = GuiDrawSprite;
-        GuiDrawSprite = [](T3D_Render* render, int32_t to, int32_t sprite, float x, float y, int32_t alpha) {
-            T3D_2DCommand c{};
-            c.Kind = COMMAND_SPRITE;
-            c.Left = sprite;
-            c.X = static_cast<decltype(c.X)>(x);
-            c.Y = static_cast<decltype(c.Y)>(y);
-            drawn->push_back(c);
-            forward(render, to, sprite, x, y, alpha);
-        };
+        recorded_drawing::ForgetDrawnSprites();
         Frame();
-        GuiDrawSprite = forward;
-        return commands;
+        return recorded_drawing::DrawnSprites();
     }
     static bool Drawn(const std::vector<T3D_2DCommand>& commands, int32_t sprite, int32_t x, int32_t y) {
         return std::any_of(commands.begin(), commands.end(), [&](const T3D_2DCommand& c) {

@@ -12,7 +12,6 @@
 #include "game/party/party_widgets.h"
 #include "game/shell/hint_frames.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"

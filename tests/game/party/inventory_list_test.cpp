@@ -10,8 +10,9 @@
 #include "game/shell/hint_frames.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "render/render_glue.h"
 #include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,9 @@ protected:
         ResetGuiModule();
         fake_party_art::Install();
         CreateHintSlots(12);
-        window = std::make_unique<TGUI_GraphicWindow>(nullptr, WindowNames::Tent);
+        // The tent on the recording renderer, drawing into its scene 2.
+        recorded_drawing::AddScenes(2);
+        window = std::make_unique<TGUI_GraphicWindow>(MainRender, WindowNames::Tent);
         window->Scene = 2;
         list = std::make_unique<TInventoryList>();
         CreateInventoryList(*list, window.get(), lkBaggage);
@@ -300,20 +303,20 @@ TEST_F(InventoryLists, DrawingClipsToTheListAndFadesTheDropHighlight) {
     PlaceInventoryList(*list, 10, 20, 384, 200);
     SetListCategory(*list, 2, "Invent");
     LayoutInventoryList(*list, true);
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     DrawInventoryList(*list);
     std::vector<std::string> draws = fake_party_art::NamedDraws();
     ASSERT_GE(draws.size(), 2u);
     EXPECT_EQ(draws.front(), "clip (10, 20, 394, 220)");
     EXPECT_EQ(draws[1], "Inventory\\slot_inventory_red at (10, 20) alpha -1")
         << "refused by the empty reference";
-    EXPECT_EQ(draws.back(), "pop clip");
+    EXPECT_EQ(draws.back(), "clip (-1, -1, -1, -1)");
 
     // While a drop may end here the highlight fades in over 120 ms.
     list->Region->Enabled = true;
     list->Region->HoverStart = 1000;
     fake_party_art::SetNow(1060);
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     DrawInventoryList(*list);
     draws = fake_party_art::NamedDraws();
     ASSERT_GE(draws.size(), 2u);

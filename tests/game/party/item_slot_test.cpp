@@ -11,9 +11,10 @@
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "render/render_glue.h"
 #include "tests/support/fakes/hint_art_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,9 @@ protected:
         ResetGuiModule();
         fake_party_art::Install();
         CreateHintSlots(12);
-        window = std::make_unique<TGUI_GraphicWindow>(nullptr, WindowNames::Tent);
+        // The tent on the recording renderer, drawing into its scene 2.
+        recorded_drawing::AddScenes(2);
+        window = std::make_unique<TGUI_GraphicWindow>(MainRender, WindowNames::Tent);
         window->Scene = 2;
         bag = std::make_unique<TInventoryList>();
         CreateInventoryList(*bag, window.get(), lkBaggage);
@@ -50,7 +53,7 @@ protected:
         ItemIcons = {-1, 77};
         ItemIconLast = 1;
         fake_party_art::SetName(77, "icon 1");
-        fake_gui_drawing::AddSprite(77, 92, 92);
+        recorded_drawing::AddSprite(77, 92, 92);
     }
     void TearDown() override {
         bag.reset();
@@ -187,9 +190,9 @@ TEST_F(ItemSlots, EmptySlotHints) {
     ShowItemSlotHint(bad.Region.get());
     EXPECT_EQ(HintTexts(), std::vector<std::string>{"Horse gear (none)"});
     EXPECT_EQ(bad.Picture, -1);
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     DrawItemSlot(bad);
-    EXPECT_TRUE(fake_gui_drawing::Draws().empty());
+    EXPECT_TRUE(recorded_drawing::Draws().empty());
 }
 
 TEST_F(ItemSlots, PicturesComeFromTheIconTableWithinItsBounds) {
@@ -207,7 +210,7 @@ TEST_F(ItemSlots, PicturesComeFromTheIconTableWithinItsBounds) {
     // Its own picture stays undrawn for an item whose picture lies outside the icon table.
     TItemSlot other;
     Slot(other, skAmulet1, oldRing);
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     DrawItemSlot(other);
     const std::vector<std::string> draws = fake_party_art::NamedDraws();
     // Its frame covers the slot: the frame picture at the slot's size.
@@ -230,7 +233,7 @@ TEST_F(ItemSlots, ShopCellWithoutPriceHasNoPriceTextAndAnInactiveButton) {
         EXPECT_EQ(cell.Price, 0);
         EXPECT_FALSE(cell.TradeButton->Enabled);
         EXPECT_FALSE(cell.TradeButton->Visible);
-        fake_gui_drawing::ClearDraws();
+        recorded_drawing::ClearDraws();
         DrawItemSlot(cell);
         for (const std::string& d : fake_party_art::NamedDraws())
             EXPECT_EQ(d.find("sprite " + std::to_string(cell.PriceText)), std::string::npos) << d;

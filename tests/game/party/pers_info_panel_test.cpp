@@ -13,8 +13,8 @@
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +178,7 @@ TEST(PersInfoPanelTexts, TheLevelAndExperienceStayInsideTheWindowAndClearOfTheNa
     fake_party_art::Install();
     const int32_t savedNameFont = UIFonts[31];
     constexpr int32_t NameFontIndex = 31;
-    fake_gui_drawing::AddFont(NameFontIndex, 12, 0, 28); // the name's large letters
+    recorded_drawing::AddFont(NameFontIndex, 12, 0, 28); // the name's large letters
     UIFonts[31] = NameFontIndex;
     TGUI_GraphicWindow owner(nullptr, WindowNames::Tent);
     owner.SetValue("Window.X", "100", true);
@@ -231,8 +231,9 @@ TEST(PersInfoPanelTexts, ACastersAttackShowsItsManaWhileTheBattleWindowIsUp) {
     caster.Stat[4] = 7;
     auto attack = [&] {
         FillPersInfoPanel(panel, caster);
-        const fake_gui_drawing::MadeSprite* made = fake_gui_drawing::Made(panel.ParameterTexts[InfoAttack]);
-        return made != nullptr ? made->Text : std::u16string(u"none");
+        const int32_t text = panel.ParameterTexts[InfoAttack];
+        return recorded_drawing::Sprite(text) != nullptr ? recorded_drawing::Text(text)
+                                                         : std::u16string(u"none");
     };
     EXPECT_EQ(attack(), u"7") << "no battle window";
     TGUI_Window battle(nullptr, WindowNames::Battle);

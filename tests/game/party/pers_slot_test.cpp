@@ -7,8 +7,10 @@
 #include "game/party/pers_slot.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "render/render_glue.h"
+#include "render/sprite.h"
 #include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +27,9 @@ protected:
     void SetUp() override {
         ResetGuiModule();
         fake_party_art::Install();
-        window = std::make_unique<TGUI_GraphicWindow>(nullptr, WindowNames::Tent);
+        // The tent on the recording renderer, drawing into its scene 2.
+        recorded_drawing::AddScenes(2);
+        window = std::make_unique<TGUI_GraphicWindow>(MainRender, WindowNames::Tent);
         window->Scene = 2;
     }
     void TearDown() override {
@@ -35,7 +39,7 @@ protected:
         ResetGuiModule();
     }
     std::vector<std::string> Draw(TPersSlot& widget) {
-        fake_gui_drawing::ClearDraws();
+        recorded_drawing::ClearDraws();
         DrawSlotWidget(widget, 0, 0);
         return fake_party_art::NamedDraws();
     }
@@ -179,10 +183,10 @@ TEST_F(PersSlots, StackCountDoublesForDualWeaponsAndBows) {
                  {TBonusType::bSword, u"12"},
                  {TBonusType::bDagger, u"12"}};
     for (const auto& c : cases) {
-        const int32_t sprite = GuiSpriteAdd(nullptr);
+        const int32_t sprite = GuiSpriteAdd(MainRender);
         fake_party_art::Glyphs.clear();
         EXPECT_EQ(DrawStackCount(fake_party_art::Font, 12, Ord(c.kind), 0, sprite), c.text);
-        EXPECT_EQ(fake_gui_drawing::Made(sprite)->Text, c.text);
+        EXPECT_EQ(recorded_drawing::Text(sprite), c.text);
         const bool doubled = std::u16string(c.text).size() == 4;
         EXPECT_EQ(
             fake_party_art::Glyphs,
@@ -190,13 +194,13 @@ TEST_F(PersSlots, StackCountDoublesForDualWeaponsAndBows) {
                     : std::vector<std::string>{});
     }
     // Wider than the limit: narrowed to it, its height kept.
-    const int32_t sprite = GuiSpriteAdd(nullptr);
+    const int32_t sprite = GuiSpriteAdd(MainRender);
     DrawStackCount(fake_party_art::Font, 12, Ord(TBonusType::bBow), 10, sprite);
-    EXPECT_FLOAT_EQ(fake_gui_drawing::Made(sprite)->Width, 10.0f);
-    EXPECT_FLOAT_EQ(fake_gui_drawing::Made(sprite)->Height, 16.0f);
-    const int32_t plain = GuiSpriteAdd(nullptr);
+    EXPECT_FLOAT_EQ(recorded_drawing::Sprite(sprite)->Width, 10.0f);
+    EXPECT_FLOAT_EQ(recorded_drawing::Sprite(sprite)->Height, 16.0f);
+    const int32_t plain = GuiSpriteAdd(MainRender);
     DrawStackCount(fake_party_art::Font, 123456, Ord(TBonusType::bSword), 10, plain);
-    EXPECT_FLOAT_EQ(fake_gui_drawing::Made(plain)->Width, 24.0f) << "a single count is never narrowed";
+    EXPECT_FLOAT_EQ(recorded_drawing::Sprite(plain)->Width, 24.0f) << "a single count is never narrowed";
 }
 
 class DraggedPersonage : public PersSlots {
@@ -267,7 +271,7 @@ TEST_F(DraggedPersonage, AKeptDropFreesTheCopyAndLeavesThePersonageWhereTheTarge
     MouseState.GuiY = 150;
     DragState.GrabX = 20;
     DragState.GrabY = 30;
-    fake_gui_drawing::ClearDraws();
+    recorded_drawing::ClearDraws();
     DrawDragItem(DragState);
     EXPECT_TRUE(Has(fake_party_art::NamedDraws(),
                     "sprite " + std::to_string(DragState.Widget->Portrait) + " at (183, 128)"))

@@ -32,7 +32,6 @@
 #include "game/shell/map_screen_flags.h"
 #include "gui/gui.h"
 #include "gui/gui_processor.h"
-#include "gui/gui_render_link.h"
 #include "gui/gui_string_list.h"
 #include "gui/window_names.h"
 #include "render/render_device.h"
@@ -61,8 +60,6 @@ protected:
     void SetUp() override {
         GuiFixture::SetUp();
         fake_hint_art::Install();
-        InstallRendererGuiDrawing();
-        InstallRendererSceneDrawing();
         MainRender = Render;
         InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
         WindowsPath = InterfacePath + "Windows\\";
@@ -123,7 +120,6 @@ protected:
         SetCampaignServices(previousServices);
         ResetItemTables();
         fake_hint_art::Uninstall();
-        RemoveRendererGuiDrawing();
         MainRender = nullptr;
         GuiWidth = savedGuiWidth;
         GuiHeight = savedGuiHeight;

@@ -13,7 +13,9 @@
 #include "gui/gui_graphic_window.h"
 
 #include "gui/window_names.h"
+#include "render/render_glue.h"
 #include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -323,26 +325,28 @@ TEST_F(UpgradeTrees, HotSpotsCarryTheirNodes) {
     ResetGuiModule();
 }
 
-struct DrawnSprite {
-    int32_t Sprite;
-    float X, Y;
-};
-std::vector<DrawnSprite>* Drawn = nullptr;
+// The tent's window on the recording renderer of fake_party_art, so that its draws can be read back.
+void DrawOnTheRecordingRenderer(TGUI_Window& window) {
+    window.Render = MainRender;
+    window.Scene = 0;
+}
+
+// Whether the draws hold the picture of that name at (x, y).
+bool DrawnAt(const std::string& name, int32_t x, int32_t y) {
+    const std::string what = name + " at (" + std::to_string(x) + ", " + std::to_string(y) + ") ";
+    for (const std::string& d : fake_party_art::NamedDraws())
+        if (d.rfind(what, 0) == 0)
+            return true;
+    return false;
+}
 
 // A skill's glow frames its button: the layout's skill buttons are wide labels, not the square of the
 // glow picture, and a square drawn at the button's corner marks the wrong place.
 TEST_F(UpgradeTrees, ALearnableSkillsGlowFramesItsButton) {
     ResetGuiModule();
-    std::vector<DrawnSprite> drawn;
-    Drawn = &drawn;
     AddButton("b_Commander", 500, 160, 96, 24);
     fake_party_art::Install();
-    SetGuiDrawingProcs(
-        nullptr,
-        [](T3D_Render*, int32_t, int32_t sprite, float x, float y, int32_t) {
-            Drawn->push_back({sprite, x, y});
-        },
-        nullptr);
+    DrawOnTheRecordingRenderer(*tent);
     TUpgradeTree tree;
     tree.Owner = tent.get();
     AddSkillNode(tree, 1, "b_Commander");
@@ -350,18 +354,13 @@ TEST_F(UpgradeTrees, ALearnableSkillsGlowFramesItsButton) {
     tree.Nodes[0].State = UpgradeLearnable;
     tree.Shown = 1;
     DrawUpgradeTree(tree);
-    bool framed = false;
-    for (const DrawnSprite& d : drawn) {
-        EXPECT_NE(fake_party_art::NameOf(d.Sprite), "Invent_Selection")
-            << "the square glow at the button's corner";
-        framed = framed || (fake_party_art::NameOf(d.Sprite) == "copy of Invent_Selection 96x24" &&
-                            d.X == 500 && d.Y == 160);
-    }
-    EXPECT_TRUE(framed) << "the glow at the button's place and size";
+    for (const std::string& d : fake_party_art::NamedDraws())
+        EXPECT_NE(d.rfind("Invent_Selection at ", 0), 0u) << "the square glow at the button's corner";
+    EXPECT_TRUE(DrawnAt("copy of Invent_Selection 96x24", 500, 160))
+        << "the glow at the button's place and size";
     ClearUpgradeTree(tree);
+    tent->Render = nullptr;
     fake_party_art::Uninstall();
-    SetGuiDrawingProcs(nullptr, nullptr, nullptr);
-    Drawn = nullptr;
     ResetGuiModule();
 }
 
@@ -369,42 +368,28 @@ TEST_F(UpgradeTrees, ALearnableSkillsGlowFramesItsButton) {
 // learned (its pressed picture alone hardly differs from them).
 TEST_F(UpgradeTrees, ALearnedSkillCarriesAMarkAroundItsButton) {
     ResetGuiModule();
-    std::vector<DrawnSprite> drawn;
-    Drawn = &drawn;
     AddButton("b_Commander", 500, 160, 96, 24);
     fake_party_art::Install();
-    SetGuiDrawingProcs(
-        nullptr,
-        [](T3D_Render*, int32_t, int32_t sprite, float x, float y, int32_t) {
-            Drawn->push_back({sprite, x, y});
-        },
-        nullptr);
+    DrawOnTheRecordingRenderer(*tent);
     TUpgradeTree tree;
     tree.Owner = tent.get();
     AddSkillNode(tree, 1, "b_Commander");
     ASSERT_EQ(tree.Nodes.size(), 1u);
     tree.Shown = 1;
-    const auto marked = [&drawn] {
-        for (const DrawnSprite& d : drawn)
-            if (fake_party_art::NameOf(d.Sprite) == "copy of Army_Selection 96x24" && d.X == 500 &&
-                d.Y == 160)
-                return true;
-        return false;
-    };
+    const auto marked = [] { return DrawnAt("copy of Army_Selection 96x24", 500, 160); };
     for (uint8_t state : {UpgradeUnavailable, UpgradeLearnable}) {
         tree.Nodes[0].State = state;
-        drawn.clear();
+        recorded_drawing::ClearDraws();
         DrawUpgradeTree(tree);
         EXPECT_FALSE(marked()) << int(state);
     }
     tree.Nodes[0].State = UpgradeLearned;
-    drawn.clear();
+    recorded_drawing::ClearDraws();
     DrawUpgradeTree(tree);
     EXPECT_TRUE(marked()) << "no mark on the learned skill";
     ClearUpgradeTree(tree);
+    tent->Render = nullptr;
     fake_party_art::Uninstall();
-    SetGuiDrawingProcs(nullptr, nullptr, nullptr);
-    Drawn = nullptr;
     ResetGuiModule();
 }
 
@@ -418,8 +403,6 @@ TEST_F(UpgradeTrees, TheUnitTreesPicturesAreFilesOfTheWindowArt) {
         return 7;
     };
     ResetGuiModule();
-    SetGuiDrawingProcs(
-        nullptr, [](T3D_Render*, int32_t, int32_t, float, float, int32_t) {}, nullptr);
     Types({{1, {2}}, {2, {3}}}, 3);
     TUpgradeTree tree = Built(1);
     tree.Owner = tent.get();
@@ -440,7 +423,6 @@ TEST_F(UpgradeTrees, TheUnitTreesPicturesAreFilesOfTheWindowArt) {
         EXPECT_TRUE(found) << name;
     }
     ClearUpgradeTree(tree);
-    SetGuiDrawingProcs(nullptr, nullptr, nullptr);
     ResetGuiModule();
 }
 

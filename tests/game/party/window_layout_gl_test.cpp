@@ -10,7 +10,6 @@
 #include "game/party/tent_rules.h"
 #include "gui/gui.h"
 #include "gui/gui_label.h"
-#include "gui/gui_render_link.h"
 #include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"

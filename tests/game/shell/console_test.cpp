@@ -26,7 +26,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "tests/support/fakes/campaign_map_fake.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/unit_rule_fixtures.h"
 
@@ -44,32 +44,22 @@ int32_t regularFont = -1;
 std::vector<std::string> calls;
 
 // The console loads its fonts and background from the run folder's interface into the renderer (on the
-// recording device); the toolkit draws through the fake drawing, which measures the two fonts as fixed-width
-// ones and knows the console's sprites once they are made.
+// recording device); the two fonts are then measured as fixed-width ones whose printed text reads back.
 void LoadConsoleArt(T3D_Render& render) {
-    fake_gui_drawing::Install();
+    recorded_drawing::Attach(&render);
     MainRender = &render;
     InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface\\";
     ShadersPath = InterfacePath + "Shaders\\";
     boldFont = render.Font_Load(InterfacePath + "Console\\SanSerif_11px_Bold.ini");
     regularFont = render.Font_Load(InterfacePath + "Console\\SanSerif_11px.ini");
-    fake_gui_drawing::AddFont(boldFont, 7, 0, 11);
-    fake_gui_drawing::AddFont(regularFont, 6, 0, 11);
+    recorded_drawing::AddFont(boldFont, 7, 0, 11);
+    recorded_drawing::AddFont(regularFont, 6, 0, 11);
     GuiWidth = 800;
     GuiHeight = 600;
 }
 
-// InitConsole, with its pane backgrounds known to the fake drawing.
-void InitConsoleWithArt() {
-    InitConsole();
-    const TConsoleSprites& s = ConsoleSprites();
-    for (int32_t sprite : {s.Backgrounds[0], s.Backgrounds[1], s.Backgrounds[2], s.Backgrounds[3],
-                           s.VersionBackground, s.NoticeBackground})
-        fake_gui_drawing::AddSprite(sprite, 64, 64);
-}
-
 void UnloadConsoleArt() {
-    fake_gui_drawing::Uninstall();
+    recorded_drawing::Uninstall();
     MainRender = nullptr;
     InterfacePath.clear();
     ShadersPath.clear();
@@ -118,7 +108,7 @@ protected:
             calls.push_back("pending " + std::to_string(e));
         };
         StoryCheckDue = false;
-        InitConsoleWithArt();
+        InitConsole();
         calls.clear();
         Difficulty = 2;
     }
@@ -166,10 +156,10 @@ TEST_F(ConsoleCommandTest, InitBuildsTheConsoleOnce) {
     EXPECT_EQ(ConsoleLine->Align, 1);
     EXPECT_FALSE(ConsoleLine->AutoDraw);
     EXPECT_FALSE(ConsoleLine->RevertOnLoss);
-    const auto* background = fake_gui_drawing::Made(ConsoleSprites().VersionLabel);
-    ASSERT_NE(background, nullptr);
-    EXPECT_EQ(background->Text, u"v.1.3 #rus");
-    EXPECT_EQ(background->Font, boldFont);
+    const int32_t version = ConsoleSprites().VersionLabel;
+    ASSERT_NE(recorded_drawing::Sprite(version), nullptr);
+    EXPECT_EQ(recorded_drawing::Text(version), u"v.1.3 #rus");
+    EXPECT_EQ(recorded_drawing::Font(version), boldFont);
     EXPECT_NE(boldFont, regularFont);
 }
 
@@ -492,7 +482,9 @@ protected:
         LoadingState = TLoadingState::Reaped;
         ResetConsole();
         LoadConsoleArt(*Render);
-        InitConsoleWithArt();
+        // The console lives in the scene of the window it shows in.
+        recorded_drawing::AddScenes(3);
+        InitConsole();
         Processor->OnAfterFrame = DrawDebugOverlay;
     }
     void TearDown() override {
@@ -557,7 +549,7 @@ TEST_F(ConsoleScreenTest, TheKeyOpensThePanesIn200MsAndIgnoresAPressInTheSlide) 
         EXPECT_EQ(LogPane->Y, s.LogY) << s.Time;
     }
     EXPECT_TRUE(ConsoleLine->IsFocused()) << "the command line has the keyboard once open";
-    const auto& draws = fake_gui_drawing::Draws();
+    const auto& draws = recorded_drawing::Draws();
     const auto drawn = [&](int32_t sprite, const char* place) {
         const std::string draw = "scene 3 sprite " + std::to_string(sprite) + " at " + place + " alpha 210";
         return std::find(draws.begin(), draws.end(), draw) != draws.end();

@@ -20,7 +20,7 @@
 #include "render/sprite.h"
 #include "render/textures.h"
 #include "tests/support/fakes/campaign_map_fake.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
 
@@ -55,7 +55,7 @@ std::string RectOf(int32_t index) {
 // with).
 std::vector<std::string> BarLog() {
     std::vector<std::string> log;
-    for (const std::string& d : fake_gui_drawing::Draws()) {
+    for (const std::string& d : recorded_drawing::Draws()) {
         const size_t sprite = d.find("sprite ") + 7;
         const size_t alpha = d.find(" alpha ");
         EXPECT_EQ(d.substr(alpha), " alpha 200");
@@ -105,12 +105,9 @@ protected:
     void SetUp() override {
         ResetFrameTick();
         ResetShellServices();
-        fake_gui_drawing::Install();
-        d3d9::InstallRecordingBackend();
-        MainRender = T3D_Render::Create();
-        static int deviceWindow;
-        MainRender->InitDevice(reinterpret_cast<win32::HWND>(&deviceWindow), 640, 480, false, 1, 0,
-                               d3d9::D3DFMT_D24S8);
+        recorded_drawing::Install();
+        // The bars are drawn while the scene renders.
+        MainRender->CurrentScene = 0;
         const int32_t texture = MainRender->Texture_CreateTarget(0, BarTextureWidth, 6, 1,
                                                                  d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_UNKNOWN);
         for (int32_t i = 0; i <= 10; ++i) {
@@ -119,24 +116,24 @@ protected:
             if (i >= 1 && i <= 5)
                 MainRender->Sprite_Get(index)->SetTextureSlot(texture, 0, true);
         }
-        fake_gui_drawing::AddSprite(1, 40, 6);
         WoundMarkerSprite = 6;
         ChargeMarkerSprite = 7;
         StatChangeSprites = {8, 9, 10};
     }
     void TearDown() override {
-        if (MainRender != nullptr)
-            MainRender->Destroy();
-        MainRender = nullptr;
-        d3d9::UninstallRecordingBackend();
-        fake_gui_drawing::Uninstall();
+        recorded_drawing::Uninstall();
         ResetShellServices();
         ResetFrameTick();
     }
     // Each bar sprite shows a sliver no bar draws, so a rectangle left from before shows in the log.
     void MarkBarSprites() {
-        for (int32_t i = 1; i <= 5; ++i)
-            MainRender->Sprite_Get(i)->SetQuadTexRect(1, 6, BarTextureWidth - 1, 0, 0);
+        // Each case starts from bars of their full 40 x 6 (drawing a part leaves the sprite that size).
+        constexpr float sliver = static_cast<float>(BarTextureWidth - 1) / BarTextureWidth;
+        for (int32_t i = 1; i <= 5; ++i) {
+            T3D_Sprite* sprite = MainRender->Sprite_Get(i);
+            sprite->SetQuadTexRect(BarTextureWidth, 6, 0, 0, 0);
+            sprite->SetQuadUV(0, sliver, 0.0f, 1.0f, 1.0f);
+        }
     }
 };
 
@@ -202,7 +199,7 @@ TEST_F(HealthBarTest, DrawsTheBarsOfAUnit) {
         {"stat icon only in mode 3", 2, {.Gain = 2}, {"rect 1 40x6 from 0", "1 (100, 50)"}},
     };
     for (const Case& c : cases) {
-        fake_gui_drawing::ClearDraws();
+        recorded_drawing::ClearDraws();
         MarkBarSprites();
         DrawHealthBar(c.Mode, MakeUnit(c.Unit), 1, 2, 3, 100, 50, 200, 4, 5);
         EXPECT_EQ(BarLog(), c.Log) << c.Name;
@@ -220,10 +217,7 @@ TEST_F(HealthBarTest, AWoundedUnitsBarKeepsItsLengthFromFrameToFrame) {
     const std::vector<std::string> half = {"rect 1 20x6 from 0", "1 (100, 50)", "rect 2 20x6 from 20",
                                            "2 (120, 50)"};
     for (int frame = 1; frame <= 3; ++frame) {
-        // The toolkit reports the sprite's size as the renderer holds it after the last frame.
-        const T3D_Sprite* health = MainRender->Sprite_Get(1);
-        fake_gui_drawing::AddSprite(1, health->Width, health->Height);
-        fake_gui_drawing::ClearDraws();
+        recorded_drawing::ClearDraws();
         DrawHealthBar(1, unit, 1, 2, 3, 100, 50, 200, 4, 5);
         EXPECT_EQ(BarLog(), half) << "frame " << frame;
     }

@@ -9,7 +9,6 @@
 #include "game/shell/console.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
-#include "gui/gui_render_link.h"
 #include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -52,8 +51,6 @@ protected:
             return;
         AntiAliasing = false;
         StartRender(MainWindow, W, H, false);
-        InstallRendererGuiDrawing();
-        InstallRendererSceneDrawing();
         const std::string runInterface = std::string(VELMORA_RUN_FOLDER) + "/Interface";
         ShadersPath = runInterface + "\\Shaders\\";
         // The console's folder of an interface of the test's own: the sample console fonts, and as the
@@ -73,7 +70,6 @@ protected:
         SetTickSource(previousTick);
         ResetGameClock();
         GUIProcessor = nullptr;
-        RemoveRendererGuiDrawing();
         if (MainRender)
             MainRender->Destroy();
         ResetRenderGlue();

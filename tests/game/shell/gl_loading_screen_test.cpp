@@ -11,7 +11,6 @@
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
-#include "gui/gui_render_link.h"
 #include "gui/gui_string_list.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -67,7 +66,6 @@ protected:
         ResetGameStart();
         processor.reset();
         OptionsIni.Clear();
-        RemoveRendererGuiDrawing();
         if (MainRender)
             MainRender->Destroy();
         ResetRenderGlue();

@@ -17,7 +17,6 @@
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_graphic_window.h"
-#include "gui/gui_render_link.h"
 #include "platform/win32/window.h"
 #include "render/particle.h"
 #include "render/render_device.h"
@@ -120,7 +119,6 @@ protected:
         WaitForLoadingThread();
         ResetConsole();
         ResetGameStart();
-        RemoveRendererGuiDrawing();
         OptionsIni.Clear();
         ResetShellServices();
         ResetFrameTick();

@@ -12,8 +12,10 @@
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/presentation.h"
 #include "game/shell/shell_services.h"
+#include "render/render_device.h"
+#include "render/render_glue.h"
 #include "tests/support/fakes/campaign_map_fake.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +48,12 @@ protected:
         previousTick = SetTickSource(Ticks);
         ticks = 1000;
         ResetGameClock();
-        fake_gui_drawing::Install();
-        fake_gui_drawing::AddSprite(kFade, 800, 600);
-        fake_gui_drawing::AddSprite(kBar, 800, 60);
-        fake_gui_drawing::AddSprite(kPicture, 200, 100);
+        recorded_drawing::Install();
+        recorded_drawing::AddSprite(kFade, 800, 600);
+        recorded_drawing::AddSprite(kBar, 800, 60);
+        recorded_drawing::AddSprite(kPicture, 200, 100);
+        // The overlays are drawn while the interface's scene renders.
+        MainRender->CurrentScene = 0;
         // A scaled GUI: the bars are placed in the GUI space they are drawn in, not by the window's height.
         ScreenHeight = 768;
         savedGuiHeight = GuiHeight;
@@ -70,7 +74,7 @@ protected:
         GuiHeight = savedGuiHeight;
         ClearPresentationTasks();
         StoryCheckDue = false;
-        fake_gui_drawing::Uninstall();
+        recorded_drawing::Uninstall();
         SetTickSource(previousTick);
         ResetGameClock();
         ResetShellServices();
@@ -87,9 +91,9 @@ protected:
             calls.push_back("story check");
         StoryCheckDue = false;
         GetTimeMs(true);
-        fake_gui_drawing::ClearDraws();
+        recorded_drawing::ClearDraws();
         DrawPresentationFade();
-        return fake_gui_drawing::Draws();
+        return recorded_drawing::Draws();
     }
 
     TickSource previousTick = nullptr;
@@ -165,14 +169,14 @@ TEST_F(PresentationTest, FadeInHidesTheHeroAndFadeOutBringsItBack) {
     AddPresentationTask(ptFadeIn, 0, 1000, 0);
     EXPECT_EQ(Frame(1000), (std::vector<std::string>{})) << "not drawn at its first millisecond";
     EXPECT_EQ(MapArmy(PlayerArmyIndex).Active, 0);
-    EXPECT_EQ(Frame(1500), (std::vector<std::string>{"scene -1 sprite 7 at (0, 0) alpha 127"}));
+    EXPECT_EQ(Frame(1500), (std::vector<std::string>{"scene 0 sprite 7 at (0, 0) alpha 127"}));
     EXPECT_EQ(CursorKind, TCursorKind::None);
-    EXPECT_EQ(Frame(9000), (std::vector<std::string>{"scene -1 sprite 7 at (0, 0) alpha 255"}));
+    EXPECT_EQ(Frame(9000), (std::vector<std::string>{"scene 0 sprite 7 at (0, 0) alpha 255"}));
     AddPresentationTask(ptFadeOut, 0, 1000, 0);
-    EXPECT_EQ(Frame(10000), (std::vector<std::string>{"scene -1 sprite 7 at (0, 0) alpha 255"}));
+    EXPECT_EQ(Frame(10000), (std::vector<std::string>{"scene 0 sprite 7 at (0, 0) alpha 255"}));
     EXPECT_EQ(MapArmy(PlayerArmyIndex).Active, 1);
     EXPECT_EQ(calls, (std::vector<std::string>{"story check", "model 0"}));
-    EXPECT_EQ(Frame(10750), (std::vector<std::string>{"scene -1 sprite 7 at (0, 0) alpha 64"}));
+    EXPECT_EQ(Frame(10750), (std::vector<std::string>{"scene 0 sprite 7 at (0, 0) alpha 64"}));
     EXPECT_EQ(Frame(11000), (std::vector<std::string>{}));
     EXPECT_EQ(CursorKind, TCursorKind::Normal);
 }
@@ -180,27 +184,27 @@ TEST_F(PresentationTest, FadeInHidesTheHeroAndFadeOutBringsItBack) {
 TEST_F(PresentationTest, LetterboxBarsSlideInAndOut) {
     AddPresentationTask(ptLetterboxIn, 0, 1000, 0);
     Frame(1000);
-    EXPECT_EQ(Frame(1500), (std::vector<std::string>{"scene -1 sprite 8 at (0, -30) alpha -1",
-                                                     "scene -1 sprite 8 at (0, 570) alpha -1"}));
+    EXPECT_EQ(Frame(1500), (std::vector<std::string>{"scene 0 sprite 8 at (0, -30) alpha -1",
+                                                     "scene 0 sprite 8 at (0, 570) alpha -1"}));
     AddPresentationTask(ptLetterboxOut, 0, 1000, 0);
     Frame(3000);
     Frame(3000);
-    EXPECT_EQ(Frame(3250), (std::vector<std::string>{"scene -1 sprite 8 at (0, -15) alpha -1",
-                                                     "scene -1 sprite 8 at (0, 555) alpha -1"}));
+    EXPECT_EQ(Frame(3250), (std::vector<std::string>{"scene 0 sprite 8 at (0, -15) alpha -1",
+                                                     "scene 0 sprite 8 at (0, 555) alpha -1"}));
 }
 
 TEST_F(PresentationTest, ALetterboxOfDurationZeroIsFullyShown) {
     AddPresentationTask(ptLetterboxIn, 0, 0, 0);
     Frame(1000);
-    EXPECT_EQ(Frame(1001), (std::vector<std::string>{"scene -1 sprite 8 at (0, 0) alpha -1",
-                                                     "scene -1 sprite 8 at (0, 540) alpha -1"}));
+    EXPECT_EQ(Frame(1001), (std::vector<std::string>{"scene 0 sprite 8 at (0, 0) alpha -1",
+                                                     "scene 0 sprite 8 at (0, 540) alpha -1"}));
     EXPECT_EQ(CursorKind, TCursorKind::None);
 }
 
 TEST_F(PresentationTest, APictureFadesInWithTheArrowCursor) {
     AddPresentationTask(ptPictureIn, kPicture, 400, 0);
     Frame(1000);
-    EXPECT_EQ(Frame(1100), (std::vector<std::string>{"scene -1 sprite 9 at (0, 0) alpha 63"}));
+    EXPECT_EQ(Frame(1100), (std::vector<std::string>{"scene 0 sprite 9 at (0, 0) alpha 63"}));
     EXPECT_EQ(CursorKind, TCursorKind::Normal);
 }
 

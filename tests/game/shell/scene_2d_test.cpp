@@ -68,7 +68,6 @@ protected:
         GuiHeight = space.Height;
     }
     void TearDown() override {
-        RemoveRendererGuiDrawing();
         if (MainRender)
             MainRender->Destroy();
         ResetRenderGlue();

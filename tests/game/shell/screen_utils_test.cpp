@@ -15,7 +15,6 @@
 #include "gui/gui_processor.h"
 #include "render/render_glue.h"
 #include "tests/support/fakes/campaign_map_fake.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
@@ -177,7 +176,6 @@ TEST(ScreenUtils, DisplayNamesFallBackToTheNarrowNames) {
 
 TEST(ScreenUtils, SetLabelTextFindsTheLabelByName) {
     ResetGuiModule();
-    fake_gui_drawing::Install();
     {
         TGUI_GraphicWindow window(nullptr, "Test_Window");
         TGUI_Label label(nullptr);
@@ -187,7 +185,6 @@ TEST(ScreenUtils, SetLabelTextFindsTheLabelByName) {
         EXPECT_FALSE(SetLabelText(window, "lbOther", u"x"));
         window.RemoveObject(&label);
     }
-    fake_gui_drawing::Uninstall();
     ResetGuiModule();
 }
 

@@ -153,7 +153,6 @@ protected:
         DestroyBuildingWindow();
         // The loading screen's window lives on this test's renderer.
         ResetGameStart();
-        RemoveRendererGuiDrawing();
         SetContentGraphics(nullptr);
         SetTickSource(nullptr);
         win32::SetMessageBoxProc(nullptr);

@@ -4,7 +4,7 @@
 #include "game/shell/hint_frames.h"
 #include "game/shell/hint_texts.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
+#include "tests/support/recorded_drawing.h"
 
 namespace fake_hint_art {
 
@@ -16,6 +16,7 @@ namespace {
 std::map<int32_t, std::string> pictures;
 std::map<int32_t, std::string> shapes;
 int32_t nextSprite = 500;
+bool ownRenderer = false;
 
 int32_t Picture(std::string_view name) {
     const int32_t sprite = nextSprite++;
@@ -30,7 +31,7 @@ int32_t Picture(std::string_view name) {
     } else if (name == "Black.DDS") {
         w = h = 4;
     }
-    fake_gui_drawing::AddSprite(sprite, w, h);
+    recorded_drawing::AddSprite(sprite, w, h);
     return sprite;
 }
 
@@ -56,7 +57,7 @@ void Shape(int32_t sprite, THintPieceShape shape, float length, float thickness,
     std::string text = ShapeName(shape);
     if (length > 0) {
         const bool turned = shape == THintPieceShape::TurnLeft || shape == THintPieceShape::TurnRight;
-        fake_gui_drawing::AddSprite(sprite, turned ? thickness : length, turned ? length : thickness);
+        recorded_drawing::AddSprite(sprite, turned ? thickness : length, turned ? length : thickness);
         text += " " + std::to_string(static_cast<int>(length)) + "x" +
                 std::to_string(static_cast<int>(thickness));
     }
@@ -83,8 +84,11 @@ void Install() {
     ResetHintTexts();
     ResetRenderGlue();
     ResetRenderSettings();
-    fake_gui_drawing::Install();
-    fake_gui_drawing::AddFont(Font, GlyphAdvance, 0, LineHeight);
+    // A test on a renderer of its own keeps it; others get one on the recording device.
+    ownRenderer = recorded_drawing::Render() == nullptr;
+    if (ownRenderer)
+        recorded_drawing::Install();
+    recorded_drawing::AddFont(Font, GlyphAdvance, 0, LineHeight);
     UIFonts[25] = Font;
     GuiWidth = 640;
     GuiHeight = 480;
@@ -101,7 +105,9 @@ void Install() {
 void Uninstall() {
     ResetHintModule();
     ResetHintTexts();
-    fake_gui_drawing::Uninstall();
+    if (ownRenderer)
+        recorded_drawing::Uninstall();
+    ownRenderer = false;
     ResetRenderGlue();
     ResetRenderSettings();
 }

@@ -1,6 +1,6 @@
-// Stand-ins for what the hint frames take from the renderer and the shell: pictures of fixed sizes on
-// the fake GUI drawing's sprite table, the shaping of frame pieces as size changes, a cursor picture, a
-// settable clock and interface texts from a table.
+// Stand-ins for what the hint frames take from the renderer and the shell: pictures of fixed sizes among
+// the recording renderer's sprites, the shaping of frame pieces as size changes, a settable clock and
+// interface texts from a table.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,8 @@ constexpr int32_t Font = 7;
 constexpr int32_t GlyphAdvance = 4;
 constexpr int32_t LineHeight = 16;
 
-// Installs the fake drawing (fake_gui_drawing), the art, the clock and the texts; the hint
-// font is UIFonts[25]; the GUI space is 640 x 480.
+// Installs the drawing on the recording device (recorded_drawing, unless the test has a renderer there
+// already), the art, the clock and the texts; the hint font is UIFonts[25]; the GUI space is 640 x 480.
 void Install();
 // Puts the hint module, the drawing and the render glue back.
 void Uninstall();

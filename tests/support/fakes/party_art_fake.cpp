@@ -6,8 +6,8 @@
 #include "game/party/party_widgets.h"
 #include "game/party/pers_slot.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/gui_drawing_fake.h"
 #include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/recorded_drawing.h"
 
 namespace fake_party_art {
 
@@ -26,7 +26,7 @@ int32_t Add(const std::string& name, float width, float height) {
     const int32_t sprite = nextSprite++;
     names[sprite] = name;
     sizes[sprite] = {width, height};
-    fake_gui_drawing::AddSprite(sprite, width, height);
+    recorded_drawing::AddSprite(sprite, width, height);
     return sprite;
 }
 
@@ -43,6 +43,7 @@ int32_t Picture(std::string_view path) {
 int32_t NewSprite() {
     const int32_t sprite = nextSprite++;
     names[sprite] = "sprite " + std::to_string(sprite);
+    recorded_drawing::AddSprite(sprite, 0, 0, false);
     return sprite;
 }
 
@@ -63,7 +64,7 @@ void SetSize(int32_t sprite, float width, float height) {
     if (it == names.end())
         return;
     sizes[sprite] = {width, height};
-    fake_gui_drawing::AddSprite(sprite, width, height);
+    recorded_drawing::AddSprite(sprite, width, height);
     const std::string suffix =
         " " + std::to_string(static_cast<int>(width)) + "x" + std::to_string(static_cast<int>(height));
     if (it->second.rfind("copy of ", 0) == 0) {
@@ -81,7 +82,7 @@ void SetAlpha(int32_t sprite, uint8_t alpha) {
 void ShowTextureOf(int32_t dest, int32_t source, float width, float height) {
     textures[dest] = NameOf(source) + " " + std::to_string(static_cast<int>(width)) + "x" +
                      std::to_string(static_cast<int>(height));
-    fake_gui_drawing::AddSprite(dest, width, height);
+    recorded_drawing::AddSprite(dest, width, height);
 }
 
 bool Size(int32_t sprite, float& width, float& height) {
@@ -108,7 +109,7 @@ TickSource previousTicks = nullptr;
 
 void Install() {
     fake_hint_art::Install();
-    fake_gui_drawing::AddFont(Font, GlyphAdvance, 0, 16);
+    recorded_drawing::AddFont(Font, GlyphAdvance, 0, 16);
     UIFonts[25] = Font;
     UIFonts[27] = Font;
     ResetPartyWidgets();
@@ -167,8 +168,8 @@ std::string TextureOf(int32_t sprite) {
 
 std::vector<std::string> NamedDraws() {
     std::vector<std::string> out;
-    for (const std::string& draw : fake_gui_drawing::Draws()) {
-        // "scene S sprite N at (...)", "scene S clip (...)", "scene S pop clip".
+    for (const std::string& draw : recorded_drawing::Draws()) {
+        // "scene S sprite N at (...)", "scene S clip (...)".
         const size_t afterScene = draw.find(' ', 6);
         const std::string rest = afterScene == std::string::npos ? draw : draw.substr(afterScene + 1);
         if (rest.rfind("sprite ", 0) == 0) {

@@ -1,5 +1,5 @@
 // Stand-ins for what the party widget kit takes from the renderer and the screens: named pictures of
-// fixed sizes on the fake GUI drawing's sprite table, copies, sizes and alphas kept per sprite, a
+// fixed sizes on the recording renderer's sprite table, copies, sizes and alphas kept per sprite, a
 // settable game clock, the hint art and texts of fake_hint_art, and the draws read back by picture name.
 #pragma once
 
@@ -36,8 +36,8 @@ uint8_t AlphaOf(int32_t sprite);
 std::string TextureOf(int32_t sprite);
 // Glyphs styled: "sprite N quad Q alpha A dy D".
 extern std::vector<std::string> Glyphs;
-// The draws since the last ClearDraws as "<name> at (x, y) alpha A"; clips as "clip (l, t, r, b)" and
-// "pop clip".
+// The draws since the last ClearDraws as "<name> at (x, y) alpha A"; clips as "clip (l, t, r, b)" (after a
+// pop, the rectangle in force again).
 std::vector<std::string> NamedDraws();
 
 } // namespace fake_party_art

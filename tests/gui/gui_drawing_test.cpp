@@ -1,5 +1,6 @@
-// The toolkit's text widgets on the renderer's own sprites and fonts (recording device).
-#include "gui/gui_render_link.h"
+// The toolkit's drawing and its text widgets on the renderer's own sprites, fonts and scenes (recording
+// device).
+#include "gui/gui_drawing.h"
 #include "render/font.h"
 #include "render/render_device.h"
 #include "render/scene.h"
@@ -11,11 +12,10 @@
 
 namespace {
 
-class GuiRenderLink : public GuiFixture {
+class GuiTextWidgets : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        InstallRendererGuiDrawing();
         // A B ? with advances 5, 6 and 4, 8 high.
         dir.Write("Fonts/Ab.tga", WriteGlyphSheet(GlyphSheetFixture{64, 8, {5, 6, 4}}));
         font = Render->Font_Load(dir.Write("Fonts/Ab.ini", FontDescription("Ab.tga", "A B?")));
@@ -27,7 +27,7 @@ protected:
 
 } // namespace
 
-TEST_F(GuiRenderLink, ALabelPrintsIntoItsOwnSpriteAndIsSqueezed) {
+TEST_F(GuiTextWidgets, ALabelPrintsIntoItsOwnSpriteAndIsSqueezed) {
     TGUI_Label label(Render);
     const T3D_Sprite* sprite = Render->Sprite_Get(label.TextSprite);
     ASSERT_NE(sprite, nullptr);
@@ -50,7 +50,7 @@ TEST_F(GuiRenderLink, ALabelPrintsIntoItsOwnSpriteAndIsSqueezed) {
     EXPECT_EQ(sprite->States.Value & RenderStateField::DestBlend, uint64_t{2} << 30);
 }
 
-TEST_F(GuiRenderLink, AStringListWrapsByTheFontsAdvances) {
+TEST_F(GuiTextWidgets, AStringListWrapsByTheFontsAdvances) {
     TGUI_StringList list(Render, 8);
     int32_t spacing = 0;
     int32_t lineHeight = 0;
@@ -68,7 +68,7 @@ TEST_F(GuiRenderLink, AStringListWrapsByTheFontsAdvances) {
     EXPECT_EQ(list.Rows[1].RowHeight, 8);
 }
 
-TEST_F(GuiRenderLink, TextSpritesGoWithTheirWidgets) {
+TEST_F(GuiTextWidgets, TextSpritesGoWithTheirWidgets) {
     int32_t sprite;
     {
         TGUI_Edit edit(Render);
@@ -80,20 +80,9 @@ TEST_F(GuiRenderLink, TextSpritesGoWithTheirWidgets) {
 
 namespace {
 
-class GuiRenderLinkTest : public RenderFixture {
-protected:
-    void SetUp() override {
-        RenderFixture::SetUp();
-        InstallRendererGuiDrawing();
-        InstallRendererSceneDrawing();
-    }
-    void TearDown() override {
-        RemoveRendererGuiDrawing();
-        RenderFixture::TearDown();
-    }
-};
+class GuiDrawingTest : public RenderFixture {};
 
-TEST_F(GuiRenderLinkTest, SpritesAndDrawCommandsReachTheRenderer) {
+TEST_F(GuiDrawingTest, SpritesAndDrawCommandsReachTheRenderer) {
     const int32_t scene = Render->Scene_Add("2D");
     const int32_t sprite = Render->Sprite_Add(40.4f, 19.6f);
     EXPECT_EQ(GuiSpriteWidth(Render, sprite), 40);
@@ -114,7 +103,7 @@ TEST_F(GuiRenderLinkTest, SpritesAndDrawCommandsReachTheRenderer) {
     EXPECT_FALSE(GuiTextSize(Render, 0, u"no fonts", -1000, true, width, height));
 }
 
-TEST_F(GuiRenderLinkTest, ClipsAndPassSizesComeFromTheScene) {
+TEST_F(GuiDrawingTest, ClipsAndPassSizesComeFromTheScene) {
     const int32_t scene = Render->Scene_Add("2D");
     Render->Scene_Get(scene)->AddPass("Map", 0, 0, 320, 200);
     Render->Scene_Get(scene)->AddPass("Screen", 0, 0, 0, 0);
@@ -133,6 +122,28 @@ TEST_F(GuiRenderLinkTest, ClipsAndPassSizesComeFromTheScene) {
     ASSERT_EQ(s.CommandCount, 2);
     EXPECT_EQ(s.Commands[0].Kind, COMMAND_CLIP);
     EXPECT_EQ(s.Commands[1].Kind, COMMAND_CLIP);
+}
+
+TEST_F(GuiDrawingTest, AWidgetFreedAfterItsRendererLeavesItAlone) {
+    // A second renderer on the same device, destroyed while a label made on it still holds its sprite,
+    // as the widgets kept in module state outlive the game's renderer at the end.
+    T3D_Render* other = T3D_Render::Create();
+    static int window;
+    other->InitDevice(reinterpret_cast<win32::HWND>(&window), 64, 64, false, 1, 0, d3d9::D3DFMT_D24S8);
+    auto label = std::make_unique<TGUI_Label>(other);
+    ASSERT_GE(label->TextSprite, 0);
+    const int32_t scene = other->Scene_Add("2D");
+    EXPECT_TRUE(T3D_Render::IsLive(other));
+    other->Destroy();
+    EXPECT_FALSE(T3D_Render::IsLive(other));
+    EXPECT_EQ(GuiSpriteAdd(other), -1);
+    GuiDrawSprite(other, scene, label->TextSprite, 0, 0, -1);
+    TGuiSpriteInfo info;
+    EXPECT_FALSE(GuiSpriteInfo(other, label->TextSprite, info));
+    label.reset();
+    // The live renderer is untouched.
+    EXPECT_TRUE(T3D_Render::IsLive(Render));
+    EXPECT_GE(GuiSpriteAdd(Render), 0);
 }
 
 } // namespace
