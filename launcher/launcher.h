@@ -43,14 +43,16 @@ extern std::string LauncherFolder;
 extern std::string UserFolder;
 extern int32_t StartDelay;
 
-// What the launcher asks of the machine: the screen, the locale, the sound device and the clock's waits.
-// They point down to the platform, not up a layer; tests replace them with a fake machine, so that the
-// dialog's start, the language choice, a missing sound card and the hand-off's timing can be shown
-// without that machine.
+// What the launcher asks of the machine that a test cannot set on the real platform layer: the screen's
+// size (SDL's offscreen driver has one fixed desktop), a sound device that cannot be opened (the dummy
+// audio driver always opens) and the clock's waits (the hand-off's and the update run's, which tests
+// step through without sleeping). They point down to the platform, not up a layer; tests replace them
+// with a fake machine, so that the dialog's layout on small screens, a missing sound card and the
+// hand-off's timing can be shown. The locale is the platform's own (win32::GetThreadLocale, read from
+// the environment), which tests set.
 struct TLauncherHooks {
     // The primary screen's size as the window layer reports it.
     void (*ScreenSize)(int32_t& width, int32_t& height);
-    uint32_t (*ThreadLocale)();
     // Opens the sound device for the window; a failure halts (caught by the dialog).
     void (*SoundProbe)(win32::HWND window);
     // The hand-off's waits and the update run's polls.

@@ -41,10 +41,6 @@ void WindowLayerScreenSize(int32_t& width, int32_t& height) {
     vcl::Application::ScreenSize(width, height);
 }
 
-uint32_t SystemThreadLocale() {
-    return win32::GetThreadLocale();
-}
-
 void OpenSoundDevice(win32::HWND window) {
     Sound_Init(2, 44100, 16, false, window);
 }
@@ -53,8 +49,7 @@ void RealSleep(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-constexpr TLauncherHooks DefaultHooks = {WindowLayerScreenSize, SystemThreadLocale, OpenSoundDevice,
-                                         RealSleep};
+constexpr TLauncherHooks DefaultHooks = {WindowLayerScreenSize, OpenSoundDevice, RealSleep};
 TLauncherHooks hooks = DefaultHooks;
 
 // A probe runs under a halt procedure that throws, so that its failure is reported, not fatal.
@@ -250,7 +245,7 @@ void TLauncher::FindDesktopSize() {
 
 void TLauncher::FormCreate() {
     FindDesktopSize();
-    uint32_t lcid = hooks.ThreadLocale();
+    uint32_t lcid = win32::GetThreadLocale();
     if (lcid == 0)
         lcid = win32::LOCALE_EN_US;
     LanguageCode = LanguageFromLocale(lcid);

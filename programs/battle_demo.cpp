@@ -123,11 +123,8 @@ void InstallDemo() {
     ScreenCreators[21] = CreateBattleLoadingWindow;
     ScreenCreators[22] = CreateBattleWindow;
     ScreenCreators[26] = CreateBattleMenuWindow;
-    ShellServices.OpenEventLog = [] { OpenGameLog(); };
     ShellServices.WaitForLoaders = WaitForBattleLoader;
-    ShellServices.FlushEventLog = [] { FlushGameLog(); };
     ShellServices.LoadGameOptions = LoadGameOptions;
-    ShellServices.LoadSoundDatabase = LoadSoundDatabase;
     ShellServices.LoadBattleEffects = LoadBattleEffects;
     InstallEffectLibraryServices();
     ShellServices.AfterFrame = [] {

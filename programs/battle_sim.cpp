@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     auto side2 = std::make_unique<TBattleArmy>();
     SettleBattleResults(*state, *side1, *side2);
 
-    std::printf("seed %u: arena %d, day %d%s\n", options.Seed, setup->Arena, setup->DayKind,
+    std::printf("seed %u: arena %d, day %d%s\n", options.Seed, static_cast<int>(setup->Arena), setup->DayKind,
                 setup->Assault ? ", assault" : "");
     std::printf("turns %d, battle over %d\n", state->CurTurn, state->BattleOver);
     PrintSide(1, *side1);

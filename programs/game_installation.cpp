@@ -34,7 +34,6 @@
 #include "game/menus/main_menu.h"
 #include "game/menus/map_menu.h"
 #include "game/menus/meta_windows.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_end_window.h"
@@ -48,7 +47,6 @@
 #include "game/party/party_widgets.h"
 #include "game/party/pers_info_panel.h"
 #include "game/party/tent_window.h"
-#include "game/party/upgrade_tree.h"
 #include "game/shell/console.h"
 #include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
@@ -100,13 +98,10 @@ void InstallGameProgram() {
     ScreenCreators[8] = CreateBuildingInfoWindow;  // "BuildingInfo"
     ScreenCreators[9] = CreateArmyInfoWindow;      // "ArmyInfo"
     InstallNewGameLinks();
-    ShellServices.OpenEventLog = [] { OpenGameLog(); };
     ShellServices.WaitForLoaders = [] {
         WaitForBattleLoader();
         JoinScenarioLoader();
     };
-    ShellServices.FlushEventLog = [] { FlushGameLog(); };
-    ShellServices.LoadHintFrames = [] { CreateHintSlots(12); };
     ShellServices.LoadGameOptions = LoadGameOptions;
     // After every screen is made: the options' controls take the stored values, and the event log records
     // the options in force.
@@ -116,13 +111,10 @@ void InstallGameProgram() {
                         AppliedOptions.Value[OptEffectsVolume]);
     };
     ShellServices.SetPendingStoryEvent = [](int32_t event) { CurrentEvent = event; };
-    ShellServices.RequestStoryCheck = [] { StoryCheckDue = true; };
     // The map screen as the shell's presentation, console and other screens reach it.
     ShellServices.UpdateHeroPanel = UpdateHeroPanel;
     ShellServices.SetMapPause = SetMapPause;
     ShellServices.SetMapPanelsVisible = ShowMapWidgets;
-    ShellServices.SaveCount = [] { return SaveCount; };
-    ShellServices.LoadSoundDatabase = LoadSoundDatabase;
     ShellServices.LoadBattleEffects = LoadBattleEffects;
     InstallEffectLibraryServices();
     InstallMapScreenLinks();
@@ -146,7 +138,6 @@ void InstallGameProgram() {
     ScreenCreators[24] = CreateAssaultWindow;      // "Assault"
     ScreenCreators[19] = CreateBuildingWindow;     // "Building"
     ScreenCreators[18] = CreateTentWindow;         // "Camp"
-    NewGameLinks.BuildSkillTree = BuildSkillTree;
 
     ScreenCreators[20] = CreateEventWindow; // "StoryEvent"
     ShellServices.AfterFrame = ShowQueuedCampaignBoxes;

@@ -151,6 +151,10 @@ void T3D_Scene::DeleteMesh(int32_t slot) {
                 other->AttachOffset = MatIdentity();
             }
     }
+    // The device's constants may still be sent from this mesh's matrices (a figure's joints): they are
+    // dropped, and the next draw sends what it binds afresh, as after a change of scene.
+    if (Owner != nullptr)
+        Owner->DeviceConstants.clear();
     Meshes[static_cast<size_t>(slot)].reset();
     for (T3D_SortKey& key : SortKeys)
         if (key.Index == slot)

@@ -145,7 +145,7 @@ void LoadPersonageModel(std::string_view name, int32_t unitType, TPersRenderAnim
                         int32_t pickCode) {
     figure = TPersRenderAnimationData{};
     figure.UnitType = unitType;
-    figure.SetKind = 0;
+    figure.SetKind = TAnimationSet::None;
     TPersonage* type = const_cast<TPersonage*>(UnitTypeAt(unitType));
     if (!type || !MainRender || !ArenaScene())
         return;

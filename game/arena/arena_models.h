@@ -53,6 +53,10 @@ enum TPersHardPointSlot : int32_t {
 extern const std::array<const char*, PersSlotCount> PersSlotNames;
 
 // One figure: a skinned body with equipment on its hard points.
+// The animation set a figure plays: the normal set (for a pike, the far-held one), the set of a pike held
+// ready; Unset after a reset, None while a model is being set up.
+enum class TAnimationSet : int32_t { Unset = -1, None = 0, Normal = 1, ReadyPike = 2 };
+
 struct TPersRenderAnimationData {
     int32_t UnitType = 0;
     int32_t MeshIndex = -1;
@@ -64,7 +68,7 @@ struct TPersRenderAnimationData {
     std::string IdleName;
     int32_t DeathIndex = -1;
     std::string DeathName;
-    int32_t SetKind = -1; // 1 normal (or far pike) set, 2 ready pike set
+    TAnimationSet SetKind = TAnimationSet::Unset;
     std::array<TWeaponData, PersSlotCount> Slots;
     TAllAnimData Body;
 };
@@ -129,8 +133,8 @@ using TEquipmentLoader = int32_t (*)(int32_t item, int32_t itemMesh, int32_t pic
 std::string GetWeaponAnimPrefix(int32_t firstItem, int32_t secondItem);
 bool LoadModelAnimations(std::string_view sceneName, int32_t sceneMesh, TAllAnimData& list);
 int32_t FindAnimation(const TAllAnimData& list, std::string_view name);
-void SetAnimationSet(std::string_view stand, std::string_view idle, std::string_view death, int32_t setKind,
-                     TPersRenderAnimationData& figure);
+void SetAnimationSet(std::string_view stand, std::string_view idle, std::string_view death,
+                     TAnimationSet setKind, TPersRenderAnimationData& figure);
 void InitPersRenderAnimation(std::string_view sceneName, const TPersonage& unit,
                              TPersRenderAnimationData& figure);
 bool IsPersEquipmentCurrent(const TPersonage& unit, const TPersRenderAnimationData& figure);

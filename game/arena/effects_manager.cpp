@@ -136,7 +136,7 @@ void RunTask(TEffectsManager& m, TEffectTask& task, int32_t now) {
     case TEffectTaskKind::AnimationPrefix:
         if (figure) {
             figure->Prefix = task.PrefixText;
-            SetAnimationSet("stand", "idle01", "death", 1, *figure);
+            SetAnimationSet("stand", "idle01", "death", TAnimationSet::Normal, *figure);
         }
         break;
     case TEffectTaskKind::Visibility:

@@ -39,7 +39,7 @@ constexpr int32_t TypeStaff = 19;
 constexpr int32_t TypeWand = 20;
 constexpr int32_t TypeBook = 21;
 constexpr int32_t TypeArrow = 22;
-constexpr int32_t TypeShield = 23;
+constexpr int32_t TypeShield = Ord(TItemType::Shield);
 constexpr int32_t NoType = -1;
 
 const TItems* ItemAt(int32_t item) {
@@ -184,7 +184,7 @@ std::string GetWeaponAnimPrefix(int32_t firstItem, int32_t secondItem) {
     }
     if (prefix == "na_") {
         const TItems* b = ItemAt(secondItem);
-        if (b && b->MainType == TypeShield && b->SubType != 3) {
+        if (b && b->MainType == TypeShield && static_cast<TShieldKind>(b->SubType) != TShieldKind::Pavise) {
             prefix = "shield_";
         } else {
             switch (a) {
@@ -245,8 +245,8 @@ int32_t FindAnimation(const TAllAnimData& list, std::string_view name) {
     return -1;
 }
 
-void SetAnimationSet(std::string_view stand, std::string_view idle, std::string_view death, int32_t setKind,
-                     TPersRenderAnimationData& figure) {
+void SetAnimationSet(std::string_view stand, std::string_view idle, std::string_view death,
+                     TAnimationSet setKind, TPersRenderAnimationData& figure) {
     figure.StandIndex = FindAnimation(figure.Body, figure.Prefix + std::string(stand));
     figure.IdleIndex = FindAnimation(figure.Body, figure.Prefix + std::string(idle));
     figure.DeathIndex = FindAnimation(figure.Body, figure.Prefix + std::string(death));
@@ -261,15 +261,15 @@ void InitPersRenderAnimation(std::string_view sceneName, const TPersonage& unit,
     figure.Prefix = GetWeaponAnimPrefix(ItemWord(unit, 1), ItemWord(unit, 2));
     if (figure.Body.List.empty())
         LoadModelAnimations(sceneName, figure.SceneMesh, figure.Body);
-    figure.SetKind = 0;
+    figure.SetKind = TAnimationSet::None;
     if (unit.UnitBonus[2] == static_cast<uint8_t>(TBonusType::bPike)) {
         if (unit.PikeReady)
-            SetAnimationSet("stand", "idle01", "death", 2, figure);
+            SetAnimationSet("stand", "idle01", "death", TAnimationSet::ReadyPike, figure);
         else
-            SetAnimationSet("stand_far", "idle01_far", "death_far", 1, figure);
+            SetAnimationSet("stand_far", "idle01_far", "death_far", TAnimationSet::Normal, figure);
     }
-    if (figure.SetKind == 0)
-        SetAnimationSet("stand", "idle01", "death", 1, figure);
+    if (figure.SetKind == TAnimationSet::None)
+        SetAnimationSet("stand", "idle01", "death", TAnimationSet::Normal, figure);
     for (TWeaponData& slot : figure.Slots) {
         slot.SceneMesh = -1;
         slot.HasAnimations = false;
@@ -334,7 +334,9 @@ void AttachPersEquipment(std::string_view sceneName, const TPersonage& unit, TPe
         const std::string name = "Weapon2_of_" + bodyName;
         if (secondType == TypeShield) {
             if (freeSlot(SLOT_HP_SHIELD)) {
-                const char* bone = ItemAt(second)->SubType == 3 ? "HP_back" : "HP_shield";
+                const char* bone = static_cast<TShieldKind>(ItemAt(second)->SubType) == TShieldKind::Pavise
+                                       ? "HP_back"
+                                       : "HP_shield";
                 LoadIntoSlot(scene, figure, SLOT_HP_SHIELD, second, bone, name, pickCode, loader);
             }
         } else if (IsOneHanded(secondType)) {
@@ -398,7 +400,7 @@ void ResetPersRenderAnimation(TPersRenderAnimationData& figure) {
     figure.UnitType = 0;
     figure.MeshIndex = figure.SceneMesh = -1;
     figure.StandIndex = figure.IdleIndex = figure.DeathIndex = -1;
-    figure.SetKind = -1;
+    figure.SetKind = TAnimationSet::Unset;
     figure.Body.Current = figure.Body.Previous = -1;
     figure.Prefix.clear();
     figure.StandName.clear();

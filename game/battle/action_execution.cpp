@@ -11,10 +11,11 @@
 #include "game/battle/step_effects.h"
 #include "game/battle/step_effects_parts.h"
 #include "game/battle/unit_queries.h"
-#include "game/battle/unit_rules_seam.h"
 #include "game/battle/unit_state.h"
+#include "game/battle/unit_stats.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/items.h"
+#include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "game/battle/battle_rules.h"
 #include "game/battle/campaign_seam.h"
 #include "game/battle/combat_resolution.h"
-#include "game/battle/unit_rules_seam.h"
+#include "game/battle/unit_stats.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/unit_types.h"
 

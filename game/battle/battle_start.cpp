@@ -33,9 +33,11 @@ constexpr char ReportCaption[] = "Batte AI";
 // The arena forbids the lance: more arenas for a rider without horse mastery.
 bool ArenaForbidsLance(const TPersonage& u, TArenaKind kind) {
     bool master = HasBonus(u, B::HorseMaster) || HasBonus(u, B::pHorseMaster);
-    if (kind == 5 || kind == 6 || kind == 7 || kind == 11 || kind == 14 || kind == 15)
+    using enum TArenaKind;
+    if (kind == Castle || kind == Tower || kind == Ruins || kind == Wood || kind == LakeOther ||
+        kind == RuinsOther)
         return true;
-    return !master && kind >= 8 && kind <= 10;
+    return !master && (kind == PineForest || kind == Forest || kind == Swamp);
 }
 
 // What a placement found wrong: the side and slot of the unit, 0 when nothing.

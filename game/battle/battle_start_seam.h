@@ -1,8 +1,9 @@
-// What starting and settling a battle read of the campaign, the content rules and the game shell: the
-// battle shield spell of the AI rules file, the difficulty, the number of field armies and the hero's
-// army, the labels of armies for reports and the army and building names of the scenario texts. They
-// are declared here with the widths their owners give them; tests and the headless programs link
-// stand-ins until the owners are linked.
+// What starting and settling a battle read of the campaign: the battle shield spell of the AI rules file,
+// the difficulty, the number of field armies and the hero's army, the labels of armies for reports and
+// the army and building names of the scenario texts. They are declared here with the widths their owners
+// give them and defined by the campaign (ai_rules.cpp, saved_game_write.cpp, campaign_state.cpp,
+// army_summary.cpp, battle_campaign_values.cpp), which whatever links the battle links
+// (game/battle/CMakeLists.txt).
 #pragma once
 
 #include <cstdint>

@@ -70,11 +70,13 @@ int32_t CheckedIndex(const char* what, int32_t value, int32_t high) {
 } // namespace
 
 const char* ArenaSceneName(TArenaKind kind) {
-    return kind >= 1 && kind <= ArenaKindCount ? ArenaTable[kind - 1].SceneName : "";
+    const uint8_t k = static_cast<uint8_t>(kind);
+    return k >= 1 && k <= ArenaKindCount ? ArenaTable[k - 1].SceneName : "";
 }
 
 bool ArenaHasStoneGround(TArenaKind kind) {
-    return kind >= 1 && kind <= ArenaKindCount && ArenaTable[kind - 1].StoneGround;
+    const uint8_t k = static_cast<uint8_t>(kind);
+    return k >= 1 && k <= ArenaKindCount && ArenaTable[k - 1].StoneGround;
 }
 
 TPersonage& TBattleArmy::Unit(int32_t slot) {

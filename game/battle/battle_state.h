@@ -44,9 +44,30 @@ enum TBattleMode : uint8_t {
     bmComputerShown = 3,
 };
 
-// Landscape kind of the battle place, 1..15.
-using TArenaKind = uint8_t;
-constexpr TArenaKind ArenaKindCount = 15;
+// Landscape kind of the battle place, 1..15 (None: no place), named after its arena scene; the place
+// search ranks Wood (woods), Bridge (a bridge at the centre) and the other kinds but never chooses them.
+enum class TArenaKind : uint8_t {
+    None = 0,
+    Plain = 1,
+    PlainTown = 2,
+    PlainVillage = 3,
+    PlainWild = 4,
+    Castle = 5,
+    Tower = 6,
+    Ruins = 7,
+    PineForest = 8,
+    Forest = 9,
+    Swamp = 10,
+    Wood = 11, // the "Forest" scene
+    Lake = 12,
+    Bridge = 13,     // the "Lake" scene
+    LakeOther = 14,  // the "Lake" scene
+    RuinsOther = 15, // the "Ruins" scene
+};
+static_assert(sizeof(TArenaKind) == 1 && static_cast<uint8_t>(TArenaKind::Castle) == 5 &&
+              static_cast<uint8_t>(TArenaKind::Lake) == 12 &&
+              static_cast<uint8_t>(TArenaKind::RuinsOther) == 15);
+constexpr uint8_t ArenaKindCount = 15;
 // The arena scene name of a kind ("Plain", ...); empty outside 1..15.
 const char* ArenaSceneName(TArenaKind kind);
 // Castle, tower and ruins have stone ground.
@@ -210,7 +231,7 @@ struct TBattleState {
     int32_t ActingArmy = 0;
     int32_t ActingUnit = 0;
     int32_t TurnDamage[2] = {};
-    TArenaKind ArenaKind = 0;
+    TArenaKind ArenaKind = TArenaKind::None;
     uint8_t DayKind = 0;
     uint8_t PutOutFlag = 0;
     int32_t ExpectedTurns = 0;

@@ -1,6 +1,7 @@
 // What the battle reads of the campaign: the siege values of an assault and the unit types of summoned
-// ghosts. They belong to the campaign's encounter rules and AI rules file; they are declared here with the
-// widths the campaign gives them.
+// ghosts. They belong to the campaign's encounter rules and AI rules file, which define them
+// (game/campaign/assault_values.cpp, ai_rules.cpp); they are declared here with the widths the campaign
+// gives them, and whatever links the battle links the campaign (game/battle/CMakeLists.txt).
 #pragma once
 
 #include <array>

@@ -10,9 +10,6 @@ namespace {
 
 using B = TBonusType;
 
-constexpr TArenaKind ArenaCastle = 5;
-constexpr TArenaKind ArenaTower = 6;
-
 struct TSideMorale {
     bool Withdraw = true;
     bool Yield = true;
@@ -120,7 +117,7 @@ void MoraleCheck(TBattleState& s, int32_t actorSide) {
             m[side].Power /= 2;
     if (m[l].Weight > 1 && static_cast<int64_t>(facing.AliveCount) * 2 >= facing.StartCount)
         m[l].Power *= 2;
-    if ((s.ArenaKind == ArenaCastle || s.ArenaKind == ArenaTower) && l == 2)
+    if ((s.ArenaKind == TArenaKind::Castle || s.ArenaKind == TArenaKind::Tower) && l == 2)
         m[2].Withdraw = false;
 
     if (!(static_cast<long double>(m[actorSide].Power) * 0.25L > m[l].Power) ||

@@ -4,8 +4,9 @@
 #include "engine/records.h"
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_unit.h"
-#include "game/battle/unit_rules_seam.h"
+#include "game/battle/unit_stats.h"
 #include "game/core/items.h"
+#include "game/core/unit_rules.h"
 
 #include <cstdlib>
 

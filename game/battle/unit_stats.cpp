@@ -92,8 +92,14 @@ void EffectsAllowed(TStatsWork& w) {
 }
 
 // Step 8: place and time.
+// The arenas among trees or in the swamp: where ambushers lie in wait, and with the woods where
+// travellers move quicker.
+bool AmbushArena(TArenaKind kind) {
+    return kind == TArenaKind::PineForest || kind == TArenaKind::Forest || kind == TArenaKind::Swamp;
+}
+
 void Traveler(TStatsWork& w) {
-    if (w.Has(B::tTraveler) && w.S.ArenaKind >= 8 && w.S.ArenaKind <= 11)
+    if (w.Has(B::tTraveler) && (AmbushArena(w.S.ArenaKind) || w.S.ArenaKind == TArenaKind::Wood))
         w.P[prInitiative] += BV(B::tTraveler);
 }
 
@@ -112,7 +118,7 @@ void Darkness(TStatsWork& w) {
 
 void Ambush(TStatsWork& w) {
     bool ambusher = HasBonus(w.U, B::Ambush) || HasBonus(w.U, B::pAmbush);
-    if (w.S.CurTurn != 0 || !ambusher || w.S.ArenaKind < 8 || w.S.ArenaKind > 10 || w.U.ActionsLeft <= 0)
+    if (w.S.CurTurn != 0 || !ambusher || !AmbushArena(w.S.ArenaKind) || w.U.ActionsLeft <= 0)
         return;
     for (int32_t c = prInitiative; c <= prMagicPower; ++c)
         w.P[c] = Percent(w.P[c], BV(B::pAmbush) + 100);
@@ -124,7 +130,7 @@ void LanceCharge(TStatsWork& w) {
 }
 
 void Guard(TStatsWork& w) {
-    if (w.Has(B::pGuard) && (w.S.ArenaKind == 5 || w.S.ArenaKind == 7)) {
+    if (w.Has(B::pGuard) && (w.S.ArenaKind == TArenaKind::Castle || w.S.ArenaKind == TArenaKind::Ruins)) {
         w.P[prDefense] += BV(B::pGuard);
         w.P[prProtect] += BV(B::pGuard);
     }

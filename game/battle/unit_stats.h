@@ -4,4 +4,11 @@
 // makes the unit the battle's acting unit.
 #pragma once
 
-#include "game/battle/unit_rules_seam.h"
+#include <cstdint>
+
+struct TBattleState;
+
+// Recomputes the unit's battle values: trial 0 the current values (and clears the acting unit), a trial
+// spell above 0 or -1 the active copy (the unit becomes the acting unit).
+void RecalcUnitStats(TBattleState& state, int32_t army, int32_t unit, bool friendly, int32_t power,
+                     int32_t slotValue, int32_t trialSpell);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/battle/battle_state.h"
+#include "game/battleview/battle_orders.h"
 
 #include <array>
 #include <cstdint>
@@ -20,8 +21,8 @@ inline constexpr int32_t ActionSlotX0 = 133;
 inline constexpr int32_t ActionSlotSize = 76;
 
 struct TActionSlot {
-    uint8_t Kind = 0;   // 0 empty, then the kinds askAbility .. askRetreat of battle_orders.h
-    int32_t Value = -1; // ability place 1..7, belt entry, stance number; 0 for wait and retreat
+    uint8_t Kind = askNone; // askNone (empty) .. askRetreat of battle_orders.h
+    int32_t Value = -1;     // ability place 1..7, belt entry, stance number; 0 for wait and retreat
     uint8_t Selectable = 0;
     bool Visible = false;  // the button is shown
     bool HintArea = false; // the hint area over a disabled button is on

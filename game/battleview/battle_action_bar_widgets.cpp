@@ -235,13 +235,13 @@ void UpdateActionSlotWidgets() {
     for (int32_t i = 0; i < ActionSlotCount; ++i) {
         const TActionSlot& slot = ActionBar[static_cast<size_t>(i)];
         TActionSlotWidget& w = ActionSlotWidgets[static_cast<size_t>(i)];
-        if (slot.Kind == 0 || !unitShown)
+        if (slot.Kind == askNone || !unitShown)
             DeleteMade(w);
         else
             MakePictures(w, ActionSlotSourcesOf(BattleState.Unit(ActionBarSide, ActionBarUnit), slot));
         if (w.Button != nullptr) {
             TGUI_Button& b = *w.Button;
-            b.Visible = slot.Visible && slot.Kind != 0;
+            b.Visible = slot.Visible && slot.Kind != askNone;
             b.Enabled = b.Visible && slot.Selectable != 0 && !slot.Selected;
             b.NormalImage = b.Sprite = w.Sprites[0];
             b.DownImage = w.Sprites[1];
@@ -252,7 +252,7 @@ void UpdateActionSlotWidgets() {
             b.FadeTime = 0;
         }
         if (w.HintArea != nullptr)
-            w.HintArea->Enabled = slot.Kind != 0 && slot.HintArea;
+            w.HintArea->Enabled = slot.Kind != askNone && slot.HintArea;
     }
 }
 

@@ -176,7 +176,7 @@ void OpenLoading() {
     BattlePlace = {};
     if (hero != nullptr)
         BattlePlace = FindBattlePlace(hero->CellX, hero->CellZ);
-    if (BattlePlace.Kind != 0) {
+    if (BattlePlace.Kind != TArenaKind::None) {
         ArenaName = ArenaSceneName(BattlePlace.Kind);
         StoneGround = ArenaHasStoneGround(BattlePlace.Kind) ? 1 : 0;
     } else if (ArenaName.empty()) {
@@ -204,7 +204,7 @@ void OpenLoading() {
     if (BattleLoading_Window != nullptr)
         barSprite = BattleLoading_Window->FindSprite("s_Bar");
     ShowBar(1);
-    LogBattleResult(PlayerArmyIndex, enemy, BattlePlace.Kind);
+    LogBattleResult(PlayerArmyIndex, enemy, static_cast<int32_t>(BattlePlace.Kind));
 }
 
 void ActiveLoading(TGUI_Window* window) {

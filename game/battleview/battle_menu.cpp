@@ -235,8 +235,7 @@ void LoadGameClick(TGUI_Object*) {
 }
 
 void ExitToMenuClick(TGUI_Object*) {
-    if (SaveCount < 1)
-        DeleteStartScenarioFile();
+    DeleteStartScenarioFile(SaveCount);
     LeaveForMainMenu();
     PlayTitleMusic();
 }

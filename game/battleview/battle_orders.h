@@ -57,7 +57,7 @@ bool GiveClickOrder(TBattleState& state, TBattleAction& action, bool picked, int
                     const TCellPos& fromCell);
 
 // Action bar slot kinds and their orders.
-enum : uint8_t { askAbility = 1, askItem = 2, askStance = 3, askWait = 4, askRetreat = 5 };
+enum : uint8_t { askNone = 0, askAbility = 1, askItem = 2, askStance = 3, askWait = 4, askRetreat = 5 };
 // Completes the action for a wait, retreat, stance (number = index in the stance list) or item (number =
 // belt entry) slot; false (nothing changed) for another kind or an entry outside its table.
 bool GiveSlotOrder(TBattleState& state, TBattleAction& action, uint8_t kind, int32_t number);

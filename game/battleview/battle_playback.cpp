@@ -196,11 +196,11 @@ void LoadSummonedUnit(int32_t side, int32_t slot) {
 uint8_t PikeStance(const TPersonage& unit, TPersRenderAnimationData& model) {
     if (WeaponKind(unit) != Ord(B::bPike))
         return 0;
-    if (unit.PikeReady != 0 && model.SetKind == 1)
-        SetAnimationSet("stand", "idle01", "death", 2, model);
-    else if (unit.PikeReady == 0 && model.SetKind == 2)
-        SetAnimationSet("stand_far", "idle01_far", "death_far", 1, model);
-    return static_cast<uint8_t>(std::max(model.SetKind, 0));
+    if (unit.PikeReady != 0 && model.SetKind == TAnimationSet::Normal)
+        SetAnimationSet("stand", "idle01", "death", TAnimationSet::ReadyPike, model);
+    else if (unit.PikeReady == 0 && model.SetKind == TAnimationSet::ReadyPike)
+        SetAnimationSet("stand_far", "idle01_far", "death_far", TAnimationSet::Normal, model);
+    return static_cast<uint8_t>(std::max(static_cast<int32_t>(model.SetKind), 0));
 }
 
 void QueueStepSounds(const TActionStep& step) {

@@ -333,8 +333,9 @@ void BuildUnitPools() {
     }
     for (int32_t t = 1; t <= UnitTypeCount; ++t) {
         const TPersonage& u = UnitTypes[t];
-        if (u.Nature != 1 || u.Used == 0)
+        if (static_cast<TNature>(u.Nature) != TNature::People || u.Used == 0)
             continue;
+        const TNature kind = static_cast<TNature>(u.Kind);
         const int32_t level = u.Level;
         const uint8_t attack = u.MainAction;
         const bool veteran = level == 4 || level == 5;
@@ -345,34 +346,34 @@ void BuildUnitPools() {
             int32_t top = 5;
             switch (pool) {
             case 0:
-                enters = u.Kind == 5 && (level == 1 || level == 2);
+                enters = kind == TNature::Recruit && (level == 1 || level == 2);
                 top = 2;
                 break;
             case 1:
-                enters = u.Kind == 5 && (level == 2 || level == 3);
+                enters = kind == TNature::Recruit && (level == 2 || level == 3);
                 top = 3;
                 break;
             case 2:
-                enters = u.Kind == 9 && level >= 1 && level <= 3;
+                enters = kind == TNature::Rogue && level >= 1 && level <= 3;
                 top = 3;
                 break;
             case 3:
-                enters = u.Kind != 1 && attack == acMelee && veteran;
+                enters = kind != TNature::People && attack == acMelee && veteran;
                 break;
             case 4:
-                enters = u.Kind != 1 && attack == acShoot && veteran;
+                enters = kind != TNature::People && attack == acShoot && veteran;
                 break;
             case 5:
-                enters = u.Kind != 1 && attack == acAbilityCell && veteran;
+                enters = kind != TNature::People && attack == acAbilityCell && veteran;
                 break;
             case 6:
-                enters = u.Kind == 7 && veteran;
+                enters = kind == TNature::Leader && veteran;
                 break;
             case 7:
                 enters = upper;
                 break;
             default:
-                enters = u.Kind == 20;
+                enters = kind == TNature::Garrison;
                 break;
             }
             if (!enters)

@@ -11,6 +11,7 @@
 #include "game/campaign/economy.h"
 #include "game/campaign/economy_seams.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/content_keywords.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
@@ -23,48 +24,59 @@
 
 namespace {
 
-enum : uint8_t { AttackMelee = 4, AttackRanged = 13, AttackMagic = 16 };
-enum : uint8_t { KindGarrison = 20 };
-
 struct TPreference {
-    uint8_t Offered;
+    TNature Offered;
     uint8_t Score;
 };
 
 // The base score of an offered unit kind for the kind of the army's leader (0 for any other pair).
-int32_t BaseHireScore(uint8_t leader, uint8_t offered, bool ownsBuilding) {
+int32_t BaseHireScore(TNature leader, TNature offered, bool ownsBuilding) {
     auto lookup = [offered](std::initializer_list<TPreference> row) {
         for (const TPreference& p : row)
             if (p.Offered == offered)
                 return static_cast<int32_t>(p.Score);
         return 0;
     };
+    using enum TNature;
     switch (leader) {
-    case 4:
-    case 18:
-    case 19:
-        return lookup({{4, 10}, {18, 10}, {19, 10}});
-    case 5:
-        return lookup({{5, 10}, {11, 5}});
-    case 6:
-        return lookup({{5, 10}, {6, 10}, {11, 8}, {10, 5}, {12, 4}, {13, 4}, {14, 4}});
-    case 7:
-    case 8:
-        if (offered == KindGarrison)
+    case Animal:
+    case Monster:
+    case Beast:
+        return lookup({{Animal, 10}, {Monster, 10}, {Beast, 10}});
+    case Recruit:
+        return lookup({{Recruit, 10}, {Hiler, 5}});
+    case Military:
+        return lookup({{Recruit, 10},
+                       {Military, 10},
+                       {Hiler, 8},
+                       {Chruchman, 5},
+                       {Witch, 4},
+                       {Heretic, 4},
+                       {Necromant, 4}});
+    case Leader:
+    case Hero:
+        if (offered == Garrison)
             return ownsBuilding ? 5 : 0;
-        return lookup({{5, 10}, {6, 10}, {7, 10}, {11, 8}, {10, 7}, {12, 6}, {13, 6}, {14, 6}});
-    case 9:
-        return lookup({{9, 10}});
-    case 10:
-        return lookup({{5, 10}, {6, 10}, {10, 10}, {11, 5}});
-    case 12:
-        return lookup({{5, 10}, {12, 10}, {9, 7}, {13, 6}, {14, 6}, {11, 5}});
-    case 13:
-        return lookup({{5, 10}, {13, 10}, {9, 7}, {12, 6}, {14, 6}, {11, 5}});
-    case 14:
-        return lookup({{5, 10}, {14, 10}, {9, 7}, {12, 6}, {13, 6}, {11, 5}});
-    case 17:
-        return lookup({{3, 10}, {15, 10}, {16, 10}, {17, 10}, {14, 2}});
+        return lookup({{Recruit, 10},
+                       {Military, 10},
+                       {Leader, 10},
+                       {Hiler, 8},
+                       {Chruchman, 7},
+                       {Witch, 6},
+                       {Heretic, 6},
+                       {Necromant, 6}});
+    case Rogue:
+        return lookup({{Rogue, 10}});
+    case Chruchman:
+        return lookup({{Recruit, 10}, {Military, 10}, {Chruchman, 10}, {Hiler, 5}});
+    case Witch:
+        return lookup({{Recruit, 10}, {Witch, 10}, {Rogue, 7}, {Heretic, 6}, {Necromant, 6}, {Hiler, 5}});
+    case Heretic:
+        return lookup({{Recruit, 10}, {Heretic, 10}, {Rogue, 7}, {Witch, 6}, {Necromant, 6}, {Hiler, 5}});
+    case Necromant:
+        return lookup({{Recruit, 10}, {Necromant, 10}, {Rogue, 7}, {Witch, 6}, {Heretic, 6}, {Hiler, 5}});
+    case Lich:
+        return lookup({{Undead, 10}, {Vampire, 10}, {Ghost, 10}, {Lich, 10}, {Necromant, 2}});
     default:
         return 0;
     }
@@ -299,13 +311,13 @@ TAttackTally MakeAttackTally(int32_t army) {
         const TPersonage& u = ArmyUnit(army, q);
         if (u.CurHits <= 0)
             continue;
-        if (u.MainAction == AttackMelee) {
+        if (u.MainAction == acMelee) {
             ++t.C4;
             t.S4 += u.Strength;
-        } else if (u.MainAction == AttackRanged) {
+        } else if (u.MainAction == acShoot) {
             ++t.C13;
             t.S13 += u.Strength * 3 / 2;
-        } else if (u.MainAction == AttackMagic) {
+        } else if (u.MainAction == acAbilityCell) {
             ++t.C16;
             t.S16 += u.Strength * 2;
         }
@@ -324,17 +336,18 @@ int32_t ScoreHireSlot(int32_t army, int32_t building, int32_t slot, const TAttac
     const TPersonage* type = UnitTypes.Find(h.UnitType);
     if (type == nullptr)
         return 0;
-    int64_t e = BaseHireScore(ArmyUnit(army, 1).Kind, type->Kind, BuildingState(building).Owner == army);
+    int64_t e = BaseHireScore(static_cast<TNature>(ArmyUnit(army, 1).Kind), static_cast<TNature>(type->Kind),
+                              BuildingState(building).Owner == army);
     if (e == 0)
         return 0;
     const int64_t s = tally.Sum();
-    if (type->MainAction == AttackMelee) {
+    if (type->MainAction == acMelee) {
         e = e * s / (tally.S4 + 100);
         e = tally.C4 >= 5 ? e / 4 : e;
-    } else if (type->MainAction == AttackRanged) {
+    } else if (type->MainAction == acShoot) {
         e = e * s / (tally.S13 + 100);
         e = tally.C13 >= 4 ? e / 4 : e;
-    } else if (type->MainAction == AttackMagic) {
+    } else if (type->MainAction == acAbilityCell) {
         e = e * s / (tally.S16 + 100);
         e = tally.C16 >= 3 ? e / 4 : e;
     }

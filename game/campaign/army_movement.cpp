@@ -241,7 +241,7 @@ void EnterCell(int32_t a, TArmyMotionState& motion) {
         m.EnteredBuilding = m.AtBuilding;
         if (m.AtBuilding != 0) {
             m.Building = cell.Building;
-            if (m.Building > 0 && MapBuildings[m.Building].ModelType == 31)
+            if (m.Building > 0 && MapBuildings[m.Building].ModelType == BridgeModelType)
                 m.Building = 0;
             if (m.Building > 0)
                 BuildingRelation(a, m.Building).LastVisit = MapTime;

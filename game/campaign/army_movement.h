@@ -30,14 +30,18 @@ void UpdateArmySpeed(int32_t army);
 // Recounts the units of slots 1..12: counts, strength, class counts and the wounded percentage.
 void UpdateArmySummary(int32_t army);
 
+// What a capture notice tells: army A took building B (Captured), army A took building B that paid into
+// building C (CapturedFrom), building A held against army B (Defended).
+enum class TCaptureNoticeKind : uint8_t { Captured = 1, CapturedFrom = 2, Defended = 3 };
+
 struct TCaptureNotice {
-    uint8_t Kind = 0; // 1 army A took building B; 2 army A, building B, value C
+    TCaptureNoticeKind Kind = TCaptureNoticeKind::Captured;
     int32_t A = 0, B = 0, C = 0;
 };
 // Shown and emptied by the map screen.
 extern std::vector<TCaptureNotice> CaptureNotices;
 // Appends a notice unless the same four values are queued and C is above 0.
-void QueueCaptureNotice(uint8_t kind, int32_t a, int32_t b, int32_t c);
+void QueueCaptureNotice(TCaptureNoticeKind kind, int32_t a, int32_t b, int32_t c);
 
 // Labels for error reports: "#0 Hero army", "no army", "#n name" of the definition or the building.
 std::string GetArmyLogName(int32_t army);

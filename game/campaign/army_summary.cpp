@@ -66,7 +66,7 @@ void UpdateArmySummary(int32_t army) {
     UpdateArmySpeed(army);
 }
 
-void QueueCaptureNotice(uint8_t kind, int32_t a, int32_t b, int32_t c) {
+void QueueCaptureNotice(TCaptureNoticeKind kind, int32_t a, int32_t b, int32_t c) {
     if (c > 0)
         for (const TCaptureNotice& n : CaptureNotices)
             if (n.Kind == kind && n.A == a && n.B == b && n.C == c)

@@ -26,26 +26,26 @@ constexpr std::array<std::array<int32_t, 2>, 24> RingOffsets = {{
 
 Group GroupOf(uint8_t placeKind) {
     switch (placeKind) {
-    case 1:
-    case 2:
+    case pkWater1:
+    case pkWater2:
         return gWater;
-    case 3:
-    case 4:
+    case pkMarsh1:
+    case pkMarsh2:
         return gMarsh;
-    case 5:
-    case 6:
+    case pkRoad1:
+    case pkRoad2:
         return gRoad;
-    case 7:
+    case pkField:
         return gField;
-    case 8:
+    case pkWild:
         return gWild;
-    case 9:
+    case pkCliff:
         return gWood;
-    case 10:
-    case 12:
+    case pkConifer1:
+    case pkConifer2:
         return gPines;
-    case 11:
-    case 13:
+    case pkMixed1:
+    case pkMixed2:
         return gTrees;
     default:
         return gNone;
@@ -106,24 +106,40 @@ Counts CountLandscape(int32_t x, int32_t z, int32_t mapSize) {
 
 std::array<int32_t, KindCount + 1> ScoreKinds(const Counts& c, uint8_t centreClass, int32_t centreModel) {
     std::array<int32_t, KindCount + 1> s{};
+    auto score = [&s](TArenaKind kind) -> int32_t& { return s[static_cast<size_t>(kind)]; };
+    using enum TArenaKind;
     const int32_t settled = 4 * c.N;
-    s[1] = Round(1.3L * c.Total[gField] + 4 * c.Near[gField] + 2 * c.Middle[gField]);
-    s[3] = In(centreModel, {10, 11, 21, 22, 23}) ? settled : 0;
-    s[4] = c.Total[gWild];
-    s[5] = In(centreModel, {1, 2, 3, 4, 6}) ? settled : 0;
-    s[6] = In(centreModel, {5, 30}) ? settled : 0;
-    s[7] = In(centreModel, {17, 18, 19, 20, 25, 26, 27}) ? settled : 0;
-    s[8] = centreClass == 10 || centreClass == 12 ? 3 * c.Total[gPines] : Round(1.5L * c.Total[gPines]);
-    s[9] = centreClass == 11 || centreClass == 13 ? 3 * c.Total[gTrees] : Round(1.5L * c.Total[gTrees]);
-    s[10] = Round(1.5L * c.Total[gMarsh]);
-    s[11] = Round(1.5L * c.Total[gWood]);
-    s[12] = Round(1.5L * c.Total[gWater] + 10 * c.Near[gWater] + 5 * c.Middle[gWater]);
-    s[13] = centreModel == 31 ? settled : 0;
+    // The centre building's model kinds that make a village, a castle, a tower, ruins and a bridge.
+    score(Plain) = Round(1.3L * c.Total[gField] + 4 * c.Near[gField] + 2 * c.Middle[gField]);
+    score(PlainVillage) = In(centreModel, {10, 11, 21, 22, 23}) ? settled : 0;
+    score(PlainWild) = c.Total[gWild];
+    score(Castle) = In(centreModel, {1, 2, 3, 4, 6}) ? settled : 0;
+    score(Tower) = In(centreModel, {5, 30}) ? settled : 0;
+    score(Ruins) = In(centreModel, {17, 18, 19, 20, 25, 26, 27}) ? settled : 0;
+    score(PineForest) = centreClass == pkConifer1 || centreClass == pkConifer2
+                            ? 3 * c.Total[gPines]
+                            : Round(1.5L * c.Total[gPines]);
+    score(Forest) = centreClass == pkMixed1 || centreClass == pkMixed2 ? 3 * c.Total[gTrees]
+                                                                       : Round(1.5L * c.Total[gTrees]);
+    score(Swamp) = Round(1.5L * c.Total[gMarsh]);
+    score(Wood) = Round(1.5L * c.Total[gWood]);
+    score(Lake) = Round(1.5L * c.Total[gWater] + 10 * c.Near[gWater] + 5 * c.Middle[gWater]);
+    score(Bridge) = centreModel == BridgeModelType ? settled : 0;
     return s;
 }
 
+// The kinds the ranking may choose.
+bool Selectable(TArenaKind kind) {
+    return (kind >= TArenaKind::Plain && kind <= TArenaKind::Swamp) || kind == TArenaKind::Lake;
+}
+
+// The plain kinds: the open field with or without a settlement, and the wild.
+bool PlainLike(TArenaKind kind) {
+    return kind >= TArenaKind::Plain && kind <= TArenaKind::PlainWild;
+}
+
 // The first selectable kind of the ranking (a selection sort, highest score first).
-uint8_t RankKinds(const std::array<int32_t, KindCount + 1>& score) {
+TArenaKind RankKinds(const std::array<int32_t, KindCount + 1>& score) {
     std::array<int32_t, KindCount + 1> kind{};
     std::array<int32_t, KindCount + 1> value = score;
     for (int32_t k = 1; k <= KindCount; ++k)
@@ -137,66 +153,72 @@ uint8_t RankKinds(const std::array<int32_t, KindCount + 1>& score) {
         std::swap(value[static_cast<size_t>(j)], value[static_cast<size_t>(p)]);
     }
     for (int32_t j = 1; j <= KindCount; ++j) {
-        const int32_t k = kind[static_cast<size_t>(j)];
-        if ((k >= 1 && k <= 10) || k == 12)
-            return static_cast<uint8_t>(k);
+        const auto k = static_cast<TArenaKind>(kind[static_cast<size_t>(j)]);
+        if (Selectable(k))
+            return k;
     }
-    return 1;
+    return TArenaKind::Plain;
 }
 
-uint8_t AdjustForSettlements(uint8_t kind, int32_t x, int32_t z) {
-    if (kind != 1 && kind != 4)
+// Open ground near a town or a village becomes the town's or the village's arena.
+bool TakesSettlements(TArenaKind kind) {
+    return kind == TArenaKind::Plain || kind == TArenaKind::PlainWild;
+}
+
+TArenaKind AdjustForSettlements(TArenaKind kind, int32_t x, int32_t z) {
+    if (!TakesSettlements(kind))
         return kind;
     for (int32_t b = 1; b <= MapBuildings.Count; ++b)
         if (MapBuildings[b].Kind == bkTown &&
             PF_Distance(x, z, MapBuildings[b].CellX, MapBuildings[b].CellZ) < 64)
-            kind = 2;
+            kind = TArenaKind::PlainTown;
     for (const auto& o : RingOffsets) {
         const int32_t k = BuildingKindOf(BuildingAt(x + 2 * o[0], z + 2 * o[1]));
         if (k == bkVillage || k == bkFarm)
-            kind = 3;
+            kind = TArenaKind::PlainVillage;
     }
     return kind;
 }
 
-uint16_t NearBuildingFeatures(uint8_t kind, int32_t x, int32_t z) {
+uint16_t NearBuildingFeatures(TArenaKind kind, int32_t x, int32_t z) {
+    using enum TArenaKind;
     uint16_t f = 0;
-    const bool plainLike = kind >= 1 && kind <= 4;
+    const bool plainLike = PlainLike(kind);
     for (int32_t b = 1; b <= MapBuildings.Count; ++b) {
         const TMapBuilding& m = MapBuildings[b];
         if (PF_Distance(x, z, m.CellX, m.CellZ) >= 32)
             continue;
         switch (m.Kind) {
-        case 1:
-        case 2:
-        case 3:
+        case bkCastle:
+        case bkFort:
+        case bkMonastery:
             f |= plainLike ? pfCastle : 0;
             break;
-        case 4:
-        case 5:
+        case bkChurch:
+        case bkChapel:
             f |= plainLike ? pfChurch : 0;
             break;
-        case 6:
-            f |= In(kind, {1, 2, 4, 12}) ? pfVillage : 0;
+        case bkVillage:
+            f |= kind == Plain || kind == PlainTown || kind == PlainWild || kind == Lake ? pfVillage : 0;
             break;
-        case 7:
-            f |= plainLike || kind == 12 ? pfMill : 0;
+        case bkFarm:
+            f |= plainLike || kind == Lake ? pfMill : 0;
             break;
-        case 8:
-            f |= In(kind, {1, 3, 4}) ? pfTavern : 0;
+        case bkTavern:
+            f |= kind == Plain || kind == PlainVillage || kind == PlainWild ? pfTavern : 0;
             break;
-        case 9:
-            f |= kind == 10 ? pfHouse : 0;
+        case bkHouse:
+            f |= kind == Swamp ? pfHouse : 0;
             break;
-        case 12:
-            if (kind == 10)
+        case bkPort:
+            if (kind == Swamp)
                 f |= (m.CellZ & 1) != 0 ? pfKogg : pfGalere;
             break;
-        case 13:
+        case bkRuin:
             f |= plainLike ? pfRuins : 0;
             break;
-        case 18:
-            f |= kind == 12 ? (pfBridge | pfIsland) : 0;
+        case bkBridge:
+            f |= kind == Lake ? (pfBridge | pfIsland) : 0;
             break;
         default:
             break;
@@ -218,7 +240,7 @@ BattlePlace FindBattlePlace(int32_t x, int32_t z) {
     const int32_t centreModel = centreBuilding != 0 ? ModelTypeOf(centreBuilding) : -1;
     place.Kind = RankKinds(ScoreKinds(counts, centreClass, centreModel));
     place.Kind = AdjustForSettlements(place.Kind, x, z);
-    if (place.Kind == 1 || place.Kind == 4)
+    if (TakesSettlements(place.Kind))
         for (const auto& o : RingOffsets) {
             const int32_t cx = x + o[0], cz = z + o[1];
             if (OnMap(cx, cz) && GroupOf(MapCellAt(cx, cz).PlaceKind) == gRoad)

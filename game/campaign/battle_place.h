@@ -3,6 +3,8 @@
 // around the cell. Changes no campaign state.
 #pragma once
 
+#include "game/battle/battle_state.h"
+
 #include <cstdint>
 
 // Landscape classes of the map cells (MapCells PlaceKind).
@@ -40,7 +42,7 @@ enum : uint16_t {
 };
 
 struct BattlePlace {
-    uint8_t Kind = 0; // arena kind 1..10, 12; 0 no place
+    TArenaKind Kind = TArenaKind::None; // Plain..Swamp or Lake
     uint16_t Features = 0;
 };
 

@@ -156,7 +156,8 @@ int32_t StripFallen(const TBattleArmy& side) {
                 continue;
             const TItems* item = ItemOf(it);
             const bool byRule = (j >= 5 && j <= 12) || j == 14 || it != unit.DefaultItem[j - 1];
-            const bool undeadKeeps = unit.Nature == 3 && (item == nullptr || item->Unique <= 0);
+            const bool undeadKeeps = static_cast<TNature>(unit.Nature) == TNature::Undead &&
+                                     (item == nullptr || item->Unique <= 0);
             if (byRule && !undeadKeeps)
                 unit.Item[j - 1] = j > 4 ? 0 : unit.DefaultItem[j - 1];
         }
@@ -319,7 +320,7 @@ uint8_t SettleBattle(TBattleState& battle, TBattleArmy& s1, TBattleArmy& s2, int
     if (h == 0 && win > 0 && winnerArmy > MapArmyCount) {
         const int32_t building = winnerArmy - MapArmyCount;
         if (BuildingState(building).Owner == PlayerArmyIndex)
-            QueueCaptureNotice(3, building, loserArmy, 0);
+            QueueCaptureNotice(TCaptureNoticeKind::Defended, building, loserArmy, 0);
     }
     return s1.SideResult;
 }

@@ -91,8 +91,8 @@ void RebuildStances(TPersonage& r) {
     const bool bow = weapon == Ord(TItemType::Bow);
     const bool arbalet = weapon == Ord(TItemType::Arbalet);
     const int32_t shieldItem = ItemIndex(r.Item[1]);
-    const bool coverShield =
-        r.HasShield != 0 && shieldItem >= 1 && shieldItem <= ItemCount && Items[shieldItem].SubType == 2;
+    const bool coverShield = r.HasShield != 0 && shieldItem >= 1 && shieldItem <= ItemCount &&
+                             static_cast<TShieldKind>(Items[shieldItem].SubType) == TShieldKind::BigShield;
     auto append = [&r](uint8_t bonus) {
         if (r.StanceListCount < 6)
             r.StanceList[r.StanceListCount++] = bonus;

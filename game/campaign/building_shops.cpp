@@ -3,6 +3,7 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/content_keywords.h"
 #include "game/core/items.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ std::vector<int32_t> ShopItemCounts;
 namespace {
 
 enum TStockCategory : int { CatWeapons, CatArmour, CatOther, CatPotions, CatHorses, CatNone };
-constexpr uint8_t MainTypePotion = 29;
 constexpr int32_t UniqueCounted = 4;
 
 const TItems* ItemOf(int32_t item) {
@@ -23,56 +23,59 @@ const TItems* ItemOf(int32_t item) {
 }
 
 TStockCategory CategoryOf(uint8_t mainType) {
-    if (mainType <= 12 || (mainType >= 14 && mainType <= 22))
+    using enum TItemType;
+    const auto type = static_cast<TItemType>(mainType);
+    if (type <= Lance || (type >= Sling && type <= Arrow))
         return CatWeapons;
-    if (mainType >= 23 && mainType <= 26)
+    if (type >= Shield && type <= Clothes)
         return CatArmour;
-    if (mainType == MainTypePotion)
+    if (type == Potion)
         return CatPotions;
-    if (mainType == 32 || mainType == 33)
+    if (type == Horse || type == HorseItem)
         return CatHorses;
-    if (mainType == 27 || mainType == 28 || mainType == 30 || mainType == 31)
+    if (type == Amulet || type == Ring || type == Scroll || type == SpellBook)
         return CatOther;
     return CatNone;
 }
 
 // The offset of the building definition's byte that says whether items of this kind are traded; 0 none.
 int32_t TradeFlagOffset(const TItems& item) {
-    const uint8_t t = item.MainType;
-    if (t <= 12)
+    using enum TItemType;
+    const auto t = static_cast<TItemType>(item.MainType);
+    if (t <= Lance)
         return 303;
-    if (t == 15 || t == 16 || t == 22)
+    if (t == Bow || t == Arbalet || t == Arrow)
         return 304;
-    if (t == 17 || t == 18)
+    if (t == Gun || t == Canon)
         return 306;
-    if (t >= 19 && t <= 21)
+    if (t >= Staff && t <= Book)
         return 305;
     switch (t) {
-    case 23:
+    case Shield:
         return 310;
-    case 24: {
+    case Helm: {
         constexpr int32_t helms[] = {311, 309, 308, 307};
         return item.SubType >= 1 && item.SubType <= 4 ? helms[item.SubType - 1] : 0;
     }
-    case 25: {
+    case Armor: {
         constexpr int32_t armour[] = {309, 308, 307};
         return item.SubType >= 1 && item.SubType <= 3 ? armour[item.SubType - 1] : 0;
     }
-    case 26:
+    case Clothes:
         return item.SubType == 1 || item.SubType == 2 ? 311 : 0;
-    case 27:
+    case Amulet:
         return 312;
-    case 28:
+    case Ring:
         return 313;
-    case MainTypePotion:
+    case Potion:
         return item.dHit > 0 || item.dWound > 0 ? 316 : 317;
-    case 30:
+    case Scroll:
         return 314;
-    case 31:
+    case SpellBook:
         return 315;
-    case 32:
+    case Horse:
         return 396;
-    case 33:
+    case HorseItem:
         return 397;
     default:
         return 0;
@@ -136,7 +139,7 @@ std::vector<TCandidate> WeighCandidates() {
     items.reserve(static_cast<size_t>(ItemCount) * 2);
     for (int32_t i = 1; i <= ItemCount; ++i) {
         const TItems& item = Items[i];
-        const int copies = item.MainType == MainTypePotion ? 2 : 1;
+        const int copies = static_cast<TItemType>(item.MainType) == TItemType::Potion ? 2 : 1;
         for (int n = 0; n < copies; ++n) {
             const auto draw = static_cast<uint32_t>(std::max(0, MapRandomInt(MaxItemCost)));
             uint32_t w = draw + static_cast<uint32_t>(std::llabs(static_cast<int64_t>(item.Cost)));

@@ -148,7 +148,8 @@ void SetUpHero() {
     TMapArmy& m = MapArmy(0);
     for (int32_t p = 1; p <= MapPoints.Count; ++p) {
         const TMapPoint& point = MapPoints[p];
-        if (point.Kind == 1 && (point.HeroClass == 0 || point.HeroClass == HeroClass)) {
+        if (point.Kind == TMapPointKind::HeroStart &&
+            (point.HeroClass == 0 || point.HeroClass == HeroClass)) {
             m.X = point.X;
             m.Y = point.Y;
             m.Z = point.Z;
@@ -201,11 +202,12 @@ void InitEventStates() {
         s.LastChoice = -1;
         s.LastFireTime = -10000;
         for (const TEventCondition& c : event.Conditions) {
-            if (c.Kind != 2)
+            if (ConditionKind(c) != TEventConditionKind::Time)
                 continue;
-            if (c.Form == 0)
+            const auto form = static_cast<TTimeForm>(c.Form);
+            if (form == TTimeForm::PeriodOfDay)
                 s.ActivationTime = RoundToInt64(static_cast<long double>(c.V8) * 1440 * 10000);
-            else if (c.Form == 1)
+            else if (form == TTimeForm::ActivationMinute)
                 s.ActivationTime = RoundToInt64((static_cast<long double>(c.V8) * 1440 + c.B2 * 60) * 10000);
             else
                 s.ActivationTime = 1000000000000;
@@ -271,7 +273,7 @@ void BuildDependentEvents() {
     DependentEvents.assign(static_cast<size_t>(StoryEventCount) + 1, TIntArray{});
     for (int32_t e = 1; e <= StoryEventCount; ++e)
         for (const TEventCondition& c : StoryEventStarts[static_cast<size_t>(e)].Conditions)
-            if (c.Kind == 11 && c.V8 > 0 && c.V8 <= StoryEventCount)
+            if (ConditionKind(c) == TEventConditionKind::Chained && c.V8 > 0 && c.V8 <= StoryEventCount)
                 DependentEvents[static_cast<size_t>(c.V8)].push_back(e);
 }
 

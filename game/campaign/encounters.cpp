@@ -67,7 +67,7 @@ TArmyArrival CheckArmyArrival(int32_t a) {
     bool hostileBuilding = false;
     if (atB) {
         b = MapCellOf(ArmyCell(m)).Building;
-        if (b != 0 && Definition(b) != nullptr && Definition(b)->ModelType == 31)
+        if (b != 0 && Definition(b) != nullptr && Definition(b)->ModelType == BridgeModelType)
             b = 0;
         if (b != 0) {
             result = TArmyArrival::OwnedBuilding;
@@ -164,9 +164,9 @@ void CaptureBuilding(int32_t a, int32_t b, int32_t source) {
     RecalcArmySupport(a, previous);
     if (previous == PlayerArmyIndex) {
         if (source < 1)
-            QueueCaptureNotice(1, a, b, 0);
+            QueueCaptureNotice(TCaptureNoticeKind::Captured, a, b, 0);
         else
-            QueueCaptureNotice(2, a, b, source);
+            QueueCaptureNotice(TCaptureNoticeKind::CapturedFrom, a, b, source);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/scenario_internal.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/campaign/story_events.h"
 
 #include <cstring>
 #include <numbers>
@@ -171,8 +172,8 @@ void ReadStoryEvents(TDatFile& file) {
     }
 }
 
-// Conditions of kind 8 with a comparison 0, 1, 2, 3 or 6 get calculation slots; those testing the same
-// army (V8) share one.
+// Distance conditions that compare (Less .. NotEqual) or ask for the building (Inside) get calculation
+// slots; those testing the same army (V8) share one.
 void BuildCalculationSlots() {
     StoryEventCalkData.assign(static_cast<size_t>(StoryEventCount) + 1, TStoryEventCalkData{});
     for (int32_t i = 1; i <= StoryEventCount; ++i) {
@@ -182,7 +183,9 @@ void BuildCalculationSlots() {
         for (size_t j = 0; j < e.Conditions.size(); ++j) {
             const TEventCondition& c = e.Conditions[j];
             const uint8_t cmp = c.B4;
-            if (c.Kind != 8 || cmp >= 128 || !(cmp <= 3 || cmp == 6))
+            const auto test = static_cast<TCompareCode>(cmp);
+            if (ConditionKind(c) != TEventConditionKind::Distance || cmp >= 128 ||
+                !(test <= TCompareCode::NotEqual || test == TCompareCode::Inside))
                 continue;
             int32_t slot = 0;
             for (size_t k = 0; k < j && slot == 0; ++k)

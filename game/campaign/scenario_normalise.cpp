@@ -152,7 +152,7 @@ void SetHasText() {
             continue;
         const TStoryEventText& t = StoryEventTexts[static_cast<size_t>(i)];
         bool has = !t.Text.empty();
-        if (e.ChoiceMode != 0) {
+        if (e.ChoiceMode != TChoiceMode::Plain) {
             if (e.SharedOutcomeText != 0)
                 has = has || (!t.OutcomeTexts.empty() && !t.OutcomeTexts[0].empty());
             else

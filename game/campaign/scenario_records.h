@@ -242,6 +242,9 @@ enum TBuildingKind : uint8_t {
     bkNone = 20,
 };
 
+// The model kind of a bridge (a building model that the map never picks).
+constexpr int32_t BridgeModelType = 31;
+
 struct TMapBuilding {
     uint8_t Unused0 = 0;
     float X = 0, Y = 0, Z = 0;
@@ -426,10 +429,17 @@ static_assert(offsetof(TMapArmyDef, Byte12) == 12 && offsetof(TMapArmyDef, Kind)
               offsetof(TMapArmyDef, Heading) == 196 && offsetof(TMapArmyDef, MaySettle) == 200 &&
               offsetof(TMapArmyDef, StrengthPercent) == 201);
 
+// What a map point is (its Kind): a start point of the hero or any other point.
+enum class TMapPointKind : int32_t {
+    Plain = 0,
+    HeroStart = 1,
+};
+static_assert(sizeof(TMapPointKind) == 4 && static_cast<int32_t>(TMapPointKind::HeroStart) == 1);
+
 struct TMapPoint {
     float X = 0, Y = 0, Z = 0;
     uint8_t Unused12[12] = {};
-    int32_t Kind = 0; // 1 start point of the hero
+    TMapPointKind Kind = TMapPointKind::Plain;
     uint8_t Unused28[8] = {};
     uint8_t Radius = 0;
     uint8_t Closed = 0; // first state byte
@@ -452,11 +462,30 @@ struct TMapSound {
 };
 static_assert(sizeof(TMapSound) == 9);
 
+// How the choice of a story event is made: on the event screen (Plain; YesNo with yes and no buttons),
+// by the player among the labelled choices, or automatically by weight, by a story variable, by the
+// number of units in the hero's army or by the hero's gold. Other values count as Plain.
+enum class TChoiceMode : uint8_t {
+    Plain = 0,
+    YesNo = 1,
+    PlayerPicks = 2,
+    ByWeight = 3,
+    ByVariable = 4,
+    ByUnitCount = 5,
+    ByGold = 6,
+};
+static_assert(sizeof(TChoiceMode) == 1 && static_cast<uint8_t>(TChoiceMode::PlayerPicks) == 2 &&
+              static_cast<uint8_t>(TChoiceMode::ByGold) == 6);
+// The modes whose choices have outcome texts of their own.
+inline bool HasOutcomeTexts(TChoiceMode mode) {
+    return mode >= TChoiceMode::YesNo && mode <= TChoiceMode::ByGold;
+}
+
 struct TStoryEventStart {
     uint8_t Unused0[5] = {};
     uint8_t HeroApproach = 0;
     uint8_t OncePerDay = 0;
-    uint8_t ChoiceMode = 0;
+    TChoiceMode ChoiceMode = TChoiceMode::Plain;
     uint8_t SharedOutcomeText = 0;
     uint8_t Unused9[3] = {};
     int32_t ConditionCount = 0;
@@ -497,6 +526,63 @@ static_assert(offsetof(TEventRecord, Form) == 1 && offsetof(TEventRecord, B2) ==
 using TEventCondition = TEventRecord;
 using TEventResult = TEventRecord;
 
+// What a condition of a story event tests (the Kind of its record); unnamed kinds hold.
+enum class TEventConditionKind : uint8_t {
+    EventHistory = 0, // an event fired or not, with its choice (set A)
+    Variable = 1,     // a story variable (set B)
+    Time = 2,         // the campaign clock
+    Meeting = 3,      // the hero meets an army
+    ArmyFate = 4,
+    BuildingOwner = 5,
+    CarriedItems = 6,
+    CarriedUnits = 7,
+    Distance = 8,  // distances and presence of an army
+    HeroValue = 9, // a value of the hero (set B)
+    Relation = 10,
+    Chained = 11, // the event follows another one
+};
+static_assert(static_cast<uint8_t>(TEventConditionKind::Time) == 2 &&
+              static_cast<uint8_t>(TEventConditionKind::Distance) == 8 &&
+              static_cast<uint8_t>(TEventConditionKind::Chained) == 11);
+inline TEventConditionKind ConditionKind(const TEventCondition& c) {
+    return static_cast<TEventConditionKind>(c.Kind);
+}
+
+// The variants (Form) of a time condition: a period of the day on the activation day and every repeat
+// day, with the activation time moved from now by a result (FromNowPeriodOfDay); the minutes after the
+// activation time; never; 4 and above always hold.
+enum class TTimeForm : int8_t { PeriodOfDay = 0, ActivationMinute = 1, FromNowPeriodOfDay = 2, Never = 3 };
+// The variants of an army-fate condition; from DefeatedByGroup on, the group is Form - DefeatedByGroup + 1.
+enum class TArmyFateForm : int8_t {
+    DefeatedByHero = 0,
+    DefeatedByOther = 1,
+    DefeatedByArmy = 2,
+    GoneForGood = 3,
+    NotDefeated = 4,
+    DefeatedTheHero = 5,
+    DefeatedByGroup = 6,
+};
+// The variants of a building-owner condition; from OwnerGroup on, the group is Form - OwnerGroup.
+enum class TBuildingOwnerForm : int8_t { Hero = 0, NotHero = 1, AnyArmy = 2, AnyArmyToo = 3, OwnerGroup = 4 };
+// The target sort (Form) of a distance condition.
+enum class TDistanceTarget : int8_t { Building = 0, MapPoint = 1, Army = 2 };
+// The variants of a relation condition and of a relations result: between groups, between two armies.
+enum class TRelationForm : int8_t { Groups = 0, Armies = 3 };
+static_assert(static_cast<int8_t>(TArmyFateForm::DefeatedByGroup) == 6 &&
+              static_cast<int8_t>(TBuildingOwnerForm::OwnerGroup) == 4 &&
+              static_cast<int8_t>(TRelationForm::Armies) == 3);
+
+// A target named by a story record's selector byte (walk, move, teleport and journal-marker targets) and
+// by the hero's walk task: a building, a map point or an army; None for any other value.
+enum class TStoryTarget : uint8_t { None = 0, Building = 1, MapPoint = 2, Army = 3 };
+static_assert(static_cast<uint8_t>(TStoryTarget::Building) == 1 &&
+              static_cast<uint8_t>(TStoryTarget::MapPoint) == 2 &&
+              static_cast<uint8_t>(TStoryTarget::Army) == 3);
+// The target that a selector byte or a stored target type names (None for any other value).
+inline TStoryTarget StoryTargetOf(int32_t selector) {
+    return selector >= 1 && selector <= 3 ? static_cast<TStoryTarget>(selector) : TStoryTarget::None;
+}
+
 // What a result of a story event acts on (the Kind of its record); rkNothing and unnamed kinds do nothing.
 enum TEventResultKind : uint8_t {
     rkGold = 0,
@@ -514,6 +600,45 @@ enum TEventResultKind : uint8_t {
     rkEvents = 12,
     rkHero = 13,
 };
+
+// The variants (Form) of an army result (rkArmy).
+enum class TArmyResultForm : int8_t {
+    Activate = 0,
+    Deactivate = 1,
+    Target = 2,
+    Area = 3,
+    Pending = 4, // the army waits on the map screen's pending list
+    Move = 5,
+    Heal = 6,
+    Wound = 7,
+};
+// The variants of a building result (rkBuilding): which flag, time or owner of the building it sets.
+enum class TBuildingResultForm : int8_t {
+    Known = 0,
+    Garrison = 1,
+    Recruitment = 2,
+    Trade = 3,
+    Services = 4,
+    Byte329 = 5,
+    TaxTime = 6,
+    Owner = 7,
+};
+// The variants of a hero result (rkHero).
+enum class THeroResultForm : int8_t {
+    Rest = 0,
+    Teleport = 1,
+    Target = 2,
+    Presentation = 3,
+    Visibility = 4,
+    Achievement = 5,
+    LoseValuables = 6,
+    Activate = 7,
+    Heal = 8,
+    Wound = 9,
+};
+static_assert(static_cast<int8_t>(TArmyResultForm::Wound) == 7 &&
+              static_cast<int8_t>(TBuildingResultForm::Owner) == 7 &&
+              static_cast<int8_t>(THeroResultForm::Wound) == 9);
 
 // One choice of a story event.
 struct TSelect {

@@ -54,12 +54,12 @@ bool HasJournalFlag(const TSelect& choice) {
 void ApplyEvent(TextFile& file, const TStoryEvent& e, TStoryEventText& t) {
     t.Title = file.Next();
     t.Text = file.Next();
-    if (e.ChoiceMode == 2) {
+    if (e.ChoiceMode == TChoiceMode::PlayerPicks) {
         t.ChoiceLabels.clear();
         for (size_t j = 0; j < e.Choices.size(); ++j)
             t.ChoiceLabels.push_back(file.Next());
     }
-    const bool automatic = e.ChoiceMode >= 1 && e.ChoiceMode <= 6;
+    const bool automatic = HasOutcomeTexts(e.ChoiceMode);
     if (!automatic) {
         if (!e.Choices.empty() && HasJournalFlag(e.Choices[0]))
             t.JournalTexts.assign(1, file.Next());

@@ -20,10 +20,10 @@ void ReadEventTexts(TextSource& texts) {
         TStoryEventText& t = StoryEventTexts[static_cast<size_t>(i)];
         t.Title = texts.Next("MapStoryEventText");
         t.Text = texts.Next("MapStoryEventText");
-        if (e.ChoiceMode == 2)
+        if (e.ChoiceMode == TChoiceMode::PlayerPicks)
             for (size_t j = 0; j < e.Choices.size(); ++j)
                 t.ChoiceLabels.push_back(texts.Next("MapStoryEventText"));
-        const bool automatic = e.ChoiceMode >= 1 && e.ChoiceMode <= 6;
+        const bool automatic = HasOutcomeTexts(e.ChoiceMode);
         if (automatic && e.SharedOutcomeText == 0) {
             for (size_t j = 0; j < e.Choices.size(); ++j)
                 t.OutcomeTexts.push_back(texts.Next("MapStoryEventText"));

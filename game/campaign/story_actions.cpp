@@ -90,29 +90,29 @@ void Building(const TEventResult& r) {
         return;
     TBuildingState& b = BuildingState(r.V8);
     const uint8_t open = r.B2 == 0 ? 1 : 0;
-    switch (r.Form) {
-    case 0:
+    switch (static_cast<TBuildingResultForm>(r.Form)) {
+    case TBuildingResultForm::Known:
         b.ClosedByEvent = r.B2 == 1 ? 1 : 0;
         break;
-    case 1:
+    case TBuildingResultForm::Garrison:
         MapArmy(BuildingObjectIndex(r.V8)).Active = open;
         break;
-    case 2:
+    case TBuildingResultForm::Recruitment:
         b.Byte280 = open;
         break;
-    case 3:
+    case TBuildingResultForm::Trade:
         b.Byte281 = open;
         break;
-    case 4:
+    case TBuildingResultForm::Services:
         b.HealingOpen = open;
         break;
-    case 5:
+    case TBuildingResultForm::Byte329:
         b.Byte329 = open;
         break;
-    case 6:
+    case TBuildingResultForm::TaxTime:
         b.NextTaxTime = r.B2 == 0 ? MapTime - TicksPerDay : MapTime + 30 * TicksPerDay;
         break;
-    case 7:
+    case TBuildingResultForm::Owner:
         if (!IsArmy(r.V12))
             return;
         b.Owner = r.V12;
@@ -151,7 +151,8 @@ int32_t ChangedRelation(int32_t value, const TEventResult& r) {
 }
 
 void Relations(const TEventResult& r) {
-    if (r.Form == 0) {
+    const auto form = static_cast<TRelationForm>(r.Form);
+    if (form == TRelationForm::Groups) {
         const int32_t g = r.V8, h = r.V12;
         if (g < 0 || h < 0 || static_cast<size_t>(g) >= GroupDiplomacy.size() ||
             static_cast<size_t>(h) >= GroupDiplomacy[static_cast<size_t>(g)].size())
@@ -167,7 +168,7 @@ void Relations(const TEventResult& r) {
                     rel.Relation = static_cast<int16_t>(ChangedRelation(rel.Relation, r));
                 }
         }
-    } else if (r.Form == 3 && IsArmy(r.V8) && IsArmy(r.V12)) {
+    } else if (form == TRelationForm::Armies && IsArmy(r.V8) && IsArmy(r.V12)) {
         TArmyRelation& rel = ArmyRelation(r.V8, r.V12);
         rel.Relation = static_cast<int16_t>(ChangedRelation(rel.Relation, r));
     }
@@ -179,7 +180,8 @@ void ActivationTime(const TEventResult& r) {
     const long double d = (static_cast<long double>(r.V12) * 1440 + static_cast<int8_t>(r.B3) * 60) * 10000;
     bool fromNow = false;
     for (const TEventCondition& c : StoryEventStarts[static_cast<size_t>(r.V8)].Conditions)
-        fromNow = fromNow || (c.Kind == 2 && c.Form == 2);
+        fromNow = fromNow || (ConditionKind(c) == TEventConditionKind::Time &&
+                              static_cast<TTimeForm>(c.Form) == TTimeForm::FromNowPeriodOfDay);
     TStoryEventState& s = StoryEventState(r.V8);
     s.ActivationTime = RoundToInt64(static_cast<long double>(fromNow ? MapTime : s.ActivationTime) + d);
 }
@@ -245,13 +247,14 @@ void LoseValuables() {
 
 void Teleport(const TEventResult& r) {
     TMapArmy& hero = MapArmy(PlayerArmyIndex);
-    if (r.B2 == 1 && IsBuilding(r.V8)) {
+    const TStoryTarget target = StoryTargetOf(r.B2);
+    if (target == TStoryTarget::Building && IsBuilding(r.V8)) {
         const TMapBuilding& b = MapBuildings[r.V8];
         hero.X = b.X, hero.Y = b.Y, hero.Z = b.Z;
         hero.CellX = static_cast<uint16_t>(b.CellX);
         hero.CellZ = static_cast<uint16_t>(b.CellZ);
         hero.Building = r.V8;
-    } else if (r.B2 == 2 && IsPoint(r.V8)) {
+    } else if (target == TStoryTarget::MapPoint && IsPoint(r.V8)) {
         const TMapPoint& p = MapPoints[r.V8];
         hero.X = p.X, hero.Y = p.Y, hero.Z = p.Z;
         hero.CellX = static_cast<uint16_t>(p.CellX);
@@ -265,29 +268,26 @@ void Teleport(const TEventResult& r) {
 
 void Hero(const TEventResult& r) {
     TMapArmy& hero = MapArmy(PlayerArmyIndex);
-    switch (r.Form) {
-    case 0:
+    switch (static_cast<THeroResultForm>(r.Form)) {
+    case THeroResultForm::Rest:
         AddEventFollowUp(fuFadeIn, fcOther, 0);
         AddEventFollowUp(fuTimeSkip, fcOther,
                          Wrap(static_cast<int64_t>(r.V8) * 1440 + static_cast<int8_t>(r.B2) * 60));
         AddEventFollowUp(fuFadeOut, fcOther, 0);
         AddEventFollowUp(fuTimeSkip, fcOther, 1);
         break;
-    case 1:
+    case THeroResultForm::Teleport:
         Teleport(r);
         break;
-    case 2:
+    case THeroResultForm::Target:
         if (!TargetExists(r.B2, r.V8))
             return;
-        hero.TargetKind = r.B2 == 1   ? TArmyTargetKind::Building
-                          : r.B2 == 2 ? TArmyTargetKind::MapPoint
-                          : r.B2 == 3 ? TArmyTargetKind::Army
-                                      : TArmyTargetKind::None;
+        hero.TargetKind = TargetKindOf(r.B2);
         UpdateArmyStationary(PlayerArmyIndex);
         hero.TargetIndex = r.V8;
         AddEventFollowUp(fuHeroWalk, fcOther, 0);
         break;
-    case 3:
+    case THeroResultForm::Presentation:
         if (r.B2 == 1 || r.B2 == 0) {
             const bool stop = r.B2 == 1;
             AddEventFollowUp(stop ? fuHeroControlOff : fuHeroControlOn, fcOther, 0);
@@ -295,26 +295,26 @@ void Hero(const TEventResult& r) {
             AddEventFollowUp(stop ? fuPause : fuResume, fcOther, 0);
         }
         break;
-    case 4:
+    case THeroResultForm::Visibility:
         if (r.V8 == 1)
             AddEventFollowUp(fuFadeIn, fcOther, 0);
         else if (r.V8 == 0)
             AddEventFollowUp(fuFadeOut, fcOther, 0);
         break;
-    case 5:
+    case THeroResultForm::Achievement:
         if (r.V8 >= 0 && static_cast<size_t>(r.V8) < Achievements.size())
             SendAchievementToBridge(Achievements[static_cast<size_t>(r.V8)].UID);
         break;
-    case 6:
+    case THeroResultForm::LoseValuables:
         LoseValuables();
         break;
-    case 7:
+    case THeroResultForm::Activate:
         hero.Active = 1;
         break;
-    case 8:
+    case THeroResultForm::Heal:
         ApplyWoundRule(PlayerArmyIndex, -r.V12, static_cast<int8_t>(r.B3));
         break;
-    case 9:
+    case THeroResultForm::Wound:
         ApplyWoundRule(PlayerArmyIndex, r.V12, static_cast<int8_t>(r.B3));
         break;
     default:

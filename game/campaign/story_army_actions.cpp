@@ -198,11 +198,14 @@ void Activate(int32_t a, const TEventResult& r) {
     if (m.Active != 0)
         return;
     const TMapArmyDef* def = a >= 1 && a <= MapArmyDefs.Count ? &MapArmyDefs[a] : nullptr;
-    if (r.V12 == 0 && def != nullptr) {
+    // Where the army comes back: at its definition's place, in a building it may use, or where it stands.
+    enum class TActivatePlace : int32_t { Definition = 0, Building = 2 };
+    const auto place = static_cast<TActivatePlace>(r.V12);
+    if (place == TActivatePlace::Definition && def != nullptr) {
         m.X = def->X, m.Y = def->Y, m.Z = def->Z;
         m.CellX = static_cast<uint16_t>(RoundToInt64(m.X));
         m.CellZ = static_cast<uint16_t>(RoundToInt64(m.Z));
-    } else if (r.V12 == 2) {
+    } else if (place == TActivatePlace::Building) {
         const int32_t b = ActivationBuilding(a);
         if (b == 0)
             return;
@@ -241,22 +244,28 @@ void Deactivate(int32_t a) {
     AddEventFollowUp(fuArmyChanged, fcArmy, a);
 }
 
-TArmyTargetKind TargetKindOf(uint8_t selector) {
-    return selector == 1   ? TArmyTargetKind::Building
-           : selector == 2 ? TArmyTargetKind::MapPoint
-           : selector == 3 ? TArmyTargetKind::Army
-                           : TArmyTargetKind::None;
-}
-
 } // namespace
 
+TArmyTargetKind TargetKindOf(uint8_t selector) {
+    switch (StoryTargetOf(selector)) {
+    case TStoryTarget::Building:
+        return TArmyTargetKind::Building;
+    case TStoryTarget::MapPoint:
+        return TArmyTargetKind::MapPoint;
+    case TStoryTarget::Army:
+        return TArmyTargetKind::Army;
+    default:
+        return TArmyTargetKind::None;
+    }
+}
+
 bool TargetExists(uint8_t selector, int32_t index) {
-    switch (selector) {
-    case 1:
+    switch (StoryTargetOf(selector)) {
+    case TStoryTarget::Building:
         return IsBuilding(index);
-    case 2:
+    case TStoryTarget::MapPoint:
         return IsPoint(index);
-    case 3:
+    case TStoryTarget::Army:
         return IsArmy(index);
     default:
         return true;
@@ -303,14 +312,15 @@ void Move(int32_t a, const TEventResult& r) {
     TMapArmy& m = MapArmy(a);
     if (!TargetExists(r.B3, r.V12))
         return;
-    if (r.B3 == 1) {
+    const TStoryTarget target = StoryTargetOf(r.B3);
+    if (target == TStoryTarget::Building) {
         PlaceAtBuilding(m, r.V12);
-    } else if (r.B3 == 2) {
+    } else if (target == TStoryTarget::MapPoint) {
         const TMapPoint& p = MapPoints[r.V12];
         m.X = p.X, m.Y = p.Y, m.Z = p.Z;
         m.CellX = static_cast<uint16_t>(RoundToInt64(p.X));
         m.CellZ = static_cast<uint16_t>(RoundToInt64(p.Z));
-    } else if (r.B3 == 3) {
+    } else if (target == TStoryTarget::Army) {
         const TMapArmy& o = MapArmy(r.V12);
         int32_t column = o.CellX, row = o.CellZ;
         for (int32_t i = 28; i >= 0; --i) {
@@ -375,29 +385,29 @@ void RunArmyResult(const TEventResult& r) {
     const int32_t a = ChosenArmy(r.V8);
     if (a < 0)
         return;
-    switch (r.Form) {
-    case 0:
+    switch (static_cast<TArmyResultForm>(r.Form)) {
+    case TArmyResultForm::Activate:
         Activate(a, r);
         break;
-    case 1:
+    case TArmyResultForm::Deactivate:
         Deactivate(a);
         break;
-    case 2:
+    case TArmyResultForm::Target:
         Target(a, r);
         break;
-    case 3:
+    case TArmyResultForm::Area:
         Area(a, r);
         break;
-    case 4:
+    case TArmyResultForm::Pending:
         AddEventFollowUp(fuArmyPending, fcArmy, a);
         break;
-    case 5:
+    case TArmyResultForm::Move:
         Move(a, r);
         break;
-    case 6:
+    case TArmyResultForm::Heal:
         ApplyWoundRule(a, -r.V12, static_cast<int8_t>(r.B3));
         break;
-    case 7:
+    case TArmyResultForm::Wound:
         ApplyWoundRule(a, r.V12, static_cast<int8_t>(r.B3));
         break;
     default:
@@ -425,13 +435,22 @@ void ApplyWoundRule(int32_t a, int32_t amount, int8_t selection) {
         while (!eligible(s));
         return s;
     };
-    switch (selection) {
-    case 0:
+    // Which units the change reaches: every living one, each eligible one by a halving chance, one drawn
+    // eligible unit, the unit in slot 1, or one point at a time on drawn eligible units.
+    enum class TWoundSelection : int8_t {
+        AllLiving = 0,
+        ByChance = 1,
+        OneDrawn = 2,
+        FirstSlot = 3,
+        PointByPoint = 4
+    };
+    switch (static_cast<TWoundSelection>(selection)) {
+    case TWoundSelection::AllLiving:
         for (int32_t s = 1; s <= count; ++s)
             if (living(s))
                 ChangeUnitWounds(a, s, amount);
         break;
-    case 1: {
+    case TWoundSelection::ByChance: {
         ReseedFromMapTime(a, 0, 0);
         int32_t chance = 50;
         for (int32_t s = 1; s <= count; ++s) {
@@ -444,16 +463,16 @@ void ApplyWoundRule(int32_t a, int32_t amount, int8_t selection) {
         }
         break;
     }
-    case 2:
+    case TWoundSelection::OneDrawn:
         ReseedFromMapTime(a, 0, 0);
         if (anyEligible())
             ChangeUnitWounds(a, drawEligible(), amount);
         break;
-    case 3:
+    case TWoundSelection::FirstSlot:
         if (count >= 1)
             ChangeUnitWounds(a, 1, amount);
         break;
-    case 4:
+    case TWoundSelection::PointByPoint:
         for (int32_t k = std::abs(amount); k > 0 && anyEligible(); --k)
             ChangeUnitWounds(a, drawEligible(), amount > 0 ? 1 : -1);
         break;

@@ -51,16 +51,16 @@ int32_t PointCell(int32_t p) {
     return PackCell(MapPoints[p].X, MapPoints[p].Y, MapPoints[p].Z);
 }
 
-// Comparisons of kinds 1 and 9: 0 less, 1 greater, 2 equal, 3 not equal, others hold.
+// Comparisons of the variable, hero-value and distance conditions; other codes hold.
 bool Compare(int32_t value, int32_t with, uint8_t how) {
-    switch (how) {
-    case 0:
+    switch (static_cast<TCompareCode>(how)) {
+    case TCompareCode::Less:
         return value < with;
-    case 1:
+    case TCompareCode::Greater:
         return value > with;
-    case 2:
+    case TCompareCode::Equal:
         return value == with;
-    case 3:
+    case TCompareCode::NotEqual:
         return value != with;
     default:
         return true;
@@ -76,21 +76,32 @@ bool RepeatDay(int64_t days, int32_t r) {
     return true;
 }
 
+// The periods of the day a time condition may ask for; other values allow any hour.
+enum class TDayPeriod : int32_t {
+    Day = 1,
+    Morning = 2,
+    Working = 3,
+    Noon = 4,
+    Evening = 5,
+    Night = 6,
+    Midnight = 7
+};
+
 bool InDayPeriod(int32_t hour, int32_t p) {
-    switch (p) {
-    case 1:
+    switch (static_cast<TDayPeriod>(p)) {
+    case TDayPeriod::Day:
         return hour >= 6 && hour <= 20;
-    case 2:
+    case TDayPeriod::Morning:
         return hour >= 6 && hour <= 8;
-    case 3:
+    case TDayPeriod::Working:
         return hour >= 9 && hour <= 17;
-    case 4:
+    case TDayPeriod::Noon:
         return hour >= 12 && hour <= 14;
-    case 5:
+    case TDayPeriod::Evening:
         return hour >= 18 && hour <= 20;
-    case 6:
+    case TDayPeriod::Night:
         return hour >= 21 || hour <= 5;
-    case 7:
+    case TDayPeriod::Midnight:
         return hour <= 2;
     default:
         return true;
@@ -165,10 +176,11 @@ bool Evaluation::TimeCondition(const TEventCondition& c) const {
     const int64_t a = st_.ActivationTime;
     const int64_t days = (t_ - a) / TicksPerMinute / 1440;
     const int32_t r = c.V12, p = c.V16;
-    if (c.Form == 0 || c.Form == 2) {
+    const auto form = static_cast<TTimeForm>(c.Form);
+    if (form == TTimeForm::PeriodOfDay || form == TTimeForm::FromNowPeriodOfDay) {
         if (today_ < DayOf(a) || a > t_ || !RepeatDay(days, r))
             return false;
-        if (p == 6) {
+        if (p == static_cast<int32_t>(TDayPeriod::Night)) {
             // One night counts as one day: days shifted by three hours.
             const int64_t last = st_.LastFireTime > 0 ? DayOf(st_.LastFireTime + ThreeHours) : -1;
             if (ev_.OncePerDay != 0 && last == DayOf(t_ + ThreeHours))
@@ -178,7 +190,7 @@ bool Evaluation::TimeCondition(const TEventCondition& c) const {
         }
         return InDayPeriod(HourOf(t_), p);
     }
-    if (c.Form == 1) {
+    if (form == TTimeForm::ActivationMinute) {
         if (SameDay() || a > t_)
             return false;
         const int32_t now = MinuteOfDay(t_), start = MinuteOfDay(a);
@@ -186,7 +198,7 @@ bool Evaluation::TimeCondition(const TEventCondition& c) const {
             return false;
         return RepeatDay(days, r);
     }
-    return c.Form != 3;
+    return form != TTimeForm::Never;
 }
 
 bool Evaluation::Meeting(const TEventCondition& c) const {
@@ -227,33 +239,38 @@ bool Evaluation::ArmyFate(const TEventCondition& c, bool& valid) const {
     }
     const TMapArmy& m = MapArmy(a);
     const bool defeated = m.Defeated != 0;
-    switch (c.Form) {
-    case 0:
+    constexpr int8_t firstGroupForm = static_cast<int8_t>(TArmyFateForm::DefeatedByGroup);
+    switch (static_cast<TArmyFateForm>(c.Form)) {
+    case TArmyFateForm::DefeatedByHero:
         return defeated && m.DefeatedBy == PlayerArmyIndex;
-    case 1:
+    case TArmyFateForm::DefeatedByOther:
         return defeated && m.DefeatedBy != PlayerArmyIndex;
-    case 2:
+    case TArmyFateForm::DefeatedByArmy:
         return defeated && m.DefeatedBy >= 0;
-    case 3:
+    case TArmyFateForm::GoneForGood:
         return (defeated || m.Active == 0) && !CanComeBack(a);
-    case 4:
+    case TArmyFateForm::NotDefeated:
         return !defeated;
-    case 5:
+    case TArmyFateForm::DefeatedTheHero:
         return defeated && MapArmy(PlayerArmyIndex).DefeatedBy == a;
     default:
-        return c.Form >= 6 && defeated && IsArmy(m.DefeatedBy) && MapArmy(m.DefeatedBy).Group == c.Form - 5;
+        return c.Form >= firstGroupForm && defeated && IsArmy(m.DefeatedBy) &&
+               MapArmy(m.DefeatedBy).Group == c.Form - firstGroupForm + 1;
     }
 }
 
+// The health a counted unit must have: whole, living, one point left, below zero.
+enum class THealthTest : uint8_t { Whole = 0, Living = 1, OnePoint = 2, BelowZero = 3 };
+
 bool UnitHealthPasses(const TPersonage& u, uint8_t test) {
-    switch (test) {
-    case 0:
+    switch (static_cast<THealthTest>(test)) {
+    case THealthTest::Whole:
         return u.CurHits >= u.Stat[0];
-    case 1:
+    case THealthTest::Living:
         return u.CurHits > 0;
-    case 2:
+    case THealthTest::OnePoint:
         return u.CurHits == 1;
-    case 3:
+    case THealthTest::BelowZero:
         return u.CurHits < 0;
     default:
         return false;
@@ -261,7 +278,7 @@ bool UnitHealthPasses(const TPersonage& u, uint8_t test) {
 }
 
 bool Evaluation::CountItemsOrUnits(const TEventCondition& c, bool& valid) const {
-    const bool items = c.Kind == 6;
+    const bool items = ConditionKind(c) == TEventConditionKind::CarriedItems;
     if (items ? (c.V8 < 1 || c.V8 > ItemCount)
               : (c.V8 == 0 || c.V8 > UnitTypeCount || c.V8 < -MapNpcUnitCount)) {
         valid = false;
@@ -291,9 +308,11 @@ bool Evaluation::CountItemsOrUnits(const TEventCondition& c, bool& valid) const 
                 found += bag[static_cast<size_t>(k)] == c.V8 ? 1 : 0;
         }
     }
-    if (c.B3 == 0)
+    // The count asked for: at least N, fewer than N; other values hold.
+    enum class TCountTest : uint8_t { AtLeast = 0, Fewer = 1 };
+    if (static_cast<TCountTest>(c.B3) == TCountTest::AtLeast)
         return found >= n;
-    if (c.B3 == 1)
+    if (static_cast<TCountTest>(c.B3) == TCountTest::Fewer)
         return found < n;
     return true;
 }
@@ -312,23 +331,28 @@ SlotStates& Evaluation::SlotOf(size_t index) {
 
 void Evaluation::Distance(const TEventCondition& c, SlotStates& slot, bool& valid) {
     const int32_t a = c.V8;
-    const bool targetValid = c.Form == 0 ? IsBuilding(c.V12) : c.Form == 1 ? IsPoint(c.V12) : IsArmy(c.V12);
-    if (!IsArmy(a) || !targetValid || ((c.B4 == 4 || c.B4 == 5) && !IsArmy(c.V16))) {
+    const auto sort = static_cast<TDistanceTarget>(c.Form);
+    const auto test = static_cast<TCompareCode>(c.B4);
+    const bool nearer = test == TCompareCode::FirstNearer || test == TCompareCode::SecondNearer;
+    const bool targetValid = sort == TDistanceTarget::Building   ? IsBuilding(c.V12)
+                             : sort == TDistanceTarget::MapPoint ? IsPoint(c.V12)
+                                                                 : IsArmy(c.V12);
+    if (!IsArmy(a) || !targetValid || (nearer && !IsArmy(c.V16))) {
         valid = false;
         return;
     }
-    const int32_t target = c.Form == 0   ? BuildingCell(c.V12)
-                           : c.Form == 1 ? PointCell(c.V12)
-                                         : ArmyCell(MapArmy(c.V12));
+    const int32_t target = sort == TDistanceTarget::Building   ? BuildingCell(c.V12)
+                           : sort == TDistanceTarget::MapPoint ? PointCell(c.V12)
+                                                               : ArmyCell(MapArmy(c.V12));
     const TMapArmy& m = MapArmy(a);
-    if (c.B4 == 4 || c.B4 == 5) {
+    if (nearer) {
         const TMapArmy& o = MapArmy(c.V16);
         if (m.Active == 0 || m.Hidden != 0 || o.Active == 0 || o.Hidden != 0) {
             valid = false; // the result is false
             return;
         }
         const int32_t da = CellDistance(ArmyCell(m), target), db = CellDistance(ArmyCell(o), target);
-        if (c.B4 == 4 ? !(da < db) : !(db < da))
+        if (test == TCompareCode::FirstNearer ? !(da < db) : !(db < da))
             valid = false;
         return;
     }
@@ -337,88 +361,108 @@ void Evaluation::Distance(const TEventCondition& c, SlotStates& slot, bool& vali
         return;
     }
     const int32_t d = CellDistance(ArmyCell(m), target), limit = c.V16;
-    if (c.Form == 0) {
+    if (sort == TDistanceTarget::Building) {
         Tested(slot, SlotBuilding);
         bool holds = false;
         if (limit != 0) {
-            holds = Compare(d, limit, c.B4) && c.B4 <= 3;
-        } else if (c.B4 == 3) {
+            holds = Compare(d, limit, c.B4) && test <= TCompareCode::NotEqual;
+        } else if (test == TCompareCode::NotEqual) {
             holds = m.Building != c.V12;
         } else if (m.Building == c.V12) {
             if (a == PlayerArmyIndex && ev_.HeroApproach != 0) {
                 holds = true;
                 EnteredBuildingFlag = true;
             } else {
-                holds = (c.B4 == 2 && m.EnteredBuilding != 0) || c.B4 == 6;
+                holds =
+                    (test == TCompareCode::Equal && m.EnteredBuilding != 0) || test == TCompareCode::Inside;
             }
         }
         if (holds)
             slot[SlotBuilding] = 1;
-    } else if (c.Form == 1) {
+    } else if (sort == TDistanceTarget::MapPoint) {
         Tested(slot, SlotPoint);
-        if (c.B4 <= 2 && Compare(d, limit, c.B4))
+        if (test <= TCompareCode::Equal && Compare(d, limit, c.B4))
             slot[SlotPoint] = 1;
-    } else if (c.Form == 2) {
+    } else if (sort == TDistanceTarget::Army) {
         Tested(slot, SlotArmy);
         const TMapArmy& o = MapArmy(c.V12);
-        if (o.Active != 0 && o.Hidden == 0 && c.B4 <= 1 && Compare(d, limit, c.B4))
+        if (o.Active != 0 && o.Hidden == 0 && test <= TCompareCode::Greater && Compare(d, limit, c.B4))
             slot[SlotArmy] = 1;
     }
 }
+
+// What a hero-value condition compares: the hero army's gold, the hero's level, the army's strength and
+// living units, the hero's health, attack, defence and will, the hero's castles and villages, the
+// strength of another army or of a building's garrison, the battles of the day.
+enum class THeroValue : int32_t {
+    Gold = 0,
+    Level = 1,
+    Strength = 2,
+    LivingCount = 3,
+    Health = 4,
+    Attack = 5,
+    Defense = 6,
+    Will = 7,
+    Castles = 8,
+    Villages = 9,
+    ArmyStrength = 10,
+    GarrisonStrength = 11,
+    TodaysBattles = 12,
+};
 
 bool Evaluation::HeroValue(const TEventCondition& c, bool& valid) const {
     const TMapArmy& hero = MapArmy(PlayerArmyIndex);
     const TPersonage& unit = ArmyUnit(PlayerArmyIndex, 1);
     int32_t value = 0;
-    switch (c.V8) {
-    case 0:
+    switch (static_cast<THeroValue>(c.V8)) {
+    case THeroValue::Gold:
         value = hero.Gold;
         break;
-    case 1:
+    case THeroValue::Level:
         value = unit.CurLevel;
         break;
-    case 2:
+    case THeroValue::Strength:
         value = hero.Strength / 10;
         break;
-    case 3:
+    case THeroValue::LivingCount:
         value = hero.LivingCount;
         break;
-    case 4:
+    case THeroValue::Health:
         value = unit.CurHits;
         break;
-    case 5:
+    case THeroValue::Attack:
         value = unit.MainAction == acMelee         ? unit.Stat[2]
                 : unit.MainAction == acShoot       ? unit.Stat[3]
                 : unit.MainAction == acAbilityCell ? unit.Stat[4]
                                                    : 0;
         break;
-    case 6:
+    case THeroValue::Defense:
         value = unit.Stat[5];
         break;
-    case 7:
+    case THeroValue::Will:
         value = unit.Stat[7];
         break;
-    case 8:
-        value = CountHeroBuildingsOfKind(1);
+    case THeroValue::Castles:
+        value = CountHeroBuildingsOfKind(bkCastle);
         break;
-    case 9:
-        value = CountHeroBuildingsOfKind(6);
+    case THeroValue::Villages:
+        value = CountHeroBuildingsOfKind(bkVillage);
         break;
-    case 10:
+    case THeroValue::ArmyStrength:
         if (!IsArmy(c.V16)) {
             valid = false;
             return false;
         }
         value = MapArmy(c.V16).Strength / 10;
         break;
-    case 11:
+    case THeroValue::GarrisonStrength:
         if (!IsBuilding(c.V16)) {
             valid = false;
             return false;
         }
         value = MapArmy(BuildingObjectIndex(c.V16)).Strength / 10;
         break;
-    case 12:
+    case THeroValue::TodaysBattles:
         value = BattlesToday;
         break;
     default:
@@ -429,9 +473,10 @@ bool Evaluation::HeroValue(const TEventCondition& c, bool& valid) const {
 
 bool Evaluation::Relation(const TEventCondition& c, bool& valid) const {
     int32_t value;
-    if (c.Form == 0) {
+    const auto form = static_cast<TRelationForm>(c.Form);
+    if (form == TRelationForm::Groups) {
         value = GroupRelation(c.V8, c.V12);
-    } else if (c.Form == 3) {
+    } else if (form == TRelationForm::Armies) {
         if (!IsArmy(c.V8) || !IsArmy(c.V12)) {
             valid = false;
             return false;
@@ -440,7 +485,7 @@ bool Evaluation::Relation(const TEventCondition& c, bool& valid) const {
     } else {
         return true;
     }
-    return c.B4 == 0 ? value < c.V16 : value > c.V16;
+    return static_cast<TCompareCode>(c.B4) == TCompareCode::Less ? value < c.V16 : value > c.V16;
 }
 
 bool Evaluation::Run() {
@@ -461,11 +506,11 @@ bool Evaluation::Run() {
         if (!result && !all_)
             break;
         const TEventCondition& c = ev_.Conditions[i];
-        if (c.Kind != 2 && SameDay())
+        if (ConditionKind(c) != TEventConditionKind::Time && SameDay())
             result = false;
         bool valid = true;
-        switch (c.Kind) {
-        case 0: {
+        switch (ConditionKind(c)) {
+        case TEventConditionKind::EventHistory: {
             if (!IsEvent(c.V8 > 0 ? c.V8 : -c.V8)) {
                 valid = false;
                 break;
@@ -480,18 +525,18 @@ bool Evaluation::Run() {
             setA.Add(c.Form, holds);
             break;
         }
-        case 1:
+        case TEventConditionKind::Variable:
             if (c.V8 < 1 || c.V8 > EventVariableCount || static_cast<size_t>(c.V8) >= EventVariables.size()) {
                 valid = false;
                 break;
             }
             setB.Add(c.Form, Compare(EventVariables[static_cast<size_t>(c.V8)], c.V12, c.B2));
             break;
-        case 2:
+        case TEventConditionKind::Time:
             if (!TimeCondition(c))
                 result = false;
             break;
-        case 3:
+        case TEventConditionKind::Meeting:
             if (!IsFieldArmy(c.V8)) {
                 valid = false;
                 break;
@@ -501,35 +546,37 @@ bool Evaluation::Run() {
             if (Meeting(c))
                 meeting = 1;
             break;
-        case 4:
+        case TEventConditionKind::ArmyFate:
             if (!ArmyFate(c, valid))
                 result = false;
             break;
-        case 5: {
+        case TEventConditionKind::BuildingOwner: {
             if (!IsBuilding(c.V8)) {
                 valid = false;
                 break;
             }
             const TBuildingState& b = BuildingState(c.V8);
             bool holds = true;
-            if (c.Form == 0)
+            constexpr int8_t firstGroupForm = static_cast<int8_t>(TBuildingOwnerForm::OwnerGroup);
+            const auto form = static_cast<TBuildingOwnerForm>(c.Form);
+            if (form == TBuildingOwnerForm::Hero)
                 holds = b.Owner == PlayerArmyIndex;
-            else if (c.Form == 1)
+            else if (form == TBuildingOwnerForm::NotHero)
                 holds = b.Owner != PlayerArmyIndex;
-            else if (c.Form == 2 || c.Form == 3)
+            else if (form == TBuildingOwnerForm::AnyArmy || form == TBuildingOwnerForm::AnyArmyToo)
                 holds = b.Owner >= 0;
-            else if (c.Form >= 4)
-                holds = b.OwnerGroup == c.Form - 4;
+            else if (c.Form >= firstGroupForm)
+                holds = b.OwnerGroup == c.Form - firstGroupForm;
             if (!holds)
                 result = false;
             break;
         }
-        case 6:
-        case 7:
+        case TEventConditionKind::CarriedItems:
+        case TEventConditionKind::CarriedUnits:
             if (!CountItemsOrUnits(c, valid))
                 result = false;
             break;
-        case 8:
+        case TEventConditionKind::Distance:
             Distance(c, SlotOf(i), valid);
             if (&SlotOf(i) == &single_) {
                 // A condition without a calculation slot stands alone.
@@ -538,17 +585,17 @@ bool Evaluation::Run() {
                 single_ = SlotStates{};
             }
             break;
-        case 9: {
+        case TEventConditionKind::HeroValue: {
             const bool holds = HeroValue(c, valid);
             if (valid)
                 setB.Add(c.Form, holds);
             break;
         }
-        case 10:
+        case TEventConditionKind::Relation:
             if (!Relation(c, valid))
                 result = false;
             break;
-        case 11:
+        case TEventConditionKind::Chained:
             if (!IsEvent(c.V8))
                 valid = false;
             else if (!all_)

@@ -55,18 +55,18 @@ bool CheckEventStart(int32_t event) {
     const TStoryEvent& ev = StoryEventStarts[static_cast<size_t>(event)];
     const TMapArmy* hero = MapArmies.empty() ? nullptr : &MapArmy(PlayerArmyIndex);
     switch (ev.ChoiceMode) {
-    case 3:
+    case TChoiceMode::ByWeight:
         WeightedChoice(event, ev);
         break;
-    case 4:
+    case TChoiceMode::ByVariable:
         if (ev.ChoiceVariable >= 1 && static_cast<size_t>(ev.ChoiceVariable) < EventVariables.size())
             MatchingChoice(ev, EventVariables[static_cast<size_t>(ev.ChoiceVariable)], false);
         break;
-    case 5:
+    case TChoiceMode::ByUnitCount:
         if (hero != nullptr)
             MatchingChoice(ev, hero->UnitCount, false);
         break;
-    case 6:
+    case TChoiceMode::ByGold:
         if (hero != nullptr)
             MatchingChoice(ev, hero->Gold, true);
         break;
@@ -123,7 +123,7 @@ void ListArmiesInBuilding(int32_t building, TArmyInBuildingArr& list) {
         for (int32_t k = 1; k <= StoryEventCount; ++k) {
             bool meets = false;
             for (const TEventCondition& c : StoryEventStarts[static_cast<size_t>(k)].Conditions)
-                meets = meets || (c.Kind == 3 && c.V8 == a);
+                meets = meets || (ConditionKind(c) == TEventConditionKind::Meeting && c.V8 == a);
             if (meets && EvaluateEventCondition(k, false)) {
                 list.push_back({static_cast<int16_t>(a), static_cast<int16_t>(k)});
                 break;

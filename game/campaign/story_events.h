@@ -34,6 +34,19 @@ struct TArmyInBuilding {
 static_assert(sizeof(TArmyInBuilding) == 4);
 using TArmyInBuildingArr = std::vector<TArmyInBuilding>;
 
+// How a condition compares its value (the comparison byte): less, greater, equal, not equal. A distance
+// condition also asks which of two armies is nearer its target (FirstNearer, SecondNearer) or whether the
+// army stands in the building (Inside).
+enum class TCompareCode : uint8_t {
+    Less = 0,
+    Greater = 1,
+    Equal = 2,
+    NotEqual = 3,
+    FirstNearer = 4,
+    SecondNearer = 5,
+    Inside = 6,
+};
+
 // The event to run now, 0 none; fills TriggeredEvents on the way.
 int32_t SelectTriggeredEvents();
 // Makes the automatic choice of an event by its ChoiceMode; returns AutoChoiceMade.

@@ -12,15 +12,17 @@ void IncludeTypes(TWeaponTypeSet& set, std::initializer_list<TItemType> types) {
 }
 
 bool ShieldFitsClass(int32_t shieldClass, int32_t subType) {
+    constexpr int32_t shield = Ord(TShieldKind::Shield), bigShield = Ord(TShieldKind::BigShield),
+                      pavise = Ord(TShieldKind::Pavise);
     switch (shieldClass) {
-    case 0:
+    case Ord(TShieldKind::None):
         return false;
-    case 1:
-        return subType == 1;
-    case 2:
-        return subType <= 2;
-    case 3:
-        return subType == 3;
+    case shield:
+        return subType == shield;
+    case bigShield:
+        return subType <= bigShield;
+    case pavise:
+        return subType == pavise;
     default:
         return true;
     }
@@ -207,18 +209,19 @@ int32_t FindUsableItemOfKind(const TPersonage& unit, uint8_t itemType) {
             continue;
         bool fits = true;
         if (itemType == Ord(TItemType::Shield)) {
-            switch (unit.Shield) {
-            case 0:
+            const auto subType = static_cast<TShieldKind>(it.SubType);
+            switch (static_cast<TShieldKind>(unit.Shield)) {
+            case TShieldKind::None:
                 fits = false;
                 break;
-            case 1:
-                fits = it.SubType == 1;
+            case TShieldKind::Shield:
+                fits = subType == TShieldKind::Shield;
                 break;
-            case 2:
-                fits = it.SubType < 2;
+            case TShieldKind::BigShield:
+                fits = subType < TShieldKind::BigShield;
                 break;
-            case 3:
-                fits = it.SubType == 3;
+            case TShieldKind::Pavise:
+                fits = subType == TShieldKind::Pavise;
                 break;
             default:
                 break;

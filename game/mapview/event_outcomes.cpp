@@ -21,7 +21,6 @@ bool ScenarioEnded = false;
 std::string NextScenarioName;
 bool CloseBuildingRequested = false;
 bool HeroMustLeaveBuilding = false;
-bool MapHeld = false;
 
 namespace {
 
@@ -46,16 +45,16 @@ void Task(uint8_t kind, int32_t value = 0, int32_t durationMs = 0, int32_t targe
 }
 
 // The hero's walk to its goal: the goal's task target kind, 0 for a goal the queue does not walk to.
-int32_t WalkTarget(TArmyTargetKind goalKind) {
+TStoryTarget WalkTarget(TArmyTargetKind goalKind) {
     switch (goalKind) {
     case TArmyTargetKind::Building:
-        return 1;
+        return TStoryTarget::Building;
     case TArmyTargetKind::Army:
-        return 3;
+        return TStoryTarget::Army;
     case TArmyTargetKind::MapPoint:
-        return 2;
+        return TStoryTarget::MapPoint;
     default:
-        return 0;
+        return TStoryTarget::None;
     }
 }
 
@@ -100,8 +99,8 @@ void ApplyRow(const TEventFollowUp& row) {
         break;
     case fuHeroWalk: {
         const TMapArmy& hero = MapArmy(PlayerArmyIndex);
-        if (const int32_t target = WalkTarget(hero.TargetKind); target != 0)
-            Task(ptHeroWalk, hero.TargetIndex, 1, target);
+        if (const TStoryTarget target = WalkTarget(hero.TargetKind); target != TStoryTarget::None)
+            Task(ptHeroWalk, hero.TargetIndex, 1, static_cast<int32_t>(target));
         break;
     }
     case fuTimeSkip:

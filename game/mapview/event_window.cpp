@@ -62,7 +62,7 @@ int32_t LastEvent = 0;
 bool ReplyPending = false;
 bool EventKeyHeld = false;
 int32_t CurrentPage = 0;
-int32_t EventButtonMode = 1;
+TEventButtons EventButtonMode = TEventButtons::NextClose;
 
 TGUI_GraphicWindow* EventWindow = nullptr;
 TGUI_StringList* EventTextList = nullptr;
@@ -103,9 +103,9 @@ const TStoryEvent* Start(int32_t e) {
     return ValidEvent(e) ? &StoryEventStarts[static_cast<size_t>(e)] : nullptr;
 }
 
-int32_t Kind(int32_t e) {
+TChoiceMode Kind(int32_t e) {
     const TStoryEvent* s = Start(e);
-    return s != nullptr ? s->ChoiceMode : 0;
+    return s != nullptr ? s->ChoiceMode : TChoiceMode::Plain;
 }
 
 const TStoryEventText* Texts(int32_t e) {
@@ -460,9 +460,9 @@ void ShowEventPage(int32_t page) {
     const int32_t index = std::max(0, page);
     const bool speakerPage = page >= 0;
     const bool last = page < 0 || page >= EventPageCount() - 1;
-    const int32_t kind = Kind(CurrentEvent);
-    const bool yesNo = last && !ReplyPending && kind == 1;
-    const bool choices = last && !ReplyPending && kind == 2;
+    const TChoiceMode kind = Kind(CurrentEvent);
+    const bool yesNo = last && !ReplyPending && kind == TChoiceMode::YesNo;
+    const bool choices = last && !ReplyPending && kind == TChoiceMode::PlayerPicks;
     const int32_t screenH = ScreenSize(true);
     if (w != nullptr)
         w->SetVariableInt("Dialogue.mode", speakerPage ? 1 : 0, true);
@@ -541,7 +541,7 @@ void ShowEventPage(int32_t page) {
         height = screenH - 200;
         scroll = true;
     }
-    EventButtonMode = yesNo ? 2 : 1;
+    EventButtonMode = yesNo ? TEventButtons::YesNo : TEventButtons::NextClose;
     EventTextWidth = width;
     EventTextHeight = height;
     const int32_t listHeight = std::max(1, height - (choices ? 38 + choiceHeight : 0));
@@ -606,21 +606,22 @@ void EventNextClick() {
         ReplyPending = false;
         return;
     }
-    const int32_t kind = Kind(CurrentEvent);
+    const TChoiceMode kind = Kind(CurrentEvent);
     const int32_t row = SelectedChoiceRow();
-    if (kind == 2 && row >= 0 && row < LinkedCount()) {
+    if (kind == TChoiceMode::PlayerPicks && row >= 0 && row < LinkedCount()) {
         CurrentEvent = -ChainedEvents[static_cast<size_t>(LinkedCount() - row - 1)];
         ReplyPending = false;
         LogStoryEvent(LastEvent, true);
         return;
     }
-    EventChoice = kind == 2 ? std::max(0, row - LinkedCount()) : 0;
-    if ((kind == 3 || kind == 4) && AutoChoiceMade)
+    EventChoice = kind == TChoiceMode::PlayerPicks ? std::max(0, row - LinkedCount()) : 0;
+    if ((kind == TChoiceMode::ByWeight || kind == TChoiceMode::ByVariable) && AutoChoiceMade)
         EventChoice = AutoChoice;
     RunEventAction(CurrentEvent, EventChoice);
     StageText(CurrentEvent);
     LayoutEventResults(CurrentEvent, EventChoice);
-    ReplyPending = kind >= 1 && kind <= 4 && !AnswerText(CurrentEvent, EventChoice).empty();
+    ReplyPending = kind >= TChoiceMode::YesNo && kind <= TChoiceMode::ByVariable &&
+                   !AnswerText(CurrentEvent, EventChoice).empty();
     ProcessEventOutcomes();
     RunPresentationTasks();
     ShowHeroCompanions();
@@ -696,8 +697,8 @@ void DrawFrame(TGUI_Window* window) {
     PrepareEventArenaFrame();
     DrawWindowFrameServices(window);
     TGUI_Button* next = WindowButton("b_Close");
-    TGUI_Button* space = EventButtonMode == 2 ? WindowButton("b_Yes") : next;
-    TGUI_Button* escape = EventButtonMode == 2 ? WindowButton("b_No") : next;
+    TGUI_Button* space = EventButtonMode == TEventButtons::YesNo ? WindowButton("b_Yes") : next;
+    TGUI_Button* escape = EventButtonMode == TEventButtons::YesNo ? WindowButton("b_No") : next;
     ShortcutKey(Keys, space, win32::VK_SPACE, 1);
     ShortcutKey(Keys, escape, win32::VK_ESCAPE, 2);
     EventKeyHeld = Keys.Pressed;
@@ -860,7 +861,7 @@ void ResetEventFlow() {
     CurrentEvent = EventChoice = LastEvent = 0;
     ReplyPending = EventKeyHeld = false;
     CurrentPage = 0;
-    EventButtonMode = 1;
+    EventButtonMode = TEventButtons::NextClose;
     Keys = TShortcutKeys();
     ResetEventPages();
     EventSpeakers.clear();

@@ -34,8 +34,9 @@ extern bool EventKeyHeld;
 
 // The page shown, -1 the single page made of the whole text.
 extern int32_t CurrentPage;
-// 1 Next/Close, 2 Yes/No.
-extern int32_t EventButtonMode;
+// The buttons the window answers with: Next (or Close) alone, or Yes and No.
+enum class TEventButtons : int32_t { NextClose = 1, YesNo = 2 };
+extern TEventButtons EventButtonMode;
 // The page shows a full-screen image instead of speakers; the image's bare name.
 extern bool EventImageMode;
 extern std::string EventImageName;

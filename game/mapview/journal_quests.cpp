@@ -14,7 +14,6 @@ int32_t QuestListLastRow = 0;
 namespace {
 
 constexpr int8_t MarkDone = 0, MarkFailed = 1, MapMark = 2, ParentQuestResult = 3;
-constexpr uint8_t TargetBuilding = 1, TargetPoint = 2, TargetArmy = 3;
 
 bool ValidEvent(int32_t event) {
     return event >= 1 && event <= StoryEventCount && static_cast<size_t>(event) < EventStructures.size() &&
@@ -46,25 +45,26 @@ int32_t RoundToInt(float v) {
 
 // A mark on a building, a map point or an army; false when the value names none of the tables.
 bool MarkPosition(uint8_t target, int32_t value, TQuestMark& mark) {
-    switch (target) {
-    case TargetBuilding:
+    switch (StoryTargetOf(target)) {
+    case TStoryTarget::Building:
         if (value < 1 || value > MapBuildings.Count)
             return false;
-        mark = {RoundToInt(MapBuildings[value].X), RoundToInt(MapBuildings[value].Z), 2};
+        mark = {RoundToInt(MapBuildings[value].X), RoundToInt(MapBuildings[value].Z),
+                TMiniMapIconKind::Building};
         return true;
-    case TargetPoint:
+    case TStoryTarget::MapPoint:
         if (value < 1 || value > MapPoints.Count)
             return false;
-        mark = {RoundToInt(MapPoints[value].X), RoundToInt(MapPoints[value].Z), 5};
+        mark = {RoundToInt(MapPoints[value].X), RoundToInt(MapPoints[value].Z), TMiniMapIconKind::MapPoint};
         return true;
-    case TargetArmy:
+    case TStoryTarget::Army:
         if (value < 0 || static_cast<size_t>(value) >= MapArmies.size())
             return false;
         mark = {RoundToInt(MapArmies[static_cast<size_t>(value)].X),
-                RoundToInt(MapArmies[static_cast<size_t>(value)].Z), 1};
+                RoundToInt(MapArmies[static_cast<size_t>(value)].Z), TMiniMapIconKind::Army};
         return true;
     default:
-        mark = {0, 0, 0};
+        mark = {0, 0, TMiniMapIconKind::None};
         return true;
     }
 }
@@ -136,7 +136,7 @@ void RefreshEventStructures() {
         quest.HasMarks = false;
         if (choice == nullptr || !IsQuestStage(*choice))
             continue; // kind and parent keep what an earlier refresh gave them
-        quest.QuestKind = choice->CompletesQuest != 0 ? 1 : 2;
+        quest.QuestKind = choice->CompletesQuest != 0 ? TQuestKind::Main : TQuestKind::Other;
         for (const TEventResult& r : choice->Results) {
             if (r.Kind != rkJournal)
                 continue;

@@ -4,15 +4,19 @@
 // done and failed marks it sets on other quests. Nothing here is saved.
 #pragma once
 
+#include "game/mapview/mini_map_icons.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 struct TQuestMark {
     int32_t X = 0, Z = 0;
-    // 1 army, 2 building, 5 map point, 0 other (never drawn).
-    uint8_t Kind = 0;
+    TMiniMapIconKind Kind = TMiniMapIconKind::None; // None: a mark that is never drawn
 };
+
+// What the stage an event took last makes of it: no quest, a main quest or another quest.
+enum class TQuestKind : uint8_t { None = 0, Main = 1, Other = 2 };
 
 struct TEventStructure {
     int32_t EventIndex = 0;
@@ -21,7 +25,7 @@ struct TEventStructure {
     int32_t ParentQuest = 0; // 0 top level
     bool Expanded = false;
     bool Tracked = false;
-    uint8_t QuestKind = 0; // 0 no quest, 1 main, 2 other
+    TQuestKind QuestKind = TQuestKind::None;
     int32_t Occurrences = 0;
     std::vector<TQuestMark> Marks;
     bool HasMarks = false;

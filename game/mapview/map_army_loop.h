@@ -16,7 +16,10 @@ extern bool HeroContactAtBuilding;
 
 struct TMapArmyLoopOptions {
     // Stands in for the route planner of the headless runner: called after ScheduleReplanning for every
-    // army whose request still waits, the request then dropped.
+    // army whose request still waits, the request then dropped. The game passes none: the requests over
+    // ScheduleReplanning's budget wait for a later frame. campaign_sim (on request) and the campaign
+    // benchmark route the rest at once with a simpler planner of their own, and their runs depend on it:
+    // the procedure is a headless program's own, not a seam between layers.
     void (*StandInPlanner)(int32_t army) = nullptr;
     // The hero's encounters are fought at once like a computer army's (no player).
     bool HeroFightsAsComputer = false;

@@ -72,5 +72,5 @@ inline const TMapBuilding* BuildingOf(int32_t b) {
 
 inline bool IsBridge(int32_t b) {
     const TMapBuilding* building = BuildingOf(b);
-    return building != nullptr && building->ModelType == 31;
+    return building != nullptr && building->ModelType == BridgeModelType;
 }

@@ -27,11 +27,6 @@
 TMapSceneObjectLists MapSceneObjectLists;
 std::vector<TMapArmyGameRender> MapArmyRenders;
 
-TMapFigureServices MapFigureServices = {
-    InitPersRenderAnimation,  IsPersEquipmentCurrent, AttachPersEquipment, DetachAllHardPoints,
-    ResetPersRenderAnimation, PlayPersAnimation,      PlacePersModel,      LoadUnitMapModel,
-};
-
 namespace {
 
 constexpr std::string_view SceneName = "MAP";
@@ -215,7 +210,7 @@ void ResetRenderEntry(TMapArmyGameRender& r) {
     r.AnimationName.clear();
     // The name plate widget belongs to the map screen: the entry only forgets it.
     r.NamePlate = nullptr;
-    MapFigureServices.ResetPersRenderAnimation(r.Anim);
+    ResetPersRenderAnimation(r.Anim);
 }
 
 } // namespace
@@ -371,7 +366,7 @@ void UpdateArmyModel(int32_t a) {
     if (figure > 0 && mesh < 0) {
         if (MainRender != nullptr)
             MainRender->SetTextureDefaults(1, 32);
-        MapFigureServices.LoadUnitMapModel(figure);
+        LoadUnitMapModel(figure);
         if (MainRender != nullptr)
             MainRender->SetTextureDefaults(0, 0);
         changed = rebuild = true;
@@ -396,10 +391,10 @@ void UpdateArmyModel(int32_t a) {
     }
     if (r.Anim.MeshIndex < 0)
         r.Anim.MeshIndex = mesh;
-    if (!changed && !MapFigureServices.IsPersEquipmentCurrent(unit, r.Anim))
+    if (!changed && !IsPersEquipmentCurrent(unit, r.Anim))
         rebuild = true;
     if (rebuild)
-        MapFigureServices.DetachAllHardPoints(SceneName, r.Anim, true);
+        DetachAllHardPoints(SceneName, r.Anim, true);
     if (r.Anim.SceneMesh < 0) {
         const int32_t slot = scene->AddMesh(r.Anim.MeshIndex, Numbered("Army", a, 3));
         Grown(MapSceneObjectLists.ArmySceneMeshes, a) = {slot};
@@ -408,16 +403,16 @@ void UpdateArmyModel(int32_t a) {
         changed = true;
     }
     if (rebuild) {
-        MapFigureServices.InitPersRenderAnimation(SceneName, unit, r.Anim);
-        MapFigureServices.AttachPersEquipment(SceneName, unit, r.Anim, a, EquipmentLoader);
+        InitPersRenderAnimation(SceneName, unit, r.Anim);
+        AttachPersEquipment(SceneName, unit, r.Anim, a, EquipmentLoader);
         r.AnimationName = "relax";
-        MapFigureServices.PlayPersAnimation(r.Anim, "relax", static_cast<int32_t>(GetGameTime(false)), true);
+        PlayPersAnimation(r.Anim, "relax", static_cast<int32_t>(GetGameTime(false)), true);
     }
     const bool visible = army.Active != 0 && army.Hidden == 0 && army.Building == 0;
     const bool visibilityChanged = (r.Visible != 0) != visible;
     if (visible)
-        MapFigureServices.PlacePersModel(SceneName, r.Anim, army.X, army.Y, army.Z,
-                                         MapArmyFigureAngle(army.Heading), MapModelScales.Army);
+        PlacePersModel(SceneName, r.Anim, army.X, army.Y, army.Z, MapArmyFigureAngle(army.Heading),
+                       MapModelScales.Army);
     ShowFigure(scene, r, visible);
     r.Visible = visible ? 1 : 0;
     r.UpdatePending = 0;
@@ -440,13 +435,13 @@ void ReleaseArmyModel(int32_t a, bool deleteSceneMesh) {
     if (a < 0 || static_cast<size_t>(a) >= MapArmyRenders.size())
         return;
     TMapArmyGameRender& r = MapArmyRenders[static_cast<size_t>(a)];
-    MapFigureServices.DetachAllHardPoints(SceneName, r.Anim, deleteSceneMesh);
+    DetachAllHardPoints(SceneName, r.Anim, deleteSceneMesh);
     if (deleteSceneMesh) {
         DeleteSceneMesh(Scene(), r.Anim.SceneMesh);
         if (static_cast<size_t>(a) < MapSceneObjectLists.ArmySceneMeshes.size())
             MapSceneObjectLists.ArmySceneMeshes[static_cast<size_t>(a)].clear();
     }
-    MapFigureServices.ResetPersRenderAnimation(r.Anim);
+    ResetPersRenderAnimation(r.Anim);
     r.AnimationName.clear();
     r.Visible = 0;
 }
@@ -592,8 +587,4 @@ void InstallMapSceneLinks() {
 void ResetMapScene() {
     MapSceneObjectLists = {};
     MapArmyRenders.clear();
-    MapFigureServices = {
-        InitPersRenderAnimation,  IsPersEquipmentCurrent, AttachPersEquipment, DetachAllHardPoints,
-        ResetPersRenderAnimation, PlayPersAnimation,      PlacePersModel,      LoadUnitMapModel,
-    };
 }

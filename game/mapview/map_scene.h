@@ -40,24 +40,6 @@ struct TMapArmyGameRender {
 // Per army 0..count (SetMapArmyRenderCount).
 extern std::vector<TMapArmyGameRender> MapArmyRenders;
 
-// The personage services the figures use (the arena's by default); tests install fakes.
-struct TMapFigureServices {
-    void (*InitPersRenderAnimation)(std::string_view scene, const TPersonage& unit,
-                                    TPersRenderAnimationData& figure);
-    bool (*IsPersEquipmentCurrent)(const TPersonage& unit, const TPersRenderAnimationData& figure);
-    void (*AttachPersEquipment)(std::string_view scene, const TPersonage& unit,
-                                TPersRenderAnimationData& figure, int32_t pickCode, TEquipmentLoader loader);
-    void (*DetachAllHardPoints)(std::string_view scene, TPersRenderAnimationData& figure, bool erase);
-    void (*ResetPersRenderAnimation)(TPersRenderAnimationData& figure);
-    int32_t (*PlayPersAnimation)(TPersRenderAnimationData& figure, std::string_view name, int32_t time,
-                                 bool restart);
-    void (*PlacePersModel)(std::string_view scene, TPersRenderAnimationData& figure, float x, float y,
-                           float z, float angle, float scale);
-    // Loads the map figure of a unit type once (UnitMapModels); false when it has none.
-    bool (*LoadUnitMapModel)(int32_t unitType);
-};
-extern TMapFigureServices MapFigureServices;
-
 enum class TMapModelOwner : uint8_t { Building, Object, Army };
 
 // Resizes the per-record lists to count + 1 empty entries and empties the placed ids.

@@ -284,13 +284,13 @@ void ShowMapNotices() {
     CaptureNotices.clear();
     for (const TCaptureNotice& n : notices) {
         switch (n.Kind) {
-        case 1:
+        case TCaptureNoticeKind::Captured:
             ShowCaptureNotice(NoticeBuildingName(n.B), NoticeArmyName(n.A), -1);
             break;
-        case 2:
+        case TCaptureNoticeKind::CapturedFrom:
             ShowCaptureNotice(NoticeBuildingName(n.B), NoticeBuildingName(n.C), -1);
             break;
-        case 3:
+        case TCaptureNoticeKind::Defended:
             ShowCaptureNotice(NoticeBuildingName(n.A), NoticeArmyName(n.B), 0);
             break;
         default:

@@ -4,13 +4,11 @@
 #include "game/arena/arena_models.h"
 #include "game/campaign/campaign_state.h"
 #include "game/mapview/assault_window.h"
-#include "game/mapview/companion_panel.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/hero_contacts.h"
 #include "game/mapview/journal_quests.h"
 #include "game/mapview/journal_window.h"
 #include "game/mapview/map_camera.h"
-#include "game/mapview/map_drawing.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_lighting.h"
 #include "game/mapview/map_picking.h"
@@ -18,11 +16,9 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/mini_map.h"
-#include "game/mapview/mini_map_icons.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_list_limits.h"
 #include "game/mapview/story_screen_links.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/party/army_panel.h"
@@ -76,7 +72,7 @@ void PlaceArmyFigure(int32_t army, float facing) {
     if (r == nullptr || static_cast<size_t>(army) >= MapArmies.size())
         return;
     const TMapArmy& a = MapArmies[static_cast<size_t>(army)];
-    MapFigureServices.PlacePersModel(SceneName, r->Anim, a.X, a.Y, a.Z, facing, MapModelScales.Army);
+    PlacePersModel(SceneName, r->Anim, a.X, a.Y, a.Z, facing, MapModelScales.Army);
 }
 
 int32_t ArmyFigureAnimation(int32_t army) {
@@ -91,8 +87,7 @@ void PlayArmyFigureAnimation(int32_t army, int32_t animation) {
     if (r == nullptr || (animation != 1 && animation != 2))
         return;
     r->AnimationName = animation == 1 ? "walk" : "relax";
-    MapFigureServices.PlayPersAnimation(r->Anim, r->AnimationName, static_cast<int32_t>(GetGameTime(true)),
-                                        false);
+    PlayPersAnimation(r->Anim, r->AnimationName, static_cast<int32_t>(GetGameTime(true)), false);
 }
 
 void AdvanceArmyFigureAnimation(int32_t army, int32_t time) {
@@ -141,23 +136,6 @@ void FocusMapOnHero() {
 } // namespace
 
 void InstallMapScreenLinks() {
-    NewGameLinks.BuildMiniMapIcons = BuildMiniMapIcons;
-    NewGameLinks.ShowCompanions = [] { ShowCompanions(AdditionalPersonage); };
-
-    // A new or loaded game builds the map scene and enters the map screen.
-    TNewGameLinks& n = NewGameLinks;
-    n.ClearMapArmies = ClearMapArmies;
-    n.ClearMapScene = ClearMapScene;
-    n.CreateMapObjects = CreateMapObjects;
-    n.CreateArmyObjects = CreateArmyObjects;
-    n.ApplyMapLighting = [](int32_t from, int32_t to, int32_t mirrorFrom, int32_t mirrorTo, int32_t t) {
-        ApplyMapLighting(from, to, mirrorFrom != 0, mirrorTo != 0, static_cast<float>(t));
-    };
-    n.RenderScenarioPreview = RenderScenarioPreview;
-    n.BuildNamePlates = BuildNamePlates;
-    n.EnterMapScreen = EnterMapScreen;
-    n.SetGameSpeed = SetGameSpeed;
-
     // A story outcome centres the map on the hero.
     StoryScreens.FocusMapOnHero = FocusMapOnHero;
 }

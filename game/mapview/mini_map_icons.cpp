@@ -294,7 +294,7 @@ void BuildMiniMapIcons() {
     MiniMapIcons.assign(static_cast<size_t>(armies + buildings), TMiniMapIcon{});
     for (int32_t a = 1; a <= armies; ++a) {
         TMiniMapIcon& icon = MiniMapIcons[static_cast<size_t>(a - 1)];
-        icon.Kind = 1;
+        icon.Kind = TMiniMapIconKind::Army;
         const std::u16string name = a <= MapArmyTexts.Count ? FirstText(MapArmyTexts[a]) : std::u16string();
         MakeIconSprites(icon, ArmyIconSize, name);
     }
@@ -306,7 +306,7 @@ void BuildMiniMapIcons() {
             b <= MapBuildingTexts.Count ? FirstText(MapBuildingTexts[b]) : std::u16string();
         if (MiniMapBuildingColumn(MapBuildings[b].Kind) < 0 || name.empty())
             continue;
-        icon.Kind = 2;
+        icon.Kind = TMiniMapIconKind::Building;
         MakeIconSprites(icon, BuildingIconSize, name);
     }
 }
@@ -388,7 +388,7 @@ void UpdateMiniMap() {
     for (int32_t a = 1; a <= armies && static_cast<size_t>(a - 1) < MiniMapIcons.size(); ++a) {
         TMiniMapIcon& icon = MiniMapIcons[static_cast<size_t>(a - 1)];
         icon.Visible = false;
-        if (icon.Kind != 1 || !ArmyOnMap(a) || !IsArmyVisibleToHero(a))
+        if (icon.Kind != TMiniMapIconKind::Army || !ArmyOnMap(a) || !IsArmyVisibleToHero(a))
             continue;
         const TMapArmy& army = MapArmies[static_cast<size_t>(a)];
         const bool same = army.Group == heroGroup;
@@ -405,7 +405,7 @@ void UpdateMiniMap() {
     for (int32_t b = 1; b <= BuildingCount && first + static_cast<size_t>(b - 1) < MiniMapIcons.size(); ++b) {
         TMiniMapIcon& icon = MiniMapIcons[first + static_cast<size_t>(b - 1)];
         icon.Visible = false;
-        if (icon.Kind != 2 || b > MapBuildings.Count || !BuildingShown(b))
+        if (icon.Kind != TMiniMapIconKind::Building || b > MapBuildings.Count || !BuildingShown(b))
             continue;
         const TMapBuilding& building = MapBuildings[b];
         const TBuildingState* state = static_cast<size_t>(b) < BuildingStates.size()
@@ -438,7 +438,7 @@ std::vector<TMiniMapCoat> MiniMapCoats() {
         for (int32_t b = 1; b <= BuildingCount && first + static_cast<size_t>(b - 1) < MiniMapIcons.size();
              ++b) {
             const TMiniMapIcon& icon = MiniMapIcons[first + static_cast<size_t>(b - 1)];
-            if (icon.Kind != 2 || !icon.Visible || b > MapBuildings.Count ||
+            if (icon.Kind != TMiniMapIconKind::Building || !icon.Visible || b > MapBuildings.Count ||
                 NeverOwned(MapBuildings[b].Kind) || static_cast<size_t>(b) >= BuildingStates.size())
                 continue;
             const TBuildingState& state = BuildingStates[static_cast<size_t>(b)];
@@ -451,7 +451,7 @@ std::vector<TMiniMapCoat> MiniMapCoats() {
              ++a) {
             const TMiniMapIcon& icon = MiniMapIcons[static_cast<size_t>(a - 1)];
             const int32_t coat = MapArmies[static_cast<size_t>(a)].Coat;
-            if (icon.Kind == 1 && icon.Visible && CoatValid(coat))
+            if (icon.Kind == TMiniMapIconKind::Army && icon.Visible && CoatValid(coat))
                 coats.push_back({coat, icon.X - 8, icon.Y - 32});
         }
     return coats;
@@ -474,11 +474,11 @@ void DrawMiniMap(bool journalMode) {
     const size_t first = static_cast<size_t>(std::max(0, MapArmyCount));
     if (m.Castles)
         for (size_t i = first; i < MiniMapIcons.size(); ++i)
-            if (MiniMapIcons[i].Kind == 2 && MiniMapIcons[i].Visible)
+            if (MiniMapIcons[i].Kind == TMiniMapIconKind::Building && MiniMapIcons[i].Visible)
                 DrawIcon(MiniMapIcons[i], BuildingIconSize, scene);
     if (m.Armies)
         for (size_t i = 0; i < first && i < MiniMapIcons.size(); ++i)
-            if (MiniMapIcons[i].Kind == 1 && MiniMapIcons[i].Visible)
+            if (MiniMapIcons[i].Kind == TMiniMapIconKind::Army && MiniMapIcons[i].Visible)
                 DrawIcon(MiniMapIcons[i], ArmyIconSize, scene);
     for (const TMiniMapCoat& coat : MiniMapCoats())
         at(CoatIcons[static_cast<size_t>(coat.Coat)].Small, coat.X, coat.Y);
@@ -489,7 +489,7 @@ void DrawMiniMap(bool journalMode) {
         if (!quest.Tracked)
             continue;
         for (const TQuestMark& mark : quest.Marks) {
-            if (mark.Kind != 1 && mark.Kind != 2 && mark.Kind != 5)
+            if (mark.Kind == TMiniMapIconKind::None)
                 continue;
             const int32_t x = MapToMiniMapX(static_cast<float>(mark.X));
             const int32_t y = MapToMiniMapY(static_cast<float>(mark.Z));

@@ -11,8 +11,11 @@
 class TGUI_GraphicWindow;
 class TGUI_Object;
 
+// What a minimap icon or a quest mark stands for; the minimap draws no other kinds.
+enum class TMiniMapIconKind : uint8_t { None = 0, Army = 1, Building = 2, MapPoint = 5 };
+
 struct TMiniMapIcon {
-    uint8_t Kind = 0; // 0 none, 1 army, 2 building
+    TMiniMapIconKind Kind = TMiniMapIconKind::None;
     int32_t Icon = -1;
     int32_t IconBack = -1;
     int32_t X = 0, Y = 0; // screen, the icon's centre

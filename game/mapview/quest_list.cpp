@@ -58,15 +58,9 @@ int32_t DrawnHeight(const TQuestList& list, int32_t n) {
     const TQuestRow& row = list.Rows[static_cast<size_t>(n)];
     const bool sub = IsSubQuestRow(list, n);
     if (row.ExpandChecked || (sub && IsParentRowExpanded(list, n))) {
-        switch (row.TreeKind) {
-        case 0:
-        case 3:
-            return ExpandedHeight(row) + QuestGroupEnd;
-        default:
-            return ExpandedHeight(row);
-        }
+        return IsGroupEndTreeKind(row.TreeKind) ? ExpandedHeight(row) + QuestGroupEnd : ExpandedHeight(row);
     }
-    return row.TreeKind >= 2 ? 0 : row.TitleHeight + QuestTextExtra;
+    return IsTitledTreeKind(row.TreeKind) ? row.TitleHeight + QuestTextExtra : 0;
 }
 
 } // namespace
@@ -109,7 +103,7 @@ int32_t AddQuestRow(TQuestList& list, int32_t event) {
     const TQuestRow& before = list.Rows[static_cast<size_t>(n - 1)];
     row = TQuestRow{};
     row.Y = before.Y + before.Height;
-    row.Kind = s->QuestKind == 1 ? 1 : 2;
+    row.Kind = s->QuestKind == TQuestKind::Main ? TQuestKind::Main : TQuestKind::Other;
     if (s->ParentQuest == 0 || OutcomeOf(s->ParentQuest) != 0)
         row.Outcome = (s->Outcome & QuestDone) != 0 ? QuestDone : (s->Outcome & QuestFailed);
     row.ExpandChecked = s->Expanded;
@@ -148,7 +142,8 @@ void RebuildJournal() {
     list.Rows[0] = anchor;
     for (size_t e = 1; e < EventStructures.size(); ++e) {
         const TEventStructure& s = EventStructures[e];
-        if (s.Occurrences > 0 && (s.QuestKind == 1 || s.QuestKind == 2) && s.ParentQuest == 0) {
+        if (s.Occurrences > 0 && (s.QuestKind == TQuestKind::Main || s.QuestKind == TQuestKind::Other) &&
+            s.ParentQuest == 0) {
             AddQuestRow(list, static_cast<int32_t>(e));
             if (s.HasSubQuests)
                 AddSubQuestRows(list, static_cast<int32_t>(e));
@@ -181,10 +176,10 @@ void ApplyQuestFilter(TQuestList& list, int32_t tab) {
             row.Visible = true;
             break;
         case 2:
-            row.Visible = top ? row.Kind == 1 && row.Outcome == 0 : OutcomeOf(parent) == 0;
+            row.Visible = top ? row.Kind == TQuestKind::Main && row.Outcome == 0 : OutcomeOf(parent) == 0;
             break;
         case 3:
-            row.Visible = top && row.Kind == 2;
+            row.Visible = top && row.Kind == TQuestKind::Other;
             break;
         case 4:
             row.Visible = top ? row.Outcome != 0 : OutcomeOf(parent) != 0;
@@ -208,10 +203,12 @@ void SetQuestTreeLines(TQuestList& list) {
         TQuestRow& row = list.Rows[static_cast<size_t>(n)];
         const bool last = n == list.Count;
         if (IsSubQuestRow(list, n))
-            row.TreeKind = last || !IsSubQuestRow(list, n + 1) ? 3 : 2;
+            row.TreeKind =
+                last || !IsSubQuestRow(list, n + 1) ? TQuestTreeKind::LastSubQuest : TQuestTreeKind::SubQuest;
         else {
             const TEventStructure* s = Structure(list.RowEvent[static_cast<size_t>(n)]);
-            row.TreeKind = s != nullptr && s->HasSubQuests && !last ? 1 : 0;
+            row.TreeKind =
+                s != nullptr && s->HasSubQuests && !last ? TQuestTreeKind::Parent : TQuestTreeKind::Single;
         }
     }
 }
@@ -283,7 +280,7 @@ void PlaceQuestRows(TQuestList& list) {
         const TQuestRow& prev = list.Rows[static_cast<size_t>(before)];
         row.Y = prev.Y + prev.Height;
         const bool open = row.ExpandChecked || (IsSubQuestRow(list, n) && IsParentRowExpanded(list, n));
-        if (open && row.TreeKind <= 1 && (row.PaperHeight == 0 || row.PaperHeight == 512))
+        if (open && IsTitledTreeKind(row.TreeKind) && (row.PaperHeight == 0 || row.PaperHeight == 512))
             LayoutQuestRow(list, n);
         row.Height = DrawnHeight(list, n);
         before = n;

@@ -4,6 +4,8 @@
 // the rows' state, heights and scrolling; the journal window gives it the measured text sizes.
 #pragma once
 
+#include "game/mapview/journal_quests.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,15 +17,26 @@ class TGUI_Label;
 class TGUI_Object;
 class TGUI_StringList;
 
+// A row's place in the quest tree: a single quest, a quest with sub-quests below it, a sub-quest with
+// more to follow, the last sub-quest of a group.
+enum class TQuestTreeKind : uint8_t { Single = 0, Parent = 1, SubQuest = 2, LastSubQuest = 3 };
+// The rows that show their own title: top-level quests.
+inline bool IsTitledTreeKind(TQuestTreeKind kind) {
+    return kind == TQuestTreeKind::Single || kind == TQuestTreeKind::Parent;
+}
+// The rows that close a group with the end piece and show their time.
+inline bool IsGroupEndTreeKind(TQuestTreeKind kind) {
+    return kind == TQuestTreeKind::Single || kind == TQuestTreeKind::LastSubQuest;
+}
+
 struct TQuestRow {
     bool Visible = false; // passes the tab filter
     int32_t Y = 0;
     int32_t Height = 0;
-    // 0 single quest, 1 quest with sub-quests below it, 2 sub-quest with more to follow, 3 last sub-quest.
-    uint8_t TreeKind = 0;
-    float StageTime = 0; // game minute of the stage's last change
-    uint8_t Outcome = 0; // bit 0 done, bit 1 failed
-    uint8_t Kind = 0;    // 1 main quest, 2 other quest
+    TQuestTreeKind TreeKind = TQuestTreeKind::Single;
+    float StageTime = 0;                // game minute of the stage's last change
+    uint8_t Outcome = 0;                // bit 0 done, bit 1 failed
+    TQuestKind Kind = TQuestKind::None; // Main or Other once the row is added
     // The shown title (shortened to the row width) and stage text ("    " + text, "." when short).
     std::u16string Title;
     std::u16string StageText;

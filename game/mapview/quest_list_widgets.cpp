@@ -353,9 +353,9 @@ void DrawQuestRow(TQuestList& list, int32_t n) {
     if (row.StageList != nullptr)
         row.StageList->Visible = open;
     if (row.TimeLabel != nullptr)
-        row.TimeLabel->Visible = open && (row.TreeKind == 0 || row.TreeKind == 3);
+        row.TimeLabel->Visible = open && IsGroupEndTreeKind(row.TreeKind);
     if (open) {
-        if (row.Paper >= 0 && row.TreeKind <= 1) {
+        if (row.Paper >= 0 && IsTitledTreeKind(row.TreeKind)) {
             SetSpriteSize(row.Paper, static_cast<float>(row.PaperWidth), static_cast<float>(row.PaperHeight));
             if (T3D_Sprite* s = Render() != nullptr ? Render()->Sprite_Get(row.Paper) : nullptr)
                 s->SetQuadTexRect(row.PaperWidth, row.PaperHeight, 0, 0, 0);
@@ -363,16 +363,16 @@ void DrawQuestRow(TQuestList& list, int32_t n) {
         }
         if (row.StageList != nullptr)
             row.StageList->Draw(scene);
-        if (row.TreeKind == 0 && row.TimeLabel != nullptr)
+        if (row.TreeKind == TQuestTreeKind::Single && row.TimeLabel != nullptr)
             row.TimeLabel->SetText(QuestTimeText(row.StageTime));
-        if ((row.TreeKind == 0 || row.TreeKind == 3) && row.TimeLabel != nullptr)
+        if (IsGroupEndTreeKind(row.TreeKind) && row.TimeLabel != nullptr)
             row.TimeLabel->Draw(scene);
-        if (row.TreeKind == 2 || row.TreeKind == 3) {
+        if (!IsTitledTreeKind(row.TreeKind)) {
             const int32_t cw = GuiSpriteWidth(Render(), QuestRowImages.Connector);
             const int32_t ch = GuiSpriteHeight(Render(), QuestRowImages.Connector);
             Draw(list, QuestRowImages.Connector, list.X + (w - cw) / 2, stageY - 30 - ch / 2);
         }
-        if (row.TreeKind == 0 || row.TreeKind == 3)
+        if (IsGroupEndTreeKind(row.TreeKind))
             Draw(list, QuestRowImages.EndPiece, list.AreaX, stageBottom);
     }
     if (!sub)
@@ -383,7 +383,7 @@ void DrawQuestRow(TQuestList& list, int32_t n) {
         else if ((row.Outcome & 1) != 0)
             Draw(list, QuestRowImages.Done, list.X + 8, y);
     }
-    const bool titled = row.TreeKind <= 1;
+    const bool titled = IsTitledTreeKind(row.TreeKind);
     for (TGUI_Object* widget : {static_cast<TGUI_Object*>(row.TitleLabel),
                                 static_cast<TGUI_Object*>(row.ExpandBox), row.ExpandArea})
         if (widget != nullptr) {

@@ -123,7 +123,7 @@ int32_t TextListPieces(std::u16string_view text) {
 std::string StoryListOverflow() {
     for (int32_t e = 1; e <= StoryEventCount; ++e) {
         const auto index = static_cast<size_t>(e);
-        if (index < StoryEventStarts.size() && StoryEventStarts[index].ChoiceMode == 2)
+        if (index < StoryEventStarts.size() && StoryEventStarts[index].ChoiceMode == TChoiceMode::PlayerPicks)
             if (std::string overflow = ChoiceListOverflow(e); !overflow.empty())
                 return overflow;
         if (std::string overflow = StageListOverflow(e); !overflow.empty())

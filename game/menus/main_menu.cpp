@@ -1,7 +1,6 @@
 // The main menu, the difficulty selection and the links of a new game to the shell and the other menus.
 #include "game/menus/main_menu.h"
 
-#include "engine/math_vector.h"
 #include "engine/render_settings.h"
 #include "engine/sound.h"
 #include "engine/support_folders.h"
@@ -11,13 +10,10 @@
 #include "game/campaign/saved_game.h"
 #include "game/core/army_rules.h"
 #include "game/mapview/journal_quests.h"
-#include "game/mapview/map_grid.h"
-#include "game/mapview/terrain_meshes.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/menu_services.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/meta_windows.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_end_window.h"
@@ -385,11 +381,6 @@ void InstallNewGameLinks() {
     ScreenCreators[6] = CreateSelectScenarioWindow;
     ScreenCreators[10] = CreateSelectHeroWindow;
     ScreenCreators[12] = CreateScenarioLoadingWindow;
-    // The map scene's builders that have landed; the rest of NewGameLinks is the map screen's to fill.
-    NewGameLinks.BuildMapGrid = BuildMapGrid;
-    NewGameLinks.BuildTerrainMeshes = BuildTerrainMeshes;
-    NewGameLinks.BuildPlantMeshes = BuildPlantMeshes;
-    NewGameLinks.GetTerrainPoint = [](TVector3& point) { point = GetTerrainPoint(point, false); };
     ShellServices.MainMenuWindow = [] { return static_cast<TGUI_Window*>(MainMenuWindow); };
     ShellServices.ScenarioListEntry = [] { return ChosenScenarioTitle; };
     CampaignView.AdvanceLoadProgress = [] { LoadProgressCount.fetch_add(1); };

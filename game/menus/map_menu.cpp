@@ -176,8 +176,7 @@ void MapMenuOptions() {
 }
 
 void MapMenuExitToMenu() {
-    if (SaveCount < 1)
-        DeleteStartScenarioFile();
+    DeleteStartScenarioFile(SaveCount);
     Request(MapMenuWindow, GUI_STATE_CLOSE);
     RequestMenuWindow(WindowNames::Map, GUI_STATE_CLOSE);
     MapHeld = true;
@@ -186,8 +185,7 @@ void MapMenuExitToMenu() {
 }
 
 void MapMenuExitToDesktop() {
-    if (SaveCount < 1)
-        DeleteStartScenarioFile();
+    DeleteStartScenarioFile(SaveCount);
     Request(MapMenuWindow, GUI_STATE_CLOSE);
     RequestMenuWindow(WindowNames::Map, GUI_STATE_CLOSE);
     RequestMenuWindow(WindowNames::Map, GUI_STATE_DESTROY);

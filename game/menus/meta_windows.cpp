@@ -167,7 +167,7 @@ void BuildTopScoresWindow(T3D_Render* render, const char* folder) {
             label->X = TopScoresWindow->GetValue(std::string(RowColumns[k]) + ".x");
             label->Y = row.Y + (k >= 6 ? 20 : 0);
             if (render)
-                HintArt.PrepareTextSprite(label->TextSprite);
+                UseInterfaceSpriteShaders(label->TextSprite);
             TopScoresWindow->AddObject(label.get(), "", pmByCode);
             row.Labels[k] = std::move(label);
         }
@@ -289,14 +289,14 @@ void TutorReminderWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_OPEN:
         CursorKind = TCursorKind::Normal;
-        HintSound("UI\\window_m_appear.wav");
+        PlayMenuWindowSound(true);
         break;
     case GUI_STATE_ACTIVE:
         window->Draw();
         MenuFrameServices(window);
         break;
     case GUI_STATE_CLOSE:
-        HintSound("UI\\window_m_disappear.wav");
+        PlayMenuWindowSound(false);
         break;
     default:
         break;

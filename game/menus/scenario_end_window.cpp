@@ -112,7 +112,7 @@ void BuildScenarioEndWindow(T3D_Render* render, TIniFile& credits, const TCredit
     list->RowBlending = 2;
     for (const TGUI_ListRow& row : list->Rows)
         if (row.Sprite >= 0)
-            HintArt.PrepareTextSprite(row.Sprite);
+            UseInterfaceSpriteShaders(row.Sprite);
     FillCreditsList(*list, ReadCreditsLines(credits), fonts);
     CreditsList = list.get();
     if (described) {

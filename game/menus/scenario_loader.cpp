@@ -17,18 +17,27 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/army_rules.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/companion_panel.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/journal_quests.h"
+#include "game/mapview/map_camera.h"
+#include "game/mapview/map_drawing.h"
+#include "game/mapview/map_grid.h"
 #include "game/mapview/map_hud.h"
+#include "game/mapview/map_lighting.h"
 #include "game/mapview/map_renderer.h"
+#include "game/mapview/map_scene.h"
+#include "game/mapview/map_screen.h"
+#include "game/mapview/mini_map_icons.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_list_limits.h"
+#include "game/mapview/terrain_meshes.h"
 #include "game/menus/hero_selection.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/party/army_panel.h"
 #include "game/party/tent_window.h"
+#include "game/party/upgrade_tree.h"
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/sound_tables.h"
 #include "render/main_thread_jobs.h"
@@ -49,22 +58,12 @@ std::atomic<int32_t> LoadProgressCount{0};
 std::atomic<bool> ScenarioLoadSucceeded{false};
 std::atomic<bool> ScenarioLoadKeptGame{false};
 std::vector<TMapAmbientSource> MapAmbientSources;
-TNewGameLinks NewGameLinks;
-
-void ResetNewGameLinks() {
-    NewGameLinks = TNewGameLinks();
-}
 
 namespace {
 
 std::thread loaderThread;
 std::mutex loaderErrorLock;
 std::string loaderError;
-
-template <class... A, class... B> void Call(void (*proc)(A...), B&&... args) {
-    if (proc != nullptr)
-        proc(std::forward<B>(args)...);
-}
 
 constexpr std::array<int32_t, 5> ProgressBase = {388, 584, 820, 1412, 2200};
 
@@ -126,23 +125,23 @@ bool NewScenarioStep() {
         ScenarioProgressTotal(ScenarioListHeader.MapSizeClass, ScenarioArmyCount, LoadProgressTotal.load()));
     // The old map's models, meshes and buffers are the device's: released on the main thread.
     RunOnMainThread([] {
-        Call(NewGameLinks.ClearMapArmies, true);
-        Call(NewGameLinks.ClearMapScene);
+        ClearMapArmies(true);
+        ClearMapScene();
     });
     LastScenarioName.clear();
     if (!LoadScenarioMap(path))
         return false;
-    Call(NewGameLinks.BuildMapGrid);
-    Call(NewGameLinks.BuildTerrainMeshes);
-    Call(NewGameLinks.BuildPlantMeshes);
-    Call(NewGameLinks.CreateMapObjects);
+    BuildMapGrid();
+    BuildTerrainMeshes();
+    BuildPlantMeshes();
+    CreateMapObjects();
     InitPathGrid();
     if (const int32_t heroClass = HeroClassOfChoice(HeroChoice); heroClass > 0)
         HeroClass = heroClass;
     InitCampaignMap(false, 0);
     if (transfer)
         RestoreHeroAfterTransfer();
-    Call(NewGameLinks.CreateArmyObjects);
+    CreateArmyObjects();
     MapCamera = TMapCamera();
     MapCamera.Distance = 100;
     MapCamera.Yaw = 0;
@@ -205,20 +204,20 @@ void LoadPortraits() {
 void AfterLoadSteps(float speed) {
     // A scenario holding a story event its windows cannot show fails to load.
     CheckStoryListLimits();
-    Call(NewGameLinks.ShowCompanions);
+    ShowCompanions(AdditionalPersonage);
     ResetEventStructures();
     const TMapCamera camera = MapCamera;
-    Call(NewGameLinks.ApplyMapLighting, 18, 18, 0, 0, 0);
-    Call(NewGameLinks.RenderScenarioPreview, 0);
-    Call(NewGameLinks.BuildMiniMapIcons);
+    ApplyMapLighting(18, 18, false, false, 0.0f);
+    RenderScenarioPreview(0);
+    BuildMiniMapIcons();
     MapCamera = camera;
     if (MainRender != nullptr)
         CreateMapGuiQuad(static_cast<int32_t>(MapGroup::GuiQuad));
-    Call(NewGameLinks.BuildNamePlates);
-    Call(NewGameLinks.EnterMapScreen);
-    Call(NewGameLinks.BuildSkillTree);
+    BuildNamePlates();
+    EnterMapScreen();
+    BuildSkillTree();
     if (speed > 0)
-        Call(NewGameLinks.SetGameSpeed, speed);
+        SetGameSpeed(speed);
     LoadPortraits();
 }
 
@@ -370,7 +369,7 @@ void CreateMapAmbientSounds() {
         std::memcpy(&x, record.Data + 0, 2);
         std::memcpy(&z, record.Data + 2, 2);
         TVector3 point{static_cast<float>(x), 0, static_cast<float>(z)};
-        Call(NewGameLinks.GetTerrainPoint, point);
+        point = GetTerrainPoint(point, false);
         source.X = point.x;
         source.Y = point.y;
         source.Z = point.z;

@@ -7,7 +7,6 @@
 #include "game/menus/main_menu.h"
 #include "game/menus/menu_services.h"
 #include "game/menus/menu_windows.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/shell/console.h"

@@ -277,7 +277,7 @@ void BuildTutorialsWindow(T3D_Render* render) {
     widgets.List->RowBlending = 2;
     for (const TGUI_ListRow& row : widgets.List->Rows)
         if (row.Sprite >= 0)
-            HintArt.PrepareTextSprite(row.Sprite);
+            UseInterfaceSpriteShaders(row.Sprite);
     // Each tutorial page is one list item: a blank row, its title and a blank row (rows of one key).
     if (int32_t font = UIFonts[25]; font >= 0)
         for (const tTutorialsList& t : TutorialsList) {

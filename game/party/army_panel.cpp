@@ -708,7 +708,8 @@ void DismissPanelPersonage(TArmyPanel& panel) {
     if (panel.Selected < 0 || !ValidArmy(panel.Army))
         return;
     const int32_t army = panel.Army;
-    const int32_t slot = panel.Slots[static_cast<size_t>(panel.Selected)].UnitSlot;
+    const int32_t place = panel.Selected;
+    const int32_t slot = panel.Slots[static_cast<size_t>(place)].UnitSlot;
     const TPersonage* unit = UnitOf(army, slot);
     if (unit == nullptr)
         return;
@@ -751,8 +752,10 @@ void DismissPanelPersonage(TArmyPanel& panel) {
         SetArmyPanelArmy(panel, army);
         RecalcArmySupport(PlayerArmyIndex, -1);
         RefreshHeroPanel();
-        if (PartyTentOnTop())
+        if (PartyTentOnTop()) {
             ShowTentArmySize();
+            TentMemberDismissed(place);
+        }
         if (building) {
             if (tab == 2)
                 UpdateHireAvailability(false);

@@ -131,7 +131,7 @@ void IconHint(TGUI_Object* sender) {
         for (THireIcon& icon : Band->Slots[static_cast<size_t>(n)]->Icons)
             if (icon.Icon.get() == sender && icon.Id >= 0) {
                 std::u16string text;
-                if (icon.Kind == 3 || icon.Kind == 6) {
+                if (icon.Kind == THireIconKind::Spell || icon.Kind == THireIconKind::SpellEffect) {
                     if (icon.Id >= 1 && icon.Id <= SpellMax)
                         text = Spells[icon.Id].Name;
                 } else if (icon.Id > 0 && icon.Id <= 255) {
@@ -382,7 +382,7 @@ void ClearHireBonusIcons(int32_t n) {
         return;
     for (THireIcon& icon : h->Icons) {
         icon.Icon->Sprite = -1;
-        icon.Kind = 0;
+        icon.Kind = THireIconKind::None;
         icon.Id = -1;
         icon.Value = -1;
         Show(icon.Icon.get(), false);
@@ -390,12 +390,14 @@ void ClearHireBonusIcons(int32_t n) {
     h->NextIcon = 0;
 }
 
-void AddHireBonusIcon(int32_t n, int32_t id, uint8_t kind, int32_t value) {
+void AddHireBonusIcon(int32_t n, int32_t id, THireIconKind kind, int32_t value) {
     THireUnit* h = HireSlot(n);
     if (h == nullptr)
         return;
-    const int32_t picture =
-        kind == 1 || kind == 4 ? BonusIcon(id) : (kind == 3 || kind == 6 ? SpellIcon(id) : -1);
+    const int32_t picture = kind == THireIconKind::Ability || kind == THireIconKind::Bonus ? BonusIcon(id)
+                            : kind == THireIconKind::Spell || kind == THireIconKind::SpellEffect
+                                ? SpellIcon(id)
+                                : -1;
     if (picture < 0 || h->NextIcon > HireIconCount - 1)
         return;
     const int32_t i = h->NextIcon;
@@ -426,33 +428,33 @@ void FillHireSlot(int32_t n, const TPersonage& p, int32_t mode) {
         const TWeaponTypeSet weapons = GetUsableWeaponTypes(p);
         for (int32_t j = 0; j <= 36; ++j)
             if (weapons.Has(static_cast<size_t>(j)) && BonusPresenceFlags[static_cast<size_t>(j)] != 0)
-                AddHireBonusIcon(n, BonusPresenceFlags[static_cast<size_t>(j)], 1, -1);
+                AddHireBonusIcon(n, BonusPresenceFlags[static_cast<size_t>(j)], THireIconKind::Ability, -1);
         if (p.Dagger != 0)
-            AddHireBonusIcon(n, Ord(TBonusType::bDagger), 1, -1);
+            AddHireBonusIcon(n, Ord(TBonusType::bDagger), THireIconKind::Ability, -1);
         if (p.Armor < 3)
-            AddHireBonusIcon(n, Ord(TBonusType::bClothes), 1, -1);
+            AddHireBonusIcon(n, Ord(TBonusType::bClothes), THireIconKind::Ability, -1);
         else if (p.Armor == 3)
-            AddHireBonusIcon(n, Ord(TBonusType::bLightArmor), 1, -1);
+            AddHireBonusIcon(n, Ord(TBonusType::bLightArmor), THireIconKind::Ability, -1);
         else if (p.Armor == 4)
-            AddHireBonusIcon(n, Ord(TBonusType::bMediumArmor), 1, -1);
+            AddHireBonusIcon(n, Ord(TBonusType::bMediumArmor), THireIconKind::Ability, -1);
         else if (p.Armor == 5)
-            AddHireBonusIcon(n, Ord(TBonusType::bHeavyArmor), 1, -1);
+            AddHireBonusIcon(n, Ord(TBonusType::bHeavyArmor), THireIconKind::Ability, -1);
         if (p.Shield == 1) {
-            AddHireBonusIcon(n, Ord(TBonusType::SmallShield), 1, -1);
+            AddHireBonusIcon(n, Ord(TBonusType::SmallShield), THireIconKind::Ability, -1);
         } else if (p.Shield == 2) {
-            AddHireBonusIcon(n, Ord(TBonusType::BigShield), 1, -1);
-            AddHireBonusIcon(n, Ord(TBonusType::SmallShield), 1, -1);
+            AddHireBonusIcon(n, Ord(TBonusType::BigShield), THireIconKind::Ability, -1);
+            AddHireBonusIcon(n, Ord(TBonusType::SmallShield), THireIconKind::Ability, -1);
         }
         for (const auto& place : p.SpellBook)
             if (place[0] > 0)
-                AddHireBonusIcon(n, place[0], 3, n);
+                AddHireBonusIcon(n, place[0], THireIconKind::Spell, n);
     } else if (mode == 2) {
         TBonusList bonuses;
         BonusSetToList(p.BonusSet, bonuses);
         for (uint8_t b : bonuses) {
             const bool listed = (b >= 1 && b <= 104) || (b >= 106 && b <= 112) || (b >= 167 && b <= 169);
             if (listed && b != Ord(TBonusType::bHealthy))
-                AddHireBonusIcon(n, b, 4, -1);
+                AddHireBonusIcon(n, b, THireIconKind::Bonus, -1);
         }
     }
 }

@@ -28,9 +28,13 @@ struct TOneProp {
     std::unique_ptr<TGUI_Label> Value;
 };
 
+// What a hire slot's icon shows: an ability or a bonus (the bonus's picture), a spell or a spell's
+// effect (the spell's picture).
+enum class THireIconKind : uint8_t { None = 0, Ability = 1, Spell = 3, Bonus = 4, SpellEffect = 6 };
+
 struct THireIcon {
     std::unique_ptr<TGUI_Object> Icon; // Sprite -1 while free
-    uint8_t Kind = 0;                  // 1 ability, 3 spell, 4 bonus
+    THireIconKind Kind = THireIconKind::None;
     int32_t Id = -1;
     int32_t Value = -1;
 };
@@ -79,7 +83,7 @@ void ClipHireSlot(int32_t n, int32_t y);
 void ClipHireSlotParts(int32_t n);
 // mode 1: abilities, armour, shield and spells; mode 2: the bonus set.
 void FillHireSlot(int32_t n, const TPersonage& personage, int32_t mode);
-void AddHireBonusIcon(int32_t n, int32_t id, uint8_t kind, int32_t value);
+void AddHireBonusIcon(int32_t n, int32_t id, THireIconKind kind, int32_t value);
 void ClearHireBonusIcons(int32_t n);
 void DrawHireSlot(int32_t n);
 // The hire tab filled from the current building's active hire slots.

@@ -323,11 +323,17 @@ void ShowPersonageEquipment(const TPersonage& personage) {
         return;
     const TPersonage copy = personage;
     const auto items = EquipmentSlotItems(copy);
+    std::array<TItemSlot*, BuildingEquipmentSlots + 1> slots{};
     for (int32_t i = 1; i <= BuildingEquipmentSlots; ++i) {
         TItemSlot& slot = *Trade->Equipment[static_cast<size_t>(i)];
         SetSlotItem(slot, items[static_cast<size_t>(i)]);
-        ShowItemSlot(slot, slot.X, slot.Y);
+        slots[static_cast<size_t>(i)] = &slot;
     }
+    // The member's own items fill their otherwise empty places, as in the tent.
+    PlaceOwnItemSlots(slots);
+    for (TItemSlot* slot : slots)
+        if (slot != nullptr)
+            ShowItemSlot(*slot, slot->X, slot->Y);
 }
 
 void ShowSelectedEquipment() {

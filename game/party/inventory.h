@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,6 +153,11 @@ void HideItemSlot(TItemSlot& slot);
 void EnableItemSlot(TItemSlot& slot);
 void DisableItemSlot(TItemSlot& slot);
 void DrawItemSlot(TItemSlot& slot);
+// The member's own items of a screen's 18 equipment slots (slots[15..18], the built-in items of the places
+// slots[5..8]; slots[0] unused): while a place holds nothing else, its own item fills the place's well as
+// an item of the place does; beside the place's corner, at the small size, while the place shows another
+// item.
+void PlaceOwnItemSlots(std::span<TItemSlot* const> slots);
 void ShowItemSlotHint(TGUI_Object* sender);
 void ShowInventoryButtonHint(TGUI_Object* checkBox);
 

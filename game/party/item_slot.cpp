@@ -402,9 +402,14 @@ void DrawItemSlot(TItemSlot& slot) {
     const TGUI_Window* window = slot.Owner;
     if (slot.Kind > skStore) {
         if (filled && slot.Visible) {
+            // The frame covers the slot whatever its picture's own size, so that a filled place hides the
+            // word of its empty well; the small personal slot's frame is two pixels wider than the slot.
             const std::string frame = ItemSlotFrame(slot.Kind, 0);
+            const int32_t grow = slot.Kind == skPersonal && slot.Region->Width == PersonalSlotSize ? 2 : 0;
             if (!frame.empty())
-                PartyDraw(window, SharedPicture(frame), x, y, -1);
+                PartyDraw(window,
+                          SharedSizedPicture(frame, slot.Region->Width + grow, slot.Region->Height + grow), x,
+                          y, -1);
             const int32_t offset = slot.Kind == skPersonal ? 1 : 2;
             // A slot's own picture is drawn only while it shows an icon of the table.
             if (!OwnPicture(slot.Kind) || ItemIconSprite(slot.Item) >= 0)
@@ -442,6 +447,35 @@ void DrawItemSlot(TItemSlot& slot) {
         PartyDraw(window, slot.Mark, x + ItemSlotSize + 2, y, 180);
     PartyDraw(window, SharedSizedPicture("Invent_Selection", 96, 96), x, y,
               HoverFadeAlpha(*slot.Region, 255, now));
+}
+
+void PlaceOwnItemSlots(std::span<TItemSlot* const> slots) {
+    struct TCorner {
+        int32_t Dx, Dy;
+    };
+    static constexpr TCorner corners[4] = {
+        {-50 + 22, 96 - 22}, {96 - 22, 96 - 22}, {96 - 22, 96 - 22}, {21, 96 - 10}};
+    if (slots.size() < 19)
+        return;
+    for (size_t place = 5; place <= 8; ++place) {
+        TItemSlot* own = slots[place + 10];
+        const TItemSlot* at = slots[place];
+        if (own == nullptr || at == nullptr)
+            continue;
+        const bool inside = own->Item != 0 && at->Item == 0;
+        const TCorner& corner = corners[place - 5];
+        own->X = at->X + (inside ? 0 : corner.Dx);
+        own->Y = at->Y + (inside ? 0 : corner.Dy);
+        if (own->Region != nullptr) {
+            own->Region->X = own->X;
+            own->Region->Y = own->Y;
+            const int32_t size = inside && at->Region != nullptr ? at->Region->Width : PersonalSlotSize;
+            if (own->Region->Width != size) {
+                own->Region->Width = own->Region->Height = size;
+                SetSlotItem(*own, own->Item); // the picture takes the new size
+            }
+        }
+    }
 }
 
 void ShowItemSlotHint(TGUI_Object* sender) {

@@ -24,6 +24,7 @@
 #include "gui/gui_window.h"
 #include "render/render_glue.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -92,6 +93,27 @@ void KeepApart(TPersInfoPanel& panel, size_t left, size_t right) {
         panel.TextX[right] += overlap;
 }
 
+// The level and experience texts of the panel beside a window's edge, as one pair: texts wider than their
+// places were made for would start left of the window and reach into the name's second row. The pair moves
+// right as one until it starts inside the window, and down below the name's rows when they reach its line;
+// texts that fit keep their places.
+void KeepPairClear(TPersInfoPanel& panel, const TGUI_StringList& name) {
+    constexpr int32_t Margin = 20, Gap = 2;
+    const int32_t windowLeft = panel.Owner != nullptr ? panel.Owner->GetValue("Window.X") : 0;
+    const int32_t shift = windowLeft + Margin - std::min(panel.TextX[TextLevel], panel.TextX[TextExperience]);
+    if (shift > 0) {
+        panel.TextX[TextLevel] += shift;
+        panel.TextX[TextExperience] += shift;
+    }
+    if (name.Count == 0)
+        return;
+    const int32_t nameBottom = name.Y + name.VMargin + name.ContentHeight() + Gap;
+    if (panel.TextY[TextLevel] < nameBottom) {
+        panel.TextY[TextLevel] = nameBottom;
+        panel.TextY[TextExperience] = nameBottom;
+    }
+}
+
 constexpr std::string_view RegionIcons[6] = {
     "Common\\Icons\\Charact_Health.tga",       "",
     "Common\\Icons\\Charact_Initiative.tga",   "Common\\Icons\\Charact_MeleeArmor.tga",
@@ -132,14 +154,14 @@ bool ShownAsSign(int32_t kind) {
     return record.Active;
 }
 
-int32_t SignGroup(uint8_t kind) {
+int32_t SignGroup(TSignKind kind) {
     switch (kind) {
-    case 1:
+    case TSignKind::Equipment:
         return 0;
-    case 2:
-    case 3:
+    case TSignKind::Ability:
+    case TSignKind::Spell:
         return 1;
-    case 4:
+    case TSignKind::Trait:
         return 2;
     default:
         return 3;
@@ -147,7 +169,7 @@ int32_t SignGroup(uint8_t kind) {
 }
 
 std::u16string SignName(const TSignEntry& entry) {
-    if (entry.Kind == 3 || entry.Kind == 6) {
+    if (IsSpellSign(entry.Kind)) {
         const TSpell* spell = SpellOf(entry.Code);
         return spell != nullptr ? spell->Name : std::u16string();
     }
@@ -158,7 +180,7 @@ std::u16string SignName(const TSignEntry& entry) {
 }
 
 void ClearEntry(TSignEntry& entry, TGUI_Label* label) {
-    entry.Kind = 0;
+    entry.Kind = TSignKind::None;
     entry.Code = -1;
     entry.Extra = -1;
     entry.Personage = nullptr;
@@ -233,7 +255,7 @@ void NewSignRegion(TSignEntry& entry, TGUI_GraphicWindow* owner, const std::stri
     entry.Region->Tag = tag;
     entry.Code = -1;
     entry.Extra = -1;
-    entry.Kind = 0;
+    entry.Kind = TSignKind::None;
     if (owner != nullptr)
         owner->AddObject(entry.Region.get(), name, 3);
 }
@@ -328,18 +350,18 @@ void FillPersInfoPanel(TPersInfoPanel& panel, const TPersonage& p) {
     std::u16string attack;
     const int32_t attackSprite = panel.ParameterTexts[InfoAttack];
     switch (p.MainAction) {
-    case 16: {
+    case acAbilityCell: {
         const bool battle = BattleWindowShown();
         attack = battle ? Number(p.CurMana) + u"/" + Number(p.Stat[4]) : Number(p.Stat[4]);
         GuiPrint(RenderOf(panel.Owner), ParameterFont(), attack, attackSprite, -1000, 0);
         weapon = p.UnitBonus[2];
         break;
     }
-    case 4:
+    case acMelee:
         weapon = p.UnitBonus[2];
         attack = DrawStackCount(ParameterFont(), p.Stat[2], weapon, -1, attackSprite);
         break;
-    case 13:
+    case acShoot:
         weapon = p.UnitBonus[2];
         attack = DrawStackCount(ParameterFont(), p.Stat[3], weapon, -1, attackSprite);
         break;
@@ -399,6 +421,7 @@ void ShowPersInfoPanel(TPersInfoPanel& panel, int32_t x, int32_t y, bool centred
         PlaceText(panel, TextLevel, x + 65, y + 60);
         PlaceText(panel, TextExperience, x + 165, y + 60);
         KeepApart(panel, TextLevel, TextExperience);
+        KeepPairClear(panel, list);
         PlaceText(panel, TextCaption, x + 140, y + 203);
     }
     for (size_t i = 0; i < 6; ++i) {
@@ -501,11 +524,11 @@ void CreateSignsPanel(TSignsPanel& panel, TGUI_GraphicWindow* ownerWindow) {
     }
 }
 
-bool AddSign(TSignsPanel& panel, uint8_t kind, int32_t code, int32_t extra, const TPersonage* personage) {
-    const int32_t picture = (kind == 3 || kind == 6) ? SpellPicture(code) : BonusPicture(code);
+bool AddSign(TSignsPanel& panel, TSignKind kind, int32_t code, int32_t extra, const TPersonage* personage) {
+    const int32_t picture = IsSpellSign(kind) ? SpellPicture(code) : BonusPicture(code);
     if (picture <= 0)
         return false;
-    const bool effect = kind == 5 || kind == 6;
+    const bool effect = kind == TSignKind::EffectBonus || kind == TSignKind::SpellEffect;
     int32_t& total = effect ? panel.EffectTotal : panel.SignTotal;
     if (total >= (effect ? SignEffectCount : SignCount))
         return false;
@@ -534,47 +557,47 @@ void FillSignsPanel(TSignsPanel& panel, const TPersonage& p, uint8_t mode, bool 
     const TWeaponTypeSet weapons = GetUsableWeaponTypes(p);
     for (int32_t j = 0; j <= 36; ++j)
         if (weapons.Has(static_cast<size_t>(j)) && BonusPresenceFlags[static_cast<size_t>(j)] != 0)
-            AddSign(panel, 1, BonusPresenceFlags[static_cast<size_t>(j)], -1, &p);
+            AddSign(panel, TSignKind::Equipment, BonusPresenceFlags[static_cast<size_t>(j)], -1, &p);
     const uint8_t weapon = p.UnitBonus[2];
     if (weapon == Ord(TBonusType::bClaws) || weapon == Ord(TBonusType::bPaw))
-        AddSign(panel, 1, weapon, -1, &p);
+        AddSign(panel, TSignKind::Equipment, weapon, -1, &p);
     if (p.Dagger != 0)
-        AddSign(panel, 1, Ord(TBonusType::bDagger), -1, &p);
+        AddSign(panel, TSignKind::Equipment, Ord(TBonusType::bDagger), -1, &p);
     if (p.Armor <= 2)
-        AddSign(panel, 1, Ord(TBonusType::bClothes), -1, &p);
+        AddSign(panel, TSignKind::Equipment, Ord(TBonusType::bClothes), -1, &p);
     else if (p.Armor == 3)
-        AddSign(panel, 1, Ord(TBonusType::bLightArmor), -1, &p);
+        AddSign(panel, TSignKind::Equipment, Ord(TBonusType::bLightArmor), -1, &p);
     else if (p.Armor == 4)
-        AddSign(panel, 1, Ord(TBonusType::bMediumArmor), -1, &p);
+        AddSign(panel, TSignKind::Equipment, Ord(TBonusType::bMediumArmor), -1, &p);
     else if (p.Armor == 5)
-        AddSign(panel, 1, Ord(TBonusType::bHeavyArmor), -1, &p);
+        AddSign(panel, TSignKind::Equipment, Ord(TBonusType::bHeavyArmor), -1, &p);
     if (p.Shield == 1) {
-        AddSign(panel, 1, Ord(TBonusType::SmallShield), -1, &p);
+        AddSign(panel, TSignKind::Equipment, Ord(TBonusType::SmallShield), -1, &p);
     } else if (p.Shield == 2) {
-        AddSign(panel, 1, Ord(TBonusType::BigShield), -1, &p);
-        AddSign(panel, 1, Ord(TBonusType::SmallShield), -1, &p);
+        AddSign(panel, TSignKind::Equipment, Ord(TBonusType::BigShield), -1, &p);
+        AddSign(panel, TSignKind::Equipment, Ord(TBonusType::SmallShield), -1, &p);
     } else if (p.Shield == 3) {
-        AddSign(panel, 1, Ord(TBonusType::Pavise), -1, &p);
+        AddSign(panel, TSignKind::Equipment, Ord(TBonusType::Pavise), -1, &p);
     }
     TBonusList bonuses;
     BonusSetToList(p.BonusSet, bonuses);
     for (uint8_t b : bonuses)
         if (ShownAsSign(b))
-            AddSign(panel, 2, b, -1, &p);
+            AddSign(panel, TSignKind::Ability, b, -1, &p);
     for (const auto& place : p.SpellBook)
         if (place[0] > 0)
-            AddSign(panel, 3, place[0], -1, &p);
+            AddSign(panel, TSignKind::Spell, place[0], -1, &p);
     if (mode >= 2)
         for (uint8_t b : bonuses)
             if (!KeywordStartsWithE(b) && !ShownAsSign(b) && !HiddenBonus(b))
-                AddSign(panel, 4, b, -1, &p);
+                AddSign(panel, TSignKind::Trait, b, -1, &p);
     if (mode == 3) {
         for (uint8_t b : bonuses)
             if (KeywordStartsWithE(b) && !HiddenBonus(b))
-                AddSign(panel, 5, b, -1, &p);
+                AddSign(panel, TSignKind::EffectBonus, b, -1, &p);
         for (const auto& effect : p.RunningEffects)
             if (effect[0] > 0)
-                AddSign(panel, 6, effect[0], effect[2], &p);
+                AddSign(panel, TSignKind::SpellEffect, effect[0], effect[2], &p);
     }
 
     // The signs' layout.
@@ -668,7 +691,7 @@ void HideSignsPanel(TSignsPanel& panel) {
 
 void ShowSignHint(TGUI_Object* sender) {
     const TSignEntry* entry = sender != nullptr ? EntryOfTag(sender->Tag) : nullptr;
-    if (entry == nullptr || entry->Kind < 1 || entry->Kind > 6)
+    if (entry == nullptr || entry->Kind < TSignKind::Equipment || entry->Kind > TSignKind::SpellEffect)
         return;
     THint& hint = SharedHint();
     SetHintOwner(hint, 4, 2, nullptr, 1, sender);
@@ -677,16 +700,16 @@ void ShowSignHint(TGUI_Object* sender) {
     std::u16string text;
     const auto kind = static_cast<uint8_t>(entry->Code > 0 && entry->Code <= 255 ? entry->Code : 0);
     switch (entry->Kind) {
-    case 1:
-    case 2:
+    case TSignKind::Equipment:
+    case TSignKind::Ability:
         FormatBonusText(kind, text);
         break;
-    case 3:
+    case TSignKind::Spell:
         if (entry->Personage != nullptr)
             FormatSpellTextDefault(entry->Code, *entry->Personage, 1, text);
         break;
-    case 4:
-    case 5:
+    case TSignKind::Trait:
+    case TSignKind::EffectBonus:
         if (entry->Personage == nullptr)
             FormatBonusText(kind, text);
         else

@@ -49,9 +49,25 @@ constexpr size_t InfoHealth = 0, InfoAttack = 1, InfoInitiative = 2, InfoMeleeDe
 constexpr int32_t SignCount = 24;
 constexpr int32_t SignEffectCount = 20;
 
+// What a sign of the personage panel shows: a weapon, armour or shield bonus, an ability, a spell, a
+// trait, the bonus of a running effect or a running spell.
+enum class TSignKind : uint8_t {
+    None = 0,
+    Equipment = 1,
+    Ability = 2,
+    Spell = 3,
+    Trait = 4,
+    EffectBonus = 5,
+    SpellEffect = 6
+};
+// The kinds whose picture and name are a spell's.
+inline bool IsSpellSign(TSignKind kind) {
+    return kind == TSignKind::Spell || kind == TSignKind::SpellEffect;
+}
+
 struct TSignEntry {
     std::unique_ptr<TGUI_Object> Region;
-    uint8_t Kind = 0; // 1 weapon/armour/shield, 2 ability, 3 spell, 4 trait, 5 effect bonus, 6 spell effect
+    TSignKind Kind = TSignKind::None;
     int32_t Code = -1;
     int32_t Extra = -1;
     const TPersonage* Personage = nullptr; // kinds 3 to 5: the personage shown
@@ -95,4 +111,4 @@ void ShowSignsPanel(TSignsPanel& panel);
 void HideSignsPanel(TSignsPanel& panel);
 void ShowSignHint(TGUI_Object* sender);
 // Adds one sign or effect; false when it has no picture or its list is full.
-bool AddSign(TSignsPanel& panel, uint8_t kind, int32_t code, int32_t extra, const TPersonage* personage);
+bool AddSign(TSignsPanel& panel, TSignKind kind, int32_t code, int32_t extra, const TPersonage* personage);

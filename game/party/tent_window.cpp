@@ -430,7 +430,7 @@ void OpeningStep(TGUI_Window* window) {
 
 // A personage of the tent's army panel is on the pointer.
 bool DraggingMember() {
-    if (DragState.Active == 0 || DragState.Kind != 2 || Panel == nullptr)
+    if (DragState.Active == 0 || DragState.Kind != DragPersonage || Panel == nullptr)
         return false;
     for (const TPersSlot& widget : Panel->Slots)
         if (DragState.SourceWidget == &widget)
@@ -724,43 +724,27 @@ void SelectTentMember(int32_t place) {
     RefreshTakeHorse();
 }
 
-namespace {
-
-// The member's own items (slots 15..18, the built-in items of places 5..8): while a place holds nothing
-// else, its own item stands inside it, so that the place does not look empty ("Head" on an empty well
-// while the helmet the member was made with sits there); beside the place's corner while the place shows
-// another item.
-void PlaceOwnItems(std::array<TItemSlot*, TentEquipmentSlotCount + 1>& slots) {
-    struct TCorner {
-        int32_t Dx, Dy;
-    };
-    static constexpr TCorner corners[4] = {
-        {-50 + 22, 96 - 22}, {96 - 22, 96 - 22}, {96 - 22, 96 - 22}, {21, 96 - 10}};
-    for (int32_t place = 5; place <= 8; ++place) {
-        TItemSlot* own = slots[static_cast<size_t>(place + 10)];
-        const TItemSlot* at = slots[static_cast<size_t>(place)];
-        if (own == nullptr || at == nullptr)
-            continue;
-        const bool inside = own->Item != 0 && at->Item == 0;
-        const TCorner& corner = corners[static_cast<size_t>(place - 5)];
-        const int32_t inset = (ItemSlotSize - PersonalSlotSize) / 2;
-        own->X = at->X + (inside ? inset : corner.Dx);
-        own->Y = at->Y + (inside ? inset : corner.Dy);
-        if (own->Region != nullptr) {
-            own->Region->X = own->X;
-            own->Region->Y = own->Y;
-        }
-    }
+void TentMemberDismissed(int32_t place) {
+    if (place < 0 || place >= ArmyPanelPlaces)
+        return;
+    // The member's figure goes with it: a member later put on this place gets its own.
+    FreeFigure(Figures[static_cast<size_t>(place)]);
+    FigureFailed[static_cast<size_t>(place)] = false;
+    MarkArenaChanged();
+    if (Tent.CurrentMember != place || Panel == nullptr)
+        return;
+    // The member selected now becomes current, the hero when none is.
+    Tent.CurrentMember = -1;
+    const int32_t hero = GetHeroSlot();
+    SelectTentMember(Panel->Selected >= 0 ? Panel->Selected : hero >= 0 ? hero : 0);
 }
-
-} // namespace
 
 void FillEquipmentSlots(std::array<TItemSlot*, TentEquipmentSlotCount + 1>& slots, const TPersonage& unit) {
     const auto items = EquipmentSlotItems(unit);
     for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i)
         if (TItemSlot* slot = slots[static_cast<size_t>(i)])
             SetSlotItem(*slot, items[static_cast<size_t>(i)]);
-    PlaceOwnItems(slots);
+    PlaceOwnItemSlots(slots);
     if (Info != nullptr) {
         FillPersInfoPanel(*Info, unit);
         PlaceTentInfoPanel();

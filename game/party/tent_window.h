@@ -61,6 +61,9 @@ void OpenTent();
 void CloseTent();
 // Makes the member of army-panel place 0..11 current; ignored for a place without a personage.
 void SelectTentMember(int32_t place);
+// After the member of army-panel place 0..11 was dismissed: its figure freed and, when it was current, the
+// panel's selected member (the hero when none is) shown in its place, in the info panel and the figure.
+void TentMemberDismissed(int32_t place);
 // Empties the 18 slots and fills them from the personage (slots 12..14 only for mounted ones).
 void FillEquipmentSlots(std::array<TItemSlot*, TentEquipmentSlotCount + 1>& slots, const TPersonage& unit);
 // page > 0: the upgrade page of army slot page; page < 0: the equipment page of army slot -page.

@@ -95,7 +95,7 @@ TGUI_Object* NewHotSpot(TUpgradeTree& tree, int32_t width, int32_t height) {
     spot->Enabled = false;
     spot->OnMouseDown = LearnUpgrade;
     spot->OnEnter = ShowUpgradeHint;
-    if (tree.Kind == 2)
+    if (tree.Kind == TUpgradeTreeKind::Units)
         spot->OnRightMouseDown = ShowUpgradeUnitInfo;
     tree.Owner->AddObject(spot, "uc_Object", pmNone);
     // The pointer finds the first child under it: the hot spot goes first, ahead of the layout button a
@@ -259,7 +259,7 @@ int32_t PulseAlpha(int32_t t, int32_t span, int32_t base) {
 } // namespace
 
 void InitUpgradeTree(TUpgradeTree& tree, TGUI_GraphicWindow* owner) {
-    tree.Kind = 0;
+    tree.Kind = TUpgradeTreeKind::Empty;
     tree.Shown = 0;
     tree.Nodes.clear();
     tree.Owner = owner;
@@ -277,7 +277,7 @@ void ClearUpgradeTree(TUpgradeTree& tree) {
             PartyArt.Delete(node.Portrait);
     }
     tree.Nodes.clear();
-    tree.Kind = 0;
+    tree.Kind = TUpgradeTreeKind::Empty;
     tree.Shown = 0;
 }
 
@@ -286,7 +286,7 @@ void FreeUpgradeTree(TUpgradeTree& tree) {
 }
 
 void AddSkillNode(TUpgradeTree& tree, uint8_t bonusKind, std::string_view button) {
-    tree.Kind = 1;
+    tree.Kind = TUpgradeTreeKind::Skills;
     TSkillButtonPlace place;
     TentSkillButton(button, place);
     TUpgradeNode node;
@@ -331,7 +331,7 @@ void BuildSkillTree() {
 }
 
 int32_t BuildUnitTree(TUpgradeTree& tree, int32_t unitType) {
-    tree.Kind = 2;
+    tree.Kind = TUpgradeTreeKind::Units;
     // The root: the last type upgrading into the current one, followed down; each type once.
     std::set<int32_t> visited{unitType};
     int32_t root = unitType;
@@ -354,11 +354,11 @@ int32_t BuildUnitTree(TUpgradeTree& tree, int32_t unitType) {
 }
 
 void LinkUpgradeTree(TUpgradeTree& tree) {
-    if (tree.Kind == 1) {
+    if (tree.Kind == TUpgradeTreeKind::Skills) {
         LinkSkillTree(tree);
         return;
     }
-    if (tree.Kind != 2 || tree.Nodes.empty())
+    if (tree.Kind != TUpgradeTreeKind::Units || tree.Nodes.empty())
         return;
     // Children were linked as the nodes were added (a repeated type is a leaf without links).
     tree.Nodes[0].X = Layout("TreeDownCenter.X") + Layout("Window.X");
@@ -450,9 +450,9 @@ void LayoutUnitTree(TUpgradeTree& tree, int32_t n, int32_t arrow) {
 void MarkUpgradeStates(TUpgradeTree& tree, int32_t value, bool canLearn) {
     for (TUpgradeNode& node : tree.Nodes)
         node.State = UpgradeUnavailable;
-    if (tree.Kind == 2)
+    if (tree.Kind == TUpgradeTreeKind::Units)
         MarkUnitTree(tree, value, canLearn);
-    else if (tree.Kind == 1)
+    else if (tree.Kind == TUpgradeTreeKind::Skills)
         MarkSkillTree(tree, canLearn);
 }
 
@@ -509,7 +509,7 @@ void DrawUpgradeTree(const TUpgradeTree& tree) {
         const TUpgradeNode& node = tree.Nodes[i];
         const bool entered = node.HotSpot != nullptr && node.HotSpot->HoverStart >= 0;
         const int32_t hover = node.HotSpot != nullptr ? HoverFadeAlpha(*node.HotSpot, 255, t) : 0;
-        if (tree.Kind == 1) {
+        if (tree.Kind == TUpgradeTreeKind::Skills) {
             if (node.State == UpgradeUnavailable)
                 PartyDraw(window, node.Picture[0], node.X, node.Y, 180);
             else if (node.State == UpgradeLearned) {
@@ -598,7 +598,7 @@ void LearnUpgrade(TGUI_Object* sender) {
 void ShowUpgradeHint(TGUI_Object* sender) {
     int32_t node = -1;
     const TUpgradeTree* tree = TreeOf(sender, node);
-    if (tree == nullptr || tree->Kind != 1)
+    if (tree == nullptr || tree->Kind != TUpgradeTreeKind::Skills)
         return;
     const int32_t slot = TentMemberSlot();
     if (slot != 1)
@@ -610,7 +610,7 @@ void ShowUpgradeHint(TGUI_Object* sender) {
 void ShowUpgradeUnitInfo(TGUI_Object* sender) {
     int32_t node = -1;
     const TUpgradeTree* tree = TreeOf(sender, node);
-    if (tree == nullptr || tree->Kind != 2)
+    if (tree == nullptr || tree->Kind != TUpgradeTreeKind::Units)
         return;
     const int32_t slot = TentMemberSlot();
     if (slot <= 1)

@@ -43,8 +43,11 @@ struct TUpgradeNode {
     int32_t Height = 0;
 };
 
+// What an upgrade tree holds: nothing yet, the hero's skills, or a unit type's upgrades.
+enum class TUpgradeTreeKind : uint8_t { Empty = 0, Skills = 1, Units = 2 };
+
 struct TUpgradeTree {
-    uint8_t Kind = 0; // 0 empty, 1 skill tree, 2 unit tree
+    TUpgradeTreeKind Kind = TUpgradeTreeKind::Empty;
     uint8_t Shown = 0;
     std::vector<TUpgradeNode> Nodes;
     TGUI_GraphicWindow* Owner = nullptr;

@@ -31,19 +31,17 @@ std::vector<TConsoleCommand> ConsoleCommands;
 
 namespace {
 
-int32_t DefaultLoadFont(const std::string& path) {
+int32_t LoadConsoleFont(const std::string& path) {
     return MainRender != nullptr ? MainRender->Font_Load(path) : -1;
 }
-int32_t DefaultImageSprite(const std::string& path) {
+int32_t ConsoleImageSprite(const std::string& path) {
     return MainRender != nullptr ? NewImageSprite(path, 1) : -1;
 }
-int32_t DefaultCloneSprite(int32_t sprite) {
+int32_t CloneConsoleSprite(int32_t sprite) {
     return MainRender != nullptr ? CloneSprite(sprite) : -1;
 }
 
 } // namespace
-
-TConsoleLoaders ConsoleLoaders{DefaultLoadFont, DefaultImageSprite, DefaultCloneSprite};
 
 using namespace console_log;
 
@@ -227,8 +225,8 @@ void ResizeLogPane(int32_t height) {
 void InitConsole() {
     ResetConsole();
     Console.Render = MainRender;
-    Console.Regular = ConsoleLoaders.LoadFont(InterfacePath + "Console\\SanSerif_11px.ini");
-    Console.Bold = ConsoleLoaders.LoadFont(InterfacePath + "Console\\SanSerif_11px_Bold.ini");
+    Console.Regular = LoadConsoleFont(InterfacePath + "Console\\SanSerif_11px.ini");
+    Console.Bold = LoadConsoleFont(InterfacePath + "Console\\SanSerif_11px_Bold.ini");
     StatsPane = new TGUI_ConsoleHelper(Console.Render, Console.Bold, Console.Regular);
     ObjectPane = new TGUI_ConsoleHelper(Console.Render, Console.Bold, Console.Regular);
     LogPane = new TGUI_ConsoleHelper(Console.Render, Console.Bold, Console.Regular);
@@ -258,10 +256,10 @@ void InitConsole() {
     ConsoleLine->OnAccept = ConsoleEnterPressed;
 
     TConsoleSprites& s = Console.Sprites;
-    s.Backgrounds[0] = ConsoleLoaders.NewImageSprite(InterfacePath + "Console\\Bkg.tga");
+    s.Backgrounds[0] = ConsoleImageSprite(InterfacePath + "Console\\Bkg.tga");
     for (int i = 1; i < 4; ++i)
-        s.Backgrounds[i] = ConsoleLoaders.CloneSprite(s.Backgrounds[0]);
-    s.VersionBackground = ConsoleLoaders.CloneSprite(s.Backgrounds[0]);
+        s.Backgrounds[i] = CloneConsoleSprite(s.Backgrounds[0]);
+    s.VersionBackground = CloneConsoleSprite(s.Backgrounds[0]);
     const TGUI_ConsoleHelper* panes[] = {StatsPane, ObjectPane, LogPane};
     for (int i = 0; i < 3; ++i)
         GuiSpriteSetSize(Console.Render, s.Backgrounds[i], static_cast<float>(panes[i]->Width + 20),
@@ -276,7 +274,7 @@ void InitConsole() {
     const int32_t labelHeight = GuiSpriteHeight(Console.Render, s.VersionLabel);
     GuiSpriteSetSize(Console.Render, s.VersionBackground, static_cast<float>(labelWidth + 12),
                      static_cast<float>(labelHeight + 8));
-    s.NoticeBackground = ConsoleLoaders.CloneSprite(s.Backgrounds[0]);
+    s.NoticeBackground = CloneConsoleSprite(s.Backgrounds[0]);
     s.NoticeLabel = GuiSpriteAdd(Console.Render);
 
     RegisterConsoleCommands();
@@ -473,8 +471,4 @@ void ResetConsole() {
     Console = TConsole{};
     ConsoleCommands.clear();
     ConsoleState.store(ConsoleNotCreated);
-}
-
-void ResetConsoleLoaders() {
-    ConsoleLoaders = TConsoleLoaders{DefaultLoadFont, DefaultImageSprite, DefaultCloneSprite};
 }

@@ -47,15 +47,9 @@ struct TConsoleCommand {
 };
 extern std::vector<TConsoleCommand> ConsoleCommands;
 
-// How the console gets its fonts and pictures; by default from the main renderer. Tests replace them.
-struct TConsoleLoaders {
-    int32_t (*LoadFont)(const std::string& path);
-    // An image sprite of the file (slot flag 1) and a copy of a sprite.
-    int32_t (*NewImageSprite)(const std::string& path);
-    int32_t (*CloneSprite)(int32_t sprite);
-};
-extern TConsoleLoaders ConsoleLoaders;
-
+// Loads the console's fonts and its background picture ("Console\\" under InterfacePath) into the main
+// renderer (none without one: the fonts and sprites are -1), builds the panes and the command line and
+// registers the commands.
 void InitConsole();
 void RegisterConsoleCommand(std::string_view name, TConsoleHandler handler);
 void ExecuteConsoleCommand(std::u16string_view line);
@@ -83,7 +77,5 @@ void ShowConsoleNotice(const std::u16string& text, int32_t milliseconds);
 // The notice shown now, empty when none (tests).
 std::u16string ConsoleNoticeShown();
 
-// Everything freed and back to "not created" (the loaders stay).
+// Everything freed and back to "not created".
 void ResetConsole();
-// The loaders back to the main renderer's.
-void ResetConsoleLoaders();

@@ -13,6 +13,7 @@
 #include "game/core/unit_types.h"
 #include "game/shell/console.h"
 #include "game/shell/input_record.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui_console.h"
 
@@ -272,8 +273,7 @@ void CmdEventRun(const std::string& argument) {
         any = true;
         if (ShellServices.SetPendingStoryEvent != nullptr)
             ShellServices.SetPendingStoryEvent(-n);
-        if (ShellServices.RequestStoryCheck != nullptr)
-            ShellServices.RequestStoryCheck();
+        StoryCheckDue = true;
         const std::u16string title = static_cast<size_t>(n) < StoryEventTexts.size()
                                          ? StoryEventTexts[static_cast<size_t>(n)].Title
                                          : u"";

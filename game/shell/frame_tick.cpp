@@ -10,6 +10,7 @@
 #include "game/campaign/saved_game.h"
 #include "game/core/personage.h"
 #include "game/shell/console.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/music.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
@@ -113,6 +114,21 @@ void SpriteTexRect(int32_t sprite, int32_t width, int32_t height, int32_t left) 
         s->SetQuadTexRect(width, height, left, 0, 0);
 }
 
+// The whole bar of a bar sprite: the picture it was made from. A partial bar leaves the sprite as wide as
+// the part it showed, so its own size is the bar's only until the first partial one.
+void BarSize(T3D_Render* render, int32_t sprite, int32_t& width, int32_t& height) {
+    const T3D_Sprite* s = render != nullptr ? render->Sprites.Get(sprite) : nullptr;
+    const T3D_Texture* picture =
+        s != nullptr && s->MainTexture >= 0 ? render->Textures.Get(s->MainTexture) : nullptr;
+    if (picture != nullptr && picture->ImageWidth > 0 && picture->ImageHeight > 0) {
+        width = picture->ImageWidth;
+        height = picture->ImageHeight;
+        return;
+    }
+    width = GuiSpriteWidth(render, sprite);
+    height = GuiSpriteHeight(render, sprite);
+}
+
 // A part of a bar sprite: width pixels of its texture from offset, at (x, y).
 void DrawPart(int32_t sprite, int32_t width, int32_t height, int32_t offset, int32_t x, int32_t y,
               int32_t alpha) {
@@ -196,8 +212,8 @@ void DrawHealthBar(uint8_t mode, const TPersonage& unit, int32_t healthSprite, i
     if (maxHealth <= 0)
         return;
     T3D_Render* render = DrawingRender();
-    const int32_t w = GuiSpriteWidth(render, healthSprite);
-    const int32_t h = GuiSpriteHeight(render, healthSprite);
+    int32_t w = 0, h = 0;
+    BarSize(render, healthSprite, w, h);
     const int32_t cap = unit.Stat[0];
 
     const int32_t filled = unit.CurHits <= 0 ? 0 : std::min(w, RoundedShare(unit.CurHits, w, maxHealth));
@@ -236,8 +252,7 @@ void DrawHealthBar(uint8_t mode, const TPersonage& unit, int32_t healthSprite, i
 }
 
 void RefreshHints() {
-    if (ShellServices.UpdateHintSlots != nullptr)
-        ShellServices.UpdateHintSlots();
+    RunHintCycle();
 }
 
 void PressWidgetByKey(TGUI_Object& widget, bool& pressed) {

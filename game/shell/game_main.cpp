@@ -11,6 +11,7 @@
 #include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
 #include "game/shell/console.h"
+#include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/input_record.h"
@@ -313,8 +314,7 @@ void InitLoadingScreen() {
         ShellServices.PrepareMapRenderer(ScreenWidth, ScreenHeight);
     if (ShellServices.PrepareArenaScene != nullptr)
         ShellServices.PrepareArenaScene(ScreenWidth, ScreenHeight);
-    if (ShellServices.OpenEventLog != nullptr)
-        ShellServices.OpenEventLog();
+    OpenGameLog();
 
     const int32_t blurSource =
         ShellServices.MapColourTarget != nullptr ? ShellServices.MapColourTarget() : -1;
@@ -376,8 +376,7 @@ void FinishGame() {
         WriteRecordFrame(true);
     if (ShellServices.WaitForLoaders != nullptr)
         ShellServices.WaitForLoaders();
-    if (ShellServices.FlushEventLog != nullptr)
-        ShellServices.FlushEventLog();
+    FlushGameLog();
     SetContentGraphics(nullptr);
 }
 

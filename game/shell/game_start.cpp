@@ -12,8 +12,10 @@
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
 #include "game/shell/console.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/shared_resources.h"
 #include "game/shell/shell_services.h"
+#include "game/shell/sound_tables.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -185,7 +187,7 @@ void LoadingSteps() {
     InitConsole();
     Call(ShellServices.LoadGameOptions);
     LoadContentProc();
-    Call(ShellServices.LoadHintFrames);
+    CreateHintSlots(12);
     if (MainRender != nullptr)
         SizeItemIcons();
     Call(ShellServices.LoadMapLightOptions);
@@ -202,7 +204,7 @@ void LoadingSteps() {
     for (TScreenCreator create : ScreenCreators)
         Call(create);
     SetTextureDefaults(0, 0);
-    Call(ShellServices.LoadSoundDatabase);
+    LoadSoundDatabase();
     Call(ShellServices.BindOptionControls);
     Call(ShellServices.LogOptionValues);
 }

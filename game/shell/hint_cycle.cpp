@@ -1,8 +1,10 @@
 // The per-frame cycle of a hint frame (waiting, appearing, shown, disappearing), its placing at the owner
 // or the cursor, the drawing of the little frame and the lines, and the map's chained notices.
 #include "engine/render_settings.h"
+#include "engine/sound.h"
 #include "game/shell/hint_frames.h"
 #include "game/shell/hint_texts.h"
+#include "game/shell/sound_tables.h"
 #include "gui/gui_drawing.h"
 #include "gui/gui_label.h"
 #include "gui/gui_object.h"
@@ -41,7 +43,7 @@ void PlaceAtOwner(THint& hint) {
 
 void PlaceAtCursor(THint& hint) {
     int32_t dx = 0, dy = 0, w = 0, h = 0;
-    HintArt.CursorPicture(dx, dy, w, h);
+    HintCursorPicture(dx, dy, w, h);
     const int32_t left = MouseState.GuiX + dx;
     const int32_t top = MouseState.GuiY + dy;
     const int32_t right = left + w;
@@ -300,6 +302,6 @@ void ShowBuildingCaptureNotice(std::u16string_view buildingText, std::u16string_
         }
     }
     AddNoticeHint(out, anchor, 0);
-    if (kind == -1)
-        HintSound("UI\\castle_lost.wav");
+    if (kind == -1 && SoundEnabled)
+        Sound_Play(SndCastleLost, true, false);
 }

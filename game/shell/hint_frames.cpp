@@ -29,8 +29,6 @@ uint32_t EngineClock(bool fresh) {
     return GetGameTime(fresh);
 }
 
-void NoSound(std::string_view) {}
-
 std::u16string NoText(std::string_view, std::string_view) {
     return {};
 }
@@ -86,27 +84,7 @@ void RendererShapePiece(int32_t index, THintPieceShape shape, float length, floa
     sprite->UpdateSize();
 }
 
-bool RendererCursor(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height) {
-    T3D_Sprite* sprite = MainRender == nullptr ? nullptr : MainRender->Sprite_Get(MainRender->CursorSprite);
-    if (sprite == nullptr || sprite->Vertices.empty())
-        return false;
-    sprite->UpdateSize();
-    dx = static_cast<int32_t>(sprite->Vertices[0].X);
-    dy = static_cast<int32_t>(sprite->Vertices[0].Y);
-    width = static_cast<int32_t>(sprite->Width);
-    height = static_cast<int32_t>(sprite->Height);
-    return true;
-}
-
-void RendererTextSprite(int32_t index) {
-    T3D_Sprite* sprite = MainRender == nullptr ? nullptr : MainRender->Sprite_Get(index);
-    if (sprite == nullptr)
-        return;
-    sprite->SetShader(ShadersPath + "Sprite_VS.bin", GuiPassName, SHADER_VERTEX);
-    sprite->SetShader(ShadersPath + "Sprite_PS.bin", GuiPassName, SHADER_PIXEL);
-}
-
-constexpr THintArt DefaultArt{RendererPicture, RendererShapePiece, RendererCursor, RendererTextSprite};
+constexpr THintArt DefaultArt{RendererPicture, RendererShapePiece};
 
 int32_t Now() {
     return static_cast<int32_t>(HintClock(true));
@@ -181,7 +159,6 @@ void PreparePieces(THint& hint) {
 } // namespace
 
 THintClockProc HintClock = EngineClock;
-THintSoundProc HintSound = NoSound;
 TInterfaceTextProc InterfaceText = NoText;
 TInterfaceTextKnownProc InterfaceTextKnown = NoKnownText;
 THintArt HintArt = DefaultArt;
@@ -271,7 +248,7 @@ TGUI_StringList* HintLineText(THint& hint) {
         // The rows are blended by their glyphs' alpha over the hint's dark background.
         line.Text->RowBlending = 2;
         for (const TGUI_ListRow& row : line.Text->Rows)
-            HintArt.PrepareTextSprite(row.Sprite);
+            UseInterfaceSpriteShaders(row.Sprite);
     }
     Touch(hint);
     return line.Text.get();
@@ -292,7 +269,7 @@ TGUI_Label* HintLineCaption(THint& hint) {
         line.Caption->SetBlending(2);
         line.Caption->Align = 3;
         line.Caption->AutoDraw = false;
-        HintArt.PrepareTextSprite(line.Caption->TextSprite);
+        UseInterfaceSpriteShaders(line.Caption->TextSprite);
     }
     Touch(hint);
     return line.Caption.get();
@@ -406,18 +383,31 @@ void ResetHintModule() {
     HintSlots.clear();
     NoticeCount = 0;
     HintClock = EngineClock;
-    HintSound = NoSound;
     InterfaceText = NoText;
     InterfaceTextKnown = NoKnownText;
     HintArt = DefaultArt;
 }
 
+bool HintCursorPicture(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height) {
+    T3D_Sprite* sprite = MainRender == nullptr ? nullptr : MainRender->Sprite_Get(MainRender->CursorSprite);
+    if (sprite == nullptr || sprite->Vertices.empty())
+        return false;
+    sprite->UpdateSize();
+    dx = static_cast<int32_t>(sprite->Vertices[0].X);
+    dy = static_cast<int32_t>(sprite->Vertices[0].Y);
+    width = static_cast<int32_t>(sprite->Width);
+    height = static_cast<int32_t>(sprite->Height);
+    return true;
+}
+
+void UseInterfaceSpriteShaders(int32_t index) {
+    T3D_Sprite* sprite = MainRender == nullptr ? nullptr : MainRender->Sprite_Get(index);
+    if (sprite == nullptr)
+        return;
+    sprite->SetShader(ShadersPath + "Sprite_VS.bin", GuiPassName, SHADER_VERTEX);
+    sprite->SetShader(ShadersPath + "Sprite_PS.bin", GuiPassName, SHADER_PIXEL);
+}
+
 void InstallShellHintLinks() {
-    ShellServices.UpdateHintSlots = RunHintCycle;
     HintClock = [](bool fresh) { return static_cast<uint32_t>(GetTimeMs(fresh)); };
-    HintSound = [](std::string_view file) {
-        // The one interface sound the hints play is the lost building's.
-        if (SoundEnabled && LowerCaseText(file) == "ui\\castle_lost.wav")
-            Sound_Play(SndCastleLost, true, false);
-    };
 }

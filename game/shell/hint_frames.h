@@ -5,7 +5,7 @@
 // the notices. Main thread only.
 //
 // Every screen uses them, so they live in the shell, above gui/ and render/ (through the glue's sprites)
-// and game/core (texts). Time, sounds, pictures and interface texts come through replaceable procedures,
+// and game/core (texts). Time, pictures and interface texts come through replaceable procedures,
 // so that tests and the shell can point them elsewhere.
 #pragma once
 
@@ -149,7 +149,7 @@ void UpdateTutorialHints(THint& hint);
 void RunHintCycle();
 // Shows a text as the next chained notice at the anchor widget.
 void AddNoticeHint(std::u16string_view text, TGUI_Object* anchor, uint8_t arrow);
-// kind -1 captured, 0 defended, any other kind nothing.
+// kind -1 captured (with the lost building's sound when sound is on), 0 defended, any other kind nothing.
 void ShowBuildingCaptureNotice(std::u16string_view buildingText, std::u16string_view armyText, int32_t kind,
                                TGUI_Object* anchor);
 
@@ -158,10 +158,6 @@ void ShowBuildingCaptureNotice(std::u16string_view buildingText, std::u16string_
 // The clock of the hints in milliseconds; the engine's game clock until the shell's GetTimeMs is set.
 using THintClockProc = uint32_t (*)(bool fresh);
 extern THintClockProc HintClock;
-// Plays an interface sound (a file under the sound folder, "UI\castle_lost.wav") when sound is on;
-// nothing until the shell's sounds are set.
-using THintSoundProc = void (*)(std::string_view file);
-extern THintSoundProc HintSound;
 // The interface text of a key in section "Texts" or "Hints" in the current language; empty until set.
 using TInterfaceTextProc = std::u16string (*)(std::string_view section, std::string_view key);
 extern TInterfaceTextProc InterfaceText;
@@ -180,16 +176,19 @@ struct THintArt {
     // with the alpha, then flips or turns it. A turned piece stands thickness wide and length high at the
     // origin; turned left the picture's top faces left, turned right it faces right.
     void (*ShapePiece)(int32_t sprite, THintPieceShape shape, float length, float thickness, uint8_t alpha);
-    // The renderer's cursor picture: its offset from the pointer and its size; false without one.
-    bool (*CursorPicture)(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height);
-    // Gives a sprite of the hint's text widgets the interface pass's sprite shaders.
-    void (*PrepareTextSprite)(int32_t sprite);
 };
 extern THintArt HintArt;
+
+// The main renderer's cursor picture: its offset from the pointer and its size; false without one.
+bool HintCursorPicture(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height);
+
+// Gives a sprite of a text widget (the hints', the menus' lists) the interface pass's sprite shaders;
+// nothing without the main renderer or that sprite.
+void UseInterfaceSpriteShaders(int32_t sprite);
 
 // Test support: the slots freed, the counter 0 and every procedure back to its default.
 void ResetHintModule();
 
-// The game's links between the hints and the shell: the frame tick's hint refresh runs the hint cycle, the
-// hints read the shell's clock and play the shell's interface sounds. The game program calls it once.
+// The game's link between the hints and the shell: the hints read the shell's clock. The game program
+// calls it once.
 void InstallShellHintLinks();

@@ -75,9 +75,10 @@ void AddText(THint& hint, std::u16string_view text) {
 std::string KindKey(const TItems& item) {
     const auto type = static_cast<TItemType>(item.MainType);
     if (type == TItemType::Shield) {
-        if (item.SubType == 2)
+        const auto shield = static_cast<TShieldKind>(item.SubType);
+        if (shield == TShieldKind::BigShield)
             return "sBigShield";
-        if (item.SubType == 3)
+        if (shield == TShieldKind::Pavise)
             return "sPavise";
     } else if (type == TItemType::Helm) {
         static const char* const keys[] = {"sClothes", "sLightArmor", "sMediumArmor", "sHeavyArmor"};

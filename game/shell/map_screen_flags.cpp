@@ -1,5 +1,6 @@
 #include "game/shell/map_screen_flags.h"
 
+bool MapHeld = false;
 TMapPickState MapPickState = TMapPickState::Valid;
 bool MapPickWorkerBusy = false;
 bool MapRunsThisFrame = false;

@@ -10,6 +10,7 @@
 #include "game/campaign/target_choice.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/input_record.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui_drawing.h"
@@ -55,22 +56,22 @@ void SetHeroVisible(bool visible) {
 }
 
 // The target's world position; false when the index names nothing.
-bool WalkTargetPosition(int32_t type, int32_t index, float& x, float& z) {
+bool WalkTargetPosition(TStoryTarget type, int32_t index, float& x, float& z) {
     switch (type) {
-    case 1:
+    case TStoryTarget::Building:
         if (index < 1 || index > MapBuildings.Count)
             return false;
         x = MapBuildings[index].X;
         z = MapBuildings[index].Z;
         HeroTargetBuilding = index;
         return true;
-    case 2:
+    case TStoryTarget::MapPoint:
         if (index < 1 || index > MapPoints.Count)
             return false;
         x = MapPoints[index].X;
         z = MapPoints[index].Z;
         return true;
-    case 3:
+    case TStoryTarget::Army:
         if (index < 0 || index >= static_cast<int32_t>(MapArmies.size()))
             return false;
         x = MapArmies[static_cast<size_t>(index)].X;
@@ -88,7 +89,8 @@ void SendHeroToTarget(TPresentationTask& task) {
     if (MapArmies.empty())
         return;
     float x = 0, z = 0;
-    if (!WalkTargetPosition(task.Target, static_cast<int32_t>(task.Value), x, z))
+    const TStoryTarget type = StoryTargetOf(task.Target);
+    if (!WalkTargetPosition(type, static_cast<int32_t>(task.Value), x, z))
         return;
     if (ShellServices.IsInsideMapArea == nullptr || !ShellServices.IsInsideMapArea(x, z))
         return;
@@ -100,9 +102,9 @@ void SendHeroToTarget(TPresentationTask& task) {
         return;
     HeroTargetCell = {static_cast<uint16_t>(cellX), static_cast<uint16_t>(cellZ)};
     TMapArmy& hero = MapArmy(PlayerArmyIndex);
-    if (task.Target == 1 && hero.Building == HeroTargetBuilding)
+    if (type == TStoryTarget::Building && hero.Building == HeroTargetBuilding)
         return;
-    if (MapCellAt(cellX, cellZ).PathCost == 0 && task.Target != 1 && task.Target != 3)
+    if (MapCellAt(cellX, cellZ).PathCost == 0 && type != TStoryTarget::Building && type != TStoryTarget::Army)
         return;
     if (PlanArmyRoute(PlayerArmyIndex)) {
         task.Duration = HeroWalkDuration;
@@ -277,8 +279,8 @@ void RunPresentationTasks() {
     if (head.Duration != 0 && ClockDiffMs(GetTimeMs(true), head.StartTime) < head.Duration)
         return;
     PresentationTasks.erase(PresentationTasks.begin());
-    if (PresentationTasks.empty() && ShellServices.RequestStoryCheck != nullptr)
-        ShellServices.RequestStoryCheck();
+    if (PresentationTasks.empty())
+        StoryCheckDue = true;
 }
 
 void DrawPresentationFade() {

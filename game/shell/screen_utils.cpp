@@ -165,9 +165,8 @@ bool SetLabelText(TGUI_GraphicWindow& window, std::string_view name, const std::
     return true;
 }
 
-void DeleteStartScenarioFile() {
-    const int32_t saves = ShellServices.SaveCount != nullptr ? ShellServices.SaveCount() : 0;
-    if (saves >= 1)
+void DeleteStartScenarioFile(int32_t savesMade) {
+    if (savesMade >= 1)
         return;
     const std::string file = StartScenarioName + ".startscenario";
     if (!PlainFileName(StartScenarioName) || !PlainFileName(file))

@@ -46,9 +46,9 @@ std::u16string GetScenarioDisplayName(std::u16string_view name);
 void SetDifficulty(int32_t level);
 // Sets the text of the window's label of that name; false when there is none.
 bool SetLabelText(TGUI_GraphicWindow& window, std::string_view name, const std::u16string& text);
-// Before the first save of a new scenario: the scenario start file in the save folder is deleted. Only
-// a plain file name is ever deleted.
-void DeleteStartScenarioFile();
+// Before the first save of a new scenario (savesMade, the menus' SaveCount, below 1): the scenario start
+// file in the save folder is deleted. Only a plain file name is ever deleted.
+void DeleteStartScenarioFile(int32_t savesMade);
 
 // The game window's size from the options' ScreenResolution and the display's size. No size, one no
 // window can have, or one larger than the display either way (a size kept from another screen) gives the

@@ -15,9 +15,6 @@
 class TGUI_Window;
 
 struct TShellServices {
-    // The hint frames: UpdateTutorialHints for every entry of HintSlots, in order.
-    void (*UpdateHintSlots)() = nullptr;
-
     // The battle effect library: the number of effects, the name of effect index (0-based), and the
     // sound index (into SoundEffects) the sound database loaded for it.
     int32_t (*EffectCount)() = nullptr;
@@ -31,10 +28,9 @@ struct TShellServices {
     // ---- The map screen ----
     // The hero panel shows the hero army's current values again.
     void (*UpdateHeroPanel)() = nullptr;
-    // The story request pair: the event the map screen runs next (negative: forced) and the flag that
-    // makes it look for the next story event.
+    // The event the map screen runs next (negative: forced); the map looks for it once the shell raises
+    // StoryCheckDue (map_screen_flags.h).
     void (*SetPendingStoryEvent)(int32_t event) = nullptr;
-    void (*RequestStoryCheck)() = nullptr;
     // Whether a world position (x, z) lies inside the playable map area.
     bool (*IsInsideMapArea)(float x, float z) = nullptr;
     // true stops the campaign clock, false runs it; the map controls show the state.
@@ -50,8 +46,6 @@ struct TShellServices {
     int32_t (*LetterboxSprite)() = nullptr;
 
     // ---- The menus ----
-    // Saves made in the running campaign: 0 just started, raised by each save, 1 after a load.
-    int32_t (*SaveCount)() = nullptr;
     // The scenario selection: the text of the selected entry of the list its mode shows.
     std::u16string (*ScenarioListEntry)() = nullptr;
 
@@ -63,21 +57,17 @@ struct TShellServices {
     // The map scene's colour target (a texture of the window's size) that the "2D" scene's blur pass
     // blurs behind the dialogs; unset or -1: none.
     int32_t (*MapColourTarget)() = nullptr;
-    // The gameplay event log: opened by the loading screen, written back after the main loop.
-    void (*OpenEventLog)() = nullptr;
-    void (*FlushEventLog)() = nullptr;
     // After the main loop, before the event log is written and the renderer goes: the loaders still
     // running (the window was closed during a load) are waited for; they make meshes and pictures in the
     // renderer.
     void (*WaitForLoaders)() = nullptr;
-    // The loading thread's loaders of the screen libraries, in the order the thread calls them.
+    // The loading thread's loaders of the screen libraries, in the order the thread calls them (between
+    // them it makes the shell's own hint frames and loads its sound database).
     void (*LoadGameOptions)() = nullptr;
     void (*LoadBattleEffects)() = nullptr;
-    void (*LoadHintFrames)() = nullptr;
     void (*LoadMapLightOptions)() = nullptr;
     void (*LoadLandscapeResources)() = nullptr;
     void (*LoadArmyRouteMesh)() = nullptr;
-    void (*LoadSoundDatabase)() = nullptr;
     void (*BindOptionControls)() = nullptr;
     void (*LogOptionValues)() = nullptr;
     // The program's own work at the end of every frame (after the frame tick and the main-thread jobs).

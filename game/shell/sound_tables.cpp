@@ -46,9 +46,6 @@ std::vector<std::string> ListSoundFiles(std::string_view pattern) {
     return names;
 }
 
-constexpr TSoundLoaders DefaultLoaders{WAV_LoadSound, OGG_LoadSound,   Sound_OpenStream,
-                                       OggLengthMs,   Sound_Duplicate, ListSoundFiles};
-
 constexpr std::array<std::string_view, 8> MusicKindWords = {"map",    "building", "battle",  "event",
                                                             "defeat", "triumph",  "authors", "arena"};
 constexpr std::array<std::string_view, 13> BuildingWords = {
@@ -142,7 +139,7 @@ std::string BareName(std::string_view name) {
 }
 
 void LoadVoices() {
-    for (const std::string& file : SoundLoaders.List(MusicPath + "Voices\\*.wav")) {
+    for (const std::string& file : ListSoundFiles(MusicPath + "Voices\\*.wav")) {
         std::string lower = LowerCaseText(file);
         if (lower.find("_var.wav") != std::string::npos)
             continue;
@@ -175,7 +172,7 @@ int32_t FallDelay(std::string_view name) {
 
 void LoadFalls() {
     std::vector<std::string> files;
-    for (const std::string& file : SoundLoaders.List(MusicPath + "SFX\\fall_*.wav"))
+    for (const std::string& file : ListSoundFiles(MusicPath + "SFX\\fall_*.wav"))
         files.push_back(LowerCaseText(file));
     for (int32_t bonus = FirstFallWeapon; bonus <= LastFallWeapon; ++bonus) {
         std::string token = "_" + LowerCaseText(BonusKeywords[static_cast<size_t>(bonus)].substr(1));
@@ -239,12 +236,6 @@ void LoadEffectSounds() {
 
 } // namespace
 
-TSoundLoaders SoundLoaders = DefaultLoaders;
-
-void ResetSoundLoaders() {
-    SoundLoaders = DefaultLoaders;
-}
-
 uint8_t MusicKindOf(std::string_view word) {
     std::string lower = LowerCaseText(word);
     for (size_t i = 0; i < MusicKindWords.size(); ++i)
@@ -296,13 +287,13 @@ int32_t LoadSound(std::string_view name, int32_t& slot, bool stream, int32_t gro
     std::string path = MusicPath + std::string(name);
     if (stream) {
         if (extension == "OGG")
-            SoundLoaders.OpenStream(path, slot, group);
+            Sound_OpenStream(path, slot, group);
         return 0;
     }
     if (extension == "OGG")
-        return SoundLoaders.LoadOgg(path, slot, group, is3D);
+        return OGG_LoadSound(path, slot, group, is3D);
     if (extension == "WAV")
-        return SoundLoaders.LoadWav(path, slot, group, is3D);
+        return WAV_LoadSound(path, slot, group, is3D);
     return 0;
 }
 
@@ -311,7 +302,7 @@ void LoadSoundVariants(std::string_view name, int32_t& index, int32_t group, int
     set.Delay = delay;
     LoadSound(name, set.Copies[0].Slot, false, group, false);
     for (size_t i = 1; i < set.Copies.size(); ++i)
-        set.Copies[i].Slot = SoundLoaders.Duplicate(set.Copies[0].Slot);
+        set.Copies[i].Slot = Sound_Duplicate(set.Copies[0].Slot);
     TSoundLockGuard guard(SoundLock());
     SoundEffects.push_back(set);
     index = static_cast<int32_t>(SoundEffects.size()) - 1;
@@ -337,7 +328,7 @@ void LoadMusicSection(TIniFile& ini) {
             }
             track.TimeOfDay = time == "day" ? DayTime : time == "night" ? NightTime : AnyTime;
             if (SafeSoundName(file))
-                track.LengthMs = SoundLoaders.LengthMs(MusicPath + file);
+                track.LengthMs = OggLengthMs(MusicPath + file);
             LoadSound(file, track.Slot, true, MusicGroupOf(track.Kind), false);
         }
     }
@@ -385,7 +376,7 @@ void LoadSfxSection(TIniFile& ini) {
         if (!file.empty())
             LoadSound("SFX\\" + file, set.Copies[0].Slot, false, GroupBattleSfx, false);
         for (size_t i = 1; i < set.Copies.size(); ++i)
-            set.Copies[i].Slot = SoundLoaders.Duplicate(set.Copies[0].Slot);
+            set.Copies[i].Slot = Sound_Duplicate(set.Copies[0].Slot);
         TSoundLockGuard guard(SoundLock());
         SoundEffects.push_back(set);
         SfxEntryCount = static_cast<int32_t>(SoundEffects.size());
@@ -429,5 +420,4 @@ void ResetSoundTables() {
     weaponFalls = {};
     armourFalls = {};
     footsteps = {};
-    ResetSoundLoaders();
 }

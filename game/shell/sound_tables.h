@@ -142,18 +142,8 @@ extern int32_t AmbientWind;
 
 // ---- Loading ----
 
-// The file loads the database makes; the sound module's by default. The fuzz target stubs them.
-struct TSoundLoaders {
-    int32_t (*LoadWav)(std::string_view path, int32_t& slot, int32_t group, bool is3D);
-    int32_t (*LoadOgg)(std::string_view path, int32_t& slot, int32_t group, bool is3D);
-    int32_t (*OpenStream)(std::string_view path, int32_t& slot, int32_t group);
-    int32_t (*LengthMs)(std::string_view path); // an Ogg Vorbis file's duration
-    int32_t (*Duplicate)(int32_t slot);
-    // Names of the files matching a pattern, sorted.
-    std::vector<std::string> (*List)(std::string_view pattern);
-};
-extern TSoundLoaders SoundLoaders;
-void ResetSoundLoaders();
+// The files are loaded into the sound module's slots (engine/sound.h); before Sound_Init, or without a
+// device, nothing takes a slot, but every file is still read, and a missing static Ogg Vorbis loop halts.
 
 // A file name from the sound database may not leave the music folder: no "..", no absolute path.
 bool SafeSoundName(std::string_view name);
@@ -169,5 +159,5 @@ void LoadSoundDatabase();
 void LoadMusicSection(TIniFile& ini);
 void LoadSfxSection(TIniFile& ini);
 
-// Every table, global and loader back to the start (slots are not freed: the sound module's reset does).
+// Every table and global back to the start (slots are not freed: the sound module's reset does).
 void ResetSoundTables();

@@ -25,7 +25,7 @@ struct TBattleSideOptions {
 struct TBattleSetup {
     TBattleArmy Side1 = {};
     TBattleArmy Side2 = {};
-    TArenaKind Arena = 1;
+    TArenaKind Arena = TArenaKind::Plain;
     uint8_t DayKind = 0;
     bool Assault = false;
     TAssaultParameters Siege; // the assault of side 1 on side 2's building when Assault is set

@@ -20,13 +20,6 @@
 
 namespace {
 
-int32_t NoFont(const std::string&) {
-    return -1;
-}
-int32_t NoSprite(int32_t) {
-    return -1;
-}
-
 void LevelUps(int32_t army, int32_t slot, int32_t) {
     TPersonage& unit = ArmyUnit(army, slot);
     unit.PendingLevelUps = unit.Experience > 1000 ? 1 : 0;
@@ -81,7 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     ResetShellServices();
     LoadingState = TLoadingState::Reaped;
-    ConsoleLoaders = TConsoleLoaders{NoFont, [](const std::string&) { return -1; }, NoSprite};
     BuildCampaign();
     InitConsole();
     for (size_t start = 0; start <= text.size();) {
@@ -97,7 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Difficulty < 1 || Difficulty > 4 || LogPane == nullptr)
         __builtin_trap();
     ResetConsole();
-    ResetConsoleLoaders();
     ResetShellServices();
     Difficulty = 2;
     UnitTypeCount = 0;

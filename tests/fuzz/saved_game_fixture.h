@@ -62,7 +62,7 @@ inline void BuildSavedGameFixture() {
     }
     MapPoints.Reset(2);
     MapPointTexts.Reset(2);
-    MapPoints[1].Kind = 1;
+    MapPoints[1].Kind = TMapPointKind::HeroStart;
     MapPoints[1].X = 20;
     MapPoints[1].Z = 30;
     MapPoints[2].Radius = 3;
@@ -113,7 +113,7 @@ inline void WriteFixtureScenario(const std::string& folder) {
     army.Items[0] = 5;
     b.Armies = {army};
     TMapPoint start, ring;
-    start.Kind = 1;
+    start.Kind = TMapPointKind::HeroStart;
     start.X = 20;
     start.Z = 30;
     ring.Radius = 3;

@@ -2,6 +2,8 @@
 
 #include "platform/win32/code_page.h"
 
+#include <cstdlib>
+
 namespace {
 
 FakeMachine machine;
@@ -9,10 +11,6 @@ FakeMachine machine;
 void FakeScreen(int32_t& width, int32_t& height) {
     width = machine.ScreenWidth;
     height = machine.ScreenHeight;
-}
-
-uint32_t FakeLocale() {
-    return machine.Locale;
 }
 
 void FakeSound(win32::HWND) {
@@ -70,9 +68,15 @@ void LauncherFixture::SetUp() {
     ResetD3DCheck();
     SetRenderSleepProc([](uint32_t) {});
     machine = FakeMachine{};
+    savedLocale_.clear();
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        savedLocale_.emplace_back(variable,
+                                  value == nullptr ? std::nullopt : std::optional<std::string>(value));
+    }
+    SetLocale("en_US.UTF-8");
     TLauncherHooks& hooks = LauncherHooks();
     hooks.ScreenSize = FakeScreen;
-    hooks.ThreadLocale = FakeLocale;
     hooks.SoundProbe = FakeSound;
     hooks.Sleep = FakeSleep;
     Session = d3d9::InstallRecordingBackend();
@@ -89,6 +93,16 @@ void LauncherFixture::TearDown() {
     ResetLauncherModule();
     win32::ResetWindowLayer();
     ErrorLog.clear();
+    for (const auto& [variable, value] : savedLocale_) {
+        if (value)
+            setenv(variable, value->c_str(), 1);
+        else
+            unsetenv(variable);
+    }
+}
+
+void LauncherFixture::SetLocale(const char* name) {
+    setenv("LC_ALL", name, 1);
 }
 
 void LauncherFixture::WriteFolder(bool game, bool options) {

@@ -1,5 +1,6 @@
 // A launcher folder in a temporary folder (game program, default options, texts), a machine of chosen
-// screen, locale and sound, the recording graphics back end, and the dialog started on them.
+// screen, sound and waits, the environment's locale, the recording graphics back end, and the dialog started
+// on them.
 #pragma once
 
 #include "engine/file_utils.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,6 @@
 struct FakeMachine {
     int32_t ScreenWidth = 1920;
     int32_t ScreenHeight = 1080;
-    uint32_t Locale = 0x0409;
     bool SoundFails = false;
     std::vector<uint32_t> Sleeps;
     // Runs at each sleep, before it is recorded (the hand-off test watches the mutexes here).
@@ -51,9 +52,15 @@ protected:
     std::string UserOptions() const { return AppData.Read("Velmora_Tarn/Options_Game.ini"); }
     // The memo's lines as UTF-8.
     std::vector<std::string> MemoLines() const;
+    // The locale the platform reads from the environment ("be_BY.UTF-8"); en_US until a test sets
+    // another, and the environment as it was after the test.
+    void SetLocale(const char* name);
 
     TempDir Folder;
     TempDir AppData;
     std::shared_ptr<d3d9::RecordingSession> Session;
     std::unique_ptr<TLauncher> Launcher;
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> savedLocale_;
 };

@@ -52,7 +52,7 @@ TEST_F(LauncherStartup, KeysFallBackFromBelarusianToRussianToEnglish) {
     Folder.Write("Config/Texts.ini",
                  "[Launcher]\r\nA_Bel=a bel\r\nA_Rus=a rus\r\nA_Eng=a eng\r\nB_Rus=b rus\r\n"
                  "B_Eng=b eng\r\nC_Eng=c eng\r\nD_Deu=d deu\r\n");
-    Machine().Locale = 0x0423;
+    SetLocale("be_BY.UTF-8");
     TLauncher& launcher = Start();
     ASSERT_EQ(launcher.LanguageCode, "Bel");
     struct Case {
@@ -99,7 +99,7 @@ TEST_F(LauncherStartup, AShortLanguageValueDropsTheTrailingItems) {
     WriteFolder();
     Folder.Write("Config/Texts.ini", "[Launcher]\r\nrgLanguage_Eng=Sprache,English,Russian,Deutsch\r\n");
     Folder.Write("Options_Game.ini", "[Main]\r\n");
-    Machine().Locale = 0x0407;
+    SetLocale("de_DE.UTF-8");
     TLauncher& launcher = Start();
     ASSERT_EQ(launcher.rgLanguage->Count(), 3);
     EXPECT_EQ(Utf8(launcher.rgLanguage->Caption()), "Sprache");

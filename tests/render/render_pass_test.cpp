@@ -7,6 +7,8 @@
 #include "tests/support/halt_catcher.h"
 #include "tests/support/image_fixtures.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using namespace d3d9;
@@ -272,6 +274,38 @@ TEST_F(RenderPassTest, DeletingASceneMeshRebuildsThePassEntries) {
     pass.Prepare();
     EXPECT_EQ(pass.EntryCount, 1);
     EXPECT_EQ(pass.Entries[0].Index, 0);
+}
+
+// A figure's joints reach the device from the scene mesh's own matrices. Deleting the mesh while its scene
+// goes on drawing (a member sent away in the camp) leaves the device's constants holding nothing of it: the
+// next frame's check for an unchanged pass reads no freed matrix (the sanitizer build catches that read),
+// and the constants are sent again for what is drawn then.
+TEST_F(RenderPassTest, DeletingASkinnedSceneMeshLeavesNoConstantReadingItsJoints) {
+    Render->SkipUnchangedPasses = true;
+    T3D_RenderPass& pass = AddDrawingPass("MAIN");
+    pass.SetConstantName(CONSTANT_VERTEX, 32, 3, "Joint0");
+    AddSceneMesh("A");
+    const int32_t b = AddSceneMesh("B");
+    T3D_SceneMesh& figure = *Scene->GetMesh(b);
+    figure.BoneSkin.assign(4, MatTranslation(1, 2, 3));
+    figure.Constants.Declare(CONSTANT_VERTEX, 32, "Joint0", &figure.BoneSkin[0].m[0][0], 0xFFFFFFFFu);
+    Scene->Render(false);
+    const auto first = reinterpret_cast<uintptr_t>(figure.BoneSkin.data());
+    const auto last = first + figure.BoneSkin.size() * sizeof(TMatrix4);
+    const auto intoTheFigure = [&] {
+        return std::any_of(Render->DeviceConstants.begin(), Render->DeviceConstants.end(),
+                           [&](const T3D_Constant& c) {
+                               const auto at = reinterpret_cast<uintptr_t>(c.Source);
+                               return at >= first && at < last;
+                           });
+    };
+    ASSERT_TRUE(intoTheFigure()) << "the joints were not sent from the figure's matrices";
+    Scene->DeleteMesh(b);
+    EXPECT_FALSE(intoTheFigure());
+    Session->TakeLog();
+    Scene->Render(false);
+    Scene->Render(false);
+    EXPECT_FALSE(intoTheFigure());
 }
 
 TEST_F(RenderPassTest, AnEntryOnASlotEmptiedBehindTheSceneHaltsWithThePassAndSceneNamed) {

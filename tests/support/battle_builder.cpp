@@ -5,6 +5,7 @@
 #include "game/battle/battle_unit.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/items.h"
+#include "game/core/unit_types.h"
 
 #include <cstring>
 
@@ -74,6 +75,16 @@ TSpell& TBattleBuilder::DefineSpell(int32_t index) {
 
 void TBattleBuilder::SetBonusValue(TBonusType bonus, int32_t value) {
     BonusValues[Ord(bonus)] = value;
+}
+
+TPersonage& TBattleBuilder::DefineUnitType(const TUnitSpec& spec) {
+    TPersonage& type = UnitTypes[1];
+    type.Index = 1;
+    type.BaseStat[0] = static_cast<int16_t>(spec.hits);
+    type.BaseStat[1] = 1;
+    type.BaseStat[2] = 10;
+    type.WoundLimit = spec.woundLimit;
+    return type;
 }
 
 void TBattleBuilder::DefineItem(int32_t index, uint8_t mainType) {

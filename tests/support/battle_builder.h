@@ -55,6 +55,10 @@ public:
     static TSpell& DefineSpell(int32_t index);
     static void SetBonusValue(TBonusType bonus, int32_t value);
     static void DefineItem(int32_t index, uint8_t mainType);
+    // The unit type of the placed units (their Index, 1), from which the unit rules rebuild a unit (a
+    // weapon switch): the unit's given hits as its base hits and its wound limit, initiative 1 and blow 10 (a
+    // fighter). Not emptied by the destructor: ResetUnitTypeTables.
+    static TPersonage& DefineUnitType(const TUnitSpec& spec = TUnitSpec());
 
 private:
     std::unique_ptr<TBattleState> state_;

@@ -80,7 +80,6 @@
 #include "game/menus/credits.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/main_menu.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
@@ -129,9 +128,8 @@
 #include <type_traits>
 
 // The resets are referenced weakly: a program that does not link a module gets a null entry instead of
-// the module (and all it uses) pulled in for the reset alone, which would also replace the stand-ins of
-// neighbours that some test programs link in its place. Redeclaring a reset with other parameters than
-// its header's would make the name an overload and fail the check below, instead of leaving it out.
+// the module (and all it uses) pulled in for the reset alone. Redeclaring a reset with other parameters
+// than its header's would make the name an overload and fail the check below, instead of leaving it out.
 // game/mapview/
 [[gnu::weak]] void ResetAssaultWindow();
 [[gnu::weak]] void ResetHeroContacts();
@@ -196,7 +194,6 @@
 [[gnu::weak]] void ResetCredits();
 [[gnu::weak]] void ResetScenarioLoaderThread();
 [[gnu::weak]] void ResetScenarioLoader();
-[[gnu::weak]] void ResetNewGameLinks();
 [[gnu::weak]] void ResetScenarioLists();
 [[gnu::weak]] void ResetOptions();
 [[gnu::weak]] void ResetHeroSelection();
@@ -215,13 +212,11 @@
 [[gnu::weak]] void ResetShellServices();
 [[gnu::weak]] void ResetGameRecord();
 [[gnu::weak]] void ResetConsole();
-[[gnu::weak]] void ResetConsoleLoaders();
 [[gnu::weak]] void ResetFrameTick();
 [[gnu::weak]] void ResetScreenUtils();
 [[gnu::weak]] void ResetMusic();
 [[gnu::weak]] void ResetLoadingThread();
 [[gnu::weak]] void ResetGameStart();
-[[gnu::weak]] void ResetSoundLoaders();
 [[gnu::weak]] void ResetSoundTables();
 
 // launcher/
@@ -387,7 +382,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetCredits),
     VELMORA_MODULE_RESET(ResetScenarioLoaderThread),
     VELMORA_MODULE_RESET(ResetScenarioLoader),
-    VELMORA_MODULE_RESET(ResetNewGameLinks),
     VELMORA_MODULE_RESET(ResetScenarioLists),
     VELMORA_MODULE_RESET(ResetOptions),
     VELMORA_MODULE_RESET(ResetHeroSelection),
@@ -404,13 +398,11 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetShellServices),
     VELMORA_MODULE_RESET(ResetGameRecord),
     VELMORA_MODULE_RESET(ResetConsole),
-    VELMORA_MODULE_RESET(ResetConsoleLoaders),
     VELMORA_MODULE_RESET(ResetFrameTick),
     VELMORA_MODULE_RESET(ResetScreenUtils),
     VELMORA_MODULE_RESET(ResetMusic),
     VELMORA_MODULE_RESET(ResetLoadingThread),
     VELMORA_MODULE_RESET(ResetGameStart),
-    VELMORA_MODULE_RESET(ResetSoundLoaders),
     VELMORA_MODULE_RESET(ResetSoundTables),
     // launcher/
     VELMORA_MODULE_RESET(ResetLauncherModule),

@@ -60,8 +60,9 @@ void AddQuest(int32_t event, std::vector<std::string>& lines) {
     if (static_cast<size_t>(event) >= EventStructures.size())
         return;
     const TEventStructure& quest = EventStructures[static_cast<size_t>(event)];
-    if (quest.QuestKind != 0) {
-        std::string line = std::string("  quest ") + (quest.QuestKind == 1 ? "main" : "other") + ": " +
+    if (quest.QuestKind != TQuestKind::None) {
+        std::string line = std::string("  quest ") +
+                           (quest.QuestKind == TQuestKind::Main ? "main" : "other") + ": " +
                            WideToNarrow(quest.Title) + " - " + WideToNarrow(quest.StageText);
         if (quest.ParentQuest != 0)
             line += "; under event " + std::to_string(quest.ParentQuest);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -71,6 +73,76 @@ TEST(PictureRecipes, LabelsAndColoursChangeThePicture) {
         EXPECT_NE(Pixels(Line(c.Recipe, c.Variant, "A", {Rgba{1, 0, 0, 1}})),
                   Pixels(Line(c.Recipe, c.Variant, "A", {Rgba{0, 1, 0, 1}})))
             << c.Recipe << " uses its first colour";
+    }
+}
+
+// The labelled slots of the manifest: the wells of the equipment places, each with its word.
+std::vector<PictureLine> LabelledSlots() {
+    std::ifstream in(VELMORA_PICTURE_MANIFEST, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<PictureLine> all, slots;
+    std::string error;
+    EXPECT_TRUE(ParseManifest(text.str(), all, error)) << error;
+    for (const PictureLine& line : all)
+        if (line.Recipe == "slot" && !line.Label.empty())
+            slots.push_back(line);
+    return slots;
+}
+
+// The box of the pixels that the label changes; empty (Right < Left) when it changes none.
+struct Box {
+    int32_t Left = 1 << 20, Top = 1 << 20, Right = -1, Bottom = -1;
+};
+Box LabelBox(PictureLine line) {
+    const auto with = DrawPicture(line, Face()).ToImage();
+    line.Label.clear();
+    const auto without = DrawPicture(line, Face()).ToImage();
+    Box box;
+    for (int32_t y = 0; y < with.Height; ++y)
+        for (int32_t x = 0; x < with.Width; ++x)
+            if (std::memcmp(with.At(x, y), without.At(x, y), 4) != 0) {
+                box.Left = std::min(box.Left, x);
+                box.Right = std::max(box.Right, x);
+                box.Top = std::min(box.Top, y);
+                box.Bottom = std::max(box.Bottom, y);
+            }
+    return box;
+}
+
+TEST(PictureRecipes, SlotWordsStayInsideTheirFrames) {
+    const auto slots = LabelledSlots();
+    ASSERT_GE(slots.size(), 10u);
+    for (const PictureLine& slot : slots) {
+        const Box box = LabelBox(slot);
+        ASSERT_GE(box.Right, box.Left) << slot.Path << " shows its word";
+        // The frame and its light line take the outer six pixels (and more on wider slots).
+        const int32_t frame = 6;
+        EXPECT_GE(box.Left, frame) << slot.Path;
+        EXPECT_LT(box.Right, slot.Width - frame) << slot.Path;
+        EXPECT_GE(box.Top, frame) << slot.Path;
+        EXPECT_LT(box.Bottom, slot.Height - frame) << slot.Path;
+    }
+}
+
+TEST(PictureRecipes, SlotWordsHaveOneLetterSizeWhateverTheSlot) {
+    // A capital drawn on a small and on a large slot stands equally tall.
+    std::map<int32_t, int32_t> heights;
+    for (const int32_t side : {70, 96}) {
+        PictureLine line = Line("slot", "plain", "H");
+        line.Width = line.Height = side;
+        const Box box = LabelBox(line);
+        heights[side] = box.Bottom - box.Top;
+    }
+    EXPECT_GT(heights[70], 6);
+    EXPECT_EQ(heights[70], heights[96]);
+    // No word of the manifest is shrunk to fit: each row fits inside its slot at the common size.
+    for (const PictureLine& slot : LabelledSlots()) {
+        const SlotWord word = LayOutSlotWord(Face(), slot.Label, slot.Width, slot.Height);
+        EXPECT_EQ(word.PixelSize, SlotWordPixelSize);
+        ASSERT_FALSE(word.Rows.empty()) << slot.Label;
+        for (const std::string& row : word.Rows)
+            EXPECT_LE(Face().TextWidth(row, word.PixelSize), word.MaxWidth) << slot.Path << ": " << row;
     }
 }
 

@@ -255,7 +255,7 @@ void BuildArmies(ScenarioBuilder& b) {
     b.Armies.push_back(host);
 }
 
-TMapPoint Point(Place p, int32_t kind, int32_t id) {
+TMapPoint Point(Place p, TMapPointKind kind, int32_t id) {
     TMapPoint m;
     m.X = static_cast<float>(p.x);
     m.Z = static_cast<float>(p.z);
@@ -343,7 +343,7 @@ void BuildStory(ScenarioBuilder& b) {
     // 2: the hero near the town: take the road or rest.
     ScenarioBuilder::Event town;
     town.Start.EventId = 2;
-    town.Start.ChoiceMode = 2;
+    town.Start.ChoiceMode = TChoiceMode::PlayerPicks;
     town.Start.RepeatLimit = -1;
     town.Start.OncePerDay = 1;
     town.Conditions = {Condition(8, 0, 0, 1, 5, 0)};
@@ -365,7 +365,7 @@ void BuildStory(ScenarioBuilder& b) {
     // 4: the meeting with the chief on day 2, two labelled choices.
     ScenarioBuilder::Event meeting;
     meeting.Start.EventId = 4;
-    meeting.Start.ChoiceMode = 2;
+    meeting.Start.ChoiceMode = TChoiceMode::PlayerPicks;
     meeting.Start.RepeatLimit = 0;
     meeting.Conditions = {Condition(2, 0, 2, 0, 0), Condition(8, 2, 1, 0, 6, 0)};
     meeting.Choices.resize(2);
@@ -391,7 +391,7 @@ void BuildStory(ScenarioBuilder& b) {
     // 6: a yes/no question over three pages on day 4: pay the ferryman or wade.
     ScenarioBuilder::Event ferry;
     ferry.Start.EventId = 6;
-    ferry.Start.ChoiceMode = 1;
+    ferry.Start.ChoiceMode = TChoiceMode::YesNo;
     ferry.Start.RepeatLimit = 0;
     ferry.Conditions = {Condition(2, 0, 4, 0, 3)};
     ferry.Choices.resize(2);
@@ -442,7 +442,8 @@ ScenarioBuilder NovemberBattle() {
     BuildScenery(b);
     BuildBuildings(b);
     BuildArmies(b);
-    b.Points = {Point(HeroStart, 1, 1), Point(ClosedPoint, 2, 2)};
+    // The closed point keeps the kind byte 2, which the game reads as a plain point.
+    b.Points = {Point(HeroStart, TMapPointKind::HeroStart, 1), Point(ClosedPoint, TMapPointKind{2}, 2)};
     b.Points[1].Radius = 5;
     b.Points[1].Closed = 1;
     BuildStory(b);

@@ -47,6 +47,17 @@ struct RecipeInfo {
 };
 const std::vector<RecipeInfo>& Recipes();
 
+// The word of a framed slot ("slot" with a label): every slot's word has one letter size, whatever the
+// slot's side, so that slots side by side read alike; the words go on one row while it fits inside the
+// frame (MaxWidth), else on further rows, broken at spaces.
+inline constexpr int32_t SlotWordPixelSize = 15;
+struct SlotWord {
+    int32_t PixelSize = 0;
+    float MaxWidth = 0;
+    std::vector<std::string> Rows;
+};
+SlotWord LayOutSlotWord(const GlyphFace& face, std::string_view label, int32_t width, int32_t height);
+
 // Draws one picture.
 Canvas DrawPicture(const PictureLine& picture, const GlyphFace& face);
 

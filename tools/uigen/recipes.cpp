@@ -405,11 +405,16 @@ void Spark(Canvas& c, const PictureLine& p, const GlyphFace&) {
         }
 }
 
+// The frame of a slot of that side, and the inside of the light line within it.
+float SlotFrameWidth(float side) {
+    return std::max(2.0f, side / 22);
+}
+
 // A square slot: dark well, frame, a light line inside the frame; "glow" adds a soft outer light.
 void Slot(Canvas& c, const PictureLine& p, const GlyphFace& face) {
     const float w = static_cast<float>(c.W), h = static_cast<float>(c.H);
     const float side = Side(c);
-    const float frame = std::max(2.0f, side / 22);
+    const float frame = SlotFrameWidth(side);
     const float inset = p.Variant == "glow" ? std::max(2.0f, side / 14) : 0.5f;
     const Rgba well = Color(p, 0, Rgba{0.1f, 0.08f, 0.06f, 0.92f});
     const Rgba line = Color(p, 1, Gold);
@@ -431,8 +436,16 @@ void Slot(Canvas& c, const PictureLine& p, const GlyphFace& face) {
                    0.5f;
         },
         [&](float, float) { return inner; });
-    if (!p.Label.empty())
-        Label(c, p, face, Color(p, 3, Light), side * 0.3f, h / 2);
+    if (p.Label.empty())
+        return;
+    const SlotWord word = LayOutSlotWord(face, p.Label, c.W, c.H);
+    if (word.Rows.empty())
+        return;
+    const float rowStep = std::round(static_cast<float>(word.PixelSize) * 1.25f);
+    const float firstRow = h / 2 - rowStep * static_cast<float>(word.Rows.size() - 1) / 2;
+    for (size_t row = 0; row < word.Rows.size(); ++row)
+        face.DrawCentred(c, word.Rows[row], word.PixelSize, w / 2,
+                         firstRow + rowStep * static_cast<float>(row), Color(p, 3, Light), word.MaxWidth);
 }
 
 // A soft rounded outline that lays over a picture, transparent inside.
@@ -769,6 +782,31 @@ const std::vector<RecipeEntry>& Table() {
 }
 
 } // namespace
+
+SlotWord LayOutSlotWord(const GlyphFace& face, std::string_view label, int32_t width, int32_t height) {
+    SlotWord word;
+    word.PixelSize = SlotWordPixelSize;
+    const float side = static_cast<float>(std::min(width, height));
+    // Clear of the frame, its light line and a margin of three pixels each side.
+    word.MaxWidth = static_cast<float>(width) - 2 * (0.5f + SlotFrameWidth(side) + 1 + 3);
+    // Words on one row while they fit; a row that would grow too wide starts a new one.
+    size_t start = 0;
+    while (start < label.size()) {
+        size_t end = label.find(' ', start);
+        if (end == std::string_view::npos)
+            end = label.size();
+        const std::string_view next = label.substr(start, end - start);
+        if (!next.empty()) {
+            if (!word.Rows.empty() &&
+                face.TextWidth(word.Rows.back() + " " + std::string(next), word.PixelSize) <= word.MaxWidth)
+                word.Rows.back() += " " + std::string(next);
+            else
+                word.Rows.emplace_back(next);
+        }
+        start = end + 1;
+    }
+    return word;
+}
 
 const std::vector<RecipeInfo>& Recipes() {
     static const std::vector<RecipeInfo> infos = [] {

@@ -196,7 +196,7 @@ TEST_F(PersModelsTest, PikeUnitsChooseTheirSetByReadiness) {
         unit.UnitBonus[2] = static_cast<uint8_t>(TBonusType::bPike);
         unit.PikeReady = ready ? 1 : 0;
         InitPersRenderAnimation("", unit, figure);
-        EXPECT_EQ(figure.SetKind, ready ? 2 : 1);
+        EXPECT_EQ(figure.SetKind, ready ? TAnimationSet::ReadyPike : TAnimationSet::Normal);
         EXPECT_EQ(figure.StandIndex, ready ? 0 : 1);
         EXPECT_EQ(figure.DeathIndex, ready ? 3 : 2);
         EXPECT_EQ(figure.StandName, ready ? "stand" : "stand_far");

@@ -180,9 +180,11 @@ struct TSummonFixture : TActionFixture {
         Spell(1, TSpellEffect::eSummonGhost, 0);
         Learn(*caster, 1, 1);
         SummonGhostIndex[5] = 7;
+        // The ghost's type: its values are the ones the unit rules build from its base values.
         TPersonage& ghost = UnitTypes[7];
         ghost.Index = 7;
-        ghost.Stat[0] = 12;
+        ghost.BaseStat[0] = 12;
+        ghost.BaseStat[1] = 3;
         ghost.CurHits = 12;
     }
     ~TSummonFixture() { ResetUnitTypeTables(); }
@@ -201,10 +203,10 @@ TEST(ExecuteAction, ASummonedGhostEntersTheField) {
     TPersonage& g = f.U(1, 2);
     EXPECT_EQ(g.Index, 7);
     EXPECT_EQ(g.ActionsLeft, 1);
+    // Built by the unit rules from the type's base values, and those are its natural values.
+    EXPECT_EQ(g.Stat[0], 12);
     EXPECT_EQ(g.BattleHits, 12);
-    ASSERT_EQ(fakes::UnitRulesFake().RecalcCalls.size(), 1u);
-    EXPECT_EQ(fakes::UnitRulesFake().RecalcCalls[0].Mode, 5);
-    EXPECT_EQ(fakes::UnitRulesFake().RecalcCalls[0].Kit, -1);
+    EXPECT_EQ(g.BattleInitiative, 3);
     EXPECT_EQ(f.caster->CurMana, 25);
 }
 

@@ -10,7 +10,6 @@
 #include "game/core/items.h"
 #include "tests/game/battle/ai_fixture.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/fakes/battle_seams_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +220,6 @@ TEST(ChooseAbility, SummonScoredByFearAmongEnemiesMinusFriends) {
     s.Unit(2, 1).BonusSet.Include(Ord(B::Fearless));
     TTrial t2(s, 1);
     EXPECT_EQ(t2.Score(1, 1, 2), 0);
-    fakes::ResetBattleSeamsFake();
 }
 
 TEST(ChooseAbility, EnergyBurstsWithTwoSlotsOfManyTargets) {

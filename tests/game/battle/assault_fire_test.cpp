@@ -3,7 +3,6 @@
 #include "game/battle/battle_unit.h"
 #include "game/battle/campaign_seam.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/fakes/battle_start_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +143,6 @@ TEST(AssaultFire, SharesOfTheWallsAndOfTheArchers) {
     };
     for (const TFireCase& c : cases) {
         SCOPED_TRACE(c.name);
-        fakes::ResetBattleStartFake();
         Difficulty = c.difficulty;
         TBattleBuilder b;
         Place(b, 1, c.attackers);
@@ -166,7 +164,7 @@ TEST(AssaultFire, SharesOfTheWallsAndOfTheArchers) {
         EXPECT_EQ(after, c.healthAfter);
     }
     AssaultParameters = TAssaultParameters();
-    fakes::ResetBattleStartFake();
+    Difficulty = 2;
 }
 
 } // namespace

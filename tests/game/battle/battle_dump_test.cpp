@@ -15,7 +15,7 @@ template <class T> T At(const std::string& bytes, size_t offset) {
 class BattleDump : public BattleStartTest {};
 
 TEST_F(BattleDump, HoldsBothSidesAsPassedWithTheAssaultValues) {
-    fakes::SetArmyTitle(2, u"Raiders");
+    MapArmyTexts[2].Title = u"Raiders";
     b.Place(1, 1, -1, 3);
     b.Place(2, 1, 1, 3);
     TBattleArmy s1 = Side(1, 7);
@@ -28,7 +28,7 @@ TEST_F(BattleDump, HoldsBothSidesAsPassedWithTheAssaultValues) {
     AssaultParameters.WallValue = 40;
     AssaultParameters.FireValue = 120;
     AssaultParameters.FortValue = 2;
-    StartBattle(*state, s1, s2, 1, 0, bmPlayerSide1);
+    StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmPlayerSide1);
 
     std::string bytes = dir.Read("Saves/Raiders.Bgd");
     ASSERT_EQ(bytes.size(), 52720u);
@@ -52,16 +52,16 @@ TEST_F(BattleDump, HoldsBothSidesAsPassedWithTheAssaultValues) {
     EXPECT_EQ(std::memcmp(bytes.data() + 26696, &s2, sizeof(TBattleArmy)), 0);
     // A dump written in full replaces an older, longer file.
     dir.Write("Saves/Raiders.Bgd", std::string(60000, 'x'));
-    StartBattle(*state, s1, s2, 1, 0, bmPlayerSide1);
+    StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmPlayerSide1);
     EXPECT_EQ(dir.Read("Saves/Raiders.Bgd").size(), 52720u);
 }
 
 TEST_F(BattleDump, NamedAfterTheArmyFought) {
     MapArmyCount = 10;
-    fakes::SetArmyTitle(3, u"Border Guard");
-    fakes::SetArmyTitle(4, u"Raiders");
-    fakes::SetBuildingTitle(2, u"Castle Dun");
-    fakes::SetArmyTitle(12, u"Not a building");
+    MapArmyTexts[3].Title = u"Border Guard";
+    MapArmyTexts[4].Title = u"Raiders";
+    MapBuildingTexts[2].Title = u"Castle Dun";
+    MapArmyTexts[12].Title = u"Not a building";
     struct Case {
         const char* name;
         int32_t owner1;
@@ -126,7 +126,7 @@ TEST_F(BattleDump, FailedWriteIsReported) {
     dir.Write("NotAFolder", "x");
     SaveFolderPath = dir.Folder() + "NotAFolder/";
     EXPECT_FALSE(SaveBattleDump(Side(1, 1), Side(2, 2), bmPlayerSide1, false));
-    StartBattle(*state, Side(1, 1), Side(2, 2), 1, 0, bmPlayerSide1);
+    StartBattle(*state, Side(1, 1), Side(2, 2), TArenaKind::Plain, 0, bmPlayerSide1);
     ASSERT_EQ(ReportsSeen().size(), 1u);
     EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle dump not written: ", 0), 0u);
 }

@@ -1,7 +1,6 @@
 #include "game/battle/battle_results.h"
 #include "game/battle/battle_start_seam.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/fakes/battle_start_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +10,6 @@ namespace {
 
 class BattleResults : public ::testing::Test {
 protected:
-    void SetUp() override { fakes::ResetBattleStartFake(); }
-    void TearDown() override { fakes::ResetBattleStartFake(); }
-
     // A unit of the side with full health hits, its strength and an outcome.
     TPersonage& Unit(int32_t side, int32_t slot, int32_t strength, uint8_t outcome = ocUnhurt,
                      int32_t health = 10, int32_t full = 10) {

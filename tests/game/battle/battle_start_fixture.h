@@ -7,12 +7,11 @@
 #include "engine/support_folders.h"
 #include "game/battle/battle_rules.h"
 #include "game/battle/battle_start.h"
+#include "game/battle/battle_start_seam.h"
 #include "game/battle/campaign_seam.h"
 #include "game/battle/turn_flow.h"
+#include "game/campaign/scenario_tables.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/fakes/battle_seams_fake.h"
-#include "tests/support/fakes/battle_start_fake.h"
-#include "tests/support/fakes/unit_rules_fake.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +52,10 @@ protected:
         ResetBattleRules();
         ResetBattleStart();
         ResetTurnFlow();
-        fakes::ResetBattleStartFake();
-        fakes::ResetUnitRulesFake();
-        fakes::ResetBattleSeamsFake();
+        // A campaign of 20 field armies whose scenario texts have room for titles of armies and buildings.
+        MapArmyCount = 20;
+        MapArmyTexts.Reset(30);
+        MapBuildingTexts.Reset(10);
         AssaultParameters = TAssaultParameters();
         ReportsSeen().clear();
         SetBattleReporter(RecordReport, true);
@@ -64,8 +64,10 @@ protected:
     void TearDown() override {
         ResetBattleStart();
         ResetTurnFlow();
-        fakes::ResetBattleStartFake();
         AssaultParameters = TAssaultParameters();
+        MapArmyTexts.Clear();
+        MapBuildingTexts.Clear();
+        MapArmyCount = 0;
         ResetSupportFolders();
         InvalidatePathCache();
     }

@@ -4,6 +4,7 @@
 #include "game/battle/battle_start_seam.h"
 #include "game/battle/battle_unit.h"
 #include "game/core/bonus_spells.h"
+#include "game/core/content_paths.h"
 #include "tests/game/battle/battle_start_fixture.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ TEST_F(StartBattleTest, SideWithoutLivingUnitsEndsTheBattleBeforeDumpAndRun) {
         TBattleArmy s2 = local.State().Army(2);
         ChooserCalls = 0;
         SetActionChooser(CountingPass);
-        StartBattle(*state, s1, s2, 1, 0, bmPlayerSide1);
+        StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmPlayerSide1);
         EXPECT_EQ(state->BattleOver, 1);
         EXPECT_EQ(state->Mode, 0);
         EXPECT_EQ(ChooserCalls, 0);
@@ -83,28 +84,31 @@ TEST_F(StartBattleTest, LancesSwitchWhereTheArenaForbidsThem) {
         bool switched;
     };
     const Case cases[] = {
-        {9, B::NoBonus, true},      {9, B::pHorseMaster, false}, {9, B::HorseMaster, false},
-        {11, B::NoBonus, true},     {11, B::pHorseMaster, true}, {1, B::NoBonus, false},
-        {5, B::pHorseMaster, true}, {8, B::NoBonus, true},       {12, B::NoBonus, false},
-        {15, B::HorseMaster, true},
+        {TArenaKind::Forest, B::NoBonus, true},      {TArenaKind::Forest, B::pHorseMaster, false},
+        {TArenaKind::Forest, B::HorseMaster, false}, {TArenaKind::Wood, B::NoBonus, true},
+        {TArenaKind::Wood, B::pHorseMaster, true},   {TArenaKind::Plain, B::NoBonus, false},
+        {TArenaKind::Castle, B::pHorseMaster, true}, {TArenaKind::PineForest, B::NoBonus, true},
+        {TArenaKind::Lake, B::NoBonus, false},       {TArenaKind::RuinsOther, B::HorseMaster, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "arena " << int(c.arena) << " mastery " << int(Ord(c.mastery)));
         TBattleBuilder local;
+        TBattleBuilder::DefineUnitType();
+        TBattleBuilder::DefineItem(9, Ord(TItemType::Sword));
         std::vector<B> bonuses{B::bLance};
         if (c.mastery != B::NoBonus)
             bonuses.push_back(c.mastery);
         TPersonage& rider = local.Place(1, 1, -1, 3, TUnitSpec().Bonuses(bonuses));
         rider.UnitBonus[2] = Ord(B::bLance);
         rider.Mounted = 1;
+        rider.Item[0] = 5;  // the lance in hand
+        rider.Item[13] = 9; // the spare weapon
         local.Place(2, 1, 1, 3);
-        fakes::ResetUnitRulesFake();
         StartBattle(*state, local.State().Army(1), local.State().Army(2), c.arena, 0, bmComputer);
-        const auto& calls = fakes::UnitRulesFake().RecalcCalls;
-        bool switched = std::any_of(calls.begin(), calls.end(), [](const fakes::TRecalcCall& r) {
-            return r.UnitId == 101 && r.Mode == 2;
-        });
-        EXPECT_EQ(switched, c.switched);
+        // A switch puts the spare weapon in hand and the lance aside.
+        const TPersonage& after = state->Unit(1, 1);
+        EXPECT_EQ(after.Item[0], c.switched ? 9 : 5);
+        EXPECT_EQ(after.Item[13], c.switched ? 5 : 9);
         EXPECT_EQ(state->Unit(1, 1).Mounted, c.switched ? 0 : 1);
     }
 }
@@ -123,7 +127,7 @@ TEST_F(StartBattleTest, PlacesUnitsWithShieldInitiativeAndFacing) {
     TPersonage& fighter2 = b.Place(2, 2, 1, 4);
     fighter2.LevelUp = Ord(TAttackKind::Fight);
     fighter2.BattleInitiative = 6;
-    StartBattle(*state, Side(1, 1), Side(2, 2), 1, 0, bmPlayerSide1);
+    StartBattle(*state, Side(1, 1), Side(2, 2), TArenaKind::Plain, 0, bmPlayerSide1);
 
     const TPersonage& f = state->Unit(1, 1);
     EXPECT_EQ(f.RunningEffects[0][0], 7);
@@ -151,21 +155,26 @@ TEST_F(StartBattleTest, FailedRunsAreReportedWithTheLastActor) {
         const char* text;
     };
     const Case cases[] = {
+        // Army 25 lies beyond the 20 field armies: the garrison of building 5.
         {"freeze", IdleChooser, 3, 25,
-         "Battle AI test battle freeze.\n#3 Army3 attack #25 Army25\nCurTurn 0, army #3 Army3, unit #1 "
+         "Battle AI test battle freeze.\n#3 Raiders attack #25 Castle Dun\nCurTurn 0, army #3 Raiders, unit "
+         "#1 "
          "Knight"},
         {"error", ThrowingChooser, 3, 0,
-         "Battle AI test battle error.\n#3 Army3 attack #0 Hero army\nCurTurn 0, army #3 Army3, unit #1 "
+         "Battle AI test battle error.\n#3 Raiders attack #0 Hero army\nCurTurn 0, army #3 Raiders, unit #1 "
          "Knight"},
         {"negative owner", IdleChooser, -1, 4,
          "Battle AI test battle freeze.\nCurTurn 0, army #1, unit #1 Knight"},
     };
+    SetContentLanguage(LangEng);
+    MapArmyTexts[3].Title = u"Raiders";
+    MapBuildingTexts[5].Title = u"Castle Dun";
     TwoUnits();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReportsSeen().clear();
         SetActionChooser(c.chooser);
-        StartBattle(*state, Side(1, c.owner1), Side(2, c.owner2), 1, 0, bmComputer);
+        StartBattle(*state, Side(1, c.owner1), Side(2, c.owner2), TArenaKind::Plain, 0, bmComputer);
         ASSERT_EQ(ReportsSeen().size(), 1u);
         EXPECT_EQ(ReportsSeen()[0].Text, c.text);
         EXPECT_EQ(ReportsSeen()[0].Caption, "Batte AI");
@@ -174,7 +183,7 @@ TEST_F(StartBattleTest, FailedRunsAreReportedWithTheLastActor) {
 }
 
 TEST_F(StartBattleTest, ErrorDumpOnlyInAWindow) {
-    fakes::SetArmyTitle(4, u"Raiders");
+    MapArmyTexts[4].Title = u"Raiders";
     TwoUnits();
     struct Case {
         bool windowed;
@@ -192,7 +201,7 @@ TEST_F(StartBattleTest, ErrorDumpOnlyInAWindow) {
         ReportsSeen().clear();
         SetBattleReporter(RecordReport, c.windowed);
         SetActionChooser(IdleChooser);
-        StartBattle(*state, Side(1, 3), Side(2, 4), 1, 0, bmPlayerSide1);
+        StartBattle(*state, Side(1, 3), Side(2, 4), TArenaKind::Plain, 0, bmPlayerSide1);
         EXPECT_EQ(SavedFiles(), c.files);
         EXPECT_EQ(ReportsSeen().size(), c.reports);
         // The shown battle is prepared as usual.
@@ -229,7 +238,7 @@ TEST_F(StartBattleTest, UnitsThatCannotBePlacedMakeTheStartAFailure) {
         ReportsSeen().clear();
         ChooserCalls = 0;
         SetActionChooser(CountingPass);
-        StartBattle(*state, s1, local.State().Army(2), 1, 0, bmComputer);
+        StartBattle(*state, s1, local.State().Army(2), TArenaKind::Plain, 0, bmComputer);
         EXPECT_EQ(state->BattleOver, 1);
         EXPECT_EQ(ChooserCalls, 0);
         EXPECT_EQ(state->Army(1).SideResult, srFighting);

@@ -115,9 +115,11 @@ TEST(BattleTables, ArenaKindsAndDivisors) {
         TArenaKind kind;
         const char* scene;
         bool stone;
-    } cases[] = {{1, "Plain", false}, {5, "Castle", true},   {6, "Tower", true},
-                 {7, "Ruins", true},  {11, "Forest", false}, {14, "Lake", false},
-                 {15, "Ruins", true}, {0, "", false},        {16, "", false}};
+    } cases[] = {{TArenaKind::Plain, "Plain", false},     {TArenaKind::Castle, "Castle", true},
+                 {TArenaKind::Tower, "Tower", true},      {TArenaKind::Ruins, "Ruins", true},
+                 {TArenaKind::Wood, "Forest", false},     {TArenaKind::LakeOther, "Lake", false},
+                 {TArenaKind::RuinsOther, "Ruins", true}, {TArenaKind::None, "", false},
+                 {static_cast<TArenaKind>(16), "", false}};
     for (const Case& c : cases) {
         EXPECT_STREQ(ArenaSceneName(c.kind), c.scene);
         EXPECT_EQ(ArenaHasStoneGround(c.kind), c.stone);

@@ -4,7 +4,6 @@
 #include "game/battle/combat_resolution.h"
 #include "game/core/bonus_spells.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/fakes/unit_rules_fake.h"
 
 #include <gtest/gtest.h>
 

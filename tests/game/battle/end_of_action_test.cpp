@@ -176,11 +176,11 @@ TEST(MoraleCheck, WhoNeverFleesOrYields) {
         uint8_t over;
         uint8_t result;
     } cases[] = {
-        {"undead never flee", Ord(TNature::Undead), 1, 4, 0, srFighting},
-        {"a garrison on a castle yields", 0, 5, 4, 1, srYielded},
-        {"a garrison on a tower yields", 0, 6, 4, 1, srYielded},
-        {"the hero's army never does", 0, 1, 0, 0, srFighting},
-        {"animals withdraw but never yield", Ord(TNature::Animal), 1, 4, 1, srWithdrew},
+        {"undead never flee", Ord(TNature::Undead), TArenaKind::Plain, 4, 0, srFighting},
+        {"a garrison on a castle yields", 0, TArenaKind::Castle, 4, 1, srYielded},
+        {"a garrison on a tower yields", 0, TArenaKind::Tower, 4, 1, srYielded},
+        {"the hero's army never does", 0, TArenaKind::Plain, 0, 0, srFighting},
+        {"animals withdraw but never yield", Ord(TNature::Animal), TArenaKind::Plain, 4, 1, srWithdrew},
     };
     for (const auto& c : cases) {
         TMoraleFixture f;

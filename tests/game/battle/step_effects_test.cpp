@@ -97,6 +97,8 @@ TEST(ResolveAction, TheHorseRule) {
     };
     for (const auto& c : cases) {
         TStepFixture f(c.targetHits);
+        // The rider's type, from which a fall rebuilds him.
+        TBattleBuilder::DefineUnitType(TUnitSpec().Hits(c.targetHits).WoundLimit(10));
         TActionFixture::Give(*f.a, B::bSpear);
         f.t->Mounted = 1;
         f.t->LanceCharges = c.charges;

@@ -1,8 +1,9 @@
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_unit.h"
 #include "game/battle/unit_state.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/fakes/unit_rules_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,7 @@ namespace {
 
 class UnitStateTest : public ::testing::Test {
 protected:
-    void SetUp() override { fakes::ResetUnitRulesFake(); }
-    void TearDown() override { fakes::ResetUnitRulesFake(); }
+    void TearDown() override { ResetUnitTypeTables(); }
 };
 
 struct HealthCase {
@@ -88,11 +88,15 @@ TEST_F(UnitStateTest, IronHealthTakesTheSecondHeavyBlow) {
     ChangeUnitHealth(b.State(), 1, 1, -11, 4, 0, 0);
     EXPECT_EQ(u.Wounds, 0);
     EXPECT_EQ(u.WoundedInBattle, 1);
+    // Each heavy blow applies the battle's wound cap: unwounded, the unit keeps its full 20 hits at most.
+    EXPECT_EQ(u.BattleHits, 20);
+    EXPECT_EQ(u.CurHits, 20);
     ChangeUnitHealth(b.State(), 1, 1, -11, 4, 0, 0);
     EXPECT_EQ(u.Wounds, 1);
     EXPECT_EQ(u.Outcome, ocWounded);
-    ASSERT_EQ(fakes::UnitRulesFake().UpdateValueCalls.size(), 2u);
-    EXPECT_EQ(fakes::UnitRulesFake().UpdateValueCalls[0].Event, 4);
+    // One wound of four leaves three quarters of the full hits.
+    EXPECT_EQ(u.BattleHits, 15);
+    EXPECT_EQ(u.CurHits, 9);
 }
 
 TEST_F(UnitStateTest, AStrongSourceWoundsWithALightBlow) {
@@ -171,28 +175,33 @@ struct SwitchCase {
     uint8_t woundedInBattle;
     uint8_t outcome;
     int32_t health;
+    // The hits the battle's wound cap leaves of the rebuilt 33; -1 for a unit put out.
+    int32_t battleHits;
 };
 
 TEST_F(UnitStateTest, SwitchWeapon) {
     const SwitchCase cases[] = {
-        {"quiet switch at the start", 1, 0, 4, 1, 9, 0, 0, ocUnhurt, 20},
-        {"put out by a dismounting blow", 27, 11, 4, 37, 11, 1, 1, ocUnhurt, 20},
-        {"dismounted by a blow", 4, 0, 4, 36, 9, 1, 1, ocWounded, 20},
-        {"dismounted without a blow", 0, 0, 4, 36, 9, 1, 0, ocUnhurt, 20},
+        {"quiet switch at the start", 1, 0, 4, 1, 9, 0, 0, ocUnhurt, 20, 33},
+        {"put out by a dismounting blow", 27, 11, 4, 37, 11, 1, 1, ocUnhurt, 20, 25},
+        {"dismounted by a blow", 4, 0, 4, 36, 9, 1, 1, ocWounded, 20, 25},
+        {"dismounted without a blow", 0, 0, 4, 36, 9, 1, 0, ocUnhurt, 20, 25},
         // A death like any other: the fall's wound, then the wound of the death, and the unit is dead.
-        {"the wound at the limit puts out", 4, 0, 1, 37, 9, 2, 1, ocDead, 0},
+        {"the wound at the limit puts out", 4, 0, 1, 37, 9, 2, 1, ocDead, 0, -1},
     };
     for (const SwitchCase& c : cases) {
-        fakes::ResetUnitRulesFake();
         TBattleBuilder b;
         TBattleBuilder::DefineItem(5, 12); // a lance
-        fakes::UnitRulesFake().UsableItem = 9;
-        fakes::UnitRulesFake().OnRecalc = [](TPersonage& unit, uint8_t) {
-            unit.Stat[0] = 33;
-            unit.Stat[7] = 6;
-            unit.BonusSet.Include(Ord(TBonusType::Stability));
-        };
+        // The sword a rider without a spare weapon takes up.
+        TBattleBuilder::DefineItem(9, Ord(TItemType::Sword));
+        Items[9].Unique = 1;
+        // The unit's type, from which the switch rebuilds its values: 33 hits, 6 in the last value and
+        // Stability.
+        ResetUnitTypeTables();
+        TPersonage& type = TBattleBuilder::DefineUnitType(TUnitSpec().Hits(33).WoundLimit(c.woundLimit));
+        type.BaseStat[7] = 6;
         TPersonage& u = b.Place(1, 1, 0, 3, TUnitSpec().WoundLimit(c.woundLimit));
+        // A bonus of the unit's own, from which the rules rebuild its bonus set.
+        u.UnitBonus[0] = Ord(TBonusType::Stability);
         u.Item[0] = 5;
         u.Item[12] = 7;
         u.Item[13] = c.spare;
@@ -207,16 +216,13 @@ TEST_F(UnitStateTest, SwitchWeapon) {
         EXPECT_EQ(u.WoundedInBattle, c.woundedInBattle) << c.name;
         EXPECT_EQ(u.Outcome, c.outcome) << c.name;
         EXPECT_EQ(u.CurHits, c.health) << c.name;
-        // The rebuilt values become the natural ones.
-        EXPECT_EQ(u.BattleHits, 33) << c.name;
+        // The rebuilt values become the natural ones, the hits under the battle's wound cap.
+        EXPECT_EQ(u.FullHits, 33) << c.name;
+        if (c.battleHits >= 0) {
+            EXPECT_EQ(u.BattleHits, c.battleHits) << c.name;
+        }
         EXPECT_EQ(u.NaturalParamsTail[5], 6) << c.name;
         EXPECT_TRUE(u.NaturalBonuses.Has(Ord(TBonusType::Stability))) << c.name;
-        const auto& recalcs = fakes::UnitRulesFake().RecalcCalls;
-        ASSERT_EQ(recalcs.size(), 1u) << c.name;
-        EXPECT_EQ(recalcs[0].Mode, 2);
-        EXPECT_EQ(recalcs[0].Kit, -1);
-        EXPECT_EQ(fakes::UnitRulesFake().UpdateValueCalls.size(), c.code == 1 ? 0u : 1u) << c.name;
-        EXPECT_EQ(fakes::UnitRulesFake().FindItemKinds.size(), c.spare == 0 ? 1u : 0u) << c.name;
     }
 }
 
@@ -238,6 +244,7 @@ TEST_F(UnitStateTest, AFallAtTheWoundLimitPutsTheRiderOutOfTheBattle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TBattleBuilder b;
+        TBattleBuilder::DefineUnitType(TUnitSpec().WoundLimit(c.woundLimit));
         b.Place(1, 1, -1, 3);
         b.Place(2, 1, 1, 2);
         TPersonage& rider = b.Place(2, 2, 1, 3, TUnitSpec().WoundLimit(c.woundLimit));
@@ -255,6 +262,7 @@ TEST_F(UnitStateTest, AFallAtTheWoundLimitPutsTheRiderOutOfTheBattle) {
     }
     // The last unit of a side falling at its limit ends the battle.
     TBattleBuilder b;
+    TBattleBuilder::DefineUnitType(TUnitSpec().WoundLimit(1));
     b.Place(1, 1, -1, 3);
     b.Place(2, 1, 1, 3, TUnitSpec().WoundLimit(1)).Mounted = 1;
     EXPECT_EQ(SwitchWeapon(b.State(), 2, 1, 4), 37);

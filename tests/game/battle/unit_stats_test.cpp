@@ -3,8 +3,8 @@
 #include "game/battle/campaign_seam.h"
 #include "game/battle/unit_stats.h"
 #include "game/core/items.h"
+#include "game/core/unit_types.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/fakes/unit_rules_fake.h"
 
 #include <array>
 #include <cstring>
@@ -18,12 +18,9 @@ using TParams = std::array<int16_t, 8>;
 
 class UnitStatsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fakes::ResetUnitRulesFake();
-        AssaultParameters = TAssaultParameters();
-    }
+    void SetUp() override { AssaultParameters = TAssaultParameters(); }
     void TearDown() override {
-        fakes::ResetUnitRulesFake();
+        ResetUnitTypeTables();
         AssaultParameters = TAssaultParameters();
     }
 
@@ -240,13 +237,11 @@ TEST_F(UnitStatsTest, KnockOutShowsTheFallAndPutsTheUnitBack) {
     u.BonusSet.Include(Ord(B::bLance));
     u.NaturalBonuses.Include(Ord(B::HorseMaster));
     u.NaturalParamsTail[0] = 44;
-    fakes::UnitRulesFake().OnRecalc = [](TPersonage& unit, uint8_t) {
-        unit.Stat[0] = 11;
-        unit.Stat[2] = 17;
-        unit.UnitBonus[2] = Ord(B::bSword);
-        unit.BonusSet.Clear();
-        unit.LanceChargeCount = 3;
-    };
+    // The unit's type: on foot the unit rules rebuild it with 11 hits and 17 in the blow.
+    TPersonage& type = UnitTypes[1];
+    type.BaseStat[0] = 11;
+    type.BaseStat[1] = 4;
+    type.BaseStat[2] = 17;
     uint8_t natural[32], current[32];
     const auto* raw = reinterpret_cast<const uint8_t*>(&u);
     std::memcpy(natural, raw + offsetof(TPersonage, BattleHits), 32);
@@ -269,8 +264,6 @@ TEST_F(UnitStatsTest, KnockOutShowsTheFallAndPutsTheUnitBack) {
     EXPECT_EQ(std::memcmp(u.NaturalBonuses.Bits, naturalBonuses.Bits, 26), 0);
     EXPECT_EQ(u.LanceChargeCount, 0);
     EXPECT_EQ(u.Mounted, 1);
-    ASSERT_EQ(fakes::UnitRulesFake().RecalcCalls.size(), 1u);
-    EXPECT_EQ(fakes::UnitRulesFake().RecalcCalls[0].Mode, 2);
 }
 
 TEST_F(UnitStatsTest, KnockOutLeavesAUnitWithoutAHorseOnFoot) {
@@ -470,7 +463,7 @@ TEST_F(UnitStatsTest, PlaceTimeAndStateSteps) {
     } cases[] = {
         {"a traveller in the forest",
          B::tTraveler,
-         9,
+         TArenaKind::Forest,
          4,
          0,
          0,
@@ -481,7 +474,7 @@ TEST_F(UnitStatsTest, PlaceTimeAndStateSteps) {
          B::NoBonus},
         {"a traveller on the plain",
          B::tTraveler,
-         1,
+         TArenaKind::Plain,
          4,
          0,
          0,
@@ -492,7 +485,7 @@ TEST_F(UnitStatsTest, PlaceTimeAndStateSteps) {
          B::NoBonus},
         {"an ambush in the forest",
          B::pAmbush,
-         8,
+         TArenaKind::PineForest,
          4,
          0,
          0,
@@ -503,7 +496,7 @@ TEST_F(UnitStatsTest, PlaceTimeAndStateSteps) {
          B::NoBonus},
         {"a guard in the castle",
          B::pGuard,
-         5,
+         TArenaKind::Castle,
          4,
          0,
          0,
@@ -514,7 +507,7 @@ TEST_F(UnitStatsTest, PlaceTimeAndStateSteps) {
          B::NoBonus},
         {"damaged armour",
          B::NoBonus,
-         1,
+         TArenaKind::Plain,
          4,
          5000,
          0,
@@ -525,7 +518,7 @@ TEST_F(UnitStatsTest, PlaceTimeAndStateSteps) {
          B::eDamagedArmor},
         {"a ready crossbow",
          B::tReadyCrossbow,
-         1,
+         TArenaKind::Plain,
          13,
          0,
          0,
@@ -534,14 +527,94 @@ TEST_F(UnitStatsTest, PlaceTimeAndStateSteps) {
          0,
          {20, 15, 30, 40, 10, 10, 5, 10},
          B::NoBonus},
-        {"fog on a shooter", B::eFogView, 1, 13, 0, 0, 0, 0, 0, {20, 10, 30, 30, 10, 10, 5, 10}, B::NoBonus},
-        {"fog on a fighter", B::eFogView, 1, 4, 0, 0, 0, 0, 0, {20, 10, 30, 40, 10, 10, 5, 10}, B::NoBonus},
-        {"poison", B::NoBonus, 1, 4, 0, 1, 0, 0, 0, {20, 10, 30, 40, 10, 10, 5, 10}, B::ePoison},
-        {"paralysis", B::NoBonus, 1, 4, 0, 0, 1, 0, 0, {20, 10, 30, 40, 10, 10, 5, 10}, B::eParalysation},
-        {"suppressed will", B::NoBonus, 1, 4, 0, 0, 0, 3, 0, {20, 10, 30, 40, 10, 10, 5, 4}, B::NoBonus},
-        {"will defence", B::eWillDefense, 1, 4, 0, 0, 0, 0, 0, {20, 10, 30, 40, 10, 20, 15, 10}, B::NoBonus},
-        {"will attack", B::eWillAttack, 1, 4, 0, 0, 0, 0, 0, {20, 10, 40, 50, 10, 10, 5, 10}, B::NoBonus},
-        {"invalid for a turn", B::NoBonus, 1, 4, 0, 0, 0, 0, 1, {10, 10, 30, 40, 10, 10, 5, 10}, B::NoBonus},
+        {"fog on a shooter",
+         B::eFogView,
+         TArenaKind::Plain,
+         13,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {20, 10, 30, 30, 10, 10, 5, 10},
+         B::NoBonus},
+        {"fog on a fighter",
+         B::eFogView,
+         TArenaKind::Plain,
+         4,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {20, 10, 30, 40, 10, 10, 5, 10},
+         B::NoBonus},
+        {"poison",
+         B::NoBonus,
+         TArenaKind::Plain,
+         4,
+         0,
+         1,
+         0,
+         0,
+         0,
+         {20, 10, 30, 40, 10, 10, 5, 10},
+         B::ePoison},
+        {"paralysis",
+         B::NoBonus,
+         TArenaKind::Plain,
+         4,
+         0,
+         0,
+         1,
+         0,
+         0,
+         {20, 10, 30, 40, 10, 10, 5, 10},
+         B::eParalysation},
+        {"suppressed will",
+         B::NoBonus,
+         TArenaKind::Plain,
+         4,
+         0,
+         0,
+         0,
+         3,
+         0,
+         {20, 10, 30, 40, 10, 10, 5, 4},
+         B::NoBonus},
+        {"will defence",
+         B::eWillDefense,
+         TArenaKind::Plain,
+         4,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {20, 10, 30, 40, 10, 20, 15, 10},
+         B::NoBonus},
+        {"will attack",
+         B::eWillAttack,
+         TArenaKind::Plain,
+         4,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {20, 10, 40, 50, 10, 10, 5, 10},
+         B::NoBonus},
+        {"invalid for a turn",
+         B::NoBonus,
+         TArenaKind::Plain,
+         4,
+         0,
+         0,
+         0,
+         0,
+         1,
+         {10, 10, 30, 40, 10, 10, 5, 10},
+         B::NoBonus},
     };
     for (const Case& c : cases) {
         TBattleBuilder fresh;

@@ -22,7 +22,7 @@ std::string Layout(const TActionBar& bar) {
     for (const TActionSlot& s : bar) {
         const char letters[] = ".AISWR";
         char c = s.Kind <= 5 ? letters[s.Kind] : '?';
-        if (s.Kind != 0 && s.Selectable == 0)
+        if (s.Kind != askNone && s.Selectable == 0)
             c = static_cast<char>(c - 'A' + 'a');
         if (s.Kind == 0 && (s.Visible || s.HintArea || s.Selected))
             c = '!';

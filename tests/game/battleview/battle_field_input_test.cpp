@@ -24,9 +24,6 @@
 #include "render/textures.h"
 #include "tests/game/arena/arena_fixture.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/fakes/battle_seams_fake.h"
-#include "tests/support/fakes/battle_start_fake.h"
-#include "tests/support/fakes/unit_rules_fake.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
@@ -77,9 +74,6 @@ protected:
         ResetBattleRules();
         ResetBattleStart();
         ResetTurnFlow();
-        fakes::ResetBattleStartFake();
-        fakes::ResetUnitRulesFake();
-        fakes::ResetBattleSeamsFake();
         ResetBattleModule();
         ResetBattleView();
         ResetTurnQueue();
@@ -100,7 +94,7 @@ protected:
         side1.Owner = 0;
         side2.Owner = 3;
         SetActionChooser(SideChooser);
-        StartBattle(BattleState, side1, side2, 1, 0, bmPlayerSide1);
+        StartBattle(BattleState, side1, side2, TArenaKind::Plain, 0, bmPlayerSide1);
         SetActionChooser(SideChooser);
 
         savedWidth = GuiWidth;
@@ -119,7 +113,6 @@ protected:
         ResetBattleModule();
         ResetTurnFlow();
         ResetBattleStart();
-        fakes::ResetBattleStartFake();
         ResetArenaModule();
         ResetHintModule();
         TextsIni.Clear();

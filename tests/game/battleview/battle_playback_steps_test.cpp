@@ -31,7 +31,7 @@ TPersRenderAnimationData Figure() {
                                                           {"up", 900},     {"attack02", 1000}};
     for (const auto& [name, length] : animations)
         model.Body.List.push_back({name, static_cast<int32_t>(model.Body.List.size()), length, 0, 0});
-    SetAnimationSet("stand", "idle01", "death", 1, model);
+    SetAnimationSet("stand", "idle01", "death", TAnimationSet::Normal, model);
     return model;
 }
 

@@ -252,7 +252,7 @@ protected:
     }
     void Restart() {
         SetActionChooser(PassChooser);
-        StartBattle(BattleState, Side(1, 0), Side(2, 3), 1, 0, bmPlayerSide1);
+        StartBattle(BattleState, Side(1, 0), Side(2, 3), TArenaKind::Plain, 0, bmPlayerSide1);
         BattleTurnState = TBattleTurnState::Idle;
         OrderArmy = OrderUnit = 0;
         ClearTurnQueue();

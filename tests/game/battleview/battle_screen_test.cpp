@@ -32,9 +32,6 @@
 #include "render/textures.h"
 #include "tests/game/arena/arena_fixture.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/fakes/battle_seams_fake.h"
-#include "tests/support/fakes/battle_start_fake.h"
-#include "tests/support/fakes/unit_rules_fake.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
@@ -119,9 +116,6 @@ protected:
         ResetBattleRules();
         ResetBattleStart();
         ResetTurnFlow();
-        fakes::ResetBattleStartFake();
-        fakes::ResetUnitRulesFake();
-        fakes::ResetBattleSeamsFake();
         ResetBattleModule();
         ResetBattleView();
         calls.clear();
@@ -147,7 +141,7 @@ protected:
         TBattleArmy side2 = b.State().Army(2);
         side1.Owner = 0;
         side2.Owner = 3;
-        StartBattle(BattleState, side1, side2, 1, 0, bmPlayerSide1);
+        StartBattle(BattleState, side1, side2, TArenaKind::Plain, 0, bmPlayerSide1);
         SetActionChooser(SideChooser);
 
         CreateBattleWindow();
@@ -167,7 +161,6 @@ protected:
         ResetBattleModule();
         ResetTurnFlow();
         ResetBattleStart();
-        fakes::ResetBattleStartFake();
         ResetArenaModule();
         GameClockProc = nullptr;
         ResetRenderGlue();
@@ -450,7 +443,7 @@ protected:
         TBattleArmy side1 = b.State().Army(1);
         TBattleArmy side2 = b.State().Army(2);
         side2.Owner = 3;
-        StartBattle(BattleState, side1, side2, 1, 0, bmPlayerSide1);
+        StartBattle(BattleState, side1, side2, TArenaKind::Plain, 0, bmPlayerSide1);
         PrepareBattleField();
         ResetBattleScreenState();
     }
@@ -594,7 +587,7 @@ TEST_F(MarkerTest, ADeadUnitCanNoLongerBePicked) {
                                                {"death", 1500},
                                                {"idle01", 1800}})
                 model.Body.List.push_back({name, static_cast<int32_t>(model.Body.List.size()), length, 0, 0});
-            SetAnimationSet("stand", "idle01", "death", 1, model);
+            SetAnimationSet("stand", "idle01", "death", TAnimationSet::Normal, model);
         }
     const uint32_t pickMask = ArenaScene()->FindPass("CP_DIRECT")->ExcludeMask;
     const auto pickablePieces = [pickMask](const TFieldMarker& marker) {

@@ -221,7 +221,7 @@ TEST_F(BattleSoundTest, ACryNeedsFifteenDamage) {
     SoundEffects[31].Delay = 70;
     BattleState.Unit(2, 1).VoiceTag = "knight";
     TPersRenderAnimationData figure;
-    SetAnimationSet("stand", "idle01", "death", 1, figure);
+    SetAnimationSet("stand", "idle01", "death", TAnimationSet::Normal, figure);
     BattleUnitModels[1].assign(2, figure);
     struct Case {
         uint8_t Kind;

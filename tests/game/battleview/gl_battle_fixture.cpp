@@ -47,10 +47,6 @@ bool PlayerProposals(TBattleState& state, TBattleAction& action) {
 } // namespace
 
 void GlBattleTest::SetUp() {
-    ResetGuiModule();
-    ResetRenderGlue();
-    ResetRenderSettings();
-    ResetSupportFolders();
     ResetArenaModule();
     ResetContentModule();
     ResetSharedResources();
@@ -58,10 +54,9 @@ void GlBattleTest::SetUp() {
     ResetTurnQueue();
     ResetBattleModule();
     ResetTurnFlow();
-    GlWindowTest::SetUp();
+    GlInterfaceTest::SetUp();
     if (HasFatalFailure())
         return;
-    StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
     GuiScaled = true;
     GuiPassName = "GUI";
     ArenaSceneSettings.ShadowMapSize = 512;
@@ -86,13 +81,7 @@ void GlBattleTest::TearDown() {
     ResetSharedResources();
     ResetArenaModule();
     GameClockProc = nullptr;
-    if (MainRender)
-        MainRender->Destroy();
-    ResetRenderGlue();
-    ResetRenderSettings();
-    ResetSupportFolders();
-    ResetGuiModule();
-    GlWindowTest::TearDown();
+    GlInterfaceTest::TearDown();
 }
 
 void GlBattleTest::StartSeededBattle(bool showHexField) {
@@ -124,7 +113,7 @@ void GlBattleTest::StartSeededBattle(bool showHexField) {
     options.FromContent = true;
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
     SetActionChooser(StandInChooseAction);
-    StartBattle(BattleState, setup->Side1, setup->Side2, 1, 0, bmPlayerSide1);
+    StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1);
     PrepareBattleField();
     ResetBattleScreenState();
     if (showHexField && SceneInfo.HexFieldObject >= 0) {

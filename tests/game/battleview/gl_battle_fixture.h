@@ -4,13 +4,13 @@
 #pragma once
 
 #include "gui/gui.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 
 #include <cstdint>
 
-class GlBattleTest : public GlWindowTest {
+class GlBattleTest : public GlInterfaceTest {
 protected:
-    GlBattleTest() : GlWindowTest(1024, 768) {}
+    GlBattleTest() : GlInterfaceTest(1024, 768, "battle gl") {}
     void SetUp() override;
     void TearDown() override;
     // Starts the battle; with showHexField the arena's hex field object is shown as the battle screen

@@ -129,7 +129,7 @@ TEST_F(GlBattleFrameTest, FirstFrameOfASeededBattleOnPlainTown) {
     ASSERT_GT(setup->Side1.UnitCount, 0);
     ASSERT_GT(setup->Side2.UnitCount, 0);
     SetActionChooser(StandInChooseAction);
-    StartBattle(BattleState, setup->Side1, setup->Side2, 1, 0, bmPlayerSide1);
+    StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1);
     PrepareBattleField();
     ResetBattleScreenState();
     if (SceneInfo.HexFieldObject >= 0) {

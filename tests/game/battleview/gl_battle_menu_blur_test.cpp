@@ -121,7 +121,7 @@ protected:
         options.FromContent = true;
         std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
         SetActionChooser(StandInChooseAction);
-        StartBattle(BattleState, setup->Side1, setup->Side2, 1, 0, bmPlayerSide1);
+        StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1);
         PrepareBattleField();
         ResetBattleScreenState();
         UpdateBattleScene();

@@ -1,5 +1,6 @@
 // The AI rules file: the tables as stored, features, unit pools and pocket money.
 #include "game/campaign/ai_rules.h"
+#include "game/core/content_keywords.h"
 #include "game/core/unit_types.h"
 #include "tests/support/fakes/campaign_fakes.h"
 #include "tests/support/temp_dir.h"
@@ -129,22 +130,22 @@ TEST_F(AIRulesTest, MissingRulesFileLeavesTheTablesUntouched) {
     EXPECT_EQ(UnitCostOptions.RecruitHiring, 100);
 }
 
-void SetType(int32_t t, uint8_t kind, int32_t level, uint8_t attack) {
+void SetType(int32_t t, TNature kind, int32_t level, uint8_t attack) {
     TPersonage& u = UnitTypes[t];
-    u.Nature = 1;
+    u.Nature = static_cast<uint8_t>(TNature::People);
     u.Used = 1;
-    u.Kind = kind;
+    u.Kind = static_cast<uint8_t>(kind);
     u.Level = level;
     u.MainAction = attack;
 }
 
 TEST_F(AIRulesTest, UnitPoolsByKindLevelAndAttack) {
     FakeContentTables(5, 0);
-    SetType(1, 5, 2, 4);  // recruit, level 2, melee
-    SetType(2, 7, 5, 16); // leader, level 5, magic
-    SetType(3, 9, 1, 13); // rogue, level 1, ranged
-    SetType(4, 20, 1, 4); // garrison
-    SetType(5, 5, 2, 4);
+    SetType(1, TNature::Recruit, 2, acMelee);
+    SetType(2, TNature::Leader, 5, acAbilityCell);
+    SetType(3, TNature::Rogue, 1, acShoot);
+    SetType(4, TNature::Garrison, 1, acMelee);
+    SetType(5, TNature::Recruit, 2, acMelee);
     UnitTypes[5].Used = 0; // not used: no pool
     BuildUnitPools();
     EXPECT_EQ(UnitPools[0], (TIntArray{1, 1}));
@@ -161,13 +162,13 @@ TEST_F(AIRulesTest, UnitPoolsByKindLevelAndAttack) {
 TEST_F(AIRulesTest, PocketMoneyIsClampedToItsRow) {
     LoadRules("[PoketMoney]\nRecruit=0.5,10,40\n");
     TPersonage u{};
-    u.Kind = 5;
+    u.Kind = static_cast<uint8_t>(TNature::Recruit);
     const std::pair<int32_t, int32_t> cases[] = {{10, 10}, {30, 15}, {100, 40}, {0, 10}};
     for (const auto& [cost, money] : cases) {
         u.Cost = cost;
         EXPECT_EQ(GetPocketMoney(u), money) << cost;
     }
-    u.Kind = 0; // no key: row zero
+    u.Kind = static_cast<uint8_t>(TNature::None); // no key: row zero
     u.Cost = 100;
     EXPECT_EQ(GetPocketMoney(u), 0);
 }

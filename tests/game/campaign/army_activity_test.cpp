@@ -244,16 +244,16 @@ TEST_F(ArmyActivityTest, SummariesCountSlotsOneToTwelve) {
 }
 
 TEST_F(ArmyActivityTest, NoticesWithAValueAreQueuedOnce) {
-    QueueCaptureNotice(2, 1, 3, 0);
-    QueueCaptureNotice(2, 1, 3, 0);
-    QueueCaptureNotice(2, 1, 3, 5);
-    QueueCaptureNotice(2, 1, 3, 5);
-    QueueCaptureNotice(2, 1, 3, 6);
-    QueueCaptureNotice(1, 1, 3, 5);
+    QueueCaptureNotice(TCaptureNoticeKind::CapturedFrom, 1, 3, 0);
+    QueueCaptureNotice(TCaptureNoticeKind::CapturedFrom, 1, 3, 0);
+    QueueCaptureNotice(TCaptureNoticeKind::CapturedFrom, 1, 3, 5);
+    QueueCaptureNotice(TCaptureNoticeKind::CapturedFrom, 1, 3, 5);
+    QueueCaptureNotice(TCaptureNoticeKind::CapturedFrom, 1, 3, 6);
+    QueueCaptureNotice(TCaptureNoticeKind::Captured, 1, 3, 5);
     ASSERT_EQ(CaptureNotices.size(), 5u);
     EXPECT_EQ(CaptureNotices[2].C, 5);
     EXPECT_EQ(CaptureNotices[3].C, 6);
-    EXPECT_EQ(CaptureNotices[4].Kind, 1);
+    EXPECT_EQ(CaptureNotices[4].Kind, TCaptureNoticeKind::Captured);
 }
 
 TEST_F(ArmyActivityTest, LogNamesOfArmiesAndBuildings) {

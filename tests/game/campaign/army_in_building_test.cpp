@@ -3,6 +3,7 @@
 #include "game/campaign/army_in_building.h"
 #include "game/campaign/campaign_ai_guard.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/content_keywords.h"
 #include "tests/game/campaign/economy_fixture.h"
 
 #include <algorithm>
@@ -22,6 +23,11 @@ struct Fakes {
     int32_t AddCalls = 0;
 };
 Fakes fakes;
+
+// A unit's stored kind byte.
+constexpr uint8_t KindByte(TNature kind) {
+    return static_cast<uint8_t>(kind);
+}
 
 class InBuildingTest : public EconomyTest {
 protected:
@@ -225,8 +231,8 @@ protected:
         UnitCostOptions.RecruitHiring = UnitCostOptions.MercenaryHiring = UnitCostOptions.LeaderHiring = 100;
         BuildingState(1).HireSlots[0].UnitType = 5;
         BuildingState(1).HireSlots[0].Available = 2;
-        UnitTypes[5].Kind = 6;
-        UnitTypes[5].MainAction = 4;
+        UnitTypes[5].Kind = KindByte(TNature::Military);
+        UnitTypes[5].MainAction = acMelee;
         UnitTypes[5].Strength = 50;
         UnitTypes[5].Cost = 10;
         MapArmy(1).Gold = 100;
@@ -234,7 +240,7 @@ protected:
 };
 
 TEST_F(HiringTest, TheArmyHiresWhatItsLeaderPrefersWhileItCanPay) {
-    AddUnit(1, 1).Kind = 6; // a Military leader
+    AddUnit(1, 1).Kind = KindByte(TNature::Military);
     AI_Army_MoveInBuilding(1);
     EXPECT_EQ(MapArmy(1).UnitCount, 3);
     EXPECT_EQ(ArmyUnit(1, 3).Index, 5);
@@ -247,15 +253,41 @@ TEST_F(HiringTest, TwelveUnitsOrAnUnlistedLeaderHireNothing) {
         World(1, 1);
         SetUp();
         for (int32_t n = 0; n < units; ++n)
-            AddUnit(1, 1).Kind = units == 12 ? 6 : 1;
+            AddUnit(1, 1).Kind = KindByte(units == 12 ? TNature::Military : TNature::People);
         AI_Army_MoveInBuilding(1);
         EXPECT_EQ(MapArmy(1).UnitCount, units);
         EXPECT_EQ(Num(MapArmy(1).Gold), 100);
     }
 }
 
+TEST_F(HiringTest, TheLeadersKindGivesTheBaseScoreOfTheOfferedKind) {
+    struct Case {
+        TNature leader, offered;
+        bool owner;
+        int32_t base;
+    } cases[] = {
+        {TNature::Beast, TNature::Animal, false, 10},    {TNature::Recruit, TNature::Hiler, false, 5},
+        {TNature::Recruit, TNature::Military, false, 0}, {TNature::Military, TNature::Chruchman, false, 5},
+        {TNature::Hero, TNature::Chruchman, false, 7},   {TNature::Leader, TNature::Garrison, true, 5},
+        {TNature::Leader, TNature::Garrison, false, 0},  {TNature::Military, TNature::Garrison, true, 0},
+        {TNature::Heretic, TNature::Rogue, false, 7},    {TNature::Necromant, TNature::Heretic, false, 6},
+        {TNature::Lich, TNature::Necromant, false, 2},   {TNature::Lich, TNature::Undead, false, 10},
+        {TNature::Vampire, TNature::Vampire, false, 0}, // a leader kind the table does not list
+    };
+    for (const Case& c : cases) {
+        World(1, 1);
+        SetUp();
+        UnitTypes[5].Kind = KindByte(c.offered);
+        UnitTypes[5].MainAction = acNone; // no share of the army's attack kinds
+        BuildingState(1).Owner = c.owner ? 1 : 0;
+        AddUnit(1, 1).Kind = KindByte(c.leader);
+        EXPECT_EQ(ScoreHireSlot(1, 1, 1, MakeAttackTally(1)), c.base * 50)
+            << NatureKeywords[KindByte(c.leader)] << " " << NatureKeywords[KindByte(c.offered)];
+    }
+}
+
 TEST_F(HiringTest, HiringStopsWhenAHireAddsNoUnit) {
-    AddUnit(1, 1).Kind = 6;
+    AddUnit(1, 1).Kind = KindByte(TNature::Military);
     EconomyRules.AddUnitToArmy = [](int32_t, int32_t, int32_t) {
         ++fakes.AddCalls;
         return 0;
@@ -273,13 +305,13 @@ TEST_F(HiringTest, AMeleeOfferScoresAQuarterWithFiveMeleeUnits) {
         World(1, 1);
         SetUp();
         for (int32_t n = 0; n < c.melee; ++n)
-            AddUnit(1, 1).Kind = 6;
+            AddUnit(1, 1).Kind = KindByte(TNature::Military);
         EXPECT_EQ(ScoreHireSlot(1, 1, 1, MakeAttackTally(1)), c.expected) << c.melee;
     }
 }
 
 TEST_F(HiringTest, HireClassesCheckSupportAndUpkeep) {
-    AddUnit(1, 1).Kind = 6;
+    AddUnit(1, 1).Kind = KindByte(TNature::Military);
     struct Case {
         uint8_t hireClass;
         int32_t support, gold, net;

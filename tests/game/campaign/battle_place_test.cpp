@@ -25,7 +25,7 @@ protected:
                 MapCellAt(x, z).PlaceKind = kind;
     }
     // Building b of a kind and model at (x, z), entered in its map cell.
-    static void Building(int32_t b, uint8_t kind, int32_t x, int32_t z, int32_t model = 0) {
+    static void Building(int32_t b, TBuildingKind kind, int32_t x, int32_t z, int32_t model = 0) {
         TMapBuilding& m = MapBuildings[b];
         m.Kind = kind;
         m.ModelType = model;
@@ -40,30 +40,31 @@ TEST_F(BattlePlaceTest, ArenaKindFollowsTheLandscapeAndTheCentreBuilding) {
         const char* name;
         uint8_t landscape;
         int32_t centreModel; // 0: no centre building
-        uint8_t kind;
+        TArenaKind kind;
     };
+    using enum TArenaKind;
     const Case cases[] = {
-        {"field", 7, 0, 1},
-        {"wild land", 8, 0, 4},
-        {"conifers", 10, 0, 8},
-        {"mixed wood", 13, 0, 9},
-        {"marsh", 4, 0, 10},
-        {"water", 2, 0, 12},
-        {"castle", 7, 1, 5},
-        {"tower", 7, 30, 6},
-        {"ruins", 7, 25, 7},
-        {"village", 7, 22, 3},
-        // Kind 11 ranks first and is skipped; the sort has moved kind 1 behind the untouched kind 2.
-        {"cliffs: kind 11 skipped", 9, 0, 2},
-        // Kind 13 ranks first and is skipped; Plain comes next.
-        {"lake building: kind 13 skipped", 7, 31, 1},
-        {"no counted cell", 0, 0, 1},
+        {"field", pkField, 0, Plain},
+        {"wild land", pkWild, 0, PlainWild},
+        {"conifers", pkConifer1, 0, PineForest},
+        {"mixed wood", pkMixed2, 0, Forest},
+        {"marsh", pkMarsh2, 0, Swamp},
+        {"water", pkWater2, 0, Lake},
+        {"castle", pkField, 1, Castle},
+        {"tower", pkField, 30, Tower},
+        {"ruins", pkField, 25, Ruins},
+        {"village", pkField, 22, PlainVillage},
+        // Wood ranks first and is skipped; the sort has moved Plain behind the untouched PlainTown.
+        {"cliffs: woods skipped", pkCliff, 0, PlainTown},
+        // Bridge ranks first and is skipped; Plain comes next.
+        {"lake building: bridge skipped", pkField, BridgeModelType, Plain},
+        {"no counted cell", pkNone, 0, Plain},
     };
     for (const Case& c : cases) {
         BuildMovementWorld(1, 4);
         Landscape(c.landscape);
         if (c.centreModel != 0)
-            Building(1, 20, X, Z, c.centreModel);
+            Building(1, bkNone, X, Z, c.centreModel);
         EXPECT_EQ(FindBattlePlace(X, Z).Kind, c.kind) << c.name;
     }
 }
@@ -71,10 +72,10 @@ TEST_F(BattlePlaceTest, ArenaKindFollowsTheLandscapeAndTheCentreBuilding) {
 TEST_F(BattlePlaceTest, CellsNearTheMapEdgeHaveNoPlace) {
     for (auto [x, z] : {std::pair{10, 150}, std::pair{150, 10}, std::pair{290, 150}, std::pair{150, 295}}) {
         const BattlePlace p = FindBattlePlace(x, z);
-        EXPECT_EQ(p.Kind, 0) << x << "," << z;
+        EXPECT_EQ(p.Kind, TArenaKind::None) << x << "," << z;
         EXPECT_EQ(p.Features, 0);
     }
-    EXPECT_EQ(FindBattlePlace(11, 150).Kind, 1);
+    EXPECT_EQ(FindBattlePlace(11, 150).Kind, TArenaKind::Plain);
 }
 
 TEST_F(BattlePlaceTest, TownsAndRingVillagesMakeSettlements) {
@@ -83,20 +84,24 @@ TEST_F(BattlePlaceTest, TownsAndRingVillagesMakeSettlements) {
         int32_t townDistance; // 0: none
         bool ringVillage;
         uint8_t landscape;
-        uint8_t kind;
+        TArenaKind kind;
     };
+    using enum TArenaKind;
     const Case cases[] = {
-        {"town at 63", 63, false, 7, 2},     {"town at 64", 64, false, 7, 1},
-        {"town near wild", 63, false, 8, 2}, {"town near pines", 63, false, 10, 8},
-        {"ring village", 0, true, 7, 3},     {"ring village beats town", 63, true, 7, 3},
+        {"town at 63", 63, false, pkField, PlainTown},
+        {"town at 64", 64, false, pkField, Plain},
+        {"town near wild", 63, false, pkWild, PlainTown},
+        {"town near pines", 63, false, pkConifer1, PineForest},
+        {"ring village", 0, true, pkField, PlainVillage},
+        {"ring village beats town", 63, true, pkField, PlainVillage},
     };
     for (const Case& c : cases) {
         BuildMovementWorld(1, 4);
         Landscape(c.landscape);
         if (c.townDistance != 0)
-            Building(1, 0, X + c.townDistance, Z);
+            Building(1, bkTown, X + c.townDistance, Z);
         if (c.ringVillage)
-            Building(2, 6, X - 6, Z + 2); // twice the ring offset (-3, 1)
+            Building(2, bkVillage, X - 6, Z + 2); // twice the ring offset (-3, 1)
         EXPECT_EQ(FindBattlePlace(X, Z).Kind, c.kind) << c.name;
     }
 }
@@ -107,44 +112,47 @@ TEST_F(BattlePlaceTest, RoadsCountOnlyOnTheRingAndOnlyForPlainOrWildPlaces) {
         int32_t dx, dz;
         bool road;
     };
-    const Case cases[] = {
-        {7, 3, 0, true}, {8, -2, 3, true}, {7, 2, 0, false}, {7, 4, 0, false}, {10, 3, 0, false}};
+    const Case cases[] = {{pkField, 3, 0, true},
+                          {pkWild, -2, 3, true},
+                          {pkField, 2, 0, false},
+                          {pkField, 4, 0, false},
+                          {pkConifer1, 3, 0, false}};
     for (const Case& c : cases) {
         BuildMovementWorld(1, 4);
         Landscape(c.landscape);
-        MapCellAt(X + c.dx, Z + c.dz).PlaceKind = 5;
+        MapCellAt(X + c.dx, Z + c.dz).PlaceKind = pkRoad1;
         EXPECT_EQ((FindBattlePlace(X, Z).Features & pfRoad) != 0, c.road)
             << int(c.landscape) << " " << c.dx << "," << c.dz;
     }
 }
 
 TEST_F(BattlePlaceTest, BuildingsNearAddTheirFeatures) {
-    Landscape(7);
-    Building(1, 6, X + 20, Z);  // village, off the ring
-    Building(2, 1, X, Z + 31);  // castle
-    Building(3, 4, X - 10, Z);  // church
-    Building(4, 13, X, Z + 32); // ruin, too far
+    Landscape(pkField);
+    Building(1, bkVillage, X + 20, Z); // off the ring
+    Building(2, bkCastle, X, Z + 31);
+    Building(3, bkChurch, X - 10, Z);
+    Building(4, bkRuin, X, Z + 32); // too far
     const BattlePlace p = FindBattlePlace(X, Z);
-    EXPECT_EQ(p.Kind, 1);
+    EXPECT_EQ(p.Kind, TArenaKind::Plain);
     EXPECT_EQ(p.Features, pfVillage | pfCastle | pfChurch);
 }
 
 TEST_F(BattlePlaceTest, PortsOfBothRowParitiesGiveBothShips) {
-    Landscape(3);
-    Building(1, 12, X + 5, Z + 1);
-    Building(2, 12, X - 5, Z + 2);
-    Building(3, 9, X, Z + 8); // house
+    Landscape(pkMarsh1);
+    Building(1, bkPort, X + 5, Z + 1);
+    Building(2, bkPort, X - 5, Z + 2);
+    Building(3, bkHouse, X, Z + 8);
     const BattlePlace p = FindBattlePlace(X, Z);
-    EXPECT_EQ(p.Kind, 10);
+    EXPECT_EQ(p.Kind, TArenaKind::Swamp);
     EXPECT_EQ(p.Features, pfKogg | pfGalere | pfHouse);
 }
 
 TEST_F(BattlePlaceTest, BridgesShowOnLakes) {
-    Landscape(1);
-    Building(1, 18, X + 3, Z + 3);
-    Building(2, 7, X - 3, Z + 9); // farm: a mill on a lake
+    Landscape(pkWater1);
+    Building(1, bkBridge, X + 3, Z + 3);
+    Building(2, bkFarm, X - 3, Z + 9); // a mill on a lake
     const BattlePlace p = FindBattlePlace(X, Z);
-    EXPECT_EQ(p.Kind, 12);
+    EXPECT_EQ(p.Kind, TArenaKind::Lake);
     EXPECT_EQ(p.Features, pfBridge | pfIsland | pfMill);
 }
 

@@ -32,7 +32,7 @@ protected:
         TMapPoint p;
         p.X = x;
         p.Z = z;
-        p.Kind = 1;
+        p.Kind = TMapPointKind::HeroStart;
         p.HeroClass = heroClass;
         return p;
     }

@@ -218,7 +218,7 @@ TEST_F(EncountersTest, CaptureEmptiesHireSlotsAndTellsTheHero) {
     EXPECT_EQ(b.Owner, 1);
     EXPECT_EQ(b.HireSlots[0].UnitType, 0);
     ASSERT_EQ(CaptureNotices.size(), 1u);
-    EXPECT_EQ(CaptureNotices[0].Kind, 1);
+    EXPECT_EQ(CaptureNotices[0].Kind, TCaptureNoticeKind::Captured);
     EXPECT_EQ(CaptureNotices[0].A, 1);
     EXPECT_EQ(CaptureNotices[0].B, 2);
 
@@ -261,7 +261,7 @@ TEST_F(EncountersTest, VillagesFallToTheInfluenceOfHostileCastles) {
         if (c.falls) {
             EXPECT_EQ(BuildingState(1).InfluenceSource, 2);
             ASSERT_EQ(CaptureNotices.size(), 1u);
-            EXPECT_EQ(CaptureNotices[0].Kind, 2);
+            EXPECT_EQ(CaptureNotices[0].Kind, TCaptureNoticeKind::CapturedFrom);
             EXPECT_EQ(CaptureNotices[0].C, 2);
         }
     }

@@ -50,7 +50,7 @@ protected:
         TMapPoint start;
         start.X = 60;
         start.Z = 70;
-        start.Kind = 1;
+        start.Kind = TMapPointKind::HeroStart;
         b.Points = {start};
         NewCampaign("New.ToV");
         RestoreHeroAfterTransfer();

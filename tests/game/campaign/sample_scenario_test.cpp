@@ -40,7 +40,7 @@ protected:
     std::vector<Cell> Places() const {
         std::vector<Cell> places;
         for (int32_t p = 1; p <= MapPoints.Count; ++p)
-            if (MapPoints[p].Kind == 1)
+            if (MapPoints[p].Kind == TMapPointKind::HeroStart)
                 places.push_back({MapPoints[p].CellX, MapPoints[p].CellZ});
         for (int32_t a = 1; a <= MapArmyDefs.Count; ++a)
             places.push_back({static_cast<int32_t>(std::lround(MapArmyDefs[a].X)),

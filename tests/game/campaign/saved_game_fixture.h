@@ -97,9 +97,9 @@ protected:
         TMapPoint start;
         start.X = 20;
         start.Z = 30;
-        start.Kind = 1;
+        start.Kind = TMapPointKind::HeroStart;
         TMapPoint ford = start;
-        ford.Kind = 0;
+        ford.Kind = TMapPointKind::Plain;
         ford.Radius = 4;
         b.Points = {start, ford};
     }

@@ -25,7 +25,7 @@ ScenarioBuilder::Event EventWith(std::vector<TEventCondition> conditions, std::v
 
 TEventCondition Distance(int32_t army, uint8_t comparison) {
     TEventCondition c;
-    c.Kind = 8;
+    c.Kind = static_cast<uint8_t>(TEventConditionKind::Distance);
     c.V8 = army;
     c.B4 = comparison;
     return c;

@@ -197,7 +197,7 @@ TEST_F(ScenarioTest, EntriesOutsideTheTablesAreZeroed) {
 TEST_F(ScenarioTest, ResultDefaultsAndHasText) {
     ScenarioBuilder b;
     ScenarioBuilder::Event e;
-    e.Start.ChoiceMode = 3;
+    e.Start.ChoiceMode = TChoiceMode::ByWeight;
     TEventResult kind2, kind3, kind3Set;
     kind2.Kind = 2;
     kind3.Kind = 3;

@@ -37,7 +37,7 @@ TEST_F(ScenarioTest, AWideTwinWithoutItsPlainSectionGivesNoTexts) {
 
 TEST_F(ScenarioTest, EventTextsFollowTheChoiceModeInTheFile) {
     ScenarioBuilder b;
-    auto withChoices = [](uint8_t mode, uint8_t shared, std::vector<uint8_t> opens) {
+    auto withChoices = [](TChoiceMode mode, uint8_t shared, std::vector<uint8_t> opens) {
         ScenarioBuilder::Event e;
         e.Start.ChoiceMode = mode;
         e.Start.SharedOutcomeText = shared;
@@ -48,7 +48,8 @@ TEST_F(ScenarioTest, EventTextsFollowTheChoiceModeInTheFile) {
         }
         return e;
     };
-    b.Events = {withChoices(2, 0, {0, 1}), withChoices(3, 1, {0, 1}), withChoices(0, 0, {1})};
+    b.Events = {withChoices(TChoiceMode::PlayerPicks, 0, {0, 1}),
+                withChoices(TChoiceMode::ByWeight, 1, {0, 1}), withChoices(TChoiceMode::Plain, 0, {1})};
     b.EventTexts = {u"T1", u"X1", u"L1",     u"L2",
                     u"O1", u"O2", u"J2",                 // labels, outcomes, journal of choice 2
                     u"T2", u"X2", u"Shared", u"SharedJ", // shared outcome and journal
@@ -86,7 +87,7 @@ protected:
         point.UniqueId = 5;
         b.Points = {point};
         ScenarioBuilder::Event e;
-        e.Start.ChoiceMode = 3;
+        e.Start.ChoiceMode = TChoiceMode::ByWeight;
         e.Start.EventId = 9;
         e.Choices.resize(3);
         e.Choices[1].Select.OpensQuest = 1;

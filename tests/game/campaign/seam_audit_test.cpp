@@ -33,7 +33,6 @@
 #include "game/core/unit_types.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/main_menu.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
@@ -75,7 +74,7 @@ static_assert(Entries<TBattleMenuOptions>() == 1);
 static_assert(Entries<TCampaignServices>() == 39);
 static_assert(Entries<TContentGraphics>() == 13);
 // The shell's reach into the screens it does not link: the services and the screen creators.
-static_assert(Entries<TShellServices>() == 34);
+static_assert(Entries<TShellServices>() == 27);
 static_assert(ScreenCreatorCount == 30);
 
 // The entries that the map view's installation or the game program fills, which this test does not run:
@@ -481,7 +480,6 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     ResetBattleMenuOptions();
     ResetTutorials();
     ResetEventLog();
-    ResetNewGameLinks();
     ResetShellServices();
     ResetStoryScreenLinks();
     ScreenCreators = {};

@@ -10,7 +10,7 @@ class StoryActions : public StoryWorld {
 protected:
     // Runs one result as the only result of an event's only choice.
     void Run(const TEventResult& r) {
-        const int32_t e = AddEvent({Rec(2, 4, 0)}, {{r}});
+        const int32_t e = AddEvent({Rec(TEventConditionKind::Time, 4, 0)}, {{r}});
         RunEventAction(e, 0);
     }
     static std::string Rows() {
@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(StoryActions, FiringIsCountedAndTheResultListsStartEmpty) {
-    const int32_t e = AddEvent({Rec(2, 4, 0)}, {{}, {Rec(rkGold, 0, 5, 0)}});
+    const int32_t e = AddEvent({Rec(TEventConditionKind::Time, 4, 0)}, {{}, {Rec(rkGold, 0, 5, 0)}});
     EventResultLists.GoldChange = 77;
     MapTime = At(3, 12);
     RunEventAction(e, 1);
@@ -125,14 +125,14 @@ TEST_F(StoryActions, RemovingAnyUnitSparesTheHeroClassesAndImportantPersons) {
 
 TEST_F(StoryActions, ArmyResultsWithoutAnArmyDoNothing) {
     MapArmy(3).Active = 0;
-    Run(Rec(rkArmy, 0, -1, 1)); // activate the contact army: there is none
+    Run(Rec(rkArmy, TArmyResultForm::Activate, -1, 1)); // activate the contact army: there is none
     for (int32_t a = 1; a <= Armies; ++a)
         MapArmy(a).Active = 0;
-    Run(Rec(rkArmy, 0, -2, 1)); // the nearest active army: there is none
-    Run(Rec(rkArmy, 1, -2));
+    Run(Rec(rkArmy, TArmyResultForm::Activate, -2, 1)); // the nearest active army: there is none
+    Run(Rec(rkArmy, TArmyResultForm::Deactivate, -2));
     EXPECT_EQ(Rows(), "");
     ContactArmy = 3;
-    Run(Rec(rkArmy, 0, -1, 1));
+    Run(Rec(rkArmy, TArmyResultForm::Activate, -1, 1));
     EXPECT_EQ(MapArmy(3).Active, 1);
     EXPECT_EQ(Rows(), "(2,10,3)");
 }
@@ -163,8 +163,8 @@ TEST_F(StoryActions, WoundsStayWithinTheirLimitAndHealingNeedsAHurtUnit) {
     // Healing by selection 2 or 4 when everyone is at full health does nothing.
     u.Wounds = 2;
     u.CurHits = u.Stat[0];
-    Run(Rec(rkArmy, 6, 1, 1, 0, 0, 2));
-    Run(Rec(rkArmy, 6, 1, 1, 0, 0, 4));
+    Run(Rec(rkArmy, TArmyResultForm::Heal, 1, 1, 0, 0, 2));
+    Run(Rec(rkArmy, TArmyResultForm::Heal, 1, 1, 0, 0, 4));
     EXPECT_EQ(u.Wounds, 2);
 }
 
@@ -179,15 +179,15 @@ TEST_F(StoryActions, RelationsAreClampedOnTheSideOfTheChange) {
     for (const Case& c : cases) {
         GroupDiplomacy[1][2] = c.before;
         ArmyRelation(1, 2).Relation = static_cast<int16_t>(c.before);
-        Run(Rec(rkRelations, 0, 1, 2, c.change, 0, 0, c.lower));
+        Run(Rec(rkRelations, TRelationForm::Groups, 1, 2, c.change, 0, 0, c.lower));
         EXPECT_EQ(GroupDiplomacy[1][2], c.after) << c.before;
         EXPECT_EQ(ArmyRelation(1, 2).Relation, c.after) << c.before;
     }
 }
 
 TEST_F(StoryActions, ActivationTimeMovesOrStartsFromNow) {
-    const int32_t plain = AddEvent({Rec(2, 0, 0)});
-    const int32_t fromNow = AddEvent({Rec(2, 2, 0)});
+    const int32_t plain = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::PeriodOfDay, 0)});
+    const int32_t fromNow = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::FromNowPeriodOfDay, 0)});
     StoryEventState(plain).ActivationTime = At(5, 10);
     StoryEventState(fromNow).ActivationTime = At(5, 10);
     MapTime = At(2, 12);
@@ -204,18 +204,21 @@ TEST_F(StoryActions, BuildingsPointsEventsAndTheJournal) {
         TEventResult result;
         bool (*check)();
     } cases[] = {
-        {"form 0 closes", Rec(rkBuilding, 0, 2, 0, 0, 1), [] { return BuildingState(2).ClosedByEvent == 1; }},
-        {"form 2 closes recruitment", Rec(rkBuilding, 2, 2, 0, 0, 1),
+        {"form 0 closes", Rec(rkBuilding, TBuildingResultForm::Known, 2, 0, 0, 1),
+         [] { return BuildingState(2).ClosedByEvent == 1; }},
+        {"form 2 closes recruitment", Rec(rkBuilding, TBuildingResultForm::Recruitment, 2, 0, 0, 1),
          [] { return BuildingState(2).Byte280 == 0; }},
-        {"form 6 tax at once", Rec(rkBuilding, 6, 2),
+        {"form 6 tax at once", Rec(rkBuilding, TBuildingResultForm::TaxTime, 2),
          [] { return BuildingState(2).NextTaxTime == MapTime - TicksPerDay; }},
-        {"form 7 owner", Rec(rkBuilding, 7, 2, 3), [] { return BuildingState(2).Owner == 3; }},
+        {"form 7 owner", Rec(rkBuilding, TBuildingResultForm::Owner, 2, 3),
+         [] { return BuildingState(2).Owner == 3; }},
         {"point objects shown", Rec(rkMapPoint, 0, 4, 0, 0, 2), [] { return PointStates[4][1] == 0; }},
         {"point closed", Rec(rkMapPoint, 0, 4, 0, 0, 1), [] { return PointStates[4][0] == 1; }},
         {"variable set", Rec(rkVariable, 0, 2, 11, 0, 2), [] { return EventVariables[2] == 11; }},
         {"variable subtract", Rec(rkVariable, 0, 2, 4, 0, 1), [] { return EventVariables[2] == 7; }},
         {"journal counted", Rec(rkJournal, 2, 1, 0, 0, 1), [] { return StoryJournalChanges == 1; }},
-        {"nothing for a building that does not exist", Rec(rkBuilding, 0, 9, 0, 0, 1), [] { return true; }},
+        {"nothing for a building that does not exist",
+         Rec(rkBuilding, TBuildingResultForm::Known, 9, 0, 0, 1), [] { return true; }},
     };
     PointStates[4][1] = 1;
     for (const Case& c : cases) {
@@ -225,7 +228,8 @@ TEST_F(StoryActions, BuildingsPointsEventsAndTheJournal) {
 }
 
 TEST_F(StoryActions, CountedFiringAndForcedEvent) {
-    const int32_t other = AddEvent({Rec(10, 1, 0)}, {{}}); // a condition that always holds
+    const int32_t other =
+        AddEvent({Rec(TEventConditionKind::Relation, 1, 0)}, {{}}); // a condition that always holds
     Event(other).OncePerDay = 1;
     Run(Rec(rkEvents, 0, other, 0, 0, 1));
     EXPECT_EQ(StoryEventState(other).FireCount, 1);
@@ -242,13 +246,13 @@ TEST_F(StoryActions, HeroPresentationRows) {
         TEventResult result;
         const char* rows;
     } cases[] = {
-        {Rec(rkHero, 0, 2, 0, 0, 3), "(15,16,0)(12,16,3060)(16,16,0)(12,16,1)"},
-        {Rec(rkHero, 3, 0, 0, 0, 1), "(7,16,0)(9,16,0)(13,16,0)"},
-        {Rec(rkHero, 3, 0, 0, 0, 0), "(8,16,0)(10,16,0)(14,16,0)"},
-        {Rec(rkHero, 4, 1), "(15,16,0)"},
-        {Rec(rkHero, 2, 3, 0, 0, 1), "(11,16,0)"},
-        {Rec(rkHero, 1, 2, 0, 0, 1), "(6,10,0)"},
-        {Rec(rkArmy, 4, 2), "(4,10,2)"},
+        {Rec(rkHero, THeroResultForm::Rest, 2, 0, 0, 3), "(15,16,0)(12,16,3060)(16,16,0)(12,16,1)"},
+        {Rec(rkHero, THeroResultForm::Presentation, 0, 0, 0, 1), "(7,16,0)(9,16,0)(13,16,0)"},
+        {Rec(rkHero, THeroResultForm::Presentation, 0, 0, 0, 0), "(8,16,0)(10,16,0)(14,16,0)"},
+        {Rec(rkHero, THeroResultForm::Visibility, 1), "(15,16,0)"},
+        {Rec(rkHero, THeroResultForm::Target, 3, 0, 0, 1), "(11,16,0)"},
+        {Rec(rkHero, THeroResultForm::Teleport, 2, 0, 0, 1), "(6,10,0)"},
+        {Rec(rkArmy, TArmyResultForm::Pending, 2), "(4,10,2)"},
     };
     for (const Case& c : cases) {
         EventFollowUps.clear();
@@ -273,11 +277,12 @@ TEST_F(StoryArmyActions, ArmyFormsChangeTheArmyAndLeaveTheirRows) {
         bool (*check)();
         const char* rows;
     } cases[] = {
-        {"activate at the definition's place", [] { MapArmy(2).Active = 0; }, Rec(rkArmy, 0, 2, 0),
+        {"activate at the definition's place", [] { MapArmy(2).Active = 0; },
+         Rec(rkArmy, TArmyResultForm::Activate, 2, 0),
          [] { return MapArmy(2).Active == 1 && MapArmy(2).CellX == 50 && MapArmy(2).CellZ == 60; },
          "(2,10,2)"},
-        {"activate at a building: none with a title", [] { MapArmy(2).Active = 0; }, Rec(rkArmy, 0, 2, 2),
-         [] { return MapArmy(2).Active == 0; }, ""},
+        {"activate at a building: none with a title", [] { MapArmy(2).Active = 0; },
+         Rec(rkArmy, TArmyResultForm::Activate, 2, 2), [] { return MapArmy(2).Active == 0; }, ""},
         {"activate at its group's titled building",
          [] {
              MapArmy(2).Active = 0;
@@ -285,10 +290,10 @@ TEST_F(StoryArmyActions, ArmyFormsChangeTheArmyAndLeaveTheirRows) {
              BuildingState(3).OwnerGroup = 1;
              MapBuildingTexts[3].Title = u"Keep";
          },
-         Rec(rkArmy, 0, 2, 2),
+         Rec(rkArmy, TArmyResultForm::Activate, 2, 2),
          [] { return MapArmy(2).Active == 1 && MapArmy(2).CellX == 30 && MapArmy(2).CellZ == 31; },
          "(2,10,2)"},
-        {"activating an active army does nothing", [] {}, Rec(rkArmy, 0, 2, 0),
+        {"activating an active army does nothing", [] {}, Rec(rkArmy, TArmyResultForm::Activate, 2, 0),
          [] { return MapArmy(2).CellX == 0; }, ""},
         {"deactivate",
          [] {
@@ -296,26 +301,29 @@ TEST_F(StoryArmyActions, ArmyFormsChangeTheArmyAndLeaveTheirRows) {
              ReplanPriorities[2] = 3;
              ReplanWaiting = 1;
          },
-         Rec(rkArmy, 1, 2), [] { return MapArmy(2).Active == 0 && ContactArmy == 0 && ReplanWaiting == 0; },
-         "(2,10,2)"},
-        {"target a building", [] {}, Rec(rkArmy, 2, 2, 3, 0, 0, 1, 1),
+         Rec(rkArmy, TArmyResultForm::Deactivate, 2),
+         [] { return MapArmy(2).Active == 0 && ContactArmy == 0 && ReplanWaiting == 0; }, "(2,10,2)"},
+        {"target a building", [] {}, Rec(rkArmy, TArmyResultForm::Target, 2, 3, 0, 0, 1, 1),
          [] {
              return MapArmy(2).TargetKind == TArmyTargetKind::Building && MapArmy(2).TargetIndex == 3 &&
                     MapArmy(2).KeepsScanning == 1 && ReplanPriorities[2] == 5;
          },
          ""},
-        {"area points cut to those of the definition", [] {}, Rec(rkArmy, 3, 2, 4, 0, 0, 1),
-         [] { return MapArmy(2).AreaPointCount == 2; }, ""},
-        {"a target that does not exist is skipped", [] {}, Rec(rkArmy, 2, 2, 9, 0, 0, 1),
+        {"area points cut to those of the definition", [] {},
+         Rec(rkArmy, TArmyResultForm::Area, 2, 4, 0, 0, 1), [] { return MapArmy(2).AreaPointCount == 2; },
+         ""},
+        {"a target that does not exist is skipped", [] {},
+         Rec(rkArmy, TArmyResultForm::Target, 2, 9, 0, 0, 1),
          [] { return MapArmy(2).TargetKind == TArmyTargetKind::None && ReplanPriorities[2] == 0; }, ""},
-        {"a move to a point that does not exist is skipped", [] {}, Rec(rkArmy, 5, 2, 99, 0, 0, 2),
-         [] { return MapArmy(2).CellX == 0; }, ""},
-        {"pending list", [] {}, Rec(rkArmy, 4, 2), [] { return true; }, "(4,10,2)"},
-        {"move to a point", [] {}, Rec(rkArmy, 5, 2, 7, 0, 0, 2),
+        {"a move to a point that does not exist is skipped", [] {},
+         Rec(rkArmy, TArmyResultForm::Move, 2, 99, 0, 0, 2), [] { return MapArmy(2).CellX == 0; }, ""},
+        {"pending list", [] {}, Rec(rkArmy, TArmyResultForm::Pending, 2), [] { return true; }, "(4,10,2)"},
+        {"move to a point", [] {}, Rec(rkArmy, TArmyResultForm::Move, 2, 7, 0, 0, 2),
          [] { return MapArmy(2).CellX == 70 && MapArmy(2).CellZ == 71; }, "(2,10,2)"},
-        {"move next to an army", [] { PlaceArmy(4, 40, 40); }, Rec(rkArmy, 5, 2, 4, 0, 0, 3),
+        {"move next to an army", [] { PlaceArmy(4, 40, 40); },
+         Rec(rkArmy, TArmyResultForm::Move, 2, 4, 0, 0, 3),
          [] { return MapArmy(2).CellX == 40 && MapArmy(2).CellZ == 37; }, "(2,10,2)"},
-        {"wound every living unit", [] {}, Rec(rkArmy, 7, 2, 1, 0, 0, 0),
+        {"wound every living unit", [] {}, Rec(rkArmy, TArmyResultForm::Wound, 2, 1, 0, 0, 0),
          [] {
              return ArmyUnit(2, 1).Wounds == 1 && ArmyUnit(2, 2).Wounds == 1 && ArmyUnit(2, 3).Wounds == 0;
          },
@@ -349,7 +357,7 @@ TEST_F(StoryArmyActions, LossOfValuablesTakesWhatCostsSomethingButNotStandardIte
     u.Item[5] = 5;                    // slot 6: emptied
     u.Item[13] = 5;                   // slot 14: its standard item back
     u.DefaultItem[13] = 2;
-    Run(Rec(rkHero, 6, 0));
+    Run(Rec(rkHero, THeroResultForm::LoseValuables, 0));
     EXPECT_EQ(ArmyBag(0), (TIntArray{0, 6}));
     EXPECT_EQ(u.Item[0], 5);
     EXPECT_EQ(u.Item[5], 0);
@@ -377,7 +385,7 @@ TEST_F(StoryArmyActions, ExperienceForEveryUnitThenItsLevelUps) {
 TEST_F(StoryArmyActions, NewOwnerOfABuildingGivesItsGroupAndCoat) {
     MapArmy(3).Group = 2;
     MapArmy(3).Coat = 9;
-    Run(Rec(rkBuilding, 7, 2, 3));
+    Run(Rec(rkBuilding, TBuildingResultForm::Owner, 2, 3));
     EXPECT_EQ(BuildingState(2).Owner, 3);
     EXPECT_EQ(BuildingState(2).OwnerGroup, 2);
     EXPECT_EQ(BuildingState(2).Coat, 9);

@@ -5,10 +5,16 @@ namespace {
 using StoryConditions = StoryWorld;
 
 TEST_F(StoryConditions, GroupTwoOfHistoryAllowsAtMostOneAndOfVariablesExactlyOne) {
-    const int32_t e1 = AddEvent({Rec(2, 4, 0)}), e2 = AddEvent({Rec(2, 4, 0)}), e3 = AddEvent({Rec(2, 4, 0)});
-    const int32_t history = AddEvent({Rec(0, 2, e1), Rec(0, 2, e2), Rec(0, 2, e3)});
+    const int32_t e1 = AddEvent({Rec(TEventConditionKind::Time, 4, 0)}),
+                  e2 = AddEvent({Rec(TEventConditionKind::Time, 4, 0)}),
+                  e3 = AddEvent({Rec(TEventConditionKind::Time, 4, 0)});
+    const int32_t history = AddEvent({Rec(TEventConditionKind::EventHistory, 2, e1),
+                                      Rec(TEventConditionKind::EventHistory, 2, e2),
+                                      Rec(TEventConditionKind::EventHistory, 2, e3)});
     // Variables 1..3 compared "greater than 0".
-    const int32_t variables = AddEvent({Rec(1, 2, 1, 0, 0, 1), Rec(1, 2, 2, 0, 0, 1), Rec(1, 2, 3, 0, 0, 1)});
+    const int32_t variables = AddEvent({Rec(TEventConditionKind::Variable, 2, 1, 0, 0, 1),
+                                        Rec(TEventConditionKind::Variable, 2, 2, 0, 0, 1),
+                                        Rec(TEventConditionKind::Variable, 2, 3, 0, 0, 1)});
     struct Case {
         int32_t holding;
         bool history, variables;
@@ -24,10 +30,10 @@ TEST_F(StoryConditions, GroupTwoOfHistoryAllowsAtMostOneAndOfVariablesExactlyOne
 }
 
 TEST_F(StoryConditions, HistoryWithAChoiceAndItsNegation) {
-    const int32_t e1 = AddEvent({Rec(2, 4, 0)});
-    const int32_t chose2 = AddEvent({Rec(0, 0, e1, 0, 0, 2)});
-    const int32_t notChose2 = AddEvent({Rec(0, 0, -e1, 0, 0, 2)});
-    const int32_t never = AddEvent({Rec(0, 0, -e1)});
+    const int32_t e1 = AddEvent({Rec(TEventConditionKind::Time, 4, 0)});
+    const int32_t chose2 = AddEvent({Rec(TEventConditionKind::EventHistory, 0, e1, 0, 0, 2)});
+    const int32_t notChose2 = AddEvent({Rec(TEventConditionKind::EventHistory, 0, -e1, 0, 0, 2)});
+    const int32_t never = AddEvent({Rec(TEventConditionKind::EventHistory, 0, -e1)});
     StoryEventState(e1).FireCount = 1;
     StoryEventState(e1).LastChoice = 1;
     EXPECT_TRUE(EvaluateEventCondition(chose2, false));
@@ -39,7 +45,7 @@ TEST_F(StoryConditions, HistoryWithAChoiceAndItsNegation) {
 }
 
 TEST_F(StoryConditions, MinuteConditionHoldsFiveMinutesOfEveryRthDay) {
-    const int32_t e = AddEvent({Rec(2, 1, 0, 2)}); // R = 2
+    const int32_t e = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::ActivationMinute, 0, 2)}); // R = 2
     StoryEventState(e).ActivationTime = At(0, 8);
     struct Case {
         int64_t time;
@@ -58,7 +64,8 @@ TEST_F(StoryConditions, MinuteConditionHoldsFiveMinutesOfEveryRthDay) {
 }
 
 TEST_F(StoryConditions, NightPeriodCountsOneNightAsOneDay) {
-    const int32_t e = AddEvent({Rec(2, 0, 0, 1, 6)}); // every day, P = 6
+    const int32_t e =
+        AddEvent({Rec(TEventConditionKind::Time, TTimeForm::PeriodOfDay, 0, 1, 6)}); // every day, P = 6
     Event(e).OncePerDay = 1;
     MapTime = At(1, 2);
     EXPECT_TRUE(EvaluateEventCondition(e, false));
@@ -72,7 +79,7 @@ TEST_F(StoryConditions, NightPeriodCountsOneNightAsOneDay) {
 }
 
 TEST_F(StoryConditions, DayPeriodsAndTheSameDayRule) {
-    const int32_t e = AddEvent({Rec(2, 0, 0, 1, 3)}); // 9..17
+    const int32_t e = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::PeriodOfDay, 0, 1, 3)}); // 9..17
     Event(e).OncePerDay = 1;
     struct Case {
         int64_t time, lastFire;
@@ -94,8 +101,12 @@ TEST_F(StoryConditions, DistanceSlotsNeedEveryTargetSortButOneOfEachSort) {
     PlaceBuilding(3, 105, 100);
     PlaceBuilding(4, 150, 100);
     // Army 5 within 10 of building 3 and of point 7: one slot.
-    const int32_t both = AddEvent({Rec(8, 0, 5, 3, 10), Rec(8, 1, 5, 7, 10)}, {{}}, {1, 1});
-    const int32_t either = AddEvent({Rec(8, 0, 5, 3, 10), Rec(8, 0, 5, 4, 10)}, {{}}, {1, 1});
+    const int32_t both = AddEvent(
+        {Rec(TEventConditionKind::Distance, 0, 5, 3, 10), Rec(TEventConditionKind::Distance, 1, 5, 7, 10)},
+        {{}}, {1, 1});
+    const int32_t either = AddEvent(
+        {Rec(TEventConditionKind::Distance, 0, 5, 3, 10), Rec(TEventConditionKind::Distance, 0, 5, 4, 10)},
+        {{}}, {1, 1});
     struct Case {
         int32_t pointColumn, building3Column;
         bool both, either;
@@ -112,7 +123,7 @@ TEST_F(StoryConditions, DistanceSlotsNeedEveryTargetSortButOneOfEachSort) {
 TEST_F(StoryConditions, DistanceToADestroyedArmyFails) {
     PlaceArmy(5, 100, 100);
     PlaceBuilding(3, 102, 100);
-    const int32_t e = AddEvent({Rec(8, 0, 5, 3, 10)}, {{}}, {1});
+    const int32_t e = AddEvent({Rec(TEventConditionKind::Distance, 0, 5, 3, 10)}, {{}}, {1});
     EXPECT_TRUE(EvaluateEventCondition(e, false));
     MapArmy(5).Active = 0;
     MapArmy(5).Defeated = 1;
@@ -125,7 +136,7 @@ TEST_F(StoryConditions, EverySlotOfAnEventCountsNotOnlyTheFirstFive) {
     PlaceArmy(0, 100, 100);
     for (int32_t a = 1; a <= 6; ++a) {
         PlaceArmy(a, 100, 100 + a);
-        conditions.push_back(Rec(8, 2, a, 0, 20)); // army a within 20 of the hero
+        conditions.push_back(Rec(TEventConditionKind::Distance, 2, a, 0, 20)); // army a within 20 of the hero
         slots.push_back(a);
     }
     const int32_t e = AddEvent(conditions, {{}}, slots);
@@ -136,7 +147,7 @@ TEST_F(StoryConditions, EverySlotOfAnEventCountsNotOnlyTheFirstFive) {
 
 TEST_F(StoryConditions, HeroInTheBuildingOfAnApproachEventMarksTheEntry) {
     MapArmy(0).Building = 2;
-    const int32_t e = AddEvent({Rec(8, 0, 0, 2, 0)}, {{}}, {1});
+    const int32_t e = AddEvent({Rec(TEventConditionKind::Distance, 0, 0, 2, 0)}, {{}}, {1});
     EXPECT_FALSE(EvaluateEventCondition(e, false)) << "B4 0 without approach or entry";
     Event(e).HeroApproach = 1;
     EXPECT_TRUE(EvaluateEventCondition(e, false));
@@ -145,10 +156,10 @@ TEST_F(StoryConditions, HeroInTheBuildingOfAnApproachEventMarksTheEntry) {
 
 TEST_F(StoryConditions, AttackValueFollowsTheHeroUnitsAttackKind) {
     TPersonage& hero = AddUnit(0, 1);
-    hero.Stat[2] = 5;                                     // AttackBlow
-    hero.Stat[3] = 30;                                    // AttackShot
-    hero.Stat[4] = 7;                                     // MagicPower
-    const int32_t e = AddEvent({Rec(9, 0, 5, 20, 0, 1)}); // above 20
+    hero.Stat[2] = 5;                                                                  // AttackBlow
+    hero.Stat[3] = 30;                                                                 // AttackShot
+    hero.Stat[4] = 7;                                                                  // MagicPower
+    const int32_t e = AddEvent({Rec(TEventConditionKind::HeroValue, 0, 5, 20, 0, 1)}); // above 20
     struct Case {
         uint8_t kind;
         bool holds;
@@ -160,7 +171,7 @@ TEST_F(StoryConditions, AttackValueFollowsTheHeroUnitsAttackKind) {
 }
 
 TEST_F(StoryConditions, RepeatLimitTwoFiresThreeTimes) {
-    const int32_t e = AddEvent({Rec(2, 4, 0)});
+    const int32_t e = AddEvent({Rec(TEventConditionKind::Time, 4, 0)});
     Event(e).RepeatLimit = 2;
     int32_t fired = 0;
     for (int32_t k = 0; k < 6; ++k) {
@@ -174,12 +185,17 @@ TEST_F(StoryConditions, RepeatLimitTwoFiresThreeTimes) {
 }
 
 TEST_F(StoryConditions, OperandsNamingNothingFail) {
-    const std::vector<TEventCondition> cases = {
-        Rec(0, 0, 99),       Rec(1, 0, 9, 0, 0, 9), Rec(3, 0, 99),
-        Rec(4, 4, 99),       Rec(5, 2, 9),          Rec(6, 0, 999, 0, 0, 0, 2),
-        Rec(8, 1, 1, 99, 5), Rec(10, 3, 99, 1),     Rec(11, 0, 99)};
+    const std::vector<TEventCondition> cases = {Rec(TEventConditionKind::EventHistory, 0, 99),
+                                                Rec(TEventConditionKind::Variable, 0, 9, 0, 0, 9),
+                                                Rec(TEventConditionKind::Meeting, 0, 99),
+                                                Rec(TEventConditionKind::ArmyFate, 4, 99),
+                                                Rec(TEventConditionKind::BuildingOwner, 2, 9),
+                                                Rec(TEventConditionKind::CarriedItems, 0, 999, 0, 0, 0, 2),
+                                                Rec(TEventConditionKind::Distance, 1, 1, 99, 5),
+                                                Rec(TEventConditionKind::Relation, 3, 99, 1),
+                                                Rec(TEventConditionKind::Chained, 0, 99)};
     for (const TEventCondition& c : cases) {
-        const int32_t e = AddEvent({Rec(2, 4, 0), c});
+        const int32_t e = AddEvent({Rec(TEventConditionKind::Time, 4, 0), c});
         EXPECT_FALSE(EvaluateEventCondition(e, true)) << "kind " << int(c.Kind);
     }
 }
@@ -191,8 +207,10 @@ TEST_F(StoryConditions, ArmyFateAndComeBack) {
     a.DefeatedBy = 0;
     MapArmy(0).Group = 0;
     a.Group = 1;
-    const int32_t byHero = AddEvent({Rec(4, 0, 3)}), notByHero = AddEvent({Rec(4, 1, 3)});
-    const int32_t gone = AddEvent({Rec(4, 3, 3)}), byGroup0 = AddEvent({Rec(4, 5 + 0 + 1, 3)});
+    const int32_t byHero = AddEvent({Rec(TEventConditionKind::ArmyFate, 0, 3)}),
+                  notByHero = AddEvent({Rec(TEventConditionKind::ArmyFate, 1, 3)});
+    const int32_t gone = AddEvent({Rec(TEventConditionKind::ArmyFate, 3, 3)}),
+                  byGroup0 = AddEvent({Rec(TEventConditionKind::ArmyFate, 5 + 0 + 1, 3)});
     EXPECT_TRUE(EvaluateEventCondition(byHero, false));
     EXPECT_FALSE(EvaluateEventCondition(notByHero, false));
     EXPECT_FALSE(EvaluateEventCondition(byGroup0, false)) << "form 6 is group 1";
@@ -206,7 +224,8 @@ TEST_F(StoryConditions, ArmyFateAndComeBack) {
 }
 
 TEST_F(StoryConditions, MeetingNeedsTheContactAndForApproachTheHerosTarget) {
-    const int32_t e = AddEvent({Rec(3, 0, 2), Rec(3, 0, 4)});
+    const int32_t e =
+        AddEvent({Rec(TEventConditionKind::Meeting, 0, 2), Rec(TEventConditionKind::Meeting, 0, 4)});
     EXPECT_FALSE(EvaluateEventCondition(e, false));
     ContactArmy = 4;
     EXPECT_TRUE(EvaluateEventCondition(e, false));
@@ -218,8 +237,8 @@ TEST_F(StoryConditions, MeetingNeedsTheContactAndForApproachTheHerosTarget) {
 }
 
 TEST_F(StoryConditions, ChainedConditionHoldsOnlyWhenEveryConditionIsEvaluated) {
-    const int32_t first = AddEvent({Rec(2, 4, 0)});
-    const int32_t chained = AddEvent({Rec(11, 0, first)});
+    const int32_t first = AddEvent({Rec(TEventConditionKind::Time, 4, 0)});
+    const int32_t chained = AddEvent({Rec(TEventConditionKind::Chained, 0, first)});
     EXPECT_FALSE(EvaluateEventCondition(chained, false));
     EXPECT_TRUE(EvaluateEventCondition(chained, true));
 }

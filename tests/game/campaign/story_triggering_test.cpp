@@ -18,32 +18,32 @@ void DrawWillBe(int32_t event, int32_t r) {
 TEST_F(StoryTriggering, AutomaticChoiceByModes) {
     struct Case {
         const char* name;
-        uint8_t mode;
+        TChoiceMode mode;
         std::vector<int32_t> values;
         int32_t draw; // mode 3
         bool made;
         int32_t choice;
     } cases[] = {
-        {"weights 30/30/40, r 59", 3, {30, 30, 40}, 59, true, 1},
-        {"weights 30/30/30, r 99", 3, {30, 30, 30}, 99, false, 0},
-        {"weights 30/30/40, r 0", 3, {30, 30, 40}, 0, true, 0},
-        {"gold thresholds 100/500/1000, gold 600", 6, {100, 500, 1000}, 0, true, 1},
-        {"gold thresholds 700/800, gold 600", 6, {700, 800}, 0, false, 0},
-        {"unit count 2 of 1/2/2", 5, {1, 2, 2}, 0, true, 2},
-        {"variable value 7 of 7/3", 4, {7, 3}, 0, true, 0},
-        {"player's choice", 2, {0, 0}, 0, false, 0},
+        {"weights 30/30/40, r 59", TChoiceMode::ByWeight, {30, 30, 40}, 59, true, 1},
+        {"weights 30/30/30, r 99", TChoiceMode::ByWeight, {30, 30, 30}, 99, false, 0},
+        {"weights 30/30/40, r 0", TChoiceMode::ByWeight, {30, 30, 40}, 0, true, 0},
+        {"gold thresholds 100/500/1000, gold 600", TChoiceMode::ByGold, {100, 500, 1000}, 0, true, 1},
+        {"gold thresholds 700/800, gold 600", TChoiceMode::ByGold, {700, 800}, 0, false, 0},
+        {"unit count 2 of 1/2/2", TChoiceMode::ByUnitCount, {1, 2, 2}, 0, true, 2},
+        {"variable value 7 of 7/3", TChoiceMode::ByVariable, {7, 3}, 0, true, 0},
+        {"player's choice", TChoiceMode::PlayerPicks, {0, 0}, 0, false, 0},
     };
     MapArmy(0).Gold = 600;
     MapArmy(0).UnitCount = 2;
     EventVariables[2] = 7;
     for (const Case& c : cases) {
         std::vector<std::vector<TEventResult>> choices(c.values.size());
-        const int32_t e = AddEvent({Rec(2, 4, 0)}, choices);
+        const int32_t e = AddEvent({Rec(TEventConditionKind::Time, 4, 0)}, choices);
         Event(e).ChoiceMode = c.mode;
         Event(e).ChoiceVariable = 2;
         for (size_t k = 0; k < c.values.size(); ++k)
             Event(e).Choices[k].ChoiceValue = c.values[k];
-        if (c.mode == 3)
+        if (c.mode == TChoiceMode::ByWeight)
             DrawWillBe(e, c.draw);
         EXPECT_EQ(CheckEventStart(e), c.made) << c.name;
         EXPECT_EQ(AutoChoiceMade, c.made) << c.name;
@@ -52,10 +52,10 @@ TEST_F(StoryTriggering, AutomaticChoiceByModes) {
 }
 
 TEST_F(StoryTriggering, FirstHoldingEventIsReturnedAndPrepared) {
-    const int32_t never = AddEvent({Rec(2, 3, 0)});
-    const int32_t due = AddEvent({Rec(2, 4, 0)}, {{}, {}});
-    const int32_t chained = AddEvent({Rec(11, 0, due)});
-    Event(due).ChoiceMode = 6;
+    const int32_t never = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Never, 0)});
+    const int32_t due = AddEvent({Rec(TEventConditionKind::Time, 4, 0)}, {{}, {}});
+    const int32_t chained = AddEvent({Rec(TEventConditionKind::Chained, 0, due)});
+    Event(due).ChoiceMode = TChoiceMode::ByGold;
     Event(due).Choices[1].ChoiceValue = -1;
     EXPECT_EQ(never, 1);
     EXPECT_EQ(SelectTriggeredEvents(), due);
@@ -66,16 +66,16 @@ TEST_F(StoryTriggering, FirstHoldingEventIsReturnedAndPrepared) {
 
 TEST_F(StoryTriggering, ApproachEventInABuildingGoesToTheBuildingWindow) {
     MapArmy(0).Building = 2;
-    const int32_t inBuilding = AddEvent({Rec(8, 0, 0, 2, 0)}, {{}}, {1});
+    const int32_t inBuilding = AddEvent({Rec(TEventConditionKind::Distance, 0, 0, 2, 0)}, {{}}, {1});
     Event(inBuilding).HeroApproach = 1;
-    const int32_t later = AddEvent({Rec(2, 4, 0)});
+    const int32_t later = AddEvent({Rec(TEventConditionKind::Time, 4, 0)});
     EXPECT_EQ(SelectTriggeredEvents(), later);
     EXPECT_EQ(TriggeredEvents, (TIntArray{inBuilding}));
 }
 
 TEST_F(StoryTriggering, ForcedEventIsReturnedUncheckedAndAForcedNumberOutOfRangeIsDropped) {
-    const int32_t failing = AddEvent({Rec(2, 3, 0)});
-    const int32_t other = AddEvent({Rec(2, 4, 0)});
+    const int32_t failing = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Never, 0)});
+    const int32_t other = AddEvent({Rec(TEventConditionKind::Time, 4, 0)});
     ForcedEventPending = true;
     ForcedEvent = failing;
     EXPECT_EQ(SelectTriggeredEvents(), failing);
@@ -94,8 +94,9 @@ TEST_F(StoryTriggering, ArmiesInABuildingWithTheirMeetingEvents) {
     MapArmy(4).Building = 3;
     MapArmy(5).Building = 3;
     MapArmy(5).Hidden = 1;
-    const int32_t meetFour = AddEvent({Rec(3, 0, 4)});
-    AddEvent({Rec(3, 0, 2), Rec(2, 3, 0)}); // never holds
+    const int32_t meetFour = AddEvent({Rec(TEventConditionKind::Meeting, 0, 4)});
+    AddEvent({Rec(TEventConditionKind::Meeting, 0, 2),
+              Rec(TEventConditionKind::Time, TTimeForm::Never, 0)}); // never holds
     ContactArmy = 1;
     HeroTargetArmy = 6;
     TArmyInBuildingArr list;

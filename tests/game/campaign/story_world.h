@@ -16,11 +16,13 @@
 
 #include <vector>
 
-inline TEventRecord Rec(uint8_t kind, int8_t form, int32_t v8, int32_t v12 = 0, int32_t v16 = 0,
-                        uint8_t b2 = 0, uint8_t b3 = 0, uint8_t b4 = 0) {
+// A condition or result record; the kind and the form may be given by their names.
+template <class Kind, class Form>
+TEventRecord Rec(Kind kind, Form form, int32_t v8, int32_t v12 = 0, int32_t v16 = 0, uint8_t b2 = 0,
+                 uint8_t b3 = 0, uint8_t b4 = 0) {
     TEventRecord r;
-    r.Kind = kind;
-    r.Form = form;
+    r.Kind = static_cast<uint8_t>(kind);
+    r.Form = static_cast<int8_t>(form);
     r.V8 = v8;
     r.V12 = v12;
     r.V16 = v16;

@@ -26,7 +26,7 @@
 #include "render/screenshot.h"
 #include "render/textures.h"
 #include "tests/support/content_fixtures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,28 +39,20 @@ namespace {
 constexpr int32_t ScreenWidth = 1280;
 constexpr int32_t ScreenHeight = 720;
 
-class EventWindowGl : public GlWindowTest {
+class EventWindowGl : public GlInterfaceTest {
 protected:
-    EventWindowGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    EventWindowGl() : GlInterfaceTest(ScreenWidth, ScreenHeight, "event window gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
         ResetArenaModule();
         ResetContentModule();
         ResetEventFlow();
         ResetEventScene();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        const std::string game = std::string(VELMORA_RUN_FOLDER) + "/";
-        StartInterfaceRender(game);
         GuiScaled = true;
         UseGameFolder(GamePath);
         ArenaSceneSettings.ShadowMapSize = 512;
-        GUIProcessor = &processor;
-        MainRender->Sprite_Add(1, 1);
         InitColors();
         SetLanguageKeys("ENG");
         ASSERT_TRUE(TextsIni.Load(GamePath + "Config/Texts.ini"));
@@ -74,14 +66,7 @@ protected:
         ResetContentModule();
         ResetArenaModule();
         TextsIni.LoadFromText("");
-        GUIProcessor = nullptr;
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
 
     void LoadContent() { LoadContentDatabase({.Language = 0, .LanguageKeys = true, .ItemModels = true}); }
@@ -110,8 +95,6 @@ protected:
     }
 
     void SpeakerAndPanelOverTheBlurredPicture(bool arenaFirst);
-
-    TGUI_Processor processor{"event window gl"};
 };
 
 void EventWindowGl::SpeakerAndPanelOverTheBlurredPicture(bool arenaFirst) {

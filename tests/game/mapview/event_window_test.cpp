@@ -48,7 +48,7 @@ struct World : StoryWorld {
     using StoryWorld::TearDown;
 };
 
-const TEventCondition Always = Rec(2, 4, 0);
+const TEventCondition Always = Rec(TEventConditionKind::Time, 4, 0); // forms from 4 on always hold
 
 class EventScreen : public GuiFixture {
 protected:
@@ -83,7 +83,7 @@ protected:
     }
 
     // An event shown in the window (or silent), with its texts.
-    int32_t AddShown(uint8_t kind, std::u16string text, std::vector<std::u16string> answers = {},
+    int32_t AddShown(TChoiceMode kind, std::u16string text, std::vector<std::u16string> answers = {},
                      std::vector<std::u16string> labels = {}, size_t choices = 2, bool shown = true,
                      std::vector<TEventCondition> conditions = {Always}) {
         const int32_t e =
@@ -119,7 +119,7 @@ protected:
     void AddEvent2Speakers() {
         world.AddUnit(PlayerArmyIndex, 3);
         UnitTypes[7].TagName = "Smith";
-        AddShown(0, u"<p=hero>I came.\n<p=smith>Welcome.\n<p=hero>Thanks.", {}, {}, 1);
+        AddShown(TChoiceMode::Plain, u"<p=hero>I came.\n<p=smith>Welcome.\n<p=hero>Thanks.", {}, {}, 1);
     }
     bool IsOpen() const { return !WindowStack.empty() && WindowStack.back() == EventWindow; }
     std::u16string PageText() const {
@@ -135,13 +135,14 @@ protected:
 };
 
 TEST_F(EventScreen, ThreePageQuestionPagesWithBothKeysThenYesRunsChoiceZero) {
-    const int32_t e = AddShown(1, u"<p=Stranger>One.\n<p=Stranger>Two.\n<p=Stranger>Three.", {u"Agreed."});
+    const int32_t e =
+        AddShown(TChoiceMode::YesNo, u"<p=Stranger>One.\n<p=Stranger>Two.\n<p=Stranger>Three.", {u"Agreed."});
     StartFromMap();
     ASSERT_TRUE(IsOpen());
     EXPECT_EQ(CurrentEvent, e);
     EXPECT_EQ(CurrentPage, 0);
     EXPECT_EQ(PageText(), u"One.");
-    EXPECT_EQ(EventButtonMode, 1);
+    EXPECT_EQ(EventButtonMode, TEventButtons::NextClose);
 
     TGUI_Button* next = dynamic_cast<TGUI_Button*>(EventWindow->FindObject("b_Close"));
     ASSERT_NE(next, nullptr);
@@ -156,7 +157,7 @@ TEST_F(EventScreen, ThreePageQuestionPagesWithBothKeysThenYesRunsChoiceZero) {
     EXPECT_EQ(PageText(), u"Two.");
     Tap(SDL_SCANCODE_ESCAPE); // Escape is Next too before the last page
     EXPECT_EQ(CurrentPage, 2);
-    EXPECT_EQ(EventButtonMode, 2);
+    EXPECT_EQ(EventButtonMode, TEventButtons::YesNo);
     EXPECT_EQ(Fired(e), 0);
 
     Tap(SDL_SCANCODE_SPACE); // Yes
@@ -166,7 +167,7 @@ TEST_F(EventScreen, ThreePageQuestionPagesWithBothKeysThenYesRunsChoiceZero) {
     ASSERT_TRUE(IsOpen());
     EXPECT_TRUE(ReplyPending);
     EXPECT_EQ(PageText(), u"Agreed.");
-    EXPECT_EQ(EventButtonMode, 1);
+    EXPECT_EQ(EventButtonMode, TEventButtons::NextClose);
     Tap(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(ReplyPending);
     EXPECT_FALSE(IsOpen());
@@ -174,13 +175,13 @@ TEST_F(EventScreen, ThreePageQuestionPagesWithBothKeysThenYesRunsChoiceZero) {
 }
 
 TEST_F(EventScreen, NoSetsTheReplyAndWithoutAnswerOneChainsToTheNextDueEvent) {
-    const int32_t question = AddShown(1, u"Will you?", {u"Yes then."});
-    const int32_t after = AddShown(0, u"Later.");
+    const int32_t question = AddShown(TChoiceMode::YesNo, u"Will you?", {u"Yes then."});
+    const int32_t after = AddShown(TChoiceMode::Plain, u"Later.");
     StartFromMap();
     ASSERT_TRUE(IsOpen());
     EXPECT_EQ(CurrentPage, -1); // no speaker markers: one page of the whole text
     EXPECT_EQ(PageText(), u"Will you?");
-    EXPECT_EQ(EventButtonMode, 2);
+    EXPECT_EQ(EventButtonMode, TEventButtons::YesNo);
     KeyDown(SDL_SCANCODE_ESCAPE);
     RunFrame();
     KeyUp(SDL_SCANCODE_ESCAPE);
@@ -198,9 +199,12 @@ TEST_F(EventScreen, NoSetsTheReplyAndWithoutAnswerOneChainsToTheNextDueEvent) {
 
 TEST_F(EventScreen, ChoiceRowsListLinkedEventsLastFirstThenTheEventsOwnChoices) {
     // Two events linked to the choice event (each holds once the choice event has fired).
-    const int32_t choice = AddShown(2, u"Pick.", {u"", u"", u"Third answer."}, {u"A", u"B", u"C"}, 3);
-    const int32_t first = AddShown(0, u"First linked.", {}, {}, 1, true, {Rec(11, 0, choice)});
-    const int32_t second = AddShown(0, u"Second linked.", {}, {}, 1, true, {Rec(11, 0, choice)});
+    const int32_t choice =
+        AddShown(TChoiceMode::PlayerPicks, u"Pick.", {u"", u"", u"Third answer."}, {u"A", u"B", u"C"}, 3);
+    const int32_t first = AddShown(TChoiceMode::Plain, u"First linked.", {}, {}, 1, true,
+                                   {Rec(TEventConditionKind::Chained, 0, choice)});
+    const int32_t second = AddShown(TChoiceMode::Plain, u"Second linked.", {}, {}, 1, true,
+                                    {Rec(TEventConditionKind::Chained, 0, choice)});
     StartFromMap();
     ASSERT_TRUE(IsOpen());
     ASSERT_EQ(ChainedEvents, (TIntArray{first, second}));
@@ -222,9 +226,11 @@ TEST_F(EventScreen, ChoiceRowsListLinkedEventsLastFirstThenTheEventsOwnChoices) 
 }
 
 TEST_F(EventScreen, ChoiceRowTwoRunsChoiceZeroAndShowsItsAnswer) {
-    const int32_t choice = AddShown(2, u"Pick.", {u"First answer."}, {u"A", u"B"}, 2);
-    AddShown(0, u"Linked one.", {}, {}, 1, true, {Rec(11, 0, choice)});
-    AddShown(0, u"Linked two.", {}, {}, 1, true, {Rec(11, 0, choice)});
+    const int32_t choice = AddShown(TChoiceMode::PlayerPicks, u"Pick.", {u"First answer."}, {u"A", u"B"}, 2);
+    AddShown(TChoiceMode::Plain, u"Linked one.", {}, {}, 1, true,
+             {Rec(TEventConditionKind::Chained, 0, choice)});
+    AddShown(TChoiceMode::Plain, u"Linked two.", {}, {}, 1, true,
+             {Rec(TEventConditionKind::Chained, 0, choice)});
     StartFromMap();
     ASSERT_TRUE(IsOpen());
     EventChoiceList->SetSelected(2);
@@ -236,7 +242,7 @@ TEST_F(EventScreen, ChoiceRowTwoRunsChoiceZeroAndShowsItsAnswer) {
 }
 
 TEST_F(EventScreen, AQueueThatAdmitsNoDialogueHoldsTheEventBack) {
-    const int32_t e = AddShown(1, u"Wait.");
+    const int32_t e = AddShown(TChoiceMode::YesNo, u"Wait.");
     AddPresentationTask(1, 0, 100000, 0); // a long step that is no wait
     StartStoryEvent();
     EXPECT_EQ(CurrentEvent, 0);
@@ -255,7 +261,7 @@ TEST_F(EventScreen, AQueueThatAdmitsNoDialogueHoldsTheEventBack) {
 }
 
 TEST_F(EventScreen, AnInterruptedWaitResumesWithWhatRemains) {
-    AddShown(1, u"Interrupting.");
+    AddShown(TChoiceMode::YesNo, u"Interrupting.");
     AddPresentationTask(ptTimeSkip, 30, 3000, 0); // 30 game minutes over 3 s
     RunPresentationTasks();
     ASSERT_TRUE(TimeSkipActive);
@@ -274,8 +280,8 @@ TEST_F(EventScreen, AnInterruptedWaitResumesWithWhatRemains) {
 
 TEST_F(EventScreen, SilentEventsRunWithTheirAutomaticChoiceAndChain) {
     // Kind 6 chooses by the hero's gold: 600 passes the threshold 500 of choice 1.
-    const int32_t automatic = AddShown(6, u"", {}, {}, 3, false);
-    const int32_t next = AddShown(0, u"", {}, {}, 1, false);
+    const int32_t automatic = AddShown(TChoiceMode::ByGold, u"", {}, {}, 3, false);
+    const int32_t next = AddShown(TChoiceMode::Plain, u"", {}, {}, 1, false);
     MapArmy(0).Gold = 600;
     const int32_t thresholds[] = {100, 500, 1000};
     for (size_t i = 0; i < 3; ++i)
@@ -288,10 +294,10 @@ TEST_F(EventScreen, SilentEventsRunWithTheirAutomaticChoiceAndChain) {
 }
 
 TEST_F(EventScreen, ASilentEventThatStaysDueStopsAtTheCapUntilTheNextFrame) {
-    const int32_t e = AddShown(0, u"", {}, {}, 1, false);
+    const int32_t e = AddShown(TChoiceMode::Plain, u"", {}, {}, 1, false);
     // Its action forces itself again as the next event.
     world.Event(e).RepeatLimit = -1;
-    world.Event(e).Choices[0].Results = {Rec(12, 0, e)};
+    world.Event(e).Choices[0].Results = {Rec(rkEvents, 0, e)};
     world.Event(e).Choices[0].ResultCount = 1;
     StartStoryEvent();
     EXPECT_EQ(Fired(e), SilentEventChainCap);
@@ -310,7 +316,7 @@ TEST_F(EventScreen, ClosingOnTheMapHandsTheMapBack) {
     mapScreen.Scene = mapScene + 1;
     MapWindow = &mapScreen;
     world.AddUnit(PlayerArmyIndex, 3);
-    AddShown(0, u"On the road.");
+    AddShown(TChoiceMode::Plain, u"On the road.");
     MapHeld = false;
     MapPickState = TMapPickState::Valid;
     StartFromMap();
@@ -333,7 +339,7 @@ TEST_F(EventScreen, AnEventEndedInTheBuildingWindowWithTasksQueuedAsksTheBuildin
     TGUI_GraphicWindow building(Render, WindowNames::Building);
     BuildingWindow = &building;
     BuildingWin.CurrentBuilding = 1;
-    AddShown(1, u"In the inn.");
+    AddShown(TChoiceMode::YesNo, u"In the inn.");
     StartFromMap();
     ASSERT_TRUE(IsOpen());
     CloseBuildingRequested = false;
@@ -424,13 +430,13 @@ TEST_F(EventPageLayout, ChoiceListCapsTheSpeakerPageAndTightensLongLists) {
     std::vector<std::u16string> labels;
     for (int i = 0; i < 18; ++i)
         labels.push_back(u"Choice " + NarrowToWide(std::to_string(i)));
-    CurrentEvent = AddShown(2, u"", {}, labels, labels.size());
+    CurrentEvent = AddShown(TChoiceMode::PlayerPicks, u"", {}, labels, labels.size());
     Pages({u"Pick one."});
     EXPECT_TRUE(EventChoiceList->Visible);
     EXPECT_LE(EventTextHeight, 420);
     EXPECT_FLOAT_EQ(EventChoiceList->Rows[0].LineFactor, 0.95f);
     // Two choices fit: normal spacing.
-    CurrentEvent = AddShown(2, u"", {}, {u"A", u"B"}, 2);
+    CurrentEvent = AddShown(TChoiceMode::PlayerPicks, u"", {}, {u"A", u"B"}, 2);
     Pages({u"Pick one."});
     EXPECT_FLOAT_EQ(EventChoiceList->Rows[0].LineFactor, 1.3333334f);
     // An answer being shown has no choice list.

@@ -11,8 +11,8 @@ TEventResult Done(int32_t event) {
 TEventResult Failed(int32_t event) {
     return Rec(rkJournal, 1, event);
 }
-TEventResult MarkOn(uint8_t target, int32_t value) {
-    return Rec(rkJournal, 2, value, 0, 0, target);
+TEventResult MarkOn(TStoryTarget target, int32_t value) {
+    return Rec(rkJournal, 2, value, 0, 0, static_cast<uint8_t>(target));
 }
 TEventResult Parent(int32_t event) {
     return Rec(rkJournal, 3, event);
@@ -60,10 +60,10 @@ TEST_F(JournalQuests, AnEventIsAQuestOnlyOnceItHappenedAtAQuestStage) {
     Happen(other, 0);
     Happen(plain, 0);
     RefreshEventStructures();
-    EXPECT_EQ(Quest(notYet).QuestKind, 0);
-    EXPECT_EQ(Quest(both).QuestKind, 1);
-    EXPECT_EQ(Quest(other).QuestKind, 2);
-    EXPECT_EQ(Quest(plain).QuestKind, 0);
+    EXPECT_EQ(Quest(notYet).QuestKind, TQuestKind::None);
+    EXPECT_EQ(Quest(both).QuestKind, TQuestKind::Main);
+    EXPECT_EQ(Quest(other).QuestKind, TQuestKind::Other);
+    EXPECT_EQ(Quest(plain).QuestKind, TQuestKind::None);
     EXPECT_EQ(Quest(both).Title, u"Quest 2");
     EXPECT_EQ(Quest(both).StageText, u"Stage 0");
     EXPECT_EQ(JournalUpdates, 2);
@@ -88,7 +88,7 @@ TEST_F(JournalQuests, ParentsAndSubQuests) {
 TEST_F(JournalQuests, OutcomeMarksStayAndNeedAtMostThirtyTwoResults) {
     const int32_t target = AddQuest({{Main, {}}, {Main, {}}});
     const int32_t finisher = AddQuest({{Other, {Done(target), Failed(target)}}});
-    std::vector<TEventResult> many(33, MarkOn(1, 1));
+    std::vector<TEventResult> many(33, MarkOn(TStoryTarget::Building, 1));
     many[0] = Done(target);
     const int32_t crowded = AddQuest({{Other, many}});
     PlaceBuilding(1, 40, 50);
@@ -114,13 +114,18 @@ TEST_F(JournalQuests, MarksByTargetAndStagesOffTheQuest) {
     PlacePoint(3, 60, 61);
     PlaceArmy(4, 90, 91);
     const int32_t q = AddQuest({{Main,
-                                 {MarkOn(1, 2), MarkOn(2, 3), MarkOn(3, 4), MarkOn(9, 1), MarkOn(1, 99),
-                                  MarkOn(2, -1), MarkOn(3, 77)}},
+                                 {MarkOn(TStoryTarget::Building, 2), MarkOn(TStoryTarget::MapPoint, 3),
+                                  MarkOn(TStoryTarget::Army, 4), MarkOn(static_cast<TStoryTarget>(9), 1),
+                                  MarkOn(TStoryTarget::Building, 99), MarkOn(TStoryTarget::MapPoint, -1),
+                                  MarkOn(TStoryTarget::Army, 77)}},
                                 {None, {}}});
     Happen(q, 0);
     RefreshEventStructures();
     ASSERT_EQ(Quest(q).Marks.size(), 4u) << "marks naming no building, point or army are ignored";
-    const TQuestMark expected[] = {{30, 31, 2}, {60, 61, 5}, {90, 91, 1}, {0, 0, 0}};
+    const TQuestMark expected[] = {{30, 31, TMiniMapIconKind::Building},
+                                   {60, 61, TMiniMapIconKind::MapPoint},
+                                   {90, 91, TMiniMapIconKind::Army},
+                                   {0, 0, TMiniMapIconKind::None}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(Quest(q).Marks[i].X, expected[i].X);
         EXPECT_EQ(Quest(q).Marks[i].Z, expected[i].Z);
@@ -130,14 +135,14 @@ TEST_F(JournalQuests, MarksByTargetAndStagesOffTheQuest) {
     // The next stage is no quest stage: the kind stays, the marks go, the text follows the stage.
     Happen(q, 1);
     RefreshEventStructures();
-    EXPECT_EQ(Quest(q).QuestKind, 1);
+    EXPECT_EQ(Quest(q).QuestKind, TQuestKind::Main);
     EXPECT_TRUE(Quest(q).Marks.empty());
     EXPECT_FALSE(Quest(q).HasMarks);
     EXPECT_EQ(Quest(q).StageText, u"Stage 1");
     // After a reset (a load) it is listed no more.
     ResetEventStructures();
     RefreshEventStructures();
-    EXPECT_EQ(Quest(q).QuestKind, 0);
+    EXPECT_EQ(Quest(q).QuestKind, TQuestKind::None);
 }
 
 TEST_F(JournalQuests, OutcomesNamingNoEventAreIgnored) {

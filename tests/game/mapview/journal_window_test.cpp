@@ -185,7 +185,7 @@ class JournalRows : public JournalScreen {
 protected:
     void BuildQuests() {
         EventStructures.assign(1, TEventStructure{});
-        auto quest = [](uint8_t kind, int32_t parent, bool marks) {
+        auto quest = [](TQuestKind kind, int32_t parent, bool marks) {
             TEventStructure q;
             q.EventIndex = static_cast<int32_t>(EventStructures.size());
             q.Title = u"Quest";
@@ -197,9 +197,9 @@ protected:
             EventStructures.push_back(q);
             return q.EventIndex;
         };
-        const int32_t parent = quest(1, 0, true);
-        quest(2, parent, true);
-        quest(2, parent, false);
+        const int32_t parent = quest(TQuestKind::Main, 0, true);
+        quest(TQuestKind::Other, parent, true);
+        quest(TQuestKind::Other, parent, false);
         MarkQuestParents();
         ClearQuestList(QuestList);
         QuestList.RowEvent.assign(EventStructures.size(), 0);

@@ -285,7 +285,7 @@ TEST_F(MapHudFullGl, NoticesStandClearOfTheHudAndOfEachOther) {
     MapInterfaceVisible = true;
     PresentationTasks.clear();
     for (int32_t k = 0; k < 3; ++k)
-        CaptureNotices.push_back(TCaptureNotice{1, 0, 0, 0});
+        CaptureNotices.push_back(TCaptureNotice{TCaptureNoticeKind::Captured, 0, 0, 0});
     NoticeClock = 1000;
     ShowMapNotices();
     for (NoticeClock = 1001; NoticeClock < 1005; ++NoticeClock)

@@ -1,12 +1,16 @@
 // The map scene on a recording device (1600 x 1200) for the scene-content and drawing tests: the "MAP"
 // scene with its passes, model tables made in code (meshes without geometry), armies in the campaign
-// tables and recording fakes of the personage services.
+// tables, and the armies' figures made by the arena's personage routines from a skinned mesh file in a
+// temporary game folder, loaded through the renderer's side of the content seam.
 #pragma once
 
 #include "engine/file_utils.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/campaign/campaign_state.h"
+#include "game/core/content_graphics.h"
+#include "game/core/content_module.h"
+#include "game/core/items.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_drawing.h"
@@ -15,6 +19,7 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/terrain_meshes.h"
 #include "game/shell/map_screen_flags.h"
+#include "game/shell/render_content_graphics.h"
 #include "platform/d3d9/recording_device.h"
 #include "render/d3d_check.h"
 #include "render/main_thread_jobs.h"
@@ -23,28 +28,25 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "render/scene_mesh.h"
+#include "tests/game/arena/model_fixture.h"
 #include "tests/game/mapview/map_grid_fixture.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 #include <string>
 #include <vector>
 
-// What the fake personage services were asked.
-struct FigureCalls {
-    std::vector<std::string> Log;
-    bool EquipmentCurrent = true;
-    int32_t LoadedMesh = -1; // the mesh LoadUnitMapModel installs; -1: the load fails
-    float PlacedAngle = 0, PlacedScale = 0;
-};
-
 class MapSceneTest : public MapGridTest {
 protected:
-    static inline FigureCalls* calls = nullptr;
+    // The figures' unit type and the items its leader may hold.
+    static constexpr int32_t Knight = 5;
+    enum : int32_t { Sword = 1, Dagger = 2 };
 
     void SetUp() override {
         MapGridTest::SetUp();
         ResetRenderSettings();
         ResetCampaignState();
+        ResetContentModule();
         ResetUnitTypeTables();
         ResetLandscapeResources();
         ResetTerrainMeshes();
@@ -53,7 +55,14 @@ protected:
         ResetMapDrawing();
         MapPickWorkerBusy = MapViewChanged = MapModelsChanged = false;
         saved_ = LandscapeShadersPath;
+        savedPersonages_ = PersonagesPath;
         LandscapeShadersPath = dir_.Folder();
+        PersonagesPath = dir_.Folder() + "Personages\\";
+        savedLandscape_ = LandscapePath;
+        LandscapePath = dir_.Folder() + "Landscape\\";
+        // The picture of a figure without textures of its own.
+        dir_.Write("Landscape/Error.DDS", WriteDds(4, 4, 1, 0x31545844u));
+        savedGraphics_ = SetContentGraphics(&RenderContentGraphics());
         for (const char* name :
              {"Shadow_VS.bin",        "Shadow_PS.bin",      "Picking_VS.bin",      "Picking_XYZ_PS.bin",
               "Picking_Index_PS.bin", "Object_VS.bin",      "Object_PS.bin",       "Screen_VS.bin",
@@ -78,8 +87,6 @@ protected:
         InitMapRenderer(1600, 1200);
         // Mesh 0 is taken long before any map mesh (the mesh lists use 0 for none).
         Mesh("First");
-        calls = &calls_;
-        InstallFakeFigures();
         CampaignView.ShowMessageBox = [](std::string_view text, std::string_view caption) {
             boxes.push_back(std::string(text) + "|" + std::string(caption));
         };
@@ -96,67 +103,73 @@ protected:
         ResetTerrainMeshes();
         ResetLandscapeResources();
         ResetUnitTypeTables();
+        ResetContentModule();
         ResetCampaignState();
         ResetRenderSettings();
         MapPickWorkerBusy = MapViewChanged = MapModelsChanged = false;
         MapCamera = {};
         LandscapeShadersPath = saved_;
+        PersonagesPath = savedPersonages_;
+        LandscapePath = savedLandscape_;
+        SetContentGraphics(savedGraphics_);
         InvalidatePathCache();
-        calls = nullptr;
         MapGridTest::TearDown();
     }
 
-    static void InstallFakeFigures() {
-        MapFigureServices.InitPersRenderAnimation = [](std::string_view, const TPersonage&,
-                                                       TPersRenderAnimationData&) {
-            calls->Log.push_back("init");
-        };
-        MapFigureServices.IsPersEquipmentCurrent = [](const TPersonage&, const TPersRenderAnimationData&) {
-            return calls->EquipmentCurrent;
-        };
-        MapFigureServices.AttachPersEquipment = [](std::string_view, const TPersonage&,
-                                                   TPersRenderAnimationData& f, int32_t pick,
-                                                   TEquipmentLoader loader) {
-            calls->Log.push_back("attach");
-            // One item on the right hand, made through the map's loader.
-            const int32_t mesh = MainRender->Mesh_Add(3, "Sword", 0);
-            f.Slots[SLOT_HP_RIGHT].Item = 1;
-            f.Slots[SLOT_HP_RIGHT].SceneMesh = loader(1, mesh, pick, "ArmySword" + std::to_string(pick));
-        };
-        MapFigureServices.DetachAllHardPoints = [](std::string_view, TPersRenderAnimationData& f,
-                                                   bool erase) {
-            calls->Log.push_back(erase ? "detach erase" : "detach");
-            for (TWeaponData& slot : f.Slots) {
-                if (erase && slot.SceneMesh >= 0)
-                    MainRender->Scene_Get(MapScene)->DeleteMesh(slot.SceneMesh);
-                slot.SceneMesh = -1;
-                slot.Item = 0;
-            }
-        };
-        MapFigureServices.ResetPersRenderAnimation = [](TPersRenderAnimationData& f) {
-            calls->Log.push_back("reset");
-            f = TPersRenderAnimationData{};
-        };
-        MapFigureServices.PlayPersAnimation = [](TPersRenderAnimationData&, std::string_view name, int32_t,
-                                                 bool) {
-            calls->Log.push_back("play " + std::string(name));
-            return 0;
-        };
-        MapFigureServices.PlacePersModel = [](std::string_view, TPersRenderAnimationData&, float, float,
-                                              float, float angle, float scale) {
-            calls->PlacedAngle = angle;
-            calls->PlacedScale = scale;
-            calls->Log.push_back("place");
-        };
-        MapFigureServices.LoadUnitMapModel = [](int32_t type) {
-            calls->Log.push_back("load " + std::to_string(type));
-            if (calls->LoadedMesh < 0)
-                return false;
-            if (UnitMapModels.size() <= static_cast<size_t>(type))
-                UnitMapModels.resize(static_cast<size_t>(type) + 1, -1);
-            UnitMapModels[static_cast<size_t>(type)] = calls->LoadedMesh;
-            return true;
-        };
+    // The knight's figure file: a skinned body with bones for both hands and the sword set's and the dagger
+    // set's clips, every clip 1000 ms but "sword_walk" 600 ms.
+    void WriteKnightFigure() {
+        dir_.Write("Personages/Knight.D3D", WriteMeshFile({SkinnedBlock("Knight", {"HP_right", "HP_left"},
+                                                                        {{"sword_stand"},
+                                                                         {"sword_relax"},
+                                                                         {"sword_walk", 600},
+                                                                         {"double_stand"},
+                                                                         {"double_relax"},
+                                                                         {"na_relax"}})}));
+        InvalidatePathCache();
+    }
+    // Unit type Knight drawn from Personages/Knight.D3D (not written yet), and two one-handed blades with
+    // meshes of their own: a leader holding both hangs the second in the left hand.
+    void KnightType() {
+        UnitTypeCount = std::max(UnitTypeCount, Knight);
+        UnitTypes[Knight].Index = Knight;
+        UnitTypes[Knight].FileName = "Knight.D3D";
+        UnitTypes[Knight].ModelHandle = -1;
+        for (const auto& [item, name] : {std::pair{Sword, "Sword"}, std::pair{Dagger, "Dagger"}}) {
+            Items[item].MainType = item == Sword ? 0 : 4;
+            Items[item].Mesh = Mesh(name);
+        }
+    }
+    // Armies 0..count - 1 led by knights with a sword, whose figure file exists. The terrain stands in
+    // "MAP" before any figure, as in a game: slot 0, which a figure never gets, holds a land block.
+    void Knights(int32_t count) {
+        if (Scene().MeshSlotCount() == 0)
+            MapSceneObjectLists.LandSceneMeshes.push_back(Scene().AddMesh(Mesh("Land"), "Land000"));
+        WriteKnightFigure();
+        KnightType();
+        Armies(count, Knight);
+        for (TArmyRoster& roster : ArmyUnits)
+            roster[0].Item[0] = Sword;
+    }
+    // The render mesh of the knight's map figure, -1 while none is loaded.
+    static int32_t FigureMeshOfKnight() {
+        return static_cast<size_t>(Knight) < UnitMapModels.size() ? UnitMapModels[static_cast<size_t>(Knight)]
+                                                                  : -1;
+    }
+    // The scene meshes made from the render mesh named name.
+    int32_t SceneMeshesOf(const std::string& name) {
+        int32_t n = 0;
+        for (int32_t i = 0; i < Scene().MeshSlotCount(); ++i)
+            if (const T3D_SceneMesh* m = Scene().GetMesh(i); m != nullptr && m->GetMesh() != nullptr)
+                n += m->GetMesh()->Name == name ? 1 : 0;
+        return n;
+    }
+    // The name of the clip a figure's body plays ("" none).
+    static std::string BodyClip(const TPersRenderAnimationData& figure) {
+        const TAllAnimData& body = figure.Body;
+        return body.Current >= 0 && static_cast<size_t>(body.Current) < body.List.size()
+                   ? body.List[static_cast<size_t>(body.Current)].Name
+                   : std::string();
     }
 
     T3D_Scene& Scene() { return *render_->Scene_Get(MapScene); }
@@ -202,9 +215,9 @@ protected:
     }
 
     static inline std::vector<std::string> boxes;
-    FigureCalls calls_;
     TempDir dir_;
-    std::string saved_;
+    std::string saved_, savedPersonages_, savedLandscape_;
+    const TContentGraphics* savedGraphics_ = nullptr;
     std::shared_ptr<d3d9::RecordingSession> session_;
     T3D_Render* render_ = nullptr;
 };

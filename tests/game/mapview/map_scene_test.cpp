@@ -1,5 +1,5 @@
 // The map scene's contents: buildings, objects, terrain and plant blocks, the army figures, animations,
-// visibility and clearing, on a recording device with fake personage services.
+// visibility and clearing, on a recording device with the arena's personage routines.
 #include "game/mapview/map_scene.h"
 
 #include "game/campaign/campaign_seams.h"
@@ -18,19 +18,15 @@
 
 namespace {
 
-bool Logged(const FigureCalls& c, const std::string& entry) {
-    return std::find(c.Log.begin(), c.Log.end(), entry) != c.Log.end();
-}
-
 TEST_F(MapSceneTest, UpdateWhilePickingWorkerRendersOnlyMarks) {
-    calls_.LoadedMesh = Mesh("Knight", 5);
-    Armies(3, 5);
+    Knights(3);
     const int32_t before = LiveSceneMeshes();
     MapPickWorkerBusy = true;
     UpdateArmyModel(1);
     EXPECT_EQ(MapArmyRenders[1].UpdatePending, 1);
     EXPECT_EQ(LiveSceneMeshes(), before);
-    EXPECT_TRUE(calls_.Log.empty());
+    EXPECT_LT(FigureMeshOfKnight(), 0) << "no model is loaded while the worker picks";
+    EXPECT_EQ(MapArmyRenders[1].Anim.UnitType, 0);
     EXPECT_FALSE(MapModelsChanged);
 
     MapPickWorkerBusy = false;
@@ -39,21 +35,34 @@ TEST_F(MapSceneTest, UpdateWhilePickingWorkerRendersOnlyMarks) {
     EXPECT_EQ(r.UpdatePending, 0);
     EXPECT_EQ(r.Visible, 1);
     EXPECT_EQ(r.AnimationName, "relax");
-    EXPECT_EQ(r.Anim.UnitType, 5);
+    EXPECT_EQ(r.Anim.UnitType, Knight);
+    ASSERT_GE(FigureMeshOfKnight(), 0);
+    EXPECT_EQ(r.Anim.MeshIndex, FigureMeshOfKnight());
     ASSERT_NE(SceneMesh(r.Anim.SceneMesh), nullptr);
-    EXPECT_EQ(SceneMesh(r.Anim.SceneMesh)->Name, "Army001");
-    EXPECT_EQ(SceneMesh(r.Anim.SceneMesh)->Mask, MapGroup::Army);
+    const T3D_SceneMesh& body = *SceneMesh(r.Anim.SceneMesh);
+    EXPECT_EQ(body.Name, "Army001");
+    EXPECT_EQ(body.Mask, MapGroup::Army);
+    EXPECT_EQ(body.GetMesh()->Name, "Knight");
     EXPECT_EQ(MapSceneObjectLists.ArmySceneMeshes[1], std::vector<int32_t>{r.Anim.SceneMesh});
-    EXPECT_EQ(LiveSceneMeshes(), before + 2); // the figure and its sword
-    for (const char* entry : {"load 5", "init", "attach", "play relax", "place"})
-        EXPECT_TRUE(Logged(calls_, entry)) << entry;
+    // The sword hangs from the body's right hand, a map scene mesh of the army's own.
+    EXPECT_EQ(LiveSceneMeshes(), before + 2);
+    EXPECT_EQ(r.Anim.Slots[SLOT_HP_RIGHT].Item, Sword);
+    const T3D_SceneMesh* sword = SceneMesh(r.Anim.Slots[SLOT_HP_RIGHT].SceneMesh);
+    ASSERT_NE(sword, nullptr);
+    EXPECT_EQ(sword->Name, "Weapon1_of_Army001");
+    EXPECT_EQ(sword->GetMesh()->Name, "Sword");
+    EXPECT_EQ(sword->Mask, MapGroup::Army);
+    EXPECT_NE(sword->AttachBone, nullptr);
+    // The sword set's relaxed clip plays; the figure stands where the army is.
+    EXPECT_EQ(r.Anim.Prefix, "sword_");
+    EXPECT_EQ(BodyClip(r.Anim), "sword_relax");
+    EXPECT_FLOAT_EQ(body.World.m[0][3], 10.0f);
     EXPECT_TRUE(MapModelsChanged);
     EXPECT_TRUE(MapViewChanged);
 }
 
 TEST_F(MapSceneTest, ArmyInBuildingHidesFigureAndEquipmentOnce) {
-    calls_.LoadedMesh = Mesh("Knight", 5);
-    Armies(2, 5);
+    Knights(2);
     UpdateArmyModel(1);
     const TMapArmyGameRender& r = MapArmyRenders[1];
     const int32_t sword = r.Anim.Slots[SLOT_HP_RIGHT].SceneMesh;
@@ -102,42 +111,72 @@ TEST_F(MapSceneTest, FigureIsTurnedByPiAndScaled) {
     for (const Case& c : cases)
         EXPECT_NEAR(MapArmyFigureAngle(c.Heading), c.Angle, 0.0001f) << c.Heading;
 
-    calls_.LoadedMesh = Mesh("Knight", 5);
-    Armies(1, 5);
-    MapArmies[0].Heading = 15708;
+    // The body's world matrix: scaled by the army scale, turned about the vertical axis, at the army.
+    Knights(2);
     MapModelScales.Army = 2.5f;
-    UpdateArmyModel(0);
-    EXPECT_NEAR(calls_.PlacedAngle, 1.5f * std::numbers::pi_v<float>, 0.0001f);
-    EXPECT_FLOAT_EQ(calls_.PlacedScale, 2.5f);
+    MapArmies[1].X = 4;
+    MapArmies[1].Z = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Heading);
+        MapArmies[1].Heading = c.Heading;
+        UpdateArmyModel(1);
+        const TMatrix4& world = SceneMesh(MapArmyRenders[1].Anim.SceneMesh)->World;
+        EXPECT_NEAR(world.m[1][1], 2.5f, 1e-4f);
+        EXPECT_NEAR(world.m[0][0], 2.5f * std::cos(c.Angle), 1e-3f);
+        EXPECT_NEAR(std::abs(world.m[0][2]), 2.5f * std::abs(std::sin(c.Angle)), 1e-3f);
+        EXPECT_NEAR(world.m[0][3], 4.0f, 1e-4f);
+        EXPECT_NEAR(world.m[2][3], 6.0f, 1e-4f);
+    }
 }
 
 TEST_F(MapSceneTest, ChangedEquipmentRebuildsTheFigure) {
-    calls_.LoadedMesh = Mesh("Knight", 5);
-    Armies(1, 5);
+    Knights(1);
     UpdateArmyModel(0);
-    const int32_t body = MapArmyRenders[0].Anim.SceneMesh;
-    calls_.Log.clear();
+    TMapArmyGameRender& r = MapArmyRenders[0];
+    const int32_t body = r.Anim.SceneMesh;
+    const int32_t model = FigureMeshOfKnight();
+    const int32_t sword = r.Anim.Slots[SLOT_HP_RIGHT].SceneMesh;
+    // Marks on what exists: an update that changes nothing leaves them, a rebuild makes new parts.
+    SceneMesh(sword)->Name = "kept";
+    r.AnimationName = "walk";
+    MapArmies[0].X = 30;
     UpdateArmyModel(0); // nothing changed: placed only
-    EXPECT_EQ(calls_.Log, std::vector<std::string>{"place"});
-    EXPECT_FALSE(Logged(calls_, "load 5")); // the loaded model is kept
+    EXPECT_EQ(SceneMesh(sword)->Name, "kept");
+    EXPECT_EQ(r.AnimationName, "walk");
+    EXPECT_FLOAT_EQ(SceneMesh(body)->World.m[0][3], 30.0f);
 
-    calls_.EquipmentCurrent = false;
-    calls_.Log.clear();
+    // A dagger in the second hand: the equipment is rebuilt on the same body with the two-blade set.
+    ArmyUnits[0][0].Item[1] = Dagger;
     UpdateArmyModel(0);
-    EXPECT_EQ(calls_.Log,
-              (std::vector<std::string>{"detach erase", "init", "attach", "play relax", "place"}));
-    EXPECT_EQ(MapArmyRenders[0].Anim.SceneMesh, body);
+    EXPECT_EQ(r.Anim.SceneMesh, body);
+    EXPECT_EQ(FigureMeshOfKnight(), model) << "the loaded model is kept";
+    EXPECT_EQ(r.AnimationName, "relax");
+    EXPECT_EQ(BodyClip(r.Anim), "double_relax");
+    EXPECT_EQ(r.Anim.Slots[SLOT_HP_RIGHT].Item, Sword);
+    EXPECT_EQ(r.Anim.Slots[SLOT_HP_LEFT].Item, Dagger);
+    EXPECT_EQ(SceneMeshesOf("Sword"), 1) << "the old sword went";
+    EXPECT_EQ(SceneMeshesOf("Dagger"), 1);
+    for (const int32_t part : {r.Anim.Slots[SLOT_HP_RIGHT].SceneMesh, r.Anim.Slots[SLOT_HP_LEFT].SceneMesh}) {
+        ASSERT_NE(SceneMesh(part), nullptr);
+        EXPECT_NE(SceneMesh(part)->Name, "kept");
+        EXPECT_NE(SceneMesh(part)->AttachBone, nullptr);
+    }
 }
 
 TEST_F(MapSceneTest, ArmyWithoutLoadableModelShowsNothingAndRetries) {
-    Armies(1, 5);
+    KnightType();
+    Armies(1, Knight);
     const int32_t before = LiveSceneMeshes();
     UpdateArmyModel(0);
     EXPECT_EQ(MapArmyRenders[0].Visible, 0);
     EXPECT_EQ(MapArmyRenders[0].UpdatePending, 0);
     EXPECT_EQ(LiveSceneMeshes(), before);
+    // Once the figure's file is there, the next update loads it and shows the army.
+    WriteKnightFigure();
     UpdateArmyModel(0);
-    EXPECT_EQ(std::count(calls_.Log.begin(), calls_.Log.end(), "load 5"), 2);
+    EXPECT_GE(FigureMeshOfKnight(), 0);
+    EXPECT_EQ(MapArmyRenders[0].Visible, 1);
+    EXPECT_EQ(LiveSceneMeshes(), before + 1);
 }
 
 TEST_F(MapSceneTest, AnimatedPartsRunOutOfStep) {
@@ -171,10 +210,8 @@ TEST_F(MapSceneTest, RenderCountFreesAndCreatesEntries) {
         MapArmyRenders[static_cast<size_t>(i)].AnimationName = "walk";
         MapArmyRenders[static_cast<size_t>(i)].Anim.UnitType = 7;
     }
-    calls_.Log.clear();
     SetMapArmyRenderCount(3);
     EXPECT_EQ(MapArmyRenders.size(), 3u);
-    EXPECT_EQ(std::count(calls_.Log.begin(), calls_.Log.end(), "reset"), 2);
     EXPECT_EQ(MapArmyRenders[2].NamePlate, plates[2]);
 
     SetMapArmyRenderCount(5);
@@ -351,8 +388,7 @@ TEST_F(MapSceneTest, ClearMapSceneEmptiesFullTablesAndEveryMesh) {
     counts.ArmyDefs = 250;
     ResizeMapSceneObjectLists(counts);
     CreateMapObjects();
-    calls_.LoadedMesh = Mesh("Knight", 5);
-    Armies(3, 5);
+    Knights(3);
     for (int32_t a = 0; a < 3; ++a)
         UpdateArmyModel(a);
     EXPECT_EQ(LiveSceneMeshes(), 3000 + 3000 + 2 + 6);
@@ -377,8 +413,7 @@ TEST_F(MapSceneTest, ClearMapSceneEmptiesFullTablesAndEveryMesh) {
 }
 
 TEST_F(MapSceneTest, ArmyObjectsCountLoadingProgress) {
-    calls_.LoadedMesh = Mesh("Knight", 5);
-    Armies(4, 5);
+    Knights(4);
     progress = 0;
     CreateArmyObjects();
     EXPECT_EQ(progress, 8);
@@ -388,8 +423,7 @@ TEST_F(MapSceneTest, ArmyObjectsCountLoadingProgress) {
 
 TEST_F(MapSceneTest, SeamsReachTheSceneProcedures) {
     InstallMapSceneLinks();
-    calls_.LoadedMesh = Mesh("Knight", 5);
-    Armies(3, 5);
+    Knights(3);
     StoryNeighbours.MarkArmyRedraw(2);
     EXPECT_EQ(MapArmyRenders[2].UpdatePending, 1);
     CampaignView.UpdateArmyModel(2);

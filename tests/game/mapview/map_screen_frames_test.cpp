@@ -13,7 +13,6 @@
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_screen_install.h"
 #include "game/mapview/mini_map.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/party/building_window.h"
 #include "game/shell/frame_tick.h"
@@ -199,10 +198,8 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
     EnterMapScreen();
     OpenRoot(MapWindow);
     CreateHintSlots(12);
-    const auto savedCycle = ShellServices.UpdateHintSlots;
     const auto savedText = InterfaceText;
     const auto savedClock = HintClock;
-    ShellServices.UpdateHintSlots = RunHintCycle;
     InterfaceText = [](std::string_view section, std::string_view key) {
         return section == "Hints" && key == "MapButton2" ? std::u16string(u"Journal (M)") : std::u16string();
     };
@@ -222,13 +219,11 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
     for (int i = 0; i < 3; ++i)
         Frame();
     EXPECT_NE(HintSlots[0].State, HintShown);
-    ShellServices.UpdateHintSlots = savedCycle;
     InterfaceText = savedText;
     HintClock = savedClock;
     ResetHintModule();
     GuiWidth = savedWidth;
     GuiHeight = savedHeight;
-    ResetNewGameLinks();
 }
 
 // The invisible objects over the time panel and the resource panel take the layout's rectangles, though
@@ -251,7 +246,6 @@ TEST_F(MapScreenFrames, TheTimeAndResourceAreasCoverTheirPanels) {
     EXPECT_EQ(resources->Width, MapWindow->GetValue("s_Panel_resource.Width"));
     EXPECT_GT(resources->Width, 0);
     EXPECT_GT(resources->Height, 0);
-    ResetNewGameLinks();
 }
 
 } // namespace

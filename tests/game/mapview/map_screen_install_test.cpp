@@ -4,7 +4,6 @@
 #include "game/mapview/journal_window.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen_install.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/party/building_window.h"
 #include "game/shell/map_screen_flags.h"
@@ -21,18 +20,7 @@ TEST(MapScreenInstall, TheBuildingWindowsCameraFlightRedrawsTheMap) {
     MoveBuildingCamera(from, to, 0.5f);
     EXPECT_FLOAT_EQ(MapCamera.Distance, 67.0f);
     EXPECT_FALSE(MapViewChanged) << "the map view was rendered after the camera moved";
-    ResetNewGameLinks();
     MapCamera = TMapCamera();
-}
-
-TEST(MapScreenInstall, TheMinimapAndTheCompanionRowAreConnected) {
-    InstallMapScreenLinks();
-    // A load rebuilds the minimap's icons and the companion row.
-    EXPECT_NE(NewGameLinks.BuildMiniMapIcons, nullptr);
-    EXPECT_NE(NewGameLinks.ShowCompanions, nullptr);
-    ResetNewGameLinks();
-    ResetMapHud();
-    ResetJournalWindow();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "game/mapview/map_army_loop.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
+#include "game/mapview/map_lighting.h"
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_worker.h"
@@ -35,9 +36,13 @@
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
 #include "platform/win32/virtual_keys.h"
+#include "render/scene.h"
+#include "render/scene_mesh.h"
 #include "tests/game/menus/save_lists_fixture.h"
+#include "tests/render/render_fixture.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/interface_sound_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +157,7 @@ std::vector<std::u16string> NoticesSince(uint32_t from) {
 
 TEST_F(MapScreenTest, CaptureAndDefenceNoticesAreShownWithTheirNamesAndEmptied) {
     fake_hint_art::Install();
+    const InterfaceSoundProbe sounds({&SndCastleLost});
     CreateHintSlots(12);
     fake_hint_art::Texts["Texts/BuildingCaptured"] = u"%% was taken by ##!";
     fake_hint_art::Texts["Texts/BuildingDefended"] = u"%% held against ##.";
@@ -162,10 +168,11 @@ TEST_F(MapScreenTest, CaptureAndDefenceNoticesAreShownWithTheirNamesAndEmptied) 
     MapArmyTexts.Reset(2);
     MapArmyTexts[1].Title = u"Raiders";
     MapArmyTexts[2].Title = u"Wolves";
-    QueueCaptureNotice(1, 1, 2, 0); // Raiders took Stone Keep
-    QueueCaptureNotice(2, 2, 1, 3); // Wolves took Old Mill for Rivergate's side
-    QueueCaptureNotice(3, 3, 2, 0); // Rivergate held against Wolves
-    QueueCaptureNotice(9, 1, 1, 0); // unknown kinds are dropped
+    QueueCaptureNotice(TCaptureNoticeKind::Captured, 1, 2, 0); // Raiders took Stone Keep
+    QueueCaptureNotice(TCaptureNoticeKind::CapturedFrom, 2, 1,
+                       3);                                     // Wolves took Old Mill for Rivergate's side
+    QueueCaptureNotice(TCaptureNoticeKind::Defended, 3, 2, 0); // Rivergate held against Wolves
+    QueueCaptureNotice(static_cast<TCaptureNoticeKind>(9), 1, 1, 0); // unknown kinds are dropped
     const uint32_t before = NoticeCount;
     // Not while the map controls are off or a presentation runs: the notices wait.
     MapInterfaceVisible = false;
@@ -181,8 +188,7 @@ TEST_F(MapScreenTest, CaptureAndDefenceNoticesAreShownWithTheirNamesAndEmptied) 
     EXPECT_EQ(NoticesSince(before), (std::vector<std::u16string>{u"Stone Keep was taken by Raiders!",
                                                                  u"Old Mill was taken by Rivergate!",
                                                                  u"Rivergate held against Wolves."}));
-    EXPECT_EQ(fake_hint_art::Sounds,
-              (std::vector<std::string>{"UI\\castle_lost.wav", "UI\\castle_lost.wav"}));
+    EXPECT_TRUE(InterfaceSoundProbe::Playing(SndCastleLost)) << "a building was lost";
     EXPECT_TRUE(CaptureNotices.empty());
     const uint32_t shown = NoticeCount;
     Frame();
@@ -445,54 +451,55 @@ TEST_F(MapScreenTest, TheWalkTaskEndsWithTheRoute) {
 
 namespace {
 
-std::vector<std::string> steps;
-float placedFacing = 0;
-
-// The army whose figure that is.
-int32_t FigureArmy(const TPersRenderAnimationData& figure) {
-    for (size_t a = 0; a < MapArmyRenders.size(); ++a)
-        if (&MapArmyRenders[a].Anim == &figure)
-            return static_cast<int32_t>(a);
-    return -1;
-}
-
-// The map frame's army figures on the real figure routines: every army has a loaded figure, army 2's is
-// not shown; the personage services below them record what they were asked.
-class MapArmyModelsTest : public testing::Test {
+// The map frame's army figures on the arena's figure routines: every army has a figure in "MAP" whose
+// body knows the clips "relax" and "walk"; army 2's is not shown.
+class MapArmyModelsTest : public MainRenderFixture {
 protected:
     void SetUp() override {
+        MainRenderFixture::SetUp();
         InstallFakeCampaignMap();
         BuildMovementWorld(2, 1);
-        steps.clear();
-        savedFigures_ = MapFigureServices;
+        const int32_t scene = Render->Scene_Add("MAP");
+        const int32_t mesh = Render->Mesh_Add(3, "Figure", 0);
+        Render->Scene_Get(scene)->AddMesh(mesh, "Ground");
         MapArmyRenders.assign(3, TMapArmyGameRender{});
         for (size_t a = 0; a < MapArmyRenders.size(); ++a) {
-            MapArmyRenders[a].Anim.SceneMesh = 1;
+            TPersRenderAnimationData& figure = MapArmyRenders[a].Anim;
+            figure.SceneMesh = Render->Scene_Get(scene)->AddMesh(mesh, "Army" + std::to_string(a));
+            figure.Body.List = {{"relax", 0, 1000, 0, 0}, {"walk", 1, 600, 0, 0}};
             MapArmyRenders[a].Visible = a != 2 ? 1 : 0;
+            MapArmy(static_cast<int32_t>(a)).X = 100.0f + static_cast<float>(a);
         }
         NamePlates.assign(3, TNamePlate{});
-        MapFigureServices.PlayPersAnimation = [](TPersRenderAnimationData& figure, std::string_view name,
-                                                 int32_t, bool) {
-            steps.push_back("play " + std::to_string(FigureArmy(figure)) + " " + std::string(name));
-            return 0;
-        };
-        MapFigureServices.PlacePersModel = [](std::string_view, TPersRenderAnimationData& figure, float,
-                                              float, float, float facing, float) {
-            const int32_t a = FigureArmy(figure);
-            if (a == 1)
-                placedFacing = facing;
-            steps.push_back("place " + std::to_string(a));
-        };
     }
     void TearDown() override {
-        MapFigureServices = savedFigures_;
         MapArmyRenders.clear();
         NamePlates.clear();
         ResetMovementWorld();
         MapViewChanged = false;
         MapModelsChanged = false;
+        MainRenderFixture::TearDown();
     }
-    TMapFigureServices savedFigures_{};
+    static TMatrix4& World(int32_t army) {
+        return MainRender->Scene_Find("MAP")
+            ->GetMesh(MapArmyRenders[static_cast<size_t>(army)].Anim.SceneMesh)
+            ->World;
+    }
+    // Marks every figure's world matrix: a placed figure loses the mark.
+    static void MarkUnplaced() {
+        for (int32_t a = 0; a < 3; ++a)
+            World(a).m[1][3] = -1000;
+    }
+    static std::vector<bool> Placed() {
+        std::vector<bool> placed;
+        for (int32_t a = 0; a < 3; ++a)
+            placed.push_back(World(a).m[1][3] != -1000);
+        return placed;
+    }
+    static std::string Clip(int32_t army) {
+        const TAllAnimData& body = MapArmyRenders[static_cast<size_t>(army)].Anim.Body;
+        return body.Current >= 0 ? body.List[static_cast<size_t>(body.Current)].Name : std::string("none");
+    }
 };
 
 TEST_F(MapArmyModelsTest, ModelsArePlacedTurnedByHalfACircleAndEnteredBuildingsNoted) {
@@ -500,12 +507,15 @@ TEST_F(MapArmyModelsTest, ModelsArePlacedTurnedByHalfACircleAndEnteredBuildingsN
     MapArmy(1).EnteredBuilding = 1;
     MapArmy(1).Building = 1;
     MapArmy(2).Active = 0;
+    MarkUnplaced();
     UpdateMapArmyModels(0);
-    EXPECT_EQ(steps, (std::vector<std::string>{"place 0", "place 1"}));
-    EXPECT_FLOAT_EQ(placedFacing, 1 + 3.1415926535f);
-    steps.clear();
+    EXPECT_EQ(Placed(), (std::vector<bool>{true, true, false}));
+    EXPECT_FLOAT_EQ(World(0).m[0][3], 100.0f);
+    EXPECT_FLOAT_EQ(World(1).m[0][3], 101.0f);
+    EXPECT_NEAR(World(1).m[0][0], MapModelScales.Army * std::cos(1 + 3.1415926535f), 1e-4f);
+    MarkUnplaced();
     UpdateMapArmyModels(50);
-    EXPECT_EQ(steps, (std::vector<std::string>{"place 0", "place 1"}));
+    EXPECT_EQ(Placed(), (std::vector<bool>{true, true, false}));
     // The army that entered joins its building's plate and its figure is marked for a refresh.
     EXPECT_EQ(NamePlates[1].Armies, std::vector<int32_t>{1});
     EXPECT_EQ(MapArmyRenders[1].UpdatePending, 1);
@@ -517,14 +527,18 @@ TEST_F(MapArmyModelsTest, WalkingArmiesWalkAndTheOthersRelax) {
     GiveArmyPath(1, {{150, 160}});
     GiveArmyPath(2, {{150, 160}});
     UpdateArmyAnimations(100);
-    // Army 2's scene mesh is not shown: it keeps its animation.
-    EXPECT_EQ(steps, (std::vector<std::string>{"play 0 relax", "play 1 walk"}));
-    steps.clear();
+    // Army 2's figure is not shown: it keeps its animation.
+    EXPECT_EQ(Clip(0), "relax");
+    EXPECT_EQ(Clip(1), "walk");
+    EXPECT_EQ(Clip(2), "none");
+    EXPECT_EQ(MapArmyRenders[1].AnimationName, "walk");
     UpdateArmyAnimations(100);
-    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(Clip(1), "walk");
     // A standing clock relaxes every army.
     UpdateArmyAnimations(0);
-    EXPECT_EQ(steps, (std::vector<std::string>{"play 1 relax"}));
+    EXPECT_EQ(Clip(0), "relax");
+    EXPECT_EQ(Clip(1), "relax");
+    EXPECT_EQ(Clip(2), "none");
 }
 
 } // namespace

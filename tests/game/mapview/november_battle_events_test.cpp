@@ -151,13 +151,13 @@ TEST_F(NovemberEvents, TheFerrymanAsksOverThreePagesAndYesCostsTenCrowns) {
     EXPECT_EQ(CurrentEvent, 6);
     ASSERT_EQ(EventPages.size(), 3u);
     EXPECT_TRUE(Shows(u"A ferryman waits at the ford."));
-    EXPECT_EQ(EventButtonMode, 1);
+    EXPECT_EQ(EventButtonMode, TEventButtons::NextClose);
     Tap(SDL_SCANCODE_SPACE);
     EXPECT_TRUE(Shows(u"Can you take us across?"));
     Tap(SDL_SCANCODE_ESCAPE); // Next, not No, before the last page
     EXPECT_EQ(CurrentPage, 2);
     EXPECT_TRUE(Shows(u"He names his price: ten crowns. Pay it?"));
-    EXPECT_EQ(EventButtonMode, 2);
+    EXPECT_EQ(EventButtonMode, TEventButtons::YesNo);
     EXPECT_EQ(StoryEventState(6).FireCount, 0);
 
     Tap(SDL_SCANCODE_SPACE); // Yes
@@ -166,7 +166,7 @@ TEST_F(NovemberEvents, TheFerrymanAsksOverThreePagesAndYesCostsTenCrowns) {
     ASSERT_TRUE(IsOpen());
     EXPECT_TRUE(ReplyPending);
     EXPECT_TRUE(Shows(u"He ferries you over for ten crowns."));
-    EXPECT_EQ(EventButtonMode, 1);
+    EXPECT_EQ(EventButtonMode, TEventButtons::NextClose);
     // The ten crowns paid stand in the lost row, gold first.
     EXPECT_TRUE(EventResultsShown);
     EXPECT_EQ(tEventCollect.GoldLost, 10);
@@ -195,7 +195,7 @@ TEST_F(NovemberEvents, NoToTheFerrymanWadesThroughTheFord) {
     ASSERT_TRUE(IsOpen());
     Tap(SDL_SCANCODE_SPACE);
     Tap(SDL_SCANCODE_SPACE);
-    ASSERT_EQ(EventButtonMode, 2);
+    ASSERT_EQ(EventButtonMode, TEventButtons::YesNo);
     Tap(SDL_SCANCODE_ESCAPE); // No
     EXPECT_EQ(StoryEventState(6).LastChoice, 1);
     ASSERT_TRUE(IsOpen());

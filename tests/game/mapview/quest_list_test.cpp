@@ -23,8 +23,8 @@ protected:
         ResetQuestList();
         EventStructures.clear();
     }
-    // A quest record: kind 1 main / 2 other, parent, outcome, marks.
-    static int32_t Quest(uint8_t kind, int32_t parent = 0, uint8_t outcome = 0, bool marks = false) {
+    // A quest record: its kind, parent, outcome, marks.
+    static int32_t Quest(TQuestKind kind, int32_t parent = 0, uint8_t outcome = 0, bool marks = false) {
         TEventStructure s;
         s.EventIndex = static_cast<int32_t>(EventStructures.size());
         s.Title = u"Q" + std::u16string(1, static_cast<char16_t>(u'0' + s.EventIndex));
@@ -57,13 +57,14 @@ protected:
 };
 
 TEST_F(QuestRows, ThreeSubQuestsGiveTreeKindsAndCollapseToTheParentTitle) {
-    const int32_t parent = Quest(1);
+    const int32_t parent = Quest(TQuestKind::Main);
     for (int i = 0; i < 3; ++i)
-        Quest(2, parent);
-    Quest(1); // a single quest after the group
+        Quest(TQuestKind::Other, parent);
+    Quest(TQuestKind::Main); // a single quest after the group
     Build();
     ASSERT_EQ(QuestList.Count, 5);
-    const uint8_t kinds[] = {1, 2, 2, 3, 0};
+    using enum TQuestTreeKind;
+    const TQuestTreeKind kinds[] = {Parent, SubQuest, SubQuest, LastSubQuest, Single};
     for (int32_t n = 1; n <= 5; ++n)
         EXPECT_EQ(Row(n).TreeKind, kinds[n - 1]) << "row " << n;
 
@@ -81,17 +82,17 @@ TEST_F(QuestRows, ThreeSubQuestsGiveTreeKindsAndCollapseToTheParentTitle) {
 }
 
 TEST_F(QuestRows, ALastTopLevelQuestWithSubQuestsIsKindOneOnlyWhenRowsFollow) {
-    const int32_t parent = Quest(1);
-    Quest(2, parent);
+    const int32_t parent = Quest(TQuestKind::Main);
+    Quest(TQuestKind::Other, parent);
     Build();
-    EXPECT_EQ(Row(1).TreeKind, 1);
-    EXPECT_EQ(Row(2).TreeKind, 3);
+    EXPECT_EQ(Row(1).TreeKind, TQuestTreeKind::Parent);
+    EXPECT_EQ(Row(2).TreeKind, TQuestTreeKind::LastSubQuest);
 }
 
 TEST_F(QuestRows, SubQuestTrackBoxFollowsItsParent) {
-    const int32_t parent = Quest(1, 0, 0, true);
-    const int32_t marked = Quest(2, parent, 0, true);
-    const int32_t plain = Quest(2, parent, 0, false);
+    const int32_t parent = Quest(TQuestKind::Main, 0, 0, true);
+    const int32_t marked = Quest(TQuestKind::Other, parent, 0, true);
+    const int32_t plain = Quest(TQuestKind::Other, parent, 0, false);
     Build();
     QuestExpandClick(QuestList, 1, true);
     EXPECT_TRUE(Row(2).TrackShown);
@@ -105,12 +106,12 @@ TEST_F(QuestRows, SubQuestTrackBoxFollowsItsParent) {
 }
 
 TEST_F(QuestRows, TabFilterTable) {
-    const int32_t open = Quest(1);
-    const int32_t failed = Quest(1, 0, QuestFailed);
-    const int32_t other = Quest(2);
-    const int32_t otherDone = Quest(2, 0, QuestDone);
-    const int32_t subOfFailed = Quest(2, failed, QuestDone);
-    const int32_t subOfOpen = Quest(2, open);
+    const int32_t open = Quest(TQuestKind::Main);
+    const int32_t failed = Quest(TQuestKind::Main, 0, QuestFailed);
+    const int32_t other = Quest(TQuestKind::Other);
+    const int32_t otherDone = Quest(TQuestKind::Other, 0, QuestDone);
+    const int32_t subOfFailed = Quest(TQuestKind::Other, failed, QuestDone);
+    const int32_t subOfOpen = Quest(TQuestKind::Other, open);
     Build();
     struct Case {
         int32_t Tab;
@@ -139,8 +140,8 @@ TEST_F(QuestRows, TabFilterTable) {
 }
 
 TEST_F(QuestRows, ASubQuestTakesItsOutcomeOnlyOnceItsParentHasOne) {
-    const int32_t parent = Quest(1);
-    Quest(2, parent, QuestDone | QuestFailed);
+    const int32_t parent = Quest(TQuestKind::Main);
+    Quest(TQuestKind::Other, parent, QuestDone | QuestFailed);
     Build();
     EXPECT_EQ(Row(2).Outcome, 0);
     EventStructures[1].Outcome = QuestFailed;
@@ -165,7 +166,7 @@ TEST_F(QuestRows, TitlesAndStageTexts) {
 }
 
 TEST_F(QuestRows, AnEventGetsOneRow) {
-    const int32_t q = Quest(1);
+    const int32_t q = Quest(TQuestKind::Main);
     Build();
     EXPECT_EQ(AddQuestRow(QuestList, q), 0);
     EXPECT_EQ(QuestList.Count, 1);
@@ -173,7 +174,7 @@ TEST_F(QuestRows, AnEventGetsOneRow) {
 
 TEST_F(QuestRows, WheelMovesTheBarByFivePercentOnlyWhenTheContentDoesNotFit) {
     for (int i = 0; i < 4; ++i)
-        Quest(1);
+        Quest(TQuestKind::Main);
     Build();
     QuestList.Bar = 0.5f;
     ScrollQuestList(QuestList, true);
@@ -181,7 +182,7 @@ TEST_F(QuestRows, WheelMovesTheBarByFivePercentOnlyWhenTheContentDoesNotFit) {
     EXPECT_FLOAT_EQ(QuestList.Bar, 0) << "four collapsed rows fit the list";
 
     for (int i = 0; i < 20; ++i)
-        Quest(1);
+        Quest(TQuestKind::Main);
     Build();
     ScrollQuestList(QuestList, true);
     QuestListWheel(QuestList, -1);

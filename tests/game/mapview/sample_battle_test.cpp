@@ -19,6 +19,7 @@
 #include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/army_rules.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
@@ -37,6 +38,7 @@
 
 namespace {
 
+constexpr int32_t BanditCamp = 1;
 constexpr int32_t RoadBandits = 2;
 
 class SampleBattle : public testing::Test {
@@ -89,7 +91,7 @@ TEST_F(SampleBattle, ANewHeroBeatsTheRoadsBandits) {
             SetActionChooser(CheckingChooser);
             auto state = std::make_unique<TBattleState>();
             ResetBattleState(*state);
-            StartBattle(*state, sides[0], sides[1], 10, 0, bmComputer);
+            StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmComputer);
             auto first = std::make_unique<TBattleArmy>();
             auto second = std::make_unique<TBattleArmy>();
             SettleBattleResults(*state, *first, *second);
@@ -98,6 +100,37 @@ TEST_F(SampleBattle, ANewHeroBeatsTheRoadsBandits) {
         EXPECT_GE(won, c.LeastWon) << "hero class " << heroClass;
         EXPECT_EQ(negativeValues, 0) << "hero class " << heroClass;
     }
+}
+
+// The baroness alone, her army sent away, loses to the camp's bandits, the chief among them, whatever the
+// dice: the outside road loses a battle on purpose that way.
+TEST_F(SampleBattle, TheBaronessAloneLosesToTheCamp) {
+    int32_t won = 0;
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        NewCampaign(6);
+        for (int32_t slot = ArmySlots; slot >= 1; --slot) {
+            const TPersonage& unit = ArmyUnit(PlayerArmyIndex, slot);
+            if (unit.Index != 0 && unit.Index != 6) {
+                TItemList items;
+                RemoveUnitFromArmy(PlayerArmyIndex, slot, false, items);
+            }
+        }
+        auto sides = std::make_unique<TBattleArmy[]>(2);
+        PrepareBattleSide(PlayerArmyIndex, false, sides[0]);
+        PrepareBattleSide(BanditCamp, true, sides[1]);
+        ASSERT_EQ(sides[0].UnitCount, 1) << "the baroness alone";
+        ASSERT_EQ(sides[1].UnitCount, 5) << "the camp: the chief and four more";
+        SetRandomSeed(seed);
+        SetActionChooser(ChooseUnitAction);
+        auto state = std::make_unique<TBattleState>();
+        ResetBattleState(*state);
+        StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmComputer);
+        auto first = std::make_unique<TBattleArmy>();
+        auto second = std::make_unique<TBattleArmy>();
+        SettleBattleResults(*state, *first, *second);
+        won += first->SideResult == srLost ? 0 : 1;
+    }
+    EXPECT_EQ(won, 0) << "battles the baroness alone did not lose";
 }
 
 // The mystic's spells do to the road's bandits what their texts tell him at his starting mana: "Drain life"
@@ -111,7 +144,7 @@ TEST_F(SampleBattle, TheMysticsSpellsDoWhatTheirTextsSay) {
     SetActionChooser(ChooseUnitAction);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
-    StartBattle(*state, sides[0], sides[1], 10, 0, bmPlayerSide1);
+    StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmPlayerSide1);
     const TPersonage* mystic = nullptr;
     for (int32_t slot = 1; slot <= std::min(state->Army(1).UnitCount, BattleSlotCount); ++slot)
         if (state->Unit(1, slot).MainAction == acAbilityCell)
@@ -152,7 +185,7 @@ TEST_F(SampleBattle, AFrightenedUnitKeepsAPartOfItsAttack) {
     SetActionChooser(ChooseUnitAction);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
-    StartBattle(*state, sides[0], sides[1], 10, 0, bmPlayerSide1);
+    StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmPlayerSide1);
     for (int32_t slot = 1; slot <= std::min(state->Army(1).UnitCount, BattleSlotCount); ++slot) {
         TPersonage& unit = state->Unit(1, slot);
         RecalcUnitStats(*state, 1, slot, false, 0, 0, 0);

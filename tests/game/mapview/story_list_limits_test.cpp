@@ -35,7 +35,7 @@ protected:
         StoryEventStarts.assign(3, TStoryEvent{});
         StoryEventTexts.assign(3, TStoryEventText{});
         DependentEvents.assign(3, TIntArray{});
-        StoryEventStarts[2].ChoiceMode = 2;
+        StoryEventStarts[2].ChoiceMode = TChoiceMode::PlayerPicks;
         LastScenarioName = "riverlands";
     }
     void TearDown() override {
@@ -82,7 +82,7 @@ TEST_F(StoryListLimits, TheChoiceListTakesTwentyRowsOfLinkedTitlesAndChoices) {
         }
     }
     // Only a choice-list event shows them: the same counts on a yes/no event pass.
-    StoryEventStarts[2].ChoiceMode = 1;
+    StoryEventStarts[2].ChoiceMode = TChoiceMode::YesNo;
     EXPECT_EQ(LoadError(), "");
 }
 

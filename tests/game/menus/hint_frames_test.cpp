@@ -4,8 +4,11 @@
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
+#include "platform/d3d9/recording_device.h"
+#include "render/render_device.h"
 #include "render/render_glue.h"
 #include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/interface_sound_probe.h"
 #include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +134,33 @@ TEST_F(HintFrames, FramePiecesAreMadeOnceAndShapedToTheHint) {
 }
 
 // The cycle acts on the slots with a processor whose top window has the owner as its first child.
+// The main renderer on the recording device with a cursor picture of 16 x 24 at the pointer, for the
+// hints placed at the cursor.
+class RendererCursor {
+public:
+    static constexpr int32_t Width = 16;
+    static constexpr int32_t Height = 24;
+    RendererCursor() {
+        d3d9::InstallRecordingBackend();
+        render = T3D_Render::Create();
+        static int deviceWindow;
+        render->InitDevice(reinterpret_cast<win32::HWND>(&deviceWindow), 640, 480, false, 1, 0,
+                           d3d9::D3DFMT_D24S8);
+        render->CursorSprite = render->Sprite_Add(Width, Height);
+        MainRender = render;
+    }
+    ~RendererCursor() {
+        MainRender = nullptr;
+        render->Destroy();
+        d3d9::UninstallRecordingBackend();
+    }
+    RendererCursor(const RendererCursor&) = delete;
+    RendererCursor& operator=(const RendererCursor&) = delete;
+
+private:
+    T3D_Render* render = nullptr;
+};
+
 class HintCycle : public HintFrames {
 protected:
     void SetUp() override {
@@ -267,6 +297,7 @@ TEST_F(HintCycle, TheTwelfthNoticeGrowsTheTableWithoutMovingHeldHints) {
 
 TEST_F(HintCycle, CursorHintFlipsToTheCursorsLeftAndTopNearTheCorner) {
     // An owner without an extent of its own gives the hint no place beside it: the cursor places it.
+    const RendererCursor cursor;
     owner.Width = owner.Height = 0;
     struct Case {
         int32_t px, py;
@@ -284,8 +315,8 @@ TEST_F(HintCycle, CursorHintFlipsToTheCursorsLeftAndTopNearTheCorner) {
         ASSERT_EQ(Hint().State, HintShown);
         const int32_t w = Hint().Width;
         const int32_t h = Hint().Height;
-        EXPECT_EQ(Hint().X, c.flippedX ? c.px - w : c.px + fake_hint_art::CursorWidth);
-        EXPECT_EQ(Hint().Y, c.flippedY ? c.py - h : c.py + fake_hint_art::CursorHeight);
+        EXPECT_EQ(Hint().X, c.flippedX ? c.px - w : c.px + RendererCursor::Width);
+        EXPECT_EQ(Hint().Y, c.flippedY ? c.py - h : c.py + RendererCursor::Height);
     }
 }
 
@@ -293,6 +324,7 @@ TEST_F(HintCycle, CursorHintFlipsToTheCursorsLeftAndTopNearTheCorner) {
 // for either side keeps it at the cursor, below or above the owner when the cursor's place covers it.
 TEST_F(HintCycle, PointerEntryHintStandsBesideItsOwnerClearOfIt) {
     constexpr int32_t Gap = 13; // the frame's reach of 9 and a little air
+    const RendererCursor cursor;
     struct Case {
         const char* what;
         int32_t ox, oy, ow, oh; // the owner
@@ -309,10 +341,10 @@ TEST_F(HintCycle, PointerEntryHintStandsBesideItsOwnerClearOfIt) {
         {"left of a button at the right edge", 640 - 170, 200, 160, 40, 600, 210, 640 - 170 - Gap - w, 200},
         {"its top kept on screen near the bottom", 280, 470, 160, 8, 300, 472, 280 + 160 + Gap,
          480 - h - Gap},
-        {"below a bar as wide as the screen", 0, 100, 640, 30, 300, 110, 300 + fake_hint_art::CursorWidth,
+        {"below a bar as wide as the screen", 0, 100, 640, 30, 300, 110, 300 + RendererCursor::Width,
          100 + 30 + Gap},
         {"above a bar as wide as the screen at the bottom", 0, 420, 640, 40, 300, 430,
-         300 + fake_hint_art::CursorWidth, 420 - Gap - h},
+         300 + RendererCursor::Width, 420 - Gap - h},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,20 +432,21 @@ TEST_F(HintCycle, PinnedHintIsDrawnAtOnceAndStaysUntilHidden) {
 TEST_F(HintCycle, CaptureNoticeFillsItsTextAndPlaysTheLossSound) {
     fake_hint_art::Texts["Texts/BuildingCaptured"] = u"%% was taken by ##!";
     fake_hint_art::Texts["Texts/BuildingDefended"] = u"%% held against ##.";
+    const InterfaceSoundProbe sounds({&SndCastleLost});
     struct Case {
         int32_t kind;
         const char16_t* text; // nullptr: no notice
-        std::vector<std::string> sounds;
+        bool lossSound;
     };
-    const Case cases[] = {{-1, u"Old Mill was taken by Raiders!", {"UI\\castle_lost.wav"}},
-                          {0, u"Old Mill held against Raiders.", {}},
-                          {1, nullptr, {}}};
+    const Case cases[] = {{-1, u"Old Mill was taken by Raiders!", true},
+                          {0, u"Old Mill held against Raiders.", false},
+                          {1, nullptr, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        fake_hint_art::Sounds.clear();
+        InterfaceSoundProbe::Stop(SndCastleLost);
         const uint32_t before = NoticeCount;
         ShowBuildingCaptureNotice(u" Old Mill # a comment", u"Raiders#12", c.kind, &anchor);
-        EXPECT_EQ(fake_hint_art::Sounds, c.sounds);
+        EXPECT_EQ(InterfaceSoundProbe::Playing(SndCastleLost), c.lossSound);
         if (c.text == nullptr) {
             EXPECT_EQ(NoticeCount, before);
             continue;

@@ -15,7 +15,7 @@
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -66,24 +66,15 @@ bool SampleFrameArt() {
     return false;
 }
 
-class HintGl : public GlWindowTest {
+class HintGl : public GlInterfaceTest {
 protected:
-    HintGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    HintGl() : GlInterfaceTest(ScreenWidth, ScreenHeight, "hint gl") {}
     void SetUp() override {
-        ResetGuiModule();
         ResetHintModule();
         ResetHintTexts();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        AntiAliasing = false;
-        StartRender(MainWindow, ScreenWidth, ScreenHeight, false);
-        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface\\";
-        ShadersPath = InterfacePath + "Shaders\\";
-        WindowsPath = InterfacePath + "Windows\\";
         SampleArt = SampleFrameArt();
         if (!SampleArt) {
             // Stand-ins: a band across the edge picture, an L of the same band in the corner.
@@ -97,30 +88,19 @@ protected:
                       Picture(4, 4, Black, [](int32_t, int32_t) { return true; }));
             WindowsPath = Art.Folder() + "Windows\\";
         }
-        LoadFontSet(InterfacePath + "Common\\Fonts\\");
-        GuiWidth = ScreenWidth;
-        GuiHeight = ScreenHeight;
         HintTestClock = 1000;
         HintClock = [](bool) { return HintTestClock; };
     }
     void TearDown() override {
         window.Children.clear();
         processor.TopWindow = nullptr;
-        GUIProcessor = nullptr;
         ResetHintModule();
         ResetHintTexts();
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
 
     TempDir Art;
     bool SampleArt = false;
-    TGUI_Processor processor{"hint gl"};
     TGUI_Window window{nullptr, WindowNames::Tent};
     TGUI_Object owner{nullptr};
 };
@@ -131,10 +111,8 @@ TEST_F(HintGl, AFramedHintIsDrawnAtTheCursorAndSavedAsAPicture) {
     gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
     gui.SetDraw2D(true);
 
-    // One sprite first, so that no hint picture gets index 0 (which a line block reads as none).
-    MainRender->Sprite_Add(1, 1);
+    // The fixture's first sprite keeps every hint picture off index 0 (which a line block reads as none).
     CreateHintSlots(12);
-    GUIProcessor = &processor;
     window.Scene = scene.Index;
     owner.X = 150;
     owner.Y = 80;

@@ -169,10 +169,9 @@ TEST_F(MenusGl, ListRowsShowLettersNotBoxesInEveryShippedLanguage) {
     TGUI_StringList list(MainRender, 8);
     // The rows draw with the sprite shaders, as the screens prepare them; they keep the list's own
     // blending (source factor one).
-    ASSERT_NE(HintArt.PrepareTextSprite, nullptr);
     for (const TGUI_ListRow& row : list.Rows)
         if (row.Sprite >= 0)
-            HintArt.PrepareTextSprite(row.Sprite);
+            UseInterfaceSpriteShaders(row.Sprite);
     list.X = 20;
     list.Y = 20;
     list.Width = 470;

@@ -19,6 +19,7 @@
 #include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "tests/support/interface_sound_probe.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
 
@@ -173,6 +174,20 @@ TEST_F(MetaWindows, ReminderButtonsChooseTheScenario) {
     ClickOn(TutorReminderWindow->FindObject("b_Yes"));
     EXPECT_EQ(SelectedScenarioIndex, 1);
     EXPECT_FALSE(TutorReminderWindow->IsOpen);
+}
+
+TEST_F(MetaWindows, TheReminderPlaysTheMenuWindowSoundsAsItOpensAndCloses) {
+    const InterfaceSoundProbe sounds({&SndWindowMAppear, &SndWindowMDisappear});
+    BuildTutorReminderWindow(Render, LayoutFolder.c_str());
+    ASSERT_NE(TutorReminderWindow, nullptr);
+    OpenRoot(TutorReminderWindow);
+    RunFrame();
+    EXPECT_TRUE(InterfaceSoundProbe::Playing(SndWindowMAppear));
+    EXPECT_FALSE(InterfaceSoundProbe::Playing(SndWindowMDisappear));
+    InterfaceSoundProbe::Stop(SndWindowMAppear);
+    TutorReminderWindow->Handler(GUI_STATE_CLOSE, TutorReminderWindow);
+    EXPECT_TRUE(InterfaceSoundProbe::Playing(SndWindowMDisappear));
+    EXPECT_FALSE(InterfaceSoundProbe::Playing(SndWindowMAppear));
 }
 
 // The sample layout: the panel is wide enough for the English question on one line (about 8 pixels a

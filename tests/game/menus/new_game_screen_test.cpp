@@ -6,6 +6,7 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "engine/text.h"
+#include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_setup.h"
@@ -14,17 +15,15 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/content_module.h"
 #include "game/mapview/event_outcomes.h"
-#include "game/mapview/map_grid.h"
-#include "game/mapview/terrain_meshes.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/meta_windows.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/shell/game_start.h"
 #include "game/shell/hint_frames.h"
+#include "game/shell/map_screen_flags.h"
 #include "gui/gui.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_edit.h"
@@ -53,7 +52,6 @@ namespace {
 
 class NewGameScreen : public GuiFixture {
 protected:
-    static inline int32_t MapEntered = 0;
     static inline TGUI_Window* Map = nullptr;
 
     void SetUp() override {
@@ -64,7 +62,6 @@ protected:
         ResetCampaignState();
         ResetCampaignSetup();
         ResetEventOutcomes();
-        ResetNewGameLinks();
         CampaignView.SeedNewCampaign = [] {};
         CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
         CampaignRules.AutoEquipArmy = [](int32_t) {};
@@ -75,6 +72,8 @@ protected:
         WindowsPath = InterfacePath + "Windows/";
         ShadersPath = InterfacePath + "Shaders/";
         GamePath = dir.Folder();
+        // The map's builders take the landscape's pictures from the run folder.
+        LandscapePath = std::string(VELMORA_RUN_FOLDER) + "/Landscape/";
         ScenariosPath = dir.Folder() + "Scenarios/";
         SaveFolderPath = dir.Folder() + "Saves/";
         UserDataPath = SaveFolderPath;
@@ -82,7 +81,7 @@ protected:
         OptionsIni.Clear();
         OptionsIni.LoadFromText("[Main]\nTutorialCompleted=Yes\nUseTutorial=No\n");
         OptionsIni.SetPath(dir.Folder() + "Options_Game.ini");
-        MapEntered = 0;
+        LastAutoSaveTime = -1;
         ProfileName = "Ann";
         HeroClass = 0;
         PersonalizationOn = true;
@@ -95,7 +94,6 @@ protected:
         ResetHeroSelection();
         ResetScenarioLists();
         FreeMetaWindows();
-        ResetNewGameLinks();
         fake_hint_art::Uninstall();
         ResetHintModule();
         ResetCampaignState();
@@ -126,8 +124,6 @@ protected:
     // The windows as the start-up's screen table makes them, and the main menu open as the root.
     void BuildWindows() {
         InstallNewGameLinks();
-        ResetNewGameLinks(); // the map scene's builders stay out: a stand-in map window
-        NewGameLinks.EnterMapScreen = [] { ++MapEntered; };
         CreateTutorReminderWindow();
         for (int32_t slot : {0, 5, 6, 10, 12})
             ScreenCreators[static_cast<size_t>(slot)]();
@@ -209,7 +205,7 @@ TEST_F(NewGameScreen, NewGameFromTheMenuToTheMapWithNovemberBattlePreselected) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(Top(), Map);
-    EXPECT_EQ(MapEntered, 1);
+    EXPECT_EQ(LastAutoSaveTime, MapTime) << "the map screen was entered";
     EXPECT_TRUE(ScenarioLoadSucceeded.load());
     EXPECT_EQ(LastScenarioName, "november_battle");
     EXPECT_EQ(HeroClass, 1);
@@ -237,15 +233,16 @@ TEST_F(NewGameScreen, TheSampleScenarioLoadsFromTheMenuWithYesAndNext) {
         RunFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_EQ(Top(), Map) << TopName();
-    EXPECT_EQ(MapEntered, 1);
+    ASSERT_EQ(Top(), Map) << TopName() << " " << LastScenarioLoadError();
+    EXPECT_EQ(LastAutoSaveTime, MapTime) << "the map screen was entered";
     EXPECT_EQ(LastScenarioName, "november_battle");
     EXPECT_FALSE(MapArmies.empty());
     EXPECT_GT(LoadProgressTotal.load(), 0);
 }
 
-// The same with the map grid and the terrain and plant meshes of the map view built on the loader thread.
-TEST_F(NewGameScreen, TheSampleScenarioLoadsWithTheLandedMapBuilders) {
+// The same with every folder of the game in the run folder, where the map's builders find the landscape's
+// data.
+TEST_F(NewGameScreen, TheSampleScenarioLoadsWithTheGamesFolders) {
     FakeContentTables(sample::UnitTypeCount, sample::ItemCount);
     const std::string programFolder = ProgramFolder;
     ProgramFolder = std::string(VELMORA_RUN_FOLDER) + "/";
@@ -253,9 +250,6 @@ TEST_F(NewGameScreen, TheSampleScenarioLoadsWithTheLandedMapBuilders) {
     ProgramFolder = programFolder;
     SaveFolderPath = dir.Folder() + "Saves/";
     BuildWindows();
-    NewGameLinks.BuildMapGrid = BuildMapGrid;
-    NewGameLinks.BuildTerrainMeshes = BuildTerrainMeshes;
-    NewGameLinks.BuildPlantMeshes = BuildPlantMeshes;
     ASSERT_GE(MainScenarioList.Count(), 1);
     Click(Find(MainMenuWindow, "Btn_NewGame"));
     ASSERT_EQ(Top(), SelectHeroWindow) << TopName();

@@ -5,21 +5,24 @@
 #include "engine/math_vector.h"
 #include "engine/support_folders.h"
 #include "engine/text.h"
+#include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/mapview/event_outcomes.h"
+#include "game/mapview/map_grid.h"
 #include "game/mapview/quest_list.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/main_menu.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/menus/transfer.h"
+#include "game/party/upgrade_tree.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/map_screen_flags.h"
@@ -56,7 +59,6 @@ protected:
         ResetCampaignSetup();
         ResetScenarioLists();
         ResetScenarioLoader();
-        ResetNewGameLinks();
         ResetHeroSelection();
         ResetEventOutcomes();
         CampaignView.SeedNewCampaign = [] {};
@@ -80,7 +82,6 @@ protected:
         ResetSavedGame();
         ResetScenarioLists();
         ResetHeroSelection();
-        ResetNewGameLinks();
         win32::SetMessageBoxProc(previousBox);
         ResetCampaignState();
         ResetCampaignSetup();
@@ -289,7 +290,13 @@ TEST_F(NewGameTest, AmbientSourcesOnePerSoundPointNoneWithSoundOff) {
     quiet.Data[0] = 30;
     quiet.Data[8] = 4;
     MapSounds = {forest, quiet};
-    NewGameLinks.GetTerrainPoint = [](TVector3& p) { p.y = 7; };
+    // A flat map at height 7 with the water lower still.
+    MapInitData.MapSize = 32;
+    SizeLandscape(32);
+    for (int32_t x = 0; x <= 32; ++x)
+        for (int32_t z = 0; z <= 32; ++z)
+            LandscapeAt(x, z).Height = 700;
+    BuildMapGrid();
     SoundEnabled = false;
     CreateMapAmbientSounds();
     EXPECT_TRUE(MapAmbientSources.empty());
@@ -305,49 +312,31 @@ TEST_F(NewGameTest, AmbientSourcesOnePerSoundPointNoneWithSoundOff) {
     EXPECT_TRUE(MapAmbientSources.empty());
 }
 
-// The loader's steps in order on its own thread; the state goes 0, 1, 3, 4; the progress counts up.
+// The loader's steps on its own thread; the state goes 0, 1, 3, 4; the progress counts up. The loader
+// waits for the main thread to release the old map: the state is Running meanwhile.
 TEST_F(NewGameTest, LoaderStatesAndStepsOfANewGame) {
     ScenarioBuilder b = Playable(u"Battle");
     b.Armies.resize(2);
     Write(b, "Scenarios/November_Battle.ToV");
     ScanScenarioFolders(MainScenarioList, nullptr);
     ASSERT_EQ(MainScenarioList.Count(), 1);
-    static std::atomic<bool> release{false};
-    static std::atomic<bool> seen{false};
-    static std::atomic<TScenarioLoadState> seenState{TScenarioLoadState::NotStarted};
-    release = false;
-    seen = false;
-    NewGameLinks.ClearMapArmies = [](bool all) {
-        Calls.push_back(all ? "ClearMapArmies(true)" : "ClearMapArmies");
-    };
-    NewGameLinks.ClearMapScene = [] { Calls.push_back("ClearMapScene"); };
-    NewGameLinks.BuildMapGrid = [] {
-        Calls.push_back("BuildMapGrid");
-        seenState = ScenarioLoadState.load();
-        seen = true;
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
-    NewGameLinks.CreateArmyObjects = [] { Calls.push_back("CreateArmyObjects"); };
-    NewGameLinks.EnterMapScreen = [] { Calls.push_back("EnterMapScreen"); };
-    NewGameLinks.BuildSkillTree = [] { Calls.push_back("BuildSkillTree"); };
     CampaignView.AdvanceLoadProgress = [] { LoadProgressCount.fetch_add(1); };
     ProfileName = "Ann";
     HeroChoice = 1;
     HeroName = u"Sir Test";
     ScenarioEnded = true; // without a next scenario name: the selected entry loads and the flag clears
+    LastAutoSaveTime = -1;
+    MapPickState = TMapPickState::Valid;
 
     ScenarioLoadingOpened();
     EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::NotStarted);
     ScenarioLoadingControl();
-    while (!seen.load()) {
-        DrainMainThreadJobs(); // the old map is cleared on this thread
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         PendingMainThreadJobs() == 0 && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(seenState.load(), TScenarioLoadState::Running);
+    ASSERT_GT(PendingMainThreadJobs(), 0u);
     EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::Running);
     EXPECT_EQ(LoadProgressTotal.load(), 388 + 3 * 2);
-    release = true;
     while (ScenarioLoadState.load() != TScenarioLoadState::Finished) {
         DrainMainThreadJobs();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -355,8 +344,13 @@ TEST_F(NewGameTest, LoaderStatesAndStepsOfANewGame) {
     ScenarioLoadingControl();
     EXPECT_GE(ScenarioLoadState.load(), TScenarioLoadState::Reaped);
     EXPECT_TRUE(ScenarioLoadSucceeded.load());
-    EXPECT_EQ(Calls, (std::vector<std::string>{"ClearMapArmies(true)", "ClearMapScene", "BuildMapGrid",
-                                               "CreateArmyObjects", "EnterMapScreen", "BuildSkillTree"}));
+    // The map's grid, the map screen entered and the hero's skill tree (the scene's part needs a device:
+    // tests/game/mapview/scenario_load_scene_test.cpp).
+    EXPECT_FLOAT_EQ(MapCellAt(3, 5).X, 3.0f);
+    EXPECT_FLOAT_EQ(MapCellAt(3, 5).Z, 5.0f);
+    EXPECT_EQ(MapPickState, TMapPickState::Requested);
+    EXPECT_EQ(LastAutoSaveTime, MapTime);
+    EXPECT_FALSE(HeroSkillTree.Nodes.empty());
     EXPECT_EQ(HeroClass, 1);
     EXPECT_FALSE(ScenarioEnded);
     EXPECT_EQ(LastScenarioName, "november_battle");
@@ -364,20 +358,6 @@ TEST_F(NewGameTest, LoaderStatesAndStepsOfANewGame) {
     JoinSaveWriter();
     EXPECT_TRUE(IsFilePresent(SaveFolderPath + StartScenarioName + ".startscenario"));
     EXPECT_EQ(SaveCount, 0);
-}
-
-// The old map's armies and scene hold device objects: the loader thread has them released on the main
-// thread (a device call from another thread is refused, and what it should free stays).
-TEST_F(NewGameTest, TheOldMapIsReleasedOnTheMainThread) {
-    Write(Playable(u"Battle"), "Scenarios/A.ToV");
-    ScanScenarioFolders(MainScenarioList, nullptr);
-    NewGameLinks.ClearMapArmies = [](bool) {
-        Calls.push_back(OnJobsMainThread() ? "armies main" : "armies other");
-    };
-    NewGameLinks.ClearMapScene = [] { Calls.push_back(OnJobsMainThread() ? "scene main" : "scene other"); };
-    RunLoaderToEnd();
-    EXPECT_TRUE(ScenarioLoadSucceeded.load());
-    EXPECT_EQ(Calls, (std::vector<std::string>{"armies main", "scene main"}));
 }
 
 // The campaign transfer runs the same loader from its own frames: the old map's ambient sources go before
@@ -450,24 +430,22 @@ TEST_F(NewGameTest, NoHeroChoiceKeepsThePreviousClass) {
 TEST_F(NewGameTest, NoScenarioAtAllFailsTheLoadInsteadOfReadingEntryZero) {
     ScanScenarioFolders(MainScenarioList, nullptr);
     ASSERT_EQ(MainScenarioList.Count(), 0);
-    static bool entered = false;
-    entered = false;
-    NewGameLinks.EnterMapScreen = [] { entered = true; };
+    LastAutoSaveTime = -1;
     RunLoaderToEnd();
     EXPECT_FALSE(ScenarioLoadSucceeded.load());
-    EXPECT_FALSE(entered);
+    EXPECT_EQ(LastAutoSaveTime, -1) << "the map screen was entered";
     EXPECT_FALSE(Reports.empty()); // the player hears of it and is back in the main menu
     EXPECT_FALSE(ConfirmScenario());
 }
 
 TEST_F(NewGameTest, ASaveThatFailsToLoadReturnsToTheMenuWithAMessage) {
     WindowRequestWatch windows;
-    NewGameLinks.EnterMapScreen = [] { Calls.push_back("EnterMapScreen"); };
+    LastAutoSaveTime = -1;
     dir.Write("Saves/Damaged.sav", "not a saved game");
     SaveToLoad = "Damaged.sav";
     RunLoaderToEnd();
     EXPECT_FALSE(ScenarioLoadSucceeded.load());
-    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(LastAutoSaveTime, -1) << "the map screen was entered";
     EXPECT_TRUE(SaveToLoad.empty());
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_EQ(Reports[0], u"LoadGameError");

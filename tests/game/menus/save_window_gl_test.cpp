@@ -14,7 +14,7 @@
 #include "render/screenshot.h"
 #include "render/textures.h"
 #include "tests/game/menus/save_lists_fixture.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,45 +29,29 @@ constexpr int32_t ScreenWidth = 1024;
 constexpr int32_t ScreenHeight = 1024;
 constexpr uint32_t Background = 0x0000FFu;
 
-class SaveWindowGl : public GlWindowTest, protected SaveFolderSetup {
+class SaveWindowGl : public GlInterfaceTest, protected SaveFolderSetup {
 protected:
-    SaveWindowGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    SaveWindowGl() : GlInterfaceTest(ScreenWidth, ScreenHeight, "save window gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         Start();
     }
     void TearDown() override {
         Stop();
-        GUIProcessor = nullptr;
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
 
-    // The "2D" scene with its GUI pass cleared to the background, and the processor the window draws in.
+    // The "2D" scene with its GUI pass cleared to the background.
     T3D_RenderPass& StartGuiPass() {
         T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
         T3D_RenderPass& gui =
             *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
         gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
         gui.SetDraw2D(true);
-        MainRender->Sprite_Add(1, 1);
-        GUIProcessor = &processor;
         return gui;
     }
-
-    TGUI_Processor processor{"save window gl"};
 };
 
 TEST_F(SaveWindowGl, ThreeSavesFillTheTopThreeSlotsOfTheList) {

@@ -1,22 +1,17 @@
 #include "engine/game_clock.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/hint_frames.h"
-#include "game/shell/shell_services.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The game's hint links: the frame tick's refresh runs the hint cycle and the hints read the shell's clock.
-TEST(ShellHintLinks, TheFrameTickRunsTheHintCycleOnTheShellsClock) {
+// The game's hint links: the hints read the shell's clock.
+TEST(ShellHintLinks, TheHintsRunOnTheShellsClock) {
     ResetHintModule();
-    ResetShellServices();
     InstallShellHintLinks();
-    EXPECT_EQ(ShellServices.UpdateHintSlots, &RunHintCycle);
     const uint32_t now = HintClock(true);
     EXPECT_EQ(now, static_cast<uint32_t>(GetTimeMs(false)));
-    HintSound("UI\\castle_lost.wav"); // sound off: nothing to play, nothing to fail
-    ResetShellServices();
     ResetHintModule();
 }
 

@@ -27,7 +27,7 @@
 #include "render/screenshot.h"
 #include "render/textures.h"
 #include "tests/support/fakes/campaign_map_fake.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 #include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -49,20 +49,15 @@ constexpr int32_t ScreenWidth = 1024;
 constexpr int32_t ScreenHeight = 1024;
 constexpr uint32_t Background = 0x0000FFu;
 
-class BuildingGl : public GlWindowTest {
+class BuildingGl : public GlInterfaceTest {
 protected:
-    BuildingGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
-    BuildingGl(int32_t width, int32_t height) : GlWindowTest(width, height) {}
+    BuildingGl() : BuildingGl(ScreenWidth, ScreenHeight) {}
+    BuildingGl(int32_t width, int32_t height) : GlInterfaceTest(width, height, "building window gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
         ResetPartyWidgets();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         savedTicks = SetTickSource(FixedTicks);
         ResetGameClock();
         GetGameTime(true);
@@ -80,19 +75,11 @@ protected:
         ResetHintModule();
         SetCampaignServices(previous);
         ResetMovementWorld();
-        GUIProcessor = nullptr;
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
 
     RulesWorld world;
     const TCampaignServices* previous = nullptr;
-    TGUI_Processor processor{"building window gl"};
 };
 
 TEST_F(BuildingGl, TheTradeTabDrawsBothListsOverTheTownPicture) {
@@ -100,8 +87,6 @@ TEST_F(BuildingGl, TheTradeTabDrawsBothListsOverTheTownPicture) {
     T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
     gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
     gui.SetDraw2D(true);
-    MainRender->Sprite_Add(1, 1);
-    GUIProcessor = &processor;
 
     const int32_t sword = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 100; });
     const int32_t axe = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 300; });
@@ -204,8 +189,6 @@ protected:
         gui = scene->Pass(scene->AddPass("GUI", D3DFMT_A8R8G8B8, 0, HireWidth, HireHeight));
         gui->SetClearValues(1, 0xFF000000u | Background, 1.0f);
         gui->SetDraw2D(true);
-        MainRender->Sprite_Add(1, 1);
-        GUIProcessor = &processor;
         const int32_t sword = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 100; });
         const int32_t axe = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 300; });
         TMapBuilding& town = MapBuildings[1];

@@ -14,6 +14,7 @@
 #include "game/party/inventory.h"
 #include "game/party/party_widgets.h"
 #include "game/shell/hint_frames.h"
+#include "game/shell/render_content_graphics.h"
 #include "gui/gui.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -21,13 +22,14 @@
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 #include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 using namespace d3d9;
 
@@ -43,19 +45,15 @@ constexpr int32_t ScreenWidth = 512;
 constexpr int32_t ScreenHeight = 1024;
 constexpr uint32_t Background = 0x0000FFu;
 
-class InfoPopupGl : public GlWindowTest {
+class InfoPopupGl : public GlInterfaceTest {
 protected:
-    InfoPopupGl(int32_t width = ScreenWidth, int32_t height = ScreenHeight) : GlWindowTest(width, height) {}
+    InfoPopupGl(int32_t width = ScreenWidth, int32_t height = ScreenHeight)
+        : GlInterfaceTest(width, height, "info popup gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
         ResetPartyWidgets();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         savedTicks = SetTickSource(FixedTicks);
         ResetGameClock();
         GetGameTime(true);
@@ -73,13 +71,19 @@ protected:
         MapBuildings.Clear();
         MapBuildingTexts.Clear();
         SetCampaignServices(previous);
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
+    }
+
+    // A unit whose type has its own small portrait, as the content loader makes it (88 x 104), so that the
+    // pop-up's portrait draws that picture and nothing else.
+    TPersonage UnitWithPortrait() {
+        const int32_t type = world.AddType();
+        const TContentGraphics& graphics = RenderContentGraphics();
+        const int32_t portrait =
+            graphics.NewImageSprite(InterfacePath + "Common\\Icons\\Personages\\Militia_01.DDS", 1);
+        graphics.SetSpriteSize(portrait, 88, 104);
+        UnitTypes[type].Portrait[0] = portrait;
+        return world.NewUnit(type);
     }
 
     RulesWorld world;
@@ -185,8 +189,7 @@ TEST_F(InfoPopupGl, ThePersonagePopUpsLightTextsStandOnADarkGround) {
     MapArmies.resize(2);
     ArmyUnits.resize(2);
     ArmyItems.assign(2, TIntArray{0});
-    const int32_t type = world.AddType();
-    TPersonage unit = world.NewUnit(type);
+    TPersonage unit = UnitWithPortrait();
     unit.CurHits = 5;
 
     CreatePersonageInfoWindow();
@@ -217,7 +220,84 @@ class WideInfoPopupGl : public InfoPopupGl {
 protected:
     WideInfoPopupGl() : InfoPopupGl(WideWidth, ScreenHeight) {}
     static constexpr int32_t WideWidth = 1024;
+
+    // The personage pop-up drawn over a ground of the colour, copied into the frame copy; the pixels of the
+    // pop-up's points, every 9th of rows and columns 12 pixels in from its edges.
+    std::vector<uint32_t> DrawPersonagePopup(const TPersonage& unit, uint32_t behind) {
+        T3D_Scene* existing = MainRender->Scene_Find("MAP");
+        T3D_Scene& scene =
+            existing != nullptr ? *existing : *MainRender->Scene_Get(MainRender->Scene_Add("MAP"));
+        T3D_RenderPass* found = scene.FindPass("GUI");
+        T3D_RenderPass& gui =
+            found != nullptr ? *found
+                             : *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, WideWidth, ScreenHeight));
+        gui.SetClearValues(1, 0xFF000000u | behind, 1.0f);
+        gui.SetDraw2D(true);
+        CreatePersonageInfoWindow();
+        TPersonageInfoPopup& p = *PersonageInfoPopup;
+        ShowPersonageInfo("MAP", WideWidth / 2, ScreenHeight / 2, unit);
+        MouseState.GuiX = WideWidth / 2;
+        MouseState.GuiY = ScreenHeight / 2;
+        PersonageInfoProc(GUI_STATE_ACTIVE, p.Window);
+        if (frameCopy < 0)
+            frameCopy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, WideWidth, ScreenHeight, 1,
+                                                         D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+        MainRender->Texture_CopyTarget(gui.Target, frameCopy);
+        std::vector<uint32_t> points;
+        const TGUI_Window& w = *p.Window;
+        for (int32_t y = w.Y + 12; y < w.Y + w.Height - 12; y += 9)
+            for (int32_t x = w.X + 12; x < w.X + w.Width - 12; x += 9)
+                points.push_back(ReadRgb(*MainRender, frameCopy, x, y));
+        return points;
+    }
+    int32_t frameCopy = -1;
 };
+
+// The personage pop-up hides what lies behind it: its ground shows the same over a blue and over a white
+// screen. Its picture has one outline: a row across its left edge and a column across its top edge each
+// cross one gold line (the portrait's picture at (6, 7) is the portrait, never the pop-up's own picture
+// again). The frame over blue is saved as "personage_info_ground.tga".
+TEST_F(WideInfoPopupGl, ThePersonagePopUpsGroundIsOpaqueWithOneOutline) {
+    MapArmies.resize(2);
+    ArmyUnits.resize(2);
+    ArmyItems.assign(2, TIntArray{0});
+    const TPersonage unit = UnitWithPortrait();
+    const std::vector<uint32_t> overWhite = DrawPersonagePopup(unit, 0xFFFFFFu);
+    const std::vector<uint32_t> overBlue = DrawPersonagePopup(unit, Background);
+    const TGUI_Window& window = *PersonageInfoPopup->Window;
+    const int32_t left = window.X, top = window.Y, width = window.Width, height = window.Height;
+    ASSERT_GT(width, 0) << "the sample pictures are in the run folder";
+    ASSERT_GE(left, 0);
+    ASSERT_LE(left + width, WideWidth);
+    ASSERT_EQ(ReadRgb(*MainRender, frameCopy, 2, 2), Background) << "the frame over blue was not copied";
+    ASSERT_EQ(overWhite.size(), overBlue.size());
+    int32_t differing = 0;
+    for (size_t i = 0; i < overBlue.size(); ++i)
+        differing += overBlue[i] != overWhite[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "of " << overBlue.size()
+                            << " points of the pop-up the screen behind shows through";
+
+    const auto gold = [](uint32_t rgb) {
+        return (rgb >> 16 & 0xFF) > 170 && (rgb >> 8 & 0xFF) > 140 && (rgb & 0xFF) < 150;
+    };
+    // Gold lines crossed from outside the pop-up inwards, 40 pixels deep.
+    const auto lines = [&](int32_t x, int32_t y, int32_t dx, int32_t dy) {
+        int32_t count = 0;
+        bool inLine = false;
+        for (int32_t k = -4; k < 40; ++k) {
+            const bool g = gold(ReadRgb(*MainRender, frameCopy, x + dx * k, y + dy * k));
+            count += g && !inLine ? 1 : 0;
+            inLine = g;
+        }
+        return count;
+    };
+    for (const int32_t y : {top + 300, top + height / 2, top + height - 120})
+        EXPECT_EQ(lines(left, y, 1, 0), 1) << "outlines crossed at the left edge, row " << y - top;
+    for (const int32_t x : {left + 200, left + width / 2, left + width - 100})
+        EXPECT_EQ(lines(x, top, 0, 1), 1) << "outlines crossed at the top edge, column " << x - left;
+    const win32::RECT rect{0, 0, WideWidth, ScreenHeight};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, frameCopy, "personage_info_ground.tga", rect));
+}
 
 // The portrait (the unit type's small portrait, 88 x 104) lies wholly on the pop-up's own picture: none of
 // its corners reaches past the window's rounded edge onto what lies behind.
@@ -229,7 +309,7 @@ TEST_F(WideInfoPopupGl, ThePersonagePopUpsPortraitLiesOnItsPicture) {
     MapArmies.resize(2);
     ArmyUnits.resize(2);
     ArmyItems.assign(2, TIntArray{0});
-    TPersonage unit = world.NewUnit(world.AddType());
+    TPersonage unit = UnitWithPortrait();
     CreatePersonageInfoWindow();
     TPersonageInfoPopup& p = *PersonageInfoPopup;
     ASSERT_GT(p.Window->Width, 0) << "the sample pictures are in the run folder";

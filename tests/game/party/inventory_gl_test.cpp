@@ -19,11 +19,13 @@
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 #include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 
@@ -41,19 +43,14 @@ constexpr int32_t ScreenWidth = 256;
 constexpr int32_t ScreenHeight = 128;
 constexpr uint32_t Background = 0x0000FFu;
 
-class InventoryGl : public GlWindowTest {
+class InventoryGl : public GlInterfaceTest {
 protected:
-    InventoryGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    InventoryGl() : GlInterfaceTest(ScreenWidth, ScreenHeight, "inventory gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
         ResetPartyWidgets();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         savedTicks = SetTickSource(FixedTicks);
         ResetGameClock();
         GetGameTime(true);
@@ -66,13 +63,7 @@ protected:
         ResetPartyWidgets();
         ResetInventoryModule();
         ResetHintModule();
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
 
     RulesWorld world;
@@ -142,6 +133,91 @@ TEST_F(InventoryGl, UsableAndRefusedItemsStandOnGreenAndRedFrames) {
     const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
     EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, "inventory_list.tga", rect));
     EXPECT_TRUE(std::filesystem::exists("inventory_list.tga"));
+}
+
+// A filled equipment place hides the word of its empty well: the well drawn under the filled slot shows
+// nothing of itself, as if the slot stood on the bare background. Places of both sizes, and the member's own
+// item filling an otherwise empty place. The frames are saved as "filled_places.tga".
+TEST_F(InventoryGl, AFilledPlaceCoversTheWordOfItsWell) {
+    constexpr int32_t PictureWidth = 360, PictureHeight = 128;
+    T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
+    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, PictureWidth, PictureHeight));
+    gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
+    gui.SetDraw2D(true);
+    window = std::make_unique<TGUI_GraphicWindow>(MainRender, WindowNames::Tent);
+    window->Scene = scene.Index;
+    const int32_t helmet = world.AddItem(TItemType::Helm, [](TItems&) {});
+    const int32_t ring = world.AddItem(TItemType::Ring, [](TItems&) {});
+
+    struct Case {
+        const char* Well;
+        int32_t Kind, X, Side;
+        bool Own; // the member's own item in a personal slot, placed by the own-item rule
+    };
+    const Case cases[] = {{"Inventory\\Well_Head.tga", skHead, 16, 96, false},
+                          {"Inventory\\Well_Amulet.tga", skAmulet1, 128, 70, false},
+                          {"Inventory\\Well_Body.tga", skBody, 216, 96, true}};
+    std::vector<std::unique_ptr<TItemSlot>> slots;
+    std::array<TItemSlot*, 19> own{};
+    for (const Case& c : cases) {
+        auto& slot = slots.emplace_back(std::make_unique<TItemSlot>());
+        CreateItemSlot(*slot, window.get(), nullptr, c.X, 16, c.Own ? skPersonal : c.Kind);
+        SetSlotItem(*slot, c.Kind == skAmulet1 ? ring : helmet);
+        ShowItemSlot(*slot, c.X, 16);
+        if (c.Own) {
+            auto& place = slots.emplace_back(std::make_unique<TItemSlot>());
+            CreateItemSlot(*place, window.get(), nullptr, c.X, 16, c.Kind);
+            own[8] = place.get();
+            own[18] = slot.get();
+        }
+    }
+    PlaceOwnItemSlots(own);
+
+    auto frame = [&](bool wells, bool items) {
+        for (const Case& c : cases)
+            if (wells)
+                PartyDraw(window.get(), SharedPicture(c.Well), c.X, 16, -1);
+        if (items)
+            for (const Case& c : cases)
+                for (auto& slot : slots)
+                    if (slot->X == c.X && slot->Item != 0)
+                        DrawItemSlot(*slot);
+        scene.Render(false);
+        // The copy takes the target's own size (the device may round a target up).
+        const T3D_Texture& target = *MainRender->Textures.Get(gui.Target);
+        const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, target.Width, target.Height,
+                                                              1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+        MainRender->Texture_CopyTarget(gui.Target, copy);
+        return copy;
+    };
+    const int32_t wellsOnly = frame(true, false);
+    const int32_t filled = frame(true, true);
+    const int32_t bare = frame(false, true);
+    for (const Case& c : cases) {
+        // The empty well shows its word in the middle.
+        int32_t word = 0, shown = 0;
+        // Clear of the rounded corners, which both pictures leave open alike.
+        auto corner = [&](int32_t x, int32_t y) {
+            const int32_t dx = std::min(x - c.X, c.X + c.Side - 1 - x);
+            const int32_t dy = std::min(y - 16, 16 + c.Side - 1 - y);
+            return dx < c.Side / 8 && dy < c.Side / 8;
+        };
+        for (int32_t y = 16 + 3; y < 16 + c.Side - 3; ++y)
+            for (int32_t x = c.X + 3; x < c.X + c.Side - 3; ++x) {
+                if (corner(x, y))
+                    continue;
+                if (ReadRgb(*MainRender, wellsOnly, x, y) != ReadRgb(*MainRender, bare, x, y))
+                    ++word;
+                if (ReadRgb(*MainRender, filled, x, y) != ReadRgb(*MainRender, bare, x, y))
+                    ++shown;
+            }
+        EXPECT_GT(word, c.Side * c.Side / 2) << c.Well << ": the well differs from the filled place";
+        EXPECT_EQ(shown, 0) << c.Well << ": pixels of the well show beside the filled place";
+    }
+    const win32::RECT rect{0, 0, PictureWidth, PictureHeight};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, filled, "filled_places.tga", rect));
+    for (const int32_t copy : {wellsOnly, filled, bare})
+        MainRender->Texture_Delete(copy, true);
 }
 
 } // namespace

@@ -213,7 +213,9 @@ TEST_F(ItemSlots, PicturesComeFromTheIconTableWithinItsBounds) {
     recorded_drawing::ClearDraws();
     DrawItemSlot(other);
     const std::vector<std::string> draws = fake_party_art::NamedDraws();
-    EXPECT_EQ(draws, std::vector<std::string>{"Inventory\\slot_amulets at (200, 100) alpha -1"});
+    // Its frame covers the slot: the frame picture at the slot's size.
+    EXPECT_EQ(draws,
+              std::vector<std::string>{"copy of Inventory\\slot_amulets 70x70 at (200, 100) alpha -1"});
 }
 
 TEST_F(ItemSlots, ShopCellWithoutPriceHasNoPriceTextAndAnInactiveButton) {

@@ -7,14 +7,18 @@
 #include "game/menus/hero_selection.h"
 #include "game/party/pers_info_panel.h"
 #include "gui/gui.h"
+#include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
+#include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
+#include "render/render_glue.h"
 #include "tests/support/fakes/party_art_fake.h"
 #include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -53,12 +57,13 @@ TEST_F(SignsPanels, A25thSignAndA21stEffectAreDropped) {
     for (int32_t kind = 1; kind <= 30; ++kind)
         Define(kind, true);
     for (int32_t i = 0; i < 25; ++i)
-        EXPECT_EQ(AddSign(panel, 2, i + 1, -1, &unit), i < 24) << i;
+        EXPECT_EQ(AddSign(panel, TSignKind::Ability, i + 1, -1, &unit), i < 24) << i;
     for (int32_t i = 0; i < 21; ++i)
-        EXPECT_EQ(AddSign(panel, 5, i + 1, -1, &unit), i < 20) << i;
+        EXPECT_EQ(AddSign(panel, TSignKind::EffectBonus, i + 1, -1, &unit), i < 20) << i;
     EXPECT_EQ(panel.SignTotal, 24);
     EXPECT_EQ(panel.EffectTotal, 20);
-    EXPECT_FALSE(AddSign(panel, 2, 40, -1, &unit)) << "a bonus without a picture adds nothing";
+    EXPECT_FALSE(AddSign(panel, TSignKind::Ability, 40, -1, &unit))
+        << "a bonus without a picture adds nothing";
 }
 
 TEST_F(SignsPanels, AShieldOfValueTwoGivesTwoShieldSigns) {
@@ -78,7 +83,7 @@ TEST_F(SignsPanels, AShieldOfValueTwoGivesTwoShieldSigns) {
         FillSignsPanel(panel, unit, 1, false);
         std::vector<int32_t> codes;
         for (int32_t i = 0; i < panel.SignTotal; ++i) {
-            EXPECT_EQ(panel.Signs[static_cast<size_t>(i)].Kind, 1);
+            EXPECT_EQ(panel.Signs[static_cast<size_t>(i)].Kind, TSignKind::Equipment);
             codes.push_back(panel.Signs[static_cast<size_t>(i)].Code);
         }
         EXPECT_EQ(codes, c.signs) << int(c.shield);
@@ -161,6 +166,54 @@ TEST(PersInfoPanelTexts, TheLevelAndTheExperienceNeverOverlap) {
                     << "the level keeps its place, clear of the window's edge";
             }
         }
+    fake_party_art::Uninstall();
+    ResetGuiModule();
+}
+
+// Beside the tent's left edge (the panel starts 10 pixels left of the window), the level and experience
+// keep their places while they fit; wider texts move right as one pair until they start inside the window,
+// and below the name's second row when it reaches their line.
+TEST(PersInfoPanelTexts, TheLevelAndExperienceStayInsideTheWindowAndClearOfTheName) {
+    ResetGuiModule();
+    fake_party_art::Install();
+    const int32_t savedNameFont = UIFonts[31];
+    constexpr int32_t NameFontIndex = 31;
+    recorded_drawing::AddFont(NameFontIndex, 12, 0, 28); // the name's large letters
+    UIFonts[31] = NameFontIndex;
+    TGUI_GraphicWindow owner(nullptr, WindowNames::Tent);
+    owner.SetValue("Window.X", "100", true);
+    constexpr int32_t x = 90, y = 300;
+    const struct {
+        int32_t level, experience;
+        bool secondRow;
+    } cases[] = {{40, 60, false}, {40, 60, true}, {160, 200, false}, {160, 200, true}};
+    for (const auto& c : cases) {
+        TPersInfoPanel panel;
+        CreatePersInfoPanel(panel, &owner);
+        TGUI_StringList& name = *panel.NameList;
+        name.Clear();
+        name.Add_Item(u"Sir Aldric", UIFonts[31], UIFonts[31], 2, true, 0, -1000);
+        if (c.secondRow)
+            name.Add_Item(u"(Knight)", UIFonts[27], UIFonts[27], 2, true, 0, -1000);
+        name.VMargin = std::max(0, (name.Height - name.ContentHeight()) / 2);
+        panel.TextWidth[1] = c.level;
+        panel.TextWidth[0] = c.experience;
+        ShowPersInfoPanel(panel, x, y, false);
+        const std::string what =
+            std::to_string(c.level) + (c.secondRow ? " under two rows" : " under one row");
+        const int32_t nameBottom = name.Y + name.VMargin + name.ContentHeight();
+        EXPECT_GE(panel.TextX[1], 100) << what << ": the level starts left of the window";
+        EXPECT_LE(panel.TextX[1] + c.level, panel.TextX[0]) << what;
+        EXPECT_EQ(panel.TextY[0], panel.TextY[1]) << what;
+        EXPECT_GE(panel.TextY[1], nameBottom) << what << ": the pair runs into the name's rows";
+        if (c.level == 40) {
+            EXPECT_EQ(panel.TextX[1], x + 65 - c.level / 2) << what << ": texts that fit keep their places";
+        }
+        if (c.level == 40 && !c.secondRow) {
+            EXPECT_EQ(panel.TextY[1], y + 60) << what;
+        }
+    }
+    UIFonts[31] = savedNameFont;
     fake_party_art::Uninstall();
     ResetGuiModule();
 }

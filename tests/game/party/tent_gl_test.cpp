@@ -31,7 +31,7 @@
 #include "render/screenshot.h"
 #include "render/textures.h"
 #include "tests/support/content_fixtures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,27 +50,20 @@ uint32_t FixedTicks() {
 constexpr int32_t ScreenWidth = 1280;
 constexpr int32_t ScreenHeight = 720;
 
-class TentGl : public GlWindowTest {
+class TentGl : public GlInterfaceTest {
 protected:
-    TentGl() : GlWindowTest(ScreenWidth, ScreenHeight) {}
+    TentGl() : GlInterfaceTest(ScreenWidth, ScreenHeight, "tent window gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
         ResetArenaModule();
         ResetContentModule();
         ResetPartyWidgets();
         ResetUpgradeTrees();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         GuiScaled = true;
         UseGameFolder(GamePath);
         ArenaSceneSettings.ShadowMapSize = 512;
-        GUIProcessor = &processor;
-        MainRender->Sprite_Add(1, 1);
         savedTicks = SetTickSource(FixedTicks);
         ResetGameClock();
         GetGameTime(true);
@@ -89,14 +82,7 @@ protected:
         ResetContentModule();
         ResetArenaModule();
         TextsIni.LoadFromText("");
-        GUIProcessor = nullptr;
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
 
     void LoadContent() { LoadContentDatabase({.Language = 0, .LanguageKeys = true, .ItemModels = true}); }
@@ -124,8 +110,6 @@ protected:
         r.Texture_Delete(target, true);
         return copy;
     }
-
-    TGUI_Processor processor{"tent window gl"};
 };
 
 TEST_F(TentGl, TheSampleHeroStandsInTheMiddleOfTheTentScene) {

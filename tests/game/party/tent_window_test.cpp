@@ -245,6 +245,14 @@ TEST_F(TentArmy, AClickOnAMembersPortraitSelectsItAndDismissSendsItAway) {
     Click("b_Dismiss");
     EXPECT_EQ(ArmyUnit(0, 1).Index, heroType) << "the hero went instead of the member";
     EXPECT_EQ(ArmyUnit(0, 2).Index, 0) << "the member stayed";
+    // The hero is shown again at once, not the member who left, until another portrait is clicked.
+    RunFrame();
+    EXPECT_EQ(Tent.CurrentMember, 1);
+    EXPECT_EQ(TentArmyPanel()->Selected, 1);
+    ASSERT_NE(TentCurrentPersonage(), nullptr);
+    EXPECT_EQ(TentCurrentPersonage()->Index, heroType);
+    EXPECT_EQ(TentEquipmentSlot(1)->Item, ring) << "the equipment shown is the hero's";
+    EXPECT_EQ(TentEquipmentSlot(2)->Item, 0);
     // Back to the hero, whose dismissal the button refuses.
     ClickPlace(1);
     EXPECT_EQ(Tent.CurrentMember, 1);
@@ -483,9 +491,10 @@ TEST_F(TentScreen, TheMemberEquipmentSitsAtTheLayoutPlaces) {
     EXPECT_NE(TentEquipmentSlot(1)->Visible, 0);
 }
 
-// The helmet the hero was made with stands inside the head place while the place holds nothing else (the
-// place would look empty, yet refuse the same helmet as already there); when he wears another helmet, his
-// own one moves beside the place's corner.
+// The helmet the hero was made with fills the head place while the place holds nothing else (the place
+// would look empty, yet refuse the same helmet as already there), covering the empty well's word as an
+// item of the place does; when he wears another helmet, his own one moves beside the place's corner at the
+// small size.
 TEST_F(TentScreen, TheHerosOwnHelmetStandsInsideAnOtherwiseEmptyHeadPlace) {
     const int32_t helmet = world.AddItem(TItemType::Helm, [](TItems& item) { item.Image = 1; });
     const int32_t cap = world.AddItem(TItemType::Helm, [](TItems& item) { item.Image = 1; });
@@ -497,9 +506,11 @@ TEST_F(TentScreen, TheHerosOwnHelmetStandsInsideAnOtherwiseEmptyHeadPlace) {
     const TItemSlot& own = *TentEquipmentSlot(17);
     EXPECT_EQ(place.Item, 0);
     ASSERT_EQ(own.Item, helmet);
-    EXPECT_EQ(own.X, x + 23);
-    EXPECT_EQ(own.Y, y + 23);
+    EXPECT_EQ(own.X, x);
+    EXPECT_EQ(own.Y, y);
     EXPECT_EQ(own.Region->X, own.X) << "its hint answers where it is drawn";
+    EXPECT_EQ(own.Region->Width, place.Region->Width);
+    EXPECT_EQ(own.Region->Height, place.Region->Height);
 
     ArmyUnit(0, 1).Item[2] = cap;
     auto slots = std::array<TItemSlot*, TentEquipmentSlotCount + 1>{};
@@ -509,6 +520,8 @@ TEST_F(TentScreen, TheHerosOwnHelmetStandsInsideAnOtherwiseEmptyHeadPlace) {
     EXPECT_EQ(place.Item, cap);
     EXPECT_EQ(own.X, x + 96 - 22);
     EXPECT_EQ(own.Y, y + 96 - 22);
+    EXPECT_EQ(own.Region->Width, PersonalSlotSize);
+    EXPECT_EQ(own.Region->Height, PersonalSlotSize);
 }
 
 TEST_F(TentScreen, AHeroWithFreePointsOpensOnTheSkillTree) {
@@ -1097,6 +1110,28 @@ TEST_F(TentScene, SwitchingMembersShowsOnlyTheCurrentFigure) {
     SelectTentMember(1);
     EXPECT_TRUE(Visible(TentMemberFigure(1)));
     EXPECT_FALSE(Visible(TentMemberFigure(2)));
+}
+
+// A dismissed member's figure leaves the tent scene with it and the hero stands there again; a member put
+// on that place later is not shown with the dismissed member's figure.
+TEST_F(TentScene, ADismissedMembersFigureGoesAndTheHeroStandsAgain) {
+    AddMember("Hero.D3D");
+    Open();
+    SelectTentMember(2);
+    RunFrame();
+    ASSERT_TRUE(Visible(TentMemberFigure(2)));
+    ASSERT_TRUE(TentArmyPanel()->DismissButton->Enabled);
+    Click("b_Dismiss");
+    ASSERT_EQ(ArmyUnit(0, 2).Index, 0) << "the member stayed";
+    EXPECT_EQ(Tent.CurrentMember, 1);
+    EXPECT_LT(TentMemberFigure(2)->SceneMesh, 1) << "the dismissed member's figure is kept";
+    EXPECT_TRUE(Visible(TentMemberFigure(1))) << "the hero's figure is not shown again";
+    for (int32_t mesh = 1; mesh < ArenaScene()->MeshSlotCount(); ++mesh) {
+        const T3D_SceneMesh* m = ArenaScene()->GetMesh(mesh);
+        if (m != nullptr && m->Name == "Tent[2]") {
+            EXPECT_EQ(m->Visible, 0) << "a figure of the dismissed member still shows";
+        }
+    }
 }
 
 } // namespace

@@ -156,7 +156,7 @@ TEST_F(UpgradeTrees, LayoutCases) {
         Types(c.targets, c.count);
         TUpgradeTree tree = Built(1);
         ASSERT_FALSE(tree.Nodes.empty());
-        EXPECT_EQ(tree.Kind, 2);
+        EXPECT_EQ(tree.Kind, TUpgradeTreeKind::Units);
         EXPECT_EQ(tree.Nodes[0].Level, 1) << "the root comes first";
         EXPECT_EQ(tree.Nodes[0].X, 500);
         for (const TUpgradeNode& node : tree.Nodes)
@@ -241,7 +241,7 @@ TEST_F(UpgradeTrees, SkillTreeByHeroClass) {
         ArmyUnit(PlayerArmyIndex, 1).Index = c.heroType;
         BuildSkillTree();
         ASSERT_EQ(HeroSkillTree.Nodes.size(), c.nodes) << "hero type " << c.heroType;
-        EXPECT_EQ(HeroSkillTree.Kind, 1);
+        EXPECT_EQ(HeroSkillTree.Kind, TUpgradeTreeKind::Skills);
         EXPECT_EQ(HeroSkillTree.Nodes[0].BonusKind, 171);
         EXPECT_EQ(HeroSkillTree.Nodes[7].BonusKind, 178);
         if (c.nodes > 8) {

@@ -17,7 +17,7 @@
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
-#include "tests/support/gl_window_fixture.h"
+#include "tests/support/gl_interface_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,31 +33,19 @@ constexpr int32_t SpaceWidth = 1866;
 constexpr int32_t SpaceHeight = 1050;
 constexpr uint32_t Ground = 0x204060u;
 
-class WindowLayoutGl : public GlWindowTest {
+class WindowLayoutGl : public GlInterfaceTest {
 protected:
-    WindowLayoutGl() : GlWindowTest(1024, 512) {}
+    WindowLayoutGl() : GlInterfaceTest(1024, 512, "window layout gl") {}
     void SetUp() override {
-        ResetGuiModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        GlWindowTest::SetUp();
+        GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartInterfaceRender(std::string(VELMORA_RUN_FOLDER) + "/");
         GuiWidth = SpaceWidth;
         GuiHeight = SpaceHeight;
     }
     void TearDown() override {
         window.reset();
-        GUIProcessor = nullptr;
-        if (MainRender)
-            MainRender->Destroy();
-        ResetRenderGlue();
-        ResetRenderSettings();
-        ResetSupportFolders();
-        ResetGuiModule();
-        GlWindowTest::TearDown();
+        GlInterfaceTest::TearDown();
     }
 
     // The window of that name loaded from its layout file (with the flag set to 1, when one is given),
@@ -68,7 +56,6 @@ protected:
         T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, SpaceWidth, SpaceHeight));
         gui.SetClearValues(1, 0xFF000000u | Ground, 1.0f);
         gui.SetDraw2D(true);
-        GUIProcessor = &processor;
         const std::string folder = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
         window = std::make_unique<TGUI_GraphicWindow>(MainRender, name);
         window->Scene = sceneIndex;
@@ -87,7 +74,6 @@ protected:
         return copy;
     }
 
-    TGUI_Processor processor{"window layout gl"};
     std::unique_ptr<TGUI_GraphicWindow> window;
 };
 
@@ -122,7 +108,7 @@ TEST_F(WindowLayoutGl, TheTradeListsStandOnLitGroundWithTheirCaptionsClearOfThei
 }
 
 TEST_F(WindowLayoutGl, EveryEmptyEquipmentPlaceShowsItsWell) {
-    const int32_t copy = DrawLayout(WindowNames::Tent, "Tent.ini", nullptr, "tent_layout_equipment.tga");
+    int32_t copy = DrawLayout(WindowNames::Tent, "Tent.ini", nullptr, "tent_layout_equipment.tga");
     // The member's buttons stand below his skills: room for eight rows of them (34 units a row, and a
     // gap of 17 between the weapon skills and the others) under the skills' caption.
     for (const char* name : {"b_Dismiss", "b_Payment"}) {
@@ -131,22 +117,37 @@ TEST_F(WindowLayoutGl, EveryEmptyEquipmentPlaceShowsItsWell) {
         EXPECT_GE(button->Y, window->GetValue("s_Skills.Y") + 8 * 34 + 17) << name;
     }
     // The places of the amulets and belts are 70 pixels, the others 96: the middle and a point near the
-    // frame of each show the well, not the ground behind the window.
+    // frame of each show the well, not the ground behind the window, in the tent and on the building
+    // window's trade tab.
     const std::pair<const char*, int32_t> places[] = {
         {"s_t1", 70}, {"s_t2", 70},     {"s_t3", 70},    {"s_t4", 70},  {"s_w1", 96},
         {"s_w2", 96}, {"s_Helmet", 96}, {"s_Armor", 96}, {"s_b1", 70},  {"s_b2", 70},
         {"s_b3", 96}, {"s_b4", 96},     {"s_Horse", 96}, {"s_Pike", 96}};
-    for (const auto& [name, size] : places) {
-        const int32_t x = window->GetValue(std::string(name) + ".X"),
-                      y = window->GetValue(std::string(name) + ".Y");
-        ASSERT_GE(x, 0) << name;
-        ASSERT_LE(x + size, SpaceWidth) << name;
-        // Clear of the army panel at the window's left (its slots end 455 pixels into the window).
-        EXPECT_GE(x, window->GetValue("Window.X") + 460) << name;
-        for (const auto& [dx, dy] :
-             {std::pair{size / 2, size / 2}, std::pair{4, size / 2}, std::pair{size / 2, 3}})
-            EXPECT_NE(ReadRgb(*MainRender, copy, x + dx, y + dy), Ground)
-                << name << " at " << dx << ", " << dy;
+    // The building window stands on its own picture: there a well shows as a change from the window
+    // without its trade tab.
+    int32_t closed = -1;
+    for (const bool building : {false, true}) {
+        if (building) {
+            closed = DrawLayout(WindowNames::Building, "Building.ini", nullptr, "building_layout_closed.tga");
+            copy = DrawLayout(WindowNames::Building, "Building.ini", "Trade.vis",
+                              "building_layout_equipment.tga");
+        }
+        const char* layout = building ? "Building.ini" : "Tent.ini";
+        for (const auto& [name, size] : places) {
+            const int32_t x = window->GetValue(std::string(name) + ".X"),
+                          y = window->GetValue(std::string(name) + ".Y");
+            ASSERT_GE(x, 0) << layout << " " << name;
+            ASSERT_LE(x + size, SpaceWidth) << layout << " " << name;
+            // Clear of the army panel at the tent's left (its slots end 455 pixels into the window).
+            if (!building) {
+                EXPECT_GE(x, window->GetValue("Window.X") + 460) << name;
+            }
+            for (const auto& [dx, dy] :
+                 {std::pair{size / 2, size / 2}, std::pair{4, size / 2}, std::pair{size / 2, 3}})
+                EXPECT_NE(ReadRgb(*MainRender, copy, x + dx, y + dy),
+                          building ? ReadRgb(*MainRender, closed, x + dx, y + dy) : Ground)
+                    << layout << " " << name << " at " << dx << ", " << dy;
+        }
     }
 }
 

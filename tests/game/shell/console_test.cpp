@@ -2,6 +2,7 @@
 // through the window layer, the key, the slide and the command line.
 #include "engine/game_clock.h"
 #include "engine/render_settings.h"
+#include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
@@ -13,11 +14,14 @@
 #include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui_console.h"
 #include "gui/gui_edit.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
+#include "platform/d3d9/recording_device.h"
+#include "render/render_device.h"
 #include "render/render_glue.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/recorded_drawing.h"
@@ -31,32 +35,32 @@
 
 namespace {
 
-constexpr int32_t kBold = 1;
-constexpr int32_t kRegular = 2;
-constexpr int32_t kBackground = 50;
-
-int32_t nextClone = kBackground;
+// The console's fonts as the renderer loaded them from the run folder's interface.
+int32_t boldFont = -1;
+int32_t regularFont = -1;
 std::vector<std::string> calls;
 
-// The drawing on the recording device, unless the test has a renderer there already.
-void InstallConsoleFakes() {
-    if (recorded_drawing::Render() == nullptr)
-        recorded_drawing::Install();
-    recorded_drawing::AddFont(kBold, 7, 0, 11);
-    recorded_drawing::AddFont(kRegular, 6, 0, 11);
-    for (int32_t s = kBackground; s < kBackground + 6; ++s)
-        recorded_drawing::AddSprite(s, 64, 64);
-    nextClone = kBackground;
-    ConsoleLoaders.LoadFont = [](const std::string& path) {
-        return path.find("_Bold.ini") != std::string::npos ? kBold : kRegular;
-    };
-    ConsoleLoaders.NewImageSprite = [](const std::string& path) {
-        calls.push_back("image " + path);
-        return kBackground;
-    };
-    ConsoleLoaders.CloneSprite = [](int32_t) { return ++nextClone; };
+// The console loads its fonts and background from the run folder's interface into the renderer (on the
+// recording device); the two fonts then measure as fixed-width ones whose printed text can be read back.
+void LoadConsoleArt(T3D_Render& render) {
+    recorded_drawing::Attach(&render);
+    MainRender = &render;
+    InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface\\";
+    ShadersPath = InterfacePath + "Shaders\\";
+    boldFont = render.Font_Load(InterfacePath + "Console\\SanSerif_11px_Bold.ini");
+    regularFont = render.Font_Load(InterfacePath + "Console\\SanSerif_11px.ini");
+    recorded_drawing::AddFont(boldFont, 7, 0, 11);
+    recorded_drawing::AddFont(regularFont, 6, 0, 11);
     GuiWidth = 800;
     GuiHeight = 600;
+}
+
+void UnloadConsoleArt() {
+    recorded_drawing::Uninstall();
+    MainRender = nullptr;
+    InterfacePath.clear();
+    ShadersPath.clear();
+    boldFont = regularFont = -1;
 }
 
 // The log's lines as the texts of their pieces, joined; the lines up to the cursor.
@@ -89,13 +93,18 @@ protected:
         ResetShellServices();
         ResetConsole();
         calls.clear();
-        InstallConsoleFakes();
+        d3d9::InstallRecordingBackend();
+        render = T3D_Render::Create();
+        static int deviceWindow;
+        render->InitDevice(reinterpret_cast<win32::HWND>(&deviceWindow), 800, 600, false, 1, 0,
+                           d3d9::D3DFMT_D24S8);
+        LoadConsoleArt(*render);
         LoadingState = TLoadingState::Reaped;
         ShellServices.UpdateHeroPanel = [] { calls.push_back("hero panel"); };
         ShellServices.SetPendingStoryEvent = [](int32_t e) {
             calls.push_back("pending " + std::to_string(e));
         };
-        ShellServices.RequestStoryCheck = [] { calls.push_back("story check"); };
+        StoryCheckDue = false;
         InitConsole();
         calls.clear();
         Difficulty = 2;
@@ -103,10 +112,12 @@ protected:
     void TearDown() override {
         ResetLoadingThread();
         ResetConsole();
-        ResetConsoleLoaders();
-        recorded_drawing::Uninstall();
+        UnloadConsoleArt();
+        render->Destroy();
+        d3d9::UninstallRecordingBackend();
         ResetShellServices();
         ResetMovementWorld();
+        StoryCheckDue = false;
         Difficulty = 2;
         EventVariableCount = 0;
         EventVariables.clear();
@@ -115,6 +126,7 @@ protected:
         StoryEventStarts.clear();
         StoryEventTexts.clear();
     }
+    T3D_Render* render = nullptr;
     void Variables(std::vector<std::pair<std::u16string, int32_t>> vars) {
         EventVariableCount = static_cast<int32_t>(vars.size());
         EventVariableNames.assign(1, u"");
@@ -144,7 +156,8 @@ TEST_F(ConsoleCommandTest, InitBuildsTheConsoleOnce) {
     const int32_t version = ConsoleSprites().VersionLabel;
     ASSERT_NE(recorded_drawing::Sprite(version), nullptr);
     EXPECT_EQ(recorded_drawing::Text(version), u"v.1.3 #rus");
-    EXPECT_EQ(recorded_drawing::Font(version), kBold);
+    EXPECT_EQ(recorded_drawing::Font(version), boldFont);
+    EXPECT_NE(boldFont, regularFont);
 }
 
 TEST_F(ConsoleCommandTest, ClrAndQuestionMarkAreClearAndHelp) {
@@ -183,7 +196,7 @@ TEST_F(ConsoleCommandTest, AnUnknownCommandWritesTheUsageLine) {
     EXPECT_EQ(lines[3], u"  Use ? or help for detailed information about console commands.");
     const auto& usage = CurrentLine();
     ASSERT_EQ(usage.size(), 5u);
-    EXPECT_EQ(usage[1].Font, kBold);
+    EXPECT_EQ(usage[1].Font, boldFont);
     EXPECT_EQ(usage[0].Colour, ConsoleGrey);
     EXPECT_EQ(LogPane->Lines[2][1].Colour, ConsoleRed);
 }
@@ -338,14 +351,17 @@ TEST_F(ConsoleCommandTest, EventRunForcesTheEventsOfThatId) {
     StoryEventStarts[3].EventId = 7;
     StoryEventTexts[3].Title = u"Мост";
     ExecuteConsoleCommand(u"eventrun 7");
-    EXPECT_EQ(calls, (std::vector<std::string>{"pending -1", "story check", "pending -3", "story check"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"pending -1", "pending -3"}));
+    EXPECT_TRUE(StoryCheckDue) << "the map looks for the forced event";
     const auto lines = Log();
     EXPECT_EQ(std::vector<std::u16string>(lines.end() - 3, lines.end()),
               (std::vector<std::u16string>{u"  Events[1] \"\" activated", u"  Events[3] \"Мост\" activated",
                                            u"Done."}));
     calls.clear();
+    StoryCheckDue = false;
     ExecuteConsoleCommand(u"eventrun 8");
     EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(StoryCheckDue) << "no event of that id: nothing to look for";
     EXPECT_EQ(LastLine(), u"");
 }
 
@@ -460,9 +476,6 @@ class ConsoleScreenTest : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        // The console lives on the fixture's renderer, in the scene of the window it shows in.
-        MainRender = Render;
-        recorded_drawing::AddScenes(3);
         previousTick = SetTickSource(ScreenTicks);
         ResetGameClock();
         InstallFakeCampaignMap();
@@ -470,7 +483,9 @@ protected:
         ResetShellServices();
         LoadingState = TLoadingState::Reaped;
         ResetConsole();
-        InstallConsoleFakes();
+        // The console lives on the fixture's renderer, in the scene of the window it shows in.
+        LoadConsoleArt(*Render);
+        recorded_drawing::AddScenes(3);
         InitConsole();
         Processor->OnAfterFrame = DrawDebugOverlay;
     }
@@ -480,14 +495,12 @@ protected:
                 w->Children.clear();
         ResetLoadingThread();
         ResetConsole();
-        ResetConsoleLoaders();
-        recorded_drawing::Uninstall();
+        UnloadConsoleArt();
         ResetShellServices();
         ResetMovementWorld();
         SetTickSource(previousTick);
         ResetGameClock();
         GuiFixture::TearDown();
-        MainRender = nullptr;
     }
     TGUI_Window* Show(const std::string& name) {
         TGUI_Window* window = MakeWindow(name);
@@ -539,11 +552,14 @@ TEST_F(ConsoleScreenTest, TheKeyOpensThePanesIn200MsAndIgnoresAPressInTheSlide) 
     }
     EXPECT_TRUE(ConsoleLine->IsFocused()) << "the command line has the keyboard once open";
     const auto& draws = recorded_drawing::Draws();
-    EXPECT_NE(std::find(draws.begin(), draws.end(), "scene 3 sprite 50 at (0, -10) alpha 210"), draws.end());
-    EXPECT_NE(std::find(draws.begin(), draws.end(), "scene 3 sprite 52 at (202, -10) alpha 210"),
-              draws.end());
-    EXPECT_NE(std::find(draws.begin(), draws.end(), "scene 3 sprite 53 at (202, 138) alpha 210"),
-              draws.end());
+    const auto drawn = [&](int32_t sprite, const char* place) {
+        const std::string draw = "scene 3 sprite " + std::to_string(sprite) + " at " + place + " alpha 210";
+        return std::find(draws.begin(), draws.end(), draw) != draws.end();
+    };
+    const TConsoleSprites& sprites = ConsoleSprites();
+    EXPECT_TRUE(drawn(sprites.Backgrounds[0], "(0, -10)")) << "the stats pane's background";
+    EXPECT_TRUE(drawn(sprites.Backgrounds[2], "(202, -10)")) << "the log's background";
+    EXPECT_TRUE(drawn(sprites.Backgrounds[3], "(202, 138)")) << "the command line's background";
 
     PressConsoleKey(2000);
     EXPECT_EQ(ConsoleState.load(), ConsoleClosing);

@@ -9,6 +9,7 @@
 #include "game/core/personage.h"
 #include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/music.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
@@ -202,6 +203,24 @@ TEST_F(HealthBarTest, DrawsTheBarsOfAUnit) {
         MarkBarSprites();
         DrawHealthBar(c.Mode, MakeUnit(c.Unit), 1, 2, 3, 100, 50, 200, 4, 5);
         EXPECT_EQ(BarLog(), c.Log) << c.Name;
+    }
+}
+
+// A partial bar leaves its sprite as wide as the part it showed; the next frame still measures the whole
+// bar, by the picture the sprite was made from, so a wounded unit's bar does not shrink frame by frame.
+TEST_F(HealthBarTest, AWoundedUnitsBarKeepsItsLengthFromFrameToFrame) {
+    T3D_Texture* picture = MainRender->Textures.Get(MainRender->Sprite_Get(1)->MainTexture);
+    ASSERT_NE(picture, nullptr);
+    picture->ImageWidth = BarTextureWidth;
+    picture->ImageHeight = 6;
+    const TPersonage unit = MakeUnit({.Hits = 50});
+    const std::vector<std::string> half = {"rect 1 20x6 from 0", "1 (100, 50)", "rect 2 20x6 from 20",
+                                           "2 (120, 50)"};
+    for (int frame = 1; frame <= 3; ++frame) {
+        // The toolkit reads the sprite's size as the renderer holds it after the last frame.
+        recorded_drawing::ClearDraws();
+        DrawHealthBar(1, unit, 1, 2, 3, 100, 50, 200, 4, 5);
+        EXPECT_EQ(BarLog(), half) << "frame " << frame;
     }
 }
 
@@ -405,14 +424,24 @@ TEST_F(FrameTickTest, KeyShortcutsPressAsThePointerWould) {
     EXPECT_EQ(box.HoverEnd, 2700);
 }
 
-TEST_F(FrameTickTest, RefreshHintsRunsTheHintCycle) {
-    RefreshHints(); // unset: nothing happens
-    static int refreshes = 0;
-    refreshes = 0;
-    ShellServices.UpdateHintSlots = [] { ++refreshes; };
+TEST_F(FrameTickTest, RefreshHintsRunsTheHintCycleOverEverySlot) {
+    ResetHintModule();
+    RefreshHints(); // no hint frames yet: nothing to do
+    CreateHintSlots(3);
+    HintClock = [](bool) { return 500u; };
+    // Slots 0 and 2 wait to appear after their (zero) delay; slot 1 is off and stays so.
+    for (size_t slot : {size_t{0}, size_t{2}}) {
+        THint& hint = HintSlots[slot];
+        hint.HideFlags = HintHideAfterTime;
+        hint.ShowFlags = HintShowAfterDelay;
+        hint.State = HintWaiting;
+    }
     RefreshHints();
-    RefreshHints();
-    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(HintSlots[0].State, HintAppearing);
+    EXPECT_EQ(HintSlots[0].StateTime, 500);
+    EXPECT_EQ(HintSlots[1].State, HintOff);
+    EXPECT_EQ(HintSlots[2].State, HintAppearing) << "the last slot too";
+    ResetHintModule();
 }
 
 TEST_F(FrameTickTest, GetTimeMsKeepsTheFrameTime) {

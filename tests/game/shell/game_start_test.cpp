@@ -5,9 +5,12 @@
 #include "game/core/game_texts.h"
 #include "game/shell/console.h"
 #include "game/shell/game_start.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/shell_services.h"
+#include "game/shell/sound_tables.h"
 #include "render/main_thread_jobs.h"
 #include "tests/support/halt_catcher.h"
+#include "tests/support/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -144,28 +147,45 @@ protected:
     void SetUp() override {
         BindMainThreadJobs();
         calls.clear();
+        // The shell's own steps run for real: the hint frames, and the sound database from a music folder
+        // that holds the ambient loops it must find (the rest may be missing).
+        MusicPath = music.Folder();
+        for (const char* loop :
+             {"plain_day_loop.ogg", "plain_night_loop.ogg", "lake_day_loop.ogg", "forest_day_loop.ogg",
+              "forest_night_loop.ogg", "swamp_day_loop.ogg", "swamp_night_loop.ogg", "harbor_soundscape.ogg",
+              "harbor_night_soundscape.ogg", "market_soundscape1.ogg", "market_night_soundscape.ogg"})
+            music.Write(loop, EncodeOgg(1, 22050, RampSignal(256, 64, 1000)));
     }
     void TearDown() override {
         ResetGameStart();
         ResetShellServices();
         ResetConsole();
         ResetGameTexts();
+        ResetHintModule();
+        ResetSoundTables();
+        MusicPath.clear();
     }
 
+    // Each step notes, before its own name, the shell's steps whose effect has appeared since the last one:
+    // the hint frames made, the sound database's music table filled.
     static void Record(const std::string& name) {
         std::lock_guard lock(callsLock);
+        if (HintSlots.size() == 12 && std::find(calls.begin(), calls.end(), "hints") == calls.end())
+            calls.push_back("hints");
+        if (MusicTracks.size() == MusicTrackCount &&
+            std::find(calls.begin(), calls.end(), "sounds") == calls.end())
+            calls.push_back("sounds");
         calls.push_back(name);
     }
     static inline std::mutex callsLock;
     static inline std::vector<std::string> calls;
+    TempDir music;
 
     static void InstallRecordingFakes() {
         ShellServices.LoadGameOptions = [] { Record("options"); };
-        ShellServices.LoadHintFrames = [] { Record("hints"); };
         ShellServices.LoadMapLightOptions = [] { Record("light"); };
         ShellServices.LoadLandscapeResources = [] { Record("landscape"); };
         ShellServices.LoadArmyRouteMesh = [] { Record("route"); };
-        ShellServices.LoadSoundDatabase = [] { Record("sounds"); };
         ShellServices.BindOptionControls = [] { Record("bind"); };
         ShellServices.LogOptionValues = [] { Record("logoptions"); };
         LoadContentProc = [] { Record("content"); };

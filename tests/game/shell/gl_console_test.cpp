@@ -38,8 +38,6 @@ uint32_t Ticks() {
     return ticks;
 }
 
-std::string backgroundFile;
-
 class GlConsole : public GlWindowTest {
 protected:
     GlConsole() : GlWindowTest(W, H) {}
@@ -53,13 +51,15 @@ protected:
             return;
         AntiAliasing = false;
         StartRender(MainWindow, W, H, false);
-        InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface\\";
-        ShadersPath = InterfacePath + "Shaders\\";
+        const std::string runInterface = std::string(VELMORA_RUN_FOLDER) + "/Interface";
+        ShadersPath = runInterface + "\\Shaders\\";
+        // The console's folder of an interface of the test's own: the sample console fonts, and as the
+        // background a mid-grey picture whose every byte is 0x80, alpha included.
+        std::filesystem::copy(runInterface + "/Console", dir.Path() / "Console");
+        dir.Write("Console/Bkg.tga", WriteSolidTga(16, 16, 0x80));
+        InterfacePath = dir.Folder();
         GuiWidth = W;
         GuiHeight = H;
-        // A mid-grey picture whose every byte is 0x80, alpha included.
-        backgroundFile = dir.Write("Bkg.tga", WriteSolidTga(16, 16, 0x80));
-        ConsoleLoaders.NewImageSprite = [](const std::string&) { return NewImageSprite(backgroundFile, 1); };
         previousTick = SetTickSource(Ticks);
         ticks = 1000;
         ResetGameClock();
@@ -67,7 +67,6 @@ protected:
     }
     void TearDown() override {
         ResetConsole();
-        ResetConsoleLoaders();
         SetTickSource(previousTick);
         ResetGameClock();
         GUIProcessor = nullptr;

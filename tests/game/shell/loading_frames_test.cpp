@@ -7,12 +7,15 @@
 #include "engine/support_folders.h"
 #include "game/core/game_texts.h"
 #include "game/shell/console.h"
+#include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/input_record.h"
 #include "game/shell/scene_2d.h"
 #include "game/shell/screen_utils.h"
 #include "game/shell/shell_services.h"
+#include "game/shell/sound_tables.h"
 #include "gui/gui_graphic_window.h"
 #include "platform/win32/window.h"
 #include "render/particle.h"
@@ -22,11 +25,14 @@
 #include "render/textures.h"
 #include "tests/support/halt_catcher.h"
 #include "tests/support/screen_driver.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -40,6 +46,8 @@ std::vector<std::string> events;
 std::atomic<bool> releaseContent{false};
 // The map scene's colour target the start-up is told of.
 int32_t mapColourTarget = -1;
+// The gameplay event log's file in the test's own user folder.
+std::filesystem::path eventLogFile;
 
 void Note(const std::string& event) {
     std::lock_guard lock(eventsLock);
@@ -52,7 +60,8 @@ void HeldContentLoad() {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!releaseContent.load() && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    Note("content ends");
+    Note(std::filesystem::exists(eventLogFile) ? "content ends after the event log was written"
+                                               : "content ends");
 }
 
 class LoadingFrames : public GuiFixture {
@@ -91,10 +100,14 @@ protected:
         OptionsIni.LoadFromText("[Main]\nLoading_ProgressBarSize=0\n");
         OptionsIni.SelectSection("Main");
         LoadContentProc = HeldContentLoad;
-        ShellServices.FlushEventLog = [] {
-            Note(std::string("event log written, loading state ") +
-                 std::to_string(static_cast<int32_t>(LoadingState.load())));
-        };
+        // The sound database is not what these frames are about.
+        SoundEnabled = false;
+        // The event log goes to a user folder of the test's own, with the "Velmora" folder it is written to.
+        const char* home = std::getenv("XDG_DATA_HOME");
+        savedHome = home == nullptr ? std::string() : home;
+        setenv("XDG_DATA_HOME", userHome.Path().c_str(), 1);
+        std::filesystem::create_directories(userHome.Path() / "Velmora");
+        eventLogFile = userHome.Path() / "Velmora" / "Velmora_beta.dat";
         mapColourTarget = Render->Texture_CreateTarget(TEXTURE_RENDERTARGET, ScreenWidth, ScreenHeight, 1,
                                                        d3d9::D3DFMT_X8R8G8B8, d3d9::D3DFMT_D24S8);
         ShellServices.MapColourTarget = [] { return mapColourTarget; };
@@ -110,6 +123,13 @@ protected:
         ResetShellServices();
         ResetFrameTick();
         ResetGameTexts();
+        ResetHintModule();
+        ResetSoundTables();
+        ResetEventLog();
+        if (savedHome.empty())
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
         MainRender = nullptr;
         MainRenderExists = false;
         ResetRenderGlue();
@@ -130,6 +150,8 @@ protected:
         std::lock_guard lock(eventsLock);
         return events;
     }
+    TempDir userHome;
+    std::string savedHome;
 };
 
 // The dialogs' blurred background is made from the map's picture, from the start.
@@ -184,8 +206,9 @@ TEST_F(LoadingFrames, ClosingTheWindowDuringLoadingWaitsForTheThreadBeforeTheShu
     FinishGame();
     release.join();
     EXPECT_EQ(LoadingState.load(), TLoadingState::Reaped);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"content begins", "content ends",
-                                                  "event log written, loading state 4"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"content begins", "content ends"}));
+    EXPECT_TRUE(std::filesystem::exists(eventLogFile))
+        << "the event log is written once the thread has ended";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/input_record.h"
+#include "game/shell/map_screen_flags.h"
 #include "game/shell/presentation.h"
 #include "game/shell/shell_services.h"
 #include "render/render_device.h"
@@ -57,7 +58,7 @@ protected:
         ScreenHeight = 768;
         savedGuiHeight = GuiHeight;
         GuiHeight = 600;
-        ShellServices.RequestStoryCheck = [] { calls.push_back("story check"); };
+        StoryCheckDue = false;
         ShellServices.SetMapPause = [](bool paused) { calls.push_back(paused ? "pause" : "run"); };
         ShellServices.SetMapPanelsVisible = [](bool v) { calls.push_back(v ? "panels on" : "panels off"); };
         ShellServices.IsInsideMapArea = [](float, float) { return insideArea; };
@@ -72,6 +73,7 @@ protected:
     void TearDown() override {
         GuiHeight = savedGuiHeight;
         ClearPresentationTasks();
+        StoryCheckDue = false;
         recorded_drawing::Uninstall();
         SetTickSource(previousTick);
         ResetGameClock();
@@ -84,6 +86,10 @@ protected:
     std::vector<std::string> Frame(uint32_t t) {
         ticks = t;
         RunPresentationTasks();
+        // The map's request to look for its next story event, noted once per raise.
+        if (StoryCheckDue)
+            calls.push_back("story check");
+        StoryCheckDue = false;
         GetTimeMs(true);
         recorded_drawing::ClearDraws();
         DrawPresentationFade();
@@ -229,12 +235,17 @@ TEST_F(PresentationTest, FadeAlphaCases) {
         EXPECT_EQ(FadeAlpha(c.Elapsed, c.Duration), c.Alpha) << c.Elapsed << " of " << c.Duration;
 }
 
+// The walk task's target type.
+int32_t WalkTo(TStoryTarget target) {
+    return static_cast<int32_t>(target);
+}
+
 TEST_F(PresentationTest, AWalkOutsideThePlayableAreaHoldsItsOwnDuration) {
     insideArea = false;
     MapBuildings[1].X = 180;
     MapBuildings[1].Z = 170;
     HeroTargetCell = {1, 2};
-    AddPresentationTask(ptHeroWalk, 1, 300, 1);
+    AddPresentationTask(ptHeroWalk, 1, 300, WalkTo(TStoryTarget::Building));
     Frame(1000);
     EXPECT_EQ(PresentationTasks.front().Duration, 300);
     EXPECT_EQ(HeroTargetCell.Column, 1);
@@ -247,7 +258,7 @@ TEST_F(PresentationTest, AWalkOutsideThePlayableAreaHoldsItsOwnDuration) {
 TEST_F(PresentationTest, AWalkToAnArmyPlansTheHerosRouteAndWaitsForItsEnd) {
     PlaceArmy(2, 170.4f, 160.6f);
     ArmyMotionStates[0].StepProgress1 = 9;
-    AddPresentationTask(ptHeroWalk, 2, 0, 3);
+    AddPresentationTask(ptHeroWalk, 2, 0, WalkTo(TStoryTarget::Army));
     Frame(1000);
     EXPECT_EQ(HeroTargetArmy, 2);
     EXPECT_EQ(HeroTargetCell.Column, 170);
@@ -270,7 +281,7 @@ TEST_F(PresentationTest, AWalkToABlockedMapPointDoesNotPlan) {
     MapPoints[1].X = 200;
     MapPoints[1].Z = 200;
     MapCellAt(200, 200).PathCost = 0;
-    AddPresentationTask(ptHeroWalk, 1, 0, 2);
+    AddPresentationTask(ptHeroWalk, 1, 0, WalkTo(TStoryTarget::MapPoint));
     Frame(1000);
     EXPECT_EQ(HeroTargetCell.Column, 200);
     EXPECT_EQ(calls, (std::vector<std::string>{"story check"})) << "no route planned, none hidden";
@@ -281,7 +292,7 @@ TEST_F(PresentationTest, AWalkToTheBuildingTheHeroStandsInEndsAtOnce) {
     MapBuildings[2].X = 150;
     MapBuildings[2].Z = 150;
     MapArmy(0).Building = 2;
-    AddPresentationTask(ptHeroWalk, 2, 0, 1);
+    AddPresentationTask(ptHeroWalk, 2, 0, WalkTo(TStoryTarget::Building));
     Frame(1000);
     EXPECT_EQ(HeroTargetBuilding, 2);
     EXPECT_EQ(calls, (std::vector<std::string>{"story check"}));

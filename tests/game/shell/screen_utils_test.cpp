@@ -100,35 +100,29 @@ TEST(ScreenUtils, SetDifficultyAndTheCampaignsLevel) {
 class StartFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetShellServices();
         savedFolder = SaveFolderPath;
         SaveFolderPath = dir.Folder() + "Saves/";
-        saves = 0;
-        ShellServices.SaveCount = [] { return saves; };
     }
     void TearDown() override {
         SaveFolderPath = savedFolder;
         StartScenarioName.clear();
-        ResetShellServices();
     }
     bool Exists(const std::string& relative) const { return std::filesystem::exists(dir.Path() / relative); }
 
     TempDir dir;
     std::string savedFolder;
-    static int32_t saves;
 };
-int32_t StartFileTest::saves = 0;
 
 TEST_F(StartFileTest, DeletedOnlyBeforeTheFirstSave) {
     dir.Write("Saves/Valley.startscenario", "x");
     StartScenarioName = "Valley";
-    saves = 1;
-    DeleteStartScenarioFile();
-    EXPECT_TRUE(Exists("Saves/Valley.startscenario"));
-    saves = 0;
-    DeleteStartScenarioFile();
+    for (int32_t saves : {1, 2}) {
+        DeleteStartScenarioFile(saves);
+        EXPECT_TRUE(Exists("Saves/Valley.startscenario")) << saves << " saves made";
+    }
+    DeleteStartScenarioFile(0);
     EXPECT_FALSE(Exists("Saves/Valley.startscenario"));
-    DeleteStartScenarioFile(); // a missing file is no fault
+    DeleteStartScenarioFile(0); // a missing file is no fault
 }
 
 TEST_F(StartFileTest, OnlyAPlainFileNameIsDeleted) {
@@ -136,7 +130,7 @@ TEST_F(StartFileTest, OnlyAPlainFileNameIsDeleted) {
     dir.Write("Saves/Sub/In.startscenario", "x");
     for (const char* name : {"..\\Outside", "../Outside", "Sub\\In", "Sub/In", ""}) {
         StartScenarioName = name;
-        DeleteStartScenarioFile();
+        DeleteStartScenarioFile(0);
     }
     EXPECT_TRUE(Exists("Outside.startscenario"));
     EXPECT_TRUE(Exists("Saves/Sub/In.startscenario"));

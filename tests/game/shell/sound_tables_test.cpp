@@ -18,24 +18,18 @@
 
 namespace {
 
-// Every file the database asked for, relative to the music folder, in order.
-std::vector<std::string> requested;
-
 std::string Relative(std::string_view path) {
     std::string p(path);
     return p.rfind(MusicPath, 0) == 0 ? p.substr(MusicPath.size()) : p;
 }
-int32_t RecordWav(std::string_view path, int32_t& slot, int32_t group, bool is3D) {
-    requested.push_back(Relative(path));
-    return WAV_LoadSound(path, slot, group, is3D);
-}
-int32_t RecordOgg(std::string_view path, int32_t& slot, int32_t group, bool is3D) {
-    requested.push_back(Relative(path));
-    return OGG_LoadSound(path, slot, group, is3D);
-}
-int32_t RecordStream(std::string_view path, int32_t& slot, int32_t group) {
-    requested.push_back(Relative(path) + " (stream)");
-    return Sound_OpenStream(path, slot, group);
+
+// The file of every slot taken, in slot order (the order of the loads), relative to the music folder;
+// streams marked.
+std::vector<std::string> LoadedFiles() {
+    std::vector<std::string> files;
+    for (int32_t slot = 1; slot <= SoundSlotCount && SoundSlot(slot) != nullptr; ++slot)
+        files.push_back(Relative(SoundSlot(slot)->FileName) + (SoundSlot(slot)->IsStream ? " (stream)" : ""));
+    return files;
 }
 
 std::vector<std::string> effectNames;
@@ -70,12 +64,8 @@ protected:
         Sound_Init(2, 22050, 16, true, nullptr);
         GamePath = dir.Folder();
         MusicPath = GamePath + "Music\\";
-        requested.clear();
         effectNames = {"fire", "frost"};
         effectSounds.clear();
-        SoundLoaders.LoadWav = RecordWav;
-        SoundLoaders.LoadOgg = RecordOgg;
-        SoundLoaders.OpenStream = RecordStream;
         ShellServices.EffectCount = [] { return static_cast<int32_t>(effectNames.size()); };
         ShellServices.EffectName = [](int32_t i) { return effectNames[static_cast<size_t>(i)]; };
         ShellServices.SetEffectSound = [](int32_t i, int32_t sound) { effectSounds.emplace_back(i, sound); };
@@ -142,10 +132,26 @@ protected:
 
 TEST_F(SoundDatabaseTest, LoadsInTheFixedOrder) {
     WriteGameFolder();
+    // Every file the database asks for is there, so that each load takes the next slot.
+    for (const char* ui : {"btn_click_fail", "btn_point", "castle_lost", "gold_earn", "gold_pay",
+                           "inv_bottle", "inv_buy", "inv_char_kick", "inv_item_drag", "inv_item_drop",
+                           "inv_item_equip", "inv_item_remove", "inv_sell", "map_point_battle", "point",
+                           "window_m_appear", "window_m_disappear", "window_p_appear", "window_p_collapse"})
+        Wav(std::string("UI/") + ui + ".wav");
+    Wav("wind_loop.wav");
+    Wav("Voices/hurt_Female1_var.wav");
+    for (const char* step :
+         {"footstep_soft_grass2", "footstep_soft_stone1", "footstep_soft_stone2", "footstep_metal_grass1",
+          "footstep_metal_grass2", "footstep_metal_stone1", "footstep_metal_stone2", "shirt_foley1",
+          "shirt_foley2", "shirt_foley3", "leather_foley1", "leather_foley2", "leather_foley3",
+          "chainmail_foley1", "chainmail_foley2", "chainmail_foley3", "breastplate_foley1",
+          "breastplate_foley2"})
+        Wav(std::string("SFX/steps/") + step + ".wav");
+    Wav("VFX/m_frost.wav");
     LoadSoundDatabase();
     // The interface sounds first, then the ambient loops (lake four times), wind, the music streams, the
     // SFX sets, voices, falls, footsteps with foley, and the battle effects' sounds.
-    std::vector<std::string> expected = {
+    std::vector<std::string> loads = {
         "UI\\btn_click.wav", "UI\\btn_click_fail.wav", "UI\\btn_point.wav", "UI\\castle_lost.wav",
         "UI\\gold_earn.wav", "UI\\gold_pay.wav", "UI\\inv_bottle.wav", "UI\\inv_buy.wav",
         "UI\\inv_char_kick.wav", "UI\\inv_item_drag.wav", "UI\\inv_item_drop.wav", "UI\\inv_item_equip.wav",
@@ -165,20 +171,28 @@ TEST_F(SoundDatabaseTest, LoadsInTheFixedOrder) {
         "SFX\\fall_mace_stone_7b.wav", "SFX\\fall_heavyarmor_stone_4.wav"};
     for (const char* prefix : {"footstep_soft_", "footstep_soft_", "footstep_soft_", "footstep_metal_"})
         for (const char* ground : {"grass1", "grass2", "stone1", "stone2"})
-            expected.push_back(std::string("SFX\\steps\\") + prefix + ground + ".wav");
+            loads.push_back(std::string("SFX\\steps\\") + prefix + ground + ".wav");
     // Foley follows each armour's steps: rebuild the list in that order.
-    std::vector<std::string> steps(expected.end() - 16, expected.end());
-    expected.resize(expected.size() - 16);
+    std::vector<std::string> steps(loads.end() - 16, loads.end());
+    loads.resize(loads.size() - 16);
     const char* foley[] = {"shirt_", "leather_", "chainmail_", "breastplate_"};
     for (size_t a = 0; a < 4; ++a) {
-        expected.insert(expected.end(), steps.begin() + static_cast<long>(a * 4),
-                        steps.begin() + static_cast<long>(a * 4 + 4));
+        loads.insert(loads.end(), steps.begin() + static_cast<long>(a * 4),
+                     steps.begin() + static_cast<long>(a * 4 + 4));
         for (int k = 1; k <= 3; ++k)
-            expected.push_back(std::string("SFX\\steps\\") + foley[a] + "foley" + std::to_string(k) + ".wav");
+            loads.push_back(std::string("SFX\\steps\\") + foley[a] + "foley" + std::to_string(k) + ".wav");
     }
-    expected.push_back("VFX\\m_fire.wav");
-    expected.push_back("VFX\\m_frost.wav");
-    EXPECT_EQ(requested, expected);
+    loads.push_back("VFX\\m_fire.wav");
+    loads.push_back("VFX\\m_frost.wav");
+    // A set (the SFX entries, voices, falls, footsteps and effects) takes its loaded slot and three
+    // duplicates of it; the interface sounds, loops and streams one slot each.
+    std::vector<std::string> expected;
+    for (const std::string& file : loads) {
+        const bool set =
+            file.rfind("SFX\\", 0) == 0 || file.rfind("Voices\\", 0) == 0 || file.rfind("VFX\\", 0) == 0;
+        expected.insert(expected.end(), set ? 4 : 1, file);
+    }
+    EXPECT_EQ(LoadedFiles(), expected);
 }
 
 TEST_F(SoundDatabaseTest, SlotsGroupsAndAmbientKinds) {
@@ -336,7 +350,7 @@ TEST_F(SoundDatabaseTest, SoundOffLoadsNothing) {
     WriteGameFolder();
     SoundEnabled = false;
     LoadSoundDatabase();
-    EXPECT_TRUE(requested.empty());
+    EXPECT_TRUE(LoadedFiles().empty());
     EXPECT_TRUE(MusicTracks.empty());
     EXPECT_TRUE(SoundEffects.empty());
     EXPECT_EQ(SndBtnClick, 0);

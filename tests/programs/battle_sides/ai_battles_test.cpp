@@ -8,8 +8,6 @@
 #include "game/battle/visual_timeline.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/fakes/battle_seams_fake.h"
-#include "tests/support/fakes/battle_start_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +27,6 @@ protected:
     void SetUp() override {
         ResetTurnFlow();
         ResetBattleStart();
-        fakes::ResetBattleStartFake();
         Reported.clear();
         SetBattleReporter(RecordReport, true);
         InstallBattleSideContent();
@@ -37,8 +34,6 @@ protected:
     void TearDown() override {
         ResetBattleStart();
         ResetTurnFlow();
-        fakes::ResetBattleSeamsFake();
-        fakes::ResetBattleStartFake();
         AssaultParameters = TAssaultParameters();
         ClearBattleContent();
     }

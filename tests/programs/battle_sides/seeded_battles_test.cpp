@@ -128,7 +128,7 @@ TEST_F(SeededBattles, ALancerOnForbiddenGroundFightsOnFootWithItsHandWeapon) {
     int32_t riders = 0;
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         std::unique_ptr<TBattleSetup> s = BuildBattleSides(seed, {12, true});
-        StartBattle(*state, s->Side1, s->Side2, 5, 0, bmComputerShown);
+        StartBattle(*state, s->Side1, s->Side2, TArenaKind::Castle, 0, bmComputerShown);
         for (int32_t side = 1; side <= 2; ++side)
             for (int32_t slot = 1; slot <= state->Army(side).UnitCount; ++slot) {
                 const TBattleArmy& given = side == 1 ? s->Side1 : s->Side2;

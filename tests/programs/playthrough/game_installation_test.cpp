@@ -23,7 +23,6 @@
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/menus/menu_services.h"
-#include "game/menus/new_game_links.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
@@ -108,7 +107,6 @@ protected:
         ResetStoryScreenLinks();
         ResetShellServices();
         ResetMapHud();
-        ResetNewGameLinks();
         ResetPartyWidgets();
         ResetInfoPopups();
         ResetUpgradeTrees();
@@ -145,18 +143,6 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
         std::function<void()> Check;
     };
     const std::vector<TCase> cases = {
-        {"the shell's story request makes the map look for its next story event",
-         ShellServices.RequestStoryCheck != nullptr,
-         [] {
-             StoryCheckDue = false;
-             ShellServices.RequestStoryCheck();
-             EXPECT_TRUE(StoryCheckDue);
-         }},
-        {"the shell's save count is the menus' count", ShellServices.SaveCount != nullptr,
-         [] {
-             SaveCount = 3;
-             EXPECT_EQ(ShellServices.SaveCount(), 3);
-         }},
         {"the presentation's pause stops and runs the map clock", ShellServices.SetMapPause != nullptr,
          [] {
              ShellServices.SetMapPause(true);

@@ -9,7 +9,6 @@
 namespace fake_hint_art {
 
 uint32_t Now = 1000;
-std::vector<std::string> Sounds;
 std::map<std::string, std::u16string> Texts;
 
 namespace {
@@ -67,22 +66,8 @@ void Shape(int32_t sprite, THintPieceShape shape, float length, float thickness,
     shapes[sprite] = text;
 }
 
-bool Cursor(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height) {
-    dx = 0;
-    dy = 0;
-    width = CursorWidth;
-    height = CursorHeight;
-    return true;
-}
-
-void TextSprite(int32_t) {}
-
 uint32_t Clock(bool) {
     return Now;
-}
-
-void Sound(std::string_view file) {
-    Sounds.emplace_back(file);
 }
 
 std::u16string Text(std::string_view section, std::string_view key) {
@@ -109,13 +94,11 @@ void Install() {
     GuiHeight = 480;
     pictures.clear();
     shapes.clear();
-    Sounds.clear();
     Texts.clear();
     nextSprite = 500;
     Now = 1000;
-    HintArt = THintArt{Picture, Shape, Cursor, TextSprite};
+    HintArt = THintArt{Picture, Shape};
     HintClock = Clock;
-    HintSound = Sound;
     InterfaceText = Text;
 }
 

@@ -104,6 +104,16 @@ constexpr Point TentSkills[] = {{535, 120}, {607, 120}, {679, 120},  {751, 120},
 
 // The tent's army panel: the second portrait of the front row; the member's information beside it.
 constexpr Point TentSecondPortrait{262, 92};
+constexpr Point TentDismiss{234, 679};
+// The centre of the army panel's place 0..11: five in the front row, four in the second, three in the third,
+// each row 100 interface pixels lower and 41 further right (an 81 x 98 portrait a place).
+Point TentPlace(int place) {
+    const int row = place < 5 ? 0 : place < 9 ? 1 : 2;
+    const int column = place < 5 ? place : place < 9 ? place - 5 : place - 9;
+    const double scale = 1280.0 / 1866;
+    return {int((233 + 37 + 81 * column + 41 * row + 40) * scale + 0.5),
+            int((73 + 100 * row + 49) * scale + 0.5)};
+}
 constexpr Probe TentMemberInfo{150, 250, 200, 200, 0, 0};
 constexpr Point GameMenuRestart{640, 336};
 
@@ -1099,9 +1109,23 @@ struct Road {
                 return Shows(p, {Button(LoadMySaves), Button(LoadCancel)});
             }))
             return false;
-        W.Player.Click(LoadFirstSlot.X, LoadFirstSlot.Y);
-        SleepMs(500);
-        W.Player.Click(LoadLoad.X, LoadLoad.Y);
+        // A loaded machine can miss a click that comes while the window is still settling: a player clicks
+        // the slot and Load again while the load window stays.
+        const auto loadWindow = [](const Picture& p) {
+            return Shows(p, {Button(LoadMySaves), Button(LoadCancel)});
+        };
+        bool leaving = false;
+        for (int attempt = 0; attempt < 3 && !leaving; ++attempt) {
+            W.Player.Click(LoadFirstSlot.X, LoadFirstSlot.Y);
+            SleepMs(500);
+            W.Player.Click(LoadLoad.X, LoadLoad.Y);
+            leaving = W.WaitFor("the load window leaving after Load", 20,
+                                [&loadWindow](const Picture& p) { return !loadWindow(p); });
+            if (!leaving && !W.NoErrorsSoFar())
+                return false;
+        }
+        if (!leaving)
+            return false;
         if (!W.WaitFor("the saved game's map with its HUD", 400, MapHudShown))
             return false;
         return W.WaitStill("the saved game's map", 60, 200);
@@ -1203,20 +1227,75 @@ struct Road {
         return W.WaitStill("the restarted map", 60, 200);
     }
 
-    // The camp's bandits, the chief among them, are more than the army a scenario starts with: the hero
-    // rides at them, F3 fights the battle out and the defeat window shows.
+    // In the tent every member but the hero is dismissed: a click on each place of the army panel, then
+    // on Dismiss (the hero, and an empty place, take no dismissal). After each dismissal the hero is shown
+    // again. The quicksave read back then holds the hero alone; a click the game missed on a loaded
+    // machine leaves a member, and the player goes through the panel once more.
+    bool DismissTheArmy() {
+        int units = 0;
+        for (int round = 0; round < 3; ++round) {
+            W.Player.Click(HudArmy.X, HudArmy.Y);
+            if (!W.WaitFor("the tent with its Exit button", 60, [](const Picture& p) {
+                    return Shows(p, {SmallButton(TentExit, 56), SmallButton(TentEquipmentTab, 50)});
+                }))
+                return false;
+            W.Player.Click(TentEquipmentTab.X, TentEquipmentTab.Y);
+            SleepMs(1500);
+            for (int place = 0; place < 12; ++place) {
+                const Point at = TentPlace(place);
+                HoverClick(at.X, at.Y);
+                SleepMs(600);
+                HoverClick(TentDismiss.X, TentDismiss.Y);
+                SleepMs(900);
+                if (!W.NoErrorsSoFar())
+                    return false;
+            }
+            W.Player.MoveTo(300, 600);
+            SleepMs(1000);
+            W.Snap("tent_army_dismissed");
+            W.Player.Key("Escape");
+            if (!W.WaitFor("the map after the tent", 30, MapHudShown))
+                return false;
+            SleepMs(1000);
+            SavedHero now;
+            if (!QuickSaveInto(now))
+                return false;
+            units = now.Units;
+            if (units == 1)
+                return true;
+        }
+        return Fail("the army has " + std::to_string(units) +
+                    " units after the dismissals, not the hero alone");
+    }
+
+    // The camp's bandits, the chief among them, beat the hero alone: he rides at them, F3 fights the battle
+    // out and the defeat window shows. A battle won on the way (the road's bandits met first) is left with
+    // Continue and the hunt goes on.
     bool LoseABattle() {
-        if (!HuntArmy(CampBandits))
-            return false;
-        if (!W.WaitFor("the battle screen", 60, BattleShown))
-            return false;
-        bool over = false;
-        if (!AwaitOrder(over) && !over)
-            return false;
-        if (!over)
-            W.Player.Key("F3");
-        return W.WaitFor("the defeat window with its Quit the game button", 180,
-                         [](const Picture& p) { return Shows(p, {Button(DefeatQuit)}); });
+        const auto defeat = [](const Picture& p) { return Shows(p, {Button(DefeatQuit)}); };
+        for (int battle = 0; battle < 3; ++battle) {
+            if (!HuntArmy(CampBandits))
+                return false;
+            if (!W.WaitFor("the battle screen", 60, BattleShown))
+                return false;
+            bool over = false;
+            if (!AwaitOrder(over) && !over)
+                return false;
+            if (!over)
+                W.Player.Key("F3");
+            if (!W.WaitFor("the result window after F3", 180,
+                           [&defeat](const Picture& p) { return defeat(p) || ResultWindowShown(p); }))
+                return false;
+            SleepMs(1000);
+            if (defeat(W.Player.Grab()))
+                return true;
+            W.Snap("battle_won_on_the_way");
+            W.Player.Click(ResultContinue.X, ResultContinue.Y);
+            if (!W.WaitFor("the map after a battle won on the way", 60, MapHudShown))
+                return false;
+            SleepMs(1000);
+        }
+        return Fail("three battles and no defeat");
     }
 
     // The defeat window's Quit the game ends the game with status 0.
@@ -1265,17 +1344,16 @@ int PlayTheRoad(Walk& walk) {
                       road.Step("exit_to_main_menu_last", [&] { return road.ExitToMenu(); }) &&
                       road.Step("new_games_in_one_process", [&] { return road.NewGamesInOneProcess(); }) &&
                       // A third new game in the same process: a member chosen in the tent, the scenario
-                      // restarted, and the game quit after the restart. (A battle lost on purpose is left
-                      // out: the fast battle's dice let the starting army beat the camp now and then.)
+                      // restarted, the army dismissed, a battle lost and the game quit from the defeat.
                       road.Step("new_game_third", [&] { return road.NewGame(); }) &&
                       road.Step("hero_third", [&] { return road.Hero(); }) &&
                       road.Step("difficulty_third", [&] { return road.Difficulty(); }) &&
                       road.Step("opening_story_third", [&] { return road.OpeningStory(); }) &&
                       road.Step("tent_selects_a_unit", [&] { return road.TentSelectsAUnit(); }) &&
                       road.Step("restart_scenario", [&] { return road.RestartScenario(); }) &&
-                      road.Step("in_game_menu_after_restart", [&] { return road.InGameMenu(); }) &&
-                      road.Step("exit_to_main_menu_after_restart", [&] { return road.ExitToMenu(); }) &&
-                      road.Step("quit_game_last", [&] { return road.QuitFromMainMenu(); });
+                      road.Step("tent_dismisses_the_army", [&] { return road.DismissTheArmy(); }) &&
+                      road.Step("battle_lost", [&] { return road.LoseABattle(); }) &&
+                      road.Step("quit_from_the_defeat", [&] { return road.QuitFromTheDefeat(); });
     if (!held) {
         std::printf("--- the programs' output (last lines) ---\n%s\n", Tail(walk.Launcher.Log(), 40).c_str());
         if (walk.GameRunning()) {

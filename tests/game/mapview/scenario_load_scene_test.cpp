@@ -1,0 +1,131 @@
+// A new game of the sample scenario through the scenario loader, on the recording device: the loader's
+// thread and the main thread build the map scene with the map view's own builders, and a second load
+// releases the first map's scene on the main thread.
+#include "engine/file_utils.h"
+#include "engine/support_folders.h"
+#include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
+#include "game/campaign/saved_game.h"
+#include "game/campaign/scenario_tables.h"
+#include "game/campaign/story_seams.h"
+#include "game/core/content_module.h"
+#include "game/mapview/landscape_resources.h"
+#include "game/mapview/map_hud.h"
+#include "game/mapview/map_lighting.h"
+#include "game/mapview/map_scene.h"
+#include "game/mapview/map_view_install.h"
+#include "game/mapview/mini_map_icons.h"
+#include "game/menus/hero_selection.h"
+#include "game/menus/scenario_lists.h"
+#include "game/menus/scenario_loader.h"
+#include "game/party/upgrade_tree.h"
+#include "game/shell/game_start.h"
+#include "game/shell/map_screen_flags.h"
+#include "tests/game/mapview/map_scene_fixture.h"
+#include "tests/game/mapview/sample_scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class ScenarioLoadScene : public MapSceneTest {
+protected:
+    void SetUp() override {
+        MapSceneTest::SetUp();
+        LoadSampleContent(false);
+        // The map view's procedures in the campaign's seams, as the game program installs them.
+        InstallMapViewLinks();
+        LandscapePath = GamePath + "Landscape\\";
+        BuildingsPath = LandscapePath + "Buildings\\";
+        ObjectsPath = LandscapePath + "Objects\\";
+        TreesPath = LandscapePath + "Trees\\";
+        InvalidatePathCache();
+        LoadLandscapeResources(nullptr);
+        SaveFolderPath = saves_.Folder();
+        ScanScenarioFolders(MainScenarioList, nullptr);
+        for (int32_t i = 0; i < MainScenarioList.Count(); ++i)
+            if (MainScenarioList.Files[static_cast<size_t>(i)] == "November_Battle.ToV")
+                SelectedScenarioIndex = i;
+        ProfileName = "Ann";
+        HeroChoice = 1;
+        HeroName = u"Sir Test";
+    }
+    void TearDown() override {
+        ResetScenarioLoader();
+        JoinSaveWriter();
+        ResetSavedGame();
+        ResetScenarioLists();
+        ResetHeroSelection();
+        ReleaseContentTables();
+        ResetCampaignSeams();
+        ResetMapViewLink();
+        ResetStoryNeighbours();
+        ResetSupportFolders();
+        MapSceneTest::TearDown();
+    }
+    // Runs the loading screen's control and the main thread's jobs, as the frames do, until the loader is
+    // reaped; by the clock, not by a count of frames (slow machines).
+    static void Load() {
+        ScenarioLoadingOpened();
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+             ScenarioLoadState.load() < TScenarioLoadState::Reaped &&
+             std::chrono::steady_clock::now() < until;) {
+            ScenarioLoadingControl();
+            DrainMainThreadJobs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GE(ScenarioLoadState.load(), TScenarioLoadState::Reaped);
+    }
+    static int32_t LiveOf(const std::vector<int32_t>& slots, T3D_Scene& scene) {
+        int32_t n = 0;
+        for (const int32_t slot : slots)
+            n += slot >= 0 && scene.GetMesh(slot) != nullptr ? 1 : 0;
+        return n;
+    }
+
+    TempDir saves_;
+};
+
+TEST_F(ScenarioLoadScene, ANewGameBuildsTheMapSceneAndTheNextReleasesItOnTheMainThread) {
+    LastAutoSaveTime = -1;
+    Load();
+    ASSERT_TRUE(ScenarioLoadSucceeded.load()) << LastScenarioLoadError();
+    ASSERT_EQ(LastScenarioName, "november_battle");
+
+    // The terrain, the buildings and the armies' figures stand in "MAP".
+    const TMapSceneObjectLists& lists = MapSceneObjectLists;
+    EXPECT_GT(LiveOf(lists.LandSceneMeshes, Scene()), 0);
+    int32_t shown = 0;
+    for (int32_t b = 1; b <= MapBuildings.Count; ++b)
+        shown += BuildingModelShown(b) ? 1 : 0;
+    EXPECT_GT(shown, 0);
+    ASSERT_EQ(MapArmyRenders.size(), static_cast<size_t>(MapArmyCount) + 1);
+    const TMapArmyGameRender& hero = MapArmyRenders[static_cast<size_t>(PlayerArmyIndex)];
+    ASSERT_NE(SceneMesh(hero.Anim.SceneMesh), nullptr);
+    EXPECT_EQ(hero.Visible, 1);
+    EXPECT_EQ(hero.AnimationName, "relax");
+    // The main thread's part: the evening light, the minimap's icons, the name plates, the map screen
+    // entered and the hero's skill tree.
+    EXPECT_EQ(MapLightState.LightColor, MapLightRecords[18].LightColor);
+    EXPECT_EQ(MiniMapIcons.size(), static_cast<size_t>(MapArmyCount + BuildingCount));
+    EXPECT_EQ(NamePlates.size(), static_cast<size_t>(MapBuildings.Count) + 1);
+    EXPECT_EQ(MapPickState, TMapPickState::Requested);
+    EXPECT_EQ(LastAutoSaveTime, MapTime);
+    EXPECT_FALSE(HeroSkillTree.Nodes.empty());
+
+    // The same scenario again: the old map's scene goes on the main thread (the device refuses calls from
+    // the loader's thread) and the new one takes its place, no mesh left over.
+    const int32_t live = LiveSceneMeshes();
+    JoinSaveWriter();
+    Load();
+    ASSERT_TRUE(ScenarioLoadSucceeded.load()) << LastScenarioLoadError();
+    EXPECT_EQ(LiveSceneMeshes(), live);
+    EXPECT_EQ(session_->Faults, std::vector<std::string>{});
+}
+
+} // namespace
