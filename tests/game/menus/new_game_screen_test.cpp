@@ -34,7 +34,7 @@
 #include "render/render_glue.h"
 #include "render/sprite.h"
 #include "tests/support/fakes/campaign_fakes.h"
-#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/hint_fixture.h"
 #include "tests/support/scenario_builder.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
@@ -65,7 +65,7 @@ protected:
         CampaignView.SeedNewCampaign = [] {};
         CampaignRules.RecalcUnit = [](TPersonage&, int32_t, int32_t) {};
         CampaignRules.AutoEquipArmy = [](int32_t) {};
-        fake_hint_art::Install(); // resets the render glue
+        hint_fixture::Install(); // resets the render glue
         CreateHintSlots(2);
         MainRender = Render;
         InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
@@ -94,7 +94,7 @@ protected:
         ResetHeroSelection();
         ResetScenarioLists();
         FreeMetaWindows();
-        fake_hint_art::Uninstall();
+        hint_fixture::Uninstall();
         ResetHintModule();
         ResetCampaignState();
         ResetCampaignSetup();

@@ -18,7 +18,8 @@
 #include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/sprite.h"
-#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/hint_fixture.h"
+#include "tests/support/interface_pictures.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/unit_rule_fixtures.h"
@@ -38,7 +39,6 @@ struct TentStandIn {
     TArmyPanel Panel;
 };
 TentStandIn* tent = nullptr;
-std::map<int32_t, std::string>* pictures = nullptr;
 
 void TentHandler(int32_t code, TGUI_Window*) {
     if (code == GUI_STATE_ACTIVE)
@@ -49,7 +49,7 @@ class InfoPopupScreen : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        fake_hint_art::Install();
+        hint_fixture::Install();
         MainRender = Render;
         savedWidth = GuiWidth;
         savedHeight = GuiHeight;
@@ -58,19 +58,8 @@ protected:
         CreateHintSlots(12);
         ResetPartyWidgets();
         ResetDragState();
-        pictures = &names;
-        // The pictures by name: the personage pop-up's background is 300 x 200.
-        PartyArt.NewPicture = [](std::string_view path) {
-            const bool background = path == "Info\\window_info.DDS";
-            const int32_t sprite = MainRender->Sprite_Add(background ? 300 : 40, background ? 200 : 40);
-            (*pictures)[sprite] = std::string(path);
-            return sprite;
-        };
-        PartyArt.NewSprite = [] { return MainRender->Sprite_Add(0, 0); };
-        PartyArt.ShowTextureOf = [](int32_t dest, int32_t, float w, float h) {
-            if (T3D_Sprite* s = MainRender->Sprite_Get(dest))
-                s->SetSize(0, w, h);
-        };
+        // The interface's pictures: the personage pop-up's background is 300 x 200.
+        interface_pictures::Use();
         scene = Render->Scene_Add("ARENA");
         Render->Scene_Get(scene)->Pass(Render->Scene_Get(scene)->AddPass("GUI", 0, 0, 0, 0))->SetDraw2D(true);
 
@@ -109,13 +98,12 @@ protected:
         ResetInfoPopups();
         stand.reset();
         tent = nullptr;
-        pictures = nullptr;
         ResetPartyWidgets();
         ResetCampaignState();
         ResetItemTables();
         GuiWidth = savedWidth;
         GuiHeight = savedHeight;
-        fake_hint_art::Uninstall();
+        hint_fixture::Uninstall();
         MainRender = nullptr;
         GuiFixture::TearDown();
     }
@@ -137,7 +125,6 @@ protected:
 
     RulesWorld world;
     std::unique_ptr<TentStandIn> stand;
-    std::map<int32_t, std::string> names;
     int32_t scene = -1;
     int32_t portrait = -1;
     int32_t ring = 0;
