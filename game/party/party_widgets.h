@@ -3,8 +3,8 @@
 // the info pop-ups (called directly: they are its neighbours in the party screens), and the small
 // drawing helpers. Main thread only.
 //
-// The widgets draw into their window's scene through the toolkit's drawing procedures (gui_drawing.h),
-// so the renderer's scene lists see every command.
+// The widgets draw into their window's scene through the toolkit's drawing calls (gui_drawing.h), so the
+// renderer's scene lists see every command.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// The game's main renderer on the OpenGL window with the run folder's interface (paths, fonts, the GUI's
-// drawing procedures) and a GUI processor for the windows a test draws; all of it goes again after the
-// test. A test's own modules are reset in its TearDown before this one's.
+// The game's main renderer on the OpenGL window with the run folder's interface (paths, fonts) and a GUI
+// processor for the windows a test draws; all of it goes again after the test. A test's own modules are
+// reset in its TearDown before this one's.
 #pragma once
 
 #include "engine/render_settings.h"

@@ -17,7 +17,7 @@ protected:
     void TearDown() override;
 
     // As the game's start-up does: the main renderer on the window at its size, without anti-aliasing,
-    // with the interface of the game folder (paths, the interface fonts) and the GUI's drawing procedures.
+    // with the interface of the game folder (paths, the interface fonts).
     void StartInterfaceRender(const std::string& gameFolder);
 
     const int32_t Width;

@@ -1,5 +1,6 @@
 #include "tests/support/recorded_drawing.h"
 
+#include "engine/support_folders.h"
 #include "gui/gui_drawing.h"
 #include "platform/d3d9/recording_device.h"
 #include "render/font.h"
@@ -23,6 +24,8 @@ T3D_Render* render = nullptr;
 bool owned = false;
 std::unique_ptr<TempDir> fontFolder;
 int32_t spriteTexture = -1;
+// Install set the shader folder, which Uninstall empties again.
+bool ownShaders = false;
 
 // Glyph c of the font at index f takes the texture rectangle (c, f + 1) to (c + 1, f + 2) in 256ths, so
 // that a printed quad names its character and font. Spaces print as quads without texture coordinates.
@@ -61,6 +64,10 @@ void Install(int32_t width, int32_t height) {
     render->Scene_Add("2D");
     MainRender = render;
     owned = true;
+    // The interface's text sprites take their shaders from that folder, as in the game.
+    ownShaders = ShadersPath.empty();
+    if (ownShaders)
+        ShadersPath = std::string(VELMORA_TEST_SOURCE) + "/../data/Interface/Shaders/";
 }
 
 void Attach(T3D_Render* r) {
@@ -74,7 +81,10 @@ void Uninstall() {
         if (MainRender == render)
             MainRender = nullptr;
         d3d9::UninstallRecordingBackend();
+        if (ownShaders)
+            ShadersPath.clear();
     }
+    ownShaders = false;
     render = nullptr;
     owned = false;
     spriteTexture = -1;

@@ -4,7 +4,6 @@
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
-#include "platform/d3d9/recording_device.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "tests/support/hint_fixture.h"
@@ -134,25 +133,18 @@ TEST_F(HintFrames, FramePiecesAreMadeOnceAndShapedToTheHint) {
 }
 
 // The cycle acts on the slots with a processor whose top window has the owner as its first child.
-// The main renderer on the recording device with a cursor picture of 16 x 24 at the pointer, for the
-// hints placed at the cursor.
+// A cursor picture of 16 x 24 at the pointer on the recording renderer, for the hints placed at the
+// cursor.
 class RendererCursor {
 public:
     static constexpr int32_t Width = 16;
     static constexpr int32_t Height = 24;
-    RendererCursor() {
-        d3d9::InstallRecordingBackend();
-        render = T3D_Render::Create();
-        static int deviceWindow;
-        render->InitDevice(reinterpret_cast<win32::HWND>(&deviceWindow), 640, 480, false, 1, 0,
-                           d3d9::D3DFMT_D24S8);
+    RendererCursor() : render(recorded_drawing::Render()) {
         render->CursorSprite = render->Sprite_Add(Width, Height);
-        MainRender = render;
     }
     ~RendererCursor() {
-        MainRender = nullptr;
-        render->Destroy();
-        d3d9::UninstallRecordingBackend();
+        render->Sprite_Delete(render->CursorSprite);
+        render->CursorSprite = -1;
     }
     RendererCursor(const RendererCursor&) = delete;
     RendererCursor& operator=(const RendererCursor&) = delete;

@@ -32,6 +32,8 @@
 #include "platform/win32/message_box.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
 #include "render/sprite.h"
 #include "tests/support/fakes/campaign_fakes.h"
 #include "tests/support/hint_fixture.h"
@@ -68,6 +70,10 @@ protected:
         hint_fixture::Install(); // resets the render glue
         CreateHintSlots(2);
         MainRender = Render;
+        // The scene "2D" with its interface pass, as the start-up makes it: the windows lay themselves out
+        // on that pass's size (the device's, 640 x 480), centred as in the game.
+        T3D_Scene& scene2D = *Render->Scene_Get(Render->Scene_Add("2D"));
+        scene2D.Pass(scene2D.AddPass("GUI", 0, 0, 0, 0))->SetDraw2D(true);
         InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
         WindowsPath = InterfacePath + "Windows/";
         ShadersPath = InterfacePath + "Shaders/";

@@ -100,6 +100,8 @@ protected:
         ASSERT_NE(scene, nullptr);
         BlurPass = scene->AddPass("BLUR", 0, 0, 0, 0);
         scene->EnablePass("BLUR", false);
+        // The interface pass that draws the scene's 2D list, as the start-up's scene has it.
+        scene->Pass(scene->AddPass("GUI", 0, 0, 0, 0))->SetDraw2D(true);
         BuildingWindow->Handler = [](int32_t code, TGUI_Window* window) {
             HandlerLog.emplace_back(code, BlurOn());
             BuildingWindowProc(code, window);

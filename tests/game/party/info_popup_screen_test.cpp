@@ -2,6 +2,7 @@
 // device: the right button held over an army-panel place opens it clamped at the pointer; it draws its
 // background, the portrait and the item slots, and closes in the frame the button is released.
 #include "engine/render_settings.h"
+#include "engine/support_folders.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
@@ -40,6 +41,14 @@ struct TentStandIn {
 };
 TentStandIn* tent = nullptr;
 
+// A picture of that size with the interface's sprite shaders, as the game's pictures have them (a render
+// pass draws no sprite before one has given it shaders).
+int32_t ShaderPicture(float width, float height) {
+    const int32_t sprite = NewShaderSprite();
+    MainRender->Sprite_Get(sprite)->SetSize(0, width, height);
+    return sprite;
+}
+
 void TentHandler(int32_t code, TGUI_Window*) {
     if (code == GUI_STATE_ACTIVE)
         UpdateArmyPanel(tent->Panel);
@@ -51,6 +60,7 @@ protected:
         GuiFixture::SetUp();
         hint_fixture::Install();
         MainRender = Render;
+        ShadersPath = std::string(VELMORA_RUN_FOLDER) + "/Interface/Shaders\\";
         savedWidth = GuiWidth;
         savedHeight = GuiHeight;
         GuiWidth = 640;
@@ -67,8 +77,7 @@ protected:
         MapArmies.resize(1);
         ArmyUnits.resize(1);
         ArmyItems.assign(1, TIntArray{0});
-        const int32_t type =
-            world.AddType([](TPersonage& t) { t.Portrait[0] = MainRender->Sprite_Add(70, 80); });
+        const int32_t type = world.AddType([](TPersonage& t) { t.Portrait[0] = ShaderPicture(70, 80); });
         portrait = UnitTypes.Find(type)->Portrait[0];
         TPersonage& hero = ArmyUnit(0, 1);
         hero = world.NewUnit(type);
@@ -77,7 +86,7 @@ protected:
         hero.FormationPlace = 1;
         MapArmy(0).Formation[0] = 1;
         ring = world.AddItem(TItemType::Ring, [](TItems& item) { item.Image = 1; });
-        ItemIcons = {-1, Render->Sprite_Add(55, 55)};
+        ItemIcons = {-1, ShaderPicture(55, 55)};
         ItemIconLast = 1;
         hero.Item[4] = ring; // equipment place 5: the pop-up's slot 1
 

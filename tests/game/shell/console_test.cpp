@@ -41,7 +41,7 @@ int32_t regularFont = -1;
 std::vector<std::string> calls;
 
 // The console loads its fonts and background from the run folder's interface into the renderer (on the
-// recording device); the two fonts then measure as fixed-width ones whose printed text can be read back.
+// recording device); the two fonts are then measured as fixed-width ones whose printed text reads back.
 void LoadConsoleArt(T3D_Render& render) {
     recorded_drawing::Attach(&render);
     MainRender = &render;
@@ -483,8 +483,8 @@ protected:
         ResetShellServices();
         LoadingState = TLoadingState::Reaped;
         ResetConsole();
-        // The console lives on the fixture's renderer, in the scene of the window it shows in.
         LoadConsoleArt(*Render);
+        // The console lives in the scene of the window it shows in.
         recorded_drawing::AddScenes(3);
         InitConsole();
         Processor->OnAfterFrame = DrawDebugOverlay;

@@ -217,7 +217,6 @@ TEST_F(HealthBarTest, AWoundedUnitsBarKeepsItsLengthFromFrameToFrame) {
     const std::vector<std::string> half = {"rect 1 20x6 from 0", "1 (100, 50)", "rect 2 20x6 from 20",
                                            "2 (120, 50)"};
     for (int frame = 1; frame <= 3; ++frame) {
-        // The toolkit reads the sprite's size as the renderer holds it after the last frame.
         recorded_drawing::ClearDraws();
         DrawHealthBar(1, unit, 1, 2, 3, 100, 50, 200, 4, 5);
         EXPECT_EQ(BarLog(), half) << "frame " << frame;
