@@ -52,11 +52,11 @@ void Install() {
     ResetRenderSettings();
     // A test on a renderer of its own keeps it; others get one on the recording device.
     ownRenderer = recorded_drawing::Render() == nullptr;
-    if (ownRenderer) {
+    if (ownRenderer)
         recorded_drawing::Install();
-        // The first sprite, as the game's start-up makes it: index 0 stands for no picture.
+    // The first sprite, as the game's start-up makes it: index 0 stands for no picture.
+    if (recorded_drawing::Render()->Sprites.Count() == 0)
         recorded_drawing::Render()->Sprite_Add(1, 1);
-    }
     interface_pictures::Use();
     recorded_drawing::AddFont(Font, GlyphAdvance, 0, LineHeight);
     UIFonts[25] = Font;

@@ -371,7 +371,7 @@ TEST_F(HintCycle, LinesAreDrawnAtTheirBlockOffsets) {
     ClearHint(h, 1, 0);
     AddHintLine(h);
     HintLineCaption(h)->SetText(u"Gold");
-    const int32_t coin = HintPicture("Icons\\Gold.tga");
+    const int32_t coin = HintPicture("Icons\\HorseShoe.tga");
     h.Lines.back().SecondPicture = coin;
     AddHintSeparator(h);
     AddHintText(*HintLineText(h), u"abc", HintFont());

@@ -30,9 +30,9 @@ class HintScreen : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
+        hint_fixture::Install();
         // The hints' texts and pieces live on the fixture's renderer.
         MainRender = Render;
-        hint_fixture::Install();
         recorded_drawing::AddScenes(2);
         // The game clock, which the hints read, runs with the frames (hint_fixture::Uninstall restores it).
         SetTickSource([] { return GuiFixture::Now; });
