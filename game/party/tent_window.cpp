@@ -758,13 +758,21 @@ void FillEquipmentSlots(std::array<TItemSlot*, TentEquipmentSlotCount + 1>& slot
     }
     if (List != nullptr && List->Tab != 0) {
         RebuildInventoryList(*List, "Invent");
-        PlaceItemList();
+        // The upgrade page keeps the bag out of sight: laid out, its cells and scroll bar would show.
+        if (Tent.UpgradePage)
+            HideInventoryList(*List);
+        else
+            PlaceItemList();
     }
 }
 
 void PlaceTentInfoPanel() {
-    if (Info != nullptr && Tent_Window != nullptr)
-        ShowPersInfoPanel(*Info, Value("Window.X") - 10, Value("Window.Y") + 347, false);
+    if (Info == nullptr || Tent_Window == nullptr)
+        return;
+    ShowPersInfoPanel(*Info, Value("Window.X") - 10, Value("Window.Y") + 347, false);
+    // The upgrade page does not draw the panel's numbers: their stat icons stay hidden with them.
+    if (Tent.UpgradePage)
+        ResetPersInfoHighlights(*Info);
 }
 
 void SetTentCameraLight(bool mounted) {

@@ -171,4 +171,24 @@ TEST(PictureRecipes, FlatNormalMapPointsStraightUp) {
                       (std::vector<uint8_t>{128, 128, 255, 255}));
 }
 
+// The two parts of a panel drawn one under the other leave no gap between them: every pixel of the upper
+// part's last row and of the lower part's first row is opaque between the side outlines, while the
+// panel's outer corners (the upper part's top and the lower part's bottom) are rounded off.
+TEST(PictureRecipes, PanelPartsJoinWithoutAGap) {
+    const auto upper = DrawPicture(Line("panelpart", "upper"), Face()).ToImage();
+    const auto lower = DrawPicture(Line("panelpart", "lower"), Face()).ToImage();
+    for (int32_t x = 3; x < upper.Width - 3; ++x) {
+        EXPECT_EQ(upper.At(x, upper.Height - 1)[3], 255) << "the upper part's bottom row at " << x;
+        EXPECT_EQ(lower.At(x, 0)[3], 255) << "the lower part's top row at " << x;
+    }
+    for (const int32_t x : {0, upper.Width - 1}) {
+        EXPECT_EQ(upper.At(x, 0)[3], 0) << "the upper part's top corner at " << x;
+        EXPECT_EQ(lower.At(x, lower.Height - 1)[3], 0) << "the lower part's bottom corner at " << x;
+    }
+    // The upper part closes along its bottom: its last row is the outline's colour, not the fill's.
+    const auto fill = upper.At(upper.Width / 2, upper.Height / 2);
+    const auto edge = upper.At(upper.Width / 2, upper.Height - 1);
+    EXPECT_NE(std::vector<uint8_t>(fill, fill + 3), std::vector<uint8_t>(edge, edge + 3));
+}
+
 } // namespace

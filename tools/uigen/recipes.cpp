@@ -122,6 +122,33 @@ void Panel(Canvas& c, const PictureLine& p, const GlyphFace& face) {
               std::max(12.0f, side * 0.08f));
 }
 
+// One of two panels drawn one under the other as one window: "upper" has its rounded corners at the top
+// and its outline square along its bottom edge, "lower" continues it, its fill running up to its top
+// edge without an outline there and its rounded corners at the bottom. Standing alone, the upper part is
+// a closed panel; joined, nothing of what is behind shows between them.
+void PanelPart(Canvas& c, const PictureLine& p, const GlyphFace&) {
+    const bool upper = p.Variant == "upper";
+    const float side = Side(c);
+    const float w = static_cast<float>(c.W), h = static_cast<float>(c.H);
+    const float inset = 2, radius = std::max(3.0f, side * 0.055f), lineWidth = std::max(1.2f, side * 0.01f);
+    const Rgba top = Color(p, 0, Rgba{0.2f, 0.16f, 0.12f, 1}),
+               bottom = Color(p, 1, Rgba{0.09f, 0.07f, 0.05f, 1});
+    const Rgba line = Color(p, 2, Gold);
+    // The open side lies beyond the picture's edge, out of sight with its corners and its outline.
+    const float boxTop = upper ? inset : -(radius + lineWidth + 2), boxBottom = upper ? h : h - inset;
+    for (int32_t y = 0; y < c.H; ++y)
+        for (int32_t x = 0; x < c.W; ++x) {
+            const float fy = static_cast<float>(y) + 0.5f;
+            // The upper part's bottom corners are square.
+            const float r = upper && fy > h / 2 ? 0.0f : radius;
+            const float d =
+                RoundedBoxDistance(static_cast<float>(x) + 0.5f, fy, inset, boxTop, w - inset, boxBottom, r);
+            const float t = static_cast<float>(y) / static_cast<float>(std::max(c.H - 1, 1));
+            c.Blend(x, y, Mix(top, bottom, t), 0.5f - d);
+            c.Blend(x, y, line, std::min(0.5f - d, d + lineWidth + 0.5f));
+        }
+}
+
 // A panel with a round window cut through it, outlined, for a dial the screen draws behind the panel; the
 // label gives the window's centre and radius in pixels ("cx cy r").
 void PanelWindow(Canvas& c, const PictureLine& p, const GlyphFace&) {
@@ -749,6 +776,7 @@ const std::vector<RecipeEntry>& Table() {
         {{"panel", 0, {}}, Panel},
         {{"panelwindow", 0, {}}, PanelWindow},
         {{"panelwell", 0, {}}, PanelWell},
+        {{"panelpart", 0, {"upper", "lower"}}, PanelPart},
         {{"dial", 0, {}}, Dial},
         {{"button",
           0,

@@ -32,17 +32,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 using namespace d3d9;
 
 namespace {
 
-// The game clock that the party widgets' pulses run on stands at 1000 ms.
+// The game clock that the party widgets' pulses run on stands at 1000 ms unless a test moves it on.
 TickSource savedTicks = nullptr;
+uint32_t Ticks = 1000;
 uint32_t FixedTicks() {
-    return 1000;
+    return Ticks;
 }
 
 constexpr int32_t ScreenWidth = 1024;
@@ -58,6 +61,7 @@ protected:
         GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
+        Ticks = 1000;
         savedTicks = SetTickSource(FixedTicks);
         ResetGameClock();
         GetGameTime(true);
@@ -152,6 +156,73 @@ TEST_F(BuildingGl, TheTradeTabDrawsBothListsOverTheTownPicture) {
     const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
     EXPECT_TRUE(SaveTextureTGA(*MainRender, after, "building_trade.tga", rect));
     EXPECT_TRUE(std::filesystem::exists("building_trade.tga"));
+    TGUI_Window::Close(BuildingWindow);
+}
+
+// The building's name and subtitle read on the ground they are printed on: once the opening move has
+// ended, each text's letters stand far from the ground behind them. The letters are the pixels that
+// change when the text is taken away; the largest change of lightness among them is the contrast. The
+// frame is saved as "building_title.tga".
+TEST_F(BuildingGl, TheNameAndSubtitleReadOnTheirGround) {
+    T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
+    T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
+    gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
+    gui.SetDraw2D(true);
+    MapBuildings[1].Kind = bkTown;
+    MapBuildingTexts[1].Title = u"Harwick";
+    MapBuildingTexts[1].Subtitle = u"Town";
+    MapArmy(PlayerArmyIndex).Building = 1;
+
+    CreateBuildingWindow();
+    ASSERT_NE(BuildingWindow, nullptr);
+    BuildingWin.CurrentBuilding = 1;
+    TGUI_Window::Open(BuildingWindow);
+    BuildingWindowProc(GUI_STATE_OPEN, BuildingWindow);
+    Ticks += 1100;
+    BuildingWindowProc(BuildingOpeningMove, BuildingWindow);
+    auto* name = dynamic_cast<TGUI_Label*>(BuildingWindow->FindObject("c_Name"));
+    auto* description = dynamic_cast<TGUI_StringList*>(BuildingWindow->FindObject("Building_Description"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(description, nullptr);
+    ASSERT_TRUE(description->Visible) << "the opening move has ended";
+    ASSERT_GE(description->Count, 1);
+
+    const auto frame = [&] {
+        BuildingWindowProc(GUI_STATE_ACTIVE, BuildingWindow);
+        const int32_t copy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, ScreenWidth, ScreenHeight, 1,
+                                                              D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+        MainRender->Texture_CopyTarget(gui.Target, copy);
+        return copy;
+    };
+    const auto lightness = [](uint32_t rgb) {
+        return static_cast<int32_t>(((rgb >> 16) & 0xFF) * 3 + ((rgb >> 8) & 0xFF) * 6 + (rgb & 0xFF)) / 10;
+    };
+    // The largest change of lightness between two frames, and the count of changed pixels.
+    const auto contrast = [&](int32_t with, int32_t without, int32_t& changed) {
+        int32_t largest = 0;
+        changed = 0;
+        for (int32_t y = 0; y < ScreenHeight / 3; ++y)
+            for (int32_t x = 0; x < ScreenWidth; ++x) {
+                const uint32_t a = ReadRgb(*MainRender, with, x, y), b = ReadRgb(*MainRender, without, x, y);
+                if (a == b)
+                    continue;
+                ++changed;
+                largest = std::max(largest, std::abs(lightness(a) - lightness(b)));
+            }
+        return largest;
+    };
+    const int32_t full = frame();
+    name->SetText(u"");
+    const int32_t nameless = frame();
+    description->Clear();
+    const int32_t bare = frame();
+    int32_t changed = 0;
+    EXPECT_GT(contrast(full, nameless, changed), 120) << "the name";
+    EXPECT_GT(changed, 20) << "the name was drawn";
+    EXPECT_GT(contrast(nameless, bare, changed), 120) << "the subtitle";
+    EXPECT_GT(changed, 20) << "the subtitle was drawn";
+    const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, full, "building_title.tga", rect));
     TGUI_Window::Close(BuildingWindow);
 }
 
@@ -269,6 +340,35 @@ TEST_F(BuildingHireGl, TheHireTabShowsTheRecruitsAlone) {
     const TGUI_Object* bar = BuildingWindow->FindObject("sb_BarHire");
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->Visible);
+    TGUI_Window::Close(BuildingWindow);
+}
+
+// A recruit's black name reads on the hire band's ground: the pixels that change when the name is taken away
+// change their lightness by far, not a little as black letters on a dark picture do.
+TEST_F(BuildingHireGl, ARecruitsNameReadsOnTheHireBand) {
+    OpenHireAfterTrade(1);
+    const THireUnit& h = *HireSlot(1);
+    ASSERT_TRUE(h.Name->Visible);
+    h.Name->SetText(u"");
+    BuildingWindowProc(GUI_STATE_ACTIVE, BuildingWindow);
+    const T3D_Texture& target = *MainRender->Textures.Get(gui->Target);
+    const int32_t nameless = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, target.Width, target.Height,
+                                                              1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    MainRender->Texture_CopyTarget(gui->Target, nameless);
+    const auto lightness = [](uint32_t rgb) {
+        return static_cast<int32_t>(((rgb >> 16) & 0xFF) * 3 + ((rgb >> 8) & 0xFF) * 6 + (rgb & 0xFF)) / 10;
+    };
+    int32_t changed = 0, largest = 0;
+    for (int32_t y = 0; y < HireHeight; ++y)
+        for (int32_t x = 0; x < HireWidth; ++x) {
+            const uint32_t a = ReadRgb(*MainRender, frame, x, y), b = ReadRgb(*MainRender, nameless, x, y);
+            if (a == b)
+                continue;
+            ++changed;
+            largest = std::max(largest, std::abs(lightness(a) - lightness(b)));
+        }
+    EXPECT_GT(changed, 20) << "the name was drawn";
+    EXPECT_GT(largest, 120);
     TGUI_Window::Close(BuildingWindow);
 }
 

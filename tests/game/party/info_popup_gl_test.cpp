@@ -86,6 +86,44 @@ protected:
         return world.NewUnit(type);
     }
 
+    // The town: building 1, owned by nobody, with healing, trade and income and a garrison part, its
+    // garrison army 1 of two units.
+    void SetUpSampleTown() {
+        MapArmyCount = 0;
+        GarrisonCount = 1;
+        BuildingCount = 1;
+        MapArmies.resize(2);
+        ArmyUnits.resize(2);
+        ArmyItems.assign(2, TIntArray{0});
+        RelationMatrix.assign(2, std::vector<TArmyRelation>(2));
+        ArmyBuildingRelations.assign(2, std::vector<TBuildingRelation>(2));
+        BuildingStates.resize(2);
+        MapBuildings.Reset(1);
+        MapBuildingTexts.Reset(1);
+        MapBuildingTexts[1].Title = u"Hollin";
+        MapBuildingTexts[1].Subtitle = u"A small town by the river.";
+        TMapBuilding& town = MapBuildings[1];
+        town.Kind = bkTown;
+        town.Income = 20;
+        town.ServiceSettings[SettingHealing] = 1;
+        town.ServiceFlags[ServiceShop] = 1;
+        town.ServiceFlags[ServiceOwnerPaysGarrison] = 1;
+        TBuildingState& state = BuildingState(1);
+        state.HealingOpen = 1;
+        state.Byte281 = 1;
+        state.Owner = -1;
+        state.OwnerGroup = -1;
+        const int32_t type = world.AddType();
+        for (int32_t s = 1; s <= 2; ++s) {
+            TPersonage& unit = ArmyUnit(1, s);
+            unit = world.NewUnit(type);
+            unit.CurHits = 5;
+            unit.FormationRow = s;
+            unit.FormationPlace = 2;
+            MapArmy(1).Formation[(s - 1) * 6 + 1] = s;
+        }
+    }
+
     RulesWorld world;
     const TCampaignServices* previous = nullptr;
 };
@@ -96,40 +134,7 @@ TEST_F(InfoPopupGl, TheSampleTownsPopUpShowsItsServicesAndGarrison) {
     gui.SetClearValues(1, 0xFF000000u | Background, 1.0f);
     gui.SetDraw2D(true);
 
-    // The town: building 1, owned by nobody, with healing, trade and income and a garrison part.
-    MapArmyCount = 0;
-    GarrisonCount = 1;
-    BuildingCount = 1;
-    MapArmies.resize(2);
-    ArmyUnits.resize(2);
-    ArmyItems.assign(2, TIntArray{0});
-    RelationMatrix.assign(2, std::vector<TArmyRelation>(2));
-    ArmyBuildingRelations.assign(2, std::vector<TBuildingRelation>(2));
-    BuildingStates.resize(2);
-    MapBuildings.Reset(1);
-    MapBuildingTexts.Reset(1);
-    MapBuildingTexts[1].Title = u"Hollin";
-    MapBuildingTexts[1].Subtitle = u"A small town by the river.";
-    TMapBuilding& town = MapBuildings[1];
-    town.Kind = bkTown;
-    town.Income = 20;
-    town.ServiceSettings[SettingHealing] = 1;
-    town.ServiceFlags[ServiceShop] = 1;
-    town.ServiceFlags[ServiceOwnerPaysGarrison] = 1;
-    TBuildingState& state = BuildingState(1);
-    state.HealingOpen = 1;
-    state.Byte281 = 1;
-    state.Owner = -1;
-    state.OwnerGroup = -1;
-    const int32_t type = world.AddType();
-    for (int32_t s = 1; s <= 2; ++s) {
-        TPersonage& unit = ArmyUnit(1, s);
-        unit = world.NewUnit(type);
-        unit.CurHits = 5;
-        unit.FormationRow = s;
-        unit.FormationPlace = 2;
-        MapArmy(1).Formation[(s - 1) * 6 + 1] = s;
-    }
+    SetUpSampleTown();
 
     CreateBuildingInfoWindow();
     TBuildingInfoPopup& p = *BuildingInfoPopup;
@@ -221,9 +226,10 @@ protected:
     WideInfoPopupGl() : InfoPopupGl(WideWidth, ScreenHeight) {}
     static constexpr int32_t WideWidth = 1024;
 
-    // The personage pop-up drawn over a ground of the colour, copied into the frame copy; the pixels of the
-    // pop-up's points, every 9th of rows and columns 12 pixels in from its edges.
-    std::vector<uint32_t> DrawPersonagePopup(const TPersonage& unit, uint32_t behind) {
+    // A pop-up drawn over a ground of the colour, copied into the frame copy: show shows it at the screen's
+    // middle and runs its frame, and returns its window. The pixels of the pop-up's points, every 9th of
+    // rows and columns `inset` pixels in from its edges.
+    template <class Show> std::vector<uint32_t> DrawPopup(uint32_t behind, int32_t inset, Show show) {
         T3D_Scene* existing = MainRender->Scene_Find("MAP");
         T3D_Scene& scene =
             existing != nullptr ? *existing : *MainRender->Scene_Get(MainRender->Scene_Add("MAP"));
@@ -233,22 +239,42 @@ protected:
                              : *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, WideWidth, ScreenHeight));
         gui.SetClearValues(1, 0xFF000000u | behind, 1.0f);
         gui.SetDraw2D(true);
-        CreatePersonageInfoWindow();
-        TPersonageInfoPopup& p = *PersonageInfoPopup;
-        ShowPersonageInfo("MAP", WideWidth / 2, ScreenHeight / 2, unit);
         MouseState.GuiX = WideWidth / 2;
         MouseState.GuiY = ScreenHeight / 2;
-        PersonageInfoProc(GUI_STATE_ACTIVE, p.Window);
+        const TGUI_Window& w = show();
         if (frameCopy < 0)
             frameCopy = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, WideWidth, ScreenHeight, 1,
                                                          D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
         MainRender->Texture_CopyTarget(gui.Target, frameCopy);
         std::vector<uint32_t> points;
-        const TGUI_Window& w = *p.Window;
-        for (int32_t y = w.Y + 12; y < w.Y + w.Height - 12; y += 9)
-            for (int32_t x = w.X + 12; x < w.X + w.Width - 12; x += 9)
+        for (int32_t y = w.Y + inset; y < w.Y + w.Height - inset; y += 9)
+            for (int32_t x = w.X + inset; x < w.X + w.Width - inset; x += 9)
                 points.push_back(ReadRgb(*MainRender, frameCopy, x, y));
         return points;
+    }
+
+    // The personage pop-up's points, 12 pixels in from its edges, drawn over the colour.
+    std::vector<uint32_t> DrawPersonagePopup(const TPersonage& unit, uint32_t behind) {
+        return DrawPopup(behind, 12, [&]() -> const TGUI_Window& {
+            CreatePersonageInfoWindow();
+            TPersonageInfoPopup& p = *PersonageInfoPopup;
+            ShowPersonageInfo("MAP", WideWidth / 2, ScreenHeight / 2, unit);
+            PersonageInfoProc(GUI_STATE_ACTIVE, p.Window);
+            return *p.Window;
+        });
+    }
+
+    // Points of a pop-up drawn over blue and over white that differ: where the screen behind shows through.
+    // A first frame goes before them: the army panel's health bars show from the second frame on.
+    template <class Show> int32_t PointsShowingThrough(int32_t inset, Show show, size_t& points) {
+        DrawPopup(0, inset, show);
+        const std::vector<uint32_t> overWhite = DrawPopup(0xFFFFFFu, inset, show);
+        const std::vector<uint32_t> overBlue = DrawPopup(Background, inset, show);
+        points = overBlue.size();
+        int32_t differing = 0;
+        for (size_t i = 0; i < overBlue.size() && i < overWhite.size(); ++i)
+            differing += overBlue[i] != overWhite[i] ? 1 : 0;
+        return differing;
     }
     int32_t frameCopy = -1;
 };
@@ -332,6 +358,40 @@ TEST_F(WideInfoPopupGl, ThePersonagePopUpsPortraitLiesOnItsPicture) {
             << " lies off the pop-up";
     const win32::RECT rect{0, 0, WideWidth, ScreenHeight};
     EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, "personage_info_portrait.tga", rect));
+}
+
+// The building and the army pop-ups hide what lies behind them as the personage pop-up does: each, drawn
+// over a blue and over a white screen, shows the same at every point 24 pixels in from its edges (clear of
+// its pictures' rounded corners), the garrison's or army's lower part included. The frames over blue are
+// saved as "building_info_ground.tga" and "army_info_ground.tga".
+TEST_F(WideInfoPopupGl, TheBuildingAndArmyPopUpsGroundsAreOpaque) {
+    SetUpSampleTown();
+    const auto building = [&]() -> const TGUI_Window& {
+        CreateBuildingInfoWindow();
+        TBuildingInfoPopup& p = *BuildingInfoPopup;
+        ShowBuildingInfo("MAP", WideWidth / 2, ScreenHeight / 2, -1);
+        BuildingInfoProc(GUI_STATE_OPEN, p.Window);
+        BuildingInfoProc(GUI_STATE_ACTIVE, p.Window);
+        return *p.Window;
+    };
+    const auto army = [&]() -> const TGUI_Window& {
+        CreateArmyInfoWindow();
+        TArmyInfoPopup& p = *ArmyInfoPopup;
+        ShowArmyInfo("MAP", WideWidth / 2, ScreenHeight / 2, 1);
+        ArmyInfoProc(GUI_STATE_ACTIVE, p.Window);
+        return *p.Window;
+    };
+    size_t points = 0;
+    EXPECT_EQ(PointsShowingThrough(24, building, points), 0)
+        << "of " << points << " points of the building pop-up";
+    EXPECT_GT(BuildingInfoPopup->Window->Height, 340) << "the garrison's part is shown";
+    EXPECT_GT(points, 1000u) << "the sample pictures are in the run folder";
+    const win32::RECT rect{0, 0, WideWidth, ScreenHeight};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, frameCopy, "building_info_ground.tga", rect));
+    EXPECT_EQ(PointsShowingThrough(24, army, points), 0) << "of " << points << " points of the army pop-up";
+    EXPECT_GT(ArmyInfoPopup->Window->Height, 340);
+    EXPECT_GT(points, 1000u);
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, frameCopy, "army_info_ground.tga", rect));
 }
 
 } // namespace

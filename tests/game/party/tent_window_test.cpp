@@ -257,6 +257,50 @@ TEST_F(TentArmy, AClickOnAMembersPortraitSelectsItAndDismissSendsItAway) {
     EXPECT_FALSE(TentArmyPanel()->DismissButton->Enabled);
 }
 
+// The upgrade page draws neither the member's parameters nor the bag: their stat icons, the bag's scroll bar
+// and its cells stay hidden whichever member is chosen on the page; the equipment page shows them again.
+TEST_F(TentArmy, TheUpgradePageKeepsTheStatIconsAndTheBagHidden) {
+    // Both have free points: the page stays up whichever is chosen.
+    ArmyUnit(0, 1).PendingLevelUps = 1;
+    ArmyUnit(0, 2).PendingLevelUps = 1;
+    Open();
+    ASSERT_TRUE(Tent.UpgradePage);
+    const auto shownIcons = [] {
+        int32_t shown = 0;
+        for (size_t i = 0; i < Tent_Window->Children.size() && i < Tent_Window->Elements.size(); ++i)
+            shown +=
+                Tent_Window->Elements[i].Name == "pi_object" && Tent_Window->Children[i]->Visible ? 1 : 0;
+        return shown;
+    };
+    const auto shownCells = [] {
+        int32_t shown = 0;
+        for (const TItemSlot& cell : TentItemList()->Cells)
+            shown += cell.Visible != 0 ? 1 : 0;
+        return shown;
+    };
+    TGUI_Object* bar = Tent_Window->FindObject("sb_Bar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(TentItemList()->Cells.empty()) << "the bag holds the sword";
+    struct Step {
+        const char* what;
+        int32_t place;
+    };
+    for (const Step& step :
+         {Step{"opened", 0}, Step{"the member chosen", 2}, Step{"the hero chosen again", 1}}) {
+        if (step.place != 0)
+            ClickPlace(step.place);
+        ASSERT_TRUE(Tent.UpgradePage) << step.what;
+        EXPECT_EQ(shownIcons(), 0) << step.what;
+        EXPECT_FALSE(bar->Visible) << step.what;
+        EXPECT_EQ(shownCells(), 0) << step.what;
+    }
+    Click("b_Equip");
+    ASSERT_FALSE(Tent.UpgradePage);
+    EXPECT_EQ(shownIcons(), 6);
+    EXPECT_TRUE(bar->Visible);
+    EXPECT_GT(shownCells(), 0);
+}
+
 // A member's unit type in two families: each tree's hot spot learns the node of its own tree, the member
 // takes the new type and the tent shows the member's page again; a learned node and a hidden tree's hot
 // spots learn nothing.
