@@ -53,6 +53,14 @@ int Shift(uint64_t mask) {
     return shift;
 }
 
+// The interface's text sprites take their shaders from the shader folder, as in the game: without one
+// set, the source tree's.
+void UseSampleShaders() {
+    ownShaders = ShadersPath.empty();
+    if (ownShaders)
+        ShadersPath = std::string(VELMORA_TEST_SOURCE) + "/../data/Interface/Shaders/";
+}
+
 } // namespace
 
 void Install(int32_t width, int32_t height) {
@@ -64,15 +72,13 @@ void Install(int32_t width, int32_t height) {
     render->Scene_Add("2D");
     MainRender = render;
     owned = true;
-    // The interface's text sprites take their shaders from that folder, as in the game.
-    ownShaders = ShadersPath.empty();
-    if (ownShaders)
-        ShadersPath = std::string(VELMORA_TEST_SOURCE) + "/../data/Interface/Shaders/";
+    UseSampleShaders();
 }
 
 void Attach(T3D_Render* r) {
     render = r;
     owned = false;
+    UseSampleShaders();
 }
 
 void Uninstall() {
@@ -81,9 +87,9 @@ void Uninstall() {
         if (MainRender == render)
             MainRender = nullptr;
         d3d9::UninstallRecordingBackend();
-        if (ownShaders)
-            ShadersPath.clear();
     }
+    if (ownShaders)
+        ShadersPath.clear();
     ownShaders = false;
     render = nullptr;
     owned = false;

@@ -13,9 +13,8 @@ struct T3D_2DCommand;
 
 namespace recorded_drawing {
 
-// A renderer of that size on the recording device, set as MainRender, with one scene ("2D", index 0);
-// without a shader folder set, ShadersPath becomes the source tree's interface shaders (Uninstall puts it
-// back).
+// A renderer of that size on the recording device, set as MainRender, with one scene ("2D", index 0).
+// Without a shader folder set, ShadersPath becomes the source tree's interface shaders until Uninstall.
 void Install(int32_t width = 640, int32_t height = 480);
 // The same on a renderer that the test made (no scene is added); Uninstall leaves it to the test.
 void Attach(T3D_Render* render);

@@ -30,7 +30,7 @@ class HintScreen : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        hint_fixture::Install();
+        hint_fixture::Install(); // resets the render glue
         // The hints' texts and pieces live on the fixture's renderer.
         MainRender = Render;
         recorded_drawing::AddScenes(2);
