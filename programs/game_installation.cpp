@@ -70,7 +70,6 @@ void InstallGameProgram() {
     InstallMapViewLinks();
     InstallEventLog();
     InstallShellStoryLinks();
-    InstallShellHintLinks();
     // The menus' and hints' interface texts: a key of section "Texts" or "Hints" in the language; the
     // section the other readers expect is selected again afterwards.
     InterfaceText = [](std::string_view section, std::string_view key) {

@@ -250,7 +250,7 @@ void CreateArmyPanel(TArmyPanel& panel, TGUI_GraphicWindow* ownerWindow, uint8_t
     panel.Enabled = 1;
     panel.Greyed = 0;
     if (style == ArmyPanelVictory && panel.ExperiencePlace < 0)
-        panel.ExperiencePlace = PartyArt.NewPicture("Common\\Exp_Place.DDS");
+        panel.ExperiencePlace = PartyPicture("Common\\Exp_Place.DDS");
     const std::string_view prefix = PlaceNames[style <= ArmyPanelInfo ? style : ArmyPanelInfo];
     for (int32_t i = 0; i < ArmyPanelPlaces; ++i) {
         TArmyPlaceTag& tag = panel.Tags[static_cast<size_t>(i)];
@@ -271,7 +271,7 @@ void CreateArmyPanel(TArmyPanel& panel, TGUI_GraphicWindow* ownerWindow, uint8_t
         }
         slot.Row = PanelSlotRow(i);
         if (style == ArmyPanelVictory && tag.ExperienceText < 0)
-            tag.ExperienceText = PartyArt.NewSprite();
+            tag.ExperienceText = PartyNewSprite();
     }
 }
 

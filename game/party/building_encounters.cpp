@@ -90,7 +90,7 @@ TEncounterEntry& EntryAt(int32_t index) {
         e.Preamble->Width = 280;
         e.Preamble->SetHeight(105);
         e.Preamble->AutoDraw = false;
-        e.PortraitSprite = PartyArt.NewSprite != nullptr ? PartyArt.NewSprite() : -1;
+        e.PortraitSprite = PartyNewSprite();
         e.NameSprite = GuiSpriteAdd(render);
         if (Enc->Window != nullptr) {
             Enc->Window->AddObject(e.Button.get(), "ba_Btn_Go", 3);
@@ -133,8 +133,8 @@ void SetCaption(TEncounterEntry& e, std::string_view key, int32_t tag) {
 }
 
 void ShowPortrait(TEncounterEntry& e, int32_t source, float width, float height) {
-    if (PartyArt.ShowTextureOf != nullptr && e.PortraitSprite >= 0 && source >= 0)
-        PartyArt.ShowTextureOf(e.PortraitSprite, source, width, height);
+    if (e.PortraitSprite >= 0 && source >= 0)
+        PartyShowTextureOf(e.PortraitSprite, source, width, height);
 }
 
 int32_t TypePortrait(int32_t type) {
@@ -231,8 +231,8 @@ void DestroyEncounterWidgets() {
                      {static_cast<TGUI_Object*>(e.Button.get()), static_cast<TGUI_Object*>(e.Caption.get()),
                       static_cast<TGUI_Object*>(e.Preamble.get())})
                     Enc->Window->RemoveObject(o);
-            if (PartyArt.Delete != nullptr && e.PortraitSprite >= 0)
-                PartyArt.Delete(e.PortraitSprite);
+            if (e.PortraitSprite >= 0)
+                PartyDeleteSprite(e.PortraitSprite);
             if (e.NameSprite >= 0)
                 GuiSpriteDelete(RenderOf(), e.NameSprite);
         }

@@ -524,7 +524,7 @@ void FillHireSlots() {
         const int32_t defined = MapBuildings[b].HireSlotDefs[static_cast<size_t>(s - 1)].UnitType;
         if (state.Available <= 0 && defined >= 250) {
             h.Random = true;
-            PartyArt.ShowTextureOf(h.Portrait.Portrait, Band->RandomPicture, 70, 80);
+            PartyShowTextureOf(h.Portrait.Portrait, Band->RandomPicture, 70, 80);
             SetHireSlotVisible(count, true);
         }
     }

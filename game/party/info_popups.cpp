@@ -105,7 +105,7 @@ TGUI_GraphicWindow* NewWindow(const char* name, TGUI_WindowHandler handler, void
 
 void SizeOf(int32_t sprite, int32_t& width, int32_t& height) {
     float w = 0, h = 0;
-    if (sprite >= 0 && PartyArt.Size != nullptr && PartyArt.Size(sprite, w, h)) {
+    if (sprite >= 0 && PartySpriteSize(sprite, w, h)) {
         width = static_cast<int32_t>(w);
         height = static_cast<int32_t>(h);
     } else {
@@ -322,8 +322,8 @@ void CreatePersonageInfoWindow() {
         return;
     PersonageInfoPopup = new TPersonageInfoPopup();
     TPersonageInfoPopup& p = *PersonageInfoPopup;
-    p.Background = PartyArt.NewPicture("Info\\window_info.DDS");
-    p.HorseBackground = PartyArt.NewPicture("Info\\window_info_horse.DDS");
+    p.Background = PartyPicture("Info\\window_info.DDS");
+    p.HorseBackground = PartyPicture("Info\\window_info_horse.DDS");
     p.Window = NewWindow(WindowNames::PersonageInfo, PersonageInfoProc, &p);
     TGUI_GraphicWindow& window = *p.Window;
     SizeOf(p.Background, window.Width, window.Height);
@@ -350,8 +350,8 @@ void CreateBuildingInfoWindow() {
         return;
     BuildingInfoPopup = new TBuildingInfoPopup();
     TBuildingInfoPopup& p = *BuildingInfoPopup;
-    p.UpperBackground = PartyArt.NewPicture("Info\\window_info_army_01.DDS");
-    p.LowerBackground = PartyArt.NewPicture("Info\\window_info_army_02.DDS");
+    p.UpperBackground = PartyPicture("Info\\window_info_army_01.DDS");
+    p.LowerBackground = PartyPicture("Info\\window_info_army_02.DDS");
     p.Window = NewWindow(WindowNames::BuildingInfo, BuildingInfoProc, &p);
     TGUI_GraphicWindow& window = *p.Window;
     int32_t upperHeight = 0, lowerWidth = 0, lowerHeight = 0;
@@ -370,14 +370,14 @@ void CreateBuildingInfoWindow() {
     p.GarrisonCaption->SetText(PartyText("Build_Garrison"));
     p.Income = NewLabel(window, titleX - 80, 76, CaptionFont(), Black, "l_Income");
     p.Access = NewLabel(window, titleX + 85, 76, CaptionFont(), Black, "l_Access");
-    p.GoldIcon = PartyArt.NewPicture("Common\\info_gold.DDS");
-    p.CastleIcon = PartyArt.NewPicture("Info\\info_castle.DDS");
+    p.GoldIcon = PartyPicture("Common\\info_gold.DDS");
+    p.CastleIcon = PartyPicture("Info\\info_castle.DDS");
     for (size_t i = 0; i < p.Services.size(); ++i) {
         TServiceIcon& service = p.Services[i];
         service.Icon = std::make_unique<TGUI_Object>(Render());
         service.Icon->Width = 43;
         service.Icon->Height = 43;
-        service.Icon->Sprite = PartyArt.NewPicture(ServiceDefs[i].Picture);
+        service.Icon->Sprite = PartyPicture(ServiceDefs[i].Picture);
         service.Icon->Enabled = false;
         service.Icon->Visible = false;
         service.Icon->OnEnter = ServiceIconEnter;
@@ -392,8 +392,8 @@ void CreateArmyInfoWindow() {
         return;
     ArmyInfoPopup = new TArmyInfoPopup();
     TArmyInfoPopup& p = *ArmyInfoPopup;
-    p.UpperBackground = PartyArt.NewPicture("Info\\window_info_army_01.DDS");
-    p.LowerBackground = PartyArt.NewPicture("Info\\window_info_army_02.DDS");
+    p.UpperBackground = PartyPicture("Info\\window_info_army_01.DDS");
+    p.LowerBackground = PartyPicture("Info\\window_info_army_02.DDS");
     p.Window = NewWindow(WindowNames::ArmyInfo, ArmyInfoProc, &p);
     TGUI_GraphicWindow& window = *p.Window;
     int32_t upperHeight = 0, lowerWidth = 0, lowerHeight = 0;

@@ -243,7 +243,7 @@ void CreateInventoryList(TInventoryList& list, TGUI_GraphicWindow* ownerWindow, 
         ownerWindow->BringToFront(list.Back.get());
     }
     list.ScrollSprite = -1;
-    list.HighlightSprite = PartyArt.Clone(SharedPicture("Common\\DropHighlight"));
+    list.HighlightSprite = PartyCloneSprite(SharedPicture("Common\\DropHighlight"));
     for (TListCategory& category : list.Categories) {
         category.Items.clear();
         category.Scroll = 0.0f;
@@ -396,10 +396,10 @@ void LayoutInventoryList(TInventoryList& list, bool force) {
     TGUI_ScrollBar* bar = list.ScrollBar;
     auto spritesAlpha = [&](uint8_t alpha) {
         if (bar != nullptr) {
-            PartyArt.SetAlpha(bar->Sprite, alpha);
-            PartyArt.SetAlpha(bar->ThumbNormal, alpha);
+            PartySetSpriteAlpha(bar->Sprite, alpha);
+            PartySetSpriteAlpha(bar->ThumbNormal, alpha);
         }
-        PartyArt.SetAlpha(list.ScrollSprite, alpha);
+        PartySetSpriteAlpha(list.ScrollSprite, alpha);
     };
     if (static_cast<int64_t>(list.Height) * 4 < n * h) {
         float position = 0.0f;
@@ -468,7 +468,7 @@ void PlaceInventoryList(TInventoryList& list, int32_t left, int32_t top, int32_t
     }
     if (list.Back)
         list.Back->Enabled = true;
-    PartyArt.SetSize(list.HighlightSprite, static_cast<float>(width), static_cast<float>(height));
+    PartySetSpriteSize(list.HighlightSprite, static_cast<float>(width), static_cast<float>(height));
     if (list.ScrollBar != nullptr)
         list.ScrollBar->Visible = true;
     if (list.Tab != 0)

@@ -248,11 +248,11 @@ void CreateItemSlot(TItemSlot& slot, TGUI_GraphicWindow* ownerWindow, TInventory
     slot.State = 0;
     slot.Usability = 0;
     slot.Mark = -1;
-    slot.Picture = OwnPicture(kind) ? PartyArt.NewSprite() : -1;
-    slot.Overlay = PartyArt.NewSprite();
+    slot.Picture = OwnPicture(kind) ? PartyNewSprite() : -1;
+    slot.Overlay = PartyNewSprite();
     slot.PriceText = GuiSpriteAdd(ownerWindow != nullptr ? ownerWindow->Render : MainRender);
-    slot.Spare1 = PartyArt.NewSprite();
-    slot.Spare2 = PartyArt.NewSprite();
+    slot.Spare1 = PartyNewSprite();
+    slot.Spare2 = PartyNewSprite();
     slot.X = x;
     slot.Y = y;
     slot.Region = std::make_unique<TGUI_Object>(ownerWindow != nullptr ? ownerWindow->Render : MainRender);
@@ -318,7 +318,7 @@ void SetSlotItem(TItemSlot& slot, int32_t reference) {
     if (OwnPicture(slot.Kind)) {
         const float w = slot.Region ? static_cast<float>(slot.Region->Width - 2) : 0.0f;
         const float h = slot.Region ? static_cast<float>(slot.Region->Height - 2) : 0.0f;
-        PartyArt.ShowTextureOf(slot.Picture, icon, w, h);
+        PartyShowTextureOf(slot.Picture, icon, w, h);
     } else {
         slot.Picture = icon;
     }

@@ -28,38 +28,42 @@ T3D_Sprite* RendererSprite(int32_t index) {
     return MainRender == nullptr ? nullptr : MainRender->Sprite_Get(index);
 }
 
-int32_t RendererPicture(std::string_view path) {
+std::map<std::string, int32_t> sharedPictures;
+
+} // namespace
+
+int32_t PartyPicture(std::string_view path) {
     if (MainRender == nullptr)
         return -1;
     return NewImageSprite(WindowsPath + std::string(path), 1);
 }
 
-int32_t RendererSprite() {
+int32_t PartyNewSprite() {
     return MainRender == nullptr ? -1 : NewShaderSprite();
 }
 
-int32_t RendererClone(int32_t sprite) {
+int32_t PartyCloneSprite(int32_t sprite) {
     return MainRender == nullptr ? -1 : CloneSprite(sprite);
 }
 
-void RendererDelete(int32_t sprite) {
+void PartyDeleteSprite(int32_t sprite) {
     if (RendererSprite(sprite) != nullptr)
         MainRender->Sprite_Delete(sprite);
 }
 
-void RendererSetSize(int32_t index, float width, float height) {
+void PartySetSpriteSize(int32_t index, float width, float height) {
     if (T3D_Sprite* sprite = RendererSprite(index)) {
         sprite->SetSize(0, width, height);
         sprite->UpdateSize();
     }
 }
 
-void RendererSetAlpha(int32_t index, uint8_t alpha) {
+void PartySetSpriteAlpha(int32_t index, uint8_t alpha) {
     if (T3D_Sprite* sprite = RendererSprite(index))
         sprite->SetAlpha(alpha, -1);
 }
 
-void RendererShowTexture(int32_t dest, int32_t source, float width, float height) {
+void PartyShowTextureOf(int32_t dest, int32_t source, float width, float height) {
     T3D_Sprite* to = RendererSprite(dest);
     const T3D_Sprite* from = RendererSprite(source);
     if (to == nullptr)
@@ -83,7 +87,7 @@ void RendererShowTexture(int32_t dest, int32_t source, float width, float height
     to->UpdateSize();
 }
 
-bool RendererSize(int32_t index, float& width, float& height) {
+bool PartySpriteSize(int32_t index, float& width, float& height) {
     T3D_Sprite* sprite = RendererSprite(index);
     if (sprite == nullptr)
         return false;
@@ -92,7 +96,7 @@ bool RendererSize(int32_t index, float& width, float& height) {
     return true;
 }
 
-void RendererStyleGlyph(int32_t index, int32_t quad, uint8_t alpha, float dy) {
+void PartyStyleGlyph(int32_t index, int32_t quad, uint8_t alpha, float dy) {
     T3D_Sprite* sprite = RendererSprite(index);
     if (sprite == nullptr || !sprite->ValidQuad(quad))
         return;
@@ -100,16 +104,6 @@ void RendererStyleGlyph(int32_t index, int32_t quad, uint8_t alpha, float dy) {
     const T3D_SpriteVertex& corner = sprite->Vertices[static_cast<size_t>(4 * quad)];
     sprite->MoveQuad(quad, corner.X, corner.Y + dy);
 }
-
-constexpr TPartyArt DefaultArt{RendererPicture,     RendererSprite,  RendererClone,
-                               RendererDelete,      RendererSetSize, RendererSetAlpha,
-                               RendererShowTexture, RendererSize,    RendererStyleGlyph};
-
-std::map<std::string, int32_t> sharedPictures;
-
-} // namespace
-
-TPartyArt PartyArt = DefaultArt;
 
 int32_t PartyNow() {
     return GuiClockPeek();
@@ -160,7 +154,7 @@ int32_t SharedPicture(std::string_view path) {
     auto it = sharedPictures.find(key);
     if (it != sharedPictures.end())
         return it->second;
-    const int32_t sprite = PartyArt.NewPicture(path);
+    const int32_t sprite = PartyPicture(path);
     sharedPictures[key] = sprite;
     return sprite;
 }
@@ -170,9 +164,9 @@ int32_t SharedSizedPicture(std::string_view path, int32_t width, int32_t height)
     auto it = sharedPictures.find(key);
     if (it != sharedPictures.end())
         return it->second;
-    const int32_t sprite = PartyArt.Clone(SharedPicture(path));
+    const int32_t sprite = PartyCloneSprite(SharedPicture(path));
     if (sprite >= 0)
-        PartyArt.SetSize(sprite, static_cast<float>(width), static_cast<float>(height));
+        PartySetSpriteSize(sprite, static_cast<float>(width), static_cast<float>(height));
     sharedPictures[key] = sprite;
     return sprite;
 }
@@ -183,5 +177,4 @@ std::u16string PartyText(std::string_view key) {
 
 void ResetPartyWidgets() {
     sharedPictures.clear();
-    PartyArt = DefaultArt;
 }

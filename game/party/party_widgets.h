@@ -19,26 +19,25 @@ struct TPersonage;
 
 // ---- Pictures ----
 
-struct TPartyArt {
-    // A sprite showing a picture under the interface's "Windows\" folder ("Inventory\slot_inventory"),
-    // sized to it; -1 when none can be made.
-    int32_t (*NewPicture)(std::string_view path);
-    // An empty sprite with the interface's sprite shaders; -1 when none can be made.
-    int32_t (*NewSprite)();
-    // A copy of a sprite (its picture, size and states); -1 for a sprite that does not exist.
-    int32_t (*Clone)(int32_t sprite);
-    void (*Delete)(int32_t sprite);
-    void (*SetSize)(int32_t sprite, float width, float height);
-    void (*SetAlpha)(int32_t sprite, uint8_t alpha);
-    // dest (made by NewSprite, so alpha-blended) shows the main texture of source as one quad of
-    // width x height.
-    void (*ShowTextureOf)(int32_t dest, int32_t source, float width, float height);
-    // The sprite's size; false for a sprite that does not exist.
-    bool (*Size)(int32_t sprite, float& width, float& height);
-    // One quad of a printed text (a glyph) gets the alpha and is moved dy pixels down.
-    void (*StyleGlyph)(int32_t sprite, int32_t quad, uint8_t alpha, float dy);
-};
-extern TPartyArt PartyArt;
+// The kit's pictures on the main renderer; without one nothing is made (-1) and nothing changes.
+
+// A sprite showing a picture under the interface's "Windows\" folder ("Inventory\slot_inventory"), sized
+// to it; -1 when none can be made.
+int32_t PartyPicture(std::string_view path);
+// An empty sprite with the interface's sprite shaders; -1 when none can be made.
+int32_t PartyNewSprite();
+// A copy of a sprite (its picture, size and states); -1 for a sprite that does not exist.
+int32_t PartyCloneSprite(int32_t sprite);
+void PartyDeleteSprite(int32_t sprite);
+void PartySetSpriteSize(int32_t sprite, float width, float height);
+void PartySetSpriteAlpha(int32_t sprite, uint8_t alpha);
+// dest (made by PartyNewSprite, so alpha-blended) shows the main texture of source as one quad of
+// width x height; a picture whose sides are not powers of two shows only its own part of the texture.
+void PartyShowTextureOf(int32_t dest, int32_t source, float width, float height);
+// The sprite's size; false for a sprite that does not exist.
+bool PartySpriteSize(int32_t sprite, float& width, float& height);
+// One quad of a printed text (a glyph) gets the alpha and is moved dy pixels down.
+void PartyStyleGlyph(int32_t sprite, int32_t quad, uint8_t alpha, float dy);
 
 // ---- The screens behind the widgets ----
 
@@ -70,5 +69,5 @@ int32_t SharedSizedPicture(std::string_view path, int32_t width, int32_t height)
 // The interface text of a Texts key.
 std::u16string PartyText(std::string_view key);
 
-// Test support: the pictures forgotten, the art back to its defaults.
+// Test support: the shared pictures forgotten.
 void ResetPartyWidgets();

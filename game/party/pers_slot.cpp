@@ -31,7 +31,7 @@ int32_t Picture(std::string_view path) {
 // The sprite of a bar picture, loaded once per widget.
 void LoadBar(int32_t& sprite, std::string_view path) {
     if (sprite == -1)
-        sprite = PartyArt.NewPicture(path);
+        sprite = PartyPicture(path);
 }
 
 void DrawAllegianceMark(const TPersSlot& w, int32_t x, int32_t y) {
@@ -170,7 +170,7 @@ void CreatePersonageIcon(TPersSlot& widget, TGUI_GraphicWindow* ownerWindow, uin
     widget.Enabled = 1;
     widget.Bar = widget.BarSelected = widget.GrayBar = widget.GrayBarSelected = widget.RedBar =
         widget.RedBarSelected = -1;
-    widget.Portrait = PartyArt.NewSprite();
+    widget.Portrait = PartyNewSprite();
     widget.Flags = 0;
     widget.Region = std::make_unique<TGUI_Object>(ownerWindow != nullptr ? ownerWindow->Render : MainRender);
     widget.Region->Enabled = false;
@@ -201,7 +201,7 @@ void CreateHealthBar(TPersSlot& widget, const TPersonage* personage, int32_t arm
     if (personage != nullptr)
         if (const TPersonage* type = UnitTypes.Find(personage->Index))
             source = type->Portrait[0];
-    PartyArt.ShowTextureOf(widget.Portrait, source, static_cast<float>(w), static_cast<float>(h));
+    PartyShowTextureOf(widget.Portrait, source, static_cast<float>(w), static_cast<float>(h));
     const int32_t width = widget.Region ? widget.Region->Width : 0;
     const int32_t height = widget.Region ? widget.Region->Height : 0;
     switch (widget.Style) {
@@ -347,7 +347,7 @@ void FreeSlotWidget(TPersSlot& widget) {
     for (int32_t* sprite : {&widget.Bar, &widget.BarSelected, &widget.GrayBar, &widget.GrayBarSelected,
                             &widget.RedBar, &widget.RedBarSelected, &widget.Portrait}) {
         if (*sprite != -1)
-            PartyArt.Delete(*sprite);
+            PartyDeleteSprite(*sprite);
         *sprite = -1;
     }
 }
@@ -367,7 +367,7 @@ std::u16string DrawStackCount(int32_t font, int32_t count, uint8_t weaponKind, i
     GuiPrint(MainRender, font, text, sprite, -1000, color != 0 ? color : LabelColor);
     if (!doubled)
         return text;
-    PartyArt.StyleGlyph(sprite, static_cast<int32_t>(digits), 128, -2.0f);
+    PartyStyleGlyph(sprite, static_cast<int32_t>(digits), 128, -2.0f);
     float width = 0, height = 0;
     if (maxWidth > 0 && GuiTextSize(MainRender, font, text, -1000, true, width, height) && width > maxWidth)
         GuiSpriteScale(MainRender, sprite, static_cast<float>(maxWidth) / width, 1.0f);

@@ -127,10 +127,10 @@ int32_t AddUnitNodeGuarded(TUpgradeTree& tree, int32_t type, int32_t depth, std:
     node.Picture[1] = node.Picture[0];
     node.Picture[2] = TreePicture("Tent\\slot_talent_active");
     const int32_t icon = UnitTypes[type].Portrait[0];
-    if (icon > 0 && PartyArt.Clone != nullptr) {
-        node.Portrait = PartyArt.Clone(icon);
-        if (node.Portrait >= 0 && PartyArt.SetSize != nullptr)
-            PartyArt.SetSize(node.Portrait, UnitNodeWidth, UnitNodeHeight);
+    if (icon > 0) {
+        node.Portrait = PartyCloneSprite(icon);
+        if (node.Portrait >= 0)
+            PartySetSpriteSize(node.Portrait, UnitNodeWidth, UnitNodeHeight);
     }
     node.HotSpot = NewHotSpot(tree, UnitNodeWidth, UnitNodeHeight);
     tree.Nodes.push_back(node);
@@ -273,8 +273,8 @@ void ClearUpgradeTree(TUpgradeTree& tree) {
             delete node.HotSpot;
             node.HotSpot = nullptr;
         }
-        if (node.Portrait >= 0 && PartyArt.Delete != nullptr)
-            PartyArt.Delete(node.Portrait);
+        if (node.Portrait >= 0)
+            PartyDeleteSprite(node.Portrait);
     }
     tree.Nodes.clear();
     tree.Kind = TUpgradeTreeKind::Empty;

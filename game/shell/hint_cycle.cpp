@@ -2,6 +2,7 @@
 // or the cursor, the drawing of the little frame and the lines, and the map's chained notices.
 #include "engine/render_settings.h"
 #include "engine/sound.h"
+#include "game/shell/frame_tick.h"
 #include "game/shell/hint_frames.h"
 #include "game/shell/hint_texts.h"
 #include "game/shell/sound_tables.h"
@@ -198,7 +199,7 @@ void DrawLines(THint& hint, T3D_Render* render, int32_t scene) {
 void UpdateTutorialHints(THint& hint) {
     if (hint.HideFlags == 0 || hint.ShowFlags == 0 || hint.State == HintOff)
         return;
-    const auto now = static_cast<int32_t>(HintClock(true));
+    const auto now = GetTimeMs(true);
     const bool onOwner = PointerOnOwner(hint);
     switch (hint.State) {
     case HintDisappearing:

@@ -25,10 +25,6 @@ uint32_t NoticeCount = 0;
 
 namespace {
 
-uint32_t EngineClock(bool fresh) {
-    return GetGameTime(fresh);
-}
-
 std::u16string NoText(std::string_view, std::string_view) {
     return {};
 }
@@ -37,13 +33,15 @@ bool NoKnownText(std::string_view, std::string_view) {
     return false;
 }
 
-int32_t RendererPicture(std::string_view name) {
+} // namespace
+
+int32_t HintPicture(std::string_view name) {
     if (MainRender == nullptr)
         return -1;
     return NewImageSprite(WindowsPath + "Common\\" + std::string(name), 1);
 }
 
-void RendererShapePiece(int32_t index, THintPieceShape shape, float length, float thickness, uint8_t alpha) {
+void ShapeHintPiece(int32_t index, THintPieceShape shape, float length, float thickness, uint8_t alpha) {
     T3D_Sprite* sprite = MainRender == nullptr ? nullptr : MainRender->Sprite_Get(index);
     if (sprite == nullptr)
         return;
@@ -84,10 +82,10 @@ void RendererShapePiece(int32_t index, THintPieceShape shape, float length, floa
     sprite->UpdateSize();
 }
 
-constexpr THintArt DefaultArt{RendererPicture, RendererShapePiece};
+namespace {
 
 int32_t Now() {
-    return static_cast<int32_t>(HintClock(true));
+    return GetTimeMs(true);
 }
 
 void FreeLineWidgets(THintLine& line) {
@@ -122,7 +120,7 @@ void Touch(THint& hint) {
 // A frame piece's sprite, made the first time the hint needs it.
 int32_t Piece(THint& hint, int32_t piece, std::string_view picture) {
     if (hint.Pieces[piece] < 0)
-        hint.Pieces[piece] = HintArt.NewPicture(picture);
+        hint.Pieces[piece] = HintPicture(picture);
     return hint.Pieces[piece];
 }
 
@@ -130,9 +128,9 @@ void PreparePieces(THint& hint) {
     const auto w = static_cast<float>(hint.Width);
     const auto h = static_cast<float>(hint.Height);
     if (hint.Background < 0)
-        hint.Background = HintArt.NewPicture("Black.DDS");
+        hint.Background = HintPicture("Black.DDS");
     // An opaque ground: the hint's pale text stays readable over a busy map or a bright button.
-    HintArt.ShapePiece(hint.Background, THintPieceShape::AsDrawn, w, h, 255);
+    ShapeHintPiece(hint.Background, THintPieceShape::AsDrawn, w, h, 255);
     struct Shape {
         int32_t Piece;
         const char* Picture;
@@ -152,16 +150,14 @@ void PreparePieces(THint& hint) {
     for (const Shape& s : shapes) {
         const int32_t sprite = Piece(hint, s.Piece, s.Picture);
         if (sprite >= 0)
-            HintArt.ShapePiece(sprite, s.How, s.Length, s.Thickness, 255);
+            ShapeHintPiece(sprite, s.How, s.Length, s.Thickness, 255);
     }
 }
 
 } // namespace
 
-THintClockProc HintClock = EngineClock;
 TInterfaceTextProc InterfaceText = NoText;
 TInterfaceTextKnownProc InterfaceTextKnown = NoKnownText;
-THintArt HintArt = DefaultArt;
 
 THintLine::THintLine() = default;
 THintLine::~THintLine() = default;
@@ -190,7 +186,7 @@ void InitHint(THint& hint, int32_t slot) {
     hint.Slot = slot;
     std::copy(std::begin(pieces), std::end(pieces), hint.Pieces);
     hint.SeparatorPicture = separator;
-    hint.Background = background >= 0 ? background : HintArt.NewPicture("Black.DDS");
+    hint.Background = background >= 0 ? background : HintPicture("Black.DDS");
 }
 
 void CreateHintSlots(int32_t count) {
@@ -278,9 +274,9 @@ TGUI_Label* HintLineCaption(THint& hint) {
 void AddHintSeparator(THint& hint) {
     AddHintLine(hint);
     if (hint.SeparatorPicture < 0)
-        hint.SeparatorPicture = HintArt.NewPicture("LittleFrame_line");
+        hint.SeparatorPicture = HintPicture("LittleFrame_line");
     if (hint.SeparatorPicture >= 0)
-        HintArt.ShapePiece(hint.SeparatorPicture, THintPieceShape::AsDrawn, 0, 0, 255);
+        ShapeHintPiece(hint.SeparatorPicture, THintPieceShape::AsDrawn, 0, 0, 255);
     hint.Lines.back().Picture = hint.SeparatorPicture;
     hint.Lines.back().WidePicture = 1;
     Touch(hint);
@@ -382,10 +378,8 @@ void ResetHintModule() {
         FreeLines(hint);
     HintSlots.clear();
     NoticeCount = 0;
-    HintClock = EngineClock;
     InterfaceText = NoText;
     InterfaceTextKnown = NoKnownText;
-    HintArt = DefaultArt;
 }
 
 bool HintCursorPicture(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height) {
@@ -406,8 +400,4 @@ void UseInterfaceSpriteShaders(int32_t index) {
         return;
     sprite->SetShader(ShadersPath + "Sprite_VS.bin", GuiPassName, SHADER_VERTEX);
     sprite->SetShader(ShadersPath + "Sprite_PS.bin", GuiPassName, SHADER_PIXEL);
-}
-
-void InstallShellHintLinks() {
-    HintClock = [](bool fresh) { return static_cast<uint32_t>(GetTimeMs(fresh)); };
 }

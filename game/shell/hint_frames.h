@@ -5,8 +5,8 @@
 // the notices. Main thread only.
 //
 // Every screen uses them, so they live in the shell, above gui/ and render/ (through the glue's sprites)
-// and game/core (texts). Time, pictures and interface texts come through replaceable procedures,
-// so that tests and the shell can point them elsewhere.
+// and game/core (texts). Their time is the shell's frame clock (GetTimeMs) and their pictures come from
+// the main renderer; the interface texts come through replaceable procedures that the game program fills.
 #pragma once
 
 #include <cstdint>
@@ -155,9 +155,6 @@ void ShowBuildingCaptureNotice(std::u16string_view buildingText, std::u16string_
 
 // ---- Replaceable procedures ----
 
-// The clock of the hints in milliseconds; the engine's game clock until the shell's GetTimeMs is set.
-using THintClockProc = uint32_t (*)(bool fresh);
-extern THintClockProc HintClock;
 // The interface text of a key in section "Texts" or "Hints" in the current language; empty until set.
 using TInterfaceTextProc = std::u16string (*)(std::string_view section, std::string_view key);
 extern TInterfaceTextProc InterfaceText;
@@ -167,17 +164,16 @@ extern TInterfaceTextKnownProc InterfaceTextKnown;
 
 // How a frame piece is turned.
 enum class THintPieceShape : uint8_t { AsDrawn, FlipVertical, FlipHorizontal, FlipBoth, TurnLeft, TurnRight };
-// The pictures of the hint frames.
-struct THintArt {
-    // A new sprite showing a picture of "Common\" under the interface's "Windows\" folder, sized to the
-    // picture; -1 when none can be made.
-    int32_t (*NewPicture)(std::string_view name);
-    // Rebuilds the piece's quad at the origin as length x thickness (length 0: the picture's own size)
-    // with the alpha, then flips or turns it. A turned piece stands thickness wide and length high at the
-    // origin; turned left the picture's top faces left, turned right it faces right.
-    void (*ShapePiece)(int32_t sprite, THintPieceShape shape, float length, float thickness, uint8_t alpha);
-};
-extern THintArt HintArt;
+// ---- The pictures of the hint frames, on the main renderer (nothing without one) ----
+
+// A new sprite showing a picture of "Common\" under the interface's "Windows\" folder, sized to the
+// picture; -1 when none can be made.
+int32_t HintPicture(std::string_view name);
+// Rebuilds the piece's quad at the origin as length x thickness (length 0: the picture's own size) with
+// the alpha, then flips or turns it. A turned piece stands thickness wide and length high at the origin;
+// turned left the picture's top faces left, turned right it faces right. The quad shows the picture's
+// own part of its texture.
+void ShapeHintPiece(int32_t sprite, THintPieceShape shape, float length, float thickness, uint8_t alpha);
 
 // The main renderer's cursor picture: its offset from the pointer and its size; false without one.
 bool HintCursorPicture(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height);
@@ -186,9 +182,5 @@ bool HintCursorPicture(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height
 // nothing without the main renderer or that sprite.
 void UseInterfaceSpriteShaders(int32_t sprite);
 
-// Test support: the slots freed, the counter 0 and every procedure back to its default.
+// Test support: the slots freed, the counter 0 and the texts' procedures back to their defaults.
 void ResetHintModule();
-
-// The game's link between the hints and the shell: the hints read the shell's clock. The game program
-// calls it once.
-void InstallShellHintLinks();

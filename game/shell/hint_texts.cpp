@@ -44,7 +44,7 @@ int32_t Icon(const std::string& file) {
     auto it = iconSprites.find(file);
     if (it != iconSprites.end())
         return it->second;
-    int32_t sprite = HintArt.NewPicture("Icons\\" + file);
+    int32_t sprite = HintPicture("Icons\\" + file);
     if (sprite < 0)
         sprite = 0;
     iconSprites[file] = sprite;

@@ -21,7 +21,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "tests/support/battle_builder.h"
-#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/hint_fixture.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
@@ -401,7 +401,7 @@ class ActionSlotScreenTest : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        fake_hint_art::Install();
+        hint_fixture::Install();
         MainRender = Render;
         ResetBattleView();
         CreateHintSlots(1);
@@ -430,7 +430,7 @@ protected:
         TextsIni.Clear();
         ResetGameTexts();
         ResetBattleView();
-        fake_hint_art::Uninstall();
+        hint_fixture::Uninstall();
         ResetRenderGlue();
         GuiFixture::TearDown();
     }

@@ -2,6 +2,7 @@
 // the run folder, over a cleared map colour. The pause sprite shows at the top centre while the map is
 // paused and is gone while it runs. The frames are saved as "map_hud_paused.tga" and
 // "map_hud_running.tga" in the working folder for a person to look at.
+#include "engine/game_clock.h"
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
@@ -276,9 +277,9 @@ uint32_t NoticeClock = 1000;
 // clear of the resource panel, the time panel and the buttons at the screen's foot, and clear of the
 // other notices.
 TEST_F(MapHudFullGl, NoticesStandClearOfTheHudAndOfEachOther) {
-    const THintClockProc savedClock = HintClock;
+    const TickSource savedTicks = SetTickSource([] { return NoticeClock; });
+    ResetGameClock();
     const TInterfaceTextProc savedText = InterfaceText;
-    HintClock = [](bool) { return NoticeClock; };
     InterfaceText = [](std::string_view, std::string_view) { return std::u16string(u"%% was taken by ##"); };
     CreateHintSlots(12);
     processor.TopWindow = window.get();
@@ -338,7 +339,8 @@ TEST_F(MapHudFullGl, NoticesStandClearOfTheHudAndOfEachOther) {
     MapInterfaceVisible = false;
     CaptureNotices.clear();
     ResetHintModule();
-    HintClock = savedClock;
+    SetTickSource(savedTicks);
+    ResetGameClock();
     InterfaceText = savedText;
 }
 

@@ -1,5 +1,6 @@
 // The HUD's hint frames: a control entered by the pointer shows its "MapButton" hint, the resource and time
 // hints are composed as line blocks on the shared hint, and a hint refreshed while shown stays shown.
+#include "engine/game_clock.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/shell/hint_frames.h"
@@ -9,7 +10,7 @@
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
 #include "render/render_device.h"
-#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/hint_fixture.h"
 #include "tests/support/screen_driver.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +21,19 @@ class MapHudHints : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        fake_hint_art::Install();
-        HintClock = [](bool) { return GuiFixture::Now; };
+        hint_fixture::Install();
+        // The game clock, which the hints read, runs with the frames (hint_fixture::Uninstall restores it).
+        SetTickSource([] { return GuiFixture::Now; });
         CreateHintSlots(12);
         ResetMapHud();
         ResetMapCameraInput();
-        fake_hint_art::Texts["Hints/MapButton2"] = u"Journal";
-        fake_hint_art::Texts["Hints/MapButton7"] = u"Pause";
+        hint_fixture::Texts["Hints/MapButton2"] = u"Journal";
+        hint_fixture::Texts["Hints/MapButton7"] = u"Pause";
     }
     void TearDown() override {
         ResetMapHud();
         ResetMapCameraInput();
-        fake_hint_art::Uninstall();
+        hint_fixture::Uninstall();
         GuiFixture::TearDown();
     }
     static const THint& Hint() { return HintSlots[0]; }
@@ -77,7 +79,7 @@ TEST_F(MapHudHints, APointerOnAHudButtonShowsItsHint) {
     EXPECT_EQ(Hint().State, HintShown);
 
     // A button whose text is missing shows nothing.
-    fake_hint_art::Texts["Hints/MapButton3"] = u"";
+    hint_fixture::Texts["Hints/MapButton3"] = u"";
     MoveTo(210, 110);
     RunFrame();
     EXPECT_EQ(Hint().Owner, pause);

@@ -199,11 +199,9 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
     OpenRoot(MapWindow);
     CreateHintSlots(12);
     const auto savedText = InterfaceText;
-    const auto savedClock = HintClock;
     InterfaceText = [](std::string_view section, std::string_view key) {
         return section == "Hints" && key == "MapButton2" ? std::u16string(u"Journal (M)") : std::u16string();
     };
-    HintClock = [](bool) { return gameTicks; };
     TGUI_Object* journal = MapWindow->FindObject("b_Journal");
     ASSERT_NE(journal, nullptr);
     // The layout places the buttons by the screen's size, which this device does not have.
@@ -220,7 +218,6 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
         Frame();
     EXPECT_NE(HintSlots[0].State, HintShown);
     InterfaceText = savedText;
-    HintClock = savedClock;
     ResetHintModule();
     GuiWidth = savedWidth;
     GuiHeight = savedHeight;

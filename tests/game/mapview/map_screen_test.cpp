@@ -41,7 +41,7 @@
 #include "tests/game/menus/save_lists_fixture.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/fakes/campaign_map_fake.h"
-#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/hint_fixture.h"
 #include "tests/support/interface_sound_probe.h"
 
 #include <gtest/gtest.h>
@@ -156,11 +156,11 @@ std::vector<std::u16string> NoticesSince(uint32_t from) {
 }
 
 TEST_F(MapScreenTest, CaptureAndDefenceNoticesAreShownWithTheirNamesAndEmptied) {
-    fake_hint_art::Install();
+    hint_fixture::Install();
     const InterfaceSoundProbe sounds({&SndCastleLost});
     CreateHintSlots(12);
-    fake_hint_art::Texts["Texts/BuildingCaptured"] = u"%% was taken by ##!";
-    fake_hint_art::Texts["Texts/BuildingDefended"] = u"%% held against ##.";
+    hint_fixture::Texts["Texts/BuildingCaptured"] = u"%% was taken by ##!";
+    hint_fixture::Texts["Texts/BuildingDefended"] = u"%% held against ##.";
     MapBuildingTexts.Reset(3);
     MapBuildingTexts[1].Title = u"Old Mill";
     MapBuildingTexts[2].Title = u"Stone Keep";
@@ -195,7 +195,7 @@ TEST_F(MapScreenTest, CaptureAndDefenceNoticesAreShownWithTheirNamesAndEmptied) 
     EXPECT_EQ(NoticeCount, shown) << "each notice is shown once";
     MapBuildingTexts.Clear();
     MapArmyTexts.Clear();
-    fake_hint_art::Uninstall();
+    hint_fixture::Uninstall();
 }
 
 TEST_F(MapScreenTest, TheClockRunsAndTheDeltasSumUp) {

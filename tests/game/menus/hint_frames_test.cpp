@@ -6,7 +6,7 @@
 #include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/hint_fixture.h"
 #include "tests/support/interface_sound_probe.h"
 #include "tests/support/recorded_drawing.h"
 
@@ -18,8 +18,8 @@
 
 namespace {
 
-using fake_hint_art::GlyphAdvance;
-using fake_hint_art::LineHeight;
+using hint_fixture::GlyphAdvance;
+using hint_fixture::LineHeight;
 
 std::u16string Chars(int count, char16_t c = u'a') {
     return std::u16string(static_cast<size_t>(count), c);
@@ -29,12 +29,12 @@ class HintFrames : public testing::Test {
 protected:
     void SetUp() override {
         ResetGuiModule();
-        fake_hint_art::Install();
+        hint_fixture::Install();
         recorded_drawing::AddScenes(3);
         CreateHintSlots(12);
     }
     void TearDown() override {
-        fake_hint_art::Uninstall();
+        hint_fixture::Uninstall();
         ResetGuiModule();
     }
     THint& Hint() { return HintSlots[0]; }
@@ -101,7 +101,7 @@ TEST_F(HintFrames, EmptyBlocksAreNotRepeatedAndEmptyHintsSwitchOff) {
 
     // Pictures only: nothing to read, so nothing is shown.
     AddHintLine(Hint());
-    SetHintLinePicture(Hint(), HintArt.NewPicture("Icons\\Charact_Health.tga"));
+    SetHintLinePicture(Hint(), HintPicture("Icons\\Charact_Health.tga"));
     EXPECT_EQ(Hint().State, HintWaiting);
     ShowHint(Hint(), 0);
     EXPECT_EQ(Hint().State, HintOff);
@@ -112,24 +112,24 @@ TEST_F(HintFrames, FramePiecesAreMadeOnceAndShapedToTheHint) {
     AddText(Hint(), Chars(22)); // 88 + 12 = 100 wide, 32 high
     ShowHint(Hint(), 0);
     const THint& h = Hint();
-    EXPECT_EQ(fake_hint_art::ShapeOf(h.Background), "AsDrawn 100x32");
-    EXPECT_EQ(fake_hint_art::ShapeOf(h.Pieces[PieceTop]), "AsDrawn 70x12");
-    EXPECT_EQ(fake_hint_art::ShapeOf(h.Pieces[PieceBottom]), "FlipVertical 70x12");
-    EXPECT_EQ(fake_hint_art::ShapeOf(h.Pieces[PieceLeft]), "TurnLeft 20x12");
-    EXPECT_EQ(fake_hint_art::ShapeOf(h.Pieces[PieceRight]), "TurnRight 20x12");
-    EXPECT_EQ(fake_hint_art::ShapeOf(h.Pieces[PieceTopLeft]), "FlipHorizontal");
-    EXPECT_EQ(fake_hint_art::ShapeOf(h.Pieces[PieceTopRight]), "AsDrawn");
-    EXPECT_EQ(fake_hint_art::ShapeOf(h.Pieces[PieceBottomLeft]), "FlipBoth");
-    EXPECT_EQ(fake_hint_art::ShapeOf(h.Pieces[PieceBottomRight]), "FlipVertical");
-    EXPECT_EQ(fake_hint_art::PictureOf(h.Pieces[PieceLeft]), "LittleFrame_line");
-    EXPECT_EQ(fake_hint_art::PictureOf(h.Pieces[PieceTopRight]), "LittleFrame_corner");
+    EXPECT_EQ(hint_fixture::ShapeOf(h.Background), "AsDrawn 100x32");
+    EXPECT_EQ(hint_fixture::ShapeOf(h.Pieces[PieceTop]), "AsDrawn 70x12");
+    EXPECT_EQ(hint_fixture::ShapeOf(h.Pieces[PieceBottom]), "FlipVertical 70x12");
+    EXPECT_EQ(hint_fixture::ShapeOf(h.Pieces[PieceLeft]), "TurnLeft 20x12");
+    EXPECT_EQ(hint_fixture::ShapeOf(h.Pieces[PieceRight]), "TurnRight 20x12");
+    EXPECT_EQ(hint_fixture::ShapeOf(h.Pieces[PieceTopLeft]), "FlipHorizontal");
+    EXPECT_EQ(hint_fixture::ShapeOf(h.Pieces[PieceTopRight]), "AsDrawn");
+    EXPECT_EQ(hint_fixture::ShapeOf(h.Pieces[PieceBottomLeft]), "FlipBoth");
+    EXPECT_EQ(hint_fixture::ShapeOf(h.Pieces[PieceBottomRight]), "FlipVertical");
+    EXPECT_EQ(interface_pictures::NameOf(h.Pieces[PieceLeft]), "Common\\LittleFrame_line 12x20");
+    EXPECT_EQ(interface_pictures::NameOf(h.Pieces[PieceTopRight]), "Common\\LittleFrame_corner");
 
     const int32_t top = h.Pieces[PieceTop];
     ClearHint(Hint(), 1, 0);
     AddText(Hint(), Chars(47));
     ShowHint(Hint(), 0);
     EXPECT_EQ(h.Pieces[PieceTop], top) << "showing again re-sizes the same sprite";
-    EXPECT_EQ(fake_hint_art::ShapeOf(top), "AsDrawn 170x12");
+    EXPECT_EQ(hint_fixture::ShapeOf(top), "AsDrawn 170x12");
 }
 
 // The cycle acts on the slots with a processor whose top window has the owner as its first child.
@@ -175,7 +175,7 @@ protected:
     }
     // One frame at the time with the pointer over the owner or not; gives the number of draws.
     size_t Frame(uint32_t now, bool overOwner) {
-        fake_hint_art::Now = now;
+        hint_fixture::Now = now;
         window.HoverIndex = overOwner ? 0 : -1;
         recorded_drawing::ClearDraws();
         RunHintCycle();
@@ -222,7 +222,7 @@ TEST_F(HintCycle, NoticeShowsWhateverThePointerDoesAndVanishesAfterFiveSeconds) 
     anchor.X = 300;
     anchor.Y = 100;
     anchor.Height = 30;
-    fake_hint_art::Now = 2000;
+    hint_fixture::Now = 2000;
     AddNoticeHint(u"Fort taken", &anchor, 0);
     THint& notice = HintSlots[1];
     EXPECT_EQ(NoticeCount, 1u);
@@ -250,7 +250,7 @@ TEST_F(HintCycle, ChainedNoticesStackUpwardThenTheCounterStartsAgain) {
     anchor.X = 300;
     anchor.Y = 440;
     anchor.Height = 30; // its foot is 470: a hint below it would leave the screen
-    fake_hint_art::Now = 3000;
+    hint_fixture::Now = 3000;
     for (const char16_t* text : {u"one", u"two", u"three"})
         AddNoticeHint(text, &anchor, 0);
     EXPECT_EQ(NoticeCount, 3u);
@@ -371,7 +371,7 @@ TEST_F(HintCycle, LinesAreDrawnAtTheirBlockOffsets) {
     ClearHint(h, 1, 0);
     AddHintLine(h);
     HintLineCaption(h)->SetText(u"Gold");
-    const int32_t coin = HintArt.NewPicture("Icons\\Gold.tga");
+    const int32_t coin = HintPicture("Icons\\HorseShoe.tga");
     h.Lines.back().SecondPicture = coin;
     AddHintSeparator(h);
     AddHintText(*HintLineText(h), u"abc", HintFont());
@@ -422,8 +422,8 @@ TEST_F(HintCycle, PinnedHintIsDrawnAtOnceAndStaysUntilHidden) {
 }
 
 TEST_F(HintCycle, CaptureNoticeFillsItsTextAndPlaysTheLossSound) {
-    fake_hint_art::Texts["Texts/BuildingCaptured"] = u"%% was taken by ##!";
-    fake_hint_art::Texts["Texts/BuildingDefended"] = u"%% held against ##.";
+    hint_fixture::Texts["Texts/BuildingCaptured"] = u"%% was taken by ##!";
+    hint_fixture::Texts["Texts/BuildingDefended"] = u"%% held against ##.";
     const InterfaceSoundProbe sounds({&SndCastleLost});
     struct Case {
         int32_t kind;

@@ -2,6 +2,7 @@
 // game's sprite shaders and the 15-pixel interface font. The frame's pictures are the sample art of the
 // run folder when it holds them, else small drawn stand-ins. The frame is saved as "hint_frame.tga" in
 // the working folder for a person to look at.
+#include "engine/game_clock.h"
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
@@ -89,17 +90,21 @@ protected:
             WindowsPath = Art.Folder() + "Windows\\";
         }
         HintTestClock = 1000;
-        HintClock = [](bool) { return HintTestClock; };
+        previousTicks = SetTickSource([] { return HintTestClock; });
+        ResetGameClock();
     }
     void TearDown() override {
         window.Children.clear();
         processor.TopWindow = nullptr;
         ResetHintModule();
         ResetHintTexts();
+        SetTickSource(previousTicks);
+        ResetGameClock();
         GlInterfaceTest::TearDown();
     }
 
     TempDir Art;
+    TickSource previousTicks = nullptr;
     bool SampleArt = false;
     TGUI_Window window{nullptr, WindowNames::Tent};
     TGUI_Object owner{nullptr};

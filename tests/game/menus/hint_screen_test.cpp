@@ -1,12 +1,13 @@
 // A hint on a screen driven through the real window layer: the pointer enters a widget, the widget
 // composes its hint, and the hint's frame pieces and text are drawn beside the cursor at their offsets.
+#include "engine/game_clock.h"
 #include "game/shell/hint_frames.h"
 #include "game/shell/hint_texts.h"
 #include "gui/window_names.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
-#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/hint_fixture.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
@@ -29,15 +30,16 @@ class HintScreen : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        fake_hint_art::Install(); // resets the render glue
+        hint_fixture::Install(); // resets the render glue
         // The hints' texts and pieces live on the fixture's renderer.
         MainRender = Render;
         recorded_drawing::AddScenes(2);
-        HintClock = [](bool) { return GuiFixture::Now; };
+        // The game clock, which the hints read, runs with the frames (hint_fixture::Uninstall restores it).
+        SetTickSource([] { return GuiFixture::Now; });
         CreateHintSlots(12);
     }
     void TearDown() override {
-        fake_hint_art::Uninstall();
+        hint_fixture::Uninstall();
         GuiFixture::TearDown();
         MainRender = nullptr;
     }
@@ -69,7 +71,7 @@ TEST_F(HintScreen, HoveringAWidgetDrawsItsFramedHintBesideTheWidget) {
     // the corner is 26 wide.
     ASSERT_EQ(hint.Width, 32);
     ASSERT_EQ(hint.Height, 32);
-    const int32_t x = 193, y = 100, w = 32, h = 32, cw = fake_hint_art::CornerWidth;
+    const int32_t x = 193, y = 100, w = 32, h = 32, cw = hint_fixture::CornerWidth;
     const std::vector<std::string> frame = {
         At(hint.Background, x, y),
         At(hint.Pieces[PieceLeft], x - 8, y + 6),
@@ -128,7 +130,7 @@ TEST_F(HintScreen, FramePiecesAreShapedOnTheRenderersSprites) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.shape));
         const int32_t index = Render->Sprite_Add(32, 12);
-        HintArt.ShapePiece(index, c.shape, 40, 12, 200);
+        ShapeHintPiece(index, c.shape, 40, 12, 200);
         const T3D_Sprite& sprite = *Render->Sprite_Get(index);
         EXPECT_EQ(sprite.Width, c.width);
         EXPECT_EQ(sprite.Height, c.height);

@@ -36,7 +36,7 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 #include "tests/support/fakes/campaign_fakes.h"
-#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/hint_fixture.h"
 #include "tests/support/scenario_builder.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
@@ -65,7 +65,7 @@ protected:
         ResetCampaignSetup();
         ResetEventOutcomes();
         CampaignView.SeedNewCampaign = [] {};
-        fake_hint_art::Install(); // resets the render glue
+        hint_fixture::Install(); // resets the render glue
         CreateHintSlots(2);
         MainRender = Render;
         // The scene "2D" with its interface pass, as the start-up makes it: the windows lay themselves out
@@ -98,7 +98,7 @@ protected:
         ResetHeroSelection();
         ResetScenarioLists();
         FreeMetaWindows();
-        fake_hint_art::Uninstall();
+        hint_fixture::Uninstall();
         ResetHintModule();
         ResetCampaignState();
         ResetCampaignSetup();

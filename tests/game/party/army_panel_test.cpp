@@ -19,7 +19,8 @@
 #include "gui/gui_label.h"
 #include "gui/window_names.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/interface_pictures.h"
+#include "tests/support/party_kit_fixture.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/unit_rule_fixtures.h"
 
@@ -51,7 +52,7 @@ class ArmyPanels : public testing::Test {
 protected:
     void SetUp() override {
         ResetGuiModule();
-        fake_party_art::Install();
+        party_kit::Install();
         previous = SetCampaignServices(nullptr);
         InstallCampaignServices();
         ResetDragState();
@@ -83,7 +84,7 @@ protected:
         SetCampaignServices(previous);
         ShellServices = TShellServices{};
         KeyStates = {};
-        fake_party_art::Uninstall();
+        party_kit::Uninstall();
         ResetGuiModule();
     }
     // A unit of the army at (row, column) in unit slot s.
@@ -172,7 +173,7 @@ TEST_F(ArmyPanels, TheVictoryPanelDrawsExperiencePlacesUnderItsUnitsOnly) {
     recorded_drawing::ClearDraws();
     UpdateArmyPanel(panel);
     std::vector<std::string> places;
-    for (const std::string& draw : fake_party_art::NamedDraws())
+    for (const std::string& draw : interface_pictures::NamedDraws())
         if (draw.find("Exp_Place") != std::string::npos)
             places.push_back(draw.substr(draw.find(" at ")));
     const int32_t below = Region(panel, 0)->Height - 4;
@@ -433,7 +434,7 @@ TEST_F(ArmyPanels, AUnitFromAHireWidgetSlidesInFor400Milliseconds) {
     TPersSlot hire;
     CreatePersonageIcon(hire, nullptr, PersSlotHire);
     SetSlotWidgetPos(hire, 500, 300);
-    fake_party_art::SetNow(1000);
+    party_kit::SetNow(1000);
     FillArmyPanelSlot(panel, 0, 1, &hire);
     TPersSlot& place = panel.Slots[0];
     ASSERT_TRUE(place.Flags & PersSlotSliding);

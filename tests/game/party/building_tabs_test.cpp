@@ -39,6 +39,7 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 #include "tests/support/fakes/campaign_map_fake.h"
+#include "tests/support/interface_pictures.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/unit_rule_fixtures.h"
@@ -135,16 +136,9 @@ protected:
         previousTicks = SetTickSource(FakeTicks);
         MainRender = Render;
         InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
-        WindowsPath = InterfacePath + "Windows\\";
-        ShadersPath = InterfacePath + "Shaders\\";
+        interface_pictures::Use();
         ResetPartyWidgets();
         ResetDragState();
-        PartyArt.NewPicture = [](std::string_view) { return MainRender->Sprite_Add(96, 96); };
-        PartyArt.NewSprite = [] { return MainRender->Sprite_Add(0, 0); };
-        PartyArt.ShowTextureOf = [](int32_t dest, int32_t, float w, float h) {
-            if (T3D_Sprite* s = MainRender->Sprite_Get(dest))
-                s->SetSize(0, w, h);
-        };
         swordItem = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 100; });
         axeItem = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 300; });
         dearItem = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 900; });

@@ -7,7 +7,7 @@
 #include "game/shell/hint_frames.h"
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
-#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/hint_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ class HintTexts : public testing::Test {
 protected:
     void SetUp() override {
         ResetGuiModule();
-        fake_hint_art::Install();
+        hint_fixture::Install();
         ResetItemTables();
         ResetBonusSpellTables();
         CreateHintSlots(12);
@@ -33,7 +33,7 @@ protected:
         ResetItemTables();
         ResetBonusSpellTables();
         BattleOutcome = TBattleOutcome{};
-        fake_hint_art::Uninstall();
+        hint_fixture::Uninstall();
         ResetGuiModule();
     }
 
@@ -53,7 +53,7 @@ protected:
                 for (int32_t i = 0; i < line.Text->Count; ++i)
                     s += " " + Narrow(line.Text->Texts[static_cast<size_t>(i)]);
             if (line.Picture > 0)
-                s += " | " + fake_hint_art::PictureOf(line.Picture);
+                s += " | " + interface_pictures::NameOf(line.Picture);
             out.push_back(s);
         }
         return out;
@@ -76,13 +76,13 @@ TEST_F(HintTexts, StatLinesByFormat) {
         EXPECT_EQ(StatHintText(c.value, c.format, u"Health"), c.text) << c.value << char(c.format);
 
     int32_t counter = 0;
-    const int32_t icon = HintArt.NewPicture("Icons\\Charact_Health.tga");
+    const int32_t icon = HintPicture("Icons\\Charact_Health.tga");
     AddStatHintLine(0, icon, u' ', u"Health", counter);
     EXPECT_EQ(counter, 0);
     EXPECT_EQ(hint->Lines.size(), 1u) << "a zero adds no line";
     AddStatHintLine(-3, icon, u' ', u"Health", counter);
     EXPECT_EQ(counter, 1);
-    EXPECT_EQ(Blocks(), (std::vector<std::string>{" | -3 Health | Icons\\Charact_Health.tga", " |"}));
+    EXPECT_EQ(Blocks(), (std::vector<std::string>{" | -3 Health | Common\\Icons\\Charact_Health", " |"}));
 }
 
 TEST_F(HintTexts, BonusTemplatesFillTheirPlaceholders) {
@@ -112,12 +112,13 @@ TEST_F(HintTexts, BonusHintAddsItsBlocksOrNamesAnIncorrectBonus) {
     TBonusTTX& record = Bonuses[3][2];
     record.Name = u"Rage";
     record.Descript = u"Attack +[5]";
-    record.WindowIcon = HintArt.NewPicture("Icons\\Rage.tga");
+    record.WindowIcon = HintPicture("Icons\\Charact_Willpower.tga");
 
     std::u16string out;
     AddBonusHint(kind, out);
     EXPECT_EQ(out, u"Rage<br>----------------<br>Attack +20");
-    EXPECT_EQ(Blocks(), (std::vector<std::string>{"---", " | Rage | Icons\\Rage.tga", " | Attack +20"}));
+    EXPECT_EQ(Blocks(), (std::vector<std::string>{"---", " | Rage | Common\\Icons\\Charact_Willpower",
+                                                  " | Attack +20"}));
     EXPECT_EQ(hint->State, HintWaiting);
 
     // A bonus without a place in the table (group 1..21, level 1..203) adds nothing and leaves the text.
@@ -161,8 +162,8 @@ TEST_F(HintTexts, ItemWithoutModifiersShowsNameKindAndNoSpecial) {
     ItemCount = 2;
     Items[1].MainType = Ord(TItemType::Sword);
     ItemNames[1].Name = u"Short sword # smithy note";
-    fake_hint_art::Texts["Texts/sSword"] = u"Sword";
-    fake_hint_art::Texts["Texts/sItemNoSpecial"] = u"Nothing special";
+    hint_fixture::Texts["Texts/sSword"] = u"Sword";
+    hint_fixture::Texts["Texts/sItemNoSpecial"] = u"Nothing special";
     ShowPersonageStatsHint(1);
     EXPECT_EQ(Blocks(), (std::vector<std::string>{"Short sword |", "(Sword) |", " | Nothing special"}));
     EXPECT_EQ(hint->Lines.back().Text->Width, 280);
@@ -182,15 +183,15 @@ TEST_F(HintTexts, ItemModifiersPotionsAndBonusesBecomeLines) {
     BonusIndex[bonus] = TBonusPlace{1, 1};
     Bonuses[1][1].Name = u"Rage";
     ItemNames[1].Name = u"Mail";
-    fake_hint_art::Texts["Texts/sMediumArmor"] = u"medium armour";
+    hint_fixture::Texts["Texts/sMediumArmor"] = u"medium armour";
     ShowPersonageStatsHint(1);
     EXPECT_EQ(Blocks(), (std::vector<std::string>{
                             "Mail |",
                             "(medium armour) |",
-                            " | <Health_Title> = +5 | Icons\\Charact_Health.tga",
-                            " | -2 <MeleeDefense_Title> | Icons\\Charact_MeleeArmor.tga",
-                            " | +10% <SpellPower_Title> | Icons\\Charact_SpellPower.tga",
-                            " | +3 <PotionMana> | Icons\\Charact_SpellPower.tga",
+                            " | <Health_Title> = +5 | Common\\Icons\\Charact_Health",
+                            " | -2 <MeleeDefense_Title> | Common\\Icons\\Charact_MeleeArmor",
+                            " | +10% <SpellPower_Title> | Common\\Icons\\Charact_SpellPower",
+                            " | +3 <PotionMana> | Common\\Icons\\Charact_SpellPower",
                             " | Rage",
                             " |",
                         }));
@@ -198,7 +199,7 @@ TEST_F(HintTexts, ItemModifiersPotionsAndBonusesBecomeLines) {
 
 TEST_F(HintTexts, CapturedGoldShowsTheBattlesGold) {
     BattleOutcome.TrophyGold = 250;
-    fake_hint_art::Texts["Texts/CapturedGold"] = u"Gold: %%";
+    hint_fixture::Texts["Texts/CapturedGold"] = u"Gold: %%";
     ShowPersonageStatsHint(CapturedGoldItem);
     EXPECT_EQ(Blocks(), std::vector<std::string>{"Gold: 250 |"});
 }

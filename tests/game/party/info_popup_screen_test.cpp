@@ -19,7 +19,8 @@
 #include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/sprite.h"
-#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/hint_fixture.h"
+#include "tests/support/interface_pictures.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/unit_rule_fixtures.h"
@@ -39,7 +40,6 @@ struct TentStandIn {
     TArmyPanel Panel;
 };
 TentStandIn* tent = nullptr;
-std::map<int32_t, std::string>* pictures = nullptr;
 
 // A picture of that size with the interface's sprite shaders, as the game's pictures have them (a render
 // pass draws no sprite before one has given it shaders).
@@ -58,7 +58,7 @@ class InfoPopupScreen : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        fake_hint_art::Install();
+        hint_fixture::Install();
         MainRender = Render;
         ShadersPath = std::string(VELMORA_RUN_FOLDER) + "/Interface/Shaders\\";
         savedWidth = GuiWidth;
@@ -68,19 +68,8 @@ protected:
         CreateHintSlots(12);
         ResetPartyWidgets();
         ResetDragState();
-        pictures = &names;
-        // The pictures by name: the personage pop-up's background is 300 x 200.
-        PartyArt.NewPicture = [](std::string_view path) {
-            const bool background = path == "Info\\window_info.DDS";
-            const int32_t sprite = ShaderPicture(background ? 300 : 40, background ? 200 : 40);
-            (*pictures)[sprite] = std::string(path);
-            return sprite;
-        };
-        PartyArt.NewSprite = [] { return ShaderPicture(0, 0); };
-        PartyArt.ShowTextureOf = [](int32_t dest, int32_t, float w, float h) {
-            if (T3D_Sprite* s = MainRender->Sprite_Get(dest))
-                s->SetSize(0, w, h);
-        };
+        // The interface's pictures: the personage pop-up's background is 300 x 200.
+        interface_pictures::Use();
         scene = Render->Scene_Add("ARENA");
         Render->Scene_Get(scene)->Pass(Render->Scene_Get(scene)->AddPass("GUI", 0, 0, 0, 0))->SetDraw2D(true);
 
@@ -118,14 +107,12 @@ protected:
         ResetInfoPopups();
         stand.reset();
         tent = nullptr;
-        pictures = nullptr;
         ResetPartyWidgets();
         ResetCampaignState();
         ResetItemTables();
         GuiWidth = savedWidth;
         GuiHeight = savedHeight;
-        fake_hint_art::Uninstall();
-        ResetSupportFolders();
+        hint_fixture::Uninstall();
         MainRender = nullptr;
         GuiFixture::TearDown();
     }
@@ -147,7 +134,6 @@ protected:
 
     RulesWorld world;
     std::unique_ptr<TentStandIn> stand;
-    std::map<int32_t, std::string> names;
     int32_t scene = -1;
     int32_t portrait = -1;
     int32_t ring = 0;

@@ -10,7 +10,8 @@
 #include "game/party/party_widgets.h"
 #include "gui/gui.h"
 #include "gui/gui_label.h"
-#include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/interface_pictures.h"
+#include "tests/support/party_kit_fixture.h"
 #include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ class InfoPopups : public testing::Test {
 protected:
     void SetUp() override {
         ResetGuiModule();
-        fake_party_art::Install();
+        party_kit::Install();
         previous = SetCampaignServices(nullptr);
         InstallCampaignServices();
         // Armies: hero 0, field armies 1..3, garrisons 4 and 5 of buildings 1 and 2.
@@ -102,7 +103,7 @@ protected:
         MapBuildingTexts.Clear();
         MapArmyTexts.Clear();
         SetCampaignServices(previous);
-        fake_party_art::Uninstall();
+        party_kit::Uninstall();
         ResetGuiModule();
     }
     void Hostile(int32_t a, bool hostile) {
@@ -156,10 +157,10 @@ TEST_F(InfoPopups, TheGarrisonPartComesAndGoesWithTheBuilding) {
     int32_t upper = 0, lower = 0;
     {
         float w = 0, h = 0;
-        PartyArt.Size(p.UpperBackground, w, h);
+        PartySpriteSize(p.UpperBackground, w, h);
         width = static_cast<int32_t>(w);
         upper = static_cast<int32_t>(h);
-        PartyArt.Size(p.LowerBackground, w, h);
+        PartySpriteSize(p.LowerBackground, w, h);
         lower = static_cast<int32_t>(h);
     }
     ASSERT_GT(width, 0);

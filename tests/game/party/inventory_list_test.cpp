@@ -11,7 +11,8 @@
 #include "gui/gui.h"
 #include "gui/window_names.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/interface_pictures.h"
+#include "tests/support/party_kit_fixture.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/unit_rule_fixtures.h"
 
@@ -28,7 +29,7 @@ class InventoryLists : public testing::Test {
 protected:
     void SetUp() override {
         ResetGuiModule();
-        fake_party_art::Install();
+        party_kit::Install();
         CreateHintSlots(12);
         // The tent on the recording renderer, drawing into its scene 2.
         recorded_drawing::AddScenes(2);
@@ -43,7 +44,7 @@ protected:
         list.reset();
         window.reset();
         ResetCampaignState();
-        fake_party_art::Uninstall();
+        party_kit::Uninstall();
         ResetGuiModule();
     }
     int32_t Item(TItemType type, int32_t cost = 10, int32_t strength = 0) {
@@ -305,7 +306,7 @@ TEST_F(InventoryLists, DrawingClipsToTheListAndFadesTheDropHighlight) {
     LayoutInventoryList(*list, true);
     recorded_drawing::ClearDraws();
     DrawInventoryList(*list);
-    std::vector<std::string> draws = fake_party_art::NamedDraws();
+    std::vector<std::string> draws = interface_pictures::NamedDraws();
     ASSERT_GE(draws.size(), 2u);
     EXPECT_EQ(draws.front(), "clip (10, 20, 394, 220)");
     EXPECT_EQ(draws[1], "Inventory\\slot_inventory_red at (10, 20) alpha -1")
@@ -315,12 +316,12 @@ TEST_F(InventoryLists, DrawingClipsToTheListAndFadesTheDropHighlight) {
     // While a drop may end here the highlight fades in over 120 ms.
     list->Region->Enabled = true;
     list->Region->HoverStart = 1000;
-    fake_party_art::SetNow(1060);
+    party_kit::SetNow(1060);
     recorded_drawing::ClearDraws();
     DrawInventoryList(*list);
-    draws = fake_party_art::NamedDraws();
+    draws = interface_pictures::NamedDraws();
     ASSERT_GE(draws.size(), 2u);
-    EXPECT_EQ(draws[draws.size() - 2], "copy of Common\\DropHighlight 384x200 at (10, 20) alpha 127");
+    EXPECT_EQ(draws[draws.size() - 2], "Common\\DropHighlight 384x200 at (10, 20) alpha 127");
 }
 
 TEST_F(InventoryLists, AnItemDroppedOnTheListStaysThere) {

@@ -1,5 +1,6 @@
 // Item slots: kinds, hints, the trade button, the drag threshold and items or pictures outside their
 // tables. Drops on the tent's equipment places (equipped, refused, put back) are the tent's tests.
+#include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
@@ -11,9 +12,12 @@
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
+#include "render/render_device.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/hint_art_fake.h"
-#include "tests/support/fakes/party_art_fake.h"
+#include "render/sprite.h"
+#include "tests/support/hint_fixture.h"
+#include "tests/support/interface_pictures.h"
+#include "tests/support/party_kit_fixture.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/unit_rule_fixtures.h"
 
@@ -33,7 +37,7 @@ class ItemSlots : public testing::Test {
 protected:
     void SetUp() override {
         ResetGuiModule();
-        fake_party_art::Install();
+        party_kit::Install();
         CreateHintSlots(12);
         // The tent on the recording renderer, drawing into its scene 2.
         recorded_drawing::AddScenes(2);
@@ -50,16 +54,18 @@ protected:
         oldRing = world.AddItem(TItemType::Ring, [](TItems& i) { i.Abs[6] = 1; });
         spectral = world.AddItem(TItemType::Spectral);
         horseItem = world.AddItem(TItemType::HorseItem, [](TItems& i) { i.Cost = 15; });
-        ItemIcons = {-1, 77};
+        // The ring's icon: a picture of the interface, at the icons' 92 x 92.
+        icon = NewImageSprite(WindowsPath + "Common\\Icons\\HorseShoe", 1);
+        MainRender->Sprite_Get(icon)->SetSize(0, 92, 92);
+        MainRender->Sprite_Get(icon)->UpdateSize();
+        ItemIcons = {-1, icon};
         ItemIconLast = 1;
-        fake_party_art::SetName(77, "icon 1");
-        recorded_drawing::AddSprite(77, 92, 92);
     }
     void TearDown() override {
         bag.reset();
         window.reset();
         ResetEventLog();
-        fake_party_art::Uninstall();
+        party_kit::Uninstall();
         ResetGuiModule();
     }
     // The texts of the shared hint's blocks, one string each.
@@ -98,6 +104,7 @@ protected:
     std::unique_ptr<TGUI_GraphicWindow> window;
     std::unique_ptr<TInventoryList> bag;
     int32_t ring = 0, oldRing = 0, spectral = 0, horseItem = 0;
+    int32_t icon = -1;
 };
 
 TEST_F(ItemSlots, KindsHaveTheirSizesEmptyTextsAndFrames) {
@@ -140,7 +147,7 @@ TEST_F(ItemSlots, KindsHaveTheirSizesEmptyTextsAndFrames) {
 }
 
 TEST_F(ItemSlots, HorseItemHintEndsWithThePriceOnlyOnTheCharacterPlace) {
-    fake_hint_art::Texts["Texts/BA_Cost"] = u"Cost: %%";
+    hint_fixture::Texts["Texts/BA_Cost"] = u"Cost: %%";
     for (const auto& [kind, priced] : {std::pair{skHorseItemBare, false}, std::pair{skHorseItem, true}}) {
         TItemSlot slot;
         Slot(slot, kind, horseItem);
@@ -153,8 +160,8 @@ TEST_F(ItemSlots, HorseItemHintEndsWithThePriceOnlyOnTheCharacterPlace) {
 }
 
 TEST_F(ItemSlots, APersonalItemsHintOpensWithItsCaptionAndASeparator) {
-    fake_hint_art::Texts["Texts/icPersonalItem"] = u"Personal";
-    fake_hint_art::Texts["Texts/BA_Cost"] = u"Cost: %%";
+    hint_fixture::Texts["Texts/icPersonalItem"] = u"Personal";
+    hint_fixture::Texts["Texts/BA_Cost"] = u"Cost: %%";
     TItemSlot personal;
     Slot(personal, skPersonal, ring);
     ShowItemSlotHint(personal.Region.get());
@@ -173,8 +180,8 @@ TEST_F(ItemSlots, APersonalItemsHintOpensWithItsCaptionAndASeparator) {
 }
 
 TEST_F(ItemSlots, EmptySlotHints) {
-    fake_hint_art::Texts["Texts/icHorseItem"] = u"Horse gear";
-    fake_hint_art::Texts["Texts/sNoItem"] = u"(none)";
+    hint_fixture::Texts["Texts/icHorseItem"] = u"Horse gear";
+    hint_fixture::Texts["Texts/sNoItem"] = u"(none)";
     TItemSlot spare, gear, bad;
     Slot(spare, skSpare, 0);
     ShowItemSlotHint(spare.Region.get());
@@ -196,8 +203,8 @@ TEST_F(ItemSlots, EmptySlotHints) {
 }
 
 TEST_F(ItemSlots, PicturesComeFromTheIconTableWithinItsBounds) {
-    EXPECT_EQ(ItemIconSprite(ring), 77);
-    EXPECT_EQ(ItemIconSprite(-ring), 77);
+    EXPECT_EQ(ItemIconSprite(ring), icon);
+    EXPECT_EQ(ItemIconSprite(-ring), icon);
     Items[oldRing].Image = 2; // past the icon table
     EXPECT_EQ(ItemIconSprite(oldRing), -1);
     Items[oldRing].Image = -3;
@@ -206,16 +213,15 @@ TEST_F(ItemSlots, PicturesComeFromTheIconTableWithinItsBounds) {
     // A slot with a picture of its own shows the icon's texture, 2 pixels smaller than its region.
     TItemSlot amulet;
     Slot(amulet, skAmulet1, ring);
-    EXPECT_EQ(fake_party_art::TextureOf(amulet.Picture), "icon 1 68x68");
+    EXPECT_EQ(interface_pictures::NameOf(amulet.Picture), "Common\\Icons\\HorseShoe 68x68");
     // Its own picture stays undrawn for an item whose picture lies outside the icon table.
     TItemSlot other;
     Slot(other, skAmulet1, oldRing);
     recorded_drawing::ClearDraws();
     DrawItemSlot(other);
-    const std::vector<std::string> draws = fake_party_art::NamedDraws();
+    const std::vector<std::string> draws = interface_pictures::NamedDraws();
     // Its frame covers the slot: the frame picture at the slot's size.
-    EXPECT_EQ(draws,
-              std::vector<std::string>{"copy of Inventory\\slot_amulets 70x70 at (200, 100) alpha -1"});
+    EXPECT_EQ(draws, std::vector<std::string>{"Inventory\\slot_amulets 70x70 at (200, 100) alpha -1"});
 }
 
 TEST_F(ItemSlots, ShopCellWithoutPriceHasNoPriceTextAndAnInactiveButton) {
@@ -235,7 +241,7 @@ TEST_F(ItemSlots, ShopCellWithoutPriceHasNoPriceTextAndAnInactiveButton) {
         EXPECT_FALSE(cell.TradeButton->Visible);
         recorded_drawing::ClearDraws();
         DrawItemSlot(cell);
-        for (const std::string& d : fake_party_art::NamedDraws())
+        for (const std::string& d : interface_pictures::NamedDraws())
             EXPECT_EQ(d.find("sprite " + std::to_string(cell.PriceText)), std::string::npos) << d;
     }
     // A positive price with trade allowed makes the button active; without trade it stays inactive.
@@ -244,7 +250,7 @@ TEST_F(ItemSlots, ShopCellWithoutPriceHasNoPriceTextAndAnInactiveButton) {
     cell.Item = ring;
     ShowItemSlot(cell, skBaggage, 10);
     EXPECT_TRUE(cell.TradeButton->Visible);
-    EXPECT_EQ(cell.TradeButton->Y, 10 + 144 - fake_party_art::ButtonHeight);
+    EXPECT_EQ(cell.TradeButton->Y, 10 + 144 - interface_pictures::ButtonHeight);
     EXPECT_EQ(cell.TradeLabel->X, cell.TradeButton->X + 50);
     EnableItemSlot(cell);
     EXPECT_TRUE(cell.TradeButton->Enabled);
@@ -286,8 +292,8 @@ TEST_F(ItemSlots, ADragStartsOnlyBeyondTheSquareRootOfEight) {
 }
 
 TEST_F(ItemSlots, InventoryButtonHintsByNumber) {
-    fake_hint_art::Texts["Hints/InventoryButtonHint3"] = u"Goods";
-    fake_hint_art::Texts["Hints/InventoryButtonHint8"] = u"-";
+    hint_fixture::Texts["Hints/InventoryButtonHint3"] = u"Goods";
+    hint_fixture::Texts["Hints/InventoryButtonHint8"] = u"-";
     TGUI_CheckBox box(nullptr);
     const struct {
         int32_t number;

@@ -8,7 +8,7 @@
 #include "game/shell/hint_frames.h"
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
-#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/hint_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -190,8 +190,8 @@ TEST_F(RecruitPlaces, OpenPlacesNeedAUnitRecruitsOrForceAndAnOpenDefinition) {
 
 TEST(PartyRules, RefusalHintShowsTheKeysTextOrNothing) {
     ResetGuiModule();
-    fake_hint_art::Install();
-    fake_hint_art::Texts["Hints/ItemEquip_NoPlace"] = u"No room.";
+    hint_fixture::Install();
+    hint_fixture::Texts["Hints/ItemEquip_NoPlace"] = u"No room.";
     TGUI_Object widget(nullptr);
     EXPECT_EQ(GetEquipErrorHint(9), u"No room.");
     EXPECT_EQ(GetEquipErrorHint(10), u"");
@@ -200,7 +200,7 @@ TEST(PartyRules, RefusalHintShowsTheKeysTextOrNothing) {
     EXPECT_EQ(SharedHint().Owner, &widget);
     ShowRefusalHint(EquipErrorKey(10), &widget);
     EXPECT_EQ(SharedHint().State, HintOff) << "code 10 refuses with an empty hint";
-    fake_hint_art::Uninstall();
+    hint_fixture::Uninstall();
     ResetGuiModule();
 }
 

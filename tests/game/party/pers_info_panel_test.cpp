@@ -13,7 +13,8 @@
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/interface_pictures.h"
+#include "tests/support/party_kit_fixture.h"
 #include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +28,13 @@ class SignsPanels : public testing::Test {
 protected:
     void SetUp() override {
         ResetGuiModule();
-        fake_party_art::Install();
+        party_kit::Install();
         CreateSignsPanel(panel, nullptr);
     }
     void TearDown() override {
         ResetBonusSpellTables();
         HeroName.clear();
-        fake_party_art::Uninstall();
+        party_kit::Uninstall();
         ResetGuiModule();
     }
     // A bonus kind with a picture and a name; active ones are shown as abilities.
@@ -150,7 +151,7 @@ namespace {
 // (the font, the language, a long experience figure), the level ends before the experience begins.
 TEST(PersInfoPanelTexts, TheLevelAndTheExperienceNeverOverlap) {
     ResetGuiModule();
-    fake_party_art::Install();
+    party_kit::Install();
     const struct { int32_t level, experience; } widths[] = {{40, 60}, {60, 170}, {120, 260}};
     for (const bool centred : {false, true})
         for (const auto& w : widths) {
@@ -166,7 +167,7 @@ TEST(PersInfoPanelTexts, TheLevelAndTheExperienceNeverOverlap) {
                     << "the level keeps its place, clear of the window's edge";
             }
         }
-    fake_party_art::Uninstall();
+    party_kit::Uninstall();
     ResetGuiModule();
 }
 
@@ -175,7 +176,7 @@ TEST(PersInfoPanelTexts, TheLevelAndTheExperienceNeverOverlap) {
 // and below the name's second row when it reaches their line.
 TEST(PersInfoPanelTexts, TheLevelAndExperienceStayInsideTheWindowAndClearOfTheName) {
     ResetGuiModule();
-    fake_party_art::Install();
+    party_kit::Install();
     const int32_t savedNameFont = UIFonts[31];
     constexpr int32_t NameFontIndex = 31;
     recorded_drawing::AddFont(NameFontIndex, 12, 0, 28); // the name's large letters
@@ -214,7 +215,7 @@ TEST(PersInfoPanelTexts, TheLevelAndExperienceStayInsideTheWindowAndClearOfTheNa
         }
     }
     UIFonts[31] = savedNameFont;
-    fake_party_art::Uninstall();
+    party_kit::Uninstall();
     ResetGuiModule();
 }
 
@@ -222,7 +223,7 @@ TEST(PersInfoPanelTexts, TheLevelAndExperienceStayInsideTheWindowAndClearOfTheNa
 // by a pop-up), the spell power alone elsewhere.
 TEST(PersInfoPanelTexts, ACastersAttackShowsItsManaWhileTheBattleWindowIsUp) {
     ResetGuiModule();
-    fake_party_art::Install();
+    party_kit::Install();
     TPersInfoPanel panel;
     CreatePersInfoPanel(panel, nullptr);
     TPersonage caster{};
@@ -245,7 +246,7 @@ TEST(PersInfoPanelTexts, ACastersAttackShowsItsManaWhileTheBattleWindowIsUp) {
     battle.State = GUI_STATE_CLOSE;
     EXPECT_EQ(attack(), u"7");
     Battle_Window = nullptr;
-    fake_party_art::Uninstall();
+    party_kit::Uninstall();
     ResetGuiModule();
 }
 

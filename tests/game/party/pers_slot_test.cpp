@@ -1,4 +1,5 @@
 // Personage slot widgets, the dragged personage and the stack count.
+#include "engine/support_folders.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/content_keywords.h"
 #include "game/core/unit_types.h"
@@ -7,9 +8,11 @@
 #include "game/party/pers_slot.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
+#include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
-#include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/interface_pictures.h"
+#include "tests/support/party_kit_fixture.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/unit_rule_fixtures.h"
 
@@ -26,7 +29,7 @@ class PersSlots : public testing::Test {
 protected:
     void SetUp() override {
         ResetGuiModule();
-        fake_party_art::Install();
+        party_kit::Install();
         // The tent on the recording renderer, drawing into its scene 2.
         recorded_drawing::AddScenes(2);
         window = std::make_unique<TGUI_GraphicWindow>(MainRender, WindowNames::Tent);
@@ -35,13 +38,13 @@ protected:
     void TearDown() override {
         window.reset();
         ResetCampaignState();
-        fake_party_art::Uninstall();
+        party_kit::Uninstall();
         ResetGuiModule();
     }
     std::vector<std::string> Draw(TPersSlot& widget) {
         recorded_drawing::ClearDraws();
         DrawSlotWidget(widget, 0, 0);
-        return fake_party_art::NamedDraws();
+        return interface_pictures::NamedDraws();
     }
     static bool Has(const std::vector<std::string>& draws, const std::string& prefix) {
         return std::any_of(draws.begin(), draws.end(),
@@ -110,7 +113,7 @@ TEST_F(PersSlots, ASlideRunsFromItsStartToItsEndIn400Ms) {
                  {400, 300, 100, false},
                  {500, 300, 100, false}};
     for (const auto& c : cases) {
-        fake_party_art::SetNow(1000 + c.elapsed);
+        party_kit::SetNow(1000 + c.elapsed);
         const std::vector<std::string> draws = Draw(widget);
         ASSERT_FALSE(draws.empty());
         EXPECT_EQ(draws.front(),
@@ -132,11 +135,11 @@ TEST_F(PersSlots, MarksHoverAndPulses) {
     CreateHealthBar(widget, &unit, 0, 1, 1, 1);
     SetSlotWidgetPos(widget, 0, 0);
     widget.Region->HoverStart = 1000;
-    fake_party_art::SetNow(1060);
+    party_kit::SetNow(1060);
     std::vector<std::string> draws = Draw(widget);
     EXPECT_TRUE(Has(draws, "Army_Selection at (0, 0) alpha 80")) << "half of 160 after 60 ms";
-    EXPECT_TRUE(Has(draws, "Common\\Icons\\Unit_Companion.tga at (44, -5)"));
-    EXPECT_TRUE(Has(draws, "Inventory\\Wounded.tga at (0, 0)"));
+    EXPECT_TRUE(Has(draws, "Common\\Icons\\Unit_Companion at (44, -5)"));
+    EXPECT_TRUE(Has(draws, "Inventory\\Wounded at (0, 0)"));
     // The new-level sign pulses |(t mod 1200) x 360 / 1200 - 180|: 1060 gives 138.
     EXPECT_TRUE(Has(draws, "_OldGraphics\\NewLevelSign at (3, 48) alpha 138"));
     widget.Flags |= PersSlotRefused;
@@ -154,19 +157,24 @@ TEST_F(PersSlots, MarksHoverAndPulses) {
 TEST_F(PersSlots, PortraitTakesTheUnitTypesPicture) {
     RulesWorld world;
     const int32_t type = world.AddType();
-    UnitTypes[type].Portrait[0] = 4242;
-    fake_party_art::SetName(4242, "portrait");
+    // The unit type's portrait as the content loader makes it, sized 70 x 80 from a 24 x 24 picture.
+    const int32_t portrait = NewImageSprite(WindowsPath + "Common\\Icons\\Unit_Mercenary", 1);
+    MainRender->Sprite_Get(portrait)->SetSize(0, 70, 80);
+    MainRender->Sprite_Get(portrait)->UpdateSize();
+    UnitTypes[type].Portrait[0] = portrait;
     TPersonage unit = world.NewUnit(type);
     const struct {
         uint8_t style;
         const char* texture;
         int32_t x, y;
-    } cases[] = {{0, "portrait 70x80", 3, 8}, {1, "portrait 70x83", 0, 2}, {3, "portrait 70x80", -1, -5}};
+    } cases[] = {{0, "Common\\Icons\\Unit_Mercenary 70x80", 3, 8},
+                 {1, "Common\\Icons\\Unit_Mercenary 70x83", 0, 2},
+                 {3, "Common\\Icons\\Unit_Mercenary 70x80", -1, -5}};
     for (const auto& c : cases) {
         TPersSlot widget;
         CreatePersonageIcon(widget, nullptr, c.style);
         CreateHealthBar(widget, &unit, 0, 1, 1, 1);
-        EXPECT_EQ(fake_party_art::TextureOf(widget.Portrait), c.texture) << int(c.style);
+        EXPECT_EQ(interface_pictures::NameOf(widget.Portrait), c.texture) << int(c.style);
         EXPECT_EQ(widget.PortraitX, c.x) << int(c.style);
         EXPECT_EQ(widget.PortraitY, c.y) << int(c.style);
         FreeSlotWidget(widget);
@@ -184,22 +192,25 @@ TEST_F(PersSlots, StackCountDoublesForDualWeaponsAndBows) {
                  {TBonusType::bDagger, u"12"}};
     for (const auto& c : cases) {
         const int32_t sprite = GuiSpriteAdd(MainRender);
-        fake_party_art::Glyphs.clear();
-        EXPECT_EQ(DrawStackCount(fake_party_art::Font, 12, Ord(c.kind), 0, sprite), c.text);
+        EXPECT_EQ(DrawStackCount(party_kit::Font, 12, Ord(c.kind), 0, sprite), c.text);
         EXPECT_EQ(recorded_drawing::Text(sprite), c.text);
+        // A doubled count's "x" is half transparent and raised 2 pixels above the digits.
+        const T3D_Sprite& printed = *recorded_drawing::Sprite(sprite);
         const bool doubled = std::u16string(c.text).size() == 4;
-        EXPECT_EQ(
-            fake_party_art::Glyphs,
-            doubled ? std::vector<std::string>{"sprite " + std::to_string(sprite) + " quad 2 alpha 128 dy -2"}
-                    : std::vector<std::string>{});
+        for (int32_t quad = 0; quad < printed.QuadCount(); ++quad) {
+            const T3D_SpriteVertex& corner = printed.Vertices[static_cast<size_t>(4 * quad)];
+            const bool sign = doubled && quad == 2;
+            EXPECT_EQ(corner.Color >> 24, sign ? 128u : printed.Vertices[0].Color >> 24) << quad;
+            EXPECT_FLOAT_EQ(corner.Y, printed.Vertices[0].Y - (sign ? 2.0f : 0.0f)) << quad;
+        }
     }
     // Wider than the limit: narrowed to it, its height kept.
     const int32_t sprite = GuiSpriteAdd(MainRender);
-    DrawStackCount(fake_party_art::Font, 12, Ord(TBonusType::bBow), 10, sprite);
+    DrawStackCount(party_kit::Font, 12, Ord(TBonusType::bBow), 10, sprite);
     EXPECT_FLOAT_EQ(recorded_drawing::Sprite(sprite)->Width, 10.0f);
-    EXPECT_FLOAT_EQ(recorded_drawing::Sprite(sprite)->Height, 16.0f);
+    EXPECT_FLOAT_EQ(recorded_drawing::Sprite(sprite)->Height, 18.0f) << "16-high glyphs, the sign 2 above";
     const int32_t plain = GuiSpriteAdd(MainRender);
-    DrawStackCount(fake_party_art::Font, 123456, Ord(TBonusType::bSword), 10, plain);
+    DrawStackCount(party_kit::Font, 123456, Ord(TBonusType::bSword), 10, plain);
     EXPECT_FLOAT_EQ(recorded_drawing::Sprite(plain)->Width, 24.0f) << "a single count is never narrowed";
 }
 
@@ -258,7 +269,7 @@ TEST_F(DraggedPersonage, AKeptDropFreesTheCopyAndLeavesThePersonageWhereTheTarge
     EXPECT_FALSE(DragState.Active);
     EXPECT_FALSE(DragState.PersonageCopy);
     EXPECT_FALSE(DragState.Widget);
-    EXPECT_TRUE(fake_party_art::NameOf(portrait).empty()) << "the drag widget's sprites are freed";
+    EXPECT_TRUE(interface_pictures::NameOf(portrait).empty()) << "the drag widget's sprites are freed";
     EXPECT_EQ(MapArmy(0).Formation[1], 0);
     EXPECT_EQ(MapArmy(0).Formation[8], 3);
     EXPECT_EQ(source.Personage, nullptr);
@@ -273,7 +284,7 @@ TEST_F(DraggedPersonage, AKeptDropFreesTheCopyAndLeavesThePersonageWhereTheTarge
     DragState.GrabY = 30;
     recorded_drawing::ClearDraws();
     DrawDragItem(DragState);
-    EXPECT_TRUE(Has(fake_party_art::NamedDraws(),
+    EXPECT_TRUE(Has(interface_pictures::NamedDraws(),
                     "sprite " + std::to_string(DragState.Widget->Portrait) + " at (183, 128)"))
         << "the portrait at the pointer less the grab, at the army panel's offset (3, 8)";
 }

@@ -40,8 +40,8 @@ TEST_F(PortraitGl, AShownPortraitCoversThePictureAndNotItsPadding) {
     ASSERT_NE(texture, nullptr);
     ASSERT_LT(texture->ImageWidth, texture->Width) << "the fixture needs a padded texture";
 
-    const int32_t portrait = PartyArt.NewSprite();
-    PartyArt.ShowTextureOf(portrait, source, 70.0f, 80.0f);
+    const int32_t portrait = PartyNewSprite();
+    PartyShowTextureOf(portrait, source, 70.0f, 80.0f);
     const T3D_Sprite* shown = MainRender->Sprite_Get(portrait);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->MainTexture, picture->MainTexture);

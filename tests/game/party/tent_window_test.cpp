@@ -42,7 +42,8 @@
 #include "render/textures.h"
 #include "tests/game/arena/arena_fixture.h"
 #include "tests/game/arena/model_fixture.h"
-#include "tests/support/fakes/hint_art_fake.h"
+#include "tests/support/hint_fixture.h"
+#include "tests/support/interface_pictures.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/unit_rule_fixtures.h"
 
@@ -59,17 +60,14 @@ class TentScreen : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        fake_hint_art::Install();
+        hint_fixture::Install();
         MainRender = Render;
         InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
-        WindowsPath = InterfacePath + "Windows\\";
-        ShadersPath = InterfacePath + "Shaders\\";
+        interface_pictures::Use();
         CreateHintSlots(12);
         ResetPartyWidgets();
         ResetDragState();
         ResetUpgradeTrees();
-        PartyArt.NewPicture = [](std::string_view) { return MainRender->Sprite_Add(40, 40); };
-        PartyArt.NewSprite = [] { return MainRender->Sprite_Add(0, 0); };
 
         MapArmyCount = 0;
         MapArmies.resize(1);
@@ -119,7 +117,7 @@ protected:
         ResetCampaignState();
         SetCampaignServices(previousServices);
         ResetItemTables();
-        fake_hint_art::Uninstall();
+        hint_fixture::Uninstall();
         MainRender = nullptr;
         GuiWidth = savedGuiWidth;
         GuiHeight = savedGuiHeight;
@@ -762,7 +760,7 @@ TEST_F(TentPlaces, ARefusedDropClearsTheMarkAndKeepsTheItemOnThePointer) {
     Place(source, skBaggage, spectral);
     Place(place, skBody, 0);
     InitDragItem(DragState, source);
-    fake_hint_art::Texts["Hints/ItemEquip_NotSkill"] = u"No skill";
+    hint_fixture::Texts["Hints/ItemEquip_NotSkill"] = u"No skill";
     ItemSlotEnter(place.Region.get());
     EXPECT_EQ(place.State, SlotHovered | SlotRefused);
     ASSERT_FALSE(SharedHint().Lines.empty());
@@ -951,7 +949,7 @@ TEST_F(TentScreen, TheLanceSwapMovesTheRightHandAndPikeSlots) {
 namespace {
 
 TEST_F(TentScreen, TheTreeHintNamesAMemberWithoutUpgradesOnly) {
-    fake_hint_art::Texts["Hints/PersTreeDisable"] = u"%% cannot be trained";
+    hint_fixture::Texts["Hints/PersTreeDisable"] = u"%% cannot be trained";
     TPersonage& member = ArmyUnit(0, 2);
     member = world.NewUnit(world.AddType());
     member.FormationRow = 1;

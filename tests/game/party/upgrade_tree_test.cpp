@@ -13,15 +13,15 @@
 #include "gui/gui_graphic_window.h"
 
 #include "gui/window_names.h"
+#include "render/render_device.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/interface_pictures.h"
+#include "tests/support/party_kit_fixture.h"
 #include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -325,7 +325,7 @@ TEST_F(UpgradeTrees, HotSpotsCarryTheirNodes) {
     ResetGuiModule();
 }
 
-// The tent's window on the recording renderer of fake_party_art, so that its draws can be read back.
+// The tent's window on the recording renderer of party_kit, so that its draws can be read back.
 void DrawOnTheRecordingRenderer(TGUI_Window& window) {
     window.Render = MainRender;
     window.Scene = 0;
@@ -334,7 +334,7 @@ void DrawOnTheRecordingRenderer(TGUI_Window& window) {
 // Whether the draws hold the picture of that name at (x, y).
 bool DrawnAt(const std::string& name, int32_t x, int32_t y) {
     const std::string what = name + " at (" + std::to_string(x) + ", " + std::to_string(y) + ") ";
-    for (const std::string& d : fake_party_art::NamedDraws())
+    for (const std::string& d : interface_pictures::NamedDraws())
         if (d.rfind(what, 0) == 0)
             return true;
     return false;
@@ -345,7 +345,7 @@ bool DrawnAt(const std::string& name, int32_t x, int32_t y) {
 TEST_F(UpgradeTrees, ALearnableSkillsGlowFramesItsButton) {
     ResetGuiModule();
     AddButton("b_Commander", 500, 160, 96, 24);
-    fake_party_art::Install();
+    party_kit::Install();
     DrawOnTheRecordingRenderer(*tent);
     TUpgradeTree tree;
     tree.Owner = tent.get();
@@ -354,13 +354,12 @@ TEST_F(UpgradeTrees, ALearnableSkillsGlowFramesItsButton) {
     tree.Nodes[0].State = UpgradeLearnable;
     tree.Shown = 1;
     DrawUpgradeTree(tree);
-    for (const std::string& d : fake_party_art::NamedDraws())
+    for (const std::string& d : interface_pictures::NamedDraws())
         EXPECT_NE(d.rfind("Invent_Selection at ", 0), 0u) << "the square glow at the button's corner";
-    EXPECT_TRUE(DrawnAt("copy of Invent_Selection 96x24", 500, 160))
-        << "the glow at the button's place and size";
+    EXPECT_TRUE(DrawnAt("Invent_Selection 96x24", 500, 160)) << "the glow at the button's place and size";
     ClearUpgradeTree(tree);
     tent->Render = nullptr;
-    fake_party_art::Uninstall();
+    party_kit::Uninstall();
     ResetGuiModule();
 }
 
@@ -369,14 +368,14 @@ TEST_F(UpgradeTrees, ALearnableSkillsGlowFramesItsButton) {
 TEST_F(UpgradeTrees, ALearnedSkillCarriesAMarkAroundItsButton) {
     ResetGuiModule();
     AddButton("b_Commander", 500, 160, 96, 24);
-    fake_party_art::Install();
+    party_kit::Install();
     DrawOnTheRecordingRenderer(*tent);
     TUpgradeTree tree;
     tree.Owner = tent.get();
     AddSkillNode(tree, 1, "b_Commander");
     ASSERT_EQ(tree.Nodes.size(), 1u);
     tree.Shown = 1;
-    const auto marked = [] { return DrawnAt("copy of Army_Selection 96x24", 500, 160); };
+    const auto marked = [] { return DrawnAt("Army_Selection 96x24", 500, 160); };
     for (uint8_t state : {UpgradeUnavailable, UpgradeLearnable}) {
         tree.Nodes[0].State = state;
         recorded_drawing::ClearDraws();
@@ -389,20 +388,16 @@ TEST_F(UpgradeTrees, ALearnedSkillCarriesAMarkAroundItsButton) {
     EXPECT_TRUE(marked()) << "no mark on the learned skill";
     ClearUpgradeTree(tree);
     tent->Render = nullptr;
-    fake_party_art::Uninstall();
+    party_kit::Uninstall();
     ResetGuiModule();
 }
 
 // The pictures a unit tree draws (its slots, links and glows) are files of the sample's window art, the
 // tent's own folder included: none falls back to the missing-picture stand-in.
 TEST_F(UpgradeTrees, TheUnitTreesPicturesAreFilesOfTheWindowArt) {
-    static std::vector<std::string> names;
-    names.clear();
-    PartyArt.NewPicture = [](std::string_view name) {
-        names.emplace_back(name);
-        return 7;
-    };
     ResetGuiModule();
+    party_kit::Install();
+    DrawOnTheRecordingRenderer(*tent);
     Types({{1, {2}}, {2, {3}}}, 3);
     TUpgradeTree tree = Built(1);
     tree.Owner = tent.get();
@@ -412,17 +407,20 @@ TEST_F(UpgradeTrees, TheUnitTreesPicturesAreFilesOfTheWindowArt) {
             node.State = state;
         DrawUpgradeTree(tree);
     }
-    ASSERT_FALSE(names.empty());
-    namespace fs = std::filesystem;
-    for (const std::string& name : names) {
-        std::string path = std::string(VELMORA_RUN_FOLDER) + "/Interface/Windows/" + name;
-        std::replace(path.begin(), path.end(), '\\', '/');
-        bool found = false;
-        for (const char* extension : {".DDS", ".dds", ".TGA", ".tga"})
-            found = found || fs::exists(path + extension);
-        EXPECT_TRUE(found) << name;
+    // The copy of the interface holds the run folder's pictures by name: a picture missing there shows
+    // the stand-in.
+    int32_t pictures = 0;
+    for (int32_t sprite = 0; sprite < MainRender->Sprites.Count(); ++sprite) {
+        const std::string name = interface_pictures::NameOf(sprite);
+        if (name.empty() || name.rfind("sprite ", 0) == 0)
+            continue;
+        ++pictures;
+        EXPECT_NE(name.rfind("Unknown", 0), 0u) << "sprite " << sprite;
     }
+    EXPECT_GT(pictures, 0);
     ClearUpgradeTree(tree);
+    tent->Render = nullptr;
+    party_kit::Uninstall();
     ResetGuiModule();
 }
 

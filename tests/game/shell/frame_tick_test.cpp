@@ -427,7 +427,7 @@ TEST_F(FrameTickTest, RefreshHintsRunsTheHintCycleOverEverySlot) {
     ResetHintModule();
     RefreshHints(); // no hint frames yet: nothing to do
     CreateHintSlots(3);
-    HintClock = [](bool) { return 500u; };
+    frameTicks = 500;
     // Slots 0 and 2 wait to appear after their (zero) delay; slot 1 is off and stays so.
     for (size_t slot : {size_t{0}, size_t{2}}) {
         THint& hint = HintSlots[slot];

@@ -52,7 +52,7 @@
 #include "programs/campaign_reports.h"
 #include "programs/game_installation.h"
 #include "tests/support/fakes/campaign_map_fake.h"
-#include "tests/support/fakes/party_art_fake.h"
+#include "tests/support/party_kit_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unit_rule_fixtures.h"
 
@@ -304,7 +304,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
 // A unit node of the tent's upgrade page previews the member as the node's type in the personage pop-up,
 // leaving the member as it is.
 TEST_F(InstalledGame, TheUpgradePagesUnitPreviewShowsTheMemberAsTheNodesType) {
-    fake_party_art::Install();
+    party_kit::Install();
     {
         RulesWorld world;
         const int32_t recruit = world.AddType();
@@ -324,7 +324,7 @@ TEST_F(InstalledGame, TheUpgradePagesUnitPreviewShowsTheMemberAsTheNodesType) {
         EXPECT_EQ(member.Index, recruit) << "the member stays as it is";
     }
     ResetCampaignState();
-    fake_party_art::Uninstall();
+    party_kit::Uninstall();
 }
 
 // Members whose real routine needs the screens' windows and renderer: the installation fills them (their
