@@ -50,8 +50,8 @@ void UnitValue(TPersonage& unit, int32_t event) {
 int32_t Relation(int32_t army, int32_t other, int32_t mode) {
     return GetRelation(army, other, mode != 0);
 }
-void Wait(int32_t army, int32_t kind, int32_t minutes) {
-    SetArmyWait(army, static_cast<uint8_t>(kind), minutes);
+void Wait(int32_t army, TArmyWaitKind kind, int32_t minutes) {
+    SetArmyWait(army, kind, minutes);
 }
 // The target choice's activity offset; none until that rule is built here.
 int32_t NoOffset(int32_t) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+enum class TArmyWaitKind : uint8_t; // game/campaign/campaign_records.h
+
 struct TPersonage;
 
 struct TEconomyRules {
@@ -38,7 +40,7 @@ extern TEconomyRules EconomyRules;
 struct TEconomyNeighbours {
     // The relation level of an army toward an army or a building (-b); mode 0 or 1.
     int32_t (*GetRelation)(int32_t army, int32_t other, int32_t mode);
-    void (*SetArmyWait)(int32_t army, int32_t kind, int32_t minutes);
+    void (*SetArmyWait)(int32_t army, TArmyWaitKind kind, int32_t minutes);
     int32_t (*GetActivityOffset)(int32_t army);
     // MapTime of the hero's last step onto another cell.
     int64_t (*HeroLastStepTime)();

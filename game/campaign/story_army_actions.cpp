@@ -278,7 +278,7 @@ void Target(int32_t a, const TEventResult& r) {
     TMapArmy& m = MapArmy(a);
     if (m.Active == 0 || !TargetExists(r.B3, r.V12))
         return;
-    StoryNeighbours.SetArmyWait(a, 0, 0);
+    StoryNeighbours.SetArmyWait(a, TArmyWaitKind::None, 0);
     const TArmyTargetKind oldKind = m.TargetKind;
     const int32_t oldIndex = m.TargetIndex;
     m.TargetKind = TargetKindOf(r.B3);

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+enum class TArmyWaitKind : uint8_t; // game/campaign/campaign_records.h
+
 struct TStoryNeighbours {
     // The relation level of an army toward an army (0 or more) or a building (-b); below 0 hostile.
     int32_t (*GetRelation)(int32_t army, int32_t other, bool theirView);
     // Kind 0 ends an army's wait.
-    void (*SetArmyWait)(int32_t army, uint8_t kind, int32_t minutes);
+    void (*SetArmyWait)(int32_t army, TArmyWaitKind kind, int32_t minutes);
     // The path cost of a packed cell, 0 impassable.
     int32_t (*GetPathCost)(int32_t cell);
     // A map point's closed state applied to the path grid, its hidden state to the map objects.

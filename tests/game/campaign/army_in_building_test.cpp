@@ -58,8 +58,8 @@ protected:
             displaced = fakes.Displaced;
         };
         EconomyNeighbours.GetActivityOffset = [](int32_t) { return fakes.ActivityOffset; };
-        EconomyNeighbours.SetArmyWait = [](int32_t army, int32_t kind, int32_t minutes) {
-            fakes.Waits = {army, kind, minutes};
+        EconomyNeighbours.SetArmyWait = [](int32_t army, TArmyWaitKind kind, int32_t minutes) {
+            fakes.Waits = {army, static_cast<int32_t>(kind), minutes};
         };
     }
     static TMapBuilding& Shop() {
@@ -363,7 +363,9 @@ TEST_F(InBuildingTest, GhostsSettleHiddenUnlessTheyHaveATargetWithoutScanning) {
         EXPECT_EQ(a.Hidden, c.hidden) << int(c.kind) << int(c.targetKind);
         EXPECT_EQ(fakes.Models.size(), static_cast<size_t>(c.hidden));
         const bool stays = c.maySettle != 0 && (c.targetKind == TArmyTargetKind::None || c.scanning != 0);
-        EXPECT_EQ(fakes.Waits, stays ? (std::vector<int32_t>{1, 2, 240}) : std::vector<int32_t>{});
+        EXPECT_EQ(fakes.Waits,
+                  stays ? (std::vector<int32_t>{1, static_cast<int32_t>(TArmyWaitKind::InBuilding), 240})
+                        : std::vector<int32_t>{});
     }
 }
 

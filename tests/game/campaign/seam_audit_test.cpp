@@ -353,11 +353,11 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     Same(
         "EconomyNeighbours.SetArmyWait",
         [] {
-            EconomyNeighbours.SetArmyWait(1, 2, 30);
+            EconomyNeighbours.SetArmyWait(1, TArmyWaitKind::InBuilding, 30);
             return int64_t{0};
         },
         [] {
-            SetArmyWait(1, 2, 30);
+            SetArmyWait(1, TArmyWaitKind::InBuilding, 30);
             return int64_t{0};
         });
     Same(

@@ -230,7 +230,7 @@ TEST_F(StoryConditions, MeetingNeedsTheContactAndForApproachTheHerosTarget) {
     ContactArmy = 4;
     EXPECT_TRUE(EvaluateEventCondition(e, false));
     Event(e).HeroApproach = 1;
-    MapArmy(4).WaitKind = 1;
+    MapArmy(4).WaitKind = TArmyWaitKind::InField;
     EXPECT_FALSE(EvaluateEventCondition(e, false));
     HeroTargetArmy = 4;
     EXPECT_TRUE(EvaluateEventCondition(e, false));
