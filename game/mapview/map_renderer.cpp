@@ -596,5 +596,9 @@ void ResetMapRenderer() {
     CpXyzTarget = CpIndexTarget = MapIndexTarget = -1;
     CpXyzReadback = CpIndexReadback = MapIndexReadback = MapBackdropTarget = MapPreviewTarget = -1;
     MapViewWidth = MapViewHeight = 0;
+    std::fill(std::begin(MapViewRect), std::end(MapViewRect), 0);
     screenWidth = screenHeight = 0;
+    MapLightView = MapLightProjection = MapShadowMatrix = ProjPixel = MatIdentity();
+    mapIndexView = mapIndexSecond = identitySecond = mapIndexProjection = MatIdentity();
+    MapTimeValue = 0;
 }

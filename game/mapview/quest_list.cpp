@@ -410,4 +410,5 @@ void ResetQuestList() {
     JournalTab = TJournalTab::All;
     JournalFirstRebuild = true;
     JournalSelectMainOnce = nullptr;
+    JournalUpdates = JournalUpdatesSeen = 0;
 }

@@ -388,3 +388,7 @@ void DestroyVictoryWindow() {
     FirstVisibleTrophy = 0;
     FreeBattleWindow(VictoryWindow);
 }
+
+void ResetVictoryWindow() {
+    DestroyVictoryWindow();
+}

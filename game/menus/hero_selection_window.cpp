@@ -365,4 +365,5 @@ void ResetHeroSelection() {
     HeroChoice = 0;
     CoatChoice = 1;
     keyPressed = false;
+    heroCovered = false;
 }

@@ -945,3 +945,8 @@ void DestroyBuildingWindow() {
     HeroMustLeaveBuilding = CloseBuildingRequested = false;
     FreeBattleWindow(BuildingWindow);
 }
+
+void ResetBuildingWindow() {
+    DestroyBuildingWindow();
+    RosterSnapshot = TArmyRoster{};
+}

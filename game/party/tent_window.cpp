@@ -1066,3 +1066,8 @@ void RefreshTentMember() {
 void ShowTentArmySize() {
     ShowArmySize();
 }
+
+void ResetTentWindow() {
+    DestroyTentWindow();
+    RosterSnapshot = TArmyRoster{};
+}

@@ -76,16 +76,22 @@
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/mapview/terrain_meshes.h"
+#include "game/mapview/victory_window.h"
 #include "game/menus/achievements.h"
 #include "game/menus/credits.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/main_menu.h"
+#include "game/menus/map_menu.h"
+#include "game/menus/meta_windows.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
+#include "game/menus/scenario_end_window.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
+#include "game/menus/top_scores.h"
 #include "game/menus/transfer.h"
 #include "game/menus/tutorials.h"
+#include "game/menus/tutorials_window.h"
 #include "game/party/army_panel.h"
 #include "game/party/building_hire.h"
 #include "game/party/building_window.h"
@@ -95,6 +101,7 @@
 #include "game/party/party_widgets.h"
 #include "game/party/pers_info_panel.h"
 #include "game/party/pers_slot.h"
+#include "game/party/tent_window.h"
 #include "game/party/upgrade_tree.h"
 #include "game/shell/console.h"
 #include "game/shell/event_log.h"
@@ -130,6 +137,12 @@
 // The resets are referenced weakly: a program that does not link a module gets a null entry instead of
 // the module (and all it uses) pulled in for the reset alone. Redeclaring a reset with other parameters
 // than its header's would make the name an overload and fail the check below, instead of leaving it out.
+// The windows that show the map's labels go before the map's own reset.
+[[gnu::weak]] void ResetTentWindow();
+[[gnu::weak]] void ResetBuildingWindow();
+[[gnu::weak]] void ResetVictoryWindow();
+[[gnu::weak]] void ResetEventWindow();
+
 // game/mapview/
 [[gnu::weak]] void ResetAssaultWindow();
 [[gnu::weak]] void ResetHeroContacts();
@@ -198,6 +211,11 @@
 [[gnu::weak]] void ResetOptions();
 [[gnu::weak]] void ResetHeroSelection();
 [[gnu::weak]] void ResetEventLog();
+[[gnu::weak]] void ResetMapMenu();
+[[gnu::weak]] void ResetMetaWindows();
+[[gnu::weak]] void ResetScenarioEndWindow();
+[[gnu::weak]] void ResetTutorialsWindow();
+[[gnu::weak]] void ResetTopScores();
 
 // game/arena/
 [[gnu::weak]] void ResetBattleUnitModels();
@@ -320,6 +338,11 @@ using ResetProc = void (*)();
     }()
 
 const ResetProc ModuleResets[] = {
+    // The windows that show the map's labels go before the map's own reset.
+    VELMORA_MODULE_RESET(ResetTentWindow),
+    VELMORA_MODULE_RESET(ResetBuildingWindow),
+    VELMORA_MODULE_RESET(ResetVictoryWindow),
+    VELMORA_MODULE_RESET(ResetEventWindow),
     // game/mapview/
     VELMORA_MODULE_RESET(ResetAssaultWindow),
     VELMORA_MODULE_RESET(ResetHeroContacts),
@@ -386,6 +409,11 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetOptions),
     VELMORA_MODULE_RESET(ResetHeroSelection),
     VELMORA_MODULE_RESET(ResetEventLog),
+    VELMORA_MODULE_RESET(ResetMapMenu),
+    VELMORA_MODULE_RESET(ResetMetaWindows),
+    VELMORA_MODULE_RESET(ResetScenarioEndWindow),
+    VELMORA_MODULE_RESET(ResetTutorialsWindow),
+    VELMORA_MODULE_RESET(ResetTopScores),
     // game/arena/
     VELMORA_MODULE_RESET(ResetBattleUnitModels),
     VELMORA_MODULE_RESET(ResetEffectsManager),
