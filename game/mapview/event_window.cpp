@@ -911,10 +911,3 @@ void ShowEventSpeaker(int32_t unitType, int32_t side) {
         }
     }
 }
-
-void ResetEventWindow() {
-    DestroyEventWindow();
-    EventImageName.clear();
-    EventImageMode = false;
-    EventTextWidth = EventTextHeight = 0;
-}

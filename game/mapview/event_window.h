@@ -64,8 +64,6 @@ void EventWindowProc(int32_t code, TGUI_Window* window);
 void CreateEventWindow();
 // The window freed and every flow and page value back to its start (test support and shutdown).
 void DestroyEventWindow();
-// The window destroyed and the picture it showed forgotten (for tests).
-void ResetEventWindow();
 void ResetEventFlow();
 
 // ---- Pages ----

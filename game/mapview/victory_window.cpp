@@ -388,7 +388,3 @@ void DestroyVictoryWindow() {
     FirstVisibleTrophy = 0;
     FreeBattleWindow(VictoryWindow);
 }
-
-void ResetVictoryWindow() {
-    DestroyVictoryWindow();
-}

@@ -48,5 +48,3 @@ void VictoryArrowRightClick();
 
 // Test support: the window and its trophy places freed, the module's state back to the start.
 void DestroyVictoryWindow();
-// The window destroyed (for tests).
-void ResetVictoryWindow();

@@ -945,8 +945,3 @@ void DestroyBuildingWindow() {
     HeroMustLeaveBuilding = CloseBuildingRequested = false;
     FreeBattleWindow(BuildingWindow);
 }
-
-void ResetBuildingWindow() {
-    DestroyBuildingWindow();
-    RosterSnapshot = TArmyRoster{};
-}

@@ -92,5 +92,3 @@ void ScrollHireSlotsByWheel(int32_t wheel);
 
 // Test support: the window freed and the module's state back to the start.
 void DestroyBuildingWindow();
-// The window destroyed and the roster it last saw forgotten (for tests).
-void ResetBuildingWindow();

@@ -1066,8 +1066,3 @@ void RefreshTentMember() {
 void ShowTentArmySize() {
     ShowArmySize();
 }
-
-void ResetTentWindow() {
-    DestroyTentWindow();
-    RosterSnapshot = TArmyRoster{};
-}

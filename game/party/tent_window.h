@@ -123,5 +123,3 @@ int32_t TentBackgroundSprite();
 
 // Test support: the window freed and the state back to the start.
 void DestroyTentWindow();
-// The window destroyed and the roster it last saw forgotten (for tests).
-void ResetTentWindow();

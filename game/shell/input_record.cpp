@@ -169,8 +169,6 @@ void ResetGameRecord() {
     FlushInterval = 1000;
     ReplayWidth = 0;
     ReplayHeight = 0;
-    ScreenWidth = 0;
-    ScreenHeight = 0;
     KeyFrames.clear();
     KeyFrameCount = 0;
     MouseEvents.clear();

@@ -76,7 +76,6 @@
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
 #include "game/mapview/terrain_meshes.h"
-#include "game/mapview/victory_window.h"
 #include "game/menus/achievements.h"
 #include "game/menus/credits.h"
 #include "game/menus/hero_selection.h"
@@ -101,7 +100,6 @@
 #include "game/party/party_widgets.h"
 #include "game/party/pers_info_panel.h"
 #include "game/party/pers_slot.h"
-#include "game/party/tent_window.h"
 #include "game/party/upgrade_tree.h"
 #include "game/shell/console.h"
 #include "game/shell/event_log.h"
@@ -137,12 +135,6 @@
 // The resets are referenced weakly: a program that does not link a module gets a null entry instead of
 // the module (and all it uses) pulled in for the reset alone. Redeclaring a reset with other parameters
 // than its header's would make the name an overload and fail the check below, instead of leaving it out.
-// The windows that show the map's labels go before the map's own reset.
-[[gnu::weak]] void ResetTentWindow();
-[[gnu::weak]] void ResetBuildingWindow();
-[[gnu::weak]] void ResetVictoryWindow();
-[[gnu::weak]] void ResetEventWindow();
-
 // game/mapview/
 [[gnu::weak]] void ResetAssaultWindow();
 [[gnu::weak]] void ResetHeroContacts();
@@ -338,11 +330,6 @@ using ResetProc = void (*)();
     }()
 
 const ResetProc ModuleResets[] = {
-    // The windows that show the map's labels go before the map's own reset.
-    VELMORA_MODULE_RESET(ResetTentWindow),
-    VELMORA_MODULE_RESET(ResetBuildingWindow),
-    VELMORA_MODULE_RESET(ResetVictoryWindow),
-    VELMORA_MODULE_RESET(ResetEventWindow),
     // game/mapview/
     VELMORA_MODULE_RESET(ResetAssaultWindow),
     VELMORA_MODULE_RESET(ResetHeroContacts),
