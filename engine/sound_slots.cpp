@@ -472,4 +472,6 @@ void ResetSoundModule() {
     RefillThreshold = 0;
     LastRefill = 0;
     loopStartRandom.seed(std::minstd_rand::default_seed);
+    // New buffers open the audio device again, as they do at start-up.
+    dsound::SetDeviceOutput(true);
 }

@@ -43,7 +43,7 @@ void PrintTracks() {
     std::printf("== Music tracks: %d loaded\n", loaded);
     for (size_t i = 0; i < MusicTracks.size(); ++i) {
         const TMusicTrack& t = MusicTracks[i];
-        if (t.Slot == 0 && t.LengthMs == 0 && t.Kind == 0 && t.TimeOfDay == 0)
+        if (t.Slot == 0 && t.LengthMs == 0 && t.Kind == MusicMap && t.TimeOfDay == AnyTime)
             continue;
         std::printf("%02zu %s variant %d %s %d ms %s\n", i, KindNames[t.Kind % 8], t.Variant,
                     TimeNames[t.TimeOfDay % 3], t.LengthMs, SlotFile(t.Slot).c_str());

@@ -282,7 +282,7 @@ void Load_Geometry_XML(std::string_view path, std::string_view geometryName, int
     }
     if ((format == MESH_NORMALMAPPED || format == MESH_SKINNED || format == MESH_TREECOMA ||
          format == MESH_GRASS) &&
-        tangentMode != 0)
+        tangentMode != TANGENT_NONE)
         ComputeTangentPass(built, built32, keys, tangentMode, format);
     WeldVertices(built, keys, built32);
     // 16-bit indices reach 65,536 vertices; more would wrap around and draw other vertices.

@@ -155,12 +155,12 @@ void ComputeTangentPass(T3D_VertexArray& vertices, const std::vector<uint32_t>& 
         radius = std::max(radius, std::sqrt(dx * dx + dz * dz));
         v.Color = 0;
     }
-    if (mode == 2 && format == MESH_TREECOMA)
-        mode = 4;
-    else if (mode == 2 && format == MESH_GRASS)
-        mode = 5;
-    if (mode == 4 || mode == 5) {
-        if (mode == 5)
+    if (mode == TANGENT_RADIAL && format == MESH_TREECOMA)
+        mode = TANGENT_RADIAL_CROWN;
+    else if (mode == TANGENT_RADIAL && format == MESH_GRASS)
+        mode = TANGENT_RADIAL_GRASS;
+    if (mode == TANGENT_RADIAL_CROWN || mode == TANGENT_RADIAL_GRASS) {
+        if (mode == TANGENT_RADIAL_GRASS)
             centre.y = 0;
         const float top = hi.y - centre.y;
         for (T3D_InputVertex& v : vertices) {
@@ -201,7 +201,7 @@ void ComputeTangentPass(T3D_VertexArray& vertices, const std::vector<uint32_t>& 
             v.Extra[1] = 51;
     }
     const std::vector<std::vector<uint32_t>> groups = KeyGroups(keys);
-    if (mode == 3) {
+    if (mode == TANGENT_TRIANGLES_FILLED) {
         // A corner without a frame takes the frame of the last other corner of its key that has one.
         for (const std::vector<uint32_t>& group : groups) {
             int64_t donor = -1;

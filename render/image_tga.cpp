@@ -44,6 +44,10 @@ void FlipRows(TPixelBuffer& image) {
     }
 }
 
+// The header's colour map type and image types (uncompressed only).
+constexpr uint32_t TgaHasColourMap = 1;
+constexpr uint32_t TgaColourMapped = 1, TgaTrueColour = 2, TgaGrey = 3;
+
 } // namespace
 
 bool DecodeTGA(std::string_view bytes, D3DFORMAT& format, TPixelBuffer*& image) {
@@ -60,9 +64,9 @@ bool DecodeTGA(std::string_view bytes, D3DFORMAT& format, TPixelBuffer*& image) 
     const uint32_t depth = U8(bytes, 16);
     const uint32_t descriptor = U8(bytes, 17);
 
-    if (imageType != 1 && imageType != 2 && imageType != 3)
+    if (imageType != TgaColourMapped && imageType != TgaTrueColour && imageType != TgaGrey)
         return false;
-    if (imageType == 1 && (mapType != 1 || mapEntryBits != 24))
+    if (imageType == TgaColourMapped && (mapType != TgaHasColourMap || mapEntryBits != 24))
         return false;
     if (depth != 8 && depth != 16 && depth != 24 && depth != 32)
         return false;
@@ -71,7 +75,7 @@ bool DecodeTGA(std::string_view bytes, D3DFORMAT& format, TPixelBuffer*& image) 
 
     size_t pos = HeaderSize + idLength;
     std::string_view map;
-    if (mapType == 1) {
+    if (mapType == TgaHasColourMap) {
         // The colour map lies before the pixels whatever the image type; only type 1 uses it.
         const size_t mapBytes = size_t{mapLength} * ((mapEntryBits + 7) / 8);
         if (pos > bytes.size() || mapBytes > bytes.size() - pos)
@@ -86,7 +90,7 @@ bool DecodeTGA(std::string_view bytes, D3DFORMAT& format, TPixelBuffer*& image) 
     const auto* src = reinterpret_cast<const uint8_t*>(bytes.data() + pos);
 
     TPixelBuffer* result = nullptr;
-    if (depth == 8 && imageType == 1) {
+    if (depth == 8 && imageType == TgaColourMapped) {
         for (size_t i = 0; i < pixelCount; ++i)
             if (src[i] >= mapLength)
                 return false;
@@ -114,7 +118,7 @@ bool DecodeTGA(std::string_view bytes, D3DFORMAT& format, TPixelBuffer*& image) 
         std::memcpy(result->Data, src, pixelBytes);
         if (depth == 8)
             format = D3DFMT_L8;
-        else if (depth == 16 && imageType == 3)
+        else if (depth == 16 && imageType == TgaGrey)
             // A 16-bit grey image is grey then alpha, one byte each: A8L8 on a little-endian host.
             format = D3DFMT_A8L8;
         else if (depth == 16)

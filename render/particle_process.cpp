@@ -11,6 +11,10 @@
 
 namespace {
 
+// How a particle's wave finds the direction it runs along (its WaveCalcType); other values take the
+// current direction.
+constexpr int32_t WaveAlongPath = 0, WaveAlongWind = 2;
+
 constexpr float DegreeToRadian = 0.0174532924f;
 constexpr float Pi = 3.14159265358979f;
 
@@ -276,12 +280,12 @@ void Place(const TParticleSystem& s, TParticle& p, int32_t time, float scale, T3
     if (p.WaveLength > 0.0f && p.WaveAmplitude > 0.0f) {
         float along;
         float path;
-        if (p.WaveCalcType == 0) {
+        if (p.WaveCalcType == WaveAlongPath) {
             along = ParticleAngle(p.WaveX - x, p.WaveY - y);
             p.WaveX = x;
             p.WaveY = y;
             path = d + w;
-        } else if (p.WaveCalcType == 2) {
+        } else if (p.WaveCalcType == WaveAlongWind) {
             along = p.WindDirection;
             path = w;
         } else {

@@ -10,6 +10,7 @@
 #include "render/render_state.h"
 #include "render/scene_mesh.h"
 #include "render/shader_constants.h"
+#include "render/shaders.h"
 #include "render/sprite.h"
 
 #include <array>
@@ -36,7 +37,7 @@ struct T3D_PassTexture {
 
 struct T3D_PassShaderEntry {
     int32_t Shader = -1;
-    uint8_t Kind = 0; // 1 vertex, 0 pixel
+    uint8_t Kind = SHADER_PIXEL; // TShaderKind
     uint32_t Mask = 0;
 };
 

@@ -147,7 +147,7 @@ bool T3D_RenderPass::QuadShowsNothing() const {
 void T3D_RenderPass::DrawScreenQuad() {
     int32_t vs = -1, ps = -1;
     for (const T3D_PassShaderEntry& shader : Shaders)
-        (shader.Kind == 1 ? vs : ps) = shader.Shader;
+        (shader.Kind == SHADER_VERTEX ? vs : ps) = shader.Shader;
     // A screen quad without both shaders has nothing to draw with.
     if (vs < 0 || ps < 0 || QuadShowsNothing())
         return;

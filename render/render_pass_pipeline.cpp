@@ -6,6 +6,7 @@
 #include "render/render_device.h"
 #include "render/render_pass.h"
 #include "render/scene.h"
+#include "render/shaders.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void T3D_RenderPass::CalculateEntry(int32_t i, bool recompute) {
         for (const T3D_PassShaderEntry& shader : Shaders) {
             if ((shader.Mask & sceneMesh->Mask) == 0)
                 continue;
-            (shader.Kind == 1 ? vs : ps) = shader.Shader;
+            (shader.Kind == SHADER_VERTEX ? vs : ps) = shader.Shader;
         }
         for (const T3D_PassShader& shader : sceneMesh->Shaders)
             if (shader.PassName == Name)

@@ -7,6 +7,7 @@
 #include "render/render_device.h"
 #include "render/render_pass.h"
 #include "render/scene_mesh.h"
+#include "render/shaders.h"
 
 #include <algorithm>
 #include <limits>
@@ -218,7 +219,7 @@ void T3D_Scene::SortForPass(int32_t position) {
         int64_t vs = 0, ps = 0, texture = 0;
         for (const T3D_PassShaderEntry& shader : pass->Shaders)
             if (s->Mask == 0 || (shader.Mask & s->Mask) != 0)
-                (shader.Kind == 1 ? vs : ps) = shader.Shader;
+                (shader.Kind == SHADER_VERTEX ? vs : ps) = shader.Shader;
         for (const T3D_PassShader& shader : s->Shaders)
             if (shader.PassName == pass->Name)
                 (shader.Stage == 1 ? vs : ps) = shader.Shader;

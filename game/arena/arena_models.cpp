@@ -109,9 +109,9 @@ void ApplyModelMaterial(T3D_SceneMesh& mesh, const TModelMaterial& m, bool ghost
     for (const char* pass : DepthPasses)
         SetShader(mesh, "Depth_Alpha_PS.bin", pass, SHADER_PIXEL);
     SetShader(mesh,
-              m.SpecularType == 1   ? "Normaled_Phong_PS.bin"
-              : m.SpecularType == 2 ? "Normaled_Cook_PS.bin"
-                                    : "Normaled_PS.bin",
+              m.SpecularType == TSpecularType::Phong          ? "Normaled_Phong_PS.bin"
+              : m.SpecularType == TSpecularType::KookTorrance ? "Normaled_Cook_PS.bin"
+                                                              : "Normaled_PS.bin",
               "MAIN", SHADER_PIXEL);
     SetField(mesh, F::Cull, 0x4);
     SetField(mesh, F::DepthTest, 1);

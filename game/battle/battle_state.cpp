@@ -1,6 +1,7 @@
 // The records of one battle: checked access, the arena table and the module's globals.
 #include "game/battle/battle_state.h"
 
+#include "game/battle/ai_evaluation.h"
 #include "game/battle/battle_error.h"
 
 #include <cstring>
@@ -169,5 +170,6 @@ void ResetBattleState(TBattleState& state) {
 void ResetBattleModule() {
     ResetBattleState(BattleState);
     CurrentAction = TBattleAction();
+    SetEvaluationMapCache(true);
     ResetBattleRules();
 }

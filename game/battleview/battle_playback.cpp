@@ -54,7 +54,7 @@ std::vector<TComplexAction> GroupStepsByUnit(const TActionList& list) {
             found = groups.end() - 1;
         }
         TComplexAction& group = *found;
-        if (step.SubKind != 0) {
+        if (step.SubKind != acNone) {
             TActionStep chained = step;
             chained.Kind = step.SubKind;
             chained.Chained = 1;

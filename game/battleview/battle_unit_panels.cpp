@@ -101,13 +101,13 @@ void DrawPanel(int32_t n) {
 int32_t PanelAttackIcon(uint8_t attackKind, uint8_t weaponKind) {
     const TBonusPlace* place = BonusIndex.Find(weaponKind);
     int32_t icon = -1;
-    if (weaponKind != 0 && place != nullptr && place->Group != 0)
+    if (weaponKind != Ord(TBonusType::NoBonus) && place != nullptr && place->Group != 0)
         if (const TBonusGroup* group = Bonuses.Find(place->Group))
             if (const TBonusTTX* bonus = group->Find(place->Level))
                 icon = bonus->WindowIcon;
     if (attackKind == acAbilityCell)
         return icon;
-    return weaponKind != 0 && icon >= 0 ? icon : SharedSprites.NoIcon;
+    return weaponKind != Ord(TBonusType::NoBonus) && icon >= 0 ? icon : SharedSprites.NoIcon;
 }
 
 void CreateUnitPanels() {

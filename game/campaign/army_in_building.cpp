@@ -307,7 +307,7 @@ void Settle(int32_t army, int32_t building, bool& refresh) {
     if (a.TargetKind != TArmyTargetKind::None && a.KeepsScanning == 0)
         return;
     if (GetActivityOffset(army) != 0)
-        SetArmyWait(army, 2, row.StayTime);
+        SetArmyWait(army, TArmyWaitKind::InBuilding, row.StayTime);
     if (a.Hidden == 0 && (a.Kind == akGhosts || a.Kind == akUndeads)) {
         a.Hidden = 1;
         refresh = true;

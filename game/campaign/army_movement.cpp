@@ -79,7 +79,7 @@ void RouteEnded(int32_t a, int32_t priority) {
     RequestReplanning(a, m.TargetKind == TArmyTargetKind::Army ? 5 : priority);
     PickPatrolPoints(a);
     if (m.WaitsInField != 0 && m.TargetKind == TArmyTargetKind::None)
-        SetArmyWait(a, 1, WaitInFieldMinutes(m));
+        SetArmyWait(a, TArmyWaitKind::InField, WaitInFieldMinutes(m));
 }
 
 // The hire stock value of a building: count x unit value over the slots with a unit type and stock.
@@ -220,7 +220,7 @@ void CheckTargetReached(int32_t a) {
         m.TargetIndex = 0;
         RequestReplanning(a, 1);
         if (m.WaitsInField != 0)
-            SetArmyWait(a, 1, WaitInFieldMinutes(m));
+            SetArmyWait(a, TArmyWaitKind::InField, WaitInFieldMinutes(m));
         UpdateArmyStationary(a);
     }
 }
@@ -395,7 +395,7 @@ bool MoveArmy(int32_t a, int64_t delta) {
     }
     UpdateArmyDistances(a);
     if (NearestArmyDistance < WaitMinArmyDist && m.WaitUntil > MapTime)
-        SetArmyWait(a, 0, 0);
+        SetArmyWait(a, TArmyWaitKind::None, 0);
     if (motion.Moved != 0 && ProximityWatch != 0 && ArmyDistances[0] <= WatchHeroDistance)
         WatchProximity(a);
     return motion.Moved != 0;
@@ -436,14 +436,14 @@ void RestartArmyPath(int32_t a, bool advance) {
     motion.TurnEnd = RoundToInt64(angle * TurnMsPerRadian) * 10000 + motion.TurnStart;
 }
 
-void SetArmyWait(int32_t a, uint8_t kind, int32_t minutes) {
+void SetArmyWait(int32_t a, TArmyWaitKind kind, int32_t minutes) {
     TMapArmy& m = MapArmy(a);
-    if (kind != 0) {
+    if (kind != TArmyWaitKind::None) {
         m.WaitUntil = RoundToInt64(static_cast<long double>(minutes) * TicksPerMinute + MapTime);
         m.WaitKind = kind;
         ArmyTracker(a).SetSinglePoint(static_cast<uint32_t>(ArmyCell(m)));
     } else {
-        m.WaitKind = 0;
+        m.WaitKind = TArmyWaitKind::None;
         m.WaitUntil = 0;
     }
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+enum class TArmyWaitKind : uint8_t; // game/campaign/campaign_records.h
+
 // Set by the map screen: 1 in ordinary frames, 0 while it fast-forwards the clock.
 extern uint8_t ProximityWatch;
 // MapTime of the hero's last step into a new cell.
@@ -22,7 +24,7 @@ bool MoveArmy(int32_t army, int64_t delta);
 // toward that point.
 void RestartArmyPath(int32_t army, bool advance);
 // kind not 0 starts a wait of minutes game minutes; kind 0 ends the wait.
-void SetArmyWait(int32_t army, uint8_t kind, int32_t minutes);
+void SetArmyWait(int32_t army, TArmyWaitKind kind, int32_t minutes);
 void PickPatrolPoints(int32_t army);
 
 // SpeedFloat := Speed / 10,000.

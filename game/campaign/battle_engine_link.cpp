@@ -7,8 +7,8 @@
 namespace {
 
 void EngineStartBattle(TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2,
-                       uint8_t arenaKind, uint8_t dayKind, uint8_t mode) {
-    StartBattle(state, side1, side2, static_cast<TArenaKind>(arenaKind), dayKind, mode);
+                       TArenaKind arenaKind, uint8_t dayKind, uint8_t mode) {
+    StartBattle(state, side1, side2, arenaKind, dayKind, mode);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ TBattleOutcome BattleOutcome;
 namespace {
 
 // Without the battle engine a battle leaves both sides undecided.
-void NoBattle(TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2, uint8_t, uint8_t,
+void NoBattle(TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2, TArenaKind, uint8_t,
               uint8_t) {
     state.Armies[0] = side1;
     state.Armies[1] = side2;
@@ -205,6 +205,6 @@ uint8_t FightComputerBattle(int32_t attacker, int32_t defender) {
     PrepareBattleSide(defender, true, sides[1]);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
-    CampaignBattle.StartBattle(*state, sides[0], sides[1], 0, 0, bmComputer);
+    CampaignBattle.StartBattle(*state, sides[0], sides[1], TArenaKind::None, 0, bmComputer);
     return AI_GetBattleResult(*state, false);
 }

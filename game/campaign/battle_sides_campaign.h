@@ -15,6 +15,7 @@
 struct TBattleArmy;
 struct TBattleState;
 struct TPersonage;
+enum class TArenaKind : uint8_t; // game/battle/battle_state.h
 
 // The item number that stands for the gold in TrophyItems.
 inline constexpr uint16_t GoldTrophyItem = 39321;
@@ -36,7 +37,7 @@ struct TTrophyEntry {
 
 struct TCampaignBattle {
     void (*StartBattle)(TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2,
-                        uint8_t arenaKind, uint8_t dayKind, uint8_t mode);
+                        TArenaKind arenaKind, uint8_t dayKind, uint8_t mode);
     void (*SettleBattleResults)(TBattleState& state, TBattleArmy& side1, TBattleArmy& side2);
 };
 extern TCampaignBattle CampaignBattle;

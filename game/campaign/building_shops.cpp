@@ -54,15 +54,17 @@ int32_t TradeFlagOffset(const TItems& item) {
     case Shield:
         return 310;
     case Helm: {
-        constexpr int32_t helms[] = {311, 309, 308, 307};
-        return item.SubType >= 1 && item.SubType <= 4 ? helms[item.SubType - 1] : 0;
+        constexpr int32_t helms[] = {311, 309, 308, 307}; // Clothes .. HeavyArmor
+        const int32_t n = item.SubType - Ord(THelmKind::Clothes);
+        return n >= 0 && n < 4 ? helms[n] : 0;
     }
     case Armor: {
-        constexpr int32_t armour[] = {309, 308, 307};
-        return item.SubType >= 1 && item.SubType <= 3 ? armour[item.SubType - 1] : 0;
+        constexpr int32_t armour[] = {309, 308, 307}; // LightArmor .. HeavyArmor
+        const int32_t n = item.SubType - Ord(TBodyArmorKind::LightArmor);
+        return n >= 0 && n < 3 ? armour[n] : 0;
     }
     case Clothes:
-        return item.SubType == 1 || item.SubType == 2 ? 311 : 0;
+        return item.SubType == Ord(TArmourKind::Dress) || item.SubType == Ord(TArmourKind::Robe) ? 311 : 0;
     case Amulet:
         return 312;
     case Ring:

@@ -25,6 +25,15 @@ static_assert(sizeof(TArmyTargetKind) == 1 && static_cast<uint8_t>(TArmyTargetKi
               static_cast<uint8_t>(TArmyTargetKind::Army) == 6 &&
               static_cast<uint8_t>(TArmyTargetKind::MapPoint) == 7);
 
+// The kind of an army's current wait (one byte of the army; WaitUntil ends it).
+enum class TArmyWaitKind : uint8_t {
+    None = 0,
+    InField = 1,    // at the end of a path, for the row's TimeWaitInField
+    InBuilding = 2, // inside a building, for the activity row's stay time
+};
+static_assert(sizeof(TArmyWaitKind) == 1 && static_cast<uint8_t>(TArmyWaitKind::InField) == 1 &&
+              static_cast<uint8_t>(TArmyWaitKind::InBuilding) == 2);
+
 struct TMapArmy {
     int32_t LeaderType = 0;
     float X = 0, Y = 0, Z = 0;
@@ -106,7 +115,7 @@ struct TMapArmy {
     int32_t Income = 0;
     int32_t Upkeep = 0;
     uint8_t Unused308 = 0;
-    uint8_t WaitKind = 0;
+    TArmyWaitKind WaitKind = TArmyWaitKind::None;
     uint8_t Unused310[2] = {};
     int32_t SaveValue = 0; // written by the saved-game writer
     float SpeedFloat = 0;

@@ -58,6 +58,8 @@ extern TIntArray EncounterQueue;
 extern int32_t ContactArmy;
 extern TPatrolPoint HeroTargetCell;
 extern bool HeroCarriedOver;
+// The hero classes that play differently: the hero's unit type.
+enum THeroClass : int32_t { hcKnight = 1, hcMystic = 2, hcBaroness = 6 };
 // The hero's class (its unit type 1..6) chosen in the hero selection; 0 none.
 extern int32_t HeroClass;
 // The coat of arms chosen in the hero selection; 0 or less means the hero class's coat.

@@ -550,8 +550,14 @@ inline TEventConditionKind ConditionKind(const TEventCondition& c) {
 
 // The variants (Form) of a time condition: a period of the day on the activation day and every repeat
 // day, with the activation time moved from now by a result (FromNowPeriodOfDay); the minutes after the
-// activation time; never; 4 and above always hold.
-enum class TTimeForm : int8_t { PeriodOfDay = 0, ActivationMinute = 1, FromNowPeriodOfDay = 2, Never = 3 };
+// activation time; never; always (Always and every form above it).
+enum class TTimeForm : int8_t {
+    PeriodOfDay = 0,
+    ActivationMinute = 1,
+    FromNowPeriodOfDay = 2,
+    Never = 3,
+    Always = 4,
+};
 // The variants of an army-fate condition; from DefeatedByGroup on, the group is Form - DefeatedByGroup + 1.
 enum class TArmyFateForm : int8_t {
     DefeatedByHero = 0,

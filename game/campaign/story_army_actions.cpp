@@ -282,7 +282,7 @@ void Target(int32_t a, const TEventResult& r) {
     TMapArmy& m = MapArmy(a);
     if (m.Active == 0 || !TargetExists(r.B3, r.V12))
         return;
-    SetArmyWait(a, 0, 0);
+    SetArmyWait(a, TArmyWaitKind::None, 0);
     const TArmyTargetKind oldKind = m.TargetKind;
     const int32_t oldIndex = m.TargetIndex;
     m.TargetKind = TargetKindOf(r.B3);

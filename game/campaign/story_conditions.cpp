@@ -207,7 +207,8 @@ bool Evaluation::Meeting(const TEventCondition& c) const {
         return false;
     if (ev_.HeroApproach == 0 || HeroTargetArmy == c.V8)
         return true;
-    return MapArmy(c.V8).WaitKind == 0 && ArmyRelation(c.V8, PlayerArmyIndex).RecentlyMet != 0;
+    return MapArmy(c.V8).WaitKind == TArmyWaitKind::None &&
+           ArmyRelation(c.V8, PlayerArmyIndex).RecentlyMet != 0;
 }
 
 // Whether a defeated or inactive army can still come back through one of its place rules.

@@ -114,7 +114,7 @@ int64_t ForecastScore(int32_t a, int32_t defender, int32_t rAB, bool assaultOn, 
         SetAssaultParameters(a, building);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
-    CampaignBattle.StartBattle(*state, sides[0], sides[1], 0, 0, bmComputer);
+    CampaignBattle.StartBattle(*state, sides[0], sides[1], TArenaKind::None, 0, bmComputer);
     CampaignBattle.SettleBattleResults(*state, sides[0], sides[1]);
     const TMapArmy& m = MapArmy(a);
     const long double n = AIRow(m).AtackArmyPriorityNormal, u = AIRow(m).AtackArmyPrioritySuicidal;

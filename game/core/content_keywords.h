@@ -690,6 +690,25 @@ inline constexpr std::array<std::string_view, 6> ArmourKeywords = {
     "None", "Dress", "Robe", "LightArmor", "MediumArmor", "HeavyArmor",
 };
 
+// An item's SubType for a helmet: the armour it is worn with (a helmet of kind n on a unit of
+// TArmourKind n + 1).
+enum class THelmKind : uint8_t {
+    None,
+    Clothes,
+    LightArmor,
+    MediumArmor,
+    HeavyArmor,
+};
+// An item's SubType for body armour; clothes take the TArmourKind they are (Dress, Robe).
+enum class TBodyArmorKind : uint8_t {
+    None,
+    LightArmor,
+    MediumArmor,
+    HeavyArmor,
+};
+static_assert(Ord(THelmKind::HeavyArmor) == 4 && Ord(TBodyArmorKind::HeavyArmor) == 3 &&
+              Ord(TArmourKind::Dress) == 1 && Ord(TArmourKind::Robe) == 2);
+
 enum class TShieldKind : uint8_t {
     None,
     Shield,

@@ -81,9 +81,9 @@ uint8_t TypeCheck(const TPersonage& u, const TItems& item) {
     case TItemType::Shield:
         return ShieldFitsClass(u.Shield, sub) ? 0 : 2;
     case TItemType::Helm:
-        if (u.Armor < 2)
+        if (u.Armor < Ord(TArmourKind::Robe))
             return 2;
-        return u.Armor <= 5 && static_cast<int64_t>(sub) + 1 > u.Armor ? 2 : 0;
+        return u.Armor <= Ord(TArmourKind::HeavyArmor) && static_cast<int64_t>(sub) + 1 > u.Armor ? 2 : 0;
     case TItemType::Armor:
         return static_cast<int64_t>(sub) + 2 <= u.Armor ? 0 : 2;
     case TItemType::Clothes:

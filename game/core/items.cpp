@@ -169,7 +169,9 @@ void ReadModelMaterial(std::string_view modelFile, TIniFile& materials, TModelMa
         if (material.SpecularSRE == 0)
             material.SpecularSRE = 100;
         std::string type = materials.ReadString("SpecularType");
-        material.SpecularType = type == "Phong" ? 1 : type == "Kook-Torrance" ? 2 : 0;
+        material.SpecularType = type == "Phong"           ? TSpecularType::Phong
+                                : type == "Kook-Torrance" ? TSpecularType::KookTorrance
+                                                          : TSpecularType::None;
         material.Normal = materials.ReadInteger("Normal", -1, 0);
         material.Shadow = materials.ReadBool("Shadow", -1, false) ? 1 : 0;
         material.Scale = materials.ReadInteger("Scale", -1, 0);

@@ -74,6 +74,15 @@ static_assert(acMelee == 4 && acShoot == 13 && acAbilityCell == 16 && acAbilityE
               acAbilityFriend == 19 && acRetreat == 32 && acPoint == 35 && acEnemyInstantly == 43 &&
               acEndTurn == 50);
 
+// The lighting model of a model's material, by the material section's "SpecularType" text.
+enum class TSpecularType : uint8_t {
+    None = 0,
+    Phong = 1,        // "Phong"
+    KookTorrance = 2, // "Kook-Torrance"
+};
+static_assert(sizeof(TSpecularType) == 1 && static_cast<uint8_t>(TSpecularType::Phong) == 1 &&
+              static_cast<uint8_t>(TSpecularType::KookTorrance) == 2);
+
 // Lighting and colorization of one model file (56 bytes, stored inside TPersonage).
 struct TModelMaterial {
     int32_t Gamma;
@@ -83,7 +92,7 @@ struct TModelMaterial {
     int32_t ColorizationStrength;
     int32_t Specular;
     int32_t SpecularSRE;
-    uint8_t SpecularType; // 1 Phong, 2 Kook-Torrance, else 0
+    TSpecularType SpecularType;
     uint8_t Reserved41[3];
     int32_t Normal;
     uint8_t Shadow;

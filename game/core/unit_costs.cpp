@@ -119,21 +119,26 @@ bool ItemTradeFlag(int32_t itemReference, uint8_t& flag) {
         return set(TTradeFlag::Shields);
     case TItemType::Helm:
         // A helmet of sub-type n shares the flag of armour n - 1; the smallest ones that of clothes.
-        if (sub == 1)
+        if (sub == Ord(THelmKind::Clothes))
             return set(TTradeFlag::Clothes);
-        if (sub >= 2 && sub <= 4)
-            return set(sub == 2   ? TTradeFlag::LightArmor
-                       : sub == 3 ? TTradeFlag::MediumArmor
-                                  : TTradeFlag::HeavyArmor);
+        if (sub == Ord(THelmKind::LightArmor))
+            return set(TTradeFlag::LightArmor);
+        if (sub == Ord(THelmKind::MediumArmor))
+            return set(TTradeFlag::MediumArmor);
+        if (sub == Ord(THelmKind::HeavyArmor))
+            return set(TTradeFlag::HeavyArmor);
         return false;
     case TItemType::Armor:
-        if (sub >= 1 && sub <= 3)
-            return set(sub == 1   ? TTradeFlag::LightArmor
-                       : sub == 2 ? TTradeFlag::MediumArmor
-                                  : TTradeFlag::HeavyArmor);
+        if (sub == Ord(TBodyArmorKind::LightArmor))
+            return set(TTradeFlag::LightArmor);
+        if (sub == Ord(TBodyArmorKind::MediumArmor))
+            return set(TTradeFlag::MediumArmor);
+        if (sub == Ord(TBodyArmorKind::HeavyArmor))
+            return set(TTradeFlag::HeavyArmor);
         return false;
     case TItemType::Clothes:
-        return sub == 1 || sub == 2 ? set(TTradeFlag::Clothes) : false;
+        return sub == Ord(TArmourKind::Dress) || sub == Ord(TArmourKind::Robe) ? set(TTradeFlag::Clothes)
+                                                                               : false;
     case TItemType::Amulet:
         return set(TTradeFlag::Amulets);
     case TItemType::Ring:

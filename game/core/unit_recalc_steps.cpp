@@ -35,7 +35,7 @@ void CopyTemplate(TRecalc& r) {
 
 void ApplyKindAndTraits(TRecalc& r) {
     TPersonage& u = r.Unit;
-    if (u.OriginalKind == 0)
+    if (u.OriginalKind == Ord(TNature::None))
         u.OriginalKind = u.Kind;
     if (u.Kind != Ord(TNature::Hero))
         return;

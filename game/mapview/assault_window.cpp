@@ -79,8 +79,8 @@ void RunPreview(TBattleArmy* sides) {
     const struct BattlePlace place = FindBattlePlace(hero.CellX, hero.CellZ);
     ::BattlePlace = place;
     if (CampaignBattle.StartBattle != nullptr)
-        CampaignBattle.StartBattle(BattleState, sides[0], sides[1], static_cast<uint8_t>(place.Kind),
-                                   GetDaytimeSceneIndex(0, MapTime), 0);
+        CampaignBattle.StartBattle(BattleState, sides[0], sides[1], place.Kind,
+                                   GetDaytimeSceneIndex(0, MapTime), bmPlayerSide1);
     for (int32_t k = 0; k < 2; ++k)
         if (BattleState.Armies[k].Owner == AssaultBackup.HeroArmy ||
             BattleState.Armies[k].Owner == AssaultBackup.EnemyArmy)

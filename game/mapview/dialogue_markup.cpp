@@ -88,13 +88,13 @@ void ApplySections(std::u16string& text) {
                             {u"baroness>", u"ba>"}})
         text = ReplaceAllWide(text, from, to);
     switch (HeroClass) {
-    case 1:
+    case hcKnight:
         ApplyClassSections(text, {u"m", u"f", u"kn", u"my", u"ba"});
         break;
-    case 2:
+    case hcMystic:
         ApplyClassSections(text, {u"m", u"f", u"my", u"kn", u"ba"});
         break;
-    case 6:
+    case hcBaroness:
         ApplyClassSections(text, {u"f", u"m", u"ba", u"kn", u"my"});
         break;
     default:

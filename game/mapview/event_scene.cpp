@@ -225,4 +225,5 @@ void PrepareEventArenaFrame() {
 void ResetEventScene() {
     EventSpeakerFigures.clear();
     EventScreenQuad = -1;
+    SeedDialogueRandom(0);
 }

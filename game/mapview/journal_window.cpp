@@ -75,7 +75,7 @@ void CloseClick(TGUI_Object*) {
 }
 
 void TabPress(TGUI_Object* sender) {
-    SelectJournalTab(sender->Tag);
+    SelectJournalTab(static_cast<TJournalTab>(sender->Tag));
 }
 
 void BarChange(TGUI_Object*) {
@@ -90,7 +90,7 @@ void PressMainButton() {
         main->MouseDown();
         main->Click();
     } else
-        SelectJournalTab(2);
+        SelectJournalTab(TJournalTab::Main);
 }
 
 void OpenWindow(TGUI_Window* window) {
@@ -99,8 +99,8 @@ void OpenWindow(TGUI_Window* window) {
         MapWindow->Visible = false;
     DrawMapBehindWindow();
     SetBlurPass(window, true);
-    if (JournalTab == 2)
-        SelectJournalTab(2);
+    if (JournalTab == TJournalTab::Main)
+        SelectJournalTab(TJournalTab::Main);
     else
         PressMainButton();
     if (window != nullptr && JournalState.CloseButton != nullptr)
@@ -220,7 +220,7 @@ void CreateJournalWindow() {
                            JournalState.DoneButton};
     for (int32_t i = 0; i < 4; ++i)
         if (tabs[i] != nullptr) {
-            tabs[i]->Tag = i + 1;
+            tabs[i]->Tag = static_cast<int32_t>(TJournalTab::All) + i;
             tabs[i]->OnMouseDown = TabPress;
         }
     if (JournalState.ScrollBar != nullptr)
@@ -228,7 +228,7 @@ void CreateJournalWindow() {
     // The layer boxes, "b_Plus", "b_Minus" and the map's hit object.
     CreateJournalMapResources(window);
     MakeTabCaptions(*window);
-    JournalTab = 1;
+    JournalTab = TJournalTab::All;
     InitQuestList(QuestList, window->GetValue("s_List.X"), window->GetValue("s_List.Y"),
                   window->GetValue("s_List.Width"), window->GetValue("s_List.Height"));
     QuestList.Window = window;
@@ -273,13 +273,13 @@ void JournalCloseClick() {
     MapHeld = false;
 }
 
-void SelectJournalTab(int32_t tab) {
+void SelectJournalTab(TJournalTab tab) {
     JournalTab = tab;
     TGUI_Button* tabs[] = {JournalState.AllButton, JournalState.MainButton, JournalState.OtherButton,
                            JournalState.DoneButton};
     for (int32_t i = 0; i < 4; ++i)
         if (tabs[i] != nullptr) {
-            if (i + 1 == tab)
+            if (static_cast<int32_t>(TJournalTab::All) + i == static_cast<int32_t>(tab))
                 tabs[i]->ShowPressed();
             else
                 tabs[i]->Release();
@@ -337,7 +337,7 @@ void FreeJournalWindow() {
     JournalKeyHeld = false;
     Keys = TShortcutKeys();
     QuestList = TQuestList{};
-    JournalTab = 1;
+    JournalTab = TJournalTab::All;
     JournalFirstRebuild = true;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+enum class TJournalTab : int32_t; // game/mapview/quest_list.h
+
 class TGUI_Button;
 class TGUI_GraphicWindow;
 class TGUI_ScrollBar;
@@ -20,7 +22,7 @@ struct TJournalWindowState {
     TGUI_Button* DoneButton = nullptr;
     TGUI_Button* AllButton = nullptr;
     TGUI_ScrollBar* ScrollBar = nullptr;
-    // The tab shown lives in JournalTab (quest_list.h): 1 All, 2 Main, 3 Other, 4 Done.
+    // The tab shown lives in JournalTab (quest_list.h).
 };
 extern TJournalWindowState JournalState;
 extern TGUI_GraphicWindow* JournalWindow;
@@ -34,7 +36,7 @@ void OpenJournal();
 void CreateJournalWindow();
 void JournalButtonClick();
 void JournalCloseClick();
-void SelectJournalTab(int32_t tab);
+void SelectJournalTab(TJournalTab tab);
 void JournalWindowProc(int32_t code, TGUI_Window* window);
 // The scenario's name shown above the journal map, centred vertically on "c_MapName.Y".
 void ShowScenarioName(const std::u16string& name);

@@ -5,6 +5,7 @@
 #include "engine/text.h"
 #include "game/core/content_graphics.h"
 #include "game/core/unit_types.h"
+#include "render/vertex_formats.h"
 
 #include <algorithm>
 
@@ -194,13 +195,13 @@ bool LoadMapModel(std::string_view folder, std::string_view fileName, int32_t fo
         }
         const std::string textureFolder =
             std::string(folder) +
-            (partFormat == 5 && mode == MapModelUnit ? "Textures_Small\\" : "Textures\\");
+            (partFormat == MESH_SKINNED && mode == MapModelUnit ? "Textures_Small\\" : "Textures\\");
         const std::string prefix = TexturePrefix(*graphics, file, part, textureFolder, baseName);
         graphics->SetMeshTexture(
             mesh, 0, FilePresent(prefix + "d.DDS") ? prefix + "d.DDS" : LandscapeTextureFile("Error"));
-        if ((partFormat == 3 || partFormat == 5) && FilePresent(prefix + "n.DDS"))
+        if ((partFormat == MESH_NORMALMAPPED || partFormat == MESH_SKINNED) && FilePresent(prefix + "n.DDS"))
             graphics->SetMeshTexture(mesh, 2, prefix + "n.DDS");
-        if (partFormat == 5 && FilePresent(prefix + "s.DDS"))
+        if (partFormat == MESH_SKINNED && FilePresent(prefix + "s.DDS"))
             graphics->SetMeshTexture(mesh, 1, prefix + "s.DDS");
     }
     return true;

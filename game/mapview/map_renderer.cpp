@@ -15,6 +15,7 @@
 #include "render/scene.h"
 #include "render/scene_mesh.h"
 #include "render/textures.h"
+#include "render/vertex_formats.h"
 
 #include <algorithm>
 #include <string>
@@ -388,7 +389,7 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
     const std::string meshName = mesh != nullptr ? mesh->Name : std::string();
     const bool enter = kind == mokBuilding && NameContains(" Enter", meshName);
     const bool collision = kind == mokBuilding && NameContains(" Collision", meshName);
-    const bool skinned = mesh != nullptr && mesh->Format == 5;
+    const bool skinned = mesh != nullptr && mesh->Format == MESH_SKINNED;
 
     T3D_ShaderConstant& c = object->Constants;
     c.DeclareMatrix(CONSTANT_VERTEX, 4, "WORLD", AllPasses);
@@ -595,5 +596,9 @@ void ResetMapRenderer() {
     CpXyzTarget = CpIndexTarget = MapIndexTarget = -1;
     CpXyzReadback = CpIndexReadback = MapIndexReadback = MapBackdropTarget = MapPreviewTarget = -1;
     MapViewWidth = MapViewHeight = 0;
+    std::fill(std::begin(MapViewRect), std::end(MapViewRect), 0);
     screenWidth = screenHeight = 0;
+    MapLightView = MapLightProjection = MapShadowMatrix = ProjPixel = MatIdentity();
+    mapIndexView = mapIndexSecond = identitySecond = mapIndexProjection = MatIdentity();
+    MapTimeValue = 0;
 }

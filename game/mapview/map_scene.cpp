@@ -20,6 +20,7 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "render/scene_mesh.h"
+#include "render/vertex_formats.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -111,7 +112,7 @@ std::vector<int32_t> AddModelParts(T3D_Scene& scene, const TMapModel& model, std
         CreateMapSceneObject(SceneName, slot, kind, "", index);
         const T3D_SceneMesh* part = scene.GetMesh(slot);
         const T3D_Mesh* mesh = part != nullptr ? part->GetMesh() : nullptr;
-        if (mesh != nullptr && mesh->Format == 5)
+        if (mesh != nullptr && mesh->Format == MESH_SKINNED)
             MapSceneObjectLists.AnimatedSceneMeshes.push_back(slot);
     }
     return slots;

@@ -14,7 +14,7 @@
 #include <cmath>
 
 TQuestList QuestList;
-int32_t JournalTab = 1;
+TJournalTab JournalTab = TJournalTab::All;
 bool JournalFirstRebuild = true;
 void (*JournalSelectMainOnce)() = nullptr;
 
@@ -157,7 +157,7 @@ void RebuildJournal() {
         if (JournalSelectMainOnce != nullptr)
             JournalSelectMainOnce();
         else {
-            JournalTab = 2;
+            JournalTab = TJournalTab::Main;
             ApplyQuestFilter(list, JournalTab);
         }
     }
@@ -166,22 +166,22 @@ void RebuildJournal() {
     StoryJournalChanges = 0;
 }
 
-void ApplyQuestFilter(TQuestList& list, int32_t tab) {
+void ApplyQuestFilter(TQuestList& list, TJournalTab tab) {
     for (int32_t n = 1; n <= list.Count && ValidRow(list, n); ++n) {
         TQuestRow& row = list.Rows[static_cast<size_t>(n)];
         const int32_t parent = ParentOf(list.RowEvent[static_cast<size_t>(n)]);
         const bool top = parent == 0;
         switch (tab) {
-        case 1:
+        case TJournalTab::All:
             row.Visible = true;
             break;
-        case 2:
+        case TJournalTab::Main:
             row.Visible = top ? row.Kind == TQuestKind::Main && row.Outcome == 0 : OutcomeOf(parent) == 0;
             break;
-        case 3:
+        case TJournalTab::Other:
             row.Visible = top && row.Kind == TQuestKind::Other;
             break;
-        case 4:
+        case TJournalTab::Done:
             row.Visible = top ? row.Outcome != 0 : OutcomeOf(parent) != 0;
             break;
         default:
@@ -407,7 +407,8 @@ std::u16string QuestStageText(std::u16string_view text) {
 
 void ResetQuestList() {
     QuestList = TQuestList{};
-    JournalTab = 1;
+    JournalTab = TJournalTab::All;
     JournalFirstRebuild = true;
     JournalSelectMainOnce = nullptr;
+    JournalUpdates = JournalUpdatesSeen = 0;
 }

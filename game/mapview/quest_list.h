@@ -89,11 +89,13 @@ inline constexpr int32_t QuestHiddenY = -700;
 inline constexpr float QuestWheelStep = 0.05f;
 
 extern TQuestList QuestList;
-// The journal's tab: 1 All, 2 Main, 3 Other, 4 Done.
-extern int32_t JournalTab;
+// The journal's tabs, by their buttons "b_All", "b_Main", "b_Other", "b_Done".
+enum class TJournalTab : int32_t { All = 1, Main = 2, Other = 3, Done = 4 };
+// The journal's tab shown.
+extern TJournalTab JournalTab;
 // The first rebuild after start-up selects the Main tab.
 extern bool JournalFirstRebuild;
-// Called once by the first rebuild to press and release "b_Main"; unset, the tab is set to 2 directly.
+// Called once by the first rebuild to press and release "b_Main"; unset, the tab is set to Main directly.
 extern void (*JournalSelectMainOnce)();
 
 // The row width w: the list area's width - 7.
@@ -104,7 +106,7 @@ void ClearQuestList(TQuestList& list);
 int32_t AddQuestRow(TQuestList& list, int32_t event);
 void AddSubQuestRows(TQuestList& list, int32_t event);
 void RebuildJournal();
-void ApplyQuestFilter(TQuestList& list, int32_t tab);
+void ApplyQuestFilter(TQuestList& list, TJournalTab tab);
 void SetQuestTreeLines(TQuestList& list);
 bool IsSubQuestRow(const TQuestList& list, int32_t n);
 // The parent quest's event of row n's event, 0 for a top-level row.

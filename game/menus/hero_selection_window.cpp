@@ -87,11 +87,11 @@ int32_t HeroCoatOf(int32_t heroChoice, int32_t coatChoice) {
 int32_t HeroClassOfChoice(int32_t heroChoice) {
     switch (heroChoice) {
     case 1:
-        return 1;
+        return hcKnight;
     case 2:
-        return 6;
+        return hcBaroness;
     case 3:
-        return 2;
+        return hcMystic;
     default:
         return -1;
     }
@@ -365,4 +365,5 @@ void ResetHeroSelection() {
     HeroChoice = 0;
     CoatChoice = 1;
     keyPressed = false;
+    heroCovered = false;
 }

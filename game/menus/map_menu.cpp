@@ -202,3 +202,7 @@ void DestroyMapMenuWindow() {
     ShortcutHeld = false;
     FreeMenuWindow(MapMenuWindow);
 }
+
+void ResetMapMenu() {
+    DestroyMapMenuWindow();
+}

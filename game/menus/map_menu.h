@@ -21,3 +21,5 @@ void MapMenuExitToMenu();
 void MapMenuExitToDesktop();
 void MapMenuClose();
 void DestroyMapMenuWindow();
+// The map menu window freed and its shortcut state cleared (for tests).
+void ResetMapMenu();

@@ -359,3 +359,9 @@ void FreeMetaWindows() {
             label.reset();
     achievementIcons.clear();
 }
+
+void ResetMetaWindows() {
+    FreeMetaWindows();
+    iconSprites.fill(0);
+    yesPressed = false;
+}

@@ -42,3 +42,5 @@ void LayoutAchievementIcons();
 TGUI_Window* MenuWindowByName(std::string_view name);
 
 void FreeMetaWindows();
+// The windows freed, their icons forgotten and the reminder's answer cleared (for tests).
+void ResetMetaWindows();

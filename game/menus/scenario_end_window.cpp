@@ -159,3 +159,8 @@ void FreeScenarioEndWindow() {
         Particles_Free(candle);
     candleLoaded = false;
 }
+
+void ResetScenarioEndWindow() {
+    FreeScenarioEndWindow();
+    CreditsMainMenu = nullptr;
+}

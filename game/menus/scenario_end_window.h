@@ -27,3 +27,5 @@ void OpenScenarioEnd();
 // ScenarioEnd_Window closed and the main menu opened again.
 void ScenarioEndBackToMainMenu();
 void FreeScenarioEndWindow();
+// The window freed and the main menu it returns to forgotten (for tests).
+void ResetScenarioEndWindow();

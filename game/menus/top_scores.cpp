@@ -168,3 +168,7 @@ float TopScoresWheel(float position, int32_t notches) {
     float p = position - 0.005f * static_cast<float>(notches);
     return std::clamp(p, 0.0f, 1.0f);
 }
+
+void ResetTopScores() {
+    ClearTopScores();
+}

@@ -58,6 +58,8 @@ extern const std::array<const char*, TopScoreIconCount> TopScoreIconNames;
 
 // Every row empty: key 0, texts empty, numbers 0, difficulty 2, no icon numbers.
 void ClearTopScores();
+// The table emptied (for tests).
+void ResetTopScores();
 // The save folder's topscore.dat.
 std::string TopScoresPath();
 // Reads the rows in order from the container at path; rows and icon lists the file does not hold keep

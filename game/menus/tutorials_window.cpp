@@ -312,3 +312,7 @@ void FreeTutorialsWindow() {
     TutorialsWindow = nullptr;
     widgets = {};
 }
+
+void ResetTutorialsWindow() {
+    FreeTutorialsWindow();
+}

@@ -16,6 +16,8 @@ void BuildTutorialsWindow(T3D_Render* render);
 void TutorialsWindowProc(int32_t code, TGUI_Window* window);
 // The window and its widgets freed (test support and shutdown).
 void FreeTutorialsWindow();
+// The viewer's window freed (for tests).
+void ResetTutorialsWindow();
 
 // What the viewer's rules (tutorials.h) do with the built window: whether it is the active window, the
 // requests to open and close it, the page image (empty: none) in the browse or the pop-up layout, and the

@@ -505,16 +505,16 @@ void ArmySlotMouseDown(TGUI_Object* sender) {
         MarkUsableItems(*list, p);
     }
     switch (BuildingTab()) {
-    case 2:
+    case TabHire:
         ShowSelectedEquipment();
         break;
-    case 3:
+    case TabTrade:
         RefreshBuildingTradeLists();
         for (TInventoryList* list : lists)
             if (list != nullptr)
                 LayoutInventoryList(*list, true);
         break;
-    case 4:
+    case TabActions:
         RefreshBuildingActions();
         break;
     default:

@@ -431,17 +431,17 @@ void FillHireSlot(int32_t n, const TPersonage& p, int32_t mode) {
                 AddHireBonusIcon(n, BonusPresenceFlags[static_cast<size_t>(j)], THireIconKind::Ability, -1);
         if (p.Dagger != 0)
             AddHireBonusIcon(n, Ord(TBonusType::bDagger), THireIconKind::Ability, -1);
-        if (p.Armor < 3)
+        if (p.Armor < Ord(TArmourKind::LightArmor))
             AddHireBonusIcon(n, Ord(TBonusType::bClothes), THireIconKind::Ability, -1);
-        else if (p.Armor == 3)
+        else if (p.Armor == Ord(TArmourKind::LightArmor))
             AddHireBonusIcon(n, Ord(TBonusType::bLightArmor), THireIconKind::Ability, -1);
-        else if (p.Armor == 4)
+        else if (p.Armor == Ord(TArmourKind::MediumArmor))
             AddHireBonusIcon(n, Ord(TBonusType::bMediumArmor), THireIconKind::Ability, -1);
-        else if (p.Armor == 5)
+        else if (p.Armor == Ord(TArmourKind::HeavyArmor))
             AddHireBonusIcon(n, Ord(TBonusType::bHeavyArmor), THireIconKind::Ability, -1);
-        if (p.Shield == 1) {
+        if (p.Shield == Ord(TShieldKind::Shield)) {
             AddHireBonusIcon(n, Ord(TBonusType::SmallShield), THireIconKind::Ability, -1);
-        } else if (p.Shield == 2) {
+        } else if (p.Shield == Ord(TShieldKind::BigShield)) {
             AddHireBonusIcon(n, Ord(TBonusType::BigShield), THireIconKind::Ability, -1);
             AddHireBonusIcon(n, Ord(TBonusType::SmallShield), THireIconKind::Ability, -1);
         }

@@ -563,20 +563,20 @@ void FillSignsPanel(TSignsPanel& panel, const TPersonage& p, uint8_t mode, bool 
         AddSign(panel, TSignKind::Equipment, weapon, -1, &p);
     if (p.Dagger != 0)
         AddSign(panel, TSignKind::Equipment, Ord(TBonusType::bDagger), -1, &p);
-    if (p.Armor <= 2)
+    if (p.Armor <= Ord(TArmourKind::Robe))
         AddSign(panel, TSignKind::Equipment, Ord(TBonusType::bClothes), -1, &p);
-    else if (p.Armor == 3)
+    else if (p.Armor == Ord(TArmourKind::LightArmor))
         AddSign(panel, TSignKind::Equipment, Ord(TBonusType::bLightArmor), -1, &p);
-    else if (p.Armor == 4)
+    else if (p.Armor == Ord(TArmourKind::MediumArmor))
         AddSign(panel, TSignKind::Equipment, Ord(TBonusType::bMediumArmor), -1, &p);
-    else if (p.Armor == 5)
+    else if (p.Armor == Ord(TArmourKind::HeavyArmor))
         AddSign(panel, TSignKind::Equipment, Ord(TBonusType::bHeavyArmor), -1, &p);
-    if (p.Shield == 1) {
+    if (p.Shield == Ord(TShieldKind::Shield)) {
         AddSign(panel, TSignKind::Equipment, Ord(TBonusType::SmallShield), -1, &p);
-    } else if (p.Shield == 2) {
+    } else if (p.Shield == Ord(TShieldKind::BigShield)) {
         AddSign(panel, TSignKind::Equipment, Ord(TBonusType::BigShield), -1, &p);
         AddSign(panel, TSignKind::Equipment, Ord(TBonusType::SmallShield), -1, &p);
-    } else if (p.Shield == 3) {
+    } else if (p.Shield == Ord(TShieldKind::Pavise)) {
         AddSign(panel, TSignKind::Equipment, Ord(TBonusType::Pavise), -1, &p);
     }
     TBonusList bonuses;

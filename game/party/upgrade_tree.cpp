@@ -318,11 +318,11 @@ void BuildSkillTree() {
     if (PlayerArmyIndex < static_cast<int32_t>(ArmyUnits.size()))
         heroType = ArmyUnit(PlayerArmyIndex, 1).Index;
     const TSkillEntry* classSkills = nullptr;
-    if (heroType == 1)
+    if (heroType == hcKnight)
         classSkills = KnightSkills;
-    else if (heroType == 2)
+    else if (heroType == hcMystic)
         classSkills = MysticSkills;
-    else if (heroType == 6)
+    else if (heroType == hcBaroness)
         classSkills = MarksmanSkills;
     if (classSkills != nullptr)
         for (int32_t i = 0; i < 6; ++i)

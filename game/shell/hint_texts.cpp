@@ -82,12 +82,14 @@ std::string KindKey(const TItems& item) {
             return "sPavise";
     } else if (type == TItemType::Helm) {
         static const char* const keys[] = {"sClothes", "sLightArmor", "sMediumArmor", "sHeavyArmor"};
-        if (item.SubType >= 1 && item.SubType <= 4)
-            return keys[item.SubType - 1];
+        const int32_t n = item.SubType - Ord(THelmKind::Clothes);
+        if (n >= 0 && n < 4)
+            return keys[n];
     } else if (type == TItemType::Armor) {
         static const char* const keys[] = {"sLightArmor", "sMediumArmor", "sHeavyArmor"};
-        if (item.SubType >= 1 && item.SubType <= 3)
-            return keys[item.SubType - 1];
+        const int32_t n = item.SubType - Ord(TBodyArmorKind::LightArmor);
+        if (n >= 0 && n < 3)
+            return keys[n];
     }
     if (item.MainType < ItemTypeKeywords.size())
         return "s" + std::string(ItemTypeKeywords[item.MainType]);

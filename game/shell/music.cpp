@@ -199,5 +199,7 @@ void ResetMusic() {
     NextMusicChange = 0;
     SpecialThemeIndex = -1;
     SpecialThemeSlot = -1;
+    TitleTrackSlot = 0;
+    CreditsTrackSlot = 0;
     musicRandom.seed(std::mt19937::default_seed);
 }

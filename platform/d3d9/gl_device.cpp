@@ -513,7 +513,7 @@ HRESULT GLDevice::GetScissorRect(RECT* rect) {
 
 HRESULT GLDevice::ReadSurface(GLSurface& surface, const RECT& rect, uint8_t* data, size_t pitch) {
     const GLFormat* format = surface.Format;
-    if (!surface.OnDevice() || format->ClientFormat == 0 || format->Depth || surface.Samples > 0 ||
+    if (!surface.OnDevice() || format->ClientFormat == GL_NONE || format->Depth || surface.Samples > 0 ||
         !RectInside(rect, static_cast<LONG>(surface.Desc.Width), static_cast<LONG>(surface.Desc.Height)))
         return D3DERR_INVALIDCALL;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadFbo);

@@ -136,7 +136,7 @@ public:
             return D3DERR_NOTAVAILABLE;
         if ((usage & D3DUSAGE_RENDERTARGET) && !format->ColorTarget)
             return D3DERR_NOTAVAILABLE;
-        if ((usage & D3DUSAGE_AUTOGENMIPMAP) && format->ClientFormat == 0)
+        if ((usage & D3DUSAGE_AUTOGENMIPMAP) && format->ClientFormat == GL_NONE)
             return D3DOK_NOAUTOGEN;
         return D3D_OK;
     }

@@ -13,11 +13,13 @@ constexpr GLFormat Color(D3DFORMAT format, GLenum internal, GLenum clientFormat,
 }
 
 constexpr GLFormat Blocks(D3DFORMAT format, GLenum internal) {
-    return GLFormat{format, internal, 0, 0, {Rgba[0], Rgba[1], Rgba[2], Rgba[3]}, false, false, false};
+    return GLFormat{format, internal, GL_NONE, GL_NONE, {Rgba[0], Rgba[1], Rgba[2], Rgba[3]},
+                    false,  false,    false};
 }
 
 constexpr GLFormat DepthFormat(D3DFORMAT format, GLenum internal, bool stencil) {
-    return GLFormat{format, internal, 0, 0, {Rgba[0], Rgba[1], Rgba[2], Rgba[3]}, false, true, stencil};
+    return GLFormat{format, internal, GL_NONE, GL_NONE, {Rgba[0], Rgba[1], Rgba[2], Rgba[3]},
+                    false,  true,     stencil};
 }
 
 // Direct3D names channels from the most significant bit down; in memory on a little-endian host

@@ -14,7 +14,7 @@ namespace d3d9 {
 struct GLFormat {
     D3DFORMAT Format;
     GLenum Internal;
-    GLenum ClientFormat; // 0 for block-compressed formats
+    GLenum ClientFormat; // GL_NONE without client pixels (block-compressed and depth formats)
     GLenum ClientType;
     GLint Swizzle[4]; // what the shader reads as red, green, blue, alpha
     bool ColorTarget; // can be rendered to

@@ -56,14 +56,14 @@ GLTexture::GLTexture(GLDevice* device, UINT width, UINT height, UINT levels, DWO
     if (usage & D3DUSAGE_AUTOGENMIPMAP)
         // Block formats have no generated chain (the device reports no automatic mip-maps for them):
         // they keep their one level, so minified sampling shows it rather than empty levels.
-        Levels = format.ClientFormat == 0 ? 1 : full;
+        Levels = format.ClientFormat == GL_NONE ? 1 : full;
     else
         Levels = levels == 0 ? full : std::min(levels, full);
     Copies.resize(Levels);
     CopyLetGo.assign(Levels, 0);
     LockState.assign(Levels, 0);
     LevelSurfaces.assign(Levels, nullptr);
-    Decoded = format.ClientFormat == 0 && device->DecodeBlockTextures;
+    Decoded = format.ClientFormat == GL_NONE && device->DecodeBlockTextures;
     glGenTextures(1, &Name);
     Device->BindTextureForEdit(Name);
     for (UINT level = 0; level < Levels; ++level) {
@@ -75,7 +75,7 @@ GLTexture::GLTexture(GLDevice* device, UINT width, UINT height, UINT levels, DWO
             std::vector<uint32_t> texels(size_t(w) * size_t(h), zero);
             glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          texels.data());
-        } else if (Format.ClientFormat == 0) {
+        } else if (Format.ClientFormat == GL_NONE) {
             std::vector<uint8_t> zeros(LevelBytes(Format.Format, UINT(w), UINT(h)));
             glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), Format.Internal, w, h, 0,
                                    GLsizei(zeros.size()), zeros.data());
@@ -112,7 +112,7 @@ HRESULT GLTexture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
 void GLTexture::GenerateMipSubLevels() {
     if (!OnDeviceThread("GenerateMipSubLevels"))
         return;
-    if (!(Usage & D3DUSAGE_AUTOGENMIPMAP) || Format.ClientFormat == 0)
+    if (!(Usage & D3DUSAGE_AUTOGENMIPMAP) || Format.ClientFormat == GL_NONE)
         return;
     Device->BindTextureForEdit(Name);
     glGenerateMipmap(GL_TEXTURE_2D);
@@ -153,7 +153,7 @@ std::vector<uint8_t>& GLTexture::Copy(UINT level) {
     if (CopyLetGo[level]) {
         CopyLetGo[level] = 0;
         Device->BindTextureForEdit(Name);
-        if (Format.ClientFormat == 0)
+        if (Format.ClientFormat == GL_NONE)
             glGetCompressedTexImage(GL_TEXTURE_2D, GLint(level), copy.data());
         else
             glGetTexImage(GL_TEXTURE_2D, GLint(level), Format.ClientFormat, Format.ClientType, copy.data());
@@ -201,7 +201,7 @@ HRESULT GLTexture::Upload(UINT level) {
         std::vector<uint8_t> texels(size_t(w) * size_t(h) * 4);
         DecodeBlocks(Format.Format, copy.data(), UINT(w), UINT(h), texels.data());
         glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    } else if (Format.ClientFormat == 0)
+    } else if (Format.ClientFormat == GL_NONE)
         glCompressedTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, w, h, Format.Internal,
                                   GLsizei(copy.size()), copy.data());
     else

@@ -79,12 +79,17 @@
 #include "game/menus/credits.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/main_menu.h"
+#include "game/menus/map_menu.h"
+#include "game/menus/meta_windows.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
+#include "game/menus/scenario_end_window.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
+#include "game/menus/top_scores.h"
 #include "game/menus/transfer.h"
 #include "game/menus/tutorials.h"
+#include "game/menus/tutorials_window.h"
 #include "game/party/army_panel.h"
 #include "game/party/building_hire.h"
 #include "game/party/building_window.h"
@@ -197,6 +202,11 @@
 [[gnu::weak]] void ResetOptions();
 [[gnu::weak]] void ResetHeroSelection();
 [[gnu::weak]] void ResetEventLog();
+[[gnu::weak]] void ResetMapMenu();
+[[gnu::weak]] void ResetMetaWindows();
+[[gnu::weak]] void ResetScenarioEndWindow();
+[[gnu::weak]] void ResetTutorialsWindow();
+[[gnu::weak]] void ResetTopScores();
 
 // game/arena/
 [[gnu::weak]] void ResetBattleUnitModels();
@@ -385,6 +395,11 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetOptions),
     VELMORA_MODULE_RESET(ResetHeroSelection),
     VELMORA_MODULE_RESET(ResetEventLog),
+    VELMORA_MODULE_RESET(ResetMapMenu),
+    VELMORA_MODULE_RESET(ResetMetaWindows),
+    VELMORA_MODULE_RESET(ResetScenarioEndWindow),
+    VELMORA_MODULE_RESET(ResetTutorialsWindow),
+    VELMORA_MODULE_RESET(ResetTopScores),
     // game/arena/
     VELMORA_MODULE_RESET(ResetBattleUnitModels),
     VELMORA_MODULE_RESET(ResetEffectsManager),

@@ -114,7 +114,7 @@ TEST_F(ArenaModelsTest, GhostsAreAddedWithoutDepthWrites) {
 TEST_F(ArenaModelsTest, BodyTexturesAreSetOnlyWhereTheFileExists) {
     Dir.Write("Personages/Textures/Knight_d.DDS", WriteSolidTga(4, 4, 0));
     Dir.Write("Personages/Textures/Knight_n.DDS", WriteSolidTga(4, 4, 0));
-    UnitTypes[5].Material.SpecularType = 2;
+    UnitTypes[5].Material.SpecularType = TSpecularType::KookTorrance;
     TPersRenderAnimationData figure;
     LoadPersonageModel("Knight_1", 5, figure, 1);
     const T3D_SceneMesh& mesh = *Scene().GetMesh(figure.SceneMesh);

@@ -360,7 +360,8 @@ TEST_F(InBuildingTest, GhostsSettleHiddenUnlessTheyHaveATargetWithoutScanning) {
         EXPECT_EQ(a.Hidden, c.hidden) << int(c.kind) << int(c.targetKind);
         EXPECT_EQ(fakes.Models.size(), static_cast<size_t>(c.hidden));
         const bool stays = c.maySettle != 0 && (c.targetKind == TArmyTargetKind::None || c.scanning != 0);
-        EXPECT_EQ(a.WaitKind, stays ? 2 : 0) << int(c.kind) << int(c.targetKind);
+        EXPECT_EQ(a.WaitKind, stays ? TArmyWaitKind::InBuilding : TArmyWaitKind::None)
+            << int(c.kind) << int(c.targetKind);
         EXPECT_EQ(Num(a.WaitUntil), stays ? 1000 + 240 * TicksPerMinute : 0);
     }
 }

@@ -158,7 +158,7 @@ TEST_F(ArmyMovementTest, AComputerArmysRouteEndsInReplanningPatrolPointsAndAWait
     MoveArmy(1, 100 * TicksPerMinute);
     EXPECT_EQ(ReplanPriorities[1], 3);
     EXPECT_EQ(m.WaitUntil, MapTime + 30 * TicksPerMinute);
-    EXPECT_EQ(m.WaitKind, 1);
+    EXPECT_EQ(m.WaitKind, TArmyWaitKind::InField);
     EXPECT_EQ(ArmyTracker(1).KeyPointCount, 0);
     for (const TPatrolPoint p : m.PatrolPoints) {
         const int32_t x = p.Column, z = p.Row;
@@ -325,13 +325,13 @@ TEST_F(ArmyMovementTest, RestartingAPathSetsTheStepBudget) {
 TEST_F(ArmyMovementTest, WaitsStartAndEnd) {
     TMapArmy& m = MapArmy(1);
     GiveArmyPath(1, {{150, 160}});
-    SetArmyWait(1, 2, 90);
+    SetArmyWait(1, TArmyWaitKind::InBuilding, 90);
     EXPECT_EQ(m.WaitUntil, MapTime + 90 * TicksPerMinute);
-    EXPECT_EQ(m.WaitKind, 2);
+    EXPECT_EQ(m.WaitKind, TArmyWaitKind::InBuilding);
     EXPECT_EQ(ArmyTracker(1).KeyPointCount, 0);
-    SetArmyWait(1, 0, 0);
+    SetArmyWait(1, TArmyWaitKind::None, 0);
     EXPECT_EQ(m.WaitUntil, 0);
-    EXPECT_EQ(m.WaitKind, 0);
+    EXPECT_EQ(m.WaitKind, TArmyWaitKind::None);
 }
 
 TEST_F(ArmyMovementTest, StationaryArmiesDoNotMove) {

@@ -10,7 +10,7 @@ class StoryActions : public StoryWorld {
 protected:
     // Runs one result as the only result of an event's only choice.
     void Run(const TEventResult& r) {
-        const int32_t e = AddEvent({Rec(TEventConditionKind::Time, 4, 0)}, {{r}});
+        const int32_t e = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Always, 0)}, {{r}});
         RunEventAction(e, 0);
     }
     static std::string Rows() {
@@ -23,7 +23,8 @@ protected:
 };
 
 TEST_F(StoryActions, FiringIsCountedAndTheResultListsStartEmpty) {
-    const int32_t e = AddEvent({Rec(TEventConditionKind::Time, 4, 0)}, {{}, {Rec(rkGold, 0, 5, 0)}});
+    const int32_t e =
+        AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Always, 0)}, {{}, {Rec(rkGold, 0, 5, 0)}});
     EventResultLists.GoldChange = 77;
     MapTime = At(3, 12);
     RunEventAction(e, 1);

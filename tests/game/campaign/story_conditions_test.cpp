@@ -5,9 +5,9 @@ namespace {
 using StoryConditions = StoryWorld;
 
 TEST_F(StoryConditions, GroupTwoOfHistoryAllowsAtMostOneAndOfVariablesExactlyOne) {
-    const int32_t e1 = AddEvent({Rec(TEventConditionKind::Time, 4, 0)}),
-                  e2 = AddEvent({Rec(TEventConditionKind::Time, 4, 0)}),
-                  e3 = AddEvent({Rec(TEventConditionKind::Time, 4, 0)});
+    const int32_t e1 = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Always, 0)}),
+                  e2 = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Always, 0)}),
+                  e3 = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Always, 0)});
     const int32_t history = AddEvent({Rec(TEventConditionKind::EventHistory, 2, e1),
                                       Rec(TEventConditionKind::EventHistory, 2, e2),
                                       Rec(TEventConditionKind::EventHistory, 2, e3)});
@@ -30,7 +30,7 @@ TEST_F(StoryConditions, GroupTwoOfHistoryAllowsAtMostOneAndOfVariablesExactlyOne
 }
 
 TEST_F(StoryConditions, HistoryWithAChoiceAndItsNegation) {
-    const int32_t e1 = AddEvent({Rec(TEventConditionKind::Time, 4, 0)});
+    const int32_t e1 = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Always, 0)});
     const int32_t chose2 = AddEvent({Rec(TEventConditionKind::EventHistory, 0, e1, 0, 0, 2)});
     const int32_t notChose2 = AddEvent({Rec(TEventConditionKind::EventHistory, 0, -e1, 0, 0, 2)});
     const int32_t never = AddEvent({Rec(TEventConditionKind::EventHistory, 0, -e1)});
@@ -171,7 +171,7 @@ TEST_F(StoryConditions, AttackValueFollowsTheHeroUnitsAttackKind) {
 }
 
 TEST_F(StoryConditions, RepeatLimitTwoFiresThreeTimes) {
-    const int32_t e = AddEvent({Rec(TEventConditionKind::Time, 4, 0)});
+    const int32_t e = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Always, 0)});
     Event(e).RepeatLimit = 2;
     int32_t fired = 0;
     for (int32_t k = 0; k < 6; ++k) {
@@ -195,7 +195,7 @@ TEST_F(StoryConditions, OperandsNamingNothingFail) {
                                                 Rec(TEventConditionKind::Relation, 3, 99, 1),
                                                 Rec(TEventConditionKind::Chained, 0, 99)};
     for (const TEventCondition& c : cases) {
-        const int32_t e = AddEvent({Rec(TEventConditionKind::Time, 4, 0), c});
+        const int32_t e = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Always, 0), c});
         EXPECT_FALSE(EvaluateEventCondition(e, true)) << "kind " << int(c.Kind);
     }
 }
@@ -230,14 +230,14 @@ TEST_F(StoryConditions, MeetingNeedsTheContactAndForApproachTheHerosTarget) {
     ContactArmy = 4;
     EXPECT_TRUE(EvaluateEventCondition(e, false));
     Event(e).HeroApproach = 1;
-    MapArmy(4).WaitKind = 1;
+    MapArmy(4).WaitKind = TArmyWaitKind::InField;
     EXPECT_FALSE(EvaluateEventCondition(e, false));
     HeroTargetArmy = 4;
     EXPECT_TRUE(EvaluateEventCondition(e, false));
 }
 
 TEST_F(StoryConditions, ChainedConditionHoldsOnlyWhenEveryConditionIsEvaluated) {
-    const int32_t first = AddEvent({Rec(TEventConditionKind::Time, 4, 0)});
+    const int32_t first = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Always, 0)});
     const int32_t chained = AddEvent({Rec(TEventConditionKind::Chained, 0, first)});
     EXPECT_FALSE(EvaluateEventCondition(chained, false));
     EXPECT_TRUE(EvaluateEventCondition(chained, true));

@@ -38,7 +38,7 @@ TEST_F(StoryTriggering, AutomaticChoiceByModes) {
     EventVariables[2] = 7;
     for (const Case& c : cases) {
         std::vector<std::vector<TEventResult>> choices(c.values.size());
-        const int32_t e = AddEvent({Rec(TEventConditionKind::Time, 4, 0)}, choices);
+        const int32_t e = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Always, 0)}, choices);
         Event(e).ChoiceMode = c.mode;
         Event(e).ChoiceVariable = 2;
         for (size_t k = 0; k < c.values.size(); ++k)
@@ -53,7 +53,7 @@ TEST_F(StoryTriggering, AutomaticChoiceByModes) {
 
 TEST_F(StoryTriggering, FirstHoldingEventIsReturnedAndPrepared) {
     const int32_t never = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Never, 0)});
-    const int32_t due = AddEvent({Rec(TEventConditionKind::Time, 4, 0)}, {{}, {}});
+    const int32_t due = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Always, 0)}, {{}, {}});
     const int32_t chained = AddEvent({Rec(TEventConditionKind::Chained, 0, due)});
     Event(due).ChoiceMode = TChoiceMode::ByGold;
     Event(due).Choices[1].ChoiceValue = -1;
@@ -68,14 +68,14 @@ TEST_F(StoryTriggering, ApproachEventInABuildingGoesToTheBuildingWindow) {
     MapArmy(0).Building = 2;
     const int32_t inBuilding = AddEvent({Rec(TEventConditionKind::Distance, 0, 0, 2, 0)}, {{}}, {1});
     Event(inBuilding).HeroApproach = 1;
-    const int32_t later = AddEvent({Rec(TEventConditionKind::Time, 4, 0)});
+    const int32_t later = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Always, 0)});
     EXPECT_EQ(SelectTriggeredEvents(), later);
     EXPECT_EQ(TriggeredEvents, (TIntArray{inBuilding}));
 }
 
 TEST_F(StoryTriggering, ForcedEventIsReturnedUncheckedAndAForcedNumberOutOfRangeIsDropped) {
     const int32_t failing = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Never, 0)});
-    const int32_t other = AddEvent({Rec(TEventConditionKind::Time, 4, 0)});
+    const int32_t other = AddEvent({Rec(TEventConditionKind::Time, TTimeForm::Always, 0)});
     ForcedEventPending = true;
     ForcedEvent = failing;
     EXPECT_EQ(SelectTriggeredEvents(), failing);

@@ -84,7 +84,7 @@ TEST(ModelMaterial, SectionsMatchByBareLowerCaseName) {
     EXPECT_EQ(m.ColorizationColor[1], 0.0f);
     EXPECT_EQ(m.ColorizationColor[2], 0.0f);
     EXPECT_EQ(m.ColorizationColor[3], 1.0f);
-    EXPECT_EQ(m.SpecularType, 1);
+    EXPECT_EQ(m.SpecularType, TSpecularType::Phong);
     EXPECT_EQ(m.SpecularSRE, 100) << "0 is stored as 100";
     EXPECT_EQ(m.Shadow, 1);
     EXPECT_EQ(m.Normal, 3);
@@ -93,7 +93,7 @@ TEST(ModelMaterial, SectionsMatchByBareLowerCaseName) {
     ReadModelMaterial("Weapons\\red.D3D", doc, m);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(m.ColorizationColor[i], 1.0f) << "colour 0 means white";
-    EXPECT_EQ(m.SpecularType, 0) << "lower-case keyword";
+    EXPECT_EQ(m.SpecularType, TSpecularType::None) << "lower-case keyword";
     EXPECT_EQ(m.SpecularSRE, 40);
     EXPECT_EQ(m.Scale, 50);
     EXPECT_EQ(m.Shadow, 0);
@@ -102,7 +102,7 @@ TEST(ModelMaterial, SectionsMatchByBareLowerCaseName) {
     EXPECT_EQ(m.ColorizationColor[0], 0.0f);
     EXPECT_EQ(m.ColorizationColor[1], 1.0f) << "normalized by the largest component";
     EXPECT_EQ(m.ColorizationColor[2], 1.0f);
-    EXPECT_EQ(m.SpecularType, 2);
+    EXPECT_EQ(m.SpecularType, TSpecularType::KookTorrance);
 }
 
 TEST(ModelMaterial, ModelWithoutSectionGetsTheDefaults) {

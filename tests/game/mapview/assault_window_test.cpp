@@ -152,7 +152,7 @@ protected:
 TEST_F(AssaultScreen, OpeningHoldsTheMapAndPreviewsTheArmiesAsTheyEnterTheFight) {
     // The trial battle hurts every unit and leaves per-battle values in its copies.
     CampaignBattle.StartBattle = [](TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2,
-                                    uint8_t, uint8_t, uint8_t) {
+                                    TArenaKind, uint8_t, uint8_t) {
         state.Armies[0] = side1;
         state.Armies[1] = side2;
         for (TBattleArmy& side : state.Armies)

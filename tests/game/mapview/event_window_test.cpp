@@ -48,7 +48,7 @@ struct World : StoryWorld {
     using StoryWorld::TearDown;
 };
 
-const TEventCondition Always = Rec(TEventConditionKind::Time, 4, 0); // forms from 4 on always hold
+const TEventCondition Always = Rec(TEventConditionKind::Time, TTimeForm::Always, 0);
 
 class EventScreen : public GuiFixture {
 protected:

@@ -98,7 +98,7 @@ protected:
 TEST_F(JournalScreen, BuildingTheJournalSetsTheDayLetterAndTheStageTemplate) {
     EXPECT_EQ(DayChar, u"d");
     EXPECT_EQ(JournalStageTemplate, u"%% ago");
-    EXPECT_EQ(JournalTab, 1);
+    EXPECT_EQ(JournalTab, TJournalTab::All);
 }
 
 TEST_F(JournalScreen, QuestTitlesAreCutToTheRowWidthInTheTitleFont) {
@@ -114,10 +114,10 @@ TEST_F(JournalScreen, QuestTitlesAreCutToTheRowWidthInTheTitleFont) {
 }
 
 TEST_F(JournalScreen, OpeningOnTheDoneTabShowsMainAndTakesTheMinimap) {
-    JournalTab = 4;
+    JournalTab = TJournalTab::Done;
     CursorKind = TCursorKind::Hostile;
     Open();
-    EXPECT_EQ(JournalTab, 2);
+    EXPECT_EQ(JournalTab, TJournalTab::Main);
     EXPECT_TRUE(MapHeld);
     EXPECT_EQ(CursorKind, TCursorKind::Normal) << "the plain pointer";
     const TGUI_GraphicWindow& w = *JournalWindow;
@@ -131,26 +131,26 @@ TEST_F(JournalScreen, OpeningOnTheDoneTabShowsMainAndTakesTheMinimap) {
 TEST_F(JournalScreen, FunctionKeysPickTheTabsOneKeyAtATime) {
     Open();
     Tap(SDL_SCANCODE_F3);
-    EXPECT_EQ(JournalTab, 4);
+    EXPECT_EQ(JournalTab, TJournalTab::Done);
     Tap(SDL_SCANCODE_F4);
-    EXPECT_EQ(JournalTab, 1);
+    EXPECT_EQ(JournalTab, TJournalTab::All);
     Tap(SDL_SCANCODE_F2);
-    EXPECT_EQ(JournalTab, 3);
+    EXPECT_EQ(JournalTab, TJournalTab::Other);
 
     KeyDown(SDL_SCANCODE_F3);
     RunFrame();
-    EXPECT_EQ(JournalTab, 4);
+    EXPECT_EQ(JournalTab, TJournalTab::Done);
     EXPECT_TRUE(JournalKeyHeld);
     KeyDown(SDL_SCANCODE_F1);
     RunFrame();
     KeyUp(SDL_SCANCODE_F1);
     RunFrame();
-    EXPECT_EQ(JournalTab, 4) << "F1 is ignored while F3 is held";
+    EXPECT_EQ(JournalTab, TJournalTab::Done) << "F1 is ignored while F3 is held";
     KeyUp(SDL_SCANCODE_F3);
     RunFrame();
     EXPECT_FALSE(JournalKeyHeld);
     Tap(SDL_SCANCODE_F1);
-    EXPECT_EQ(JournalTab, 2);
+    EXPECT_EQ(JournalTab, TJournalTab::Main);
 }
 
 TEST_F(JournalScreen, EveryClosingKeyGivesTheMapAndTheMinimapBack) {

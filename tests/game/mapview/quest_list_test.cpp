@@ -38,7 +38,7 @@ protected:
         return s.EventIndex;
     }
     // The rows built as the rebuild does, from the records made so far.
-    static void Build(int32_t tab = 1) {
+    static void Build(TJournalTab tab = TJournalTab::All) {
         MarkQuestParents();
         InitQuestList(QuestList, 100, 50, 507, 400);
         QuestList.RowEvent.assign(EventStructures.size(), 0);
@@ -114,14 +114,14 @@ TEST_F(QuestRows, TabFilterTable) {
     const int32_t subOfOpen = Quest(TQuestKind::Other, open);
     Build();
     struct Case {
-        int32_t Tab;
+        TJournalTab Tab;
         std::vector<int32_t> Shown;
     };
-    const Case cases[] = {{1, {open, failed, other, otherDone, subOfFailed, subOfOpen}},
-                          {2, {open, subOfOpen}},
-                          {3, {other, otherDone}},
-                          {4, {failed, otherDone, subOfFailed}},
-                          {5, {}}};
+    const Case cases[] = {{TJournalTab::All, {open, failed, other, otherDone, subOfFailed, subOfOpen}},
+                          {TJournalTab::Main, {open, subOfOpen}},
+                          {TJournalTab::Other, {other, otherDone}},
+                          {TJournalTab::Done, {failed, otherDone, subOfFailed}},
+                          {static_cast<TJournalTab>(5), {}}};
     for (const Case& c : cases) {
         ApplyQuestFilter(QuestList, c.Tab);
         std::vector<int32_t> shown;
@@ -129,7 +129,7 @@ TEST_F(QuestRows, TabFilterTable) {
             if (Row(n).Visible)
                 shown.push_back(QuestList.RowEvent[static_cast<size_t>(n)]);
         std::sort(shown.begin(), shown.end());
-        EXPECT_EQ(shown, c.Shown) << "tab " << c.Tab;
+        EXPECT_EQ(shown, c.Shown) << "tab " << static_cast<int32_t>(c.Tab);
     }
     // The failed main quest carries its fail mark.
     int32_t failedRow = 0;
@@ -225,7 +225,7 @@ TEST_F(QuestRebuild, AOneEventScenarioWhoseEventIsAQuestGetsItsRow) {
     EXPECT_EQ(QuestList.Rows[1].Title, u"Only");
     EXPECT_EQ(QuestList.Rows[1].StageText, u"    .");
     EXPECT_EQ(StoryJournalChanges, 0);
-    EXPECT_EQ(JournalTab, 2) << "the first rebuild selects Main";
+    EXPECT_EQ(JournalTab, TJournalTab::Main) << "the first rebuild selects Main";
 }
 
 TEST_F(QuestRebuild, NoQuestGivesAnEmptyListAndTheBarStaysAtZero) {

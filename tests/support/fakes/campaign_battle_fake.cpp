@@ -8,7 +8,8 @@ namespace {
 
 TScriptedBattle script;
 int32_t starts = 0, settles = 0;
-uint8_t lastArena = 0, lastMode = 0;
+TArenaKind lastArena = TArenaKind::None;
+uint8_t lastMode = 0;
 
 void Apply(const TScriptedSide& s, TBattleArmy& side) {
     side.SideResult = s.SideResult;
@@ -22,7 +23,7 @@ void Apply(const TScriptedSide& s, TBattleArmy& side) {
     }
 }
 
-void Start(TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2, uint8_t arenaKind,
+void Start(TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2, TArenaKind arenaKind,
            uint8_t, uint8_t mode) {
     ++starts;
     lastArena = arenaKind;
@@ -60,7 +61,7 @@ int32_t SettleBattleCalls() {
     return settles;
 }
 
-uint8_t LastArenaKind() {
+TArenaKind LastArenaKind() {
     return lastArena;
 }
 
@@ -71,7 +72,8 @@ uint8_t LastBattleMode() {
 void ResetCampaignBattleFake() {
     script = TScriptedBattle();
     starts = settles = 0;
-    lastArena = lastMode = 0;
+    lastArena = TArenaKind::None;
+    lastMode = 0;
 }
 
 } // namespace fakes

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+enum class TArenaKind : uint8_t; // game/battle/battle_state.h
+
 namespace fakes {
 
 struct TScriptedUnit {
@@ -32,7 +34,7 @@ void SetBattleScript(const TScriptedBattle& script);
 int32_t StartBattleCalls();
 int32_t SettleBattleCalls();
 // The arena kind and mode of the last start.
-uint8_t LastArenaKind();
+TArenaKind LastArenaKind();
 uint8_t LastBattleMode();
 // Counts and script emptied (CampaignBattle itself is reset by ResetBattleSidesCampaign).
 void ResetCampaignBattleFake();
