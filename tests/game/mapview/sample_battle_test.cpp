@@ -68,6 +68,20 @@ bool CheckingChooser(TBattleState& state, TBattleAction& action) {
     return ChooseUnitAction(state, action);
 }
 
+// The battle between the two sides fought to its end by the chooser with the dice of the seed, on the
+// sample battles' swamp; the first side's result (sr* code).
+uint8_t FightItOut(TBattleArmy* sides, uint32_t seed, TActionChooser chooser) {
+    SetRandomSeed(seed);
+    SetActionChooser(chooser);
+    auto state = std::make_unique<TBattleState>();
+    ResetBattleState(*state);
+    StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmComputer);
+    auto first = std::make_unique<TBattleArmy>();
+    auto second = std::make_unique<TBattleArmy>();
+    SettleBattleResults(*state, *first, *second);
+    return first->SideResult;
+}
+
 // Each of the three heroes with the army a new game gives him beats the road's bandits in a fight the
 // battle fights itself (F3): the knight and the baroness whatever the dice, the mystic, who fights with his
 // spells from the rear, most of the time; the values the battle computes never turn negative meanwhile.
@@ -87,15 +101,7 @@ TEST_F(SampleBattle, ANewHeroBeatsTheRoadsBandits) {
             PrepareBattleSide(RoadBandits, true, sides[1]);
             ASSERT_GE(sides[0].UnitCount, 1);
             ASSERT_EQ(sides[1].UnitCount, 3) << "the road's bandits: a leader and two more";
-            SetRandomSeed(seed);
-            SetActionChooser(CheckingChooser);
-            auto state = std::make_unique<TBattleState>();
-            ResetBattleState(*state);
-            StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmComputer);
-            auto first = std::make_unique<TBattleArmy>();
-            auto second = std::make_unique<TBattleArmy>();
-            SettleBattleResults(*state, *first, *second);
-            won += first->SideResult == srWon ? 1 : 0;
+            won += FightItOut(sides.get(), seed, CheckingChooser) == srWon ? 1 : 0;
         }
         EXPECT_GE(won, c.LeastWon) << "hero class " << heroClass;
         EXPECT_EQ(negativeValues, 0) << "hero class " << heroClass;
@@ -120,15 +126,7 @@ TEST_F(SampleBattle, TheBaronessAloneLosesToTheCamp) {
         PrepareBattleSide(BanditCamp, true, sides[1]);
         ASSERT_EQ(sides[0].UnitCount, 1) << "the baroness alone";
         ASSERT_EQ(sides[1].UnitCount, 5) << "the camp: the chief and four more";
-        SetRandomSeed(seed);
-        SetActionChooser(ChooseUnitAction);
-        auto state = std::make_unique<TBattleState>();
-        ResetBattleState(*state);
-        StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmComputer);
-        auto first = std::make_unique<TBattleArmy>();
-        auto second = std::make_unique<TBattleArmy>();
-        SettleBattleResults(*state, *first, *second);
-        won += first->SideResult == srLost ? 0 : 1;
+        won += FightItOut(sides.get(), seed, ChooseUnitAction) == srLost ? 0 : 1;
     }
     EXPECT_EQ(won, 0) << "battles the baroness alone did not lose";
 }

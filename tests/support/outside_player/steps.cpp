@@ -703,19 +703,29 @@ struct Road {
         return W.WaitFor("the map after the town", 30, MapHudShown);
     }
 
+    // The HUD's Army button opens the tent: its Exit button and its page tabs are shown.
+    bool OpenTent() {
+        W.Player.Click(HudArmy.X, HudArmy.Y);
+        return W.WaitFor("the tent with its Exit button", 60, [](const Picture& p) {
+            return Shows(p, {SmallButton(TentExit, 56), SmallButton(TentEquipmentTab, 50)});
+        });
+    }
+
+    // The tent's Equipment tab, and the time its page takes to come up.
+    void ShowTentEquipment() {
+        W.Player.Click(TentEquipmentTab.X, TentEquipmentTab.Y);
+        SleepMs(1500);
+    }
+
     // The army button opens the tent on its upgrade page, where the hero learns a skill; on the equipment
     // page the army's potion is dragged from the bag onto the hero's belt, which shows it then; Escape
     // returns to the map.
     bool TentDrag() {
-        W.Player.Click(HudArmy.X, HudArmy.Y);
-        if (!W.WaitFor("the tent with its Exit button", 60, [](const Picture& p) {
-                return Shows(p, {SmallButton(TentExit, 56), SmallButton(TentEquipmentTab, 50)});
-            }))
+        if (!OpenTent())
             return false;
         if (!LearnASkill())
             return false;
-        W.Player.Click(TentEquipmentTab.X, TentEquipmentTab.Y);
-        SleepMs(1500);
+        ShowTentEquipment();
         // The potion the army sets out with: the bag's cell whose icon shows the red drop.
         const Picture bag = W.Player.Grab();
         int cell = -1;
@@ -1178,13 +1188,9 @@ struct Road {
     // In the tent a click on the second portrait of the army panel selects that member: the panel's
     // selection frame moves to it and the member's equipment and information replace the hero's.
     bool TentSelectsAUnit() {
-        W.Player.Click(HudArmy.X, HudArmy.Y);
-        if (!W.WaitFor("the tent with its Exit button", 60, [](const Picture& p) {
-                return Shows(p, {SmallButton(TentExit, 56), SmallButton(TentEquipmentTab, 50)});
-            }))
+        if (!OpenTent())
             return false;
-        W.Player.Click(TentEquipmentTab.X, TentEquipmentTab.Y);
-        SleepMs(1500);
+        ShowTentEquipment();
         W.Player.MoveTo(300, 600);
         if (!W.WaitStill("the tent's equipment tab", 30, 20))
             return false;
@@ -1237,13 +1243,9 @@ struct Road {
     bool DismissTheArmy() {
         int units = 0;
         for (int round = 0; round < 3; ++round) {
-            W.Player.Click(HudArmy.X, HudArmy.Y);
-            if (!W.WaitFor("the tent with its Exit button", 60, [](const Picture& p) {
-                    return Shows(p, {SmallButton(TentExit, 56), SmallButton(TentEquipmentTab, 50)});
-                }))
+            if (!OpenTent())
                 return false;
-            W.Player.Click(TentEquipmentTab.X, TentEquipmentTab.Y);
-            SleepMs(1500);
+            ShowTentEquipment();
             for (int place = 0; place < 12; ++place) {
                 const Point at = TentPlace(place);
                 HoverClick(at.X, at.Y);
