@@ -1,6 +1,7 @@
 #include "tests/launcher/launcher_fixture.h"
 
 #include "platform/win32/code_page.h"
+#include "platform/win32/sleep.h"
 
 #include <cstdlib>
 
@@ -66,7 +67,7 @@ void LauncherFixture::SetUp() {
     ResetSupportFolders();
     ResetRenderDeviceModule();
     ResetD3DCheck();
-    SetRenderSleepProc([](uint32_t) {});
+    win32::SetSleepWaits(false);
     machine = FakeMachine{};
     savedLocale_.clear();
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
