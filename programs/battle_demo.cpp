@@ -120,9 +120,9 @@ void InstallDemo() {
     InstallMapViewLinks();
     InstallEventLog();
     InstallGameOptions();
-    ScreenCreators[21] = CreateBattleLoadingWindow;
-    ScreenCreators[22] = CreateBattleWindow;
-    ScreenCreators[26] = CreateBattleMenuWindow;
+    ScreenCreator(TScreenSlot::BattleLoading) = CreateBattleLoadingWindow;
+    ScreenCreator(TScreenSlot::BattleScreen) = CreateBattleWindow;
+    ScreenCreator(TScreenSlot::BattleMenu) = CreateBattleMenuWindow;
     ShellServices.WaitForLoaders = WaitForBattleLoader;
     ShellServices.LoadGameOptions = LoadGameOptions;
     ShellServices.LoadBattleEffects = LoadBattleEffects;

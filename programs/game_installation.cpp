@@ -89,12 +89,12 @@ void InstallGameProgram() {
     InstallGameOptions();
     InstallMapScreenServices();
     InstallBattleReports();
-    ScreenCreators[21] = CreateBattleLoadingWindow;
-    ScreenCreators[22] = CreateBattleWindow;
-    ScreenCreators[26] = CreateBattleMenuWindow;   // "BattleMenu"
-    ScreenCreators[7] = CreatePersonageInfoWindow; // "PersonageInfo"
-    ScreenCreators[8] = CreateBuildingInfoWindow;  // "BuildingInfo"
-    ScreenCreators[9] = CreateArmyInfoWindow;      // "ArmyInfo"
+    ScreenCreator(TScreenSlot::BattleLoading) = CreateBattleLoadingWindow;
+    ScreenCreator(TScreenSlot::BattleScreen) = CreateBattleWindow;
+    ScreenCreator(TScreenSlot::BattleMenu) = CreateBattleMenuWindow;
+    ScreenCreator(TScreenSlot::PersonageInfo) = CreatePersonageInfoWindow;
+    ScreenCreator(TScreenSlot::BuildingInfo) = CreateBuildingInfoWindow;
+    ScreenCreator(TScreenSlot::ArmyInfo) = CreateArmyInfoWindow;
     InstallNewGameLinks();
     ShellServices.WaitForLoaders = [] {
         WaitForBattleLoader();
@@ -121,23 +121,23 @@ void InstallGameProgram() {
     ShellServices.MapColourTarget = [] { return MapBackdropTarget; };
     ShellServices.LoadMapLightOptions = LoadMapLightOptions;
     ShellServices.LoadLandscapeResources = [] { LoadLandscapeResources(nullptr); };
-    ScreenCreators[1] = CreateTutorReminderWindow; // "TutorialReminder"
-    ScreenCreators[2] = CreateOptionsWindow;       // "Options"
-    ScreenCreators[3] = CreateTopScoresWindow;     // "TopScores"
-    ScreenCreators[4] = CreateAchievementsWindow;  // "Achievements"
-    ScreenCreators[11] = CreateSaveLoadWindow;     // "SaveLoad"
-    ScreenCreators[13] = CreateTransferWindow;     // "Transfer"
-    ScreenCreators[14] = CreateScenarioEndWindow;  // "ScenarioEnd"
-    ScreenCreators[15] = CreateMapWindow;          // "MapScreen"
-    ScreenCreators[16] = CreateMapMenuWindow;      // "MapMenu"
-    ScreenCreators[17] = CreateJournalWindow;      // "Journal"
-    ScreenCreators[25] = CreateTutorialsWindow;    // "Tutorials"
-    ScreenCreators[23] = CreateVictoryWindow;      // "BattleResult"
-    ScreenCreators[24] = CreateAssaultWindow;      // "Assault"
-    ScreenCreators[19] = CreateBuildingWindow;     // "Building"
-    ScreenCreators[18] = CreateTentWindow;         // "Camp"
+    ScreenCreator(TScreenSlot::TutorialReminder) = CreateTutorReminderWindow;
+    ScreenCreator(TScreenSlot::Options) = CreateOptionsWindow;
+    ScreenCreator(TScreenSlot::TopScoresScreen) = CreateTopScoresWindow;
+    ScreenCreator(TScreenSlot::AchievementsScreen) = CreateAchievementsWindow;
+    ScreenCreator(TScreenSlot::SaveLoad) = CreateSaveLoadWindow;
+    ScreenCreator(TScreenSlot::Transfer) = CreateTransferWindow;
+    ScreenCreator(TScreenSlot::ScenarioEnd) = CreateScenarioEndWindow;
+    ScreenCreator(TScreenSlot::MapScreen) = CreateMapWindow;
+    ScreenCreator(TScreenSlot::MapMenu) = CreateMapMenuWindow;
+    ScreenCreator(TScreenSlot::Journal) = CreateJournalWindow;
+    ScreenCreator(TScreenSlot::Tutorials) = CreateTutorialsWindow;
+    ScreenCreator(TScreenSlot::BattleResult) = CreateVictoryWindow;
+    ScreenCreator(TScreenSlot::Assault) = CreateAssaultWindow;
+    ScreenCreator(TScreenSlot::Building) = CreateBuildingWindow;
+    ScreenCreator(TScreenSlot::Camp) = CreateTentWindow;
 
-    ScreenCreators[20] = CreateEventWindow; // "StoryEvent"
+    ScreenCreator(TScreenSlot::StoryEvent) = CreateEventWindow;
     ShellServices.AfterFrame = ShowQueuedCampaignBoxes;
     ShellServices.PrepareArenaScene = [](int32_t width, int32_t height) {
         ResetArenaSettings();

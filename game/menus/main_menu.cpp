@@ -376,11 +376,11 @@ void ResetMainMenu() {
 }
 
 void InstallNewGameLinks() {
-    ScreenCreators[0] = CreateMainMenuWindow;
-    ScreenCreators[5] = CreateSelectLevelWindow;
-    ScreenCreators[6] = CreateSelectScenarioWindow;
-    ScreenCreators[10] = CreateSelectHeroWindow;
-    ScreenCreators[12] = CreateScenarioLoadingWindow;
+    ScreenCreator(TScreenSlot::MainMenu) = CreateMainMenuWindow;
+    ScreenCreator(TScreenSlot::DifficultyScreen) = CreateSelectLevelWindow;
+    ScreenCreator(TScreenSlot::ScenarioSelect) = CreateSelectScenarioWindow;
+    ScreenCreator(TScreenSlot::HeroSelect) = CreateSelectHeroWindow;
+    ScreenCreator(TScreenSlot::ScenarioLoading) = CreateScenarioLoadingWindow;
     ShellServices.MainMenuWindow = [] { return static_cast<TGUI_Window*>(MainMenuWindow); };
     ShellServices.ScenarioListEntry = [] { return ChosenScenarioTitle; };
     CampaignView.AdvanceLoadProgress = [] { LoadProgressCount.fetch_add(1); };

@@ -87,6 +87,44 @@ inline constexpr int32_t ScreenCreatorCount = 30;
 using TScreenCreator = void (*)();
 extern std::array<TScreenCreator, ScreenCreatorCount> ScreenCreators;
 extern const std::array<std::string_view, ScreenCreatorCount> ScreenCreatorNames;
+// The slots of ScreenCreators, by the screen each makes (ScreenCreatorNames in the same order; three
+// carry "Screen" where the plain name is a global of the game).
+enum class TScreenSlot : int32_t {
+    MainMenu,
+    TutorialReminder,
+    Options,
+    TopScoresScreen,
+    AchievementsScreen,
+    DifficultyScreen,
+    ScenarioSelect,
+    PersonageInfo,
+    BuildingInfo,
+    ArmyInfo,
+    HeroSelect,
+    SaveLoad,
+    ScenarioLoading,
+    Transfer,
+    ScenarioEnd,
+    MapScreen,
+    MapMenu,
+    Journal,
+    Camp,
+    Building,
+    StoryEvent,
+    BattleLoading,
+    BattleScreen,
+    BattleResult,
+    Assault,
+    Tutorials,
+    BattleMenu,
+    JournalMap,
+    CompanionPanel,
+    EventResults
+};
+static_assert(static_cast<int32_t>(TScreenSlot::EventResults) == ScreenCreatorCount - 1);
+inline TScreenCreator& ScreenCreator(TScreenSlot slot) {
+    return ScreenCreators[static_cast<size_t>(slot)];
+}
 
 // The colour constants (ARGB).
 extern uint32_t ColorRed, ColorGreen, ColorDarkGreen, ColorDeepGreen, ColorBlue, ColorNavy, ColorBlack,

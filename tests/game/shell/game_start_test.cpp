@@ -210,9 +210,9 @@ protected:
         ShellServices.LoadArmyRouteMesh = [] { Record("route"); };
         ShellServices.BindOptionControls = [] { Record("bind"); };
         ShellServices.LogOptionValues = [] { Record("logoptions"); };
-        ScreenCreators[0] = [] { Record("MainMenu"); };
-        ScreenCreators[15] = [] { Record("MapScreen"); };
-        ScreenCreators[29] = [] { Record("EventResults"); };
+        ScreenCreator(TScreenSlot::MainMenu) = [] { Record("MainMenu"); };
+        ScreenCreator(TScreenSlot::MapScreen) = [] { Record("MapScreen"); };
+        ScreenCreator(TScreenSlot::EventResults) = [] { Record("EventResults"); };
     }
 };
 
