@@ -280,8 +280,9 @@ void MapRightMouseDown(TGUI_Object*) {
             ShowArmyInfo("MAP", MouseState.GuiX, MouseState.GuiY, id - MapPickArmyBase);
             return;
         }
+        // The pop-up takes the building as a map object number: minus its index.
         if (id >= 1 && id < 3000 && BuildingNamedAndShown(id)) {
-            ShowBuildingInfo("MAP", MouseState.GuiX, MouseState.GuiY, id);
+            ShowBuildingInfo("MAP", MouseState.GuiX, MouseState.GuiY, -id);
             return;
         }
     }

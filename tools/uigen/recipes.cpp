@@ -496,6 +496,29 @@ void Bar(Canvas& c, const PictureLine& p, const GlyphFace&) {
         Color(p, 1, Rgba{0.4f, 0.05f, 0.03f, 1}), Color(p, 2, DarkLine), 1);
 }
 
+// The lower roller of a scroll: a rounded, outlined bar across the foot of the picture, everything above
+// it transparent; the label gives the transparent rows at the top (half the picture when missing), where
+// what is drawn before the roller (a line of text on the paper's end) stays seen.
+void Roller(Canvas& c, const PictureLine& p, const GlyphFace&) {
+    const float w = static_cast<float>(c.W), h = static_cast<float>(c.H);
+    float free = h / 2;
+    if (float rows = 0; std::sscanf(p.Label.c_str(), "%f", &rows) == 1 && rows >= 0 && rows < h - 4)
+        free = rows;
+    const float inset = 1, radius = std::max(2.0f, (h - free) / 2.6f), lineWidth = std::max(1.2f, h * 0.02f);
+    const Rgba top = Color(p, 0, Rgba{0.42f, 0.31f, 0.19f, 1}),
+               bottom = Color(p, 1, Rgba{0.23f, 0.16f, 0.09f, 1});
+    const Rgba line = Color(p, 2, Gold);
+    for (int32_t y = 0; y < c.H; ++y)
+        for (int32_t x = 0; x < c.W; ++x) {
+            const float d = RoundedBoxDistance(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
+                                               inset, free, w - inset, h - inset, radius);
+            const float t =
+                std::clamp((static_cast<float>(y) - free) / std::max(h - free - 1, 1.0f), 0.0f, 1.0f);
+            c.Blend(x, y, Mix(top, bottom, t), 0.5f - d);
+            c.Blend(x, y, line, std::min(0.5f - d, d + lineWidth + 0.5f));
+        }
+}
+
 void Ring(Canvas& c, const PictureLine& p, const GlyphFace&) {
     const float cx = static_cast<float>(c.W) / 2, cy = static_cast<float>(c.H) / 2;
     const float r = Side(c) * 0.42f, width = std::max(2.0f, Side(c) * 0.07f);
@@ -794,6 +817,7 @@ const std::vector<RecipeEntry>& Table() {
         {{"slot", 0, {"plain", "glow"}}, Slot},
         {{"selection", 0, {}}, Selection},
         {{"bar", 0, {}}, Bar},
+        {{"roller", 0, {}}, Roller},
         {{"ring", 0, {}}, Ring},
         {{"hexgrid", 0, {}}, HexGrid},
         {{"glyph",

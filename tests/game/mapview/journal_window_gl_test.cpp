@@ -163,6 +163,40 @@ TEST_F(JournalWindowGl, TheJournalShowsTheQuestsAndTheMapWithTheHero) {
             << "the hero's icon shows " << dy << " under the map";
 }
 
+// An opened quest shows its stage text and, in blue under it, the time since the stage: the end piece of
+// the scroll drawn at the time's row leaves the time readable.
+TEST_F(JournalWindowGl, AnOpenedQuestShowsTheTimeSinceItsStage) {
+    const T3D_RenderPass& gui = AddGuiPass();
+    StoryEventState(1).FireCount = 1;
+    StoryEventState(1).LastChoice = 0;
+    CreateJournalWindow();
+    ASSERT_NE(JournalWindow, nullptr);
+    auto frame = [&] {
+        JournalButtonClick();
+        return JournalFrame(gui);
+    };
+    frame();
+    ASSERT_EQ(QuestList.Count, 1);
+    EventStructures[static_cast<size_t>(QuestList.RowEvent[1])].Expanded = true;
+    const int32_t shown = frame();
+    const TQuestRow& row = QuestList.Rows[1];
+    ASSERT_TRUE(row.ExpandChecked);
+    ASSERT_NE(row.TimeLabel, nullptr);
+    ASSERT_FALSE(row.TimeText.empty());
+    // The blue of the time's letters in the band of its row across the list.
+    int32_t blue = 0;
+    for (int32_t y = row.TimeLabel->Y; y < row.TimeLabel->Y + 24; ++y)
+        for (int32_t x = QuestList.AreaX; x < QuestList.AreaX + QuestList.AreaWidth; ++x) {
+            const uint32_t rgb = ReadRgb(*MainRender, shown, x, y);
+            const int32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+            blue += b > 120 && b > r + 60 && b > g + 60 ? 1 : 0;
+        }
+    EXPECT_GT(blue, 30) << "the time since the stage is seen";
+    const win32::RECT rect{QuestList.AreaX, QuestList.AreaY, QuestList.AreaX + QuestList.AreaWidth,
+                           QuestList.AreaY + 300};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, shown, "journal_open_quest.tga", rect));
+}
+
 // The button at the journal's foot that closes it carries its word: the frame with its caption differs,
 // inside the button, from the same frame with the caption hidden.
 TEST_F(JournalWindowGl, TheCloseButtonShowsItsWord) {

@@ -3,6 +3,7 @@
 #include "game/mapview/map_camera.h"
 
 #include "engine/game_clock.h"
+#include "engine/support_folders.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
@@ -10,6 +11,7 @@
 #include "game/mapview/journal_quests.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_renderer.h"
+#include "game/party/info_popups.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/input_record.h"
 #include "game/shell/presentation.h"
@@ -234,17 +236,34 @@ TEST_F(MapCameraTest, RightDragTurnsAndTiltsByTheScreenWidth) {
     EXPECT_FLOAT_EQ(MapCamera.Yaw, 0.25f - 1.0f) << "no drag after the release";
 }
 
-// On a named building or an army the right button opens the pop-up instead of dragging.
-TEST_F(MapCameraTest, RightClickOnABuildingWithoutANameDragsAndOnANamedOneOrAnArmyDoesNot) {
+// On a named building or an army the right button opens that one's pop-up instead of dragging.
+TEST_F(MapCameraTest, RightClickOnABuildingWithoutANameDragsAndOnANamedOneOrAnArmyShowsItsPopUp) {
+    // The pop-ups as the loading makes them, with the run folder's pictures.
+    InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+    WindowsPath = InterfacePath + "Windows\\";
+    ShadersPath = InterfacePath + "Shaders\\";
+    CreateBuildingInfoWindow();
+    CreateArmyInfoWindow();
+    ASSERT_NE(BuildingInfoPopup, nullptr);
+    ASSERT_NE(ArmyInfoPopup, nullptr);
     MapHoverObject = 2;
     MapRightMouseDown(nullptr);
     EXPECT_TRUE(MapDragState.Active);
-    for (int32_t id : {1, 6002}) {
+    const struct {
+        int32_t Id;
+        bool Building;
+        int32_t Shown;
+    } cases[] = {{1, true, 1}, {6002, false, 2}};
+    for (const auto& c : cases) {
         MapDragState = {};
-        MapHoverObject = id;
+        MapHoverObject = c.Id;
+        BuildingInfoPopup->Building = ArmyInfoPopup->Army = 0;
         MapRightMouseDown(nullptr);
-        EXPECT_FALSE(MapDragState.Active) << id;
+        EXPECT_FALSE(MapDragState.Active) << c.Id;
+        EXPECT_EQ(c.Building ? BuildingInfoPopup->Building : ArmyInfoPopup->Army, c.Shown) << c.Id;
     }
+    ResetInfoPopups();
+    ResetSupportFolders();
 }
 
 TEST_F(MapCameraTest, ACameraSavedAndLoadedBackIsEqual) {

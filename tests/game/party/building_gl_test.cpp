@@ -10,6 +10,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/campaign_services.h"
+#include "game/core/game_texts.h"
 #include "game/core/unit_types.h"
 #include "game/party/army_panel.h"
 #include "game/party/building_hire.h"
@@ -17,6 +18,7 @@
 #include "game/party/building_window.h"
 #include "game/party/inventory.h"
 #include "game/party/party_widgets.h"
+#include "game/shell/game_start.h"
 #include "game/shell/hint_frames.h"
 #include "gui/gui.h"
 #include "gui/gui_processor.h"
@@ -163,6 +165,41 @@ TEST_F(BuildingGl, TheTradeTabDrawsBothListsOverTheTownPicture) {
 // ended, each text's letters stand far from the ground behind them. The letters are the pixels that
 // change when the text is taken away; the largest change of lightness among them is the contrast. The
 // frame is saved as "building_title.tga".
+// A healer's row with nobody to heal holds the most lines an action row takes: its two texts, the blank
+// line and the red warning; all of them stay on the row's parchment.
+TEST_F(BuildingGl, TheTreatmentRowsWarningStaysOnItsRow) {
+    SetLanguageKeys("eng");
+    ASSERT_TRUE(TextsIni.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/Texts.ini"));
+    TMapBuilding& town = MapBuildings[1];
+    town.Kind = bkTown;
+    town.ServiceSettings[SettingHealing] = 1;
+    BuildingState(1).HealingOpen = 1;
+    MapBuildingTexts[1].Title = u"Harwick";
+    MapArmy(PlayerArmyIndex).Building = 1;
+    CreateBuildingWindow();
+    ASSERT_NE(BuildingWindow, nullptr);
+    BuildingWin.CurrentBuilding = 1;
+    TGUI_Window::Open(BuildingWindow);
+    BuildingWindowProc(GUI_STATE_OPEN, BuildingWindow);
+    RefreshBuildingWindow(TabActions);
+    ASSERT_EQ(BuildingWin.CurrentTab, TabActions);
+    const auto* list =
+        dynamic_cast<const TGUI_StringList*>(BuildingWindow->FindObject("Building_SL_Actions[1]"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->Visible);
+    ASSERT_EQ(list->Count, 4) << "two texts, the blank line and the warning";
+    const int32_t top = BuildingWindow->GetValue("s_acSubstrate1.Y");
+    const int32_t bottom = top + BuildingWindow->GetValue("s_acSubstrate1.Height");
+    EXPECT_LE(list->Y + list->ContentHeight(), bottom - 2);
+    // The next row's parchment starts below this one's.
+    EXPECT_GE(BuildingWindow->GetValue("s_acSubstrate2.Y"), bottom);
+    // The last row ends above the exit button.
+    EXPECT_LE(BuildingWindow->GetValue("s_acSubstrate7.Y") +
+                  BuildingWindow->GetValue("s_acSubstrate7.Height"),
+              BuildingWindow->GetValue("b_Exit.Y"));
+    TextsIni.Clear();
+}
+
 TEST_F(BuildingGl, TheNameAndSubtitleReadOnTheirGround) {
     T3D_Scene& scene = *MainRender->Scene_Get(MainRender->Scene_Add("2D"));
     T3D_RenderPass& gui = *scene.Pass(scene.AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));

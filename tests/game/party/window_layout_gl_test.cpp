@@ -195,6 +195,54 @@ TEST_F(WindowLayoutGl, TheActionRowsDarkWordsStandOnLightGround) {
     EXPECT_LT(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF), 3u * 96) << std::hex << c;
 }
 
+// The building window and the tent show the map's resource counters along their foot: the building
+// window moves the gold to its own place, the tent leaves it where the map has it; the other four keep
+// their x on the map. Every counter stands inside the window, right after its icon, at the GUI space of a
+// 1280 x 720 screen and of a wider one.
+TEST_F(WindowLayoutGl, TheResourceCountersStandInsideTheWindowsThatShowThemAfterTheirIcons) {
+    const std::string folder = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+    const struct {
+        const char *Name, *Layout;
+        bool OwnGold;
+    } windows[] = {{WindowNames::Building, "Building.ini", true}, {WindowNames::Tent, "Tent.ini", false}};
+    for (const int32_t width : {SpaceWidth, 2240})
+        for (const auto& w : windows) {
+            GuiWidth = width;
+            auto load = [&](const char* name, const char* layout) {
+                auto loaded = std::make_unique<TGUI_GraphicWindow>(MainRender, name);
+                loaded->LoadFromFile(folder + layout, "GUI", folder + "Unknown.tga");
+                loaded->Arrange();
+                return loaded;
+            };
+            const auto map = load(WindowNames::Map, "Map.ini");
+            const auto shown = load(w.Name, w.Layout);
+            const int32_t left = shown->GetValue("Window.X"), right = left + 1400;
+            const int32_t y = w.OwnGold ? shown->GetValue("c_Gold.Y") : map->GetValue("c_Gold.Y");
+            const struct {
+                const char *Counter, *Icon;
+            } counters[] = {{"c_Gold", "s_ResIconGold"},
+                            {"c_Income", "s_ResIconIncome"},
+                            {"c_Castles", "s_ResIconCastles"},
+                            {"c_Units", "s_ResIconUnits"},
+                            {"c_Units2", "s_ResIconUnits2"}};
+            for (const auto& c : counters) {
+                const std::string counter = c.Counter, icon = c.Icon;
+                const int32_t x = counter == "c_Gold" && w.OwnGold ? shown->GetValue("c_Gold.X")
+                                                                   : map->GetValue(counter + ".X");
+                // Room for "+9999" in the 17-pixel font after the counter's start.
+                EXPECT_GE(x, left) << w.Layout << " " << counter << " at width " << width;
+                EXPECT_LE(x + 60, right) << w.Layout << " " << counter << " at width " << width;
+                ASSERT_NE(shown->FindSprite(icon), -1) << w.Layout << " " << icon;
+                const int32_t iconRight = shown->GetValue(icon + ".X") + shown->GetValue(icon + ".Width");
+                EXPECT_LE(iconRight, x) << w.Layout << " " << icon;
+                EXPECT_LE(x - iconRight, 16) << w.Layout << " " << icon << " stands away from " << counter;
+                const int32_t iconMiddle =
+                    shown->GetValue(icon + ".Y") + shown->GetValue(icon + ".Height") / 2;
+                EXPECT_NEAR(iconMiddle, y + 10, 6) << w.Layout << " " << icon;
+            }
+        }
+}
+
 // The result window's outcome line stands clear above the trophies' caption (both one line of the 17
 // pixel font).
 TEST_F(WindowLayoutGl, TheResultWindowsOutcomeLineStandsClearOfTheTrophiesCaption) {
