@@ -244,7 +244,6 @@
 [[gnu::weak]] void ResetCampaignSetup();
 [[gnu::weak]] void ResetScenarioModule();
 [[gnu::weak]] void ResetAIOptions();
-[[gnu::weak]] void ResetEconomySeams();
 [[gnu::weak]] void ResetSavedGame();
 [[gnu::weak]] void ResetHeroTransfer();
 [[gnu::weak]] void ResetTargetChoice();
@@ -430,7 +429,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetCampaignSetup),
     VELMORA_MODULE_RESET(ResetScenarioModule),
     VELMORA_MODULE_RESET(ResetAIOptions),
-    VELMORA_MODULE_RESET(ResetEconomySeams),
     VELMORA_MODULE_RESET(ResetSavedGame),
     VELMORA_MODULE_RESET(ResetHeroTransfer),
     VELMORA_MODULE_RESET(ResetTargetChoice),

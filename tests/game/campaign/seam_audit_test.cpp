@@ -18,7 +18,6 @@
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
 #include "game/campaign/saved_game.h"
@@ -59,7 +58,6 @@ template <class T> constexpr size_t Entries() {
     return sizeof(T) / sizeof(void (*)());
 }
 static_assert(Entries<TCampaignView>() == 9);
-static_assert(Entries<TEconomyRules>() == 5);
 static_assert(Entries<TStoryNeighbours>() == 4);
 static_assert(Entries<TSavedGameView>() == 13);
 static_assert(Entries<TTargetEconomy>() == 3);
@@ -175,7 +173,6 @@ protected:
         ResetAIOptions();
         ResetCampaignSetup();
         ResetCampaignSeams();
-        ResetEconomySeams();
         ResetStoryNeighbours();
         ResetSavedGame();
         ResetTargetChoice();
@@ -217,32 +214,6 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     // The campaign set-up's view.
     SamePointer("CampaignView.FindLocalizedFile", CampaignView.FindLocalizedFile, &FindScenarioTextFile);
     SamePointer("CampaignView.SeedNewCampaign", CampaignView.SeedNewCampaign, &RandomizeSeed);
-    // The unit rules of a computer army inside a building.
-    Same(
-        "EconomyRules.GetItemPrice", [&] { return EconomyRules.GetItemPrice(false, sword, 1, 1); },
-        [&] { return GetItemPrice(0, sword, 1, 1); });
-    Same(
-        "EconomyRules.GetHealingCost", [] { return EconomyRules.GetHealingCost(1, 1, 3); },
-        [] { return GetHealingCost(1, 1, 3); });
-    Same(
-        "EconomyRules.AddUnitToArmy", [] { return EconomyRules.AddUnitToArmy(1, 1, 1); },
-        [] { return AddUnitToArmy(1, 1, 1); });
-    Same(
-        "EconomyRules.TryEquipUnitItem", [&] { return EconomyRules.TryEquipUnitItem(0, 1, sword); },
-        [&] { return TryEquipUnitItem(0, 1, sword); });
-    Same(
-        "EconomyRules.EquipItem",
-        [&] {
-            std::vector<int32_t> displaced;
-            EconomyRules.EquipItem(0, 1, sword, displaced);
-            return static_cast<int64_t>(displaced.size());
-        },
-        [&] {
-            TItemList displaced;
-            EquipItem(ArmyUnit(0, 1), sword, -1, displaced, 1.0f);
-            return static_cast<int64_t>(displaced.size());
-        });
-
     // The story events' neighbours. The map grid records building 1 on a cell away from the building's
     // own position; the ground point is the map view's.
     MapCellAt(50, 60).Building = 1;
@@ -342,7 +313,7 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     }
 
     // Every entry is either audited above or listed as filled elsewhere.
-    const size_t entries = Entries<TCampaignView>() + Entries<TEconomyRules>() + Entries<TStoryNeighbours>() +
+    const size_t entries = Entries<TCampaignView>() + Entries<TStoryNeighbours>() +
                            Entries<TSavedGameView>() + Entries<TTargetEconomy>() + Entries<TMapViewLink>() +
                            Entries<TCampaignBattle>() + Entries<TCampaignAIReport>() +
                            Entries<TBattleMenuOptions>() + 1; // CampaignDifficulty
