@@ -246,7 +246,6 @@
 [[gnu::weak]] void ResetAIOptions();
 [[gnu::weak]] void ResetSavedGame();
 [[gnu::weak]] void ResetHeroTransfer();
-[[gnu::weak]] void ResetTargetChoice();
 [[gnu::weak]] void ResetCampaignState();
 [[gnu::weak]] void ResetStoryEvents();
 [[gnu::weak]] void ResetMapViewLink();
@@ -431,7 +430,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetAIOptions),
     VELMORA_MODULE_RESET(ResetSavedGame),
     VELMORA_MODULE_RESET(ResetHeroTransfer),
-    VELMORA_MODULE_RESET(ResetTargetChoice),
     VELMORA_MODULE_RESET(ResetCampaignState),
     VELMORA_MODULE_RESET(ResetStoryEvents),
     VELMORA_MODULE_RESET(ResetMapViewLink),

@@ -23,7 +23,6 @@
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_seams.h"
-#include "game/campaign/target_choice.h"
 #include "game/core/army_rules.h"
 #include "game/core/campaign_services.h"
 #include "game/core/content_graphics.h"
@@ -60,7 +59,6 @@ template <class T> constexpr size_t Entries() {
 static_assert(Entries<TCampaignView>() == 9);
 static_assert(Entries<TStoryNeighbours>() == 4);
 static_assert(Entries<TSavedGameView>() == 13);
-static_assert(Entries<TTargetEconomy>() == 3);
 static_assert(Entries<TMapViewLink>() == 3);
 static_assert(Entries<TCampaignBattle>() == 2);
 static_assert(Entries<TCampaignAIReport>() == 2);
@@ -175,7 +173,6 @@ protected:
         ResetCampaignSeams();
         ResetStoryNeighbours();
         ResetSavedGame();
-        ResetTargetChoice();
         ResetMapViewLink();
         ResetBattleSidesCampaign();
         ResetCampaignAIGuard();
@@ -235,20 +232,7 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
             return static_cast<int64_t>(g.X * 1e6f + g.Y * 1e3f + g.Z);
         });
 
-    // The target scores and the battles.
-    Same(
-        "TargetEconomy.GetHireCost", [] { return TargetEconomy.GetHireCost(1, 1, 1); },
-        [] { return GetHireCost(1, 1, 1); });
-    Same(
-        "TargetEconomy.GetUnitMaintenance", [&] { return TargetEconomy.GetUnitMaintenance(soldier, 1); },
-        [&] {
-            TPersonage unit = UnitTypes[soldier];
-            unit.HireCategory = 1;
-            return GetUnitMaintenance(unit, false);
-        });
-    Same(
-        "TargetEconomy.GetItemPrice", [&] { return TargetEconomy.GetItemPrice(true, sword, 1, 1); },
-        [&] { return GetItemPrice(1, sword, 1, 1); });
+    // The battles.
     const TCampaignBattle installed = CampaignBattle;
     ResetCampaignBattle();
     const TCampaignBattle none = CampaignBattle;
@@ -314,9 +298,9 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
 
     // Every entry is either audited above or listed as filled elsewhere.
     const size_t entries = Entries<TCampaignView>() + Entries<TStoryNeighbours>() +
-                           Entries<TSavedGameView>() + Entries<TTargetEconomy>() + Entries<TMapViewLink>() +
-                           Entries<TCampaignBattle>() + Entries<TCampaignAIReport>() +
-                           Entries<TBattleMenuOptions>() + 1; // CampaignDifficulty
+                           Entries<TSavedGameView>() + Entries<TMapViewLink>() + Entries<TCampaignBattle>() +
+                           Entries<TCampaignAIReport>() + Entries<TBattleMenuOptions>() +
+                           1; // CampaignDifficulty
     EXPECT_EQ(audited.size() + FilledElsewhere.size(), entries);
 }
 
