@@ -57,7 +57,7 @@ template <class T> constexpr size_t Entries() {
     return sizeof(T) / sizeof(void (*)());
 }
 static_assert(Entries<TCampaignView>() == 9);
-static_assert(Entries<TStoryNeighbours>() == 4);
+static_assert(Entries<TStoryNeighbours>() == 3);
 static_assert(Entries<TSavedGameView>() == 13);
 static_assert(Entries<TMapViewLink>() == 3);
 static_assert(Entries<TCampaignBattle>() == 2);
@@ -214,9 +214,6 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     // The story events' neighbours. The map grid records building 1 on a cell away from the building's
     // own position; the ground point is the map view's.
     MapCellAt(50, 60).Building = 1;
-    Same(
-        "StoryNeighbours.GetPathCost", [] { return StoryNeighbours.GetPathCost(40); },
-        [] { return GetPathCost(40); });
     Same(
         "StoryNeighbours.MapCellBuilding", [] { return StoryNeighbours.MapCellBuilding(50, 60); },
         [] { return MapCellAt(50, 60).Building; });
