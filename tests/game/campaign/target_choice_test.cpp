@@ -275,9 +275,9 @@ TEST_F(TargetChoiceTest, BuildingScoresWorkedByHand) {
              MapBuildings[1].ServiceSettings[SettingHealing] = 1;
          },
          701},
-        // Selling two swords of 100 and 150 gold where weapons sell at full price: the building pays seven
-        // tenths, V = 70 + 105 = 175 above 100, F = 20 + 5 x 10 = 70 below V: 40 + Round((175 - 30) x 7 /
-        // 175) = 40 + Round(5.8) = 46.
+        // Selling two swords of 100 and 50 gold where weapons trade at full price: the building pays seven
+        // tenths, V = 70 + 35 = 105 above 100, F = 20 + 5 x 10 = 70 below V: 40 + Round((105 - 30) x 7 / 105)
+        // = 40 + 5 = 45 (at the buying prices, 150, it would be 46).
         {"selling",
          [] {
              BuildingState(1).Owner = 1;
@@ -288,14 +288,14 @@ TEST_F(TargetChoiceTest, BuildingScoresWorkedByHand) {
              InstallCampaignServices();
              ItemCount = 8;
              Items[7].Cost = 100;
-             Items[8].Cost = 150;
+             Items[8].Cost = 50;
              ArmyBehaviorOptions[0].FirstBuildingFlag = 1;
              ArmyBag(1) = {0, 7, 8};
              MapArmy(1).BagCount = 2;
              MapArmy(1).Gold = 20;
              MapArmy(1).NetIncome = 10;
          },
-         955},
+         956},
         // Hostile (its owner at level -3) with no fit garrison: 400 x 8,750.
         {"hostile, empty garrison", [] { BuildingState(1).Owner = 2; }, 651},
         // Bold 50: 10,000,000 - 6,500,000 x 50 / 100.
