@@ -5,6 +5,7 @@
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/named_mutex.h"
+#include "platform/win32/sleep.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,12 +27,10 @@ bool fullScreenMode = false;
 bool loopRunning = false;
 HANDLE instanceMutex = nullptr;
 
-void RealSleep(int32_t ms) {
-    if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+// The loop's sleep: the platform's (tests switch its waiting off and read its tally).
+void LoopSleep(int32_t ms) {
+    win32::Sleep(static_cast<DWORD>(std::max(ms, 0)));
 }
-
-TSleepProc sleepProc = RealSleep;
 
 TFramePacer pacer;
 TFrameDueProc frameDueProc = nullptr;
@@ -204,12 +203,12 @@ void RunMessageLoop(TFrameProc frameProc, int32_t sleepMs) {
             if (msg.message == WM_QUIT)
                 break;
             if (LoopInactive)
-                sleepProc(sleepMs);
+                LoopSleep(sleepMs);
         } else if (LoopActive) {
             if (frameProc != nullptr && FrameMayStart())
                 frameProc();
         } else {
-            sleepProc(sleepMs);
+            LoopSleep(sleepMs);
         }
     }
     EndMessageLoop();
@@ -258,12 +257,6 @@ TPacingClock SetPacingClock(TPacingClock clock) {
     return previous;
 }
 
-TSleepProc SetMessageLoopSleepProc(TSleepProc proc) {
-    TSleepProc previous = sleepProc;
-    sleepProc = proc != nullptr ? proc : RealSleep;
-    return previous;
-}
-
 void ResetMainWindowModule() {
     if (MainWindow != nullptr && IsWindow(MainWindow))
         DestroyWindow(MainWindow);
@@ -276,7 +269,6 @@ void ResetMainWindowModule() {
     fullScreenMode = false;
     LoopActive = false;
     LoopInactive = false;
-    sleepProc = RealSleep;
     pacer.SetRate(0);
     frameDueProc = nullptr;
     pacingWait = RealPacingWait;

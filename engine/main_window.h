@@ -33,7 +33,8 @@ bool IsAlreadyRunning(const std::string& name);
 
 // Runs until the quit message: messages are handled as they come; an empty queue runs frameProc while
 // the window is active (paced, see SetFramePacing) and sleeps sleepMs otherwise; while the window is
-// inactive every message is followed by a sleep of sleepMs. Unregisters the window class when it ends.
+// inactive every message is followed by a sleep of sleepMs. The sleeps are the platform's (win32::Sleep,
+// whose tally tests read). Unregisters the window class when it ends.
 void RunMessageLoop(TFrameProc frameProc, int32_t sleepMs);
 
 // Frame pacing of the loop: while the window is active a frame starts at most framesPerSecond times a
@@ -58,11 +59,6 @@ win32::HWND GetMainWindow();
 // The work area (the desktop without task bars) of the display nearest to the window, else of the
 // primary display; the desktop window's rectangle when neither is known.
 win32::RECT GetWorkArea(win32::HWND window);
-
-// The loop's sleep; tests install one that only records. nullptr restores the real sleep. Returns the
-// previous one.
-using TSleepProc = void (*)(int32_t ms);
-TSleepProc SetMessageLoopSleepProc(TSleepProc proc);
 
 // Test support: destroys the window, releases the mutex, clears the loop state and the hooks.
 void ResetMainWindowModule();
