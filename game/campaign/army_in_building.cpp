@@ -10,7 +10,6 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/economy.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/target_choice.h"
 #include "game/core/army_rules.h"
@@ -141,7 +140,7 @@ void SellLoot(int32_t army, int32_t building) {
     bool room = true;
     for (int32_t i = 1; i <= a.BagCount && static_cast<size_t>(a.BagCount) < bag.size();) {
         const int32_t x = bag[static_cast<size_t>(i)];
-        const int32_t price = EconomyRules.GetItemPrice(true, x, army, building);
+        const int32_t price = GetItemPrice(1, x, army, building);
         const int32_t cost = ItemCostOf(x);
         const int32_t ratio =
             cost != 0 ? static_cast<int32_t>(RoundToInt64(static_cast<long double>(price) / cost * 10000))
@@ -174,7 +173,7 @@ int32_t BestWearer(int32_t army, int32_t item) {
     for (int32_t q = 1; q <= MapArmy(army).UnitCount && q <= ArmySlots; ++q) {
         if (ArmyUnit(army, q).CurHits <= 0)
             continue;
-        const int32_t gain = EconomyRules.TryEquipUnitItem(army, q, item);
+        const int32_t gain = TryEquipUnitItem(army, q, item);
         if (gain > bestGain) {
             best = q;
             bestGain = gain;
@@ -191,14 +190,14 @@ void BuyEquipment(int32_t army, int32_t building, bool& refresh) {
     TMapArmy& a = MapArmy(army);
     for (int32_t s = 0; s < BuildingStockSlots && stock[s] >= 1; ++s) {
         const int32_t x = stock[s];
-        const int32_t price = EconomyRules.GetItemPrice(false, x, army, building);
+        const int32_t price = GetItemPrice(0, x, army, building);
         if (price >= a.Gold)
             continue;
         const int32_t wearer = BestWearer(army, x);
         if (wearer == 0)
             continue;
-        std::vector<int32_t> displaced;
-        EconomyRules.EquipItem(army, wearer, x, displaced);
+        TItemList displaced;
+        EquipItem(ArmyUnit(army, wearer), x, -1, displaced, 1.0f);
         AppendToBag(army, displaced);
         if (wearer == 1)
             refresh = true;
@@ -220,7 +219,7 @@ void PayHealing(int32_t army) {
         std::swap(order[j], order[weakest]);
     }
     for (int32_t q : order)
-        EconomyRules.GetHealingCost(army, q, 3);
+        GetHealingCost(army, q, 3);
     UpdateArmySummary(army);
 }
 
@@ -286,7 +285,7 @@ void HireUnits(int32_t army, int32_t building) {
                 bestScore = score;
             }
         }
-        if (best == 0 || EconomyRules.AddUnitToArmy(army, building, best) <= 0)
+        if (best == 0 || AddUnitToArmy(army, building, best) <= 0)
             return;
         a.Gold -= GetHireCost(building, best, army);
         THireSlot& h = BuildingState(building).HireSlots[best - 1];

@@ -7,6 +7,7 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_actions_internal.h"
 #include "game/campaign/story_events.h"
@@ -330,7 +331,7 @@ void Move(int32_t a, const TEventResult& r) {
         for (int32_t i = 28; i >= 0; --i) {
             const int32_t c = o.CellX + NearCellOffsets[i][0], w = o.CellZ + NearCellOffsets[i][1];
             if (c >= 0 && w >= 0 && c <= 0xFFFF && w <= 0xFFFF &&
-                StoryNeighbours.GetPathCost(
+                GetPathCost(
                     static_cast<int32_t>((static_cast<uint32_t>(w) << 16) | static_cast<uint32_t>(c))) > 0) {
                 column = c, row = w;
                 break;

@@ -4,7 +4,6 @@
 #include "game/campaign/campaign_pending.h"
 #include "game/campaign/campaign_relations.h"
 #include "game/campaign/campaign_state.h"
-#include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/unit_rules.h"
 
@@ -21,11 +20,7 @@ int32_t BuildingAtCell(int32_t column, int32_t row) {
 
 void NoRedraw(int32_t) {}
 
-int32_t GridPathCost(int32_t cell) {
-    return GetPathCost(cell);
-}
-
-constexpr TStoryNeighbours Defaults{GridPathCost, SameGround, BuildingAtCell, NoRedraw};
+constexpr TStoryNeighbours Defaults{SameGround, BuildingAtCell, NoRedraw};
 
 } // namespace
 

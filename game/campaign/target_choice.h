@@ -35,14 +35,3 @@ int32_t AdjustTargetCost(int32_t army, int32_t result);
 int32_t RouteTargetCost(int32_t distance, int32_t cost, int32_t mode);
 // Adds the cell as a start of the planned army's tracker with its route cost.
 void AddRouteTarget(int32_t army, int32_t cell, int32_t cost, int32_t mode);
-
-// What the scores take from the economy (hire costs, upkeep of a unit type hired in a category, trade
-// prices). The defaults are the unit rules' own routines; the table remains only because the scores'
-// tests still price a bag by hand.
-struct TTargetEconomy {
-    int32_t (*GetHireCost)(int32_t building, int32_t slot, int32_t army);
-    int32_t (*GetUnitMaintenance)(int32_t unitType, int32_t category);
-    int32_t (*GetItemPrice)(bool selling, int32_t item, int32_t army, int32_t building);
-};
-extern TTargetEconomy TargetEconomy;
-void ResetTargetChoice();

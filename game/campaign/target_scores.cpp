@@ -51,10 +51,6 @@ int32_t TypeUpkeep(int32_t unitType, int32_t category) {
     unit.HireCategory = static_cast<int16_t>(category);
     return GetUnitMaintenance(unit, false);
 }
-int32_t SellingPrice(bool selling, int32_t item, int32_t army, int32_t building) {
-    return GetItemPrice(selling ? 1 : 0, item, army, building);
-}
-constexpr TTargetEconomy DefaultEconomy = {GetHireCost, TypeUpkeep, SellingPrice};
 
 const TMainAIRow& AIRow(const TMapArmy& m) {
     return MainAIOptions[std::min<size_t>(m.AIProfile, MainAIOptions.size() - 1)];
@@ -201,7 +197,7 @@ int64_t RecruitValue(int32_t a, int32_t b, const TMainAIRow& row) {
         const int32_t type = s.HireSlots[i - 1].UnitType;
         if (type == 0)
             continue;
-        const int32_t c = TargetEconomy.GetHireCost(b, i, a);
+        const int32_t c = GetHireCost(b, i, a);
         // A slot counts when the army can pay it, as hiring does.
         if (c >= m.Gold)
             continue;
@@ -210,8 +206,7 @@ int64_t RecruitValue(int32_t a, int32_t b, const TMainAIRow& row) {
             n += room ? 3 : 0;
         } else if (category == 1 || category == 2) {
             const int64_t left =
-                (static_cast<int64_t>(m.NetIncome) - TargetEconomy.GetUnitMaintenance(type, category)) * 5 +
-                m.Gold - c;
+                (static_cast<int64_t>(m.NetIncome) - TypeUpkeep(type, category)) * 5 + m.Gold - c;
             n += left > 0 ? 1 : 0;
         }
     }
@@ -236,7 +231,7 @@ int64_t TradeValue(int32_t a, int32_t b, const TMainAIRow& row) {
         int64_t v = 0;
         const TIntArray& bag = ArmyBag(a);
         for (int32_t k = 1; k <= m.BagCount && static_cast<size_t>(k) < bag.size(); ++k)
-            v += TargetEconomy.GetItemPrice(true, bag[static_cast<size_t>(k)], a, b);
+            v += GetItemPrice(1, bag[static_cast<size_t>(k)], a, b);
         if (row.GoldSellingTarget < v && f < v && v != 0) {
             if (f >= 0) {
                 // The span product wraps in 32 bits; its share of V is rounded.
@@ -399,10 +394,4 @@ void MarkRelationsChanged(int32_t index) {
             if (building < row.size())
                 row[building].ScoreStale = 1;
     }
-}
-
-TTargetEconomy TargetEconomy = DefaultEconomy;
-
-void ResetTargetChoice() {
-    TargetEconomy = DefaultEconomy;
 }

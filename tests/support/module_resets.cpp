@@ -244,10 +244,8 @@
 [[gnu::weak]] void ResetCampaignSetup();
 [[gnu::weak]] void ResetScenarioModule();
 [[gnu::weak]] void ResetAIOptions();
-[[gnu::weak]] void ResetEconomySeams();
 [[gnu::weak]] void ResetSavedGame();
 [[gnu::weak]] void ResetHeroTransfer();
-[[gnu::weak]] void ResetTargetChoice();
 [[gnu::weak]] void ResetCampaignState();
 [[gnu::weak]] void ResetStoryEvents();
 [[gnu::weak]] void ResetMapViewLink();
@@ -433,10 +431,8 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetCampaignSetup),
     VELMORA_MODULE_RESET(ResetScenarioModule),
     VELMORA_MODULE_RESET(ResetAIOptions),
-    VELMORA_MODULE_RESET(ResetEconomySeams),
     VELMORA_MODULE_RESET(ResetSavedGame),
     VELMORA_MODULE_RESET(ResetHeroTransfer),
-    VELMORA_MODULE_RESET(ResetTargetChoice),
     VELMORA_MODULE_RESET(ResetCampaignState),
     VELMORA_MODULE_RESET(ResetStoryEvents),
     VELMORA_MODULE_RESET(ResetMapViewLink),

@@ -4,62 +4,52 @@
 #include "game/campaign/campaign_ai_guard.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/content_keywords.h"
+#include "game/core/unit_rules.h"
 #include "tests/game/campaign/economy_fixture.h"
+#include "tests/support/unit_rule_fixtures.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-// What the fakes of the unit rules answer and record.
-struct Fakes {
-    int32_t SellPrice = 0;
-    std::vector<int32_t> Gains;     // by unit slot (index slot - 1)
-    std::vector<int32_t> Displaced; // handed back by every purchase
-    std::vector<int32_t> HealOrder; // slots in the order healing was asked for
-    std::vector<int32_t> Models;    // armies whose model was refreshed
-    int32_t AddCalls = 0;
-};
-Fakes fakes;
+// Armies whose model the map view was asked to refresh.
+std::vector<int32_t> models;
 
 // A unit's stored kind byte.
 constexpr uint8_t KindByte(TNature kind) {
     return static_cast<uint8_t>(kind);
 }
 
+// Army 1 inside building 1, which trades at the building's own prices. Items 1..5 are swords of 100 gold
+// that add nothing until a test gives them attack; `fighter` is a unit type of the unit rules' fixtures
+// that wields any one-handed weapon.
 class InBuildingTest : public EconomyTest {
 protected:
     void SetUp() override {
         EconomyTest::SetUp();
-        fakes = Fakes{};
-        World(1, 1, 5);
-        for (int32_t i = 1; i <= 5; ++i) {
-            Items[i].MainType = 0;
-            Items[i].Cost = 100;
-        }
+        models.clear();
+        World(1, 1);
+        world.SetBonus(TBonusType::bSword, 20);
+        for (int32_t i = 1; i <= 5; ++i)
+            world.AddItem(TItemType::Sword, [](TItems& item) { item.Cost = 100; });
+        fighter = world.AddType();
         MapArmy(1).Building = 1;
         MapArmy(1).Kind = 1;
         InstallFakes();
     }
-    // The fakes of the unit rules and the map view (World puts the map view's defaults back).
+    // The map view's model refresh (World puts the map view's defaults back).
     static void InstallFakes() {
-        CampaignView.UpdateArmyModel = [](int32_t army) { fakes.Models.push_back(army); };
-        EconomyRules.GetItemPrice = [](bool selling, int32_t item, int32_t, int32_t) {
-            return selling ? fakes.SellPrice : Items[item].Cost;
-        };
-        EconomyRules.TryEquipUnitItem = [](int32_t, int32_t slot, int32_t) {
-            return slot <= static_cast<int32_t>(fakes.Gains.size())
-                       ? fakes.Gains[static_cast<size_t>(slot - 1)]
-                       : 0;
-        };
-        EconomyRules.EquipItem = [](int32_t, int32_t, int32_t, std::vector<int32_t>& displaced) {
-            displaced = fakes.Displaced;
-        };
+        CampaignView.UpdateArmyModel = [](int32_t army) { models.push_back(army); };
     }
-    static TMapBuilding& Shop() {
+    // A shop trading weapons, which it buys and sells at percent of their cost (before the seven tenths a
+    // seller receives). It is the hero's, with whom army 1 stands at 0: no mark-up for strangers.
+    static TMapBuilding& Shop(uint8_t percent = 100) {
+        BuildingState(1).Owner = 0;
         TMapBuilding& d = MapBuildings[1];
         d.ServiceFlags[ServiceShop] = 1;
-        d.TradeFlags[0] = 1;
+        d.TradeFlags[Ord(TTradeFlag::MeleeWeapons)] = 1;
+        d.PricePercents[0] = percent;
         return d;
     }
     static void Bag(std::initializer_list<int32_t> items) {
@@ -68,30 +58,54 @@ protected:
         MapArmy(1).BagCount = static_cast<int32_t>(items.size());
     }
     static int32_t* Stock() { return BuildingState(1).Stock; }
+    // A sword of 100 gold that adds the attack.
+    int32_t Sword(int16_t attack) {
+        return world.AddItem(TItemType::Sword, [attack](TItems& item) {
+            item.Cost = 100;
+            item.Abs[2] = attack;
+        });
+    }
+    // A fighter of the level in army 1's next slot, the sword in its hand (0: empty-handed).
+    TPersonage& Fighter(int32_t sword, int32_t level = 1) {
+        TMapArmy& a = MapArmy(1);
+        TPersonage& u = ArmyUnit(1, a.UnitCount + 1);
+        u = world.NewUnit(fighter, level);
+        u.Item[0] = sword;
+        TItemList displaced;
+        RecalcUnit(u, RecalcKeep, -1, displaced);
+        a.UnitCount = static_cast<uint8_t>(a.UnitCount + 1);
+        return u;
+    }
+
+    RulesWorld world;
+    int32_t fighter = 0;
 };
 
+// The building pays seven tenths of its percentage of the cost (100 gold): 70 at 100 percent, 69 at 99,
+// 50 at 71 (49.7) and 1 at 1 (0.7).
 TEST_F(InBuildingTest, TheArmySellsByItsMeansAndThePriceRatio) {
     struct Case {
-        int32_t gold, net, price, sold;
+        int32_t gold, net;
+        uint8_t percent;
+        int32_t price, sold;
     } cases[] = {
-        {2000, 0, 100, 0},   // means of 2,000: nothing
-        {1500, 100, 100, 0}, // gold + 5 x net income of 2,000
-        {200, 0, 1, 3},      // below 250: the whole bag at any price
-        {400, 0, 50, 2},     // below 500 at half the cost, until the gold reaches 500
-        {1500, 0, 69, 0},    // below 2,000 needs seven tenths of the cost
-        {1500, 0, 70, 3},
+        {2000, 0, 100, 70, 0},   // means of 2,000: nothing
+        {1500, 100, 100, 70, 0}, // gold + 5 x net income of 2,000
+        {200, 0, 1, 1, 3},       // below 250: the whole bag at any price
+        {400, 0, 71, 50, 2},     // below 500 at half the cost, until the gold reaches 500
+        {1500, 0, 99, 69, 0},    // below 2,000 needs seven tenths of the cost
+        {1500, 0, 100, 70, 3},
     };
     for (const Case& c : cases) {
-        Shop();
+        Shop(c.percent);
         MapArmy(1).Gold = c.gold;
         MapArmy(1).NetIncome = c.net;
-        fakes.SellPrice = c.price;
         std::fill(Stock(), Stock() + BuildingStockSlots, 0);
         Bag({1, 2, 3});
         AI_Army_MoveInBuilding(1);
-        EXPECT_EQ(Num(MapArmy(1).BagCount), 3 - c.sold) << c.gold << " " << c.price;
+        EXPECT_EQ(Num(MapArmy(1).BagCount), 3 - c.sold) << c.gold << " " << int(c.percent);
         EXPECT_EQ(ArmyBag(1).size(), static_cast<size_t>(4 - c.sold));
-        EXPECT_EQ(Num(MapArmy(1).Gold), c.gold + c.sold * c.price);
+        EXPECT_EQ(Num(MapArmy(1).Gold), c.gold + c.sold * c.price) << c.gold << " " << int(c.percent);
         EXPECT_EQ(std::count_if(Stock(), Stock() + BuildingStockSlots, [](int32_t e) { return e > 0; }),
                   c.sold);
     }
@@ -100,78 +114,90 @@ TEST_F(InBuildingTest, TheArmySellsByItsMeansAndThePriceRatio) {
 TEST_F(InBuildingTest, AFullShopPaysButDoesNotShowTheItemAndFixedItemsAreNeverBought) {
     Shop();
     std::fill(Stock(), Stock() + BuildingStockSlots, -2);
-    fakes.Gains = {50};
-    AddUnit(1, 1);
-    fakes.SellPrice = 30;
+    Items[2].Abs[2] = 4; // would arm the empty-handed fighter
+    Fighter(0);
     Bag({1});
     AI_Army_MoveInBuilding(1);
-    EXPECT_EQ(Num(MapArmy(1).Gold), 30);
+    EXPECT_EQ(Num(MapArmy(1).Gold), 70);
     EXPECT_EQ(Num(MapArmy(1).BagCount), 0);
     EXPECT_EQ(std::count(Stock(), Stock() + BuildingStockSlots, -2), BuildingStockSlots);
     MapArmy(1).Gold = 1000; // a shop of fixed items sells nothing to computer armies
     AI_Army_MoveInBuilding(1);
     EXPECT_EQ(Num(MapArmy(1).Gold), 1000);
+    EXPECT_EQ(ArmyUnit(1, 1).Item[0], 0);
 }
 
-TEST_F(InBuildingTest, BuyingGoesFromTheDearestAtPricesStrictlyBelowTheGold) {
+TEST_F(InBuildingTest, BuyingGoesFromTheDearestAtPricesStrictlyBelowTheGoldToWhoGainsMost) {
     Shop();
+    for (int32_t i : {1, 2, 3})
+        Items[i].Abs[2] = 6;
     Items[1].Cost = 10;
     Items[2].Cost = 30;
     Items[3].Cost = 20;
     Stock()[0] = 1;
     Stock()[1] = 2;
     Stock()[2] = 3;
-    AddUnit(1, 1);
-    AddUnit(1, 1);
-    AddUnit(1, 1);
-    AddUnit(1, 1, 0); // dead: never equipped
-    fakes.Gains = {0, 4, 7, 9};
-    fakes.Displaced = {9};
+    const int32_t strong = Sword(9), fair = Sword(4), poor = Sword(1);
+    Fighter(strong);
+    Fighter(fair);
+    Fighter(poor);
+    Fighter(0).CurHits = 0; // dead: never equipped, though it would gain most
+    ASSERT_GT(TryEquipUnitItem(1, 3, 3), TryEquipUnitItem(1, 2, 3));
+    ASSERT_GT(TryEquipUnitItem(1, 2, 3), 0);
     MapArmy(1).Gold = 30;
     AI_Army_MoveInBuilding(1);
     EXPECT_EQ(Num(MapArmy(1).Gold), 10); // 30 is not below 30; 20 is; then 10 is not below 10
     EXPECT_EQ(Stock()[0], 2);
     EXPECT_EQ(Stock()[1], 0);
     EXPECT_EQ(Stock()[2], 1);
-    EXPECT_EQ(ArmyBag(1), (TIntArray{0, 9}));
-    EXPECT_TRUE(fakes.Models.empty()); // unit 3 took it, not the leader
+    EXPECT_EQ(ArmyUnit(1, 3).Item[0], 3);
+    EXPECT_EQ(ArmyBag(1), (TIntArray{0, poor})); // what came off the hand goes into the bag
+    EXPECT_EQ(ArmyUnit(1, 1).Item[0], strong);
+    EXPECT_EQ(ArmyUnit(1, 2).Item[0], fair);
+    EXPECT_EQ(ArmyUnit(1, 4).Item[0], 0);
+    EXPECT_TRUE(models.empty()); // unit 3 took it, not the leader
 }
 
 TEST_F(InBuildingTest, AnItemNobodyGainsFromStaysAndTheLeadersPurchaseRefreshesTheModel) {
     Shop();
+    Items[1].Abs[2] = 2;
+    Items[2].Abs[2] = 4;
     Stock()[0] = 1;
     Stock()[1] = 2;
-    AddUnit(1, 1);
+    TPersonage& leader = Fighter(Sword(9));
     MapArmy(1).Gold = 500;
-    fakes.Gains = {0};
     AI_Army_MoveInBuilding(1);
     EXPECT_EQ(Num(MapArmy(1).Gold), 500);
-    fakes.Gains = {3};
+    EXPECT_EQ(Stock()[0], 1);
+    EXPECT_TRUE(models.empty());
+    leader.Item[0] = 0; // empty-handed, the leader takes the first sword and then the better one
+    TItemList displaced;
+    RecalcUnit(leader, RecalcKeep, -1, displaced);
     AI_Army_MoveInBuilding(1);
     EXPECT_EQ(Num(MapArmy(1).Gold), 300);
-    EXPECT_EQ(fakes.Models, (std::vector<int32_t>{1}));
+    EXPECT_EQ(leader.Item[0], 2);
+    EXPECT_EQ(ArmyBag(1), (TIntArray{0, 1}));
+    EXPECT_EQ(models, (std::vector<int32_t>{1}));
 }
 
 TEST_F(InBuildingTest, HealingGoesWeakestFirstUntilTheGoldRunsOut) {
     MapBuildings[1].ServiceSettings[SettingHealing] = 1;
-    AddUnit(1, 1, 50, 300);
-    AddUnit(1, 1, 50, 100);
-    AddUnit(1, 1, 50, 200);
+    UnitHealOptions.PeasantHealing = 10;
+    UnitHealOptions.HealingCostPercent = 0;
+    UnitHealOptions.MinHealingCost = 40; // every wounded unit costs 40
+    UnitHealOptions.UnitLevelPercent = 0;
+    for (int32_t level : {3, 1, 2})
+        Fighter(0, level);
+    ASSERT_LT(ArmyUnit(1, 2).Strength, ArmyUnit(1, 3).Strength);
+    ASSERT_LT(ArmyUnit(1, 3).Strength, ArmyUnit(1, 1).Strength);
+    for (int32_t q = 1; q <= 3; ++q)
+        ArmyUnit(1, q).CurHits = static_cast<int16_t>(ArmyUnit(1, q).Stat[0] / 2);
     MapArmy(1).WoundedPercent = 50;
     MapArmy(1).Gold = 90;
-    EconomyRules.GetHealingCost = [](int32_t army, int32_t slot, int32_t mode) {
-        fakes.HealOrder.push_back(slot);
-        if (mode == 3 && MapArmy(army).Gold >= 40) {
-            MapArmy(army).Gold -= 40;
-            ArmyUnit(army, slot).CurHits = 100;
-        }
-        return 40;
-    };
     AI_Army_MoveInBuilding(1);
-    EXPECT_EQ(fakes.HealOrder, (std::vector<int32_t>{2, 3, 1}));
-    EXPECT_EQ(ArmyUnit(1, 1).CurHits, 50);
-    EXPECT_EQ(ArmyUnit(1, 2).CurHits, 100);
-    EXPECT_EQ(ArmyUnit(1, 3).CurHits, 100);
+    EXPECT_EQ(ArmyUnit(1, 1).CurHits, ArmyUnit(1, 1).Stat[0] / 2);
+    EXPECT_EQ(ArmyUnit(1, 2).CurHits, ArmyUnit(1, 2).Stat[0]);
+    EXPECT_EQ(ArmyUnit(1, 3).CurHits, ArmyUnit(1, 3).Stat[0]);
     EXPECT_EQ(Num(MapArmy(1).Gold), 10);
 }
 
@@ -280,14 +306,16 @@ TEST_F(HiringTest, TheLeadersKindGivesTheBaseScoreOfTheOfferedKind) {
     }
 }
 
+// A roster whose first twelve slots are taken while its count says one: the hire finds no free slot, and
+// nothing is paid or taken from the building.
 TEST_F(HiringTest, HiringStopsWhenAHireAddsNoUnit) {
     AddUnit(1, 1).Kind = KindByte(TNature::Military);
-    EconomyRules.AddUnitToArmy = [](int32_t, int32_t, int32_t) {
-        ++fakes.AddCalls;
-        return 0;
-    };
+    for (int32_t q = 2; q <= 12; ++q)
+        ArmyUnit(1, q).Index = 1;
     AI_Army_MoveInBuilding(1);
-    EXPECT_EQ(fakes.AddCalls, 1);
+    EXPECT_EQ(MapArmy(1).UnitCount, 1);
+    EXPECT_EQ(ArmyUnit(1, 13).Index, 0);
+    EXPECT_EQ(Num(BuildingState(1).HireSlots[0].Available), 2);
     EXPECT_EQ(Num(MapArmy(1).Gold), 100);
 }
 
@@ -351,14 +379,14 @@ TEST_F(InBuildingTest, GhostsSettleHiddenUnlessTheyHaveATargetWithoutScanning) {
         a.Kind = c.kind;
         a.TargetKind = c.targetKind;
         a.KeepsScanning = c.scanning;
-        fakes = Fakes{};
+        models.clear();
         // The army's definition kind is active around the clock; its wait keeps it on its cell.
         ArmyBehaviorOptions[static_cast<size_t>(MapArmyDefs[1].Kind)].ActivityHalfWidth = 1440;
         ArmyPathTrackers = std::vector<TPF_Tracker>(2);
         MapTime = 1000;
         AI_Army_MoveInBuilding(1);
         EXPECT_EQ(a.Hidden, c.hidden) << int(c.kind) << int(c.targetKind);
-        EXPECT_EQ(fakes.Models.size(), static_cast<size_t>(c.hidden));
+        EXPECT_EQ(models.size(), static_cast<size_t>(c.hidden));
         const bool stays = c.maySettle != 0 && (c.targetKind == TArmyTargetKind::None || c.scanning != 0);
         EXPECT_EQ(a.WaitKind, stays ? TArmyWaitKind::InBuilding : TArmyWaitKind::None)
             << int(c.kind) << int(c.targetKind);

@@ -1,6 +1,5 @@
 // A small campaign built in code for the building and economy tests: field armies and buildings with
-// their garrisons, items and unit types in the content tables, the fake map view, and the economy's
-// seams back to their defaults.
+// their garrisons, items and unit types in the content tables, and the fake map view.
 #pragma once
 
 #include "game/campaign/ai_rules.h"
@@ -11,7 +10,6 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/campaign_services.h"
@@ -36,7 +34,6 @@ protected:
         ResetCampaignClock();
         ResetAIOptions();
         ResetBuildingShops();
-        ResetEconomySeams();
         ResetBonusSpellTables();
         ResetFakeContent();
         ResetCampaignAIGuard();

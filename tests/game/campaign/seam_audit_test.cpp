@@ -18,13 +18,11 @@
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
-#include "game/campaign/economy_seams.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_seams.h"
-#include "game/campaign/target_choice.h"
 #include "game/core/army_rules.h"
 #include "game/core/campaign_services.h"
 #include "game/core/content_graphics.h"
@@ -59,10 +57,8 @@ template <class T> constexpr size_t Entries() {
     return sizeof(T) / sizeof(void (*)());
 }
 static_assert(Entries<TCampaignView>() == 9);
-static_assert(Entries<TEconomyRules>() == 5);
-static_assert(Entries<TStoryNeighbours>() == 4);
+static_assert(Entries<TStoryNeighbours>() == 3);
 static_assert(Entries<TSavedGameView>() == 13);
-static_assert(Entries<TTargetEconomy>() == 3);
 static_assert(Entries<TMapViewLink>() == 3);
 static_assert(Entries<TCampaignBattle>() == 2);
 static_assert(Entries<TCampaignAIReport>() == 2);
@@ -175,10 +171,8 @@ protected:
         ResetAIOptions();
         ResetCampaignSetup();
         ResetCampaignSeams();
-        ResetEconomySeams();
         ResetStoryNeighbours();
         ResetSavedGame();
-        ResetTargetChoice();
         ResetMapViewLink();
         ResetBattleSidesCampaign();
         ResetCampaignAIGuard();
@@ -217,38 +211,9 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     // The campaign set-up's view.
     SamePointer("CampaignView.FindLocalizedFile", CampaignView.FindLocalizedFile, &FindScenarioTextFile);
     SamePointer("CampaignView.SeedNewCampaign", CampaignView.SeedNewCampaign, &RandomizeSeed);
-    // The unit rules of a computer army inside a building.
-    Same(
-        "EconomyRules.GetItemPrice", [&] { return EconomyRules.GetItemPrice(false, sword, 1, 1); },
-        [&] { return GetItemPrice(0, sword, 1, 1); });
-    Same(
-        "EconomyRules.GetHealingCost", [] { return EconomyRules.GetHealingCost(1, 1, 3); },
-        [] { return GetHealingCost(1, 1, 3); });
-    Same(
-        "EconomyRules.AddUnitToArmy", [] { return EconomyRules.AddUnitToArmy(1, 1, 1); },
-        [] { return AddUnitToArmy(1, 1, 1); });
-    Same(
-        "EconomyRules.TryEquipUnitItem", [&] { return EconomyRules.TryEquipUnitItem(0, 1, sword); },
-        [&] { return TryEquipUnitItem(0, 1, sword); });
-    Same(
-        "EconomyRules.EquipItem",
-        [&] {
-            std::vector<int32_t> displaced;
-            EconomyRules.EquipItem(0, 1, sword, displaced);
-            return static_cast<int64_t>(displaced.size());
-        },
-        [&] {
-            TItemList displaced;
-            EquipItem(ArmyUnit(0, 1), sword, -1, displaced, 1.0f);
-            return static_cast<int64_t>(displaced.size());
-        });
-
     // The story events' neighbours. The map grid records building 1 on a cell away from the building's
     // own position; the ground point is the map view's.
     MapCellAt(50, 60).Building = 1;
-    Same(
-        "StoryNeighbours.GetPathCost", [] { return StoryNeighbours.GetPathCost(40); },
-        [] { return GetPathCost(40); });
     Same(
         "StoryNeighbours.MapCellBuilding", [] { return StoryNeighbours.MapCellBuilding(50, 60); },
         [] { return MapCellAt(50, 60).Building; });
@@ -264,20 +229,7 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
             return static_cast<int64_t>(g.X * 1e6f + g.Y * 1e3f + g.Z);
         });
 
-    // The target scores and the battles.
-    Same(
-        "TargetEconomy.GetHireCost", [] { return TargetEconomy.GetHireCost(1, 1, 1); },
-        [] { return GetHireCost(1, 1, 1); });
-    Same(
-        "TargetEconomy.GetUnitMaintenance", [&] { return TargetEconomy.GetUnitMaintenance(soldier, 1); },
-        [&] {
-            TPersonage unit = UnitTypes[soldier];
-            unit.HireCategory = 1;
-            return GetUnitMaintenance(unit, false);
-        });
-    Same(
-        "TargetEconomy.GetItemPrice", [&] { return TargetEconomy.GetItemPrice(true, sword, 1, 1); },
-        [&] { return GetItemPrice(1, sword, 1, 1); });
+    // The battles.
     const TCampaignBattle installed = CampaignBattle;
     ResetCampaignBattle();
     const TCampaignBattle none = CampaignBattle;
@@ -342,10 +294,10 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     }
 
     // Every entry is either audited above or listed as filled elsewhere.
-    const size_t entries = Entries<TCampaignView>() + Entries<TEconomyRules>() + Entries<TStoryNeighbours>() +
-                           Entries<TSavedGameView>() + Entries<TTargetEconomy>() + Entries<TMapViewLink>() +
-                           Entries<TCampaignBattle>() + Entries<TCampaignAIReport>() +
-                           Entries<TBattleMenuOptions>() + 1; // CampaignDifficulty
+    const size_t entries = Entries<TCampaignView>() + Entries<TStoryNeighbours>() +
+                           Entries<TSavedGameView>() + Entries<TMapViewLink>() + Entries<TCampaignBattle>() +
+                           Entries<TCampaignAIReport>() + Entries<TBattleMenuOptions>() +
+                           1; // CampaignDifficulty
     EXPECT_EQ(audited.size() + FilledElsewhere.size(), entries);
 }
 

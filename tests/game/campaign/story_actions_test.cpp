@@ -3,6 +3,8 @@
 #include "game/core/items.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -321,9 +323,13 @@ TEST_F(StoryArmyActions, ArmyFormsChangeTheArmyAndLeaveTheirRows) {
         {"pending list", [] {}, Rec(rkArmy, TArmyResultForm::Pending, 2), [] { return true; }, "(4,10,2)"},
         {"move to a point", [] {}, Rec(rkArmy, TArmyResultForm::Move, 2, 7, 0, 0, 2),
          [] { return MapArmy(2).CellX == 70 && MapArmy(2).CellZ == 71; }, "(2,10,2)"},
-        {"move next to an army", [] { PlaceArmy(4, 40, 40); },
+        {"move next to an army",
+         [] {
+             OpenGround();
+             PlaceArmy(4, 200, 200);
+         },
          Rec(rkArmy, TArmyResultForm::Move, 2, 4, 0, 0, 3),
-         [] { return MapArmy(2).CellX == 40 && MapArmy(2).CellZ == 37; }, "(2,10,2)"},
+         [] { return MapArmy(2).CellX == 200 && MapArmy(2).CellZ == 197; }, "(2,10,2)"},
         {"wound every living unit", [] {}, Rec(rkArmy, TArmyResultForm::Wound, 2, 1, 0, 0, 0),
          [] {
              return ArmyUnit(2, 1).Wounds == 1 && ArmyUnit(2, 2).Wounds == 1 && ArmyUnit(2, 3).Wounds == 0;
@@ -345,6 +351,32 @@ TEST_F(StoryArmyActions, ArmyFormsChangeTheArmyAndLeaveTheirRows) {
         Run(c.result);
         EXPECT_TRUE(c.check()) << c.name;
         EXPECT_EQ(Rows(), c.rows) << c.name;
+    }
+}
+
+// The near cells are tried from the farthest ring back to the army's own cell; the last one the path
+// grid holds open wins.
+TEST_F(StoryArmyActions, AMoveNextToAnArmyTakesTheLastOpenNearCellOfThePathGrid) {
+    struct Case {
+        const char* name;
+        int32_t column, row;
+        std::vector<std::pair<int32_t, int32_t>> closed;
+        int32_t x, z;
+    } cases[] = {
+        {"all open: three cells before it", 200, 200, {}, 200, 197},
+        {"that one closed: three cells to its left", 200, 200, {{200, 197}}, 197, 200},
+        {"both closed: three cells behind it", 200, 200, {{200, 197}, {197, 200}}, 200, 203},
+        {"outside the grid: onto the army's own cell", 60, 60, {}, 60, 60},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        OpenGround();
+        PlaceArmy(4, c.column, c.row);
+        for (const auto& [x, z] : c.closed)
+            SetPathCostXY(x, z, 0);
+        Run(Rec(rkArmy, TArmyResultForm::Move, 2, 4, 0, 0, 3));
+        EXPECT_EQ(MapArmy(2).CellX, c.x) << c.name;
+        EXPECT_EQ(MapArmy(2).CellZ, c.z) << c.name;
     }
 }
 

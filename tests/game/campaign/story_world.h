@@ -7,10 +7,13 @@
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
+#include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
 #include "game/campaign/story_seams.h"
 #include "tests/support/fakes/campaign_fakes.h"
+#include "tests/support/fakes/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -75,12 +78,12 @@ protected:
             MapArmy(a).DefeatedBy = -1;
         }
         MapTime = At(1, 10);
-        // The small world has no path grid: every cell of the map is open ground.
-        StoryNeighbours.GetPathCost = [](int32_t) { return 1; };
     }
     void TearDown() override { ResetAll(); }
 
     static void ResetAll() {
+        ResetCampaignSetup();
+        FreeMapCells();
         ResetStoryEvents();
         ResetStoryNeighbours();
         ResetCampaignState();
@@ -121,6 +124,16 @@ protected:
     }
     TStoryEvent& Event(int32_t e) { return StoryEventStarts[static_cast<size_t>(e)]; }
 
+    // Open ground on a map of n cells, its path grid made over cells 128 .. n - 128 (the world has none
+    // until a test asks for it).
+    static void OpenGround(int32_t n = 400) {
+        SizeMapCells(n);
+        FillMapCells(n, 10, 7);
+        MapInitData.MapSize = n;
+        ScenarioChanged = true;
+        InitPathGrid();
+        ScenarioChanged = false;
+    }
     static void PlaceArmy(int32_t a, int32_t column, int32_t row) {
         MapArmy(a).CellX = static_cast<uint16_t>(column);
         MapArmy(a).CellZ = static_cast<uint16_t>(row);

@@ -7,11 +7,15 @@
 #include "game/campaign/campaign_ai_guard.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_seams.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/target_choice.h"
+#include "game/core/campaign_services.h"
+#include "game/core/content_keywords.h"
+#include "game/core/items.h"
 #include "game/core/personage.h"
 #include "game/core/unit_types.h"
 #include "tests/support/fakes/campaign_battle_fake.h"
@@ -34,15 +38,14 @@ protected:
         InstallFakeCampaignMap();
         BuildMovementWorld(3, 2);
         ResetBattleSidesCampaign();
-        ResetTargetChoice();
         fakes::ResetCampaignBattleFake();
     }
     void TearDown() override {
         ResetMovementWorld();
         ResetBattleSidesCampaign();
-        ResetTargetChoice();
         fakes::ResetCampaignBattleFake();
         ResetAIOptions();
+        ResetItemTables();
     }
     static void Hostile(int32_t a, int32_t b) {
         ArmyRelation(a, b).Relation = -60;
@@ -246,7 +249,6 @@ TEST_F(TargetChoiceTest, ForecastScoresByResultLossAndAggression) {
 
 // Buildings worked by hand for army 1 (group 0): a score s becomes Round((10,010,000 - s) / 10,000).
 TEST_F(TargetChoiceTest, BuildingScoresWorkedByHand) {
-    TargetEconomy.GetItemPrice = [](bool, int32_t item, int32_t, int32_t) { return item * 10; };
     struct Case {
         const char* what;
         std::function<void()> setup;
@@ -273,21 +275,27 @@ TEST_F(TargetChoiceTest, BuildingScoresWorkedByHand) {
              MapBuildings[1].ServiceSettings[SettingHealing] = 1;
          },
          701},
-        // Selling: V = 70 + 80 = 150 above 100, F = 20 + 5 x 10 = 70 below V: 40 + Round((150 - 30) x 7 /
-        // 150)
-        // = 40 + Round(5.6) = 46.
+        // Selling two swords of 100 and 50 gold where weapons trade at full price: the building pays seven
+        // tenths, V = 70 + 35 = 105 above 100, F = 20 + 5 x 10 = 70 below V: 40 + Round((105 - 30) x 7 / 105)
+        // = 40 + 5 = 45 (at the buying prices, 150, it would be 46).
         {"selling",
          [] {
              BuildingState(1).Owner = 1;
              MapArmy(1).VisitsPossessions = 0;
              MapBuildings[1].ServiceFlags[ServiceShop] = 1;
+             MapBuildings[1].TradeFlags[Ord(TTradeFlag::MeleeWeapons)] = 1;
+             MapBuildings[1].PricePercents[0] = 100;
+             InstallCampaignServices();
+             ItemCount = 8;
+             Items[7].Cost = 100;
+             Items[8].Cost = 50;
              ArmyBehaviorOptions[0].FirstBuildingFlag = 1;
              ArmyBag(1) = {0, 7, 8};
              MapArmy(1).BagCount = 2;
              MapArmy(1).Gold = 20;
              MapArmy(1).NetIncome = 10;
          },
-         955},
+         956},
         // Hostile (its owner at level -3) with no fit garrison: 400 x 8,750.
         {"hostile, empty garrison", [] { BuildingState(1).Owner = 2; }, 651},
         // Bold 50: 10,000,000 - 6,500,000 x 50 / 100.
@@ -323,6 +331,7 @@ TEST_F(TargetChoiceTest, BuildingScoresWorkedByHand) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BuildMovementWorld(3, 2);
+        SetCampaignServices(nullptr);
         TMainAIRow& row = MainAIOptions[0];
         row.BypassPossession = 300;
         row.MinHealingTarget = 100;
@@ -343,7 +352,6 @@ TEST_F(TargetChoiceTest, BuildingScoresWorkedByHand) {
         c.setup();
         EXPECT_EQ(AI_Army_TargetToBuilding(1, 1), c.cost);
     }
-    ResetTargetChoice();
 }
 
 // One plan of army 1 at (150, 150), its own cell blocked so that the tracker keeps what the plan laid
