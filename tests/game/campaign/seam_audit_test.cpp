@@ -5,7 +5,6 @@
 // view's installation, map_view_install.h, and the game program fill them). A new entry changes a table's
 // size and fails the size checks until it is audited here.
 #include "engine/game_clock.h"
-#include "game/battle/battle_results.h"
 #include "game/battle/menus_seam.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/army_movement.h"
@@ -64,7 +63,6 @@ static_assert(Entries<TStoryNeighbours>() == 4);
 static_assert(Entries<TSavedGameView>() == 13);
 static_assert(Entries<TTargetEconomy>() == 3);
 static_assert(Entries<TMapViewLink>() == 3);
-static_assert(Entries<TCampaignBattle>() == 2);
 static_assert(Entries<TCampaignAIReport>() == 2);
 // The battle rules' reach into the menus' options.
 static_assert(Entries<TBattleMenuOptions>() == 1);
@@ -278,14 +276,6 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     Same(
         "TargetEconomy.GetItemPrice", [&] { return TargetEconomy.GetItemPrice(true, sword, 1, 1); },
         [&] { return GetItemPrice(1, sword, 1, 1); });
-    const TCampaignBattle installed = CampaignBattle;
-    ResetCampaignBattle();
-    const TCampaignBattle none = CampaignBattle;
-    CampaignBattle = installed;
-    audited.insert("CampaignBattle.StartBattle");
-    EXPECT_NE(CampaignBattle.StartBattle, none.StartBattle) << "no battle is fought";
-    SamePointer("CampaignBattle.SettleBattleResults", CampaignBattle.SettleBattleResults,
-                &SettleBattleResults);
 
     // The menus' entries, as the game program installs them: the event log, the tutorials, the options and
     // the loading screen.
@@ -344,8 +334,8 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     // Every entry is either audited above or listed as filled elsewhere.
     const size_t entries = Entries<TCampaignView>() + Entries<TEconomyRules>() + Entries<TStoryNeighbours>() +
                            Entries<TSavedGameView>() + Entries<TTargetEconomy>() + Entries<TMapViewLink>() +
-                           Entries<TCampaignBattle>() + Entries<TCampaignAIReport>() +
-                           Entries<TBattleMenuOptions>() + 1; // CampaignDifficulty
+                           Entries<TCampaignAIReport>() + Entries<TBattleMenuOptions>() +
+                           1; // CampaignDifficulty
     EXPECT_EQ(audited.size() + FilledElsewhere.size(), entries);
 }
 
