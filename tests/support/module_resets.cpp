@@ -316,6 +316,9 @@ namespace win32 {
 namespace win32 {
 [[gnu::weak]] void ResetWindowLayer();
 }
+namespace win32 {
+[[gnu::weak]] void ResetSleep();
+}
 
 namespace {
 
@@ -483,6 +486,7 @@ const ResetProc ModuleResets[] = {
     // platform/win32/
     VELMORA_MODULE_RESET(win32::ResetCodePage),
     VELMORA_MODULE_RESET(win32::ResetWindowLayer),
+    VELMORA_MODULE_RESET(win32::ResetSleep),
 };
 
 } // namespace
