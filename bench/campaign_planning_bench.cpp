@@ -1,12 +1,11 @@
 // Campaign frames of 30 armies: the arrival checks of every army, and the replanning budget served with
-// cached target scores and with every score stale (each stale hostile pair fights a forecast battle, here
-// through the scripted battle fake, so the figure is the planner's own cost).
-#include "game/battle/battle_state.h"
+// cached target scores and with every score stale (each stale hostile pair fights a forecast battle in the
+// battle engine; the armies' units are not fit to fight, so each forecast ends before its first turn and
+// the figure is the planner's own cost).
 #include "game/campaign/campaign_relations.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/encounters.h"
 #include "game/campaign/target_choice.h"
-#include "tests/support/fakes/campaign_battle_fake.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +21,7 @@ void BuildWorld() {
         PlaceArmy(a, static_cast<float>(140 + (a % 6) * 4), static_cast<float>(140 + (a / 6) * 4));
         TMapArmy& m = MapArmy(a);
         m.UnitCount = 1;
+        ArmyUnit(a, 1).CurHits = 1;
         m.AttacksArmies = 1;
         m.AreaPointCount = 1;
         m.AreaPoints[0].Cell = (150 << 16) | 150;
@@ -30,10 +30,6 @@ void BuildWorld() {
             if (a != b && (a + b) % 2 == 1)
                 ArmyRelation(a, b).Relation = -60;
     }
-    fakes::TScriptedBattle script;
-    script.Side1.SideResult = srWon;
-    script.Side2.SideResult = srLost;
-    fakes::InstallCampaignBattleFake(script);
 }
 
 void RequestAll() {

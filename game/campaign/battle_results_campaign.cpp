@@ -1,5 +1,6 @@
 // The settlement of a finished battle on the campaign side: write-back, destruction of the beaten field
 // army, trophies and gold.
+#include "game/battle/battle_results.h"
 #include "game/battle/battle_state.h"
 #include "game/battle/campaign_seam.h"
 #include "game/campaign/ai_rules.h"
@@ -232,7 +233,7 @@ void SettleTrophies(const TBattleArmy& ws, const TBattleArmy& ls) {
 
 uint8_t SettleBattle(TBattleState& battle, TBattleArmy& s1, TBattleArmy& s2, int32_t& winnerArmy,
                      int32_t& loserArmy) {
-    CampaignBattle.SettleBattleResults(battle, s1, s2);
+    SettleBattleResults(battle, s1, s2);
     TBattleArmy* sides[3] = {nullptr, &s1, &s2};
     const int32_t h = s1.Owner == PlayerArmyIndex ? 1 : (s2.Owner == PlayerArmyIndex ? 2 : 0);
     int32_t win = s2.SideResult == srWon ? 2 : (s1.SideResult == srWon ? 1 : 0);
@@ -404,10 +405,19 @@ uint8_t AI_GetBattleResult(TBattleState& battle, bool) {
                    GetArmyLogName(loser);
         },
         [&] { return static_cast<int32_t>(SettleBattle(battle, sides[0], sides[1], winner, loser)); });
+    if (SettledBattles.size() >= SettledBattlesKept)
+        SettledBattles.erase(SettledBattles.begin());
+    TSettledBattle& settled = SettledBattles.emplace_back();
+    settled.Time = MapTime;
+    for (int32_t k = 0; k < 2; ++k) {
+        settled.Owner[k] = sides[k].Owner;
+        settled.StartCount[k] = sides[k].StartCount;
+        settled.SideResult[k] = sides[k].SideResult;
+    }
     return result < 0 ? sides[0].SideResult : static_cast<uint8_t>(result);
 }
 
 void ResetBattleSidesCampaign() {
     BattleOutcome = TBattleOutcome();
-    ResetCampaignBattle();
+    SettledBattles.clear();
 }

@@ -1,6 +1,7 @@
 // A campaign army made into a battle side, and the battles between computer armies.
 #include "game/campaign/battle_sides_campaign.h"
 
+#include "game/battle/battle_start.h"
 #include "game/battle/battle_state.h"
 #include "game/battle/battle_unit.h"
 #include "game/campaign/ai_rules.h"
@@ -17,23 +18,9 @@
 #include <memory>
 
 TBattleOutcome BattleOutcome;
+std::vector<TSettledBattle> SettledBattles;
 
 namespace {
-
-// Without the battle engine a battle leaves both sides undecided.
-void NoBattle(TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2, TArenaKind, uint8_t,
-              uint8_t) {
-    state.Armies[0] = side1;
-    state.Armies[1] = side2;
-}
-
-void NoSettlement(TBattleState& state, TBattleArmy& side1, TBattleArmy& side2) {
-    side1 = state.Armies[0];
-    side2 = state.Armies[1];
-    side1.SideResult = side2.SideResult = srFighting;
-}
-
-const TCampaignBattle DefaultCampaignBattle = {NoBattle, NoSettlement};
 
 // The main type of the item a slot or bag entry refers to; 0 for none or an unknown item.
 uint8_t MainTypeOf(int32_t reference) {
@@ -120,12 +107,6 @@ void RebuildStances(TPersonage& r) {
 
 } // namespace
 
-TCampaignBattle CampaignBattle = DefaultCampaignBattle;
-
-void ResetCampaignBattle() {
-    CampaignBattle = DefaultCampaignBattle;
-}
-
 void PrepareBattleUnit(const TPersonage& unit, TPersonage& r) {
     if (&r != &unit)
         r = unit;
@@ -205,6 +186,6 @@ uint8_t FightComputerBattle(int32_t attacker, int32_t defender) {
     PrepareBattleSide(defender, true, sides[1]);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
-    CampaignBattle.StartBattle(*state, sides[0], sides[1], TArenaKind::None, 0, bmComputer);
+    StartBattle(*state, sides[0], sides[1], TArenaKind::None, 0, bmComputer);
     return AI_GetBattleResult(*state, false);
 }

@@ -4,18 +4,17 @@
 // written back, the beaten field army destroyed, trophies and gold moved from the loser to the winner,
 // BattleOutcome filled for the victory window).
 //
-// The battle itself runs through replaceable procedures (CampaignBattle): by default no battle is fought
-// (both sides stay undecided); UseBattleEngine installs the battle engine's StartBattle and
-// SettleBattleResults, tests install a scripted fake.
+// The battle itself is fought and measured by the battle engine (game/battle: StartBattle,
+// SettleBattleResults).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 struct TBattleArmy;
 struct TBattleState;
 struct TPersonage;
-enum class TArenaKind : uint8_t; // game/battle/battle_state.h
 
 // The item number that stands for the gold in TrophyItems.
 inline constexpr uint16_t GoldTrophyItem = 39321;
@@ -35,16 +34,18 @@ struct TTrophyEntry {
     int32_t Item = 0, Cost = 0, Worth = 0, Count = 0, Score = 0;
 };
 
-struct TCampaignBattle {
-    void (*StartBattle)(TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2,
-                        TArenaKind arenaKind, uint8_t dayKind, uint8_t mode);
-    void (*SettleBattleResults)(TBattleState& state, TBattleArmy& side1, TBattleArmy& side2);
+// A battle the campaign settled (AI_GetBattleResult): when, the two sides' armies, their units at the
+// start and their SideResults as the battle engine settled them.
+struct TSettledBattle {
+    int64_t Time = 0;
+    int32_t Owner[2] = {};
+    int32_t StartCount[2] = {};
+    uint8_t SideResult[2] = {};
 };
-extern TCampaignBattle CampaignBattle;
-// The defaults back (no battle engine).
-void ResetCampaignBattle();
-// The battle engine's start and settlement as CampaignBattle's procedures.
-void UseBattleEngine();
+// The battles settled since a reader last emptied the list, oldest first; only the last
+// SettledBattlesKept are kept, so that nobody has to read it.
+inline constexpr size_t SettledBattlesKept = 64;
+extern std::vector<TSettledBattle> SettledBattles;
 
 // Fills side with army's units that can fight (Health above 1; wages paid, or the leader). second: the
 // side that starts on the positive columns (the defender).
@@ -65,5 +66,5 @@ std::vector<TTrophyEntry> BuildTrophyList(const TBattleArmy& side, bool fallenOn
 // private state and settled by AI_GetBattleResult. Returns side 1's SideResult.
 uint8_t FightComputerBattle(int32_t attacker, int32_t defender);
 
-// BattleOutcome emptied and CampaignBattle back to its defaults.
+// BattleOutcome and SettledBattles emptied.
 void ResetBattleSidesCampaign();

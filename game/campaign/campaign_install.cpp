@@ -1,6 +1,5 @@
 #include "game/campaign/campaign_install.h"
 
-#include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
@@ -30,7 +29,6 @@ void GroundPoint(float* position) {
 
 void InstallCampaignRoutines() {
     InstallCampaignServices();
-    UseBattleEngine();
     StoryNeighbours.MapCellBuilding = CellBuilding;
     StoryNeighbours.GetGroundPoint = GroundPoint;
 }

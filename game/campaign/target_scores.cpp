@@ -1,5 +1,7 @@
 // The target costs of armies and buildings: forecast battles, meetings, possessions, healing, recruits,
 // trade and the activity window.
+#include "game/battle/battle_results.h"
+#include "game/battle/battle_start.h"
 #include "game/battle/battle_state.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/army_movement.h"
@@ -110,8 +112,8 @@ int64_t ForecastScore(int32_t a, int32_t defender, int32_t rAB, bool assaultOn, 
         SetAssaultParameters(a, building);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
-    CampaignBattle.StartBattle(*state, sides[0], sides[1], TArenaKind::None, 0, bmComputer);
-    CampaignBattle.SettleBattleResults(*state, sides[0], sides[1]);
+    StartBattle(*state, sides[0], sides[1], TArenaKind::None, 0, bmComputer);
+    SettleBattleResults(*state, sides[0], sides[1]);
     const TMapArmy& m = MapArmy(a);
     const long double n = AIRow(m).AtackArmyPriorityNormal, u = AIRow(m).AtackArmyPrioritySuicidal;
     const int64_t k = Round((11 - static_cast<long double>(rAB)) / 16 * 10000);

@@ -3,6 +3,8 @@
 
 #include "engine/sound.h"
 #include "engine/support_folders.h"
+#include "game/battle/battle_results.h"
+#include "game/battle/battle_start.h"
 #include "game/battle/battle_state.h"
 #include "game/battleview/battle_view.h"
 #include "game/campaign/army_movement.h"
@@ -78,9 +80,7 @@ void RunPreview(TBattleArmy* sides) {
     const TMapArmy& hero = MapArmy(PlayerArmyIndex);
     const struct BattlePlace place = FindBattlePlace(hero.CellX, hero.CellZ);
     ::BattlePlace = place;
-    if (CampaignBattle.StartBattle != nullptr)
-        CampaignBattle.StartBattle(BattleState, sides[0], sides[1], place.Kind,
-                                   GetDaytimeSceneIndex(0, MapTime), bmPlayerSide1);
+    StartBattle(BattleState, sides[0], sides[1], place.Kind, GetDaytimeSceneIndex(0, MapTime), bmPlayerSide1);
     for (int32_t k = 0; k < 2; ++k)
         if (BattleState.Armies[k].Owner == AssaultBackup.HeroArmy ||
             BattleState.Armies[k].Owner == AssaultBackup.EnemyArmy)
@@ -107,13 +107,11 @@ void ShowPanels() {
 }
 
 void Settle(TBattleArmy* sides) {
-    if (CampaignBattle.SettleBattleResults == nullptr)
-        return;
     if (!SettledSides)
         SettledSides = std::make_unique<TBattleArmy[]>(2);
     SettledSides[0] = sides[0];
     SettledSides[1] = sides[1];
-    CampaignBattle.SettleBattleResults(BattleState, SettledSides[0], SettledSides[1]);
+    SettleBattleResults(BattleState, SettledSides[0], SettledSides[1]);
 }
 
 void UpdatePanels() {

@@ -250,7 +250,6 @@
 [[gnu::weak]] void ResetStoryEvents();
 [[gnu::weak]] void ResetMapViewLink();
 [[gnu::weak]] void ResetBuildingShops();
-[[gnu::weak]] void ResetCampaignBattle();
 [[gnu::weak]] void ResetBattleSidesCampaign();
 [[gnu::weak]] void ResetCampaignClock();
 [[gnu::weak]] void ResetAssaultParameters();
@@ -437,7 +436,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetStoryEvents),
     VELMORA_MODULE_RESET(ResetMapViewLink),
     VELMORA_MODULE_RESET(ResetBuildingShops),
-    VELMORA_MODULE_RESET(ResetCampaignBattle),
     VELMORA_MODULE_RESET(ResetBattleSidesCampaign),
     VELMORA_MODULE_RESET(ResetCampaignClock),
     VELMORA_MODULE_RESET(ResetAssaultParameters),

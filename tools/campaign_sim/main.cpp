@@ -23,7 +23,6 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "engine/text.h"
-#include "game/battle/battle_results.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/battle_sides_campaign.h"
@@ -199,12 +198,13 @@ void PrintCaptures(std::vector<int32_t>& owners) {
     }
 }
 
-// The battle engine's settlement with a line per battle: the two armies and their side results.
-void SettleAndPrint(TBattleState& state, TBattleArmy& side1, TBattleArmy& side2) {
-    SettleBattleResults(state, side1, side2);
-    std::printf("  %s battle %s (%d units) against %s (%d units): %d/%d\n", ClockText(MapTime).c_str(),
-                GetArmyLogName(side1.Owner).c_str(), side1.StartCount, GetArmyLogName(side2.Owner).c_str(),
-                side2.StartCount, side1.SideResult, side2.SideResult);
+// A line per battle the campaign settled since the last call: the two armies and their side results.
+void PrintBattles() {
+    for (const TSettledBattle& b : SettledBattles)
+        std::printf("  %s battle %s (%d units) against %s (%d units): %d/%d\n", ClockText(b.Time).c_str(),
+                    GetArmyLogName(b.Owner[0]).c_str(), b.StartCount[0], GetArmyLogName(b.Owner[1]).c_str(),
+                    b.StartCount[1], b.SideResult[0], b.SideResult[1]);
+    SettledBattles.clear();
 }
 
 constexpr const char* Usage =
@@ -311,7 +311,6 @@ int main(int argc, char** argv) {
     GameClockProc = InterfaceClock;
     InstallCampaignRoutines();
     CampaignView.SeedNewCampaign = SeedFixed;
-    CampaignBattle.SettleBattleResults = SettleAndPrint;
     // The map view's grid, path costs and ground points; a saved game's load builds the grid (no scene
     // meshes without a renderer) before it plans routes over it.
     InstallMapViewLinks();
@@ -371,6 +370,7 @@ int main(int argc, char** argv) {
     for (int32_t day = 1; day <= days;) {
         interfaceMs += 20;
         const bool daily = driver.RunFrame(delta);
+        PrintBattles();
         CountFrame();
         printEvents();
         PrintCaptures(owners);

@@ -1,5 +1,6 @@
 // Battle sides made from campaign armies, the siege values of an assault and the settlement of battles
-// between campaign armies (through the scripted battle fake).
+// between campaign armies, fought in the battle engine between sides whose outcome is sure.
+#include "game/battle/battle_start.h"
 #include "game/battle/battle_state.h"
 #include "game/battle/campaign_seam.h"
 #include "game/campaign/ai_rules.h"
@@ -10,7 +11,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"
 #include "game/core/items.h"
-#include "tests/support/fakes/campaign_battle_fake.h"
+#include "tests/support/campaign_battles.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,6 @@ protected:
         InstallFakeCampaignMap();
         BuildMovementWorld(3, 2);
         ResetBattleSidesCampaign();
-        fakes::ResetCampaignBattleFake();
         ResetAssaultParameters();
         DefineItem(itBow, TItemType::Bow, 30);
         DefineItem(itArbalet, TItemType::Arbalet, 40);
@@ -67,7 +67,6 @@ protected:
     void TearDown() override {
         ResetMovementWorld();
         ResetBattleSidesCampaign();
-        fakes::ResetCampaignBattleFake();
         ResetAssaultParameters();
         ResetItemTables();
         ResetBonusSpellTables();
@@ -91,13 +90,21 @@ protected:
         bag.insert(bag.end(), items.begin(), items.end());
         MapArmy(army).BagCount = static_cast<int32_t>(items.size());
     }
-    // Army 1 fights army 2 through the scripted fake.
-    static uint8_t Fight(uint8_t result1, uint8_t result2) {
-        fakes::TScriptedBattle script;
-        script.Side1.SideResult = result1;
-        script.Side2.SideResult = result2;
-        fakes::InstallCampaignBattleFake(script);
+    // Army 1 fights army 2: the champion wins, the weakling loses, guards on both sides leave it
+    // undecided.
+    static uint8_t Fight(uint8_t result1) {
+        Put(1, result1);
+        Put(2, result1 == srWon ? srLost : result1 == srLost ? srWon : srFighting);
         return FightComputerBattle(1, 2);
+    }
+    // A unit in slot 1 of the army that makes its side end the battle with the result.
+    static void Put(int32_t army, uint8_t result) {
+        if (result == srWon)
+            PutChampion(army, 1);
+        else if (result == srLost)
+            PutWeakling(army, 1);
+        else
+            PutGuard(army, 1);
     }
 };
 
@@ -228,43 +235,80 @@ TEST_F(BattleSidesTest, AssaultValuesAddTheGarrisonAndStationaryHostileArmiesIns
     EXPECT_EQ(AssaultParameters.FireValue, 5 + 4 + 200) << "army 3 is not stationary";
 }
 
+// A battle the battle engine leaves undecided: nothing changes hands and nobody is beaten; the battle is
+// recorded with both sides still fighting.
 TEST_F(BattleSidesTest, WithoutAWinnerNothingChangesHands) {
-    Unit(1, 1, 10);
-    Unit(2, 1, 10);
     MapArmy(1).Gold = 100;
     MapArmy(2).Gold = 100;
-    EXPECT_EQ(Fight(srFighting, srFighting), srFighting);
-    EXPECT_EQ(fakes::StartBattleCalls(), 1);
-    EXPECT_EQ(fakes::LastBattleMode(), bmComputer);
+    MapTime = 2 * TicksPerDay;
+    EXPECT_EQ(Fight(srFighting), srFighting);
+    EXPECT_EQ(MapArmy(1).Active, 1);
     EXPECT_EQ(MapArmy(2).Active, 1);
+    EXPECT_EQ(MapArmy(2).Defeated, 0);
     EXPECT_EQ(MapArmy(1).Gold, 100);
     EXPECT_EQ(MapArmy(2).Gold, 100);
     EXPECT_EQ(BattleOutcome.TrophyGold, 0);
     EXPECT_TRUE(BattleOutcome.TrophyItems.empty());
     EXPECT_EQ(AssaultParameters.Attacker, -12345);
+    ASSERT_EQ(SettledBattles.size(), 1u);
+    const TSettledBattle& b = SettledBattles[0];
+    EXPECT_EQ(b.Time, MapTime);
+    EXPECT_EQ(b.Owner[0], 1);
+    EXPECT_EQ(b.Owner[1], 2);
+    EXPECT_EQ(b.StartCount[0], 1);
+    EXPECT_EQ(b.SideResult[0], srFighting);
+    EXPECT_EQ(b.SideResult[1], srFighting);
 }
 
+// Every settled battle is recorded, the oldest forgotten beyond the kept number.
+TEST_F(BattleSidesTest, SettledBattlesKeepTheLatest) {
+    for (size_t k = 0; k < SettledBattlesKept + 2; ++k) {
+        MapTime = static_cast<int64_t>(k);
+        PutChampion(1, 1);
+        PutWeakling(2, 1);
+        FightComputerBattle(1, 2);
+    }
+    ASSERT_EQ(SettledBattles.size(), SettledBattlesKept);
+    EXPECT_EQ(SettledBattles.front().Time, 2);
+    EXPECT_EQ(SettledBattles.back().Time, static_cast<int64_t>(SettledBattlesKept + 1));
+    EXPECT_EQ(SettledBattles.back().SideResult[0], srWon);
+    EXPECT_EQ(SettledBattles.back().SideResult[1], srLost);
+}
+
+// The loser gives up the share of its gold that its units no longer fit after the battle stand for: those
+// unfit before, and those that fell. Weaklings rated low yield as soon as the first of them falls; rated
+// high they fight until all have fallen.
 TEST_F(BattleSidesTest, LoserGivesUpTheShareOfItsUnitsThatAreNotFit) {
     struct Case {
-        int32_t units, fit, gold, taken;
+        int32_t units, fit;
+        bool yields;
+        int32_t gold, taken;
     };
-    const Case cases[] = {{10, 4, 1000, 600}, {2, 2, 500, 0}, {0, 0, 300, 300}};
+    const Case cases[] = {
+        {10, 4, true, 1000, 700}, // one of the four falls, three stay fit
+        {3, 3, true, 600, 200},
+        {2, 2, false, 500, 500},
+        {0, 0, false, 300, 300},
+    };
     for (const Case& c : cases) {
         BuildMovementWorld(3, 2);
-        Unit(1, 1, 10);
+        PutChampion(1, 1);
         ArmyUnit(2, 1) = TPersonage{};
         for (int32_t s = 1; s <= c.units; ++s)
-            Unit(2, s, s <= c.fit ? 10 : 1);
+            if (s <= c.fit)
+                PutWeakling(2, s).Strength = c.yields ? 10 : 1000;
+            else
+                Unit(2, s, 1);
         MapArmy(2).UnitCount = static_cast<uint8_t>(c.units);
         MapArmy(2).Gold = c.gold;
-        EXPECT_EQ(Fight(srWon, srLost), srWon);
+        EXPECT_EQ(FightComputerBattle(1, 2), srWon);
         EXPECT_EQ(BattleOutcome.TrophyGold, c.taken) << c.units << "/" << c.fit;
         EXPECT_EQ(MapArmy(1).Gold, c.taken);
         EXPECT_EQ(MapArmy(2).Gold, c.gold - c.taken);
         EXPECT_EQ(MapArmy(2).Active, 0);
         EXPECT_EQ(MapArmy(2).Defeated, 1);
         EXPECT_EQ(MapArmy(2).DefeatedBy, 1);
-        EXPECT_EQ(BattleOutcome.LoserResult, srLost);
+        EXPECT_EQ(BattleOutcome.LoserResult, c.yields ? srYielded : srLost);
         if (c.taken > 0) {
             ASSERT_FALSE(BattleOutcome.TrophyItems.empty());
             EXPECT_EQ(BattleOutcome.TrophyItems[0], GoldTrophyItem);
@@ -292,32 +336,35 @@ TEST_F(BattleSidesTest, TrophyScoresDecideWhichItemsTheWinnerTakes) {
     };
     for (const Case& c : cases) {
         BuildMovementWorld(3, 2);
-        Unit(1, 1, 10);
-        Unit(2, 1, 10);
+        PutChampion(1, 1);
+        PutWeakling(2, 1);
         BattleTrophies = {itT1, itT2, itT3};
         BattleTrophiesMultiplier = {1, 1, 1};
         Bag(1, c.winnerBag);
         Bag(2, c.loserBag);
-        Fight(srWon, srLost);
+        ASSERT_EQ(FightComputerBattle(1, 2), srWon) << c.name;
         EXPECT_EQ(BattleOutcome.TrophyItems, c.taken) << c.name;
         EXPECT_EQ(MapArmy(2).BagCount, 0) << c.name;
         EXPECT_EQ(MapArmy(1).BagCount, static_cast<int32_t>(c.winnerBag.size() + c.taken.size())) << c.name;
     }
 }
 
+// A hero who won through the fast battle against a boss army (sort group 13) is counted the loser.
 TEST_F(BattleSidesTest, FastHeroWinAgainstABossCountsAsALoss) {
     for (uint8_t group : {0, 13}) {
         BuildMovementWorld(3, 2);
-        Unit(0, 1, 10);
-        Unit(1, 1, 10).SortGroup = group;
+        PutChampion(0, 1);
+        PutWeakling(1, 1).SortGroup = group;
         MapArmy(1).Gold = 100;
-        fakes::TScriptedBattle script;
-        script.Side1.SideResult = srWon;
-        script.Side2.SideResult = srLost;
-        script.FastBattleDone = 1;
-        fakes::InstallCampaignBattleFake(script);
-        EXPECT_EQ(FightComputerBattle(0, 1), srWon);
+        auto sides = std::make_unique<TBattleArmy[]>(2);
+        PrepareBattleSide(0, false, sides[0]);
+        PrepareBattleSide(1, true, sides[1]);
+        auto state = std::make_unique<TBattleState>();
+        StartBattle(*state, sides[0], sides[1], TArenaKind::None, 0, bmComputer);
+        state->FastBattleDone = 1; // as the battle screen's fast battle leaves it
+        EXPECT_EQ(AI_GetBattleResult(*state, false), srWon);
         EXPECT_EQ(MapArmy(1).Active, group == 13 ? 1 : 0) << int(group);
+        EXPECT_EQ(MapArmy(0).Defeated, group == 13 ? 1 : 0) << int(group);
         EXPECT_EQ(BattleOutcome.LoserResult, group == 13 ? srWon : srLost) << int(group);
     }
 }
@@ -327,25 +374,21 @@ TEST_F(BattleSidesTest, FastHeroWinAgainstABossCountsAsALoss) {
 TEST_F(BattleSidesTest, TheBeatenSideIsMarkedDefeatedTheHerosArmyIncluded) {
     struct Case {
         const char* name;
-        uint8_t hero, enemy;
+        uint8_t hero;
         int32_t beaten, winner;
     };
     const Case cases[] = {
-        {"hero lost", srLost, srWon, 0, 1},
-        {"undecided", srFighting, srFighting, 0, 1},
-        {"hero won", srWon, srLost, 1, 0},
+        {"hero lost", srLost, 0, 1},
+        {"undecided", srFighting, 0, 1},
+        {"hero won", srWon, 1, 0},
     };
     for (const Case& c : cases) {
         BuildMovementWorld(3, 2);
-        Unit(0, 1, 10);
-        Unit(1, 1, 10);
+        Put(0, c.hero);
+        Put(1, c.hero == srWon ? srLost : c.hero == srLost ? srWon : srFighting);
         MapArmy(0).Gold = 650;
         MapArmy(1).Gold = 0;
-        fakes::TScriptedBattle script;
-        script.Side1.SideResult = c.hero;
-        script.Side2.SideResult = c.enemy;
-        fakes::InstallCampaignBattleFake(script);
-        FightComputerBattle(0, 1);
+        EXPECT_EQ(FightComputerBattle(0, 1), c.hero) << c.name;
         const TMapArmy& beaten = MapArmy(c.beaten);
         const TMapArmy& winner = MapArmy(c.winner);
         EXPECT_EQ(beaten.Defeated, 1) << c.name;
@@ -357,37 +400,46 @@ TEST_F(BattleSidesTest, TheBeatenSideIsMarkedDefeatedTheHerosArmyIncluded) {
     }
 }
 
+// A settled side written back: battle experience added, wounds and health taken over, a knocked-out unit
+// kept at 1.
 TEST_F(BattleSidesTest, WriteBackAddsExperienceAndWounds) {
     TPersonage& a = Unit(1, 1, 10);
     a.Wounds = 1;
     Unit(1, 2, 10);
-    Unit(2, 1, 10);
     MapTime = 5 * 14400000LL;
-    fakes::TScriptedBattle script;
-    script.Side1.SideResult = srWon;
-    script.Side1.Units = {{ocWounded, 30, 4}, {ocKnockedOut, 5, 0}};
-    script.Side2.SideResult = srLost;
-    fakes::InstallCampaignBattleFake(script);
-    // The fake's settlement keeps Wounds; give the battle unit three.
-    CampaignBattle.SettleBattleResults = [](TBattleState& state, TBattleArmy& s1, TBattleArmy& s2) {
-        s1 = state.Armies[0];
-        s2 = state.Armies[1];
-        s1.SideResult = srWon;
-        s2.SideResult = srLost;
-        s1.Units[0].Outcome = ocWounded;
-        s1.Units[0].BattleExp = 30;
-        s1.Units[0].CurHits = 4;
-        s1.Units[0].Wounds = 3;
-        s1.Units[1].Outcome = ocKnockedOut;
-        s1.Units[1].CurHits = 0;
-    };
-    FightComputerBattle(1, 2);
+    auto side = std::make_unique<TBattleArmy>();
+    PrepareBattleSide(1, false, *side);
+    ASSERT_EQ(side->StartCount, 2);
+    TPersonage& first = side->Units[0];
+    first.Outcome = ocWounded;
+    first.BattleExp = 30;
+    first.CurHits = 4;
+    first.Wounds = 3;
+    TPersonage& second = side->Units[1];
+    second.Outcome = ocKnockedOut;
+    second.BattleExp = 5;
+    second.CurHits = 0;
+    ApplyBattleSideToArmy(*side);
     EXPECT_EQ(ArmyUnit(1, 1).Experience, 30);
     EXPECT_EQ(ArmyUnit(1, 1).CurHits, 4);
     EXPECT_EQ(ArmyUnit(1, 1).Wounds, 3);
     EXPECT_EQ(ArmyUnit(1, 1).WoundsTaken, 2);
     EXPECT_EQ(ArmyUnit(1, 1).WoundTime, MapTime);
+    EXPECT_EQ(ArmyUnit(1, 2).Experience, 5);
     EXPECT_EQ(ArmyUnit(1, 2).CurHits, 1) << "knocked out keeps 1";
+}
+
+// A real win: the winner's units gain the battle experience the settlement hands out; the beaten weaklings
+// fell.
+TEST_F(BattleSidesTest, AWonBattleGivesTheWinnerExperience) {
+    PutChampion(1, 1);
+    PutWeakling(2, 1);
+    PutWeakling(2, 2);
+    ASSERT_EQ(FightComputerBattle(1, 2), srWon);
+    EXPECT_GT(ArmyUnit(1, 1).Experience, 0);
+    EXPECT_GT(ArmyUnit(1, 1).CurHits, 1) << "the champion stays fit";
+    for (int32_t s = 1; s <= MapArmy(2).UnitCount; ++s)
+        EXPECT_LE(ArmyUnit(2, s).CurHits, 1) << s;
 }
 
 } // namespace

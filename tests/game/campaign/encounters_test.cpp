@@ -1,6 +1,7 @@
 // Arrival checks, the battles of computer armies over their encounters, and captures by force and by
 // influence.
 #include "game/battle/battle_state.h"
+#include "game/battle/battle_unit.h"
 #include "game/battle/campaign_seam.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/battle_sides_campaign.h"
@@ -9,7 +10,7 @@
 #include "game/campaign/encounters.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/scenario_tables.h"
-#include "tests/support/fakes/campaign_battle_fake.h"
+#include "tests/support/campaign_battles.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@ protected:
         InstallFakeCampaignMap();
         BuildMovementWorld(3, 2);
         ResetBattleSidesCampaign();
-        fakes::ResetCampaignBattleFake();
         ResetAssaultParameters();
         ArmyDistances.assign(4, 100);
         for (int32_t a = 0; a <= 3; ++a)
@@ -31,7 +31,6 @@ protected:
     void TearDown() override {
         ResetMovementWorld();
         ResetBattleSidesCampaign();
-        fakes::ResetCampaignBattleFake();
         ResetAssaultParameters();
     }
 
@@ -163,6 +162,9 @@ TEST_F(EncountersTest, EnteringHostileBuildings) {
     }
 }
 
+// Army 1 fights the garrison of building 1, then army 2, in the battle engine: its first battle ends with
+// the case's result (a champion wins; a weakling loses; two slow weaklings yield to a champion, two quick
+// ones withdraw; guards on both sides stay undecided); its opponents after that are as strong as the first.
 TEST_F(EncountersTest, ComputerArmiesFightTheirQueueAndTakeTheBuilding) {
     struct Case {
         const char* name;
@@ -181,22 +183,44 @@ TEST_F(EncountersTest, ComputerArmiesFightTheirQueueAndTakeTheBuilding) {
     };
     for (const Case& c : cases) {
         BuildMovementWorld(3, 2);
-        fakes::ResetCampaignBattleFake();
-        FitUnit(1);
-        FitUnit(2);
+        ResetBattleSidesCampaign();
+        const auto side = [&c](int32_t army, bool attacker) {
+            switch (c.result) {
+            case srWon:
+                attacker ? PutChampion(army, 1) : PutWeakling(army, 1);
+                break;
+            case srFighting:
+                PutGuard(army, 1);
+                break;
+            case srLost:
+                attacker ? PutWeakling(army, 1) : PutChampion(army, 1);
+                break;
+            default: // yielded or withdrew: two weaklings, quicker than the champion when they withdraw
+                if (!attacker) {
+                    PutChampion(army, 1);
+                    break;
+                }
+                for (int32_t slot : {1, 2}) {
+                    TPersonage& u = PutWeakling(army, slot);
+                    u.Strength = 10;
+                    u.Stat[prInitiative - 1] = c.result == srWithdrew ? 60 : 1;
+                }
+            }
+        };
+        side(1, true);
+        side(2, false);
         if (c.garrisonFit)
-            FitUnit(Garrison(1));
+            side(Garrison(1), false);
         MapArmy(1).Group = 4;
         MapArmy(1).Coat = 9;
         MapTime = 3 * TicksPerDay;
-        fakes::TScriptedBattle script;
-        script.Side1.SideResult = c.result;
-        script.Side2.SideResult = c.result == srWon ? srLost : srWon;
-        fakes::InstallCampaignBattleFake(script);
         EncounterQueue = {-1, 2};
         ResolveArmyEncounters(1);
-        EXPECT_EQ(fakes::StartBattleCalls(), c.battles) << c.name;
-        EXPECT_EQ(fakes::LastBattleMode(), bmComputer);
+        ASSERT_EQ(static_cast<int32_t>(SettledBattles.size()), c.battles) << c.name;
+        const TSettledBattle& first = SettledBattles.front();
+        EXPECT_EQ(first.Owner[0], 1) << c.name;
+        EXPECT_EQ(first.Owner[1], c.garrisonFit ? Garrison(1) : 2) << c.name;
+        EXPECT_EQ(first.SideResult[0], c.result) << c.name;
         const TBuildingState& b = BuildingState(1);
         EXPECT_EQ(b.Owner, c.captured ? 1 : -1) << c.name;
         if (c.captured) {

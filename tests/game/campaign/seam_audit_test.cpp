@@ -5,7 +5,6 @@
 // view's installation, map_view_install.h, and the game program fill them). A new entry changes a table's
 // size and fails the size checks until it is audited here.
 #include "engine/game_clock.h"
-#include "game/battle/battle_results.h"
 #include "game/battle/menus_seam.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/army_movement.h"
@@ -60,7 +59,6 @@ static_assert(Entries<TCampaignView>() == 9);
 static_assert(Entries<TStoryNeighbours>() == 3);
 static_assert(Entries<TSavedGameView>() == 13);
 static_assert(Entries<TMapViewLink>() == 3);
-static_assert(Entries<TCampaignBattle>() == 2);
 static_assert(Entries<TCampaignAIReport>() == 2);
 // The battle rules' reach into the menus' options.
 static_assert(Entries<TBattleMenuOptions>() == 1);
@@ -229,16 +227,6 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
             return static_cast<int64_t>(g.X * 1e6f + g.Y * 1e3f + g.Z);
         });
 
-    // The battles.
-    const TCampaignBattle installed = CampaignBattle;
-    ResetCampaignBattle();
-    const TCampaignBattle none = CampaignBattle;
-    CampaignBattle = installed;
-    audited.insert("CampaignBattle.StartBattle");
-    EXPECT_NE(CampaignBattle.StartBattle, none.StartBattle) << "no battle is fought";
-    SamePointer("CampaignBattle.SettleBattleResults", CampaignBattle.SettleBattleResults,
-                &SettleBattleResults);
-
     // The menus' entries, as the game program installs them: the event log, the tutorials, the options and
     // the loading screen.
     InstallEventLog();
@@ -295,7 +283,7 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
 
     // Every entry is either audited above or listed as filled elsewhere.
     const size_t entries = Entries<TCampaignView>() + Entries<TStoryNeighbours>() +
-                           Entries<TSavedGameView>() + Entries<TMapViewLink>() + Entries<TCampaignBattle>() +
+                           Entries<TSavedGameView>() + Entries<TMapViewLink>() +
                            Entries<TCampaignAIReport>() + Entries<TBattleMenuOptions>() +
                            1; // CampaignDifficulty
     EXPECT_EQ(audited.size() + FilledElsewhere.size(), entries);

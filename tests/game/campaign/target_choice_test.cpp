@@ -18,7 +18,7 @@
 #include "game/core/items.h"
 #include "game/core/personage.h"
 #include "game/core/unit_types.h"
-#include "tests/support/fakes/campaign_battle_fake.h"
+#include "tests/support/campaign_battles.h"
 #include "tests/support/fakes/campaign_fakes.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 
@@ -38,12 +38,10 @@ protected:
         InstallFakeCampaignMap();
         BuildMovementWorld(3, 2);
         ResetBattleSidesCampaign();
-        fakes::ResetCampaignBattleFake();
     }
     void TearDown() override {
         ResetMovementWorld();
         ResetBattleSidesCampaign();
-        fakes::ResetCampaignBattleFake();
         ResetAIOptions();
         ResetItemTables();
     }
@@ -130,28 +128,30 @@ TEST_F(TargetChoiceTest, ActivityOffsetCountsMinutesToAndFromTheCentre) {
     }
 }
 
+// A cached score is served as it is; a stale one is forecast again in a battle and cached: a later
+// change of the armies does not change it until the relations change.
 TEST_F(TargetChoiceTest, CachedHostileScoreNeedsNoBattle) {
+    MainAIOptions[0].AtackArmyPriorityNormal = 800;
     Hostile(1, 2);
     MapArmy(1).AttacksArmies = 1;
-    fakes::InstallCampaignBattleFake({});
+    PutChampion(1, 1);
+    PutWeakling(2, 1);
     ArmyRelation(1, 2).ScoreStale = 0;
     ArmyRelation(1, 2).TargetScore = 42;
     EXPECT_EQ(AI_Army_TargetToArmy(1, 2), 42);
-    EXPECT_EQ(fakes::StartBattleCalls(), 0);
     EXPECT_EQ(ArmyRelation(1, 2).Pursuing, 1);
 
     MarkRelationsChanged(2);
     EXPECT_EQ(ArmyRelation(1, 2).ScoreStale, 1);
-    fakes::TScriptedBattle won;
-    won.Side1.SideResult = srWon;
-    won.Side2.SideResult = srLost;
-    fakes::SetBattleScript(won);
     const int32_t cost = AI_Army_TargetToArmy(1, 2);
-    EXPECT_EQ(fakes::StartBattleCalls(), 1);
+    EXPECT_GT(cost, 0) << "a sure win";
     EXPECT_EQ(ArmyRelation(1, 2).ScoreStale, 0);
     EXPECT_EQ(ArmyRelation(1, 2).TargetScore, cost);
+    PutWeakling(1, 1); // a battle now would be lost
+    PutChampion(2, 1);
     EXPECT_EQ(AI_Army_TargetToArmy(1, 2), cost);
-    EXPECT_EQ(fakes::StartBattleCalls(), 1);
+    MarkRelationsChanged(2);
+    EXPECT_LT(AI_Army_TargetToArmy(1, 2), 0) << "forecast again: no longer a win";
 
     MapArmy(1).AttacksArmies = 0;
     EXPECT_EQ(AI_Army_TargetToArmy(1, 2), 0);
@@ -167,79 +167,70 @@ TEST_F(TargetChoiceTest, GarrisonMarksItsBuildingStaleForEveryArmy) {
     EXPECT_EQ(BuildingRelation(1, 1).ScoreStale, 0);
 }
 
+// A forecast between armies without fit units is undecided and scores 0.
 TEST_F(TargetChoiceTest, ForecastWithAnEmptySideScoresZero) {
     Hostile(1, 2);
     MapArmy(1).AttacksArmies = 1;
-    ArmyUnit(2, 1) = TPersonage{}; // the opponent has no unit
+    ArmyUnit(1, 1) = TPersonage{};
+    ArmyUnit(2, 1) = TPersonage{};
     ArmyRelation(1, 2).ScoreStale = 1;
-    fakes::TScriptedBattle lost;
-    lost.Side1.SideResult = srLost;
-    lost.Side2.SideResult = srWon;
-    fakes::InstallCampaignBattleFake(lost);
     EXPECT_EQ(AI_Army_TargetToArmy(1, 2), 0);
+    EXPECT_EQ(ArmyRelation(1, 2).ScoreStale, 0);
 }
 
-// Two fit units (10 of 10 hits) in an army.
-void TwoFitUnits(int32_t army) {
-    for (int32_t slot = 1; slot <= 2; ++slot) {
-        TPersonage& u = ArmyUnit(army, slot);
-        u.Index = 1;
-        u.Stat[0] = 10;
-        u.FullHits = 10;
-        u.CurHits = 10;
-    }
-    MapArmy(army).UnitCount = 2;
-    MapArmy(army).FitCount = 2;
-}
-
-// Forecast battles worked by hand: relation level -3 gives k = Round(14 / 16 x 10,000) = 8,750; row 0
-// has N = 800 and U = 200, so N x k = 7,000,000 and U x k = 1,750,000. A side of two units has P = 500,000;
-// a unit that stayed unhurt at full health keeps P, one knocked out P / 3 = 166,666, a dead one nothing.
+// Forecast battles worked by hand, fought in the battle engine between two champions and two weaklings:
+// the champions win unhurt, so the loss share of their side comes from the health they started with.
+// Relation level -3 gives k = Round(14 / 16 x 10,000) = 8,750; row 0 has N = 800 and U = 200, so
+// N x k = 7,000,000 and U x k = 1,750,000. A side of two units has P = 500,000; a unit at full health keeps
+// P, one at a fifth of its health (100 of 500) (0.2 + 1) x P / 2 = 300,000.
 TEST_F(TargetChoiceTest, ForecastScoresByResultLossAndAggression) {
     struct Case {
         const char* what;
         uint8_t result; // side 1's
-        uint8_t second; // outcome of the second unit of the side whose loss counts
+        bool hurt;      // the counted side's champions: the second (won) or both (lost) at 100 of 500
         int8_t aggression;
         int32_t cost;
     };
     const Case cases[] = {
         // Won, L = 0: s = 7,000,000; cost Round(3,010,000 / 10,000).
-        {"won unhurt", srWon, ocUnhurt, 0, 301},
+        {"won unhurt", srWon, false, 0, 301},
         // Bold: 10,000,000 - 3,000,000 x 50 / 100 = 8,500,000.
-        {"won unhurt bold", srWon, ocUnhurt, 50, 151},
-        {"won unhurt a little cautious", srWon, ocUnhurt, -10, 301},
-        // Won, L = 500,000: 7,000,000 - 500,000 / 8,750 x 10,000 = 6,428,571.
-        {"won one dead", srWon, 1, 0, 358},
-        // Cautious: 7,000,000 - 50 x 500,000 / 4 = 750,000, less 571,429 is below N / 2 x 10,000:
-        // -500,000 - 1,000,000 - 500,000 = -2,000,000, cost -2,000,000 / 5 / 10,000.
-        {"won one dead cautious", srWon, 1, -50, -40},
-        // Lost, b's L = 1,000,000 - 500,000 - 166,666 = 333,334. Bold 20: L above 200,000:
-        // ((7,000,000 - 1,750,000) x 133,334 / 80 + 1,750,000 x 10,000) / 10,000 = 2,625,004.
-        {"lost bold", srLost, ocKnockedOut, 20, 738},
-        // Bold 90: L not above 900,000: 900,000 + 333,334 - 3,000,000 = -1,766,666.
-        {"lost very bold", srLost, ocKnockedOut, 90, -35},
-        // Not bold: 333,334 - 4,000,000 = -3,666,666, x (100 - G) / 100.
-        {"lost", srLost, ocKnockedOut, 0, -73},
-        {"lost cautious", srLost, ocKnockedOut, -50, -110},
+        {"won unhurt bold", srWon, false, 50, 151},
+        {"won unhurt a little cautious", srWon, false, -10, 301},
+        // Won, L = 200,000: 7,000,000 - 200,000 / 8,750 x 10,000 = 6,771,429.
+        {"won hurt", srWon, true, 0, 324},
+        // Cautious: 7,000,000 - 50 x 200,000 / 4 = 4,500,000, less 228,571 = 4,271,429, not below
+        // N / 2 x 10,000.
+        {"won hurt cautious", srWon, true, -50, 574},
+        // Very cautious: 7,000,000 - 4,000,000 - 228,571 is below N / 2 x 10,000:
+        // -200,000 - 1,000,000 - 800,000 = -2,000,000, cost -2,000,000 / 5 / 10,000.
+        {"won hurt very cautious", srWon, true, -80, -40},
+        // Lost, b's L = 1,000,000 - 2 x 300,000 = 400,000. Bold 20: L above 200,000:
+        // ((7,000,000 - 1,750,000) x 200,000 / 80 + 1,750,000 x 10,000) / 10,000 = 3,062,500.
+        {"lost bold", srLost, true, 20, 695},
+        // Bold 90: L not above 900,000: 900,000 + 400,000 - 3,000,000 = -1,700,000.
+        {"lost very bold", srLost, true, 90, -34},
+        // Not bold: 400,000 - 4,000,000 = -3,600,000, x (100 - G) / 100.
+        {"lost", srLost, true, 0, -72},
+        {"lost cautious", srLost, true, -50, -108},
     };
-    MainAIOptions[0].AtackArmyPriorityNormal = 800;
-    MainAIOptions[0].AtackArmyPrioritySuicidal = 200;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        BuildMovementWorld(3, 2);
+        MainAIOptions[0].AtackArmyPriorityNormal = 800;
+        MainAIOptions[0].AtackArmyPrioritySuicidal = 200;
         Hostile(1, 2);
-        TwoFitUnits(1);
-        TwoFitUnits(2);
+        const int32_t strong = c.result == srWon ? 1 : 2;
+        for (int32_t slot = 1; slot <= 2; ++slot) {
+            TPersonage& champion = PutChampion(strong, slot);
+            if (c.hurt && (slot == 2 || c.result == srLost))
+                champion.CurHits = 100;
+            PutWeakling(3 - strong, slot);
+        }
         MapArmy(1).AttacksArmies = 1;
         MapArmy(1).Aggression = c.aggression;
         ArmyRelation(1, 2).ScoreStale = 1;
         ArmyRelation(1, 2).Pursuing = 0;
-        fakes::TScriptedBattle battle;
-        battle.Side1.SideResult = c.result;
-        battle.Side2.SideResult = c.result == srWon ? srLost : srWon;
-        fakes::TScriptedSide& counted = c.result == srWon ? battle.Side1 : battle.Side2;
-        counted.Units = {{ocUnhurt, 0, 10}, {c.second, 0, c.second == ocUnhurt ? 10 : 0}};
-        fakes::InstallCampaignBattleFake(battle);
         EXPECT_EQ(AI_Army_TargetToArmy(1, 2), c.cost);
         EXPECT_EQ(ArmyRelation(1, 2).TargetScore, c.cost); // cached
         EXPECT_EQ(ArmyRelation(1, 2).ScoreStale, 0);

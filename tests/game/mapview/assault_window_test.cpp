@@ -1,7 +1,8 @@
 // The assault window driven through the real window layer over a fake map window, with the sample window
-// description of the run folder and a campaign built in code: the preview's copy-back, the blur of the
-// first frame, the two shortcut keys, declining (every unit byte back, the hero sent to his last free
-// cell without a drawn route) and confirming (the battle loading screen opened).
+// description of the run folder and a campaign built in code: the preview (a trial start and settlement in
+// the battle engine) and its copy-back, the blur of the first frame, the two shortcut keys, declining
+// (every unit byte back, the hero sent to his last free cell without a drawn route) and confirming (the
+// battle loading screen opened).
 #include "engine/support_folders.h"
 #include "game/battle/battle_state.h"
 #include "game/campaign/battle_sides_campaign.h"
@@ -16,30 +17,19 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
-#include "tests/support/fakes/campaign_battle_fake.h"
+#include "tests/support/campaign_battles.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/screen_driver.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int32_t Garrison = 2; // the garrison army of building 1 beside one field army
-
-// Every byte of a unit block: distinct per army and slot.
-void FillDistinct(int32_t army, uint8_t seed) {
-    for (int32_t s = 1; s <= ArmySlots; ++s) {
-        TPersonage& u = ArmyUnit(army, s);
-        auto* bytes = reinterpret_cast<uint8_t*>(&u);
-        for (size_t i = 0; i < sizeof(TPersonage); ++i)
-            bytes[i] = static_cast<uint8_t>(seed + s * 7 + i * 13);
-    }
-}
 
 bool SameBlock(int32_t army, const TArmyRoster& copy) {
     return std::memcmp(ArmyUnits.at(ArmyIndex(army)).data(), copy.data(), sizeof(TArmyRoster)) == 0;
@@ -60,37 +50,26 @@ protected:
         InstallFakeCampaignMap();
         BuildMovementWorld(1, 1);
         ResetBattleSidesCampaign();
-        fakes::ResetCampaignBattleFake();
-        fakes::InstallCampaignBattleFake(fakes::TScriptedBattle());
         ResetHeroContacts();
         changes.clear();
         HandlerLog.clear();
         MapHeld = false;
         HeroRouteDisplayRequest = THeroRouteDisplay::Nothing;
 
-        FillDistinct(PlayerArmyIndex, 11);
-        FillDistinct(Garrison, 101);
-        // Hero: slots 1..3 fit to fight, slot 4 at health 1; garrison: slots 1..2.
+        // Hero: champions, slots 1..3 fit to fight, slot 4 at health 1; garrison: guards in slots 1..2. Each
+        // unit carries a previous battle's values.
         const int16_t heroHealth[] = {40, 30, 20, 1};
         for (int32_t s = 1; s <= 4; ++s)
-            ArmyUnit(PlayerArmyIndex, s).CurHits = heroHealth[s - 1];
+            Leftovers(PutChampion(PlayerArmyIndex, s), heroHealth[s - 1], s);
         for (int32_t s = 1; s <= 2; ++s)
-            ArmyUnit(Garrison, s).CurHits = 25;
+            Leftovers(PutGuard(Garrison, s), 25, 10 + s);
         original[0] = ArmyUnits.at(ArmyIndex(PlayerArmyIndex));
         original[1] = ArmyUnits.at(ArmyIndex(Garrison));
 
         // The sides the map's contact check prepared for the hero's fight.
         Sides = BattleSetupArmies.data();
-        for (int32_t k = 0; k < 2; ++k) {
-            TBattleArmy& side = Sides[k];
-            side = TBattleArmy{};
-            side.Owner = k == 0 ? PlayerArmyIndex : Garrison;
-            side.UnitCount = k == 0 ? 4 : 2;
-            for (int32_t u = 1; u <= side.UnitCount; ++u) {
-                side.SourceSlots[u - 1] = u;
-                side.Units[u - 1] = ArmyUnit(side.Owner, u);
-            }
-        }
+        PrepareBattleSide(PlayerArmyIndex, false, Sides[0]);
+        PrepareBattleSide(Garrison, true, Sides[1]);
 
         CreateAssaultWindow();
         ASSERT_NE(AssaultWindow, nullptr);
@@ -112,7 +91,6 @@ protected:
         DestroyAssaultWindow();
         ResetHeroContacts();
         ResetBattleSidesCampaign();
-        fakes::ResetCampaignBattleFake();
         ResetMovementWorld();
         MainRender = nullptr;
         GuiFixture::TearDown();
@@ -132,6 +110,13 @@ protected:
         T3D_Scene* scene = MainRender->Scene_Get(AssaultWindow->Scene);
         return scene->PassEnabled.at(static_cast<size_t>(BlurPass)) != 0;
     }
+    static void Leftovers(TPersonage& u, int16_t health, int32_t mark) {
+        u.CurHits = health;
+        u.BattleHits = 0;
+        u.BattleExp = 1000 + mark;
+        u.Outcome = ocWounded;
+        u.SettleValue = 99;
+    }
     // Opens the window as the map's contact check does, during a frame of the map.
     void Open() {
         OnHandler(map, [](int32_t) { OpenAssaultWindow(); });
@@ -149,44 +134,36 @@ protected:
     TArmyRoster original[2];
 };
 
+// The trial start leaves the armies placed as they enter the fight: each fit unit takes its health, health
+// cap and battle experience from there, its outcome and settled value cleared; the settlement measures the
+// sides (their strengths) on the trial state, not on the set-up sides.
 TEST_F(AssaultScreen, OpeningHoldsTheMapAndPreviewsTheArmiesAsTheyEnterTheFight) {
-    // The trial battle hurts every unit and leaves per-battle values in its copies.
-    CampaignBattle.StartBattle = [](TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2,
-                                    TArenaKind, uint8_t, uint8_t) {
-        state.Armies[0] = side1;
-        state.Armies[1] = side2;
-        for (TBattleArmy& side : state.Armies)
-            for (int32_t u = 1; u <= side.UnitCount; ++u) {
-                TPersonage& p = side.Units[u - 1];
-                p.CurHits = static_cast<int16_t>(p.CurHits - 5);
-                p.BattleHits = 77;
-                p.BattleExp = 12;
-                p.Outcome = 5;
-                p.SettleValue = 99;
-            }
-    };
     MapClockStart = 1234;
     Open();
     EXPECT_TRUE(MapHeld);
     EXPECT_EQ(MapClockStart, 0);
-    EXPECT_EQ(fakes::SettleBattleCalls(), 1);
-    struct Case {
-        int32_t army, slot;
-        int16_t health;
-    };
-    for (const Case c : {Case{PlayerArmyIndex, 1, 35}, Case{PlayerArmyIndex, 2, 25},
-                         Case{PlayerArmyIndex, 3, 15}, Case{Garrison, 1, 20}, Case{Garrison, 2, 20}}) {
-        const TPersonage& u = ArmyUnit(c.army, c.slot);
-        EXPECT_EQ(u.CurHits, c.health) << c.army << "/" << c.slot;
-        EXPECT_EQ(u.BattleHits, 77);
-        EXPECT_EQ(u.BattleExp, 12);
-        EXPECT_EQ(u.Outcome, 0);
-        EXPECT_EQ(u.SettleValue, 0);
+    int32_t copied = 0;
+    for (const TBattleArmy& side : BattleState.Armies) {
+        EXPECT_GT(side.Strength, 0) << side.Owner;
+        for (int32_t u = 1; u <= side.StartCount; ++u) {
+            const TPersonage& fought = side.Units[u - 1];
+            const TPersonage& unit = ArmyUnit(side.Owner, side.SourceSlots[u - 1]);
+            SCOPED_TRACE(testing::Message() << side.Owner << "/" << side.SourceSlots[u - 1]);
+            EXPECT_EQ(unit.CurHits, fought.CurHits);
+            EXPECT_GT(unit.BattleHits, 0);
+            EXPECT_EQ(unit.BattleHits, fought.BattleHits);
+            EXPECT_EQ(unit.BattleExp, fought.BattleExp);
+            EXPECT_EQ(unit.Outcome, 0);
+            EXPECT_EQ(unit.SettleValue, 0);
+            ++copied;
+        }
     }
+    EXPECT_EQ(copied, 5) << "three of the hero's units, two of the garrison's";
     // A unit at health 1 keeps every byte.
     EXPECT_EQ(std::memcmp(&ArmyUnit(PlayerArmyIndex, 4), &original[0][3], sizeof(TPersonage)), 0);
     // The set-up sides the battle loading screen starts from are not the settlement's.
     EXPECT_EQ(Sides[0].Units[0].CurHits, 40);
+    EXPECT_EQ(Sides[0].Strength, 0);
 }
 
 TEST_F(AssaultScreen, TheBlurIsTakenFromTheFirstFrameOnly) {
@@ -255,23 +232,6 @@ TEST_F(AssaultScreen, SpaceConfirmsClosingBothWindowsAndOpeningTheBattleLoading)
     EXPECT_EQ(Requests(), (std::vector<std::string>{"Map_Window:CLOSE", "BattleLoading_Window:OPEN"}));
     EXPECT_FALSE(IsOpen());
     // Closing put the armies back for the real battle.
-    EXPECT_TRUE(SameBlock(PlayerArmyIndex, original[0]));
-    EXPECT_TRUE(SameBlock(Garrison, original[1]));
-}
-
-TEST_F(AssaultScreen, AFailingTrialBattleStillLeavesTheArmiesAsTheyWere) {
-    CampaignBattle.SettleBattleResults = [](TBattleState&, TBattleArmy&, TBattleArmy&) {
-        throw std::runtime_error("settlement failed");
-    };
-    Open();
-    EXPECT_TRUE(SameBlock(PlayerArmyIndex, original[0]));
-    EXPECT_TRUE(SameBlock(Garrison, original[1]));
-    KeyDown(SDL_SCANCODE_ESCAPE);
-    RunFrame();
-    KeyUp(SDL_SCANCODE_ESCAPE);
-    RunFrame();
-    RunFrame();
-    EXPECT_FALSE(IsOpen());
     EXPECT_TRUE(SameBlock(PlayerArmyIndex, original[0]));
     EXPECT_TRUE(SameBlock(Garrison, original[1]));
 }

@@ -1,6 +1,7 @@
 // The map frame's army loop on a campaign built in code: the hero's contacts queued first, computer
 // armies that meet him appended once, their other encounters fought at once, the arrivals at buildings
 // and the hero's chase of a moving army.
+#include "game/battle/battle_state.h"
 #include "game/battle/campaign_seam.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/battle_sides_campaign.h"
@@ -13,7 +14,7 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/presentation.h"
-#include "tests/support/fakes/campaign_battle_fake.h"
+#include "tests/support/campaign_battles.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,6 @@ protected:
         InstallFakeCampaignMap();
         BuildMovementWorld(3, 2);
         ResetBattleSidesCampaign();
-        fakes::ResetCampaignBattleFake();
         ResetAssaultParameters();
         ResetMapArmyLoop();
         ClearPresentationTasks();
@@ -45,7 +45,6 @@ protected:
     void TearDown() override {
         ResetMovementWorld();
         ResetBattleSidesCampaign();
-        fakes::ResetCampaignBattleFake();
         ResetAssaultParameters();
         ResetMapArmyLoop();
         PendingArmies.clear();
@@ -56,15 +55,17 @@ protected:
         ArmyRelation(a, b).Relation = -60;
         ArmyRelation(b, a).Relation = -60;
     }
-    static void Fit(int32_t army) {
-        TPersonage& u = ArmyUnit(army, 1);
-        u.Index = 1;
-        u.Stat[0] = 10;
-        u.FullHits = 10;
-        u.CurHits = 10;
-        u.MainAction = 4;
-        MapArmy(army).UnitCount = 1;
-        MapArmy(army).FitCount = 1;
+    // The battle settled once, between the armies, the first the winner; the loser left the map.
+    static void ExpectOneWonBattle(int32_t winner, int32_t loser) {
+        ASSERT_EQ(SettledBattles.size(), 1u);
+        const TSettledBattle& b = SettledBattles[0];
+        EXPECT_EQ(b.Owner[0], winner);
+        EXPECT_EQ(b.Owner[1], loser);
+        EXPECT_EQ(b.SideResult[0], srWon);
+        EXPECT_EQ(b.SideResult[1], srLost);
+        EXPECT_EQ(MapArmy(loser).Defeated, 1);
+        EXPECT_EQ(MapArmy(loser).Active, 0);
+        EXPECT_EQ(MapArmy(winner).Active, 1);
     }
     static bool Frame(int64_t delta = TenMinutes) { return RunMapCampaignStep(delta, TMapArmyLoopOptions{}); }
 };
@@ -106,33 +107,31 @@ TEST_F(MapArmyLoopTest, TheHerosAssaultValuesSurviveLaterArrivals) {
 }
 
 TEST_F(MapArmyLoopTest, EncountersWithoutTheHeroAreFoughtAtOnce) {
-    fakes::InstallCampaignBattleFake({});
     PlaceArmy(0, 300, 300);
     PlaceArmy(1, 200, 200);
     GiveArmyPath(1, {{200, 220}});
     PlaceArmy(2, 200, 204);
     Hostile(1, 2);
-    Fit(1);
-    Fit(2);
+    PutChampion(1, 1);
+    PutWeakling(2, 1);
     Frame();
     EXPECT_TRUE(PendingArmies.empty());
-    EXPECT_EQ(fakes::StartBattleCalls(), 1);
+    ExpectOneWonBattle(1, 2);
 }
 
 TEST_F(MapArmyLoopTest, AHeroThatFightsAsAComputerArmyQueuesNothing) {
-    fakes::InstallCampaignBattleFake({});
     PlaceArmy(0, 150, 150);
     GiveArmyPath(0, {{150, 170}});
     PlaceArmy(1, 150, 154);
     Hostile(0, 1);
-    Fit(0);
-    Fit(1);
+    PutChampion(0, 1);
+    PutWeakling(1, 1);
     TMapArmyLoopOptions options;
     options.HeroFightsAsComputer = true;
     int64_t delta = TenMinutes;
     RunMapCampaignStep(delta, options);
     EXPECT_TRUE(PendingArmies.empty());
-    EXPECT_EQ(fakes::StartBattleCalls(), 1);
+    ExpectOneWonBattle(0, 1);
 }
 
 TEST_F(MapArmyLoopTest, ArrivalsAtBuildings) {

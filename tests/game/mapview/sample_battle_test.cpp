@@ -13,7 +13,6 @@
 #include "game/battle/unit_queries.h"
 #include "game/battle/unit_stats.h"
 #include "game/campaign/battle_sides_campaign.h"
-#include "game/campaign/campaign_install.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/path_grid.h"
@@ -45,7 +44,6 @@ class SampleBattle : public testing::Test {
 protected:
     void SetUp() override {
         LoadSampleContent(false);
-        UseBattleEngine();
         ASSERT_TRUE(LoadSampleScenario());
     }
     void TearDown() override {

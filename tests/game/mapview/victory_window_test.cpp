@@ -17,7 +17,7 @@
 #include "gui/gui.h"
 #include "gui/window_names.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/campaign_battle_fake.h"
+#include "tests/support/campaign_battles.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/screen_driver.h"
 
@@ -56,7 +56,6 @@ protected:
     void TearDown() override {
         DestroyVictoryWindow();
         ResetBattleSidesCampaign();
-        fakes::ResetCampaignBattleFake();
         ResetSaveLists();
         ResetHintModule();
         TextsIni.Clear();
@@ -274,21 +273,10 @@ TEST_F(VictoryScreen, ADefeatWithoutASaveHidesTheLoadButton) {
 // A battle the hero loses, settled by the campaign, opens the window in its defeat mode: no trophies of
 // the hero's own gold, and the buttons that load, go to the menu or quit.
 TEST_F(VictoryScreen, ABattleTheHeroLosesOpensTheDefeatMode) {
-    for (int32_t army : {0, 1}) {
-        TPersonage& u = ArmyUnit(army, 1);
-        u.Index = 1;
-        u.Stat[0] = 10;
-        u.FullHits = 10;
-        u.WoundLimit = 10;
-        u.CurHits = 10;
-        MapArmy(army).UnitCount = 1;
-    }
+    PutWeakling(PlayerArmyIndex, 1);
+    PutChampion(1, 1);
     MapArmy(PlayerArmyIndex).Gold = 650;
-    fakes::TScriptedBattle script;
-    script.Side1.SideResult = srLost;
-    script.Side2.SideResult = srWon;
-    fakes::InstallCampaignBattleFake(script);
-    FightComputerBattle(PlayerArmyIndex, 1);
+    ASSERT_EQ(FightComputerBattle(PlayerArmyIndex, 1), srLost);
     Open();
     EXPECT_EQ(Value("Defeat.mode"), 1);
     EXPECT_EQ(Value("Reward.vis"), 0);
