@@ -72,7 +72,7 @@ void AddEntryUnits(int32_t army, const TUnitEntry& e, bool leader, bool raiseLea
         return;
     const int32_t times = leader && raiseLeader ? 1 : e.Count;
     for (int32_t n = 0; n < times; ++n) {
-        const int32_t slot = AddUnitOfTypeToArmy(army, type, e.HireCategory, e.Extra);
+        const int32_t slot = AddUnitOfTypeToArmy(army, type, HireCategoryOf(e.HireCategory), e.Extra);
         if (slot < 1)
             return;
         TPersonage& unit = ArmyUnit(army, slot);
@@ -465,7 +465,7 @@ void InitBuildingState(int32_t b) {
     for (int q = 0; q < EntryUnitCount; ++q) {
         const TUnitEntry& e = d.Garrison[q];
         for (int32_t n = 0; e.UnitType != 0 && n < e.Count; ++n) {
-            const int32_t slot = AddUnitOfTypeToArmy(g, e.UnitType, e.HireCategory, e.Extra);
+            const int32_t slot = AddUnitOfTypeToArmy(g, e.UnitType, HireCategoryOf(e.HireCategory), e.Extra);
             if (slot < 1)
                 break;
             RecalcUnit(ArmyUnit(g, slot), 6, e.RecalcArg);

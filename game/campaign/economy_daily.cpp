@@ -112,10 +112,10 @@ void PlainIncome() {
 }
 
 bool IsRecruit(const TPersonage& unit) {
-    return unit.HireCategory == 0 || unit.HireCategory == 5;
+    return unit.HireCategory == THireCategory::Recruit || unit.HireCategory == THireCategory::CarriedRecruit;
 }
 bool IsPaid(const TPersonage& unit) {
-    return unit.HireCategory == 1 || unit.HireCategory == 2;
+    return unit.HireCategory == THireCategory::Mercenary || unit.HireCategory == THireCategory::Leader;
 }
 
 // What the army owes beyond its gold becomes the unit's unpaid wages (held at the 16-bit limit).

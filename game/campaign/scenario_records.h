@@ -3,6 +3,8 @@
 // 4 zero bytes; the lists and texts live beside the records (scenario_tables.h).
 #pragma once
 
+#include "game/core/hire_category.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -10,11 +12,11 @@
 
 // One unit entry of a hero class, an army definition or a garrison.
 struct TUnitEntry {
-    int16_t UnitType = 0; // 0 empty; 250..258 draw from a unit pool; below 0 a scenario NPC
-    uint8_t Count = 0;    // units to create (hero entry: levels added to the hero's level)
-    uint8_t HireCategory = 0;
-    int8_t RecalcArg = 0; // level argument of the unit's rebuild
-    int32_t Extra = 0;    // extra argument of the unit's creation
+    int16_t UnitType = 0;     // 0 empty; 250..258 draw from a unit pool; below 0 a scenario NPC
+    uint8_t Count = 0;        // units to create (hero entry: levels added to the hero's level)
+    uint8_t HireCategory = 0; // HireCategoryOf
+    int8_t RecalcArg = 0;     // level argument of the unit's rebuild
+    int32_t Extra = 0;        // extra argument of the unit's creation
     uint8_t Unused9[4] = {};
 };
 static_assert(sizeof(TUnitEntry) == 13);
@@ -187,7 +189,7 @@ struct THireSlotDef {
     uint8_t MaxCount = 0;
     uint8_t StartCount = 0;
     uint8_t RefillDays = 0;
-    uint8_t HireCategory = 0;
+    uint8_t HireCategory = 0; // HireCategoryOf
     uint8_t Unused6 = 0;
     uint8_t OpenToHero = 0;
     uint8_t OpenToAI = 0;

@@ -90,11 +90,11 @@ bool RemovalMatches(int32_t a, int32_t s, const TPersonage& u, int32_t selector)
     if (selector < 250)
         return u.Index == selector;
     if (selector == 251)
-        return u.HireCategory == 0;
+        return u.HireCategory == THireCategory::Recruit;
     if (selector == 252)
-        return u.HireCategory == 1 || u.HireCategory == 2;
+        return u.HireCategory == THireCategory::Mercenary || u.HireCategory == THireCategory::Leader;
     if (selector == 253)
-        return u.HireCategory == 3 || u.HireCategory == 4;
+        return u.HireCategory == THireCategory::Companion || u.HireCategory == THireCategory::OtherCompanion;
     const bool leader = s == 1 && a <= MapArmyCount;
     return !leader && !(u.Index >= 1 && u.Index <= 6) && u.ImportantNPC == 0;
 }
@@ -106,8 +106,10 @@ void AddUnits(int32_t a, int32_t type, int32_t level, int32_t n) {
     TMapArmy& m = MapArmy(a);
     if (12 - m.UnitCount < n && (level == 3 || level == 4)) {
         for (int32_t missing = n - (12 - m.UnitCount); missing > 0; --missing) {
-            const int32_t s = WeakestUnit(
-                a, [](int32_t, const TPersonage& u) { return u.HireCategory >= 0 && u.HireCategory <= 2; });
+            const int32_t s = WeakestUnit(a, [](int32_t, const TPersonage& u) {
+                return u.HireCategory == THireCategory::Recruit ||
+                       u.HireCategory == THireCategory::Mercenary || u.HireCategory == THireCategory::Leader;
+            });
             if (s == 0)
                 break;
             TItemList items;
@@ -115,7 +117,7 @@ void AddUnits(int32_t a, int32_t type, int32_t level, int32_t n) {
         }
     }
     while (n > 0 && m.UnitCount < 12) {
-        const int32_t slot = CreateNamedUnit(a, type, level);
+        const int32_t slot = CreateNamedUnit(a, type, static_cast<THireCategory>(level));
         if (slot < 1 || slot > ArmySlots)
             break;
         if (a == PlayerArmyIndex)

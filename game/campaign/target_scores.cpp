@@ -48,7 +48,7 @@ int32_t TypeUpkeep(int32_t unitType, int32_t category) {
     if (type == nullptr || unitType == 0)
         return 0;
     TPersonage unit = *type;
-    unit.HireCategory = static_cast<int16_t>(category);
+    unit.HireCategory = static_cast<THireCategory>(category);
     return GetUnitMaintenance(unit, false);
 }
 int32_t SellingPrice(bool selling, int32_t item, int32_t army, int32_t building) {
@@ -206,9 +206,10 @@ int64_t RecruitValue(int32_t a, int32_t b, const TMainAIRow& row) {
         if (c >= m.Gold)
             continue;
         const uint8_t category = MapBuildings[b].HireSlotDefs[i - 1].HireCategory;
-        if (category == 0) {
+        if (HireCategoryOf(category) == THireCategory::Recruit) {
             n += room ? 3 : 0;
-        } else if (category == 1 || category == 2) {
+        } else if (HireCategoryOf(category) == THireCategory::Mercenary ||
+                   HireCategoryOf(category) == THireCategory::Leader) {
             const int64_t left =
                 (static_cast<int64_t>(m.NetIncome) - TargetEconomy.GetUnitMaintenance(type, category)) * 5 +
                 m.Gold - c;

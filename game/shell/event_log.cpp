@@ -119,7 +119,7 @@ Record UnitRecord(int32_t army, int32_t slot) {
     for (int k = 0; k < 4; ++k)
         r.I32(unit.DefaultItem[k]);
     r.I32(unit.CurHits);
-    r.I32(unit.HireCategory);
+    r.I32(static_cast<int16_t>(unit.HireCategory));
     r.I32(unit.Debt);
     return r;
 }

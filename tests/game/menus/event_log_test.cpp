@@ -206,7 +206,7 @@ TEST_F(EventLog, UnitRecordIs91BytesInItsFieldOrder) {
     for (int k = 0; k < 4; ++k)
         unit.DefaultItem[k] = 201 + k;
     unit.CurHits = 35;
-    unit.HireCategory = 1;
+    unit.HireCategory = THireCategory::Mercenary;
     unit.Debt = -5;
     OpenGameLog();
     EXPECT_EQ(WriteUnitSnapshot(0, 2, true), 91);
