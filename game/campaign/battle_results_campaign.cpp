@@ -262,7 +262,7 @@ uint8_t SettleBattle(TBattleState& battle, TBattleArmy& s1, TBattleArmy& s2, int
             if (u.Item[12] < 0) {
                 u.Item[12] = -u.Item[12];
                 std::swap(u.Item[0], u.Item[13]);
-                RecalcUnit(u, 0, 0);
+                RecalcUnit(u, RecalcKeep, 0);
             }
         }
     }
@@ -342,7 +342,7 @@ void ApplyBattleSideToArmy(const TBattleArmy& side) {
             unit.WoundsTaken += b.Wounds - unit.Wounds;
             unit.Wounds = b.Wounds;
         }
-        UpdateUnitValue(unit, 19);
+        UpdateUnitValue(unit, TUnitValueEvent::AfterBattle);
         int32_t health = b.CurHits < unit.Stat[0] ? b.CurHits : unit.Stat[0];
         if (b.Outcome == ocKnockedOut && health == 0)
             health = 1;

@@ -79,9 +79,9 @@ void AddEntryUnits(int32_t army, const TUnitEntry& e, bool leader, bool raiseLea
         if (leader && raiseLeader)
             unit.CurLevel += std::max(0, static_cast<int32_t>(e.Count) - 1);
         if (unit.SortGroup == 13 || type < 1)
-            RecalcUnit(unit, 4, -1);
+            RecalcUnit(unit, RecalcNewUnit, -1);
         else
-            RecalcUnit(unit, 6, e.RecalcArg);
+            RecalcUnit(unit, RecalcGivenKit, e.RecalcArg);
     }
 }
 
@@ -373,7 +373,7 @@ void InitCampaignMap(bool fromSave, int32_t randomBase) {
         UpdateArmyStationary(a);
         if (fromSave)
             for (int32_t s = 1; s <= MapArmy(a).UnitCount && s <= ArmySlots; ++s)
-                RecalcUnit(ArmyUnit(a, s), 7, -1);
+                RecalcUnit(ArmyUnit(a, s), RecalcLoaded, -1);
         TPF_Tracker& tracker = ArmyTracker(a);
         tracker.Init(set, BorderOffset, false);
         tracker.SetSinglePoint(static_cast<uint32_t>(ArmyCell(MapArmy(a))));
@@ -400,7 +400,7 @@ void InitCampaignMap(bool fromSave, int32_t randomBase) {
         for (int32_t b = 1; b <= BuildingCount; ++b) {
             const int32_t g = BuildingObjectIndex(b);
             for (int32_t s = 1; s <= MapArmy(g).UnitCount && s <= ArmySlots; ++s)
-                RecalcUnit(ArmyUnit(g, s), 7, -1);
+                RecalcUnit(ArmyUnit(g, s), RecalcLoaded, -1);
             AutoEquipArmy(g);
             ArrangeArmyFormation(g, 5);
         }
@@ -468,7 +468,7 @@ void InitBuildingState(int32_t b) {
             const int32_t slot = AddUnitOfTypeToArmy(g, e.UnitType, HireCategoryOf(e.HireCategory), e.Extra);
             if (slot < 1)
                 break;
-            RecalcUnit(ArmyUnit(g, slot), 6, e.RecalcArg);
+            RecalcUnit(ArmyUnit(g, slot), RecalcGivenKit, e.RecalcArg);
         }
     }
     garrison.Active = d.GarrisonInactive != 0 ? 0 : 1;
@@ -588,7 +588,7 @@ void ActivateArmy(int32_t a, int32_t b) {
         m.UnitCount = 1;
         for (int32_t s = 2; s <= ArmySlots; ++s)
             ArmyUnit(a, s) = TPersonage{};
-        RecalcUnit(ArmyUnit(a, 1), 5, -1);
+        RecalcUnit(ArmyUnit(a, 1), RecalcRandomKit, -1);
     }
     ArrangeArmyFormation(a, 6);
     CampaignView.UpdateArmyModel(a);

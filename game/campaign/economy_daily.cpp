@@ -187,7 +187,7 @@ void RecoverWoundDay(TPersonage& unit) {
         MapTime - unit.WoundTime > static_cast<int64_t>(unit.Wounds) * 1440 * TicksPerMinute) {
         unit.WoundTime = MapTime;
         --unit.Wounds;
-        UpdateUnitValue(unit, 21);
+        UpdateUnitValue(unit, TUnitValueEvent::WoundDayHealed);
     }
 }
 

@@ -78,7 +78,7 @@ void TakeUnits(std::vector<int32_t>& taken) {
                 TPersonage& copy = ArmyUnit(PlayerArmyIndex, slot);
                 copy.CurLevel = 0;
                 copy.Experience = 0;
-                RecalcUnit(copy, 0, -1);
+                RecalcUnit(copy, RecalcKeep, -1);
             }
         }
     if (Flag(757))
@@ -203,7 +203,7 @@ void RestoreHeroAfterTransfer() {
     for (int32_t slot : taken) {
         TPersonage& unit = ArmyUnit(PlayerArmyIndex, slot);
         unit.Wounds = 0;
-        RecalcUnit(unit, 0, -1);
+        RecalcUnit(unit, RecalcKeep, -1);
         unit.CurHits = unit.Stat[0];
     }
     UpdateArmySummary(PlayerArmyIndex);

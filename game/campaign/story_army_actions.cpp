@@ -12,6 +12,7 @@
 #include "game/campaign/story_events.h"
 #include "game/campaign/story_seams.h"
 #include "game/core/army_rules.h"
+#include "game/core/content_keywords.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
@@ -65,7 +66,7 @@ void TakeItems(int32_t a, int32_t item, int32_t n) {
             if (u.Item[q - 1] != item || (q <= 4 && u.DefaultItem[q - 1] == item))
                 continue;
             u.Item[q - 1] = q <= 4 || q == 14 ? u.DefaultItem[q - 1] : 0;
-            RecalcUnit(u, 0, -1);
+            RecalcUnit(u, RecalcKeep, -1);
             --n;
             ++taken;
         }
@@ -123,7 +124,8 @@ void AddUnits(int32_t a, int32_t type, int32_t level, int32_t n) {
         if (a == PlayerArmyIndex)
             EventResultLists.UnitChanges.push_back({type, +1});
         TPersonage& u = ArmyUnit(a, slot);
-        RecalcUnit(u, u.SortGroup == 13 || u.Index < 1 ? 4 : 5, -1);
+        RecalcUnit(u, u.SortGroup == Ord(TUnitClass::Bosses) || u.Index < 1 ? RecalcNewUnit : RecalcRandomKit,
+                   -1);
         --n;
         ArrangeArmyFormation(a, 5);
     }
@@ -497,5 +499,5 @@ void ChangeUnitWounds(int32_t army, int32_t slot, int32_t delta) {
     TPersonage& u = ArmyUnit(army, slot);
     const int64_t wounds = static_cast<int64_t>(u.Wounds) + delta;
     u.Wounds = static_cast<int32_t>(std::clamp<int64_t>(wounds, 0, std::max(0, u.WoundLimit)));
-    UpdateUnitValue(u, delta <= 0 ? 25 : 26);
+    UpdateUnitValue(u, delta <= 0 ? TUnitValueEvent::WoundsHealed : TUnitValueEvent::WoundsAdded);
 }
