@@ -299,7 +299,7 @@ uint8_t SettleBattle(TBattleState& battle, TBattleArmy& s1, TBattleArmy& s2, int
     }
     for (int32_t k = 1; k <= 2; ++k)
         if (k != h)
-            ArrangeArmyFormation(sides[k]->Owner, 7);
+            ArrangeArmyFormation(sides[k]->Owner, FormationOwn);
     if (win == 0) {
         BattleOutcome.TrophyGold = 0;
         BattleOutcome.TrophyItems.clear();

@@ -191,7 +191,7 @@ void FinishNewArmy(int32_t a) {
     m.DefeatedBy = -1;
     if (a != PlayerArmyIndex)
         AutoEquipArmy(a);
-    ArrangeArmyFormation(a, a == PlayerArmyIndex ? 7 : 6);
+    ArrangeArmyFormation(a, a == PlayerArmyIndex ? FormationOwn : FormationRandom);
     m.Byte285 = 0;
 }
 
@@ -394,7 +394,7 @@ void InitCampaignMap(bool fromSave, int32_t randomBase) {
     } else {
         UpdateArmySpeed(0);
         for (int32_t a = 1; a <= MapArmyCount; ++a) {
-            ArrangeArmyFormation(a, 5);
+            ArrangeArmyFormation(a, FormationUnplacedOnly);
             UpdateArmySpeed(a);
         }
         for (int32_t b = 1; b <= BuildingCount; ++b) {
@@ -402,7 +402,7 @@ void InitCampaignMap(bool fromSave, int32_t randomBase) {
             for (int32_t s = 1; s <= MapArmy(g).UnitCount && s <= ArmySlots; ++s)
                 RecalcUnit(ArmyUnit(g, s), RecalcLoaded, -1);
             AutoEquipArmy(g);
-            ArrangeArmyFormation(g, 5);
+            ArrangeArmyFormation(g, FormationUnplacedOnly);
         }
         const TMapArmy& hero = MapArmy(0);
         HeroTargetCell = {hero.CellX, hero.CellZ};
@@ -483,7 +483,7 @@ void InitBuildingState(int32_t b) {
     for (int k = 0; k < EntryItemCount; ++k)
         AppendToBag(g, d.GarrisonItems[k]);
     AutoEquipArmy(g);
-    ArrangeArmyFormation(g, 6);
+    ArrangeArmyFormation(g, FormationRandom);
 }
 
 int32_t PickFromUnitPool(int32_t value) {
@@ -590,7 +590,7 @@ void ActivateArmy(int32_t a, int32_t b) {
             ArmyUnit(a, s) = TPersonage{};
         RecalcUnit(ArmyUnit(a, 1), RecalcRandomKit, -1);
     }
-    ArrangeArmyFormation(a, 6);
+    ArrangeArmyFormation(a, FormationRandom);
     CampaignView.UpdateArmyModel(a);
 }
 

@@ -127,7 +127,7 @@ void AddUnits(int32_t a, int32_t type, int32_t level, int32_t n) {
         RecalcUnit(u, u.SortGroup == Ord(TUnitClass::Bosses) || u.Index < 1 ? RecalcNewUnit : RecalcRandomKit,
                    -1);
         --n;
-        ArrangeArmyFormation(a, 5);
+        ArrangeArmyFormation(a, FormationUnplacedOnly);
     }
 }
 

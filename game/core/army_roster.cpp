@@ -68,7 +68,7 @@ int32_t AddUnitToArmy(int32_t army, int32_t building, int32_t slot) {
         return 0;
     *army_access::Unit(army, i) = hired;
     army_access::RecountUnits(army);
-    PlaceUnitInFormation(army, i, 7);
+    PlaceUnitInFormation(army, i, FormationOwn);
     return i;
 }
 
@@ -97,7 +97,7 @@ int32_t AddUnitOfTypeToArmy(int32_t army, int32_t type, THireCategory category, 
     }
     unit.Experience = category <= THireCategory::Recruit ? 0 : StartingExperience(unit);
     army_access::RecountUnits(army);
-    PlaceUnitInFormation(army, i, 7);
+    PlaceUnitInFormation(army, i, FormationOwn);
     return i;
 }
 

@@ -67,7 +67,12 @@ int32_t CreateNamedUnit(int32_t army, int32_t type, THireCategory category);
 // clear, in which case they are handed back in items.
 void RemoveUnitFromArmy(int32_t army, int32_t slot, bool giveItems, TItemList& items);
 void ValidateFormation(int32_t army);
-// Modes 0..4 the place orders, 5 only the units without a cell, 6 a random mode, 7 the army's own.
+// Modes of ArrangeArmyFormation and PlaceUnitInFormation beside the place orders 0..4.
+enum : int32_t {
+    FormationUnplacedOnly = 5, // only the units without a cell, in the army's own order
+    FormationRandom = 6,       // one of the place orders at random
+    FormationOwn = 7,          // the army's own place order
+};
 void ArrangeArmyFormation(int32_t army, int32_t mode);
 void PlaceUnitInFormation(int32_t army, int32_t slot, int32_t mode);
 void QueueEncounter(int32_t number);

@@ -263,15 +263,15 @@ TEST_F(Roster, ArrangementModesOwnAndUnplacedOnly) {
     put(1, acMelee, TBonusType::NoBonus, 500);
     put(2, acMelee, TBonusType::NoBonus, 400);
     army().FormationMode = 2;
-    ArrangeArmyFormation(Army, 7);
+    ArrangeArmyFormation(Army, FormationOwn);
     EXPECT_EQ(cell(1, 5), 1) << "the army's own mode 2 starts at place 5";
     EXPECT_EQ(cell(1, 4), 2);
     army().FormationMode = 200; // a damaged mode byte reads as mode 0
     put(3, acShoot, TBonusType::NoBonus, 900);
-    ArrangeArmyFormation(Army, 5);
+    ArrangeArmyFormation(Army, FormationUnplacedOnly);
     EXPECT_EQ(cell(1, 5), 1) << "mode 5 leaves the placed units where they are";
     EXPECT_EQ(cell(2, 3), 3);
-    ArrangeArmyFormation(Army, 6);
+    ArrangeArmyFormation(Army, FormationRandom);
     int32_t placed = 0;
     for (int32_t c : army().Formation)
         placed += c > 0 ? 1 : 0;
