@@ -25,7 +25,7 @@ constexpr Place BanditCamp{230, 340};
 constexpr Place BanditRoad{330, 220};
 constexpr Place UndeadHost{350, 270};
 
-void Ground(TLandscapeVertex& v, uint8_t kind, int texture, uint8_t weight, int second = 0,
+void Ground(TLandscapeVertex& v, TTerrainKind kind, int texture, uint8_t weight, int second = 0,
             uint8_t secondWeight = 0) {
     v = TLandscapeVertex{};
     v.Height = 200;
@@ -42,17 +42,17 @@ void BuildLand(ScenarioBuilder& b) {
             TLandscapeVertex& v = b.Vertex(x, z);
             const int band = ((x / 64) + (z / 64)) % 3;
             if (band == 0)
-                Ground(v, 2, 1, 80, 3, 20); // grass with some rock
+                Ground(v, TTerrainKind::Open1, 1, 80, 3, 20); // grass with some rock
             else if (band == 1)
-                Ground(v, 8, 2, 100); // meadow
+                Ground(v, TTerrainKind::Open4, 2, 100); // meadow
             else
-                Ground(v, 10, 12, 100); // field
+                Ground(v, TTerrainKind::Rough, 12, 100); // field
         }
     // The lake: water, impassable for armies.
     for (int32_t x = Lake.x - LakeRadius; x <= Lake.x + LakeRadius; ++x)
         for (int32_t z = Lake.z - LakeRadius; z <= Lake.z + LakeRadius; ++z)
             if ((x - Lake.x) * (x - Lake.x) + (z - Lake.z) * (z - Lake.z) <= LakeRadius * LakeRadius) {
-                Ground(b.Vertex(x, z), 0, 13, 100);
+                Ground(b.Vertex(x, z), TTerrainKind::Water, 13, 100);
                 b.Vertex(x, z).Height = 100;
                 b.Vertex(x, z).WaterLevel = 180;
             }
@@ -61,7 +61,7 @@ void BuildLand(ScenarioBuilder& b) {
         const int32_t x = Town.x + step;
         const int32_t z = Town.z + step * (Castle.z - Town.z) / (Castle.x - Town.x);
         for (int32_t d = -1; d <= 1; ++d)
-            Ground(b.Vertex(x, z + d), 6, 6, 100);
+            Ground(b.Vertex(x, z + d), TTerrainKind::Open3, 6, 100);
     }
 }
 

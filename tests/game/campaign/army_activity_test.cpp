@@ -195,7 +195,7 @@ TEST_F(ArmyActivityTest, AnAreaWithoutDryCellsKeepsTheOldPatrolPoints) {
     m.AreaPoints[0] = {Cell(150, 150), 1, 3};
     for (int32_t x = 140; x <= 160; ++x)
         for (int32_t z = 140; z <= 160; ++z)
-            MapCellAt(x, z).PlaceKind = 1;
+            MapCellAt(x, z).PlaceKind = pkWater1;
     m.PatrolPoints[2] = {7, 9};
     PickPatrolPoints(1);
     TPatrolPoint kept = m.PatrolPoints[2];
