@@ -80,7 +80,7 @@ void ScoreLoserEntries(std::vector<TTrophyEntry>& loser, const std::vector<TTrop
         const uint8_t type = item->MainType;
         const bool jewel =
             type == Ord(TItemType::Amulet) || type == Ord(TItemType::Ring) || type == Ord(TItemType::Potion);
-        const bool trophy = type == 34;
+        const bool trophy = type == Ord(TItemType::Item);
         for (size_t w = 1; w < winner.size(); ++w) {
             if (winner[w].Item != e.Item || trophy)
                 continue;
@@ -117,7 +117,7 @@ void TakeTrophies(const std::vector<TTrophyEntry>& loser) {
             taken = 1;
             if (type == Ord(TItemType::Potion) && e.Count > 1)
                 taken = 2;
-            if (type == 34 && e.Item != BattleTrophies[0] && e.Item != BattleTrophies[1] &&
+            if (type == Ord(TItemType::Item) && e.Item != BattleTrophies[0] && e.Item != BattleTrophies[1] &&
                 e.Item != BattleTrophies[2])
                 taken = e.Count;
         }
