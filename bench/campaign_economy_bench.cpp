@@ -59,7 +59,8 @@ void BuildWorld() {
             u.Index = 1 + s % 5;
             u.Stat[0] = 100;
             u.CurHits = static_cast<int16_t>(20 + 7 * s);
-            u.HireCategory = static_cast<int16_t>(s % 3);
+            // Recruits, mercenaries and leaders in turn.
+            u.HireCategory = static_cast<THireCategory>(s % 3);
             u.Cost = 50;
         }
     }

@@ -28,11 +28,12 @@ void MakeLandscape() {
             TLandscapeVertex& v = LandscapeAt(x, z);
             v.Height = static_cast<int16_t>((x * 7 + z * 3) % 2000 + static_cast<int32_t>(next() % 50));
             const uint32_t kind = next() % 20;
-            v.TerrainKind = static_cast<uint8_t>(kind < 12    ? 2
-                                                 : kind < 15  ? 10
-                                                 : kind < 17  ? 4
-                                                 : kind == 17 ? 3
-                                                              : 0);
+            using T = TTerrainKind;
+            v.TerrainKind = kind < 12    ? T::Open1
+                            : kind < 15  ? T::Rough
+                            : kind < 17  ? T::Open2
+                            : kind == 17 ? T::Cliff1
+                                         : T::Water;
             v.KindParam = static_cast<uint8_t>(next() % 40);
             const int32_t block = (x / 40 + z / 40) % 16;
             v.TextureWeights[block] = static_cast<uint8_t>(100 + next() % 100);

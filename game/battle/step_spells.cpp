@@ -17,7 +17,6 @@ namespace {
 using B = TBonusType;
 using E = TSpellEffect;
 
-constexpr int32_t WoundRuleBattleCap = 4;
 constexpr int32_t UsedItemsMax = 4;
 
 bool Holds(const TPersonage& u, B bonus) {
@@ -265,7 +264,7 @@ int32_t ResolveItem(TBattleState& state, int32_t aa, int32_t au, uint8_t& code, 
         f += BV(B::tAlchemy) / 100.0L;
     if (item.dWound > 0) {
         u.Wounds = std::max(0, u.Wounds - item.dWound);
-        UpdateUnitValue(u, WoundRuleBattleCap);
+        UpdateUnitValue(u, TUnitValueEvent::BattleCap);
         u.Stat[0] = u.BattleHits;
     }
     int32_t heal = static_cast<int32_t>(RoundToInt64(item.dHit * f));

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint8_t StatueArmorKind = 168;
-constexpr int32_t WoundRuleBattleCap = 4; // UpdateUnitValue event: health cap from the wounds
 constexpr uint8_t LanceItemType = 12;
 constexpr int64_t DamageCreditBase = 200000; // 20 in the fixed point of EarnedExp
 constexpr int64_t StruckCreditBase = 100000; // 10
@@ -154,7 +153,7 @@ uint8_t ChangeUnitHealth(TBattleState& state, int32_t army, int32_t unit, int32_
             u.Outcome = ocWounded;
         }
         u.WoundedInBattle = 1;
-        UpdateUnitValue(u, WoundRuleBattleCap);
+        UpdateUnitValue(u, TUnitValueEvent::BattleCap);
         if (u.Wounds >= u.WoundLimit)
             u.CurHits = 0;
     }
@@ -209,7 +208,7 @@ uint8_t SwitchWeapon(TBattleState& state, int32_t army, int32_t unit, uint8_t co
         if (code != stPutOut)
             u.Outcome = ocWounded;
     }
-    UpdateUnitValue(u, WoundRuleBattleCap);
+    UpdateUnitValue(u, TUnitValueEvent::BattleCap);
     uint8_t r = code;
     if (u.Wounds >= u.WoundLimit) {
         // A fall at the wound limit is a death like any other: the unit leaves the field and its side.

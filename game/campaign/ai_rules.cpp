@@ -401,7 +401,7 @@ void LoadAIOptionsFrom(std::string_view rulesPath, std::string_view namesPath) {
     else if (PersonalizationOptions.UseUnitPersonalization)
         ReadNames(namesPath);
     for (int32_t t = 1; t <= UnitTypeCount; ++t)
-        RecalcUnit(UnitTypes[t], 0, -1);
+        RecalcUnit(UnitTypes[t], RecalcKeep, -1);
     BuildUnitPools();
 }
 

@@ -258,7 +258,7 @@ void ExchangeWithGarrison(int32_t army, int32_t building) {
     if (a.UnitCount < 1 || a.UnitCount > 11 || total / 2 >= matches)
         return;
     for (int32_t p = 1; p <= a.UnitCount; ++p) {
-        if (ArmyUnit(army, p).HireCategory != 0)
+        if (ArmyUnit(army, p).HireCategory != THireCategory::Recruit)
             continue;
         for (int32_t q = 1; q <= garrisonCount; ++q) {
             TPersonage& mine = ArmyUnit(army, p);
@@ -365,11 +365,13 @@ int32_t ScoreHireSlot(int32_t army, int32_t building, int32_t slot, const TAttac
     const int32_t price = GetHireCost(building, slot, army);
     if (price >= a.Gold)
         return 0;
-    if (def.HireCategory == 0)
+    if (HireCategoryOf(def.HireCategory) == THireCategory::Recruit)
         return a.ClassCounts[0] < a.Support ? v : 0;
-    if (def.HireCategory == 1 || def.HireCategory == 2) {
-        const int32_t q =
-            def.HireCategory == 1 ? UnitCostOptions.MercenaryMaintenance : UnitCostOptions.LeaderMaintenance;
+    if (HireCategoryOf(def.HireCategory) == THireCategory::Mercenary ||
+        HireCategoryOf(def.HireCategory) == THireCategory::Leader) {
+        const int32_t q = HireCategoryOf(def.HireCategory) == THireCategory::Mercenary
+                              ? UnitCostOptions.MercenaryMaintenance
+                              : UnitCostOptions.LeaderMaintenance;
         const int64_t k = static_cast<int64_t>(type->Cost) * q / 100;
         return static_cast<int64_t>(a.Gold) - price + 5 * (a.NetIncome - k) >= 0 ? v : 0;
     }

@@ -16,16 +16,16 @@ void UpdateArmySpeed(int32_t army) {
 namespace {
 
 // The class count of a hire category: 0 and 5 the first, 1 and 2 the second, 3 and 4 the third.
-int32_t ClassOfCategory(int32_t category) {
+int32_t ClassOfCategory(THireCategory category) {
     switch (category) {
-    case 0:
-    case 5:
+    case THireCategory::Recruit:
+    case THireCategory::CarriedRecruit:
         return 0;
-    case 1:
-    case 2:
+    case THireCategory::Mercenary:
+    case THireCategory::Leader:
         return 1;
-    case 3:
-    case 4:
+    case THireCategory::Companion:
+    case THireCategory::OtherCompanion:
         return 2;
     default:
         return -1;

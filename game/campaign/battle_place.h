@@ -4,26 +4,9 @@
 #pragma once
 
 #include "game/battle/battle_state.h"
+#include "game/campaign/map_cells.h"
 
 #include <cstdint>
-
-// Landscape classes of the map cells (MapCells PlaceKind).
-enum TPlaceKind : uint8_t {
-    pkNone = 0,
-    pkWater1 = 1,
-    pkWater2 = 2,
-    pkMarsh1 = 3,
-    pkMarsh2 = 4,
-    pkRoad1 = 5,
-    pkRoad2 = 6,
-    pkField = 7,
-    pkWild = 8,
-    pkCliff = 9,
-    pkConifer1 = 10,
-    pkMixed1 = 11,
-    pkConifer2 = 12,
-    pkMixed2 = 13,
-};
 
 // Feature bits of BattlePlace.Features.
 enum : uint16_t {

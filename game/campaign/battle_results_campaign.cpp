@@ -81,7 +81,7 @@ void ScoreLoserEntries(std::vector<TTrophyEntry>& loser, const std::vector<TTrop
         const uint8_t type = item->MainType;
         const bool jewel =
             type == Ord(TItemType::Amulet) || type == Ord(TItemType::Ring) || type == Ord(TItemType::Potion);
-        const bool trophy = type == 34;
+        const bool trophy = type == Ord(TItemType::Item);
         for (size_t w = 1; w < winner.size(); ++w) {
             if (winner[w].Item != e.Item || trophy)
                 continue;
@@ -118,7 +118,7 @@ void TakeTrophies(const std::vector<TTrophyEntry>& loser) {
             taken = 1;
             if (type == Ord(TItemType::Potion) && e.Count > 1)
                 taken = 2;
-            if (type == 34 && e.Item != BattleTrophies[0] && e.Item != BattleTrophies[1] &&
+            if (type == Ord(TItemType::Item) && e.Item != BattleTrophies[0] && e.Item != BattleTrophies[1] &&
                 e.Item != BattleTrophies[2])
                 taken = e.Count;
         }
@@ -263,7 +263,7 @@ uint8_t SettleBattle(TBattleState& battle, TBattleArmy& s1, TBattleArmy& s2, int
             if (u.Item[12] < 0) {
                 u.Item[12] = -u.Item[12];
                 std::swap(u.Item[0], u.Item[13]);
-                RecalcUnit(u, 0, 0);
+                RecalcUnit(u, RecalcKeep, 0);
             }
         }
     }
@@ -300,7 +300,7 @@ uint8_t SettleBattle(TBattleState& battle, TBattleArmy& s1, TBattleArmy& s2, int
     }
     for (int32_t k = 1; k <= 2; ++k)
         if (k != h)
-            ArrangeArmyFormation(sides[k]->Owner, 7);
+            ArrangeArmyFormation(sides[k]->Owner, FormationOwn);
     if (win == 0) {
         BattleOutcome.TrophyGold = 0;
         BattleOutcome.TrophyItems.clear();
@@ -343,7 +343,7 @@ void ApplyBattleSideToArmy(const TBattleArmy& side) {
             unit.WoundsTaken += b.Wounds - unit.Wounds;
             unit.Wounds = b.Wounds;
         }
-        UpdateUnitValue(unit, 19);
+        UpdateUnitValue(unit, TUnitValueEvent::AfterBattle);
         int32_t health = b.CurHits < unit.Stat[0] ? b.CurHits : unit.Stat[0];
         if (b.Outcome == ocKnockedOut && health == 0)
             health = 1;

@@ -63,7 +63,7 @@ void RestockHireSlots(int32_t building) {
         if (garrison && MapArmy(g).UnitCount >= d.GarrisonLimit)
             continue;
         if (garrison) {
-            CreateNamedUnit(g, PickFromUnitPool(def.UnitType), 0);
+            CreateNamedUnit(g, PickFromUnitPool(def.UnitType), THireCategory::Recruit);
             garrisonGrew = true;
         } else {
             if (slot.Available <= 0)

@@ -96,16 +96,16 @@ uint8_t TradeFlag(const TMapBuilding& d, const TItems& item) {
 bool AlignmentTraded(const TMapBuilding& d, uint8_t alignment) {
     const bool good = d.TradeAlignments[0] != 0, neutral = d.TradeAlignments[1] != 0,
                evil = d.TradeAlignments[2] != 0;
-    switch (alignment) {
-    case 0:
+    switch (static_cast<TAlignment>(alignment)) {
+    case TAlignment::Neutral:
         return neutral;
-    case 1:
+    case TAlignment::Good:
         return good;
-    case 2:
+    case TAlignment::Evil:
         return evil;
-    case 3:
+    case TAlignment::MaxGood:
         return good && !evil;
-    case 4:
+    case TAlignment::MaxEvil:
         return evil && !good;
     default:
         return false;

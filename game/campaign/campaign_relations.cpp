@@ -35,7 +35,7 @@ int32_t Pack(int64_t x, int64_t z) {
 
 bool IsWater(int32_t cell) {
     const uint8_t kind = MapCellOf(cell).PlaceKind;
-    return kind == 1 || kind == 2;
+    return kind == pkWater1 || kind == pkWater2;
 }
 
 // The corridor from the previous point to this one: the cell's foot point on the segment, and a radius

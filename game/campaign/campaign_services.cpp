@@ -100,7 +100,7 @@ public:
         const THireSlot& h = BuildingState(building).HireSlots[slot - 1];
         offer.UnitType = h.UnitType;
         offer.Available = h.Available;
-        offer.Category = MapBuildings[building].HireSlotDefs[slot - 1].HireCategory;
+        offer.Category = HireCategoryOf(MapBuildings[building].HireSlotDefs[slot - 1].HireCategory);
         return true;
     }
     static bool BuildingTrade(int32_t building, TBuildingTrade& trade) {

@@ -72,16 +72,16 @@ void AddEntryUnits(int32_t army, const TUnitEntry& e, bool leader, bool raiseLea
         return;
     const int32_t times = leader && raiseLeader ? 1 : e.Count;
     for (int32_t n = 0; n < times; ++n) {
-        const int32_t slot = AddUnitOfTypeToArmy(army, type, e.HireCategory, e.Extra);
+        const int32_t slot = AddUnitOfTypeToArmy(army, type, HireCategoryOf(e.HireCategory), e.Extra);
         if (slot < 1)
             return;
         TPersonage& unit = ArmyUnit(army, slot);
         if (leader && raiseLeader)
             unit.CurLevel += std::max(0, static_cast<int32_t>(e.Count) - 1);
         if (unit.SortGroup == 13 || type < 1)
-            RecalcUnit(unit, 4, -1);
+            RecalcUnit(unit, RecalcNewUnit, -1);
         else
-            RecalcUnit(unit, 6, e.RecalcArg);
+            RecalcUnit(unit, RecalcGivenKit, e.RecalcArg);
     }
 }
 
@@ -191,7 +191,7 @@ void FinishNewArmy(int32_t a) {
     m.DefeatedBy = -1;
     if (a != PlayerArmyIndex)
         AutoEquipArmy(a);
-    ArrangeArmyFormation(a, a == PlayerArmyIndex ? 7 : 6);
+    ArrangeArmyFormation(a, a == PlayerArmyIndex ? FormationOwn : FormationRandom);
     m.Byte285 = 0;
 }
 
@@ -373,7 +373,7 @@ void InitCampaignMap(bool fromSave, int32_t randomBase) {
         UpdateArmyStationary(a);
         if (fromSave)
             for (int32_t s = 1; s <= MapArmy(a).UnitCount && s <= ArmySlots; ++s)
-                RecalcUnit(ArmyUnit(a, s), 7, -1);
+                RecalcUnit(ArmyUnit(a, s), RecalcLoaded, -1);
         TPF_Tracker& tracker = ArmyTracker(a);
         tracker.Init(set, BorderOffset, false);
         tracker.SetSinglePoint(static_cast<uint32_t>(ArmyCell(MapArmy(a))));
@@ -394,15 +394,15 @@ void InitCampaignMap(bool fromSave, int32_t randomBase) {
     } else {
         UpdateArmySpeed(0);
         for (int32_t a = 1; a <= MapArmyCount; ++a) {
-            ArrangeArmyFormation(a, 5);
+            ArrangeArmyFormation(a, FormationUnplacedOnly);
             UpdateArmySpeed(a);
         }
         for (int32_t b = 1; b <= BuildingCount; ++b) {
             const int32_t g = BuildingObjectIndex(b);
             for (int32_t s = 1; s <= MapArmy(g).UnitCount && s <= ArmySlots; ++s)
-                RecalcUnit(ArmyUnit(g, s), 7, -1);
+                RecalcUnit(ArmyUnit(g, s), RecalcLoaded, -1);
             AutoEquipArmy(g);
-            ArrangeArmyFormation(g, 5);
+            ArrangeArmyFormation(g, FormationUnplacedOnly);
         }
         const TMapArmy& hero = MapArmy(0);
         HeroTargetCell = {hero.CellX, hero.CellZ};
@@ -465,10 +465,10 @@ void InitBuildingState(int32_t b) {
     for (int q = 0; q < EntryUnitCount; ++q) {
         const TUnitEntry& e = d.Garrison[q];
         for (int32_t n = 0; e.UnitType != 0 && n < e.Count; ++n) {
-            const int32_t slot = AddUnitOfTypeToArmy(g, e.UnitType, e.HireCategory, e.Extra);
+            const int32_t slot = AddUnitOfTypeToArmy(g, e.UnitType, HireCategoryOf(e.HireCategory), e.Extra);
             if (slot < 1)
                 break;
-            RecalcUnit(ArmyUnit(g, slot), 6, e.RecalcArg);
+            RecalcUnit(ArmyUnit(g, slot), RecalcGivenKit, e.RecalcArg);
         }
     }
     garrison.Active = d.GarrisonInactive != 0 ? 0 : 1;
@@ -483,7 +483,7 @@ void InitBuildingState(int32_t b) {
     for (int k = 0; k < EntryItemCount; ++k)
         AppendToBag(g, d.GarrisonItems[k]);
     AutoEquipArmy(g);
-    ArrangeArmyFormation(g, 6);
+    ArrangeArmyFormation(g, FormationRandom);
 }
 
 int32_t PickFromUnitPool(int32_t value) {
@@ -588,9 +588,9 @@ void ActivateArmy(int32_t a, int32_t b) {
         m.UnitCount = 1;
         for (int32_t s = 2; s <= ArmySlots; ++s)
             ArmyUnit(a, s) = TPersonage{};
-        RecalcUnit(ArmyUnit(a, 1), 5, -1);
+        RecalcUnit(ArmyUnit(a, 1), RecalcRandomKit, -1);
     }
-    ArrangeArmyFormation(a, 6);
+    ArrangeArmyFormation(a, FormationRandom);
     CampaignView.UpdateArmyModel(a);
 }
 

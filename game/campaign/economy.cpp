@@ -25,10 +25,10 @@ bool HasName(int32_t building) {
 }
 
 bool IsRecruit(const TPersonage& unit) {
-    return unit.HireCategory == 0 || unit.HireCategory == 5;
+    return unit.HireCategory == THireCategory::Recruit || unit.HireCategory == THireCategory::CarriedRecruit;
 }
 bool IsPaid(const TPersonage& unit) {
-    return unit.HireCategory == 1 || unit.HireCategory == 2;
+    return unit.HireCategory == THireCategory::Mercenary || unit.HireCategory == THireCategory::Leader;
 }
 
 bool HasBonus(const TPersonage& unit, TBonusType bonus) {

@@ -112,10 +112,10 @@ void PlainIncome() {
 }
 
 bool IsRecruit(const TPersonage& unit) {
-    return unit.HireCategory == 0 || unit.HireCategory == 5;
+    return unit.HireCategory == THireCategory::Recruit || unit.HireCategory == THireCategory::CarriedRecruit;
 }
 bool IsPaid(const TPersonage& unit) {
-    return unit.HireCategory == 1 || unit.HireCategory == 2;
+    return unit.HireCategory == THireCategory::Mercenary || unit.HireCategory == THireCategory::Leader;
 }
 
 // What the army owes beyond its gold becomes the unit's unpaid wages (held at the 16-bit limit).
@@ -187,7 +187,7 @@ void RecoverWoundDay(TPersonage& unit) {
         MapTime - unit.WoundTime > static_cast<int64_t>(unit.Wounds) * 1440 * TicksPerMinute) {
         unit.WoundTime = MapTime;
         --unit.Wounds;
-        UpdateUnitValue(unit, 21);
+        UpdateUnitValue(unit, TUnitValueEvent::WoundDayHealed);
     }
 }
 

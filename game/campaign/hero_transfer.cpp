@@ -56,7 +56,7 @@ int32_t Take(TPersonage& unit, std::vector<int32_t>& taken) {
     if (slot == 0)
         return 0;
     ArmyUnit(PlayerArmyIndex, slot) = unit;
-    unit.HireCategory = -1;
+    unit.HireCategory = THireCategory::TransferTaken;
     taken.push_back(slot);
     return slot;
 }
@@ -72,13 +72,13 @@ int32_t PersonageNamed(const std::string& upperName) {
 
 void TakeUnits(std::vector<int32_t>& taken) {
     for (TPersonage& unit : transfer.Units)
-        if (unit.Index > 0 && unit.CurHits > 0 && unit.HireCategory == 5) {
+        if (unit.Index > 0 && unit.CurHits > 0 && unit.HireCategory == THireCategory::CarriedRecruit) {
             const int32_t slot = Take(unit, taken);
             if (slot != 0 && !Flag(760)) {
                 TPersonage& copy = ArmyUnit(PlayerArmyIndex, slot);
                 copy.CurLevel = 0;
                 copy.Experience = 0;
-                RecalcUnit(copy, 0, -1);
+                RecalcUnit(copy, RecalcKeep, -1);
             }
         }
     if (Flag(757))
@@ -94,17 +94,18 @@ void TakeUnits(std::vector<int32_t>& taken) {
         }
     if (Flag(762))
         for (TPersonage& unit : transfer.Units)
-            if (Alive(unit) && (unit.HireCategory == 3 || unit.HireCategory == 4))
+            if (Alive(unit) && (unit.HireCategory == THireCategory::Companion ||
+                                unit.HireCategory == THireCategory::OtherCompanion))
                 Take(unit, taken);
     if (Flag(756))
         for (TPersonage& unit : transfer.Units)
-            if (Alive(unit) && unit.HireCategory == 0)
+            if (Alive(unit) && unit.HireCategory == THireCategory::Recruit)
                 Take(unit, taken);
 }
 
 // A unit left behind whose items the bag takes over (byte 759).
 bool LeftBehind(const TPersonage& unit) {
-    return Alive(unit) && unit.HireCategory != -1;
+    return Alive(unit) && unit.HireCategory != THireCategory::TransferTaken;
 }
 
 void CarryItems() {
@@ -202,7 +203,7 @@ void RestoreHeroAfterTransfer() {
     for (int32_t slot : taken) {
         TPersonage& unit = ArmyUnit(PlayerArmyIndex, slot);
         unit.Wounds = 0;
-        RecalcUnit(unit, 0, -1);
+        RecalcUnit(unit, RecalcKeep, -1);
         unit.CurHits = unit.Stat[0];
     }
     UpdateArmySummary(PlayerArmyIndex);

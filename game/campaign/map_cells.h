@@ -9,6 +9,24 @@
 // The row of the largest map's grid (N = 1024).
 inline constexpr int32_t MapCellRow = 1025;
 
+// Landscape classes of the map cells (MapCells PlaceKind).
+enum TPlaceKind : uint8_t {
+    pkNone = 0,
+    pkWater1 = 1,
+    pkWater2 = 2,
+    pkMarsh1 = 3,
+    pkMarsh2 = 4,
+    pkRoad1 = 5,
+    pkRoad2 = 6,
+    pkField = 7,
+    pkWild = 8,
+    pkCliff = 9,
+    pkConifer1 = 10,
+    pkMixed1 = 11,
+    pkConifer2 = 12,
+    pkMixed2 = 13,
+};
+
 #pragma pack(push, 1)
 struct TMapCellLayer {
     uint8_t Texture = 0;
@@ -30,7 +48,7 @@ struct TMapCell {
     uint8_t Shore = 0;
     float WaterLevel = 0;
     uint16_t CoverBuilding = 0;
-    uint8_t PlaceKind = 0; // 1, 2 water; 3, 4 marsh; 5, 6 road; 7 field; 8 wild land; 9..13 wood
+    uint8_t PlaceKind = pkNone; // TPlaceKind
 };
 #pragma pack(pop)
 static_assert(sizeof(TMapCell) == 53);

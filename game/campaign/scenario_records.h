@@ -3,6 +3,8 @@
 // 4 zero bytes; the lists and texts live beside the records (scenario_tables.h).
 #pragma once
 
+#include "game/core/hire_category.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -10,11 +12,11 @@
 
 // One unit entry of a hero class, an army definition or a garrison.
 struct TUnitEntry {
-    int16_t UnitType = 0; // 0 empty; 250..258 draw from a unit pool; below 0 a scenario NPC
-    uint8_t Count = 0;    // units to create (hero entry: levels added to the hero's level)
-    uint8_t HireCategory = 0;
-    int8_t RecalcArg = 0; // level argument of the unit's rebuild
-    int32_t Extra = 0;    // extra argument of the unit's creation
+    int16_t UnitType = 0;     // 0 empty; 250..258 draw from a unit pool; below 0 a scenario NPC
+    uint8_t Count = 0;        // units to create (hero entry: levels added to the hero's level)
+    uint8_t HireCategory = 0; // HireCategoryOf
+    int8_t RecalcArg = 0;     // level argument of the unit's rebuild
+    int32_t Extra = 0;        // extra argument of the unit's creation
     uint8_t Unused9[4] = {};
 };
 static_assert(sizeof(TUnitEntry) == 13);
@@ -124,10 +126,31 @@ static_assert(offsetof(TMapInitData, MapSize) == 4 && offsetof(TMapInitData, Sav
 
 inline constexpr int TextureKindCount = 16;
 
+// The terrain kind of a landscape point: water, open ground that armies cross at a cost, or a cliff
+// (impassable, drawn with the hill textures). The map grid reads a kind above Cliff6 as Water.
+enum class TTerrainKind : uint8_t {
+    Water = 0,    // no path
+    Shallows = 1, // crossed at a high cost where KindParam is below the map's threshold, else as water
+    Open1 = 2,    // the open kinds: a base cost refined by the textures and the slope
+    Cliff1 = 3,
+    Open2 = 4,
+    Cliff2 = 5,
+    Open3 = 6,
+    Cliff3 = 7,
+    Open4 = 8,
+    Cliff4 = 9,
+    Rough = 10, // open, at a higher base cost
+    Cliff5 = 11,
+    Cliff6 = 12,
+};
+static_assert(sizeof(TTerrainKind) == 1 && static_cast<uint8_t>(TTerrainKind::Shallows) == 1 &&
+              static_cast<uint8_t>(TTerrainKind::Rough) == 10 &&
+              static_cast<uint8_t>(TTerrainKind::Cliff6) == 12);
+
 // One grid point of the landscape (section "MapLandscape").
 struct TLandscapeVertex {
-    int16_t Height = 0;      // hundredths
-    uint8_t TerrainKind = 0; // 0..12
+    int16_t Height = 0; // hundredths
+    TTerrainKind TerrainKind = TTerrainKind::Water;
     uint8_t KindParam = 0;
     uint8_t Unused4[9] = {};
     uint8_t HeightAdd = 0; // whole units
@@ -187,7 +210,7 @@ struct THireSlotDef {
     uint8_t MaxCount = 0;
     uint8_t StartCount = 0;
     uint8_t RefillDays = 0;
-    uint8_t HireCategory = 0;
+    uint8_t HireCategory = 0; // HireCategoryOf
     uint8_t Unused6 = 0;
     uint8_t OpenToHero = 0;
     uint8_t OpenToAI = 0;

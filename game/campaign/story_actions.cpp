@@ -243,7 +243,7 @@ void LoseValuables() {
             EventResultLists.ItemChanges.push_back({ItemIndex(item), 1, -1});
             u.Item[q - 1] = q <= 4 || q == 14 ? u.DefaultItem[q - 1] : 0;
         }
-        RecalcUnit(u, 0, -1);
+        RecalcUnit(u, RecalcKeep, -1);
     }
 }
 

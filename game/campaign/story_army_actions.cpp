@@ -13,6 +13,7 @@
 #include "game/campaign/story_events.h"
 #include "game/campaign/story_seams.h"
 #include "game/core/army_rules.h"
+#include "game/core/content_keywords.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
@@ -66,7 +67,7 @@ void TakeItems(int32_t a, int32_t item, int32_t n) {
             if (u.Item[q - 1] != item || (q <= 4 && u.DefaultItem[q - 1] == item))
                 continue;
             u.Item[q - 1] = q <= 4 || q == 14 ? u.DefaultItem[q - 1] : 0;
-            RecalcUnit(u, 0, -1);
+            RecalcUnit(u, RecalcKeep, -1);
             --n;
             ++taken;
         }
@@ -91,11 +92,11 @@ bool RemovalMatches(int32_t a, int32_t s, const TPersonage& u, int32_t selector)
     if (selector < 250)
         return u.Index == selector;
     if (selector == 251)
-        return u.HireCategory == 0;
+        return u.HireCategory == THireCategory::Recruit;
     if (selector == 252)
-        return u.HireCategory == 1 || u.HireCategory == 2;
+        return u.HireCategory == THireCategory::Mercenary || u.HireCategory == THireCategory::Leader;
     if (selector == 253)
-        return u.HireCategory == 3 || u.HireCategory == 4;
+        return u.HireCategory == THireCategory::Companion || u.HireCategory == THireCategory::OtherCompanion;
     const bool leader = s == 1 && a <= MapArmyCount;
     return !leader && !(u.Index >= 1 && u.Index <= 6) && u.ImportantNPC == 0;
 }
@@ -107,8 +108,10 @@ void AddUnits(int32_t a, int32_t type, int32_t level, int32_t n) {
     TMapArmy& m = MapArmy(a);
     if (12 - m.UnitCount < n && (level == 3 || level == 4)) {
         for (int32_t missing = n - (12 - m.UnitCount); missing > 0; --missing) {
-            const int32_t s = WeakestUnit(
-                a, [](int32_t, const TPersonage& u) { return u.HireCategory >= 0 && u.HireCategory <= 2; });
+            const int32_t s = WeakestUnit(a, [](int32_t, const TPersonage& u) {
+                return u.HireCategory == THireCategory::Recruit ||
+                       u.HireCategory == THireCategory::Mercenary || u.HireCategory == THireCategory::Leader;
+            });
             if (s == 0)
                 break;
             TItemList items;
@@ -116,15 +119,16 @@ void AddUnits(int32_t a, int32_t type, int32_t level, int32_t n) {
         }
     }
     while (n > 0 && m.UnitCount < 12) {
-        const int32_t slot = CreateNamedUnit(a, type, level);
+        const int32_t slot = CreateNamedUnit(a, type, static_cast<THireCategory>(level));
         if (slot < 1 || slot > ArmySlots)
             break;
         if (a == PlayerArmyIndex)
             EventResultLists.UnitChanges.push_back({type, +1});
         TPersonage& u = ArmyUnit(a, slot);
-        RecalcUnit(u, u.SortGroup == 13 || u.Index < 1 ? 4 : 5, -1);
+        RecalcUnit(u, u.SortGroup == Ord(TUnitClass::Bosses) || u.Index < 1 ? RecalcNewUnit : RecalcRandomKit,
+                   -1);
         --n;
-        ArrangeArmyFormation(a, 5);
+        ArrangeArmyFormation(a, FormationUnplacedOnly);
     }
 }
 
@@ -496,5 +500,5 @@ void ChangeUnitWounds(int32_t army, int32_t slot, int32_t delta) {
     TPersonage& u = ArmyUnit(army, slot);
     const int64_t wounds = static_cast<int64_t>(u.Wounds) + delta;
     u.Wounds = static_cast<int32_t>(std::clamp<int64_t>(wounds, 0, std::max(0, u.WoundLimit)));
-    UpdateUnitValue(u, delta <= 0 ? 25 : 26);
+    UpdateUnitValue(u, delta <= 0 ? TUnitValueEvent::WoundsHealed : TUnitValueEvent::WoundsAdded);
 }

@@ -300,7 +300,7 @@ bool Evaluation::CountItemsOrUnits(const TEventCondition& c, bool& valid) const 
                 for (int32_t q = 0; q < 14; ++q)
                     found += u.Item[q] == c.V8 ? 1 : 0;
             } else if (u.Index == c.V8 && UnitHealthPasses(u, c.B4) &&
-                       (c.V16 <= 0 || u.HireCategory == c.V16 - 1)) {
+                       (c.V16 <= 0 || u.HireCategory == static_cast<THireCategory>(c.V16 - 1))) {
                 ++found;
             }
         }

@@ -50,7 +50,7 @@ int32_t TypeUpkeep(int32_t unitType, int32_t category) {
     if (type == nullptr || unitType == 0)
         return 0;
     TPersonage unit = *type;
-    unit.HireCategory = static_cast<int16_t>(category);
+    unit.HireCategory = static_cast<THireCategory>(category);
     return GetUnitMaintenance(unit, false);
 }
 
@@ -204,9 +204,10 @@ int64_t RecruitValue(int32_t a, int32_t b, const TMainAIRow& row) {
         if (c >= m.Gold)
             continue;
         const uint8_t category = MapBuildings[b].HireSlotDefs[i - 1].HireCategory;
-        if (category == 0) {
+        if (HireCategoryOf(category) == THireCategory::Recruit) {
             n += room ? 3 : 0;
-        } else if (category == 1 || category == 2) {
+        } else if (HireCategoryOf(category) == THireCategory::Mercenary ||
+                   HireCategoryOf(category) == THireCategory::Leader) {
             const int64_t left =
                 (static_cast<int64_t>(m.NetIncome) - TypeUpkeep(type, category)) * 5 + m.Gold - c;
             n += left > 0 ? 1 : 0;

@@ -106,7 +106,7 @@ void PlaceUnitInFormation(int32_t army, int32_t slot, int32_t mode) {
     int32_t* grid = campaign != nullptr ? campaign->ArmyFormation(army) : nullptr;
     if (unit == nullptr || grid == nullptr || unit->Index == 0)
         return;
-    if (mode == 7)
+    if (mode == FormationOwn)
         mode = ArmyMode(army);
     mode = ClampMode(mode);
     uint8_t kind = PlacementKind(army, *unit, grid);
@@ -232,16 +232,16 @@ void ArrangeArmyFormation(int32_t army, int32_t mode) {
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const Entry& a, const Entry& b) { return a.Key > b.Key; });
-    if (mode == 5) {
+    if (mode == FormationUnplacedOnly) {
         for (const Entry& e : order)
             if (std::find(grid, grid + FormationCells, e.Slot) == grid + FormationCells)
-                PlaceUnitInFormation(army, e.Slot, 7);
+                PlaceUnitInFormation(army, e.Slot, FormationOwn);
         return;
     }
     std::fill(grid, grid + FormationCells, 0);
-    if (mode == 7)
+    if (mode == FormationOwn)
         mode = ArmyMode(army);
-    else if (mode == 6)
+    else if (mode == FormationRandom)
         mode = army_access::RandomBelow(5);
     mode = ClampMode(mode);
     int32_t units = static_cast<int32_t>(order.size());

@@ -40,7 +40,7 @@ void CreateHireUnit(int32_t building, int32_t slot, TPersonage& unit) {
         return;
     campaign->ReseedFromMapTime(building, slot, 0);
     unit.Index = offer.UnitType;
-    unit.HireCategory = static_cast<int16_t>(offer.Category);
+    unit.HireCategory = offer.Category;
     TItemList displaced;
     if (offer.Available <= 0) {
         RecalcUnit(unit, RecalcNewUnit, -1, displaced);
@@ -49,7 +49,7 @@ void CreateHireUnit(int32_t building, int32_t slot, TPersonage& unit) {
     }
     campaign->ReseedFromMapTime(building, slot, offer.Available);
     unit.PersonalSeed = campaign->MapRandomInt(30000) + 1;
-    if (offer.Category <= 0) {
+    if (offer.Category <= THireCategory::Recruit) {
         RecalcUnit(unit, RecalcNewUnit, -1, displaced);
         unit.Experience = 0;
     } else {
@@ -68,11 +68,11 @@ int32_t AddUnitToArmy(int32_t army, int32_t building, int32_t slot) {
         return 0;
     *army_access::Unit(army, i) = hired;
     army_access::RecountUnits(army);
-    PlaceUnitInFormation(army, i, 7);
+    PlaceUnitInFormation(army, i, FormationOwn);
     return i;
 }
 
-int32_t AddUnitOfTypeToArmy(int32_t army, int32_t type, int32_t category, int32_t tag) {
+int32_t AddUnitOfTypeToArmy(int32_t army, int32_t type, THireCategory category, int32_t tag) {
     int32_t i = army_access::FirstFreeSlot(army);
     if (i > HireSlots || !IsValidType(type))
         return 0;
@@ -80,7 +80,7 @@ int32_t AddUnitOfTypeToArmy(int32_t army, int32_t type, int32_t category, int32_
     TPersonage& unit = *army_access::Unit(army, i);
     unit = TPersonage{};
     unit.Index = type;
-    unit.HireCategory = static_cast<int16_t>(category);
+    unit.HireCategory = category;
     std::memcpy(unit.DefinitionTag, &tag, sizeof unit.DefinitionTag);
     unit.PersonalSeed = type >= 1 && type <= 6 ? 0 : army_access::RandomBelow(30000) + 1;
     TItemList displaced;
@@ -95,13 +95,13 @@ int32_t AddUnitOfTypeToArmy(int32_t army, int32_t type, int32_t category, int32_
             unit.PersonalSeed = 0;
         }
     }
-    unit.Experience = category <= 0 ? 0 : StartingExperience(unit);
+    unit.Experience = category <= THireCategory::Recruit ? 0 : StartingExperience(unit);
     army_access::RecountUnits(army);
-    PlaceUnitInFormation(army, i, 7);
+    PlaceUnitInFormation(army, i, FormationOwn);
     return i;
 }
 
-int32_t CreateNamedUnit(int32_t army, int32_t type, int32_t category) {
+int32_t CreateNamedUnit(int32_t army, int32_t type, THireCategory category) {
     return AddUnitOfTypeToArmy(army, type, category, 0);
 }
 

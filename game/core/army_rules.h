@@ -18,7 +18,7 @@ struct TPersonage;
 int32_t GetPriceFactor(int32_t mode, int32_t price);
 // Gold for hiring the unit of a building's hire slot into the army.
 int32_t GetHireCost(int32_t building, int32_t slot, int32_t army);
-// Gold per day; recruits (categories 0 and 5) only when includeRecruits is set.
+// Gold per day; recruits only when includeRecruits is set.
 int32_t GetUnitMaintenance(const TPersonage& unit, bool includeRecruits);
 // Healing cost of a unit of an army: action 0 only prices, 1 heals the wounds, 2 restores the hits,
 // 3 does both; each only when the army can pay, which then pays.
@@ -61,13 +61,18 @@ void CreateHireUnit(int32_t building, int32_t slot, TPersonage& unit);
 int32_t AddUnitToArmy(int32_t army, int32_t building, int32_t slot);
 // A new unit of a type in the army's first free slot, its DefinitionTag the four bytes of tag (lowest
 // first); 0 when that slot is above 12.
-int32_t AddUnitOfTypeToArmy(int32_t army, int32_t type, int32_t category, int32_t tag);
-int32_t CreateNamedUnit(int32_t army, int32_t type, int32_t category);
+int32_t AddUnitOfTypeToArmy(int32_t army, int32_t type, THireCategory category, int32_t tag);
+int32_t CreateNamedUnit(int32_t army, int32_t type, THireCategory category);
 // Takes a unit out; its items go into the army's bag unless the army is the hero's and giveItems is
 // clear, in which case they are handed back in items.
 void RemoveUnitFromArmy(int32_t army, int32_t slot, bool giveItems, TItemList& items);
 void ValidateFormation(int32_t army);
-// Modes 0..4 the place orders, 5 only the units without a cell, 6 a random mode, 7 the army's own.
+// Modes of ArrangeArmyFormation and PlaceUnitInFormation beside the place orders 0..4.
+enum : int32_t {
+    FormationUnplacedOnly = 5, // only the units without a cell, in the army's own order
+    FormationRandom = 6,       // one of the place orders at random
+    FormationOwn = 7,          // the army's own place order
+};
 void ArrangeArmyFormation(int32_t army, int32_t mode);
 void PlaceUnitInFormation(int32_t army, int32_t slot, int32_t mode);
 void QueueEncounter(int32_t number);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/records.h"
+#include "game/core/hire_category.h"
 
 #include <array>
 #include <cstdint>
@@ -52,11 +53,11 @@ struct TUnitHealRates {
 };
 
 // One hire slot of a building: the unit type and number available from the building's state, the
-// category (0 recruit, 1 mercenary, 2 leader) from the building's definition.
+// category from the building's definition.
 struct THireOffer {
     int32_t UnitType = 0;
     int32_t Available = 0;
-    int32_t Category = 0;
+    THireCategory Category = THireCategory::Recruit;
 };
 
 // The trade flags of a building, in the order of the building definition.

@@ -189,8 +189,9 @@ bool IsItemUsableBy(const TPersonage& unit, int32_t item, bool force) {
     const TItems* it = ItemOf(item);
     if (it == nullptr || (it->Unique != 0 && it->Unique != 1))
         return false;
-    if (unit.EquipmentType == 3 ? (it->EquipmentType != 2 && it->EquipmentType != 3)
-                                : it->EquipmentType != unit.EquipmentType)
+    if (unit.EquipmentType == EquipmentClassWide
+            ? (it->EquipmentType != EquipmentClassBelowWide && it->EquipmentType != EquipmentClassWide)
+            : it->EquipmentType != unit.EquipmentType)
         return false;
     if (it->Unique == 0 && unit.Kind != Ord(TNature::Undead) && unit.Kind != Ord(TNature::Ghost))
         return false;

@@ -6,6 +6,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/content_loading.h"
 #include "game/core/content_paths.h"
+#include "game/core/unit_rules_internal.h"
 
 #include <algorithm>
 
@@ -60,7 +61,7 @@ void ReadItemSection(TLocalizedIni& file, int32_t section, TIniFile& materials,
     item.Unique = ini.ReadInteger("Unique", -1, 0);
     item.EquipmentType = ini.ReadInteger("EquipmentType", -1, 0);
     if (item.Unique != 0 && item.Unique != 1)
-        item.EquipmentType = 4;
+        item.EquipmentType = EquipmentClassUnique;
     item.dHit = ini.ReadInteger("dHit", -1, 0);
     item.dMana = ini.ReadInteger("dMana", -1, 0);
     item.dWound = ini.ReadInteger("dWound", -1, 0);

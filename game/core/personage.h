@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/records.h"
+#include "game/core/hire_category.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -220,8 +221,7 @@ struct TPersonage {
     uint8_t DefinitionTag[4];    // 906: the "extra" bytes a unit was created with
     uint8_t BoundToHero;         // 910: set only by a story action
     uint8_t Reserved911[5];      // 911
-    int16_t HireCategory;        // 916: 0/5 recruit, 1 mercenary, 2 leader, 3/4 companion, -1 hero in
-                                 //      transfer
+    THireCategory HireCategory;  // 916
     uint8_t CastleDefenseLevel;  // 918
     uint8_t EncouragementLevel;  // 919
     uint8_t Reserved920[8];      // 920

@@ -179,13 +179,13 @@ int32_t GetHireCost(int32_t building, int32_t slot, int32_t army) {
     TUnitCostRates rates = campaign->UnitCostRates();
     int64_t c = type->Cost;
     switch (offer.Category) {
-    case 0:
+    case THireCategory::Recruit:
         c = c * rates.RecruitHiring / 100;
         break;
-    case 1:
+    case THireCategory::Mercenary:
         c = c * rates.MercenaryHiring / 100;
         break;
-    case 2:
+    case THireCategory::Leader:
         c = c * rates.LeaderHiring / 100;
         break;
     default:
@@ -206,14 +206,14 @@ int32_t GetUnitMaintenance(const TPersonage& unit, bool includeRecruits) {
     TUnitCostRates rates = campaign->UnitCostRates();
     int64_t cost = unit.Cost;
     switch (unit.HireCategory) {
-    case 0:
-    case 5:
+    case THireCategory::Recruit:
+    case THireCategory::CarriedRecruit:
         return includeRecruits ? ToGold(cost * rates.RecruitMaintenance / 100) : 0;
-    case 1:
+    case THireCategory::Mercenary:
         return ToGold(cost * rates.MercenaryMaintenance / 100);
-    case 2:
+    case THireCategory::Leader:
         return ToGold(cost * rates.LeaderMaintenance / 100);
-    default: // companions (3, 4) and a hero in transfer cost nothing
+    default: // companions and a unit taken over in a transfer cost nothing
         return 0;
     }
 }

@@ -213,11 +213,11 @@ void ImportantNpcSurvives(TPersonage& unit) {
 
 } // namespace
 
-void UpdateUnitValue(TPersonage& unit, int32_t event) {
+void UpdateUnitValue(TPersonage& unit, TUnitValueEvent event) {
     switch (event) {
-    case 0:
-    case 19:
-        if (event == 19) {
+    case TUnitValueEvent::Rebuilt:
+    case TUnitValueEvent::AfterBattle:
+        if (event == TUnitValueEvent::AfterBattle) {
             if (unit.Wounds > unit.WoundLimit)
                 unit.Wounds = unit.WoundLimit;
         } else {
@@ -231,21 +231,21 @@ void UpdateUnitValue(TPersonage& unit, int32_t event) {
             unit.Stat[1] = 0;
         ImportantNpcSurvives(unit);
         break;
-    case 4:
+    case TUnitValueEvent::BattleCap:
         unit.BattleHits = Saturate16(WoundScaled(unit, unit.FullHits));
         unit.BattleInitiative = Saturate16(WoundScaled(unit, unit.FullInitiative));
         if (unit.CurHits > unit.BattleHits)
             unit.CurHits = unit.BattleHits;
         break;
-    case 21:
+    case TUnitValueEvent::WoundDayHealed:
         ScaleHitsAndInitiative(unit);
         break;
-    case 25:
+    case TUnitValueEvent::WoundsHealed:
         ScaleHitsAndInitiative(unit);
         if (unit.CurHits < unit.Stat[0])
             unit.CurHits = unit.Stat[0];
         break;
-    case 26:
+    case TUnitValueEvent::WoundsAdded:
         ScaleHitsAndInitiative(unit);
         ImportantNpcSurvives(unit);
         if (unit.CurHits > unit.Stat[0])

@@ -226,7 +226,7 @@ void SetNextLevelExperience(TRecalc& r) {
 }
 
 void ApplyWounds(TRecalc& r) {
-    UpdateUnitValue(r.Unit, 0);
+    UpdateUnitValue(r.Unit, TUnitValueEvent::Rebuilt);
 }
 
 void UpdateHits(TRecalc& r) {

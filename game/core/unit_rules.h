@@ -41,8 +41,20 @@ void RecalcUnit(TPersonage& unit, uint8_t mode, int32_t kit, TItemList& displace
 // The same where what comes off is not kept (unit types, templates, units whose items the caller has put
 // back itself).
 void RecalcUnit(TPersonage& unit, uint8_t mode, int32_t kit);
-// The wound rule for one event (0, 4, 19, 21, 25, 26; other codes change nothing).
-void UpdateUnitValue(TPersonage& unit, int32_t event);
+// The events after which the wound rule scales a unit's hits and initiative; other codes change nothing.
+enum class TUnitValueEvent : int32_t {
+    Rebuilt = 0,      // the unit was rebuilt: its full values are its new stats
+    BattleCap = 4,    // in battle: the health cap from the wounds
+    AfterBattle = 19, // a battle's experience and wounds were written back
+    WoundDayHealed = 21,
+    WoundsHealed = 25, // wounds taken off: the health fills up to the new hits
+    WoundsAdded = 26,  // wounds added: the health is cut to the new hits
+};
+static_assert(static_cast<int32_t>(TUnitValueEvent::BattleCap) == 4 &&
+              static_cast<int32_t>(TUnitValueEvent::AfterBattle) == 19 &&
+              static_cast<int32_t>(TUnitValueEvent::WoundDayHealed) == 21 &&
+              static_cast<int32_t>(TUnitValueEvent::WoundsAdded) == 26);
+void UpdateUnitValue(TPersonage& unit, TUnitValueEvent event);
 // The weapon bonus kind for a main action, a unit kind and the items in the two hands; 0 when none.
 uint8_t GetWeaponBonus(uint8_t action, uint8_t kind, int32_t rightItem, int32_t leftItem);
 

@@ -8,6 +8,13 @@
 
 #include <cstdint>
 
+// The equipment classes ("EquipmentType" of units and items) that the rules treat apart: a unit of the
+// wide class also takes the items of the class below it, and an item whose Unique is neither 0 nor 1
+// has the unique class. Other classes take only their own items.
+inline constexpr int32_t EquipmentClassBelowWide = 2;
+inline constexpr int32_t EquipmentClassWide = 3;
+inline constexpr int32_t EquipmentClassUnique = 4;
+
 namespace unit_rules {
 
 // The loaded item a reference names; nullptr for 0 and for numbers outside 1 .. ItemCount.

@@ -247,20 +247,20 @@ bool IsSharpRidge(int32_t x, int32_t z, int32_t height) {
 
 // The travel cost of a point's terrain from its kind, refined for the kinds of base cost 4 and 5 by its
 // layers and its slope.
-uint8_t TerrainCostOf(uint8_t kindParam, int32_t kind, const TMapCell& c) {
+uint8_t TerrainCostOf(uint8_t kindParam, TTerrainKind kind, const TMapCell& c) {
     double cost = 0;
     switch (kind) {
-    case 0:
+    case TTerrainKind::Water:
         return 1;
-    case 1:
+    case TTerrainKind::Shallows:
         return kindParam < MapInitData.KindThreshold ? 12 : 1;
-    case 2:
-    case 4:
-    case 6:
-    case 8:
+    case TTerrainKind::Open1:
+    case TTerrainKind::Open2:
+    case TTerrainKind::Open3:
+    case TTerrainKind::Open4:
         cost = 4;
         break;
-    case 10:
+    case TTerrainKind::Rough:
         cost = 5;
         break;
     default:
@@ -282,11 +282,12 @@ uint8_t TerrainCostOf(uint8_t kindParam, int32_t kind, const TMapCell& c) {
 // The terrain kind and slope angle of every point, in grid order, for the later passes.
 // ThreeLayers marks the points of three layers row by row (z, then x), for the reductions.
 struct PointKinds {
-    std::vector<uint8_t> Kind, Param, ThreeLayers;
+    std::vector<TTerrainKind> Kind;
+    std::vector<uint8_t> Param, ThreeLayers;
     int32_t Row = 0;
     void Size(int32_t n) {
         Row = n + 1;
-        Kind.assign(static_cast<size_t>(Row) * static_cast<size_t>(Row), 0);
+        Kind.assign(static_cast<size_t>(Row) * static_cast<size_t>(Row), TTerrainKind::Water);
         Param.assign(Kind.size(), 0);
         ThreeLayers.assign(Kind.size(), 0);
     }
@@ -316,8 +317,8 @@ void BuildPoint(int32_t x, int32_t z, bool inner) {
         if (marsh < 30 && IsSharpRidge(x, z, height))
             c.Ridge = 1;
     }
-    const int32_t kind = GridTerrainKind(v);
-    kinds.Kind[kinds.At(x, z)] = static_cast<uint8_t>(kind);
+    const TTerrainKind kind = GridTerrainKind(v);
+    kinds.Kind[kinds.At(x, z)] = kind;
     kinds.Param[kinds.At(x, z)] = v.KindParam;
     kinds.ThreeLayers[kinds.At(z, x)] = c.LayerCount == 3 ? 1 : 0;
     c.TerrainCost = TerrainCostOf(v.KindParam, kind, c);
@@ -352,9 +353,12 @@ struct TreeCounts {
             int32_t x = 0, z = 0;
             if (!RoundedPoint(MapTrees[t].X, MapTrees[t].Z, x, z) || At(x, z).Tree != t)
                 continue;
-            const int32_t kind = MapTrees[t].TreeType;
-            std::vector<uint8_t>* counts = (kind >= 1 && kind <= 4) || kind == 13 ? &Leaf
-                                           : kind == 5 || kind == 6               ? &Conifer
+            using K = TTreeKind;
+            const K kind = static_cast<K>(MapTrees[t].TreeType);
+            const bool leaf = kind == K::Aspen || kind == K::Maple || kind == K::Birch || kind == K::Oak ||
+                              kind == K::Apple;
+            std::vector<uint8_t>* counts = leaf                                   ? &Leaf
+                                           : kind == K::Spruce || kind == K::Pine ? &Conifer
                                                                                   : nullptr;
             if (counts == nullptr)
                 continue;
@@ -369,46 +373,46 @@ struct TreeCounts {
     }
 };
 
-uint8_t PlaceKindOf(int32_t kind, const TMapCell& c, int32_t leaf, int32_t conifers) {
-    if (kind == 0)
-        return 1;
-    if (kind == 1)
-        return 2;
+uint8_t PlaceKindOf(TTerrainKind kind, const TMapCell& c, int32_t leaf, int32_t conifers) {
+    if (kind == TTerrainKind::Water)
+        return pkWater1;
+    if (kind == TTerrainKind::Shallows)
+        return pkWater2;
     if (IsCliffKind(kind))
-        return 9;
-    uint8_t place = 8;
+        return pkCliff;
+    uint8_t place = pkWild;
     for (int32_t k = 0; k < c.LayerCount; ++k) {
         if (c.Layers[k].Weight <= 60)
             continue;
         switch (c.Layers[k].Texture) {
         case 3:
-            place = 3;
+            place = pkMarsh1;
             break;
         case 4:
-            place = 4;
+            place = pkMarsh2;
             break;
         case 10:
         case 11:
-            place = 7;
+            place = pkField;
             break;
         case 12:
-            place = 6;
+            place = pkRoad2;
             break;
         case 13:
-            place = 5;
+            place = pkRoad1;
             break;
         default:
             break;
         }
     }
     if (leaf + conifers >= 6)
-        place = 13;
+        place = pkMixed2;
     else if (leaf + conifers >= 3)
-        place = 11;
+        place = pkMixed1;
     if (conifers >= 6)
-        place = 12;
+        place = pkConifer2;
     else if (conifers >= 3)
-        place = 10;
+        place = pkConifer1;
     return place;
 }
 

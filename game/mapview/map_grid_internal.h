@@ -10,6 +10,24 @@
 #include <cstdint>
 
 inline constexpr int32_t TreeKindCount = 13;
+// The tree kinds 1..TreeKindCount of the scenario's trees (TMapTree.TreeType, which also numbers the
+// tree model groups).
+enum class TTreeKind : int32_t {
+    Aspen = 1,
+    Maple = 2,
+    Birch = 3,
+    Oak = 4,
+    Spruce = 5,
+    Pine = 6,
+    Bush = 7,
+    Hummock = 8,
+    Flowers = 9,
+    Dry = 10,
+    Stump = 11,
+    Grass = 12,
+    Apple = 13,
+};
+static_assert(static_cast<int32_t>(TTreeKind::Apple) == TreeKindCount);
 inline constexpr int32_t BuildingKindCount = 32;
 inline constexpr int32_t ObjectKindCount = 6;
 
@@ -23,13 +41,15 @@ inline TMapCell& GridCell(int32_t x, int32_t z) {
     return MapCells()[static_cast<size_t>(x) * static_cast<size_t>(MapCellStride()) + static_cast<size_t>(z)];
 }
 
-// The terrain kind of a landscape point; kinds above 12 count as kind 0.
-inline int32_t GridTerrainKind(const TLandscapeVertex& v) {
-    return v.TerrainKind > 12 ? 0 : v.TerrainKind;
+// The terrain kind of a landscape point; kinds above the last count as water.
+inline TTerrainKind GridTerrainKind(const TLandscapeVertex& v) {
+    return v.TerrainKind > TTerrainKind::Cliff6 ? TTerrainKind::Water : v.TerrainKind;
 }
 
-inline bool IsCliffKind(int32_t kind) {
-    return kind == 3 || kind == 5 || kind == 7 || kind == 9 || kind == 11 || kind == 12;
+inline bool IsCliffKind(TTerrainKind kind) {
+    using T = TTerrainKind;
+    return kind == T::Cliff1 || kind == T::Cliff2 || kind == T::Cliff3 || kind == T::Cliff4 ||
+           kind == T::Cliff5 || kind == T::Cliff6;
 }
 
 // round(v), halves to even, when v is a number within the map's range.

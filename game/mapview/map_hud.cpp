@@ -692,9 +692,10 @@ void AddCostRows(std::vector<TResourceHintRow>& rows, const TMapArmy& hero) {
         const TPersonage& u = roster[static_cast<size_t>(q - 1)];
         if (u.Index == 0)
             continue;
-        const bool paid = u.HireCategory == 1 || u.HireCategory == 2;
+        const bool paid =
+            u.HireCategory == THireCategory::Mercenary || u.HireCategory == THireCategory::Leader;
         int32_t extra = 0;
-        if (u.HireCategory == 0 || u.HireCategory == 5) {
+        if (u.HireCategory == THireCategory::Recruit || u.HireCategory == THireCategory::CarriedRecruit) {
             --freeRecruits;
             if (freeRecruits < 0)
                 extra = u.Cost * UnitCostOptions.RecruitMaintenance / 100;

@@ -59,17 +59,17 @@ void ChangeCost(int32_t x, int32_t z, int32_t from, int32_t to, Change change) {
 
 // What a tree of a kind does to the path costs around its point.
 void ApplyVegetation(int32_t x, int32_t z, int32_t kind) {
-    switch (kind) {
-    case 7: // bush
+    switch (static_cast<TTreeKind>(kind)) {
+    case TTreeKind::Bush:
         ChangeCost(x, z, 0, 4, Change::Block);
         break;
-    case 8: // hummock, flowers, grass
-    case 9:
-    case 12:
+    case TTreeKind::Hummock:
+    case TTreeKind::Flowers:
+    case TTreeKind::Grass:
         ChangeCost(x, z, 0, 0, Change::AddTwoBelow6);
         ChangeCost(x, z, 1, 8, Change::AddOneBelow7);
         break;
-    case 11: // stump
+    case TTreeKind::Stump:
         ChangeCost(x, z, 0, 0, Change::Block);
         break;
     default:

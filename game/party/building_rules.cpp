@@ -231,7 +231,7 @@ int32_t HireRefusalCode(const THireCheck& c) {
         return HireNotAvailable;
     if (c.Price > c.Gold)
         return HireNoMoney;
-    if (c.HireCategory == 0 && !c.FreeSupport)
+    if (c.HireCategory == THireCategory::Recruit && !c.FreeSupport)
         return HireNoSupport;
     if (c.ArmyUnits >= MaxArmyUnits)
         return HireNoSpace;

@@ -93,7 +93,7 @@ struct THireCheck {
     int32_t UnitsLeft = 0;
     int32_t Price = 0;
     int32_t Gold = 0;
-    int32_t HireCategory = 0; // 0 recruit, else a mercenary
+    THireCategory HireCategory = THireCategory::Recruit;
     bool FreeSupport = true;
     int32_t ArmyUnits = 0;
 };

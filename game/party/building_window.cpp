@@ -848,7 +848,7 @@ void UpdateHireAvailability(bool keepButtons) {
             c.UnitsLeft = units;
             c.Price = GetHireCost(b, s, PlayerArmyIndex);
             c.Gold = hero->Gold;
-            c.HireCategory = MapBuildings[b].HireSlotDefs[s - 1].HireCategory;
+            c.HireCategory = HireCategoryOf(MapBuildings[b].HireSlotDefs[s - 1].HireCategory);
             c.FreeSupport = ArmyHasFreeSlot(PlayerArmyIndex);
             c.ArmyUnits = hero->UnitCount;
             BuildingWin.HireSlotOf[static_cast<size_t>(n)] = s;
@@ -874,7 +874,8 @@ bool HireUnit(int32_t recruitSlot) {
     if (!ValidBuilding(b) || s < 1 || hero == nullptr || BuildingState(b).ClosedByEvent != 0)
         return false;
     const int32_t price = GetHireCost(b, s, PlayerArmyIndex);
-    const bool mercenary = MapBuildings[b].HireSlotDefs[s - 1].HireCategory != 0;
+    const bool mercenary =
+        HireCategoryOf(MapBuildings[b].HireSlotDefs[s - 1].HireCategory) != THireCategory::Recruit;
     if (price > hero->Gold || hero->UnitCount >= MaxArmyUnits ||
         (!mercenary && !ArmyHasFreeSlot(PlayerArmyIndex)))
         return false;

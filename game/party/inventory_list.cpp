@@ -545,7 +545,7 @@ void DropOnListRegion(TGUI_Object* sender) {
     TInventoryList& list = *found;
     const int32_t item = DragState.Item;
     AddItemToList(list, item);
-    LogItemMove(item, 1);
+    LogItemMove(item, TItemMoveKind::IntoList);
     SetListCategory(list, list.Tab, "Invent");
     if (list.Region)
         list.Region->Enabled = false;

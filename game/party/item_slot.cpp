@@ -96,7 +96,7 @@ void ReturnDisplaced(TItemSlot& slot, const TItemList& returned, int32_t skip) {
         }
         if (slot.ReturnList != nullptr)
             AddItemToList(*slot.ReturnList, item);
-        LogItemMove(item, 2);
+        LogItemMove(item, TItemMoveKind::Returned);
         any = true;
     }
     if (any && slot.ReturnList != nullptr)
@@ -692,7 +692,7 @@ void ItemSlotDrop(TGUI_Object* sender) {
     TItemList returned;
     EquipItem(*personage, ItemIndex(item), ItemTypeToEquipSlot(slot.Kind), returned, 1.0f);
     PartyPlaySound(SndInvItemEquip);
-    LogItemMove(item, 0);
+    LogItemMove(item, TItemMoveKind::PutOn);
     ReturnDisplaced(slot, returned, 0);
     RefreshPersonageViews();
     DropDragItem(DragState, false);

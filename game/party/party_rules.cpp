@@ -19,7 +19,7 @@ bool IsHero(int32_t slot) {
 }
 
 bool IsAlly(const TPersonage& unit) {
-    return unit.BoundToHero != 0 || unit.HireCategory > 2;
+    return unit.BoundToHero != 0 || unit.HireCategory > THireCategory::Leader;
 }
 
 std::string_view LeavingRefusal(const TPersonageMove& m) {
@@ -27,20 +27,23 @@ std::string_view LeavingRefusal(const TPersonageMove& m) {
         return "PersMove_Hero";
     if (IsAlly(*m.Dragged))
         return "PersMove_Ally";
-    if (m.Other != nullptr && m.SupportFull && m.Dragged->HireCategory > 0 && m.Other->HireCategory == 0)
+    if (m.Other != nullptr && m.SupportFull && m.Dragged->HireCategory > THireCategory::Recruit &&
+        m.Other->HireCategory == THireCategory::Recruit)
         return "PersExchange_Support";
     return {};
 }
 
 std::string_view JoiningRefusal(const TPersonageMove& m) {
     if (m.Other == nullptr)
-        return m.Dragged->HireCategory == 0 && m.SupportFull ? "PersMove_NotEnoughSupport"
-                                                             : std::string_view{};
+        return m.Dragged->HireCategory == THireCategory::Recruit && m.SupportFull
+                   ? "PersMove_NotEnoughSupport"
+                   : std::string_view{};
     if (IsHero(m.OtherSlot))
         return "PersExchange_Hero";
     if (m.Other->Index < 0 || IsAlly(*m.Other))
         return "PersExchange_Ally";
-    if (m.Dragged->HireCategory == 0 && m.Other->HireCategory > 0 && m.SupportFull)
+    if (m.Dragged->HireCategory == THireCategory::Recruit && m.Other->HireCategory > THireCategory::Recruit &&
+        m.SupportFull)
         return "PersExchange_Support";
     return {};
 }

@@ -35,11 +35,11 @@ void LoadBar(int32_t& sprite, std::string_view path) {
 }
 
 void DrawAllegianceMark(const TPersSlot& w, int32_t x, int32_t y) {
-    const int32_t kind = w.Personage->HireCategory;
+    const THireCategory kind = w.Personage->HireCategory;
     int32_t sprite = -1;
-    if (kind == 1 || kind == 2)
+    if (kind == THireCategory::Mercenary || kind == THireCategory::Leader)
         sprite = Picture("Common\\Icons\\Unit_Mercenary.tga");
-    else if (kind == 3 || kind == 4)
+    else if (kind == THireCategory::Companion || kind == THireCategory::OtherCompanion)
         sprite = Picture("Common\\Icons\\Unit_Companion.tga");
     if (sprite < 0)
         return;

@@ -168,7 +168,7 @@ void CmdAddPers(const std::string& argument) {
     }
     if (!ArmyExists(army))
         return;
-    CreateNamedUnit(army, type, 0);
+    CreateNamedUnit(army, type, THireCategory::Recruit);
 }
 
 template <const THelp& H> void CmdAccessOnly(const std::string& argument) {

@@ -119,7 +119,7 @@ Record UnitRecord(int32_t army, int32_t slot) {
     for (int k = 0; k < 4; ++k)
         r.I32(unit.DefaultItem[k]);
     r.I32(unit.CurHits);
-    r.I32(unit.HireCategory);
+    r.I32(static_cast<int16_t>(unit.HireCategory));
     r.I32(unit.Debt);
     return r;
 }
@@ -330,30 +330,31 @@ void LogWindowEvent(std::string_view window, int32_t code) {
             .Append();
 }
 
-uint8_t ItemRecordType(int32_t kind, bool inBuilding) {
+TItemRecordType ItemRecordType(TItemMoveKind kind, bool inBuilding) {
+    using R = TItemRecordType;
     switch (kind) {
-    case 0:
-        return inBuilding ? 39 : 35;
-    case 1:
-        return inBuilding ? 40 : 36;
-    case 5:
-        return inBuilding ? 41 : 37;
-    case 3:
-        return 43;
-    case 4:
-        return 42;
+    case TItemMoveKind::PutOn:
+        return inBuilding ? R::PutOnInBuilding : R::PutOn;
+    case TItemMoveKind::IntoList:
+        return inBuilding ? R::IntoListInBuilding : R::IntoList;
+    case TItemMoveKind::OtherMove:
+        return inBuilding ? R::OtherMoveInBuilding : R::OtherMove;
+    case TItemMoveKind::PlusMark:
+        return R::PlusMark;
+    case TItemMoveKind::StarMark:
+        return R::StarMark;
     default:
-        return 0;
+        return R::None;
     }
 }
 
-void LogItemMove(int32_t item, int32_t kind) {
+void LogItemMove(int32_t item, TItemMoveKind kind) {
     if (!Open())
         return;
     const TGUI_Window* top = GUIProcessor == nullptr ? nullptr : GUIProcessor->TopWindow;
-    const uint8_t type = ItemRecordType(kind, top != nullptr && top->Name == WindowNames::Building);
-    if (type != 0)
-        Record(type).I32(item).Append();
+    const TItemRecordType type = ItemRecordType(kind, top != nullptr && top->Name == WindowNames::Building);
+    if (type != TItemRecordType::None)
+        Record(static_cast<uint8_t>(type)).I32(item).Append();
 }
 
 void LogOptionValues(int32_t difficulty, int32_t music, int32_t effects) {

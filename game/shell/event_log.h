@@ -64,18 +64,42 @@ void LogSaveGame(std::u16string_view title, uint8_t flag);
 void LogStoryEvent(int32_t event, bool finished);
 void LogBattleResult(int32_t army1, int32_t army2, int32_t flag);
 void LogWindowEvent(std::string_view window, int32_t code);
-// Kinds 0, 1 and 5 (moved inside a building: 39, 40, 41), 3 and 4; other kinds write nothing.
-void LogItemMove(int32_t item, int32_t kind);
+// What happened to an item that LogItemMove records.
+enum class TItemMoveKind : int32_t {
+    PutOn = 0,     // put on a personage
+    IntoList = 1,  // dropped into an item list
+    Returned = 2,  // handed back to the return list: no record type of its own, so nothing is written
+    PlusMark = 3,  // the "+" record
+    StarMark = 4,  // the "*" record
+    OtherMove = 5, // the third move that has a form of its own inside a building
+};
+// The type byte of an item record; None writes no record.
+enum class TItemRecordType : uint8_t {
+    None = 0,
+    PutOn = 35,
+    IntoList = 36,
+    OtherMove = 37,
+    PutOnInBuilding = 39,
+    IntoListInBuilding = 40,
+    OtherMoveInBuilding = 41,
+    StarMark = 42, // "*"
+    PlusMark = 43, // "+"
+};
+static_assert(static_cast<uint8_t>(TItemRecordType::PutOn) == 35 &&
+              static_cast<uint8_t>(TItemRecordType::OtherMoveInBuilding) == 41 &&
+              static_cast<uint8_t>(TItemRecordType::StarMark) == '*' &&
+              static_cast<uint8_t>(TItemRecordType::PlusMark) == '+');
+// Kinds without a record type write nothing.
+void LogItemMove(int32_t item, TItemMoveKind kind);
 void LogOptionValues(int32_t difficulty, int32_t music, int32_t effects);
 void LogBattleSnapshot();
 void LogTentSnapshot();
 void LogBuildingSnapshot();
 
-// The kind byte of a save record; the type byte of a window record; the type byte of an item record (0
-// for none).
+// The kind byte of a save record; the type byte of a window record; the type byte of an item record.
 uint8_t SaveRecordKind(std::u16string_view title);
 uint8_t WindowRecordType(int32_t code);
-uint8_t ItemRecordType(int32_t kind, bool inBuilding);
+TItemRecordType ItemRecordType(TItemMoveKind kind, bool inBuilding);
 
 // Points the campaign's seams at the log: the session-start record and the saved game's copy.
 void InstallEventLog();

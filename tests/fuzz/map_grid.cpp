@@ -108,7 +108,7 @@ void MakeWorld(Bytes& in) {
         for (int32_t z = 0; z <= n; ++z) {
             TLandscapeVertex& v = LandscapeAt(x, z);
             v.Height = static_cast<int16_t>(in.Word());
-            v.TerrainKind = in.Byte() % 16;
+            v.TerrainKind = static_cast<TTerrainKind>(in.Byte() % 16);
             v.KindParam = in.Byte();
             for (int k = 0; k < 4; ++k)
                 v.TextureWeights[in.Byte() % TextureKindCount] = in.Byte();

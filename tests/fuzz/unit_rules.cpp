@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)CanUseItemByRecord(unit, byte(6) % 40);
         if (std::memcmp(&copy, &unit, sizeof(unit)) != 0)
             __builtin_trap();
-        UpdateUnitValue(unit, byte(7) % 30);
+        UpdateUnitValue(unit, static_cast<TUnitValueEvent>(byte(7) % 30));
     } catch (const fuzz::Halted&) {
         __builtin_trap(); // the rules never halt on a record's contents
     }

@@ -25,7 +25,7 @@ constexpr Place BanditCamp{230, 340};
 constexpr Place BanditRoad{330, 220};
 constexpr Place UndeadHost{350, 270};
 
-void Ground(TLandscapeVertex& v, uint8_t kind, int texture, uint8_t weight, int second = 0,
+void Ground(TLandscapeVertex& v, TTerrainKind kind, int texture, uint8_t weight, int second = 0,
             uint8_t secondWeight = 0) {
     v = TLandscapeVertex{};
     v.Height = 200;
@@ -42,17 +42,17 @@ void BuildLand(ScenarioBuilder& b) {
             TLandscapeVertex& v = b.Vertex(x, z);
             const int band = ((x / 64) + (z / 64)) % 3;
             if (band == 0)
-                Ground(v, 2, 1, 80, 3, 20); // grass with some rock
+                Ground(v, TTerrainKind::Open1, 1, 80, 3, 20); // grass with some rock
             else if (band == 1)
-                Ground(v, 8, 2, 100); // meadow
+                Ground(v, TTerrainKind::Open4, 2, 100); // meadow
             else
-                Ground(v, 10, 12, 100); // field
+                Ground(v, TTerrainKind::Rough, 12, 100); // field
         }
     // The lake: water, impassable for armies.
     for (int32_t x = Lake.x - LakeRadius; x <= Lake.x + LakeRadius; ++x)
         for (int32_t z = Lake.z - LakeRadius; z <= Lake.z + LakeRadius; ++z)
             if ((x - Lake.x) * (x - Lake.x) + (z - Lake.z) * (z - Lake.z) <= LakeRadius * LakeRadius) {
-                Ground(b.Vertex(x, z), 0, 13, 100);
+                Ground(b.Vertex(x, z), TTerrainKind::Water, 13, 100);
                 b.Vertex(x, z).Height = 100;
                 b.Vertex(x, z).WaterLevel = 180;
             }
@@ -61,7 +61,7 @@ void BuildLand(ScenarioBuilder& b) {
         const int32_t x = Town.x + step;
         const int32_t z = Town.z + step * (Castle.z - Town.z) / (Castle.x - Town.x);
         for (int32_t d = -1; d <= 1; ++d)
-            Ground(b.Vertex(x, z + d), 6, 6, 100);
+            Ground(b.Vertex(x, z + d), TTerrainKind::Open3, 6, 100);
     }
 }
 
@@ -99,21 +99,21 @@ void BuildScenery(ScenarioBuilder& b) {
     b.Sounds.push_back(s);
 }
 
-TUnitEntry Units(int16_t type, uint8_t count, uint8_t category = 0) {
+TUnitEntry Units(int16_t type, uint8_t count, THireCategory category = THireCategory::Recruit) {
     TUnitEntry e;
     e.UnitType = type;
     e.Count = count;
-    e.HireCategory = category;
+    e.HireCategory = StoredHireCategory(category);
     return e;
 }
 
-THireSlotDef Slot(int16_t type, uint8_t max, uint8_t start, uint8_t category, bool garrison = false) {
+THireSlotDef Slot(int16_t type, uint8_t max, uint8_t start, THireCategory category, bool garrison = false) {
     THireSlotDef s;
     s.UnitType = type;
     s.MaxCount = max;
     s.StartCount = start;
     s.RefillDays = 2;
-    s.HireCategory = category;
+    s.HireCategory = StoredHireCategory(category);
     s.OpenToHero = garrison ? 0 : 1;
     s.OpenToAI = 1;
     s.GarrisonSlot = garrison ? 1 : 0;
@@ -148,8 +148,8 @@ void BuildBuildings(ScenarioBuilder& b) {
     town.ServiceFlags[ServiceShop] = 1;
     town.ServiceFlags[ServiceTax] = 1;
     town.ServiceSettings[SettingHealing] = 1;
-    town.HireSlotDefs[0] = Slot(sample::Militia, 6, 4, 0);
-    town.HireSlotDefs[1] = Slot(sample::Spearman, 3, 2, 1);
+    town.HireSlotDefs[0] = Slot(sample::Militia, 6, 4, THireCategory::Recruit);
+    town.HireSlotDefs[1] = Slot(sample::Spearman, 3, 2, THireCategory::Mercenary);
     town.ShopItems[0] = sample::Sword;
     town.ShopItems[1] = sample::Bow;
     town.ShopItems[2] = sample::Potion;
@@ -179,7 +179,7 @@ void BuildBuildings(ScenarioBuilder& b) {
     castle.OwnerGroup = 2;
     castle.Garrison[0] = Units(sample::Skeleton, 4);
     castle.GarrisonItems[0] = sample::Shield;
-    castle.HireSlotDefs[0] = Slot(sample::Skeleton, 6, 0, 0, true);
+    castle.HireSlotDefs[0] = Slot(sample::Skeleton, 6, 0, THireCategory::Recruit, true);
     b.Buildings.push_back(castle);
 
     TMapBuilding village = Building(Village, 6, 11, 3);
@@ -189,13 +189,13 @@ void BuildBuildings(ScenarioBuilder& b) {
     village.SupportGiven = 1;
     village.ServiceFlags[ServiceHireSlots] = 1;
     village.ServiceFlags[ServiceTax] = 1;
-    village.HireSlotDefs[0] = Slot(sample::Militia, 4, 2, 0);
+    village.HireSlotDefs[0] = Slot(sample::Militia, 4, 2, THireCategory::Recruit);
     b.Buildings.push_back(village);
 
     TMapBuilding tavern = Building(Tavern, 8, 13, 4);
     tavern.ServiceFlags[ServiceHireSlots] = 1;
     tavern.ServiceFlags[ServiceShop] = 1;
-    tavern.HireSlotDefs[0] = Slot(sample::Veteran, 1, 1, 2);
+    tavern.HireSlotDefs[0] = Slot(sample::Veteran, 1, 1, THireCategory::Leader);
     tavern.ShopItems[0] = sample::Potion;
     tavern.TradeFlags[3] = 1;
     tavern.TradeLimits[3] = 2;
@@ -221,7 +221,7 @@ TMapArmyDef Army(Place p, uint8_t kind, uint8_t group, int32_t id) {
 void BuildArmies(ScenarioBuilder& b) {
     TMapArmyDef camp = Army(BanditCamp, 9, 1, 1);
     camp.Gold = 120;
-    camp.Units[0] = Units(sample::BanditChief, 1, 2);
+    camp.Units[0] = Units(sample::BanditChief, 1, THireCategory::Leader);
     camp.Units[1] = Units(sample::Bandit, 4);
     camp.Items[0] = sample::Bow;
     // The camp's bandits roam a circle around it that takes in the village, to four patrol points at a

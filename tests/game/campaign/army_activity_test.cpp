@@ -195,7 +195,7 @@ TEST_F(ArmyActivityTest, AnAreaWithoutDryCellsKeepsTheOldPatrolPoints) {
     m.AreaPoints[0] = {Cell(150, 150), 1, 3};
     for (int32_t x = 140; x <= 160; ++x)
         for (int32_t z = 140; z <= 160; ++z)
-            MapCellAt(x, z).PlaceKind = 1;
+            MapCellAt(x, z).PlaceKind = pkWater1;
     m.PatrolPoints[2] = {7, 9};
     PickPatrolPoints(1);
     TPatrolPoint kept = m.PatrolPoints[2];
@@ -209,7 +209,7 @@ TEST_F(ArmyActivityTest, AnAreaWithoutDryCellsKeepsTheOldPatrolPoints) {
 
 TEST_F(ArmyActivityTest, SummariesCountSlotsOneToTwelve) {
     TMapArmy& m = MapArmy(1);
-    auto unit = [](int32_t slot, int16_t hits, int16_t maximum, int16_t category, uint16_t value) {
+    auto unit = [](int32_t slot, int16_t hits, int16_t maximum, THireCategory category, uint16_t value) {
         TPersonage& u = ArmyUnit(1, slot);
         u = TPersonage{};
         u.Index = 1;
@@ -218,12 +218,12 @@ TEST_F(ArmyActivityTest, SummariesCountSlotsOneToTwelve) {
         u.HireCategory = category;
         u.Strength = value;
     };
-    unit(1, 10, 10, 2, 100);
-    unit(2, 1, 10, 0, 20);
-    unit(3, 0, 10, 3, 50); // dead
-    unit(4, 5, 10, 4, 30);
-    unit(13, 10, 10, 5, 1000); // slots 13..15 are not counted
-    unit(15, 10, 10, 5, 1000);
+    unit(1, 10, 10, THireCategory::Leader, 100);
+    unit(2, 1, 10, THireCategory::Recruit, 20);
+    unit(3, 0, 10, THireCategory::Companion, 50); // dead
+    unit(4, 5, 10, THireCategory::OtherCompanion, 30);
+    unit(13, 10, 10, THireCategory::CarriedRecruit, 1000); // slots 13..15 are not counted
+    unit(15, 10, 10, THireCategory::CarriedRecruit, 1000);
     m.Speed = 12500;
     UpdateArmySummary(1);
     EXPECT_EQ(m.UnitCount, 4);

@@ -247,7 +247,8 @@ protected:
         d.ServiceFlags[ServiceHireSlots] = 1;
         d.HireSlotDefs[0].UnitType = 5;
         d.HireSlotDefs[0].OpenToAI = 1;
-        d.HireSlotDefs[0].HireCategory = 1; // a mercenary without upkeep
+        d.HireSlotDefs[0].HireCategory =
+            StoredHireCategory(THireCategory::Mercenary); // a mercenary without upkeep
         UnitCostOptions.RecruitHiring = UnitCostOptions.MercenaryHiring = UnitCostOptions.LeaderHiring = 100;
         BuildingState(1).HireSlots[0].UnitType = 5;
         BuildingState(1).HireSlots[0].Available = 2;
@@ -335,17 +336,19 @@ TEST_F(HiringTest, AMeleeOfferScoresAQuarterWithFiveMeleeUnits) {
 TEST_F(HiringTest, HireClassesCheckSupportAndUpkeep) {
     AddUnit(1, 1).Kind = KindByte(TNature::Military);
     struct Case {
-        uint8_t hireClass;
+        THireCategory hireClass;
         int32_t support, gold, net;
         bool wanted;
     } cases[] = {
-        {0, 1, 100, 0, true}, {0, 0, 100, 0, false},   // recruits need free support
-        {1, 0, 100, 0, true}, {1, 0, 100, -20, false}, // mercenaries: gold - price + 5 x (net - upkeep)
-        {2, 0, 1, 0, false},                           // the price must be below the gold
+        {THireCategory::Recruit, 1, 100, 0, true}, // recruits need free support
+        {THireCategory::Recruit, 0, 100, 0, false},
+        {THireCategory::Mercenary, 0, 100, 0, true}, // mercenaries: gold - price + 5 x (net - upkeep)
+        {THireCategory::Mercenary, 0, 100, -20, false},
+        {THireCategory::Leader, 0, 1, 0, false}, // the price must be below the gold
     };
     UnitCostOptions.MercenaryMaintenance = 50;
     for (const Case& c : cases) {
-        MapBuildings[1].HireSlotDefs[0].HireCategory = c.hireClass;
+        MapBuildings[1].HireSlotDefs[0].HireCategory = StoredHireCategory(c.hireClass);
         MapArmy(1).Support = c.support;
         MapArmy(1).ClassCounts[0] = 0;
         MapArmy(1).Gold = c.gold;

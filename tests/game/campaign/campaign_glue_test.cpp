@@ -121,12 +121,12 @@ TEST_F(CampaignGlueTest, SummaryAndModelReachTheCampaign) {
 TEST_F(CampaignGlueTest, HireSlotsComeFromTheStateAndTheCategoryFromTheDefinition) {
     BuildingState(1).HireSlots[2].UnitType = 7;
     BuildingState(1).HireSlots[2].Available = 3;
-    MapBuildings[1].HireSlotDefs[2].HireCategory = 1;
+    MapBuildings[1].HireSlotDefs[2].HireCategory = StoredHireCategory(THireCategory::Mercenary);
     THireOffer offer;
     ASSERT_TRUE(Campaign().BuildingHireSlot(1, 3, offer));
     EXPECT_EQ(offer.UnitType, 7);
     EXPECT_EQ(offer.Available, 3);
-    EXPECT_EQ(offer.Category, 1);
+    EXPECT_EQ(offer.Category, THireCategory::Mercenary);
     EXPECT_TRUE(Campaign().BuildingHireSlot(1, 9, offer));
     EXPECT_FALSE(Campaign().BuildingHireSlot(1, 10, offer));
     EXPECT_FALSE(Campaign().BuildingHireSlot(1, 0, offer));
@@ -277,22 +277,22 @@ protected:
 };
 
 TEST_F(CampaignRulesTest, NewUnitsTakeTheArmysNameSlotAndFormationCell) {
-    EXPECT_EQ(AddUnitOfTypeToArmy(1, soldier, 2, 0x01020304), 1);
+    EXPECT_EQ(AddUnitOfTypeToArmy(1, soldier, THireCategory::Leader, 0x01020304), 1);
     const TPersonage& leader = ArmyUnit(1, 1);
     EXPECT_EQ(leader.Index, soldier);
-    EXPECT_EQ(leader.HireCategory, 2);
+    EXPECT_EQ(leader.HireCategory, THireCategory::Leader);
     EXPECT_EQ(leader.DefinitionTag[0], 4);
     EXPECT_EQ(leader.NameWide.Str(), u"Grey Host"); // the scenario army's leader
     EXPECT_GT(leader.CurHits, 0);
-    EXPECT_EQ(CreateNamedUnit(1, loner, 0), 2);
+    EXPECT_EQ(CreateNamedUnit(1, loner, THireCategory::Recruit), 2);
     EXPECT_EQ(MapArmy(1).UnitCount, 2);
     const int32_t* grid = MapArmy(1).Formation;
     for (int32_t slot : {1, 2})
         EXPECT_EQ(std::count(grid, grid + FormationCells, slot), 1) << "slot " << slot;
     // Twelve is the limit of created units.
     for (int n = 3; n <= 12; ++n)
-        EXPECT_EQ(CreateNamedUnit(1, loner, 0), n);
-    EXPECT_EQ(CreateNamedUnit(1, loner, 0), 0);
+        EXPECT_EQ(CreateNamedUnit(1, loner, THireCategory::Recruit), n);
+    EXPECT_EQ(CreateNamedUnit(1, loner, THireCategory::Recruit), 0);
     EXPECT_EQ(MapArmy(1).UnitCount, 12);
     ArrangeArmyFormation(1, 1);
     for (int32_t slot = 1; slot <= 12; ++slot)
@@ -300,9 +300,9 @@ TEST_F(CampaignRulesTest, NewUnitsTakeTheArmysNameSlotAndFormationCell) {
 }
 
 TEST_F(CampaignRulesTest, AutomaticStageForTheHeroChoiceStageForComputerArmies) {
-    CreateNamedUnit(0, soldier, 0);
-    CreateNamedUnit(2, soldier, 0);
-    CreateNamedUnit(2, loner, 0);
+    CreateNamedUnit(0, soldier, THireCategory::Recruit);
+    CreateNamedUnit(2, soldier, THireCategory::Recruit);
+    CreateNamedUnit(2, loner, THireCategory::Recruit);
     for (auto [army, slot] : {std::pair{0, 1}, std::pair{2, 1}, std::pair{2, 2}}) {
         TPersonage& u = ArmyUnit(army, slot);
         ASSERT_GT(u.NextLevelExp, 0);
@@ -324,7 +324,7 @@ TEST_F(CampaignRulesTest, AutomaticStageForTheHeroChoiceStageForComputerArmies) 
 
 TEST_F(CampaignRulesTest, WhatTheAutomaticStageTakesOffGoesIntoTheBag) {
     const int32_t bow = world.AddItem(TItemType::Bow);
-    CreateNamedUnit(0, loner, 0);
+    CreateNamedUnit(0, loner, THireCategory::Recruit);
     TPersonage& u = ArmyUnit(0, 1);
     u.Item[0] = bow; // a bow in the hand of a one-handed fighter
     u.Experience = u.NextLevelExp;
@@ -346,7 +346,7 @@ TEST_F(CampaignRulesTest, RespawnStrengthensWithRealLevelUps) {
     def.Units[0].Count = 2;
     def.StrengthPercent = 100;
     MapArmy(1).RebuildOnRespawn = 1;
-    CreateNamedUnit(0, loner, 0);
+    CreateNamedUnit(0, loner, THireCategory::Recruit);
     ArmyUnit(0, 1).CurLevel = 30;
     TItemList displaced;
     RecalcUnit(ArmyUnit(0, 1), RecalcKeep, -1, displaced);
@@ -369,13 +369,13 @@ TEST_F(CampaignRulesTest, HireCostAndPricesUseTheCampaignsBuilding) {
     BuildingState(1).OwnerGroup = -1;
     // 200 x 50 / 100 = 100; an ownerless building (level -1) asks (20 + 1) / 20 of it.
     EXPECT_EQ(GetHireCost(1, 1, 0), 105);
-    MapBuildings[1].HireSlotDefs[0].HireCategory = 1;
+    MapBuildings[1].HireSlotDefs[0].HireCategory = StoredHireCategory(THireCategory::Mercenary);
     BuildingState(1).Owner = 0; // the hero's own building: relation 0 toward itself
     EXPECT_EQ(GetHireCost(1, 1, 0), 200);
     EXPECT_EQ(GetHireCost(1, 2, 0), 0); // an empty slot
     EXPECT_EQ(AddUnitToArmy(0, 1, 1), 1);
     EXPECT_EQ(ArmyUnit(0, 1).Index, soldier);
-    EXPECT_EQ(ArmyUnit(0, 1).HireCategory, 1);
+    EXPECT_EQ(ArmyUnit(0, 1).HireCategory, THireCategory::Mercenary);
 }
 
 } // namespace

@@ -78,8 +78,8 @@ TEST_F(RelationsTest, AreaCirclesAreDryAndAwayFromTheBorderBand) {
     TMapArmy& m = MapArmy(1);
     m.AreaPointCount = 1;
     m.AreaPoints[0] = {Cell(150, 150), 1, 4};
-    MapCellAt(150, 153).PlaceKind = 1;
-    MapCellAt(151, 150).PlaceKind = 2;
+    MapCellAt(150, 153).PlaceKind = pkWater1;
+    MapCellAt(151, 150).PlaceKind = pkWater2;
     struct Case {
         int32_t x, z;
         bool inside;
@@ -111,7 +111,7 @@ TEST_F(RelationsTest, CorridorsCoverWaterWithARadiusGrowingAlongThem) {
     m.AreaPoints[0] = {Cell(140, 150), 1, 0};
     m.AreaPoints[1] = {Cell(160, 150), 2, 8};
     for (int32_t z = 140; z <= 160; ++z)
-        MapCellAt(145, z).PlaceKind = 1;
+        MapCellAt(145, z).PlaceKind = pkWater1;
     // At w = 5 the radius is 5 x 8 / 20 = 2: distance 1 is inside, 2 is not; water does not matter.
     EXPECT_TRUE(IsCellInArmyArea(1, Cell(145, 151)));
     EXPECT_FALSE(IsCellInArmyArea(1, Cell(145, 152)));
@@ -128,7 +128,7 @@ TEST_F(RelationsTest, ACorridorOfLengthZeroIsSkipped) {
     m.AreaPointCount = 2;
     m.AreaPoints[0] = {Cell(150, 150), 1, 2};
     m.AreaPoints[1] = {Cell(150, 150), 2, 6};
-    MapCellAt(150, 153).PlaceKind = 1;
+    MapCellAt(150, 153).PlaceKind = pkWater1;
     EXPECT_FALSE(IsCellInArmyArea(1, Cell(150, 153)));
     EXPECT_TRUE(IsCellInArmyArea(1, Cell(150, 155)));
 }

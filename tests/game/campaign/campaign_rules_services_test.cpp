@@ -10,12 +10,12 @@ TEST_F(RulesServicesTest, AHireSlotJoinsTheStateAndTheDefinitionsCategory) {
     World(1, 1);
     BuildingState(1).HireSlots[2].UnitType = 7;
     BuildingState(1).HireSlots[2].Available = 4;
-    MapBuildings[1].HireSlotDefs[2].HireCategory = 2;
+    MapBuildings[1].HireSlotDefs[2].HireCategory = StoredHireCategory(THireCategory::Leader);
     THireOffer offer;
     ASSERT_TRUE(CampaignServices()->BuildingHireSlot(1, 3, offer));
     EXPECT_EQ(offer.UnitType, 7);
     EXPECT_EQ(offer.Available, 4);
-    EXPECT_EQ(offer.Category, 2);
+    EXPECT_EQ(offer.Category, THireCategory::Leader);
     EXPECT_FALSE(CampaignServices()->BuildingHireSlot(1, 10, offer));
     EXPECT_FALSE(CampaignServices()->BuildingHireSlot(2, 1, offer));
 }

@@ -18,7 +18,7 @@ protected:
         UnitCostOptions.RecruitMaintenance = 10;
         UnitCostOptions.MercenaryMaintenance = 10;
     }
-    TPersonage& Unit(int32_t army, int16_t category, int32_t cost = 100) {
+    TPersonage& Unit(int32_t army, THireCategory category, int32_t cost = 100) {
         TPersonage& u = AddUnit(army, 1);
         u.HireCategory = category;
         u.Cost = cost;
@@ -29,8 +29,8 @@ protected:
 TEST_F(MoneyTest, SupportThreeWithFiveRecruitsPaysForTwo) {
     MapArmyDefs[1].SupportBase = 3;
     for (int n = 0; n < 5; ++n)
-        Unit(1, n % 2 == 0 ? 0 : 5);
-    Unit(1, 3); // a companion costs nothing
+        Unit(1, n % 2 == 0 ? THireCategory::Recruit : THireCategory::CarriedRecruit);
+    Unit(1, THireCategory::Companion); // a companion costs nothing
     RecalcArmySupport(1, -1);
     EXPECT_EQ(Num(MapArmy(1).Support), 3);
     EXPECT_EQ(Num(MapArmy(1).Upkeep), -20);
@@ -46,14 +46,14 @@ TEST_F(MoneyTest, SupportAndIncomeComeFromTheDefinitionTheLeaderAndOwnedBuilding
     MapArmyDefs[1].Income = 4;
     DifficultyOptions[2].EnemySupport = 1;
     BonusValues[static_cast<int32_t>(TBonusType::tLeader)] = 2;
-    Unit(1, 2).BonusSet.Bits[static_cast<size_t>(TBonusType::tLeader) / 8] |=
+    Unit(1, THireCategory::Leader).BonusSet.Bits[static_cast<size_t>(TBonusType::tLeader) / 8] |=
         static_cast<uint8_t>(1u << (static_cast<size_t>(TBonusType::tLeader) % 8));
     MapArmy(1).Kind = akFeudal;
     MapBuildings[1].Kind = bkCastle; // a castle: support 3, income 10
     MapBuildings[1].SupportGiven = 3;
     MapBuildings[1].Income = 10;
     MapBuildings[1].ServiceFlags[ServiceOwnerPaysGarrison] = 1;
-    Unit(Garrison(1), 1);             // a mercenary of the garrison: 10 a day
+    Unit(Garrison(1), THireCategory::Mercenary); // a mercenary of the garrison: 10 a day
     MapBuildings[2].Kind = bkVillage; // a village whose tax time is ahead: no income, no support for kind 1
     MapBuildings[2].Income = 7;
     BuildingState(1).Owner = 1;
@@ -87,9 +87,9 @@ TEST_F(MoneyTest, BuildingAccessFollowsTheKindTable) {
 TEST_F(MoneyTest, AComputerArmyDismissesAnUnpaidUnitButTheHeroNever) {
     for (int32_t army : {1, 0}) {
         World(1, 0);
-        Unit(army, 2);
-        Unit(army, 1).Name = ShortString<40>("Mercenary");
-        Unit(army, 0);
+        Unit(army, THireCategory::Leader);
+        Unit(army, THireCategory::Mercenary).Name = ShortString<40>("Mercenary");
+        Unit(army, THireCategory::Recruit);
         MapArmy(army).Support = 5;
         MapArmy(army).Income = 5;
         MapArmy(army).Gold = 0;
@@ -97,8 +97,9 @@ TEST_F(MoneyTest, AComputerArmyDismissesAnUnpaidUnitButTheHeroNever) {
         DailyEconomy(true);
         if (army == 1) {
             EXPECT_EQ(MapArmy(1).UnitCount, 2);
-            EXPECT_EQ(ArmyUnit(1, 1).HireCategory, 2); // the leader stays whatever it is owed
-            EXPECT_EQ(ArmyUnit(1, 2).HireCategory, 0);
+            EXPECT_EQ(ArmyUnit(1, 1).HireCategory,
+                      THireCategory::Leader); // the leader stays whatever it is owed
+            EXPECT_EQ(ArmyUnit(1, 2).HireCategory, THireCategory::Recruit);
         } else {
             EXPECT_EQ(MapArmy(0).UnitCount, 3);
             EXPECT_EQ(ArmyUnit(0, 2).Debt, 10);
@@ -115,7 +116,7 @@ TEST_F(MoneyTest, UnpaidWagesGrowClearAndHoldAtTheLimit) {
     } cases[] = {{0, 0, 10}, {5, 0, 15}, {32760, 0, 32767}, {32767, 0, 32767}, {40, 100, 0}};
     for (const Case& c : cases) {
         World(0, 0);
-        Unit(0, 1).Debt = c.debt;
+        Unit(0, THireCategory::Mercenary).Debt = c.debt;
         MapArmy(0).Gold = c.gold;
         DailyEconomy(true);
         EXPECT_EQ(ArmyUnit(0, 1).Debt, c.expected) << c.debt;
@@ -168,8 +169,8 @@ TEST_F(MoneyTest, GoldHoldsAtTheLimitsOfItsField) {
     EXPECT_EQ(Num(MapArmy(1).Gold), Top);
 
     BuildingState(1).Owner = -1;
-    Unit(1, 0);
-    Unit(1, 0);
+    Unit(1, THireCategory::Recruit);
+    Unit(1, THireCategory::Recruit);
     RecalcArmySupport(1, -1);
     MapArmy(1).Gold = Low + 1;
     DailyEconomy(true);

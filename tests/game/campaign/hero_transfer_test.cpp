@@ -16,7 +16,8 @@ protected:
         b.Armies.clear();
         b.Events.clear();
     }
-    static TPersonage MakeUnit(int32_t type, int16_t category, int16_t health, const std::string& name = "") {
+    static TPersonage MakeUnit(int32_t type, THireCategory category, int16_t health,
+                               const std::string& name = "") {
         TPersonage u{};
         u.Index = type;
         u.HireCategory = category;
@@ -67,7 +68,9 @@ protected:
 };
 
 TEST_F(HeroTransferTest, WithoutFlagsTheHeroKeepsTheLeaderAndTheOldRecord) {
-    OldCampaign({MakeUnit(1, 2, 30), MakeUnit(3, 0, 30), MakeUnit(4, 5, 30)}, {0, 9, 7});
+    OldCampaign({MakeUnit(1, THireCategory::Leader, 30), MakeUnit(3, THireCategory::Recruit, 30),
+                 MakeUnit(4, THireCategory::CarriedRecruit, 30)},
+                {0, 9, 7});
     NextCampaign({});
     const TMapArmy& hero = MapArmy(0);
     EXPECT_EQ(Types(), (std::vector<int32_t>{1, 4})); // category 5 always comes along
@@ -93,8 +96,11 @@ TEST_F(HeroTransferTest, UnitPassesFollowTheFlags) {
         {{756, 762}, {1, 5, 6, 8, 3}, 500},
     };
     for (const Case& c : cases) {
-        OldCampaign({MakeUnit(1, 2, 30), MakeUnit(3, 0, 30), MakeUnit(6, 3, 30), MakeUnit(5, 5, 30),
-                     MakeUnit(8, 4, 30), MakeUnit(9, 0, 0), MakeUnit(2, 1, 30)},
+        OldCampaign({MakeUnit(1, THireCategory::Leader, 30), MakeUnit(3, THireCategory::Recruit, 30),
+                     MakeUnit(6, THireCategory::Companion, 30),
+                     MakeUnit(5, THireCategory::CarriedRecruit, 30),
+                     MakeUnit(8, THireCategory::OtherCompanion, 30), MakeUnit(9, THireCategory::Recruit, 0),
+                     MakeUnit(2, THireCategory::Mercenary, 30)},
                     {0});
         NextCampaign(c.flags);
         EXPECT_EQ(Types(), c.types);
@@ -103,7 +109,9 @@ TEST_F(HeroTransferTest, UnitPassesFollowTheFlags) {
 }
 
 TEST_F(HeroTransferTest, PersonageMatchedWithoutRegardToCaseIsRenumbered) {
-    OldCampaign({MakeUnit(1, 2, 30), MakeUnit(-1, 1, 30, "gorm the Chief"), MakeUnit(-2, 1, 30, "Nobody")},
+    OldCampaign({MakeUnit(1, THireCategory::Leader, 30),
+                 MakeUnit(-1, THireCategory::Mercenary, 30, "gorm the Chief"),
+                 MakeUnit(-2, THireCategory::Mercenary, 30, "Nobody")},
                 {0});
     b.Npcs = {MakeNpcRecord(2, 11, "Other"), MakeNpcRecord(2, 12, "Gorm the Chief")};
     NextCampaign({757});
@@ -124,11 +132,11 @@ TEST_F(HeroTransferTest, CalendarContinuesAfterTheTransferDays) {
 
 TEST_F(HeroTransferTest, WoundedUnitArrivesHealed) {
     UnitTypes[4].BaseStat[0] = 40; // the type's full hits, without growth by level
-    TPersonage wounded = MakeUnit(4, 5, 5);
+    TPersonage wounded = MakeUnit(4, THireCategory::CarriedRecruit, 5);
     wounded.Wounds = 3;
     wounded.CurLevel = 6;
     wounded.Experience = 900;
-    OldCampaign({MakeUnit(1, 2, 30), wounded}, {0});
+    OldCampaign({MakeUnit(1, THireCategory::Leader, 30), wounded}, {0});
     NextCampaign({760});
     const TPersonage& u = ArmyUnit(0, 2);
     EXPECT_EQ(u.Index, 4);
@@ -136,7 +144,7 @@ TEST_F(HeroTransferTest, WoundedUnitArrivesHealed) {
     EXPECT_EQ(u.CurHits, 40);
     EXPECT_EQ(u.CurLevel, 6);
     EXPECT_EQ(u.Experience, 900);
-    OldCampaign({MakeUnit(1, 2, 30), wounded}, {0});
+    OldCampaign({MakeUnit(1, THireCategory::Leader, 30), wounded}, {0});
     NextCampaign({});
     EXPECT_EQ(ArmyUnit(0, 2).CurLevel, 0);
     EXPECT_EQ(ArmyUnit(0, 2).Experience, 0);
@@ -155,10 +163,10 @@ TEST_F(HeroTransferTest, ItemsOfUnitsLeftBehindAreCarriedOnce) {
         {{756, 759, 763}, {0, 9, 7}},
     };
     for (const Case& c : cases) {
-        TPersonage mercenary = MakeUnit(3, 0, 30);
+        TPersonage mercenary = MakeUnit(3, THireCategory::Recruit, 30);
         mercenary.Item[4] = 7;
         mercenary.Item[5] = 8;
-        TPersonage leader = MakeUnit(1, 2, 0); // fallen: neither taken nor left behind
+        TPersonage leader = MakeUnit(1, THireCategory::Leader, 0); // fallen: neither taken nor left behind
         OldCampaign({leader, mercenary}, {0, 9});
         NextCampaign(c.flags);
         EXPECT_EQ(ArmyBag(0), c.bag);

@@ -152,9 +152,9 @@ protected:
         ArmyBehaviorOptions[6].ActivityHalfWidth = 60;
         MapTime = 690 * TicksPerMinute;
         InstallCampaignRoutines();
-        CreateNamedUnit(1, soldier, 0);
-        CreateNamedUnit(1, loner, 0);
-        CreateNamedUnit(0, soldier, 1);
+        CreateNamedUnit(1, soldier, THireCategory::Recruit);
+        CreateNamedUnit(1, loner, THireCategory::Recruit);
+        CreateNamedUnit(0, soldier, THireCategory::Mercenary);
         ArmyUnit(1, 1).CurHits = 1;
         ArmyUnit(1, 2).Item[0] = sword;
     }

@@ -95,9 +95,9 @@ TEST_F(StoryActions, AddingUnitsToAnAlmostFullArmy) {
         for (int32_t k = 2; k <= 11; ++k) {
             TPersonage& u = AddUnit(2, 5);
             u.Strength = static_cast<uint16_t>(100 + k);
-            u.HireCategory = k == 3 ? 3 : 0;
+            u.HireCategory = k == 3 ? THireCategory::Companion : THireCategory::Recruit;
         }
-        ArmyUnit(2, 3).Strength = 10; // hire category 3: never made room for
+        ArmyUnit(2, 3).Strength = 10; // a companion: never made room for
         Run(Rec(rkUnits, 0, 9, 2, 0, 0, 3, static_cast<uint8_t>(c.level)));
         EXPECT_EQ(MapArmy(2).UnitCount, c.count) << int(c.level);
         int32_t added = 0;

@@ -21,7 +21,7 @@ protected:
         type = world.AddType([](TPersonage& t) { t.StartExpirience = 3000; });
         campaign.Armies[0];
         campaign.Armies[Army];
-        campaign.Buildings[Building].Slots[2] = {type, 3, 0};
+        campaign.Buildings[Building].Slots[2] = {type, 3, THireCategory::Recruit};
     }
     FakeCampaignServices::Army& army() { return campaign.Armies[Army]; }
     TPersonage& unit(int32_t slot) { return army().Units[static_cast<size_t>(slot - 1)]; }
@@ -61,7 +61,7 @@ TEST_F(Roster, HiredUnitTakesTheFirstFreeSlotAndACell) {
     EXPECT_EQ(AddUnitToArmy(Army, Building, 2), 2);
     EXPECT_EQ(unit(2).Index, type);
     EXPECT_EQ(army().UnitCount, 2);
-    EXPECT_EQ(unit(2).HireCategory, 0);
+    EXPECT_EQ(unit(2).HireCategory, THireCategory::Recruit);
     EXPECT_EQ(cell(unit(2).FormationRow, unit(2).FormationPlace), 2);
     EXPECT_EQ(AddUnitToArmy(Army, Building, 5), 0) << "an empty hire slot";
 }
@@ -71,29 +71,29 @@ TEST_F(Roster, TwelveUnitArmyRefusesAHire) {
         put(slot, acMelee);
     FakeCampaignServices::Army before = army();
     EXPECT_EQ(AddUnitToArmy(Army, Building, 2), 0);
-    EXPECT_EQ(AddUnitOfTypeToArmy(Army, type, 0, 0), 0);
+    EXPECT_EQ(AddUnitOfTypeToArmy(Army, type, THireCategory::Recruit, 0), 0);
     EXPECT_EQ(std::memcmp(&before.Units, &army().Units, sizeof before.Units), 0);
     EXPECT_EQ(before.Formation, army().Formation);
 }
 
 TEST_F(Roster, StartingExperienceByCategory) {
     for (int32_t available = 1; available <= 6; ++available) {
-        campaign.Buildings[Building].Slots[2] = {type, available, 0};
+        campaign.Buildings[Building].Slots[2] = {type, available, THireCategory::Recruit};
         TPersonage recruit;
         CreateHireUnit(Building, 2, recruit);
         EXPECT_EQ(recruit.Experience, 0);
-        campaign.Buildings[Building].Slots[2] = {type, available, 1};
+        campaign.Buildings[Building].Slots[2] = {type, available, THireCategory::Mercenary};
         TPersonage mercenary;
         CreateHireUnit(Building, 2, mercenary);
         EXPECT_GE(mercenary.Experience, 0);
         EXPECT_LE(mercenary.Experience, 1000);
         EXPECT_GT(mercenary.PersonalSeed, 0);
-        EXPECT_EQ(mercenary.HireCategory, 1);
+        EXPECT_EQ(mercenary.HireCategory, THireCategory::Mercenary);
     }
 }
 
 TEST_F(Roster, HireUnitRepeatsWithinAQuarterDay) {
-    campaign.Buildings[Building].Slots[2] = {type, 3, 1};
+    campaign.Buildings[Building].Slots[2] = {type, 3, THireCategory::Mercenary};
     campaign.Time = 2 * 3600000LL + 10000;
     TPersonage first, second, other, later;
     CreateHireUnit(Building, 2, first);
@@ -112,16 +112,16 @@ TEST_F(Roster, HireUnitRepeatsWithinAQuarterDay) {
 TEST_F(Roster, UnitOfTypeCarriesItsTagAndAScenarioLeaderItsName) {
     campaign.ScenarioArmyDefs = 3;
     army().Name = u"Lord Berin";
-    int32_t slot = AddUnitOfTypeToArmy(Army, type, 2, 0x04030201);
+    int32_t slot = AddUnitOfTypeToArmy(Army, type, THireCategory::Leader, 0x04030201);
     ASSERT_EQ(slot, 1);
     const uint8_t tag[4] = {1, 2, 3, 4};
     EXPECT_EQ(std::memcmp(unit(1).DefinitionTag, tag, 4), 0);
     EXPECT_EQ(unit(1).ImportantNPC, 1);
     EXPECT_EQ(unit(1).Name.Str(), "Lord Berin");
     EXPECT_EQ(unit(1).PersonalSeed, 0);
-    EXPECT_EQ(unit(1).HireCategory, 2);
+    EXPECT_EQ(unit(1).HireCategory, THireCategory::Leader);
     EXPECT_LE(unit(1).Experience, 1000);
-    EXPECT_EQ(CreateNamedUnit(Army, type, 0), 2);
+    EXPECT_EQ(CreateNamedUnit(Army, type, THireCategory::Recruit), 2);
     EXPECT_EQ(unit(2).ImportantNPC, 0);
     EXPECT_EQ(unit(2).Experience, 0);
     EXPECT_EQ(army().UnitCount, 2);
@@ -263,15 +263,15 @@ TEST_F(Roster, ArrangementModesOwnAndUnplacedOnly) {
     put(1, acMelee, TBonusType::NoBonus, 500);
     put(2, acMelee, TBonusType::NoBonus, 400);
     army().FormationMode = 2;
-    ArrangeArmyFormation(Army, 7);
+    ArrangeArmyFormation(Army, FormationOwn);
     EXPECT_EQ(cell(1, 5), 1) << "the army's own mode 2 starts at place 5";
     EXPECT_EQ(cell(1, 4), 2);
     army().FormationMode = 200; // a damaged mode byte reads as mode 0
     put(3, acShoot, TBonusType::NoBonus, 900);
-    ArrangeArmyFormation(Army, 5);
+    ArrangeArmyFormation(Army, FormationUnplacedOnly);
     EXPECT_EQ(cell(1, 5), 1) << "mode 5 leaves the placed units where they are";
     EXPECT_EQ(cell(2, 3), 3);
-    ArrangeArmyFormation(Army, 6);
+    ArrangeArmyFormation(Army, FormationRandom);
     int32_t placed = 0;
     for (int32_t c : army().Formation)
         placed += c > 0 ? 1 : 0;

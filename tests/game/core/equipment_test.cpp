@@ -90,6 +90,27 @@ TEST_F(Equipment, CanEquipItemCodes) {
     EXPECT_EQ(CanEquipItem(footRider, lance, 1), 10) << "a lance in the right hand without a horse";
 }
 
+TEST_F(Equipment, AUnitTakesItemsOfItsOwnClassAndClassThreeAlsoThoseOfClassTwo) {
+    // The classes as the content's "EquipmentType" keys give them.
+    struct Case {
+        int32_t unitClass, itemClass;
+        bool usable;
+    };
+    const Case cases[] = {
+        {1, 1, true}, {1, 2, false}, {2, 2, true},  {2, 3, false}, {3, 2, true},
+        {3, 3, true}, {3, 1, false}, {3, 4, false}, {4, 4, true},  {0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.unitClass) + " takes " + std::to_string(c.itemClass));
+        const int32_t item =
+            world.AddItem(TItemType::Sword, [&](TItems& i) { i.EquipmentType = c.itemClass; });
+        TPersonage unit = world.NewUnit(type);
+        unit.EquipmentType = c.unitClass;
+        EXPECT_EQ(IsItemUsableBy(unit, item, false), c.usable);
+        EXPECT_TRUE(IsItemUsableBy(unit, item, true)) << "forced";
+    }
+}
+
 TEST_F(Equipment, GhostsRefuseByADrawExceptSpectralWeapons) {
     TPersonage ghost = world.NewUnit(type);
     ghost.Kind = Ord(TNature::Ghost);

@@ -77,7 +77,7 @@ TEST(Personage, FieldsLandAtTheirStoredOffsets) {
     p.BonusSet.Include(203);
     p.DefinitionTag[3] = 5;
     p.BoundToHero = 1;
-    p.HireCategory = -1;
+    p.HireCategory = THireCategory::TransferTaken;
     p.WoundTime = -2;
     p.Portrait[2] = 17;
     p.Mounted = 1;

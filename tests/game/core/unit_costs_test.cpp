@@ -58,14 +58,17 @@ TEST_F(Costs, PriceFactorFollowsTheGoldInCirculation) {
 TEST_F(Costs, HireCostByCategoryRelationAndFeudalLeader) {
     world.SetBonus(TBonusType::tFeudal, 10);
     struct Case {
-        int32_t category;
+        THireCategory category;
         int32_t relation;
         bool feudal;
         int32_t cost;
     };
+    using H = THireCategory;
     const Case cases[] = {
-        {0, 0, false, 100}, {1, 0, false, 200}, {2, 0, false, 300},  {3, 0, false, 0}, {4, 0, false, 0},
-        {-1, 0, false, 0},  {0, 2, false, 90},  {0, -5, false, 125}, {0, 0, true, 70}, {0, 2, true, 63},
+        {H::Recruit, 0, false, 100},      {H::Mercenary, 0, false, 200},    {H::Leader, 0, false, 300},
+        {H::Companion, 0, false, 0},      {H::OtherCompanion, 0, false, 0}, {H::TransferTaken, 0, false, 0},
+        {H::CarriedRecruit, 0, false, 0}, {H::Recruit, 2, false, 90},       {H::Recruit, -5, false, 125},
+        {H::Recruit, 0, true, 70},        {H::Recruit, 2, true, 63},
     };
     for (const Case& c : cases) {
         building().Slots[3] = {type, 2, c.category};
@@ -74,7 +77,7 @@ TEST_F(Costs, HireCostByCategoryRelationAndFeudalLeader) {
         if (c.feudal)
             unit(Army, 1).BonusSet.Include(Ord(TBonusType::tFeudal));
         EXPECT_EQ(GetHireCost(Building, 3, Army), c.cost)
-            << c.category << " " << c.relation << " " << c.feudal;
+            << static_cast<int>(c.category) << " " << c.relation << " " << c.feudal;
     }
     EXPECT_EQ(GetHireCost(Building, 4, Army), 0) << "empty slot";
     EXPECT_EQ(GetHireCost(99, 3, Army), 0) << "no building";
@@ -83,15 +86,18 @@ TEST_F(Costs, HireCostByCategoryRelationAndFeudalLeader) {
 TEST_F(Costs, MaintenanceByHireCategory) {
     TPersonage u = world.NewUnit(type);
     struct Case {
-        int16_t category;
+        THireCategory category;
         bool recruits;
         int32_t gold;
     };
-    const Case cases[] = {{0, true, 20},  {0, false, 0}, {5, true, 20}, {5, false, 0}, {1, false, 40},
-                          {2, false, 60}, {3, true, 0},  {4, true, 0},  {-1, true, 0}};
+    using H = THireCategory;
+    const Case cases[] = {
+        {H::Recruit, true, 20},        {H::Recruit, false, 0},       {H::CarriedRecruit, true, 20},
+        {H::CarriedRecruit, false, 0}, {H::Mercenary, false, 40},    {H::Leader, false, 60},
+        {H::Companion, true, 0},       {H::OtherCompanion, true, 0}, {H::TransferTaken, true, 0}};
     for (const Case& c : cases) {
         u.HireCategory = c.category;
-        EXPECT_EQ(GetUnitMaintenance(u, c.recruits), c.gold) << c.category;
+        EXPECT_EQ(GetUnitMaintenance(u, c.recruits), c.gold) << static_cast<int>(c.category);
     }
 }
 

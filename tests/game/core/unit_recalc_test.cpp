@@ -256,16 +256,16 @@ TEST(Recalc, WoundRuleScalesHitsAndAZeroLimitScalesNothing) {
     int32_t type = world.AddType([](TPersonage& t) { t.BaseStat[0] = 40; });
     TPersonage unit = world.NewUnit(type); // 42 hits
     unit.Wounds = 1;
-    UpdateUnitValue(unit, 21);
+    UpdateUnitValue(unit, TUnitValueEvent::WoundDayHealed);
     EXPECT_EQ(unit.Stat[0], 32); // Round(3 x 42 / 4) = Round(31.5)
     unit.WoundLimit = 0;
-    UpdateUnitValue(unit, 21);
+    UpdateUnitValue(unit, TUnitValueEvent::WoundDayHealed);
     EXPECT_EQ(unit.Stat[0], 42);
 
     TPersonage before = world.NewUnit(type);
     TPersonage after = before;
     for (int32_t event : {1, 2, 3, 5, 20, 22, 99, -1})
-        UpdateUnitValue(after, event);
+        UpdateUnitValue(after, static_cast<TUnitValueEvent>(event));
     EXPECT_EQ(std::memcmp(&before, &after, sizeof(TPersonage)), 0);
 }
 
@@ -274,7 +274,7 @@ TEST(Recalc, ImportantNpcSurvivesAtOneHit) {
     int32_t type = world.AddType([](TPersonage& t) { t.ImportantNPC = 1; });
     TPersonage unit = world.NewUnit(type);
     unit.Wounds = 4;
-    UpdateUnitValue(unit, 26);
+    UpdateUnitValue(unit, TUnitValueEvent::WoundsAdded);
     EXPECT_EQ(unit.Stat[0], 1);
     EXPECT_EQ(unit.Stat[1], 1);
     EXPECT_EQ(unit.CurHits, 1);

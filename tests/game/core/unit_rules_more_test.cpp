@@ -49,20 +49,20 @@ TEST(WoundEvents, BattleReturnHealingAndWounds) {
     int32_t type = world.AddType([](TPersonage& t) { t.BaseStat[0] = 38; }); // 40 hits at level 1
     TPersonage u = world.NewUnit(type);
     u.Wounds = 2;
-    UpdateUnitValue(u, 4);
+    UpdateUnitValue(u, TUnitValueEvent::BattleCap);
     EXPECT_EQ(u.BattleHits, 20);
     EXPECT_EQ(u.CurHits, 20);
     u.Wounds = 9;
-    UpdateUnitValue(u, 19);
+    UpdateUnitValue(u, TUnitValueEvent::AfterBattle);
     EXPECT_EQ(u.Wounds, 4);
     EXPECT_EQ(u.Stat[0], 0);
     u.Wounds = 1;
     u.CurHits = 3;
-    UpdateUnitValue(u, 25);
+    UpdateUnitValue(u, TUnitValueEvent::WoundsHealed);
     EXPECT_EQ(u.Stat[0], 30);
     EXPECT_EQ(u.CurHits, 30);
     u.Wounds = 3;
-    UpdateUnitValue(u, 26);
+    UpdateUnitValue(u, TUnitValueEvent::WoundsAdded);
     EXPECT_EQ(u.CurHits, 10);
 }
 

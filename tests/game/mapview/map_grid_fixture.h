@@ -61,7 +61,7 @@ protected:
             v.TextureWeights[texture - 1] = static_cast<uint8_t>(weight);
     }
     // Every point of the map gets the kind, the slope angle and the weights.
-    static void Ground(uint8_t kind, uint8_t kindParam,
+    static void Ground(TTerrainKind kind, uint8_t kindParam,
                        std::initializer_list<std::pair<int32_t, int32_t>> weights) {
         for (int32_t x = 0; x <= N(); ++x)
             for (int32_t z = 0; z <= N(); ++z) {

@@ -110,30 +110,33 @@ TEST_F(MapGridTest, LayerReductionSeesOnlyTheNeighboursBuiltBeforeThePoint) {
 
 TEST_F(MapGridTest, TerrainCostByKindLayersAndSlope) {
     struct Case {
-        uint8_t Kind, Param;
+        TTerrainKind Kind;
+        uint8_t Param;
         Layers Weights;
         int Cost;
     };
     MapInitData.KindThreshold = 20;
+    using T = TTerrainKind;
     const Case cases[] = {
-        {0, 0, {}, 1},
-        {1, 19, {}, 12},
-        {1, 20, {}, 1},
-        {3, 0, {}, 0},
-        {12, 0, {}, 0},
-        {13, 0, {}, 1}, // kinds above 12 count as kind 0
-        {200, 0, {}, 1},
-        {2, 30, {{3, 75}, {2, 25}}, 0},
-        {2, 30, {{3, 74}, {2, 26}}, 11}, // 4 x 1.74 x 1.078 x 1.5 = 11.25
-        {2, 0, {{6, 100}}, 5},
-        {4, 90, {{4, 100}}, 18},        // 4 x 2.3 x 2 = 18.4
-        {10, 0, {{12, 100}}, 4},        // 5 x 0.75 = 3.75
-        {8, 0, {{5, 50}, {13, 50}}, 3}, // 4 x 0.75 x 1.15 = 3.45
-        {6, 0, {{13, 100}}, 2},
-        {2, 0, {{3, 50}, {13, 50}}, 4}, // 4 x 0.75 x 1.5 = 4.5: halves to even
+        {T::Water, 0, {}, 1},
+        {T::Shallows, 19, {}, 12},
+        {T::Shallows, 20, {}, 1},
+        {T::Cliff1, 0, {}, 0},
+        {T::Cliff6, 0, {}, 0},
+        {T{13}, 0, {}, 1}, // kinds above the last count as water
+        {T{200}, 0, {}, 1},
+        {T::Open1, 30, {{3, 75}, {2, 25}}, 0},
+        {T::Open1, 30, {{3, 74}, {2, 26}}, 11}, // 4 x 1.74 x 1.078 x 1.5 = 11.25
+        {T::Open1, 0, {{6, 100}}, 5},
+        {T::Open2, 90, {{4, 100}}, 18},        // 4 x 2.3 x 2 = 18.4
+        {T::Rough, 0, {{12, 100}}, 4},         // 5 x 0.75 = 3.75
+        {T::Open4, 0, {{5, 50}, {13, 50}}, 3}, // 4 x 0.75 x 1.15 = 3.45
+        {T::Open3, 0, {{13, 100}}, 2},
+        {T::Open1, 0, {{3, 50}, {13, 50}}, 4}, // 4 x 0.75 x 1.5 = 4.5: halves to even
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("kind " + std::to_string(c.Kind) + " param " + std::to_string(c.Param));
+        SCOPED_TRACE("kind " + std::to_string(static_cast<int>(c.Kind)) + " param " +
+                     std::to_string(c.Param));
         V(8, 8).TerrainKind = c.Kind;
         V(8, 8).KindParam = c.Param;
         std::fill(std::begin(V(8, 8).TextureWeights), std::end(V(8, 8).TextureWeights), uint8_t{0});
@@ -141,6 +144,30 @@ TEST_F(MapGridTest, TerrainCostByKindLayersAndSlope) {
             V(8, 8).TextureWeights[t - 1] = static_cast<uint8_t>(w);
         BuildMapGrid();
         EXPECT_EQ(Val(Cell(8, 8).TerrainCost), c.Cost);
+    }
+}
+
+TEST_F(MapGridTest, TheStoredTerrainKindBytesKeepTheirCostsAndPlaces) {
+    // The landscape's kind bytes as a scenario file holds them, on a point of texture 1 (factor 1.4) at
+    // slope 0: the open kinds cost 4 x 1.4, kind 10 costs 5 x 1.4, the cliff kinds nothing.
+    struct Case {
+        uint8_t Stored;
+        int Cost, Place;
+    };
+    const Case cases[] = {
+        {0, 1, pkWater1}, {1, 12, pkWater2}, {2, 6, pkWild},   {3, 0, pkCliff},   {4, 6, pkWild},
+        {5, 0, pkCliff},  {6, 6, pkWild},    {7, 0, pkCliff},  {8, 6, pkWild},    {9, 0, pkCliff},
+        {10, 7, pkWild},  {11, 0, pkCliff},  {12, 0, pkCliff}, {13, 1, pkWater1},
+    };
+    MapInitData.KindThreshold = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Stored));
+        Weights(8, 8, {{1, 100}});
+        V(8, 8).TerrainKind = static_cast<TTerrainKind>(c.Stored);
+        V(8, 8).KindParam = 0;
+        BuildMapGrid();
+        EXPECT_EQ(Val(Cell(8, 8).TerrainCost), c.Cost);
+        EXPECT_EQ(Val(Cell(8, 8).PlaceKind), c.Place);
     }
 }
 
@@ -203,36 +230,47 @@ TEST_F(MapGridTest, HighPointsAboveTheRidgeLevelAreMarkedEveryTenthStep) {
 
 TEST_F(MapGridTest, PlaceKindsByTerrainHeavyLayersAndTreesAround) {
     struct Case {
-        uint8_t Kind;
+        TTerrainKind Kind;
         Layers Weights;
         std::vector<std::pair<std::pair<int, int>, int>> Trees; // (dx, dz), tree kind
         int Place;
     };
+    using T = TTerrainKind;
     const Case cases[] = {
-        {0, {}, {}, 1},
-        {1, {}, {{{1, 0}, 1}, {{0, 1}, 1}, {{1, 1}, 1}}, 2},
-        {5, {}, {{{1, 0}, 1}, {{0, 1}, 1}, {{1, 1}, 1}}, 9},
-        {2, {{1, 100}}, {}, 8},
-        {2, {{3, 61}, {1, 39}}, {}, 3},
-        {2, {{4, 61}, {1, 39}}, {}, 4},
-        {2, {{4, 60}, {1, 40}}, {}, 8},
-        {2, {{10, 70}, {1, 30}}, {}, 7},
-        {2, {{11, 70}, {1, 30}}, {}, 7},
-        {2, {{12, 70}, {1, 30}}, {}, 6},
-        {2, {{13, 70}, {1, 30}}, {}, 5},
+        {T::Water, {}, {}, pkWater1},
+        {T::Shallows, {}, {{{1, 0}, 1}, {{0, 1}, 1}, {{1, 1}, 1}}, pkWater2},
+        {T::Cliff2, {}, {{{1, 0}, 1}, {{0, 1}, 1}, {{1, 1}, 1}}, pkCliff},
+        {T::Open1, {{1, 100}}, {}, pkWild},
+        {T::Open1, {{3, 61}, {1, 39}}, {}, pkMarsh1},
+        {T::Open1, {{4, 61}, {1, 39}}, {}, pkMarsh2},
+        {T::Open1, {{4, 60}, {1, 40}}, {}, pkWild},
+        {T::Open1, {{10, 70}, {1, 30}}, {}, pkField},
+        {T::Open1, {{11, 70}, {1, 30}}, {}, pkField},
+        {T::Open1, {{12, 70}, {1, 30}}, {}, pkRoad2},
+        {T::Open1, {{13, 70}, {1, 30}}, {}, pkRoad1},
         // Trees on the 48 points around: leaf trees (1..4, 13), conifers (5, 6); others do not count.
-        {2, {{1, 100}}, {{{1, 0}, 1}, {{3, 3}, 13}, {{-3, 0}, 4}}, 11},
-        {2, {{1, 100}}, {{{1, 0}, 1}, {{3, 3}, 13}, {{-4, 0}, 4}}, 8},
-        {2, {{1, 100}}, {{{1, 0}, 1}, {{3, 3}, 13}, {{0, 0}, 4}}, 8},
-        {2, {{1, 100}}, {{{1, 0}, 7}, {{0, 1}, 10}, {{1, 1}, 12}}, 8},
-        {2, {{1, 100}}, {{{1, 0}, 1}, {{0, 1}, 2}, {{1, 1}, 3}, {{2, 0}, 4}, {{0, 2}, 13}, {{2, 2}, 5}}, 13},
-        {2, {{1, 100}}, {{{1, 0}, 5}, {{0, 1}, 6}, {{1, 1}, 5}}, 10},
-        {2, {{1, 100}}, {{{1, 0}, 1}, {{0, 1}, 1}, {{1, 1}, 1}, {{2, 0}, 5}, {{0, 2}, 6}, {{2, 2}, 5}}, 10},
-        {2, {{1, 100}}, {{{1, 0}, 5}, {{0, 1}, 5}, {{1, 1}, 5}, {{2, 0}, 6}, {{0, 2}, 6}, {{2, 2}, 6}}, 12},
-        {2, {{13, 70}, {1, 30}}, {{{1, 0}, 1}, {{0, 1}, 1}, {{1, 1}, 1}}, 11},
+        {T::Open1, {{1, 100}}, {{{1, 0}, 1}, {{3, 3}, 13}, {{-3, 0}, 4}}, pkMixed1},
+        {T::Open1, {{1, 100}}, {{{1, 0}, 1}, {{3, 3}, 13}, {{-4, 0}, 4}}, pkWild},
+        {T::Open1, {{1, 100}}, {{{1, 0}, 1}, {{3, 3}, 13}, {{0, 0}, 4}}, pkWild},
+        {T::Open1, {{1, 100}}, {{{1, 0}, 7}, {{0, 1}, 10}, {{1, 1}, 12}}, pkWild},
+        {T::Open1,
+         {{1, 100}},
+         {{{1, 0}, 1}, {{0, 1}, 2}, {{1, 1}, 3}, {{2, 0}, 4}, {{0, 2}, 13}, {{2, 2}, 5}},
+         pkMixed2},
+        {T::Open1, {{1, 100}}, {{{1, 0}, 5}, {{0, 1}, 6}, {{1, 1}, 5}}, pkConifer1},
+        {T::Open1,
+         {{1, 100}},
+         {{{1, 0}, 1}, {{0, 1}, 1}, {{1, 1}, 1}, {{2, 0}, 5}, {{0, 2}, 6}, {{2, 2}, 5}},
+         pkConifer1},
+        {T::Open1,
+         {{1, 100}},
+         {{{1, 0}, 5}, {{0, 1}, 5}, {{1, 1}, 5}, {{2, 0}, 6}, {{0, 2}, 6}, {{2, 2}, 6}},
+         pkConifer2},
+        {T::Open1, {{13, 70}, {1, 30}}, {{{1, 0}, 1}, {{0, 1}, 1}, {{1, 1}, 1}}, pkMixed1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("kind " + std::to_string(c.Kind) + " place " + std::to_string(c.Place));
+        SCOPED_TRACE("kind " + std::to_string(static_cast<int>(c.Kind)) + " place " +
+                     std::to_string(c.Place));
         ClearScenarioTables();
         MapInitData.MapSize = 16;
         V(8, 8).TerrainKind = c.Kind;
@@ -342,7 +380,7 @@ TEST_F(MapGridTest, ASlopeTiltsTheNormalsAwayFromTheRise) {
 }
 
 TEST_F(MapGridTest, OpenPointsSharingATriangleWithACliffAreShore) {
-    V(8, 8).TerrainKind = 7;
+    V(8, 8).TerrainKind = TTerrainKind::Cliff3;
     BuildMapGrid();
     // Flat quads split along (x+1, z)-(x, z+1): the cliff point's triangles reach (7..9, 7..9) except
     // (7, 7) and (9, 9).

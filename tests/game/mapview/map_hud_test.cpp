@@ -343,16 +343,16 @@ TEST_F(MapHudTest, ResourceHintRowsWithAndWithoutTheTreasury) {
     MapArmies[0].UnitCount = 4;
     ArmyUnits.assign(1, TArmyRoster{});
     ArmyUnits[0][0].Index = 1; // the hero
-    ArmyUnits[0][0].HireCategory = -1;
+    ArmyUnits[0][0].HireCategory = THireCategory::TransferTaken;
     for (int32_t q : {1, 2}) {
         ArmyUnits[0][q].Index = 9;
-        ArmyUnits[0][q].HireCategory = 0;
+        ArmyUnits[0][q].HireCategory = THireCategory::Recruit;
         ArmyUnits[0][q].Cost = 200;
         ArmyUnits[0][q].NameWide = q == 1 ? u"Ann" : u"Bob";
         ArmyUnits[0][q].ShortNameWide = u"Recruit";
     }
     ArmyUnits[0][3].Index = 9;
-    ArmyUnits[0][3].HireCategory = 1;
+    ArmyUnits[0][3].HireCategory = THireCategory::Mercenary;
     ArmyUnits[0][3].NameWide = u"Bram";
     ArmyUnits[0][3].ShortNameWide = u"Pikeman";
     const TUnitCostOptions savedRates = UnitCostOptions;

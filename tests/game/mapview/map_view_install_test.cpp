@@ -121,7 +121,7 @@ TEST_F(MapViewInstallTest, TheBuildingOfACellComesFromTheGrid) {
 
 TEST_F(MapViewInstallTest, TheRebuildAndTheLoadsGridsAreTheMapViews) {
     // Without a map scene the rebuild reads the empty footprint picture: the costs come from the terrain.
-    Ground(2, 0, {{6, 100}});
+    Ground(TTerrainKind::Open1, 0, {{6, 100}});
     BuildMapGrid();
     SetBuildings({{8, 8, 1}});
     for (int32_t x : {7, 8})

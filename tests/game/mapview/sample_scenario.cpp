@@ -36,13 +36,15 @@ void FlatSampleMapCells(TSampleCells cells) {
             bool water = false, cliff = false;
             if (cells != TSampleCells::Open) {
                 const TLandscapeVertex& v = LandscapeAt(x, z);
-                const uint8_t k = v.TerrainKind;
+                using T = TTerrainKind;
+                const T k = v.TerrainKind;
                 water = v.WaterLevel > v.Height;
                 cliff = cells == TSampleCells::WaterCliffBlock &&
-                        (k == 3 || k == 5 || k == 7 || k == 9 || k == 11 || k == 12);
+                        (k == T::Cliff1 || k == T::Cliff2 || k == T::Cliff3 || k == T::Cliff4 ||
+                         k == T::Cliff5 || k == T::Cliff6);
             }
             c.TerrainCost = c.BasePathCost = c.PathCost = cliff || water ? 0 : 10;
-            c.PlaceKind = water ? 1 : 7;
+            c.PlaceKind = water ? pkWater1 : pkField;
         }
     if (cells == TSampleCells::Open)
         return;

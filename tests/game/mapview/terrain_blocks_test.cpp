@@ -22,7 +22,7 @@ class TerrainBlocksTest : public MapGridTest {
 protected:
     void SetUp() override {
         MapGridTest::SetUp();
-        Ground(2, 0, {{6, 100}});
+        Ground(TTerrainKind::Open1, 0, {{6, 100}});
     }
     // Builds the grid and rebuilds the whole map's path costs.
     void Rebuild() {
@@ -32,9 +32,9 @@ protected:
 };
 
 TEST_F(TerrainBlocksTest, PathCostsStartFromTheTerrainCostAboveOne) {
-    V(3, 3).TerrainKind = 0; // cost 1: blocked
-    V(4, 4).TerrainKind = 9; // cliff: 0
-    V(5, 5).TerrainKind = 1; // cost 12 below the threshold
+    V(3, 3).TerrainKind = TTerrainKind::Water;    // cost 1: blocked
+    V(4, 4).TerrainKind = TTerrainKind::Cliff4;   // cliff: 0
+    V(5, 5).TerrainKind = TTerrainKind::Shallows; // cost 12 below the threshold
     MapInitData.KindThreshold = 10;
     Rebuild();
     EXPECT_EQ(Val(Cell(3, 3).TerrainCost), 1);
@@ -65,9 +65,9 @@ TEST_F(TerrainBlocksTest, VegetationByTreeKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE("tree kind " + std::to_string(c.Kind) + (c.Cost7 ? " on cost 7" : ""));
         if (c.Cost7)
-            Ground(2, 0, {{10, 50}, {1, 50}}); // 4 x 1.55 x 1.2 = 7.44
+            Ground(TTerrainKind::Open1, 0, {{10, 50}, {1, 50}}); // 4 x 1.55 x 1.2 = 7.44
         else
-            Ground(2, 0, {{6, 100}});
+            Ground(TTerrainKind::Open1, 0, {{6, 100}});
         SetTrees({Tree(8, 8, c.Kind)});
         Rebuild();
         for (size_t k = 0; k < 6; ++k) {
@@ -78,7 +78,7 @@ TEST_F(TerrainBlocksTest, VegetationByTreeKind) {
 }
 
 TEST_F(TerrainBlocksTest, VegetationLeavesBlockedPointsBlockedAndTreesOffTheMapAlone) {
-    V(8, 10).TerrainKind = 0;
+    V(8, 10).TerrainKind = TTerrainKind::Water;
     SetTrees({Tree(8, 8, 1), Tree(16.7f, 3, 1), Tree(3, 3, 0), Tree(5, 12, 20)});
     Rebuild();
     EXPECT_EQ(Val(Cell(8, 10).BasePathCost), 0);
@@ -165,7 +165,7 @@ TEST_F(FootprintTest, ObjectsBlockTheirPointUnlessABuildingCoversIt) {
 
 TEST_F(TerrainBlocksTest, TheBlockFormRebuildsTheBlocksRangesOnly) {
     MapInitData.MapSize = 128;
-    Ground(2, 0, {{6, 100}});
+    Ground(TTerrainKind::Open1, 0, {{6, 100}});
     SetTrees({Tree(70, 70, 1)});
     picture.Point(128, 100, 100, 16384 + 1);
     SetBuildings({{100, 100, 1, u"Inn"}});

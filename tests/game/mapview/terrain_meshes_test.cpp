@@ -89,7 +89,7 @@ TEST_F(TerrainMeshesTest, DryWetAndShoreQuads) {
 }
 
 TEST_F(TerrainMeshesTest, OneCliffPointMakesHillTrianglesWithAllCorners) {
-    V(20, 20).TerrainKind = 3;
+    V(20, 20).TerrainKind = TTerrainKind::Cliff1;
     BuildMapGrid();
     const TTerrainBlockGeometry g = BuildTerrainBlockGeometry(1);
     EXPECT_EQ(Triangles(g.Hill), 6); // an interior point of a flat grid touches six triangles
@@ -102,7 +102,7 @@ TEST_F(TerrainMeshesTest, OneCliffPointMakesHillTrianglesWithAllCorners) {
 }
 
 TEST_F(TerrainMeshesTest, ARidgeVertexIsUnsharedWithTheFaceNormal) {
-    V(20, 20).TerrainKind = 3;
+    V(20, 20).TerrainKind = TTerrainKind::Cliff1;
     V(21, 20).Height = 300;
     BuildMapGrid();
     Cell(20, 20).Ridge = 1;
@@ -158,7 +158,7 @@ TEST_F(TerrainMeshesTest, KeysByWeightOrderAndAtlasCoordinates) {
 }
 
 TEST_F(TerrainMeshesTest, AtlasTileOfTexture6AndWaterBytes) {
-    Ground(2, 0, {{6, 100}});
+    Ground(TTerrainKind::Open1, 0, {{6, 100}});
     Heights(-150);
     V(0, 0).Height = 100;
     BuildMapGrid();

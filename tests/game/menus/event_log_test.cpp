@@ -147,13 +147,16 @@ TEST_F(EventLog, SmallRecordsMatchTheirFixtures) {
 }
 
 TEST_F(EventLog, ItemMovesOfUndefinedKindsWriteNothing) {
+    using K = TItemMoveKind;
     struct Case {
-        int32_t kind;
-        uint8_t type; // 0: no record
+        TItemMoveKind kind;
+        uint8_t type; // the record's type byte; 0: no record
     };
-    const Case cases[] = {{0, 35}, {1, 36}, {5, 37}, {3, 43}, {4, 42}, {2, 0}, {6, 0}, {-1, 0}};
+    const Case cases[] = {{K::PutOn, 35},         {K::IntoList, 36},      {K::OtherMove, 37},
+                          {K::PlusMark, 43},      {K::StarMark, 42},      {K::Returned, 0},
+                          {static_cast<K>(6), 0}, {static_cast<K>(-1), 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(static_cast<int>(c.kind));
         ResetEventLog();
         OpenGameLog();
         LogItemMove(77, c.kind);
@@ -162,8 +165,10 @@ TEST_F(EventLog, ItemMovesOfUndefinedKindsWriteNothing) {
         else
             EXPECT_EQ(Content(), Record(7, c.type, {77}));
     }
-    for (int32_t kind : {0, 1, 5})
-        EXPECT_EQ(ItemRecordType(kind, true), ItemRecordType(kind, false) + 4) << kind;
+    for (K kind : {K::PutOn, K::IntoList, K::OtherMove})
+        EXPECT_EQ(static_cast<int>(ItemRecordType(kind, true)),
+                  static_cast<int>(ItemRecordType(kind, false)) + 4)
+            << static_cast<int>(kind);
 }
 
 TEST_F(EventLog, SaveKindTestsQuicksaveThenAutosaveThenTheProfile) {
@@ -206,7 +211,7 @@ TEST_F(EventLog, UnitRecordIs91BytesInItsFieldOrder) {
     for (int k = 0; k < 4; ++k)
         unit.DefaultItem[k] = 201 + k;
     unit.CurHits = 35;
-    unit.HireCategory = 1;
+    unit.HireCategory = THireCategory::Mercenary;
     unit.Debt = -5;
     OpenGameLog();
     EXPECT_EQ(WriteUnitSnapshot(0, 2, true), 91);
@@ -272,7 +277,7 @@ TEST_F(EventLog, AFileWithoutThePackedHeaderIsTakenAsRawRecords) {
     Home.Write("Velmora/Velmora_beta.dat", std::string(raw.begin(), raw.end()));
     OpenGameLog();
     EXPECT_EQ(Content(), raw);
-    LogItemMove(5, 1);
+    LogItemMove(5, TItemMoveKind::IntoList);
     Bytes expected = raw;
     const Bytes item = Record(7, 36, {5});
     expected.insert(expected.end(), item.begin(), item.end());
@@ -280,7 +285,7 @@ TEST_F(EventLog, AFileWithoutThePackedHeaderIsTakenAsRawRecords) {
 }
 
 TEST_F(EventLog, AppendersWithoutAnOpenLogKeepNothing) {
-    LogItemMove(5, 0);
+    LogItemMove(5, TItemMoveKind::PutOn);
     LogSessionStart();
     EXPECT_TRUE(Content().empty());
     EXPECT_TRUE(FlushGameLog());
@@ -298,7 +303,7 @@ TEST_F(EventLog, ASecondRunAppendsThroughThePackedFile) {
     EXPECT_EQ(file.substr(0, 4), "KVpf");
 
     OpenGameLog();
-    LogItemMove(3, 4);
+    LogItemMove(3, TItemMoveKind::StarMark);
     ASSERT_TRUE(FlushGameLog());
     OpenGameLog();
     const std::string title = "Ford";
@@ -312,7 +317,7 @@ TEST_F(EventLog, ASecondRunAppendsThroughThePackedFile) {
 TEST_F(EventLog, WithoutItsFolderTheLogIsNotWrittenAndNothingIsSaid) {
     // The folder "Velmora" is not made by the game: without it the log is quietly not written.
     OpenGameLog();
-    LogItemMove(3, 0);
+    LogItemMove(3, TItemMoveKind::PutOn);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(FlushGameLog());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -323,7 +328,7 @@ TEST_F(EventLog, AFailedWriteIsReportedOnStandardErrorWithTheRealPath) {
     // A folder where the file should be: the write fails.
     std::filesystem::create_directories(Home.Path() / "Velmora" / "Velmora_beta.dat");
     OpenGameLog();
-    LogItemMove(3, 0);
+    LogItemMove(3, TItemMoveKind::PutOn);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(FlushGameLog());
     const std::string err = testing::internal::GetCapturedStderr();

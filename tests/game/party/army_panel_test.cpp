@@ -283,7 +283,7 @@ TEST_F(ArmyPanels, AMoveIntoAnotherArmyTakesItsFirstFreeSlot) {
     MapInterfacePanels.Gold = &gold;
     MapArmy(0).Gold = 123;
     Put(0, 1, 1, 1);
-    Put(0, 2, 1, 2).HireCategory = 1; // a mercenary may leave
+    Put(0, 2, 1, 2).HireCategory = THireCategory::Mercenary; // a mercenary may leave
     Put(2, 1, 1, 1);
     TArmyPanel& hero = Panel(0, 0);
     TArmyPanel& garrison = Second(1, 2);
@@ -291,7 +291,7 @@ TEST_F(ArmyPanels, AMoveIntoAnotherArmyTakesItsFirstFreeSlot) {
     DropOn(garrison, 3);
     EXPECT_FALSE(DragState.Active);
     EXPECT_EQ(ArmyUnit(2, 2).Index, type);
-    EXPECT_EQ(ArmyUnit(2, 2).HireCategory, 1);
+    EXPECT_EQ(ArmyUnit(2, 2).HireCategory, THireCategory::Mercenary);
     EXPECT_EQ(MapArmy(2).Formation[3], 2);
     EXPECT_EQ(ArmyUnit(0, 2).Index, 0) << "the source slot is emptied";
     EXPECT_EQ(MapArmy(0).Formation[1], 0);
@@ -302,7 +302,7 @@ TEST_F(ArmyPanels, AMoveIntoAnotherArmyTakesItsFirstFreeSlot) {
 
 TEST_F(ArmyPanels, ADropIntoAFullArmyPutsThePersonageBack) {
     Put(0, 1, 1, 1);
-    Put(0, 2, 1, 2).HireCategory = 1;
+    Put(0, 2, 1, 2).HireCategory = THireCategory::Mercenary;
     for (int32_t s = 1; s <= 15; ++s)
         Put(2, s, s <= 5 ? 1 : 0, s <= 5 ? s : 0);
     TArmyPanel& hero = Panel(0, 0);
@@ -312,15 +312,15 @@ TEST_F(ArmyPanels, ADropIntoAFullArmyPutsThePersonageBack) {
     EXPECT_FALSE(DragState.Active);
     EXPECT_EQ(MapArmy(0).Formation[1], 2) << "back in its cell";
     EXPECT_EQ(hero.Slots[1].Personage, &ArmyUnit(0, 2));
-    EXPECT_EQ(ArmyUnit(0, 2).HireCategory, 1);
+    EXPECT_EQ(ArmyUnit(0, 2).HireCategory, THireCategory::Mercenary);
     EXPECT_EQ(MapArmy(2).Formation[6 + 1], 0);
 }
 
 TEST_F(ArmyPanels, AnExchangeIsRefusedOnlyAtFullSupport) {
     for (const bool full : {true, false}) {
         Put(0, 1, 1, 1);
-        Put(0, 2, 1, 2).HireCategory = 1; // a mercenary of the hero
-        Put(2, 1, 1, 1).HireCategory = 0; // a recruit of the garrison
+        Put(0, 2, 1, 2).HireCategory = THireCategory::Mercenary; // a mercenary of the hero
+        Put(2, 1, 1, 1).HireCategory = THireCategory::Recruit;   // a recruit of the garrison
         MapArmy(0).Support = full ? 0 : 5;
         TArmyPanel& hero = Panel(0, 0);
         TArmyPanel& garrison = Second(1, 2);
@@ -335,11 +335,11 @@ TEST_F(ArmyPanels, AnExchangeIsRefusedOnlyAtFullSupport) {
         if (full) {
             ArmySlotClick(target);
             EXPECT_FALSE(DragState.Active);
-            EXPECT_EQ(ArmyUnit(0, 2).HireCategory, 1) << "put back";
+            EXPECT_EQ(ArmyUnit(0, 2).HireCategory, THireCategory::Mercenary) << "put back";
         } else {
             EXPECT_FALSE(DragState.Active);
-            EXPECT_EQ(ArmyUnit(0, 2).HireCategory, 0) << "the recruit came over";
-            EXPECT_EQ(ArmyUnit(2, 1).HireCategory, 1) << "the mercenary went over";
+            EXPECT_EQ(ArmyUnit(0, 2).HireCategory, THireCategory::Recruit) << "the recruit came over";
+            EXPECT_EQ(ArmyUnit(2, 1).HireCategory, THireCategory::Mercenary) << "the mercenary went over";
             EXPECT_EQ(MapArmy(0).Formation[1], 2);
             EXPECT_EQ(MapArmy(2).Formation[0], 1);
         }

@@ -311,7 +311,7 @@ protected:
             THireSlotDef& def = town.HireSlotDefs[k];
             def.UnitType = 5;
             def.OpenToHero = 1;
-            def.HireCategory = 1;
+            def.HireCategory = StoredHireCategory(THireCategory::Mercenary);
             def.MaxCount = 2;
             BuildingState(1).HireSlots[k].UnitType = 5;
             BuildingState(1).HireSlots[k].Available = 2;

@@ -155,16 +155,16 @@ TEST(HireRules, RefusalCodes) {
         int32_t code;
     };
     const Case cases[] = {
-        {{3, 1, 2, 50, 100, 0, true, 5}, HireOk},
-        {{0, 1, 2, 50, 100, 0, true, 5}, HireNotAvailable},
-        {{3, 0, 2, 50, 100, 0, true, 5}, HireNotAvailable},
-        {{3, 1, 0, 50, 100, 0, true, 5}, HireNotAvailable}, // the last recruit is gone
-        {{3, 1, 2, 101, 100, 0, true, 5}, HireNoMoney},
-        {{3, 1, 2, 100, 100, 0, true, 5}, HireOk},
-        {{3, 1, 2, 50, 100, 0, false, 5}, HireNoSupport},
-        {{3, 1, 2, 50, 100, 2, false, 5}, HireOk}, // a mercenary never needs support
-        {{3, 1, 2, 50, 100, 2, false, 12}, HireNoSpace},
-        {{3, 1, 2, 50, 100, 0, true, 12}, HireNoSpace},
+        {{3, 1, 2, 50, 100, THireCategory::Recruit, true, 5}, HireOk},
+        {{0, 1, 2, 50, 100, THireCategory::Recruit, true, 5}, HireNotAvailable},
+        {{3, 0, 2, 50, 100, THireCategory::Recruit, true, 5}, HireNotAvailable},
+        {{3, 1, 0, 50, 100, THireCategory::Recruit, true, 5}, HireNotAvailable}, // the last recruit is gone
+        {{3, 1, 2, 101, 100, THireCategory::Recruit, true, 5}, HireNoMoney},
+        {{3, 1, 2, 100, 100, THireCategory::Recruit, true, 5}, HireOk},
+        {{3, 1, 2, 50, 100, THireCategory::Recruit, false, 5}, HireNoSupport},
+        {{3, 1, 2, 50, 100, THireCategory::Leader, false, 5}, HireOk}, // a mercenary never needs support
+        {{3, 1, 2, 50, 100, THireCategory::Leader, false, 12}, HireNoSpace},
+        {{3, 1, 2, 50, 100, THireCategory::Recruit, true, 12}, HireNoSpace},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HireRefusalCode(c.check), c.code);

@@ -518,7 +518,7 @@ protected:
         THireSlotDef& def = MapBuildings[1].HireSlotDefs[static_cast<size_t>(s - 1)];
         def.UnitType = static_cast<int16_t>(recruitType);
         def.OpenToHero = 1;
-        def.HireCategory = 1;
+        def.HireCategory = StoredHireCategory(THireCategory::Mercenary);
         def.MaxCount = 5;
         BuildingState(1).HireSlots[static_cast<size_t>(s - 1)].UnitType = static_cast<int16_t>(recruitType);
         BuildingState(1).HireSlots[static_cast<size_t>(s - 1)].Available = static_cast<int16_t>(available);

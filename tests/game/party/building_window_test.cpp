@@ -414,7 +414,7 @@ protected:
         THireSlotDef& def = town.HireSlotDefs[0];
         def.UnitType = 5;
         def.OpenToHero = 1;
-        def.HireCategory = 1; // a mercenary
+        def.HireCategory = StoredHireCategory(THireCategory::Mercenary); // a mercenary
         def.MaxCount = 1;
         BuildingState(1).HireSlots[0].UnitType = 5;
         BuildingState(1).HireSlots[0].Available = 1;

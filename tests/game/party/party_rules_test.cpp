@@ -37,7 +37,7 @@ TEST(PartyRules, RefusalCodesNameTheirHintsKeys) {
         EXPECT_EQ(EquipErrorKey(code), key) << code;
 }
 
-TPersonage Unit(int16_t hire, int32_t type = 3, uint8_t bound = 0) {
+TPersonage Unit(THireCategory hire, int32_t type = 3, uint8_t bound = 0) {
     TPersonage u{};
     u.Index = type;
     u.HireCategory = hire;
@@ -56,7 +56,7 @@ TEST(PartyRules, FightReadinessNamesTheFirstReason) {
                           {2, 5, "NotFightInBattle_NoMoney"},
                           {2, 0, ""}};
     for (const Case& c : cases) {
-        TPersonage u = Unit(0);
+        TPersonage u = Unit(THireCategory::Recruit);
         u.CurHits = c.health;
         u.Debt = c.debt;
         EXPECT_EQ(FightReadinessKey(u), c.key) << c.health << "/" << c.debt;
@@ -64,11 +64,11 @@ TEST(PartyRules, FightReadinessNamesTheFirstReason) {
 }
 
 TEST(PartyRules, MovesAndExchangesBetweenArmies) {
-    const TPersonage recruit = Unit(0);
-    const TPersonage mercenary = Unit(1);
-    const TPersonage companion = Unit(3);
-    const TPersonage bound = Unit(0, 3, 1);
-    const TPersonage npc = Unit(0, -2);
+    const TPersonage recruit = Unit(THireCategory::Recruit);
+    const TPersonage mercenary = Unit(THireCategory::Mercenary);
+    const TPersonage companion = Unit(THireCategory::Companion);
+    const TPersonage bound = Unit(THireCategory::Recruit, 3, 1);
+    const TPersonage npc = Unit(THireCategory::Recruit, -2);
     struct Case {
         const char* name;
         const TPersonage* dragged;
@@ -116,9 +116,9 @@ TEST(PartyRules, MovesAndExchangesBetweenArmies) {
 }
 
 TEST(PartyRules, DismissAndPayment) {
-    const TPersonage recruit = Unit(0);
-    const TPersonage bound = Unit(0, 3, 1);
-    const TPersonage npc = Unit(0, -2);
+    const TPersonage recruit = Unit(THireCategory::Recruit);
+    const TPersonage bound = Unit(THireCategory::Recruit, 3, 1);
+    const TPersonage npc = Unit(THireCategory::Recruit, -2);
     EXPECT_FALSE(CanDismissPersonage(recruit, 1, true)) << "the hero";
     EXPECT_TRUE(CanDismissPersonage(recruit, 1, false)) << "slot 1 of another army";
     EXPECT_FALSE(CanDismissPersonage(bound, 3, true));

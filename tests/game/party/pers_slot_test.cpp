@@ -127,7 +127,7 @@ TEST_F(PersSlots, ASlideRunsFromItsStartToItsEndIn400Ms) {
 TEST_F(PersSlots, MarksHoverAndPulses) {
     RulesWorld world;
     TPersonage unit = world.NewUnit(world.AddType());
-    unit.HireCategory = 3;
+    unit.HireCategory = THireCategory::Companion;
     unit.CurHits = 1;
     unit.PendingLevelUps = 1;
     TPersSlot widget;
