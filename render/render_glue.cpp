@@ -200,7 +200,7 @@ int32_t LoadMeshFile(int32_t vertexFormat, std::string_view file, std::string_vi
         render.Mesh_FindNames(file, names);
     const std::string first = names.empty() ? std::string() : names.front();
     const int32_t mesh = render.Mesh_Add(vertexFormat, name.empty() ? std::string_view(first) : name, 1);
-    render.Mesh_Load(mesh, file, first, 0);
+    render.Mesh_Load(mesh, file, first, TANGENT_NONE);
     return mesh;
 }
 

@@ -160,7 +160,7 @@ void LoadPersonageModel(std::string_view name, int32_t unitType, TPersRenderAnim
         TStringArray names;
         MainRender->Mesh_FindNames(file, names);
         if (!names.empty())
-            MainRender->Mesh_Load(mesh, file, names[0], 2);
+            MainRender->Mesh_Load(mesh, file, names[0], TANGENT_RADIAL);
     }
     figure.MeshIndex = mesh;
     T3D_SceneMesh* sceneMesh = NewSceneMesh(mesh, name, true);

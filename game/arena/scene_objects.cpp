@@ -269,25 +269,27 @@ bool ArenaMeshFormat(uint8_t kind, std::string_view file, int32_t& format, uint8
     case OBJECT_TEXTURED:
     case OBJECT_NORMALMAPPED:
         format = MESH_NORMALMAPPED;
-        mode = 1;
+        mode = TANGENT_TRIANGLES;
         return true;
     case OBJECT_GRASS:
         format = MESH_GRASS;
-        mode = 5;
+        mode = TANGENT_RADIAL_GRASS;
         return true;
     case OBJECT_TREECOMA: {
         const std::string lower = LowerCaseText(ExtractNamePart(file));
         format = MESH_TREECOMA;
-        mode = lower.find("spruce") != std::string::npos || lower.find("elka") != std::string::npos ? 5 : 4;
+        mode = lower.find("spruce") != std::string::npos || lower.find("elka") != std::string::npos
+                   ? TANGENT_RADIAL_GRASS
+                   : TANGENT_RADIAL_CROWN;
         return true;
     }
     case OBJECT_WATER:
         format = MESH_WATER;
-        mode = 1;
+        mode = TANGENT_TRIANGLES;
         return true;
     case OBJECT_SKINNED:
         format = MESH_SKINNED;
-        mode = 1;
+        mode = TANGENT_TRIANGLES;
         return true;
     default:
         return false;

@@ -57,18 +57,18 @@ TEST_F(SceneObjectsTest, RenderMeshFormatsFollowTheKind) {
         int Mode;
     };
     const Row rows[] = {
-        {OBJECT_BILLBOARD, "a.d3d", true, MESH_NORMALMAPPED, 1},
-        {OBJECT_TEXTURED, "a.d3d", true, MESH_NORMALMAPPED, 1},
-        {OBJECT_NORMALMAPPED, "a.d3d", true, MESH_NORMALMAPPED, 1},
-        {OBJECT_GRASS, "a.d3d", true, MESH_GRASS, 5},
-        {OBJECT_TREECOMA, "Trees\\Big_Spruce.D3D", true, MESH_TREECOMA, 5},
-        {OBJECT_TREECOMA, "Trees\\ELKA_02.D3D", true, MESH_TREECOMA, 5},
-        {OBJECT_TREECOMA, "Trees\\Oak.D3D", true, MESH_TREECOMA, 4},
-        {OBJECT_TREECOMA, "Spruce\\Oak.D3D", true, MESH_TREECOMA, 4},
-        {OBJECT_WATER, "a.d3d", true, MESH_WATER, 1},
-        {OBJECT_SKINNED, "a.d3d", true, MESH_SKINNED, 1},
-        {OBJECT_NONE, "a.d3d", false, 0, 0},
-        {OBJECT_EMITTER, "a.d3d", false, 0, 0},
+        {OBJECT_BILLBOARD, "a.d3d", true, MESH_NORMALMAPPED, TANGENT_TRIANGLES},
+        {OBJECT_TEXTURED, "a.d3d", true, MESH_NORMALMAPPED, TANGENT_TRIANGLES},
+        {OBJECT_NORMALMAPPED, "a.d3d", true, MESH_NORMALMAPPED, TANGENT_TRIANGLES},
+        {OBJECT_GRASS, "a.d3d", true, MESH_GRASS, TANGENT_RADIAL_GRASS},
+        {OBJECT_TREECOMA, "Trees\\Big_Spruce.D3D", true, MESH_TREECOMA, TANGENT_RADIAL_GRASS},
+        {OBJECT_TREECOMA, "Trees\\ELKA_02.D3D", true, MESH_TREECOMA, TANGENT_RADIAL_GRASS},
+        {OBJECT_TREECOMA, "Trees\\Oak.D3D", true, MESH_TREECOMA, TANGENT_RADIAL_CROWN},
+        {OBJECT_TREECOMA, "Spruce\\Oak.D3D", true, MESH_TREECOMA, TANGENT_RADIAL_CROWN},
+        {OBJECT_WATER, "a.d3d", true, MESH_WATER, TANGENT_TRIANGLES},
+        {OBJECT_SKINNED, "a.d3d", true, MESH_SKINNED, TANGENT_TRIANGLES},
+        {OBJECT_NONE, "a.d3d", false, 0, TANGENT_NONE},
+        {OBJECT_EMITTER, "a.d3d", false, 0, TANGENT_NONE},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.Kind) + " " + row.File);
