@@ -349,22 +349,22 @@ void CreateSceneObjectMesh(int32_t index, std::string_view file, std::string_vie
     SetTextures(o, mesh);
 }
 
-void SetArenaObjectShader(int32_t index, int32_t mode) {
+void SetArenaObjectShader(int32_t index, TArenaShaderMode mode) {
     TObjectInfo* o = ObjectAt(index);
     T3D_SceneMesh* mesh = o ? SceneMeshOf(*o) : nullptr;
     if (!mesh)
         return;
     switch (mode) {
-    case 0:
+    case TArenaShaderMode::RenderStates:
         ApplyRenderStates(*o, index, *mesh);
         break;
-    case 1:
+    case TArenaShaderMode::Animation:
         RegisterAnimation(index);
         break;
-    case 2:
+    case TArenaShaderMode::Attachments:
         UpdateAttachments(index);
         break;
-    case 4:
+    case TArenaShaderMode::PixelShader:
         if (index != SceneInfo.HexFieldObject) {
             const std::string name = ArenaPixelShaderName(*o);
             if (!name.empty())
@@ -378,7 +378,7 @@ void SetArenaObjectShader(int32_t index, int32_t mode) {
 
 void ApplyArenaPixelShaders() {
     for (size_t i = 0; i < SceneInfo.Objects.size(); ++i)
-        SetArenaObjectShader(static_cast<int32_t>(i), 4);
+        SetArenaObjectShader(static_cast<int32_t>(i), TArenaShaderMode::PixelShader);
 }
 
 std::string ArenaPixelShaderName(const TObjectInfo& o) {
