@@ -71,9 +71,9 @@ struct TRect {
 // Where a caption's text stands once drawn (its alignment applied).
 TRect CaptionRect(const TGUI_Label& label) {
     int32_t left = label.X;
-    if (label.Align == 2)
+    if (label.Align == TTextAlign::Centre)
         left = label.X - label.Width / 2;
-    else if (label.Align == 3)
+    else if (label.Align == TTextAlign::Right)
         left = label.X - label.Width;
     return {left, label.Y, left + label.Width, label.Y + label.Height};
 }
