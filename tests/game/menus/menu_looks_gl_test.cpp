@@ -218,7 +218,7 @@ TEST_F(MenuLooksGl, TheChosenLevelAndPageLookChosenAndTheOthersDoNot) {
     // The difficulty screen starts on level 2 and the options on the saved choices; then the player chooses.
     SelectDifficultyButton(3);
     ChooseDifficulty(3);
-    ChooseShadows(1024);
+    ChooseShadows(TShadowResolution::Small);
     struct Group {
         TGUI_GraphicWindow* window;
         const char* prefix;

@@ -88,7 +88,7 @@ TEST_F(GameOptionsTest, StoredValuesOutsideTheirRangesAreReplaced) {
     EXPECT_EQ(DifficultyOption, 2);
     EXPECT_EQ(Difficulty, 2) << "the game plays at the replaced level";
     EXPECT_EQ(DifficultySetting, 2);
-    EXPECT_EQ(ShadowResolutionOption, 2048);
+    EXPECT_EQ(ShadowResolutionOption, TShadowResolution::Medium);
     EXPECT_EQ(TextureQualityOption, 512);
 }
 
