@@ -236,7 +236,7 @@ void TGUI_GraphicWindow::SetUpImage(int32_t spriteIndex, std::string path, bool 
     if (!DefaultPixelShader.empty())
         sprite->SetShader(DefaultPixelShader, PassName, StagePixel);
     SetField(*sprite, RenderStateField::Filter(0), 0);
-    SetField(*sprite, RenderStateField::AlphaMode, uint64_t{1} << RenderStateField::AlphaModeShift);
+    SetField(*sprite, RenderStateField::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
     SetBlend(*sprite, GuiBlendAlpha, GuiBlendAlpha);
     SetField(*sprite, RenderStateField::Cull, 0x4);
     if (!IsFilePresent(path) && !FallbackImage.empty())

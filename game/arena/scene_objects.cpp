@@ -140,27 +140,28 @@ void ApplyRenderStates(const TObjectInfo& o, int32_t index, T3D_SceneMesh& mesh)
     switch (o.Alpha) {
     case ALPHA_TEST: {
         mesh.Layer = 1;
-        const uint64_t mode = s.UseAlfaTestATOC || AlphaToCoverage ? 5 : 2;
-        SetField(mesh, F::AlphaMode, mode << F::AlphaModeShift);
+        const TAlphaMode mode =
+            s.UseAlfaTestATOC || AlphaToCoverage ? TAlphaMode::Coverage : TAlphaMode::Test;
+        SetField(mesh, F::AlphaMode, AlphaModeBits(mode));
         break;
     }
     case ALPHA_BLEND:
         mesh.Layer = 12;
         mesh.Mask |= ARENA_FLAG_TRANSPARENT;
-        SetField(mesh, F::AlphaMode, uint64_t{1} << F::AlphaModeShift);
+        SetField(mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
         SetField(mesh, F::SourceBlend, 2);
         SetField(mesh, F::DestBlend, 2);
         break;
     case ALPHA_LINEAR_ADD:
         mesh.Layer = 13;
         mesh.Mask |= ARENA_FLAG_TRANSPARENT;
-        SetField(mesh, F::AlphaMode, uint64_t{1} << F::AlphaModeShift);
+        SetField(mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
         SetField(mesh, F::SourceBlend, 2);
         SetField(mesh, F::DestBlend, 0);
         RefreshPasses = PreparePipe = RenderPipe = true;
         break;
     default:
-        SetField(mesh, F::AlphaMode, 0);
+        SetField(mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Opaque));
         break;
     }
     SetField(mesh, F::DepthTest, 1);
@@ -181,7 +182,7 @@ void ApplyRenderStates(const TObjectInfo& o, int32_t index, T3D_SceneMesh& mesh)
         mesh.Layer = 5;
         mesh.Mask = ARENA_FLAG_NO_SHADOW | ARENA_FLAG_SCENE_OBJECT | ARENA_FLAG_HEX_GRID;
         SetField(mesh, F::Cull, 0x4);
-        SetField(mesh, F::AlphaMode, uint64_t{1} << F::AlphaModeShift);
+        SetField(mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
         SetField(mesh, F::SourceBlend, 2);
         SetField(mesh, F::DestBlend, 0);
         SetVector(mesh, 10, "k_SREnergy", 0.1f, 0.0f, 0.0f, 0.0f);

@@ -133,7 +133,7 @@ void SetRingBlend(int32_t index, bool darken, int32_t layer) {
         return;
     mesh->Mask = HiddenMarkerMask;
     mesh->Layer = layer;
-    mesh->SetState(StateMask{F::AlphaMode}, StateValue{uint64_t{1} << F::AlphaModeShift});
+    mesh->SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Blend)});
     mesh->SetState(StateMask{F::SourceBlend}, StateValue{darken ? 1u : 2u});
     mesh->SetState(StateMask{F::DestBlend}, StateValue{darken ? 2u : 0u});
     mesh->SetState(StateMask{F::DepthWrite}, StateValue{0});

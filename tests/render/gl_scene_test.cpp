@@ -294,7 +294,7 @@ TEST_F(GlSceneTest, AnInterfaceLeftUndrawnKeepsItsPictureUntilItChanges) {
     T3D_RenderPass& frame = *scene.Pass(scene.AddPass("MAIN", 0, 0, 0, 0));
     frame.SetShader(DataFile("Landscape/Shaders", "Screen_VS.bin"), SHADER_VERTEX, 0xFFFFFFFFu);
     frame.SetShader(DataFile("Landscape/Shaders", "Screen_PS.bin"), SHADER_PIXEL, 0xFFFFFFFFu);
-    frame.SetState(StateMask{RenderStateField::AlphaMode}, StateValue{0});
+    frame.SetState(StateMask{RenderStateField::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Opaque)});
     frame.SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
     frame.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
     frame.CreateScreenQuad(false);

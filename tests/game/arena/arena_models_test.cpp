@@ -97,8 +97,8 @@ TEST_F(ArenaModelsTest, GhostsAreAddedWithoutDepthWrites) {
         uint64_t Alpha, Depth;
         int32_t Layer;
     } rows[] = {
-        {5, uint64_t{2} << F::AlphaModeShift, F::DepthWrite, 2},
-        {6, uint64_t{1} << F::AlphaModeShift, 0, 5},
+        {5, AlphaModeBits(TAlphaMode::Test), F::DepthWrite, 2},
+        {6, AlphaModeBits(TAlphaMode::Blend), 0, 5},
     };
     for (const auto& row : rows) {
         TPersRenderAnimationData figure;
