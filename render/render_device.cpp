@@ -59,7 +59,7 @@ void T3D_Render::ResetCaches() {
     CurrentVertexShader = -1;
     CurrentPixelShader = -1;
     StateCache = TRenderState{};
-    LastAlphaMode = 0;
+    LastAlphaMode = AlphaModeBits(TAlphaMode::Opaque);
     CurrentDeclaration = 0;
 }
 
