@@ -2,6 +2,7 @@
 // Cyrillic, digits, spaces and characters without a glyph per frame, as 100 lines of 100 characters
 // into 100 sprites. Reported as a rate of glyphs.
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/font.h"
 #include "render/render_device.h"
@@ -71,7 +72,7 @@ void PrintGlyphs(benchmark::State& state) {
     }
     std::ofstream(folder / "Bench.ini", std::ios::binary) << FontDescription("Bench.tga", utf8);
 
-    SetRenderSleepProc([](uint32_t) {});
+    win32::SetSleepWaits(false);
     auto session = d3d9::InstallRecordingBackend();
     T3D_Render* render = T3D_Render::Create();
     static int window;

@@ -8,6 +8,7 @@
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_scene.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -20,7 +21,7 @@
 namespace {
 
 void MapLightConstantsLightChanged(benchmark::State& state) {
-    SetRenderSleepProc([](uint32_t) {});
+    win32::SetSleepWaits(false);
     auto session = d3d9::InstallRecordingBackend();
     session->Logging = false;
     T3D_Render* render = T3D_Render::Create();

@@ -5,6 +5,7 @@
 // terrain block so) and into the normal-mapped format.
 #include "engine/system.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/collada.h"
 #include "render/d3d_check.h"
 #include "render/mesh.h"
@@ -98,7 +99,7 @@ void BM_LoadMeshFile(benchmark::State& state) {
     std::ofstream(path, std::ios::binary)
         << WriteMeshFile({MakeMeshBlock("Grid", MESH_TEXTURED, vertices, indices)});
 
-    SetRenderSleepProc([](uint32_t) {});
+    win32::SetSleepWaits(false);
     auto session = d3d9::InstallRecordingBackend();
     T3D_Render* render = T3D_Render::Create();
     static int window;

@@ -2,6 +2,7 @@
 // waves and turning, written into their sprites.
 #include "engine/game_clock.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/particle.h"
 #include "render/render_device.h"
@@ -37,7 +38,7 @@ void ParticleFrame(benchmark::State& state) {
     const std::string path = (folder / "Bench.psi").string();
     std::ofstream(path, std::ios::binary) << text;
 
-    SetRenderSleepProc([](uint32_t) {});
+    win32::SetSleepWaits(false);
     auto session = d3d9::InstallRecordingBackend();
     T3D_Render* render = T3D_Render::Create();
     static int window;

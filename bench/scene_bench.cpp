@@ -8,6 +8,7 @@
 #include "bench/bench_window.h"
 #include "engine/main_window.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/mesh.h"
 #include "render/render_device.h"
@@ -123,7 +124,7 @@ void RunFrames(benchmark::State& state, BenchScene& bench, bool rebuild, d3d9::R
 void RecordingFrame(benchmark::State& state, bool rebuild, bool logging = false) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velmora_scene_bench";
     std::filesystem::create_directories(folder);
-    SetRenderSleepProc([](uint32_t) {});
+    win32::SetSleepWaits(false);
     auto session = d3d9::InstallRecordingBackend();
     T3D_Render* render = T3D_Render::Create();
     static int window;
@@ -135,7 +136,7 @@ void RecordingFrame(benchmark::State& state, bool rebuild, bool logging = false)
     RunFrames(state, bench, rebuild, session.get());
     render->Destroy();
     d3d9::UninstallRecordingBackend();
-    SetRenderSleepProc(nullptr);
+    win32::SetSleepWaits(true);
 }
 
 void GlFrame(benchmark::State& state, bool rebuild) {

@@ -3,6 +3,7 @@
 // bytes.
 #include "engine/system.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/render_device.h"
 #include "render/textures.h"
@@ -49,7 +50,7 @@ void LoadThroughTable(benchmark::State& state, bool dds) {
     int64_t totalBytes = 0;
     const std::vector<std::string> paths = WriteFiles(folder, dds, totalBytes);
 
-    SetRenderSleepProc([](uint32_t) {});
+    win32::SetSleepWaits(false);
     auto session = d3d9::InstallRecordingBackend();
     T3D_Render* render = T3D_Render::Create();
     static int window;

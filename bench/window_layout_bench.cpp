@@ -5,6 +5,7 @@
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_object.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/render_device.h"
 #include "tests/support/image_fixtures.h"
@@ -44,7 +45,7 @@ struct Setup {
         }
         text += "layout.gap = 2\n";
         std::ofstream(Folder / "Bench.ini", std::ios::binary) << text;
-        SetRenderSleepProc([](uint32_t) {});
+        win32::SetSleepWaits(false);
         Session = d3d9::InstallRecordingBackend();
         Render = T3D_Render::Create();
         static int window;

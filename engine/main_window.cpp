@@ -5,8 +5,10 @@
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/named_mutex.h"
+#include "platform/win32/sleep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -26,12 +28,10 @@ bool fullScreenMode = false;
 bool loopRunning = false;
 HANDLE instanceMutex = nullptr;
 
-void RealSleep(int32_t ms) {
-    if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+// The loop's sleep: the platform's (tests switch its waiting off and read its tally).
+void LoopSleep(int32_t ms) {
+    win32::Sleep(static_cast<DWORD>(std::max(ms, 0)));
 }
-
-TSleepProc sleepProc = RealSleep;
 
 TFramePacer pacer;
 TFrameDueProc frameDueProc = nullptr;
@@ -46,20 +46,11 @@ std::condition_variable& WakeSignal() {
 }
 bool wakeRequested = false; // under WakeLock
 
-void RealPacingWait(int64_t microseconds) {
-    std::unique_lock lock(WakeLock());
-    WakeSignal().wait_for(lock, std::chrono::microseconds(microseconds), [] { return wakeRequested; });
-    wakeRequested = false;
-}
-
-int64_t RealPacingClock() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-TPacingWaitProc pacingWait = RealPacingWait;
-TPacingClock pacingClock = RealPacingClock;
+// The pacing clock: steady time, or for tests a virtual one that moves only by the loop's waits and by
+// AdvancePacingClock (its waits then return at once).
+std::atomic<bool> virtualPacingClock{false};
+std::atomic<int64_t> virtualNow{0};
+std::atomic<int64_t> pacingWaited{0};
 
 // The pacing wait is cut into slices of at most this, so that frameDue is asked while waiting.
 constexpr int64_t PacingSliceMicroseconds = 4000;
@@ -68,29 +59,14 @@ constexpr int64_t PacingSliceMicroseconds = 4000;
 bool FrameMayStart() {
     if (pacer.Rate() == 0)
         return true;
-    const int64_t now = pacingClock();
+    const int64_t now = PacingClockNow();
     const int64_t wait = pacer.WaitBefore(now);
     if (wait <= 0 || (frameDueProc != nullptr && frameDueProc())) {
         pacer.FrameStarted(now);
         return true;
     }
-    pacingWait(std::min(wait, PacingSliceMicroseconds));
+    PacingWait(std::min(wait, PacingSliceMicroseconds));
     return false;
-}
-
-void ReleaseInstanceMutex() {
-    if (instanceMutex == nullptr)
-        return;
-    ReleaseMutex(instanceMutex);
-    CloseHandle(instanceMutex);
-    instanceMutex = nullptr;
-}
-
-void EndMessageLoop() {
-    if (!loopRunning)
-        return;
-    loopRunning = false;
-    UnregisterClass(MainWindowClassName);
 }
 
 void RegisterMainClass(WNDPROC windowProc) {
@@ -144,6 +120,21 @@ HWND CreateCaptionedWindow(int32_t width, int32_t height, const RECT& desktop, c
 
 } // namespace
 
+void ReleaseInstanceMutex() {
+    if (instanceMutex == nullptr)
+        return;
+    ReleaseMutex(instanceMutex);
+    CloseHandle(instanceMutex);
+    instanceMutex = nullptr;
+}
+
+void EndMessageLoop() {
+    if (!loopRunning)
+        return;
+    loopRunning = false;
+    UnregisterClass(MainWindowClassName);
+}
+
 void CreateMainWindow(int32_t width, int32_t height, WNDPROC windowProc, bool fullScreen,
                       const std::string& title) {
     RegisterMainClass(windowProc);
@@ -180,7 +171,6 @@ void CreateMainWindow(int32_t width, int32_t height, WNDPROC windowProc, bool fu
 bool IsAlreadyRunning(const std::string& name) {
     ReleaseInstanceMutex();
     instanceMutex = CreateMutex(name, true);
-    ReleaseInstanceMutexProc = ReleaseInstanceMutex;
     if (instanceMutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS)
         return false;
     HWND running = FindWindow(MainWindowClassName, name);
@@ -193,7 +183,6 @@ bool IsAlreadyRunning(const std::string& name) {
 
 void RunMessageLoop(TFrameProc frameProc, int32_t sleepMs) {
     loopRunning = true;
-    EndMessageLoopProc = EndMessageLoop;
     LoopActive = true;
     LoopInactive = false;
     for (;;) {
@@ -204,12 +193,12 @@ void RunMessageLoop(TFrameProc frameProc, int32_t sleepMs) {
             if (msg.message == WM_QUIT)
                 break;
             if (LoopInactive)
-                sleepProc(sleepMs);
+                LoopSleep(sleepMs);
         } else if (LoopActive) {
             if (frameProc != nullptr && FrameMayStart())
                 frameProc();
         } else {
-            sleepProc(sleepMs);
+            LoopSleep(sleepMs);
         }
     }
     EndMessageLoop();
@@ -246,22 +235,36 @@ void WakeMessageLoop() {
     WakeSignal().notify_all();
 }
 
-TPacingWaitProc SetPacingWaitProc(TPacingWaitProc proc) {
-    TPacingWaitProc previous = pacingWait;
-    pacingWait = proc != nullptr ? proc : RealPacingWait;
-    return previous;
+void PacingWait(int64_t microseconds) {
+    pacingWaited += std::max<int64_t>(microseconds, 0);
+    if (virtualPacingClock) {
+        virtualNow += std::max<int64_t>(microseconds, 0);
+        return;
+    }
+    std::unique_lock lock(WakeLock());
+    WakeSignal().wait_for(lock, std::chrono::microseconds(microseconds), [] { return wakeRequested; });
+    wakeRequested = false;
 }
 
-TPacingClock SetPacingClock(TPacingClock clock) {
-    TPacingClock previous = pacingClock;
-    pacingClock = clock != nullptr ? clock : RealPacingClock;
-    return previous;
+int64_t PacingClockNow() {
+    if (virtualPacingClock)
+        return virtualNow;
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-TSleepProc SetMessageLoopSleepProc(TSleepProc proc) {
-    TSleepProc previous = sleepProc;
-    sleepProc = proc != nullptr ? proc : RealSleep;
-    return previous;
+void SetVirtualPacingClock(bool on) {
+    virtualPacingClock = on;
+    virtualNow = 0;
+}
+
+void AdvancePacingClock(int64_t microseconds) {
+    virtualNow += microseconds;
+}
+
+int64_t PacingWaited() {
+    return pacingWaited;
 }
 
 void ResetMainWindowModule() {
@@ -276,13 +279,9 @@ void ResetMainWindowModule() {
     fullScreenMode = false;
     LoopActive = false;
     LoopInactive = false;
-    sleepProc = RealSleep;
     pacer.SetRate(0);
     frameDueProc = nullptr;
-    pacingWait = RealPacingWait;
-    pacingClock = RealPacingClock;
-    if (ReleaseInstanceMutexProc == ReleaseInstanceMutex)
-        ReleaseInstanceMutexProc = nullptr;
-    if (EndMessageLoopProc == EndMessageLoop)
-        EndMessageLoopProc = nullptr;
+    virtualPacingClock = false;
+    virtualNow = 0;
+    pacingWaited = 0;
 }

@@ -30,10 +30,16 @@ void CreateMainWindow(int32_t width, int32_t height, win32::WNDPROC windowProc, 
 // The single-instance test: takes the mutex of that name. When another copy holds it, brings that
 // copy's window (caption name) forward with the focus message and returns true.
 bool IsAlreadyRunning(const std::string& name);
+// Gives up the single-instance mutex, if held (the system's shutdown calls it).
+void ReleaseInstanceMutex();
+// Ends a running message loop's registration of the main window class (the system's shutdown calls it);
+// nothing when no loop runs.
+void EndMessageLoop();
 
 // Runs until the quit message: messages are handled as they come; an empty queue runs frameProc while
 // the window is active (paced, see SetFramePacing) and sleeps sleepMs otherwise; while the window is
-// inactive every message is followed by a sleep of sleepMs. Unregisters the window class when it ends.
+// inactive every message is followed by a sleep of sleepMs. The sleeps are the platform's (win32::Sleep,
+// whose tally tests read). Unregisters the window class when it ends.
 void RunMessageLoop(TFrameProc frameProc, int32_t sleepMs);
 
 // Frame pacing of the loop: while the window is active a frame starts at most framesPerSecond times a
@@ -43,12 +49,15 @@ using TFrameDueProc = bool (*)();
 void SetFramePacing(int32_t framesPerSecond, TFrameDueProc frameDue);
 // Ends a pacing wait early, from any thread (a job queued for the main thread).
 void WakeMessageLoop();
-// The pacing wait and its clock (microseconds); tests install fakes. nullptr restores the real ones.
-// The wait returns after the time or when WakeMessageLoop is called. Each returns the previous one.
-using TPacingWaitProc = void (*)(int64_t microseconds);
-using TPacingClock = int64_t (*)();
-TPacingWaitProc SetPacingWaitProc(TPacingWaitProc proc);
-TPacingClock SetPacingClock(TPacingClock clock);
+// The pacing clock (microseconds) and the loop's wait between frames, which returns after the time or
+// when WakeMessageLoop is called. PacingWaited: the microseconds waited since the start or the reset.
+int64_t PacingClockNow();
+void PacingWait(int64_t microseconds);
+int64_t PacingWaited();
+// Test support: a virtual clock that stands still but for the loop's waits (which then return at once)
+// and AdvancePacingClock; it starts at 0. ResetMainWindowModule turns it off.
+void SetVirtualPacingClock(bool on);
+void AdvancePacingClock(int64_t microseconds);
 
 // True when 0 <= x < client width and 0 <= y < client height (the size asked at creation).
 bool IsPointInClient(win32::POINT point);
@@ -58,11 +67,6 @@ win32::HWND GetMainWindow();
 // The work area (the desktop without task bars) of the display nearest to the window, else of the
 // primary display; the desktop window's rectangle when neither is known.
 win32::RECT GetWorkArea(win32::HWND window);
-
-// The loop's sleep; tests install one that only records. nullptr restores the real sleep. Returns the
-// previous one.
-using TSleepProc = void (*)(int32_t ms);
-TSleepProc SetMessageLoopSleepProc(TSleepProc proc);
 
 // Test support: destroys the window, releases the mutex, clears the loop state and the hooks.
 void ResetMainWindowModule();

@@ -1,6 +1,7 @@
 #include "engine/system.h"
 
 #include "engine/game_clock.h"
+#include "engine/main_window.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/system_info.h"
 
@@ -22,9 +23,6 @@ uint32_t ProcessorCount = 1;
 int32_t TimerPeriod = 0;
 TClockLock ClockLock;
 
-ModuleProc ReleaseInstanceMutexProc = nullptr;
-ModuleProc EndMessageLoopProc = nullptr;
-
 namespace {
 
 int startupCount = 0;
@@ -34,10 +32,8 @@ std::vector<ModuleProc> finalizers;
 std::atomic<bool> halting{false};
 
 void ShutdownActions() {
-    if (ReleaseInstanceMutexProc != nullptr)
-        ReleaseInstanceMutexProc();
-    if (EndMessageLoopProc != nullptr)
-        EndMessageLoopProc();
+    ReleaseInstanceMutex();
+    EndMessageLoop();
     if (TimerPeriod > 0) {
         win32::timeEndPeriod(static_cast<uint32_t>(TimerPeriod));
         TimerPeriod = 0;
@@ -170,8 +166,6 @@ void ResetSystemModule() {
         std::lock_guard lock(finalizerMutex);
         finalizers.clear();
     }
-    ReleaseInstanceMutexProc = nullptr;
-    EndMessageLoopProc = nullptr;
     TimerPeriod = 0;
     halting = false;
 }

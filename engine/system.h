@@ -44,11 +44,6 @@ void UnregisterModuleFinalizer(ModuleProc proc);
 // Runs and forgets every registered finalizer, newest first.
 void RunModuleFinalizers();
 
-// Hooks of the window module, run by SystemShutdown when set: releasing the single-instance mutex and
-// ending a message loop that a halt interrupted.
-extern ModuleProc ReleaseInstanceMutexProc;
-extern ModuleProc EndMessageLoopProc;
-
 // The value of "USERNAME", or of "USER" when that is unset; empty when neither is set.
 std::string GetEnvUserName();
 // The path of a shell special folder (0x1C: the local application-data folder) without a trailing

@@ -43,23 +43,12 @@ extern std::string LauncherFolder;
 extern std::string UserFolder;
 extern int32_t StartDelay;
 
-// What the launcher asks of the machine that a test cannot set on the real platform layer: the screen's
-// size (SDL's offscreen driver has one fixed desktop), a sound device that cannot be opened (the dummy
-// audio driver always opens) and the clock's waits (the hand-off's and the update run's, which tests
-// step through without sleeping). They point down to the platform, not up a layer; tests replace them
-// with a fake machine, so that the dialog's layout on small screens, a missing sound card and the
-// hand-off's timing can be shown. The locale is the platform's own (win32::GetThreadLocale, read from
-// the environment), which tests set.
-struct TLauncherHooks {
-    // The primary screen's size as the window layer reports it.
-    void (*ScreenSize)(int32_t& width, int32_t& height);
-    // Opens the sound device for the window; a failure halts (caught by the dialog).
-    void (*SoundProbe)(win32::HWND window);
-    // The hand-off's waits and the update run's polls.
-    void (*Sleep)(uint32_t milliseconds);
-};
-TLauncherHooks& LauncherHooks();
-// Test support: the machine's hooks and the module state back to their start.
+// What the launcher asks of the machine comes straight from the platform: the screen's size from the
+// window layer's desktop, the sound device from the sound module, and the waits of the hand-off and the
+// update run from win32::Sleep. Its tests set the headless display's size, ask SDL for an audio driver
+// that does not exist, and switch the waits off (they are tallied instead).
+
+// Test support: the module state back to its start.
 void ResetLauncherModule();
 
 // Where the launcher starts from: its folder (with a trailing separator), its command-line arguments

@@ -16,9 +16,7 @@
 #include "render/render_glue.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -41,16 +39,10 @@ void WindowLayerScreenSize(int32_t& width, int32_t& height) {
     vcl::Application::ScreenSize(width, height);
 }
 
+// Opens the sound device for the window; a failure halts (caught by the dialog's probe).
 void OpenSoundDevice(win32::HWND window) {
     Sound_Init(2, 44100, 16, false, window);
 }
-
-void RealSleep(uint32_t milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-constexpr TLauncherHooks DefaultHooks = {WindowLayerScreenSize, OpenSoundDevice, RealSleep};
-TLauncherHooks hooks = DefaultHooks;
 
 // A probe runs under a halt procedure that throws, so that its failure is reported, not fatal.
 struct ProbeFailure {};
@@ -87,12 +79,7 @@ std::string LauncherFolder;
 std::string UserFolder;
 int32_t StartDelay = 2000;
 
-TLauncherHooks& LauncherHooks() {
-    return hooks;
-}
-
 void ResetLauncherModule() {
-    hooks = DefaultHooks;
     LauncherFolder.clear();
     UserFolder.clear();
     StartDelay = 2000;
@@ -239,7 +226,7 @@ void TLauncher::CreateComponents() {
 void TLauncher::FindDesktopSize() {
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
-    hooks.ScreenSize(screenWidth, screenHeight);
+    WindowLayerScreenSize(screenWidth, screenHeight);
     ScaleDesktopSize(DesktopLogPixels, screenWidth, screenHeight, DesktopWidth, DesktopHeight);
 }
 
@@ -360,7 +347,7 @@ void TLauncher::ReopenOptions() {
 }
 
 void TLauncher::ProbeSound(win32::HWND window) {
-    soundOpened_ = RunProbe([&] { hooks.SoundProbe(window); });
+    soundOpened_ = RunProbe([&] { OpenSoundDevice(window); });
     if (soundOpened_)
         return;
     Memo->AddLine(Text("MessageNoSound"));

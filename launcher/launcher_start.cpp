@@ -4,6 +4,7 @@
 #include "launcher/exec_file.h"
 #include "launcher/update_archive.h"
 #include "platform/win32/named_mutex.h"
+#include "platform/win32/sleep.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ bool GameDoneWithHandOff(const TExecFile& game) {
 void WaitForHandOff(const TExecFile& game, uint32_t limit) {
     for (uint32_t waited = 0; waited < limit && !GameDoneWithHandOff(game);) {
         const uint32_t step = std::min(HandOffPoll, limit - waited);
-        LauncherHooks().Sleep(step);
+        win32::Sleep(step);
         waited += step;
     }
 }

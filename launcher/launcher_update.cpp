@@ -4,6 +4,7 @@
 #include "engine/file_utils.h"
 #include "launcher/update_archive.h"
 #include "platform/win32/code_page.h"
+#include "platform/win32/sleep.h"
 #include "platform/win32/system_info.h"
 
 #include <vector>
@@ -72,7 +73,7 @@ bool TLauncher::UpdateSubscriptions() {
             service.StartDownload(item);
             uint32_t waited = 0;
             while (service.DownloadProgress(item) < 100 && waited < DownloadTimeLimit) {
-                LauncherHooks().Sleep(100);
+                win32::Sleep(100);
                 waited += 100;
                 vcl::Application::ProcessMessages();
             }
@@ -96,7 +97,7 @@ bool TLauncher::UpdateSubscriptions() {
     Memo->AddLine(Text("MessageUpdateEnd"));
     ArrangeLayout();
     vcl::Application::ProcessMessages();
-    LauncherHooks().Sleep(500);
+    win32::Sleep(500);
     GroupBoxMessage->SetVisible(!savedText.empty());
     Memo->SetText(savedText);
     ArrangeLayout();

@@ -5,11 +5,9 @@
 #include "platform/d3d9/d3d9_constants.h"
 #include "platform/d3d9/d3d9_names.h"
 #include "platform/d3d9/shader_log.h"
+#include "platform/win32/sleep.h"
 
 #include <array>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 int32_t LastResult = 0;
 int32_t FailureCount = 0;
@@ -52,12 +50,6 @@ const std::array<const char*, 33> CallNames = {
     "D3D.DrawIndexedPrimitiveUP",
 };
 
-void RealSleep(uint32_t milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-std::atomic<RenderSleepProc> SleepProc{nullptr};
-
 } // namespace
 
 bool CheckD3DResult(win32::HRESULT result) {
@@ -71,7 +63,7 @@ bool CheckD3DResult(win32::HRESULT result) {
 
 void ReportD3DError(int32_t callId) {
     EngineLog("RENDER", D3DCallName(callId) + " = " + D3DResultName(LastResult));
-    RenderSleep(5);
+    win32::Sleep(5);
     ++FailureCount;
     if (FailureCount > 10) {
         std::string message = D3DCallName(callId) + ": " + D3DResultName(LastResult) + " -> DIRECT3D ERROR!";
@@ -97,17 +89,7 @@ std::string D3DResultName(win32::HRESULT result) {
     return name.rfind("D3DERR_", 0) == 0 ? name : "D3DERR_UNKNOWN";
 }
 
-RenderSleepProc SetRenderSleepProc(RenderSleepProc proc) {
-    return SleepProc.exchange(proc);
-}
-
-void RenderSleep(uint32_t milliseconds) {
-    RenderSleepProc proc = SleepProc.load();
-    (proc ? proc : RealSleep)(milliseconds);
-}
-
 void ResetD3DCheck() {
     LastResult = 0;
     FailureCount = 0;
-    SleepProc = nullptr;
 }

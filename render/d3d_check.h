@@ -67,11 +67,8 @@ template <typename Call> void GuardedD3DCall(int32_t callId, Call&& call) {
         ReportD3DError(callId);
 }
 
-// The renderer's waits (the check's 5 ms, the lost device's 50 ms) go through one replaceable procedure
-// so tests can count them instead of waiting. nullptr restores the real sleep; returns the previous.
-using RenderSleepProc = void (*)(uint32_t milliseconds);
-RenderSleepProc SetRenderSleepProc(RenderSleepProc proc);
-void RenderSleep(uint32_t milliseconds);
+// The renderer's waits (the check's 5 ms, the lost device's 50 ms) are the platform's sleep
+// (platform/win32/sleep.h), which tests switch off and tally.
 
-// Test support: LastResult and FailureCount back to 0, the real sleep.
+// Test support: LastResult and FailureCount back to 0.
 void ResetD3DCheck();

@@ -1,6 +1,7 @@
 #include "render/render_device.h"
 
 #include "engine/system.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/image_readers.h"
 
@@ -226,7 +227,7 @@ bool T3D_Render::CheckDevice() {
     if (DeviceState == DEVICE_READY && Device->TestCooperativeLevel() != D3D_OK)
         DeviceState = DEVICE_LOST;
     if (DeviceState == DEVICE_LOST) {
-        RenderSleep(50);
+        win32::Sleep(50);
         if (Device->TestCooperativeLevel() == D3DERR_DEVICENOTRESET)
             DeviceState = DEVICE_RELEASING;
     }

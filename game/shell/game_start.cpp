@@ -137,7 +137,6 @@ std::array<std::u16string, 12> MonthNames;
 std::string ProfileName;
 
 std::atomic<TLoadingState> LoadingState{TLoadingState::NotStarted};
-void (*LoadContentProc)() = LoadContentTables;
 
 std::array<TScreenCreator, ScreenCreatorCount> ScreenCreators{};
 const std::array<std::string_view, ScreenCreatorCount> ScreenCreatorNames = {
@@ -186,7 +185,7 @@ void LoadingSteps() {
     ProfileName = UserName;
     InitConsole();
     Call(ShellServices.LoadGameOptions);
-    LoadContentProc();
+    LoadContentTables();
     CreateHintSlots(12);
     if (MainRender != nullptr)
         SizeItemIcons();
@@ -294,7 +293,6 @@ void InitColors() {
 void ResetLoadingThread() {
     WaitForLoadingThread();
     LoadingState = TLoadingState::NotStarted;
-    LoadContentProc = LoadContentTables;
     ScreenCreators = {};
     MonthNames = {};
     ProfileName.clear();

@@ -69,11 +69,9 @@ extern std::atomic<TLoadingState> LoadingState;
 // The text of an error that ended the loading thread; the main thread's next frame reports it as fatal.
 std::string LoadingThreadError();
 
-// The thread's work, in order; step 5's content loads are LoadContentProc (game/core's loaders and the
-// AI options by default; tests replace it).
+// The thread's work, in order; step 5 is LoadContentTables.
 void LoadingThreadProc();
-extern void (*LoadContentProc)();
-// The content tables, the battle effects and the AI options.
+// The content tables (game/core's loaders), the battle effects and the AI options.
 void LoadContentTables();
 // Starts LoadingThreadProc on its own thread (state 0 -> 1).
 void StartLoadingThread();

@@ -45,6 +45,27 @@ std::map<std::string, HCURSOR> classCursors;
 std::vector<WindowObject*> windows;
 WindowObject desktopWindow;
 std::string layerError;
+int headlessDesktopWidth = 0;
+int headlessDesktopHeight = 0;
+
+// The bounds of a display; the primary display of a headless driver takes the size a test set (its work
+// area is then the whole display).
+bool DisplayBounds(int display, SDL_Rect& bounds, bool* set = nullptr) {
+    if (set != nullptr)
+        *set = false;
+    if (SDL_GetDisplayBounds(display, &bounds) != 0)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool headless =
+        driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (display == 0 && headless && headlessDesktopWidth > 0 && headlessDesktopHeight > 0) {
+        bounds.w = headlessDesktopWidth;
+        bounds.h = headlessDesktopHeight;
+        if (set != nullptr)
+            *set = true;
+    }
+    return true;
+}
 
 constexpr const char* kWindowDataKey = "win32.window";
 
@@ -379,6 +400,11 @@ HWND GetDesktopWindow() {
     return &desktopWindow;
 }
 
+void SetHeadlessDesktopSize(int width, int height) {
+    headlessDesktopWidth = width;
+    headlessDesktopHeight = height;
+}
+
 BOOL GetWindowRect(HWND window, RECT* rect) {
     if (rect == nullptr)
         return 0;
@@ -386,7 +412,7 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
         if (!detail::EnsureVideo())
             return 0;
         SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(0, &bounds) != 0)
+        if (!DisplayBounds(0, bounds))
             return 0;
         *rect = RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
         return 1;
@@ -477,9 +503,10 @@ BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info) {
         return 0;
     int display = static_cast<int>(monitor - 1);
     SDL_Rect bounds, usable;
-    if (SDL_GetDisplayBounds(display, &bounds) != 0)
+    bool set = false;
+    if (!DisplayBounds(display, bounds, &set))
         return 0;
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0)
+    if (set || SDL_GetDisplayUsableBounds(display, &usable) != 0)
         usable = bounds;
     info->rcMonitor = RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
     info->rcWork = RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
@@ -555,6 +582,7 @@ void ResetWindowLayer() {
         SDL_SetCursor(SDL_GetDefaultCursor());
     cursors.clear();
     layerError.clear();
+    headlessDesktopWidth = headlessDesktopHeight = 0;
     detail::ResetFocusChannel();
     detail::ResetMessageQueue();
 }

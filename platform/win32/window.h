@@ -192,6 +192,10 @@ std::string GetWindowText(HWND window);
 HICON GetWindowIcon(HWND window, WPARAM which);
 // The desktop window: its rectangle is the primary display's.
 HWND GetDesktopWindow();
+// SDL's headless video drivers (the tests' offscreen driver) report one fixed primary display; a test
+// sets the size it reports here, so that code asking for the screen's size sees a small or a large one
+// (0 x 0: the driver's own). A display with a screen behind it always reports its own size.
+void SetHeadlessDesktopSize(int width, int height);
 
 HMONITOR MonitorFromWindow(HWND window, DWORD flags);
 BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);

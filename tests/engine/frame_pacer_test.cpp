@@ -61,9 +61,7 @@ TEST(FramePacerTest, NoRateMeansNoWaiting) {
     EXPECT_EQ(pacer.WaitBefore(1), 0);
 }
 
-// The message loop with a fake clock: the frames of one second and the time it spent waiting.
-int64_t fakeNow = 0;
-int64_t waited = 0;
+// The message loop on the virtual pacing clock: the frames of one second and the time it spent waiting.
 int framesRun = 0;
 int framesWanted = 0;
 bool jobWaiting = false;
@@ -73,14 +71,9 @@ protected:
     void SetUp() override {
         ResetMainWindowModule();
         win32::ResetWindowLayer();
-        fakeNow = waited = 0;
         framesRun = 0;
         jobWaiting = false;
-        SetPacingClock([] { return fakeNow; });
-        SetPacingWaitProc([](int64_t microseconds) {
-            waited += microseconds;
-            fakeNow += microseconds;
-        });
+        SetVirtualPacingClock(true);
     }
     void TearDown() override {
         ResetMainWindowModule();
@@ -93,15 +86,15 @@ TEST_F(PacedLoopTest, AnIdleLoopRunsAtTheRateAndWaitsTheRest) {
     framesWanted = 60;
     RunMessageLoop(
         [] {
-            fakeNow += 1000; // a frame of 1 ms
+            AdvancePacingClock(1000); // a frame of 1 ms
             if (++framesRun == framesWanted)
                 win32::PostQuitMessage(0);
         },
         200);
     EXPECT_EQ(framesRun, 60);
     // 59 periods of 16,666 us between the first frame and the last, 1 ms of each spent in the frame.
-    EXPECT_EQ(fakeNow, 59 * 16666 + 1000);
-    EXPECT_EQ(waited, 59 * (16666 - 1000));
+    EXPECT_EQ(PacingClockNow(), 59 * 16666 + 1000);
+    EXPECT_EQ(PacingWaited(), 59 * (16666 - 1000));
 }
 
 TEST_F(PacedLoopTest, SlowFramesRunBackToBack) {
@@ -109,13 +102,13 @@ TEST_F(PacedLoopTest, SlowFramesRunBackToBack) {
     framesWanted = 5;
     RunMessageLoop(
         [] {
-            fakeNow += 40000;
+            AdvancePacingClock(40000);
             if (++framesRun == framesWanted)
                 win32::PostQuitMessage(0);
         },
         200);
     EXPECT_EQ(framesRun, 5);
-    EXPECT_EQ(waited, 0);
+    EXPECT_EQ(PacingWaited(), 0);
 }
 
 TEST_F(PacedLoopTest, WorkForTheMainThreadStartsAFrameAtOnce) {
@@ -130,7 +123,7 @@ TEST_F(PacedLoopTest, WorkForTheMainThreadStartsAFrameAtOnce) {
         },
         200);
     EXPECT_EQ(framesRun, 2);
-    EXPECT_EQ(waited, 0);
+    EXPECT_EQ(PacingWaited(), 0);
 }
 
 TEST_F(PacedLoopTest, WithoutPacingFramesNeverWait) {
@@ -142,18 +135,17 @@ TEST_F(PacedLoopTest, WithoutPacingFramesNeverWait) {
         },
         200);
     EXPECT_EQ(framesRun, 100);
-    EXPECT_EQ(waited, 0);
+    EXPECT_EQ(PacingWaited(), 0);
 }
 
 TEST_F(PacedLoopTest, AWakeFromAnotherThreadEndsTheRealWait) {
-    SetPacingWaitProc(nullptr);
-    TPacingWaitProc wait = SetPacingWaitProc(nullptr);
+    SetVirtualPacingClock(false);
     const auto start = std::chrono::steady_clock::now();
     std::thread waker([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         WakeMessageLoop();
     });
-    wait(30000000); // 30 s unless woken
+    PacingWait(30000000); // 30 s unless woken
     waker.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }

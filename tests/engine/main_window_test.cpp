@@ -4,11 +4,13 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/named_mutex.h"
 #include "platform/win32/sdl_window.h"
+#include "platform/win32/sleep.h"
 #include "tests/support/child_process.h"
 #include "tests/support/halt_catcher.h"
 
 #include <chrono>
 #include <climits>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -22,13 +24,30 @@ namespace {
 
 std::string loopLog;
 std::vector<UINT> messagesSeen;
-int sleepsBeforeRegain = 0;
+uint64_t sleepsNoted = 0;
+uint64_t sleptNoted = 0;
 
-// Activation as the GUI processor handles it, plus the quit on destruction.
+// Notes in the loop's log the platform sleeps since the last note (" S<ms>" each).
+void NoteSleeps() {
+    const win32::TSleepTally tally = win32::SleepTally();
+    const uint64_t count = tally.Count - sleepsNoted;
+    if (count > 0) {
+        const uint64_t each = (tally.Milliseconds - sleptNoted) / count;
+        for (uint64_t i = 0; i < count; ++i)
+            loopLog += " S" + std::to_string(each);
+    }
+    sleepsNoted = tally.Count;
+    sleptNoted = tally.Milliseconds;
+}
+
+// Activation as the GUI processor handles it (noted as " A0" and " A1", after the sleeps before it),
+// plus the quit on destruction.
 LRESULT GameLikeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     messagesSeen.push_back(message);
+    NoteSleeps();
     switch (message) {
     case WM_ACTIVATE:
+        loopLog += wParam == WA_INACTIVE ? " A0" : " A1";
         if (wParam == WA_INACTIVE) {
             LoopActive = false;
             LoopInactive = true;
@@ -58,15 +77,6 @@ void PushWindowEvent(Uint8 event) {
 }
 
 int framesRun = 0;
-int sleepsRun = 0;
-
-void RecordingSleep(int32_t ms) {
-    loopLog += " S" + std::to_string(ms);
-    if (++sleepsRun > 50)
-        throw std::runtime_error("the loop kept sleeping");
-    if (sleepsRun == sleepsBeforeRegain)
-        PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -77,9 +87,10 @@ protected:
         loopLog.clear();
         messagesSeen.clear();
         framesRun = 0;
-        sleepsRun = 0;
-        sleepsBeforeRegain = 0;
-        SetMessageLoopSleepProc(RecordingSleep);
+        // The loop's sleeps are tallied, not slept.
+        win32::ResetSleep();
+        win32::SetSleepWaits(false);
+        sleepsNoted = sleptNoted = 0;
     }
     void TearDown() override {
         ResetMainWindowModule();
@@ -178,9 +189,21 @@ TEST_F(MainWindowTest, PointInClientUsesTheAskedSize) {
 TEST_F(MainWindowTest, FramesRunOnlyWhileTheWindowIsActive) {
     CreateMainWindow(320, 200, GameLikeProc, false, "Loop");
     ASSERT_NE(GetMainWindow(), nullptr);
-    sleepsBeforeRegain = 4;
+    // The user comes back once the inactive loop has slept a few times (at most ten seconds later).
+    const Uint32 windowId = SDL_GetWindowID(SdlWindowOf(GetMainWindow()));
+    std::thread user([windowId] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (win32::SleepTally().Count < 4 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        e.window.windowID = windowId;
+        SDL_PushEvent(&e);
+    });
     RunMessageLoop(
         [] {
+            NoteSleeps();
             loopLog += " F";
             if (++framesRun == 1)
                 PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -188,9 +211,11 @@ TEST_F(MainWindowTest, FramesRunOnlyWhileTheWindowIsActive) {
                 DestroyWindow(GetMainWindow());
         },
         200);
-    // Two messages of the deactivation, each followed by a sleep, then idle sleeps until the window is
-    // active again; the messages of the activation are handled without sleeping.
-    EXPECT_EQ(loopLog, " F S200 S200 S200 S200 F");
+    user.join();
+    // No frame while the window is inactive: the loop sleeps 200 ms after each message of the deactivation
+    // and whenever the queue is empty, until the window is active again; the messages of the activation
+    // are handled without sleeping and the next frame follows at once.
+    EXPECT_TRUE(std::regex_match(loopLog, std::regex(" F A0 S200( S200){3,} A1 F"))) << loopLog;
     EXPECT_FALSE(IsClassRegistered(MainWindowClassName));
 }
 
@@ -203,7 +228,9 @@ TEST_F(MainWindowTest, QuitEndsTheLoopWhileInactive) {
             PostQuitMessage(0);
         },
         200);
-    EXPECT_EQ(loopLog, " F S200 S200");
+    NoteSleeps();
+    // Each message of the deactivation is followed by a sleep; the quit ends the loop at once.
+    EXPECT_EQ(loopLog, " F A0 S200 S200");
     EXPECT_TRUE(LoopInactive);
 }
 

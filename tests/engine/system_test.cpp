@@ -1,6 +1,8 @@
+#include "engine/main_window.h"
 #include "engine/pixel_buffer.h"
 #include "engine/system.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/named_mutex.h"
 #include "platform/win32/system_info.h"
 #include "tests/support/halt_catcher.h"
 
@@ -80,12 +82,16 @@ TEST_F(SystemTest, ProgramNameComesFromTheProgramFile) {
     SystemShutdown();
 }
 
-TEST_F(SystemTest, ShutdownRunsWindowHooksBeforeTheBox) {
-    ReleaseInstanceMutexProc = [] { order.push_back("mutex"); };
-    EndMessageLoopProc = [] { order.push_back("loop"); };
+TEST_F(SystemTest, ShutdownGivesUpTheSingleInstanceMutex) {
+    const std::string name = "VelmoraShutdownTest";
+    ASSERT_FALSE(IsAlreadyRunning(name));
+    win32::HANDLE seen = win32::OpenMutex(win32::SYNCHRONIZE, false, name);
+    ASSERT_NE(seen, nullptr);
+    win32::CloseHandle(seen);
     SystemStartup();
     SystemShutdown();
-    EXPECT_EQ(order, (std::vector<std::string>{"mutex", "loop"}));
+    // The game's handle was the only one: the mutex is gone, and a second copy may start.
+    EXPECT_EQ(win32::OpenMutex(win32::SYNCHRONIZE, false, name), nullptr);
 }
 
 TEST_F(SystemTest, FinalizersRunNewestFirstAndOnce) {

@@ -4,32 +4,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-FakeMachine machine;
-
-void FakeScreen(int32_t& width, int32_t& height) {
-    width = machine.ScreenWidth;
-    height = machine.ScreenHeight;
-}
-
-void FakeSound(win32::HWND) {
-    if (machine.SoundFails)
-        FatalError("DirectSound.DirectSoundCreate8: DSERR_NODRIVER -> DIRECTSOUND INTERNAL ERROR");
-}
-
-void FakeSleep(uint32_t milliseconds) {
-    if (machine.OnSleep != nullptr)
-        machine.OnSleep(milliseconds);
-    machine.Sleeps.push_back(milliseconds);
-}
-
-} // namespace
-
-FakeMachine& Machine() {
-    return machine;
-}
-
 std::string SampleTexts() {
     return "[Launcher]\r\n"
            "bbRun_Eng=Game start\r\n"
@@ -66,19 +40,17 @@ void LauncherFixture::SetUp() {
     ResetSupportFolders();
     ResetRenderDeviceModule();
     ResetD3DCheck();
-    SetRenderSleepProc([](uint32_t) {});
-    machine = FakeMachine{};
-    savedLocale_.clear();
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    // The launcher's and the renderer's waits are tallied, not slept.
+    win32::ResetSleep();
+    win32::SetSleepWaits(false);
+    savedEnvironment_.clear();
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG", "SDL_AUDIODRIVER"}) {
         const char* value = std::getenv(variable);
-        savedLocale_.emplace_back(variable,
-                                  value == nullptr ? std::nullopt : std::optional<std::string>(value));
+        savedEnvironment_.emplace_back(variable,
+                                       value == nullptr ? std::nullopt : std::optional<std::string>(value));
     }
     SetLocale("en_US.UTF-8");
-    TLauncherHooks& hooks = LauncherHooks();
-    hooks.ScreenSize = FakeScreen;
-    hooks.SoundProbe = FakeSound;
-    hooks.Sleep = FakeSleep;
+    SetScreen(1920, 1080);
     Session = d3d9::InstallRecordingBackend();
 }
 
@@ -92,8 +64,9 @@ void LauncherFixture::TearDown() {
     ResetRunLog();
     ResetLauncherModule();
     win32::ResetWindowLayer();
+    win32::ResetSleep();
     ErrorLog.clear();
-    for (const auto& [variable, value] : savedLocale_) {
+    for (const auto& [variable, value] : savedEnvironment_) {
         if (value)
             setenv(variable, value->c_str(), 1);
         else
@@ -103,6 +76,14 @@ void LauncherFixture::TearDown() {
 
 void LauncherFixture::SetLocale(const char* name) {
     setenv("LC_ALL", name, 1);
+}
+
+void LauncherFixture::SetScreen(int32_t width, int32_t height) {
+    win32::SetHeadlessDesktopSize(width, height);
+}
+
+void LauncherFixture::NoSoundDevice() {
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
 }
 
 void LauncherFixture::WriteFolder(bool game, bool options) {

@@ -1,6 +1,6 @@
-// A launcher folder in a temporary folder (game program, default options, texts), a machine of chosen
-// screen, sound and waits, the environment's locale, the recording graphics back end, and the dialog started
-// on them.
+// A launcher folder in a temporary folder (game program, default options, texts), the machine as the
+// platform answers for it (the headless display's size, the audio driver, the waits switched off and
+// tallied), the environment's locale, the recording graphics back end, and the dialog started on them.
 #pragma once
 
 #include "engine/file_utils.h"
@@ -10,6 +10,7 @@
 #include "engine/system.h"
 #include "launcher/launcher.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "platform/win32/window.h"
 #include "render/d3d_check.h"
 #include "render/render_device.h"
@@ -21,17 +22,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// The machine the dialog sees.
-struct FakeMachine {
-    int32_t ScreenWidth = 1920;
-    int32_t ScreenHeight = 1080;
-    bool SoundFails = false;
-    std::vector<uint32_t> Sleeps;
-    // Runs at each sleep, before it is recorded (the hand-off test watches the mutexes here).
-    void (*OnSleep)(uint32_t milliseconds) = nullptr;
-};
-FakeMachine& Machine();
 
 // Texts of a small Launcher section: English and Russian captions and the messages the tests read.
 std::string SampleTexts();
@@ -55,6 +45,10 @@ protected:
     // The locale the platform reads from the environment ("be_BY.UTF-8"); en_US until a test sets
     // another, and the environment as it was after the test.
     void SetLocale(const char* name);
+    // The screen's size as the platform reports it (1920 x 1080 until a test sets another).
+    void SetScreen(int32_t width, int32_t height);
+    // No sound device can be opened: SDL is asked for an audio driver that does not exist.
+    void NoSoundDevice();
 
     TempDir Folder;
     TempDir AppData;
@@ -62,5 +56,5 @@ protected:
     std::unique_ptr<TLauncher> Launcher;
 
 private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> savedLocale_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> savedEnvironment_;
 };

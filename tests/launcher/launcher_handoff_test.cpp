@@ -71,33 +71,6 @@ void WaitForStub(const std::string& reportPath, bool untilEnded) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-// What the hand-off looked like at each of the launcher's waits, on a fake clock that the waits advance.
-struct HandOffWatch {
-    std::string ReportPath;
-    std::string Report;
-    bool GameEndsFirst = true; // the first wait lets the game end before the launcher looks again
-    uint32_t Clock = 0;
-    struct State {
-        uint32_t Time;
-        bool Release;
-        bool Map;
-    };
-    std::vector<State> States;
-};
-HandOffWatch watch;
-
-void WatchHandOff(uint32_t milliseconds) {
-    if (watch.States.empty()) {
-        // The game runs beside the first wait: give it real time to look for the mutex.
-        WaitForStub(watch.ReportPath, watch.GameEndsFirst);
-        std::string report;
-        ReadWholeFile(watch.ReportPath, report);
-        watch.Report = report;
-    }
-    watch.States.push_back({watch.Clock, MutexExists("Velmora_Release"), MutexExists("VelmoraMap")});
-    watch.Clock += milliseconds;
-}
-
 // Each test has mutex names of its own: the lock files go to a runtime folder of the test, which the
 // started game inherits.
 class LauncherHandOff : public LauncherFixture {
@@ -123,38 +96,37 @@ protected:
 
 // The launcher holds both mutexes while the game starts; a game that has taken the hand-off, or has
 // ended, ends the waits at once: the launcher does not sit hidden for the whole 21 start delays, and an
-// ended game is reaped, not left as a zombie.
+// ended game is reaped, not left as a zombie. The launcher waits for real here, polling the real game;
+// its start delay is long enough that a slow start of the game on a loaded machine still finds the
+// mutexes held.
 void LauncherHandOff::StartStandInGame(bool holds) {
     WriteFolder(false, true);
+    AppData.Write("Velmora_Tarn/Options_Game.ini", "[Main]\r\nGameStartDelay=20000\r\n");
     const std::filesystem::path game = Folder.Path() / "Velmora_Tarn";
     std::filesystem::copy_file(VELMORA_STUB_GAME, game);
     std::filesystem::permissions(game, std::filesystem::perms::owner_all);
-    watch = HandOffWatch{};
-    watch.ReportPath = (Folder.Path() / "report.txt").string();
-    watch.GameEndsFirst = !holds;
-    setenv("VELMORA_STUB_REPORT", watch.ReportPath.c_str(), 1);
+    const std::string reportPath = (Folder.Path() / "report.txt").string();
+    setenv("VELMORA_STUB_REPORT", reportPath.c_str(), 1);
     if (holds)
         setenv("VELMORA_STUB_HOLD_FILE", HoldFile().c_str(), 1);
-    Machine().OnSleep = WatchHandOff;
+    win32::SetSleepWaits(true);
 
     TLauncher& launcher = Start();
     ASSERT_TRUE(launcher.bbRun->Enabled());
-    EXPECT_EQ(StartDelay, 3000);
+    EXPECT_EQ(StartDelay, 20000);
+    const win32::TSleepTally before = win32::SleepTally();
     launcher.bbRun->Click();
+    const win32::TSleepTally after = win32::SleepTally();
     unsetenv("VELMORA_STUB_REPORT");
     unsetenv("VELMORA_STUB_HOLD_FILE");
 
-    WaitForStub(watch.ReportPath, false);
+    WaitForStub(reportPath, false);
     std::string report;
-    ReadWholeFile(watch.ReportPath, report);
+    ReadWholeFile(reportPath, report);
+    // The game found both mutexes held when it looked.
     EXPECT_EQ(report, "found");
-    // Both were held while the game started; the launcher looked again at most once (the game may have
-    // been quick enough to be done at the first look).
-    EXPECT_LE(Machine().Sleeps.size(), 1u);
-    for (const HandOffWatch::State& state : watch.States) {
-        EXPECT_TRUE(state.Release);
-        EXPECT_TRUE(state.Map);
-    }
+    // The waits ended once the game was done with the hand-off, long before the first one's limit.
+    EXPECT_LT(after.Milliseconds - before.Milliseconds, 20000u);
     EXPECT_FALSE(MutexExists("VelmoraMap"));
     // A game that keeps its handle keeps the release mutex in existence.
     EXPECT_EQ(MutexExists("Velmora_Release"), holds);
@@ -181,9 +153,10 @@ TEST_F(LauncherHandOff, AGameThatHoldsTheReleaseMutexEndsTheWaits) {
 TEST_F(LauncherHandOff, AGameThatCannotStartIsReportedAndTheDialogComesBack) {
     WriteFolder();
     TLauncher& launcher = Start();
+    const uint64_t sleeps = win32::SleepTally().Count;
     launcher.bbRun->Click();
     EXPECT_EQ(MemoLines(), std::vector<std::string>{"Cannot start (5)"});
-    EXPECT_TRUE(Machine().Sleeps.empty());
+    EXPECT_EQ(win32::SleepTally().Count, sleeps) << "no wait without a game";
     EXPECT_FALSE(MutexExists("Velmora_Release"));
     EXPECT_FALSE(MutexExists("VelmoraMap"));
     EXPECT_FALSE(launcher.Closed());

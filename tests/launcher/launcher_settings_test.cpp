@@ -70,8 +70,7 @@ TEST_F(LauncherSettings, AStoredSizeTheListLacksSelectsTheDesktop) {
 
 TEST_F(LauncherSettings, ASmallDesktopListsItselfOnly) {
     WriteFolder();
-    Machine().ScreenWidth = 1024;
-    Machine().ScreenHeight = 768;
+    SetScreen(1024, 768);
     TLauncher& launcher = Start();
     EXPECT_EQ(ResolutionItems(launcher), std::vector<std::string>{"1024 x 768 (full screen)"});
     EXPECT_EQ(launcher.ChosenHeight, 768);

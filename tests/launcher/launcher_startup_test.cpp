@@ -179,8 +179,7 @@ TEST_F(LauncherStartup, ASmallDesktopWarnsForWidthAndHeightButKeepsTheGameStart)
     const Case cases[] = {
         {1280, 768, {}}, {1279, 767, {"Width 1279", "Height 767"}}, {1279, 900, {"Width 1279"}}};
     for (const Case& c : cases) {
-        Machine().ScreenWidth = c.Width;
-        Machine().ScreenHeight = c.Height;
+        SetScreen(c.Width, c.Height);
         Start();
         EXPECT_EQ(MemoLines(), c.Lines);
         EXPECT_TRUE(Launcher->bbRun->Enabled());
@@ -196,7 +195,7 @@ TEST_F(LauncherStartup, ASmallDesktopWarnsForWidthAndHeightButKeepsTheGameStart)
 
 TEST_F(LauncherStartup, AFailedSoundProbeChecksNoSoundAndLeavesTheMemoColour) {
     WriteFolder();
-    Machine().SoundFails = true;
+    NoSoundDevice();
     TLauncher& launcher = Start();
     EXPECT_EQ(MemoLines(), std::vector<std::string>{"No sound"});
     EXPECT_TRUE(launcher.cbNoSound->Checked());

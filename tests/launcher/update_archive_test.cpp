@@ -142,13 +142,24 @@ public:
     bool Starts = true;
     std::vector<Item> Items;
     std::vector<std::string> Calls;
+    // The dialog whose memo the service looks at whenever it is asked for the number of items (before
+    // each item and after the last one).
+    const TLauncher* Dialog = nullptr;
+    std::vector<std::u16string> MemoSeen;
 
     bool Start() override {
         Calls.push_back("Start");
         return Starts;
     }
     void Shutdown() override { Calls.push_back("Shutdown"); }
-    int32_t ItemCount() override { return static_cast<int32_t>(Items.size()); }
+    int32_t ItemCount() override {
+        if (Dialog != nullptr) {
+            MemoSeen.clear();
+            for (int32_t i = 0; i < Dialog->Memo->LineCount(); ++i)
+                MemoSeen.push_back(Dialog->Memo->Line(i));
+        }
+        return static_cast<int32_t>(Items.size());
+    }
     std::string ItemName(int32_t i) override { return Items[static_cast<size_t>(i)].Name; }
     std::string ItemTitle(int32_t i) override { return Items[static_cast<size_t>(i)].Title; }
     uint32_t ItemSize(int32_t i) override {
@@ -177,17 +188,6 @@ std::string ArchiveBytes(const TempDir& dir, const std::string& entry, const std
     return bytes;
 }
 
-// The memo as the run shows it just before it puts the old text back (its last wait).
-TLauncher* runningLauncher = nullptr;
-std::vector<std::u16string> memoAtEnd;
-void WatchMemo(uint32_t milliseconds) {
-    if (milliseconds != 500 || runningLauncher == nullptr)
-        return;
-    memoAtEnd.clear();
-    for (int32_t i = 0; i < runningLauncher->Memo->LineCount(); ++i)
-        memoAtEnd.push_back(runningLauncher->Memo->Line(i));
-}
-
 using UpdateRun = LauncherFixture;
 
 TEST_F(UpdateRun, NewerItemsAreDownloadedAndUnpackedOthersOnlyListed) {
@@ -204,16 +204,16 @@ TEST_F(UpdateRun, NewerItemsAreDownloadedAndUnpackedOthersOnlyListed) {
         {"../evil", "Climbing", 9, ArchiveBytes(downloads, "evil.map", "EVIL")}};
     TLauncher& launcher = Start();
     launcher.SubscriptionService = &service;
-    runningLauncher = &launcher;
-    Machine().OnSleep = WatchMemo;
+    service.Dialog = &launcher;
+    const win32::TSleepTally before = win32::SleepTally();
     EXPECT_TRUE(launcher.UpdateSubscriptions());
-    runningLauncher = nullptr;
+    const win32::TSleepTally after = win32::SleepTally();
     unsetenv("TMP");
 
-    // Every named item is listed, downloaded or not.
-    EXPECT_EQ(memoAtEnd,
+    // Every named item is listed, downloaded or not: the memo after the last item.
+    EXPECT_EQ(service.MemoSeen,
               (std::vector<std::u16string>{u"Update start", u"Updating Fresh maps", u"Updating Same time",
-                                           u"Updating Never ends", u"Updating Climbing", u"Update end"}));
+                                           u"Updating Never ends", u"Updating Climbing"}));
 
     EXPECT_EQ(Folder.Read("Maps/fresh.map"), "FRESH");
     EXPECT_FALSE(IsFilePresent(Folder.Folder() + "Maps/same.map"));
@@ -223,11 +223,10 @@ TEST_F(UpdateRun, NewerItemsAreDownloadedAndUnpackedOthersOnlyListed) {
     const std::string subscriptions = Folder.Read("Subscribes.Ini");
     EXPECT_NE(subscriptions.find("[fresh]\r\nUpdateTime=4000000001"), std::string::npos) << subscriptions;
     EXPECT_EQ(subscriptions.find("UpdateTime=7"), std::string::npos) << subscriptions;
-    // The wait for the stuck item ended at the time limit.
-    uint32_t waited = 0;
-    for (uint32_t sleep : Machine().Sleeps)
-        waited += sleep == 100 ? 100 : 0;
-    EXPECT_EQ(waited, TLauncher::DownloadTimeLimit + 200);
+    // The download polls every 100 ms: twice for the fresh item, up to the time limit for the stuck one;
+    // the run ends with a wait of half a second.
+    EXPECT_EQ(after.Count - before.Count, TLauncher::DownloadTimeLimit / 100 + 2 + 1);
+    EXPECT_EQ(after.Milliseconds - before.Milliseconds, TLauncher::DownloadTimeLimit + 200 + 500);
     // The memo is back as it was (empty and hidden), the buttons as they were.
     EXPECT_EQ(launcher.Memo->LineCount(), 0);
     EXPECT_FALSE(launcher.GroupBoxMessage->Visible());
@@ -239,7 +238,7 @@ TEST_F(UpdateRun, NewerItemsAreDownloadedAndUnpackedOthersOnlyListed) {
 
 TEST_F(UpdateRun, WithoutAServiceTheRunEndsWithoutChanges) {
     WriteFolder();
-    Machine().ScreenWidth = 1000;
+    SetScreen(1000, 1080);
     TLauncher& launcher = Start();
     EXPECT_FALSE(launcher.bbUpdate->Enabled());
     EXPECT_FALSE(launcher.GroupBoxSubscribes->Visible());

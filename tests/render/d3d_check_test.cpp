@@ -2,18 +2,20 @@
 
 #include "engine/system.h"
 #include "platform/d3d9/d3d9_constants.h"
+#include "platform/win32/sleep.h"
 #include "tests/support/halt_catcher.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
 
-std::vector<uint32_t> Sleeps;
-
-void RecordSleep(uint32_t ms) {
-    Sleeps.push_back(ms);
+// The renderer's sleeps so far: how many, and the milliseconds asked.
+std::pair<uint64_t, uint64_t> Slept() {
+    const win32::TSleepTally tally = win32::SleepTally();
+    return {tally.Count, tally.Milliseconds};
 }
 
 class D3DCheck : public testing::Test {
@@ -21,8 +23,8 @@ protected:
     void SetUp() override {
         ResetSystemModule();
         ResetD3DCheck();
-        Sleeps.clear();
-        SetRenderSleepProc(RecordSleep);
+        win32::ResetSleep();
+        win32::SetSleepWaits(false);
     }
     void TearDown() override {
         ResetD3DCheck();
@@ -42,7 +44,7 @@ TEST_F(D3DCheck, TenFailuresThenSuccessWaitFiftyMsAndLeaveNoMessage) {
     FlakyCall call{10, d3d9::D3DERR_OUTOFVIDEOMEMORY};
     GuardedD3DCall(D3DCALL_CREATETEXTURE, std::ref(call));
     EXPECT_EQ(call.Calls, 11);
-    EXPECT_EQ(Sleeps, std::vector<uint32_t>(10, 5));
+    EXPECT_EQ(Slept(), (std::pair<uint64_t, uint64_t>{10, 50})); // 5 ms after each failure
     EXPECT_EQ(ErrorLog, "");
     EXPECT_EQ(FailureCount, 0);
     EXPECT_EQ(LastResult, d3d9::D3D_OK);
@@ -53,7 +55,7 @@ TEST_F(D3DCheck, EleventhConsecutiveFailureHaltsWithCallAndResult) {
     EXPECT_HALT(GuardedD3DCall(D3DCALL_CREATETEXTURE, std::ref(call)),
                 "D3D.CreateTexture: D3DERR_OUTOFVIDEOMEMORY -> DIRECT3D ERROR!");
     EXPECT_EQ(call.Calls, 11);
-    EXPECT_EQ(Sleeps.size(), 11u);
+    EXPECT_EQ(Slept(), (std::pair<uint64_t, uint64_t>{11, 55}));
 }
 
 TEST_F(D3DCheck, FailuresCountAcrossCallsUntilAnySuccess) {

@@ -2,6 +2,7 @@
 #include "engine/main_window.h"
 #include "engine/system.h"
 #include "platform/d3d9/shader_log.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/render_device.h"
 #include "render/shaders.h"
@@ -39,13 +40,11 @@ TEST_F(GlRendererTest, ClearedTargetCopiesBackAsThePixelsDrawn) {
     ASSERT_EQ(Render->Device->Present(nullptr, nullptr, nullptr, nullptr), d3d9::D3D_OK);
 }
 
-void NoSleep(uint32_t) {}
-
 TEST_F(GlRendererTest, ShaderThatDoesNotCompileHaltsNamingItsFileAndTheDriversLog) {
     TempDir dir;
     dir.Write("Shaders/Broken_PS.bin", "in vec4 vColor;\nvoid main() { outColor = undefinedName; }\n");
     d3d9::ResetShaderLog();
-    SetRenderSleepProc(NoSleep);
+    win32::SetSleepWaits(false);
     std::string log;
     try {
         Render->Shader_Load(dir.Folder() + "shaders\\broken_ps.bin", SHADER_PIXEL);

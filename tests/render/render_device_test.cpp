@@ -2,21 +2,23 @@
 
 #include "engine/system.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "tests/support/halt_catcher.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace d3d9;
 
 namespace {
 
-std::vector<uint32_t> Sleeps;
-
-void RecordSleep(uint32_t ms) {
-    Sleeps.push_back(ms);
+// The renderer's sleeps so far: how many, and the milliseconds asked.
+std::pair<uint64_t, uint64_t> Slept() {
+    const win32::TSleepTally tally = win32::SleepTally();
+    return {tally.Count, tally.Milliseconds};
 }
 
 win32::HWND FakeWindow() {
@@ -30,8 +32,8 @@ protected:
         ResetSystemModule();
         ResetD3DCheck();
         ResetRenderDeviceModule();
-        Sleeps.clear();
-        SetRenderSleepProc(RecordSleep);
+        win32::ResetSleep();
+        win32::SetSleepWaits(false);
         Session = InstallRecordingBackend();
     }
     void TearDown() override {
@@ -303,7 +305,7 @@ TEST_F(RenderDevice, ReadyDeviceCostsOneTest) {
     CreateWithDevice();
     EXPECT_TRUE(Render->CheckDevice());
     EXPECT_EQ(Session->TakeLog(), std::vector<std::string>{"TestCooperativeLevel"});
-    EXPECT_TRUE(Sleeps.empty());
+    EXPECT_EQ(Slept(), (std::pair<uint64_t, uint64_t>{0, 0}));
 }
 
 TEST_F(RenderDevice, LostDeviceWaitsThenReleasesResetsAndRestores) {
@@ -317,12 +319,12 @@ TEST_F(RenderDevice, LostDeviceWaitsThenReleasesResetsAndRestores) {
     Session->LoseDevice(2); // two tests say lost, then it can be reset
     EXPECT_FALSE(Render->CheckDevice());
     EXPECT_EQ(Render->DeviceState, DEVICE_LOST);
-    EXPECT_EQ(Sleeps, std::vector<uint32_t>{50});
+    EXPECT_EQ(Slept(), (std::pair<uint64_t, uint64_t>{1, 50}));
     Session->TakeLog();
 
     EXPECT_TRUE(Render->CheckDevice());
     EXPECT_EQ(Render->DeviceState, DEVICE_READY);
-    EXPECT_EQ(Sleeps, (std::vector<uint32_t>{50, 50}));
+    EXPECT_EQ(Slept(), (std::pair<uint64_t, uint64_t>{2, 100}));
     EXPECT_EQ(Session->TakeLog(), (std::vector<std::string>{
                                       "TestCooperativeLevel -> D3DERR_DEVICENOTRESET",
                                       "Release BackBuffer",

@@ -5,6 +5,7 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/image_readers.h"
 #include "render/render_device.h"
@@ -25,7 +26,7 @@ protected:
         ResetD3DCheck();
         ResetRenderDeviceModule();
         RenderLowTextures = false;
-        SetRenderSleepProc([](uint32_t) {});
+        win32::SetSleepWaits(false);
         Session = d3d9::InstallRecordingBackend();
         Render = T3D_Render::Create();
         static int window;

@@ -2,6 +2,7 @@
 
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "platform/win32/sleep.h"
 #include "render/font.h"
 #include "render/mesh.h"
 #include "render/render_pass.h"
@@ -389,7 +390,7 @@ protected:
         ResetRenderDeviceModule();
         ResetRenderGlue();
         ResetRenderSettings();
-        SetRenderSleepProc([](uint32_t) {});
+        win32::SetSleepWaits(false);
         Session = d3d9::InstallRecordingBackend();
     }
     void TearDown() override {

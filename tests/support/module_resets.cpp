@@ -317,6 +317,9 @@ namespace win32 {
 namespace win32 {
 [[gnu::weak]] void ResetWindowLayer();
 }
+namespace win32 {
+[[gnu::weak]] void ResetSleep();
+}
 
 namespace {
 
@@ -485,6 +488,7 @@ const ResetProc ModuleResets[] = {
     // platform/win32/
     VELMORA_MODULE_RESET(win32::ResetCodePage),
     VELMORA_MODULE_RESET(win32::ResetWindowLayer),
+    VELMORA_MODULE_RESET(win32::ResetSleep),
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/system.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/sdl_window.h"
+#include "platform/win32/sleep.h"
 #include "platform/win32/window.h"
 #include "render/d3d_check.h"
 #include "render/main_thread_jobs.h"
@@ -89,7 +90,7 @@ void GuiFixture::SetUp() {
     eventLog.clear();
     handlerActions.clear();
     Now = 1000;
-    SetRenderSleepProc([](uint32_t) {});
+    win32::SetSleepWaits(false);
     Session = d3d9::InstallRecordingBackend();
     Render = T3D_Render::Create();
     static int deviceWindow;

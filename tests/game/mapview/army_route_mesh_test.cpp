@@ -4,6 +4,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/mapview/army_route_display.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/main_thread_jobs.h"
 #include "render/mesh.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         BindMainThreadJobs();
         ResetRenderDeviceModule();
-        SetRenderSleepProc([](uint32_t) {});
+        win32::SetSleepWaits(false);
         session_ = d3d9::InstallRecordingBackend();
         render_ = T3D_Render::Create();
         static int window;

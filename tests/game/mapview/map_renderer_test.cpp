@@ -7,6 +7,7 @@
 #include "engine/support_folders.h"
 #include "game/shell/scene_2d.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
@@ -54,7 +55,7 @@ protected:
         InvalidatePathCache();
         BindMainThreadJobs();
         ResetRenderDeviceModule();
-        SetRenderSleepProc([](uint32_t) {});
+        win32::SetSleepWaits(false);
         session_ = d3d9::InstallRecordingBackend();
         render_ = T3D_Render::Create();
         static int window;

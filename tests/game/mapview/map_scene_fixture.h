@@ -21,6 +21,7 @@
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/render_content_graphics.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/main_thread_jobs.h"
 #include "render/mesh.h"
@@ -77,7 +78,7 @@ protected:
         InvalidatePathCache();
         BindMainThreadJobs();
         ResetRenderDeviceModule();
-        SetRenderSleepProc([](uint32_t) {});
+        win32::SetSleepWaits(false);
         session_ = d3d9::InstallRecordingBackend();
         render_ = T3D_Render::Create();
         static int window;

@@ -4,6 +4,7 @@
 #include "gui/gui.h"
 #include "gui/window_names.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
@@ -17,7 +18,7 @@ namespace {
 TEST(MapWindowScene, TheMapOpenedStraightFromALoadDrawsItsInterfaceIntoTheMapScene) {
     BindMainThreadJobs();
     ResetRenderDeviceModule();
-    SetRenderSleepProc([](uint32_t) {});
+    win32::SetSleepWaits(false);
     auto session = d3d9::InstallRecordingBackend();
     T3D_Render* render = T3D_Render::Create();
     static int handle;

@@ -4,6 +4,7 @@
 #include "game/mapview/map_worker.h"
 #include "game/shell/map_screen_flags.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
@@ -28,7 +29,7 @@ protected:
         BindMainThreadJobs();
         ResetMapScreen();
         ResetRenderDeviceModule();
-        SetRenderSleepProc([](uint32_t) {});
+        win32::SetSleepWaits(false);
         session = d3d9::InstallRecordingBackend();
         session->Logging = false;
         render = T3D_Render::Create();
@@ -150,7 +151,7 @@ TEST_F(MapWorkerTest, AFaultOfTheRenderReachesTheWaitAndTheWorkerGoesOn) {
     EXPECT_THROW(WaitForMapPickWorker(), std::runtime_error);
     EXPECT_EQ(Renders(), 0);
     ResetD3DCheck();
-    SetRenderSleepProc([](uint32_t) {});
+    win32::SetSleepWaits(false);
     Frame();
     EXPECT_EQ(Renders(), 1);
 }

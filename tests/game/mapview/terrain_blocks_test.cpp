@@ -3,6 +3,7 @@
 // drawn on the main thread for a loader thread once the renderer's queue is empty.
 #include "engine/system.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
@@ -244,7 +245,7 @@ TEST_F(FootprintTest, ALoaderThreadsPictureIsDrawnAndReleasedByTheMainThread) {
 TEST_F(TerrainBlocksTest, ThePictureWaitsForTheRenderersQueuedResources) {
     BindMainThreadJobs();
     ResetRenderDeviceModule();
-    SetRenderSleepProc([](uint32_t) {});
+    win32::SetSleepWaits(false);
     auto session = d3d9::InstallRecordingBackend();
     T3D_Render* render = T3D_Render::Create();
     static int window;

@@ -6,6 +6,7 @@
 #include "engine/support_folders.h"
 #include "game/mapview/landscape_resources.h"
 #include "platform/d3d9/recording_device.h"
+#include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
@@ -214,7 +215,7 @@ protected:
         TerrainMeshesTest::SetUp();
         BindMainThreadJobs();
         ResetRenderDeviceModule();
-        SetRenderSleepProc([](uint32_t) {});
+        win32::SetSleepWaits(false);
         session_ = d3d9::InstallRecordingBackend();
         render_ = T3D_Render::Create();
         static int window;

@@ -2,13 +2,19 @@
 #include "engine/main_window.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
+#include "game/campaign/ai_rules.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
+#include "game/core/items.h"
+#include "game/core/unit_types.h"
 #include "game/shell/console.h"
 #include "game/shell/game_start.h"
 #include "game/shell/hint_frames.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "render/main_thread_jobs.h"
+#include "tests/support/content_fixtures.h"
 #include "tests/support/halt_catcher.h"
 #include "tests/support/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -142,13 +148,17 @@ TEST(GameStartColors, PackedAlphaRedGreenBlue) {
     EXPECT_EQ(ColorNavy, 0xFF003060u);
 }
 
+// The loading thread runs its real steps on the sample data set of the run folder: the content tables,
+// the AI options, the hint frames and the sound database (from a music folder that holds the ambient
+// loops it must find; the rest may be missing). The screens' set-up calls are recording fakes.
 class LoadingThreadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         BindMainThreadJobs();
         calls.clear();
-        // The shell's own steps run for real: the hint frames, and the sound database from a music folder
-        // that holds the ambient loops it must find (the rest may be missing).
+        UseGameFolder(std::string(VELMORA_RUN_FOLDER) + "/");
+        InitContentGlobals();
+        SetContentLanguage(LangEng);
         MusicPath = music.Folder();
         for (const char* loop :
              {"plain_day_loop.ogg", "plain_night_loop.ogg", "lake_day_loop.ogg", "forest_day_loop.ogg",
@@ -163,17 +173,28 @@ protected:
         ResetGameTexts();
         ResetHintModule();
         ResetSoundTables();
+        ResetAIOptions();
+        ResetContentModule();
+        ResetSupportFolders();
+        InvalidatePathCache();
         MusicPath.clear();
     }
 
-    // Each step notes, before its own name, the shell's steps whose effect has appeared since the last one:
-    // the hint frames made, the sound database's music table filled.
+    // Each step notes, before its own name, the thread's real steps whose effect has appeared since the
+    // last one: the content tables filled (the unit types), the AI options read, the hint frames made, the
+    // sound database's music table filled.
     static void Record(const std::string& name) {
         std::lock_guard lock(callsLock);
-        if (HintSlots.size() == 12 && std::find(calls.begin(), calls.end(), "hints") == calls.end())
+        const auto seen = [](const char* step) {
+            return std::find(calls.begin(), calls.end(), step) != calls.end();
+        };
+        if (UnitTypeCount > 0 && ItemCount > 0 && !seen("content"))
+            calls.push_back("content");
+        if (DetectionRange > 0 && !seen("ai"))
+            calls.push_back("ai");
+        if (HintSlots.size() == 12 && !seen("hints"))
             calls.push_back("hints");
-        if (MusicTracks.size() == MusicTrackCount &&
-            std::find(calls.begin(), calls.end(), "sounds") == calls.end())
+        if (MusicTracks.size() == MusicTrackCount && !seen("sounds"))
             calls.push_back("sounds");
         calls.push_back(name);
     }
@@ -183,12 +204,12 @@ protected:
 
     static void InstallRecordingFakes() {
         ShellServices.LoadGameOptions = [] { Record("options"); };
+        ShellServices.LoadBattleEffects = [] { Record("effects"); };
         ShellServices.LoadMapLightOptions = [] { Record("light"); };
         ShellServices.LoadLandscapeResources = [] { Record("landscape"); };
         ShellServices.LoadArmyRouteMesh = [] { Record("route"); };
         ShellServices.BindOptionControls = [] { Record("bind"); };
         ShellServices.LogOptionValues = [] { Record("logoptions"); };
-        LoadContentProc = [] { Record("content"); };
         ScreenCreators[0] = [] { Record("MainMenu"); };
         ScreenCreators[15] = [] { Record("MapScreen"); };
         ScreenCreators[29] = [] { Record("EventResults"); };
@@ -201,22 +222,26 @@ TEST_F(LoadingThreadTest, RunsItsStepsInOrderAndEndsDone) {
     SetLanguageKeys("eng");
     LoadingThreadProc();
     EXPECT_EQ(LoadingState.load(), TLoadingState::Finished);
-    const std::vector<std::string> expected = {"options",      "content", "hints",    "light",
-                                               "landscape",    "route",   "MainMenu", "MapScreen",
-                                               "EventResults", "sounds",  "bind",     "logoptions"};
+    EXPECT_TRUE(LoadingThreadError().empty()) << LoadingThreadError();
+    // The content tables load after the options and before the battle effects; the AI options, which
+    // rebuild the unit types, after the effects; the hint frames after the whole content load.
+    const std::vector<std::string> expected = {
+        "options", "content",  "effects",   "ai",           "hints",  "light", "landscape",
+        "route",   "MainMenu", "MapScreen", "EventResults", "sounds", "bind",  "logoptions"};
     EXPECT_EQ(calls, expected);
+    EXPECT_GT(static_cast<int32_t>(Achievements.size()), 0);
     EXPECT_EQ(MonthNames[0], u"Jan");
     EXPECT_EQ(MonthNames[11], u"Dec");
-    EXPECT_TRUE(LoadingThreadError().empty());
 }
 
+// The options step holds the thread until the test releases it.
 TEST_F(LoadingThreadTest, StatesGoZeroOneThreeFourOnTheirThreads) {
     InstallRecordingFakes();
     EXPECT_EQ(LoadingState.load(), TLoadingState::NotStarted);
     static std::atomic<bool> release{false};
     static std::atomic<TLoadingState> seenInside{TLoadingState::NotStarted};
     release = false;
-    LoadContentProc = [] {
+    ShellServices.LoadGameOptions = [] {
         seenInside = LoadingState.load();
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -229,10 +254,18 @@ TEST_F(LoadingThreadTest, StatesGoZeroOneThreeFourOnTheirThreads) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(seenInside.load(), TLoadingState::Running);
     EXPECT_EQ(LoadingState.load(), TLoadingState::Reaped);
+    EXPECT_GT(UnitTypeCount, 0) << "the thread ran to its end";
 }
 
+// A content file that cannot be read (a folder where Items.Ini should be, in a copy of the sample's
+// configuration) ends the thread; the main thread's next reaping halts with the loader's text.
 TEST_F(LoadingThreadTest, AnErrorOnTheThreadReachesTheFatalPathWithItsText) {
-    LoadContentProc = [] { throw std::runtime_error("Items.Ini: no such file"); };
+    TempDir game;
+    std::filesystem::copy(std::filesystem::path(VELMORA_RUN_FOLDER) / "Config", game.Path() / "Config",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(game.Path() / "Config" / "Items.Ini");
+    std::filesystem::create_directory(game.Path() / "Config" / "Items.Ini");
+    UseGameFolder(game.Folder());
     StartLoadingThread();
     bool halted = false;
     try {
@@ -240,10 +273,14 @@ TEST_F(LoadingThreadTest, AnErrorOnTheThreadReachesTheFatalPathWithItsText) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } catch (const HaltException& e) {
         halted = true;
-        EXPECT_EQ(LastHaltMessage(e), "Items.Ini: no such file");
+        EXPECT_NE(LastHaltMessage(e).find("TIniFile.Load(" + game.Folder() +
+                                          "Config/Items.Ini) -> FILE NOT FOUND!"),
+                  std::string::npos)
+            << LastHaltMessage(e);
     }
     EXPECT_TRUE(halted);
     EXPECT_EQ(LoadingState.load(), TLoadingState::Reaped);
+    EXPECT_EQ(ItemCount, 0);
     ResetSystemModule();
 }
 
@@ -251,17 +288,15 @@ TEST_F(LoadingThreadTest, AnErrorOnTheThreadReachesTheFatalPathWithItsText) {
 // tables are released only after the thread has finished with them.
 TEST_F(LoadingThreadTest, ShutdownWaitsForTheThreadAndRunsItsJobs) {
     static std::atomic<bool> jobRan{false};
-    static std::atomic<bool> finished{false};
-    jobRan = finished = false;
-    LoadContentProc = [] {
+    jobRan = false;
+    ShellServices.LoadGameOptions = [] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         RunOnMainThread([] { jobRan = true; });
-        finished = true;
     };
     StartLoadingThread();
     WaitForLoadingThread();
     EXPECT_TRUE(jobRan.load());
-    EXPECT_TRUE(finished.load());
+    EXPECT_GT(UnitTypeCount, 0) << "the thread ran to its end";
     EXPECT_EQ(LoadingState.load(), TLoadingState::Reaped);
 }
 

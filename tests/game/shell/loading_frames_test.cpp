@@ -1,11 +1,16 @@
 // The loading screen in scripted frames through the real window layer, on the recording device and the
-// sample data of the run folder, while a stand-in content load holds the loading thread: the console
-// key opens the console during loading, and closing the window during loading shuts down in order (the
-// thread finishes before the event log is written back).
+// sample data of the run folder, while the options step (the screens' set-up call, a fake here) holds the
+// loading thread: the console key opens the console during loading, and closing the window during loading
+// shuts down in order (the thread finishes, its real content load included, before the event log is
+// written back).
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/campaign/ai_rules.h"
+#include "game/core/content_module.h"
+#include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
+#include "game/core/unit_types.h"
 #include "game/shell/console.h"
 #include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
@@ -23,6 +28,7 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "render/textures.h"
+#include "tests/support/content_fixtures.h"
 #include "tests/support/halt_catcher.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
@@ -43,7 +49,7 @@ namespace {
 
 std::mutex eventsLock;
 std::vector<std::string> events;
-std::atomic<bool> releaseContent{false};
+std::atomic<bool> releaseLoad{false};
 // The map scene's colour target the start-up is told of.
 int32_t mapColourTarget = -1;
 // The gameplay event log's file in the test's own user folder.
@@ -54,14 +60,21 @@ void Note(const std::string& event) {
     events.push_back(event);
 }
 
-// The content load holds the thread until the test releases it.
-void HeldContentLoad() {
-    Note("content begins");
+// The options step holds the thread until the test releases it.
+void HeldOptionsLoad() {
+    Note("options begin");
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!releaseContent.load() && std::chrono::steady_clock::now() < give_up)
+    while (!releaseLoad.load() && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    Note(std::filesystem::exists(eventLogFile) ? "content ends after the event log was written"
-                                               : "content ends");
+    Note(std::filesystem::exists(eventLogFile) ? "options end after the event log was written"
+                                               : "options end");
+}
+
+// The content load, the thread's next step, has filled the tables.
+void ContentLoaded() {
+    if (UnitTypeCount > 0)
+        Note(std::filesystem::exists(eventLogFile) ? "content loaded after the event log was written"
+                                                   : "content loaded");
 }
 
 class LoadingFrames : public GuiFixture {
@@ -78,15 +91,13 @@ protected:
         ResetConsole();
         ResetFrameTick();
         events.clear();
-        releaseContent = false;
+        releaseLoad = false;
         MainRender = Render;
         MainRenderExists = true;
         GUIProcessor = Processor.get();
-        GamePath = std::string(VELMORA_RUN_FOLDER) + "/";
-        InterfacePath = GamePath + "Interface\\";
-        WindowsPath = InterfacePath + "Windows\\";
-        ShadersPath = InterfacePath + "Shaders\\";
-        LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
+        UseGameFolder(std::string(VELMORA_RUN_FOLDER) + "/");
+        InitContentGlobals();
+        SetContentLanguage(LangEng);
         ScreenWidth = 640;
         ScreenHeight = 480;
         const TGuiSpace space = ComputeGuiSpace(ScreenWidth, ScreenHeight);
@@ -99,7 +110,9 @@ protected:
         TextsIni.SelectSection("Texts");
         OptionsIni.LoadFromText("[Main]\nLoading_ProgressBarSize=0\n");
         OptionsIni.SelectSection("Main");
-        LoadContentProc = HeldContentLoad;
+        ShellServices.LoadGameOptions = HeldOptionsLoad;
+        // The step after the content load (the map's light options) notes the loaded tables.
+        ShellServices.LoadMapLightOptions = ContentLoaded;
         // The sound database is not what these frames are about.
         SoundEnabled = false;
         // The event log goes to a user folder of the test's own, with the "Velmora" folder it is written to.
@@ -115,8 +128,10 @@ protected:
         OpenRoot(LoadingWindow);
     }
     void TearDown() override {
-        releaseContent = true;
+        releaseLoad = true;
         WaitForLoadingThread();
+        ResetAIOptions();
+        ResetContentModule();
         ResetConsole();
         ResetGameStart();
         OptionsIni.Clear();
@@ -175,8 +190,8 @@ TEST_F(LoadingFrames, TheBackgroundsEffectAdvancesEveryFrame) {
     BackgroundEffect = saved;
 }
 
-TEST_F(LoadingFrames, TheConsoleKeyOpensTheConsoleWhileTheContentLoads) {
-    // The loading thread runs on its own: wait until it is inside the content load, too.
+TEST_F(LoadingFrames, TheConsoleKeyOpensTheConsoleWhileTheThreadLoads) {
+    // The loading thread runs on its own: wait until it is inside its loads, too.
     ASSERT_TRUE(FramesUntil([this] { return ConsoleState.load() == ConsoleHidden && !Events().empty(); }));
     ASSERT_EQ(LoadingState.load(), TLoadingState::Running);
     KeyDown(SDL_SCANCODE_GRAVE);
@@ -185,9 +200,9 @@ TEST_F(LoadingFrames, TheConsoleKeyOpensTheConsoleWhileTheContentLoads) {
     RunFrame();
     const uint8_t state = ConsoleState.load();
     EXPECT_TRUE(state == ConsoleOpening || state == ConsoleOpen) << int(state);
-    // Still loading: the content load has not ended.
+    // Still loading: the options step has not ended.
     EXPECT_EQ(LoadingState.load(), TLoadingState::Running);
-    EXPECT_EQ(Events(), std::vector<std::string>{"content begins"});
+    EXPECT_EQ(Events(), std::vector<std::string>{"options begin"});
 }
 
 TEST_F(LoadingFrames, ClosingTheWindowDuringLoadingWaitsForTheThreadBeforeTheShutdownSteps) {
@@ -198,15 +213,15 @@ TEST_F(LoadingFrames, ClosingTheWindowDuringLoadingWaitsForTheThreadBeforeTheShu
         quit = Pump();
     ASSERT_TRUE(quit);
     EXPECT_EQ(LoadingState.load(), TLoadingState::Running);
-    // The content load ends a little later, while the shutdown waits.
+    // The options step ends a little later, while the shutdown waits; the content load follows it.
     std::thread release([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        releaseContent = true;
+        releaseLoad = true;
     });
     FinishGame();
     release.join();
     EXPECT_EQ(LoadingState.load(), TLoadingState::Reaped);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"content begins", "content ends"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"options begin", "options end", "content loaded"}));
     EXPECT_TRUE(std::filesystem::exists(eventLogFile))
         << "the event log is written once the thread has ended";
 }

@@ -1,6 +1,7 @@
 // A stand-in game program for the launcher's hand-off tests: it looks for the launcher's release
-// mutex and writes "found" or "missing" (followed by " with arguments" when it got any) into the file
-// named by VELMORA_STUB_REPORT. With VELMORA_STUB_HOLD_FILE it then keeps the mutex open, as the game
+// mutex and writes "found" or "missing" (followed by " without map" when the launcher's "VelmoraMap"
+// mutex does not exist, and " with arguments" when it got any) into the file named by
+// VELMORA_STUB_REPORT. With VELMORA_STUB_HOLD_FILE it then keeps the mutex open, as the game
 // keeps it for its whole run, until that file exists (20 s at most), and ends.
 #include "platform/win32/named_mutex.h"
 
@@ -11,6 +12,12 @@
 #include <thread>
 
 int main(int argc, char**) {
+    // The map mutex first: the launcher lets it go once the game holds the release mutex.
+    bool mapFound = false;
+    if (win32::HANDLE map = win32::OpenMutex(win32::SYNCHRONIZE, false, "VelmoraMap")) {
+        mapFound = true;
+        win32::CloseHandle(map);
+    }
     win32::HANDLE mutex = win32::OpenMutex(win32::SYNCHRONIZE, false, "Velmora_Release");
     const bool found = mutex != nullptr;
     const char* report = std::getenv("VELMORA_STUB_REPORT");
@@ -25,6 +32,8 @@ int main(int argc, char**) {
     if (file == nullptr)
         return 3;
     std::fputs(found ? "found" : "missing", file);
+    if (!mapFound)
+        std::fputs(" without map", file);
     // The launcher starts the game without arguments.
     if (argc > 1)
         std::fputs(" with arguments", file);
