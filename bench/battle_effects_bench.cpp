@@ -13,6 +13,7 @@
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
 #include "platform/d3d9/recording_device.h"
+#include "render/mesh.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -103,7 +104,7 @@ void BM_BattleEffectsFrame(benchmark::State& state) {
     type.FileName = "Knight.D3D";
     type.ModelHandle = type.ModelHandle2 = -1;
     const int32_t sword = MainRender->Mesh_Add(MESH_SKINNED, "Sword", 1);
-    MainRender->Mesh_Load(sword, WeaponsPath + "Sword.D3D", "Sword", 2);
+    MainRender->Mesh_Load(sword, WeaponsPath + "Sword.D3D", "Sword", TANGENT_RADIAL);
     Items[1].MainType = 0;
     Items[1].Mesh = sword;
     ArenaScene()->AddMesh(MainRender->Mesh_Add(MESH_NORMALMAPPED, "Ground", 1), "Ground");

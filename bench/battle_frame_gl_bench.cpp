@@ -102,7 +102,7 @@ void StartGlBattle(uint32_t seed) {
     ResetBattleScreenState();
     if (SceneInfo.HexFieldObject >= 0) {
         SceneInfo.Objects[static_cast<size_t>(SceneInfo.HexFieldObject)].Visible = 1;
-        SetArenaObjectShader(SceneInfo.HexFieldObject, 0);
+        SetArenaObjectShader(SceneInfo.HexFieldObject, TArenaShaderMode::RenderStates);
     }
 }
 

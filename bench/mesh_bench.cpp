@@ -43,7 +43,7 @@ void BM_ImportColladaWithWeld(benchmark::State& state) {
     TWordArray indices;
     T3D_VertexArray vertices;
     for (auto _ : state) {
-        Load_Geometry_XML(path, "Grid", MESH_TEXTURED, 0, nullptr, indices, vertices);
+        Load_Geometry_XML(path, "Grid", MESH_TEXTURED, TANGENT_NONE, nullptr, indices, vertices);
         benchmark::DoNotOptimize(vertices.data());
     }
     state.counters["vertices"] = static_cast<double>(vertices.size());
@@ -94,7 +94,7 @@ void BM_WeldOnly(benchmark::State& state) {
 void BM_LoadMeshFile(benchmark::State& state) {
     TWordArray indices;
     T3D_VertexArray vertices;
-    Load_Geometry_XML(WriteGridDae(), "Grid", MESH_TEXTURED, 0, nullptr, indices, vertices);
+    Load_Geometry_XML(WriteGridDae(), "Grid", MESH_TEXTURED, TANGENT_NONE, nullptr, indices, vertices);
     const std::string path = BenchFolder() + "/grid.d3d";
     std::ofstream(path, std::ios::binary)
         << WriteMeshFile({MakeMeshBlock("Grid", MESH_TEXTURED, vertices, indices)});
@@ -106,7 +106,7 @@ void BM_LoadMeshFile(benchmark::State& state) {
     render->InitDevice(reinterpret_cast<win32::HWND>(&window), 640, 480, false, 1, 0, d3d9::D3DFMT_D24S8);
     for (auto _ : state) {
         const int32_t index = render->Mesh_Add(MESH_TEXTURED, "grid", 1);
-        render->Mesh_Load(index, path, "Grid", 0);
+        render->Mesh_Load(index, path, "Grid", TANGENT_NONE);
         state.PauseTiming();
         render->Mesh_Delete(index);
         session->TakeLog();

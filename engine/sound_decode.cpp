@@ -36,13 +36,13 @@ int ImageSeek(void* source, ogg_int64_t offset, int origin) {
     int64_t size = static_cast<int64_t>(image->Data.size());
     int64_t base = 0;
     switch (origin) {
-    case 0:
+    case SEEK_SET:
         base = 0;
         break;
-    case 1:
+    case SEEK_CUR:
         base = image->Position;
         break;
-    case 2:
+    case SEEK_END:
         base = size;
         break;
     default:

@@ -6,6 +6,7 @@
 #include "engine/text.h"
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
+#include "gui/gui_drawing.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
 #include "gui/gui_scroll_bar.h"
@@ -28,7 +29,7 @@ void SetField(T3D_Sprite& sprite, uint64_t field, uint64_t value) {
     sprite.SetState(StateMask{field}, StateValue{value});
 }
 
-// The sprite's blend factors: 0 one, 1 zero, 2 source alpha (inverse for the destination).
+// The sprite's blend factors (GuiBlendOne, GuiBlendZero, GuiBlendAlpha).
 void SetBlend(T3D_Sprite& sprite, uint64_t source, uint64_t dest) {
     SetField(sprite, RenderStateField::SourceBlend, source);
     SetField(sprite, RenderStateField::DestBlend, dest);
@@ -192,7 +193,7 @@ void TGUI_GraphicWindow::Declare(const std::string& name, const std::string& typ
         // The window owns the label before a shader that can halt is set on it.
         auto* label = new TGUI_Label(Render);
         AppendWidget(label, name, ekCaption);
-        label->SetBlending(2);
+        label->SetBlending(TTextBlending::Normal);
         if (T3D_Sprite* sprite = Render ? Render->Sprite_Get(label->TextSprite) : nullptr) {
             if (!DefaultVertexShader.empty())
                 sprite->SetShader(DefaultVertexShader, PassName, StageVertex);
@@ -235,8 +236,8 @@ void TGUI_GraphicWindow::SetUpImage(int32_t spriteIndex, std::string path, bool 
     if (!DefaultPixelShader.empty())
         sprite->SetShader(DefaultPixelShader, PassName, StagePixel);
     SetField(*sprite, RenderStateField::Filter(0), 0);
-    SetField(*sprite, RenderStateField::AlphaMode, uint64_t{1} << RenderStateField::AlphaModeShift);
-    SetBlend(*sprite, 2, 2);
+    SetField(*sprite, RenderStateField::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
+    SetBlend(*sprite, GuiBlendAlpha, GuiBlendAlpha);
     SetField(*sprite, RenderStateField::Cull, 0x4);
     if (!IsFilePresent(path) && !FallbackImage.empty())
         path = FallbackImage;
@@ -422,28 +423,28 @@ void TGUI_GraphicWindow::Property(std::string line) {
         if (label != nullptr) {
             const char c = FirstLetter(value);
             if (c == 'c')
-                label->Align = 2;
+                label->Align = TTextAlign::Centre;
             else if (c == 'l')
-                label->Align = 1;
+                label->Align = TTextAlign::Left;
             else if (c == 'r')
-                label->Align = 3;
+                label->Align = TTextAlign::Right;
         }
     } else if (key == "blending") {
         const char c = FirstLetter(value);
         if (label != nullptr) {
             if (c == 'n')
-                label->SetBlending(2);
+                label->SetBlending(TTextBlending::Normal);
             else if (c == 'a')
-                label->SetBlending(1);
+                label->SetBlending(TTextBlending::Additive);
             else if (c == 's')
-                label->SetBlending(3);
+                label->SetBlending(TTextBlending::Darkening);
         } else if (sprite != nullptr) {
             if (c == 'n')
-                SetBlend(*sprite, 2, 2);
+                SetBlend(*sprite, GuiBlendAlpha, GuiBlendAlpha);
             else if (c == 'a')
-                SetBlend(*sprite, 2, 0);
+                SetBlend(*sprite, GuiBlendAlpha, GuiBlendOne);
             else if (c == 's')
-                SetBlend(*sprite, 1, 2);
+                SetBlend(*sprite, GuiBlendZero, GuiBlendAlpha);
         }
     } else if (key == "alpha") {
         if (sprite != nullptr)

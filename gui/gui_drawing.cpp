@@ -78,7 +78,7 @@ int32_t GuiSpriteAdd(T3D_Render* render) {
     T3D_Sprite* sprite = render->Sprite_Get(index);
     sprite->Clear();
     SetField(*sprite, RenderStateField::Filter(0), 0);
-    SetField(*sprite, RenderStateField::AlphaMode, uint64_t{1} << RenderStateField::AlphaModeShift);
+    SetField(*sprite, RenderStateField::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
     SetField(*sprite, RenderStateField::DestBlend, GuiBlendAlpha);
     SetField(*sprite, RenderStateField::Cull, 0x4);
     return index;

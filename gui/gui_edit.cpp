@@ -36,7 +36,7 @@ TGUI_Edit::~TGUI_Edit() {
     GuiSpriteDelete(Render, TextSprite);
 }
 
-void TGUI_Edit::SetBlending(uint8_t mode) {
+void TGUI_Edit::SetBlending(TTextBlending mode) {
     SetTextSpriteBlending(Render, TextSprite, Blending, mode);
 }
 
@@ -148,7 +148,7 @@ void TGUI_Edit::Draw(int32_t scene) {
     GuiTextSize(Render, Font, Text, -1000, true, tw, th);
     const int32_t textWidth = Rounded(tw);
     const int32_t textHeight = Rounded(th);
-    const int32_t textX = Align == 2 ? X + (Width - textWidth) / 2 : X + Margin;
+    const int32_t textX = Align == TTextAlign::Centre ? X + (Width - textWidth) / 2 : X + Margin;
     if (Height < textHeight)
         Height = textHeight;
     if (Sprite != -1)

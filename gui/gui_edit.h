@@ -17,14 +17,14 @@ public:
     bool CaretShown = false;  // a "|" is appended to the printed text
     int32_t TextSprite = -1;
     int32_t Font = -1; // nothing is drawn without one
-    uint8_t Blending = 0;
+    TTextBlending Blending = TTextBlending::None;
     uint32_t Color = 0;        // 0: the font's colour
     int32_t Interval = -1000;  // pixels between glyphs when printing; -1000: the font's spacing
     int32_t BlinkPeriod = 500; // each caret phase in ms
     int32_t Margin = 0;        // left margin of left-aligned text; kept free on each side when typing
     std::u16string Text;
-    uint8_t Align = 2;        // 2: centred in the widget; other values: at X + Margin
-    bool RevertOnLoss = true; // losing the focus by a press elsewhere restores SavedText
+    TTextAlign Align = TTextAlign::Centre; // Centre: centred in the widget; other values: at X + Margin
+    bool RevertOnLoss = true;              // losing the focus by a press elsewhere restores SavedText
     // The whole text is selected (a proposed text): it is printed in SelectedColor, and the first typed
     // character or Backspace replaces it. Any end of the editing clears it.
     bool Selected = false;
@@ -35,7 +35,7 @@ public:
     void SetFont(int32_t font) { Font = font; }
     void SetColor(uint32_t color) { Color = color; }
     // As TGUI_Label::SetBlending, on the text sprite.
-    void SetBlending(uint8_t mode);
+    void SetBlending(TTextBlending mode);
     // The edit holds the focus and the three hooks are its own.
     bool IsFocused() const;
 

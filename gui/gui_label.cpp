@@ -3,17 +3,17 @@
 #include "engine/records.h"
 #include "gui/gui_drawing.h"
 
-bool LabelBlendFactors(uint8_t mode, int32_t& source, int32_t& dest) {
+bool LabelBlendFactors(TTextBlending mode, int32_t& source, int32_t& dest) {
     switch (mode) {
-    case 1:
+    case TTextBlending::Additive:
         source = GuiBlendAlpha;
         dest = GuiBlendOne;
         return true;
-    case 2:
+    case TTextBlending::Normal:
         source = GuiBlendAlpha;
         dest = GuiBlendAlpha;
         return true;
-    case 3:
+    case TTextBlending::Darkening:
         source = GuiBlendZero;
         dest = GuiBlendAlpha;
         return true;
@@ -22,7 +22,7 @@ bool LabelBlendFactors(uint8_t mode, int32_t& source, int32_t& dest) {
     }
 }
 
-void SetTextSpriteBlending(T3D_Render* render, int32_t sprite, uint8_t& blending, uint8_t mode) {
+void SetTextSpriteBlending(T3D_Render* render, int32_t sprite, TTextBlending& blending, TTextBlending mode) {
     if (mode == blending)
         return;
     blending = mode;
@@ -34,7 +34,7 @@ void SetTextSpriteBlending(T3D_Render* render, int32_t sprite, uint8_t& blending
 
 TGUI_Label::TGUI_Label(T3D_Render* render) : TGUI_Object(render) {
     TextSprite = GuiSpriteAdd(render);
-    // Blending starts at 1, which SetBlending would take as unchanged: the factors are set here, so
+    // Blending starts additive, which SetBlending would take as unchanged: the factors are set here, so
     // the sprite never blends with whatever the device had last.
     int32_t source = 0;
     int32_t dest = 0;
@@ -93,7 +93,7 @@ void TGUI_Label::SetColor(uint32_t color) {
     Squeeze();
 }
 
-void TGUI_Label::SetBlending(uint8_t mode) {
+void TGUI_Label::SetBlending(TTextBlending mode) {
     SetTextSpriteBlending(Render, TextSprite, Blending, mode);
 }
 
@@ -107,13 +107,13 @@ void TGUI_Label::Draw(int32_t scene) {
     if (!Visible || Font == -1 || Text.empty())
         return;
     switch (Align) {
-    case 1:
+    case TTextAlign::Left:
         DrawX = X;
         break;
-    case 2:
+    case TTextAlign::Centre:
         DrawX = X - Width / 2;
         break;
-    case 3:
+    case TTextAlign::Right:
         DrawX = X - Width;
         break;
     default:

@@ -3,6 +3,8 @@
 // delivers pointer events. Main thread only.
 #pragma once
 
+#include "gui/gui_text_modes.h"
+
 #include <cstdint>
 
 class T3D_Render;

@@ -133,7 +133,7 @@ TGUI_StringList::TGUI_StringList(T3D_Render* render, int32_t capacity) : TGUI_Ob
     for (int32_t i = 0; i < capacity; ++i)
         Rows[static_cast<size_t>(i)].Sprite = GuiSpriteAdd(render);
     Clear();
-    RowBlending = 1;
+    RowBlending = TRowBlending::One;
 }
 
 TGUI_StringList::~TGUI_StringList() {
@@ -154,7 +154,7 @@ void TGUI_StringList::Clear() {
         row.DrawY = 0.0f;
         row.TopY = 0.0f;
         row.Key = 0;
-        row.Align = 2;
+        row.Align = TTextAlign::Centre;
         row.Font = -1;
         row.AltFont = -1;
         if (row.Sprite != -1)
@@ -218,13 +218,13 @@ void TGUI_StringList::RenderRow(int32_t index) {
         GuiPrint(Render, row.Font, text, row.Sprite, row.Interval, row.Color);
     }
     switch (RowBlending) {
-    case 1:
+    case TRowBlending::One:
         GuiSpriteSetBlend(Render, row.Sprite, GuiBlendOne, GuiBlendKeep);
         break;
-    case 2:
+    case TRowBlending::SourceAlpha:
         GuiSpriteSetBlend(Render, row.Sprite, GuiBlendAlpha, GuiBlendKeep);
         break;
-    case 3:
+    case TRowBlending::Zero:
         GuiSpriteSetBlend(Render, row.Sprite, GuiBlendZero, GuiBlendKeep);
         break;
     default:
@@ -232,7 +232,7 @@ void TGUI_StringList::RenderRow(int32_t index) {
     }
 }
 
-int32_t TGUI_StringList::Add_Item(const std::u16string& text, int32_t font, int32_t altFont, uint8_t align,
+int32_t TGUI_StringList::Add_Item(const std::u16string& text, int32_t font, int32_t altFont, TTextAlign align,
                                   bool newKey, uint32_t color, int32_t interval) {
     OverflowCheck(text);
     const int32_t key = Count == 0 ? 0 : Rows[static_cast<size_t>(Count - 1)].Key + (newKey ? 1 : 0);
@@ -279,16 +279,16 @@ int32_t TGUI_StringList::Add_Item(const std::u16string& text, int32_t font, int3
         TGUI_ListRow& next = Rows[index + 1];
         next.TopY = row.TopY + static_cast<float>(row.RowHeight) * row.LineFactor;
         row.DrawY = row.TopY + (next.TopY - row.TopY - static_cast<float>(row.RowHeight)) / 2.0f;
-        uint8_t rowAlign = align == 4 && piece.Last ? 1 : align;
+        TTextAlign rowAlign = align == TTextAlign::Justified && piece.Last ? TTextAlign::Left : align;
         switch (rowAlign) {
-        case 1:
-        case 4:
+        case TTextAlign::Left:
+        case TTextAlign::Justified:
             row.OffsetX = 0;
             break;
-        case 2:
+        case TTextAlign::Centre:
             row.OffsetX = (available - rowWidth) / 2;
             break;
-        case 3:
+        case TTextAlign::Right:
             row.OffsetX = available - rowWidth;
             break;
         default:
@@ -306,7 +306,7 @@ int32_t TGUI_StringList::Add_Item(const std::u16string& text, int32_t font, int3
     return key;
 }
 
-void TGUI_StringList::AddText(const std::u16string& text, int32_t font, int32_t altFont, uint8_t align,
+void TGUI_StringList::AddText(const std::u16string& text, int32_t font, int32_t altFont, TTextAlign align,
                               uint32_t color, int32_t interval) {
     for (const std::u16string& piece : ListTextPieces(text))
         Add_Item(piece, font, altFont, align, true, color, interval);
@@ -355,7 +355,7 @@ int32_t ListTextRows(T3D_Render* render, const std::u16string& text, int32_t fon
 }
 
 int32_t TGUI_StringList::AddTruncated(const std::u16string& text, int32_t font, int32_t altFont,
-                                      uint8_t align, bool newKey, uint32_t color, int32_t interval) {
+                                      TTextAlign align, bool newKey, uint32_t color, int32_t interval) {
     const float available = static_cast<float>(Width - 2 * HMargin);
     std::u16string cut = text;
     bool removed = false;

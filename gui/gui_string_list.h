@@ -15,7 +15,7 @@ struct TGUI_ListRow {
     uint32_t Color = 0;    // 0: the font's colour
     int32_t Interval = 0;  // pixels between glyphs
     float TopY = 0.0f;     // content y of the row's line; after the last row: the content height
-    uint8_t Align = 2;     // 1 left, 2 centre, 3 right, 4 justified
+    TTextAlign Align = TTextAlign::Centre;
     int32_t Font = -1;
     int32_t AltFont = -1; // used while the row's item is selected
     int32_t Sprite = -1;  // the row's own sprite
@@ -44,7 +44,7 @@ public:
     bool StretchHighlight = true;
     int32_t HMargin = 0;
     int32_t VMargin = 0;
-    uint8_t RowBlending = 1; // source blend of the row sprites: 1 one, 2 source alpha, 3 zero
+    TRowBlending RowBlending = TRowBlending::One; // source blend of the row sprites
     TGUI_ObjectEvent OnSelect = nullptr;
     TGUI_ObjectEvent OnScroll = nullptr;
     // The file whose values sized the list (a window description), named when the list overflows; empty
@@ -55,13 +55,13 @@ public:
 
     void Clear();
     // Adds one item wrapped into rows and returns its key. Interval -1000 is the font's spacing.
-    int32_t Add_Item(const std::u16string& text, int32_t font, int32_t altFont, uint8_t align, bool newKey,
+    int32_t Add_Item(const std::u16string& text, int32_t font, int32_t altFont, TTextAlign align, bool newKey,
                      uint32_t color, int32_t interval);
     // Splits the text at CR LF, "#\" and "<br>" and adds each trimmed piece as an item of its own key.
-    void AddText(const std::u16string& text, int32_t font, int32_t altFont, uint8_t align, uint32_t color,
+    void AddText(const std::u16string& text, int32_t font, int32_t altFont, TTextAlign align, uint32_t color,
                  int32_t interval);
     // Adds the text cut to the pane's width; returns the key.
-    int32_t AddTruncated(const std::u16string& text, int32_t font, int32_t altFont, uint8_t align,
+    int32_t AddTruncated(const std::u16string& text, int32_t font, int32_t altFont, TTextAlign align,
                          bool newKey, uint32_t color, int32_t interval);
     void SetHeight(int32_t height);
     void SetScroll(int32_t offset);

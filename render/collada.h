@@ -42,17 +42,6 @@ uint32_t WeldHash(const T3D_InputVertex& vertex, const T3D_InputVertex& next,
 
 // Sets Tangent and Binormal of the triangle's corners: A from (B, C), B from (C, A), C from (A, B).
 void ComputeTangentFrames(T3D_InputVertex& a, T3D_InputVertex& b, T3D_InputVertex& c);
-// Tangent modes of a mesh load: none; frames per triangle; radial frames for tree crowns and grass (the
-// plain radial mode becomes one of those by the format, or per-triangle frames for other formats);
-// per-triangle frames with degenerate ones taken from a vertex of the same key.
-enum : uint8_t {
-    TANGENT_NONE = 0,
-    TANGENT_TRIANGLES = 1,
-    TANGENT_RADIAL = 2,
-    TANGENT_TRIANGLES_FILLED = 3,
-    TANGENT_RADIAL_CROWN = 4,
-    TANGENT_RADIAL_GRASS = 5,
-};
 // The tangent pass of mode over the unwelded triangles (indices three per triangle).
 void ComputeTangentPass(T3D_VertexArray& vertices, const std::vector<uint32_t>& indices,
                         const std::vector<TWeldKey>& keys, uint8_t mode, int32_t format);

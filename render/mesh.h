@@ -112,6 +112,18 @@ protected:
     ~T3D_BaseMesh() = default;
 };
 
+// Tangent modes of a mesh load: none; frames per triangle; radial frames for tree crowns and grass (the
+// plain radial mode becomes one of those by the format, or per-triangle frames for other formats);
+// per-triangle frames with degenerate ones taken from a vertex of the same key.
+enum : uint8_t {
+    TANGENT_NONE = 0,
+    TANGENT_TRIANGLES = 1,
+    TANGENT_RADIAL = 2,
+    TANGENT_TRIANGLES_FILLED = 3,
+    TANGENT_RADIAL_CROWN = 4,
+    TANGENT_RADIAL_GRASS = 5,
+};
+
 class T3D_Mesh : public T3D_BaseMesh {
 public:
     // Create: an empty mesh of the format; no buffers.

@@ -156,7 +156,7 @@ void Particles_Load(std::string_view path, std::string_view vertexShader, std::s
         if (!pixelShader.empty())
             sprite.SetShader(pixelShader, passName, SHADER_PIXEL);
         SetField(sprite, RenderStateField::Filter(0), 1);
-        SetField(sprite, RenderStateField::AlphaMode, uint64_t{1} << RenderStateField::AlphaModeShift);
+        SetField(sprite, RenderStateField::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
         SetField(sprite, RenderStateField::SourceBlend, 2);
         SetField(sprite, RenderStateField::DestBlend, system.UseAlpha ? 2 : 0);
         SetField(sprite, RenderStateField::Cull, 0x4);

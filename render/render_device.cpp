@@ -36,10 +36,6 @@ std::array<uint64_t, 25> FieldOrder() {
 
 const std::array<uint64_t, 25> Fields = FieldOrder();
 
-constexpr uint64_t AlphaModeValue(uint64_t mode) {
-    return mode << RenderStateField::AlphaModeShift;
-}
-
 } // namespace
 
 void T3D_Render::SetAdapter(int32_t adapter) {
@@ -64,7 +60,7 @@ void T3D_Render::ResetCaches() {
     CurrentVertexShader = -1;
     CurrentPixelShader = -1;
     StateCache = TRenderState{};
-    LastAlphaMode = 0;
+    LastAlphaMode = AlphaModeBits(TAlphaMode::Opaque);
     CurrentDeclaration = 0;
 }
 
@@ -305,11 +301,11 @@ void T3D_Render::SetFieldStates(uint64_t field, uint64_t v) {
         else if (v == 0x8)
             Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     } else if (field == AlphaMode) {
-        const uint64_t mode = v >> AlphaModeShift;
-        if (mode == 0) {
+        const auto mode = static_cast<TAlphaMode>(v >> AlphaModeShift);
+        if (mode == TAlphaMode::Opaque) {
             Device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
             Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-        } else if (mode == 1) {
+        } else if (mode == TAlphaMode::Blend) {
             Device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
             Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
             Device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
@@ -317,18 +313,19 @@ void T3D_Render::SetFieldStates(uint64_t field, uint64_t v) {
             Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
             Device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
             Device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-            if (mode == 2)
+            if (mode == TAlphaMode::Test)
                 Device->SetRenderState(D3DRS_ALPHAREF, 128);
-            else if (mode == 3)
+            else if (mode == TAlphaMode::TestAny)
                 Device->SetRenderState(D3DRS_ALPHAREF, 1);
-            else if (mode == 4)
+            else if (mode == TAlphaMode::TestFull)
                 Device->SetRenderState(D3DRS_ALPHAREF, 255);
-            else if (mode == 5) {
+            else if (mode == TAlphaMode::Coverage) {
                 Device->SetRenderState(D3DRS_ADAPTIVETESS_Y, FourCC_ATOC);
                 Device->SetRenderState(D3DRS_POINTSIZE, FourCC_A2M1);
             }
         }
-        if (v != AlphaModeValue(5) && LastAlphaMode == AlphaModeValue(5)) {
+        if (v != AlphaModeBits(TAlphaMode::Coverage) &&
+            LastAlphaMode == AlphaModeBits(TAlphaMode::Coverage)) {
             Device->SetRenderState(D3DRS_ADAPTIVETESS_Y, 0);
             Device->SetRenderState(D3DRS_POINTSIZE, FourCC_A2M0);
         }

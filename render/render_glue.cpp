@@ -42,11 +42,11 @@ T3D_Render& Renderer() {
 
 void SetSpriteStates(T3D_Sprite& sprite) {
     namespace F = RenderStateField;
-    sprite.SetState(StateMask{F::Filter(0)}, StateValue{0});                       // point
-    sprite.SetState(StateMask{F::AlphaMode}, StateValue{1u << F::AlphaModeShift}); // blending
-    sprite.SetState(StateMask{F::DestBlend}, StateValue{2});                       // inverse source alpha
-    sprite.SetState(StateMask{F::SourceBlend}, StateValue{2});                     // source alpha
-    sprite.SetState(StateMask{F::Cull}, StateValue{0x4});                          // clockwise
+    sprite.SetState(StateMask{F::Filter(0)}, StateValue{0});                                // point
+    sprite.SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Blend)}); // blending
+    sprite.SetState(StateMask{F::DestBlend}, StateValue{2});   // inverse source alpha
+    sprite.SetState(StateMask{F::SourceBlend}, StateValue{2}); // source alpha
+    sprite.SetState(StateMask{F::Cull}, StateValue{0x4});      // clockwise
 }
 
 // The image file NewImageSprite shows for a name: the name itself, its ".DDS" or ".TGA" twin, or the
@@ -92,13 +92,13 @@ int32_t CreateGuiQuad(std::string_view sceneName, int32_t order, int32_t& rememb
     // Screen positions: the camera's culling would drop the quad.
     quad.NoCulling = 1;
     namespace F = RenderStateField;
-    quad.SetState(StateMask{F::Cull}, StateValue{0});                            // none
-    quad.SetState(StateMask{F::Filter(0)}, StateValue{2});                       // anisotropic
-    quad.SetState(StateMask{F::AlphaMode}, StateValue{1u << F::AlphaModeShift}); // blending
-    quad.SetState(StateMask{F::SourceBlend}, StateValue{0});                     // one
-    quad.SetState(StateMask{F::DestBlend}, StateValue{2});                       // inverse source alpha
-    quad.SetState(StateMask{F::DepthTest}, StateValue{0});                       // always
-    quad.SetState(StateMask{F::DepthWrite}, StateValue{0});                      // off
+    quad.SetState(StateMask{F::Cull}, StateValue{0});                                     // none
+    quad.SetState(StateMask{F::Filter(0)}, StateValue{2});                                // anisotropic
+    quad.SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Blend)}); // blending
+    quad.SetState(StateMask{F::SourceBlend}, StateValue{0});                              // one
+    quad.SetState(StateMask{F::DestBlend}, StateValue{2});  // inverse source alpha
+    quad.SetState(StateMask{F::DepthTest}, StateValue{0});  // always
+    quad.SetState(StateMask{F::DepthWrite}, StateValue{0}); // off
     remembered = slot;
     return slot;
 }
@@ -200,7 +200,7 @@ int32_t LoadMeshFile(int32_t vertexFormat, std::string_view file, std::string_vi
         render.Mesh_FindNames(file, names);
     const std::string first = names.empty() ? std::string() : names.front();
     const int32_t mesh = render.Mesh_Add(vertexFormat, name.empty() ? std::string_view(first) : name, 1);
-    render.Mesh_Load(mesh, file, first, 0);
+    render.Mesh_Load(mesh, file, first, TANGENT_NONE);
     return mesh;
 }
 

@@ -53,6 +53,23 @@ constexpr uint64_t Filter(int stage) {
 }
 } // namespace RenderStateField
 
+// The modes of the AlphaMode field: opaque; alpha blending; the alpha test passing from 128, from 1 or
+// only at 255; alpha to coverage.
+enum class TAlphaMode : uint8_t {
+    Opaque = 0,
+    Blend = 1,
+    Test = 2,
+    TestAny = 3,
+    TestFull = 4,
+    Coverage = 5,
+};
+// The AlphaMode field's value of a mode (in place).
+constexpr uint64_t AlphaModeBits(TAlphaMode mode) {
+    return uint64_t{static_cast<uint8_t>(mode)} << RenderStateField::AlphaModeShift;
+}
+static_assert(AlphaModeBits(TAlphaMode::Blend) == 0x2000000 &&
+              AlphaModeBits(TAlphaMode::Coverage) == 0xA000000);
+
 // The value that removes the fields of a mask from a record.
 constexpr StateValue UndefineState{0xFFFFFFFFu};
 

@@ -116,14 +116,14 @@ void ApplyModelMaterial(T3D_SceneMesh& mesh, const TModelMaterial& m, bool ghost
     SetField(mesh, F::Cull, 0x4);
     SetField(mesh, F::DepthTest, 1);
     if (ghost) {
-        SetField(mesh, F::AlphaMode, uint64_t{1} << F::AlphaModeShift);
+        SetField(mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
         SetField(mesh, F::SourceBlend, 2);
         SetField(mesh, F::DestBlend, 0);
         SetField(mesh, F::DepthWrite, 0);
         mesh.Layer = 5;
     } else {
-        const uint64_t mode = AlphaToCoverage ? 5 : 2;
-        SetField(mesh, F::AlphaMode, mode << F::AlphaModeShift);
+        const TAlphaMode mode = AlphaToCoverage ? TAlphaMode::Coverage : TAlphaMode::Test;
+        SetField(mesh, F::AlphaMode, AlphaModeBits(mode));
         SetField(mesh, F::DepthWrite, 1);
         mesh.Layer = 2;
     }
@@ -160,7 +160,7 @@ void LoadPersonageModel(std::string_view name, int32_t unitType, TPersRenderAnim
         TStringArray names;
         MainRender->Mesh_FindNames(file, names);
         if (!names.empty())
-            MainRender->Mesh_Load(mesh, file, names[0], 2);
+            MainRender->Mesh_Load(mesh, file, names[0], TANGENT_RADIAL);
     }
     figure.MeshIndex = mesh;
     T3D_SceneMesh* sceneMesh = NewSceneMesh(mesh, name, true);
@@ -241,23 +241,24 @@ int32_t AddEffectMesh(int32_t effect, int32_t object, std::string_view name) {
     switch (o.Alpha) {
     case ALPHA_TEST:
         mesh->Layer = 1;
-        SetField(*mesh, F::AlphaMode, uint64_t{SceneInfo.UseAlfaTestATOC ? 5u : 2u} << F::AlphaModeShift);
+        SetField(*mesh, F::AlphaMode,
+                 AlphaModeBits(SceneInfo.UseAlfaTestATOC ? TAlphaMode::Coverage : TAlphaMode::Test));
         break;
     case ALPHA_BLEND:
         mesh->Layer = 12;
-        SetField(*mesh, F::AlphaMode, uint64_t{1} << F::AlphaModeShift);
+        SetField(*mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
         SetField(*mesh, F::SourceBlend, 2);
         SetField(*mesh, F::DestBlend, 2);
         break;
     case ALPHA_LINEAR_ADD:
         mesh->Layer = 13;
-        SetField(*mesh, F::AlphaMode, uint64_t{1} << F::AlphaModeShift);
+        SetField(*mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
         SetField(*mesh, F::SourceBlend, 2);
         SetField(*mesh, F::DestBlend, 0);
         break;
     default:
         mesh->Layer = 2;
-        SetField(*mesh, F::AlphaMode, 0);
+        SetField(*mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Opaque));
         break;
     }
     if (o.Alpha == ALPHA_BLEND || o.Alpha == ALPHA_LINEAR_ADD)
@@ -281,7 +282,7 @@ int32_t AddSelectionMesh(int32_t mesh, std::string_view name, int32_t pickCode) 
     SetShader(*sceneMesh, "Normaled_VS.bin", "MAIN", SHADER_VERTEX);
     SetShader(*sceneMesh, "Selection_PS.bin", "MAIN", SHADER_PIXEL);
     SetField(*sceneMesh, F::Cull, 0x4);
-    SetField(*sceneMesh, F::AlphaMode, 0);
+    SetField(*sceneMesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Opaque));
     return sceneMesh->Index;
 }
 

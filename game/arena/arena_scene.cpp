@@ -82,7 +82,7 @@ void AddDepthPasses(T3D_Scene& scene, int32_t cascade) {
     depth.SetShader(ArenaShadersPath + "Depth_PS.bin", SHADER_PIXEL, AllPasses);
     depth.SetExcludeMask(17);
     SetPassState(depth, F::ColorWrite, 1);
-    SetPassState(depth, F::AlphaMode, uint64_t{2} << F::AlphaModeShift);
+    SetPassState(depth, F::AlphaMode, AlphaModeBits(TAlphaMode::Test));
     depth.SetStageEnables(1, 0, 0, 0, 0, 0, 0, 0);
     depth.SetTargetRect(0, 0, size, size, "Proj");
 
@@ -114,7 +114,7 @@ void AddPickingPass(T3D_Scene& scene, std::string_view name, bool index) {
     pass.SetShader(ArenaShadersPath + "Picking_Index_PS.bin", SHADER_PIXEL, AllPasses);
     pass.SetExcludeMask(index ? 88u : DirectPickMask);
     SetPassState(pass, F::ColorWrite, 1);
-    SetPassState(pass, F::AlphaMode, uint64_t{2} << F::AlphaModeShift);
+    SetPassState(pass, F::AlphaMode, AlphaModeBits(TAlphaMode::Test));
     if (index)
         pass.SetStageEnables(1, 0, 0, 0, 0, 0, 0, 0);
     else

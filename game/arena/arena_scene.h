@@ -253,10 +253,18 @@ void RemoveSceneObject(int32_t index);
 // crown's mode); false for kinds without a render mesh.
 bool ArenaMeshFormat(uint8_t kind, std::string_view file, int32_t& format, uint8_t& mode);
 void CreateSceneObjectMesh(int32_t index, std::string_view file, std::string_view meshName);
-void SetArenaObjectShader(int32_t index, int32_t mode);
+// What SetArenaObjectShader sets up on an object's scene mesh.
+enum class TArenaShaderMode : int32_t {
+    RenderStates = 0, // render states, constants, depth and picking shaders, placement
+    Animation = 1,    // the skinned animation
+    Attachments = 2,  // the attachments to other objects
+    PixelShader = 4,  // the MAIN pixel shader
+};
+void SetArenaObjectShader(int32_t index, TArenaShaderMode mode);
 void ApplyArenaPixelShaders();
 void PlaceSceneObject(int32_t index);
-// The MAIN pixel shader file name an object gets (mode 4); empty for the hex grid and kinds without one.
+// The MAIN pixel shader file name an object gets (TArenaShaderMode::PixelShader); empty for the hex grid and
+// kinds without one.
 std::string ArenaPixelShaderName(const TObjectInfo& object);
 
 // Test support: the record, the frame flags and the remembered targets back to their start values (the

@@ -120,7 +120,7 @@ void LoadObjectMesh(const std::string& effectName, int32_t k, const std::string&
         // A missing geometry file leaves the object without geometry instead of ending the game.
         std::cerr << "Effect " << effectName << ": no geometry file " << file << "\n";
     } else {
-        MainRender->Mesh_Load(o.MeshIndex, file, meshName, 1);
+        MainRender->Mesh_Load(o.MeshIndex, file, meshName, TANGENT_TRIANGLES);
     }
     T3D_Mesh* mesh = MainRender->Mesh_Get(o.MeshIndex);
     if (!mesh)

@@ -130,7 +130,7 @@ void UpdateHardPointAnimation(T3D_Scene* scene, TWeaponData& slot, int32_t index
         return;
     const TAnimData* current = slot.HasAnimations ? CurrentOf(slot.Animations) : nullptr;
     if (!current) {
-        mesh->Calc_Animation(-1, 0, 0);
+        mesh->Calc_Animation(-1, 0, ANIMATION_LOOP);
         return;
     }
     const int32_t elapsed = time - current->Start;

@@ -299,7 +299,8 @@ void LoadSceneInfo(std::string_view file) {
     s.Objects.resize(static_cast<size_t>(j));
     for (int32_t i = 0; i < j; ++i)
         if (s.Objects[static_cast<size_t>(i)].Kind != OBJECT_EMITTER)
-            for (int32_t mode : {0, 1, 2})
+            for (TArenaShaderMode mode :
+                 {TArenaShaderMode::RenderStates, TArenaShaderMode::Animation, TArenaShaderMode::Attachments})
                 SetArenaObjectShader(i, mode);
     ApplyArenaPixelShaders();
     ApplyArenaLighting();

@@ -140,27 +140,28 @@ void ApplyRenderStates(const TObjectInfo& o, int32_t index, T3D_SceneMesh& mesh)
     switch (o.Alpha) {
     case ALPHA_TEST: {
         mesh.Layer = 1;
-        const uint64_t mode = s.UseAlfaTestATOC || AlphaToCoverage ? 5 : 2;
-        SetField(mesh, F::AlphaMode, mode << F::AlphaModeShift);
+        const TAlphaMode mode =
+            s.UseAlfaTestATOC || AlphaToCoverage ? TAlphaMode::Coverage : TAlphaMode::Test;
+        SetField(mesh, F::AlphaMode, AlphaModeBits(mode));
         break;
     }
     case ALPHA_BLEND:
         mesh.Layer = 12;
         mesh.Mask |= ARENA_FLAG_TRANSPARENT;
-        SetField(mesh, F::AlphaMode, uint64_t{1} << F::AlphaModeShift);
+        SetField(mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
         SetField(mesh, F::SourceBlend, 2);
         SetField(mesh, F::DestBlend, 2);
         break;
     case ALPHA_LINEAR_ADD:
         mesh.Layer = 13;
         mesh.Mask |= ARENA_FLAG_TRANSPARENT;
-        SetField(mesh, F::AlphaMode, uint64_t{1} << F::AlphaModeShift);
+        SetField(mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
         SetField(mesh, F::SourceBlend, 2);
         SetField(mesh, F::DestBlend, 0);
         RefreshPasses = PreparePipe = RenderPipe = true;
         break;
     default:
-        SetField(mesh, F::AlphaMode, 0);
+        SetField(mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Opaque));
         break;
     }
     SetField(mesh, F::DepthTest, 1);
@@ -181,7 +182,7 @@ void ApplyRenderStates(const TObjectInfo& o, int32_t index, T3D_SceneMesh& mesh)
         mesh.Layer = 5;
         mesh.Mask = ARENA_FLAG_NO_SHADOW | ARENA_FLAG_SCENE_OBJECT | ARENA_FLAG_HEX_GRID;
         SetField(mesh, F::Cull, 0x4);
-        SetField(mesh, F::AlphaMode, uint64_t{1} << F::AlphaModeShift);
+        SetField(mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
         SetField(mesh, F::SourceBlend, 2);
         SetField(mesh, F::DestBlend, 0);
         SetVector(mesh, 10, "k_SREnergy", 0.1f, 0.0f, 0.0f, 0.0f);
@@ -269,25 +270,27 @@ bool ArenaMeshFormat(uint8_t kind, std::string_view file, int32_t& format, uint8
     case OBJECT_TEXTURED:
     case OBJECT_NORMALMAPPED:
         format = MESH_NORMALMAPPED;
-        mode = 1;
+        mode = TANGENT_TRIANGLES;
         return true;
     case OBJECT_GRASS:
         format = MESH_GRASS;
-        mode = 5;
+        mode = TANGENT_RADIAL_GRASS;
         return true;
     case OBJECT_TREECOMA: {
         const std::string lower = LowerCaseText(ExtractNamePart(file));
         format = MESH_TREECOMA;
-        mode = lower.find("spruce") != std::string::npos || lower.find("elka") != std::string::npos ? 5 : 4;
+        mode = lower.find("spruce") != std::string::npos || lower.find("elka") != std::string::npos
+                   ? TANGENT_RADIAL_GRASS
+                   : TANGENT_RADIAL_CROWN;
         return true;
     }
     case OBJECT_WATER:
         format = MESH_WATER;
-        mode = 1;
+        mode = TANGENT_TRIANGLES;
         return true;
     case OBJECT_SKINNED:
         format = MESH_SKINNED;
-        mode = 1;
+        mode = TANGENT_TRIANGLES;
         return true;
     default:
         return false;
@@ -347,22 +350,22 @@ void CreateSceneObjectMesh(int32_t index, std::string_view file, std::string_vie
     SetTextures(o, mesh);
 }
 
-void SetArenaObjectShader(int32_t index, int32_t mode) {
+void SetArenaObjectShader(int32_t index, TArenaShaderMode mode) {
     TObjectInfo* o = ObjectAt(index);
     T3D_SceneMesh* mesh = o ? SceneMeshOf(*o) : nullptr;
     if (!mesh)
         return;
     switch (mode) {
-    case 0:
+    case TArenaShaderMode::RenderStates:
         ApplyRenderStates(*o, index, *mesh);
         break;
-    case 1:
+    case TArenaShaderMode::Animation:
         RegisterAnimation(index);
         break;
-    case 2:
+    case TArenaShaderMode::Attachments:
         UpdateAttachments(index);
         break;
-    case 4:
+    case TArenaShaderMode::PixelShader:
         if (index != SceneInfo.HexFieldObject) {
             const std::string name = ArenaPixelShaderName(*o);
             if (!name.empty())
@@ -376,7 +379,7 @@ void SetArenaObjectShader(int32_t index, int32_t mode) {
 
 void ApplyArenaPixelShaders() {
     for (size_t i = 0; i < SceneInfo.Objects.size(); ++i)
-        SetArenaObjectShader(static_cast<int32_t>(i), 4);
+        SetArenaObjectShader(static_cast<int32_t>(i), TArenaShaderMode::PixelShader);
 }
 
 std::string ArenaPixelShaderName(const TObjectInfo& o) {

@@ -298,7 +298,7 @@ void Attack(TActionRun& run) {
     B circle = B::NoBonus;
     if (a.Code == acMelee) {
         if (Holds(u, B::bLongSword)) {
-            auto flank = [&](uint8_t search) {
+            auto flank = [&](TFlankMode search) {
                 int32_t d = FlankDirection(s, from, search, a.TargetUnit, a.TargetArmy);
                 TCellPos c;
                 int32_t side, slot;
@@ -307,8 +307,8 @@ void Attack(TActionRun& run) {
                 UnitOnCell(s, c, side, slot);
                 return side == a.TargetArmy && slot != a.TargetUnit ? slot : 0;
             };
-            h = flank(3);
-            i = flank(2);
+            h = flank(TFlankMode::Right);
+            i = flank(TFlankMode::Left);
         }
         if (Holds(u, B::bPike) && distance == 2) {
             run.M = 8;

@@ -40,7 +40,7 @@ TApproachResult TDecision::MeleeApproach(TCellPos& chosen) {
     if (!Veteran) {
         for (int32_t dir = 1; dir <= reach; ++dir) {
             TCellPos c;
-            if (GetCellInDirection(S, own, dir, c) && IsHostileCell(S, Army, Slot, 0, relHostile, c)) {
+            if (GetCellInDirection(S, own, dir, c) && IsHostileCell(S, Army, Slot, acNone, relHostile, c)) {
                 approach = false;
                 SetByteMapCell(S.TargetMap, c, acMelee);
                 SetByteMapCell(S.TargetMap, own, acPoint);

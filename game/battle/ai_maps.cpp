@@ -42,7 +42,8 @@ bool HostileWithinReach(const TBattleState& state, int32_t army, int32_t slot, i
                         int32_t y) {
     for (int32_t d = 1; d <= reach; ++d) {
         TCellPos c;
-        if (GetCellInDirectionXY(state, x, y, d, c) && IsHostileCell(state, army, slot, 0, relHostile, c))
+        if (GetCellInDirectionXY(state, x, y, d, c) &&
+            IsHostileCell(state, army, slot, acNone, relHostile, c))
             return true;
     }
     return false;
@@ -211,7 +212,7 @@ bool CanStrikeFrom(const TBattleState& state, int32_t army, int32_t slot, const 
             return true;
         for (int32_t d = 1; d <= 6; ++d) {
             TCellPos c;
-            if (GetCellInDirection(state, from, d, c) && CellHasUnitOf(state, army, c, 0, relHostile))
+            if (GetCellInDirection(state, from, d, c) && CellHasUnitOf(state, army, c, acNone, relHostile))
                 return false;
         }
         return true;
@@ -241,7 +242,7 @@ void UpdateEngaged(TBattleState& state, int32_t army, int32_t slot) {
     u.Engaged = 0;
     for (int32_t d = 1; d <= 6; ++d) {
         TCellPos c;
-        if (GetCellInDirection(state, own, d, c) && CellHasUnitOf(state, asked, c, 0, relHostile)) {
+        if (GetCellInDirection(state, own, d, c) && CellHasUnitOf(state, asked, c, acNone, relHostile)) {
             u.Engaged = 1;
             return;
         }

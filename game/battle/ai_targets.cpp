@@ -48,20 +48,20 @@ bool HasAny(const TPersonage& u, std::initializer_list<B> bonuses) {
     return false;
 }
 
-// The attack kind that a side condition asks for (0: any).
+// The attack kind that a side condition asks for (acNone: any).
 uint8_t KindFilter(C condition) {
     switch (condition) {
     case C::cAllyFight:
     case C::cEnemyFight:
-        return 4;
+        return acMelee;
     case C::cAllyShoot:
     case C::cEnemyShoot:
-        return 13;
+        return acShoot;
     case C::cAllySpell:
     case C::cEnemySpell:
-        return 16;
+        return acAbilityCell;
     default:
-        return 0;
+        return acNone;
     }
 }
 
@@ -145,8 +145,8 @@ void ApplyCondition(TBattleState& state, const TCaster& c, C condition, int32_t 
     uint8_t& mark = Mark(state, x, y);
     TCellPos cell{x, y};
     const TPersonage* o = p > 0 ? &state.Unit(p, u) : nullptr;
-    bool hostile = CellHasUnitOf(state, c.Side, cell, 0, relHostile);
-    bool friendly = CellHasUnitOf(state, c.Side, cell, 0, relOwn);
+    bool hostile = CellHasUnitOf(state, c.Side, cell, acNone, relHostile);
+    bool friendly = CellHasUnitOf(state, c.Side, cell, acNone, relOwn);
     auto lose = [&](bool when) {
         if (o != nullptr && when)
             mark = acNone;

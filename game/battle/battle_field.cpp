@@ -111,14 +111,14 @@ int32_t CellSide(const TBattleState& state, const TCellPos& cell) {
 
 namespace {
 
-// The unit of the wanted side on the cell matches kind (0: any).
+// The unit of the wanted side on the cell matches kind (acNone: any).
 bool SideUnitMatches(const TBattleState& state, const TCellPos& cell, int32_t wantedSide, uint8_t kind) {
     if (!hexfield::IsOnGrid(cell.X, cell.Y))
         return false;
     int32_t v = GetIntMapCell(state.Field, cell);
     if (v == 0 || (v > 0 ? 1 : 2) != wantedSide)
         return false;
-    if (kind == 0)
+    if (kind == acNone)
         return true;
     return state.Unit(wantedSide, v > 0 ? v : -v).MainAction == kind;
 }
@@ -149,7 +149,7 @@ bool IsHostileCellXY(const TBattleState& state, int32_t army, int32_t unit, uint
     return IsHostileCell(state, army, unit, kind, relation, TCellPos{x, y});
 }
 
-int32_t FlankDirection(const TBattleState& state, const TCellPos& from, uint8_t mode, int32_t targetUnit,
+int32_t FlankDirection(const TBattleState& state, const TCellPos& from, TFlankMode mode, int32_t targetUnit,
                        int32_t targetArmy) {
     TCellPos target = UnitCell(state.Unit(targetArmy, targetUnit));
     int32_t d0 = 0;
@@ -167,18 +167,19 @@ int32_t FlankDirection(const TBattleState& state, const TCellPos& from, uint8_t 
         return GetCellInDirection(state, from, direction, c) && CellSide(state, c) == targetArmy;
     };
     switch (mode) {
-    case 1:
+    case TFlankMode::EitherSide:
         return heldByTarget(left) || heldByTarget(right) ? d0 : 0;
-    case 2:
+    case TFlankMode::Left:
         return heldByTarget(left) ? left : 0;
-    case 3:
+    case TFlankMode::Right:
         return heldByTarget(right) ? right : 0;
+    case TFlankMode::Strike:
     default:
         return d0;
     }
 }
 
-int32_t FlankDirectionFromUnit(const TBattleState& state, int32_t army, int32_t unit, uint8_t mode,
+int32_t FlankDirectionFromUnit(const TBattleState& state, int32_t army, int32_t unit, TFlankMode mode,
                                int32_t targetUnit, int32_t targetArmy) {
     return FlankDirection(state, UnitCell(state.Unit(army, unit)), mode, targetUnit, targetArmy);
 }

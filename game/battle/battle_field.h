@@ -35,8 +35,8 @@ bool GetCellInDirectionXY(const TBattleState& state, int32_t x, int32_t y, int32
 // The side whose unit stands on the cell: 1, 2, or 0 when it is empty or off the field.
 int32_t CellSide(const TBattleState& state, const TCellPos& cell);
 
-// Relation 17 asks for a unit hostile to army, any other value for one of army's own; with kind 0 any
-// such unit answers, otherwise its MainAction must equal kind.
+// relHostile asks for a unit hostile to army, any other value for one of army's own; with kind acNone
+// any such unit answers, otherwise its MainAction must equal kind.
 bool CellHasUnitOf(const TBattleState& state, int32_t army, const TCellPos& cell, uint8_t kind,
                    uint8_t relation);
 bool CellHasUnitOfXY(const TBattleState& state, int32_t army, int32_t x, uint8_t kind, uint8_t relation,
@@ -48,12 +48,19 @@ bool IsHostileCell(const TBattleState& state, int32_t army, int32_t unit, uint8_
 bool IsHostileCellXY(const TBattleState& state, int32_t army, int32_t unit, uint8_t kind, uint8_t relation,
                      int32_t x, int32_t y);
 
-// Direction 0..6 by mode: 1 the strike's direction when a unit of the target army stands on either
-// side of it, 2 the left side, 3 the right side when occupied by the target army, other modes the
-// strike's direction; 0 when the target is not a neighbour of the cell.
-int32_t FlankDirection(const TBattleState& state, const TCellPos& from, uint8_t mode, int32_t targetUnit,
+// What FlankDirection looks for beside the strike from a cell at its target.
+enum class TFlankMode : uint8_t {
+    Strike = 0,     // the strike's direction (so do values outside the names)
+    EitherSide = 1, // the strike's direction when a unit of the target army stands on either side of it
+    Left = 2,       // the left side when the target army holds it
+    Right = 3,      // the right side when the target army holds it
+};
+
+// Direction 0..6 by mode (TFlankMode); 0 when the target is not a neighbour of the cell or the side
+// asked for is not held by the target army.
+int32_t FlankDirection(const TBattleState& state, const TCellPos& from, TFlankMode mode, int32_t targetUnit,
                        int32_t targetArmy);
-int32_t FlankDirectionFromUnit(const TBattleState& state, int32_t army, int32_t unit, uint8_t mode,
+int32_t FlankDirectionFromUnit(const TBattleState& state, int32_t army, int32_t unit, TFlankMode mode,
                                int32_t targetUnit, int32_t targetArmy);
 
 struct TWorldPoint {

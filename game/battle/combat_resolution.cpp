@@ -46,7 +46,7 @@ int64_t CappedOnUnit(const TBattleState& s, int32_t army, int32_t unit, int64_t 
 }
 
 void LongSwordFlanks(const TActionFrame& f, TTally& t) {
-    for (uint8_t side : {uint8_t{3}, uint8_t{2}}) {
+    for (TFlankMode side : {TFlankMode::Right, TFlankMode::Left}) {
         int32_t direction = FlankDirection(f.State, f.AttackerCell, side, f.MainUnit, f.MainArmy);
         if (direction == 0)
             continue;
@@ -92,7 +92,7 @@ private:
 bool InCloseCombat(const TBattleState& s, int32_t army, const TCellPos& cell) {
     for (int32_t d = 1; d <= 6; ++d) {
         TCellPos c;
-        if (GetCellInDirection(s, cell, d, c) && CellHasUnitOf(s, army, c, 0, relHostile))
+        if (GetCellInDirection(s, cell, d, c) && CellHasUnitOf(s, army, c, acNone, relHostile))
             return true;
     }
     return false;

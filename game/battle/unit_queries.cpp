@@ -79,7 +79,7 @@ int32_t OwnNeighbours(const TBattleState& state, int32_t army, int32_t unit) {
     int32_t n = 0;
     for (int32_t d = 1; d <= 6; ++d) {
         TCellPos c;
-        if (GetCellInDirection(state, from, d, c) && CellHasUnitOf(state, army, c, 0, relOwn))
+        if (GetCellInDirection(state, from, d, c) && CellHasUnitOf(state, army, c, acNone, relOwn))
             ++n;
     }
     return n;

@@ -234,7 +234,7 @@ void UpdateFear(TBattleState& state, int32_t army, int32_t unit) {
             continue;
         int32_t occupant = GetIntMapCell(state.Field, c);
         int32_t slot = occupant > 0 ? occupant : -occupant;
-        if (CellHasUnitOf(state, army, c, 0, relHostile)) {
+        if (CellHasUnitOf(state, army, c, acNone, relHostile)) {
             int32_t enemyArmy = OtherSide(army);
             TPersonage& e = state.Unit(enemyArmy, slot);
             if (IsTerrible(e) && !IsFearless(u)) {
@@ -245,7 +245,7 @@ void UpdateFear(TBattleState& state, int32_t army, int32_t unit) {
                 RaiseTo(e.FearTurns, 2);
                 RecalcUnitStats(state, enemyArmy, slot, false, 0, 0, 0);
             }
-        } else if (CellHasUnitOf(state, army, c, 0, relOwn)) {
+        } else if (CellHasUnitOf(state, army, c, acNone, relOwn)) {
             TPersonage& f = state.Unit(army, slot);
             if (state.Rules.FriendlyFear != 0) {
                 if (IsTerrible(f) && !IsFearless(u)) {

@@ -221,7 +221,7 @@ template <class F> void ForEachFriendAround(TStatsWork& w, F visit) {
         return;
     for (int32_t d = 1; d <= 6; ++d) {
         TCellPos c;
-        if (GetCellInDirection(w.S, from, d, c) && CellHasUnitOf(w.S, w.Army, c, 0, relOwn)) {
+        if (GetCellInDirection(w.S, from, d, c) && CellHasUnitOf(w.S, w.Army, c, acNone, relOwn)) {
             int32_t v = GetIntMapCell(w.S.Field, c);
             visit(w.S.Unit(w.Army, v > 0 ? v : -v));
         }

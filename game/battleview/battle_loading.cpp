@@ -146,7 +146,7 @@ void LoaderSteps() {
     if (SceneInfo.HexFieldObject >= 0 &&
         static_cast<size_t>(SceneInfo.HexFieldObject) < SceneInfo.Objects.size()) {
         SceneInfo.Objects[static_cast<size_t>(SceneInfo.HexFieldObject)].Visible = 1;
-        SetArenaObjectShader(SceneInfo.HexFieldObject, 0);
+        SetArenaObjectShader(SceneInfo.HexFieldObject, TArenaShaderMode::RenderStates);
     } else {
         // The battle is still fought; the field simply shows no grid.
         std::fprintf(stderr, "battle: the arena %s has no hex grid object\n", ArenaName.c_str());

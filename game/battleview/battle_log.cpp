@@ -148,7 +148,7 @@ void InitBattleLogWindow(TBattleLog& log) {
     log.BottomScroll = Picture("Windows\\Common\\scroll_quest_dawn.DDS", 492, 64);
     log.Title = new TGUI_Label(MainRender);
     log.Title->SetFont(UIFonts[TitleFont]);
-    log.Title->Align = 2;
+    log.Title->Align = TTextAlign::Centre;
     log.Title->Width = 482;
     std::u16string title;
     if (TextsIni.SelectSection("Texts"))

@@ -133,7 +133,7 @@ void SetRingBlend(int32_t index, bool darken, int32_t layer) {
         return;
     mesh->Mask = HiddenMarkerMask;
     mesh->Layer = layer;
-    mesh->SetState(StateMask{F::AlphaMode}, StateValue{uint64_t{1} << F::AlphaModeShift});
+    mesh->SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Blend)});
     mesh->SetState(StateMask{F::SourceBlend}, StateValue{darken ? 1u : 2u});
     mesh->SetState(StateMask{F::DestBlend}, StateValue{darken ? 2u : 0u});
     mesh->SetState(StateMask{F::DepthWrite}, StateValue{0});
@@ -250,11 +250,11 @@ void CreateFieldMarker(std::string_view name, const TVector3& position, int32_t 
     marker.Position = position;
 }
 
-void SetMarkerVisible(TFieldMarker& marker, uint8_t visible, bool applyTextures, int32_t mode) {
+void SetMarkerVisible(TFieldMarker& marker, uint8_t visible, bool applyTextures, TMarkerAim aim) {
     marker.Visible = visible;
-    if (mode == 1)
+    if (aim == TMarkerAim::Aimed)
         marker.Aimed = 1;
-    else if (mode == 2)
+    else if (aim == TMarkerAim::Plain)
         marker.Aimed = 0;
     SetVisible(marker.BorderMesh, visible != 0, RingMask);
     SetVisible(marker.ShadowMesh, visible != 0, RingMask);
@@ -291,7 +291,7 @@ void SetUnitMarker(uint8_t code, int32_t side, int32_t slot, int32_t until, TFie
             portrait != nullptr && (kind == TFieldMarkerKind::Enemy || kind == TFieldMarkerKind::Friend))
             portrait->Flags |= kind == TFieldMarkerKind::Friend ? PersSlotBattleMark2 : PersSlotBattleMark1;
     }
-    SetMarkerVisible(marker, visible, true, until == NoEnd ? 2 : 1);
+    SetMarkerVisible(marker, visible, true, until == NoEnd ? TMarkerAim::Plain : TMarkerAim::Aimed);
     for (const TFieldMarkerPiece& piece : marker.Pieces)
         MoveMesh(piece.Mesh, marker.Position, 1.0f, 0.0f);
 }
@@ -311,11 +311,11 @@ void MarkCellTarget(uint8_t code, int32_t column, int32_t row) {
     marker.Kind = TFieldMarkerKind::Friend;
     marker.Handled = 1;
     marker.Until = NoEnd;
-    SetMarkerVisible(marker, 1, true, 2);
+    SetMarkerVisible(marker, 1, true, TMarkerAim::Plain);
 }
 
 void HideMarker(TFieldMarker& marker) {
-    SetMarkerVisible(marker, 0, false, 2);
+    SetMarkerVisible(marker, 0, false, TMarkerAim::Plain);
     marker.Handled = 1;
     marker.Until = 0;
 }
@@ -364,7 +364,7 @@ bool ExpireMarkers() {
         const bool shown = marker.Until == NoEnd || GameTimeAfter(marker.Until, now);
         if (!shown)
             expired = true;
-        SetMarkerVisible(marker, shown ? 1 : 0, false, 0);
+        SetMarkerVisible(marker, shown ? 1 : 0, false, TMarkerAim::Keep);
     });
     return expired;
 }
@@ -373,12 +373,12 @@ void HoverUnit(int32_t side, int32_t slot) {
     const bool changed = side != HoveredSide || slot != HoveredSlot;
     if (HoveredSide > 0 && HoveredSlot > 0 && changed) {
         if (TFieldMarker* old = UnitMarker(HoveredSide, HoveredSlot))
-            SetMarkerVisible(*old, old->Visible, true, 2);
+            SetMarkerVisible(*old, old->Visible, true, TMarkerAim::Plain);
         ClearQueueMarks(PersSlotSelected);
     }
     if (side > 0 && slot > 0 && changed) {
         if (TFieldMarker* marker = UnitMarker(side, slot))
-            SetMarkerVisible(*marker, marker->Visible, true, 1);
+            SetMarkerVisible(*marker, marker->Visible, true, TMarkerAim::Aimed);
         if (TPersSlot* portrait = QueuePortrait(side, slot))
             portrait->Flags |= PersSlotSelected; // the hover highlight
     }
@@ -390,11 +390,11 @@ void HoverCell(int32_t column, int32_t row) {
     const bool changed = column != HoveredColumn || row != HoveredRow;
     if (HoveredRow > 0 && changed && IsCellOnField(HoveredColumn, HoveredRow)) {
         TFieldMarker& old = CellMarker(HoveredColumn, HoveredRow);
-        SetMarkerVisible(old, old.Visible, true, 2);
+        SetMarkerVisible(old, old.Visible, true, TMarkerAim::Plain);
     }
     if (row > 0 && changed && IsCellOnField(column, row)) {
         TFieldMarker& marker = CellMarker(column, row);
-        SetMarkerVisible(marker, marker.Visible, true, 1);
+        SetMarkerVisible(marker, marker.Visible, true, TMarkerAim::Aimed);
     }
     HoveredColumn = column;
     HoveredRow = row;

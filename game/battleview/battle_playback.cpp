@@ -58,12 +58,12 @@ std::vector<TComplexAction> GroupStepsByUnit(const TActionList& list) {
             TActionStep chained = step;
             chained.Kind = step.SubKind;
             chained.Chained = 1;
-            chained.SubKind = 0;
+            chained.SubKind = acNone;
             group.Steps.push_back(chained);
             TActionStep after = step;
             after.Change = TUnitChange{};
             after.Sequence = std::abs(step.Sequence) + 1;
-            after.SubKind = 0;
+            after.SubKind = acNone;
             group.Steps.push_back(after);
         } else {
             group.Steps.push_back(step);

@@ -108,7 +108,13 @@ void LoadBattleUnitModel(std::string_view name, int32_t side, int32_t slot, TFie
                          TPersRenderAnimationData& model);
 void CreateFieldMarker(std::string_view name, const TVector3& position, int32_t pickCode,
                        TFieldMarker& marker, bool sameCode);
-void SetMarkerVisible(TFieldMarker& marker, uint8_t visible, bool applyTextures, int32_t mode);
+// What showing a marker does to its aim: keeps it, aims it (the target's textures) or clears it.
+enum class TMarkerAim : int32_t {
+    Keep = 0,
+    Aimed = 1,
+    Plain = 2,
+};
+void SetMarkerVisible(TFieldMarker& marker, uint8_t visible, bool applyTextures, TMarkerAim aim);
 void SetUnitMarker(uint8_t code, int32_t side, int32_t slot, int32_t until, TFieldMarker& marker);
 void MarkCellTarget(uint8_t code, int32_t column, int32_t row);
 void HideMarker(TFieldMarker& marker);

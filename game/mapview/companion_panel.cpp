@@ -86,7 +86,7 @@ void CreateCompanionPanel(TAdditionalPersonage& panel, TGUI_GraphicWindow* windo
         names->Enabled = false;
         names->X = portrait->X;
         names->Y = portrait->Y;
-        names->RowBlending = 2;
+        names->RowBlending = TRowBlending::SourceAlpha;
         names->Width = CompanionNameWidth;
         names->SetHeight(80);
         names->Clear();
@@ -121,7 +121,7 @@ void ShowCompanions(TAdditionalPersonage& panel) {
         }
         panel.NameTexts[n] = StripComment(ItemNames[items[n]].Name);
         panel.Names[n]->Clear();
-        panel.Names[n]->AddText(panel.NameTexts[n], font, font, 2, White, -1000);
+        panel.Names[n]->AddText(panel.NameTexts[n], font, font, TTextAlign::Centre, White, -1000);
     }
     if (w == nullptr)
         return;
@@ -182,7 +182,7 @@ void ShowCompanionHint(TGUI_Object* portrait) {
     // The name in the hint font, pale yellow (255, 255, 120) at alpha 200.
     if (TGUI_StringList* list = HintLineText(hint))
         list->AddText(AdditionalPersonage.NameTexts[static_cast<size_t>(portrait->Tag)], HintFont(),
-                      HintFont(), 2, CompanionHintColor, -1000);
+                      HintFont(), TTextAlign::Centre, CompanionHintColor, -1000);
     ShowHint(hint, 0);
 }
 

@@ -50,9 +50,9 @@ TGUI_Label* MakeLabel(uint32_t color) {
     auto* label = new TGUI_Label(MainRender);
     if (UIFonts[LabelFont] >= 0)
         label->SetFont(UIFonts[LabelFont]);
-    label->SetBlending(2);
+    label->SetBlending(TTextBlending::Normal);
     label->SetColor(color);
-    label->Align = 2;
+    label->Align = TTextAlign::Centre;
     label->Visible = label->Enabled = false;
     return label;
 }

@@ -418,7 +418,7 @@ std::u16string SpeakerName(const TEventPage& page) {
 }
 
 // The body rows: narration between "<a>" and "</a>" in the dimmed font.
-void AddBody(TGUI_StringList& list, std::u16string body, bool author, uint8_t align) {
+void AddBody(TGUI_StringList& list, std::u16string body, bool author, TTextAlign align) {
     bool dim = false;
     for (;;) {
         const size_t mark = body.find(dim ? u"</a>" : u"<a>");
@@ -484,14 +484,14 @@ void ShowEventPage(int32_t page) {
         list.SetHeight(2000);
         text = ApplyDialogueMarkup(text, true);
         const bool author = p.SpeakerName == u"author";
-        uint8_t align = 0;
+        TTextAlign align = TTextAlign::None;
         if (speakerPage) {
-            align = p.Side == 1 ? 1 : p.Side == 2 ? 3 : 0;
+            align = p.Side == 1 ? TTextAlign::Left : p.Side == 2 ? TTextAlign::Right : TTextAlign::None;
             if (author)
                 list.Add_Item(u"", Font(Font25), -1, align, true, 0, 0);
             else
                 list.AddText(SpeakerName(p), Font(Font25), -1, align, ColorYellow, 0);
-            list.Add_Item(u"", Font(Font13), -1, 2, true, 0, 0);
+            list.Add_Item(u"", Font(Font13), -1, TTextAlign::Centre, true, 0, 0);
         }
         AddBody(list, text, author, align);
         if (!speakerPage)
@@ -515,11 +515,11 @@ void ShowEventPage(int32_t page) {
                 const TStoryEventText* t = Texts(ChainedEvents[static_cast<size_t>(i)]);
                 list.Add_Item(t != nullptr ? ApplyDialogueMarkup(StripComment(t->Title), false)
                                            : std::u16string(),
-                              EventChoiceFont(), -1, 1, true, 0, 0);
+                              EventChoiceFont(), -1, TTextAlign::Left, true, 0, 0);
             }
             if (const TStoryEventText* t = Texts(CurrentEvent))
                 for (const std::u16string& label : t->ChoiceLabels)
-                    list.Add_Item(label, EventChoiceFont(), -1, 1, true, 0, 0);
+                    list.Add_Item(label, EventChoiceFont(), -1, TTextAlign::Left, true, 0, 0);
             list.SetLineSpacing(-1,
                                 list.ContentHeight() + height > 420 ? TallListLineFactor : ListLineFactor);
             choiceHeight = list.ContentHeight();
@@ -801,7 +801,7 @@ void CreateEventWindow() {
     EventChoiceCaption = OwnedWidget(w, new TGUI_Label(MainRender), "c_Choice");
     if (font >= 0)
         EventChoiceCaption->SetFont(font);
-    EventChoiceCaption->SetBlending(3);
+    EventChoiceCaption->SetBlending(TTextBlending::Darkening);
     EventChoiceCaption->SetText(InterfaceText("EventChoice"));
 
     EventTextList = OwnedWidget(w, new TGUI_StringList(MainRender, TextRows), "l_Text");
@@ -816,8 +816,8 @@ void CreateEventWindow() {
     EventChoiceList->SetLineSpacing(-1, ListLineFactor);
     EventChoiceList->Selectable = true;
     // Both lists print dark text over the page (blend mode 3).
-    EventTextList->RowBlending = 3;
-    EventChoiceList->RowBlending = 3;
+    EventTextList->RowBlending = TRowBlending::Zero;
+    EventChoiceList->RowBlending = TRowBlending::Zero;
     EventChoiceList->HighlightSprite = NewImageSprite(InterfacePath + "Common\\Selector.DDS", 1);
     for (TGUI_StringList* list : {EventTextList, EventChoiceList}) {
         const char* name = list == EventTextList ? "Text" : "Choice";

@@ -174,7 +174,7 @@ void ShowScenarioName(const std::u16string& name) {
     if (mapName == nullptr || JournalWindow == nullptr)
         return;
     mapName->Clear();
-    mapName->AddText(name, UIFonts[28], UIFonts[28], 2, CaptionBlack, -1000);
+    mapName->AddText(name, UIFonts[28], UIFonts[28], TTextAlign::Centre, CaptionBlack, -1000);
     mapName->Y = JournalWindow->GetValue("c_MapName.Y") - (mapName->ContentHeight() - 29) / 2;
 }
 
@@ -244,7 +244,7 @@ void CreateJournalWindow() {
     if (JournalState.ScrollBar != nullptr)
         JournalState.ScrollBar->OnHover = QuestListWheelHover;
     mapName = std::make_unique<TGUI_StringList>(window->Render, 250);
-    mapName->RowBlending = 2;
+    mapName->RowBlending = TRowBlending::SourceAlpha;
     mapName->Width = 360;
     mapName->Height = 55;
     mapName->X = window->GetValue("c_MapName.X") - 180;

@@ -11,10 +11,6 @@
 
 namespace {
 
-// Left, centred (TGUI_StringList's alignments).
-constexpr uint8_t AlignLeft = 1;
-constexpr uint8_t AlignCentre = 2;
-
 // The hint colour at alpha 100: the resource hint's titles and summary lines.
 constexpr uint32_t DimmedHintColor = (HintColor & 0x00FFFFFFu) | 0x64000000u;
 
@@ -43,7 +39,7 @@ void ShowMapHintLines(TGUI_Object* sender, const std::vector<std::u16string>& li
     const bool shown = hint.Owner == sender && hint.State == HintShown;
     SetHintOwner(hint, HintHideOffOwner, HintShowOnOwner, nullptr, 1, sender);
     ClearHint(hint, 1, 0);
-    const uint8_t align = lines.size() == 1 ? AlignCentre : AlignLeft;
+    const TTextAlign align = lines.size() == 1 ? TTextAlign::Centre : TTextAlign::Left;
     for (const std::u16string& line : lines) {
         AddHintLine(hint);
         if (TGUI_StringList* list = HintLineText(hint))
@@ -71,7 +67,7 @@ void ShowResourceHintRows(TGUI_Object* sender, const std::vector<TResourceHintRo
         if (TGUI_StringList* list = HintLineText(hint)) {
             list->HMargin = row.Indent;
             list->VMargin = row.Margin;
-            list->AddText(row.Text, HintFont(), HintFont(), AlignLeft,
+            list->AddText(row.Text, HintFont(), HintFont(), TTextAlign::Left,
                           row.Dimmed ? DimmedHintColor : HintColor, -1000);
         }
         if (!row.Amount.empty()) {

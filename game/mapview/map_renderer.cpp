@@ -141,7 +141,7 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     Joints(xyz);
     xyz.SetExcludeMask(0x6EF7 | MapGroup::GuiQuad);
     DepthStates(xyz, false, true, true, true);
-    State(xyz, AlphaMode, 0);
+    State(xyz, AlphaMode, AlphaModeBits(TAlphaMode::Opaque));
     CpXyzTarget = xyz.Target;
 
     T3D_RenderPass& index = NewPass(scene, "CP_INDEX", D3DFMT_R5G6B5, D3DFMT_D16, PickingSize, PickingSize);
@@ -423,7 +423,7 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
         shader("Picking_Army_VS.bin", "CP_INDEX", CONSTANT_VERTEX);
         shader("Army_PS.bin", pass, CONSTANT_PIXEL);
     };
-    const uint64_t alphaTest = uint64_t{2} << AlphaModeShift;
+    const uint64_t alphaTest = AlphaModeBits(TAlphaMode::Test);
     const uint64_t cullClockwise = 0x4;
     uint32_t group = MapGroup::Building;
     switch (kind) {
@@ -431,7 +431,7 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
         group = enter ? MapGroup::Enter : collision ? MapGroup::Collision : MapGroup::Building;
         if (skinned)
             armyShaders();
-        state(AlphaMode, enter || collision ? 0 : alphaTest);
+        state(AlphaMode, enter || collision ? AlphaModeBits(TAlphaMode::Opaque) : alphaTest);
         state(Cull, cullClockwise);
         break;
     case mokObject:
@@ -451,7 +451,7 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
             shader("Shadow_Tree_VS.bin", "1DEPTH", CONSTANT_VERTEX);
         }
         state(Cull, 0);
-        state(AlphaMode, AlphaToCoverage ? uint64_t{5} << AlphaModeShift : alphaTest);
+        state(AlphaMode, AlphaToCoverage ? AlphaModeBits(TAlphaMode::Coverage) : alphaTest);
         break;
     case mokGrass:
         group = MapGroup::Grass;
@@ -460,7 +460,7 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
         shader("Shadow_Grass_VS.bin", "1DEPTH", CONSTANT_VERTEX);
         state(Cull, 0);
         state(DepthWrite, 0);
-        state(AlphaMode, uint64_t{1} << AlphaModeShift);
+        state(AlphaMode, AlphaModeBits(TAlphaMode::Blend));
         state(SourceBlend, 2);
         state(DestBlend, 2);
         break;
@@ -472,7 +472,7 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
         shader(kind == mokWater ? "Water_PS.bin" : "Land_PS.bin", pass, CONSTANT_PIXEL);
         shader("Shadow_Land_PS.bin", "1DEPTH", CONSTANT_PIXEL);
         state(Cull, cullClockwise);
-        state(AlphaMode, 0);
+        state(AlphaMode, AlphaModeBits(TAlphaMode::Opaque));
         break;
     case mokKind9:
         group = MapGroup::Kind9;
@@ -496,7 +496,7 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
         shader("Grid_VS.bin", pass, CONSTANT_VERTEX);
         shader("Grid_PS.bin", pass, CONSTANT_PIXEL);
         state(Cull, cullClockwise);
-        state(AlphaMode, 0);
+        state(AlphaMode, AlphaModeBits(TAlphaMode::Opaque));
         break;
     case mokRouteArrow:
         group = MapGroup::RouteArrow;
@@ -504,7 +504,7 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
         shader("PathArrow_PS.bin", pass, CONSTANT_PIXEL);
         state(Cull, cullClockwise);
         state(DepthWrite, 0);
-        state(AlphaMode, uint64_t{1} << AlphaModeShift);
+        state(AlphaMode, AlphaModeBits(TAlphaMode::Blend));
         state(SourceBlend, 2);
         state(DestBlend, 0);
         break;

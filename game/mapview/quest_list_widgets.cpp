@@ -106,13 +106,13 @@ TRowWidgets& WidgetsOf(int32_t n) {
         return r;
     T3D_Render* render = Render();
     r.Title = std::make_unique<TGUI_Label>(render);
-    r.Title->SetBlending(2);
-    r.Title->Align = 2;
+    r.Title->SetBlending(TTextBlending::Normal);
+    r.Title->Align = TTextAlign::Centre;
     r.Title->Color = Black;
     r.Title->SetFont(Font(TitleFontSlot));
     r.Time = std::make_unique<TGUI_Label>(render);
-    r.Time->SetBlending(2);
-    r.Time->Align = 2;
+    r.Time->SetBlending(TTextBlending::Normal);
+    r.Time->Align = TTextAlign::Centre;
     r.Time->Color = Blue;
     r.Time->SetFont(Font(StageFontSlot));
     r.Track = std::make_unique<TGUI_CheckBox>(render);
@@ -130,7 +130,7 @@ TRowWidgets& WidgetsOf(int32_t n) {
     r.Area->Height = 35;
     r.Area->OnClick = QuestExpandAreaClick;
     r.Stage = std::make_unique<TGUI_StringList>(render, StageListRows);
-    r.Stage->RowBlending = 2;
+    r.Stage->RowBlending = TRowBlending::SourceAlpha;
     for (TGUI_Object* w :
          {static_cast<TGUI_Object*>(r.Title.get()), static_cast<TGUI_Object*>(r.Time.get()),
           static_cast<TGUI_Object*>(r.Track.get()), static_cast<TGUI_Object*>(r.Expand.get()), r.Area.get(),
@@ -254,7 +254,7 @@ void AttachQuestRowWidgets(TQuestList& list, int32_t n) {
     r.Stage->X = list.X + 20;
     r.Stage->Width = QuestStageListWidth(list.AreaWidth);
     r.Stage->Clear();
-    r.Stage->AddText(row.StageText, QuestStageFont(), QuestStageFont(), 1, Black, -1000);
+    r.Stage->AddText(row.StageText, QuestStageFont(), QuestStageFont(), TTextAlign::Left, Black, -1000);
     row.StageHeight = r.Stage->ContentHeight() + 10;
     r.Stage->SetHeight(row.StageHeight);
     row.TimeText = QuestTimeText(row.StageTime);

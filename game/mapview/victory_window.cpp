@@ -233,7 +233,7 @@ void CreateVictoryWindow() {
         TGUI_Label& label = *entry.Label;
         label.Visible = false;
         label.Enabled = false;
-        label.Align = 2;
+        label.Align = TTextAlign::Centre;
         if (font >= 0)
             label.SetFont(font);
         label.SetText(u"");

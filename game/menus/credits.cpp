@@ -58,7 +58,7 @@ std::vector<TCreditsLine> ReadCreditsLines(TIniFile& ini) {
 void FillCreditsList(TGUI_StringList& list, const std::vector<TCreditsLine>& lines,
                      const TCreditsFonts& fonts) {
     for (int32_t i = 0; i < CreditsLeadRows; ++i)
-        list.Add_Item(u"", fonts.Normal, fonts.Normal, 2, true, CreditsTextColor, -1000);
+        list.Add_Item(u"", fonts.Normal, fonts.Normal, TTextAlign::Centre, true, CreditsTextColor, -1000);
     for (const TCreditsLine& line : lines) {
         int32_t font = fonts.Normal;
         uint32_t color = CreditsTextColor;
@@ -68,7 +68,7 @@ void FillCreditsList(TGUI_StringList& list, const std::vector<TCreditsLine>& lin
         } else if (line.Style == TCreditsStyle::Alternate) {
             font = fonts.Alternate;
         }
-        list.AddText(line.Text, font, font, 2, color, -1000);
+        list.AddText(line.Text, font, font, TTextAlign::Centre, color, -1000);
     }
     list.SetLineSpacing(-1, CreditsRowFactor);
 }

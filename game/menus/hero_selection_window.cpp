@@ -181,7 +181,7 @@ void SetDefaultHeroNames(TGUI_Object* button) {
     if (descriptionList) {
         descriptionList->Clear();
         descriptionList->AddText(MenuText("Texts", Descriptions[static_cast<size_t>(a - 1)]), UIFonts[26],
-                                 UIFonts[26], 2, 0, -1000);
+                                 UIFonts[26], TTextAlign::Centre, 0, -1000);
     }
     if (nameEdit)
         nameEdit->Text = HeroName;

@@ -162,7 +162,7 @@ void BuildTopScoresWindow(T3D_Render* render, const char* folder) {
         row.Y = TopScoreRowY(borderY, i);
         for (size_t k = 0; k < 10; ++k) {
             auto label = std::make_unique<TGUI_Label>(render);
-            label->Align = 2;
+            label->Align = TTextAlign::Centre;
             label->SetFont(UIFonts[k == 3 ? 27 : 25]);
             label->X = TopScoresWindow->GetValue(std::string(RowColumns[k]) + ".x");
             label->Y = row.Y + (k >= 6 ? 20 : 0);

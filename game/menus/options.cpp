@@ -26,7 +26,7 @@ uint8_t CascadeBattleOption = 0;
 TOptionValues OptionValues;
 TOptionValues AppliedOptions;
 int32_t DifficultyOption = 2;
-int32_t ShadowResolutionOption = 2048;
+TShadowResolution ShadowResolutionOption = TShadowResolution::Medium;
 int32_t TextureQualityOption = 1024;
 uint8_t UseTutorialOption = 1;
 uint8_t IndividualSortOption = 0;
@@ -119,16 +119,16 @@ int32_t ValidDifficulty(int32_t stored) {
     return stored < 1 || stored > 4 ? 2 : stored;
 }
 
-int32_t ValidShadowResolution(int32_t stored) {
+TShadowResolution ValidShadowResolution(int32_t stored) {
     switch (stored) {
-    case 1:
-    case 1024:
-        return 1024;
-    case 3:
-    case 4096:
-        return 4096;
+    case ShadowButtonSmall:
+    case static_cast<int32_t>(TShadowResolution::Small):
+        return TShadowResolution::Small;
+    case ShadowButtonLarge:
+    case static_cast<int32_t>(TShadowResolution::Large):
+        return TShadowResolution::Large;
     default:
-        return 2048;
+        return TShadowResolution::Medium;
     }
 }
 
@@ -145,9 +145,9 @@ void ChooseDifficulty(int32_t level) {
     SetDifficulty(level);
 }
 
-void ChooseShadows(int32_t value) {
-    ShadowResolutionOption = ValidShadowResolution(value);
-    ShowPressed(Controls.Shadows, SizeButton(ShadowResolutionOption));
+void ChooseShadows(TShadowResolution value) {
+    ShadowResolutionOption = value;
+    ShowPressed(Controls.Shadows, SizeButton(static_cast<int32_t>(ShadowResolutionOption)));
 }
 
 void ChooseTextures(int32_t value) {
@@ -198,8 +198,8 @@ void LoadGameOptions() {
             value = OptionsIni.ReadInteger(option.Key, -1, 0);
             break;
         case okShadow:
-            value = ValidShadowResolution(OptionsIni.ReadInteger(option.Key, -1, 0));
-            ChooseShadows(value);
+            ChooseShadows(ValidShadowResolution(OptionsIni.ReadInteger(option.Key, -1, 0)));
+            value = static_cast<int32_t>(ShadowResolutionOption);
             break;
         case okTexture:
             value = ValidTextureQuality(OptionsIni.ReadInteger(option.Key, -1, 0));
@@ -257,7 +257,7 @@ bool SaveOptionsClick() {
             OptionsIni.WriteFloat(option.Key, static_cast<float>(value));
             break;
         case okShadow:
-            value = ShadowResolutionOption;
+            value = static_cast<int32_t>(ShadowResolutionOption);
             OptionsIni.WriteInteger(option.Key, value);
             break;
         case okTexture:
@@ -294,7 +294,7 @@ void PressLevel(TGUI_Object* sender) {
     ChooseDifficulty(sender->Tag);
 }
 void PressShadows(TGUI_Object* sender) {
-    ChooseShadows(sender->Tag);
+    ChooseShadows(ValidShadowResolution(sender->Tag));
 }
 void PressTextures(TGUI_Object* sender) {
     ChooseTextures(sender->Tag);
@@ -362,7 +362,7 @@ void CreateOptionsWindow() {
     DestroyOptionsWindow();
     OptionsWindow = CreateMenuWindow(WindowNames::Options, "Options.ini", OptionsWindowProc);
     DifficultyOption = 2;
-    ShadowResolutionOption = 2048;
+    ShadowResolutionOption = TShadowResolution::Medium;
     TextureQualityOption = 1024;
     CascadeBattleOption = 0;
     UseTutorialOption = 1;
@@ -387,7 +387,11 @@ void CreateOptionsWindow() {
         }
         OptionsWindow->Arrange();
         BindGroup(Controls.Levels, "b_DL", {1, 2, 3, 4}, PressLevel);
-        BindGroup(Controls.Shadows, "b_SQ", {1024, 2048, 4096}, PressShadows);
+        BindGroup(Controls.Shadows, "b_SQ",
+                  {static_cast<int32_t>(TShadowResolution::Small),
+                   static_cast<int32_t>(TShadowResolution::Medium),
+                   static_cast<int32_t>(TShadowResolution::Large)},
+                  PressShadows);
         BindGroup(Controls.Textures, "b_TQ", {1024, 2048, 4096}, PressTextures);
         BindGroup(Controls.Sizes, "b_IS", {1, 2, 3}, PressSize);
         // The interface is drawn at one size, the large one: the window shows it chosen from the start, as
@@ -425,7 +429,7 @@ void ResetOptions() {
     OptionValues = {};
     AppliedOptions = {};
     DifficultyOption = 2;
-    ShadowResolutionOption = 2048;
+    ShadowResolutionOption = TShadowResolution::Medium;
     TextureQualityOption = 1024;
     CascadeBattleOption = 0;
     UseTutorialOption = 1;

@@ -59,6 +59,18 @@ inline constexpr std::array<TGameOption, GameOptionCount> GameOptions = {{
     {"ActionNum", "ActionNum", okYesNo},
 }};
 
+// The shadow-map edge of the options, stored in the options file as its 32-bit number of pixels; files
+// may also hold the buttons' numbers 1..3 (ShadowButtonSmall, ShadowButtonLarge).
+enum class TShadowResolution : int32_t {
+    Small = 1024,
+    Medium = 2048,
+    Large = 4096,
+};
+enum : int32_t {
+    ShadowButtonSmall = 1,
+    ShadowButtonLarge = 3,
+};
+
 // Option numbers the code refers to.
 enum : int32_t {
     OptDifficulty = 2,
@@ -79,7 +91,7 @@ extern TOptionValues OptionValues;
 extern TOptionValues AppliedOptions;
 
 extern int32_t DifficultyOption;
-extern int32_t ShadowResolutionOption;
+extern TShadowResolution ShadowResolutionOption;
 extern int32_t TextureQualityOption;
 extern uint8_t UseTutorialOption;
 extern uint8_t IndividualSortOption;
@@ -95,7 +107,7 @@ extern TGUI_GraphicWindow* OptionsWindow;
 // The stored value rules: a difficulty outside 1..4 gives 2; a shadow edge of 1, 2 or 3 is 1024, 2048
 // or 4096 and anything but those six values 2048; a texture size outside 256..4096 gives 1024.
 int32_t ValidDifficulty(int32_t stored);
-int32_t ValidShadowResolution(int32_t stored);
+TShadowResolution ValidShadowResolution(int32_t stored);
 int32_t ValidTextureQuality(int32_t stored);
 
 void LoadGameOptions();
@@ -106,7 +118,7 @@ bool SaveOptionsClick();
 void CancelOptionsClick();
 // What the controls do (the window's handlers call these).
 void ChooseDifficulty(int32_t level);
-void ChooseShadows(int32_t value);
+void ChooseShadows(TShadowResolution value);
 void ChooseTextures(int32_t value);
 void ChooseOptionsPage(int32_t page);
 // A slider moved: option 3 (music) or 4 (effects) at position 0..1.

@@ -97,10 +97,10 @@ std::u16string DateText(const TSavedGameEntry& e) {
            month + NarrowToWide(" " + IntToText(e.Year));
 }
 
-std::unique_ptr<TGUI_Label> MakeText(int32_t font, uint8_t align) {
+std::unique_ptr<TGUI_Label> MakeText(int32_t font, TTextAlign align) {
     auto label = std::make_unique<TGUI_Label>(SaveLoadWindow->Render);
     label->SetFont(font);
-    label->SetBlending(2);
+    label->SetBlending(TTextBlending::Normal);
     label->SetColor(0xFF000000u);
     label->Align = align;
     label->AutoDraw = false;
@@ -267,9 +267,9 @@ void SetupSlotWidgets(TSavedGameEntry& entry, int32_t index) {
         b.AutoDraw = false;
         b.OnMouseDown = SlotPressed;
         b.OnEnter = SlotEntered;
-        slot->Title = MakeText(Win.TitleFont, 2);
-        slot->Scenario = MakeText(Win.TextFont, 1);
-        slot->Date = MakeText(Win.TextFont, 3);
+        slot->Title = MakeText(Win.TitleFont, TTextAlign::Centre);
+        slot->Scenario = MakeText(Win.TextFont, TTextAlign::Left);
+        slot->Date = MakeText(Win.TextFont, TTextAlign::Right);
         SaveLoadWindow->AddObject(&b, "", pmNone);
         entry.Slot = std::move(slot);
         // The delete icon and the name box stay over the slots.

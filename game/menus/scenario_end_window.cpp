@@ -109,7 +109,7 @@ void BuildScenarioEndWindow(T3D_Render* render, TIniFile& credits, const TCredit
     list->Width = GuiWidth / 2;
     list->SetHeight(GuiHeight);
     // The rows draw with the sprite shaders and blend by their fonts' alpha.
-    list->RowBlending = 2;
+    list->RowBlending = TRowBlending::SourceAlpha;
     for (const TGUI_ListRow& row : list->Rows)
         if (row.Sprite >= 0)
             UseInterfaceSpriteShaders(row.Sprite);

@@ -155,19 +155,20 @@ void BuildScenarioListControls(TScenarioList& list, const std::string& folder, i
         int32_t background = -1;
         if (render != nullptr) {
             titleLabel = std::make_unique<TGUI_Label>(render);
-            titleLabel->Align = 2;
+            titleLabel->Align = TTextAlign::Centre;
             titleLabel->X = area.X + area.Width / 2;
             titleLabel->SetFont(TitleFont());
             titleLabel->SetColor(TitleColor);
-            titleLabel->SetBlending(2); // dark ink blends by its alpha; added, it would not show
+            titleLabel->SetBlending(
+                TTextBlending::Normal); // dark ink blends by its alpha; added, it would not show
             titleLabel->Tag = position;
             titleLabel->SetText(title);
             kindLabel = std::make_unique<TGUI_Label>(render);
-            kindLabel->Align = 2;
+            kindLabel->Align = TTextAlign::Centre;
             kindLabel->X = titleLabel->X;
             kindLabel->SetFont(SmallFont());
             kindLabel->SetColor(KindColor);
-            kindLabel->SetBlending(2);
+            kindLabel->SetBlending(TTextBlending::Normal);
             kindLabel->Tag = kind.Key;
             kindLabel->SetText(Text("Scenario") + Text(kind.Text));
 
@@ -178,14 +179,14 @@ void BuildScenarioListControls(TScenarioList& list, const std::string& folder, i
             description->Enabled = false;
             description->Visible = false;
             if (h.Description.empty()) {
-                description->AddText(u"Scenario description", DescriptionFont(), DescriptionFont(), 2,
-                                     DefaultTextColor, -1000);
+                description->AddText(u"Scenario description", DescriptionFont(), DescriptionFont(),
+                                     TTextAlign::Centre, DefaultTextColor, -1000);
             } else if (h.Description.size() <= 900) {
-                description->AddText(h.Description, DescriptionFont(), DescriptionFont(), 2, DefaultTextColor,
-                                     -1000);
+                description->AddText(h.Description, DescriptionFont(), DescriptionFont(), TTextAlign::Centre,
+                                     DefaultTextColor, -1000);
             } else {
-                description->AddText(h.Description, DescriptionFont(), DescriptionFont(), 2, DefaultTextColor,
-                                     0);
+                description->AddText(h.Description, DescriptionFont(), DescriptionFont(), TTextAlign::Centre,
+                                     DefaultTextColor, 0);
                 description->SetLineSpacing(-1, DescriptionRowFactor(h.Description.size()));
             }
             description->SetHeight(std::min(description->ContentHeight(), DescriptionMaxHeight));

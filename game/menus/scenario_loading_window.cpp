@@ -70,7 +70,7 @@ void ShowTip(TGUI_GraphicWindow& window) {
     if (tipList) {
         tipList->Clear();
         if (!tip.empty()) {
-            tipList->AddText(tip, UIFonts[26], UIFonts[26], 2, 0, -1000);
+            tipList->AddText(tip, UIFonts[26], UIFonts[26], TTextAlign::Centre, 0, -1000);
             if (tipList->Rows.size() > 0)
                 tipList->Rows[0].TopY += static_cast<float>((tipList->Height - tipList->ContentHeight()) / 2);
         }

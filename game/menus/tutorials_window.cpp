@@ -274,16 +274,16 @@ void BuildTutorialsWindow(T3D_Render* render) {
     widgets.List->Selectable = true;
     widgets.List->Visible = false;
     widgets.List->OnSelect = ListClick;
-    widgets.List->RowBlending = 2;
+    widgets.List->RowBlending = TRowBlending::SourceAlpha;
     for (const TGUI_ListRow& row : widgets.List->Rows)
         if (row.Sprite >= 0)
             UseInterfaceSpriteShaders(row.Sprite);
     // Each tutorial page is one list item: a blank row, its title and a blank row (rows of one key).
     if (int32_t font = UIFonts[25]; font >= 0)
         for (const tTutorialsList& t : TutorialsList) {
-            widgets.List->Add_Item(u"", font, font, 2, true, 0, -1000);
-            widgets.List->Add_Item(t.Title, font, font, 2, false, 0, -1000);
-            widgets.List->Add_Item(u"", font, font, 2, false, 0, -1000);
+            widgets.List->Add_Item(u"", font, font, TTextAlign::Centre, true, 0, -1000);
+            widgets.List->Add_Item(t.Title, font, font, TTextAlign::Centre, false, 0, -1000);
+            widgets.List->Add_Item(u"", font, font, TTextAlign::Centre, false, 0, -1000);
         }
     for (TGUI_Object* o : {widgets.Page.get(), static_cast<TGUI_Object*>(widgets.Close.get()),
                            static_cast<TGUI_Object*>(widgets.Exit.get()),

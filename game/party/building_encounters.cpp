@@ -83,7 +83,7 @@ TEncounterEntry& EntryAt(int32_t index) {
         e.Caption = std::make_unique<TGUI_Label>(render);
         e.Caption->SetFont(UIFonts[25]);
         // The caption stands on the button, whose picture carries its own word: it keeps the font's colour.
-        e.Caption->Align = 2;
+        e.Caption->Align = TTextAlign::Centre;
         e.Caption->AutoDraw = false;
         e.Caption->Enabled = false;
         e.Preamble = std::make_unique<TGUI_StringList>(render, 8);
@@ -121,7 +121,7 @@ void SetName(TEncounterEntry& e, const std::u16string& name) {
 void SetPreamble(TEncounterEntry& e, const std::u16string& text) {
     e.View.Preamble = Markup(text);
     e.Preamble->Clear();
-    e.Preamble->AddText(e.View.Preamble, UIFonts[25], UIFonts[25], 1, Black, -1000);
+    e.Preamble->AddText(e.View.Preamble, UIFonts[25], UIFonts[25], TTextAlign::Left, Black, -1000);
     e.Preamble->SetLineSpacing(UIFonts[25], 1.2f);
 }
 

@@ -70,8 +70,8 @@ std::unique_ptr<TGUI_Label> NewLabel(int32_t font, int32_t width) {
     auto label = std::make_unique<TGUI_Label>(RenderOf());
     label->SetFont(font);
     label->SetColor(Black);
-    label->SetBlending(2); // dark text: drawn over the picture, not added to it
-    label->Align = 2;
+    label->SetBlending(TTextBlending::Normal); // dark text: drawn over the picture, not added to it
+    label->Align = TTextAlign::Centre;
     label->Width = width;
     label->Height = 30;
     label->AutoDraw = false;

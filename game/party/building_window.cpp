@@ -156,15 +156,15 @@ void FillActionRowTexts(int32_t row, const TActionRow& r) {
     std::u16string second = text(r.Keys[1]);
     if (r.Kind == ActionTreatOne && r.HasEntry && !MapArmies.empty())
         second = ReplaceAllWide(second, u"%%", PersInfoName(ArmyUnit(PlayerArmyIndex, r.Parameter)));
-    list->AddText(text(r.Keys[0]), font19, font19, 1, TextBlack, -1000);
+    list->AddText(text(r.Keys[0]), font19, font19, TTextAlign::Left, TextBlack, -1000);
     const int32_t secondFont = r.SecondLinePixels == 15 ? font15 : font19;
-    list->AddText(second, secondFont, secondFont, 1, TextBlack, -1000);
+    list->AddText(second, secondFont, secondFont, TTextAlign::Left, TextBlack, -1000);
     const std::string warning = r.NoMoney ? std::string("BA_NoMoney") : r.Keys[2];
     if (warning.empty())
         return;
     if (LanguageCode != "chs" && LanguageCode != "jap")
-        list->Add_Item(u"", font11, font11, 1, true, TextBlack, -1000);
-    list->AddText(text(warning), font15, font15, 1, ActionTextRed, -1000);
+        list->Add_Item(u"", font11, font11, TTextAlign::Left, true, TextBlack, -1000);
+    list->AddText(text(warning), font15, font15, TTextAlign::Left, ActionTextRed, -1000);
 }
 
 // Every shown row's list sits 100 right of and 20 below its backdrop.
@@ -241,7 +241,7 @@ void ShowDescription(const std::u16string& text) {
         caption->Visible = false;
     Description->Clear();
     Description->VMargin = 0;
-    Description->AddText(text, font, font, 2, TextBlack, -1000);
+    Description->AddText(text, font, font, TTextAlign::Centre, TextBlack, -1000);
     Description->VMargin = std::max(0, (110 - Description->ContentHeight()) / 2);
     Description->SetScroll(0);
     Description->Visible = true;

@@ -127,8 +127,8 @@ std::unique_ptr<TGUI_Label> NewLabel(TGUI_GraphicWindow& window, int32_t x, int3
     auto label = std::make_unique<TGUI_Label>(Render());
     label->X = x;
     label->Y = y;
-    label->Align = 2;
-    label->SetBlending(2); // dark text on the light pictures
+    label->Align = TTextAlign::Centre;
+    label->SetBlending(TTextBlending::Normal); // dark text on the light pictures
     label->SetFont(font);
     label->SetColor(color);
     window.AddObject(label.get(), name, 0);
@@ -166,7 +166,7 @@ void RequestOpen(TGUI_GraphicWindow& window) {
 
 void SetDescription(TGUI_StringList& list, const std::u16string& text, int32_t band) {
     list.Clear();
-    list.AddText(text, DescriptionFont(), DescriptionFont(), 2, Black, -1000);
+    list.AddText(text, DescriptionFont(), DescriptionFont(), TTextAlign::Centre, Black, -1000);
     list.SetLineSpacing(-1, 0.85f);
     list.VMargin = std::max(0, (band - list.ContentHeight()) / 2);
 }

@@ -299,7 +299,7 @@ void CreateTradeButton(TItemSlot& slot, int32_t kind) {
     TGUI_Label& label = *slot.TradeLabel;
     label.Width = 100;
     label.Height = 30;
-    label.Align = 2;
+    label.Align = TTextAlign::Centre;
     label.SetFont(LabelFont());
     label.SetColor(LabelColor);
     label.SetText(PartyText(kind == skForSale ? "icSell" : "icBuy"));

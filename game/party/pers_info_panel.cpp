@@ -239,7 +239,7 @@ std::unique_ptr<TGUI_Label> NewSignLabel(TGUI_GraphicWindow* owner, const std::s
     label->Width = 150;
     label->Height = 30;
     // The name starts beside its sign: centred on that point it would run under the sign's picture.
-    label->Align = 1;
+    label->Align = TTextAlign::Left;
     label->Visible = false;
     label->Enabled = false;
     if (owner != nullptr)
@@ -319,10 +319,11 @@ void FillPersInfoPanel(TPersInfoPanel& panel, const TPersonage& p) {
     const std::u16string name = PersInfoName(p);
     TGUI_StringList& list = *panel.NameList;
     list.Clear();
-    list.Add_Item(name, NameFont(), NameFont(), 2, true, 0, -1000);
+    list.Add_Item(name, NameFont(), NameFont(), TTextAlign::Centre, true, 0, -1000);
     const std::u16string second = GetPersItemsTextShort(p);
     if (!second.empty() && second != name)
-        list.Add_Item(u"(" + second + u")", SmallNameFont(), SmallNameFont(), 2, true, 0xD9FFFFFFu, -1000);
+        list.Add_Item(u"(" + second + u")", SmallNameFont(), SmallNameFont(), TTextAlign::Centre, true,
+                      0xD9FFFFFFu, -1000);
     list.VMargin = std::max(0, (list.Height - list.ContentHeight()) / 2);
 
     for (size_t i = 0; i < panel.Regions.size(); ++i) {

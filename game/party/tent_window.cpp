@@ -237,7 +237,7 @@ void MakeBlurredBackground() {
         T3D_Sprite& s = *MainRender->Sprite_Get(Background);
         namespace F = RenderStateField;
         // Opaque, and filtered: the screen-size picture is drawn in GUI units.
-        s.SetState(StateMask{F::AlphaMode}, StateValue{0});
+        s.SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Opaque)});
         s.SetState(StateMask{F::SourceBlend}, StateValue{0}); // one
         s.SetState(StateMask{F::DestBlend}, StateValue{1});   // zero
         s.SetState(StateMask{F::Filter(0)}, StateValue{1});   // linear

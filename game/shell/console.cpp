@@ -250,7 +250,7 @@ void InitConsole() {
     ConsoleLine->Enabled = true;
     ConsoleLine->Visible = true;
     ConsoleLine->AutoDraw = false;
-    ConsoleLine->Align = 1;
+    ConsoleLine->Align = TTextAlign::Left;
     ConsoleLine->RevertOnLoss = false;
     ConsoleLine->Text.clear();
     ConsoleLine->OnAccept = ConsoleEnterPressed;

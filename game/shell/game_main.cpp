@@ -231,7 +231,7 @@ void ShowLoadingTip(TGUI_GraphicWindow& window, const std::u16string& tip) {
     LoadingTipList->Visible = !tip.empty();
     if (tip.empty())
         return;
-    LoadingTipList->AddText(tip, UIFonts[2], UIFonts[2], 2, ColorBlack, -1000);
+    LoadingTipList->AddText(tip, UIFonts[2], UIFonts[2], TTextAlign::Centre, ColorBlack, -1000);
     // Vertically centred in the pane: a short text starts below the pane's top.
     LoadingTipList->ScrollOffset = -((LoadingTipList->Height - LoadingTipList->ContentHeight()) / 2);
 }

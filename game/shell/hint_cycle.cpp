@@ -128,9 +128,9 @@ void AlignRows(TGUI_StringList& list, T3D_Render* render) {
     for (int32_t i = 0; i < list.Count; ++i) {
         TGUI_ListRow& row = list.Rows[static_cast<size_t>(i)];
         const int32_t width = GuiSpriteWidth(render, row.Sprite);
-        if (row.Align == 2)
+        if (row.Align == TTextAlign::Centre)
             row.OffsetX = (available - width) / 2;
-        else if (row.Align == 3)
+        else if (row.Align == TTextAlign::Right)
             row.OffsetX = available - width;
     }
 }
@@ -170,16 +170,16 @@ void DrawLines(THint& hint, T3D_Render* render, int32_t scene) {
         if (line.Caption) {
             TGUI_Label& caption = *line.Caption;
             if (line.SecondPicture > 0) {
-                caption.Align = 3;
+                caption.Align = TTextAlign::Right;
                 caption.X = x + w - GuiSpriteWidth(render, line.SecondPicture);
             } else if (!line.Text) {
                 caption.X = x + w / 2;
                 if (line.Picture <= 0)
-                    caption.Align = 2;
-            } else if (caption.Align == 1) {
+                    caption.Align = TTextAlign::Centre;
+            } else if (caption.Align == TTextAlign::Left) {
                 caption.X = x + 6;
             } else {
-                caption.Align = 3;
+                caption.Align = TTextAlign::Right;
                 caption.X = x + w;
             }
             caption.Y = blockY + (bh - GuiSpriteHeight(render, caption.TextSprite)) / 2;

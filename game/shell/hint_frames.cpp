@@ -173,7 +173,7 @@ int32_t HintFont() {
 }
 
 void AddHintText(TGUI_StringList& list, std::u16string_view text, int32_t font) {
-    list.AddText(std::u16string(text), font, font, 2, HintColor, -1000);
+    list.AddText(std::u16string(text), font, font, TTextAlign::Centre, HintColor, -1000);
 }
 
 void InitHint(THint& hint, int32_t slot) {
@@ -242,7 +242,7 @@ TGUI_StringList* HintLineText(THint& hint) {
         line.Text->VMargin = 6;
         line.Text->AutoDraw = false;
         // The rows are blended by their glyphs' alpha over the hint's dark background.
-        line.Text->RowBlending = 2;
+        line.Text->RowBlending = TRowBlending::SourceAlpha;
         for (const TGUI_ListRow& row : line.Text->Rows)
             UseInterfaceSpriteShaders(row.Sprite);
     }
@@ -262,8 +262,8 @@ TGUI_Label* HintLineCaption(THint& hint) {
         line.Caption->X = 0;
         line.Caption->Y = -500;
         line.Caption->SetColor(HintColor);
-        line.Caption->SetBlending(2);
-        line.Caption->Align = 3;
+        line.Caption->SetBlending(TTextBlending::Normal);
+        line.Caption->Align = TTextAlign::Right;
         line.Caption->AutoDraw = false;
         UseInterfaceSpriteShaders(line.Caption->TextSprite);
     }

@@ -30,7 +30,7 @@ float BlurRadius[4] = {1.2f, 0, 0, 0};
 void SetScreenPass(T3D_RenderPass& pass, const std::string& pixelShader) {
     pass.SetShader(LandscapeShadersPath + "Screen_VS.bin", SHADER_VERTEX, AllPasses);
     pass.SetShader(LandscapeShadersPath + pixelShader, SHADER_PIXEL, AllPasses);
-    pass.SetState(StateMask{F::AlphaMode}, StateValue{0});
+    pass.SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Opaque)});
     pass.SetState(StateMask{F::Cull}, StateValue{0});
     pass.SetState(StateMask{F::DepthTest}, StateValue{0});
     pass.SetState(StateMask{F::DepthWrite}, StateValue{0});

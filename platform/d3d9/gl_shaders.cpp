@@ -74,17 +74,24 @@ uniform sampler2D S0, S1, S2, S3, S4, S5, S6, S7, S8, S9, S10, S11, S12, S13, S1
 uniform ivec2 VL_AlphaTest;
 layout(location = 0) out vec4 outColor;
 void VL_ShaderMain();
+const int VL_CMP_NEVER = 1;
+const int VL_CMP_LESS = 2;
+const int VL_CMP_EQUAL = 3;
+const int VL_CMP_LESSEQUAL = 4;
+const int VL_CMP_GREATER = 5;
+const int VL_CMP_NOTEQUAL = 6;
+const int VL_CMP_GREATEREQUAL = 7;
 bool VL_AlphaPasses(float alpha) {
     int a = int(floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5));
     int reference = VL_AlphaTest.y;
     switch (VL_AlphaTest.x) {
-    case 1: return false;
-    case 2: return a < reference;
-    case 3: return a == reference;
-    case 4: return a <= reference;
-    case 5: return a > reference;
-    case 6: return a != reference;
-    case 7: return a >= reference;
+    case VL_CMP_NEVER: return false;
+    case VL_CMP_LESS: return a < reference;
+    case VL_CMP_EQUAL: return a == reference;
+    case VL_CMP_LESSEQUAL: return a <= reference;
+    case VL_CMP_GREATER: return a > reference;
+    case VL_CMP_NOTEQUAL: return a != reference;
+    case VL_CMP_GREATEREQUAL: return a >= reference;
     default: return true;
     }
 }
@@ -96,6 +103,10 @@ void main() {
 #define main VL_ShaderMain
 #line 1
 )";
+// The prologue's comparison names are the device's comparison functions; 0 tests nothing.
+static_assert(D3DCMP_NEVER == 1 && D3DCMP_LESS == 2 && D3DCMP_EQUAL == 3 && D3DCMP_LESSEQUAL == 4 &&
+              D3DCMP_GREATER == 5 && D3DCMP_NOTEQUAL == 6 && D3DCMP_GREATEREQUAL == 7);
+constexpr GLint AlphaTestOff = 0;
 
 std::string ShaderText(const std::vector<uint8_t>& code) {
     std::string text(code.begin(), code.end());
@@ -382,7 +393,7 @@ void GLDevice::UploadProgramState(GLProgram& program) {
         glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     else
         glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    const GLint alphaTest[2] = {testOn && !coverage ? GLint(RenderStates[D3DRS_ALPHAFUNC]) : 0,
+    const GLint alphaTest[2] = {testOn && !coverage ? GLint(RenderStates[D3DRS_ALPHAFUNC]) : AlphaTestOff,
                                 GLint(RenderStates[D3DRS_ALPHAREF] & 0xFF)};
     if (program.AlphaTestLocation >= 0 &&
         (alphaTest[0] != program.AlphaTest[0] || alphaTest[1] != program.AlphaTest[1])) {

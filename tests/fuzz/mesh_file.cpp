@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* name : {"Body", "HexPart_R01"}) {
         const int32_t index = render->Mesh_Add(MESH_FORMAT_UNDECIDED, "fuzz", 1);
         try {
-            render->Mesh_Load(index, path, name, 0);
+            render->Mesh_Load(index, path, name, TANGENT_NONE);
         } catch (const fuzz::Halted&) {
             ErrorLog.clear();
         }

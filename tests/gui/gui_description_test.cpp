@@ -50,7 +50,7 @@ TEST_F(GuiDescriptions, DeclarationsBuildElementsInFileOrderAndRenderMovesAnEntr
     EXPECT_NE(dynamic_cast<TGUI_CheckBox*>(Window->Children[1]), nullptr);
     auto* label = dynamic_cast<TGUI_Label*>(Window->Children[2]);
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->Blending, 2);
+    EXPECT_EQ(label->Blending, TTextBlending::Normal);
     EXPECT_NE(dynamic_cast<TGUI_ScrollBar*>(Window->Children[3]), nullptr);
     ASSERT_EQ(Window->SpriteElements.size(), 2u);
     EXPECT_EQ(Window->SpriteElements[0].Name, "panel");
@@ -207,8 +207,8 @@ TEST_F(GuiDescriptions, CaptionKeysSetTheLabel) {
     auto* label = dynamic_cast<TGUI_Label*>(Window->FindObject("title"));
     EXPECT_EQ(label->Color, 0xFF010203u);
     EXPECT_EQ(label->Interval, 3);
-    EXPECT_EQ(label->Align, 3);
-    EXPECT_EQ(label->Blending, 3);
+    EXPECT_EQ(label->Align, TTextAlign::Right);
+    EXPECT_EQ(label->Blending, TTextBlending::Darkening);
     EXPECT_EQ(SpriteOf(label->TextSprite).QuadCount(), 3);
 }
 

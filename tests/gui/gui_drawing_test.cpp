@@ -45,7 +45,7 @@ TEST_F(GuiTextWidgets, ALabelPrintsIntoItsOwnSpriteAndIsSqueezed) {
     label.SetText(u"AAAAAA");
     EXPECT_EQ(label.Width, 10);
     EXPECT_NEAR(sprite->Width, 10.0f, 0.01f);
-    label.SetBlending(2);
+    label.SetBlending(TTextBlending::Normal);
     EXPECT_EQ(sprite->States.Value & RenderStateField::SourceBlend, uint64_t{2} << 28);
     EXPECT_EQ(sprite->States.Value & RenderStateField::DestBlend, uint64_t{2} << 30);
 }
@@ -60,7 +60,7 @@ TEST_F(GuiTextWidgets, AStringListWrapsByTheFontsAdvances) {
     EXPECT_EQ(GuiGlyphAdvance(Render, font, u'z'), 0);
     // Each "A" takes its advance plus the spacing: five of them fit in 5 x (5 + spacing).
     list.Width = 5 * (5 + spacing);
-    list.Add_Item(u"AAAAA AAA", font, -1, 1, true, 0, -1000);
+    list.Add_Item(u"AAAAA AAA", font, -1, TTextAlign::Left, true, 0, -1000);
     ASSERT_EQ(list.Count, 2);
     EXPECT_EQ(list.Texts[0], u"AAAAA");
     EXPECT_EQ(list.Texts[1], u"AAA");

@@ -203,7 +203,7 @@ TEST_F(GuiEdits, TheCaretDoesNotShiftTheCentredText) {
     const std::string text = "scene 0 sprite " + std::to_string(edit->TextSprite);
     EXPECT_EQ(recorded_drawing::Draws()[0], text + " at (115, 102) alpha -1");
     EXPECT_EQ(recorded_drawing::Text(edit->TextSprite), u"old|");
-    edit->Align = 1;
+    edit->Align = TTextAlign::Left;
     edit->Margin = 4;
     recorded_drawing::ClearDraws();
     edit->Draw(0);

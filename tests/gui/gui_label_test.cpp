@@ -41,7 +41,7 @@ TEST_F(GuiLabels, CreationMakesATextSpriteThatGoesWithTheLabel) {
         sprite = label.TextSprite;
         ASSERT_NE(Sprite(sprite), nullptr);
         // Mode 1, additive, is applied to the sprite at once.
-        EXPECT_EQ(label.Blending, 1);
+        EXPECT_EQ(label.Blending, TTextBlending::Additive);
         EXPECT_EQ(SourceBlend(sprite), GuiBlendAlpha);
         EXPECT_EQ(DestBlend(sprite), GuiBlendOne);
     }
@@ -105,11 +105,12 @@ TEST_F(GuiLabels, SetColorPrintsAgainInTheColourAndKeepsTheSize) {
 
 TEST_F(GuiLabels, AlignmentDecidesWhereTheTextIsDrawn) {
     struct Case {
-        uint8_t align;
+        TTextAlign align;
         const char* drawn;
     };
-    const Case cases[] = {
-        {1, "at (200, 30) alpha -1"}, {2, "at (175, 30) alpha -1"}, {3, "at (150, 30) alpha -1"}};
+    const Case cases[] = {{TTextAlign::Left, "at (200, 30) alpha -1"},
+                          {TTextAlign::Centre, "at (175, 30) alpha -1"},
+                          {TTextAlign::Right, "at (150, 30) alpha -1"}};
     TGUI_Label label(MainRender);
     label.SetFont(kFont);
     label.SetText(u"fifty"); // 50 pixels
@@ -141,10 +142,12 @@ TEST_F(GuiLabels, NothingIsDrawnWithoutFontTextOrVisibility) {
 
 TEST_F(GuiLabels, BlendingModesSetTheSpriteFactors) {
     struct Case {
-        uint8_t mode;
+        TTextBlending mode;
         int32_t source, dest;
     };
-    const Case cases[] = {{2, 2, 2}, {3, 1, 2}, {1, 2, 0}};
+    const Case cases[] = {{TTextBlending::Normal, GuiBlendAlpha, GuiBlendAlpha},
+                          {TTextBlending::Darkening, GuiBlendZero, GuiBlendAlpha},
+                          {TTextBlending::Additive, GuiBlendAlpha, GuiBlendOne}};
     TGUI_Label label(MainRender);
     for (const Case& c : cases) {
         label.SetBlending(c.mode);
@@ -152,7 +155,7 @@ TEST_F(GuiLabels, BlendingModesSetTheSpriteFactors) {
         EXPECT_EQ(DestBlend(label.TextSprite), c.dest) << int(c.mode);
     }
     // Other modes are only stored.
-    label.SetBlending(7);
-    EXPECT_EQ(label.Blending, 7);
+    label.SetBlending(static_cast<TTextBlending>(7));
+    EXPECT_EQ(label.Blending, static_cast<TTextBlending>(7));
     EXPECT_EQ(SourceBlend(label.TextSprite), 2);
 }

@@ -41,7 +41,7 @@ protected:
         return keys;
     }
     int32_t AddWide(const std::u16string& text, bool newKey = true, int32_t alt = -1) {
-        return list->Add_Item(text, kWide, alt, 1, newKey, 0, -1000);
+        return list->Add_Item(text, kWide, alt, TTextAlign::Left, newKey, 0, -1000);
     }
 
     TGUI_Window* window = nullptr;
@@ -78,7 +78,7 @@ TEST_F(GuiStringLists, ItemsWrapAtTheLastSpaceWithinThirtyCharactersOfTheOverflo
     for (const Case& c : cases) {
         list->Clear();
         list->Width = c.width;
-        const int32_t key = list->Add_Item(c.text, kNarrow, -1, 1, true, 0, -1000);
+        const int32_t key = list->Add_Item(c.text, kNarrow, -1, TTextAlign::Left, true, 0, -1000);
         EXPECT_EQ(key, 0) << c.name;
         EXPECT_EQ(RowTexts(), c.rows) << c.name;
         for (int32_t k : RowKeys())
@@ -107,11 +107,14 @@ TEST_F(GuiStringLists, RowsStackByTheirHeightAndTheScrollRangeFollows) {
 
 TEST_F(GuiStringLists, AlignmentPlacesEachRow) {
     struct Case {
-        uint8_t align;
+        TTextAlign align;
         std::vector<int32_t> offsets;
     };
     // "aaaa bbbbbbb" wraps into "aaaa" (40) and "bbbbbbb" (70) in a 100-wide pane.
-    const Case cases[] = {{1, {0, 0}}, {2, {30, 15}}, {3, {60, 30}}, {4, {0, 0}}};
+    const Case cases[] = {{TTextAlign::Left, {0, 0}},
+                          {TTextAlign::Centre, {30, 15}},
+                          {TTextAlign::Right, {60, 30}},
+                          {TTextAlign::Justified, {0, 0}}};
     for (const Case& c : cases) {
         list->Clear();
         list->Add_Item(u"aaaa bbbbbbb", kWide, -1, c.align, true, 0, -1000);
@@ -119,7 +122,7 @@ TEST_F(GuiStringLists, AlignmentPlacesEachRow) {
         EXPECT_EQ(list->Rows[0].OffsetX, c.offsets[0]) << int(c.align);
         EXPECT_EQ(list->Rows[1].OffsetX, c.offsets[1]) << int(c.align);
         // Justified text keeps the alignment on every row but the last.
-        EXPECT_EQ(list->Rows[1].Align, c.align == 4 ? 1 : c.align);
+        EXPECT_EQ(list->Rows[1].Align, c.align == TTextAlign::Justified ? TTextAlign::Left : c.align);
     }
 }
 
@@ -137,7 +140,7 @@ TEST_F(GuiStringLists, AddTextSplitsAtLineBreaksAndTrimsThePieces) {
     };
     for (const Case& c : cases) {
         list->Clear();
-        list->AddText(c.text, kWide, -1, 1, 0, -1000);
+        list->AddText(c.text, kWide, -1, TTextAlign::Left, 0, -1000);
         EXPECT_EQ(RowTexts(), c.rows);
         std::vector<int32_t> keys;
         for (size_t i = 0; i < c.rows.size(); ++i)
@@ -167,14 +170,14 @@ TEST_F(GuiStringLists, RowsCountedAheadAreTheRowsTheListMakes) {
         list->Clear();
         list->Width = c.width;
         list->HMargin = c.margin;
-        list->AddText(c.text, c.font, -1, 1, 0, -1000);
+        list->AddText(c.text, c.font, -1, TTextAlign::Left, 0, -1000);
         EXPECT_EQ(ListTextRows(Render, c.text, c.font, -1000, c.width - 2 * c.margin), list->Count) << c.name;
     }
     // An item's rows with the spacing given: 3 pixels between glyphs wrap "abcdefghij" (13 a glyph) in 100.
     list->Clear();
     list->Width = 100;
     list->HMargin = 0;
-    list->Add_Item(u"abcdefghij", kWide, -1, 1, true, 0, 3);
+    list->Add_Item(u"abcdefghij", kWide, -1, TTextAlign::Left, true, 0, 3);
     EXPECT_EQ(list->Count, 2);
     EXPECT_EQ(ListItemRows(Render, u"abcdefghij", kWide, 3, 100), 2);
     EXPECT_EQ(ListItemRows(Render, u"", kWide, 3, 100), 1);
@@ -194,7 +197,7 @@ TEST_F(GuiStringLists, TruncationCutsToThePaneAndStopsAtAnEmptyText) {
     for (const Case& c : cases) {
         list->Clear();
         list->HMargin = c.margin;
-        list->AddTruncated(c.text, kWide, -1, 1, true, 0, -1000);
+        list->AddTruncated(c.text, kWide, -1, TTextAlign::Left, true, 0, -1000);
         EXPECT_EQ(RowTexts(), std::vector<std::u16string>{c.row}) << c.margin;
     }
 }
@@ -237,8 +240,8 @@ TEST_F(GuiStringLists, SelectionReprintsRowsInTheAlternateFont) {
     static int selections;
     selections = 0;
     list->OnSelect = [](TGUI_Object*) { ++selections; };
-    list->Add_Item(u"zero", kWide, kAlt, 1, true, 0xFF102030u, 3);
-    list->Add_Item(u"first line text", kWide, kAlt, 1, true, 0xFF102030u, 3);
+    list->Add_Item(u"zero", kWide, kAlt, TTextAlign::Left, true, 0xFF102030u, 3);
+    list->Add_Item(u"first line text", kWide, kAlt, TTextAlign::Left, true, 0xFF102030u, 3);
     const int32_t row1 = list->Rows[1].Sprite;
     const int32_t row2 = list->Rows[2].Sprite;
     // The second glyph's place shows the spacing: 10 of the glyph plus the row's 3, or the font's none.

@@ -54,7 +54,7 @@ protected:
         return Dir.Write(name, WriteDae(doc));
     }
     void Import(const DaeDocument& doc, const std::string& geometry, int32_t format = MESH_TEXTURED,
-                uint8_t tangentMode = 0, T3D_Skin* skin = nullptr) {
+                uint8_t tangentMode = TANGENT_NONE, T3D_Skin* skin = nullptr) {
         Load_Geometry_XML(Write(doc), geometry, format, tangentMode, skin, Indices, Vertices);
     }
     TWordArray Indices;
@@ -229,14 +229,14 @@ TEST_F(ColladaTest, MoreThan65536VerticesAfterTheWeldHalt) {
     EXPECT_EQ(Vertices.size(), 65536u);
     EXPECT_EQ(*std::max_element(Indices.begin(), Indices.end()), 65535);
     const std::string path = Write(GridDae("Grid", 256, 255), "big.dae");
-    EXPECT_HALT(Load_Geometry_XML(path, "Grid", MESH_TEXTURED, 0, nullptr, Indices, Vertices),
+    EXPECT_HALT(Load_Geometry_XML(path, "Grid", MESH_TEXTURED, TANGENT_NONE, nullptr, Indices, Vertices),
                 "Load_Geometry_XML(" + path + ",Grid) -> TOO MANY VERTICES!");
 }
 
 // ---- Tangent frames ----
 
 TEST_F(ColladaTest, TriangleFramesFollowTheTextureAndStandOnTheNormal) {
-    for (uint8_t mode : {1, 2, 3}) {
+    for (uint8_t mode : {TANGENT_TRIANGLES, TANGENT_RADIAL, TANGENT_TRIANGLES_FILLED}) {
         SCOPED_TRACE(static_cast<int>(mode));
         Import(SquareDocument({1, 1}), "Square", MESH_NORMALMAPPED, mode);
         ASSERT_EQ(Vertices.size(), 4u);
@@ -249,7 +249,7 @@ TEST_F(ColladaTest, TriangleFramesFollowTheTextureAndStandOnTheNormal) {
             EXPECT_EQ(v.Color, 0u);
         }
     }
-    Import(SquareDocument({1, 1}), "Square", MESH_TEXTURED, 2); // no frames for this format
+    Import(SquareDocument({1, 1}), "Square", MESH_TEXTURED, TANGENT_RADIAL); // no frames for this format
     EXPECT_EQ(Vec3Length(Vertices[0].Tangent), 0.0f);
 }
 
@@ -259,7 +259,7 @@ TEST_F(ColladaTest, ModeThreeGivesCornersWithoutAFrameTheFrameOfTheirKey) {
     const Corner b2{{1, 0, 0}, Up, {1, 0}};
     DaeDocument doc;
     doc.Geometries.push_back(TrianglesGeometry("G", {{a, b, c}, {b, b2, b}}));
-    Import(doc, "G", MESH_NORMALMAPPED, 3);
+    Import(doc, "G", MESH_NORMALMAPPED, TANGENT_TRIANGLES_FILLED);
     for (const T3D_InputVertex& v : Vertices)
         EXPECT_FALSE(std::isnan(v.Tangent.x) || std::isnan(v.Binormal.x));
     const T3D_InputVertex* weldedB = nullptr;
@@ -286,10 +286,10 @@ TEST_F(ColladaTest, RadialFramesOfTreeCrownsAndGrass) {
         TVector3 NormalOfFirst; // before normalising
     };
     const Case cases[] = {
-        {MESH_TREECOMA, 2, {1, -radius, -0.5f}},     // mode 2 becomes 4 for crowns
-        {MESH_NORMALMAPPED, 4, {1, -radius, -0.5f}}, // D.y scaled by R / (maxY - Cy)
-        {MESH_GRASS, 2, {1, 0, -0.5f}},              // mode 2 becomes 5: centre height 0
-        {MESH_NORMALMAPPED, 5, {1, 0, -0.5f}},
+        {MESH_TREECOMA, TANGENT_RADIAL, {1, -radius, -0.5f}},           // radial becomes the crown mode
+        {MESH_NORMALMAPPED, TANGENT_RADIAL_CROWN, {1, -radius, -0.5f}}, // D.y scaled by R / (maxY - Cy)
+        {MESH_GRASS, TANGENT_RADIAL, {1, 0, -0.5f}}, // radial becomes the grass mode: centre height 0
+        {MESH_NORMALMAPPED, TANGENT_RADIAL_GRASS, {1, 0, -0.5f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Format) + " mode " + std::to_string(c.Mode));
@@ -304,7 +304,7 @@ TEST_F(ColladaTest, RadialFramesOfTreeCrownsAndGrass) {
 }
 
 TEST_F(ColladaTest, TreeCrownsStoreTheirShapeInTheSecondCoordinatesAndExtraBytes) {
-    Import(CrownDocument(), "Crown", MESH_TREECOMA, 2);
+    Import(CrownDocument(), "Crown", MESH_TREECOMA, TANGENT_RADIAL);
     const float radius = std::sqrt(1.25f);
     const T3D_InputVertex& v = Vertices[0]; // (1, 0, 0)
     EXPECT_FLOAT_EQ(v.TexCoord1.x, radius);
@@ -314,7 +314,7 @@ TEST_F(ColladaTest, TreeCrownsStoreTheirShapeInTheSecondCoordinatesAndExtraBytes
     EXPECT_EQ(v.Extra[2], 0);
     EXPECT_EQ(v.Extra[3], 51);
     EXPECT_EQ(Vertices[1].Extra[2], 255);
-    Import(CrownDocument(), "Crown", MESH_GRASS, 2);
+    Import(CrownDocument(), "Crown", MESH_GRASS, TANGENT_RADIAL);
     EXPECT_EQ(Vertices[0].Extra[1], 51);
     EXPECT_EQ(Vertices[0].Extra[0], 0);
 }
@@ -350,7 +350,7 @@ DaeDocument SkinnedDocument() {
 
 TEST_F(ColladaTest, SixInfluencesKeepTheFourLargestWeights) {
     T3D_Skin skin;
-    Import(SkinnedDocument(), "Body", MESH_SKINNED, 0, &skin);
+    Import(SkinnedDocument(), "Body", MESH_SKINNED, TANGENT_NONE, &skin);
     ASSERT_EQ(skin.Bones.size(), 4u);
     const T3D_InputVertex& v = Vertices[0]; // position 0
     // Weights 0.1 (joint 0), 0.3 (1), 0.2 (2), 0.05 (3), 0.25 (1), 0.1 (2): the first 0.1 stays ahead.
@@ -368,7 +368,7 @@ TEST_F(ColladaTest, TenInfluencesKeepTheLargestEvenWhenTheyComeLast) {
     for (int k = 0; k < 10; ++k)
         skin.Pairs.insert(skin.Pairs.end(), {k % 4, k});
     T3D_Skin read;
-    Import(doc, "Body", MESH_SKINNED, 0, &read);
+    Import(doc, "Body", MESH_SKINNED, TANGENT_NONE, &read);
     const T3D_InputVertex& v = Vertices[0];
     EXPECT_EQ(std::vector<int>(v.BoneIndices, v.BoneIndices + 4), (std::vector<int>{1, 0, 3, 2}));
     EXPECT_EQ(std::vector<float>(v.BoneWeights, v.BoneWeights + 4),
@@ -380,7 +380,7 @@ TEST_F(ColladaTest, SkinReadsBonesBindPosesRootAndHierarchy) {
     doc.UpAxis = "Z_UP";
     T3D_Skin skin;
     skin.Animations = {{"old", 5}};
-    Import(doc, "Body", MESH_SKINNED, 0, &skin);
+    Import(doc, "Body", MESH_SKINNED, TANGENT_NONE, &skin);
     ASSERT_EQ(skin.Bones.size(), 4u);
     EXPECT_EQ(skin.Root, 1);
     EXPECT_TRUE(skin.Animations.empty());
@@ -399,7 +399,7 @@ TEST_F(ColladaTest, SkinReadsBonesBindPosesRootAndHierarchy) {
 
 TEST_F(ColladaTest, AnimationsAppendATrackToEveryBone) {
     T3D_Skin skin;
-    Import(SkinnedDocument(), "Body", MESH_SKINNED, 0, &skin);
+    Import(SkinnedDocument(), "Body", MESH_SKINNED, TANGENT_NONE, &skin);
     DaeDocument anim = SkinnedDocument();
     std::vector<float> keys;
     for (int k = 0; k < 3; ++k) {
@@ -478,7 +478,7 @@ TEST_F(ColladaTest, MissingDocumentsHalt) {
     T3D_Skin skin;
     TStringArray names;
     std::string texture;
-    EXPECT_HALT(Load_Geometry_XML(path, "G", 3, 0, nullptr, Indices, Vertices),
+    EXPECT_HALT(Load_Geometry_XML(path, "G", 3, TANGENT_NONE, nullptr, Indices, Vertices),
                 "Load_Geometry_XML(" + path + ") -> FILE NOT FOUND!");
     EXPECT_HALT(Load_Animation_XML(path, "a", skin), "Load_Animation_XML(" + path + ") -> FILE NOT FOUND!");
     EXPECT_HALT(Find_Names_XML(path, names), "Find_Names_XML(" + path + ") -> FILE NOT FOUND!");
@@ -492,8 +492,8 @@ TEST_F(ColladaTest, UndecidedMeshesBecomeSkinnedWhenTheDocumentHasBones) {
     const std::string plain = Write(SquareDocument({1, 1}), "square.dae");
     const int32_t man = Render->Mesh_Add(MESH_FORMAT_UNDECIDED, "man", 1);
     const int32_t square = Render->Mesh_Add(MESH_FORMAT_UNDECIDED, "square", 1);
-    Render->Mesh_Load(man, skinned, "Body", 2);
-    Render->Mesh_Load(square, plain, "Square", 2);
+    Render->Mesh_Load(man, skinned, "Body", TANGENT_RADIAL);
+    Render->Mesh_Load(square, plain, "Square", TANGENT_RADIAL);
     EXPECT_EQ(Render->Mesh_Get(man)->Format, MESH_SKINNED);
     EXPECT_EQ(Render->Mesh_Get(man)->Skin.Bones.size(), 4u);
     EXPECT_EQ(Render->Mesh_Get(man)->VertexCount, 4);

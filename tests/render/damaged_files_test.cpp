@@ -1,6 +1,7 @@
 // Damaged data files of the renderer's readers (shaders, meshes, textures), each emptied and cut to half
 // its length: a file is either taken (what is left of it) or the program stops with a message that names
 // the file.
+#include "render/mesh.h"
 #include "render/mesh_file.h"
 #include "render/shaders.h"
 #include "tests/render/render_fixture.h"
@@ -34,7 +35,7 @@ TEST_F(DamagedRenderFiles, AStopOverAnEmptyOrCutFileNamesIt) {
          [](T3D_Render& r, const std::string& path) { r.Shader_Load(path, SHADER_VERTEX); }},
         {"mesh", "Models/House.D3D", mesh,
          [](T3D_Render& r, const std::string& path) {
-             r.Mesh_Load(r.Mesh_Add(MESH_TEXTURED, "m", 1), path, "Body", 0);
+             r.Mesh_Load(r.Mesh_Add(MESH_TEXTURED, "m", 1), path, "Body", TANGENT_NONE);
          }},
         {"mesh names", "Models/Tower.D3D", mesh,
          [](T3D_Render& r, const std::string& path) {

@@ -178,7 +178,7 @@ TEST_F(GlSceneTest, ASkinnedMeshFileDrawsWithItsColoursWeightsAndAMovedBone) {
     pass.SetConstantName(CONSTANT_VERTEX, 12, 4, "BONE1");
     pass.SetClearValues(1, 0xFF000000u, 1.0f);
     const int32_t mesh = Render->Mesh_Add(MESH_FORMAT_UNDECIDED, "Body", 1);
-    Render->Mesh_Load(mesh, file, "Body", 0);
+    Render->Mesh_Load(mesh, file, "Body", TANGENT_NONE);
     ASSERT_EQ(Render->Mesh_Get(mesh)->Format, MESH_SKINNED);
     T3D_SceneMesh& body = *scene.GetMesh(scene.AddMesh(mesh, "Body"));
     ASSERT_EQ(body.BoneSkin.size(), 2u);
@@ -294,7 +294,7 @@ TEST_F(GlSceneTest, AnInterfaceLeftUndrawnKeepsItsPictureUntilItChanges) {
     T3D_RenderPass& frame = *scene.Pass(scene.AddPass("MAIN", 0, 0, 0, 0));
     frame.SetShader(DataFile("Landscape/Shaders", "Screen_VS.bin"), SHADER_VERTEX, 0xFFFFFFFFu);
     frame.SetShader(DataFile("Landscape/Shaders", "Screen_PS.bin"), SHADER_PIXEL, 0xFFFFFFFFu);
-    frame.SetState(StateMask{RenderStateField::AlphaMode}, StateValue{0});
+    frame.SetState(StateMask{RenderStateField::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Opaque)});
     frame.SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
     frame.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
     frame.CreateScreenQuad(false);

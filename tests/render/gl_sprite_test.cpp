@@ -39,8 +39,7 @@ TEST_F(GlSpriteTest, PrintedWordShowsItsInkWhereItsGlyphsLie) {
     sprite.SetShader(ShaderFile("Sprite_PS.bin"), "GUI", SHADER_PIXEL);
     // The interface sprite states: point filter, blending by source alpha, clockwise culling.
     sprite.SetState(StateMask{RenderStateField::Filter(0)}, StateValue{0});
-    sprite.SetState(StateMask{RenderStateField::AlphaMode},
-                    StateValue{uint64_t{1} << RenderStateField::AlphaModeShift});
+    sprite.SetState(StateMask{RenderStateField::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Blend)});
     sprite.SetState(StateMask{RenderStateField::SourceBlend}, StateValue{2});
     sprite.SetState(StateMask{RenderStateField::DestBlend}, StateValue{2});
     sprite.SetState(StateMask{RenderStateField::Cull}, StateValue{0x4});

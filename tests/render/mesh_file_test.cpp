@@ -1,3 +1,4 @@
+#include "render/mesh.h"
 #include "render/mesh_file.h"
 
 #include "tests/render/render_fixture.h"
@@ -66,7 +67,7 @@ class MeshFileTest : public RenderFixture {
 protected:
     T3D_Mesh* LoadInto(const std::string& path, const std::string& name, int32_t format = MESH_TEXTURED) {
         const int32_t index = Render->Mesh_Add(format, "mesh", 1);
-        Render->Mesh_Load(index, path, name, 0);
+        Render->Mesh_Load(index, path, name, TANGENT_NONE);
         return Render->Mesh_Get(index);
     }
 };
@@ -144,7 +145,7 @@ TEST_F(MeshFileTest, SkinnedBlockLoadsItsSkeletonAndAnimations) {
 TEST_F(MeshFileTest, MissingAndEmptyFilesHalt) {
     const std::string missing = Dir.Folder() + "none.d3d";
     const int32_t index = Render->Mesh_Add(MESH_TEXTURED, "m", 1);
-    EXPECT_HALT(Render->Mesh_Load(index, missing, "x", 0),
+    EXPECT_HALT(Render->Mesh_Load(index, missing, "x", TANGENT_NONE),
                 "Load_Geometry_D3D(" + missing + ") -> FILE NOT FOUND!");
     TStringArray list;
     EXPECT_HALT(Render->Mesh_FindNames(missing, list), "Mesh_FindNames(" + missing + ") -> FILE NOT FOUND!");
@@ -198,7 +199,7 @@ TEST_F(MeshFileTest, DamagedCountsFormatsAndOffsetsHaltInsteadOfReadingOutside) 
         damage.Apply(bytes);
         const std::string path = Dir.Write("bad.d3d", bytes);
         const int32_t index = Render->Mesh_Add(MESH_TEXTURED, "m", 1);
-        EXPECT_HALT(Render->Mesh_Load(index, path, "HexPart_R01", 0),
+        EXPECT_HALT(Render->Mesh_Load(index, path, "HexPart_R01", TANGENT_NONE),
                     "Load_Geometry_D3D(" + path + ") -> DAMAGED FILE!");
         EXPECT_EQ(Render->Mesh_Get(index)->VertexCount, 0);
         Render->Mesh_Delete(index);
@@ -228,7 +229,7 @@ TEST_F(MeshFileTest, DamagedSkinsHalt) {
         damage.Apply(block);
         const std::string path = Dir.Write("bad.d3d", WriteMeshFile({block}));
         const int32_t index = Render->Mesh_Add(MESH_SKINNED, "m", 1);
-        EXPECT_HALT(Render->Mesh_Load(index, path, "Body", 0),
+        EXPECT_HALT(Render->Mesh_Load(index, path, "Body", TANGENT_NONE),
                     "Load_Geometry_D3D(" + path + ") -> DAMAGED FILE!");
         Render->Mesh_Delete(index);
         ResetSystemModule();
@@ -242,7 +243,7 @@ TEST_F(MeshFileTest, EveryCutOfAFileIsReadSafely) {
         const int32_t index = Render->Mesh_Add(MESH_SKINNED, "m", 1);
         TStringArray names;
         try {
-            Render->Mesh_Load(index, path, "Body", 0);
+            Render->Mesh_Load(index, path, "Body", TANGENT_NONE);
             Render->Mesh_FindNames(path, names);
             Render->Mesh_FindTexture(path, "HexPart_R01", names);
         } catch (const HaltException&) {

@@ -441,7 +441,7 @@ TEST_F(MeshTest, FreeFormsReachTheSameTable) {
     const int32_t index = Mesh_Add(*Render, MESH_TEXTURED, "seam", 1);
     EXPECT_EQ(Mesh_Find(*Render, "seam"), Render->Mesh_Get(index));
     EXPECT_EQ(Mesh_Get(*Render, index), Render->Mesh_Get(index));
-    EXPECT_HALT(Mesh_Load(*Render, index + 1, "a.d3d", "b", 0),
+    EXPECT_HALT(Mesh_Load(*Render, index + 1, "a.d3d", "b", TANGENT_NONE),
                 "T3D_Render.Mesh_Load(1,a.d3d,b) -> INVALID INDEX!");
     Mesh_Delete(*Render, index);
     EXPECT_EQ(Render->MeshCount, 0);
@@ -460,18 +460,19 @@ TEST_F(MeshTest, LoadHaltsOnAnInvalidIndexOrAnEmptySlot) {
     Render->Mesh_Add(MESH_TEXTURED, "a", 1);
     Render->Mesh_Add(MESH_TEXTURED, "b", 1);
     Render->Mesh_Add(MESH_TEXTURED, "c", 1);
-    EXPECT_HALT(Render->Mesh_Load(3, "x.d3d", "part", 0),
+    EXPECT_HALT(Render->Mesh_Load(3, "x.d3d", "part", TANGENT_NONE),
                 "T3D_Render.Mesh_Load(3,x.d3d,part) -> INVALID INDEX!");
-    EXPECT_HALT(Render->Mesh_Load(-1, "x.d3d", "part", 0),
+    EXPECT_HALT(Render->Mesh_Load(-1, "x.d3d", "part", TANGENT_NONE),
                 "T3D_Render.Mesh_Load(-1,x.d3d,part) -> INVALID INDEX!");
     Render->Mesh_Delete(1);
-    EXPECT_HALT(Render->Mesh_Load(1, "x.d3d", "part", 0), "T3D_Render._r_Meshes[1]=NIL -> INVALID POINTER!");
+    EXPECT_HALT(Render->Mesh_Load(1, "x.d3d", "part", TANGENT_NONE),
+                "T3D_Render._r_Meshes[1]=NIL -> INVALID POINTER!");
 }
 
 TEST_F(MeshTest, OtherFileExtensionsLoadNothing) {
     const int32_t index = Render->Mesh_Add(MESH_TEXTURED, "m", 1);
     const std::string path = Dir.Write("model.obj", "anything");
-    Render->Mesh_Load(index, path, "m", 0);
+    Render->Mesh_Load(index, path, "m", TANGENT_NONE);
     EXPECT_EQ(Render->Mesh_Get(index)->VertexCount, 0);
     TStringArray names{"kept"};
     Render->Mesh_FindNames(path, names);

@@ -459,12 +459,12 @@ TEST_F(ApplyState, AlphaToCoverageOnThenOffOnce) {
 }
 
 struct AlphaRefCase {
-    uint64_t Mode;
+    TAlphaMode Mode;
     std::vector<std::string> Lines;
 };
 
 void PrintTo(const AlphaRefCase& c, std::ostream* os) {
-    *os << "mode " << c.Mode;
+    *os << "mode " << int(c.Mode);
 }
 
 class AlphaTestModes : public ApplyState, public testing::WithParamInterface<AlphaRefCase> {};
@@ -474,14 +474,16 @@ TEST_P(AlphaTestModes, SetTheirReference) {
                                          "SetRenderState ALPHATESTENABLE TRUE",
                                          "SetRenderState ALPHAFUNC GREATEREQUAL"};
     expected.insert(expected.end(), GetParam().Lines.begin(), GetParam().Lines.end());
-    EXPECT_EQ(Apply({{0xE000000, GetParam().Mode << 25}}), expected);
+    EXPECT_EQ(Apply({{0xE000000, AlphaModeBits(GetParam().Mode)}}), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AlphaTestModes,
-                         testing::Values(AlphaRefCase{2, {"SetRenderState ALPHAREF 128"}},
-                                         AlphaRefCase{3, {"SetRenderState ALPHAREF 1"}},
-                                         AlphaRefCase{4, {"SetRenderState ALPHAREF 255"}},
-                                         AlphaRefCase{6, {}}, AlphaRefCase{7, {}}));
+                         testing::Values(AlphaRefCase{TAlphaMode::Test, {"SetRenderState ALPHAREF 128"}},
+                                         AlphaRefCase{TAlphaMode::TestAny, {"SetRenderState ALPHAREF 1"}},
+                                         AlphaRefCase{TAlphaMode::TestFull, {"SetRenderState ALPHAREF 255"}},
+                                         // The field's other values test without a new reference.
+                                         AlphaRefCase{static_cast<TAlphaMode>(6), {}},
+                                         AlphaRefCase{static_cast<TAlphaMode>(7), {}}));
 
 TEST_F(ApplyState, RemainingFieldsMapToTheirDeviceStates) {
     EXPECT_EQ(Apply({{0x20, 1},

@@ -97,7 +97,7 @@ void BuildMidBattleField(TBattleBuilder& b) {
             for (int32_t d = 1; d <= 6; ++d) {
                 TCellPos n;
                 if (GetCellInDirection(b.State(), own, d, n) &&
-                    CellHasUnitOf(b.State(), side, n, 0, relHostile))
+                    CellHasUnitOf(b.State(), side, n, acNone, relHostile))
                     u.Engaged = 1;
             }
         }

@@ -2,6 +2,7 @@
 // states and textures, effect meshes by alpha mode, selection meshes and freeing the whole battle scene.
 #include "game/arena/arena_models.h"
 #include "game/arena/battle_effects.h"
+#include "render/mesh.h"
 #include "render/render_state.h"
 #include "render/shaders.h"
 #include "tests/game/arena/model_fixture.h"
@@ -71,7 +72,7 @@ TEST_F(ArenaModelsTest, FiguresOfATypeShareOneMeshFreedByTheLastInEitherOrder) {
 
 TEST_F(ArenaModelsTest, MapMeshIsUsedAndNeverFreedHere) {
     const int32_t map = Render->Mesh_Add(MESH_SKINNED, "MapKnight", 1);
-    Render->Mesh_Load(map, PersonagesPath + "Knight.D3D", "Knight", 2);
+    Render->Mesh_Load(map, PersonagesPath + "Knight.D3D", "Knight", TANGENT_RADIAL);
     UnitTypes[5].ModelHandle = map;
     LoadTwo();
     EXPECT_EQ(BattleUnitModels[0][0].MeshIndex, map);
@@ -96,8 +97,8 @@ TEST_F(ArenaModelsTest, GhostsAreAddedWithoutDepthWrites) {
         uint64_t Alpha, Depth;
         int32_t Layer;
     } rows[] = {
-        {5, uint64_t{2} << F::AlphaModeShift, F::DepthWrite, 2},
-        {6, uint64_t{1} << F::AlphaModeShift, 0, 5},
+        {5, AlphaModeBits(TAlphaMode::Test), F::DepthWrite, 2},
+        {6, AlphaModeBits(TAlphaMode::Blend), 0, 5},
     };
     for (const auto& row : rows) {
         TPersRenderAnimationData figure;
@@ -175,7 +176,7 @@ TEST_F(ArenaModelsTest, EffectMeshesTakeVertexShadersByTheirMeshFormat) {
     const int32_t skinned = LoadSkinnedMesh("Effects/Ball.D3D", SkinnedBlock("Ball", {}, {{"anim"}}));
     const std::string file = WriteBoxMesh("Effects/Cloud.D3D", "Cloud");
     const int32_t plain = Render->Mesh_Add(MESH_NORMALMAPPED, "Cloud", 1);
-    Render->Mesh_Load(plain, file, "Cloud", 1);
+    Render->Mesh_Load(plain, file, "Cloud", TANGENT_TRIANGLES);
     TEffectDefinition effect;
     for (const int32_t mesh : {skinned, plain}) {
         TEffectObject o;

@@ -12,6 +12,7 @@
 #include "game/core/content_module.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
+#include "render/mesh.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -187,7 +188,7 @@ TEST_F(GlFigureTest, SkinnedFigureWithASwordMidBlend) {
     type.Material.Occlusion = 100;
     type.Material.Scale = 100;
     const int32_t blade = Render->Mesh_Add(MESH_SKINNED, "Blade", 1);
-    Render->Mesh_Load(blade, WeaponsPath + "Blade.D3D", "Blade", 2);
+    Render->Mesh_Load(blade, WeaponsPath + "Blade.D3D", "Blade", TANGENT_RADIAL);
     Items[1].MainType = 0;
     Items[1].Mesh = blade;
     Items[1].Material = type.Material;

@@ -8,6 +8,7 @@
 #include "game/core/content_module.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
+#include "render/mesh.h"
 #include "tests/game/arena/arena_fixture.h"
 
 #include <string>
@@ -111,7 +112,7 @@ protected:
     int32_t LoadSkinnedMesh(const std::string& relative, const TMeshFileBlock& block) {
         const std::string file = Dir.Write(relative, WriteMeshFile({block}));
         const int32_t mesh = Render->Mesh_Add(MESH_SKINNED, block.Name, 1);
-        Render->Mesh_Load(mesh, file, block.Name, 2);
+        Render->Mesh_Load(mesh, file, block.Name, TANGENT_RADIAL);
         return mesh;
     }
 

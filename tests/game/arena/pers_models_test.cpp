@@ -258,7 +258,7 @@ TEST_F(PersModelsTest, DetachingClearsTheSlotAndDeletesOnRequest) {
     Dir.Write("Personages/Knight.D3D", WriteMeshFile({SkinnedBlock("Knight", {"HP_right"}, {{"na_stand"}})}));
     Dir.Write("Personages/Weapons/Blade.D3D", WriteMeshFile({SkinnedBlock("Blade", {}, {{"stand"}})}));
     const int32_t blade = Render->Mesh_Add(MESH_SKINNED, "Blade", 1);
-    Render->Mesh_Load(blade, WeaponsPath + "Blade.D3D", "Blade", 2);
+    Render->Mesh_Load(blade, WeaponsPath + "Blade.D3D", "Blade", TANGENT_RADIAL);
     MakeItem(Sword, 0, 0, blade);
     TPersRenderAnimationData figure;
     LoadPersonageModel("Knight_1", 5, figure, 33);

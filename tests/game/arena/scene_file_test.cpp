@@ -251,7 +251,7 @@ TEST_F(SceneFileTest, AttachmentsFindTheirObjectByUidOrName) {
     // Found by UID, the request takes the object's name.
     SceneInfo.Objects[0].Attachments[2].Name = "Whatever";
     SceneInfo.Objects[0].Attachments[2].UID = 2;
-    SetArenaObjectShader(0, 2);
+    SetArenaObjectShader(0, TArenaShaderMode::Attachments);
     EXPECT_EQ(SceneInfo.Objects[0].Attachments[2].AttachedName, "Pennant");
 }
 
@@ -273,7 +273,7 @@ TEST_F(SceneFileTest, SkinnedObjectsShareTheirAnimationList) {
     ASSERT_EQ(second.AnimationFiles.size(), 1u);
     EXPECT_EQ(second.AnimationFiles[0].File, first.Animation);
     // Registering it again adds nothing.
-    SetArenaObjectShader(0, 1);
+    SetArenaObjectShader(0, TArenaShaderMode::Animation);
     EXPECT_EQ(SceneInfo.Objects[0].AnimationFiles.size(), 1u);
     EXPECT_EQ(SceneMeshOf(0)->NoCulling, 1);
 }

@@ -57,18 +57,18 @@ TEST_F(SceneObjectsTest, RenderMeshFormatsFollowTheKind) {
         int Mode;
     };
     const Row rows[] = {
-        {OBJECT_BILLBOARD, "a.d3d", true, MESH_NORMALMAPPED, 1},
-        {OBJECT_TEXTURED, "a.d3d", true, MESH_NORMALMAPPED, 1},
-        {OBJECT_NORMALMAPPED, "a.d3d", true, MESH_NORMALMAPPED, 1},
-        {OBJECT_GRASS, "a.d3d", true, MESH_GRASS, 5},
-        {OBJECT_TREECOMA, "Trees\\Big_Spruce.D3D", true, MESH_TREECOMA, 5},
-        {OBJECT_TREECOMA, "Trees\\ELKA_02.D3D", true, MESH_TREECOMA, 5},
-        {OBJECT_TREECOMA, "Trees\\Oak.D3D", true, MESH_TREECOMA, 4},
-        {OBJECT_TREECOMA, "Spruce\\Oak.D3D", true, MESH_TREECOMA, 4},
-        {OBJECT_WATER, "a.d3d", true, MESH_WATER, 1},
-        {OBJECT_SKINNED, "a.d3d", true, MESH_SKINNED, 1},
-        {OBJECT_NONE, "a.d3d", false, 0, 0},
-        {OBJECT_EMITTER, "a.d3d", false, 0, 0},
+        {OBJECT_BILLBOARD, "a.d3d", true, MESH_NORMALMAPPED, TANGENT_TRIANGLES},
+        {OBJECT_TEXTURED, "a.d3d", true, MESH_NORMALMAPPED, TANGENT_TRIANGLES},
+        {OBJECT_NORMALMAPPED, "a.d3d", true, MESH_NORMALMAPPED, TANGENT_TRIANGLES},
+        {OBJECT_GRASS, "a.d3d", true, MESH_GRASS, TANGENT_RADIAL_GRASS},
+        {OBJECT_TREECOMA, "Trees\\Big_Spruce.D3D", true, MESH_TREECOMA, TANGENT_RADIAL_GRASS},
+        {OBJECT_TREECOMA, "Trees\\ELKA_02.D3D", true, MESH_TREECOMA, TANGENT_RADIAL_GRASS},
+        {OBJECT_TREECOMA, "Trees\\Oak.D3D", true, MESH_TREECOMA, TANGENT_RADIAL_CROWN},
+        {OBJECT_TREECOMA, "Spruce\\Oak.D3D", true, MESH_TREECOMA, TANGENT_RADIAL_CROWN},
+        {OBJECT_WATER, "a.d3d", true, MESH_WATER, TANGENT_TRIANGLES},
+        {OBJECT_SKINNED, "a.d3d", true, MESH_SKINNED, TANGENT_TRIANGLES},
+        {OBJECT_NONE, "a.d3d", false, 0, TANGENT_NONE},
+        {OBJECT_EMITTER, "a.d3d", false, 0, TANGENT_NONE},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.Kind) + " " + row.File);
@@ -105,18 +105,20 @@ TEST_F(SceneObjectsTest, MaterialsSetDrawGroupStatesAndShadowAndPickShaders) {
         const char* Alpha;
         int32_t Layer;
         uint32_t Flags;
-        uint64_t AlphaMode;
+        TAlphaMode AlphaMode;
         uint64_t Source, Dest; // blend factors as numbers, 3 when not set
         uint64_t DepthWrite;
         const char* DepthShader;
         const char* PickShader;
     };
     const Row rows[] = {
-        {"none", 2, 9, 0, 3, 3, 1, "depth_ps.bin", "picking_index_ps.bin"},
-        {"alpha-test", 1, 9, 2, 3, 3, 1, "depth_alpha_ps.bin", "picking_index_alpha_ps.bin"},
-        {"alpha-blend", 12, 41, 1, 2, 2, 1, "depth_alpha_ps.bin", "picking_index_alpha_ps.bin"},
-        {"linear-add", 13, 41, 1, 2, 0, 0, "depth_alpha_ps.bin", "picking_index_alpha_ps.bin"},
-        {"something", 2, 9, 0, 3, 3, 1, "depth_ps.bin", "picking_index_ps.bin"},
+        {"none", 2, 9, TAlphaMode::Opaque, 3, 3, 1, "depth_ps.bin", "picking_index_ps.bin"},
+        {"alpha-test", 1, 9, TAlphaMode::Test, 3, 3, 1, "depth_alpha_ps.bin", "picking_index_alpha_ps.bin"},
+        {"alpha-blend", 12, 41, TAlphaMode::Blend, 2, 2, 1, "depth_alpha_ps.bin",
+         "picking_index_alpha_ps.bin"},
+        {"linear-add", 13, 41, TAlphaMode::Blend, 2, 0, 0, "depth_alpha_ps.bin",
+         "picking_index_alpha_ps.bin"},
+        {"something", 2, 9, TAlphaMode::Opaque, 3, 3, 1, "depth_ps.bin", "picking_index_ps.bin"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Alpha);
@@ -124,7 +126,7 @@ TEST_F(SceneObjectsTest, MaterialsSetDrawGroupStatesAndShadowAndPickShaders) {
         const T3D_SceneMesh& mesh = LoadOne("Textured", std::string("Alpha=") + row.Alpha + "\n");
         EXPECT_EQ(mesh.Layer, row.Layer);
         EXPECT_EQ(mesh.Mask, row.Flags);
-        EXPECT_EQ(Field(mesh, F::AlphaMode) >> F::AlphaModeShift, row.AlphaMode);
+        EXPECT_EQ(Field(mesh, F::AlphaMode), AlphaModeBits(row.AlphaMode));
         EXPECT_EQ(Defines(mesh, F::SourceBlend) ? Field(mesh, F::SourceBlend) >> 28 : 3u, row.Source);
         EXPECT_EQ(Defines(mesh, F::DestBlend) ? Field(mesh, F::DestBlend) >> 30 : 3u, row.Dest);
         EXPECT_EQ(Field(mesh, F::DepthWrite) >> 4, row.DepthWrite);
@@ -140,14 +142,15 @@ TEST_F(SceneObjectsTest, AlphaTestUsesCoverageWhenTheSceneOrTheRendererAsks) {
     struct Row {
         const char* SceneKey;
         bool Option;
-        uint64_t Mode;
+        TAlphaMode Mode;
     };
-    for (const Row& row : {Row{"No", false, 2}, Row{"Yes", false, 5}, Row{"No", true, 5}}) {
+    for (const Row& row : {Row{"No", false, TAlphaMode::Test}, Row{"Yes", false, TAlphaMode::Coverage},
+                           Row{"No", true, TAlphaMode::Coverage}}) {
         SCOPED_TRACE(std::string(row.SceneKey) + (row.Option ? " option" : ""));
         AlphaToCoverage = row.Option;
         const T3D_SceneMesh& mesh =
             LoadOne("Textured", "Alpha=alpha-test\n", std::string("UseAlfaTestATOC=") + row.SceneKey + "\n");
-        EXPECT_EQ(Field(mesh, F::AlphaMode) >> F::AlphaModeShift, row.Mode);
+        EXPECT_EQ(Field(mesh, F::AlphaMode), AlphaModeBits(row.Mode));
     }
 }
 

@@ -126,8 +126,8 @@ TEST(HexField, JumpNeedsTheCellInBetweenEmpty) {
 
 TEST(HexField, CellHasUnitOfByRelationAndKind) {
     TBattleBuilder b;
-    b.Place(1, 1, -1, 3, TUnitSpec().Action(13));
-    b.Place(2, 2, 1, 3, TUnitSpec().Action(4));
+    b.Place(1, 1, -1, 3, TUnitSpec().Action(acShoot));
+    b.Place(2, 2, 1, 3, TUnitSpec().Action(acMelee));
     TBattleState& s = b.State();
     struct Case {
         int32_t army;
@@ -135,17 +135,17 @@ TEST(HexField, CellHasUnitOfByRelationAndKind) {
         uint8_t kind, relation;
         bool found;
     } cases[] = {
-        {1, {-1, 3}, 13, relOwn, true},     {1, {-1, 3}, 4, relOwn, false},
-        {1, {-1, 3}, 0, relOwn, true},      {2, {-1, 3}, 13, relOwn, false},
-        {2, {-1, 3}, 13, relHostile, true}, {1, {1, 3}, 4, relHostile, true},
-        {1, {1, 3}, 0, relOwn, false},      {1, {0, 3}, 0, relHostile, false},
-        {1, {3, 6}, 0, relHostile, false},
+        {1, {-1, 3}, acShoot, relOwn, true},     {1, {-1, 3}, acMelee, relOwn, false},
+        {1, {-1, 3}, acNone, relOwn, true},      {2, {-1, 3}, acShoot, relOwn, false},
+        {2, {-1, 3}, acShoot, relHostile, true}, {1, {1, 3}, acMelee, relHostile, true},
+        {1, {1, 3}, acNone, relOwn, false},      {1, {0, 3}, acNone, relHostile, false},
+        {1, {3, 6}, acNone, relHostile, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CellHasUnitOf(s, c.army, c.cell, c.kind, c.relation), c.found)
             << c.army << " (" << c.cell.X << "," << c.cell.Y << ") k" << int(c.kind) << " r"
             << int(c.relation);
-    EXPECT_TRUE(CellHasUnitOfXY(s, 1, -1, 13, relOwn, 3));
+    EXPECT_TRUE(CellHasUnitOfXY(s, 1, -1, acShoot, relOwn, 3));
 }
 
 TEST(HexField, InsanitySwapsTheSides) {
@@ -154,10 +154,10 @@ TEST(HexField, InsanitySwapsTheSides) {
     b.Place(1, 2, -1, 2);
     b.Place(2, 1, 0, 3);
     TBattleState& s = b.State();
-    EXPECT_TRUE(IsHostileCell(s, 1, 1, 0, relHostile, TCellPos{-1, 2}));
-    EXPECT_FALSE(IsHostileCell(s, 1, 1, 0, relHostile, TCellPos{0, 3}));
-    EXPECT_TRUE(IsHostileCellXY(s, 1, 1, 0, relOwn, 0, 3));
-    EXPECT_TRUE(IsHostileCell(s, 1, 2, 0, relHostile, TCellPos{0, 3}));
+    EXPECT_TRUE(IsHostileCell(s, 1, 1, acNone, relHostile, TCellPos{-1, 2}));
+    EXPECT_FALSE(IsHostileCell(s, 1, 1, acNone, relHostile, TCellPos{0, 3}));
+    EXPECT_TRUE(IsHostileCellXY(s, 1, 1, acNone, relOwn, 0, 3));
+    EXPECT_TRUE(IsHostileCell(s, 1, 2, acNone, relHostile, TCellPos{0, 3}));
 }
 
 TEST(HexField, FlankDirectionModes) {
@@ -165,12 +165,18 @@ TEST(HexField, FlankDirectionModes) {
     // direction 1 (right) is (1, 2).
     struct Case {
         bool leftHeld, rightHeld;
-        uint8_t mode;
+        TFlankMode mode;
         int32_t direction;
     } cases[] = {
-        {false, false, 1, 0}, {true, false, 1, 6},  {false, true, 1, 6},
-        {true, false, 2, 5},  {false, true, 2, 0},  {false, true, 3, 1},
-        {true, false, 3, 0},  {false, false, 0, 6}, {false, false, 9, 6},
+        {false, false, TFlankMode::EitherSide, 0},
+        {true, false, TFlankMode::EitherSide, 6},
+        {false, true, TFlankMode::EitherSide, 6},
+        {true, false, TFlankMode::Left, 5},
+        {false, true, TFlankMode::Left, 0},
+        {false, true, TFlankMode::Right, 1},
+        {true, false, TFlankMode::Right, 0},
+        {false, false, TFlankMode::Strike, 6},
+        {false, false, static_cast<TFlankMode>(9), 6}, // an unnamed mode strikes straight
     };
     for (const Case& c : cases) {
         TBattleBuilder b;
@@ -187,7 +193,7 @@ TEST(HexField, FlankDirectionModes) {
     TBattleBuilder far;
     far.Place(1, 1, 0, 3);
     far.Place(2, 1, 0, 5);
-    EXPECT_EQ(FlankDirection(far.State(), TCellPos{0, 3}, 0, 1, 2), 0);
+    EXPECT_EQ(FlankDirection(far.State(), TCellPos{0, 3}, TFlankMode::Strike, 1, 2), 0);
 }
 
 TEST(HexField, TurnTowardsTakesTheShorterWayAndAHalfTurnAsPositive) {

@@ -118,7 +118,7 @@ void GlBattleTest::StartSeededBattle(bool showHexField) {
     ResetBattleScreenState();
     if (showHexField && SceneInfo.HexFieldObject >= 0) {
         SceneInfo.Objects[static_cast<size_t>(SceneInfo.HexFieldObject)].Visible = 1;
-        SetArenaObjectShader(SceneInfo.HexFieldObject, 0);
+        SetArenaObjectShader(SceneInfo.HexFieldObject, TArenaShaderMode::RenderStates);
     }
     SetActionChooser(PlayerProposals);
     for (int frame = 0; frame < 20 && BattleTurnState != TBattleTurnState::AwaitsOrder; ++frame) {

@@ -134,7 +134,7 @@ TEST_F(GlBattleFrameTest, FirstFrameOfASeededBattleOnPlainTown) {
     ResetBattleScreenState();
     if (SceneInfo.HexFieldObject >= 0) {
         SceneInfo.Objects[static_cast<size_t>(SceneInfo.HexFieldObject)].Visible = 1;
-        SetArenaObjectShader(SceneInfo.HexFieldObject, 0);
+        SetArenaObjectShader(SceneInfo.HexFieldObject, TArenaShaderMode::RenderStates);
     }
     int32_t figures = 0;
     for (const auto& list : BattleUnitModels)

@@ -46,11 +46,11 @@ protected:
                     texts.push_back(line.Text->Texts[static_cast<size_t>(i)]);
         return texts;
     }
-    static uint8_t FirstAlign() {
+    static TTextAlign FirstAlign() {
         for (const THintLine& line : Hint().Lines)
             if (line.Text != nullptr && line.Text->Count > 0)
                 return line.Text->Rows[0].Align;
-        return 0;
+        return TTextAlign::None;
     }
 };
 
@@ -95,11 +95,11 @@ TEST_F(MapHudHints, LinesBecomeBlocksLeftAlignedOrOneCentredWithTheMinimumWidth)
     EXPECT_EQ(Hint().HideFlags, HintHideOffOwner);
     EXPECT_EQ(Hint().ShowFlags, HintShowOnOwner);
     EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Gold 250", u"Castles 2", u"Personages 4/12"}));
-    EXPECT_EQ(FirstAlign(), 1);
+    EXPECT_EQ(FirstAlign(), TTextAlign::Left);
 
     ShowMapHintLines(panel, {u"9:05 1 March"}, 80);
     EXPECT_EQ(Texts(), std::vector<std::u16string>{u"9:05 1 March"});
-    EXPECT_EQ(FirstAlign(), 2);
+    EXPECT_EQ(FirstAlign(), TTextAlign::Centre);
     EXPECT_GE(Hint().Width, 80);
 }
 

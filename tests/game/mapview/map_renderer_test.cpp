@@ -237,9 +237,9 @@ TEST_F(MapRendererTest, ARowPerObjectKind) {
         uint32_t Group;
         int32_t Picking; // 0: no picking constant
         int32_t Class;
-        uint64_t Alpha; // alpha mode
+        TAlphaMode Alpha;
     };
-    const uint64_t test = 2, blend = 1, none = 0;
+    const TAlphaMode test = TAlphaMode::Test, blend = TAlphaMode::Blend, none = TAlphaMode::Opaque;
     const Row rows[] = {
         {"House-0", 3, mokBuilding, 7, 1, 7, 0, test},
         {"House-2 Enter", 3, mokBuilding, 7, 4096, 16391, 4, none},
@@ -264,8 +264,7 @@ TEST_F(MapRendererTest, ARowPerObjectKind) {
         T3D_SceneMesh& object = *Scene().GetMesh(slot);
         EXPECT_EQ(object.Mask, r.Group);
         EXPECT_EQ(object.Layer, r.Class);
-        EXPECT_EQ((object.States.Value & RenderStateField::AlphaMode) >> RenderStateField::AlphaModeShift,
-                  r.Alpha);
+        EXPECT_EQ(object.States.Value & RenderStateField::AlphaMode, AlphaModeBits(r.Alpha));
         const T3D_Constant* picking = object.Constants.Find("_CpIndex");
         if (r.Picking == 0) {
             EXPECT_EQ(picking, nullptr);

@@ -71,9 +71,9 @@ struct TRect {
 // Where a caption's text stands once drawn (its alignment applied).
 TRect CaptionRect(const TGUI_Label& label) {
     int32_t left = label.X;
-    if (label.Align == 2)
+    if (label.Align == TTextAlign::Centre)
         left = label.X - label.Width / 2;
-    else if (label.Align == 3)
+    else if (label.Align == TTextAlign::Right)
         left = label.X - label.Width;
     return {left, label.Y, left + label.Width, label.Y + label.Height};
 }
@@ -218,7 +218,7 @@ TEST_F(MenuLooksGl, TheChosenLevelAndPageLookChosenAndTheOthersDoNot) {
     // The difficulty screen starts on level 2 and the options on the saved choices; then the player chooses.
     SelectDifficultyButton(3);
     ChooseDifficulty(3);
-    ChooseShadows(1024);
+    ChooseShadows(TShadowResolution::Small);
     struct Group {
         TGUI_GraphicWindow* window;
         const char* prefix;

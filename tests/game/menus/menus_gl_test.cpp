@@ -179,7 +179,7 @@ TEST_F(MenusGl, ListRowsShowLettersNotBoxesInEveryShippedLanguage) {
     list.AddText(
         u"Take the road north to the old mill<br>\u00DCber die Br\u00FCcke, sagte das M\u00E4dchen<br>"
         u"\u041D\u0430\u0447\u0430\u0442\u044C \u0441\u0446\u0435\u043D\u0430\u0440\u0438\u0439",
-        font, -1, 1, 0, -1000);
+        font, -1, TTextAlign::Left, 0, -1000);
     ASSERT_EQ(list.Count, 3);
     list.Draw(sceneIndex);
     const int32_t copy = Shot("string_list.tga");

@@ -533,7 +533,7 @@ TEST_F(NewGameScreen, TheScenarioLoadingTipListLiesInTheArrangedFrame) {
     EXPECT_EQ(tips->Height, ScenarioLoadingWindow->GetValue("frame.height") - 10);
     // An eleven-word tip fits in a few rows.
     tips->AddText(u"Wounded companions heal faster while the army rests in a town.", UIFonts[26], UIFonts[26],
-                  2, 0, -1000);
+                  TTextAlign::Centre, 0, -1000);
     EXPECT_LE(tips->Count, 3);
     tips->Clear();
 }

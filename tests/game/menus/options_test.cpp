@@ -88,7 +88,7 @@ TEST_F(GameOptionsTest, StoredValuesOutsideTheirRangesAreReplaced) {
     EXPECT_EQ(DifficultyOption, 2);
     EXPECT_EQ(Difficulty, 2) << "the game plays at the replaced level";
     EXPECT_EQ(DifficultySetting, 2);
-    EXPECT_EQ(ShadowResolutionOption, 2048);
+    EXPECT_EQ(ShadowResolutionOption, TShadowResolution::Medium);
     EXPECT_EQ(TextureQualityOption, 512);
 }
 
@@ -144,6 +144,28 @@ TEST_F(GameOptionsTest, ApplyWritesEveryOptionInTableOrder) {
                                             "BattleGrid=No\r\n"
                                             "ActionNum=No");
     EXPECT_TRUE(Reports.empty());
+}
+
+TEST_F(GameOptionsTest, AChosenShadowResolutionIsStoredAsItsEdgeAndReadBackUnchanged) {
+    const std::pair<TShadowResolution, const char*> cases[] = {
+        {TShadowResolution::Small, "Render_ShadowsResolution=1024\r\n"},
+        {TShadowResolution::Medium, "Render_ShadowsResolution=2048\r\n"},
+        {TShadowResolution::Large, "Render_ShadowsResolution=4096\r\n"},
+    };
+    for (const auto& [resolution, line] : cases) {
+        SCOPED_TRACE(line);
+        Load("");
+        ChooseShadows(resolution);
+        ASSERT_TRUE(SaveOptionsClick());
+        const std::string written = dir.Read("Options_Game.ini");
+        EXPECT_NE(written.find(line), std::string::npos);
+        ResetOptions();
+        ASSERT_TRUE(OptionsIni.Load(dir.Folder() + "Options_Game.ini"));
+        LoadGameOptions();
+        EXPECT_EQ(ShadowResolutionOption, resolution);
+        ASSERT_TRUE(SaveOptionsClick());
+        EXPECT_EQ(dir.Read("Options_Game.ini"), written) << "a second save keeps the bytes";
+    }
 }
 
 TEST_F(GameOptionsTest, ASliderIsHeardAtOnceAndCancelRestoresTheStoredVolume) {

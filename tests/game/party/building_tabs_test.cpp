@@ -450,8 +450,6 @@ uint32_t PrintedColour(const std::u16string& text) {
 
 // Colour 0 is the font's own colour (white in the interface fonts); black is asked with its alpha.
 constexpr uint32_t PrintedBlack = 0xFF000000u;
-// A label's blending that draws its text over the picture (1 adds it).
-constexpr uint8_t NormalBlending = 2;
 
 TEST_F(BuildingTabScreen, TheDescriptionAndTheEncounterNameAndPreamblePrintBlack) {
     MapBuildingTexts[1].Subtitle = u"A market town";
@@ -558,10 +556,10 @@ TEST_F(BuildingHireScreen, TheHireCaptionsAreBlack) {
         labels.push_back(prop.Value.get());
     for (const TGUI_Label* label : labels) {
         EXPECT_EQ(label->Color, PrintedBlack);
-        EXPECT_EQ(label->Blending, NormalBlending);
+        EXPECT_EQ(label->Blending, TTextBlending::Normal);
     }
     EXPECT_EQ(slot->Count->Color, 0u);
-    EXPECT_EQ(slot->Count->Blending, NormalBlending);
+    EXPECT_EQ(slot->Count->Blending, TTextBlending::Normal);
 }
 
 TEST_F(BuildingHireScreen, FourSlotsScrollTheWholeRangeWithOneWheelStep) {

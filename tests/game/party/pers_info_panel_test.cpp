@@ -126,7 +126,8 @@ TEST_F(SignsPanels, ALabelOverTwentyCharactersShrinks) {
     EXPECT_EQ(panel.SignLabels[0]->MaxWidth, 0);
     EXPECT_GT(panel.SignLabels[1]->MaxWidth, 0) << "the longer label is held to its width";
     EXPECT_EQ(panel.SignLabels[0]->X, panel.Signs[0].Region->X + 34) << "labels beside the signs in a list";
-    EXPECT_EQ(panel.SignLabels[0]->Align, 1) << "the name starts beside its sign, clear of the picture";
+    EXPECT_EQ(panel.SignLabels[0]->Align, TTextAlign::Left)
+        << "the name starts beside its sign, clear of the picture";
 }
 
 TEST_F(SignsPanels, TheHeroClassesShowTheHerosName) {
@@ -193,9 +194,9 @@ TEST(PersInfoPanelTexts, TheLevelAndExperienceStayInsideTheWindowAndClearOfTheNa
         CreatePersInfoPanel(panel, &owner);
         TGUI_StringList& name = *panel.NameList;
         name.Clear();
-        name.Add_Item(u"Sir Aldric", UIFonts[31], UIFonts[31], 2, true, 0, -1000);
+        name.Add_Item(u"Sir Aldric", UIFonts[31], UIFonts[31], TTextAlign::Centre, true, 0, -1000);
         if (c.secondRow)
-            name.Add_Item(u"(Knight)", UIFonts[27], UIFonts[27], 2, true, 0, -1000);
+            name.Add_Item(u"(Knight)", UIFonts[27], UIFonts[27], TTextAlign::Centre, true, 0, -1000);
         name.VMargin = std::max(0, (name.Height - name.ContentHeight()) / 2);
         panel.TextWidth[1] = c.level;
         panel.TextWidth[0] = c.experience;

@@ -153,7 +153,7 @@ TEST_F(ConsoleCommandTest, InitBuildsTheConsoleOnce) {
     EXPECT_EQ(StatsPane->Y, -150);
     EXPECT_EQ(LogPane->Y, -127);
     EXPECT_EQ(ConsoleLine->Width, 376);
-    EXPECT_EQ(ConsoleLine->Align, 1);
+    EXPECT_EQ(ConsoleLine->Align, TTextAlign::Left);
     EXPECT_FALSE(ConsoleLine->AutoDraw);
     EXPECT_FALSE(ConsoleLine->RevertOnLoss);
     const int32_t version = ConsoleSprites().VersionLabel;

@@ -181,8 +181,7 @@ TEST_F(GlScene2D, TheWindowShowsTheGuiTargetUnblended) {
     panel.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
     panel.SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
     // Blended by its alpha, as the interface's sprites are.
-    panel.SetState(StateMask{RenderStateField::AlphaMode},
-                   StateValue{uint64_t{1} << RenderStateField::AlphaModeShift});
+    panel.SetState(StateMask{RenderStateField::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Blend)});
     panel.SetState(StateMask{RenderStateField::SourceBlend}, StateValue{2});
     panel.SetState(StateMask{RenderStateField::DestBlend}, StateValue{2});
     panel.SetColor(0xFFFFFFu, -1);
