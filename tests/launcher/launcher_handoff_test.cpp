@@ -120,7 +120,9 @@ void LauncherHandOff::StartStandInGame(bool holds) {
     unsetenv("VELMORA_STUB_REPORT");
     unsetenv("VELMORA_STUB_HOLD_FILE");
 
-    WaitForStub(reportPath, false);
+    // A game that does not hold the release mutex ends on its own: wait for its end (under the sanitizer
+    // its exit takes a while after the report), so that the caller's checks see it ended.
+    WaitForStub(reportPath, !holds);
     std::string report;
     ReadWholeFile(reportPath, report);
     // The game found both mutexes held when it looked.
