@@ -85,7 +85,7 @@ void BuildScene(T3D_Render& render, BenchScene& bench, const std::filesystem::pa
         pass.SetViewMatrixRef(&bench.View);
         pass.SetProjectionRef(&bench.Projection);
         pass.SetTargetRect(0, 0, p == 0 ? 512 : render.Width, p == 0 ? 512 : render.Height, "VIEWPROJ");
-        pass.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+        pass.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::None)});
         if (p >= 2) {
             pass.SetSourcePass("MAIN", COPY_VISIBILITY | COPY_SHADERS | COPY_TEXTURES);
             pass.SetClearValues(0, 0, 1.0f);

@@ -5,7 +5,7 @@ std::string GuiPassName = "GUI";
 int32_t GuiWidth = 0;
 int32_t GuiHeight = 0;
 
-int32_t MapTextureFilter = 2;
+TTextureFilter MapTextureFilter = TTextureFilter::Anisotropic;
 int32_t MapShadowMapSize = 2048;
 bool DisableShadowOnMap = false;
 int32_t MapShadowTexelSize = 1024;
@@ -26,7 +26,7 @@ void ResetRenderSettings() {
     GuiPassName = "GUI";
     GuiWidth = 0;
     GuiHeight = 0;
-    MapTextureFilter = 2;
+    MapTextureFilter = TTextureFilter::Anisotropic;
     MapShadowMapSize = 2048;
     DisableShadowOnMap = false;
     MapShadowTexelSize = 1024;

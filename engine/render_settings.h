@@ -3,6 +3,8 @@
 // the start-up writes them on the main thread before any scene exists; everything else only reads them.
 #pragma once
 
+#include "engine/texture_filter.h"
+
 #include <cstdint>
 #include <string>
 
@@ -13,19 +15,19 @@ extern int32_t GuiWidth;        // size of the GUI space in GUI units
 extern int32_t GuiHeight;
 
 // Scene settings of the map scene.
-extern int32_t MapTextureFilter;       // filter value of the four sampler-filter fields of the main pass
-extern int32_t MapShadowMapSize;       // size of the depth (shadow) pass target
-extern bool DisableShadowOnMap;        // no shadow pass; the landscape shaders come from "WithoutShadows\"
-extern int32_t MapShadowTexelSize;     // size behind the half-texel offset of the shadow texture matrix
-extern int32_t PickingTargetSize;      // size of the two picking targets
-extern int32_t MapFootprintTargetSize; // further map render targets
+extern TTextureFilter MapTextureFilter; // filter of the four sampler-filter fields of the main pass
+extern int32_t MapShadowMapSize;        // size of the depth (shadow) pass target
+extern bool DisableShadowOnMap;         // no shadow pass; the landscape shaders come from "WithoutShadows\"
+extern int32_t MapShadowTexelSize;      // size behind the half-texel offset of the shadow texture matrix
+extern int32_t PickingTargetSize;       // size of the two picking targets
+extern int32_t MapFootprintTargetSize;  // further map render targets
 extern int32_t MapPreviewTargetSize;
 extern int32_t MapExtraTargetSize;
 extern bool MapPassSwitch; // one switch of the map's main pass
 
 // Sizes of the arena scene, fixed by the start-up before the scene is created.
 struct TArenaSceneSettings {
-    int32_t TextureFilter = 2;    // stored; the arena scene does not read it
+    TTextureFilter TextureFilter = TTextureFilter::Anisotropic; // stored; the arena scene does not read it
     int32_t TexelEdge = 1024;     // texture edge behind the half-texel offset of the texel matrix
     int32_t PickingSize = 512;    // edge of the two picking targets and the pick read-back targets
     int32_t ShadowMapSize = 2048; // edge of the three shadow-map targets

@@ -20,8 +20,12 @@
 
 constexpr int32_t SoundSlotCount = 32768;
 constexpr int32_t StreamBufferCount = 128;
-// The stream format of Ogg Vorbis streams (the only kind that is created).
-constexpr int32_t StreamFormatOgg = 2;
+// The format of a stream slot: none (a static sound, or a stream the module cannot play) or Ogg Vorbis
+// (the only kind that is created).
+enum class TStreamFormat : int32_t {
+    None = 0,
+    Ogg = 2,
+};
 
 // A compressed file held whole in memory for the decoder.
 struct TOggImage {
@@ -51,7 +55,7 @@ struct TGlobalSound {
     bool Is3D = false;
     dsound::Sound3DBufferPtr Buffer3D;
     bool IsStream = false;
-    int32_t StreamFormat = 0;
+    TStreamFormat StreamFormat = TStreamFormat::None;
     bool Loop = false;
     int32_t StreamBuffer = 0; // index into the streaming buffers, 0 = none
     // Stream positions in bytes of decoded PCM: the write cursor and the position the next play starts

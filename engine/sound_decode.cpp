@@ -110,7 +110,7 @@ bool ParseWav(const uint8_t* data, size_t size, TWavInfo& info) {
             break;
         pos = static_cast<size_t>(next);
     }
-    if (!haveFormat || !haveData || formatTag != 1)
+    if (!haveFormat || !haveData || formatTag != dsound::WAVE_FORMAT_PCM)
         return false;
     if ((info.Channels != 1 && info.Channels != 2) || (info.BitsPerSample != 8 && info.BitsPerSample != 16))
         return false;

@@ -37,7 +37,7 @@ bool OpenStreamDecoder(TGlobalSound& s) {
     if (!PlayableOggFormat(s.Decoder->Channels, s.Decoder->Rate) || frames <= 0) {
         s.Decoder.reset();
         s.Image.Data.clear();
-        s.StreamFormat = 0;
+        s.StreamFormat = TStreamFormat::None;
         return false;
     }
     s.Size = int64_t{s.Decoder->Channels} * frames * 2;
@@ -121,7 +121,7 @@ int32_t Sound_OpenStream(std::string_view path, int32_t& slot, int32_t group) {
     s.Group = group;
     s.FileName = std::string(path);
     s.IsStream = true;
-    s.StreamFormat = StreamFormatOgg;
+    s.StreamFormat = TStreamFormat::Ogg;
     s.FileHandle = handle;
     if (decodeBuffer.empty())
         decodeBuffer.resize(static_cast<size_t>(StreamBufferBytes));
@@ -215,7 +215,7 @@ void Sound_FillStream(int32_t slot, int32_t offset, int32_t length) {
 
 void Sound_PlayStream(int32_t slot, bool restart, bool loop) {
     TGlobalSound& s = *SoundSlot(slot);
-    if (s.StreamFormat != StreamFormatOgg)
+    if (s.StreamFormat != TStreamFormat::Ogg)
         return;
     if (s.Size == 0 && !OpenStreamDecoder(s))
         return;

@@ -235,10 +235,10 @@ void TGUI_GraphicWindow::SetUpImage(int32_t spriteIndex, std::string path, bool 
         sprite->SetShader(DefaultVertexShader, PassName, StageVertex);
     if (!DefaultPixelShader.empty())
         sprite->SetShader(DefaultPixelShader, PassName, StagePixel);
-    SetField(*sprite, RenderStateField::Filter(0), 0);
+    SetField(*sprite, RenderStateField::Filter(0), FieldValue(TTextureFilter::Point));
     SetField(*sprite, RenderStateField::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
     SetBlend(*sprite, GuiBlendAlpha, GuiBlendAlpha);
-    SetField(*sprite, RenderStateField::Cull, 0x4);
+    SetField(*sprite, RenderStateField::Cull, FieldValue(TCullMode::Clockwise));
     if (!IsFilePresent(path) && !FallbackImage.empty())
         path = FallbackImage;
     if (!IsFilePresent(path))
@@ -457,7 +457,10 @@ void TGUI_GraphicWindow::Property(std::string line) {
         if (sprite != nullptr) {
             const char c = FirstLetter(value);
             if (c == 'p' || c == 'l' || c == 'a')
-                SetField(*sprite, RenderStateField::Filter(0), c == 'p' ? 0 : c == 'l' ? 1 : 2);
+                SetField(*sprite, RenderStateField::Filter(0),
+                         FieldValue(c == 'p'   ? TTextureFilter::Point
+                                    : c == 'l' ? TTextureFilter::Linear
+                                               : TTextureFilter::Anisotropic));
         }
     } else if (key == "rotate") {
         if (sprite != nullptr) {

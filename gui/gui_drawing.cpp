@@ -9,6 +9,12 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 
+// The toolkit's blend factor numbers are the render-state word's, for the source and the destination.
+static_assert(GuiBlendOne == FieldValue(TSourceBlend::One) && GuiBlendOne == FieldValue(TDestBlend::One));
+static_assert(GuiBlendZero == FieldValue(TSourceBlend::Zero) && GuiBlendZero == FieldValue(TDestBlend::Zero));
+static_assert(GuiBlendAlpha == FieldValue(TSourceBlend::SourceAlpha) &&
+              GuiBlendAlpha == FieldValue(TDestBlend::InverseSourceAlpha));
+
 namespace {
 
 // A widget kept in module state may be freed after its renderer: then it leaves the renderer alone.
@@ -77,10 +83,10 @@ int32_t GuiSpriteAdd(T3D_Render* render) {
     const int32_t index = render->Sprite_Add(0.0f, 0.0f);
     T3D_Sprite* sprite = render->Sprite_Get(index);
     sprite->Clear();
-    SetField(*sprite, RenderStateField::Filter(0), 0);
+    SetField(*sprite, RenderStateField::Filter(0), FieldValue(TTextureFilter::Point));
     SetField(*sprite, RenderStateField::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
     SetField(*sprite, RenderStateField::DestBlend, GuiBlendAlpha);
-    SetField(*sprite, RenderStateField::Cull, 0x4);
+    SetField(*sprite, RenderStateField::Cull, FieldValue(TCullMode::Clockwise));
     return index;
 }
 

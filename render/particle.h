@@ -13,6 +13,22 @@
 
 class T3D_Render;
 
+// How a particle's wave finds the direction it runs along: the particle's own path, or the wind; any
+// other value a file gives takes the particle's current direction.
+enum class TWaveCalc : int32_t {
+    AlongPath = 0,
+    AlongWind = 2,
+};
+
+// How a particle's sprite is turned: by the rotation keys, along its motion, by a random angle at its
+// start, or away from the system's origin.
+enum class TSpriteOrientation : int32_t {
+    RotationKeys = 0,
+    AlongMotion = 1,
+    RandomStart = 2,
+    AwayFromOrigin = 3,
+};
+
 struct TParticleColor {
     int32_t Red = 0;
     int32_t Green = 0;
@@ -37,7 +53,7 @@ struct TParticle {
     float WindDirection = 0.0f, WindSpeed = 0.0f, AngleSpeed = 0.0f;
     float WaveAmplitude = 0.0f, WaveLength = 0.0f, WavePhase = 0.0f;
     uint8_t WaveTransverse = 0, WaveLongitudinal = 0, WaveInvert = 0;
-    int32_t WaveCalcType = 0;
+    TWaveCalc WaveCalcType = TWaveCalc::AlongPath;
     float RotateStart = 0.0f, RotateMiddle = 0.0f, RotateEnd = 0.0f;
     int32_t RotateMiddleTime = 0;
     int32_t AlphaMiddleTime = 0;
@@ -55,7 +71,7 @@ struct TParticleSystem {
     bool TimeInfinity = false;
     int32_t TexWidth = 0, TexHeight = 0; // the texture's pixel size
     bool Visible = false, Animation = false, SpriteScatter = false, UseAlpha = false;
-    int32_t SpriteOrientation = 0; // 0 rotation keys, 1 along the motion, 2 random start, 3 away from origin
+    TSpriteOrientation SpriteOrientation = TSpriteOrientation::RotationKeys;
     int32_t SpriteSizeX = 0, SpriteSizeY = 0, FrameCount = 0, AnimationCount = 0;
     int32_t StartSizeX = 0, StartSizeY = 0;
     int32_t StartDirection = 0, StartAngle = 0;
@@ -72,7 +88,7 @@ struct TParticleSystem {
     bool AngleCenter = false;
     int32_t WaveAmplitude = 0, WaveLength = 0, WaveScatter = 0;
     bool WaveRandomPhase = false, WaveTransverse = false, WaveLongitudinal = false, WaveInvert = false;
-    int32_t WaveCalcType = 0;
+    TWaveCalc WaveCalcType = TWaveCalc::AlongPath;
     int32_t SizeStart = 0, SizeMiddle = 0, SizeEnd = 0, SizeScatter = 0;
     bool UseSizeMid = false;
     int32_t SizeMiddleTime = 0;

@@ -43,7 +43,7 @@ void ReadSystem(const TScript& s, TParticleSystem& p) {
     p.Animation = s.ReadBool("Animation", 0);
     p.SpriteScatter = s.ReadBool("SpriteScatter", 0);
     p.UseAlpha = s.ReadBool("UseAlpha", 0);
-    p.SpriteOrientation = Int(s, "SpriteOrientation");
+    p.SpriteOrientation = static_cast<TSpriteOrientation>(Int(s, "SpriteOrientation"));
     p.SpriteSizeX = Int(s, "SpriteSizeX");
     p.SpriteSizeY = Int(s, "SpriteSizeY");
     p.FrameCount = Int(s, "FrameCount");
@@ -83,7 +83,7 @@ void ReadSystem(const TScript& s, TParticleSystem& p) {
     p.WaveTransverse = s.ReadBool("WaveTransverse", 0);
     p.WaveLongitudinal = s.ReadBool("WaveLongitudinal", 0);
     p.WaveInvert = s.ReadBool("WaveInvert", 0);
-    p.WaveCalcType = Int(s, "WaveCalcType");
+    p.WaveCalcType = static_cast<TWaveCalc>(Int(s, "WaveCalcType"));
     p.SizeStart = Int(s, "SizeStart");
     p.SizeMiddle = Int(s, "SizeMiddle");
     p.SizeEnd = Int(s, "SizeEnd");
@@ -155,11 +155,12 @@ void Particles_Load(std::string_view path, std::string_view vertexShader, std::s
             sprite.SetShader(vertexShader, passName, SHADER_VERTEX);
         if (!pixelShader.empty())
             sprite.SetShader(pixelShader, passName, SHADER_PIXEL);
-        SetField(sprite, RenderStateField::Filter(0), 1);
+        SetField(sprite, RenderStateField::Filter(0), FieldValue(TTextureFilter::Linear));
         SetField(sprite, RenderStateField::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
-        SetField(sprite, RenderStateField::SourceBlend, 2);
-        SetField(sprite, RenderStateField::DestBlend, system.UseAlpha ? 2 : 0);
-        SetField(sprite, RenderStateField::Cull, 0x4);
+        SetField(sprite, RenderStateField::SourceBlend, FieldValue(TSourceBlend::SourceAlpha));
+        SetField(sprite, RenderStateField::DestBlend,
+                 FieldValue(system.UseAlpha ? TDestBlend::InverseSourceAlpha : TDestBlend::One));
+        SetField(sprite, RenderStateField::Cull, FieldValue(TCullMode::Clockwise));
         sprite.SetTextureFile(stem + std::to_string(n) + ".TGA", 0);
         if (const T3D_Texture* texture = render->Textures.Get(sprite.MainTexture)) {
             system.TexWidth = texture->ImageWidth;

@@ -11,10 +11,6 @@
 
 namespace {
 
-// How a particle's wave finds the direction it runs along (its WaveCalcType); other values take the
-// current direction.
-constexpr int32_t WaveAlongPath = 0, WaveAlongWind = 2;
-
 constexpr float DegreeToRadian = 0.0174532924f;
 constexpr float Pi = 3.14159265358979f;
 
@@ -86,9 +82,10 @@ void SetUpParticle(const TParticleSystem& s, TParticle& p, float ox, float oy, i
                    int32_t lifetime) {
     p = TParticle{};
     p.Frame = s.SpriteScatter ? R(s.FrameCount) : 0;
-    p.Orientation = s.SpriteOrientation == 1   ? 1.0f
-                    : s.SpriteOrientation == 2 ? Radians(static_cast<float>(R(360)))
-                                               : 0.0f;
+    p.Orientation = s.SpriteOrientation == TSpriteOrientation::AlongMotion ? 1.0f
+                    : s.SpriteOrientation == TSpriteOrientation::RandomStart
+                        ? Radians(static_cast<float>(R(360)))
+                        : 0.0f;
     p.SizeStart = ScaledSize(s.SizeStart, s.SizeScatter);
     p.SizeEnd = ScaledSize(s.SizeEnd, s.SizeScatter);
     if (s.UseSizeMid) {
@@ -280,12 +277,12 @@ void Place(const TParticleSystem& s, TParticle& p, int32_t time, float scale, T3
     if (p.WaveLength > 0.0f && p.WaveAmplitude > 0.0f) {
         float along;
         float path;
-        if (p.WaveCalcType == WaveAlongPath) {
+        if (p.WaveCalcType == TWaveCalc::AlongPath) {
             along = ParticleAngle(p.WaveX - x, p.WaveY - y);
             p.WaveX = x;
             p.WaveY = y;
             path = d + w;
-        } else if (p.WaveCalcType == WaveAlongWind) {
+        } else if (p.WaveCalcType == TWaveCalc::AlongWind) {
             along = p.WindDirection;
             path = w;
         } else {
@@ -306,9 +303,9 @@ void Place(const TParticleSystem& s, TParticle& p, int32_t time, float scale, T3
     }
 
     float angle;
-    if (s.SpriteOrientation == 1) {
+    if (s.SpriteOrientation == TSpriteOrientation::AlongMotion) {
         angle = ParticleAngle(p.PreviousX - x, p.PreviousY - y);
-    } else if (s.SpriteOrientation == 3) {
+    } else if (s.SpriteOrientation == TSpriteOrientation::AwayFromOrigin) {
         angle = ParticleAngle(p.OriginX - x, p.OriginY - y);
     } else {
         const int32_t m = p.RotateMiddleTime;

@@ -294,12 +294,18 @@ void T3D_Render::Destroy() {
 void T3D_Render::SetFieldStates(uint64_t field, uint64_t v) {
     using namespace RenderStateField;
     if (field == Cull) {
-        if (v == 0)
+        // $C (nothing set) leaves the device as it is.
+        switch (static_cast<TCullMode>(v)) {
+        case TCullMode::None:
             Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        else if (v == 0x4)
+            break;
+        case TCullMode::Clockwise:
             Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
-        else if (v == 0x8)
+            break;
+        case TCullMode::CounterClockwise:
             Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+            break;
+        }
     } else if (field == AlphaMode) {
         const auto mode = static_cast<TAlphaMode>(v >> AlphaModeShift);
         if (mode == TAlphaMode::Opaque) {
@@ -331,39 +337,69 @@ void T3D_Render::SetFieldStates(uint64_t field, uint64_t v) {
         }
         LastAlphaMode = v;
     } else if (field == DepthWrite) {
-        Device->SetRenderState(D3DRS_ZWRITEENABLE, v != 0 ? 1 : 0);
+        const bool on = static_cast<TDepthWrite>(v >> 4) == TDepthWrite::On;
+        Device->SetRenderState(D3DRS_ZWRITEENABLE, on ? 1 : 0);
     } else if (field == DepthTest) {
-        Device->SetRenderState(D3DRS_ZFUNC, v != 0 ? D3DCMP_LESSEQUAL : D3DCMP_ALWAYS);
+        const bool lessEqual = static_cast<TDepthTest>(v >> 5) == TDepthTest::LessEqual;
+        Device->SetRenderState(D3DRS_ZFUNC, lessEqual ? D3DCMP_LESSEQUAL : D3DCMP_ALWAYS);
     } else if (field == Shading) {
-        Device->SetRenderState(D3DRS_SHADEMODE, v != 0 ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+        const bool gouraud = static_cast<TShadeMode>(v) == TShadeMode::Gouraud;
+        Device->SetRenderState(D3DRS_SHADEMODE, gouraud ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
     } else if (field == Fill) {
-        Device->SetRenderState(D3DRS_FILLMODE, v != 0 ? D3DFILL_SOLID : D3DFILL_WIREFRAME);
+        const bool solid = static_cast<TFillMode>(v) == TFillMode::Solid;
+        Device->SetRenderState(D3DRS_FILLMODE, solid ? D3DFILL_SOLID : D3DFILL_WIREFRAME);
     } else if (field == ColorWrite) {
-        Device->SetRenderState(D3DRS_COLORWRITEENABLE, v != 0 ? 15 : 0);
+        const bool all = static_cast<TColorWrite>(v >> 24) == TColorWrite::All;
+        Device->SetRenderState(D3DRS_COLORWRITEENABLE, all ? 15 : 0);
     } else if (field == SourceBlend) {
-        static constexpr D3DBLEND blends[] = {D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLEND_SRCALPHA};
-        const uint64_t n = v >> 28;
-        if (n < 3)
-            Device->SetRenderState(D3DRS_SRCBLEND, blends[n]);
+        // 3 (nothing set) leaves the device as it is.
+        switch (static_cast<TSourceBlend>(v >> 28)) {
+        case TSourceBlend::One:
+            Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+            break;
+        case TSourceBlend::Zero:
+            Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+            break;
+        case TSourceBlend::SourceAlpha:
+            Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            break;
+        }
     } else if (field == DestBlend) {
-        static constexpr D3DBLEND blends[] = {D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLEND_INVSRCALPHA};
-        const uint64_t n = v >> 30;
-        if (n < 3)
-            Device->SetRenderState(D3DRS_DESTBLEND, blends[n]);
+        switch (static_cast<TDestBlend>(v >> 30)) {
+        case TDestBlend::One:
+            Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+            break;
+        case TDestBlend::Zero:
+            Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+            break;
+        case TDestBlend::InverseSourceAlpha:
+            Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+            break;
+        }
     } else {
         for (DWORD stage = 0; stage < SamplerStageCount; ++stage) {
             if (field != Filter(static_cast<int>(stage)))
                 continue;
-            static constexpr D3DTEXTUREFILTERTYPE filters[] = {D3DTEXF_POINT, D3DTEXF_LINEAR,
-                                                               D3DTEXF_ANISOTROPIC};
-            const uint64_t n = v >> FilterShift(static_cast<int>(stage));
-            if (n < 3) {
-                Device->SetSamplerState(stage, D3DSAMP_MIPFILTER, filters[n]);
-                Device->SetSamplerState(stage, D3DSAMP_MAGFILTER, filters[n]);
-                Device->SetSamplerState(stage, D3DSAMP_MINFILTER, filters[n]);
-                if (n == 2)
-                    Device->SetSamplerState(stage, D3DSAMP_MAXANISOTROPY, MaxAnisotropy);
+            D3DTEXTUREFILTERTYPE filter = D3DTEXF_POINT;
+            const auto mode = static_cast<TTextureFilter>(v >> FilterShift(static_cast<int>(stage)));
+            switch (mode) {
+            case TTextureFilter::Point:
+                filter = D3DTEXF_POINT;
+                break;
+            case TTextureFilter::Linear:
+                filter = D3DTEXF_LINEAR;
+                break;
+            case TTextureFilter::Anisotropic:
+                filter = D3DTEXF_ANISOTROPIC;
+                break;
+            default: // 3: nothing set
+                continue;
             }
+            Device->SetSamplerState(stage, D3DSAMP_MIPFILTER, filter);
+            Device->SetSamplerState(stage, D3DSAMP_MAGFILTER, filter);
+            Device->SetSamplerState(stage, D3DSAMP_MINFILTER, filter);
+            if (mode == TTextureFilter::Anisotropic)
+                Device->SetSamplerState(stage, D3DSAMP_MAXANISOTROPY, MaxAnisotropy);
         }
     }
 }

@@ -111,7 +111,7 @@ public:
     int32_t CurrentVertexShader = -1;
     int32_t CurrentPixelShader = -1;
     TRenderState StateCache;
-    uint64_t LastAlphaMode = 0;
+    uint64_t LastAlphaMode = AlphaModeBits(TAlphaMode::Opaque); // the AlphaMode field last set, in place
     d3d9::IDirect3D9* Direct3D = nullptr;
     d3d9::IDirect3DDevice9* Device = nullptr;
     d3d9::D3DPRESENT_PARAMETERS PresentParameters;

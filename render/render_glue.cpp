@@ -42,11 +42,11 @@ T3D_Render& Renderer() {
 
 void SetSpriteStates(T3D_Sprite& sprite) {
     namespace F = RenderStateField;
-    sprite.SetState(StateMask{F::Filter(0)}, StateValue{0});                                // point
+    sprite.SetState(StateMask{F::Filter(0)}, StateValue{FieldValue(TTextureFilter::Point)});
     sprite.SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Blend)}); // blending
-    sprite.SetState(StateMask{F::DestBlend}, StateValue{2});   // inverse source alpha
-    sprite.SetState(StateMask{F::SourceBlend}, StateValue{2}); // source alpha
-    sprite.SetState(StateMask{F::Cull}, StateValue{0x4});      // clockwise
+    sprite.SetState(StateMask{F::DestBlend}, StateValue{FieldValue(TDestBlend::InverseSourceAlpha)});
+    sprite.SetState(StateMask{F::SourceBlend}, StateValue{FieldValue(TSourceBlend::SourceAlpha)});
+    sprite.SetState(StateMask{F::Cull}, StateValue{FieldValue(TCullMode::Clockwise)});
 }
 
 // The image file NewImageSprite shows for a name: the name itself, its ".DDS" or ".TGA" twin, or the
@@ -92,13 +92,13 @@ int32_t CreateGuiQuad(std::string_view sceneName, int32_t order, int32_t& rememb
     // Screen positions: the camera's culling would drop the quad.
     quad.NoCulling = 1;
     namespace F = RenderStateField;
-    quad.SetState(StateMask{F::Cull}, StateValue{0});                                     // none
-    quad.SetState(StateMask{F::Filter(0)}, StateValue{2});                                // anisotropic
+    quad.SetState(StateMask{F::Cull}, StateValue{FieldValue(TCullMode::None)});
+    quad.SetState(StateMask{F::Filter(0)}, StateValue{FieldValue(TTextureFilter::Anisotropic)});
     quad.SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Blend)}); // blending
-    quad.SetState(StateMask{F::SourceBlend}, StateValue{0});                              // one
-    quad.SetState(StateMask{F::DestBlend}, StateValue{2});  // inverse source alpha
-    quad.SetState(StateMask{F::DepthTest}, StateValue{0});  // always
-    quad.SetState(StateMask{F::DepthWrite}, StateValue{0}); // off
+    quad.SetState(StateMask{F::SourceBlend}, StateValue{FieldValue(TSourceBlend::One)});
+    quad.SetState(StateMask{F::DestBlend}, StateValue{FieldValue(TDestBlend::InverseSourceAlpha)});
+    quad.SetState(StateMask{F::DepthTest}, StateValue{FieldValue(TDepthTest::Always)});
+    quad.SetState(StateMask{F::DepthWrite}, StateValue{FieldValue(TDepthWrite::Off)});
     remembered = slot;
     return slot;
 }

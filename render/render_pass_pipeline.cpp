@@ -141,7 +141,7 @@ void T3D_RenderPass::CalculateEntry(int32_t i, bool recompute) {
         }
         for (const T3D_PassShader& shader : sceneMesh->Shaders)
             if (shader.PassName == Name)
-                (shader.Stage == 1 ? vs : ps) = shader.Shader;
+                (shader.Stage == SHADER_VERTEX ? vs : ps) = shader.Shader;
         entry.VertexShader = vs;
         entry.PixelShader = ps;
     }

@@ -4,6 +4,8 @@
 // the result through its cache.
 #pragma once
 
+#include "engine/texture_filter.h"
+
 #include <cstdint>
 
 // Which fields a SetState call touches. Distinct from StateValue so that a swapped pair does not
@@ -69,6 +71,85 @@ constexpr uint64_t AlphaModeBits(TAlphaMode mode) {
 }
 static_assert(AlphaModeBits(TAlphaMode::Blend) == 0x2000000 &&
               AlphaModeBits(TAlphaMode::Coverage) == 0xA000000);
+
+// The modes of the Cull field (in place): no culling, or the faces that wind clockwise or counter-clockwise
+// culled.
+enum class TCullMode : uint8_t {
+    None = 0x0,
+    Clockwise = 0x4,
+    CounterClockwise = 0x8,
+};
+// The DepthWrite field (a number).
+enum class TDepthWrite : uint8_t {
+    Off = 0,
+    On = 1,
+};
+// The DepthTest field (a number): every pixel passes, or those at or before the depth already drawn.
+enum class TDepthTest : uint8_t {
+    Always = 0,
+    LessEqual = 1,
+};
+// The Shading field (in place).
+enum class TShadeMode : uint8_t {
+    Flat = 0x0,
+    Gouraud = 0x40,
+};
+// The Fill field (in place).
+enum class TFillMode : uint8_t {
+    Wireframe = 0x0,
+    Solid = 0x80,
+};
+// The ColorWrite field (a number): no channel or all four.
+enum class TColorWrite : uint8_t {
+    None = 0,
+    All = 1,
+};
+// The SourceBlend field (a number).
+enum class TSourceBlend : uint8_t {
+    One = 0,
+    Zero = 1,
+    SourceAlpha = 2,
+};
+// The DestBlend field (a number).
+enum class TDestBlend : uint8_t {
+    One = 0,
+    Zero = 1,
+    InverseSourceAlpha = 2,
+};
+// The filter fields take the texture filter modes (a number, engine/texture_filter.h).
+
+// The value a SetState call gives a field for its mode: the number of a number field, the bits of an
+// in-place one (the alpha modes go through AlphaModeBits).
+constexpr uint64_t FieldValue(TCullMode mode) {
+    return static_cast<uint8_t>(mode);
+}
+constexpr uint64_t FieldValue(TDepthWrite mode) {
+    return static_cast<uint8_t>(mode);
+}
+constexpr uint64_t FieldValue(TDepthTest mode) {
+    return static_cast<uint8_t>(mode);
+}
+constexpr uint64_t FieldValue(TShadeMode mode) {
+    return static_cast<uint8_t>(mode);
+}
+constexpr uint64_t FieldValue(TFillMode mode) {
+    return static_cast<uint8_t>(mode);
+}
+constexpr uint64_t FieldValue(TColorWrite mode) {
+    return static_cast<uint8_t>(mode);
+}
+constexpr uint64_t FieldValue(TSourceBlend mode) {
+    return static_cast<uint8_t>(mode);
+}
+constexpr uint64_t FieldValue(TDestBlend mode) {
+    return static_cast<uint8_t>(mode);
+}
+constexpr uint64_t FieldValue(TTextureFilter mode) {
+    return static_cast<uint8_t>(mode);
+}
+static_assert((FieldValue(TCullMode::CounterClockwise) & ~RenderStateField::Cull) == 0 &&
+              (FieldValue(TShadeMode::Gouraud) & ~RenderStateField::Shading) == 0 &&
+              (FieldValue(TFillMode::Solid) & ~RenderStateField::Fill) == 0);
 
 // The value that removes the fields of a mask from a record.
 constexpr StateValue UndefineState{0xFFFFFFFFu};

@@ -222,7 +222,7 @@ void T3D_Scene::SortForPass(int32_t position) {
                 (shader.Kind == SHADER_VERTEX ? vs : ps) = shader.Shader;
         for (const T3D_PassShader& shader : s->Shaders)
             if (shader.PassName == pass->Name)
-                (shader.Stage == 1 ? vs : ps) = shader.Shader;
+                (shader.Stage == SHADER_VERTEX ? vs : ps) = shader.Shader;
         int32_t priority = 0;
         auto offer = [&](int32_t t, int32_t stage, int32_t p) {
             if (stage == 0 && p >= priority) {

@@ -113,18 +113,18 @@ void ApplyModelMaterial(T3D_SceneMesh& mesh, const TModelMaterial& m, bool ghost
               : m.SpecularType == TSpecularType::KookTorrance ? "Normaled_Cook_PS.bin"
                                                               : "Normaled_PS.bin",
               "MAIN", SHADER_PIXEL);
-    SetField(mesh, F::Cull, 0x4);
-    SetField(mesh, F::DepthTest, 1);
+    SetField(mesh, F::Cull, FieldValue(TCullMode::Clockwise));
+    SetField(mesh, F::DepthTest, FieldValue(TDepthTest::LessEqual));
     if (ghost) {
         SetField(mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
-        SetField(mesh, F::SourceBlend, 2);
-        SetField(mesh, F::DestBlend, 0);
-        SetField(mesh, F::DepthWrite, 0);
+        SetField(mesh, F::SourceBlend, FieldValue(TSourceBlend::SourceAlpha));
+        SetField(mesh, F::DestBlend, FieldValue(TDestBlend::One));
+        SetField(mesh, F::DepthWrite, FieldValue(TDepthWrite::Off));
         mesh.Layer = 5;
     } else {
         const TAlphaMode mode = AlphaToCoverage ? TAlphaMode::Coverage : TAlphaMode::Test;
         SetField(mesh, F::AlphaMode, AlphaModeBits(mode));
-        SetField(mesh, F::DepthWrite, 1);
+        SetField(mesh, F::DepthWrite, FieldValue(TDepthWrite::On));
         mesh.Layer = 2;
     }
     mesh.Mask = m.Shadow ? ARENA_FLAG_CASTS_SHADOW : ARENA_FLAG_NO_SHADOW;
@@ -234,8 +234,11 @@ int32_t AddEffectMesh(int32_t effect, int32_t object, std::string_view name) {
     } else {
         SetSkinnedVertexShaders(*mesh);
     }
-    SetField(*mesh, F::Cull, o.Sides == SIDES_TWO_SIDED ? 0 : o.Sides == SIDES_CONCAVE ? 0x8 : 0x4);
-    SetField(*mesh, F::DepthTest, 1);
+    SetField(*mesh, F::Cull,
+             FieldValue(o.Sides == SIDES_TWO_SIDED ? TCullMode::None
+                        : o.Sides == SIDES_CONCAVE ? TCullMode::CounterClockwise
+                                                   : TCullMode::Clockwise));
+    SetField(*mesh, F::DepthTest, FieldValue(TDepthTest::LessEqual));
     const bool alphaShaders = o.Alpha != ALPHA_NONE;
     mesh->Mask = (o.Shadow ? ARENA_FLAG_CASTS_SHADOW : ARENA_FLAG_NO_SHADOW) | ARENA_FLAG_SCENE_OBJECT;
     switch (o.Alpha) {
@@ -247,14 +250,14 @@ int32_t AddEffectMesh(int32_t effect, int32_t object, std::string_view name) {
     case ALPHA_BLEND:
         mesh->Layer = 12;
         SetField(*mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
-        SetField(*mesh, F::SourceBlend, 2);
-        SetField(*mesh, F::DestBlend, 2);
+        SetField(*mesh, F::SourceBlend, FieldValue(TSourceBlend::SourceAlpha));
+        SetField(*mesh, F::DestBlend, FieldValue(TDestBlend::InverseSourceAlpha));
         break;
     case ALPHA_LINEAR_ADD:
         mesh->Layer = 13;
         SetField(*mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
-        SetField(*mesh, F::SourceBlend, 2);
-        SetField(*mesh, F::DestBlend, 0);
+        SetField(*mesh, F::SourceBlend, FieldValue(TSourceBlend::SourceAlpha));
+        SetField(*mesh, F::DestBlend, FieldValue(TDestBlend::One));
         break;
     default:
         mesh->Layer = 2;
@@ -263,7 +266,8 @@ int32_t AddEffectMesh(int32_t effect, int32_t object, std::string_view name) {
     }
     if (o.Alpha == ALPHA_BLEND || o.Alpha == ALPHA_LINEAR_ADD)
         mesh->Mask |= ARENA_FLAG_TRANSPARENT;
-    SetField(*mesh, F::DepthWrite, o.Alpha == ALPHA_LINEAR_ADD ? 0 : 1);
+    SetField(*mesh, F::DepthWrite,
+             FieldValue(o.Alpha == ALPHA_LINEAR_ADD ? TDepthWrite::Off : TDepthWrite::On));
     for (const char* pass : DepthPasses)
         SetShader(*mesh, alphaShaders ? "Depth_Alpha_PS.bin" : "Depth_PS.bin", pass, SHADER_PIXEL);
     SetShader(*mesh, alphaShaders ? "Picking_Index_Alpha_PS.bin" : "Picking_Index_PS.bin", "CP_INDEX",
@@ -281,7 +285,7 @@ int32_t AddSelectionMesh(int32_t mesh, std::string_view name, int32_t pickCode) 
     SetShader(*sceneMesh, "Picking_VS.bin", "CP_INDEX", SHADER_VERTEX);
     SetShader(*sceneMesh, "Normaled_VS.bin", "MAIN", SHADER_VERTEX);
     SetShader(*sceneMesh, "Selection_PS.bin", "MAIN", SHADER_PIXEL);
-    SetField(*sceneMesh, F::Cull, 0x4);
+    SetField(*sceneMesh, F::Cull, FieldValue(TCullMode::Clockwise));
     SetField(*sceneMesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Opaque));
     return sceneMesh->Index;
 }

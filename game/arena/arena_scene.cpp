@@ -81,7 +81,7 @@ void AddDepthPasses(T3D_Scene& scene, int32_t cascade) {
     depth.SetShader(ArenaShadersPath + "Depth_VS.bin", SHADER_VERTEX, AllPasses);
     depth.SetShader(ArenaShadersPath + "Depth_PS.bin", SHADER_PIXEL, AllPasses);
     depth.SetExcludeMask(17);
-    SetPassState(depth, F::ColorWrite, 1);
+    SetPassState(depth, F::ColorWrite, FieldValue(TColorWrite::All));
     SetPassState(depth, F::AlphaMode, AlphaModeBits(TAlphaMode::Test));
     depth.SetStageEnables(1, 0, 0, 0, 0, 0, 0, 0);
     depth.SetTargetRect(0, 0, size, size, "Proj");
@@ -89,13 +89,13 @@ void AddDepthPasses(T3D_Scene& scene, int32_t cascade) {
     T3D_RenderPass& clear = *scene.Pass(scene.AddPass("DEPTHCLEAR" + n, 0, D3DFMT_D16, size, size));
     clear.SetTargetByName(n + "DEPTH");
     clear.CreateScreenQuad(false);
-    clear.SetClearValues(0, 0, 1.0f);
+    clear.SetClearValues(0, 0, 1.0f); // clears nothing
     clear.SetShader(ArenaShadersPath + "DepthClear_VS.bin", SHADER_VERTEX, AllPasses);
     clear.SetShader(ArenaShadersPath + "DepthClear_PS.bin", SHADER_PIXEL, AllPasses);
-    SetPassState(clear, F::DepthWrite, 0);
+    SetPassState(clear, F::DepthWrite, FieldValue(TDepthWrite::Off));
     // Only the texels that no caster reached (still at the cleared far depth) pass.
-    SetPassState(clear, F::DepthTest, 1);
-    SetPassState(clear, F::Cull, 0);
+    SetPassState(clear, F::DepthTest, FieldValue(TDepthTest::LessEqual));
+    SetPassState(clear, F::Cull, FieldValue(TCullMode::None));
     // Its full-target quad would write the far depth where the depth pass's clear already put it: the pass
     // stays in the list, drawing nothing.
     scene.EnablePass(clear.Name, false);
@@ -113,7 +113,7 @@ void AddPickingPass(T3D_Scene& scene, std::string_view name, bool index) {
     pass.SetShader(ArenaShadersPath + "Picking_VS.bin", SHADER_VERTEX, AllPasses);
     pass.SetShader(ArenaShadersPath + "Picking_Index_PS.bin", SHADER_PIXEL, AllPasses);
     pass.SetExcludeMask(index ? 88u : DirectPickMask);
-    SetPassState(pass, F::ColorWrite, 1);
+    SetPassState(pass, F::ColorWrite, FieldValue(TColorWrite::All));
     SetPassState(pass, F::AlphaMode, AlphaModeBits(TAlphaMode::Test));
     if (index)
         pass.SetStageEnables(1, 0, 0, 0, 0, 0, 0, 0);
@@ -135,7 +135,7 @@ void AddGuiPass(T3D_Scene& scene) {
     const std::string& folder = LandscapeShadersPath;
     gui.SetShader(folder + "Screen_VS.bin", SHADER_VERTEX, AllPasses);
     gui.SetShader(folder + "Screen_PS.bin", SHADER_PIXEL, AllPasses);
-    SetPassState(gui, F::Filter(0), 2);
+    SetPassState(gui, F::Filter(0), FieldValue(TTextureFilter::Anisotropic));
     gui.SetDraw2D(true);
 }
 
@@ -171,10 +171,10 @@ void AddMainPass(T3D_Scene& scene) {
     main.SetTextureFile("2DEPTH", 4, 1, AllPasses);
     main.SetTextureFile("3DEPTH", 5, 1, AllPasses);
     for (int stage : {0, 1, 2, 7})
-        SetPassState(main, F::Filter(stage), 2);
+        SetPassState(main, F::Filter(stage), FieldValue(TTextureFilter::Anisotropic));
     for (int stage : {3, 4, 5, 6})
-        SetPassState(main, F::Filter(stage), 0);
-    SetPassState(main, F::ColorWrite, 1);
+        SetPassState(main, F::Filter(stage), FieldValue(TTextureFilter::Point));
+    SetPassState(main, F::ColorWrite, FieldValue(TColorWrite::All));
     main.SetExcludeMask(16);
     main.SetDraw2D(false);
 }

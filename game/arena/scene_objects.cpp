@@ -114,7 +114,9 @@ void BindObjectConstants(const TObjectInfo& o, T3D_Scene& scene, T3D_SceneMesh& 
 void ApplyRenderStates(const TObjectInfo& o, int32_t index, T3D_SceneMesh& mesh) {
     const TSceneInfo& s = SceneInfo;
     ShowArenaSceneMesh(&mesh, o.Visible != 0);
-    const uint64_t cull = o.Sides == SIDES_TWO_SIDED ? 0 : o.Sides == SIDES_CONCAVE ? 0x8 : 0x4;
+    const uint64_t cull = FieldValue(o.Sides == SIDES_TWO_SIDED ? TCullMode::None
+                                     : o.Sides == SIDES_CONCAVE ? TCullMode::CounterClockwise
+                                                                : TCullMode::Clockwise);
     SetField(mesh, F::Cull, cull);
     PlaceSceneObject(index);
 
@@ -149,23 +151,24 @@ void ApplyRenderStates(const TObjectInfo& o, int32_t index, T3D_SceneMesh& mesh)
         mesh.Layer = 12;
         mesh.Mask |= ARENA_FLAG_TRANSPARENT;
         SetField(mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
-        SetField(mesh, F::SourceBlend, 2);
-        SetField(mesh, F::DestBlend, 2);
+        SetField(mesh, F::SourceBlend, FieldValue(TSourceBlend::SourceAlpha));
+        SetField(mesh, F::DestBlend, FieldValue(TDestBlend::InverseSourceAlpha));
         break;
     case ALPHA_LINEAR_ADD:
         mesh.Layer = 13;
         mesh.Mask |= ARENA_FLAG_TRANSPARENT;
         SetField(mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
-        SetField(mesh, F::SourceBlend, 2);
-        SetField(mesh, F::DestBlend, 0);
+        SetField(mesh, F::SourceBlend, FieldValue(TSourceBlend::SourceAlpha));
+        SetField(mesh, F::DestBlend, FieldValue(TDestBlend::One));
         RefreshPasses = PreparePipe = RenderPipe = true;
         break;
     default:
         SetField(mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Opaque));
         break;
     }
-    SetField(mesh, F::DepthTest, 1);
-    SetField(mesh, F::DepthWrite, o.Alpha == ALPHA_LINEAR_ADD ? 0 : 1);
+    SetField(mesh, F::DepthTest, FieldValue(TDepthTest::LessEqual));
+    SetField(mesh, F::DepthWrite,
+             FieldValue(o.Alpha == ALPHA_LINEAR_ADD ? TDepthWrite::Off : TDepthWrite::On));
     const std::string& folder = ArenaShadersPath;
     for (const char* pass : DepthPasses)
         mesh.SetShader(folder + (alphaShaders ? "Depth_Alpha_PS.bin" : "Depth_PS.bin"), pass, SHADER_PIXEL);
@@ -175,16 +178,16 @@ void ApplyRenderStates(const TObjectInfo& o, int32_t index, T3D_SceneMesh& mesh)
     if (o.Kind == OBJECT_BILLBOARD && o.OffsetIgnoration) {
         mesh.Layer = 0;
         mesh.Mask |= ARENA_FLAG_IGNORES_DEPTH;
-        SetField(mesh, F::DepthTest, 0);
-        SetField(mesh, F::DepthWrite, 0);
+        SetField(mesh, F::DepthTest, FieldValue(TDepthTest::Always));
+        SetField(mesh, F::DepthWrite, FieldValue(TDepthWrite::Off));
     }
     if (index == s.HexFieldObject) {
         mesh.Layer = 5;
         mesh.Mask = ARENA_FLAG_NO_SHADOW | ARENA_FLAG_SCENE_OBJECT | ARENA_FLAG_HEX_GRID;
-        SetField(mesh, F::Cull, 0x4);
+        SetField(mesh, F::Cull, FieldValue(TCullMode::Clockwise));
         SetField(mesh, F::AlphaMode, AlphaModeBits(TAlphaMode::Blend));
-        SetField(mesh, F::SourceBlend, 2);
-        SetField(mesh, F::DestBlend, 0);
+        SetField(mesh, F::SourceBlend, FieldValue(TSourceBlend::SourceAlpha));
+        SetField(mesh, F::DestBlend, FieldValue(TDestBlend::One));
         SetVector(mesh, 10, "k_SREnergy", 0.1f, 0.0f, 0.0f, 0.0f);
         mesh.SetShader(folder + "Selection_PS.bin", "MAIN", SHADER_PIXEL);
     }
@@ -316,7 +319,7 @@ void CreateSceneObjectMesh(int32_t index, std::string_view file, std::string_vie
     for (TObjectAttachment& a : o.Attachments)
         a.AttachedName.clear();
     int32_t format = 0;
-    uint8_t mode = 0;
+    uint8_t mode = TANGENT_NONE;
     if (!ArenaMeshFormat(o.Kind, file, format, mode))
         return;
 

@@ -12,6 +12,7 @@
 #include "game/battle/unit_queries.h"
 #include "game/battle/visual_timeline.h"
 #include "game/battleview/battle_log.h"
+#include "game/battleview/battle_orders.h"
 #include "game/battleview/battle_turn_queue.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/content_module.h"
@@ -134,9 +135,11 @@ void SetRingBlend(int32_t index, bool darken, int32_t layer) {
     mesh->Mask = HiddenMarkerMask;
     mesh->Layer = layer;
     mesh->SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Blend)});
-    mesh->SetState(StateMask{F::SourceBlend}, StateValue{darken ? 1u : 2u});
-    mesh->SetState(StateMask{F::DestBlend}, StateValue{darken ? 2u : 0u});
-    mesh->SetState(StateMask{F::DepthWrite}, StateValue{0});
+    mesh->SetState(StateMask{F::SourceBlend},
+                   StateValue{FieldValue(darken ? TSourceBlend::Zero : TSourceBlend::SourceAlpha)});
+    mesh->SetState(StateMask{F::DestBlend},
+                   StateValue{FieldValue(darken ? TDestBlend::InverseSourceAlpha : TDestBlend::One)});
+    mesh->SetState(StateMask{F::DepthWrite}, StateValue{FieldValue(TDepthWrite::Off)});
 }
 
 // The world position of a unit's figure and ring (x - 1).
@@ -454,7 +457,8 @@ void PrepareBattleField() {
             marker = {};
             const TWorldPoint world = CellToWorld(c, r);
             CreateFieldMarker("HexCell[" + std::to_string(r) + "][" + std::to_string(c) + "]",
-                              {world.X - 1.0f, MarkerHeight, world.Z}, (c + 3) * 2048 + 96 + r, marker, true);
+                              {world.X - 1.0f, MarkerHeight, world.Z}, (c + 3) * 2048 + RingCellSide * 32 + r,
+                              marker, true);
         }
     MarkerRefreshState = TMarkerRefreshState::EventsPending;
     const int32_t now = GetTimeMs(true);

@@ -101,7 +101,7 @@ TPickCode DecodeRingCode(const TBattleState& state, uint32_t value) {
     const int32_t high = static_cast<int32_t>(value >> 11);
     const int32_t side = static_cast<int32_t>((value >> 5) & 63);
     const int32_t low = static_cast<int32_t>(value & 31);
-    if (side == 3) {
+    if (side == RingCellSide) {
         const int32_t column = high - 3;
         if (!IsCellOnField(column, low))
             return code;

@@ -15,19 +15,20 @@ class TIniFile;
 
 // A decoded pick code. Kind 0: nothing (or a value outside every range); 1: a unit (side 1..2, slot of
 // one of the side's units, ring piece 0..17, 0 for a body code); 2: a cell of the field.
+enum : uint8_t { pkNothing = 0, pkUnit = 1, pkCell = 2 };
 struct TPickCode {
-    uint8_t Kind = 0;
+    uint8_t Kind = pkNothing;
     int32_t Side = 0;
     int32_t Slot = 0;
     int32_t Piece = 0;
     TCellPos Cell;
 };
-enum : uint8_t { pkNothing = 0, pkUnit = 1, pkCell = 2 };
 
 // A body code of the unit pick target: side x 32 + slot.
 TPickCode DecodeBodyCode(const TBattleState& state, uint32_t value);
 // A ring code of the cell pick target: piece x 2048 + side x 32 + slot for a unit's ring, (column + 3) x
-// 2048 + 96 + row for a cell.
+// 2048 + RingCellSide x 32 + row for a cell.
+constexpr int32_t RingCellSide = 3;
 TPickCode DecodeRingCode(const TBattleState& state, uint32_t value);
 
 // The direction (1..6) of the neighbour from which a melee unit strikes a unit through a ring piece, and

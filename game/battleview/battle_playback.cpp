@@ -192,15 +192,16 @@ void LoadSummonedUnit(int32_t side, int32_t slot) {
     SetArenaFrameFlags();
 }
 
-// The pike's stance decides its animation set; the set in use (1 far, 2 ready) for a pike, else 0.
-uint8_t PikeStance(const TPersonage& unit, TPersRenderAnimationData& model) {
+// The pike's stance decides its animation set; the set in use (Normal: the pike held far, or ReadyPike)
+// for a pike, else None.
+TAnimationSet PikeStance(const TPersonage& unit, TPersRenderAnimationData& model) {
     if (WeaponKind(unit) != Ord(B::bPike))
-        return 0;
+        return TAnimationSet::None;
     if (unit.PikeReady != 0 && model.SetKind == TAnimationSet::Normal)
         SetAnimationSet("stand", "idle01", "death", TAnimationSet::ReadyPike, model);
     else if (unit.PikeReady == 0 && model.SetKind == TAnimationSet::ReadyPike)
         SetAnimationSet("stand_far", "idle01_far", "death_far", TAnimationSet::Normal, model);
-    return static_cast<uint8_t>(std::max(static_cast<int32_t>(model.SetKind), 0));
+    return model.SetKind == TAnimationSet::Unset ? TAnimationSet::None : model.SetKind;
 }
 
 void QueueStepSounds(const TActionStep& step) {
@@ -296,7 +297,7 @@ TSyncTimes NewSyncTimes(const std::vector<TComplexAction>& groups) {
 }
 
 bool StepAnimationName(int32_t side, int32_t unit, uint8_t code, std::string& name,
-                       const TPersRenderAnimationData& model, uint8_t far) {
+                       const TPersRenderAnimationData& model, TAnimationSet far) {
     name.clear();
     const TPersonage* person = ValidUnit(side, unit) ? &BattleState.Unit(side, unit) : nullptr;
     switch (code) {
@@ -306,7 +307,7 @@ bool StepAnimationName(int32_t side, int32_t unit, uint8_t code, std::string& na
         name = "walk";
         break;
     case acMelee:
-        name = far == 1 ? "attack_far" : "attack";
+        name = far == TAnimationSet::Normal ? "attack_far" : "attack";
         break;
     case acFightLong:
         name = "attack_far";
@@ -335,7 +336,7 @@ bool StepAnimationName(int32_t side, int32_t unit, uint8_t code, std::string& na
         break;
     case acDefense:
     case acCursed:
-        name = far == 1 ? "wound_far" : "wound";
+        name = far == TAnimationSet::Normal ? "wound_far" : "wound";
         break;
     case acDie:
     case acHorseFall:
@@ -370,7 +371,7 @@ void PlayComplexAction(TComplexAction& group, TSyncTimes& syncTimes) {
     if (!ValidUnit(side, unit))
         return;
     const int32_t key = AddAttachedEffect(BattleEffects, side, unit);
-    uint8_t far = 0;
+    TAnimationSet far = TAnimationSet::None;
     if (TPersRenderAnimationData* model = BattleFigure(side, unit))
         far = PikeStance(BattleState.Unit(side, unit), *model);
     bool falls = false;

@@ -13,6 +13,7 @@
 
 struct TObjectInfo;
 struct TPersRenderAnimationData;
+enum class TAnimationSet : int32_t;
 
 // The steps of one unit in playing order.
 struct TComplexAction {
@@ -38,10 +39,10 @@ void PlayComplexAction(TComplexAction& group, TSyncTimes& syncTimes);
 // The whole action: grouped, then each group played in order.
 void PlayActionSteps(TBattleState& state, TActionList& list);
 
-// The animation a step code plays on the unit (far: the pike set in use, 0 for other units); false when
-// the code plays none.
+// The animation a step code plays on the unit (far: the pike's animation set in use, None for other
+// units); false when the code plays none.
 bool StepAnimationName(int32_t side, int32_t unit, uint8_t code, std::string& name,
-                       const TPersRenderAnimationData& model, uint8_t far);
+                       const TPersRenderAnimationData& model, TAnimationSet far);
 
 // The effect of a spell attached to the unit's effect key from time on (with its sound).
 void PlaySpellEffects(int32_t time, int32_t key, int32_t spell);

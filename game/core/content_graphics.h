@@ -12,6 +12,16 @@
 #include <string>
 #include <vector>
 
+// The renderer's vertex formats and tangent modes that the content database's loaders ask AddMesh and
+// LoadMesh for. The seam carries the renderer's numbers, which the content database cannot include; the
+// installer checks that these are the same.
+enum class TContentMeshFormat : int32_t {
+    Skinned = 5,
+};
+enum class TContentTangentMode : uint8_t {
+    Radial = 2, // radial frames, by the format of the mesh
+};
+
 // The procedures; each entry's default is inert: it makes nothing and answers "none" (-1, an empty
 // list).
 struct TContentGraphics {
@@ -39,9 +49,10 @@ struct TContentGraphics {
     // The texture file names of one mesh of a mesh file, by texture slot from 0 (empty names included).
     std::vector<std::string> (*MeshTextureFiles)(const std::string& file, const std::string& meshName) =
         [](const std::string&, const std::string&) { return std::vector<std::string>{}; };
-    // Loads the named mesh of the file into the mesh (option as the renderer's mesh load takes it).
+    // Loads the named mesh of the file into the mesh, making tangent frames as the renderer's tangent
+    // mode says.
     void (*LoadMesh)(int32_t mesh, const std::string& file, const std::string& meshName,
-                     uint8_t option) = [](int32_t, const std::string&, const std::string&, uint8_t) {};
+                     uint8_t tangentMode) = [](int32_t, const std::string&, const std::string&, uint8_t) {};
     // The positions of a loaded mesh's vertices, in the mesh's own space and vertex order; empty when the
     // mesh keeps no vertex data.
     std::vector<TVector3> (*MeshVertices)(int32_t mesh) = [](int32_t) { return std::vector<TVector3>{}; };

@@ -86,12 +86,13 @@ void LoadItemModel(const TContentGraphics& graphics, int32_t n) {
     std::string bare = ExtractBareName(item.FileName);
     if (bare.empty())
         return;
-    item.Mesh = graphics.AddMesh(5, "IID[" + std::to_string(n) + "] " + item.Name.Str());
+    item.Mesh = graphics.AddMesh(static_cast<int32_t>(TContentMeshFormat::Skinned),
+                                 "IID[" + std::to_string(n) + "] " + item.Name.Str());
     std::string model = ResolveModFile(WeaponsPath + bare + ".D3D");
     std::vector<std::string> meshes = graphics.MeshNames(model);
     std::string first = meshes.empty() ? std::string() : meshes.front();
     std::vector<std::string> textures = graphics.MeshTextureFiles(model, first);
-    graphics.LoadMesh(item.Mesh, model, first, 2);
+    graphics.LoadMesh(item.Mesh, model, first, static_cast<uint8_t>(TContentTangentMode::Radial));
     // The record holds six texture slots; further slots of the model file are not used.
     size_t slots = std::min(textures.size(), static_cast<size_t>(ItemTextureSlots));
     for (size_t i = 0; i < slots; ++i) {

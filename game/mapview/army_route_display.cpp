@@ -204,14 +204,15 @@ void InitArmyPathMesh(TVisualArmyPath& path) {
     path = TVisualArmyPath{};
     path.CurrentPiece = 0;
     if (MainRender != nullptr)
-        path.Mesh = Mesh_Add(*MainRender, 3, "ArmyPath", 1);
+        path.Mesh = Mesh_Add(*MainRender, MESH_NORMALMAPPED, "ArmyPath", 1);
 }
 
 void LoadArmyRouteMesh() {
     if (MainRender == nullptr)
         return;
     ArmyRouteTemplateMesh =
-        LoadMeshFile(3, ResolveModFile(InterfacePath + "Common\\Way_Arrow.D3D"), "Pass_arrow", "Way_Arrow");
+        LoadMeshFile(MESH_NORMALMAPPED, ResolveModFile(InterfacePath + "Common\\Way_Arrow.D3D"), "Pass_arrow",
+                     "Way_Arrow");
     InitArmyPathMesh(HeroRoutePath);
 }
 

@@ -114,7 +114,8 @@ void ShowCompanions(TAdditionalPersonage& panel) {
         const int32_t texture = IconTexture(items[n]);
         if (sprite != nullptr && texture >= 0) {
             sprite->SetTexture(texture, 0);
-            sprite->SetState(StateMask(0x300), StateValue(2)); // stage 0 filtered anisotropically
+            sprite->SetState(StateMask{RenderStateField::Filter(0)},
+                             StateValue{FieldValue(TTextureFilter::Anisotropic)});
             portrait.Sprite = panel.Sprites[n];
             portrait.Width = static_cast<int32_t>(sprite->Width);
             portrait.Height = static_cast<int32_t>(sprite->Height);

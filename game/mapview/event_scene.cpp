@@ -96,13 +96,13 @@ int32_t CreateEventBackdrop(int32_t layer) {
     quad.SetShader(ShadersPath + "Sprite_VS.bin", "MAIN", SHADER_VERTEX);
     quad.SetShader(ShadersPath + "Sprite_PS.bin", "MAIN", SHADER_PIXEL);
     namespace F = RenderStateField;
-    quad.SetState(StateMask{F::Cull}, StateValue{0});      // none
-    quad.SetState(StateMask{F::Filter(0)}, StateValue{0}); // point: pixel for pixel
+    quad.SetState(StateMask{F::Cull}, StateValue{FieldValue(TCullMode::None)});
+    quad.SetState(StateMask{F::Filter(0)}, StateValue{FieldValue(TTextureFilter::Point)}); // pixel for pixel
     quad.SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Opaque)}); // opaque
-    quad.SetState(StateMask{F::SourceBlend}, StateValue{0});                               // one
-    quad.SetState(StateMask{F::DestBlend}, StateValue{1});                                 // zero
-    quad.SetState(StateMask{F::DepthTest}, StateValue{1});                                 // less or equal
-    quad.SetState(StateMask{F::DepthWrite}, StateValue{0});                                // off
+    quad.SetState(StateMask{F::SourceBlend}, StateValue{FieldValue(TSourceBlend::One)});
+    quad.SetState(StateMask{F::DestBlend}, StateValue{FieldValue(TDestBlend::Zero)});
+    quad.SetState(StateMask{F::DepthTest}, StateValue{FieldValue(TDepthTest::LessEqual)});
+    quad.SetState(StateMask{F::DepthWrite}, StateValue{FieldValue(TDepthWrite::Off)});
     EventScreenQuad = slot;
     return slot;
 }

@@ -87,18 +87,18 @@ bool CheckHeroContacts() {
     return true;
 }
 
-bool CheckHeroAtBuilding(int32_t building, int32_t& kind) {
-    kind = 0;
+bool CheckHeroAtBuilding(int32_t building, TBuildingArrival& arrival) {
+    arrival = TBuildingArrival::None;
     if (building <= 0 || building > BuildingCount)
         return false;
     const TBuildingState& state = BuildingState(building);
     if (state.Owner > 0 && GetRelation(PlayerArmyIndex, -building, true) < 0 &&
         CanFight(BuildingObjectIndex(building))) {
-        kind = 2;
+        arrival = TBuildingArrival::Defended;
         return true;
     }
     if (IsBuildingOpen(building) && building == HeroTargetBuilding) {
-        kind = 1;
+        arrival = TBuildingArrival::OpenWindow;
         return true;
     }
     return false;

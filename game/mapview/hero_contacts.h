@@ -18,8 +18,15 @@ extern std::array<TBattleArmy, 2> BattleSetupArmies;
 // Sets up the fight with the first live entry of PendingArmies and switches the screen; true when a fight
 // was set up. Empty buildings met on the way are captured.
 bool CheckHeroContacts();
-// kind 1: the building window may open; kind 2: a defended hostile building. False for neither.
-bool CheckHeroAtBuilding(int32_t building, int32_t& kind);
+// What the hero meets at the building he walked to: nothing, a building whose window may open, or a
+// defended hostile building.
+enum class TBuildingArrival : int32_t {
+    None = 0,
+    OpenWindow = 1,
+    Defended = 2,
+};
+// True with what he meets there, false (and None) for neither.
+bool CheckHeroAtBuilding(int32_t building, TBuildingArrival& arrival);
 // Stops the hero's army on its current cell; requestPick holds the map and asks for a new picking
 // snapshot, else the view settles.
 void StopHeroArmy(bool requestPick);

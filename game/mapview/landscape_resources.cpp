@@ -5,6 +5,7 @@
 #include "engine/text.h"
 #include "game/core/content_graphics.h"
 #include "game/core/unit_types.h"
+#include "render/mesh.h"
 #include "render/vertex_formats.h"
 
 #include <algorithm>
@@ -141,8 +142,8 @@ bool LoadMapModel(std::string_view folder, std::string_view fileName, int32_t fo
         }
         model.CollisionOnly = collision && !enter;
     }
-    const bool tree = format == 8;
-    uint8_t option = 1; // kept from part to part
+    const bool tree = format == MESH_TREECOMA;
+    uint8_t tangentMode = TANGENT_TRIANGLES; // kept from part to part
     bool enterKept = false;
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
@@ -162,24 +163,26 @@ bool LoadMapModel(std::string_view folder, std::string_view fileName, int32_t fo
             if (NameContains("flowers", part)) {
                 type = ptGrass;
                 meshName += " flowers";
-                option = 1;
+                tangentMode = TANGENT_TRIANGLES;
             } else if (NameContains("grass", part)) {
                 type = ptGrass;
                 meshName += " grass";
-                option = 5;
+                tangentMode = TANGENT_RADIAL_GRASS;
             } else if (NameContains("coma", part)) {
                 type = ptFoliage;
                 meshName += " coma";
-                option = NameContains("spruce", part) || NameContains("bush", part) ? 5 : 4;
+                tangentMode = NameContains("spruce", part) || NameContains("bush", part)
+                                  ? TANGENT_RADIAL_GRASS
+                                  : TANGENT_RADIAL_CROWN;
             }
-            partFormat = type == ptTrunk ? 3 : type == ptFoliage ? 8 : 9;
+            partFormat = type == ptTrunk ? MESH_NORMALMAPPED : type == ptFoliage ? MESH_TREECOMA : MESH_GRASS;
             model.PlantTypes.push_back(type);
-        } else if (format == 3 && NameContains("_skinned", part)) {
-            partFormat = 5;
+        } else if (format == MESH_NORMALMAPPED && NameContains("_skinned", part)) {
+            partFormat = MESH_SKINNED;
         }
         const int32_t mesh = graphics->AddMesh(partFormat, meshName);
         model.Meshes.push_back(mesh);
-        graphics->LoadMesh(mesh, file, part, option);
+        graphics->LoadMesh(mesh, file, part, tangentMode);
         // The part the map scene treats as the walkable area (its mesh is named " Enter"): a bridge's
         // ground height comes from its vertices.
         if (mode == MapModelBuilding && enter && parts.size() > 1 && !enterKept) {
@@ -240,9 +243,11 @@ void LoadLandscapeResources(const std::function<void()>& progress) {
         if (reported && progress)
             progress();
     }
-    LoadGroup(BuildingModels, BuildingsPath, BuildingKindNames.data(), 32, 3, MapModelBuilding, progress);
-    LoadGroup(TreeModels, TreesPath, TreeKindNames.data(), 13, 8, MapModelTree, progress);
-    LoadGroup(ObjectModels, ObjectsPath, ObjectKindNames.data(), 6, 3, MapModelObject, progress);
+    LoadGroup(BuildingModels, BuildingsPath, BuildingKindNames.data(), 32, MESH_NORMALMAPPED,
+              MapModelBuilding, progress);
+    LoadGroup(TreeModels, TreesPath, TreeKindNames.data(), 13, MESH_TREECOMA, MapModelTree, progress);
+    LoadGroup(ObjectModels, ObjectsPath, ObjectKindNames.data(), 6, MESH_NORMALMAPPED, MapModelObject,
+              progress);
     UnitMapModels.assign(static_cast<size_t>(std::max(UnitTypeCount, 0)) + 1, -1);
 }
 
@@ -256,8 +261,8 @@ bool LoadUnitMapModel(int32_t unitType) {
     if (fileName.empty())
         return false;
     TMapModel model;
-    if (!LoadMapModel(PersonagesPath, ExtractBareName(fileName) + ".D3D", 5, MapTexturePrefix[unitType],
-                      MapModelUnit, model) ||
+    if (!LoadMapModel(PersonagesPath, ExtractBareName(fileName) + ".D3D", MESH_SKINNED,
+                      MapTexturePrefix[unitType], MapModelUnit, model) ||
         model.Meshes.empty())
         return false;
     UnitTypes[unitType].ModelHandle = model.Meshes.front();

@@ -394,7 +394,8 @@ void UpdateMapScene() {
         const int32_t kind = building.Kind;
         // The owner's coat stands left of the name, 38 pixels before it: the 26-pixel coat, centred on the
         // plate's height, leaves a gap of 12; the 54-pixel one covered the name's first letters.
-        if (coat > 0 && CoatValid(coat) && kind != 13 && kind != 14 && kind != 15 && kind != 17)
+        if (coat > 0 && CoatValid(coat) && kind != bkRuin && kind != bkCementry && kind != bkAltar &&
+            kind != bkCave)
             Draw(CoatIcons[static_cast<size_t>(coat)].Medium, left - 38, py + 3,
                  EdgeFadeAlpha(150, px, 80, 60, py + 12));
         std::erase_if(plate.Armies, [b](int32_t a) {

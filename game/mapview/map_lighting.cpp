@@ -265,7 +265,7 @@ void ApplyMapLighting(int32_t fromRecord, int32_t toRecord, bool mirrorFrom, boo
     if (MainRender != nullptr && MapScene >= 0)
         if (T3D_Scene* scene = MainRender->Scene_Get(MapScene))
             if (T3D_RenderPass* main = scene->FindPass("MAIN"))
-                main->SetClearValues(3, MapClearColor, 1.0f);
+                main->SetClearValues(d3d9::D3DCLEAR_TARGET | d3d9::D3DCLEAR_ZBUFFER, MapClearColor, 1.0f);
     MapLightingChanged = true;
 }
 

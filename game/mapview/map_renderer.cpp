@@ -73,13 +73,14 @@ void CameraMatrices(T3D_RenderPass& pass) {
     pass.SetProjectionRef(&MapCameraProjection);
 }
 
-// Shading flat or Gouraud, depth test, depth write and colour write.
-void DepthStates(T3D_RenderPass& pass, bool gouraud, bool lessEqual, bool depthWrite, bool colourWrite) {
+// Shading, depth test, depth write and colour write.
+void DepthStates(T3D_RenderPass& pass, TShadeMode shading, TDepthTest depthTest, TDepthWrite depthWrite,
+                 TColorWrite colourWrite) {
     using namespace RenderStateField;
-    State(pass, Shading, gouraud ? 0x40 : 0);
-    State(pass, DepthTest, lessEqual ? 1 : 0);
-    State(pass, DepthWrite, depthWrite ? 1 : 0);
-    State(pass, ColorWrite, colourWrite ? 1 : 0);
+    State(pass, Shading, FieldValue(shading));
+    State(pass, DepthTest, FieldValue(depthTest));
+    State(pass, DepthWrite, FieldValue(depthWrite));
+    State(pass, ColorWrite, FieldValue(colourWrite));
 }
 
 T3D_RenderPass& NewPass(T3D_Scene& scene, std::string_view name, int32_t format, int32_t depth, int32_t width,
@@ -108,12 +109,12 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     // footprint, the interface) take memory when the map first draws them.
     scene.TargetsWhenUsed = 1;
     const int32_t shadow = MapShadowMapSize;
-    const int32_t filter = MapTextureFilter;
+    const uint64_t filter = FieldValue(MapTextureFilter);
 
     T3D_RenderPass& depth = NewPass(scene, "1DEPTH", D3DFMT_R32F, D3DFMT_D16, shadow, shadow);
     // The shadow map starts at the far depth (red 255 is 1.0 in the R32F target), as the arena's do: the
     // texels that no caster reaches shadow nothing.
-    depth.SetClearValues(3, ShadowFarColour, 1.0f);
+    depth.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ShadowFarColour, 1.0f);
     depth.ResetView();
     depth.SetViewMatrixRef(&MapLightView);
     depth.SetMatrixRef(&identitySecond);
@@ -126,13 +127,13 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     depth.SetConstantName(CONSTANT_VERTEX, 28, 1, "LightP");
     Joints(depth);
     depth.SetExcludeMask(0x7AC0 | MapGroup::GuiQuad);
-    DepthStates(depth, false, true, true, true);
-    State(depth, Filter(0), static_cast<uint64_t>(filter));
+    DepthStates(depth, TShadeMode::Flat, TDepthTest::LessEqual, TDepthWrite::On, TColorWrite::All);
+    State(depth, Filter(0), filter);
     scene.EnablePass("1DEPTH", !DisableShadowOnMap);
 
     T3D_RenderPass& xyz = NewPass(scene, "CP_XYZ", D3DFMT_A16B16G16R16, D3DFMT_D16, PickingSize, PickingSize);
     scene.EnablePass("CP_XYZ", false);
-    xyz.SetClearValues(3, 0, 1.0f);
+    xyz.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f);
     CameraMatrices(xyz);
     Shaders(xyz, "Picking_VS.bin", "Picking_XYZ_PS.bin");
     xyz.SetConstantName(CONSTANT_VERTEX, 0, 4, "Proj");
@@ -140,21 +141,21 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     xyz.SetConstantName(CONSTANT_VERTEX, 11, 4, "Inv_Camera");
     Joints(xyz);
     xyz.SetExcludeMask(0x6EF7 | MapGroup::GuiQuad);
-    DepthStates(xyz, false, true, true, true);
+    DepthStates(xyz, TShadeMode::Flat, TDepthTest::LessEqual, TDepthWrite::On, TColorWrite::All);
     State(xyz, AlphaMode, AlphaModeBits(TAlphaMode::Opaque));
     CpXyzTarget = xyz.Target;
 
     T3D_RenderPass& index = NewPass(scene, "CP_INDEX", D3DFMT_R5G6B5, D3DFMT_D16, PickingSize, PickingSize);
     scene.EnablePass("CP_INDEX", false);
-    index.SetClearValues(3, 0, 1.0f);
+    index.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f);
     CameraMatrices(index);
     index.SetConstantName(CONSTANT_VERTEX, 0, 4, "Proj");
     Joints(index);
     index.SetConstantName(CONSTANT_PIXEL, 1, 1, "_CpIndex");
     Shaders(index, "Picking_VS.bin", "Picking_Index_PS.bin");
     index.SetExcludeMask(0x7CEE | MapGroup::GuiQuad);
-    DepthStates(index, false, true, true, true);
-    State(index, Filter(0), 0);
+    DepthStates(index, TShadeMode::Flat, TDepthTest::LessEqual, TDepthWrite::On, TColorWrite::All);
+    State(index, Filter(0), FieldValue(TTextureFilter::Point));
     CpIndexTarget = index.Target;
 
     // The footprint is drawn without depth tests or writes: its target has no depth buffer.
@@ -169,20 +170,20 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     footprint.SetConstantName(CONSTANT_PIXEL, 1, 1, "_CpIndex");
     Shaders(footprint, "Picking_VS.bin", "Picking_Index_PS.bin");
     footprint.SetExcludeMask(0x4EDF | MapGroup::GuiQuad);
-    DepthStates(footprint, false, false, false, true);
-    State(footprint, Filter(0), 0);
+    DepthStates(footprint, TShadeMode::Flat, TDepthTest::Always, TDepthWrite::Off, TColorWrite::All);
+    State(footprint, Filter(0), FieldValue(TTextureFilter::Point));
     footprint.SetTargetRect(0, 0, FootprintSize, FootprintSize, "Proj");
     MapIndexTarget = footprint.Target;
 
     T3D_RenderPass& early = NewPass(scene, "EARLY_Z", 0, D3DFMT_D24S8, 0, 0);
-    early.SetClearValues(2, 0, 1.0f);
+    early.SetClearValues(D3DCLEAR_ZBUFFER, 0, 1.0f);
     CameraMatrices(early);
     early.SetConstantName(CONSTANT_VERTEX, 0, 4, "Proj");
     early.SetConstantName(CONSTANT_VERTEX, 8, 1, "_vView");
     Joints(early);
     early.SetExcludeMask(0x70C4 | MapGroup::GuiQuad);
-    DepthStates(early, true, true, true, false);
-    State(early, Filter(0), static_cast<uint64_t>(filter));
+    DepthStates(early, TShadeMode::Gouraud, TDepthTest::LessEqual, TDepthWrite::On, TColorWrite::None);
+    State(early, Filter(0), filter);
     scene.EnablePass("EARLY_Z", false);
 
     // The interface is drawn in 2D, which tests no depth: the target has no depth buffer and is made at
@@ -193,13 +194,13 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     gui.SetTextureFile(InterfacePath + "Common\\Empty.tga", 0, 0, AllPasses);
     gui.SetShader(LandscapeShadersPath + "Screen_VS.bin", CONSTANT_VERTEX, AllPasses);
     gui.SetShader(LandscapeShadersPath + "Screen_PS.bin", CONSTANT_PIXEL, AllPasses);
-    State(gui, Filter(0), 2);
+    State(gui, Filter(0), FieldValue(TTextureFilter::Anisotropic));
     gui.SetDraw2D(true);
     // The composite quad shows this pass's target: drawn here, it would read the texture being drawn.
     gui.SetExcludeMask(MapGroup::GuiQuad);
 
     T3D_RenderPass& main = NewPass(scene, "MAIN", 0, D3DFMT_D24S8, 0, 0);
-    main.SetClearValues(3, 0, 1.0f);
+    main.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f);
     CameraMatrices(main);
     Shaders(main, "Object_VS.bin", "Object_PS.bin");
     const std::pair<int32_t, std::pair<int32_t, const char*>> vertexNames[] = {
@@ -221,9 +222,9 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     main.SetConstantName(CONSTANT_PIXEL, 15, 4, "Proj_pixel");
     main.SetTextureFile("1DEPTH", 3, 0, AllPasses);
     main.SetExcludeMask(0x30C0);
-    DepthStates(main, true, true, true, true);
+    DepthStates(main, TShadeMode::Gouraud, TDepthTest::LessEqual, TDepthWrite::On, TColorWrite::All);
     for (int stage = 0; stage < 4; ++stage)
-        State(main, Filter(stage), static_cast<uint64_t>(filter));
+        State(main, Filter(stage), filter);
 
     T3D_RenderPass& pipe = NewPass(scene, "PIPE", 0, D3DFMT_D24S8, 0, 0);
     CameraMatrices(pipe);
@@ -424,7 +425,7 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
         shader("Army_PS.bin", pass, CONSTANT_PIXEL);
     };
     const uint64_t alphaTest = AlphaModeBits(TAlphaMode::Test);
-    const uint64_t cullClockwise = 0x4;
+    const uint64_t cullClockwise = FieldValue(TCullMode::Clockwise);
     uint32_t group = MapGroup::Building;
     switch (kind) {
     case mokBuilding:
@@ -450,7 +451,7 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
             shader("Tree_PS.bin", pass, CONSTANT_PIXEL);
             shader("Shadow_Tree_VS.bin", "1DEPTH", CONSTANT_VERTEX);
         }
-        state(Cull, 0);
+        state(Cull, FieldValue(TCullMode::None));
         state(AlphaMode, AlphaToCoverage ? AlphaModeBits(TAlphaMode::Coverage) : alphaTest);
         break;
     case mokGrass:
@@ -458,11 +459,11 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
         shader("Grass_VS.bin", pass, CONSTANT_VERTEX);
         shader("Grass_PS.bin", pass, CONSTANT_PIXEL);
         shader("Shadow_Grass_VS.bin", "1DEPTH", CONSTANT_VERTEX);
-        state(Cull, 0);
-        state(DepthWrite, 0);
+        state(Cull, FieldValue(TCullMode::None));
+        state(DepthWrite, FieldValue(TDepthWrite::Off));
         state(AlphaMode, AlphaModeBits(TAlphaMode::Blend));
-        state(SourceBlend, 2);
-        state(DestBlend, 2);
+        state(SourceBlend, FieldValue(TSourceBlend::SourceAlpha));
+        state(DestBlend, FieldValue(TDestBlend::InverseSourceAlpha));
         break;
     case mokLand:
     case mokHill:
@@ -503,10 +504,10 @@ void CreateMapSceneObject(std::string_view sceneName, int32_t sceneMesh, int32_t
         shader("PathArrow_VS.bin", pass, CONSTANT_VERTEX);
         shader("PathArrow_PS.bin", pass, CONSTANT_PIXEL);
         state(Cull, cullClockwise);
-        state(DepthWrite, 0);
+        state(DepthWrite, FieldValue(TDepthWrite::Off));
         state(AlphaMode, AlphaModeBits(TAlphaMode::Blend));
-        state(SourceBlend, 2);
-        state(DestBlend, 0);
+        state(SourceBlend, FieldValue(TSourceBlend::SourceAlpha));
+        state(DestBlend, FieldValue(TDestBlend::One));
         break;
     default:
         break;

@@ -116,10 +116,10 @@ bool HeroContactStep() {
     const int32_t building = MapArmy(PlayerArmyIndex).Building;
     if (building <= 0 || building != HeroTargetBuilding)
         return false;
-    int32_t kind = 0;
-    if (!CheckHeroAtBuilding(building, kind))
+    TBuildingArrival arrival = TBuildingArrival::None;
+    if (!CheckHeroAtBuilding(building, arrival))
         return false;
-    if (kind == 1)
+    if (arrival == TBuildingArrival::OpenWindow)
         OpenBuildingWindow(building);
     return true;
 }
@@ -544,7 +544,7 @@ void UpdateArmyAnimations(int64_t delta) {
         if (!ArmyVisible(a) || !ArmyModelLoaded(a) || !ArmyModelShown(a))
             continue;
         const bool walking = ArmyTracker(a).KeyPointCount > 0 && delta != 0;
-        const int32_t wanted = walking ? 1 : 2;
+        const TArmyAnimation wanted = walking ? TArmyAnimation::Walk : TArmyAnimation::Relax;
         if (ArmyFigureAnimation(a) != wanted)
             PlayArmyFigureAnimation(a, wanted);
         const int32_t time =

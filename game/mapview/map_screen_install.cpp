@@ -75,18 +75,20 @@ void PlaceArmyFigure(int32_t army, float facing) {
     PlacePersModel(SceneName, r->Anim, a.X, a.Y, a.Z, facing, MapModelScales.Army);
 }
 
-int32_t ArmyFigureAnimation(int32_t army) {
+TArmyAnimation ArmyFigureAnimation(int32_t army) {
     const TMapArmyGameRender* r = Figure(army);
     if (r == nullptr)
-        return 0;
-    return r->AnimationName == "walk" ? 1 : r->AnimationName == "relax" ? 2 : 0;
+        return TArmyAnimation::None;
+    return r->AnimationName == "walk"    ? TArmyAnimation::Walk
+           : r->AnimationName == "relax" ? TArmyAnimation::Relax
+                                         : TArmyAnimation::None;
 }
 
-void PlayArmyFigureAnimation(int32_t army, int32_t animation) {
+void PlayArmyFigureAnimation(int32_t army, TArmyAnimation animation) {
     TMapArmyGameRender* r = Figure(army);
-    if (r == nullptr || (animation != 1 && animation != 2))
+    if (r == nullptr || animation == TArmyAnimation::None)
         return;
-    r->AnimationName = animation == 1 ? "walk" : "relax";
+    r->AnimationName = animation == TArmyAnimation::Walk ? "walk" : "relax";
     PlayPersAnimation(r->Anim, r->AnimationName, static_cast<int32_t>(GetGameTime(true)), false);
 }
 

@@ -14,10 +14,15 @@ bool ArmyModelShown(int32_t army);
 // Places the army's model on the "MAP" scene at the army's position with the army model scale and the
 // facing (radians).
 void PlaceArmyFigure(int32_t army, float facing);
-// The army's animation: which plays (0 none, 1 walk, 2 relax), the switch, and the advance by a time in
-// milliseconds.
-int32_t ArmyFigureAnimation(int32_t army);
-void PlayArmyFigureAnimation(int32_t army, int32_t animation);
+// The animations of an army's figure on the map.
+enum class TArmyAnimation : int32_t {
+    None = 0,
+    Walk = 1,
+    Relax = 2,
+};
+// The army's animation: which plays, the switch, and the advance by a time in milliseconds.
+TArmyAnimation ArmyFigureAnimation(int32_t army);
+void PlayArmyFigureAnimation(int32_t army, TArmyAnimation animation);
 void AdvanceArmyFigureAnimation(int32_t army, int32_t time);
 // The "MAIN" pass of "MAP" rendered once; the scene's attachments; the "PIPE" pass prepared.
 void RenderMapMainPass();

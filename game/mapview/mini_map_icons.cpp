@@ -82,7 +82,7 @@ int32_t NewBack(int32_t width, int32_t height) {
     const int32_t index = CloneSprite(res.Back);
     if (T3D_Sprite* s = SpriteOf(index)) {
         s->SetSize(0, static_cast<float>(width), static_cast<float>(height));
-        s->SetState(StateMask(0x300), StateValue(1)); // stage 0 filtered linearly
+        s->SetState(StateMask{RenderStateField::Filter(0)}, StateValue{FieldValue(TTextureFilter::Linear)});
         s->SetAlpha(BackAlpha, -1);
         s->UpdateSize();
     }

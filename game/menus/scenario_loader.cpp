@@ -195,7 +195,8 @@ void LoadPortraits() {
                 s->SetSize(0, size[0], size[1]);
         for (int32_t sprite : {medium, small})
             if (T3D_Sprite* s = MainRender->Sprite_Get(sprite))
-                s->SetState(StateMask(0x300), StateValue(2));
+                s->SetState(StateMask{RenderStateField::Filter(0)},
+                            StateValue{FieldValue(TTextureFilter::Anisotropic)});
         p.Portrait[0] = small;
         p.Portrait[1] = medium;
         p.Portrait[2] = large;

@@ -238,9 +238,9 @@ void MakeBlurredBackground() {
         namespace F = RenderStateField;
         // Opaque, and filtered: the screen-size picture is drawn in GUI units.
         s.SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Opaque)});
-        s.SetState(StateMask{F::SourceBlend}, StateValue{0}); // one
-        s.SetState(StateMask{F::DestBlend}, StateValue{1});   // zero
-        s.SetState(StateMask{F::Filter(0)}, StateValue{1});   // linear
+        s.SetState(StateMask{F::SourceBlend}, StateValue{FieldValue(TSourceBlend::One)});
+        s.SetState(StateMask{F::DestBlend}, StateValue{FieldValue(TDestBlend::Zero)});
+        s.SetState(StateMask{F::Filter(0)}, StateValue{FieldValue(TTextureFilter::Linear)});
     }
     T3D_Sprite& s = *MainRender->Sprite_Get(Background);
     // The picture fills the target's top-left pass-size share of its texture.

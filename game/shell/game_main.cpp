@@ -134,10 +134,10 @@ bool HandOffToLauncher() {
 }
 
 void ApplyRenderOptions() {
-    ArenaSceneSettings.TextureFilter = 2;
+    ArenaSceneSettings.TextureFilter = TTextureFilter::Anisotropic;
     ArenaSceneSettings.TexelEdge = 1024;
     ArenaSceneSettings.PickingSize = 512;
-    MapTextureFilter = 2;
+    MapTextureFilter = TTextureFilter::Anisotropic;
     PickingTargetSize = 1024;
     MapShadowTexelSize = 1024;
     MapPassSwitch = false;

@@ -6,9 +6,14 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
+#include "render/vertex_formats.h"
 
 #include <algorithm>
 #include <cstring>
+
+// The content database's names of the vertex formats and tangent modes it passes are the renderer's.
+static_assert(static_cast<int32_t>(TContentMeshFormat::Skinned) == MESH_SKINNED);
+static_assert(static_cast<uint8_t>(TContentTangentMode::Radial) == TANGENT_RADIAL);
 
 namespace {
 
@@ -46,7 +51,8 @@ void RenderSetSpritePosition(int32_t sprite, float x, float y) {
 
 void RenderSetSpriteAnisotropic(int32_t sprite) {
     if (T3D_Sprite* s = SpriteAt(sprite))
-        s->SetState(StateMask{RenderStateField::Filter(0)}, StateValue{2});
+        s->SetState(StateMask{RenderStateField::Filter(0)},
+                    StateValue{FieldValue(TTextureFilter::Anisotropic)});
 }
 
 int32_t RenderAddMesh(int32_t vertexFormat, const std::string& name) {
@@ -67,8 +73,8 @@ std::vector<std::string> RenderMeshTextureFiles(const std::string& file, const s
     return textures;
 }
 
-void RenderLoadMesh(int32_t mesh, const std::string& file, const std::string& meshName, uint8_t option) {
-    Renderer().Mesh_Load(mesh, file, meshName, option);
+void RenderLoadMesh(int32_t mesh, const std::string& file, const std::string& meshName, uint8_t tangentMode) {
+    Renderer().Mesh_Load(mesh, file, meshName, tangentMode);
 }
 
 std::vector<TVector3> RenderMeshVertices(int32_t mesh) {

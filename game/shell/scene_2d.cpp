@@ -31,9 +31,9 @@ void SetScreenPass(T3D_RenderPass& pass, const std::string& pixelShader) {
     pass.SetShader(LandscapeShadersPath + "Screen_VS.bin", SHADER_VERTEX, AllPasses);
     pass.SetShader(LandscapeShadersPath + pixelShader, SHADER_PIXEL, AllPasses);
     pass.SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Opaque)});
-    pass.SetState(StateMask{F::Cull}, StateValue{0});
-    pass.SetState(StateMask{F::DepthTest}, StateValue{0});
-    pass.SetState(StateMask{F::DepthWrite}, StateValue{0});
+    pass.SetState(StateMask{F::Cull}, StateValue{FieldValue(TCullMode::None)});
+    pass.SetState(StateMask{F::DepthTest}, StateValue{FieldValue(TDepthTest::Always)});
+    pass.SetState(StateMask{F::DepthWrite}, StateValue{FieldValue(TDepthWrite::Off)});
 }
 
 } // namespace
@@ -95,7 +95,7 @@ int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHei
         gui.SetClearValues(D3DCLEAR_TARGET, 0xFF000000u, 1.0f);
         SetScreenPass(gui, "Screen_PS.bin");
         gui.SetTexture(blur.Target, 0, 1, AllPasses);
-        gui.SetState(StateMask{F::Filter(0)}, StateValue{1});
+        gui.SetState(StateMask{F::Filter(0)}, StateValue{FieldValue(TTextureFilter::Linear)});
         SetPassScreenQuad(gui, GuiWidth, GuiHeight, windowCoords);
         gui.SetDraw2D(true);
     }
@@ -106,7 +106,7 @@ int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHei
     SetScreenPass(main, "Screen_PS.bin");
     // The target itself, not a file of the pass's name that the working folder may hold.
     main.SetTexture(GuiScaled ? scene.FindPass("GUI")->Target : blur.Target, 0, 1, AllPasses);
-    main.SetState(StateMask{F::Filter(0)}, StateValue{2});
+    main.SetState(StateMask{F::Filter(0)}, StateValue{FieldValue(TTextureFilter::Anisotropic)});
     SetPassScreenQuad(main, screenWidth, screenHeight, GuiScaled ? GuiTargetCoords : windowCoords);
     main.SetDraw2D(!GuiScaled);
 

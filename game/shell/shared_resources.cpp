@@ -126,7 +126,8 @@ void SizeItemIcons() {
     for (const int32_t icon : ItemIcons)
         if (T3D_Sprite* s = SpriteAt(icon)) {
             s->SetSize(0, ItemIconSize, ItemIconSize);
-            s->SetState(StateMask(0x300), StateValue(2)); // stage 0 filtered anisotropically
+            s->SetState(StateMask{RenderStateField::Filter(0)},
+                        StateValue{FieldValue(TTextureFilter::Anisotropic)});
         }
 }
 

@@ -89,7 +89,7 @@ TEST_F(GlSceneTest, SkinnedMeshInATargetShownByThe2DPass) {
     const int32_t slot = scene.AddMesh(AddSkinnedTriangle(), "Body");
     T3D_SceneMesh& body = *scene.GetMesh(slot);
     body.NoCulling = 1;
-    body.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+    body.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::None)});
     body.Constants.Declare(CONSTANT_VERTEX, 8, "BONES", &body.BoneSkin[0].m[0][0], 1);
     body.Calc_Animation(0, 5000, ANIMATION_HOLD_ENDS); // after the end: the last key
 
@@ -98,7 +98,7 @@ TEST_F(GlSceneTest, SkinnedMeshInATargetShownByThe2DPass) {
     picture.SetShader(DataFile("Interface/Shaders", "Sprite_VS.bin"), "GUI", SHADER_VERTEX);
     picture.SetShader(DataFile("Interface/Shaders", "Sprite_PS.bin"), "GUI", SHADER_PIXEL);
     picture.SetTextureSlot(skin.Target, 0, true);
-    picture.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+    picture.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::None)});
     Render->Scene_DrawSprite(scene.Index, sprite, 16, 8, -1);
 
     scene.Render(true);
@@ -183,7 +183,7 @@ TEST_F(GlSceneTest, ASkinnedMeshFileDrawsWithItsColoursWeightsAndAMovedBone) {
     T3D_SceneMesh& body = *scene.GetMesh(scene.AddMesh(mesh, "Body"));
     ASSERT_EQ(body.BoneSkin.size(), 2u);
     body.NoCulling = 1;
-    body.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+    body.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::None)});
     body.Constants.Declare(CONSTANT_VERTEX, 8, "BONE0", &body.BoneSkin[0].m[0][0], 1);
     body.Constants.Declare(CONSTANT_VERTEX, 12, "BONE1", &body.BoneSkin[1].m[0][0], 1);
 
@@ -216,8 +216,8 @@ TEST_F(GlSceneTest, BlurPassSoftensAnEdgeOfItsSource) {
     blur.SetShader(DataFile("Landscape/Shaders", "Blur_PS.bin"), SHADER_PIXEL, 0);
     blur.SetTextureFile("FRAME", 0, 1, 0);
     blur.CreateScreenQuad(false);
-    blur.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
-    blur.SetState(StateMask{RenderStateField::Filter(0)}, StateValue{0});
+    blur.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::None)});
+    blur.SetState(StateMask{RenderStateField::Filter(0)}, StateValue{FieldValue(TTextureFilter::Point)});
     // The source is white on its left half only: a black quad covers the right half.
     source.SetDraw2D(true);
     const int32_t sprite = Render->Sprite_Add(16, 32);
@@ -225,7 +225,7 @@ TEST_F(GlSceneTest, BlurPassSoftensAnEdgeOfItsSource) {
     black.SetColor(0x000000, -1);
     black.SetShader(DataFile("Landscape/Shaders", "Screen_VS.bin"), "FRAME", SHADER_VERTEX);
     black.SetShader(DataFile("Landscape/Shaders", "Screen_PS.bin"), "FRAME", SHADER_PIXEL);
-    black.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+    black.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::None)});
     Render->Scene_DrawSprite(scene.Index, sprite, 16, 0, -1);
     scene.Render(false);
 
@@ -256,8 +256,8 @@ TEST_F(GlSceneTest, FramePassDrawsTheInterfaceListIntoTheBackBuffer) {
     panel.SetTextureSlotFile(DataFile("Interface", "White.tga"), 0, true);
     panel.SetShader(DataFile("Interface/Shaders", "Sprite_VS.bin"), "GUI", SHADER_VERTEX);
     panel.SetShader(DataFile("Interface/Shaders", "Sprite_PS.bin"), "GUI", SHADER_PIXEL);
-    panel.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
-    panel.SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
+    panel.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::None)});
+    panel.SetState(StateMask{RenderStateField::DepthTest}, StateValue{FieldValue(TDepthTest::Always)});
     panel.SetColor(0x6080A8u, -1);
     Render->Scene_DrawSprite(scene.Index, sprite, 10, 12, -1);
     scene.Render(false);
@@ -295,8 +295,8 @@ TEST_F(GlSceneTest, AnInterfaceLeftUndrawnKeepsItsPictureUntilItChanges) {
     frame.SetShader(DataFile("Landscape/Shaders", "Screen_VS.bin"), SHADER_VERTEX, 0xFFFFFFFFu);
     frame.SetShader(DataFile("Landscape/Shaders", "Screen_PS.bin"), SHADER_PIXEL, 0xFFFFFFFFu);
     frame.SetState(StateMask{RenderStateField::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Opaque)});
-    frame.SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
-    frame.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+    frame.SetState(StateMask{RenderStateField::DepthTest}, StateValue{FieldValue(TDepthTest::Always)});
+    frame.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::None)});
     frame.CreateScreenQuad(false);
     const float w = static_cast<float>(Width) - 0.5f;
     const float h = static_cast<float>(Height) - 0.5f;
@@ -311,8 +311,8 @@ TEST_F(GlSceneTest, AnInterfaceLeftUndrawnKeepsItsPictureUntilItChanges) {
     panel.SetTextureSlotFile(DataFile("Interface", "White.tga"), 0, true);
     panel.SetShader(DataFile("Interface/Shaders", "Sprite_VS.bin"), "GUI", SHADER_VERTEX);
     panel.SetShader(DataFile("Interface/Shaders", "Sprite_PS.bin"), "GUI", SHADER_PIXEL);
-    panel.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
-    panel.SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
+    panel.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::None)});
+    panel.SetState(StateMask{RenderStateField::DepthTest}, StateValue{FieldValue(TDepthTest::Always)});
     panel.SetColor(0x6080A8u, -1);
     D3DSURFACE_DESC desc{};
     ASSERT_EQ(Render->BackBuffer->GetDesc(&desc), D3D_OK);

@@ -38,11 +38,13 @@ TEST_F(GlSpriteTest, PrintedWordShowsItsInkWhereItsGlyphsLie) {
     sprite.SetShader(ShaderFile("Sprite_VS.bin"), "GUI", SHADER_VERTEX);
     sprite.SetShader(ShaderFile("Sprite_PS.bin"), "GUI", SHADER_PIXEL);
     // The interface sprite states: point filter, blending by source alpha, clockwise culling.
-    sprite.SetState(StateMask{RenderStateField::Filter(0)}, StateValue{0});
+    sprite.SetState(StateMask{RenderStateField::Filter(0)}, StateValue{FieldValue(TTextureFilter::Point)});
     sprite.SetState(StateMask{RenderStateField::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Blend)});
-    sprite.SetState(StateMask{RenderStateField::SourceBlend}, StateValue{2});
-    sprite.SetState(StateMask{RenderStateField::DestBlend}, StateValue{2});
-    sprite.SetState(StateMask{RenderStateField::Cull}, StateValue{0x4});
+    sprite.SetState(StateMask{RenderStateField::SourceBlend},
+                    StateValue{FieldValue(TSourceBlend::SourceAlpha)});
+    sprite.SetState(StateMask{RenderStateField::DestBlend},
+                    StateValue{FieldValue(TDestBlend::InverseSourceAlpha)});
+    sprite.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::Clockwise)});
     font.Print(u"WIW", spriteIndex, 2, 0xFF40FF80u);
     ASSERT_EQ(sprite.QuadCount(), 3);
 

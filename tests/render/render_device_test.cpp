@@ -311,7 +311,7 @@ TEST_F(RenderDevice, ReadyDeviceCostsOneTest) {
 TEST_F(RenderDevice, LostDeviceWaitsThenReleasesResetsAndRestores) {
     CreateWithDevice();
     TRenderState state;
-    SetStateBits(state, StateMask{RenderStateField::Cull}, StateValue{0x4});
+    SetStateBits(state, StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::Clockwise)});
     Render->ApplyRenderState(state);
     Render->CurrentVertexShader = 3;
     Render->SamplerCache[2].Texture = 5;
@@ -484,6 +484,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, AlphaTestModes,
                                          // The field's other values test without a new reference.
                                          AlphaRefCase{static_cast<TAlphaMode>(6), {}},
                                          AlphaRefCase{static_cast<TAlphaMode>(7), {}}));
+
+// Callers set the fields by the names of their modes: each name must carry the number the device turns
+// into that state.
+TEST_F(ApplyState, NamedModesReachTheDeviceAsTheirStates) {
+    namespace F = RenderStateField;
+    const std::string mip = "SetSamplerState 0 MIPFILTER ", mag = "SetSamplerState 0 MAGFILTER ",
+                      min = "SetSamplerState 0 MINFILTER ";
+    struct Case {
+        uint64_t Field;
+        uint64_t Value;
+        std::vector<std::string> Lines;
+    };
+    const Case cases[] = {
+        {F::Cull, FieldValue(TCullMode::None), {"SetRenderState CULLMODE NONE"}},
+        {F::Cull, FieldValue(TCullMode::Clockwise), {"SetRenderState CULLMODE CW"}},
+        {F::Cull, FieldValue(TCullMode::CounterClockwise), {"SetRenderState CULLMODE CCW"}},
+        {F::DepthWrite, FieldValue(TDepthWrite::Off), {"SetRenderState ZWRITEENABLE FALSE"}},
+        {F::DepthWrite, FieldValue(TDepthWrite::On), {"SetRenderState ZWRITEENABLE TRUE"}},
+        {F::DepthTest, FieldValue(TDepthTest::Always), {"SetRenderState ZFUNC ALWAYS"}},
+        {F::DepthTest, FieldValue(TDepthTest::LessEqual), {"SetRenderState ZFUNC LESSEQUAL"}},
+        {F::Shading, FieldValue(TShadeMode::Flat), {"SetRenderState SHADEMODE FLAT"}},
+        {F::Shading, FieldValue(TShadeMode::Gouraud), {"SetRenderState SHADEMODE GOURAUD"}},
+        {F::Fill, FieldValue(TFillMode::Wireframe), {"SetRenderState FILLMODE WIREFRAME"}},
+        {F::Fill, FieldValue(TFillMode::Solid), {"SetRenderState FILLMODE SOLID"}},
+        {F::ColorWrite, FieldValue(TColorWrite::None), {"SetRenderState COLORWRITEENABLE 0"}},
+        {F::ColorWrite, FieldValue(TColorWrite::All), {"SetRenderState COLORWRITEENABLE 15"}},
+        {F::SourceBlend, FieldValue(TSourceBlend::One), {"SetRenderState SRCBLEND ONE"}},
+        {F::SourceBlend, FieldValue(TSourceBlend::Zero), {"SetRenderState SRCBLEND ZERO"}},
+        {F::SourceBlend, FieldValue(TSourceBlend::SourceAlpha), {"SetRenderState SRCBLEND SRCALPHA"}},
+        {F::DestBlend, FieldValue(TDestBlend::One), {"SetRenderState DESTBLEND ONE"}},
+        {F::DestBlend, FieldValue(TDestBlend::Zero), {"SetRenderState DESTBLEND ZERO"}},
+        {F::DestBlend, FieldValue(TDestBlend::InverseSourceAlpha), {"SetRenderState DESTBLEND INVSRCALPHA"}},
+        {F::Filter(0), FieldValue(TTextureFilter::Point), {mip + "POINT", mag + "POINT", min + "POINT"}},
+        {F::Filter(0), FieldValue(TTextureFilter::Linear), {mip + "LINEAR", mag + "LINEAR", min + "LINEAR"}},
+        {F::Filter(0),
+         FieldValue(TTextureFilter::Anisotropic),
+         {mip + "ANISOTROPIC", mag + "ANISOTROPIC", min + "ANISOTROPIC",
+          "SetSamplerState 0 MAXANISOTROPY 16"}},
+    };
+    for (const Case& c : cases) {
+        Render->StateCache = TRenderState{};
+        EXPECT_EQ(Apply({{c.Field, c.Value}}), c.Lines) << c.Lines.front();
+    }
+}
 
 TEST_F(ApplyState, RemainingFieldsMapToTheirDeviceStates) {
     EXPECT_EQ(Apply({{0x20, 1},

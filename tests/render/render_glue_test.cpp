@@ -162,7 +162,8 @@ TEST_F(RenderGlueTest, CloneCopiesTheSpriteAndStaysApart) {
     EXPECT_EQ(copy.Render, Render);
 
     copy.SetSize(0, 50, 60);
-    copy.SetState(StateMask{RenderStateField::Filter(0)}, StateValue{2});
+    copy.SetState(StateMask{RenderStateField::Filter(0)},
+                  StateValue{FieldValue(TTextureFilter::Anisotropic)});
     EXPECT_FLOAT_EQ(original.Vertices[2].X, 8.0f);
     EXPECT_EQ(Bits(original.States, 0x300), 0u);
 

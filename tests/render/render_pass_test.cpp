@@ -86,7 +86,8 @@ TEST_F(RenderPassTest, RenderIssuesTargetClearScissorThenPerMeshStateToDraw) {
     const int32_t a = AddSceneMesh("A");
     const int32_t b = AddSceneMesh("B");
     Scene->GetMesh(a)->TranslateXYZ(1, 2, 3);
-    Scene->GetMesh(a)->SetState(StateMask{RenderStateField::Cull}, StateValue{0x4});
+    Scene->GetMesh(a)->SetState(StateMask{RenderStateField::Cull},
+                                StateValue{FieldValue(TCullMode::Clockwise)});
     for (int32_t slot : {a, b})
         Scene->GetMesh(slot)->Constants.DeclareMatrix(CONSTANT_VERTEX, 0, "WORLD", 0xEFFFFFFFu);
     Render->Scene_DrawSprite(SceneIndex, AddSprite("MAIN"), 5, 6, -1);
@@ -236,7 +237,7 @@ TEST_F(RenderPassTest, ParallelPreparationEqualsSerialPreparation) {
         s.TranslateXYZ(0.1f * static_cast<float>(i) - 2.0f, 0, 0);
         s.Textures = {{i, i % 4, static_cast<uint8_t>(i % 2), 1}};
         if (i % 5 == 0)
-            s.SetState(StateMask{RenderStateField::DepthWrite}, StateValue{1});
+            s.SetState(StateMask{RenderStateField::DepthWrite}, StateValue{FieldValue(TDepthWrite::On)});
     }
     pass.SetTexture(3, 2, 0, 2);
     Scene->SortByPass("MAIN");

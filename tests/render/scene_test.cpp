@@ -107,7 +107,8 @@ TEST_F(SceneTest, SortOrdersByLayerShadersTextureThenState) {
     Scene->AddMesh(-1, "NoMesh");
     Scene->GetMesh(high)->Layer = 1;
     Scene->GetMesh(b)->Mask = 2;
-    Scene->GetMesh(stated)->SetState(StateMask{RenderStateField::DepthWrite}, StateValue{1});
+    Scene->GetMesh(stated)->SetState(StateMask{RenderStateField::DepthWrite},
+                                     StateValue{FieldValue(TDepthWrite::On)});
     Scene->GetMesh(textured)->Textures = {{5, 0, 0, 1}};
     Scene->SortByPass("NO_SUCH_PASS"); // sorts for the last pass
     std::vector<int32_t> order;

@@ -352,7 +352,7 @@ TEST_F(Sprites, ShaderPerPassAndStageKeepsOneEntry) {
     EXPECT_EQ(s.ShaderFor("GUI", SHADER_VERTEX), Render->Shader_Load(second, SHADER_VERTEX));
     EXPECT_EQ(s.ShaderFor("GUI", SHADER_PIXEL), Render->Shader_Load(pixel, SHADER_PIXEL));
     EXPECT_EQ(s.ShaderFor("MAP", SHADER_VERTEX), -1);
-    s.SetState(StateMask{RenderStateField::Cull}, StateValue{0x4});
+    s.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::Clockwise)});
     EXPECT_EQ(s.States.Mask, RenderStateField::Cull);
     EXPECT_EQ(s.States.Value, 0x4u);
 }

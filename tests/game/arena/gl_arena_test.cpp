@@ -104,7 +104,7 @@ void main() {
 )"),
                     SHADER_PIXEL, 1);
     codes.CreateScreenQuad(false);
-    codes.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+    codes.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::None)});
     codes.SetClearValues(1, 0, 1.0f);
     // The arena's own index shader with the code in "_CpIndex", one code at a time.
     T3D_RenderPass& index = *scene.Pass(scene.AddPass("INDEX", D3DFMT_R5G6B5, 0, 4, 4));
@@ -112,7 +112,7 @@ void main() {
     index.SetShader(RunFile("Arenas/Shaders/Picking_Index_PS.bin"), SHADER_PIXEL, 1);
     index.SetConstantName(CONSTANT_PIXEL, 1, 1, "_CpIndex");
     index.CreateScreenQuad(false);
-    index.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
+    index.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::None)});
     scene.EnablePass("INDEX", false);
     scene.Render(false);
 

@@ -198,17 +198,18 @@ TEST_F(PlaybackTest, TheAnimationNameTable) {
     model.DeathName = "death_far";
     struct Case {
         uint8_t Code;
-        uint8_t Far;
+        TAnimationSet Far;
         const char* Expected; // "" none
     };
+    constexpr TAnimationSet N = TAnimationSet::None, F = TAnimationSet::Normal, R = TAnimationSet::ReadyPike;
     const Case cases[] = {
-        {2, 0, "walk"},       {3, 0, "walk"},       {32, 0, "walk"},      {4, 0, "attack"},
-        {4, 1, "attack_far"}, {4, 2, "attack"},     {8, 0, "attack_far"}, {5, 0, "attack_multi"},
-        {13, 0, "attack"},    {9, 0, "attack"},     {47, 0, "attack"},    {18, 0, "attack02"},
-        {46, 0, "attack02"},  {22, 0, "wound"},     {26, 1, "wound_far"}, {27, 0, "death_far"},
-        {36, 0, "death_far"}, {48, 0, "death_far"}, {38, 0, "idle01"},    {39, 0, "drink"},
-        {44, 0, "stand"},     {49, 0, "runaway"},   {1, 0, ""},           {29, 0, ""},
-        {40, 0, ""},
+        {2, N, "walk"},       {3, N, "walk"},       {32, N, "walk"},      {4, N, "attack"},
+        {4, F, "attack_far"}, {4, R, "attack"},     {8, N, "attack_far"}, {5, N, "attack_multi"},
+        {13, N, "attack"},    {9, N, "attack"},     {47, N, "attack"},    {18, N, "attack02"},
+        {46, N, "attack02"},  {22, N, "wound"},     {26, F, "wound_far"}, {27, N, "death_far"},
+        {36, N, "death_far"}, {48, N, "death_far"}, {38, N, "idle01"},    {39, N, "drink"},
+        {44, N, "stand"},     {49, N, "runaway"},   {1, N, ""},           {29, N, ""},
+        {40, N, ""},
     };
     for (const Case& c : cases) {
         std::string name = "x";
@@ -219,12 +220,12 @@ TEST_F(PlaybackTest, TheAnimationNameTable) {
     archer.BonusSet.Include(Ord(TBonusType::bBow));
     archer.ActiveStance = Ord(TBonusType::pDefense);
     std::string name;
-    StepAnimationName(1, 1, 13, name, model, 0);
+    StepAnimationName(1, 1, 13, name, model, TAnimationSet::None);
     EXPECT_EQ(name, "attack_double");
-    StepAnimationName(1, 1, 38, name, model, 0);
+    StepAnimationName(1, 1, 38, name, model, TAnimationSet::None);
     EXPECT_EQ(name, "defend");
     archer.ActiveStance = Ord(TBonusType::pCover);
-    StepAnimationName(1, 1, 38, name, model, 0);
+    StepAnimationName(1, 1, 38, name, model, TAnimationSet::None);
     EXPECT_EQ(name, "defend");
 }
 

@@ -157,16 +157,17 @@ TEST_F(HeroContactsTest, ArrivalAtABuilding) {
         int16_t relation;
         bool garrison, closed;
         bool result;
-        int32_t kind;
+        TBuildingArrival arrival;
     };
     const Case cases[] = {
-        {"no building", 0, -1, 0, 0, false, false, false, 0},
-        {"the walk's goal", 1, -1, 1, 0, false, false, true, 1},
-        {"not the goal", 1, -1, 2, 0, false, false, false, 0},
-        {"closed by a story event", 1, -1, 1, 0, false, true, false, 0},
-        {"hostile and defended", 1, 2, 0, -60, true, false, true, 2},
-        {"hostile without defenders, the goal", 1, 2, 1, -60, false, false, true, 1},
-        {"friendly and defended, the goal", 1, 2, 1, 60, true, false, true, 1},
+        {"no building", 0, -1, 0, 0, false, false, false, TBuildingArrival::None},
+        {"the walk's goal", 1, -1, 1, 0, false, false, true, TBuildingArrival::OpenWindow},
+        {"not the goal", 1, -1, 2, 0, false, false, false, TBuildingArrival::None},
+        {"closed by a story event", 1, -1, 1, 0, false, true, false, TBuildingArrival::None},
+        {"hostile and defended", 1, 2, 0, -60, true, false, true, TBuildingArrival::Defended},
+        {"hostile without defenders, the goal", 1, 2, 1, -60, false, false, true,
+         TBuildingArrival::OpenWindow},
+        {"friendly and defended, the goal", 1, 2, 1, 60, true, false, true, TBuildingArrival::OpenWindow},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -183,9 +184,9 @@ TEST_F(HeroContactsTest, ArrivalAtABuilding) {
         HeroTargetBuilding = c.target;
         if (c.building > 0)
             BuildingState(c.building).ClosedByEvent = c.closed ? 1 : 0;
-        int32_t kind = -1;
-        EXPECT_EQ(CheckHeroAtBuilding(c.building, kind), c.result) << c.name;
-        EXPECT_EQ(kind, c.kind) << c.name;
+        auto arrival = static_cast<TBuildingArrival>(-1);
+        EXPECT_EQ(CheckHeroAtBuilding(c.building, arrival), c.result) << c.name;
+        EXPECT_EQ(arrival, c.arrival) << c.name;
         TearDown();
     }
 }

@@ -83,8 +83,8 @@ protected:
         panel.SetTextureSlotFile(InterfacePath + "White.tga", 0, true);
         panel.SetShader(ShadersPath + "Sprite_VS.bin", "GUI", SHADER_VERTEX);
         panel.SetShader(ShadersPath + "Sprite_PS.bin", "GUI", SHADER_PIXEL);
-        panel.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
-        panel.SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
+        panel.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::None)});
+        panel.SetState(StateMask{RenderStateField::DepthTest}, StateValue{FieldValue(TDepthTest::Always)});
         panel.SetColor(color, -1);
         MainRender->Scene_DrawSprite(scene, sprite, x, y, -1);
     }
@@ -178,12 +178,14 @@ TEST_F(GlScene2D, TheWindowShowsTheGuiTargetUnblended) {
     panel.SetTextureSlotFile(InterfacePath + "White.tga", 0, true);
     panel.SetShader(ShadersPath + "Sprite_VS.bin", "GUI", SHADER_VERTEX);
     panel.SetShader(ShadersPath + "Sprite_PS.bin", "GUI", SHADER_PIXEL);
-    panel.SetState(StateMask{RenderStateField::Cull}, StateValue{0});
-    panel.SetState(StateMask{RenderStateField::DepthTest}, StateValue{0});
+    panel.SetState(StateMask{RenderStateField::Cull}, StateValue{FieldValue(TCullMode::None)});
+    panel.SetState(StateMask{RenderStateField::DepthTest}, StateValue{FieldValue(TDepthTest::Always)});
     // Blended by its alpha, as the interface's sprites are.
     panel.SetState(StateMask{RenderStateField::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Blend)});
-    panel.SetState(StateMask{RenderStateField::SourceBlend}, StateValue{2});
-    panel.SetState(StateMask{RenderStateField::DestBlend}, StateValue{2});
+    panel.SetState(StateMask{RenderStateField::SourceBlend},
+                   StateValue{FieldValue(TSourceBlend::SourceAlpha)});
+    panel.SetState(StateMask{RenderStateField::DestBlend},
+                   StateValue{FieldValue(TDestBlend::InverseSourceAlpha)});
     panel.SetColor(0xFFFFFFu, -1);
     panel.SetAlpha(0x80, -1);
     MainRender->Scene_DrawSprite(index, sprite, 0, 0, -1);
