@@ -238,7 +238,7 @@ void SetSpeaker(TEventPage& page, const std::u16string& name) {
     const std::u16string lower = LowerCaseWide(name);
     bool fixedSide = false;
     if (lower == u"hero") {
-        page.Side = 1;
+        page.Side = TSpeakerSide::Left;
         fixedSide = true;
         page.HasModel = true;
         page.UnitType = SlotUnitType(PlayerArmyIndex, 1);
@@ -261,7 +261,7 @@ void SetSpeaker(TEventPage& page, const std::u16string& name) {
     if (!page.HasModel && page.SpeakerName.empty())
         page.SpeakerName = name;
     if (lower == u"author") {
-        page.Side = 1;
+        page.Side = TSpeakerSide::Left;
         fixedSide = true;
         page.HasModel = false;
         page.UnitType = 0;
@@ -270,7 +270,9 @@ void SetSpeaker(TEventPage& page, const std::u16string& name) {
     // Other speakers alternate: the same unit type as the page before keeps its side.
     if (!fixedSide && EventPages.size() >= 2) {
         const TEventPage& before = EventPages[EventPages.size() - 2];
-        page.Side = before.UnitType == page.UnitType ? before.Side : (before.Side == 1 ? 2 : 1);
+        page.Side = before.UnitType == page.UnitType    ? before.Side
+                    : before.Side == TSpeakerSide::Left ? TSpeakerSide::Right
+                                                        : TSpeakerSide::Left;
     }
 }
 
@@ -331,7 +333,7 @@ void ParseEventPages(const std::u16string& source) {
             continue;
         EventPages.push_back(TEventPage{});
         TEventPage& page = EventPages.back();
-        page.Side = 2;
+        page.Side = TSpeakerSide::Right;
         const std::u16string rest = Copy(text, k + 3, length);
         const int32_t close = Pos(u">", rest);
         const std::u16string name = close > 0 ? rest.substr(0, static_cast<size_t>(close - 1)) : rest;

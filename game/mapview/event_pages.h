@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// Where a page's speaker figure stands; None: no figure shown.
+enum class TSpeakerSide : int32_t { None = 0, Left = 1, Right = 2 };
+
 struct TEventPage {
     // Shown above the text; empty takes the unit type's name; "author" marks narration.
     std::u16string SpeakerName;
@@ -13,8 +16,7 @@ struct TEventPage {
     std::u16string Text;
     bool HasModel = false;
     int32_t UnitType = 0;
-    // 0 no model shown, 1 left, 2 right.
-    int32_t Side = 0;
+    TSpeakerSide Side = TSpeakerSide::None;
     // Game time in milliseconds when the page was last shown.
     int32_t ShownAt = 0;
 };

@@ -482,7 +482,9 @@ void ShowEventPage(int32_t page) {
         const bool author = p.SpeakerName == u"author";
         TTextAlign align = TTextAlign::None;
         if (speakerPage) {
-            align = p.Side == 1 ? TTextAlign::Left : p.Side == 2 ? TTextAlign::Right : TTextAlign::None;
+            align = p.Side == TSpeakerSide::Left    ? TTextAlign::Left
+                    : p.Side == TSpeakerSide::Right ? TTextAlign::Right
+                                                    : TTextAlign::None;
             if (author)
                 list.Add_Item(u"", Font(Font25), -1, align, true, 0, 0);
             else
@@ -684,10 +686,10 @@ void DrawFrame(TGUI_Window* window) {
     // The single page shows nobody; a speaker page its speaker, when it has a figure and a side.
     if (CurrentPage >= 0 && static_cast<size_t>(CurrentPage) < EventPages.size()) {
         const TEventPage& p = EventPages[static_cast<size_t>(CurrentPage)];
-        if (p.HasModel && p.Side != 0)
+        if (p.HasModel && p.Side != TSpeakerSide::None)
             ShowEventSpeaker(p.UnitType, p.Side);
         else
-            ShowEventSpeaker(0, 0);
+            ShowEventSpeaker(0, TSpeakerSide::None);
     }
     DrawEventResults();
     PrepareEventArenaFrame();
@@ -708,7 +710,7 @@ void CloseWindow() {
     FreeEventScene();
     for (TEventSpeaker& speaker : EventSpeakers) {
         speaker.Loaded = false;
-        speaker.SideShown = 0;
+        speaker.SideShown = TSpeakerSide::None;
     }
     if (!ReplyPending && (!PresentationTasks.empty() || CurrentEvent == 0 || BattleQueued)) {
         if (!BuildingOpen()) {
@@ -878,32 +880,33 @@ void LoadEventSpeakers() {
     for (size_t i = 0; i < EventSpeakers.size(); ++i) {
         TEventSpeaker& speaker = EventSpeakers[i];
         speaker.Loaded = LoadSpeakerFigure(static_cast<int32_t>(i), speaker.UnitType);
-        speaker.SideShown = 0;
+        speaker.SideShown = TSpeakerSide::None;
     }
 }
 
-float SpeakerLateral(int32_t side, float aspect) {
+float SpeakerLateral(TSpeakerSide side, float aspect) {
     const float d = 0.7579f * (aspect - 1.7777777777777778f);
-    return side == 1 ? -1.4f - d : side == 2 ? 1.4f + d : 0.0f;
+    return side == TSpeakerSide::Left ? -1.4f - d : side == TSpeakerSide::Right ? 1.4f + d : 0.0f;
 }
 
-void ShowEventSpeaker(int32_t unitType, int32_t side) {
+void ShowEventSpeaker(int32_t unitType, TSpeakerSide side) {
     const float aspect = static_cast<float>(ScreenSize(false)) / static_cast<float>(ScreenSize(true));
     for (size_t i = 0; i < EventSpeakers.size(); ++i) {
         TEventSpeaker& speaker = EventSpeakers[i];
         if (!speaker.Loaded)
             continue;
         const int32_t index = static_cast<int32_t>(i);
-        if (speaker.UnitType == unitType && side != 0) {
-            if (speaker.SideShown == 0) {
+        if (speaker.UnitType == unitType && side != TSpeakerSide::None) {
+            if (speaker.SideShown == TSpeakerSide::None) {
                 SetSpeakerFigureShown(index, true);
                 speaker.SideShown = side;
-                PlaceSpeakerFigure(index, SpeakerLateral(side, aspect), side == 1 ? -0.6283185f : 0.6283185f);
+                PlaceSpeakerFigure(index, SpeakerLateral(side, aspect),
+                                   side == TSpeakerSide::Left ? -0.6283185f : 0.6283185f);
             }
             AnimateSpeakerFigure(index);
-        } else if (speaker.SideShown != 0) {
+        } else if (speaker.SideShown != TSpeakerSide::None) {
             SetSpeakerFigureShown(index, false);
-            speaker.SideShown = 0;
+            speaker.SideShown = TSpeakerSide::None;
         }
     }
 }

@@ -5,6 +5,8 @@
 // returns the map (or the building window) to normal.
 #pragma once
 
+#include "game/mapview/event_pages.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -81,16 +83,15 @@ inline constexpr int32_t EventListMargin = 7;
 struct TEventSpeaker {
     bool Loaded = false;
     int32_t UnitType = 0;
-    int32_t SideShown = 0; // 0 hidden, 1 left, 2 right
+    TSpeakerSide SideShown = TSpeakerSide::None;
 };
 extern std::vector<TEventSpeaker> EventSpeakers;
 void AddEventSpeaker(int32_t unitType);
 void LoadEventSpeakers();
-// Shows the speaker of that unit type on that side (1 left, 2 right) and hides every other; (0, 0) hides
-// all.
-void ShowEventSpeaker(int32_t unitType, int32_t side);
+// Shows the speaker of that unit type on that side and hides every other; (0, None) hides all.
+void ShowEventSpeaker(int32_t unitType, TSpeakerSide side);
 // The lateral position of a speaker on that side for the screen's width / height.
-float SpeakerLateral(int32_t side, float aspect);
+float SpeakerLateral(TSpeakerSide side, float aspect);
 
 // The scroll hooks of the text list and of "sb_Bar": while the bar shows, each follows the other.
 void EventTextScrolled(TGUI_Object* sender);

@@ -97,9 +97,9 @@ bool ScenarioLoaderBusy() {
     return state == TScenarioLoadState::Running || state == TScenarioLoadState::Finished;
 }
 
-// A capture (kind -1) or defence (kind 0) notice with the two names, anchored at the castles counter above
+// A capture or defence notice with the two names, anchored at the castles counter above
 // the HUD's panels.
-void ShowCaptureNotice(std::u16string_view building, std::u16string_view army, int32_t kind) {
+void ShowCaptureNotice(std::u16string_view building, std::u16string_view army, TBuildingNoticeKind kind) {
     ShowBuildingCaptureNotice(building, army, kind, MapNoticeAnchor());
 }
 
@@ -285,13 +285,14 @@ void ShowMapNotices() {
     for (const TCaptureNotice& n : notices) {
         switch (n.Kind) {
         case TCaptureNoticeKind::Captured:
-            ShowCaptureNotice(NoticeBuildingName(n.B), NoticeArmyName(n.A), -1);
+            ShowCaptureNotice(NoticeBuildingName(n.B), NoticeArmyName(n.A), TBuildingNoticeKind::Captured);
             break;
         case TCaptureNoticeKind::CapturedFrom:
-            ShowCaptureNotice(NoticeBuildingName(n.B), NoticeBuildingName(n.C), -1);
+            ShowCaptureNotice(NoticeBuildingName(n.B), NoticeBuildingName(n.C),
+                              TBuildingNoticeKind::Captured);
             break;
         case TCaptureNoticeKind::Defended:
-            ShowCaptureNotice(NoticeBuildingName(n.A), NoticeArmyName(n.B), 0);
+            ShowCaptureNotice(NoticeBuildingName(n.A), NoticeArmyName(n.B), TBuildingNoticeKind::Defended);
             break;
         default:
             break;

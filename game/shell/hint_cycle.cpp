@@ -282,11 +282,12 @@ void AddNoticeHint(std::u16string_view text, TGUI_Object* anchor, uint8_t arrow)
     hint.Slot = n;
 }
 
-void ShowBuildingCaptureNotice(std::u16string_view buildingText, std::u16string_view armyText, int32_t kind,
-                               TGUI_Object* anchor) {
-    if (kind != -1 && kind != 0)
+void ShowBuildingCaptureNotice(std::u16string_view buildingText, std::u16string_view armyText,
+                               TBuildingNoticeKind kind, TGUI_Object* anchor) {
+    if (kind != TBuildingNoticeKind::Captured && kind != TBuildingNoticeKind::Defended)
         return;
-    std::u16string text = InterfaceText("Texts", kind == -1 ? "BuildingCaptured" : "BuildingDefended");
+    std::u16string text = InterfaceText("Texts", kind == TBuildingNoticeKind::Captured ? "BuildingCaptured"
+                                                                                       : "BuildingDefended");
     const std::u16string building = StripComment(buildingText);
     const std::u16string army = StripComment(armyText);
     // Both marks are replaced in one pass, so a building name holding "##" stays as it is.
@@ -303,6 +304,6 @@ void ShowBuildingCaptureNotice(std::u16string_view buildingText, std::u16string_
         }
     }
     AddNoticeHint(out, anchor, 0);
-    if (kind == -1 && SoundEnabled)
+    if (kind == TBuildingNoticeKind::Captured && SoundEnabled)
         Sound_Play(SndCastleLost, true, false);
 }

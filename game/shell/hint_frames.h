@@ -149,9 +149,11 @@ void UpdateTutorialHints(THint& hint);
 void RunHintCycle();
 // Shows a text as the next chained notice at the anchor widget.
 void AddNoticeHint(std::u16string_view text, TGUI_Object* anchor, uint8_t arrow);
-// kind -1 captured (with the lost building's sound when sound is on), 0 defended, any other kind nothing.
-void ShowBuildingCaptureNotice(std::u16string_view buildingText, std::u16string_view armyText, int32_t kind,
-                               TGUI_Object* anchor);
+// What a building notice tells: captured (with the lost building's sound when sound is on) or defended.
+enum class TBuildingNoticeKind : int32_t { Captured = -1, Defended = 0 };
+// Any other kind shows nothing.
+void ShowBuildingCaptureNotice(std::u16string_view buildingText, std::u16string_view armyText,
+                               TBuildingNoticeKind kind, TGUI_Object* anchor);
 
 // ---- The interface texts (TextsIni, game_start.h) ----
 

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ParseEventPages(text);
     for (const TEventPage& page : EventPages)
-        Check(page.Side >= 1 && page.Side <= 2 && page.Text.size() <= 3 * text.size());
+        Check((page.Side == TSpeakerSide::Left || page.Side == TSpeakerSide::Right) &&
+              page.Text.size() <= 3 * text.size());
     ResetEventPages();
     ResetCampaignState();
     MapArmyTexts.Clear();

@@ -47,7 +47,7 @@ void AddPages(int32_t event, std::vector<std::string>& lines) {
         if (speaker.empty())
             speaker = page.UnitType >= 1 && page.UnitType <= 6 ? WideToNarrow(HeroName)
                                                                : "type " + std::to_string(page.UnitType);
-        lines.push_back("  page: " + speaker + " (side " + std::to_string(page.Side) +
+        lines.push_back("  page: " + speaker + " (side " + std::to_string(static_cast<int32_t>(page.Side)) +
                         "): " + WideToNarrow(ApplyDialogueMarkup(page.Text, false)));
     }
     ResetEventPages();

@@ -186,25 +186,25 @@ TEST_F(EventPageParser, CutsOneLinePerSpeakerWithSides) {
     EXPECT_EQ(EventPages[0].Text, u"I came.");
     EXPECT_TRUE(EventPages[0].HasModel);
     EXPECT_EQ(EventPages[0].UnitType, 3);
-    EXPECT_EQ(EventPages[0].Side, 1);
+    EXPECT_EQ(EventPages[0].Side, TSpeakerSide::Left);
     EXPECT_EQ(EventPages[1].Text, u"He waits.");
     EXPECT_FALSE(EventPages[1].HasModel);
     EXPECT_EQ(EventPages[1].SpeakerName, u"author");
-    EXPECT_EQ(EventPages[1].Side, 1);
+    EXPECT_EQ(EventPages[1].Side, TSpeakerSide::Left);
     EXPECT_EQ(EventPages[2].Text, u"Welcome.");
     EXPECT_EQ(EventPages[2].UnitType, 9);
     EXPECT_EQ(EventPages[2].SpeakerName, u"Baron Grey");
-    EXPECT_EQ(EventPages[2].Side, 2);
+    EXPECT_EQ(EventPages[2].Side, TSpeakerSide::Right);
 }
 
 TEST_F(EventPageParser, SpeakersAlternateAndARepeatedSpeakerKeepsItsSide) {
     ParseEventPages(u"<p=smith>One.\n<p=smith>Two.\n<P=hero>Three.\n< p=smith>Four.");
     ASSERT_EQ(EventPages.size(), 4u);
     EXPECT_EQ(EventPages[0].UnitType, 7);
-    EXPECT_EQ(EventPages[0].Side, 2);
-    EXPECT_EQ(EventPages[1].Side, 2);
-    EXPECT_EQ(EventPages[2].Side, 1);
-    EXPECT_EQ(EventPages[3].Side, 2);
+    EXPECT_EQ(EventPages[0].Side, TSpeakerSide::Right);
+    EXPECT_EQ(EventPages[1].Side, TSpeakerSide::Right);
+    EXPECT_EQ(EventPages[2].Side, TSpeakerSide::Left);
+    EXPECT_EQ(EventPages[3].Side, TSpeakerSide::Right);
     EXPECT_EQ(EventPages[3].Text, u"Four.");
 }
 

@@ -134,7 +134,7 @@ void EventWindowGl::SpeakerAndPanelOverTheBlurredPicture(bool arenaFirst) {
     page.Text = u"The road is closed until the snow melts.";
     page.HasModel = true;
     page.UnitType = speaker;
-    page.Side = 1;
+    page.Side = TSpeakerSide::Left;
     EventPages = {page};
     AddEventSpeaker(speaker);
     ShowEventPage(0);
@@ -149,8 +149,8 @@ void EventWindowGl::SpeakerAndPanelOverTheBlurredPicture(bool arenaFirst) {
 
     // Without the window and the speaker: the backdrop alone.
     const int32_t backdrop = Frame(false);
-    ShowEventSpeaker(speaker, 1);
-    EXPECT_EQ(EventSpeakers[0].SideShown, 1);
+    ShowEventSpeaker(speaker, TSpeakerSide::Left);
+    EXPECT_EQ(EventSpeakers[0].SideShown, TSpeakerSide::Left);
     const int32_t shot = Frame(true);
     const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
     const std::string picture = arenaFirst ? "event_window_arena_first.tga" : "event_window.tga";

@@ -487,15 +487,16 @@ TEST_F(EventPageLayout, ImagePagesTakeOnlyBareNamesAndCourtPlaysItsTrack) {
 
 TEST(EventSpeakerPlaces, SidesMoveInOnNarrowerScreens) {
     struct Case {
-        int32_t side;
+        TSpeakerSide side;
         float aspect, lateral;
-    } cases[] = {{1, 16.0f / 9.0f, -1.4f},
-                 {2, 16.0f / 9.0f, 1.4f},
-                 {1, 4.0f / 3.0f, -1.0632f},
-                 {2, 4.0f / 3.0f, 1.0632f},
-                 {0, 4.0f / 3.0f, 0.0f}};
+    } cases[] = {{TSpeakerSide::Left, 16.0f / 9.0f, -1.4f},
+                 {TSpeakerSide::Right, 16.0f / 9.0f, 1.4f},
+                 {TSpeakerSide::Left, 4.0f / 3.0f, -1.0632f},
+                 {TSpeakerSide::Right, 4.0f / 3.0f, 1.0632f},
+                 {TSpeakerSide::None, 4.0f / 3.0f, 0.0f}};
     for (const Case& c : cases)
-        EXPECT_NEAR(SpeakerLateral(c.side, c.aspect), c.lateral, 1e-4) << c.side << " " << c.aspect;
+        EXPECT_NEAR(SpeakerLateral(c.side, c.aspect), c.lateral, 1e-4)
+            << static_cast<int32_t>(c.side) << " " << c.aspect;
 }
 
 TEST_F(EventScreen, OnlyTheCurrentPagesSpeakerIsShownAndEveryCloseFreesTheFigures) {
@@ -507,24 +508,25 @@ TEST_F(EventScreen, OnlyTheCurrentPagesSpeakerIsShownAndEveryCloseFreesTheFigure
     // No arena here: the figures stand loaded as the arena would have loaded them.
     for (TEventSpeaker& speaker : EventSpeakers)
         speaker.Loaded = true;
-    // Each page's speaker is shown on its side (1 left, 2 right), the other hidden.
+    // Each page's speaker is shown on its side, the other hidden.
+    using S = TSpeakerSide;
     auto sides = [] {
-        std::vector<int32_t> shown;
+        std::vector<TSpeakerSide> shown;
         for (const TEventSpeaker& speaker : EventSpeakers)
             shown.push_back(speaker.SideShown);
         return shown;
     };
     RunFrame();
-    EXPECT_EQ(sides(), (std::vector<int32_t>{1, 0})) << "the hero on the left";
+    EXPECT_EQ(sides(), (std::vector<S>{S::Left, S::None})) << "the hero on the left";
     Tap(SDL_SCANCODE_SPACE);
-    EXPECT_EQ(sides(), (std::vector<int32_t>{0, 2})) << "the smith on the right";
+    EXPECT_EQ(sides(), (std::vector<S>{S::None, S::Right})) << "the smith on the right";
     Tap(SDL_SCANCODE_SPACE);
-    EXPECT_EQ(sides(), (std::vector<int32_t>{1, 0})) << "the hero again";
+    EXPECT_EQ(sides(), (std::vector<S>{S::Left, S::None})) << "the hero again";
     Tap(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(IsOpen());
     for (const TEventSpeaker& speaker : EventSpeakers) {
         EXPECT_FALSE(speaker.Loaded) << "closing frees every figure";
-        EXPECT_EQ(speaker.SideShown, 0);
+        EXPECT_EQ(speaker.SideShown, TSpeakerSide::None);
     }
     EXPECT_TRUE(EventSpeakerFigures.empty());
 }

@@ -427,15 +427,15 @@ TEST_F(HintCycle, CaptureNoticeFillsItsTextAndPlaysTheLossSound) {
     interface_texts::Set("Texts", "BuildingDefended", u"%% held against ##.");
     const InterfaceSoundProbe sounds({&SndCastleLost});
     struct Case {
-        int32_t kind;
+        TBuildingNoticeKind kind;
         const char16_t* text; // nullptr: no notice
         bool lossSound;
     };
-    const Case cases[] = {{-1, u"Old Mill was taken by Raiders!", true},
-                          {0, u"Old Mill held against Raiders.", false},
-                          {1, nullptr, false}};
+    const Case cases[] = {{TBuildingNoticeKind::Captured, u"Old Mill was taken by Raiders!", true},
+                          {TBuildingNoticeKind::Defended, u"Old Mill held against Raiders.", false},
+                          {static_cast<TBuildingNoticeKind>(1), nullptr, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(static_cast<int32_t>(c.kind));
         InterfaceSoundProbe::Stop(SndCastleLost);
         const uint32_t before = NoticeCount;
         ShowBuildingCaptureNotice(u" Old Mill # a comment", u"Raiders#12", c.kind, &anchor);
