@@ -3,6 +3,7 @@
 // UpdatePersAnimation of 30 figures, each a 16-bone body with a sword, all of them mid-blend. On the
 // recording device (the renderer's CPU side only).
 #include "engine/file_utils.h"
+#include "engine/game_clock.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_models.h"
@@ -134,8 +135,8 @@ void BM_BattleEffectsFrame(benchmark::State& state) {
         AddNamedEffectTask(m, TEffectTaskKind::Release, 1 << 30, "", sprite);
     }
     int32_t now = 1000;
-    const TEffectClock savedClock = EffectClock;
-    EffectClock = [] { return BenchNow; };
+    // The effects run on the game clock; the bench's own ticks drive it.
+    const TickSource savedTicks = SetTickSource([] { return static_cast<uint32_t>(BenchNow); });
     for (auto _ : state) {
         now += 16;
         BenchNow = now;
@@ -151,7 +152,7 @@ void BM_BattleEffectsFrame(benchmark::State& state) {
     }
     state.counters["tasks"] = static_cast<double>(m.Tasks.size());
 
-    EffectClock = savedClock;
+    SetTickSource(savedTicks);
     ClearEffects(m);
     FreeBattleScene();
     ResetContentModule();

@@ -17,13 +17,6 @@ using namespace d3d9;
 
 namespace {
 
-void DeferredUpdate(T3D_UniversalResource* resource) {
-    static_cast<T3D_Mesh*>(resource)->Update(false);
-}
-
-// The deferred queue creates queued meshes through this procedure.
-[[maybe_unused]] const bool DeferredRegistered = (DeferredMeshUpdate = DeferredUpdate, true);
-
 bool ValidFormat(int32_t format) {
     return MeshFormatStride(format) != 0;
 }

@@ -3,14 +3,13 @@
 #include "engine/file_utils.h"
 #include "engine/system.h"
 #include "engine/text.h"
+#include "render/mesh.h"
 #include "render/render_device.h"
 #include "render/shaders.h"
 #include "render/textures.h"
 
 #include <algorithm>
 #include <mutex>
-
-TDeferredMeshProc DeferredMeshUpdate = nullptr;
 
 std::recursive_mutex& QueueLock() {
     static std::recursive_mutex lock;
@@ -110,8 +109,7 @@ void T3D_Render::ProcessDeferred(int32_t budget) {
             static_cast<T3D_Shader*>(item.Resource)->CreateDeviceObject(false);
             break;
         case DEFERRED_MESH:
-            if (DeferredMeshUpdate)
-                DeferredMeshUpdate(item.Resource);
+            static_cast<T3D_Mesh*>(item.Resource)->Update(false);
             break;
         default:
             break;

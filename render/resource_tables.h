@@ -244,11 +244,6 @@ struct T3D_DeferredItem {
     int32_t Done = 0;
 };
 
-// Creates the device buffers of a queued mesh (T3D_Mesh.Update without forcing). The mesh module sets
-// it; nullptr skips mesh entries.
-using TDeferredMeshProc = void (*)(T3D_UniversalResource* mesh);
-extern TDeferredMeshProc DeferredMeshUpdate;
-
 // The renderer module's lock of the deferred-creation queue and of DeferredLoading changes.
 std::recursive_mutex& QueueLock();
 

@@ -156,10 +156,7 @@ struct TEffectsManager {
 
 extern TEffectsManager BattleEffects;
 
-// The game clock the manager reads (GetTimeMs(true) unless a test sets another).
-using TEffectClock = int32_t (*)();
-extern TEffectClock EffectClock;
-// The manager emptied and its clock the game clock again.
+// The manager emptied.
 void ResetEffectsManager();
 
 void CreateEffectsManager(TEffectsManager& m);
@@ -174,6 +171,7 @@ void AddNamedEffectTask(TEffectsManager& m, TEffectTaskKind kind, int32_t time, 
                         int32_t effect);
 void AddPositionedEffectTask(TEffectsManager& m, TEffectTaskKind kind, int32_t time, int32_t duration,
                              const TVector3& vector, int32_t effect);
+// Runs the tasks that are due at the game time now (GetTimeMs) and places the effects for this frame.
 void ProcessEffectTasks(TEffectsManager& m);
 // Empties both lists; the sprites of the sprite effects are deleted from MainRender.
 void ClearEffects(TEffectsManager& m);

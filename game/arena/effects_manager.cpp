@@ -21,10 +21,6 @@ TEffectsManager BattleEffects;
 
 namespace {
 
-int32_t GameClock() {
-    return GetTimeMs(true);
-}
-
 TEffectInstance* EffectAt(TEffectsManager& m, int32_t e) {
     return e >= 0 && static_cast<size_t>(e) < m.Effects.size() ? &m.Effects[static_cast<size_t>(e)] : nullptr;
 }
@@ -196,8 +192,6 @@ void DrawLinkedSprite(TEffectsManager& m, const TEffectInstance& sprite) {
 
 } // namespace
 
-TEffectClock EffectClock = GameClock;
-
 TPersRenderAnimationData* EffectFigure(const TEffectsManager& m, int32_t effect) {
     if (effect < 0 || static_cast<size_t>(effect) >= m.Effects.size())
         return nullptr;
@@ -320,7 +314,7 @@ void AddPositionedEffectTask(TEffectsManager& m, TEffectTaskKind kind, int32_t t
 }
 
 void ProcessEffectTasks(TEffectsManager& m) {
-    const int32_t now = EffectClock();
+    const int32_t now = GetTimeMs(true);
     // A task may queue nothing, but indices keep the loop safe if the list changes.
     for (size_t i = 0; i < m.Tasks.size(); ++i)
         if (m.Tasks[i].Time <= now)
@@ -350,5 +344,4 @@ void ProcessEffectTasks(TEffectsManager& m) {
 void ResetEffectsManager() {
     // The effects' sprites belong to the renderer, which goes with its own reset.
     BattleEffects = TEffectsManager{};
-    EffectClock = GameClock;
 }

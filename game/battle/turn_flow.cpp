@@ -10,7 +10,6 @@
 namespace {
 
 TActionChooser Chooser = ChooseUnitAction;
-TOrderScoreProc OrderScore = ActorOrderScore;
 
 constexpr int32_t QueueCapacity = 2 * BattleSlotCount;
 
@@ -34,7 +33,7 @@ void BuildActorQueue(const TBattleState& state, TActorQueue& queue) {
         const TPersonage& u = state.Unit(side, slot);
         if (u.Index == 0 || u.CurHits <= 0 || u.ActionsLeft <= 0)
             continue;
-        queue.Entries[queue.Count++] = {OrderScore(state, side, slot), side, slot};
+        queue.Entries[queue.Count++] = {ActorOrderScore(state, side, slot), side, slot};
     }
 }
 
@@ -55,15 +54,8 @@ TActionChooser SetActionChooser(TActionChooser chooser) {
     return previous;
 }
 
-TOrderScoreProc SetOrderScoreProc(TOrderScoreProc proc) {
-    TOrderScoreProc previous = OrderScore;
-    OrderScore = proc != nullptr ? proc : ActorOrderScore;
-    return previous;
-}
-
 void ResetTurnFlow() {
     Chooser = ChooseUnitAction;
-    OrderScore = ActorOrderScore;
 }
 
 bool StartNewTurn(TBattleState& state) {

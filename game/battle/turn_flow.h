@@ -1,6 +1,6 @@
 // The turn flow of a battle: who acts next, the start of a new turn and the end of the battle by turns.
 // NextBattleStep asks the battle AI for the action through a replaceable chooser, so the rules run and
-// are tested with scripted choosers; the turn-order key is replaceable in the same way for tests.
+// are tested with scripted choosers. The turn order is the battle's own ActorOrderScore.
 #pragma once
 
 #include "game/battle/battle_state.h"
@@ -10,14 +10,10 @@
 // Chooses (or, for a player-controlled side, proposes) the action of action.Army / action.Unit; true
 // when it filled an action. The battle AI installs its ChooseUnitAction here.
 using TActionChooser = bool (*)(TBattleState& state, TBattleAction& action);
-// The turn-order key of a unit; ActorOrderScore unless a test replaces it.
-using TOrderScoreProc = int32_t (*)(const TBattleState& state, int32_t army, int32_t slot);
 
 // Install a chooser (nullptr: none; the action then keeps only its actor). Returns the previous one. The
 // battle AI's ChooseUnitAction is installed from the start.
 TActionChooser SetActionChooser(TActionChooser chooser);
-// Install a key (nullptr: ActorOrderScore). Returns the previous one.
-TOrderScoreProc SetOrderScoreProc(TOrderScoreProc proc);
 
 // Decides whose action comes next and fills the action; true when the caller should carry it out now
 // (codes other than 28 "no action" and 30 "not now").
@@ -26,5 +22,5 @@ bool NextBattleStep(TBattleState& state, TBattleAction& action);
 // BattleOver (a side without living units, or CurTurn reaching BattleEndTurn).
 bool StartNewTurn(TBattleState& state);
 
-// Test support: the battle AI's chooser, the built-in key.
+// Test support: the battle AI's chooser.
 void ResetTurnFlow();

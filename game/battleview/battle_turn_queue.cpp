@@ -19,10 +19,6 @@ std::vector<TTurnQueueEntry> TurnQueue;
 
 namespace {
 
-int32_t BattleOrderScore(int32_t side, int32_t slot) {
-    return ActorOrderScore(BattleState, side, slot);
-}
-
 bool UnitExists(int32_t side, int32_t slot) {
     return side >= 1 && side <= 2 && slot >= 1 &&
            slot <= std::min(BattleState.Army(side).UnitCount, BattleSlotCount);
@@ -41,8 +37,6 @@ int32_t Round(double v) {
 
 } // namespace
 
-TQueueScoreProc QueueOrderScore = BattleOrderScore;
-
 void UpdateTurnQueueEntry(int32_t side, int32_t slot) {
     if (!UnitExists(side, slot))
         return;
@@ -53,7 +47,7 @@ void UpdateTurnQueueEntry(int32_t side, int32_t slot) {
         if (unit.CurHits > 0) {
             const int64_t turns = static_cast<int64_t>(unit.ReadyTurn) - BattleState.CurTurn;
             e.Score = static_cast<int32_t>(std::clamp<int64_t>(
-                QueueOrderScore(side, slot) - turns * ScorePerTurn, INT32_MIN, INT32_MAX));
+                ActorOrderScore(BattleState, side, slot) - turns * ScorePerTurn, INT32_MIN, INT32_MAX));
         } else {
             e.Visible = false;
             e.Score = DeadUnitScore;
@@ -77,7 +71,7 @@ void UpdateTurnQueueEntry(int32_t side, int32_t slot) {
     }
     e.Visible = true;
     e.SlideIn = true;
-    e.Score = QueueOrderScore(side, slot);
+    e.Score = ActorOrderScore(BattleState, side, slot);
     e.Place = 1000000;
     TurnQueue.push_back(std::move(e));
 }
@@ -187,5 +181,4 @@ void ClearTurnQueue() {
 
 void ResetTurnQueue() {
     ClearTurnQueue();
-    QueueOrderScore = BattleOrderScore;
 }

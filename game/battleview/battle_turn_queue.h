@@ -53,8 +53,5 @@ void TurnQueueEnter(TGUI_Object* widget);
 // Every entry's widget and text freed; the queue empty.
 void ClearTurnQueue();
 
-// The order score of a unit; ActorOrderScore on the battle state unless a test replaces it.
-using TQueueScoreProc = int32_t (*)(int32_t side, int32_t slot);
-extern TQueueScoreProc QueueOrderScore;
-// Test support: the queue emptied and the score back to ActorOrderScore.
+// Test support: the queue emptied.
 void ResetTurnQueue();

@@ -2,7 +2,6 @@
 
 #include "engine/file_utils.h"
 #include "engine/game_clock.h"
-#include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/army_rules.h"
@@ -32,7 +31,6 @@ TCampaignView CampaignView = DefaultView;
 
 void ResetCampaignSeams() {
     CampaignView = DefaultView;
-    CampaignDifficulty = CurrentDifficulty;
 }
 
 std::string FindScenarioTextFile(std::string_view scenarioPath) {

@@ -20,10 +20,9 @@ bool PersonalizationOn = false;
 int32_t InitialDifficulty() {
     return 2;
 }
-int32_t CurrentDifficulty() {
+int32_t CampaignDifficulty() {
     return Difficulty;
 }
-int32_t (*CampaignDifficulty)() = CurrentDifficulty;
 
 namespace {
 
@@ -229,5 +228,4 @@ void InstallCampaignServices() {
 
 void ResetCampaignServiceSettings() {
     PersonalizationOn = false;
-    CampaignDifficulty = CurrentDifficulty;
 }

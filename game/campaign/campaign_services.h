@@ -7,15 +7,12 @@
 // The personalization switch of the difficulty screen, kept in saved games.
 extern bool PersonalizationOn;
 
-// The difficulty level 1..4 whose row of the AI rules the prices read: by default the level in force,
-// Difficulty (saved_game.h), which the difficulty setter, the console and loaded games write; it starts
-// at level 2.
-extern int32_t (*CampaignDifficulty)();
+// The difficulty level 1..4 whose row of the AI rules the prices read: the level in force, Difficulty
+// (saved_game.h), which the difficulty setter, the console and loaded games write; it starts at level 2.
+int32_t CampaignDifficulty();
 int32_t InitialDifficulty();
-// Difficulty, read.
-int32_t CurrentDifficulty();
 
 // Installs the campaign's implementation unless another one (a test's fake) is installed.
 void InstallCampaignServices();
-// The personalization switch off and the prices on the difficulty in force, as at the start.
+// The personalization switch off, as at the start.
 void ResetCampaignServiceSettings();

@@ -16,7 +16,6 @@
 TQuestList QuestList;
 TJournalTab JournalTab = TJournalTab::All;
 bool JournalFirstRebuild = true;
-void (*JournalSelectMainOnce)() = nullptr;
 
 namespace {
 
@@ -154,12 +153,8 @@ void RebuildJournal() {
     ApplyQuestFilter(list, JournalTab);
     if (JournalFirstRebuild) {
         JournalFirstRebuild = false;
-        if (JournalSelectMainOnce != nullptr)
-            JournalSelectMainOnce();
-        else {
-            JournalTab = TJournalTab::Main;
-            ApplyQuestFilter(list, JournalTab);
-        }
+        JournalTab = TJournalTab::Main;
+        ApplyQuestFilter(list, JournalTab);
     }
     SetQuestTreeLines(list);
     JournalUpdatesSeen = JournalUpdates;
@@ -409,6 +404,5 @@ void ResetQuestList() {
     QuestList = TQuestList{};
     JournalTab = TJournalTab::All;
     JournalFirstRebuild = true;
-    JournalSelectMainOnce = nullptr;
     JournalUpdates = JournalUpdatesSeen = 0;
 }

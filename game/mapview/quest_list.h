@@ -95,8 +95,6 @@ enum class TJournalTab : int32_t { All = 1, Main = 2, Other = 3, Done = 4 };
 extern TJournalTab JournalTab;
 // The first rebuild after start-up selects the Main tab.
 extern bool JournalFirstRebuild;
-// Called once by the first rebuild to press and release "b_Main"; unset, the tab is set to Main directly.
-extern void (*JournalSelectMainOnce)();
 
 // The row width w: the list area's width - 7.
 int32_t QuestRowWidth(const TQuestList& list);

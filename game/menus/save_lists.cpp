@@ -21,10 +21,10 @@
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
 #include "platform/win32/code_page.h"
+#include "platform/win32/system_info.h"
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 
 TSavedGameArr PrivateSaves;
@@ -41,17 +41,17 @@ double SaveScrollPosition = 0;
 
 namespace {
 
-TTimeStampParts SystemLocalNow() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
+// The local date and time to the second (new saves' default names and times).
+TTimeStampParts LocalNow() {
+    win32::SYSTEMTIME now;
+    win32::GetLocalTime(&now);
     TTimeStampParts p;
-    p.Year = tm.tm_year + 1900;
-    p.Month = tm.tm_mon + 1;
-    p.Day = tm.tm_mday;
-    p.Hour = tm.tm_hour;
-    p.Minute = tm.tm_min;
-    p.Second = tm.tm_sec;
+    p.Year = now.wYear;
+    p.Month = now.wMonth;
+    p.Day = now.wDay;
+    p.Hour = now.wHour;
+    p.Minute = now.wMinute;
+    p.Second = now.wSecond;
     return p;
 }
 
@@ -72,7 +72,7 @@ void SetTime(TSavedGameEntry& e, TTimeStamp time) {
 }
 
 TTimeStamp NowStamp() {
-    const TTimeStampParts p = SaveListClock();
+    const TTimeStampParts p = LocalNow();
     return EncodeTimeStamp(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, p.Millisecond);
 }
 
@@ -107,8 +107,6 @@ bool SubmitSave(std::u16string_view caption, const std::string& fileName) {
 }
 
 } // namespace
-
-TLocalClockProc SaveListClock = SystemLocalNow;
 
 int32_t ClockMinutes(int32_t extraMinutes, int64_t ticks) {
     const int64_t m = static_cast<int64_t>(RoundHalfEven(static_cast<long double>(ticks) / 10000.0L));
@@ -178,7 +176,7 @@ std::u16string NumberedSaveTitle(std::u16string_view title, std::string_view fil
 }
 
 std::u16string MakeDefaultSaveName() {
-    const TTimeStampParts p = SaveListClock();
+    const TTimeStampParts p = LocalNow();
     return Wide(ProfileName + " (" + IntToTextZero(p.Year, 4) + "-" + IntToTextZero(p.Month, 2) + "-" +
                 IntToTextZero(p.Day, 2) + " " + IntToTextZero(p.Hour, 2) + "-" + IntToTextZero(p.Minute, 2) +
                 ")");
@@ -488,5 +486,4 @@ void ResetSaveLists() {
     ProfileName.clear();
     SaveListRegion = {};
     SaveScrollPosition = 0;
-    SaveListClock = SystemLocalNow;
 }

@@ -71,11 +71,6 @@ constexpr std::u16string_view NewSaveTitle = u"New Save";
 constexpr size_t SaveTitleMax = 58;
 constexpr int32_t SlotWidth = 802, SlotHeight = 86, SlotPitch = 94, SlotMargin = 16;
 
-// The local date and time now (new saves' default names and times); a clock, replaceable as every
-// clock of the game is, so that tests name saves at a fixed time. ResetSaveLists restores the system's.
-using TLocalClockProc = TTimeStampParts (*)();
-extern TLocalClockProc SaveListClock;
-
 // round(ticks / 10,000) minutes plus the whole days of extraMinutes.
 int32_t ClockMinutes(int32_t extraMinutes, int64_t ticks);
 // True for the autosave list: the lower-cased name holds "(autosave)".
@@ -93,6 +88,7 @@ std::string SaveFileNameText(std::u16string_view title);
 std::u16string SaveFileNameWide(std::string_view fileName);
 // An exact existence test in the save folder (no wildcards).
 bool SaveFileExists(std::string_view fileName);
+// "<profile> (YYYY-MM-DD HH-MM)" at the local time now.
 std::u16string MakeDefaultSaveName();
 std::u16string MakeAutoSaveName(int32_t n);
 

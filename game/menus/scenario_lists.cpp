@@ -6,6 +6,7 @@
 #include "engine/support_folders.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/menus/main_menu.h"
 #include "game/menus/menu_services.h"
 #include "game/menus/save_lists.h"
 #include "game/shell/sound_tables.h"
@@ -286,8 +287,7 @@ void SelectScenarioEntry(TScenarioList& list, int32_t position) {
     }
     LayoutScenarioList(list);
     ChosenScenarioTitle = list.TitleTexts[static_cast<size_t>(position)];
-    if (ScenarioSelectionChanged != nullptr)
-        ScenarioSelectionChanged(list.Personalization[static_cast<size_t>(position)] != 0);
+    ShowPersonalizationChoice(list.Personalization[static_cast<size_t>(position)] != 0);
     if (SoundEnabled && SndWindowPExpand > 0)
         Sound_Play(SndWindowPExpand, true, false);
 }
@@ -363,8 +363,7 @@ void ScrollScenarioList(int32_t notches) {
     for (int32_t n = notches; n < 0; ++n)
         ScenarioScrollPosition = std::min(1.0f, ScenarioScrollPosition + step);
     if (ScenarioScrollPosition != old) {
-        if (ScenarioScrollChanged != nullptr)
-            ScenarioScrollChanged();
+        ShowScenarioScrollPosition();
         LayoutScenarioList(list);
     }
 }

@@ -92,10 +92,9 @@ bool ConfirmScenario();
 // The wheel step: one parchment of the first entry over the part of the list that does not fit; 0 when
 // the list fits.
 float ScenarioWheelStep(int32_t firstPictureHeight, int32_t listHeight, int32_t areaHeight, int32_t visible);
-// Called when an entry is chosen (with whether it allows personalization) and when the scroll position
-// changed; set by the windows.
-extern void (*ScenarioSelectionChanged)(bool personalization);
-extern void (*ScenarioScrollChanged)();
+// The window's scroll bar moved to ScenarioScrollPosition after a wheel scroll (nothing without the
+// window).
+void ShowScenarioScrollPosition();
 // "Windows\Common\scroll_quest_dawn.DDS" once the window is built; -1 before.
 extern int32_t ScenarioScrollEndSprite;
 

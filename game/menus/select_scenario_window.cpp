@@ -23,8 +23,6 @@
 #include <memory>
 
 TGUI_GraphicWindow* SelectScenarioWindow = nullptr;
-void (*ScenarioSelectionChanged)(bool personalization) = nullptr;
-void (*ScenarioScrollChanged)() = nullptr;
 int32_t ScenarioScrollEndSprite = -1;
 
 namespace {
@@ -160,15 +158,15 @@ void SelectScenarioWindowProc(int32_t code, TGUI_Window* window) {
     }
 }
 
+void ShowScenarioScrollPosition() {
+    if (auto* bar = dynamic_cast<TGUI_ScrollBar*>(Find("sb_Bar")))
+        bar->SetPosition(ScenarioScrollPosition);
+}
+
 void CreateSelectScenarioWindow() {
     SelectScenarioWindow =
         CreateMenuWindow(WindowNames::SelectScenario, "SelectScenario.ini", SelectScenarioWindowProc);
     TGUI_GraphicWindow* w = SelectScenarioWindow;
-    ScenarioSelectionChanged = ShowPersonalizationChoice;
-    ScenarioScrollChanged = [] {
-        if (auto* bar = dynamic_cast<TGUI_ScrollBar*>(Find("sb_Bar")))
-            bar->SetPosition(ScenarioScrollPosition);
-    };
     if (w == nullptr) {
         ScanScenarioFolders(MainScenarioList, nullptr);
         WireDifficultyControls();
@@ -250,6 +248,4 @@ void ResetScenarioLists() {
     ChosenScenarioTitle.clear();
     ScenarioListArea = TScenarioListArea();
     ScenarioScrollPosition = 0;
-    ScenarioSelectionChanged = nullptr;
-    ScenarioScrollChanged = nullptr;
 }

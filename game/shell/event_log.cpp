@@ -15,10 +15,10 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
+#include "platform/win32/system_info.h"
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
@@ -29,11 +29,10 @@ constexpr uint8_t LogCloseMode = 57;
 TZipFile logFile;
 bool logOpen = false;
 
-TLogDateTime SystemLocalTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+TLogDateTime LocalNow() {
+    win32::SYSTEMTIME now;
+    win32::GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
 // Builds one record: the length is filled in when it is appended.
@@ -166,8 +165,6 @@ std::vector<uint8_t> EventLogCopy() {
 
 } // namespace
 
-TLogClockProc GameLogClock = SystemLocalTime;
-
 TZipFile& GameLogFile() {
     return logFile;
 }
@@ -217,7 +214,7 @@ uint32_t LogTimestampOf(const TLogDateTime& t) {
 }
 
 uint32_t GameLogTimestamp() {
-    return LogTimestampOf(GameLogClock());
+    return LogTimestampOf(LocalNow());
 }
 
 void LogMapAction(uint8_t code, int32_t a, int32_t b, int32_t c) {
@@ -382,5 +379,4 @@ void InstallEventLog() {
 void ResetEventLog() {
     logFile.Init();
     logOpen = false;
-    GameLogClock = SystemLocalTime;
 }

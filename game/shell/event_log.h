@@ -24,9 +24,6 @@ struct TLogDateTime {
     int32_t Minute = 0;
     int32_t Second = 0;
 };
-// The local time; the system's until a test or the program replaces it.
-using TLogClockProc = TLogDateTime (*)();
-extern TLogClockProc GameLogClock;
 
 // The log's buffer and path (empty before OpenGameLog).
 TZipFile& GameLogFile();
@@ -44,7 +41,7 @@ bool FlushGameLog();
 std::vector<uint8_t> GameLogData();
 
 // Seconds since 1980 with months of 32 days and years of 12 months, computed in 64 bits; the low 32
-// bits are stored.
+// bits are stored. The local time now (win32::GetLocalTime) stamped.
 uint32_t GameLogTimestamp();
 uint32_t LogTimestampOf(const TLogDateTime& time);
 
@@ -104,5 +101,5 @@ TItemRecordType ItemRecordType(TItemMoveKind kind, bool inBuilding);
 // Points the campaign's seams at the log: the session-start record and the saved game's copy.
 void InstallEventLog();
 
-// Test support: the buffer freed, the clock back to the system's.
+// Test support: the buffer freed.
 void ResetEventLog();

@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <thread>
 #include <unistd.h>
@@ -90,6 +93,48 @@ uint32_t timeGetTime() {
     auto now = std::chrono::steady_clock::now().time_since_epoch();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
     return static_cast<uint32_t>(static_cast<uint64_t>(ms));
+}
+
+namespace {
+
+std::mutex localTimeLock;
+std::optional<SYSTEMTIME> fixedLocalTime;
+
+} // namespace
+
+void GetLocalTime(SYSTEMTIME* time) {
+    if (time == nullptr)
+        return;
+    {
+        std::lock_guard lock(localTimeLock);
+        if (fixedLocalTime) {
+            *time = *fixedLocalTime;
+            return;
+        }
+    }
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    time->wYear = static_cast<WORD>(local.tm_year + 1900);
+    time->wMonth = static_cast<WORD>(local.tm_mon + 1);
+    time->wDayOfWeek = static_cast<WORD>(local.tm_wday);
+    time->wDay = static_cast<WORD>(local.tm_mday);
+    time->wHour = static_cast<WORD>(local.tm_hour);
+    time->wMinute = static_cast<WORD>(local.tm_min);
+    time->wSecond = static_cast<WORD>(local.tm_sec);
+    time->wMilliseconds = static_cast<WORD>(((sinceEpoch.count() % 1000) + 1000) % 1000);
+}
+
+void SetFixedLocalTime(const SYSTEMTIME& time) {
+    std::lock_guard lock(localTimeLock);
+    fixedLocalTime = time;
+}
+
+void ResetLocalTime() {
+    std::lock_guard lock(localTimeLock);
+    fixedLocalTime.reset();
 }
 
 } // namespace win32

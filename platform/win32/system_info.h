@@ -1,5 +1,7 @@
-// Process and machine facts: program file, environment, processors, folders, timer period.
+// Process and machine facts: program file, environment, processors, folders, timer period, local time.
 #pragma once
+
+#include "platform/win32/types.h"
 
 #include <cstdint>
 #include <string>
@@ -33,5 +35,24 @@ uint32_t timeEndPeriod(uint32_t periodMs);
 
 // Milliseconds from a monotonic clock, 32 bits, wrapping.
 uint32_t timeGetTime();
+
+// A calendar date and time of day: month 1..12, day of the week 0..6 from Sunday, day of the month
+// 1..31.
+struct SYSTEMTIME {
+    WORD wYear = 0;
+    WORD wMonth = 0;
+    WORD wDayOfWeek = 0;
+    WORD wDay = 0;
+    WORD wHour = 0;
+    WORD wMinute = 0;
+    WORD wSecond = 0;
+    WORD wMilliseconds = 0;
+};
+// The local date and time now, in the machine's time zone; the fixed time while a test has set one.
+void GetLocalTime(SYSTEMTIME* time);
+// Test support: GetLocalTime answers this time, as given, until another is set or ResetLocalTime.
+void SetFixedLocalTime(const SYSTEMTIME& time);
+// Test support: GetLocalTime reads the machine's clock again.
+void ResetLocalTime();
 
 } // namespace win32

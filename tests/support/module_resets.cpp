@@ -315,6 +315,9 @@ namespace win32 {
 namespace win32 {
 [[gnu::weak]] void ResetSleep();
 }
+namespace win32 {
+[[gnu::weak]] void ResetLocalTime();
+}
 
 namespace {
 
@@ -480,6 +483,7 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(win32::ResetCodePage),
     VELMORA_MODULE_RESET(win32::ResetWindowLayer),
     VELMORA_MODULE_RESET(win32::ResetSleep),
+    VELMORA_MODULE_RESET(win32::ResetLocalTime),
 };
 
 } // namespace

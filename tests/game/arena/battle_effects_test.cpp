@@ -1,5 +1,6 @@
 // Effect description files into the effect library, spells linked to effects, the shell's effect entries,
 // and the effects manager's tasks against a fake clock.
+#include "engine/game_clock.h"
 #include "game/arena/battle_effects.h"
 #include "game/battle/battle_state.h"
 #include "game/core/bonus_spells.h"
@@ -146,8 +147,8 @@ TEST_F(EffectFilesTest, ALoaderThreadReadsTheLibraryWhileTheDeviceWorkWaits) {
 // ---- Effects manager ----
 
 int32_t FakeNow = 0;
-int32_t FakeClock() {
-    return FakeNow;
+uint32_t FakeTicks() {
+    return static_cast<uint32_t>(FakeNow);
 }
 
 class EffectsManagerTest : public ModelFixture {
@@ -155,15 +156,14 @@ protected:
     void SetUp() override {
         ModelFixture::SetUp();
         FakeNow = 10000;
-        SavedClock = EffectClock;
-        EffectClock = FakeClock;
+        SavedTicks = SetTickSource(FakeTicks);
         CreateEffectsManager(M);
         ResetBattleState(BattleState);
         recorded_drawing::Attach(Render);
     }
     void TearDown() override {
         recorded_drawing::Uninstall();
-        EffectClock = SavedClock;
+        SetTickSource(SavedTicks);
         ResetBattleState(BattleState);
         ClearEffects(M);
         ModelFixture::TearDown();
@@ -173,7 +173,7 @@ protected:
         ProcessEffectTasks(M);
     }
     TEffectsManager M;
-    TEffectClock SavedClock = nullptr;
+    TickSource SavedTicks = nullptr;
 };
 
 TEST_F(EffectsManagerTest, APastTaskRunsInTheNextFrameAndIsRemoved) {

@@ -36,10 +36,6 @@ bool ScriptedChooser(TBattleState&, TBattleAction& action) {
     return Script.Result;
 }
 
-int32_t EqualScores(const TBattleState&, int32_t, int32_t) {
-    return 100;
-}
-
 class TurnFlow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,8 +68,7 @@ private:
     TGameClockProc previous_ = nullptr;
 };
 
-TEST_F(TurnFlow, EqualScoresTakeTheLowerSlotAndThenSide1) {
-    SetOrderScoreProc(EqualScores);
+TEST_F(TurnFlow, EqualInitiativesTakeTheLowerSlotAndThenSide1) {
     struct Case {
         std::vector<std::pair<int32_t, int32_t>> withActions;
         std::pair<int32_t, int32_t> first;

@@ -3,6 +3,7 @@
 #include "engine/ini_file.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/battle/battle_unit.h"
 #include "game/battleview/battle_action_bar.h"
 #include "game/battleview/battle_hud.h"
 #include "game/battleview/battle_orders.h"
@@ -35,7 +36,6 @@
 namespace {
 
 int32_t clockNow = 1000;
-std::map<std::pair<int32_t, int32_t>, int32_t> scores;
 
 class TurnQueueTest : public ::testing::Test {
 protected:
@@ -43,9 +43,7 @@ protected:
         ResetBattleView();
         ResetTurnQueue();
         clockNow = 1000;
-        scores.clear();
         GameClockProc = [](bool) { return static_cast<uint32_t>(clockNow); };
-        QueueOrderScore = [](int32_t side, int32_t slot) { return scores[{side, slot}]; };
         b.Place(1, 1, -2, 2);
         b.Place(1, 2, -2, 4);
         b.Place(2, 1, 2, 3);
@@ -57,6 +55,16 @@ protected:
         ResetBattleView();
     }
 
+    // The initiatives of units 1.1, 1.2 and 2.1, from which the battle rules give their order scores.
+    static void Initiatives(int16_t first, int16_t second, int16_t enemy) {
+        const std::pair<std::pair<int32_t, int32_t>, int16_t> values[] = {
+            {{1, 1}, first}, {{1, 2}, second}, {{2, 1}, enemy}};
+        for (const auto& [unit, initiative] : values) {
+            TPersonage& u = BattleState.Unit(unit.first, unit.second);
+            u.Stat[prInitiative - 1] = initiative;
+            u.ActiveParams[prInitiative - 1] = initiative;
+        }
+    }
     // The visible entries in queue order as "side.slot".
     static std::string Order() {
         std::string text;
@@ -84,7 +92,7 @@ protected:
 };
 
 TEST_F(TurnQueueTest, EntriesAreOrderedByScoreAndPlacedDownTheLeftEdge) {
-    scores = {{{1, 1}, 50}, {{1, 2}, 700}, {{2, 1}, 300}};
+    Initiatives(1, 20, 10);
     Settle();
     EXPECT_EQ(Order(), "1.2 2.1 1.1");
     EXPECT_EQ(Entry(1, 2).Y, 46);
@@ -96,10 +104,14 @@ TEST_F(TurnQueueTest, EntriesAreOrderedByScoreAndPlacedDownTheLeftEdge) {
     BattleState.Unit(1, 2).ReadyTurn = BattleState.CurTurn + 1;
     Settle();
     EXPECT_EQ(Order(), "2.1 1.1 1.2");
+    // A unit that waited comes after those that have not.
+    BattleState.Unit(2, 1).Waited = 1;
+    Settle();
+    EXPECT_EQ(Order(), "1.1 2.1 1.2");
 }
 
 TEST_F(TurnQueueTest, ANewPortraitSlidesInFromTheLeftAtAFifthOfAPixelAMillisecond) {
-    scores = {{{1, 1}, 3}, {{1, 2}, 2}, {{2, 1}, 1}};
+    Initiatives(3, 2, 1);
     RebuildTurnQueue();
     AnimateTurnQueue();
     const TTurnQueueEntry& first = Entry(1, 1);
@@ -119,7 +131,7 @@ TEST_F(TurnQueueTest, ANewPortraitSlidesInFromTheLeftAtAFifthOfAPixelAMillisecon
 }
 
 TEST_F(TurnQueueTest, AUnitThatActedSlidesInBelowWhileTheOthersGlideUp) {
-    scores = {{{1, 1}, 3}, {{1, 2}, 2}, {{2, 1}, 1}};
+    Initiatives(3, 2, 1);
     Settle();
     ASSERT_EQ(Order(), "1.1 1.2 2.1");
     // The first unit acted: its next turn is the following one.
@@ -142,7 +154,7 @@ TEST_F(TurnQueueTest, AUnitThatActedSlidesInBelowWhileTheOthersGlideUp) {
 }
 
 TEST_F(TurnQueueTest, ADeadUnitsPortraitLeavesTheQueue) {
-    scores = {{{1, 1}, 3}, {{1, 2}, 2}, {{2, 1}, 1}};
+    Initiatives(3, 2, 1);
     Settle();
     BattleState.Unit(1, 2).CurHits = 0;
     Settle();

@@ -2,6 +2,7 @@
 // the dismount and the summon, the animation names, floating lines, and the per-frame constants of the
 // arena's objects.
 #include "engine/file_utils.h"
+#include "engine/game_clock.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_models.h"
 #include "game/arena/arena_scene.h"
@@ -48,17 +49,16 @@ protected:
             BattleUnitModels[static_cast<size_t>(side - 1)].assign(2, Figure());
         }
         savedClock = GameClockProc;
-        savedEffectClock = EffectClock;
+        savedTicks = SetTickSource([] { return clockNow; });
         savedSound = SoundEnabled;
         clockNow = 10000;
         GameClockProc = [](bool) { return clockNow; };
-        EffectClock = [] { return static_cast<int32_t>(clockNow); };
         SoundEnabled = false;
         TextsIni.LoadFromText("[Hints]\nHealth_DecEng=Health\nHealth_IncEng=Healed\n[Texts]\n");
     }
     void TearDown() override {
         GameClockProc = savedClock;
-        EffectClock = savedEffectClock;
+        SetTickSource(savedTicks);
         SoundEnabled = savedSound;
         for (auto& models : BattleUnitModels)
             models.clear();
@@ -87,7 +87,7 @@ protected:
     }
 
     TGameClockProc savedClock = nullptr;
-    TEffectClock savedEffectClock = nullptr;
+    TickSource savedTicks = nullptr;
     bool savedSound = false;
 };
 

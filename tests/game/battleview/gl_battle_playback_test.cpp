@@ -1,6 +1,7 @@
 // A shown battle between two computer sides on the OpenGL device with the sample arena and models: the
 // actions play through the playback (animations, visual events, log lines) frame by frame on a fake
 // clock. A frame in the middle of the battle is written as gl_battle_playback.tga for a person to look at.
+#include "engine/game_clock.h"
 #include "game/arena/battle_effects.h"
 #include "game/battleview/battle_log.h"
 #include "game/battleview/battle_playback.h"
@@ -59,16 +60,15 @@ protected:
         MainRender = Render;
         MainRenderExists = true;
         ArenaSceneSettings.ShadowMapSize = 512;
-        savedEffectClock = EffectClock;
         clockNow = 5000;
         GameClockProc = [](bool) { return clockNow; };
-        EffectClock = [] { return static_cast<int32_t>(clockNow); };
+        savedTicks = SetTickSource([] { return clockNow; });
     }
     void TearDown() override {
         delete BattleLog.Text;
         BattleLog = TBattleLog{};
         ClearEffects(BattleEffects);
-        EffectClock = savedEffectClock;
+        SetTickSource(savedTicks);
         FreeBattleScene();
         ResetBattleView();
         ResetBattleModule();
@@ -82,7 +82,7 @@ protected:
         GlRenderTest::TearDown();
     }
 
-    TEffectClock savedEffectClock = nullptr;
+    TickSource savedTicks = nullptr;
 };
 
 TEST_F(GlBattlePlaybackTest, ComputerSidesPlayTheirActionsWithAnimationsAndLogLines) {

@@ -10,6 +10,7 @@
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/army_rules.h"
 #include "game/core/campaign_services.h"
@@ -221,10 +222,10 @@ TEST_F(CampaignGlueTest, ClockGoldAndSettings) {
         DifficultyOptions[static_cast<size_t>(level)].SellIncorrectItem = level;
     }
     EXPECT_EQ(s.DifficultyPrices().GoldCorrection, 200); // the initial level 2
-    CampaignDifficulty = [] { return 4; };
+    Difficulty = 4;
     EXPECT_EQ(s.DifficultyPrices().GoldCorrection, 400);
     EXPECT_EQ(s.DifficultyPrices().SellIncorrectItem, 4);
-    CampaignDifficulty = [] { return 9; }; // outside 1..4: the nearest row
+    Difficulty = 9; // outside 1..4: the nearest row
     EXPECT_EQ(s.DifficultyPrices().GoldCorrection, 400);
 
     UnitCostOptions = {1, 2, 3, 4, 5, 6};

@@ -76,8 +76,6 @@ const std::set<std::string> FilledElsewhere = {
     "SavedGameView.SetMapViewState", "SavedGameView.ClearMapArmies", "SavedGameView.ClearMapScene",
     "SavedGameView.BuildMapScene", "SavedGameView.CreateMapObjects", "SavedGameView.CreateArmyObjects",
     "SavedGameView.SelectMainPass",
-    // The difficulty the menus' options hold.
-    "CampaignDifficulty",
     // The game shell: the interface flag, the message boxes and the cursor (the game program routes them
     // itself, programs/campaign_reports.cpp).
     "CampaignView.InterfaceRunning", "CampaignView.ShowMessageBox", "CampaignAIReport.Windowed",
@@ -220,8 +218,7 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
 
     // Every entry is either audited above or listed as filled elsewhere.
     const size_t entries = Entries<TCampaignView>() + Entries<TSavedGameView>() + Entries<TMapViewLink>() +
-                           Entries<TCampaignAIReport>() + Entries<TBattleMenuOptions>() +
-                           1; // CampaignDifficulty
+                           Entries<TCampaignAIReport>() + Entries<TBattleMenuOptions>();
     EXPECT_EQ(audited.size() + FilledElsewhere.size(), entries);
 }
 

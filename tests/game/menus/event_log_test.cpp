@@ -10,6 +10,7 @@
 #include "game/shell/event_log.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
+#include "platform/win32/system_info.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,13 @@ using Bytes = std::vector<uint8_t>;
 // 2024-01-01 00:00:00: ((44 x 12 + 0) x 32 + 1) x 86,400.
 constexpr uint32_t NewYear2024 = 1459900800u;
 
-TLogDateTime FixedTime() {
-    return {2024, 1, 1, 0, 0, 0};
+void UseNewYear2024() {
+    win32::SYSTEMTIME t;
+    t.wYear = 2024;
+    t.wMonth = 1;
+    t.wDay = 1;
+    t.wMilliseconds = 999; // the stamp counts whole seconds
+    win32::SetFixedLocalTime(t);
 }
 
 void Put32(Bytes& b, uint32_t v) {
@@ -58,7 +64,7 @@ protected:
         ResetEventLog();
         ResetCampaignState();
         ResetCampaignSeams();
-        GameLogClock = FixedTime;
+        UseNewYear2024();
         const char* old = std::getenv("XDG_DATA_HOME");
         savedHome = old == nullptr ? std::string() : old;
         setenv("XDG_DATA_HOME", Home.Path().c_str(), 1);
@@ -119,7 +125,6 @@ TEST_F(EventLog, WindowRecordsMatchTheirFixtures) {
         EXPECT_EQ(WindowRecordType(c.code), c.type) << c.code;
     const std::string menu = "Menu";
     ResetEventLog();
-    GameLogClock = FixedTime;
     OpenGameLog();
     MapTime = 0;
     LogWindowEvent(menu, 2);

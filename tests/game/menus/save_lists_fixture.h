@@ -1,6 +1,6 @@
 // A save folder in a temporary folder over the small in-memory campaign of the saved-game fuzz target,
-// with the scenario file its saves name, a fixed local clock that moves one minute a call, and a record
-// of the messages the player was shown. Saves go through the campaign's writer.
+// with the scenario file its saves name, a fixed local time (2026-03-09 10:00, moved on by NextMinute),
+// and a record of the messages the player was shown. Saves go through the campaign's writer.
 #pragma once
 
 #include "engine/support_folders.h"
@@ -8,6 +8,7 @@
 #include "game/campaign/saved_game.h"
 #include "game/menus/save_lists.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/system_info.h"
 #include "tests/fuzz/saved_game_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,16 +32,7 @@ struct SaveFolderSetup {
         ASSERT_TRUE(PrepareSaveFolder());
         Minute = 0;
         Reports.clear();
-        SaveListClock = [] {
-            TTimeStampParts p;
-            p.Year = 2026;
-            p.Month = 3;
-            p.Day = 9;
-            p.Hour = 10 + Minute / 60;
-            p.Minute = Minute % 60;
-            ++Minute;
-            return p;
-        };
+        SetLocalMinute();
         previousBox = win32::SetMessageBoxProc([](const std::string& text, const std::string&, uint32_t) {
             Reports.push_back(NarrowToWide(text));
         });
@@ -52,6 +44,22 @@ struct SaveFolderSetup {
         win32::SetMessageBoxProc(previousBox);
         ResetSavedGame();
         ResetSupportFolders();
+        win32::ResetLocalTime();
+    }
+
+    // The local time one minute later.
+    static void NextMinute() {
+        ++Minute;
+        SetLocalMinute();
+    }
+    static void SetLocalMinute() {
+        win32::SYSTEMTIME t;
+        t.wYear = 2026;
+        t.wMonth = 3;
+        t.wDay = 9;
+        t.wHour = static_cast<win32::WORD>(10 + Minute / 60);
+        t.wMinute = static_cast<win32::WORD>(Minute % 60);
+        win32::SetFixedLocalTime(t);
     }
 
     TempDir dir;

@@ -57,21 +57,25 @@ TEST_F(SaveFolderTest, LongTitlesAreCutTo58CharactersBeforeNaming) {
 }
 
 TEST_F(SaveFolderTest, AutosavesRotateOverTheProfilesOldestAndLeaveOtherProfilesAlone) {
+    // Each autosave a minute after the one before.
     AutoSaveOption = 1;
     ProfileName = "Bob";
     ASSERT_TRUE(WriteAutoSave());
     JoinSaveWriter();
     ProfileName = "Ann";
     for (int32_t n = 1; n <= 11; ++n) {
+        NextMinute();
         ASSERT_TRUE(WriteAutoSave());
         JoinSaveWriter();
     }
+    NextMinute();
     ASSERT_TRUE(WriteAutoSave()); // eleven taken: the first free number
     JoinSaveWriter();
     EXPECT_EQ(AutoSaves.back().FileName, "Ann 012 (autosave).sav");
     ASSERT_EQ(AutoSaves.size(), 13u);
 
     const TTimeStamp bobTime = AutoSaves[0].Time;
+    NextMinute();
     ASSERT_TRUE(WriteAutoSave()); // twelve: the oldest of Ann's is written again under its own name
     JoinSaveWriter();
     EXPECT_EQ(AutoSaves.size(), 13u);
