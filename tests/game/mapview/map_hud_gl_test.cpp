@@ -264,10 +264,10 @@ TEST_F(MapHudFullGl, ATownsPlateShowsItsGroundAndNameWhenNoCoatIsDrawnBeforeIt) 
     for (int32_t y = py + 2; y < py + 26; ++y)
         for (int32_t x = px - 70; x < px + 70; ++x) {
             const uint32_t rgb = ReadRgb(*MainRender, frame, x, y);
-            ground += Brightness(rgb) < Brightness(MapColour) - 20 ? 1 : 0; // the dark red ground
+            ground += (rgb >> 8 & 0xFF) + 15 < (MapColour >> 8 & 0xFF) ? 1 : 0; // the red ground
             ink += x >= left && x < left + plate.Width && Brightness(rgb) < 12 ? 1 : 0;
         }
-    EXPECT_GT(ground, 500) << "the plate shows no ground";
+    EXPECT_GT(ground, 1500) << "the plate shows no ground"; // of 24 x 140 points inside the plate
     EXPECT_GT(ink, 20) << "the plate shows no name";
     ResetMapScene();
     ResetCampaignState();
