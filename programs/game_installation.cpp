@@ -13,7 +13,6 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/army_rules.h"
-#include "game/core/game_texts.h"
 #include "game/mapview/assault_window.h"
 #include "game/mapview/battle_window_common.h"
 #include "game/mapview/event_window.h"
@@ -70,21 +69,6 @@ void InstallGameProgram() {
     InstallMapViewLinks();
     InstallEventLog();
     InstallShellStoryLinks();
-    // The menus' and hints' interface texts: a key of section "Texts" or "Hints" in the language; the
-    // section the other readers expect is selected again afterwards.
-    InterfaceText = [](std::string_view section, std::string_view key) {
-        std::u16string text;
-        if (TextsIni.SelectSection(section))
-            GetLocalizedText(TextsIni, key, text);
-        TextsIni.SelectSection("Texts");
-        return text;
-    };
-    InterfaceTextKnown = [](std::string_view section, std::string_view key) {
-        std::u16string text;
-        const bool known = TextsIni.SelectSection(section) && GetLocalizedText(TextsIni, key, text);
-        TextsIni.SelectSection("Texts");
-        return known;
-    };
     InstallTutorialLinks();
     InstallGameOptions();
     InstallMapScreenServices();

@@ -65,11 +65,6 @@ bool OnMap(int32_t x, int32_t z) {
     return x >= 0 && z >= 0 && x < MapCellStride() && z < MapCellStride();
 }
 
-// The building number of a cell, 0 when none or off the grid.
-int32_t BuildingAt(int32_t x, int32_t z) {
-    return OnMap(x, z) ? MapCellAt(x, z).Building : 0;
-}
-
 int32_t ModelTypeOf(int32_t building) {
     return building >= 1 && building <= MapBuildings.Count ? MapBuildings[building].ModelType : -1;
 }
@@ -173,7 +168,7 @@ TArenaKind AdjustForSettlements(TArenaKind kind, int32_t x, int32_t z) {
             PF_Distance(x, z, MapBuildings[b].CellX, MapBuildings[b].CellZ) < 64)
             kind = TArenaKind::PlainTown;
     for (const auto& o : RingOffsets) {
-        const int32_t k = BuildingKindOf(BuildingAt(x + 2 * o[0], z + 2 * o[1]));
+        const int32_t k = BuildingKindOf(MapCellBuilding(x + 2 * o[0], z + 2 * o[1]));
         if (k == bkVillage || k == bkFarm)
             kind = TArenaKind::PlainVillage;
     }

@@ -23,8 +23,8 @@ void NoBox(std::string_view, std::string_view) {}
 void NoArmy(int32_t) {}
 void NoStep() {}
 
-constexpr TCampaignView DefaultView{NoResize, FindScenarioTextFile, NoLog, NotRunning, NoBox, NoArmy, NoArmy,
-                                    NoStep,   RandomizeSeed};
+constexpr TCampaignView DefaultView{
+    NoResize, FindScenarioTextFile, NoLog, NotRunning, NoBox, NoArmy, NoArmy, NoArmy, NoStep, RandomizeSeed};
 
 } // namespace
 

@@ -24,6 +24,8 @@ struct TCampaignView {
     void (*ShowMessageBox)(std::string_view text, std::string_view caption);
     // Creates or refreshes an army's model on the map.
     void (*UpdateArmyModel)(int32_t army);
+    // Asks the map view to rebuild an army's model and marker with its next frame.
+    void (*MarkArmyRedraw)(int32_t army);
     // Resizes the map view's army render states.
     void (*SetMapArmyRenderCount)(int32_t count);
     // One step of the scenario loading screen's progress.

@@ -63,6 +63,12 @@ TMapCell& MapCellOf(int32_t cell) {
     return MapCellAt(static_cast<int32_t>(packed & 0xFFFFu), static_cast<int32_t>(packed >> 16));
 }
 
+int32_t MapCellBuilding(int32_t column, int32_t row) {
+    if (!cells || column < 0 || column >= stride || row < 0 || row >= stride)
+        return 0;
+    return MapCellAt(column, row).Building;
+}
+
 void ClearMapCells() {
     FreeMapCells();
 }

@@ -1,7 +1,8 @@
 // The map grid MapCells that the map view builds and the campaign walks on (its storage is the
 // campaign's: one block of (N + 1) x (N + 1) cells for the scenario's N, indexed [x][z]), and what the
-// campaign's movement and path grid take from the map view besides: the ground point under a position, the
-// rebuild of the terrain blocks, the visibility of map objects and the army the hero's route leads to.
+// campaign's movement, path grid and story events take from the map view besides: the ground point under a
+// position, the rebuild of the terrain blocks, the visibility of map objects and the army the hero's route
+// leads to.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,8 @@ void SizeMapCells(int32_t n);
 TMapCell& MapCellAt(int32_t x, int32_t z);
 // The cell of a packed cell (column low, row high).
 TMapCell& MapCellOf(int32_t cell);
+// The building the grid records on cell (column, row); 0 when none, off the grid or before any grid.
+int32_t MapCellBuilding(int32_t column, int32_t row);
 // Every cell back to zero: the block is given back and its size forgotten, as FreeMapCells does (the
 // next map sizes its own).
 void ClearMapCells();

@@ -8,11 +8,11 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_actions_internal.h"
 #include "game/campaign/story_events.h"
-#include "game/campaign/story_seams.h"
 #include "game/core/content_module.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
@@ -261,7 +261,7 @@ void Teleport(const TEventResult& r) {
         hero.X = p.X, hero.Y = p.Y, hero.Z = p.Z;
         hero.CellX = static_cast<uint16_t>(p.CellX);
         hero.CellZ = static_cast<uint16_t>(p.CellZ);
-        hero.Building = StoryNeighbours.MapCellBuilding(p.CellX, p.CellZ);
+        hero.Building = MapCellBuilding(p.CellX, p.CellZ);
     } else {
         return;
     }

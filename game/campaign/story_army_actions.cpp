@@ -7,11 +7,11 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_actions_internal.h"
 #include "game/campaign/story_events.h"
-#include "game/campaign/story_seams.h"
 #include "game/core/army_rules.h"
 #include "game/core/content_keywords.h"
 #include "game/core/items.h"
@@ -234,7 +234,7 @@ void Activate(int32_t a, const TEventResult& r) {
                 ? 1
                 : 0;
     RequestReplanning(a, 5);
-    StoryNeighbours.MarkArmyRedraw(a);
+    CampaignView.MarkArmyRedraw(a);
     AddEventFollowUp(fuArmyChanged, fcArmy, a);
 }
 
@@ -249,7 +249,7 @@ void Deactivate(int32_t a) {
     }
     if (ContactArmy == a)
         ContactArmy = 0;
-    StoryNeighbours.MarkArmyRedraw(a);
+    CampaignView.MarkArmyRedraw(a);
     AddEventFollowUp(fuArmyChanged, fcArmy, a);
 }
 
@@ -343,14 +343,15 @@ void Move(int32_t a, const TEventResult& r) {
         }
         m.CellX = static_cast<uint16_t>(column);
         m.CellZ = static_cast<uint16_t>(row);
-        float position[3] = {static_cast<float>(column), m.Y, static_cast<float>(row)};
-        StoryNeighbours.GetGroundPoint(position);
-        m.X = position[0], m.Y = position[1], m.Z = position[2];
+        // On the ground itself, never on a water surface.
+        const TGroundPoint ground =
+            MapViewLink.GetGroundPoint({static_cast<float>(column), m.Y, static_cast<float>(row)}, true);
+        m.X = ground.X, m.Y = ground.Y, m.Z = ground.Z;
     }
     if (m.Active == 0)
         return;
     RequestReplanning(a, 5);
-    const int32_t b = StoryNeighbours.MapCellBuilding(m.CellX, m.CellZ);
+    const int32_t b = MapCellBuilding(m.CellX, m.CellZ);
     m.AtBuilding = b != m.Building ? 1 : 0;
     m.Building = b;
     AddEventFollowUp(fuArmyChanged, fcArmy, a);
@@ -385,7 +386,7 @@ void RunUnitResult(const TEventResult& r) {
     UpdateArmySummary(a);
     if (a <= MapArmyCount) {
         RecalcArmySupport(a, -1);
-        StoryNeighbours.MarkArmyRedraw(a);
+        CampaignView.MarkArmyRedraw(a);
         AddEventFollowUp(fuArmyChanged, fcArmy, a);
     }
 }

@@ -4,7 +4,6 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
-#include "game/campaign/story_seams.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
 

@@ -264,10 +264,6 @@ void NoHandler(TGUI_Object* sender) {
     EventNoClick();
 }
 
-std::u16string InterfaceText(std::string_view key) {
-    return BattleWindowText(key);
-}
-
 // The widget made by this window and registered with it.
 template <typename T> T* OwnedWidget(TGUI_GraphicWindow& w, T* widget, std::string_view name) {
     widget->Visible = false;
@@ -505,7 +501,7 @@ void ShowEventPage(int32_t page) {
         list.Clear();
         if (choices) {
             if (EventChoiceCaption != nullptr)
-                EventChoiceCaption->SetText(InterfaceText("EventChoice"));
+                EventChoiceCaption->SetText(BattleWindowText("EventChoice"));
             height += 38;
             list.HMargin = EventListMargin;
             list.VMargin = 0;
@@ -802,7 +798,7 @@ void CreateEventWindow() {
     if (font >= 0)
         EventChoiceCaption->SetFont(font);
     EventChoiceCaption->SetBlending(TTextBlending::Darkening);
-    EventChoiceCaption->SetText(InterfaceText("EventChoice"));
+    EventChoiceCaption->SetText(BattleWindowText("EventChoice"));
 
     EventTextList = OwnedWidget(w, new TGUI_StringList(MainRender, TextRows), "l_Text");
     EventTextList->SetLineSpacing(-1, ListLineFactor);

@@ -100,10 +100,6 @@ std::u16string Wide(std::string_view s) {
     return NarrowToWide(s);
 }
 
-std::u16string Text(std::string_view section, std::string_view key) {
-    return InterfaceText != nullptr ? InterfaceText(section, key) : std::u16string();
-}
-
 template <class T> T* Find(TGUI_GraphicWindow& w, std::string_view name) {
     return dynamic_cast<T*>(w.FindObject(name));
 }
@@ -331,7 +327,7 @@ void WireMapHudControls() {
     Wire(p.CompanionsOpen, 11, CompanionsOpenClick, nullptr);
     Wire(p.CompanionsClose, 12, CompanionsCloseClick, nullptr);
     if (p.Companions != nullptr)
-        p.Companions->SetText(Text("Texts", "Companions"));
+        p.Companions->SetText(InterfaceText("Texts", "Companions"));
     for (TGUI_Label* counter : {p.Gold, p.Income, p.Castles, p.Units, p.Units2})
         if (counter != nullptr)
             counter->OnEnter = ShowResourcePanelHint;
@@ -679,7 +675,7 @@ int32_t PaidInto(int32_t b) {
 }
 
 void AddTreasuryRows(std::vector<TResourceHintRow>& rows) {
-    rows.push_back({Text("Texts", "MapTreasure"), u"", true, 0, 3});
+    rows.push_back({InterfaceText("Texts", "MapTreasure"), u"", true, 0, 3});
     std::vector<bool> listed(static_cast<size_t>(MapBuildings.Count) + 1, false);
     for (int32_t t = 1; t <= MapBuildings.Count; ++t) {
         if (!HeroBuilding(t) || !Treasury(t))
@@ -726,7 +722,7 @@ void AddCostRows(std::vector<TResourceHintRow>& rows, const TMapArmy& hero) {
         if (!paid && extra <= 0)
             continue;
         if (!title) {
-            rows.push_back({Text("Texts", "MapCosts"), u"", true, 0, 3});
+            rows.push_back({InterfaceText("Texts", "MapCosts"), u"", true, 0, 3});
             title = true;
         }
         const int32_t upkeep = (paid ? GetUnitMaintenance(u, false) : 0) + extra;
@@ -746,8 +742,8 @@ std::vector<TResourceHintRow> ResourceHintRows() {
         return l != nullptr ? l->GetText() : fallback;
     };
     const TMapInterfacePanels& p = MapInterfacePanels;
-    rows.push_back(
-        {Text("Texts", "MapGold") + u" " + label(p.Gold, Wide(IntToText(hero.Gold))), u"", false, 0, 3});
+    rows.push_back({InterfaceText("Texts", "MapGold") + u" " + label(p.Gold, Wide(IntToText(hero.Gold))), u"",
+                    false, 0, 3});
     if (MapStoryHeader.EconomyPreRun != 0) {
         AddTreasuryRows(rows);
     } else {
@@ -759,14 +755,15 @@ std::vector<TResourceHintRow> ResourceHintRows() {
                                 u"+" + Wide(IntToText(MapBuildings[b].Income * percent / 100)), false, 0, 0});
     }
     AddCostRows(rows, hero);
-    rows.push_back({Text("Texts", "MapCastles") + u" " + label(p.Castles, Wide(IntToText(hero.CastleCount))),
+    rows.push_back(
+        {InterfaceText("Texts", "MapCastles") + u" " + label(p.Castles, Wide(IntToText(hero.CastleCount))),
+         u"", true, 0, 3});
+    rows.push_back({InterfaceText("Texts", "MapPersonages") + u" " + label(p.Units, FormatArmySizeText()),
+                    u"", true, 0, 0});
+    rows.push_back({InterfaceText("Texts", "MapMercenaries") + u" " + Wide(IntToText(hero.ClassCounts[1])),
                     u"", true, 0, 3});
-    rows.push_back(
-        {Text("Texts", "MapPersonages") + u" " + label(p.Units, FormatArmySizeText()), u"", true, 0, 0});
-    rows.push_back(
-        {Text("Texts", "MapMercenaries") + u" " + Wide(IntToText(hero.ClassCounts[1])), u"", true, 0, 3});
-    rows.push_back(
-        {Text("Texts", "MapFollowers") + u" " + Wide(IntToText(hero.ClassCounts[2])), u"", true, 0, 3});
+    rows.push_back({InterfaceText("Texts", "MapFollowers") + u" " + Wide(IntToText(hero.ClassCounts[2])), u"",
+                    true, 0, 3});
     return rows;
 }
 
@@ -801,7 +798,7 @@ void CreateMiniMapScroll() {
     Scroll.Title = title.get();
     MadeWidgets.push_back(std::move(title));
     window->AddObject(Scroll.Title, "", pmNone);
-    Scroll.Title->SetText(Text("Texts", "MiniMapScrollTitle"));
+    Scroll.Title->SetText(InterfaceText("Texts", "MiniMapScrollTitle"));
     auto toggle = std::make_unique<TGUI_CheckBox>(window->Render);
     Scroll.Toggle = toggle.get();
     MadeWidgets.push_back(std::move(toggle));

@@ -23,8 +23,7 @@ THint* SharedMapHint() {
 } // namespace
 
 void ShowMapControlHint(TGUI_Object* control, int32_t number) {
-    const std::u16string text =
-        InterfaceText != nullptr ? InterfaceText("Hints", "MapButton" + std::to_string(number)) : u"";
+    const std::u16string text = InterfaceText("Hints", "MapButton" + std::to_string(number));
     THint& hint = *SharedMapHint();
     ClearHint(hint, 1, 0);
     SetHintOwner(hint, HintHideOffOwner, HintShowOnOwner, nullptr, 1, control);

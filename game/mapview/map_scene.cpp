@@ -6,7 +6,6 @@
 #include "game/campaign/map_cells.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
-#include "game/campaign/story_seams.h"
 #include "game/core/personage.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/landscape_resources.h"
@@ -576,7 +575,7 @@ void InstallMapSceneLinks() {
     CampaignView.UpdateArmyModel = UpdateArmyModel;
     CampaignView.SetMapArmyRenderCount = SetMapArmyRenderCount;
     MapViewLink.SetObjectGroupVisible = SetObjectGroupVisible;
-    StoryNeighbours.MarkArmyRedraw = MarkArmyRedraw;
+    CampaignView.MarkArmyRedraw = MarkArmyRedraw;
     // A load runs on the scenario loader's thread; the old map's device objects go on the main thread.
     SavedGameView.ClearMapArmies = [] { RunOnMainThread([] { ClearMapArmies(true); }); };
     SavedGameView.ClearMapScene = [] { RunOnMainThread(ClearMapScene); };

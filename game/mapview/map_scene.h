@@ -79,8 +79,7 @@ void SetObjectGroupVisible(int32_t object, bool visible);
 // Selects the "MAIN" pass of "MAP" after a saved game's scene was rebuilt.
 void SelectMainPass();
 
-// Puts the procedures above into the campaign's seams (CampaignView, MapViewLink, StoryNeighbours,
-// SavedGameView).
+// Puts the procedures above into the campaign's seams (CampaignView, MapViewLink, SavedGameView).
 void InstallMapSceneLinks();
 
 void ResetMapScene();

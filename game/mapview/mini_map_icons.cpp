@@ -168,10 +168,6 @@ int32_t Scene() {
     return MapWindow != nullptr ? MapWindow->Scene : -1;
 }
 
-std::u16string HintText(const char* key) {
-    return InterfaceText != nullptr ? InterfaceText("Hints", key) : std::u16string();
-}
-
 bool* LayerOf(int32_t tag) {
     switch (tag) {
     case 1:
@@ -198,7 +194,7 @@ void ShowLayerHint(TGUI_Object* box) {
     THint& hint = SharedHint();
     SetHintOwner(hint, HintHideOffOwner, HintShowOnOwner, nullptr, 2, box);
     ClearHint(hint, 4, 0);
-    ShowTextHint(hint, HintText(keys[box->Tag - 1][*layer ? 1 : 0]), HintFont());
+    ShowTextHint(hint, InterfaceText("Hints", keys[box->Tag - 1][*layer ? 1 : 0]), HintFont());
 }
 
 void ZoomButton(TGUI_Object* sender) {

@@ -89,10 +89,6 @@ void SetVar(std::string_view name, int64_t value) {
         BuildingWindow->SetVariableInt(name, value, true);
 }
 
-std::u16string Text(std::string_view section, std::string_view key) {
-    return InterfaceText != nullptr ? InterfaceText(section, key) : std::u16string();
-}
-
 int32_t MinuteOfDay() {
     return static_cast<int32_t>((MapTime / TicksPerMinute) % 1440);
 }
@@ -152,7 +148,7 @@ void FillActionRowTexts(int32_t row, const TActionRow& r) {
     if (r.State == RowHidden || r.Keys[0].empty())
         return;
     const int32_t font19 = UIFonts[27], font15 = UIFonts[25], font11 = UIFonts[23];
-    auto text = [](const std::string& key) { return Text("Texts", key); };
+    auto text = [](const std::string& key) { return InterfaceText("Texts", key); };
     std::u16string second = text(r.Keys[1]);
     if (r.Kind == ActionTreatOne && r.HasEntry && !MapArmies.empty())
         second = ReplaceAllWide(second, u"%%", PersInfoName(ArmyUnit(PlayerArmyIndex, r.Parameter)));
@@ -201,7 +197,7 @@ void ExitClick(TGUI_Object*) {
 }
 
 void ButtonHint(TGUI_Object* sender) {
-    ShowHintTextAt(Text("Hints", "BuildingButtonHint" + std::to_string(sender->Tag)), sender);
+    ShowHintTextAt(InterfaceText("Hints", "BuildingButtonHint" + std::to_string(sender->Tag)), sender);
 }
 
 void EnablePanel(std::unique_ptr<TArmyPanel>& panel, bool on) {
@@ -318,7 +314,7 @@ void OpeningMoveEnds(TGUI_Window* window) {
         SetCaption("c_Name", StripComment(MapBuildingTexts[b].Title));
         ShowDescription(StripComment(MapBuildingTexts[b].Subtitle));
     }
-    SetCaption("c_Army", Text("Texts", "YouArmy"));
+    SetCaption("c_Army", InterfaceText("Texts", "YouArmy"));
     ChooseDefaultBuildingTab();
     TGUI_Window::RequestState(window, GUI_STATE_ACTIVE);
     PlayWindowSound(true);
@@ -907,7 +903,7 @@ std::u16string HireRefusalHint(int32_t recruitSlot) {
     if (recruitSlot < 1 || recruitSlot > 9)
         return {};
     const std::string_view key = HireRefusalKey(BuildingWin.HireCodes[static_cast<size_t>(recruitSlot)]);
-    return key.empty() ? std::u16string() : Text("Hints", key);
+    return key.empty() ? std::u16string() : InterfaceText("Hints", key);
 }
 
 void ScrollHireSlotsByWheel(int32_t wheel) {

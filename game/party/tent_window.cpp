@@ -980,7 +980,7 @@ void TentPageClick(TGUI_Object* sender) {
 
 std::u16string TreeDisabledHintText() {
     const int32_t slot = CurrentArmySlot();
-    if (slot <= 1 || !HasHeroArmy() || InterfaceText == nullptr)
+    if (slot <= 1 || !HasHeroArmy())
         return {};
     const int32_t tree = Tent.MemberTrees[static_cast<size_t>(slot)];
     if (tree >= 0 && static_cast<size_t>(tree) < UnitTrees.size() &&

@@ -296,6 +296,7 @@ void ResetLoadingThread() {
     ScreenCreators = {};
     MonthNames = {};
     ProfileName.clear();
+    TextsIni.Clear();
     std::lock_guard lock(loadingErrorLock);
     loadingError.clear();
 }

@@ -163,8 +163,8 @@ void FinishGame();
 // The program's main block; the process's exit status.
 int GameMain(int argc, char** argv);
 
-// Test support: the thread joined, its state, error, content procedure and the screen creators back to
-// the start.
+// Test support: the thread joined, its state, error, content procedure, the screen creators and the
+// interface texts back to the start.
 void ResetLoadingThread();
 // Test support: the above, the texts and the loading window.
 void ResetGameStart();

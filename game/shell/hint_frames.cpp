@@ -6,7 +6,9 @@
 #include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "engine/text.h"
+#include "game/core/game_texts.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_drawing.h"
@@ -23,17 +25,20 @@
 std::deque<THint> HintSlots;
 uint32_t NoticeCount = 0;
 
-namespace {
-
-std::u16string NoText(std::string_view, std::string_view) {
-    return {};
+std::u16string InterfaceText(std::string_view section, std::string_view key) {
+    std::u16string text;
+    if (TextsIni.SelectSection(section))
+        GetLocalizedText(TextsIni, key, text);
+    TextsIni.SelectSection("Texts");
+    return text;
 }
 
-bool NoKnownText(std::string_view, std::string_view) {
-    return false;
+bool InterfaceTextKnown(std::string_view section, std::string_view key) {
+    std::u16string text;
+    const bool known = TextsIni.SelectSection(section) && GetLocalizedText(TextsIni, key, text);
+    TextsIni.SelectSection("Texts");
+    return known;
 }
-
-} // namespace
 
 int32_t HintPicture(std::string_view name) {
     if (MainRender == nullptr)
@@ -155,9 +160,6 @@ void PreparePieces(THint& hint) {
 }
 
 } // namespace
-
-TInterfaceTextProc InterfaceText = NoText;
-TInterfaceTextKnownProc InterfaceTextKnown = NoKnownText;
 
 THintLine::THintLine() = default;
 THintLine::~THintLine() = default;
@@ -378,8 +380,6 @@ void ResetHintModule() {
         FreeLines(hint);
     HintSlots.clear();
     NoticeCount = 0;
-    InterfaceText = NoText;
-    InterfaceTextKnown = NoKnownText;
 }
 
 bool HintCursorPicture(int32_t& dx, int32_t& dy, int32_t& width, int32_t& height) {

@@ -6,7 +6,7 @@
 //
 // Every screen uses them, so they live in the shell, above gui/ and render/ (through the glue's sprites)
 // and game/core (texts). Their time is the shell's frame clock (GetTimeMs) and their pictures come from
-// the main renderer; the interface texts come through replaceable procedures that the game program fills.
+// the main renderer; the interface texts are read from the shell's TextsIni.
 #pragma once
 
 #include <cstdint>
@@ -153,14 +153,14 @@ void AddNoticeHint(std::u16string_view text, TGUI_Object* anchor, uint8_t arrow)
 void ShowBuildingCaptureNotice(std::u16string_view buildingText, std::u16string_view armyText, int32_t kind,
                                TGUI_Object* anchor);
 
-// ---- Replaceable procedures ----
+// ---- The interface texts (TextsIni, game_start.h) ----
 
-// The interface text of a key in section "Texts" or "Hints" in the current language; empty until set.
-using TInterfaceTextProc = std::u16string (*)(std::string_view section, std::string_view key);
-extern TInterfaceTextProc InterfaceText;
-// Whether the interface texts hold the key in that section at all (an empty value counts); false until set.
-using TInterfaceTextKnownProc = bool (*)(std::string_view section, std::string_view key);
-extern TInterfaceTextKnownProc InterfaceTextKnown;
+// The text of a key in section "Texts" or "Hints" in the current language, else English; empty when the
+// section or the key is missing or its value is empty. Section "Texts" is selected again afterwards, as
+// the texts' other readers expect.
+std::u16string InterfaceText(std::string_view section, std::string_view key);
+// Whether the interface texts hold the key in that section at all (an empty value counts).
+bool InterfaceTextKnown(std::string_view section, std::string_view key);
 
 // How a frame piece is turned.
 enum class THintPieceShape : uint8_t { AsDrawn, FlipVertical, FlipHorizontal, FlipBoth, TurnLeft, TurnRight };

@@ -17,7 +17,6 @@
 namespace hint_fixture {
 
 uint32_t Now = 1000;
-std::map<std::string, std::u16string> Texts;
 
 namespace {
 
@@ -26,13 +25,6 @@ TickSource previousTicks = nullptr;
 
 uint32_t Ticks() {
     return Now;
-}
-
-std::u16string Text(std::string_view section, std::string_view key) {
-    auto it = Texts.find(std::string(section) + "/" + std::string(key));
-    if (it != Texts.end())
-        return it->second;
-    return u"<" + std::u16string(key.begin(), key.end()) + u">";
 }
 
 // The corner of the quad's bounding box where a vertex lies: bit 1 right, bit 2 bottom.
@@ -62,13 +54,11 @@ void Install() {
     UIFonts[25] = Font;
     GuiWidth = 640;
     GuiHeight = 480;
-    Texts.clear();
     Now = 1000;
     const TickSource previous = SetTickSource(Ticks);
     if (previous != Ticks)
         previousTicks = previous;
     ResetGameClock();
-    InterfaceText = Text;
 }
 
 void Uninstall() {

@@ -1,12 +1,11 @@
 // The hint frames on the recording renderer: the interface's pictures (interface_pictures.h), the hint
-// font, a tick source under the game clock (the shell's frame clock, which the hints read), and
-// interface texts from a table.
+// font and a tick source under the game clock (the shell's frame clock, which the hints read). The texts
+// the hints show are the shell's interface texts (interface_texts.h).
 #pragma once
 
 #include "tests/support/interface_pictures.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 namespace hint_fixture {
@@ -22,7 +21,7 @@ constexpr int32_t GlyphAdvance = 4;
 constexpr int32_t LineHeight = 16;
 
 // Installs the drawing on the recording device (recorded_drawing, unless the test has a renderer there
-// already), the pictures, the clock and the texts; the hint font is UIFonts[25]; the GUI space is
+// already), the pictures and the clock; the hint font is UIFonts[25]; the GUI space is
 // 640 x 480.
 void Install();
 // Puts the hint module, the drawing, the clock and the render glue back.
@@ -34,7 +33,5 @@ extern uint32_t Now;
 // "FlipBoth", "TurnLeft" or "TurnRight", then " LxT" (the picture's length and thickness as shown) when
 // that is not the picture's own size, and " alpha A" when the alpha is not 255.
 std::string ShapeOf(int32_t sprite);
-// "Section/Key" -> text; a key that is missing reads as "<Key>".
-extern std::map<std::string, std::u16string> Texts;
 
 } // namespace hint_fixture

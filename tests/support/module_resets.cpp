@@ -40,7 +40,6 @@
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
-#include "game/campaign/story_seams.h"
 #include "game/campaign/target_choice.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/campaign_services.h"
@@ -254,7 +253,6 @@
 [[gnu::weak]] void ResetCampaignClock();
 [[gnu::weak]] void ResetAssaultParameters();
 [[gnu::weak]] void ResetArmyMovement();
-[[gnu::weak]] void ResetStoryNeighbours();
 [[gnu::weak]] void ResetCampaignAIGuard();
 [[gnu::weak]] void ResetCampaignSeams();
 
@@ -440,7 +438,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetCampaignClock),
     VELMORA_MODULE_RESET(ResetAssaultParameters),
     VELMORA_MODULE_RESET(ResetArmyMovement),
-    VELMORA_MODULE_RESET(ResetStoryNeighbours),
     VELMORA_MODULE_RESET(ResetCampaignAIGuard),
     VELMORA_MODULE_RESET(ResetCampaignSeams),
     // game/core/

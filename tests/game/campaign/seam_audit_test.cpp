@@ -1,9 +1,9 @@
 // The replaceable procedures of the campaign, as a program runs them after InstallCampaignRoutines: every
-// entry of every table either does what the routine of its owning library does, on a small world with the
-// real unit rules, or is installed by the menus (their installs, as the game program calls them), or stands
-// for the map view or the game shell, whose installs this test does not run (listed by name below: the map
-// view's installation, map_view_install.h, and the game program fill them). A new entry changes a table's
-// size and fails the size checks until it is audited here.
+// entry of every table either points at the routine of its owning library, or is installed by the menus
+// (their installs, as the game program calls them), or stands for the map view or the game shell, whose
+// installs this test does not run (listed by name below: the map view's installation, map_view_install.h,
+// and the game program fill them). A new entry changes a table's size and fails the size checks until it is
+// audited here.
 #include "engine/game_clock.h"
 #include "game/battle/menus_seam.h"
 #include "game/campaign/ai_rules.h"
@@ -21,7 +21,6 @@
 #include "game/campaign/path_grid.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
-#include "game/campaign/story_seams.h"
 #include "game/core/army_rules.h"
 #include "game/core/campaign_services.h"
 #include "game/core/content_graphics.h"
@@ -44,7 +43,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -55,8 +53,7 @@ namespace {
 template <class T> constexpr size_t Entries() {
     return sizeof(T) / sizeof(void (*)());
 }
-static_assert(Entries<TCampaignView>() == 9);
-static_assert(Entries<TStoryNeighbours>() == 3);
+static_assert(Entries<TCampaignView>() == 10);
 static_assert(Entries<TSavedGameView>() == 13);
 static_assert(Entries<TMapViewLink>() == 3);
 static_assert(Entries<TCampaignAIReport>() == 2);
@@ -74,7 +71,7 @@ static_assert(ScreenCreatorCount == 30);
 const std::set<std::string> FilledElsewhere = {
     // The map view.
     "CampaignView.ResizeMapSceneObjectLists", "CampaignView.UpdateArmyModel",
-    "CampaignView.SetMapArmyRenderCount", "StoryNeighbours.MarkArmyRedraw", "MapViewLink.GetGroundPoint",
+    "CampaignView.SetMapArmyRenderCount", "CampaignView.MarkArmyRedraw", "MapViewLink.GetGroundPoint",
     "MapViewLink.RebuildTerrainBlocks", "MapViewLink.SetObjectGroupVisible", "SavedGameView.GetMapViewState",
     "SavedGameView.SetMapViewState", "SavedGameView.ClearMapArmies", "SavedGameView.ClearMapScene",
     "SavedGameView.BuildMapScene", "SavedGameView.CreateMapObjects", "SavedGameView.CreateArmyObjects",
@@ -85,31 +82,6 @@ const std::set<std::string> FilledElsewhere = {
     // itself, programs/campaign_reports.cpp).
     "CampaignView.InterfaceRunning", "CampaignView.ShowMessageBox", "CampaignAIReport.Windowed",
     "CampaignAIReport.ShowCursor", "SavedGameView.ReportSaveFailure"};
-
-template <class T> T Val(T value) {
-    return value;
-}
-
-// The campaign tables a procedure may change, kept to run the entry and the real routine from the same
-// start.
-struct TSaved {
-    std::vector<TMapArmy> Armies = MapArmies;
-    std::vector<TArmyRoster> Units = ArmyUnits;
-    std::vector<TIntArray> Items = ArmyItems;
-    std::vector<TBuildingState> Buildings = BuildingStates;
-    std::vector<std::vector<TArmyRelation>> Relations = RelationMatrix;
-    int64_t Time = MapTime;
-    uint32_t Seed = GetRandomSeed();
-    void Restore() const {
-        SetRandomSeed(Seed);
-        MapArmies = Armies;
-        ArmyUnits = Units;
-        ArmyItems = Items;
-        BuildingStates = Buildings;
-        RelationMatrix = Relations;
-        MapTime = Time;
-    }
-};
 
 // Hero 0, field armies 1 and 2, one building whose garrison is army 3; unit types from the unit rules'
 // fixtures, a sword for sale.
@@ -169,7 +141,6 @@ protected:
         ResetAIOptions();
         ResetCampaignSetup();
         ResetCampaignSeams();
-        ResetStoryNeighbours();
         ResetSavedGame();
         ResetMapViewLink();
         ResetBattleSidesCampaign();
@@ -177,22 +148,6 @@ protected:
         ResetScenarioModule();
     }
 
-    // The entry and the real routine run from the same state give the same result and leave the same
-    // campaign behind.
-    void Same(const std::string& name, const std::function<int64_t()>& entry,
-              const std::function<int64_t()>& real) {
-        EXPECT_EQ(FilledElsewhere.count(name), 0u) << name;
-        audited.insert(name);
-        const TSaved saved;
-        const int64_t a = entry();
-        const uint32_t afterEntry = CampaignDigest();
-        saved.Restore();
-        const int64_t b = real();
-        const uint32_t afterReal = CampaignDigest();
-        saved.Restore();
-        EXPECT_EQ(a, b) << name;
-        EXPECT_EQ(afterEntry, afterReal) << name;
-    }
     template <class P> void SamePointer(const std::string& name, P entry, std::type_identity_t<P> real) {
         EXPECT_EQ(FilledElsewhere.count(name), 0u) << name;
         audited.insert(name);
@@ -209,24 +164,6 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     // The campaign set-up's view.
     SamePointer("CampaignView.FindLocalizedFile", CampaignView.FindLocalizedFile, &FindScenarioTextFile);
     SamePointer("CampaignView.SeedNewCampaign", CampaignView.SeedNewCampaign, &RandomizeSeed);
-    // The story events' neighbours. The map grid records building 1 on a cell away from the building's
-    // own position; the ground point is the map view's.
-    MapCellAt(50, 60).Building = 1;
-    Same(
-        "StoryNeighbours.MapCellBuilding", [] { return StoryNeighbours.MapCellBuilding(50, 60); },
-        [] { return MapCellAt(50, 60).Building; });
-    Same(
-        "StoryNeighbours.GetGroundPoint",
-        [] {
-            float p[3] = {3, 9, 4};
-            StoryNeighbours.GetGroundPoint(p);
-            return static_cast<int64_t>(p[0] * 1e6f + p[1] * 1e3f + p[2]);
-        },
-        [] {
-            const TGroundPoint g = MapViewLink.GetGroundPoint({3, 9, 4}, true);
-            return static_cast<int64_t>(g.X * 1e6f + g.Y * 1e3f + g.Z);
-        });
-
     // The menus' entries, as the game program installs them: the event log, the tutorials, the options and
     // the loading screen.
     InstallEventLog();
@@ -282,8 +219,7 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     }
 
     // Every entry is either audited above or listed as filled elsewhere.
-    const size_t entries = Entries<TCampaignView>() + Entries<TStoryNeighbours>() +
-                           Entries<TSavedGameView>() + Entries<TMapViewLink>() +
+    const size_t entries = Entries<TCampaignView>() + Entries<TSavedGameView>() + Entries<TMapViewLink>() +
                            Entries<TCampaignAIReport>() + Entries<TBattleMenuOptions>() +
                            1; // CampaignDifficulty
     EXPECT_EQ(audited.size() + FilledElsewhere.size(), entries);

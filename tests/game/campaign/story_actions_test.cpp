@@ -380,6 +380,72 @@ TEST_F(StoryArmyActions, AMoveNextToAnArmyTakesTheLastOpenNearCellOfThePathGrid)
     }
 }
 
+// A hero teleported to a map point, or an army moved to one, is inside the building the map grid records
+// on the point's cell, and an army that was not there before has just arrived.
+TEST_F(StoryArmyActions, AMoveOrTeleportToAPointTakesTheBuildingOfItsCell) {
+    struct Case {
+        const char* name;
+        int32_t army;
+        TEventResult result;
+        int32_t building, atBuilding;
+    } cases[] = {
+        {"the hero onto the keep's cell", 0, Rec(rkHero, THeroResultForm::Teleport, 6, 0, 0, 2), 3, -1},
+        {"the hero onto open ground", 0, Rec(rkHero, THeroResultForm::Teleport, 7, 0, 0, 2), 0, -1},
+        {"an army onto the keep's cell", 2, Rec(rkArmy, TArmyResultForm::Move, 2, 6, 0, 0, 2), 3, 1},
+        {"an army already inside stays", 5, Rec(rkArmy, TArmyResultForm::Move, 5, 6, 0, 0, 2), 3, 0},
+        {"an army out of its building", 5, Rec(rkArmy, TArmyResultForm::Move, 5, 7, 0, 0, 2), 0, 1},
+        {"a building placed off its own cell counts where the grid has it", 2,
+         Rec(rkArmy, TArmyResultForm::Move, 2, 8, 0, 0, 2), 4, 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        PlaceBuilding(3, 30, 31);
+        PlaceBuilding(4, 90, 91);
+        MapBuildings[4].CellX = 12; // the grid holds building 4 on (90, 91) alone
+        PlacePoint(6, 30, 31);
+        PlacePoint(7, 70, 71);
+        PlacePoint(8, 90, 91);
+        MapArmy(0).Building = 2;
+        MapArmy(5).Building = 3;
+        Run(c.result);
+        const TMapArmy& m = MapArmy(c.army);
+        EXPECT_EQ(m.Building, c.building) << c.name;
+        if (c.atBuilding >= 0) {
+            EXPECT_EQ(m.AtBuilding, c.atBuilding) << c.name;
+        }
+    }
+}
+
+// A move next to an army stands the army on the map view's ground under its new cell, never on a water
+// surface.
+TEST_F(StoryArmyActions, AMoveNextToAnArmyStandsOnTheMapViewsGround) {
+    struct Asked {
+        float X = 0, Z = 0;
+        bool GroundOnly = false;
+        int32_t Calls = 0;
+    };
+    static Asked asked;
+    asked = {};
+    OpenGround();
+    PlaceArmy(4, 200, 200);
+    MapViewLink.GetGroundPoint = [](TGroundPoint p, bool groundOnly) {
+        asked = {p.X, p.Z, groundOnly, asked.Calls + 1};
+        return TGroundPoint{p.X + 0.25f, 7.5f, p.Z - 0.25f};
+    };
+    Run(Rec(rkArmy, TArmyResultForm::Move, 2, 4, 0, 0, 3));
+    ResetMapViewLink();
+    EXPECT_EQ(asked.Calls, 1);
+    EXPECT_TRUE(asked.GroundOnly);
+    EXPECT_FLOAT_EQ(asked.X, 200);
+    EXPECT_FLOAT_EQ(asked.Z, 197);
+    const TMapArmy& m = MapArmy(2);
+    EXPECT_FLOAT_EQ(m.X, 200.25f);
+    EXPECT_FLOAT_EQ(m.Y, 7.5f);
+    EXPECT_FLOAT_EQ(m.Z, 196.75f);
+    EXPECT_EQ(m.CellX, 200);
+    EXPECT_EQ(m.CellZ, 197);
+}
+
 TEST_F(StoryArmyActions, LossOfValuablesTakesWhatCostsSomethingButNotStandardItems) {
     Items[5].Cost = 10;
     Items[6].Cost = 0;

@@ -11,7 +11,6 @@
 #include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
-#include "game/campaign/story_seams.h"
 #include "tests/support/fakes/campaign_fakes.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 
@@ -41,7 +40,7 @@ inline int64_t At(int64_t day, int64_t hour, int64_t minute = 0) {
 
 class StoryWorld : public testing::Test {
 protected:
-    static constexpr int32_t Armies = 6, Buildings = 4, Points = 8;
+    static constexpr int32_t Armies = 6, Buildings = 4, Points = 8, GroundSize = 400;
 
     void SetUp() override {
         ResetAll();
@@ -85,7 +84,7 @@ protected:
         ResetCampaignSetup();
         FreeMapCells();
         ResetStoryEvents();
-        ResetStoryNeighbours();
+        ResetMapViewLink();
         ResetCampaignState();
         ResetCampaignClock();
         ResetScenarioModule();
@@ -125,10 +124,13 @@ protected:
     TStoryEvent& Event(int32_t e) { return StoryEventStarts[static_cast<size_t>(e)]; }
 
     // Open ground on a map of n cells, its path grid made over cells 128 .. n - 128 (the world has none
-    // until a test asks for it).
-    static void OpenGround(int32_t n = 400) {
+    // until a test asks for it); the buildings placed so far stay on their cells.
+    static void OpenGround(int32_t n = GroundSize) {
         SizeMapCells(n);
         FillMapCells(n, 10, 7);
+        for (int32_t b = 1; b <= MapBuildings.Count; ++b)
+            if (MapBuildings[b].CellX != 0 || MapBuildings[b].CellZ != 0)
+                MapCellAt(MapBuildings[b].CellX, MapBuildings[b].CellZ).Building = static_cast<uint16_t>(b);
         MapInitData.MapSize = n;
         ScenarioChanged = true;
         InitPathGrid();
@@ -140,11 +142,19 @@ protected:
         MapArmy(a).X = static_cast<float>(column);
         MapArmy(a).Z = static_cast<float>(row);
     }
+    // The building at (column, row), recorded on that cell of the map grid as the map view's grid records
+    // it (a grid of GroundSize without ground is made for it when there is none).
     static void PlaceBuilding(int32_t b, int32_t column, int32_t row) {
+        if (MapCellStride() == MapCellRow)
+            SizeMapCells(GroundSize);
+        TMapCell& old = MapCellAt(MapBuildings[b].CellX, MapBuildings[b].CellZ);
+        if (old.Building == b)
+            old.Building = 0;
         MapBuildings[b].CellX = static_cast<int16_t>(column);
         MapBuildings[b].CellZ = static_cast<int16_t>(row);
         MapBuildings[b].X = static_cast<float>(column);
         MapBuildings[b].Z = static_cast<float>(row);
+        MapCellAt(column, row).Building = static_cast<uint16_t>(b);
     }
     static void PlacePoint(int32_t p, int32_t column, int32_t row) {
         MapPoints[p].X = static_cast<float>(column);

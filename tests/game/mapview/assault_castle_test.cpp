@@ -19,7 +19,6 @@
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
-#include "game/campaign/story_seams.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/campaign_services.h"
 #include "game/core/content_module.h"
@@ -96,7 +95,6 @@ protected:
         ResetCampaignSetup();
         ResetScenarioModule();
         ResetCampaignSeams();
-        ResetStoryNeighbours();
         SetCampaignServices(nullptr);
         ResetAIOptions();
         ResetUnitTypeTables();

@@ -17,6 +17,7 @@
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
+#include "game/shell/game_start.h"
 #include "game/shell/hint_frames.h"
 #include "game/shell/presentation.h"
 #include "gui/gui.h"
@@ -28,6 +29,7 @@
 #include "render/screenshot.h"
 #include "render/textures.h"
 #include "tests/support/gl_interface_fixture.h"
+#include "tests/support/interface_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -319,8 +321,7 @@ uint32_t NoticeClock = 1000;
 TEST_F(MapHudFullGl, NoticesStandClearOfTheHudAndOfEachOther) {
     const TickSource savedTicks = SetTickSource([] { return NoticeClock; });
     ResetGameClock();
-    const TInterfaceTextProc savedText = InterfaceText;
-    InterfaceText = [](std::string_view, std::string_view) { return std::u16string(u"%% was taken by ##"); };
+    interface_texts::Set("Texts", "BuildingCaptured", u"%% was taken by ##");
     CreateHintSlots(12);
     processor.TopWindow = window.get();
     MapInterfaceVisible = true;
@@ -381,7 +382,7 @@ TEST_F(MapHudFullGl, NoticesStandClearOfTheHudAndOfEachOther) {
     ResetHintModule();
     SetTickSource(savedTicks);
     ResetGameClock();
-    InterfaceText = savedText;
+    TextsIni.Clear();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "gui/window_names.h"
 #include "render/render_device.h"
 #include "tests/support/hint_fixture.h"
+#include "tests/support/interface_texts.h"
 #include "tests/support/screen_driver.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,8 @@ protected:
         CreateHintSlots(12);
         ResetMapHud();
         ResetMapCameraInput();
-        hint_fixture::Texts["Hints/MapButton2"] = u"Journal";
-        hint_fixture::Texts["Hints/MapButton7"] = u"Pause";
+        interface_texts::Set("Hints", "MapButton2", u"Journal");
+        interface_texts::Set("Hints", "MapButton7", u"Pause");
     }
     void TearDown() override {
         ResetMapHud();
@@ -79,7 +80,7 @@ TEST_F(MapHudHints, APointerOnAHudButtonShowsItsHint) {
     EXPECT_EQ(Hint().State, HintShown);
 
     // A button whose text is missing shows nothing.
-    hint_fixture::Texts["Hints/MapButton3"] = u"";
+    interface_texts::Set("Hints", "MapButton3", u"");
     MoveTo(210, 110);
     RunFrame();
     EXPECT_EQ(Hint().Owner, pause);

@@ -22,6 +22,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
+#include "tests/support/interface_texts.h"
 #include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
@@ -51,16 +52,16 @@ protected:
                                                "September", "October",  "November", "December"};
         for (size_t k = 0; k < 12; ++k)
             MonthNames[k] = std::u16string(months[k], months[k] + std::char_traits<char>::length(months[k]));
-        savedText = InterfaceText;
-        InterfaceText = [](std::string_view, std::string_view key) {
-            return std::u16string(key.begin(), key.end());
-        };
+        // Each text the panels read is its own key, so a row shows which text it took.
+        for (std::string_view key : {"Companions", "MapTreasure", "MapCosts", "MapGold", "MapCastles",
+                                     "MapPersonages", "MapMercenaries", "MapFollowers", "MiniMapScrollTitle"})
+            interface_texts::Set("Texts", key, std::u16string(key.begin(), key.end()));
         savedPlateFont = UIFonts[25];
         UIFonts[25] = PlateFontIndex;
     }
     void TearDown() override {
         UIFonts[25] = savedPlateFont;
-        InterfaceText = savedText;
+        TextsIni.Clear();
         CoatIcons.clear();
         ResetMapHud();
         ResetMapCameraInput();
@@ -73,7 +74,6 @@ protected:
 
     static void SetMinutes(int64_t minutes) { MapTime = minutes * 10000; }
 
-    TInterfaceTextProc savedText = nullptr;
     int32_t savedPlateFont = -1;
 };
 

@@ -5,7 +5,6 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/saved_game.h"
-#include "game/campaign/story_seams.h"
 #include "render/main_thread_jobs.h"
 #include "tests/game/mapview/map_scene_fixture.h"
 
@@ -424,7 +423,7 @@ TEST_F(MapSceneTest, ArmyObjectsCountLoadingProgress) {
 TEST_F(MapSceneTest, SeamsReachTheSceneProcedures) {
     InstallMapSceneLinks();
     Knights(3);
-    StoryNeighbours.MarkArmyRedraw(2);
+    CampaignView.MarkArmyRedraw(2);
     EXPECT_EQ(MapArmyRenders[2].UpdatePending, 1);
     CampaignView.UpdateArmyModel(2);
     EXPECT_EQ(MapArmyRenders[2].UpdatePending, 0);
@@ -448,7 +447,6 @@ TEST_F(MapSceneTest, SeamsReachTheSceneProcedures) {
     EXPECT_TRUE(MapArmyRenders.empty());
     ResetCampaignSeams();
     ResetMapViewLink();
-    ResetStoryNeighbours();
     ResetSavedGame();
 }
 

@@ -26,6 +26,7 @@
 #include "gui/window_names.h"
 #include "render/render_glue.h"
 #include "tests/support/fakes/campaign_map_fake.h"
+#include "tests/support/interface_texts.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
 
@@ -198,10 +199,7 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
     EnterMapScreen();
     OpenRoot(MapWindow);
     CreateHintSlots(12);
-    const auto savedText = InterfaceText;
-    InterfaceText = [](std::string_view section, std::string_view key) {
-        return section == "Hints" && key == "MapButton2" ? std::u16string(u"Journal (M)") : std::u16string();
-    };
+    interface_texts::Set("Hints", "MapButton2", u"Journal (M)");
     TGUI_Object* journal = MapWindow->FindObject("b_Journal");
     ASSERT_NE(journal, nullptr);
     // The layout places the buttons by the screen's size, which this device does not have.
@@ -217,7 +215,7 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
     for (int i = 0; i < 3; ++i)
         Frame();
     EXPECT_NE(HintSlots[0].State, HintShown);
-    InterfaceText = savedText;
+    TextsIni.Clear();
     ResetHintModule();
     GuiWidth = savedWidth;
     GuiHeight = savedHeight;

@@ -43,6 +43,7 @@
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/hint_fixture.h"
 #include "tests/support/interface_sound_probe.h"
+#include "tests/support/interface_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -159,8 +160,8 @@ TEST_F(MapScreenTest, CaptureAndDefenceNoticesAreShownWithTheirNamesAndEmptied) 
     hint_fixture::Install();
     const InterfaceSoundProbe sounds({&SndCastleLost});
     CreateHintSlots(12);
-    hint_fixture::Texts["Texts/BuildingCaptured"] = u"%% was taken by ##!";
-    hint_fixture::Texts["Texts/BuildingDefended"] = u"%% held against ##.";
+    interface_texts::Set("Texts", "BuildingCaptured", u"%% was taken by ##!");
+    interface_texts::Set("Texts", "BuildingDefended", u"%% held against ##.");
     MapBuildingTexts.Reset(3);
     MapBuildingTexts[1].Title = u"Old Mill";
     MapBuildingTexts[2].Title = u"Stone Keep";

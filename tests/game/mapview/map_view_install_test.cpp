@@ -1,9 +1,9 @@
-// The map view's procedures in the campaign's seams: the ground points of the movement and of the story
-// events (on the bridge decks of the loaded models), the building of a cell, the terrain rebuild and the map
-// and path grids of a saved game's load.
+// The map view's procedures in the campaign's seams: the ground point of the movement and of the story
+// events (on the bridge decks of the loaded models), the terrain rebuild and the map and path grids of a
+// saved game's load.
+#include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
 #include "game/campaign/saved_game.h"
-#include "game/campaign/story_seams.h"
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_view_install.h"
 #include "game/mapview/map_view_seams.h"
@@ -23,7 +23,6 @@ protected:
     }
     void TearDown() override {
         ResetMapViewLink();
-        ResetStoryNeighbours();
         ResetSavedGame();
         ResetLandscapeResources();
         MapGridTest::TearDown();
@@ -44,7 +43,7 @@ void LoadBuildingModels(const std::vector<TVector3>& deck) {
     BuildingModels.Total = 3;
 }
 
-TEST_F(MapViewInstallTest, GroundPointsOfTheMovementAndTheStoryEvents) {
+TEST_F(MapViewInstallTest, GroundPointsOnWaterAndOnABridgeDeck) {
     for (int32_t x = 0; x <= N(); ++x)
         for (int32_t z = 0; z <= N(); ++z)
             V(x, z).Height = 200;
@@ -56,18 +55,11 @@ TEST_F(MapViewInstallTest, GroundPointsOfTheMovementAndTheStoryEvents) {
 
     const TGroundPoint water = MapViewLink.GetGroundPoint({5, 0, 5}, false);
     EXPECT_FLOAT_EQ(water.Y, 5);
-    EXPECT_FLOAT_EQ(MapViewLink.GetGroundPoint({5, 0, 5}, true).Y, 2);
+    EXPECT_FLOAT_EQ(MapViewLink.GetGroundPoint({5, 0, 5}, true).Y, 2) << "the ground under the water";
     const TGroundPoint bridge = MapViewLink.GetGroundPoint({9, 0, 9}, true);
     EXPECT_FLOAT_EQ(bridge.Y, 6);
     EXPECT_FLOAT_EQ(bridge.X, 9);
     EXPECT_FLOAT_EQ(MapViewLink.GetGroundPoint({20, 0, 3}, true).X, 16);
-
-    float story[3] = {5, 0, 5};
-    StoryNeighbours.GetGroundPoint(story);
-    EXPECT_FLOAT_EQ(story[1], 2) << "story events put armies on the ground under the water";
-    float onBridge[3] = {9, 0, 9};
-    StoryNeighbours.GetGroundPoint(onBridge);
-    EXPECT_FLOAT_EQ(onBridge[1], 6);
 }
 
 // An arched deck over the river along the model's z axis, at twice the model's size on the map.
@@ -104,19 +96,18 @@ TEST_F(MapViewInstallTest, ArmiesCrossABridgeOnItsDeck) {
           Case{"a building that is no bridge", 13, 3, 2.5f}}) {
         SCOPED_TRACE(c.Name);
         EXPECT_FLOAT_EQ(MapViewLink.GetGroundPoint({c.X, 0, c.Z}, true).Y, c.Y);
-        float story[3] = {c.X, 0, c.Z};
-        StoryNeighbours.GetGroundPoint(story);
-        EXPECT_FLOAT_EQ(story[1], c.Y);
     }
 }
 
-TEST_F(MapViewInstallTest, TheBuildingOfACellComesFromTheGrid) {
+TEST_F(MapViewInstallTest, TheGridRecordsABuildingOnItsRoundedCell) {
+    FreeMapCells();
+    EXPECT_EQ(MapCellBuilding(4, 7), 0) << "before any grid";
     SetBuildings({{4.4f, 6.6f, 1}});
     BuildMapGrid();
-    EXPECT_EQ(StoryNeighbours.MapCellBuilding(4, 7), 1);
-    EXPECT_EQ(StoryNeighbours.MapCellBuilding(4, 6), 0);
-    EXPECT_EQ(StoryNeighbours.MapCellBuilding(17, 7), 0);
-    EXPECT_EQ(StoryNeighbours.MapCellBuilding(-1, 7), 0);
+    EXPECT_EQ(MapCellBuilding(4, 7), 1);
+    EXPECT_EQ(MapCellBuilding(4, 6), 0);
+    EXPECT_EQ(MapCellBuilding(17, 7), 0) << "off the grid";
+    EXPECT_EQ(MapCellBuilding(-1, 7), 0);
 }
 
 TEST_F(MapViewInstallTest, TheRebuildAndTheLoadsGridsAreTheMapViews) {

@@ -9,7 +9,6 @@
 #include "game/campaign/map_cells.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
-#include "game/campaign/story_seams.h"
 #include "game/core/content_module.h"
 #include "game/mapview/landscape_resources.h"
 #include "game/mapview/map_hud.h"
@@ -66,7 +65,6 @@ protected:
         ReleaseContentTables();
         ResetCampaignSeams();
         ResetMapViewLink();
-        ResetStoryNeighbours();
         ResetSupportFolders();
         MapSceneTest::TearDown();
     }

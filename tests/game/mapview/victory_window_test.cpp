@@ -41,12 +41,10 @@ protected:
         ResetBattleSidesCampaign();
         ResetSaveLists();
         TextsIni.Clear();
-        TextsIni.LoadFromText("[Texts]\nVictoryDraw_Eng=A draw\nVictoryRetreat_Eng=They ran\n"
-                              "VictoryLose_Eng=They fell\nVictorySurrender_Eng=They yielded\n"
-                              "TitleVictory_Eng=Victory\nTitleDefeat_Eng=Defeat\n");
-        InterfaceText = [](std::string_view, std::string_view key) -> std::u16string {
-            return key == "CapturedGold" ? u"Gold: %%" : u"";
-        };
+        TextsIni.LoadFromText(
+            "[Texts]\nVictoryDraw_Eng=A draw\nVictoryRetreat_Eng=They ran\n"
+            "VictoryLose_Eng=They fell\nVictorySurrender_Eng=They yielded\n"
+            "TitleVictory_Eng=Victory\nTitleDefeat_Eng=Defeat\nCapturedGold_Eng=Gold: %%\n");
         CreateVictoryWindow();
         ASSERT_NE(VictoryWindow, nullptr);
         battle = MakeWindow(WindowNames::Battle);

@@ -8,6 +8,7 @@
 #include "render/render_glue.h"
 #include "tests/support/hint_fixture.h"
 #include "tests/support/interface_sound_probe.h"
+#include "tests/support/interface_texts.h"
 #include "tests/support/recorded_drawing.h"
 
 #include <gtest/gtest.h>
@@ -422,8 +423,8 @@ TEST_F(HintCycle, PinnedHintIsDrawnAtOnceAndStaysUntilHidden) {
 }
 
 TEST_F(HintCycle, CaptureNoticeFillsItsTextAndPlaysTheLossSound) {
-    hint_fixture::Texts["Texts/BuildingCaptured"] = u"%% was taken by ##!";
-    hint_fixture::Texts["Texts/BuildingDefended"] = u"%% held against ##.";
+    interface_texts::Set("Texts", "BuildingCaptured", u"%% was taken by ##!");
+    interface_texts::Set("Texts", "BuildingDefended", u"%% held against ##.");
     const InterfaceSoundProbe sounds({&SndCastleLost});
     struct Case {
         int32_t kind;

@@ -2,7 +2,6 @@
 // caption of the main menu, the options and the difficulty selection stays inside its button and its
 // panel in each language the texts hold, clear of the other captions, check boxes and buttons; the chosen
 // button of a group looks chosen; the volume sliders raise with their up arrow.
-#include "engine/ini_file.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/core/game_texts.h"
@@ -10,6 +9,7 @@
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
+#include "game/shell/game_start.h"
 #include "game/shell/hint_frames.h"
 #include "game/shell/screen_utils.h"
 #include "gui/gui.h"
@@ -39,15 +39,6 @@ constexpr int32_t PanelPadding = 16;
 // Room a caption leaves to a check box or another caption beside, above or below it: a box's caption
 // begins 8 pixels right of the box.
 constexpr int32_t CaptionGap = 8;
-
-TIniFile Texts;
-
-std::u16string TextOf(std::string_view section, std::string_view key) {
-    std::u16string text;
-    if (Texts.SelectSection(section))
-        GetLocalizedText(Texts, key, text);
-    return text;
-}
 
 // For the failure messages (the texts of the sample lie in the basic plane).
 std::string Utf8(std::u16string_view text) {
@@ -100,8 +91,8 @@ protected:
         GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(Texts.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/Texts.ini"));
-        InterfaceText = TextOf;
+        ASSERT_TRUE(TextsIni.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/Texts.ini"));
+        TextsIni.SelectSection("Texts");
         ScenariosPath = std::string(VELMORA_RUN_FOLDER) + "/Scenarios/";
     }
     void TearDown() override {
@@ -112,6 +103,7 @@ protected:
         ResetScreenUtils();
         ResetGameTexts();
         ResetHintModule();
+        TextsIni.Clear();
         GlInterfaceTest::TearDown();
     }
 

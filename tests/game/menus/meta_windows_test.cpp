@@ -20,6 +20,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "tests/support/interface_sound_probe.h"
+#include "tests/support/interface_texts.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,10 +38,6 @@ protected:
     void SetUp() override {
         GuiFixture::SetUp();
         SaveFolderPath = dir.Folder();
-        InterfaceText = [](std::string_view, std::string_view key) {
-            std::string k(key);
-            return std::u16string(k.begin(), k.end());
-        };
     }
     void TearDown() override {
         FreeMetaWindows();
@@ -162,11 +159,12 @@ TEST_F(MetaWindows, ClosingAchievementsOrTopScoresOverTheMapGivesTheMapItsScene)
 }
 
 TEST_F(MetaWindows, ReminderButtonsChooseTheScenario) {
+    interface_texts::Set("Texts", "TutorReminder_Title", u"Play the tutorial first?");
     BuildTutorReminderWindow(Render, LayoutFolder.c_str());
     ASSERT_NE(TutorReminderWindow, nullptr);
     auto* title = dynamic_cast<TGUI_Label*>(TutorReminderWindow->FindObject("c_Title"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->Text, u"TutorReminder_Title");
+    EXPECT_EQ(title->Text, u"Play the tutorial first?");
     MainScenarioList.Files = {"a.sce", "Scenario01_Prologue.sce"};
     SelectedScenarioIndex = -1;
     OpenRoot(TutorReminderWindow);

@@ -37,6 +37,7 @@
 #include "render/sprite.h"
 #include "tests/support/fakes/campaign_fakes.h"
 #include "tests/support/hint_fixture.h"
+#include "tests/support/interface_texts.h"
 #include "tests/support/scenario_builder.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
@@ -187,14 +188,15 @@ protected:
 TEST_F(NewGameScreen, NewGameFromTheMenuToTheMapWithNovemberBattlePreselected) {
     AddScenario("Alpha", true, false);
     AddScenario("November_Battle", true, true);
+    interface_texts::Set("Texts", "HeroNameKnight", u"Sir Aldric");
     BuildWindows();
     ASSERT_EQ(MainScenarioList.Count(), 2);
     Click(Find(MainMenuWindow, "Btn_NewGame"));
     ASSERT_EQ(Top(), SelectHeroWindow);
     EXPECT_EQ(MainScenarioList.Files[static_cast<size_t>(SelectedScenarioIndex)], "November_Battle.ToV");
     EXPECT_EQ(ScenarioPackFolder, "\\");
-    EXPECT_EQ(HeroChoice, 1);                 // the knight, the first class offered
-    EXPECT_EQ(HeroName, u"<HeroNameKnight>"); // the interface texts of the fake hint art
+    EXPECT_EQ(HeroChoice, 1);           // the knight, the first class offered
+    EXPECT_EQ(HeroName, u"Sir Aldric"); // the knight's default name from the interface texts
     EXPECT_EQ(HeroCoat, 11);
 
     Click(Find(SelectHeroWindow, "b_Yes"));
@@ -303,13 +305,14 @@ TEST_F(NewGameScreen, WithoutNovemberBattleTheFirstEntryAndTheReminderWhenTheTut
 TEST_F(NewGameScreen, NoScenarioShowsAMessageInsteadOfTheHeroSelection) {
     static std::vector<std::u16string> reports;
     reports.clear();
+    interface_texts::Set("Texts", "NoScenarios", u"No scenario was found.");
     BuildWindows();
     const win32::MessageBoxProc previousBox = win32::SetMessageBoxProc(
         [](const std::string& text, const std::string&, uint32_t) { reports.push_back(NarrowToWide(text)); });
     Click(Find(MainMenuWindow, "Btn_NewGame"));
     EXPECT_EQ(Top(), MainMenuWindow);
     win32::SetMessageBoxProc(previousBox);
-    EXPECT_EQ(reports, (std::vector<std::u16string>{u"<NoScenarios>"}));
+    EXPECT_EQ(reports, (std::vector<std::u16string>{u"No scenario was found."}));
 }
 
 TEST_F(NewGameScreen, ContinueWithoutASaveDoesNothingAndHintsNotActiveGame) {

@@ -40,6 +40,7 @@
 #include "render/sprite.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/interface_pictures.h"
+#include "tests/support/interface_texts.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/unit_rule_fixtures.h"
@@ -540,7 +541,8 @@ TEST_F(BuildingHireScreen, HiringTheLastRecruitShowsX0AndRefusesTheSlot) {
     EXPECT_EQ(Gold(), before - price);
     EXPECT_EQ(slot->Count->Text, u"x0");
     EXPECT_EQ(BuildingWin.HireCodes[1], HireNotAvailable);
-    EXPECT_EQ(HireRefusalHint(1), InterfaceText("Hints", "PersHire_NotAvailableUnit"));
+    interface_texts::Set("Hints", "PersHire_NotAvailableUnit", u"No one is left to hire.");
+    EXPECT_EQ(HireRefusalHint(1), u"No one is left to hire.");
 }
 
 // The labels print in their colour whenever they have a font and a text, and black text shows only when

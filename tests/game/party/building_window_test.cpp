@@ -35,6 +35,7 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 #include "tests/support/fakes/campaign_map_fake.h"
+#include "tests/support/interface_texts.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 
@@ -313,8 +314,7 @@ TEST_F(BuildingScreen, TheDraggedItemIsDrawnAtThePointer) {
 // again, they hold one line.
 TEST_F(BuildingScreen, TheButtonHintsBelongToTheirButtonAndDoNotPileUp) {
     CreateHintSlots(1);
-    const TInterfaceTextProc previous = InterfaceText;
-    InterfaceText = [](std::string_view, std::string_view key) { return NarrowToWide(std::string(key)); };
+    ASSERT_TRUE(interface_texts::UseSampleTexts());
     Open();
     RunFor(1250);
     ASSERT_EQ(BuildingWindow->State, GUI_STATE_ACTIVE);
@@ -334,17 +334,13 @@ TEST_F(BuildingScreen, TheButtonHintsBelongToTheirButtonAndDoNotPileUp) {
     for (const THintLine& line : hint.Lines)
         texts += line.Text != nullptr ? 1 : 0;
     EXPECT_EQ(texts, 1u) << "one text block, however often the pointer comes back";
-    InterfaceText = previous;
     HintSlots.clear();
 }
 
 // The actions tab writes each row's texts into its list: the row's two lines, and the red warning
 // when the gold does not cover the cost.
 TEST_F(BuildingScreen, TheActionRowsCarryTheirTexts) {
-    const TInterfaceTextProc previous = InterfaceText;
-    InterfaceText = [](std::string_view, std::string_view key) {
-        return key == "BA_Treatment_One" ? std::u16string(u"Heal %%") : NarrowToWide(std::string(key));
-    };
+    ASSERT_TRUE(interface_texts::UseSampleTexts());
     TMapBuilding& town = MapBuildings[1];
     town.ServiceFlags[ServiceTax] = 1;
     BuildingState(1).Owner = PlayerArmyIndex;
@@ -370,8 +366,8 @@ TEST_F(BuildingScreen, TheActionRowsCarryTheirTexts) {
     };
     const auto servage = lines(3);
     ASSERT_EQ(servage.size(), 2u);
-    EXPECT_EQ(servage[0].first, u"BA_Servage");
-    EXPECT_EQ(servage[1].first, u"BA_Collect_Servage");
+    EXPECT_EQ(servage[0].first, u"Servage");
+    EXPECT_EQ(servage[1].first, u"Collect the servage");
     EXPECT_EQ(servage[0].second, 0xFF000000u);
     auto* list = dynamic_cast<TGUI_StringList*>(BuildingWindow->FindObject("Building_SL_Actions[3]"));
     ASSERT_NE(list, nullptr);
@@ -379,7 +375,6 @@ TEST_F(BuildingScreen, TheActionRowsCarryTheirTexts) {
     EXPECT_EQ(list->X, BuildingWindow->GetValue("s_acSubstrate3.X") + 100);
     EXPECT_EQ(list->Y, BuildingWindow->GetValue("s_acSubstrate3.Y") + 20);
     EXPECT_TRUE(lines(1).empty()) << "rows without an action stay empty";
-    InterfaceText = previous;
 }
 
 TEST_F(BuildingScreen, ABuildingClosedByAStoryEventIsNotOpen) {

@@ -8,6 +8,7 @@
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "tests/support/hint_fixture.h"
+#include "tests/support/interface_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -162,8 +163,8 @@ TEST_F(HintTexts, ItemWithoutModifiersShowsNameKindAndNoSpecial) {
     ItemCount = 2;
     Items[1].MainType = Ord(TItemType::Sword);
     ItemNames[1].Name = u"Short sword # smithy note";
-    hint_fixture::Texts["Texts/sSword"] = u"Sword";
-    hint_fixture::Texts["Texts/sItemNoSpecial"] = u"Nothing special";
+    interface_texts::Set("Texts", "sSword", u"Sword");
+    interface_texts::Set("Texts", "sItemNoSpecial", u"Nothing special");
     ShowPersonageStatsHint(1);
     EXPECT_EQ(Blocks(), (std::vector<std::string>{"Short sword |", "(Sword) |", " | Nothing special"}));
     EXPECT_EQ(hint->Lines.back().Text->Width, 280);
@@ -183,15 +184,19 @@ TEST_F(HintTexts, ItemModifiersPotionsAndBonusesBecomeLines) {
     BonusIndex[bonus] = TBonusPlace{1, 1};
     Bonuses[1][1].Name = u"Rage";
     ItemNames[1].Name = u"Mail";
-    hint_fixture::Texts["Texts/sMediumArmor"] = u"medium armour";
+    interface_texts::Set("Texts", "sMediumArmor", u"medium armour");
+    interface_texts::Set("Hints", "Health_Title", u"Health");
+    interface_texts::Set("Hints", "MeleeDefense_Title", u"Melee defence");
+    interface_texts::Set("Hints", "SpellPower_Title", u"Spell power");
+    interface_texts::Set("Hints", "PotionMana", u"Mana");
     ShowPersonageStatsHint(1);
     EXPECT_EQ(Blocks(), (std::vector<std::string>{
                             "Mail |",
                             "(medium armour) |",
-                            " | <Health_Title> = +5 | Common\\Icons\\Charact_Health",
-                            " | -2 <MeleeDefense_Title> | Common\\Icons\\Charact_MeleeArmor",
-                            " | +10% <SpellPower_Title> | Common\\Icons\\Charact_SpellPower",
-                            " | +3 <PotionMana> | Common\\Icons\\Charact_SpellPower",
+                            " | Health = +5 | Common\\Icons\\Charact_Health",
+                            " | -2 Melee defence | Common\\Icons\\Charact_MeleeArmor",
+                            " | +10% Spell power | Common\\Icons\\Charact_SpellPower",
+                            " | +3 Mana | Common\\Icons\\Charact_SpellPower",
                             " | Rage",
                             " |",
                         }));
@@ -199,7 +204,7 @@ TEST_F(HintTexts, ItemModifiersPotionsAndBonusesBecomeLines) {
 
 TEST_F(HintTexts, CapturedGoldShowsTheBattlesGold) {
     BattleOutcome.TrophyGold = 250;
-    hint_fixture::Texts["Texts/CapturedGold"] = u"Gold: %%";
+    interface_texts::Set("Texts", "CapturedGold", u"Gold: %%");
     ShowPersonageStatsHint(CapturedGoldItem);
     EXPECT_EQ(Blocks(), std::vector<std::string>{"Gold: 250 |"});
 }

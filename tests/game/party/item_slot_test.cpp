@@ -17,6 +17,7 @@
 #include "render/sprite.h"
 #include "tests/support/hint_fixture.h"
 #include "tests/support/interface_pictures.h"
+#include "tests/support/interface_texts.h"
 #include "tests/support/party_kit_fixture.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/unit_rule_fixtures.h"
@@ -147,7 +148,7 @@ TEST_F(ItemSlots, KindsHaveTheirSizesEmptyTextsAndFrames) {
 }
 
 TEST_F(ItemSlots, HorseItemHintEndsWithThePriceOnlyOnTheCharacterPlace) {
-    hint_fixture::Texts["Texts/BA_Cost"] = u"Cost: %%";
+    interface_texts::Set("Texts", "BA_Cost", u"Cost: %%");
     for (const auto& [kind, priced] : {std::pair{skHorseItemBare, false}, std::pair{skHorseItem, true}}) {
         TItemSlot slot;
         Slot(slot, kind, horseItem);
@@ -160,8 +161,8 @@ TEST_F(ItemSlots, HorseItemHintEndsWithThePriceOnlyOnTheCharacterPlace) {
 }
 
 TEST_F(ItemSlots, APersonalItemsHintOpensWithItsCaptionAndASeparator) {
-    hint_fixture::Texts["Texts/icPersonalItem"] = u"Personal";
-    hint_fixture::Texts["Texts/BA_Cost"] = u"Cost: %%";
+    interface_texts::Set("Texts", "icPersonalItem", u"Personal");
+    interface_texts::Set("Texts", "BA_Cost", u"Cost: %%");
     TItemSlot personal;
     Slot(personal, skPersonal, ring);
     ShowItemSlotHint(personal.Region.get());
@@ -180,8 +181,8 @@ TEST_F(ItemSlots, APersonalItemsHintOpensWithItsCaptionAndASeparator) {
 }
 
 TEST_F(ItemSlots, EmptySlotHints) {
-    hint_fixture::Texts["Texts/icHorseItem"] = u"Horse gear";
-    hint_fixture::Texts["Texts/sNoItem"] = u"(none)";
+    interface_texts::Set("Texts", "icHorseItem", u"Horse gear");
+    interface_texts::Set("Texts", "sNoItem", u"(none)");
     TItemSlot spare, gear, bad;
     Slot(spare, skSpare, 0);
     ShowItemSlotHint(spare.Region.get());
@@ -292,8 +293,8 @@ TEST_F(ItemSlots, ADragStartsOnlyBeyondTheSquareRootOfEight) {
 }
 
 TEST_F(ItemSlots, InventoryButtonHintsByNumber) {
-    hint_fixture::Texts["Hints/InventoryButtonHint3"] = u"Goods";
-    hint_fixture::Texts["Hints/InventoryButtonHint8"] = u"-";
+    interface_texts::Set("Hints", "InventoryButtonHint3", u"Goods");
+    interface_texts::Set("Hints", "InventoryButtonHint8", u"-");
     TGUI_CheckBox box(nullptr);
     const struct {
         int32_t number;

@@ -9,6 +9,7 @@
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "tests/support/hint_fixture.h"
+#include "tests/support/interface_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,7 @@ TEST_F(RecruitPlaces, OpenPlacesNeedAUnitRecruitsOrForceAndAnOpenDefinition) {
 TEST(PartyRules, RefusalHintShowsTheKeysTextOrNothing) {
     ResetGuiModule();
     hint_fixture::Install();
-    hint_fixture::Texts["Hints/ItemEquip_NoPlace"] = u"No room.";
+    interface_texts::Set("Hints", "ItemEquip_NoPlace", u"No room.");
     TGUI_Object widget(nullptr);
     EXPECT_EQ(GetEquipErrorHint(9), u"No room.");
     EXPECT_EQ(GetEquipErrorHint(10), u"");

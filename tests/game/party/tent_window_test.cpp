@@ -44,6 +44,7 @@
 #include "tests/game/arena/model_fixture.h"
 #include "tests/support/hint_fixture.h"
 #include "tests/support/interface_pictures.h"
+#include "tests/support/interface_texts.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/unit_rule_fixtures.h"
 
@@ -760,7 +761,7 @@ TEST_F(TentPlaces, ARefusedDropClearsTheMarkAndKeepsTheItemOnThePointer) {
     Place(source, skBaggage, spectral);
     Place(place, skBody, 0);
     InitDragItem(DragState, source);
-    hint_fixture::Texts["Hints/ItemEquip_NotSkill"] = u"No skill";
+    interface_texts::Set("Hints", "ItemEquip_NotSkill", u"No skill");
     ItemSlotEnter(place.Region.get());
     EXPECT_EQ(place.State, SlotHovered | SlotRefused);
     ASSERT_FALSE(SharedHint().Lines.empty());
@@ -949,7 +950,7 @@ TEST_F(TentScreen, TheLanceSwapMovesTheRightHandAndPikeSlots) {
 namespace {
 
 TEST_F(TentScreen, TheTreeHintNamesAMemberWithoutUpgradesOnly) {
-    hint_fixture::Texts["Hints/PersTreeDisable"] = u"%% cannot be trained";
+    interface_texts::Set("Hints", "PersTreeDisable", u"%% cannot be trained");
     TPersonage& member = ArmyUnit(0, 2);
     member = world.NewUnit(world.AddType());
     member.FormationRow = 1;

@@ -1,7 +1,5 @@
-// The game program's installation connects what the menus tell the player (the interface texts in the
-// player's language, the box that shows a refused save or a failed load), and points the seams between the
-// rules libraries and the screens at the real routines: each case below runs one through the installed
-// seam against the game's own state.
+// The game program's installation points the seams between the rules libraries and the screens at the
+// real routines: each case below runs one through the installed seam against the game's own state.
 #include "engine/ini_file.h"
 #include "engine/sound.h"
 #include "engine/support_folders.h"
@@ -22,7 +20,6 @@
 #include "game/mapview/map_view_seams.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_screen_links.h"
-#include "game/menus/menu_services.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
@@ -73,31 +70,6 @@
 namespace {
 
 std::vector<std::string> boxes;
-
-TEST(GameInstallation, TheMenusSpeakTheInterfaceTextsAndShowTheirReportsInABox) {
-    InstallGameProgram();
-    SetLanguageKeys("ENG");
-    TextsIni.Clear();
-    TextsIni.LoadFromText("[Texts]\nLoadGameError_Eng=The game could not be loaded.\nFileCorrupt_Eng=Damaged "
-                          "file\nScenario_Eng=\n[Hints]\nSaveLoad_Delete_CurrentSave_Eng=Delete this save\n");
-    TextsIni.SelectSection("Texts");
-    EXPECT_EQ(MenuText("Texts", "LoadGameError"), u"The game could not be loaded.");
-    EXPECT_EQ(MenuText("Hints", "SaveLoad_Delete_CurrentSave"), u"Delete this save");
-    EXPECT_EQ(MenuText("Texts", "NoSuchKey"), u"NoSuchKey") << "a missing text shows its key";
-    EXPECT_EQ(MenuText("Texts", "Scenario"), u"") << "a text given as empty stays empty";
-    EXPECT_EQ(MenuText("Hints", "Scenario"), u"Scenario") << "the key is given in the texts only";
-    EXPECT_EQ(TextsIni.ReadString("FileCorrupt_Eng"), "Damaged file") << "the texts' section stays selected";
-
-    boxes.clear();
-    win32::SetMessageBoxProc(
-        [](const std::string& text, const std::string&, uint32_t) { boxes.push_back(text); });
-    ReportToPlayer(MenuText("Texts", "LoadGameError"));
-    win32::SetMessageBoxProc(nullptr);
-    EXPECT_EQ(boxes, std::vector<std::string>{"The game could not be loaded."});
-
-    TextsIni.Clear();
-    ResetHintModule();
-}
 
 // The game program's installation over the module states it touches, put back afterwards.
 class InstalledGame : public testing::Test {

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
+#include <vector>
 
 namespace outside {
 
@@ -1150,29 +1151,64 @@ struct Road {
         return 0;
     }
 
+    // The resident memory at the main menu once the game has settled there: the least of readings a
+    // quarter second apart over three seconds, so that what a frame holds for a moment is not counted.
+    long SettledMemoryKb() const {
+        long least = 0;
+        for (int reading = 0; reading < 12; ++reading) {
+            SleepMs(250);
+            const long kb = GameMemoryKb();
+            if (kb > 0 && (least == 0 || kb < least))
+                least = kb;
+        }
+        return least;
+    }
+
+    // One more new game in the process, to its map and back to the main menu; the settled memory there.
+    bool NewGameAndBack(long& kb) {
+        if (!NewGame() || !Hero() || !Difficulty() || !OpeningStory() || !InGameMenu() || !ExitToMenu())
+            return false;
+        kb = SettledMemoryKb();
+        return true;
+    }
+
     // Three more new games in the process that has played already, each to its map and back to the main
     // menu: the old map is released on the main thread (a refused device call fails the step), and the
     // memory after the third is about that after the second. The first of them still grows the process by
     // what it keeps once (its allocators' pools, the caches of pictures and shaders): up to about 30 MB
     // over the game loaded before, so it is not compared.
+    //
+    // The main menu still holds the last map until the next new game releases it, so what that map held
+    // when it was left counts too. On a machine loaded to about 20, the game's live heap (its allocator's
+    // count) after equal new games stayed within 5 MB over five and six games, but one reading in eight
+    // was 13 to 17 MB above the others and back down at the next new game. A leak stays: a growth above
+    // the limit is read once more after one more new game, and the step fails only when it stays.
     bool NewGamesInOneProcess() {
-        long resident[3] = {0, 0, 0};
-        for (long& kb : resident) {
-            if (!NewGame() || !Hero() || !Difficulty() || !OpeningStory() || !InGameMenu() || !ExitToMenu())
+        std::vector<long> resident(3, 0);
+        for (long& kb : resident)
+            if (!NewGameAndBack(kb))
                 return false;
-            SleepMs(2000);
-            kb = GameMemoryKb();
-        }
-        std::printf("resident memory after each new game: %ld kB, %ld kB, %ld kB\n", resident[0], resident[1],
-                    resident[2]);
         if (resident[0] <= 0)
             return Fail("the game's memory could not be read");
         // The road's sanitizer holds up to 16 MB of freed memory in its quarantine and gives freed pages
         // back within 200 ms (the test's ASAN_OPTIONS), so the resident size of two equal games differs by
         // up to about 10 MB either way; a map's resources kept each time were 30 to 40 MB.
-        if (resident[2] - resident[1] > 16 * 1024)
-            return Fail("the memory grew by " + std::to_string((resident[2] - resident[1]) / 1024) +
-                        " MB from one new game to the next");
+        constexpr long limitKb = 16 * 1024;
+        long growth = resident[2] - resident[1];
+        if (growth > limitKb) {
+            long kb = 0;
+            if (!NewGameAndBack(kb))
+                return false;
+            resident.push_back(kb);
+            growth = std::min(resident[2], resident[3]) - resident[1];
+        }
+        std::string readings;
+        for (long kb : resident)
+            readings += (readings.empty() ? "" : ", ") + std::to_string(kb) + " kB";
+        std::printf("resident memory after each new game: %s\n", readings.c_str());
+        if (growth > limitKb)
+            return Fail("the memory grew by " + std::to_string(growth / 1024) +
+                        " MB from one new game to the next and stayed after one more");
         return true;
     }
 

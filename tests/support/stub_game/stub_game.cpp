@@ -2,16 +2,22 @@
 // mutex and writes "found" or "missing" (followed by " without map" when the launcher's "VelmoraMap"
 // mutex does not exist, and " with arguments" when it got any) into the file named by
 // VELMORA_STUB_REPORT. With VELMORA_STUB_HOLD_FILE it then keeps the mutex open, as the game
-// keeps it for its whole run, until that file exists (20 s at most), and ends.
+// keeps it for its whole run, until that file exists (20 s at most), and ends. Without it the game ends
+// on its own and looks from a child process of its own, so the launcher never finds this process
+// holding the release mutex: its waits end only at this process's end, whatever the machine's load.
 #include "platform/win32/named_mutex.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
-int main(int argc, char**) {
+namespace {
+
+int LookAtTheMutexes(int argc) {
     // The map mutex first: the launcher lets it go once the game holds the release mutex.
     bool mapFound = false;
     if (win32::HANDLE map = win32::OpenMutex(win32::SYNCHRONIZE, false, "VelmoraMap")) {
@@ -51,4 +57,20 @@ int main(int argc, char**) {
     if (found)
         win32::CloseHandle(mutex);
     return found ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char**) {
+    if (std::getenv("VELMORA_STUB_HOLD_FILE") != nullptr)
+        return LookAtTheMutexes(argc);
+    const pid_t looker = fork();
+    if (looker < 0)
+        return 4;
+    if (looker == 0)
+        _exit(LookAtTheMutexes(argc));
+    int status = 0;
+    if (waitpid(looker, &status, 0) != looker || !WIFEXITED(status))
+        return 4;
+    return WEXITSTATUS(status);
 }
