@@ -40,6 +40,8 @@
 #include "gui/gui_label.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/render_state.h"
+#include "render/shaders.h"
 #include "render/sprite.h"
 
 #include <algorithm>
@@ -184,11 +186,30 @@ void SetShown(TGUI_Object* w, bool shown) {
         w->Visible = w->Enabled = shown;
 }
 
+// The overlay's own pictures and texts carry the interface's sprite shaders and blending, as a shader
+// sprite does: a sprite without them borrows the shaders and states of the sprite drawn before it, and with
+// no army coat drawn first in a frame (the hero standing inside a town) the plates' grounds and names
+// showed nothing.
+void UseOverlayLook(int32_t sprite) {
+    T3D_Render* r = HudRender();
+    T3D_Sprite* s = r != nullptr ? r->Sprite_Get(sprite) : nullptr;
+    if (s == nullptr)
+        return;
+    s->SetShader(ShadersPath + "Sprite_VS.bin", GuiPassName, SHADER_VERTEX);
+    s->SetShader(ShadersPath + "Sprite_PS.bin", GuiPassName, SHADER_PIXEL);
+    namespace F = RenderStateField;
+    s->SetState(StateMask{F::Filter(0)}, StateValue{0});
+    s->SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Blend)});
+    GuiSpriteSetBlend(r, sprite, GuiBlendAlpha, GuiBlendAlpha);
+    s->SetState(StateMask{F::Cull}, StateValue{0x4});
+}
+
 int32_t NewPicture(std::string_view path) {
     T3D_Render* r = HudRender();
     if (r == nullptr)
         return -1;
     const int32_t sprite = r->Sprite_Add(1, 1);
+    UseOverlayLook(sprite);
     // A picture the data set lacks leaves its sprite empty rather than stopping the map.
     const std::string file = InterfacePath + std::string(path);
     if (T3D_Sprite* s = r->Sprite_Get(sprite); s != nullptr && IsFilePresent(file))
@@ -475,8 +496,10 @@ void BuildNamePlates() {
     if (static_cast<int32_t>(NamePlates.size()) < count + 1) {
         const size_t old = NamePlates.size();
         NamePlates.resize(static_cast<size_t>(count) + 1);
-        for (size_t k = std::max<size_t>(old, 1); k < NamePlates.size(); ++k)
+        for (size_t k = std::max<size_t>(old, 1); k < NamePlates.size(); ++k) {
             NamePlates[k].TextSprite = GuiSpriteAdd(render);
+            UseOverlayLook(NamePlates[k].TextSprite);
+        }
     }
     for (int32_t b = 1; b <= count; ++b) {
         TNamePlate& plate = NamePlates[static_cast<size_t>(b)];

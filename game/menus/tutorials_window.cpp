@@ -275,6 +275,9 @@ void BuildTutorialsWindow(T3D_Render* render) {
     widgets.List->Visible = false;
     widgets.List->OnSelect = ListClick;
     widgets.List->RowBlending = TRowBlending::SourceAlpha;
+    // The chosen page's title stands in the selection marker.
+    if (MainRender)
+        widgets.List->HighlightSprite = NewImageSprite(InterfacePath + "Common\\marker.DDS", 1);
     for (const TGUI_ListRow& row : widgets.List->Rows)
         if (row.Sprite >= 0)
             UseInterfaceSpriteShaders(row.Sprite);
@@ -303,6 +306,8 @@ void CreateTutorialsWindow() {
 }
 
 void FreeTutorialsWindow() {
+    // The marker was made on the main renderer; a window of another renderer leaves it alone.
+    const bool ownMarker = TutorialsWindow && MainRender && TutorialsWindow->Render == MainRender;
     if (TutorialsWindow) {
         if (!TutorialsWindow->IsOpen)
             delete TutorialsWindow;
@@ -310,6 +315,8 @@ void FreeTutorialsWindow() {
             TGUI_Window::Free(TutorialsWindow);
     }
     TutorialsWindow = nullptr;
+    if (ownMarker && widgets.List && widgets.List->HighlightSprite >= 0)
+        MainRender->Sprite_Delete(widgets.List->HighlightSprite);
     widgets = {};
 }
 

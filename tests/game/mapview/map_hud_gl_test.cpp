@@ -8,11 +8,14 @@
 #include "engine/support_folders.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_state.h"
+#include "game/campaign/scenario_tables.h"
 #include "game/mapview/companion_panel.h"
 #include "game/mapview/journal_quests.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_renderer.h"
+#include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/shell/game_start.h"
 #include "game/shell/hint_frames.h"
@@ -234,6 +237,43 @@ TEST_F(MapHudFullGl, TheQuestMarkerLeavesTheJournalWordUncovered) {
     }
     EXPECT_EQ(underMarker, 0) << "the word reaches under the marker";
     EXPECT_GT(wordRight, 40) << "no word beside the marker";
+}
+
+// A town whose plate is the first thing the overlay draws in a frame, as when the hero stands inside it and
+// no army's coat is drawn before it: the plate still shows its ground and its name in black.
+TEST_F(MapHudFullGl, ATownsPlateShowsItsGroundAndNameWhenNoCoatIsDrawnBeforeIt) {
+    MapCameraView = MapCameraSecond = MapCameraProjection = MatIdentity(); // the town at the screen's middle
+    MapBuildings.Reset(1);
+    MapBuildingTexts.Reset(1);
+    MapBuildingTexts[1].Title = u"Harwick";
+    BuildingStates.assign(2, TBuildingState{});
+    MapArmyCount = 0;
+    MapArmies.assign(1, TMapArmy{});
+    MapArmies[0].Active = 1;
+    MapArmies[0].Building = 1; // the hero inside, his coat on the plate (no coat pictures here)
+    const int32_t mesh = MainRender->Mesh_Add(3, "Keep", 0);
+    MapSceneObjectLists.BuildingSceneMeshes.assign(2, {});
+    MapSceneObjectLists.BuildingSceneMeshes[1] = {scene->AddMesh(mesh, "Building")};
+    BuildNamePlates();
+    const TNamePlate& plate = NamePlates[1];
+    ASSERT_GT(plate.Width, 20);
+
+    const int32_t frame = Frame(720 * 10000);
+    EXPECT_TRUE(
+        SaveTextureTGA(*MainRender, frame, "map_plate_first.tga", win32::RECT{0, 0, FullWidth, FullHeight}));
+    const int32_t px = FullWidth / 2, py = FullHeight / 2 - 20, left = px - plate.Width / 2;
+    int32_t ground = 0, ink = 0;
+    for (int32_t y = py + 2; y < py + 26; ++y)
+        for (int32_t x = px - 70; x < px + 70; ++x) {
+            const uint32_t rgb = ReadRgb(*MainRender, frame, x, y);
+            ground += (rgb >> 8 & 0xFF) + 15 < (MapColour >> 8 & 0xFF) ? 1 : 0; // the red ground
+            ink += x >= left && x < left + plate.Width && Brightness(rgb) < 12 ? 1 : 0;
+        }
+    EXPECT_GT(ground, 1500) << "the plate shows no ground"; // of 24 x 140 points inside the plate
+    EXPECT_GT(ink, 20) << "the plate shows no name";
+    ResetMapScene();
+    ResetCampaignState();
+    ResetScenarioModule();
 }
 
 // The companion row stands at the top of the screen (10 pixels down, its places one step apart): its

@@ -1,7 +1,7 @@
 // What the menus look like with the sample layouts, pictures, fonts and texts of the run folder: every
 // caption of the main menu, the options and the difficulty selection stays inside its button and its
-// panel in each language the texts hold; the chosen button of a group looks chosen; the volume sliders
-// raise with their up arrow.
+// panel in each language the texts hold, clear of the other captions, check boxes and buttons; the chosen
+// button of a group looks chosen; the volume sliders raise with their up arrow.
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/core/game_texts.h"
@@ -36,6 +36,9 @@ constexpr int32_t ScreenHeight = 768;
 // and to the panel's sides, whose frame is about as wide.
 constexpr int32_t ButtonPadding = 6;
 constexpr int32_t PanelPadding = 16;
+// Room a caption leaves to a check box or another caption beside, above or below it: a box's caption
+// begins 8 pixels right of the box.
+constexpr int32_t CaptionGap = 8;
 
 // For the failure messages (the texts of the sample lie in the basic plane).
 std::string Utf8(std::u16string_view text) {
@@ -145,25 +148,31 @@ protected:
             }
         }
         EXPECT_GT(checked, 0) << where << ": no caption stood on a button";
-        // No caption runs into another shown caption or into a shown check box or button beside it.
+        // No caption runs into another shown caption or a shown check box, nor comes closer to one than
+        // CaptionGap, and none runs into a shown button other than the one it stands on.
         for (const TGUI_Object* child : window->Children) {
             const auto* label = dynamic_cast<const TGUI_Label*>(child);
             if (label == nullptr || !label->Visible || label->Text.empty() || label->Width <= 0)
                 continue;
             const TRect text = CaptionRect(*label);
+            const TGUI_Button* own = ButtonUnder(*window, text);
             for (const TGUI_Object* other : window->Children) {
-                if (other == child || !other->Visible || other->Width <= 0 || other->Height <= 0)
+                if (other == child || other == own || !other->Visible || other->Width <= 0 ||
+                    other->Height <= 0)
                     continue;
                 TRect r{other->X, other->Y, other->X + other->Width, other->Y + other->Height};
+                int32_t gap = CaptionGap;
                 if (const auto* o = dynamic_cast<const TGUI_Label*>(other)) {
                     if (o->Text.empty())
                         continue;
                     r = CaptionRect(*o);
+                } else if (dynamic_cast<const TGUI_Button*>(other) != nullptr) {
+                    gap = 0;
                 } else if (dynamic_cast<const TGUI_CheckBox*>(other) == nullptr) {
-                    continue; // a button holds its caption; other widgets are not beside captions
+                    continue; // other widgets are not beside captions
                 }
-                const bool overlap =
-                    text.Left < r.Right && r.Left < text.Right && text.Top < r.Bottom && r.Top < text.Bottom;
+                const bool overlap = text.Left - gap < r.Right && r.Left < text.Right + gap &&
+                                     text.Top - gap < r.Bottom && r.Top < text.Bottom + gap;
                 EXPECT_FALSE(overlap)
                     << where << ": \"" << Utf8(label->Text) << "\" runs into "
                     << window->GetElementName(static_cast<int32_t>(

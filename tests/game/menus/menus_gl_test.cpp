@@ -1,5 +1,6 @@
-// A tutorial page and the credits drawn for real on the OpenGL device with the sample art and fonts of
-// the run folder; both are saved as pictures ("tutorial_page.tga", "credits.tga") in the working folder.
+// A tutorial page, the viewer's title list and the credits drawn for real on the OpenGL device with the
+// sample art and fonts of the run folder; they are saved as pictures ("tutorial_page.tga",
+// "tutorial_list.tga", "credits.tga") in the working folder.
 #include "engine/ini_file.h"
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
@@ -137,6 +138,42 @@ TEST_F(MenusGl, TheBrowsingViewerKeepsPageListAndButtonsInsideItsFrame) {
     EXPECT_EQ(list->Texts[2], u"");
     for (int32_t i = 0; i < list->Count; ++i)
         EXPECT_EQ(list->Texts[static_cast<size_t>(i)].find_first_of(u"\r\n"), std::u16string::npos);
+}
+
+// The browsing viewer's title list marks the chosen page's title with the selection marker (the sample's
+// gold outline) and no other title.
+TEST_F(MenusGl, TheBrowsingListMarksTheChosenTitleOnly) {
+    TIniFile ini;
+    ASSERT_TRUE(ini.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/tutorials.ini"));
+    LoadTutorials(ini, TutorialsFolder());
+    ASSERT_GE(TutorialsList.size(), 3u);
+    BuildTutorialsWindow(MainRender);
+    TGUI_StringList* list = nullptr;
+    for (TGUI_Object* o : TutorialsWindow->Children)
+        if (auto* l = dynamic_cast<TGUI_StringList*>(o))
+            list = l;
+    ASSERT_NE(list, nullptr);
+    SelectTutorialsItem(1); // the viewer shows that page, its list at the frame's side
+    list->X = list->Y = 0;  // here: inside the small screen
+    list->Draw(sceneIndex);
+    const int32_t copy = Shot("tutorial_list.tga");
+    // Each title is an item of three rows (a blank row, the title, a blank row).
+    const auto band = [&](int32_t item) {
+        const float top = list->Rows[static_cast<size_t>(3 * item)].TopY;
+        const float bottom = list->Rows[static_cast<size_t>(3 * item + 3)].TopY;
+        int gold = 0;
+        for (int32_t y = static_cast<int32_t>(top) + list->VMargin; y < static_cast<int32_t>(bottom); ++y)
+            for (int32_t x = 0; x < list->Width; ++x) {
+                const uint32_t rgb = ReadRgb(*MainRender, copy, x, y);
+                const uint32_t r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+                gold += r > 150 && g > 100 && r > b + 60 ? 1 : 0;
+            }
+        return gold;
+    };
+    ASSERT_LT(list->Rows[9].TopY, ScreenHeight);
+    EXPECT_GT(band(1), 100) << "the chosen title is not marked";
+    EXPECT_EQ(band(0), 0);
+    EXPECT_EQ(band(2), 0);
 }
 
 TEST_F(MenusGl, TheCreditsScrollOverTheRightHalf) {
