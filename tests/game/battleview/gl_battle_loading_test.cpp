@@ -14,6 +14,7 @@
 #include "render/textures.h"
 #include "tests/support/gl_interface_fixture.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/interface_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
         gui = scene->Pass(scene->AddPass("GUI", D3DFMT_A8R8G8B8, 0, ScreenWidth, ScreenHeight));
         gui->SetClearValues(1, 0xFF000000u | Background, 1.0f);
         gui->SetDraw2D(true);
-        ASSERT_TRUE(TextsIni.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/Texts.ini"));
+        ASSERT_TRUE(interface_texts::UseSampleTexts());
         // The layout finds its pictures below the game folder, as the game does from its own folder.
         testFolder = std::filesystem::current_path();
         std::filesystem::current_path(VELMORA_RUN_FOLDER);

@@ -19,6 +19,7 @@
 #include "render/sprite.h"
 #include "render/textures.h"
 #include "tests/support/gl_interface_fixture.h"
+#include "tests/support/interface_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -91,8 +92,7 @@ protected:
         GlInterfaceTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(TextsIni.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/Texts.ini"));
-        TextsIni.SelectSection("Texts");
+        ASSERT_TRUE(interface_texts::UseSampleTexts());
         ScenariosPath = std::string(VELMORA_RUN_FOLDER) + "/Scenarios/";
     }
     void TearDown() override {

@@ -30,6 +30,7 @@
 #include "render/textures.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/gl_interface_fixture.h"
+#include "tests/support/interface_texts.h"
 #include "tests/support/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -169,7 +170,7 @@ TEST_F(BuildingGl, TheTradeTabDrawsBothListsOverTheTownPicture) {
 // line and the red warning; all of them stay on the row's parchment.
 TEST_F(BuildingGl, TheTreatmentRowsWarningStaysOnItsRow) {
     SetLanguageKeys("eng");
-    ASSERT_TRUE(TextsIni.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/Texts.ini"));
+    ASSERT_TRUE(interface_texts::UseSampleTexts());
     TMapBuilding& town = MapBuildings[1];
     town.Kind = bkTown;
     town.ServiceSettings[SettingHealing] = 1;
