@@ -57,10 +57,45 @@ void PlaceAtCursor(THint& hint) {
 constexpr int32_t FrameReach = 9;
 constexpr int32_t HintGap = FrameReach + 4;
 
-// A pointer-entry hint stands beside the widget it names, so that it covers neither that widget nor the
-// widgets above and below it in a column: right of it, or left when the right has no room, its top level
-// with the widget's and kept on screen. An owner too wide for either side keeps the hint at the cursor,
-// moved below the owner, or above it, when the cursor's place would cover it.
+struct TBox {
+    int32_t X, Y, W, H;
+};
+
+struct TSpot {
+    int32_t X, Y;
+};
+
+bool Overlap(const TBox& a, const TBox& b) {
+    return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
+}
+
+// Whether the frame of a hint at the spot would cover a widget of the top window other than its owner:
+// a visible widget with an extent that does not hold the owner (the window's ground, a full-screen input
+// plane or a panel under the owner are no neighbours).
+bool CoversNeighbour(const THint& hint, TSpot at) {
+    const TGUI_Window* top = TopWindow();
+    if (top == nullptr || hint.Owner == nullptr)
+        return false;
+    const TGUI_Object& owner = *hint.Owner;
+    const TBox frame{at.X - FrameReach, at.Y - FrameReach, hint.Width + 2 * FrameReach,
+                     hint.Height + 2 * FrameReach};
+    for (const TGUI_Object* other : top->Children) {
+        if (other == nullptr || other == &owner || !other->Visible || other->Width <= 0 || other->Height <= 0)
+            continue;
+        const bool holdsOwner = other->X <= owner.X && other->Y <= owner.Y &&
+                                other->X + other->Width >= owner.X + owner.Width &&
+                                other->Y + other->Height >= owner.Y + owner.Height;
+        if (!holdsOwner && Overlap(frame, {other->X, other->Y, other->Width, other->Height}))
+            return true;
+    }
+    return false;
+}
+
+// A pointer-entry hint stands beside the widget it names, so that it covers neither that widget nor its
+// neighbours: right of it, or left when the right has no room or holds a neighbour, its top level with
+// the widget's and kept on screen. When both sides hold neighbours (a row of buttons), it stands below
+// the widget, or above it, aligned with its left edge. An owner too wide for either side keeps the hint
+// at the cursor, moved below the owner, or above it, when the cursor's place would cover it.
 void PlaceBesideOwner(THint& hint) {
     PlaceAtCursor(hint);
     if (hint.Owner == nullptr)
@@ -72,15 +107,29 @@ void PlaceBesideOwner(THint& hint) {
     const auto onScreenY = [&](int32_t y) {
         return std::clamp(y, HintGap, std::max(HintGap, GuiHeight - h - HintGap));
     };
-    if (owner.X + owner.Width + HintGap + w + FrameReach <= GuiWidth) {
-        hint.X = owner.X + owner.Width + HintGap;
-        hint.Y = onScreenY(owner.Y);
-        return;
-    }
-    if (owner.X - HintGap - w - FrameReach >= 0) {
-        hint.X = owner.X - HintGap - w;
-        hint.Y = onScreenY(owner.Y);
-        return;
+    const auto onScreenX = [&](int32_t x) {
+        return std::clamp(x, HintGap, std::max(HintGap, GuiWidth - w - HintGap));
+    };
+    const bool rightFits = owner.X + owner.Width + HintGap + w + FrameReach <= GuiWidth;
+    const bool leftFits = owner.X - HintGap - w - FrameReach >= 0;
+    const TSpot right{owner.X + owner.Width + HintGap, onScreenY(owner.Y)};
+    const TSpot left{owner.X - HintGap - w, onScreenY(owner.Y)};
+    const auto place = [&](const TSpot& at) {
+        hint.X = at.X;
+        hint.Y = at.Y;
+    };
+    if (rightFits && !CoversNeighbour(hint, right))
+        return place(right);
+    if (leftFits && !CoversNeighbour(hint, left))
+        return place(left);
+    if (rightFits || leftFits) {
+        const TSpot below{onScreenX(owner.X), owner.Y + owner.Height + HintGap};
+        const TSpot above{onScreenX(owner.X), owner.Y - HintGap - h};
+        if (below.Y + h + FrameReach <= GuiHeight && !CoversNeighbour(hint, below))
+            return place(below);
+        if (above.Y - FrameReach >= 0 && !CoversNeighbour(hint, above))
+            return place(above);
+        return place(rightFits ? right : left);
     }
     const bool coversOwner =
         hint.X - FrameReach < owner.X + owner.Width && hint.X + w + FrameReach > owner.X &&

@@ -364,6 +364,80 @@ TEST_F(HintCycle, PointerEntryHintStandsBesideItsOwnerClearOfIt) {
     }
 }
 
+// A hint stands clear of the widgets around its owner as well: beside a button in a column, above the
+// middle button of a row at the bottom of the screen, and above the last button of such a row when its
+// right has no room. A ground holding the owner is no neighbour.
+TEST_F(HintCycle, PointerEntryHintCoversNoNeighbourOfItsOwner) {
+    constexpr int32_t Gap = 13;
+    TGUI_Object ground{nullptr}, first{nullptr}, second{nullptr};
+    ground.X = 0;
+    ground.Y = 0;
+    ground.Width = 640;
+    ground.Height = 480;
+    window.Children = {&owner, &anchor, &ground, &first, &second};
+    struct Box {
+        int32_t x, y, w, h;
+    };
+    struct Case {
+        const char* what;
+        Box owner, first, second;
+        int32_t x, y; // where the text area should stand
+    };
+    ShowHintTextAt(u"Journal (M)", &owner);
+    Frame(4000, true);
+    Frame(4001, true);
+    const int32_t w = Hint().Width, h = Hint().Height;
+    ASSERT_GT(w, 0);
+    const Case cases[] = {
+        {"a column: beside",
+         {280, 200, 160, 40},
+         {280, 150, 160, 40},
+         {280, 250, 160, 40},
+         280 + 160 + Gap,
+         200},
+        {"the middle of a row at the bottom: above",
+         {240, 430, 160, 40},
+         {75, 430, 160, 40},
+         {405, 430, 160, 40},
+         240,
+         430 - Gap - h},
+        {"the last of a row at the right edge: above",
+         {470, 430, 160, 40},
+         {305, 430, 160, 40},
+         {140, 430, 160, 40},
+         470 - std::max(0, 470 + w + Gap - 640),
+         430 - Gap - h},
+        {"the first of a row at the top: below",
+         {20, 20, 160, 40},
+         {185, 20, 160, 40},
+         {350, 20, 160, 40},
+         20,
+         20 + 40 + Gap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto [widget, box] : {std::pair{&owner, c.owner}, {&first, c.first}, {&second, c.second}}) {
+            widget->X = box.x;
+            widget->Y = box.y;
+            widget->Width = box.w;
+            widget->Height = box.h;
+        }
+        MouseState.GuiX = c.owner.x + c.owner.w / 2;
+        MouseState.GuiY = c.owner.y + c.owner.h / 2;
+        ShowHintTextAt(u"Journal (M)", &owner);
+        Frame(5000, true);
+        Frame(5001, true);
+        ASSERT_EQ(Hint().State, HintShown);
+        EXPECT_EQ(Hint().X, c.x);
+        EXPECT_EQ(Hint().Y, c.y);
+        for (const Box& b : {c.owner, c.first, c.second})
+            EXPECT_TRUE(Hint().X + w + 9 <= b.x || Hint().X - 9 >= b.x + b.w || Hint().Y + h + 9 <= b.y ||
+                        Hint().Y - 9 >= b.y + b.h)
+                << "the frame covers the widget at " << b.x << "," << b.y;
+    }
+    window.Children = {&owner, &anchor};
+}
+
 // A caption right-aligned against a second picture, a separator stretched over the hint, and a centred
 // text row, each at its block's offsets.
 TEST_F(HintCycle, LinesAreDrawnAtTheirBlockOffsets) {
