@@ -9,12 +9,14 @@
 #include "game/mapview/battle_window_common.h"
 #include "game/mapview/victory_window.h"
 #include "game/menus/save_lists.h"
+#include "game/menus/scenario_loader.h"
 #include "game/party/army_panel.h"
 #include "game/shell/game_start.h"
 #include "game/shell/hint_frames.h"
 #include "game/shell/hint_texts.h"
 #include "game/shell/map_screen_flags.h"
 #include "gui/gui.h"
+#include "gui/gui_graphic_window.h"
 #include "gui/window_names.h"
 #include "render/render_glue.h"
 #include "tests/support/campaign_battles.h"
@@ -282,6 +284,64 @@ TEST_F(VictoryScreen, ABattleTheHeroLosesOpensTheDefeatMode) {
     EXPECT_EQ(Label("c_Title")->Text, u"Defeat");
     EXPECT_TRUE(VictoryWindow->FindObject("b_ExitToMenu")->Visible);
     EXPECT_TRUE(VictoryWindow->FindObject("b_ExitToWin")->Visible);
+}
+
+// After a defeat, "Load the last save" closes the battle and loads the newest save through the scenario
+// loading screen; "Main menu" closes the battle and opens the main menu, loading nothing.
+TEST_F(VictoryScreen, TheDefeatButtonsLoadTheNewestSaveOrGoToTheMainMenu) {
+    TGUI_Window* menu = MakeWindow(WindowNames::MainMenu);
+    TGUI_GraphicWindow loading(Render, WindowNames::ScenarioLoading);
+    ScenarioLoadingWindow = &loading;
+    struct Case {
+        const char* button;
+        bool loads;
+    };
+    const Case cases[] = {{"b_LoadBefore", true}, {"b_ExitToMenu", false}, {"b_ResetBattle", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ResetSaveLists();
+        for (auto [file, time] : {std::pair{"Older.sav", 3}, {"Before the battle.sav", 5}, {"Old.sav", 4}}) {
+            TSavedGameEntry save;
+            save.FileName = file;
+            save.Time = time;
+            PrivateSaves.push_back(save);
+        }
+        SaveToLoad.clear();
+        MapArmy(PlayerArmyIndex).Defeated = 1;
+        Open();
+        TakeLog();
+        TGUI_Object* button = VictoryWindow->FindObject(c.button);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->Visible);
+        const int x = button->X + button->Width / 2, y = button->Y + button->Height / 2;
+        MoveTo(x, y);
+        RunFrame();
+        Press(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        RunFrame();
+        std::vector<std::string> changes;
+        for (const std::string& entry : TakeLog())
+            if (entry == "Battle_Window:CLOSE" || entry == "MainMenu_Window:OPEN")
+                changes.push_back(entry);
+        const std::vector<std::string> expected =
+            c.loads ? std::vector<std::string>{"Battle_Window:CLOSE"}
+                    : std::vector<std::string>{"Battle_Window:CLOSE", "MainMenu_Window:OPEN"};
+        EXPECT_EQ(changes, expected);
+        EXPECT_FALSE(VictoryWindow->IsOpen);
+        EXPECT_EQ(loading.IsOpen, c.loads);
+        EXPECT_EQ(SaveToLoad, c.loads ? "Before the battle.sav" : "");
+        ASSERT_FALSE(WindowStack.empty());
+        EXPECT_EQ(WindowStack.back(), c.loads ? static_cast<TGUI_Window*>(&loading) : menu);
+        // Back to a running battle for the next button.
+        for (TGUI_Window* w : {static_cast<TGUI_Window*>(&loading), menu})
+            if (w->IsOpen)
+                TGUI_Window::Close(w);
+        OpenRoot(battle);
+        RunFrame();
+    }
+    ScenarioLoadingWindow = nullptr;
 }
 
 TEST_F(VictoryScreen, ContinueClearsTheBattleMarksAndReturnsToTheMap) {
