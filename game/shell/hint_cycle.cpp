@@ -69,33 +69,46 @@ bool Overlap(const TBox& a, const TBox& b) {
     return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
 }
 
-// Whether the frame of a hint at the spot would cover a widget of the top window other than its owner:
-// a visible widget with an extent that does not hold the owner (the window's ground, a full-screen input
-// plane or a panel under the owner are no neighbours).
-bool CoversNeighbour(const THint& hint, TSpot at) {
+int64_t OverlapArea(const TBox& a, const TBox& b) {
+    if (!Overlap(a, b))
+        return 0;
+    const int64_t w = std::min(a.X + a.W, b.X + b.W) - std::max(a.X, b.X);
+    const int64_t h = std::min(a.Y + a.H, b.Y + b.H) - std::max(a.Y, b.Y);
+    return w * h;
+}
+
+// How much of the widgets of the top window other than its owner the frame of a hint at the spot would
+// cover, as the sum of the covered share of each: a small button hidden whole weighs more than the edge
+// of a wide panel. Neighbours are visible widgets with an extent that do not hold the owner (the window's
+// ground, a full-screen input plane or a panel under the owner are no neighbours).
+double CoveredNeighbours(const THint& hint, TSpot at) {
     const TGUI_Window* top = TopWindow();
     if (top == nullptr || hint.Owner == nullptr)
-        return false;
+        return 0;
     const TGUI_Object& owner = *hint.Owner;
     const TBox frame{at.X - FrameReach, at.Y - FrameReach, hint.Width + 2 * FrameReach,
                      hint.Height + 2 * FrameReach};
+    double covered = 0;
     for (const TGUI_Object* other : top->Children) {
         if (other == nullptr || other == &owner || !other->Visible || other->Width <= 0 || other->Height <= 0)
             continue;
         const bool holdsOwner = other->X <= owner.X && other->Y <= owner.Y &&
                                 other->X + other->Width >= owner.X + owner.Width &&
                                 other->Y + other->Height >= owner.Y + owner.Height;
-        if (!holdsOwner && Overlap(frame, {other->X, other->Y, other->Width, other->Height}))
-            return true;
+        if (!holdsOwner)
+            covered +=
+                static_cast<double>(OverlapArea(frame, {other->X, other->Y, other->Width, other->Height})) /
+                (static_cast<double>(other->Width) * other->Height);
     }
-    return false;
+    return covered;
 }
 
 // A pointer-entry hint stands beside the widget it names, so that it covers neither that widget nor its
 // neighbours: right of it, or left when the right has no room or holds a neighbour, its top level with
 // the widget's and kept on screen. When both sides hold neighbours (a row of buttons), it stands below
-// the widget, or above it, aligned with its left edge. An owner too wide for either side keeps the hint
-// at the cursor, moved below the owner, or above it, when the cursor's place would cover it.
+// the widget, or above it, aligned with its left edge; when every place covers some neighbour, the one
+// that covers the least of them. An owner too wide for either side keeps the hint at the cursor, moved below
+// the owner, or above it, when the cursor's place would cover it.
 void PlaceBesideOwner(THint& hint) {
     PlaceAtCursor(hint);
     if (hint.Owner == nullptr)
@@ -114,22 +127,32 @@ void PlaceBesideOwner(THint& hint) {
     const bool leftFits = owner.X - HintGap - w - FrameReach >= 0;
     const TSpot right{owner.X + owner.Width + HintGap, onScreenY(owner.Y)};
     const TSpot left{owner.X - HintGap - w, onScreenY(owner.Y)};
-    const auto place = [&](const TSpot& at) {
-        hint.X = at.X;
-        hint.Y = at.Y;
-    };
-    if (rightFits && !CoversNeighbour(hint, right))
-        return place(right);
-    if (leftFits && !CoversNeighbour(hint, left))
-        return place(left);
     if (rightFits || leftFits) {
+        // Right, left, below, above: the first place on screen that covers no neighbour, else the one
+        // that covers the least of them.
         const TSpot below{onScreenX(owner.X), owner.Y + owner.Height + HintGap};
         const TSpot above{onScreenX(owner.X), owner.Y - HintGap - h};
-        if (below.Y + h + FrameReach <= GuiHeight && !CoversNeighbour(hint, below))
-            return place(below);
-        if (above.Y - FrameReach >= 0 && !CoversNeighbour(hint, above))
-            return place(above);
-        return place(rightFits ? right : left);
+        const struct {
+            bool fits;
+            TSpot at;
+        } places[] = {{rightFits, right},
+                      {leftFits, left},
+                      {below.Y + h + FrameReach <= GuiHeight, below},
+                      {above.Y - FrameReach >= 0, above}};
+        double least = -1;
+        for (const auto& p : places) {
+            if (!p.fits)
+                continue;
+            const double covered = CoveredNeighbours(hint, p.at);
+            if (least < 0 || covered < least) {
+                least = covered;
+                hint.X = p.at.X;
+                hint.Y = p.at.Y;
+            }
+            if (covered == 0)
+                break;
+        }
+        return;
     }
     const bool coversOwner =
         hint.X - FrameReach < owner.X + owner.Width && hint.X + w + FrameReach > owner.X &&

@@ -366,15 +366,17 @@ TEST_F(HintCycle, PointerEntryHintStandsBesideItsOwnerClearOfIt) {
 
 // A hint stands clear of the widgets around its owner as well: beside a button in a column, above the
 // middle button of a row at the bottom of the screen, and above the last button of such a row when its
-// right has no room. A ground holding the owner is no neighbour.
+// right has no room. A ground holding the owner is no neighbour. When every place covers something (a
+// panel reaches into the place above the row), the hint takes the place that hides the least share of
+// its neighbours.
 TEST_F(HintCycle, PointerEntryHintCoversNoNeighbourOfItsOwner) {
     constexpr int32_t Gap = 13;
-    TGUI_Object ground{nullptr}, first{nullptr}, second{nullptr};
+    TGUI_Object ground{nullptr}, first{nullptr}, second{nullptr}, panel{nullptr};
     ground.X = 0;
     ground.Y = 0;
     ground.Width = 640;
     ground.Height = 480;
-    window.Children = {&owner, &anchor, &ground, &first, &second};
+    window.Children = {&owner, &anchor, &ground, &first, &second, &panel};
     struct Box {
         int32_t x, y, w, h;
     };
@@ -382,6 +384,7 @@ TEST_F(HintCycle, PointerEntryHintCoversNoNeighbourOfItsOwner) {
         const char* what;
         Box owner, first, second;
         int32_t x, y; // where the text area should stand
+        Box panel = {0, 0, 0, 0};
     };
     ShowHintTextAt(u"Journal (M)", &owner);
     Frame(4000, true);
@@ -413,10 +416,26 @@ TEST_F(HintCycle, PointerEntryHintCoversNoNeighbourOfItsOwner) {
          {350, 20, 160, 40},
          20,
          20 + 40 + Gap},
+        {"a row under a panel that reaches 4 pixels into the place above it: above",
+         {240, 430, 160, 40},
+         {75, 430, 160, 40},
+         {405, 430, 160, 40},
+         240,
+         430 - Gap - h,
+         {0, 430 - Gap - h - 9 - 30 + 4, 640, 30}},
+        {"small boxes on both sides and a panel reaching 12 pixels into the place above: above, which "
+         "hides a smaller share though a larger area",
+         {100, 430, 28, 28},
+         {136, 430, 28, 28},
+         {64, 430, 28, 28},
+         100,
+         430 - Gap - h,
+         {0, 430 - Gap - h - 9 - 30 + 12, 640, 30}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (auto [widget, box] : {std::pair{&owner, c.owner}, {&first, c.first}, {&second, c.second}}) {
+        for (auto [widget, box] :
+             {std::pair{&owner, c.owner}, {&first, c.first}, {&second, c.second}, {&panel, c.panel}}) {
             widget->X = box.x;
             widget->Y = box.y;
             widget->Width = box.w;
