@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,9 @@ TEST_F(VictoryScreen, TheDefeatButtonsLoadTheNewestSaveOrGoToTheMainMenu) {
     TGUI_Window* menu = MakeWindow(WindowNames::MainMenu);
     TGUI_GraphicWindow loading(Render, WindowNames::ScenarioLoading);
     ScenarioLoadingWindow = &loading;
+    // The loading screen is the test's own: forgotten however the test ends.
+    const std::unique_ptr<TGUI_GraphicWindow*, void (*)(TGUI_GraphicWindow**)> forget(
+        &ScenarioLoadingWindow, [](TGUI_GraphicWindow** w) { *w = nullptr; });
     struct Case {
         const char* button;
         bool loads;
@@ -341,7 +345,6 @@ TEST_F(VictoryScreen, TheDefeatButtonsLoadTheNewestSaveOrGoToTheMainMenu) {
         OpenRoot(battle);
         RunFrame();
     }
-    ScenarioLoadingWindow = nullptr;
 }
 
 TEST_F(VictoryScreen, ContinueClearsTheBattleMarksAndReturnsToTheMap) {
