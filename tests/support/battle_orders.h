@@ -1,0 +1,34 @@
+// Standing orders for battle tests that need a side to act a known way under the battle AI. The AI
+// carries out a unit's standing order (its battle record's OrderCode and OrderTarget) before it weighs
+// anything else, so a side whose units hold pass orders passes, and a unit with a strike order strikes
+// its target while that target lives.
+//
+// Orders live in the state's side records, which StartBattle clears: give them after the start. An
+// order stands through any number of choices; carrying out a pass, a wait or a retreat (ExecuteAction)
+// clears it, so a test that executes the actions gives the orders again before the next choice.
+#pragma once
+
+#include "game/battle/battle_state.h"
+
+#include <cstdint>
+
+// Every slot of the side holds a pass order.
+inline void GivePassOrders(TBattleState& state, int32_t side) {
+    for (int32_t slot = 1; slot <= BattleSlotCount; ++slot) {
+        TUnitBattleRecord& r = state.Record(side, slot);
+        r.OrderCode = acPass;
+        r.OrderAbility = r.OrderStance = r.OrderItem = r.OrderTarget = 0;
+        r.OrderCell = TCellPos{};
+    }
+}
+
+// Unit (side, slot) holds the order to strike unit (targetSide, targetSlot) with its main action (a blow
+// or a shot) from where it stands.
+inline void GiveStrikeOrder(TBattleState& state, int32_t side, int32_t slot, int32_t targetSide,
+                            int32_t targetSlot) {
+    TUnitBattleRecord& r = state.Record(side, slot);
+    r.OrderCode = state.Unit(side, slot).MainAction;
+    r.OrderTarget = targetSide == side ? targetSlot : -targetSlot;
+    r.OrderAbility = r.OrderStance = r.OrderItem = 0;
+    r.OrderCell = TCellPos{};
+}
