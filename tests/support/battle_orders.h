@@ -1,4 +1,5 @@
-// Standing orders for battle tests that need a side to act a known way under the battle AI. The AI
+// Standing orders and unit states for battle tests that need a side to act a known way under the battle
+// AI. The AI
 // carries out a unit's standing order (its battle record's OrderCode and OrderTarget) before it weighs
 // anything else, so a side whose units hold pass orders passes, and a unit with a strike order strikes
 // its target while that target lives.
@@ -9,6 +10,7 @@
 #pragma once
 
 #include "game/battle/battle_state.h"
+#include "game/battle/unit_stats.h"
 
 #include <cstdint>
 
@@ -31,4 +33,14 @@ inline void GiveStrikeOrder(TBattleState& state, int32_t side, int32_t slot, int
     r.OrderTarget = targetSide == side ? targetSlot : -targetSlot;
     r.OrderAbility = r.OrderStance = r.OrderItem = 0;
     r.OrderCell = TCellPos{};
+}
+
+// Unit (side, slot) is paralysed and has more actions in a turn than a run of the battle lets one actor
+// take in a row (50): once it is the first to act it passes them one after another, and a run stops as
+// frozen with it as the last actor. Works on the sides before StartBattle and on a started battle.
+inline void MakeFreezingActor(TBattleState& state, int32_t side, int32_t slot) {
+    TPersonage& u = state.Unit(side, slot);
+    u.ParalysisTurns = 5;
+    u.ActionsPerTurn = u.ActionsLeft = 60;
+    RecalcUnitStats(state, side, slot, false, 0, 0, 0);
 }

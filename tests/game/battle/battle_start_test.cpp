@@ -6,6 +6,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/content_paths.h"
 #include "tests/game/battle/battle_start_fixture.h"
+#include "tests/support/battle_orders.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,13 +24,6 @@ protected:
         b.State().Unit(1, 1).BattleInitiative = 9;
         for (int32_t side = 1; side <= 2; ++side)
             b.State().Unit(side, 1).ActionsPerTurn = b.State().Unit(side, 1).ActionsLeft = 1;
-    }
-    // The knight, paralysed, has more actions in a turn than the run lets one actor take in a row: it
-    // acts first and passes them one after another, and the run stops as frozen.
-    void ParalysedKnightWithManyActions() {
-        TPersonage& knight = b.State().Unit(1, 1);
-        knight.ParalysisTurns = 5;
-        knight.ActionsPerTurn = knight.ActionsLeft = 60;
     }
 };
 
@@ -163,7 +157,7 @@ TEST_F(StartBattleTest, FrozenRunsAreReportedWithTheLastActor) {
     MapArmyTexts[3].Title = u"Raiders";
     MapBuildingTexts[5].Title = u"Castle Dun";
     TwoUnits();
-    ParalysedKnightWithManyActions();
+    MakeFreezingActor(b.State(), 1, 1); // the knight acts first
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReportsSeen().clear();
@@ -175,10 +169,30 @@ TEST_F(StartBattleTest, FrozenRunsAreReportedWithTheLastActor) {
     }
 }
 
+TEST_F(StartBattleTest, ARunOfTheStartedBattleStopsWhenOneActorFreezesIt) {
+    SetContentLanguage(LangEng);
+    MapArmyTexts[3].Title = u"Raiders";
+    MapArmyTexts[4].Title = u"Orcs";
+    TwoUnits();
+    StartBattle(*state, Side(1, 3), Side(2, 4), TArenaKind::Plain, 0, bmPlayerSide1);
+    ASSERT_TRUE(ReportsSeen().empty()) << "the start's own run was fought to its end";
+    MakeFreezingActor(*state, 1, 1); // the knight acts first
+    int32_t side = 0;
+    int32_t slot = 0;
+    EXPECT_EQ(RunBattle(*state, side, slot), TRunEnd::Freeze);
+    EXPECT_EQ(side, 1);
+    EXPECT_EQ(slot, 1);
+    EXPECT_EQ(state->BattleOver, 0);
+    ReportBattleRun(*state, TRunEnd::Freeze, side, slot);
+    ASSERT_EQ(ReportsSeen().size(), 1u);
+    EXPECT_EQ(ReportsSeen()[0].Text, "Battle AI test battle freeze.\n#3 Raiders attack #4 Orcs\nCurTurn 0, "
+                                     "army #3 Raiders, unit #1 Knight");
+}
+
 TEST_F(StartBattleTest, ErrorDumpOnlyInAWindow) {
     MapArmyTexts[4].Title = u"Raiders";
     TwoUnits();
-    ParalysedKnightWithManyActions();
+    MakeFreezingActor(b.State(), 1, 1); // the knight acts first
     struct Case {
         bool windowed;
         std::vector<std::string> files;
