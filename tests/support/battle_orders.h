@@ -1,12 +1,12 @@
 // Standing orders and unit states for battle tests that need a side to act a known way under the battle
-// AI. The AI
-// carries out a unit's standing order (its battle record's OrderCode and OrderTarget) before it weighs
-// anything else, so a side whose units hold pass orders passes, and a unit with a strike order strikes
-// its target while that target lives.
+// AI. The AI carries out a unit's standing order (its battle record's OrderCode and OrderTarget) before it
+// weighs anything else, so a side whose units hold pass orders passes, and a unit with a strike order
+// strikes its target while that target lives. A unit of a player-controlled side with an order carries it
+// out without waiting for the player (no suggestion).
 //
-// Orders live in the state's side records, which StartBattle clears: give them after the start. An
-// order stands through any number of choices; carrying out a pass, a wait or a retreat (ExecuteAction)
-// clears it, so a test that executes the actions gives the orders again before the next choice.
+// Orders live in the state's side records, which StartBattle clears: give them after the start. An order
+// stands through any number of choices, but carrying the action out (ExecuteAction) clears it, so a test
+// that executes the actions gives the orders again before the next choice.
 #pragma once
 
 #include "game/battle/battle_state.h"
