@@ -2,7 +2,6 @@
 // context probed once per process, and CreateDevice makes the context on the device window.
 #include "platform/d3d9/gl_backend.h"
 #include "platform/d3d9/gl_device.h"
-#include "platform/d3d9/gl_window_hook.h"
 #include "platform/win32/sdl_window.h"
 
 #include <cstdio>
@@ -12,8 +11,6 @@
 namespace d3d9 {
 
 namespace {
-
-WindowResolver Resolver = win32::SdlWindowOf;
 
 // What the GL implementation offers, read once.
 struct GLLimits {
@@ -164,7 +161,7 @@ public:
                          D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) override {
         *device = nullptr;
         HWND handle = parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow;
-        SDL_Window* window = Resolver && handle ? Resolver(handle) : nullptr;
+        SDL_Window* window = ResolveWindow(handle);
         if (adapter >= GetAdapterCount() || !window)
             return D3DERR_INVALIDCALL;
         SetContextAttributes();
@@ -202,12 +199,6 @@ private:
 
 } // namespace
 
-WindowResolver SetWindowResolver(WindowResolver resolver) {
-    WindowResolver previous = Resolver;
-    Resolver = resolver;
-    return previous;
-}
-
 IDirect3D9* CreateGLDirect3D(UINT) {
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
@@ -234,7 +225,7 @@ void FillDeviceCaps(D3DCAPS9* caps, GLint maxTextureSize, GLint maxAnisotropy) {
 }
 
 SDL_Window* ResolveWindow(HWND handle) {
-    return Resolver && handle ? Resolver(handle) : nullptr;
+    return handle ? win32::SdlWindowOf(handle) : nullptr;
 }
 
 } // namespace d3d9

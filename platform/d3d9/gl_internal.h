@@ -56,7 +56,7 @@ public:
     ULONG Release() override { return OnDeviceThread("Release") ? DoRelease() : 0; }
 };
 
-// The SDL window behind a window handle, through the registered resolver; nullptr when none.
+// The SDL window behind a window handle of the window layer; nullptr when none.
 SDL_Window* ResolveWindow(HWND handle);
 
 // The first pending GL error as a result code (D3D_OK when none); drains the error queue.

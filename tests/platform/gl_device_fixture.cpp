@@ -1,6 +1,7 @@
 #include "tests/platform/gl_device_fixture.h"
 
-#include "platform/d3d9/gl_window_hook.h"
+#include "platform/win32/sdl_window.h"
+#include "platform/win32/window.h"
 
 #include <SDL2/SDL.h>
 
@@ -9,15 +10,13 @@
 
 namespace gltest {
 
+using namespace win32;
+
 namespace {
 
-SDL_Window* TestWindow = nullptr;
-int WindowTag;
-const HWND TestHandle = reinterpret_cast<HWND>(&WindowTag);
-
-SDL_Window* ResolveTestWindow(HWND handle) {
-    return handle == TestHandle ? TestWindow : nullptr;
-}
+// The device draws into a hidden window of the window layer, as the game's does.
+constexpr char TestClass[] = "GLDeviceTests";
+HWND TestHandle = nullptr;
 
 // The sprite vertices are pre-transformed: the layer places them, the shader passes on the rest.
 const char SpriteVS[] = R"(
@@ -68,10 +67,16 @@ bool Near(uint32_t a, uint32_t b, int tolerance) {
 void GLDeviceTest::Open(D3DMULTISAMPLE_TYPE multiSample) {
     SetBackend(nullptr);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    TestWindow = SDL_CreateWindow("test", 0, 0, Size, Size, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(TestWindow, nullptr) << SDL_GetError();
-    Window = TestWindow;
-    SetWindowResolver(ResolveTestWindow);
+    if (!IsClassRegistered(TestClass)) {
+        WNDCLASS windowClass;
+        windowClass.lpfnWndProc = DefWindowProc;
+        windowClass.lpszClassName = TestClass;
+        ASSERT_TRUE(RegisterClass(windowClass));
+    }
+    TestHandle = CreateWindowEx(0, TestClass, "test", WS_POPUP, 0, 0, Size, Size);
+    ASSERT_NE(TestHandle, nullptr) << WindowLayerError();
+    Window = SdlWindowOf(TestHandle);
+    ASSERT_NE(Window, nullptr);
     D3D = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(D3D, nullptr);
     D3DPRESENT_PARAMETERS p;
@@ -111,10 +116,10 @@ void GLDeviceTest::TearDown() {
     }
     Device = nullptr;
     SafeRelease(D3D);
-    SetWindowResolver(nullptr);
-    if (TestWindow)
-        SDL_DestroyWindow(TestWindow);
-    TestWindow = nullptr;
+    if (TestHandle)
+        DestroyWindow(TestHandle);
+    TestHandle = nullptr;
+    Window = nullptr;
 }
 
 IDirect3DVertexShader9* GLDeviceTest::VertexShaderOf(const std::string& text) {
