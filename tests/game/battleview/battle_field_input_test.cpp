@@ -37,13 +37,6 @@ uint32_t FixtureClock(bool) {
     return GuiFixture::Now;
 }
 
-// The computer's orc acts as told; the knight's turns are proposals with something to choose.
-bool SideChooser(TBattleState&, TBattleAction& action) {
-    action.Code = acPass;
-    action.Suggested = action.Army == 1 && BattleState.Army(1).PlayerControlled != 0 ? 1 : 0;
-    return true;
-}
-
 class BattleFieldInputTest : public GuiFixture {
 protected:
     void SetUp() override {
@@ -82,6 +75,7 @@ protected:
         TextsIni.Clear();
         TextsIni.LoadFromText("[Hints]\r\nHealth_Dec_Eng=Health\r\n");
 
+        // The player's archer acts first; the AI's proposals for it are the player's to choose from.
         b.Place(1, 1, -1, 3).Name.Assign("Archer");
         b.Place(2, 1, 1, 3).Name.Assign("Orc");
         b.State().Unit(1, 1).MainAction = acShoot;
@@ -93,9 +87,7 @@ protected:
         TBattleArmy side2 = b.State().Army(2);
         side1.Owner = 0;
         side2.Owner = 3;
-        SetActionChooser(SideChooser);
         StartBattle(BattleState, side1, side2, TArenaKind::Plain, 0, bmPlayerSide1);
-        SetActionChooser(SideChooser);
 
         savedWidth = GuiWidth;
         savedHeight = GuiHeight;

@@ -1,6 +1,6 @@
 // The battle screens' rules that need no window: the scene file of an arena by time of day, the tag text,
 // the progress bar, the ambience, the marker kinds, the head point's projection, and the turn step and fast
-// battle on the battle rules with scripted choosers.
+// battle on the battle rules and the battle AI.
 #include "game/battleview/battle_turn_queue.h"
 #include "game/battleview/battle_view.h"
 
@@ -13,7 +13,6 @@
 #include "game/menus/options.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "tests/game/battle/battle_start_fixture.h"
-#include "tests/support/stand_in_chooser.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -211,34 +210,16 @@ TEST(HealthBarPlacement, HeightFollowsMountedAndTheCoatTheOwnersKind) {
     MapArmyCount = savedCount;
 }
 
-// ---- The turn step and the fast battle on the rules ----
+// ---- The turn step and the fast battle on the rules and the battle AI ----
 
-bool ComputerPass(TBattleState&, TBattleAction& action) {
-    action.Code = acPass;
-    action.Suggested = 0;
-    return true;
-}
-// The AI's proposal is a blow, but the unit has nothing the player could choose: the turn passes.
-bool PlayerNothingToDo(TBattleState&, TBattleAction& action) {
-    action.Code = acMelee;
-    action.Suggested = 1;
-    action.NothingToDo = 1;
-    return true;
-}
-bool PlayerChooses(TBattleState&, TBattleAction& action) {
-    action.Code = acPass;
-    action.Suggested = 1;
-    return true;
-}
-bool Idle(TBattleState&, TBattleAction& action) {
-    action.Code = 0;
-    return true;
-}
-
+// A knight of the player's side and the computer's orc, two cells apart and without a step to walk: the
+// AI finds neither a blow nor a way to the enemy, so a unit waits the first time and passes after that.
 class TurnStepTest : public BattleStartTest {
 protected:
     void SetUp() override {
         BattleStartTest::SetUp();
+        // The turn flow asks the battle AI.
+        ResetTurnFlow();
         ResetBattleView();
         ResetBattleModule();
         InstallGameOptions();
@@ -251,7 +232,6 @@ protected:
         Restart();
     }
     void Restart() {
-        SetActionChooser(PassChooser);
         StartBattle(BattleState, Side(1, 0), Side(2, 3), TArenaKind::Plain, 0, bmPlayerSide1);
         BattleTurnState = TBattleTurnState::Idle;
         OrderArmy = OrderUnit = 0;
@@ -264,35 +244,50 @@ protected:
     }
 };
 
-TEST_F(TurnStepTest, ComputerMovesAndPassesWithoutWaiting) {
+// The knight acts first. The screen waits only for a proposal with something to choose: the computer's
+// action, a paralysed unit's pass and the pass of a unit with nothing left to do are carried out at once.
+TEST_F(TurnStepTest, OnlyAProposalWithSomethingToChooseWaitsForThePlayer) {
     struct Case {
         const char* name;
-        TActionChooser chooser;
+        void (*arrange)(TPersonage& knight, TPersonage& orc);
         TBattleTurnState stateAfter;
         int32_t orderArmy;
         uint8_t codeDone;
+        int32_t actionsLeft;
     };
     const Case cases[] = {
-        {"computer", ComputerPass, TBattleTurnState::Idle, 0, acPass},
-        {"player with nothing to do", PlayerNothingToDo, TBattleTurnState::Idle, 0, acPass},
-        {"player to choose", PlayerChooses, TBattleTurnState::AwaitsOrder, 1, acPass},
+        {"computer", [](TPersonage&, TPersonage&) { BattleState.Army(1).PlayerControlled = 0; },
+         TBattleTurnState::Idle, 0, acWait, 1},
+        {"player's paralysed unit",
+         [](TPersonage& knight, TPersonage&) {
+             knight.BonusSet.Include(Ord(TBonusType::eParalysation));
+             knight.ActiveBonuses.Include(Ord(TBonusType::eParalysation));
+         },
+         TBattleTurnState::Idle, 0, acPass, 0},
+        // Both have waited this turn; the knight's turn comes again first.
+        {"player with nothing to do",
+         [](TPersonage& knight, TPersonage& orc) { knight.Waited = orc.Waited = 1; }, TBattleTurnState::Idle,
+         0, acPass, 0},
+        {"player to choose", [](TPersonage&, TPersonage&) {}, TBattleTurnState::AwaitsOrder, 1, acWait, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        SetActionChooser(c.chooser);
+        ASSERT_EQ(BattleState.Army(1).PlayerControlled, 1);
+        c.arrange(BattleState.Unit(1, 1), BattleState.Unit(2, 1));
         BattleTurnStep();
         EXPECT_EQ(BattleTurnState, c.stateAfter);
         EXPECT_EQ(OrderArmy, c.orderArmy);
         EXPECT_EQ(CurrentAction.Code, c.codeDone);
         EXPECT_EQ(CurrentAction.Army, 1);
+        EXPECT_EQ(BattleState.Unit(1, 1).ActionsLeft, c.actionsLeft)
+            << "only a pass ends the knight's action";
         // The screen's turn queue was built again for the next actor.
         EXPECT_FALSE(TurnQueue.empty());
     }
 }
 
 TEST_F(TurnStepTest, WaitingForThePlayerOnlyAdvancesMotion) {
-    SetActionChooser(PlayerChooses);
     BattleTurnStep();
     ASSERT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     ClearTurnQueue();
@@ -301,14 +296,19 @@ TEST_F(TurnStepTest, WaitingForThePlayerOnlyAdvancesMotion) {
     EXPECT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
     EXPECT_TRUE(TurnQueue.empty()) << "the turn queue is not built again while the player chooses";
     EXPECT_EQ(BattleState.Army(1).Unit(1).ActionsLeft, 1);
+    EXPECT_EQ(BattleState.Army(1).Unit(1).Waited, 0) << "the proposed wait is not carried out";
 }
 
-TEST_F(TurnStepTest, FastBattleWithAFrozenActorEndsUndecidedAndIsReported) {
-    SetActionChooser(Idle);
+// The run stops an actor that acts fifty times in a row as frozen; here the guard meets a knight with
+// sixty actions in a turn and nothing to do with them but pass.
+TEST_F(TurnStepTest, FastBattleStoppedByTheFreezeGuardEndsUndecidedAndIsReported) {
+    TPersonage& knight = BattleState.Unit(1, 1);
+    knight.ActionsPerTurn = knight.ActionsLeft = 60;
     BattleTurnState = TBattleTurnState::AwaitsOrder;
     RunFastBattle();
     EXPECT_EQ(FastBattleEnd, 1);
     EXPECT_EQ(BattleState.BattleOver, 1);
+    EXPECT_EQ(BattleState.CurTurn, 0) << "stopped in the first turn";
     EXPECT_EQ(BattleState.VisualCount, 0);
     EXPECT_EQ(BattleState.FastBattleDone, 1);
     EXPECT_EQ(BattleState.Army(1).PlayerControlled, 0);
@@ -324,6 +324,8 @@ class FastBattleTest : public BattleStartTest {
 protected:
     void SetUp() override {
         BattleStartTest::SetUp();
+        // The turn flow asks the battle AI.
+        ResetTurnFlow();
         ResetBattleView();
         ResetBattleModule();
         InstallBattleSideContent();
@@ -337,7 +339,6 @@ protected:
 };
 
 TEST_F(FastBattleTest, FightsASeededBattleToItsEndInOneCall) {
-    SetActionChooser(StandInChooseAction);
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(7, {6, true});
     StartBattle(BattleState, setup->Side1, setup->Side2, setup->Arena, 0, bmPlayerSide1);
     ASSERT_EQ(BattleState.BattleOver, 0);
@@ -347,9 +348,13 @@ TEST_F(FastBattleTest, FightsASeededBattleToItsEndInOneCall) {
     EXPECT_EQ(BattleState.BattleOver, 1);
     EXPECT_EQ(BattleState.VisualCount, 0);
     EXPECT_TRUE(ReportsSeen().empty());
-    const bool decided =
+    // The end: a side without living units, a side that left the field, or the last turn reached.
+    const bool wipedOut = BattleState.Army(1).AliveCount == 0 || BattleState.Army(2).AliveCount == 0;
+    const bool left =
         BattleState.Army(1).SideResult != srFighting || BattleState.Army(2).SideResult != srFighting;
-    EXPECT_TRUE(decided || BattleState.CurTurn >= BattleState.Rules.BattleEndTurn);
+    EXPECT_TRUE(wipedOut || left || BattleState.CurTurn >= BattleState.Rules.BattleEndTurn)
+        << "turn " << BattleState.CurTurn << ", living " << BattleState.Army(1).AliveCount << " and "
+        << BattleState.Army(2).AliveCount;
 }
 
 } // namespace

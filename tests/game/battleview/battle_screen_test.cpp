@@ -1,6 +1,6 @@
 // The battle screen in scripted frames: the GUI processor on the recording device, keys and the wheel
-// through the window layer, the game clock driven by the test, a battle of two units on the rules with
-// scripted choosers; the battle menu and the result window are plain windows that record their opening,
+// through the window layer, the game clock driven by the test, a battle of two units on the rules and the
+// battle AI; the battle menu and the result window are plain windows that record their opening,
 // the tutorials have one page.
 #include "game/battleview/battle_view.h"
 
@@ -70,13 +70,6 @@ uint32_t FixtureClock(bool) {
     return GuiFixture::Now;
 }
 
-// Side 2 is the computer, side 1 the player (its actions are proposals, with something to choose).
-bool SideChooser(TBattleState&, TBattleAction& action) {
-    action.Code = acPass;
-    action.Suggested = action.Army == 1 && BattleState.Army(1).PlayerControlled != 0 ? 1 : 0;
-    return true;
-}
-
 class BattleScreenTest : public GuiFixture {
 protected:
     void SetUp() override {
@@ -129,6 +122,8 @@ protected:
         ResetTutorials();
         TutorialsList.assign(1, tTutorialsList{});
 
+        // Side 1 is the player's knight, side 2 the computer's orc, two cells apart and without a step to
+        // walk: the AI finds no blow, so each waits (for the knight a proposal, with something to choose).
         b.Place(1, 1, -1, 3).Name.Assign("Knight");
         b.Place(2, 1, 1, 3).Name.Assign("Orc");
         // The computer's orc acts first.
@@ -136,13 +131,11 @@ protected:
         b.State().Unit(2, 1).BattleInitiative = 9;
         for (int32_t side = 1; side <= 2; ++side)
             b.State().Unit(side, 1).ActionsPerTurn = b.State().Unit(side, 1).ActionsLeft = 1;
-        SetActionChooser(SideChooser);
         TBattleArmy side1 = b.State().Army(1);
         TBattleArmy side2 = b.State().Army(2);
         side1.Owner = 0;
         side2.Owner = 3;
         StartBattle(BattleState, side1, side2, TArenaKind::Plain, 0, bmPlayerSide1);
-        SetActionChooser(SideChooser);
 
         CreateBattleWindow();
         ASSERT_NE(Battle_Window, nullptr);
@@ -262,6 +255,7 @@ TEST_F(BattleScreenTest, ComputerActorPlaysWithPickingOffThePlayerWaitsWithPicki
     RunFrame();
     EXPECT_EQ(CurrentAction.Army, 2);
     EXPECT_EQ(BattleTurnState, TBattleTurnState::Idle);
+    EXPECT_EQ(BattleState.Unit(2, 1).Waited, 1) << "the computer's wait is carried out at once";
     EXPECT_FALSE(PassOn("CP_INDEX"));
     EXPECT_FALSE(PassOn("CP_DIRECT"));
     Now += 50;

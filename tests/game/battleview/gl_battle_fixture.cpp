@@ -27,7 +27,6 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "tests/support/content_fixtures.h"
-#include "tests/support/stand_in_chooser.h"
 
 #include <gtest/gtest.h>
 
@@ -35,16 +34,6 @@
 #include <string>
 
 uint32_t GlBattleTest::Clock = 5000;
-
-namespace {
-
-bool PlayerProposals(TBattleState& state, TBattleAction& action) {
-    const bool chosen = StandInChooseAction(state, action);
-    action.Suggested = state.Army(action.Army).PlayerControlled;
-    return chosen;
-}
-
-} // namespace
 
 void GlBattleTest::SetUp() {
     ResetArenaModule();
@@ -112,7 +101,6 @@ void GlBattleTest::StartSeededBattle(bool showHexField) {
     options.Units = 3;
     options.FromContent = true;
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
-    SetActionChooser(StandInChooseAction);
     StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1);
     PrepareBattleField();
     ResetBattleScreenState();
@@ -120,7 +108,7 @@ void GlBattleTest::StartSeededBattle(bool showHexField) {
         SceneInfo.Objects[static_cast<size_t>(SceneInfo.HexFieldObject)].Visible = 1;
         SetArenaObjectShader(SceneInfo.HexFieldObject, TArenaShaderMode::RenderStates);
     }
-    SetActionChooser(PlayerProposals);
+    // The computer's actors play until the AI proposes an action to a unit of the player's side.
     for (int frame = 0; frame < 20 && BattleTurnState != TBattleTurnState::AwaitsOrder; ++frame) {
         BattleTurnStep();
         Clock += 2000;

@@ -27,7 +27,6 @@
 #include "render/screenshot.h"
 #include "tests/support/content_fixtures.h"
 #include "tests/support/gl_window_fixture.h"
-#include "tests/support/stand_in_chooser.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +37,6 @@
 #include <vector>
 
 namespace {
-
-bool PlayerProposals(TBattleState& state, TBattleAction& action) {
-    const bool chosen = StandInChooseAction(state, action);
-    action.Suggested = state.Army(action.Army).PlayerControlled;
-    return chosen;
-}
 
 // One colour channel (shift 16 red, 8 green, 0 blue) of a ReadRgb value.
 int32_t Channel(uint32_t rgb, int32_t shift) {
@@ -128,7 +121,6 @@ TEST_F(GlBattleFrameTest, FirstFrameOfASeededBattleOnPlainTown) {
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
     ASSERT_GT(setup->Side1.UnitCount, 0);
     ASSERT_GT(setup->Side2.UnitCount, 0);
-    SetActionChooser(StandInChooseAction);
     StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1);
     PrepareBattleField();
     ResetBattleScreenState();
@@ -142,8 +134,8 @@ TEST_F(GlBattleFrameTest, FirstFrameOfASeededBattleOnPlainTown) {
             figures += figure.SceneMesh > 0 ? 1 : 0;
     EXPECT_EQ(figures, setup->Side1.UnitCount + setup->Side2.UnitCount);
 
-    // The first actor of the player's side waits for its order under the active ring.
-    SetActionChooser(PlayerProposals);
+    // The first actor of the player's side, given the AI's proposal, waits for its order under the active
+    // ring.
     for (int frame = 0; frame < 20 && BattleTurnState != TBattleTurnState::AwaitsOrder; ++frame)
         BattleTurnStep();
     ASSERT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);

@@ -35,7 +35,6 @@
 #include "render/screenshot.h"
 #include "render/textures.h"
 #include "tests/game/battleview/gl_battle_fixture.h"
-#include "tests/support/stand_in_chooser.h"
 
 #include <gtest/gtest.h>
 

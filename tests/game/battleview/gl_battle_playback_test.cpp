@@ -32,7 +32,6 @@
 #include "render/screenshot.h"
 #include "tests/support/content_fixtures.h"
 #include "tests/support/gl_window_fixture.h"
-#include "tests/support/stand_in_chooser.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +101,6 @@ TEST_F(GlBattlePlaybackTest, ComputerSidesPlayTheirActionsWithAnimationsAndLogLi
     options.Units = 3;
     options.FromContent = true;
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
-    SetActionChooser(StandInChooseAction);
     StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmComputerShown);
     BattleState.Army(1).PlayerControlled = 0;
     PrepareBattleField();
