@@ -1,6 +1,7 @@
 // The shared set-up of the tests of starting and settling battles: every module the start touches back
 // to its first state, the game and save folders in a fresh temporary folder, a recording reporter, and
-// sides built in code.
+// sides built in code. The battle AI fights the start's run on both sides; a test that needs a side to
+// pass gives it pass orders after the start (tests/support/battle_orders.h).
 #pragma once
 
 #include "engine/file_utils.h"
@@ -59,7 +60,6 @@ protected:
         AssaultParameters = TAssaultParameters();
         ReportsSeen().clear();
         SetBattleReporter(RecordReport, true);
-        SetActionChooser(PassChooser);
     }
     void TearDown() override {
         ResetBattleStart();
