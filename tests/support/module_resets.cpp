@@ -234,7 +234,6 @@
 
 // game/battle/
 [[gnu::weak]] void ResetBattleStart();
-[[gnu::weak]] void ResetTurnFlow();
 [[gnu::weak]] void ResetBattleRules();
 [[gnu::weak]] void ResetBattleModule();
 
@@ -423,7 +422,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetLauncherModule),
     // game/battle/
     VELMORA_MODULE_RESET(ResetBattleStart),
-    VELMORA_MODULE_RESET(ResetTurnFlow),
     VELMORA_MODULE_RESET(ResetBattleRules),
     VELMORA_MODULE_RESET(ResetBattleModule),
     // game/campaign/

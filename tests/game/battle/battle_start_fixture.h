@@ -37,11 +37,6 @@ inline void RecordReport(const std::string& text, const std::string& caption) {
     ReportsSeen().push_back({text, caption});
 }
 
-inline bool PassChooser(TBattleState&, TBattleAction& action) {
-    action.Code = acPass;
-    return true;
-}
-
 class BattleStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,7 +47,6 @@ protected:
         InvalidatePathCache();
         ResetBattleRules();
         ResetBattleStart();
-        ResetTurnFlow();
         // A campaign of 20 field armies whose scenario texts have room for titles of armies and buildings.
         MapArmyCount = 20;
         MapArmyTexts.Reset(30);
@@ -63,7 +57,6 @@ protected:
     }
     void TearDown() override {
         ResetBattleStart();
-        ResetTurnFlow();
         AssaultParameters = TAssaultParameters();
         MapArmyTexts.Clear();
         MapBuildingTexts.Clear();

@@ -23,15 +23,11 @@ uint32_t FakeClock(bool) {
 class TurnFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetTurnFlow();
         previous_ = GameClockProc;
         GameClockProc = FakeClock;
         FakeNow = 5000;
     }
-    void TearDown() override {
-        ResetTurnFlow();
-        GameClockProc = previous_;
-    }
+    void TearDown() override { GameClockProc = previous_; }
 
     // A living unit with one action per turn and the given Initiative; the units of its side hold pass
     // orders, so the battle AI passes with each of them.

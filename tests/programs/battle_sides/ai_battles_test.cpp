@@ -22,7 +22,6 @@ void RecordReport(const std::string& text, const std::string&) {
 class AIFoughtBattles : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetTurnFlow();
         ResetBattleStart();
         Reported.clear();
         SetBattleReporter(RecordReport, true);
@@ -30,7 +29,6 @@ protected:
     }
     void TearDown() override {
         ResetBattleStart();
-        ResetTurnFlow();
         AssaultParameters = TAssaultParameters();
         ClearBattleContent();
     }

@@ -63,8 +63,6 @@ class SeededBattles : public BattleStartTest {
 protected:
     void SetUp() override {
         BattleStartTest::SetUp();
-        // Both sides are the battle AI's, whatever side the shared start fixture scripts.
-        ResetTurnFlow();
         InstallBattleSideContent();
     }
     void TearDown() override {

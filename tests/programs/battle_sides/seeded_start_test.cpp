@@ -14,8 +14,6 @@ class SeededStart : public BattleStartTest {
 protected:
     void SetUp() override {
         BattleStartTest::SetUp();
-        // Both sides are the battle AI's, whatever side the shared start fixture scripts.
-        ResetTurnFlow();
         InstallBattleSideContent();
     }
     void TearDown() override {
