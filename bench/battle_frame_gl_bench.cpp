@@ -186,7 +186,6 @@ void BattleFramesOnOpenGL(benchmark::State& state) {
         FreeBattleScene();
         ResetBattleView();
         ResetBattleModule();
-        ResetTurnFlow();
         ResetBattleStart();
         ResetContentModule();
         ResetSharedResources();

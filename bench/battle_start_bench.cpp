@@ -1,14 +1,12 @@
-// A whole 12 v 12 computer battle, from StartBattle to the settlement, over seeded sides with and without
-// casters (summons take a side up to 15 units), and the rules read that every start makes.
+// A whole 12 v 12 computer battle fought by the battle AI, from StartBattle to the settlement, over seeded
+// sides with and without casters, and the rules read that every start makes.
 #include "engine/file_utils.h"
 #include "engine/support_folders.h"
 #include "game/battle/battle_results.h"
 #include "game/battle/battle_rules.h"
 #include "game/battle/battle_start.h"
 #include "game/battle/campaign_seam.h"
-#include "game/battle/turn_flow.h"
 #include "programs/battle_sides/battle_sides.h"
-#include "tests/support/stand_in_chooser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +20,6 @@ constexpr uint32_t SeedCount = 16;
 
 void WholeBattle(benchmark::State& bench, bool casters) {
     InstallBattleSideContent();
-    SetActionChooser(StandInChooseAction);
     std::vector<std::unique_ptr<TBattleSetup>> setups;
     for (uint32_t seed = 1; seed <= SeedCount; ++seed)
         setups.push_back(BuildBattleSides(seed, {12, casters}));
@@ -41,7 +38,6 @@ void WholeBattle(benchmark::State& bench, bool casters) {
     }
     bench.counters["turns"] =
         benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kAvgIterations);
-    ResetTurnFlow();
     AssaultParameters = TAssaultParameters();
 }
 

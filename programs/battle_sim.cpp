@@ -12,12 +12,10 @@
 #include "engine/file_utils.h"
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
-#include "game/battle/ai_decision.h"
 #include "game/battle/battle_results.h"
 #include "game/battle/battle_start.h"
 #include "game/battle/battle_start_seam.h"
 #include "game/battle/campaign_seam.h"
-#include "game/battle/turn_flow.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
@@ -173,8 +171,6 @@ int main(int argc, char** argv) {
             return 4;
         }
     SetRandomSeed(options.Seed);
-    // The battle AI chooses every action of both sides.
-    SetActionChooser(ChooseUnitAction);
     AssaultParameters = setup->Assault ? setup->Siege : TAssaultParameters();
 
     auto state = std::make_unique<TBattleState>();

@@ -24,10 +24,8 @@
 #include "game/mapview/map_lighting.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
-#include "game/mapview/map_screen_install.h"
 #include "game/mapview/map_view_install.h"
 #include "game/mapview/quest_list.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/mapview/victory_window.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/map_menu.h"
@@ -68,7 +66,6 @@ void InstallGameProgram() {
     InstallCampaignReports();
     InstallMapViewLinks();
     InstallEventLog();
-    InstallShellStoryLinks();
     InstallTutorialLinks();
     InstallGameOptions();
     InstallMapScreenServices();
@@ -99,7 +96,6 @@ void InstallGameProgram() {
     ShellServices.SetMapPanelsVisible = ShowMapWidgets;
     ShellServices.LoadBattleEffects = LoadBattleEffects;
     InstallEffectLibraryServices();
-    InstallMapScreenLinks();
     ShellServices.PrepareMapRenderer = InitMapRenderer;
     // The map's picture behind the dialogs is what the "2D" scene blurs.
     ShellServices.MapColourTarget = [] { return MapBackdropTarget; };

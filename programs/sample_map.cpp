@@ -35,7 +35,6 @@
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
-#include "game/mapview/map_screen_install.h"
 #include "game/mapview/map_view_install.h"
 #include "game/mapview/map_worker.h"
 #include "game/mapview/terrain_meshes.h"
@@ -172,7 +171,6 @@ TSampleMapScreen EnterSampleMapScreen(float speed, uint32_t (*ticks)()) {
     clockTicks = ticks;
     GameClockProc = SampleGameClock;
     SetTickSource(ticks);
-    InstallMapScreenLinks();
     // The map runs without its story: no story window is made here.
     StoryEventCount = 0;
     MapDraw::SetPassTarget("EARLY_Z", MapBackdropTarget);

@@ -7,7 +7,7 @@
 #include "game/battle/battle_state.h"
 
 // Fills the action of action.Army / action.Unit (every other field zero on entry); true unless the code
-// is 28. Installed as the turn flow's chooser.
+// is 28. NextBattleStep calls it for the unit whose turn it is.
 bool ChooseUnitAction(TBattleState& state, TBattleAction& action);
 
 // The sub-deciders that ChooseUnitAction calls at fixed points; each leaves the action untouched when

@@ -9,8 +9,6 @@
 
 namespace {
 
-TActionChooser Chooser = ChooseUnitAction;
-
 constexpr int32_t QueueCapacity = 2 * BattleSlotCount;
 
 struct TActorEntry {
@@ -47,16 +45,6 @@ const TActorEntry& BestEntry(const TActorQueue& queue) {
 }
 
 } // namespace
-
-TActionChooser SetActionChooser(TActionChooser chooser) {
-    TActionChooser previous = Chooser;
-    Chooser = chooser;
-    return previous;
-}
-
-void ResetTurnFlow() {
-    Chooser = ChooseUnitAction;
-}
 
 bool StartNewTurn(TBattleState& state) {
     ++state.CurTurn;
@@ -108,8 +96,8 @@ bool NextBattleStep(TBattleState& state, TBattleAction& action) {
     state.ActorInitiative = GetUnitParam(state, best.Side, best.Slot, prInitiative);
     if (IsUnitBusy(state, action.Army, action.Unit)) {
         action.Code = acNotNow;
-    } else if (Chooser != nullptr && Chooser(state, action) && action.TargetArmy >= 1 &&
-               action.TargetArmy <= 2 && action.TargetUnit >= 1 && action.TargetUnit <= BattleSlotCount &&
+    } else if (ChooseUnitAction(state, action) && action.TargetArmy >= 1 && action.TargetArmy <= 2 &&
+               action.TargetUnit >= 1 && action.TargetUnit <= BattleSlotCount &&
                IsUnitBusy(state, action.TargetArmy, action.TargetUnit)) {
         action.Code = acNotNow;
     }

@@ -5,14 +5,17 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
-#include "game/mapview/story_screen_links.h"
+#include "game/mapview/map_screen_install.h"
+#include "game/menus/tutorials.h"
 #include "game/party/army_panel.h"
 #include "game/party/building_window.h"
+#include "game/shell/frame_tick.h"
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
 #include "game/shell/presentation.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_graphic_window.h"
+#include "gui/gui_processor.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
 
@@ -40,8 +43,16 @@ static_assert(SameStep(fuHeroControlOff, ptHeroControlOff) && SameStep(fuHeroCon
               SameStep(fuPictureOut, ptPictureOut) && SameStep(fuLockInput, ptLockInput) &&
               SameStep(fuUnlockInput, ptUnlockInput) && SameStep(fuResetOverlays, ptResetOverlays));
 
+// The outcomes' presentation, the meetings they queue, the map's focus on the hero and the tutorial's
+// completion belong to the running interface. Without one (campaign_sim runs the story headless, with no
+// presentation, no map frame and no options file) an outcome changes only the campaign.
+bool InterfaceShown() {
+    return GUIProcessor != nullptr;
+}
+
 void Task(uint8_t kind, int32_t value = 0, int32_t durationMs = 0, int32_t target = 0) {
-    StoryScreens.AddPresentationTask(kind, value, durationMs, target);
+    if (InterfaceShown())
+        AddPresentationTask(kind, value, durationMs, target);
 }
 
 // The hero's walk to its goal: the goal's task target kind, 0 for a goal the queue does not walk to.
@@ -68,7 +79,8 @@ void ApplyRow(const TEventFollowUp& row) {
     case fuArmyChanged:
         if (row.Class == fcArmy) {
             CampaignView.UpdateArmyModel(row.Value);
-            StoryScreens.CompactPendingArmies();
+            if (InterfaceShown())
+                CompactPendingArmies();
             if (row.Value == PlayerArmyIndex && BuildingWindowCovered())
                 if (TArmyPanel* panel = BuildingHeroPanel())
                     SetArmyPanelArmy(*panel, PlayerArmyIndex);
@@ -76,15 +88,16 @@ void ApplyRow(const TEventFollowUp& row) {
         MapPickState = TMapPickState::Requested;
         break;
     case fuArmyPending:
-        if (row.Class == fcArmy)
-            StoryScreens.AddPendingArmy(row.Value);
+        if (row.Class == fcArmy && InterfaceShown())
+            AddPendingArmy(row.Value);
         BattleQueued = true;
         break;
     case fuHold:
         Task(ptHold, row.Value, 2000);
         break;
     case fuHeroMoved:
-        StoryScreens.FocusMapOnHero();
+        if (InterfaceShown())
+            FocusMapOnHero();
         CampaignView.UpdateArmyModel(PlayerArmyIndex);
         break;
     case fuHeroControlOff:
@@ -160,8 +173,8 @@ void CheckScenarioEnd() {
 
     if (MapArmy(PlayerArmyIndex).Building > 0)
         RequestWindowByName(WindowNames::Building, GUI_STATE_CLOSE);
-    if (MapStoryHeader.IsTutorial != 0)
-        StoryScreens.MarkTutorialCompleted();
+    if (MapStoryHeader.IsTutorial != 0 && InterfaceShown())
+        MarkTutorialCompleted();
     RequestWindowByName(WindowNames::Map, GUI_STATE_CLOSE);
     MapHeld = true;
     if (!NextScenarioName.empty()) {

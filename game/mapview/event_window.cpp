@@ -28,7 +28,6 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/story_list_limits.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/tutorials.h"
 #include "game/party/building_encounters.h"

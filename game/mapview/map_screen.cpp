@@ -27,7 +27,6 @@
 #include "game/mapview/map_worker.h"
 #include "game/mapview/mini_map.h"
 #include "game/mapview/mini_map_icons.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/menus/menu_windows.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"

@@ -18,7 +18,6 @@
 #include "game/mapview/mini_map.h"
 #include "game/mapview/quest_list.h"
 #include "game/mapview/story_list_limits.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/party/army_panel.h"
@@ -114,11 +113,6 @@ void PrepareMapPipePass() {
             pipe->Prepare();
 }
 
-namespace {
-
-// A story outcome brings the view to the hero: the camera centres on him, the building he stands in (0 for
-// none) becomes the current one of the building window and of the map screen, the map's pending input is
-// dropped, the hero stops where he stands and the name plates are built again.
 void FocusMapOnHero() {
     if (MapArmies.empty())
         return;
@@ -133,11 +127,4 @@ void FocusMapOnHero() {
     ResetMapInput();
     StopHeroArmy(false);
     BuildNamePlates();
-}
-
-} // namespace
-
-void InstallMapScreenLinks() {
-    // A story outcome centres the map on the hero.
-    StoryScreens.FocusMapOnHero = FocusMapOnHero;
 }

@@ -1,10 +1,12 @@
-// Connects the map screen with the windows it shares links with; the game program calls it once at
-// start-up.
+// The map screen's view of the hero and the army figures on the "MAP" scene.
 #pragma once
 
 #include <cstdint>
 
-void InstallMapScreenLinks();
+// A story outcome brings the view to the hero: the camera centres on him, the building he stands in (0 for
+// none) becomes the current one of the building window and of the map screen, the map's pending input is
+// dropped, the hero stops where he stands and the name plates are built again.
+void FocusMapOnHero();
 
 // The army figures on the "MAP" scene as the map frame drives them: the army's model is marked for a
 // refresh; is loaded; is shown in the scene.

@@ -8,7 +8,6 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/options.h"
 #include "game/menus/tutorials_window.h"
@@ -311,7 +310,6 @@ void MarkTutorialCompleted() {
 void InstallTutorialLinks() {
     SavedGameView.TutorialFlags = SavedFlags;
     SavedGameView.SetTutorialFlag = RestoreFlag;
-    StoryScreens.MarkTutorialCompleted = MarkTutorialCompleted;
 }
 
 void ResetTutorials() {

@@ -69,8 +69,7 @@ void ResetTutorialsSeen();
 // "TutorialCompleted" on and "UseTutorial" off in section Main of the options, then the options saved.
 void MarkTutorialCompleted();
 
-// Points the saved game's tutorial flags at the list, the scenario end's completion at
-// MarkTutorialCompleted and the pop-ups' "UseTutorial" at the game option.
+// Points the saved game's tutorial flags at the list.
 void InstallTutorialLinks();
 
 // Test support: the list and the viewer back to their start values.

@@ -1,15 +1,13 @@
 // Fuzz target of starting and settling a battle: two side blocks read from the bytes in the battle
-// dump's layout (a short input patches the dump of a seeded battle) are fought as a computer battle and
-// settled. No sanitizer report, no hang: the battle ends within its turn limit, by the freeze guard or
-// as a reported failure.
+// dump's layout (a short input patches the dump of a seeded battle) are fought by the battle AI as a
+// computer battle and settled. No sanitizer report, no hang: the battle ends within its turn limit, by the
+// freeze guard or as a reported failure.
 #include "game/battle/battle_start.h"
 #include "game/battle/battle_dump.h"
 #include "game/battle/battle_results.h"
 #include "game/battle/campaign_seam.h"
-#include "game/battle/turn_flow.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/support/stand_in_chooser.h"
 
 #include <cstring>
 #include <memory>
@@ -20,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool installed = false;
     if (!installed) {
         InstallBattleSideContent();
-        SetActionChooser(StandInChooseAction);
         installed = true;
     }
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(1);

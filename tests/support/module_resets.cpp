@@ -72,7 +72,6 @@
 #include "game/mapview/map_view_seams.h"
 #include "game/mapview/mini_map.h"
 #include "game/mapview/quest_list.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/mapview/terrain_meshes.h"
 #include "game/menus/achievements.h"
 #include "game/menus/credits.h"
@@ -136,7 +135,6 @@
 // game/mapview/
 [[gnu::weak]] void ResetAssaultWindow();
 [[gnu::weak]] void ResetHeroContacts();
-[[gnu::weak]] void ResetStoryScreenLinks();
 [[gnu::weak]] void ResetEventScene();
 [[gnu::weak]] void ResetMapArmyLoop();
 [[gnu::weak]] void ResetMapRenderer();
@@ -234,7 +232,6 @@
 
 // game/battle/
 [[gnu::weak]] void ResetBattleStart();
-[[gnu::weak]] void ResetTurnFlow();
 [[gnu::weak]] void ResetBattleRules();
 [[gnu::weak]] void ResetBattleModule();
 
@@ -333,7 +330,6 @@ const ResetProc ModuleResets[] = {
     // game/mapview/
     VELMORA_MODULE_RESET(ResetAssaultWindow),
     VELMORA_MODULE_RESET(ResetHeroContacts),
-    VELMORA_MODULE_RESET(ResetStoryScreenLinks),
     VELMORA_MODULE_RESET(ResetEventScene),
     VELMORA_MODULE_RESET(ResetMapArmyLoop),
     VELMORA_MODULE_RESET(ResetMapRenderer),
@@ -423,7 +419,6 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetLauncherModule),
     // game/battle/
     VELMORA_MODULE_RESET(ResetBattleStart),
-    VELMORA_MODULE_RESET(ResetTurnFlow),
     VELMORA_MODULE_RESET(ResetBattleRules),
     VELMORA_MODULE_RESET(ResetBattleModule),
     // game/campaign/

@@ -1,6 +1,7 @@
 // The shared set-up of the tests of starting and settling battles: every module the start touches back
 // to its first state, the game and save folders in a fresh temporary folder, a recording reporter, and
-// sides built in code.
+// sides built in code. The battle AI fights the start's run on both sides; a test that needs a side to
+// pass gives it pass orders after the start (tests/support/battle_orders.h).
 #pragma once
 
 #include "engine/file_utils.h"
@@ -36,11 +37,6 @@ inline void RecordReport(const std::string& text, const std::string& caption) {
     ReportsSeen().push_back({text, caption});
 }
 
-inline bool PassChooser(TBattleState&, TBattleAction& action) {
-    action.Code = acPass;
-    return true;
-}
-
 class BattleStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,7 +47,6 @@ protected:
         InvalidatePathCache();
         ResetBattleRules();
         ResetBattleStart();
-        ResetTurnFlow();
         // A campaign of 20 field armies whose scenario texts have room for titles of armies and buildings.
         MapArmyCount = 20;
         MapArmyTexts.Reset(30);
@@ -59,11 +54,9 @@ protected:
         AssaultParameters = TAssaultParameters();
         ReportsSeen().clear();
         SetBattleReporter(RecordReport, true);
-        SetActionChooser(PassChooser);
     }
     void TearDown() override {
         ResetBattleStart();
-        ResetTurnFlow();
         AssaultParameters = TAssaultParameters();
         MapArmyTexts.Clear();
         MapBuildingTexts.Clear();

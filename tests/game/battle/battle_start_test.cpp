@@ -6,6 +6,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/content_paths.h"
 #include "tests/game/battle/battle_start_fixture.h"
+#include "tests/support/battle_orders.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,23 +14,6 @@
 namespace {
 
 using B = TBonusType;
-
-int32_t ChooserCalls = 0;
-
-bool CountingPass(TBattleState& s, TBattleAction& a) {
-    ++ChooserCalls;
-    return PassChooser(s, a);
-}
-
-// Hands out no action: the same actor comes back every pass.
-bool IdleChooser(TBattleState&, TBattleAction& action) {
-    action.Code = 0;
-    return true;
-}
-
-bool ThrowingChooser(TBattleState&, TBattleAction&) {
-    throw EBattleError("chooser failed");
-}
 
 class StartBattleTest : public BattleStartTest {
 protected:
@@ -42,6 +26,15 @@ protected:
             b.State().Unit(side, 1).ActionsPerTurn = b.State().Unit(side, 1).ActionsLeft = 1;
     }
 };
+
+// No turn was begun and no unit used an action: the battle was not fought.
+void ExpectNotFought(const TBattleState& state, const TBattleArmy& given1, const TBattleArmy& given2) {
+    EXPECT_EQ(state.CurTurn, 0);
+    for (int32_t slot = 1; slot <= BattleSlotCount; ++slot) {
+        EXPECT_EQ(state.Unit(1, slot).ActionsLeft, given1.Unit(slot).ActionsLeft) << "side 1 slot " << slot;
+        EXPECT_EQ(state.Unit(2, slot).ActionsLeft, given2.Unit(slot).ActionsLeft) << "side 2 slot " << slot;
+    }
+}
 
 TEST_F(StartBattleTest, SideWithoutLivingUnitsEndsTheBattleBeforeDumpAndRun) {
     struct Case {
@@ -66,12 +59,10 @@ TEST_F(StartBattleTest, SideWithoutLivingUnitsEndsTheBattleBeforeDumpAndRun) {
             local.Place(2, 13, 1, 3);
         TBattleArmy s1 = local.State().Army(1);
         TBattleArmy s2 = local.State().Army(2);
-        ChooserCalls = 0;
-        SetActionChooser(CountingPass);
         StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmPlayerSide1);
         EXPECT_EQ(state->BattleOver, 1);
         EXPECT_EQ(state->Mode, 0);
-        EXPECT_EQ(ChooserCalls, 0);
+        ExpectNotFought(*state, s1, s2);
         EXPECT_TRUE(SavedFiles().empty());
         EXPECT_TRUE(ReportsSeen().empty());
     }
@@ -104,7 +95,8 @@ TEST_F(StartBattleTest, LancesSwitchWhereTheArenaForbidsThem) {
         rider.Item[0] = 5;  // the lance in hand
         rider.Item[13] = 9; // the spare weapon
         local.Place(2, 1, 1, 3);
-        StartBattle(*state, local.State().Army(1), local.State().Army(2), c.arena, 0, bmComputer);
+        // The shown mode brings the state back to the start once the battle has been measured.
+        StartBattle(*state, local.State().Army(1), local.State().Army(2), c.arena, 0, bmComputerShown);
         // A switch puts the spare weapon in hand and the lance aside.
         const TPersonage& after = state->Unit(1, 1);
         EXPECT_EQ(after.Item[0], c.switched ? 9 : 5);
@@ -146,34 +138,29 @@ TEST_F(StartBattleTest, PlacesUnitsWithShieldInitiativeAndFacing) {
     EXPECT_EQ(state->Army(2).Stat(bsHealthPool), 40);
 }
 
-TEST_F(StartBattleTest, FailedRunsAreReportedWithTheLastActor) {
+TEST_F(StartBattleTest, FrozenRunsAreReportedWithTheLastActor) {
     struct Case {
         const char* name;
-        TActionChooser chooser;
         int32_t owner1;
         int32_t owner2;
         const char* text;
     };
     const Case cases[] = {
         // Army 25 lies beyond the 20 field armies: the garrison of building 5.
-        {"freeze", IdleChooser, 3, 25,
+        {"armies named", 3, 25,
          "Battle AI test battle freeze.\n#3 Raiders attack #25 Castle Dun\nCurTurn 0, army #3 Raiders, unit "
          "#1 "
          "Knight"},
-        {"error", ThrowingChooser, 3, 0,
-         "Battle AI test battle error.\n#3 Raiders attack #0 Hero army\nCurTurn 0, army #3 Raiders, unit #1 "
-         "Knight"},
-        {"negative owner", IdleChooser, -1, 4,
-         "Battle AI test battle freeze.\nCurTurn 0, army #1, unit #1 Knight"},
+        {"negative owner", -1, 4, "Battle AI test battle freeze.\nCurTurn 0, army #1, unit #1 Knight"},
     };
     SetContentLanguage(LangEng);
     MapArmyTexts[3].Title = u"Raiders";
     MapBuildingTexts[5].Title = u"Castle Dun";
     TwoUnits();
+    MakeFreezingActor(b.State(), 1, 1); // the knight acts first
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReportsSeen().clear();
-        SetActionChooser(c.chooser);
         StartBattle(*state, Side(1, c.owner1), Side(2, c.owner2), TArenaKind::Plain, 0, bmComputer);
         ASSERT_EQ(ReportsSeen().size(), 1u);
         EXPECT_EQ(ReportsSeen()[0].Text, c.text);
@@ -182,9 +169,30 @@ TEST_F(StartBattleTest, FailedRunsAreReportedWithTheLastActor) {
     }
 }
 
+TEST_F(StartBattleTest, ARunOfTheStartedBattleStopsWhenOneActorFreezesIt) {
+    SetContentLanguage(LangEng);
+    MapArmyTexts[3].Title = u"Raiders";
+    MapArmyTexts[4].Title = u"Orcs";
+    TwoUnits();
+    StartBattle(*state, Side(1, 3), Side(2, 4), TArenaKind::Plain, 0, bmPlayerSide1);
+    ASSERT_TRUE(ReportsSeen().empty()) << "the start's own run was fought to its end";
+    MakeFreezingActor(*state, 1, 1); // the knight acts first
+    int32_t side = 0;
+    int32_t slot = 0;
+    EXPECT_EQ(RunBattle(*state, side, slot), TRunEnd::Freeze);
+    EXPECT_EQ(side, 1);
+    EXPECT_EQ(slot, 1);
+    EXPECT_EQ(state->BattleOver, 0);
+    ReportBattleRun(*state, TRunEnd::Freeze, side, slot);
+    ASSERT_EQ(ReportsSeen().size(), 1u);
+    EXPECT_EQ(ReportsSeen()[0].Text, "Battle AI test battle freeze.\n#3 Raiders attack #4 Orcs\nCurTurn 0, "
+                                     "army #3 Raiders, unit #1 Knight");
+}
+
 TEST_F(StartBattleTest, ErrorDumpOnlyInAWindow) {
     MapArmyTexts[4].Title = u"Raiders";
     TwoUnits();
+    MakeFreezingActor(b.State(), 1, 1); // the knight acts first
     struct Case {
         bool windowed;
         std::vector<std::string> files;
@@ -200,7 +208,6 @@ TEST_F(StartBattleTest, ErrorDumpOnlyInAWindow) {
             std::filesystem::remove(dir.Path() / "Saves" / f);
         ReportsSeen().clear();
         SetBattleReporter(RecordReport, c.windowed);
-        SetActionChooser(IdleChooser);
         StartBattle(*state, Side(1, 3), Side(2, 4), TArenaKind::Plain, 0, bmPlayerSide1);
         EXPECT_EQ(SavedFiles(), c.files);
         EXPECT_EQ(ReportsSeen().size(), c.reports);
@@ -217,18 +224,36 @@ TEST_F(StartBattleTest, UnitsThatCannotBePlacedMakeTheStartAFailure) {
         const char* name;
         TCellPos second;
         int32_t slot;
+        const char* text;
     };
     const Case cases[] = {
-        {"off the field", {-3, 6}, 2},
-        {"on a taken cell", {-1, 3}, 2},
-        {"living beyond the counted slots", {-2, 3}, 14},
+        {"off the field",
+         {-3, 6},
+         2,
+         "Battle AI test battle error.\n#3 Raiders attack #0 Hero army\nCurTurn 0, army #3 Raiders, unit #2 "
+         "Knight"},
+        {"on a taken cell",
+         {-1, 3},
+         2,
+         "Battle AI test battle error.\n#3 Raiders attack #0 Hero army\nCurTurn 0, army #3 Raiders, unit #2 "
+         "Knight"},
+        {"living beyond the counted slots",
+         {-2, 3},
+         14,
+         "Battle AI test battle error.\n#3 Raiders attack #0 Hero army\nCurTurn 0, army #3 Raiders, unit #14 "
+         "Knight"},
     };
+    SetContentLanguage(LangEng);
+    MapArmyTexts[3].Title = u"Raiders";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TBattleBuilder local;
         local.Place(1, 1, -1, 3).Name.Assign("Knight");
         local.Place(2, 1, 1, 3);
         TBattleArmy s1 = local.State().Army(1);
+        s1.Owner = 3;
+        TBattleArmy s2 = local.State().Army(2);
+        s2.Owner = 0;
         TPersonage& bad = s1.Unit(c.slot);
         bad = s1.Unit(1);
         SetUnitCell(bad, c.second);
@@ -236,15 +261,13 @@ TEST_F(StartBattleTest, UnitsThatCannotBePlacedMakeTheStartAFailure) {
             s1.UnitCount = 2;
         }
         ReportsSeen().clear();
-        ChooserCalls = 0;
-        SetActionChooser(CountingPass);
-        StartBattle(*state, s1, local.State().Army(2), TArenaKind::Plain, 0, bmComputer);
+        StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmComputer);
         EXPECT_EQ(state->BattleOver, 1);
-        EXPECT_EQ(ChooserCalls, 0);
+        ExpectNotFought(*state, s1, s2);
         EXPECT_EQ(state->Army(1).SideResult, srFighting);
         EXPECT_EQ(state->Army(2).SideResult, srFighting);
         ASSERT_EQ(ReportsSeen().size(), 1u);
-        EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle AI test battle error.\n", 0), 0u);
+        EXPECT_EQ(ReportsSeen()[0].Text, c.text);
     }
 }
 

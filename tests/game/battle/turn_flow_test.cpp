@@ -4,9 +4,11 @@
 #include "game/battle/turn_flow.h"
 #include "game/battle/visual_timeline.h"
 #include "tests/support/battle_builder.h"
+#include "tests/support/battle_orders.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -18,47 +20,33 @@ uint32_t FakeClock(bool) {
     return FakeNow;
 }
 
-// What the scripted chooser hands out and what it saw.
-struct TScript {
-    uint8_t Code = acPass;
-    int32_t TargetArmy = 0;
-    int32_t TargetUnit = 0;
-    bool Result = true;
-    std::vector<std::pair<int32_t, int32_t>> Asked;
-};
-TScript Script;
-
-bool ScriptedChooser(TBattleState&, TBattleAction& action) {
-    Script.Asked.emplace_back(action.Army, action.Unit);
-    action.Code = Script.Code;
-    action.TargetArmy = Script.TargetArmy;
-    action.TargetUnit = Script.TargetUnit;
-    return Script.Result;
-}
-
 class TurnFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        Script = TScript();
-        ResetTurnFlow();
-        SetActionChooser(ScriptedChooser);
         previous_ = GameClockProc;
         GameClockProc = FakeClock;
         FakeNow = 5000;
     }
-    void TearDown() override {
-        ResetTurnFlow();
-        GameClockProc = previous_;
-    }
+    void TearDown() override { GameClockProc = previous_; }
 
-    // A living unit with one action per turn and the given Initiative.
+    // A living unit with one action per turn and the given Initiative; the units of its side hold pass
+    // orders, so the battle AI passes with each of them.
     TPersonage& Unit(int32_t side, int32_t slot, int32_t x, int32_t y, int32_t initiative = 10) {
         TPersonage& u = b.Place(side, slot, x, y);
         u.Stat[prInitiative - 1] = static_cast<int16_t>(initiative);
         u.ActionsPerTurn = 1;
         u.ActionsLeft = 1;
+        GivePassOrders(b.State(), side);
         return u;
     }
+    // The battle AI clears the score map whenever it weighs an actor's action: a map still marked after
+    // a step shows that no actor was handed to the AI.
+    void MarkScoreMap() { b.State().ScoreMap.fill(ScoreMark); }
+    bool AIWasAsked() {
+        return std::any_of(b.State().ScoreMap.begin(), b.State().ScoreMap.end(),
+                           [](int32_t v) { return v != ScoreMark; });
+    }
+    static constexpr int32_t ScoreMark = 4242;
     // Carries the action out as far as the turn flow cares: one action used.
     void Execute(const TBattleAction& a) { --b.State().Unit(a.Army, a.Unit).ActionsLeft; }
 
@@ -135,13 +123,13 @@ TEST_F(TurnFlow, BattleEndTurnOnePlaysOnlyTurnZero) {
         ASSERT_TRUE(NextBattleStep(b.State(), a));
         Execute(a);
     }
-    Script.Asked.clear();
+    MarkScoreMap();
     EXPECT_FALSE(NextBattleStep(b.State(), a));
     EXPECT_EQ(a.Code, acNoAction);
     EXPECT_EQ(a.Army, 0);
     EXPECT_EQ(b.State().CurTurn, 1);
     EXPECT_EQ(b.State().BattleOver, 1);
-    EXPECT_TRUE(Script.Asked.empty());
+    EXPECT_FALSE(AIWasAsked());
     EXPECT_FALSE(NextBattleStep(b.State(), a));
     EXPECT_EQ(a.Code, acNoAction);
     EXPECT_EQ(b.State().CurTurn, 1);
@@ -152,6 +140,7 @@ TEST_F(TurnFlow, BattleEndedByADeathGives28AtOnce) {
     Unit(2, 1, 1, 3);
     b.State().BattleOver = 1;
     b.State().ActorInitiative = 77;
+    MarkScoreMap();
     TBattleAction a;
     a.Code = 4;
     a.Army = 2;
@@ -161,7 +150,7 @@ TEST_F(TurnFlow, BattleEndedByADeathGives28AtOnce) {
     EXPECT_EQ(a.Unit, 0);
     EXPECT_EQ(b.State().ActorInitiative, 77);
     EXPECT_EQ(b.State().CurTurn, 0);
-    EXPECT_TRUE(Script.Asked.empty());
+    EXPECT_FALSE(AIWasAsked());
 }
 
 TEST_F(TurnFlow, SideWithoutLivingUnitsEndsTheBattleAtTheTurn) {
@@ -183,6 +172,7 @@ TEST_F(TurnFlow, BusyActorGives30AndKeepsItsActions) {
     step.StartTime = 5000;
     step.Duration = 300;
     ASSERT_TRUE(QueueVisualEvent(b.State(), step));
+    MarkScoreMap();
     TBattleAction a;
     for (uint32_t now : {5000u, 5100u, 5300u}) {
         FakeNow = now;
@@ -191,11 +181,12 @@ TEST_F(TurnFlow, BusyActorGives30AndKeepsItsActions) {
         EXPECT_EQ(a.Army, 1);
         EXPECT_EQ(u.ActionsLeft, 1);
     }
-    EXPECT_TRUE(Script.Asked.empty());
+    EXPECT_FALSE(AIWasAsked());
     FakeNow = 5301; // the event has ended
     EXPECT_TRUE(NextBattleStep(b.State(), a));
     EXPECT_EQ(a.Army, 1);
     EXPECT_EQ(a.Code, acPass);
+    EXPECT_TRUE(AIWasAsked());
 }
 
 TEST_F(TurnFlow, BattleWideBusyTimeHoldsEveryActor) {
@@ -211,9 +202,7 @@ TEST_F(TurnFlow, BattleWideBusyTimeHoldsEveryActor) {
 TEST_F(TurnFlow, BusyTargetGives30) {
     Unit(1, 1, -1, 3);
     Unit(2, 1, 1, 3, 5);
-    Script.Code = acMelee;
-    Script.TargetArmy = 2;
-    Script.TargetUnit = 1;
+    GiveStrikeOrder(b.State(), 1, 1, 2, 1);
     TVisualStep step;
     step.Side = 2;
     step.Slot = 1;
@@ -224,13 +213,19 @@ TEST_F(TurnFlow, BusyTargetGives30) {
     TBattleAction a;
     EXPECT_FALSE(NextBattleStep(b.State(), a));
     EXPECT_EQ(a.Code, acNotNow);
-    // A chooser that answers false leaves its code even with a busy target.
-    Script.Result = false;
+    EXPECT_EQ(a.Army, 1);
+    EXPECT_EQ(a.TargetArmy, 2);
+    EXPECT_EQ(a.TargetUnit, 1);
+    // Once the target's event has ended the strike is carried out.
+    FakeNow = 5301;
     EXPECT_TRUE(NextBattleStep(b.State(), a));
     EXPECT_EQ(a.Code, acMelee);
+    EXPECT_EQ(a.Army, 1);
+    EXPECT_EQ(a.TargetArmy, 2);
+    EXPECT_EQ(a.TargetUnit, 1);
 }
 
-TEST_F(TurnFlow, ScriptedBattleRunsTurnByTurnToBattleEndTurn) {
+TEST_F(TurnFlow, PassingSidesRunTurnByTurnToBattleEndTurn) {
     Unit(1, 1, -1, 3, 10);
     Unit(1, 2, -2, 3, 8);
     Unit(2, 1, 1, 3, 9);

@@ -66,7 +66,6 @@ protected:
         ResetArenaSettings();
         ResetBattleRules();
         ResetBattleStart();
-        ResetTurnFlow();
         ResetBattleModule();
         ResetBattleView();
         ResetTurnQueue();
@@ -103,7 +102,6 @@ protected:
         ResetTurnQueue();
         ResetBattleView();
         ResetBattleModule();
-        ResetTurnFlow();
         ResetBattleStart();
         ResetArenaModule();
         ResetHintModule();

@@ -218,8 +218,6 @@ class TurnStepTest : public BattleStartTest {
 protected:
     void SetUp() override {
         BattleStartTest::SetUp();
-        // The turn flow asks the battle AI.
-        ResetTurnFlow();
         ResetBattleView();
         ResetBattleModule();
         InstallGameOptions();
@@ -324,8 +322,6 @@ class FastBattleTest : public BattleStartTest {
 protected:
     void SetUp() override {
         BattleStartTest::SetUp();
-        // The turn flow asks the battle AI.
-        ResetTurnFlow();
         ResetBattleView();
         ResetBattleModule();
         InstallBattleSideContent();

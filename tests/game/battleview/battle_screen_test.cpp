@@ -108,7 +108,6 @@ protected:
 
         ResetBattleRules();
         ResetBattleStart();
-        ResetTurnFlow();
         ResetBattleModule();
         ResetBattleView();
         calls.clear();
@@ -152,7 +151,6 @@ protected:
         ResetTutorials();
         ResetBattleView();
         ResetBattleModule();
-        ResetTurnFlow();
         ResetBattleStart();
         ResetArenaModule();
         GameClockProc = nullptr;

@@ -42,7 +42,6 @@ void GlBattleTest::SetUp() {
     ResetBattleView();
     ResetTurnQueue();
     ResetBattleModule();
-    ResetTurnFlow();
     GlInterfaceTest::SetUp();
     if (HasFatalFailure())
         return;
@@ -64,7 +63,6 @@ void GlBattleTest::TearDown() {
     FreeBattleScene();
     ResetBattleView();
     ResetBattleModule();
-    ResetTurnFlow();
     ResetBattleStart();
     ResetContentModule();
     ResetSharedResources();

@@ -80,7 +80,6 @@ protected:
         ResetContentModule();
         ResetBattleView();
         ResetBattleModule();
-        ResetTurnFlow();
         MainRender = Render;
         MainRenderExists = true;
         ArenaSceneSettings.ShadowMapSize = 512;
@@ -90,7 +89,6 @@ protected:
         FreeBattleScene();
         ResetBattleView();
         ResetBattleModule();
-        ResetTurnFlow();
         ResetBattleStart();
         ResetContentModule();
         ResetArenaModule();

@@ -52,7 +52,6 @@ protected:
         ResetContentModule();
         ResetBattleView();
         ResetBattleModule();
-        ResetTurnFlow();
         MainRender = Render;
         MainRenderExists = true;
         ArenaSceneSettings.ShadowMapSize = 512;
@@ -62,7 +61,6 @@ protected:
         FreeBattleScene();
         ResetBattleView();
         ResetBattleModule();
-        ResetTurnFlow();
         ResetBattleStart();
         ResetContentModule();
         ResetArenaModule();

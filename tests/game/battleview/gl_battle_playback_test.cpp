@@ -55,7 +55,6 @@ protected:
         ResetContentModule();
         ResetBattleView();
         ResetBattleModule();
-        ResetTurnFlow();
         MainRender = Render;
         MainRenderExists = true;
         ArenaSceneSettings.ShadowMapSize = 512;
@@ -71,7 +70,6 @@ protected:
         FreeBattleScene();
         ResetBattleView();
         ResetBattleModule();
-        ResetTurnFlow();
         ResetBattleStart();
         ResetContentModule();
         ResetArenaModule();

@@ -27,7 +27,6 @@
 #include "game/core/game_texts.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
@@ -200,7 +199,6 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     ResetTutorials();
     ResetEventLog();
     ResetShellServices();
-    ResetStoryScreenLinks();
     ScreenCreators = {};
 
     // The unit rules reach this campaign's own tables.

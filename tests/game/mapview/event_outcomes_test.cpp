@@ -1,6 +1,11 @@
+#include "engine/ini_file.h"
+#include "engine/support_folders.h"
 #include "game/mapview/event_outcomes.h"
-#include "game/mapview/story_screen_links.h"
+#include "game/mapview/map_camera.h"
+#include "game/mapview/map_screen.h"
+#include "game/menus/tutorials.h"
 #include "game/party/building_window.h"
+#include "game/shell/frame_tick.h"
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
 #include "game/shell/presentation.h"
@@ -10,7 +15,7 @@
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
 #include "tests/game/campaign/story_world.h"
-#include "tests/support/fakes/story_screen_fake.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +23,28 @@ namespace {
 
 std::vector<std::string>* modelUpdates = nullptr;
 
+// The outcomes as the running game meets them: a GUI processor runs, the tasks go to the shell's
+// presentation queue, the meetings to its pending armies, the focus to the map's camera.
 class EventOutcomes : public StoryWorld {
 protected:
     void SetUp() override {
         StoryWorld::SetUp();
-        screens = &fakes::InstallStoryScreenFake();
         modelUpdates = &updates;
         CampaignView.UpdateArmyModel = [](int32_t army) {
             modelUpdates->push_back("model " + std::to_string(army));
         };
         ResetEventOutcomes();
+        PresentationTasks.clear();
+        PendingArmies.clear();
+        GUIProcessor = &processor;
+        MapViewChanged = false;
+        HeroTargetBuilding = -1;
     }
     void TearDown() override {
-        ResetStoryScreenLinks();
+        GUIProcessor = nullptr;
+        PresentationTasks.clear();
+        PendingArmies.clear();
+        MapCamera = TMapCamera();
         ResetEventOutcomes();
         modelUpdates = nullptr;
         StoryWorld::TearDown();
@@ -38,12 +52,34 @@ protected:
     static void Row(uint8_t kind, uint8_t rowClass = fcOther, int32_t value = 0) {
         AddEventFollowUp(kind, rowClass, value);
     }
+    // What reached the screens since the last call, one line each: the presentation tasks ("task kind value
+    // duration target", a time skip's value in game minutes), the pending armies ("pending" and the list)
+    // and the map brought to the hero ("focus hero"); all of it put back.
     std::vector<std::string> Calls() {
-        std::vector<std::string> calls = screens->Calls;
-        screens->Calls.clear();
+        std::vector<std::string> calls;
+        for (const TPresentationTask& t : PresentationTasks)
+            calls.push_back("task " + std::to_string(t.Kind) + " " +
+                            std::to_string(t.Kind == ptTimeSkip ? t.Value / 10000 : t.Value) + " " +
+                            std::to_string(t.Duration) + " " + std::to_string(t.Target));
+        PresentationTasks.clear();
+        if (PendingArmies != pendingBefore) {
+            std::string line = "pending";
+            for (int32_t a : PendingArmies)
+                line += " " + std::to_string(a);
+            calls.push_back(line);
+        }
+        // The focus makes the hero's building (none here) the one the map screen goes to and redraws the map.
+        if (MapViewChanged && HeroTargetBuilding == MapArmy(PlayerArmyIndex).Building)
+            calls.push_back("focus hero");
+        MapCamera = TMapCamera();
+        MapViewChanged = false;
+        HeroTargetBuilding = -1;
+        PendingArmies = pendingBefore;
         return calls;
     }
-    fakes::StoryScreenRecorder* screens = nullptr;
+    TGUI_Processor processor{"event outcomes"};
+    // The pending list a row finds; Calls puts it back.
+    std::vector<int32_t> pendingBefore;
     std::vector<std::string> updates;
 };
 
@@ -66,12 +102,15 @@ TEST_F(EventOutcomes, EachRowKindBecomesItsTasks) {
         {fuPictureIn, fcOther, 4, {"task 19 4 1000 0"}},
         {fuResetOverlays, fcOther, 0, {"task 23 0 1000 0", "task 22 0 0 0", "task 10 0 0 0", "task 8 0 0 0"}},
         {fuArmyPending, fcOther, 3, {}},
-        {fuArmyPending, fcArmy, 3, {"pending 3"}},
+        {fuArmyPending, fcArmy, 3, {"pending 4 0 3"}},
         {fuArmyChanged, fcOther, 3, {}, true},
-        {fuArmyChanged, fcArmy, 3, {"compact pending"}, true},
+        // The army's change drops the list's empty entry.
+        {fuArmyChanged, fcArmy, 3, {"pending 4"}, true},
         {fuHeroMoved, fcOther, 0, {"focus hero"}},
         {99, fcOther, 0, {}},
     };
+    pendingBefore = {4, 0};
+    PendingArmies = pendingBefore;
     for (const RowCase& c : cases) {
         MapPickState = TMapPickState::Valid;
         Row(c.kind, c.rowClass, c.value);
@@ -130,20 +169,23 @@ TEST_F(EventOutcomes, AHostileBuildingMakesTheHeroLeave) {
     EXPECT_FALSE(CloseBuildingRequested) << "the window is not covered";
 }
 
-// In the game the rows reach the shell's presentation queue.
-TEST_F(EventOutcomes, TheGamesLinksQueueThePresentationTasks) {
-    InstallShellStoryLinks();
-    PresentationTasks.clear();
-    Row(fuTimeSkip, fcOther, 30);
+// Without an interface (the headless runner) the rows change the campaign only: no presentation, no
+// meeting, no camera; the army models are still marked and the battle still counts as queued.
+TEST_F(EventOutcomes, WithoutAnInterfaceTheRowsChangeOnlyTheCampaign) {
+    GUIProcessor = nullptr;
+    pendingBefore = {4, 0};
+    PendingArmies = pendingBefore;
     Row(fuHold, fcOther, 7);
+    Row(fuTimeSkip, fcOther, 30);
+    Row(fuArmyChanged, fcArmy, 3);
+    Row(fuArmyPending, fcArmy, 5);
+    Row(fuHeroMoved);
+    MapArmy(PlayerArmyIndex).TargetKind = TArmyTargetKind::Building;
+    Row(fuHeroWalk);
     ProcessEventOutcomes();
-    ASSERT_EQ(PresentationTasks.size(), 2u);
-    EXPECT_EQ(PresentationTasks[0].Kind, ptTimeSkip);
-    EXPECT_EQ(PresentationTasks[0].Duration, 2400);
-    EXPECT_EQ(PresentationTasks[1].Kind, ptHold);
-    EXPECT_EQ(PresentationTasks[1].Value, 7);
-    EXPECT_EQ(PresentationTasks[1].Duration, 2000);
-    PresentationTasks.clear();
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(BattleQueued);
+    EXPECT_EQ(updates, (std::vector<std::string>{"model 3", "model 0"}));
 }
 
 class ScenarioEnd : public EventOutcomes {
@@ -159,14 +201,14 @@ protected:
         MapStoryHeader.BranchEventRefs[2] = 990; // names no event
         MapStoryHeader.NextScenarioNames[0] = "North";
         MapStoryHeader.NextScenarioNames[1] = "South";
-        GUIProcessor = &processor;
         SoundEnabled = true;
         TitleTrackSlot = 9;
+        WriteOptions();
         CurrentMusicSlot = 0;
     }
     void TearDown() override {
-        GUIProcessor = nullptr;
         ResetMusic();
+        ResetSupportFolders();
         TitleTrackSlot = 0;
         EventOutcomes::TearDown();
     }
@@ -180,7 +222,24 @@ protected:
         return lines;
     }
 
-    TGUI_Processor processor{"scenario end"};
+    // The options file as the tutorial's completion finds it; true when the completion was written, and
+    // the file back to not completed.
+    bool TutorialMarked() {
+        TIniFile back;
+        EXPECT_TRUE(back.Load(options));
+        back.SelectSection("Main");
+        const bool marked = back.ReadBool("TutorialCompleted", -1, false);
+        WriteOptions();
+        return marked;
+    }
+    void WriteOptions() {
+        options = dir.Write("Options_Game.ini", "[Main]\r\nUseTutorial=Yes\r\nTutorialCompleted=No\r\n");
+        OptionsIni.Clear();
+        EXPECT_TRUE(OptionsIni.Load(options));
+    }
+
+    TempDir dir;
+    std::string options;
     TGUI_Window map{nullptr, WindowNames::Map}, building{nullptr, WindowNames::Building},
         transfer{nullptr, WindowNames::Transfer}, scenarioEnd{nullptr, WindowNames::ScenarioEnd},
         mainMenu{nullptr, WindowNames::MainMenu};
@@ -215,7 +274,7 @@ TEST_F(ScenarioEnd, VictoryAloneReturnsToTheMenuOrTheCredits) {
     EXPECT_EQ(NextScenarioName, "");
     EXPECT_EQ(Requests(),
               (std::vector<std::string>{"Building_Window 4", "Map_Window 4", "MainMenu_Window 3"}));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"tutorial completed"}));
+    EXPECT_TRUE(TutorialMarked());
     EXPECT_EQ(CurrentMusicSlot, TitleTrackSlot) << "the title music fades in for the menu";
     CurrentMusicSlot = 0;
     MapStoryHeader.EndsInCredits = 1;
@@ -223,8 +282,18 @@ TEST_F(ScenarioEnd, VictoryAloneReturnsToTheMenuOrTheCredits) {
     MapArmy(PlayerArmyIndex).Building = 0;
     ProcessEventOutcomes();
     EXPECT_EQ(Requests(), (std::vector<std::string>{"Map_Window 4", "ScenarioEnd_Window 3"}));
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_FALSE(TutorialMarked()) << "not a tutorial";
     EXPECT_EQ(CurrentMusicSlot, 0) << "the credits choose their own music";
+}
+
+// The headless runner ends a tutorial scenario without touching the player's options.
+TEST_F(ScenarioEnd, WithoutAnInterfaceATutorialsEndLeavesTheOptionsAlone) {
+    GUIProcessor = nullptr;
+    Happen(1);
+    MapStoryHeader.IsTutorial = 1;
+    ProcessEventOutcomes();
+    EXPECT_TRUE(ScenarioEnded);
+    EXPECT_FALSE(TutorialMarked());
 }
 
 TEST_F(ScenarioEnd, DefeatEndsWithoutAContinuationAndBadReferencesNeverHappen) {

@@ -13,7 +13,6 @@
 #include "game/mapview/event_scene.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/map_screen.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/party/building_window.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/map_screen_flags.h"
@@ -482,7 +481,6 @@ TEST_F(EventPageLayout, ImagePagesTakeOnlyBareNamesAndCourtPlaysItsTrack) {
     Pages({u"A plain page."});
     EXPECT_FALSE(EventImageMode);
     EXPECT_EQ(EventMusicTrack, -1);
-    ResetStoryScreenLinks();
 }
 
 TEST(EventSpeakerPlaces, SidesMoveInOnNarrowerScreens) {

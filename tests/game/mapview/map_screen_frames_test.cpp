@@ -193,7 +193,6 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
     GuiWidth = 1280;
     GuiHeight = 720;
     DestroyMapWindow();
-    InstallMapScreenLinks();
     CreateMapWindow();
     ASSERT_NE(MapWindow, nullptr);
     EnterMapScreen();
@@ -225,7 +224,6 @@ TEST_F(MapScreenFrames, APointerOnAHudButtonShowsItsHint) {
 // nothing has arranged the window before the HUD is built.
 TEST_F(MapScreenFrames, TheTimeAndResourceAreasCoverTheirPanels) {
     DestroyMapWindow();
-    InstallMapScreenLinks();
     CreateMapWindow();
     ASSERT_NE(MapWindow, nullptr);
     const TGUI_Object* time = MapInterfacePanels.TimeArea;

@@ -1,5 +1,4 @@
-// The map screen's installation connects the story window's hand-back: closing a story over the map lets
-// the map run again.
+// The map screen and the building window it shares the camera with.
 #include "game/mapview/event_window.h"
 #include "game/mapview/journal_window.h"
 #include "game/mapview/map_hud.h"
@@ -14,7 +13,6 @@ namespace {
 
 // The building window's camera flight to the building redraws the map at every step.
 TEST(MapScreenInstall, TheBuildingWindowsCameraFlightRedrawsTheMap) {
-    InstallMapScreenLinks();
     MapViewChanged = false;
     const TBuildingPose from{100, 0, 0.5f, 0, 0, 0}, to{34, 1, 0.4f, -10, -5, -20}; // distance first
     MoveBuildingCamera(from, to, 0.5f);

@@ -19,7 +19,6 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/map_worker.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/tutorials.h"
 #include "game/party/building_window.h"

@@ -26,7 +26,6 @@
 #include "game/mapview/event_results.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/map_screen.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
 #include "game/shell/presentation.h"
@@ -75,7 +74,6 @@ protected:
         ResetEventFlow();
         ResetEventOutcomes();
         ClearPresentationTasks();
-        ResetStoryScreenLinks();
         ResetMapScreen();
         GameClockProc = nullptr;
         MainRender = nullptr;

@@ -4,7 +4,7 @@
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
-#include "game/battle/ai_decision.h"
+#include "game/battle/action_execution.h"
 #include "game/battle/battle_results.h"
 #include "game/battle/battle_start.h"
 #include "game/battle/battle_start_seam.h"
@@ -47,33 +47,45 @@ protected:
         ASSERT_TRUE(LoadSampleScenario());
     }
     void TearDown() override {
-        SetActionChooser(nullptr);
         ReleaseContentTables();
         ResetCampaignState();
     }
     void NewCampaign(int32_t heroClass) { StartSampleCampaign(heroClass); }
 };
 
-// Every living unit's fighting values at each choice of the battle: none below zero.
-int negativeValues = 0;
-bool CheckingChooser(TBattleState& state, TBattleAction& action) {
+// The living units whose fighting values (attacks, defences, initiative) went below zero.
+int32_t NegativeValues(const TBattleState& state) {
+    int32_t negative = 0;
     for (int32_t side = 1; side <= 2; ++side)
         for (int32_t slot = 1; slot <= std::min(state.Army(side).UnitCount, BattleSlotCount); ++slot) {
             const TPersonage& u = state.Unit(side, slot);
             if (u.CurHits > 0 && *std::min_element(u.Stat + 1, u.Stat + 7) < 0)
-                ++negativeValues;
+                ++negative;
         }
-    return ChooseUnitAction(state, action);
+    return negative;
 }
 
-// The battle between the two sides fought to its end by the chooser with the dice of the seed, on the
-// sample battles' swamp; the first side's result (sr* code).
-uint8_t FightItOut(TBattleArmy* sides, uint32_t seed, TActionChooser chooser) {
+// The battle between the two sides with the dice of the seed, on the sample battles' swamp, fought to its
+// end as the battle fights itself when the player hands it over (F3): the shown battle's start, then the
+// battle AI's steps one after another. Before each step the fighting values are looked at: negativeValues
+// counts the units found below zero. The first side's result (sr* code).
+uint8_t FightItOut(TBattleArmy* sides, uint32_t seed, int32_t& negativeValues) {
     SetRandomSeed(seed);
-    SetActionChooser(chooser);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
-    StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmComputer);
+    StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmComputerShown);
+    state->VisualCount = state->BlockPause = state->BusyUntil = 0;
+    TBattleAction action;
+    TActionList list;
+    for (int32_t steps = 0; state->BattleOver == 0; ++steps) {
+        if (steps >= 10000) {
+            ADD_FAILURE() << "the battle of seed " << seed << " did not end";
+            break;
+        }
+        negativeValues += NegativeValues(*state);
+        if (NextBattleStep(*state, action))
+            ExecuteAction(*state, action, list);
+    }
     auto first = std::make_unique<TBattleArmy>();
     auto second = std::make_unique<TBattleArmy>();
     SettleBattleResults(*state, *first, *second);
@@ -91,7 +103,7 @@ TEST_F(SampleBattle, ANewHeroBeatsTheRoadsBandits) {
     for (const Case c : {Case{1, 8}, Case{6, 8}, Case{2, 8}}) {
         const int32_t heroClass = c.HeroClass;
         int32_t won = 0;
-        negativeValues = 0;
+        int32_t negativeValues = 0;
         for (uint32_t seed = 1; seed <= 10; ++seed) {
             NewCampaign(heroClass);
             auto sides = std::make_unique<TBattleArmy[]>(2);
@@ -99,7 +111,7 @@ TEST_F(SampleBattle, ANewHeroBeatsTheRoadsBandits) {
             PrepareBattleSide(RoadBandits, true, sides[1]);
             ASSERT_GE(sides[0].UnitCount, 1);
             ASSERT_EQ(sides[1].UnitCount, 3) << "the road's bandits: a leader and two more";
-            won += FightItOut(sides.get(), seed, CheckingChooser) == srWon ? 1 : 0;
+            won += FightItOut(sides.get(), seed, negativeValues) == srWon ? 1 : 0;
         }
         EXPECT_GE(won, c.LeastWon) << "hero class " << heroClass;
         EXPECT_EQ(negativeValues, 0) << "hero class " << heroClass;
@@ -124,7 +136,8 @@ TEST_F(SampleBattle, TheBaronessAloneLosesToTheCamp) {
         PrepareBattleSide(BanditCamp, true, sides[1]);
         ASSERT_EQ(sides[0].UnitCount, 1) << "the baroness alone";
         ASSERT_EQ(sides[1].UnitCount, 5) << "the camp: the chief and four more";
-        won += FightItOut(sides.get(), seed, ChooseUnitAction) == srLost ? 0 : 1;
+        int32_t negativeValues = 0;
+        won += FightItOut(sides.get(), seed, negativeValues) == srLost ? 0 : 1;
     }
     EXPECT_EQ(won, 0) << "battles the baroness alone did not lose";
 }
@@ -137,7 +150,6 @@ TEST_F(SampleBattle, TheMysticsSpellsDoWhatTheirTextsSay) {
     auto sides = std::make_unique<TBattleArmy[]>(2);
     PrepareBattleSide(PlayerArmyIndex, false, sides[0]);
     PrepareBattleSide(RoadBandits, true, sides[1]);
-    SetActionChooser(ChooseUnitAction);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
     StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmPlayerSide1);
@@ -178,7 +190,6 @@ TEST_F(SampleBattle, AFrightenedUnitKeepsAPartOfItsAttack) {
     auto sides = std::make_unique<TBattleArmy[]>(2);
     PrepareBattleSide(PlayerArmyIndex, false, sides[0]);
     PrepareBattleSide(RoadBandits, true, sides[1]);
-    SetActionChooser(ChooseUnitAction);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
     StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmPlayerSide1);

@@ -4,7 +4,6 @@
 #include "engine/support_folders.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/options.h"
 #include "gui/gui_window.h"
@@ -158,8 +157,6 @@ TEST_F(TutorialsTest, ANewGameResetsTheFlagsAndSavesCarryThem) {
     SavedGameView.SetTutorialFlag(3, true);
     SavedGameView.SetTutorialFlag(99, true); // beyond the list: ignored
     EXPECT_EQ(ShownFlags(), (std::vector<int32_t>{0, 0, 0, 1, 0}));
-    EXPECT_EQ(StoryScreens.MarkTutorialCompleted, &MarkTutorialCompleted);
-    ResetStoryScreenLinks();
     ResetSavedGame();
 }
 

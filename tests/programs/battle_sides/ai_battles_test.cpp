@@ -1,12 +1,9 @@
 // Whole battles between seeded sides fought by the battle AI on both sides.
 #include "engine/game_clock.h"
-#include "game/battle/action_execution.h"
-#include "game/battle/action_steps.h"
-#include "game/battle/ai_decision.h"
 #include "game/battle/battle_start.h"
 #include "game/battle/turn_flow.h"
-#include "game/battle/visual_timeline.h"
 #include "programs/battle_sides/battle_sides.h"
+#include "tests/programs/battle_sides/stepped_battle.h"
 #include "tests/support/battle_builder.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +22,6 @@ void RecordReport(const std::string& text, const std::string&) {
 class AIFoughtBattles : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetTurnFlow();
         ResetBattleStart();
         Reported.clear();
         SetBattleReporter(RecordReport, true);
@@ -33,40 +29,10 @@ protected:
     }
     void TearDown() override {
         ResetBattleStart();
-        ResetTurnFlow();
         AssaultParameters = TAssaultParameters();
         ClearBattleContent();
     }
 };
-
-struct TRunResult {
-    int32_t Steps = 0;
-    int32_t LongestRepeat = 0;
-    int32_t Codes[256] = {};
-};
-
-// Drives the placed battle by NextBattleStep and ExecuteAction until it is over.
-TRunResult Fight(TBattleState& s) {
-    TRunResult r;
-    TBattleAction action;
-    TActionList list;
-    int32_t side = 0;
-    int32_t slot = 0;
-    int32_t repeats = 0;
-    while (s.BattleOver == 0 && r.Steps < 20000 && r.LongestRepeat < 50) {
-        if (NextBattleStep(s, action)) {
-            ++r.Codes[action.Code];
-            ExecuteAction(s, action, list);
-            QueueActionList(s, list, 0);
-        }
-        repeats = action.Army == side && action.Unit == slot ? repeats + 1 : 1;
-        r.LongestRepeat = std::max(r.LongestRepeat, repeats);
-        side = action.Army;
-        slot = action.Unit;
-        ++r.Steps;
-    }
-    return r;
-}
 
 TEST_F(AIFoughtBattles, EndWithinTheLastTurnWithoutAFreeze) {
     int32_t codes[256] = {};
@@ -81,9 +47,7 @@ TEST_F(AIFoughtBattles, EndWithinTheLastTurnWithoutAFreeze) {
         EXPECT_GE(state->ExpectedTurns, 0);
         EXPECT_LE(state->ExpectedTurns, state->Rules.BattleEndTurn) << "seed " << seed;
         // Fought again step by step, without the visual pauses.
-        state->Visual = 0;
-        state->BlockPause = 0;
-        TRunResult r = Fight(*state);
+        TSteppedRun r = StepBattle(*state);
         EXPECT_EQ(state->BattleOver, 1) << "seed " << seed;
         EXPECT_LE(state->CurTurn, state->Rules.BattleEndTurn) << "seed " << seed;
         EXPECT_LT(r.LongestRepeat, 50) << "seed " << seed;

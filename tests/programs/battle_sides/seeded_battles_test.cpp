@@ -1,9 +1,8 @@
 // Seeded computer battles fought by the battle AI over sides the real unit rules made: every battle ends
 // within BattleEndTurn without a freeze or a failure, no unit stands on the field without health, the
-// living counts match the field, and a seed gives one digest (battle_sim's), in a fresh state and in a
-// reused one.
+// living counts match the field (after the battle and before every step of one fought step by step), and
+// a seed gives one digest (battle_sim's), in a fresh state and in a reused one.
 #include "engine/game_clock.h"
-#include "game/battle/ai_decision.h"
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_results.h"
 #include "game/battle/battle_unit.h"
@@ -13,8 +12,8 @@
 #include "game/core/unit_types.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "tests/game/battle/battle_start_fixture.h"
+#include "tests/programs/battle_sides/stepped_battle.h"
 #include "tests/support/content_fixtures.h"
-#include "tests/support/stand_in_chooser.h"
 
 #include <map>
 #include <set>
@@ -60,21 +59,11 @@ std::string FieldFault(const TBattleState& s) {
     return {};
 }
 
-// The battle AI, with the field checked before every decision.
-std::string SeenFault;
-bool CheckedAI(TBattleState& s, TBattleAction& action) {
-    if (SeenFault.empty())
-        SeenFault = FieldFault(s);
-    return ChooseUnitAction(s, action);
-}
-
 class SeededBattles : public BattleStartTest {
 protected:
     void SetUp() override {
         BattleStartTest::SetUp();
         InstallBattleSideContent();
-        SetActionChooser(ChooseUnitAction);
-        SeenFault.clear();
     }
     void TearDown() override {
         ClearBattleContent();
@@ -123,8 +112,9 @@ TEST_F(SeededBattles, TheSidesCarryTheirWeapons) {
 }
 
 TEST_F(SeededBattles, ALancerOnForbiddenGroundFightsOnFootWithItsHandWeapon) {
-    // Arena 5 forbids the lance to every rider. The shown mode brings the state back to the start.
-    SetActionChooser(PassChooser);
+    // Arena 5 forbids the lance to every rider. The shown mode brings the state back to the start; only
+    // the start matters here, so the rules end the trial run after its first turn.
+    dir.Write("Config/Options_AI.ini", "[DefaultRules]\nBattleEndTurn=1\n");
     int32_t riders = 0;
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         std::unique_ptr<TBattleSetup> s = BuildBattleSides(seed, {12, true});
@@ -151,7 +141,6 @@ TEST_F(SeededBattles, ALancerOnForbiddenGroundFightsOnFootWithItsHandWeapon) {
 TEST_F(SeededBattles, EveryBattleEndsWithTheFieldAndTheCountsInAgreement) {
     std::map<std::string, int32_t> seen;
     auto reused = std::make_unique<TBattleState>();
-    SetActionChooser(CheckedAI);
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE(seed);
         TBattleSideOptions options;
@@ -160,7 +149,6 @@ TEST_F(SeededBattles, EveryBattleEndsWithTheFieldAndTheCountsInAgreement) {
         auto fresh = std::make_unique<TBattleState>();
         TSeededResult first = Fight(seed, *fresh, options);
         ASSERT_TRUE(ReportsSeen().empty()) << ReportsSeen()[0].Text;
-        ASSERT_EQ(SeenFault, "");
         EXPECT_EQ(FieldFault(*finished), "");
         EXPECT_EQ(finished->BattleOver, 1);
         EXPECT_LE(first.Turns, finished->Rules.BattleEndTurn);
@@ -177,6 +165,7 @@ TEST_F(SeededBattles, EveryBattleEndsWithTheFieldAndTheCountsInAgreement) {
                 seen["lances"] += HasBonus(u, TBonusType::bLance) ? 1 : 0;
                 seen["pikes"] += HasBonus(u, TBonusType::bPike) ? 1 : 0;
                 seen["dagger pairs"] += HasBonus(u, TBonusType::bSwordDagger) ? 1 : 0;
+                seen["cure and move"] += HasBonus(u, TBonusType::eCureAndMove) ? 1 : 0;
                 seen["dismounted"] += u.Item[13] != 0 ? 1 : 0;
                 seen["experience"] += u.BattleExp > 0 ? 1 : 0;
             }
@@ -187,19 +176,48 @@ TEST_F(SeededBattles, EveryBattleEndsWithTheFieldAndTheCountsInAgreement) {
         EXPECT_EQ(again.Turns, first.Turns);
     }
     for (const char* what : {"assault", "night", "heals", "decided", "potions", "lances", "pikes",
-                             "dagger pairs", "dismounted", "experience"})
+                             "dagger pairs", "cure and move", "dismounted", "experience"})
         EXPECT_GT(seen[what], 0) << what;
 }
 
-TEST_F(SeededBattles, StandInBattlesEndWithinTheTurnLimitAndRepeatBySeed) {
-    // The simple chooser reaches what the battle AI seldom does (summons among them).
-    SetActionChooser(StandInChooseAction);
-    std::map<std::string, int32_t> seen;
-    auto reused = std::make_unique<TBattleState>();
-    for (uint32_t seed = 1; seed <= 300; ++seed) {
+TEST_F(SeededBattles, TheFieldAgreesWithTheCountsBeforeEveryStepOfAShownBattle) {
+    // The shown start (the trial run measured, the state restored) fought step by step as the battle
+    // screen does, the field checked before every step.
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE(seed);
         TBattleSideOptions options;
         options.Casters = seed % 5 != 0;
+        options.Units = seed % 7 == 0 ? 12 : 0;
+        setup = BuildBattleSides(seed, options);
+        AssaultParameters = setup->Assault ? setup->Siege : TAssaultParameters();
+        StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmComputerShown);
+        ASSERT_TRUE(ReportsSeen().empty()) << ReportsSeen()[0].Text;
+        ASSERT_EQ(state->BattleOver, 0);
+        std::string fault;
+        int32_t faultStep = 0;
+        TSteppedRun run = StepBattle(*state, [&](const TBattleState& s) {
+            if (fault.empty()) {
+                fault = FieldFault(s);
+                ++faultStep;
+            }
+        });
+        EXPECT_EQ(fault, "") << "before step " << faultStep;
+        EXPECT_EQ(FieldFault(*state), "");
+        EXPECT_EQ(state->BattleOver, 1);
+        EXPECT_LT(run.LongestRepeat, 50);
+        EXPECT_LE(state->CurTurn, state->Rules.BattleEndTurn);
+    }
+}
+
+TEST_F(SeededBattles, GhostsSummonedWhereFearCountsKeepTheFieldAndRepeatBySeed) {
+    // Where the content gives fear a value, casters summon ghosts next to their enemies: a side grows
+    // past its start up to 15 units.
+    BonusValues[Ord(TBonusType::eFear)] = 20;
+    std::map<std::string, int32_t> seen;
+    auto reused = std::make_unique<TBattleState>();
+    for (uint32_t seed = 201; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        TBattleSideOptions options;
         options.Units = seed % 7 == 0 ? 12 : 0;
         auto fresh = std::make_unique<TBattleState>();
         TSeededResult first = Fight(seed, *fresh, options);
@@ -207,30 +225,15 @@ TEST_F(SeededBattles, StandInBattlesEndWithinTheTurnLimitAndRepeatBySeed) {
         EXPECT_EQ(finished->BattleOver, 1);
         EXPECT_EQ(FieldFault(*finished), "");
         EXPECT_LE(first.Turns, finished->Rules.BattleEndTurn);
-
-        seen["assault"] += setup->Assault ? 1 : 0;
-        seen["night"] += setup->DayKind == 3 ? 1 : 0;
         for (const TBattleArmy* side : {out1.get(), out2.get()}) {
             seen["summons"] += side->UnitCount > side->StartCount ? 1 : 0;
-            seen["heals"] +=
-                side->BattleStats[bsHealthPool - 1] > side->BattleStats[bsStartHealth - 1] ? 1 : 0;
             seen["decided"] += side->SideResult == srWon ? 1 : 0;
-            for (int32_t slot = 1; slot <= side->UnitCount; ++slot) {
-                const TPersonage& u = side->Unit(slot);
-                seen["potions"] += u.UsedItemsCount > 0 ? 1 : 0;
-                seen["lances"] += HasBonus(u, TBonusType::bLance) ? 1 : 0;
-                seen["pikes"] += HasBonus(u, TBonusType::bPike) ? 1 : 0;
-                seen["cure and move"] += HasBonus(u, TBonusType::eCureAndMove) ? 1 : 0;
-                seen["experience"] += u.BattleExp > 0 ? 1 : 0;
-            }
         }
-
         TSeededResult again = Fight(seed, *reused, options);
         EXPECT_EQ(again.Digest, first.Digest);
         EXPECT_EQ(again.Turns, first.Turns);
     }
-    for (const char* what : {"assault", "night", "summons", "heals", "decided", "potions", "lances", "pikes",
-                             "cure and move", "experience"})
+    for (const char* what : {"summons", "decided"})
         EXPECT_GT(seen[what], 0) << what;
 }
 

@@ -1,9 +1,9 @@
 // Starting seeded battles: a shown battle comes back to its start after the run, a computer battle is
 // fought out, and the sides may be the state's own.
+#include "game/battle/battle_field.h"
 #include "game/battle/battle_unit.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "tests/game/battle/battle_start_fixture.h"
-#include "tests/support/stand_in_chooser.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +20,16 @@ protected:
         ClearBattleContent();
         BattleStartTest::TearDown();
     }
+
+    // The setup's battle started in the mode under rules that end a battle at the turn limit.
+    std::unique_ptr<TBattleState> StartWithTurnLimit(const TBattleSetup& setup, uint8_t mode, int32_t limit) {
+        dir.Write("Config/Options_AI.ini", "[DefaultRules]\nBattleEndTurn=" + std::to_string(limit) + "\n");
+        ResetBattleRules();
+        auto s = std::make_unique<TBattleState>();
+        StartBattle(*s, setup.Side1, setup.Side2, setup.Arena, 0, mode);
+        EXPECT_EQ(s->Rules.BattleEndTurn, limit);
+        return s;
+    }
 };
 
 TEST_F(SeededStart, ShownBattlesRestoreEveryUnitAfterTheRun) {
@@ -30,50 +40,54 @@ TEST_F(SeededStart, ShownBattlesRestoreEveryUnitAfterTheRun) {
         uint8_t track;
     };
     const Case cases[] = {{bmPlayerSide1, 1, 0, 1}, {bmPlayerSide2, 0, 1, 1}, {bmComputerShown, 0, 0, 0}};
-    SetActionChooser(StandInChooseAction);
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mode));
         std::unique_ptr<TBattleSetup> setup = BuildBattleSides(11, {6, true});
-        // The state before the run, as a first look of the chooser sees it.
-        static std::unique_ptr<TBattleState> before;
-        before.reset();
-        static int32_t lastTurn = 0;
-        SetActionChooser([](TBattleState& s, TBattleAction& a) {
-            if (!before)
-                before = std::make_unique<TBattleState>(s);
-            lastTurn = s.CurTurn;
-            return StandInChooseAction(s, a);
-        });
-        StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, 0, c.mode);
-        ASSERT_TRUE(before);
+        // The same start measured by a run the rules cut off after the first turn and by the whole run:
+        // what the shown battle starts from may not depend on how far the run went.
+        std::unique_ptr<TBattleState> cut = StartWithTurnLimit(*setup, c.mode, 1);
+        std::unique_ptr<TBattleState> whole = StartWithTurnLimit(*setup, c.mode, 25);
         EXPECT_TRUE(ReportsSeen().empty());
+        EXPECT_EQ(cut->ExpectedTurns, 1);
+        EXPECT_GT(whole->ExpectedTurns, 1);
+        EXPECT_LE(whole->ExpectedTurns, 25);
         for (int32_t side = 1; side <= 2; ++side) {
-            TBattleArmy expected = before->Army(side);
-            std::copy(std::begin(state->Army(side).PredictedStats),
-                      std::end(state->Army(side).PredictedStats), std::begin(expected.PredictedStats));
-            expected.PlayerControlled = side == 1 ? c.player1 : c.player2;
-            EXPECT_EQ(std::memcmp(&expected, &state->Army(side), sizeof(TBattleArmy)), 0) << "side " << side;
-            EXPECT_EQ(state->Side(side).Kills, 0);
+            SCOPED_TRACE(side);
+            TBattleArmy& shown = whole->Army(side);
+            // The prediction is the run's own: the whole run fought more than the cut one.
+            EXPECT_NE(std::memcmp(shown.PredictedStats, cut->Army(side).PredictedStats,
+                                  sizeof(shown.PredictedStats)),
+                      0);
+            TBattleArmy expected = cut->Army(side);
+            std::copy(std::begin(shown.PredictedStats), std::end(shown.PredictedStats),
+                      std::begin(expected.PredictedStats));
+            EXPECT_EQ(std::memcmp(&expected, &shown, sizeof(TBattleArmy)), 0);
+            EXPECT_EQ(shown.PlayerControlled, side == 1 ? c.player1 : c.player2);
+            EXPECT_EQ(whole->Side(side).Kills, 0);
+            // Every unit of the side stands on its own cell with the health it was given.
+            const TBattleArmy& given = side == 1 ? setup->Side1 : setup->Side2;
+            ASSERT_EQ(shown.AliveCount, given.UnitCount);
+            for (int32_t slot = 1; slot <= given.UnitCount; ++slot) {
+                const TCellPos cell = UnitCell(given.Unit(slot));
+                EXPECT_EQ(GetIntMapCell(whole->Field, cell), side == 1 ? slot : -slot) << "slot " << slot;
+                EXPECT_EQ(shown.Unit(slot).CurHits, given.Unit(slot).CurHits) << "slot " << slot;
+            }
         }
-        EXPECT_EQ(state->Field, before->Field);
+        EXPECT_EQ(whole->Field, cut->Field);
         // Nothing of the run's last turn counts in the shown battle.
-        EXPECT_EQ(state->TurnDamage[0], 0);
-        EXPECT_EQ(state->TurnDamage[1], 0);
-        EXPECT_GE(state->ExpectedTurns, lastTurn);
-        EXPECT_GT(state->ExpectedTurns, 0);
-        EXPECT_EQ(state->CurTurn, 0);
-        EXPECT_EQ(state->BattleOver, 0);
-        EXPECT_EQ(state->Visual, 1);
-        EXPECT_EQ(state->BlockPause, 400);
-        EXPECT_EQ(state->TrackChanges, c.track);
-        EXPECT_EQ(state->Mode, c.mode);
-        EXPECT_EQ(state->ActingArmy, 0);
-        SetActionChooser(StandInChooseAction);
+        EXPECT_EQ(whole->TurnDamage[0], 0);
+        EXPECT_EQ(whole->TurnDamage[1], 0);
+        EXPECT_EQ(whole->CurTurn, 0);
+        EXPECT_EQ(whole->BattleOver, 0);
+        EXPECT_EQ(whole->Visual, 1);
+        EXPECT_EQ(whole->BlockPause, 400);
+        EXPECT_EQ(whole->TrackChanges, c.track);
+        EXPECT_EQ(whole->Mode, c.mode);
+        EXPECT_EQ(whole->ActingArmy, 0);
     }
 }
 
 TEST_F(SeededStart, ComputerBattleIsFoughtOutAndKeepsItsFlags) {
-    SetActionChooser(StandInChooseAction);
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(5, {4, true});
     setup->Side1.PlayerControlled = 1;
     StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, 0, bmComputer);
@@ -90,7 +104,6 @@ TEST_F(SeededStart, ComputerBattleIsFoughtOutAndKeepsItsFlags) {
 }
 
 TEST_F(SeededStart, SidesMayComeFromTheStateItself) {
-    SetActionChooser(StandInChooseAction);
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, {5, false});
     auto fresh = std::make_unique<TBattleState>();
     StartBattle(*fresh, setup->Side1, setup->Side2, setup->Arena, 0, bmComputer);

@@ -17,9 +17,9 @@
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen.h"
+#include "game/mapview/map_screen_install.h"
 #include "game/mapview/map_view_seams.h"
 #include "game/mapview/quest_list.h"
-#include "game/mapview/story_screen_links.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
@@ -76,7 +76,6 @@ class InstalledGame : public testing::Test {
 protected:
     void SetUp() override { InstallGameProgram(); }
     void TearDown() override {
-        ResetStoryScreenLinks();
         ResetShellServices();
         ResetMapHud();
         ResetPartyWidgets();
@@ -173,7 +172,7 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
                  BuildingWin.CurrentBuilding = HeroTargetBuilding = 1;
                  MapViewChanged = false;
                  MapHoverObject = 6001;
-                 StoryScreens.FocusMapOnHero();
+                 FocusMapOnHero();
                  EXPECT_FLOAT_EQ(MapCamera.TargetX, f.WantX);
                  EXPECT_FLOAT_EQ(MapCamera.TargetZ, f.WantZ);
                  EXPECT_TRUE(MapViewChanged);
