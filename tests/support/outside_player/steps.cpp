@@ -321,6 +321,15 @@ bool Walk::GameRunning() const {
 
 namespace {
 
+// Whether the process was started with the entry (NAME=value) in its environment.
+bool HasEnvironment(pid_t pid, const std::string& entry) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    for (std::string item; std::getline(in, item, '\0');)
+        if (item == entry)
+            return true;
+    return false;
+}
+
 struct Road {
     Walk& W;
 
@@ -367,11 +376,13 @@ struct Road {
     bool FindGame(int seconds) {
         const auto end = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < end) {
-            const std::vector<pid_t> games = ProcessesNamed(W.RunFolder + "/Velmora_Tarn");
-            if (!games.empty()) {
-                W.Game = games.front();
-                return true;
-            }
+            // Only a game with this walk's user folder: another player of the same run folder (a person
+            // trying the build by hand) is not the one the launcher started.
+            for (pid_t game : ProcessesNamed(W.RunFolder + "/Velmora_Tarn"))
+                if (HasEnvironment(game, "XDG_DATA_HOME=" + W.UserFolder)) {
+                    W.Game = game;
+                    return true;
+                }
             SleepMs(100);
         }
         return Fail("the game program did not start within " + std::to_string(seconds) + " s");
@@ -1188,8 +1199,8 @@ struct Road {
         for (long& kb : resident)
             if (!NewGameAndBack(kb))
                 return false;
-        if (resident[0] <= 0)
-            return Fail("the game's memory could not be read");
+        if (std::any_of(resident.begin(), resident.end(), [](long kb) { return kb <= 0; }))
+            return Fail("the game's memory could not be read (has the game it found ended?)");
         // The road's sanitizer holds up to 16 MB of freed memory in its quarantine and gives freed pages
         // back within 200 ms (the test's ASAN_OPTIONS), so the resident size of two equal games differs by
         // up to about 10 MB either way; a map's resources kept each time were 30 to 40 MB.
@@ -1199,6 +1210,8 @@ struct Road {
             long kb = 0;
             if (!NewGameAndBack(kb))
                 return false;
+            if (kb <= 0)
+                return Fail("the game's memory could not be read (has the game it found ended?)");
             resident.push_back(kb);
             growth = std::min(resident[2], resident[3]) - resident[1];
         }
