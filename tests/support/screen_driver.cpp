@@ -217,6 +217,16 @@ bool GuiFixture::Pump() {
     return quit;
 }
 
+void GuiFixture::ClickCentre(const TGUI_Object& widget) {
+    const int x = widget.X + widget.Width / 2, y = widget.Y + widget.Height / 2;
+    MoveTo(x, y);
+    RunFrame();
+    Press(SDL_BUTTON_LEFT, x, y);
+    RunFrame();
+    Release(SDL_BUTTON_LEFT, x, y);
+    RunFrame();
+}
+
 void GuiFixture::RunFrame() {
     presentsBeforeFrame = Session->PresentCount;
     topBeforeFrame = WindowStack.empty() ? nullptr : WindowStack.back();

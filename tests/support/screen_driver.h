@@ -36,6 +36,9 @@ protected:
     bool Pump();
     // Pump, then one frame.
     void RunFrame();
+    // A left click on the centre of a widget as a player gives it: the pointer moves there, then press
+    // and release, each followed by a frame.
+    void ClickCentre(const TGUI_Object& widget);
 
     // ---- Windows and widgets ----
     // A window with the logging handler; freed by the test end unless the toolkit freed it.

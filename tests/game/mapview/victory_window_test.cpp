@@ -134,13 +134,7 @@ TEST_F(VictoryScreen, FourTrophiesOrFewerLeaveTheRightArrowIdle) {
         TGUI_Object* right = VictoryWindow->FindObject("b_ArrowRight");
         ASSERT_NE(right, nullptr);
         ASSERT_TRUE(right->Visible);
-        const int x = right->X + right->Width / 2, y = right->Y + right->Height / 2;
-        MoveTo(x, y);
-        RunFrame();
-        Press(SDL_BUTTON_LEFT, x, y);
-        RunFrame();
-        Release(SDL_BUTTON_LEFT, x, y);
-        RunFrame();
+        ClickCentre(*right);
         EXPECT_EQ(FirstVisibleTrophy, c.first) << c.items.size();
         VictoryContinueClick();
         RunFrame();
@@ -317,13 +311,7 @@ TEST_F(VictoryScreen, TheDefeatButtonsLoadTheNewestSaveOrGoToTheMainMenu) {
         TGUI_Object* button = VictoryWindow->FindObject(c.button);
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->Visible);
-        const int x = button->X + button->Width / 2, y = button->Y + button->Height / 2;
-        MoveTo(x, y);
-        RunFrame();
-        Press(SDL_BUTTON_LEFT, x, y);
-        RunFrame();
-        Release(SDL_BUTTON_LEFT, x, y);
-        RunFrame();
+        ClickCentre(*button);
         RunFrame();
         std::vector<std::string> changes;
         for (const std::string& entry : TakeLog())
@@ -356,13 +344,7 @@ TEST_F(VictoryScreen, ContinueClearsTheBattleMarksAndReturnsToTheMap) {
     Open();
     TGUI_Object* close = VictoryWindow->FindObject("b_Close");
     ASSERT_NE(close, nullptr);
-    const int x = close->X + close->Width / 2, y = close->Y + close->Height / 2;
-    MoveTo(x, y);
-    RunFrame();
-    Press(SDL_BUTTON_LEFT, x, y);
-    RunFrame();
-    Release(SDL_BUTTON_LEFT, x, y);
-    RunFrame();
+    ClickCentre(*close);
     RunFrame();
     EXPECT_EQ(ArmyUnit(PlayerArmyIndex, 1).Outcome, 0);
     EXPECT_EQ(ArmyUnit(PlayerArmyIndex, 2).Outcome, 0);
@@ -390,13 +372,7 @@ TEST_F(VictoryScreen, ExitEndsTheProgramThroughTheProcessor) {
     TGUI_Object* exit = VictoryWindow->FindObject("b_ExitToWin");
     ASSERT_NE(exit, nullptr);
     ASSERT_TRUE(exit->Visible);
-    const int x = exit->X + exit->Width / 2, y = exit->Y + exit->Height / 2;
-    MoveTo(x, y);
-    RunFrame();
-    Press(SDL_BUTTON_LEFT, x, y);
-    RunFrame();
-    Release(SDL_BUTTON_LEFT, x, y);
-    RunFrame();
+    ClickCentre(*exit);
     EXPECT_FALSE(IsAlive(map));
     EXPECT_TRUE(Pump()); // the quit message came
 }
