@@ -7,7 +7,11 @@
 #include "game/core/items.h"
 #include "tests/game/campaign/saved_game_fixture.h"
 #include "tests/support/campaign_frame_driver.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -422,18 +426,62 @@ TEST_F(SavedGameTest, SecondSaveWhileWritingIsRefusedUntilReaped) {
 }
 
 // A save interrupted by a kill leaves its temporary file; the next save removes it (and the like ones
-// of other saves), other files stay.
+// of other saves), other files stay, a user's file of a like name too.
 TEST_F(SavedGameTest, TheNextSaveRemovesTemporaryFilesOfInterruptedSaves) {
     NewCampaign();
-    const std::string stale = dir.Write("old.sav.tmp-Ab12Z9", "half"),
-                      other = dir.Write("slot2.sav.tmp-000000", "half"),
-                      notes = dir.Write("notes.tmp-1", "x"), close = dir.Write("game.sav.tmp-Ab12", "x");
+    const std::string stale = dir.Write("old.sav.vt-tmp-Ab12Z9", "half"),
+                      other = dir.Write("slot2.sav.vt-tmp-000000", "half"),
+                      notes = dir.Write("notes.tmp-1", "x"), close = dir.Write("game.sav.vt-tmp-Ab12", "x"),
+                      users = dir.Write("notes.sav.tmp-Notes1", "mine");
     ASSERT_TRUE(SaveNow(dir.Folder() + "new.sav"));
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_FALSE(std::filesystem::exists(other));
     EXPECT_TRUE(std::filesystem::exists(notes));
     EXPECT_TRUE(std::filesystem::exists(close));
+    EXPECT_TRUE(std::filesystem::exists(users));
     EXPECT_TRUE(std::filesystem::exists(dir.Folder() + "new.sav"));
+}
+
+std::string heldSaveFolder;
+
+// The first of two programs saving into one folder: its save is held after the file is written and
+// before it takes its name, until the other program has saved and left the file "go".
+TEST_F(SavedGameTest, SaveHeldOpenBySecondProgram) {
+    heldSaveFolder = ChildArgument();
+    if (heldSaveFolder.empty())
+        GTEST_SKIP() << "runs only as the child process of TwoProgramsSavingIntoOneFolderKeepBothSaves";
+    NewCampaign();
+    AtomicWriteBeforeRename = [](std::string_view) {
+        SignalParentReady();
+        for (int i = 0; i < 12000 && !std::filesystem::exists(heldSaveFolder + "go"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    const bool saved = SaveNow(heldSaveFolder + "first.sav");
+    AtomicWriteBeforeRename = nullptr;
+    EXPECT_TRUE(saved);
+}
+
+// A save of another program under way is not taken for an interrupted one: both saves are whole and
+// no temporary file is left.
+TEST_F(SavedGameTest, TwoProgramsSavingIntoOneFolderKeepBothSaves) {
+    NewCampaign();
+    const TempDir saves;
+    ChildProcess first("SavedGameTest.SaveHeldOpenBySecondProgram", saves.Folder());
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(first.WaitReady(120000));
+    ASSERT_TRUE(SaveNow(saves.Folder() + "second.sav"));
+    saves.Write("go", "");
+    EXPECT_EQ(first.Wait(), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(saves.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"first.sav", "go", "second.sav"}));
+    for (const char* name : {"first.sav", "second.sav"}) {
+        ResetCampaignState();
+        EXPECT_TRUE(LoadNow(saves.Folder() + name)) << name;
+        EXPECT_EQ(MapArmyCount, 2) << name;
+    }
 }
 
 TEST_F(SavedGameTest, FailedWriteIsReportedAndTheOldFileStays) {
