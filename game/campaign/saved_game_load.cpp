@@ -483,13 +483,24 @@ void RestoreTutorials(TDatFile& file) {
     }
 }
 
-// A save of another scenario: that scenario is read while the running game's is set aside, and the
-// save's tables are read against it. Only when both have loaded does the running game's map go and the
-// other scenario take its place; a refusal puts the running scenario back, and nothing has changed.
+// The screens' check of the other scenario, in place of the running one: its chained events are listed
+// for the check and the running game's list is put back after it (the campaign set-up lists them anew).
+bool OtherScenarioPlayable() {
+    std::vector<TIntArray> running = std::move(DependentEvents);
+    BuildDependentEvents();
+    const bool playable = SavedGameView.ScenarioPlayable();
+    DependentEvents = std::move(running);
+    return playable;
+}
+
+// A save of another scenario: that scenario is read while the running game's is set aside, the save's
+// tables are read against it and the screens check that they can show it. Only when all of that has
+// passed does the running game's map go and the other scenario take its place; a refusal puts the running
+// scenario back, and nothing has changed.
 bool ReadOtherScenario(TDatFile& file, const std::string& scenarioPath, TLoadedTables& tables) {
     TScenarioTablesHold running = TakeScenarioTables();
     const int32_t runningClass = running.Header.Title.empty() ? -1 : running.Header.MapSizeClass;
-    if (!ReadScenarioMap(scenarioPath) || !ReadTables(file, tables)) {
+    if (!ReadScenarioMap(scenarioPath) || !ReadTables(file, tables) || !OtherScenarioPlayable()) {
         PutScenarioTables(std::move(running));
         return false;
     }
