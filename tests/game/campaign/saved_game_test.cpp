@@ -631,13 +631,19 @@ TEST_F(SavedGameTest, SaveThatDoesNotFitItsOtherScenarioIsRefusedBeforeAnythingC
 }
 
 // Damaged copies of a compressed save: every byte of the container's header and of the directory's
-// numbers set to other values, and bytes of the compressed blocks flipped. Each copy is refused with the
-// running campaign untouched, or loads the world of the undamaged save (a byte that nothing reads, or a
-// value held in range): none loads another world.
+// numbers set to other values, every number of the directory set whole to others (0, 1, one off, all
+// bits), and bytes of the compressed blocks flipped. Each copy is refused with the running campaign
+// untouched, or loads the world of the undamaged save (a byte that nothing reads, or a value held in
+// range): none loads another world. The garrisons differ from the scenario's, so that one set up afresh
+// is seen.
 TEST_F(SavedGameTest, DamagedCompressedSaveIsRefusedOrLoadsTheSavedWorld) {
     NewCampaign();
     ArmyBag(1) = {0, 7, 8};
     MapArmy(1).BagCount = 2;
+    const int32_t garrison = MapArmyCount + 1;
+    ASSERT_EQ(GarrisonCount, 2);
+    MapArmy(garrison).Gold = 321;
+    ArmyUnit(garrison, 1).Experience = 1234;
     MapTime += 2 * TicksPerDay;
     EventVariables[1] = 5;
     PointStates[1] = {1, 1};
@@ -694,6 +700,26 @@ TEST_F(SavedGameTest, DamagedCompressedSaveIsRefusedOrLoadsTheSavedWorld) {
     }
     for (size_t at = directoryEnd; at < bytes.size(); at += 61)
         attack(at, static_cast<uint8_t>(bytes[at]) ^ 0x10);
+    // Each number of each entry (data offset, stored size, record size and count) set whole.
+    for (size_t entry = 0; entry < header.EntryCount; ++entry)
+        for (size_t field = 65; field < 81; field += 4) {
+            const size_t at = sizeof(TDatHeader) + entry * sizeof(TDatEntry) + field;
+            uint32_t original = 0;
+            std::memcpy(&original, bytes.data() + at, 4);
+            for (const uint32_t value : {0u, 1u, original - 1, original + 1, 0xFFFFFFFFu}) {
+                if (value == original)
+                    continue;
+                std::string copy = bytes;
+                std::memcpy(copy.data() + at, &value, 4);
+                std::ofstream(bad, std::ios::binary | std::ios::trunc) << copy;
+                const bool loaded = LoadNow(bad);
+                if (CampaignDigest() != (loaded ? saved : runningDigest))
+                    accepted.push_back(std::string(loaded ? "loaded another world" : "refused but changed") +
+                                       ": entry " + std::to_string(entry) + " field " +
+                                       std::to_string(field) + " value " + std::to_string(value));
+                ASSERT_TRUE(LoadNow(running));
+            }
+        }
     EXPECT_TRUE(accepted.empty()) << ::testing::PrintToString(accepted);
 }
 
