@@ -119,6 +119,9 @@ struct TSavedGameView {
     void (*SelectMainPass)();
     // A save that could not be written (called on the thread that reaps the writer).
     void (*ReportSaveFailure)(std::string_view fileName);
+    // The screens' check of another scenario a save names, read and in place while the running game is
+    // set aside: false refuses the load, and the running game stays. It throws nothing.
+    bool (*ScenarioPlayable)();
 };
 extern TSavedGameView SavedGameView;
 // The campaign's own report of a failed write (the default of ReportSaveFailure): a box naming the file

@@ -38,10 +38,13 @@ int32_t NoDifficulty() {
     return 0;
 }
 void Nothing() {}
+bool Playable() {
+    return true;
+}
 
-constexpr TSavedGameView DefaultView = {NoViewState,  NoViewStateSet, NoBytes,        NoBytes, NoTutorialFlag,
-                                        NoDifficulty, Nothing,        Nothing,        Nothing, Nothing,
-                                        Nothing,      Nothing,        ShowSaveFailure};
+constexpr TSavedGameView DefaultView = {
+    NoViewState, NoViewStateSet, NoBytes, NoBytes, NoTutorialFlag, NoDifficulty,    Nothing,
+    Nothing,     Nothing,        Nothing, Nothing, Nothing,        ShowSaveFailure, Playable};
 
 // The writer: the container and file name it owns from the hand-over until state 3.
 TDatFile writerFile;

@@ -386,4 +386,6 @@ void InstallNewGameLinks() {
     CampaignView.AdvanceLoadProgress = [] { LoadProgressCount.fetch_add(1); };
     // A save that could not be written leaves the save lists.
     SavedGameView.ReportSaveFailure = SaveWriteFailed;
+    // A save of another scenario whose story the windows could not show is refused before it loads.
+    SavedGameView.ScenarioPlayable = SavedScenarioPlayable;
 }

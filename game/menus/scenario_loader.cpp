@@ -308,9 +308,27 @@ std::string PortraitIconName(std::string_view model, int32_t replaceHead,
     return folder + "Empty.DDS";
 }
 
+bool SavedScenarioPlayable() {
+    std::string refusal;
+    try {
+        RunOnMainThread([&refusal] { refusal = StoryListRefusal(); });
+    } catch (const std::exception& error) {
+        refusal = error.what();
+    }
+    if (refusal.empty())
+        return true;
+    std::lock_guard lock(loaderErrorLock);
+    loaderError = refusal;
+    return false;
+}
+
 int ScenarioLoaderThread() {
     NameThisThread("scenario load");
     ScenarioLoadState.store(TScenarioLoadState::Running);
+    {
+        std::lock_guard lock(loaderErrorLock);
+        loaderError.clear();
+    }
     while (SaveWriteState.load() == TSaveWriteState::Writing)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ReapSaveWriter();

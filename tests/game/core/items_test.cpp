@@ -1,3 +1,4 @@
+#include "engine/file_utils.h"
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
 #include "game/core/content_keywords.h"
@@ -5,6 +6,7 @@
 #include "game/core/items.h"
 #include "tests/support/content_fixtures.h"
 #include "tests/support/fakes/recording_content_graphics.h"
+#include "tests/support/halt_catcher.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,7 @@ TEST(Items, IconsMergeWithModsDedupeSortAndMatch) {
 TEST(Items, ModelsLoadWithTheirFirstSixTextures) {
     ContentFolder game;
     game.Write("Config/Items.Ini", "[a]\nName=Blade\nFileName=Models\\Sword_01.d3d\n[b]\nName=Ring\n");
+    game.Write("Personages/Weapons/Sword_01.D3D", "x");
     RecordingContentGraphics graphics;
     graphics.ModelMeshes["sword_01"] = {"Blade", "Scabbard"};
     graphics.ModelTextures["sword_01"] = {"Tex\\Steel.tga", "", "Wood", "c", "d", "e", "seventh", "eighth"};
@@ -181,6 +184,26 @@ TEST(Items, ModelsLoadWithTheirFirstSixTextures) {
     };
     ASSERT_GE(graphics.Calls.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(graphics.Calls.begin(), graphics.Calls.begin() + 9), expected);
+}
+
+// An item whose model is not there (a FileName mistyped or damaged, "Sword_01" become a huge number)
+// stops the game with a message naming Items.Ini, the item's section and its FileName, and the model.
+TEST(Items, AMissingModelStopsNamingTheItemsEntry) {
+    ContentFolder game;
+    game.Write("Config/Items.Ini",
+               "[Blade]\nFileName=Sword_01.D3D\n[Club]\nFileName=Sword_99999999999999999999.D3D\n");
+    game.Write("Personages/Weapons/Sword_01.D3D", "x");
+    RecordingContentGraphics graphics;
+    graphics.ModelMeshes["sword_01"] = {"Blade"};
+    const std::string ini = ResolvePath(GamePath + "Config\\Items.Ini");
+    const std::string model = ResolvePath(WeaponsPath + "Sword_99999999999999999999.D3D");
+    EXPECT_HALT(LoadItems(true), "Item [Club] of " + ini +
+                                     ": the model of FileName=Sword_99999999999999999999.D3D is missing (" +
+                                     model + ").");
+    // A name with wildcards never matches another file.
+    game.Write("Config/Items.Ini", "[Star]\nFileName=Sword_0*\n");
+    EXPECT_HALT(LoadItems(true), "Item [Star] of " + ini + ": the model of FileName=Sword_0* is missing (" +
+                                     ResolvePath(WeaponsPath + "Sword_0*.D3D") + ").");
 }
 
 TEST(Items, MissingFileStillListsTheIcons) {

@@ -37,8 +37,11 @@ TEST_F(SaveFolderTest, TitlesBecomeSafeFileNamesNumberedWhileTheExactNameExists)
          u"f",
          "a_b_c_d_e_f.sav"},
         {u"Night.sav", "Night.sav"},
-        {u"Old.savage", "Old.sa.sav"}, // the last four characters go whenever ".sav" appears
-        {u"Who*?<>", "Who____.sav"},   // never a "?" in a save's file name
+        {u"Night.SAV", "Night.sav"},
+        // Only a ".sav" at the end is the extension: one inside the title stays with all its characters.
+        {u"Old.savage", "Old.savage.sav"},
+        {u"my.save game", "my.save game.sav"},
+        {u"Who*?<>", "Who____.sav"}, // never a "?" in a save's file name
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeSaveFileName(c.Title), c.File) << WideToNarrow(c.Title);
