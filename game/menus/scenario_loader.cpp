@@ -44,6 +44,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_state.h"
+#include "render/scene.h"
 #include "render/sprite.h"
 
 #include <array>
@@ -127,9 +128,15 @@ bool NewScenarioStep() {
         return false;
     LoadProgressTotal.store(
         ScenarioProgressTotal(ScenarioListHeader.MapSizeClass, ScenarioArmyCount, LoadProgressTotal.load()));
-    // The old map's models, meshes and buffers are the device's: released on the main thread.
+    // The old map's models, meshes and buffers are the device's: released on the main thread. Every scene
+    // mesh of "MAP" goes, the interface's composite quad and the route's arrows with the map's own, so a
+    // new game starts from an empty scene whatever the games before it left there.
     RunOnMainThread([] {
         ClearMapArmies(true);
+        if (MainRender != nullptr)
+            if (T3D_Scene* scene = MainRender->Scene_Find("MAP"))
+                scene->DeleteMeshes(0);
+        MapGuiQuad = -1;
         ClearMapScene();
     });
     LastScenarioName.clear();

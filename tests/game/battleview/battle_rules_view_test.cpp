@@ -8,6 +8,7 @@
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
 #include "game/battle/battle_rules.h"
+#include "game/battle/visual_timeline.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/content_module.h"
 #include "game/menus/options.h"
@@ -316,6 +317,60 @@ TEST_F(TurnStepTest, FastBattleStoppedByTheFreezeGuardEndsUndecidedAndIsReported
     EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle AI test battle freeze.", 0), 0u);
     // The turn state is left as it was.
     EXPECT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
+}
+
+// The shown battle has the fast battle's guard: the same knight, his side played by the computer so that
+// the screen carries his steps out frame after frame, is stopped at the fiftieth step in a row, and the
+// battle ends undecided in its first turn with the run's report.
+TEST_F(TurnStepTest, ShownBattleStopsAnActorThatActsFiftyTimesInARow) {
+    static int32_t now = 1000;
+    const TGameClockProc previous = GameClockProc;
+    GameClockProc = [](bool) { return static_cast<uint32_t>(now += 40); };
+    BattleState.Army(1).PlayerControlled = 0;
+    TPersonage& knight = BattleState.Unit(1, 1);
+    knight.ActionsPerTurn = knight.ActionsLeft = 60;
+    for (int frame = 0; frame < 2000 && BattleState.BattleOver == 0; ++frame)
+        BattleTurnStep();
+    GameClockProc = previous;
+    EXPECT_EQ(BattleState.BattleOver, 1);
+    EXPECT_EQ(BattleState.CurTurn, 0) << "stopped in the first turn";
+    EXPECT_EQ(BattleState.VisualCount, 0);
+    EXPECT_EQ(BattleState.Army(1).SideResult, srFighting);
+    EXPECT_EQ(BattleState.Army(2).SideResult, srFighting);
+    ASSERT_EQ(ReportsSeen().size(), 1u);
+    EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle AI test battle freeze.", 0), 0u);
+}
+
+// An animation of the actor that never ends keeps it chosen and waiting: after a minute of battle time the
+// battle ends undecided with the same report, not before, and a clock that jumps (a long frame, a pause)
+// counts for no more than a second a frame.
+TEST_F(TurnStepTest, ShownBattleStopsWaitingForAnActorWhoseAnimationNeverEnds) {
+    static int32_t now = 1000;
+    static int32_t step = 500;
+    const TGameClockProc previous = GameClockProc;
+    GameClockProc = [](bool) { return static_cast<uint32_t>(now); };
+    BattleState.Army(1).PlayerControlled = 0;
+    ASSERT_TRUE(QueueVisualEvent(BattleState, TVisualStep{1, 1, now, 0x70000000, acMelee, 0}));
+    const auto frame = [] {
+        now += step;
+        BattleTurnStep();
+    };
+    for (int i = 0; i < 110; ++i) // 55 s
+        frame();
+    EXPECT_EQ(BattleState.BattleOver, 0) << "stopped before a minute had passed";
+    EXPECT_TRUE(ReportsSeen().empty());
+    step = 600000; // one frame ten minutes later counts for a second
+    frame();
+    EXPECT_EQ(BattleState.BattleOver, 0) << "a jump of the clock taken for the minute";
+    step = 500;
+    for (int i = 0; i < 20 && BattleState.BattleOver == 0; ++i)
+        frame();
+    GameClockProc = previous;
+    EXPECT_EQ(BattleState.BattleOver, 1);
+    EXPECT_EQ(BattleState.VisualCount, 0);
+    EXPECT_EQ(BattleState.CurTurn, 0);
+    ASSERT_EQ(ReportsSeen().size(), 1u);
+    EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle AI test battle freeze.", 0), 0u);
 }
 
 class FastBattleTest : public BattleStartTest {
