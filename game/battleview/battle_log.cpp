@@ -8,6 +8,7 @@
 #include "game/battleview/battle_view.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/game_texts.h"
+#include "game/menus/hero_selection.h"
 #include "game/shell/game_start.h"
 #include "game/shell/screen_utils.h"
 #include "gui/gui.h"
@@ -53,6 +54,14 @@ uint32_t SideColor(int32_t side) {
     return side == ScreenOwnSide ? LogOwnColor : side == ScreenEnemySide ? LogEnemyColor : LogTextColor;
 }
 
+// The name a line gives a unit: the hero, a unit of the hero classes on the player's side, by the name the
+// player gave her, as every other screen names her; any other unit by its display name.
+std::u16string LogName(int32_t side, const TPersonage& unit) {
+    if (side == ScreenOwnSide && unit.Index >= 1 && unit.Index <= 6 && !HeroName.empty())
+        return HeroName;
+    return GetPersItemsText(unit);
+}
+
 std::u16string HintText(std::string_view key) {
     std::u16string text;
     if (TextsIni.SelectSection("Hints"))
@@ -78,12 +87,9 @@ std::u16string ChangeText(const TUnitChange& change) {
     for (const ByteSet<26>* set : {&change.BonusesGained, &change.BonusesLost}) {
         TBonusList bonuses;
         BonusSetToList(*set, bonuses);
-        for (uint8_t bonus : bonuses) {
-            TBonusTTX ttx;
-            GetBonusTTX(bonus, ttx);
-            if (ttx.SimpleIcon > 0)
-                text += ttx.Name + u" / ";
-        }
+        for (uint8_t bonus : bonuses)
+            if (BonusPicture(bonus) > 0)
+                text += BonusName(bonus) + u" / ";
     }
     if (change.HealthDelta < 0)
         text += HintText("Health_Dec") + u" " + Signed(change.HealthDelta) + u" / ";
@@ -218,12 +224,20 @@ void DrawBattleLogText(TBattleLog& log) {
     if (log.Text == nullptr || MainRender == nullptr)
         return;
     const int32_t scene = Battle_Window != nullptr ? Battle_Window->Scene : MainRender->CurrentScene.load();
+    // The paper lies below the title's line (the title at 5, the paper at 20 below the panel's top): the
+    // title is drawn over it, last, so that the paper never covers the title's lower half.
     for (TGUI_Object* object :
-         {log.TopScroll, static_cast<TGUI_Object*>(log.Title), log.Paper, log.BottomScroll})
+         {log.TopScroll, log.Paper, log.BottomScroll, static_cast<TGUI_Object*>(log.Title)})
         if (object != nullptr && object->Visible)
             object->Draw(scene);
     if (log.Paper != nullptr && log.Paper->Visible)
         log.Text->Render(scene);
+}
+
+int32_t BonusPicture(uint8_t kind) {
+    TBonusTTX ttx;
+    GetBonusTTX(kind, ttx);
+    return ttx.SimpleIcon > 0 ? ttx.SimpleIcon : ttx.WindowIcon > 0 ? ttx.WindowIcon : 0;
 }
 
 void AddPendingLogStep(const TActionStep& step, int32_t due) {
@@ -245,11 +259,11 @@ std::vector<std::vector<TLogPiece>> ComposeLogLines(const TActionStep& step) {
     if (!ValidUnit(step.Side, step.Slot))
         return lines;
     const TPersonage& actorUnit = BattleState.Unit(step.Side, step.Slot);
-    const TLogPiece actor{GetPersItemsText(actorUnit), SideColor(step.Side)};
+    const TLogPiece actor{LogName(step.Side, actorUnit), SideColor(step.Side)};
     const bool hasTarget =
         step.OtherSide > 0 && step.OtherSlot > 0 && ValidUnit(step.OtherSide, step.OtherSlot);
     const TLogPiece target =
-        hasTarget ? TLogPiece{GetPersItemsText(BattleState.Unit(step.OtherSide, step.OtherSlot)),
+        hasTarget ? TLogPiece{LogName(step.OtherSide, BattleState.Unit(step.OtherSide, step.OtherSlot)),
                               SideColor(step.OtherSide)}
                   : TLogPiece{};
     std::u16string what;
