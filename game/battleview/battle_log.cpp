@@ -311,18 +311,25 @@ WrapLogLine(const std::vector<TLogPiece>& line, int32_t width,
         }
     }
     std::vector<std::vector<TLogPiece>> rows(1);
-    int32_t used = 0;
     auto append = [&](const TLogPiece& word) {
         std::vector<TLogPiece>& row = rows.back();
         if (!row.empty() && row.back().Color == word.Color)
             row.back().Text += word.Text;
         else
             row.push_back(word);
-        used += measure(word.Text);
     };
-    auto newRow = [&] {
-        rows.emplace_back();
-        used = 0;
+    // The width of the current row with the word added, as the pane draws it: piece by piece, each piece
+    // one print of its whole text (a font's spacing between letters makes a piece wider than the sum of
+    // its words measured apart).
+    auto widthWith = [&](const std::u16string& bare, uint32_t color) {
+        const std::vector<TLogPiece>& row = rows.back();
+        int32_t drawn = 0;
+        for (size_t k = 0; k < row.size(); ++k) {
+            if (k + 1 == row.size() && row[k].Color == color)
+                return drawn + measure(row[k].Text + bare);
+            drawn += measure(row[k].Text);
+        }
+        return drawn + measure(bare);
     };
     for (TLogPiece word : words) {
         if (width <= 0) {
@@ -332,19 +339,19 @@ WrapLogLine(const std::vector<TLogPiece>& line, int32_t width,
         std::u16string bare = word.Text;
         while (!bare.empty() && bare.back() == u' ')
             bare.pop_back();
-        if (used + measure(bare) <= width) {
+        if (widthWith(bare, word.Color) <= width) {
             append(word);
             continue;
         }
-        if (used > 0)
-            newRow();
+        if (!rows.back().empty())
+            rows.emplace_back();
         // A word wider than a whole row: as many characters as fit, then the rest on the next rows.
         while (!bare.empty() && measure(bare) > width) {
             size_t fit = 1;
             while (fit < bare.size() && measure(bare.substr(0, fit + 1)) <= width)
                 ++fit;
             append({bare.substr(0, fit), word.Color});
-            newRow();
+            rows.emplace_back();
             word.Text.erase(0, fit);
             bare.erase(0, fit);
         }
@@ -357,12 +364,15 @@ WrapLogLine(const std::vector<TLogPiece>& line, int32_t width,
 
 void WriteDueLogLines(int32_t now) {
     TGUI_ConsoleHelper* pane = BattleLog.Text;
-    auto measure = [pane](const std::u16string& text) {
-        float width = 0, height = 0;
-        if (pane == nullptr ||
-            !GuiTextSize(pane->Renderer, pane->RegularFont, text, -1000, true, width, height))
+    // A text's width as the pane draws it: printed into a sprite of its own, as wide as its letters.
+    int32_t scratch = -1;
+    auto measure = [pane, &scratch](const std::u16string& text) {
+        if (pane == nullptr || text.empty())
             return 0;
-        return static_cast<int32_t>(std::ceil(width));
+        if (scratch == -1)
+            scratch = GuiSpriteAdd(pane->Renderer);
+        GuiPrint(pane->Renderer, pane->RegularFont, text, scratch, -1000, 0);
+        return GuiSpriteWidth(pane->Renderer, scratch);
     };
     for (TPendingLogStep& entry : BattleLog.Pending) {
         if (entry.Due <= 0 || entry.Due > now)
@@ -376,6 +386,8 @@ void WriteDueLogLines(int32_t now) {
                 }
         entry.Due = 0;
     }
+    if (scratch != -1)
+        GuiSpriteDelete(pane->Renderer, scratch);
 }
 
 void ClearBattleLog() {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -291,6 +292,27 @@ TEST(BattleLogWrap, LongLinesWrapIntoRowsThatFit) {
                     text.pop_back();
                 EXPECT_LE(measure(text), c.width) << c.name;
             }
+    }
+}
+
+// A font with spacing between its letters draws a piece wider than its words measured apart (the
+// spacing after each word's last letter counts only inside the piece): the row breaks by the width of the
+// pieces as they are drawn, so that no letter is cut at the paper's right edge.
+TEST(BattleLogWrap, RowsBreakByTheWidthOfTheirPiecesAsDrawn) {
+    // Ten pixels a character and two between letters: one spacing fewer than the text's letters.
+    auto measure = [](const std::u16string& text) {
+        const auto letters = std::count_if(text.begin(), text.end(), [](char16_t c) { return c != u' '; });
+        return static_cast<int32_t>(text.size() * 10 + (letters > 0 ? 2 * (letters - 1) : 0));
+    };
+    const auto rows = WrapLogLine({{u"aaaa bbbb cccc", 1}}, 160, measure);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), 1u);
+    EXPECT_EQ(WideToNarrow(rows[0][0].Text), "aaaa bbbb ");
+    for (const auto& row : rows) {
+        std::u16string text = row[0].Text;
+        while (!text.empty() && text.back() == u' ')
+            text.pop_back();
+        EXPECT_LE(measure(text), 160);
     }
 }
 
