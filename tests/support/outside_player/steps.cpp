@@ -193,10 +193,15 @@ bool ResultWindowShown(const Picture& p) {
     return Shows(p, {Button(ResultContinue)}) && !BattleShown(p);
 }
 
-// The action bar's slot i (0 the wait) holds the leader's Commander skill: its golden-brown disc. The
-// slots stand 76 GUI pixels apart (52 on this screen), the wait's centre at x 107.
+// The centre of the action bar's slot i (0 the wait): the slots stand 76 GUI pixels apart, 52 on this
+// screen.
+Point BarSlot(int i) {
+    return {117 + 52 * i, BattleWait.Y};
+}
+
+// The action bar's slot i holds the leader's Commander skill: its golden-brown disc.
 bool CommanderSlot(const Picture& p, int i) {
-    const int cx = BattleWait.X + 52 * i;
+    const int cx = BarSlot(i).X;
     int golden = 0, all = 0;
     for (int y = 2; y < 40; ++y)
         for (int x = cx - 20; x <= cx + 20; ++x, ++all)
@@ -969,7 +974,7 @@ struct Road {
             if (!CommanderSlot(bar, i))
                 continue;
             const std::vector<Point> acting = Rings(bar, false);
-            HoverClick(BattleWait.X + 52 * i, BattleWait.Y);
+            HoverClick(BarSlot(i).X, BarSlot(i).Y);
             const auto end = Clock::now() + std::chrono::seconds(4);
             while (Clock::now() < end) {
                 if (TurnPassed(W.Player.Grab(), acting)) {
