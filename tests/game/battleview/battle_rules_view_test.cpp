@@ -5,6 +5,7 @@
 #include "game/battleview/battle_view.h"
 
 #include "engine/file_utils.h"
+#include "engine/ini_file.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
 #include "game/battle/battle_rules.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -63,6 +65,35 @@ TEST(ArenaScenePathTest, PicksTheTimeOfDayVariantWhenItsFileExists) {
         }
         EXPECT_EQ(ArenaScenePath(c.name, c.time), ArenasPath + c.expected);
     }
+    ResetSupportFolders();
+    InvalidatePathCache();
+}
+
+// A battle at night on the map is fought on a night arena: every sample arena of the field has its
+// night, nightfall and twilight scenes beside its daylight one, each darker than the day.
+TEST(ArenaScenePathTest, TheSampleArenasHaveTheirDarkHours) {
+    ResetSupportFolders();
+    ArenasPath = std::string(VELMORA_RUN_FOLDER) + "/Arenas/";
+    InvalidatePathCache();
+    const struct {
+        int64_t minute;
+        const char* suffix;
+    } hours[] = {{60, "_Night"}, {1400, "_Night"}, {1300, "_Nightfall"}, {300, "_Twilight"}};
+    for (const char* name : {"Plain", "PlainTown", "PlainVillage", "PlainWild", "Castle"})
+        for (const auto& hour : hours) {
+            const std::string path = ArenaScenePath(name, hour.minute * Minute);
+            const std::string ending = std::string(name) + hour.suffix + ".kvs";
+            EXPECT_EQ(path.substr(path.size() - std::min(path.size(), ending.size())), ending)
+                << name << " at minute " << hour.minute;
+            TIniFile night;
+            TIniFile day;
+            ASSERT_TRUE(night.Load(path)) << path;
+            ASSERT_TRUE(day.Load(ArenaScenePath(name, 720 * Minute))) << name;
+            night.SelectSection("Scene");
+            day.SelectSection("Scene");
+            EXPECT_LT(night.ReadInteger("Ambient", -1, 0), day.ReadInteger("Ambient", -1, 0)) << path;
+            EXPECT_LT(night.ReadInteger("SunPower", -1, 0), day.ReadInteger("SunPower", -1, 0)) << path;
+        }
     ResetSupportFolders();
     InvalidatePathCache();
 }

@@ -18,7 +18,10 @@
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/window_names.h"
+#include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/sprite.h"
+#include "render/textures.h"
 #include "tests/support/campaign_battles.h"
 #include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/screen_driver.h"
@@ -238,6 +241,33 @@ TEST_F(VictoryScreen, TheExperienceGainedMarksThePanelPlaces) {
         if (VictoryArmyPanel->Tags[static_cast<size_t>(place)].Marked != 0)
             marked.push_back(place);
     EXPECT_EQ(marked, (std::vector<int32_t>{places[0], places[2]}));
+}
+
+// "Victory" shows once: the title stands on the banner (a plate that carries no word of its own), inside
+// its picture; in defeat mode the banner is hidden and the title keeps the top of the window.
+TEST_F(VictoryScreen, TheTitleStandsOnTheBannerInVictoryMode) {
+    Open();
+    const int32_t x = Value("s_Banner.X"), y = Value("s_Banner.Y");
+    const int32_t titleX = Value("c_Title.X"), titleY = Value("c_Title.Y");
+    EXPECT_GE(titleY, y);
+    EXPECT_LE(titleY + 21, y + Value("s_Banner.Height"));
+    EXPECT_GT(titleX, x);
+    EXPECT_LT(titleX, x + Value("s_Banner.Width"));
+}
+
+// The trophy list's frame is drawn at its picture's own size: a small frame stretched over the list would
+// widen its border until the first icon (10 units in) lies on it.
+TEST_F(VictoryScreen, TheTrophyListsFrameIsNotStretched) {
+    Trophies({1}, 20);
+    Open();
+    const auto* window = dynamic_cast<TGUI_GraphicWindow*>(VictoryWindow);
+    ASSERT_NE(window, nullptr);
+    const T3D_Sprite* frame = Render->Sprite_Get(window->FindSprite("s_List"));
+    ASSERT_NE(frame, nullptr);
+    const T3D_Texture* texture = Render->Texture_InUse(frame->MainTexture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->ImageWidth, Value("s_List.Width"));
+    EXPECT_EQ(texture->ImageHeight, Value("s_List.Height"));
 }
 
 TEST_F(VictoryScreen, ADefeatWithoutASaveHidesTheLoadButton) {

@@ -193,6 +193,22 @@ bool ResultWindowShown(const Picture& p) {
     return Shows(p, {Button(ResultContinue)}) && !BattleShown(p);
 }
 
+// The centre of the action bar's slot i (0 the wait): the slots stand 76 GUI pixels apart, 52 on this
+// screen.
+Point BarSlot(int i) {
+    return {117 + 52 * i, BattleWait.Y};
+}
+
+// The action bar's slot i holds the leader's Commander skill: its golden-brown disc.
+bool CommanderSlot(const Picture& p, int i) {
+    const int cx = BarSlot(i).X;
+    int golden = 0, all = 0;
+    for (int y = 2; y < 40; ++y)
+        for (int x = cx - 20; x <= cx + 20; ++x, ++all)
+            golden += Near(p.At(x, y), 0xA08020, 28) ? 1 : 0;
+    return golden * 1000 / all > 60;
+}
+
 // The rings on the battlefield: the acting unit's yellow one, its enemies' red ones. Returns the centres
 // of the rings of that kind, each the mean of the ring's pixels.
 std::vector<Point> Rings(const Picture& p, bool enemies) {
@@ -949,6 +965,31 @@ struct Road {
         return passed;
     }
 
+    // The hero's passive skill Commander ("Units beside the leader gain 10 initiative") is no order: on
+    // the hero's first turn, a slot of her action bar that shows it is pressed and her turn is kept (the
+    // wait slot stays and the acting unit's ring stands where it stood). The bar is pictured either way.
+    bool CommanderKeepsTheTurn(const Picture& bar) {
+        W.Snap("battle_hero_bar");
+        for (int i = 1; i <= 8; ++i) {
+            if (!CommanderSlot(bar, i))
+                continue;
+            const std::vector<Point> acting = Rings(bar, false);
+            HoverClick(BarSlot(i).X, BarSlot(i).Y);
+            const auto end = Clock::now() + std::chrono::seconds(4);
+            while (Clock::now() < end) {
+                if (TurnPassed(W.Player.Grab(), acting)) {
+                    W.Snap("battle_commander_lost_the_turn");
+                    return Fail("pressing the Commander slot " + std::to_string(i) +
+                                " ended the hero's turn");
+                }
+                SleepMs(200);
+            }
+            W.Snap("battle_commander_pressed");
+        }
+        W.Player.MoveTo(640, 400); // off the bar: its hint gone
+        return true;
+    }
+
     // On the unit's turns the player gives three orders: a wait through the action bar, a strike and a
     // shot by clicks on enemies (a fighter walks up to the one nearest to it and strikes, a shooter
     // shoots). F3 then fights the battle out.
@@ -956,15 +997,21 @@ struct Road {
         if (!W.WaitFor("the battle screen", 60, BattleShown))
             return false;
         W.Snap("battle");
-        bool waited = false, struck = false, shot = false, over = false;
+        bool waited = false, struck = false, shot = false, over = false, commanderTried = false;
         for (int turn = 0; turn < 16 && !(waited && struck && shot); ++turn) {
             if (!AwaitOrder(over))
                 return false;
             if (over)
                 return Fail("the battle ended before a strike, a shot and a wait were given");
             SleepMs(300);
-            const Picture p = W.Player.Grab();
+            Picture p = W.Player.Grab();
             const bool shooter = ActingUnitShoots(p);
+            if (shooter && !commanderTried) {
+                commanderTried = true;
+                if (!CommanderKeepsTheTurn(p))
+                    return false;
+                p = W.Player.Grab();
+            }
             if (!waited) {
                 HoverClick(BattleWait.X, BattleWait.Y);
                 if (!TurnPasses("the wait", p))
