@@ -25,7 +25,6 @@ const std::array<std::string_view, BackgroundNameCount + 1> BackgroundNames = {
     "funeral", "crown",         "battle",      "funeral"};
 TParticleEffect BackgroundEffect;
 int32_t BackgroundSprite = -1;
-int32_t DifficultySetting = 2;
 
 namespace {
 
@@ -147,15 +146,6 @@ std::u16string GetScenarioDisplayName(std::u16string_view name) {
     return result;
 }
 
-void SetDifficulty(int32_t level) {
-    if (level >= 1 && level <= 4) {
-        DifficultySetting = level;
-        Difficulty = level;
-    } else {
-        Difficulty = 2;
-    }
-}
-
 bool SetLabelText(TGUI_GraphicWindow& window, std::string_view name, const std::u16string& text) {
     TGUI_Object* object = window.FindObject(name);
     if (object == nullptr)
@@ -191,5 +181,4 @@ void ResetScreenUtils() {
         Particles_Free(BackgroundEffect);
     BackgroundEffect = TParticleEffect{};
     BackgroundSprite = -1;
-    DifficultySetting = 2;
 }
