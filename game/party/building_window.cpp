@@ -940,5 +940,7 @@ void DestroyBuildingWindow() {
     BackgroundTexture = -1;
     BuildingWin = TBuildingWindowState();
     HeroMustLeaveBuilding = CloseBuildingRequested = false;
+    RosterSnapshot = {};
+    OffsetX = OffsetY = 0;
     FreeBattleWindow(BuildingWindow);
 }
