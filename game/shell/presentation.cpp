@@ -106,14 +106,9 @@ void SendHeroToTarget(TPresentationTask& task) {
         return;
     if (MapCellAt(cellX, cellZ).PathCost == 0 && type != TStoryTarget::Building && type != TStoryTarget::Army)
         return;
-    if (PlanArmyRoute(PlayerArmyIndex)) {
+    if (PlanHeroRoute({HeroTargetCell, HeroTargetArmy})) {
         task.Duration = HeroWalkDuration;
-        RestartArmyPath(PlayerArmyIndex, false);
-        TArmyMotionState& motion = ArmyMotionStates.at(ArmyIndex(PlayerArmyIndex));
-        motion.StepProgress1 = 0;
-        motion.StepProgress2 = 0;
-        motion.SegmentStartX = hero.X;
-        motion.SegmentStartZ = hero.Z;
+        RestartHeroWalk();
         if (ShellServices.BuildArmyPath != nullptr)
             ShellServices.BuildArmyPath(PlayerArmyIndex);
     } else if (ShellServices.HideArmyPath != nullptr) {
