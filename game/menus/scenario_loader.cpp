@@ -85,9 +85,9 @@ std::string ScenarioFileOfSave(const std::string& stored) {
 
 // A save that is refused leaves the running game as it was: nothing of it changes before LoadSavedGame
 // has loaded the save whole.
-bool LoadSaveStep(float& speed) {
+bool LoadSaveStep(const std::string& saveFile, float& speed) {
     TDatFile file;
-    if (!file.Open(SaveFolderPath + SaveToLoad))
+    if (!file.Open(SaveFolderPath + saveFile))
         return false;
     TGameHead head;
     const bool hasHead = file.ReadRecords("GameHead", &head, 0, 1, sizeof(TGameHead)) == 1;
@@ -104,7 +104,7 @@ bool LoadSaveStep(float& speed) {
         LoadProgressTotal.store(ScenarioProgressTotal(ScenarioListHeader.MapSizeClass, ScenarioArmyCount,
                                                       LoadProgressTotal.load()));
     std::u16string heroName = HeroName;
-    if (!LoadSavedGame(SaveFolderPath + SaveToLoad, speed, heroName))
+    if (!LoadSavedGame(SaveFolderPath + saveFile, speed, heroName))
         return false;
     HeroName = std::move(heroName);
     // The journal's quest list emptied without freeing its rows.
@@ -308,7 +308,7 @@ std::string PortraitIconName(std::string_view model, int32_t replaceHead,
     return folder + "Empty.DDS";
 }
 
-int ScenarioLoaderThread() {
+int ScenarioLoaderThread(const std::string& saveFile) {
     NameThisThread("scenario load");
     ScenarioLoadState.store(TScenarioLoadState::Running);
     while (SaveWriteState.load() == TSaveWriteState::Writing)
@@ -317,11 +317,11 @@ int ScenarioLoaderThread() {
     if (MainRender != nullptr)
         MainRender->BeginDeferredLoading();
     bool success = false;
-    const bool saveLoad = !SaveToLoad.empty();
+    const bool saveLoad = !saveFile.empty();
     bool kept = false;
     try {
         float speed = 0;
-        success = saveLoad ? LoadSaveStep(speed) : NewScenarioStep();
+        success = saveLoad ? LoadSaveStep(saveFile, speed) : NewScenarioStep();
         kept = saveLoad && !success;
         // The map's set-up draws (the preview, the minimap, the first frame of the map): that is the
         // main thread's work, which it does between two frames of the loading screen.
@@ -340,17 +340,16 @@ int ScenarioLoaderThread() {
         ScenarioEnded = false;
         NextScenarioName.clear();
     }
-    SaveToLoad.clear();
     ScenarioLoadSucceeded.store(success);
     ScenarioLoadKeptGame.store(kept);
     ScenarioLoadState.store(TScenarioLoadState::Finished, std::memory_order_release);
     return 0;
 }
 
-void StartScenarioLoader() {
+void StartScenarioLoader(std::string saveFile) {
     JoinScenarioLoader();
     ScenarioLoadState.store(TScenarioLoadState::Running);
-    loaderThread = std::thread([] { ScenarioLoaderThread(); });
+    loaderThread = std::thread([file = std::move(saveFile)] { ScenarioLoaderThread(file); });
 }
 
 void JoinScenarioLoader() {

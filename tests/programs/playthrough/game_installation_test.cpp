@@ -319,8 +319,7 @@ TEST_F(InstalledGame, TheShutdownWaitsForAScenarioLoaderStillRunning) {
         released = true;
         SaveWriteState.store(TSaveWriteState::Idle);
     });
-    SaveToLoad = "no such save.sav";
-    StartScenarioLoader();
+    StartScenarioLoader("no such save.sav");
     while (ScenarioLoadState.load() != TScenarioLoadState::Running)
         std::this_thread::yield();
     ASSERT_NE(ShellServices.WaitForLoaders, nullptr);
@@ -330,7 +329,6 @@ TEST_F(InstalledGame, TheShutdownWaitsForAScenarioLoaderStillRunning) {
         << "the loader ended before the shutdown went on";
     writer.join();
     JoinScenarioLoader();
-    SaveToLoad.clear();
 }
 
 // At the end of the start-up the options' controls take the stored values, the event log records the
