@@ -16,6 +16,7 @@
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/army_rules.h"
+#include "game/core/head_picture.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/companion_panel.h"
 #include "game/mapview/event_outcomes.h"
@@ -259,49 +260,7 @@ std::string PortraitIconName(std::string_view model, int32_t replaceHead,
     const std::string folder = "Common\\Icons\\Personages\\";
     if (model.empty())
         return folder + "NotModel.DDS";
-    std::string suffix;
-    switch (replaceHead) {
-    case 260:
-        suffix = "01";
-        break;
-    case 261:
-        suffix = "02";
-        break;
-    case 262:
-        suffix = "03";
-        break;
-    case 263:
-        suffix = "04";
-        break;
-    case 264:
-        suffix = "05";
-        break;
-    case 265:
-        suffix = "06";
-        break;
-    case 282:
-        suffix = "07";
-        break;
-    case 283:
-        suffix = "08";
-        break;
-    default:
-        break;
-    }
-    std::string bare(model);
-    if (const size_t slash = bare.find_last_of("\\/"); slash != std::string::npos)
-        bare.erase(0, slash + 1);
-    if (const size_t dot = bare.rfind('.'); dot != std::string::npos)
-        bare.erase(dot);
-    std::string base;
-    if (model.find("DukeArmor") != std::string_view::npos ||
-        model.find("dukearmor") != std::string_view::npos)
-        base = model.find("01") != std::string_view::npos || model.find("03") != std::string_view::npos
-                   ? "DukeArmor01"
-                   : "DukeArmor02";
-    else if (model.find("Duke") != std::string_view::npos || model.find("duke") != std::string_view::npos)
-        base = bare;
-    std::string name = !base.empty() && !suffix.empty() ? base + suffix : bare;
+    const std::string name = HeadPictureName(model, replaceHead);
     const std::string file = folder + name + ".DDS";
     if (exists != nullptr && exists(file))
         return file;
