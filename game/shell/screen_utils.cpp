@@ -138,7 +138,7 @@ std::u16string GetScenarioDisplayName(std::u16string_view name) {
         result = MapStoryHeader.Title;
     else if (name.size() >= 2)
         result = name;
-    else if (s.ScenarioListEntry != nullptr)
+    else
         result = s.ScenarioListEntry();
     const size_t dot = result.find(u'.');
     if (dot != std::u16string::npos && result.size() - dot == 4)
