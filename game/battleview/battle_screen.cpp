@@ -462,6 +462,7 @@ void ResetBattleScreenState() {
 }
 
 void ResetBattleScreen() {
+    FreeBattleWindow();
     ResetBattleScreenState();
     FastBattleRequested = 0;
     MarkerRefreshState = TMarkerRefreshState::EventsPending;
@@ -469,8 +470,6 @@ void ResetBattleScreen() {
     ScreenOwnSide = 1;
     ScreenEnemySide = 2;
     FastBattleEnd = 0;
-    Battle_Window = nullptr;
-    widgets = {};
 }
 
 void ResetBattleView() {

@@ -372,6 +372,9 @@ const TModuleReset ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetMapScreenFlags),
     VELMORA_MODULE_RESET(ResetEventResults),
     // game/battleview/
+    // The battle screen frees its window, with the action slots, unit panels and log it holds, before
+    // their modules forget them.
+    VELMORA_MODULE_RESET(ResetBattleScreen),
     VELMORA_MODULE_RESET(ResetBattleLog),
     VELMORA_MODULE_RESET(ResetUnitPanels),
     VELMORA_MODULE_RESET(ResetActionBar),
@@ -381,7 +384,6 @@ const TModuleReset ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetTurnQueue),
     VELMORA_MODULE_RESET(ResetBattleScreenState),
     VELMORA_MODULE_RESET(ResetBattleLoading),
-    VELMORA_MODULE_RESET(ResetBattleScreen),
     VELMORA_MODULE_RESET(ResetBattleMarkers),
     VELMORA_MODULE_RESET(ResetBattleView),
     // game/party/
