@@ -38,12 +38,6 @@ function(velmora_library name)
     foreach(folder ${ARG_EXCLUDE})
         list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
     endforeach()
-    if(NOT sources)
-        # A screen library whose first sources have not landed yet: an empty library, so that the libraries
-        # that name it link.
-        set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-        file(WRITE ${sources} "// ${name} has no sources yet.\n")
-    endif()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${VELMORA_WARNINGS})

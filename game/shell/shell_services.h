@@ -6,8 +6,8 @@
 //
 // Every entry starts as an inert procedure, never nullptr: a call does nothing and a query answers "none"
 // (TShellServices{} is the inert table, and callers call without looking). The game program fills the
-// table when it links the screens; tests fill it with recording fakes. Later parts of the shell add their
-// entries here, so that there is one table to fill.
+// table when it links the screens; tests fill it with recording fakes. Every entry of the shell toward
+// the screens lives here, so that there is one table to fill.
 #pragma once
 
 #include <cstdint>
