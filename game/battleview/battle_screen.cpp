@@ -41,6 +41,7 @@
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
+#include "gui/window_retire.h"
 #include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -332,12 +333,7 @@ void CreateBattleWindow() {
 void FreeBattleWindow() {
     if (Battle_Window == nullptr)
         return;
-    if (GUIProcessor != nullptr)
-        for (TGUI_Request& request : GUIProcessor->RequestList)
-            if (request.Window == Battle_Window)
-                request.Window = nullptr;
-    if (Battle_Window->IsOpen)
-        TGUI_Window::Close(Battle_Window);
+    RetireWindow(Battle_Window);
     ClearTurnQueue();
     FreeActionSlots(Battle_Window);
     FreeUnitPanels();
@@ -531,6 +527,7 @@ void ResetBattleScreenState() {
 }
 
 void ResetBattleScreen() {
+    FreeBattleWindow();
     ResetBattleScreenState();
     FastBattleRequested = 0;
     MarkerRefreshState = TMarkerRefreshState::EventsPending;
@@ -538,8 +535,6 @@ void ResetBattleScreen() {
     ScreenOwnSide = 1;
     ScreenEnemySide = 2;
     FastBattleEnd = 0;
-    Battle_Window = nullptr;
-    widgets = {};
 }
 
 void ResetBattleView() {

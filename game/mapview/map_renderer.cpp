@@ -599,6 +599,7 @@ void ResetMapRenderer() {
     MapViewWidth = MapViewHeight = 0;
     std::fill(std::begin(MapViewRect), std::end(MapViewRect), 0);
     screenWidth = screenHeight = 0;
+    MapCameraView = MapCameraSecond = MapCameraProjection = MapInverseCameraView = MatIdentity();
     MapLightView = MapLightProjection = MapShadowMatrix = ProjPixel = MatIdentity();
     mapIndexView = mapIndexSecond = identitySecond = mapIndexProjection = MatIdentity();
     MapTimeValue = 0;

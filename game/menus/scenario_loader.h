@@ -54,13 +54,14 @@ std::string MakeStartFileName(std::string_view profileName);
 std::string PortraitIconName(std::string_view model, int32_t replaceHead,
                              bool (*exists)(const std::string& file));
 
-// The thread's body (exit code 0).
-int ScenarioLoaderThread();
+// The thread's body (exit code 0): loads the save saveFile of the save folder, or, when it is empty, the
+// chosen or the next scenario.
+int ScenarioLoaderThread(const std::string& saveFile);
 // SavedGameView.ScenarioPlayable: the story lists' check of another scenario that a save brings, run on
 // the main thread before the running game makes way; a refusal becomes the load's error text.
 bool SavedScenarioPlayable();
-// Starts the thread (state 1 first), joins it, and whether it is joinable.
-void StartScenarioLoader();
+// Starts the thread (state 1 first) on saveFile (see above), joins it, and whether it is joinable.
+void StartScenarioLoader(std::string saveFile);
 void JoinScenarioLoader();
 
 // After a load: the hero's army's formation checked and the camp's army panel set to that army.

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 TGUI_GraphicWindow* ScenarioLoadingWindow = nullptr;
 
@@ -121,7 +122,8 @@ void ScenarioLoadingControl() {
     const TScenarioLoadState state = ScenarioLoadState.load(std::memory_order_acquire);
     if (state == TScenarioLoadState::NotStarted) {
         ReleaseMapAmbientSounds();
-        StartScenarioLoader();
+        // The save to load goes to the loader; the request is done with.
+        StartScenarioLoader(std::exchange(SaveToLoad, {}));
     } else if (state == TScenarioLoadState::Finished) {
         JoinScenarioLoader();
         ScenarioLoadState.store(TScenarioLoadState::Reaped);

@@ -19,6 +19,7 @@
 #include "game/menus/hero_selection.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/meta_windows.h"
+#include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
@@ -223,6 +224,26 @@ TEST_F(NewGameScreen, NewGameFromTheMenuToTheMapWithNovemberBattlePreselected) {
 }
 
 // The road over the sample scenario of the run folder, as "make run" plays it.
+TEST_F(NewGameScreen, TheLevelChosenInTheOptionsIsShownChosenAndStartedWith) {
+    AddScenario("Alpha", true, false);
+    BuildWindows();
+    ChooseDifficulty(3); // "Hard" pressed in the options window
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    Click(Find(SelectHeroWindow, "b_Yes"));
+    ASSERT_EQ(Top(), SelectLevelWindow) << TopName();
+    for (int32_t n = 1; n <= 4; ++n)
+        EXPECT_EQ(Find(SelectLevelWindow, ("b_DL" + std::to_string(n)).c_str())->Pressed, n == 3) << n;
+    EXPECT_EQ(Difficulty, 3);
+
+    Click(Find(SelectLevelWindow, "b_Back"));
+    ChooseDifficulty(1);
+    Click(Find(SelectHeroWindow, "b_Yes"));
+    ASSERT_EQ(Top(), SelectLevelWindow) << TopName();
+    for (int32_t n = 1; n <= 4; ++n)
+        EXPECT_EQ(Find(SelectLevelWindow, ("b_DL" + std::to_string(n)).c_str())->Pressed, n == 1) << n;
+    EXPECT_EQ(Difficulty, 1);
+}
+
 TEST_F(NewGameScreen, TheSampleScenarioLoadsFromTheMenuWithYesAndNext) {
     FakeContentTables(sample::UnitTypeCount, sample::ItemCount);
     ScenariosPath = std::string(VELMORA_RUN_FOLDER) + "/Scenarios/";
