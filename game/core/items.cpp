@@ -3,13 +3,13 @@
 #include "engine/file_utils.h"
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
-#include "engine/system.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_loading.h"
 #include "game/core/content_paths.h"
 #include "game/core/unit_rules_internal.h"
 
 #include <algorithm>
+#include <cstdio>
 
 using content_loading::KeywordPosition;
 
@@ -94,17 +94,19 @@ void LoadItemModel(const TContentGraphics& graphics, int32_t n) {
     std::string bare = ExtractBareName(item.FileName);
     if (bare.empty())
         return;
-    item.Mesh = graphics.AddMesh(static_cast<int32_t>(TContentMeshFormat::Skinned),
-                                 "IID[" + std::to_string(n) + "] " + item.Name.Str());
     std::string model = ResolveModFile(WeaponsPath + bare + ".D3D");
-    // A model that is not there (a mistyped or damaged FileName) stops the game naming the entry.
+    // A model that is not there (a mistyped or damaged FileName; a name with wildcards never is) leaves
+    // the item without one, as an item without FileName, and the line names the entry to mend.
     if (bare.find_first_of("*?") != std::string::npos || !IsFilePresent(model)) {
         const std::string section = static_cast<size_t>(n) < itemSections.size()
                                         ? itemSections[static_cast<size_t>(n)]
                                         : std::string();
-        FatalError("Item [" + section + "] of " + itemsFile + ": the model of FileName=" + item.FileName +
-                   " is missing (" + ResolvePath(model) + ").");
+        std::fprintf(stderr, "%s: item [%s] FileName=%s: the model %s is missing; the item has none\n",
+                     itemsFile.c_str(), section.c_str(), item.FileName.c_str(), ResolvePath(model).c_str());
+        return;
     }
+    item.Mesh = graphics.AddMesh(static_cast<int32_t>(TContentMeshFormat::Skinned),
+                                 "IID[" + std::to_string(n) + "] " + item.Name.Str());
     std::vector<std::string> meshes = graphics.MeshNames(model);
     std::string first = meshes.empty() ? std::string() : meshes.front();
     std::vector<std::string> textures = graphics.MeshTextureFiles(model, first);

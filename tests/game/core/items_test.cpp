@@ -6,7 +6,6 @@
 #include "game/core/items.h"
 #include "tests/support/content_fixtures.h"
 #include "tests/support/fakes/recording_content_graphics.h"
-#include "tests/support/halt_catcher.h"
 
 #include <gtest/gtest.h>
 
@@ -187,23 +186,31 @@ TEST(Items, ModelsLoadWithTheirFirstSixTextures) {
 }
 
 // An item whose model is not there (a FileName mistyped or damaged, "Sword_01" become a huge number)
-// stops the game with a message naming Items.Ini, the item's section and its FileName, and the model.
-TEST(Items, AMissingModelStopsNamingTheItemsEntry) {
+// has no model, as an item without FileName, and one line names Items.Ini, the item's section, its
+// FileName and the missing model; the other items keep theirs.
+TEST(Items, AMissingModelLeavesTheItemWithoutOneAndNamesTheEntry) {
     ContentFolder game;
     game.Write("Config/Items.Ini",
-               "[Blade]\nFileName=Sword_01.D3D\n[Club]\nFileName=Sword_99999999999999999999.D3D\n");
+               "[Blade]\nFileName=Sword_01.D3D\n[Club]\nFileName=Sword_99999999999999999999.D3D\n"
+               "[Star]\nFileName=Sword_0*\n");
     game.Write("Personages/Weapons/Sword_01.D3D", "x");
     RecordingContentGraphics graphics;
     graphics.ModelMeshes["sword_01"] = {"Blade"};
+    testing::internal::CaptureStderr();
+    LoadItems(true);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ItemCount, 3);
+    EXPECT_EQ(Items[1].Mesh, 0);
+    EXPECT_EQ(Items[2].Mesh, -1);
+    EXPECT_EQ(Items[3].Mesh, -1) << "a name with wildcards never matches another file";
+    EXPECT_EQ(graphics.Meshes.size(), 1u);
     const std::string ini = ResolvePath(GamePath + "Config\\Items.Ini");
-    const std::string model = ResolvePath(WeaponsPath + "Sword_99999999999999999999.D3D");
-    EXPECT_HALT(LoadItems(true), "Item [Club] of " + ini +
-                                     ": the model of FileName=Sword_99999999999999999999.D3D is missing (" +
-                                     model + ").");
-    // A name with wildcards never matches another file.
-    game.Write("Config/Items.Ini", "[Star]\nFileName=Sword_0*\n");
-    EXPECT_HALT(LoadItems(true), "Item [Star] of " + ini + ": the model of FileName=Sword_0* is missing (" +
-                                     ResolvePath(WeaponsPath + "Sword_0*.D3D") + ").");
+    EXPECT_NE(printed.find(ini + ": item [Club] FileName=Sword_99999999999999999999.D3D: the model " +
+                           ResolvePath(WeaponsPath + "Sword_99999999999999999999.D3D") +
+                           " is missing; the item has none\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find(ini + ": item [Star] FileName=Sword_0*: the model"), std::string::npos) << printed;
 }
 
 TEST(Items, MissingFileStillListsTheIcons) {
