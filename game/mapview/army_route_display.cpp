@@ -226,6 +226,8 @@ void BuildArmyPath(TVisualArmyPath& path, int32_t army, int32_t templateMesh) {
     if (object == nullptr) {
         path.SceneObject = scene->AddMesh(path.Mesh, "ArmyPath");
         CreateMapSceneObject("MAP", path.SceneObject, mokRouteArrow, "", 0);
+        // Its key came behind the interface quad: drawn there it would not show.
+        OrderMapOccludersFirst(*scene);
         if (T3D_SceneMesh* added = scene->GetMesh(path.SceneObject))
             added->Constants.SetVector4(CONSTANT_PIXEL, 0, "k_AGSO", 1, 1, 1, 1, AllPasses);
         scene->RenderPassByName("MAIN");
