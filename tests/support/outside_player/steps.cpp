@@ -186,7 +186,11 @@ bool WaitSlotShown(const Picture& p) {
 
 // The acting unit's panel shows the bow of a shooter (a light glyph) or the plain mark of a fighter.
 bool ActingUnitShoots(const Picture& p) {
-    return p.BrightPerMille(43, 101, 18, 18, 170) > 150;
+    int brown = 0;
+    for (int y = 101; y < 119; ++y)
+        for (int x = 43; x < 61; ++x)
+            brown += Near(p.At(x, y), 0x6B4A2A, 28) ? 1 : 0;
+    return brown * 1000 > 18 * 18 * 120;
 }
 
 bool ResultWindowShown(const Picture& p) {
