@@ -27,6 +27,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -265,6 +266,63 @@ TEST_F(VictoryScreen, ADefeatWithoutASaveHidesTheLoadButton) {
     EXPECT_TRUE(VictoryWindow->FindObject("b_LoadBefore")->Visible);
 }
 
+// The defeat tells why the army lost, under the title, and shows one button per choice, each with its
+// own caption: load, the main menu, quit.
+TEST_F(VictoryScreen, TheDefeatSaysWhyAndShowsOneButtonPerChoice) {
+    TextsIni.LoadFromText("[Texts]\nDefeatRetreat_Eng=You withdrew\nDefeatLose_Eng=You fell\n"
+                          "DefeatSurrender_Eng=You yielded\nDefeat_ResetBattle_Eng=Main menu\n"
+                          "Defeat_ExitToMenu_Eng=Exit to the menu\nDefeat_Load_Eng=Load\n"
+                          "Defeat_Exit_Eng=Quit\nTitleDefeat_Eng=Defeat\n");
+    TSavedGameEntry save;
+    save.FileName = "Before the battle.sav";
+    save.Time = 5;
+    PrivateSaves.push_back(save);
+    struct Case {
+        uint8_t kind;
+        const char16_t* text;
+    };
+    const Case cases[] = {{2, u"You withdrew"}, {3, u"You fell"}, {4, u"You yielded"}, {0, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        MapArmy(PlayerArmyIndex).Defeated = 1;
+        BattleOutcome.LoserResult = c.kind;
+        Open();
+        TGUI_Label* text = Label("c_Text");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Visible, c.text != nullptr);
+        if (c.text != nullptr) {
+            EXPECT_EQ(text->Text, c.text);
+            // Between the title and the first button.
+            EXPECT_GT(text->Y, Label("c_Title")->Y);
+            EXPECT_LT(text->Y, VictoryWindow->FindObject("b_LoadBefore")->Y);
+        }
+        std::vector<std::u16string> captions;
+        std::vector<int32_t> rows;
+        for (const char* name : {"b_LoadBefore", "b_ResetBattle", "b_ExitToMenu", "b_ExitToWin"}) {
+            const TGUI_Object* button = VictoryWindow->FindObject(name);
+            ASSERT_NE(button, nullptr);
+            if (!button->Visible)
+                continue;
+            rows.push_back(button->Y);
+            const std::string caption = "c_" + std::string(name + 2);
+            ASSERT_NE(Label(caption.c_str()), nullptr);
+            EXPECT_TRUE(Label(caption.c_str())->Visible) << caption;
+            captions.push_back(Label(caption.c_str())->Text);
+        }
+        EXPECT_EQ(captions, (std::vector<std::u16string>{u"Load", u"Exit to the menu", u"Quit"}));
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1] - rows[0], 60);
+        EXPECT_EQ(rows[2] - rows[1], 60);
+        VictoryExitToMenuClick();
+        RunFrame();
+        RunFrame();
+        if (!battle->IsOpen) {
+            OpenRoot(battle);
+            RunFrame();
+        }
+    }
+}
+
 // A battle the hero loses, settled by the campaign, opens the window in its defeat mode: no trophies of
 // the hero's own gold, and the buttons that load, go to the menu or quit.
 TEST_F(VictoryScreen, ABattleTheHeroLosesOpensTheDefeatMode) {
@@ -290,11 +348,15 @@ TEST_F(VictoryScreen, TheDefeatButtonsLoadTheNewestSaveOrGoToTheMainMenu) {
     // The loading screen is the test's own: forgotten however the test ends.
     const std::unique_ptr<TGUI_GraphicWindow*, void (*)(TGUI_GraphicWindow**)> forget(
         &ScenarioLoadingWindow, [](TGUI_GraphicWindow** w) { *w = nullptr; });
+    // "b_ResetBattle" is bound as "b_ExitToMenu" is; the layout does not show the second button of one
+    // choice, so its click handler is called.
     struct Case {
         const char* button;
         bool loads;
+        bool shown;
     };
-    const Case cases[] = {{"b_LoadBefore", true}, {"b_ExitToMenu", false}, {"b_ResetBattle", false}};
+    const Case cases[] = {
+        {"b_LoadBefore", true, true}, {"b_ExitToMenu", false, true}, {"b_ResetBattle", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         ResetSaveLists();
@@ -310,8 +372,20 @@ TEST_F(VictoryScreen, TheDefeatButtonsLoadTheNewestSaveOrGoToTheMainMenu) {
         TakeLog();
         TGUI_Object* button = VictoryWindow->FindObject(c.button);
         ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->Visible);
-        ClickCentre(*button);
+        ASSERT_EQ(button->Visible, c.shown);
+        if (c.shown) {
+            ClickCentre(*button);
+        } else {
+            // Clicked from code during a frame, as the pointer's click would be.
+            ASSERT_NE(button->OnClick, nullptr);
+            bool clicked = false;
+            OnHandler(battle, [button, &clicked](int32_t) {
+                if (!std::exchange(clicked, true))
+                    button->OnClick(button);
+            });
+            RunFrame();
+            OnHandler(battle, nullptr);
+        }
         RunFrame();
         std::vector<std::string> changes;
         for (const std::string& entry : TakeLog())
