@@ -149,6 +149,8 @@ void FreeSlotWidgets(TSavedGameEntry& entry);
 void RefreshSlotTexts(TSavedGameEntry& entry);
 // The slot button of an entry; nullptr without a window.
 TGUI_Button* SlotButton(const TSavedGameEntry& entry);
+// The delete mark that follows the pointer over the slots; nullptr without a window.
+TGUI_Button* SaveDeleteIcon();
 void DestroySaveLoadWindow();
 
 // Every list and global back to the start (the window freed).
