@@ -94,14 +94,16 @@ constexpr Point TownFirstHire{607, 447};
 constexpr Point TownFirstBuy{850, 530};
 constexpr Point TentExit{638, 679};
 constexpr Point TentEquipmentTab{535, 24};
-constexpr Point TentBagFirstCell{527, 470};
+// The bag and the equipment places stand right of the member's figure.
+constexpr Point TentBagFirstCell{808, 401};
 constexpr int TentBagCellStep = 66;
-constexpr Point TentBelt{740, 202};
+constexpr Point TentBelt{1007, 192};
 
-// The tent's upgrade page: the hero's skill buttons, two rows.
-constexpr Point TentSkills[] = {{535, 120}, {607, 120}, {679, 120},  {751, 120}, {823, 120},
-                                {895, 120}, {967, 120}, {1039, 120}, {569, 237}, {651, 237},
-                                {733, 237}, {816, 237}, {898, 237},  {981, 237}};
+// The tent's upgrade page, right of the member's figure: the hero's eight common skills in two rows of four,
+// then the six of the hero's class in two rows of three.
+constexpr Point TentSkills[] = {{809, 106},  {885, 106}, {960, 106},  {1036, 106}, {809, 154},
+                                {885, 154},  {960, 154}, {1036, 154}, {823, 237},  {912, 237},
+                                {1001, 237}, {823, 285}, {912, 285},  {1001, 285}};
 
 // The tent's army panel: the second portrait of the front row; the member's information beside it.
 constexpr Point TentSecondPortrait{262, 92};
