@@ -344,6 +344,32 @@ TEST_F(NewGameScreen, AMysticOnlyScenarioOffersOnlyTheMystic) {
     EXPECT_EQ(HeroCoat, 17);
 }
 
+// The hero's description, placed by the code from the knight's button, stands centred on the panel, as
+// the three hero buttons do.
+TEST_F(NewGameScreen, TheHeroesAndTheirDescriptionAreCentredOnThePanel) {
+    AddScenario("November_Battle", true, true);
+    BuildWindows();
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    ASSERT_EQ(Top(), SelectHeroWindow);
+    const int32_t centre =
+        SelectHeroWindow->GetValue("panel.x") + SelectHeroWindow->GetValue("panel.width") / 2;
+    TGUI_StringList* description = nullptr;
+    for (TGUI_Object* child : SelectHeroWindow->Children)
+        if (auto* list = dynamic_cast<TGUI_StringList*>(child); list != nullptr && list->Width == 570)
+            description = list;
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->X + description->Width / 2, centre);
+    const TGUI_Object* knight = Find(SelectHeroWindow, "Btn_Knight");
+    const TGUI_Object* baroness = Find(SelectHeroWindow, "Btn_Baroness");
+    const TGUI_Object* mystic = Find(SelectHeroWindow, "Btn_Mystic");
+    EXPECT_EQ(baroness->X + baroness->Width / 2, centre);
+    EXPECT_EQ(knight->X + mystic->X + mystic->Width, 2 * centre);
+    // All three lie on the panel.
+    EXPECT_GE(knight->X, SelectHeroWindow->GetValue("panel.x"));
+    EXPECT_LE(mystic->X + mystic->Width,
+              SelectHeroWindow->GetValue("panel.x") + SelectHeroWindow->GetValue("panel.width"));
+}
+
 TEST_F(NewGameScreen, TheCoatOfArmsStaysBetweenItsArrowsWhenItChanges) {
     AddScenario("November_Battle", true, true);
     // The coats as the content loads them: a sprite of each small picture.
