@@ -51,14 +51,18 @@ bool QueueEmpty() {
     return MainRender == nullptr || MainRender->IsDeferredQueueEmpty();
 }
 
+constexpr int32_t TipSideMargin = 36;
+constexpr int32_t TipTopMargin = 14;
+
 // The tip list lies in the arranged layout's frame (the shared list moves here from the start-up's screen).
 void PlaceTipList(TGUI_GraphicWindow& window) {
     if (tipList == nullptr)
         return;
-    tipList->X = window.GetValue("frame.x") + 10;
-    tipList->Y = window.GetValue("frame.y") + 5;
-    tipList->Width = window.GetValue("frame.width") - 20;
-    tipList->Height = window.GetValue("frame.height") - 10;
+    // Inside the frame's border, with room: the frame's rounded ends and its border are not the text's.
+    tipList->X = window.GetValue("frame.x") + TipSideMargin;
+    tipList->Y = window.GetValue("frame.y") + TipTopMargin;
+    tipList->Width = window.GetValue("frame.width") - 2 * TipSideMargin;
+    tipList->Height = window.GetValue("frame.height") - 2 * TipTopMargin;
     tipList->Enabled = false;
     tipList->Visible = true;
 }

@@ -557,9 +557,15 @@ TEST_F(NewGameScreen, TheScenarioLoadingTipListLiesInTheArrangedFrame) {
     ASSERT_NE(tips, nullptr);
     const int32_t frameWidth = ScenarioLoadingWindow->GetValue("frame.width");
     EXPECT_EQ(frameWidth, 700);
-    EXPECT_EQ(tips->Width, frameWidth - 20);
-    EXPECT_EQ(tips->X, ScenarioLoadingWindow->GetValue("frame.x") + 10);
-    EXPECT_EQ(tips->Height, ScenarioLoadingWindow->GetValue("frame.height") - 10);
+    // Inside the frame with room on every side: the text does not touch the frame's border.
+    const int32_t frameX = ScenarioLoadingWindow->GetValue("frame.x");
+    const int32_t frameY = ScenarioLoadingWindow->GetValue("frame.y");
+    const int32_t frameHeight = ScenarioLoadingWindow->GetValue("frame.height");
+    EXPECT_GE(tips->X, frameX + 30);
+    EXPECT_LE(tips->X + tips->Width, frameX + frameWidth - 30);
+    EXPECT_GE(tips->Y, frameY + 12);
+    EXPECT_LE(tips->Y + tips->Height, frameY + frameHeight - 12);
+    EXPECT_GE(tips->Height, 2 * 30) << "two rows of a tip fit";
     // An eleven-word tip fits in a few rows.
     tips->AddText(u"Wounded companions heal faster while the army rests in a town.", UIFonts[26], UIFonts[26],
                   TTextAlign::Centre, 0, -1000);
@@ -579,8 +585,10 @@ TEST_F(NewGameScreen, TheScenarioLoadingScreenShowsTheSharedTipList) {
             lists.push_back(list);
     EXPECT_EQ(lists, std::vector<TGUI_StringList*>{LoadingTipList});
     ScenarioLoadingOpened();
-    EXPECT_EQ(LoadingTipList->X, ScenarioLoadingWindow->GetValue("frame.x") + 10);
-    EXPECT_EQ(LoadingTipList->Width, ScenarioLoadingWindow->GetValue("frame.width") - 20);
+    EXPECT_GE(LoadingTipList->X, ScenarioLoadingWindow->GetValue("frame.x") + 30);
+    EXPECT_EQ(LoadingTipList->X + LoadingTipList->Width / 2,
+              ScenarioLoadingWindow->GetValue("frame.x") +
+                  ScenarioLoadingWindow->GetValue("frame.width") / 2);
     ResetScenarioLoader();
     delete LoadingTipList;
     LoadingTipList = nullptr;
