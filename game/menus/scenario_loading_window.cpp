@@ -26,6 +26,7 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 
+#include <algorithm>
 #include <memory>
 
 TGUI_GraphicWindow* ScenarioLoadingWindow = nullptr;
@@ -75,8 +76,9 @@ void ShowTip(TGUI_GraphicWindow& window) {
         tipList->Clear();
         if (!tip.empty()) {
             tipList->AddText(tip, UIFonts[26], UIFonts[26], TTextAlign::Centre, 0, -1000);
-            if (tipList->Rows.size() > 0)
-                tipList->Rows[0].TopY += static_cast<float>((tipList->Height - tipList->ContentHeight()) / 2);
+            // Vertically centred: the margin above the rows is half the height they leave free (the rows
+            // are drawn that far down, and the same margin at the foot keeps them whole).
+            tipList->VMargin = std::max(0, (tipList->Height - tipList->ContentHeight()) / 2);
         }
     }
     window.Arrange();

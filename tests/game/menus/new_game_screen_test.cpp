@@ -14,6 +14,7 @@
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/content_module.h"
+#include "game/core/game_texts.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/main_menu.h"
@@ -589,6 +590,25 @@ TEST_F(NewGameScreen, TheScenarioLoadingScreenShowsTheSharedTipList) {
     EXPECT_EQ(LoadingTipList->X + LoadingTipList->Width / 2,
               ScenarioLoadingWindow->GetValue("frame.x") +
                   ScenarioLoadingWindow->GetValue("frame.width") / 2);
+    ResetScenarioLoader();
+    delete LoadingTipList;
+    LoadingTipList = nullptr;
+}
+
+// A one-row tip stands in the middle of the list's height, not at its top, where it touched the frame.
+TEST_F(NewGameScreen, TheLoadingTipStandsInTheMiddleOfItsFrame) {
+    LoadingTipList = new TGUI_StringList(Render, 10);
+    BuildWindows();
+    ASSERT_NE(ScenarioLoadingWindow, nullptr);
+    TextsIni.LoadFromText("[Tips]\nTipsCount=1\nTips1" + LanguageKeySuffix + "=Rest in a town.\n[Texts]\n");
+    ScenarioLoadingOpened();
+    ASSERT_GE(LoadingTipList->Count, 1);
+    EXPECT_EQ(LoadingTipList->Texts[0], u"Rest in a town.");
+    const int32_t free = LoadingTipList->Height - LoadingTipList->ContentHeight();
+    ASSERT_GT(free, 10);
+    const float top = static_cast<float>(LoadingTipList->VMargin) + LoadingTipList->Rows[0].DrawY;
+    const float bottom = static_cast<float>(LoadingTipList->Height) - top - LoadingTipList->Rows[0].RowHeight;
+    EXPECT_NEAR(top, bottom, 2.0f);
     ResetScenarioLoader();
     delete LoadingTipList;
     LoadingTipList = nullptr;
