@@ -54,6 +54,8 @@ T3D_Render* UtilsRender() {
     return MainRender;
 }
 
+TEffectPacing BackgroundPacing;
+
 } // namespace
 
 int32_t PanelSlotRow(int32_t slot) {
@@ -113,7 +115,28 @@ int32_t LoadBackgroundImage(TGUI_GraphicWindow& window, int32_t oldTexture) {
     Particles_Load(effect, ShadersPath + "Sprite_VS.bin", ShadersPath + "Sprite_PS.bin", BackgroundEffect,
                    GuiPassName);
     Particles_Start(BackgroundEffect, GetTimeMs(false) - 3000, 0, 0);
+    BackgroundPacing.Shown = false;
     return texture;
+}
+
+void DrawPacedEffect(TParticleEffect& effect, TEffectPacing& pacing, int32_t scene, float scale) {
+    if (effect.SystemsCount <= 0)
+        return;
+    const float x = static_cast<float>(GuiWidth) / 2.0f;
+    const float y = static_cast<float>(GuiHeight) / 2.0f;
+    const int32_t now = GetTimeMs(false);
+    const int32_t since = now - pacing.Moved;
+    if (pacing.Shown && since >= 0 && since < 1000 / BackgroundEffectRate) {
+        Particles_Redraw(effect, scene, x, y, false);
+        return;
+    }
+    Particles_Process(effect, scene, now, x, y, scale, false);
+    pacing.Moved = now;
+    pacing.Shown = true;
+}
+
+void DrawBackgroundEffect(int32_t scene, float scale) {
+    DrawPacedEffect(BackgroundEffect, BackgroundPacing, scene, scale);
 }
 
 std::u16string ReplaceTextAll(std::u16string_view text, std::u16string_view find,
@@ -190,6 +213,7 @@ void ResetScreenUtils() {
     if (BackgroundEffect.SystemsCount > 0)
         Particles_Free(BackgroundEffect);
     BackgroundEffect = TParticleEffect{};
+    BackgroundPacing = TEffectPacing{};
     BackgroundSprite = -1;
     DifficultySetting = 2;
 }

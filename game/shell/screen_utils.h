@@ -35,6 +35,18 @@ void CopyOptionsDefaults();
 // A random menu background into the window's "s_Background" and its particle effect; the texture, or -1
 // when the picture is missing (nothing else then changes).
 int32_t LoadBackgroundImage(TGUI_GraphicWindow& window, int32_t oldTexture);
+// A picture's particle effect over a window, centred on the GUI space: moved at most
+// BackgroundEffectRate times a second (it drifts slowly and looks the same); the frames between show it
+// as it stood, so that a screen whose other layers are still is not drawn again for them. The pacing
+// starts afresh (moves at the next drawing) when Shown is cleared.
+inline constexpr int32_t BackgroundEffectRate = 30;
+struct TEffectPacing {
+    int32_t Moved = 0;
+    bool Shown = false;
+};
+void DrawPacedEffect(TParticleEffect& effect, TEffectPacing& pacing, int32_t scene, float scale);
+// The menu background's effect (BackgroundEffect) so.
+void DrawBackgroundEffect(int32_t scene, float scale);
 // Every occurrence of find (any case) replaced, the search going on after each insertion. An empty find,
 // or a replacement equal to find in any case, changes nothing.
 std::u16string ReplaceTextAll(std::u16string_view text, std::u16string_view find,
