@@ -74,7 +74,7 @@ std::unique_ptr<TGUI_Object> MapPlainObject;
 TIdleAnimationClock MapIdleClock;
 int32_t MapIdleTime() {
     const auto now = static_cast<int32_t>(GetGameTime(true));
-    if (MapRunsThisFrame) {
+    if (MapRunsThisFrame && !MapPaused) {
         MapIdleClock.Reset();
         return now;
     }
@@ -392,7 +392,8 @@ void MapScreenFrame() {
     if (MapRunsThisFrame && !MapArmies.empty())
         HeroRouteStep();
     // 15. The scene.
-    AnimateMapObjects(MapRunsThisFrame ? static_cast<int32_t>(GetGameTime(false)) : MapIdleTime());
+    AnimateMapObjects(MapRunsThisFrame && !MapPaused ? static_cast<int32_t>(GetGameTime(false))
+                                                     : MapIdleTime());
     UpdateMapArmyModels(delta);
     RenderMapView();
     UpdateArmyAnimations(delta);
