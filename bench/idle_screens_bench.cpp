@@ -6,7 +6,8 @@
 // the CPU time of every thread of the process per second of wall time is measured while nobody touches
 // it (state.range(0) seconds): "story_cores" (the story window over the blurred map), "paused_map_cores"
 // (the paused map, its figures idling), "running_map_cores" (the clock running, the hero standing),
-// "tent_cores" (the tent with the member standing in the camp). The pictures of the screens go to
+// "tent_cores" (the tent with the member standing in the camp), each with the pixels that changed over the
+// idle seconds ("story_changed_pixels", ...). The pictures of the screens go to
 // VELMORA_BENCH_PICTURES when it names a folder. Without an X display the benchmark is skipped. The run
 // folder is VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
 #include "bench/bench_window.h"
@@ -89,15 +90,24 @@ struct Walker {
             outside::SavePng(Player.Grab(), Pictures + "/" + name + ".png");
     }
 
-    // Cores used over the idle seconds, after a settling second; the picture taken after them.
-    double Idle(const std::string& name, int seconds) {
+    // Cores used over the idle seconds, after a settling second; the pixels that differ between the
+    // pictures before and after them (as "<name>_changed_pixels").
+    double Idle(benchmark::State& state, const std::string& name, int seconds) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
+        const outside::Picture before = Player.Grab();
         const double cpuBefore = ProcessCpuSeconds(Game);
         const auto start = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         const double cpuAfter = ProcessCpuSeconds(Game);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        Snap(name);
+        const outside::Picture after = Player.Grab();
+        if (!Pictures.empty())
+            outside::SavePng(after, Pictures + "/" + name + ".png");
+        int64_t changed = 0;
+        if (before.Pixels.size() == after.Pixels.size())
+            for (size_t i = 0; i < after.Pixels.size(); ++i)
+                changed += before.Pixels[i] != after.Pixels[i] ? 1 : 0;
+        state.counters[name + "_changed_pixels"] = static_cast<double>(changed);
         return (cpuAfter - cpuBefore) / wall;
     }
 };
@@ -173,7 +183,7 @@ void IdleStill3DScreens(benchmark::State& state) {
             return stop("the opening story was not seen");
         // The window's opening fade settles.
         outside::SleepMs(2000);
-        state.counters["story_cores"] = walk.Idle("story", idleSeconds);
+        state.counters["story_cores"] = walk.Idle(state, "story", idleSeconds);
         for (int page = 0; page < 12 && ButtonShown(player.Grab(), StoryNext); ++page) {
             player.Click(StoryNext.X, StoryNext.Y);
             outside::SleepMs(1500);
@@ -182,17 +192,17 @@ void IdleStill3DScreens(benchmark::State& state) {
             return stop("the map was not seen after the story");
         outside::SleepMs(1500);
         // The map opens paused.
-        state.counters["paused_map_cores"] = walk.Idle("paused_map", idleSeconds);
+        state.counters["paused_map_cores"] = walk.Idle(state, "paused_map", idleSeconds);
         player.Key("space");
         outside::SleepMs(500);
-        state.counters["running_map_cores"] = walk.Idle("running_map", idleSeconds);
+        state.counters["running_map_cores"] = walk.Idle(state, "running_map", idleSeconds);
         player.Key("space");
         outside::SleepMs(500);
         player.Click(HudArmy.X, HudArmy.Y);
         if (!walk.WaitFor(60, [](const outside::Picture& p) { return SmallButtonShown(p, TentExit); }))
             return stop("the tent was not seen");
         outside::SleepMs(1500);
-        state.counters["tent_cores"] = walk.Idle("tent", idleSeconds);
+        state.counters["tent_cores"] = walk.Idle(state, "tent", idleSeconds);
         game.Stop();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
