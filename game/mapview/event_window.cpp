@@ -335,7 +335,7 @@ void ReturnToNormalMusic() {
 // The picture of the image page and its particle effect (kept until the next image page replaces them).
 int32_t ImageTexture = -1;
 TParticleEffect ImageEffect;
-TEffectPacing ImagePacing;
+TEffectPacing ImagePacing(SceneTimeCores);
 
 void FreeImageEffect() {
     if (ImageEffect.SystemsCount > 0 || !ImageEffect.Systems.empty())
@@ -390,7 +390,7 @@ void ShowPageImage(std::u16string& text) {
                        GuiPassName);
         // Started in the past, so that it is already running.
         Particles_Start(ImageEffect, GetTimeMs(false) - 3000, 0, 0);
-        ImagePacing.Shown = false;
+        ImagePacing.Restart();
     }
     for (size_t i = 0; i < std::size(ImageNames); ++i)
         if (name == ImageNames[i] && ImageTracks[i] != EventMusicTrack) {

@@ -54,7 +54,7 @@ T3D_Render* UtilsRender() {
     return MainRender;
 }
 
-TEffectPacing BackgroundPacing;
+TEffectPacing BackgroundPacing(MenuEffectCores);
 
 } // namespace
 
@@ -115,7 +115,7 @@ int32_t LoadBackgroundImage(TGUI_GraphicWindow& window, int32_t oldTexture) {
     Particles_Load(effect, ShadersPath + "Sprite_VS.bin", ShadersPath + "Sprite_PS.bin", BackgroundEffect,
                    GuiPassName);
     Particles_Start(BackgroundEffect, GetTimeMs(false) - 3000, 0, 0);
-    BackgroundPacing.Shown = false;
+    BackgroundPacing.Restart();
     return texture;
 }
 
@@ -125,14 +125,25 @@ void DrawPacedEffect(TParticleEffect& effect, TEffectPacing& pacing, int32_t sce
     const float x = static_cast<float>(GuiWidth) / 2.0f;
     const float y = static_cast<float>(GuiHeight) / 2.0f;
     const int32_t now = GetTimeMs(false);
-    const int32_t since = now - pacing.Moved;
-    if (pacing.Shown && since >= 0 && since < 1000 / BackgroundEffectRate) {
+    const int32_t time = pacing.Clock.Time(now);
+    if (time == pacing.Moved && time != now) {
         Particles_Redraw(effect, scene, x, y, false);
         return;
     }
-    Particles_Process(effect, scene, now, x, y, scale, false);
-    pacing.Moved = now;
-    pacing.Shown = true;
+    Particles_Process(effect, scene, time, x, y, scale, false);
+    pacing.Moved = time;
+}
+
+void DrawPacedEffectAt(TParticleEffect& effect, TEffectPacing& pacing, int32_t scene, float x, float y,
+                       float scale) {
+    const int32_t now = GetTimeMs(false);
+    const int32_t time = pacing.Clock.Time(now);
+    if (time == pacing.Moved && time != now) {
+        Particles_Redraw(effect, scene, x, y, true);
+        return;
+    }
+    Particles_Process(effect, scene, time, x, y, scale, true);
+    pacing.Moved = time;
 }
 
 void DrawBackgroundEffect(int32_t scene, float scale) {
@@ -213,7 +224,7 @@ void ResetScreenUtils() {
     if (BackgroundEffect.SystemsCount > 0)
         Particles_Free(BackgroundEffect);
     BackgroundEffect = TParticleEffect{};
-    BackgroundPacing = TEffectPacing{};
+    BackgroundPacing.Restart();
     BackgroundSprite = -1;
     DifficultySetting = 2;
 }

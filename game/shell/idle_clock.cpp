@@ -1,6 +1,6 @@
 // The clock of a still screen's idle animations: stepped while the process's processor use since the
 // last step stays below the budget.
-#include "game/arena/arena_models.h"
+#include "game/shell/idle_clock.h"
 
 #include <chrono>
 #include <ctime>
@@ -18,14 +18,15 @@ double SteadySeconds() {
 
 } // namespace
 
-TIdleAnimationClock::TIdleAnimationClock(double cores)
-    : CpuSeconds(ProcessSeconds), WallSeconds(SteadySeconds), Cores(cores) {}
+TIdleAnimationClock::TIdleAnimationClock(double cores, int32_t minStepMs)
+    : CpuSeconds(ProcessSeconds), WallSeconds(SteadySeconds), Cores(cores), MinStepMs(minStepMs) {}
 
 int32_t TIdleAnimationClock::Time(int32_t now) {
     const double cpu = CpuSeconds();
     const double wall = WallSeconds();
     // A clock that went back (a new game time base) steps at once, as does the first call.
-    const bool due = !Started || now < Shown || cpu - CpuAtShown < Cores * (wall - WallAtShown);
+    const bool due = !Started || now < Shown ||
+                     (now - Shown >= MinStepMs && cpu - CpuAtShown < Cores * (wall - WallAtShown));
     if (due) {
         Started = true;
         Shown = now;

@@ -1,6 +1,6 @@
 // The clock of a still screen's idle animations steps while the process stays under its processor
 // budget and holds otherwise.
-#include "game/arena/arena_models.h"
+#include "game/shell/idle_clock.h"
 
 #include <gtest/gtest.h>
 
