@@ -205,6 +205,19 @@ TEST_F(RenderPassSkipTest, AStillScenePassIsDrawnOnceAndEachChangeOfItsMeshesDra
     }
 }
 
+TEST_F(RenderPassSkipTest, AStillScenePresentingAPartOfTheFrameIsPresentedOnce) {
+    // The map and the arena present their view's rectangle of the back buffer.
+    Scene->SetViewRects(win32::RECT{10, 10, 300, 200}, win32::RECT{0, 0, 290, 190});
+    EXPECT_EQ(Presents(Frame()), 1);
+    Frame();
+    EXPECT_EQ(Presents(Frame()), 0);
+    EXPECT_EQ(Presents(Frame()), 0);
+    // Other rectangles show another part: presented again, once.
+    Scene->SetViewRects(win32::RECT{20, 10, 310, 200}, win32::RECT{0, 0, 290, 190});
+    EXPECT_EQ(Presents(Frame()), 1);
+    EXPECT_EQ(Presents(Frame()), 0);
+}
+
 TEST_F(RenderPassSkipTest, SwitchedOffEveryFrameIsDrawnAndPresented) {
     Render->SkipUnchangedPasses = false;
     for (int frame = 0; frame < 4; ++frame) {
