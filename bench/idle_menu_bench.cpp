@@ -8,6 +8,7 @@
 // from /proc after a settling second, the least and the most of the starts. The run folder is
 // VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
 #include "bench/bench_window.h"
+#include "bench/process_stats.h"
 #include "tests/support/outside_player/game_process.h"
 
 #include <benchmark/benchmark.h>
@@ -51,36 +52,6 @@ void WriteMarkedOptions(const fs::path& shipped, const fs::path& user) {
         out << (line.rfind("Loading_ProgressBarSize=", 0) == 0 ? std::string("Loading_ProgressBarSize=1\r")
                                                                : line)
             << "\n";
-}
-
-// User and system CPU seconds of the process (every thread), from /proc/PID/stat.
-double ProcessCpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The fields after the command's closing parenthesis: state is field 3, utime 14, stime 15.
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int n = 3; n <= 15 && fields >> field; ++n) {
-        if (n == 14)
-            utime = std::stoull(field);
-        if (n == 15)
-            stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double ResidentMegabytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return -1;
 }
 
 pid_t ChildNamed(const std::string& program) {

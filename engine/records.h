@@ -78,6 +78,17 @@ inline long double RoundHalfEven(long double value) {
 
 // Rounds and converts to a 64-bit integer; NaN gives 0 and values beyond the range saturate.
 inline int64_t RoundToInt64(long double value) {
+    // Below 2^62 the truncation and the fraction it leaves are exact whatever the rounding mode, so the
+    // nearest integer (halves to even) is worked out from them without touching the rounding mode.
+    if (value > -0x1p62L && value < 0x1p62L) {
+        int64_t whole = static_cast<int64_t>(value);
+        const long double fraction = value - static_cast<long double>(whole);
+        if (fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0))
+            ++whole;
+        else if (fraction < -0.5L || (fraction == -0.5L && (whole & 1) != 0))
+            --whole;
+        return whole;
+    }
     if (std::isnan(value))
         return 0;
     long double r = RoundHalfEven(value);

@@ -71,6 +71,7 @@ void T3D_Mesh::ReleaseBuffers() {
     CountedBytes = 0;
     SafeRelease(VertexBuffer);
     SafeRelease(IndexBuffer);
+    ContentSerial = T3D_Render::NextContentSerial();
     if (State == RESOURCE_CREATED)
         State = RESOURCE_FILE_READ;
 }
@@ -190,6 +191,7 @@ void T3D_Mesh::UpdateNow(bool recreate) {
     BufferVertexCount = VertexCount;
     BufferIndexCount = IndexCount;
     BufferStride = Stride;
+    ContentSerial = T3D_Render::NextContentSerial();
 }
 
 void T3D_Mesh::CalcBounds(int32_t start, int32_t count) {

@@ -160,6 +160,9 @@ public:
     std::vector<T3D_MeshBox> Boxes;
     d3d9::IDirect3DVertexBuffer9* VertexBuffer = nullptr;
     d3d9::IDirect3DIndexBuffer9* IndexBuffer = nullptr;
+    // Changes whenever the device buffers' content may have changed: made, refilled, released
+    // (T3D_Render::NextContentSerial).
+    uint64_t ContentSerial = 0;
     std::vector<T3D_MeshTexture> Textures;
     T3D_Skin Skin;
     // Two values of the mesh file carried unchanged.

@@ -131,6 +131,9 @@ void Particles_Start(TParticleEffect& effect, int32_t time, float x, float y);
 // Once a frame: emits, moves and draws each system's sprite into the scene's 2D list; returns Active.
 bool Particles_Process(TParticleEffect& effect, int32_t scene, int32_t time, float x, float y, float scale,
                        bool moveEmitter);
+// Draws each system's sprite into the scene's 2D list again as the last Particles_Process left it, with
+// the same emitter arguments, moving nothing: the effect as it stood at its last processing.
+void Particles_Redraw(const TParticleEffect& effect, int32_t scene, float x, float y, bool moveEmitter);
 void Particles_Free(TParticleEffect& effect);
 // arctan(a / b), b = 0 taken as 1e-10; pi added (a > 0) or subtracted when b < 0.
 float ParticleAngle(float a, float b);

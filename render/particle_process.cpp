@@ -393,3 +393,16 @@ bool Particles_Process(TParticleEffect& effect, int32_t scene, int32_t time, flo
     effect.Active = active ? 1 : 0;
     return active;
 }
+
+void Particles_Redraw(const TParticleEffect& effect, int32_t scene, float x, float y, bool moveEmitter) {
+    T3D_Render* render = ParticleRender();
+    if (render == nullptr)
+        return;
+    // The offsets Particles_Process draws with: the emitter stays where it was, the picture moves.
+    const float offsetX = moveEmitter ? 0.0f : x - effect.X;
+    const float offsetY = moveEmitter ? 0.0f : y - effect.Y;
+    for (const TParticleSystem& s : effect.Systems)
+        if (s.Sprite >= 0 && render->Sprite_Get(s.Sprite) != nullptr)
+            render->Scene_DrawSprite(scene, s.Sprite, static_cast<float>(RoundToInt64(offsetX)),
+                                     static_cast<float>(RoundToInt64(offsetY)), -1);
+}

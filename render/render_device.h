@@ -154,14 +154,20 @@ public:
     // constants, screen quad and textures, the 2D list with its sprites and the cursor) are those of its
     // last drawing, into a target that nothing wrote since, is not drawn again: the target still holds
     // that picture. A scene whose passes wrote nothing into the back buffer since it was last presented
-    // is not presented again. Passes that draw scene meshes are always drawn. Off unless the program
-    // switches it on (the game does): tests on the recording device read what each frame draws.
+    // is not presented again. Passes that draw scene meshes are judged by what they draw (their meshes,
+    // and the constants each draw reads). Off unless the program switches it on (the game does): tests on
+    // the recording device read what each frame draws.
     bool SkipUnchangedPasses = false;
     // Content serials: every drawing into the back buffer takes a new BackBufferSerial; PresentedSerial
     // is the one last presented. PresentWanted presents the next frame whatever (the window was uncovered).
     uint64_t BackBufferSerial = 1;
     uint64_t PresentedSerial = 0;
     bool PresentWanted = false;
+    // The rectangles of the last present (a scene that presents a part of the back buffer), and whether
+    // it had them.
+    bool PresentedWithRects = false;
+    win32::RECT PresentedSource{};
+    win32::RECT PresentedDest{};
     // A new serial; texture creations and releases and drawings into a target each take one.
     static uint64_t NextContentSerial();
     // Device-resource creation is queued instead of performed (changed under QueueLock).

@@ -168,9 +168,11 @@ public:
 
     // The key of what the pass would draw now (render_pass_skip.cpp): its target, clear, states,
     // stages, shaders, textures with their content serials, the constants its shaders read, the screen
-    // quad, and with Draw2D the scene's 2D list with each sprite's vertices, textures, states, shaders
-    // and constants and the cursor. 0 when the pass draws scene meshes: those are not judged. Call after
-    // the pass's and the scene's constants are merged and, for a pass without a screen quad, Prepare.
+    // quad, the scene meshes it draws (each one's mesh with its buffers' content serial, index ranges,
+    // shaders, textures, states and the constants each draw reads: world matrices, posed bones, the
+    // camera's and the light's), and with Draw2D the scene's 2D list with each sprite's vertices,
+    // textures, states, shaders and constants and the cursor. Call after the pass's and the scene's
+    // constants are merged and, for a pass without a screen quad, Prepare.
     uint64_t InputKey() const;
 
 private:

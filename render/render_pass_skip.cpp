@@ -68,6 +68,91 @@ void HashConstant(TKeyHash& hash, const T3D_ConstantTemplate& tmpl, const T3D_Co
     hash.Bytes(data, sizeof(float) * 4 * static_cast<size_t>(count));
 }
 
+// The scene mesh and mesh that DrawMeshes draws for the entry; nullptr when it draws nothing for it.
+const T3D_Mesh* DrawnMesh(const T3D_Scene& scene, const T3D_RenderPass_PipelineEntry& entry,
+                          const T3D_SceneMesh*& sceneMesh) {
+    sceneMesh = nullptr;
+    if (!entry.Visible)
+        return nullptr;
+    sceneMesh = scene.GetMesh(entry.Index);
+    const T3D_Mesh* mesh = sceneMesh ? sceneMesh->GetMesh() : nullptr;
+    if (!mesh || !mesh->VertexBuffer || !mesh->IndexBuffer || entry.VertexShader < 0 || entry.PixelShader < 0)
+        return nullptr;
+    return mesh;
+}
+
+// The data a device entry holds for the pass's shaders: what an upload under the template sends; for an
+// entry of another name at a register the template names, its name, state, pointer and own value. A
+// register the template does not name is not read by the pass's shaders.
+void HashDeviceEntry(TKeyHash& hash, const T3D_ConstantTemplate& tmpl, const T3D_Constant& entry) {
+    const T3D_ConstantTemplate::Entry* named = tmpl.At(entry.Kind, entry.Register);
+    if (!named || named->Name.empty())
+        return;
+    if (named->Name == entry.Name) {
+        HashConstant(hash, tmpl, entry);
+        return;
+    }
+    hash.Word((uint64_t{entry.Kind} << 32) ^ static_cast<uint32_t>(entry.Register));
+    hash.Text(entry.Name);
+    hash.Word(entry.Dirty);
+    hash.Word(reinterpret_cast<uintptr_t>(entry.Source));
+    hash.Value(entry.Value);
+}
+
+void HashMeshDraws(const T3D_RenderPass& pass, TKeyHash& hash) {
+    const T3D_Render& r = *pass.Owner;
+    const T3D_ConstantTemplate& tmpl = *pass.Template;
+    // The constants each draw reads, followed through the merges DrawMeshes makes on a copy of the
+    // device table: its values at the start, then per draw the entries that took new values. Which
+    // entries an upload leaves dirty only decides later merges, which the copy makes alike.
+    std::vector<T3D_Constant> device = r.DeviceConstants;
+    for (const T3D_Constant& entry : device)
+        HashDeviceEntry(hash, tmpl, entry);
+    std::vector<size_t> taken;
+    for (int32_t i = 0; i < pass.EntryCount; ++i) {
+        const T3D_RenderPass_PipelineEntry& entry = pass.Entries[static_cast<size_t>(i)];
+        const T3D_SceneMesh* sceneMesh = nullptr;
+        const T3D_Mesh* mesh = DrawnMesh(*pass.Scene, entry, sceneMesh);
+        if (!mesh)
+            continue;
+        hash.Word(static_cast<uint64_t>(static_cast<int64_t>(entry.Index)));
+        hash.Word(reinterpret_cast<uintptr_t>(mesh));
+        hash.Word(mesh->ContentSerial);
+        hash.Word(reinterpret_cast<uintptr_t>(mesh->VertexBuffer) ^ (uint64_t{1} << 63));
+        hash.Word(reinterpret_cast<uintptr_t>(mesh->IndexBuffer));
+        hash.Word((static_cast<uint64_t>(static_cast<uint32_t>(mesh->Format)) << 32) ^
+                  static_cast<uint32_t>(mesh->Stride));
+        hash.Word((static_cast<uint64_t>(static_cast<uint32_t>(mesh->VertexCount)) << 32) ^
+                  static_cast<uint32_t>(mesh->BufferIndexCount));
+        hash.Word((static_cast<uint64_t>(static_cast<uint32_t>(entry.VertexShader)) << 32) ^
+                  static_cast<uint32_t>(entry.PixelShader));
+        for (size_t stage = 0; stage < entry.TextureSlots.size(); ++stage) {
+            const int16_t slot = entry.TextureSlots[stage];
+            if (slot == 0)
+                continue;
+            hash.Word((uint64_t{stage} << 32) ^ static_cast<uint16_t>(slot));
+            HashTexture(hash, r, (slot < 0 ? -slot : slot) - 1);
+        }
+        hash.Value(entry.State);
+        hash.Word(entry.Parts.size());
+        for (const T3D_BoundPart& part : entry.Parts)
+            hash.Word((uint64_t{part.Kind} << 56) ^
+                      (static_cast<uint64_t>(static_cast<uint32_t>(part.Start)) << 24) ^
+                      static_cast<uint32_t>(part.Count));
+        taken.clear();
+        MergeConstantSet(device, tmpl, sceneMesh->Constants, sceneMesh->Mask, &taken);
+        hash.Word(taken.size());
+        for (size_t index : taken) {
+            hash.Word(index);
+            HashDeviceEntry(hash, tmpl, device[index]);
+        }
+        // The upload of the draw.
+        for (T3D_Constant& constant : device)
+            if (UploadsConstant(tmpl, constant))
+                constant.Dirty = 0;
+    }
+}
+
 } // namespace
 
 uint64_t T3D_Render::NextContentSerial() {
@@ -77,18 +162,11 @@ uint64_t T3D_Render::NextContentSerial() {
 
 uint64_t T3D_RenderPass::InputKey() const {
     const T3D_Render& r = *Owner;
+    bool meshes = false;
     if (!HasScreenQuad) {
-        for (int32_t i = 0; i < EntryCount; ++i) {
-            const T3D_RenderPass_PipelineEntry& entry = Entries[static_cast<size_t>(i)];
-            if (!entry.Visible)
-                continue;
-            // What DrawMeshes draws.
-            const T3D_SceneMesh* sceneMesh = Scene->GetMesh(entry.Index);
-            const T3D_Mesh* mesh = sceneMesh ? sceneMesh->GetMesh() : nullptr;
-            if (mesh && mesh->VertexBuffer && mesh->IndexBuffer && entry.VertexShader >= 0 &&
-                entry.PixelShader >= 0)
-                return 0;
-        }
+        const T3D_SceneMesh* sceneMesh = nullptr;
+        for (int32_t i = 0; i < EntryCount && !meshes; ++i)
+            meshes = DrawnMesh(*Scene, Entries[static_cast<size_t>(i)], sceneMesh) != nullptr;
     }
     TKeyHash hash;
     hash.Word(static_cast<uint64_t>(static_cast<int64_t>(Target)));
@@ -106,9 +184,10 @@ uint64_t T3D_RenderPass::InputKey() const {
         hash.Word((static_cast<uint64_t>(static_cast<uint32_t>(texture.Stage)) << 8) | texture.Clamp);
         HashTexture(hash, r, texture.Texture);
     }
-    // What stages that neither the pass nor a sprite binds keep from the passes before. The pass's own
-    // target left bound there (the frame pass of the frame before showed it) is not a picture it can
-    // read: only which texture it is counts, not its content.
+    // What stages that neither the pass nor a sprite binds keep from the passes before. A render target
+    // left bound there (the pass's own, which the frame pass of the frame before showed, or another
+    // pass's) is not a picture the pass reads: only which texture it is counts, not its content, so that
+    // passes that leave each other's targets bound do not draw each other again in turn for ever.
     for (size_t stage = 0; stage < r.SamplerCache.size(); ++stage) {
         if (!StageEnables[stage] ||
             std::any_of(Textures.begin(), Textures.end(),
@@ -116,13 +195,19 @@ uint64_t T3D_RenderPass::InputKey() const {
             continue;
         const TSamplerCacheEntry& entry = r.SamplerCache[stage];
         hash.Word(entry.Clamp);
-        if (Target >= 0 && entry.Texture == Target)
+        const T3D_Texture* left = r.Textures.Get(entry.Texture);
+        if ((Target >= 0 && entry.Texture == Target) || (left && left->Surface)) {
+            hash.Word(static_cast<uint64_t>(static_cast<int64_t>(entry.Texture)));
             hash.Word(~uint64_t{0});
-        else
+        } else {
             HashTexture(hash, r, entry.Texture);
+        }
     }
-    for (const T3D_Constant& constant : r.DeviceConstants)
-        HashConstant(hash, *Template, constant);
+    if (meshes)
+        HashMeshDraws(*this, hash);
+    else
+        for (const T3D_Constant& constant : r.DeviceConstants)
+            HashConstant(hash, *Template, constant);
     if (HasScreenQuad)
         hash.Bytes(QuadVertices.data(), QuadVertices.size() * sizeof(T3D_SpriteVertex));
     if (!Draw2D)

@@ -57,13 +57,23 @@ void T3D_Scene::Render(bool present) {
         if (PassEnabled[static_cast<size_t>(i)])
             RenderPassAt(i);
     r.Device->EndScene();
-    // The window shows the back buffer as it is: presenting it again would show the same picture.
-    if (present && r.SkipUnchangedPasses && !PresentRects && !r.PresentWanted &&
+    // The window shows the back buffer as it is, through the same rectangles: presenting it again would
+    // show the same picture.
+    const auto sameRect = [](const win32::RECT& a, const win32::RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    const bool sameRects = PresentRects ? r.PresentedWithRects && sameRect(SourceRect, r.PresentedSource) &&
+                                              sameRect(DestRect, r.PresentedDest)
+                                        : !r.PresentedWithRects;
+    if (present && r.SkipUnchangedPasses && sameRects && !r.PresentWanted &&
         r.PresentedSerial == r.BackBufferSerial)
         present = false;
     if (present) {
         r.PresentedSerial = r.BackBufferSerial;
         r.PresentWanted = false;
+        r.PresentedWithRects = PresentRects != 0;
+        r.PresentedSource = SourceRect;
+        r.PresentedDest = DestRect;
         GuardedD3DCall(D3DCALL_PRESENT, [&] {
             return PresentRects ? r.Device->Present(&SourceRect, &DestRect, nullptr, nullptr)
                                 : r.Device->Present(nullptr, nullptr, nullptr, nullptr);

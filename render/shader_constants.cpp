@@ -214,14 +214,15 @@ void T3D_ConstantTemplate::SetName(uint8_t kind, int32_t reg, int32_t count, std
 
 // ---- The device constant table ----
 
-void T3D_Render::MergeConstants(const T3D_ConstantTemplate& tmpl, const T3D_ShaderConstant& set,
-                                uint32_t mask) {
+void MergeConstantSet(std::vector<T3D_Constant>& device, const T3D_ConstantTemplate& tmpl,
+                      const T3D_ShaderConstant& set, uint32_t mask, std::vector<size_t>* taken) {
     for (const T3D_Constant& s : set.Constants) {
         const T3D_ConstantTemplate::Entry* named = tmpl.At(s.Kind, s.Register);
         if (!named || named->Name != s.Name || (s.PassMask & mask) == 0)
             continue;
         bool matched = false;
-        for (T3D_Constant& e : DeviceConstants) {
+        for (size_t i = 0; i < device.size(); ++i) {
+            T3D_Constant& e = device[i];
             if (e.Register != s.Register || e.Kind != s.Kind)
                 continue;
             matched = true;
@@ -232,23 +233,38 @@ void T3D_Render::MergeConstants(const T3D_ConstantTemplate& tmpl, const T3D_Shad
                 if (e.Dirty && e.Name == named->Name && s.Tag < e.Tag)
                     e.Dirty = 0;
             }
-            if (e.Dirty)
+            if (e.Dirty) {
                 TakeValues(e, s);
+                if (taken)
+                    taken->push_back(i);
+            }
         }
         if (!matched) {
-            DeviceConstants.push_back(s);
-            DeviceConstants.back().Dirty = 1;
+            device.push_back(s);
+            device.back().Dirty = 1;
+            if (taken)
+                taken->push_back(device.size() - 1);
         }
     }
 }
 
+bool UploadsConstant(const T3D_ConstantTemplate& tmpl, const T3D_Constant& entry) {
+    if (!entry.Dirty || entry.Register < 0)
+        return false;
+    const T3D_ConstantTemplate::Entry* named = tmpl.At(entry.Kind, entry.Register);
+    return named && named->Name == entry.Name;
+}
+
+void T3D_Render::MergeConstants(const T3D_ConstantTemplate& tmpl, const T3D_ShaderConstant& set,
+                                uint32_t mask) {
+    MergeConstantSet(DeviceConstants, tmpl, set, mask, nullptr);
+}
+
 void T3D_Render::UploadConstants(const T3D_ConstantTemplate& tmpl) {
     for (T3D_Constant& e : DeviceConstants) {
-        if (!e.Dirty || e.Register < 0)
+        if (!UploadsConstant(tmpl, e))
             continue;
         const T3D_ConstantTemplate::Entry* named = tmpl.At(e.Kind, e.Register);
-        if (!named || named->Name != e.Name)
-            continue;
         // The own value holds four registers; only an outside source can hold more.
         const int32_t count = e.Source ? named->Count : std::min(named->Count, 4);
         if (count > 0) {

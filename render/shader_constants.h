@@ -90,3 +90,11 @@ struct T3D_ConstantTemplate {
 
     std::array<Entry, Size> Entries{};
 };
+
+// Brings the constants of a set whose register the template names alike and whose pass mask shares a
+// bit with mask into a device table (T3D_Render::MergeConstants on its own table); changed ones become
+// Dirty. The indices of the entries that took a value of the set are appended to taken when given.
+void MergeConstantSet(std::vector<T3D_Constant>& device, const T3D_ConstantTemplate& tmpl,
+                      const T3D_ShaderConstant& set, uint32_t mask, std::vector<size_t>* taken);
+// True when an upload under the template sends the entry (Dirty, and named alike at its register).
+bool UploadsConstant(const T3D_ConstantTemplate& tmpl, const T3D_Constant& entry);

@@ -4,6 +4,8 @@
 // and the battle's unit-model and unit-marker lists that FreeBattleScene empties.
 #pragma once
 
+#include "game/shell/idle_clock.h"
+
 #include "engine/math_vector.h"
 
 #include <array>

@@ -17,8 +17,25 @@ bool IsActing(const TBattleState& state, int32_t army, int32_t unit) {
     return state.ActingArmy > 0 && state.ActingArmy == army && state.ActingUnit == unit;
 }
 
-// x x y in fixed point, both x 10,000, taken to the nearest integer.
+// n / 10,000 to the nearest integer, halves to even, in integers: the same as RoundToInt64 of the
+// quotient worked out in long double, which lies within 2^-15 of the true one (below 2^50), while a
+// quotient that is not a half lies at least 10^-4 from every half.
+int64_t DivideByOne(int64_t n) {
+    int64_t q = n / One;
+    const int64_t twice = 2 * (n % One);
+    if (twice > One || (twice == One && (q & 1) != 0))
+        ++q;
+    else if (twice < -One || (twice == -One && (q & 1) != 0))
+        --q;
+    return q;
+}
+
+// x x y in fixed point, both x 10,000, taken to the nearest integer. A product within 64 bits is exact
+// in long double too.
 int64_t FixMul(int64_t x, int64_t y) {
+    int64_t product = 0;
+    if (!__builtin_mul_overflow(x, y, &product))
+        return DivideByOne(product);
     return RoundToInt64(static_cast<long double>(x) * static_cast<long double>(y) / One);
 }
 
@@ -108,7 +125,7 @@ int64_t EffectChange(const TBattleState& state, const TEffectTerms& t, int64_t p
 }
 
 int32_t FinalRound(int64_t fixedValue) {
-    int64_t v = RoundToInt64(static_cast<long double>(fixedValue) / One);
+    int64_t v = DivideByOne(fixedValue);
     return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
 }
 

@@ -216,8 +216,10 @@ void PrepareEventArenaFrame() {
     if (scene == nullptr)
         return;
     const TSceneInfo& s = SceneInfo;
+    // The scene's time: on a still screen it moves only as often as its cost allows.
+    static TIdleAnimationClock sceneTime(SceneTimeCores);
     scene->Constants.SetVector4(CONSTANT_VERTEX, 8, "_vView", s.CameraPos.x, s.CameraPos.y, s.CameraPos.z,
-                                static_cast<float>(GetTimeMs(true)) / 1000.0f, AllPasses);
+                                static_cast<float>(sceneTime.Time(GetTimeMs(true))) / 1000.0f, AllPasses);
     scene->UpdateAttachments();
     HandleArenaFrameFlags();
 }

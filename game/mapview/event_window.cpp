@@ -39,6 +39,7 @@
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
 #include "game/shell/presentation.h"
+#include "game/shell/screen_utils.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/gui_drawing.h"
@@ -334,6 +335,7 @@ void ReturnToNormalMusic() {
 // The picture of the image page and its particle effect (kept until the next image page replaces them).
 int32_t ImageTexture = -1;
 TParticleEffect ImageEffect;
+TEffectPacing ImagePacing(SceneTimeCores);
 
 void FreeImageEffect() {
     if (ImageEffect.SystemsCount > 0 || !ImageEffect.Systems.empty())
@@ -388,6 +390,7 @@ void ShowPageImage(std::u16string& text) {
                        GuiPassName);
         // Started in the past, so that it is already running.
         Particles_Start(ImageEffect, GetTimeMs(false) - 3000, 0, 0);
+        ImagePacing.Restart();
     }
     for (size_t i = 0; i < std::size(ImageNames); ++i)
         if (name == ImageNames[i] && ImageTracks[i] != EventMusicTrack) {
@@ -676,8 +679,8 @@ void DrawFrame(TGUI_Window* window) {
         if (sprite >= 0)
             DrawSprite(sprite, 0, 0, -1);
         if (ImageEffect.SystemsCount > 0 && window->Render != nullptr)
-            Particles_Process(ImageEffect, window->Scene, GetTimeMs(false), GuiWidth / 2.0f, GuiHeight / 2.0f,
-                              static_cast<float>(GuiSpriteWidth(window->Render, sprite)) / 1280.0f, false);
+            DrawPacedEffect(ImageEffect, ImagePacing, window->Scene,
+                            static_cast<float>(GuiSpriteWidth(window->Render, sprite)) / 1280.0f);
     }
     DrawPresentationFade();
     CursorKind = TCursorKind::Normal;

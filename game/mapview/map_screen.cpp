@@ -4,6 +4,7 @@
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "engine/text.h"
+#include "game/arena/arena_models.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
@@ -67,6 +68,18 @@ constexpr int32_t MiniMapScrollWidth = 320, MiniMapLeft = 10, MiniMapTop = 37, M
 
 // The plain object over the window's rectangle (the window does not free objects made by code).
 std::unique_ptr<TGUI_Object> MapPlainObject;
+
+// The time of the map's idle motion while the campaign stands (paused or held): the standing figures,
+// the animated objects and the water; while it runs, the game time.
+TIdleAnimationClock MapIdleClock;
+int32_t MapIdleTime() {
+    const auto now = static_cast<int32_t>(GetGameTime(true));
+    if (MapRunsThisFrame && !MapPaused) {
+        MapIdleClock.Reset();
+        return now;
+    }
+    return MapIdleClock.Time(now);
+}
 
 bool KeyReleased(int32_t key) {
     return KeyStates[static_cast<size_t>(key)].Released != 0;
@@ -378,7 +391,8 @@ void MapScreenFrame() {
     if (MapRunsThisFrame && !MapArmies.empty())
         HeroRouteStep();
     // 15. The scene.
-    AnimateMapObjects(static_cast<int32_t>(GetGameTime(false)));
+    AnimateMapObjects(MapRunsThisFrame && !MapPaused ? static_cast<int32_t>(GetGameTime(false))
+                                                     : MapIdleTime());
     UpdateMapArmyModels(delta);
     RenderMapView();
     UpdateArmyAnimations(delta);
@@ -539,17 +553,22 @@ void UpdateMapArmyModels(int64_t delta) {
 }
 
 void UpdateArmyAnimations(int64_t delta) {
+    const auto shown = [](int32_t a) { return ArmyVisible(a) && ArmyModelLoaded(a) && ArmyModelShown(a); };
+    const auto walking = [delta](int32_t a) { return ArmyTracker(a).KeyPointCount > 0 && delta != 0; };
     for (int32_t a = 0; a <= MapArmyCount && static_cast<size_t>(a) < MapArmies.size(); ++a) {
-        if (!ArmyVisible(a) || !ArmyModelLoaded(a) || !ArmyModelShown(a))
+        if (!shown(a))
             continue;
-        const bool walking = ArmyTracker(a).KeyPointCount > 0 && delta != 0;
-        const TArmyAnimation wanted = walking ? TArmyAnimation::Walk : TArmyAnimation::Relax;
-        if (ArmyFigureAnimation(a) != wanted)
+        const TArmyAnimation wanted = walking(a) ? TArmyAnimation::Walk : TArmyAnimation::Relax;
+        if (ArmyFigureAnimation(a) != wanted) {
             PlayArmyFigureAnimation(a, wanted);
-        const int32_t time =
-            walking ? ArmyMotionStates.at(ArmyIndex(a)).WalkCounter : static_cast<int32_t>(GetGameTime(true));
-        AdvanceArmyFigureAnimation(a, time);
+            // The new animation starts now: the idle motion is not shown before its start.
+            MapIdleClock.Reset();
+        }
     }
+    const int32_t idle = MapIdleTime();
+    for (int32_t a = 0; a <= MapArmyCount && static_cast<size_t>(a) < MapArmies.size(); ++a)
+        if (shown(a))
+            AdvanceArmyFigureAnimation(a, walking(a) ? ArmyMotionStates.at(ArmyIndex(a)).WalkCounter : idle);
 }
 
 void RenderMapView() {
@@ -560,7 +579,7 @@ void RenderMapView() {
         UpdateMiniMap();
         UpdateMapSoundListener();
     }
-    MapTimeValue = static_cast<float>(GetGameTime(true));
+    MapTimeValue = static_cast<float>(MapIdleTime());
     SetMapLightConstants();
     UpdateMapAttachments();
     // A mesh added since the last frame took a free place in the drawing order.

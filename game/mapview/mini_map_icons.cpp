@@ -16,6 +16,8 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/hint_frames.h"
 #include "game/shell/hint_texts.h"
+#include "game/shell/map_screen_flags.h"
+#include "game/shell/screen_utils.h"
 #include "gui/gui.h"
 #include "render/particle.h"
 #include "render/render_device.h"
@@ -270,10 +272,28 @@ void CreateJournalMapResources(TGUI_GraphicWindow* journal) {
     }
 }
 
+namespace {
+
+// The quest glitter moves every frame while the campaign runs; while it stands (paused or held) it is
+// paced as a still screen's effects are, so that the map behind it is not drawn again for it alone.
+TEffectPacing QuestPacing(IdleAnimationCores);
+TEffectPacing MarkerPacing(IdleAnimationCores);
+
+void DrawQuestGlitter(TParticleEffect& effect, TEffectPacing& pacing, int32_t scene, int32_t x, int32_t y,
+                      int32_t now) {
+    if (MapRunsThisFrame && !MapPaused) {
+        pacing.Restart();
+        Particles_Process(effect, scene, now, static_cast<float>(x), static_cast<float>(y), 1.0f, true);
+        return;
+    }
+    DrawPacedEffectAt(effect, pacing, scene, static_cast<float>(x), static_cast<float>(y), 1.0f);
+}
+
+} // namespace
+
 void DrawQuestMarkerEffect(int32_t x, int32_t y) {
     if (res.EffectLoaded && MapWindow != nullptr)
-        Particles_Process(res.MarkerEffect, MapWindow->Scene, GetTimeMs(false), static_cast<float>(x),
-                          static_cast<float>(y), 1.0f, true);
+        DrawQuestGlitter(res.MarkerEffect, MarkerPacing, MapWindow->Scene, x, y, GetTimeMs(false));
 }
 
 void StartQuestMapEffect() {
@@ -492,8 +512,7 @@ void DrawMiniMap(bool journalMode) {
             if (x < m.X || x > m.X + m.Width || y < m.Y || y > m.Y + m.Height)
                 continue;
             if (res.EffectLoaded)
-                Particles_Process(res.QuestEffect, scene, now, static_cast<float>(x), static_cast<float>(y),
-                                  1.0f, true);
+                DrawQuestGlitter(res.QuestEffect, QuestPacing, scene, x, y, now);
             at(res.Quest, x - GuiSpriteWidth(r, res.Quest) / 2, y - GuiSpriteHeight(r, res.Quest) / 2);
         }
     }

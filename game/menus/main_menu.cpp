@@ -91,8 +91,8 @@ void DrawMainMenuBackground() {
         return;
     w->Draw();
     if (BackgroundEffect.SystemsCount > 0 && w->Render != nullptr)
-        Particles_Process(BackgroundEffect, w->Scene, GetTimeMs(false), GuiWidth / 2.0f, GuiHeight / 2.0f,
-                          static_cast<float>(GuiSpriteWidth(w->Render, BackgroundSprite)) / 1280.0f, false);
+        DrawBackgroundEffect(w->Scene,
+                             static_cast<float>(GuiSpriteWidth(w->Render, BackgroundSprite)) / 1280.0f);
 }
 
 void MainMenuNewGameClick(TGUI_Object*) {

@@ -165,9 +165,8 @@ void ScenarioLoadingWindowProc(int32_t code, TGUI_Window* window) {
             SetBar(width);
         w->Draw();
         if (BackgroundEffect.SystemsCount > 0 && w->Render != nullptr)
-            Particles_Process(BackgroundEffect, w->Scene, GetTimeMs(false), GuiWidth / 2.0f, GuiHeight / 2.0f,
-                              static_cast<float>(GuiSpriteWidth(w->Render, BackgroundSprite)) / 1280.0f,
-                              false);
+            DrawBackgroundEffect(w->Scene,
+                                 static_cast<float>(GuiSpriteWidth(w->Render, BackgroundSprite)) / 1280.0f);
         MenuFrameServices(w);
         ScenarioLoadingControl();
         break;

@@ -68,6 +68,8 @@ constexpr uint32_t ArenaTextureGroup = 64;
 // The member figures of the 12 army-panel places, loaded the first time a member is shown and freed on
 // closing; a place whose model failed is not tried again before the next opening.
 std::array<TPersRenderAnimationData, ArmyPanelPlaces> Figures{};
+// The member's idle motion in the camp.
+TIdleAnimationClock TentIdleClock;
 std::array<bool, ArmyPanelPlaces> FigureFailed{};
 
 // The idle phase comes from the screens' own generator: the campaign's shared one is never reseeded here.
@@ -148,6 +150,7 @@ bool BuildFigure(int32_t place, const TPersonage& unit) {
         return false;
     PlacePersModel(Arena, figure, 0.0f, 0.0f, TentMemberDepth, 0.0f, 1.0f);
     PlayPersAnimation(figure, "relax", GetTimeMs(true) - IdlePhase(), true);
+    TentIdleClock.Reset();
     return true;
 }
 
@@ -471,7 +474,7 @@ void DrawTentWindow(TGUI_Window* window) {
     if (Tent.CurrentMember >= 0 && Tent.CurrentMember < ArmyPanelPlaces) {
         TPersRenderAnimationData& figure = Figures[static_cast<size_t>(Tent.CurrentMember)];
         if (FigureLoaded(figure))
-            UpdatePersAnimation(Arena, figure, GetTimeMs(true), 0);
+            UpdatePersAnimation(Arena, figure, TentIdleClock.Time(GetTimeMs(true)), 0);
     }
     PrepareEventArenaFrame();
 }

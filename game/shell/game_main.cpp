@@ -260,9 +260,8 @@ void LoadingWindowProc(int32_t code, TGUI_Window* window) {
     window->Draw();
     // The background picture's own effect runs over it, centred on the GUI space.
     if (BackgroundEffect.SystemsCount > 0 && window->Render != nullptr)
-        Particles_Process(
-            BackgroundEffect, window->Scene, GetTimeMs(false), GuiWidth / 2.0f, GuiHeight / 2.0f,
-            static_cast<float>(GuiSpriteWidth(window->Render, BackgroundSprite)) / 1280.0f, false);
+        DrawBackgroundEffect(window->Scene,
+                             static_cast<float>(GuiSpriteWidth(window->Render, BackgroundSprite)) / 1280.0f);
     DrawDebugOverlay();
     RenderLoadingScene();
 

@@ -53,6 +53,8 @@ T3D_Render* UtilsRender() {
     return MainRender;
 }
 
+TEffectPacing BackgroundPacing(MenuEffectCores);
+
 } // namespace
 
 int32_t PanelSlotRow(int32_t slot) {
@@ -112,7 +114,39 @@ int32_t LoadBackgroundImage(TGUI_GraphicWindow& window, int32_t oldTexture) {
     Particles_Load(effect, ShadersPath + "Sprite_VS.bin", ShadersPath + "Sprite_PS.bin", BackgroundEffect,
                    GuiPassName);
     Particles_Start(BackgroundEffect, GetTimeMs(false) - 3000, 0, 0);
+    BackgroundPacing.Restart();
     return texture;
+}
+
+void DrawPacedEffect(TParticleEffect& effect, TEffectPacing& pacing, int32_t scene, float scale) {
+    if (effect.SystemsCount <= 0)
+        return;
+    const float x = static_cast<float>(GuiWidth) / 2.0f;
+    const float y = static_cast<float>(GuiHeight) / 2.0f;
+    const int32_t now = GetTimeMs(false);
+    const int32_t time = pacing.Clock.Time(now);
+    if (time == pacing.Moved && time != now) {
+        Particles_Redraw(effect, scene, x, y, false);
+        return;
+    }
+    Particles_Process(effect, scene, time, x, y, scale, false);
+    pacing.Moved = time;
+}
+
+void DrawPacedEffectAt(TParticleEffect& effect, TEffectPacing& pacing, int32_t scene, float x, float y,
+                       float scale) {
+    const int32_t now = GetTimeMs(false);
+    const int32_t time = pacing.Clock.Time(now);
+    if (time == pacing.Moved && time != now) {
+        Particles_Redraw(effect, scene, x, y, true);
+        return;
+    }
+    Particles_Process(effect, scene, time, x, y, scale, true);
+    pacing.Moved = time;
+}
+
+void DrawBackgroundEffect(int32_t scene, float scale) {
+    DrawPacedEffect(BackgroundEffect, BackgroundPacing, scene, scale);
 }
 
 std::u16string ReplaceTextAll(std::u16string_view text, std::u16string_view find,
@@ -180,5 +214,6 @@ void ResetScreenUtils() {
     if (BackgroundEffect.SystemsCount > 0)
         Particles_Free(BackgroundEffect);
     BackgroundEffect = TParticleEffect{};
+    BackgroundPacing.Restart();
     BackgroundSprite = -1;
 }

@@ -5,6 +5,7 @@
 // scenario start file.
 #pragma once
 
+#include "game/shell/idle_clock.h"
 #include "render/particle.h"
 
 #include <array>
@@ -32,6 +33,26 @@ void CopyOptionsDefaults();
 // A random menu background into the window's "s_Background" and its particle effect; the texture, or -1
 // when the picture is missing (nothing else then changes).
 int32_t LoadBackgroundImage(TGUI_GraphicWindow& window, int32_t oldTexture);
+// A picture's particle effect over a window, centred on the GUI space: moved at most
+// BackgroundEffectRate times a second (it drifts slowly and looks the same) and only while the process
+// stays under the pacing's processor budget (TIdleAnimationClock); the frames between show it as it
+// stood, so that a screen whose other layers are still is not drawn again for it. The pacing starts
+// afresh (moves at the next drawing) after Restart.
+inline constexpr int32_t BackgroundEffectRate = 30;
+// The menu background's budget: its 2D picture is cheap to draw again.
+inline constexpr double MenuEffectCores = 0.2;
+struct TEffectPacing {
+    explicit TEffectPacing(double cores) : Clock(cores, 1000 / BackgroundEffectRate) {}
+    void Restart() { Clock.Reset(); }
+    TIdleAnimationClock Clock;
+    int32_t Moved = 0;
+};
+void DrawPacedEffect(TParticleEffect& effect, TEffectPacing& pacing, int32_t scene, float scale);
+// A particle effect at a point (an effect that moves with its emitter), paced so.
+void DrawPacedEffectAt(TParticleEffect& effect, TEffectPacing& pacing, int32_t scene, float x, float y,
+                       float scale);
+// The menu background's effect (BackgroundEffect) so.
+void DrawBackgroundEffect(int32_t scene, float scale);
 // Every occurrence of find (any case) replaced, the search going on after each insertion. An empty find,
 // or a replacement equal to find in any case, changes nothing.
 std::u16string ReplaceTextAll(std::u16string_view text, std::u16string_view find,

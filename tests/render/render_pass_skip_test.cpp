@@ -155,16 +155,67 @@ TEST_F(RenderPassSkipTest, ATargetWrittenByAnotherPassIsDrawnAgain) {
     EXPECT_EQ(Presents(log), 1);
 }
 
-TEST_F(RenderPassSkipTest, PassesThatDrawMeshesAreAlwaysDrawn) {
+TEST_F(RenderPassSkipTest, AStillScenePassIsDrawnOnceAndEachChangeOfItsMeshesDrawsItAgain) {
+    // A 3D pass into its own target, as the shadow maps and the arena's targets are: a skinned figure
+    // placed by its world matrix, seen through the pass's camera, lit by a scene constant.
     T3D_RenderPass& world = *Scene->Pass(Scene->AddPass("WORLD", D3DFMT_A8R8G8B8, D3DFMT_D24S8, 256, 256));
     world.SetShader(ShaderFile("World_VS.bin"), SHADER_VERTEX, 0xFFFFFFFFu);
     world.SetShader(ShaderFile("World_PS.bin"), SHADER_PIXEL, 0xFFFFFFFFu);
-    AddSceneMesh("A");
-    for (int frame = 0; frame < 4; ++frame) {
-        const std::vector<std::string> log = Frame();
-        EXPECT_EQ(Count(log, "DrawIndexedPrimitive TRIANGLELIST 0 0 3"), 1) << frame;
-        EXPECT_FALSE(world.Skipped);
+    world.SetConstantName(CONSTANT_VERTEX, 4, 4, "WORLD");
+    world.SetConstantName(CONSTANT_VERTEX, 32, 3, "Joint0");
+    world.SetConstantName(CONSTANT_PIXEL, 0, 1, "Tint");
+    TMatrix4 camera = MatIdentity();
+    world.SetViewMatrixRef(&camera);
+    const int32_t slot = AddSceneMesh("A");
+    T3D_SceneMesh& figure = *Scene->GetMesh(slot);
+    figure.Constants.DeclareMatrix(CONSTANT_VERTEX, 4, "WORLD", 0xFFFFFFFFu);
+    figure.BoneSkin.assign(3, MatIdentity());
+    figure.Constants.Declare(CONSTANT_VERTEX, 32, "Joint0", &figure.BoneSkin[0].m[0][0], 0xFFFFFFFFu);
+    const int32_t texture = Render->Texture_Load(Dir.Write("skin.tga", WriteSolidTga(8, 8, 0x40)));
+    figure.Textures.push_back({texture, 0, 0, 1});
+    world.Invalidate();
+    const auto worldDraws = [&](const std::vector<std::string>& log) {
+        return Count(log, "DrawIndexedPrimitive TRIANGLELIST 0 0 3");
+    };
+    struct Case {
+        const char* What;
+        std::function<void()> Change;
+    };
+    const Case cases[] = {
+        {"the figure moves", [&] { figure.World = MatTranslation(1, 0, 0); }},
+        {"a bone of its pose turns", [&] { figure.BoneSkin[0] = MatRotationY(0.1f); }},
+        {"the camera turns", [&] { camera = MatRotationY(0.2f); }},
+        {"the light's colour", [&] { tint[2] = 0.25f; }},
+        {"the mesh's buffers are filled again", [&] { figure.GetMesh()->Update(false); }},
+        {"its texture is made again", [&] { Render->Textures.Get(texture)->CreateDeviceObjects(true); }},
+        {"a second figure comes", [&] { AddSceneMesh("B"); }},
+    };
+    for (const Case& c : cases) {
+        // Drawn at most three times after a change (the device's constants settle), then kept.
+        for (int frame = 0; frame < 3; ++frame)
+            Frame();
+        for (int frame = 0; frame < 3; ++frame) {
+            const std::vector<std::string> log = Frame();
+            ASSERT_EQ(worldDraws(log), 0) << c.What << ": still before the change, frame " << frame;
+            ASSERT_TRUE(world.Skipped) << c.What;
+        }
+        c.Change();
+        EXPECT_GE(worldDraws(Frame()), 1) << c.What;
+        EXPECT_FALSE(world.Skipped) << c.What;
     }
+}
+
+TEST_F(RenderPassSkipTest, AStillScenePresentingAPartOfTheFrameIsPresentedOnce) {
+    // The map and the arena present their view's rectangle of the back buffer.
+    Scene->SetViewRects(win32::RECT{10, 10, 300, 200}, win32::RECT{0, 0, 290, 190});
+    EXPECT_EQ(Presents(Frame()), 1);
+    Frame();
+    EXPECT_EQ(Presents(Frame()), 0);
+    EXPECT_EQ(Presents(Frame()), 0);
+    // Other rectangles show another part: presented again, once.
+    Scene->SetViewRects(win32::RECT{20, 10, 310, 200}, win32::RECT{0, 0, 290, 190});
+    EXPECT_EQ(Presents(Frame()), 1);
+    EXPECT_EQ(Presents(Frame()), 0);
 }
 
 TEST_F(RenderPassSkipTest, SwitchedOffEveryFrameIsDrawnAndPresented) {
