@@ -146,10 +146,16 @@ void JoinSaveWriter();
 // True when the last reaped write failed.
 bool LastSaveFailed();
 
-// Restores a saved game; false when the file cannot be opened, is damaged, or its scenario cannot be
-// loaded. The running game is touched only once the save (and the other scenario it names) has loaded
-// whole: false leaves the campaign, the scenario and the map scene as they were.
-bool LoadSavedGame(std::string_view fileName, float& speedFactor, std::u16string& heroName);
+// The outcome of loading a save: loaded, or refused with the reason ("its scenario "X" cannot be read").
+struct TSaveLoad {
+    std::string Refusal;
+    bool Loaded() const { return Refusal.empty(); }
+    explicit operator bool() const { return Loaded(); }
+};
+// Restores a saved game; refused when the file cannot be opened, is damaged, or its scenario cannot be
+// loaded, with the reason. The running game is touched only once the save (and the other scenario it
+// names) has loaded whole: a refusal leaves the campaign, the scenario and the map scene as they were.
+TSaveLoad LoadSavedGame(std::string_view fileName, float& speedFactor, std::u16string& heroName);
 // Whether the scenario file that the saved game names can be found (false for a damaged save).
 bool SavedGameScenarioExists(std::string_view fileName);
 // The folder that holds the scenarios of a pack folder ("" or "\" the default scenario folder).

@@ -231,21 +231,21 @@ void ReadRows(const std::vector<T>& flat, size_t storedWidth, std::vector<std::v
 // items and garrisons holding records, and the sections that follow the armies and garrisons sized by them
 // (15 unit slots each, a square of army relations, a row of building relations per army). A section missing
 // as a whole is read as none; one whose entry is damaged makes the save unreadable.
-bool SectionsWhole(TDatFile& file) {
+std::string SectionsFault(TDatFile& file) {
     for (size_t i = 0; i < file.Directory.size(); ++i) {
         const TDatEntry& entry = file.Directory[i];
         const std::string name = entry.Name.Str();
         if (std::find(KnownSections.begin(), KnownSections.end(), name) == KnownSections.end())
-            return false;
+            return "the directory names an unknown section \"" + name + "\"";
         const bool maybeEmpty =
             std::find(SectionsMaybeEmpty.begin(), SectionsMaybeEmpty.end(), name) != SectionsMaybeEmpty.end();
         if (entry.RecordSize == 0 || (!maybeEmpty && entry.RecordCount == 0))
-            return false;
+            return "the section \"" + name + "\" has no records";
         // An empty section holds no bytes: bytes behind a count of 0 are records whose count was lost.
         if (entry.RecordCount == 0) {
             const std::vector<uint8_t>* bytes = file.EntryBytes(i);
             if (bytes == nullptr || !bytes->empty())
-                return false;
+                return "the section \"" + name + "\" holds bytes behind a count of 0";
         }
     }
     auto present = [&](const char* name) { return file.SelectEntry(name); };
@@ -253,15 +253,15 @@ bool SectionsWhole(TDatFile& file) {
         const uint64_t armies = StoredCount(file, "GameArmy");
         if (!present("GameArmyUnits") || StoredCount(file, "GameArmyUnits") != armies * ArmySlots ||
             !present("GameArmyMove") || StoredCount(file, "GameArmyMove") != armies * armies)
-            return false;
+            return "the army units or army relations do not match the number of armies";
         if (present("GameBuilding") && present("GameArmyTarget") &&
             StoredCount(file, "GameArmyTarget") != armies * StoredCount(file, "GameBuilding"))
-            return false;
+            return "the army targets do not match the armies and buildings";
     }
     if (present("GameGarrison") &&
         StoredCount(file, "GameGarrisonUnits") != uint64_t{StoredCount(file, "GameGarrison")} * ArmySlots)
-        return false;
-    return true;
+        return "the garrison units do not match the number of garrisons";
+    return {};
 }
 
 // The container as the writer lays it out: the directory right after the header, then the entries'
@@ -359,20 +359,20 @@ bool CountsFit(TDatFile& file, const TScenarioSizes& sizes) {
 }
 
 // False when a stored count runs past the scenario's definitions.
-bool ReadTables(TDatFile& file, TLoadedTables& t) {
+std::string TablesFault(TDatFile& file, TLoadedTables& t) {
     bool present = false, unitsPresent = false, movePresent = false;
     const size_t armyRecords = StoredCount(file, "GameArmy");
     if (armyRecords > static_cast<size_t>(MapArmyDefs.Count) + 1)
-        return false;
+        return "the save holds more armies than its scenario defines";
     std::vector<TMapArmy> field = ReadAll<TMapArmy>(file, "GameArmy", armyRecords, present);
     if (!ItemsKept(file, "GameArmyItems", field))
-        return false;
+        return "the armies' items lost their count";
     const size_t garrisonRecords = StoredCount(file, "GameGarrison");
     if (garrisonRecords > static_cast<size_t>(MapBuildings.Count))
-        return false;
+        return "the save holds more garrisons than its scenario has buildings";
     const size_t buildingRecords = StoredCount(file, "GameBuilding");
     if (buildingRecords > static_cast<size_t>(MapBuildings.Count) + 1)
-        return false;
+        return "the save holds more buildings than its scenario defines";
 
     std::vector<TArmyRoster> fieldUnits(std::max<size_t>(field.size(), 1));
     const std::vector<TPersonage> unitRecords =
@@ -388,7 +388,7 @@ bool ReadTables(TDatFile& file, TLoadedTables& t) {
 
     std::vector<TMapArmy> garrisons = ReadAll<TMapArmy>(file, "GameGarrison", garrisonRecords, present);
     if (!ItemsKept(file, "GameGarrisonItems", garrisons))
-        return false;
+        return "the garrisons' items lost their count";
     t.StoredGarrisons = static_cast<int32_t>(garrisons.size());
     std::vector<TArmyRoster> garrisonUnits(garrisons.size());
     const std::vector<TPersonage> garrisonRecordsRead =
@@ -450,7 +450,7 @@ bool ReadTables(TDatFile& file, TLoadedTables& t) {
     t.Variables.assign(static_cast<size_t>(EventVariableCount) + 1, 0);
     const auto variables = ReadAll<int32_t>(file, "GameVariables", t.Variables.size(), present);
     std::copy(variables.begin(), variables.end(), t.Variables.begin());
-    return true;
+    return {};
 }
 
 void ApplyTables(TLoadedTables& t) {
@@ -505,12 +505,17 @@ bool OtherScenarioPlayable() {
 // tables are read against it and the screens check that they can show it. Only when all of that has
 // passed does the running game's map go and the other scenario take its place; a refusal puts the running
 // scenario back, and nothing has changed.
-bool ReadOtherScenario(TDatFile& file, const std::string& scenarioPath, TLoadedTables& tables) {
+std::string ReadOtherScenario(TDatFile& file, const std::string& scenarioPath, TLoadedTables& tables) {
     TScenarioTablesHold running = TakeScenarioTables();
     const int32_t runningClass = running.Header.Title.empty() ? -1 : running.Header.MapSizeClass;
-    if (!ReadScenarioMap(scenarioPath) || !ReadTables(file, tables) || !OtherScenarioPlayable()) {
+    std::string fault;
+    if (!ReadScenarioMap(scenarioPath))
+        fault = "its scenario's map cannot be read";
+    else if (fault = TablesFault(file, tables); fault.empty() && !OtherScenarioPlayable())
+        fault = "the screens cannot show its scenario";
+    if (!fault.empty()) {
         PutScenarioTables(std::move(running));
-        return false;
+        return fault;
     }
     MapSizeClassChanged = MapStoryHeader.MapSizeClass != runningClass;
     TScenarioTablesHold other = TakeScenarioTables();
@@ -521,7 +526,7 @@ bool ReadOtherScenario(TDatFile& file, const std::string& scenarioPath, TLoadedT
     PutScenarioTables(std::move(other));
     AnnounceScenarioMap();
     SavedGameView.BuildMapScene();
-    return true;
+    return {};
 }
 
 } // namespace
@@ -565,35 +570,42 @@ bool SavedGameScenarioExists(std::string_view fileName) {
     return valid && IsFilePresent(ScenarioFolderOf(pack) + head.ScenarioName.Str() + ".ToV");
 }
 
-bool LoadSavedGame(std::string_view fileName, float& speedFactor, std::u16string& heroName) {
+TSaveLoad LoadSavedGame(std::string_view fileName, float& speedFactor, std::u16string& heroName) {
     ReapSaveWriter();
     TDatFile file;
     file.Init();
     if (!file.Open(fileName))
-        return false;
+        return {"the file cannot be read as a saved game"};
     TGameHead head;
     std::string pack;
     // A cut or damaged container, a damaged directory or a time outside the campaign's range is refused
     // before anything changes.
-    if (!ReadHead(file, head, pack) || !DirectoryChainsTheFile(file) || !file.EntriesIntact() ||
-        !SectionsWhole(file) || !HeadValuesValid(head))
-        return false;
+    if (!ReadHead(file, head, pack))
+        return {"its head names no valid scenario or scenario folder"};
+    if (!DirectoryChainsTheFile(file))
+        return {"its directory does not chain the file's sections"};
+    if (!file.EntriesIntact())
+        return {"a section's stored bytes are damaged"};
+    if (std::string fault = SectionsFault(file); !fault.empty())
+        return {fault};
+    if (!HeadValuesValid(head))
+        return {"its game time lies outside the campaign's range"};
     const std::string name = head.ScenarioName.Str();
     const bool otherScenario = LowerCaseText(name) != LastScenarioName;
     const std::string scenarioPath = ScenarioFolderOf(pack) + name + ".ToV";
     // The save must fit the scenario it names: the other scenario's sizes are read from its file first.
     TScenarioSizes sizes{MapArmyDefs.Count, MapBuildings.Count};
     if (otherScenario && !ReadScenarioSizes(scenarioPath, sizes.Armies, sizes.Buildings))
-        return false;
+        return {"its scenario \"" + name + "\" cannot be read"};
     if (!CountsFit(file, sizes))
-        return false;
+        return {"it holds more armies or buildings than its scenario"};
     TLoadedTables tables;
     if (otherScenario) {
-        if (!ReadOtherScenario(file, scenarioPath, tables))
-            return false;
+        if (std::string fault = ReadOtherScenario(file, scenarioPath, tables); !fault.empty())
+            return {fault};
     } else {
-        if (!ReadTables(file, tables))
-            return false;
+        if (std::string fault = TablesFault(file, tables); !fault.empty())
+            return {fault};
         SavedGameView.ClearMapArmies();
         ScenarioChanged = false;
         MapSizeClassChanged = false;
@@ -615,5 +627,5 @@ bool LoadSavedGame(std::string_view fileName, float& speedFactor, std::u16string
             CampaignView.UpdateArmyModel(a);
     SavedGameView.SelectMainPass();
     ScheduleClockEvents();
-    return true;
+    return {};
 }

@@ -50,6 +50,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -85,12 +86,23 @@ std::string ScenarioFileOfSave(const std::string& stored) {
     return name + ".ToV";
 }
 
+// A refused save: the reason joins what the loading screen reports to the player after "LoadGameError" (a
+// reason the screens' check of another scenario gave stays before it) and goes to standard error with the
+// file's name. False, for the caller to return.
+bool RefuseSave(const std::string& saveFile, const std::string& reason) {
+    std::fprintf(stderr, "The saved game %s is refused: %s\n", saveFile.c_str(), reason.c_str());
+    const std::string text = "The saved game \"" + saveFile + "\" is refused: " + reason + ".";
+    std::lock_guard lock(loaderErrorLock);
+    loaderError = loaderError.empty() ? text : loaderError + "\n" + text;
+    return false;
+}
+
 // A save that is refused leaves the running game as it was: nothing of it changes before LoadSavedGame
 // has loaded the save whole.
 bool LoadSaveStep(const std::string& saveFile, float& speed) {
     TDatFile file;
     if (!file.Open(SaveFolderPath + saveFile))
-        return false;
+        return RefuseSave(saveFile, "the file cannot be read as a saved game");
     TGameHead head;
     const bool hasHead = file.ReadRecords("GameHead", &head, 0, 1, sizeof(TGameHead)) == 1;
     std::string folder = file.ReadLine("GameScenarioFolder");
@@ -101,13 +113,13 @@ bool LoadSaveStep(const std::string& saveFile, float& speed) {
     const std::string scenario = head.ScenarioName.Str();
     const std::string scenarioFile = ScenarioFileOfSave(scenario);
     if (!hasHead || !ValidPackFolder(folder) || !PlainFileName(scenarioFile))
-        return false;
+        return RefuseSave(saveFile, "its head names no valid scenario or scenario folder");
     if (scenario != LastScenarioName && ReadScenarioHeader(ScenarioFolderOf(folder) + scenarioFile))
         LoadProgressTotal.store(ScenarioProgressTotal(ScenarioListHeader.MapSizeClass, ScenarioArmyCount,
                                                       LoadProgressTotal.load()));
     std::u16string heroName = HeroName;
-    if (!LoadSavedGame(SaveFolderPath + saveFile, speed, heroName))
-        return false;
+    if (const TSaveLoad load = LoadSavedGame(SaveFolderPath + saveFile, speed, heroName); !load)
+        return RefuseSave(saveFile, load.Refusal);
     HeroName = std::move(heroName);
     // The journal's quest list emptied without freeing its rows.
     QuestList.Count = 0;

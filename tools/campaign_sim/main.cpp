@@ -319,8 +319,9 @@ int main(int argc, char** argv) {
         SeedFixed();
         float speed = 0;
         std::u16string hero;
-        if (!LoadSavedGame(loadFile, speed, hero)) {
-            std::fprintf(stderr, "campaign_sim: the saved game %s cannot be loaded\n", loadFile.c_str());
+        if (const TSaveLoad load = LoadSavedGame(loadFile, speed, hero); !load) {
+            std::fprintf(stderr, "campaign_sim: the saved game %s cannot be loaded: %s\n", loadFile.c_str(),
+                         load.Refusal.c_str());
             return 1;
         }
         std::printf("Loaded %s: %s, digest %08X\n", loadFile.c_str(), ClockText(MapTime).c_str(),
@@ -396,8 +397,9 @@ int main(int argc, char** argv) {
         SeedFixed();
         float speed = 0;
         std::u16string hero;
-        if (!LoadSavedGame(saveFile, speed, hero)) {
-            std::fprintf(stderr, "campaign_sim: %s cannot be loaded back\n", saveFile.c_str());
+        if (const TSaveLoad load = LoadSavedGame(saveFile, speed, hero); !load) {
+            std::fprintf(stderr, "campaign_sim: %s cannot be loaded back: %s\n", saveFile.c_str(),
+                         load.Refusal.c_str());
             return 1;
         }
         std::printf("Loaded back %s: %s, digest %08X\n", ExtractNamePart(saveFile).c_str(),

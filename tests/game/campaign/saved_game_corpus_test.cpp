@@ -116,7 +116,8 @@ TEST(SavedGameCorpus, FuzzFixtureSavesLoadOrAreRefused) {
         fuzz::BuildSavedGameFixture();
         float speed = 0;
         std::u16string hero;
-        EXPECT_EQ(LoadSavedGame(path, speed, hero), f.Loads);
+        const TSaveLoad load = LoadSavedGame(path, speed, hero);
+        EXPECT_EQ(load.Loaded(), f.Loads) << load.Refusal;
         EXPECT_LE(hero.size(), 63u);
         if (out != nullptr && f.InCorpus) {
             std::string data;

@@ -119,6 +119,6 @@ protected:
     bool LoadNow(const std::string& path) {
         float speed = 0;
         std::u16string hero;
-        return LoadSavedGame(path, speed, hero);
+        return LoadSavedGame(path, speed, hero).Loaded();
     }
 };

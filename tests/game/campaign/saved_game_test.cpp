@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <thread>
 
 namespace {
@@ -208,6 +209,13 @@ TEST_F(SavedGameTest, DamagedSavesAreRefusedOrClamped) {
         bool loads;
         std::function<void()> check;
     };
+    const std::map<std::string, std::string> refusals = {
+        {"army section name damaged", "the directory names an unknown section \"GameArm\""},
+        {"army section without records", "the section \"GameArmy\" has no records"},
+        {"garrison units short", "the garrison units do not match the number of garrisons"},
+        {"negative time", "its game time lies outside the campaign's range"},
+        {"without head", "its head names no valid scenario or scenario folder"},
+    };
     auto head = [](TSections& s) -> TGameHead& { return s[0].At<TGameHead>(0); };
     auto line = [](TSections& s, const std::string& text) {
         TSection* f = FindSection(s, "GameScenarioFolder");
@@ -325,7 +333,12 @@ TEST_F(SavedGameTest, DamagedSavesAreRefusedOrClamped) {
         ASSERT_TRUE(WriteSections(bad, s));
         float speed = 0;
         std::u16string hero;
-        EXPECT_EQ(LoadSavedGame(bad, speed, hero), c.loads);
+        const TSaveLoad load = LoadSavedGame(bad, speed, hero);
+        EXPECT_EQ(load.Loaded(), c.loads) << load.Refusal;
+        // A refusal says why, in the words the player's message and the log carry.
+        if (const auto reason = refusals.find(c.what); reason != refusals.end()) {
+            EXPECT_EQ(load.Refusal, reason->second);
+        }
         EXPECT_LE(hero.size(), 63u);
         if (c.loads && c.check)
             c.check();

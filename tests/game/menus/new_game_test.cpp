@@ -446,8 +446,10 @@ TEST_F(NewGameTest, ASaveThatFailsToLoadReturnsToTheMenuWithAMessage) {
     EXPECT_FALSE(ScenarioLoadSucceeded.load());
     EXPECT_EQ(LastAutoSaveTime, -1) << "the map screen was entered";
     EXPECT_TRUE(SaveToLoad.empty());
-    ASSERT_EQ(Reports.size(), 1u);
+    ASSERT_EQ(Reports.size(), 2u);
     EXPECT_EQ(Reports[0], u"LoadGameError");
+    EXPECT_EQ(Reports[1],
+              u"The saved game \"Damaged.sav\" is refused: the file cannot be read as a saved game.");
     EXPECT_EQ(windows.Requested(), (std::vector<std::string>{WindowNames::MainMenu}));
 }
 
@@ -517,7 +519,9 @@ TEST_F(NewGameTest, ASaveRefusedOverTheRunningMapReturnsToIt) {
     EXPECT_EQ(MapStoryHeader.Title, u"Alpha");
     EXPECT_EQ(MapArmyCount, armies);
     EXPECT_EQ(QuestList.Count, 3) << "the journal's quest rows stay";
-    EXPECT_EQ(Reports, (std::vector<std::u16string>{u"LoadGameError"}));
+    EXPECT_EQ(Reports, (std::vector<std::u16string>{
+                           u"LoadGameError",
+                           u"The saved game \"beta.sav\" is refused: its scenario's map cannot be read."}));
     for (const std::string& name : windows.Requested())
         requests.push_back(name);
     EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::ScenarioLoading, WindowNames::Map}));

@@ -934,7 +934,10 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
         << "the cut save's load ends: " << TopName();
     ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 200))
         << "a refused load keeps the map: " << TopName();
-    EXPECT_EQ(Boxes, std::vector<std::string>{"The game could not be loaded."});
+    // The second box says why.
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[0], "The game could not be loaded.");
+    EXPECT_EQ(Boxes[1].rfind("The saved game \"Damaged cut.sav\" is refused: ", 0), 0u) << Boxes[1];
     // The game goes on: the map menu's Load lists the save with flipped bytes as damaged, and its load
     // button does nothing.
     Tap(SDL_SCANCODE_ESCAPE);
