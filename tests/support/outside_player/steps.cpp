@@ -181,10 +181,22 @@ bool BattleShown(const Picture& p) {
     return Shows(p, {Probe{1170, 676, 30, 22, 0x56442B, 30, 30}, Probe{1232, 676, 30, 22, 0x4C3924, 30, 15}});
 }
 
-// The player's order is awaited: the action bar's wait slot shows its hourglass.
+// The player's order is awaited: the action bar's wait slot shows its hourglass, light while the unit may
+// wait, red once it has waited in this turn (the bar holds slots only for a unit of the player's side).
 bool WaitSlotShown(const Picture& p) {
-    return p.BrightPerMille(BattleWait.X - 10, BattleWait.Y - 12, 22, 24, 170) > 60 &&
-           p.ColourCount(BattleWait.X - 10, BattleWait.Y - 12, 22, 24) > 30;
+    const int x0 = BattleWait.X - 10, y0 = BattleWait.Y - 12;
+    if (p.ColourCount(x0, y0, 22, 24) <= 30)
+        return false;
+    if (p.BrightPerMille(x0, y0, 22, 24, 170) > 60)
+        return true;
+    int red = 0;
+    for (int y = y0; y < y0 + 24; ++y)
+        for (int x = x0; x < x0 + 22; ++x) {
+            const uint32_t c = p.At(x, y);
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            red += r > 120 && r - g > 50 && r - b > 50 ? 1 : 0;
+        }
+    return red >= 25;
 }
 
 // The acting unit's panel shows the picture of its weapon kind: the bow of a shooter is a brown disc
