@@ -81,7 +81,8 @@ void StartBenchBattle(uint32_t seed) {
     FreeBattleScene();
     LoadSceneInfo(ArenasPath + "Bench/Bench.kvs");
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(seed, {12, true});
-    StartBattle(BattleState, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmPlayerSide1);
+    StartBattle(BattleState, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmPlayerSide1,
+                setup->Inputs);
     BattleState.Army(1).PlayerControlled = 0;
     PrepareBattleField();
     ResetBattleScreenState();

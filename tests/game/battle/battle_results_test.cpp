@@ -1,5 +1,5 @@
+#include "game/battle/battle_inputs.h"
 #include "game/battle/battle_results.h"
-#include "game/battle/battle_start_seam.h"
 #include "tests/support/battle_builder.h"
 
 #include <gtest/gtest.h>

@@ -117,7 +117,8 @@ protected:
         options.Units = 3;
         options.FromContent = true;
         std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
-        StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1);
+        StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1,
+                    setup->Inputs);
         PrepareBattleField();
         ResetBattleScreenState();
         UpdateBattleScene();

@@ -99,7 +99,8 @@ TEST_F(GlBattlePlaybackTest, ComputerSidesPlayTheirActionsWithAnimationsAndLogLi
     options.Units = 3;
     options.FromContent = true;
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
-    StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmComputerShown);
+    StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmComputerShown,
+                setup->Inputs);
     BattleState.Army(1).PlayerControlled = 0;
     PrepareBattleField();
     ResetBattleScreenState();

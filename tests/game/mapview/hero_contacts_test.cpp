@@ -1,6 +1,5 @@
 // The hero's contacts: empty buildings taken without a battle, enemies fought one after the other, the
 // choice of the assault window, the arrival at a building and the stop of the hero's army.
-#include "game/battle/campaign_seam.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
