@@ -15,9 +15,9 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/vertex_formats.h"
-#include "tests/support/battle_builder.h"
-#include "tests/support/image_fixtures.h"
-#include "tests/support/mesh_writer.h"
+#include "tools/worlds/battle_builder.h"
+#include "tools/writers/image_files.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <benchmark/benchmark.h>
 

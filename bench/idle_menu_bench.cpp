@@ -8,7 +8,7 @@
 // from /proc after a settling second, the least and the most of the starts. The run folder is
 // VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
 #include "bench/bench_window.h"
-#include "tests/support/outside_player/game_process.h"
+#include "tools/worlds/game_process.h"
 
 #include <benchmark/benchmark.h>
 

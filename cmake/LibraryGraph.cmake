@@ -1,7 +1,8 @@
 # The library graph: which of the project's libraries link which, checked when the build is configured.
 # The graph has no cycle, and the rules libraries (content and unit rules, battle, campaign) link no
 # library of the screens, the toolkit or the renderer; the battle links no campaign and the unit rules
-# neither. The graph is written to library_graph.txt in the build folder, one library a line.
+# neither. The graph is written to library_graph.txt in the build folder, one library a line. Programs,
+# tools and benchmarks neither compile nor link the tests' code.
 
 # The faults of a graph, one text each, into out. LIBRARIES names the libraries, EDGES the direct links
 # ("a>b": a links b), FORBIDDEN the links that must not exist directly or through other libraries
@@ -102,5 +103,59 @@ function(velmora_check_library_graph)
     if(faults)
         list(JOIN faults "\n  " text)
         message(FATAL_ERROR "The library graph breaks the layers:\n  ${text}\n(see ${CMAKE_BINARY_DIR}/library_graph.txt)")
+    endif()
+endfunction()
+
+# The targets of a folder and of the folders below it, into out.
+function(velmora_targets_below dir out)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub ${subdirs})
+        velmora_targets_below(${sub} below)
+        list(APPEND targets ${below})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# No program, tool or benchmark compiles a source of tests/ or links a target made there: what they
+# share with the tests lives in tools/ and the libraries. A fault stops the configuration.
+function(velmora_check_no_test_code)
+    get_property(added DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
+    set(test_targets)
+    if(${PROJECT_SOURCE_DIR}/tests IN_LIST added)
+        velmora_targets_below(${PROJECT_SOURCE_DIR}/tests test_targets)
+    endif()
+    set(faults)
+    foreach(folder tools programs bench)
+        if(NOT ${PROJECT_SOURCE_DIR}/${folder} IN_LIST added)
+            continue()
+        endif()
+        velmora_targets_below(${PROJECT_SOURCE_DIR}/${folder} targets)
+        foreach(target ${targets})
+            get_target_property(sources ${target} SOURCES)
+            get_target_property(dir ${target} SOURCE_DIR)
+            if(sources)
+                foreach(source ${sources})
+                    if(NOT IS_ABSOLUTE ${source})
+                        set(source ${dir}/${source})
+                    endif()
+                    if(source MATCHES "^${PROJECT_SOURCE_DIR}/tests/")
+                        list(APPEND faults "${target} compiles ${source}")
+                    endif()
+                endforeach()
+            endif()
+            get_target_property(links ${target} LINK_LIBRARIES)
+            if(links)
+                foreach(link ${links})
+                    if(link IN_LIST test_targets)
+                        list(APPEND faults "${target} links ${link}")
+                    endif()
+                endforeach()
+            endif()
+        endforeach()
+    endforeach()
+    if(faults)
+        list(JOIN faults "\n  " text)
+        message(FATAL_ERROR "Programs, tools or benchmarks use the tests' code:\n  ${text}")
     endif()
 endfunction()

@@ -7,6 +7,7 @@
 #include "engine/system.h"
 #include "game/campaign/ai_rules.h"
 #include "game/core/bonus_spells.h"
+#include "game/core/content_database.h"
 #include "game/core/content_module.h"
 #include "game/core/game_texts.h"
 #include "game/core/items.h"
@@ -153,12 +154,7 @@ std::string LoadingThreadError() {
 }
 
 void LoadContentTables() {
-    LoadAchievements();
-    LoadCoatIcons();
-    LoadBonuses(true);
-    LoadSpells(true);
-    LoadItems(true);
-    LoadUnitTypes(true);
+    LoadContentFiles({.Achievements = true, .Icons = true, .ItemModels = true});
     if (ShellServices.LoadBattleEffects != nullptr)
         ShellServices.LoadBattleEffects();
     LoadAIOptions();

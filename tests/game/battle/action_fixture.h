@@ -8,7 +8,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/items.h"
 #include "tests/support/action_steps_print.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <cmath>
 #include <vector>

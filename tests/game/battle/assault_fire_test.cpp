@@ -1,6 +1,6 @@
 #include "game/battle/battle_start.h"
 #include "game/battle/battle_unit.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

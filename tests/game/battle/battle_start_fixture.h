@@ -10,8 +10,8 @@
 #include "game/battle/battle_rules.h"
 #include "game/battle/battle_start.h"
 #include "game/battle/turn_flow.h"
-#include "tests/support/battle_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

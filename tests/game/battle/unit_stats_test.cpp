@@ -3,7 +3,7 @@
 #include "game/battle/unit_stats.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <array>
 #include <cstring>

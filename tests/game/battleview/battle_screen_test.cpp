@@ -32,10 +32,10 @@
 #include "render/scene_mesh.h"
 #include "render/textures.h"
 #include "tests/game/arena/arena_fixture.h"
-#include "tests/support/battle_builder.h"
-#include "tests/support/image_fixtures.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
+#include "tools/worlds/battle_builder.h"
+#include "tools/writers/image_files.h"
 
 #include <algorithm>
 #include <chrono>

@@ -73,7 +73,11 @@ void GlBattleTest::TearDown() {
 
 void GlBattleTest::StartSeededBattle(bool showHexField) {
     UseGameFolder(GamePath);
-    LoadContentDatabase({.Language = 0, .LanguageKeys = true, .Icons = true, .ItemModels = true});
+    LoadContentDatabase({.Language = 0,
+                         .LanguageKeys = true,
+                         .Icons = true,
+                         .ItemModels = true,
+                         .Graphics = &RenderContentGraphics()});
     LoadSharedSprites();
 
     ResetArenaSettings();

@@ -102,7 +102,8 @@ protected:
     // The sample battle on the PlainTown arena, drawn once as before the menu opens.
     void StartSampleBattle() {
         UseGameFolder(std::string(VELMORA_RUN_FOLDER) + "/");
-        LoadContentDatabase({.Language = 0, .LanguageKeys = true, .ItemModels = true});
+        LoadContentDatabase(
+            {.Language = 0, .LanguageKeys = true, .ItemModels = true, .Graphics = &RenderContentGraphics()});
 
         ResetArenaSettings();
         CreateArenaScene();

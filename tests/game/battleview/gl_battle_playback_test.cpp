@@ -84,7 +84,8 @@ protected:
 
 TEST_F(GlBattlePlaybackTest, ComputerSidesPlayTheirActionsWithAnimationsAndLogLines) {
     UseGameFolder(std::string(VELMORA_RUN_FOLDER) + "/");
-    LoadContentDatabase({.Language = 0, .LanguageKeys = true, .ItemModels = true});
+    LoadContentDatabase(
+        {.Language = 0, .LanguageKeys = true, .ItemModels = true, .Graphics = &RenderContentGraphics()});
 
     ResetArenaSettings();
     CreateArenaScene();

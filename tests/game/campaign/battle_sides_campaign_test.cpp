@@ -12,7 +12,7 @@
 #include "game/core/content_keywords.h"
 #include "game/core/items.h"
 #include "tests/support/campaign_battles.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

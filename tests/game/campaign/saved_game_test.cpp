@@ -6,7 +6,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/items.h"
 #include "tests/game/campaign/saved_game_fixture.h"
-#include "tests/support/campaign_frame_driver.h"
+#include "tools/campaign_sim/campaign_frame_driver.h"
 
 #include <cstdlib>
 #include <filesystem>

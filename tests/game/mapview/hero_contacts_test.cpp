@@ -13,7 +13,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/presentation.h"
 #include "tests/support/campaign_battles.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "game/battle/turn_flow.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "tests/programs/battle_sides/stepped_battle.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 
