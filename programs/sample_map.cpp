@@ -68,11 +68,9 @@ bool LoadSampleScenario(const std::string& scenario, int32_t width, int32_t heig
     BindMainThreadJobs();
 
     // Start-up loading: content, the map's options and scene, the landscape.
-    LoadContentDatabase({.Language = LangEng,
-                         .LanguageKeys = true,
-                         .KeysLanguage = 0,
-                         .ItemModels = true,
-                         .Graphics = &RenderContentGraphics()});
+    // The renderer's content graphics stay installed for the scenario's loading after the tables.
+    SetContentGraphics(&RenderContentGraphics());
+    LoadContentDatabase({.Language = LangEng, .LanguageKeys = true, .KeysLanguage = 0, .ItemModels = true});
     LoadAIOptions();
     LoadMapLightOptions();
     // The map screen's interface space is the window (its pass is made at that size).
