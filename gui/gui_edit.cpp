@@ -67,7 +67,6 @@ void EditFocusLossHook() {
         return;
     if (edit != nullptr) {
         edit->CaretShown = false;
-        edit->Selected = false;
         if (edit->RevertOnLoss)
             edit->Text = edit->SavedText;
         else
@@ -84,10 +83,6 @@ void EditTypingHook() {
     // of the frame's typing. A full edit keeps the keyboard: further keys are swallowed, not passed on to
     // the window's buttons.
     const std::u16string typed = TypedText;
-    if (!typed.empty() && edit->Selected && edit->Font != -1) {
-        edit->Text.clear();
-        edit->Selected = false;
-    }
     for (char16_t c : typed) {
         if (edit->Font == -1)
             continue;
@@ -114,19 +109,14 @@ void EditKeyHook() {
     edit->CaretShown = phase == 0;
 
     if (KeyStates[win32::VK_BACK].Released != 0) {
-        if (edit->Selected)
-            edit->Text.clear();
-        else if (!edit->Text.empty())
+        if (!edit->Text.empty())
             edit->Text.pop_back();
-        edit->Selected = false;
     } else if (KeyStates[win32::VK_ESCAPE].Down != 0) {
         edit->CaretShown = false;
-        edit->Selected = false;
         edit->Text = edit->SavedText;
         ReleaseEditFocus();
     } else if (KeyStates[win32::VK_RETURN].Down != 0 && !edit->Text.empty()) {
         edit->CaretShown = false;
-        edit->Selected = false;
         edit->SavedText = edit->Text;
         ReleaseEditFocus();
         if (edit->OnAccept != nullptr)
@@ -156,7 +146,7 @@ void TGUI_Edit::Draw(int32_t scene) {
     const std::u16string printed = CaretShown ? Text + u"|" : Text;
     if (printed.empty())
         return;
-    GuiPrint(Render, Font, printed, TextSprite, Interval, Selected ? SelectedColor : Color);
+    GuiPrint(Render, Font, printed, TextSprite, Interval, Color);
     GuiDrawSprite(Render, scene, TextSprite, static_cast<float>(textX),
                   static_cast<float>(Y + (Height - textHeight) / 2), -1);
 }

@@ -25,11 +25,7 @@ public:
     std::u16string Text;
     TTextAlign Align = TTextAlign::Centre; // Centre: centred in the widget; other values: at X + Margin
     bool RevertOnLoss = true;              // losing the focus by a press elsewhere restores SavedText
-    // The whole text is selected (a proposed text): it is printed in SelectedColor, and the first typed
-    // character or Backspace replaces it. Any end of the editing clears it.
-    bool Selected = false;
-    uint32_t SelectedColor = 0xFF1E4FB4u;
-    TGUI_ObjectEvent OnAccept = nullptr; // called with nullptr when Return accepts a non-empty text
+    TGUI_ObjectEvent OnAccept = nullptr;   // called with nullptr when Return accepts a non-empty text
 
     int32_t GetFont() const { return Font; }
     void SetFont(int32_t font) { Font = font; }

@@ -297,7 +297,7 @@ struct PointKinds {
 };
 PointKinds kinds;
 
-// One point of the first pass, all but the layer reduction (which needs the Part's visiting order): the
+// One point of the first pass, all but the layer reduction (which needs the visiting order z, then x): the
 // position, heights, layers, ridge marks and terrain cost. The vertex height is raised to -300 later
 // (RaiseRow), once no ridge test reads the old value any more.
 void BuildPoint(int32_t x, int32_t z, bool inner) {
@@ -498,7 +498,7 @@ void BuildMapGrid() {
     landRow = static_cast<size_t>(LandscapeStride());
     kinds.Size(n);
 
-    // The points in memory order, then the layer reductions in the Part's order (z, then x), each seeing
+    // The points in memory order, then the layer reductions in visiting order (z, then x), each seeing
     // the grid as it stood at the point's turn.
     for (int32_t x = 0; x <= n; ++x) {
         for (int32_t z = 0; z <= n; ++z)

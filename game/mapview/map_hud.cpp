@@ -290,10 +290,6 @@ void CreateMapHud(TGUI_GraphicWindow& window) {
                           window.GetValue("s_TimePanel.Width"), window.GetValue("s_TimePanel.Height"));
     p.TimeArea->OnEnter = ShowTimePanelHint;
     p.TimeArea->OnHover = UpdateTimePanelHint;
-    p.NoticeAnchor = MakeArea(window, 0, 0, 0, 0);
-    p.NoticeAnchor->Visible = false;
-    p.NoticeAnchor->Enabled = false;
-    MapNoticeAnchor();
 
     CreateMiniMapScroll();
 
@@ -331,19 +327,6 @@ void WireMapHudControls() {
     for (TGUI_Label* counter : {p.Gold, p.Income, p.Castles, p.Units, p.Units2})
         if (counter != nullptr)
             counter->OnEnter = ShowResourcePanelHint;
-}
-
-TGUI_Object* MapNoticeAnchor() {
-    TMapInterfacePanels& p = MapInterfacePanels;
-    if (p.NoticeAnchor == nullptr || p.Window == nullptr)
-        return p.Castles;
-    const TGUI_GraphicWindow& w = *p.Window;
-    TGUI_Object& anchor = *p.NoticeAnchor;
-    anchor.X = w.GetValue("c_Castles.X");
-    anchor.Y = w.GetValue("s_Panel_resource.Y");
-    anchor.Width = p.Castles != nullptr ? std::max(p.Castles->Width, 1) : 1;
-    anchor.Height = std::max(1, w.GetValue("s_TimePanel.Y") + w.GetValue("s_TimePanel.Height") - anchor.Y);
-    return &anchor;
 }
 
 // ---- Overlay ----

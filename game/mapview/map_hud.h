@@ -47,9 +47,6 @@ struct TMapInterfacePanels {
     TGUI_Object* Input = nullptr;
     TGUI_Object* ResourceArea = nullptr;
     TGUI_Object* TimeArea = nullptr;
-    // Where the notices of captured and defended buildings hang: the castles counter's column from the
-    // top of the resource panel down to the screen's foot (neither drawn nor hit).
-    TGUI_Object* NoticeAnchor = nullptr;
 };
 extern TMapInterfacePanels MapInterfacePanels;
 
@@ -59,10 +56,6 @@ extern TMapInterfacePanels MapInterfacePanels;
 void CreateMapHud(TGUI_GraphicWindow& window);
 // Connects the controls found in MapInterfacePanels to their operations and hints (part of CreateMapHud).
 void WireMapHudControls();
-// The anchor of the map's notices, placed for the layout as it stands: a notice's frame cannot lie below
-// it, so the hint frames stack the notices upward above the resource panel, clear of the HUD. The castles
-// counter where the window has no such anchor.
-TGUI_Object* MapNoticeAnchor();
 
 // ---- Overlay ----
 // The map camera's view, second (main-pass) and projection matrices in the order the passes apply them:

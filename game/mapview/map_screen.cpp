@@ -96,10 +96,9 @@ bool ScenarioLoaderBusy() {
     return state == TScenarioLoadState::Running || state == TScenarioLoadState::Finished;
 }
 
-// A capture or defence notice with the two names, anchored at the castles counter above
-// the HUD's panels.
+// A capture or defence notice with the two names, anchored at the castles label.
 void ShowCaptureNotice(std::u16string_view building, std::u16string_view army, TBuildingNoticeKind kind) {
-    ShowBuildingCaptureNotice(building, army, kind, MapNoticeAnchor());
+    ShowBuildingCaptureNotice(building, army, kind, MapInterfacePanels.Castles);
 }
 
 // Step 5: the contacts of the hero and his arrival at the building he walked to; true when a screen

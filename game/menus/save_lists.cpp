@@ -162,19 +162,6 @@ std::string MakeSaveFileName(std::u16string_view title) {
     return name;
 }
 
-std::u16string NumberedSaveTitle(std::u16string_view title, std::string_view fileName) {
-    std::u16string base(title);
-    if (Contains(base, u".sav") && base.size() >= 4)
-        base.resize(base.size() - 4);
-    const std::string stem = SaveFileNameText(base);
-    std::string_view bare = fileName;
-    if (bare.size() >= 4)
-        bare.remove_suffix(4);
-    if (bare.size() <= stem.size() || bare.substr(0, stem.size()) != stem || bare.back() != ']')
-        return std::u16string(title);
-    return std::u16string(title) + Wide(bare.substr(stem.size()));
-}
-
 std::u16string MakeDefaultSaveName() {
     const TTimeStampParts p = LocalNow();
     return Wide(ProfileName + " (" + IntToTextZero(p.Year, 4) + "-" + IntToTextZero(p.Month, 2) + "-" +
@@ -296,16 +283,14 @@ bool AddNewSave(std::u16string_view title, bool isPrivate, int32_t index) {
     // the new one is complete.
     const std::string fileName =
         overwrite ? list[static_cast<size_t>(index)].FileName : MakeSaveFileName(cut);
-    // One title per save, stored in it and shown the same after a restart: the given one, numbered as
-    // its file name when a save of the same title was there, so that saves of one minute differ.
-    const std::u16string shown =
-        overwrite ? SaveFileNameWide(ExtractBareName(fileName)) : NumberedSaveTitle(cut, fileName);
-    if (!SubmitSave(shown, fileName))
+    // The save stores its file name, extension included, as its title; the slot shows the given title
+    // until the folder is listed again.
+    if (!SubmitSave(SaveFileNameWide(fileName), fileName))
         return false;
     ++SaveCount;
     TSavedGameEntry entry;
     entry.FileName = fileName;
-    entry.Title = shown;
+    entry.Title = cut;
     FillFromGame(entry);
     if (overwrite) {
         FreeSlotWidgets(list[static_cast<size_t>(index)]);

@@ -78,9 +78,6 @@ bool IsAutoSaveName(std::string_view fileName);
 // The file name of a new save of that title: ".sav" dropped, forbidden characters replaced, "[n]" added
 // while a file of that exact name exists in the save folder.
 std::string MakeSaveFileName(std::u16string_view title);
-// The title a new save of that file name shows and stores: the title, with the "[n]" its file name got
-// when a save of the same title was there.
-std::u16string NumberedSaveTitle(std::u16string_view title, std::string_view fileName);
 // The text a title takes in a file name (":" becomes "-"; quotes, slashes, "|", "?", "*", "<", ">" and
 // control characters "_"): in the code page when it holds every letter, else in UTF-8, the system's own form.
 std::string SaveFileNameText(std::u16string_view title);

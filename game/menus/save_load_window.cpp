@@ -443,10 +443,8 @@ std::u16string SaveNameText() {
 }
 
 void SetSaveNameText(std::u16string_view text) {
-    if (Win.Name != nullptr) {
+    if (Win.Name != nullptr)
         Win.Name->Text = std::u16string(text);
-        Win.Name->Selected = false;
-    }
 }
 
 void SaveWindowSelect(int32_t c) {
@@ -471,8 +469,6 @@ void SaveWindowSelect(int32_t c) {
         Win.Name->SavedText = Win.Name->Text;
         Win.Name->Visible = true;
         Win.Name->Click();
-        // The proposed name is selected: what the player types replaces it.
-        Win.Name->Selected = true;
     } else if (SaveListMode == TSaveListMode::Save && Win.Name != nullptr) {
         if (Win.Name->Text.empty() || Win.Name->Text == NewSaveTitle)
             Win.Name->Text = std::u16string(NewSaveTitle);
@@ -512,13 +508,12 @@ void SaveWindowConfirm() {
                 ResetTextWidgetFocus();
         }
     } else {
-        // An overwritten save keeps its title, in the file as on its slot.
-        const std::u16string title = e.Title;
-        if (!SaveGame(title, SaveFolderPath + e.FileName, HeroName, MapSpeedFactor, nullptr, nullptr)) {
+        // An overwritten save is written without a title: its slot shows the file name.
+        if (!SaveGame(u"", SaveFolderPath + e.FileName, HeroName, MapSpeedFactor, nullptr, nullptr)) {
             ReportToPlayer(Text("SaveRefused"));
             return;
         }
-        UpdateSavedGameEntry(title, e);
+        UpdateSavedGameEntry(u"", e);
         LogSaveGame(e.Title, 1);
         RemovePlaceholderSaves();
     }

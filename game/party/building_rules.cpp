@@ -192,10 +192,10 @@ std::array<TActionRow, 7> PlanBuildingActions(const TActionInput& in) {
     if ((f & ServiceTreatNobody) != 0) {
         TActionRow& r = rows[0];
         r = TActionRow{};
-        // A healer but nobody wounded: the row cannot be pressed and says why.
+        // A healer but nobody wounded: treatment of all for "-0", shown but not to be pressed.
         r.State = RowDisabled;
-        r.Cost = "0";
-        r.Keys = {"BA_Treatment", "BA_Treatment_All", "BA_NoTreatment"};
+        r.Cost = "-0";
+        r.Keys = {"BA_Treatment", "BA_Treatment_All", ""};
     }
     if ((f & ServiceServageDue) != 0) {
         TActionRow& r = rows[2];

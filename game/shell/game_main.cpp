@@ -164,24 +164,6 @@ void ApplyGuiSpace() {
     MouseState.ScaleY = space.ScaleY;
 }
 
-void ApplyLanguage() {
-    // A language whose fonts the game folder lacks: English, said once, and stored so that the next
-    // start does not say it again.
-    std::string message;
-    const std::string value = ShownLanguage(OptionsIni.ReadString("Global_Language"), InterfacePath, message);
-    if (!message.empty()) {
-        OptionsIni.WriteString("Global_Language", value);
-        ShellReport(message); // in a box over the game's window from its first frame
-    }
-    const TLanguageSettings language = LanguageSettingsOf(value);
-    if (!language.Known)
-        return;
-    SetLanguageKeys(language.Upper);
-    SetContentLanguage(language.Index);
-    // The character set of typed text and of case mapping.
-    win32::SetCodePage(static_cast<int>(language.Locale));
-}
-
 // The computer armies' fault boxes: shown only in a window, with the pointer visible meanwhile.
 bool ProcessorWindowed() {
     return GUIProcessor != nullptr && GUIProcessor->Windowed;

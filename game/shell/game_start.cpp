@@ -9,6 +9,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/content_database.h"
 #include "game/core/content_module.h"
+#include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
@@ -17,6 +18,7 @@
 #include "game/shell/shared_resources.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
+#include "platform/win32/code_page.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -97,6 +99,20 @@ std::string ShownLanguage(std::string_view stored, std::string_view interfaceFol
     message = "The language \"" + std::string(stored) + "\" cannot be shown: its fonts are missing in\n" +
               ResolvePath(folder) + "\nThe game starts in English.";
     return "eng";
+}
+
+void ApplyLanguage() {
+    std::string message;
+    const std::string value = ShownLanguage(OptionsIni.ReadString("Global_Language"), InterfacePath, message);
+    if (!message.empty())
+        ShellReport(message); // in a box over the game's window from its first frame
+    const TLanguageSettings language = LanguageSettingsOf(value);
+    if (!language.Known)
+        return;
+    SetLanguageKeys(language.Upper);
+    SetContentLanguage(language.Index);
+    // The character set of typed text and of case mapping.
+    win32::SetCodePage(static_cast<int>(language.Locale));
 }
 
 TGuiSpace ComputeGuiSpace(int32_t screenWidth, int32_t screenHeight) {

@@ -37,6 +37,10 @@ TLanguageSettings LanguageSettingsOf(std::string_view value);
 // The language the game starts in: the stored value when the interface folder holds its fonts, else
 // "eng" with the message that tells the player so (empty while the stored language can be shown).
 std::string ShownLanguage(std::string_view stored, std::string_view interfaceFolder, std::string& message);
+// Sets the language of this run from the options' "Global_Language": the language keys, the content
+// language and the code page. A language the interface folder cannot show falls back to English for this
+// run, with the message through ShellReport; the player's stored choice is left as it was.
+void ApplyLanguage();
 
 // ---- GUI space ----
 struct TGuiSpace {

@@ -53,117 +53,8 @@ void PlaceAtCursor(THint& hint) {
     hint.Y = bottom + hint.Height > GuiHeight ? top - hint.Height : bottom;
 }
 
-// How far the little frame reaches out of the text area on each side, and a little air beyond it.
+// How far the little frame reaches out of the text area on each side.
 constexpr int32_t FrameReach = 9;
-constexpr int32_t HintGap = FrameReach + 4;
-
-struct TBox {
-    int32_t X, Y, W, H;
-};
-
-struct TSpot {
-    int32_t X, Y;
-};
-
-bool Overlap(const TBox& a, const TBox& b) {
-    return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
-}
-
-int64_t OverlapArea(const TBox& a, const TBox& b) {
-    if (!Overlap(a, b))
-        return 0;
-    const int64_t w = std::min(a.X + a.W, b.X + b.W) - std::max(a.X, b.X);
-    const int64_t h = std::min(a.Y + a.H, b.Y + b.H) - std::max(a.Y, b.Y);
-    return w * h;
-}
-
-// How much of the widgets of the top window other than its owner the frame of a hint at the spot would
-// cover, as the sum of the covered share of each: a small button hidden whole weighs more than the edge
-// of a wide panel. Neighbours are visible widgets with an extent that do not hold the owner (the window's
-// ground, a full-screen input plane or a panel under the owner are no neighbours).
-double CoveredNeighbours(const THint& hint, TSpot at) {
-    const TGUI_Window* top = TopWindow();
-    if (top == nullptr || hint.Owner == nullptr)
-        return 0;
-    const TGUI_Object& owner = *hint.Owner;
-    const TBox frame{at.X - FrameReach, at.Y - FrameReach, hint.Width + 2 * FrameReach,
-                     hint.Height + 2 * FrameReach};
-    double covered = 0;
-    for (const TGUI_Object* other : top->Children) {
-        if (other == nullptr || other == &owner || !other->Visible || other->Width <= 0 || other->Height <= 0)
-            continue;
-        const bool holdsOwner = other->X <= owner.X && other->Y <= owner.Y &&
-                                other->X + other->Width >= owner.X + owner.Width &&
-                                other->Y + other->Height >= owner.Y + owner.Height;
-        if (!holdsOwner)
-            covered +=
-                static_cast<double>(OverlapArea(frame, {other->X, other->Y, other->Width, other->Height})) /
-                (static_cast<double>(other->Width) * other->Height);
-    }
-    return covered;
-}
-
-// A pointer-entry hint stands beside the widget it names, so that it covers neither that widget nor its
-// neighbours: right of it, or left when the right has no room or holds a neighbour, its top level with
-// the widget's and kept on screen. When both sides hold neighbours (a row of buttons), it stands below
-// the widget, or above it, aligned with its left edge; when every place covers some neighbour, the one
-// that covers the least of them. An owner too wide for either side keeps the hint at the cursor, moved below
-// the owner, or above it, when the cursor's place would cover it.
-void PlaceBesideOwner(THint& hint) {
-    PlaceAtCursor(hint);
-    if (hint.Owner == nullptr)
-        return;
-    const TGUI_Object& owner = *hint.Owner;
-    if (owner.Width <= 0 || owner.Height <= 0)
-        return;
-    const int32_t w = hint.Width, h = hint.Height;
-    const auto onScreenY = [&](int32_t y) {
-        return std::clamp(y, HintGap, std::max(HintGap, GuiHeight - h - HintGap));
-    };
-    const auto onScreenX = [&](int32_t x) {
-        return std::clamp(x, HintGap, std::max(HintGap, GuiWidth - w - HintGap));
-    };
-    const bool rightFits = owner.X + owner.Width + HintGap + w + FrameReach <= GuiWidth;
-    const bool leftFits = owner.X - HintGap - w - FrameReach >= 0;
-    const TSpot right{owner.X + owner.Width + HintGap, onScreenY(owner.Y)};
-    const TSpot left{owner.X - HintGap - w, onScreenY(owner.Y)};
-    if (rightFits || leftFits) {
-        // Right, left, below, above: the first place on screen that covers no neighbour, else the one
-        // that covers the least of them.
-        const TSpot below{onScreenX(owner.X), owner.Y + owner.Height + HintGap};
-        const TSpot above{onScreenX(owner.X), owner.Y - HintGap - h};
-        const struct {
-            bool fits;
-            TSpot at;
-        } places[] = {{rightFits, right},
-                      {leftFits, left},
-                      {below.Y + h + FrameReach <= GuiHeight, below},
-                      {above.Y - FrameReach >= 0, above}};
-        double least = -1;
-        for (const auto& p : places) {
-            if (!p.fits)
-                continue;
-            const double covered = CoveredNeighbours(hint, p.at);
-            if (least < 0 || covered < least) {
-                least = covered;
-                hint.X = p.at.X;
-                hint.Y = p.at.Y;
-            }
-            if (covered == 0)
-                break;
-        }
-        return;
-    }
-    const bool coversOwner =
-        hint.X - FrameReach < owner.X + owner.Width && hint.X + w + FrameReach > owner.X &&
-        hint.Y - FrameReach < owner.Y + owner.Height && hint.Y + h + FrameReach > owner.Y;
-    if (!coversOwner)
-        return;
-    if (owner.Y + owner.Height + HintGap + h + FrameReach <= GuiHeight)
-        hint.Y = owner.Y + owner.Height + HintGap;
-    else if (owner.Y - HintGap - h - FrameReach >= 0)
-        hint.Y = owner.Y - HintGap - h;
-}
 
 void Draw(T3D_Render* render, int32_t scene, int32_t sprite, int32_t x, int32_t y) {
     if (sprite >= 0)
@@ -318,8 +209,6 @@ void UpdateTutorialHints(THint& hint) {
         return;
     if ((hint.ShowFlags & HintShowAfterDelay) != 0 && hint.Owner != nullptr)
         PlaceAtOwner(hint);
-    else if ((hint.ShowFlags & HintShowOnOwner) != 0)
-        PlaceBesideOwner(hint);
     else
         PlaceAtCursor(hint);
     DrawFrame(hint, MainRender, top->Scene);

@@ -1,5 +1,5 @@
 // Hint frames: tooltips built of line blocks (a picture, a caption, a text list), measured, framed by
-// the little frame's pictures and drawn beside their owner widget or the mouse cursor. HintSlots holds
+// the little frame's pictures and drawn at their owner widget or the mouse cursor. HintSlots holds
 // them: slot 0 is the one pointer-entry hint every screen shares, the slots above carry the map's
 // notices. This header also holds the per-frame cycle that shows, hides and draws a composed hint, and
 // the notices. Main thread only.

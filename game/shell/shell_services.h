@@ -5,8 +5,8 @@
 // gui/ and the rules libraries (game/core, game/campaign, game/battle); it never links a screen library.
 //
 // Every entry is inert while unset (nullptr): the call does nothing and a query answers "none". The game
-// program fills the table when it links the screens; tests fill it with recording fakes. Later parts
-// of the shell add their entries here, so that there is one table to fill.
+// program fills the table when it links the screens; tests fill it with recording fakes. Every
+// entry of the shell toward the screens lives here, so that there is one table to fill.
 #pragma once
 
 #include <cstdint>

@@ -315,10 +315,9 @@ TEST_F(MapHudFullGl, TheCompanionRowCoversNoCounterAndTheButtonsCaptionGoesWithI
 
 uint32_t NoticeClock = 1000;
 
-// Three notices of captured buildings in a row, as the map shows them: each stands inside the screen,
-// clear of the resource panel, the time panel and the buttons at the screen's foot, and clear of the
-// other notices.
-TEST_F(MapHudFullGl, NoticesStandClearOfTheHudAndOfEachOther) {
+// Three notices of captured buildings in a row, as the map shows them: each hangs at the castles label,
+// stacked upward 60 pixels apart where the screen's foot leaves no room below it.
+TEST_F(MapHudFullGl, NoticesHangAtTheCastlesLabel) {
     const TickSource savedTicks = SetTickSource([] { return NoticeClock; });
     ResetGameClock();
     interface_texts::Set("Texts", "BuildingCaptured", u"%% was taken by ##");
@@ -343,38 +342,24 @@ TEST_F(MapHudFullGl, NoticesStandClearOfTheHudAndOfEachOther) {
     MainRender->Texture_CopyTarget(gui->Target, shot);
     EXPECT_TRUE(
         SaveTextureTGA(*MainRender, shot, "map_notices.tga", win32::RECT{0, 0, FullWidth, FullHeight}));
-    struct TBox {
-        std::string Name;
-        int32_t X, Y, W, H;
-    };
-    const TMapInterfacePanels& p = MapInterfacePanels;
-    std::vector<TBox> hud = {{"resource panel", Value("s_Panel_resource.X"), Value("s_Panel_resource.Y"),
-                              Value("s_Panel_resource.Width"), Value("s_Panel_resource.Height")},
-                             {"time panel", Value("s_TimePanel.X"), Value("s_TimePanel.Y"),
-                              Value("s_TimePanel.Width"), Value("s_TimePanel.Height")}};
-    for (const TGUI_Object* b : {p.Army, p.Journal, p.Menu})
-        hud.push_back({"button", b->X, b->Y, std::max(b->Width, 100), std::max(b->Height, 30)});
-    std::vector<TBox> notices;
-    for (size_t n = 1; n <= 3; ++n) {
-        const THint& h = HintSlots[n];
-        ASSERT_EQ(h.State, HintShown) << n;
+    const TGUI_Object& castles = *MapInterfacePanels.Castles;
+    ASSERT_GT(castles.X, 0);
+    ASSERT_GT(castles.Y, 0);
+    for (int32_t n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const THint& h = HintSlots[static_cast<size_t>(n)];
+        ASSERT_EQ(h.State, HintShown);
         ASSERT_GT(h.Width, 0);
         ASSERT_GT(h.Height, 0);
-        notices.push_back({"notice " + std::to_string(n), h.X, h.Y, h.Width, h.Height});
-    }
-    auto apart = [](const TBox& a, const TBox& b) {
-        return a.X + a.W <= b.X || b.X + b.W <= a.X || a.Y + a.H <= b.Y || b.Y + b.H <= a.Y;
-    };
-    for (size_t i = 0; i < notices.size(); ++i) {
-        const TBox& a = notices[i];
-        EXPECT_GE(a.X, 0) << a.Name;
-        EXPECT_GE(a.Y, 0) << a.Name;
-        EXPECT_LE(a.X + a.W, FullWidth) << a.Name;
-        EXPECT_LE(a.Y + a.H, FullHeight) << a.Name;
-        for (const TBox& b : hud)
-            EXPECT_TRUE(apart(a, b)) << a.Name << " at " << a.X << "," << a.Y << " over the " << b.Name;
-        for (size_t j = i + 1; j < notices.size(); ++j)
-            EXPECT_TRUE(apart(a, notices[j])) << a.Name << " over " << notices[j].Name;
+        EXPECT_EQ(h.Owner, &castles);
+        if (castles.X + h.Width <= FullWidth) {
+            EXPECT_EQ(h.X, castles.X);
+        }
+        if (castles.Y + castles.Height + h.Height > FullHeight) {
+            EXPECT_EQ(h.Y, std::max(9, castles.Y - h.Height - 20 - (n - 1) * 60));
+        } else {
+            EXPECT_EQ(h.Y, castles.Y + castles.Height);
+        }
     }
     processor.TopWindow = nullptr;
     MapInterfaceVisible = false;

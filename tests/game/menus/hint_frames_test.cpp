@@ -288,16 +288,20 @@ TEST_F(HintCycle, TheTwelfthNoticeGrowsTheTableWithoutMovingHeldHints) {
     EXPECT_EQ(HintSlots[12].Parent, &HintSlots[11]);
 }
 
+// A pointer-entry hint stands at the cursor, whatever the extent of its owner: right of and below the
+// cursor's picture, flipped to its left or top side where the screen has no room.
 TEST_F(HintCycle, CursorHintFlipsToTheCursorsLeftAndTopNearTheCorner) {
-    // An owner without an extent of its own gives the hint no place beside it: the cursor places it.
     const RendererCursor cursor;
-    owner.Width = owner.Height = 0;
+    owner.X = 280;
+    owner.Y = 200;
+    owner.Width = 160;
+    owner.Height = 40;
     struct Case {
         int32_t px, py;
         bool flippedX, flippedY;
     };
     const Case cases[] = {
-        {100, 100, false, false}, {630, 100, true, false}, {100, 470, false, true}, {630, 470, true, true}};
+        {300, 210, false, false}, {630, 100, true, false}, {100, 470, false, true}, {630, 470, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.px << "," << c.py);
         ShowHintTextAt(u"Cursor hint", &owner);
@@ -313,38 +317,28 @@ TEST_F(HintCycle, CursorHintFlipsToTheCursorsLeftAndTopNearTheCorner) {
     }
 }
 
-// A pointer-entry hint stands beside the widget it names, clear of it and on screen; an owner too wide
-// for either side keeps it at the cursor, below or above the owner when the cursor's place covers it.
-TEST_F(HintCycle, PointerEntryHintStandsBesideItsOwnerClearOfIt) {
-    constexpr int32_t Gap = 13; // the frame's reach of 9 and a little air
+// The little frame reaches 9 pixels out of the text area: a hint at the cursor whose text area fits the
+// screen but whose frame would not is moved in until the whole frame is on screen.
+TEST_F(HintCycle, HintAtTheCursorKeepsItsWholeFrameOnScreen) {
     const RendererCursor cursor;
-    struct Case {
-        const char* what;
-        int32_t ox, oy, ow, oh; // the owner
-        int32_t px, py;         // the pointer
-        // Where the text area should stand; -1: at the cursor's own place.
-        int32_t x, y;
-    };
     ShowHintTextAt(u"Cursor hint", &owner);
     Frame(4000, true);
     Frame(4001, true);
     const int32_t w = Hint().Width, h = Hint().Height;
+    struct Case {
+        const char* what;
+        int32_t px, py;
+        int32_t x, y;
+    };
     const Case cases[] = {
-        {"right of a button in a column", 280, 200, 160, 40, 300, 210, 280 + 160 + Gap, 200},
-        {"left of a button at the right edge", 640 - 170, 200, 160, 40, 600, 210, 640 - 170 - Gap - w, 200},
-        {"its top kept on screen near the bottom", 280, 470, 160, 8, 300, 472, 280 + 160 + Gap,
-         480 - h - Gap},
-        {"below a bar as wide as the screen", 0, 100, 640, 30, 300, 110, 300 + RendererCursor::Width,
-         100 + 30 + Gap},
-        {"above a bar as wide as the screen at the bottom", 0, 420, 640, 40, 300, 430,
-         300 + RendererCursor::Width, 420 - Gap - h},
+        {"the right edge", 640 - RendererCursor::Width - w - 4, 100, 640 - w - 9,
+         100 + RendererCursor::Height},
+        {"the bottom edge", 100, 480 - RendererCursor::Height - h - 4, 100 + RendererCursor::Width,
+         480 - h - 9},
+        {"the top left corner", 2, 2, 2 + RendererCursor::Width, 2 + RendererCursor::Height},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        owner.X = c.ox;
-        owner.Y = c.oy;
-        owner.Width = c.ow;
-        owner.Height = c.oh;
         MouseState.GuiX = c.px;
         MouseState.GuiY = c.py;
         ShowHintTextAt(u"Cursor hint", &owner);
@@ -353,108 +347,11 @@ TEST_F(HintCycle, PointerEntryHintStandsBesideItsOwnerClearOfIt) {
         ASSERT_EQ(Hint().State, HintShown);
         EXPECT_EQ(Hint().X, c.x);
         EXPECT_EQ(Hint().Y, c.y);
-        // The frame round the text area covers no part of the owner and stays on screen.
-        const bool apart = Hint().X + w + 9 <= c.ox || Hint().X - 9 >= c.ox + c.ow ||
-                           Hint().Y + h + 9 <= c.oy || Hint().Y - 9 >= c.oy + c.oh;
-        EXPECT_TRUE(apart);
         EXPECT_GE(Hint().X - 9, 0);
         EXPECT_GE(Hint().Y - 9, 0);
         EXPECT_LE(Hint().X + w + 9, 640);
         EXPECT_LE(Hint().Y + h + 9, 480);
     }
-}
-
-// A hint stands clear of the widgets around its owner as well: beside a button in a column, above the
-// middle button of a row at the bottom of the screen, and above the last button of such a row when its
-// right has no room. A ground holding the owner is no neighbour. When every place covers something (a
-// panel reaches into the place above the row), the hint takes the place that hides the least share of
-// its neighbours.
-TEST_F(HintCycle, PointerEntryHintCoversNoNeighbourOfItsOwner) {
-    constexpr int32_t Gap = 13;
-    TGUI_Object ground{nullptr}, first{nullptr}, second{nullptr}, panel{nullptr};
-    ground.X = 0;
-    ground.Y = 0;
-    ground.Width = 640;
-    ground.Height = 480;
-    window.Children = {&owner, &anchor, &ground, &first, &second, &panel};
-    struct Box {
-        int32_t x, y, w, h;
-    };
-    struct Case {
-        const char* what;
-        Box owner, first, second;
-        int32_t x, y; // where the text area should stand
-        Box panel = {0, 0, 0, 0};
-    };
-    ShowHintTextAt(u"Journal (M)", &owner);
-    Frame(4000, true);
-    Frame(4001, true);
-    const int32_t w = Hint().Width, h = Hint().Height;
-    ASSERT_GT(w, 0);
-    const Case cases[] = {
-        {"a column: beside",
-         {280, 200, 160, 40},
-         {280, 150, 160, 40},
-         {280, 250, 160, 40},
-         280 + 160 + Gap,
-         200},
-        {"the middle of a row at the bottom: above",
-         {240, 430, 160, 40},
-         {75, 430, 160, 40},
-         {405, 430, 160, 40},
-         240,
-         430 - Gap - h},
-        {"the last of a row at the right edge: above",
-         {470, 430, 160, 40},
-         {305, 430, 160, 40},
-         {140, 430, 160, 40},
-         470 - std::max(0, 470 + w + Gap - 640),
-         430 - Gap - h},
-        {"the first of a row at the top: below",
-         {20, 20, 160, 40},
-         {185, 20, 160, 40},
-         {350, 20, 160, 40},
-         20,
-         20 + 40 + Gap},
-        {"a row under a panel that reaches 4 pixels into the place above it: above",
-         {240, 430, 160, 40},
-         {75, 430, 160, 40},
-         {405, 430, 160, 40},
-         240,
-         430 - Gap - h,
-         {0, 430 - Gap - h - 9 - 30 + 4, 640, 30}},
-        {"small boxes on both sides and a panel reaching 12 pixels into the place above: above, which "
-         "hides a smaller share though a larger area",
-         {100, 430, 28, 28},
-         {136, 430, 28, 28},
-         {64, 430, 28, 28},
-         100,
-         430 - Gap - h,
-         {0, 430 - Gap - h - 9 - 30 + 12, 640, 30}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (auto [widget, box] :
-             {std::pair{&owner, c.owner}, {&first, c.first}, {&second, c.second}, {&panel, c.panel}}) {
-            widget->X = box.x;
-            widget->Y = box.y;
-            widget->Width = box.w;
-            widget->Height = box.h;
-        }
-        MouseState.GuiX = c.owner.x + c.owner.w / 2;
-        MouseState.GuiY = c.owner.y + c.owner.h / 2;
-        ShowHintTextAt(u"Journal (M)", &owner);
-        Frame(5000, true);
-        Frame(5001, true);
-        ASSERT_EQ(Hint().State, HintShown);
-        EXPECT_EQ(Hint().X, c.x);
-        EXPECT_EQ(Hint().Y, c.y);
-        for (const Box& b : {c.owner, c.first, c.second})
-            EXPECT_TRUE(Hint().X + w + 9 <= b.x || Hint().X - 9 >= b.x + b.w || Hint().Y + h + 9 <= b.y ||
-                        Hint().Y - 9 >= b.y + b.h)
-                << "the frame covers the widget at " << b.x << "," << b.y;
-    }
-    window.Children = {&owner, &anchor};
 }
 
 // A caption right-aligned against a second picture, a separator stretched over the hint, and a centred
@@ -478,7 +375,7 @@ TEST_F(HintCycle, LinesAreDrawnAtTheirBlockOffsets) {
     Frame(4000, true);
     Frame(4001, true);
     ASSERT_EQ(h.State, HintShown);
-    const int32_t x = 100 + 50 + 13, y = 100; // right of the owner, clear of the frame's reach
+    const int32_t x = 100, y = 100; // at the pointer: no cursor picture here
     auto drawn = [](int32_t sprite, int32_t dx, int32_t dy) {
         const std::string d = "scene 3 sprite " + std::to_string(sprite) + " at (" + std::to_string(dx) +
                               ", " + std::to_string(dy) + ") alpha -1";

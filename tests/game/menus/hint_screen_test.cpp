@@ -49,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(HintScreen, HoveringAWidgetDrawsItsFramedHintBesideTheWidget) {
+TEST_F(HintScreen, HoveringAWidgetDrawsItsFramedHintAtTheCursor) {
     TGUI_Window* window = MakeWindow(WindowNames::Tent);
     window->Scene = 2;
     TGUI_Object* sword = AddWidget(window, 7, 100, 100, 80, 40);
@@ -66,12 +66,12 @@ TEST_F(HintScreen, HoveringAWidgetDrawsItsFramedHintBesideTheWidget) {
     RunFrame();
     ASSERT_EQ(hint.State, HintShown);
 
-    // "Hello" is 5 glyphs of 4 pixels and the margins: 32 wide, one row raised to 32 high. It stands right
-    // of the widget (100..180), clear of the frame's reach of 9 by 4 more, level with the widget's top;
-    // the corner is 26 wide.
+    // "Hello" is 5 glyphs of 4 pixels and the margins: 32 wide, one row raised to 32 high. It stands at
+    // the pointer (the renderer shows no cursor picture here, so the cursor's corner is the pointer
+    // itself); the corner is 26 wide.
     ASSERT_EQ(hint.Width, 32);
     ASSERT_EQ(hint.Height, 32);
-    const int32_t x = 193, y = 100, w = 32, h = 32, cw = hint_fixture::CornerWidth;
+    const int32_t x = 120, y = 120, w = 32, h = 32, cw = hint_fixture::CornerWidth;
     const std::vector<std::string> frame = {
         At(hint.Background, x, y),
         At(hint.Pieces[PieceLeft], x - 8, y + 6),

@@ -185,13 +185,20 @@ TEST_F(MenuScreen, TheSaveButtonKeepsTheTypedTitle) {
 }
 
 // The new-save slot proposes a name; what the player types replaces it instead of running on after it.
-TEST_F(MenuScreen, ATypedNameReplacesTheProposedOne) {
+// The name box proposes a name; the player erases it with Backspace and types his own.
+TEST_F(MenuScreen, ANameTypedOverTheErasedProposalTitlesTheSave) {
     OpenMenu();
     Click(Find(MapMenuWindow, "b_SaveGame"));
     ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
     Click(SlotButton(PrivateSaves.back()));
     const std::u16string proposed = SaveNameText();
     EXPECT_FALSE(proposed.empty());
+    Type("x");
+    RunFrame();
+    EXPECT_EQ(SaveNameText(), proposed + u"x") << "typing goes on from the proposed text";
+    for (size_t i = 0; i <= proposed.size(); ++i)
+        Key(SDL_SCANCODE_BACKSPACE);
+    EXPECT_EQ(SaveNameText(), u"");
     Type("Camp three");
     RunFrame();
     EXPECT_EQ(SaveNameText(), u"Camp three");

@@ -25,7 +25,7 @@ TEST_F(SaveFolderTest, TitlesBecomeSafeFileNamesNumberedWhileTheExactNameExists)
     for (const std::string& name : Names(PrivateSaves))
         EXPECT_TRUE(Exists(name)) << name;
     EXPECT_EQ(PrivateSaves[0].Title, u"Dawn: part 1/2"); // the shown title is not sanitised
-    EXPECT_EQ(PrivateSaves[2].Title, u"Dawn: part 1/2[2]");
+    EXPECT_EQ(PrivateSaves[2].Title, u"Dawn: part 1/2");
     EXPECT_EQ(SaveCount, 3);
 
     struct Case {
@@ -80,8 +80,8 @@ TEST_F(SaveFolderTest, AutosavesRotateOverTheProfilesOldestAndLeaveOtherProfiles
     JoinSaveWriter();
     EXPECT_EQ(AutoSaves.size(), 13u);
     EXPECT_EQ(AutoSaves[1].FileName, "Ann 001 (autosave).sav");
-    // Its title is the name it had, without the file's extension, in the list and in the file.
-    EXPECT_EQ(AutoSaves[1].Title, u"Ann 001 (autosave)");
+    // Its title is the file name it had, extension included.
+    EXPECT_EQ(AutoSaves[1].Title, u"Ann 001 (autosave).sav");
     EXPECT_GT(AutoSaves[1].Time, AutoSaves[12].Time);
     EXPECT_TRUE(Exists("Ann 001 (autosave).sav"));
     EXPECT_FALSE(Exists("Ann 013 (autosave).sav"));
@@ -94,7 +94,7 @@ TEST_F(SaveFolderTest, AutosavesRotateOverTheProfilesOldestAndLeaveOtherProfiles
     EXPECT_EQ(AutoSaves.size(), 13u);
     ReadSaveFolder();
     for (const TSavedGameEntry& e : AutoSaves)
-        EXPECT_EQ(e.Title.find(u".sav"), std::u16string::npos) << e.FileName;
+        EXPECT_EQ(e.Title, SaveFileNameWide(e.FileName)) << e.FileName;
 }
 
 // A profile name with characters a file name cannot hold: the autosaves are counted by the name their
@@ -114,8 +114,8 @@ TEST_F(SaveFolderTest, AutosavesOfAProfileWithAColonAndASlashRotate) {
     AutoSaveOption = 0;
 }
 
-// A title in letters the code page lacks (Cyrillic on the Western page) keeps them in the file's name and
-// in the title stored in the save, and the folder lists it again.
+// A title in letters the code page lacks (Cyrillic on the Western page) keeps them in the file's name, and
+// so in the title stored in the save, and the folder lists it again.
 TEST_F(SaveFolderTest, ACyrillicTitleKeepsItsLettersInTheFileAndTheStoredTitle) {
     const int page = win32::ActiveCodePage();
     win32::SetCodePage(1252);
@@ -123,14 +123,15 @@ TEST_F(SaveFolderTest, ACyrillicTitleKeepsItsLettersInTheFileAndTheStoredTitle) 
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "saves" / std::filesystem::path(u8"Привет.sav")));
     ReadSaveFolder();
     ASSERT_EQ(PrivateSaves.size(), 1u);
-    EXPECT_EQ(PrivateSaves[0].Title, u"Привет");
+    EXPECT_EQ(PrivateSaves[0].Title, u"Привет.sav");
     EXPECT_GE(PrivateSaves[0].UnitCount, 0) << "the save reads back";
     win32::SetCodePage(page);
 }
 
-// Saves of one minute under the default title are told apart, and every save reads the same title after
-// a restart (the folder read again) as before, an overwritten one included.
-TEST_F(SaveFolderTest, EachSaveKeepsOneTitleAcrossARestart) {
+// A new save shows the title it was given and stores its file name, extension included, so that saves
+// of one minute under the default title are told apart once the folder is read again. An overwritten
+// save stores no title and shows its file name without the extension.
+TEST_F(SaveFolderTest, NewSavesStoreTheirFileNamesAndAnOverwriteStoresNoTitle) {
     ProfileName = "Player";
     const std::u16string minute = MakeDefaultSaveName();
     for (int i = 0; i < 3; ++i)
@@ -143,16 +144,16 @@ TEST_F(SaveFolderTest, EachSaveKeepsOneTitleAcrossARestart) {
         std::sort(list.begin(), list.end());
         return list;
     };
-    const std::vector<std::u16string> expected = {u"Camp: day 2", minute, minute + u"[1]", minute + u"[2]"};
-    EXPECT_EQ(titles(), expected);
+    EXPECT_EQ(titles(), (std::vector<std::u16string>{u"Camp: day 2", minute, minute, minute}));
     SaveListMode = TSaveListMode::Save;
     SaveSelection = 3;
     ASSERT_EQ(PrivateSaves[3].Title, u"Camp: day 2");
     SaveWindowConfirm(); // overwrites it
     JoinSaveWriter();
-    EXPECT_EQ(titles(), expected);
+    EXPECT_EQ(PrivateSaves[3].Title, u"Camp- day 2");
     ReadSaveFolder();
-    EXPECT_EQ(titles(), expected);
+    EXPECT_EQ(titles(), (std::vector<std::u16string>{u"Camp- day 2", minute + u".sav", minute + u"[1].sav",
+                                                     minute + u"[2].sav"}));
 }
 
 TEST_F(SaveFolderTest, ARefusedWriteListsCountsAndChangesNothing) {
@@ -190,7 +191,7 @@ TEST_F(SaveFolderTest, ASaveThatCouldNotBeWrittenLeavesTheLists) {
     PrivateSaves[0].Gold = 123456;
     SaveWriteFailed(SaveFolderPath + "Kept.sav");
     ASSERT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Kept.sav"}));
-    EXPECT_EQ(PrivateSaves[0].Title, u"Kept");
+    EXPECT_EQ(PrivateSaves[0].Title, u"Kept.sav");
     EXPECT_NE(PrivateSaves[0].Gold, 123456);
 
     // The lists read from the folder again show the same.
@@ -210,7 +211,7 @@ TEST_F(SaveFolderTest, HeadersOfEditedSavesAreReadWithinTheirRecords) {
     };
     const auto head = [](TSections& s) -> TGameHead& { return FindSection(s, "GameHead")->At<TGameHead>(0); };
     const Case cases[] = {
-        {"plain", [](TSections&) {}, u"plain", u"Fixture", 300}, // the title it was saved with
+        {"plain", [](TSections&) {}, u"plain.sav", u"Fixture", 300}, // its file name, stored as its title
         {"long",
          [&](TSections& s) {
              std::fill(std::begin(head(s).Caption), std::end(head(s).Caption), u'L');
@@ -231,7 +232,7 @@ TEST_F(SaveFolderTest, HeadersOfEditedSavesAreReadWithinTheirRecords) {
              s.push_back(
                  {"GameScenario", 12, 1, {'O', 'l', 'd', ' ', 'T', 'i', 't', 'l', 'e', '\r', '\n', 0}});
          },
-         u"narrow", u"Old Title", 300},
+         u"narrow.sav", u"Old Title", 300},
     };
     for (const Case& c : cases) {
         const std::string name = std::string(c.Name) + ".sav";

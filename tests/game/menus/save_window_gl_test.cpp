@@ -87,7 +87,7 @@ TEST_F(SaveWindowGl, ThreeSavesFillTheTopThreeSlotsOfTheList) {
     EXPECT_EQ(slots[2], slots[0]);
     EXPECT_NE(slots[3], slots[0]) << std::hex << slots[3];
     // The newest save is on top, and each slot button sits where the list puts it.
-    EXPECT_EQ(PrivateSaves[2].Title, u"Dusk"); // the title it was saved with, read back from the save
+    EXPECT_EQ(PrivateSaves[2].Title, u"Dusk.sav"); // its file name, the title stored in the save
     EXPECT_EQ(SlotButton(PrivateSaves[2])->Y, r.Y + 16);
     EXPECT_EQ(SlotButton(PrivateSaves[0])->Y, r.Y + 16 + 2 * 94);
 

@@ -9,6 +9,7 @@
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/army_rules.h"
 #include "game/core/campaign_services.h"
 #include "game/core/game_texts.h"
 #include "game/core/unit_types.h"
@@ -166,8 +167,8 @@ TEST_F(BuildingGl, TheTradeTabDrawsBothListsOverTheTownPicture) {
 // ended, each text's letters stand far from the ground behind them. The letters are the pixels that
 // change when the text is taken away; the largest change of lightness among them is the contrast. The
 // frame is saved as "building_title.tga".
-// A healer's row with nobody to heal holds the most lines an action row takes: its two texts, the blank
-// line and the red warning; all of them stay on the row's parchment.
+// A healer's row for a wounded army without the gold to pay holds the most lines an action row takes:
+// its two texts, the blank line and the red warning; all of them stay on the row's parchment.
 TEST_F(BuildingGl, TheTreatmentRowsWarningStaysOnItsRow) {
     SetLanguageKeys("eng");
     ASSERT_TRUE(interface_texts::UseSampleTexts());
@@ -177,6 +178,17 @@ TEST_F(BuildingGl, TheTreatmentRowsWarningStaysOnItsRow) {
     BuildingState(1).HealingOpen = 1;
     MapBuildingTexts[1].Title = u"Harwick";
     MapArmy(PlayerArmyIndex).Building = 1;
+    MapArmy(PlayerArmyIndex).Gold = 0;
+    MapArmy(PlayerArmyIndex).UnitCount = std::max<uint8_t>(MapArmy(PlayerArmyIndex).UnitCount, 2);
+    TPersonage& wounded = ArmyUnit(PlayerArmyIndex, 2);
+    wounded = world.NewUnit(world.AddType());
+    wounded.Stat[0] = 10;
+    wounded.CurHits = 1;
+    wounded.WoundLimit = 3;
+    UnitHealOptions.PeasantHealing = UnitHealOptions.RecruitHealing = 100;
+    UnitHealOptions.MinHealingCost = 5;
+    UnitHealOptions.HealingCostPercent = 100;
+    ASSERT_GT(GetHealingCost(PlayerArmyIndex, 2, 0), 0);
     CreateBuildingWindow();
     ASSERT_NE(BuildingWindow, nullptr);
     BuildingWin.CurrentBuilding = 1;
@@ -199,6 +211,7 @@ TEST_F(BuildingGl, TheTreatmentRowsWarningStaysOnItsRow) {
                   BuildingWindow->GetValue("s_acSubstrate7.Height"),
               BuildingWindow->GetValue("b_Exit.Y"));
     TextsIni.Clear();
+    UnitHealOptions = TUnitHealOptions{};
 }
 
 TEST_F(BuildingGl, TheNameAndSubtitleReadOnTheirGround) {

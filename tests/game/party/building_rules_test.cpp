@@ -127,13 +127,14 @@ TEST(BuildingActions, RowsCostsAndStates) {
     EXPECT_EQ(rows[3].Cost, "17");
     EXPECT_EQ(rows[4].State, RowHidden);
 
-    // A healer but nobody wounded: nothing to pay (a bare "0"), disabled with the reason, no entry.
+    // A healer but nobody wounded: treatment of all for "-0", disabled, no entry.
     in = TActionInput{};
     in.Services = ServiceTreatNobody | ServiceServageLater;
     rows = PlanBuildingActions(in);
     EXPECT_EQ(rows[0].State, RowDisabled);
-    EXPECT_EQ(rows[0].Cost, "0");
-    EXPECT_EQ(rows[0].Keys[2], "BA_NoTreatment");
+    EXPECT_EQ(rows[0].Cost, "-0");
+    EXPECT_EQ(rows[0].Keys[1], "BA_Treatment_All");
+    EXPECT_EQ(rows[0].Keys[2], "");
     EXPECT_FALSE(rows[0].HasEntry);
     EXPECT_EQ(rows[2].State, RowDisabled);
     EXPECT_EQ(rows[2].Keys[1], "BA_Impossible_Collect_Servage");

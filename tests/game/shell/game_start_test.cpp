@@ -103,6 +103,35 @@ TEST(GameStartLanguage, ALanguageWhoseFontsAreMissingStartsInEnglishAndSaysWhere
     EXPECT_EQ(ShownLanguage("jap", interface, message), "eng");
 }
 
+// A stored language the interface folder cannot show: this run is in English and says so, and the
+// player's stored choice stays in the options as it was, in memory and in the file.
+TEST(GameStartLanguage, AFallbackToEnglishLeavesTheStoredLanguage) {
+    TempDir dir;
+    for (const char* file : {"Candara_11px_white.ini", "Candara_13px_white.ini", "Candara_15px_white.ini",
+                             "Candara_17px_white.ini", "Candara_19px_white.ini", "Candara_21px_white.ini",
+                             "Candara_23px_white.ini", "Candara_23px_stroke.ini", "Candara_25px_white.ini",
+                             "Candara_30px_white.ini", "Arial_9px_numbers.ini"})
+        dir.Write(std::string("Interface/Common/Fonts/") + file, "x");
+    const std::string stored = "[Main]\r\nGlobal_Language=Chs\r\n";
+    dir.Write("Options_Game.ini", stored);
+    InvalidatePathCache();
+    const std::string interfacePath = InterfacePath;
+    InterfacePath = dir.Folder() + "Interface\\";
+    ASSERT_TRUE(OptionsIni.Load(dir.Folder() + "Options_Game.ini"));
+    ASSERT_TRUE(OptionsIni.SelectSection("Main"));
+    static std::vector<std::string> told;
+    told.clear();
+    ShellServices.ReportProblem = [](const std::string& text) { told.push_back(text); };
+    ApplyLanguage();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(CurrentLanguage, LangEng);
+    EXPECT_EQ(OptionsIni.ReadString("Global_Language"), "Chs");
+    EXPECT_EQ(dir.Read("Options_Game.ini"), stored);
+    InterfacePath = interfacePath;
+    ResetShellServices();
+    ResetSupportFolders();
+}
+
 TEST(GameStartGuiSpace, AtLeastTheMinimumWithTheWindowsRatio) {
     struct Case {
         int32_t W, H, GuiW, GuiH;
