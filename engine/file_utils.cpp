@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -479,11 +480,9 @@ bool ReadWholeFile(std::string_view path, std::string& bytes) {
 
 namespace {
 
-// The temporary files this program is writing now, which a clean-up of stale ones leaves alone.
-std::mutex liveTemporariesLock;
-std::vector<std::string> liveTemporaries;
-
-constexpr std::string_view TemporaryMark = ".tmp-";
+// The temporaries of WriteFileAtomic are named "<target>.vt-tmp-" and the six characters mkstemp
+// chooses; the mark is this program's own, so that no file a user named is taken for one.
+constexpr std::string_view TemporaryMark = ".vt-tmp-";
 constexpr size_t TemporaryTail = 6;
 
 bool IsTemporaryName(std::string_view name) {
@@ -497,24 +496,46 @@ bool IsTemporaryName(std::string_view name) {
     });
 }
 
-// Takes a temporary file off the live list when its write ends.
-class LiveTemporary {
-public:
-    explicit LiveTemporary(std::string path) : path_(std::move(path)) {}
-    ~LiveTemporary() {
-        std::lock_guard<std::mutex> lock(liveTemporariesLock);
-        const auto it = std::find(liveTemporaries.begin(), liveTemporaries.end(), path_);
-        if (it != liveTemporaries.end())
-            liveTemporaries.erase(it);
-    }
-    LiveTemporary(const LiveTemporary&) = delete;
-    LiveTemporary& operator=(const LiveTemporary&) = delete;
+// Whether the path still names the open file (a clean-up or a rename may have taken the name).
+bool PathNamesFile(int fd, const std::string& path) {
+    struct stat opened, named;
+    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
 
-private:
-    std::string path_;
-};
+bool LockFile(int fd, int how) {
+    for (;;) {
+        if (flock(fd, how) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// Makes the temporary beside the target and holds its lock until the write ends, which tells every
+// clean-up (of this process or another) that the file is being written. A clean-up may take the file
+// in the moment before the lock is held; the name then no longer leads to it and another is made.
+int MakeLockedTemporary(const std::string& real, std::string& temp) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        temp = real;
+        temp += TemporaryMark;
+        temp += "XXXXXX";
+        const int fd = mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        // A file system without locks still writes; its clean-up, which cannot lock either, removes nothing.
+        LockFile(fd, LOCK_EX);
+        if (PathNamesFile(fd, temp))
+            return fd;
+        close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
 
 } // namespace
+
+void (*AtomicWriteBeforeRename)(std::string_view temporary) = nullptr;
 
 int32_t RemoveStaleTemporaries(std::string_view folder) {
     std::string dir = folder.empty() ? std::string(".") : ResolvePath(folder);
@@ -524,23 +545,23 @@ int32_t RemoveStaleTemporaries(std::string_view folder) {
     if (d == nullptr)
         return 0;
     int32_t removed = 0;
-    std::lock_guard<std::mutex> lock(liveTemporariesLock);
+    const uid_t self = geteuid();
     while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
         if (!IsTemporaryName(name))
             continue;
-        // Live files are told by name: the six characters mkstemp chose make it one of a kind.
-        const bool live =
-            std::any_of(liveTemporaries.begin(), liveTemporaries.end(), [&](const std::string& t) {
-                return t.size() >= name.size() && t.compare(t.size() - name.size(), name.size(), name) == 0 &&
-                       (t.size() == name.size() || t[t.size() - name.size() - 1] == '/');
-            });
         const std::string path = Join(dir, name);
-        struct stat st;
-        if (live || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
             continue;
-        if (unlink(path.c_str()) == 0)
+        // Only a plain file of this user with no other link, that no writer holds locked, and that
+        // still bears the name: what a write left when its program ended before the rename.
+        struct stat st;
+        const bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                           st.st_uid == self && LockFile(fd, LOCK_EX | LOCK_NB) && PathNamesFile(fd, path);
+        if (stale && unlink(path.c_str()) == 0)
             ++removed;
+        close(fd);
     }
     closedir(d);
     InvalidatePathCache();
@@ -562,18 +583,10 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
         }
         mode = old.st_mode & 07777;
     }
-    std::string temp = real + ".tmp-XXXXXX";
-    int fd = -1;
-    {
-        // Made and listed as live at once, so that a clean-up of stale files never takes it.
-        std::lock_guard<std::mutex> lock(liveTemporariesLock);
-        fd = mkstemp(temp.data());
-        if (fd >= 0)
-            liveTemporaries.push_back(temp);
-    }
+    std::string temp;
+    const int fd = MakeLockedTemporary(real, temp);
     if (fd < 0)
         return false;
-    const LiveTemporary live(temp);
     size_t done = 0;
     bool ok = true;
     while (done < bytes.size()) {
@@ -587,10 +600,13 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
         done += static_cast<size_t>(n);
     }
     ok = ok && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+    if (ok && AtomicWriteBeforeRename != nullptr)
+        AtomicWriteBeforeRename(temp);
+    // Renamed while still locked, so that no clean-up takes the name in between.
     ok = ok && rename(temp.c_str(), real.c_str()) == 0;
     if (!ok)
         unlink(temp.c_str());
+    ok = close(fd) == 0 && ok;
     InvalidatePathCache();
     return ok;
 }

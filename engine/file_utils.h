@@ -57,13 +57,18 @@ void CloseFileHandle(TFileHandle handle);
 // Whole-file helpers for the readers and writers above this layer.
 // Reads the whole file; false when it cannot be opened. Opens read-only.
 bool ReadWholeFile(std::string_view path, std::string& bytes);
-// Writes a temporary file in the same folder and renames it over the target; false on any failure
-// (the target is then untouched). The new file keeps the old one's permission bits; a target with no
-// write bit is refused, whoever runs the program.
+// Writes a temporary file in the same folder ("<name>.vt-tmp-" and six characters, locked while it is
+// written) and renames it over the target; false on any failure (the target is then untouched). The new
+// file keeps the old one's permission bits; a target with no write bit is refused, whoever runs the
+// program.
 bool WriteFileAtomic(std::string_view path, std::string_view bytes);
-// Removes the temporary files that an interrupted WriteFileAtomic left in the folder ("<name>.tmp-"
-// and six characters), except those this program is writing now; returns how many were removed.
+// Removes the temporary files that an interrupted WriteFileAtomic left in the folder: plain files of that
+// name with one link, owned by this user, that no writer (of this program or another) holds locked.
+// Returns how many were removed.
 int32_t RemoveStaleTemporaries(std::string_view folder);
+// Called by WriteFileAtomic with the temporary's path when it is written and synced, just before the
+// rename (tests hold a write open there). Null: nothing.
+extern void (*AtomicWriteBeforeRename)(std::string_view temporary);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool ForceDirectories(std::string_view path);
 bool DeleteFileAt(std::string_view path);

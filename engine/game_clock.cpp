@@ -86,11 +86,6 @@ void ResetGameClock() {
     seed = 0;
 }
 
-void ResetTickSource() {
-    std::lock_guard lock(ClockLock);
-    tickSource = win32::timeGetTime;
-}
-
 TTimeStamp EncodeTimeStamp(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                            int32_t second, int32_t millisecond) {
     if (year < 2000)
@@ -133,6 +128,12 @@ uint32_t CycleCounterSeed() {
 } // namespace
 
 uint32_t (*RandomSeedSource)() = CycleCounterSeed;
+
+void ResetTickSource() {
+    std::lock_guard lock(ClockLock);
+    tickSource = win32::timeGetTime;
+    RandomSeedSource = CycleCounterSeed;
+}
 
 void RandomizeSeed() {
     const uint32_t next = RandomSeedSource != nullptr ? RandomSeedSource() : CycleCounterSeed();

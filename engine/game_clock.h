@@ -17,7 +17,7 @@ void ResumeGameTime();
 bool GameTimePaused();
 // The start-up state: start offset 0, not paused, random seed 0.
 void ResetGameClock();
-// The system's tick count as the tick source again.
+// The system's sources again: the tick count as the tick source, the cycle counter as RandomSeedSource.
 void ResetTickSource();
 
 // Milliseconds since 2000-01-01 on a calendar of 31-day months and 372-day years.

@@ -168,4 +168,8 @@ void ResetSystemModule() {
     }
     TimerPeriod = 0;
     halting = false;
+    ProgramFolder.clear();
+    ProgramName.clear();
+    ProgramFileName.clear();
+    UserName.clear();
 }

@@ -5,6 +5,7 @@
 #include "gui/gui_drawing.h"
 #include "gui/gui_object.h"
 #include "gui/gui_processor.h"
+#include "gui/window_retire.h"
 
 #include <algorithm>
 
@@ -128,6 +129,15 @@ void TGUI_Window::Open(TGUI_Window* window) {
         open->HoverIndex = -1;
         open->ResetHoverTimes();
     }
+}
+
+void RetireWindow(TGUI_Window* window) {
+    if (GUIProcessor != nullptr)
+        for (TGUI_Request& request : GUIProcessor->RequestList)
+            if (request.Window == window)
+                request.Window = nullptr;
+    if (window->IsOpen)
+        TGUI_Window::Close(window);
 }
 
 void TGUI_Window::Close(TGUI_Window* window) {

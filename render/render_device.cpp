@@ -1,5 +1,6 @@
 #include "render/render_device.h"
 
+#include "engine/run_log.h"
 #include "engine/system.h"
 #include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -105,6 +107,14 @@ T3D_Render* T3D_Render::Create() {
         ForgetRenderer(render);
         delete render;
         FatalError("D3D.Direct3DCreate9: D3DERR_NOTAVAILABLE -> DIRECT3D ERROR!");
+    }
+    // An adapter this machine does not have (an options file brought from a machine with more) gives way
+    // to the first one, for the probe and the device alike; the setting is left as written.
+    const UINT adapters = render->Direct3D->GetAdapterCount();
+    if (Adapter < 0 || static_cast<UINT>(Adapter) >= adapters) {
+        EngineLog("RENDER", "Adapter " + std::to_string(Adapter) + " is not present (" +
+                                std::to_string(adapters) + " adapters): the first adapter is used");
+        Adapter = 0;
     }
     const auto adapter = static_cast<UINT>(Adapter);
     render->Direct3D->GetAdapterDisplayMode(adapter, &render->DisplayMode);

@@ -77,8 +77,13 @@ int32_t CreateGuiQuad(std::string_view sceneName, int32_t order, int32_t& rememb
         mesh = render.Mesh_Find(GuiQuadName);
     if (!scene || !mesh)
         return -1;
-    const int32_t slot = scene->AddMesh(mesh->Index, GuiQuadName);
+    // The scene keeps one quad: the one made before is set up again (a load of the same map, a battle
+    // after the camp) instead of another full-window quad blended over it.
+    const T3D_SceneMesh* kept = remembered >= 0 ? scene->GetMesh(remembered) : nullptr;
+    const bool reuse = kept != nullptr && kept->Name == GuiQuadName && kept->Mesh == mesh->Index;
+    const int32_t slot = reuse ? remembered : scene->AddMesh(mesh->Index, GuiQuadName);
     T3D_SceneMesh& quad = *scene->GetMesh(slot);
+    quad.Textures.clear();
     if (const T3D_RenderPass* gui = scene->FindPass("GUI"); gui && gui->Target >= 0)
         quad.Textures.push_back(T3D_SceneMeshTexture{gui->Target, 0, 1, 1});
     quad.SetShader(ShadersPath + std::string(SpriteVertexShader), "MAIN", SHADER_VERTEX);

@@ -50,7 +50,8 @@ int32_t LoadMeshFile(int32_t vertexFormat, std::string_view file, std::string_vi
 // (resp. "ARENA") when GuiScaled: textured by the target of the scene's "GUI" pass, drawn in the pass
 // "MAIN" with the sprite shaders in draw order `order`, blended over the scene without depth test or
 // write. Returns the scene-mesh slot (also kept in MapGuiQuad / ArenaGuiQuad); -1 when nothing was added
-// (not scaled, or the scene or the quad mesh is missing).
+// (not scaled, or the scene or the quad mesh is missing). A scene holds one quad: when the slot kept holds
+// the quad still, that quad is set up again and no other is added.
 // The quad lies at the near plane (the mesh GuiQuadNearMeshName, else "GUI_Quad_Mesh"): the map's MAIN
 // pass tests depth for every mesh it draws, and a quad at the far plane would be hidden by the land.
 int32_t CreateMapGuiQuad(int32_t order);

@@ -335,6 +335,8 @@ void FreeBattleScene() {
         list.clear();
     if (T3D_Scene* scene = ArenaScene())
         scene->DeleteMeshes(0);
+    // The interface quad went with the scene: its slot is made again by the next scene's loading.
+    ArenaGuiQuad = -1;
     if (MainRender)
         MainRender->Texture_DeleteGroup(BattleTextureGroup, true);
 }

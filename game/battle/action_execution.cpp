@@ -177,12 +177,13 @@ void LongSword(TActionRun& run, int32_t h, int32_t i) {
             countered = true;
         }
     const TUnitChange& own = countered ? StepChange(s, 0) : StepChange(s, -1);
+    // The actor's steps of its attack name its main target, whom the screen shows it attack.
     if (putOut) {
-        AppendActionStep(s, roleActor, run.List, 5, 27, a.Army, a.Unit, own);
+        AppendActionStep(s, roleActor, run.List, 5, 27, a.Army, a.Unit, ts, a.TargetUnit, own);
         return;
     }
-    AppendActionStep(s, roleActor, run.List, 5, 22, a.Army, a.Unit, own);
-    AppendActionStep(s, roleNewActor, run.List, 0, 5, a.Army, a.Unit);
+    AppendActionStep(s, roleActor, run.List, 5, 22, a.Army, a.Unit, ts, a.TargetUnit, own);
+    AppendActionStep(s, roleNewActor, run.List, 0, 5, a.Army, a.Unit, ts, a.TargetUnit);
     for (int32_t k = 0; k < 3; ++k) {
         if (order[k] <= 0)
             continue;
@@ -337,7 +338,9 @@ void Attack(TActionRun& run) {
         LongSword(run, h, i);
     } else if (counterFirst) {
         uint8_t code = Counter(run, a.TargetArmy, a.TargetUnit);
-        AppendActionStep(s, roleActor, run.List, a.Code, code, a.Army, a.Unit, StepChange(s, 0));
+        // The outcome of the counter on the actor, played as the actor's attack on the target.
+        AppendActionStep(s, roleActor, run.List, a.Code, code, a.Army, a.Unit, a.TargetArmy, a.TargetUnit,
+                         StepChange(s, 0));
         if (u.CurHits > 0) {
             run.M = 4;
             uint8_t r = Blow(run, 4, a.TargetArmy, a.TargetUnit);

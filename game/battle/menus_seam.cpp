@@ -3,7 +3,7 @@
 TBattleMenuOptions BattleMenuOptions;
 
 uint8_t CascadeBattleSetting() {
-    return BattleMenuOptions.CascadeBattle != nullptr ? BattleMenuOptions.CascadeBattle() : 0;
+    return BattleMenuOptions.CascadeBattle();
 }
 
 void ResetBattleMenuOptions() {

@@ -32,6 +32,7 @@
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
+#include "gui/window_retire.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -312,12 +313,7 @@ void FreeBattleLoadingWindow() {
     WaitForBattleLoader();
     if (BattleLoading_Window == nullptr)
         return;
-    if (GUIProcessor != nullptr)
-        for (TGUI_Request& request : GUIProcessor->RequestList)
-            if (request.Window == BattleLoading_Window)
-                request.Window = nullptr;
-    if (BattleLoading_Window->IsOpen)
-        TGUI_Window::Close(BattleLoading_Window);
+    RetireWindow(BattleLoading_Window);
     delete BattleLoading_Window;
     BattleLoading_Window = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "game/battleview/battle_view.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/game_texts.h"
+#include "game/menus/hero_selection.h"
 #include "game/shell/game_start.h"
 #include "game/shell/screen_utils.h"
 #include "gui/gui.h"
@@ -53,6 +54,14 @@ uint32_t SideColor(int32_t side) {
     return side == ScreenOwnSide ? LogOwnColor : side == ScreenEnemySide ? LogEnemyColor : LogTextColor;
 }
 
+// The name a line gives a unit: the hero, a unit of the hero classes on the player's side, by the name the
+// player gave her, as every other screen names her; any other unit by its display name.
+std::u16string LogName(int32_t side, const TPersonage& unit) {
+    if (side == ScreenOwnSide && unit.Index >= 1 && unit.Index <= 6 && !HeroName.empty())
+        return HeroName;
+    return GetPersItemsText(unit);
+}
+
 std::u16string HintText(std::string_view key) {
     std::u16string text;
     if (TextsIni.SelectSection("Hints"))
@@ -78,12 +87,9 @@ std::u16string ChangeText(const TUnitChange& change) {
     for (const ByteSet<26>* set : {&change.BonusesGained, &change.BonusesLost}) {
         TBonusList bonuses;
         BonusSetToList(*set, bonuses);
-        for (uint8_t bonus : bonuses) {
-            TBonusTTX ttx;
-            GetBonusTTX(bonus, ttx);
-            if (ttx.SimpleIcon > 0)
-                text += ttx.Name + u" / ";
-        }
+        for (uint8_t bonus : bonuses)
+            if (BonusPicture(bonus) > 0)
+                text += BonusName(bonus) + u" / ";
     }
     if (change.HealthDelta < 0)
         text += HintText("Health_Dec") + u" " + Signed(change.HealthDelta) + u" / ";
@@ -218,12 +224,20 @@ void DrawBattleLogText(TBattleLog& log) {
     if (log.Text == nullptr || MainRender == nullptr)
         return;
     const int32_t scene = Battle_Window != nullptr ? Battle_Window->Scene : MainRender->CurrentScene.load();
+    // The paper lies below the title's line (the title at 5, the paper at 20 below the panel's top): the
+    // title is drawn over it, last, so that the paper never covers the title's lower half.
     for (TGUI_Object* object :
-         {log.TopScroll, static_cast<TGUI_Object*>(log.Title), log.Paper, log.BottomScroll})
+         {log.TopScroll, log.Paper, log.BottomScroll, static_cast<TGUI_Object*>(log.Title)})
         if (object != nullptr && object->Visible)
             object->Draw(scene);
     if (log.Paper != nullptr && log.Paper->Visible)
         log.Text->Render(scene);
+}
+
+int32_t BonusPicture(uint8_t kind) {
+    TBonusTTX ttx;
+    GetBonusTTX(kind, ttx);
+    return ttx.SimpleIcon > 0 ? ttx.SimpleIcon : ttx.WindowIcon > 0 ? ttx.WindowIcon : 0;
 }
 
 void AddPendingLogStep(const TActionStep& step, int32_t due) {
@@ -245,11 +259,11 @@ std::vector<std::vector<TLogPiece>> ComposeLogLines(const TActionStep& step) {
     if (!ValidUnit(step.Side, step.Slot))
         return lines;
     const TPersonage& actorUnit = BattleState.Unit(step.Side, step.Slot);
-    const TLogPiece actor{GetPersItemsText(actorUnit), SideColor(step.Side)};
+    const TLogPiece actor{LogName(step.Side, actorUnit), SideColor(step.Side)};
     const bool hasTarget =
         step.OtherSide > 0 && step.OtherSlot > 0 && ValidUnit(step.OtherSide, step.OtherSlot);
     const TLogPiece target =
-        hasTarget ? TLogPiece{GetPersItemsText(BattleState.Unit(step.OtherSide, step.OtherSlot)),
+        hasTarget ? TLogPiece{LogName(step.OtherSide, BattleState.Unit(step.OtherSide, step.OtherSlot)),
                               SideColor(step.OtherSide)}
                   : TLogPiece{};
     std::u16string what;
@@ -297,18 +311,25 @@ WrapLogLine(const std::vector<TLogPiece>& line, int32_t width,
         }
     }
     std::vector<std::vector<TLogPiece>> rows(1);
-    int32_t used = 0;
     auto append = [&](const TLogPiece& word) {
         std::vector<TLogPiece>& row = rows.back();
         if (!row.empty() && row.back().Color == word.Color)
             row.back().Text += word.Text;
         else
             row.push_back(word);
-        used += measure(word.Text);
     };
-    auto newRow = [&] {
-        rows.emplace_back();
-        used = 0;
+    // The width of the current row with the word added, as the pane draws it: piece by piece, each piece
+    // one print of its whole text (a font's spacing between letters makes a piece wider than the sum of
+    // its words measured apart).
+    auto widthWith = [&](const std::u16string& bare, uint32_t color) {
+        const std::vector<TLogPiece>& row = rows.back();
+        int32_t drawn = 0;
+        for (size_t k = 0; k < row.size(); ++k) {
+            if (k + 1 == row.size() && row[k].Color == color)
+                return drawn + measure(row[k].Text + bare);
+            drawn += measure(row[k].Text);
+        }
+        return drawn + measure(bare);
     };
     for (TLogPiece word : words) {
         if (width <= 0) {
@@ -318,19 +339,19 @@ WrapLogLine(const std::vector<TLogPiece>& line, int32_t width,
         std::u16string bare = word.Text;
         while (!bare.empty() && bare.back() == u' ')
             bare.pop_back();
-        if (used + measure(bare) <= width) {
+        if (widthWith(bare, word.Color) <= width) {
             append(word);
             continue;
         }
-        if (used > 0)
-            newRow();
+        if (!rows.back().empty())
+            rows.emplace_back();
         // A word wider than a whole row: as many characters as fit, then the rest on the next rows.
         while (!bare.empty() && measure(bare) > width) {
             size_t fit = 1;
             while (fit < bare.size() && measure(bare.substr(0, fit + 1)) <= width)
                 ++fit;
             append({bare.substr(0, fit), word.Color});
-            newRow();
+            rows.emplace_back();
             word.Text.erase(0, fit);
             bare.erase(0, fit);
         }
@@ -343,12 +364,15 @@ WrapLogLine(const std::vector<TLogPiece>& line, int32_t width,
 
 void WriteDueLogLines(int32_t now) {
     TGUI_ConsoleHelper* pane = BattleLog.Text;
-    auto measure = [pane](const std::u16string& text) {
-        float width = 0, height = 0;
-        if (pane == nullptr ||
-            !GuiTextSize(pane->Renderer, pane->RegularFont, text, -1000, true, width, height))
+    // A text's width as the pane draws it: printed into a sprite of its own, as wide as its letters.
+    int32_t scratch = -1;
+    auto measure = [pane, &scratch](const std::u16string& text) {
+        if (pane == nullptr || text.empty())
             return 0;
-        return static_cast<int32_t>(std::ceil(width));
+        if (scratch == -1)
+            scratch = GuiSpriteAdd(pane->Renderer);
+        GuiPrint(pane->Renderer, pane->RegularFont, text, scratch, -1000, 0);
+        return GuiSpriteWidth(pane->Renderer, scratch);
     };
     for (TPendingLogStep& entry : BattleLog.Pending) {
         if (entry.Due <= 0 || entry.Due > now)
@@ -362,6 +386,8 @@ void WriteDueLogLines(int32_t now) {
                 }
         entry.Due = 0;
     }
+    if (scratch != -1)
+        GuiSpriteDelete(pane->Renderer, scratch);
 }
 
 void ClearBattleLog() {

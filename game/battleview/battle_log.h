@@ -65,6 +65,10 @@ struct TLogPiece {
     std::u16string Text;
     uint32_t Color = LogTextColor;
 };
+// The picture of a bonus's characteristics: the action bar's icon of a selectable ability, else the window
+// icon of any other bonus (an effect such as fear, a passive skill); 0 when it has none. Only bonuses with
+// a picture are named in the log and over the units.
+int32_t BonusPicture(uint8_t kind);
 // The lines of a step, each a list of pieces (none for a step with nothing to say).
 std::vector<std::vector<TLogPiece>> ComposeLogLines(const TActionStep& step);
 // The line cut into rows no wider than width, as measure gives a text's width in pixels: a row breaks

@@ -514,12 +514,12 @@ std::vector<TFloatingLine> FloatingLinesOf(const TActionStep& step) {
         for (const ByteSet<26>* set : {&change.BonusesGained, &change.BonusesLost}) {
             TBonusList bonuses;
             BonusSetToList(*set, bonuses);
-            for (uint8_t bonus : bonuses) {
-                TBonusTTX ttx;
-                GetBonusTTX(bonus, ttx);
-                if (ttx.SimpleIcon > 0)
-                    lines.push_back(AddFloatingLine(ttx.Name, 0, ttx.SimpleIcon));
-            }
+            for (uint8_t bonus : bonuses)
+                if (const int32_t picture = BonusPicture(bonus); picture > 0) {
+                    TBonusTTX ttx;
+                    GetBonusTTX(bonus, ttx);
+                    lines.push_back(AddFloatingLine(ttx.Name, 0, picture));
+                }
         }
     if (change.HealthDelta != 0) {
         TFloatingLine line = AddFloatingLine(HintText(change.HealthDelta < 0 ? "Health_Dec" : "Health_Inc"),

@@ -41,6 +41,7 @@
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
+#include "gui/window_retire.h"
 #include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -84,6 +85,63 @@ bool VictoryOpen() {
     const TGUI_Window* victory = VictoryWindow;
     return victory != nullptr &&
            std::find(WindowStack.begin(), WindowStack.end(), victory) != WindowStack.end();
+}
+
+// The shown battle's guard against an actor that never finishes, as the fast battle's run has one: an
+// actor whose steps are carried out as many times in a row as the run allows, or that stays chosen
+// without its step being taken (an animation of its own or a blocking one that never ends) for
+// ActorWaitLimitMs of battle time, ends the battle undecided with the run's report.
+constexpr int32_t ActorRepeatLimit = 50;
+constexpr int32_t ActorWaitLimitMs = 60000;
+// A frame counts for at most this much of the wait: a slow frame or a clock that jumped after a pause is
+// not taken for a minute of waiting.
+constexpr int32_t ActorWaitFrameMs = 1000;
+
+struct TActorGuard {
+    int32_t Side = 0, Slot = 0;
+    int32_t Repeats = 0;
+    int32_t WaitSide = -1, WaitSlot = -1;
+    int32_t WaitedMs = 0;
+    int32_t LastTime = 0;
+};
+TActorGuard actorGuard;
+
+// A step of the actor carried out; true when it is one too many in a row.
+bool StepRepeatsTooOften(int32_t side, int32_t slot) {
+    TActorGuard& g = actorGuard;
+    g.WaitSide = g.WaitSlot = -1;
+    if (side == g.Side && slot == g.Slot)
+        return ++g.Repeats >= ActorRepeatLimit;
+    g.Side = side;
+    g.Slot = slot;
+    g.Repeats = 1;
+    return false;
+}
+
+// A frame in which the actor was chosen and its step not taken; true when it has waited too long.
+bool ActorWaitsTooLong(int32_t side, int32_t slot) {
+    TActorGuard& g = actorGuard;
+    const int32_t now = BattleTimeMs();
+    if (side != g.WaitSide || slot != g.WaitSlot) {
+        g.WaitSide = side;
+        g.WaitSlot = slot;
+        g.WaitedMs = 0;
+    } else {
+        g.WaitedMs += std::clamp(GameTimeDiff(now, g.LastTime), 0, ActorWaitFrameMs);
+    }
+    g.LastTime = now;
+    return g.WaitedMs >= ActorWaitLimitMs;
+}
+
+// The battle ends undecided where the actor froze, as a fast battle stopped by its guard does.
+void EndFrozenBattle(int32_t side, int32_t slot) {
+    for (TVisualEvent& event : BattleState.VisualQueue)
+        event = {};
+    BattleState.VisualCount = BattleState.BlockPause = BattleState.BusyUntil = 0;
+    ReportBattleRun(BattleState, TRunEnd::Freeze, side, slot);
+    BattleState.BattleOver = 1;
+    BattleTurnState = TBattleTurnState::Idle;
+    actorGuard = {};
 }
 
 void ShowPanel(int32_t panel, int32_t side, int32_t unit, bool forced) {
@@ -275,12 +333,7 @@ void CreateBattleWindow() {
 void FreeBattleWindow() {
     if (Battle_Window == nullptr)
         return;
-    if (GUIProcessor != nullptr)
-        for (TGUI_Request& request : GUIProcessor->RequestList)
-            if (request.Window == Battle_Window)
-                request.Window = nullptr;
-    if (Battle_Window->IsOpen)
-        TGUI_Window::Close(Battle_Window);
+    RetireWindow(Battle_Window);
     ClearTurnQueue();
     FreeActionSlots(Battle_Window);
     FreeUnitPanels();
@@ -352,6 +405,9 @@ void BattleTurnStep() {
                 ShowPanel(1, side, unit, false);
                 RebuildQueue();
             }
+        } else if (BattleState.BattleOver == 0 && ActorWaitsTooLong(CurrentAction.Army, CurrentAction.Unit)) {
+            EndFrozenBattle(CurrentAction.Army, CurrentAction.Unit);
+            return;
         }
     } else {
         UpdateUnitMotion(BattleState);
@@ -365,6 +421,10 @@ void BattleTurnStep() {
         ShowPanel(2, CurrentAction.TargetArmy, CurrentAction.TargetUnit, true);
         RefreshMarkers();
         redraw = true;
+        if (BattleState.BattleOver == 0 && StepRepeatsTooOften(CurrentAction.Army, CurrentAction.Unit)) {
+            EndFrozenBattle(CurrentAction.Army, CurrentAction.Unit);
+            return;
+        }
     }
     if (!redraw)
         redraw = ExpireMarkers();
@@ -458,6 +518,7 @@ void UpdateBattleScene() {
 
 void ResetBattleScreenState() {
     BattleTurnState = TBattleTurnState::Idle;
+    actorGuard = {};
     OrderArmy = OrderUnit = 0;
     ResetBattlefieldDrag();
     BattleCameraChanged = true;
@@ -466,6 +527,7 @@ void ResetBattleScreenState() {
 }
 
 void ResetBattleScreen() {
+    FreeBattleWindow();
     ResetBattleScreenState();
     FastBattleRequested = 0;
     MarkerRefreshState = TMarkerRefreshState::EventsPending;
@@ -473,8 +535,6 @@ void ResetBattleScreen() {
     ScreenOwnSide = 1;
     ScreenEnemySide = 2;
     FastBattleEnd = 0;
-    Battle_Window = nullptr;
-    widgets = {};
 }
 
 void ResetBattleView() {

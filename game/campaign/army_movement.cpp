@@ -436,6 +436,18 @@ void RestartArmyPath(int32_t a, bool advance) {
     motion.TurnEnd = RoundToInt64(angle * TurnMsPerRadian) * 10000 + motion.TurnStart;
 }
 
+void RestartHeroWalk() {
+    RestartArmyPath(PlayerArmyIndex, false);
+    if (ArmyMotionStates.empty())
+        return;
+    TArmyMotionState& motion = ArmyMotionStates.at(ArmyIndex(PlayerArmyIndex));
+    const TMapArmy& hero = MapArmy(PlayerArmyIndex);
+    motion.StepProgress1 = 0;
+    motion.StepProgress2 = 0;
+    motion.SegmentStartX = hero.X;
+    motion.SegmentStartZ = hero.Z;
+}
+
 void SetArmyWait(int32_t a, TArmyWaitKind kind, int32_t minutes) {
     TMapArmy& m = MapArmy(a);
     if (kind != TArmyWaitKind::None) {

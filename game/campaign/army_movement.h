@@ -23,6 +23,9 @@ bool MoveArmy(int32_t army, int64_t delta);
 // advance false: starts on the tracker's first key point; true: moves on to the next. Turns the army
 // toward that point.
 void RestartArmyPath(int32_t army, bool advance);
+// The hero sets out afresh on his planned route: RestartArmyPath from its first key point, his step
+// counters at 0 and his walk's segment starting where he stands.
+void RestartHeroWalk();
 // kind not 0 starts a wait of minutes game minutes; kind 0 ends the wait.
 void SetArmyWait(int32_t army, TArmyWaitKind kind, int32_t minutes);
 void PickPatrolPoints(int32_t army);

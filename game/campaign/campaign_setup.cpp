@@ -272,14 +272,6 @@ void ResizeTables() {
     Size(BuildingStates, buildings);
 }
 
-void BuildDependentEvents() {
-    DependentEvents.assign(static_cast<size_t>(StoryEventCount) + 1, TIntArray{});
-    for (int32_t e = 1; e <= StoryEventCount; ++e)
-        for (const TEventCondition& c : StoryEventStarts[static_cast<size_t>(e)].Conditions)
-            if (ConditionKind(c) == TEventConditionKind::Chained && c.V8 > 0 && c.V8 <= StoryEventCount)
-                DependentEvents[static_cast<size_t>(c.V8)].push_back(e);
-}
-
 void BuildKindLists() {
     for (TIntArray& list : BuildingKindLists)
         list.assign(1, 0);
@@ -324,6 +316,14 @@ void EconomyPreRun() {
 }
 
 } // namespace
+
+void BuildDependentEvents() {
+    DependentEvents.assign(static_cast<size_t>(StoryEventCount) + 1, TIntArray{});
+    for (int32_t e = 1; e <= StoryEventCount; ++e)
+        for (const TEventCondition& c : StoryEventStarts[static_cast<size_t>(e)].Conditions)
+            if (ConditionKind(c) == TEventConditionKind::Chained && c.V8 > 0 && c.V8 <= StoryEventCount)
+                DependentEvents[static_cast<size_t>(c.V8)].push_back(e);
+}
 
 int32_t HeroCoatOfArms() {
     if (HeroCoat >= 1)

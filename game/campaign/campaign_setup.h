@@ -37,6 +37,8 @@ int32_t PickFromUnitPool(int32_t value);
 uint32_t BuildingKindMask(int32_t buildingKind);
 void AddBuildingToKindLists(int32_t building, uint32_t mask);
 void BuildBuildingDependents();
+// DependentEvents from the scenario's story events: the events each one's chained conditions name.
+void BuildDependentEvents();
 // The coat of arms the hero bears: HeroCoat when 1 or more, else the hero class's coat; -1 without a
 // class.
 int32_t HeroCoatOfArms();

@@ -115,37 +115,23 @@ void AvoidNearbyArmies(int32_t a, TPF_Tracker& t) {
     }
 }
 
-} // namespace
-
-int32_t RouteTargetCost(int32_t e, int32_t cost, int32_t mode) {
-    if (e >= 32 || mode == 2)
-        return cost;
-    const long double step = mode == 0 ? 8 : 16;
-    const long double divisor = std::nearbyint((1 + (32 - e) / step) * 10000) / 10000;
-    return static_cast<int32_t>(std::nearbyint(cost / divisor));
-}
-
-void AddRouteTarget(int32_t army, int32_t cell, int32_t cost, int32_t mode) {
-    const int32_t e = CellDistance(cell, ArmyCell(MapArmy(army)));
-    ArmyTracker(army).AddStart(static_cast<uint32_t>(cell), RouteTargetCost(e, cost, mode));
-}
-
-bool PlanArmyRoute(int32_t a) {
+// One plan of army a; heroGoal is the hero's (army 0) goal, unused for the others.
+bool PlanRoute(int32_t a, const THeroGoal& heroGoal) {
     TMapArmy& m = MapArmy(a);
     const int32_t own = ArmyCell(m);
-    const int32_t heroTarget = Pack(HeroTargetCell.Column, HeroTargetCell.Row);
+    const int32_t heroTarget = Pack(heroGoal.Cell.Column, heroGoal.Cell.Row);
     if (a == PlayerArmyIndex && own == heroTarget)
         return false;
     UpdateArmyDistances(a);
     TPF_Tracker& t = ArmyTracker(a);
     t.ClearStarts();
     t.ResetPenalty();
-    const bool pursuit = a == PlayerArmyIndex && HeroTargetArmy > 0;
+    const bool pursuit = a == PlayerArmyIndex && heroGoal.Army > 0;
     if (a == PlayerArmyIndex) {
         if (pursuit) {
             const uint8_t fallback = MapCellOf(heroTarget).TerrainCost;
             SetPathCost(heroTarget, fallback != 0 ? fallback : 1);
-            ArmyRelation(a, HeroTargetArmy).Pursuing = 1;
+            ArmyRelation(a, heroGoal.Army).Pursuing = 1;
         }
         t.AddStart(static_cast<uint32_t>(heroTarget), 0);
     } else {
@@ -171,6 +157,33 @@ bool PlanArmyRoute(int32_t a) {
     if (pursuit)
         SetPathCost(heroTarget, MapCellOf(heroTarget).PathCost);
     return started;
+}
+
+} // namespace
+
+int32_t RouteTargetCost(int32_t e, int32_t cost, int32_t mode) {
+    if (e >= 32 || mode == 2)
+        return cost;
+    const long double step = mode == 0 ? 8 : 16;
+    const long double divisor = std::nearbyint((1 + (32 - e) / step) * 10000) / 10000;
+    return static_cast<int32_t>(std::nearbyint(cost / divisor));
+}
+
+void AddRouteTarget(int32_t army, int32_t cell, int32_t cost, int32_t mode) {
+    const int32_t e = CellDistance(cell, ArmyCell(MapArmy(army)));
+    ArmyTracker(army).AddStart(static_cast<uint32_t>(cell), RouteTargetCost(e, cost, mode));
+}
+
+THeroGoal RecordedHeroGoal() {
+    return {HeroTargetCell, HeroTargetArmy};
+}
+
+bool PlanHeroRoute(const THeroGoal& goal) {
+    return PlanRoute(PlayerArmyIndex, goal);
+}
+
+bool PlanArmyRoute(int32_t a) {
+    return PlanRoute(a, a == PlayerArmyIndex ? RecordedHeroGoal() : THeroGoal{});
 }
 
 bool ScheduleReplanning() {

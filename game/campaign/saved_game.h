@@ -119,11 +119,18 @@ struct TSavedGameView {
     void (*SelectMainPass)();
     // A save that could not be written (called on the thread that reaps the writer).
     void (*ReportSaveFailure)(std::string_view fileName);
+    // The screens' check of another scenario a save names, read and in place while the running game is
+    // set aside: false refuses the load, and the running game stays. It throws nothing.
+    bool (*ScenarioPlayable)();
 };
 extern TSavedGameView SavedGameView;
 // The campaign's own report of a failed write (the default of ReportSaveFailure): a box naming the file
 // while the interface runs.
 void ShowSaveFailure(std::string_view fileName);
+// The box's text: the file as the system names it (the real path, not the game's backslash path). The
+// scenario's start file, which the game writes itself when a scenario begins, is named as such: the
+// player saved nothing, and only the restart from the menu is lost.
+std::string SaveFailureText(std::string_view fileName);
 
 // Builds a saved game in memory and starts the writer thread. False (nothing done) while a save is being
 // written or reaped, or when the file name is empty.

@@ -49,7 +49,8 @@ constexpr std::array<std::string_view, 20> KnownSections = {
     "GamePoint",     "ImageScreen",       "ImageMap",           "TutorialsData", "StatData"};
 // Sections that a save of a set-up campaign holds with at least one record whenever it holds them (the
 // tables with their element 0, the texts, the pictures and the logs): an entry of one of them without
-// records or without record bytes is damaged. Only the items and the garrisons may be empty.
+// records is damaged. Only the items and the garrisons may have no records; every section, these too, is
+// written with its record size, so an entry of record size 0 is damaged whatever its name.
 constexpr std::array<std::string_view, 4> SectionsMaybeEmpty = {"GameArmyItems", "GameGarrison",
                                                                 "GameGarrisonUnits", "GameGarrisonItems"};
 
@@ -231,14 +232,21 @@ void ReadRows(const std::vector<T>& flat, size_t storedWidth, std::vector<std::v
 // (15 unit slots each, a square of army relations, a row of building relations per army). A section missing
 // as a whole is read as none; one whose entry is damaged makes the save unreadable.
 bool SectionsWhole(TDatFile& file) {
-    for (const TDatEntry& entry : file.Directory) {
+    for (size_t i = 0; i < file.Directory.size(); ++i) {
+        const TDatEntry& entry = file.Directory[i];
         const std::string name = entry.Name.Str();
         if (std::find(KnownSections.begin(), KnownSections.end(), name) == KnownSections.end())
             return false;
         const bool maybeEmpty =
             std::find(SectionsMaybeEmpty.begin(), SectionsMaybeEmpty.end(), name) != SectionsMaybeEmpty.end();
-        if (!maybeEmpty && (entry.RecordCount == 0 || entry.RecordSize == 0))
+        if (entry.RecordSize == 0 || (!maybeEmpty && entry.RecordCount == 0))
             return false;
+        // An empty section holds no bytes: bytes behind a count of 0 are records whose count was lost.
+        if (entry.RecordCount == 0) {
+            const std::vector<uint8_t>* bytes = file.EntryBytes(i);
+            if (bytes == nullptr || !bytes->empty())
+                return false;
+        }
     }
     auto present = [&](const char* name) { return file.SelectEntry(name); };
     if (present("GameArmy")) {
@@ -483,13 +491,24 @@ void RestoreTutorials(TDatFile& file) {
     }
 }
 
-// A save of another scenario: that scenario is read while the running game's is set aside, and the
-// save's tables are read against it. Only when both have loaded does the running game's map go and the
-// other scenario take its place; a refusal puts the running scenario back, and nothing has changed.
+// The screens' check of the other scenario, in place of the running one: its chained events are listed
+// for the check and the running game's list is put back after it (the campaign set-up lists them anew).
+bool OtherScenarioPlayable() {
+    std::vector<TIntArray> running = std::move(DependentEvents);
+    BuildDependentEvents();
+    const bool playable = SavedGameView.ScenarioPlayable();
+    DependentEvents = std::move(running);
+    return playable;
+}
+
+// A save of another scenario: that scenario is read while the running game's is set aside, the save's
+// tables are read against it and the screens check that they can show it. Only when all of that has
+// passed does the running game's map go and the other scenario take its place; a refusal puts the running
+// scenario back, and nothing has changed.
 bool ReadOtherScenario(TDatFile& file, const std::string& scenarioPath, TLoadedTables& tables) {
     TScenarioTablesHold running = TakeScenarioTables();
     const int32_t runningClass = running.Header.Title.empty() ? -1 : running.Header.MapSizeClass;
-    if (!ReadScenarioMap(scenarioPath) || !ReadTables(file, tables)) {
+    if (!ReadScenarioMap(scenarioPath) || !ReadTables(file, tables) || !OtherScenarioPlayable()) {
         PutScenarioTables(std::move(running));
         return false;
     }

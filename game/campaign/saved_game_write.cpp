@@ -38,10 +38,13 @@ int32_t NoDifficulty() {
     return 0;
 }
 void Nothing() {}
+bool Playable() {
+    return true;
+}
 
-constexpr TSavedGameView DefaultView = {NoViewState,  NoViewStateSet, NoBytes,        NoBytes, NoTutorialFlag,
-                                        NoDifficulty, Nothing,        Nothing,        Nothing, Nothing,
-                                        Nothing,      Nothing,        ShowSaveFailure};
+constexpr TSavedGameView DefaultView = {
+    NoViewState, NoViewStateSet, NoBytes, NoBytes, NoTutorialFlag, NoDifficulty,    Nothing,
+    Nothing,     Nothing,        Nothing, Nothing, Nothing,        ShowSaveFailure, Playable};
 
 // The writer: the container and file name it owns from the hand-over until state 3.
 TDatFile writerFile;
@@ -178,9 +181,17 @@ void BuildSections(TDatFile& file, const TGameHead& head, const TSaveImage* scre
 
 TSavedGameView SavedGameView = DefaultView;
 
+std::string SaveFailureText(std::string_view fileName) {
+    const std::string path = ResolvePath(fileName);
+    if (ExtractExtUpper(ExtractNamePart(fileName)) == "STARTSCENARIO")
+        return "The scenario's start file could not be written: " + path +
+               "\nThe game goes on; restarting the scenario from the menu is not possible.";
+    return "The game could not be saved: " + path;
+}
+
 void ShowSaveFailure(std::string_view fileName) {
     if (CampaignView.InterfaceRunning())
-        CampaignView.ShowMessageBox("The game could not be saved: " + std::string(fileName), "Save");
+        CampaignView.ShowMessageBox(SaveFailureText(fileName), "Save");
 }
 
 // The pack folder to store. The scenario reader leaves the scenario's full folder in ScenarioPackFolder:

@@ -98,11 +98,12 @@ void ReadLandscape(TDatFile& file) {
     const int32_t n = MapInitData.MapSize;
     if (n < MinMapSize || n > MaxMapSize)
         Refuse("map size " + std::to_string(n) + " outside 256..1024");
+    // The grid holds the map's (N + 1) x (N + 1) points, rows N + 1 points apart, also when the file
+    // has no landscape (all zero then).
+    SizeLandscape(n);
     SectionInfo info = Section(file, "MapLandscape");
     if (!info.Present)
         return;
-    // The grid holds the map's (N + 1) x (N + 1) points, rows N + 1 points apart.
-    SizeLandscape(n);
     TLandscapeVertex* grid = LandscapeVertices();
     const int32_t points = n + 1;
     if (info.RecordSize == sizeof(TLandscapeVertex)) {

@@ -166,15 +166,18 @@ void SetHasText() {
 // The height band of the map: every point's coarse height plus its fine height / 100, widened by 0.5 each
 // way.
 void ComputeHeightBand() {
-    const int32_t n = MapInitData.MapSize;
+    const int32_t n = std::min(MapInitData.MapSize, LandscapeStride() - 1);
+    const size_t stride = static_cast<size_t>(LandscapeStride());
+    const TLandscapeVertex* grid = LandscapeVertices();
     float low = 1000.0f, high = 0.0f;
-    for (int32_t r = 0; r <= n; ++r)
+    for (int32_t r = 0; r <= n; ++r) {
+        const TLandscapeVertex* row = grid + static_cast<size_t>(r) * stride;
         for (int32_t c = 0; c <= n; ++c) {
-            const TLandscapeVertex& v = LandscapeAt(r, c);
-            const float h = static_cast<float>(v.HeightAdd) + static_cast<float>(v.Height) / 100.0f;
+            const float h = static_cast<float>(row[c].HeightAdd) + static_cast<float>(row[c].Height) / 100.0f;
             low = std::min(low, h);
             high = std::max(high, h);
         }
+    }
     MinTerrainHeight = low - 0.5f;
     MaxTerrainHeight = high + 0.5f;
 }

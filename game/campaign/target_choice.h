@@ -3,6 +3,8 @@
 // battles cached in the relation cells until MarkRelationsChanged marks them stale).
 #pragma once
 
+#include "game/campaign/campaign_records.h"
+
 #include <array>
 #include <cstdint>
 
@@ -12,7 +14,18 @@ inline constexpr std::array<int32_t, 15> ArmySightRange = {200, 200, 100, 50, 10
 
 // Plans the armies whose turn it is; true when the hero was among them.
 bool ScheduleReplanning();
-// Plans a route for the army and starts it on it; false when no route was found.
+// Where the player sends the hero: the goal's cell and, while the hero chases an army, that army (0 none).
+struct THeroGoal {
+    TPatrolPoint Cell;
+    int32_t Army = 0;
+};
+// The goal the screens last gave the hero (HeroTargetCell and HeroTargetArmy).
+THeroGoal RecordedHeroGoal();
+// Plans the hero's route to the goal and starts him on it; false when no route was found (or he stands on
+// the goal's cell). A chased army's cell is made passable for the plan.
+bool PlanHeroRoute(const THeroGoal& goal);
+// Plans a route for the army and starts it on it; false when no route was found. A computer army chooses
+// its target; the hero's route leads to his recorded goal.
 bool PlanArmyRoute(int32_t army);
 // Target cost of another army or a building for army: above 0 a target (1 the best), below 0 a place to
 // avoid with a penalty reach of minus the value, 0 neither. Faults are caught and reported.

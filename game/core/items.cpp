@@ -9,6 +9,7 @@
 #include "game/core/unit_rules_internal.h"
 
 #include <algorithm>
+#include <cstdio>
 
 using content_loading::KeywordPosition;
 
@@ -29,6 +30,11 @@ void MaterialColor(uint32_t value, float out[4]) {
     out[3] = 1.0f;
 }
 
+// Where the items were read: the real path of Items.Ini and each item's section (index n), so that a
+// stop over an item's data names the entry that holds it.
+std::string itemsFile;
+std::vector<std::string> itemSections;
+
 std::string BareLower(std::string_view path) {
     return LowerCaseText(ExtractBareName(path));
 }
@@ -43,6 +49,8 @@ void ReadItemSection(TLocalizedIni& file, int32_t section, TIniFile& materials,
         return;
     }
     int32_t n = ++ItemCount;
+    itemSections.resize(static_cast<size_t>(n) + 1);
+    itemSections[static_cast<size_t>(n)] = name;
     TNamesLang& texts = ItemNames[n];
     texts.Name = ini.ReadWideString("Name");
     texts.Descript = ini.ReadWideString("Descript");
@@ -86,9 +94,19 @@ void LoadItemModel(const TContentGraphics& graphics, int32_t n) {
     std::string bare = ExtractBareName(item.FileName);
     if (bare.empty())
         return;
+    std::string model = ResolveModFile(WeaponsPath + bare + ".D3D");
+    // A model that is not there (a mistyped or damaged FileName; a name with wildcards never is) leaves
+    // the item without one, as an item without FileName, and the line names the entry to mend.
+    if (bare.find_first_of("*?") != std::string::npos || !IsFilePresent(model)) {
+        const std::string section = static_cast<size_t>(n) < itemSections.size()
+                                        ? itemSections[static_cast<size_t>(n)]
+                                        : std::string();
+        std::fprintf(stderr, "%s: item [%s] FileName=%s: the model %s is missing; the item has none\n",
+                     itemsFile.c_str(), section.c_str(), item.FileName.c_str(), ResolvePath(model).c_str());
+        return;
+    }
     item.Mesh = graphics.AddMesh(static_cast<int32_t>(TContentMeshFormat::Skinned),
                                  "IID[" + std::to_string(n) + "] " + item.Name.Str());
-    std::string model = ResolveModFile(WeaponsPath + bare + ".D3D");
     std::vector<std::string> meshes = graphics.MeshNames(model);
     std::string first = meshes.empty() ? std::string() : meshes.front();
     std::vector<std::string> textures = graphics.MeshTextureFiles(model, first);
@@ -192,6 +210,8 @@ void ResetItemTables() {
     ItemIconFiles.clear();
     ItemIcons.clear();
     ItemIconLast = 0;
+    itemsFile.clear();
+    itemSections.clear();
 }
 
 void LoadItems(bool withModels) {
@@ -199,7 +219,9 @@ void LoadItems(bool withModels) {
     ItemNames.Fill(TNamesLang{});
     ItemCount = 0;
     MaxItemCost = 0;
+    itemSections.clear();
     if (std::unique_ptr<TLocalizedIni> file = OpenLocalizedIni("Items.Ini")) {
+        itemsFile = ResolvePath(file->Main.GetFolder() + "Items.Ini");
         TIniFile materials;
         materials.Load(PersonagesPath + "Settings\\Weapons.kvs");
         content_loading::SkipReport skipped("Items.Ini", "skipped: past 600 items");

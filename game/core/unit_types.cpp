@@ -1,4 +1,5 @@
 #include "game/core/unit_types.h"
+#include "game/core/head_picture.h"
 
 #include "engine/file_utils.h"
 #include "engine/ini_file.h"
@@ -155,50 +156,48 @@ void content_loading::SplitGrowth(float value, int16_t& whole, int16_t& tenths) 
     tenths = clamp16(RoundToInt64((v - w) * 10));
 }
 
-std::string PortraitPictureName(const TPersonage& type) {
-    std::string file = type.FileName.Str();
-    if (file.empty())
-        return "NotModel";
-    std::string picture = file;
-    if (type.ReplaceHead > 0) {
-        std::string suffix;
-        switch (type.ReplaceHead) {
-        case 260:
-            suffix = "01";
-            break;
-        case 261:
-            suffix = "02";
-            break;
-        case 262:
-            suffix = "03";
-            break;
-        case 263:
-            suffix = "04";
-            break;
-        case 264:
-            suffix = "05";
-            break;
-        case 265:
-            suffix = "06";
-            break;
-        case 282:
-            suffix = "07";
-            break;
-        case 283:
-            suffix = "08";
-            break;
-        default:
-            break;
-        }
-        std::string prefix;
-        if (Contains(file, "DukeArmor") || Contains(file, "dukearmor"))
-            prefix = Contains(file, "01") || Contains(file, "03") ? "DukeArmor01" : "DukeArmor02";
-        else if (Contains(file, "Duke") || Contains(file, "duke"))
-            prefix = ExtractBareName(file);
-        if (!prefix.empty() && !suffix.empty())
-            picture = prefix + suffix;
+std::string HeadPictureName(std::string_view model, int32_t replaceHead) {
+    std::string suffix;
+    switch (replaceHead) {
+    case 260:
+        suffix = "01";
+        break;
+    case 261:
+        suffix = "02";
+        break;
+    case 262:
+        suffix = "03";
+        break;
+    case 263:
+        suffix = "04";
+        break;
+    case 264:
+        suffix = "05";
+        break;
+    case 265:
+        suffix = "06";
+        break;
+    case 282:
+        suffix = "07";
+        break;
+    case 283:
+        suffix = "08";
+        break;
+    default:
+        break;
     }
-    return ExtractBareName(picture);
+    const std::string bare = ExtractBareName(model);
+    std::string prefix;
+    if (Contains(model, "DukeArmor") || Contains(model, "dukearmor"))
+        prefix = Contains(model, "01") || Contains(model, "03") ? "DukeArmor01" : "DukeArmor02";
+    else if (Contains(model, "Duke") || Contains(model, "duke"))
+        prefix = bare;
+    return !prefix.empty() && !suffix.empty() ? prefix + suffix : bare;
+}
+
+std::string PortraitPictureName(const TPersonage& type) {
+    const std::string file = type.FileName.Str();
+    return file.empty() ? "NotModel" : HeadPictureName(file, type.ReplaceHead);
 }
 
 int32_t FindUnitTypeByName(std::string_view text) {

@@ -37,7 +37,9 @@ T3D_SceneMesh* RouteObject(const TVisualArmyPath& path) {
     T3D_Scene* scene = MapSceneOf();
     if (scene == nullptr || path.SceneObject < 0)
         return nullptr;
-    return scene->GetMesh(path.SceneObject);
+    // A new game empties the scene: the slot may hold another map mesh by now.
+    T3D_SceneMesh* object = scene->GetMesh(path.SceneObject);
+    return object != nullptr && object->Mesh == path.Mesh ? object : nullptr;
 }
 
 void PreparePasses() {
@@ -221,9 +223,11 @@ void BuildArmyPath(TVisualArmyPath& path, int32_t army, int32_t templateMesh) {
     if (scene == nullptr || path.Mesh < 0 || MainRender == nullptr)
         return;
     T3D_SceneMesh* object = RouteObject(path);
-    if (object == nullptr || object->Mesh != path.Mesh) {
+    if (object == nullptr) {
         path.SceneObject = scene->AddMesh(path.Mesh, "ArmyPath");
         CreateMapSceneObject("MAP", path.SceneObject, mokRouteArrow, "", 0);
+        // Its key came behind the interface quad: drawn there it would not show.
+        OrderMapOccludersFirst(*scene);
         if (T3D_SceneMesh* added = scene->GetMesh(path.SceneObject))
             added->Constants.SetVector4(CONSTANT_PIXEL, 0, "k_AGSO", 1, 1, 1, 1, AllPasses);
         scene->RenderPassByName("MAIN");

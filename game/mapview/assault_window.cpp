@@ -241,15 +241,8 @@ void AssaultNoClick() {
     MapClickPending = TMapClick::None;
     HeroTargetBuilding = 0;
     HeroTargetCell = HeroLastFreeCell;
-    if (PlanArmyRoute(PlayerArmyIndex)) {
-        RestartArmyPath(PlayerArmyIndex, false);
-        TArmyMotionState& motion = ArmyMotionStates.at(ArmyIndex(PlayerArmyIndex));
-        const TMapArmy& hero = MapArmy(PlayerArmyIndex);
-        motion.StepProgress1 = 0;
-        motion.StepProgress2 = 0;
-        motion.SegmentStartX = hero.X;
-        motion.SegmentStartZ = hero.Z;
-    }
+    if (PlanHeroRoute({HeroTargetCell, HeroTargetArmy}))
+        RestartHeroWalk();
 }
 
 void DestroyAssaultWindow() {

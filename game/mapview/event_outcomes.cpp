@@ -5,7 +5,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
-#include "game/mapview/map_screen_install.h"
+#include "game/mapview/map_army_figures.h"
 #include "game/menus/tutorials.h"
 #include "game/party/army_panel.h"
 #include "game/party/building_window.h"

@@ -851,6 +851,9 @@ void DestroyEventWindow() {
     if (MainRender != nullptr && ImageTexture >= 0)
         MainRender->Texture_Delete(ImageTexture, true);
     ImageTexture = -1;
+    EventImageName.clear();
+    EventImageMode = false;
+    EventTextWidth = EventTextHeight = 0;
     FreeBattleWindow(EventWindow);
 }
 

@@ -104,8 +104,8 @@ void FollowHeroTarget() {
     HeroTargetPoint = {target.X, 0, target.Z};
     const int32_t cell = ArmyCell(target);
     HeroTargetCell = {static_cast<uint16_t>(cell & 0xFFFF), static_cast<uint16_t>((cell >> 16) & 0xFFFF)};
-    HeroRouteDisplayRequest =
-        PlanArmyRoute(PlayerArmyIndex) ? THeroRouteDisplay::Rebuild : THeroRouteDisplay::Hide;
+    HeroRouteDisplayRequest = PlanHeroRoute({HeroTargetCell, HeroTargetArmy}) ? THeroRouteDisplay::Rebuild
+                                                                              : THeroRouteDisplay::Hide;
 }
 
 } // namespace

@@ -423,14 +423,8 @@ void CarryOutMapClick() {
             building != 0 && !MapArmies.empty() && MapArmy(PlayerArmyIndex).Building == building;
         const TMapCell* cell = CellUnder(goal.X, goal.Z);
         if (!standsInIt && (objectGoal || (cell != nullptr && cell->PathCost != 0))) {
-            if (PlanArmyRoute(PlayerArmyIndex)) {
-                RestartArmyPath(PlayerArmyIndex, false);
-                if (!ArmyMotionStates.empty()) {
-                    TArmyMotionState& m = ArmyMotionStates[PlayerArmyIndex];
-                    m.StepProgress1 = m.StepProgress2 = 0;
-                    m.SegmentStartX = MapArmy(PlayerArmyIndex).X;
-                    m.SegmentStartZ = MapArmy(PlayerArmyIndex).Z;
-                }
+            if (PlanHeroRoute({HeroTargetCell, HeroTargetArmy})) {
+                RestartHeroWalk();
                 BuildArmyPath(HeroRoutePath, PlayerArmyIndex, ArmyRouteTemplateMesh);
             } else {
                 HideArmyPath(HeroRoutePath);

@@ -566,4 +566,7 @@ void BuildMapGrid() {
 
 void ResetMapGrid() {
     Blocks16 = Blocks64 = Blocks16Squared = Blocks64Squared = 0;
+    landBase = nullptr;
+    landRow = 0;
+    kinds = PointKinds{};
 }

@@ -329,6 +329,15 @@ TDrawOrderKind DrawOrderKind(const T3D_SceneMesh* mesh) {
 bool OrderMapOccludersFirst(T3D_Scene& scene) {
     bool changed = false;
     auto& keys = scene.SortKeys;
+    // The interface quad last, behind the free keys too, so that the next mesh added comes before it.
+    auto notQuad = [&](const T3D_SortKey& key) {
+        const T3D_SceneMesh* mesh = scene.GetMesh(key.Index);
+        return mesh == nullptr || mesh->Mask != MapGroup::GuiQuad;
+    };
+    if (!std::is_partitioned(keys.begin(), keys.end(), notQuad)) {
+        std::stable_partition(keys.begin(), keys.end(), notQuad);
+        changed = true;
+    }
     auto kindOf = [&](const T3D_SortKey& key) { return DrawOrderKind(scene.GetMesh(key.Index)); };
     auto runStart = keys.begin();
     while (runStart != keys.end()) {
@@ -599,6 +608,7 @@ void ResetMapRenderer() {
     MapViewWidth = MapViewHeight = 0;
     std::fill(std::begin(MapViewRect), std::end(MapViewRect), 0);
     screenWidth = screenHeight = 0;
+    MapCameraView = MapCameraSecond = MapCameraProjection = MapInverseCameraView = MatIdentity();
     MapLightView = MapLightProjection = MapShadowMatrix = ProjPixel = MatIdentity();
     mapIndexView = mapIndexSecond = identitySecond = mapIndexProjection = MatIdentity();
     MapTimeValue = 0;

@@ -77,8 +77,10 @@ void InvalidateMapPasses();
 // that the terrain hidden behind them fails the depth test instead of being shaded first and covered
 // after. Only opaque meshes that write depth change places, and only among one another: a run of them
 // between two blended or flat-lying meshes (grass, route arrows, grids, figures, the interface quad)
-// keeps its place, so the picture stays the same. True when the order changed (the passes must be
-// prepared again).
+// keeps its place, so the picture stays the same. The interface quad is kept after every other key: a
+// mesh added once the quad is in the scene (the hero's route, a figure) takes a key behind it, and what the
+// pass draws after that quad does not show. True when the order changed (the passes must be prepared
+// again).
 bool OrderMapOccludersFirst(T3D_Scene& scene);
 // Configures the scene mesh of the scene for its kind; number is the building, object, army or block
 // number used for the picking number; passName "" means "MAIN".

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 TMapSceneObjectLists MapSceneObjectLists;
 std::vector<TMapArmyGameRender> MapArmyRenders;
@@ -296,21 +297,24 @@ void AddMapObjectModels(TMapModelOwner what, int32_t index) {
     }
 }
 
-void CreateTerrainObjects(int32_t block) {
+namespace {
+
+// One kind of a block's scene objects: the block meshes, the scene slots they take, the objects' name
+// prefix and kind.
+struct TBlockObjectKind {
+    const std::vector<int32_t>& Meshes;
+    std::vector<int32_t>& Slots;
+    const char* Prefix;
+    int32_t Kind;
+};
+
+// Each kind's mesh of the block replaces the kind's previous scene mesh of the block and becomes a scene
+// object; a kind without a mesh for the block is left as it is.
+void CreateBlockObjects(int32_t block, std::initializer_list<TBlockObjectKind> kinds) {
     T3D_Scene* scene = Scene();
     if (scene == nullptr || block < 1)
         return;
-    struct Entry {
-        const std::vector<int32_t>& Meshes;
-        std::vector<int32_t>& Slots;
-        const char* Prefix;
-        int32_t Kind;
-    };
-    TMapSceneObjectLists& l = MapSceneObjectLists;
-    const Entry entries[] = {{WaterMeshes, l.WaterSceneMeshes, "Water", mokWater},
-                             {PlainMeshes, l.LandSceneMeshes, "Land", mokLand},
-                             {HillMeshes, l.HillSceneMeshes, "Hill", mokHill}};
-    for (const Entry& e : entries) {
+    for (const TBlockObjectKind& e : kinds) {
         if (static_cast<size_t>(block) >= e.Meshes.size() || e.Meshes[static_cast<size_t>(block)] <= 0)
             continue;
         int32_t& slot = Grown(e.Slots, block, -1);
@@ -320,28 +324,20 @@ void CreateTerrainObjects(int32_t block) {
     }
 }
 
-void CreatePlantObjects(int32_t block) {
-    T3D_Scene* scene = Scene();
-    if (scene == nullptr || block < 1)
-        return;
-    struct Entry {
-        const std::vector<int32_t>& Meshes;
-        std::vector<int32_t>& Slots;
-        const char* Prefix;
-        int32_t Kind;
-    };
+} // namespace
+
+void CreateTerrainObjects(int32_t block) {
     TMapSceneObjectLists& l = MapSceneObjectLists;
-    const Entry entries[] = {{FoliageMeshes, l.FoliageSceneMeshes, "PlantFoliage", mokFoliage},
-                             {TrunkMeshes, l.TrunkSceneMeshes, "PlantTrunk", mokTrunk2},
-                             {GrassMeshes, l.GrassSceneMeshes, "PlantGrass", mokGrass}};
-    for (const Entry& e : entries) {
-        if (static_cast<size_t>(block) >= e.Meshes.size() || e.Meshes[static_cast<size_t>(block)] <= 0)
-            continue;
-        int32_t& slot = Grown(e.Slots, block, -1);
-        DeleteSceneMesh(scene, slot);
-        slot = scene->AddMesh(e.Meshes[static_cast<size_t>(block)], Numbered(e.Prefix, block, 4));
-        CreateMapSceneObject(SceneName, slot, e.Kind, "", block);
-    }
+    CreateBlockObjects(block, {{WaterMeshes, l.WaterSceneMeshes, "Water", mokWater},
+                               {PlainMeshes, l.LandSceneMeshes, "Land", mokLand},
+                               {HillMeshes, l.HillSceneMeshes, "Hill", mokHill}});
+}
+
+void CreatePlantObjects(int32_t block) {
+    TMapSceneObjectLists& l = MapSceneObjectLists;
+    CreateBlockObjects(block, {{FoliageMeshes, l.FoliageSceneMeshes, "PlantFoliage", mokFoliage},
+                               {TrunkMeshes, l.TrunkSceneMeshes, "PlantTrunk", mokTrunk2},
+                               {GrassMeshes, l.GrassSceneMeshes, "PlantGrass", mokGrass}});
 }
 
 float MapArmyFigureAngle(int64_t heading) {

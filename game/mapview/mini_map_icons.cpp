@@ -569,4 +569,6 @@ void FreeMiniMapResources() {
     delete res.HitObject;
     res = TResources{};
     MiniMapHero = TMiniMapHero{};
+    for (auto& corner : MiniMapTrapezoid)
+        corner[0] = corner[1] = 0;
 }

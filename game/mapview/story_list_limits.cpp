@@ -132,8 +132,12 @@ std::string StoryListOverflow() {
     return CompanionNameOverflow();
 }
 
-void CheckStoryListLimits() {
+std::string StoryListRefusal() {
     const std::string overflow = StoryListOverflow();
-    if (!overflow.empty())
-        throw CampaignError("Scenario " + LastScenarioName + ": " + overflow);
+    return overflow.empty() ? std::string() : "Scenario " + LastScenarioName + ": " + overflow;
+}
+
+void CheckStoryListLimits() {
+    if (std::string refusal = StoryListRefusal(); !refusal.empty())
+        throw CampaignError(refusal);
 }

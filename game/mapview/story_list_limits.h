@@ -20,6 +20,8 @@ int32_t TextListPieces(std::u16string_view text);
 // a choice event's choice list, each journal text of an event in a quest's stage list, and the name of
 // every companion (an item of main type "NPC") under its portrait.
 std::string StoryListOverflow();
-// Throws CampaignError "Scenario <name>: <what>" when StoryListOverflow finds a list (the scenario
-// loader's failed load).
+// "Scenario <name>: <what>" when StoryListOverflow finds a list, "" when none.
+std::string StoryListRefusal();
+// Throws CampaignError with StoryListRefusal's text when it finds a list (the scenario loader's failed
+// load).
 void CheckStoryListLimits();

@@ -524,4 +524,5 @@ void ResetTerrainMeshes() {
     TrunkMeshes.clear();
     GrassMeshes.clear();
     waterCounter = plainCounter = hillCounter = 0;
+    treesByBlock16.clear();
 }

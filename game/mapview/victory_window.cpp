@@ -55,6 +55,8 @@ constexpr TDefeatCaption DefeatCaptions[] = {{"c_ResetBattle", "Defeat_ResetBatt
 
 constexpr const char* OutcomeTextKeys[] = {"VictoryDraw", "VictoryRetreat", "VictoryLose",
                                            "VictorySurrender"};
+// Why the hero's army lost, by its own result: it withdrew, it fell, it yielded.
+constexpr const char* DefeatReasonKeys[] = {"DefeatRetreat", "DefeatLose", "DefeatSurrender"};
 
 int32_t GoldSprite = -1;
 
@@ -192,6 +194,17 @@ void OpenDefeat(TGUI_GraphicWindow& w) {
             caption->SetSize(std::max(0, button->Width - 20));
     }
     w.Arrange();
+    // The reason stands under the title, in the place of the victory's outcome text.
+    if (TGUI_Label* text = Label("c_Text")) {
+        const uint8_t kind = BattleOutcome.LoserResult;
+        if (kind >= 2 && kind <= 4) {
+            text->SetText(BattleWindowText(DefeatReasonKeys[kind - 2]));
+            text->Visible = true;
+            w.BringToFront(text);
+        } else {
+            text->Visible = false;
+        }
+    }
     PlayRandomMusic(4, 0);
 }
 

@@ -205,9 +205,8 @@ TGUI_CheckBox* PersonalizationBox() {
     return dynamic_cast<TGUI_CheckBox*>(Find(SelectLevelWindow, "cb_SUP"));
 }
 
-} // namespace
-
-void SelectDifficultyButton(int32_t level) {
+// The button of that level shows pressed and the other three released.
+void ShowLevelButtons(int32_t level) {
     for (int32_t n = 1; n <= 4; ++n)
         if (auto* button = dynamic_cast<TGUI_Button*>(Find(SelectLevelWindow, "b_DL" + std::to_string(n)))) {
             if (n == level)
@@ -215,6 +214,12 @@ void SelectDifficultyButton(int32_t level) {
             else
                 button->Release();
         }
+}
+
+} // namespace
+
+void SelectDifficultyButton(int32_t level) {
+    ShowLevelButtons(level);
     SetDifficulty(level);
 }
 
@@ -294,6 +299,9 @@ void SelectLevelWindowProc(int32_t code, TGUI_Window* window) {
     switch (code) {
     case GUI_STATE_OPEN: {
         CursorKind = TCursorKind::Normal;
+        // The chosen level, wherever it was last chosen (here, in the options, at start-up), is the one
+        // shown and the one Next starts the game at.
+        ShowLevelButtons(DifficultyOption);
         // Every road leads here with a scenario chosen (the scenario list, the main menu's New game, the
         // tutorial reminder): its rule on personalization applies, whichever road it was.
         const TScenarioList& list = ShowUserScenarios ? UserScenarioList : MainScenarioList;
@@ -386,4 +394,6 @@ void InstallNewGameLinks() {
     CampaignView.AdvanceLoadProgress = [] { LoadProgressCount.fetch_add(1); };
     // A save that could not be written leaves the save lists.
     SavedGameView.ReportSaveFailure = SaveWriteFailed;
+    // A save of another scenario whose story the windows could not show is refused before it loads.
+    SavedGameView.ScenarioPlayable = SavedScenarioPlayable;
 }

@@ -11,6 +11,7 @@
 #include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
 #include "gui/gui.h"
+#include "gui/window_retire.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/scene.h"
@@ -36,12 +37,7 @@ TGUI_GraphicWindow* CreateMenuWindow(std::string_view name, std::string_view lay
 void FreeMenuWindow(TGUI_GraphicWindow*& window) {
     if (window == nullptr)
         return;
-    if (GUIProcessor != nullptr)
-        for (TGUI_Request& request : GUIProcessor->RequestList)
-            if (request.Window == window)
-                request.Window = nullptr;
-    if (window->IsOpen)
-        TGUI_Window::Close(window);
+    RetireWindow(window);
     delete window;
     window = nullptr;
 }

@@ -136,12 +136,20 @@ int32_t ValidTextureQuality(int32_t stored) {
     return stored < 256 || stored > 4096 ? 1024 : stored;
 }
 
+void SetDifficulty(int32_t level) {
+    if (level >= 1 && level <= 4) {
+        DifficultyOption = level;
+        Difficulty = level;
+    } else {
+        Difficulty = 2;
+    }
+}
+
 void ChooseDifficulty(int32_t level) {
     level = ValidDifficulty(level);
     ShowPressed(Controls.Levels, static_cast<size_t>(level - 1));
     if (Controls.LevelText != nullptr)
         Controls.LevelText->SetText(MenuText("Texts", "Level" + IntToText(level)));
-    DifficultyOption = level;
     SetDifficulty(level);
 }
 

@@ -90,6 +90,8 @@ extern TOptionValues OptionValues;
 // The values in force; the volumes of ApplyVolumes come from here.
 extern TOptionValues AppliedOptions;
 
+// The chosen difficulty 1..4: what the options file keeps, the difficulty window shows and a new game
+// starts at. The level in force is Difficulty (saved_game.h): a loaded game plays at its own.
 extern int32_t DifficultyOption;
 extern TShadowResolution ShadowResolutionOption;
 extern int32_t TextureQualityOption;
@@ -116,6 +118,8 @@ void ApplyVolumes();
 // Writes every option; false when the file could not be written (the player is told).
 bool SaveOptionsClick();
 void CancelOptionsClick();
+// 1..4 becomes the chosen level and the level in force; any other level sets Difficulty to 2 only.
+void SetDifficulty(int32_t level);
 // What the controls do (the window's handlers call these).
 void ChooseDifficulty(int32_t level);
 void ChooseShadows(TShadowResolution value);

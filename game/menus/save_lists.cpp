@@ -151,10 +151,27 @@ std::u16string SaveFileNameWide(std::string_view fileName) {
     return NarrowToWide(fileName);
 }
 
+namespace {
+
+// The title without a trailing ".sav" (in any case), which the file name puts back; a ".sav" inside the
+// title stays.
+std::u16string WithoutSaveExtension(std::u16string_view title) {
+    constexpr std::u16string_view Extension = u".sav";
+    if (title.size() >= Extension.size()) {
+        const std::u16string_view tail = title.substr(title.size() - Extension.size());
+        const bool same = std::equal(tail.begin(), tail.end(), Extension.begin(), [](char16_t a, char16_t b) {
+            return (a >= u'A' && a <= u'Z' ? a + (u'a' - u'A') : a) == b;
+        });
+        if (same)
+            title.remove_suffix(Extension.size());
+    }
+    return std::u16string(title);
+}
+
+} // namespace
+
 std::string MakeSaveFileName(std::u16string_view title) {
-    std::u16string base(title);
-    if (Contains(base, u".sav") && base.size() >= 4)
-        base.resize(base.size() - 4);
+    const std::u16string base = WithoutSaveExtension(title);
     const std::string narrow = SaveFileNameText(base);
     std::string name = narrow + ".sav";
     for (int32_t n = 1; SaveFileExists(name); ++n)

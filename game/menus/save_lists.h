@@ -2,7 +2,7 @@
 // (each sorted by time, newest shown first), the naming of new save files, the autosave rotation, the
 // newest-save search and the start of loading a save; and the window "SaveLoad_Window" that lists,
 // loads, writes, overwrites and deletes them. Every write goes through the campaign's SaveGame; a load
-// goes through the scenario loading screen, which reads SaveToLoad. Main thread only.
+// goes through the scenario loading screen, which hands SaveToLoad to the loader. Main thread only.
 //
 // The map screen, the main menu, the loading screen and the shell's console and start file are called
 // directly (menu_services.h).
@@ -48,7 +48,8 @@ enum class TSaveListMode : int32_t {
 };
 extern TSaveListMode SaveListMode;
 extern int32_t SaveSelection;
-// The file name of the save to be loaded (a path in the save folder).
+// The file name of the save the player asked to load (a path in the save folder): the loading screen hands
+// it to the loader when the load starts, and empties it.
 extern std::string SaveToLoad;
 // Whether that load began with the map window open (running or covered): a refused save goes back to it.
 extern bool LoadStartedOnMap;
@@ -146,6 +147,8 @@ void FreeSlotWidgets(TSavedGameEntry& entry);
 void RefreshSlotTexts(TSavedGameEntry& entry);
 // The slot button of an entry; nullptr without a window.
 TGUI_Button* SlotButton(const TSavedGameEntry& entry);
+// The delete mark that follows the pointer over the slots; nullptr without a window.
+TGUI_Button* SaveDeleteIcon();
 void DestroySaveLoadWindow();
 
 // Every list and global back to the start (the window freed).

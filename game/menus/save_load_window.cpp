@@ -115,12 +115,25 @@ void SlotPressed(TGUI_Object* sender) {
     SaveWindowSelect(SlotIndexOf(sender));
 }
 
+// The delete mark leaves the list: off the screen, where nothing shows it.
+void ParkDeleteIcon() {
+    if (Win.DeleteIcon != nullptr)
+        Win.DeleteIcon->X = Win.DeleteIcon->Y = -36;
+}
+
 void SlotEntered(TGUI_Object* sender) {
     Win.HoveredSlot = SlotIndexOf(sender);
-    if (Win.DeleteIcon != nullptr) {
-        Win.DeleteIcon->X = sender->X + 758;
-        Win.DeleteIcon->Y = sender->Y + 40;
+    if (Win.DeleteIcon == nullptr)
+        return;
+    // The new-save slot has no file yet: nothing to delete, so no mark.
+    const TSavedGameArr& list = CurrentSaveList();
+    if (Win.HoveredSlot < 0 || Win.HoveredSlot >= static_cast<int32_t>(list.size()) ||
+        list[static_cast<size_t>(Win.HoveredSlot)].FileName.empty()) {
+        ParkDeleteIcon();
+        return;
     }
+    Win.DeleteIcon->X = sender->X + 758;
+    Win.DeleteIcon->Y = sender->Y + 40;
 }
 
 void IconEntered(TGUI_Object* sender) {
@@ -394,6 +407,8 @@ void OpenSaveLoadWindow(TSaveListMode mode) {
     SaveSelection = -1;
     Enable(Win.Yes, false);
     Enable(Win.Delete, false);
+    // A mark left on a slot of the other list, or of the last opening, would stand alone.
+    ParkDeleteIcon();
     for (TSavedGameArr* list : {&PrivateSaves, &AutoSaves}) {
         const bool shown =
             list == &PrivateSaves ? mode != TSaveListMode::LoadAuto : mode != TSaveListMode::LoadOwn;
@@ -475,7 +490,12 @@ void SaveWindowSelect(int32_t c) {
     }
     SaveSelection = c;
     Enable(Win.Yes, true);
-    Enable(Win.Delete, true);
+    // The new-save slot has no file to delete.
+    Enable(Win.Delete, !list[static_cast<size_t>(c)].FileName.empty());
+}
+
+TGUI_Button* SaveDeleteIcon() {
+    return Win.DeleteIcon.get();
 }
 
 void SaveWindowConfirm() {

@@ -179,6 +179,11 @@ void BuildScenarioListControls(TScenarioList& list, const std::string& folder, i
             description->Height = DescriptionMaxHeight;
             description->Enabled = false;
             description->Visible = false;
+            // The list starts under the foot of the entry's parchment (its picture is drawn over it): an
+            // empty first row keeps the first line of the text clear of it. It counts in the text's
+            // height, so the entries below make room for it.
+            description->Add_Item(u"", DescriptionFont(), DescriptionFont(), TTextAlign::Centre, true,
+                                  DefaultTextColor, -1000);
             if (h.Description.empty()) {
                 description->AddText(u"Scenario description", DescriptionFont(), DescriptionFont(),
                                      TTextAlign::Centre, DefaultTextColor, -1000);

@@ -16,6 +16,7 @@
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/army_rules.h"
+#include "game/core/head_picture.h"
 #include "game/core/unit_types.h"
 #include "game/mapview/companion_panel.h"
 #include "game/mapview/event_outcomes.h"
@@ -44,6 +45,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_state.h"
+#include "render/scene.h"
 #include "render/sprite.h"
 
 #include <array>
@@ -85,9 +87,9 @@ std::string ScenarioFileOfSave(const std::string& stored) {
 
 // A save that is refused leaves the running game as it was: nothing of it changes before LoadSavedGame
 // has loaded the save whole.
-bool LoadSaveStep(float& speed) {
+bool LoadSaveStep(const std::string& saveFile, float& speed) {
     TDatFile file;
-    if (!file.Open(SaveFolderPath + SaveToLoad))
+    if (!file.Open(SaveFolderPath + saveFile))
         return false;
     TGameHead head;
     const bool hasHead = file.ReadRecords("GameHead", &head, 0, 1, sizeof(TGameHead)) == 1;
@@ -104,7 +106,7 @@ bool LoadSaveStep(float& speed) {
         LoadProgressTotal.store(ScenarioProgressTotal(ScenarioListHeader.MapSizeClass, ScenarioArmyCount,
                                                       LoadProgressTotal.load()));
     std::u16string heroName = HeroName;
-    if (!LoadSavedGame(SaveFolderPath + SaveToLoad, speed, heroName))
+    if (!LoadSavedGame(SaveFolderPath + saveFile, speed, heroName))
         return false;
     HeroName = std::move(heroName);
     // The journal's quest list emptied without freeing its rows.
@@ -127,9 +129,15 @@ bool NewScenarioStep() {
         return false;
     LoadProgressTotal.store(
         ScenarioProgressTotal(ScenarioListHeader.MapSizeClass, ScenarioArmyCount, LoadProgressTotal.load()));
-    // The old map's models, meshes and buffers are the device's: released on the main thread.
+    // The old map's models, meshes and buffers are the device's: released on the main thread. Every scene
+    // mesh of "MAP" goes, the interface's composite quad and the route's arrows with the map's own, so a
+    // new game starts from an empty scene whatever the games before it left there.
     RunOnMainThread([] {
         ClearMapArmies(true);
+        if (MainRender != nullptr)
+            if (T3D_Scene* scene = MainRender->Scene_Find("MAP"))
+                scene->DeleteMeshes(0);
+        MapGuiQuad = -1;
         ClearMapScene();
     });
     LastScenarioName.clear();
@@ -259,69 +267,45 @@ std::string PortraitIconName(std::string_view model, int32_t replaceHead,
     const std::string folder = "Common\\Icons\\Personages\\";
     if (model.empty())
         return folder + "NotModel.DDS";
-    std::string suffix;
-    switch (replaceHead) {
-    case 260:
-        suffix = "01";
-        break;
-    case 261:
-        suffix = "02";
-        break;
-    case 262:
-        suffix = "03";
-        break;
-    case 263:
-        suffix = "04";
-        break;
-    case 264:
-        suffix = "05";
-        break;
-    case 265:
-        suffix = "06";
-        break;
-    case 282:
-        suffix = "07";
-        break;
-    case 283:
-        suffix = "08";
-        break;
-    default:
-        break;
-    }
-    std::string bare(model);
-    if (const size_t slash = bare.find_last_of("\\/"); slash != std::string::npos)
-        bare.erase(0, slash + 1);
-    if (const size_t dot = bare.rfind('.'); dot != std::string::npos)
-        bare.erase(dot);
-    std::string base;
-    if (model.find("DukeArmor") != std::string_view::npos ||
-        model.find("dukearmor") != std::string_view::npos)
-        base = model.find("01") != std::string_view::npos || model.find("03") != std::string_view::npos
-                   ? "DukeArmor01"
-                   : "DukeArmor02";
-    else if (model.find("Duke") != std::string_view::npos || model.find("duke") != std::string_view::npos)
-        base = bare;
-    std::string name = !base.empty() && !suffix.empty() ? base + suffix : bare;
+    const std::string name = HeadPictureName(model, replaceHead);
     const std::string file = folder + name + ".DDS";
     if (exists != nullptr && exists(file))
         return file;
     return folder + "Empty.DDS";
 }
 
-int ScenarioLoaderThread() {
+bool SavedScenarioPlayable() {
+    std::string refusal;
+    try {
+        RunOnMainThread([&refusal] { refusal = StoryListRefusal(); });
+    } catch (const std::exception& error) {
+        refusal = error.what();
+    }
+    if (refusal.empty())
+        return true;
+    std::lock_guard lock(loaderErrorLock);
+    loaderError = refusal;
+    return false;
+}
+
+int ScenarioLoaderThread(const std::string& saveFile) {
     NameThisThread("scenario load");
     ScenarioLoadState.store(TScenarioLoadState::Running);
+    {
+        std::lock_guard lock(loaderErrorLock);
+        loaderError.clear();
+    }
     while (SaveWriteState.load() == TSaveWriteState::Writing)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ReapSaveWriter();
     if (MainRender != nullptr)
         MainRender->BeginDeferredLoading();
     bool success = false;
-    const bool saveLoad = !SaveToLoad.empty();
+    const bool saveLoad = !saveFile.empty();
     bool kept = false;
     try {
         float speed = 0;
-        success = saveLoad ? LoadSaveStep(speed) : NewScenarioStep();
+        success = saveLoad ? LoadSaveStep(saveFile, speed) : NewScenarioStep();
         kept = saveLoad && !success;
         // The map's set-up draws (the preview, the minimap, the first frame of the map): that is the
         // main thread's work, which it does between two frames of the loading screen.
@@ -340,17 +324,16 @@ int ScenarioLoaderThread() {
         ScenarioEnded = false;
         NextScenarioName.clear();
     }
-    SaveToLoad.clear();
     ScenarioLoadSucceeded.store(success);
     ScenarioLoadKeptGame.store(kept);
     ScenarioLoadState.store(TScenarioLoadState::Finished, std::memory_order_release);
     return 0;
 }
 
-void StartScenarioLoader() {
+void StartScenarioLoader(std::string saveFile) {
     JoinScenarioLoader();
     ScenarioLoadState.store(TScenarioLoadState::Running);
-    loaderThread = std::thread([] { ScenarioLoaderThread(); });
+    loaderThread = std::thread([file = std::move(saveFile)] { ScenarioLoaderThread(file); });
 }
 
 void JoinScenarioLoader() {

@@ -54,10 +54,14 @@ std::string MakeStartFileName(std::string_view profileName);
 std::string PortraitIconName(std::string_view model, int32_t replaceHead,
                              bool (*exists)(const std::string& file));
 
-// The thread's body (exit code 0).
-int ScenarioLoaderThread();
-// Starts the thread (state 1 first), joins it, and whether it is joinable.
-void StartScenarioLoader();
+// The thread's body (exit code 0): loads the save saveFile of the save folder, or, when it is empty, the
+// chosen or the next scenario.
+int ScenarioLoaderThread(const std::string& saveFile);
+// SavedGameView.ScenarioPlayable: the story lists' check of another scenario that a save brings, run on
+// the main thread before the running game makes way; a refusal becomes the load's error text.
+bool SavedScenarioPlayable();
+// Starts the thread (state 1 first) on saveFile (see above), joins it, and whether it is joinable.
+void StartScenarioLoader(std::string saveFile);
 void JoinScenarioLoader();
 
 // After a load: the hero's army's formation checked and the camp's army panel set to that army.
@@ -72,7 +76,8 @@ void ScenarioLoadingWindowProc(int32_t code, TGUI_Window* window);
 void ScenarioLoadingOpened();
 void ScenarioLoadingControl();
 void FreeScenarioLoadingWindow();
-// The error text that ended the last load early (a fatal halt that throws in tests); empty otherwise.
+// The error text that ended the last load early (a fatal halt that throws in tests, a scenario the story
+// lists refuse); empty otherwise.
 std::string LastScenarioLoadError();
 // After a failed load: the player is told (with the error when there is one) and the loading window
 // closes; a refused save that began on the map goes back to the running game, any other failure opens

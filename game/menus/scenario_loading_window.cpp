@@ -26,7 +26,9 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 TGUI_GraphicWindow* ScenarioLoadingWindow = nullptr;
 
@@ -51,14 +53,18 @@ bool QueueEmpty() {
     return MainRender == nullptr || MainRender->IsDeferredQueueEmpty();
 }
 
+constexpr int32_t TipSideMargin = 36;
+constexpr int32_t TipTopMargin = 14;
+
 // The tip list lies in the arranged layout's frame (the shared list moves here from the start-up's screen).
 void PlaceTipList(TGUI_GraphicWindow& window) {
     if (tipList == nullptr)
         return;
-    tipList->X = window.GetValue("frame.x") + 10;
-    tipList->Y = window.GetValue("frame.y") + 5;
-    tipList->Width = window.GetValue("frame.width") - 20;
-    tipList->Height = window.GetValue("frame.height") - 10;
+    // Inside the frame's border, with room: the frame's rounded ends and its border are not the text's.
+    tipList->X = window.GetValue("frame.x") + TipSideMargin;
+    tipList->Y = window.GetValue("frame.y") + TipTopMargin;
+    tipList->Width = window.GetValue("frame.width") - 2 * TipSideMargin;
+    tipList->Height = window.GetValue("frame.height") - 2 * TipTopMargin;
     tipList->Enabled = false;
     tipList->Visible = true;
 }
@@ -71,8 +77,9 @@ void ShowTip(TGUI_GraphicWindow& window) {
         tipList->Clear();
         if (!tip.empty()) {
             tipList->AddText(tip, UIFonts[26], UIFonts[26], TTextAlign::Centre, 0, -1000);
-            if (tipList->Rows.size() > 0)
-                tipList->Rows[0].TopY += static_cast<float>((tipList->Height - tipList->ContentHeight()) / 2);
+            // Vertically centred: the margin above the rows is half the height they leave free (the rows
+            // are drawn that far down, and the same margin at the foot keeps them whole).
+            tipList->VMargin = std::max(0, (tipList->Height - tipList->ContentHeight()) / 2);
         }
     }
     window.Arrange();
@@ -115,7 +122,8 @@ void ScenarioLoadingControl() {
     const TScenarioLoadState state = ScenarioLoadState.load(std::memory_order_acquire);
     if (state == TScenarioLoadState::NotStarted) {
         ReleaseMapAmbientSounds();
-        StartScenarioLoader();
+        // The save to load goes to the loader; the request is done with.
+        StartScenarioLoader(std::exchange(SaveToLoad, {}));
     } else if (state == TScenarioLoadState::Finished) {
         JoinScenarioLoader();
         ScenarioLoadState.store(TScenarioLoadState::Reaped);

@@ -5,6 +5,7 @@
 #include "game/menus/main_menu.h"
 #include "game/menus/menu_services.h"
 #include "game/menus/menu_windows.h"
+#include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/shell/console.h"
@@ -114,7 +115,7 @@ bool ConfirmScenario() {
     }
     if (ChosenNotReady())
         return false;
-    SetDifficulty(DifficultySetting);
+    SetDifficulty(DifficultyOption);
     if (SelectScenarioWindow != nullptr)
         TGUI_Window::RequestState(SelectScenarioWindow, GUI_STATE_CLOSE);
     if (SelectHeroWindow != nullptr)

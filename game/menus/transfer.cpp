@@ -4,6 +4,7 @@
 #include "engine/support_folders.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/meta_windows.h"
+#include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/shell/frame_tick.h"
@@ -15,6 +16,7 @@
 #include "render/sprite.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -73,7 +75,7 @@ void TransferFrame() {
         // The old scenario's ambient sources go before the loader replaces the map.
         ReleaseMapAmbientSounds();
         ScenarioLoadState.store(TScenarioLoadState::Running);
-        StartScenarioLoader();
+        StartScenarioLoader(std::exchange(SaveToLoad, {}));
     } else if (state == TScenarioLoadState::Finished) {
         JoinScenarioLoader();
         ScenarioLoadState.store(TScenarioLoadState::Reaped);

@@ -14,6 +14,8 @@
 #include "game/party/info_popups.h"
 #include "game/party/party_rules.h"
 #include "game/party/party_widgets.h"
+#include "game/party/pers_info_panel.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/hint_texts.h"
 #include "gui/gui.h"
 #include "gui/gui_processor.h"
@@ -108,6 +110,30 @@ void RefusalHint(TGUI_Object* sender) {
     const std::u16string text = HireRefusalHint(sender->Tag);
     if (!text.empty())
         ShowHintTextAt(text, sender);
+}
+
+// A parameter row's hint: the parameter's name, or for the attack row its weapon's name and description;
+// an attack row without a weapon kind still names the attack.
+void PropHint(TGUI_Object* sender) {
+    if (sender == nullptr)
+        return;
+    if (sender->Tag == 0) {
+        ShowHintTextAt(InterfaceText("Hints", "Attack"), sender);
+        return;
+    }
+    ShowPersInfoStatHint(sender);
+}
+
+// The recruit button of a slot that cannot hire shows its disabled picture in every state; it stays
+// enabled so that the pointer still finds it and its hint tells why.
+void ShowButtonRefused(TGUI_Button& b, bool refused) {
+    const int32_t normal = SharedPicture("Common\\button_recruit_inactive.tga");
+    const int32_t disabled = SharedPicture("Common\\button_trade_disabled.tga");
+    b.NormalImage = refused ? disabled : normal;
+    b.HoverImage = refused ? disabled : SharedPicture("Common\\button_recruit_active.tga");
+    b.DownImage = refused ? disabled : SharedPicture("Common\\button_recruit_click.tga");
+    b.Current = b.NormalImage;
+    b.FadeTime = 0;
 }
 
 void WheelHover(TGUI_Object*) {
@@ -228,6 +254,7 @@ void InitHireSlot(int32_t n) {
         p.Icon->Sprite = i == 1 ? BonusIcon(Ord(TBonusType::bAxe)) : SharedPicture(PropIcons[i]);
         p.Icon->Width = p.Icon->Height = 30;
         p.Icon->AutoDraw = false;
+        p.Icon->OnEnter = PropHint;
         p.Value = NewLabel(UIFonts[27], 50);
         w.AddObject(p.Icon.get(), "hire_prop", 3);
         w.AddObject(p.Value.get(), "hire_value", 3);
@@ -418,7 +445,8 @@ void FillHireSlot(int32_t n, const TPersonage& p, int32_t mode) {
     if (p.MainAction == acMelee || p.MainAction == acShoot || p.MainAction == acAbilityCell) {
         TOneProp& attack = h->Props[1];
         attack.Icon->Tag = p.UnitBonus[2];
-        if (p.UnitBonus[2] != 0)
+        // A kind without a picture keeps the row's picture.
+        if (p.UnitBonus[2] != 0 && BonusIcon(p.UnitBonus[2]) >= 0)
             attack.Icon->Sprite = BonusIcon(p.UnitBonus[2]);
     }
     h->NextIcon = 0;
@@ -503,6 +531,12 @@ void FillHireSlots() {
         attack.Icon->Sprite = BonusIcon(Ord(TBonusType::bAxe));
         if (recruit.UnitBonus[2] != 0 && BonusIcon(recruit.UnitBonus[2]) >= 0)
             attack.Icon->Sprite = BonusIcon(recruit.UnitBonus[2]);
+        // A weapon kind without a picture of its own still shows the row as an attack: the sword, or the
+        // bow for a shooter, as the item hints draw their attack lines.
+        if (attack.Icon->Sprite < 0)
+            attack.Icon->Sprite =
+                SharedPicture(recruit.MainAction == acShoot ? "Common\\Icons\\Weapon_Bow.tga"
+                                                            : "Common\\Icons\\Weapon_Sword.tga");
         const int32_t values[6] = {recruit.Stat[0], recruit.Stat[2] + recruit.Stat[3] + recruit.Stat[4],
                                    recruit.Stat[1], recruit.Stat[5],
                                    recruit.Stat[6], recruit.Stat[7]};
@@ -584,6 +618,7 @@ void ApplyHireButtons(bool keepButtons) {
             h->ButtonShown && (BuildingWin.HireCodes[static_cast<size_t>(n)] == HireOk || keepButtons);
         h->ButtonShown = keep;
         Show(h->Button.get(), keep && !h->Random);
+        ShowButtonRefused(*h->Button, BuildingWin.HireCodes[static_cast<size_t>(n)] != HireOk);
     }
 }
 

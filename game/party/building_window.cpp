@@ -365,15 +365,8 @@ void RunRequests() {
         HeroMustLeaveBuilding = false;
         // The route leads to the free cell the map stored when the hero stepped into the building.
         HeroTargetCell = HeroLastFreeCell;
-        if (!MapArmies.empty() && PlanArmyRoute(PlayerArmyIndex)) {
-            RestartArmyPath(PlayerArmyIndex, false);
-            TArmyMotionState& motion = ArmyMotionStates.at(ArmyIndex(PlayerArmyIndex));
-            const TMapArmy& hero = MapArmy(PlayerArmyIndex);
-            motion.StepProgress1 = 0;
-            motion.StepProgress2 = 0;
-            motion.SegmentStartX = hero.X;
-            motion.SegmentStartZ = hero.Z;
-        }
+        if (!MapArmies.empty() && PlanHeroRoute({HeroTargetCell, HeroTargetArmy}))
+            RestartHeroWalk();
     }
     if (CloseBuildingRequested) {
         CloseBuildingRequested = false;
@@ -940,5 +933,7 @@ void DestroyBuildingWindow() {
     BackgroundTexture = -1;
     BuildingWin = TBuildingWindowState();
     HeroMustLeaveBuilding = CloseBuildingRequested = false;
+    RosterSnapshot = {};
+    OffsetX = OffsetY = 0;
     FreeBattleWindow(BuildingWindow);
 }

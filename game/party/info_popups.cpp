@@ -345,24 +345,36 @@ void CreatePersonageInfoWindow() {
     AddConsole(window);
 }
 
-void CreateBuildingInfoWindow() {
-    if (BuildingInfoPopup != nullptr)
-        return;
-    BuildingInfoPopup = new TBuildingInfoPopup();
-    TBuildingInfoPopup& p = *BuildingInfoPopup;
+namespace {
+
+// The frame the building's and the army's pop-ups share: the upper and lower backgrounds, the window sized
+// to them, the army panel laid out under the description and the title.
+template <class Popup>
+void BuildArmyPopupFrame(Popup& p, const char* name, TGUI_WindowHandler handler, TArmyPanel& panel) {
     p.UpperBackground = PartyPicture("Info\\window_info_army_01.DDS");
     p.LowerBackground = PartyPicture("Info\\window_info_army_02.DDS");
-    p.Window = NewWindow(WindowNames::BuildingInfo, BuildingInfoProc, &p);
+    p.Window = NewWindow(name, handler, &p);
     TGUI_GraphicWindow& window = *p.Window;
     int32_t upperHeight = 0, lowerWidth = 0, lowerHeight = 0;
     SizeOf(p.UpperBackground, window.Width, upperHeight);
     SizeOf(p.LowerBackground, lowerWidth, lowerHeight);
     window.Height = upperHeight + lowerHeight;
-    CreateArmyPanel(p.Garrison, &window, ArmyPanelInfo);
-    LayoutArmyPanel(p.Garrison, 50, 582, 1, -100, 40);
-    const int32_t titleX = window.Width / 2;
-    p.Title = NewLabel(window, titleX, 6, TitleFont(), Black, "l_Title");
+    CreateArmyPanel(panel, &window, ArmyPanelInfo);
+    LayoutArmyPanel(panel, 50, 582, 1, -100, 40);
+    p.Title = NewLabel(window, window.Width / 2, 6, TitleFont(), Black, "l_Title");
     p.Title->MaxWidth = 280;
+}
+
+} // namespace
+
+void CreateBuildingInfoWindow() {
+    if (BuildingInfoPopup != nullptr)
+        return;
+    BuildingInfoPopup = new TBuildingInfoPopup();
+    TBuildingInfoPopup& p = *BuildingInfoPopup;
+    BuildArmyPopupFrame(p, WindowNames::BuildingInfo, BuildingInfoProc, p.Garrison);
+    TGUI_GraphicWindow& window = *p.Window;
+    const int32_t titleX = window.Width / 2;
     p.Description = NewDescription(window, 150);
     p.Region = NewRegion(window, window.Width, window.Height);
     p.Relationship = NewLabel(window, titleX, 30, RelationFont(), 0, "l_Relationship");
@@ -392,19 +404,9 @@ void CreateArmyInfoWindow() {
         return;
     ArmyInfoPopup = new TArmyInfoPopup();
     TArmyInfoPopup& p = *ArmyInfoPopup;
-    p.UpperBackground = PartyPicture("Info\\window_info_army_01.DDS");
-    p.LowerBackground = PartyPicture("Info\\window_info_army_02.DDS");
-    p.Window = NewWindow(WindowNames::ArmyInfo, ArmyInfoProc, &p);
+    BuildArmyPopupFrame(p, WindowNames::ArmyInfo, ArmyInfoProc, p.Panel);
     TGUI_GraphicWindow& window = *p.Window;
-    int32_t upperHeight = 0, lowerWidth = 0, lowerHeight = 0;
-    SizeOf(p.UpperBackground, window.Width, upperHeight);
-    SizeOf(p.LowerBackground, lowerWidth, lowerHeight);
-    window.Height = upperHeight + lowerHeight;
-    CreateArmyPanel(p.Panel, &window, ArmyPanelInfo);
-    LayoutArmyPanel(p.Panel, 50, 582, 1, -100, 40);
     const int32_t titleX = window.Width / 2;
-    p.Title = NewLabel(window, titleX, 6, TitleFont(), Black, "l_Title");
-    p.Title->MaxWidth = 280;
     p.Relationship = NewLabel(window, titleX, 30, RelationFont(), 0, "l_Relationship");
     p.Description = NewDescription(window, 170);
     p.Region = NewRegion(window, window.Width, window.Height);

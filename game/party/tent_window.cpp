@@ -1052,6 +1052,8 @@ void DestroyTentWindow() {
     InfoDrawn = true;
     Tent = TTentState();
     Keys = TShortcutKeys();
+    Places = {};
+    RosterSnapshot = {};
 }
 
 bool TentWindowOnTop() {

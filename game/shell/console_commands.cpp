@@ -271,8 +271,7 @@ void CmdEventRun(const std::string& argument) {
         if (StoryEventStarts[static_cast<size_t>(n)].EventId != uid)
             continue;
         any = true;
-        if (ShellServices.SetPendingStoryEvent != nullptr)
-            ShellServices.SetPendingStoryEvent(-n);
+        ShellServices.SetPendingStoryEvent(-n);
         StoryCheckDue = true;
         const std::u16string title = static_cast<size_t>(n) < StoryEventTexts.size()
                                          ? StoryEventTexts[static_cast<size_t>(n)].Title
@@ -340,8 +339,7 @@ void CmdSetLevel(const std::string& argument) {
         Put(std::string("  DifficultLevel "), false, ConsoleGrey);
         Put(" = " + Num(level), false, ConsoleGreen);
         RecalcArmySupport(PlayerArmyIndex, -1);
-        if (ShellServices.UpdateHeroPanel != nullptr)
-            ShellServices.UpdateHeroPanel();
+        ShellServices.UpdateHeroPanel();
     }
     Done();
 }

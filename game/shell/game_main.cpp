@@ -276,8 +276,7 @@ void LoadingWindowProc(int32_t code, TGUI_Window* window) {
         OptionsIni.WriteInteger("Loading_ProgressBarSize", progressBytes);
         OptionsIni.Save();
         CursorKind = TCursorKind::Normal;
-        TGUI_Window* next =
-            ShellServices.MainMenuWindow != nullptr ? ShellServices.MainMenuWindow() : nullptr;
+        TGUI_Window* next = ShellServices.MainMenuWindow();
         if (next == nullptr) {
             if (placeholderWindow == nullptr) {
                 placeholderWindow = new TGUI_Window(MainRender, WindowNames::Placeholder);
@@ -292,14 +291,11 @@ void LoadingWindowProc(int32_t code, TGUI_Window* window) {
 }
 
 void InitLoadingScreen() {
-    if (ShellServices.PrepareMapRenderer != nullptr)
-        ShellServices.PrepareMapRenderer(ScreenWidth, ScreenHeight);
-    if (ShellServices.PrepareArenaScene != nullptr)
-        ShellServices.PrepareArenaScene(ScreenWidth, ScreenHeight);
+    ShellServices.PrepareMapRenderer(ScreenWidth, ScreenHeight);
+    ShellServices.PrepareArenaScene(ScreenWidth, ScreenHeight);
     OpenGameLog();
 
-    const int32_t blurSource =
-        ShellServices.MapColourTarget != nullptr ? ShellServices.MapColourTarget() : -1;
+    const int32_t blurSource = ShellServices.MapColourTarget();
     loadingScene = Create2DScene(*MainRender, ScreenWidth, ScreenHeight, blurSource);
     if (GuiScaled)
         CreateGuiQuadMesh(*MainRender, ScreenWidth, ScreenHeight);
@@ -326,8 +322,7 @@ void InitLoadingScreen() {
     GUIProcessor->OnAfterFrame = [] {
         FrameTick();
         DrainMainThreadJobs();
-        if (ShellServices.AfterFrame != nullptr)
-            ShellServices.AfterFrame();
+        ShellServices.AfterFrame();
     };
     GUIProcessor->ClockFunc = GameClockProc;
 
@@ -356,8 +351,7 @@ void FinishGame() {
     WaitForLoadingThread();
     if (RecordMode == RecordOn)
         WriteRecordFrame(true);
-    if (ShellServices.WaitForLoaders != nullptr)
-        ShellServices.WaitForLoaders();
+    ShellServices.WaitForLoaders();
     FlushGameLog();
     SetContentGraphics(nullptr);
 }

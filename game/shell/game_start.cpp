@@ -171,8 +171,7 @@ std::string LoadingThreadError() {
 
 void LoadContentTables() {
     LoadContentFiles({.Achievements = true, .Icons = true, .ItemModels = true});
-    if (ShellServices.LoadBattleEffects != nullptr)
-        ShellServices.LoadBattleEffects();
+    ShellServices.LoadBattleEffects();
     LoadAIOptions();
 }
 
@@ -183,11 +182,6 @@ void SetTextureDefaults(uint32_t flags, uint32_t group) {
         MainRender->SetTextureDefaults(flags, group);
 }
 
-void Call(void (*proc)()) {
-    if (proc != nullptr)
-        proc();
-}
-
 void LoadingSteps() {
     if (MainRender != nullptr)
         MainRender->BeginDeferredLoading();
@@ -196,28 +190,30 @@ void LoadingSteps() {
             MonthNames[month] = TextsIni.ReadWideString("Months" + LanguageKeySuffix, month + 1);
     ProfileName = UserName;
     InitConsole();
-    Call(ShellServices.LoadGameOptions);
+    ShellServices.LoadGameOptions();
     LoadContentTables();
     CreateHintSlots(12);
     if (MainRender != nullptr)
         SizeItemIcons();
-    Call(ShellServices.LoadMapLightOptions);
+    ShellServices.LoadMapLightOptions();
     SetTextureDefaults(1, 32);
-    Call(ShellServices.LoadLandscapeResources);
+    ShellServices.LoadLandscapeResources();
     SetTextureDefaults(0, 0);
     if (MainRender != nullptr)
         LoadBattleFieldMeshes();
     if (MainRender != nullptr)
         LoadRouteArrowMesh();
-    Call(ShellServices.LoadArmyRouteMesh);
+    ShellServices.LoadArmyRouteMesh();
     if (MainRender != nullptr)
         LoadSharedSprites();
+    // An empty slot makes no screen (a program that links only some screens).
     for (TScreenCreator create : ScreenCreators)
-        Call(create);
+        if (create != nullptr)
+            create();
     SetTextureDefaults(0, 0);
     LoadSoundDatabase();
-    Call(ShellServices.BindOptionControls);
-    Call(ShellServices.LogOptionValues);
+    ShellServices.BindOptionControls();
+    ShellServices.LogOptionValues();
 }
 
 } // namespace

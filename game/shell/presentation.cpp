@@ -39,8 +39,7 @@ constexpr int32_t FullyShownAfterMs = 499999;
 
 void SetInterfaceVisible(bool visible) {
     MapInterfaceVisible = visible;
-    if (ShellServices.SetMapPanelsVisible != nullptr)
-        ShellServices.SetMapPanelsVisible(visible);
+    ShellServices.SetMapPanelsVisible(visible);
 }
 
 void SwitchOverlay(TTimedOverlay& overlay, bool on, const TPresentationTask& task) {
@@ -92,7 +91,7 @@ void SendHeroToTarget(TPresentationTask& task) {
     const TStoryTarget type = StoryTargetOf(task.Target);
     if (!WalkTargetPosition(type, static_cast<int32_t>(task.Value), x, z))
         return;
-    if (ShellServices.IsInsideMapArea == nullptr || !ShellServices.IsInsideMapArea(x, z))
+    if (!ShellServices.IsInsideMapArea(x, z))
         return;
     HeroTargetX = x;
     HeroTargetZ = z;
@@ -106,17 +105,11 @@ void SendHeroToTarget(TPresentationTask& task) {
         return;
     if (MapCellAt(cellX, cellZ).PathCost == 0 && type != TStoryTarget::Building && type != TStoryTarget::Army)
         return;
-    if (PlanArmyRoute(PlayerArmyIndex)) {
+    if (PlanHeroRoute({HeroTargetCell, HeroTargetArmy})) {
         task.Duration = HeroWalkDuration;
-        RestartArmyPath(PlayerArmyIndex, false);
-        TArmyMotionState& motion = ArmyMotionStates.at(ArmyIndex(PlayerArmyIndex));
-        motion.StepProgress1 = 0;
-        motion.StepProgress2 = 0;
-        motion.SegmentStartX = hero.X;
-        motion.SegmentStartZ = hero.Z;
-        if (ShellServices.BuildArmyPath != nullptr)
-            ShellServices.BuildArmyPath(PlayerArmyIndex);
-    } else if (ShellServices.HideArmyPath != nullptr) {
+        RestartHeroWalk();
+        ShellServices.BuildArmyPath(PlayerArmyIndex);
+    } else {
         ShellServices.HideArmyPath();
     }
 }
@@ -146,13 +139,11 @@ void RunTaskAction(TPresentationTask& task) {
         TimeSkip.Duration = task.Duration;
         break;
     case ptPause:
-        if (ShellServices.SetMapPause != nullptr)
-            ShellServices.SetMapPause(true);
+        ShellServices.SetMapPause(true);
         PresentationPaused = true;
         break;
     case ptResume:
-        if (ShellServices.SetMapPause != nullptr)
-            ShellServices.SetMapPause(false);
+        ShellServices.SetMapPause(false);
         PresentationPaused = false;
         break;
     case ptFadeIn:
@@ -205,10 +196,6 @@ int32_t SpriteHeight(int32_t sprite) {
     return GuiSpriteHeight(render, sprite);
 }
 
-int32_t SpriteOf(int32_t (*entry)()) {
-    return entry != nullptr ? entry() : -1;
-}
-
 // The black fade and the picture: fading in while on, out over the duration once off.
 void DrawFading(const TTimedOverlay& overlay, int32_t sprite, int32_t now, TCursorKind cursorKind) {
     const int32_t elapsed = now - overlay.StartTime;
@@ -234,7 +221,7 @@ int32_t BarOffset(int32_t height, int32_t elapsed, int32_t duration) {
 
 void DrawLetterbox(int32_t now) {
     const TTimedOverlay& overlay = LetterboxOverlay;
-    const int32_t sprite = SpriteOf(ShellServices.LetterboxSprite);
+    const int32_t sprite = ShellServices.LetterboxSprite();
     const int32_t h = sprite >= 0 ? SpriteHeight(sprite) : 0;
     // The bars are drawn in GUI space: the bottom one stands on the GUI height, whatever the window's.
     const int32_t s = GuiHeight;
@@ -286,7 +273,7 @@ void RunPresentationTasks() {
 void DrawPresentationFade() {
     CursorKind = TCursorKind::Normal;
     const int32_t now = GetTimeMs(false);
-    DrawFading(FadeOverlay, SpriteOf(ShellServices.FadeSprite), now, TCursorKind::None);
+    DrawFading(FadeOverlay, ShellServices.FadeSprite(), now, TCursorKind::None);
     DrawLetterbox(now);
     DrawFading(PictureOverlay, PictureOverlay.Sprite, now, TCursorKind::Normal);
 }

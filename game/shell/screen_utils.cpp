@@ -25,7 +25,6 @@ const std::array<std::string_view, BackgroundNameCount + 1> BackgroundNames = {
     "funeral", "crown",         "battle",      "funeral"};
 TParticleEffect BackgroundEffect;
 int32_t BackgroundSprite = -1;
-int32_t DifficultySetting = 2;
 
 namespace {
 
@@ -139,21 +138,12 @@ std::u16string GetScenarioDisplayName(std::u16string_view name) {
         result = MapStoryHeader.Title;
     else if (name.size() >= 2)
         result = name;
-    else if (s.ScenarioListEntry != nullptr)
+    else
         result = s.ScenarioListEntry();
     const size_t dot = result.find(u'.');
     if (dot != std::u16string::npos && result.size() - dot == 4)
         result.erase(dot, 4);
     return result;
-}
-
-void SetDifficulty(int32_t level) {
-    if (level >= 1 && level <= 4) {
-        DifficultySetting = level;
-        Difficulty = level;
-    } else {
-        Difficulty = 2;
-    }
 }
 
 bool SetLabelText(TGUI_GraphicWindow& window, std::string_view name, const std::u16string& text) {
@@ -191,5 +181,4 @@ void ResetScreenUtils() {
         Particles_Free(BackgroundEffect);
     BackgroundEffect = TParticleEffect{};
     BackgroundSprite = -1;
-    DifficultySetting = 2;
 }

@@ -21,9 +21,6 @@ extern const std::array<std::string_view, BackgroundNameCount + 1> BackgroundNam
 extern TParticleEffect BackgroundEffect;
 extern int32_t BackgroundSprite;
 
-// The chosen difficulty kept for the options and saves (Difficulty, saved_game.h, is the one in force).
-extern int32_t DifficultySetting;
-
 // 1 front row (slots 0..4), 2 middle (5..8), 3 back (9..11), 0 otherwise.
 int32_t PanelSlotRow(int32_t slot);
 // The wide display name, else the 40-character name; the short forms likewise.
@@ -42,8 +39,6 @@ std::u16string ReplaceTextAll(std::u16string_view text, std::u16string_view find
 // The scenario's title, else name, else the selected list entry;
 // a three-character extension removed.
 std::u16string GetScenarioDisplayName(std::u16string_view name);
-// 1..4 sets DifficultySetting and Difficulty; any other level sets Difficulty to 2 only.
-void SetDifficulty(int32_t level);
 // Sets the text of the window's label of that name; false when there is none.
 bool SetLabelText(TGUI_GraphicWindow& window, std::string_view name, const std::u16string& text);
 // Before the first save of a new scenario (savesMade, the menus' SaveCount, below 1): the scenario start

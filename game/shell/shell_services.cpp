@@ -8,10 +8,10 @@ void ResetShellServices() {
     ShellServices = TShellServices{};
 }
 
-void ShellReport(const std::string& text) {
-    if (ShellServices.ReportProblem != nullptr) {
-        ShellServices.ReportProblem(text);
-        return;
-    }
+void ReportToStandardError(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void ShellReport(const std::string& text) {
+    ShellServices.ReportProblem(text);
 }

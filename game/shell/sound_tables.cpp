@@ -222,15 +222,12 @@ void LoadFootsteps() {
 }
 
 void LoadEffectSounds() {
-    if (ShellServices.EffectCount == nullptr || ShellServices.EffectName == nullptr)
-        return;
     const int32_t count = ShellServices.EffectCount();
     for (int32_t i = 0; i < count; ++i) {
         std::string name = ShellServices.EffectName(i);
         int32_t index = 0;
         LoadSoundVariants("VFX\\m_" + name + ".wav", index, GroupEffectSounds, 0);
-        if (ShellServices.SetEffectSound != nullptr)
-            ShellServices.SetEffectSound(i, index);
+        ShellServices.SetEffectSound(i, index);
     }
 }
 

@@ -180,6 +180,10 @@ public:
         std::vector<uint32_t> Pixels;
     };
     TListPicture GrabDroppedList() const;
+    // The screen's rows of the box's own field and of the open drop-down list (top and bottom, bottom
+    // excluded); false while the list is closed.
+    bool DroppedListRows(int32_t& fieldTop, int32_t& fieldBottom, int32_t& listTop,
+                         int32_t& listBottom) const;
     TNotifyEvent OnChange;
 };
 

@@ -302,6 +302,19 @@ bool TsComboBox::DroppedDown() const {
     return view != nullptr && view->isVisible();
 }
 
+bool TsComboBox::DroppedListRows(int32_t& fieldTop, int32_t& fieldBottom, int32_t& listTop,
+                                 int32_t& listBottom) const {
+    if (!DroppedDown())
+        return false;
+    const QWidget* box = Widget();
+    const QWidget* popup = static_cast<const QComboBox*>(box)->view()->window();
+    fieldTop = box->mapToGlobal(QPoint(0, 0)).y();
+    fieldBottom = fieldTop + box->height();
+    listTop = popup->mapToGlobal(QPoint(0, 0)).y();
+    listBottom = listTop + popup->height();
+    return true;
+}
+
 TsComboBox::TListPicture TsComboBox::GrabDroppedList() const {
     TListPicture picture;
     if (!DroppedDown())

@@ -158,6 +158,8 @@ void Initialize(int argc, char** argv) {
     font.setPixelSize(11);
     QApplication::setFont(font);
     application->setStyleSheet(QString::fromStdString(SkinStyleSheet()));
+    // A drop-down list opens at once, whole: not scrolled open over a few frames.
+    QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
 }
 
 bool Initialized() {
@@ -232,6 +234,7 @@ QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: 
 QComboBox, QListWidget, QPlainTextEdit { background-color: #1a1a1a; color: #d5d5d5;
     border: 1px solid #3a3a3a; }
 QPlainTextEdit { color: #c0c0c0; }
+QComboBox { combobox-popup: 0; }
 QComboBox QAbstractItemView { background-color: #1a1a1a; color: #d5d5d5;
     selection-background-color: #5a3a1a; }
 QListWidget::item:selected { background-color: #5a3a1a; color: #ffffff; }

@@ -133,8 +133,11 @@ void SetFixedLocalTime(const SYSTEMTIME& time) {
 }
 
 void ResetLocalTime() {
-    std::lock_guard lock(localTimeLock);
-    fixedLocalTime.reset();
+    {
+        std::lock_guard lock(localTimeLock);
+        fixedLocalTime.reset();
+    }
+    homeLookup = PasswordDatabaseHome;
 }
 
 } // namespace win32

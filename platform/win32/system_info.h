@@ -52,7 +52,8 @@ struct SYSTEMTIME {
 void GetLocalTime(SYSTEMTIME* time);
 // Test support: GetLocalTime answers this time, as given, until another is set or ResetLocalTime.
 void SetFixedLocalTime(const SYSTEMTIME& time);
-// Test support: GetLocalTime reads the machine's clock again.
+// Test support: GetLocalTime reads the machine's clock again, and the home folder comes from the password
+// database again.
 void ResetLocalTime();
 
 } // namespace win32

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -211,6 +213,61 @@ TEST(WholeFiles, AtomicWriteReplacesAndMissingReadCreatesNothing) {
     EXPECT_TRUE(IsDirectory(dir.Folder() + "user\\saves\\"));
     EXPECT_TRUE(CopyFileTo(dir.Folder() + "options.ini", dir.Folder() + "user\\copy.ini"));
     EXPECT_EQ(dir.Read("User/copy.ini"), "new");
+}
+
+// A clean-up takes only what an interrupted write of this program left: a plain file of the program's
+// own temporary name, one link, unlocked. A user's file of a like name, a hard link, a symbolic link, a
+// folder and a file that a writer holds locked stay.
+TEST(StaleTemporaries, OnlyUnlockedTemporariesOfThisProgramGo) {
+    TempDir dir;
+    const std::string stale = dir.Write("old.sav.vt-tmp-Ab12Z9", "half");
+    const std::string kept[] = {dir.Write("notes.sav.tmp-Notes1", "mine"),
+                                dir.Write("short.sav.vt-tmp-Ab12", "x"),
+                                dir.Write("game.sav.tmp-Ab12Z9", "x"), dir.Write("kept.txt", "linked"),
+                                dir.Write("target.txt", "pointed at")};
+    ASSERT_EQ(link(kept[3].c_str(), (dir.Folder() + "linked.sav.vt-tmp-Qw12er").c_str()), 0);
+    ASSERT_EQ(symlink(kept[4].c_str(), (dir.Folder() + "sym.sav.vt-tmp-Zx34cv").c_str()), 0);
+    std::filesystem::create_directory(dir.Path() / "dir.sav.vt-tmp-Fo1der");
+    const std::string held = dir.Write("held.sav.vt-tmp-Lo3ked", "being written");
+    const int fd = open(held.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+
+    EXPECT_EQ(RemoveStaleTemporaries(dir.Folder()), 1);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    for (const std::string& path : kept)
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    for (const char* name : {"linked.sav.vt-tmp-Qw12er", "dir.sav.vt-tmp-Fo1der", "held.sav.vt-tmp-Lo3ked"})
+        EXPECT_TRUE(std::filesystem::exists(dir.Path() / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "sym.sav.vt-tmp-Zx34cv"));
+    EXPECT_EQ(dir.Read("kept.txt"), "linked");
+
+    // Its writer gone, the held file is stale.
+    close(fd);
+    EXPECT_EQ(RemoveStaleTemporaries(dir.Folder()), 1);
+    EXPECT_FALSE(std::filesystem::exists(held));
+}
+
+std::string heldTemporary;
+int cleanedWhileHeld = -1;
+bool heldTemporaryStayed = false;
+
+// A clean-up that runs while a write of this process is under way leaves that write's file.
+TEST(StaleTemporaries, AWriteUnderWayIsLeftAlone) {
+    TempDir dir;
+    AtomicWriteBeforeRename = [](std::string_view temporary) {
+        heldTemporary = std::string(temporary);
+        cleanedWhileHeld = RemoveStaleTemporaries(ExtractFolderPart(heldTemporary));
+        heldTemporaryStayed = std::filesystem::exists(heldTemporary);
+    };
+    const bool written = WriteFileAtomic(dir.Folder() + "slot.sav", "whole save");
+    AtomicWriteBeforeRename = nullptr;
+    EXPECT_TRUE(written);
+    EXPECT_EQ(cleanedWhileHeld, 0);
+    EXPECT_TRUE(heldTemporaryStayed);
+    EXPECT_EQ(ExtractNamePart(heldTemporary).rfind("slot.sav.vt-tmp-", 0), 0u) << heldTemporary;
+    EXPECT_EQ(dir.Read("slot.sav"), "whole save");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(SafeNames, RejectPathsInNames) {

@@ -280,7 +280,9 @@ TEST(ShippedOptions, SampleLoadsAndSavesUnchanged) {
     ASSERT_TRUE(ini.Load(path));
     EXPECT_EQ(ini.SaveToText(), bytes);
     ASSERT_TRUE(ini.SelectSection("Main"));
-    EXPECT_EQ(ini.ReadInteger("ScreenResolution", 1, 0), 1280);
+    // No size is chosen before the player chooses one: the desktop's size is the first proposal.
+    EXPECT_EQ(ini.ReadInteger("ScreenResolution", 1, -1), 0);
+    EXPECT_EQ(ini.ReadInteger("ScreenResolution", 2, -1), 0);
     EXPECT_TRUE(ini.ReadBool("Windowed_Mode", -1, false));
     EXPECT_EQ(ini.ValueCount("ModName"), 0);
 }

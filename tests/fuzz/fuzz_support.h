@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,19 +33,27 @@ inline void InstallHalt() {
     }
 }
 
-// Removes the scratch files when the program ends.
+// Removes the scratch files and their folder when the program ends.
 struct ScratchFiles {
+    std::string folder;
     std::vector<std::string> paths;
     ~ScratchFiles() {
         for (const std::string& p : paths)
             std::remove(p.c_str());
+        rmdir(folder.c_str());
     }
 };
 
-// A file in the temporary folder named after the process and the role.
+// A file named after the role in a folder of the process's own below the temporary folder: a reader that
+// lists the file's folder (to match names without regard to case) lists only this process's files, not
+// a shared temporary folder's.
 inline std::string ScratchPath(const char* role) {
     static ScratchFiles files;
-    std::string path = "/tmp/velmora-fuzz-" + std::to_string(getpid()) + "-" + role;
+    if (files.folder.empty()) {
+        files.folder = "/tmp/velmora-fuzz-" + std::to_string(getpid());
+        mkdir(files.folder.c_str(), 0700);
+    }
+    std::string path = files.folder + "/" + role;
     if (std::find(files.paths.begin(), files.paths.end(), path) == files.paths.end())
         files.paths.push_back(path);
     return path;

@@ -20,7 +20,7 @@ void CheckCleared() {
           MapPoints.Count == 0 && StoryEventCount == 0 && StoryEventStarts.empty() &&
           EventVariableCount == 0 && MapSounds.empty() && MapNpcUnitCount == 0 &&
           MapStoryHeader.Title.empty() && LastScenarioName.empty() && !ScenarioChanged &&
-          LandscapeAt(0, 0).Height == 0);
+          LandscapeStride() == LandscapeRow);
 }
 
 void CheckLoaded() {

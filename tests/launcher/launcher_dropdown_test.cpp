@@ -71,3 +71,24 @@ TEST_F(LauncherDropDown, TheOpenResolutionListShowsItsEntriesReadably) {
     EXPECT_LT(Luminance(background), 80);
     EXPECT_EQ(background, 0x1A1A1Au) << std::hex << background;
 }
+
+// The open list drops below the box: the field keeps showing the chosen size whole, whichever entry is
+// chosen, instead of the list lying over it.
+TEST_F(LauncherDropDown, TheOpenResolutionListLeavesTheFieldUncovered) {
+    WriteFolder();
+    TLauncher& launcher = Start();
+    launcher.Show();
+    vcl::TsComboBox& box = *launcher.sComboBoxResolution;
+    ASSERT_GE(box.Count(), 3);
+    for (const int32_t chosen : {0, box.Count() / 2, box.Count() - 1}) {
+        box.SetItemIndex(chosen);
+        box.DropDown(true);
+        int32_t fieldTop = 0, fieldBottom = 0, listTop = 0, listBottom = 0;
+        ASSERT_TRUE(box.DroppedListRows(fieldTop, fieldBottom, listTop, listBottom));
+        box.DropDown(false);
+        // The list's frame may share the field's one-pixel border line.
+        EXPECT_TRUE(listTop >= fieldBottom - 1 || listBottom <= fieldTop + 1)
+            << "entry " << chosen << ": field " << fieldTop << ".." << fieldBottom << ", list " << listTop
+            << ".." << listBottom;
+    }
+}

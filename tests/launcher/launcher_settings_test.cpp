@@ -2,6 +2,12 @@
 
 #include "platform/win32/code_page.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
 namespace {
 
 std::vector<std::string> ResolutionItems(TLauncher& launcher) {
@@ -65,6 +71,24 @@ TEST_F(LauncherSettings, AStoredSizeTheListLacksSelectsTheDesktop) {
         EXPECT_EQ(launcher.sComboBoxResolution->ItemIndex(), 0) << stored;
         EXPECT_EQ(launcher.ChosenWidth, 1920);
         EXPECT_EQ(launcher.ChosenHeight, 1080);
+    }
+}
+
+// The options the game ships with choose no size: the first start of the launcher proposes the desktop's
+// size, whatever the screen, and the game started without the launcher takes the screen's size too.
+TEST_F(LauncherSettings, TheShippedOptionsProposeTheDesktopsSize) {
+    std::ifstream in(std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data/Options_Game.ini",
+                     std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(shipped.find("[Main]"), std::string::npos);
+    WriteFolder();
+    Folder.Write("Options_Game.ini", shipped);
+    for (auto [width, height] : {std::pair{1920, 1080}, {1366, 768}, {1280, 1024}}) {
+        SetScreen(width, height);
+        TLauncher& launcher = Start();
+        EXPECT_EQ(launcher.sComboBoxResolution->ItemIndex(), 0) << width;
+        EXPECT_EQ(launcher.ChosenWidth, width);
+        EXPECT_EQ(launcher.ChosenHeight, height);
     }
 }
 

@@ -104,6 +104,26 @@ TEST_F(RenderDevice, CreateUsesTheChosenAdapter) {
     EXPECT_EQ(Session->LogLinesStartingWith("CreateDevice 1 ").size(), 1u);
 }
 
+// An adapter the machine does not have (an options file from a machine with two) gives way to the first:
+// the probe and the device take adapter 0, and the game starts.
+TEST_F(RenderDevice, AnAdapterTheMachineLacksGivesWayToTheFirst) {
+    for (const int32_t chosen : {1, -1, 7}) {
+        SCOPED_TRACE(chosen);
+        Session->AdapterDescriptions = {"Only"};
+        Session->Log.clear();
+        T3D_Render::SetAdapter(chosen);
+        Render = T3D_Render::Create();
+        EXPECT_EQ(T3D_Render::GetAdapter(), 0);
+        EXPECT_EQ(Session->LogLinesStartingWith("GetAdapterDisplayMode"),
+                  std::vector<std::string>{"GetAdapterDisplayMode 0"});
+        Render->InitDevice(FakeWindow(), 640, 480, false, 1, 0, D3DFMT_D24S8);
+        EXPECT_NE(Render->Device, nullptr);
+        EXPECT_EQ(Session->LogLinesStartingWith("CreateDevice 0 ").size(), 1u);
+        Render->Destroy();
+        Render = nullptr;
+    }
+}
+
 TEST_F(RenderDevice, MissingDirect3DIsFatal) {
     Session->FailCreate = true;
     EXPECT_HALT(T3D_Render::Create(), "D3D.Direct3DCreate9: D3DERR_NOTAVAILABLE -> DIRECT3D ERROR!");

@@ -298,6 +298,35 @@ TEST_F(GuiQuadTest, TheQuadDrawsLastAndOnlyInTheMainPass) {
     EXPECT_NE(scene.GetMesh(quad)->Mask & scene.Pass(cpIndex)->ExcludeMask, 0u);
 }
 
+// Each scene keeps one quad however often its screens set it up (a battle after the camp, a load of the
+// same map): the quad made before is taken again. A quad that went with its scene's meshes, or a slot
+// that holds another mesh by now, gives a new one.
+TEST_F(GuiQuadTest, ASceneKeepsOneQuadWhateverTheNumberOfSetUps) {
+    GuiScaled = true;
+    AddScene("ARENA");
+    const int32_t mesh = AddQuadMesh();
+    T3D_Scene& scene = *Render->Scene_Find("ARENA");
+    const auto quads = [&scene] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < scene.MeshSlotCount(); ++i)
+            n += scene.GetMesh(i) != nullptr && scene.GetMesh(i)->Name == "GUI_Quad_Mesh" ? 1 : 0;
+        return n;
+    };
+    const int32_t first = CreateArenaGuiQuad(73);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(CreateArenaGuiQuad(73), first);
+    EXPECT_EQ(quads(), 1);
+    ASSERT_EQ(scene.GetMesh(first)->Textures.size(), 1u) << "the texture set once";
+
+    scene.DeleteMeshes(0);
+    const int32_t other = scene.AddMesh(mesh, "Figure"); // takes the quad's old slot
+    const int32_t again = CreateArenaGuiQuad(73);
+    EXPECT_NE(again, other);
+    EXPECT_EQ(scene.GetMesh(other)->Name, "Figure");
+    EXPECT_EQ(quads(), 1);
+    EXPECT_EQ(ArenaGuiQuad, again);
+}
+
 TEST_F(GuiQuadTest, NoQuadWithoutScalingSceneOrMesh) {
     AddScene("MAP");
     AddQuadMesh();

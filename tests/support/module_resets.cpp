@@ -127,7 +127,9 @@
 
 #include "tests/support/test_procedures.h"
 
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 // The resets are referenced weakly: a program that does not link a module gets a null entry instead of
 // the module (and all it uses) pulled in for the reset alone. Redeclaring a reset with other parameters
@@ -140,7 +142,9 @@
 [[gnu::weak]] void ResetMapRenderer();
 [[gnu::weak]] void ResetTerrainMeshes();
 [[gnu::weak]] void ResetMapScreen();
+[[gnu::weak]] void DestroyEventWindow();
 [[gnu::weak]] void ResetEventFlow();
+[[gnu::weak]] void DestroyVictoryWindow();
 [[gnu::weak]] void ResetMapScene();
 [[gnu::weak]] void ResetMapDrawing();
 [[gnu::weak]] void ResetMapLighting();
@@ -176,6 +180,8 @@
 [[gnu::weak]] void ResetBattleView();
 
 // game/party/
+[[gnu::weak]] void DestroyTentWindow();
+[[gnu::weak]] void DestroyBuildingWindow();
 [[gnu::weak]] void ResetPartyWidgets();
 [[gnu::weak]] void ResetDragState();
 [[gnu::weak]] void ResetInventoryModule();
@@ -320,13 +326,20 @@ namespace {
 
 using ResetProc = void (*)();
 
-#define VELMORA_MODULE_RESET(name)                                                                           \
-    [] {                                                                                                     \
-        static_assert(std::is_same_v<decltype(&name), ResetProc>, #name " must take no arguments");          \
-        return &name;                                                                                        \
-    }()
+struct TModuleReset {
+    std::string_view Name;
+    ResetProc Proc;
+};
 
-const ResetProc ModuleResets[] = {
+#define VELMORA_MODULE_RESET(name)                                                                           \
+    TModuleReset {                                                                                           \
+#name, [] {                                                                                          \
+            static_assert(std::is_same_v<decltype(&name), ResetProc>, #name " must take no arguments");      \
+            return &name;                                                                                    \
+        }()       \
+    }
+
+const TModuleReset ModuleResets[] = {
     // game/mapview/
     VELMORA_MODULE_RESET(ResetAssaultWindow),
     VELMORA_MODULE_RESET(ResetHeroContacts),
@@ -335,7 +348,9 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetMapRenderer),
     VELMORA_MODULE_RESET(ResetTerrainMeshes),
     VELMORA_MODULE_RESET(ResetMapScreen),
+    VELMORA_MODULE_RESET(DestroyEventWindow),
     VELMORA_MODULE_RESET(ResetEventFlow),
+    VELMORA_MODULE_RESET(DestroyVictoryWindow),
     VELMORA_MODULE_RESET(ResetMapScene),
     VELMORA_MODULE_RESET(ResetMapDrawing),
     VELMORA_MODULE_RESET(ResetMapLighting),
@@ -357,6 +372,9 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetMapScreenFlags),
     VELMORA_MODULE_RESET(ResetEventResults),
     // game/battleview/
+    // The battle screen frees its window, with the action slots, unit panels and log it holds, before
+    // their modules forget them.
+    VELMORA_MODULE_RESET(ResetBattleScreen),
     VELMORA_MODULE_RESET(ResetBattleLog),
     VELMORA_MODULE_RESET(ResetUnitPanels),
     VELMORA_MODULE_RESET(ResetActionBar),
@@ -366,10 +384,11 @@ const ResetProc ModuleResets[] = {
     VELMORA_MODULE_RESET(ResetTurnQueue),
     VELMORA_MODULE_RESET(ResetBattleScreenState),
     VELMORA_MODULE_RESET(ResetBattleLoading),
-    VELMORA_MODULE_RESET(ResetBattleScreen),
     VELMORA_MODULE_RESET(ResetBattleMarkers),
     VELMORA_MODULE_RESET(ResetBattleView),
     // game/party/
+    VELMORA_MODULE_RESET(DestroyTentWindow),
+    VELMORA_MODULE_RESET(DestroyBuildingWindow),
     VELMORA_MODULE_RESET(ResetPartyWidgets),
     VELMORA_MODULE_RESET(ResetDragState),
     VELMORA_MODULE_RESET(ResetInventoryModule),
@@ -484,8 +503,15 @@ const ResetProc ModuleResets[] = {
 } // namespace
 
 void ResetAllModules() {
-    for (ResetProc reset : ModuleResets)
-        if (reset != nullptr)
-            reset();
+    for (const TModuleReset& reset : ModuleResets)
+        if (reset.Proc != nullptr)
+            reset.Proc();
     InstallTestProcedures();
+}
+
+std::vector<std::string_view> ModuleResetNames() {
+    std::vector<std::string_view> names;
+    for (const TModuleReset& reset : ModuleResets)
+        names.push_back(reset.Name);
+    return names;
 }

@@ -2,8 +2,15 @@
 // that no test sees what an earlier one left and the tests pass in any order.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 // Calls the reset of every module the test program links, screens first and the platform last, and then
 // installs the test programs' own procedures again (the throwing halt, the quiet message boxes, the
 // failing device-thread fault). A module the program does not link is left out: its reset is not
 // pulled into the program for this.
 void ResetAllModules();
+
+// The names of the resets ResetAllModules calls, in its order, whether or not the program links them
+// (tests/tools/module_resets_test.cpp checks the list against the sources).
+std::vector<std::string_view> ModuleResetNames();

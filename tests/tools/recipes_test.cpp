@@ -174,6 +174,22 @@ TEST(PictureRecipes, FlatNormalMapPointsStraightUp) {
 // The two parts of a panel drawn one under the other leave no gap between them: every pixel of the upper
 // part's last row and of the lower part's first row is opaque between the side outlines, while the
 // panel's outer corners (the upper part's top and the lower part's bottom) are rounded off.
+// A selection marker with a number as label leaves that many columns clear on each side (the tutorials'
+// list draws its marker from the list's left edge and clips the list's 5-pixel margin), and draws within.
+TEST(PictureRecipes, ASelectionLeavesItsSideColumnsClear) {
+    PictureLine line = Line("selection", "", "8");
+    line.Width = 256;
+    line.Height = 24;
+    const auto image = DrawPicture(line, Face()).ToImage();
+    for (int32_t y = 0; y < image.Height; ++y)
+        for (const int32_t x : {0, 5, 7, image.Width - 8, image.Width - 1})
+            EXPECT_EQ(image.At(x, y)[3], 0) << x << ", " << y;
+    int32_t seen = 0;
+    for (int32_t y = 0; y < image.Height; ++y)
+        seen += image.At(9, y)[3] > 0 ? 1 : 0;
+    EXPECT_GT(seen, image.Height / 2) << "the marker's left edge stands just inside the clear columns";
+}
+
 TEST(PictureRecipes, PanelPartsJoinWithoutAGap) {
     const auto upper = DrawPicture(Line("panelpart", "upper"), Face()).ToImage();
     const auto lower = DrawPicture(Line("panelpart", "lower"), Face()).ToImage();

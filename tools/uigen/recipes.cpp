@@ -476,15 +476,26 @@ void Slot(Canvas& c, const PictureLine& p, const GlyphFace& face) {
 }
 
 // A soft rounded outline that lays over a picture, transparent inside.
+// The label, when it is a number, leaves that many columns clear at the left and the right: a marker drawn
+// from a list's left edge while the list clips its margin then shows whole.
 void Selection(Canvas& c, const PictureLine& p, const GlyphFace&) {
-    const float w = static_cast<float>(c.W), h = static_cast<float>(c.H);
+    float inset = 0;
+    if (float columns = 0;
+        std::sscanf(p.Label.c_str(), "%f", &columns) == 1 && columns > 0 && columns < c.W / 3.0f)
+        inset = columns;
+    const float w = static_cast<float>(c.W) - inset, h = static_cast<float>(c.H);
     const Rgba color = Color(p, 0, Rgba{1, 0.77f, 0.38f, 1});
     const float width = std::max(2.0f, Side(c) / 20);
     const float radius = Side(c) / 8;
     c.FillShape(
-        [&](float x, float y) { return std::abs(RoundedBoxDistance(x, y, 0, 0, w, h, radius)) - width * 2; },
         [&](float x, float y) {
-            const float d = std::abs(RoundedBoxDistance(x, y, width, width, w - width, h - width, radius));
+            return x < inset || x >= w
+                       ? 1.0f
+                       : std::abs(RoundedBoxDistance(x, y, inset, 0, w, h, radius)) - width * 2;
+        },
+        [&](float x, float y) {
+            const float d =
+                std::abs(RoundedBoxDistance(x, y, inset + width, width, w - width, h - width, radius));
             Rgba k = color;
             k.A *= std::clamp(1.2f - d / (width * 1.5f), 0.0f, 1.0f);
             return k;

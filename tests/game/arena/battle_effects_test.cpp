@@ -114,7 +114,7 @@ TEST_F(EffectFilesTest, ShellEntriesReachTheLibrary) {
     WriteEffect("fireball", {Object("")});
     LoadBattleEffects();
     InstallEffectLibraryServices();
-    ASSERT_NE(ShellServices.EffectCount, nullptr);
+    ASSERT_NE(ShellServices.EffectCount, TShellServices{}.EffectCount);
     EXPECT_EQ(ShellServices.EffectCount(), 2);
     EXPECT_EQ(ShellServices.EffectName(1), "fireball");
     EXPECT_EQ(ShellServices.EffectName(2), "");

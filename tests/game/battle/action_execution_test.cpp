@@ -35,6 +35,40 @@ TEST(ExecuteAction, ASpearmanStruckByAUnitThatMovedStrikesFirst) {
     }
 }
 
+// The actor's own steps that the screen plays as its attack (a step with a second code) name the unit it
+// attacks, so that the battle log's line of that attack has its target: after a counter that came first,
+// and the long-swordsman's outcome of the counters and its opening of the blows.
+TEST(ExecuteAction, TheActorsAttackStepsNameTheUnitAttacked) {
+    {
+        TActionFixture f;
+        TPersonage& a = f.Put(1, 1, Near.X, Near.Y, {}, 100);
+        TBattleBuilder::SetBonusValue(B::bSpear, 100);
+        TActionFixture::Weapon(f.Put(2, 1, Next.X, Next.Y, {}, 50), B::bSpear);
+        a.MovedThisTurn = 1;
+        f.Act(TActionFixture::OnUnit(acMelee, 1, 1, 2, 1));
+        ASSERT_GE(f.list.size(), 2u) << FormatSteps(f.list);
+        EXPECT_EQ(f.list[1].SubKind, acMelee) << FormatSteps(f.list);
+        EXPECT_EQ(f.list[1].OtherSide, 2);
+        EXPECT_EQ(f.list[1].OtherSlot, 1);
+    }
+    TActionFixture f;
+    TPersonage& a = f.Put(1, 1, 0, 3, {}, 200);
+    TActionFixture::Weapon(a, B::bLongSword);
+    TPersonage& t = f.Put(2, 1, 0, 2, {B::bSpear}, 50);
+    TPersonage& h = f.Put(2, 2, 1, 2, {B::bSpear, B::eCounterPos}, 50);
+    for (TPersonage* u : {&t, &h})
+        TActionFixture::Face(*u, TCellPos{0, 3});
+    f.Act(TActionFixture::OnUnit(acMelee, 1, 1, 2, 1));
+    int32_t named = 0;
+    for (const TActionStep& step : f.list)
+        if (step.Side == 1 && (step.SubKind == 5 || step.Kind == 5)) {
+            EXPECT_EQ(step.OtherSide, 2) << FormatSteps(f.list);
+            EXPECT_EQ(step.OtherSlot, 1) << FormatSteps(f.list);
+            ++named;
+        }
+    EXPECT_EQ(named, 2) << FormatSteps(f.list);
+}
+
 TEST(ExecuteAction, ASpearmanDoesNotStrikeFirstAgainstAUnitThatDidNotMove) {
     TActionFixture f;
     f.Put(1, 1, Near.X, Near.Y, {}, 100);

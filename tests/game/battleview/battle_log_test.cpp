@@ -5,11 +5,13 @@
 #include "engine/text.h"
 #include "game/battleview/battle_view.h"
 #include "game/core/bonus_spells.h"
+#include "game/menus/hero_selection.h"
 #include "game/shell/game_start.h"
 #include "gui/gui_console.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -190,6 +192,59 @@ TEST_F(BattleLogLinesTest, LineShapes) {
     spell = TSpell{};
 }
 
+// The hero is named as the player named her, on both ends of a line; an enemy of the same class keeps its
+// own name.
+TEST_F(BattleLogLinesTest, TheHeroIsNamedByHerName) {
+    const std::u16string savedName = HeroName;
+    HeroName = u"Ysolde";
+    BattleState.Unit(1, 1).Index = 2;
+    BattleState.Unit(2, 1).Index = 2;
+    BattleState.Unit(2, 1).UnitBonus[2] = Ord(TBonusType::bSword);
+    ScreenOwnSide = 1;
+    ScreenEnemySide = 2;
+    TActionStep strike;
+    strike.Side = 1;
+    strike.Slot = 1;
+    strike.OtherSide = 2;
+    strike.OtherSlot = 1;
+    strike.Kind = acMelee;
+    TActionStep back = strike;
+    back.Side = 2;
+    back.OtherSide = 1;
+    back.Kind = 10;
+    AddPendingLogStep(strike, 100);
+    AddPendingLogStep(back, 100);
+    WriteDueLogLines(100);
+    HeroName = savedName;
+    EXPECT_EQ(Written(), "Ysolde |008000 + -> Sword -> |000000 + Spearman|800000 // "
+                         "Spearman |800000 + -> Sword -> |000000 + Ysolde|008000");
+}
+
+// A unit frightened by the blow it struck (an effect of the step, not a selectable ability) shows the
+// fear by name before the values it lowered.
+TEST_F(BattleLogLinesTest, AnEffectGainedIsNamedByItsWindowPicture) {
+    const uint8_t fear = Ord(TBonusType::eFear);
+    BonusIndex[fear] = TBonusPlace{2, 1};
+    Bonuses[2][1] = TBonusTTX{};
+    Bonuses[2][1].Kind = fear;
+    Bonuses[2][1].Name = u"Fear";
+    Bonuses[2][1].WindowIcon = 7; // only the window icon: no action-bar pictures
+    TActionStep strike;
+    strike.Side = 1;
+    strike.Slot = 1;
+    strike.OtherSide = 2;
+    strike.OtherSlot = 1;
+    strike.Kind = acMelee;
+    strike.Change.BonusesGained.Include(fear);
+    strike.Change.ParamDelta[1] = -3;
+    AddPendingLogStep(strike, 100);
+    WriteDueLogLines(100);
+    BonusIndex[fear] = TBonusPlace{};
+    Bonuses[2][1] = TBonusTTX{};
+    EXPECT_EQ(Written(), "Swordsman |008000 + -> Sword -> |000000 + Spearman|800000 // "
+                         "Swordsman |008000 + -> Fear / initiative -3 / |000000");
+}
+
 // A line wider than the paper goes on over more rows instead of being cut at its right edge: rows
 // break after spaces and keep each piece's colour; a word wider than a row is cut between characters.
 TEST(BattleLogWrap, LongLinesWrapIntoRowsThatFit) {
@@ -237,6 +292,27 @@ TEST(BattleLogWrap, LongLinesWrapIntoRowsThatFit) {
                     text.pop_back();
                 EXPECT_LE(measure(text), c.width) << c.name;
             }
+    }
+}
+
+// A font with spacing between its letters draws a piece wider than its words measured apart (the
+// spacing after each word's last letter counts only inside the piece): the row breaks by the width of the
+// pieces as they are drawn, so that no letter is cut at the paper's right edge.
+TEST(BattleLogWrap, RowsBreakByTheWidthOfTheirPiecesAsDrawn) {
+    // Ten pixels a character and two between letters: one spacing fewer than the text's letters.
+    auto measure = [](const std::u16string& text) {
+        const auto letters = std::count_if(text.begin(), text.end(), [](char16_t c) { return c != u' '; });
+        return static_cast<int32_t>(text.size() * 10 + (letters > 0 ? 2 * (letters - 1) : 0));
+    };
+    const auto rows = WrapLogLine({{u"aaaa bbbb cccc", 1}}, 160, measure);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), 1u);
+    EXPECT_EQ(WideToNarrow(rows[0][0].Text), "aaaa bbbb ");
+    for (const auto& row : rows) {
+        std::u16string text = row[0].Text;
+        while (!text.empty() && text.back() == u' ')
+            text.pop_back();
+        EXPECT_LE(measure(text), 160);
     }
 }
 

@@ -5,9 +5,11 @@
 #include "game/battleview/battle_view.h"
 
 #include "engine/file_utils.h"
+#include "engine/ini_file.h"
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
 #include "game/battle/battle_rules.h"
+#include "game/battle/visual_timeline.h"
 #include "game/campaign/battle_inputs_campaign.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/content_module.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -63,6 +66,35 @@ TEST(ArenaScenePathTest, PicksTheTimeOfDayVariantWhenItsFileExists) {
         }
         EXPECT_EQ(ArenaScenePath(c.name, c.time), ArenasPath + c.expected);
     }
+    ResetSupportFolders();
+    InvalidatePathCache();
+}
+
+// A battle at night on the map is fought on a night arena: every sample arena of the field has its
+// night, nightfall and twilight scenes beside its daylight one, each darker than the day.
+TEST(ArenaScenePathTest, TheSampleArenasHaveTheirDarkHours) {
+    ResetSupportFolders();
+    ArenasPath = std::string(VELMORA_RUN_FOLDER) + "/Arenas/";
+    InvalidatePathCache();
+    const struct {
+        int64_t minute;
+        const char* suffix;
+    } hours[] = {{60, "_Night"}, {1400, "_Night"}, {1300, "_Nightfall"}, {300, "_Twilight"}};
+    for (const char* name : {"Plain", "PlainTown", "PlainVillage", "PlainWild", "Castle"})
+        for (const auto& hour : hours) {
+            const std::string path = ArenaScenePath(name, hour.minute * Minute);
+            const std::string ending = std::string(name) + hour.suffix + ".kvs";
+            EXPECT_EQ(path.substr(path.size() - std::min(path.size(), ending.size())), ending)
+                << name << " at minute " << hour.minute;
+            TIniFile night;
+            TIniFile day;
+            ASSERT_TRUE(night.Load(path)) << path;
+            ASSERT_TRUE(day.Load(ArenaScenePath(name, 720 * Minute))) << name;
+            night.SelectSection("Scene");
+            day.SelectSection("Scene");
+            EXPECT_LT(night.ReadInteger("Ambient", -1, 0), day.ReadInteger("Ambient", -1, 0)) << path;
+            EXPECT_LT(night.ReadInteger("SunPower", -1, 0), day.ReadInteger("SunPower", -1, 0)) << path;
+        }
     ResetSupportFolders();
     InvalidatePathCache();
 }
@@ -318,6 +350,60 @@ TEST_F(TurnStepTest, FastBattleStoppedByTheFreezeGuardEndsUndecidedAndIsReported
     EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle AI test battle freeze.", 0), 0u);
     // The turn state is left as it was.
     EXPECT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
+}
+
+// The shown battle has the fast battle's guard: the same knight, his side played by the computer so that
+// the screen carries his steps out frame after frame, is stopped at the fiftieth step in a row, and the
+// battle ends undecided in its first turn with the run's report.
+TEST_F(TurnStepTest, ShownBattleStopsAnActorThatActsFiftyTimesInARow) {
+    static int32_t now = 1000;
+    const TGameClockProc previous = GameClockProc;
+    GameClockProc = [](bool) { return static_cast<uint32_t>(now += 40); };
+    BattleState.Army(1).PlayerControlled = 0;
+    TPersonage& knight = BattleState.Unit(1, 1);
+    knight.ActionsPerTurn = knight.ActionsLeft = 60;
+    for (int frame = 0; frame < 2000 && BattleState.BattleOver == 0; ++frame)
+        BattleTurnStep();
+    GameClockProc = previous;
+    EXPECT_EQ(BattleState.BattleOver, 1);
+    EXPECT_EQ(BattleState.CurTurn, 0) << "stopped in the first turn";
+    EXPECT_EQ(BattleState.VisualCount, 0);
+    EXPECT_EQ(BattleState.Army(1).SideResult, srFighting);
+    EXPECT_EQ(BattleState.Army(2).SideResult, srFighting);
+    ASSERT_EQ(ReportsSeen().size(), 1u);
+    EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle AI test battle freeze.", 0), 0u);
+}
+
+// An animation of the actor that never ends keeps it chosen and waiting: after a minute of battle time the
+// battle ends undecided with the same report, not before, and a clock that jumps (a long frame, a pause)
+// counts for no more than a second a frame.
+TEST_F(TurnStepTest, ShownBattleStopsWaitingForAnActorWhoseAnimationNeverEnds) {
+    static int32_t now = 1000;
+    static int32_t step = 500;
+    const TGameClockProc previous = GameClockProc;
+    GameClockProc = [](bool) { return static_cast<uint32_t>(now); };
+    BattleState.Army(1).PlayerControlled = 0;
+    ASSERT_TRUE(QueueVisualEvent(BattleState, TVisualStep{1, 1, now, 0x70000000, acMelee, 0}));
+    const auto frame = [] {
+        now += step;
+        BattleTurnStep();
+    };
+    for (int i = 0; i < 110; ++i) // 55 s
+        frame();
+    EXPECT_EQ(BattleState.BattleOver, 0) << "stopped before a minute had passed";
+    EXPECT_TRUE(ReportsSeen().empty());
+    step = 600000; // one frame ten minutes later counts for a second
+    frame();
+    EXPECT_EQ(BattleState.BattleOver, 0) << "a jump of the clock taken for the minute";
+    step = 500;
+    for (int i = 0; i < 20 && BattleState.BattleOver == 0; ++i)
+        frame();
+    GameClockProc = previous;
+    EXPECT_EQ(BattleState.BattleOver, 1);
+    EXPECT_EQ(BattleState.VisualCount, 0);
+    EXPECT_EQ(BattleState.CurTurn, 0);
+    ASSERT_EQ(ReportsSeen().size(), 1u);
+    EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle AI test battle freeze.", 0), 0u);
 }
 
 class FastBattleTest : public BattleStartTest {

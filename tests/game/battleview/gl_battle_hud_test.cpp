@@ -1,7 +1,7 @@
 // The battle screen's head-up display drawn for real on the OpenGL device over the first frame of a
 // seeded battle on the sample PlainTown arena: the acting unit's panel on the left with its action bar,
-// an enemy in the right panel and the turn queue down the left edge. The frame is saved as
-// gl_battle_hud.tga beside the test program for a person to look at.
+// an enemy in the right panel and the turn queue down the left edge; and the battle log opened. The frames
+// are saved as gl_battle_hud.tga and gl_battle_log_open.tga beside the test program for a person to look at.
 #include "engine/math_matrix.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
@@ -11,6 +11,7 @@
 #include "game/battle/turn_flow.h"
 #include "game/battleview/battle_action_bar.h"
 #include "game/battleview/battle_hud.h"
+#include "game/battleview/battle_log.h"
 #include "game/battleview/battle_orders.h"
 #include "game/battleview/battle_turn_queue.h"
 #include "game/battleview/battle_unit_panels.h"
@@ -25,6 +26,7 @@
 #include "game/shell/scene_2d.h"
 #include "game/shell/shared_resources.h"
 #include "gui/gui.h"
+#include "gui/gui_label.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "render/mesh.h"
 #include "render/render_device.h"
@@ -103,6 +105,58 @@ TEST_F(GlBattleHudTest, PanelsBarAndQueueOverTheFirstFrameOfASeededBattle) {
     EXPECT_NE(leftFrame, rightFrame);
     EXPECT_NE(waitSlot, ReadRgb(r, copy, Width / 2, ActionSlotSize / 2 + 300));
     r.Texture_Delete(copy, true);
+}
+
+// The battle log opened: its title, at 5 below the panel's top line, is drawn whole over the paper that
+// starts at 20 below it; its lower rows show the title's light letters, not the paper alone.
+TEST_F(GlBattleHudTest, TheOpenBattleLogShowsItsWholeTitle) {
+    ASSERT_NO_FATAL_FAILURE(StartBattleOnPlainTown());
+    // The GUI space is the screen here: the panel stands at the screen's foot.
+    GuiWidth = Width;
+    GuiHeight = Height;
+    InitBattleLogWindow(BattleLog);
+    ASSERT_NE(BattleLog.Paper, nullptr);
+    BattleLog.Title->SetText(u"Battle log");
+    ExpandBattleLogPanel(BattleLog);
+    ASSERT_TRUE(BattleLog.Paper->Visible);
+    T3D_Scene* scene = ArenaScene();
+    T3D_Render& r = *MainRender;
+    T3D_RenderPass* main = scene->FindPass("MAIN");
+    const int32_t target =
+        r.Texture_CreateTarget(TEXTURE_RENDERTARGET, r.Width, r.Height, 1, D3DFMT_A8R8G8B8, D3DFMT_D24S8);
+    const int32_t copy =
+        r.Texture_CreateTarget(TEXTURE_OFFSCREEN, r.Width, r.Height, 1, D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN);
+    main->SetTarget(target);
+    RefreshPasses = PreparePipe = RenderPipe = true;
+    for (int frame = 0; frame < 2; ++frame) {
+        HandleArenaFrameFlags();
+        r.CurrentScene = scene->Index;
+        DrawBattleHud();
+        window->Draw();
+        DrawBattleLogText(BattleLog);
+        scene->Render(false);
+    }
+    r.Texture_CopyTarget(target, copy);
+    main->SetTarget(-1);
+    r.Texture_Delete(target, true);
+    EXPECT_TRUE(SaveTextureTGA(copy, "gl_battle_log_open.tga", win32::RECT{0, 0, Width, Height}));
+
+    // The title's letters below the paper's top line.
+    const TGUI_Label& title = *BattleLog.Title;
+    ASSERT_GT(title.Width, 0);
+    int32_t light = 0;
+    for (int32_t y = BattleLog.Paper->Y + 1; y < title.Y + 22; ++y)
+        for (int32_t x = title.X - title.Width / 2; x < title.X + title.Width / 2; ++x) {
+            const uint32_t c = ReadRgb(r, copy, x, y);
+            light += ((c >> 16) & 0xFF) > 245 && ((c >> 8) & 0xFF) > 245 && (c & 0xFF) > 245 ? 1 : 0;
+        }
+    EXPECT_GT(light, 10);
+    r.Texture_Delete(copy, true);
+    for (TGUI_Object* widget :
+         {BattleLog.TopScroll, static_cast<TGUI_Object*>(BattleLog.Title), BattleLog.Paper,
+          BattleLog.BottomScroll, static_cast<TGUI_Object*>(BattleLog.Switch)})
+        window->RemoveObject(widget);
+    FreeBattleLogWindow(BattleLog);
 }
 
 } // namespace

@@ -213,4 +213,29 @@ TEST(SampleScenarioContent, NamesTheSampleTablesUnitTypesAndItems) {
         EXPECT_EQ(Items[item].Name.Str(), name);
 }
 
+// The sample's selectable abilities are the stances that the battle gives an effect (the stance table of
+// the stats recomputation, the quake, cover, suppression and meditation of the end of a turn): a passive
+// skill such as the leader's Commander is no order of the battle's action bar.
+TEST(SampleScenarioContent, OnlyStancesAreSelectableAbilities) {
+    UseGameFolder((std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data").string() + "/");
+    LoadContentDatabase({.Spells = false});
+    using B = TBonusType;
+    const B stances[] = {B::pCounterSpear, B::pPowerfulStrike, B::tPowerfulPunch, B::pAimedShot,
+                         B::pPiercingShot, B::pParry,          B::pCover,         B::pDefense,
+                         B::pMeditation,   B::bMeditation,     B::tEnergyBursts,  B::pSuppressionWill,
+                         B::bQuake,        B::tAimedShot};
+    int32_t selectable = 0;
+    for (int32_t group = 1; group <= BonusGroupMax; ++group)
+        for (int32_t level = 1; level <= BonusGroupCounts[group]; ++level) {
+            const TBonusTTX& entry = Bonuses[group][level];
+            if (!entry.Active)
+                continue;
+            ++selectable;
+            EXPECT_TRUE(std::any_of(std::begin(stances), std::end(stances),
+                                    [&entry](B b) { return Ord(b) == entry.Kind; }))
+                << WideToNarrow(entry.Name) << " is selectable but no stance";
+        }
+    EXPECT_GT(selectable, 0);
+}
+
 } // namespace

@@ -6,8 +6,12 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/items.h"
 #include "tests/game/campaign/saved_game_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 #include "tools/campaign_sim/campaign_frame_driver.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -422,18 +426,62 @@ TEST_F(SavedGameTest, SecondSaveWhileWritingIsRefusedUntilReaped) {
 }
 
 // A save interrupted by a kill leaves its temporary file; the next save removes it (and the like ones
-// of other saves), other files stay.
+// of other saves), other files stay, a user's file of a like name too.
 TEST_F(SavedGameTest, TheNextSaveRemovesTemporaryFilesOfInterruptedSaves) {
     NewCampaign();
-    const std::string stale = dir.Write("old.sav.tmp-Ab12Z9", "half"),
-                      other = dir.Write("slot2.sav.tmp-000000", "half"),
-                      notes = dir.Write("notes.tmp-1", "x"), close = dir.Write("game.sav.tmp-Ab12", "x");
+    const std::string stale = dir.Write("old.sav.vt-tmp-Ab12Z9", "half"),
+                      other = dir.Write("slot2.sav.vt-tmp-000000", "half"),
+                      notes = dir.Write("notes.tmp-1", "x"), close = dir.Write("game.sav.vt-tmp-Ab12", "x"),
+                      users = dir.Write("notes.sav.tmp-Notes1", "mine");
     ASSERT_TRUE(SaveNow(dir.Folder() + "new.sav"));
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_FALSE(std::filesystem::exists(other));
     EXPECT_TRUE(std::filesystem::exists(notes));
     EXPECT_TRUE(std::filesystem::exists(close));
+    EXPECT_TRUE(std::filesystem::exists(users));
     EXPECT_TRUE(std::filesystem::exists(dir.Folder() + "new.sav"));
+}
+
+std::string heldSaveFolder;
+
+// The first of two programs saving into one folder: its save is held after the file is written and
+// before it takes its name, until the other program has saved and left the file "go".
+TEST_F(SavedGameTest, SaveHeldOpenBySecondProgram) {
+    heldSaveFolder = ChildArgument();
+    if (heldSaveFolder.empty())
+        GTEST_SKIP() << "runs only as the child process of TwoProgramsSavingIntoOneFolderKeepBothSaves";
+    NewCampaign();
+    AtomicWriteBeforeRename = [](std::string_view) {
+        SignalParentReady();
+        for (int i = 0; i < 12000 && !std::filesystem::exists(heldSaveFolder + "go"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    const bool saved = SaveNow(heldSaveFolder + "first.sav");
+    AtomicWriteBeforeRename = nullptr;
+    EXPECT_TRUE(saved);
+}
+
+// A save of another program under way is not taken for an interrupted one: both saves are whole and
+// no temporary file is left.
+TEST_F(SavedGameTest, TwoProgramsSavingIntoOneFolderKeepBothSaves) {
+    NewCampaign();
+    const TempDir saves;
+    ChildProcess first("SavedGameTest.SaveHeldOpenBySecondProgram", saves.Folder());
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(first.WaitReady(120000));
+    ASSERT_TRUE(SaveNow(saves.Folder() + "second.sav"));
+    saves.Write("go", "");
+    EXPECT_EQ(first.Wait(), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(saves.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"first.sav", "go", "second.sav"}));
+    for (const char* name : {"first.sav", "second.sav"}) {
+        ResetCampaignState();
+        EXPECT_TRUE(LoadNow(saves.Folder() + name)) << name;
+        EXPECT_EQ(MapArmyCount, 2) << name;
+    }
 }
 
 TEST_F(SavedGameTest, FailedWriteIsReportedAndTheOldFileStays) {
@@ -583,13 +631,19 @@ TEST_F(SavedGameTest, SaveThatDoesNotFitItsOtherScenarioIsRefusedBeforeAnythingC
 }
 
 // Damaged copies of a compressed save: every byte of the container's header and of the directory's
-// numbers set to other values, and bytes of the compressed blocks flipped. Each copy is refused with the
-// running campaign untouched, or loads the world of the undamaged save (a byte that nothing reads, or a
-// value held in range): none loads another world.
+// numbers set to other values, every number of the directory set whole to others (0, 1, one off, all
+// bits), and bytes of the compressed blocks flipped. Each copy is refused with the running campaign
+// untouched, or loads the world of the undamaged save (a byte that nothing reads, or a value held in
+// range): none loads another world. The garrisons differ from the scenario's, so that one set up afresh
+// is seen.
 TEST_F(SavedGameTest, DamagedCompressedSaveIsRefusedOrLoadsTheSavedWorld) {
     NewCampaign();
     ArmyBag(1) = {0, 7, 8};
     MapArmy(1).BagCount = 2;
+    const int32_t garrison = MapArmyCount + 1;
+    ASSERT_EQ(GarrisonCount, 2);
+    MapArmy(garrison).Gold = 321;
+    ArmyUnit(garrison, 1).Experience = 1234;
     MapTime += 2 * TicksPerDay;
     EventVariables[1] = 5;
     PointStates[1] = {1, 1};
@@ -646,6 +700,26 @@ TEST_F(SavedGameTest, DamagedCompressedSaveIsRefusedOrLoadsTheSavedWorld) {
     }
     for (size_t at = directoryEnd; at < bytes.size(); at += 61)
         attack(at, static_cast<uint8_t>(bytes[at]) ^ 0x10);
+    // Each number of each entry (data offset, stored size, record size and count) set whole.
+    for (size_t entry = 0; entry < header.EntryCount; ++entry)
+        for (size_t field = 65; field < 81; field += 4) {
+            const size_t at = sizeof(TDatHeader) + entry * sizeof(TDatEntry) + field;
+            uint32_t original = 0;
+            std::memcpy(&original, bytes.data() + at, 4);
+            for (const uint32_t value : {0u, 1u, original - 1, original + 1, 0xFFFFFFFFu}) {
+                if (value == original)
+                    continue;
+                std::string copy = bytes;
+                std::memcpy(copy.data() + at, &value, 4);
+                std::ofstream(bad, std::ios::binary | std::ios::trunc) << copy;
+                const bool loaded = LoadNow(bad);
+                if (CampaignDigest() != (loaded ? saved : runningDigest))
+                    accepted.push_back(std::string(loaded ? "loaded another world" : "refused but changed") +
+                                       ": entry " + std::to_string(entry) + " field " +
+                                       std::to_string(field) + " value " + std::to_string(value));
+                ASSERT_TRUE(LoadNow(running));
+            }
+        }
     EXPECT_TRUE(accepted.empty()) << ::testing::PrintToString(accepted);
 }
 

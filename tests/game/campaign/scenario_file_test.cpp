@@ -103,6 +103,18 @@ TEST_F(ScenarioTest, LandscapeHoldsTheMapsOwnPointsRowsNPlusOneApart) {
     }
 }
 
+// A file without landscape points still gets the grid of its own map, all zero (not one of the largest
+// map's 1025 x 1025 points), and its height band from those points.
+TEST_F(ScenarioTest, AMapWithoutLandscapePointsGetsItsOwnZeroGrid) {
+    ScenarioBuilder b(300);
+    b.Omit.insert("MapLandscape");
+    ASSERT_TRUE(Load(b, "Flat.ToV"));
+    EXPECT_EQ(LandscapeStride(), 301);
+    EXPECT_EQ(Val(LandscapeAt(300, 300).Height), 0);
+    EXPECT_FLOAT_EQ(MinTerrainHeight, -0.5f);
+    EXPECT_FLOAT_EQ(MaxTerrainHeight, 0.5f);
+}
+
 TEST_F(ScenarioTest, ShorterStoredVerticesLeaveTheirLastBytesZero) {
     ScenarioBuilder b(300);
     b.Vertex(2, 3).Height = 11;

@@ -53,7 +53,7 @@ template <class T> constexpr size_t Entries() {
     return sizeof(T) / sizeof(void (*)());
 }
 static_assert(Entries<TCampaignView>() == 10);
-static_assert(Entries<TSavedGameView>() == 13);
+static_assert(Entries<TSavedGameView>() == 14);
 static_assert(Entries<TMapViewLink>() == 3);
 static_assert(Entries<TCampaignAIReport>() == 2);
 // The battle rules' reach into the menus' options.
@@ -191,6 +191,8 @@ TEST_F(SeamAuditTest, EveryEntryRunsItsOwnersRoutine) {
     EXPECT_EQ(CascadeBattleSetting(), 1);
     CascadeBattleOption = 0;
     EXPECT_EQ(CascadeBattleSetting(), 0);
+    menuEntry("SavedGameView.ScenarioPlayable");
+    EXPECT_EQ(SavedGameView.ScenarioPlayable, &SavedScenarioPlayable);
     menuEntry("CampaignView.AdvanceLoadProgress");
     const int32_t progress = LoadProgressCount.load();
     CampaignView.AdvanceLoadProgress();

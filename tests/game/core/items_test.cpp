@@ -1,3 +1,4 @@
+#include "engine/file_utils.h"
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
 #include "game/core/content_keywords.h"
@@ -154,6 +155,7 @@ TEST(Items, IconsMergeWithModsDedupeSortAndMatch) {
 TEST(Items, ModelsLoadWithTheirFirstSixTextures) {
     ContentFolder game;
     game.Write("Config/Items.Ini", "[a]\nName=Blade\nFileName=Models\\Sword_01.d3d\n[b]\nName=Ring\n");
+    game.Write("Personages/Weapons/Sword_01.D3D", "x");
     RecordingContentGraphics graphics;
     graphics.ModelMeshes["sword_01"] = {"Blade", "Scabbard"};
     graphics.ModelTextures["sword_01"] = {"Tex\\Steel.tga", "", "Wood", "c", "d", "e", "seventh", "eighth"};
@@ -181,6 +183,34 @@ TEST(Items, ModelsLoadWithTheirFirstSixTextures) {
     };
     ASSERT_GE(graphics.Calls.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(graphics.Calls.begin(), graphics.Calls.begin() + 9), expected);
+}
+
+// An item whose model is not there (a FileName mistyped or damaged, "Sword_01" become a huge number)
+// has no model, as an item without FileName, and one line names Items.Ini, the item's section, its
+// FileName and the missing model; the other items keep theirs.
+TEST(Items, AMissingModelLeavesTheItemWithoutOneAndNamesTheEntry) {
+    ContentFolder game;
+    game.Write("Config/Items.Ini",
+               "[Blade]\nFileName=Sword_01.D3D\n[Club]\nFileName=Sword_99999999999999999999.D3D\n"
+               "[Star]\nFileName=Sword_0*\n");
+    game.Write("Personages/Weapons/Sword_01.D3D", "x");
+    RecordingContentGraphics graphics;
+    graphics.ModelMeshes["sword_01"] = {"Blade"};
+    testing::internal::CaptureStderr();
+    LoadItems(true);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ItemCount, 3);
+    EXPECT_EQ(Items[1].Mesh, 0);
+    EXPECT_EQ(Items[2].Mesh, -1);
+    EXPECT_EQ(Items[3].Mesh, -1) << "a name with wildcards never matches another file";
+    EXPECT_EQ(graphics.Meshes.size(), 1u);
+    const std::string ini = ResolvePath(GamePath + "Config\\Items.Ini");
+    EXPECT_NE(printed.find(ini + ": item [Club] FileName=Sword_99999999999999999999.D3D: the model " +
+                           ResolvePath(WeaponsPath + "Sword_99999999999999999999.D3D") +
+                           " is missing; the item has none\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find(ini + ": item [Star] FileName=Sword_0*: the model"), std::string::npos) << printed;
 }
 
 TEST(Items, MissingFileStillListsTheIcons) {

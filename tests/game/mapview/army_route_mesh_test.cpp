@@ -3,6 +3,7 @@
 #include "engine/support_folders.h"
 #include "game/campaign/campaign_state.h"
 #include "game/mapview/army_route_display.h"
+#include "game/mapview/map_renderer.h"
 #include "platform/d3d9/recording_device.h"
 #include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
@@ -158,3 +159,24 @@ TEST_F(ArmyRouteMeshTest, TheTrimmedAndHiddenChainStaysSoWhenThePassesArePrepare
 }
 
 } // namespace
+
+// The first build adds the chain to a map scene whose interface quad is already there: the chain is
+// drawn before the quad, which stays the last thing drawn.
+TEST_F(ArmyRouteMeshTest, TheFirstBuildPutsTheChainBeforeTheInterfaceQuad) {
+    const std::string savedShaders = LandscapeShadersPath;
+    LandscapeShadersPath = std::string(VELMORA_RUN_FOLDER) + "/Landscape/Shaders/";
+    LoadArmyRouteMesh();
+    T3D_Scene* scene = render_->Scene_Find("MAP");
+    const int32_t quad = scene->AddMesh(render_->Mesh_Add(3, "Quad", 0), "Quad");
+    scene->GetMesh(quad)->Mask = MapGroup::GuiQuad;
+    PlaceArmy(0, 150, 150);
+    GiveArmyPath(0, {{150, 160}});
+    BuildArmyPath(HeroRoutePath, 0, ArmyRouteTemplateMesh);
+    ASSERT_GE(HeroRoutePath.SceneObject, 0);
+    std::vector<int32_t> order;
+    for (const T3D_SortKey& key : scene->SortKeys)
+        if (scene->GetMesh(key.Index) != nullptr)
+            order.push_back(key.Index);
+    EXPECT_EQ(order, (std::vector<int32_t>{HeroRoutePath.SceneObject, quad}));
+    LandscapeShadersPath = savedShaders;
+}

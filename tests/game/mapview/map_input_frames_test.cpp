@@ -3,6 +3,7 @@
 // bar, the numeric-pad plus, M and Escape arrive as the system sends them.
 #include "engine/game_clock.h"
 #include "engine/render_settings.h"
+#include "engine/support_folders.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/scenario_tables.h"
@@ -11,6 +12,7 @@
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_renderer.h"
 #include "game/menus/map_menu.h"
+#include "game/party/info_popups.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/input_record.h"
 #include "game/shell/presentation.h"
@@ -239,3 +241,31 @@ TEST_F(MapInputFrames, TheScrollsToggleFoldsAndOpensTheMinimapScroll) {
 }
 
 } // namespace
+
+// The right button held on a named building opens its information pop-up over the map, the top window
+// while the button stays down, and no drag starts; the button's release over it closes it.
+TEST_F(MapInputFrames, HoldingTheRightButtonOnANamedBuildingShowsItsPopUpUntilTheRelease) {
+    const std::string savedInterface = InterfacePath;
+    InterfacePath = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
+    WindowsPath = InterfacePath + "Windows\\";
+    CreateBuildingInfoWindow();
+    ASSERT_NE(BuildingInfoPopup, nullptr);
+    TGUI_Window* popup = BuildingInfoPopup->Window;
+    PutTexels(300, 150, 1, 0, 0);
+    MoveTo(300, 150);
+    Frames(2);
+    Press(SDL_BUTTON_RIGHT, 300, 150);
+    Frames(3);
+    EXPECT_FALSE(MapDragState.Active);
+    EXPECT_EQ(BuildingInfoPopup->Building, 1);
+    EXPECT_TRUE(popup->IsOpen);
+    ASSERT_FALSE(WindowStack.empty());
+    EXPECT_EQ(WindowStack.back(), popup) << "the pop-up is the top window while the button is held";
+    Release(SDL_BUTTON_RIGHT, 300, 150);
+    Frames(3);
+    EXPECT_FALSE(popup->IsOpen) << "the release closes it";
+    ResetWindowStack();
+    ResetInfoPopups();
+    InterfacePath = savedInterface;
+    ResetSupportFolders();
+}

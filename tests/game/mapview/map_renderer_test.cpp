@@ -484,3 +484,29 @@ TEST_F(MapRendererTest, OccludersGoBeforeTheTerrainWithinRunsOfOpaqueMeshes) {
     EXPECT_EQ(order(),
               "Building1 Tree2 Land5 Land2 Grass1 Land3 Army1 Grid1 Object1 Land4 Arrow1 Army2 Quad ");
 }
+
+// The interface quad is drawn last: a mesh added once the quad is in the scene (the hero's route after his
+// first click, a figure) takes a key behind the quad, and the order puts the quad after it again; the next
+// mesh added then takes a free key before the quad.
+TEST_F(MapRendererTest, TheInterfaceQuadStaysLastWhenMeshesAreAddedAfterIt) {
+    InitMapRenderer(1600, 900);
+    Scene().GetMesh(Object("Land1"))->Mask = MapGroup::Terrain;
+    Scene().GetMesh(Object("Quad"))->Mask = MapGroup::GuiQuad;
+    OrderMapOccludersFirst(Scene());
+    auto order = [&] {
+        std::string names;
+        for (const T3D_SortKey& key : Scene().SortKeys)
+            if (const T3D_SceneMesh* mesh = Scene().GetMesh(key.Index))
+                names += mesh->Name + " ";
+        return names;
+    };
+    Scene().GetMesh(Object("ArmyPath"))->Mask = MapGroup::RouteArrow;
+    ASSERT_EQ(order(), "Land1 Quad ArmyPath ");
+    EXPECT_TRUE(OrderMapOccludersFirst(Scene()));
+    EXPECT_EQ(order(), "Land1 ArmyPath Quad ");
+    EXPECT_FALSE(OrderMapOccludersFirst(Scene()));
+    const int32_t army = Object("Army1");
+    Scene().GetMesh(army)->Mask = MapGroup::Army;
+    OrderMapOccludersFirst(Scene());
+    EXPECT_EQ(order(), "Land1 ArmyPath Army1 Quad ");
+}

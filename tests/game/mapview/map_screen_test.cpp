@@ -550,14 +550,14 @@ TEST(MapScreenServicesTest, TheShellAndTheStoryCodeReachTheMapScreen) {
     InstallMapScreenServices();
     const int32_t savedSize = MapInitData.MapSize;
     MapInitData.MapSize = 512;
-    ASSERT_NE(ShellServices.IsInsideMapArea, nullptr);
+    ASSERT_NE(ShellServices.IsInsideMapArea, TShellServices{}.IsInsideMapArea);
     EXPECT_TRUE(ShellServices.IsInsideMapArea(200, 300));
     EXPECT_FALSE(ShellServices.IsInsideMapArea(100, 300));
     MapInitData.MapSize = savedSize;
-    EXPECT_NE(ShellServices.BuildArmyPath, nullptr);
-    EXPECT_NE(ShellServices.HideArmyPath, nullptr);
-    EXPECT_NE(ShellServices.LoadArmyRouteMesh, nullptr);
-    ASSERT_NE(ShellServices.FadeSprite, nullptr);
+    EXPECT_NE(ShellServices.BuildArmyPath, TShellServices{}.BuildArmyPath);
+    EXPECT_NE(ShellServices.HideArmyPath, TShellServices{}.HideArmyPath);
+    EXPECT_NE(ShellServices.LoadArmyRouteMesh, TShellServices{}.LoadArmyRouteMesh);
+    ASSERT_NE(ShellServices.FadeSprite, TShellServices{}.FadeSprite);
     EXPECT_EQ(ShellServices.FadeSprite(), FadeSprite);
     ResetShellServices();
 }

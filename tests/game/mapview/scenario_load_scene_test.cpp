@@ -17,11 +17,13 @@
 #include "game/mapview/map_view_install.h"
 #include "game/mapview/mini_map_icons.h"
 #include "game/menus/hero_selection.h"
+#include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/party/upgrade_tree.h"
 #include "game/shell/game_start.h"
 #include "game/shell/map_screen_flags.h"
+#include "render/render_glue.h"
 #include "tests/game/mapview/map_scene_fixture.h"
 #include "tests/game/mapview/sample_scenario.h"
 #include "tests/support/heap_bytes.h"
@@ -163,6 +165,47 @@ TEST_F(ScenarioLoadScene, NewGamesOneAfterAnotherKeepTheObjectsAndTheHeapLevel) 
     // kilobytes a map, far below what one map's meshes, pictures and tables hold.
     const size_t after = LiveHeapBytes();
     EXPECT_LT(after, heap + (1u << 20)) << "the heap grew by " << (after - heap) / 1024 << " kB";
+    EXPECT_EQ(session_->Faults, std::vector<std::string>{});
+}
+
+// With the interface drawn into its own target, each map shows it through one composite quad in "MAP".
+// Loads of the running game's start file and new games one after another leave one quad there, not one
+// more a load (each a full-window draw over the one before).
+TEST_F(ScenarioLoadScene, LoadsAndNewGamesKeepOneInterfaceQuadInTheMapScene) {
+    GuiScaled = true;
+    render_->Mesh_Add(MESH_SPRITE, "GUI_Quad_Mesh", 1);
+    session_->Logging = false;
+    const auto quads = [this] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < Scene().MeshSlotCount(); ++i)
+            if (const T3D_SceneMesh* mesh = Scene().GetMesh(i);
+                mesh != nullptr && mesh->Name == "GUI_Quad_Mesh")
+                ++n;
+        return n;
+    };
+    Load();
+    ASSERT_TRUE(ScenarioLoadSucceeded.load()) << LastScenarioLoadError();
+    JoinSaveWriter();
+    ASSERT_EQ(quads(), 1);
+    const int32_t live = LiveSceneMeshes();
+    const std::string startFile = StartScenarioName + ".startscenario";
+    for (int load = 1; load <= 10; ++load) {
+        SaveToLoad = startFile;
+        Load();
+        ASSERT_TRUE(ScenarioLoadSucceeded.load()) << "load " << load << ": " << LastScenarioLoadError();
+        EXPECT_EQ(quads(), 1) << "after load " << load;
+    }
+    EXPECT_EQ(LiveSceneMeshes(), live);
+    for (int game = 1; game <= 10; ++game) {
+        JoinSaveWriter();
+        Load();
+        ASSERT_TRUE(ScenarioLoadSucceeded.load()) << "new game " << game << ": " << LastScenarioLoadError();
+        EXPECT_EQ(quads(), 1) << "after new game " << game;
+    }
+    JoinSaveWriter();
+    EXPECT_EQ(LiveSceneMeshes(), live);
+    ASSERT_GE(MapGuiQuad, 0);
+    EXPECT_EQ(Scene().GetMesh(MapGuiQuad)->Name, "GUI_Quad_Mesh");
     EXPECT_EQ(session_->Faults, std::vector<std::string>{});
 }
 

@@ -18,7 +18,10 @@
 #include "gui/gui.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/window_names.h"
+#include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/sprite.h"
+#include "render/textures.h"
 #include "tests/support/campaign_battles.h"
 #include "tests/support/screen_driver.h"
 #include "tools/worlds/campaign_map_fake.h"
@@ -27,6 +30,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -240,6 +244,33 @@ TEST_F(VictoryScreen, TheExperienceGainedMarksThePanelPlaces) {
     EXPECT_EQ(marked, (std::vector<int32_t>{places[0], places[2]}));
 }
 
+// "Victory" shows once: the title stands on the banner (a plate that carries no word of its own), inside
+// its picture; in defeat mode the banner is hidden and the title keeps the top of the window.
+TEST_F(VictoryScreen, TheTitleStandsOnTheBannerInVictoryMode) {
+    Open();
+    const int32_t x = Value("s_Banner.X"), y = Value("s_Banner.Y");
+    const int32_t titleX = Value("c_Title.X"), titleY = Value("c_Title.Y");
+    EXPECT_GE(titleY, y);
+    EXPECT_LE(titleY + 21, y + Value("s_Banner.Height"));
+    EXPECT_GT(titleX, x);
+    EXPECT_LT(titleX, x + Value("s_Banner.Width"));
+}
+
+// The trophy list's frame is drawn at its picture's own size: a small frame stretched over the list would
+// widen its border until the first icon (10 units in) lies on it.
+TEST_F(VictoryScreen, TheTrophyListsFrameIsNotStretched) {
+    Trophies({1}, 20);
+    Open();
+    const auto* window = dynamic_cast<TGUI_GraphicWindow*>(VictoryWindow);
+    ASSERT_NE(window, nullptr);
+    const T3D_Sprite* frame = Render->Sprite_Get(window->FindSprite("s_List"));
+    ASSERT_NE(frame, nullptr);
+    const T3D_Texture* texture = Render->Texture_InUse(frame->MainTexture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->ImageWidth, Value("s_List.Width"));
+    EXPECT_EQ(texture->ImageHeight, Value("s_List.Height"));
+}
+
 TEST_F(VictoryScreen, ADefeatWithoutASaveHidesTheLoadButton) {
     MapArmy(PlayerArmyIndex).Defeated = 1;
     Trophies({1, 2}, 80);
@@ -263,6 +294,63 @@ TEST_F(VictoryScreen, ADefeatWithoutASaveHidesTheLoadButton) {
     Open();
     EXPECT_EQ(Value("LoadGame.vis"), 1);
     EXPECT_TRUE(VictoryWindow->FindObject("b_LoadBefore")->Visible);
+}
+
+// The defeat tells why the army lost, under the title, and shows one button per choice, each with its
+// own caption: load, the main menu, quit.
+TEST_F(VictoryScreen, TheDefeatSaysWhyAndShowsOneButtonPerChoice) {
+    TextsIni.LoadFromText("[Texts]\nDefeatRetreat_Eng=You withdrew\nDefeatLose_Eng=You fell\n"
+                          "DefeatSurrender_Eng=You yielded\nDefeat_ResetBattle_Eng=Main menu\n"
+                          "Defeat_ExitToMenu_Eng=Exit to the menu\nDefeat_Load_Eng=Load\n"
+                          "Defeat_Exit_Eng=Quit\nTitleDefeat_Eng=Defeat\n");
+    TSavedGameEntry save;
+    save.FileName = "Before the battle.sav";
+    save.Time = 5;
+    PrivateSaves.push_back(save);
+    struct Case {
+        uint8_t kind;
+        const char16_t* text;
+    };
+    const Case cases[] = {{2, u"You withdrew"}, {3, u"You fell"}, {4, u"You yielded"}, {0, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        MapArmy(PlayerArmyIndex).Defeated = 1;
+        BattleOutcome.LoserResult = c.kind;
+        Open();
+        TGUI_Label* text = Label("c_Text");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Visible, c.text != nullptr);
+        if (c.text != nullptr) {
+            EXPECT_EQ(text->Text, c.text);
+            // Between the title and the first button.
+            EXPECT_GT(text->Y, Label("c_Title")->Y);
+            EXPECT_LT(text->Y, VictoryWindow->FindObject("b_LoadBefore")->Y);
+        }
+        std::vector<std::u16string> captions;
+        std::vector<int32_t> rows;
+        for (const char* name : {"b_LoadBefore", "b_ResetBattle", "b_ExitToMenu", "b_ExitToWin"}) {
+            const TGUI_Object* button = VictoryWindow->FindObject(name);
+            ASSERT_NE(button, nullptr);
+            if (!button->Visible)
+                continue;
+            rows.push_back(button->Y);
+            const std::string caption = "c_" + std::string(name + 2);
+            ASSERT_NE(Label(caption.c_str()), nullptr);
+            EXPECT_TRUE(Label(caption.c_str())->Visible) << caption;
+            captions.push_back(Label(caption.c_str())->Text);
+        }
+        EXPECT_EQ(captions, (std::vector<std::u16string>{u"Load", u"Exit to the menu", u"Quit"}));
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1] - rows[0], 60);
+        EXPECT_EQ(rows[2] - rows[1], 60);
+        VictoryExitToMenuClick();
+        RunFrame();
+        RunFrame();
+        if (!battle->IsOpen) {
+            OpenRoot(battle);
+            RunFrame();
+        }
+    }
 }
 
 // A battle the hero loses, settled by the campaign, opens the window in its defeat mode: no trophies of
@@ -290,11 +378,15 @@ TEST_F(VictoryScreen, TheDefeatButtonsLoadTheNewestSaveOrGoToTheMainMenu) {
     // The loading screen is the test's own: forgotten however the test ends.
     const std::unique_ptr<TGUI_GraphicWindow*, void (*)(TGUI_GraphicWindow**)> forget(
         &ScenarioLoadingWindow, [](TGUI_GraphicWindow** w) { *w = nullptr; });
+    // "b_ResetBattle" is bound as "b_ExitToMenu" is; the layout does not show the second button of one
+    // choice, so its click handler is called.
     struct Case {
         const char* button;
         bool loads;
+        bool shown;
     };
-    const Case cases[] = {{"b_LoadBefore", true}, {"b_ExitToMenu", false}, {"b_ResetBattle", false}};
+    const Case cases[] = {
+        {"b_LoadBefore", true, true}, {"b_ExitToMenu", false, true}, {"b_ResetBattle", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         ResetSaveLists();
@@ -310,8 +402,20 @@ TEST_F(VictoryScreen, TheDefeatButtonsLoadTheNewestSaveOrGoToTheMainMenu) {
         TakeLog();
         TGUI_Object* button = VictoryWindow->FindObject(c.button);
         ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->Visible);
-        ClickCentre(*button);
+        ASSERT_EQ(button->Visible, c.shown);
+        if (c.shown) {
+            ClickCentre(*button);
+        } else {
+            // Clicked from code during a frame, as the pointer's click would be.
+            ASSERT_NE(button->OnClick, nullptr);
+            bool clicked = false;
+            OnHandler(battle, [button, &clicked](int32_t) {
+                if (!std::exchange(clicked, true))
+                    button->OnClick(button);
+            });
+            RunFrame();
+            OnHandler(battle, nullptr);
+        }
         RunFrame();
         std::vector<std::string> changes;
         for (const std::string& entry : TakeLog())

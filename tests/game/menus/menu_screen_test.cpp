@@ -209,6 +209,45 @@ TEST_F(MenuScreen, ANameTypedOverTheErasedProposalTitlesTheSave) {
     EXPECT_TRUE(IsFilePresent(SaveFolderPath + "Camp three.sav"));
 }
 
+// The delete mark shows only on a slot with a file: not on the new-save slot (whose Delete button stays
+// off too), and not alone over an empty list after the mark stood on a slot of another opening.
+TEST_F(MenuScreen, DeleteMarksStandOnlyOnSavesWithAFile) {
+    ASSERT_TRUE(AddNewSave(u"Camp", true, -1));
+    JoinSaveWriter();
+    OpenMenu();
+    Click(Find(MapMenuWindow, "b_SaveGame"));
+    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    ASSERT_EQ(PrivateSaves.size(), 2u);
+    TGUI_Button* icon = SaveDeleteIcon();
+    ASSERT_NE(icon, nullptr);
+    // The pointer on the saved slot puts the mark on it.
+    TGUI_Object* saved = SlotButton(PrivateSaves[0]);
+    MoveTo(saved->X + 100, saved->Y + saved->Height / 2);
+    RunFrame();
+    EXPECT_EQ(icon->X, saved->X + 758);
+    EXPECT_EQ(icon->Y, saved->Y + 40);
+    // On the new-save slot: no mark, and selecting it leaves Delete off.
+    TGUI_Object* fresh = SlotButton(PrivateSaves.back());
+    MoveTo(fresh->X + 100, fresh->Y + fresh->Height / 2);
+    RunFrame();
+    EXPECT_LT(icon->X, 0);
+    Click(fresh);
+    EXPECT_EQ(SaveSelection, 1);
+    EXPECT_TRUE(Find(SaveLoadWindow, "b_Yes")->Enabled);
+    EXPECT_FALSE(Find(SaveLoadWindow, "b_D")->Enabled);
+    // Selecting the saved slot turns Delete on.
+    Click(saved);
+    EXPECT_TRUE(Find(SaveLoadWindow, "b_D")->Enabled);
+    MoveTo(saved->X + 100, saved->Y + saved->Height / 2);
+    RunFrame();
+    ASSERT_GE(icon->X, 0);
+    // The autosaves' tab is empty: the mark left on the slot of the other list does not stay.
+    OpenSaveLoadWindow(TSaveListMode::LoadAuto);
+    RunFrame();
+    ASSERT_TRUE(AutoSaves.empty());
+    EXPECT_LT(icon->X, 0);
+}
+
 TEST_F(MenuScreen, EscapeClosesTheMenuExceptWhileTheConsoleIsOpen) {
     OpenMenu();
     ShadersPath = InterfacePath + "Shaders\\";

@@ -11,6 +11,7 @@
 #include "engine/ini_file.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "gui/gui_graphic_window.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
@@ -123,6 +124,31 @@ TEST_F(MenusScreen, CreditsScrollByTheClockAndAMouseReleaseLeaves) {
     ASSERT_EQ(Top(), ScenarioEndWindow);
     RunFrame();
     EXPECT_EQ(CreditsList->ScrollOffset, 0);
+}
+
+// When the credits have rolled by, the screen is not left empty: it says how to go back.
+TEST_F(MenusScreen, TheEmptyScreenAfterTheCreditsSaysHowToLeave) {
+    Click(110, 145);
+    ASSERT_EQ(Top(), ScenarioEndWindow);
+    auto* described = dynamic_cast<TGUI_GraphicWindow*>(ScenarioEndWindow);
+    ASSERT_NE(described, nullptr);
+    TGUI_Object* hint = described->FindObject("c_Return");
+    ASSERT_NE(hint, nullptr);
+    Now += 1500;
+    RunFrame();
+    EXPECT_FALSE(hint->Visible);
+    const int32_t end = CreditsList->ContentHeight();
+    Now += static_cast<uint32_t>(end - 100 - 1) * CreditsPixelMs;
+    RunFrame();
+    EXPECT_FALSE(hint->Visible) << "the last row is still on the screen";
+    Now += 2 * CreditsPixelMs;
+    RunFrame();
+    EXPECT_TRUE(hint->Visible);
+    Click(400, 100);
+    EXPECT_EQ(Top(), menu);
+    Click(110, 145);
+    RunFrame();
+    EXPECT_FALSE(hint->Visible);
 }
 
 TEST_F(MenusScreen, TheSampleCampTutorialPopsUpOnceThroughItsThreePages) {

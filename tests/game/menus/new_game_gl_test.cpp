@@ -136,4 +136,27 @@ TEST_F(NewGameGl, TheScenarioListPrintsDarkInkOnItsLightParchments) {
               20);
 }
 
+// The chosen entry's description begins under its parchment: the parchment, drawn over the list's top,
+// hides no part of the first line.
+TEST_F(NewGameGl, TheScenarioDescriptionsFirstLineStandsBelowTheParchment) {
+    ScenariosPath = std::string(VELMORA_RUN_FOLDER) + "/Scenarios/";
+    CreateSelectLevelWindow();
+    CreateSelectScenarioWindow();
+    ASSERT_NE(SelectScenarioWindow, nullptr);
+    ASSERT_GE(MainScenarioList.Count(), 1);
+    SelectScenarioWindowProc(GUI_STATE_OPEN, SelectScenarioWindow);
+    const TGUI_Object& picture = *MainScenarioList.Pictures[0];
+    const TGUI_StringList& description = *MainScenarioList.Descriptions[0];
+    ASSERT_TRUE(description.Visible);
+    ASSERT_GT(picture.Height, 0);
+    int32_t first = -1;
+    for (int32_t i = 0; i < description.Count && first < 0; ++i)
+        if (!description.Texts[static_cast<size_t>(i)].empty())
+            first = i;
+    ASSERT_GE(first, 0);
+    const float top = static_cast<float>(description.Y + description.VMargin) +
+                      description.Rows[static_cast<size_t>(first)].DrawY;
+    EXPECT_GE(top, static_cast<float>(picture.Y + picture.Height));
+}
+
 } // namespace

@@ -14,10 +14,12 @@
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/core/content_module.h"
+#include "game/core/game_texts.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/menus/hero_selection.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/meta_windows.h"
+#include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_lists.h"
 #include "game/menus/scenario_loader.h"
@@ -222,6 +224,26 @@ TEST_F(NewGameScreen, NewGameFromTheMenuToTheMapWithNovemberBattlePreselected) {
 }
 
 // The road over the sample scenario of the run folder, as "make run" plays it.
+TEST_F(NewGameScreen, TheLevelChosenInTheOptionsIsShownChosenAndStartedWith) {
+    AddScenario("Alpha", true, false);
+    BuildWindows();
+    ChooseDifficulty(3); // "Hard" pressed in the options window
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    Click(Find(SelectHeroWindow, "b_Yes"));
+    ASSERT_EQ(Top(), SelectLevelWindow) << TopName();
+    for (int32_t n = 1; n <= 4; ++n)
+        EXPECT_EQ(Find(SelectLevelWindow, ("b_DL" + std::to_string(n)).c_str())->Pressed, n == 3) << n;
+    EXPECT_EQ(Difficulty, 3);
+
+    Click(Find(SelectLevelWindow, "b_Back"));
+    ChooseDifficulty(1);
+    Click(Find(SelectHeroWindow, "b_Yes"));
+    ASSERT_EQ(Top(), SelectLevelWindow) << TopName();
+    for (int32_t n = 1; n <= 4; ++n)
+        EXPECT_EQ(Find(SelectLevelWindow, ("b_DL" + std::to_string(n)).c_str())->Pressed, n == 1) << n;
+    EXPECT_EQ(Difficulty, 1);
+}
+
 TEST_F(NewGameScreen, TheSampleScenarioLoadsFromTheMenuWithYesAndNext) {
     FakeContentTables(sample::UnitTypeCount, sample::ItemCount);
     ScenariosPath = std::string(VELMORA_RUN_FOLDER) + "/Scenarios/";
@@ -342,6 +364,32 @@ TEST_F(NewGameScreen, AMysticOnlyScenarioOffersOnlyTheMystic) {
     Click(Find(SelectHeroWindow, "b_ArrowRight"));
     EXPECT_EQ(CoatChoice, 1);
     EXPECT_EQ(HeroCoat, 17);
+}
+
+// The hero's description, placed by the code from the knight's button, stands centred on the panel, as
+// the three hero buttons do.
+TEST_F(NewGameScreen, TheHeroesAndTheirDescriptionAreCentredOnThePanel) {
+    AddScenario("November_Battle", true, true);
+    BuildWindows();
+    Click(Find(MainMenuWindow, "Btn_NewGame"));
+    ASSERT_EQ(Top(), SelectHeroWindow);
+    const int32_t centre =
+        SelectHeroWindow->GetValue("panel.x") + SelectHeroWindow->GetValue("panel.width") / 2;
+    TGUI_StringList* description = nullptr;
+    for (TGUI_Object* child : SelectHeroWindow->Children)
+        if (auto* list = dynamic_cast<TGUI_StringList*>(child); list != nullptr && list->Width == 570)
+            description = list;
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->X + description->Width / 2, centre);
+    const TGUI_Object* knight = Find(SelectHeroWindow, "Btn_Knight");
+    const TGUI_Object* baroness = Find(SelectHeroWindow, "Btn_Baroness");
+    const TGUI_Object* mystic = Find(SelectHeroWindow, "Btn_Mystic");
+    EXPECT_EQ(baroness->X + baroness->Width / 2, centre);
+    EXPECT_EQ(knight->X + mystic->X + mystic->Width, 2 * centre);
+    // All three lie on the panel.
+    EXPECT_GE(knight->X, SelectHeroWindow->GetValue("panel.x"));
+    EXPECT_LE(mystic->X + mystic->Width,
+              SelectHeroWindow->GetValue("panel.x") + SelectHeroWindow->GetValue("panel.width"));
 }
 
 TEST_F(NewGameScreen, TheCoatOfArmsStaysBetweenItsArrowsWhenItChanges) {
@@ -531,9 +579,15 @@ TEST_F(NewGameScreen, TheScenarioLoadingTipListLiesInTheArrangedFrame) {
     ASSERT_NE(tips, nullptr);
     const int32_t frameWidth = ScenarioLoadingWindow->GetValue("frame.width");
     EXPECT_EQ(frameWidth, 700);
-    EXPECT_EQ(tips->Width, frameWidth - 20);
-    EXPECT_EQ(tips->X, ScenarioLoadingWindow->GetValue("frame.x") + 10);
-    EXPECT_EQ(tips->Height, ScenarioLoadingWindow->GetValue("frame.height") - 10);
+    // Inside the frame with room on every side: the text does not touch the frame's border.
+    const int32_t frameX = ScenarioLoadingWindow->GetValue("frame.x");
+    const int32_t frameY = ScenarioLoadingWindow->GetValue("frame.y");
+    const int32_t frameHeight = ScenarioLoadingWindow->GetValue("frame.height");
+    EXPECT_GE(tips->X, frameX + 30);
+    EXPECT_LE(tips->X + tips->Width, frameX + frameWidth - 30);
+    EXPECT_GE(tips->Y, frameY + 12);
+    EXPECT_LE(tips->Y + tips->Height, frameY + frameHeight - 12);
+    EXPECT_GE(tips->Height, 2 * 30) << "two rows of a tip fit";
     // An eleven-word tip fits in a few rows.
     tips->AddText(u"Wounded companions heal faster while the army rests in a town.", UIFonts[26], UIFonts[26],
                   TTextAlign::Centre, 0, -1000);
@@ -553,8 +607,29 @@ TEST_F(NewGameScreen, TheScenarioLoadingScreenShowsTheSharedTipList) {
             lists.push_back(list);
     EXPECT_EQ(lists, std::vector<TGUI_StringList*>{LoadingTipList});
     ScenarioLoadingOpened();
-    EXPECT_EQ(LoadingTipList->X, ScenarioLoadingWindow->GetValue("frame.x") + 10);
-    EXPECT_EQ(LoadingTipList->Width, ScenarioLoadingWindow->GetValue("frame.width") - 20);
+    EXPECT_GE(LoadingTipList->X, ScenarioLoadingWindow->GetValue("frame.x") + 30);
+    EXPECT_EQ(LoadingTipList->X + LoadingTipList->Width / 2,
+              ScenarioLoadingWindow->GetValue("frame.x") +
+                  ScenarioLoadingWindow->GetValue("frame.width") / 2);
+    ResetScenarioLoader();
+    delete LoadingTipList;
+    LoadingTipList = nullptr;
+}
+
+// A one-row tip stands in the middle of the list's height, not at its top, where it touched the frame.
+TEST_F(NewGameScreen, TheLoadingTipStandsInTheMiddleOfItsFrame) {
+    LoadingTipList = new TGUI_StringList(Render, 10);
+    BuildWindows();
+    ASSERT_NE(ScenarioLoadingWindow, nullptr);
+    TextsIni.LoadFromText("[Tips]\nTipsCount=1\nTips1" + LanguageKeySuffix + "=Rest in a town.\n[Texts]\n");
+    ScenarioLoadingOpened();
+    ASSERT_GE(LoadingTipList->Count, 1);
+    EXPECT_EQ(LoadingTipList->Texts[0], u"Rest in a town.");
+    const int32_t free = LoadingTipList->Height - LoadingTipList->ContentHeight();
+    ASSERT_GT(free, 10);
+    const float top = static_cast<float>(LoadingTipList->VMargin) + LoadingTipList->Rows[0].DrawY;
+    const float bottom = static_cast<float>(LoadingTipList->Height) - top - LoadingTipList->Rows[0].RowHeight;
+    EXPECT_NEAR(top, bottom, 2.0f);
     ResetScenarioLoader();
     delete LoadingTipList;
     LoadingTipList = nullptr;

@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -532,6 +533,92 @@ TEST_F(NewGameTest, ASaveRefusedOverTheRunningMapReturnsToIt) {
     for (const std::string& name : windows.Requested())
         requests.push_back(name);
     EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::ScenarioLoading, WindowNames::MainMenu}));
+}
+
+// A save of another scenario whose story event the event window could not show (the titles of the five
+// events chained to it above its 16 choices, for a list of 20) is refused before the running game makes
+// way for it: the player is told why and is back in the running game, its scenario, armies and map scene
+// unchanged.
+TEST_F(NewGameTest, ASaveOfAScenarioTheStoryListsRefuseKeepsTheRunningGame) {
+    Write(Playable(u"Alpha"), "Scenarios/A.ToV");
+    Write(Playable(u"Beta"), "Scenarios/B.ToV");
+    ScanScenarioFolders(MainScenarioList, nullptr);
+    auto start = [](const std::string& file) {
+        for (int32_t i = 0; i < MainScenarioList.Count(); ++i)
+            if (Files(MainScenarioList)[static_cast<size_t>(i)] == file)
+                SelectedScenarioIndex = i;
+        RunLoaderToEnd();
+        ASSERT_TRUE(ScenarioLoadSucceeded.load());
+        JoinSaveWriter();
+    };
+    HeroChoice = 1;
+    ProfileName = "Ann";
+    start("B.ToV");
+    ASSERT_TRUE(SaveGame(u"Beta", SaveFolderPath + "beta.sav", u"Hero", 1, nullptr, nullptr));
+    JoinSaveWriter();
+    start("A.ToV");
+    ASSERT_EQ(LastScenarioName, "a");
+    // The scenario of the save, edited since: one event offers more choices than its window lists.
+    ScenarioBuilder edited = Playable(u"Beta");
+    ScenarioBuilder::Event crossroads;
+    crossroads.Start.EventId = 9;
+    crossroads.Start.ChoiceMode = TChoiceMode::PlayerPicks;
+    crossroads.Choices.resize(16);
+    edited.Events = {crossroads};
+    edited.EventTexts = {u"Crossroads", u"Which way?"};
+    edited.EventTexts.resize(2 + 16, u"This way.");
+    for (int32_t e = 2; e <= 6; ++e) {
+        ScenarioBuilder::Event chained;
+        chained.Start.EventId = 10 + e;
+        TEventCondition follows;
+        follows.Kind = static_cast<uint8_t>(TEventConditionKind::Chained);
+        follows.V8 = 1;
+        chained.Conditions = {follows};
+        edited.Events.push_back(chained);
+        edited.EventTexts.insert(edited.EventTexts.end(), {u"Side road", u"A path turns off."});
+    }
+    Write(edited, "Scenarios/B.ToV");
+
+    SavedGameView.ScenarioPlayable = SavedScenarioPlayable;
+    Calls.clear();
+    WindowRequestWatch windows;
+    windows.Map.State = GUI_STATE_ACTIVE; // the game runs on the map
+    SavedGameView.ClearMapArmies = [] { Calls.push_back("ClearMapArmies"); };
+    SavedGameView.ClearMapScene = [] { Calls.push_back("ClearMapScene"); };
+    const int32_t armies = MapArmyCount;
+    const int64_t time = MapTime;
+    const std::vector<TMapArmy> running = MapArmies;
+    windows.StandInForLoadingScreen(true);
+    BeginLoadSavedGame("beta.sav");
+    std::vector<std::string> requests = windows.Requested();
+    windows.StandInForLoadingScreen(false);
+    RunLoaderToEnd();
+    EXPECT_FALSE(ScenarioLoadSucceeded.load());
+    EXPECT_TRUE(ScenarioLoadKeptGame.load());
+    EXPECT_TRUE(Calls.empty()) << Calls.front();
+    EXPECT_EQ(LastScenarioName, "a");
+    EXPECT_EQ(MapStoryHeader.Title, u"Alpha");
+    EXPECT_EQ(StoryEventCount, 0);
+    EXPECT_EQ(MapArmyCount, armies);
+    EXPECT_EQ(MapTime, time);
+    ASSERT_EQ(MapArmies.size(), running.size());
+    EXPECT_EQ(std::memcmp(MapArmies.data(), running.data(), running.size() * sizeof(TMapArmy)), 0);
+    ASSERT_EQ(Reports.size(), 2u);
+    EXPECT_EQ(Reports[0], u"LoadGameError");
+    EXPECT_NE(Reports[1].find(u"Scenario b: event 1's choice list takes 21 rows, the list holds 20"),
+              std::u16string::npos);
+    for (const std::string& name : windows.Requested())
+        requests.push_back(name);
+    EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::ScenarioLoading, WindowNames::Map}));
+    MapHeld = false;
+
+    // The same save with its scenario as it was loads.
+    Write(Playable(u"Beta"), "Scenarios/B.ToV");
+    BeginLoadSavedGame("beta.sav");
+    RunLoaderToEnd();
+    EXPECT_TRUE(ScenarioLoadSucceeded.load());
+    EXPECT_EQ(LastScenarioName, "b");
+    MapHeld = false;
 }
 
 TEST_F(NewGameTest, ASaveNamingAnotherFolderIsRefusedBeforeItsScenarioIsRead) {

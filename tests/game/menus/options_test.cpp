@@ -6,6 +6,7 @@
 #include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/battle/menus_seam.h"
+#include "game/campaign/campaign_services.h"
 #include "game/campaign/saved_game.h"
 #include "game/menus/save_lists.h"
 #include "game/shell/screen_utils.h"
@@ -82,14 +83,27 @@ TEST_F(GameOptionsTest, StoredValuesOutsideTheirRangesAreReplaced) {
         EXPECT_EQ(OptionValues.Value[static_cast<size_t>(c.Option)], c.Value) << c.Line;
         EXPECT_EQ(AppliedOptions.Value[static_cast<size_t>(c.Option)], c.Value) << c.Line;
     }
-    Difficulty = DifficultySetting = 4;
+    Difficulty = DifficultyOption = 4;
     Load("Game_DifficultyLevel=7\nRender_ShadowsResolution=2\nRender_TextureQuality=512\n");
     LoadGameOptions();
     EXPECT_EQ(DifficultyOption, 2);
     EXPECT_EQ(Difficulty, 2) << "the game plays at the replaced level";
-    EXPECT_EQ(DifficultySetting, 2);
     EXPECT_EQ(ShadowResolutionOption, TShadowResolution::Medium);
     EXPECT_EQ(TextureQualityOption, 512);
+}
+
+TEST(Difficulty, ALevelOutsideOneToFourPlaysAtTwoAndKeepsTheChosenLevel) {
+    struct Case {
+        int32_t Level, Difficulty, Chosen;
+    };
+    DifficultyOption = 3;
+    Difficulty = 3;
+    for (const Case& c : {Case{0, 2, 3}, Case{4, 4, 4}, Case{5, 2, 4}, Case{1, 1, 1}, Case{-7, 2, 1}}) {
+        SetDifficulty(c.Level);
+        EXPECT_EQ(Difficulty, c.Difficulty) << c.Level;
+        EXPECT_EQ(DifficultyOption, c.Chosen) << c.Level;
+        EXPECT_EQ(CampaignDifficulty(), c.Difficulty) << "prices and battle sides read the level in force";
+    }
 }
 
 TEST_F(GameOptionsTest, SwitchesReachTheirGlobalsAndAMissingKeyReadsNo) {

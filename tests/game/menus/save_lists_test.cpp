@@ -37,8 +37,11 @@ TEST_F(SaveFolderTest, TitlesBecomeSafeFileNamesNumberedWhileTheExactNameExists)
          u"f",
          "a_b_c_d_e_f.sav"},
         {u"Night.sav", "Night.sav"},
-        {u"Old.savage", "Old.sa.sav"}, // the last four characters go whenever ".sav" appears
-        {u"Who*?<>", "Who____.sav"},   // never a "?" in a save's file name
+        {u"Night.SAV", "Night.sav"},
+        // Only a ".sav" at the end is the extension: one inside the title stays with all its characters.
+        {u"Old.savage", "Old.savage.sav"},
+        {u"my.save game", "my.save game.sav"},
+        {u"Who*?<>", "Who____.sav"}, // never a "?" in a save's file name
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeSaveFileName(c.Title), c.File) << WideToNarrow(c.Title);
@@ -198,6 +201,23 @@ TEST_F(SaveFolderTest, ASaveThatCouldNotBeWrittenLeavesTheLists) {
     ReadSaveFolder();
     EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Kept.sav"}));
     EXPECT_TRUE(AutoSaves.empty());
+}
+
+// The box of a failed write names the file by its real path, not half in the game's backslashes; the
+// scenario's start file, which the game writes by itself, is not reported as a save of the player's.
+TEST_F(SaveFolderTest, TheFailureBoxNamesTheRealPathAndTellsTheStartFileApart) {
+    // The save folder as the game names it: the user's folder, then its own folder with backslashes.
+    std::filesystem::create_directories(dir.Path() / "saves" / "Velmora_Tarn");
+    const std::string folder = dir.Folder() + "saves\\Velmora_Tarn\\";
+    const std::string save = SaveFailureText(folder + "Ann (2026-03-09 10-00).sav");
+    EXPECT_EQ(save.rfind("The game could not be saved: " + dir.Folder(), 0), 0u) << save;
+    EXPECT_EQ(save.find('\\'), std::string::npos) << save;
+    EXPECT_TRUE(save.ends_with("/Ann (2026-03-09 10-00).sav")) << save;
+    const std::string start = SaveFailureText(folder + "Ann start.startscenario");
+    EXPECT_EQ(start.find("could not be saved"), std::string::npos) << start;
+    EXPECT_NE(start.find("start file"), std::string::npos) << start;
+    EXPECT_NE(start.find(dir.Folder()), std::string::npos) << start;
+    EXPECT_EQ(start.find('\\'), std::string::npos) << start;
 }
 
 // Saves written by the campaign, edited section by section, then read back as the window lists them.

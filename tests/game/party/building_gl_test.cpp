@@ -5,6 +5,7 @@
 #include "engine/game_clock.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "engine/text.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
@@ -22,6 +23,7 @@
 #include "game/shell/game_start.h"
 #include "game/shell/hint_frames.h"
 #include "gui/gui.h"
+#include "gui/gui_drawing.h"
 #include "gui/gui_processor.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -160,6 +162,54 @@ TEST_F(BuildingGl, TheTradeTabDrawsBothListsOverTheTownPicture) {
     const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
     EXPECT_TRUE(SaveTextureTGA(*MainRender, after, "building_trade.tga", rect));
     EXPECT_TRUE(std::filesystem::exists("building_trade.tga"));
+    TGUI_Window::Close(BuildingWindow);
+}
+
+// A shop cell prints its price 88 pixels below its corner in the interface's 15-pixel font: the cell's
+// frame reaches below the price, so the price stands inside it and not over its bottom edge, and the
+// frame ends above the trade button.
+TEST_F(BuildingGl, APricePrintsInsideItsCellsFrameAboveTheButton) {
+    const int32_t sword = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 100; });
+    const int32_t axe = world.AddItem(TItemType::Sword, [](TItems& i) { i.Cost = 300; });
+    TMapBuilding& town = MapBuildings[1];
+    town.Kind = bkTown;
+    town.ServiceFlags[ServiceShop] = 1;
+    for (uint8_t& f : town.TradeFlags)
+        f = 1;
+    for (uint8_t& p : town.PricePercents)
+        p = 100;
+    TMapArmy& hero = MapArmy(PlayerArmyIndex);
+    hero.Building = 1;
+    hero.Gold = 5000;
+    ArmyBag(PlayerArmyIndex).assign({0, sword});
+    hero.BagCount = 1;
+    BuildingState(1).Stock[0] = axe;
+    CreateBuildingWindow();
+    ASSERT_NE(BuildingWindow, nullptr);
+    BuildingWin.CurrentBuilding = 1;
+    TGUI_Window::Open(BuildingWindow);
+    BuildingWindowProc(GUI_STATE_OPEN, BuildingWindow);
+    RefreshBuildingWindow(TabTrade);
+    ASSERT_EQ(BuildingWin.CurrentTab, TabTrade);
+    ASSERT_GE(UIFonts[25], 0);
+    int32_t checked = 0;
+    for (TInventoryList* list : {BuildingArmyList(), BuildingMarketList()})
+        for (const TItemSlot& cell : list->Cells) {
+            if (cell.Item == 0 || cell.Price <= 0 || !cell.TradeButton)
+                continue;
+            const int32_t frame = SharedPicture(ItemSlotFrame(cell.Kind, cell.Usability));
+            ASSERT_GE(frame, 0);
+            const int32_t height = GuiSpriteHeight(MainRender, frame);
+            float width = 0, textHeight = 0;
+            ASSERT_TRUE(GuiTextSize(MainRender, UIFonts[25], NarrowToWide(std::to_string(cell.Price)), -1000,
+                                    true, width, textHeight));
+            ASSERT_GT(textHeight, 0);
+            // The frame's edge is a few pixels thick: the price ends above it.
+            EXPECT_LE(88 + static_cast<int32_t>(std::ceil(textHeight)), height - 4) << cell.Price;
+            EXPECT_LE(height, 144 - cell.TradeButton->Height);
+            ++checked;
+        }
+    EXPECT_EQ(checked, 2);
     TGUI_Window::Close(BuildingWindow);
 }
 

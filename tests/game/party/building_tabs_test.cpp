@@ -29,6 +29,7 @@
 #include "game/party/inventory.h"
 #include "game/party/party_widgets.h"
 #include "game/shell/hint_frames.h"
+#include "game/shell/hint_texts.h"
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/presentation.h"
 #include "gui/gui.h"
@@ -543,6 +544,75 @@ TEST_F(BuildingHireScreen, HiringTheLastRecruitShowsX0AndRefusesTheSlot) {
     EXPECT_EQ(BuildingWin.HireCodes[1], HireNotAvailable);
     interface_texts::Set("Hints", "PersHire_NotAvailableUnit", u"No one is left to hire.");
     EXPECT_EQ(HireRefusalHint(1), u"No one is left to hire.");
+}
+
+// The slot that has no one left keeps its button under the pointer, so that its hint says why, but the
+// button shows its disabled picture in every state and a click hires nobody.
+TEST_F(BuildingHireScreen, TheLastRecruitsButtonLooksDisabledAndHiresNobody) {
+    AddSlot(1, 1);
+    Open();
+    THireUnit* slot = HireSlot(1);
+    ASSERT_NE(slot, nullptr);
+    TGUI_Button& button = *slot->Button;
+    EXPECT_NE(button.NormalImage, button.DisabledImage);
+    ClickOn(button);
+    ASSERT_EQ(slot->Count->Text, u"x0");
+    EXPECT_TRUE(button.Visible);
+    EXPECT_TRUE(button.Enabled);
+    EXPECT_EQ(button.NormalImage, button.DisabledImage);
+    EXPECT_EQ(button.HoverImage, button.DisabledImage);
+    EXPECT_EQ(button.DownImage, button.DisabledImage);
+    const int32_t gold = Gold();
+    const int32_t units = MapArmy(PlayerArmyIndex).UnitCount;
+    ClickOn(button);
+    EXPECT_EQ(Gold(), gold);
+    EXPECT_EQ(MapArmy(PlayerArmyIndex).UnitCount, units);
+    // Stock again: the button looks like one again.
+    BuildingState(1).HireSlots[0].Available = 1;
+    RefreshBuildingWindow(TabHire);
+    EXPECT_NE(slot->Button->NormalImage, slot->Button->DisabledImage);
+}
+
+// The attack row has a picture even when the recruit's weapon kind and the axe have none of their own.
+TEST_F(BuildingHireScreen, TheAttackRowAlwaysHasAPicture) {
+    AddSlot(1, 2);
+    Open();
+    THireUnit& slot = *HireSlot(1);
+    ASSERT_TRUE(slot.Visible);
+    for (const TOneProp& prop : slot.Props)
+        EXPECT_GE(prop.Icon->Sprite, 0);
+    EXPECT_TRUE(slot.Props[1].Icon->Visible);
+}
+
+// Every parameter row names its parameter when the pointer enters its icon; the attack row without a
+// weapon kind names the attack.
+TEST_F(BuildingHireScreen, EveryParameterRowHasAHint) {
+    if (HintSlots.empty())
+        CreateHintSlots(12);
+    const std::pair<const char*, const char16_t*> keys[] = {
+        {"Health", u"Health"},          {"Attack", u"Attack"},
+        {"Initiative", u"Initiative"},  {"MeleeDefense", u"Melee defence"},
+        {"DistanceDefense", u"Ranged"}, {"MagicDefense", u"Magic defence"}};
+    for (const auto& [key, text] : keys)
+        interface_texts::Set("Hints", key, text);
+    AddSlot(1, 2);
+    Open();
+    THireUnit* slot = HireSlot(1);
+    ASSERT_NE(slot, nullptr);
+    const char16_t* expected[6] = {u"Health",        u"Attack", u"Initiative",
+                                   u"Melee defence", u"Ranged", u"Magic defence"};
+    for (size_t i = 0; i < slot->Props.size(); ++i) {
+        TGUI_Object& icon = *slot->Props[i].Icon;
+        ASSERT_NE(icon.OnEnter, nullptr) << i;
+        icon.Tag = HirePropCodes[i];
+        icon.OnEnter(&icon);
+        const THint& hint = SharedHint();
+        EXPECT_EQ(hint.Owner, &icon) << i;
+        ASSERT_FALSE(hint.Lines.empty()) << i;
+        ASSERT_TRUE(hint.Lines[0].Text) << i;
+        ASSERT_GE(hint.Lines[0].Text->Count, 1) << i;
+        EXPECT_EQ(hint.Lines[0].Text->Texts[0], expected[i]) << i;
+    }
 }
 
 // The labels print in their colour whenever they have a font and a text, and black text shows only when

@@ -3,6 +3,7 @@
 // down the right quarter of every portrait in the army panels and the hire list).
 #include "engine/support_folders.h"
 #include "game/party/party_widgets.h"
+#include "gui/gui_drawing.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
 #include "render/textures.h"
@@ -53,6 +54,27 @@ TEST_F(PortraitGl, AShownPortraitCoversThePictureAndNotItsPadding) {
     EXPECT_FLOAT_EQ(shownU, pictureU);
     EXPECT_FLOAT_EQ(shownV, pictureV);
     EXPECT_LT(shownU, 1.0f);
+}
+
+// An army panel's place (81 x 98, the places 81 apart in a row) draws its ground, then the portrait 70 x 80
+// at (3, 8) and the health bar at (3, 89): the ground holds both, so that neither hangs below it, and
+// stays inside the place, so that it does not lie over the next one.
+TEST_F(PortraitGl, AnArmyPlacesGroundHoldsItsPortraitAndHealthBar) {
+    const std::string windows = std::string(VELMORA_RUN_FOLDER) + "/Interface/Windows/Common/";
+    const int32_t bar = NewImageSprite(windows + "HealthBar.tga", 1);
+    ASSERT_GE(bar, 0);
+    const int32_t barBottom = 89 + GuiSpriteHeight(MainRender, bar);
+    for (const char* name : {"slot_army", "slot_army_active", "slot_melee", "slot_range", "slot_support"}) {
+        const int32_t ground = NewImageSprite(windows + name + ".DDS", 1);
+        ASSERT_GE(ground, 0) << name;
+        const int32_t width = GuiSpriteWidth(MainRender, ground),
+                      height = GuiSpriteHeight(MainRender, ground);
+        EXPECT_GE(height, barBottom) << name;
+        EXPECT_GE(height, 8 + 80) << name;
+        EXPECT_GE(width, 3 + 70) << name;
+        EXPECT_LE(width, 81) << name;
+        EXPECT_LE(height, 100) << name << " runs into the next row";
+    }
 }
 
 } // namespace

@@ -258,6 +258,56 @@ TEST_F(WindowLayoutGl, TheResultWindowsOutcomeLineStandsClearOfTheTrophiesCaptio
 
 TGUI_GraphicWindow* PlacesWindow = nullptr;
 
+// The member's figure stands in the middle of the tent (its feet 500 to 890 units right of the window's
+// left edge on the sample data's camera): the equipment places with their worn gear, the bag, its filters
+// and the hero's skill buttons on both pages stand right of it, so that nothing lies over the figure.
+TEST_F(WindowLayoutGl, NothingOfTheTentsPagesLiesOverTheMembersFigure) {
+    for (const char* page : {"Equip.vis", "Upg.vis"}) {
+        DrawLayout(WindowNames::Tent, "Tent.ini", page, "tent_layout_pages.tga");
+        if (std::string(page) == "Upg.vis") {
+            // The hero's skills and those of the three classes, each class's where its own stand.
+            for (const char* shown : {"UpgHero.vis", "UpgKnight.vis", "UpgBaroness.vis", "UpgMystic.vis"})
+                window->SetValue(shown, "1", true);
+            window->Arrange();
+        }
+        const int32_t figureLeft = window->GetValue("Window.X") + 500;
+        const int32_t figureRight = window->GetValue("Window.X") + 890;
+        auto clear = [&](const std::string& what, int32_t x, int32_t width) {
+            EXPECT_TRUE(x + width <= figureLeft || x >= figureRight) << page << ": " << what << " at " << x;
+        };
+        PlacesWindow = window.get();
+        const auto places = EquipmentSlotPlaces(
+            [](std::string_view place, TSlotPlace& at) {
+                at.X = PlacesWindow->GetValue(std::string(place) + ".X");
+                at.Y = PlacesWindow->GetValue(std::string(place) + ".Y");
+                return true;
+            },
+            false);
+        for (size_t i = 1; i < places.size(); ++i) {
+            int32_t w = 0, h = 0;
+            ItemSlotRegionSize(EquipmentSlotKind(static_cast<int32_t>(i)), w, h);
+            clear("equipment place " + std::to_string(i), places[i].X, w);
+        }
+        clear("the bag", window->GetValue("_Army_Items.X"), window->GetValue("_Army_Items.Width"));
+        int32_t shown = 0;
+        for (size_t i = 0; i < window->Children.size() && i < window->Elements.size(); ++i) {
+            const TGUI_Object* child = window->Children[i];
+            const auto* button = dynamic_cast<const TGUI_Button*>(child);
+            const auto* box = dynamic_cast<const TGUI_CheckBox*>(child);
+            if ((button == nullptr && box == nullptr) || !child->Visible)
+                continue;
+            const std::string& name = window->Elements[i].Name;
+            // The page buttons stand above the figure's head, the window's own buttons below its feet.
+            if (name == "b_equip" || name == "b_tree" || name == "b_exit" || name == "b_dismiss" ||
+                name == "b_payment")
+                continue;
+            clear(name, child->X, child->Width);
+            ++shown;
+        }
+        EXPECT_GT(shown, 0) << page;
+    }
+}
+
 // No two of a member's equipment places overlap, in the tent and in the building window, the small
 // pictures of the worn gear (each at a corner of its own place) included.
 TEST_F(WindowLayoutGl, TheEquipmentPlacesDoNotOverlap) {

@@ -80,23 +80,6 @@ TEST_F(ScenarioNameTest, TheFirstNameThatQualifiesWithoutAThreeLetterExtension) 
     }
 }
 
-TEST(ScreenUtils, SetDifficultyAndTheCampaignsLevel) {
-    ResetCampaignSeams();
-    struct Case {
-        int32_t Level, Difficulty, Setting;
-    };
-    DifficultySetting = 3;
-    Difficulty = 3;
-    for (const Case& c : {Case{0, 2, 3}, Case{4, 4, 4}, Case{5, 2, 4}, Case{1, 1, 1}, Case{-7, 2, 1}}) {
-        SetDifficulty(c.Level);
-        EXPECT_EQ(Difficulty, c.Difficulty) << c.Level;
-        EXPECT_EQ(DifficultySetting, c.Setting) << c.Level;
-        EXPECT_EQ(CampaignDifficulty(), c.Difficulty) << "prices and battle sides read the level in force";
-    }
-    Difficulty = 2;
-    DifficultySetting = 2;
-}
-
 class StartFileTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -14,10 +14,10 @@
 #include "game/mapview/event_scene.h"
 #include "game/mapview/journal_quests.h"
 #include "game/mapview/landscape_resources.h"
+#include "game/mapview/map_army_figures.h"
 #include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen.h"
-#include "game/mapview/map_screen_install.h"
 #include "game/mapview/map_view_seams.h"
 #include "game/mapview/quest_list.h"
 #include "game/menus/options.h"
@@ -114,14 +114,16 @@ TEST_F(InstalledGame, TheSeamsOfTheMapShellAndPartyScreensReachTheGamesState) {
         std::function<void()> Check;
     };
     const std::vector<TCase> cases = {
-        {"the presentation's pause stops and runs the map clock", ShellServices.SetMapPause != nullptr,
+        {"the presentation's pause stops and runs the map clock",
+         ShellServices.SetMapPause != TShellServices{}.SetMapPause,
          [] {
              ShellServices.SetMapPause(true);
              EXPECT_TRUE(MapPaused);
              ShellServices.SetMapPause(false);
              EXPECT_FALSE(MapPaused);
          }},
-        {"the presentation hides and shows the map's interface", ShellServices.SetMapPanelsVisible != nullptr,
+        {"the presentation hides and shows the map's interface",
+         ShellServices.SetMapPanelsVisible != TShellServices{}.SetMapPanelsVisible,
          [] {
              TScopedWindow<TGUI_GraphicWindow> map(MapWindow, WindowNames::Map);
              ShellServices.SetMapPanelsVisible(false);
@@ -302,7 +304,7 @@ TEST_F(InstalledGame, TheUpgradePagesUnitPreviewShowsTheMemberAsTheNodesType) {
 // behaviour is covered where those screens are tested).
 TEST_F(InstalledGame, FillsTheSeamsWhoseRoutinesNeedTheScreens) {
     const std::vector<std::pair<const char*, bool>> filled = {
-        {"ShellServices.ReportProblem", ShellServices.ReportProblem != nullptr},
+        {"ShellServices.ReportProblem", ShellServices.ReportProblem != TShellServices{}.ReportProblem},
     };
     for (const auto& [name, set] : filled)
         EXPECT_TRUE(set) << name;
@@ -319,25 +321,23 @@ TEST_F(InstalledGame, TheShutdownWaitsForAScenarioLoaderStillRunning) {
         released = true;
         SaveWriteState.store(TSaveWriteState::Idle);
     });
-    SaveToLoad = "no such save.sav";
-    StartScenarioLoader();
+    StartScenarioLoader("no such save.sav");
     while (ScenarioLoadState.load() != TScenarioLoadState::Running)
         std::this_thread::yield();
-    ASSERT_NE(ShellServices.WaitForLoaders, nullptr);
+    ASSERT_NE(ShellServices.WaitForLoaders, TShellServices{}.WaitForLoaders);
     ShellServices.WaitForLoaders();
     EXPECT_TRUE(released.load());
     EXPECT_EQ(ScenarioLoadState.load(), TScenarioLoadState::Finished)
         << "the loader ended before the shutdown went on";
     writer.join();
     JoinScenarioLoader();
-    SaveToLoad.clear();
 }
 
 // At the end of the start-up the options' controls take the stored values, the event log records the
 // options in force, and a problem of the shell reaches the player in a box.
 TEST_F(InstalledGame, TheStartUpBindsAndLogsTheOptionsAndTheShellReportsInABox) {
-    ASSERT_NE(ShellServices.BindOptionControls, nullptr);
-    ASSERT_NE(ShellServices.LogOptionValues, nullptr);
+    ASSERT_NE(ShellServices.BindOptionControls, TShellServices{}.BindOptionControls);
+    ASSERT_NE(ShellServices.LogOptionValues, TShellServices{}.LogOptionValues);
     TempDir home;
     const char* old = std::getenv("XDG_DATA_HOME");
     const std::string savedHome = old == nullptr ? std::string() : old;

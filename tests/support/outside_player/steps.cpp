@@ -94,14 +94,16 @@ constexpr Point TownFirstHire{607, 447};
 constexpr Point TownFirstBuy{850, 530};
 constexpr Point TentExit{638, 679};
 constexpr Point TentEquipmentTab{535, 24};
-constexpr Point TentBagFirstCell{527, 470};
+// The bag and the equipment places stand right of the member's figure.
+constexpr Point TentBagFirstCell{808, 401};
 constexpr int TentBagCellStep = 66;
-constexpr Point TentBelt{740, 202};
+constexpr Point TentBelt{1007, 192};
 
-// The tent's upgrade page: the hero's skill buttons, two rows.
-constexpr Point TentSkills[] = {{535, 120}, {607, 120}, {679, 120},  {751, 120}, {823, 120},
-                                {895, 120}, {967, 120}, {1039, 120}, {569, 237}, {651, 237},
-                                {733, 237}, {816, 237}, {898, 237},  {981, 237}};
+// The tent's upgrade page, right of the member's figure: the hero's eight common skills in two rows of four,
+// then the six of the hero's class in two rows of three.
+constexpr Point TentSkills[] = {{809, 106},  {885, 106}, {960, 106},  {1036, 106}, {809, 154},
+                                {885, 154},  {960, 154}, {1036, 154}, {823, 237},  {912, 237},
+                                {1001, 237}, {823, 285}, {912, 285},  {1001, 285}};
 
 // The tent's army panel: the second portrait of the front row; the member's information beside it.
 constexpr Point TentSecondPortrait{262, 92};
@@ -191,6 +193,22 @@ bool ActingUnitShoots(const Picture& p) {
 
 bool ResultWindowShown(const Picture& p) {
     return Shows(p, {Button(ResultContinue)}) && !BattleShown(p);
+}
+
+// The centre of the action bar's slot i (0 the wait): the slots stand 76 GUI pixels apart, 52 on this
+// screen.
+Point BarSlot(int i) {
+    return {117 + 52 * i, BattleWait.Y};
+}
+
+// The action bar's slot i holds the leader's Commander skill: its golden-brown disc.
+bool CommanderSlot(const Picture& p, int i) {
+    const int cx = BarSlot(i).X;
+    int golden = 0, all = 0;
+    for (int y = 2; y < 40; ++y)
+        for (int x = cx - 20; x <= cx + 20; ++x, ++all)
+            golden += Near(p.At(x, y), 0xA08020, 28) ? 1 : 0;
+    return golden * 1000 / all > 60;
 }
 
 // The rings on the battlefield: the acting unit's yellow one, its enemies' red ones. Returns the centres
@@ -828,8 +846,9 @@ struct Road {
     // out of sight and on them once they show; the battle loads when he reaches them.
     bool HuntTheBandits() { return HuntArmy(RoadThieves); }
 
-    // The hunt of a field army (its number in the save).
-    bool HuntArmy(int army) {
+    // The hunt of a field army (its number in the save); with atSight, once the army is in sight that is
+    // called with its place on the screen instead of the click on it (true ends the hunt).
+    bool HuntArmy(int army, const std::function<bool(Point)>& atSight = nullptr) {
         for (int hop = 0; hop < 18; ++hop) {
             if (BattleShown(W.Player.Grab()))
                 return true;
@@ -892,6 +911,11 @@ struct Road {
                         now.Z, found->second.X, found->second.Z, inSight ? "bandits" : "ground", target.X,
                         target.Y);
             std::fflush(stdout);
+            if (inSight && atSight) {
+                if (atSight(target))
+                    return true;
+                continue;
+            }
             HoverClick(target.X, target.Y);
             if (W.WaitFor("the battle", inSight ? 15 : 4, BattleShown))
                 return true;
@@ -949,6 +973,31 @@ struct Road {
         return passed;
     }
 
+    // The hero's passive skill Commander ("Units beside the leader gain 10 initiative") is no order: on
+    // the hero's first turn, a slot of her action bar that shows it is pressed and her turn is kept (the
+    // wait slot stays and the acting unit's ring stands where it stood). The bar is pictured either way.
+    bool CommanderKeepsTheTurn(const Picture& bar) {
+        W.Snap("battle_hero_bar");
+        for (int i = 1; i <= 8; ++i) {
+            if (!CommanderSlot(bar, i))
+                continue;
+            const std::vector<Point> acting = Rings(bar, false);
+            HoverClick(BarSlot(i).X, BarSlot(i).Y);
+            const auto end = Clock::now() + std::chrono::seconds(4);
+            while (Clock::now() < end) {
+                if (TurnPassed(W.Player.Grab(), acting)) {
+                    W.Snap("battle_commander_lost_the_turn");
+                    return Fail("pressing the Commander slot " + std::to_string(i) +
+                                " ended the hero's turn");
+                }
+                SleepMs(200);
+            }
+            W.Snap("battle_commander_pressed");
+        }
+        W.Player.MoveTo(640, 400); // off the bar: its hint gone
+        return true;
+    }
+
     // On the unit's turns the player gives three orders: a wait through the action bar, a strike and a
     // shot by clicks on enemies (a fighter walks up to the one nearest to it and strikes, a shooter
     // shoots). F3 then fights the battle out.
@@ -956,15 +1005,21 @@ struct Road {
         if (!W.WaitFor("the battle screen", 60, BattleShown))
             return false;
         W.Snap("battle");
-        bool waited = false, struck = false, shot = false, over = false;
+        bool waited = false, struck = false, shot = false, over = false, commanderTried = false;
         for (int turn = 0; turn < 16 && !(waited && struck && shot); ++turn) {
             if (!AwaitOrder(over))
                 return false;
             if (over)
                 return Fail("the battle ended before a strike, a shot and a wait were given");
             SleepMs(300);
-            const Picture p = W.Player.Grab();
+            Picture p = W.Player.Grab();
             const bool shooter = ActingUnitShoots(p);
+            if (shooter && !commanderTried) {
+                commanderTried = true;
+                if (!CommanderKeepsTheTurn(p))
+                    return false;
+                p = W.Player.Grab();
+            }
             if (!waited) {
                 HoverClick(BattleWait.X, BattleWait.Y);
                 if (!TurnPasses("the wait", p))
@@ -1359,6 +1414,108 @@ struct Road {
     }
 
     static constexpr int CampBandits = 1; // the field army of the bandit camp
+
+    // ---- The map's route, time hint and information pop-up ----
+
+    // Pixels of the route's arrows in the rectangle: translucent orange over the ground, orange-brown
+    // (about 140, 115, 30 on the grass), unlike the grass, the road and the name plates.
+    static int RoutePixels(const Picture& p, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, p.Height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, p.Width); ++x) {
+                const uint32_t c = p.At(x, y);
+                const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+                n += r >= 120 && g >= 90 && b <= 60 && r > g && g > b + 50 ? 1 : 0;
+            }
+        return n;
+    }
+
+    // A click on the ground beside the hero sends him there, and the chain of arrows shows on the ground
+    // between him and the goal: route pixels the picture before the click did not have (the camera follows
+    // him, so the chain stays between the middle of the screen and the goal). Ground he cannot walk plans
+    // nothing: a player clicks elsewhere.
+    bool RouteOnTheGround() {
+        const Point hero = OnScreen(0, 0);
+        for (const Point goal : {OnScreen(-10, -12), OnScreen(10, -12), OnScreen(-14, 3), OnScreen(14, 3)}) {
+            const int x0 = std::min(goal.X, hero.X) - 30, x1 = std::max(goal.X, hero.X) + 30;
+            const int y0 = std::min(goal.Y, hero.Y) - 30, y1 = std::max(goal.Y, hero.Y) + 30;
+            W.Player.MoveTo(goal.X, goal.Y);
+            SleepMs(800);
+            const Picture before = W.Player.Grab();
+            const int was = RoutePixels(before, x0, y0, x1, y1);
+            W.Player.Click(goal.X, goal.Y);
+            int most = was;
+            const bool shown = W.WaitFor("the hero's route on the ground", 6, [&](const Picture& p) {
+                most = std::max(most, RoutePixels(p, x0, y0, x1, y1));
+                return most >= was + 100;
+            });
+            std::printf("[ route    ] click at %d,%d: route pixels %d before, %d at most after\n", goal.X,
+                        goal.Y, was, most);
+            std::fflush(stdout);
+            if (shown) {
+                SavePng(before,
+                        W.PictureFolder + "/" + TwoDigits(W.StepNumber) + "_route_before_the_click.png");
+                W.Snap("route_shown");
+                return W.WaitStill("the hero at the route's goal", 60);
+            }
+            if (!W.NoErrorsSoFar() || !W.WaitStill("the hero standing", 60))
+                return false;
+        }
+        return Fail("no click on the ground showed the hero's route");
+    }
+
+    // The map shows the time of day as text where the pointer rests on the time panel: its hint, a framed
+    // caption ("9:15 1 January") just above the panel's left end.
+    bool TimeHintOverThePanel() {
+        constexpr Probe caption{6, 616, 110, 30, 0, 0};
+        W.Player.MoveTo(640, 560);
+        SleepMs(800);
+        const Picture before = W.Player.Grab();
+        W.Player.MoveTo(70, 690);
+        SleepMs(200);
+        W.Player.MoveTo(72, 688);
+        return W.WaitFor("the time hint over the time panel", 10, [&](const Picture& p) {
+            return p.ChangedPerMille(before, caption.X, caption.Y, caption.W, caption.H) > 300 &&
+                   p.BrightPerMille(caption.X, caption.Y, caption.W, caption.H, 170) > 30 &&
+                   p.ColourCount(caption.X, caption.Y, caption.W, caption.H) > 4;
+        });
+    }
+
+    // Holding the right button on the road's bandits shows their information pop-up at the pointer, a
+    // parchment over the map; releasing the button closes it. A pointer that missed their figure (the
+    // place is estimated from the save) gets a second and third try a little above and below.
+    bool ArmyInfoPopup() {
+        bool closed = false;
+        const bool seen = HuntArmy(RoadThieves, [this, &closed](Point at) {
+            for (const int dy : {0, -18, 18}) {
+                const Point p{at.X, at.Y + dy};
+                W.Player.MoveTo(p.X, p.Y);
+                SleepMs(800);
+                const Picture before = W.Player.Grab();
+                const auto popup = [&](const Picture& now) {
+                    const uint32_t m = now.Mean(p.X - 60, p.Y - 40, 120, 80);
+                    const int light = (int((m >> 16) & 0xFF) + int((m >> 8) & 0xFF) + int(m & 0xFF)) / 3;
+                    return now.ChangedPerMille(before, p.X - 60, p.Y - 40, 120, 80) > 600 && light > 140;
+                };
+                W.Player.Press(p.X, p.Y, 3);
+                const bool shown = W.WaitFor("the army's information pop-up", 6, popup);
+                if (shown)
+                    W.Snap("army_info_popup_held");
+                W.Player.Release(3);
+                if (!W.NoErrorsSoFar())
+                    return false;
+                if (shown) {
+                    closed = W.WaitFor("the pop-up closed after the release", 10,
+                                       [&popup](const Picture& now) { return !popup(now); });
+                    return true;
+                }
+                W.Failure.clear();
+                SleepMs(500);
+            }
+            return false;
+        });
+        return seen && closed;
+    }
 };
 
 } // namespace
@@ -1377,6 +1534,9 @@ int PlayTheRoad(Walk& walk) {
                       road.Step("hire_and_buy", [&] { return road.HireAndBuy(); }) &&
                       road.Step("tent_skill_and_potion", [&] { return road.TentDrag(); }) &&
                       road.Step("quicksave_after_town", [&] { return road.QuickSaveAfterTown(); }) &&
+                      road.Step("route_on_the_ground", [&] { return road.RouteOnTheGround(); }) &&
+                      road.Step("time_hint_over_the_panel", [&] { return road.TimeHintOverThePanel(); }) &&
+                      road.Step("army_info_popup", [&] { return road.ArmyInfoPopup(); }) &&
                       road.Step("bandits_hunted", [&] { return road.HuntTheBandits(); }) &&
                       road.Step("battle_wait_strike_shot_f3", [&] { return road.FightTheBattle(); }) &&
                       road.Step("result_window_then_map", [&] { return road.ResultWindow(); }) &&

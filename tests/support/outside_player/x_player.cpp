@@ -209,6 +209,18 @@ void XPlayer::Click(int x, int y, int button, int holdMs) {
     Flush();
 }
 
+void XPlayer::Press(int x, int y, int button) {
+    MoveTo(x, y);
+    SleepMs(60);
+    XTestFakeButtonEvent(Display, unsigned(button), True, CurrentTime);
+    Flush();
+}
+
+void XPlayer::Release(int button) {
+    XTestFakeButtonEvent(Display, unsigned(button), False, CurrentTime);
+    Flush();
+}
+
 void XPlayer::QuickClick(int x, int y) {
     MoveTo(x, y);
     SleepMs(60);

@@ -54,6 +54,9 @@ public:
     void MoveTo(int x, int y);
     // Moves there, presses the button (1 left, 3 right), holds it for holdMs and releases it.
     void Click(int x, int y, int button = 1, int holdMs = 100);
+    // Moves there and presses the button, which stays down until Release.
+    void Press(int x, int y, int button);
+    void Release(int button);
     // Press and release sent together, as a fast player's tap that lands within one frame.
     void QuickClick(int x, int y);
     // Presses the button at (x0, y0), moves in steps to (x1, y1) and releases it there.

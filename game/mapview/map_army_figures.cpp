@@ -1,4 +1,4 @@
-#include "game/mapview/map_screen_install.h"
+#include "game/mapview/map_army_figures.h"
 
 #include "engine/game_clock.h"
 #include "game/arena/arena_models.h"

@@ -1,0 +1,515 @@
+// A long evening of one player in one game process, played from outside as the road is (an X client on
+// the test's X server, Mesa's OpenGL, X input only): new games and exits to the menu, quicksaves and
+// quickloads, loads from the main menu, the in-game menu and the defeat window, a restart of the scenario,
+// battles shown on screen and played by clicks (won, lost, and one with the hero alone after the
+// restart), saves into new and existing slots, a screenshot, the console and the options. Any error line
+// of the programs (a sanitizer report, a fatal box, a refused device call) fails the step it came in.
+//
+// The evening is built from the road's own steps: this program is compiled with them as one unit.
+//
+// Usage: outside_evening <run folder> <picture folder> <campaign_sim program>
+#include "tests/support/outside_player/steps.cpp"
+
+#include <sys/prctl.h>
+
+namespace outside {
+
+namespace {
+
+// ---- What the evening adds to the road's screen positions (1280 x 720) ----
+constexpr Point DefeatLoadLast{640, 264}; // "Load the last save", the first of the defeat's choices
+constexpr Point HudSpeedPlus{204, 690};   // the time panel's "+" (the map's speed)
+constexpr Point SaveSecondSlot{640, 306}; // the row under the new slot: the newest save
+constexpr Point GameMenuLoad{640, 268};   // the in-game menu's first button
+constexpr int Quickloads = 10;
+
+struct Evening {
+    Road& R;
+    Walk& W;
+    std::chrono::steady_clock::time_point Start = Clock::now();
+
+    bool Step(const std::string& name, const std::function<bool()>& body) {
+        const bool held = R.Step(name, body);
+        std::printf("[ evening  ] %.0f s so far\n",
+                    std::chrono::duration<double>(Clock::now() - Start).count());
+        std::fflush(stdout);
+        return held;
+    }
+
+    // The town: three recruits of the first kind hired, then the trade tab's first offer bought.
+    bool HireThreeAndBuy() {
+        if (!R.EnterTheTown())
+            return false;
+        W.Player.Click(TownHireTab.X, TownHireTab.Y);
+        if (!W.WaitFor("the hire tab's first Hire button", 30,
+                       [](const Picture& p) { return Shows(p, {LightButton(TownFirstHire)}); }))
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            W.Player.Click(TownFirstHire.X, TownFirstHire.Y);
+            SleepMs(1000);
+        }
+        W.Snap("hired_three");
+        W.Player.Click(TownTradeTab.X, TownTradeTab.Y);
+        if (!W.WaitFor("the trade tab's first Buy button", 30,
+                       [](const Picture& p) { return Shows(p, {SmallButton(TownFirstBuy)}); }))
+            return false;
+        W.Player.Click(TownFirstBuy.X, TownFirstBuy.Y);
+        SleepMs(1000);
+        W.Snap("bought");
+        W.Player.Key("Escape");
+        return W.WaitFor("the map after the town", 30, MapHudShown);
+    }
+
+    // The tent: a skill learned, then one recruit dismissed (the second place of the army panel).
+    bool SkillAndDismissOne() {
+        if (!R.OpenTent())
+            return false;
+        if (!R.LearnASkill())
+            return false;
+        R.ShowTentEquipment();
+        const Point second = TentPlace(1);
+        R.HoverClick(second.X, second.Y);
+        SleepMs(600);
+        R.HoverClick(TentDismiss.X, TentDismiss.Y);
+        SleepMs(900);
+        W.Snap("tent_one_dismissed");
+        W.Player.Key("Escape");
+        return W.WaitFor("the map after the tent", 30, MapHudShown);
+    }
+
+    // The defeat window's "Load the last save": its loading screen, then the saved game's map.
+    bool LoadFromTheDefeat() {
+        if (!R.LoseABattle())
+            return false;
+        W.Snap("defeat_window");
+        W.Player.Click(DefeatLoadLast.X, DefeatLoadLast.Y);
+        if (!W.WaitFor("the defeat window leaving after Load the last save", 30,
+                       [](const Picture& p) { return !Shows(p, {Button(DefeatQuit)}); }))
+            return false;
+        if (!W.WaitFor("the last save's map with its HUD", 400, MapHudShown))
+            return false;
+        return W.WaitStill("the last save's map", 60, 200);
+    }
+
+    // The in-game menu's Save into the new slot named by typing, or over the newest save.
+    bool SaveIntoSlot(bool newSlot, const std::string& name) {
+        if (!R.InGameMenu())
+            return false;
+        W.Player.Click(GameMenuSave.X, GameMenuSave.Y);
+        if (!W.WaitFor("the save window with its Cancel button", 30,
+                       [](const Picture& p) { return Shows(p, {Button(SaveCancel)}); }))
+            return false;
+        std::filesystem::file_time_type before;
+        const std::string newestBefore = NewestSave(before);
+        const size_t filesBefore = R.SaveFiles(false).size() + R.SaveFiles(true).size();
+        const Point slot = newSlot ? SaveNewSlot : SaveSecondSlot;
+        W.Player.Click(slot.X, slot.Y);
+        if (!W.WaitFor("Save usable once a slot is chosen", 10,
+                       [](const Picture& p) { return Shows(p, {Button(SaveSave)}); }))
+            return false;
+        if (!name.empty())
+            W.Player.Type(name, 80);
+        SleepMs(300);
+        W.Snap(newSlot ? "save_new_slot" : "save_existing_slot");
+        W.Player.Click(SaveSave.X, SaveSave.Y);
+        // Saving over a save may ask first: Enter confirms where a question shows.
+        SleepMs(1500);
+        if (!MapHudShown(W.Player.Grab()) && !Shows(W.Player.Grab(), {Button(SaveCancel)}))
+            W.Player.Key("Return");
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            std::filesystem::file_time_type now;
+            const std::string newest = NewestSave(now);
+            const size_t files = R.SaveFiles(false).size() + R.SaveFiles(true).size();
+            if (newSlot ? files > filesBefore : (files == filesBefore && !newest.empty() && now > before))
+                break;
+            if (Clock::now() > end)
+                return R.Fail("the save window wrote no save within 60 s");
+            SleepMs(250);
+        }
+        (void)newestBefore;
+        SleepMs(1500);
+        if (!Shows(W.Player.Grab(), {Button(SaveCancel)}) || MapHudShown(W.Player.Grab()))
+            return W.WaitFor("the map after saving", 30, MapHudShown);
+        W.Player.Key("Escape");
+        return W.WaitFor("the map after saving", 30, MapHudShown);
+    }
+
+    // The save file written last, quicksaves included.
+    std::string NewestSave(std::filesystem::file_time_type& stamp) const {
+        std::string newest;
+        stamp = std::filesystem::file_time_type::min();
+        std::error_code ignored;
+        std::vector<std::string> files = R.SaveFiles(false);
+        for (const std::string& file : R.SaveFiles(true))
+            files.push_back(file);
+        for (const std::string& file : files)
+            if (const auto t = std::filesystem::last_write_time(file, ignored); !ignored && t > stamp) {
+                stamp = t;
+                newest = file;
+            }
+        return newest;
+    }
+
+    // The map's speed raised three times with the time panel's "+"; the clock runs.
+    bool SpeedFour() {
+        for (int i = 0; i < 3; ++i) {
+            R.HoverClick(HudSpeedPlus.X, HudSpeedPlus.Y);
+            SleepMs(500);
+        }
+        W.Player.MoveTo(640, 400);
+        W.Snap("speed_raised");
+        return W.WaitFor("the map", 30, MapHudShown);
+    }
+
+    // The hero alone rides at the road's thieves; on his first turn a click on an enemy (the baroness
+    // shoots), then F3 fights the battle out and the result window leads back to the map.
+    bool HeroAloneShoots() {
+        if (!R.HuntArmy(Road::RoadThieves))
+            return false;
+        if (!W.WaitFor("the battle screen", 60, BattleShown))
+            return false;
+        bool over = false;
+        if (!AwaitTurn(over))
+            return false;
+        if (over)
+            return FightOut();
+        SleepMs(300);
+        const Picture p = W.Player.Grab();
+        const std::vector<Point> enemies = Rings(p, true);
+        if (enemies.empty())
+            return R.Fail("no enemy ring on the battlefield");
+        bool damage = false, shot = false;
+        for (const Point& enemy : enemies)
+            if (!shot) {
+                R.HoverClick(enemy.X, enemy.Y - 35);
+                shot = R.TurnPassesShowingDamage(p, damage);
+            }
+        W.Snap("hero_alone_shot");
+        if (!shot)
+            return R.Fail("the hero's shot was not taken");
+        // The seconds after the shot, where the game once ended.
+        SleepMs(3000);
+        if (!W.NoErrorsSoFar())
+            return false;
+        return FightOut();
+    }
+
+    // F3 on the player's next turn, the result window, and the map again (a defeat: its window's Load the
+    // last save).
+    bool FightOut() {
+        bool over = false;
+        if (!AwaitTurn(over))
+            return false;
+        if (!over)
+            W.Player.Key("F3");
+        const auto defeat = [](const Picture& p) { return Shows(p, {Button(DefeatQuit)}); };
+        if (!W.WaitFor("the result window after F3", 180,
+                       [&defeat](const Picture& p) { return defeat(p) || ResultWindowShown(p); }))
+            return false;
+        SleepMs(1000);
+        W.Snap("battle_result");
+        if (defeat(W.Player.Grab())) {
+            W.Player.Click(DefeatLoadLast.X, DefeatLoadLast.Y);
+            if (!W.WaitFor("the last save's map with its HUD", 400, MapHudShown))
+                return false;
+            return W.WaitStill("the last save's map", 60, 200);
+        }
+        W.Player.Click(ResultContinue.X, ResultContinue.Y);
+        return W.WaitFor("the map after the battle", 60, MapHudShown);
+    }
+
+    // The player's turn: the wait slot shown, or (a unit that has waited already has no wait slot to
+    // show) the acting unit's yellow ring on a screen that stands still. False when the battle is over.
+    bool AwaitTurn(bool& over) {
+        over = false;
+        Picture before = W.Player.Grab();
+        return W.WaitFor("the player's turn in the battle", 120, [&](const Picture& p) {
+            over = ResultWindowShown(p) || Shows(p, {Button(DefeatQuit)});
+            const bool still = p.ChangedPerMille(before, 0, 0, p.Width, p.Height) < 5;
+            before = p;
+            return over || (BattleShown(p) && (WaitSlotShown(p) || (still && !Rings(p, false).empty())));
+        });
+    }
+
+    // Two orders by clicks on the enemies nearest to the acting unit, then F3 fights the rest out.
+    bool FightByClicks() {
+        if (!W.WaitFor("the battle screen", 60, BattleShown))
+            return false;
+        W.Snap("battle");
+        int orders = 0;
+        for (int turn = 0; turn < 8 && orders < 2; ++turn) {
+            bool over = false;
+            if (!AwaitTurn(over))
+                return false;
+            if (over)
+                break;
+            SleepMs(300);
+            const Picture p = W.Player.Grab();
+            std::vector<Point> enemies = Rings(p, true);
+            if (const std::vector<Point> acting = Rings(p, false); !acting.empty())
+                std::stable_sort(enemies.begin(), enemies.end(), [&acting](const Point& a, const Point& b) {
+                    return std::hypot(a.X - acting[0].X, a.Y - acting[0].Y) <
+                           std::hypot(b.X - acting[0].X, b.Y - acting[0].Y);
+                });
+            bool given = false, damage = false;
+            for (const Point& enemy : enemies) {
+                R.HoverClick(enemy.X, enemy.Y - 35);
+                if (R.TurnPassesShowingDamage(p, damage)) {
+                    given = true;
+                    break;
+                }
+            }
+            if (!given)
+                break; // no enemy in reach: F3 fights it out
+            ++orders;
+            W.Snap("battle_order_" + std::to_string(orders));
+        }
+        return FightOut();
+    }
+
+    // Quicksaves one after another, each waited for on disk.
+    bool QuickSaves(int count) {
+        for (int i = 0; i < count; ++i) {
+            std::filesystem::file_time_type before, now;
+            R.NewestQuickSave(before);
+            W.Player.Key("F5");
+            const auto end = Clock::now() + std::chrono::seconds(30);
+            while (!(R.NewestQuickSave(now), now > before)) {
+                if (Clock::now() > end)
+                    return R.Fail("F5 number " + std::to_string(i + 1) + " wrote no quicksave within 30 s");
+                SleepMs(250);
+            }
+            SleepMs(1200);
+            if (!W.NoErrorsSoFar())
+                return false;
+        }
+        return true;
+    }
+
+    // F11 takes a screenshot into the user's folder.
+    bool Screenshot() {
+        namespace fs = std::filesystem;
+        const auto shots = [this] {
+            size_t n = 0;
+            std::error_code error;
+            for (fs::recursive_directory_iterator it(W.UserFolder, error), end; !error && it != end;
+                 it.increment(error))
+                n += it->path().extension() == ".tga" || it->path().extension() == ".TGA" ? 1 : 0;
+            return n;
+        };
+        const size_t before = shots();
+        W.Player.Key("F11");
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (shots() <= before) {
+            if (Clock::now() > end)
+                return R.Fail("F11 wrote no screenshot within 30 s");
+            SleepMs(250);
+        }
+        return W.NoErrorsSoFar();
+    }
+
+    // The console: opened with the key left of 1, a line typed and sent, closed again.
+    bool Console() {
+        W.Player.Key("grave");
+        SleepMs(1500);
+        W.Snap("console_open");
+        W.Player.Type("help", 80);
+        W.Player.Key("Return");
+        SleepMs(1000);
+        W.Player.Key("grave");
+        SleepMs(1000);
+        return W.WaitFor("the map after the console", 30, MapHudShown);
+    }
+
+    // New game to its map and Exit to menu.
+    bool NewGameThenExit() {
+        return R.NewGame() && R.Hero() && R.Difficulty() && R.OpeningStory() && R.InGameMenu() &&
+               R.ExitToMenu();
+    }
+
+    // F8 again and again: each a load of the quicksave to its still map.
+    bool QuickLoads(int count) {
+        for (int i = 0; i < count; ++i)
+            if (!R.QuickLoad())
+                return false;
+        return true;
+    }
+
+    // The in-game menu's Load: the newest save's slot, Load, and its map.
+    bool LoadFromInGameMenu() {
+        if (!R.InGameMenu())
+            return false;
+        W.Player.Click(GameMenuLoad.X, GameMenuLoad.Y);
+        if (!W.WaitFor("the load window with its tab and Cancel button", 60, [](const Picture& p) {
+                return Shows(p, {Button(LoadMySaves), Button(LoadCancel)});
+            }))
+            return false;
+        W.Player.Click(LoadFirstSlot.X, LoadFirstSlot.Y);
+        SleepMs(500);
+        W.Player.Click(LoadLoad.X, LoadLoad.Y);
+        if (!W.WaitFor("the saved game's map with its HUD", 400, MapHudShown))
+            return false;
+        return W.WaitStill("the saved game's map", 60, 200);
+    }
+};
+
+// The game's resident memory over an evening: at the main menu after each of ten new games, and on the
+// map after each of twenty quickloads; the two series are printed. Meant for the optimised build, where no
+// sanitizer's quarantine hides or fakes growth.
+int MeasureTheEvening(Walk& walk) {
+    Road road{walk, {}, {}};
+    Evening e{road, walk};
+    std::vector<long> menu, map;
+    bool held = e.Step("launcher", [&] { return road.StartLauncher(); }) &&
+                e.Step("loading_screen", [&] { return road.GameStart(); }) &&
+                e.Step("main_menu", [&] { return road.MainMenu(); });
+    for (int game = 0; held && game < 10; ++game)
+        held = e.Step("new_game_and_exit", [&] {
+            long kb = 0;
+            if (!road.NewGameAndBack(kb))
+                return false;
+            menu.push_back(kb);
+            std::printf("[ memory   ] main menu after new game %d: %ld MB\n", game + 1, kb / 1024);
+            return true;
+        });
+    held = held && e.Step("new_game", [&] { return road.NewGame(); }) &&
+           e.Step("hero", [&] { return road.Hero(); }) &&
+           e.Step("difficulty", [&] { return road.Difficulty(); }) &&
+           e.Step("opening_story", [&] { return road.OpeningStory(); }) &&
+           e.Step("quicksave", [&] { return e.QuickSaves(1); });
+    for (int load = 0; held && load < 20; ++load)
+        held = e.Step("quickload", [&] {
+            if (!road.QuickLoad())
+                return false;
+            const long kb = road.SettledMemoryKb();
+            map.push_back(kb);
+            std::printf("[ memory   ] map after quickload %d: %ld MB\n", load + 1, kb / 1024);
+            return true;
+        });
+    const auto series = [](const std::vector<long>& kb) {
+        std::string text;
+        for (const long k : kb)
+            text += (text.empty() ? "" : ", ") + std::to_string(k / 1024);
+        return text + " MB";
+    };
+    std::printf("resident memory at the main menu after each new game: %s\n", series(menu).c_str());
+    std::printf("resident memory on the map after each quickload: %s\n", series(map).c_str());
+    if (walk.GameRunning()) {
+        kill(walk.Game, SIGKILL);
+        waitpid(walk.Game, nullptr, 0);
+    }
+    walk.Launcher.Stop();
+    return held ? 0 : 1;
+}
+
+int PlayTheEvening(Walk& walk) {
+    Road road{walk, {}, {}};
+    Evening e{road, walk};
+    const bool held =
+        // The first sequence: an evening as the baroness that ends in a battle of the hero alone.
+        e.Step("launcher", [&] { return road.StartLauncher(); }) &&
+        e.Step("loading_screen", [&] { return road.GameStart(); }) &&
+        e.Step("main_menu", [&] { return road.MainMenu(); }) &&
+        e.Step("new_game", [&] { return road.NewGame(); }) && e.Step("hero", [&] { return road.Hero(); }) &&
+        e.Step("difficulty", [&] { return road.Difficulty(); }) &&
+        e.Step("opening_story", [&] { return road.OpeningStory(); }) &&
+        e.Step("quicksave_at_start", [&] { return road.QuickSave(); }) &&
+        e.Step("town_three_hired_and_a_buy", [&] { return e.HireThreeAndBuy(); }) &&
+        e.Step("tent_skill_and_one_dismissed", [&] { return e.SkillAndDismissOne(); }) &&
+        e.Step("quickload_f8", [&] { return road.QuickLoad(); }) &&
+        e.Step("quicksave_f5", [&] { return e.QuickSaves(1); }) &&
+        e.Step("road_thieves_hunted", [&] { return road.HuntTheBandits(); }) &&
+        e.Step("road_thieves_fought_by_clicks", [&] { return e.FightByClicks(); }) &&
+        e.Step("quicksave_after_the_battle", [&] { return e.QuickSaves(1); }) &&
+        e.Step("gorm_lost_then_load_the_last_save", [&] { return e.LoadFromTheDefeat(); }) &&
+        e.Step("save_into_new_slot_alpha", [&] { return e.SaveIntoSlot(true, "Alpha"); }) &&
+        e.Step("restart_scenario", [&] { return road.RestartScenario(); }) &&
+        e.Step("tent_hero_alone", [&] { return road.DismissTheArmy(); }) &&
+        e.Step("speed_four", [&] { return e.SpeedFour(); }) &&
+        e.Step("hero_alone_shoots_the_thieves", [&] { return e.HeroAloneShoots(); }) &&
+        // The second sequence: options, many saves, a screenshot, the console, and new games.
+        e.Step("change_an_option", [&] { return road.ChangeAnOption(); }) &&
+        e.Step("fourteen_saves", [&] { return e.QuickSaves(12); }) &&
+        e.Step("save_over_the_newest", [&] { return e.SaveIntoSlot(false, ""); }) &&
+        e.Step("save_into_new_slot", [&] { return e.SaveIntoSlot(true, ""); }) &&
+        e.Step("screenshot_f11", [&] { return e.Screenshot(); }) &&
+        e.Step("console", [&] { return e.Console(); }) &&
+        e.Step("in_game_menu", [&] { return road.InGameMenu(); }) &&
+        e.Step("exit_to_main_menu", [&] { return road.ExitToMenu(); }) &&
+        e.Step("new_game_and_exit_1", [&] { return e.NewGameThenExit(); }) &&
+        e.Step("new_game_and_exit_2", [&] { return e.NewGameThenExit(); }) &&
+        e.Step("new_game_third", [&] { return road.NewGame(); }) &&
+        e.Step("hero_third", [&] { return road.Hero(); }) &&
+        e.Step("difficulty_third", [&] { return road.Difficulty(); }) &&
+        e.Step("opening_story_third", [&] { return road.OpeningStory(); }) &&
+        e.Step("quicksave_third", [&] { return e.QuickSaves(1); }) &&
+        e.Step("ten_quickloads", [&] { return e.QuickLoads(Quickloads); }) &&
+        e.Step("load_from_in_game_menu", [&] { return e.LoadFromInGameMenu(); }) &&
+        e.Step("in_game_menu_last", [&] { return road.InGameMenu(); }) &&
+        e.Step("exit_to_main_menu_last", [&] { return road.ExitToMenu(); }) &&
+        e.Step("load_from_main_menu", [&] { return road.LoadFromMainMenu(); }) &&
+        e.Step("in_game_menu_after_load", [&] { return road.InGameMenu(); }) &&
+        e.Step("exit_to_main_menu_again", [&] { return road.ExitToMenu(); }) &&
+        e.Step("new_game_and_exit_4", [&] { return e.NewGameThenExit(); }) &&
+        e.Step("new_game_and_exit_5", [&] { return e.NewGameThenExit(); }) &&
+        e.Step("quit_game", [&] { return road.QuitFromMainMenu(); });
+    const double seconds = std::chrono::duration<double>(Clock::now() - e.Start).count();
+    if (!held) {
+        std::printf("--- the programs' output (last lines) ---\n%s\n", Tail(walk.Launcher.Log(), 60).c_str());
+        if (walk.GameRunning()) {
+            kill(walk.Game, SIGKILL);
+            waitpid(walk.Game, nullptr, 0);
+        }
+        walk.Launcher.Stop();
+        std::printf("The evening failed after %.0f s\n", seconds);
+        return 1;
+    }
+    std::printf("The evening held: %d steps in %.0f s\n", walk.StepNumber, seconds);
+    return 0;
+}
+
+} // namespace
+
+} // namespace outside
+
+int main(int argc, char** argv) {
+    // --memory: the memory series of an evening instead of the evening's whole walk.
+    const bool memory = argc == 5 && std::string(argv[1]) == "--memory";
+    if (memory) {
+        --argc;
+        ++argv;
+    }
+    if (argc != 4) {
+        std::fprintf(
+            stderr,
+            "usage: outside_evening [--memory] <run folder> <picture folder> <campaign_sim program>\n");
+        return 2;
+    }
+    // The game that the launcher starts outlives the launcher: it becomes this process's child.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    outside::XPlayer player;
+    std::string error;
+    if (!player.Open(error)) {
+        std::fprintf(stderr, "outside_evening: %s\n", error.c_str());
+        return 1;
+    }
+    namespace fs = std::filesystem;
+    const fs::path pictures = fs::absolute(argv[2]);
+    std::error_code ignored;
+    fs::remove_all(pictures, ignored);
+    fs::create_directories(pictures);
+    const fs::path home = pictures / "home";
+    fs::create_directories(home / "share");
+    fs::create_directories(home / "runtime");
+    fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+
+    outside::Walk walk{player};
+    walk.RunFolder = fs::absolute(argv[1]).string();
+    walk.PictureFolder = pictures.string();
+    walk.UserFolder = (home / "share").string();
+    walk.LogPath = (pictures / "programs.log").string();
+    walk.CampaignSim = fs::absolute(argv[3]).string();
+    walk.HomeFolder = home.string();
+    return memory ? outside::MeasureTheEvening(walk) : outside::PlayTheEvening(walk);
+}
