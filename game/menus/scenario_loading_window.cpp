@@ -20,6 +20,7 @@
 #include "gui/gui_drawing.h"
 #include "gui/gui_string_list.h"
 #include "gui/window_names.h"
+#include "platform/win32/process.h"
 #include "render/particle.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -136,6 +137,8 @@ void ScenarioLoadingControl() {
     if (ScenarioLoadState.load() != TScenarioLoadState::Reaped || !QueueEmpty())
         return;
     ScenarioLoadState.store(TScenarioLoadState::HandedOver); // later frames do nothing
+    // The old map's memory is free now and the new one's built: the free pages go back to the system.
+    win32::TrimWorkingSet();
     if (!ScenarioLoadSucceeded.load()) {
         ReturnFromFailedLoad(ScenarioLoadingWindow);
         return;

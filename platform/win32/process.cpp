@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -112,6 +113,10 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return WAIT_OBJECT_0;
+}
+
+void TrimWorkingSet() {
+    malloc_trim(0);
 }
 
 BOOL GetExitCodeProcess(HANDLE handle, DWORD* exitCode) {

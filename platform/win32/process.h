@@ -58,6 +58,12 @@ DWORD WaitForSingleObject(HANDLE process, DWORD milliseconds);
 // STILL_ACTIVE while it runs, else its exit status (128 + the signal number after a signal).
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 
+// Shaped after SetProcessWorkingSetSize(GetCurrentProcess(), -1, -1): gives the heap's free pages back
+// to the system, in every allocator arena. A load frees one map's memory and builds the next one's from
+// other threads; without this the freed pages stay resident, and the process's size climbs and falls by
+// tens of MB from one game to the next with where the allocator happened to put them.
+void TrimWorkingSet();
+
 // No program associations exist here: always SE_ERR_NOASSOC (31), a failure.
 constexpr intptr_t SE_ERR_NOASSOC = 31;
 intptr_t FindExecutable(const std::string& file, const std::string& folder, std::string* program);

@@ -371,6 +371,12 @@ int MeasureTheEvening(Walk& walk) {
                 return false;
             menu.push_back(kb);
             std::printf("[ memory   ] main menu after new game %d: %ld MB\n", game + 1, kb / 1024);
+            // The console's overlay counts the renderer's meshes and textures: kept as a picture.
+            walk.Player.Key("grave");
+            SleepMs(1500);
+            walk.Snap("main_menu_console");
+            walk.Player.Key("grave");
+            SleepMs(1000);
             return true;
         });
     held = held && e.Step("new_game", [&] { return road.NewGame(); }) &&

@@ -123,7 +123,8 @@ constexpr Point GameMenuRestart{640, 336};
 // ---- The battle ----
 constexpr Point BattleWait{107, 15}; // the action bar's first slot, at the top left
 constexpr Point ResultContinue{640, 580};
-constexpr Point DefeatQuit{640, 388}; // "Quit the game", the last of the defeat's four choices
+constexpr Point DefeatQuit{640,
+                           346}; // "Quit the game", the last of the defeat's three choices (a save exists)
 // The battlefield, clear of the unit column at the left and the enemy's panel at the top right.
 constexpr int FieldLeft = 120, FieldTop = 130, FieldRight = 1180, FieldBottom = 660;
 
@@ -186,9 +187,14 @@ bool WaitSlotShown(const Picture& p) {
            p.ColourCount(BattleWait.X - 10, BattleWait.Y - 12, 22, 24) > 30;
 }
 
-// The acting unit's panel shows the bow of a shooter (a light glyph) or the plain mark of a fighter.
+// The acting unit's panel shows the picture of its weapon kind: the bow of a shooter is a brown disc
+// ("Weapon_Bow", 6B4A2A), a fighter's weapon a grey glyph or the plain mark.
 bool ActingUnitShoots(const Picture& p) {
-    return p.BrightPerMille(43, 101, 18, 18, 170) > 150;
+    int brown = 0;
+    for (int y = 101; y < 119; ++y)
+        for (int x = 43; x < 61; ++x)
+            brown += Near(p.At(x, y), 0x6B4A2A, 28) ? 1 : 0;
+    return brown * 1000 > 18 * 18 * 120;
 }
 
 bool ResultWindowShown(const Picture& p) {
