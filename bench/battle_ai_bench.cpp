@@ -5,8 +5,8 @@
 #include "game/battle/ai_evaluation.h"
 #include "game/battle/ai_maps.h"
 #include "game/core/bonus_spells.h"
-#include "tests/support/battle_builder.h"
-#include "tests/support/mid_battle_field.h"
+#include "tools/worlds/battle_builder.h"
+#include "tools/worlds/mid_battle_field.h"
 
 #include <benchmark/benchmark.h>
 

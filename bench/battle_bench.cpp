@@ -4,7 +4,7 @@
 #include "game/battle/combat_resolution.h"
 #include "game/battle/unit_stats.h"
 #include "game/core/bonus_spells.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -19,7 +19,7 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "render/vertex_formats.h"
-#include "tests/support/mesh_writer.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -96,7 +96,7 @@ void StartGlBattle(uint32_t seed) {
     options.Units = 8;
     options.FromContent = true;
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(seed, options);
-    StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1);
+    StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1, setup->Inputs);
     BattleState.Army(1).PlayerControlled = 0;
     PrepareBattleField();
     ResetBattleScreenState();

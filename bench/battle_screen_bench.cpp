@@ -15,9 +15,9 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/vertex_formats.h"
-#include "tests/support/battle_builder.h"
-#include "tests/support/image_fixtures.h"
-#include "tests/support/mesh_writer.h"
+#include "tools/worlds/battle_builder.h"
+#include "tools/writers/image_files.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,7 +81,8 @@ void StartBenchBattle(uint32_t seed) {
     FreeBattleScene();
     LoadSceneInfo(ArenasPath + "Bench/Bench.kvs");
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(seed, {12, true});
-    StartBattle(BattleState, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmPlayerSide1);
+    StartBattle(BattleState, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmPlayerSide1,
+                setup->Inputs);
     BattleState.Army(1).PlayerControlled = 0;
     PrepareBattleField();
     ResetBattleScreenState();

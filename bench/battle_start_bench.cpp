@@ -5,7 +5,6 @@
 #include "game/battle/battle_results.h"
 #include "game/battle/battle_rules.h"
 #include "game/battle/battle_start.h"
-#include "game/battle/campaign_seam.h"
 #include "programs/battle_sides/battle_sides.h"
 
 #include <benchmark/benchmark.h>
@@ -30,15 +29,13 @@ void WholeBattle(benchmark::State& bench, bool casters) {
     int64_t turns = 0;
     for (auto _ : bench) {
         const TBattleSetup& s = *setups[k++ % setups.size()];
-        AssaultParameters = s.Assault ? s.Siege : TAssaultParameters();
-        StartBattle(*state, s.Side1, s.Side2, s.Arena, s.DayKind, bmComputer);
+        StartBattle(*state, s.Side1, s.Side2, s.Arena, s.DayKind, bmComputer, s.Inputs);
         SettleBattleResults(*state, *side1, *side2);
         turns += state->CurTurn;
         benchmark::DoNotOptimize(side1->ExperienceGained);
     }
     bench.counters["turns"] =
         benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kAvgIterations);
-    AssaultParameters = TAssaultParameters();
 }
 
 void BM_ComputerBattle12v12(benchmark::State& bench) {

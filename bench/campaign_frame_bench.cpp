@@ -5,8 +5,8 @@
 #include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
-#include "tests/support/campaign_frame_driver.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/campaign_sim/campaign_frame_driver.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/encounters.h"
 #include "game/campaign/target_choice.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <benchmark/benchmark.h>
 

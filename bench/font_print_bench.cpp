@@ -6,7 +6,7 @@
 #include "render/d3d_check.h"
 #include "render/font.h"
 #include "render/render_device.h"
-#include "tests/support/font_fixtures.h"
+#include "tools/writers/font_files.h"
 
 #include <benchmark/benchmark.h>
 

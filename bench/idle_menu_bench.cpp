@@ -9,7 +9,7 @@
 // VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
 #include "bench/bench_window.h"
 #include "bench/process_stats.h"
-#include "tests/support/outside_player/game_process.h"
+#include "tools/worlds/game_process.h"
 
 #include <benchmark/benchmark.h>
 

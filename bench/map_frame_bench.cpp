@@ -17,6 +17,7 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "game/campaign/campaign_state.h"
+#include "game/core/content_database.h"
 #include "game/mapview/map_drawing.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
@@ -56,7 +57,7 @@ void MapFramesOnOpenGL(benchmark::State& state) {
     constexpr int32_t WarmFrames = 5;
     const int32_t frames = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
-        SetSampleGameFolder(BenchRunFolder());
+        UseGameFolder(BenchRunFolder());
         const std::string scenario = ScenariosPath + "November_Battle.ToV";
         if (!IsFilePresent(scenario)) {
             state.SkipWithError("no run folder with the sample scenario");

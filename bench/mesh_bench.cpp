@@ -11,8 +11,8 @@
 #include "render/mesh.h"
 #include "render/render_device.h"
 #include "render/vertex_formats.h"
-#include "tests/support/mesh_collada_fixture.h"
-#include "tests/support/mesh_writer.h"
+#include "tools/writers/collada_files.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "render/d3d_check.h"
 #include "render/particle.h"
 #include "render/render_device.h"
-#include "tests/support/image_fixtures.h"
+#include "tools/writers/image_files.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The picture generator: drawing, encoding and writing the whole manifest (about 480 pictures) into a
 // folder, and the DXT5 encoding of one 512 x 512 picture alone.
-#include "tests/support/picture_files.h"
 #include "tools/uigen/picture_set.h"
+#include "tools/writers/picture_files.h"
 
 #include <benchmark/benchmark.h>
 

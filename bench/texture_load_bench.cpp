@@ -7,7 +7,7 @@
 #include "render/d3d_check.h"
 #include "render/render_device.h"
 #include "render/textures.h"
-#include "tests/support/image_fixtures.h"
+#include "tools/writers/image_files.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // the army far less than a 16 ms frame.
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
-#include "tests/support/fakes/fake_campaign_services.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/fake_campaign_services.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/render_device.h"
-#include "tests/support/image_fixtures.h"
+#include "tools/writers/image_files.h"
 
 #include <benchmark/benchmark.h>
 

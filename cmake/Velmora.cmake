@@ -1,5 +1,7 @@
 # Shared build helpers.
 
+include(${CMAKE_CURRENT_LIST_DIR}/LibraryGraph.cmake)
+
 # Warnings stop the test build (make test, CI); a player's build (make run, make bench) on whatever compiler
 # the machine has only reports them.
 option(VELMORA_WERROR "Treat compiler warnings as errors" OFF)
@@ -30,11 +32,20 @@ option(VELMORA_PCH "Precompile the common headers of each library and of the tes
 set(VELMORA_LIBRARY_PCH <algorithm> <cstdint> <cstring> <memory> <string> <string_view> <vector>)
 
 # Every library folder is one static library made of all its .cpp files.
-# EXCLUDE names subfolders that are libraries of their own. LOCAL keeps the library out of the list
-# that every test program and fuzz target links (the launcher's Qt libraries).
+# EXCLUDE names subfolders that are libraries of their own. FOLDERS makes one library of several
+# subfolders, each keeping its sources. LOCAL keeps the library out of the list that every test program
+# and fuzz target links (the launcher's Qt libraries).
 function(velmora_library name)
-    cmake_parse_arguments(ARG "LOCAL" "" "DEPS;EXCLUDE" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    cmake_parse_arguments(ARG "LOCAL" "" "DEPS;EXCLUDE;FOLDERS" ${ARGN})
+    if(ARG_FOLDERS)
+        set(sources)
+        foreach(folder ${ARG_FOLDERS})
+            file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+            list(APPEND sources ${folder_sources})
+        endforeach()
+    else()
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    endif()
     foreach(folder ${ARG_EXCLUDE})
         list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
     endforeach()
@@ -51,6 +62,7 @@ function(velmora_library name)
     if(NOT ARG_LOCAL)
         set_property(GLOBAL APPEND PROPERTY VELMORA_LIBRARIES ${name})
     endif()
+    set_property(GLOBAL APPEND PROPERTY VELMORA_ALL_LIBRARIES ${name})
 endfunction()
 
 function(velmora_warnings target)

@@ -13,6 +13,7 @@
 #include "game/arena/arena_snapshot.h"
 #include "game/arena/battle_effects.h"
 #include "game/core/bonus_spells.h"
+#include "game/core/content_database.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
@@ -44,37 +45,14 @@ int Usage() {
     return 2;
 }
 
-void SetGameFolder(const std::string& folder) {
-    GamePath = folder;
-    if (!GamePath.empty() && GamePath.back() != '/' && GamePath.back() != '\\')
-        GamePath += "/";
-    LandscapePath = GamePath + "Landscape\\";
-    LandscapeShadersPath = LandscapePath + "Shaders\\";
-    ArenasPath = GamePath + "Arenas\\";
-    ArenaShadersPath = ArenasPath + "Shaders\\";
-    InterfacePath = GamePath + "Interface\\";
-    ShadersPath = InterfacePath + "Shaders\\";
-}
-
 } // namespace
 
 // Loads the content tables and the effect library, then stands the sample unit type of that name in the
 // middle of the arena with its default equipment, half-way from "stand" into "attack", under the first
 // object of the first effect. False when no unit type has the name.
 static bool ShowFigure(const std::string& name) {
-    if (PersonagesPath.empty())
-        PersonagesPath = GamePath + "Personages\\";
-    if (WeaponsPath.empty())
-        WeaponsPath = PersonagesPath + "Weapons\\";
-    InitContentGlobals();
-    SetContentLanguage(0);
-    SetLanguageKeys(LanguageCodeOf(0));
-    SetContentGraphics(&RenderContentGraphics());
-    LoadBonuses(false);
-    LoadSpells(false);
-    LoadItems(true);
-    LoadUnitTypes(false);
-    SetContentGraphics(nullptr);
+    LoadContentDatabase(
+        {.Language = 0, .LanguageKeys = true, .ItemModels = true, .Graphics = &RenderContentGraphics()});
     LoadBattleEffects();
     int32_t type = 0;
     for (int32_t t = 1; t <= UnitTypeMax && type == 0; ++t)
@@ -148,7 +126,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SystemStartup();
-    SetGameFolder(folder.empty() ? ProgramFolder : folder);
+    UseGameFolder(folder.empty() ? ProgramFolder : folder);
     CreateMainWindow(width, height, WindowProc, false, "arena_view");
     if (!MainWindow) {
         std::fprintf(stderr, "arena_view: no window: %s\n", win32::WindowLayerError().c_str());

@@ -14,8 +14,6 @@
 #include "engine/support_folders.h"
 #include "game/battle/battle_results.h"
 #include "game/battle/battle_start.h"
-#include "game/battle/battle_start_seam.h"
-#include "game/battle/campaign_seam.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/items.h"
 #include "game/core/unit_rules.h"
@@ -160,7 +158,6 @@ int main(int argc, char** argv) {
             return 4;
         }
     }
-    MapArmyCount = SeededFieldArmies;
     SetBattleReporter(PrintReport, true);
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(options.Seed, options.Sides);
     // A battle needs a unit on each side.
@@ -171,10 +168,9 @@ int main(int argc, char** argv) {
             return 4;
         }
     SetRandomSeed(options.Seed);
-    AssaultParameters = setup->Assault ? setup->Siege : TAssaultParameters();
 
     auto state = std::make_unique<TBattleState>();
-    StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmComputer);
+    StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmComputer, setup->Inputs);
     auto side1 = std::make_unique<TBattleArmy>();
     auto side2 = std::make_unique<TBattleArmy>();
     SettleBattleResults(*state, *side1, *side2);

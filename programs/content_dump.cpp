@@ -7,6 +7,7 @@
 #include "engine/system.h"
 #include "engine/text.h"
 #include "game/core/bonus_spells.h"
+#include "game/core/content_database.h"
 #include "game/core/content_graphics.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
@@ -393,30 +394,21 @@ int main(int argc, char** argv) {
     }
     win32::SetCodePage(language == 0 || language == 4 || language == 9 ? 1251 : 1252);
 
-    GamePath = folder.back() == '/' || folder.back() == '\\' ? folder : folder + "/";
-    PersonagesPath = GamePath + "Personages\\";
-    WeaponsPath = PersonagesPath + "Weapons\\";
-    InterfacePath = GamePath + "Interface\\";
-    WindowsPath = InterfacePath + "Windows\\";
+    UseGameFolder(folder);
     if (!mod.empty()) {
         ModNames = {mod};
         if (IsDirectory(GamePath + "Mods\\" + mod + "\\"))
             ModFolder = "Mods\\" + mod + "\\";
     }
-    InitContentGlobals();
-    SetContentLanguage(language);
-    SetLanguageKeys(LanguageCodeOf(language));
-    SetContentGraphics(&PrintingGraphics);
     std::printf("== Game folder %s, mod '%s', language %s\n", GamePath.c_str(), mod.c_str(),
-                LanguageCodeOf(CurrentLanguage).data());
+                LanguageCodeOf(language).data());
     std::printf("\n== Pictures and meshes requested\n");
-    LoadAchievements();
-    LoadCoatIcons();
-    LoadBonuses(true);
-    LoadSpells(true);
-    LoadItems(true);
-    LoadUnitTypes(true);
-    SetContentGraphics(nullptr);
+    LoadContentDatabase({.Language = language,
+                         .LanguageKeys = true,
+                         .Achievements = true,
+                         .Icons = true,
+                         .ItemModels = true,
+                         .Graphics = &PrintingGraphics});
     if (UnitTypeCount < 1) {
         std::fprintf(stderr, "content_dump: no unit types in %sConfig\\Units.Ini\n", GamePath.c_str());
         ReleaseContentTables();

@@ -32,6 +32,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/target_choice.h"
 #include "game/core/bonus_spells.h"
+#include "game/core/content_database.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
@@ -521,7 +522,7 @@ int main(int argc, char** argv) {
     if (!out.empty() && out.back() != '/')
         out += "/";
     SystemStartup();
-    SetSampleGameFolder(folder.empty() ? ProgramFolder : folder);
+    UseGameFolder(folder.empty() ? ProgramFolder : folder);
     const std::string scenario = ScenariosPath + "November_Battle.ToV";
     if (!IsFilePresent(scenario)) {
         std::fprintf(stderr, "mapshot: no scenario %s\n", scenario.c_str());

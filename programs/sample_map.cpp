@@ -18,6 +18,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/target_choice.h"
 #include "game/core/bonus_spells.h"
+#include "game/core/content_database.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
@@ -63,35 +64,13 @@ uint32_t SampleGameClock(bool) {
 
 } // namespace
 
-void SetSampleGameFolder(const std::string& folder) {
-    GamePath = folder;
-    if (!GamePath.empty() && GamePath.back() != '/' && GamePath.back() != '\\')
-        GamePath += "/";
-    LandscapePath = GamePath + "Landscape\\";
-    BuildingsPath = LandscapePath + "Buildings\\";
-    ObjectsPath = LandscapePath + "Objects\\";
-    TreesPath = LandscapePath + "Trees\\";
-    LandscapeShadersPath = LandscapePath + "Shaders\\";
-    PersonagesPath = GamePath + "Personages\\";
-    WeaponsPath = PersonagesPath + "Weapons\\";
-    InterfacePath = GamePath + "Interface\\";
-    WindowsPath = InterfacePath + "Windows\\";
-    ShadersPath = InterfacePath + "Shaders\\";
-    ScenariosPath = GamePath + "Scenarios\\";
-}
-
 bool LoadSampleScenario(const std::string& scenario, int32_t width, int32_t height, bool mapScreen) {
     BindMainThreadJobs();
 
     // Start-up loading: content, the map's options and scene, the landscape.
-    InitContentGlobals();
-    SetContentLanguage(LangEng);
-    SetLanguageKeys(LanguageCodeOf(0));
+    // The renderer's content graphics stay installed for the scenario's loading after the tables.
     SetContentGraphics(&RenderContentGraphics());
-    LoadBonuses(false);
-    LoadSpells(false);
-    LoadItems(true);
-    LoadUnitTypes(false);
+    LoadContentDatabase({.Language = LangEng, .LanguageKeys = true, .KeysLanguage = 0, .ItemModels = true});
     LoadAIOptions();
     LoadMapLightOptions();
     // The map screen's interface space is the window (its pass is made at that size).

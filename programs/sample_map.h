@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <string>
 
-// The game's folders under a game folder (a separator added where missing), the scenarios' among them.
-void SetSampleGameFolder(const std::string& folder);
-
 // The start-up loading (content, the map's options and scene, the landscape) and the scenario loader's
 // steps for a new scenario from the file: landscape, grid, terrain and plant meshes, scene objects,
 // campaign and army figures. The renderer must run on a window of width x height; with mapScreen the map's

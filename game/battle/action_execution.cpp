@@ -6,7 +6,6 @@
 #include "game/battle/action_work.h"
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_unit.h"
-#include "game/battle/campaign_seam.h"
 #include "game/battle/combat_resolution.h"
 #include "game/battle/step_effects.h"
 #include "game/battle/step_effects_parts.h"
@@ -385,8 +384,8 @@ void Attack(TActionRun& run) {
 }
 
 // The ghost type of the caster's school, 0 when none.
-int32_t GhostType(const TPersonage& u) {
-    return u.MagicSchool >= 1 && u.MagicSchool <= 8 ? SummonGhostIndex[u.MagicSchool - 1] : 0;
+int32_t GhostType(const TBattleState& s, const TPersonage& u) {
+    return u.MagicSchool >= 1 && u.MagicSchool <= 8 ? s.Inputs.SummonGhostIndex[u.MagicSchool - 1] : 0;
 }
 
 // One ghost on the action's cell; a full side, an unset or unknown type, or a cell off the field or held
@@ -395,7 +394,7 @@ void SummonGhost(TActionRun& run) {
     TBattleState& s = run.State;
     const TBattleAction& a = run.Action;
     TBattleArmy& side = s.Army(a.Army);
-    int32_t type = GhostType(run.Actor());
+    int32_t type = GhostType(s, run.Actor());
     const TCellPos& cell = a.TargetCell;
     if (side.UnitCount >= BattleSlotCount || type <= 0 || UnitTypes.Find(type) == nullptr ||
         !IsCellOnField(cell.X, cell.Y) || GetIntMapCell(s.Field, cell) != 0)

@@ -7,7 +7,6 @@
 #include "game/battle/ai_evaluation.h"
 #include "game/battle/ai_maps.h"
 #include "game/battle/battle_rules.h"
-#include "game/battle/campaign_seam.h"
 #include "game/battle/combat_resolution.h"
 #include "game/battle/unit_stats.h"
 #include "game/core/bonus_spells.h"
@@ -501,8 +500,9 @@ int64_t TAbilityWork::BonusScore(int32_t w, uint8_t bonus, int64_t score, int32_
 // fear among friends, and by the Will its school's spells would take.
 void TAbilityWork::TrySummonCell(int32_t w, const TSpell& spell, const TCellPos& cell) {
     const TPersonage& caster = Caster();
-    int32_t ghost =
-        caster.MagicSchool >= 1 && caster.MagicSchool <= 8 ? SummonGhostIndex[caster.MagicSchool - 1] : 0;
+    int32_t ghost = caster.MagicSchool >= 1 && caster.MagicSchool <= 8
+                        ? S.Inputs.SummonGhostIndex[caster.MagicSchool - 1]
+                        : 0;
     const TPersonage* type = ghost != 0 ? UnitTypes.Find(ghost) : nullptr;
     int64_t total = 0;
     for (int32_t k = 0; k < 3; ++k) {

@@ -3,9 +3,7 @@
 #include "engine/records.h"
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_start.h"
-#include "game/battle/battle_start_seam.h"
 #include "game/battle/battle_unit.h"
-#include "game/battle/campaign_seam.h"
 #include "game/battle/unit_queries.h"
 
 #include <algorithm>
@@ -54,8 +52,8 @@ void ApplyAssaultFire(TBattleState& state, int32_t attacker) {
     const int64_t minDamage = state.Rules.MinDamage;
     // No unit dies of the fire, whatever MinDamage says.
     const int64_t floor = std::max<int64_t>(minDamage, 1);
-    const int64_t wall = AssaultParameters.WallValue;
-    const int64_t fire = AssaultParameters.FireValue;
+    const int64_t wall = state.Inputs.Assault.WallValue;
+    const int64_t fire = state.Inputs.Assault.FireValue;
 
     int64_t m = 0;
     int64_t s = 0;
@@ -73,7 +71,7 @@ void ApplyAssaultFire(TBattleState& state, int32_t attacker) {
     int64_t y = RoundToInt64(static_cast<long double>(fire) * x / a.AliveCount / 10000.0L);
     if (HasBonus(a.Unit(1), B::tSiegesMaster))
         y = TruncToInt64(static_cast<long double>(y) * (100 - int64_t{BV(B::tSiegesMaster)}) / 100);
-    if (Difficulty < 2)
+    if (state.Inputs.Difficulty < 2)
         y = TruncToInt64(static_cast<long double>(y) * 80 / 100);
 
     static constexpr int64_t AttackerColumns[4] = {0, 5, 10, 15};

@@ -3,7 +3,6 @@
 
 #include "engine/packed_file.h"
 #include "engine/support_folders.h"
-#include "game/battle/battle_start_seam.h"
 
 #include <cstring>
 
@@ -94,24 +93,24 @@ std::string SafeDumpName(const std::u16string& name, int32_t owner) {
 }
 
 std::u16string DumpArmyName(const TBattleArmy& side1, const TBattleArmy& side2, uint8_t mode,
-                            int32_t& owner) {
+                            const TBattleInputs& inputs, int32_t& owner) {
     bool second = mode == bmPlayerSide1;
     owner = second ? side2.Owner : side1.Owner;
-    if (second && owner > MapArmyCount)
-        return MapBuildingTitle(owner - MapArmyCount);
-    return MapArmyTitle(owner);
+    return inputs.DumpTitles[second ? 1 : 0];
 }
 
-std::string BattleDumpPath(const TBattleArmy& side1, const TBattleArmy& side2, uint8_t mode, bool error) {
+std::string BattleDumpPath(const TBattleArmy& side1, const TBattleArmy& side2, uint8_t mode, bool error,
+                           const TBattleInputs& inputs) {
     int32_t owner = 0;
-    std::u16string name = DumpArmyName(side1, side2, mode, owner);
+    std::u16string name = DumpArmyName(side1, side2, mode, inputs, owner);
     std::string folder = SaveFolderPath;
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
         folder += '\\';
     return folder + (error ? "Error! " : "") + SafeDumpName(name, owner) + ".Bgd";
 }
 
-bool SaveBattleDump(const TBattleArmy& side1, const TBattleArmy& side2, uint8_t mode, bool error) {
+bool SaveBattleDump(const TBattleArmy& side1, const TBattleArmy& side2, uint8_t mode, bool error,
+                    const TBattleInputs& inputs) {
     std::vector<uint8_t> bytes = BuildBattleDump(side1, side2);
     TZipFile file;
     file.Init();
@@ -119,5 +118,5 @@ bool SaveBattleDump(const TBattleArmy& side1, const TBattleArmy& side2, uint8_t 
         file.Close(CloseNoWrite);
         return false;
     }
-    return file.Close(ClosePlain, BattleDumpPath(side1, side2, mode, error));
+    return file.Close(ClosePlain, BattleDumpPath(side1, side2, mode, error, inputs));
 }

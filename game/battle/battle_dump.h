@@ -21,12 +21,15 @@ std::vector<uint8_t> BuildBattleDump(const TBattleArmy& side1, const TBattleArmy
 // an empty result becomes "Army" and the owner number.
 std::string SafeDumpName(const std::u16string& name, int32_t owner);
 
-// The display name of the army the dump is named after: side 2's owner in mode 0, side 1's otherwise;
-// a garrison (owner above MapArmyCount, never side 1) by its building's name.
-std::u16string DumpArmyName(const TBattleArmy& side1, const TBattleArmy& side2, uint8_t mode, int32_t& owner);
+// The display name of the army the dump is named after: side 2's owner in mode 0, side 1's otherwise,
+// as the campaign named them in the battle's inputs (a garrison by its building's name).
+std::u16string DumpArmyName(const TBattleArmy& side1, const TBattleArmy& side2, uint8_t mode,
+                            const TBattleInputs& inputs, int32_t& owner);
 
 // The full path of the dump in SaveFolderPath.
-std::string BattleDumpPath(const TBattleArmy& side1, const TBattleArmy& side2, uint8_t mode, bool error);
+std::string BattleDumpPath(const TBattleArmy& side1, const TBattleArmy& side2, uint8_t mode, bool error,
+                           const TBattleInputs& inputs);
 
 // Writes the dump of the two sides (replacing a file of the same name); false when the write failed.
-bool SaveBattleDump(const TBattleArmy& side1, const TBattleArmy& side2, uint8_t mode, bool error);
+bool SaveBattleDump(const TBattleArmy& side1, const TBattleArmy& side2, uint8_t mode, bool error,
+                    const TBattleInputs& inputs);

@@ -2,7 +2,7 @@
 #include "game/battle/battle_results.h"
 
 #include "engine/records.h"
-#include "game/battle/battle_start_seam.h"
+#include "game/battle/battle_inputs.h"
 
 #include <algorithm>
 #include <cmath>

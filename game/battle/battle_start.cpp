@@ -6,9 +6,7 @@
 #include "game/battle/battle_error.h"
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_rules.h"
-#include "game/battle/battle_start_seam.h"
 #include "game/battle/battle_unit.h"
-#include "game/battle/campaign_seam.h"
 #include "game/battle/turn_flow.h"
 #include "game/battle/unit_queries.h"
 #include "game/battle/unit_state.h"
@@ -18,6 +16,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -71,8 +70,9 @@ void PlaceSide(TBattleState& state, int32_t side, TStartFault& fault) {
         if (WeaponKind(u) == Ord(B::bLance) && ArenaForbidsLance(u, state.ArenaKind))
             SwitchWeapon(state, side, slot, stQuietSwitch);
         if (UnitHasBonus(state, side, slot, Ord(B::tFerrumShield))) {
-            const TSpell* shield = MisticBattleShield > 0 ? Spells.Find(MisticBattleShield) : nullptr;
-            u.RunningEffects[0][0] = MisticBattleShield;
+            const int32_t spell = state.Inputs.BattleShield;
+            const TSpell* shield = spell > 0 ? Spells.Find(spell) : nullptr;
+            u.RunningEffects[0][0] = spell;
             u.RunningEffects[0][1] = 1;
             u.RunningEffects[0][2] = GetUnitParam(state, side, slot, prMagicPower);
             u.RunningEffects[0][3] = shield != nullptr ? shield->Time : 0;
@@ -105,9 +105,10 @@ std::string RunReport(const TBattleState& state, bool freeze, int32_t side, int3
     int32_t owner1 = state.Army(1).Owner;
     int32_t owner2 = state.Army(2).Owner;
     if (owner1 >= 0 && owner2 >= 0) {
-        text += GetArmyLogName(owner1) + " attack " + GetArmyLogName(owner2) + "\n";
+        const TBattleInputs& in = state.Inputs;
+        text += in.SideLogNames[0] + " attack " + in.SideLogNames[1] + "\n";
         text += "CurTurn " + std::to_string(state.CurTurn) + ", army " +
-                GetArmyLogName(known ? state.Army(side).Owner : -1) + ", unit #" + std::to_string(slot) +
+                (known ? in.SideLogNames[side - 1] : in.NoArmyLogName) + ", unit #" + std::to_string(slot) +
                 " " + name;
     } else {
         text += "CurTurn " + std::to_string(state.CurTurn) + ", army #" + std::to_string(side) + ", unit #" +
@@ -122,13 +123,16 @@ void ReportFailedRun(const TBattleState& state, const TBattleArmy& dump1, const 
         return;
     if (Reporter != nullptr)
         Reporter(RunReport(state, freeze, side, slot), ReportCaption);
-    if (!SaveBattleDump(dump1, dump2, state.Mode, true) && Reporter != nullptr)
-        Reporter("Battle dump not written: " + BattleDumpPath(dump1, dump2, state.Mode, true), ReportCaption);
+    const TBattleInputs& in = state.Inputs;
+    if (!SaveBattleDump(dump1, dump2, state.Mode, true, in) && Reporter != nullptr)
+        Reporter("Battle dump not written: " + BattleDumpPath(dump1, dump2, state.Mode, true, in),
+                 ReportCaption);
 }
 
-void WriteStartDump(const TBattleArmy& dump1, const TBattleArmy& dump2, uint8_t mode) {
-    if (!SaveBattleDump(dump1, dump2, mode, false) && Windowed && Reporter != nullptr)
-        Reporter("Battle dump not written: " + BattleDumpPath(dump1, dump2, mode, false), ReportCaption);
+void WriteStartDump(const TBattleArmy& dump1, const TBattleArmy& dump2, uint8_t mode,
+                    const TBattleInputs& in) {
+    if (!SaveBattleDump(dump1, dump2, mode, false, in) && Windowed && Reporter != nullptr)
+        Reporter("Battle dump not written: " + BattleDumpPath(dump1, dump2, mode, false, in), ReportCaption);
 }
 
 // What the shown battle keeps of the state before the run.
@@ -184,7 +188,7 @@ void ResetBattleStart() {
 }
 
 void StartBattle(TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2,
-                 TArenaKind arenaKind, uint8_t dayKind, uint8_t mode) {
+                 TArenaKind arenaKind, uint8_t dayKind, uint8_t mode, const TBattleInputs& inputs) {
     // The sides may live in the state itself: copy them before it is cleared.
     auto dump = std::make_unique<TBattleArmy[]>(2);
     dump[0] = side1;
@@ -196,7 +200,10 @@ void StartBattle(TBattleState& state, const TBattleArmy& side1, const TBattleArm
             dump[k].ExpFactorOther = 1.0f;
     }
 
+    // The inputs may live in the state itself: copy them before it is cleared.
+    TBattleInputs handed = inputs;
     ResetBattleState(state);
+    state.Inputs = std::move(handed);
     state.FastBattleDone = 0;
     state.ArenaKind = arenaKind;
     state.DayKind = dayKind;
@@ -221,11 +228,12 @@ void StartBattle(TBattleState& state, const TBattleArmy& side1, const TBattleArm
     }
 
     // The dump holds the sides as passed, with the assault's values in the attacker's block.
+    const TAssaultParameters& assault = state.Inputs.Assault;
     for (int32_t k = 0; k < 2; ++k)
-        if (dump[k].Owner == AssaultParameters.Attacker) {
-            dump[k].WallValue = AssaultParameters.WallValue;
-            dump[k].FortValue = AssaultParameters.FortValue;
-            dump[k].FireValue = AssaultParameters.FireValue;
+        if (dump[k].Owner == assault.Attacker) {
+            dump[k].WallValue = assault.WallValue;
+            dump[k].FortValue = assault.FortValue;
+            dump[k].FireValue = assault.FireValue;
         }
 
     if (fault.Side == 0) {
@@ -241,11 +249,11 @@ void StartBattle(TBattleState& state, const TBattleArmy& side1, const TBattleArm
         }
     }
     if (mode == bmPlayerSide1 || mode == bmPlayerSide2)
-        WriteStartDump(dump[0], dump[1], mode);
+        WriteStartDump(dump[0], dump[1], mode, state.Inputs);
     if (fault.Side == 0) {
         try {
             for (int32_t side = 1; side <= 2; ++side)
-                if (state.Army(side).Owner == AssaultParameters.Attacker)
+                if (state.Army(side).Owner == assault.Attacker)
                     ApplyAssaultFire(state, side);
         } catch (const EBattleError&) {
             fault = {1, 0};

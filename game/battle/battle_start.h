@@ -19,12 +19,13 @@ using TBattleReportProc = void (*)(const std::string& text, const std::string& c
 // Installs the reporter and whether the main window is windowed (nullptr: nothing is shown).
 void SetBattleReporter(TBattleReportProc proc, bool windowed);
 
-// Fills the state from copies of the two sides and runs the battle once; mode is a TBattleMode.
+// Fills the state from copies of the two sides and what the campaign hands in, and runs the battle
+// once; mode is a TBattleMode.
 void StartBattle(TBattleState& state, const TBattleArmy& side1, const TBattleArmy& side2,
-                 TArenaKind arenaKind, uint8_t dayKind, uint8_t mode);
+                 TArenaKind arenaKind, uint8_t dayKind, uint8_t mode, const TBattleInputs& inputs);
 
 // The pre-battle fire of an assault on the placed units: side attacker (1 or 2) storms the walls (wall
-// value, fire value of AssaultParameters), its ranged units then fire on the defenders.
+// value, fire value of the state's assault inputs), its ranged units then fire on the defenders.
 void ApplyAssaultFire(TBattleState& state, int32_t attacker);
 
 // How a run of a battle ended: over, one actor chosen 50 times in a row (freeze), or a fault.

@@ -7,6 +7,7 @@
 // tables are reached through the checked accessors, which throw EBattleError when out of range.
 #pragma once
 
+#include "game/battle/battle_inputs.h"
 #include "game/battle/battle_rules.h"
 #include "game/core/hex_geometry.h"
 #include "game/core/personage.h"
@@ -257,6 +258,8 @@ struct TBattleState {
     uint8_t FastBattleDone = 0;
     // The rules of this battle, copied in when it starts; the rules code reads only this copy.
     TBattleRules Rules;
+    // What the campaign handed in at the start (StartBattle).
+    TBattleInputs Inputs;
 
     // Checked access: side 1..2, slot 1..15.
     TBattleArmy& Army(int32_t side);

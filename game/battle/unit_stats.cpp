@@ -7,7 +7,6 @@
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_state.h"
 #include "game/battle/battle_unit.h"
-#include "game/battle/campaign_seam.h"
 #include "game/battle/combat_resolution.h"
 #include "game/battle/unit_queries.h"
 #include "game/battle/unit_state.h"
@@ -46,9 +45,9 @@ void StartFromNatural(TStatsWork& w) {
 
 // Step 4.
 void AssaultFortification(TStatsWork& w) {
-    int32_t v = AssaultParameters.FortValue;
-    if (w.Side().Owner == AssaultParameters.LastAttacker || v == 0 ||
-        HasBonus(w.EnemyLeader(), B::tSiegesMaster))
+    const TAssaultParameters& assault = w.S.Inputs.Assault;
+    int32_t v = assault.FortValue;
+    if (w.Side().Owner == assault.LastAttacker || v == 0 || HasBonus(w.EnemyLeader(), B::tSiegesMaster))
         return;
     w.P[prDefense] += v;
     w.P[prProtect] += v;

@@ -10,8 +10,8 @@
 #include "engine/system.h"
 #include "game/arena/arena_scene.h"
 #include "game/battle/battle_start.h"
-#include "game/battle/battle_start_seam.h"
 #include "game/battleview/battle_hud.h"
+#include "game/campaign/battle_inputs_campaign.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
@@ -200,7 +200,7 @@ void OpenLoading() {
     ScreenOwnSide = 1;
     ScreenEnemySide = 2;
     StartBattle(BattleState, sides[0], sides[1], BattlePlace.Kind, GetDaytimeSceneIndex(0, MapTime),
-                bmPlayerSide1);
+                bmPlayerSide1, CampaignBattleInputs(sides[0], sides[1]));
     modelBytesEstimate = BattleModelBytes(BattleState);
     if (BattleLoading_Window != nullptr)
         barSprite = BattleLoading_Window->FindSprite("s_Bar");

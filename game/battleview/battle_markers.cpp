@@ -8,7 +8,6 @@
 #include "engine/support_folders.h"
 #include "game/arena/arena_scene.h"
 #include "game/battle/battle_field.h"
-#include "game/battle/battle_start_seam.h"
 #include "game/battle/unit_queries.h"
 #include "game/battle/visual_timeline.h"
 #include "game/battleview/battle_log.h"

@@ -90,17 +90,12 @@ std::string GetBuildingLogName(int32_t building) {
 }
 
 std::string GetArmyLogName(int32_t army) {
-    const bool russian = CurrentLanguage == 0;
-    if (army == 0)
-        return russian ? WideToNarrow(u"#0 Отряд героя") : "#0 Hero army";
-    if (army < 0)
-        return russian ? WideToNarrow(u"отсутсвует") : "no army";
-    if (army > MapArmyCount)
-        return "#" + std::to_string(army) + " " + BuildingName(army - MapArmyCount);
     std::string name;
-    if (army <= MapArmyTexts.Count)
+    if (army > MapArmyCount)
+        name = BuildingName(army - MapArmyCount);
+    else if (army >= 1 && army <= MapArmyTexts.Count)
         name = WideToNarrow(MapArmyTexts[army].Title);
-    return "#" + std::to_string(army) + " " + name;
+    return ArmyLogLabel(army, name);
 }
 
 void LevelUpArmyUnit(int32_t army, int32_t slot, int32_t choice) {

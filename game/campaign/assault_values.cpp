@@ -1,5 +1,4 @@
 // The siege values of an assault: the record the battle reads before an assault battle.
-#include "game/battle/campaign_seam.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_relations.h"
 #include "game/campaign/campaign_state.h"

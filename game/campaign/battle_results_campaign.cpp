@@ -2,7 +2,6 @@
 // army, trophies and gold.
 #include "game/battle/battle_results.h"
 #include "game/battle/battle_state.h"
-#include "game/battle/campaign_seam.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/battle_sides_campaign.h"
@@ -12,6 +11,7 @@
 #include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_services.h"
 #include "game/campaign/campaign_state.h"
+#include "game/campaign/encounters.h"
 #include "game/core/army_rules.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"

@@ -1,5 +1,6 @@
 // A campaign army made into a battle side, and the battles between computer armies.
 #include "game/campaign/battle_sides_campaign.h"
+#include "game/campaign/battle_inputs_campaign.h"
 
 #include "game/battle/battle_start.h"
 #include "game/battle/battle_state.h"
@@ -186,6 +187,7 @@ uint8_t FightComputerBattle(int32_t attacker, int32_t defender) {
     PrepareBattleSide(defender, true, sides[1]);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
-    StartBattle(*state, sides[0], sides[1], TArenaKind::None, 0, bmComputer);
+    StartBattle(*state, sides[0], sides[1], TArenaKind::None, 0, bmComputer,
+                CampaignBattleInputs(sides[0], sides[1]));
     return AI_GetBattleResult(*state, false);
 }

@@ -6,7 +6,7 @@
 
 #include "engine/path_finder.h"
 #include "engine/text.h"
-#include "game/battle/battle_start_seam.h"
+#include "game/battle/battle_inputs.h"
 #include "game/campaign/campaign_records.h"
 #include "game/core/personage.h"
 

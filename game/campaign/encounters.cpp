@@ -4,7 +4,6 @@
 
 #include "engine/records.h"
 #include "game/battle/battle_state.h"
-#include "game/battle/campaign_seam.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"

@@ -1,10 +1,15 @@
 // Arrival, encounters and capture: what an army ran into after a move (other armies close by, a building
 // it entered), the battles a computer army fights over them at once, the capture of buildings by force
 // and by the influence of nearby hostile castles, and the siege values of an assault (AssaultParameters,
-// declared with the battle's seam in game/battle/campaign_seam.h).
+// which a battle takes among its inputs, game/battle/battle_inputs.h).
 #pragma once
 
+#include "game/battle/battle_inputs.h"
+
 #include <cstdint>
+
+// The siege values of the assault being prepared or fought.
+extern TAssaultParameters AssaultParameters;
 
 // AssaultParameters back to no assault: every value 0, both attackers -12345.
 void ResetAssaultParameters();

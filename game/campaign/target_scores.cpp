@@ -5,6 +5,7 @@
 #include "game/battle/battle_state.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/army_movement.h"
+#include "game/campaign/battle_inputs_campaign.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_ai_guard.h"
 #include "game/campaign/campaign_clock.h"
@@ -112,7 +113,8 @@ int64_t ForecastScore(int32_t a, int32_t defender, int32_t rAB, bool assaultOn, 
         SetAssaultParameters(a, building);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
-    StartBattle(*state, sides[0], sides[1], TArenaKind::None, 0, bmComputer);
+    StartBattle(*state, sides[0], sides[1], TArenaKind::None, 0, bmComputer,
+                CampaignBattleInputs(sides[0], sides[1]));
     SettleBattleResults(*state, sides[0], sides[1]);
     const TMapArmy& m = MapArmy(a);
     const long double n = AIRow(m).AtackArmyPriorityNormal, u = AIRow(m).AtackArmyPrioritySuicidal;

@@ -1,5 +1,6 @@
 // The assault window.
 #include "game/mapview/assault_window.h"
+#include "game/campaign/battle_inputs_campaign.h"
 
 #include "engine/sound.h"
 #include "engine/support_folders.h"
@@ -80,7 +81,8 @@ void RunPreview(TBattleArmy* sides) {
     const TMapArmy& hero = MapArmy(PlayerArmyIndex);
     const struct BattlePlace place = FindBattlePlace(hero.CellX, hero.CellZ);
     ::BattlePlace = place;
-    StartBattle(BattleState, sides[0], sides[1], place.Kind, GetDaytimeSceneIndex(0, MapTime), bmPlayerSide1);
+    StartBattle(BattleState, sides[0], sides[1], place.Kind, GetDaytimeSceneIndex(0, MapTime), bmPlayerSide1,
+                CampaignBattleInputs(sides[0], sides[1]));
     for (int32_t k = 0; k < 2; ++k)
         if (BattleState.Armies[k].Owner == AssaultBackup.HeroArmy ||
             BattleState.Armies[k].Owner == AssaultBackup.EnemyArmy)

@@ -1,6 +1,5 @@
 #include "game/mapview/hero_contacts.h"
 
-#include "game/battle/campaign_seam.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"

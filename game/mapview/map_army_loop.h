@@ -4,7 +4,7 @@
 // game's options; the headless campaign runner calls it with its stand-ins.
 #pragma once
 
-#include "game/battle/campaign_seam.h"
+#include "game/campaign/encounters.h"
 
 #include <cstdint>
 

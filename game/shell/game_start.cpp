@@ -7,6 +7,7 @@
 #include "engine/system.h"
 #include "game/campaign/ai_rules.h"
 #include "game/core/bonus_spells.h"
+#include "game/core/content_database.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
 #include "game/core/game_texts.h"
@@ -169,12 +170,7 @@ std::string LoadingThreadError() {
 }
 
 void LoadContentTables() {
-    LoadAchievements();
-    LoadCoatIcons();
-    LoadBonuses(true);
-    LoadSpells(true);
-    LoadItems(true);
-    LoadUnitTypes(true);
+    LoadContentFiles({.Achievements = true, .Icons = true, .ItemModels = true});
     ShellServices.LoadBattleEffects();
     LoadAIOptions();
 }

@@ -4,7 +4,6 @@
 #include "engine/game_clock.h"
 #include "engine/text.h"
 #include "game/battle/battle_field.h"
-#include "game/battle/battle_start_seam.h"
 #include "game/battle/battle_unit.h"
 #include "game/core/army_rules.h"
 #include "game/core/bonus_spells.h"
@@ -276,8 +275,6 @@ void DefineGhost() {
     g.NaturalBonuses = g.BonusSet;
     g.ActiveBonuses = g.BonusSet;
     UnitTypeCount = utCount;
-    for (int32_t& ghost : SummonGhostIndex)
-        ghost = GhostType;
 }
 
 // A bonus of the unit's own beside its type's: a trait, which every recalculation keeps.
@@ -465,7 +462,6 @@ void InstallBattleSideContent() {
     BonusValues[Ord(B::tSiegesMaster)] = 25;
     DefineUnitTypes();
     DefineGhost();
-    MisticBattleShield = spShield;
 }
 
 std::unique_ptr<TBattleSetup> BuildBattleSides(uint32_t seed, const TBattleSideOptions& options) {
@@ -494,6 +490,17 @@ std::unique_ptr<TBattleSetup> BuildBattleSides(uint32_t seed, const TBattleSideO
         setup->Side2.FireValue = setup->Siege.FireValue;
         setup->Side2.FortValue = setup->Siege.FortValue;
     }
+    TBattleInputs& in = setup->Inputs;
+    if (setup->Assault)
+        in.Assault = setup->Siege;
+    if (!options.FromContent) {
+        in.SummonGhostIndex.fill(GhostType);
+        in.BattleShield = spShield;
+    }
+    // The seeded armies have no scenario texts: a label is the army's number alone.
+    in.SideLogNames[0] = ArmyLogLabel(owner1, std::string());
+    in.SideLogNames[1] = ArmyLogLabel(owner2, std::string());
+    in.NoArmyLogName = ArmyLogLabel(-1, std::string());
     return setup;
 }
 

@@ -9,7 +9,6 @@
 #pragma once
 
 #include "game/battle/battle_state.h"
-#include "game/battle/campaign_seam.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,14 +28,17 @@ struct TBattleSetup {
     uint8_t DayKind = 0;
     bool Assault = false;
     TAssaultParameters Siege; // the assault of side 1 on side 2's building when Assault is set
+    // What StartBattle takes for these sides: the assault, the ghost type and the battle shield of the
+    // in-code content (none for units of the loaded content), and the armies' labels in reports, which
+    // the campaign gives armies without scenario texts.
+    TBattleInputs Inputs;
 };
 
 // The field armies the seeded owners are numbered among (1..SeededFieldArmies); garrison owners follow.
-// A program that fights the sides sets MapArmyCount to it.
 inline constexpr int32_t SeededFieldArmies = 20;
 
-// Writes the unit types, items, spells, potions, bonus values, weapon kinds, ghost types and the battle
-// shield spell the sides use into the content tables (replacing what was there).
+// Writes the unit types, items, spells, potions, bonus values, weapon kinds and the ghost type the sides
+// use into the content tables (replacing what was there).
 void InstallBattleSideContent();
 
 // A new setup from the seed. The shared random generator is reseeded from it (the unit rules draw a

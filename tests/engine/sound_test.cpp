@@ -3,8 +3,8 @@
 #include "engine/sound_decode.h"
 #include "engine/system.h"
 #include "tests/support/halt_catcher.h"
-#include "tests/support/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/sound_files.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/vertex_formats.h"
-#include "tests/support/mesh_writer.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <filesystem>
 #include <memory>

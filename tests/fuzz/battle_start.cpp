@@ -5,7 +5,6 @@
 #include "game/battle/battle_start.h"
 #include "game/battle/battle_dump.h"
 #include "game/battle/battle_results.h"
-#include "game/battle/campaign_seam.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -30,16 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The dump's leading zero bytes choose the place and an assault.
     auto arena = static_cast<TArenaKind>(image[0] % ArenaKindCount + 1);
     uint8_t day = image[1] % 4;
-    AssaultParameters = TAssaultParameters();
+    TBattleInputs inputs;
     if (image[2] % 2 == 1) {
-        AssaultParameters.Attacker = side1->Owner;
-        AssaultParameters.WallValue = static_cast<uint16_t>(side2->WallValue);
-        AssaultParameters.FireValue = static_cast<uint16_t>(side2->FireValue);
+        inputs.Assault.Attacker = side1->Owner;
+        inputs.Assault.WallValue = static_cast<uint16_t>(side2->WallValue);
+        inputs.Assault.FireValue = static_cast<uint16_t>(side2->FireValue);
     }
     try {
         auto state = std::make_unique<TBattleState>();
         // A run stopped by the freeze guard or a failure leaves the battle as it stood: settled all the same.
-        StartBattle(*state, *side1, *side2, arena, day, bmComputer);
+        StartBattle(*state, *side1, *side2, arena, day, bmComputer, inputs);
         SettleBattleResults(*state, *side1, *side2);
     } catch (const fuzz::Halted&) {
     }

@@ -17,7 +17,7 @@
 #include "render/vertex_formats.h"
 #include "tests/fuzz/arena_fuzz_world.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/support/mesh_writer.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
-#include "tests/support/scenario_builder.h"
+#include "tools/writers/scenario_builder.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 #include "engine/support_folders.h"
 #include "game/shell/sound_tables.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/support/sound_fixtures.h"
+#include "tools/writers/sound_files.h"
 
 #include <cstdint>
 #include <filesystem>

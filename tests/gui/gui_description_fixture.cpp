@@ -2,9 +2,9 @@
 
 #include "render/render_device.h"
 #include "render/scene.h"
-#include "tests/support/font_fixtures.h"
-#include "tests/support/image_fixtures.h"
 #include "tests/support/recorded_drawing.h"
+#include "tools/writers/font_files.h"
+#include "tools/writers/image_files.h"
 
 void GuiDescriptionFixture::SetUp() {
     GuiFixture::SetUp();

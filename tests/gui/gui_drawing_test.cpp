@@ -6,9 +6,9 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 #include "tests/render/render_fixture.h"
-#include "tests/support/font_fixtures.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/font_files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // must stand out from its background.
 #include "tests/launcher/launcher_fixture.h"
 
-#include "tests/support/image_fixtures.h"
+#include "tools/writers/image_files.h"
 
 #include <algorithm>
 #include <cstdlib>

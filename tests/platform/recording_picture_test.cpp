@@ -1,8 +1,8 @@
 // The recording device's picture of its last presented frame: the kept clears and pre-transformed draws
 // rasterised in software.
 #include "platform/d3d9/recording_device.h"
-#include "tests/support/picture_files.h"
 #include "tests/support/step_pictures.h"
+#include "tools/writers/picture_files.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

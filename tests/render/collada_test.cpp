@@ -3,7 +3,7 @@
 #include "engine/records.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/halt_catcher.h"
-#include "tests/support/mesh_collada_fixture.h"
+#include "tools/writers/collada_files.h"
 
 #include <cmath>
 #include <random>

@@ -6,7 +6,7 @@
 #include "render/shaders.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/halt_catcher.h"
-#include "tests/support/mesh_writer.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <functional>
 

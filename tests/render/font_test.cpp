@@ -4,9 +4,9 @@
 #include "render/font_layout.h"
 #include "render/textures.h"
 #include "tests/render/render_fixture.h"
-#include "tests/support/font_fixtures.h"
 #include "tests/support/halt_catcher.h"
-#include "tests/support/image_fixtures.h"
+#include "tools/writers/font_files.h"
+#include "tools/writers/image_files.h"
 
 #include <thread>
 

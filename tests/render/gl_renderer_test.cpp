@@ -9,8 +9,8 @@
 #include "render/textures.h"
 #include "tests/support/gl_window_fixture.h"
 #include "tests/support/halt_catcher.h"
-#include "tests/support/image_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/image_files.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "render/textures.h"
 #include "render/vertex_formats.h"
 #include "tests/support/gl_window_fixture.h"
-#include "tests/support/mesh_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <gtest/gtest.h>
 

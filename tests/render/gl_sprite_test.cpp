@@ -4,9 +4,9 @@
 #include "render/shaders.h"
 #include "render/sprite.h"
 #include "render/textures.h"
-#include "tests/support/font_fixtures.h"
 #include "tests/support/gl_window_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/font_files.h"
 
 #include <gtest/gtest.h>
 

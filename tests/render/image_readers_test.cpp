@@ -2,8 +2,8 @@
 
 #include "engine/system.h"
 #include "tests/support/halt_catcher.h"
-#include "tests/support/image_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/image_files.h"
 
 #include <gtest/gtest.h>
 

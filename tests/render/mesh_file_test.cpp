@@ -3,7 +3,7 @@
 
 #include "tests/render/render_fixture.h"
 #include "tests/support/halt_catcher.h"
-#include "tests/support/mesh_writer.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <cstring>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "tests/render/render_fixture.h"
 #include "tests/support/extended_packing.h"
 #include "tests/support/halt_catcher.h"
-#include "tests/support/image_fixtures.h"
+#include "tools/writers/image_files.h"
 
 #include <cmath>
 #include <cstring>

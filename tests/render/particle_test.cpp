@@ -6,7 +6,7 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 #include "tests/render/render_fixture.h"
-#include "tests/support/image_fixtures.h"
+#include "tools/writers/image_files.h"
 
 #include <cmath>
 

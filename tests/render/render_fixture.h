@@ -10,8 +10,8 @@
 #include "render/image_readers.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
-#include "tests/support/image_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/image_files.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "render/sprite.h"
 #include "render/textures.h"
 #include "tests/render/render_fixture.h"
-#include "tests/support/font_fixtures.h"
-#include "tests/support/image_fixtures.h"
-#include "tests/support/mesh_writer.h"
+#include "tools/writers/font_files.h"
+#include "tools/writers/image_files.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <set>
 #include <string>

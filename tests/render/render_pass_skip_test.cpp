@@ -6,7 +6,7 @@
 #include "render/sprite.h"
 #include "render/textures.h"
 #include "tests/render/scene_fixture.h"
-#include "tests/support/image_fixtures.h"
+#include "tools/writers/image_files.h"
 
 #include <functional>
 

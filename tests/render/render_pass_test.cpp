@@ -5,7 +5,7 @@
 #include "render/textures.h"
 #include "tests/render/scene_fixture.h"
 #include "tests/support/halt_catcher.h"
-#include "tests/support/image_fixtures.h"
+#include "tools/writers/image_files.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "render/textures.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/halt_catcher.h"
-#include "tests/support/image_fixtures.h"
+#include "tools/writers/image_files.h"
 
 #include <atomic>
 #include <thread>

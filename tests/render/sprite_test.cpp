@@ -3,7 +3,7 @@
 #include "render/shaders.h"
 #include "render/textures.h"
 #include "tests/render/render_fixture.h"
-#include "tests/support/image_fixtures.h"
+#include "tools/writers/image_files.h"
 
 #include <numbers>
 #include <vector>

@@ -2,14 +2,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/support_folders.h"
-#include "engine/system.h"
-#include "game/core/bonus_spells.h"
-#include "game/core/content_graphics.h"
 #include "game/core/content_module.h"
-#include "game/core/game_texts.h"
-#include "game/core/items.h"
-#include "game/core/unit_types.h"
-#include "game/shell/render_content_graphics.h"
 
 ContentFolder::ContentFolder() {
     ResetContentModule();
@@ -42,37 +35,4 @@ void ContentFolder::UseMods(std::initializer_list<std::string> names) const {
             break;
         }
     InvalidatePathCache();
-}
-
-void UseGameFolder(const std::string& folder) {
-    GamePath = folder;
-    ProgramFolder = GamePath;
-    PersonagesPath = GamePath + "Personages\\";
-    WeaponsPath = PersonagesPath + "Weapons\\";
-    InterfacePath = GamePath + "Interface\\";
-    WindowsPath = InterfacePath + "Windows\\";
-    ShadersPath = InterfacePath + "Shaders\\";
-    ArenasPath = GamePath + "Arenas\\";
-    ArenaShadersPath = ArenasPath + "Shaders\\";
-    LandscapeShadersPath = GamePath + "Landscape\\Shaders\\";
-    ScenariosPath = GamePath + "Scenarios\\";
-    InvalidatePathCache();
-}
-
-void LoadContentDatabase(const ContentLoad& load) {
-    InitContentGlobals();
-    SetContentLanguage(load.Language);
-    if (load.LanguageKeys)
-        SetLanguageKeys(LanguageCodeOf(load.Language));
-    // The renderer's graphics stand in while the tables load, whatever the loading throws.
-    struct Graphics {
-        const TContentGraphics* previous;
-        ~Graphics() { SetContentGraphics(previous); }
-    } installed{load.Icons || load.ItemModels ? SetContentGraphics(&RenderContentGraphics())
-                                              : ContentGraphics()};
-    LoadBonuses(load.Icons);
-    if (load.Spells)
-        LoadSpells(load.Icons);
-    LoadItems(load.ItemModels);
-    LoadUnitTypes(load.Icons);
 }

@@ -6,9 +6,9 @@
 #include "render/render_glue.h"
 #include "render/sprite.h"
 #include "render/textures.h"
-#include "tests/support/picture_files.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/picture_files.h"
 
 #include <algorithm>
 #include <cmath>

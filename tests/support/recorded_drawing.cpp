@@ -9,8 +9,8 @@
 #include "render/render_state.h"
 #include "render/scene.h"
 #include "render/sprite.h"
-#include "tests/support/font_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/font_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The picture files the generator writes: DXT block encoding against its decoder, and the TGA and DDS
 // files against the renderer's readers.
 #include "render/image_readers.h"
-#include "tests/support/picture_files.h"
+#include "tools/writers/picture_files.h"
 
 #include <gtest/gtest.h>
 

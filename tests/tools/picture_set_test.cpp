@@ -4,8 +4,8 @@
 #include "engine/file_utils.h"
 #include "render/textures.h"
 #include "tests/render/render_fixture.h"
-#include "tests/support/picture_files.h"
 #include "tools/uigen/picture_set.h"
+#include "tools/writers/picture_files.h"
 
 #include <gtest/gtest.h>
 

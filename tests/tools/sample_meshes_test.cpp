@@ -5,7 +5,7 @@
 
 #include "render/vertex_formats.h"
 #include "tests/support/extended_packing.h"
-#include "tests/support/mesh_writer.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -43,8 +43,8 @@
 #include "game/core/unit_types.h"
 #include "game/mapview/map_grid.h"
 #include "game/mapview/map_view_install.h"
-#include "tests/support/campaign_frame_driver.h"
-#include "tests/support/story_event_runner.h"
+#include "tools/campaign_sim/campaign_frame_driver.h"
+#include "tools/campaign_sim/story_event_runner.h"
 
 #include <cerrno>
 #include <cstdint>

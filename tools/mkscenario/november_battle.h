@@ -3,7 +3,7 @@
 // a meeting with two labelled choices and an event chained to it) and one NPC.
 #pragma once
 
-#include "tests/support/scenario_builder.h"
+#include "tools/writers/scenario_builder.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "tools/sample_meshes/sample_meshes.h"
 
 #include "render/vertex_formats.h"
-#include "tests/support/mesh_writer.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <cmath>
 #include <numbers>

@@ -2,8 +2,8 @@
 // (each a box bound to its root joint, with "stand" and "attack" clips), the humanoid written under every
 // sample unit type's model name, and the mesh of the sample hit effect.
 #include "render/vertex_formats.h"
-#include "tests/support/mesh_writer.h"
 #include "tools/sample_meshes/sample_meshes.h"
+#include "tools/writers/mesh_writer.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // points the game attaches equipment to (HP_right, HP_left, HP_back, HP_shield, Head) and short
 // keyframed clips for the bare-handed, sword and bow prefixes.
 #include "render/vertex_formats.h"
-#include "tests/support/mesh_writer.h"
 #include "tools/sample_meshes/sample_meshes.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <cmath>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "engine/file_utils.h"
 #include "engine/math_matrix.h"
 #include "render/vertex_formats.h"
-#include "tests/support/mesh_writer.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <cmath>
 #include <cstdio>

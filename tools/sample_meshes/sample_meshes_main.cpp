@@ -2,8 +2,8 @@
 // and reads each back with the game's own reader; a file that does not read back fails the build.
 #include "engine/file_utils.h"
 #include "render/mesh_file.h"
-#include "tests/support/mesh_writer.h"
 #include "tools/sample_meshes/sample_meshes.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <cstdio>
 #include <string>

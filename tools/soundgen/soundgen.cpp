@@ -2,7 +2,7 @@
 // the ambient loops, the music tracks of Sounds.ini and the title tracks, the battle hits, voices for
 // the sample units' voice tags, falls, footsteps and foley) as short WAV and Ogg Vorbis files. The
 // sounds are simple tones, chords and shaped noise, the same on every run.
-#include "tests/support/sound_fixtures.h"
+#include "tools/writers/sound_files.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // its arguments, and letters from a DejaVu face through FreeType.
 #pragma once
 
-#include "tests/support/picture_files.h"
+#include "tools/writers/picture_files.h"
 
 #include <cstdint>
 #include <functional>

@@ -10,8 +10,8 @@
 // Blank lines and lines starting with '#' are skipped.
 #pragma once
 
-#include "tests/support/picture_files.h"
 #include "tools/uigen/canvas.h"
+#include "tools/writers/picture_files.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "render/scene_mesh.h"
 #include "render/vertex_formats.h"
 #include "tests/render/render_fixture.h"
-#include "tests/support/mesh_writer.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <string>
 #include <vector>

@@ -20,9 +20,9 @@
 #include "render/screenshot.h"
 #include "render/vertex_formats.h"
 #include "tests/support/gl_window_fixture.h"
-#include "tests/support/image_fixtures.h"
-#include "tests/support/mesh_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/image_files.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,3 @@
-#include "game/battle/campaign_seam.h"
 #include "game/core/unit_types.h"
 #include "tests/game/battle/action_fixture.h"
 
@@ -213,7 +212,7 @@ struct TSummonFixture : TActionFixture {
         caster->CurMana = 30;
         Spell(1, TSpellEffect::eSummonGhost, 0);
         Learn(*caster, 1, 1);
-        SummonGhostIndex[5] = 7;
+        State().Inputs.SummonGhostIndex[5] = 7;
         // The ghost's type: its values are the ones the unit rules build from its base values.
         TPersonage& ghost = UnitTypes[7];
         ghost.Index = 7;

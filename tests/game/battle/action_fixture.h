@@ -5,11 +5,10 @@
 #include "game/battle/action_execution.h"
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_unit.h"
-#include "game/battle/campaign_seam.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/items.h"
 #include "tests/support/action_steps_print.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <cmath>
 #include <vector>
@@ -19,7 +18,6 @@ struct TActionFixture {
     TActionList list;
 
     TActionFixture() { State().TrackChanges = 1; }
-    ~TActionFixture() { SummonGhostIndex.fill(0); }
 
     TBattleState& State() { return b.State(); }
     TPersonage& U(int32_t side, int32_t slot) { return State().Unit(side, slot); }

@@ -9,7 +9,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/items.h"
 #include "tests/game/battle/ai_fixture.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

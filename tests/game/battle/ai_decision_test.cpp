@@ -5,7 +5,7 @@
 #include "game/battle/combat_resolution.h"
 #include "game/battle/unit_queries.h"
 #include "tests/game/battle/ai_fixture.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "game/battle/battle_unit.h"
 #include "game/battle/combat_resolution.h"
 #include "game/core/bonus_spells.h"
-#include "tests/support/battle_builder.h"
-#include "tests/support/mid_battle_field.h"
+#include "tools/worlds/battle_builder.h"
+#include "tools/worlds/mid_battle_field.h"
 
 #include <gtest/gtest.h>
 

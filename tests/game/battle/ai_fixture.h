@@ -4,7 +4,7 @@
 
 #include "game/battle/ai_decision.h"
 #include "game/battle/battle_unit.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "game/battle/ai_maps.h"
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_unit.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,6 @@
 #include "game/battle/battle_start.h"
-#include "game/battle/battle_start_seam.h"
 #include "game/battle/battle_unit.h"
-#include "game/battle/campaign_seam.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -143,15 +141,14 @@ TEST(AssaultFire, SharesOfTheWallsAndOfTheArchers) {
     };
     for (const TFireCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Difficulty = c.difficulty;
         TBattleBuilder b;
         Place(b, 1, c.attackers);
         Place(b, 2, c.defenders);
         TBattleBuilder::SetBonusValue(B::tSiegesMaster, c.siegesMaster);
         b.State().Rules.MinDamage = c.minDamage;
-        AssaultParameters = TAssaultParameters();
-        AssaultParameters.WallValue = c.wall;
-        AssaultParameters.FireValue = c.fire;
+        b.State().Inputs.Difficulty = c.difficulty;
+        b.State().Inputs.Assault.WallValue = c.wall;
+        b.State().Inputs.Assault.FireValue = c.fire;
         ApplyAssaultFire(b.State(), 1);
         std::vector<int32_t> after;
         for (int32_t side = 1; side <= 2; ++side)
@@ -163,8 +160,6 @@ TEST(AssaultFire, SharesOfTheWallsAndOfTheArchers) {
             }
         EXPECT_EQ(after, c.healthAfter);
     }
-    AssaultParameters = TAssaultParameters();
-    Difficulty = 2;
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "game/battle/battle_dump.h"
-#include "game/battle/battle_start_seam.h"
 #include "tests/game/battle/battle_start_fixture.h"
 
 #include <cstring>
@@ -15,7 +14,7 @@ template <class T> T At(const std::string& bytes, size_t offset) {
 class BattleDump : public BattleStartTest {};
 
 TEST_F(BattleDump, HoldsBothSidesAsPassedWithTheAssaultValues) {
-    MapArmyTexts[2].Title = u"Raiders";
+    inputs.DumpTitles[1] = u"Raiders";
     b.Place(1, 1, -1, 3);
     b.Place(2, 1, 1, 3);
     TBattleArmy s1 = Side(1, 7);
@@ -24,11 +23,11 @@ TEST_F(BattleDump, HoldsBothSidesAsPassedWithTheAssaultValues) {
     s1.ExpFactorOther = 2.5f;
     s1.WallValue = 1;
     s2.FireValue = 9;
-    AssaultParameters.Attacker = 7;
-    AssaultParameters.WallValue = 40;
-    AssaultParameters.FireValue = 120;
-    AssaultParameters.FortValue = 2;
-    StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmPlayerSide1);
+    inputs.Assault.Attacker = 7;
+    inputs.Assault.WallValue = 40;
+    inputs.Assault.FireValue = 120;
+    inputs.Assault.FortValue = 2;
+    StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmPlayerSide1, inputs);
 
     std::string bytes = dir.Read("Saves/Raiders.Bgd");
     ASSERT_EQ(bytes.size(), 52720u);
@@ -52,39 +51,35 @@ TEST_F(BattleDump, HoldsBothSidesAsPassedWithTheAssaultValues) {
     EXPECT_EQ(std::memcmp(bytes.data() + 26696, &s2, sizeof(TBattleArmy)), 0);
     // A dump written in full replaces an older, longer file.
     dir.Write("Saves/Raiders.Bgd", std::string(60000, 'x'));
-    StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmPlayerSide1);
+    StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmPlayerSide1, inputs);
     EXPECT_EQ(dir.Read("Saves/Raiders.Bgd").size(), 52720u);
 }
 
 TEST_F(BattleDump, NamedAfterTheArmyFought) {
-    MapArmyCount = 10;
-    MapArmyTexts[3].Title = u"Border Guard";
-    MapArmyTexts[4].Title = u"Raiders";
-    MapBuildingTexts[2].Title = u"Castle Dun";
-    MapArmyTexts[12].Title = u"Not a building";
     struct Case {
         const char* name;
-        int32_t owner1;
-        int32_t owner2;
+        std::u16string title1;
+        std::u16string title2;
         uint8_t mode;
         bool error;
         const char* file;
     };
     const Case cases[] = {
-        {"field army", 3, 4, bmPlayerSide1, false, "Raiders.Bgd"},
-        {"garrison", 3, 12, bmPlayerSide1, false, "Castle Dun.Bgd"},
-        {"side 1 in other modes", 3, 12, bmPlayerSide2, false, "Border Guard.Bgd"},
-        {"side 1 always by its army", 12, 4, bmPlayerSide2, false, "Not a building.Bgd"},
-        {"error dump", 3, 4, bmPlayerSide1, true, "Error! Raiders.Bgd"},
-        {"no name", 3, 9, bmPlayerSide1, false, "Army9.Bgd"},
+        {"side 2 when the player fights side 1", u"Border Guard", u"Raiders", bmPlayerSide1, false,
+         "Raiders.Bgd"},
+        {"side 1 in other modes", u"Border Guard", u"Raiders", bmPlayerSide2, false, "Border Guard.Bgd"},
+        {"error dump", u"Border Guard", u"Raiders", bmPlayerSide1, true, "Error! Raiders.Bgd"},
+        {"no name", u"Border Guard", u"", bmPlayerSide1, false, "Army9.Bgd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto s1 = std::make_unique<TBattleArmy>();
         auto s2 = std::make_unique<TBattleArmy>();
-        s1->Owner = c.owner1;
-        s2->Owner = c.owner2;
-        EXPECT_EQ(BattleDumpPath(*s1, *s2, c.mode, c.error), SaveFolderPath + c.file);
+        s1->Owner = 3;
+        s2->Owner = 9;
+        inputs.DumpTitles[0] = c.title1;
+        inputs.DumpTitles[1] = c.title2;
+        EXPECT_EQ(BattleDumpPath(*s1, *s2, c.mode, c.error, inputs), SaveFolderPath + c.file);
     }
 }
 
@@ -125,8 +120,8 @@ TEST_F(BattleDump, FailedWriteIsReported) {
     // The save folder is a file: nothing can be written below it.
     dir.Write("NotAFolder", "x");
     SaveFolderPath = dir.Folder() + "NotAFolder/";
-    EXPECT_FALSE(SaveBattleDump(Side(1, 1), Side(2, 2), bmPlayerSide1, false));
-    StartBattle(*state, Side(1, 1), Side(2, 2), TArenaKind::Plain, 0, bmPlayerSide1);
+    EXPECT_FALSE(SaveBattleDump(Side(1, 1), Side(2, 2), bmPlayerSide1, false, inputs));
+    StartBattle(*state, Side(1, 1), Side(2, 2), TArenaKind::Plain, 0, bmPlayerSide1, inputs);
     ASSERT_EQ(ReportsSeen().size(), 1u);
     EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle dump not written: ", 0), 0u);
 }

@@ -1,6 +1,6 @@
+#include "game/battle/battle_inputs.h"
 #include "game/battle/battle_results.h"
-#include "game/battle/battle_start_seam.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,17 @@
 // The shared set-up of the tests of starting and settling battles: every module the start touches back
-// to its first state, the game and save folders in a fresh temporary folder, a recording reporter, and
-// sides built in code. The battle AI fights the start's run on both sides; a test that needs a side to
-// pass gives it pass orders after the start (tests/support/battle_orders.h).
+// to its first state, the game and save folders in a fresh temporary folder, a recording reporter, sides
+// built in code and the inputs a campaign would hand the battle (no assault, no names). The battle AI fights
+// the start's run on both sides; a test that needs a side to pass gives it pass orders after the start
+// (tests/support/battle_orders.h).
 #pragma once
 
 #include "engine/file_utils.h"
 #include "engine/support_folders.h"
 #include "game/battle/battle_rules.h"
 #include "game/battle/battle_start.h"
-#include "game/battle/battle_start_seam.h"
-#include "game/battle/campaign_seam.h"
 #include "game/battle/turn_flow.h"
-#include "game/campaign/scenario_tables.h"
-#include "tests/support/battle_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,20 +45,11 @@ protected:
         InvalidatePathCache();
         ResetBattleRules();
         ResetBattleStart();
-        // A campaign of 20 field armies whose scenario texts have room for titles of armies and buildings.
-        MapArmyCount = 20;
-        MapArmyTexts.Reset(30);
-        MapBuildingTexts.Reset(10);
-        AssaultParameters = TAssaultParameters();
         ReportsSeen().clear();
         SetBattleReporter(RecordReport, true);
     }
     void TearDown() override {
         ResetBattleStart();
-        AssaultParameters = TAssaultParameters();
-        MapArmyTexts.Clear();
-        MapBuildingTexts.Clear();
-        MapArmyCount = 0;
         ResetSupportFolders();
         InvalidatePathCache();
     }
@@ -84,5 +73,6 @@ protected:
 
     TempDir dir;
     TBattleBuilder b;
+    TBattleInputs inputs;
     std::unique_ptr<TBattleState> state = std::make_unique<TBattleState>();
 };

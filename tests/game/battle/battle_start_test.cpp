@@ -1,7 +1,6 @@
 #include "game/battle/battle_dump.h"
 #include "game/battle/battle_error.h"
 #include "game/battle/battle_field.h"
-#include "game/battle/battle_start_seam.h"
 #include "game/battle/battle_unit.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_paths.h"
@@ -59,7 +58,7 @@ TEST_F(StartBattleTest, SideWithoutLivingUnitsEndsTheBattleBeforeDumpAndRun) {
             local.Place(2, 13, 1, 3);
         TBattleArmy s1 = local.State().Army(1);
         TBattleArmy s2 = local.State().Army(2);
-        StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmPlayerSide1);
+        StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmPlayerSide1, inputs);
         EXPECT_EQ(state->BattleOver, 1);
         EXPECT_EQ(state->Mode, 0);
         ExpectNotFought(*state, s1, s2);
@@ -96,7 +95,8 @@ TEST_F(StartBattleTest, LancesSwitchWhereTheArenaForbidsThem) {
         rider.Item[13] = 9; // the spare weapon
         local.Place(2, 1, 1, 3);
         // The shown mode brings the state back to the start once the battle has been measured.
-        StartBattle(*state, local.State().Army(1), local.State().Army(2), c.arena, 0, bmComputerShown);
+        StartBattle(*state, local.State().Army(1), local.State().Army(2), c.arena, 0, bmComputerShown,
+                    inputs);
         // A switch puts the spare weapon in hand and the lance aside.
         const TPersonage& after = state->Unit(1, 1);
         EXPECT_EQ(after.Item[0], c.switched ? 9 : 5);
@@ -107,7 +107,7 @@ TEST_F(StartBattleTest, LancesSwitchWhereTheArenaForbidsThem) {
 
 TEST_F(StartBattleTest, PlacesUnitsWithShieldInitiativeAndFacing) {
     TBattleBuilder::DefineSpell(7).Time = 3;
-    MisticBattleShield = 7;
+    inputs.BattleShield = 7;
     TPersonage& fighter = b.Place(1, 1, -1, 3, TUnitSpec().Bonuses({B::tFerrumShield}));
     fighter.LevelUp = Ord(TAttackKind::Fight);
     fighter.Stat[prMagicPower - 1] = 11;
@@ -119,7 +119,7 @@ TEST_F(StartBattleTest, PlacesUnitsWithShieldInitiativeAndFacing) {
     TPersonage& fighter2 = b.Place(2, 2, 1, 4);
     fighter2.LevelUp = Ord(TAttackKind::Fight);
     fighter2.BattleInitiative = 6;
-    StartBattle(*state, Side(1, 1), Side(2, 2), TArenaKind::Plain, 0, bmPlayerSide1);
+    StartBattle(*state, Side(1, 1), Side(2, 2), TArenaKind::Plain, 0, bmPlayerSide1, inputs);
 
     const TPersonage& f = state->Unit(1, 1);
     EXPECT_EQ(f.RunningEffects[0][0], 7);
@@ -146,22 +146,20 @@ TEST_F(StartBattleTest, FrozenRunsAreReportedWithTheLastActor) {
         const char* text;
     };
     const Case cases[] = {
-        // Army 25 lies beyond the 20 field armies: the garrison of building 5.
         {"armies named", 3, 25,
          "Battle AI test battle freeze.\n#3 Raiders attack #25 Castle Dun\nCurTurn 0, army #3 Raiders, unit "
          "#1 "
          "Knight"},
         {"negative owner", -1, 4, "Battle AI test battle freeze.\nCurTurn 0, army #1, unit #1 Knight"},
     };
-    SetContentLanguage(LangEng);
-    MapArmyTexts[3].Title = u"Raiders";
-    MapBuildingTexts[5].Title = u"Castle Dun";
+    inputs.SideLogNames[0] = "#3 Raiders";
+    inputs.SideLogNames[1] = "#25 Castle Dun";
     TwoUnits();
     MakeFreezingActor(b.State(), 1, 1); // the knight acts first
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReportsSeen().clear();
-        StartBattle(*state, Side(1, c.owner1), Side(2, c.owner2), TArenaKind::Plain, 0, bmComputer);
+        StartBattle(*state, Side(1, c.owner1), Side(2, c.owner2), TArenaKind::Plain, 0, bmComputer, inputs);
         ASSERT_EQ(ReportsSeen().size(), 1u);
         EXPECT_EQ(ReportsSeen()[0].Text, c.text);
         EXPECT_EQ(ReportsSeen()[0].Caption, "Batte AI");
@@ -170,11 +168,10 @@ TEST_F(StartBattleTest, FrozenRunsAreReportedWithTheLastActor) {
 }
 
 TEST_F(StartBattleTest, ARunOfTheStartedBattleStopsWhenOneActorFreezesIt) {
-    SetContentLanguage(LangEng);
-    MapArmyTexts[3].Title = u"Raiders";
-    MapArmyTexts[4].Title = u"Orcs";
+    inputs.SideLogNames[0] = "#3 Raiders";
+    inputs.SideLogNames[1] = "#4 Orcs";
     TwoUnits();
-    StartBattle(*state, Side(1, 3), Side(2, 4), TArenaKind::Plain, 0, bmPlayerSide1);
+    StartBattle(*state, Side(1, 3), Side(2, 4), TArenaKind::Plain, 0, bmPlayerSide1, inputs);
     ASSERT_TRUE(ReportsSeen().empty()) << "the start's own run was fought to its end";
     MakeFreezingActor(*state, 1, 1); // the knight acts first
     int32_t side = 0;
@@ -190,7 +187,7 @@ TEST_F(StartBattleTest, ARunOfTheStartedBattleStopsWhenOneActorFreezesIt) {
 }
 
 TEST_F(StartBattleTest, ErrorDumpOnlyInAWindow) {
-    MapArmyTexts[4].Title = u"Raiders";
+    inputs.DumpTitles[1] = u"Raiders";
     TwoUnits();
     MakeFreezingActor(b.State(), 1, 1); // the knight acts first
     struct Case {
@@ -208,7 +205,7 @@ TEST_F(StartBattleTest, ErrorDumpOnlyInAWindow) {
             std::filesystem::remove(dir.Path() / "Saves" / f);
         ReportsSeen().clear();
         SetBattleReporter(RecordReport, c.windowed);
-        StartBattle(*state, Side(1, 3), Side(2, 4), TArenaKind::Plain, 0, bmPlayerSide1);
+        StartBattle(*state, Side(1, 3), Side(2, 4), TArenaKind::Plain, 0, bmPlayerSide1, inputs);
         EXPECT_EQ(SavedFiles(), c.files);
         EXPECT_EQ(ReportsSeen().size(), c.reports);
         // The shown battle is prepared as usual.
@@ -243,8 +240,8 @@ TEST_F(StartBattleTest, UnitsThatCannotBePlacedMakeTheStartAFailure) {
          "Battle AI test battle error.\n#3 Raiders attack #0 Hero army\nCurTurn 0, army #3 Raiders, unit #14 "
          "Knight"},
     };
-    SetContentLanguage(LangEng);
-    MapArmyTexts[3].Title = u"Raiders";
+    inputs.SideLogNames[0] = "#3 Raiders";
+    inputs.SideLogNames[1] = "#0 Hero army";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TBattleBuilder local;
@@ -261,7 +258,7 @@ TEST_F(StartBattleTest, UnitsThatCannotBePlacedMakeTheStartAFailure) {
             s1.UnitCount = 2;
         }
         ReportsSeen().clear();
-        StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmComputer);
+        StartBattle(*state, s1, s2, TArenaKind::Plain, 0, bmComputer, inputs);
         EXPECT_EQ(state->BattleOver, 1);
         ExpectNotFought(*state, s1, s2);
         EXPECT_EQ(state->Army(1).SideResult, srFighting);

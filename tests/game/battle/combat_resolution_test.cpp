@@ -3,7 +3,7 @@
 #include "game/battle/battle_unit.h"
 #include "game/battle/combat_resolution.h"
 #include "game/core/bonus_spells.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "game/battle/battle_error.h"
 #include "game/battle/battle_field.h"
 #include "game/core/hex_geometry.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

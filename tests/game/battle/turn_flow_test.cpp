@@ -3,8 +3,8 @@
 #include "game/battle/battle_unit.h"
 #include "game/battle/turn_flow.h"
 #include "game/battle/visual_timeline.h"
-#include "tests/support/battle_builder.h"
 #include "tests/support/battle_orders.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "game/battle/battle_unit.h"
 #include "game/battle/unit_queries.h"
 #include "game/core/bonus_spells.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "game/battle/unit_state.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

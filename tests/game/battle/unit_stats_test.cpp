@@ -1,10 +1,9 @@
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_unit.h"
-#include "game/battle/campaign_seam.h"
 #include "game/battle/unit_stats.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <array>
 #include <cstring>
@@ -18,11 +17,7 @@ using TParams = std::array<int16_t, 8>;
 
 class UnitStatsTest : public ::testing::Test {
 protected:
-    void SetUp() override { AssaultParameters = TAssaultParameters(); }
-    void TearDown() override {
-        ResetUnitTypeTables();
-        AssaultParameters = TAssaultParameters();
-    }
+    void TearDown() override { ResetUnitTypeTables(); }
 
     // A unit on (0, 3) of side 1 whose natural and current values are the given ones.
     TPersonage& Unit(const TParams& natural, int32_t slot = 1, TCellPos cell = {0, 3}) {
@@ -440,8 +435,8 @@ TEST_F(UnitStatsTest, AssaultFortification) {
         TPersonage& enemy = b.Place(2, 1, 3, 3);
         if (c.siegeMaster)
             enemy.BonusSet.Include(Ord(B::tSiegesMaster));
-        AssaultParameters.LastAttacker = c.lastAttacker;
-        AssaultParameters.FortValue = c.fort;
+        b.State().Inputs.Assault.LastAttacker = c.lastAttacker;
+        b.State().Inputs.Assault.FortValue = c.fort;
         Recalc();
         EXPECT_EQ(u.Stat[5], c.defense) << c.name;
         EXPECT_EQ(u.Stat[6], c.defense - 5) << c.name;

@@ -2,7 +2,7 @@
 #include "game/battle/battle_field.h"
 #include "game/battle/menus_seam.h"
 #include "game/battle/visual_timeline.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

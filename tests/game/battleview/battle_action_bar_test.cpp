@@ -7,7 +7,7 @@
 #include "game/battleview/battle_unit_panels.h"
 #include "game/battleview/battle_view.h"
 #include "game/core/bonus_spells.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "game/battleview/battle_turn_queue.h"
 #include "game/battleview/battle_unit_panels.h"
 #include "game/battleview/battle_view.h"
+#include "game/campaign/battle_inputs_campaign.h"
 #include "game/core/game_texts.h"
 #include "game/core/hex_geometry.h"
 #include "game/shell/game_start.h"
@@ -23,10 +24,10 @@
 #include "render/render_glue.h"
 #include "render/textures.h"
 #include "tests/game/arena/arena_fixture.h"
-#include "tests/support/battle_builder.h"
-#include "tests/support/image_fixtures.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
+#include "tools/worlds/battle_builder.h"
+#include "tools/writers/image_files.h"
 
 #include <cstring>
 #include <string>
@@ -86,7 +87,8 @@ protected:
         TBattleArmy side2 = b.State().Army(2);
         side1.Owner = 0;
         side2.Owner = 3;
-        StartBattle(BattleState, side1, side2, TArenaKind::Plain, 0, bmPlayerSide1);
+        StartBattle(BattleState, side1, side2, TArenaKind::Plain, 0, bmPlayerSide1,
+                    CampaignBattleInputs(side1, side2));
 
         savedWidth = GuiWidth;
         savedHeight = GuiHeight;

@@ -21,10 +21,10 @@
 #include "gui/gui_graphic_window.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
-#include "tests/support/battle_builder.h"
 #include "tests/support/hint_fixture.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

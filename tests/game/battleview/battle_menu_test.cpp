@@ -21,8 +21,8 @@
 #include "platform/dsound/dsound.h"
 #include "render/render_glue.h"
 #include "tests/support/screen_driver.h"
-#include "tests/support/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/sound_files.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/game_texts.h"
 #include "gui/gui.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

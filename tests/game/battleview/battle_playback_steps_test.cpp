@@ -14,7 +14,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/shell/game_start.h"
 #include "game/shell/sound_tables.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "game/arena/arena_scene.h"
 #include "game/battle/battle_rules.h"
 #include "game/battle/visual_timeline.h"
+#include "game/campaign/battle_inputs_campaign.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/content_module.h"
 #include "game/menus/options.h"
@@ -262,7 +263,8 @@ protected:
         Restart();
     }
     void Restart() {
-        StartBattle(BattleState, Side(1, 0), Side(2, 3), TArenaKind::Plain, 0, bmPlayerSide1);
+        StartBattle(BattleState, Side(1, 0), Side(2, 3), TArenaKind::Plain, 0, bmPlayerSide1,
+                    CampaignBattleInputs(Side(1, 0), Side(2, 3)));
         BattleTurnState = TBattleTurnState::Idle;
         OrderArmy = OrderUnit = 0;
         ClearTurnQueue();
@@ -422,7 +424,7 @@ protected:
 
 TEST_F(FastBattleTest, FightsASeededBattleToItsEndInOneCall) {
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(7, {6, true});
-    StartBattle(BattleState, setup->Side1, setup->Side2, setup->Arena, 0, bmPlayerSide1);
+    StartBattle(BattleState, setup->Side1, setup->Side2, setup->Arena, 0, bmPlayerSide1, setup->Inputs);
     ASSERT_EQ(BattleState.BattleOver, 0);
     BattleTurnState = TBattleTurnState::AwaitsOrder;
     RunFastBattle();

@@ -17,6 +17,7 @@
 #include "game/battleview/battle_menu.h"
 #include "game/battleview/battle_playback.h"
 #include "game/battleview/battle_turn_queue.h"
+#include "game/campaign/battle_inputs_campaign.h"
 #include "game/campaign/saved_game.h"
 #include "game/mapview/victory_window.h"
 #include "game/menus/tutorials.h"
@@ -31,10 +32,10 @@
 #include "render/scene_mesh.h"
 #include "render/textures.h"
 #include "tests/game/arena/arena_fixture.h"
-#include "tests/support/battle_builder.h"
-#include "tests/support/image_fixtures.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
+#include "tools/worlds/battle_builder.h"
+#include "tools/writers/image_files.h"
 
 #include <algorithm>
 #include <chrono>
@@ -134,7 +135,8 @@ protected:
         TBattleArmy side2 = b.State().Army(2);
         side1.Owner = 0;
         side2.Owner = 3;
-        StartBattle(BattleState, side1, side2, TArenaKind::Plain, 0, bmPlayerSide1);
+        StartBattle(BattleState, side1, side2, TArenaKind::Plain, 0, bmPlayerSide1,
+                    CampaignBattleInputs(side1, side2));
 
         CreateBattleWindow();
         ASSERT_NE(Battle_Window, nullptr);
@@ -435,7 +437,8 @@ protected:
         TBattleArmy side1 = b.State().Army(1);
         TBattleArmy side2 = b.State().Army(2);
         side2.Owner = 3;
-        StartBattle(BattleState, side1, side2, TArenaKind::Plain, 0, bmPlayerSide1);
+        StartBattle(BattleState, side1, side2, TArenaKind::Plain, 0, bmPlayerSide1,
+                    CampaignBattleInputs(side1, side2));
         PrepareBattleField();
         ResetBattleScreenState();
     }

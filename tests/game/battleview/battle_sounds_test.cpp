@@ -9,7 +9,7 @@
 #include "game/battleview/battle_view.h"
 #include "game/core/items.h"
 #include "game/shell/sound_tables.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -73,7 +73,11 @@ void GlBattleTest::TearDown() {
 
 void GlBattleTest::StartSeededBattle(bool showHexField) {
     UseGameFolder(GamePath);
-    LoadContentDatabase({.Language = 0, .LanguageKeys = true, .Icons = true, .ItemModels = true});
+    LoadContentDatabase({.Language = 0,
+                         .LanguageKeys = true,
+                         .Icons = true,
+                         .ItemModels = true,
+                         .Graphics = &RenderContentGraphics()});
     LoadSharedSprites();
 
     ResetArenaSettings();
@@ -99,7 +103,7 @@ void GlBattleTest::StartSeededBattle(bool showHexField) {
     options.Units = 3;
     options.FromContent = true;
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
-    StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1);
+    StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1, setup->Inputs);
     PrepareBattleField();
     ResetBattleScreenState();
     if (showHexField && SceneInfo.HexFieldObject >= 0) {

@@ -101,7 +101,8 @@ protected:
 
 TEST_F(GlBattleFrameTest, FirstFrameOfASeededBattleOnPlainTown) {
     UseGameFolder(std::string(VELMORA_RUN_FOLDER) + "/");
-    LoadContentDatabase({.Language = 0, .LanguageKeys = true, .ItemModels = true});
+    LoadContentDatabase(
+        {.Language = 0, .LanguageKeys = true, .ItemModels = true, .Graphics = &RenderContentGraphics()});
 
     ResetArenaSettings();
     CreateArenaScene();
@@ -119,7 +120,7 @@ TEST_F(GlBattleFrameTest, FirstFrameOfASeededBattleOnPlainTown) {
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
     ASSERT_GT(setup->Side1.UnitCount, 0);
     ASSERT_GT(setup->Side2.UnitCount, 0);
-    StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1);
+    StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1, setup->Inputs);
     PrepareBattleField();
     ResetBattleScreenState();
     if (SceneInfo.HexFieldObject >= 0) {

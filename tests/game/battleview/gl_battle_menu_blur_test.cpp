@@ -102,7 +102,8 @@ protected:
     // The sample battle on the PlainTown arena, drawn once as before the menu opens.
     void StartSampleBattle() {
         UseGameFolder(std::string(VELMORA_RUN_FOLDER) + "/");
-        LoadContentDatabase({.Language = 0, .LanguageKeys = true, .ItemModels = true});
+        LoadContentDatabase(
+            {.Language = 0, .LanguageKeys = true, .ItemModels = true, .Graphics = &RenderContentGraphics()});
 
         ResetArenaSettings();
         CreateArenaScene();
@@ -117,7 +118,8 @@ protected:
         options.Units = 3;
         options.FromContent = true;
         std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
-        StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1);
+        StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmPlayerSide1,
+                    setup->Inputs);
         PrepareBattleField();
         ResetBattleScreenState();
         UpdateBattleScene();

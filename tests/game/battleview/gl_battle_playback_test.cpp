@@ -84,7 +84,8 @@ protected:
 
 TEST_F(GlBattlePlaybackTest, ComputerSidesPlayTheirActionsWithAnimationsAndLogLines) {
     UseGameFolder(std::string(VELMORA_RUN_FOLDER) + "/");
-    LoadContentDatabase({.Language = 0, .LanguageKeys = true, .ItemModels = true});
+    LoadContentDatabase(
+        {.Language = 0, .LanguageKeys = true, .ItemModels = true, .Graphics = &RenderContentGraphics()});
 
     ResetArenaSettings();
     CreateArenaScene();
@@ -99,7 +100,8 @@ TEST_F(GlBattlePlaybackTest, ComputerSidesPlayTheirActionsWithAnimationsAndLogLi
     options.Units = 3;
     options.FromContent = true;
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, options);
-    StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmComputerShown);
+    StartBattle(BattleState, setup->Side1, setup->Side2, TArenaKind::Plain, 0, bmComputerShown,
+                setup->Inputs);
     BattleState.Army(1).PlayerControlled = 0;
     PrepareBattleField();
     ResetBattleScreenState();

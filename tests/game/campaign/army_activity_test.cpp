@@ -10,7 +10,7 @@
 #include "game/core/content_paths.h"
 #include "game/core/unit_types.h"
 #include "tests/support/fakes/campaign_fakes.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

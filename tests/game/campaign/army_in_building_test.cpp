@@ -6,7 +6,7 @@
 #include "game/core/content_keywords.h"
 #include "game/core/unit_rules.h"
 #include "tests/game/campaign/economy_fixture.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <algorithm>
 #include <vector>

@@ -10,8 +10,8 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/content_keywords.h"
-#include "tests/support/campaign_frame_driver.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/campaign_sim/campaign_frame_driver.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "game/campaign/battle_place.h"
 #include "game/campaign/map_cells.h"
 #include "game/campaign/scenario_tables.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // between campaign armies, fought in the battle engine between sides whose outcome is sure.
 #include "game/battle/battle_start.h"
 #include "game/battle/battle_state.h"
-#include "game/battle/campaign_seam.h"
 #include "game/campaign/ai_rules.h"
+#include "game/campaign/battle_inputs_campaign.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
@@ -12,7 +12,7 @@
 #include "game/core/content_keywords.h"
 #include "game/core/items.h"
 #include "tests/support/campaign_battles.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -360,7 +360,8 @@ TEST_F(BattleSidesTest, FastHeroWinAgainstABossCountsAsALoss) {
         PrepareBattleSide(0, false, sides[0]);
         PrepareBattleSide(1, true, sides[1]);
         auto state = std::make_unique<TBattleState>();
-        StartBattle(*state, sides[0], sides[1], TArenaKind::None, 0, bmComputer);
+        StartBattle(*state, sides[0], sides[1], TArenaKind::None, 0, bmComputer,
+                    CampaignBattleInputs(sides[0], sides[1]));
         state->FastBattleDone = 1; // as the battle screen's fast battle leaves it
         EXPECT_EQ(AI_GetBattleResult(*state, false), srWon);
         EXPECT_EQ(MapArmy(1).Active, group == 13 ? 1 : 0) << int(group);

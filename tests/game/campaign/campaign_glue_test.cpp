@@ -15,7 +15,7 @@
 #include "game/core/army_rules.h"
 #include "game/core/campaign_services.h"
 #include "game/core/unit_types.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 

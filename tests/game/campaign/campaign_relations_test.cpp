@@ -3,7 +3,7 @@
 #include "game/campaign/campaign_relations.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/map_cells.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 // influence.
 #include "game/battle/battle_state.h"
 #include "game/battle/battle_unit.h"
-#include "game/battle/campaign_seam.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
@@ -11,7 +10,7 @@
 #include "game/campaign/map_cells.h"
 #include "game/campaign/scenario_tables.h"
 #include "tests/support/campaign_battles.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

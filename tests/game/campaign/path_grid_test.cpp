@@ -5,7 +5,7 @@
 #include "game/campaign/map_cells.h"
 #include "game/campaign/path_grid.h"
 #include "game/campaign/scenario_tables.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

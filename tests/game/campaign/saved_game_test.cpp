@@ -6,9 +6,9 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/items.h"
 #include "tests/game/campaign/saved_game_fixture.h"
-#include "tests/support/campaign_frame_driver.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "tools/campaign_sim/campaign_frame_driver.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,8 +6,8 @@
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
 #include "tests/support/fakes/campaign_fakes.h"
-#include "tests/support/scenario_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/scenario_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -36,8 +36,8 @@
 #include "game/shell/event_log.h"
 #include "game/shell/game_start.h"
 #include "game/shell/shell_services.h"
-#include "tests/support/campaign_frame_driver.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/campaign_sim/campaign_frame_driver.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/campaign/story_events.h"
 #include "tests/support/fakes/campaign_fakes.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "game/core/army_rules.h"
 #include "game/core/bonus_spells.h"
 #include "game/core/unit_types.h"
-#include "tests/support/fakes/fake_campaign_services.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/fake_campaign_services.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 

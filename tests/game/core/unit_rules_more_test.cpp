@@ -1,7 +1,7 @@
 #include "game/core/bonus_spells.h"
 #include "game/core/unit_rules.h"
 #include "game/core/unit_types.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/scene_mesh.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "game/battle/battle_state.h"
-#include "game/battle/campaign_seam.h"
 #include "game/campaign/ai_rules.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"

@@ -18,8 +18,8 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "tests/support/campaign_battles.h"
-#include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/screen_driver.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

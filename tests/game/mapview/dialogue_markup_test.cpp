@@ -10,8 +10,8 @@
 #include "game/shell/sound_tables.h"
 #include "platform/dsound/dsound.h"
 #include "tests/game/campaign/story_world.h"
-#include "tests/support/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/sound_files.h"
 
 #include <gtest/gtest.h>
 

@@ -69,7 +69,10 @@ protected:
         GlInterfaceTest::TearDown();
     }
 
-    void LoadContent() { LoadContentDatabase({.Language = 0, .LanguageKeys = true, .ItemModels = true}); }
+    void LoadContent() {
+        LoadContentDatabase(
+            {.Language = 0, .LanguageKeys = true, .ItemModels = true, .Graphics = &RenderContentGraphics()});
+    }
 
     // Two frames of ARENA drawn into a target of the screen's size (the first prepares the passes), with
     // or without the window; a readable copy of the second.

@@ -1,6 +1,5 @@
 // The hero's contacts: empty buildings taken without a battle, enemies fought one after the other, the
 // choice of the assault window, the arrival at a building and the stop of the hero's army.
-#include "game/battle/campaign_seam.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
@@ -14,7 +13,7 @@
 #include "gui/gui_processor.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

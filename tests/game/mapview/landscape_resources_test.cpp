@@ -6,8 +6,8 @@
 #include "engine/support_folders.h"
 #include "game/core/unit_types.h"
 #include "tests/support/fakes/recording_content_graphics.h"
-#include "tests/support/mesh_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 // armies that meet him appended once, their other encounters fought at once, the arrivals at buildings
 // and the hero's chase of a moving army.
 #include "game/battle/battle_state.h"
-#include "game/battle/campaign_seam.h"
 #include "game/campaign/army_movement.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_clock.h"
@@ -15,7 +14,7 @@
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/presentation.h"
 #include "tests/support/campaign_battles.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

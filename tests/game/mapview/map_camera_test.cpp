@@ -22,7 +22,7 @@
 #include "render/sprite.h"
 #include "render/textures.h"
 #include "tests/render/render_fixture.h"
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <cmath>
 #include <numbers>

@@ -22,8 +22,8 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/textures.h"
-#include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/screen_driver.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include "render/scene_mesh.h"
 #include "tests/game/arena/model_fixture.h"
 #include "tests/game/mapview/map_grid_fixture.h"
-#include "tests/support/image_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/image_files.h"
 
 #include <string>
 #include <vector>

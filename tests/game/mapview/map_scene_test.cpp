@@ -429,9 +429,22 @@ TEST_F(MapSceneTest, SeamsReachTheSceneProcedures) {
     EXPECT_EQ(MapArmyRenders[2].UpdatePending, 0);
     CampaignView.SetMapArmyRenderCount(1);
     EXPECT_EQ(MapArmyRenders.size(), 1u);
-    EXPECT_EQ(MapViewLink.SetObjectGroupVisible, &SetObjectGroupVisible);
-    EXPECT_EQ(SavedGameView.CreateMapObjects, &CreateMapObjects);
-    EXPECT_EQ(SavedGameView.CreateArmyObjects, &CreateArmyObjects);
+    // A loaded game makes the armies' figures and the map's objects through the saved game's view, and
+    // the story events hide an object's group through the map view's link.
+    const int32_t figuresBefore = LiveSceneMeshes();
+    SavedGameView.CreateArmyObjects();
+    ASSERT_EQ(MapArmyRenders.size(), 1u);
+    EXPECT_EQ(MapArmyRenders[0].Visible, 1);
+    EXPECT_GT(LiveSceneMeshes(), figuresBefore);
+    Models(ObjectModels, {1}, 2);
+    MapObjects.Reset(1);
+    MapObjects[1].ObjectType = 1;
+    SavedGameView.CreateMapObjects();
+    ASSERT_EQ(MapSceneObjectLists.ObjectSceneMeshes.size(), 2u);
+    ASSERT_EQ(MapSceneObjectLists.ObjectSceneMeshes[1].size(), 2u);
+    MapViewLink.SetObjectGroupVisible(1, false);
+    for (int32_t slot : MapSceneObjectLists.ObjectSceneMeshes[1])
+        EXPECT_EQ(SceneMesh(slot)->Visible, 0);
     // A load runs on the loader's thread; the clears wait for the main thread and run there.
     std::atomic<bool> done{false};
     std::thread loader([&done] {

@@ -25,10 +25,10 @@
 #include "gui/gui_graphic_window.h"
 #include "gui/window_names.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/interface_texts.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

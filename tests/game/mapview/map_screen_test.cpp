@@ -39,10 +39,10 @@
 #include "render/scene_mesh.h"
 #include "tests/game/menus/save_lists_fixture.h"
 #include "tests/render/render_fixture.h"
-#include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/hint_fixture.h"
 #include "tests/support/interface_sound_probe.h"
 #include "tests/support/interface_texts.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

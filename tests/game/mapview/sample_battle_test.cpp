@@ -7,11 +7,11 @@
 #include "game/battle/action_execution.h"
 #include "game/battle/battle_results.h"
 #include "game/battle/battle_start.h"
-#include "game/battle/battle_start_seam.h"
 #include "game/battle/battle_unit.h"
 #include "game/battle/turn_flow.h"
 #include "game/battle/unit_queries.h"
 #include "game/battle/unit_stats.h"
+#include "game/campaign/battle_inputs_campaign.h"
 #include "game/campaign/battle_sides_campaign.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
@@ -73,7 +73,8 @@ uint8_t FightItOut(TBattleArmy* sides, uint32_t seed, int32_t& negativeValues) {
     SetRandomSeed(seed);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
-    StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmComputerShown);
+    StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmComputerShown,
+                CampaignBattleInputs(sides[0], sides[1]));
     state->VisualCount = state->BlockPause = state->BusyUntil = 0;
     TBattleAction action;
     TActionList list;
@@ -152,7 +153,8 @@ TEST_F(SampleBattle, TheMysticsSpellsDoWhatTheirTextsSay) {
     PrepareBattleSide(RoadBandits, true, sides[1]);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
-    StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmPlayerSide1);
+    StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmPlayerSide1,
+                CampaignBattleInputs(sides[0], sides[1]));
     const TPersonage* mystic = nullptr;
     for (int32_t slot = 1; slot <= std::min(state->Army(1).UnitCount, BattleSlotCount); ++slot)
         if (state->Unit(1, slot).MainAction == acAbilityCell)
@@ -192,7 +194,8 @@ TEST_F(SampleBattle, AFrightenedUnitKeepsAPartOfItsAttack) {
     PrepareBattleSide(RoadBandits, true, sides[1]);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
-    StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmPlayerSide1);
+    StartBattle(*state, sides[0], sides[1], TArenaKind::Swamp, 0, bmPlayerSide1,
+                CampaignBattleInputs(sides[0], sides[1]));
     for (int32_t slot = 1; slot <= std::min(state->Army(1).UnitCount, BattleSlotCount); ++slot) {
         TPersonage& unit = state->Unit(1, slot);
         RecalcUnitStats(*state, 1, slot, false, 0, 0, 0);

@@ -12,8 +12,8 @@
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "tests/game/mapview/map_grid_fixture.h"
-#include "tests/support/image_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/image_files.h"
 
 #include <cmath>
 #include <set>

@@ -5,8 +5,8 @@
 #include "engine/sound.h"
 #include "game/shell/sound_tables.h"
 #include "platform/dsound/dsound.h"
-#include "tests/support/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/sound_files.h"
 
 #include <cstdint>
 #include <string>

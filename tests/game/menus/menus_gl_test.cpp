@@ -20,7 +20,7 @@
 #include "render/screenshot.h"
 #include "render/textures.h"
 #include "tests/support/gl_interface_fixture.h"
-#include "tests/support/image_fixtures.h"
+#include "tools/writers/image_files.h"
 
 #include <gtest/gtest.h>
 

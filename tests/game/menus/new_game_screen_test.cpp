@@ -40,10 +40,10 @@
 #include "tests/support/fakes/campaign_fakes.h"
 #include "tests/support/hint_fixture.h"
 #include "tests/support/interface_texts.h"
-#include "tests/support/scenario_builder.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkscenario/november_battle.h"
+#include "tools/writers/scenario_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -32,8 +32,8 @@
 #include "render/main_thread_jobs.h"
 #include "tests/game/menus/window_requests.h"
 #include "tests/support/fakes/campaign_fakes.h"
-#include "tests/support/scenario_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/scenario_builder.h"
 
 #include <gtest/gtest.h>
 

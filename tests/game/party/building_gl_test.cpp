@@ -31,10 +31,10 @@
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
-#include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/gl_interface_fixture.h"
 #include "tests/support/interface_texts.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/campaign_map_fake.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 

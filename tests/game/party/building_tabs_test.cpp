@@ -39,12 +39,12 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "render/sprite.h"
-#include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/interface_pictures.h"
 #include "tests/support/interface_texts.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/campaign_map_fake.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 

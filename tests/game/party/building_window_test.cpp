@@ -34,10 +34,10 @@
 #include "render/render_glue.h"
 #include "render/scene.h"
 #include "render/sprite.h"
-#include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/interface_texts.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

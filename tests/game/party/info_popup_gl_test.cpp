@@ -23,7 +23,7 @@
 #include "render/screenshot.h"
 #include "render/textures.h"
 #include "tests/support/gl_interface_fixture.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 

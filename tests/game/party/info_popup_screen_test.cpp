@@ -23,7 +23,7 @@
 #include "tests/support/interface_pictures.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "gui/gui_label.h"
 #include "tests/support/interface_pictures.h"
 #include "tests/support/party_kit_fixture.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 

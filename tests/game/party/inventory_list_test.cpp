@@ -14,7 +14,7 @@
 #include "tests/support/interface_pictures.h"
 #include "tests/support/party_kit_fixture.h"
 #include "tests/support/recorded_drawing.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 

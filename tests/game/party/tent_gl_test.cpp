@@ -85,7 +85,10 @@ protected:
         GlInterfaceTest::TearDown();
     }
 
-    void LoadContent() { LoadContentDatabase({.Language = 0, .LanguageKeys = true, .ItemModels = true}); }
+    void LoadContent() {
+        LoadContentDatabase(
+            {.Language = 0, .LanguageKeys = true, .ItemModels = true, .Graphics = &RenderContentGraphics()});
+    }
 
     // Two frames of ARENA (the first prepares the passes) into a target of the screen's size; a readable
     // copy of the second. With the window, each frame draws the tent's interface into the GUI layer first.

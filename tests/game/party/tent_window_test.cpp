@@ -46,7 +46,7 @@
 #include "tests/support/interface_pictures.h"
 #include "tests/support/interface_texts.h"
 #include "tests/support/screen_driver.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -25,10 +25,10 @@
 #include "platform/d3d9/recording_device.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/campaign_map_fake.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -19,10 +19,10 @@
 #include "render/render_glue.h"
 #include "render/sprite.h"
 #include "render/textures.h"
-#include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

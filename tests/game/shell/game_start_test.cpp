@@ -16,8 +16,8 @@
 #include "render/main_thread_jobs.h"
 #include "tests/support/content_fixtures.h"
 #include "tests/support/halt_catcher.h"
-#include "tests/support/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/sound_files.h"
 
 #include <gtest/gtest.h>
 

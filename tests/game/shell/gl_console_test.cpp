@@ -17,8 +17,8 @@
 #include "render/screenshot.h"
 #include "render/textures.h"
 #include "tests/support/gl_window_fixture.h"
-#include "tests/support/image_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/image_files.h"
 
 #include <gtest/gtest.h>
 

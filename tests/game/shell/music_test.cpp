@@ -5,8 +5,8 @@
 #include "game/shell/frame_tick.h"
 #include "game/shell/music.h"
 #include "game/shell/sound_tables.h"
-#include "tests/support/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/sound_files.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include "game/shell/shell_services.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/recorded_drawing.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "render/sprite.h"
 #include "render/textures.h"
 #include "tests/render/render_fixture.h"
-#include "tests/support/image_fixtures.h"
-#include "tests/support/mesh_writer.h"
+#include "tools/writers/image_files.h"
+#include "tools/writers/mesh_writer.h"
 
 namespace {
 

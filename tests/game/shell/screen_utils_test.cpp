@@ -14,10 +14,10 @@
 #include "gui/gui_label.h"
 #include "gui/gui_processor.h"
 #include "render/render_glue.h"
-#include "tests/support/fakes/campaign_map_fake.h"
-#include "tests/support/image_fixtures.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
+#include "tools/worlds/campaign_map_fake.h"
+#include "tools/writers/image_files.h"
 
 #include <gtest/gtest.h>
 

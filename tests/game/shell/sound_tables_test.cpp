@@ -8,8 +8,8 @@
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
 #include "tests/support/halt_catcher.h"
-#include "tests/support/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/writers/sound_files.h"
 
 #include <gtest/gtest.h>
 

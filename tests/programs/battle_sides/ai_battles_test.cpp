@@ -4,7 +4,7 @@
 #include "game/battle/turn_flow.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "tests/programs/battle_sides/stepped_battle.h"
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,6 @@ protected:
     }
     void TearDown() override {
         ResetBattleStart();
-        AssaultParameters = TAssaultParameters();
         ClearBattleContent();
     }
 };
@@ -39,10 +38,10 @@ TEST_F(AIFoughtBattles, EndWithinTheLastTurnWithoutAFreeze) {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         std::unique_ptr<TBattleSetup> setup = BuildBattleSides(seed);
         SetRandomSeed(seed);
-        AssaultParameters = setup->Assault ? setup->Siege : TAssaultParameters();
         auto state = std::make_unique<TBattleState>();
         // The shown mode: the trial run by the AI, then the state back at the start.
-        StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmComputerShown);
+        StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmComputerShown,
+                    setup->Inputs);
         EXPECT_EQ(Reported, "") << "seed " << seed;
         EXPECT_GE(state->ExpectedTurns, 0);
         EXPECT_LE(state->ExpectedTurns, state->Rules.BattleEndTurn) << "seed " << seed;
@@ -67,9 +66,9 @@ TEST_F(AIFoughtBattles, FullSidesFoughtByTheComputer) {
     for (uint32_t seed = 100; seed <= 104; ++seed) {
         std::unique_ptr<TBattleSetup> setup = BuildBattleSides(seed, options);
         SetRandomSeed(seed);
-        AssaultParameters = setup->Assault ? setup->Siege : TAssaultParameters();
         auto state = std::make_unique<TBattleState>();
-        StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmComputer);
+        StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmComputer,
+                    setup->Inputs);
         EXPECT_EQ(Reported, "") << "seed " << seed;
         EXPECT_EQ(state->BattleOver, 1) << "seed " << seed;
         EXPECT_LE(state->CurTurn, state->Rules.BattleEndTurn) << "seed " << seed;

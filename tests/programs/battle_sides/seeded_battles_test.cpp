@@ -73,9 +73,8 @@ protected:
     // As battle_sim fights a seed.
     TSeededResult Fight(uint32_t seed, TBattleState& on, const TBattleSideOptions& options) {
         setup = BuildBattleSides(seed, options);
-        AssaultParameters = setup->Assault ? setup->Siege : TAssaultParameters();
         SetRandomSeed(seed);
-        StartBattle(on, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmComputer);
+        StartBattle(on, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmComputer, setup->Inputs);
         finished = std::make_unique<TBattleState>(on);
         SettleBattleResults(on, *out1, *out2);
         return {BattleDigest(*out1, *out2, on.CurTurn), on.CurTurn};
@@ -118,7 +117,7 @@ TEST_F(SeededBattles, ALancerOnForbiddenGroundFightsOnFootWithItsHandWeapon) {
     int32_t riders = 0;
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         std::unique_ptr<TBattleSetup> s = BuildBattleSides(seed, {12, true});
-        StartBattle(*state, s->Side1, s->Side2, TArenaKind::Castle, 0, bmComputerShown);
+        StartBattle(*state, s->Side1, s->Side2, TArenaKind::Castle, 0, bmComputerShown, s->Inputs);
         for (int32_t side = 1; side <= 2; ++side)
             for (int32_t slot = 1; slot <= state->Army(side).UnitCount; ++slot) {
                 const TBattleArmy& given = side == 1 ? s->Side1 : s->Side2;
@@ -189,8 +188,8 @@ TEST_F(SeededBattles, TheFieldAgreesWithTheCountsBeforeEveryStepOfAShownBattle) 
         options.Casters = seed % 5 != 0;
         options.Units = seed % 7 == 0 ? 12 : 0;
         setup = BuildBattleSides(seed, options);
-        AssaultParameters = setup->Assault ? setup->Siege : TAssaultParameters();
-        StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmComputerShown);
+        StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, setup->DayKind, bmComputerShown,
+                    setup->Inputs);
         ASSERT_TRUE(ReportsSeen().empty()) << ReportsSeen()[0].Text;
         ASSERT_EQ(state->BattleOver, 0);
         std::string fault;

@@ -26,7 +26,7 @@ protected:
         dir.Write("Config/Options_AI.ini", "[DefaultRules]\nBattleEndTurn=" + std::to_string(limit) + "\n");
         ResetBattleRules();
         auto s = std::make_unique<TBattleState>();
-        StartBattle(*s, setup.Side1, setup.Side2, setup.Arena, 0, mode);
+        StartBattle(*s, setup.Side1, setup.Side2, setup.Arena, 0, mode, setup.Inputs);
         EXPECT_EQ(s->Rules.BattleEndTurn, limit);
         return s;
     }
@@ -90,7 +90,7 @@ TEST_F(SeededStart, ShownBattlesRestoreEveryUnitAfterTheRun) {
 TEST_F(SeededStart, ComputerBattleIsFoughtOutAndKeepsItsFlags) {
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(5, {4, true});
     setup->Side1.PlayerControlled = 1;
-    StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, 0, bmComputer);
+    StartBattle(*state, setup->Side1, setup->Side2, setup->Arena, 0, bmComputer, setup->Inputs);
     EXPECT_EQ(state->BattleOver, 1);
     EXPECT_EQ(state->Mode, bmComputer);
     EXPECT_EQ(state->Visual, 0);
@@ -106,12 +106,12 @@ TEST_F(SeededStart, ComputerBattleIsFoughtOutAndKeepsItsFlags) {
 TEST_F(SeededStart, SidesMayComeFromTheStateItself) {
     std::unique_ptr<TBattleSetup> setup = BuildBattleSides(3, {5, false});
     auto fresh = std::make_unique<TBattleState>();
-    StartBattle(*fresh, setup->Side1, setup->Side2, setup->Arena, 0, bmComputer);
+    StartBattle(*fresh, setup->Side1, setup->Side2, setup->Arena, 0, bmComputer, setup->Inputs);
     // A reused state whose own sides are passed in.
     state->Armies[0] = setup->Side1;
     state->Armies[1] = setup->Side2;
     state->ExpectedTurns = 99;
-    StartBattle(*state, state->Armies[0], state->Armies[1], setup->Arena, 0, bmComputer);
+    StartBattle(*state, state->Armies[0], state->Armies[1], setup->Arena, 0, bmComputer, setup->Inputs);
     EXPECT_EQ(state->CurTurn, fresh->CurTurn);
     EXPECT_EQ(std::memcmp(&state->Armies[0], &fresh->Armies[0], sizeof(TBattleArmy)), 0);
     EXPECT_EQ(std::memcmp(&state->Armies[1], &fresh->Armies[1], sizeof(TBattleArmy)), 0);

@@ -48,10 +48,10 @@
 #include "platform/win32/message_box.h"
 #include "programs/campaign_reports.h"
 #include "programs/game_installation.h"
-#include "tests/support/fakes/campaign_map_fake.h"
 #include "tests/support/party_kit_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/campaign_map_fake.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include <gtest/gtest.h>
 

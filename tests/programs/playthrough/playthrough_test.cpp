@@ -12,7 +12,6 @@
 #include "game/arena/arena_scene.h"
 #include "game/battle/ai_maps.h"
 #include "game/battle/battle_field.h"
-#include "game/battle/battle_start_seam.h"
 #include "game/battleview/battle_action_bar.h"
 #include "game/battleview/battle_orders.h"
 #include "game/battleview/battle_view.h"

@@ -2,8 +2,8 @@
 // would see. A step that does not see it in time fails with its name, and its picture is kept.
 #pragma once
 
-#include "tests/support/outside_player/game_process.h"
-#include "tests/support/outside_player/x_player.h"
+#include "tools/worlds/game_process.h"
+#include "tools/worlds/x_player.h"
 
 #include <functional>
 #include <string>

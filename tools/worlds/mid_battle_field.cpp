@@ -1,5 +1,5 @@
 // The mid-battle field of the battle AI's tests and benchmarks.
-#include "tests/support/mid_battle_field.h"
+#include "tools/worlds/mid_battle_field.h"
 
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_unit.h"

@@ -1,4 +1,4 @@
-#include "tests/support/image_fixtures.h"
+#include "tools/writers/image_files.h"
 
 #include <png.h>
 

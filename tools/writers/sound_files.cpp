@@ -1,4 +1,4 @@
-#include "tests/support/sound_fixtures.h"
+#include "tools/writers/sound_files.h"
 
 #include <vorbis/vorbisenc.h>
 

@@ -1,4 +1,4 @@
-#include "tests/support/outside_player/game_process.h"
+#include "tools/worlds/game_process.h"
 
 #include <cerrno>
 #include <chrono>

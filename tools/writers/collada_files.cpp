@@ -1,4 +1,4 @@
-#include "tests/support/mesh_collada_fixture.h"
+#include "tools/writers/collada_files.h"
 
 #include <cstdio>
 

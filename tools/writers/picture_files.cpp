@@ -1,4 +1,4 @@
-#include "tests/support/picture_files.h"
+#include "tools/writers/picture_files.h"
 
 #include <algorithm>
 #include <cstdlib>

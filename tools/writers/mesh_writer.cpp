@@ -1,4 +1,4 @@
-#include "tests/support/mesh_writer.h"
+#include "tools/writers/mesh_writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // units already acted this turn.
 #pragma once
 
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 // Fills the builder's state (which must be empty) and the spell and bonus tables.
 void BuildMidBattleField(TBattleBuilder& b);

@@ -1,4 +1,4 @@
-#include "tests/support/fakes/campaign_map_fake.h"
+#include "tools/worlds/campaign_map_fake.h"
 
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"

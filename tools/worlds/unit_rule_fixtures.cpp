@@ -1,4 +1,4 @@
-#include "tests/support/unit_rule_fixtures.h"
+#include "tools/worlds/unit_rule_fixtures.h"
 
 #include "game/core/bonus_spells.h"
 #include "game/core/content_module.h"

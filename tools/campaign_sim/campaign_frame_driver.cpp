@@ -1,4 +1,4 @@
-#include "tests/support/campaign_frame_driver.h"
+#include "tools/campaign_sim/campaign_frame_driver.h"
 
 #include "engine/text.h"
 #include "game/campaign/campaign_clock.h"

@@ -1,4 +1,4 @@
-#include "tests/support/fakes/fake_campaign_services.h"
+#include "tools/worlds/fake_campaign_services.h"
 
 #include "engine/game_clock.h"
 

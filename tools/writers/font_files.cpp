@@ -1,6 +1,6 @@
-#include "tests/support/font_fixtures.h"
+#include "tools/writers/font_files.h"
 
-#include "tests/support/image_fixtures.h"
+#include "tools/writers/image_files.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tests/support/story_event_runner.h"
+#include "tools/campaign_sim/story_event_runner.h"
 
 #include "engine/text.h"
 #include "game/campaign/campaign_state.h"

@@ -1,5 +1,5 @@
 // Battle states built in code for the battle tests.
-#include "tests/support/battle_builder.h"
+#include "tools/worlds/battle_builder.h"
 
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_unit.h"

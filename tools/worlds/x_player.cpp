@@ -1,4 +1,4 @@
-#include "tests/support/outside_player/x_player.h"
+#include "tools/worlds/x_player.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

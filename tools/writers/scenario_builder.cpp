@@ -1,4 +1,4 @@
-#include "tests/support/scenario_builder.h"
+#include "tools/writers/scenario_builder.h"
 
 #include "engine/data_container.h"
 #include "engine/file_utils.h"

@@ -1,0 +1,23 @@
+cmake_minimum_required(VERSION 3.25)
+# No source under tools/, programs/ or bench/ includes a file of tests/ or names one in its build list:
+# cmake -DSOURCE=<source folder> -P no_test_code_test.cmake
+set(faults)
+foreach(folder tools programs bench)
+    file(GLOB_RECURSE files ${SOURCE}/${folder}/*.cpp ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.cc
+         ${SOURCE}/${folder}/CMakeLists.txt ${SOURCE}/${folder}/*.cmake)
+    foreach(file ${files})
+        if(file MATCHES "CMakeLists.txt$|\\.cmake$")
+            file(STRINGS ${file} hits REGEX "(SOURCE_DIR}|\\.\\.)/tests/")
+        else()
+            file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](\\.\\./)*tests/")
+        endif()
+        foreach(hit ${hits})
+            file(RELATIVE_PATH name ${SOURCE} ${file})
+            list(APPEND faults "${name}: ${hit}")
+        endforeach()
+    endforeach()
+endforeach()
+if(faults)
+    list(JOIN faults "\n  " text)
+    message(FATAL_ERROR "Programs, tools or benchmarks use the tests' code:\n  ${text}")
+endif()
