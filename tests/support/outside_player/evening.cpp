@@ -500,22 +500,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "outside_evening: %s\n", error.c_str());
         return 1;
     }
-    namespace fs = std::filesystem;
-    const fs::path pictures = fs::absolute(argv[2]);
-    std::error_code ignored;
-    fs::remove_all(pictures, ignored);
-    fs::create_directories(pictures);
-    const fs::path home = pictures / "home";
-    fs::create_directories(home / "share");
-    fs::create_directories(home / "runtime");
-    fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-
     outside::Walk walk{player};
-    walk.RunFolder = fs::absolute(argv[1]).string();
-    walk.PictureFolder = pictures.string();
-    walk.UserFolder = (home / "share").string();
-    walk.LogPath = (pictures / "programs.log").string();
-    walk.CampaignSim = fs::absolute(argv[3]).string();
-    walk.HomeFolder = home.string();
+    outside::PrepareWalk(walk, argv[1], argv[2], argv[3]);
     return memory ? outside::MeasureTheEvening(walk) : outside::PlayTheEvening(walk);
 }

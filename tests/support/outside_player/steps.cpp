@@ -1538,6 +1538,25 @@ struct Road {
 
 } // namespace
 
+void PrepareWalk(Walk& walk, const std::string& runFolder, const std::string& pictureFolder,
+                 const std::string& campaignSim) {
+    namespace fs = std::filesystem;
+    const fs::path pictures = fs::absolute(pictureFolder);
+    std::error_code ignored;
+    fs::remove_all(pictures, ignored);
+    fs::create_directories(pictures);
+    const fs::path home = pictures / "home";
+    fs::create_directories(home / "share");
+    fs::create_directories(home / "runtime");
+    fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    walk.RunFolder = fs::absolute(runFolder).string();
+    walk.PictureFolder = pictures.string();
+    walk.UserFolder = (home / "share").string();
+    walk.LogPath = (pictures / "programs.log").string();
+    walk.CampaignSim = fs::absolute(campaignSim).string();
+    walk.HomeFolder = home.string();
+}
+
 int PlayTheRoad(Walk& walk) {
     Road road{walk, {}, {}};
     const bool held = road.Step("launcher", [&] { return road.StartLauncher(); }) &&

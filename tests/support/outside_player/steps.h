@@ -37,6 +37,11 @@ struct Walk {
     bool GameRunning() const;
 };
 
+// Empties the picture folder and makes the player's home in it (share/ as the game's XDG_DATA_HOME,
+// runtime/), and fills the walk's folders and programs.
+void PrepareWalk(Walk& walk, const std::string& runFolder, const std::string& pictureFolder,
+                 const std::string& campaignSim);
+
 // Runs the whole road; 0 when every step held, else 1 (the failing step printed).
 int PlayTheRoad(Walk& walk);
 
