@@ -1483,9 +1483,9 @@ struct Road {
     }
 
     // The map shows the time of day as text where the pointer rests on the time panel: its hint, a framed
-    // caption ("9:15 1 January") just above the panel's left end.
+    // caption ("9:15 1 January") at the cursor, right of it and raised above it at the screen's foot.
     bool TimeHintOverThePanel() {
-        constexpr Probe caption{6, 616, 110, 30, 0, 0};
+        constexpr Probe caption{80, 652, 120, 42, 0, 0};
         W.Player.MoveTo(640, 560);
         SleepMs(800);
         const Picture before = W.Player.Grab();
