@@ -618,6 +618,7 @@ void DestroyMapWindow() {
 
 void ResetMapScreen() {
     StopMapPickWorker();
+    MapIdleClock.Reset();
     DestroyMapWindow();
     NamePlateBackgrounds.fill(-1);
     FadeSprite = -1;

@@ -1021,6 +1021,7 @@ int32_t TentBackgroundSprite() {
 
 void DestroyTentWindow() {
     FreeFigures();
+    TentIdleClock.Reset();
     // The map's labels leave before the window closes and goes (they are the map's).
     ShareMapLabels(false);
     SharedLabels.clear();
