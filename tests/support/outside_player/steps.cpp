@@ -1265,8 +1265,9 @@ struct Road {
     // The main menu still holds the last map until the next new game releases it, so what that map held
     // when it was left counts too. On a machine loaded to about 20, the game's live heap (its allocator's
     // count) after equal new games stayed within 5 MB over five and six games, but one reading in eight
-    // was 13 to 17 MB above the others and back down at the next new game. A leak stays: a growth above
-    // the limit is read once more after one more new game, and the step fails only when it stays.
+    // was 13 to 17 MB above (or, once the heap's free pages went back, below) the others and back at the
+    // next new game. A leak comes again with every new game: a growth above the limit is read once more
+    // after one more new game, and the step fails only when that game grew as much again.
     bool NewGamesInOneProcess() {
         std::vector<long> resident(3, 0);
         for (long& kb : resident)
@@ -1286,15 +1287,15 @@ struct Road {
             if (kb <= 0)
                 return Fail("the game's memory could not be read (has the game it found ended?)");
             resident.push_back(kb);
-            growth = std::min(resident[2], resident[3]) - resident[1];
+            growth = std::min(resident[2] - resident[1], resident[3] - resident[2]);
         }
         std::string readings;
         for (long kb : resident)
             readings += (readings.empty() ? "" : ", ") + std::to_string(kb) + " kB";
         std::printf("resident memory after each new game: %s\n", readings.c_str());
         if (growth > limitKb)
-            return Fail("the memory grew by " + std::to_string(growth / 1024) +
-                        " MB from one new game to the next and stayed after one more");
+            return Fail("the memory grew by at least " + std::to_string(growth / 1024) +
+                        " MB at each of two new games in a row");
         return true;
     }
 
