@@ -64,7 +64,10 @@ void ShowResourceHintRows(TGUI_Object* sender, const std::vector<TResourceHintRo
     for (const TResourceHintRow& row : rows) {
         AddHintLine(hint);
         if (TGUI_StringList* list = HintLineText(hint)) {
-            list->HMargin = row.Indent;
+            // A block keeps the hint text's own horizontal margin, so that its words stand clear of the
+            // frame's left edge; an earner under its treasury building is indented further.
+            if (row.Indent > 0)
+                list->HMargin = row.Indent;
             list->VMargin = row.Margin;
             list->AddText(row.Text, HintFont(), HintFont(), TTextAlign::Left,
                           row.Dimmed ? DimmedHintColor : HintColor, -1000);

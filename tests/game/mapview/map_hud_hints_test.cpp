@@ -105,7 +105,8 @@ TEST_F(MapHudHints, LinesBecomeBlocksLeftAlignedOrOneCentredWithTheMinimumWidth)
 }
 
 // The resource hint's amounts stand in the blocks' captions beside the gold icon; titles and summaries are
-// dimmed; an earner's block is indented.
+// dimmed; an earner's block is indented, and the others keep the hint text's own margin, clear of the
+// frame's left edge.
 TEST_F(MapHudHints, ResourceBlocksCarryTheirAmountsBesideTheGoldIcon) {
     TGUI_Window* window = MakeWindow(WindowNames::Map);
     TGUI_Object* panel = AddWidget(window, 0, 0, 0, 300, 40);
@@ -129,7 +130,8 @@ TEST_F(MapHudHints, ResourceBlocksCarryTheirAmountsBesideTheGoldIcon) {
     }
     EXPECT_EQ(captions, (std::vector<std::u16string>{u"", u"40  +20", u"+8", u""}));
     EXPECT_EQ(colours, (std::vector<uint32_t>{100, 200, 200, 100}));
-    EXPECT_EQ(indents, (std::vector<int32_t>{0, 0, 10, 0}));
+    // 6: the margin every hint text list starts with (hint_frames.cpp).
+    EXPECT_EQ(indents, (std::vector<int32_t>{6, 6, 10, 6}));
     Render->Sprite_Delete(SharedSprites.Gold);
     SharedSprites.Gold = savedGold;
 }
