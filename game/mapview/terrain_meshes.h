@@ -38,8 +38,15 @@ extern std::vector<int32_t> FoliageMeshes, TrunkMeshes, GrassMeshes;
 // The key of a texture combination: T1 + 17 T2 + 289 T3 + 4913 T4.
 int32_t TextureKey(const std::array<int32_t, 4>& textures);
 
-// The geometry of the 64-point block b (1..Blocks64^2).
+// The geometry of the 64-point block b (1..Blocks64^2), one pair of triangles per grid quad.
 TTerrainBlockGeometry BuildTerrainBlockGeometry(int32_t block);
+// Draws the even rectangles of each sub-block range (quads in one plane whose corners store the same
+// values in the mesh's vertex format but for position and texture coordinates, and whose texture
+// coordinates are linear across them) as larger triangles that keep every grid point of the rectangle's
+// border; drops the vertices no longer drawn. The surface and what the shaders interpolate over it stay
+// the same.
+void MergeEvenTerrain(TMergedGeometry& geometry, int32_t format);
+// Builds the block's geometry, merges its even parts and creates its three meshes.
 void BuildTerrainBlockMesh(int32_t block);
 void BuildTerrainMeshes();
 

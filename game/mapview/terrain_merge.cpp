@@ -1,0 +1,372 @@
+// MergeEvenTerrain: the even parts of a terrain mesh drawn in fewer, larger triangles.
+//
+// A software rasteriser shades whole 4 x 4 pixel blocks, so a grid of small triangles pays for every
+// block that its many edges cut. Where the ground is even (a rectangle of quads whose corners lie in one
+// plane and whose vertices carry the same normal, colour, layer weights and extra values, with texture
+// coordinates that change linearly across it), the rectangle's quads are drawn as one polygon instead:
+// every value the shaders interpolate is then the same linear function as before, so the picture is the
+// same up to rounding.
+//
+// The polygon keeps every grid point of its border as a vertex, so its edges are the same unit edges
+// that the neighbouring triangles have: no vertex of a neighbour lies inside a merged edge, which would
+// leave pixel cracks where the two sides round differently. Only the points inside the rectangle go.
+#include "game/mapview/terrain_meshes.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t SubQuads = 16; // quads along a sub-block's side
+
+// The grid point of a vertex: terrain vertices sit on whole x and z.
+struct Point {
+    int32_t X, Z;
+};
+
+Point PointOf(const T3D_InputVertex& v) {
+    return {static_cast<int32_t>(std::lround(v.Position.x)), static_cast<int32_t>(std::lround(v.Position.z))};
+}
+
+// Twice the signed area of a triangle in the ground plane (x, z).
+int64_t Area2(const Point& a, const Point& b, const Point& c) {
+    return static_cast<int64_t>(b.X - a.X) * (c.Z - a.Z) - static_cast<int64_t>(b.Z - a.Z) * (c.X - a.X);
+}
+
+// What the mesh's vertex format stores of a vertex but its position and texture coordinates (the
+// normal, colour, weights and extra values, packed as drawn): it must be the same over a merged rectangle.
+// Position and texture coordinates are checked for linearity instead.
+class StoredConstants {
+public:
+    StoredConstants(const T3D_VertexArray& vertices, int32_t format)
+        : stride_(static_cast<size_t>(std::max(MeshFormatStride(format), 0))),
+          bytes_(vertices.size() * stride_) {
+        for (size_t i = 0; i < vertices.size() && stride_ > 0; ++i) {
+            T3D_InputVertex v = vertices[i];
+            v.Position = {};
+            v.TexCoord0 = v.TexCoord1 = v.TexCoord2 = v.TexCoord3 = {};
+            ConvertInputVertex(format, v, bytes_.data() + i * stride_);
+        }
+    }
+    bool Same(int32_t a, int32_t b) const {
+        return std::memcmp(bytes_.data() + static_cast<size_t>(a) * stride_,
+                           bytes_.data() + static_cast<size_t>(b) * stride_, stride_) == 0;
+    }
+
+private:
+    size_t stride_;
+    std::vector<uint8_t> bytes_;
+};
+
+// The values that vary linearly over an even rectangle: the height and the four texture pairs.
+constexpr int32_t LinearCount = 9;
+
+void LinearValues(const T3D_InputVertex& v, float (&out)[LinearCount]) {
+    out[0] = v.Position.y;
+    const TVector2 pairs[4] = {v.TexCoord0, v.TexCoord1, v.TexCoord2, v.TexCoord3};
+    for (int32_t k = 0; k < 4; ++k) {
+        out[1 + 2 * k] = pairs[k].x;
+        out[2 + 2 * k] = pairs[k].y;
+    }
+}
+
+// value(x, z) = Base + (x - X0) Dx + (z - Z0) Dz, taken from three corners of the first quad.
+struct LinearModel {
+    int32_t X0 = 0, Z0 = 0;
+    float Base[LinearCount]{}, Dx[LinearCount]{}, Dz[LinearCount]{};
+
+    LinearModel(const T3D_InputVertex& origin, const T3D_InputVertex& right, const T3D_InputVertex& far) {
+        const Point p = PointOf(origin);
+        X0 = p.X, Z0 = p.Z;
+        float r[LinearCount], f[LinearCount];
+        LinearValues(origin, Base);
+        LinearValues(right, r);
+        LinearValues(far, f);
+        for (int32_t i = 0; i < LinearCount; ++i) {
+            Dx[i] = r[i] - Base[i];
+            Dz[i] = f[i] - Base[i];
+        }
+    }
+
+    // Whether the vertex carries the model's values at its point, to float rounding: heights and
+    // coordinates computed point by point differ from the linear function in their last bits only.
+    bool Fits(const T3D_InputVertex& v) const {
+        const Point p = PointOf(v);
+        float values[LinearCount];
+        LinearValues(v, values);
+        for (int32_t i = 0; i < LinearCount; ++i) {
+            const float predicted =
+                Base[i] + static_cast<float>(p.X - X0) * Dx[i] + static_cast<float>(p.Z - Z0) * Dz[i];
+            if (std::fabs(values[i] - predicted) > 1e-5f * (1.0f + std::fabs(predicted)))
+                return false;
+        }
+        return true;
+    }
+};
+
+// The quads of one sub-block range of a mesh: which triangles lie in each and the vertex at each corner.
+class SubBlockMerger {
+public:
+    SubBlockMerger(const T3D_VertexArray& vertices, const StoredConstants& constants, const uint16_t* indices,
+                   int32_t count)
+        : vertices_(vertices), constants_(constants), indices_(indices), count_(count) {}
+
+    // Appends the range's triangles, even rectangles merged, to out.
+    void Run(TWordArray& out) {
+        if (!Collect()) {
+            out.insert(out.end(), indices_, indices_ + count_);
+            return;
+        }
+        std::vector<bool> merged(static_cast<size_t>(SubQuads * SubQuads), false);
+        for (int32_t qz = 0; qz < SubQuads; ++qz)
+            for (int32_t qx = 0; qx < SubQuads; ++qx) {
+                if (merged[QuadIndex(qx, qz)] || !Even(qx, qz))
+                    continue;
+                int32_t w = 0, h = 0;
+                ChooseRectangle(qx, qz, merged, w, h);
+                if (w < 2 || h < 2)
+                    continue; // a strip one quad wide has no inner point to drop
+                for (int32_t z = qz; z < qz + h; ++z)
+                    for (int32_t x = qx; x < qx + w; ++x)
+                        merged[QuadIndex(x, z)] = true;
+                EmitPolygon(qx, qz, w, h, out);
+            }
+        // The triangles of the quads left as they were, in their order.
+        for (int32_t i = 0; i < count_; i += 3) {
+            const int32_t quad = triangleQuad_[static_cast<size_t>(i / 3)];
+            if (quad >= 0 && merged[static_cast<size_t>(quad)])
+                continue;
+            out.insert(out.end(), indices_ + i, indices_ + i + 3);
+        }
+    }
+
+private:
+    struct Quad {
+        int32_t Triangles = 0;
+        int32_t Corner[4] = {-1, -1, -1, -1}; // vertices at (0, 0), (1, 0), (0, 1), (1, 1)
+        bool Shared = true;                   // one vertex per corner for both triangles
+        int64_t Winding = 0;                  // sign of the triangles' area in (x, z)
+    };
+
+    static size_t QuadIndex(int32_t qx, int32_t qz) { return static_cast<size_t>(qz * SubQuads + qx); }
+
+    const T3D_InputVertex& At(int32_t vertex) const { return vertices_[static_cast<size_t>(vertex)]; }
+
+    // Sorts the triangles into their quads; false when the range is not a sub-block's grid triangles.
+    bool Collect() {
+        if (count_ <= 0 || count_ % 3 != 0)
+            return false;
+        int32_t minX = INT32_MAX, minZ = INT32_MAX;
+        for (int32_t i = 0; i < count_; ++i) {
+            const Point p = PointOf(At(indices_[i]));
+            minX = std::min(minX, p.X);
+            minZ = std::min(minZ, p.Z);
+        }
+        sx_ = minX, sz_ = minZ;
+        quads_.assign(static_cast<size_t>(SubQuads * SubQuads), Quad{});
+        triangleQuad_.assign(static_cast<size_t>(count_ / 3), -1);
+        for (int32_t i = 0; i < count_; i += 3) {
+            Point p[3];
+            int32_t qx = INT32_MAX, qz = INT32_MAX;
+            for (int32_t k = 0; k < 3; ++k) {
+                p[k] = PointOf(At(indices_[i + k]));
+                qx = std::min(qx, p[k].X - sx_);
+                qz = std::min(qz, p[k].Z - sz_);
+            }
+            if (qx >= SubQuads || qz >= SubQuads)
+                return false;
+            const int64_t area = Area2(p[0], p[1], p[2]);
+            Quad& q = quads_[QuadIndex(qx, qz)];
+            triangleQuad_[static_cast<size_t>(i / 3)] = static_cast<int32_t>(QuadIndex(qx, qz));
+            ++q.Triangles;
+            const int64_t winding = area > 0 ? 1 : (area < 0 ? -1 : 0);
+            if (winding == 0 || (q.Winding != 0 && q.Winding != winding))
+                q.Shared = false;
+            q.Winding = winding;
+            for (int32_t k = 0; k < 3; ++k) {
+                const int32_t dx = p[k].X - sx_ - qx, dz = p[k].Z - sz_ - qz;
+                if (dx < 0 || dx > 1 || dz < 0 || dz > 1) {
+                    q.Shared = false; // not a triangle of one grid quad
+                    continue;
+                }
+                int32_t& corner = q.Corner[dz * 2 + dx];
+                const int32_t vertex = indices_[i + k];
+                if (corner >= 0 && corner != vertex)
+                    q.Shared = false;
+                corner = vertex;
+            }
+        }
+        return true;
+    }
+
+    // A quad that can join a rectangle: both its triangles here, sharing their four corner vertices,
+    // which carry equal constants.
+    bool Even(int32_t qx, int32_t qz) const {
+        const Quad& q = quads_[QuadIndex(qx, qz)];
+        if (q.Triangles != 2 || !q.Shared)
+            return false;
+        for (int32_t c : q.Corner)
+            if (c < 0 || !constants_.Same(c, q.Corner[0]))
+                return false;
+        return true;
+    }
+
+    // Whether the quad can join the rectangle begun at the model's quad.
+    bool Joins(int32_t qx, int32_t qz, const std::vector<bool>& merged, const Quad& first,
+               const LinearModel& model) const {
+        if (qx >= SubQuads || qz >= SubQuads || merged[QuadIndex(qx, qz)] || !Even(qx, qz))
+            return false;
+        const Quad& q = quads_[QuadIndex(qx, qz)];
+        if (q.Winding != first.Winding || !constants_.Same(q.Corner[0], first.Corner[0]))
+            return false;
+        for (int32_t c : q.Corner)
+            if (!model.Fits(At(c)))
+                return false;
+        return true;
+    }
+
+    // The larger of the rectangles grown first along x or first along z from the quad (qx, qz).
+    void ChooseRectangle(int32_t qx, int32_t qz, const std::vector<bool>& merged, int32_t& w,
+                         int32_t& h) const {
+        const Quad& first = quads_[QuadIndex(qx, qz)];
+        const LinearModel model(At(first.Corner[0]), At(first.Corner[1]), At(first.Corner[2]));
+        auto joins = [&](int32_t x, int32_t z) { return Joins(x, z, merged, first, model); };
+        if (!joins(qx, qz)) {
+            w = h = 1;
+            return;
+        }
+        auto rowJoins = [&](int32_t z, int32_t width) {
+            for (int32_t x = qx; x < qx + width; ++x)
+                if (!joins(x, z))
+                    return false;
+            return true;
+        };
+        auto columnJoins = [&](int32_t x, int32_t height) {
+            for (int32_t z = qz; z < qz + height; ++z)
+                if (!joins(x, z))
+                    return false;
+            return true;
+        };
+        // Along x first, then whole rows.
+        int32_t w1 = 1, h1 = 1;
+        while (joins(qx + w1, qz))
+            ++w1;
+        while (rowJoins(qz + h1, w1))
+            ++h1;
+        // Along z first, then whole columns.
+        int32_t w2 = 1, h2 = 1;
+        while (joins(qx, qz + h2))
+            ++h2;
+        while (columnJoins(qx + w2, h2))
+            ++w2;
+        const auto gain = [](int32_t a, int32_t b) { return a < 2 || b < 2 ? 0 : a * b; };
+        if (gain(w2, h2) > gain(w1, h1))
+            w = w2, h = h2;
+        else
+            w = w1, h = h1;
+    }
+
+    // The vertex at sub-block point (px, pz), taken from a quad of the rectangle that has that corner.
+    int32_t VertexAt(int32_t px, int32_t pz, int32_t qx, int32_t qz, int32_t w, int32_t h) const {
+        const int32_t x = std::min(px, qx + w - 1), z = std::min(pz, qz + h - 1);
+        return quads_[QuadIndex(x, z)].Corner[(pz - z) * 2 + (px - x)];
+    }
+
+    // The rectangle's border, every grid point on it, cut into triangles: each time the ear with the
+    // shortest new edge, so that the triangles stay as compact as the border allows.
+    void EmitPolygon(int32_t qx, int32_t qz, int32_t w, int32_t h, TWordArray& out) const {
+        struct Corner {
+            Point P;
+            int32_t Vertex;
+        };
+        std::vector<Corner> ring;
+        ring.reserve(static_cast<size_t>(2 * (w + h)));
+        auto add = [&](int32_t px, int32_t pz) {
+            ring.push_back({{px, pz}, VertexAt(px, pz, qx, qz, w, h)});
+        };
+        for (int32_t x = qx; x < qx + w; ++x)
+            add(x, qz);
+        for (int32_t z = qz; z < qz + h; ++z)
+            add(qx + w, z);
+        for (int32_t x = qx + w; x > qx; --x)
+            add(x, qz + h);
+        for (int32_t z = qz + h; z > qz; --z)
+            add(qx, z);
+        // The ring runs with x, then z, growing: its area in (x, z) is positive. The triangles keep the
+        // winding of the quads they replace, so that culling keeps the same side.
+        const bool flip = quads_[QuadIndex(qx, qz)].Winding < 0;
+        while (ring.size() > 3) {
+            const size_t n = ring.size();
+            size_t best = n;
+            int64_t bestLength = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const Point& a = ring[(i + n - 1) % n].P;
+                const Point& c = ring[(i + 1) % n].P;
+                if (Area2(a, ring[i].P, c) == 0)
+                    continue; // a point inside a straight side: no ear
+                const int64_t dx = c.X - a.X, dz = c.Z - a.Z;
+                const int64_t length = dx * dx + dz * dz;
+                if (best == n || length < bestLength)
+                    best = i, bestLength = length;
+            }
+            if (best == n)
+                break;
+            Emit(ring[(best + n - 1) % n].Vertex, ring[best].Vertex, ring[(best + 1) % n].Vertex, flip, out);
+            ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(best));
+        }
+        if (ring.size() == 3)
+            Emit(ring[0].Vertex, ring[1].Vertex, ring[2].Vertex, flip, out);
+    }
+
+    static void Emit(int32_t a, int32_t b, int32_t c, bool flip, TWordArray& out) {
+        out.push_back(static_cast<uint16_t>(a));
+        out.push_back(static_cast<uint16_t>(flip ? c : b));
+        out.push_back(static_cast<uint16_t>(flip ? b : c));
+    }
+
+    const T3D_VertexArray& vertices_;
+    const StoredConstants& constants_;
+    const uint16_t* indices_;
+    int32_t count_;
+    int32_t sx_ = 0, sz_ = 0;
+    std::vector<Quad> quads_;
+    std::vector<int32_t> triangleQuad_;
+};
+
+} // namespace
+
+void MergeEvenTerrain(TMergedGeometry& g, int32_t format) {
+    if (g.Indices.empty() || MeshFormatStride(format) <= 0)
+        return;
+    const StoredConstants constants(g.Vertices, format);
+    TWordArray indices;
+    indices.reserve(g.Indices.size());
+    std::array<int32_t, 16> start{}, count{};
+    for (size_t s = 0; s < g.SubStart.size(); ++s) {
+        start[s] = static_cast<int32_t>(indices.size());
+        if (g.SubCount[s] > 0)
+            SubBlockMerger(g.Vertices, constants, g.Indices.data() + g.SubStart[s], g.SubCount[s])
+                .Run(indices);
+        count[s] = static_cast<int32_t>(indices.size()) - start[s];
+    }
+    // Only the vertices still drawn are kept, in their order.
+    std::vector<int32_t> renumber(g.Vertices.size(), -1);
+    for (uint16_t i : indices)
+        renumber[i] = 0;
+    T3D_VertexArray vertices;
+    vertices.reserve(g.Vertices.size());
+    for (size_t v = 0; v < g.Vertices.size(); ++v)
+        if (renumber[v] == 0) {
+            renumber[v] = static_cast<int32_t>(vertices.size());
+            vertices.push_back(g.Vertices[v]);
+        }
+    for (uint16_t& i : indices)
+        i = static_cast<uint16_t>(renumber[i]);
+    g.Vertices = std::move(vertices);
+    g.Indices = std::move(indices);
+    g.SubStart = start;
+    g.SubCount = count;
+}
