@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -28,7 +29,8 @@ struct Point {
 };
 
 Point PointOf(const T3D_InputVertex& v) {
-    return {static_cast<int32_t>(std::lround(v.Position.x)), static_cast<int32_t>(std::lround(v.Position.z))};
+    return {static_cast<int32_t>(std::floor(v.Position.x + 0.5f)),
+            static_cast<int32_t>(std::floor(v.Position.z + 0.5f))};
 }
 
 // Twice the signed area of a triangle in the ground plane (x, z).
@@ -42,23 +44,42 @@ int64_t Area2(const Point& a, const Point& b, const Point& c) {
 class StoredConstants {
 public:
     StoredConstants(const T3D_VertexArray& vertices, int32_t format)
-        : stride_(static_cast<size_t>(std::max(MeshFormatStride(format), 0))),
-          bytes_(vertices.size() * stride_) {
-        for (size_t i = 0; i < vertices.size() && stride_ > 0; ++i) {
-            T3D_InputVertex v = vertices[i];
-            v.Position = {};
-            v.TexCoord0 = v.TexCoord1 = v.TexCoord2 = v.TexCoord3 = {};
-            ConvertInputVertex(format, v, bytes_.data() + i * stride_);
-        }
-    }
-    bool Same(int32_t a, int32_t b) const {
-        return std::memcmp(bytes_.data() + static_cast<size_t>(a) * stride_,
-                           bytes_.data() + static_cast<size_t>(b) * stride_, stride_) == 0;
+        : vertices_(vertices), format_(format),
+          stride_(static_cast<size_t>(std::max(MeshFormatStride(format), 0))),
+          bytes_(vertices.size() * stride_), packed_(vertices.size(), false) {}
+
+    bool Same(int32_t a, int32_t b) {
+        if (a == b || SameFields(vertices_[static_cast<size_t>(a)], vertices_[static_cast<size_t>(b)]))
+            return true;
+        return std::memcmp(Packed(a), Packed(b), stride_) == 0;
     }
 
 private:
+    // Equal fields store equal bytes; only vertices that differ are packed to be compared as drawn.
+    static bool SameFields(const T3D_InputVertex& a, const T3D_InputVertex& b) {
+        return std::memcmp(&a.Normal, &b.Normal,
+                           offsetof(T3D_InputVertex, TexCoord0) - offsetof(T3D_InputVertex, Normal)) == 0 &&
+               std::memcmp(&a.BoneIndices, &b.BoneIndices,
+                           offsetof(T3D_InputVertex, Id) - offsetof(T3D_InputVertex, BoneIndices)) == 0;
+    }
+
+    const uint8_t* Packed(int32_t vertex) {
+        const size_t i = static_cast<size_t>(vertex);
+        if (!packed_[i]) {
+            T3D_InputVertex v = vertices_[i];
+            v.Position = {};
+            v.TexCoord0 = v.TexCoord1 = v.TexCoord2 = v.TexCoord3 = {};
+            ConvertInputVertex(format_, v, bytes_.data() + i * stride_);
+            packed_[i] = true;
+        }
+        return bytes_.data() + i * stride_;
+    }
+
+    const T3D_VertexArray& vertices_;
+    int32_t format_;
     size_t stride_;
     std::vector<uint8_t> bytes_;
+    std::vector<bool> packed_;
 };
 
 // The values that vary linearly over an even rectangle: the height and the four texture pairs.
@@ -110,7 +131,7 @@ struct LinearModel {
 // The quads of one sub-block range of a mesh: which triangles lie in each and the vertex at each corner.
 class SubBlockMerger {
 public:
-    SubBlockMerger(const T3D_VertexArray& vertices, const StoredConstants& constants, const uint16_t* indices,
+    SubBlockMerger(const T3D_VertexArray& vertices, StoredConstants& constants, const uint16_t* indices,
                    int32_t count)
         : vertices_(vertices), constants_(constants), indices_(indices), count_(count) {}
 
@@ -328,7 +349,7 @@ private:
     }
 
     const T3D_VertexArray& vertices_;
-    const StoredConstants& constants_;
+    StoredConstants& constants_;
     const uint16_t* indices_;
     int32_t count_;
     int32_t sx_ = 0, sz_ = 0;
@@ -341,7 +362,7 @@ private:
 void MergeEvenTerrain(TMergedGeometry& g, int32_t format) {
     if (g.Indices.empty() || MeshFormatStride(format) <= 0)
         return;
-    const StoredConstants constants(g.Vertices, format);
+    StoredConstants constants(g.Vertices, format);
     TWordArray indices;
     indices.reserve(g.Indices.size());
     std::array<int32_t, 16> start{}, count{};
