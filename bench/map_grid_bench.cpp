@@ -5,7 +5,6 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/mapview/map_grid.h"
 #include "game/mapview/terrain_meshes.h"
-#include "render/vertex_formats.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,10 +133,10 @@ void BM_MergeEvenTerrainWholeMap(benchmark::State& state) {
     for (auto _ : state) {
         before = after = 0;
         for (const TTerrainBlockGeometry& block : blocks) {
-            TMergedGeometry plain = block.Plain;
-            before += plain.Indices.size() / 3;
-            MergeEvenTerrain(plain, MESH_LANDSKAPE);
-            after += plain.Indices.size() / 3;
+            TTerrainBlockGeometry merged = block;
+            before += merged.Plain.Indices.size() / 3;
+            MergeEvenTerrain(merged);
+            after += merged.Plain.Indices.size() / 3;
         }
     }
     state.counters["triangles_before"] = static_cast<double>(before);

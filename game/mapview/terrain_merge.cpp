@@ -7,10 +7,13 @@
 // every value the shaders interpolate is then the same linear function as before, so the picture is the
 // same up to rounding.
 //
-// The polygon keeps every grid point of its border as a vertex, so its edges are the same unit edges
-// that the neighbouring triangles have: no vertex of a neighbour lies inside a merged edge, which would
-// leave pixel cracks where the two sides round differently. Only the points inside the rectangle go.
+// The polygon keeps every grid point of its border that a neighbouring triangle uses, so no vertex of a
+// neighbour lies inside a merged edge, which would leave pixel cracks where the two sides round
+// differently. The points inside the rectangle go, and so do the border points that only merged
+// rectangles on both sides share.
 #include "game/mapview/terrain_meshes.h"
+
+#include "render/vertex_formats.h"
 
 #include <algorithm>
 #include <climits>
@@ -128,6 +131,38 @@ struct LinearModel {
     }
 };
 
+// The grid points of a block that must stay vertices of the merged meshes. A point on a rectangle's border
+// can go only when no other triangle needs it: when every triangle around it, in every mesh of the block,
+// belongs to a merged rectangle that the point is not a corner of. Then the rectangles on both sides of a
+// border leave out the same points, and no vertex of one lies inside an edge of the other. The points on
+// the block's own border stay, since the neighbouring block's triangles are not known here.
+class PointTable {
+public:
+    PointTable(Point origin, int32_t size)
+        : origin_(origin), size_(size), kept_(static_cast<size_t>(size * size)) {
+        for (int32_t z = 0; z < size; ++z)
+            for (int32_t x = 0; x < size; ++x)
+                kept_[static_cast<size_t>(z * size + x)] =
+                    (origin.X + x) % BlockPoints == 0 || (origin.Z + z) % BlockPoints == 0;
+    }
+    void Keep(Point p) {
+        if (Inside(p))
+            kept_[Index(p)] = true;
+    }
+    bool Kept(Point p) const { return !Inside(p) || kept_[Index(p)]; }
+
+private:
+    static constexpr int32_t BlockPoints = 64;
+    bool Inside(Point p) const {
+        return p.X >= origin_.X && p.Z >= origin_.Z && p.X < origin_.X + size_ && p.Z < origin_.Z + size_;
+    }
+    size_t Index(Point p) const { return static_cast<size_t>((p.Z - origin_.Z) * size_ + (p.X - origin_.X)); }
+
+    Point origin_;
+    int32_t size_;
+    std::vector<bool> kept_;
+};
+
 // The quads of one sub-block range of a mesh: which triangles lie in each and the vertex at each corner.
 class SubBlockMerger {
 public:
@@ -135,36 +170,61 @@ public:
                    int32_t count)
         : vertices_(vertices), constants_(constants), indices_(indices), count_(count) {}
 
-    // Appends the range's triangles, even rectangles merged, to out.
-    void Run(TWordArray& out) {
-        if (!Collect()) {
-            out.insert(out.end(), indices_, indices_ + count_);
+    // Chooses the range's even rectangles.
+    void Choose() {
+        collected_ = Collect();
+        merged_.assign(static_cast<size_t>(SubQuads * SubQuads), false);
+        if (!collected_)
             return;
-        }
-        std::vector<bool> merged(static_cast<size_t>(SubQuads * SubQuads), false);
         for (int32_t qz = 0; qz < SubQuads; ++qz)
             for (int32_t qx = 0; qx < SubQuads; ++qx) {
-                if (merged[QuadIndex(qx, qz)] || !Even(qx, qz))
+                if (merged_[QuadIndex(qx, qz)] || !Even(qx, qz))
                     continue;
                 int32_t w = 0, h = 0;
-                ChooseRectangle(qx, qz, merged, w, h);
-                if (w < 2 || h < 2)
-                    continue; // a strip one quad wide has no inner point to drop
+                ChooseRectangle(qx, qz, merged_, w, h);
+                if (w * h < 2)
+                    continue;
                 for (int32_t z = qz; z < qz + h; ++z)
                     for (int32_t x = qx; x < qx + w; ++x)
-                        merged[QuadIndex(x, z)] = true;
-                EmitPolygon(qx, qz, w, h, out);
+                        merged_[QuadIndex(x, z)] = true;
+                rectangles_.push_back({qx, qz, w, h});
             }
+    }
+
+    // Marks the points that must stay vertices: every corner of a triangle left as it was and every
+    // corner of a rectangle.
+    void MarkKeptPoints(PointTable& points) const {
+        for (int32_t i = 0; i < count_; ++i)
+            if (!TriangleMerged(i / 3))
+                points.Keep(PointOf(At(indices_[i])));
+        for (const Rectangle& r : rectangles_)
+            for (const auto& [dx, dz] :
+                 {std::pair{0, 0}, std::pair{r.W, 0}, std::pair{0, r.H}, std::pair{r.W, r.H}})
+                points.Keep({sx_ + r.Qx + dx, sz_ + r.Qz + dz});
+    }
+
+    // Appends the range's triangles, the rectangles merged, to out.
+    void Emit(const PointTable& points, TWordArray& out) const {
+        for (const Rectangle& r : rectangles_)
+            EmitPolygon(r, points, out);
         // The triangles of the quads left as they were, in their order.
-        for (int32_t i = 0; i < count_; i += 3) {
-            const int32_t quad = triangleQuad_[static_cast<size_t>(i / 3)];
-            if (quad >= 0 && merged[static_cast<size_t>(quad)])
-                continue;
-            out.insert(out.end(), indices_ + i, indices_ + i + 3);
-        }
+        for (int32_t i = 0; i < count_; i += 3)
+            if (!TriangleMerged(i / 3))
+                out.insert(out.end(), indices_ + i, indices_ + i + 3);
     }
 
 private:
+    struct Rectangle {
+        int32_t Qx, Qz, W, H;
+    };
+
+    bool TriangleMerged(int32_t triangle) const {
+        if (!collected_)
+            return false;
+        const int32_t quad = triangleQuad_[static_cast<size_t>(triangle)];
+        return quad >= 0 && merged_[static_cast<size_t>(quad)];
+    }
+
     struct Quad {
         int32_t Triangles = 0;
         int32_t Corner[4] = {-1, -1, -1, -1}; // vertices at (0, 0), (1, 0), (0, 1), (1, 1)
@@ -296,17 +356,20 @@ private:
         return quads_[QuadIndex(x, z)].Corner[(pz - z) * 2 + (px - x)];
     }
 
-    // The rectangle's border, every grid point on it, cut into triangles: each time the ear with the
-    // shortest new edge, so that the triangles stay as compact as the border allows.
-    void EmitPolygon(int32_t qx, int32_t qz, int32_t w, int32_t h, TWordArray& out) const {
+    // The rectangle's border, through every point of it that a neighbour needs (see PointTable), cut into
+    // triangles: each time the ear with the shortest new edge, so that the triangles stay as compact as
+    // the border allows.
+    void EmitPolygon(const Rectangle& r, const PointTable& points, TWordArray& out) const {
         struct Corner {
             Point P;
             int32_t Vertex;
         };
+        const int32_t qx = r.Qx, qz = r.Qz, w = r.W, h = r.H;
         std::vector<Corner> ring;
         ring.reserve(static_cast<size_t>(2 * (w + h)));
         auto add = [&](int32_t px, int32_t pz) {
-            ring.push_back({{px, pz}, VertexAt(px, pz, qx, qz, w, h)});
+            if (points.Kept({sx_ + px, sz_ + pz}))
+                ring.push_back({{px, pz}, VertexAt(px, pz, qx, qz, w, h)});
         };
         for (int32_t x = qx; x < qx + w; ++x)
             add(x, qz);
@@ -353,27 +416,19 @@ private:
     const uint16_t* indices_;
     int32_t count_;
     int32_t sx_ = 0, sz_ = 0;
+    bool collected_ = false;
     std::vector<Quad> quads_;
     std::vector<int32_t> triangleQuad_;
+    std::vector<bool> merged_;
+    std::vector<Rectangle> rectangles_;
 };
 
 } // namespace
 
-void MergeEvenTerrain(TMergedGeometry& g, int32_t format) {
-    if (g.Indices.empty() || MeshFormatStride(format) <= 0)
-        return;
-    StoredConstants constants(g.Vertices, format);
-    TWordArray indices;
-    indices.reserve(g.Indices.size());
-    std::array<int32_t, 16> start{}, count{};
-    for (size_t s = 0; s < g.SubStart.size(); ++s) {
-        start[s] = static_cast<int32_t>(indices.size());
-        if (g.SubCount[s] > 0)
-            SubBlockMerger(g.Vertices, constants, g.Indices.data() + g.SubStart[s], g.SubCount[s])
-                .Run(indices);
-        count[s] = static_cast<int32_t>(indices.size()) - start[s];
-    }
-    // Only the vertices still drawn are kept, in their order.
+namespace {
+
+// Only the vertices still drawn are kept, in their order.
+void DropUnusedVertices(TMergedGeometry& g, TWordArray& indices) {
     std::vector<int32_t> renumber(g.Vertices.size(), -1);
     for (uint16_t i : indices)
         renumber[i] = 0;
@@ -388,6 +443,53 @@ void MergeEvenTerrain(TMergedGeometry& g, int32_t format) {
         i = static_cast<uint16_t>(renumber[i]);
     g.Vertices = std::move(vertices);
     g.Indices = std::move(indices);
-    g.SubStart = start;
-    g.SubCount = count;
+}
+
+} // namespace
+
+void MergeEvenTerrain(TTerrainBlockGeometry& block) {
+    struct Mesh {
+        TMergedGeometry* Geometry;
+        int32_t Format;
+    };
+    const Mesh meshes[3] = {
+        {&block.Water, MESH_WATER}, {&block.Plain, MESH_LANDSKAPE}, {&block.Hill, MESH_LANDSKAPE}};
+    // The block's points: from the lowest corner of its triangles, 65 points a side.
+    Point origin{INT32_MAX, INT32_MAX};
+    for (const Mesh& m : meshes)
+        for (uint16_t i : m.Geometry->Indices) {
+            const Point p = PointOf(m.Geometry->Vertices[i]);
+            origin = {std::min(origin.X, p.X), std::min(origin.Z, p.Z)};
+        }
+    if (origin.X == INT32_MAX)
+        return;
+    PointTable points(origin, 65);
+    std::vector<StoredConstants> constants;
+    constants.reserve(3);
+    std::vector<SubBlockMerger> mergers;
+    mergers.reserve(3 * 16);
+    for (const Mesh& m : meshes) {
+        constants.emplace_back(m.Geometry->Vertices, m.Format);
+        for (size_t s = 0; s < m.Geometry->SubStart.size(); ++s)
+            mergers.emplace_back(m.Geometry->Vertices, constants.back(),
+                                 m.Geometry->Indices.data() + m.Geometry->SubStart[s],
+                                 m.Geometry->SubCount[s]);
+    }
+    for (SubBlockMerger& merger : mergers) {
+        merger.Choose();
+        merger.MarkKeptPoints(points);
+    }
+    size_t next = 0;
+    for (const Mesh& m : meshes) {
+        TMergedGeometry& g = *m.Geometry;
+        TWordArray indices;
+        indices.reserve(g.Indices.size());
+        for (size_t s = 0; s < g.SubStart.size(); ++s) {
+            const int32_t start = static_cast<int32_t>(indices.size());
+            mergers[next++].Emit(points, indices);
+            g.SubStart[s] = start;
+            g.SubCount[s] = static_cast<int32_t>(indices.size()) - start;
+        }
+        DropUnusedVertices(g, indices);
+    }
 }

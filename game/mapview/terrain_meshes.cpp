@@ -333,9 +333,7 @@ void BuildTerrainBlockMesh(int32_t block) {
         return;
     // The grid's own data (heights, picking, the minimap, routes) is untouched: only the drawn meshes
     // are merged.
-    MergeEvenTerrain(g.Water, MESH_WATER);
-    MergeEvenTerrain(g.Plain, MESH_LANDSKAPE);
-    MergeEvenTerrain(g.Hill, MESH_LANDSKAPE);
+    MergeEvenTerrain(g);
     Progress();
     const size_t at = static_cast<size_t>(block);
     WaterMeshes[at] = CreateMesh(MESH_WATER, "WaterCell" + std::to_string(++waterCounter), g.Water,

@@ -287,13 +287,13 @@ TEST_F(TerrainMeshesTest, EvenGroundIsDrawnInFewerTrianglesOverTheSameSurface) {
         int32_t MaxPlain; // triangles of the merged plain mesh at most; -1: every grid triangle stays
     };
     const int32_t all = 64 * 64 * 2;
-    // A sub-block drawn whole keeps the 64 points of its border: 62 triangles.
     const Case cases[] = {
+        // The whole block flat: 272 triangles (the sub-blocks keep the block's border and their corners).
         {"flat, one texture",
          [] {
              Ground(TTerrainKind::Open1, 0, {{3, 100}});
          },
-         16 * 62},
+         272},
         {"an even slope",
          [] {
              Ground(TTerrainKind::Open1, 0, {{3, 100}});
@@ -315,12 +315,12 @@ TEST_F(TerrainMeshesTest, EvenGroundIsDrawnInFewerTrianglesOverTheSameSurface) {
                  Weights(40, z, {{2, 70}, {5, 30}});
          },
          all / 4},
-        {"rough ground",
+        {"curved ground",
          [] {
              Ground(TTerrainKind::Open1, 0, {{3, 100}});
              for (int32_t x = 0; x <= N(); ++x)
                  for (int32_t z = 0; z <= N(); ++z)
-                     V(x, z).Height = static_cast<int16_t>(100 + (x * 37 + z * 91) % 23 * 7);
+                     V(x, z).Height = static_cast<int16_t>(100 + x * x + 3 * z * z);
          },
          -1},
         {"weights changing at every point",
@@ -338,8 +338,7 @@ TEST_F(TerrainMeshesTest, EvenGroundIsDrawnInFewerTrianglesOverTheSameSurface) {
         BuildMapGrid();
         const TTerrainBlockGeometry grid = BuildTerrainBlockGeometry(1);
         TTerrainBlockGeometry drawn = grid;
-        MergeEvenTerrain(drawn.Plain, MESH_LANDSKAPE);
-        MergeEvenTerrain(drawn.Hill, MESH_LANDSKAPE);
+        MergeEvenTerrain(drawn);
         ASSERT_EQ(Triangles(grid.Plain), all);
         if (c.MaxPlain < 0) {
             EXPECT_EQ(drawn.Plain.Indices, grid.Plain.Indices);
@@ -348,7 +347,7 @@ TEST_F(TerrainMeshesTest, EvenGroundIsDrawnInFewerTrianglesOverTheSameSurface) {
             EXPECT_LE(Triangles(drawn.Plain), c.MaxPlain);
             EXPECT_LT(drawn.Plain.Vertices.size(), grid.Plain.Vertices.size());
         }
-        EXPECT_EQ(PointsInsideEdges({&drawn.Plain, &drawn.Hill}), 0);
+        EXPECT_EQ(PointsInsideEdges({&drawn.Water, &drawn.Plain, &drawn.Hill}), 0);
         // The sub-block ranges follow each other and hold only their own sub-block's ground.
         int32_t next = 0;
         for (size_t s = 0; s < 16; ++s) {
@@ -390,10 +389,9 @@ TEST_F(TerrainMeshesTest, MergedWaterAndCulledSideStayTheSame) {
     BuildMapGrid();
     const TTerrainBlockGeometry grid = BuildTerrainBlockGeometry(1);
     TTerrainBlockGeometry drawn = grid;
-    MergeEvenTerrain(drawn.Water, MESH_WATER);
-    MergeEvenTerrain(drawn.Plain, MESH_LANDSKAPE);
+    MergeEvenTerrain(drawn);
     EXPECT_LT(Triangles(drawn.Water), Triangles(grid.Water) / 4);
-    EXPECT_EQ(PointsInsideEdges({&drawn.Water}), 0);
+    EXPECT_EQ(PointsInsideEdges({&drawn.Water, &drawn.Plain, &drawn.Hill}), 0);
     auto winding = [](const TMergedGeometry& g) {
         std::set<int32_t> signs;
         for (size_t i = 0; i < g.Indices.size(); i += 3) {
@@ -490,10 +488,12 @@ TEST_F(PlantPartsTest, TerrainMeshesAreMadeAlsoWhenEmpty) {
         int32_t Format, Indices;
         size_t Boxes; // the whole mesh's box, then one per sub-block with indices
     };
-    // The flat ground is drawn per sub-block in the 62 triangles that keep its border's 64 points.
-    const int32_t subBlock = 62 * 3;
+    // The flat block is drawn in sub-blocks that keep the points of the block's border and their own
+    // corners: a corner sub-block has 34 such points (32 triangles), one along a side 19 (17 triangles),
+    // an inner one its four corners (2 triangles).
+    const int32_t corner = 32 * 3, side = 17 * 3, inner = 2 * 3;
     for (const Case& c : {Case{WaterMeshes[1], "WaterCell1", 7, 0, 0},
-                          Case{PlainMeshes[1], "PlainCell1", 4, 16 * subBlock, 17},
+                          Case{PlainMeshes[1], "PlainCell1", 4, 4 * corner + 8 * side + 4 * inner, 17},
                           Case{HillMeshes[1], "HillCell1", 4, 0, 0}}) {
         SCOPED_TRACE(c.Name);
         const T3D_Mesh* mesh = render_->Mesh_Get(c.Mesh);
@@ -504,8 +504,8 @@ TEST_F(PlantPartsTest, TerrainMeshesAreMadeAlsoWhenEmpty) {
         EXPECT_EQ(mesh->Boxes.size(), c.Boxes);
     }
     const T3D_Mesh& plain = *render_->Mesh_Get(PlainMeshes[1]);
-    EXPECT_EQ(plain.Boxes[2].Start, subBlock);
-    EXPECT_EQ(plain.Boxes[2].Count, subBlock);
+    EXPECT_EQ(plain.Boxes[2].Start, corner);
+    EXPECT_EQ(plain.Boxes[2].Count, side);
     // The sub-block boxes bound their own quads (the second sub-block: x 0..16, z 16..32), so that the
     // renderer can cull them; the memory copy they are computed from stays with the mesh.
     EXPECT_FALSE(plain.VertexData.empty());
