@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -104,5 +105,45 @@ void BM_TerrainGeometryPerBlock(benchmark::State& state) {
     ClearMapCells();
 }
 BENCHMARK(BM_TerrainGeometryPerBlock)->Unit(benchmark::kMillisecond);
+
+// Flat open land whose single texture changes every 40 points, with a raised point every 23 x 29 points:
+// ground that merges into rectangles between the changes.
+void MakeEvenLandscape() {
+    ClearScenarioTables();
+    MapInitData.MapSize = 1024;
+    MapInitData.KindThreshold = 20;
+    MapInitData.RidgeLevel = 30;
+    for (int32_t x = 0; x <= 1024; ++x)
+        for (int32_t z = 0; z <= 1024; ++z) {
+            TLandscapeVertex& v = LandscapeAt(x, z);
+            v.Height = static_cast<int16_t>(x % 23 == 0 && z % 29 == 0 ? 400 : 300);
+            v.TerrainKind = TTerrainKind::Open1;
+            v.TextureWeights[(x / 40 + z / 40) % 16] = 200;
+        }
+}
+
+// The merging of the even ground of all 256 blocks (their geometry built once).
+void BM_MergeEvenTerrainWholeMap(benchmark::State& state) {
+    MakeEvenLandscape();
+    BuildMapGrid();
+    std::vector<TTerrainBlockGeometry> blocks;
+    for (int32_t b = 1; b <= Blocks64Squared; ++b)
+        blocks.push_back(BuildTerrainBlockGeometry(b));
+    size_t before = 0, after = 0;
+    for (auto _ : state) {
+        before = after = 0;
+        for (const TTerrainBlockGeometry& block : blocks) {
+            TTerrainBlockGeometry merged = block;
+            before += merged.Plain.Indices.size() / 3;
+            MergeEvenTerrain(merged);
+            after += merged.Plain.Indices.size() / 3;
+        }
+    }
+    state.counters["triangles_before"] = static_cast<double>(before);
+    state.counters["triangles_after"] = static_cast<double>(after);
+    ClearScenarioTables();
+    ClearMapCells();
+}
+BENCHMARK(BM_MergeEvenTerrainWholeMap)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -328,9 +328,12 @@ TTerrainBlockGeometry BuildTerrainBlockGeometry(int32_t block) {
 }
 
 void BuildTerrainBlockMesh(int32_t block) {
-    const TTerrainBlockGeometry g = BuildTerrainBlockGeometry(block);
+    TTerrainBlockGeometry g = BuildTerrainBlockGeometry(block);
     if (block < 1 || block >= static_cast<int32_t>(WaterMeshes.size()))
         return;
+    // The grid's own data (heights, picking, the minimap, routes) is untouched: only the drawn meshes
+    // are merged.
+    MergeEvenTerrain(g);
     Progress();
     const size_t at = static_cast<size_t>(block);
     WaterMeshes[at] = CreateMesh(MESH_WATER, "WaterCell" + std::to_string(++waterCounter), g.Water,

@@ -38,8 +38,16 @@ extern std::vector<int32_t> FoliageMeshes, TrunkMeshes, GrassMeshes;
 // The key of a texture combination: T1 + 17 T2 + 289 T3 + 4913 T4.
 int32_t TextureKey(const std::array<int32_t, 4>& textures);
 
-// The geometry of the 64-point block b (1..Blocks64^2).
+// The geometry of the 64-point block b (1..Blocks64^2), one pair of triangles per grid quad.
 TTerrainBlockGeometry BuildTerrainBlockGeometry(int32_t block);
+// Draws the even rectangles of each sub-block range of the block's three meshes (quads in one plane whose
+// corners store the same values in the mesh's vertex format but for position and texture coordinates,
+// and whose texture coordinates are linear across them) as larger triangles, and drops the vertices no
+// longer drawn. A rectangle's border keeps every grid point that a triangle outside it needs, and every
+// point of the block's border, so that no vertex lies inside another triangle's edge. The surface and what
+// the shaders interpolate over it stay the same.
+void MergeEvenTerrain(TTerrainBlockGeometry& block);
+// Builds the block's geometry, merges its even parts and creates its three meshes.
 void BuildTerrainBlockMesh(int32_t block);
 void BuildTerrainMeshes();
 

@@ -16,6 +16,7 @@
 #include "tools/writers/image_files.h"
 
 #include <cmath>
+#include <numeric>
 #include <set>
 
 namespace {
@@ -208,6 +209,215 @@ TEST_F(TerrainMeshesTest, NoPlantMeshWithoutTrees) {
     EXPECT_EQ(GrassMeshes, std::vector<int32_t>(17, 0));
 }
 
+// The merged drawing of a block: what the land and water shaders interpolate at a ground point, taken from
+// the one triangle of the mesh that covers it.
+struct SurfaceSample {
+    int32_t Covering = 0; // triangles over the point
+    float Height = 0;
+    float Values[13] = {}; // normal, texture pairs, weights
+};
+
+SurfaceSample SampleSurface(const TMergedGeometry& g, float x, float z) {
+    SurfaceSample out;
+    for (size_t i = 0; i < g.Indices.size(); i += 3) {
+        const T3D_InputVertex* v[3] = {&g.Vertices[g.Indices[i]], &g.Vertices[g.Indices[i + 1]],
+                                       &g.Vertices[g.Indices[i + 2]]};
+        const double ax = v[0]->Position.x, az = v[0]->Position.z;
+        const double bx = v[1]->Position.x - ax, bz = v[1]->Position.z - az;
+        const double cx = v[2]->Position.x - ax, cz = v[2]->Position.z - az;
+        const double det = bx * cz - bz * cx;
+        if (det == 0)
+            continue;
+        const double s = ((x - ax) * cz - (z - az) * cx) / det, t = (bx * (z - az) - bz * (x - ax)) / det;
+        if (s < 0 || t < 0 || s + t > 1)
+            continue;
+        ++out.Covering;
+        const double w[3] = {1 - s - t, s, t};
+        auto mix = [&](auto get) {
+            double sum = 0;
+            for (int32_t k = 0; k < 3; ++k)
+                sum += w[k] * static_cast<double>(get(*v[k]));
+            return static_cast<float>(sum);
+        };
+        out.Height = mix([](const T3D_InputVertex& p) { return p.Position.y; });
+        out.Values[0] = mix([](const T3D_InputVertex& p) { return p.Normal.x; });
+        out.Values[1] = mix([](const T3D_InputVertex& p) { return p.Normal.y; });
+        out.Values[2] = mix([](const T3D_InputVertex& p) { return p.Normal.z; });
+        out.Values[3] = mix([](const T3D_InputVertex& p) { return p.TexCoord0.x; });
+        out.Values[4] = mix([](const T3D_InputVertex& p) { return p.TexCoord0.y; });
+        out.Values[5] = mix([](const T3D_InputVertex& p) { return p.TexCoord1.x; });
+        out.Values[6] = mix([](const T3D_InputVertex& p) { return p.TexCoord1.y; });
+        out.Values[7] = mix([](const T3D_InputVertex& p) { return p.TexCoord2.x; });
+        out.Values[8] = mix([](const T3D_InputVertex& p) { return p.TexCoord2.y; });
+        for (int32_t k = 0; k < 4; ++k)
+            out.Values[9 + k] = mix([k](const T3D_InputVertex& p) { return p.Extra[k]; });
+    }
+    return out;
+}
+
+// Every edge of the meshes ends at grid points, and no vertex of them lies inside an edge: a vertex there
+// would round apart from the edge on the screen and leave cracks.
+int32_t PointsInsideEdges(const std::vector<const TMergedGeometry*>& meshes) {
+    std::set<std::pair<int32_t, int32_t>> points;
+    for (const TMergedGeometry* g : meshes)
+        for (uint16_t i : g->Indices)
+            points.insert({static_cast<int32_t>(g->Vertices[i].Position.x),
+                           static_cast<int32_t>(g->Vertices[i].Position.z)});
+    int32_t inside = 0;
+    for (const TMergedGeometry* g : meshes)
+        for (size_t i = 0; i < g->Indices.size(); i += 3)
+            for (size_t k = 0; k < 3; ++k) {
+                const TVector3& a = g->Vertices[g->Indices[i + k]].Position;
+                const TVector3& b = g->Vertices[g->Indices[i + (k + 1) % 3]].Position;
+                const int32_t dx = static_cast<int32_t>(b.x - a.x), dz = static_cast<int32_t>(b.z - a.z);
+                const int32_t steps = std::gcd(std::abs(dx), std::abs(dz));
+                for (int32_t s = 1; s < steps; ++s)
+                    inside += points.count({static_cast<int32_t>(a.x) + dx / steps * s,
+                                            static_cast<int32_t>(a.z) + dz / steps * s})
+                                  ? 1
+                                  : 0;
+            }
+    return inside;
+}
+
+TEST_F(TerrainMeshesTest, EvenGroundIsDrawnInFewerTrianglesOverTheSameSurface) {
+    struct Case {
+        const char* Name;
+        void (*Shape)();
+        int32_t MaxPlain; // triangles of the merged plain mesh at most; -1: every grid triangle stays
+    };
+    const int32_t all = 64 * 64 * 2;
+    const Case cases[] = {
+        // The whole block flat: 272 triangles (the sub-blocks keep the block's border and their corners).
+        {"flat, one texture",
+         [] {
+             Ground(TTerrainKind::Open1, 0, {{3, 100}});
+         },
+         272},
+        {"an even slope",
+         [] {
+             Ground(TTerrainKind::Open1, 0, {{3, 100}});
+             for (int32_t x = 0; x <= N(); ++x)
+                 for (int32_t z = 0; z <= N(); ++z)
+                     V(x, z).Height = static_cast<int16_t>(100 + 25 * x + 10 * z);
+         },
+         all / 2},
+        {"one raised point on flat ground",
+         [] {
+             Ground(TTerrainKind::Open1, 0, {{3, 100}});
+             V(21, 37).Height = 180;
+         },
+         all / 4},
+        {"two textures mixed by halves",
+         [] {
+             Ground(TTerrainKind::Open1, 0, {{2, 50}, {5, 50}});
+             for (int32_t z = 0; z <= N(); ++z)
+                 Weights(40, z, {{2, 70}, {5, 30}});
+         },
+         all / 4},
+        {"curved ground",
+         [] {
+             Ground(TTerrainKind::Open1, 0, {{3, 100}});
+             for (int32_t x = 0; x <= N(); ++x)
+                 for (int32_t z = 0; z <= N(); ++z)
+                     V(x, z).Height = static_cast<int16_t>(100 + x * x + 3 * z * z);
+         },
+         -1},
+        {"weights changing at every point",
+         [] {
+             for (int32_t x = 0; x <= N(); ++x)
+                 for (int32_t z = 0; z <= N(); ++z)
+                     Weights(x, z, {{1, 10 + (x * 3 + z) % 40}, {4, 60}});
+         },
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Heights(100);
+        c.Shape();
+        BuildMapGrid();
+        const TTerrainBlockGeometry grid = BuildTerrainBlockGeometry(1);
+        TTerrainBlockGeometry drawn = grid;
+        MergeEvenTerrain(drawn);
+        ASSERT_EQ(Triangles(grid.Plain), all);
+        if (c.MaxPlain < 0) {
+            EXPECT_EQ(drawn.Plain.Indices, grid.Plain.Indices);
+            EXPECT_EQ(drawn.Plain.Vertices.size(), grid.Plain.Vertices.size());
+        } else {
+            EXPECT_LE(Triangles(drawn.Plain), c.MaxPlain);
+            EXPECT_LT(drawn.Plain.Vertices.size(), grid.Plain.Vertices.size());
+        }
+        EXPECT_EQ(PointsInsideEdges({&drawn.Water, &drawn.Plain, &drawn.Hill}), 0);
+        // The sub-block ranges follow each other and hold only their own sub-block's ground.
+        int32_t next = 0;
+        for (size_t s = 0; s < 16; ++s) {
+            EXPECT_EQ(drawn.Plain.SubStart[s], next);
+            next += drawn.Plain.SubCount[s];
+            for (int32_t i = drawn.Plain.SubStart[s]; i < next; ++i) {
+                const TVector3& p =
+                    drawn.Plain.Vertices[drawn.Plain.Indices[static_cast<size_t>(i)]].Position;
+                ASSERT_GE(p.x, SubBlockOrder[s][0] * 16.0f);
+                ASSERT_LE(p.x, SubBlockOrder[s][0] * 16.0f + 16);
+                ASSERT_GE(p.z, SubBlockOrder[s][1] * 16.0f);
+                ASSERT_LE(p.z, SubBlockOrder[s][1] * 16.0f + 16);
+            }
+        }
+        EXPECT_EQ(next, static_cast<int32_t>(drawn.Plain.Indices.size()));
+        // Points inside the quads, off the grid's lines and the merged triangles' edges, see the same
+        // ground, once.
+        for (int32_t x = 0; x < N(); x += 3)
+            for (int32_t z = 0; z < N(); z += 2)
+                for (const auto& [fx, fz] : {std::pair{0.3127f, 0.5813f}, std::pair{0.7331f, 0.1937f}}) {
+                    const SurfaceSample before = SampleSurface(grid.Plain, x + fx, z + fz);
+                    const SurfaceSample after = SampleSurface(drawn.Plain, x + fx, z + fz);
+                    ASSERT_EQ(before.Covering, 1);
+                    ASSERT_EQ(after.Covering, 1) << x << ", " << z;
+                    EXPECT_NEAR(after.Height, before.Height, 1e-4f) << x << ", " << z;
+                    for (int32_t k = 0; k < 13; ++k)
+                        EXPECT_NEAR(after.Values[k], before.Values[k], k >= 9 ? 1e-3f : 1e-5f)
+                            << x << ", " << z << " value " << k;
+                }
+    }
+}
+
+TEST_F(TerrainMeshesTest, MergedWaterAndCulledSideStayTheSame) {
+    // A lake with a flat bed: its water merges, and every triangle keeps the winding of the grid's.
+    Heights(-200);
+    for (int32_t x = 0; x <= N(); ++x)
+        for (int32_t z = 0; z <= 8; ++z)
+            V(x, z).Height = 100;
+    BuildMapGrid();
+    const TTerrainBlockGeometry grid = BuildTerrainBlockGeometry(1);
+    TTerrainBlockGeometry drawn = grid;
+    MergeEvenTerrain(drawn);
+    EXPECT_LT(Triangles(drawn.Water), Triangles(grid.Water) / 4);
+    EXPECT_EQ(PointsInsideEdges({&drawn.Water, &drawn.Plain, &drawn.Hill}), 0);
+    auto winding = [](const TMergedGeometry& g) {
+        std::set<int32_t> signs;
+        for (size_t i = 0; i < g.Indices.size(); i += 3) {
+            const TVector3& a = g.Vertices[g.Indices[i]].Position;
+            const TVector3& b = g.Vertices[g.Indices[i + 1]].Position;
+            const TVector3& c = g.Vertices[g.Indices[i + 2]].Position;
+            const float area = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+            signs.insert(area > 0 ? 1 : area < 0 ? -1 : 0);
+        }
+        return signs;
+    };
+    EXPECT_EQ(winding(drawn.Water), winding(grid.Water));
+    EXPECT_EQ(winding(drawn.Plain), winding(grid.Plain));
+    EXPECT_EQ(winding(grid.Water).size(), 1u);
+    for (int32_t x = 0; x < N(); x += 5)
+        for (int32_t z = 0; z < N(); z += 3) {
+            const SurfaceSample before = SampleSurface(grid.Water, x + 0.4129f, z + 0.3307f);
+            const SurfaceSample after = SampleSurface(drawn.Water, x + 0.4129f, z + 0.3307f);
+            ASSERT_EQ(after.Covering, before.Covering) << x << ", " << z;
+            EXPECT_NEAR(after.Height, before.Height, 1e-5f);
+            EXPECT_NEAR(after.Values[3], before.Values[3], 1e-5f);
+            EXPECT_NEAR(after.Values[4], before.Values[4], 1e-5f);
+            EXPECT_NEAR(after.Values[9], before.Values[9], 1e-3f);
+        }
+}
+
 // Plant parts on a recording renderer: the part meshes hold real geometry.
 class PlantPartsTest : public TerrainMeshesTest {
 protected:
@@ -278,9 +488,13 @@ TEST_F(PlantPartsTest, TerrainMeshesAreMadeAlsoWhenEmpty) {
         int32_t Format, Indices;
         size_t Boxes; // the whole mesh's box, then one per sub-block with indices
     };
-    for (const Case& c :
-         {Case{WaterMeshes[1], "WaterCell1", 7, 0, 0}, Case{PlainMeshes[1], "PlainCell1", 4, 64 * 64 * 6, 17},
-          Case{HillMeshes[1], "HillCell1", 4, 0, 0}}) {
+    // The flat block is drawn in sub-blocks that keep the points of the block's border and their own
+    // corners: a corner sub-block has 34 such points (32 triangles), one along a side 19 (17 triangles),
+    // an inner one its four corners (2 triangles).
+    const int32_t corner = 32 * 3, side = 17 * 3, inner = 2 * 3;
+    for (const Case& c : {Case{WaterMeshes[1], "WaterCell1", 7, 0, 0},
+                          Case{PlainMeshes[1], "PlainCell1", 4, 4 * corner + 8 * side + 4 * inner, 17},
+                          Case{HillMeshes[1], "HillCell1", 4, 0, 0}}) {
         SCOPED_TRACE(c.Name);
         const T3D_Mesh* mesh = render_->Mesh_Get(c.Mesh);
         ASSERT_NE(mesh, nullptr);
@@ -290,8 +504,8 @@ TEST_F(PlantPartsTest, TerrainMeshesAreMadeAlsoWhenEmpty) {
         EXPECT_EQ(mesh->Boxes.size(), c.Boxes);
     }
     const T3D_Mesh& plain = *render_->Mesh_Get(PlainMeshes[1]);
-    EXPECT_EQ(plain.Boxes[2].Start, 16 * 16 * 6);
-    EXPECT_EQ(plain.Boxes[2].Count, 16 * 16 * 6);
+    EXPECT_EQ(plain.Boxes[2].Start, corner);
+    EXPECT_EQ(plain.Boxes[2].Count, side);
     // The sub-block boxes bound their own quads (the second sub-block: x 0..16, z 16..32), so that the
     // renderer can cull them; the memory copy they are computed from stays with the mesh.
     EXPECT_FALSE(plain.VertexData.empty());
