@@ -68,7 +68,6 @@ protected:
 // The defaults of the campaign's view, which the headless programs keep: the scenario's text file of the
 // current language, else the English one, else none; a new campaign seeds the generator from its source.
 TEST(CampaignViewDefaults, FindTheScenariosTextFileAndSeedTheGenerator) {
-    ResetCampaignSeams();
     TempDir dir;
     const std::string scenario = dir.Folder() + "Ford.ToV";
     const uint8_t language = CurrentLanguage;

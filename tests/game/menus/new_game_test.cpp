@@ -53,7 +53,6 @@ protected:
     static inline std::vector<std::u16string> Reports;
 
     void SetUp() override {
-        ResetScenarioModule();
         FakeContentTables(20, 500);
         InstallFakeCampaignView();
         ResetCampaignState();
