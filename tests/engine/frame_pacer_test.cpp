@@ -69,7 +69,6 @@ bool jobWaiting = false;
 class PacedLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetMainWindowModule();
         win32::ResetWindowLayer();
         framesRun = 0;
         jobWaiting = false;

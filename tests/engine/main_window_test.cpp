@@ -81,8 +81,6 @@ int framesRun = 0;
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSystemModule();
-        ResetMainWindowModule();
         ResetWindowLayer();
         loopLog.clear();
         messagesSeen.clear();

@@ -18,7 +18,6 @@ uint32_t FakeTicks() {
 class RunLog : public testing::Test {
 protected:
     void SetUp() override {
-        ResetRunLog();
         fakeNow = 5000;
         SetTickSource(FakeTicks);
     }

@@ -27,7 +27,6 @@ constexpr int OggFrames = 6 * OggRate;
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSoundModule();
         dsound::SetDeviceOutput(false);
         previousTick = SetTickSource(FakeTick);
         fakeTicks = 0;

@@ -26,7 +26,6 @@ void RecordBox(const std::string& text, const std::string& caption, uint32_t fla
 class SystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSystemModule();
         boxes.clear();
         order.clear();
         previousBox = win32::SetMessageBoxProc(RecordBox);

@@ -17,7 +17,6 @@ constexpr int32_t kRegular = 2;
 class GuiConsole : public testing::Test {
 protected:
     void SetUp() override {
-        ResetGuiModule();
         recorded_drawing::Install();
         recorded_drawing::AddScenes(4);
         recorded_drawing::AddFont(kBold, 8, 0, 11);

@@ -21,7 +21,6 @@ constexpr int32_t kFont = 3;
 class GuiLabels : public testing::Test {
 protected:
     void SetUp() override {
-        ResetGuiModule();
         recorded_drawing::Install();
         // 10 pixels a glyph, no spacing, 16 high.
         recorded_drawing::AddFont(kFont, 10, 0, 16);

@@ -30,7 +30,6 @@ void PatchEntry(std::string& bytes, size_t entry, size_t offset, uint32_t value)
 class UpdateArchive : public testing::Test {
 protected:
     void SetUp() override {
-        ResetSupportFolders();
         // The game folder lies inside a folder of the test's own, so that nothing else writes beside it.
         std::filesystem::create_directories(Outer.Path() / "game");
         GamePath = GameFolder();

@@ -14,7 +14,6 @@ namespace {
 class AdapterList : public testing::Test {
 protected:
     void SetUp() override {
-        ResetRunLog();
         Session = d3d9::InstallRecordingBackend();
         ASSERT_TRUE(RunLogStartup(Dir.Path().string(), "Probe"));
     }

@@ -21,8 +21,6 @@ std::pair<uint64_t, uint64_t> Slept() {
 class D3DCheck : public testing::Test {
 protected:
     void SetUp() override {
-        ResetSystemModule();
-        ResetD3DCheck();
         win32::ResetSleep();
         win32::SetSleepWaits(false);
     }

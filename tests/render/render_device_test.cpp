@@ -29,9 +29,6 @@ win32::HWND FakeWindow() {
 class RenderDevice : public testing::Test {
 protected:
     void SetUp() override {
-        ResetSystemModule();
-        ResetD3DCheck();
-        ResetRenderDeviceModule();
         win32::ResetSleep();
         win32::SetSleepWaits(false);
         Session = InstallRecordingBackend();

@@ -22,9 +22,6 @@
 class RenderFixture : public testing::Test {
 protected:
     void SetUp() override {
-        ResetSystemModule();
-        ResetD3DCheck();
-        ResetRenderDeviceModule();
         RenderLowTextures = false;
         win32::SetSleepWaits(false);
         Session = d3d9::InstallRecordingBackend();

@@ -415,11 +415,6 @@ TEST_F(FontSetTest, SlotsShareTheFontsOfTheirSizeAndTheGreyCopiesAreApart) {
 class StartRenderTest : public testing::Test {
 protected:
     void SetUp() override {
-        ResetSystemModule();
-        ResetD3DCheck();
-        ResetRenderDeviceModule();
-        ResetRenderGlue();
-        ResetRenderSettings();
         win32::SetSleepWaits(false);
         Session = d3d9::InstallRecordingBackend();
     }

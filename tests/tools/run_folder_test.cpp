@@ -281,8 +281,6 @@ TEST(RunFolder, EveryParticleEffectHasTheTextureOfEachSystem) {
 class ContentPictures : public testing::Test {
 protected:
     void SetUp() override {
-        ResetContentModule();
-        ResetSupportFolders();
         GamePath = (RunFolder / "").string();
         PersonagesPath = GamePath + "Personages\\";
         WeaponsPath = PersonagesPath + "Weapons\\";

@@ -19,7 +19,6 @@ std::string RunFile(const std::string& relative) {
 }
 
 TEST(SampleFigures, EveryUnitTypeHasTheClipsOfItsWeapons) {
-    ResetContentModule();
     TIniFile items;
     ASSERT_TRUE(items.Load(RunFile("Config/Items.Ini")));
     for (int32_t s = 0; s < items.SectionCount() && s < ItemMax; ++s) {

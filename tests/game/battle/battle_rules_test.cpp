@@ -13,11 +13,7 @@ namespace {
 
 class BattleRulesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetBattleRules();
-        ResetSupportFolders();
-        GamePath = dir.Folder();
-    }
+    void SetUp() override { GamePath = dir.Folder(); }
     void TearDown() override {
         ResetBattleRules();
         ResetSupportFolders();

@@ -38,7 +38,6 @@ inline void RecordReport(const std::string& text, const std::string& caption) {
 class BattleStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSupportFolders();
         GamePath = dir.Folder();
         SaveFolderPath = dir.Folder() + "Saves/";
         std::filesystem::create_directories(dir.Path() / "Saves");

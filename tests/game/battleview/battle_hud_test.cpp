@@ -40,8 +40,6 @@ int32_t clockNow = 1000;
 class TurnQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetBattleView();
-        ResetTurnQueue();
         clockNow = 1000;
         GameClockProc = [](bool) { return static_cast<uint32_t>(clockNow); };
         b.Place(1, 1, -2, 2);

@@ -83,7 +83,6 @@ namespace {
 class BattleLogLinesTest : public testing::Test {
 protected:
     void SetUp() override {
-        ResetBattleView();
         ClearBattleLog();
         static const TBattleState blank{};
         BattleState = blank;

@@ -399,7 +399,6 @@ TEST_F(OrdersTest, SlotOrdersCheckTheirTables) {
 }
 
 TEST(BattlefieldDragTest, DraggingUpByOneFiftyPixelsAddsOneRadian) {
-    ResetBattleView();
     SceneInfo.Angle_X = 0.25f;
     SceneInfo.Angle_Y = -0.5f;
     // A scaled GUI (1.37 units a pixel): the drag counts the pointer's pixels, not GUI units.

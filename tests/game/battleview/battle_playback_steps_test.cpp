@@ -39,7 +39,6 @@ TPersRenderAnimationData Figure() {
 class PlaybackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetBattleView();
         ClearEffects(BattleEffects);
         ClearBattleLog();
         static const TBattleState blank{};

@@ -73,7 +73,6 @@ TEST(ArenaScenePathTest, PicksTheTimeOfDayVariantWhenItsFileExists) {
 // A battle at night on the map is fought on a night arena: every sample arena of the field has its
 // night, nightfall and twilight scenes beside its daylight one, each darker than the day.
 TEST(ArenaScenePathTest, TheSampleArenasHaveTheirDarkHours) {
-    ResetSupportFolders();
     ArenasPath = std::string(VELMORA_RUN_FOLDER) + "/Arenas/";
     InvalidatePathCache();
     const struct {
@@ -180,7 +179,6 @@ TEST(MarkerKindTest, ActionCodesGiveKindsAndTextures) {
 }
 
 TEST(HeadPointTest, PointsBehindTheCameraOrOnItsPlaneGetNoBar) {
-    ResetArenaModule();
     // A camera at the origin looking along +z: identity view, a projection that keeps w = z.
     SceneInfo.CameraMatrix = MatIdentity();
     SceneInfo.ViewMatrix = MatIdentity();

@@ -36,8 +36,6 @@ TSoundVariants HitEntry(std::vector<B> weapons, uint8_t flags, int32_t delay) {
 class BattleSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetBattleView();
-        ResetSoundTables();
         ClearEffects(BattleEffects);
         static const TBattleState blank{};
         BattleState = blank;

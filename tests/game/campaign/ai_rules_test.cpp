@@ -14,10 +14,7 @@ namespace {
 
 class AIRulesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ResetAIOptions();
-        ResetFakeContent();
-    }
+    void SetUp() override { ResetFakeContent(); }
     void TearDown() override {
         ResetAIOptions();
         ResetFakeContent();

@@ -14,8 +14,6 @@ constexpr int64_t At(int64_t day, int64_t hour, int64_t minute) {
 class ClockTest : public testing::Test {
 protected:
     void SetUp() override {
-        ResetCampaignClock();
-        ResetCampaignState();
         MapArmies.assign(1, TMapArmy{});
         ArmyUnits.assign(1, TArmyRoster{});
         ArmyItems.assign(1, TIntArray{0});

@@ -25,7 +25,6 @@ TEST(PackCell, RoundsHalvesToEvenAndPacksRowHigh) {
 class ArmyTablesTest : public testing::Test {
 protected:
     void SetUp() override {
-        ResetCampaignState();
         MapArmyCount = 2;
         GarrisonCount = BuildingCount = 3;
         MapArmies.assign(6, TMapArmy{});
@@ -48,7 +47,6 @@ TEST_F(ArmyTablesTest, ArmyNumbersAndBuildingsReachOneTable) {
 }
 
 TEST(GroupRelation, GroupsOutsideTheTableReadZero) {
-    ResetCampaignState();
     GroupDiplomacy = {{1, -5}, {-5, 1}};
     EXPECT_EQ(GroupRelation(0, 1), -5);
     EXPECT_EQ(GroupRelation(2, 0), 0);

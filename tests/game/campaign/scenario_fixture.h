@@ -27,7 +27,6 @@ inline std::string Joined(const std::vector<std::u16string>& texts) {
 class ScenarioTest : public testing::Test {
 protected:
     void SetUp() override {
-        ResetScenarioModule();
         FakeContentTables(20, 500);
         view = &InstallFakeCampaignView();
     }

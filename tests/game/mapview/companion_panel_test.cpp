@@ -87,7 +87,6 @@ TEST_F(CompanionRow, TheRowGoesWithTheMapWindow) {
 }
 
 TEST(CompanionHint, TheNameShowsInPaleYellow) {
-    ResetHintModule();
     AdditionalPersonage.NameTexts[2] = u"Osk the ferryman";
     TGUI_Object portrait(nullptr);
     portrait.Tag = 2;

@@ -285,8 +285,6 @@ namespace {
 
 // A cue plays only a track whose file the music table loaded.
 TEST(DialogueMusicCue, PlaysOnlyALoadedTrack) {
-    ResetSoundTables();
-    ResetMusic();
     SoundEnabled = true;
     MusicTracks.assign(MusicTrackCount, TMusicTrack{});
     MusicTracks[12].Slot = 7;

@@ -237,7 +237,6 @@ float GroundLight(const TMapLight& s) {
 // gets at least 45 % of the light it gets at noon (the night records once let through about a fifth,
 // an almost black map).
 TEST(SampleMapLight, TheNightLandGetsAtLeastAboutHalfTheNoonLight) {
-    ResetMapLighting();
     GamePath = std::string(VELMORA_RUN_FOLDER) + "/";
     LoadMapLightOptions();
     SetMapLightTime(int64_t{12 * 60} * 10000);

@@ -546,7 +546,6 @@ TEST_F(MapArmyModelsTest, WalkingArmiesWalkAndTheOthersRelax) {
 namespace {
 
 TEST(MapScreenServicesTest, TheShellAndTheStoryCodeReachTheMapScreen) {
-    ResetShellServices();
     InstallMapScreenServices();
     const int32_t savedSize = MapInitData.MapSize;
     MapInitData.MapSize = 512;

@@ -16,7 +16,6 @@ namespace {
 class MiniMapView : public testing::Test {
 protected:
     void SetUp() override {
-        ResetMiniMap();
         MapInitData.MapSize = 1024;
         ResetMiniMapExtent();
     }
@@ -111,9 +110,6 @@ class MiniMapIconPass : public testing::Test {
 protected:
     static constexpr int32_t Armies = 3, Buildings = 2;
     void SetUp() override {
-        ResetMiniMap();
-        ResetCampaignState();
-        ResetScenarioModule();
         MapInitData.MapSize = 1024;
         ArmyVisibility = 2000;
         MapArmyCount = Armies;

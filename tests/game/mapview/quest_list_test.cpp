@@ -15,10 +15,7 @@ constexpr int32_t Title = QuestTitleRowHeight, Stage = QuestStageRowHeight;
 
 class QuestRows : public testing::Test {
 protected:
-    void SetUp() override {
-        ResetQuestList();
-        EventStructures.assign(1, TEventStructure{});
-    }
+    void SetUp() override { EventStructures.assign(1, TEventStructure{}); }
     void TearDown() override {
         ResetQuestList();
         EventStructures.clear();

@@ -61,9 +61,6 @@ Bytes Record(uint16_t length, uint8_t type, std::initializer_list<uint32_t> valu
 class EventLog : public testing::Test {
 protected:
     void SetUp() override {
-        ResetEventLog();
-        ResetCampaignState();
-        ResetCampaignSeams();
         UseNewYear2024();
         const char* old = std::getenv("XDG_DATA_HOME");
         savedHome = old == nullptr ? std::string() : old;

@@ -29,7 +29,6 @@ std::u16string Chars(int count, char16_t c = u'a') {
 class HintFrames : public testing::Test {
 protected:
     void SetUp() override {
-        ResetGuiModule();
         hint_fixture::Install();
         recorded_drawing::AddScenes(3);
         CreateHintSlots(12);

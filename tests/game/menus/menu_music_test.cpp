@@ -16,8 +16,6 @@ namespace {
 // "Exit to menu" of the map menu goes back to the title music the start-up opened and holds off the map's
 // random tracks; the credits reach the title and credits tracks.
 TEST(MenuMusic, ExitToTheMainMenuBringsBackTheTitleMusic) {
-    ResetCredits();
-    ResetMusic();
     const bool sound = SoundEnabled;
     SoundEnabled = true;
     TitleTrackSlot = 7;

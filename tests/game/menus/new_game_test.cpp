@@ -53,7 +53,6 @@ protected:
     static inline std::vector<std::u16string> Reports;
 
     void SetUp() override {
-        ResetScenarioModule();
         FakeContentTables(20, 500);
         InstallFakeCampaignView();
         ResetCampaignState();
@@ -344,7 +343,7 @@ TEST_F(NewGameTest, LoaderStatesAndStepsOfANewGame) {
     EXPECT_GE(ScenarioLoadState.load(), TScenarioLoadState::Reaped);
     EXPECT_TRUE(ScenarioLoadSucceeded.load());
     // The map's grid, the map screen entered and the hero's skill tree (the scene's part needs a device:
-    // tests/game/mapview/scenario_load_scene_test.cpp).
+    // tests/game/mapview/scenario_load_scene_slow_test.cpp).
     EXPECT_FLOAT_EQ(MapCellAt(3, 5).X, 3.0f);
     EXPECT_FLOAT_EQ(MapCellAt(3, 5).Z, 5.0f);
     EXPECT_EQ(MapPickState, TMapPickState::Requested);
@@ -583,7 +582,7 @@ TEST_F(NewGameTest, ASaveOfAScenarioTheStoryListsRefuseKeepsTheRunningGame) {
     }
     Write(edited, "Scenarios/B.ToV");
 
-    SavedGameView.ScenarioPlayable = SavedScenarioPlayable;
+    InstallNewGameLinks(); // refuses a save whose story the windows could not show
     Calls.clear();
     WindowRequestWatch windows;
     windows.Map.State = GUI_STATE_ACTIVE; // the game runs on the map

@@ -29,7 +29,6 @@ protected:
     static inline std::vector<std::u16string> Reports;
 
     void SetUp() override {
-        ResetOptions();
         Reports.clear();
         previousBox = win32::SetMessageBoxProc([](const std::string& text, const std::string&, uint32_t) {
             Reports.push_back(NarrowToWide(text));

@@ -248,7 +248,6 @@ TEST(Achievements, NamesHintsAndPlaces) {
 }
 
 TEST(Achievements, UnlockingTwiceAddsOneEntry) {
-    ResetAchievements();
     tAllAchievements[7].LockedSprite = 70;
     tAllAchievements[7].UnlockedSprite = 71;
     EXPECT_FALSE(IsAchievementUnlocked(7));

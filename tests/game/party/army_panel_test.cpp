@@ -51,7 +51,6 @@ TEST(ArmyPanelPlaces, PlacesAndColumnsMapBothWays) {
 class ArmyPanels : public testing::Test {
 protected:
     void SetUp() override {
-        ResetGuiModule();
         party_kit::Install();
         previous = SetCampaignServices(nullptr);
         InstallCampaignServices();

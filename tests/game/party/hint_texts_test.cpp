@@ -20,7 +20,6 @@ namespace {
 class HintTexts : public testing::Test {
 protected:
     void SetUp() override {
-        ResetGuiModule();
         hint_fixture::Install();
         ResetItemTables();
         ResetBonusSpellTables();

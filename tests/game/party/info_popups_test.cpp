@@ -77,7 +77,6 @@ TEST(InfoPopupTexts, RelationshipTextAndColourPerCase) {
 class InfoPopups : public testing::Test {
 protected:
     void SetUp() override {
-        ResetGuiModule();
         party_kit::Install();
         previous = SetCampaignServices(nullptr);
         InstallCampaignServices();

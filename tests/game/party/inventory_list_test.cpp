@@ -28,7 +28,6 @@ namespace {
 class InventoryLists : public testing::Test {
 protected:
     void SetUp() override {
-        ResetGuiModule();
         party_kit::Install();
         CreateHintSlots(12);
         // The tent on the recording renderer, drawing into its scene 2.

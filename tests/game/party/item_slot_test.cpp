@@ -37,7 +37,6 @@ std::string Narrow(const std::u16string& text) {
 class ItemSlots : public testing::Test {
 protected:
     void SetUp() override {
-        ResetGuiModule();
         party_kit::Install();
         CreateHintSlots(12);
         // The tent on the recording renderer, drawing into its scene 2.

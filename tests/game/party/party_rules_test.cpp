@@ -144,7 +144,6 @@ TEST(PartyRules, DismissAndPayment) {
 class RecruitPlaces : public testing::Test {
 protected:
     void SetUp() override {
-        ResetCampaignState();
         MapBuildings.Reset(2);
         BuildingCount = 2;
         BuildingStates.assign(3, TBuildingState{});
@@ -190,7 +189,6 @@ TEST_F(RecruitPlaces, OpenPlacesNeedAUnitRecruitsOrForceAndAnOpenDefinition) {
 }
 
 TEST(PartyRules, RefusalHintShowsTheKeysTextOrNothing) {
-    ResetGuiModule();
     hint_fixture::Install();
     interface_texts::Set("Hints", "ItemEquip_NoPlace", u"No room.");
     TGUI_Object widget(nullptr);

@@ -27,7 +27,6 @@ namespace {
 class SignsPanels : public testing::Test {
 protected:
     void SetUp() override {
-        ResetGuiModule();
         party_kit::Install();
         CreateSignsPanel(panel, nullptr);
     }
@@ -151,7 +150,6 @@ namespace {
 // The level and the experience stand side by side over the member's stats: however wide the texts print
 // (the font, the language, a long experience figure), the level ends before the experience begins.
 TEST(PersInfoPanelTexts, TheLevelAndTheExperienceNeverOverlap) {
-    ResetGuiModule();
     party_kit::Install();
     const struct { int32_t level, experience; } widths[] = {{40, 60}, {60, 170}, {120, 260}};
     for (const bool centred : {false, true})
@@ -176,7 +174,6 @@ TEST(PersInfoPanelTexts, TheLevelAndTheExperienceNeverOverlap) {
 // keep their places while they fit; wider texts move right as one pair until they start inside the window,
 // and below the name's second row when it reaches their line.
 TEST(PersInfoPanelTexts, TheLevelAndExperienceStayInsideTheWindowAndClearOfTheName) {
-    ResetGuiModule();
     party_kit::Install();
     const int32_t savedNameFont = UIFonts[31];
     constexpr int32_t NameFontIndex = 31;
@@ -223,7 +220,6 @@ TEST(PersInfoPanelTexts, TheLevelAndExperienceStayInsideTheWindowAndClearOfTheNa
 // A caster's attack shows its mana with its spell power while the battle window is up (active or covered
 // by a pop-up), the spell power alone elsewhere.
 TEST(PersInfoPanelTexts, ACastersAttackShowsItsManaWhileTheBattleWindowIsUp) {
-    ResetGuiModule();
     party_kit::Install();
     TPersInfoPanel panel;
     CreatePersInfoPanel(panel, nullptr);

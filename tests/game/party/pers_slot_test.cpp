@@ -28,7 +28,6 @@ namespace {
 class PersSlots : public testing::Test {
 protected:
     void SetUp() override {
-        ResetGuiModule();
         party_kit::Install();
         // The tent on the recording renderer, drawing into its scene 2.
         recorded_drawing::AddScenes(2);

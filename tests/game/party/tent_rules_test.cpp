@@ -136,9 +136,6 @@ TEST(TentSlots, DismissAndPaymentRules) {
 class MemberTrees : public testing::Test {
 protected:
     void SetUp() override {
-        ResetUnitTypeTables();
-        ResetCampaignState();
-        ResetUpgradeTrees();
         MapArmies.resize(1);
         ArmyUnits.resize(1);
         UnitTypeCount = 6;

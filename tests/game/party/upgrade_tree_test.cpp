@@ -34,12 +34,6 @@ namespace {
 class UpgradeTrees : public testing::Test {
 protected:
     void SetUp() override {
-        ResetUnitTypeTables();
-        ResetBonusSpellTables();
-        ResetCampaignState();
-        ResetEventLog();
-        ResetUpgradeTrees();
-        ResetPartyWidgets();
         // The tent's layout: its window at (100, 20), the unit trees' root centre 400 across.
         tent = std::make_unique<TGUI_GraphicWindow>(nullptr, WindowNames::Tent);
         tent->SetVariableInt("Window.X", 100, true);

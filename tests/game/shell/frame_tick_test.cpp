@@ -103,8 +103,6 @@ TPersonage MakeUnit(const UnitValues& v) {
 class HealthBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetFrameTick();
-        ResetShellServices();
         recorded_drawing::Install();
         // The bars are drawn while the scene renders.
         MainRender->CurrentScene = 0;
@@ -228,7 +226,6 @@ TEST_F(HealthBarTest, AWoundedUnitsBarKeepsItsLengthFromFrameToFrame) {
 class CampaignShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetFrameTick();
         InstallFakeCampaignMap();
         BuildMovementWorld(3, 2);
     }

@@ -25,10 +25,6 @@ uint32_t FakeTick() {
 class MusicTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSoundModule();
-        ResetSoundTables();
-        ResetMusic();
-        ResetCampaignClock();
         dsound::SetDeviceOutput(false);
         previousTick = SetTickSource(FakeTick);
         fakeTicks = 1000;

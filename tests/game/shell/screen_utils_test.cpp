@@ -50,7 +50,6 @@ TEST(ScreenUtils, ReplaceTextAllCases) {
 class ScenarioNameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetShellServices();
         MapStoryHeader.Title.clear();
         entry.clear();
         ShellServices.ScenarioListEntry = [] { return entry; };
@@ -158,7 +157,6 @@ TEST(ScreenUtils, DisplayNamesFallBackToTheNarrowNames) {
 }
 
 TEST(ScreenUtils, SetLabelTextFindsTheLabelByName) {
-    ResetGuiModule();
     {
         TGUI_GraphicWindow window(nullptr, "Test_Window");
         TGUI_Label label(nullptr);

@@ -55,11 +55,6 @@ const char* const SoundsIni = "[Music]\n"
 class SoundDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSoundModule();
-        ResetSoundTables();
-        ResetShellServices();
-        ResetMusic();
-        ResetGameClock();
         dsound::SetDeviceOutput(false);
         Sound_Init(2, 22050, 16, true, nullptr);
         GamePath = dir.Folder();

@@ -22,7 +22,6 @@ void RecordReport(const std::string& text, const std::string&) {
 class AIFoughtBattles : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetBattleStart();
         Reported.clear();
         SetBattleReporter(RecordReport, true);
         InstallBattleSideContent();
