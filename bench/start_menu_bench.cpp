@@ -5,8 +5,10 @@
 // folder over its starts, so the first start fills it ("cold_menu_ms") and the others start with a warm
 // cache. Reported over the warm starts: "menu_ms_least", "menu_ms_median" and "menu_ms_most", the time to
 // the main menu's picture; "menu_rss_mb_least" and "menu_rss_mb_most", the resident memory a second after
-// the main menu shows (from /proc). Without an X display the benchmark is skipped. The run folder is
-// VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
+// the main menu shows (from /proc). The pictures of the main menu, a second after it shows, go to
+// VELMORA_BENCH_PICTURES when it names a folder ("main_menu_<start>.png", the first start 0). Without an
+// X display the benchmark is skipped. The run folder is VELMORA_RUN_FOLDER, else "run" beside the
+// benchmark's folder.
 #include "bench/bench_window.h"
 #include "bench/process_stats.h"
 #include "tools/worlds/game_process.h"
@@ -48,8 +50,9 @@ struct TStart {
     double RssMb = -1;
 };
 
-// One start in a fresh user folder with the given cache folder; MenuMs stays -1 when the menu was not seen.
-TStart StartOnce(outside::XPlayer& player, const std::string& run, const fs::path& cache,
+// One start (numbered for its picture) in a fresh user folder with the given cache folder; MenuMs stays -1
+// when the menu was not seen.
+TStart StartOnce(outside::XPlayer& player, const std::string& run, const fs::path& cache, int number,
                  std::string& error) {
     TStart result;
     char pattern[] = "/tmp/velmora_start_XXXXXX";
@@ -86,6 +89,9 @@ TStart StartOnce(outside::XPlayer& player, const std::string& run, const fs::pat
         const std::vector<pid_t> pids = outside::ProcessesNamed(program);
         if (!pids.empty())
             result.RssMb = ResidentMegabytes(pids.front());
+        if (const char* pictures = std::getenv("VELMORA_BENCH_PICTURES"))
+            outside::SavePng(player.Grab(),
+                             std::string(pictures) + "/main_menu_" + std::to_string(number) + ".png");
     } else {
         error = "the main menu was not seen";
     }
@@ -118,10 +124,11 @@ void StartToMainMenu(benchmark::State& state) {
         return;
     }
     const fs::path cache(cacheFolder);
-    const TStart cold = StartOnce(player, run, cache, error);
+    const TStart cold = StartOnce(player, run, cache, 0, error);
     std::vector<double> times, rss;
     for (auto _ : state) {
-        const TStart warm = cold.MenuMs < 0 ? cold : StartOnce(player, run, cache, error);
+        const TStart warm =
+            cold.MenuMs < 0 ? cold : StartOnce(player, run, cache, static_cast<int>(times.size()) + 1, error);
         if (warm.MenuMs < 0)
             break;
         times.push_back(warm.MenuMs);
