@@ -4,8 +4,10 @@
 // button). Mesa keeps its compiled shaders in the user's cache folder: the benchmark keeps one cache
 // folder over its starts, so the first start fills it ("cold_menu_ms") and the others start with a warm
 // cache. Reported over the warm starts: "menu_ms_least", "menu_ms_median" and "menu_ms_most", the time to
-// the main menu's picture; "menu_rss_mb_least" and "menu_rss_mb_most", the resident memory a second after
-// the main menu shows (from /proc). The pictures of the main menu, a second after it shows, go to
+// the main menu's picture; "menu_cpu_ms_least" and "menu_cpu_ms_median", the CPU time of every thread of
+// the process by then (less at the mercy of other work on the machine than the wall time);
+// "menu_rss_mb_least" and "menu_rss_mb_most", the resident memory a second after the main menu shows
+// (from /proc). The pictures of the main menu, a second after it shows, go to
 // VELMORA_BENCH_PICTURES when it names a folder ("main_menu_<start>.png", the first start 0). Without an
 // X display the benchmark is skipped. The run folder is VELMORA_RUN_FOLDER, else "run" beside the
 // benchmark's folder.
@@ -47,6 +49,7 @@ bool MainMenuShown(const outside::Picture& p) {
 
 struct TStart {
     double MenuMs = -1;
+    double CpuMs = -1;
     double RssMb = -1;
 };
 
@@ -85,8 +88,10 @@ TStart StartOnce(outside::XPlayer& player, const std::string& run, const fs::pat
     }
     if (seen) {
         result.MenuMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
         const std::vector<pid_t> pids = outside::ProcessesNamed(program);
+        if (!pids.empty())
+            result.CpuMs = 1000.0 * ProcessCpuSeconds(pids.front());
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         if (!pids.empty())
             result.RssMb = ResidentMegabytes(pids.front());
         if (const char* pictures = std::getenv("VELMORA_BENCH_PICTURES"))
@@ -125,13 +130,14 @@ void StartToMainMenu(benchmark::State& state) {
     }
     const fs::path cache(cacheFolder);
     const TStart cold = StartOnce(player, run, cache, 0, error);
-    std::vector<double> times, rss;
+    std::vector<double> times, cpu, rss;
     for (auto _ : state) {
         const TStart warm =
             cold.MenuMs < 0 ? cold : StartOnce(player, run, cache, static_cast<int>(times.size()) + 1, error);
         if (warm.MenuMs < 0)
             break;
         times.push_back(warm.MenuMs);
+        cpu.push_back(warm.CpuMs);
         rss.push_back(warm.RssMb);
     }
     std::error_code ignored;
@@ -141,11 +147,14 @@ void StartToMainMenu(benchmark::State& state) {
         return;
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
     std::sort(rss.begin(), rss.end());
     state.counters["cold_menu_ms"] = cold.MenuMs;
     state.counters["menu_ms_least"] = times.front();
     state.counters["menu_ms_median"] = times[times.size() / 2];
     state.counters["menu_ms_most"] = times.back();
+    state.counters["menu_cpu_ms_least"] = cpu.front();
+    state.counters["menu_cpu_ms_median"] = cpu[cpu.size() / 2];
     state.counters["menu_rss_mb_least"] = rss.front();
     state.counters["menu_rss_mb_most"] = rss.back();
 }
