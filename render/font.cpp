@@ -86,7 +86,7 @@ void T3D_Font::Load(std::string_view path) {
         texture->CreateDeviceObjects(true);
     }
     Advances = std::make_shared<const std::vector<int32_t>>(std::move(image.Advances));
-    Glyphs = std::make_shared<const std::vector<T3D_GlyphQuad>>(std::move(image.Glyphs));
+    Glyphs = std::make_shared<const T3D_GlyphTable>(std::move(image.Glyphs));
     SetFile(path);
 }
 

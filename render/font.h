@@ -7,6 +7,7 @@
 // index. Text is UTF-16 (Print) or bytes of the active code page (PrintAnsi).
 #pragma once
 
+#include "engine/zero_pages.h"
 #include "render/resource_tables.h"
 #include "render/sprite.h"
 
@@ -19,6 +20,9 @@
 
 // The four corners of a glyph (corner 0 top-left, 2 bottom-right) with its cell's texture coordinates.
 using T3D_GlyphQuad = std::array<T3D_SpriteVertex, 4>;
+// Glyph quads indexed by character code, zeroed quads where a character has no glyph: a charset that
+// reaches far (a few symbols above U+2000) leaves most of the table untouched, and unresident.
+using T3D_GlyphTable = std::vector<T3D_GlyphQuad, TZeroPageAllocator<T3D_GlyphQuad>>;
 
 // Spacing argument that means the font's own Spacing.
 constexpr int32_t FontSpacingDefault = -1000;
@@ -52,5 +56,5 @@ public:
     int32_t LineHeight = 0;
     // Indexed by character code; shared with clones.
     std::shared_ptr<const std::vector<int32_t>> Advances;
-    std::shared_ptr<const std::vector<T3D_GlyphQuad>> Glyphs;
+    std::shared_ptr<const T3D_GlyphTable> Glyphs;
 };

@@ -151,7 +151,7 @@ TFontLayoutError BuildFontImage(std::u16string_view charset, const TPixelBuffer&
 
     const char16_t largest = *std::max_element(image.Charset.begin(), image.Charset.end());
     image.Advances.assign(size_t{largest} + 1, 0);
-    image.Glyphs.assign(size_t{largest} + 1, T3D_GlyphQuad{});
+    image.Glyphs.resize(size_t{largest} + 1);
     image.Packed = NewPixelBuffer(image.TextureWidth, image.TextureHeight, 32);
     int32_t x = 0;
     int32_t y = 0;

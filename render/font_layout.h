@@ -50,7 +50,7 @@ struct TFontImage {
     int32_t TextureHeight = 0;
     TPixelBuffer* Packed = nullptr; // TextureWidth x TextureHeight, 32 bits
     std::vector<int32_t> Advances;
-    std::vector<T3D_GlyphQuad> Glyphs;
+    T3D_GlyphTable Glyphs;
 };
 
 // The characters of charset above 32, in order.

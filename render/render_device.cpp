@@ -243,6 +243,7 @@ bool T3D_Render::CheckDevice() {
     }
     if (DeviceState == DEVICE_RELEASING) {
         ReleaseTableDeviceObjects();
+        SafeRelease(UndrawnTargetTexture);
         SafeRelease(BackBuffer);
         SafeRelease(DepthSurface);
         DeviceState = DEVICE_RESETTING;
@@ -294,6 +295,7 @@ void T3D_Render::Destroy() {
     DestroyShaders();
     for (IDirect3DVertexDeclaration9*& declaration : VertexDeclarations)
         SafeRelease(declaration);
+    SafeRelease(UndrawnTargetTexture);
     SafeRelease(BackBuffer);
     SafeRelease(DepthSurface);
     SafeRelease(Device);

@@ -128,6 +128,9 @@ public:
     TParallelizer WorkerPool;
     // Filled by ProbeCapabilities (the launcher); empty in the game.
     TRenderCapabilities Capabilities;
+    // What a render target that has not been drawn yet reads as when sampled: one transparent-black
+    // texel (Texture_ForSampling); made on first need, released with the device's other objects.
+    d3d9::IDirect3DTexture9* UndrawnTargetTexture = nullptr;
 
     // ---- Resource tables and deferred creation (resource_tables.cpp) ----
     // The tables own their objects; callers keep indices (-1 = none), never references across frames.
@@ -204,12 +207,17 @@ public:
     int32_t Texture_Load(std::string_view path);
     // kind 0 OFFSCREEN_, 1 RENDERTARGET_, 2 DEFAULT_; -1 for any other kind. With whenUsed the texture's
     // record (size, format, index) exists at once and its device objects are made by the first
-    // Texture_InUse: a target that a screen may never draw costs no memory until it does.
+    // Texture_InUse (a drawing into it, a copy or a read; not a sampling, see Texture_ForSampling): a
+    // target that a screen may never draw costs no memory until it does.
     int32_t Texture_CreateTarget(int32_t kind, int32_t width, int32_t height, int32_t levels,
                                  d3d9::D3DFORMAT format, d3d9::D3DFORMAT depthFormat, bool whenUsed = false);
     // The texture of the index with its device objects made if it waited for its first use (main thread
     // only); nullptr when there is none.
     T3D_Texture* Texture_InUse(int32_t index);
+    // The device texture that sampling the texture of the index reads (main thread only). A render target
+    // that still waits for its first drawing is not made for that: it holds no picture yet, and reads as
+    // transparent black (one shared 1 x 1 texture). nullptr when there is none.
+    d3d9::IDirect3DBaseTexture9* Texture_ForSampling(int32_t index);
     // Copies a render target into an OFFSCREEN texture of the same size and format.
     void Texture_CopyTarget(int32_t source, int32_t destination);
     // Copies the pixel (x, y) of an OFFSCREEN texture into bytes (as many as the format has per pixel,

@@ -59,8 +59,7 @@ void T3D_RenderPass::ApplyPipeline(int32_t format, int32_t vertexShader, int32_t
         TSamplerCacheEntry& entry = r.SamplerCache[stage];
         if (!entry.Enabled || !entry.Changed)
             continue;
-        const T3D_Texture* texture = r.Texture_InUse(entry.Texture);
-        device->SetTexture(stage, texture ? texture->Texture : nullptr);
+        device->SetTexture(stage, r.Texture_ForSampling(entry.Texture));
         const DWORD address = entry.Clamp ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
         device->SetSamplerState(stage, D3DSAMP_ADDRESSU, address);
         device->SetSamplerState(stage, D3DSAMP_ADDRESSV, address);

@@ -138,8 +138,9 @@ public:
     std::vector<int32_t> AttachRoots;
     std::vector<T3D_AttachNode> AttachNodes;
     uint8_t PresentRects = 0;
-    // Set before adding passes: their own targets get their device objects when first drawn, sampled or
-    // copied (Texture_CreateTarget's whenUsed), not when the pass is added.
+    // Set before adding passes: their own targets get their device objects when first drawn or copied
+    // (Texture_CreateTarget's whenUsed), not when the pass is added; sampled before that, a target reads
+    // as transparent black.
     uint8_t TargetsWhenUsed = 0;
     win32::RECT SourceRect{};
     win32::RECT DestRect{};

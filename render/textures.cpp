@@ -318,9 +318,34 @@ int32_t T3D_Render::Texture_CreateTarget(int32_t kind, int32_t width, int32_t he
 
 T3D_Texture* T3D_Render::Texture_InUse(int32_t index) {
     T3D_Texture* texture = Textures.Get(index);
-    if (texture && texture->WaitsForUse && Device)
+    if (texture && texture->WaitsForUse && Device) {
         texture->CreateNow(false);
+        // A sampler that read the stand-in of the waiting target reads the target from now on.
+        for (TSamplerCacheEntry& entry : SamplerCache)
+            if (entry.Texture == index)
+                entry.Changed = 1;
+    }
     return texture;
+}
+
+IDirect3DBaseTexture9* T3D_Render::Texture_ForSampling(int32_t index) {
+    T3D_Texture* texture = Textures.Get(index);
+    if (!texture || !texture->WaitsForUse || !texture->IsRenderTarget || !Device) {
+        texture = Texture_InUse(index);
+        return texture ? texture->Texture : nullptr;
+    }
+    if (!UndrawnTargetTexture) {
+        GuardedD3DCall(D3DCALL_CREATETEXTURE, [&] {
+            return Device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &UndrawnTargetTexture,
+                                         nullptr);
+        });
+        D3DLOCKED_RECT locked{};
+        GuardedD3DCall(D3DCALL_TEXTURE_LOCKRECT,
+                       [&] { return UndrawnTargetTexture->LockRect(0, &locked, nullptr, 0); });
+        std::memset(locked.pBits, 0, 4);
+        GuardedD3DCall(D3DCALL_TEXTURE_UNLOCKRECT, [&] { return UndrawnTargetTexture->UnlockRect(0); });
+    }
+    return UndrawnTargetTexture;
 }
 
 void T3D_Render::Texture_CopyTarget(int32_t source, int32_t destination) {

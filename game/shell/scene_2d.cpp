@@ -75,9 +75,12 @@ int32_t Create2DScene(T3D_Render& render, int32_t screenWidth, int32_t screenHei
     const TTargetCoords windowCoords = TargetTexCoords(screenWidth, screenHeight);
 
     // The blurred picture of the source: the picture the screens draw behind their dialogs.
-    // Its quad tests no depth: the target has no depth buffer.
+    // Its quad tests no depth: the target has no depth buffer. The pass starts switched off: its target
+    // takes memory when a screen first blurs (until then the interface pass reads it as transparent black).
+    scene.TargetsWhenUsed = 1;
     T3D_RenderPass& blur =
         *scene.Pass(scene.AddPass("BLUR", D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN, screenWidth, screenHeight));
+    scene.TargetsWhenUsed = 0;
     blur.SetClearValues(D3DCLEAR_TARGET, 0xFF000000u, 1.0f);
     SetScreenPass(blur, "Blur_PS.bin");
     blur.SetConstantName(CONSTANT_PIXEL, 0, 1, "Source_Size");

@@ -8,7 +8,11 @@
 #include "tools/writers/font_files.h"
 #include "tools/writers/image_files.h"
 
+#include <algorithm>
+#include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace d3d9;
 
@@ -71,6 +75,29 @@ TEST_F(Fonts, ScanFindsGlyphsBandByBandInCharsetOrder) {
     EXPECT_EQ(b[2].X, 6.0f);
     EXPECT_EQ(b[2].Y, 7.0f);
     EXPECT_EQ(b[0].Color, 0xFFFFFFFFu);
+}
+
+// A charset that reaches a far sign (the trademark sign, U+2122) indexes a table of 8,483 quads, nearly a
+// megabyte: the pages between the glyphs are never written, so they take no memory, and their quads read
+// as zeroed ones.
+TEST_F(Fonts, TheGlyphTableBetweenFarCharactersStaysUntouched) {
+    const int32_t index =
+        Render->Font_Load(WriteFont("Far", "ab\xE2\x84\xA2", GlyphSheetFixture{64, 4, {3, 4, 5}}));
+    const T3D_GlyphTable& glyphs = *Font(index).Glyphs;
+    ASSERT_EQ(glyphs.size(), size_t{0x2123});
+    EXPECT_EQ(glyphs[0x2122][2].X, 5.0f);
+    EXPECT_EQ(glyphs[u'b'][2].X, 4.0f);
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<uintptr_t>(glyphs.data()) / page * page;
+    const auto end = reinterpret_cast<uintptr_t>(glyphs.data() + glyphs.size());
+    std::vector<unsigned char> resident((end - first + page - 1) / page);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(first), end - first, resident.data()), 0);
+    const auto touched =
+        std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
+    // The page of "a" and "b" and the page of the sign, out of about 230.
+    EXPECT_LE(touched, 3) << "of " << resident.size() << " pages";
+    EXPECT_EQ(glyphs[0x1000][0].W, 0.0f);
+    EXPECT_EQ(glyphs[0x1000][0].Color, 0u);
 }
 
 TEST_F(Fonts, GlyphsBeyondTheCharsetAreIgnoredAndMissingOnesHaveNone) {

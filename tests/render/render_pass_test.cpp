@@ -501,9 +501,11 @@ TEST_F(RenderPassTest, TargetRectanglesTargetsByNameAndSetTarget) {
 }
 
 // A scene whose targets wait for their use: the passes' targets and a read-back copy exist as records
-// (size and format) at once and take device memory only when a pass first draws into one, a pass samples
-// one, or a copy or read reaches one; a texture that waits and is deleted is never made.
-TEST_F(RenderPassTest, TargetsThatWaitForUseAreMadeWhenFirstDrawnSampledOrRead) {
+// (size and format) at once and take device memory only when a pass first draws into one, or a copy or
+// read reaches one; a pass that samples a target not drawn yet reads one shared transparent-black texel
+// in its place, and the target itself once it has been drawn; a texture that waits and is deleted is
+// never made.
+TEST_F(RenderPassTest, TargetsThatWaitForUseAreMadeWhenFirstDrawnOrRead) {
     Scene->TargetsWhenUsed = 1;
     T3D_RenderPass& shadow = *Scene->Pass(Scene->AddPass("SHADOW", D3DFMT_R32F, D3DFMT_D16, 512, 512));
     T3D_RenderPass& idle = *Scene->Pass(Scene->AddPass("IDLE", D3DFMT_A8R8G8B8, D3DFMT_D24S8, 256, 256));
@@ -524,16 +526,25 @@ TEST_F(RenderPassTest, TargetsThatWaitForUseAreMadeWhenFirstDrawnSampledOrRead) 
     EXPECT_EQ(Render->TextureBytes - bytesBefore, 512 * 512 * 4);
     EXPECT_EQ(Lines("CreateTexture").size(), 1u);
 
-    // Sampled by another pass's quad: made before the draw binds it.
+    // Sampled by another pass's quad before it is drawn: not made, the quad reads the stand-in.
     T3D_RenderPass& quad = AddDrawingPass("QUAD");
     quad.CreateScreenQuad(false);
     quad.SetTexture(idle.Target, 0, 1, 0xFFFFFFFFu);
+    Session->TakeLog();
     Scene->Render(false);
-    EXPECT_NE(Render->Textures.Get(idle.Target)->Texture, nullptr);
-    EXPECT_EQ(
-        Lines("SetTexture 0 " + d3d9::RecordingSession::NameOf(Render->Textures.Get(idle.Target)->Texture))
-            .size(),
-        1u);
+    EXPECT_EQ(Render->Textures.Get(idle.Target)->Texture, nullptr);
+    EXPECT_EQ(Render->TextureBytes - bytesBefore, 512 * 512 * 4);
+    ASSERT_NE(Render->UndrawnTargetTexture, nullptr);
+    const std::string standIn = d3d9::RecordingSession::NameOf(Render->UndrawnTargetTexture);
+    EXPECT_EQ(Lines("SetTexture 0 " + standIn).size(), 1u);
+
+    // Drawn once, it is made, and the quad reads it from then on.
+    Scene->EnablePass("IDLE", true);
+    Scene->Render(false);
+    const T3D_Texture* drawn = Render->Textures.Get(idle.Target);
+    ASSERT_NE(drawn->Texture, nullptr);
+    EXPECT_EQ(Lines("SetTexture 0 " + d3d9::RecordingSession::NameOf(drawn->Texture)).size(), 1u);
+    EXPECT_EQ(Lines("SetTexture 0 " + standIn).size(), 1u);
 
     Render->Texture_CopyTarget(shadow.Target, copy);
     EXPECT_NE(Render->Textures.Get(copy)->OffscreenSurface, nullptr);

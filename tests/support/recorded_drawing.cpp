@@ -147,7 +147,7 @@ void AddFont(int32_t index, int32_t advance, int32_t spacing, int32_t lineHeight
     T3D_Font* font = render->Font_Get(index);
     std::vector<int32_t> advances(256, advance);
     advances[0] = 0;
-    std::vector<T3D_GlyphQuad> glyphs(256);
+    T3D_GlyphTable glyphs(256);
     for (size_t c = 0; c < glyphs.size(); ++c) {
         const float left = static_cast<float>(c) * Step;
         const float top = static_cast<float>(index + 1) * Step;
@@ -157,7 +157,7 @@ void AddFont(int32_t index, int32_t advance, int32_t spacing, int32_t lineHeight
         glyphs[c][2].V = glyphs[c][3].V = top + Step;
     }
     font->Advances = std::make_shared<const std::vector<int32_t>>(std::move(advances));
-    font->Glyphs = std::make_shared<const std::vector<T3D_GlyphQuad>>(std::move(glyphs));
+    font->Glyphs = std::make_shared<const T3D_GlyphTable>(std::move(glyphs));
     font->Spacing = spacing;
     font->LineHeight = lineHeight;
 }

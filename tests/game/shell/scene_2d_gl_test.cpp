@@ -178,6 +178,28 @@ TEST_F(GlScene2D, TheWindowShowsTheGuiTargetUnblended) {
     });
 }
 
+// The blur starts switched off, and its target (a window-sized picture) takes no memory until a screen
+// first blurs: meanwhile the interface pass reads it as transparent black, so the window shows the
+// interface over black. The first blurring makes it.
+TEST_F(GlScene2D, TheBlursTargetIsMadeWhenTheBlurFirstRuns) {
+    const int32_t index = Create2DScene(*MainRender, W, H);
+    T3D_Scene& scene = *MainRender->Scene_Get(index);
+    const int32_t blurTarget = scene.Pass(0)->Target;
+    DrawPanel(index, 933, 525, 933, 525, 0x30C060u);
+    const int32_t bytesBefore = MainRender->TextureBytes;
+    scene.Render(false);
+    EXPECT_EQ(MainRender->Textures.Get(blurTarget)->Texture, nullptr);
+    EXPECT_EQ(MainRender->TextureBytes - bytesBefore, 0);
+    ReadBackBuffer([](const std::function<uint32_t(int32_t, int32_t)>& pixel) {
+        EXPECT_EQ(pixel(W - 3, H - 3), 0x30C060u);
+        EXPECT_EQ(pixel(3, 3), 0x000000u);
+    });
+
+    scene.EnablePass("BLUR", true);
+    scene.Render(false);
+    EXPECT_NE(MainRender->Textures.Get(blurTarget)->Texture, nullptr);
+}
+
 // The blur reads the picture the screens draw behind their dialogs: while it runs, the window shows
 // that picture (a plain colour stays the same colour when blurred); without a source it has none.
 TEST_F(GlScene2D, TheBlurShowsItsSourcePicture) {
