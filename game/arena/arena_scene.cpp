@@ -70,6 +70,8 @@ void AddDepthPasses(T3D_Scene& scene, int32_t cascade) {
         *scene.Pass(scene.AddPass(n + "DEPTH", D3DFMT_D32F_LOCKABLE, D3DFMT_UNKNOWN, size, size));
     // The shadow map starts at the far depth: the texels that no caster reaches shadow nothing.
     depth.SetClearValues(D3DCLEAR_ZBUFFER, 0, 1.0f);
+    // While figures walk, the land's and the other still casters' depth is kept and only theirs drawn.
+    depth.SetKeepStillDepth(true);
     depth.ResetView();
     depth.SetMatrixRef(&SceneInfo.LightView);
     depth.SetProjectionRef(&SceneInfo.Cascades[static_cast<size_t>(cascade)].CropProjection);

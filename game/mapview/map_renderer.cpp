@@ -115,6 +115,8 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     // The shadow map starts at the far depth, as the arena's do: the texels that no caster reaches shadow
     // nothing.
     depth.SetClearValues(D3DCLEAR_ZBUFFER, 0, 1.0f);
+    // While figures walk, the land's and the other still casters' depth is kept and only theirs drawn.
+    depth.SetKeepStillDepth(true);
     depth.ResetView();
     depth.SetViewMatrixRef(&MapLightView);
     depth.SetMatrixRef(&identitySecond);

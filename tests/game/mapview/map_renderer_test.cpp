@@ -139,6 +139,7 @@ TEST_F(MapRendererTest, EightPassesInOrder) {
     const T3D_Texture& shadow = *render_->Textures.Get(Scene().FindPass("1DEPTH")->Target);
     EXPECT_EQ(shadow.Format, d3d9::D3DFMT_D32F_LOCKABLE);
     EXPECT_EQ(shadow.DepthFormat, d3d9::D3DFMT_UNKNOWN);
+    EXPECT_TRUE(Scene().FindPass("1DEPTH")->KeepStillDepth);
     // MAIN and EARLY_Z draw into the frame; the picking targets are remembered.
     EXPECT_EQ(Scene().FindPass("MAIN")->Target, -1);
     EXPECT_EQ(Scene().FindPass("EARLY_Z")->Target, -1);
