@@ -72,6 +72,7 @@ GLDevice::GLDevice(HWND handle, SDL_Window* window, SDL_GLContext context, DWORD
     : GLResource(nullptr), Window(window), WindowHandle(handle), Context(context), Flags(behaviorFlags),
       Params(parameters) {
     MakeCurrent();
+    CopiesImages = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -539,6 +539,15 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
     if (!Locate(src->Desc.Format, src->Desc.Width, src->Desc.Height, &s, &unused) ||
         !Locate(dst->Desc.Format, dst->Desc.Width, dst->Desc.Height, &d, &unused))
         return D3DERR_INVALIDCALL;
+    // Two texture levels of one format and size, copied whole: the bytes, without drawing.
+    if (CopiesImages && src->SurfaceKind == GLSurface::Kind::TextureLevel &&
+        dst->SurfaceKind == GLSurface::Kind::TextureLevel && src->Format == dst->Format && s.left == d.left &&
+        s.top == d.top && s.right == d.right && s.bottom == d.bottom) {
+        glCopyImageSubData(src->Texture->Name, GL_TEXTURE_2D, GLint(src->Level), s.left, s.top, 0,
+                           dst->Texture->Name, GL_TEXTURE_2D, GLint(dst->Level), d.left, d.top, 0,
+                           s.right - s.left, s.bottom - s.top, 1);
+        return TakeGLError();
+    }
     GLenum attachment = !src->Format->Depth       ? GL_COLOR_ATTACHMENT0
                         : src->Format->HasStencil ? GL_DEPTH_STENCIL_ATTACHMENT
                                                   : GL_DEPTH_ATTACHMENT;
