@@ -22,6 +22,7 @@
 
 class T3D_Render;
 class T3D_Scene;
+class T3D_Texture;
 namespace d3d9 {
 class IDirect3DVertexBuffer9;
 class IDirect3DIndexBuffer9;
@@ -175,6 +176,28 @@ public:
     // constants are merged and, for a pass without a screen quad, Prepare.
     uint64_t InputKey() const;
 
+    // A pass that draws depth alone (a target of a depth format) and keeps the depth of the scene meshes
+    // that stand still: once the pass's own inputs (target, states, shaders, textures, the scene's and
+    // the pass's constants: the view and the light) are those of the frame before, the meshes whose
+    // draws are those of the frame before are drawn once into a kept depth texture, and each drawing
+    // copies it into the target and draws only the other meshes over it. The depth test keeps the
+    // nearest depth whatever the order, so the target ends as if every mesh were drawn. The pass's
+    // shaders must read no constant that one scene mesh leaves for the next (each sets its own).
+    void SetKeepStillDepth(bool keep);
+    uint8_t KeepStillDepth = 0;
+    int32_t StillDepth = -1;         // the kept depth texture, made at the first use
+    uint64_t StillPassKey = 0;       // the pass's own inputs when it was drawn
+    uint64_t StillDepthSerial = 0;   // its content serial then
+    std::vector<uint64_t> StillKeys; // by scene-mesh slot: the draw key of a kept mesh, 0 for the others
+    uint64_t LastPassKey = 0;        // the pass's own inputs at the last drawing
+    std::vector<uint64_t> LastKeys;  // by scene-mesh slot: each mesh's draw key at the last drawing
+    int32_t MovingDraws = -1;        // draws made over the kept depth in the last drawing, -1 none kept
+
+    // The key of the pass's own inputs for the kept depth, and each entry's draw key by scene-mesh slot
+    // (0 for an entry drawing nothing): its mesh, buffers, index ranges, shaders, textures, states and
+    // the values of its own constants (render_pass_skip.cpp).
+    uint64_t StillInputKeys(std::vector<uint64_t>& keysBySlot) const;
+
 private:
     // The matrices the pass made itself (ResetView, SetProjection).
     std::unique_ptr<TMatrix4> OwnView;
@@ -185,7 +208,12 @@ private:
     void ApplyPipeline(int32_t format, int32_t vertexShader, int32_t pixelShader);
     void BindTexture(int32_t stage, int32_t texture, uint8_t clamp, int32_t source);
     void DrawScreenQuad();
-    void DrawMeshes(int32_t& vertexShader, int32_t& pixelShader);
+    // Which entries DrawMeshes draws: all, or those kept in (or left out of) the still depth.
+    enum class MeshSubset : uint8_t { All, Still, Moving };
+    void DrawMeshes(int32_t& vertexShader, int32_t& pixelShader, MeshSubset subset = MeshSubset::All);
+    // Draws the meshes of a pass that keeps still depth into its target (surface and depth set).
+    void DrawOverStillDepth(T3D_Texture& target, int32_t& vertexShader, int32_t& pixelShader);
+    void SetScissor();
     void Draw2DList(int32_t& vertexShader, int32_t& pixelShader);
     void CountDraw(int32_t vertices, int32_t primitives);
 };

@@ -101,23 +101,21 @@ void T3D_RenderPass::Render() {
     GuardedD3DCall(D3DCALL_SETRENDERTARGET, [&] { return device->SetRenderTarget(0, surface); });
     GuardedD3DCall(D3DCALL_SETDEPTHSTENCILSURFACE, [&] { return device->SetDepthStencilSurface(depth); });
 
-    // Without a depth surface there is no depth or stencil to clear.
-    const DWORD clearFlags = depth ? ClearFlags : ClearFlags & ~DWORD{D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL};
-    if (clearFlags != 0)
-        device->Clear(0, nullptr, clearFlags, ClearColor, ClearDepth, 0);
-    if (!ProjectionName.empty()) {
-        device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
-        const RECT rect{TargetRect[0], TargetRect[1], TargetRect[2], TargetRect[3]};
-        device->SetScissorRect(&rect);
-    } else {
-        device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
-    }
-
     int32_t vertexShader = -1, pixelShader = -1;
-    if (HasScreenQuad)
-        DrawScreenQuad();
-    else
-        DrawMeshes(vertexShader, pixelShader);
+    if (KeepStillDepth && !HasScreenQuad && targetTexture && targetTexture->ColourlessTarget && depth) {
+        DrawOverStillDepth(*targetTexture, vertexShader, pixelShader);
+    } else {
+        // Without a depth surface there is no depth or stencil to clear.
+        const DWORD clearFlags =
+            depth ? ClearFlags : ClearFlags & ~DWORD{D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL};
+        if (clearFlags != 0)
+            device->Clear(0, nullptr, clearFlags, ClearColor, ClearDepth, 0);
+        SetScissor();
+        if (HasScreenQuad)
+            DrawScreenQuad();
+        else
+            DrawMeshes(vertexShader, pixelShader);
+    }
     if (Draw2D)
         Draw2DList(vertexShader, pixelShader);
     targetSerial = T3D_Render::NextContentSerial();
@@ -128,6 +126,107 @@ void T3D_RenderPass::Render() {
     stats.Vertices += VertexCount;
     stats.Primitives += PrimitiveCount;
     stats.Draws += DrawCount;
+}
+
+void T3D_RenderPass::SetScissor() {
+    IDirect3DDevice9* device = Owner->Device;
+    if (!ProjectionName.empty()) {
+        device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+        const RECT rect{TargetRect[0], TargetRect[1], TargetRect[2], TargetRect[3]};
+        device->SetScissorRect(&rect);
+    } else {
+        device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+    }
+}
+
+void T3D_RenderPass::SetKeepStillDepth(bool keep) {
+    KeepStillDepth = keep ? 1 : 0;
+    StillKeys.clear();
+    LastKeys.clear();
+    StillPassKey = LastPassKey = 0;
+    MovingDraws = -1;
+}
+
+void T3D_RenderPass::DrawOverStillDepth(T3D_Texture& target, int32_t& vertexShader, int32_t& pixelShader) {
+    T3D_Render& r = *Owner;
+    IDirect3DDevice9* device = r.Device;
+    std::vector<uint64_t> keys;
+    const uint64_t passKey = StillInputKeys(keys);
+    const DWORD clearFlags = ClearFlags & ~DWORD{D3DCLEAR_TARGET};
+    auto clearAndScissor = [&] {
+        if (clearFlags != 0)
+            device->Clear(0, nullptr, clearFlags, ClearColor, ClearDepth, 0);
+        SetScissor();
+    };
+    auto remember = [&] {
+        LastKeys = std::move(keys);
+        LastPassKey = passKey;
+    };
+
+    T3D_Texture* still = r.Texture_InUse(StillDepth);
+    if (still &&
+        (still->Width != target.Width || still->Height != target.Height || still->Format != target.Format))
+        still = nullptr;
+    // A slot past the end of either table holds no mesh (the scene's mesh table grew or shrank).
+    const auto at = [](const std::vector<uint64_t>& table, size_t slot) {
+        return slot < table.size() ? table[slot] : uint64_t{0};
+    };
+    bool kept = still && still->DepthSurface && still->Surface && StillPassKey != 0 &&
+                StillPassKey == passKey && still->ContentSerial == StillDepthSerial;
+    for (size_t slot = 0; kept && slot < StillKeys.size(); ++slot)
+        kept = StillKeys[slot] == 0 || StillKeys[slot] == at(keys, slot);
+    StillKeys.resize(keys.size(), 0);
+    if (!kept) {
+        // The meshes whose draws are those of the last drawing, under the same view and light, are taken
+        // to stand still; while the view or the light moves, nothing is kept.
+        // Whatever the kept depth holds is stale from here until it is drawn again.
+        StillKeys.assign(keys.size(), 0);
+        StillPassKey = 0;
+        size_t stillCount = 0;
+        if (passKey == LastPassKey)
+            for (size_t slot = 0; slot < keys.size(); ++slot)
+                if (keys[slot] != 0 && keys[slot] == at(LastKeys, slot)) {
+                    StillKeys[slot] = keys[slot];
+                    ++stillCount;
+                }
+        if (stillCount == 0) {
+            clearAndScissor();
+            DrawMeshes(vertexShader, pixelShader);
+            MovingDraws = -1;
+            remember();
+            return;
+        }
+        if (!still) {
+            StillDepth = r.Texture_CreateTarget(TEXTURE_RENDERTARGET, target.Width, target.Height, 1,
+                                                target.Format, D3DFMT_UNKNOWN, false);
+            still = r.Texture_InUse(StillDepth);
+            if (!still || !still->Surface || !still->DepthSurface) {
+                clearAndScissor();
+                DrawMeshes(vertexShader, pixelShader);
+                MovingDraws = -1;
+                remember();
+                return;
+            }
+        }
+        GuardedD3DCall(D3DCALL_SETRENDERTARGET, [&] { return device->SetRenderTarget(0, still->Surface); });
+        GuardedD3DCall(D3DCALL_SETDEPTHSTENCILSURFACE,
+                       [&] { return device->SetDepthStencilSurface(still->DepthSurface); });
+        clearAndScissor();
+        DrawMeshes(vertexShader, pixelShader, MeshSubset::Still);
+        still->ContentSerial = T3D_Render::NextContentSerial();
+        StillDepthSerial = still->ContentSerial;
+        StillPassKey = passKey;
+        GuardedD3DCall(D3DCALL_SETRENDERTARGET, [&] { return device->SetRenderTarget(0, target.Surface); });
+        GuardedD3DCall(D3DCALL_SETDEPTHSTENCILSURFACE,
+                       [&] { return device->SetDepthStencilSurface(target.DepthSurface); });
+    }
+    // The kept depth replaces the whole target's, as the clear would; then the moving meshes over it.
+    device->StretchRect(still->DepthSurface, nullptr, target.DepthSurface, nullptr, D3DTEXF_NONE);
+    SetScissor();
+    const int32_t before = DrawCount;
+    DrawMeshes(vertexShader, pixelShader, MeshSubset::Moving);
+    MovingDraws = DrawCount - before;
+    remember();
 }
 
 bool T3D_RenderPass::QuadShowsNothing() const {
@@ -167,13 +266,19 @@ void T3D_RenderPass::DrawScreenQuad() {
     CountDraw(4, 2);
 }
 
-void T3D_RenderPass::DrawMeshes(int32_t& vertexShader, int32_t& pixelShader) {
+void T3D_RenderPass::DrawMeshes(int32_t& vertexShader, int32_t& pixelShader, MeshSubset subset) {
     T3D_Render& r = *Owner;
     IDirect3DDevice9* device = r.Device;
     for (int32_t i = 0; i < EntryCount; ++i) {
         const T3D_RenderPass_PipelineEntry& entry = Entries[static_cast<size_t>(i)];
         if (!entry.Visible)
             continue;
+        if (subset != MeshSubset::All) {
+            const bool kept = entry.Index >= 0 && static_cast<size_t>(entry.Index) < StillKeys.size() &&
+                              StillKeys[static_cast<size_t>(entry.Index)] != 0;
+            if (kept != (subset == MeshSubset::Still))
+                continue;
+        }
         T3D_SceneMesh* sceneMesh = Scene->GetMesh(entry.Index);
         T3D_Mesh* mesh = sceneMesh ? sceneMesh->GetMesh() : nullptr;
         // A deleted mesh, one whose buffers are not made yet, or an entry without both shaders, is

@@ -99,6 +99,56 @@ void HashDeviceEntry(TKeyHash& hash, const T3D_ConstantTemplate& tmpl, const T3D
     hash.Value(entry.Value);
 }
 
+// What one entry's draw takes besides constants: its mesh with its buffers, shaders, textures, states
+// and index ranges.
+void HashEntryDraw(TKeyHash& hash, const T3D_Render& r, const T3D_RenderPass_PipelineEntry& entry,
+                   const T3D_Mesh& mesh) {
+    hash.Word(static_cast<uint64_t>(static_cast<int64_t>(entry.Index)));
+    hash.Word(reinterpret_cast<uintptr_t>(&mesh));
+    hash.Word(mesh.ContentSerial);
+    hash.Word(reinterpret_cast<uintptr_t>(mesh.VertexBuffer) ^ (uint64_t{1} << 63));
+    hash.Word(reinterpret_cast<uintptr_t>(mesh.IndexBuffer));
+    hash.Word((static_cast<uint64_t>(static_cast<uint32_t>(mesh.Format)) << 32) ^
+              static_cast<uint32_t>(mesh.Stride));
+    hash.Word((static_cast<uint64_t>(static_cast<uint32_t>(mesh.VertexCount)) << 32) ^
+              static_cast<uint32_t>(mesh.BufferIndexCount));
+    hash.Word((static_cast<uint64_t>(static_cast<uint32_t>(entry.VertexShader)) << 32) ^
+              static_cast<uint32_t>(entry.PixelShader));
+    for (size_t stage = 0; stage < entry.TextureSlots.size(); ++stage) {
+        const int16_t slot = entry.TextureSlots[stage];
+        if (slot == 0)
+            continue;
+        hash.Word((uint64_t{stage} << 32) ^ static_cast<uint16_t>(slot));
+        HashTexture(hash, r, (slot < 0 ? -slot : slot) - 1);
+    }
+    hash.Value(entry.State);
+    hash.Word(entry.Parts.size());
+    for (const T3D_BoundPart& part : entry.Parts)
+        hash.Word((uint64_t{part.Kind} << 56) ^
+                  (static_cast<uint64_t>(static_cast<uint32_t>(part.Start)) << 24) ^
+                  static_cast<uint32_t>(part.Count));
+}
+
+// The pass's own drawing inputs: target, clear, states, stages, scissor, shaders and textures.
+void HashPassInputs(const T3D_RenderPass& pass, TKeyHash& hash) {
+    const T3D_Render& r = *pass.Owner;
+    hash.Word(static_cast<uint64_t>(static_cast<int64_t>(pass.Target)));
+    hash.Word((uint64_t{pass.ClearFlags} << 32) ^ pass.ClearColor);
+    hash.Value(pass.ClearDepth);
+    hash.Value(pass.State);
+    hash.Value(r.StateCache);
+    hash.Value(pass.StageEnables);
+    hash.Word((uint64_t{pass.HasScreenQuad} << 8) | pass.Draw2D);
+    hash.Text(pass.ProjectionName);
+    hash.Value(pass.TargetRect);
+    for (const T3D_PassShaderEntry& shader : pass.Shaders)
+        hash.Word((static_cast<uint64_t>(static_cast<uint32_t>(shader.Shader)) << 8) | shader.Kind);
+    for (const T3D_PassTexture& texture : pass.Textures) {
+        hash.Word((static_cast<uint64_t>(static_cast<uint32_t>(texture.Stage)) << 8) | texture.Clamp);
+        HashTexture(hash, r, texture.Texture);
+    }
+}
+
 void HashMeshDraws(const T3D_RenderPass& pass, TKeyHash& hash) {
     const T3D_Render& r = *pass.Owner;
     const T3D_ConstantTemplate& tmpl = *pass.Template;
@@ -115,30 +165,7 @@ void HashMeshDraws(const T3D_RenderPass& pass, TKeyHash& hash) {
         const T3D_Mesh* mesh = DrawnMesh(*pass.Scene, entry, sceneMesh);
         if (!mesh)
             continue;
-        hash.Word(static_cast<uint64_t>(static_cast<int64_t>(entry.Index)));
-        hash.Word(reinterpret_cast<uintptr_t>(mesh));
-        hash.Word(mesh->ContentSerial);
-        hash.Word(reinterpret_cast<uintptr_t>(mesh->VertexBuffer) ^ (uint64_t{1} << 63));
-        hash.Word(reinterpret_cast<uintptr_t>(mesh->IndexBuffer));
-        hash.Word((static_cast<uint64_t>(static_cast<uint32_t>(mesh->Format)) << 32) ^
-                  static_cast<uint32_t>(mesh->Stride));
-        hash.Word((static_cast<uint64_t>(static_cast<uint32_t>(mesh->VertexCount)) << 32) ^
-                  static_cast<uint32_t>(mesh->BufferIndexCount));
-        hash.Word((static_cast<uint64_t>(static_cast<uint32_t>(entry.VertexShader)) << 32) ^
-                  static_cast<uint32_t>(entry.PixelShader));
-        for (size_t stage = 0; stage < entry.TextureSlots.size(); ++stage) {
-            const int16_t slot = entry.TextureSlots[stage];
-            if (slot == 0)
-                continue;
-            hash.Word((uint64_t{stage} << 32) ^ static_cast<uint16_t>(slot));
-            HashTexture(hash, r, (slot < 0 ? -slot : slot) - 1);
-        }
-        hash.Value(entry.State);
-        hash.Word(entry.Parts.size());
-        for (const T3D_BoundPart& part : entry.Parts)
-            hash.Word((uint64_t{part.Kind} << 56) ^
-                      (static_cast<uint64_t>(static_cast<uint32_t>(part.Start)) << 24) ^
-                      static_cast<uint32_t>(part.Count));
+        HashEntryDraw(hash, r, entry, *mesh);
         taken.clear();
         MergeConstantSet(device, tmpl, sceneMesh->Constants, sceneMesh->Mask, &taken);
         hash.Word(taken.size());
@@ -169,21 +196,7 @@ uint64_t T3D_RenderPass::InputKey() const {
             meshes = DrawnMesh(*Scene, Entries[static_cast<size_t>(i)], sceneMesh) != nullptr;
     }
     TKeyHash hash;
-    hash.Word(static_cast<uint64_t>(static_cast<int64_t>(Target)));
-    hash.Word((uint64_t{ClearFlags} << 32) ^ ClearColor);
-    hash.Value(ClearDepth);
-    hash.Value(State);
-    hash.Value(r.StateCache);
-    hash.Value(StageEnables);
-    hash.Word((uint64_t{HasScreenQuad} << 8) | Draw2D);
-    hash.Text(ProjectionName);
-    hash.Value(TargetRect);
-    for (const T3D_PassShaderEntry& shader : Shaders)
-        hash.Word((static_cast<uint64_t>(static_cast<uint32_t>(shader.Shader)) << 8) | shader.Kind);
-    for (const T3D_PassTexture& texture : Textures) {
-        hash.Word((static_cast<uint64_t>(static_cast<uint32_t>(texture.Stage)) << 8) | texture.Clamp);
-        HashTexture(hash, r, texture.Texture);
-    }
+    HashPassInputs(*this, hash);
     // What stages that neither the pass nor a sprite binds keep from the passes before. A render target
     // left bound there (the pass's own, which the frame pass of the frame before showed, or another
     // pass's) is not a picture the pass reads: only which texture it is counts, not its content, so that
@@ -252,5 +265,35 @@ uint64_t T3D_RenderPass::InputKey() const {
                   static_cast<uint32_t>(*r.CursorY));
         hashSprite(r.CursorSprite);
     }
+    return hash.Result();
+}
+
+uint64_t T3D_RenderPass::StillInputKeys(std::vector<uint64_t>& keysBySlot) const {
+    const T3D_Render& r = *Owner;
+    const T3D_ConstantTemplate& tmpl = *Template;
+    keysBySlot.assign(Entries.size(), 0);
+    for (int32_t i = 0; i < EntryCount; ++i) {
+        const T3D_RenderPass_PipelineEntry& entry = Entries[static_cast<size_t>(i)];
+        const T3D_SceneMesh* sceneMesh = nullptr;
+        const T3D_Mesh* mesh = DrawnMesh(*Scene, entry, sceneMesh);
+        if (!mesh || entry.Index < 0 || static_cast<size_t>(entry.Index) >= keysBySlot.size())
+            continue;
+        TKeyHash hash;
+        HashEntryDraw(hash, r, entry, *mesh);
+        // The values of the constants the scene mesh sets for the pass's shaders, whatever the device
+        // held before its draw.
+        for (const T3D_Constant& constant : sceneMesh->Constants.Constants)
+            if (constant.PassMask & sceneMesh->Mask)
+                HashConstant(hash, tmpl, constant);
+        keysBySlot[static_cast<size_t>(entry.Index)] = hash.Result();
+    }
+    TKeyHash hash;
+    HashPassInputs(*this, hash);
+    // The constants Render merges before the meshes: the scene's and the pass's (the view, the light).
+    const T3D_ShaderConstant* merged[] = {&Scene->Constants, &Constants};
+    for (const T3D_ShaderConstant* set : merged)
+        for (const T3D_Constant& constant : set->Constants)
+            if (constant.PassMask & 1)
+                HashConstant(hash, tmpl, constant);
     return hash.Result();
 }

@@ -50,6 +50,23 @@ void T3D_Texture::FreeLevels() {
     Levels.clear();
 }
 
+bool IsDepthFormat(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_D16_LOCKABLE:
+    case D3DFMT_D32:
+    case D3DFMT_D15S1:
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+    case D3DFMT_D16:
+    case D3DFMT_D32F_LOCKABLE:
+    case D3DFMT_D24FS8:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int32_t T3D_Texture::DeviceBytes() const {
     return ClampBytes(int64_t{TextureFormatBits(Format)} * Width * Height / 8);
 }
@@ -162,7 +179,22 @@ void T3D_Texture::MakeDeviceObjects() {
             return device->CreateTexture(width, height, levels, usage, Format, pool, &Texture, nullptr);
         });
     };
-    if (IsRenderTarget) {
+    if (IsRenderTarget && IsDepthFormat(Format)) {
+        createTexture(1, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT);
+        GuardedD3DCall(D3DCALL_TEXTURE_GETSURFACELEVEL, [&] {
+            SafeRelease(DepthSurface);
+            return Texture->GetSurfaceLevel(0, &DepthSurface);
+        });
+        GuardedD3DCall(D3DCALL_CREATETEXTURE, [&] {
+            SafeRelease(ColourlessTarget);
+            return device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_NULL,
+                                         D3DPOOL_DEFAULT, &ColourlessTarget, nullptr);
+        });
+        GuardedD3DCall(D3DCALL_TEXTURE_GETSURFACELEVEL, [&] {
+            SafeRelease(Surface);
+            return ColourlessTarget->GetSurfaceLevel(0, &Surface);
+        });
+    } else if (IsRenderTarget) {
         createTexture(1, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
         GuardedD3DCall(D3DCALL_TEXTURE_GETSURFACELEVEL, [&] {
             SafeRelease(Surface);
@@ -242,6 +274,7 @@ void T3D_Texture::ReleaseDeviceObjects(bool dropData) {
         SafeRelease(Surface);
         SafeRelease(DepthSurface);
         SafeRelease(Texture);
+        SafeRelease(ColourlessTarget);
         SafeRelease(OffscreenSurface);
         Render->TextureBytes -= CountedBytes;
         Render->DeviceTextureCount -= 1;

@@ -22,6 +22,9 @@ enum TTextureKind : int32_t {
 constexpr uint32_t TEXTURE_KEEP_DATA = 1;
 constexpr uint32_t TEXTURE_NO_MIPMAPS = 2;
 
+// A depth-stencil format: a render target made in one draws depth only, into a texture shaders sample.
+bool IsDepthFormat(d3d9::D3DFORMAT format);
+
 class T3D_Texture : public T3D_UniversalResource {
 public:
     // Create.
@@ -63,6 +66,9 @@ public:
     d3d9::IDirect3DSurface9* DepthSurface = nullptr; // the render target's own depth-stencil surface
     d3d9::D3DFORMAT DepthFormat = d3d9::D3DFMT_UNKNOWN;
     d3d9::IDirect3DSurface9* OffscreenSurface = nullptr;
+    // A render target of a depth format draws depth alone: Texture is the depth texture that shaders
+    // sample, DepthSurface its level, and Surface the level of this colour target without storage.
+    d3d9::IDirect3DTexture9* ColourlessTarget = nullptr;
     // Changes whenever the device texture's content may have changed: made, uploaded, released, drawn
     // into (T3D_Render::NextContentSerial).
     uint64_t ContentSerial = 0;

@@ -37,8 +37,6 @@ constexpr int32_t JointCount = 70;
 constexpr float FieldOfView = 0.7853982f;
 // Exclusion mask of CP_DIRECT: every bit but 1, 16 and 256.
 constexpr uint32_t DirectPickMask = ~uint32_t{1 | 16 | 256};
-// The clear colour of a shadow map: the far depth 1.0 in its red channel.
-constexpr D3DCOLOR ShadowFarColour = 0x00FF0000u;
 
 int32_t sceneIndex = -1;
 
@@ -66,10 +64,14 @@ void ScreenSize(int32_t& width, int32_t& height) {
 void AddDepthPasses(T3D_Scene& scene, int32_t cascade) {
     const int32_t size = ArenaSceneSettings.ShadowMapSize;
     const std::string n = IntToText(cascade + 1);
-    T3D_RenderPass& depth = *scene.Pass(scene.AddPass(n + "DEPTH", D3DFMT_R32F, D3DFMT_D16, size, size));
-    // The shadow map starts at the far depth (red 255 is 1.0 in the R32F target): the texels that no caster
-    // reaches shadow nothing.
-    depth.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ShadowFarColour, 1.0f);
+    // The cascade's shadow map is the pass's 32-bit float depth alone, which the main pass samples (its
+    // depth reads in red): no colour target, so the rasteriser does no work per texel beyond the depth.
+    T3D_RenderPass& depth =
+        *scene.Pass(scene.AddPass(n + "DEPTH", D3DFMT_D32F_LOCKABLE, D3DFMT_UNKNOWN, size, size));
+    // The shadow map starts at the far depth: the texels that no caster reaches shadow nothing.
+    depth.SetClearValues(D3DCLEAR_ZBUFFER, 0, 1.0f);
+    // While figures walk, the land's and the other still casters' depth is kept and only theirs drawn.
+    depth.SetKeepStillDepth(true);
     depth.ResetView();
     depth.SetMatrixRef(&SceneInfo.LightView);
     depth.SetProjectionRef(&SceneInfo.Cascades[static_cast<size_t>(cascade)].CropProjection);

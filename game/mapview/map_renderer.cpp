@@ -41,8 +41,6 @@ constexpr int32_t PickingSize = 1024;
 constexpr int32_t MapJointCount = 70;
 constexpr int32_t FootprintSize = 2560;
 constexpr int32_t PreviewSize = 2048;
-// The clear colour of the shadow map: the far depth 1.0 in its red channel.
-constexpr uint32_t ShadowFarColour = 0x00FF0000u;
 int32_t screenWidth = 0, screenHeight = 0;
 TMatrix4 mapIndexView = MatIdentity();
 TMatrix4 mapIndexSecond = MatIdentity();
@@ -111,10 +109,14 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     const int32_t shadow = MapShadowMapSize;
     const uint64_t filter = FieldValue(MapTextureFilter);
 
-    T3D_RenderPass& depth = NewPass(scene, "1DEPTH", D3DFMT_R32F, D3DFMT_D16, shadow, shadow);
-    // The shadow map starts at the far depth (red 255 is 1.0 in the R32F target), as the arena's do: the
-    // texels that no caster reaches shadow nothing.
-    depth.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ShadowFarColour, 1.0f);
+    // The shadow map is the pass's 32-bit float depth alone, which the land shaders sample (its depth
+    // reads in red): no colour target, so the rasteriser does no work per texel beyond the depth.
+    T3D_RenderPass& depth = NewPass(scene, "1DEPTH", D3DFMT_D32F_LOCKABLE, D3DFMT_UNKNOWN, shadow, shadow);
+    // The shadow map starts at the far depth, as the arena's do: the texels that no caster reaches shadow
+    // nothing.
+    depth.SetClearValues(D3DCLEAR_ZBUFFER, 0, 1.0f);
+    // While figures walk, the land's and the other still casters' depth is kept and only theirs drawn.
+    depth.SetKeepStillDepth(true);
     depth.ResetView();
     depth.SetViewMatrixRef(&MapLightView);
     depth.SetMatrixRef(&identitySecond);

@@ -153,6 +153,8 @@ enum D3DFORMAT : uint32_t {
     // Driver formats that announce alpha-to-coverage (checked as render-target formats by the launcher).
     D3DFMT_ATOC = MakeFourCC('A', 'T', 'O', 'C'),
     D3DFMT_A2M1 = MakeFourCC('A', '2', 'M', '1'),
+    // A colour target that holds nothing: a pass that writes only depth draws with it as render target 0.
+    D3DFMT_NULL = MakeFourCC('N', 'U', 'L', 'L'),
 };
 
 // Alpha-to-coverage switches, written into D3DRS_ADAPTIVETESS_Y and D3DRS_POINTSIZE.

@@ -226,6 +226,8 @@ std::string FormatName(D3DFORMAT format) {
         NAME(ATOC)
         NAME(A2M1)
 #undef NAME
+    case D3DFMT_NULL:
+        return "NULL";
     }
     return "FORMAT" + Number(format);
 }

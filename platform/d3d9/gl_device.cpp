@@ -72,6 +72,7 @@ GLDevice::GLDevice(HWND handle, SDL_Window* window, SDL_GLContext context, DWORD
     : GLResource(nullptr), Window(window), WindowHandle(handle), Context(context), Flags(behaviorFlags),
       Params(parameters) {
     MakeCurrent();
+    CopiesImages = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -370,7 +371,13 @@ HRESULT GLDevice::BindTargets() {
         return D3DERR_INVALIDCALL;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFbo);
     if (TargetsDirty) {
-        Target->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        // A D3DFMT_NULL target draws depth alone: no colour attachment, no draw buffer.
+        const bool colour = HoldsPixels(*Target->Format);
+        if (colour)
+            Target->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        else
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glDrawBuffer(colour ? GL_COLOR_ATTACHMENT0 : GL_NONE);
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         if (DepthStencil)
             DepthStencil->Attach(GL_DRAW_FRAMEBUFFER, DepthStencil->Format->HasStencil

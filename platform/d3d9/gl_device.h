@@ -112,6 +112,9 @@ public:
     // Block-compressed textures are handed to GL decoded: a software rasteriser decodes the blocks
     // again at every texel fetch, several times slower than reading plain 8-bit texels.
     bool DecodeBlockTextures = false;
+    // GL copies texture levels whole without drawing (ARB_copy_image): a software rasteriser copies the
+    // bytes, where a blit of depth would run a shader over every pixel.
+    bool CopiesImages = false;
     // How many presented frames may still be drawing when Present returns (0: as many as GL queues). A
     // software rasteriser queues the work of many frames behind the calling thread, and the first call
     // that touches a resource one of them uses then waits for all of them at once (a frame of a second

@@ -65,6 +65,8 @@ const GLFormat Formats[] = {
     DepthFormat(D3DFMT_D32, GL_DEPTH_COMPONENT24, false),
     DepthFormat(D3DFMT_D32F_LOCKABLE, GL_DEPTH_COMPONENT32F, false),
     DepthFormat(D3DFMT_D24FS8, GL_DEPTH32F_STENCIL8, true),
+    // Rendered to, never stored: the framebuffer gets no colour attachment.
+    Color(D3DFMT_NULL, GL_NONE, GL_NONE, GL_NONE, true),
 };
 
 } // namespace

@@ -18,9 +18,30 @@ struct GLFormat {
     GLenum ClientType;
     GLint Swizzle[4]; // what the shader reads as red, green, blue, alpha
     bool ColorTarget; // can be rendered to
-    bool Depth;       // a depth-stencil format (renderbuffers only)
+    bool Depth;       // a depth-stencil format: renderbuffers, and textures made with the depth-stencil
+                      // usage, which shaders sample as their depth in red
     bool HasStencil;
 };
+
+// A format that holds pixels; D3DFMT_NULL is a colour target without storage.
+inline bool HoldsPixels(const GLFormat& format) {
+    return format.Format != D3DFMT_NULL;
+}
+
+// Whether a texture of the format can be made with the usage, pool and level count: colour formats as
+// textures (render targets in the default pool), D3DFMT_NULL only as a render target, depth formats
+// only as one-level depth-stencil textures in the default pool.
+inline bool TextureUsable(const GLFormat& format, DWORD usage, D3DPOOL pool, UINT levels) {
+    const bool target = (usage & D3DUSAGE_RENDERTARGET) != 0;
+    const bool depth = (usage & D3DUSAGE_DEPTHSTENCIL) != 0;
+    if (pool == D3DPOOL_SCRATCH || ((target || depth) && pool != D3DPOOL_DEFAULT) || (target && depth))
+        return false;
+    if (format.Depth)
+        return depth && levels == 1;
+    if (depth || (target && !format.ColorTarget))
+        return false;
+    return HoldsPixels(format) || target;
+}
 
 // The format's entry, nullptr when the back end does not support it.
 const GLFormat* FindGLFormat(D3DFORMAT format);

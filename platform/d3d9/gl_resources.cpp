@@ -63,13 +63,22 @@ GLTexture::GLTexture(GLDevice* device, UINT width, UINT height, UINT levels, DWO
     CopyLetGo.assign(Levels, 0);
     LockState.assign(Levels, 0);
     LevelSurfaces.assign(Levels, nullptr);
-    Decoded = format.ClientFormat == GL_NONE && device->DecodeBlockTextures;
+    Decoded =
+        format.ClientFormat == GL_NONE && !format.Depth && HoldsPixels(format) && device->DecodeBlockTextures;
     glGenTextures(1, &Name);
     Device->BindTextureForEdit(Name);
-    for (UINT level = 0; level < Levels; ++level) {
+    for (UINT level = 0; level < Levels && HoldsPixels(format); ++level) {
         const auto w = static_cast<GLsizei>(LevelWidth(level));
         const auto h = static_cast<GLsizei>(LevelHeight(level));
-        if (Decoded) {
+        if (Format.Depth) {
+            // Sampled without comparison: a shader reads the depth in red, as it would from an R32F target.
+            const GLenum client = Format.HasStencil ? GL_DEPTH_STENCIL : GL_DEPTH_COMPONENT;
+            const GLenum type = !Format.HasStencil                        ? GL_FLOAT
+                                : Format.Internal == GL_DEPTH32F_STENCIL8 ? GL_FLOAT_32_UNSIGNED_INT_24_8_REV
+                                                                          : GL_UNSIGNED_INT_24_8;
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(Format.Internal), w, h, 0, client, type, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+        } else if (Decoded) {
             // What zeroed blocks decode to: black, opaque in DXT1, transparent in the formats with alpha.
             const uint32_t zero = Format.Format == D3DFMT_DXT1 ? 0xFF000000u : 0u;
             std::vector<uint32_t> texels(size_t(w) * size_t(h), zero);
@@ -381,10 +390,8 @@ HRESULT GLDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
     if (!OnDeviceThread("CreateTexture"))
         return Fail(texture, D3DERR_INVALIDCALL);
     const GLFormat* gl = FindGLFormat(format);
-    bool target = (usage & D3DUSAGE_RENDERTARGET) != 0;
-    if (width == 0 || height == 0 || sharedHandle || !gl || gl->Depth || GLint(width) > MaxTextureSize ||
-        GLint(height) > MaxTextureSize || (target && (pool != D3DPOOL_DEFAULT || !gl->ColorTarget)) ||
-        pool == D3DPOOL_SCRATCH)
+    if (width == 0 || height == 0 || sharedHandle || !gl || GLint(width) > MaxTextureSize ||
+        GLint(height) > MaxTextureSize || !TextureUsable(*gl, usage, pool, levels))
         return Fail(texture, D3DERR_INVALIDCALL);
     TakeGLError();
     auto* made = new GLTexture(this, width, height, levels, usage, *gl, pool);
@@ -460,7 +467,8 @@ HRESULT GLDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT
     if (!OnDeviceThread("CreateOffscreenPlainSurface"))
         return Fail(surface, D3DERR_INVALIDCALL);
     const GLFormat* gl = FindGLFormat(format);
-    if (width == 0 || height == 0 || sharedHandle || pool == D3DPOOL_MANAGED || !gl || gl->Depth)
+    if (width == 0 || height == 0 || sharedHandle || pool == D3DPOOL_MANAGED || !gl || gl->Depth ||
+        !HoldsPixels(*gl))
         return Fail(surface, D3DERR_INVALIDCALL);
     // Plain surfaces live in system memory whatever the pool: they are filled by locks and read-backs.
     *surface = new GLSurface(
@@ -521,6 +529,8 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
     auto* src = AsGL<GLSurface>(source);
     auto* dst = AsGL<GLSurface>(destination);
     if (!src || !dst || !src->OnDevice() || !dst->OnDevice() || src->Format->Depth != dst->Format->Depth ||
+        (src->Format->Depth && src->Format->HasStencil != dst->Format->HasStencil) ||
+        !HoldsPixels(*src->Format) || !HoldsPixels(*dst->Format) ||
         (!src->Format->Depth && !(dst->Desc.Usage & D3DUSAGE_RENDERTARGET)) || dst->Samples > 0)
         return D3DERR_INVALIDCALL;
     RECT s = sourceRect ? *sourceRect : RECT{0, 0, LONG(src->Desc.Width), LONG(src->Desc.Height)};
@@ -529,7 +539,18 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
     if (!Locate(src->Desc.Format, src->Desc.Width, src->Desc.Height, &s, &unused) ||
         !Locate(dst->Desc.Format, dst->Desc.Width, dst->Desc.Height, &d, &unused))
         return D3DERR_INVALIDCALL;
-    GLenum attachment = src->Format->Depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
+    // Two texture levels of one format and size, copied whole: the bytes, without drawing.
+    if (CopiesImages && src->SurfaceKind == GLSurface::Kind::TextureLevel &&
+        dst->SurfaceKind == GLSurface::Kind::TextureLevel && src->Format == dst->Format && s.left == d.left &&
+        s.top == d.top && s.right == d.right && s.bottom == d.bottom) {
+        glCopyImageSubData(src->Texture->Name, GL_TEXTURE_2D, GLint(src->Level), s.left, s.top, 0,
+                           dst->Texture->Name, GL_TEXTURE_2D, GLint(dst->Level), d.left, d.top, 0,
+                           s.right - s.left, s.bottom - s.top, 1);
+        return TakeGLError();
+    }
+    GLenum attachment = !src->Format->Depth       ? GL_COLOR_ATTACHMENT0
+                        : src->Format->HasStencil ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                  : GL_DEPTH_ATTACHMENT;
     GLbitfield mask = src->Format->Depth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadFbo);
     src->Attach(GL_READ_FRAMEBUFFER, attachment);

@@ -240,8 +240,7 @@ public:
                            UsageText(usage) + " " + FormatName(format) + " " + PoolName(pool);
         HRESULT hr = Session->Injected("CreateTexture");
         if (hr == D3D_OK &&
-            (width == 0 || height == 0 || sharedHandle || !TextureFormat(format, usage) ||
-             ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) || pool == D3DPOOL_SCRATCH ||
+            (width == 0 || height == 0 || sharedHandle || !TextureFormat(format, usage, pool, levels) ||
              width > Session->Caps.MaxTextureWidth || height > Session->Caps.MaxTextureHeight))
             hr = D3DERR_INVALIDCALL;
         if (hr != D3D_OK)
@@ -412,8 +411,8 @@ public:
         HRESULT hr = Session->Injected("StretchRect");
         auto* src = Surface(source, "StretchRect");
         auto* dst = Surface(destination, "StretchRect");
-        if (hr == D3D_OK &&
-            (!src || !dst || src->Desc.Pool != D3DPOOL_DEFAULT || dst->Desc.Pool != D3DPOOL_DEFAULT))
+        if (hr == D3D_OK && (!src || !dst || src->Desc.Pool != D3DPOOL_DEFAULT ||
+                             dst->Desc.Pool != D3DPOOL_DEFAULT || !CopyableFormats(src->Desc, dst->Desc)))
             hr = D3DERR_INVALIDCALL;
         if (hr == D3D_OK && !sourceRect && !destRect && src->Desc.Width == dst->Desc.Width &&
             src->Desc.Height == dst->Desc.Height && src->Desc.Format == dst->Desc.Format)
@@ -1039,17 +1038,26 @@ private:
     }
 
     // The formats the OpenGL device takes for each kind of resource.
-    static bool TextureFormat(D3DFORMAT format, DWORD usage) {
+    static bool TextureFormat(D3DFORMAT format, DWORD usage, D3DPOOL pool, UINT levels) {
         const GLFormat* gl = FindGLFormat(format);
-        return gl != nullptr && !gl->Depth && (!(usage & D3DUSAGE_RENDERTARGET) || gl->ColorTarget);
+        return gl != nullptr && TextureUsable(*gl, usage, pool, levels);
     }
     static bool DepthFormat(D3DFORMAT format) {
         const GLFormat* gl = FindGLFormat(format);
         return gl != nullptr && gl->Depth;
     }
+    // A copy between surfaces goes colour to colour target or depth to depth of the same kind, never
+    // from or to a target without storage (as the GL device's StretchRect).
+    static bool CopyableFormats(const D3DSURFACE_DESC& from, const D3DSURFACE_DESC& to) {
+        const GLFormat* a = FindGLFormat(from.Format);
+        const GLFormat* b = FindGLFormat(to.Format);
+        if (!a || !b || !HoldsPixels(*a) || !HoldsPixels(*b) || a->Depth != b->Depth)
+            return false;
+        return a->Depth ? a->HasStencil == b->HasStencil : (to.Usage & D3DUSAGE_RENDERTARGET) != 0;
+    }
     static bool PlainFormat(D3DFORMAT format) {
         const GLFormat* gl = FindGLFormat(format);
-        return gl != nullptr && !gl->Depth;
+        return gl != nullptr && !gl->Depth && HoldsPixels(*gl);
     }
 
     RecordedSurface* Surface(IDirect3DSurface9* surface, const char* method) {

@@ -33,12 +33,12 @@ TEST_F(ArenaSceneTest, PassesComeInOrderWithTheirTargetsDepthsAndMasks) {
     };
     const uint32_t directMask = ~uint32_t{1 | 16 | 256};
     const Row rows[] = {
-        {"1DEPTH", D3DFMT_R32F, D3DFMT_D16, 2048, 83, true},
-        {"DEPTHCLEAR1", D3DFMT_R32F, D3DFMT_D16, 2048, 0, false},
-        {"2DEPTH", D3DFMT_R32F, D3DFMT_D16, 2048, 83, true},
-        {"DEPTHCLEAR2", D3DFMT_R32F, D3DFMT_D16, 2048, 0, false},
-        {"3DEPTH", D3DFMT_R32F, D3DFMT_D16, 2048, 83, true},
-        {"DEPTHCLEAR3", D3DFMT_R32F, D3DFMT_D16, 2048, 0, false},
+        {"1DEPTH", D3DFMT_D32F_LOCKABLE, D3DFMT_UNKNOWN, 2048, 83, true},
+        {"DEPTHCLEAR1", D3DFMT_D32F_LOCKABLE, D3DFMT_UNKNOWN, 2048, 0, false},
+        {"2DEPTH", D3DFMT_D32F_LOCKABLE, D3DFMT_UNKNOWN, 2048, 83, true},
+        {"DEPTHCLEAR2", D3DFMT_D32F_LOCKABLE, D3DFMT_UNKNOWN, 2048, 0, false},
+        {"3DEPTH", D3DFMT_D32F_LOCKABLE, D3DFMT_UNKNOWN, 2048, 83, true},
+        {"DEPTHCLEAR3", D3DFMT_D32F_LOCKABLE, D3DFMT_UNKNOWN, 2048, 0, false},
         {"CP_INDEX", D3DFMT_R5G6B5, D3DFMT_D16, 512, 88, false},
         {"CP_DIRECT", D3DFMT_R5G6B5, D3DFMT_D16, 512, directMask, false},
         // The interface tests no depth: no depth buffer.
@@ -90,8 +90,8 @@ std::vector<std::string> SplitWords(const std::string& line) {
     return words;
 }
 
-// Each shadow map is cleared to the far depth (1.0 in its red channel) and gets no full-target quad: a
-// frame writes each of them once less.
+// Each shadow map is its target's 32-bit float depth alone, cleared to the far depth and given no
+// full-target quad: no colour is cleared or written.
 TEST_F(ArenaSceneTest, ShadowMapsAreClearedToTheFarDepthWithoutAQuad) {
     Session->TakeLog();
     Scene().Render(false);
@@ -107,11 +107,23 @@ TEST_F(ArenaSceneTest, ShadowMapsAreClearedToTheFarDepthWithoutAQuad) {
         else if (line.rfind("Draw", 0) == 0)
             calls[target].push_back("Draw");
         else if (line.rfind("Clear ", 0) == 0) // "Clear count flags colour depth stencil"
-            calls[target].push_back("Clear " + SplitWords(line)[3]);
+            calls[target].push_back("Clear flags " + SplitWords(line)[2] + " depth " + SplitWords(line)[4]);
     }
     for (const std::string& surface : shadowTargets) {
         SCOPED_TRACE(surface);
-        EXPECT_EQ(calls[surface], std::vector<std::string>{"Clear 00FF0000"});
+        EXPECT_EQ(calls[surface], std::vector<std::string>{"Clear flags 2 depth 1.000000"});
+    }
+    for (const char* name : {"1DEPTH", "2DEPTH", "3DEPTH"}) {
+        const T3D_Texture& shadow = *Render->Textures.Get(Pass(name).Target);
+        D3DSURFACE_DESC colour{}, depth{};
+        ASSERT_EQ(shadow.Surface->GetDesc(&colour), D3D_OK);
+        ASSERT_EQ(shadow.DepthSurface->GetDesc(&depth), D3D_OK);
+        EXPECT_EQ(colour.Format, D3DFMT_NULL) << name;
+        EXPECT_EQ(depth.Format, D3DFMT_D32F_LOCKABLE) << name;
+        // The shadow map that the main pass samples is that depth.
+        D3DSURFACE_DESC sampled{};
+        ASSERT_EQ(shadow.Texture->GetLevelDesc(0, &sampled), D3D_OK);
+        EXPECT_EQ(sampled.Usage, DWORD{D3DUSAGE_DEPTHSTENCIL}) << name;
     }
 }
 

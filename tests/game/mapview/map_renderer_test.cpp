@@ -132,9 +132,14 @@ TEST_F(MapRendererTest, EightPassesInOrder) {
     for (const char* name : {"MAP_INDEX", "GUI"})
         EXPECT_EQ(render_->Textures.Get(Scene().FindPass(name)->Target)->DepthFormat, d3d9::D3DFMT_UNKNOWN)
             << name;
-    for (const char* name : {"1DEPTH", "CP_XYZ", "CP_INDEX"})
+    for (const char* name : {"CP_XYZ", "CP_INDEX"})
         EXPECT_EQ(render_->Textures.Get(Scene().FindPass(name)->Target)->DepthFormat, d3d9::D3DFMT_D16)
             << name;
+    // The shadow map is the target's 32-bit float depth alone: no colour target, no 16-bit depth test.
+    const T3D_Texture& shadow = *render_->Textures.Get(Scene().FindPass("1DEPTH")->Target);
+    EXPECT_EQ(shadow.Format, d3d9::D3DFMT_D32F_LOCKABLE);
+    EXPECT_EQ(shadow.DepthFormat, d3d9::D3DFMT_UNKNOWN);
+    EXPECT_TRUE(Scene().FindPass("1DEPTH")->KeepStillDepth);
     // MAIN and EARLY_Z draw into the frame; the picking targets are remembered.
     EXPECT_EQ(Scene().FindPass("MAIN")->Target, -1);
     EXPECT_EQ(Scene().FindPass("EARLY_Z")->Target, -1);
@@ -402,8 +407,8 @@ TEST_F(MapFrameTest, TheInterfaceTargetIsTheInterfaceSpaceWithoutDepth) {
     EXPECT_EQ(texture.DepthSurface, nullptr);
 }
 
-// The shadow map starts at the far depth (1.0 in the red channel of its R32F target), as the arena's do:
-// a texel that no caster reaches shadows nothing.
+// The shadow map starts at the far depth, as the arena's do: a texel that no caster reaches shadows
+// nothing. It has no colour to clear.
 TEST_F(MapFrameTest, TheShadowMapIsClearedToTheFarDepth) {
     const std::vector<std::string> log = RenderFrame();
     const std::string shadow = SurfaceOf("1DEPTH");
@@ -421,8 +426,15 @@ TEST_F(MapFrameTest, TheShadowMapIsClearedToTheFarDepth) {
     std::string clear, count, flags, colour;
     float depth = 0;
     words >> clear >> count >> flags >> colour >> depth;
-    EXPECT_EQ(colour, "00FF0000");
+    EXPECT_EQ(flags, "2");
     EXPECT_EQ(depth, 1.0f);
+    // Drawn into no colour: the target's surface stores nothing, its depth is the shadow map.
+    const T3D_Texture& texture = *render_->Textures.Get(Scene().FindPass("1DEPTH")->Target);
+    d3d9::D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture.Surface->GetDesc(&desc), d3d9::D3D_OK);
+    EXPECT_EQ(desc.Format, d3d9::D3DFMT_NULL);
+    ASSERT_EQ(texture.DepthSurface->GetDesc(&desc), d3d9::D3D_OK);
+    EXPECT_EQ(desc.Format, d3d9::D3DFMT_D32F_LOCKABLE);
 }
 
 TEST_F(MapRendererTest, PixelAndFootprintProjections) {
