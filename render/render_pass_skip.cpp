@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -129,14 +130,19 @@ void HashEntryDraw(TKeyHash& hash, const T3D_Render& r, const T3D_RenderPass_Pip
                   static_cast<uint32_t>(part.Count));
 }
 
-// The pass's own drawing inputs: target, clear, states, stages, scissor, shaders and textures.
+uint64_t InheritedStateFields(const T3D_RenderPass& pass);
+
+// The pass's own drawing inputs: target, clear, states (of those inherited, only the fields its draws
+// read), stages, scissor, shaders and textures.
 void HashPassInputs(const T3D_RenderPass& pass, TKeyHash& hash) {
     const T3D_Render& r = *pass.Owner;
     hash.Word(static_cast<uint64_t>(static_cast<int64_t>(pass.Target)));
     hash.Word((uint64_t{pass.ClearFlags} << 32) ^ pass.ClearColor);
     hash.Value(pass.ClearDepth);
     hash.Value(pass.State);
-    hash.Value(r.StateCache);
+    const uint64_t inherited = InheritedStateFields(pass);
+    hash.Word(inherited);
+    hash.Value(TRenderState{r.StateCache.Mask & inherited, r.StateCache.Value & inherited});
     hash.Value(pass.StageEnables);
     hash.Word((uint64_t{pass.HasScreenQuad} << 8) | pass.Draw2D);
     hash.Text(pass.ProjectionName);
@@ -180,6 +186,39 @@ void HashMeshDraws(const T3D_RenderPass& pass, TKeyHash& hash) {
     }
 }
 
+// The render-state fields whose values a pass takes from the passes before: those that a draw of its
+// entries reads before an entry sets them (the blend factors are read only by a draw that blends), and
+// after its entries every field not set, for the 2D list and a screen quad.
+uint64_t InheritedStateFields(const T3D_RenderPass& pass) {
+    namespace F = RenderStateField;
+    if (pass.HasScreenQuad)
+        return ~uint64_t{0};
+    const TRenderState& cache = pass.Owner->StateCache;
+    // The alpha mode of the next draw; none while it is not known.
+    std::optional<uint64_t> mode;
+    if ((cache.Mask & F::AlphaMode) == F::AlphaMode)
+        mode = cache.Value & F::AlphaMode;
+    uint64_t set = 0, inherited = 0;
+    for (int32_t i = 0; i < pass.EntryCount; ++i) {
+        const T3D_RenderPass_PipelineEntry& entry = pass.Entries[static_cast<size_t>(i)];
+        const T3D_SceneMesh* sceneMesh = nullptr;
+        if (!DrawnMesh(*pass.Scene, entry, sceneMesh))
+            continue;
+        set |= entry.State.Mask;
+        if ((entry.State.Mask & F::AlphaMode) != 0)
+            mode = (entry.State.Mask & F::AlphaMode) == F::AlphaMode
+                       ? std::optional<uint64_t>(entry.State.Value & F::AlphaMode)
+                       : std::nullopt;
+        uint64_t read = ~uint64_t{0};
+        if (mode && *mode != AlphaModeBits(TAlphaMode::Blend))
+            read &= ~(F::SourceBlend | F::DestBlend);
+        inherited |= read & ~set;
+    }
+    if (pass.Draw2D || set == 0)
+        inherited |= ~set;
+    return inherited;
+}
+
 } // namespace
 
 uint64_t T3D_Render::NextContentSerial() {
@@ -189,12 +228,16 @@ uint64_t T3D_Render::NextContentSerial() {
 
 uint64_t T3D_RenderPass::InputKey() const {
     const T3D_Render& r = *Owner;
-    bool meshes = false;
+    // The first entry that DrawMeshes draws: its states and textures are set before anything is drawn,
+    // so what the passes before left in those does not reach the picture.
+    const T3D_RenderPass_PipelineEntry* first = nullptr;
     if (!HasScreenQuad) {
         const T3D_SceneMesh* sceneMesh = nullptr;
-        for (int32_t i = 0; i < EntryCount && !meshes; ++i)
-            meshes = DrawnMesh(*Scene, Entries[static_cast<size_t>(i)], sceneMesh) != nullptr;
+        for (int32_t i = 0; i < EntryCount && !first; ++i)
+            if (DrawnMesh(*Scene, Entries[static_cast<size_t>(i)], sceneMesh))
+                first = &Entries[static_cast<size_t>(i)];
     }
+    const bool meshes = first != nullptr;
     TKeyHash hash;
     HashPassInputs(*this, hash);
     // What stages that neither the pass nor a sprite binds keep from the passes before. A render target
@@ -207,6 +250,14 @@ uint64_t T3D_RenderPass::InputKey() const {
                         [&](const T3D_PassTexture& t) { return t.Stage == static_cast<int32_t>(stage); }))
             continue;
         const TSamplerCacheEntry& entry = r.SamplerCache[stage];
+        if (meshes && first->TextureSlots[stage] != 0) {
+            // The first draw binds its own texture here. Only the same texture left there with other
+            // addressing reaches it: binding the texture bound already does not send the addressing.
+            const int16_t slot = first->TextureSlots[stage];
+            const bool same = entry.Texture == (slot < 0 ? -slot : slot) - 1;
+            hash.Word(same && entry.Clamp != (slot < 0 ? 1 : 0) ? 1 : 0);
+            continue;
+        }
         hash.Word(entry.Clamp);
         const T3D_Texture* left = r.Textures.Get(entry.Texture);
         if ((Target >= 0 && entry.Texture == Target) || (left && left->Surface)) {

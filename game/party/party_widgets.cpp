@@ -29,6 +29,8 @@ T3D_Sprite* RendererSprite(int32_t index) {
 }
 
 std::map<std::string, int32_t> sharedPictures;
+// The pulsing marks' time while a screen paces them (PartyPulseNow).
+std::optional<int32_t> pulseTime;
 
 } // namespace
 
@@ -109,6 +111,14 @@ int32_t PartyNow() {
     return GuiClockPeek();
 }
 
+int32_t PartyPulseNow() {
+    return pulseTime ? *pulseTime : PartyNow();
+}
+
+void SetPartyPulseTime(std::optional<int32_t> time) {
+    pulseTime = time;
+}
+
 TPersonage* PartySelectedPersonage() {
     if (BuildingWindowOnTop())
         return BuildingSelectedPersonage();
@@ -177,4 +187,5 @@ std::u16string PartyText(std::string_view key) {
 
 void ResetPartyWidgets() {
     sharedPictures.clear();
+    pulseTime.reset();
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,12 @@ void PartyStyleGlyph(int32_t sprite, int32_t quad, uint8_t alpha, float dy);
 
 // The kit's clock now: the toolkit's clock (the game clock in the program).
 int32_t PartyNow();
+// The time the pulsing marks (a new level's sign, the battle marks, the upgrade trees' learnable nodes
+// and glows) are shown at: PartyNow, or while a screen paces its idle motion, the time it set with
+// SetPartyPulseTime, until it sets none. A still screen then draws the same picture between its paced
+// steps.
+int32_t PartyPulseNow();
+void SetPartyPulseTime(std::optional<int32_t> time);
 // The personage of the selected army-panel place of the building window when it is on top, else the
 // tent's current member while the tent is on top; nullptr otherwise.
 TPersonage* PartySelectedPersonage();

@@ -99,7 +99,8 @@ void DrawArmyStyle(TPersSlot& w, int32_t x, int32_t y, int32_t now) {
         DrawPortrait(w, x, y);
         HealthBar(w, 0, selected, x + 3, y + 89);
         if (HasNewLevel(*w.Personage))
-            PartyDraw(w.Owner, Picture("_OldGraphics\\NewLevelSign"), x + 3, y + 48, NewLevelPulse(now));
+            PartyDraw(w.Owner, Picture("_OldGraphics\\NewLevelSign"), x + 3, y + 48,
+                      NewLevelPulse(PartyPulseNow()));
     }
     if (w.Flags & PersSlotRefused) {
         PartyDraw(w.Owner, Picture("Army_Locked"), x, y, HoverFadeAlpha(*w.Region, 255, now));
@@ -126,7 +127,7 @@ void DrawBattleStyle(TPersSlot& w, int32_t x, int32_t y, int32_t dy, int32_t now
     PartyDraw(w.Owner, hover, x, y, HoverFadeAlpha(*w.Region, 160, now));
     if (w.Flags & PersSlotSelected)
         PartyDraw(w.Owner, hover, x, y, 160);
-    const int32_t m = BattleMarkPulse(now, w.Region->Y + dy);
+    const int32_t m = BattleMarkPulse(PartyPulseNow(), w.Region->Y + dy);
     if (w.Flags & PersSlotBattleMark1)
         PartyDraw(w.Owner, PersSlotBattleArt.Mark1, x - 3, y - 3, m);
     if (w.Flags & PersSlotBattleMark2)

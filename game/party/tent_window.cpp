@@ -51,6 +51,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,9 +69,19 @@ constexpr uint32_t ArenaTextureGroup = 64;
 // The member figures of the 12 army-panel places, loaded the first time a member is shown and freed on
 // closing; a place whose model failed is not tried again before the next opening.
 std::array<TPersRenderAnimationData, ArmyPanelPlaces> Figures{};
-// The member's idle motion in the camp.
+// The tent's idle motion: the member's figure and the pulsing marks of the army panel and the trees
+// step together, as often as the idle clock lets them, so that the tent's interface and the scene behind
+// it are drawn again only then.
 TIdleAnimationClock TentIdleClock;
+int32_t TentFigureTime = 0;
+std::optional<int32_t> TentPulseTime;
 std::array<bool, ArmyPanelPlaces> FigureFailed{};
+
+void StepTentIdleMotion() {
+    TentFigureTime = TentIdleClock.Time(GetTimeMs(true));
+    if (!TentPulseTime || TentIdleClock.Stepped())
+        TentPulseTime = PartyNow();
+}
 
 // The idle phase comes from the screens' own generator: the campaign's shared one is never reseeded here.
 int32_t IdlePhase() {
@@ -454,6 +465,9 @@ void DrawTentWindow(TGUI_Window* window) {
         const int32_t hero = GetHeroSlot();
         SelectTentMember(hero >= 0 ? hero : 0);
     }
+    // After the member's choice, which starts a new figure's motion at the time now.
+    StepTentIdleMotion();
+    SetPartyPulseTime(TentPulseTime);
     window->Draw();
     if (Info != nullptr && InfoDrawn)
         DrawPersInfoPanel(*Info);
@@ -469,12 +483,13 @@ void DrawTentWindow(TGUI_Window* window) {
     for (int32_t i = 1; i <= TentEquipmentSlotCount; ++i)
         if (SlotWidgets[static_cast<size_t>(i)] != nullptr)
             DrawItemSlot(*SlotWidgets[static_cast<size_t>(i)]);
+    SetPartyPulseTime(std::nullopt);
     if (ArenaScene() == nullptr)
         return;
     if (Tent.CurrentMember >= 0 && Tent.CurrentMember < ArmyPanelPlaces) {
         TPersRenderAnimationData& figure = Figures[static_cast<size_t>(Tent.CurrentMember)];
         if (FigureLoaded(figure))
-            UpdatePersAnimation(Arena, figure, TentIdleClock.Time(GetTimeMs(true)), 0);
+            UpdatePersAnimation(Arena, figure, TentFigureTime, 0);
     }
     PrepareEventArenaFrame();
 }
@@ -1022,6 +1037,7 @@ int32_t TentBackgroundSprite() {
 void DestroyTentWindow() {
     FreeFigures();
     TentIdleClock.Reset();
+    TentPulseTime.reset();
     // The map's labels leave before the window closes and goes (they are the map's).
     ShareMapLabels(false);
     SharedLabels.clear();

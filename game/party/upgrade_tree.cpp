@@ -504,6 +504,7 @@ void DrawUpgradeTree(const TUpgradeTree& tree) {
     if (tree.Shown == 0 || tree.Owner == nullptr)
         return;
     const int32_t t = PartyNow();
+    const int32_t pulse = PartyPulseNow();
     const TGUI_Window* window = tree.Owner;
     for (size_t i = 0; i < tree.Nodes.size(); ++i) {
         const TUpgradeNode& node = tree.Nodes[i];
@@ -521,12 +522,13 @@ void DrawUpgradeTree(const TUpgradeTree& tree) {
                                          : TreePicture("Army_Selection");
                 PartyDraw(window, mark, node.X, node.Y, 255);
             } else {
-                PartyDraw(window, node.Picture[1], node.X, node.Y, entered ? 255 : SkillNodePulseAlpha(t));
+                PartyDraw(window, node.Picture[1], node.X, node.Y,
+                          entered ? 255 : SkillNodePulseAlpha(pulse));
                 // The glow frames the skill's button, whatever its size.
                 const int32_t glow = node.Width > 0 && node.Height > 0
                                          ? TreeSizedPicture("Invent_Selection", node.Width, node.Height)
                                          : TreePicture("Invent_Selection");
-                PartyDraw(window, glow, node.X, node.Y, UpgradeGlowAlpha(t));
+                PartyDraw(window, glow, node.X, node.Y, UpgradeGlowAlpha(pulse));
                 PartyDraw(window, glow, node.X, node.Y, hover);
             }
             continue;
@@ -538,7 +540,7 @@ void DrawUpgradeTree(const TUpgradeTree& tree) {
             a = 190;
             b = 96;
         } else if (node.State == UpgradeLearnable && !entered) {
-            a = UnitNodePulseAlpha(t);
+            a = UnitNodePulseAlpha(pulse);
             b = a;
         }
         PartyDraw(window, TreePicture(learned ? "Tent\\slot_talent_active" : "Tent\\slot_talent_inactive"),
@@ -552,7 +554,7 @@ void DrawUpgradeTree(const TUpgradeTree& tree) {
         }
         if (node.State == UpgradeLearnable) {
             const int32_t glow = TreePicture("Army_Selection");
-            PartyDraw(window, glow, node.X, node.Y, UpgradeGlowAlpha(t));
+            PartyDraw(window, glow, node.X, node.Y, UpgradeGlowAlpha(pulse));
             PartyDraw(window, glow, node.X, node.Y, hover);
         }
     }

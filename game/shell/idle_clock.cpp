@@ -7,12 +7,19 @@
 
 namespace {
 
+TIdleAnimationClock::TSecondsSource CpuSource = nullptr;
+TIdleAnimationClock::TSecondsSource WallSource = nullptr;
+
 // Processor seconds of the whole process (every thread: a software renderer's rasteriser threads too).
 double ProcessSeconds() {
+    if (CpuSource != nullptr)
+        return CpuSource();
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
 double SteadySeconds() {
+    if (WallSource != nullptr)
+        return WallSource();
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
@@ -27,6 +34,7 @@ int32_t TIdleAnimationClock::Time(int32_t now) {
     // A clock that went back (a new game time base) steps at once, as does the first call.
     const bool due = !Started || now < Shown ||
                      (now - Shown >= MinStepMs && cpu - CpuAtShown < Cores * (wall - WallAtShown));
+    LastStepped = due;
     if (due) {
         Started = true;
         Shown = now;
@@ -34,4 +42,10 @@ int32_t TIdleAnimationClock::Time(int32_t now) {
         WallAtShown = wall;
     }
     return Shown;
+}
+
+void SetIdleClockSources(TIdleAnimationClock::TSecondsSource cpuSeconds,
+                         TIdleAnimationClock::TSecondsSource wallSeconds) {
+    CpuSource = cpuSeconds;
+    WallSource = wallSeconds;
 }

@@ -24,6 +24,8 @@ public:
                         double cores = IdleAnimationCores, int32_t minStepMs = 0)
         : CpuSeconds(cpuSeconds), WallSeconds(wallSeconds), Cores(cores), MinStepMs(minStepMs) {}
     int32_t Time(int32_t now);
+    // Whether the last Time stepped to the time it was given.
+    bool Stepped() const { return LastStepped; }
     // The next Time steps to now.
     void Reset() { Started = false; }
 
@@ -33,7 +35,14 @@ private:
     double Cores;
     int32_t MinStepMs;
     bool Started = false;
+    bool LastStepped = false;
     int32_t Shown = 0;
     double CpuAtShown = 0;
     double WallAtShown = 0;
 };
+
+// Test support: the processor and wall seconds that the clocks made with the default sources read
+// (nullptr: the process's own and the steady clock), so that a screen's test decides whether its idle
+// motion is within the budget.
+void SetIdleClockSources(TIdleAnimationClock::TSecondsSource cpuSeconds,
+                         TIdleAnimationClock::TSecondsSource wallSeconds);

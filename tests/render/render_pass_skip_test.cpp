@@ -205,6 +205,102 @@ TEST_F(RenderPassSkipTest, AStillScenePassIsDrawnOnceAndEachChangeOfItsMeshesDra
     }
 }
 
+TEST_F(RenderPassSkipTest, AScenePassIsDrawnAgainForWhatThePassBeforeLeftOnlyWhereItsDrawsReadIt) {
+    // As in the arena, whose interface and depth passes draw only in a frame where what they show
+    // changed: in such a frame the 3D pass after them finds the states and textures they left, in the
+    // next one those it left itself. Its first mesh sets some of those again before it draws, its
+    // second mesh others.
+    namespace F = RenderStateField;
+    Scene->EnablePass("GUI", false);
+    Scene->EnablePass("MAIN", false);
+    const auto scenePass = [&](const char* name, uint32_t meshes) {
+        T3D_RenderPass& pass = *Scene->Pass(Scene->AddPass(name, D3DFMT_A8R8G8B8, D3DFMT_D24S8, 64, 64));
+        pass.SetShader(ShaderFile("World_VS.bin"), SHADER_VERTEX, meshes);
+        pass.SetShader(ShaderFile("World_PS.bin"), SHADER_PIXEL, meshes);
+        return &pass;
+    };
+    T3D_RenderPass& before = *scenePass("BEFORE", 2);
+    T3D_RenderPass& world = *scenePass("WORLD", 1);
+    const auto picture = [&](const char* name, uint8_t shade) {
+        return Render->Texture_Load(Dir.Write(name, WriteSolidTga(8, 8, shade)));
+    };
+    // The pass before blends its sign, textured at stages 0 and 1.
+    T3D_SceneMesh& sign = *Scene->GetMesh(AddSceneMesh("sign"));
+    sign.Mask = 2;
+    sign.SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(TAlphaMode::Blend)});
+    sign.SetState(StateMask{F::SourceBlend}, StateValue{FieldValue(TSourceBlend::SourceAlpha)});
+    sign.SetState(StateMask{F::DestBlend}, StateValue{FieldValue(TDestBlend::InverseSourceAlpha)});
+    sign.Textures.push_back({picture("sign.tga", 0x20), 0, 1, 1});
+    sign.Textures.push_back({picture("frame.tga", 0x30), 1, 1, 1});
+    T3D_SceneMesh& ground = *Scene->GetMesh(AddSceneMesh("ground"));
+    T3D_SceneMesh& glass = *Scene->GetMesh(AddSceneMesh("glass"));
+    const int32_t soil = picture("soil.tga", 0x40), pane = picture("pane.tga", 0x80);
+    const auto alphaMode = [](T3D_SceneMesh& mesh, TAlphaMode mode) {
+        mesh.SetState(StateMask{F::AlphaMode}, StateValue{AlphaModeBits(mode)});
+    };
+    const auto ownFactors = [](T3D_SceneMesh& mesh) {
+        mesh.SetState(StateMask{F::SourceBlend}, StateValue{FieldValue(TSourceBlend::One)});
+        mesh.SetState(StateMask{F::DestBlend}, StateValue{FieldValue(TDestBlend::One)});
+    };
+    struct Case {
+        const char* What;
+        std::function<void()> Meshes;
+        bool DrawnAgain;
+    };
+    const Case cases[] = {
+        {"the first mesh is opaque: the blend factors left are not read",
+         [&] {
+             alphaMode(ground, TAlphaMode::Opaque);
+             alphaMode(glass, TAlphaMode::Blend);
+             ownFactors(glass);
+         },
+         false},
+        {"the first mesh blends with the factors left",
+         [&] {
+             alphaMode(ground, TAlphaMode::Blend);
+             alphaMode(glass, TAlphaMode::Blend);
+             ownFactors(glass);
+         },
+         true},
+        {"both meshes bind stage 0: the texture left there is not read",
+         [&] {
+             ground.Textures.push_back({soil, 0, 1, 1});
+             glass.Textures.push_back({pane, 0, 1, 1});
+         },
+         false},
+        {"the first mesh reads stage 1 as it was left",
+         [&] {
+             ground.Textures.push_back({soil, 0, 1, 1});
+             glass.Textures.push_back({pane, 1, 1, 1});
+         },
+         true},
+    };
+    uint32_t step = 0;
+    for (const Case& c : cases) {
+        for (T3D_SceneMesh* mesh : {&ground, &glass}) {
+            mesh->States = TRenderState{};
+            mesh->Textures.clear();
+        }
+        c.Meshes();
+        world.Invalidate();
+        for (int frame = 0; frame < 3; ++frame)
+            Frame();
+        Frame();
+        ASSERT_TRUE(before.Skipped && world.Skipped) << c.What << ": still before the step";
+        // A step of the screen: what both passes show changes.
+        ++step;
+        before.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u + step, 1.0f);
+        world.SetClearValues(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u + step, 1.0f);
+        Frame();
+        ASSERT_FALSE(before.Skipped || world.Skipped) << c.What;
+        Frame();
+        EXPECT_TRUE(before.Skipped) << c.What;
+        EXPECT_EQ(world.Skipped == 0, c.DrawnAgain) << c.What << ": the frame after the step";
+        Frame();
+        EXPECT_TRUE(before.Skipped && world.Skipped) << c.What << ": still again";
+    }
+}
+
 TEST_F(RenderPassSkipTest, AStillScenePresentingAPartOfTheFrameIsPresentedOnce) {
     // The map and the arena present their view's rectangle of the back buffer.
     Scene->SetViewRects(win32::RECT{10, 10, 300, 200}, win32::RECT{0, 0, 290, 190});

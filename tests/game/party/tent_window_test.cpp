@@ -1,6 +1,7 @@
 // The tent opened by the map's army button: it replaces the map and holds it, the members' portraits
 // select and dismiss, the member's equipment sits at the layout's places, the page buttons switch between
 // the equipment and the trees, the filter boxes pick the list's tab, and Escape brings the map back.
+#include "game/shell/idle_clock.h"
 #include "tests/game/party/tent_fixture.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,50 @@ TEST_F(TentScreen, TheFilterBoxesSelectTheListTab) {
         EXPECT_TRUE(ticked(c.Box)) << c.Box;
     }
     EXPECT_FALSE(ticked("cb_Weapon"));
+}
+
+// The tent's pulsing marks (the new level's sign on the army panel, a learnable skill's picture and
+// glow) step with the member's idle motion, as often as the idle budget lets them: while the process is
+// over it, frames in which nothing else changes draw the same list, so that the interface pass and the
+// arena showing it need not be drawn again; within it, the marks pulse on with the clock.
+TEST_F(TentScreen, ThePulsingMarksStepOnlyWithinTheIdleBudget) {
+    static double wall = 0, cpu = 0;
+    SetIdleClockSources([] { return cpu; }, [] { return wall; });
+    struct Sources {
+        ~Sources() { SetIdleClockSources(nullptr, nullptr); }
+    } restore;
+    BuildSkillTree();
+    ArmyUnit(0, 1).PendingLevelUps = 1;
+    Open();
+    ASSERT_TRUE(Tent.UpgradePage);
+    ASSERT_FALSE(HeroSkillTree.Nodes.empty());
+    HeroSkillTree.Nodes[0].State = UpgradeLearnable;
+    // The tent drawn that many seconds on, the process having used that share of a core meanwhile: its
+    // list of draws.
+    T3D_Scene* scene = Render->Scene_Get(Tent_Window->Scene);
+    ASSERT_NE(scene, nullptr);
+    const auto frame = [&](double seconds, double cores) {
+        Now += static_cast<uint32_t>(seconds * 1000);
+        wall += seconds;
+        cpu += seconds * cores;
+        scene->CommandCount = 0;
+        TentWindowProc(GUI_STATE_COVERED, Tent_Window);
+        return interface_pictures::NamedDraws();
+    };
+    const auto has = [](const std::vector<std::string>& draws, const std::string& prefix) {
+        return std::any_of(draws.begin(), draws.end(),
+                           [&](const std::string& d) { return d.rfind(prefix, 0) == 0; });
+    };
+    const std::vector<std::string> held = frame(0.1, 1.0);
+    ASSERT_TRUE(has(held, "_OldGraphics\\NewLevelSign at "));
+    ASSERT_TRUE(has(held, "Invent_Selection "));
+    for (int step = 1; step <= 5; ++step)
+        EXPECT_EQ(frame(0.1, 1.0), held) << "over the budget, " << step * 100 << " ms on";
+    // Idle long enough to bring the share since the last step under the budget.
+    const std::vector<std::string> moved = frame(2.0, 0.0);
+    EXPECT_NE(moved, held) << "within the budget the marks pulse on";
+    EXPECT_EQ(moved.size(), held.size());
+    EXPECT_NE(frame(0.1, 0.0), moved);
 }
 
 TEST_F(TentScreen, TheLanceSwapMovesTheRightHandAndPikeSlots) {
