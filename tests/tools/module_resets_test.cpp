@@ -4,8 +4,9 @@
 // no reset sets back would let one test see what another left, and the shuffled runs would prove less
 // than they seem to. These checks read the sources: every reset a library's headers declare is called by
 // that library's reset (or by what it calls), every listed library reset is declared and defined in its
-// library, and every mutable variable at a source's file scope is named by its library's reset (or by
-// what it calls), unless it is among the few process-wide values named below with the reason.
+// library, every variable a library's header declares is defined in that library, and every mutable
+// variable at a source's file scope is named by its library's reset (or by what it calls), unless it is
+// among the few process-wide values named below with the reason.
 #include "tests/support/module_resets.h"
 
 #include <gtest/gtest.h>
@@ -560,6 +561,34 @@ TEST(ModuleResets, EveryResetALibrarysHeaderDeclaresIsCalledByTheLibrarysReset) 
         }
     }
     EXPECT_GT(resets, 100);
+}
+
+// A variable a library's header declares is defined in that library, beside the modules it resets.
+TEST(ModuleResets, EveryVariableALibrarysHeaderDeclaresIsDefinedInThatLibrary) {
+    static const std::regex declared(
+        R"((^|\n)[ \t]*extern\s+(?!")[^;()]*?\b([A-Za-z_]\w*)\s*(\[[^\]]*\]\s*)*;)");
+    std::map<std::string, std::set<std::string>> definedIn; // variable -> sources
+    for (const auto& [file, scope] : Project().Sources)
+        for (const auto& [name, statement] : scope.Statements)
+            definedIn[name].insert(file);
+    int32_t found = 0;
+    for (const fs::path& header : ProjectFiles(".h")) {
+        const std::string file = fs::relative(header, SourceRoot()).generic_string();
+        const std::string text = StripCode(ReadText(header));
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), declared); it != std::sregex_iterator();
+             ++it) {
+            const auto sources = definedIn.find((*it)[2]);
+            if (sources == definedIn.end())
+                continue;
+            ++found;
+            bool inLibrary = false;
+            for (const std::string& source : sources->second)
+                inLibrary = inLibrary || LibraryOf(source) == LibraryOf(file);
+            EXPECT_TRUE(inLibrary) << file << " declares " << (*it)[2] << ", defined in another library ("
+                                   << *sources->second.begin() << ")";
+        }
+    }
+    EXPECT_GT(found, 400);
 }
 
 TEST(ModuleResets, EveryMutableFileScopeVariableIsSetBackByItsLibrarysReset) {
