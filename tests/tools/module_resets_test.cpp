@@ -4,9 +4,9 @@
 // no reset sets back would let one test see what another left, and the shuffled runs would prove less
 // than they seem to. These checks read the sources: every reset a library's headers declare is called by
 // that library's reset (or by what it calls), every listed library reset is declared and defined in its
-// library, every variable a library's header declares is defined in that library, and every mutable
-// variable at a source's file scope is named by its library's reset (or by what it calls), unless it is
-// among the few process-wide values named below with the reason.
+// library, every variable a header declares is declared there alone and defined in the header's
+// library, and every mutable variable at a source's file scope is named by its library's reset (or by
+// what it calls), unless it is among the few process-wide values named below with the reason.
 #include "tests/support/module_resets.h"
 
 #include <gtest/gtest.h>
@@ -563,8 +563,9 @@ TEST(ModuleResets, EveryResetALibrarysHeaderDeclaresIsCalledByTheLibrarysReset) 
     EXPECT_GT(resets, 100);
 }
 
-// A variable a library's header declares is defined in that library, beside the modules it resets.
-TEST(ModuleResets, EveryVariableALibrarysHeaderDeclaresIsDefinedInThatLibrary) {
+// A variable a library's header declares is declared by that header alone and defined in that library,
+// beside the modules it resets.
+TEST(ModuleResets, EveryVariableIsDeclaredByOneHeaderAndDefinedInItsLibrary) {
     static const std::regex declared(
         R"((^|\n)[ \t]*extern\s+(?!")[^;()]*?\b([A-Za-z_]\w*)\s*(\[[^\]]*\]\s*)*;)");
     std::map<std::string, std::set<std::string>> definedIn; // variable -> sources
@@ -572,11 +573,14 @@ TEST(ModuleResets, EveryVariableALibrarysHeaderDeclaresIsDefinedInThatLibrary) {
         for (const auto& [name, statement] : scope.Statements)
             definedIn[name].insert(file);
     int32_t found = 0;
+    std::map<std::string, std::string> declaredIn; // variable -> the first header that declares it
     for (const fs::path& header : ProjectFiles(".h")) {
         const std::string file = fs::relative(header, SourceRoot()).generic_string();
         const std::string text = StripCode(ReadText(header));
         for (auto it = std::sregex_iterator(text.begin(), text.end(), declared); it != std::sregex_iterator();
              ++it) {
+            const auto [first, inserted] = declaredIn.emplace((*it)[2], file);
+            EXPECT_TRUE(inserted) << (*it)[2] << " is declared by " << first->second << " and by " << file;
             const auto sources = definedIn.find((*it)[2]);
             if (sources == definedIn.end())
                 continue;
