@@ -34,9 +34,11 @@ set(VELMORA_LIBRARY_PCH <algorithm> <cstdint> <cstring> <memory> <string> <strin
 # Every library folder is one static library made of all its .cpp files.
 # EXCLUDE names subfolders that are libraries of their own. FOLDERS makes one library of several
 # subfolders, each keeping its sources. LOCAL keeps the library out of the list that every test program
-# and fuzz target links (the launcher's Qt libraries).
+# and fuzz target links (the launcher's Qt libraries). RESET names the library's reset of all its
+# modules' state (a function without arguments): every program that links the library links that reset
+# with it, so that the tests' shared reset, which refers to it weakly, finds it wherever the library is.
 function(velmora_library name)
-    cmake_parse_arguments(ARG "LOCAL" "" "DEPS;EXCLUDE;FOLDERS" ${ARGN})
+    cmake_parse_arguments(ARG "LOCAL" "RESET" "DEPS;EXCLUDE;FOLDERS" ${ARGN})
     if(ARG_FOLDERS)
         set(sources)
         foreach(folder ${ARG_FOLDERS})
@@ -58,6 +60,11 @@ function(velmora_library name)
         if(count GREATER 2)
             target_precompile_headers(${name} PRIVATE ${VELMORA_LIBRARY_PCH})
         endif()
+    endif()
+    if(ARG_RESET)
+        # The linker's name of "void ${ARG_RESET}()".
+        string(LENGTH "${ARG_RESET}" reset_length)
+        target_link_options(${name} INTERFACE "LINKER:--undefined=_Z${reset_length}${ARG_RESET}v")
     endif()
     if(NOT ARG_LOCAL)
         set_property(GLOBAL APPEND PROPERTY VELMORA_LIBRARIES ${name})

@@ -280,6 +280,11 @@ void InvalidatePathCache() {
     folderCache.clear();
 }
 
+void ResetFileUtils() {
+    InvalidatePathCache();
+    AtomicWriteBeforeRename = nullptr;
+}
+
 bool MatchesWildcard(std::string_view name, std::string_view pattern) {
     if (pattern == "*" || pattern == "*.*")
         return true;

@@ -24,6 +24,8 @@ std::string ChangeExtension(std::string_view path, std::string_view extension);
 std::string ResolvePath(std::string_view path);
 // Forgets the cached folder listings (every write through this module does it too).
 void InvalidatePathCache();
+// The module back to its start: no cached listing and no hook before the rename.
+void ResetFileUtils();
 
 // Tests and listings. Wildcards follow the Windows rules: '*', '?', "*.*" matches every name, and a
 // trailing ".*" also matches names without an extension. Listings come back sorted by upper-cased name.

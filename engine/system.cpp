@@ -172,4 +172,5 @@ void ResetSystemModule() {
     ProgramName.clear();
     ProgramFileName.clear();
     UserName.clear();
+    ProcessorCount = 1;
 }

@@ -24,6 +24,9 @@
 #include <string>
 #include <utility>
 
+TBattleOutcome BattleOutcome;
+std::vector<TSettledBattle> SettledBattles;
+
 namespace {
 
 // The current game date of the fault reports.

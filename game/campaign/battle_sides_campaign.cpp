@@ -18,9 +18,6 @@
 #include <cstring>
 #include <memory>
 
-TBattleOutcome BattleOutcome;
-std::vector<TSettledBattle> SettledBattles;
-
 namespace {
 
 // The main type of the item a slot or bag entry refers to; 0 for none or an unknown item.

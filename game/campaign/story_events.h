@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/text.h"
+#include "game/campaign/map_cells.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,9 +23,7 @@ extern int32_t ForcedEvent;
 // Outcome of CheckEventStart.
 extern bool AutoChoiceMade;
 extern int32_t AutoChoice;
-// The army the hero's route leads to, 0 none (the map screen sets it; declared with the map view's
-// link, map_cells.h).
-extern int32_t HeroTargetArmy;
+// HeroTargetArmy, the army the hero's route leads to, is declared with the map view's link (map_cells.h).
 
 // A computer army in a building with its meeting event ready.
 struct TArmyInBuilding {

@@ -5,6 +5,19 @@
 #include "game/core/content_loading.h"
 #include "game/core/content_paths.h"
 
+CheckedTable<TBonusGroup, 1, BonusGroupMax> Bonuses;
+CheckedTable<int32_t, 1, BonusGroupMax> BonusGroupCounts;
+CheckedTable<int32_t, 0, BonusTypeCount - 1> BonusValues;
+CheckedTable<TBonusPlace, 0, BonusTypeCount - 1> BonusIndex;
+std::array<uint8_t, 40> BonusPresenceFlags{};
+CheckedTable<TSpell, 1, SpellMax> Spells;
+int32_t SpellCount = 0;
+CheckedTable<TSchoolSpells, 0, SpellSchoolMax> SpellsBySchool;
+CheckedTable<CheckedTable<std::u16string, 1, SpellPresetMax>, 0, SpellSchoolMax> SpellPresetNames;
+CheckedTable<CheckedTable<TPresetValues, 1, SpellPresetMax>, 0, SpellSchoolMax> SpellPresetValues;
+TStringArray EffectFileNames;
+int32_t EffectFileCount = 0;
+
 using content_loading::KeywordPosition;
 
 namespace {

@@ -10,6 +10,11 @@
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
 
+std::vector<TCoatIcon> CoatIcons;
+TStringArray CoatIconFiles;
+std::vector<TAchievement> Achievements;
+uint16_t BattlePlaceArenaKinds = 0;
+
 namespace {
 
 // Arena kinds 1..10 and 12.

@@ -5,6 +5,10 @@
 
 #include <string>
 
+uint8_t CurrentLanguage = 0;
+uint8_t FallbackLanguage = 0;
+uint8_t DefaultLanguage = 0;
+
 uint8_t FallbackLanguageOf(uint8_t language) {
     return language == LangRus || language == LangBel || language == LangUkr ? LangRus : LangEng;
 }

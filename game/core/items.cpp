@@ -11,6 +11,14 @@
 #include <algorithm>
 #include <cstdio>
 
+CheckedTable<TItems, 1, ItemMax> Items;
+int32_t ItemCount = 0;
+CheckedTable<TNamesLang, 1, ItemMax> ItemNames;
+int32_t MaxItemCost = 0;
+TStringArray ItemIconFiles;
+std::vector<int32_t> ItemIcons;
+int32_t ItemIconLast = 0;
+
 using content_loading::KeywordPosition;
 
 namespace {

@@ -10,6 +10,13 @@
 
 #include <cmath>
 
+CheckedTable<TPersonage, -UnitTypeMax, UnitTypeMax> UnitTypes;
+int32_t UnitTypeCount = 0;
+CheckedTable<TNamesLang, -UnitTypeMax, UnitTypeMax> UnitTypeNames;
+int32_t PersonageTemplateSize = PersonageTemplateBytes;
+CheckedTable<int32_t, -UnitTypeMax, UnitTypeMax> MapFigureType;
+CheckedTable<std::string, -UnitTypeMax, UnitTypeMax> MapTexturePrefix;
+
 using content_loading::KeywordPosition;
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/campaign/campaign_records.h"
+#include "game/shell/presentation.h"
 
 // The map screen is held: a window over it has the map paused, or the campaign is being left (the
 // scenario ended); the map frame runs no campaign time while it is set.
@@ -47,8 +48,7 @@ extern TMapClick MapClickPending;
 // The object under the pointer: 0 none, 1..2999 a building, 6001..8999 an army + 6000.
 extern int32_t MapHoverObject;
 
-// Defined by the shell beside its presentation queue (game/shell/presentation.h).
-extern int32_t HeroTargetBuilding;
+// HeroTargetBuilding is declared beside the shell's presentation queue (presentation.h).
 // The world point of the hero's route goal (y always 0).
 struct TMapWorldPoint {
     float X = 0, Y = 0, Z = 0;

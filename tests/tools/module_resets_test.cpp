@@ -1,9 +1,12 @@
-// The shared reset before each test (tests/support/module_resets.cpp) calls a list of module resets. A
-// reset missing from that list, a renamed one, or a variable of a module that no reset sets back would let
-// one test see what another left, and the shuffled runs would prove less than they seem to. These checks
-// read the sources: every reset a header declares is on the list or called by one on it, every name on
-// the list is declared, and every mutable variable at a source's file scope is named by a listed reset
-// (or by what it calls), unless it is among the few process-wide values named below with the reason.
+// Each library has one reset that calls the resets of all its modules (engine/engine_reset.h and the
+// like), and the shared reset before each test (tests/support/module_resets.cpp) calls the libraries'
+// resets. A module reset missing from its library's reset, a renamed one, or a variable of a module that
+// no reset sets back would let one test see what another left, and the shuffled runs would prove less
+// than they seem to. These checks read the sources: every reset a library's headers declare is called by
+// that library's reset (or by what it calls), every listed library reset is declared and defined in its
+// library, every variable a header declares is declared there alone and defined in the header's
+// library, and every mutable variable at a source's file scope is named by its library's reset (or by
+// what it calls), unless it is among the few process-wide values named below with the reason.
 #include "tests/support/module_resets.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +28,36 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> SourceFolders = {"platform", "engine", "render", "gui", "game", "launcher"};
 
+// The libraries with their reset and folders (as in each folder's CMakeLists.txt). The launcher's form
+// library (platform/vcl/) keeps only process-wide state, named below.
+struct TLibrary {
+    const char* Reset;
+    std::vector<std::string> Folders;
+};
+const TLibrary Libraries[] = {
+    {"ResetGameScreensLibrary",
+     {"game/mapview/", "game/party/", "game/menus/", "game/battleview/", "game/screens/"}},
+    {"ResetGameArenaLibrary", {"game/arena/"}},
+    {"ResetGameShellLibrary", {"game/shell/"}},
+    {"ResetLauncherLibrary", {"launcher/"}},
+    {"ResetGameCampaignLibrary", {"game/campaign/"}},
+    {"ResetGameBattleLibrary", {"game/battle/"}},
+    {"ResetGameCoreLibrary", {"game/core/"}},
+    {"ResetGuiLibrary", {"gui/"}},
+    {"ResetRenderLibrary", {"render/"}},
+    {"ResetEngineLibrary", {"engine/"}},
+    {"ResetPlatformLibrary", {"platform/d3d9/", "platform/dsound/", "platform/win32/", "platform/platform_"}},
+};
+
+// The library a file of the project (its path from the project's root) belongs to, or null.
+const TLibrary* LibraryOf(const std::string& file) {
+    for (const TLibrary& library : Libraries)
+        for (const std::string& folder : library.Folders)
+            if (file.rfind(folder, 0) == 0)
+                return &library;
+    return nullptr;
+}
+
 // File-scope state that no reset sets back, and why. A name ending in '*' stands for every variable of the
 // file that begins so.
 struct TKeptState {
@@ -33,6 +66,7 @@ struct TKeptState {
     const char* Reason;
 };
 const TKeptState KeptState[] = {
+    {"platform/vcl/vcl_form.cpp", "application", "the one Qt application of the process"},
     {"platform/vcl/vcl_form.cpp", "applicationArgc", "the one Qt application of the process"},
     {"platform/vcl/vcl_form.cpp", "applicationName", "the one Qt application of the process"},
     {"platform/vcl/vcl_form.cpp", "applicationArgv", "the one Qt application of the process"},
@@ -397,15 +431,16 @@ std::set<std::string> RegisteredResets() {
 }
 
 // Every free function "void Name();" a project header declares at namespace scope (member functions are
-// indented).
-std::set<std::string> DeclaredProcedures() {
+// indented), with the header (its path from the project's root).
+std::map<std::string, std::set<std::string>> DeclaredProcedures() {
     static const std::regex declared(R"((^|\n)void ([A-Za-z_]\w*)\(\);)");
-    std::set<std::string> names;
+    std::map<std::string, std::set<std::string>> names;
     for (const fs::path& header : ProjectFiles(".h")) {
         const std::string text = ReadText(header);
+        const std::string file = fs::relative(header, SourceRoot()).generic_string();
         for (auto it = std::sregex_iterator(text.begin(), text.end(), declared); it != std::sregex_iterator();
              ++it)
-            names.insert((*it)[2]);
+            names[(*it)[2]].insert(file);
     }
     return names;
 }
@@ -429,25 +464,42 @@ const TProject& Project() {
     return project;
 }
 
-// The functions the listed resets call, directly or through others, by name.
-std::set<std::string> ResetClosure() {
+// The functions a library's reset calls, directly or through others, by name, with the reset itself.
+std::set<std::string> ResetClosure(const std::string& reset) {
     const TProject& project = Project();
+    // What each function calls, read once for all the libraries.
+    static std::map<std::string, std::set<std::string>> calls;
     std::set<std::string> reached;
-    const std::set<std::string> registered = RegisteredResets();
-    std::vector<std::string> pending(registered.begin(), registered.end());
+    std::vector<std::string> pending = {reset};
     while (!pending.empty()) {
         const std::string name = pending.back();
         pending.pop_back();
         const auto found = project.Functions.find(name);
         if (found == project.Functions.end() || !reached.insert(name).second)
             continue;
-        for (const std::string& body : found->second)
-            for (auto it = std::sregex_iterator(body.begin(), body.end(), Call); it != std::sregex_iterator();
-                 ++it)
-                if (reached.count((*it)[1]) == 0)
-                    pending.push_back((*it)[1]);
+        if (calls.count(name) == 0) {
+            std::set<std::string>& called = calls[name];
+            for (const std::string& body : found->second)
+                for (auto it = std::sregex_iterator(body.begin(), body.end(), Call);
+                     it != std::sregex_iterator(); ++it)
+                    called.insert((*it)[1]);
+        }
+        for (const std::string& callee : calls.at(name))
+            if (reached.count(callee) == 0)
+                pending.push_back(callee);
     }
     return reached;
+}
+
+// What each library's reset reaches, by the library's reset.
+const std::map<std::string, std::set<std::string>>& LibraryClosures() {
+    static const std::map<std::string, std::set<std::string>> closures = [] {
+        std::map<std::string, std::set<std::string>> c;
+        for (const TLibrary& library : Libraries)
+            c[library.Reset] = ResetClosure(library.Reset);
+        return c;
+    }();
+    return closures;
 }
 
 TEST(ModuleResets, TheSourcesAreFound) {
@@ -457,42 +509,112 @@ TEST(ModuleResets, TheSourcesAreFound) {
     EXPECT_EQ(saves.Functions.count("ResetSaveLists"), 1u);
     const std::vector<std::string>& state = saves.MutableVariables;
     EXPECT_NE(std::find(state.begin(), state.end(), "SaveScrollPosition"), state.end());
+    // Every source belongs to a library with a reset, but the launcher's form library.
+    for (const auto& [file, scope] : Project().Sources)
+        EXPECT_TRUE(LibraryOf(file) != nullptr || file.rfind("platform/vcl/", 0) == 0) << file;
 }
 
-TEST(ModuleResets, EveryResetAHeaderDeclaresIsCalledBeforeEachTest) {
-    const std::set<std::string> registered = RegisteredResets();
-    const std::set<std::string> reached = ResetClosure();
-    for (const std::string& name : DeclaredProcedures()) {
-        if (name.rfind("Reset", 0) != 0)
-            continue;
-        EXPECT_TRUE(registered.count(name) != 0 || reached.count(name) != 0)
-            << name << " is declared but neither listed in tests/support/module_resets.cpp nor called by a "
-            << "listed reset";
+TEST(ModuleResets, TheSharedResetCallsEveryLibrarysReset) {
+    std::set<std::string> libraries;
+    for (const TLibrary& library : Libraries)
+        libraries.insert(library.Reset);
+    EXPECT_EQ(RegisteredResets(), libraries);
+}
+
+TEST(ModuleResets, EveryLibraryResetIsDeclaredAndDefinedInItsLibrary) {
+    const auto declared = DeclaredProcedures();
+    for (const TLibrary& library : Libraries) {
+        const auto found = declared.find(library.Reset);
+        ASSERT_TRUE(found != declared.end()) << library.Reset << " is listed but no header declares it";
+        for (const std::string& header : found->second)
+            EXPECT_EQ(LibraryOf(header), &library) << library.Reset << " is declared outside its library";
+        int32_t definitions = 0;
+        for (const auto& [file, scope] : Project().Sources)
+            if (scope.Functions.count(library.Reset) != 0) {
+                ++definitions;
+                EXPECT_EQ(LibraryOf(file), &library) << library.Reset << " is defined in " << file;
+            }
+        EXPECT_EQ(definitions, 1) << library.Reset;
     }
 }
 
-TEST(ModuleResets, EveryListedResetIsDeclaredByItsModule) {
-    const std::set<std::string> declared = DeclaredProcedures();
-    for (std::string_view name : ModuleResetNames())
-        EXPECT_EQ(declared.count(BareName(name)), 1u) << name << " is listed but no header declares it";
+// The program links every library's reset but the launcher's (its tests have a program of their own): a
+// library whose reset is not linked with it would be left as the last test left it.
+TEST(ModuleResets, TheProgramLinksTheResetOfEachLibraryItLinks) {
+    for (const TLibrary& library : Libraries)
+        EXPECT_EQ(ModuleResetLinked(library.Reset), std::string_view(library.Reset) != "ResetLauncherLibrary")
+            << library.Reset;
 }
 
-TEST(ModuleResets, EveryMutableFileScopeVariableIsSetBackByAReset) {
-    const TProject& project = Project();
-    // The names the resets' code mentions, and those that the tables it mentions point at.
-    std::set<std::string> named;
-    for (const std::string& function : ResetClosure())
-        for (const std::string& body : project.Functions.at(function))
-            for (auto it = std::sregex_iterator(body.begin(), body.end(), Identifier);
-                 it != std::sregex_iterator(); ++it)
-                named.insert(it->str());
-    std::set<std::string> pointedAt;
-    for (const auto& [file, scope] : project.Sources)
+TEST(ModuleResets, EveryResetALibrarysHeaderDeclaresIsCalledByTheLibrarysReset) {
+    int32_t resets = 0;
+    for (const auto& [name, headers] : DeclaredProcedures()) {
+        if (name.rfind("Reset", 0) != 0)
+            continue;
+        for (const std::string& header : headers) {
+            const TLibrary* library = LibraryOf(header);
+            ASSERT_TRUE(library != nullptr) << header << " declares " << name << " outside every library";
+            ++resets;
+            EXPECT_EQ(LibraryClosures().at(library->Reset).count(name), 1u)
+                << header << ": " << name << " is not called by " << library->Reset
+                << " (nor by what it calls)";
+        }
+    }
+    EXPECT_GT(resets, 100);
+}
+
+// A variable a library's header declares is declared by that header alone and defined in that library,
+// beside the modules it resets.
+TEST(ModuleResets, EveryVariableIsDeclaredByOneHeaderAndDefinedInItsLibrary) {
+    static const std::regex declared(
+        R"((^|\n)[ \t]*extern\s+(?!")[^;()]*?\b([A-Za-z_]\w*)\s*(\[[^\]]*\]\s*)*;)");
+    std::map<std::string, std::set<std::string>> definedIn; // variable -> sources
+    for (const auto& [file, scope] : Project().Sources)
         for (const auto& [name, statement] : scope.Statements)
-            if (named.count(name) != 0)
-                for (auto it = std::sregex_iterator(statement.begin(), statement.end(), Identifier);
+            definedIn[name].insert(file);
+    int32_t found = 0;
+    std::map<std::string, std::string> declaredIn; // variable -> the first header that declares it
+    for (const fs::path& header : ProjectFiles(".h")) {
+        const std::string file = fs::relative(header, SourceRoot()).generic_string();
+        const std::string text = StripCode(ReadText(header));
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), declared); it != std::sregex_iterator();
+             ++it) {
+            const auto [first, inserted] = declaredIn.emplace((*it)[2], file);
+            EXPECT_TRUE(inserted) << (*it)[2] << " is declared by " << first->second << " and by " << file;
+            const auto sources = definedIn.find((*it)[2]);
+            if (sources == definedIn.end())
+                continue;
+            ++found;
+            bool inLibrary = false;
+            for (const std::string& source : sources->second)
+                inLibrary = inLibrary || LibraryOf(source) == LibraryOf(file);
+            EXPECT_TRUE(inLibrary) << file << " declares " << (*it)[2] << ", defined in another library ("
+                                   << *sources->second.begin() << ")";
+        }
+    }
+    EXPECT_GT(found, 400);
+}
+
+TEST(ModuleResets, EveryMutableFileScopeVariableIsSetBackByItsLibrarysReset) {
+    const TProject& project = Project();
+    // By library: the names its reset's code mentions, and those that the tables it mentions point at.
+    std::map<std::string, std::set<std::string>> named;
+    for (const auto& [reset, closure] : LibraryClosures()) {
+        std::set<std::string>& names = named[reset];
+        for (const std::string& function : closure)
+            for (const std::string& body : project.Functions.at(function))
+                for (auto it = std::sregex_iterator(body.begin(), body.end(), Identifier);
                      it != std::sregex_iterator(); ++it)
-                    pointedAt.insert(it->str());
+                    names.insert(it->str());
+        std::set<std::string> pointedAt;
+        for (const auto& [file, scope] : project.Sources)
+            for (const auto& [name, statement] : scope.Statements)
+                if (names.count(name) != 0)
+                    for (auto it = std::sregex_iterator(statement.begin(), statement.end(), Identifier);
+                         it != std::sregex_iterator(); ++it)
+                        pointedAt.insert(it->str());
+        names.insert(pointedAt.begin(), pointedAt.end());
+    }
     std::set<std::pair<std::string, std::string>> kept, keptUsed;
     for (const TKeptState& k : KeptState)
         kept.insert({k.File, k.Name});
@@ -514,10 +636,10 @@ TEST(ModuleResets, EveryMutableFileScopeVariableIsSetBackByAReset) {
             ++variables;
             if (isKept(file, name))
                 continue;
-            EXPECT_TRUE(named.count(name) != 0 || pointedAt.count(name) != 0)
-                << file << ": " << name
-                << " is state that no reset listed in tests/support/module_resets.cpp "
-                << "sets back";
+            const TLibrary* library = LibraryOf(file);
+            EXPECT_TRUE(library != nullptr && named.at(library->Reset).count(name) != 0)
+                << file << ": " << name << " is state that "
+                << (library != nullptr ? library->Reset : "no library reset") << " does not set back";
         }
     for (const auto& entry : kept)
         if (keptUsed.count(entry) == 0)

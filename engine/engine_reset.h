@@ -1,0 +1,6 @@
+// The engine's state (clock, sound, main window, folders, settings, logs) back to its start: one call that
+// resets every module of the library, for the tests to run in any order. A module of the library that keeps
+// state adds its reset here.
+#pragma once
+
+void ResetEngineLibrary();

@@ -1,0 +1,6 @@
+// The shell's state (services between the rules and the screens, start-up and loading) back to its start: one
+// call that resets every module of the library, for the tests to run in any order. A module of the library
+// that keeps state adds its reset here.
+#pragma once
+
+void ResetGameShellLibrary();

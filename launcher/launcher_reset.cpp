@@ -1,0 +1,7 @@
+#include "launcher/launcher_reset.h"
+
+#include "launcher/launcher.h"
+
+void ResetLauncherLibrary() {
+    ResetLauncherModule();
+}
