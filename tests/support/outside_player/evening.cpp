@@ -19,6 +19,10 @@ namespace {
 // ---- What the evening adds to the road's screen positions (1280 x 720) ----
 constexpr Point DefeatLoadLast{640, 264}; // "Load the last save", the first of the defeat's choices
 constexpr Point HudSpeedPlus{204, 690};   // the time panel's "+" (the map's speed)
+constexpr Point MiniMapMiddle{1170, 130}; // the middle of the minimap in the scroll at the top right
+constexpr Point MapHero{640, 330};        // the hero's figure, where the camera looks
+// The time panel's speed label, between its "-" and "+".
+constexpr int SpeedLabelX = 166, SpeedLabelY = 680, SpeedLabelW = 28, SpeedLabelH = 18;
 constexpr Point SaveSecondSlot{640, 306}; // the row under the new slot: the newest save
 constexpr Point GameMenuLoad{640, 268};   // the in-game menu's first button
 constexpr int Quickloads = 10;
@@ -151,14 +155,49 @@ struct Evening {
         return newest;
     }
 
-    // The map's speed raised three times with the time panel's "+"; the clock runs.
-    bool SpeedFour() {
-        for (int i = 0; i < 3; ++i) {
-            R.HoverClick(HudSpeedPlus.X, HudSpeedPlus.Y);
+    // A look at the minimap. The scroll passes a click to the map behind it, so the hero sets off toward
+    // the ground there and the camera goes with him; a player who only wanted to look stops him with a
+    // click on the map while he walks, and the camera stands at the hero again.
+    bool MiniMapClick() {
+        const Picture before = W.Player.Grab();
+        R.HoverClick(MiniMapMiddle.X, MiniMapMiddle.Y);
+        const bool moved =
+            W.WaitFor("the view moving after the minimap click", 10, [&before](const Picture& p) {
+                return p.ChangedPerMille(before, 0, 60, 1000, 560) > 100;
+            });
+        W.Failure.clear();
+        W.Snap("minimap_clicked");
+        if (moved) {
+            W.Player.Click(MapHero.X, MapHero.Y);
             SleepMs(500);
         }
-        W.Player.MoveTo(640, 400);
+        W.Player.MoveTo(640, 600);
+        if (!W.WaitStill("the hero standing after the minimap click", 60))
+            return false;
+        return W.WaitFor("the map", 30, MapHudShown);
+    }
+
+    // The map's speed raised with the time panel's "+" to its highest, 4: from the 1 that the map starts
+    // with that is six steps of 0.5; a few more change nothing once it is there, and one more then leaves
+    // the speed label as it is.
+    bool SpeedFour() {
+        const auto label = [this] {
+            W.Player.MoveTo(640, 600);
+            SleepMs(700);
+            return W.Player.Grab();
+        };
+        const Picture before = label();
+        for (int i = 0; i < 8; ++i) {
+            R.HoverClick(HudSpeedPlus.X, HudSpeedPlus.Y);
+            SleepMs(300);
+        }
+        const Picture raised = label();
         W.Snap("speed_raised");
+        if (raised.ChangedPerMille(before, SpeedLabelX, SpeedLabelY, SpeedLabelW, SpeedLabelH) == 0)
+            return R.Fail("the speed label did not change after the + clicks");
+        R.HoverClick(HudSpeedPlus.X, HudSpeedPlus.Y);
+        if (label().ChangedPerMille(raised, SpeedLabelX, SpeedLabelY, SpeedLabelW, SpeedLabelH) != 0)
+            return R.Fail("the speed was not at its highest after eight + clicks");
         return W.WaitFor("the map", 30, MapHudShown);
     }
 
@@ -432,6 +471,7 @@ int PlayTheEvening(Walk& walk) {
         e.Step("save_into_new_slot_alpha", [&] { return e.SaveIntoSlot(true, "Alpha"); }) &&
         e.Step("restart_scenario", [&] { return road.RestartScenario(); }) &&
         e.Step("tent_hero_alone", [&] { return road.DismissTheArmy(); }) &&
+        e.Step("minimap_click", [&] { return e.MiniMapClick(); }) &&
         e.Step("speed_four", [&] { return e.SpeedFour(); }) &&
         e.Step("hero_alone_shoots_the_thieves", [&] { return e.HeroAloneShoots(); }) &&
         // The second sequence: options, many saves, a screenshot, the console, and new games.
