@@ -1037,6 +1037,7 @@ int32_t TentBackgroundSprite() {
 void DestroyTentWindow() {
     FreeFigures();
     TentIdleClock.Reset();
+    TentFigureTime = 0;
     TentPulseTime.reset();
     // The map's labels leave before the window closes and goes (they are the map's).
     ShareMapLabels(false);

@@ -49,3 +49,8 @@ void SetIdleClockSources(TIdleAnimationClock::TSecondsSource cpuSeconds,
     CpuSource = cpuSeconds;
     WallSource = wallSeconds;
 }
+
+void ResetIdleClockSources() {
+    CpuSource = nullptr;
+    WallSource = nullptr;
+}

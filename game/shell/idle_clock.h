@@ -46,3 +46,5 @@ private:
 // motion is within the budget.
 void SetIdleClockSources(TIdleAnimationClock::TSecondsSource cpuSeconds,
                          TIdleAnimationClock::TSecondsSource wallSeconds);
+// Back to the process's own processor seconds and the steady clock.
+void ResetIdleClockSources();

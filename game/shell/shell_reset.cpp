@@ -6,6 +6,7 @@
 #include "game/shell/game_start.h"
 #include "game/shell/hint_frames.h"
 #include "game/shell/hint_texts.h"
+#include "game/shell/idle_clock.h"
 #include "game/shell/input_record.h"
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
@@ -31,4 +32,5 @@ void ResetGameShellLibrary() {
     ResetLoadingThread();
     ResetGameStart();
     ResetSoundTables();
+    ResetIdleClockSources();
 }
