@@ -44,6 +44,7 @@
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
 #include "gui/window_names.h"
+#include "platform/win32/process.h"
 #include "platform/win32/virtual_keys.h"
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
@@ -51,6 +52,7 @@
 #include "render/scene.h"
 #include "render/sprite.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -312,7 +314,20 @@ void ShowMapNotices() {
     RefreshHints();
 }
 
+namespace {
+
+// Map frames still to draw before the heap's free pages go back to the system; 0: none pending.
+int32_t framesBeforeTrim = 0;
+
+} // namespace
+
+void TrimMemoryAfterMapFrames(int32_t frames) {
+    framesBeforeTrim = std::max(frames, 0);
+}
+
 void MapScreenFrame() {
+    if (framesBeforeTrim > 0 && --framesBeforeTrim == 0)
+        win32::TrimWorkingSet();
     // 1. Presentation and the overlay queued for this frame's render.
     RunPresentationTasks();
     UpdateMapScene();
@@ -617,6 +632,7 @@ void DestroyMapWindow() {
 }
 
 void ResetMapScreen() {
+    framesBeforeTrim = 0;
     StopMapPickWorker();
     MapIdleClock.Reset();
     DestroyMapWindow();

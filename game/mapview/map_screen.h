@@ -44,6 +44,10 @@ void MapScreenFrame();
 // capture and defence notice is shown with the names of its building and army, and the list emptied.
 void ShowMapNotices();
 void EnterMapScreen();
+// The map's first frames after a load take and free much memory once (the GL driver's first draws of the
+// new map among them), which would stay resident as free heap; once this many map frames are drawn, the
+// heap's free pages go back to the system. What the load itself freed went back at its hand-over.
+void TrimMemoryAfterMapFrames(int32_t frames);
 // One wake-up of the map worker: the "MAP" scene rendered, with the picking passes when MapPickState is 3
 // (then 4). The render itself runs on the main thread (at once there, else through its job queue).
 void MapPickWorkerStep();

@@ -4,6 +4,7 @@
 #include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/campaign/campaign_state.h"
+#include "game/mapview/map_screen.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/menu_services.h"
 #include "game/menus/menu_windows.h"
@@ -42,6 +43,9 @@ int32_t barSprite = -1;
 std::unique_ptr<TGUI_StringList> ownTipList;
 TGUI_StringList* tipList = nullptr;
 constexpr int64_t DeferredBudget = 10000000;
+// The new map's first frames, after which the heap's free pages go back to the system: one to two
+// seconds on a software renderer.
+constexpr int32_t MapFramesBeforeTrim = 30;
 
 void SetBar(int32_t width) {
     if (barSprite < 0 || MainRender == nullptr)
@@ -144,6 +148,7 @@ void ScenarioLoadingControl() {
         return;
     }
     CursorKind = TCursorKind::Normal;
+    TrimMemoryAfterMapFrames(MapFramesBeforeTrim);
     PlayRandomMusic(0, 0);
     if (ScenarioLoadingWindow != nullptr)
         TGUI_Window::RequestState(ScenarioLoadingWindow, GUI_STATE_CLOSE);

@@ -393,6 +393,31 @@ struct Evening {
     }
 };
 
+// The game's resident memory split by what holds it: the allocator's main heap, anonymous mappings (the
+// allocator's other arenas and large blocks, thread stacks, what the GL driver maps itself) and files
+// (libraries and mapped data). Which of them moves tells where a growth lies.
+std::string ResidentSplit(pid_t game) {
+    std::ifstream smaps("/proc/" + std::to_string(game) + "/smaps");
+    long heap = 0, anonymous = 0, files = 0;
+    long* holder = &anonymous;
+    for (std::string line; std::getline(smaps, line);) {
+        const size_t space = line.find(' ');
+        const size_t dash = line.find('-');
+        if (dash != std::string::npos && dash < space &&
+            line.find_first_not_of("0123456789abcdef-") == space) {
+            // A mapping's first line: its address range, then the name, if any, last.
+            std::istringstream fields(line);
+            std::string range, perms, offset, device, inode, name;
+            fields >> range >> perms >> offset >> device >> inode >> name;
+            holder = name == "[heap]" ? &heap : (name.empty() || name[0] == '[') ? &anonymous : &files;
+        } else if (line.rfind("Rss:", 0) == 0) {
+            *holder += std::atol(line.c_str() + 4);
+        }
+    }
+    return "heap " + std::to_string(heap / 1024) + " MB, anonymous " + std::to_string(anonymous / 1024) +
+           " MB, files " + std::to_string(files / 1024) + " MB";
+}
+
 // The game's resident memory over an evening: at the main menu after each of ten new games, and on the
 // map after each of twenty quickloads; the two series are printed. Meant for the optimised build, where no
 // sanitizer's quarantine hides or fakes growth.
@@ -409,7 +434,8 @@ int MeasureTheEvening(Walk& walk) {
             if (!road.NewGameAndBack(kb))
                 return false;
             menu.push_back(kb);
-            std::printf("[ memory   ] main menu after new game %d: %ld MB\n", game + 1, kb / 1024);
+            std::printf("[ memory   ] main menu after new game %d: %ld MB (%s)\n", game + 1, kb / 1024,
+                        ResidentSplit(walk.Game).c_str());
             // The console's overlay counts the renderer's meshes and textures: kept as a picture.
             walk.Player.Key("grave");
             SleepMs(1500);
@@ -429,7 +455,8 @@ int MeasureTheEvening(Walk& walk) {
                 return false;
             const long kb = road.SettledMemoryKb();
             map.push_back(kb);
-            std::printf("[ memory   ] map after quickload %d: %ld MB\n", load + 1, kb / 1024);
+            std::printf("[ memory   ] map after quickload %d: %ld MB (%s)\n", load + 1, kb / 1024,
+                        ResidentSplit(walk.Game).c_str());
             return true;
         });
     const auto series = [](const std::vector<long>& kb) {
