@@ -86,6 +86,10 @@ constexpr Point GameMenuContinue{640, 474};
 constexpr Point MapTown{905, 250};       // the town seen from the hero's start
 constexpr Point MapTownAtHero{655, 340}; // the town once the camera has come to the hero there
 constexpr Point HudArmy{991, 699};
+// The hero panel's counters (gold, income, castles, army, followers): their row at the bottom left.
+constexpr Point HudCounters{185, 624};
+constexpr int HudCountersWidth = 345;
+constexpr int HudCountersHeight = 19;
 constexpr Point StoryFirstChoice{600, 621}; // "Ride on" of the town's gate story
 constexpr Point TownExit{617, 686};
 constexpr Point TownHireTab{569, 134};
@@ -308,7 +312,8 @@ Picture Walk::Snap(const std::string& name) {
     return picture;
 }
 
-bool Walk::WaitFor(const std::string& what, int seconds, const std::function<bool(const Picture&)>& test) {
+bool Walk::WaitFor(const std::string& what, int seconds, const std::function<bool(const Picture&)>& test,
+                   int pollMs) {
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         Last = Player.Grab();
@@ -320,7 +325,7 @@ bool Walk::WaitFor(const std::string& what, int seconds, const std::function<boo
             Failure = what + " not seen within " + std::to_string(seconds) + " s";
             return false;
         }
-        SleepMs(200);
+        SleepMs(pollMs);
     }
 }
 
@@ -1168,11 +1173,20 @@ struct Road {
     bool QuickLoad() {
         // The map takes its keys again a moment after the options window closed: a player presses again
         // when nothing happened.
+        // A quickload of the small sample scenario can show its loading screen for less than a tenth of
+        // a second: the screen is watched closely, and a hero panel whose counters (gold, army) turned to
+        // the quicksave's also tells that the load ran.
+        const Picture before = W.Player.Grab();
         bool loading = false;
         for (int attempt = 0; attempt < 3 && !loading; ++attempt) {
             W.Player.Key("F8");
-            loading = W.WaitFor("the quicksave's loading screen", 20,
-                                [](const Picture& p) { return !MapHudShown(p); });
+            loading = W.WaitFor(
+                "the quicksave's loading screen", 20,
+                [&](const Picture& p) {
+                    return !MapHudShown(p) || p.ChangedPerMille(before, HudCounters.X, HudCounters.Y,
+                                                                HudCountersWidth, HudCountersHeight) >= 3;
+                },
+                20);
         }
         if (!loading)
             return false;

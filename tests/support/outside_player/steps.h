@@ -27,9 +27,10 @@ struct Walk {
 
     // Saves the screen as "<NN>_<name>.png" and returns it.
     Picture Snap(const std::string& name);
-    // Polls the screen every 200 ms until the test holds or seconds pass; the picture that held (or the
+    // Polls the screen every pollMs until the test holds or seconds pass; the picture that held (or the
     // last one) is kept in Last. False with Failure set ("<what> not seen within N s").
-    bool WaitFor(const std::string& what, int seconds, const std::function<bool(const Picture&)>& test);
+    bool WaitFor(const std::string& what, int seconds, const std::function<bool(const Picture&)>& test,
+                 int pollMs = 200);
     // Waits until two pictures 600 ms apart differ in less than perMille of the area.
     bool WaitStill(const std::string& what, int seconds, int perMille = 8);
     // Fails when the programs wrote an error line or a message box text.
