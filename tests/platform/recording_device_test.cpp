@@ -59,43 +59,7 @@ TEST_F(RecordingDevice, InjectedFailureReturnsResultOnceAndClearsOutput) {
 }
 
 TEST_F(RecordingDevice, DepthTexturesAndTargetsWithoutStorage) {
-    for (const TextureCase& c : DepthTextureCases) {
-        IDirect3DTexture9* texture = nullptr;
-        const HRESULT hr =
-            Device->CreateTexture(16, 16, c.Levels, c.Usage, c.Format, c.Pool, &texture, nullptr);
-        EXPECT_EQ(hr == D3D_OK, c.Made) << c.What;
-        EXPECT_EQ(texture != nullptr, c.Made) << c.What;
-        SafeRelease(texture);
-    }
-    // A plain surface holds pixels to read: none without storage.
-    IDirect3DSurface9* plain = nullptr;
-    EXPECT_EQ(Device->CreateOffscreenPlainSurface(16, 16, D3DFMT_NULL, D3DPOOL_SYSTEMMEM, &plain, nullptr),
-              D3DERR_INVALIDCALL);
-    // A depth texture's level is a depth surface: set as one, copied whole to another of its kind, never
-    // to a colour target, a target without storage or a depth with stencil.
-    IDirect3DTexture9* textures[4] = {};
-    IDirect3DSurface9* levels[4] = {};
-    const std::pair<DWORD, D3DFORMAT> made[4] = {{D3DUSAGE_DEPTHSTENCIL, D3DFMT_D32F_LOCKABLE},
-                                                 {D3DUSAGE_DEPTHSTENCIL, D3DFMT_D32F_LOCKABLE},
-                                                 {D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8},
-                                                 {D3DUSAGE_RENDERTARGET, D3DFMT_NULL}};
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_EQ(Device->CreateTexture(16, 16, 1, made[i].first, made[i].second, D3DPOOL_DEFAULT,
-                                        &textures[i], nullptr),
-                  D3D_OK);
-        ASSERT_EQ(textures[i]->GetSurfaceLevel(0, &levels[i]), D3D_OK);
-    }
-    EXPECT_EQ(Device->SetDepthStencilSurface(levels[0]), D3D_OK);
-    EXPECT_EQ(Device->SetRenderTarget(0, levels[3]), D3D_OK);
-    EXPECT_EQ(Device->StretchRect(levels[0], nullptr, levels[1], nullptr, D3DTEXF_NONE), D3D_OK);
-    EXPECT_EQ(Device->StretchRect(levels[0], nullptr, levels[2], nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
-    EXPECT_EQ(Device->StretchRect(levels[0], nullptr, levels[3], nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
-    EXPECT_EQ(Device->StretchRect(levels[3], nullptr, levels[3], nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
-    Device->SetDepthStencilSurface(nullptr);
-    for (int i = 0; i < 4; ++i) {
-        SafeRelease(levels[i]);
-        SafeRelease(textures[i]);
-    }
+    CheckDepthTexturesAndTargetsWithoutStorage(*Device, [&] { Device->SetDepthStencilSurface(nullptr); });
 }
 
 TEST_F(RecordingDevice, ReleaseTooManyIsAFaultNotACrash) {
