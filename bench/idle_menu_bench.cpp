@@ -8,6 +8,7 @@
 // from /proc after a settling second, the least and the most of the starts. The run folder is
 // VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
 #include "bench/bench_window.h"
+#include "bench/player_home.h"
 #include "bench/process_stats.h"
 #include "tools/worlds/game_process.h"
 
@@ -70,15 +71,12 @@ void IdleMainMenu(benchmark::State& state) {
     double menuMs = 0, rss = 0, coresLeast = 1e9, coresMost = 0;
     int starts = 0;
     for (auto _ : state) {
-        char pattern[] = "/tmp/velmora_idle_XXXXXX";
-        const char* home = mkdtemp(pattern);
-        if (home == nullptr) {
+        const std::optional<fs::path> home = MakePlayerHome("/tmp/velmora_idle_XXXXXX");
+        if (!home) {
             state.SkipWithError("no temporary folder");
             return;
         }
-        const fs::path folder(home);
-        for (const char* sub : {"share/Velmora_Tarn", "cache", "runtime"})
-            fs::create_directories(folder / sub);
+        const fs::path folder = *home;
         const fs::path options = folder / "share" / "Velmora_Tarn" / "Options_Game.ini";
         WriteMarkedOptions(fs::path(run) / "Options_Game.ini", options);
         std::vector<std::string> environment = {

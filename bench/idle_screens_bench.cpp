@@ -11,6 +11,7 @@
 // VELMORA_BENCH_PICTURES when it names a folder. Without an X display the benchmark is skipped. The run
 // folder is VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
 #include "bench/bench_window.h"
+#include "bench/player_home.h"
 #include "bench/process_stats.h"
 #include "tools/worlds/game_process.h"
 #include "tools/worlds/x_player.h"
@@ -131,23 +132,13 @@ void IdleStill3DScreens(benchmark::State& state) {
     }
     const int idleSeconds = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        char pattern[] = "/tmp/velmora_idle3d_XXXXXX";
-        const char* home = mkdtemp(pattern);
-        if (home == nullptr) {
+        const std::optional<fs::path> home = MakePlayerHome("/tmp/velmora_idle3d_XXXXXX");
+        if (!home) {
             state.SkipWithError("no temporary folder");
             return;
         }
-        const fs::path folder(home);
-        for (const char* sub : {"share/Velmora_Tarn", "cache", "runtime"})
-            fs::create_directories(folder / sub);
-        const std::vector<std::string> environment = {
-            "VELMORA_SKIP_LAUNCHER=1",
-            "SDL_AUDIODRIVER=dummy",
-            "-SDL_VIDEODRIVER",
-            "XDG_DATA_HOME=" + (folder / "share").string(),
-            "XDG_CACHE_HOME=" + (folder / "cache").string(),
-            "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
-        };
+        const fs::path folder = *home;
+        const std::vector<std::string> environment = PlayerEnvironment(folder);
         outside::GameProcess game;
         if (!game.Start(program, run, environment, (folder / "game.log").string(), error)) {
             state.SkipWithError(("the game does not start: " + error).c_str());

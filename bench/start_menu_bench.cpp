@@ -12,6 +12,7 @@
 // X display the benchmark is skipped. The run folder is VELMORA_RUN_FOLDER, else "run" beside the
 // benchmark's folder.
 #include "bench/bench_window.h"
+#include "bench/player_home.h"
 #include "bench/process_stats.h"
 #include "tools/worlds/game_process.h"
 #include "tools/worlds/x_player.h"
@@ -58,23 +59,13 @@ struct TStart {
 TStart StartOnce(outside::XPlayer& player, const std::string& run, const fs::path& cache, int number,
                  std::string& error) {
     TStart result;
-    char pattern[] = "/tmp/velmora_start_XXXXXX";
-    const char* home = mkdtemp(pattern);
-    if (home == nullptr) {
+    const std::optional<fs::path> home = MakePlayerHome("/tmp/velmora_start_XXXXXX");
+    if (!home) {
         error = "no temporary folder";
         return result;
     }
-    const fs::path folder(home);
-    for (const char* sub : {"share/Velmora_Tarn", "runtime"})
-        fs::create_directories(folder / sub);
-    const std::vector<std::string> environment = {
-        "VELMORA_SKIP_LAUNCHER=1",
-        "SDL_AUDIODRIVER=dummy",
-        "-SDL_VIDEODRIVER",
-        "XDG_DATA_HOME=" + (folder / "share").string(),
-        "XDG_CACHE_HOME=" + cache.string(),
-        "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
-    };
+    const fs::path folder = *home;
+    const std::vector<std::string> environment = PlayerEnvironment(folder, cache);
     const std::string program = run + "Velmora_Tarn";
     outside::GameProcess game;
     const auto start = Clock::now();
