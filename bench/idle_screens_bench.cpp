@@ -116,20 +116,10 @@ struct Walker {
 void IdleStill3DScreens(benchmark::State& state) {
     const std::string run = BenchRunFolder();
     const std::string program = run + "Velmora_Tarn";
-    if (!fs::exists(program)) {
-        state.SkipWithError("no game program in the run folder");
-        return;
-    }
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no X display to walk the game on");
-        return;
-    }
     outside::XPlayer player;
-    std::string error;
-    if (!player.Open(error)) {
-        state.SkipWithError(("the X display: " + error).c_str());
+    if (!OpenPlayer(state, run, player))
         return;
-    }
+    std::string error;
     const int idleSeconds = static_cast<int>(state.range(0));
     for (auto _ : state) {
         const std::optional<fs::path> home = MakePlayerHome("/tmp/velmora_idle3d_XXXXXX");

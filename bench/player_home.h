@@ -3,6 +3,10 @@
 // (no launcher, no sound device, the X display of the environment).
 #pragma once
 
+#include "tools/worlds/x_player.h"
+
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -32,4 +36,23 @@ inline std::vector<std::string> PlayerEnvironment(const std::filesystem::path& h
         "XDG_CACHE_HOME=" + (cache.empty() ? home / "cache" : cache).string(),
         "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
     };
+}
+
+// The player on the X display of the environment, for the game program of the run folder; false (the
+// benchmark skipped with the reason) without that program or a display.
+inline bool OpenPlayer(benchmark::State& state, const std::string& run, outside::XPlayer& player) {
+    if (!std::filesystem::exists(run + "Velmora_Tarn")) {
+        state.SkipWithError("no game program in the run folder");
+        return false;
+    }
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no X display to play the game on");
+        return false;
+    }
+    std::string error;
+    if (!player.Open(error)) {
+        state.SkipWithError(("the X display: " + error).c_str());
+        return false;
+    }
+    return true;
 }

@@ -99,20 +99,10 @@ TStart StartOnce(outside::XPlayer& player, const std::string& run, const fs::pat
 
 void StartToMainMenu(benchmark::State& state) {
     const std::string run = BenchRunFolder();
-    if (!fs::exists(run + "Velmora_Tarn")) {
-        state.SkipWithError("no game program in the run folder");
-        return;
-    }
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no X display to see the game on");
-        return;
-    }
     outside::XPlayer player;
-    std::string error;
-    if (!player.Open(error)) {
-        state.SkipWithError(("the X display: " + error).c_str());
+    if (!OpenPlayer(state, run, player))
         return;
-    }
+    std::string error;
     char pattern[] = "/tmp/velmora_start_cache_XXXXXX";
     const char* cacheFolder = mkdtemp(pattern);
     if (cacheFolder == nullptr) {
