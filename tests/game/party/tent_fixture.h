@@ -138,7 +138,10 @@ protected:
     void Click(std::string_view name) {
         TGUI_Object* b = Tent_Window->FindObject(name);
         ASSERT_NE(b, nullptr) << name;
-        const int x = b->X + b->Width / 2, y = b->Y + b->Height / 2;
+        ClickAt(b->X + b->Width / 2, b->Y + b->Height / 2);
+    }
+    // The pointer moved there, then the left button pressed and released, a frame after each.
+    void ClickAt(int x, int y) {
         MoveTo(x, y);
         RunFrame();
         Press(1, x, y);
@@ -193,13 +196,7 @@ protected:
     // A player's click on a portrait of the army panel.
     void ClickPlace(int32_t place) {
         const TGUI_Object& region = *TentArmyPanel()->Slots[static_cast<size_t>(place)].Region;
-        const int x = region.X + region.Width / 2, y = region.Y + region.Height / 2;
-        MoveTo(x, y);
-        RunFrame();
-        Press(1, x, y);
-        RunFrame();
-        Release(1, x, y);
-        RunFrame();
+        ClickAt(region.X + region.Width / 2, region.Y + region.Height / 2);
         RunFrame();
     }
     void TearDown() override {
