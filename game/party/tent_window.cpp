@@ -75,12 +75,24 @@ std::array<TPersRenderAnimationData, ArmyPanelPlaces> Figures{};
 TIdleAnimationClock TentIdleClock;
 int32_t TentFigureTime = 0;
 std::optional<int32_t> TentPulseTime;
+// The interface time at the pulses' last step.
+int32_t TentPulseSteppedAt = 0;
+// A step moves the pulses on by the time since the one before, but by at most an eighth of their
+// 1.2-second period: where the idle clock steps about once a period (a busy processor), a step to the
+// time now would show the glow at one phase each time, standing still.
+constexpr int32_t TentPulseMaxStepMs = 150;
 std::array<bool, ArmyPanelPlaces> FigureFailed{};
 
 void StepTentIdleMotion() {
     TentFigureTime = TentIdleClock.Time(GetTimeMs(true));
-    if (!TentPulseTime || TentIdleClock.Stepped())
-        TentPulseTime = PartyNow();
+    const int32_t now = PartyNow();
+    if (!TentPulseTime) {
+        TentPulseTime = now;
+        TentPulseSteppedAt = now;
+    } else if (TentIdleClock.Stepped()) {
+        *TentPulseTime += std::clamp(now - TentPulseSteppedAt, 0, TentPulseMaxStepMs);
+        TentPulseSteppedAt = now;
+    }
 }
 
 // The idle phase comes from the screens' own generator: the campaign's shared one is never reseeded here.
@@ -1039,6 +1051,7 @@ void DestroyTentWindow() {
     TentIdleClock.Reset();
     TentFigureTime = 0;
     TentPulseTime.reset();
+    TentPulseSteppedAt = 0;
     // The map's labels leave before the window closes and goes (they are the map's).
     ShareMapLabels(false);
     SharedLabels.clear();

@@ -227,6 +227,14 @@ TEST_F(TentScreen, ThePulsingMarksStepOnlyWithinTheIdleBudget) {
     EXPECT_NE(moved, held) << "within the budget the marks pulse on";
     EXPECT_EQ(moved.size(), held.size());
     EXPECT_NE(frame(0.1, 0.0), moved);
+    // A busy processor lets the clock step about once a pulse period (1.2 s): each step still moves the
+    // glow on, rather than showing it at one phase every time.
+    std::vector<std::string> last = frame(0.1, 0.0);
+    for (int step = 1; step <= 4; ++step) {
+        const std::vector<std::string> next = frame(1.2, 0.0);
+        EXPECT_NE(next, last) << "step " << step << " a period after the one before";
+        last = next;
+    }
 }
 
 TEST_F(TentScreen, TheLanceSwapMovesTheRightHandAndPikeSlots) {

@@ -799,10 +799,11 @@ struct Road {
         return W.WaitFor("the map after the tent", 30, MapHudShown);
     }
 
-    // How much each skill button's picture changes over a second: a learnable skill glows and fades.
+    // How much each skill button's picture changes over about three seconds: a learnable skill glows and
+    // fades. On a busy processor the tent's pulses step only a few times a second, each by a little.
     std::vector<int> SkillPulses() {
         std::vector<Picture> pictures;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 20; ++i) {
             pictures.push_back(W.Player.Grab());
             SleepMs(140);
         }
