@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 using namespace d3d9;
 
@@ -48,6 +49,7 @@ void T3D_Texture::FreeLevels() {
     for (TPixelBuffer*& level : Levels)
         FreePixelBuffer(level);
     Levels.clear();
+    LevelsOnDevice.clear();
 }
 
 bool IsDepthFormat(D3DFORMAT format) {
@@ -166,6 +168,8 @@ void T3D_Texture::CreateNow(bool force) {
         Upload();
         if (!KeepData)
             FreeLevels();
+        else
+            LeaveLevelsToDevice();
     }
 }
 
@@ -240,29 +244,92 @@ void T3D_Texture::UploadLevel(uint32_t level, const TPixelBuffer& pixels, uint32
     GuardedD3DCall(D3DCALL_TEXTURE_UNLOCKRECT, [&] { return Texture->UnlockRect(level); });
 }
 
+void T3D_Texture::UploadedPart(uint32_t level, const TStoredLevelShape& shape, uint32_t& rowBytes,
+                               uint32_t& rows) const {
+    rowBytes = 0;
+    rows = 0;
+    if (!Texture || shape.BitsPerPixel <= 0)
+        return;
+    if (IsBlockFormat(Format)) {
+        // Every stored level the device has: block rows of the stored width in bytes.
+        if (level >= Texture->GetLevelCount())
+            return;
+        const uint32_t deviceRows = (static_cast<uint32_t>(std::max(Height >> level, 1)) + 3) / 4;
+        rows = std::min(static_cast<uint32_t>(std::max(shape.Height, 0)), deviceRows);
+        rowBytes = static_cast<uint32_t>(std::max(shape.Width, 0));
+        return;
+    }
+    // Other formats: the image's rows of level 0 alone.
+    if (level != 0)
+        return;
+    const int64_t storedRowBytes = int64_t{shape.Width} * (shape.BitsPerPixel / 8);
+    const int64_t bytes =
+        std::min<int64_t>(int64_t{TextureFormatBits(Format)} * ImageWidth / 8, storedRowBytes);
+    const int32_t count = std::min({shape.Height, ImageHeight, Height});
+    if (bytes <= 0 || count <= 0)
+        return;
+    rowBytes = static_cast<uint32_t>(bytes);
+    rows = static_cast<uint32_t>(count);
+}
+
 void T3D_Texture::Upload() {
     if (!Texture)
         return;
-    const uint32_t deviceLevels = Texture->GetLevelCount();
-    if (IsBlockFormat(Format)) {
-        for (uint32_t i = 0; i < Levels.size() && i < deviceLevels; ++i) {
-            const TPixelBuffer* level = Levels[i];
-            if (!level)
-                continue;
-            const uint32_t deviceRows = (static_cast<uint32_t>(std::max(Height >> i, 1)) + 3) / 4;
-            const uint32_t rows = std::min(static_cast<uint32_t>(std::max(level->Height, 0)), deviceRows);
-            UploadLevel(i, *level, static_cast<uint32_t>(std::max(level->Width, 0)), rows);
-        }
-        return;
+    for (uint32_t i = 0; i < Levels.size(); ++i) {
+        const TPixelBuffer* level = Levels[i];
+        if (!level)
+            continue;
+        uint32_t rowBytes = 0;
+        uint32_t rows = 0;
+        UploadedPart(i, TStoredLevelShape{level->Width, level->Height, level->BitsPerPixel}, rowBytes, rows);
+        if (rows > 0)
+            UploadLevel(i, *level, rowBytes, rows);
     }
-    const TPixelBuffer& level = *Levels.front();
-    const int64_t storedRowBytes = int64_t{level.Width} * (level.BitsPerPixel / 8);
-    const int64_t rowBytes =
-        std::min<int64_t>(int64_t{TextureFormatBits(Format)} * ImageWidth / 8, storedRowBytes);
-    const int32_t rows = std::min({level.Height, ImageHeight, Height});
-    if (rowBytes <= 0 || rows <= 0)
+}
+
+void T3D_Texture::LeaveLevelsToDevice() {
+    D3DSURFACE_DESC desc{};
+    if (!Texture || IsRenderTarget || IsOffscreen || Texture->GetLevelDesc(0, &desc) != D3D_OK ||
+        desc.Pool != D3DPOOL_MANAGED)
         return;
-    UploadLevel(0, level, static_cast<uint32_t>(rowBytes), static_cast<uint32_t>(rows));
+    std::vector<TStoredLevelShape> shapes;
+    for (const TPixelBuffer* level : Levels)
+        shapes.push_back(level ? TStoredLevelShape{level->Width, level->Height, level->BitsPerPixel}
+                               : TStoredLevelShape{});
+    FreeLevels();
+    LevelsOnDevice = std::move(shapes);
+}
+
+void T3D_Texture::TakeLevelsBack() {
+    std::vector<TStoredLevelShape> shapes;
+    shapes.swap(LevelsOnDevice);
+    if (shapes.empty() || !Texture)
+        return;
+    FreeLevels();
+    for (uint32_t i = 0; i < shapes.size(); ++i) {
+        const TStoredLevelShape& shape = shapes[i];
+        if (shape.BitsPerPixel <= 0) {
+            Levels.push_back(nullptr);
+            continue;
+        }
+        TPixelBuffer* level = NewPixelBuffer(shape.Width, shape.Height, shape.BitsPerPixel);
+        Levels.push_back(level);
+        uint32_t rowBytes = 0;
+        uint32_t rows = 0;
+        UploadedPart(i, shape, rowBytes, rows);
+        if (rows == 0)
+            continue;
+        D3DLOCKED_RECT locked{};
+        GuardedD3DCall(D3DCALL_TEXTURE_LOCKRECT,
+                       [&] { return Texture->LockRect(i, &locked, nullptr, D3DLOCK_READONLY); });
+        const uint32_t pitch = static_cast<uint32_t>(std::max(locked.Pitch, 0));
+        const uint32_t copyBytes = std::min(rowBytes, pitch);
+        const auto* source = static_cast<const uint8_t*>(locked.pBits);
+        for (uint32_t row = 0; row < rows; ++row)
+            std::memcpy(PixelAddress(*level, 0, static_cast<int32_t>(row)), source + size_t{row} * pitch,
+                        copyBytes);
+        GuardedD3DCall(D3DCALL_TEXTURE_UNLOCKRECT, [&] { return Texture->UnlockRect(i); });
+    }
 }
 
 void T3D_Texture::ReleaseDeviceObjects(bool dropData) {
@@ -271,6 +338,8 @@ void T3D_Texture::ReleaseDeviceObjects(bool dropData) {
     if (State == RESOURCE_RELEASED)
         return;
     if (State == RESOURCE_CREATED) {
+        if (!dropData)
+            TakeLevelsBack();
         SafeRelease(Surface);
         SafeRelease(DepthSurface);
         SafeRelease(Texture);

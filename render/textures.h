@@ -25,6 +25,14 @@ constexpr uint32_t TEXTURE_NO_MIPMAPS = 2;
 // A depth-stencil format: a render target made in one draws depth only, into a texture shaders sample.
 bool IsDepthFormat(d3d9::D3DFORMAT format);
 
+// The size of a stored level (TPixelBuffer's width, height and bits per pixel); BitsPerPixel 0 for a
+// level that was not stored.
+struct TStoredLevelShape {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t BitsPerPixel = 0;
+};
+
 class T3D_Texture : public T3D_UniversalResource {
 public:
     // Create.
@@ -42,7 +50,7 @@ public:
     // creation is deferred or the caller is not the main thread.
     void CreateDeviceObjects(bool force);
     void ReleaseDeviceObjects(bool dropData);
-    // Frees the stored levels.
+    // Frees the stored levels, those left to the device texture included.
     void FreeLevels();
 
     uint32_t Group = 0;
@@ -50,6 +58,10 @@ public:
     int32_t ImageHeight = 0;
     // Stored pixel data: one level for TGA and PNG, one per mip level for DDS; empty when none is held.
     std::vector<TPixelBuffer*> Levels;
+    // Kept pixel data (KeepData) that the device texture alone holds: a managed texture gives its levels
+    // back when locked, so after the upload no second copy stays in memory; these are the shapes of the
+    // stored levels, read back into Levels before the device objects are released. Empty otherwise.
+    std::vector<TStoredLevelShape> LevelsOnDevice;
     int32_t Width = 0; // allocated size of the device texture
     int32_t Height = 0;
     d3d9::D3DFORMAT Format = d3d9::D3DFMT_UNKNOWN;
@@ -83,6 +95,14 @@ private:
     void MakeDeviceObjects();
     void Upload();
     void UploadLevel(uint32_t level, const TPixelBuffer& pixels, uint32_t rowBytes, uint32_t rows);
+    // The bytes of each row and the rows, from the top left, that Upload copies of a stored level of
+    // that shape into the device level (0 rows: none).
+    void UploadedPart(uint32_t level, const TStoredLevelShape& shape, uint32_t& rowBytes,
+                      uint32_t& rows) const;
+    // After the upload of kept data: leaves it to a managed device texture (LevelsOnDevice).
+    void LeaveLevelsToDevice();
+    // Reads the kept levels back from the device texture into Levels.
+    void TakeLevelsBack();
 
     int32_t CountedBytes = 0;    // what this texture added to the renderer's TextureBytes
     uint8_t ReleasedByReset = 0; // released by a device reset, to be re-created after it

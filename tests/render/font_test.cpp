@@ -38,13 +38,17 @@ protected:
         return *font;
     }
 
-    // The red byte of the packed texture at a glyph's top-left texel.
+    // The red byte of the packed texture on the device at a glyph's top-left texel.
     uint8_t PackedRed(const T3D_Font& font, char16_t c) {
         const T3D_Texture* texture = Render->Textures.Get(font.Texture);
         const T3D_SpriteVertex& corner = (*font.Glyphs)[c][0];
         const auto x = static_cast<int32_t>(corner.U * static_cast<float>(texture->Width));
         const auto y = static_cast<int32_t>(corner.V * static_cast<float>(texture->Height));
-        return PixelAddress(*texture->Levels.at(0), x, y)[2];
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(texture->Texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const uint8_t red = static_cast<const uint8_t*>(locked.pBits)[y * locked.Pitch + x * 4 + 2];
+        texture->Texture->UnlockRect(0);
+        return red;
     }
 
     // A font of the characters A B ? with advances 5, 6, 4 and line height 8.
@@ -284,8 +288,11 @@ TEST_F(Fonts, DeferredLoadingQueuesTheGlyphTextureWithItsPackedImage) {
     }
 }
 
-TEST_F(Fonts, GlyphTextureSurvivesADeviceReset) {
+// The packed glyphs live on the device alone: no copy stays in memory after the upload, and a reset
+// reads them back before the device texture goes.
+TEST_F(Fonts, GlyphTextureKeepsNoCopyAndSurvivesADeviceReset) {
     T3D_Font& font = Font(LoadAbFont());
+    EXPECT_TRUE(Render->Textures.Get(font.Texture)->Levels.empty());
     Session->LoseDevice(2);
     EXPECT_FALSE(Render->CheckDevice());
     EXPECT_TRUE(Render->CheckDevice());
@@ -295,6 +302,7 @@ TEST_F(Fonts, GlyphTextureSurvivesADeviceReset) {
     ASSERT_EQ(texture->Texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     EXPECT_EQ(static_cast<const uint8_t*>(locked.pBits)[2], 1); // A's first texel
     texture->Texture->UnlockRect(0);
+    EXPECT_TRUE(texture->Levels.empty());
 }
 
 TEST_F(Fonts, UnusableFilesEndTheProgramNamingThem) {

@@ -7,6 +7,7 @@
 #include "render/render_device.h"
 #include "render/shaders.h"
 #include "render/textures.h"
+#include "tests/render/kept_texture_cases.h"
 #include "tests/support/gl_window_fixture.h"
 #include "tests/support/halt_catcher.h"
 #include "tests/support/temp_dir.h"
@@ -86,6 +87,12 @@ TEST_F(GlRendererTest, LoadedTgaReachesTheDeviceTopRowFirst) {
 namespace {
 
 // The game destroys its renderer after the message loop, when the window is already gone.
+// GL gives back the texels it holds, and the device keeps the blocks of the textures it holds decoded.
+TEST_F(GlRendererTest, KeptPixelsStayOnTheDeviceAloneAndComeBackAfterARelease) {
+    TempDir dir;
+    CheckKeptTexturesComeBack(*Render, dir);
+}
+
 TEST_F(GlRendererTest, RendererOutlivesItsWindow) {
     int32_t target = Render->Texture_CreateTarget(1, 16, 16, 1, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_D24S8);
     ASSERT_GE(target, 0);

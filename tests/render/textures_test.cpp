@@ -2,6 +2,7 @@
 
 #include "platform/d3d9/d3d9_names.h"
 #include "render/image_readers.h"
+#include "tests/render/kept_texture_cases.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/halt_catcher.h"
 #include "tools/writers/image_files.h"
@@ -213,6 +214,14 @@ TEST_F(Textures, GroupsAreReleasedAndReloadedByMask) {
     Render->Texture_DeleteGroup(64, true);
     EXPECT_EQ(Render->Textures.Get(battle), nullptr);
     EXPECT_NE(Render->Textures.Get(map), nullptr);
+}
+
+TEST_F(Textures, KeptPixelsStayOnTheDeviceAloneAndComeBackAfterAReleaseOrAReset) {
+    CheckKeptTexturesComeBack(*Render, Dir, [&] {
+        Session->LoseDevice(2);
+        EXPECT_FALSE(Render->CheckDevice());
+        EXPECT_TRUE(Render->CheckDevice());
+    });
 }
 
 // ---- Targets ----
