@@ -313,10 +313,10 @@ void CreateArenaScene() {
 
     const int32_t size = ArenaSceneSettings.PickingSize;
     // The read-back copies of the two pick targets: surfaces the device copies a target into and the
-    // battle screen reads one texel of (a render target can be neither).
+    // battle screen reads one texel of (a render target can be neither); made at the first copy.
     for (int32_t& target : ArenaPickTargets)
-        target =
-            MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, size, size, 1, D3DFMT_R5G6B5, D3DFMT_D24S8);
+        target = MainRender->Texture_CreateTarget(TEXTURE_OFFSCREEN, size, size, 1, D3DFMT_R5G6B5,
+                                                  D3DFMT_D24S8, true);
     const float edge = static_cast<float>(std::max(ArenaSceneSettings.TexelEdge, 1));
     SceneInfo.TexelMatrix = MatMultiply(MatScaling(0.5f, -0.5f, 1.0f),
                                         MatTranslation(0.5f + 0.5f / edge, 0.5f + 0.5f / edge, 0.0f));

@@ -79,6 +79,10 @@ TEST_F(ArenaSceneTest, PassesComeInOrderWithTheirTargetsDepthsAndMasks) {
         EXPECT_EQ(texture->Format, D3DFMT_R5G6B5);
         EXPECT_EQ(texture->DepthFormat, D3DFMT_D24S8);
         EXPECT_EQ(texture->Width, 512);
+        // Made at the battle's first copy of the picking targets, not behind the loading screen.
+        EXPECT_EQ(texture->OffscreenSurface, nullptr);
+        Render->Texture_CopyTarget(ArenaIndexTarget, target);
+        EXPECT_NE(texture->OffscreenSurface, nullptr);
     }
 }
 

@@ -291,7 +291,7 @@ protected:
     // Writes a 16-bit pick code into a read-back copy of the battle screen's pick targets at the texel
     // under the pointer.
     void PlantFieldCode(int32_t target, uint32_t code) {
-        T3D_Texture* texture = Render->Textures.Get(target);
+        T3D_Texture* texture = Render->Texture_InUse(target);
         ASSERT_NE(texture, nullptr);
         ASSERT_NE(texture->OffscreenSurface, nullptr);
         const int32_t size = ArenaSceneSettings.PickingSize;
