@@ -2,6 +2,7 @@
 
 #include "engine/run_log.h"
 #include "engine/system.h"
+#include "platform/d3d9/gl_backend.h"
 #include "platform/win32/sleep.h"
 #include "render/d3d_check.h"
 #include "render/image_readers.h"
@@ -263,6 +264,11 @@ bool T3D_Render::CheckDevice() {
         DeviceState = DEVICE_READY;
     }
     return DeviceState == DEVICE_READY;
+}
+
+void T3D_Render::ReleaseShaderCompiler() {
+    if (Device != nullptr && OnMainThread())
+        d3d9::ReleaseShaderCompiler(Device);
 }
 
 void T3D_Render::ReleaseTableDeviceObjects() {

@@ -194,6 +194,9 @@ public:
     // Only the main thread creates; a call from any other thread does nothing.
     void ProcessDeferred(int32_t budget);
     bool IsDeferredQueueEmpty();
+    // After a run of shader creation (a loading): the device's shader compiler lets go of what it keeps
+    // between compilations; shaders made later build it again. Main thread only.
+    void ReleaseShaderCompiler();
     bool OnMainThread() const { return std::this_thread::get_id() == MainThread; }
     // True when a creation routine must queue instead of creating: deferred loading is on, or the
     // caller is not the main thread (only the main thread ever calls the device).

@@ -274,6 +274,12 @@ void LoadingWindowProc(int32_t code, TGUI_Window* window) {
     if (LoadingState.load() == TLoadingState::Reaped && queueEmpty && window->IsOpen) {
         OptionsIni.WriteInteger("Loading_ProgressBarSize", progressBytes);
         OptionsIni.Save();
+        // Every shader of the content is made, and the loading's passing memory (file images, pictures
+        // decoded before their upload, the loading thread's heap) is free: the shader compiler lets go of
+        // what it keeps between compilations, and the heap's free pages go back to the system.
+        if (MainRender != nullptr)
+            MainRender->ReleaseShaderCompiler();
+        win32::TrimWorkingSet();
         CursorKind = TCursorKind::Normal;
         TGUI_Window* next = ShellServices.MainMenuWindow();
         if (next == nullptr) {

@@ -34,6 +34,12 @@ IDirect3D9* CreateGLDirect3D(UINT sdkVersion);
 // of this back end. Meant for tests of the presentation.
 std::vector<uint32_t> ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width, int height);
 
+// Lets the driver's shader compiler give back what it keeps between compilations (its built-in
+// functions: several megabytes of the heap on Mesa); shaders made later build them again, and shaders
+// and pairs made before keep working. Meant for the end of a run of shader creation, such as the
+// game's loading. Nothing when the device is not of this back end.
+void ReleaseShaderCompiler(IDirect3DDevice9* device);
+
 // What the device did between StartPipelineCounting and StopPipelineCounting: the pixel shader's runs
 // as GL counts them (known only where GL has pipeline statistics queries) and the pixels that Clear
 // calls covered (a clear of colour and depth counts its rectangle once). Meant for benchmarks.

@@ -246,6 +246,14 @@ template <typename Interface> HRESULT GLShader<Interface>::GetFunction(void* dat
     return D3D_OK;
 }
 
+void ReleaseShaderCompiler(IDirect3DDevice9* device) {
+    auto* gl = AsGL<GLDevice>(device);
+    if (gl == nullptr || !gl->OnDeviceThread("ReleaseShaderCompiler"))
+        return;
+    gl->MakeCurrent();
+    glReleaseShaderCompiler();
+}
+
 template class GLShader<IDirect3DVertexShader9>;
 template class GLShader<IDirect3DPixelShader9>;
 

@@ -294,6 +294,30 @@ void main() { vColor = VC[17]; })"));
                           [](UINT x, UINT) { return x < 16 ? 0xFFFF00FFu : 0xFF00FFFFu; }));
 }
 
+// Once the compiler has let go of what it keeps between compilations, shaders made before it link in
+// new pairs, and shaders made after it compile: each draws its own colour.
+TEST_F(GLDeviceTest, ShadersMadeBeforeAndAfterTheCompilerIsReleasedDraw) {
+    IDirect3DPixelShader9* red = PixelShaderOf("void main() { outColor = vec4(1.0, 0.0, 0.0, 1.0); }");
+    IDirect3DPixelShader9* green =
+        PixelShaderOf("void main() { outColor = vec4(abs(sin(0.0)), 1.0, 0.0, 1.0); }");
+    UseSpriteShaders(false);
+    Device->Clear(0, nullptr, D3DCLEAR_TARGET, Black, 1.0f, 0);
+    Device->SetPixelShader(red);
+    ASSERT_EQ(DrawSprite(Quad(-0.5f, -0.5f, 8, 32, 0)), D3D_OK);
+    ReleaseShaderCompiler(Device);
+    Device->SetPixelShader(green); // a pair first linked now
+    ASSERT_EQ(DrawSprite(Quad(7.5f, -0.5f, 8, 32, 0)), D3D_OK);
+    Device->SetPixelShader(
+        PixelShaderOf("void main() { outColor = vec4(0.0, 0.0, length(vec2(0.6, 0.8)), 1.0); }"));
+    ASSERT_EQ(DrawSprite(Quad(15.5f, -0.5f, 8, 32, 0)), D3D_OK);
+    ReleaseShaderCompiler(Device);
+    Device->SetPixelShader(red);
+    ASSERT_EQ(DrawSprite(Quad(23.5f, -0.5f, 8, 32, 0)), D3D_OK);
+    EXPECT_TRUE(PixelsAre(ReadTarget(BackBuffer), Size, [](UINT x, UINT) {
+        return x < 8 ? Red : x < 16 ? Green : x < 24 ? Blue : x < 32 ? Red : Black;
+    }));
+}
+
 } // namespace gltest
 
 namespace gltest {
