@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace d3d9 {
 
@@ -207,9 +208,12 @@ HRESULT GLTexture::Upload(UINT level) {
     const auto h = static_cast<GLsizei>(LevelHeight(level));
     Device->BindTextureForEdit(Name);
     if (Decoded) {
-        std::vector<uint8_t> texels(size_t(w) * size_t(h) * 4);
-        DecodeBlocks(Format.Format, copy.data(), UINT(w), UINT(h), texels.data());
-        glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        // Every texel is decoded into it: not zeroed first.
+        const size_t bytes = size_t(w) * size_t(h) * 4;
+        const std::unique_ptr<uint8_t[]> texels(new uint8_t[bytes]);
+        if (!DecodeBlocks(Format.Format, copy.data(), UINT(w), UINT(h), texels.get()))
+            std::memset(texels.get(), 0, bytes);
+        glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
     } else if (Format.ClientFormat == GL_NONE)
         glCompressedTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, w, h, Format.Internal,
                                   GLsizei(copy.size()), copy.data());
