@@ -4,10 +4,13 @@
 
 #include "engine/render_settings.h"
 #include "engine/shadow_fit.h"
+#include "engine/support_folders.h"
+#include "game/campaign/campaign_clock.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/mini_map.h"
 #include "render/render_pass.h"
+#include "render/vertex_formats.h"
 #include "tests/game/mapview/map_scene_fixture.h"
 
 #include <cmath>
@@ -268,6 +271,68 @@ TEST_F(MapDrawingTest, TheViewIsRefreshedOnlyWhenItChanged) {
     EXPECT_TRUE(view.Light && view.Shadows && view.MiniMap && view.Invalidated && view.PipePrepared);
     EXPECT_FALSE(view.MainDrawn);
     EXPECT_FALSE(MapViewChanged || MapModelsChanged);
+}
+
+// On a running map with a still camera the sun moves with the clock, a game minute at a time; the
+// land's depth in the shadow map is drawn again only where the light steps (and in the frame after, which
+// keeps it), a walking figure alone every frame over the kept depth.
+TEST_F(MapDrawingTest, ARunningMapWithAStillCameraDrawsTheLandsShadowOnlyWhereTheLightSteps) {
+    MainRender->SkipUnchangedPasses = true;
+    const auto geometry = [&](const char* name, float height) {
+        const int32_t mesh = render_->Mesh_Add(MESH_TEXTURED, name, 1);
+        T3D_VertexArray vertices(3, ZeroInputVertex());
+        vertices[0].Position = {40, 0, 40};
+        vertices[1].Position = {90, 0, 40};
+        vertices[2].Position = {64, height, 90};
+        render_->Mesh_Get(mesh)->ImportGeometry(vertices, TWordArray{0, 1, 2});
+        render_->Mesh_Get(mesh)->Update(true);
+        return mesh;
+    };
+    const int32_t land = Scene().AddMesh(geometry("Land", 8), "Land000");
+    CreateMapSceneObject("MAP", land, 6, "", 0);
+    const int32_t figure = Scene().AddMesh(geometry("Figure", 2), "Figure");
+    CreateMapSceneObject("MAP", figure, 1, "", 1);
+    for (int32_t slot : {land, figure})
+        SceneMesh(slot)->NoCulling = 1;
+    const T3D_RenderPass& depth = *Scene().FindPass("1DEPTH");
+
+    // 60 frames of 33 ms at game speed 1 from 09:00: eight game minutes of a sun that rises from the
+    // morning's to the midday's over six hours.
+    LoadMapLightOptionsFromText("[MapLight]\nSunMD=16777215,10,25,100\nSunDD=16777215,10,60,160\n");
+    MapCamera.TargetX = MapCamera.TargetZ = -64;
+    int64_t time = 9 * 60 * TicksPerMinute;
+    static uint32_t clock = 100000;
+    GameClockProc = [](bool) { return clock; };
+    MapRunsThisFrame = true;
+    MapPaused = false;
+    int32_t landDraws = 0, lightSteps = 0;
+    TVector3 light{};
+    bool steppedBefore = true;
+    for (int32_t frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE(frame);
+        time += 1375;
+        clock += 33;
+        SetMapLightTime(time);
+        SceneMesh(figure)->World = MatTranslation(0.01f * static_cast<float>(frame), 0, 0);
+        // The running map marks its view changed every frame; its time runs.
+        MapViewChanged = true;
+        RenderMapView();
+        Scene().Render(false);
+        const TVector3 now = MapLightState.Position;
+        // The first frames also settle what the passes before leave.
+        const bool stepped = frame < 2 || now.x != light.x || now.y != light.y || now.z != light.z;
+        lightSteps += frame > 0 && stepped ? 1 : 0;
+        light = now;
+        ASSERT_FALSE(depth.Skipped);
+        const bool landDrawn = depth.MovingDraws < 0 || depth.DrawCount > depth.MovingDraws;
+        landDraws += landDrawn ? 1 : 0;
+        EXPECT_TRUE(!landDrawn || stepped || steppedBefore);
+        steppedBefore = stepped;
+    }
+    GameClockProc = nullptr;
+    MapRunsThisFrame = false;
+    EXPECT_EQ(lightSteps, 9); // the warm-up and eight minutes
+    EXPECT_LE(landDraws, 2 * (lightSteps + 1));
 }
 
 } // namespace
