@@ -303,8 +303,8 @@ TEST(MapDrawingMath, TheShadowLightLagsOnlyWhileTheLongestShadowMovesLessThanAQu
 }
 
 // On a running map with a still camera the sun moves with the clock, a game minute at a time; the
-// land's depth in the shadow map is drawn again only where the shadow map's light steps (and in the frame
-// after, which keeps it), a walking figure alone every frame over the kept depth. The shadow map's light
+// land's depth in the shadow map is drawn again only where the shadow map's light steps, straight into the
+// kept depth, a walking figure alone every frame over a copy of it. The shadow map's light
 // stays while the sun's moves would not show in it; the land is lit by the sun of the minute throughout.
 TEST_F(MapDrawingTest, ARunningMapWithAStillCameraDrawsTheLandsShadowOnlyWhereTheShadowLightSteps) {
     MainRender->SkipUnchangedPasses = true;
@@ -353,7 +353,6 @@ TEST_F(MapDrawingTest, ARunningMapWithAStillCameraDrawsTheLandsShadowOnlyWhereTh
         int64_t time = 9 * 60 * TicksPerMinute;
         int32_t landDraws = 0, lightSteps = 0;
         TVector3 shadowLight{};
-        bool steppedBefore = true;
         for (int32_t frame = 0; frame < 60; ++frame) {
             SCOPED_TRACE(frame);
             time += 1375;
@@ -369,19 +368,18 @@ TEST_F(MapDrawingTest, ARunningMapWithAStillCameraDrawsTheLandsShadowOnlyWhereTh
             lightSteps += frame > 0 && moved ? 1 : 0;
             shadowLight = now;
             // The first frames also settle what the passes before leave.
-            const bool stepped = frame < 2 || moved;
+            const bool stepped = frame < 3 || moved;
             ASSERT_FALSE(depth.Skipped);
             const bool landDrawn = depth.MovingDraws < 0 || depth.DrawCount > depth.MovingDraws;
             landDraws += landDrawn ? 1 : 0;
-            EXPECT_TRUE(!landDrawn || stepped || steppedBefore);
-            steppedBefore = stepped;
+            EXPECT_TRUE(!landDrawn || stepped);
             const float* lit = Constant(Scene().Constants, "LightL");
             EXPECT_EQ(lit[0], MapLightState.Position.x);
             EXPECT_EQ(lit[1], MapLightState.Position.y);
             EXPECT_EQ(lit[2], MapLightState.Position.z);
         }
         EXPECT_EQ(lightSteps, sun.Steps);
-        EXPECT_LE(landDraws, 2 * (lightSteps + 2));
+        EXPECT_LE(landDraws, lightSteps + 3);
     }
     GameClockProc = nullptr;
     MapRunsThisFrame = false;
