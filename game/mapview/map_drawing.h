@@ -50,7 +50,7 @@ void UpdateShadowCascades(bool previewMode);
 TVector3 MapShadowLightPosition();
 // True when a shadow map drawn from the light at held shows what one drawn from the light at exact
 // would: the rotation between them moves the far end of the longest shadow (casters casterHeight above
-// the lowest ground, under the lower of the two suns) by at most a quarter of texel (world units).
+// the lowest ground, under the lower of the two suns) by at most a quarter of a texel (texel in world units).
 bool ShadowLightLagHidden(const TVector3& held, const TVector3& exact, float casterHeight, double texel);
 void SetMapLightConstants();
 void DrawMapBehindWindow();
