@@ -8,8 +8,10 @@
 // (its picking renders included) and presented once. Reported: the mean, median and worst frame and the
 // CPU time per frame (every thread of the process) of the frames after the first few, the first frame's
 // time, the shadow-map edge, and the time from the scenario file to the entered map screen
-// ("scenario_load_ms", content loading included). The run folder is VELMORA_RUN_FOLDER, else "run" beside
-// the benchmark's folder.
+// ("scenario_load_ms", content loading included), and the timed frames that drew the land's depth into the
+// shadow map again ("shadow_redrawn_frames"; the others kept it and drew only the moving casters over it).
+// With still_camera:1 the hero is not routed: he stands, the camera with him, while the clock runs and
+// the other armies walk. The run folder is VELMORA_RUN_FOLDER, else "run" beside the benchmark's folder.
 #include "bench/bench_window.h"
 #include "engine/file_utils.h"
 #include "engine/main_window.h"
@@ -18,6 +20,7 @@
 #include "engine/system.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/content_database.h"
+#include "game/mapview/hero_contacts.h"
 #include "game/mapview/map_drawing.h"
 #include "game/mapview/map_renderer.h"
 #include "game/mapview/map_screen.h"
@@ -28,6 +31,8 @@
 #include "render/main_thread_jobs.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/render_pass.h"
+#include "render/scene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +61,7 @@ void MapFramesOnOpenGL(benchmark::State& state) {
     constexpr int32_t H = 720;
     constexpr int32_t WarmFrames = 5;
     const int32_t frames = static_cast<int32_t>(state.range(0));
+    const bool stillCamera = state.range(1) != 0;
     for (auto _ : state) {
         UseGameFolder(BenchRunFolder());
         const std::string scenario = ScenariosPath + "November_Battle.ToV";
@@ -84,6 +90,8 @@ void MapFramesOnOpenGL(benchmark::State& state) {
         CreateMapGuiQuad(static_cast<int32_t>(MapGroup::GuiQuad));
         // The hero's arrival at his building opens no window (none is made here): the map goes on.
         const TSampleMapScreen entered = EnterSampleMapScreen(1.0f, MapTicks);
+        if (stillCamera)
+            StopHeroArmy(false);
         const double loadMs = Milliseconds(loadStart);
         if (!entered.WindowAndWorker) {
             state.SkipWithError("no map window or worker");
@@ -96,6 +104,9 @@ void MapFramesOnOpenGL(benchmark::State& state) {
         for (int32_t a = 0; a <= MapArmyCount; ++a)
             startX.push_back(MapArmies[static_cast<size_t>(a)].X + MapArmies[static_cast<size_t>(a)].Z);
 
+        const T3D_Scene* scene = MainRender->Scene_Find("MAP");
+        const T3D_RenderPass* shadow = scene != nullptr ? scene->FindPass("1DEPTH") : nullptr;
+        int32_t shadowRedrawn = 0;
         TFrameTimes times(WarmFrames, MainRender->Device);
         for (int32_t frame = 0; frame < frames; ++frame) {
             mapTicks += 33;
@@ -104,6 +115,9 @@ void MapFramesOnOpenGL(benchmark::State& state) {
             MapScreenFrame();
             DrainMainThreadJobs();
             times.Stop(frame);
+            if (frame >= WarmFrames && shadow != nullptr && !shadow->Skipped &&
+                (shadow->MovingDraws < 0 || shadow->DrawCount > shadow->MovingDraws))
+                ++shadowRedrawn;
         }
         int32_t moved = 0;
         for (int32_t a = 0; a <= MapArmyCount; ++a)
@@ -115,6 +129,7 @@ void MapFramesOnOpenGL(benchmark::State& state) {
         state.counters["shadow_map"] = MapShadowMapSize;
         state.counters["scenario_load_ms"] = loadMs;
         state.counters["armies_moved"] = moved;
+        state.counters["shadow_redrawn_frames"] = shadowRedrawn;
 
         LeaveSampleMapScreen();
         CloseSampleScenario();
@@ -125,4 +140,9 @@ void MapFramesOnOpenGL(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(MapFramesOnOpenGL)->Arg(120)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(MapFramesOnOpenGL)
+    ->ArgNames({"frames", "still_camera"})
+    ->Args({120, 0})
+    ->Args({120, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

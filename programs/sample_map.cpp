@@ -57,6 +57,8 @@ namespace {
 
 std::unique_ptr<TGUI_Processor> mapProcessor;
 uint32_t (*clockTicks)() = nullptr;
+// The game clock before the map screen was entered, given back when it is left.
+TGameClockProc clockBefore = nullptr;
 
 uint32_t SampleGameClock(bool) {
     return clockTicks();
@@ -148,6 +150,7 @@ bool RouteHeroTo(float x, float z, int32_t building) {
 
 TSampleMapScreen EnterSampleMapScreen(float speed, uint32_t (*ticks)()) {
     clockTicks = ticks;
+    clockBefore = GameClockProc;
     GameClockProc = SampleGameClock;
     SetTickSource(ticks);
     // The map runs without its story: no story window is made here.
@@ -186,6 +189,7 @@ void LeaveSampleMapScreen() {
     GUIProcessor = nullptr;
     mapProcessor.reset();
     SetTickSource(nullptr);
-    GameClockProc = nullptr;
+    // The next scenario loaded reads the game clock before its map screen is entered.
+    GameClockProc = clockBefore;
     clockTicks = nullptr;
 }

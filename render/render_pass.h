@@ -192,6 +192,7 @@ public:
     uint64_t LastPassKey = 0;        // the pass's own inputs at the last drawing
     std::vector<uint64_t> LastKeys;  // by scene-mesh slot: each mesh's draw key at the last drawing
     int32_t MovingDraws = -1;        // draws made over the kept depth in the last drawing, -1 none kept
+    uint8_t StillReused = 0;         // the last drawing copied a kept depth drawn before it
 
     // The key of the pass's own inputs for the kept depth, and each entry's draw key by scene-mesh slot
     // (0 for an entry drawing nothing): its mesh, buffers, index ranges, shaders, textures, states and

@@ -145,6 +145,7 @@ void T3D_RenderPass::SetKeepStillDepth(bool keep) {
     LastKeys.clear();
     StillPassKey = LastPassKey = 0;
     MovingDraws = -1;
+    StillReused = 0;
 }
 
 void T3D_RenderPass::DrawOverStillDepth(T3D_Texture& target, int32_t& vertexShader, int32_t& pixelShader) {
@@ -178,17 +179,27 @@ void T3D_RenderPass::DrawOverStillDepth(T3D_Texture& target, int32_t& vertexShad
     StillKeys.resize(keys.size(), 0);
     if (!kept) {
         // The meshes whose draws are those of the last drawing, under the same view and light, are taken
-        // to stand still; while the view or the light moves, nothing is kept.
+        // to stand still; while the view or the light moves, nothing is kept. When the view or the light
+        // steps after a while of standing (no mesh's draw is that of the last drawing), the meshes that
+        // stood in the kept depth until then are taken to stand on, so that it is drawn again at once.
         // Whatever the kept depth holds is stale from here until it is drawn again.
+        const std::vector<uint64_t> stoodStill = std::move(StillKeys);
         StillKeys.assign(keys.size(), 0);
         StillPassKey = 0;
         size_t stillCount = 0;
+        const auto take = [&](size_t slot) {
+            StillKeys[slot] = keys[slot];
+            ++stillCount;
+        };
         if (passKey == LastPassKey)
             for (size_t slot = 0; slot < keys.size(); ++slot)
-                if (keys[slot] != 0 && keys[slot] == at(LastKeys, slot)) {
-                    StillKeys[slot] = keys[slot];
-                    ++stillCount;
-                }
+                if (keys[slot] != 0 && keys[slot] == at(LastKeys, slot))
+                    take(slot);
+        if (stillCount == 0 && StillReused)
+            for (size_t slot = 0; slot < keys.size(); ++slot)
+                if (keys[slot] != 0 && at(stoodStill, slot) != 0)
+                    take(slot);
+        StillReused = 0;
         if (stillCount == 0) {
             clearAndScissor();
             DrawMeshes(vertexShader, pixelShader);
@@ -219,6 +230,8 @@ void T3D_RenderPass::DrawOverStillDepth(T3D_Texture& target, int32_t& vertexShad
         GuardedD3DCall(D3DCALL_SETRENDERTARGET, [&] { return device->SetRenderTarget(0, target.Surface); });
         GuardedD3DCall(D3DCALL_SETDEPTHSTENCILSURFACE,
                        [&] { return device->SetDepthStencilSurface(target.DepthSurface); });
+    } else {
+        StillReused = 1;
     }
     // The kept depth replaces the whole target's, as the clear would; then the moving meshes over it.
     device->StretchRect(still->DepthSurface, nullptr, target.DepthSurface, nullptr, D3DTEXF_NONE);

@@ -14,6 +14,7 @@
 #include "game/mapview/map_scene.h"
 #include "game/shell/map_screen_flags.h"
 #include "render/main_thread_jobs.h"
+#include "render/mesh.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/render_pass.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <optional>
@@ -293,6 +295,116 @@ TMatrix4 MapPreviewProjection(int32_t size, int32_t mapSize) {
     return m;
 }
 
+namespace {
+
+// A shadow map's light may lag behind the sun by this share of one of its texels at the far end of the
+// longest shadow: below the shadow map's own steps and the reach of its filter, so the lag does not show.
+constexpr double ShadowLightLagTexels = 0.25;
+
+// What the shadow map's fit is made of besides the light: the camera, the view and screen sizes, the
+// map's extent and height band, the shadow map's size and the mode. While these and the light are the
+// same, the fit comes out the same to the bit.
+using TShadowFitInputs = std::array<float, 16>;
+
+TShadowFitInputs ShadowFitInputs(bool previewMode) {
+    const TMapCamera& c = MapCamera;
+    const float sw = MainRender != nullptr ? static_cast<float>(MainRender->Width) : 0.0f;
+    const float sh = MainRender != nullptr ? static_cast<float>(MainRender->Height) : 0.0f;
+    return {c.TargetX,
+            c.TargetY,
+            c.TargetZ,
+            c.Distance,
+            c.Yaw,
+            c.Pitch,
+            c.FieldOfView,
+            static_cast<float>(MapViewWidth),
+            static_cast<float>(MapViewHeight),
+            sw,
+            sh,
+            static_cast<float>(GridSize()),
+            MinHeight(),
+            MaxHeight(),
+            static_cast<float>(MapShadowMapSize),
+            previewMode ? 1.0f : 0.0f};
+}
+
+struct TShadowLightState {
+    bool Valid = false;
+    TShadowFitInputs Inputs{};
+    TVector3 Light{}; // the light position the shadow map is drawn from
+};
+TShadowLightState shadowLight;
+
+// The light's view and fitted projection for the light at light over the camera's region points
+// (steps 8 to 10); sets MapLightView, MapLightProjection, the extents and the light's depth range.
+void FitLight(const TVector3& light, const TVector3& target, const TMapFitRecord& record) {
+    MapLightView = LookAt(light, target);
+    const float dl = Vec3Length(Vec3Sub(light, target)) - 2000.0f;
+    MapLightProjection = Perspective(LightFieldOfView, 1.0f, dl, dl + 4000.0f);
+    const TMatrix4 lightViewProjection = MatMultiply(MapLightView, MapLightProjection);
+    const TLightHull hull = ComputeLightHull(record.Region.data(), record.RegionCount, lightViewProjection);
+    const TShadowFit fit = BuildLightFitMatrix(hull[0], hull[1], hull[2], hull[3]);
+    MapLightExtentX = fit.Width;
+    MapLightExtentY = fit.Height;
+    TMapFitRecord lightRecord;
+    lightRecord.Corners = {hull[3], hull[2], hull[1], hull[0]};
+    FitDepthRange(lightViewProjection, false, lightRecord, dl + 4000.0f, dl);
+    MapLightNear = lightRecord.Near;
+    MapLightFar = lightRecord.Far;
+    MapLightProjection =
+        MatMultiply(Perspective(LightFieldOfView, 1.0f, MapLightNear, MapLightFar), fit.Matrix);
+}
+
+// The world size of a texel of the fitted shadow map (the smaller side): the fitted rectangle spans its
+// extents of the light's clip space, whose unit is distance x tan(field of view / 2) at the target.
+double ShadowTexel(const TVector3& light, const TVector3& target) {
+    const double unit =
+        static_cast<double>(Vec3Length(Vec3Sub(light, target))) * std::tan(LightFieldOfView / 2.0);
+    const double extent = std::min(std::fabs(MapLightExtentX), std::fabs(MapLightExtentY));
+    return extent * unit / std::max(MapShadowMapSize, 1);
+}
+
+// The height of the highest point that the shadow map draws: the top of every scene mesh the shadow
+// pass draws, by its boxes in the world (the mesh's, the scene mesh's and its parent's matrices), and
+// the top of the map's height band.
+float ShadowCasterTop(T3D_Scene& scene) {
+    float top = MaxHeight();
+    const T3D_RenderPass* depth = scene.FindPass("1DEPTH");
+    const uint32_t excluded = depth != nullptr ? depth->ExcludeMask : 0;
+    for (int32_t slot = 0; slot < scene.MeshSlotCount(); ++slot) {
+        const T3D_SceneMesh* sceneMesh = scene.GetMesh(slot);
+        const T3D_Mesh* mesh = sceneMesh != nullptr ? sceneMesh->GetMesh() : nullptr;
+        if (mesh == nullptr || (sceneMesh->Mask & excluded) != 0)
+            continue;
+        const TMatrix4 world =
+            MatMultiply(MatMultiply(mesh->World, sceneMesh->World), sceneMesh->ParentMatrix);
+        for (const T3D_MeshBox& box : mesh->Boxes)
+            for (const TVector3& corner : box.Corners)
+                top = std::max(top, Vec3Transform(corner, world).y);
+    }
+    return top;
+}
+
+} // namespace
+
+bool ShadowLightLagHidden(const TVector3& held, const TVector3& exact, float casterHeight, double texel) {
+    const std::array<double, 3> a{held.x, held.y, held.z}, b{exact.x, exact.y, exact.z};
+    const double al = std::hypot(a[0], a[1], a[2]), bl = std::hypot(b[0], b[1], b[2]);
+    if (al <= 0 || bl <= 0 || texel <= 0)
+        return false;
+    // The angle between them from their cross product: exact for the small angles that matter here.
+    const double cross =
+        std::hypot(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]);
+    const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    const double angle = std::atan2(cross, dot);
+    // The longest shadow is the ray from the highest caster down to the lowest ground, under the lower sun.
+    const double elevation = std::min(a[1] / al, b[1] / bl);
+    if (elevation <= 0.01)
+        return angle == 0;
+    const double longest = std::max(static_cast<double>(casterHeight), 0.0) / elevation;
+    return angle * longest <= ShadowLightLagTexels * texel;
+}
+
 void UpdateShadowCascades(bool previewMode) {
     const TMapCamera& cam = MapCamera;
     const TVector3 target{-cam.TargetX, -cam.TargetY, -cam.TargetZ};
@@ -324,23 +436,32 @@ void UpdateShadowCascades(bool previewMode) {
     MapDepthFar = record.Far;
     MapCameraProjection = Perspective(cam.FieldOfView, aspect, record.Near, record.Far);
 
+    // The land is lit by the sun of this minute; the shadow map keeps the light it was drawn from while
+    // the camera stands and the sun has not moved the shadows by what would show, so that its depth is
+    // kept on a running map. A camera that moves draws the shadow map anew anyway: it takes the sun.
     const TVector3 light = MapLightState.Position;
-    MapLightView = LookAt(light, target);
     MapLightInView = Vec3Transform(light, MapCameraView);
-    const float dl = Vec3Length(Vec3Sub(light, target)) - 2000.0f;
-    MapLightProjection = Perspective(LightFieldOfView, 1.0f, dl, dl + 4000.0f);
-    const TMatrix4 lightViewProjection = MatMultiply(MapLightView, MapLightProjection);
-    const TLightHull hull = ComputeLightHull(record.Region.data(), record.RegionCount, lightViewProjection);
-    const TShadowFit fit = BuildLightFitMatrix(hull[0], hull[1], hull[2], hull[3]);
-    MapLightExtentX = fit.Width;
-    MapLightExtentY = fit.Height;
-    TMapFitRecord lightRecord;
-    lightRecord.Corners = {hull[3], hull[2], hull[1], hull[0]};
-    FitDepthRange(lightViewProjection, false, lightRecord, dl + 4000.0f, dl);
-    MapLightNear = lightRecord.Near;
-    MapLightFar = lightRecord.Far;
-    MapLightProjection =
-        MatMultiply(Perspective(LightFieldOfView, 1.0f, MapLightNear, MapLightFar), fit.Matrix);
+    const TShadowFitInputs inputs = ShadowFitInputs(previewMode);
+    const auto sameLight = [](const TVector3& a, const TVector3& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    };
+    const bool still = shadowLight.Valid && std::memcmp(inputs.data(), shadowLight.Inputs.data(),
+                                                        sizeof(float) * inputs.size()) == 0;
+    bool held = false;
+    if (still && !sameLight(shadowLight.Light, light)) {
+        FitLight(shadowLight.Light, target, record);
+        T3D_Scene* scene = Scene();
+        const float casterHeight = (scene != nullptr ? ShadowCasterTop(*scene) : MaxHeight()) - MinHeight();
+        held = ShadowLightLagHidden(shadowLight.Light, light, casterHeight,
+                                    ShadowTexel(shadowLight.Light, target));
+    }
+    if (!held) {
+        shadowLight.Light = light;
+        FitLight(light, target, record);
+    }
+    shadowLight.Valid = true;
+    shadowLight.Inputs = inputs;
+    const TVector3 shadowLightInView = Vec3Transform(shadowLight.Light, MapCameraView);
 
     const TMatrix4 lightMatrix = MatMultiply(MapLightView, MapLightProjection);
     MapShadowMatrix = ShadowTextureMatrix(
@@ -353,10 +474,15 @@ void UpdateShadowCascades(bool previewMode) {
     const float x = MapLightExtentY != 0.0f ? r / MapLightExtentY : 0.0f;
     const float y = MapLightExtentX != 0.0f ? r / MapLightExtentX : 0.0f;
     scene->Constants.SetVector4(CONSTANT_PIXEL, 12, "Cascad1_XY", x, y, 0.5f, 0.0f, AllPasses);
+    // The shadow light's near plane in camera space.
     const TVector3 targetInView = Vec3Transform(target, MapCameraView);
-    const TVector3 n = Vec3Normalize(Vec3Sub(targetInView, MapLightInView));
+    const TVector3 n = Vec3Normalize(Vec3Sub(targetInView, shadowLightInView));
     const TVector3 q = Vec3Sub(targetInView, Vec3Scale(n, MapLightFar - MapLightNear));
     scene->Constants.SetVector4(CONSTANT_VERTEX, 28, "LightP", n.x, n.y, n.z, -Vec3Dot(n, q), AllPasses);
+}
+
+TVector3 MapShadowLightPosition() {
+    return shadowLight.Light;
 }
 
 void SetMapLightConstants() {
@@ -494,4 +620,5 @@ void ResetMapDrawing() {
     MapDepthFar = 2000;
     MapLightNear = MapLightFar = 0;
     MapLightExtentX = MapLightExtentY = 0;
+    shadowLight = {};
 }

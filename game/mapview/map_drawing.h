@@ -42,7 +42,16 @@ float MapCameraFar(float distance, int32_t mapSize);
 // The top-down projection of the map picture: size 0 covers the playable area 128..N - 128.
 TMatrix4 MapPreviewProjection(int32_t size, int32_t mapSize);
 
+// Recomputes the camera's and the light's matrices. The shadow map's light is the sun's, except while
+// the camera and the view stand still: then it stays where the shadow map was drawn from until the sun
+// has moved the end of the longest shadow by a quarter of a shadow-map texel.
 void UpdateShadowCascades(bool previewMode);
+// The light position the shadow map is drawn from (the sun's, or where it stood).
+TVector3 MapShadowLightPosition();
+// True when a shadow map drawn from the light at held shows what one drawn from the light at exact
+// would: the rotation between them moves the far end of the longest shadow (casters casterHeight above
+// the lowest ground, under the lower of the two suns) by at most a quarter of a texel (texel in world units).
+bool ShadowLightLagHidden(const TVector3& held, const TVector3& exact, float casterHeight, double texel);
 void SetMapLightConstants();
 void DrawMapBehindWindow();
 // Renders the whole playable area from straight above into MapPreviewTarget; nothing on a map of 256

@@ -124,7 +124,8 @@ void InitMapRenderer(int32_t viewWidth, int32_t viewHeight) {
     Shaders(depth, "Shadow_VS.bin", "Shadow_PS.bin");
     depth.SetConstantName(CONSTANT_VERTEX, 0, 4, "Proj");
     depth.SetConstantName(CONSTANT_VERTEX, 4, 4, "WORLD");
-    depth.SetConstantName(CONSTANT_VERTEX, 8, 1, "_vView");
+    // Not "_vView": the shadow shaders read no time, and the map's time in it, new each frame the map
+    // runs, would make the shadow map's inputs new each frame, so that its depth were never kept.
     depth.SetConstantName(CONSTANT_VERTEX, 16, 4, "Camera");
     depth.SetConstantName(CONSTANT_VERTEX, 28, 1, "LightP");
     Joints(depth);

@@ -17,6 +17,7 @@
 #include "render/mesh.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/render_pass.h"
 #include "render/scene.h"
 #include "render/scene_mesh.h"
 #include "render/vertex_formats.h"
@@ -482,6 +483,10 @@ void ClearMapScene() {
     DeleteRendererMeshes(WaterMeshes);
     DeleteRendererMeshes(PlainMeshes);
     DeleteRendererMeshes(HillMeshes);
+    // The next map's shadow map is not taken to stand still from this map's last frame: a new game's
+    // first frames keep nothing, whichever map came before.
+    if (T3D_RenderPass* depth = scene != nullptr ? scene->FindPass("1DEPTH") : nullptr)
+        depth->SetKeepStillDepth(depth->KeepStillDepth != 0);
 }
 
 void ClearMapArmies(bool deleteSceneMeshes) {

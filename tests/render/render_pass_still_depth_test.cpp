@@ -109,13 +109,26 @@ TEST_F(StillDepthTest, AWalkingFigureIsDrawnAloneOverACopyOfTheStillDepth) {
         // A kept mesh changed: the kept depth is drawn again without it, and it is drawn as moving.
         {"a piece of ground changes", [&] { walk(), groundA.World = Shift(0, 0.5f, 0); }, 2, 1, 1, 0},
         {"the figure walks after it", walk, 2, 0, 1, 0},
-        // The light moved: nothing is kept, everything drawn into the cleared shadow map...
-        {"the sun moves", [&] { walk(), light = MatRotationY(0.1f); }, 3, 0, 0, 1},
-        // ...and kept again once it stands.
-        {"the figure walks under the still sun", walk, 1, 2, 1, 0},
-        {"and on under it", walk, 1, 0, 1, 0},
+        // The light stepped after a while of standing: the meshes that stood in the kept depth are drawn
+        // into it at once under the new light, the others over the copy...
+        {"the sun moves", [&] { walk(), light = MatRotationY(0.1f); }, 2, 1, 1, 0},
+        // ...and it is kept again under the still sun.
+        {"the figure walks under the still sun", walk, 2, 0, 1, 0},
+        {"and on under it", walk, 2, 0, 1, 0},
         // A mesh that comes is drawn as moving until the kept depth is drawn again.
-        {"a mesh comes", [&] { walk(), AddSceneMesh("stone"); }, 2, 0, 1, 0},
+        {"a mesh comes",
+         [&] {
+             walk();
+             T3D_SceneMesh& stone = *Scene->GetMesh(AddSceneMesh("stone"));
+             stone.Mask = 1;
+             stone.Constants.DeclareMatrix(CONSTANT_VERTEX, 4, "WORLD", 0xFFFFFFFFu);
+         },
+         3, 0, 1, 0},
+        {"the sun moves again", [&] { walk(), light = MatRotationY(0.2f); }, 3, 1, 1, 0},
+        // While the light moves every frame, nothing is kept: everything into the cleared shadow map...
+        {"and on", [&] { walk(), light = MatRotationY(0.3f); }, 4, 0, 0, 1},
+        // ...and once it stands, all that stood since is kept.
+        {"the sun stands", walk, 1, 3, 1, 0},
     };
     for (const Step& s : steps) {
         s.Change();

@@ -4,10 +4,13 @@
 
 #include "engine/render_settings.h"
 #include "engine/shadow_fit.h"
+#include "engine/support_folders.h"
+#include "game/campaign/campaign_clock.h"
 #include "game/campaign/scenario_tables.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/mini_map.h"
 #include "render/render_pass.h"
+#include "render/vertex_formats.h"
 #include "tests/game/mapview/map_scene_fixture.h"
 
 #include <cmath>
@@ -268,6 +271,118 @@ TEST_F(MapDrawingTest, TheViewIsRefreshedOnlyWhenItChanged) {
     EXPECT_TRUE(view.Light && view.Shadows && view.MiniMap && view.Invalidated && view.PipePrepared);
     EXPECT_FALSE(view.MainDrawn);
     EXPECT_FALSE(MapViewChanged || MapModelsChanged);
+}
+
+// The shadow map's light lags behind the sun only while the end of the longest shadow moves by at most a
+// quarter of a shadow-map texel: casters 10 above the lowest ground, texels of 0.1.
+TEST(MapDrawingMath, TheShadowLightLagsOnlyWhileTheLongestShadowMovesLessThanAQuarterTexel) {
+    struct Case {
+        const char* What;
+        float Elevation; // of the held sun, radians
+        double Fall;     // of the sun since, radians
+        float CasterHeight;
+        bool Hidden;
+    };
+    // Under a sun at 30 degrees the longest shadow is 20 long: a fall of 0.00125 moves its end 0.025.
+    const Case cases[] = {
+        {"the same sun", 0.5236f, 0, 10, true},
+        {"a fall that moves the shadow's end a fifth of a texel", 0.5236f, 0.001, 10, true},
+        {"a fall that moves it more than a quarter", 0.5236f, 0.0015, 10, false},
+        {"the same fall from straight above: the shadow is half as long", 1.5708f, 0.0015, 10, true},
+        {"the same fall over casters twice as high", 1.5708f, 0.0015, 20, false},
+        {"a sun at the horizon casts shadows without end", 0.006f, 0.0001, 10, false},
+        {"nothing above the lowest ground casts a shadow", 0.5236f, 0.3, 0, true},
+    };
+    for (const Case& c : cases) {
+        const double e = c.Elevation, f = e - c.Fall;
+        const TVector3 held{static_cast<float>(std::cos(e) * 2e6), static_cast<float>(std::sin(e) * 2e6), 0};
+        const TVector3 exact{static_cast<float>(std::cos(f) * 2e6), static_cast<float>(std::sin(f) * 2e6), 0};
+        EXPECT_EQ(ShadowLightLagHidden(held, exact, c.CasterHeight, 0.1), c.Hidden) << c.What;
+        EXPECT_EQ(ShadowLightLagHidden(exact, held, c.CasterHeight, 0.1), c.Hidden) << c.What;
+    }
+}
+
+// On a running map with a still camera the sun moves with the clock, a game minute at a time; the
+// land's depth in the shadow map is drawn again only where the shadow map's light steps, straight into the
+// kept depth, a walking figure alone every frame over a copy of it. The shadow map's light
+// stays while the sun's moves would not show in it; the land is lit by the sun of the minute throughout.
+TEST_F(MapDrawingTest, ARunningMapWithAStillCameraDrawsTheLandsShadowOnlyWhereTheShadowLightSteps) {
+    MainRender->SkipUnchangedPasses = true;
+    const auto geometry = [&](const char* name, float height) {
+        const int32_t mesh = render_->Mesh_Add(MESH_TEXTURED, name, 1);
+        T3D_VertexArray vertices(3, ZeroInputVertex());
+        vertices[0].Position = {40, 0, 40};
+        vertices[1].Position = {90, 0, 40};
+        vertices[2].Position = {64, height, 90};
+        render_->Mesh_Get(mesh)->ImportGeometry(vertices, TWordArray{0, 1, 2});
+        render_->Mesh_Get(mesh)->Update(true);
+        return mesh;
+    };
+    const int32_t land = Scene().AddMesh(geometry("Land", 8), "Land000");
+    CreateMapSceneObject("MAP", land, 6, "", 0);
+    const int32_t figure = Scene().AddMesh(geometry("Figure", 2), "Figure");
+    CreateMapSceneObject("MAP", figure, 1, "", 1);
+    for (int32_t slot : {land, figure})
+        SceneMesh(slot)->NoCulling = 1;
+    const T3D_RenderPass& depth = *Scene().FindPass("1DEPTH");
+    static uint32_t clock = 100000;
+    GameClockProc = [](bool) { return clock; };
+    MapRunsThisFrame = true;
+    MapPaused = false;
+
+    struct Sun {
+        const char* What;
+        const char* Records;
+        int32_t Steps; // of the shadow map's light after the first frames
+    };
+    // 60 frames of 33 ms at game speed 1 from 09:00: eight game minutes. Over the highest caster, 10
+    // above the lowest ground, a texel of the shadow map is 0.04 wide.
+    const Sun suns[] = {
+        // From the morning's to the midday's sun over six hours: each minute moves the end of the longest
+        // shadow by more than a quarter of a texel, and the shadow map's light steps with it.
+        {"the day's sun", "[MapLight]\nSunMD=16777215,10,25,100\nSunDD=16777215,10,60,160\n", 8},
+        // A sun that rises by one degree over the six hours: the shadow map keeps its light.
+        {"a sun that barely moves", "[MapLight]\nSunMD=16777215,10,40,130\nSunDD=16777215,10,41,130\n", 0},
+    };
+    for (const Sun& sun : suns) {
+        SCOPED_TRACE(sun.What);
+        LoadMapLightOptionsFromText(sun.Records);
+        ResetMapDrawing();
+        MapCamera = {};
+        MapCamera.TargetX = MapCamera.TargetZ = -64;
+        int64_t time = 9 * 60 * TicksPerMinute;
+        int32_t landDraws = 0, lightSteps = 0;
+        TVector3 shadowLight{};
+        for (int32_t frame = 0; frame < 60; ++frame) {
+            SCOPED_TRACE(frame);
+            time += 1375;
+            clock += 33;
+            SetMapLightTime(time);
+            SceneMesh(figure)->World = MatTranslation(0.01f * static_cast<float>(frame), 0, 0);
+            // The running map marks its view changed every frame.
+            MapViewChanged = true;
+            RenderMapView();
+            Scene().Render(false);
+            const TVector3 now = MapShadowLightPosition();
+            const bool moved = now.x != shadowLight.x || now.y != shadowLight.y || now.z != shadowLight.z;
+            lightSteps += frame > 0 && moved ? 1 : 0;
+            shadowLight = now;
+            // The first frames also settle what the passes before leave.
+            const bool stepped = frame < 3 || moved;
+            ASSERT_FALSE(depth.Skipped);
+            const bool landDrawn = depth.MovingDraws < 0 || depth.DrawCount > depth.MovingDraws;
+            landDraws += landDrawn ? 1 : 0;
+            EXPECT_TRUE(!landDrawn || stepped);
+            const float* lit = Constant(Scene().Constants, "LightL");
+            EXPECT_EQ(lit[0], MapLightState.Position.x);
+            EXPECT_EQ(lit[1], MapLightState.Position.y);
+            EXPECT_EQ(lit[2], MapLightState.Position.z);
+        }
+        EXPECT_EQ(lightSteps, sun.Steps);
+        EXPECT_LE(landDraws, lightSteps + 3);
+    }
+    GameClockProc = nullptr;
+    MapRunsThisFrame = false;
 }
 
 } // namespace
