@@ -526,13 +526,18 @@ HRESULT GLDevice::BindTargets() {
     if (!Target)
         return D3DERR_INVALIDCALL;
     if (Target->InWindow || (DepthStencil && DepthStencil->InWindow)) {
-        int width = 0;
-        int height = 0;
-        if (DrawableWindow() == Window)
-            SDL_GL_GetDrawableSize(Window, &width, &height);
-        if (Target == BackBuffer && DepthStencil == AutoDepth &&
-            width == static_cast<int>(Params.BackBufferWidth) &&
-            height == static_cast<int>(Params.BackBufferHeight)) {
+        // The window's buffers go with each other only, at the back buffer's size (the window is
+        // measured when the targets change: it is resized between frames).
+        bool fits = Target == BackBuffer && DepthStencil == AutoDepth;
+        if (fits && (TargetsDirty || !DrawingWindow)) {
+            int width = 0;
+            int height = 0;
+            if (DrawableWindow() == Window)
+                SDL_GL_GetDrawableSize(Window, &width, &height);
+            fits = width == static_cast<int>(Params.BackBufferWidth) &&
+                   height == static_cast<int>(Params.BackBufferHeight);
+        }
+        if (fits) {
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             if (!DrawingWindow) {
                 // Clip y up to the window's top row, which is its last: the rasteriser sees the pixels in
@@ -542,12 +547,12 @@ HRESULT GLDevice::BindTargets() {
                 ApplyScissor(Scissor.left, Scissor.top, Scissor.right, Scissor.bottom);
             }
             if (TargetsDirty) {
-                glViewport(0, 0, width, height);
+                glViewport(0, 0, static_cast<GLsizei>(Params.BackBufferWidth),
+                           static_cast<GLsizei>(Params.BackBufferHeight));
                 TargetsDirty = false;
             }
             return D3D_OK;
         }
-        // The window's buffers go with each other only, at the back buffer's size.
         LeaveWindow();
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFbo);
