@@ -327,7 +327,8 @@ bool GLDevice::WindowFitsBackBuffer() {
     if (WindowKeepsContents < 0) {
         // The renderer relies on the back buffer holding its picture after a present (a pass that draws
         // what it drew before is not drawn again), as a buffer of its own does; the window's must keep
-        // its contents across swaps. Two nearly black pictures in turn, each read back after its swap.
+        // its contents across swaps. Two nearly black pictures in turn, each read back after its swap,
+        // then black.
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glReadBuffer(GL_BACK);
