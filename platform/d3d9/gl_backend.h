@@ -35,14 +35,6 @@ IDirect3D9* CreateGLDirect3D(UINT sdkVersion);
 // of this back end. Meant for tests of the presentation.
 std::vector<uint32_t> ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width, int height);
 
-// Whether the device may draw its back buffer straight into its window's own framebuffer (on by default;
-// used where the window's framebuffer matches the back buffer and the automatic depth-stencil surface,
-// else the back buffer is a buffer of its own that Present copies to the window). Takes effect at the
-// next Reset. Meant for tests that compare both ways.
-void AllowWindowBackBuffer(IDirect3DDevice9* device, bool allowed);
-// True while the device's back buffer is its window's own framebuffer.
-bool BackBufferIsWindow(IDirect3DDevice9* device);
-
 // What the device did between StartPipelineCounting and StopPipelineCounting: the pixel shader's runs
 // as GL counts them (known only where GL has pipeline statistics queries) and the pixels that Clear
 // calls covered (a clear of colour and depth counts its rectangle once). Meant for benchmarks.
@@ -55,5 +47,13 @@ struct TPipelineCounts {
 bool StartPipelineCounting(IDirect3DDevice9* device);
 // Waits for the counted work to finish; all zero when nothing was being counted.
 TPipelineCounts StopPipelineCounting(IDirect3DDevice9* device);
+
+// Whether the device may draw its back buffer straight into its window's own framebuffer (on by default;
+// used where the window's framebuffer matches the back buffer and the automatic depth-stencil surface,
+// else the back buffer is a buffer of its own that Present copies to the window). Takes effect at the
+// next Reset. Meant for tests that compare both ways.
+void AllowWindowBackBuffer(IDirect3DDevice9* device, bool allowed);
+// True while the device's back buffer is its window's own framebuffer.
+bool BackBufferIsWindow(IDirect3DDevice9* device);
 
 } // namespace d3d9
