@@ -16,7 +16,8 @@
 //   clip w) whatever the vertex shader writes to gl_Position; such a shader only passes on what the
 //   pixel shader reads;
 // - pixel shaders read the samplers `S0`..`S15` (the sampler stages) and write `outColor`; the alpha
-//   test of the render states is applied to what they write.
+//   test of the render states is applied to what they write; `dFdy` is taken toward the next row
+//   down, as Direct3D's derivative is, in every target.
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
@@ -52,5 +53,13 @@ struct TPipelineCounts {
 bool StartPipelineCounting(IDirect3DDevice9* device);
 // Waits for the counted work to finish; all zero when nothing was being counted.
 TPipelineCounts StopPipelineCounting(IDirect3DDevice9* device);
+
+// Whether the device may draw its back buffer straight into its window's own framebuffer (on by default;
+// used where the window's framebuffer matches the back buffer and the automatic depth-stencil surface,
+// else the back buffer is a buffer of its own that Present copies to the window). Takes effect at the
+// next Reset. Meant for tests that compare both ways.
+void AllowWindowBackBuffer(IDirect3DDevice9* device, bool allowed);
+// True while the device's back buffer is its window's own framebuffer.
+bool BackBufferIsWindow(IDirect3DDevice9* device);
 
 } // namespace d3d9

@@ -63,6 +63,44 @@ bool RectInside(const RECT& r, LONG width, LONG height) {
            r.bottom <= height;
 }
 
+bool WholeRect(const RECT* r, LONG width, LONG height) {
+    return !r || (r->left == 0 && r->top == 0 && r->right == width && r->bottom == height);
+}
+
+// The depth bits a depth-stencil format holds in the window's framebuffer; 0 for formats the window's
+// depth buffer cannot stand for.
+GLint WindowDepthBits(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+        return 24;
+    case D3DFMT_D16:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+// A size of the window's framebuffer (GL_BACK_LEFT, GL_DEPTH or GL_STENCIL); 0 when it has no such
+// buffer.
+GLint WindowBufferBits(GLenum attachment, GLenum size) {
+    GLint type = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    GLint bits = 0;
+    if (type != GL_NONE)
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, size, &bits);
+    TakeGLError();
+    return type != GL_NONE ? bits : 0;
+}
+
+// The colour of one pixel of the window's back buffer, red, green and blue.
+uint32_t WindowPixel(int x, int y) {
+    uint8_t rgba[4] = {0, 0, 0, 0};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
+}
+
 } // namespace
 
 // ---- Device ----
@@ -238,6 +276,17 @@ HRESULT GLDevice::CreateImplicitSurfaces() {
         delete AutoDepth;
         AutoDepth = nullptr;
     }
+    WindowBackBuffer = WindowBackBufferAllowed && samples == 0 && WindowFitsBackBuffer();
+    for (GLSurface* surface : {BackBuffer, AutoDepth}) {
+        if (!surface)
+            continue;
+        surface->InWindow = WindowBackBuffer;
+        // The window's framebuffer holds the pixels: the surface needs no storage of its own.
+        if (WindowBackBuffer && surface->Renderbuffer) {
+            glDeleteRenderbuffers(1, &surface->Renderbuffer);
+            surface->Renderbuffer = 0;
+        }
+    }
     if (!ResolveBuffer)
         glGenRenderbuffers(1, &ResolveBuffer);
     if (samples > 0) {
@@ -246,6 +295,101 @@ HRESULT GLDevice::CreateImplicitSurfaces() {
                               static_cast<GLsizei>(height));
     }
     return TakeGLError();
+}
+
+bool GLDevice::WindowFitsBackBuffer() {
+    if (DrawableWindow() != Window ||
+        !(epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")))
+        return false;
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(Window, &width, &height);
+    const bool alpha = Params.BackBufferFormat == D3DFMT_A8R8G8B8;
+    if ((Params.BackBufferFormat != D3DFMT_X8R8G8B8 && !alpha) || !Params.EnableAutoDepthStencil ||
+        width != static_cast<int>(Params.BackBufferWidth) ||
+        height != static_cast<int>(Params.BackBufferHeight))
+        return false;
+    const GLFormat* depth = FindGLFormat(Params.AutoDepthStencilFormat);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    // The same bits as the buffers of their own: an alpha channel the back buffer lacks would change
+    // blending with the target's alpha, other depth bits the depth tests.
+    if (samples != 0 || WindowBufferBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) != 8 ||
+        WindowBufferBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) != 8 ||
+        WindowBufferBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) != 8 ||
+        WindowBufferBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) != (alpha ? 8 : 0) ||
+        WindowBufferBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) !=
+            WindowDepthBits(Params.AutoDepthStencilFormat) ||
+        (depth->HasStencil && WindowBufferBits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) != 8))
+        return false;
+    if (WindowKeepsContents < 0) {
+        // The renderer relies on the back buffer holding its picture after a present (a pass that draws
+        // what it drew before is not drawn again), as a buffer of its own does; the window's must keep
+        // its contents across swaps. Two nearly black pictures in turn, each read back after its swap,
+        // then black.
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glReadBuffer(GL_BACK);
+        bool kept = true;
+        for (uint32_t colour : {0x010000u, 0x000100u, 0x000000u}) {
+            glClearColor(float(colour >> 16) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SDL_GL_SwapWindow(Window);
+            kept = kept && WindowPixel(0, 0) == colour && WindowPixel(width / 2, height / 2) == colour;
+        }
+        WindowKeepsContents = kept && TakeGLError() == D3D_OK ? 1 : 0;
+    }
+    return WindowKeepsContents == 1;
+}
+
+void GLDevice::LeaveWindow() {
+    if (!WindowBackBuffer)
+        return;
+    WindowBackBuffer = false;
+    const auto width = static_cast<GLint>(Params.BackBufferWidth);
+    const auto height = static_cast<GLint>(Params.BackBufferHeight);
+    GLbitfield mask = GL_COLOR_BUFFER_BIT;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, WriteFbo);
+    for (GLSurface* surface : {BackBuffer, AutoDepth}) {
+        if (!surface)
+            continue;
+        surface->InWindow = false;
+        surface->Allocate(Params.BackBufferWidth, Params.BackBufferHeight, 0);
+        if (surface == AutoDepth) {
+            const bool stencil = surface->Format->HasStencil;
+            surface->Attach(GL_DRAW_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
+            mask |= GL_DEPTH_BUFFER_BIT | (stencil ? GL_STENCIL_BUFFER_BIT : 0);
+        } else {
+            surface->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        }
+    }
+    // What the window holds so far, its rows turned over into Direct3D's order (the window may have been
+    // resized meanwhile: its top-left part).
+    int windowWidth = 0;
+    int windowHeight = 0;
+    if (DrawableWindow() == Window)
+        SDL_GL_GetDrawableSize(Window, &windowWidth, &windowHeight);
+    const GLint w = std::min(width, windowWidth);
+    const GLint h = std::min(height, windowHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glDisable(GL_SCISSOR_TEST);
+    if (w > 0 && h > 0)
+        glBlitFramebuffer(0, windowHeight - h, w, windowHeight, 0, h, w, 0, mask, GL_NEAREST);
+    if (RenderStates[D3DRS_SCISSORTESTENABLE])
+        glEnable(GL_SCISSOR_TEST);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    TargetsDirty = true;
+    TakeGLError();
+}
+
+void GLDevice::ApplyScissor(LONG left, LONG top, LONG right, LONG bottom) {
+    // The window's rows run bottom-up.
+    const LONG y = DrawingWindow ? static_cast<LONG>(Params.BackBufferHeight) - bottom : top;
+    glScissor(left, y, right - left, bottom - top);
 }
 
 HRESULT GLDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
@@ -269,6 +413,19 @@ HRESULT GLDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
     RECT dest = destRect ? *destRect : RECT{0, 0, windowWidth, windowHeight};
     if (!RectInside(source, bufferWidth, bufferHeight) || dest.left >= dest.right || dest.top >= dest.bottom)
         return D3DERR_INVALIDCALL;
+    if (WindowBackBuffer) {
+        // The window holds the picture already, whole and the right way up: swapping shows it.
+        if (window == Window && windowWidth == bufferWidth && windowHeight == bufferHeight &&
+            WholeRect(sourceRect, bufferWidth, bufferHeight) &&
+            WholeRect(destRect, windowWidth, windowHeight)) {
+            HRESULT hr = TakeGLError();
+            SDL_GL_SwapWindow(Window);
+            LimitFramesInFlight();
+            return hr;
+        }
+        // A part, another window or another size is shown from a back buffer of its own.
+        LeaveWindow();
+    }
 
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadFbo);
@@ -327,7 +484,7 @@ HRESULT GLDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
     TargetsDirty = true;
     // As the original interface does, a new target resets the scissor rectangle to the whole target.
     Scissor = RECT{0, 0, static_cast<LONG>(s->Desc.Width), static_cast<LONG>(s->Desc.Height)};
-    glScissor(0, 0, static_cast<GLsizei>(s->Desc.Width), static_cast<GLsizei>(s->Desc.Height));
+    ApplyScissor(Scissor.left, Scissor.top, Scissor.right, Scissor.bottom);
     return D3D_OK;
 }
 
@@ -369,7 +526,42 @@ HRESULT GLDevice::GetDepthStencilSurface(IDirect3DSurface9** surface) {
 HRESULT GLDevice::BindTargets() {
     if (!Target)
         return D3DERR_INVALIDCALL;
+    if (Target->InWindow || (DepthStencil && DepthStencil->InWindow)) {
+        // The window's buffers go with each other only, at the back buffer's size (the window is
+        // measured when the targets change: it is resized between frames).
+        bool fits = Target == BackBuffer && DepthStencil == AutoDepth;
+        if (fits && (TargetsDirty || !DrawingWindow)) {
+            int width = 0;
+            int height = 0;
+            if (DrawableWindow() == Window)
+                SDL_GL_GetDrawableSize(Window, &width, &height);
+            fits = width == static_cast<int>(Params.BackBufferWidth) &&
+                   height == static_cast<int>(Params.BackBufferHeight);
+        }
+        if (fits) {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            if (!DrawingWindow) {
+                // Clip y up to the window's top row, which is its last: the rasteriser sees the pixels in
+                // the rows a framebuffer object drawn upper-left has, with the same facing.
+                DrawingWindow = true;
+                glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+                ApplyScissor(Scissor.left, Scissor.top, Scissor.right, Scissor.bottom);
+            }
+            if (TargetsDirty) {
+                glViewport(0, 0, static_cast<GLsizei>(Params.BackBufferWidth),
+                           static_cast<GLsizei>(Params.BackBufferHeight));
+                TargetsDirty = false;
+            }
+            return D3D_OK;
+        }
+        LeaveWindow();
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFbo);
+    if (DrawingWindow) {
+        DrawingWindow = false;
+        glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+        ApplyScissor(Scissor.left, Scissor.top, Scissor.right, Scissor.bottom);
+    }
     if (TargetsDirty) {
         // A D3DFMT_NULL target draws depth alone: no colour attachment, no draw buffer.
         const bool colour = HoldsPixels(*Target->Format);
@@ -483,7 +675,7 @@ HRESULT GLDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
         y2 = std::min(y2, limit.bottom);
         if (x1 >= x2 || y1 >= y2)
             return;
-        glScissor(x1, y1, x2 - x1, y2 - y1);
+        ApplyScissor(x1, y1, x2, y2);
         glClear(mask);
         if (Counting)
             ClearedPixels += static_cast<uint64_t>(x2 - x1) * static_cast<uint64_t>(y2 - y1);
@@ -495,7 +687,7 @@ HRESULT GLDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     ApplyRenderState(D3DRS_COLORWRITEENABLE);
     ApplyRenderState(D3DRS_ZWRITEENABLE);
     ApplyRenderState(D3DRS_SCISSORTESTENABLE);
-    glScissor(Scissor.left, Scissor.top, Scissor.right - Scissor.left, Scissor.bottom - Scissor.top);
+    ApplyScissor(Scissor.left, Scissor.top, Scissor.right, Scissor.bottom);
     return TakeGLError();
 }
 
@@ -505,7 +697,7 @@ HRESULT GLDevice::SetScissorRect(const RECT* rect) {
     if (!rect || rect->left > rect->right || rect->top > rect->bottom)
         return D3DERR_INVALIDCALL;
     Scissor = *rect;
-    glScissor(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    ApplyScissor(rect->left, rect->top, rect->right, rect->bottom);
     return D3D_OK;
 }
 
@@ -523,6 +715,13 @@ HRESULT GLDevice::ReadSurface(GLSurface& surface, const RECT& rect, uint8_t* dat
     if (!surface.OnDevice() || format->ClientFormat == GL_NONE || format->Depth || surface.Samples > 0 ||
         !RectInside(rect, static_cast<LONG>(surface.Desc.Width), static_cast<LONG>(surface.Desc.Height)))
         return D3DERR_INVALIDCALL;
+    if (surface.InWindow) {
+        const auto width = rect.right - rect.left;
+        ReadWindowRows(rect.left, rect.top, width, rect.bottom - rect.top, format->ClientFormat,
+                       format->ClientType, data,
+                       FormatRowBytes(surface.Desc.Format, static_cast<uint32_t>(width)), pitch);
+        return TakeGLError();
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadFbo);
     surface.Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -541,19 +740,28 @@ HRESULT GLDevice::ReadSurface(GLSurface& surface, const RECT& rect, uint8_t* dat
     return TakeGLError();
 }
 
+void GLDevice::ReadWindowRows(int x, int y, int width, int height, GLenum format, GLenum type, uint8_t* data,
+                              size_t rowBytes, size_t pitch) {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GL_GetDrawableSize(Window, &windowWidth, &windowHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    std::vector<uint8_t> rows(rowBytes * size_t(height));
+    glReadPixels(x, windowHeight - y - height, width, height, format, type, rows.data());
+    // GL gives the bottom row first.
+    for (int row = 0; row < height; ++row)
+        std::memcpy(data + size_t(row) * pitch, rows.data() + size_t(height - 1 - row) * rowBytes, rowBytes);
+}
+
 bool GLDevice::ReadWindow(int x, int y, int width, int height, uint32_t* pixels) {
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GL_GetDrawableSize(Window, &windowWidth, &windowHeight);
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > windowWidth || y + height > windowHeight)
         return false;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    std::vector<uint32_t> rows(size_t(width) * size_t(height));
-    glReadPixels(x, windowHeight - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-    for (int row = 0; row < height; ++row)
-        std::memcpy(pixels + size_t(row) * size_t(width),
-                    rows.data() + size_t(height - 1 - row) * size_t(width), size_t(width) * 4);
+    ReadWindowRows(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, reinterpret_cast<uint8_t*>(pixels),
+                   size_t(width) * 4, size_t(width) * 4);
     return TakeGLError() == D3D_OK;
 }
 
@@ -634,6 +842,16 @@ bool StartPipelineCounting(IDirect3DDevice9* device) {
 TPipelineCounts StopPipelineCounting(IDirect3DDevice9* device) {
     auto* gl = AsGL<GLDevice>(device);
     return gl != nullptr ? gl->StopCounting() : TPipelineCounts{};
+}
+
+void AllowWindowBackBuffer(IDirect3DDevice9* device, bool allowed) {
+    if (auto* gl = AsGL<GLDevice>(device))
+        gl->WindowBackBufferAllowed = allowed;
+}
+
+bool BackBufferIsWindow(IDirect3DDevice9* device) {
+    auto* gl = AsGL<GLDevice>(device);
+    return gl != nullptr && gl->WindowBackBuffer;
 }
 
 std::vector<uint32_t> ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width, int height) {

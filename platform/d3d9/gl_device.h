@@ -1,7 +1,11 @@
-// The OpenGL back end's device: one GL 3.3 core context on the device window. Every target, the back
-// buffer included, is a framebuffer object whose row 0 is Direct3D's top row (clip control upper-left,
-// depth zero to one), so texture coordinates, scissor rectangles and read-backs keep Direct3D's
-// orientation; Present blits the back buffer to the window upside down.
+// The OpenGL back end's device: one GL 3.3 core context on the device window. Every render-target
+// texture is a framebuffer object whose row 0 is Direct3D's top row (clip control upper-left, depth zero
+// to one), so texture coordinates, scissor rectangles and read-backs keep Direct3D's orientation. The
+// back buffer is the window's own framebuffer where that matches it (same size, no multisampling, the
+// colour and depth-stencil bits of the back buffer's formats, contents kept across a swap): drawing into
+// it turns clip control to lower-left, whose rows run bottom-up as the window's do, so the rasteriser
+// sees the same picture in the same memory rows, and Present only swaps. Otherwise the back buffer is a
+// framebuffer object of its own that Present blits to the window upside down.
 #pragma once
 
 #include "platform/d3d9/gl_backend.h"
@@ -105,6 +109,10 @@ public:
     void RestoreStage0();
     bool StartCounting();
     TPipelineCounts StopCounting();
+    // The back buffer as the window's own framebuffer (see the top of this file): allowed at the next
+    // Reset, and whether it is so now.
+    bool WindowBackBufferAllowed = true;
+    bool WindowBackBuffer = false;
 
     GLint MaxSamples = 0;
     GLint MaxAnisotropy = 1;
@@ -135,6 +143,18 @@ private:
     HRESULT SetAttributes(bool user, UINT userStride, UINT* vertexLimit);
     GLsizei BackBufferSamples() const;
     bool TargetMultisampled() const;
+    // Whether the window's framebuffer can hold the back buffer and the automatic depth-stencil surface
+    // of the present parameters (checked once the context is current on the window).
+    bool WindowFitsBackBuffer();
+    // Gives the back buffer and the automatic depth-stencil surface storage of their own again, with
+    // what the window holds, when a use needs them as framebuffer attachments.
+    void LeaveWindow();
+    // Sets the GL scissor to a rectangle in Direct3D rows of the target being drawn.
+    void ApplyScissor(LONG left, LONG top, LONG right, LONG bottom);
+    // Reads a rectangle of the window's framebuffer (y counted from the top), rows top-down, in a client
+    // format.
+    void ReadWindowRows(int x, int y, int width, int height, GLenum format, GLenum type, uint8_t* data,
+                        size_t rowBytes, size_t pitch);
 
     SDL_Window* Window;
     // The handle the device was made for; the window behind it may be destroyed before the device.
@@ -162,6 +182,10 @@ private:
     GLSurface* Target = nullptr;
     GLSurface* DepthStencil = nullptr;
     bool TargetsDirty = true;
+    // The draw framebuffer last bound for drawing is the window's (clip control lower-left then).
+    bool DrawingWindow = false;
+    // The window kept its back buffer's contents across the swaps of a probe (asked once).
+    int WindowKeepsContents = -1;
     std::array<GLTexture*, SamplerStageCount> Textures{};
     GLDeclaration* Declaration = nullptr;
     GLVertexShader* VertexShader = nullptr;

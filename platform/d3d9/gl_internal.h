@@ -136,6 +136,9 @@ public:
     UINT Level = 0;
     GLuint Renderbuffer = 0;
     GLsizei Samples = 0;
+    // The device's back buffer or automatic depth-stencil surface while the window's own framebuffer
+    // holds it (GLDevice::WindowBackBuffer): no storage of its own, never attached to a framebuffer object.
+    bool InWindow = false;
     std::vector<uint8_t> Bytes; // Memory surfaces
     bool Locked = false;
 };
@@ -229,11 +232,13 @@ struct GLProgram {
     GLint PixelOffsetLocation = -1;
     GLint PretransformedLocation = -1;
     GLint AlphaTestLocation = -1;
+    GLint RowsDownLocation = -1; // only in pixel shaders that take derivatives along y
     uint64_t VCVersion = 0;
     uint64_t PCVersion = 0;
     float PixelOffset[2] = {0, 0};
     float Pretransformed[3] = {0, 0, 0};
     GLint AlphaTest[2] = {-1, -1};
+    float RowsDown = 0;
 };
 
 } // namespace d3d9

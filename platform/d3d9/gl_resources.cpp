@@ -543,6 +543,9 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
     if (!Locate(src->Desc.Format, src->Desc.Width, src->Desc.Height, &s, &unused) ||
         !Locate(dst->Desc.Format, dst->Desc.Width, dst->Desc.Height, &d, &unused))
         return D3DERR_INVALIDCALL;
+    // The window's framebuffer cannot be attached: the back buffer takes storage of its own for good.
+    if (src->InWindow || dst->InWindow)
+        LeaveWindow();
     // Two texture levels of one format and size, copied whole: the bytes, without drawing.
     if (CopiesImages && src->SurfaceKind == GLSurface::Kind::TextureLevel &&
         dst->SurfaceKind == GLSurface::Kind::TextureLevel && src->Format == dst->Format && s.left == d.left &&

@@ -72,6 +72,7 @@ const char PixelPrologue[] = R"(#version 330 core
 uniform vec4 PC[224];
 uniform sampler2D S0, S1, S2, S3, S4, S5, S6, S7, S8, S9, S10, S11, S12, S13, S14, S15;
 uniform ivec2 VL_AlphaTest;
+uniform float VL_RowsDown;
 layout(location = 0) out vec4 outColor;
 void VL_ShaderMain();
 const int VL_CMP_NEVER = 1;
@@ -101,6 +102,7 @@ void main() {
         discard;
 }
 #define main VL_ShaderMain
+#define dFdy(p) (VL_RowsDown * dFdy(p))
 #line 1
 )";
 // The prologue's comparison names are the device's comparison functions; 0 tests nothing.
@@ -338,6 +340,7 @@ GLProgram* GLDevice::UseProgram() {
             program.PixelOffsetLocation = glGetUniformLocation(program.Name, "VL_PixelOffset");
             program.PretransformedLocation = glGetUniformLocation(program.Name, "VL_Pretransformed");
             program.AlphaTestLocation = glGetUniformLocation(program.Name, "VL_AlphaTest");
+            program.RowsDownLocation = glGetUniformLocation(program.Name, "VL_RowsDown");
             glUseProgram(program.Name);
             CurrentProgram = program.Name;
             for (GLint stage = 0; stage < GLint(SamplerStageCount); ++stage) {
@@ -380,6 +383,12 @@ void GLDevice::UploadProgramState(GLProgram& program) {
         glUniform2fv(program.PixelOffsetLocation, 1, offset);
         program.PixelOffset[0] = offset[0];
         program.PixelOffset[1] = offset[1];
+    }
+    // A derivative along y is taken toward the next Direct3D row, which in the window is GL's row below.
+    const float rowsDown = DrawingWindow ? -1.0f : 1.0f;
+    if (program.RowsDownLocation >= 0 && rowsDown != program.RowsDown) {
+        glUniform1f(program.RowsDownLocation, rowsDown);
+        program.RowsDown = rowsDown;
     }
     // Vertices of a declaration with a pre-transformed position are placed as Direct3D places them,
     // in pixels of the current target (the whole target is the viewport), whatever the vertex shader

@@ -286,6 +286,29 @@ HCURSOR GetClassCursor(const std::string& className) {
     return found == classCursors.end() ? nullptr : found->second;
 }
 
+namespace {
+
+// The window's own buffers can stand for a device's back buffer (8-bit red, green and blue) and its
+// 24-bit depth, 8-bit stencil surface, so that the device draws into the window without a copy at each
+// present; where the system has no such buffers, the window takes what it has.
+SDL_Window* CreateGLWindow(const char* title, int x, int y, int width, int height, Uint32 flags) {
+    for (int colour : {8, 0}) {
+        if (colour == 0)
+            SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, colour);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, colour);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, colour);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, colour == 0 ? 16 : 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, colour);
+        SDL_Window* made = SDL_CreateWindow(title, x, y, width, height, flags);
+        if (made != nullptr || colour == 0)
+            return made;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::string& windowName, DWORD style,
                     int x, int y, int width, int height) {
     auto found = classes.find(className);
@@ -309,8 +332,8 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
         flags |= SDL_WINDOW_RESIZABLE;
     if ((exStyle & WS_EX_TOPMOST) != 0)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    SDL_Window* sdl = SDL_CreateWindow(ToUtf8(windowName).c_str(), x + frame.left, y + frame.top, clientWidth,
-                                       clientHeight, flags);
+    SDL_Window* sdl = CreateGLWindow(ToUtf8(windowName).c_str(), x + frame.left, y + frame.top, clientWidth,
+                                     clientHeight, flags);
     if (sdl == nullptr) {
         detail::SetLayerError(std::string("the window cannot be created (") + SDL_GetError() + ")");
         SetLastError(ERROR_ACCESS_DENIED);

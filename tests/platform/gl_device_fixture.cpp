@@ -64,7 +64,7 @@ bool Near(uint32_t a, uint32_t b, int tolerance) {
     return true;
 }
 
-void GLDeviceTest::Open(D3DMULTISAMPLE_TYPE multiSample) {
+void GLDeviceTest::Open(D3DMULTISAMPLE_TYPE multiSample, D3DFORMAT backBufferFormat) {
     SetBackend(nullptr);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     if (!IsClassRegistered(TestClass)) {
@@ -83,7 +83,7 @@ void GLDeviceTest::Open(D3DMULTISAMPLE_TYPE multiSample) {
     p.Windowed = 1;
     p.BackBufferWidth = Size;
     p.BackBufferHeight = Size;
-    p.BackBufferFormat = D3DFMT_A8R8G8B8;
+    p.BackBufferFormat = backBufferFormat;
     p.BackBufferCount = 1;
     p.MultiSampleType = multiSample;
     p.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -92,6 +92,7 @@ void GLDeviceTest::Open(D3DMULTISAMPLE_TYPE multiSample) {
     p.AutoDepthStencilFormat = D3DFMT_D24S8;
     p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     ASSERT_EQ(D3D->CreateDevice(0, D3DDEVTYPE_HAL, TestHandle, 0x44, &p, &Device), D3D_OK);
+    Parameters = p;
     ASSERT_EQ(Device->GetRenderTarget(0, &BackBuffer), D3D_OK);
     ASSERT_EQ(Device->GetDepthStencilSurface(&Depth), D3D_OK);
     const D3DVERTEXELEMENT9 sprite[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},

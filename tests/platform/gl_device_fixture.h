@@ -40,7 +40,7 @@ class GLDeviceTest : public testing::Test {
 protected:
     void SetUp() override { Open(D3DMULTISAMPLE_NONE); }
     void TearDown() override;
-    void Open(D3DMULTISAMPLE_TYPE multiSample);
+    void Open(D3DMULTISAMPLE_TYPE multiSample, D3DFORMAT backBufferFormat = D3DFMT_A8R8G8B8);
 
     // A shader of GLSL text.
     IDirect3DVertexShader9* VertexShaderOf(const std::string& text);
@@ -57,6 +57,8 @@ protected:
     // All pixels of a 32-bit target, rows top-down.
     std::vector<uint32_t> ReadTarget(IDirect3DSurface9* target);
 
+    // The parameters the device was made with.
+    D3DPRESENT_PARAMETERS Parameters{};
     SDL_Window* Window = nullptr;
     IDirect3D9* D3D = nullptr;
     IDirect3DDevice9* Device = nullptr;
