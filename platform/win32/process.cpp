@@ -119,6 +119,12 @@ void TrimWorkingSet() {
     malloc_trim(0);
 }
 
+void SetHeapReturnLimits() {
+    // Either setting also stops the allocator from raising both limits on its own.
+    mallopt(M_MMAP_THRESHOLD, HeapOwnMappingBytes);
+    mallopt(M_TRIM_THRESHOLD, HeapKeptEndBytes);
+}
+
 BOOL GetExitCodeProcess(HANDLE handle, DWORD* exitCode) {
     ProcessObject* process = AsProcess(handle);
     if (process == nullptr) {

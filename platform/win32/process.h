@@ -59,10 +59,23 @@ DWORD WaitForSingleObject(HANDLE process, DWORD milliseconds);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 
 // Shaped after SetProcessWorkingSetSize(GetCurrentProcess(), -1, -1): gives the heap's free pages back
-// to the system, in every allocator arena. A load frees one map's memory and builds the next one's from
-// other threads; without this the freed pages stay resident, and the process's size climbs and falls by
-// tens of MB from one game to the next with where the allocator happened to put them.
+// to the system: every free block's whole pages in every allocator arena, and the free end of the main
+// heap. A load frees one map's memory and builds the next one's from other threads; without this the
+// freed pages stay resident, and the process's size climbs and falls by tens of MB from one game to the
+// next with where the allocator happened to put them. The free end of another thread's arena is not
+// reached here: SetHeapReturnLimits keeps that small as blocks are freed.
 void TrimWorkingSet();
+
+// The process heap's limits for giving memory back, set once at start-up, so that freed memory goes
+// back to the system much as a Windows heap gives it back: a block of HeapOwnMappingBytes or more gets
+// a mapping of its own, unmapped when it is freed, and free space of more than HeapKeptEndBytes at the
+// end of any allocator arena goes back when a block next to it is freed. The allocator's own limits
+// start at 128 kB and rise after each large free (to 16 and 32 MB after a map load), so the free end of
+// a loader thread's arena, which no trim reaches, kept 30 to 40 MB of a freed map resident, once per
+// arena that the loads happened to use.
+constexpr int HeapOwnMappingBytes = 1 << 20;
+constexpr int HeapKeptEndBytes = 4 << 20;
+void SetHeapReturnLimits();
 
 // No program associations exist here: always SE_ERR_NOASSOC (31), a failure.
 constexpr intptr_t SE_ERR_NOASSOC = 31;

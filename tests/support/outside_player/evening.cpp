@@ -11,6 +11,7 @@
 #include "tests/support/outside_player/steps.cpp"
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace outside {
 
@@ -418,6 +419,31 @@ std::string ResidentSplit(pid_t game) {
            " MB, files " + std::to_string(files / 1024) + " MB";
 }
 
+// The game's processor time in seconds and its minor page faults so far (both 0 when they cannot be read).
+struct ProcessCost {
+    double Cpu = 0;
+    long MinorFaults = 0;
+};
+
+ProcessCost CostSoFar(pid_t game) {
+    std::ifstream stat("/proc/" + std::to_string(game) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the program's name in parentheses: state, ppid, pgrp, session, tty, tpgid, flags,
+    // minflt, cminflt, majflt, cmajflt, utime, stime.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return {};
+    std::istringstream fields(line.substr(close + 1));
+    std::string state;
+    long skip = 0, minflt = 0, utime = 0, stime = 0;
+    fields >> state >> skip >> skip >> skip >> skip >> skip >> skip >> minflt >> skip >> skip >> skip >>
+        utime >> stime;
+    if (!fields)
+        return {};
+    return {static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK)), minflt};
+}
+
 // The game's resident memory over an evening: at the main menu after each of ten new games, and on the
 // map after each of twenty quickloads; the two series are printed. Meant for the optimised build, where no
 // sanitizer's quarantine hides or fakes growth.
@@ -459,6 +485,23 @@ int MeasureTheEvening(Walk& walk) {
                         ResidentSplit(walk.Game).c_str());
             return true;
         });
+    // What the map costs a second while it stands after the last load, and while the hero walks toward
+    // the minimap's middle with the camera (every frame drawn): how the allocator's handling of freed
+    // memory shows in processor time and in fresh pages touched (a page fault each).
+    const auto cost = [&walk](const char* what, int seconds) {
+        const ProcessCost before = CostSoFar(walk.Game);
+        SleepMs(seconds * 1000);
+        const ProcessCost after = CostSoFar(walk.Game);
+        std::printf("[ memory   ] %s over %d s: %.2f s of processor time a second, %ld minor page faults a "
+                    "second\n",
+                    what, seconds, (after.Cpu - before.Cpu) / seconds,
+                    (after.MinorFaults - before.MinorFaults) / seconds);
+    };
+    if (held) {
+        cost("the standing map", 10);
+        road.HoverClick(MiniMapMiddle.X, MiniMapMiddle.Y);
+        cost("the map with the hero walking", 6);
+    }
     const auto series = [](const std::vector<long>& kb) {
         std::string text;
         for (const long k : kb)
