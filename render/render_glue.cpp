@@ -96,6 +96,10 @@ int32_t CreateGuiQuad(std::string_view sceneName, int32_t order, int32_t& rememb
     quad.Layer = GuiQuadLayer;
     // Screen positions: the camera's culling would drop the quad.
     quad.NoCulling = 1;
+    // The near quad shows the whole interface target over the window, blended over the scene (below):
+    // where the interface drew nothing it would leave the picture as it is, so only what it drew is laid
+    // over.
+    quad.TargetOverlay = mesh->Name == GuiQuadNearMeshName ? 1 : 0;
     namespace F = RenderStateField;
     quad.SetState(StateMask{F::Cull}, StateValue{FieldValue(TCullMode::None)});
     quad.SetState(StateMask{F::Filter(0)}, StateValue{FieldValue(TTextureFilter::Anisotropic)});

@@ -23,6 +23,8 @@
 class T3D_Render;
 class T3D_Scene;
 class T3D_Texture;
+class T3D_DrawnArea;
+class T3D_Mesh;
 namespace d3d9 {
 class IDirect3DVertexBuffer9;
 class IDirect3DIndexBuffer9;
@@ -215,6 +217,12 @@ private:
     // Draws the meshes of a pass that keeps still depth into its target (surface and depth set).
     void DrawOverStillDepth(T3D_Texture& target, int32_t& vertexShader, int32_t& pixelShader);
     void SetScissor();
+    // Draws the parts of an entry's mesh; a target overlay only over what its target's last drawing
+    // touched.
+    void DrawParts(const T3D_RenderPass_PipelineEntry& entry, const T3D_SceneMesh& sceneMesh,
+                   const T3D_Mesh& mesh);
     void Draw2DList(int32_t& vertexShader, int32_t& pixelShader);
     void CountDraw(int32_t vertices, int32_t primitives);
+    // Of the colour target being drawn: what this drawing touched (nullptr while no such drawing runs).
+    T3D_DrawnArea* DrawingArea = nullptr;
 };

@@ -2,6 +2,7 @@
 // then the scene's 2D command list and the cursor. Device state changes go through the renderer's
 // caches.
 #include "render/d3d_check.h"
+#include "render/drawn_area.h"
 #include "render/mesh.h"
 #include "render/render_device.h"
 #include "render/render_pass.h"
@@ -11,7 +12,70 @@
 #include "render/textures.h"
 #include "render/vertex_formats.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
 using namespace d3d9;
+
+namespace {
+
+// Marks the pixels a sprite's placed vertices reach (a pixel more on each side for the rasteriser's
+// rounding), within the scissor rectangle when one is on.
+void MarkSprite(T3D_DrawnArea& area, const T3D_Sprite& sprite, const RECT* clip) {
+    if (sprite.DrawVertices.empty())
+        return;
+    float left = sprite.DrawVertices[0].X, right = left;
+    float top = sprite.DrawVertices[0].Y, bottom = top;
+    for (const T3D_SpriteVertex& v : sprite.DrawVertices) {
+        left = std::min(left, v.X);
+        right = std::max(right, v.X);
+        top = std::min(top, v.Y);
+        bottom = std::max(bottom, v.Y);
+    }
+    left -= 1.0f;
+    top -= 1.0f;
+    right += 2.0f;
+    bottom += 2.0f;
+    if (clip != nullptr) {
+        left = std::max(left, static_cast<float>(clip->left));
+        top = std::max(top, static_cast<float>(clip->top));
+        right = std::min(right, static_cast<float>(clip->right));
+        bottom = std::min(bottom, static_cast<float>(clip->bottom));
+    }
+    area.Mark(left, top, right, bottom);
+}
+
+// The pixels a screen quad's pre-transformed vertices span and the texture coordinates across them.
+struct TQuadSpan {
+    float MinX, MaxX, MinY, MaxY, MinU, MaxU, MinV, MaxV;
+};
+
+// False unless the mesh holds its vertices as placed sprite vertices spanning some pixels and
+// coordinates.
+bool ScreenQuadSpan(const T3D_Mesh& mesh, TQuadSpan& span) {
+    if (mesh.Format != MESH_SPRITE || mesh.Stride != static_cast<int32_t>(sizeof(T3D_SpriteVertex)) ||
+        mesh.VertexCount <= 0 ||
+        mesh.VertexData.size() < static_cast<size_t>(mesh.VertexCount) * sizeof(T3D_SpriteVertex))
+        return false;
+    for (int32_t i = 0; i < mesh.VertexCount; ++i) {
+        T3D_SpriteVertex v;
+        std::memcpy(&v, mesh.VertexData.data() + static_cast<size_t>(i) * sizeof(v), sizeof(v));
+        if (i == 0)
+            span = TQuadSpan{v.X, v.X, v.Y, v.Y, v.U, v.U, v.V, v.V};
+        span.MinX = std::min(span.MinX, v.X);
+        span.MaxX = std::max(span.MaxX, v.X);
+        span.MinY = std::min(span.MinY, v.Y);
+        span.MaxY = std::max(span.MaxY, v.Y);
+        span.MinU = std::min(span.MinU, v.U);
+        span.MaxU = std::max(span.MaxU, v.U);
+        span.MinV = std::min(span.MinV, v.V);
+        span.MaxV = std::max(span.MaxV, v.V);
+    }
+    return span.MaxX > span.MinX && span.MaxY > span.MinY && span.MaxU > span.MinU && span.MaxV > span.MinV;
+}
+
+} // namespace
 
 void T3D_RenderPass::CountDraw(int32_t vertices, int32_t primitives) {
     VertexCount += vertices;
@@ -110,6 +174,15 @@ void T3D_RenderPass::Render() {
             depth ? ClearFlags : ClearFlags & ~DWORD{D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL};
         if (clearFlags != 0)
             device->Clear(0, nullptr, clearFlags, ClearColor, ClearDepth, 0);
+        // A colour target follows what is drawn into it where the clear (the whole target: a new target
+        // resets the scissor rectangle) left transparent black.
+        if (targetTexture && !targetTexture->ColourlessTarget) {
+            DrawingArea = &targetTexture->DrawnArea;
+            if ((clearFlags & D3DCLEAR_TARGET) != 0 && ClearColor == 0)
+                DrawingArea->Start(targetTexture->Width, targetTexture->Height);
+            else
+                DrawingArea->MarkAll();
+        }
         SetScissor();
         if (HasScreenQuad)
             DrawScreenQuad();
@@ -121,6 +194,10 @@ void T3D_RenderPass::Render() {
     targetSerial = T3D_Render::NextContentSerial();
     DrawnKey = key;
     DrawnTargetSerial = targetSerial;
+    if (DrawingArea != nullptr) {
+        targetTexture->DrawnAreaSerial = targetSerial;
+        DrawingArea = nullptr;
+    }
 
     T3D_SceneStatistics& stats = Scene->Statistics;
     stats.Vertices += VertexCount;
@@ -277,6 +354,8 @@ void T3D_RenderPass::DrawScreenQuad() {
     GuardedD3DCall(D3DCALL_DRAWINDEXEDPRIMITIVE,
                    [&] { return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2); });
     CountDraw(4, 2);
+    if (DrawingArea != nullptr)
+        DrawingArea->MarkAll();
 }
 
 void T3D_RenderPass::DrawMeshes(int32_t& vertexShader, int32_t& pixelShader, MeshSubset subset) {
@@ -313,22 +392,73 @@ void T3D_RenderPass::DrawMeshes(int32_t& vertexShader, int32_t& pixelShader, Mes
             return device->SetStreamSource(0, mesh->VertexBuffer, 0, static_cast<UINT>(mesh->Stride));
         });
         GuardedD3DCall(D3DCALL_SETINDICES, [&] { return device->SetIndices(mesh->IndexBuffer); });
-        const bool lines = mesh->Format == MESH_GRID;
+        DrawParts(entry, *sceneMesh, *mesh);
+    }
+}
+
+void T3D_RenderPass::DrawParts(const T3D_RenderPass_PipelineEntry& entry, const T3D_SceneMesh& sceneMesh,
+                               const T3D_Mesh& mesh) {
+    T3D_Render& r = *Owner;
+    IDirect3DDevice9* device = r.Device;
+    const bool lines = mesh.Format == MESH_GRID;
+    auto drawAll = [&] {
         for (const T3D_BoundPart& part : entry.Parts) {
             if (part.Kind != DRAW_RANGE_DRAWN || part.Start < 0 || part.Count <= 0 ||
-                part.Start + part.Count > mesh->BufferIndexCount)
+                part.Start + part.Count > mesh.BufferIndexCount)
                 continue;
             const int32_t primitives = lines ? part.Count / 2 : part.Count / 3;
             if (primitives <= 0)
                 continue;
             GuardedD3DCall(D3DCALL_DRAWINDEXEDPRIMITIVE, [&] {
                 return device->DrawIndexedPrimitive(
-                    lines ? D3DPT_LINELIST : D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(mesh->VertexCount),
+                    lines ? D3DPT_LINELIST : D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(mesh.VertexCount),
                     static_cast<UINT>(part.Start), static_cast<UINT>(primitives));
             });
-            CountDraw(mesh->VertexCount, primitives);
+            CountDraw(mesh.VertexCount, primitives);
         }
+    };
+    // What a drawing of this pass's own target draws is not followed tile by tile.
+    if (DrawingArea != nullptr)
+        DrawingArea->MarkAll();
+    const int16_t slot = entry.TextureSlots[0];
+    const T3D_Texture* overlaid =
+        sceneMesh.TargetOverlay && slot != 0 ? r.Textures.Get((slot < 0 ? -slot : slot) - 1) : nullptr;
+    if (overlaid == nullptr || overlaid->DrawnAreaSerial == 0 ||
+        overlaid->DrawnAreaSerial != overlaid->ContentSerial || overlaid->DrawnArea.Whole() ||
+        overlaid->Width <= 0 || overlaid->Height <= 0) {
+        drawAll();
+        return;
     }
+    // The target's texels over the quad: texel x at u = x / target width, which lies where the quad puts
+    // that u (likewise y). A pixel whose sample point lies beyond the touched tiles reads transparent black
+    // alone: a sprite's marks reach past its texels by more than the linear filter's reach.
+    TQuadSpan span;
+    if (!ScreenQuadSpan(mesh, span)) {
+        drawAll();
+        return;
+    }
+    const float texelsX = (span.MaxU - span.MinU) * static_cast<float>(overlaid->Width);
+    const float texelsY = (span.MaxV - span.MinV) * static_cast<float>(overlaid->Height);
+    const float scaleX = (span.MaxX - span.MinX) / texelsX;
+    const float scaleY = (span.MaxY - span.MinY) / texelsY;
+    // Direct3D's pixel centres lie on whole coordinates: pixel p samples the quad at p. Each pixel is drawn
+    // once, the rectangles not overlapping: the quad blends.
+    const float offsetX = span.MinX - span.MinU * static_cast<float>(overlaid->Width) * scaleX;
+    const float offsetY = span.MinY - span.MinV * static_cast<float>(overlaid->Height) * scaleY;
+    const std::vector<TPixelRect> rects = overlaid->DrawnArea.Rectangles(scaleX, offsetX, scaleY, offsetY);
+    TPixelRect limit{0, 0, INT32_MAX, INT32_MAX};
+    if (!ProjectionName.empty())
+        limit = TPixelRect{TargetRect[0], TargetRect[1], TargetRect[2], TargetRect[3]};
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    for (const TPixelRect& rect : rects) {
+        const RECT clipped{std::max(rect.Left, limit.Left), std::max(rect.Top, limit.Top),
+                           std::min(rect.Right, limit.Right), std::min(rect.Bottom, limit.Bottom)};
+        if (clipped.left >= clipped.right || clipped.top >= clipped.bottom)
+            continue;
+        device->SetScissorRect(&clipped);
+        drawAll();
+    }
+    SetScissor();
 }
 
 void T3D_RenderPass::Draw2DList(int32_t& vertexShader, int32_t& pixelShader) {
@@ -341,16 +471,20 @@ void T3D_RenderPass::Draw2DList(int32_t& vertexShader, int32_t& pixelShader) {
                            -1);
 
     bool drawing = true;
+    RECT clipRect{};
+    const RECT* clip = nullptr;
     for (int32_t c = 0; c < scene.CommandCount; ++c) {
         const T3D_2DCommand& command = scene.Commands[static_cast<size_t>(c)];
         if (command.Kind == COMMAND_CLIP) {
             if (command.Left == -1 && command.Right == command.Left && command.Top == command.Bottom) {
                 device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+                clip = nullptr;
                 drawing = true;
             } else if (command.Left < command.Right && command.Top < command.Bottom) {
                 device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
-                const RECT rect{command.Left, command.Top, command.Right, command.Bottom};
-                device->SetScissorRect(&rect);
+                clipRect = RECT{command.Left, command.Top, command.Right, command.Bottom};
+                device->SetScissorRect(&clipRect);
+                clip = &clipRect;
                 drawing = true;
             } else {
                 drawing = false;
@@ -377,6 +511,8 @@ void T3D_RenderPass::Draw2DList(int32_t& vertexShader, int32_t& pixelShader) {
         r.ApplyRenderState(sprite->States);
         ApplyPipeline(MESH_SPRITE, vertexShader, pixelShader);
         sprite->PrepareDrawVertices(command.X, command.Y, command.Top);
+        if (DrawingArea != nullptr)
+            MarkSprite(*DrawingArea, *sprite, clip);
         const auto vertices = static_cast<UINT>(sprite->DrawVertices.size());
         const auto primitives = static_cast<UINT>(sprite->Indices.size() / 3);
         GuardedD3DCall(D3DCALL_DRAWINDEXEDPRIMITIVEUP, [&] {

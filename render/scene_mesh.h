@@ -90,6 +90,10 @@ public:
     uint32_t Mask = 1;
     int32_t Layer = 0;
     uint8_t NoCulling = 0;
+    // 1: a screen quad (pre-transformed pixels) that stretches its whole stage-0 render target over its
+    // box and blends it so that a transparent-black texel leaves the picture as it is (the interface
+    // laid over a scene). Only the part of the target that its last drawing touched is drawn.
+    uint8_t TargetOverlay = 0;
     uint8_t Visible = 0;
     T3D_BoundInfo DrawRanges;
     uint8_t HasGeometry = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/pixel_buffer.h"
 #include "platform/d3d9/d3d9.h"
+#include "render/drawn_area.h"
 #include "render/resource_tables.h"
 
 #include <cstdint>
@@ -84,6 +85,10 @@ public:
     // Changes whenever the device texture's content may have changed: made, uploaded, released, drawn
     // into (T3D_Render::NextContentSerial).
     uint64_t ContentSerial = 0;
+    // Of a colour render target: what the last pass that drew into it touched, valid while ContentSerial
+    // is DrawnAreaSerial (not 0); beyond it the target holds transparent black.
+    T3D_DrawnArea DrawnArea;
+    uint64_t DrawnAreaSerial = 0;
 
     // Bytes the device objects count for (bits per pixel x Width x Height / 8).
     int32_t DeviceBytes() const;

@@ -374,7 +374,11 @@ TEST_F(MapFrameTest, TheCompositeQuadIsDrawnOnlyByTheMainPass) {
     ASSERT_GE(quad_, 0);
     RenderFrame();
     EXPECT_EQ(Scene().FindPass("GUI")->DrawCount, 0) << "the interface pass drew a scene mesh";
-    EXPECT_EQ(Scene().FindPass("MAIN")->DrawCount, 1) << "the quad";
+    // The main pass's one scene mesh is the quad (which lays nothing over here: the interface drew
+    // nothing).
+    const T3D_RenderPass& main = *Scene().FindPass("MAIN");
+    ASSERT_EQ(main.EntryCount, 1);
+    EXPECT_EQ(main.Entries[0].Index, quad_);
     for (const char* pass : {"1DEPTH", "CP_XYZ", "CP_INDEX", "MAP_INDEX", "EARLY_Z", "GUI"})
         EXPECT_NE(Scene().GetMesh(quad_)->Mask & Scene().FindPass(pass)->ExcludeMask, 0u) << pass;
     // One value, one meaning: the quad's group is no other group of the map's meshes.
