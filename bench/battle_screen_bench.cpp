@@ -51,6 +51,8 @@ void WriteBattleFiles(const std::string& root) {
     Write(ShadersPath + "Sprite_VS.bin", "// shader\n");
     Write(ShadersPath + "Sprite_PS.bin", "// shader\n");
     Write(root + "Interface/Common/Empty.tga", WriteSolidTga(4, 4, 0));
+    // The unit panels' health icon, which the battle view loads with the field.
+    Write(root + "Interface/Windows/Common/Icons/Charact_Health.tga", WriteSolidTga(4, 4, 0xFF));
     T3D_VertexArray vertices(3, ZeroInputVertex());
     vertices[1].Position = {1, 0, 0};
     vertices[2].Position = {0, 0, 1};
