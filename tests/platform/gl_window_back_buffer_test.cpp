@@ -38,19 +38,6 @@ in vec4 vColor;
 in vec2 vTex;
 void main() { outColor = vec4(0.5 + 4.0 * dFdx(vTex.x), 0.5 + 4.0 * dFdy(vTex.y), 0.5 + 4.0 * dFdy(vTex.x), 1.0); })";
 
-const char SpriteVS[] = R"(
-out vec2 vTex;
-out vec4 vColor;
-void main() {
-    vTex = inTexCoord.xy;
-    vColor = inColor;
-})";
-
-const char TexturedPS[] = R"(
-in vec2 vTex;
-in vec4 vColor;
-void main() { outColor = texture(S0, vTex) * vColor; })";
-
 class GLWindowBackBufferTest : public GLDeviceTest {
 protected:
     // The game's back buffer: no alpha channel, a 24-bit depth and 8-bit stencil surface.
@@ -112,8 +99,7 @@ protected:
                       {0, 1, 2});
         Device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
         Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        Device->SetVertexShader(VertexShaderOf(SpriteVS));
-        Device->SetPixelShader(PixelShaderOf(TexturedPS));
+        UseSpriteShaders(true);
         Device->SetTexture(0, target);
         Device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
         Device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
