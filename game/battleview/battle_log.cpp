@@ -38,8 +38,10 @@ constexpr std::array<uint8_t, 9> SpellKinds = {16, 17, 18, 19, 20, 25, 26, 43, 4
 constexpr std::array<const char*, 8> ParamTitles = {
     "Health_Title", "Initiative_Title",   "AttackMelee_Title",     "AttackBow_Title",
     nullptr,        "MeleeDefense_Title", "DistanceDefense_Title", "MagicDefense_Title"};
-// The interface fonts of the title and of the lines.
-constexpr size_t TitleFont = 27;
+// The interface fonts of the title and of the lines. The title stands on the top scroll's band between its
+// top line (5 below the panel's top) and the paper (20 below): the 15-pixel font's letters fit in it, the
+// larger fonts' letters would reach down onto the paper, where light letters do not read.
+constexpr size_t TitleFont = 25;
 constexpr size_t LineFont = 25;
 
 template <size_t N> bool Among(const std::array<uint8_t, N>& kinds, uint8_t kind) {
@@ -225,7 +227,7 @@ void DrawBattleLogText(TBattleLog& log) {
         return;
     const int32_t scene = Battle_Window != nullptr ? Battle_Window->Scene : MainRender->CurrentScene.load();
     // The paper lies below the title's line (the title at 5, the paper at 20 below the panel's top): the
-    // title is drawn over it, last, so that the paper never covers the title's lower half.
+    // title is drawn after it, last, so that the paper never covers any of the title's letters.
     for (TGUI_Object* object :
          {log.TopScroll, log.Paper, log.BottomScroll, static_cast<TGUI_Object*>(log.Title)})
         if (object != nullptr && object->Visible)

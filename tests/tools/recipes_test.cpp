@@ -207,4 +207,16 @@ TEST(PictureRecipes, PanelPartsJoinWithoutAGap) {
     EXPECT_NE(std::vector<uint8_t>(fill, fill + 3), std::vector<uint8_t>(edge, edge + 3));
 }
 
+// A lower part's label leaves that many rows clear at its top, where the foot of the upper part drawn
+// under it shows; the lower part starts whole on the next row.
+TEST(PictureRecipes, ALowerPanelPartLeavesItsLabelsRowsClear) {
+    const auto lower = DrawPicture(Line("panelpart", "lower", "12"), Face()).ToImage();
+    ASSERT_GT(lower.Height, 13);
+    for (int32_t x = 3; x < lower.Width - 3; ++x) {
+        for (int32_t y = 0; y < 12; ++y)
+            ASSERT_EQ(lower.At(x, y)[3], 0) << x << ", " << y;
+        EXPECT_EQ(lower.At(x, 12)[3], 255) << "the lower part's first row at " << x;
+    }
+}
+
 } // namespace

@@ -134,16 +134,22 @@ void PanelPart(Canvas& c, const PictureLine& p, const GlyphFace&) {
     const Rgba top = Color(p, 0, Rgba{0.2f, 0.16f, 0.12f, 1}),
                bottom = Color(p, 1, Rgba{0.09f, 0.07f, 0.05f, 1});
     const Rgba line = Color(p, 2, Gold);
+    // The lower part's label: the rows left clear at its top, where the foot of the upper part (drawn
+    // reaching that far under it) shows through.
+    int32_t clear = 0;
+    if (!upper && std::sscanf(p.Label.c_str(), "%d", &clear) == 1)
+        clear = std::clamp(clear, 0, c.H - 1);
     // The open side lies beyond the picture's edge, out of sight with its corners and its outline.
-    const float boxTop = upper ? inset : -(radius + lineWidth + 2), boxBottom = upper ? h : h - inset;
-    for (int32_t y = 0; y < c.H; ++y)
+    const float open = static_cast<float>(clear) - (radius + lineWidth + 2);
+    const float boxTop = upper ? inset : open, boxBottom = upper ? h : h - inset;
+    for (int32_t y = clear; y < c.H; ++y)
         for (int32_t x = 0; x < c.W; ++x) {
             const float fy = static_cast<float>(y) + 0.5f;
             // The upper part's bottom corners are square.
             const float r = upper && fy > h / 2 ? 0.0f : radius;
             const float d =
                 RoundedBoxDistance(static_cast<float>(x) + 0.5f, fy, inset, boxTop, w - inset, boxBottom, r);
-            const float t = static_cast<float>(y) / static_cast<float>(std::max(c.H - 1, 1));
+            const float t = static_cast<float>(y - clear) / static_cast<float>(std::max(c.H - 1 - clear, 1));
             c.Blend(x, y, Mix(top, bottom, t), 0.5f - d);
             c.Blend(x, y, line, std::min(0.5f - d, d + lineWidth + 0.5f));
         }

@@ -107,8 +107,9 @@ TEST_F(GlBattleHudTest, PanelsBarAndQueueOverTheFirstFrameOfASeededBattle) {
     r.Texture_Delete(copy, true);
 }
 
-// The battle log opened: its title, at 5 below the panel's top line, is drawn whole over the paper that
-// starts at 20 below it; its lower rows show the title's light letters, not the paper alone.
+// The battle log opened: its title, at 5 below the panel's top line, stands whole on the top scroll above
+// the paper that starts at 20 below it: its light letters show above the paper's top line, and below it,
+// where light letters do not read, at most a descender's tail reaches (the letters' feet once lay there).
 TEST_F(GlBattleHudTest, TheOpenBattleLogShowsItsWholeTitle) {
     ASSERT_NO_FATAL_FAILURE(StartBattleOnPlainTown());
     // The GUI space is the screen here: the panel stands at the screen's foot.
@@ -141,16 +142,22 @@ TEST_F(GlBattleHudTest, TheOpenBattleLogShowsItsWholeTitle) {
     r.Texture_Delete(target, true);
     EXPECT_TRUE(SaveTextureTGA(copy, "gl_battle_log_open.tga", win32::RECT{0, 0, Width, Height}));
 
-    // The title's letters below the paper's top line.
+    // The title's light letters above and below the paper's top line.
     const TGUI_Label& title = *BattleLog.Title;
     ASSERT_GT(title.Width, 0);
-    int32_t light = 0;
-    for (int32_t y = BattleLog.Paper->Y + 1; y < title.Y + 22; ++y)
-        for (int32_t x = title.X - title.Width / 2; x < title.X + title.Width / 2; ++x) {
-            const uint32_t c = ReadRgb(r, copy, x, y);
-            light += ((c >> 16) & 0xFF) > 245 && ((c >> 8) & 0xFF) > 245 && (c & 0xFF) > 245 ? 1 : 0;
-        }
-    EXPECT_GT(light, 10);
+    const auto light = [&](int32_t from, int32_t to) {
+        int32_t n = 0;
+        for (int32_t y = from; y < to; ++y)
+            for (int32_t x = title.X - title.Width / 2; x < title.X + title.Width / 2; ++x) {
+                const uint32_t c = ReadRgb(r, copy, x, y);
+                n += ((c >> 16) & 0xFF) > 245 && ((c >> 8) & 0xFF) > 245 && (c & 0xFF) > 245 ? 1 : 0;
+            }
+        return n;
+    };
+    const int32_t onScroll = light(title.Y, BattleLog.Paper->Y);
+    const int32_t onPaper = light(BattleLog.Paper->Y, BattleLog.Text->Y + 4);
+    EXPECT_GT(onScroll, 10) << "the title's letters on the top scroll";
+    EXPECT_LT(onPaper * 10, onScroll) << onPaper << " of the title's light pixels lie on the paper";
     r.Texture_Delete(copy, true);
     for (TGUI_Object* widget :
          {BattleLog.TopScroll, static_cast<TGUI_Object*>(BattleLog.Title), BattleLog.Paper,

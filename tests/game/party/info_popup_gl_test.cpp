@@ -394,4 +394,49 @@ TEST_F(WideInfoPopupGl, TheBuildingAndArmyPopUpsGroundsAreOpaque) {
     EXPECT_TRUE(SaveTextureTGA(*MainRender, frameCopy, "army_info_ground.tga", rect));
 }
 
+// The army pop-up's caption stands over the seam of its two pictures (its top 326 down, the lower picture
+// drawn 340 down after it): its letters show whole, their lower half included. The pop-up drawn with the
+// caption differs from the same pop-up without it in the rows below the seam as well as above it.
+TEST_F(WideInfoPopupGl, TheArmyPopUpsCaptionShowsWhole) {
+    SetUpSampleTown();
+    bool captioned = true;
+    const auto army = [&]() -> const TGUI_Window& {
+        CreateArmyInfoWindow();
+        TArmyInfoPopup& p = *ArmyInfoPopup;
+        ShowArmyInfo("MAP", WideWidth / 2, ScreenHeight / 2, 1);
+        p.ArmyCaption->SetText(u"Army");
+        p.ArmyCaption->Visible = captioned;
+        ArmyInfoProc(GUI_STATE_ACTIVE, p.Window);
+        return *p.Window;
+    };
+    DrawPopup(Background, 0, army);
+    DrawPopup(Background, 0, army);
+    const TGUI_Label& label = *ArmyInfoPopup->ArmyCaption;
+    ASSERT_GT(label.Width, 0) << "the caption's font is loaded";
+    // The window's elements stand where the window moved them: the caption's x is the screen's.
+    const int32_t top = ArmyInfoPopup->Window->Y;
+    ASSERT_EQ(label.Y, top + 326);
+    const auto rows = [&](int32_t from, int32_t to) {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = top + from; y < top + to; ++y)
+            for (int32_t x = label.X - label.Width / 2; x < label.X + label.Width / 2; ++x)
+                pixels.push_back(ReadRgb(*MainRender, frameCopy, x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> above = rows(326, 340), below = rows(340, 350);
+    const win32::RECT rect{0, 0, WideWidth, ScreenHeight};
+    EXPECT_TRUE(SaveTextureTGA(*MainRender, frameCopy, "army_info_caption.tga", rect));
+    captioned = false;
+    DrawPopup(Background, 0, army);
+    const std::vector<uint32_t> bareAbove = rows(326, 340), bareBelow = rows(340, 350);
+    const auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        int32_t n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += a[i] != b[i] ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(differing(above, bareAbove), 20) << "the caption's upper half";
+    EXPECT_GT(differing(below, bareBelow), 10) << "the caption's lower half lies under the lower picture";
+}
+
 } // namespace

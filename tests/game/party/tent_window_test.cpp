@@ -134,6 +134,35 @@ TEST_F(TentScreen, AHeroWithFreePointsOpensOnTheSkillTree) {
     EXPECT_NE(HeroSkillTree.Shown, 0);
 }
 
+// On the screen of a 1280 x 720 window (GUI space 1866 wide, the tent 233 in from the left), a member
+// whose unit upgrades twice shows its tree of three portraits inside the tent, not over the map beside it.
+TEST_F(TentArmy, AMembersUpgradeTreeStandsInsideTheTent) {
+    GuiWidth = 1866;
+    Tent_Window->SetVariableInt("Window.X", (GuiWidth - 1400) / 2, true);
+    Tent_Window->Arrange();
+    const int32_t second = world.AddType();
+    const int32_t third = world.AddType();
+    UnitTypes[memberType].NextUnit[0] = second;
+    UnitTypes[second].NextUnit[0] = third;
+    Open();
+    ClickPlace(2);
+    ASSERT_EQ(Tent.CurrentMember, 2);
+    Click("b_Tree");
+    ASSERT_TRUE(Tent.UpgradePage);
+    const int32_t left = Tent_Window->GetValue("Window.X");
+    int32_t shown = 0;
+    for (const TUpgradeTree& tree : UnitTrees) {
+        if (tree.Shown == 0)
+            continue;
+        for (const TUpgradeNode& node : tree.Nodes) {
+            ++shown;
+            EXPECT_GE(node.X, left) << "type " << node.Level;
+            EXPECT_LE(node.X + 70, left + 1400) << "type " << node.Level << " hangs over the right edge";
+        }
+    }
+    EXPECT_EQ(shown, 3);
+}
+
 TEST_F(TentScreen, ThePageButtonsSwitchAndEscapeReturnsToTheMap) {
     Open();
     Click("b_Tree");
