@@ -148,7 +148,7 @@ void MapMenuSave() {
     if (SaveLoadWindow != nullptr)
         SaveLoadWindow->SetValue("MainMenu.mode", "0", true);
     OpenSaveLoadWindow(TSaveListMode::Save);
-    SetSaveNameText(NewSaveTitle);
+    SetSaveNameText(NewSaveTitle());
     // The new-save slot lives in memory until a title is confirmed.
     AddPlaceholderSave();
     SaveScrollPosition = 0;

@@ -428,10 +428,15 @@ void SaveWriteFailed(std::string_view path) {
     ShowSaveFailure(path);
 }
 
+std::u16string NewSaveTitle() {
+    const std::u16string text = InterfaceText("Texts", "NewSave");
+    return text.empty() ? std::u16string(u"New Save") : text;
+}
+
 void AddPlaceholderSave() {
     RemovePlaceholderSaves();
     TSavedGameEntry entry;
-    entry.Title = std::u16string(NewSaveTitle);
+    entry.Title = NewSaveTitle();
     FillFromGame(entry);
     PrivateSaves.push_back(std::move(entry));
     SetupSlotWidgets(PrivateSaves.back(), static_cast<int32_t>(PrivateSaves.size()) - 1);

@@ -68,7 +68,9 @@ extern TSaveListRegion SaveListRegion;
 // The scroll bar position 0..1 (mirrors "sb_Bar" while the window exists).
 extern double SaveScrollPosition;
 
-constexpr std::u16string_view NewSaveTitle = u"New Save";
+// The title of the save-mode placeholder: the interface text "NewSave", "New Save" when the texts have
+// none.
+std::u16string NewSaveTitle();
 constexpr size_t SaveTitleMax = 58;
 constexpr int32_t SlotWidth = 802, SlotHeight = 86, SlotPitch = 94, SlotMargin = 16;
 
@@ -145,6 +147,9 @@ void SaveWindowWheel(int32_t notches);
 void SetupSlotWidgets(TSavedGameEntry& entry, int32_t index);
 void FreeSlotWidgets(TSavedGameEntry& entry);
 void RefreshSlotTexts(TSavedGameEntry& entry);
+// The date text of a slot: "hh:mm", the day, the month's name of the interface texts and the year; empty
+// for an entry without a clock or a month.
+std::u16string SaveDateText(const TSavedGameEntry& entry);
 // The slot button of an entry; nullptr without a window.
 TGUI_Button* SlotButton(const TSavedGameEntry& entry);
 // The delete mark that follows the pointer over the slots; nullptr without a window.

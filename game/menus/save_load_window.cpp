@@ -13,6 +13,7 @@
 #include "game/shell/console.h"
 #include "game/shell/event_log.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/hint_texts.h"
 #include "game/shell/map_screen_flags.h"
 #include "gui/gui.h"
@@ -75,7 +76,9 @@ void CloseSaveWindow() {
     MapHeld = false;
 }
 
-std::u16string DateText(const TSavedGameEntry& e) {
+} // namespace
+
+std::u16string SaveDateText(const TSavedGameEntry& e) {
     if (e.ClockMinutes <= 0 || e.Month <= 0)
         return {};
     // The month names of the interface texts, separated by commas.
@@ -96,6 +99,8 @@ std::u16string DateText(const TSavedGameEntry& e) {
                         " ") +
            month + NarrowToWide(" " + IntToText(e.Year));
 }
+
+namespace {
 
 std::unique_ptr<TGUI_Label> MakeText(int32_t font, TTextAlign align) {
     auto label = std::make_unique<TGUI_Label>(SaveLoadWindow->Render);
@@ -294,7 +299,7 @@ void SetupSlotWidgets(TSavedGameEntry& entry, int32_t index) {
     entry.Slot->Button->Tag = index;
     entry.Slot->Title->SetText(entry.Title);
     entry.Slot->Scenario->SetText(entry.ScenarioTitle);
-    entry.Slot->Date->SetText(DateText(entry));
+    entry.Slot->Date->SetText(SaveDateText(entry));
     entry.TitleSprite = entry.Slot->Title->TextSprite;
     entry.ScenarioSprite = entry.Slot->Scenario->TextSprite;
     entry.DateSprite = entry.Slot->Date->TextSprite;
@@ -343,6 +348,9 @@ void CreateSaveLoadWindow() {
             Win.Auto->OnMouseDown = PressTab;
         SetCaption(SaveLoadWindow, "c_Private", "PrivateSave");
         SetCaption(SaveLoadWindow, "c_Auto", "FAutoSave");
+        // The layout's own word stays where the texts have none.
+        if (InterfaceTextKnown("Texts", "ButtonDelete"))
+            SetCaption(SaveLoadWindow, "c_D", "ButtonDelete");
         if (auto* font = dynamic_cast<TGUI_Label*>(w.FindObject("c_SlotTitle")))
             Win.TitleFont = font->Font;
         if (auto* font = dynamic_cast<TGUI_Label*>(w.FindObject("c_SlotText")))
@@ -480,13 +488,13 @@ void SaveWindowSelect(int32_t c) {
             Win.Name->X = e.Slot->Button->X + 30;
             Win.Name->Y = e.Slot->Button->Y + 14;
         }
-        Win.Name->Text = e.Title == NewSaveTitle ? MakeDefaultSaveName() : e.Title;
+        Win.Name->Text = e.Title == NewSaveTitle() ? MakeDefaultSaveName() : e.Title;
         Win.Name->SavedText = Win.Name->Text;
         Win.Name->Visible = true;
         Win.Name->Click();
     } else if (SaveListMode == TSaveListMode::Save && Win.Name != nullptr) {
-        if (Win.Name->Text.empty() || Win.Name->Text == NewSaveTitle)
-            Win.Name->Text = std::u16string(NewSaveTitle);
+        if (Win.Name->Text.empty() || Win.Name->Text == NewSaveTitle())
+            Win.Name->Text = NewSaveTitle();
     }
     SaveSelection = c;
     Enable(Win.Yes, true);
@@ -516,7 +524,8 @@ void SaveWindowConfirm() {
         return;
     if (e.FileName.empty()) {
         const std::u16string typed = SaveNameText();
-        const std::u16string title = !typed.empty() && typed != NewSaveTitle ? typed : MakeDefaultSaveName();
+        const std::u16string title =
+            !typed.empty() && typed != NewSaveTitle() ? typed : MakeDefaultSaveName();
         // A refused write keeps the window open with the new-save slot in place.
         if (!AddNewSave(title, true, -1))
             return;

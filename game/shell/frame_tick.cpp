@@ -45,6 +45,19 @@ namespace {
 
 constexpr int32_t ScreenshotNoticeMs = 4000;
 
+// A notice of the interface texts with its "%%" replaced by the path; the built-in English where the
+// texts have none.
+std::u16string PathNotice(std::string_view key, std::u16string_view english, const std::string& path) {
+    std::u16string text = InterfaceText("Texts", key);
+    if (text.empty())
+        text = english;
+    const std::u16string shown = win32::Utf8ToWide(ResolvePath(path));
+    const size_t at = text.find(u"%%");
+    if (at == std::u16string::npos)
+        return text + u" " + shown;
+    return text.replace(at, 2, shown);
+}
+
 T3D_Render* DrawingRender() {
     if (GUIProcessor != nullptr && GUIProcessor->Render != nullptr)
         return GUIProcessor->Render;
@@ -94,10 +107,10 @@ void TakeScreenshot() {
     // player is told where it went, or that it could not be written.
     const std::string file = ScreenShotFileName(LocalScreenShotTime());
     if (SaveTextureTGA(*render, ScreenshotSurface, file, rect))
-        ShowConsoleNotice(u"Screenshot: " + win32::Utf8ToWide(ResolvePath(file)), ScreenshotNoticeMs);
+        ShowConsoleNotice(PathNotice("Screenshot", u"Screenshot: %%", file), ScreenshotNoticeMs);
     else
-        ShowConsoleNotice(u"The screenshot could not be written to " +
-                              win32::Utf8ToWide(ResolvePath(ExtractFolderPart(file))),
+        ShowConsoleNotice(PathNotice("ScreenshotFailed", u"The screenshot could not be written to %%",
+                                     ExtractFolderPart(file)),
                           ScreenshotNoticeMs);
 }
 

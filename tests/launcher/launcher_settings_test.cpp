@@ -120,14 +120,59 @@ TEST_F(LauncherSettings, StoredOptionsSetTheControls) {
         "Windowed_Mode=No\r\nMusic_Enable=No\r\nNo3Dsound=true\r\nGameStartDelay=1500\r\n");
     TLauncher& launcher = Start();
     EXPECT_EQ(launcher.rgLanguage->ItemIndex(), 1);
-    // The interface keeps the locale's language until the user clicks one.
-    EXPECT_EQ(launcher.LanguageCode, "Eng");
+    // The interface speaks the stored language, as its ticked item says.
+    EXPECT_EQ(launcher.LanguageCode, "Rus");
     EXPECT_TRUE(launcher.cbShadowQuality->Checked());
     EXPECT_TRUE(launcher.cbAntiAliasing->Checked());
     EXPECT_TRUE(launcher.cbWindow->Checked());
     EXPECT_TRUE(launcher.cbNoSound->Checked());
     EXPECT_FALSE(launcher.cbNotUse3Dsound->Enabled());
     EXPECT_EQ(StartDelay, 2000);
+}
+
+// A player who chose a language reads it at every later start, from the first caption on, whatever the
+// locale says; a language without its own captions shows those of its fallback.
+TEST_F(LauncherSettings, TheStoredLanguageGivesTheCaptionsFromTheStart) {
+    WriteFolder();
+    Folder.Write("Config/Texts.ini", SampleTexts() + "cbAntiAliasing_Eng=Anti-aliasing\r\n"
+                                                     "cbAntiAliasing_Rus=\xD0\xA1\xD0\xB3\r\n"
+                                                     "PseudoFullScreen_Rus=(\xD0\xB2\xD0\xB5)\r\n"
+                                                     "MessageNoSound_Rus=\xD0\x91\r\n");
+    NoSoundDevice();
+    struct Case {
+        const char* Stored;
+        int32_t Item;
+        const char* Code;
+        uint8_t Charset;
+        const char16_t* Run;
+    };
+    const char16_t* russianRun = u"\u041D\u0430\u0447\u0430\u0442\u044C";
+    for (const Case& c : {Case{"rus", 1, "Rus", 204, russianRun}, Case{"bel", 3, "Bel", 204, russianRun},
+                          Case{"deu", 2, "Deu", 238, u"Game start"}}) {
+        SCOPED_TRACE(c.Stored);
+        AppData.Write("Velmora_Tarn/Options_Game.ini", std::string("[Main]\r\nGlobal_Language=") + c.Stored +
+                                                           "\r\nScreenResolution=1600,900\r\n");
+        for (int start = 0; start < 2; ++start) {
+            TLauncher& launcher = Start();
+            EXPECT_EQ(launcher.rgLanguage->ItemIndex(), c.Item);
+            EXPECT_EQ(launcher.LanguageCode, c.Code);
+            EXPECT_EQ(launcher.FontCharset(), c.Charset);
+            EXPECT_EQ(launcher.bbRun->FontCharset(), c.Charset);
+            EXPECT_EQ(launcher.bbRun->Caption(), c.Run);
+            if (c.Charset == 204) {
+                EXPECT_EQ(launcher.cbAntiAliasing->Caption(), u"\u0421\u0433");
+                EXPECT_EQ(launcher.sComboBoxResolution->Item(0), u"1920 x 1080 (\u0432\u0435)");
+                EXPECT_EQ(MemoLines(), std::vector<std::string>{"\xD0\x91"});
+            }
+            // The stored size is kept, not replaced by the list's first entry.
+            EXPECT_EQ(launcher.ChosenWidth, 1600);
+            EXPECT_EQ(launcher.ChosenHeight, 900);
+            ASSERT_TRUE(launcher.SaveSettings());
+            EXPECT_NE(UserOptions().find(std::string("Global_Language=") + c.Stored + "\r\n"),
+                      std::string::npos)
+                << UserOptions();
+        }
+    }
 }
 
 TEST_F(LauncherSettings, SaveWritesTheKeysInOrder) {

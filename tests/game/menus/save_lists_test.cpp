@@ -3,7 +3,9 @@
 #include "game/menus/save_lists.h"
 
 #include "engine/text.h"
+#include "game/core/game_texts.h"
 #include "game/menus/map_menu.h"
+#include "game/shell/game_start.h"
 #include "gui/window_names.h"
 #include "platform/win32/code_page.h"
 #include "tests/game/campaign/saved_game_fixture.h"
@@ -12,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -449,6 +453,45 @@ TEST_F(SaveFolderTest, QuicksaveNumberReadsTheWordAsTextToIntDoes) {
             << WideToNarrow(title);
         EXPECT_GT(QuicksaveNumber, 0);
     }
+}
+
+// With the sample data set's texts a slot's date names the month as a date does in the language (the
+// genitive in Russian), and the new-save slot is titled in the language too.
+TEST_F(SaveFolderTest, TheSampleTextsGiveSlotsTheirLanguagesDateAndNewSaveTitle) {
+    ASSERT_TRUE(TextsIni.Load(
+        (std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data/Config/Texts.ini").string()));
+    ASSERT_TRUE(TextsIni.SelectSection("Texts"));
+    TSavedGameEntry entry;
+    entry.ClockMinutes = 600;
+    entry.Hour = 9;
+    entry.Minute = 5;
+    entry.Day = 17;
+    entry.Year = 2026;
+    struct Case {
+        const char* Language;
+        int32_t Month;
+        std::u16string Date;
+        std::u16string NewSave;
+    };
+    for (const Case& c : {Case{"ENG", 12, u"09:05 17 December 2026", u"New Save"},
+                          Case{"RUS", 12, u"09:05 17 \u0434\u0435\u043A\u0430\u0431\u0440\u044F 2026",
+                               u"\u041D\u043E\u0432\u043E\u0435 \u0441\u043E\u0445\u0440\u0430\u043D\u0435"
+                               u"\u043D\u0438\u0435"},
+                          Case{"RUS", 3, u"09:05 17 \u043C\u0430\u0440\u0442\u0430 2026", u""}}) {
+        SCOPED_TRACE(c.Language);
+        SetLanguageKeys(c.Language);
+        entry.Month = c.Month;
+        EXPECT_EQ(SaveDateText(entry), c.Date);
+        if (c.NewSave.empty())
+            continue;
+        SaveListMode = TSaveListMode::Save;
+        AddPlaceholderSave();
+        ASSERT_FALSE(PrivateSaves.empty());
+        EXPECT_EQ(PrivateSaves.back().Title, c.NewSave);
+        SaveWindowCancel();
+    }
+    TextsIni.Clear();
+    ResetGameTexts();
 }
 
 TEST_F(SaveFolderTest, RestartNeedsTheStartFileAndExitDeletesItOnlyBeforeAnySave) {

@@ -4,7 +4,9 @@
 #include "engine/main_window.h"
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
+#include "game/core/game_texts.h"
 #include "game/menus/save_lists.h"
+#include "game/shell/game_start.h"
 #include "game/shell/hint_frames.h"
 #include "gui/gui.h"
 #include "render/render_device.h"
@@ -104,7 +106,7 @@ TEST_F(SaveWindowGl, TheTitleOfANewSavePrintsDarkOnTheLightSlot) {
     ASSERT_NE(SaveLoadWindow, nullptr);
     // As the in-game menu's save button opens it.
     OpenSaveLoadWindow(TSaveListMode::Save);
-    SetSaveNameText(NewSaveTitle);
+    SetSaveNameText(NewSaveTitle());
     AddPlaceholderSave();
     ShowAllSaveSlots();
     OpenSaveLoadWindow(TSaveListMode::Save);
@@ -130,6 +132,40 @@ TEST_F(SaveWindowGl, TheTitleOfANewSavePrintsDarkOnTheLightSlot) {
     EXPECT_EQ(white, 0);
     const win32::RECT rect{0, 0, ScreenWidth, ScreenHeight};
     EXPECT_TRUE(SaveTextureTGA(*MainRender, copy, "save_window_new_title.tga", rect));
+}
+
+// In Russian, the sample texts' captions of the tabs and the buttons stand inside their buttons, and the
+// delete button reads in the language too.
+TEST_F(SaveWindowGl, TheRussianCaptionsStayOnTheirButtons) {
+    ASSERT_TRUE(TextsIni.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/Texts.ini"));
+    ASSERT_TRUE(TextsIni.SelectSection("Texts"));
+    SetLanguageKeys("RUS");
+    CreateSaveLoadWindow();
+    ASSERT_NE(SaveLoadWindow, nullptr);
+    const auto* remove = dynamic_cast<const TGUI_Label*>(SaveLoadWindow->FindObject("c_D"));
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->Text, u"\u0423\u0434\u0430\u043B\u0438\u0442\u044C");
+    auto inside = [](const char* caption, const char* button) {
+        SCOPED_TRACE(caption);
+        const auto* label = dynamic_cast<const TGUI_Label*>(SaveLoadWindow->FindObject(caption));
+        const TGUI_Object* under = SaveLoadWindow->FindObject(button);
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(under, nullptr);
+        ASSERT_FALSE(label->Text.empty());
+        ASSERT_EQ(label->Align, TTextAlign::Centre);
+        EXPECT_GE(label->X - label->Width / 2, under->X + 4) << label->Width << " on " << under->Width;
+        EXPECT_LE(label->X + label->Width / 2, under->X + under->Width - 4)
+            << label->Width << " on " << under->Width;
+    };
+    OpenSaveLoadWindow(TSaveListMode::LoadOwn);
+    for (auto [caption, button] :
+         {std::pair{"c_Private", "b_Private"}, std::pair{"c_Auto", "b_Auto"}, std::pair{"c_Yes", "b_Yes"},
+          std::pair{"c_D", "b_D"}, std::pair{"c_No", "b_No"}})
+        inside(caption, button);
+    OpenSaveLoadWindow(TSaveListMode::Save);
+    inside("c_Yes", "b_Yes");
+    TextsIni.Clear();
+    ResetGameTexts();
 }
 
 } // namespace

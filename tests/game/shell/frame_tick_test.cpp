@@ -6,9 +6,11 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
+#include "game/core/game_texts.h"
 #include "game/core/personage.h"
 #include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/game_start.h"
 #include "game/shell/hint_frames.h"
 #include "game/shell/music.h"
 #include "game/shell/shell_services.h"
@@ -353,6 +355,32 @@ TEST_F(FrameTickTest, AScreenshotThatCannotBeWrittenIsSaid) {
     EXPECT_TRUE(Screenshots().empty());
     EXPECT_EQ(ConsoleNoticeShown(),
               u"The screenshot could not be written to " + NarrowToWide(dir.Folder() + "missing/"));
+}
+
+// Both notices come from the interface texts in the player's language, the path in place of "%%".
+TEST_F(FrameTickTest, TheScreenshotNoticesSpeakTheInterfaceLanguage) {
+    SetLanguageKeys("RUS");
+    TextsIni.LoadFromText(
+        "[Texts]\nScreenshot_Eng=Screenshot: %%\nScreenshot_Rus=\xD0\xA1\xD0\xBD: %%\n"
+        "ScreenshotFailed_Eng=Not written to %%\nScreenshotFailed_Rus=\xD0\x9D\xD0\xB5 %% !\n");
+    TextsIni.SelectSection("Texts");
+    ScreenshotSurface =
+        Render->Texture_CreateTarget(0, 640, 480, 1, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DFMT_UNKNOWN);
+    auto screenshot = [&] {
+        KeyDown(SDL_SCANCODE_F11);
+        RunFrame();
+        KeyUp(SDL_SCANCODE_F11);
+        RunFrame();
+    };
+    screenshot();
+    const std::vector<std::string> files = Screenshots();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ConsoleNoticeShown(), u"\u0421\u043D: " + NarrowToWide(dir.Folder() + files[0]));
+    UserDataPath = dir.Folder() + "missing/";
+    screenshot();
+    EXPECT_EQ(ConsoleNoticeShown(), u"\u041D\u0435 " + NarrowToWide(dir.Folder() + "missing/") + u" !");
+    TextsIni.Clear();
+    ResetGameTexts();
 }
 
 TEST_F(FrameTickTest, CursorSpriteFollowsTheKind) {

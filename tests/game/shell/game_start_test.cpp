@@ -13,6 +13,7 @@
 #include "game/shell/hint_frames.h"
 #include "game/shell/shell_services.h"
 #include "game/shell/sound_tables.h"
+#include "platform/win32/code_page.h"
 #include "render/main_thread_jobs.h"
 #include "tests/support/content_fixtures.h"
 #include "tests/support/halt_catcher.h"
@@ -130,6 +131,49 @@ TEST(GameStartLanguage, AFallbackToEnglishLeavesTheStoredLanguage) {
     InterfacePath = interfacePath;
     ResetShellServices();
     ResetSupportFolders();
+}
+
+// Interface texts in English and Russian, with two of the five in German and three in Spanish: a
+// language they hardly translate starts as chosen (its few texts and its content show) and the player is
+// told that the interface is English; a translated one, English and an unknown value say nothing.
+TEST(GameStartLanguage, ALanguageTheTextsHardlyTranslateIsToldAsEnglish) {
+    static std::vector<std::string> told;
+    ShellServices.ReportProblem = [](const std::string& text) { told.push_back(text); };
+    TextsIni.LoadFromText("[Launcher]\nbbRun_Deu=Spiel starten\nbbRun_Eng=Game start\n"
+                          "[Texts]\nMonths_Eng=January\nMonths_Rus=x\nMonths_Deu=Januar\nMonths_Spa=Enero\n"
+                          "Saving_Eng=Saving...\nSaving_Rus=x\nSaving_Deu=Speichern...\nSavingSPA=Guardando\n"
+                          "Loading_Label_Eng=Loading...\nLoading_Label_Rus=x\nLoading_Labelspa=Cargando\n"
+                          "YesEng=Yes\nYesRUS=x\nNo_Eng=No\nNorus=x\nTipsCount=3\n");
+    struct Case {
+        const char* Stored;
+        bool Told;
+        uint8_t Language;
+    };
+    for (const Case c :
+         {Case{"deu", true, LangDeu}, Case{"Bel", true, 4}, Case{"ita", true, 6}, Case{"rus", false, LangRus},
+          Case{"spa", false, 5}, Case{"eng", false, LangEng}, Case{"xyz", false, LangEng}}) {
+        SCOPED_TRACE(c.Stored);
+        OptionsIni.LoadFromText(std::string("[Main]\nGlobal_Language=") + c.Stored + "\n");
+        ASSERT_TRUE(OptionsIni.SelectSection("Main"));
+        TextsIni.SelectSection("Texts");
+        SetContentLanguage(LangEng);
+        told.clear();
+        ApplyLanguage();
+        ASSERT_EQ(told.size(), c.Told ? 1u : 0u);
+        if (c.Told) {
+            const std::string said =
+                "\"" + std::string(c.Stored) + "\": its menus and windows are shown in English.";
+            EXPECT_NE(told[0].find(said), std::string::npos) << told[0];
+        }
+        EXPECT_EQ(CurrentLanguage, c.Language);
+        EXPECT_EQ(TextsIni.ReadString("Saving_Eng"), "Saving...") << "the texts' section stays selected";
+    }
+    TextsIni.Clear();
+    OptionsIni.Clear();
+    ResetShellServices();
+    ResetGameTexts();
+    ResetContentPaths();
+    win32::ResetCodePage();
 }
 
 TEST(GameStartGuiSpace, AtLeastTheMinimumWithTheWindowsRatio) {
