@@ -67,6 +67,7 @@ public:
     // Empty name: this scene mesh's own.
     void DetachByName(std::string_view name);
 
+    // Posing: a bone that moved by rounding alone since the last pose keeps that pose (KeepStillBones).
     void SetAnimation(std::string_view animationName, int32_t time, int32_t mode);
     void Calc_Animation(int32_t animation, int32_t time, int32_t mode);
     void Calc_BlendedAnimation(int32_t animationA, int32_t animationB, int32_t timeA, int32_t timeB,
@@ -130,6 +131,10 @@ private:
     void PoseSkeleton(const T3D_Mesh& mesh, int32_t animation, int32_t time, int32_t mode, bool interpolate);
     void PoseBone(const T3D_Mesh& mesh, int32_t bone, int32_t animation, int32_t time, int32_t keyChoice,
                   bool interpolate);
+    // Bones whose new pose differs from the one before (before, of the same size) by rounding alone keep
+    // the pose before, so that a still animation leaves the skin's constants as they were and the
+    // passes that draw it need not be drawn again.
+    void KeepStillBones(const std::vector<TMatrix4>& before);
     void FillSkin(const T3D_Mesh& mesh);
 };
 

@@ -6,6 +6,10 @@
 #include "render/scene_mesh.h"
 #include "render/vertex_formats.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 // Which key a time shows.
@@ -20,6 +24,17 @@ TMatrix4 Product(const TMatrix4& a, const TMatrix4& b) {
 
 TMatrix4 BlendPoses(const TMatrix4& a, const TMatrix4& b, float f) {
     return DualQuatToMat(DualQuatBlend(MatToDualQuat(a), MatToDualQuat(b), f));
+}
+
+// Two poses of a bone that differ by no more than a millionth (of a unit, of a turn's sine, or of a
+// larger value's size) draw the same picture: what an animation's keys differ by in rounding alone.
+bool SamePose(const TMatrix4& a, const TMatrix4& b) {
+    constexpr float Tolerance = 1e-6f;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (std::fabs(a.m[r][c] - b.m[r][c]) > Tolerance * std::max(1.0f, std::fabs(a.m[r][c])))
+                return false;
+    return true;
 }
 
 // The time and key choice of a mode for an animation of length length.
@@ -120,6 +135,14 @@ void T3D_SceneMesh::PoseSkeleton(const T3D_Mesh& mesh, int32_t animation, int32_
     }
 }
 
+void T3D_SceneMesh::KeepStillBones(const std::vector<TMatrix4>& before) {
+    if (before.size() != BonePose.size())
+        return;
+    for (size_t i = 0; i < BonePose.size(); ++i)
+        if (SamePose(before[i], BonePose[i]))
+            BonePose[i] = before[i];
+}
+
 void T3D_SceneMesh::FillSkin(const T3D_Mesh& mesh) {
     for (size_t i = 0; i < BoneSkin.size() && i < mesh.Skin.Bones.size(); ++i)
         BoneSkin[i] =
@@ -144,7 +167,10 @@ void T3D_SceneMesh::Calc_Animation(int32_t animation, int32_t time, int32_t mode
     const T3D_Mesh* mesh = GetMesh();
     if (!mesh || mesh->Format != MESH_SKINNED)
         FatalError("T3D_SceneMesh(" + Name + ").Calc_Animation -> NOT SKINNED MESH!");
+    thread_local std::vector<TMatrix4> before;
+    before = BonePose;
     PoseSkeleton(*mesh, animation, time, mode, Interpolate != 0);
+    KeepStillBones(before);
     FillSkin(*mesh);
 }
 
@@ -153,6 +179,8 @@ void T3D_SceneMesh::Calc_BlendedAnimation(int32_t animationA, int32_t animationB
     const T3D_Mesh* mesh = GetMesh();
     if (!mesh || mesh->Format != MESH_SKINNED)
         FatalError("T3D_SceneMesh(" + Name + ").Calc_BlendedAnimation -> NOT SKINNED MESH!");
+    thread_local std::vector<TMatrix4> before;
+    before = BonePose;
     const size_t count = mesh->Skin.Animations.size();
     if (count == 0) {
         PoseSkeleton(*mesh, -1, 0, 0, false);
@@ -171,5 +199,6 @@ void T3D_SceneMesh::Calc_BlendedAnimation(int32_t animationA, int32_t animationB
             for (size_t i = 0; i < BonePose.size() && i < poseA.size(); ++i)
                 BonePose[i] = BlendPoses(poseA[i], BonePose[i], weight);
     }
+    KeepStillBones(before);
     FillSkin(*mesh);
 }

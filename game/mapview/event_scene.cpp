@@ -34,6 +34,10 @@ std::vector<TPersRenderAnimationData> EventSpeakerFigures;
 
 namespace {
 
+// The time the scene's shaders were last given, once given.
+int32_t SceneTime = 0;
+bool SceneTimeShown = false;
+
 constexpr const char* Arena = "ARENA";
 constexpr int32_t EventLayer = 73;
 constexpr uint32_t ArenaTextureGroup = 64;
@@ -216,15 +220,26 @@ void PrepareEventArenaFrame() {
     if (scene == nullptr)
         return;
     const TSceneInfo& s = SceneInfo;
-    // The scene's time: on a still screen it moves only as often as its cost allows.
-    static TIdleAnimationClock sceneTime(SceneTimeCores);
+    // The scene's time follows the game clock where a shader of the scene reads it. Elsewhere it stays
+    // where it stood: no picture depends on it, and a time new each frame would have the scene drawn
+    // again each frame for nothing.
+    if (!SceneTimeShown || EventSceneReadsTime())
+        SceneTime = GetTimeMs(true);
+    SceneTimeShown = true;
     scene->Constants.SetVector4(CONSTANT_VERTEX, 8, "_vView", s.CameraPos.x, s.CameraPos.y, s.CameraPos.z,
-                                static_cast<float>(sceneTime.Time(GetTimeMs(true))) / 1000.0f, AllPasses);
+                                static_cast<float>(SceneTime) / 1000.0f, AllPasses);
     scene->UpdateAttachments();
     HandleArenaFrameFlags();
 }
 
+bool EventSceneReadsTime() {
+    return std::any_of(SceneInfo.Objects.begin(), SceneInfo.Objects.end(), [](const TObjectInfo& o) {
+        return o.Kind == OBJECT_GRASS || o.Kind == OBJECT_TREECOMA || o.Kind == OBJECT_WATER;
+    });
+}
+
 void ResetEventScene() {
+    SceneTimeShown = false;
     EventSpeakerFigures.clear();
     EventScreenQuad = -1;
     SeedDialogueRandom(0);

@@ -53,8 +53,13 @@ void FreeEventFigures();
 // The speakers' figures and the story's stage taken out of the ARENA scene when the window closes.
 void FreeEventScene();
 // One frame's ARENA work before the window's scene is rendered: the view constant, the attachments and
-// the frame flags (PIPE rendered once, passes invalidated or prepared when marked).
+// the frame flags (PIPE rendered once, passes invalidated or prepared when marked). The view constant
+// carries the scene's time: the game clock's now where the scene's shaders read it
+// (EventSceneReadsTime), else the time it was first given, which no picture depends on.
 void PrepareEventArenaFrame();
+// Whether a shader of the loaded ARENA scene reads the scene's time: its grass, tree crowns and water
+// move with it; the ground, the other objects and the figures do not.
+bool EventSceneReadsTime();
 
 // Test support: the figures forgotten and EventScreenQuad -1.
 void ResetEventScene();

@@ -71,17 +71,8 @@ constexpr int32_t MiniMapScrollWidth = 320, MiniMapLeft = 10, MiniMapTop = 37, M
 // The plain object over the window's rectangle (the window does not free objects made by code).
 std::unique_ptr<TGUI_Object> MapPlainObject;
 
-// The time of the map's idle motion while the campaign stands (paused or held): the standing figures,
-// the animated objects and the water; while it runs, the game time.
+// The clock of the map's idle motion while the campaign stands (MapIdleTime).
 TIdleAnimationClock MapIdleClock;
-int32_t MapIdleTime() {
-    const auto now = static_cast<int32_t>(GetGameTime(true));
-    if (MapRunsThisFrame && !MapPaused) {
-        MapIdleClock.Reset();
-        return now;
-    }
-    return MapIdleClock.Time(now);
-}
 
 bool KeyReleased(int32_t key) {
     return KeyStates[static_cast<size_t>(key)].Released != 0;
@@ -584,6 +575,15 @@ void UpdateArmyAnimations(int64_t delta) {
     for (int32_t a = 0; a <= MapArmyCount && static_cast<size_t>(a) < MapArmies.size(); ++a)
         if (shown(a))
             AdvanceArmyFigureAnimation(a, walking(a) ? ArmyMotionStates.at(ArmyIndex(a)).WalkCounter : idle);
+}
+
+int32_t MapIdleTime() {
+    const auto now = static_cast<int32_t>(GetGameTime(true));
+    if (MapRunsThisFrame && !MapPaused) {
+        MapIdleClock.Reset();
+        return now;
+    }
+    return MapIdleClock.Time(now);
 }
 
 void RenderMapView() {

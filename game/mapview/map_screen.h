@@ -54,6 +54,11 @@ void MapPickWorkerStep();
 void UpdateMapArmyModels(int64_t delta);
 void UpdateArmyAnimations(int64_t delta);
 void RenderMapView();
+// The time the map's idle motion is shown at: the game clock while the campaign runs; while it stands
+// (paused or held) the time of the map's idle clock, which steps only within the idle budget. The
+// standing figures, the animated objects, the water and the quest glitter all take it, so that a still
+// map is drawn again for them together, as often as the budget lets it.
+int32_t MapIdleTime();
 
 // Whether the presentation lets the map run while its queue is not empty.
 bool PresentationAllowsMap();

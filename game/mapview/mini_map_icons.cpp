@@ -63,6 +63,11 @@ T3D_Sprite* SpriteOf(int32_t index) {
     return Render() != nullptr && index >= 0 ? Render()->Sprite_Get(index) : nullptr;
 }
 
+// The time the quest glitter of the tracked quests' marks and that of the journal button's marker were
+// last moved to (DrawQuestGlitter); -1 after a start, so that a started effect moves at its next drawing.
+int32_t QuestMoved = -1;
+int32_t MarkerMoved = -1;
+
 void FreeSprite(int32_t& index) {
     if (SpriteOf(index) != nullptr)
         Render()->Sprite_Delete(index);
@@ -268,37 +273,38 @@ void CreateJournalMapResources(TGUI_GraphicWindow* journal) {
         Particles_Load(effect, ShadersPath + "Sprite_VS.bin", ShadersPath + "Sprite_PS.bin", res.MarkerEffect,
                        GuiPassName);
         Particles_Start(res.MarkerEffect, GetTimeMs(false) - 2000, 0, 0);
+        MarkerMoved = -1;
         res.EffectLoaded = true;
     }
 }
 
 namespace {
 
-// The quest glitter moves every frame while the campaign runs; while it stands (paused or held) it is
-// paced as a still screen's effects are, so that the map behind it is not drawn again for it alone.
-TEffectPacing QuestPacing(IdleAnimationCores);
-TEffectPacing MarkerPacing(IdleAnimationCores);
-
-void DrawQuestGlitter(TParticleEffect& effect, TEffectPacing& pacing, int32_t scene, int32_t x, int32_t y,
+// The quest glitter moves every frame while the campaign runs; while it stands (paused or held) it steps
+// with the map's idle motion (MapIdleTime), so that the map is drawn again for the glitter and the
+// standing figures together, never for the glitter alone between their steps.
+void DrawQuestGlitter(TParticleEffect& effect, int32_t& moved, int32_t scene, int32_t x, int32_t y,
                       int32_t now) {
-    if (MapRunsThisFrame && !MapPaused) {
-        pacing.Restart();
-        Particles_Process(effect, scene, now, static_cast<float>(x), static_cast<float>(y), 1.0f, true);
+    const int32_t time = MapRunsThisFrame && !MapPaused ? now : MapIdleTime();
+    if (time == moved && time != now) {
+        Particles_Redraw(effect, scene, static_cast<float>(x), static_cast<float>(y), true);
         return;
     }
-    DrawPacedEffectAt(effect, pacing, scene, static_cast<float>(x), static_cast<float>(y), 1.0f);
+    Particles_Process(effect, scene, time, static_cast<float>(x), static_cast<float>(y), 1.0f, true);
+    moved = time;
 }
 
 } // namespace
 
 void DrawQuestMarkerEffect(int32_t x, int32_t y) {
     if (res.EffectLoaded && MapWindow != nullptr)
-        DrawQuestGlitter(res.MarkerEffect, MarkerPacing, MapWindow->Scene, x, y, GetTimeMs(false));
+        DrawQuestGlitter(res.MarkerEffect, MarkerMoved, MapWindow->Scene, x, y, GetTimeMs(false));
 }
 
 void StartQuestMapEffect() {
     if (res.EffectLoaded)
         Particles_Start(res.QuestEffect, GetTimeMs(false) - 2000, 0, 0);
+    QuestMoved = -1;
 }
 
 void BuildMiniMapIcons() {
@@ -512,7 +518,7 @@ void DrawMiniMap(bool journalMode) {
             if (x < m.X || x > m.X + m.Width || y < m.Y || y > m.Y + m.Height)
                 continue;
             if (res.EffectLoaded)
-                DrawQuestGlitter(res.QuestEffect, QuestPacing, scene, x, y, now);
+                DrawQuestGlitter(res.QuestEffect, QuestMoved, scene, x, y, now);
             at(res.Quest, x - GuiSpriteWidth(r, res.Quest) / 2, y - GuiSpriteHeight(r, res.Quest) / 2);
         }
     }
@@ -587,6 +593,7 @@ void FreeMiniMapResources() {
         res.Journal->RemoveObject(res.HitObject);
     delete res.HitObject;
     res = TResources{};
+    QuestMoved = MarkerMoved = -1;
     MiniMapHero = TMiniMapHero{};
     for (auto& corner : MiniMapTrapezoid)
         corner[0] = corner[1] = 0;

@@ -10,8 +10,8 @@
 // last step, has used less than IdleAnimationCores of the processor; otherwise it stays where it stood.
 // Where drawing is cheap it steps every frame; on a software renderer a few times a second.
 constexpr double IdleAnimationCores = 0.35;
-// The same for the time a still scene's shaders are given where nothing else in it moves (a story's
-// scene with nobody speaking): it steps only while the process has used less than this.
+// The same for a still story picture's particle effect: it steps only while the process has used less
+// than this.
 constexpr double SceneTimeCores = 0.05;
 class TIdleAnimationClock {
 public:

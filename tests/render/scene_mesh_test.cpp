@@ -3,6 +3,8 @@
 #include "tests/render/scene_fixture.h"
 #include "tests/support/halt_catcher.h"
 
+#include <vector>
+
 namespace {
 
 class SceneMeshTest : public SceneFixture {
@@ -84,6 +86,34 @@ TEST_F(SceneMeshTest, ChildBonesFollowTheirParentsAndTheSkinAppliesBindMatrices)
     EXPECT_NEAR(skin2.x, 45, 1e-3);
     EXPECT_NEAR(skin2.y, -7, 1e-5);
     EXPECT_NEAR(skin2.z, 3, 1e-5);
+}
+
+// A figure whose animation holds still, though its keys differ in rounding alone (a talking figure's
+// keys that all come out as its rest pose), keeps its pose and skin bit for bit, so that the passes that
+// draw it find their inputs unchanged and are not drawn again; where the animation really moves, the
+// pose follows it.
+TEST_F(SceneMeshTest, KeysThatDifferInRoundingAloneLeaveThePoseAsItWas) {
+    T3D_SceneMesh& body = *Scene->GetMesh(Scene->AddMesh(AddSkinnedMesh(2, {2, 2.000001f, 4}), "Body"));
+    const auto bits = [&] {
+        std::vector<float> all;
+        for (const std::vector<TMatrix4>* table : {&body.BonePose, &body.BoneSkin})
+            for (const TMatrix4& m : *table)
+                all.insert(all.end(), &m.m[0][0], &m.m[0][0] + 16);
+        return all;
+    };
+    body.Calc_Animation(0, 60, ANIMATION_LOOP);
+    const std::vector<float> still = bits();
+    ASSERT_EQ(still.size(), 64u);
+    for (int32_t time : {125, 250, 375, 500}) {
+        body.Calc_Animation(0, time, ANIMATION_LOOP);
+        EXPECT_EQ(bits(), still) << time << " ms";
+        body.Calc_BlendedAnimation(0, 0, time, time - 100, ANIMATION_LOOP, ANIMATION_LOOP, 0.5f);
+        EXPECT_EQ(bits(), still) << time << " ms, blended";
+    }
+    body.Calc_Animation(0, 750, ANIMATION_LOOP);
+    EXPECT_NEAR(TranslationOf(body.BonePose[0]).x, 3, 1e-4);
+    EXPECT_NEAR(TranslationOf(body.BonePose[1]).x, 6, 1e-4);
+    EXPECT_NEAR(TranslationOf(body.BoneSkin[1]).x, 6, 1e-4);
 }
 
 TEST_F(SceneMeshTest, AnimatingAMeshThatIsNotSkinnedHalts) {
