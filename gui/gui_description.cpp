@@ -66,6 +66,7 @@ void TGUI_GraphicWindow::SetVariable(std::string_view pattern, std::string_view 
 void TGUI_GraphicWindow::Clear() {
     Description.reset();
     SectionName.clear();
+    SourceFile.clear();
     WindowName.clear();
     DefaultPixelShader.clear();
     DefaultVertexShader.clear();
@@ -135,6 +136,7 @@ void TGUI_GraphicWindow::LoadFromFile(std::string_view fileName, std::string_vie
     SectionName = Description->SectionName(0);
     PassName = std::string(passName);
     FallbackImage = std::string(fallbackImage);
+    SourceFile = ResolvePath(fileName);
     Description->SelectSectionIndex(0);
     DefaultVertexShader = Description->ReadString("DefaultVertexShader");
     DefaultPixelShader = Description->ReadString("DefaultPixelShader");
