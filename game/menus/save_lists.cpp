@@ -126,6 +126,16 @@ bool SaveFileExists(std::string_view fileName) {
     return std::filesystem::is_regular_file(ResolvePath(SaveFolderPath + std::string(fileName)), ec);
 }
 
+bool SaveNameTaken(std::string_view fileName) {
+    if (fileName.empty())
+        return false;
+    std::error_code ec;
+    const auto status =
+        std::filesystem::symlink_status(ResolvePath(SaveFolderPath + std::string(fileName)), ec);
+    return status.type() != std::filesystem::file_type::not_found &&
+           status.type() != std::filesystem::file_type::none;
+}
+
 std::string SaveFileNameText(std::u16string_view title) {
     std::u16string base(title);
     for (char16_t& c : base) {
@@ -174,7 +184,7 @@ std::string MakeSaveFileName(std::u16string_view title) {
     const std::u16string base = WithoutSaveExtension(title);
     const std::string narrow = SaveFileNameText(base);
     std::string name = narrow + ".sav";
-    for (int32_t n = 1; SaveFileExists(name); ++n)
+    for (int32_t n = 1; SaveNameTaken(name); ++n)
         name = narrow + "[" + IntToText(n) + "]" + ".sav";
     return name;
 }
@@ -352,7 +362,7 @@ bool WriteAutoSave() {
             AddNewSave(SaveFileNameWide(AutoSaves[static_cast<size_t>(oldest)].FileName), false, oldest);
     } else {
         int32_t n = 1;
-        while (SaveFileExists(SaveFileNameText(MakeAutoSaveName(n)) + ".sav"))
+        while (SaveNameTaken(SaveFileNameText(MakeAutoSaveName(n)) + ".sav"))
             ++n;
         written = AddNewSave(MakeAutoSaveName(n), false, -1);
     }

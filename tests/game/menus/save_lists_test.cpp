@@ -2,6 +2,7 @@
 // header read of edited saves, the newest-save search, scrolling, refused writes and the placeholder.
 #include "game/menus/save_lists.h"
 
+#include "engine/file_utils.h"
 #include "engine/text.h"
 #include "game/menus/map_menu.h"
 #include "gui/window_names.h"
@@ -12,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -173,21 +177,26 @@ TEST_F(SaveFolderTest, ARefusedWriteListsCountsAndChangesNothing) {
 }
 
 // A save whose file could not be written is not listed: the new entry leaves its list when the writer is
-// reaped (here the save folder holds a folder of the save's name, which the writer cannot replace). An
-// overwritten save whose old file stays shows that file again.
+// reaped (here a folder of the save's name appears after the save was named, just before the writer
+// renames its temporary file, and the writer cannot replace it). An overwritten save whose old file stays
+// shows that file again.
 TEST_F(SaveFolderTest, ASaveThatCouldNotBeWrittenLeavesTheLists) {
     SavedGameView.ReportSaveFailure = SaveWriteFailed;
     ASSERT_TRUE(SaveNow(u"Kept"));
-    std::filesystem::create_directories(dir.Path() / "saves" / "Blocked.sav" / "inside");
+    AtomicWriteBeforeRename = [](std::string_view temporary) {
+        const std::string target(temporary.substr(0, temporary.rfind(".vt-tmp-")));
+        std::filesystem::create_directories(std::filesystem::path(target) / "inside");
+    };
     EXPECT_TRUE(AddNewSave(u"Blocked", true, -1)); // handed to the writer
     JoinSaveWriter();
     EXPECT_TRUE(LastSaveFailed());
     EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Kept.sav"}));
     AutoSaveOption = 1;
-    std::filesystem::create_directories(dir.Path() / "saves" / "Ann 001 (autosave).sav");
     EXPECT_TRUE(WriteAutoSave());
     JoinSaveWriter();
+    AtomicWriteBeforeRename = nullptr;
     EXPECT_TRUE(AutoSaves.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "saves" / "Ann 001 (autosave).sav"));
 
     // The old file of an overwrite stays: its entry shows what the file holds.
     PrivateSaves[0].Title = u"Overwritten";
@@ -201,6 +210,29 @@ TEST_F(SaveFolderTest, ASaveThatCouldNotBeWrittenLeavesTheLists) {
     ReadSaveFolder();
     EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Kept.sav"}));
     EXPECT_TRUE(AutoSaves.empty());
+}
+
+// Anything under a save's name in the folder (a folder, a named pipe) takes the name: the next free
+// number is written, where a name taken by something other than a file would be picked and fail for ever.
+TEST_F(SaveFolderTest, AFolderOrAPipeUnderASavesNameTakesThatName) {
+    SavedGameView.ReportSaveFailure = SaveWriteFailed;
+    const std::filesystem::path folder = dir.Path() / "saves";
+    std::filesystem::create_directories(folder / "Camp.sav");
+    ASSERT_EQ(mkfifo((folder / "Camp[1].sav").c_str(), 0600), 0);
+    std::filesystem::create_directories(folder / "Ann 001 (autosave).sav");
+    ASSERT_TRUE(SaveNow(u"Camp"));
+    EXPECT_FALSE(LastSaveFailed());
+    AutoSaveOption = 1;
+    ASSERT_TRUE(WriteAutoSave());
+    JoinSaveWriter();
+    EXPECT_FALSE(LastSaveFailed());
+    EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Camp[2].sav"}));
+    EXPECT_EQ(Names(AutoSaves), (std::vector<std::string>{"Ann 002 (autosave).sav"}));
+    EXPECT_TRUE(Reports.empty());
+    // The folder read again lists the saves, not the folder or the pipe.
+    ReadSaveFolder();
+    EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Camp[2].sav"}));
+    EXPECT_EQ(Names(AutoSaves), (std::vector<std::string>{"Ann 002 (autosave).sav"}));
 }
 
 // The box of a failed write names the file by its real path, not half in the game's backslashes; the
