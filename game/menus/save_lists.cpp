@@ -407,16 +407,21 @@ void BeginLoadSavedGame(std::string_view fileName) {
     RequestMenuWindow(WindowNames::ScenarioLoading, GUI_STATE_OPEN);
 }
 
-void RemoveSaveEntry(TSavedGameArr& list, int32_t index) {
+bool RemoveSaveEntry(TSavedGameArr& list, int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(list.size()))
-        return;
+        return false;
     TSavedGameEntry& e = list[static_cast<size_t>(index)];
-    if (SaveFileExists(e.FileName))
-        DeleteFileAt(SaveFolderPath + e.FileName);
+    if (SaveFileExists(e.FileName) && !DeleteFileAt(SaveFolderPath + e.FileName)) {
+        // The file stays (a folder the player may not write to): so does its entry.
+        ReportToPlayer(MenuText("Texts", "SaveNotDeleted") + u" " +
+                       win32::Utf8ToWide(ResolvePath(SaveFolderPath + e.FileName)));
+        return false;
+    }
     FreeSlotWidgets(e);
     list.erase(list.begin() + index);
     for (size_t i = static_cast<size_t>(index); i < list.size(); ++i)
         SetupSlotWidgets(list[i], static_cast<int32_t>(i));
+    return true;
 }
 
 void SaveWriteFailed(std::string_view path) {

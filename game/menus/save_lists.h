@@ -110,8 +110,9 @@ bool WriteAutoSave();
 void UpdateSavedGameEntry(std::u16string_view title, TSavedGameEntry& entry);
 std::string FindNewestSave();
 void BeginLoadSavedGame(std::string_view fileName);
-// Removes an entry of a list and deletes its file.
-void RemoveSaveEntry(TSavedGameArr& list, int32_t index);
+// Removes an entry of a list and deletes its file. A file that cannot be deleted keeps its entry and the
+// player is told; false then, and for an index outside the list.
+bool RemoveSaveEntry(TSavedGameArr& list, int32_t index);
 // A save that could not be written (the path handed to SaveGame): a new entry of that file leaves its
 // list, an overwritten one whose old file stays shows that file again, so that every listed save is one
 // written whole; then the player is told. The game installs it as the saved games' failure report.

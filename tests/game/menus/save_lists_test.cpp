@@ -13,12 +13,46 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
 namespace {
+
+// Makes a folder read-only for the time of a scope. Root writes in any folder: for that time this thread
+// also gives up its override of file permissions, so that the folder refuses a delete as it does for a
+// player.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+        std::filesystem::permissions(folder_,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_FOWNER));
+        lowered_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~ReadOnlyFolder() {
+        if (lowered_)
+            syscall(SYS_capset, &header_, saved_);
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+private:
+    std::filesystem::path folder_;
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
 
 TEST_F(SaveFolderTest, TitlesBecomeSafeFileNamesNumberedWhileTheExactNameExists) {
     ASSERT_TRUE(SaveNow(u"Dawn: part 1/2"));
@@ -233,6 +267,33 @@ TEST_F(SaveFolderTest, AFolderOrAPipeUnderASavesNameTakesThatName) {
     ReadSaveFolder();
     EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Camp[2].sav"}));
     EXPECT_EQ(Names(AutoSaves), (std::vector<std::string>{"Ann 002 (autosave).sav"}));
+}
+
+// A delete that the save folder refuses (a folder the player may not write to) keeps the entry, as the
+// file stays, and tells the player; the same delete goes through once the folder lets it.
+TEST_F(SaveFolderTest, ADeleteTheFolderRefusesKeepsTheEntryAndTellsThePlayer) {
+    ASSERT_TRUE(SaveNow(u"Camp"));
+    ASSERT_TRUE(SaveNow(u"Dawn"));
+    const std::filesystem::path folder = dir.Path() / "saves";
+    dir.Write("saves/probe", "x");
+    SaveListMode = TSaveListMode::LoadOwn;
+    SaveSelection = 0;
+    {
+        ReadOnlyFolder readOnly(folder);
+        if (unlink((folder / "probe").c_str()) == 0)
+            GTEST_SKIP() << "this folder's permissions cannot be made to hold here";
+        SaveWindowDelete();
+    }
+    EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Camp.sav", "Dawn.sav"}));
+    EXPECT_TRUE(Exists("Camp.sav"));
+    EXPECT_EQ(SaveSelection, 0);
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0], u"SaveNotDeleted " + NarrowToWide((folder / "Camp.sav").string()));
+    SaveWindowDelete();
+    EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Dawn.sav"}));
+    EXPECT_FALSE(Exists("Camp.sav"));
+    EXPECT_EQ(SaveSelection, -1);
+    EXPECT_EQ(Reports.size(), 1u);
 }
 
 // The box of a failed write names the file by its real path, not half in the game's backslashes; the
