@@ -17,6 +17,7 @@
 #include "game/shell/hint_frames.h"
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
+#include "game/shell/screen_utils.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
@@ -243,6 +244,11 @@ void AddExistingSave(std::string_view fileName) {
     if (list.back().ScenarioTitle.size() < 2)
         list.back().ScenarioTitle = MapStoryHeader.Title;
     SetupSlotWidgets(list.back(), static_cast<int32_t>(list.size()) - 1);
+}
+
+void LeaveGameAtProgramEnd() {
+    JoinSaveWriter();
+    DeleteStartScenarioFile(SaveCount);
 }
 
 bool PrepareSaveFolder() {

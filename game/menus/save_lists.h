@@ -100,6 +100,9 @@ void AddExistingSave(std::string_view fileName);
 // Lists every "*.sav" of the save folder into the two lists (emptied first) and sorts them.
 void ReadSaveFolder();
 void SortSaveLists();
+// The program ends (its window closed by any means): the save writer finishes, then the scenario's start
+// file goes as "Quit game" removes it, when no save was made since the scenario began.
+void LeaveGameAtProgramEnd();
 // Sets SaveFolderPath (UserDataPath) and creates it; false when it cannot be created.
 bool PrepareSaveFolder();
 

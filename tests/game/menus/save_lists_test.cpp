@@ -296,6 +296,24 @@ TEST_F(SaveFolderTest, ADeleteTheFolderRefusesKeepsTheEntryAndTellsThePlayer) {
     EXPECT_EQ(Reports.size(), 1u);
 }
 
+// The program's end by any way (the window closed through the window manager as much as "Quit game")
+// clears the scenario's start file of a game not saved since it began, once the writer has written it.
+TEST_F(SaveFolderTest, TheProgramsEndRemovesTheStartFileOfAGameNeverSaved) {
+    struct Case {
+        int32_t Saves;
+        bool Kept;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        StartScenarioName = "Ann start";
+        ASSERT_TRUE(SaveGame(u"Ann start", SaveFolderPath + "Ann start.startscenario", u"Ann", 1.0f, nullptr,
+                             nullptr));
+        SaveCount = c.Saves;
+        LeaveGameAtProgramEnd(); // the writer may still be at work
+        EXPECT_EQ(Exists("Ann start.startscenario"), c.Kept) << c.Saves;
+        EXPECT_FALSE(LastSaveFailed());
+    }
+}
+
 // The box of a failed write names the file by its real path, not half in the game's backslashes; the
 // scenario's start file, which the game writes by itself, is not reported as a save of the player's.
 TEST_F(SaveFolderTest, TheFailureBoxNamesTheRealPathAndTellsTheStartFileApart) {
