@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -66,6 +67,7 @@ void TGUI_GraphicWindow::SetVariable(std::string_view pattern, std::string_view 
 void TGUI_GraphicWindow::Clear() {
     Description.reset();
     SectionName.clear();
+    SourceFile.clear();
     WindowName.clear();
     DefaultPixelShader.clear();
     DefaultVertexShader.clear();
@@ -135,6 +137,7 @@ void TGUI_GraphicWindow::LoadFromFile(std::string_view fileName, std::string_vie
     SectionName = Description->SectionName(0);
     PassName = std::string(passName);
     FallbackImage = std::string(fallbackImage);
+    SourceFile = ResolvePath(fileName);
     Description->SelectSectionIndex(0);
     DefaultVertexShader = Description->ReadString("DefaultVertexShader");
     DefaultPixelShader = Description->ReadString("DefaultPixelShader");
@@ -325,6 +328,16 @@ void TGUI_GraphicWindow::Property(std::string line) {
         return;
     }
 
+    // A length given as a whole number (a scroll bar's arrow zone, a caption's glyph spacing) is held to
+    // the layout's range as the layout's own values are, and the log names what was held.
+    auto length = [&]() {
+        const int32_t read = TextToInt(value);
+        const int32_t held = std::clamp(read, -GuiLayoutLimit, GuiLayoutLimit);
+        if (held != read)
+            std::fprintf(stderr, "%s: %s.%s = %s lies beyond the layout's range and is held to %d\n",
+                         SourceFile.c_str(), element.c_str(), key.c_str(), value.c_str(), held);
+        return held;
+    };
     const bool isSprite = kind == ekSprite || kind == ekTile;
     TGUI_Object* widget = IsWidgetKind(kind) && index >= 0 && static_cast<size_t>(index) < Children.size()
                               ? Children[static_cast<size_t>(index)]
@@ -404,7 +417,7 @@ void TGUI_GraphicWindow::Property(std::string line) {
         }
     } else if (key == "arrowsize") {
         if (bar != nullptr)
-            bar->ArrowSize = TextToInt(value);
+            bar->ArrowSize = length();
     } else if (key == "color") {
         if (label != nullptr) {
             const std::string r = Item(value, 1), g = Item(value, 2), b = Item(value, 3), a = Item(value, 4);
@@ -415,7 +428,7 @@ void TGUI_GraphicWindow::Property(std::string line) {
         }
     } else if (key == "interval") {
         if (label != nullptr)
-            label->SetInterval(TextToInt(value));
+            label->SetInterval(length());
     } else if (key == "text") {
         if (label != nullptr)
             label->SetText(win32::CodePageToWide(value));

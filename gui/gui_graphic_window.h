@@ -59,11 +59,12 @@ struct TGUI_LayoutVariable {
 
 struct TGUI_LayoutProperty {
     uint8_t Kind = ekVariable;
-    int32_t Index = -1;     // in Elements or SpriteElements; -1 none
-    std::string Name;       // lower case: element name, "." and key
-    std::string Expression; // lower case, as read
-    std::string Working;    // the expression with the values of the current arrangement
-    double Value;           // the last evaluated value; a quiet NaN until the first arrangement
+    int32_t Index = -1;        // in Elements or SpriteElements; -1 none
+    std::string Name;          // lower case: element name, "." and key
+    std::string Expression;    // lower case, as read
+    std::string Working;       // the expression with the values of the current arrangement
+    double Value;              // the last evaluated value; a quiet NaN until the first arrangement
+    bool HeldReported = false; // the log has named this property's value as held to the layout's range
     TGUI_LayoutProperty();
 };
 
@@ -71,6 +72,12 @@ struct TGUI_DrawEntry {
     uint8_t Kind = ekVariable;
     int32_t Index = -1; // in Elements for widget kinds, in SpriteElements for sprites and tiles
 };
+
+// The furthest a layout value places or sizes anything, either way from 0: far beyond any screen, and
+// near enough to 0 that the screens' own sums and differences of such values stay inside 32 bits.
+// Values beyond it (a damaged or edited description) are held to it.
+constexpr int32_t GuiLayoutLimit = 1000000;
+static_assert(int64_t{GuiLayoutLimit} * 1000 < int64_t{INT32_MAX});
 
 class TGUI_GraphicWindow : public TGUI_Window {
 public:
@@ -95,6 +102,8 @@ public:
     std::vector<int32_t> ImageSprites;
     // The image shown in place of an image file that is missing when its sprite is set up.
     std::string FallbackImage;
+    // The description's file as the system names it, for the log.
+    std::string SourceFile;
 
     // ---- Loading (gui_description.cpp) ----
 
@@ -120,8 +129,8 @@ public:
     // Stores a layout variable (name lower-cased); an existing one gets the new value and flag.
     void SetValue(std::string_view name, std::string_view value, bool override);
     void SetVariableInt(std::string_view name, int64_t value, bool override);
-    // An overriding variable's value, else the last property's value, rounded; 0 when neither exists or
-    // the value is not a number.
+    // An overriding variable's value, else the last property's value, rounded and held to
+    // GuiLayoutLimit; 0 when neither exists or the value is not a number.
     int32_t GetValue(std::string_view name) const;
     void MoveTo(int32_t x, int32_t y);
     // Registers a widget made by code; the window does not free it. An empty name with placement 3

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -25,12 +26,17 @@ bool IsWidgetKind(uint8_t kind) {
 }
 
 // Rounded to the nearest integer, halves to even; a value that is not a finite number gives 0, one
-// beyond the 32-bit range its nearest end.
+// beyond the layout's range (GuiLayoutLimit) its nearest end.
 int32_t RoundValue(long double value) {
     if (!std::isfinite(value))
         return 0;
-    value = std::clamp(value, static_cast<long double>(INT32_MIN), static_cast<long double>(INT32_MAX));
-    return static_cast<int32_t>(RoundToInt64(value));
+    constexpr auto limit = static_cast<long double>(GuiLayoutLimit);
+    return static_cast<int32_t>(RoundToInt64(std::clamp(value, -limit, limit)));
+}
+
+// True when the value, a finite number, lies beyond what RoundValue gives back.
+bool BeyondLayoutRange(double value) {
+    return std::isfinite(value) && std::fabs(value) > GuiLayoutLimit + 0.5;
 }
 
 // The whole-word occurrence of name in text at or after from; npos when none.
@@ -213,6 +219,12 @@ void TGUI_GraphicWindow::Arrange() {
     for (size_t i = 0; i < Properties.size(); ++i) {
         TGUI_LayoutProperty& property = Properties[i];
         property.Value = static_cast<double>(EvaluateExpression(property.Working));
+        if (!property.HeldReported && BeyondLayoutRange(property.Value)) {
+            property.HeldReported = true;
+            std::fprintf(stderr, "%s: %s = %.15g lies beyond the layout's range and is held to %d\n",
+                         SourceFile.c_str(), property.Name.c_str(), property.Value,
+                         RoundValue(property.Value));
+        }
         ApplyProperty(property);
         const std::string text = FloatText(property.Value);
         for (size_t j = i + 1; j < Properties.size(); ++j) {

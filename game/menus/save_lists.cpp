@@ -17,6 +17,7 @@
 #include "game/shell/hint_frames.h"
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/music.h"
+#include "game/shell/screen_utils.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
@@ -126,6 +127,16 @@ bool SaveFileExists(std::string_view fileName) {
     return std::filesystem::is_regular_file(ResolvePath(SaveFolderPath + std::string(fileName)), ec);
 }
 
+bool SaveNameTaken(std::string_view fileName) {
+    if (fileName.empty())
+        return false;
+    std::error_code ec;
+    const auto status =
+        std::filesystem::symlink_status(ResolvePath(SaveFolderPath + std::string(fileName)), ec);
+    return status.type() != std::filesystem::file_type::not_found &&
+           status.type() != std::filesystem::file_type::none;
+}
+
 std::string SaveFileNameText(std::u16string_view title) {
     std::u16string base(title);
     for (char16_t& c : base) {
@@ -174,7 +185,7 @@ std::string MakeSaveFileName(std::u16string_view title) {
     const std::u16string base = WithoutSaveExtension(title);
     const std::string narrow = SaveFileNameText(base);
     std::string name = narrow + ".sav";
-    for (int32_t n = 1; SaveFileExists(name); ++n)
+    for (int32_t n = 1; SaveNameTaken(name); ++n)
         name = narrow + "[" + IntToText(n) + "]" + ".sav";
     return name;
 }
@@ -233,6 +244,11 @@ void AddExistingSave(std::string_view fileName) {
     if (list.back().ScenarioTitle.size() < 2)
         list.back().ScenarioTitle = MapStoryHeader.Title;
     SetupSlotWidgets(list.back(), static_cast<int32_t>(list.size()) - 1);
+}
+
+void LeaveGameAtProgramEnd() {
+    JoinSaveWriter();
+    DeleteStartScenarioFile(SaveCount);
 }
 
 bool PrepareSaveFolder() {
@@ -352,7 +368,7 @@ bool WriteAutoSave() {
             AddNewSave(SaveFileNameWide(AutoSaves[static_cast<size_t>(oldest)].FileName), false, oldest);
     } else {
         int32_t n = 1;
-        while (SaveFileExists(SaveFileNameText(MakeAutoSaveName(n)) + ".sav"))
+        while (SaveNameTaken(SaveFileNameText(MakeAutoSaveName(n)) + ".sav"))
             ++n;
         written = AddNewSave(MakeAutoSaveName(n), false, -1);
     }
@@ -397,16 +413,21 @@ void BeginLoadSavedGame(std::string_view fileName) {
     RequestMenuWindow(WindowNames::ScenarioLoading, GUI_STATE_OPEN);
 }
 
-void RemoveSaveEntry(TSavedGameArr& list, int32_t index) {
+bool RemoveSaveEntry(TSavedGameArr& list, int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(list.size()))
-        return;
+        return false;
     TSavedGameEntry& e = list[static_cast<size_t>(index)];
-    if (SaveFileExists(e.FileName))
-        DeleteFileAt(SaveFolderPath + e.FileName);
+    if (SaveFileExists(e.FileName) && !DeleteFileAt(SaveFolderPath + e.FileName)) {
+        // The file stays (a folder the player may not write to): so does its entry.
+        ReportToPlayer(MenuText("Texts", "SaveNotDeleted") + u" " +
+                       win32::Utf8ToWide(ResolvePath(SaveFolderPath + e.FileName)));
+        return false;
+    }
     FreeSlotWidgets(e);
     list.erase(list.begin() + index);
     for (size_t i = static_cast<size_t>(index); i < list.size(); ++i)
         SetupSlotWidgets(list[i], static_cast<int32_t>(i));
+    return true;
 }
 
 void SaveWriteFailed(std::string_view path) {

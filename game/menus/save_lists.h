@@ -79,15 +79,18 @@ int32_t ClockMinutes(int32_t extraMinutes, int64_t ticks);
 // True for the autosave list: the lower-cased name holds "(autosave)".
 bool IsAutoSaveName(std::string_view fileName);
 // The file name of a new save of that title: ".sav" dropped, forbidden characters replaced, "[n]" added
-// while a file of that exact name exists in the save folder.
+// while that exact name is taken in the save folder (SaveNameTaken).
 std::string MakeSaveFileName(std::u16string_view title);
 // The text a title takes in a file name (":" becomes "-"; quotes, slashes, "|", "?", "*", "<", ">" and
 // control characters "_"): in the code page when it holds every letter, else in UTF-8, the system's own form.
 std::string SaveFileNameText(std::u16string_view title);
 // A save's file name as wide text (UTF-8 beyond ASCII read as such, else the code page).
 std::u16string SaveFileNameWide(std::string_view fileName);
-// An exact existence test in the save folder (no wildcards).
+// An exact existence test in the save folder (no wildcards): a file that can be read or deleted.
 bool SaveFileExists(std::string_view fileName);
+// True when anything at all stands under that name in the save folder (a file, a folder, a pipe, a
+// link), so that a save cannot be written there under it.
+bool SaveNameTaken(std::string_view fileName);
 // "<profile> (YYYY-MM-DD HH-MM)" at the local time now.
 std::u16string MakeDefaultSaveName();
 std::u16string MakeAutoSaveName(int32_t n);
@@ -99,6 +102,9 @@ void AddExistingSave(std::string_view fileName);
 // Lists every "*.sav" of the save folder into the two lists (emptied first) and sorts them.
 void ReadSaveFolder();
 void SortSaveLists();
+// The program ends (its window closed by any means): the save writer finishes, then the scenario's start
+// file goes as "Quit game" removes it, when no save was made since the scenario began.
+void LeaveGameAtProgramEnd();
 // Sets SaveFolderPath (UserDataPath) and creates it; false when it cannot be created.
 bool PrepareSaveFolder();
 
@@ -109,8 +115,9 @@ bool WriteAutoSave();
 void UpdateSavedGameEntry(std::u16string_view title, TSavedGameEntry& entry);
 std::string FindNewestSave();
 void BeginLoadSavedGame(std::string_view fileName);
-// Removes an entry of a list and deletes its file.
-void RemoveSaveEntry(TSavedGameArr& list, int32_t index);
+// Removes an entry of a list and deletes its file. A file that cannot be deleted keeps its entry and the
+// player is told; false then, and for an index outside the list.
+bool RemoveSaveEntry(TSavedGameArr& list, int32_t index);
 // A save that could not be written (the path handed to SaveGame): a new entry of that file leaves its
 // list, an overwritten one whose old file stays shows that file again, so that every listed save is one
 // written whole; then the player is told. The game installs it as the saved games' failure report.

@@ -148,8 +148,8 @@ void IconEntered(TGUI_Object* sender) {
 void IconClicked(TGUI_Object*) {
     TSavedGameArr& list = CurrentSaveList();
     if (Win.HoveredSlot >= 0 && Win.HoveredSlot < static_cast<int32_t>(list.size()) &&
-        !list[static_cast<size_t>(Win.HoveredSlot)].FileName.empty()) {
-        RemoveSaveEntry(list, Win.HoveredSlot);
+        !list[static_cast<size_t>(Win.HoveredSlot)].FileName.empty() &&
+        RemoveSaveEntry(list, Win.HoveredSlot)) {
         SaveSelection = -1;
         Enable(Win.Yes, false);
         Enable(Win.Delete, false);
@@ -566,8 +566,9 @@ void SaveWindowCancel() {
 void SaveWindowDelete() {
     TSavedGameArr& list = CurrentSaveList();
     if (SaveSelection >= 0 && SaveSelection < static_cast<int32_t>(list.size()) &&
-        SaveFileExists(list[static_cast<size_t>(SaveSelection)].FileName))
-        RemoveSaveEntry(list, SaveSelection);
+        SaveFileExists(list[static_cast<size_t>(SaveSelection)].FileName) &&
+        !RemoveSaveEntry(list, SaveSelection))
+        return; // the file stays: so do its entry and the selection (the player was told)
     SaveSelection = -1;
     Enable(Win.Yes, false);
     Enable(Win.Delete, false);

@@ -357,6 +357,7 @@ void FinishGame() {
     if (RecordMode == RecordOn)
         WriteRecordFrame(true);
     ShellServices.WaitForLoaders();
+    ShellServices.LeaveGame();
     FlushGameLog();
     SetContentGraphics(nullptr);
 }

@@ -65,6 +65,9 @@ struct TShellServices {
     // running (the window was closed during a load) are waited for; they make meshes and pictures in the
     // renderer.
     void (*WaitForLoaders)() = [] {};
+    // After the loaders: what "Quit game" clears before the program ends (the scenario's start file of a
+    // game not saved since it began), for a program ended otherwise, as by closing its window.
+    void (*LeaveGame)() = [] {};
     // The loading thread's loaders of the screen libraries, in the order the thread calls them (between
     // them it makes the shell's own hint frames and loads its sound database).
     void (*LoadGameOptions)() = [] {};

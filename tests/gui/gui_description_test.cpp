@@ -212,6 +212,39 @@ TEST_F(GuiDescriptions, CaptionKeysSetTheLabel) {
     EXPECT_EQ(SpriteOf(label->TextSprite).QuadCount(), 3);
 }
 
+// Lengths given as whole numbers (a scroll bar's arrow zone, a caption's glyph spacing) are held to the
+// layout's range as its positions are, so that a widget's own sums over them, as the scroll bar's drawing
+// makes, stay 32-bit numbers; the log names the file and each entry.
+TEST_F(GuiDescriptions, LengthsBeyondTheLayoutsRangeAreHeldAndTheLogNamesThem) {
+    WriteImage("Pic.tga", 20, 10);
+    WriteFont("Ab.ini");
+    testing::internal::CaptureStderr();
+    Load("[Main]\n"
+         "bar: scrollbar\n"
+         "bar.file = Pic.tga, Pic.tga\n"
+         "bar.slider = Pic.tga\n"
+         "bar.arrowsize = 99999999999999999999\n"
+         "bar.height = -2147483648\n"
+         "title: caption\n"
+         "title.file = Ab.ini\n"
+         "title.interval = -2147483648\n"
+         "title.text = A B\n",
+         "Damaged.ini");
+    Window->Arrange();
+    auto* bar = dynamic_cast<TGUI_ScrollBar*>(Window->FindObject("bar"));
+    auto* label = dynamic_cast<TGUI_Label*>(Window->FindObject("title"));
+    bar->Draw(0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(bar->ArrowSize, GuiLayoutLimit);
+    EXPECT_EQ(bar->Height, -GuiLayoutLimit);
+    EXPECT_EQ(label->Interval, -GuiLayoutLimit);
+    const std::string file = (Dir.Path() / "Damaged.ini").string();
+    for (const char* entry : {"bar.arrowsize = 99999999999999999999", "title.interval = -2147483648"})
+        EXPECT_NE(log.find(file + ": " + entry + " lies beyond the layout's range and is held to"),
+                  std::string::npos)
+            << log;
+}
+
 TEST_F(GuiDescriptions, RotateTurnsThePictureByQuarters) {
     WriteImage("Pic.tga", 20, 10);
     const struct { int degrees, turns; } cases[] = {{89, 0}, {90, 1}, {179, 1}, {180, 2}, {270, 3}};

@@ -244,3 +244,40 @@ TEST_F(GuiLayout, SpritesAndTilesArePlacedAndSized) {
     Window->Draw();
     EXPECT_EQ(recorded_drawing::Draws().size(), 2u);
 }
+
+// A damaged description's numbers beyond any screen are held to the layout's range, so that the screens
+// can add their own offsets to what the layout gives them; the log names the file and each entry once.
+TEST_F(GuiLayout, NumbersBeyondTheLayoutsRangeAreHeldAndTheLogNamesThem) {
+    Load("[Main]\n"
+         "a: button\n"
+         "bar: scrollbar\n"
+         "a.x = 99999999999999999999\n"
+         "a.y = -2147483648\n"
+         "bar.width = 2147483647 + 200\n"
+         "bar.height = -999999\n"
+         "list.top = a.y - 1\n",
+         "Damaged.ini");
+    testing::internal::CaptureStderr();
+    Window->Arrange();
+    Window->Arrange();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Child("a")->X, GuiLayoutLimit);
+    EXPECT_EQ(Child("a")->Y, -GuiLayoutLimit);
+    EXPECT_EQ(Child("bar")->Width, GuiLayoutLimit);
+    EXPECT_EQ(Child("bar")->Height, -999999); // inside the range: as written
+    EXPECT_EQ(Window->GetValue("a.x"), GuiLayoutLimit);
+    EXPECT_EQ(Window->GetValue("list.top"), -GuiLayoutLimit);
+    Window->SetValue("list.top", "1000000000000", true);
+    EXPECT_EQ(Window->GetValue("list.top"), GuiLayoutLimit);
+
+    const std::string file = (Dir.Path() / "Damaged.ini").string();
+    std::vector<std::string> lines;
+    for (size_t from = 0, end; (end = log.find('\n', from)) != std::string::npos; from = end + 1)
+        lines.push_back(log.substr(from, end - from));
+    ASSERT_EQ(lines.size(), 4u) << log; // each held entry once, though arranged twice
+    const char* entries[] = {"a.x", "a.y", "bar.width", "list.top"};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind(file + ": " + entries[i] + " = ", 0), 0u) << lines[i];
+        EXPECT_NE(lines[i].find("held"), std::string::npos) << lines[i];
+    }
+}

@@ -2,6 +2,7 @@
 // header read of edited saves, the newest-save search, scrolling, refused writes and the placeholder.
 #include "game/menus/save_lists.h"
 
+#include "engine/file_utils.h"
 #include "engine/text.h"
 #include "game/core/game_texts.h"
 #include "game/menus/map_menu.h"
@@ -14,11 +15,47 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
 namespace {
+
+// Makes a folder read-only for the time of a scope. Root writes in any folder: for that time this thread
+// also gives up its override of file permissions, so that the folder refuses a delete as it does for a
+// player.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+        std::filesystem::permissions(folder_,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_FOWNER));
+        lowered_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~ReadOnlyFolder() {
+        if (lowered_)
+            syscall(SYS_capset, &header_, saved_);
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+private:
+    std::filesystem::path folder_;
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
 
 TEST_F(SaveFolderTest, TitlesBecomeSafeFileNamesNumberedWhileTheExactNameExists) {
     ASSERT_TRUE(SaveNow(u"Dawn: part 1/2"));
@@ -177,21 +214,26 @@ TEST_F(SaveFolderTest, ARefusedWriteListsCountsAndChangesNothing) {
 }
 
 // A save whose file could not be written is not listed: the new entry leaves its list when the writer is
-// reaped (here the save folder holds a folder of the save's name, which the writer cannot replace). An
-// overwritten save whose old file stays shows that file again.
+// reaped (here a folder of the save's name appears after the save was named, just before the writer
+// renames its temporary file, and the writer cannot replace it). An overwritten save whose old file stays
+// shows that file again.
 TEST_F(SaveFolderTest, ASaveThatCouldNotBeWrittenLeavesTheLists) {
     SavedGameView.ReportSaveFailure = SaveWriteFailed;
     ASSERT_TRUE(SaveNow(u"Kept"));
-    std::filesystem::create_directories(dir.Path() / "saves" / "Blocked.sav" / "inside");
+    AtomicWriteBeforeRename = [](std::string_view temporary) {
+        const std::string target(temporary.substr(0, temporary.rfind(".vt-tmp-")));
+        std::filesystem::create_directories(std::filesystem::path(target) / "inside");
+    };
     EXPECT_TRUE(AddNewSave(u"Blocked", true, -1)); // handed to the writer
     JoinSaveWriter();
     EXPECT_TRUE(LastSaveFailed());
     EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Kept.sav"}));
     AutoSaveOption = 1;
-    std::filesystem::create_directories(dir.Path() / "saves" / "Ann 001 (autosave).sav");
     EXPECT_TRUE(WriteAutoSave());
     JoinSaveWriter();
+    AtomicWriteBeforeRename = nullptr;
     EXPECT_TRUE(AutoSaves.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "saves" / "Ann 001 (autosave).sav"));
 
     // The old file of an overwrite stays: its entry shows what the file holds.
     PrivateSaves[0].Title = u"Overwritten";
@@ -205,6 +247,74 @@ TEST_F(SaveFolderTest, ASaveThatCouldNotBeWrittenLeavesTheLists) {
     ReadSaveFolder();
     EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Kept.sav"}));
     EXPECT_TRUE(AutoSaves.empty());
+}
+
+// Anything under a save's name in the folder (a folder, a named pipe) takes the name: the next free
+// number is written, where a name taken by something other than a file would be picked and fail for ever.
+TEST_F(SaveFolderTest, AFolderOrAPipeUnderASavesNameTakesThatName) {
+    SavedGameView.ReportSaveFailure = SaveWriteFailed;
+    const std::filesystem::path folder = dir.Path() / "saves";
+    std::filesystem::create_directories(folder / "Camp.sav");
+    ASSERT_EQ(mkfifo((folder / "Camp[1].sav").c_str(), 0600), 0);
+    std::filesystem::create_directories(folder / "Ann 001 (autosave).sav");
+    ASSERT_TRUE(SaveNow(u"Camp"));
+    EXPECT_FALSE(LastSaveFailed());
+    AutoSaveOption = 1;
+    ASSERT_TRUE(WriteAutoSave());
+    JoinSaveWriter();
+    EXPECT_FALSE(LastSaveFailed());
+    EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Camp[2].sav"}));
+    EXPECT_EQ(Names(AutoSaves), (std::vector<std::string>{"Ann 002 (autosave).sav"}));
+    EXPECT_TRUE(Reports.empty());
+    // The folder read again lists the saves, not the folder or the pipe.
+    ReadSaveFolder();
+    EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Camp[2].sav"}));
+    EXPECT_EQ(Names(AutoSaves), (std::vector<std::string>{"Ann 002 (autosave).sav"}));
+}
+
+// A delete that the save folder refuses (a folder the player may not write to) keeps the entry, as the
+// file stays, and tells the player; the same delete goes through once the folder lets it.
+TEST_F(SaveFolderTest, ADeleteTheFolderRefusesKeepsTheEntryAndTellsThePlayer) {
+    ASSERT_TRUE(SaveNow(u"Camp"));
+    ASSERT_TRUE(SaveNow(u"Dawn"));
+    const std::filesystem::path folder = dir.Path() / "saves";
+    dir.Write("saves/probe", "x");
+    SaveListMode = TSaveListMode::LoadOwn;
+    SaveSelection = 0;
+    {
+        ReadOnlyFolder readOnly(folder);
+        if (unlink((folder / "probe").c_str()) == 0)
+            GTEST_SKIP() << "this folder's permissions cannot be made to hold here";
+        SaveWindowDelete();
+    }
+    EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Camp.sav", "Dawn.sav"}));
+    EXPECT_TRUE(Exists("Camp.sav"));
+    EXPECT_EQ(SaveSelection, 0);
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0], u"SaveNotDeleted " + NarrowToWide((folder / "Camp.sav").string()));
+    SaveWindowDelete();
+    EXPECT_EQ(Names(PrivateSaves), (std::vector<std::string>{"Dawn.sav"}));
+    EXPECT_FALSE(Exists("Camp.sav"));
+    EXPECT_EQ(SaveSelection, -1);
+    EXPECT_EQ(Reports.size(), 1u);
+}
+
+// The program's end by any way (the window closed through the window manager as much as "Quit game")
+// clears the scenario's start file of a game not saved since it began, once the writer has written it.
+TEST_F(SaveFolderTest, TheProgramsEndRemovesTheStartFileOfAGameNeverSaved) {
+    struct Case {
+        int32_t Saves;
+        bool Kept;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        StartScenarioName = "Ann start";
+        ASSERT_TRUE(SaveGame(u"Ann start", SaveFolderPath + "Ann start.startscenario", u"Ann", 1.0f, nullptr,
+                             nullptr));
+        SaveCount = c.Saves;
+        LeaveGameAtProgramEnd(); // the writer may still be at work
+        EXPECT_EQ(Exists("Ann start.startscenario"), c.Kept) << c.Saves;
+        EXPECT_FALSE(LastSaveFailed());
+    }
 }
 
 // The box of a failed write names the file by its real path, not half in the game's backslashes; the
