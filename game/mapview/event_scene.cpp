@@ -74,6 +74,9 @@ const TPersonage* SpeakerPersonage(int32_t unitType) {
     return &UnitTypes[unitType];
 }
 
+// The scene's time: on a still screen it moves only as often as its cost allows.
+TIdleAnimationClock sceneTime(SceneTimeCores);
+
 } // namespace
 
 int32_t CreateEventBackdrop(int32_t layer) {
@@ -216,8 +219,6 @@ void PrepareEventArenaFrame() {
     if (scene == nullptr)
         return;
     const TSceneInfo& s = SceneInfo;
-    // The scene's time: on a still screen it moves only as often as its cost allows.
-    static TIdleAnimationClock sceneTime(SceneTimeCores);
     scene->Constants.SetVector4(CONSTANT_VERTEX, 8, "_vView", s.CameraPos.x, s.CameraPos.y, s.CameraPos.z,
                                 static_cast<float>(sceneTime.Time(GetTimeMs(true))) / 1000.0f, AllPasses);
     scene->UpdateAttachments();
@@ -225,6 +226,7 @@ void PrepareEventArenaFrame() {
 }
 
 void ResetEventScene() {
+    sceneTime = TIdleAnimationClock(SceneTimeCores);
     EventSpeakerFigures.clear();
     EventScreenQuad = -1;
     SeedDialogueRandom(0);
