@@ -24,4 +24,5 @@ void ResetEngineLibrary() {
     ResetAchievementsBridge();
     ResetSupportFolders();
     ResetSystemModule();
+    ResetHaltProc();
 }

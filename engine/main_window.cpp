@@ -279,8 +279,12 @@ void ResetMainWindowModule() {
     fullScreenMode = false;
     LoopActive = false;
     LoopInactive = false;
-    pacer.SetRate(0);
+    pacer = TFramePacer();
     frameDueProc = nullptr;
+    {
+        std::lock_guard lock(WakeLock());
+        wakeRequested = false;
+    }
     virtualPacingClock = false;
     virtualNow = 0;
     pacingWaited = 0;

@@ -174,3 +174,7 @@ void ResetSystemModule() {
     UserName.clear();
     ProcessorCount = 1;
 }
+
+void ResetHaltProc() {
+    currentHalt = ProgramHalt;
+}

@@ -64,3 +64,6 @@ std::string ErrorBoxText();
 
 // Test support: back to the state before start-up (nesting count, log, finalizers, hooks).
 void ResetSystemModule();
+// Test support: the program's own halt procedure again. Apart from ResetSystemModule, which tests call
+// between the halts they provoke, keeping the halt procedure they installed.
+void ResetHaltProc();

@@ -423,6 +423,7 @@ int32_t GetPocketMoney(const TPersonage& unit) {
 }
 
 void ResetAIOptions() {
+    sectionPresent = false;
     MainAIOptions.fill(TMainAIRow{});
     WaitMinArmyDist = 0;
     BattleTrophies.fill(0);

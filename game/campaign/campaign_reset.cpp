@@ -27,6 +27,8 @@ void ResetGameCampaignLibrary() {
     ResetCampaignState();
     ResetStoryEvents();
     ResetMapViewLink();
+    // The map's cells given back (the screens' map grid, reset before, no longer points into them).
+    FreeMapCells();
     ResetBuildingShops();
     ResetBattleSidesCampaign();
     ResetCampaignClock();

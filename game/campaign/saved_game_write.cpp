@@ -303,5 +303,6 @@ void ResetSavedGame() {
     lastFailed = false;
     writeFailed = false;
     writerFile.Done();
+    writerFile.Init();
     writerFileName.clear();
 }

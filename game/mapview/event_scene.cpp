@@ -239,6 +239,7 @@ bool EventSceneReadsTime() {
 }
 
 void ResetEventScene() {
+    SceneTime = 0;
     SceneTimeShown = false;
     EventSpeakerFigures.clear();
     EventScreenQuad = -1;

@@ -568,5 +568,7 @@ void ResetMapGrid() {
     Blocks16 = Blocks64 = Blocks16Squared = Blocks64Squared = 0;
     landBase = nullptr;
     landRow = 0;
+    cellBase = nullptr;
+    cellRow = 0;
     kinds = PointKinds{};
 }

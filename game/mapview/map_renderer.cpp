@@ -605,6 +605,7 @@ TFootprintPicture& MapIndexPicture() {
 }
 
 void ResetMapRenderer() {
+    MapIndexPicture().Release();
     MapScene = -1;
     CpXyzTarget = CpIndexTarget = MapIndexTarget = -1;
     CpXyzReadback = CpIndexReadback = MapIndexReadback = MapBackdropTarget = MapPreviewTarget = -1;

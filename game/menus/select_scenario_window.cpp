@@ -249,4 +249,5 @@ void ResetScenarioLists() {
     ChosenScenarioTitle.clear();
     ScenarioListArea = TScenarioListArea();
     ScenarioScrollPosition = 0;
+    keyPressed = false;
 }

@@ -126,6 +126,8 @@ extern TPersonage UsabilityReference;
 // ---- Tags ----
 
 TItemSlot* ItemSlotOfTag(int32_t tag);
+// Forgets every slot's tag (the tags start again); every slot is freed by then.
+void ResetItemSlots();
 TInventoryList* InventoryListOfTag(int32_t tag);
 // The slot whose trade button this is; nullptr for other widgets.
 TItemSlot* ItemSlotOfTradeButton(const TGUI_Object* button);

@@ -132,6 +132,10 @@ TItemSlot::~TItemSlot() {
         slotTags[index] = nullptr;
 }
 
+void ResetItemSlots() {
+    slotTags.clear();
+}
+
 TItemSlot* ItemSlotOfTag(int32_t tag) {
     const int64_t index = static_cast<int64_t>(tag) - SlotTagBase;
     if (index < 0 || index >= static_cast<int64_t>(slotTags.size()))

@@ -95,11 +95,15 @@ void StepTentIdleMotion() {
     }
 }
 
+uint32_t IdleSeed() {
+    return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7FFFFFFF);
+}
+
 // The idle phase comes from the screens' own generator: the campaign's shared one is never reseeded here.
+std::minstd_rand idleGenerator(IdleSeed());
+
 int32_t IdlePhase() {
-    static std::minstd_rand generator(
-        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7FFFFFFF));
-    return static_cast<int32_t>(generator() % static_cast<uint32_t>(TentIdlePhaseMs));
+    return static_cast<int32_t>(idleGenerator() % static_cast<uint32_t>(TentIdlePhaseMs));
 }
 
 bool FigureLoaded(const TPersRenderAnimationData& figure) {
@@ -1088,6 +1092,11 @@ void DestroyTentWindow() {
     Keys = TShortcutKeys();
     Places = {};
     RosterSnapshot = {};
+}
+
+void ResetTentWindow() {
+    DestroyTentWindow();
+    idleGenerator.seed(IdleSeed());
 }
 
 bool TentWindowOnTop() {

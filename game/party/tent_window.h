@@ -123,3 +123,5 @@ int32_t TentBackgroundSprite();
 
 // Test support: the window freed and the state back to the start.
 void DestroyTentWindow();
+// The window freed and the module's state back to its start (a new idle phase generator).
+void ResetTentWindow();

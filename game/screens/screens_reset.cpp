@@ -98,7 +98,7 @@ void ResetGameScreensLibrary() {
     ResetBattleLoading();
     ResetBattleMarkers();
     ResetBattleView();
-    DestroyTentWindow();
+    ResetTentWindow();
     DestroyBuildingWindow();
     ResetPartyWidgets();
     ResetDragState();
@@ -123,4 +123,6 @@ void ResetGameScreensLibrary() {
     ResetScenarioEndWindow();
     ResetTutorialsWindow();
     ResetTopScores();
+    // Every window with item slots is gone: their tags start again.
+    ResetItemSlots();
 }

@@ -218,15 +218,23 @@ void ShowLoadingTip(TGUI_GraphicWindow& window, const std::u16string& tip) {
     LoadingTipList->ScrollOffset = -((LoadingTipList->Height - LoadingTipList->ContentHeight()) / 2);
 }
 
+namespace {
+
+uint32_t TipSeed() {
+    return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+std::mt19937 tipGenerator(TipSeed());
+
+} // namespace
+
 std::u16string PickLoadingTip() {
     if (!TextsIni.SelectSection("Tips"))
         return {};
     const int32_t count = TextsIni.ReadInteger("TipsCount", -1, 0);
     std::u16string tip;
     if (count > 0) {
-        static std::mt19937 generator(
-            static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-        const int32_t n = std::uniform_int_distribution<int32_t>(1, count)(generator);
+        const int32_t n = std::uniform_int_distribution<int32_t>(1, count)(tipGenerator);
         tip = TextsIni.ReadWideString("Tips" + std::to_string(n) + LanguageKeySuffix);
     }
     TextsIni.SelectSection("Texts");
@@ -443,4 +451,5 @@ void ResetGameStart() {
     placeholderWindow = nullptr;
     expectedBytes = startBytes = progressBytes = 0;
     barSprite = backgroundTexture = loadingScene = -1;
+    tipGenerator.seed(TipSeed());
 }

@@ -224,6 +224,8 @@ bool SendFocusRequest(WindowObject* remote, uint32_t kind, uint32_t value) {
 void ResetFocusChannel() {
     while (!clients.empty())
         CloseClient(clients.size() - 1);
+    clients.clear();
+    requestCounts.clear();
     remoteWindows.clear();
 }
 

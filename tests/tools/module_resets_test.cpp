@@ -2,19 +2,32 @@
 // like), and the shared reset before each test (tests/support/module_resets.cpp) calls the libraries'
 // resets. A module reset missing from its library's reset, a renamed one, or a variable of a module that
 // no reset sets back would let one test see what another left, and the shuffled runs would prove less
-// than they seem to. These checks read the sources: every reset a library's headers declare is called by
-// that library's reset (or by what it calls), every listed library reset is declared and defined in its
-// library, every variable a header declares is declared there alone and defined in the header's
-// library, and every mutable variable at a source's file scope is named by its library's reset (or by
-// what it calls), unless it is among the few process-wide values named below with the reason.
+// than they seem to. These checks read the sources and the libraries' CMakeLists.txt: every reset a
+// library's headers declare is called by that library's reset (or by what it calls), every listed library
+// reset is declared and defined in its library, every variable a header declares is declared there alone
+// and defined in the header's library, and every mutable variable at a source's file scope, and every
+// static variable inside a function, is set back by its library's reset (or by what it calls), unless it
+// is among the few process-wide values named below with the reason.
+//
+// What a reset reaches: a call is followed to the routines of that name in the reset's library and in the
+// libraries it links (cmake), qualified calls to that class or namespace, member calls to member
+// functions, unqualified calls in a member to its class first. What sets a variable back: an assignment
+// (to it, an element or a member of it), a clearing member call (clear, reset, store, fill, assign, swap,
+// seed, join, Fill, Init, Release, Clear..., Reset...), std::swap, std::exchange, std::fill, memset,
+// building it again in place, or passing it to a parameter (a reference or pointer) that the called
+// function sets back; a reference or a range-for's element bound to it, a table of its address, and for a
+// static inside a function, the function that returns it ("Jobs().clear()"), count as it.
 #include "tests/support/module_resets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -28,38 +41,8 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> SourceFolders = {"platform", "engine", "render", "gui", "game", "launcher"};
 
-// The libraries with their reset and folders (as in each folder's CMakeLists.txt). The launcher's form
-// library (platform/vcl/) keeps only process-wide state, named below.
-struct TLibrary {
-    const char* Reset;
-    std::vector<std::string> Folders;
-};
-const TLibrary Libraries[] = {
-    {"ResetGameScreensLibrary",
-     {"game/mapview/", "game/party/", "game/menus/", "game/battleview/", "game/screens/"}},
-    {"ResetGameArenaLibrary", {"game/arena/"}},
-    {"ResetGameShellLibrary", {"game/shell/"}},
-    {"ResetLauncherLibrary", {"launcher/"}},
-    {"ResetGameCampaignLibrary", {"game/campaign/"}},
-    {"ResetGameBattleLibrary", {"game/battle/"}},
-    {"ResetGameCoreLibrary", {"game/core/"}},
-    {"ResetGuiLibrary", {"gui/"}},
-    {"ResetRenderLibrary", {"render/"}},
-    {"ResetEngineLibrary", {"engine/"}},
-    {"ResetPlatformLibrary", {"platform/d3d9/", "platform/dsound/", "platform/win32/", "platform/platform_"}},
-};
-
-// The library a file of the project (its path from the project's root) belongs to, or null.
-const TLibrary* LibraryOf(const std::string& file) {
-    for (const TLibrary& library : Libraries)
-        for (const std::string& folder : library.Folders)
-            if (file.rfind(folder, 0) == 0)
-                return &library;
-    return nullptr;
-}
-
 // File-scope state that no reset sets back, and why. A name ending in '*' stands for every variable of the
-// file that begins so.
+// file that begins so; a static variable inside a function is named "Function::variable".
 struct TKeptState {
     const char* File;
     const char* Name;
@@ -97,6 +80,22 @@ const TKeptState KeptState[] = {
     {"platform/d3d9/recording_device.cpp", "InstalledSession",
      "the recording session owns the devices a suite's renderer may keep; the factory is reset"},
     {"platform/win32/window.cpp", "desktopWindow", "the desktop's stand-in window, which nothing changes"},
+    {"engine/system.cpp", "ClockLock", "the clock's lock (a recursive mutex), which holds no state"},
+    {"game/mapview/map_grid.cpp", "BuildMapGrid::counts", "scratch counts that each build makes afresh"},
+    {"game/mapview/map_view_seams.cpp", "EmptyFootprintPicture::picture",
+     "the empty picture, which holds nothing"},
+    {"game/shell/game_main.cpp", "HandOffToLauncher::releaseMutex",
+     "the launcher's release mutex, held open for the rest of the process"},
+    {"platform/win32/kernel_object.cpp", "Registry::live",
+     "the live kernel objects: each enters when made and leaves when freed"},
+    {"render/render_device.cpp", "LiveRenderers::live",
+     "the live renderers: each enters when made and leaves when freed"},
+    {"render/render_pass_skip.cpp", "NextContentSerial::serial",
+     "the serials stay unique for the whole process, so that no content takes an older one's number"},
+    {"render/scene_mesh_animation.cpp", "PoseSkeleton::posed",
+     "scratch space, filled in full before each use"},
+    {"render/scene_mesh_animation.cpp", "Calc_BlendedAnimation::poseA",
+     "scratch space, filled in full before each use"},
 };
 
 std::string ReadText(const fs::path& path) {
@@ -229,18 +228,16 @@ const std::regex TypeHead(R"(^(template\s*<[\s\S]*>\s*)?(struct|class|union|enum
 const std::regex NamespaceHead(R"(^((inline\s+)?namespace\b|extern\s*""))");
 const std::regex NotAVariable(
     R"(^(using|typedef|static_assert|template|friend|extern|struct|class|enum|union|namespace)\b)");
-const std::regex FunctionName(R"(([A-Za-z_]\w*)\s*\(\)\s*(const|override|noexcept|final|\s)*$)");
-const std::regex
-    MemberFunction(R"(([A-Za-z_]\w*)\s*\([^;{}]*\)\s*(const)?\s*(override)?\s*(noexcept)?\s*\{)");
-const std::regex Identifier(R"([A-Za-z_]\w*)");
-const std::regex Call(R"(([A-Za-z_]\w*)\s*\()");
+// A function's head with its parameters emptied: "void A::B() const", "A::A() : x(), y", "auto F() -> T".
+const std::regex FunctionHead(
+    R"((^|[^\w:~])((?:[A-Za-z_]\w*\s*::\s*)*)(~?[A-Za-z_]\w*)\s*\(\)\s*(?:const|override|noexcept|final|mutable|&|\s)*(?:->.*|:[^:].*)?$)");
 
-// What a source defines at file scope: its functions' bodies by name, its mutable variables and the text of
-// every variable statement by name (a table of pointers names the variables it points at).
-struct TSourceScope {
-    std::map<std::string, std::vector<std::string>> Functions;
-    std::vector<std::string> MutableVariables;
-    std::map<std::string, std::string> Statements;
+const std::set<std::string> Keywords = {
+    "if",         "for",          "while",         "switch",   "return",   "catch",       "sizeof",
+    "alignof",    "decltype",     "static_assert", "noexcept", "requires", "co_await",    "co_return",
+    "typeid",     "alignas",      "new",           "delete",   "throw",    "static_cast", "do",
+    "else",       "case",         "default",       "const",    "auto",     "template",    "reinterpret_cast",
+    "const_cast", "dynamic_cast", "operator",
 };
 
 // The declarators of a statement, split at the commas outside brackets.
@@ -264,7 +261,8 @@ std::vector<std::string> Declarators(const std::string& statement) {
     return parts;
 }
 
-// The name a declarator declares: "T (*Name)() = f", "T Name[4] = {}", "T Name{...}", "T Name".
+// The name a declarator declares: "T (*Name)() = f", "T Name[4] = {}", "T Name{...}", "T Name(...)",
+// "T Name".
 std::string DeclaredName(const std::string& declarator) {
     const size_t pointer = declarator.find("(*");
     std::string head = declarator;
@@ -272,7 +270,15 @@ std::string DeclaredName(const std::string& declarator) {
         head = declarator.substr(pointer + 2);
         head = head.substr(0, head.find(')'));
     } else {
-        head = head.substr(0, std::min({head.find('='), head.find('{'), head.find('[')}));
+        int32_t angles = 0;
+        size_t end = 0;
+        for (; end < head.size(); ++end) {
+            const char c = head[end];
+            angles += c == '<' ? 1 : c == '>' ? -1 : 0;
+            if (angles == 0 && (c == '=' || c == '{' || c == '[' || c == '('))
+                break;
+        }
+        head = head.substr(0, end);
     }
     head = Trim(head);
     size_t end = head.size();
@@ -290,7 +296,7 @@ bool IsConstant(const std::string& statement) {
     static const std::regex constPointer(R"(\*\s*const\s+\w+\s*(\[[^\]]*\])*\s*$)");
     if (std::regex_search(declaration, constPointer))
         return true;
-    static const std::regex constFirst(R"(^((static|inline)\s+)*const\b)");
+    static const std::regex constFirst(R"(^((static|inline|thread_local)\s+)*const\b)");
     // A const object whose type merely holds pointers (const std::array<const char*, N>) is constant too.
     std::string outside;
     int32_t depth = 0;
@@ -308,17 +314,182 @@ bool IsSynchronisation(const std::string& statement) {
     return std::regex_search(statement, lock);
 }
 
-void AddMemberFunctions(const std::string& body, TSourceScope& scope) {
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), MemberFunction);
-         it != std::sregex_iterator(); ++it) {
-        const size_t open = static_cast<size_t>(it->position(0) + it->length(0) - 1);
-        const size_t close = MatchingBrace(body, open);
-        scope.Functions[(*it)[1]].push_back(body.substr(open, close - open + 1));
+// ---- The libraries, as their CMakeLists.txt make them (velmora_library in cmake/Velmora.cmake).
+
+// A library: its reset (empty if none), its folders (paths from the project's root, ending in '/'), the
+// subfolders left to libraries of their own, the libraries it links directly and, with itself, all it
+// reaches through them.
+struct TLibrary {
+    std::string Name;
+    std::string Reset;
+    std::vector<std::string> Folders;
+    std::vector<std::string> Excluded;
+    std::vector<std::string> Links;
+    std::set<std::string> Reach;
+};
+
+// The libraries the CMakeLists.txt texts (by path from the project's root) make, with what each reaches.
+std::vector<TLibrary> ReadLibraries(const std::map<std::string, std::string>& cmakeFiles) {
+    std::vector<TLibrary> libraries;
+    for (const auto& [path, text] : cmakeFiles) {
+        std::string code;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '#')
+                i = std::min(text.find('\n', i), text.size() - 1);
+            code += text[i];
+        }
+        const std::string folder = fs::path(path).parent_path().generic_string() + "/";
+        for (size_t at = code.find("velmora_library("); at != std::string::npos;
+             at = code.find("velmora_library(", at + 1)) {
+            const size_t open = at + std::string("velmora_library(").size();
+            std::istringstream words(code.substr(open, code.find(')', open) - open));
+            TLibrary library;
+            words >> library.Name;
+            std::string mode, word;
+            std::vector<std::string> subfolders;
+            while (words >> word) {
+                if (word == "LOCAL" || word == "RESET" || word == "DEPS" || word == "EXCLUDE" ||
+                    word == "FOLDERS") {
+                    mode = word;
+                    continue;
+                }
+                if (mode == "RESET")
+                    library.Reset = word;
+                else if (mode == "DEPS")
+                    library.Links.push_back(word);
+                else if (mode == "EXCLUDE")
+                    library.Excluded.push_back(folder + word + "/");
+                else if (mode == "FOLDERS")
+                    subfolders.push_back(folder + word + "/");
+            }
+            library.Folders = subfolders.empty() ? std::vector<std::string>{folder} : subfolders;
+            libraries.push_back(library);
+        }
     }
+    std::map<std::string, const TLibrary*> byName;
+    for (const TLibrary& library : libraries)
+        byName[library.Name] = &library;
+    for (TLibrary& library : libraries) {
+        std::vector<std::string> pending = {library.Name};
+        while (!pending.empty()) {
+            const std::string name = pending.back();
+            pending.pop_back();
+            const auto found = byName.find(name);
+            if (found == byName.end() || !library.Reach.insert(name).second)
+                continue;
+            pending.insert(pending.end(), found->second->Links.begin(), found->second->Links.end());
+        }
+    }
+    return libraries;
 }
 
-void EndStatement(const std::string& text, TSourceScope& scope) {
-    const std::string statement = Trim(text);
+// ---- The sources: functions, variables and what the functions call and set.
+
+struct TFunction {
+    std::string File;
+    std::string Namespace; // the namespaces it is in, "a::b"
+    std::string Qualifier; // "X" of a head "X::Name", a class or a namespace
+    std::string Class;     // the class it is a member of, or empty
+    std::string Name;
+    std::string Body;
+    // Per parameter: its name when the function can set the caller's variable through it (a reference
+    // or pointer to non-const), else empty.
+    std::vector<std::string> OutParameters;
+};
+
+struct TVariable {
+    std::string File;
+    std::string Name; // a static inside a function: "Function::name"
+    std::string Bare;
+    int32_t Function = -1; // the function a static belongs to
+    bool Internal = false; // in an anonymous namespace or static: only its own source can set it
+};
+
+// What a source defines at file scope: the text of every variable statement by name (a table of pointers
+// names the variables it points at) and its mutable variables.
+struct TSourceScope {
+    std::map<std::string, std::string> Statements;
+    std::vector<std::string> MutableVariables;
+    std::set<std::string> Functions;
+};
+
+enum class TCallForm { Plain, Member, Qualified, Global, Reference };
+
+struct TCall {
+    TCallForm Form;
+    std::string Qualifier;
+    std::string Name;
+    std::vector<std::string> Arguments; // per argument, the variable it is ("v", "&v"), or empty
+};
+
+struct TProject {
+    std::vector<TLibrary> Libraries;
+    std::vector<TFunction> Functions;
+    std::map<std::string, std::vector<int32_t>> FunctionsByName;
+    std::vector<TVariable> Variables;
+    std::map<std::string, TSourceScope> Sources; // by path from the project's root
+    std::set<std::string> Classes;
+    std::map<std::string, const TLibrary*> FileLibraries;
+
+    // The library a file of the project (its path from the project's root) belongs to, or null.
+    const TLibrary* LibraryOf(const std::string& file) const {
+        const TLibrary* best = nullptr;
+        size_t bestLength = 0;
+        for (const TLibrary& library : Libraries)
+            for (const std::string& folder : library.Folders) {
+                if (file.rfind(folder, 0) != 0 || folder.size() < bestLength)
+                    continue;
+                bool excluded = false;
+                for (const std::string& sub : library.Excluded)
+                    excluded = excluded || file.rfind(sub, 0) == 0;
+                if (!excluded) {
+                    best = &library;
+                    bestLength = folder.size();
+                }
+            }
+        return best;
+    }
+    const TLibrary* LibraryNamed(const std::string& name) const {
+        for (const TLibrary& library : Libraries)
+            if (library.Name == name)
+                return &library;
+        return nullptr;
+    }
+};
+
+struct TReadContext {
+    std::string File;
+    std::string Namespace;
+    std::string Class;
+    bool Anonymous = false;
+    bool Header = false;
+};
+
+// The name a type's head declares ("template <class T> struct X final : Y" -> "X"), or empty.
+std::string TypeName(const std::string& head) {
+    static const std::regex name(
+        R"(\b(struct|class|union|enum)\s+(class\s+|struct\s+)?(\[\[[^\]]*\]\]\s*|alignas\s*\([^)]*\)\s*)*([A-Za-z_]\w*))");
+    std::string rest = head;
+    if (rest.rfind("template", 0) == 0) {
+        int32_t depth = 0;
+        size_t i = rest.find('<');
+        for (; i < rest.size(); ++i) {
+            depth += rest[i] == '<' ? 1 : rest[i] == '>' ? -1 : 0;
+            if (depth == 0)
+                break;
+        }
+        rest = i < rest.size() ? rest.substr(i + 1) : std::string();
+    }
+    std::smatch m;
+    if (!std::regex_search(rest, m, name) || m[4] == "final")
+        return {};
+    return m[4];
+}
+
+void EndStatement(const std::string& text, const TReadContext& context, TProject& project,
+                  TSourceScope& scope) {
+    static const std::regex attribute(R"(__attribute__\s*\(\([^;]*?\)\)\s)");
+    const std::string statement = Trim(std::regex_replace(text, attribute, " "));
     if (statement.empty() || std::regex_search(statement, NotAVariable))
         return;
     static const std::regex defaulted(R"(=\s*(default|delete)\s*$)");
@@ -330,92 +501,700 @@ void EndStatement(const std::string& text, TSourceScope& scope) {
         statement.find('{') == std::string::npos)
         return;
     const bool constant = IsConstant(statement) || IsSynchronisation(statement);
+    static const std::regex staticWord(R"(^((inline|thread_local)\s+)*static\b)");
+    const bool internal = context.Anonymous || std::regex_search(statement, staticWord);
     for (const std::string& declarator : Declarators(statement)) {
         const std::string name = DeclaredName(declarator);
         if (name.empty())
             continue;
         scope.Statements[name] = statement;
-        if (!constant)
+        if (!constant && !context.Header) {
             scope.MutableVariables.push_back(name);
+            project.Variables.push_back({context.File, name, name, -1, internal});
+        }
     }
 }
 
-TSourceScope ReadScope(const std::string& source) {
-    const std::string s = StripCode(source);
-    TSourceScope scope;
-    std::vector<bool> namespaces; // one entry per open brace: a namespace's or another's
-    std::string statement;
-    auto atFileScope = [&] {
-        for (bool isNamespace : namespaces)
-            if (!isNamespace)
-                return false;
-        return true;
-    };
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (!atFileScope()) {
-            if (c == '{')
-                namespaces.push_back(false);
-            else if (c == '}' && !namespaces.empty())
-                namespaces.pop_back();
+// The static variables inside a function's body that are not constant.
+void AddStaticLocals(int32_t function, TProject& project) {
+    static const std::regex local(R"((^|[;{}])\s*((static|thread_local)\b[^;]*);)");
+    const TFunction& f = project.Functions[static_cast<size_t>(function)];
+    const std::string body = f.Body.substr(1); // past the body's brace
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), local); it != std::sregex_iterator();
+         ++it) {
+        const std::string statement = Trim((*it)[2]);
+        if (IsConstant(statement) || IsSynchronisation(statement))
             continue;
-        }
+        const std::string name = DeclaredName(Declarators(statement).front());
+        if (!name.empty())
+            project.Variables.push_back({f.File, f.Name + "::" + name, name, function, true});
+    }
+}
+
+// Whether the brace at open (closing at close) belongs to a constructor's initializer list ("x{1}, y(2) {").
+bool IsInitializerBrace(const std::string& flat, const std::string& s, size_t close) {
+    static const std::regex initializers(R"(\)\s*(noexcept\s*)?:[^:])");
+    if (!std::regex_search(flat, initializers))
+        return false;
+    const size_t next = s.find_first_not_of(" \t\r\n", close + 1);
+    return next != std::string::npos && (s[next] == ',' || s[next] == '{');
+}
+
+// The parameters of the function name whose head this is (see TFunction::OutParameters).
+std::vector<std::string> OutParameters(const std::string& head, const std::string& name) {
+    std::vector<std::string> out;
+    const std::regex opening("\\b" + name + "\\s*\\(");
+    std::smatch at;
+    if (name == "operator" || !std::regex_search(head, at, opening))
+        return out;
+    const size_t open = static_cast<size_t>(at.position(0) + at.length(0) - 1);
+    int32_t depth = 0;
+    size_t close = open;
+    for (; close < head.size(); ++close) {
+        depth += head[close] == '(' ? 1 : head[close] == ')' ? -1 : 0;
+        if (depth == 0)
+            break;
+    }
+    const std::string parameters = Trim(head.substr(open + 1, close - open - 1));
+    if (parameters.empty() || parameters == "void")
+        return out;
+    static const std::regex constFirst(R"(^const\b)");
+    for (const std::string& parameter : Declarators(parameters)) {
+        const std::string type = parameter.substr(0, parameter.find('='));
+        const bool through = type.find('&') != std::string::npos || type.find('*') != std::string::npos;
+        out.push_back(through && !std::regex_search(Trim(type), constFirst) ? DeclaredName(parameter)
+                                                                            : std::string());
+    }
+    return out;
+}
+
+void ReadRange(const std::string& s, size_t begin, size_t end, const TReadContext& context, TProject& project,
+               TSourceScope& scope) {
+    std::string statement;
+    for (size_t i = begin; i < end; ++i) {
+        const char c = s[i];
         if (c == '{') {
             const std::string head = Trim(statement);
-            if (std::regex_search(head, NamespaceHead)) {
-                namespaces.push_back(true);
+            const size_t close = std::min(MatchingBrace(s, i), end);
+            if (context.Class.empty() && std::regex_search(head, NamespaceHead)) {
+                TReadContext inner = context;
+                static const std::regex named(R"(namespace\s+([\w:]+))");
+                std::smatch name;
+                if (std::regex_search(head, name, named))
+                    inner.Namespace += (inner.Namespace.empty() ? "" : "::") + name[1].str();
+                else if (head.rfind("extern", 0) != 0)
+                    inner.Anonymous = true;
+                ReadRange(s, i + 1, close, inner, project, scope);
                 statement.clear();
+                i = close;
                 continue;
             }
-            const size_t close = MatchingBrace(s, i);
-            const std::string flat = Flatten(head);
             if (std::regex_search(head, TypeHead)) {
-                AddMemberFunctions(s.substr(i + 1, close - i - 1), scope);
+                TReadContext inner = context;
+                inner.Class = TypeName(head);
+                if (!inner.Class.empty())
+                    project.Classes.insert(inner.Class);
+                else
+                    inner.Class = "?";
+                ReadRange(s, i + 1, close, inner, project, scope);
                 statement += " {} ";
-            } else if (HasAssignment(flat) || flat.find('(') == std::string::npos) {
-                statement += s.substr(i, close - i + 1); // an initializer
-            } else {
-                std::smatch name;
-                if (std::regex_search(flat, name, FunctionName))
-                    scope.Functions[name[1]].push_back(s.substr(i, close - i + 1));
-                statement.clear();
+                i = close;
+                continue;
             }
+            const std::string flat = Flatten(head);
+            std::smatch function;
+            if (!HasAssignment(flat) && flat.find('(') != std::string::npos) {
+                if (IsInitializerBrace(flat, s, close)) {
+                    statement += s.substr(i, close - i + 1);
+                    i = close;
+                    continue;
+                }
+                std::string qualifier, name = "operator";
+                if (flat.find("operator") == std::string::npos) {
+                    if (!std::regex_search(flat, function, FunctionHead) ||
+                        Keywords.count(function[3]) != 0) {
+                        statement.clear();
+                        i = close;
+                        continue;
+                    }
+                    qualifier = function[2];
+                    qualifier.erase(
+                        std::remove_if(qualifier.begin(), qualifier.end(),
+                                       [](char q) { return std::isspace(static_cast<unsigned char>(q)); }),
+                        qualifier.end());
+                    if (qualifier.size() >= 2)
+                        qualifier.resize(qualifier.size() - 2);
+                    name = function[3];
+                }
+                TFunction f{context.File,
+                            context.Namespace,
+                            qualifier,
+                            context.Class == "?" ? std::string() : context.Class,
+                            name,
+                            s.substr(i, close - i + 1),
+                            OutParameters(head, name)};
+                project.Functions.push_back(f);
+                scope.Functions.insert(name);
+                AddStaticLocals(static_cast<int32_t>(project.Functions.size() - 1), project);
+                statement.clear();
+                i = close;
+                continue;
+            }
+            statement += s.substr(i, close - i + 1); // an initializer, or a member's
             i = close;
             continue;
         }
         if (c == '}') {
-            if (!namespaces.empty())
-                namespaces.pop_back();
             statement.clear();
             continue;
         }
         if (c == ';') {
-            EndStatement(statement, scope);
+            if (context.Class.empty())
+                EndStatement(statement, context, project, scope);
             statement.clear();
             continue;
         }
+        if (c == ':' && !context.Class.empty() && (i + 1 >= end || s[i + 1] != ':') && i > 0 &&
+            s[i - 1] != ':') {
+            const std::string label = Trim(statement);
+            if (label == "public" || label == "private" || label == "protected") {
+                statement.clear();
+                continue;
+            }
+        }
         statement += c;
     }
-    return scope;
 }
+
+// Sets each function's class: the qualifier of "X::Name" when X is a class, else the class it is defined in.
+void ResolveClasses(TProject& project) {
+    for (TFunction& f : project.Functions) {
+        if (f.Qualifier.empty())
+            continue;
+        const size_t colon = f.Qualifier.rfind("::");
+        const std::string last = colon == std::string::npos ? f.Qualifier : f.Qualifier.substr(colon + 2);
+        if (project.Classes.count(last) != 0)
+            f.Class = last;
+        else
+            f.Namespace += (f.Namespace.empty() ? "" : "::") + f.Qualifier;
+    }
+    for (size_t i = 0; i < project.Functions.size(); ++i)
+        project.FunctionsByName[project.Functions[i].Name].push_back(static_cast<int32_t>(i));
+}
+
+// The project made of these libraries and of these sources and headers (text by path from the root).
+TProject ReadProject(std::vector<TLibrary> libraries, const std::map<std::string, std::string>& files) {
+    TProject project;
+    project.Libraries = std::move(libraries);
+    for (const auto& [file, text] : files) {
+        TReadContext context;
+        context.File = file;
+        context.Header = fs::path(file).extension() == ".h";
+        TSourceScope& scope = project.Sources[file];
+        const std::string code = StripCode(text);
+        ReadRange(code, 0, code.size(), context, project, scope);
+        if (context.Header)
+            project.Sources.erase(file);
+    }
+    ResolveClasses(project);
+    for (const auto& [file, text] : files)
+        project.FileLibraries[file] = project.LibraryOf(file);
+    return project;
+}
+
+// ---- Tokens, calls and writes of a function's body.
+
+struct TToken {
+    std::string Text;
+    bool Identifier;
+};
+
+std::vector<TToken> Tokens(const std::string& code) {
+    static const char* const Operators[] = {
+        "<<=", ">>=", "::", "->", "==", "!=", "<=", ">=", "+=", "-=", "*=",
+        "/=",  "%=",  "&=", "|=", "^=", "&&", "||", "++", "--", "<<"};
+    std::vector<TToken> tokens;
+    for (size_t i = 0; i < code.size();) {
+        const char c = code[i];
+        if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+            ++i;
+        } else if (IsIdentChar(c)) {
+            size_t j = i;
+            while (j < code.size() &&
+                   (IsIdentChar(code[j]) || (std::isdigit(static_cast<unsigned char>(c)) != 0 &&
+                                             (code[j] == '.' || code[j] == '\''))))
+                ++j;
+            tokens.push_back({code.substr(i, j - i), std::isdigit(static_cast<unsigned char>(c)) == 0});
+            i = j;
+        } else {
+            std::string op(1, c);
+            for (const char* o : Operators)
+                if (code.compare(i, std::strlen(o), o) == 0) {
+                    op = o;
+                    break;
+                }
+            tokens.push_back({op, false});
+            i += op.size();
+        }
+    }
+    return tokens;
+}
+
+// The token after the brackets that open at tokens[open] ("(", "[", "{" or "<"), or tokens.size().
+size_t PastBrackets(const std::vector<TToken>& tokens, size_t open) {
+    const std::string o = tokens[open].Text;
+    const std::string c = o == "(" ? ")" : o == "[" ? "]" : o == "{" ? "}" : ">";
+    int32_t depth = 0;
+    for (size_t i = open; i < tokens.size(); ++i) {
+        const std::string& t = tokens[i].Text;
+        if (t == o)
+            ++depth;
+        else if (t == c)
+            --depth;
+        else if (o == "<" && (t == ";" || t == "{" || t == "}" || t == "&&" || t == "||"))
+            return tokens.size();
+        if (depth == 0)
+            return i + 1;
+    }
+    return tokens.size();
+}
+
+// The arguments of the call whose "(" is at open: their token ranges.
+std::vector<std::pair<size_t, size_t>> Arguments(const std::vector<TToken>& tokens, size_t open) {
+    std::vector<std::pair<size_t, size_t>> arguments;
+    const size_t close = PastBrackets(tokens, open) - 1;
+    int32_t depth = 0;
+    size_t start = open + 1;
+    for (size_t i = open + 1; i < close && i < tokens.size(); ++i) {
+        const std::string& t = tokens[i].Text;
+        depth += (t == "(" || t == "[" || t == "{") ? 1 : (t == ")" || t == "]" || t == "}") ? -1 : 0;
+        if (t == "," && depth == 0) {
+            arguments.emplace_back(start, i);
+            start = i + 1;
+        }
+    }
+    if (start < close)
+        arguments.emplace_back(start, close);
+    return arguments;
+}
+
+std::vector<TCall> Calls(const std::string& body) {
+    const std::vector<TToken> tokens = Tokens(body);
+    std::vector<TCall> calls;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].Identifier || Keywords.count(tokens[i].Text) != 0)
+            continue;
+        size_t next = i + 1;
+        if (next < tokens.size() && tokens[next].Text == "<")
+            next = PastBrackets(tokens, next);
+        const std::string before = i > 0 ? tokens[i - 1].Text : "";
+        const std::string after = next < tokens.size() ? tokens[next].Text : "";
+        if (after != "(") {
+            // A function named as a value: "Apply(ResetX)", "proc = &ResetX;".
+            const std::string following = i + 1 < tokens.size() ? tokens[i + 1].Text : "";
+            if ((before == "(" || before == "," || before == "=" || before == "&" || before == "{") &&
+                (following == ")" || following == "," || following == ";" || following == "}"))
+                calls.push_back({TCallForm::Reference, {}, tokens[i].Text, {}});
+            continue;
+        }
+        if (before == "." || before == "->")
+            calls.push_back({TCallForm::Member, {}, tokens[i].Text, {}});
+        else if (before == "::" && i >= 2 && tokens[i - 2].Identifier)
+            calls.push_back({TCallForm::Qualified, tokens[i - 2].Text, tokens[i].Text, {}});
+        else if (before == "::")
+            calls.push_back({TCallForm::Global, {}, tokens[i].Text, {}});
+        else
+            calls.push_back({TCallForm::Plain, {}, tokens[i].Text, {}});
+        for (const auto& [first, last] : Arguments(tokens, next)) {
+            size_t a = first < last && tokens[first].Text == "&" ? first + 1 : first;
+            while (a + 2 < last && tokens[a].Identifier && tokens[a + 1].Text == "::")
+                a += 2;
+            calls.back().Arguments.push_back(a + 1 == last && tokens[a].Identifier ? tokens[a].Text
+                                                                                   : std::string());
+        }
+    }
+    return calls;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// A member call that sets its object back.
+bool IsClearingMember(const std::string& name) {
+    static const std::set<std::string> clearing = {"clear", "reset", "store", "fill", "assign", "swap",
+                                                   "seed",  "join",  "Fill",  "Init", "Release"};
+    return clearing.count(name) != 0 || StartsWith(name, "Clear") || StartsWith(name, "Reset");
+}
+
+// The first name of an argument that is a variable: "&x", "x", "std::begin(x)", "x.begin()", "x[0]".
+std::string ArgumentVariable(const std::vector<TToken>& tokens, size_t begin, size_t end) {
+    static const std::set<std::string> skipped = {"std", "begin", "end", "data", "ranges", "sizeof", "size"};
+    for (size_t i = begin; i < end; ++i)
+        if (tokens[i].Identifier && skipped.count(tokens[i].Text) == 0)
+            return i + 2 < end && tokens[i + 1].Text == "(" && tokens[i + 2].Text == ")"
+                       ? tokens[i].Text + "()"
+                       : tokens[i].Text;
+    return {};
+}
+
+// What a body sets back (see the top of this file), with the names that stand for others there.
+struct TWrites {
+    std::set<std::string> Written;
+    std::map<std::string, std::set<std::string>> Aliases; // name -> the variables it stands for
+};
+
+// What an alias sets, it sets for the variables it stands for.
+std::set<std::string> Resolved(const TWrites& writes) {
+    std::set<std::string> written = writes.Written;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [alias, targets] : writes.Aliases)
+            if (written.count(alias) != 0)
+                for (const std::string& target : targets)
+                    grew = written.insert(target).second || grew;
+    }
+    return written;
+}
+
+TWrites BodyWrites(const std::string& body) {
+    const std::vector<TToken> tokens = Tokens(body);
+    TWrites writes;
+    std::set<std::string>& written = writes.Written;
+    std::map<std::string, std::set<std::string>>& aliases = writes.Aliases;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].Identifier || Keywords.count(tokens[i].Text) != 0)
+            continue;
+        const std::string& name = tokens[i].Text;
+        if (name == "static" || name == "thread_local") {
+            // A static's initializer runs once, it sets nothing back.
+            while (i < tokens.size() && tokens[i].Text != ";")
+                i = tokens[i].Text == "{" || tokens[i].Text == "(" ? PastBrackets(tokens, i) : i + 1;
+            continue;
+        }
+        const std::string before = i > 0 ? tokens[i - 1].Text : "";
+        if (before == "." || before == "->") {
+            // "a.swap(b)" sets b as well.
+            if (name == "swap" && i + 1 < tokens.size() && tokens[i + 1].Text == "(") {
+                const auto arguments = Arguments(tokens, i + 1);
+                if (!arguments.empty()) {
+                    const std::string variable =
+                        ArgumentVariable(tokens, arguments[0].first, arguments[0].second);
+                    if (!variable.empty())
+                        written.insert(variable);
+                }
+            }
+            continue;
+        }
+        // A range-for's element: "for (auto& e : name)".
+        if (i + 1 < tokens.size() && tokens[i + 1].Text == ":" && i >= 3) {
+            size_t open = i;
+            while (open > 0 && tokens[open].Text != "(" && tokens[open].Text != ";")
+                --open;
+            if (open > 0 && tokens[open].Text == "(" && tokens[open - 1].Text == "for") {
+                const size_t close = PastBrackets(tokens, open) - 1;
+                if (i + 2 < close && tokens[i + 2].Text == "{") {
+                    // "for (T** p : {&a, &b})": each address in the list.
+                    for (size_t k = i + 3; k + 1 < close; ++k)
+                        if (tokens[k].Text == "&" && tokens[k + 1].Identifier)
+                            aliases[name].insert(tokens[k + 1].Text);
+                } else {
+                    const std::string target = ArgumentVariable(tokens, i + 2, close);
+                    if (!target.empty())
+                        aliases[name].insert(target);
+                }
+            }
+        }
+        // A reference or pointer bound to a variable: "auto& r = name;", "T* p = &name;".
+        if ((before == "&" || before == "*") && i + 2 < tokens.size() && tokens[i + 1].Text == "=") {
+            size_t at = i + 2;
+            if (tokens[at].Text == "&")
+                ++at;
+            if (at < tokens.size() && tokens[at].Identifier)
+                aliases[name].insert(tokens[at].Text);
+        }
+        // The name, its elements and members, then "=" or a clearing member call; "F()" stands for what
+        // the accessor F returns.
+        size_t j = i + 1;
+        std::string member;
+        const bool accessor = j + 1 < tokens.size() && tokens[j].Text == "(" && tokens[j + 1].Text == ")";
+        if (accessor)
+            j += 2;
+        const std::string target = accessor ? name + "()" : name;
+        while (j < tokens.size()) {
+            if (tokens[j].Text == "[") {
+                j = PastBrackets(tokens, j);
+            } else if ((tokens[j].Text == "." || tokens[j].Text == "->") && j + 1 < tokens.size() &&
+                       tokens[j + 1].Identifier) {
+                member = tokens[j + 1].Text;
+                j += 2;
+            } else {
+                break;
+            }
+        }
+        // A declaration's "=" ("int count = 0;") starts a local of that name.
+        static const std::set<std::string> statementWords = {"return", "else",  "do",
+                                                             "case",   "throw", "delete"};
+        const bool declared = i > 0 && tokens[i - 1].Identifier && statementWords.count(before) == 0;
+        if (j < tokens.size() && tokens[j].Text == "=" && !declared)
+            written.insert(target);
+        else if (j < tokens.size() && tokens[j].Text == "(" && !member.empty() && IsClearingMember(member))
+            written.insert(target);
+        // An object built again in its place: "new (&name) T()".
+        if (before == "&" && i >= 3 && tokens[i - 2].Text == "(" && tokens[i - 3].Text == "new")
+            written.insert(name);
+        // A call that sets its arguments back.
+        if (i + 1 < tokens.size() && tokens[i + 1].Text == "(") {
+            const auto arguments = Arguments(tokens, i + 1);
+            const bool first = name == "fill" || name == "fill_n" || name == "memset" || name == "exchange";
+            const bool all = name == "swap";
+            for (size_t a = 0; a < arguments.size() && (all || (first && a == 0)); ++a) {
+                const std::string variable =
+                    ArgumentVariable(tokens, arguments[a].first, arguments[a].second);
+                if (!variable.empty())
+                    written.insert(variable);
+            }
+        }
+    }
+    return writes;
+}
+
+std::set<std::string> WrittenNames(const std::string& body) {
+    return Resolved(BodyWrites(body));
+}
+
+// ---- What a library's reset reaches and sets back.
+
+// The functions a call in function caller resolves to, within the libraries the reset's library reaches.
+std::vector<int32_t> Callees(const TProject& project, const TFunction& caller, const TCall& call,
+                             const std::set<std::string>& reach) {
+    std::vector<int32_t> found;
+    const auto named = project.FunctionsByName.find(call.Name);
+    if (named == project.FunctionsByName.end())
+        return found;
+    auto inReach = [&](const TFunction& f) {
+        const auto library = project.FileLibraries.find(f.File);
+        return library != project.FileLibraries.end() && library->second != nullptr &&
+               reach.count(library->second->Name) != 0;
+    };
+    auto endsWith = [](const std::string& path, const std::string& last) {
+        return path == last ||
+               (path.size() > last.size() + 2 &&
+                path.compare(path.size() - last.size() - 2, std::string::npos, "::" + last) == 0);
+    };
+    auto collect = [&](auto&& accept) {
+        for (int32_t index : named->second) {
+            const TFunction& f = project.Functions[static_cast<size_t>(index)];
+            if (inReach(f) && accept(f))
+                found.push_back(index);
+        }
+    };
+    switch (call.Form) {
+    case TCallForm::Member:
+        collect([](const TFunction& f) { return !f.Class.empty(); });
+        break;
+    case TCallForm::Qualified:
+        collect([&](const TFunction& f) {
+            return f.Class == call.Qualifier || endsWith(f.Namespace, call.Qualifier);
+        });
+        break;
+    case TCallForm::Global:
+    case TCallForm::Reference:
+        collect([](const TFunction& f) { return f.Class.empty(); });
+        break;
+    case TCallForm::Plain:
+        if (!caller.Class.empty())
+            collect([&](const TFunction& f) { return f.Class == caller.Class; });
+        if (found.empty())
+            collect([](const TFunction& f) { return f.Class.empty(); });
+        if (found.empty() && !caller.Class.empty())
+            collect([](const TFunction& f) { return !f.Class.empty(); }); // a base class's member
+        break;
+    }
+    return found;
+}
+
+// What a library's reset reaches, and what those functions set back.
+struct TResetReach {
+    std::set<int32_t> Functions;
+    std::set<std::string> Names;                                // the names of the functions reached
+    std::map<std::string, std::set<std::string>> WrittenInFile; // by source
+    std::set<std::string> Written;                              // anywhere
+    std::map<int32_t, std::set<std::string>> WrittenInFunction;
+};
+
+TResetReach ReachOf(const TProject& project, const TLibrary& library) {
+    TResetReach reach;
+    std::map<int32_t, std::vector<std::pair<TCall, std::vector<int32_t>>>> calls; // with their callees
+    auto callsOf = [&](int32_t index) -> const std::vector<std::pair<TCall, std::vector<int32_t>>>& {
+        auto found = calls.find(index);
+        if (found == calls.end()) {
+            const TFunction& f = project.Functions[static_cast<size_t>(index)];
+            std::vector<std::pair<TCall, std::vector<int32_t>>> resolved;
+            for (const TCall& call : Calls(f.Body))
+                resolved.emplace_back(call, Callees(project, f, call, library.Reach));
+            found = calls.emplace(index, std::move(resolved)).first;
+        }
+        return found->second;
+    };
+    // What a function sets back: what its body writes, and the variables it passes to parameters that
+    // the functions it calls set back.
+    std::map<int32_t, std::set<std::string>> writes;
+    std::set<int32_t> reading;
+    std::function<std::set<std::string>(int32_t)> writtenBy = [&](int32_t index) {
+        const auto found = writes.find(index);
+        if (found != writes.end())
+            return found->second;
+        if (!reading.insert(index).second)
+            return std::set<std::string>();
+        TWrites own = BodyWrites(project.Functions[static_cast<size_t>(index)].Body);
+        for (const auto& [call, callees] : callsOf(index))
+            for (int32_t callee : callees) {
+                const TFunction& c = project.Functions[static_cast<size_t>(callee)];
+                for (size_t k = 0; k < call.Arguments.size() && k < c.OutParameters.size(); ++k)
+                    if (!call.Arguments[k].empty() && !c.OutParameters[k].empty() &&
+                        writtenBy(callee).count(c.OutParameters[k]) != 0)
+                        own.Written.insert(call.Arguments[k]);
+            }
+        const std::set<std::string> written = Resolved(own);
+        reading.erase(index);
+        writes[index] = written;
+        return written;
+    };
+    std::vector<int32_t> pending;
+    for (int32_t index : project.FunctionsByName.count(library.Reset) != 0
+                             ? project.FunctionsByName.at(library.Reset)
+                             : std::vector<int32_t>{})
+        if (project.FileLibraries.at(project.Functions[static_cast<size_t>(index)].File) == &library)
+            pending.push_back(index);
+    while (!pending.empty()) {
+        const int32_t index = pending.back();
+        pending.pop_back();
+        if (!reach.Functions.insert(index).second)
+            continue;
+        const TFunction& f = project.Functions[static_cast<size_t>(index)];
+        reach.Names.insert(f.Name);
+        for (const auto& [call, callees] : callsOf(index))
+            for (int32_t callee : callees)
+                if (reach.Functions.count(callee) == 0)
+                    pending.push_back(callee);
+        const std::set<std::string> written = writtenBy(index);
+        reach.WrittenInFile[f.File].insert(written.begin(), written.end());
+        reach.Written.insert(written.begin(), written.end());
+        reach.WrittenInFunction[index] = written;
+    }
+    // A table of addresses that a reset sets through sets the variables it points at.
+    static const std::regex address(R"(&\s*([A-Za-z_]\w*))");
+    for (const auto& [file, scope] : project.Sources)
+        for (const auto& [name, statement] : scope.Statements) {
+            const auto inFile = reach.WrittenInFile.find(file);
+            if (inFile == reach.WrittenInFile.end() || inFile->second.count(name) == 0)
+                continue;
+            for (auto it = std::sregex_iterator(statement.begin(), statement.end(), address);
+                 it != std::sregex_iterator(); ++it) {
+                reach.WrittenInFile[file].insert((*it)[1]);
+                reach.Written.insert((*it)[1]);
+            }
+        }
+    return reach;
+}
+
+// The variables of the project that no reset sets back, as "file: name (reset)", leaving out those
+// isKept(file, name) names.
+template <typename KeptTest>
+std::vector<std::string> VariablesNotSetBack(const TProject& project, KeptTest&& isKept) {
+    std::map<std::string, TResetReach> reaches;
+    for (const TLibrary& library : project.Libraries)
+        if (!library.Reset.empty())
+            reaches[library.Name] = ReachOf(project, library);
+    std::vector<std::string> faults;
+    for (const TVariable& v : project.Variables) {
+        if (isKept(v.File, v.Name))
+            continue;
+        const TLibrary* library = project.FileLibraries.at(v.File);
+        bool setBack = false;
+        if (library != nullptr && !library->Reset.empty()) {
+            const TResetReach& reach = reaches.at(library->Name);
+            if (v.Function >= 0) {
+                // Set in its function, or through the function that returns it ("Jobs().clear()").
+                const TFunction& f = project.Functions[static_cast<size_t>(v.Function)];
+                const auto written = reach.WrittenInFunction.find(v.Function);
+                const auto inFile = reach.WrittenInFile.find(v.File);
+                const std::regex returned("\\breturn\\s+" + v.Bare + "\\s*;");
+                setBack = (written != reach.WrittenInFunction.end() && written->second.count(v.Bare) != 0) ||
+                          (inFile != reach.WrittenInFile.end() && inFile->second.count(f.Name + "()") != 0 &&
+                           std::regex_search(f.Body, returned));
+            } else if (v.Internal) {
+                const auto written = reach.WrittenInFile.find(v.File);
+                setBack = written != reach.WrittenInFile.end() && written->second.count(v.Bare) != 0;
+            } else {
+                setBack = reach.Written.count(v.Bare) != 0;
+            }
+        }
+        if (!setBack)
+            faults.push_back(v.File + ": " + v.Name + " is state that " +
+                             (library != nullptr && !library->Reset.empty()
+                                  ? library->Reset
+                                  : std::string("no library reset")) +
+                             " does not set back");
+    }
+    return faults;
+}
+
+// ---- The project's sources and libraries.
 
 fs::path SourceRoot() {
     const char* tests = std::getenv("VELMORA_TEST_DATA");
     return tests != nullptr ? fs::path(tests) / ".." : fs::path();
 }
 
-std::vector<fs::path> ProjectFiles(const std::string& extension) {
-    std::vector<fs::path> files;
+// The project's files whose names end so, by path from the project's root.
+std::vector<std::string> ProjectFiles(const std::string& ending) {
+    std::vector<std::string> files;
     for (const std::string& folder : SourceFolders) {
         const fs::path root = SourceRoot() / folder;
         if (!fs::is_directory(root))
             continue;
-        for (const auto& entry : fs::recursive_directory_iterator(root))
-            if (entry.is_regular_file() && entry.path().extension() == extension)
-                files.push_back(entry.path());
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name.size() >= ending.size() &&
+                name.compare(name.size() - ending.size(), std::string::npos, ending) == 0)
+                files.push_back(fs::relative(entry.path(), SourceRoot()).generic_string());
+        }
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+const TProject& Project() {
+    static const TProject project = [] {
+        std::map<std::string, std::string> cmake, sources;
+        for (const std::string& file : ProjectFiles("CMakeLists.txt"))
+            cmake[file] = ReadText(SourceRoot() / file);
+        for (const char* ending : {".cpp", ".h"})
+            for (const std::string& file : ProjectFiles(ending))
+                sources[file] = ReadText(SourceRoot() / file);
+        return ReadProject(ReadLibraries(cmake), sources);
+    }();
+    return project;
+}
+
+std::vector<const TLibrary*> LibrariesWithReset() {
+    std::vector<const TLibrary*> libraries;
+    for (const TLibrary& library : Project().Libraries)
+        if (!library.Reset.empty())
+            libraries.push_back(&library);
+    return libraries;
+}
+
+const std::map<std::string, TResetReach>& LibraryReaches() {
+    static const std::map<std::string, TResetReach> reaches = [] {
+        std::map<std::string, TResetReach> r;
+        for (const TLibrary* library : LibrariesWithReset())
+            r[library->Reset] = ReachOf(Project(), *library);
+        return r;
+    }();
+    return reaches;
 }
 
 std::string BareName(std::string_view name) {
@@ -435,71 +1214,168 @@ std::set<std::string> RegisteredResets() {
 std::map<std::string, std::set<std::string>> DeclaredProcedures() {
     static const std::regex declared(R"((^|\n)void ([A-Za-z_]\w*)\(\);)");
     std::map<std::string, std::set<std::string>> names;
-    for (const fs::path& header : ProjectFiles(".h")) {
-        const std::string text = ReadText(header);
-        const std::string file = fs::relative(header, SourceRoot()).generic_string();
+    for (const std::string& header : ProjectFiles(".h")) {
+        const std::string text = ReadText(SourceRoot() / header);
         for (auto it = std::sregex_iterator(text.begin(), text.end(), declared); it != std::sregex_iterator();
              ++it)
-            names[(*it)[2]].insert(file);
+            names[(*it)[2]].insert(header);
     }
     return names;
 }
 
-struct TProject {
-    std::map<std::string, std::vector<std::string>> Functions;
-    std::map<std::string, TSourceScope> Sources; // by path from the project's root
-};
+// ---- The checker itself, on a small project.
 
-const TProject& Project() {
-    static const TProject project = [] {
-        TProject p;
-        for (const fs::path& source : ProjectFiles(".cpp")) {
-            TSourceScope scope = ReadScope(ReadText(source));
-            for (auto& [name, bodies] : scope.Functions)
-                p.Functions[name].insert(p.Functions[name].end(), bodies.begin(), bodies.end());
-            p.Sources[fs::relative(source, SourceRoot()).generic_string()] = std::move(scope);
-        }
-        return p;
-    }();
-    return project;
+// Two libraries, the upper linking the lower, and one the lower does not link.
+TProject SmallProject(const std::string& lowerSource) {
+    const std::map<std::string, std::string> cmake = {
+        {"lower/CMakeLists.txt", "velmora_library(lower RESET ResetLower DEPS Threads::Threads)"},
+        {"upper/CMakeLists.txt", "# the upper\nvelmora_library(upper RESET ResetUpper\n DEPS lower)"},
+        {"aside/CMakeLists.txt", "velmora_library(aside DEPS lower LOCAL)"},
+    };
+    const std::map<std::string, std::string> sources = {
+        {"lower/lower.cpp", lowerSource},
+        {"aside/aside.cpp", "extern int sharedCount;\nvoid Forget() { sharedCount = 0; }\n"
+                            "void ResetPart() { sharedCount = 0; }\n"},
+        {"upper/upper.cpp", "namespace {\nint upperCount = 0;\n}\nvoid Forget() { upperCount = 0; }\n"
+                            "void ResetUpper() { Forget(); }\n"},
+    };
+    return ReadProject(ReadLibraries(cmake), sources);
 }
 
-// The functions a library's reset calls, directly or through others, by name, with the reset itself.
-std::set<std::string> ResetClosure(const std::string& reset) {
-    const TProject& project = Project();
-    // What each function calls, read once for all the libraries.
-    static std::map<std::string, std::set<std::string>> calls;
-    std::set<std::string> reached;
-    std::vector<std::string> pending = {reset};
-    while (!pending.empty()) {
-        const std::string name = pending.back();
-        pending.pop_back();
-        const auto found = project.Functions.find(name);
-        if (found == project.Functions.end() || !reached.insert(name).second)
-            continue;
-        if (calls.count(name) == 0) {
-            std::set<std::string>& called = calls[name];
-            for (const std::string& body : found->second)
-                for (auto it = std::sregex_iterator(body.begin(), body.end(), Call);
-                     it != std::sregex_iterator(); ++it)
-                    called.insert((*it)[1]);
+std::vector<std::string> SmallProjectFaults(const std::string& lowerSource) {
+    return VariablesNotSetBack(SmallProject(lowerSource),
+                               [](const std::string&, const std::string&) { return false; });
+}
+
+TEST(ModuleResets, TheLibrariesAreReadFromTheirCMakeLists) {
+    const TProject project = SmallProject("");
+    const TLibrary* upper = project.LibraryNamed("upper");
+    ASSERT_TRUE(upper != nullptr);
+    EXPECT_EQ(upper->Reset, "ResetUpper");
+    EXPECT_EQ(upper->Reach, (std::set<std::string>{"upper", "lower"}));
+    EXPECT_EQ(project.LibraryNamed("aside")->Reset, "");
+    EXPECT_EQ(project.LibraryOf("lower/x/y.cpp")->Name, "lower");
+
+    // The real graph: the screens reach the rules but not the launcher, the rules no screen.
+    const TLibrary* screens = Project().LibraryNamed("game_screens");
+    ASSERT_TRUE(screens != nullptr);
+    EXPECT_EQ(screens->Reach.count("game_core"), 1u);
+    EXPECT_EQ(screens->Reach.count("platform"), 1u);
+    EXPECT_EQ(screens->Reach.count("launcher"), 0u);
+    EXPECT_EQ(Project().LibraryNamed("game_core")->Reach,
+              (std::set<std::string>{"game_core", "engine", "platform"}));
+    EXPECT_EQ(Project().LibraryOf("platform/vcl/vcl_form.cpp")->Name, "vcl");
+    EXPECT_EQ(Project().LibraryOf("game/party/item_slot.cpp")->Name, "game_screens");
+}
+
+// Only what a body writes counts as setting a variable back; reading, growing or passing it does not.
+TEST(ModuleResets, OnlyAWriteSetsAVariableBack) {
+    const struct {
+        const char* Code;
+        bool Writes;
+    } cases[] = {
+        {"v = 0;", true},
+        {"else v = 0;", true},
+        {"v = {};", true},
+        {"v[i] = 0;", true},
+        {"v.Count = 0;", true},
+        {"v.clear();", true},
+        {"v->Clear();", true},
+        {"v.reset();", true},
+        {"v.store(0);", true},
+        {"v.ResetAll();", true},
+        {"std::fill(std::begin(v), std::end(v), 0);", true},
+        {"std::memset(&v, 0, sizeof(v));", true},
+        {"std::swap(empty, v);", true},
+        {"std::exchange(v, nullptr);", true},
+        {"for (auto& e : v) e = 0;", true},
+        {"for (auto& e : v) e.clear();", true},
+        {"auto& r = v; r.clear();", true},
+        {"int* p = &v; *p = 0;", true},
+        {"v.Fill(0);", true},
+        {"other.swap(v);", true},
+        {"v.join();", true},
+        {"v.seed(1);", true},
+        {"for (int** p : {&w, &v}) *p = nullptr;", true},
+        {"for (int* p : {w, v}) *p = 0;", false},
+        {"v.~T(); new (&v) T();", true},
+        {"if (v == 0) return;", false},
+        {"int v = 0;", false},
+        {"if (v != 0 && v <= 1 && v >= 2) return;", false},
+        {"v.push_back(1);", false},
+        {"v.emplace(1, 2);", false},
+        {"v += 1;", false},
+        {"++v;", false},
+        {"x = v;", false},
+        {"Use(v);", false},
+        {"x = v.size();", false},
+        {"for (auto& e : v) Use(e);", false},
+        {"other.v = 0;", false},
+        {"p->v.clear();", false},
+        {"v.SetRate(0);", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WrittenNames(std::string("{ ") + c.Code + " }").count("v"), c.Writes ? 1u : 0u) << c.Code;
+}
+
+// A reset follows calls only into its library and the libraries it links, and keywords in a class's
+// member functions are no functions; a variable of a source a reset only reads stays unset.
+TEST(ModuleResets, AResetReachesOnlyItsLibrariesAndSetsOnlyWhatItWrites) {
+    const std::string lower = R"(
+int sharedCount = 0;      // set by "aside"'s Forget only, which the lower library does not link
+namespace {
+int counted = 0;
+int compared = 0;         // only compared
+std::vector<int> grown;   // only grows
+int inMember = 0;         // set in a member's if-block that nothing calls
+int byTable = 0;
+int* const Table[] = {&byTable};
+int zeroed = 0;
+int looked = 0;           // passed to a function that only reads it
+}
+void Zero(int& value) { value = 0; }
+std::vector<int>& Queue() {
+    static std::vector<int> queue;
+    return queue;
+}
+void Look(const int& value, int& other) { other = value; }
+struct TThing {
+    void Run() {
+        if (compared == 1) {
+            inMember = 0;
         }
-        for (const std::string& callee : calls.at(name))
-            if (reached.count(callee) == 0)
-                pending.push_back(callee);
     }
-    return reached;
+    void Clear() { counted = 0; }
+};
+void Tick() {
+    static int ticks = 0; // never set back
+    ++ticks;
 }
-
-// What each library's reset reaches, by the library's reset.
-const std::map<std::string, std::set<std::string>>& LibraryClosures() {
-    static const std::map<std::string, std::set<std::string>> closures = [] {
-        std::map<std::string, std::set<std::string>> c;
-        for (const TLibrary& library : Libraries)
-            c[library.Reset] = ResetClosure(library.Reset);
-        return c;
-    }();
-    return closures;
+void ResetLower() {
+    TThing thing;
+    thing.Clear();
+    if (compared == 0)
+        grown.push_back(1);
+    for (int* p : Table)
+        *p = 0;
+    Forget();
+    Tick();
+    Zero(zeroed);
+    Queue().clear();
+    int copy = 0;
+    Look(looked, copy);
+}
+)";
+    std::vector<std::string> faults = SmallProjectFaults(lower);
+    std::sort(faults.begin(), faults.end());
+    EXPECT_EQ(faults, (std::vector<std::string>{
+                          "lower/lower.cpp: Tick::ticks is state that ResetLower does not set back",
+                          "lower/lower.cpp: compared is state that ResetLower does not set back",
+                          "lower/lower.cpp: grown is state that ResetLower does not set back",
+                          "lower/lower.cpp: inMember is state that ResetLower does not set back",
+                          "lower/lower.cpp: looked is state that ResetLower does not set back",
+                          "lower/lower.cpp: sharedCount is state that ResetLower does not set back",
+                      }));
 }
 
 TEST(ModuleResets, TheSourcesAreFound) {
@@ -509,41 +1385,43 @@ TEST(ModuleResets, TheSourcesAreFound) {
     EXPECT_EQ(saves.Functions.count("ResetSaveLists"), 1u);
     const std::vector<std::string>& state = saves.MutableVariables;
     EXPECT_NE(std::find(state.begin(), state.end(), "SaveScrollPosition"), state.end());
-    // Every source belongs to a library with a reset, but the launcher's form library.
-    for (const auto& [file, scope] : Project().Sources)
-        EXPECT_TRUE(LibraryOf(file) != nullptr || file.rfind("platform/vcl/", 0) == 0) << file;
+    // Every source belongs to a library.
+    for (const auto& [file, library] : Project().FileLibraries)
+        EXPECT_TRUE(library != nullptr) << file;
+    EXPECT_EQ(LibrariesWithReset().size(), 11u);
 }
 
 TEST(ModuleResets, TheSharedResetCallsEveryLibrarysReset) {
     std::set<std::string> libraries;
-    for (const TLibrary& library : Libraries)
-        libraries.insert(library.Reset);
+    for (const TLibrary* library : LibrariesWithReset())
+        libraries.insert(library->Reset);
     EXPECT_EQ(RegisteredResets(), libraries);
 }
 
 TEST(ModuleResets, EveryLibraryResetIsDeclaredAndDefinedInItsLibrary) {
     const auto declared = DeclaredProcedures();
-    for (const TLibrary& library : Libraries) {
-        const auto found = declared.find(library.Reset);
-        ASSERT_TRUE(found != declared.end()) << library.Reset << " is listed but no header declares it";
+    for (const TLibrary* library : LibrariesWithReset()) {
+        const auto found = declared.find(library->Reset);
+        ASSERT_TRUE(found != declared.end()) << library->Reset << " is listed but no header declares it";
         for (const std::string& header : found->second)
-            EXPECT_EQ(LibraryOf(header), &library) << library.Reset << " is declared outside its library";
+            EXPECT_EQ(Project().LibraryOf(header), library)
+                << library->Reset << " is declared outside its library";
         int32_t definitions = 0;
-        for (const auto& [file, scope] : Project().Sources)
-            if (scope.Functions.count(library.Reset) != 0) {
+        for (const TFunction& f : Project().Functions)
+            if (f.Name == library->Reset && f.Class.empty()) {
                 ++definitions;
-                EXPECT_EQ(LibraryOf(file), &library) << library.Reset << " is defined in " << file;
+                EXPECT_EQ(Project().LibraryOf(f.File), library)
+                    << library->Reset << " is defined in " << f.File;
             }
-        EXPECT_EQ(definitions, 1) << library.Reset;
+        EXPECT_EQ(definitions, 1) << library->Reset;
     }
 }
 
 // The program links every library's reset but the launcher's (its tests have a program of their own): a
 // library whose reset is not linked with it would be left as the last test left it.
 TEST(ModuleResets, TheProgramLinksTheResetOfEachLibraryItLinks) {
-    for (const TLibrary& library : Libraries)
-        EXPECT_EQ(ModuleResetLinked(library.Reset), std::string_view(library.Reset) != "ResetLauncherLibrary")
-            << library.Reset;
+    for (const TLibrary* library : LibrariesWithReset())
+        EXPECT_EQ(ModuleResetLinked(library->Reset), library->Name != "launcher") << library->Reset;
 }
 
 TEST(ModuleResets, EveryResetALibrarysHeaderDeclaresIsCalledByTheLibrarysReset) {
@@ -552,15 +1430,30 @@ TEST(ModuleResets, EveryResetALibrarysHeaderDeclaresIsCalledByTheLibrarysReset) 
         if (name.rfind("Reset", 0) != 0)
             continue;
         for (const std::string& header : headers) {
-            const TLibrary* library = LibraryOf(header);
-            ASSERT_TRUE(library != nullptr) << header << " declares " << name << " outside every library";
+            const TLibrary* library = Project().LibraryOf(header);
+            ASSERT_TRUE(library != nullptr && !library->Reset.empty())
+                << header << " declares " << name << " outside every library with a reset";
             ++resets;
-            EXPECT_EQ(LibraryClosures().at(library->Reset).count(name), 1u)
+            EXPECT_EQ(LibraryReaches().at(library->Reset).Names.count(name), 1u)
                 << header << ": " << name << " is not called by " << library->Reset
                 << " (nor by what it calls)";
         }
     }
     EXPECT_GT(resets, 100);
+}
+
+// A reset reaches the routines of its own library and of those it links, not every routine of the tree
+// that shares a name with one it calls.
+TEST(ModuleResets, AResetReachesOnlyTheRoutinesOfItsLibraries) {
+    for (const TLibrary* library : LibrariesWithReset()) {
+        const TResetReach& reach = LibraryReaches().at(library->Reset);
+        for (int32_t index : reach.Functions) {
+            const TFunction& f = Project().Functions[static_cast<size_t>(index)];
+            EXPECT_EQ(library->Reach.count(Project().LibraryOf(f.File)->Name), 1u)
+                << library->Reset << " reaches " << f.Name << " of " << f.File;
+            EXPECT_EQ(Keywords.count(f.Name), 0u) << f.File << ": " << f.Name;
+        }
+    }
 }
 
 // A variable a library's header declares is declared by that header alone and defined in that library,
@@ -574,9 +1467,8 @@ TEST(ModuleResets, EveryVariableIsDeclaredByOneHeaderAndDefinedInItsLibrary) {
             definedIn[name].insert(file);
     int32_t found = 0;
     std::map<std::string, std::string> declaredIn; // variable -> the first header that declares it
-    for (const fs::path& header : ProjectFiles(".h")) {
-        const std::string file = fs::relative(header, SourceRoot()).generic_string();
-        const std::string text = StripCode(ReadText(header));
+    for (const std::string& file : ProjectFiles(".h")) {
+        const std::string text = StripCode(ReadText(SourceRoot() / file));
         for (auto it = std::sregex_iterator(text.begin(), text.end(), declared); it != std::sregex_iterator();
              ++it) {
             const auto [first, inserted] = declaredIn.emplace((*it)[2], file);
@@ -587,7 +1479,7 @@ TEST(ModuleResets, EveryVariableIsDeclaredByOneHeaderAndDefinedInItsLibrary) {
             ++found;
             bool inLibrary = false;
             for (const std::string& source : sources->second)
-                inLibrary = inLibrary || LibraryOf(source) == LibraryOf(file);
+                inLibrary = inLibrary || Project().LibraryOf(source) == Project().LibraryOf(file);
             EXPECT_TRUE(inLibrary) << file << " declares " << (*it)[2] << ", defined in another library ("
                                    << *sources->second.begin() << ")";
         }
@@ -595,26 +1487,7 @@ TEST(ModuleResets, EveryVariableIsDeclaredByOneHeaderAndDefinedInItsLibrary) {
     EXPECT_GT(found, 400);
 }
 
-TEST(ModuleResets, EveryMutableFileScopeVariableIsSetBackByItsLibrarysReset) {
-    const TProject& project = Project();
-    // By library: the names its reset's code mentions, and those that the tables it mentions point at.
-    std::map<std::string, std::set<std::string>> named;
-    for (const auto& [reset, closure] : LibraryClosures()) {
-        std::set<std::string>& names = named[reset];
-        for (const std::string& function : closure)
-            for (const std::string& body : project.Functions.at(function))
-                for (auto it = std::sregex_iterator(body.begin(), body.end(), Identifier);
-                     it != std::sregex_iterator(); ++it)
-                    names.insert(it->str());
-        std::set<std::string> pointedAt;
-        for (const auto& [file, scope] : project.Sources)
-            for (const auto& [name, statement] : scope.Statements)
-                if (names.count(name) != 0)
-                    for (auto it = std::sregex_iterator(statement.begin(), statement.end(), Identifier);
-                         it != std::sregex_iterator(); ++it)
-                        pointedAt.insert(it->str());
-        names.insert(pointedAt.begin(), pointedAt.end());
-    }
+TEST(ModuleResets, EveryMutableVariableIsSetBackByItsLibrarysReset) {
     std::set<std::pair<std::string, std::string>> kept, keptUsed;
     for (const TKeptState& k : KeptState)
         kept.insert({k.File, k.Name});
@@ -629,23 +1502,13 @@ TEST(ModuleResets, EveryMutableFileScopeVariableIsSetBackByItsLibrarysReset) {
         }
         return false;
     };
-
-    int32_t variables = 0;
-    for (const auto& [file, scope] : project.Sources)
-        for (const std::string& name : scope.MutableVariables) {
-            ++variables;
-            if (isKept(file, name))
-                continue;
-            const TLibrary* library = LibraryOf(file);
-            EXPECT_TRUE(library != nullptr && named.at(library->Reset).count(name) != 0)
-                << file << ": " << name << " is state that "
-                << (library != nullptr ? library->Reset : "no library reset") << " does not set back";
-        }
+    for (const std::string& fault : VariablesNotSetBack(Project(), isKept))
+        ADD_FAILURE() << fault;
     for (const auto& entry : kept)
         if (keptUsed.count(entry) == 0)
             ADD_FAILURE() << entry.first << ": " << entry.second
                           << " is named as kept state but is no longer such a variable";
-    EXPECT_GT(variables, 500);
+    EXPECT_GT(Project().Variables.size(), 500u);
 }
 
 } // namespace
