@@ -177,6 +177,10 @@ void ReportBattleRun(const TBattleState& state, TRunEnd end, int32_t side, int32
         Reporter(RunReport(state, end == TRunEnd::Freeze, side, slot), ReportCaption);
 }
 
+std::string BattleRunReport(const TBattleState& state, TRunEnd end, int32_t side, int32_t slot) {
+    return RunReport(state, end == TRunEnd::Freeze, side, slot);
+}
+
 void SetBattleReporter(TBattleReportProc proc, bool windowed) {
     Reporter = proc;
     Windowed = windowed;

@@ -35,6 +35,8 @@ enum class TRunEnd { Over, Freeze, Error };
 TRunEnd RunBattle(TBattleState& state, int32_t& side, int32_t& slot);
 // Reports a run that froze or failed as the start's trial run is reported (windowed only).
 void ReportBattleRun(const TBattleState& state, TRunEnd end, int32_t side, int32_t slot);
+// The text of that report: how the run ended, the armies and the last actor.
+std::string BattleRunReport(const TBattleState& state, TRunEnd end, int32_t side, int32_t slot);
 
 // Test support: no reporter, not windowed.
 void ResetBattleStart();

@@ -32,6 +32,7 @@
 #include "game/mapview/map_scene.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/victory_window.h"
+#include "game/menus/menu_services.h"
 #include "game/menus/tutorials.h"
 #include "game/shell/console.h"
 #include "game/shell/event_log.h"
@@ -42,6 +43,7 @@
 #include "gui/gui.h"
 #include "gui/window_names.h"
 #include "gui/window_retire.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/virtual_keys.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
@@ -49,6 +51,7 @@
 #include "render/scene_mesh.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 TGUI_Window* Battle_Window = nullptr;
@@ -133,12 +136,15 @@ bool ActorWaitsTooLong(int32_t side, int32_t slot) {
     return g.WaitedMs >= ActorWaitLimitMs;
 }
 
-// The battle ends undecided where the actor froze, as a fast battle stopped by its guard does.
+// The battle ends undecided where the actor froze, as a fast battle stopped by its guard does. The player
+// is told in the game's own words; the run's report, which names the armies and the actor, goes to the log.
 void EndFrozenBattle(int32_t side, int32_t slot) {
     for (TVisualEvent& event : BattleState.VisualQueue)
         event = {};
     BattleState.VisualCount = BattleState.BlockPause = BattleState.BusyUntil = 0;
-    ReportBattleRun(BattleState, TRunEnd::Freeze, side, slot);
+    std::fprintf(stderr, "%s\n",
+                 win32::NarrowToUtf8(BattleRunReport(BattleState, TRunEnd::Freeze, side, slot)).c_str());
+    ReportToPlayer(MenuText("Texts", "BattleFrozen"));
     BattleState.BattleOver = 1;
     BattleTurnState = TBattleTurnState::Idle;
     actorGuard = {};

@@ -55,8 +55,6 @@ constexpr TDefeatCaption DefeatCaptions[] = {{"c_ResetBattle", "Defeat_ResetBatt
 
 constexpr const char* OutcomeTextKeys[] = {"VictoryDraw", "VictoryRetreat", "VictoryLose",
                                            "VictorySurrender"};
-// Why the hero's army lost, by its own result: it withdrew, it fell, it yielded.
-constexpr const char* DefeatReasonKeys[] = {"DefeatRetreat", "DefeatLose", "DefeatSurrender"};
 
 int32_t GoldSprite = -1;
 
@@ -193,18 +191,10 @@ void OpenDefeat(TGUI_GraphicWindow& w) {
         if (const TGUI_Object* button = w.FindObject(c.Button))
             caption->SetSize(std::max(0, button->Width - 20));
     }
+    // The outcome text is the victory's: the one a victory before showed is not left under the title.
+    if (TGUI_Label* text = Label("c_Text"))
+        text->Visible = false;
     w.Arrange();
-    // The reason stands under the title, in the place of the victory's outcome text.
-    if (TGUI_Label* text = Label("c_Text")) {
-        const uint8_t kind = BattleOutcome.LoserResult;
-        if (kind >= 2 && kind <= 4) {
-            text->SetText(BattleWindowText(DefeatReasonKeys[kind - 2]));
-            text->Visible = true;
-            w.BringToFront(text);
-        } else {
-            text->Visible = false;
-        }
-    }
     PlayRandomMusic(4, 0);
 }
 

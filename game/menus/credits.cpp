@@ -78,10 +78,6 @@ int32_t CreditsScrollOffset(uint32_t now, uint32_t openedAt) {
     return elapsed / CreditsPixelMs;
 }
 
-bool CreditsEnded(const TGUI_StringList& list) {
-    return list.Count > 0 && list.ScrollOffset >= list.ContentHeight();
-}
-
 void CreditsOpened(uint32_t now) {
     CreditsOpenedAt = now;
     FadeTo(CreditsTrackSlot, now);

@@ -43,9 +43,6 @@ void FillCreditsList(TGUI_StringList& list, const std::vector<TCreditsLine>& lin
 // The list's scroll offset: one pixel every 15 ms since the opening.
 int32_t CreditsScrollOffset(uint32_t now, uint32_t openedAt);
 
-// The credits have rolled by: the last row has left the top of the list.
-bool CreditsEnded(const TGUI_StringList& list);
-
 extern uint32_t CreditsOpenedAt;
 
 // Opened: the clock value kept; with sound on, the credits music ("28 Rod Udivo.rev") faded in and the

@@ -6,11 +6,9 @@
 #include "engine/support_folders.h"
 #include "engine/system.h"
 #include "game/core/content_paths.h"
-#include "game/menus/menu_services.h"
 #include "game/menus/menu_windows.h"
 #include "game/shell/hint_frames.h"
 #include "gui/gui_graphic_window.h"
-#include "gui/gui_label.h"
 #include "gui/gui_processor.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
@@ -77,10 +75,6 @@ void ScenarioEndWindowProc(int32_t code, TGUI_Window* window) {
         // last row has left the top, not only until it reaches the bottom.
         if (CreditsList)
             CreditsList->ScrollOffset = CreditsScrollOffset(Now(), CreditsOpenedAt);
-        // Once the last row has left, the empty screen says how to leave it.
-        if (auto* described = dynamic_cast<TGUI_GraphicWindow*>(window))
-            if (TGUI_Object* hint = described->FindObject("c_Return"))
-                hint->Visible = CreditsList != nullptr && CreditsEnded(*CreditsList);
         window->Draw();
         if (candleLoaded)
             Particles_Process(candle, window->Scene, static_cast<int32_t>(Now()), GuiWidth / 2.0f,
@@ -124,10 +118,6 @@ void BuildScenarioEndWindow(T3D_Render* render, TIniFile& credits, const TCredit
     if (described) {
         described->LoadFromFile(layoutFolder + "ScenarioEnd.ini", "GUI", layoutFolder + "Unknown.tga");
         described->Arrange();
-        if (auto* hint = dynamic_cast<TGUI_Label*>(described->FindObject("c_Return"))) {
-            hint->SetText(MenuText("Texts", "CreditsReturn"));
-            hint->Visible = false;
-        }
         described->AddObject(list.get(), "", pmByCode);
     } else {
         ScenarioEndWindow->Children.push_back(list.get());

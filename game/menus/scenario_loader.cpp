@@ -50,7 +50,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -86,11 +85,10 @@ std::string ScenarioFileOfSave(const std::string& stored) {
     return name + ".ToV";
 }
 
-// A refused save: the reason joins what the loading screen reports to the player after "LoadGameError" (a
-// reason the screens' check of another scenario gave stays before it) and goes to standard error with the
-// file's name. False, for the caller to return.
+// A refused save: the reason, with the file's name, joins the load's error (a reason the screens' check of
+// another scenario gave stays before it), which the loading screen writes to the log when it tells the
+// player. False, for the caller to return.
 bool RefuseSave(const std::string& saveFile, const std::string& reason) {
-    std::fprintf(stderr, "The saved game %s is refused: %s\n", saveFile.c_str(), reason.c_str());
     const std::string text = "The saved game \"" + saveFile + "\" is refused: " + reason + ".";
     std::lock_guard lock(loaderErrorLock);
     loaderError = loaderError.empty() ? text : loaderError + "\n" + text;

@@ -21,6 +21,7 @@
 #include "gui/gui_drawing.h"
 #include "gui/gui_string_list.h"
 #include "gui/window_names.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/process.h"
 #include "render/particle.h"
 #include "render/render_device.h"
@@ -29,6 +30,7 @@
 #include "render/sprite.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -94,10 +96,11 @@ void ShowTip(TGUI_GraphicWindow& window) {
 
 void ReturnFromFailedLoad(TGUI_Window* loadingWindow) {
     CursorKind = TCursorKind::Normal;
+    // The player is told in the game's own words; why, and which file, is the log's.
     const std::string error = LastScenarioLoadError();
-    ReportToPlayer(MenuText("Texts", "LoadGameError"));
     if (!error.empty())
-        ReportToPlayer(std::u16string(error.begin(), error.end()));
+        std::fprintf(stderr, "The game could not be loaded: %s\n", win32::NarrowToUtf8(error).c_str());
+    ReportToPlayer(MenuText("Texts", "LoadGameError"));
     if (loadingWindow != nullptr)
         TGUI_Window::RequestState(loadingWindow, GUI_STATE_CLOSE);
     if (ScenarioLoadKeptGame.load() && LoadStartedOnMap) {

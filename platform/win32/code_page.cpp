@@ -268,4 +268,10 @@ std::string WideToUtf8(std::u16string_view text) {
     return out;
 }
 
+std::string NarrowToUtf8(std::string_view text) {
+    if (WideToUtf8(Utf8ToWide(text)) == text)
+        return std::string(text);
+    return WideToUtf8(CodePageToWide(text));
+}
+
 } // namespace win32

@@ -29,5 +29,8 @@ std::string WideToCodePage(std::u16string_view text);
 // UTF-8 <-> UTF-16. Malformed UTF-8 bytes become U+FFFD; unpaired surrogates become U+FFFD in UTF-8.
 std::u16string Utf8ToWide(std::string_view text);
 std::string WideToUtf8(std::u16string_view text);
+// Narrow text to UTF-8 for the terminal and the system's dialogs: text of the active page, or text that is
+// UTF-8 already (a name the system gave), which stays as it is.
+std::string NarrowToUtf8(std::string_view text);
 
 } // namespace win32

@@ -1,5 +1,6 @@
 #include "platform/win32/message_box.h"
 
+#include "platform/win32/code_page.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/window_internal.h"
 
@@ -11,7 +12,10 @@
 namespace win32 {
 namespace {
 
-void DefaultMessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
+void DefaultMessageBox(const std::string& narrowText, const std::string& narrowCaption, uint32_t flags) {
+    // SDL and the terminal take UTF-8.
+    const std::string text = NarrowToUtf8(narrowText);
+    const std::string caption = NarrowToUtf8(narrowCaption);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
     if (!DisplayAvailable())

@@ -13,7 +13,8 @@ constexpr uint32_t MB_ICONINFORMATION = 0x00000040;
 
 using MessageBoxProc = void (*)(const std::string& text, const std::string& caption, uint32_t flags);
 
-// Shows a box through the installed reporter (tests install their own).
+// Shows a box through the installed reporter (tests install their own). Text and caption are narrow text
+// of the active code page (or UTF-8 already); the box and standard error get them in UTF-8.
 void MessageBox(const std::string& text, const std::string& caption, uint32_t flags);
 // Installs a reporter; nullptr restores the default. Returns the previous one.
 MessageBoxProc SetMessageBoxProc(MessageBoxProc proc);

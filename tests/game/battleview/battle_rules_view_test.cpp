@@ -7,15 +7,21 @@
 #include "engine/file_utils.h"
 #include "engine/ini_file.h"
 #include "engine/support_folders.h"
+#include "engine/text.h"
 #include "game/arena/arena_scene.h"
 #include "game/battle/battle_rules.h"
 #include "game/battle/visual_timeline.h"
 #include "game/campaign/battle_inputs_campaign.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/content_module.h"
+#include "game/core/game_texts.h"
 #include "game/menus/options.h"
+#include "game/shell/game_start.h"
+#include "platform/win32/code_page.h"
+#include "platform/win32/message_box.h"
 #include "programs/battle_sides/battle_sides.h"
 #include "tests/game/battle/battle_start_fixture.h"
+#include "tests/support/interface_texts.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -350,10 +356,30 @@ TEST_F(TurnStepTest, FastBattleStoppedByTheFreezeGuardEndsUndecidedAndIsReported
     EXPECT_EQ(BattleTurnState, TBattleTurnState::AwaitsOrder);
 }
 
+// The boxes shown to the player while it lives, in wide text.
+class PlayerBoxes {
+public:
+    PlayerBoxes() {
+        Seen.clear();
+        previous = win32::SetMessageBoxProc([](const std::string& text, const std::string&, uint32_t) {
+            Seen.push_back(NarrowToWide(text));
+        });
+    }
+    ~PlayerBoxes() { win32::SetMessageBoxProc(previous); }
+    PlayerBoxes(const PlayerBoxes&) = delete;
+    PlayerBoxes& operator=(const PlayerBoxes&) = delete;
+    static inline std::vector<std::u16string> Seen;
+
+private:
+    win32::MessageBoxProc previous = nullptr;
+};
+
 // The shown battle has the fast battle's guard: the same knight, his side played by the computer so that
 // the screen carries his steps out frame after frame, is stopped at the fiftieth step in a row, and the
-// battle ends undecided in its first turn with the run's report.
+// battle ends undecided in its first turn. The player is told in the game's words, not with the fast
+// battle's test report.
 TEST_F(TurnStepTest, ShownBattleStopsAnActorThatActsFiftyTimesInARow) {
+    const PlayerBoxes boxes;
     static int32_t now = 1000;
     const TGameClockProc previous = GameClockProc;
     GameClockProc = [](bool) { return static_cast<uint32_t>(now += 40); };
@@ -368,14 +394,57 @@ TEST_F(TurnStepTest, ShownBattleStopsAnActorThatActsFiftyTimesInARow) {
     EXPECT_EQ(BattleState.VisualCount, 0);
     EXPECT_EQ(BattleState.Army(1).SideResult, srFighting);
     EXPECT_EQ(BattleState.Army(2).SideResult, srFighting);
-    ASSERT_EQ(ReportsSeen().size(), 1u);
-    EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle AI test battle freeze.", 0), 0u);
+    EXPECT_TRUE(ReportsSeen().empty()) << ReportsSeen()[0].Text;
+    EXPECT_EQ(PlayerBoxes::Seen, std::vector<std::u16string>{u"BattleFrozen"});
+}
+
+// The sentence a frozen shown battle ends with is the game's own, in English and in Russian, and reaches
+// the box whole in the language's code page.
+TEST_F(TurnStepTest, AFrozenShownBattleIsExplainedInTheInterfaceLanguage) {
+    ASSERT_TRUE(interface_texts::UseSampleTexts());
+    static int32_t now = 1000;
+    const TGameClockProc previous = GameClockProc;
+    GameClockProc = [](bool) { return static_cast<uint32_t>(now += 40); };
+    struct Case {
+        const char* language;
+        int codePage;
+        char16_t first;
+        char16_t last;
+    };
+    const Case cases[] = {{"eng", 1252, u' ', u'~'}, {"rus", 1251, u'\u0410', u'\u044f'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetLanguageKeys(c.language);
+        win32::SetCodePage(c.codePage);
+        const PlayerBoxes boxes;
+        Restart();
+        BattleState.Army(1).PlayerControlled = 0;
+        TPersonage& knight = BattleState.Unit(1, 1);
+        knight.ActionsPerTurn = knight.ActionsLeft = 60;
+        for (int frame = 0; frame < 2000 && BattleState.BattleOver == 0; ++frame)
+            BattleTurnStep();
+        EXPECT_EQ(BattleState.BattleOver, 1);
+        ASSERT_EQ(PlayerBoxes::Seen.size(), 1u);
+        const std::u16string& text = PlayerBoxes::Seen[0];
+        EXPECT_NE(text, u"BattleFrozen") << "the sample texts have the sentence";
+        EXPECT_EQ(text.find(u'?'), std::u16string::npos) << "a letter the code page lost";
+        const auto letters = std::count_if(text.begin(), text.end(), [&c](char16_t ch) {
+            return ch >= c.first && ch <= c.last && ch != u' ' && ch != u'.';
+        });
+        EXPECT_GT(letters, 10) << "a sentence in the language's letters";
+        EXPECT_TRUE(ReportsSeen().empty());
+    }
+    GameClockProc = previous;
+    win32::ResetCodePage();
+    ResetGameTexts();
+    TextsIni.Clear();
 }
 
 // An animation of the actor that never ends keeps it chosen and waiting: after a minute of battle time the
 // battle ends undecided with the same report, not before, and a clock that jumps (a long frame, a pause)
 // counts for no more than a second a frame.
 TEST_F(TurnStepTest, ShownBattleStopsWaitingForAnActorWhoseAnimationNeverEnds) {
+    const PlayerBoxes boxes;
     static int32_t now = 1000;
     static int32_t step = 500;
     const TGameClockProc previous = GameClockProc;
@@ -400,8 +469,8 @@ TEST_F(TurnStepTest, ShownBattleStopsWaitingForAnActorWhoseAnimationNeverEnds) {
     EXPECT_EQ(BattleState.BattleOver, 1);
     EXPECT_EQ(BattleState.VisualCount, 0);
     EXPECT_EQ(BattleState.CurTurn, 0);
-    ASSERT_EQ(ReportsSeen().size(), 1u);
-    EXPECT_EQ(ReportsSeen()[0].Text.rfind("Battle AI test battle freeze.", 0), 0u);
+    EXPECT_TRUE(ReportsSeen().empty());
+    EXPECT_EQ(PlayerBoxes::Seen, std::vector<std::u16string>{u"BattleFrozen"});
 }
 
 class FastBattleTest : public BattleStartTest {

@@ -296,36 +296,37 @@ TEST_F(VictoryScreen, ADefeatWithoutASaveHidesTheLoadButton) {
     EXPECT_TRUE(VictoryWindow->FindObject("b_LoadBefore")->Visible);
 }
 
-// The defeat tells why the army lost, under the title, and shows one button per choice, each with its
-// own caption: load, the main menu, quit.
-TEST_F(VictoryScreen, TheDefeatSaysWhyAndShowsOneButtonPerChoice) {
-    TextsIni.LoadFromText("[Texts]\nDefeatRetreat_Eng=You withdrew\nDefeatLose_Eng=You fell\n"
-                          "DefeatSurrender_Eng=You yielded\nDefeat_ResetBattle_Eng=Main menu\n"
-                          "Defeat_ExitToMenu_Eng=Exit to the menu\nDefeat_Load_Eng=Load\n"
-                          "Defeat_Exit_Eng=Quit\nTitleDefeat_Eng=Defeat\n");
+// The defeat shows its title and one button per choice, each with its own caption: load, the main menu,
+// quit. The outcome text is the victory's: whatever the defeat's outcome kind, none stands under the title,
+// not even the one a victory before it showed.
+TEST_F(VictoryScreen, TheDefeatShowsNoOutcomeTextAndOneButtonPerChoice) {
+    TextsIni.LoadFromText("[Texts]\nVictoryDraw_Eng=Neither side\nVictoryRetreat_Eng=They fled\n"
+                          "VictoryLose_Eng=They fell\nVictorySurrender_Eng=They yielded\n"
+                          "Defeat_ResetBattle_Eng=Main menu\nDefeat_ExitToMenu_Eng=Exit to the menu\n"
+                          "Defeat_Load_Eng=Load\nDefeat_Exit_Eng=Quit\nTitleDefeat_Eng=Defeat\n");
     TSavedGameEntry save;
     save.FileName = "Before the battle.sav";
     save.Time = 5;
     PrivateSaves.push_back(save);
-    struct Case {
-        uint8_t kind;
-        const char16_t* text;
-    };
-    const Case cases[] = {{2, u"You withdrew"}, {3, u"You fell"}, {4, u"You yielded"}, {0, nullptr}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.kind));
-        MapArmy(PlayerArmyIndex).Defeated = 1;
-        BattleOutcome.LoserResult = c.kind;
+    for (const uint8_t kind : {1, 2, 3, 4, 0}) {
+        SCOPED_TRACE(int(kind));
+        // A victory of the same kind first, which shows its outcome text.
+        MapArmy(PlayerArmyIndex).Defeated = 0;
+        BattleOutcome.LoserResult = kind;
         Open();
         TGUI_Label* text = Label("c_Text");
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->Visible, c.text != nullptr);
-        if (c.text != nullptr) {
-            EXPECT_EQ(text->Text, c.text);
-            // Between the title and the first button.
-            EXPECT_GT(text->Y, Label("c_Title")->Y);
-            EXPECT_LT(text->Y, VictoryWindow->FindObject("b_LoadBefore")->Y);
+        EXPECT_EQ(text->Visible, kind != 0);
+        VictoryExitToMenuClick();
+        RunFrame();
+        RunFrame();
+        if (!battle->IsOpen) {
+            OpenRoot(battle);
+            RunFrame();
         }
+        MapArmy(PlayerArmyIndex).Defeated = 1;
+        Open();
+        EXPECT_FALSE(text->Visible);
         std::vector<std::u16string> captions;
         std::vector<int32_t> rows;
         for (const char* name : {"b_LoadBefore", "b_ResetBattle", "b_ExitToMenu", "b_ExitToWin"}) {

@@ -12,6 +12,7 @@
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "gui/gui_graphic_window.h"
+#include "gui/gui_label.h"
 #include "gui/gui_string_list.h"
 #include "gui/gui_window.h"
 #include "gui/window_names.h"
@@ -126,29 +127,28 @@ TEST_F(MenusScreen, CreditsScrollByTheClockAndAMouseReleaseLeaves) {
     EXPECT_EQ(CreditsList->ScrollOffset, 0);
 }
 
-// When the credits have rolled by, the screen is not left empty: it says how to go back.
-TEST_F(MenusScreen, TheEmptyScreenAfterTheCreditsSaysHowToLeave) {
+// The credits screen is the picture, the candle and the rolling credits: no text of its own stands there,
+// while the credits roll or once they have rolled by, and a click still leaves it then.
+TEST_F(MenusScreen, TheCreditsScreenShowsOnlyTheCreditsAndAClickLeavesAfterThem) {
     Click(110, 145);
     ASSERT_EQ(Top(), ScenarioEndWindow);
     auto* described = dynamic_cast<TGUI_GraphicWindow*>(ScenarioEndWindow);
     ASSERT_NE(described, nullptr);
-    TGUI_Object* hint = described->FindObject("c_Return");
-    ASSERT_NE(hint, nullptr);
+    const auto shownTexts = [described] {
+        int32_t shown = 0;
+        for (const TGUI_Object* child : described->Children)
+            if (const auto* label = dynamic_cast<const TGUI_Label*>(child))
+                shown += label->Visible && !label->Text.empty() ? 1 : 0;
+        return shown;
+    };
     Now += 1500;
     RunFrame();
-    EXPECT_FALSE(hint->Visible);
-    const int32_t end = CreditsList->ContentHeight();
-    Now += static_cast<uint32_t>(end - 100 - 1) * CreditsPixelMs;
+    EXPECT_EQ(shownTexts(), 0);
+    Now += static_cast<uint32_t>(CreditsList->ContentHeight() + 1) * CreditsPixelMs;
     RunFrame();
-    EXPECT_FALSE(hint->Visible) << "the last row is still on the screen";
-    Now += 2 * CreditsPixelMs;
-    RunFrame();
-    EXPECT_TRUE(hint->Visible);
+    EXPECT_EQ(shownTexts(), 0) << "the credits have rolled by";
     Click(400, 100);
     EXPECT_EQ(Top(), menu);
-    Click(110, 145);
-    RunFrame();
-    EXPECT_FALSE(hint->Visible);
 }
 
 TEST_F(MenusScreen, TheSampleCampTutorialPopsUpOnceThroughItsThreePages) {

@@ -13,6 +13,7 @@
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_file.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/game_texts.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/map_grid.h"
 #include "game/mapview/quest_list.h"
@@ -28,6 +29,7 @@
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/sound_tables.h"
 #include "gui/window_names.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/message_box.h"
 #include "render/main_thread_jobs.h"
 #include "tests/game/menus/window_requests.h"
@@ -445,11 +447,43 @@ TEST_F(NewGameTest, ASaveThatFailsToLoadReturnsToTheMenuWithAMessage) {
     EXPECT_FALSE(ScenarioLoadSucceeded.load());
     EXPECT_EQ(LastAutoSaveTime, -1) << "the map screen was entered";
     EXPECT_TRUE(SaveToLoad.empty());
-    ASSERT_EQ(Reports.size(), 2u);
-    EXPECT_EQ(Reports[0], u"LoadGameError");
-    EXPECT_EQ(Reports[1],
-              u"The saved game \"Damaged.sav\" is refused: the file cannot be read as a saved game.");
+    // One box in the game's words; the reason is the log's.
+    EXPECT_EQ(Reports, std::vector<std::u16string>{u"LoadGameError"});
+    EXPECT_EQ(LastScenarioLoadError(),
+              "The saved game \"Damaged.sav\" is refused: the file cannot be read as a saved game.");
     EXPECT_EQ(windows.Requested(), (std::vector<std::string>{WindowNames::MainMenu}));
+}
+
+// A refused save tells the player in the interface's language, whatever the file is called: a Cyrillic
+// file name (UTF-8 on disk) never reaches the box, which shows the game's own sentence and only that.
+TEST_F(NewGameTest, ARefusedSaveIsReportedInTheGamesOwnWordsInItsLanguage) {
+    TextsIni.LoadFromText("[Texts]\nLoadGameError_Eng=The game could not be loaded.\n"
+                          "LoadGameError_Rus=\xd0\x98\xd0\xb3\xd1\x80\xd1\x83 \xd0\xbd\xd0\xb5 "
+                          "\xd1\x83\xd0\xb4\xd0\xb0\xd0\xbb\xd0\xbe\xd1\x81\xd1\x8c.\n");
+    TextsIni.SelectSection("Texts");
+    const std::string name = "\xd0\x91\xd0\xb8\xd1\x82\xd0\xb2\xd0\xb0.sav"; // "Битва.sav"
+    dir.Write("Saves/" + name, "not a saved game");
+    struct Case {
+        const char* language;
+        int codePage;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"eng", 1252, u"The game could not be loaded."},
+        {"rus", 1251, u"\u0418\u0433\u0440\u0443 \u043d\u0435 \u0443\u0434\u0430\u043b\u043e\u0441\u044c."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetLanguageKeys(c.language);
+        win32::SetCodePage(c.codePage);
+        Reports.clear();
+        SaveToLoad = name;
+        RunLoaderToEnd();
+        EXPECT_FALSE(ScenarioLoadSucceeded.load());
+        EXPECT_EQ(Reports, std::vector<std::u16string>{c.text});
+    }
+    win32::ResetCodePage();
+    ResetGameTexts();
+    TextsIni.Clear();
 }
 
 // A save that loads starts the journal afresh: its quest list has no rows (they are kept for reuse).
@@ -518,9 +552,9 @@ TEST_F(NewGameTest, ASaveRefusedOverTheRunningMapReturnsToIt) {
     EXPECT_EQ(MapStoryHeader.Title, u"Alpha");
     EXPECT_EQ(MapArmyCount, armies);
     EXPECT_EQ(QuestList.Count, 3) << "the journal's quest rows stay";
-    EXPECT_EQ(Reports, (std::vector<std::u16string>{
-                           u"LoadGameError",
-                           u"The saved game \"beta.sav\" is refused: its scenario's map cannot be read."}));
+    EXPECT_EQ(Reports, std::vector<std::u16string>{u"LoadGameError"});
+    EXPECT_EQ(LastScenarioLoadError(),
+              "The saved game \"beta.sav\" is refused: its scenario's map cannot be read.");
     for (const std::string& name : windows.Requested())
         requests.push_back(name);
     EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::ScenarioLoading, WindowNames::Map}));
@@ -606,10 +640,10 @@ TEST_F(NewGameTest, ASaveOfAScenarioTheStoryListsRefuseKeepsTheRunningGame) {
     EXPECT_EQ(MapTime, time);
     ASSERT_EQ(MapArmies.size(), running.size());
     EXPECT_EQ(std::memcmp(MapArmies.data(), running.data(), running.size() * sizeof(TMapArmy)), 0);
-    ASSERT_EQ(Reports.size(), 2u);
-    EXPECT_EQ(Reports[0], u"LoadGameError");
-    EXPECT_NE(Reports[1].find(u"Scenario b: event 1's choice list takes 21 rows, the list holds 20"),
-              std::u16string::npos);
+    EXPECT_EQ(Reports, std::vector<std::u16string>{u"LoadGameError"});
+    EXPECT_NE(
+        LastScenarioLoadError().find("Scenario b: event 1's choice list takes 21 rows, the list holds 20"),
+        std::string::npos);
     for (const std::string& name : windows.Requested())
         requests.push_back(name);
     EXPECT_EQ(requests, (std::vector<std::string>{WindowNames::ScenarioLoading, WindowNames::Map}));
