@@ -96,6 +96,10 @@ const TKeptState KeptState[] = {
      "scratch space, filled in full before each use"},
     {"render/scene_mesh_animation.cpp", "Calc_BlendedAnimation::poseA",
      "scratch space, filled in full before each use"},
+    {"render/scene_mesh_animation.cpp", "Calc_Animation::before",
+     "scratch space, filled in full before each use"},
+    {"render/scene_mesh_animation.cpp", "Calc_BlendedAnimation::before",
+     "scratch space, filled in full before each use"},
 };
 
 std::string ReadText(const fs::path& path) {

@@ -92,7 +92,10 @@ TEST_F(MapWorkerTest, StartRunsOneWorkerOnItsOwnThread) {
 TEST_F(MapWorkerTest, TheRenderRunsOnTheMainThreadWhileTheFrameWaits) {
     StartMapPickWorker();
     SignalMapPickWorker();
-    // The frame's simulation runs meanwhile: the worker's render waits for the main thread.
+    // The frame's simulation runs meanwhile: the worker's render waits for the main thread. The worker
+    // posts it whenever the system runs its thread, which on a busy machine can take a while.
+    for (int waited = 0; waited < 10000 && PendingMainThreadJobs() == 0; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(Renders(), 0);
     EXPECT_EQ(PendingMainThreadJobs(), 1u);

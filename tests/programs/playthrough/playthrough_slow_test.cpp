@@ -933,10 +933,12 @@ TEST_F(Playthrough, FromTheLoadingScreenThroughTheTownABattleASaveAndItsLoadToTh
         << "the cut save's load ends: " << TopName();
     ASSERT_TRUE(FramesUntil([] { return Top() == MapWindow; }, 200))
         << "a refused load keeps the map: " << TopName();
-    // The second box says why.
-    ASSERT_EQ(Boxes.size(), 2u);
+    // One box in the game's own words; the reason goes to the log.
+    ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0], "The game could not be loaded.");
-    EXPECT_EQ(Boxes[1].rfind("The saved game \"Damaged cut.sav\" is refused: ", 0), 0u) << Boxes[1];
+    EXPECT_NE(LastScenarioLoadError().find("The saved game \"Damaged cut.sav\" is refused: "),
+              std::string::npos)
+        << LastScenarioLoadError();
     // The game goes on: the map menu's Load lists the save with flipped bytes as damaged, and its load
     // button does nothing.
     Tap(SDL_SCANCODE_ESCAPE);
