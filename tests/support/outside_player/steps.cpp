@@ -563,13 +563,26 @@ struct Road {
         W.Player.Click(HeroBaroness.X, HeroBaroness.Y);
         SleepMs(500);
         W.Player.Click(HeroName.X, HeroName.Y);
+        SleepMs(300);
         // The field takes one backspace a frame: a player's presses, held and apart. A loaded machine
-        // draws a frame in more than a press's time, so the player presses until the default name (ten
-        // letters) is surely gone; more presses on an empty field change nothing.
-        for (int i = 0; i < 24; ++i) {
+        // draws a frame in more than a press's time and misses some, so the player presses until the field
+        // shows no letter of the default name (ten letters), only its caret.
+        const auto letters = [](const Picture& p) {
+            return p.BrightPerMille(HeroName.X - 100, HeroName.Y - 8, 200, 18, 150);
+        };
+        const auto end = Clock::now() + std::chrono::seconds(45);
+        int presses = 0;
+        while (letters(W.Player.Grab()) > 8) {
+            if (Clock::now() > end)
+                return Fail("the name field at " + std::to_string(HeroName.X) + "," +
+                            std::to_string(HeroName.Y) + " still shows letters after " +
+                            std::to_string(presses) + " presses of BackSpace");
             W.Player.Key("BackSpace", 150);
             SleepMs(150);
+            ++presses;
         }
+        if (presses > 10)
+            W.Retry(std::to_string(presses) + " presses of BackSpace for the default name's ten letters");
         W.Player.Type(HeroNameTyped, 25);
         SleepMs(500);
         W.Snap("hero_named");
