@@ -567,12 +567,22 @@ struct Road {
         // The field takes one backspace a frame: a player's presses, held and apart. A loaded machine
         // draws a frame in more than a press's time and misses some, so the player presses until the field
         // shows no letter of the default name (ten letters), only its caret.
+        // The columns of the field that hold a light pixel: the caret's one or two once it is empty.
         const auto letters = [](const Picture& p) {
-            return p.BrightPerMille(HeroName.X - 100, HeroName.Y - 8, 200, 18, 150);
+            int columns = 0;
+            for (int x = HeroName.X - 100; x < HeroName.X + 100; ++x)
+                for (int y = HeroName.Y - 8; y < HeroName.Y + 10; ++y) {
+                    const uint32_t c = p.At(x, y);
+                    if (int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF) >= 3 * 150) {
+                        ++columns;
+                        break;
+                    }
+                }
+            return columns;
         };
         const auto end = Clock::now() + std::chrono::seconds(45);
         int presses = 0;
-        while (letters(W.Player.Grab()) > 8) {
+        while (letters(W.Player.Grab()) > 3) {
             if (Clock::now() > end)
                 return Fail("the name field at " + std::to_string(HeroName.X) + "," +
                             std::to_string(HeroName.Y) + " still shows letters after " +
@@ -1866,10 +1876,13 @@ struct Road {
         W.Player.MoveTo(p.X, p.Y);
         SleepMs(600);
         const Picture before = W.Player.Grab();
+        // The pop-up (325 x 475 here) is centred on the pointer and kept on the screen; its parchment's
+        // title band is light, the army panel below it is not, so the band is what is looked at.
+        const int left = std::clamp(p.X - 162, 0, 1280 - 325), top = std::clamp(p.Y - 237, 0, 720 - 475);
         const auto popup = [&](const Picture& now) {
-            const uint32_t m = now.Mean(p.X - 60, p.Y - 40, 120, 80);
+            const uint32_t m = now.Mean(left + 20, top + 8, 285, 60);
             const int light = (int((m >> 16) & 0xFF) + int((m >> 8) & 0xFF) + int(m & 0xFF)) / 3;
-            return now.ChangedPerMille(before, p.X - 60, p.Y - 40, 120, 80) > 600 && light > 140;
+            return now.ChangedPerMille(before, left + 20, top + 8, 285, 60) > 600 && light > 140;
         };
         W.Player.Press(p.X, p.Y, 3);
         const bool shown = W.WaitFor("the army's information pop-up at " + Where(p), 3, popup, 100);
