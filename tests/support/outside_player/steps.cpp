@@ -833,21 +833,37 @@ struct Road {
         if (!LearnASkill())
             return false;
         ShowTentEquipment();
-        // The potion the army sets out with: the bag's cell whose icon shows the red drop.
-        const Picture bag = W.Player.Grab();
-        int cell = -1;
-        for (int i = 0; i < 8 && cell < 0; ++i)
-            if (RedPerMille(bag, TentBagFirstCell.X + i * TentBagCellStep - 15, TentBagFirstCell.Y - 10, 30,
-                            25) > 100)
-                cell = i;
-        if (cell < 0)
-            return Fail("no potion in the tent's bag");
-        W.Player.Drag(TentBagFirstCell.X + cell * TentBagCellStep, TentBagFirstCell.Y, TentBelt.X,
-                      TentBelt.Y);
-        if (!W.WaitFor("the potion on the hero's belt", 10, [](const Picture& p) {
-                return RedPerMille(p, TentBelt.X - 18, TentBelt.Y - 17, 36, 36) > 100;
-            }))
-            return false;
+        // The potion the army sets out with: the bag's cell whose icon shows the red drop. A drag that a
+        // slow frame did not take leaves it in the bag, or hides the bag's page: a player shows the page
+        // again and drags once more, slower.
+        const auto onBelt = [](const Picture& p) {
+            return RedPerMille(p, TentBelt.X - 18, TentBelt.Y - 17, 36, 36) > 100;
+        };
+        for (int attempt = 0;; ++attempt) {
+            const Picture bag = W.Player.Grab();
+            int cell = -1;
+            for (int i = 0; i < 8 && cell < 0; ++i)
+                if (RedPerMille(bag, TentBagFirstCell.X + i * TentBagCellStep - 15, TentBagFirstCell.Y - 10,
+                                30, 25) > 100)
+                    cell = i;
+            if (cell < 0)
+                return Fail(attempt == 0 ? "no potion in the tent's bag"
+                                         : "the potion neither in the bag nor on the belt after the drag");
+            W.Player.Drag(TentBagFirstCell.X + cell * TentBagCellStep, TentBagFirstCell.Y, TentBelt.X,
+                          TentBelt.Y, 1, attempt == 0 ? 40 : 150);
+            if (W.WaitFor("the potion on the hero's belt", 10, onBelt))
+                break;
+            if (attempt == 2 || !W.NoErrorsSoFar())
+                return false;
+            W.Failure.clear();
+            W.Snap("potion_not_on_the_belt");
+            W.Retry("the potion not on the belt after the drag: the equipment page shown again and a slower "
+                    "drag");
+            W.Player.MoveTo(300, 600);
+            ShowTentEquipment();
+            W.Player.MoveTo(300, 600);
+            SleepMs(500);
+        }
         W.Snap("belted");
         W.Player.Key("Escape");
         return W.WaitFor("the map after the tent", 30, MapHudShown);
