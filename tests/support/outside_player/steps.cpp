@@ -833,9 +833,10 @@ struct Road {
         if (!LearnASkill())
             return false;
         ShowTentEquipment();
-        // The potion the army sets out with: the bag's cell whose icon shows the red drop. A drag that a
-        // slow frame did not take leaves it in the bag, or hides the bag's page: a player shows the page
-        // again and drags once more, slower.
+        // The potion the army sets out with: the bag's cell whose icon shows the red drop, dragged with the
+        // pointer resting a moment at each end. A drag whose end a slow frame did not take leaves the potion
+        // in the bag (a player drags once more, slower) or on the pointer, the bag showing the potions'
+        // page without it (a click on the belt puts it there).
         const auto onBelt = [](const Picture& p) {
             return RedPerMille(p, TentBelt.X - 18, TentBelt.Y - 17, 36, 36) > 100;
         };
@@ -846,22 +847,24 @@ struct Road {
                 if (RedPerMille(bag, TentBagFirstCell.X + i * TentBagCellStep - 15, TentBagFirstCell.Y - 10,
                                 30, 25) > 100)
                     cell = i;
-            if (cell < 0)
-                return Fail(attempt == 0 ? "no potion in the tent's bag"
-                                         : "the potion neither in the bag nor on the belt after the drag");
-            W.Player.Drag(TentBagFirstCell.X + cell * TentBagCellStep, TentBagFirstCell.Y, TentBelt.X,
-                          TentBelt.Y, 1, attempt == 0 ? 40 : 150);
+            if (cell < 0 && attempt == 0)
+                return Fail("no potion in the tent's bag");
+            if (cell < 0) {
+                W.Retry("the potion neither in the bag nor on the belt: a click on the belt");
+                W.Player.MoveTo(TentBelt.X, TentBelt.Y);
+                SleepMs(600);
+                W.Player.Click(TentBelt.X, TentBelt.Y);
+            } else {
+                W.Player.Drag(TentBagFirstCell.X + cell * TentBagCellStep, TentBagFirstCell.Y, TentBelt.X,
+                              TentBelt.Y, 1, attempt == 0 ? 100 : 200);
+            }
             if (W.WaitFor("the potion on the hero's belt", 10, onBelt))
                 break;
             if (attempt == 2 || !W.NoErrorsSoFar())
                 return false;
             W.Failure.clear();
             W.Snap("potion_not_on_the_belt");
-            W.Retry("the potion not on the belt after the drag: the equipment page shown again and a slower "
-                    "drag");
-            W.Player.MoveTo(300, 600);
-            ShowTentEquipment();
-            W.Player.MoveTo(300, 600);
+            W.Retry("the potion not on the belt after the drag");
             SleepMs(500);
         }
         W.Snap("belted");
