@@ -1,5 +1,7 @@
 #include "tools/worlds/x_player.h"
 
+#include <algorithm>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -229,18 +231,18 @@ void XPlayer::QuickClick(int x, int y) {
     Flush();
 }
 
-void XPlayer::Drag(int x0, int y0, int x1, int y1, int button) {
+void XPlayer::Drag(int x0, int y0, int x1, int y1, int button, int stepMs) {
     MoveTo(x0, y0);
     SleepMs(80);
     XTestFakeButtonEvent(Display, unsigned(button), True, CurrentTime);
     Flush();
-    SleepMs(150);
+    SleepMs(std::max(150, stepMs * 3));
     constexpr int Steps = 12;
     for (int i = 1; i <= Steps; ++i) {
         MoveTo(x0 + (x1 - x0) * i / Steps, y0 + (y1 - y0) * i / Steps);
-        SleepMs(40);
+        SleepMs(stepMs);
     }
-    SleepMs(150);
+    SleepMs(std::max(150, stepMs * 3));
     XTestFakeButtonEvent(Display, unsigned(button), False, CurrentTime);
     Flush();
 }

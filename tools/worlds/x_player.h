@@ -59,8 +59,9 @@ public:
     void Release(int button);
     // Press and release sent together, as a fast player's tap that lands within one frame.
     void QuickClick(int x, int y);
-    // Presses the button at (x0, y0), moves in steps to (x1, y1) and releases it there.
-    void Drag(int x0, int y0, int x1, int y1, int button = 1);
+    // Presses the button at (x0, y0), moves in twelve steps stepMs apart to (x1, y1) and releases it
+    // there.
+    void Drag(int x0, int y0, int x1, int y1, int button = 1, int stepMs = 40);
     // A key by its X keysym name ("Escape", "F3", "space", "a"), held for holdMs.
     void Key(const std::string& keysym, int holdMs = 100);
     // Types the text's letters and digits, one key each, with gapMs between them.

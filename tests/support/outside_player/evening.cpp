@@ -18,10 +18,8 @@ namespace outside {
 namespace {
 
 // ---- What the evening adds to the road's screen positions (1280 x 720) ----
-constexpr Point DefeatLoadLast{640, 264}; // "Load the last save", the first of the defeat's choices
 constexpr Point HudSpeedPlus{204, 690};   // the time panel's "+" (the map's speed)
 constexpr Point MiniMapMiddle{1170, 130}; // the middle of the minimap in the scroll at the top right
-constexpr Point MapHero{640, 330};        // the hero's figure, where the camera looks
 // The time panel's speed label, between its "-" and "+".
 constexpr int SpeedLabelX = 166, SpeedLabelY = 680, SpeedLabelW = 28, SpeedLabelH = 18;
 constexpr Point SaveSecondSlot{640, 306}; // the row under the new slot: the newest save
@@ -216,15 +214,10 @@ struct Evening {
             return FightOut();
         SleepMs(300);
         const Picture p = W.Player.Grab();
-        const std::vector<Point> enemies = Rings(p, true);
-        if (enemies.empty())
+        if (Rings(p, true).empty())
             return R.Fail("no enemy ring on the battlefield");
-        bool damage = false, shot = false;
-        for (const Point& enemy : enemies)
-            if (!shot) {
-                R.HoverClick(enemy.X, enemy.Y - 35);
-                shot = R.TurnPassesShowingDamage(p, damage);
-            }
+        bool damage = false;
+        const bool shot = R.ClickAnEnemy(p, damage);
         W.Snap("hero_alone_shot");
         if (!shot)
             return R.Fail("the hero's shot was not taken");
@@ -286,20 +279,10 @@ struct Evening {
                 break;
             SleepMs(300);
             const Picture p = W.Player.Grab();
-            std::vector<Point> enemies = Rings(p, true);
-            if (const std::vector<Point> acting = Rings(p, false); !acting.empty())
-                std::stable_sort(enemies.begin(), enemies.end(), [&acting](const Point& a, const Point& b) {
-                    return std::hypot(a.X - acting[0].X, a.Y - acting[0].Y) <
-                           std::hypot(b.X - acting[0].X, b.Y - acting[0].Y);
-                });
-            bool given = false, damage = false;
-            for (const Point& enemy : enemies) {
-                R.HoverClick(enemy.X, enemy.Y - 35);
-                if (R.TurnPassesShowingDamage(p, damage)) {
-                    given = true;
-                    break;
-                }
-            }
+            bool damage = false;
+            const bool given = R.ClickAnEnemy(p, damage);
+            if (!W.NoErrorsSoFar())
+                return false;
             if (!given)
                 break; // no enemy in reach: F3 fights it out
             ++orders;

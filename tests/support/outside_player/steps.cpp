@@ -1,5 +1,7 @@
 #include "tests/support/outside_player/steps.h"
 
+#include "tools/worlds/screen_search.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,9 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 // The screen positions of the road at 1280 x 720 (the game's interface space of 1866 x 1050 shown
 // full-screen, scaled by 1280 / 1866).
-struct Point {
-    int X, Y;
-};
+using Point = ScreenPoint;
 
 // A rectangle expected to show a colour: its mean within the tolerance in every channel.
 struct Probe {
@@ -85,6 +85,7 @@ constexpr Point GameMenuContinue{640, 474};
 // ---- The map's HUD, the town and the tent ----
 constexpr Point MapTown{905, 250};       // the town seen from the hero's start
 constexpr Point MapTownAtHero{655, 340}; // the town once the camera has come to the hero there
+constexpr Point MapHero{640, 330};       // the hero's figure, where the camera looks
 constexpr Point HudArmy{991, 699};
 // The hero panel's counters (gold, income, castles, army, followers): their row at the bottom left.
 constexpr Point HudCounters{185, 624};
@@ -127,6 +128,7 @@ constexpr Point GameMenuRestart{640, 336};
 // ---- The battle ----
 constexpr Point BattleWait{107, 15}; // the action bar's first slot, at the top left
 constexpr Point ResultContinue{640, 580};
+constexpr Point DefeatLoadLast{640, 264}; // "Load the last save", the first of the defeat's choices
 constexpr Point DefeatQuit{640,
                            346}; // "Quit the game", the last of the defeat's three choices (a save exists)
 // The battlefield, clear of the unit column at the left and the enemy's panel at the top right.
@@ -312,6 +314,12 @@ Picture Walk::Snap(const std::string& name) {
     return picture;
 }
 
+void Walk::Retry(const std::string& what) {
+    ++Retries;
+    std::printf("[ retry    ] %s: %s\n", TwoDigits(StepNumber).c_str(), what.c_str());
+    std::fflush(stdout);
+}
+
 bool Walk::WaitFor(const std::string& what, int seconds, const std::function<bool(const Picture&)>& test,
                    int pollMs) {
     const auto end = Clock::now() + std::chrono::seconds(seconds);
@@ -381,18 +389,19 @@ struct Road {
         std::fflush(stdout);
         const auto start = Clock::now();
         W.Failure.clear();
+        W.Retries = 0;
         const bool held = body() && W.NoErrorsSoFar();
         const auto seconds =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() / 1000.0;
         if (!held) {
             W.Snap(name + "_FAILED");
-            std::printf("[   FAILED ] step %s %s after %.1f s: %s\n", TwoDigits(W.StepNumber).c_str(),
-                        name.c_str(), seconds,
+            std::printf("[   FAILED ] step %s %s after %.1f s (%d retries): %s\n",
+                        TwoDigits(W.StepNumber).c_str(), name.c_str(), seconds, W.Retries,
                         W.Failure.empty() ? "its check did not hold" : W.Failure.c_str());
             return false;
         }
         W.Snap(name);
-        std::printf("[       OK ] %s (%.1f s)\n", name.c_str(), seconds);
+        std::printf("[       OK ] %s (%.1f s, %d retries)\n", name.c_str(), seconds, W.Retries);
         std::fflush(stdout);
         return true;
     }
@@ -489,6 +498,9 @@ struct Road {
                 return Near(p.Mean(box.X - 4, box.Y - 4, 9, 9), 0xC08A40, 40);
             };
             for (int attempt = 0; attempt < 3 && !ticked(W.Player.Grab()); ++attempt) {
+                if (attempt > 0)
+                    W.Retry("the box at " + std::to_string(box.X) + "," + std::to_string(box.Y) +
+                            " shows no tick: clicked again");
                 W.Player.Click(box.X, box.Y);
                 SleepMs(500);
             }
@@ -516,6 +528,8 @@ struct Road {
         // A dialog that has just been mapped may not take the first click yet: a player clicks again.
         bool started = false;
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            if (attempt > 0)
+                W.Retry("no game program after Game start: clicked again");
             W.Player.Click(LauncherGameStart.X, LauncherGameStart.Y);
             started = FindGame(10);
         }
@@ -549,13 +563,36 @@ struct Road {
         W.Player.Click(HeroBaroness.X, HeroBaroness.Y);
         SleepMs(500);
         W.Player.Click(HeroName.X, HeroName.Y);
+        SleepMs(300);
         // The field takes one backspace a frame: a player's presses, held and apart. A loaded machine
-        // draws a frame in more than a press's time, so the player presses until the default name (ten
-        // letters) is surely gone; more presses on an empty field change nothing.
-        for (int i = 0; i < 24; ++i) {
+        // draws a frame in more than a press's time and misses some, so the player presses until the field
+        // shows no letter of the default name (ten letters), only its caret.
+        // The columns of the field that hold a light pixel: the caret's one or two once it is empty.
+        const auto letters = [](const Picture& p) {
+            int columns = 0;
+            for (int x = HeroName.X - 100; x < HeroName.X + 100; ++x)
+                for (int y = HeroName.Y - 8; y < HeroName.Y + 10; ++y) {
+                    const uint32_t c = p.At(x, y);
+                    if (int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF) >= 3 * 150) {
+                        ++columns;
+                        break;
+                    }
+                }
+            return columns;
+        };
+        const auto end = Clock::now() + std::chrono::seconds(45);
+        int presses = 0;
+        while (letters(W.Player.Grab()) > 3) {
+            if (Clock::now() > end)
+                return Fail("the name field at " + std::to_string(HeroName.X) + "," +
+                            std::to_string(HeroName.Y) + " still shows letters after " +
+                            std::to_string(presses) + " presses of BackSpace");
             W.Player.Key("BackSpace", 150);
             SleepMs(150);
+            ++presses;
         }
+        if (presses > 10)
+            W.Retry(std::to_string(presses) + " presses of BackSpace for the default name's ten letters");
         W.Player.Type(HeroNameTyped, 25);
         SleepMs(500);
         W.Snap("hero_named");
@@ -687,6 +724,7 @@ struct Road {
             if (attempt + 1 >= attempts)
                 return Fail("F5 wrote no quicksave into " + W.UserFolder + " within " +
                             std::to_string(attempts * seconds) + " s");
+            W.Retry("F5 wrote no quicksave within " + std::to_string(seconds) + " s: pressed again");
         }
         SleepMs(2000); // the writer renames the finished file into place
         if (!ReadSave(file, hero))
@@ -724,16 +762,32 @@ struct Road {
                 p, {SmallButton(TownExit, 46), SmallButton(TownHireTab, 50), SmallButton(TownTradeTab, 50)});
         };
         // Where the hero stopped decides where the camera shows the town: a player clicks on its house
-        // again, a little lower, when the first click took the hero's own figure.
-        for (const Point& at : {MapTownAtHero, Point{MapTownAtHero.X - 35, MapTownAtHero.Y + 8},
-                                Point{MapTownAtHero.X - 15, MapTownAtHero.Y + 22}}) {
+        // again, a little lower, when the first click took the hero's own figure, and then around it until
+        // the building window opens; a click that sets nothing going (the screen stands still) is not
+        // waited for.
+        std::vector<Point> points{MapTownAtHero, Point{MapTownAtHero.X - 35, MapTownAtHero.Y + 8},
+                                  Point{MapTownAtHero.X - 15, MapTownAtHero.Y + 22}};
+        for (const Point& p : PointsAround(MapTownAtHero, 20, 14, 40, 28, points, 8))
+            points.push_back(p);
+        std::vector<Point> tried;
+        const auto end = Clock::now() + std::chrono::seconds(75);
+        for (const Point& at : points) {
             if (buildingWindow(W.Player.Grab()))
                 return true;
+            if (Clock::now() > end)
+                break;
+            if (!tried.empty())
+                W.Retry("no building window after the click at " + Where(tried.back()) + ": now at " +
+                        Where(at));
+            tried.push_back(at);
             W.Player.Click(at.X, at.Y);
-            if (W.WaitFor("the building window with its Exit button", 20, buildingWindow))
+            if (ShownOrStill(buildingWindow, 20))
                 return true;
+            if (!W.NoErrorsSoFar())
+                return false;
         }
-        return false;
+        return Fail("the town's building window not opened by a click on the town around " +
+                    Where(MapTownAtHero) + "; points tried: " + Listed(tried));
     }
 
     // The hire tab's first recruit, then the trade tab's first offer; Escape leaves the town.
@@ -779,21 +833,40 @@ struct Road {
         if (!LearnASkill())
             return false;
         ShowTentEquipment();
-        // The potion the army sets out with: the bag's cell whose icon shows the red drop.
-        const Picture bag = W.Player.Grab();
-        int cell = -1;
-        for (int i = 0; i < 8 && cell < 0; ++i)
-            if (RedPerMille(bag, TentBagFirstCell.X + i * TentBagCellStep - 15, TentBagFirstCell.Y - 10, 30,
-                            25) > 100)
-                cell = i;
-        if (cell < 0)
-            return Fail("no potion in the tent's bag");
-        W.Player.Drag(TentBagFirstCell.X + cell * TentBagCellStep, TentBagFirstCell.Y, TentBelt.X,
-                      TentBelt.Y);
-        if (!W.WaitFor("the potion on the hero's belt", 10, [](const Picture& p) {
-                return RedPerMille(p, TentBelt.X - 18, TentBelt.Y - 17, 36, 36) > 100;
-            }))
-            return false;
+        // The potion the army sets out with: the bag's cell whose icon shows the red drop, dragged with the
+        // pointer resting a moment at each end. A drag whose end a slow frame did not take leaves the potion
+        // in the bag (a player drags once more, slower) or on the pointer, the bag showing the potions'
+        // page without it (a click on the belt puts it there).
+        const auto onBelt = [](const Picture& p) {
+            return RedPerMille(p, TentBelt.X - 18, TentBelt.Y - 17, 36, 36) > 100;
+        };
+        for (int attempt = 0;; ++attempt) {
+            const Picture bag = W.Player.Grab();
+            int cell = -1;
+            for (int i = 0; i < 8 && cell < 0; ++i)
+                if (RedPerMille(bag, TentBagFirstCell.X + i * TentBagCellStep - 15, TentBagFirstCell.Y - 10,
+                                30, 25) > 100)
+                    cell = i;
+            if (cell < 0 && attempt == 0)
+                return Fail("no potion in the tent's bag");
+            if (cell < 0) {
+                W.Retry("the potion neither in the bag nor on the belt: a click on the belt");
+                W.Player.MoveTo(TentBelt.X, TentBelt.Y);
+                SleepMs(600);
+                W.Player.Click(TentBelt.X, TentBelt.Y);
+            } else {
+                W.Player.Drag(TentBagFirstCell.X + cell * TentBagCellStep, TentBagFirstCell.Y, TentBelt.X,
+                              TentBelt.Y, 1, attempt == 0 ? 100 : 200);
+            }
+            if (W.WaitFor("the potion on the hero's belt", 10, onBelt))
+                break;
+            if (attempt == 2 || !W.NoErrorsSoFar())
+                return false;
+            W.Failure.clear();
+            W.Snap("potion_not_on_the_belt");
+            W.Retry("the potion not on the belt after the drag");
+            SleepMs(500);
+        }
         W.Snap("belted");
         W.Player.Key("Escape");
         return W.WaitFor("the map after the tent", 30, MapHudShown);
@@ -870,9 +943,130 @@ struct Road {
     // out of sight and on them once they show; the battle loads when he reaches them.
     bool HuntTheBandits() { return HuntArmy(RoadThieves); }
 
+    // The map's places covered by its HUD: the pause box, the minimap's scroll, the hero panel, the time
+    // panel and the buttons at the bottom right.
+    static bool OverMapHud(Point p) {
+        return p.Y < 40 || (p.X > 1050 && p.Y < 270) || (p.Y > 615 && p.X < 540) ||
+               (p.Y > 670 && p.X > 930) || p.X < 10 || p.X > 1270 || p.Y > 712;
+    }
+
+    // The figures near the estimate on the still map, as a player sees them: the shapes in the figures'
+    // colours and what keeps moving (an army's figure keeps its idle motion while the map stands; the
+    // ground and the buildings do not), each given by the middle of its body (the picking knows the army
+    // by its figure, not by the edge of a waving arm), nearest to the estimate first, and printed. The
+    // hero's own figure in the middle of the screen is left out unless the estimate lies beside it.
+    std::vector<Point> FiguresNear(Point estimate, int reachX, int reachY) {
+        W.Player.MoveTo(640, 600);
+        SleepMs(300);
+        std::vector<Picture> pictures;
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0)
+                SleepMs(300);
+            pictures.push_back(W.Player.Grab());
+        }
+        const ScreenRect area{estimate.X - reachX, std::max(estimate.Y - reachY, 40), estimate.X + reachX,
+                              std::min(estimate.Y + reachY, 615)};
+        const bool besideHero = std::hypot(estimate.X - MapHero.X, estimate.Y - MapHero.Y) < 60;
+        const auto usable = [besideHero](Point p) {
+            const bool onHero =
+                std::abs(p.X - MapHero.X) < 35 && p.Y > MapHero.Y - 60 && p.Y < MapHero.Y + 45;
+            return !OverMapHud(p) && (besideHero || !onHero);
+        };
+        const std::vector<MovingCluster> moving = MovingClusters(pictures, area, estimate);
+        std::vector<Point> found;
+        std::vector<bool> inShape(moving.size(), false);
+        for (const MovingCluster& c : ColourClusters(pictures.back(), area, estimate, FigureColour)) {
+            const int width = c.Bounds.Right - c.Bounds.Left, height = c.Bounds.Bottom - c.Bounds.Top;
+            const Point body{(c.Bounds.Left + c.Bounds.Right) / 2, c.Bounds.Top + height * 2 / 5};
+            if (height < 15 || width < 6 || width > 90 || !usable(body))
+                continue;
+            bool moves = false;
+            for (size_t i = 0; i < moving.size(); ++i)
+                if (moving[i].Centre.X >= c.Bounds.Left - 6 && moving[i].Centre.X < c.Bounds.Right + 6 &&
+                    moving[i].Centre.Y >= c.Bounds.Top - 6 && moving[i].Centre.Y < c.Bounds.Bottom + 6)
+                    moves = inShape[i] = true;
+            found.push_back(body);
+            std::printf("[ search   ] a %s figure at x %d-%d, y %d-%d: its body at %d,%d\n",
+                        moves ? "moving" : "still", c.Bounds.Left, c.Bounds.Right, c.Bounds.Top,
+                        c.Bounds.Bottom, body.X, body.Y);
+        }
+        for (size_t i = 0; i < moving.size(); ++i)
+            if (!inShape[i] && usable(moving[i].Centre)) {
+                found.push_back(moving[i].Centre);
+                std::printf("[ search   ] motion at x %d-%d, y %d-%d: its middle %d,%d\n",
+                            moving[i].Bounds.Left, moving[i].Bounds.Right, moving[i].Bounds.Top,
+                            moving[i].Bounds.Bottom, moving[i].Centre.X, moving[i].Centre.Y);
+            }
+        std::fflush(stdout);
+        std::stable_sort(found.begin(), found.end(), [estimate](Point a, Point b) {
+            return std::hypot(a.X - estimate.X, a.Y - estimate.Y) <
+                   std::hypot(b.X - estimate.X, b.Y - estimate.Y);
+        });
+        return found;
+    }
+
+    // The points where the figure estimated at the point may stand, in the order a player tries them: the
+    // figures that move near the estimate, then a grid around it in both directions (12 pixels across,
+    // 20 up and down: a figure is about 25 wide and 90 tall). Points within 6 pixels of one tried before
+    // are left out.
+    std::vector<Point> FigureCandidates(Point estimate, const std::vector<Point>& tried) {
+        const auto fresh = [&tried](Point p) {
+            return std::none_of(tried.begin(), tried.end(),
+                                [p](Point t) { return std::hypot(t.X - p.X, t.Y - p.Y) <= 6; });
+        };
+        std::vector<Point> points;
+        for (const Point& p : FiguresNear(estimate, 90, 110))
+            if (fresh(p) && std::none_of(points.begin(), points.end(),
+                                         [p](Point q) { return std::hypot(q.X - p.X, q.Y - p.Y) <= 6; }))
+                points.push_back(p);
+        for (const Point& p : PointsAround(estimate, 12, 20, 36, 40, tried, 6))
+            if (!OverMapHud(p) && std::none_of(points.begin(), points.end(), [p](Point q) {
+                    return std::hypot(q.X - p.X, q.Y - p.Y) <= 6;
+                }))
+                points.push_back(p);
+        return points;
+    }
+
+    static std::string Where(Point p) { return std::to_string(p.X) + "," + std::to_string(p.Y); }
+
+    static std::string Listed(const std::vector<Point>& points) {
+        std::string text;
+        for (const Point& p : points)
+            text += (text.empty() ? "" : " ") + Where(p);
+        return text;
+    }
+
+    // Tries the candidates for a figure one after another until act answers true (the game answered at
+    // that point); each point tried goes into tried. Fails within the seconds, naming what it looked for,
+    // the estimate and the points tried.
+    bool TryCandidates(const std::string& what, Point estimate, std::vector<Point>& tried, int seconds,
+                       const std::function<bool(Point)>& act) {
+        const auto end = Clock::now() + std::chrono::seconds(seconds);
+        const std::vector<Point> candidates = FigureCandidates(estimate, tried);
+        for (size_t i = 0; i < candidates.size() && Clock::now() < end; ++i) {
+            const Point p = candidates[i];
+            if (i > 0)
+                W.Retry(what + ": nothing at " + Where(tried.back()) + ", now at " + Where(p));
+            tried.push_back(p);
+            if (act(p))
+                return true;
+            if (!W.NoErrorsSoFar())
+                return false;
+        }
+        return Fail(what + " not found around " + Where(estimate) +
+                    " (the estimate from the save); points tried: " + Listed(tried));
+    }
+
     // The hunt of a field army (its number in the save); with atSight, once the army is in sight that is
-    // called with its place on the screen instead of the click on it (true ends the hunt).
-    bool HuntArmy(int army, const std::function<bool(Point)>& atSight = nullptr) {
+    // called with its estimated place on the screen and the points tried there so far instead of the click
+    // on it (its answer ends the hunt). A battle that loads ends the hunt too.
+    bool HuntArmy(int army, const std::function<bool(Point, std::vector<Point>&)>& atSight = nullptr) {
+        // The places tried while the hero and the army stood where they stand: a hop that finds them both
+        // where they were tries what it did not try yet.
+        int lastHeroX = -1, lastHeroZ = -1, lastArmyX = -1, lastArmyZ = -1;
+        std::vector<Point> tried;
+        double nearest = 1e9;
+        int hopsWithoutGain = 0;
         for (int hop = 0; hop < 18; ++hop) {
             if (BattleShown(W.Player.Grab()))
                 return true;
@@ -893,6 +1087,15 @@ struct Road {
                 SleepMs(1000);
                 continue;
             }
+            // A screen on the way (the battle's loading screen) is waited for.
+            if (!MapHudShown(W.Player.Grab())) {
+                W.WaitFor("the map or the battle", 60, [](const Picture& p) {
+                    return MapHudShown(p) || BattleShown(p) || Shows(p, {Button(StoryNext)}) ||
+                           Shows(p, {SmallButton(TownExit, 46), SmallButton(TownHireTab, 50)});
+                });
+                W.Failure.clear();
+                continue;
+            }
             // The bandits walk while the map's clock runs: a player pauses it (the map then runs only
             // while the hero walks) and waits until the hero stands, so that they stay where the save
             // says they are until the click.
@@ -901,51 +1104,124 @@ struct Road {
                 SleepMs(500);
             }
             if (!W.WaitStill("the hero standing", 30)) {
+                if (BattleShown(W.Player.Grab()))
+                    return true;
+                W.Retry("the hero did not stand within 30 s: " + W.Failure);
                 W.Failure.clear();
                 continue;
             }
             SavedHero now;
             if (!QuickSaveInto(now, 1, 8)) {
-                W.Failure.clear(); // on the way into the battle the map takes no F5
+                if (BattleShown(W.Player.Grab()))
+                    return true;
+                W.Retry("no quicksave on the way: " +
+                        W.Failure); // on the way into the battle the map takes no F5
+                W.Failure.clear();
                 continue;
             }
             const auto found = now.Armies.find(army);
             if (found == now.Armies.end() || found->second.Active == 0)
                 return Fail("the save holds no army " + std::to_string(army) + " on the map");
-            double dx = found->second.X - now.X, dz = found->second.Z - now.Z;
-            // A player clicks the figure, not the ground it stands on: the picking knows the army by its
-            // figure. The saved position is only close enough for that near the middle of the screen;
-            // farther away a step on the ground brings the hero nearer first.
-            Point target = OnScreen(dx, dz, FigureMiddle);
-            const bool inSight = std::hypot(dx, dz) < 30 &&
-                                 ((target.X > 20 && target.X < 1050 && target.Y > 60 && target.Y < 640) ||
-                                  (target.X > 20 && target.X < 1260 && target.Y > 270 && target.Y < 640));
-            if (!inSight) {
-                // A step toward them on the ground in sight, around the lake.
-                const double scale =
-                    std::max({std::abs(dx) / 40, dz > 0 ? dz / 55 : -dz / 20, std::hypot(dx, dz) / 28, 1.0});
-                dx /= scale;
-                dz /= scale;
-                const double lx = now.X + dx - 265, lz = now.Z + dz - 195;
-                if (lx * lx + lz * lz < 30 * 30)
-                    dz += lz > 0 ? 20 : -20;
-                target = OnScreen(dx, dz);
+            const SavedArmy& target = found->second;
+            if (now.X == lastHeroX && now.Z == lastHeroZ && target.X == lastArmyX && target.Z == lastArmyZ) {
+                W.Retry("the hero and army " + std::to_string(army) +
+                        " stand where they stood: a place not tried yet");
+            } else {
+                tried.clear();
+                lastHeroX = now.X;
+                lastHeroZ = now.Z;
+                lastArmyX = target.X;
+                lastArmyZ = target.Z;
             }
-            std::printf("[ hunt     ] hero at %d %d, bandits at %d %d: a click on the %s at %d,%d\n", now.X,
-                        now.Z, found->second.X, found->second.Z, inSight ? "bandits" : "ground", target.X,
-                        target.Y);
+            double dx = target.X - now.X, dz = target.Z - now.Z;
+            // A hunt that comes no nearer in four hops in a row (a blocked way, a figure never hit) stops
+            // and says so.
+            const double distance = std::hypot(dx, dz);
+            if (distance < nearest - 0.5) {
+                nearest = distance;
+                hopsWithoutGain = 0;
+            } else if (++hopsWithoutGain >= 4) {
+                return Fail("the hero came no nearer to army " + std::to_string(army) +
+                            " in four hops: hero at " + std::to_string(now.X) + " " + std::to_string(now.Z) +
+                            ", army at " + std::to_string(target.X) + " " + std::to_string(target.Z));
+            }
+            // A player clicks the figure, not the ground it stands on: the picking knows the army by its
+            // figure. The saved position gives its place only roughly, so the player looks for the figure
+            // there on the screen; farther away a step on the ground brings the hero nearer first.
+            Point estimate = OnScreen(dx, dz, FigureMiddle);
+            const bool inSight =
+                distance < 30 &&
+                ((estimate.X > 20 && estimate.X < 1050 && estimate.Y > 60 && estimate.Y < 640) ||
+                 (estimate.X > 20 && estimate.X < 1260 && estimate.Y > 270 && estimate.Y < 640));
+            std::printf("[ hunt     ] hero at %d %d, army %d at %d %d: %s at %d,%d\n", now.X, now.Z, army,
+                        target.X, target.Z, inSight ? "in sight" : "a step on the ground", estimate.X,
+                        estimate.Y);
             std::fflush(stdout);
-            if (inSight && atSight) {
-                if (atSight(target))
+            if (inSight && atSight)
+                return atSight(estimate, tried);
+            if (inSight) {
+                // The figure clicked: the hero goes after it and the battle loads when he reaches it.
+                const std::vector<Point> candidates = FigureCandidates(estimate, tried);
+                if (candidates.empty())
+                    return Fail("the figure of army " + std::to_string(army) + " not found around " +
+                                Where(estimate) + "; points tried: " + Listed(tried));
+                tried.push_back(candidates.front());
+                std::printf("[ hunt     ] a click on the figure at %s\n", Where(candidates.front()).c_str());
+                HoverClick(candidates.front().X, candidates.front().Y);
+                if (BattleOrStill(20))
                     return true;
                 continue;
             }
-            HoverClick(target.X, target.Y);
-            if (W.WaitFor("the battle", inSight ? 15 : 4, BattleShown))
+            // A step toward them on the ground in sight, around the lake.
+            const double scale =
+                std::max({std::abs(dx) / 40, dz > 0 ? dz / 55 : -dz / 20, std::hypot(dx, dz) / 28, 1.0});
+            dx /= scale;
+            dz /= scale;
+            const double lx = now.X + dx - 265, lz = now.Z + dz - 195;
+            if (lx * lx + lz * lz < 30 * 30)
+                dz += lz > 0 ? 20 : -20;
+            const std::vector<Point> steps = PointsAround(OnScreen(dx, dz), 60, 40, 120, 80, tried, 20);
+            const auto step =
+                std::find_if(steps.begin(), steps.end(), [](Point p) { return !OverMapHud(p); });
+            if (step == steps.end())
+                return Fail("no ground left to step on toward army " + std::to_string(army));
+            tried.push_back(*step);
+            std::printf("[ hunt     ] a click on the ground at %s\n", Where(*step).c_str());
+            HoverClick(step->X, step->Y);
+            if (W.WaitFor("the battle", 4, BattleShown))
                 return true;
             W.Failure.clear();
         }
-        return W.WaitFor("the battle after the hunt", 120, BattleShown);
+        return Fail("the battle with army " + std::to_string(army) + " not reached in 18 hops");
+    }
+
+    // After a click that sends the hero off: true once the battle shows; false when it does not show
+    // within the seconds, or once the screen has stood still for about two seconds after the first two
+    // (the hero stands: the click took nothing, or he has arrived).
+    bool BattleOrStill(int seconds) { return ShownOrStill(BattleShown, seconds); }
+
+    // The same for any screen that a click leads to.
+    bool ShownOrStill(const std::function<bool(const Picture&)>& test, int seconds) {
+        const auto start = Clock::now();
+        const auto end = start + std::chrono::seconds(seconds);
+        Picture before = W.Player.Grab();
+        int still = 0;
+        while (Clock::now() < end) {
+            SleepMs(300);
+            const Picture now = W.Player.Grab();
+            if (test(now))
+                return true;
+            if (!W.NoErrorsSoFar())
+                return false;
+            // Only the map with its HUD counts as standing: a loading screen stands still too.
+            still = MapHudShown(now) && now.ChangedPerMille(before, 0, 0, now.Width, now.Height) < 8
+                        ? still + 1
+                        : 0;
+            before = now;
+            if (still >= 7 && Clock::now() - start > std::chrono::seconds(2))
+                return false;
+        }
+        return false;
     }
 
     // Waits for the player's order (the wait slot shown) or the end of the battle; true when an order is
@@ -980,7 +1256,7 @@ struct Road {
         const std::vector<Point> was = Rings(before, false);
         damage = false;
         bool passed = false;
-        const auto end = Clock::now() + std::chrono::seconds(5);
+        const auto end = Clock::now() + std::chrono::seconds(6);
         const auto seen = Clock::now() + std::chrono::seconds(9);
         while (Clock::now() < (passed ? seen : end) && !(passed && damage)) {
             const Picture p = W.Player.Grab();
@@ -995,6 +1271,54 @@ struct Road {
             SleepMs(100);
         }
         return passed;
+    }
+
+    // The enemy's panel at the top right shows a unit's portrait (dark) while the pointer rests on an
+    // enemy; with none under the pointer it stands empty (light).
+    static bool EnemyPanelShown(const Picture& p) {
+        const uint32_t m = p.Mean(1196, 8, 70, 80);
+        return (int((m >> 16) & 0xFF) + int((m >> 8) & 0xFF) + int(m & 0xFF)) / 3 < 120;
+    }
+
+    // An order by a click on an enemy, the enemies nearest to the acting unit (its yellow ring) first. The
+    // pointer rests on the enemy's figure above its red ring until the enemy's panel shows it (the game
+    // then also shows the side a fighter attacks from), and clicks there; where the panel stays empty the
+    // pointer tries the next point of the figure. An enemy that a fighter cannot reach this turn takes no
+    // order, and the next one is tried. True when the turn passed after a click; damage tells whether a
+    // damage number showed.
+    bool ClickAnEnemy(const Picture& p, bool& damage) {
+        std::vector<Point> order = Rings(p, true);
+        if (const std::vector<Point> acting = Rings(p, false); !acting.empty())
+            std::stable_sort(order.begin(), order.end(), [&acting](const Point& a, const Point& b) {
+                return std::hypot(a.X - acting[0].X, a.Y - acting[0].Y) <
+                       std::hypot(b.X - acting[0].X, b.Y - acting[0].Y);
+            });
+        damage = false;
+        for (const Point& enemy : order) {
+            bool aimed = false;
+            for (const Point offset : {Point{0, -35}, Point{0, -20}, Point{0, -50}, Point{-10, -35},
+                                       Point{10, -35}, Point{0, -5}}) {
+                const Point at{enemy.X + offset.X, enemy.Y + offset.Y};
+                if (at.Y < FieldTop - 60 || at.Y >= FieldBottom)
+                    continue;
+                W.Player.MoveTo(at.X, at.Y);
+                aimed = W.WaitFor("the enemy's panel", 2, EnemyPanelShown, 100);
+                W.Failure.clear();
+                if (aimed) {
+                    SleepMs(200);
+                    W.Player.Click(at.X, at.Y);
+                    break;
+                }
+                W.Retry("the enemy's panel stays empty with the pointer at " + Where(at) +
+                        " over the ring at " + Where(enemy));
+            }
+            if (!aimed)
+                continue;
+            if (TurnPassesShowingDamage(p, damage))
+                return true;
+            W.Retry("the enemy at " + Where(enemy) + " took no order (out of reach): the next one");
+        }
+        return false;
     }
 
     // The hero's passive skill Commander ("Units beside the leader gain 10 initiative") is no order: on
@@ -1052,27 +1376,12 @@ struct Road {
                 W.Snap("battle_waited");
                 continue;
             }
-            const std::vector<Point> enemies = Rings(p, true);
-            if (enemies.empty())
+            if (Rings(p, true).empty())
                 return Fail("no enemy ring on the battlefield");
-            // The enemies nearest to the acting unit (its yellow ring) first. The pointer rests on the
-            // enemy's figure above its ring (the game shows the enemy's panel and the side a fighter
-            // attacks from), then clicks; an enemy a fighter cannot reach this turn takes no order, and
-            // the next one is tried.
-            std::vector<Point> order = enemies;
-            if (const std::vector<Point> acting = Rings(p, false); !acting.empty())
-                std::stable_sort(order.begin(), order.end(), [&acting](const Point& a, const Point& b) {
-                    return std::hypot(a.X - acting[0].X, a.Y - acting[0].Y) <
-                           std::hypot(b.X - acting[0].X, b.Y - acting[0].Y);
-                });
-            bool given = false, damage = false;
-            for (const Point& enemy : order) {
-                HoverClick(enemy.X, enemy.Y - 35);
-                if (TurnPassesShowingDamage(p, damage)) {
-                    given = true;
-                    break;
-                }
-            }
+            bool damage = false;
+            const bool given = ClickAnEnemy(p, damage);
+            if (!W.NoErrorsSoFar())
+                return false;
             if (!given) {
                 // No enemy within reach: the unit acts later.
                 HoverClick(BattleWait.X, BattleWait.Y);
@@ -1091,9 +1400,31 @@ struct Road {
                         std::to_string(struck) + ", shot " + std::to_string(shot));
         if (!AwaitOrder(over) && !over)
             return false;
-        if (!over)
-            W.Player.Key("F3");
-        return W.WaitFor("the result window after F3", 180, ResultWindowShown);
+        // F3 fights the rest out, and the road's bandits can win it: a player then takes the defeat
+        // window's "Load the last save" (the hunt's quicksave from before the battle), rides at them again
+        // and leaves that battle to F3 as well.
+        const auto defeat = [](const Picture& p) { return Shows(p, {Button(DefeatQuit)}); };
+        for (int battle = 1;; ++battle) {
+            if (!over)
+                W.Player.Key("F3");
+            if (!W.WaitFor("the result window after F3", 180,
+                           [&defeat](const Picture& p) { return defeat(p) || ResultWindowShown(p); }))
+                return false;
+            SleepMs(1000);
+            if (!defeat(W.Player.Grab()))
+                return W.WaitFor("the result window after F3", 10, ResultWindowShown);
+            W.Snap("battle_lost_after_f3");
+            if (battle == 3)
+                return Fail("F3 lost three battles with the road's bandits in a row");
+            W.Retry("F3 lost the battle: Load the last save, the hunt and F3 again");
+            W.Player.Click(DefeatLoadLast.X, DefeatLoadLast.Y);
+            if (!W.WaitFor("the last save's map with its HUD", 400, MapHudShown) ||
+                !W.WaitStill("the last save's map", 60, 200) || !HuntArmy(RoadThieves) ||
+                !W.WaitFor("the battle screen", 60, BattleShown))
+                return false;
+            if (!AwaitOrder(over) && !over)
+                return false;
+        }
     }
 
     // The result window's Continue returns to the map; the quicksave read back has the bandits beaten and
@@ -1180,6 +1511,8 @@ struct Road {
         const Picture before = W.Player.Grab();
         bool loading = false;
         for (int attempt = 0; attempt < 3 && !loading; ++attempt) {
+            if (attempt > 0)
+                W.Retry("no loading after F8: pressed again");
             W.Player.Key("F8");
             loading = W.WaitFor(
                 "the quicksave's loading screen", 20,
@@ -1226,6 +1559,8 @@ struct Road {
         };
         bool leaving = false;
         for (int attempt = 0; attempt < 3 && !leaving; ++attempt) {
+            if (attempt > 0)
+                W.Retry("the load window stayed after Load: the slot and Load clicked again");
             W.Player.Click(LoadFirstSlot.X, LoadFirstSlot.Y);
             SleepMs(500);
             W.Player.Click(LoadLoad.X, LoadLoad.Y);
@@ -1344,6 +1679,8 @@ struct Road {
         // portrait: one more click, well apart from the first, is what a player would do.
         bool done = false;
         for (int attempt = 0; attempt < 2 && !done; ++attempt) {
+            if (attempt > 0)
+                W.Retry("the second member not selected: its portrait clicked again");
             HoverClick(TentSecondPortrait.X, TentSecondPortrait.Y);
             W.Player.MoveTo(300, 600);
             done = W.WaitFor("the second member selected: its frame and its equipment",
@@ -1381,6 +1718,8 @@ struct Road {
     bool DismissTheArmy() {
         int units = 0;
         for (int round = 0; round < 3; ++round) {
+            if (round > 0)
+                W.Retry(std::to_string(units) + " units left after the dismissals: the panel once more");
             if (!OpenTent())
                 return false;
             ShowTentEquipment();
@@ -1516,39 +1855,98 @@ struct Road {
     }
 
     // Holding the right button on the road's bandits shows their information pop-up at the pointer, a
-    // parchment over the map; releasing the button closes it. A pointer that missed their figure (the
-    // place is estimated from the save) gets a second and third try a little above and below.
+    // parchment over the map; releasing the button closes it. The map stands paused while the player looks
+    // for their figure (the hunt's way there), so they stand still until the pop-up shows. A battle that
+    // loads first (they met the hero on his way to them) is fought out with F3, whatever its outcome; the
+    // quicksave of the hunt's last hop, from before the battle, is loaded again and the player looks for
+    // them once more.
     bool ArmyInfoPopup() {
-        bool closed = false;
-        const bool seen = HuntArmy(RoadThieves, [this, &closed](Point at) {
-            for (const int dy : {0, -18, 18}) {
-                const Point p{at.X, at.Y + dy};
-                W.Player.MoveTo(p.X, p.Y);
-                SleepMs(800);
-                const Picture before = W.Player.Grab();
-                const auto popup = [&](const Picture& now) {
-                    const uint32_t m = now.Mean(p.X - 60, p.Y - 40, 120, 80);
-                    const int light = (int((m >> 16) & 0xFF) + int((m >> 8) & 0xFF) + int(m & 0xFF)) / 3;
-                    return now.ChangedPerMille(before, p.X - 60, p.Y - 40, 120, 80) > 600 && light > 140;
-                };
-                W.Player.Press(p.X, p.Y, 3);
-                const bool shown = W.WaitFor("the army's information pop-up", 6, popup);
-                if (shown)
-                    W.Snap("army_info_popup_held");
-                W.Player.Release(3);
-                if (!W.NoErrorsSoFar())
-                    return false;
-                if (shown) {
-                    closed = W.WaitFor("the pop-up closed after the release", 10,
-                                       [&popup](const Picture& now) { return !popup(now); });
-                    return true;
-                }
-                W.Failure.clear();
-                SleepMs(500);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            bool shown = false, closed = false;
+            const bool held =
+                HuntArmy(RoadThieves, [this, &shown, &closed](Point at, std::vector<Point>& tried) {
+                    return TryCandidates("the road's bandits' figure for their pop-up", at, tried, 50,
+                                         [this, &shown, &closed](Point p) {
+                                             shown = PopUpAt(p, closed);
+                                             return shown;
+                                         });
+                });
+            if (!held)
+                return false;
+            if (shown) {
+                if (!closed)
+                    return Fail("the pop-up stayed after the right button's release");
+                return true;
             }
+            if (!BattleShown(W.Player.Grab()))
+                return Fail("the hunt ended with neither the pop-up nor a battle");
+            W.Snap("battle_before_the_pop_up");
+            W.Retry("the bandits met the hero before the pop-up: the battle fought out with F3 and the "
+                    "quicksave from before it loaded again");
+            if (!FightOutAndReturn())
+                return false;
+        }
+        return Fail("three battles came before the pop-up");
+    }
+
+    // The right button held at the point: true when the army's pop-up showed; closed tells whether it went
+    // once the button was released.
+    bool PopUpAt(Point p, bool& closed) {
+        W.Player.MoveTo(p.X, p.Y);
+        SleepMs(600);
+        const Picture before = W.Player.Grab();
+        // The pop-up (325 x 475 here) is centred on the pointer and kept on the screen; its parchment's
+        // title band is light, the army panel below it is not, so the band is what is looked at.
+        const int left = std::clamp(p.X - 162, 0, 1280 - 325), top = std::clamp(p.Y - 237, 0, 720 - 475);
+        const auto popup = [&](const Picture& now) {
+            const uint32_t m = now.Mean(left + 20, top + 8, 285, 60);
+            const int light = (int((m >> 16) & 0xFF) + int((m >> 8) & 0xFF) + int(m & 0xFF)) / 3;
+            return now.ChangedPerMille(before, left + 20, top + 8, 285, 60) > 600 && light > 140;
+        };
+        W.Player.Press(p.X, p.Y, 3);
+        const bool shown = W.WaitFor("the army's information pop-up at " + Where(p), 3, popup, 100);
+        if (shown)
+            W.Snap("army_info_popup_held");
+        W.Player.Release(3);
+        if (shown)
+            closed = W.WaitFor("the pop-up closed after the release", 10,
+                               [&popup](const Picture& now) { return !popup(now); });
+        else
+            W.Failure.clear();
+        // A press beside the figure starts a turn of the camera, which ends with the release; the map's
+        // picking is drawn again once it stands.
+        if (!shown)
+            SleepMs(400);
+        return shown;
+    }
+
+    // A battle fought out with F3 on the player's turn; a victory's Continue, then F8 loads the quicksave
+    // from before it, or a defeat's "Load the last save" (the same quicksave). The map stands again.
+    bool FightOutAndReturn() {
+        if (!W.WaitFor("the battle screen", 60, BattleShown))
             return false;
-        });
-        return seen && closed;
+        bool over = false;
+        if (!AwaitOrder(over) && !over)
+            return false;
+        if (!over)
+            W.Player.Key("F3");
+        const auto defeat = [](const Picture& p) { return Shows(p, {Button(DefeatQuit)}); };
+        if (!W.WaitFor("the result window after F3", 180,
+                       [&defeat](const Picture& p) { return defeat(p) || ResultWindowShown(p); }))
+            return false;
+        SleepMs(1000);
+        W.Snap("battle_fought_out");
+        if (defeat(W.Player.Grab())) {
+            W.Player.Click(DefeatLoadLast.X, DefeatLoadLast.Y);
+            if (!W.WaitFor("the last save's map with its HUD", 400, MapHudShown))
+                return false;
+            return W.WaitStill("the last save's map", 60, 200);
+        }
+        W.Player.Click(ResultContinue.X, ResultContinue.Y);
+        if (!W.WaitFor("the map after the result window", 60, MapHudShown))
+            return false;
+        SleepMs(1000);
+        return QuickLoad();
     }
 };
 

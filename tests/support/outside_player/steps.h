@@ -24,6 +24,10 @@ struct Walk {
     int StepNumber = 0;
     Picture Last; // the picture of the step before
     std::string Failure;
+    int Retries = 0; // the retries of the step under way, each printed as "[ retry    ]"
+
+    // Prints a retry of the step under way (what missed and what is tried instead) and counts it.
+    void Retry(const std::string& what);
 
     // Saves the screen as "<NN>_<name>.png" and returns it.
     Picture Snap(const std::string& name);
