@@ -1123,6 +1123,9 @@ struct Road {
             if (found == now.Armies.end() || found->second.Active == 0)
                 return Fail("the save holds no army " + std::to_string(army) + " on the map");
             const SavedArmy& target = found->second;
+            // An army that walked since the last hop is being chased: a hop that only keeps up with it is
+            // no hop without gain.
+            const bool armyWalked = std::hypot(target.X - lastArmyX, target.Z - lastArmyZ) > 3;
             if (now.X == lastHeroX && now.Z == lastHeroZ && target.X == lastArmyX && target.Z == lastArmyZ) {
                 W.Retry("the hero and army " + std::to_string(army) +
                         " stand where they stood: a place not tried yet");
@@ -1134,13 +1137,13 @@ struct Road {
                 lastArmyZ = target.Z;
             }
             double dx = target.X - now.X, dz = target.Z - now.Z;
-            // A hunt that comes no nearer in four hops in a row (a blocked way, a figure never hit) stops
-            // and says so.
+            // A hunt that comes no nearer to a standing army in four hops in a row (a blocked way, a figure
+            // never hit) stops and says so.
             const double distance = std::hypot(dx, dz);
             if (distance < nearest - 0.5) {
                 nearest = distance;
                 hopsWithoutGain = 0;
-            } else if (++hopsWithoutGain >= 4) {
+            } else if (!armyWalked && ++hopsWithoutGain >= 4) {
                 return Fail("the hero came no nearer to army " + std::to_string(army) +
                             " in four hops: hero at " + std::to_string(now.X) + " " + std::to_string(now.Z) +
                             ", army at " + std::to_string(target.X) + " " + std::to_string(target.Z));
