@@ -120,25 +120,36 @@ void SlotPressed(TGUI_Object* sender) {
     SaveWindowSelect(SlotIndexOf(sender));
 }
 
-// The delete mark leaves the list: off the screen, where nothing shows it.
+// The delete mark leaves the list: off the screen, where nothing shows it and the pointer cannot reach it
+// (at the screen's corner it would still delete the save last under the pointer), and stands on no slot.
 void ParkDeleteIcon() {
-    if (Win.DeleteIcon != nullptr)
-        Win.DeleteIcon->X = Win.DeleteIcon->Y = -36;
+    Win.HoveredSlot = -1;
+    if (Win.DeleteIcon == nullptr)
+        return;
+    Win.DeleteIcon->X = Win.DeleteIcon->Y = -36;
+    Win.DeleteIcon->Enabled = false;
+}
+
+// The delete mark on the slot the pointer entered last, where the slot stands now; parked when that slot
+// has no file (the new-save slot: nothing to delete) or takes no clicks (scrolled out of the list).
+void PlaceDeleteIcon() {
+    const TSavedGameArr& list = CurrentSaveList();
+    const int32_t i = Win.HoveredSlot;
+    if (Win.DeleteIcon == nullptr || i < 0 || i >= static_cast<int32_t>(list.size()) ||
+        list[static_cast<size_t>(i)].FileName.empty() || list[static_cast<size_t>(i)].Slot == nullptr ||
+        !list[static_cast<size_t>(i)].Slot->Button->Enabled) {
+        ParkDeleteIcon();
+        return;
+    }
+    const TGUI_Button& slot = *list[static_cast<size_t>(i)].Slot->Button;
+    Win.DeleteIcon->X = slot.X + 758;
+    Win.DeleteIcon->Y = slot.Y + 40;
+    Win.DeleteIcon->Enabled = true;
 }
 
 void SlotEntered(TGUI_Object* sender) {
     Win.HoveredSlot = SlotIndexOf(sender);
-    if (Win.DeleteIcon == nullptr)
-        return;
-    // The new-save slot has no file yet: nothing to delete, so no mark.
-    const TSavedGameArr& list = CurrentSaveList();
-    if (Win.HoveredSlot < 0 || Win.HoveredSlot >= static_cast<int32_t>(list.size()) ||
-        list[static_cast<size_t>(Win.HoveredSlot)].FileName.empty()) {
-        ParkDeleteIcon();
-        return;
-    }
-    Win.DeleteIcon->X = sender->X + 758;
-    Win.DeleteIcon->Y = sender->Y + 40;
+    PlaceDeleteIcon();
 }
 
 void IconEntered(TGUI_Object* sender) {
@@ -154,8 +165,7 @@ void IconClicked(TGUI_Object*) {
         Enable(Win.Yes, false);
         Enable(Win.Delete, false);
     }
-    if (Win.DeleteIcon != nullptr)
-        Win.DeleteIcon->X = Win.DeleteIcon->Y = -36;
+    ParkDeleteIcon();
     SaveScrollPosition = SnapSaveScroll(static_cast<int32_t>(CurrentSaveList().size()), SaveScrollPosition);
     LayoutSaveLists();
 }
@@ -290,9 +300,8 @@ void SetupSlotWidgets(TSavedGameEntry& entry, int32_t index) {
         slot->Date = MakeText(Win.TextFont, TTextAlign::Right);
         SaveLoadWindow->AddObject(&b, "", pmNone);
         entry.Slot = std::move(slot);
-        // The delete icon and the name box stay over the slots.
-        if (Win.DeleteIcon != nullptr)
-            SaveLoadWindow->BringToFront(Win.DeleteIcon.get());
+        // The pointer goes to the first child under it: the delete mark stands first (from its creation)
+        // and takes it from the slot it lies on.
         if (Win.Name != nullptr)
             SaveLoadWindow->BringToFront(Win.Name.get());
     }
@@ -385,6 +394,8 @@ void CreateSaveLoadWindow() {
         Win.DeleteIcon->OnClick = IconClicked;
         Win.DeleteIcon->OnEnter = IconEntered;
         SaveLoadWindow->AddObject(Win.DeleteIcon.get(), "", pmNone);
+        SaveLoadWindow->SendToBack(Win.DeleteIcon.get());
+        ParkDeleteIcon();
     }
     LayoutSaveLists();
 }
@@ -459,6 +470,9 @@ void LayoutSaveLists() {
     }
     if (Win.Name != nullptr && (FocusedEdit != Win.Name.get()))
         Win.Name->Visible = false;
+    // The mark moves with its slot, and leaves when the slot leaves the list.
+    if (Win.HoveredSlot >= 0)
+        PlaceDeleteIcon();
 }
 
 std::u16string SaveNameText() {
@@ -572,8 +586,7 @@ void SaveWindowDelete() {
     SaveSelection = -1;
     Enable(Win.Yes, false);
     Enable(Win.Delete, false);
-    if (Win.DeleteIcon != nullptr)
-        Win.DeleteIcon->X = Win.DeleteIcon->Y = -36;
+    ParkDeleteIcon();
     SetScroll(SnapSaveScroll(static_cast<int32_t>(list.size()), SaveScrollPosition));
     LayoutSaveLists();
 }

@@ -5,11 +5,15 @@
 #include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "game/campaign/saved_game.h"
+#include "game/core/game_texts.h"
 #include "game/menus/map_menu.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/shell/console.h"
+#include "game/shell/game_start.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/hint_texts.h"
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
@@ -25,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -246,6 +251,76 @@ TEST_F(MenuScreen, DeleteMarksStandOnlyOnSavesWithAFile) {
     RunFrame();
     ASSERT_TRUE(AutoSaves.empty());
     EXPECT_LT(icon->X, 0);
+}
+
+// The entry of the current list saved in the file; nullptr when there is none.
+TSavedGameEntry* SaveNamed(std::string_view file) {
+    TSavedGameArr& list = CurrentSaveList();
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const TSavedGameEntry& e) { return e.FileName == file; });
+    return it != list.end() ? &*it : nullptr;
+}
+
+// The texts of the shared hint's lines, one after the other.
+std::u16string SharedHintText() {
+    std::u16string out;
+    for (const THintLine& line : SharedHint().Lines)
+        if (line.Text)
+            for (int32_t i = 0; i < line.Text->Count; ++i)
+                out += line.Text->Texts[static_cast<size_t>(i)];
+    return out;
+}
+
+// The delete mark takes the pointer from the slot under it: hovered, it shows its hint; clicked, it deletes
+// that save, and the slot under it is not selected. The same in the save window and in the load window.
+TEST_F(MenuScreen, TheDeleteMarkShowsItsHintAndDeletesTheSaveUnderIt) {
+    ASSERT_TRUE(TextsIni.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/Texts.ini"));
+    SetLanguageKeys("ENG");
+    for (const char* opener : {"b_SaveGame", "b_LoadGame"}) {
+        SCOPED_TRACE(opener);
+        for (const char16_t* title : {u"Camp", u"Dusk"}) {
+            ASSERT_TRUE(AddNewSave(title, true, -1));
+            JoinSaveWriter();
+            NextMinute();
+        }
+        OpenMenu();
+        Click(Find(MapMenuWindow, opener));
+        ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+        const size_t listed = CurrentSaveList().size();
+        ASSERT_NE(SaveNamed("Dusk.sav"), nullptr);
+        TGUI_Object* slot = SlotButton(*SaveNamed("Dusk.sav"));
+        ASSERT_TRUE(slot != nullptr && slot->Enabled);
+        MoveTo(slot->X + 100, slot->Y + slot->Height / 2);
+        RunFrame();
+        TGUI_Button* icon = SaveDeleteIcon();
+        ASSERT_NE(icon, nullptr);
+        ASSERT_EQ(icon->X, slot->X + 758);
+        ASSERT_EQ(icon->Y, slot->Y + 40);
+
+        const int x = icon->X + icon->Width / 2, y = icon->Y + icon->Height / 2;
+        MoveTo(x, y);
+        RunFrame();
+        RunFrame();
+        EXPECT_EQ(Processor->HoveredObject, icon) << "the mark has the pointer, not the slot under it";
+        EXPECT_EQ(SharedHint().Owner, icon);
+        EXPECT_EQ(SharedHintText(), u"Delete this save");
+
+        Press(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        RunFrame();
+        EXPECT_EQ(SaveNamed("Dusk.sav"), nullptr);
+        EXPECT_FALSE(IsFilePresent(SaveFolderPath + "Dusk.sav"));
+        EXPECT_EQ(CurrentSaveList().size(), listed - 1) << "that save only";
+        EXPECT_NE(SaveNamed("Camp.sav"), nullptr);
+        EXPECT_EQ(SaveSelection, -1) << "the slot under the mark is not selected";
+        EXPECT_EQ(WindowStack.back(), SaveLoadWindow);
+        Click(Find(SaveLoadWindow, "b_No"));
+        ASSERT_NE(WindowStack.back(), SaveLoadWindow);
+    }
+    TextsIni.Clear();
+    ResetGameTexts();
 }
 
 TEST_F(MenuScreen, EscapeClosesTheMenuExceptWhileTheConsoleIsOpen) {
