@@ -170,10 +170,21 @@ void IconClicked(TGUI_Object*) {
     LayoutSaveLists();
 }
 
-bool PointerOverList() {
-    const int32_t x = MouseState.GuiX, y = MouseState.GuiY;
-    return x >= SaveListRegion.X && x <= SaveListRegion.X + SaveListRegion.Width && y >= SaveListRegion.Y &&
-           y <= SaveListRegion.Y + SaveListRegion.Height;
+// The wheel turned over the list: over a slot, the delete mark, the scroll bar or the transparent object
+// that covers the rest of the list region.
+void WheelOverList(TGUI_Object*) {
+    if (MouseState.Wheel != 0)
+        SaveWindowWheel(MouseState.Wheel / 120 != 0 ? MouseState.Wheel / 120
+                                                    : (MouseState.Wheel > 0 ? 1 : -1));
+}
+
+void PlaceWheelCatcher() {
+    if (Win.WheelCatcher == nullptr)
+        return;
+    Win.WheelCatcher->X = SaveListRegion.X;
+    Win.WheelCatcher->Y = SaveListRegion.Y;
+    Win.WheelCatcher->Width = SaveListRegion.Width;
+    Win.WheelCatcher->Height = SaveListRegion.Height;
 }
 
 void SetScroll(double position) {
@@ -226,9 +237,6 @@ void SaveLoadWindowProc(int32_t code, TGUI_Window* window) {
             SaveScrollPosition = Win.BarSeen;
             LayoutSaveLists();
         }
-        if (MouseState.Wheel != 0 && PointerOverList())
-            SaveWindowWheel(MouseState.Wheel / 120 != 0 ? MouseState.Wheel / 120
-                                                        : (MouseState.Wheel > 0 ? 1 : -1));
         if (KeyStates[win32::VK_UP].Released != 0 || KeyStates[win32::VK_DOWN].Released != 0) {
             const double step =
                 SaveScrollStep(static_cast<int32_t>(CurrentSaveList().size()), SaveListRegion.Height);
@@ -295,15 +303,18 @@ void SetupSlotWidgets(TSavedGameEntry& entry, int32_t index) {
         b.AutoDraw = false;
         b.OnMouseDown = SlotPressed;
         b.OnEnter = SlotEntered;
+        b.OnHover = WheelOverList;
         slot->Title = MakeText(Win.TitleFont, TTextAlign::Centre);
         slot->Scenario = MakeText(Win.TextFont, TTextAlign::Left);
         slot->Date = MakeText(Win.TextFont, TTextAlign::Right);
         SaveLoadWindow->AddObject(&b, "", pmNone);
         entry.Slot = std::move(slot);
         // The pointer goes to the first child under it: the delete mark stands first (from its creation)
-        // and takes it from the slot it lies on.
+        // and takes it from the slot it lies on; the wheel catcher stays last, behind every slot.
         if (Win.Name != nullptr)
             SaveLoadWindow->BringToFront(Win.Name.get());
+        if (Win.WheelCatcher != nullptr)
+            SaveLoadWindow->BringToFront(Win.WheelCatcher.get());
     }
     entry.Slot->Button->Tag = index;
     entry.Slot->Title->SetText(entry.Title);
@@ -351,6 +362,8 @@ void CreateSaveLoadWindow() {
             Win.No->OnClick = ClickNo;
         if (Win.Delete != nullptr)
             Win.Delete->OnClick = ClickDelete;
+        if (Win.Bar != nullptr)
+            Win.Bar->OnHover = WheelOverList;
         if (Win.Private != nullptr)
             Win.Private->OnMouseDown = PressTab;
         if (Win.Auto != nullptr)
@@ -393,9 +406,15 @@ void CreateSaveLoadWindow() {
         Win.DeleteIcon->AutoDraw = false;
         Win.DeleteIcon->OnClick = IconClicked;
         Win.DeleteIcon->OnEnter = IconEntered;
+        Win.DeleteIcon->OnHover = WheelOverList;
         SaveLoadWindow->AddObject(Win.DeleteIcon.get(), "", pmNone);
         SaveLoadWindow->SendToBack(Win.DeleteIcon.get());
         ParkDeleteIcon();
+        Win.WheelCatcher = std::make_unique<TGUI_Object>(SaveLoadWindow->Render);
+        Win.WheelCatcher->AutoDraw = false;
+        Win.WheelCatcher->OnHover = WheelOverList;
+        PlaceWheelCatcher();
+        SaveLoadWindow->AddObject(Win.WheelCatcher.get(), "", pmNone);
     }
     LayoutSaveLists();
 }
@@ -412,6 +431,7 @@ void OpenSaveLoadWindow(TSaveListMode mode) {
         SaveListRegion.Y = SaveLoadWindow->GetValue("rgn_Saves.Y");
         SaveListRegion.Width = SaveLoadWindow->GetValue("rgn_Saves.Width");
         SaveListRegion.Height = SaveLoadWindow->GetValue("rgn_Saves.Height");
+        PlaceWheelCatcher();
     }
     if (mode != old) {
         SaveListMode = mode;
@@ -520,6 +540,10 @@ TGUI_Button* SaveDeleteIcon() {
     return Win.DeleteIcon.get();
 }
 
+TGUI_Object* SaveWheelCatcher() {
+    return Win.WheelCatcher.get();
+}
+
 void SaveWindowConfirm() {
     TSavedGameArr& list = CurrentSaveList();
     if (SaveSelection < 0 || SaveSelection >= static_cast<int32_t>(list.size()))
@@ -614,6 +638,8 @@ void DestroySaveLoadWindow() {
         }
         if (Win.DeleteIcon != nullptr)
             SaveLoadWindow->RemoveObject(Win.DeleteIcon.get());
+        if (Win.WheelCatcher != nullptr)
+            SaveLoadWindow->RemoveObject(Win.WheelCatcher.get());
     }
     Win = TSaveWindowControls{};
     FreeMenuWindow(SaveLoadWindow);

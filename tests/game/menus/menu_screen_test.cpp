@@ -323,6 +323,59 @@ TEST_F(MenuScreen, TheDeleteMarkShowsItsHintAndDeletesTheSaveUnderIt) {
     ResetGameTexts();
 }
 
+// The wheel scrolls a list too long for its region wherever the pointer is over it: over a slot, over the
+// scroll bar, and over the list's margin, where no slot is and the transparent object over the list
+// takes it.
+TEST_F(MenuScreen, TheWheelOverTheListScrollsIt) {
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(AddNewSave(u"Camp", true, -1));
+        JoinSaveWriter();
+        NextMinute();
+    }
+    OpenMenu();
+    Click(Find(MapMenuWindow, "b_LoadGame"));
+    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    ASSERT_EQ(SaveListMode, TSaveListMode::LoadOwn);
+    const TSaveListRegion r = SaveListRegion;
+    ASSERT_LT(r.Height - 32, 8 * 94) << "the list does not fit its region";
+    const double step = SaveScrollStep(8, r.Height);
+    ASSERT_GT(step, 0);
+    ASSERT_EQ(SaveScrollPosition, 0);
+
+    TGUI_Object* catcher = SaveWheelCatcher();
+    ASSERT_NE(catcher, nullptr);
+    EXPECT_EQ(std::vector<int32_t>({catcher->X, catcher->Y, catcher->Width, catcher->Height}),
+              std::vector<int32_t>({r.X, r.Y, r.Width, r.Height}));
+    TGUI_Object* top = SlotButton(PrivateSaves.back());
+    TGUI_Object* bar = Find(SaveLoadWindow, "sb_Bar");
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bar, nullptr);
+    struct Place {
+        const char* What;
+        int X, Y;
+        TGUI_Object* Taker;
+    };
+    // In this order: the top slot leaves the region once the list has moved.
+    const Place places[] = {
+        {"a slot", top->X + 200, top->Y + top->Height / 2, top},
+        {"the margin over the first slot", r.X + r.Width / 2, r.Y + 8, catcher},
+        {"the scroll bar", bar->X + bar->Width / 2, bar->Y + bar->Height / 2, bar},
+    };
+    double position = 0;
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.What);
+        const int32_t topY = top->Y;
+        MoveTo(p.X, p.Y);
+        RunFrame();
+        EXPECT_EQ(Processor->HoveredObject, p.Taker);
+        Wheel(-1, p.X, p.Y); // towards the player: down the list
+        RunFrame();
+        position += step;
+        EXPECT_DOUBLE_EQ(SaveScrollPosition, position);
+        EXPECT_LT(top->Y, topY) << "the slots move up";
+    }
+}
+
 TEST_F(MenuScreen, EscapeClosesTheMenuExceptWhileTheConsoleIsOpen) {
     OpenMenu();
     ShadersPath = InterfacePath + "Shaders\\";
