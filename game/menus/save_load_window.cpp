@@ -531,7 +531,9 @@ void SaveWindowSelect(int32_t c) {
             Win.Name->Text = NewSaveTitle();
     }
     SaveSelection = c;
-    Enable(Win.Yes, true);
+    // A damaged save (no unit count) can be deleted, or overwritten by a new save, but never loaded.
+    const bool loading = SaveListMode == TSaveListMode::LoadOwn || SaveListMode == TSaveListMode::LoadAuto;
+    Enable(Win.Yes, !loading || list[static_cast<size_t>(c)].UnitCount >= 0);
     // The new-save slot has no file to delete.
     Enable(Win.Delete, !list[static_cast<size_t>(c)].FileName.empty());
 }

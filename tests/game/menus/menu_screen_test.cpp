@@ -376,6 +376,38 @@ TEST_F(MenuScreen, TheWheelOverTheListScrollsIt) {
     }
 }
 
+// A damaged save in the load list can be selected and deleted, but Load stays off for it and Enter loads
+// nothing.
+TEST_F(MenuScreen, ADamagedSaveCanBeDeletedButNotLoaded) {
+    ASSERT_TRUE(AddNewSave(u"Camp", true, -1));
+    JoinSaveWriter();
+    dir.Write("saves/broken.sav", "not a data container, only a few bytes");
+    ReadSaveFolder();
+    OpenMenu();
+    Click(Find(MapMenuWindow, "b_LoadGame"));
+    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    ASSERT_NE(SaveNamed("broken.sav"), nullptr);
+    ASSERT_EQ(SaveNamed("broken.sav")->UnitCount, -1);
+    TGUI_Object* yes = Find(SaveLoadWindow, "b_Yes");
+    TGUI_Object* remove = Find(SaveLoadWindow, "b_D");
+    Click(SlotButton(*SaveNamed("Camp.sav")));
+    EXPECT_TRUE(yes->Enabled) << "a sound save loads";
+
+    Click(SlotButton(*SaveNamed("broken.sav")));
+    ASSERT_GE(SaveSelection, 0);
+    EXPECT_EQ(CurrentSaveList()[static_cast<size_t>(SaveSelection)].FileName, "broken.sav");
+    EXPECT_FALSE(yes->Enabled) << "Load stays off";
+    EXPECT_TRUE(remove->Enabled);
+    Key(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(SaveToLoad.empty());
+    EXPECT_EQ(WindowStack.back(), SaveLoadWindow);
+
+    Click(remove);
+    EXPECT_FALSE(IsFilePresent(SaveFolderPath + "broken.sav"));
+    EXPECT_EQ(SaveNamed("broken.sav"), nullptr);
+    EXPECT_NE(SaveNamed("Camp.sav"), nullptr);
+}
+
 TEST_F(MenuScreen, EscapeClosesTheMenuExceptWhileTheConsoleIsOpen) {
     OpenMenu();
     ShadersPath = InterfacePath + "Shaders\\";
