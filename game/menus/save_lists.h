@@ -18,6 +18,7 @@
 #include <vector>
 
 class TGUI_Button;
+class TGUI_Object;
 class TGUI_GraphicWindow;
 struct TSaveSlotWidgets;
 class TGUI_Window;
@@ -161,6 +162,9 @@ std::u16string SaveDateText(const TSavedGameEntry& entry);
 TGUI_Button* SlotButton(const TSavedGameEntry& entry);
 // The delete mark that follows the pointer over the slots; nullptr without a window.
 TGUI_Button* SaveDeleteIcon();
+// The transparent object over the list region that takes the wheel where no slot is; nullptr without a
+// window.
+TGUI_Object* SaveWheelCatcher();
 void DestroySaveLoadWindow();
 
 // Every list and global back to the start (the window freed).

@@ -120,25 +120,36 @@ void SlotPressed(TGUI_Object* sender) {
     SaveWindowSelect(SlotIndexOf(sender));
 }
 
-// The delete mark leaves the list: off the screen, where nothing shows it.
+// The delete mark leaves the list: off the screen, where nothing shows it and the pointer cannot reach it
+// (at the screen's corner it would still delete the save last under the pointer), and stands on no slot.
 void ParkDeleteIcon() {
-    if (Win.DeleteIcon != nullptr)
-        Win.DeleteIcon->X = Win.DeleteIcon->Y = -36;
+    Win.HoveredSlot = -1;
+    if (Win.DeleteIcon == nullptr)
+        return;
+    Win.DeleteIcon->X = Win.DeleteIcon->Y = -36;
+    Win.DeleteIcon->Enabled = false;
+}
+
+// The delete mark on the slot the pointer entered last, where the slot stands now; parked when that slot
+// has no file (the new-save slot: nothing to delete) or takes no clicks (scrolled out of the list).
+void PlaceDeleteIcon() {
+    const TSavedGameArr& list = CurrentSaveList();
+    const int32_t i = Win.HoveredSlot;
+    if (Win.DeleteIcon == nullptr || i < 0 || i >= static_cast<int32_t>(list.size()) ||
+        list[static_cast<size_t>(i)].FileName.empty() || list[static_cast<size_t>(i)].Slot == nullptr ||
+        !list[static_cast<size_t>(i)].Slot->Button->Enabled) {
+        ParkDeleteIcon();
+        return;
+    }
+    const TGUI_Button& slot = *list[static_cast<size_t>(i)].Slot->Button;
+    Win.DeleteIcon->X = slot.X + 758;
+    Win.DeleteIcon->Y = slot.Y + 40;
+    Win.DeleteIcon->Enabled = true;
 }
 
 void SlotEntered(TGUI_Object* sender) {
     Win.HoveredSlot = SlotIndexOf(sender);
-    if (Win.DeleteIcon == nullptr)
-        return;
-    // The new-save slot has no file yet: nothing to delete, so no mark.
-    const TSavedGameArr& list = CurrentSaveList();
-    if (Win.HoveredSlot < 0 || Win.HoveredSlot >= static_cast<int32_t>(list.size()) ||
-        list[static_cast<size_t>(Win.HoveredSlot)].FileName.empty()) {
-        ParkDeleteIcon();
-        return;
-    }
-    Win.DeleteIcon->X = sender->X + 758;
-    Win.DeleteIcon->Y = sender->Y + 40;
+    PlaceDeleteIcon();
 }
 
 void IconEntered(TGUI_Object* sender) {
@@ -154,16 +165,26 @@ void IconClicked(TGUI_Object*) {
         Enable(Win.Yes, false);
         Enable(Win.Delete, false);
     }
-    if (Win.DeleteIcon != nullptr)
-        Win.DeleteIcon->X = Win.DeleteIcon->Y = -36;
+    ParkDeleteIcon();
     SaveScrollPosition = SnapSaveScroll(static_cast<int32_t>(CurrentSaveList().size()), SaveScrollPosition);
     LayoutSaveLists();
 }
 
-bool PointerOverList() {
-    const int32_t x = MouseState.GuiX, y = MouseState.GuiY;
-    return x >= SaveListRegion.X && x <= SaveListRegion.X + SaveListRegion.Width && y >= SaveListRegion.Y &&
-           y <= SaveListRegion.Y + SaveListRegion.Height;
+// The wheel turned over the list: over a slot, the delete mark, the scroll bar or the transparent object
+// that covers the rest of the list region.
+void WheelOverList(TGUI_Object*) {
+    if (MouseState.Wheel != 0)
+        SaveWindowWheel(MouseState.Wheel / 120 != 0 ? MouseState.Wheel / 120
+                                                    : (MouseState.Wheel > 0 ? 1 : -1));
+}
+
+void PlaceWheelCatcher() {
+    if (Win.WheelCatcher == nullptr)
+        return;
+    Win.WheelCatcher->X = SaveListRegion.X;
+    Win.WheelCatcher->Y = SaveListRegion.Y;
+    Win.WheelCatcher->Width = SaveListRegion.Width;
+    Win.WheelCatcher->Height = SaveListRegion.Height;
 }
 
 void SetScroll(double position) {
@@ -216,9 +237,6 @@ void SaveLoadWindowProc(int32_t code, TGUI_Window* window) {
             SaveScrollPosition = Win.BarSeen;
             LayoutSaveLists();
         }
-        if (MouseState.Wheel != 0 && PointerOverList())
-            SaveWindowWheel(MouseState.Wheel / 120 != 0 ? MouseState.Wheel / 120
-                                                        : (MouseState.Wheel > 0 ? 1 : -1));
         if (KeyStates[win32::VK_UP].Released != 0 || KeyStates[win32::VK_DOWN].Released != 0) {
             const double step =
                 SaveScrollStep(static_cast<int32_t>(CurrentSaveList().size()), SaveListRegion.Height);
@@ -285,16 +303,18 @@ void SetupSlotWidgets(TSavedGameEntry& entry, int32_t index) {
         b.AutoDraw = false;
         b.OnMouseDown = SlotPressed;
         b.OnEnter = SlotEntered;
+        b.OnHover = WheelOverList;
         slot->Title = MakeText(Win.TitleFont, TTextAlign::Centre);
         slot->Scenario = MakeText(Win.TextFont, TTextAlign::Left);
         slot->Date = MakeText(Win.TextFont, TTextAlign::Right);
         SaveLoadWindow->AddObject(&b, "", pmNone);
         entry.Slot = std::move(slot);
-        // The delete icon and the name box stay over the slots.
-        if (Win.DeleteIcon != nullptr)
-            SaveLoadWindow->BringToFront(Win.DeleteIcon.get());
+        // The pointer goes to the first child under it: the delete mark stands first (from its creation)
+        // and takes it from the slot it lies on; the wheel catcher stays last, behind every slot.
         if (Win.Name != nullptr)
             SaveLoadWindow->BringToFront(Win.Name.get());
+        if (Win.WheelCatcher != nullptr)
+            SaveLoadWindow->BringToFront(Win.WheelCatcher.get());
     }
     entry.Slot->Button->Tag = index;
     entry.Slot->Title->SetText(entry.Title);
@@ -342,6 +362,8 @@ void CreateSaveLoadWindow() {
             Win.No->OnClick = ClickNo;
         if (Win.Delete != nullptr)
             Win.Delete->OnClick = ClickDelete;
+        if (Win.Bar != nullptr)
+            Win.Bar->OnHover = WheelOverList;
         if (Win.Private != nullptr)
             Win.Private->OnMouseDown = PressTab;
         if (Win.Auto != nullptr)
@@ -384,7 +406,15 @@ void CreateSaveLoadWindow() {
         Win.DeleteIcon->AutoDraw = false;
         Win.DeleteIcon->OnClick = IconClicked;
         Win.DeleteIcon->OnEnter = IconEntered;
+        Win.DeleteIcon->OnHover = WheelOverList;
         SaveLoadWindow->AddObject(Win.DeleteIcon.get(), "", pmNone);
+        SaveLoadWindow->SendToBack(Win.DeleteIcon.get());
+        ParkDeleteIcon();
+        Win.WheelCatcher = std::make_unique<TGUI_Object>(SaveLoadWindow->Render);
+        Win.WheelCatcher->AutoDraw = false;
+        Win.WheelCatcher->OnHover = WheelOverList;
+        PlaceWheelCatcher();
+        SaveLoadWindow->AddObject(Win.WheelCatcher.get(), "", pmNone);
     }
     LayoutSaveLists();
 }
@@ -401,6 +431,7 @@ void OpenSaveLoadWindow(TSaveListMode mode) {
         SaveListRegion.Y = SaveLoadWindow->GetValue("rgn_Saves.Y");
         SaveListRegion.Width = SaveLoadWindow->GetValue("rgn_Saves.Width");
         SaveListRegion.Height = SaveLoadWindow->GetValue("rgn_Saves.Height");
+        PlaceWheelCatcher();
     }
     if (mode != old) {
         SaveListMode = mode;
@@ -459,6 +490,9 @@ void LayoutSaveLists() {
     }
     if (Win.Name != nullptr && (FocusedEdit != Win.Name.get()))
         Win.Name->Visible = false;
+    // The mark moves with its slot, and leaves when the slot leaves the list.
+    if (Win.HoveredSlot >= 0)
+        PlaceDeleteIcon();
 }
 
 std::u16string SaveNameText() {
@@ -497,13 +531,19 @@ void SaveWindowSelect(int32_t c) {
             Win.Name->Text = NewSaveTitle();
     }
     SaveSelection = c;
-    Enable(Win.Yes, true);
+    // A damaged save (no unit count) can be deleted, or overwritten by a new save, but never loaded.
+    const bool loading = SaveListMode == TSaveListMode::LoadOwn || SaveListMode == TSaveListMode::LoadAuto;
+    Enable(Win.Yes, !loading || list[static_cast<size_t>(c)].UnitCount >= 0);
     // The new-save slot has no file to delete.
     Enable(Win.Delete, !list[static_cast<size_t>(c)].FileName.empty());
 }
 
 TGUI_Button* SaveDeleteIcon() {
     return Win.DeleteIcon.get();
+}
+
+TGUI_Object* SaveWheelCatcher() {
+    return Win.WheelCatcher.get();
 }
 
 void SaveWindowConfirm() {
@@ -572,8 +612,7 @@ void SaveWindowDelete() {
     SaveSelection = -1;
     Enable(Win.Yes, false);
     Enable(Win.Delete, false);
-    if (Win.DeleteIcon != nullptr)
-        Win.DeleteIcon->X = Win.DeleteIcon->Y = -36;
+    ParkDeleteIcon();
     SetScroll(SnapSaveScroll(static_cast<int32_t>(list.size()), SaveScrollPosition));
     LayoutSaveLists();
 }
@@ -601,6 +640,8 @@ void DestroySaveLoadWindow() {
         }
         if (Win.DeleteIcon != nullptr)
             SaveLoadWindow->RemoveObject(Win.DeleteIcon.get());
+        if (Win.WheelCatcher != nullptr)
+            SaveLoadWindow->RemoveObject(Win.WheelCatcher.get());
     }
     Win = TSaveWindowControls{};
     FreeMenuWindow(SaveLoadWindow);

@@ -5,11 +5,15 @@
 #include "engine/sound.h"
 #include "engine/support_folders.h"
 #include "game/campaign/saved_game.h"
+#include "game/core/game_texts.h"
 #include "game/menus/map_menu.h"
 #include "game/menus/options.h"
 #include "game/menus/save_lists.h"
 #include "game/menus/scenario_loader.h"
 #include "game/shell/console.h"
+#include "game/shell/game_start.h"
+#include "game/shell/hint_frames.h"
+#include "game/shell/hint_texts.h"
 #include "game/shell/map_screen_flags.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui.h"
@@ -25,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -246,6 +251,161 @@ TEST_F(MenuScreen, DeleteMarksStandOnlyOnSavesWithAFile) {
     RunFrame();
     ASSERT_TRUE(AutoSaves.empty());
     EXPECT_LT(icon->X, 0);
+}
+
+// The entry of the current list saved in the file; nullptr when there is none.
+TSavedGameEntry* SaveNamed(std::string_view file) {
+    TSavedGameArr& list = CurrentSaveList();
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const TSavedGameEntry& e) { return e.FileName == file; });
+    return it != list.end() ? &*it : nullptr;
+}
+
+// The texts of the shared hint's lines, one after the other.
+std::u16string SharedHintText() {
+    std::u16string out;
+    for (const THintLine& line : SharedHint().Lines)
+        if (line.Text)
+            for (int32_t i = 0; i < line.Text->Count; ++i)
+                out += line.Text->Texts[static_cast<size_t>(i)];
+    return out;
+}
+
+// The delete mark takes the pointer from the slot under it: hovered, it shows its hint; clicked, it deletes
+// that save, and the slot under it is not selected. The same in the save window and in the load window.
+TEST_F(MenuScreen, TheDeleteMarkShowsItsHintAndDeletesTheSaveUnderIt) {
+    ASSERT_TRUE(TextsIni.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/Texts.ini"));
+    SetLanguageKeys("ENG");
+    for (const char* opener : {"b_SaveGame", "b_LoadGame"}) {
+        SCOPED_TRACE(opener);
+        for (const char16_t* title : {u"Camp", u"Dusk"}) {
+            ASSERT_TRUE(AddNewSave(title, true, -1));
+            JoinSaveWriter();
+            NextMinute();
+        }
+        OpenMenu();
+        Click(Find(MapMenuWindow, opener));
+        ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+        const size_t listed = CurrentSaveList().size();
+        ASSERT_NE(SaveNamed("Dusk.sav"), nullptr);
+        TGUI_Object* slot = SlotButton(*SaveNamed("Dusk.sav"));
+        ASSERT_TRUE(slot != nullptr && slot->Enabled);
+        MoveTo(slot->X + 100, slot->Y + slot->Height / 2);
+        RunFrame();
+        TGUI_Button* icon = SaveDeleteIcon();
+        ASSERT_NE(icon, nullptr);
+        ASSERT_EQ(icon->X, slot->X + 758);
+        ASSERT_EQ(icon->Y, slot->Y + 40);
+
+        const int x = icon->X + icon->Width / 2, y = icon->Y + icon->Height / 2;
+        MoveTo(x, y);
+        RunFrame();
+        RunFrame();
+        EXPECT_EQ(Processor->HoveredObject, icon) << "the mark has the pointer, not the slot under it";
+        EXPECT_EQ(SharedHint().Owner, icon);
+        EXPECT_EQ(SharedHintText(), u"Delete this save");
+
+        Press(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        RunFrame();
+        EXPECT_EQ(SaveNamed("Dusk.sav"), nullptr);
+        EXPECT_FALSE(IsFilePresent(SaveFolderPath + "Dusk.sav"));
+        EXPECT_EQ(CurrentSaveList().size(), listed - 1) << "that save only";
+        EXPECT_NE(SaveNamed("Camp.sav"), nullptr);
+        EXPECT_EQ(SaveSelection, -1) << "the slot under the mark is not selected";
+        EXPECT_EQ(WindowStack.back(), SaveLoadWindow);
+        Click(Find(SaveLoadWindow, "b_No"));
+        ASSERT_NE(WindowStack.back(), SaveLoadWindow);
+    }
+    TextsIni.Clear();
+    ResetGameTexts();
+}
+
+// The wheel scrolls a list too long for its region wherever the pointer is over it: over a slot, over the
+// scroll bar, and over the list's margin, where no slot is and the transparent object over the list
+// takes it.
+TEST_F(MenuScreen, TheWheelOverTheListScrollsIt) {
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(AddNewSave(u"Camp", true, -1));
+        JoinSaveWriter();
+        NextMinute();
+    }
+    OpenMenu();
+    Click(Find(MapMenuWindow, "b_LoadGame"));
+    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    ASSERT_EQ(SaveListMode, TSaveListMode::LoadOwn);
+    const TSaveListRegion r = SaveListRegion;
+    ASSERT_LT(r.Height - 32, 8 * 94) << "the list does not fit its region";
+    const double step = SaveScrollStep(8, r.Height);
+    ASSERT_GT(step, 0);
+    ASSERT_EQ(SaveScrollPosition, 0);
+
+    TGUI_Object* catcher = SaveWheelCatcher();
+    ASSERT_NE(catcher, nullptr);
+    EXPECT_EQ(std::vector<int32_t>({catcher->X, catcher->Y, catcher->Width, catcher->Height}),
+              std::vector<int32_t>({r.X, r.Y, r.Width, r.Height}));
+    TGUI_Object* top = SlotButton(PrivateSaves.back());
+    TGUI_Object* bar = Find(SaveLoadWindow, "sb_Bar");
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bar, nullptr);
+    struct Place {
+        const char* What;
+        int X, Y;
+        TGUI_Object* Taker;
+    };
+    // In this order: the top slot leaves the region once the list has moved.
+    const Place places[] = {
+        {"a slot", top->X + 200, top->Y + top->Height / 2, top},
+        {"the margin over the first slot", r.X + r.Width / 2, r.Y + 8, catcher},
+        {"the scroll bar", bar->X + bar->Width / 2, bar->Y + bar->Height / 2, bar},
+    };
+    double position = 0;
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.What);
+        const int32_t topY = top->Y;
+        MoveTo(p.X, p.Y);
+        RunFrame();
+        EXPECT_EQ(Processor->HoveredObject, p.Taker);
+        Wheel(-1, p.X, p.Y); // towards the player: down the list
+        RunFrame();
+        position += step;
+        EXPECT_DOUBLE_EQ(SaveScrollPosition, position);
+        EXPECT_LT(top->Y, topY) << "the slots move up";
+    }
+}
+
+// A damaged save in the load list can be selected and deleted, but Load stays off for it and Enter loads
+// nothing.
+TEST_F(MenuScreen, ADamagedSaveCanBeDeletedButNotLoaded) {
+    ASSERT_TRUE(AddNewSave(u"Camp", true, -1));
+    JoinSaveWriter();
+    dir.Write("saves/broken.sav", "not a data container, only a few bytes");
+    ReadSaveFolder();
+    OpenMenu();
+    Click(Find(MapMenuWindow, "b_LoadGame"));
+    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    ASSERT_NE(SaveNamed("broken.sav"), nullptr);
+    ASSERT_EQ(SaveNamed("broken.sav")->UnitCount, -1);
+    TGUI_Object* yes = Find(SaveLoadWindow, "b_Yes");
+    TGUI_Object* remove = Find(SaveLoadWindow, "b_D");
+    Click(SlotButton(*SaveNamed("Camp.sav")));
+    EXPECT_TRUE(yes->Enabled) << "a sound save loads";
+
+    Click(SlotButton(*SaveNamed("broken.sav")));
+    ASSERT_GE(SaveSelection, 0);
+    EXPECT_EQ(CurrentSaveList()[static_cast<size_t>(SaveSelection)].FileName, "broken.sav");
+    EXPECT_FALSE(yes->Enabled) << "Load stays off";
+    EXPECT_TRUE(remove->Enabled);
+    Key(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(SaveToLoad.empty());
+    EXPECT_EQ(WindowStack.back(), SaveLoadWindow);
+
+    Click(remove);
+    EXPECT_FALSE(IsFilePresent(SaveFolderPath + "broken.sav"));
+    EXPECT_EQ(SaveNamed("broken.sav"), nullptr);
+    EXPECT_NE(SaveNamed("Camp.sav"), nullptr);
 }
 
 TEST_F(MenuScreen, EscapeClosesTheMenuExceptWhileTheConsoleIsOpen) {

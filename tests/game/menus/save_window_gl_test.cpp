@@ -168,4 +168,38 @@ TEST_F(SaveWindowGl, TheRussianCaptionsStayOnTheirButtons) {
     ResetGameTexts();
 }
 
+// The load window's title stands whole above the list tabs, in English and in Russian, whose wider tab
+// caption reached under the title: no tab covers any part of the title's text.
+TEST_F(SaveWindowGl, TheLoadTitleStandsClearOfTheTabs) {
+    ASSERT_TRUE(TextsIni.Load(std::string(VELMORA_RUN_FOLDER) + "/Config/Texts.ini"));
+    ASSERT_TRUE(TextsIni.SelectSection("Texts"));
+    for (const char* language : {"ENG", "RUS"}) {
+        SCOPED_TRACE(language);
+        SetLanguageKeys(language);
+        SaveListMode = TSaveListMode::Hidden; // as at the program's start: the first opening sets the title
+        CreateSaveLoadWindow();
+        ASSERT_NE(SaveLoadWindow, nullptr);
+        OpenSaveLoadWindow(TSaveListMode::LoadOwn);
+        const auto* title = dynamic_cast<const TGUI_Label*>(SaveLoadWindow->FindObject("c_Title"));
+        ASSERT_NE(title, nullptr);
+        ASSERT_FALSE(title->Text.empty());
+        ASSERT_EQ(title->Align, TTextAlign::Centre);
+        ASSERT_GT(title->Height, 0);
+        const int32_t left = title->X - title->Width / 2, right = title->X + title->Width / 2;
+        for (const char* name : {"b_Private", "b_Auto"}) {
+            const TGUI_Object* tab = SaveLoadWindow->FindObject(name);
+            ASSERT_NE(tab, nullptr);
+            ASSERT_TRUE(tab->Visible) << name;
+            const bool apart = right <= tab->X || left >= tab->X + tab->Width ||
+                               title->Y + title->Height <= tab->Y || title->Y >= tab->Y + tab->Height;
+            EXPECT_TRUE(apart) << name << " at " << tab->X << "," << tab->Y << " " << tab->Width << "x"
+                               << tab->Height << "; the title at " << left << "," << title->Y << " "
+                               << title->Width << "x" << title->Height;
+        }
+        DestroySaveLoadWindow();
+    }
+    TextsIni.Clear();
+    ResetGameTexts();
+}
+
 } // namespace
