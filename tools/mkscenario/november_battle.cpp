@@ -221,7 +221,7 @@ TMapArmyDef Army(Place p, uint8_t kind, uint8_t group, int32_t id) {
 void BuildArmies(ScenarioBuilder& b) {
     TMapArmyDef camp = Army(BanditCamp, 9, 1, 1);
     camp.Gold = 120;
-    camp.Units[0] = Units(sample::BanditChief, 1, THireCategory::Leader);
+    camp.Units[0] = Units(sample::GormTheChief, 1, THireCategory::Leader);
     camp.Units[1] = Units(sample::Bandit, 4);
     camp.Items[0] = sample::Bow;
     // The camp's bandits roam a circle around it that takes in the village, to four patrol points at a
@@ -449,7 +449,7 @@ ScenarioBuilder NovemberBattle() {
     BuildStory(b);
     // The chief speaks in the stories by his tag: they start by the calendar, with no contact army whose
     // leader could speak.
-    TPersonage gorm = MakeNpcRecord(sample::BanditChief, 1, "Gorm");
+    TPersonage gorm = MakeNpcRecord(sample::GormTheChief, 1, "Gorm");
     gorm.TagName = "gorm";
     b.Npcs = {gorm};
     b.NpcBonusLines = {""};
