@@ -314,8 +314,8 @@ TEventResult Result(uint8_t kind, int8_t form, int32_t v8, int32_t v12) {
 // name and a music cue are filled in as they are shown.
 constexpr const char16_t* NovemberOpeningText =
     u"<p=author><image=court>The bandits of the marsh road have taken the tolls.\r\n"
-    u"<p=hero>#heroname will not let them keep the road.<m> A knight's word on it.</m><f> A lady's word on "
-    u"it.</f><ba> The barony stands behind you.</ba>\r\n"
+    u"<p=hero>#heroname will not let them keep the road.<kn> A knight's word on it.</kn><my> The dead bear "
+    u"witness.</my><f> A lady's word on it.</f><ba> The barony stands behind you.</ba>\r\n"
     u"<p=author><music=2>The hunt begins before the first snow.";
 constexpr const char16_t* ChiefText = u"<p=gorm>Pay the toll, #heroname, or draw your sword.\r\n"
                                       u"<p=hero>Gorm blocks the road.";
@@ -476,7 +476,8 @@ std::string NovemberBattleEnglishTexts() {
            "[A#1]\nGorm's band / Bandits\nThe chief and his men.\n"
            "[P#1]\nStart\n"
            "[E#1]\nNovember\n<p=author><image=court>The bandits of the marsh road have taken the tolls.%/"
-           "<p=hero>#heroname will not let them keep the road.<m> A knight's word on it.</m><f> A lady's "
+           "<p=hero>#heroname will not let them keep the road.<kn> A knight's word on it.</kn><my> The dead "
+           "bear witness.</my><f> A lady's "
            "word on "
            "it.</f><ba> The barony stands behind you.</ba>%/<p=author><music=2>The hunt begins before the "
            "first "
