@@ -30,6 +30,7 @@
 [[gnu::weak]] void ResetGameArenaLibrary();
 [[gnu::weak]] void ResetGameShellLibrary();
 [[gnu::weak]] void ResetLauncherLibrary();
+[[gnu::weak]] void ResetVclLibrary();
 [[gnu::weak]] void ResetGameCampaignLibrary();
 [[gnu::weak]] void ResetGameBattleLibrary();
 [[gnu::weak]] void ResetGameCoreLibrary();
@@ -58,12 +59,13 @@ struct TModuleReset {
 // The libraries from the top down, after the programs' sources above them: a screen frees its windows and
 // models before the toolkit, the renderer and the platform below it forget them.
 const TModuleReset ModuleResets[] = {
-    VELMORA_MODULE_RESET(ResetCampaignReports),   VELMORA_MODULE_RESET(ResetGameScreensLibrary),
-    VELMORA_MODULE_RESET(ResetGameArenaLibrary),  VELMORA_MODULE_RESET(ResetGameShellLibrary),
-    VELMORA_MODULE_RESET(ResetLauncherLibrary),   VELMORA_MODULE_RESET(ResetGameCampaignLibrary),
-    VELMORA_MODULE_RESET(ResetGameBattleLibrary), VELMORA_MODULE_RESET(ResetGameCoreLibrary),
-    VELMORA_MODULE_RESET(ResetGuiLibrary),        VELMORA_MODULE_RESET(ResetRenderLibrary),
-    VELMORA_MODULE_RESET(ResetEngineLibrary),     VELMORA_MODULE_RESET(ResetPlatformLibrary),
+    VELMORA_MODULE_RESET(ResetCampaignReports),     VELMORA_MODULE_RESET(ResetGameScreensLibrary),
+    VELMORA_MODULE_RESET(ResetGameArenaLibrary),    VELMORA_MODULE_RESET(ResetGameShellLibrary),
+    VELMORA_MODULE_RESET(ResetLauncherLibrary),     VELMORA_MODULE_RESET(ResetVclLibrary),
+    VELMORA_MODULE_RESET(ResetGameCampaignLibrary), VELMORA_MODULE_RESET(ResetGameBattleLibrary),
+    VELMORA_MODULE_RESET(ResetGameCoreLibrary),     VELMORA_MODULE_RESET(ResetGuiLibrary),
+    VELMORA_MODULE_RESET(ResetRenderLibrary),       VELMORA_MODULE_RESET(ResetEngineLibrary),
+    VELMORA_MODULE_RESET(ResetPlatformLibrary),
 };
 
 } // namespace

@@ -55,7 +55,6 @@ const TKeptState KeptState[] = {
     {"platform/vcl/vcl_form.cpp", "applicationArgc", "the one Qt application of the process"},
     {"platform/vcl/vcl_form.cpp", "applicationName", "the one Qt application of the process"},
     {"platform/vcl/vcl_form.cpp", "applicationArgv", "the one Qt application of the process"},
-    {"platform/vcl/vcl_form.cpp", "busyDepth", "counts nested busy cursors, back to 0 when each ends"},
     {"platform/d3d9/device_thread.cpp", "faultProc", "installed again before each test (test_procedures)"},
     {"platform/d3d9/device_thread.cpp", "refusedCalls",
      "a count for the whole process, read as a difference"},
@@ -1540,7 +1539,7 @@ TEST(ModuleResets, TheSourcesAreFound) {
     // Every source belongs to a library.
     for (const auto& [file, library] : Project().FileLibraries)
         EXPECT_TRUE(library != nullptr) << file;
-    EXPECT_EQ(LibrariesWithReset().size(), 12u);
+    EXPECT_EQ(LibrariesWithReset().size(), 13u);
 }
 
 TEST(ModuleResets, TheSharedResetCallsEveryLibrarysReset) {
