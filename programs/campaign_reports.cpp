@@ -59,3 +59,11 @@ void ShowQueuedCampaignBoxes() {
     for (const auto& [text, caption] : boxes)
         win32::MessageBox(text, caption, win32::MB_OK);
 }
+
+void ResetCampaignReports() {
+    {
+        std::lock_guard<std::mutex> lock(queueLock);
+        queuedBoxes.clear();
+    }
+    interfaceRunning = false;
+}

@@ -10,3 +10,5 @@ void InstallBattleReports();
 void SetCampaignInterfaceRunning(bool running);
 // Main thread: shows the boxes that wait.
 void ShowQueuedCampaignBoxes();
+// Back to the start: no box waits and the interface does not run.
+void ResetCampaignReports();

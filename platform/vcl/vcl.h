@@ -296,6 +296,8 @@ void ProcessMessages();
 // The hourglass cursor over the whole application, or the normal one.
 void SetBusyCursor(bool busy);
 bool BusyCursor();
+// Ends every busy section still open, the cursor back to the normal one.
+void ResetBusyCursor();
 // The primary screen's size in pixels as the window system reports it.
 void ScreenSize(int32_t& width, int32_t& height);
 // The dark skin's style sheet.

@@ -12,6 +12,8 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <utility>
+
 namespace vcl {
 namespace {
 
@@ -189,6 +191,12 @@ void SetBusyCursor(bool busy) {
 
 bool BusyCursor() {
     return busyDepth > 0;
+}
+
+void ResetBusyCursor() {
+    const int open = std::exchange(busyDepth, 0);
+    for (int section = 0; section < open; ++section)
+        QApplication::restoreOverrideCursor();
 }
 
 void ScreenSize(int32_t& width, int32_t& height) {

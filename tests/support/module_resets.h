@@ -5,14 +5,15 @@
 #include <string_view>
 #include <vector>
 
-// Calls the reset of every library the test program links (each resets all its modules), screens first
-// and the platform last, and then installs the test programs' own procedures again (the throwing halt,
-// the quiet message boxes, the failing device-thread fault). A library the program does not link is left out:
-// its reset is not pulled into the program for this.
+// Calls the reset of every library the test program links (each resets all its modules) and of the
+// programs' sources it compiles: those sources first, then the screens, and the platform last; then installs
+// the test programs' own procedures again (the throwing halt, the quiet message boxes, the failing
+// device-thread fault). A library the program does not link is left out: its reset is not pulled into the
+// program for this.
 void ResetAllModules();
 
-// The names of the library resets ResetAllModules calls, in its order, whether or not the program links
-// them (tests/tools/module_resets_test.cpp checks the list against the sources).
+// The names of the resets ResetAllModules calls, in its order, whether or not the program links them
+// (tests/tools/module_resets_test.cpp checks the list against the sources).
 std::vector<std::string_view> ModuleResetNames();
 
 // Whether this program links the library reset of that name.

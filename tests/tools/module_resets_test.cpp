@@ -1,13 +1,15 @@
 // Each library has one reset that calls the resets of all its modules (engine/engine_reset.h and the
 // like), and the shared reset before each test (tests/support/module_resets.cpp) calls the libraries'
-// resets. A module reset missing from its library's reset, a renamed one, or a variable of a module that
-// no reset sets back would let one test see what another left, and the shuffled runs would prove less
-// than they seem to. These checks read the sources and the libraries' CMakeLists.txt: every reset a
-// library's headers declare is called by that library's reset (or by what it calls), every listed library
-// reset is declared and defined in its library, every variable a header declares is declared there alone
-// and defined in the header's library, and every mutable variable at a source's file scope, and every
-// static variable inside a function, is set back by its library's reset (or by what it calls), unless it
-// is among the few process-wide values named below with the reason.
+// resets, and those of the programs' sources that a test program compiles beside its libraries. A module
+// reset missing from its library's reset, a renamed one, or a variable of a module that no reset sets back
+// would let one test see what another left, and the shuffled runs would prove less than they seem to.
+// These checks read the sources, the libraries' CMakeLists.txt and the tests' (tests/CMakeLists.txt, for
+// the sources the test programs compile): every reset a library's headers declare is called by that
+// library's reset (or by what it calls), every listed library reset is declared and defined in its
+// library, every variable a header declares is declared there alone and defined in the header's library,
+// and every mutable variable at a source's file scope, and every static variable inside a function, is set
+// back by its library's reset (or by what it calls), unless it is among the few process-wide values named
+// below with the reason.
 //
 // What a reset reaches: a call is followed to the routines of that name in the reset's library and in the
 // libraries it links (cmake), qualified calls to that class or namespace, member calls to member
@@ -53,7 +55,6 @@ const TKeptState KeptState[] = {
     {"platform/vcl/vcl_form.cpp", "applicationArgc", "the one Qt application of the process"},
     {"platform/vcl/vcl_form.cpp", "applicationName", "the one Qt application of the process"},
     {"platform/vcl/vcl_form.cpp", "applicationArgv", "the one Qt application of the process"},
-    {"platform/vcl/vcl_form.cpp", "busyDepth", "counts nested busy cursors, back to 0 when each ends"},
     {"platform/d3d9/device_thread.cpp", "faultProc", "installed again before each test (test_procedures)"},
     {"platform/d3d9/device_thread.cpp", "refusedCalls",
      "a count for the whole process, read as a difference"},
@@ -318,11 +319,16 @@ bool IsSynchronisation(const std::string& statement) {
     return std::regex_search(statement, lock);
 }
 
-// ---- The libraries, as their CMakeLists.txt make them (velmora_library in cmake/Velmora.cmake).
+// ---- The libraries, as their CMakeLists.txt make them (velmora_library in cmake/Velmora.cmake), and the
+// sources of programs and tools that test programs compile beside them (tests/CMakeLists.txt).
 
 // A library: its reset (empty if none), its folders (paths from the project's root, ending in '/'), the
 // subfolders left to libraries of their own, the libraries it links directly and, with itself, all it
-// reaches through them.
+// reaches through them; whether it is kept out of the libraries every test program links (LOCAL). The
+// sources that one call of tests/CMakeLists.txt adds to a test program (velmora_test_sources with the
+// reset of their state, or target_sources) are read as a library of their own: its files (paths from the
+// project's root, each with the header of its name), named after the first, and the test program's setup
+// target that compiles them.
 struct TLibrary {
     std::string Name;
     std::string Reset;
@@ -330,30 +336,81 @@ struct TLibrary {
     std::vector<std::string> Excluded;
     std::vector<std::string> Links;
     std::set<std::string> Reach;
+    bool Local = false;
+    std::vector<std::string> Files;
+    std::string TestTarget;
 };
+
+// The path without its extension: a source and its header share it.
+std::string Stem(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos || path.find('/', dot) != std::string::npos ? path : path.substr(0, dot);
+}
+
+// The library a file of the project (its path from the project's root) belongs to, or null.
+const TLibrary* LibraryOfFile(const std::vector<TLibrary>& libraries, const std::string& file) {
+    for (const TLibrary& library : libraries)
+        for (const std::string& source : library.Files)
+            if (Stem(source) == Stem(file))
+                return &library;
+    const TLibrary* best = nullptr;
+    size_t bestLength = 0;
+    for (const TLibrary& library : libraries)
+        for (const std::string& folder : library.Folders) {
+            if (file.rfind(folder, 0) != 0 || folder.size() < bestLength)
+                continue;
+            bool excluded = false;
+            for (const std::string& sub : library.Excluded)
+                excluded = excluded || file.rfind(sub, 0) == 0;
+            if (!excluded) {
+                best = &library;
+                bestLength = folder.size();
+            }
+        }
+    return best;
+}
+
+// The calls "name(...)" of a CMakeLists.txt's code (comments left out), each as its words.
+std::vector<std::vector<std::string>> CMakeCalls(const std::string& code, const std::string& name) {
+    std::vector<std::vector<std::string>> calls;
+    const std::string head = name + "(";
+    for (size_t at = code.find(head); at != std::string::npos; at = code.find(head, at + 1)) {
+        if (at > 0 && IsIdentChar(code[at - 1]))
+            continue;
+        const size_t open = at + head.size();
+        std::istringstream text(code.substr(open, code.find(')', open) - open));
+        std::vector<std::string> words;
+        for (std::string word; text >> word;)
+            words.push_back(word);
+        calls.push_back(words);
+    }
+    return calls;
+}
 
 // The libraries the CMakeLists.txt texts (by path from the project's root) make, with what each reaches.
 std::vector<TLibrary> ReadLibraries(const std::map<std::string, std::string>& cmakeFiles) {
     std::vector<TLibrary> libraries;
+    std::map<std::string, std::string> codes;
     for (const auto& [path, text] : cmakeFiles) {
-        std::string code;
+        std::string& code = codes[path];
         for (size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '#')
                 i = std::min(text.find('\n', i), text.size() - 1);
             code += text[i];
         }
         const std::string folder = fs::path(path).parent_path().generic_string() + "/";
-        for (size_t at = code.find("velmora_library("); at != std::string::npos;
-             at = code.find("velmora_library(", at + 1)) {
-            const size_t open = at + std::string("velmora_library(").size();
-            std::istringstream words(code.substr(open, code.find(')', open) - open));
+        for (const std::vector<std::string>& words : CMakeCalls(code, "velmora_library")) {
             TLibrary library;
-            words >> library.Name;
-            std::string mode, word;
+            library.Name = words.empty() ? std::string() : words.front();
+            std::string mode;
             std::vector<std::string> subfolders;
-            while (words >> word) {
-                if (word == "LOCAL" || word == "RESET" || word == "DEPS" || word == "EXCLUDE" ||
-                    word == "FOLDERS") {
+            for (size_t w = 1; w < words.size(); ++w) {
+                const std::string& word = words[w];
+                if (word == "LOCAL") {
+                    library.Local = true;
+                    continue;
+                }
+                if (word == "RESET" || word == "DEPS" || word == "EXCLUDE" || word == "FOLDERS") {
                     mode = word;
                     continue;
                 }
@@ -370,6 +427,33 @@ std::vector<TLibrary> ReadLibraries(const std::map<std::string, std::string>& cm
             libraries.push_back(library);
         }
     }
+    // The sources of the project that a test program compiles and no library holds.
+    const std::string root = "${PROJECT_SOURCE_DIR}/";
+    std::vector<TLibrary> compiled;
+    for (const auto& [path, code] : codes)
+        for (const char* call : {"velmora_test_sources", "target_sources"})
+            for (const std::vector<std::string>& words : CMakeCalls(code, call)) {
+                TLibrary sources;
+                sources.TestTarget = words.empty() ? std::string() : words.front();
+                std::string mode;
+                for (size_t w = 1; w < words.size(); ++w) {
+                    const std::string& word = words[w];
+                    if (word == "RESET" || word == "SOURCES") {
+                        mode = word;
+                    } else if (mode == "RESET") {
+                        sources.Reset = word;
+                    } else if (word.rfind(root, 0) == 0) {
+                        const std::string file = word.substr(root.size());
+                        if (LibraryOfFile(libraries, file) == nullptr && file.rfind("tests/", 0) != 0)
+                            sources.Files.push_back(file);
+                    }
+                }
+                if (sources.Files.empty())
+                    continue;
+                sources.Name = sources.Files.front();
+                compiled.push_back(sources);
+            }
+    libraries.insert(libraries.end(), compiled.begin(), compiled.end());
     std::map<std::string, const TLibrary*> byName;
     for (const TLibrary& library : libraries)
         byName[library.Name] = &library;
@@ -436,23 +520,7 @@ struct TProject {
     std::map<std::string, const TLibrary*> FileLibraries;
 
     // The library a file of the project (its path from the project's root) belongs to, or null.
-    const TLibrary* LibraryOf(const std::string& file) const {
-        const TLibrary* best = nullptr;
-        size_t bestLength = 0;
-        for (const TLibrary& library : Libraries)
-            for (const std::string& folder : library.Folders) {
-                if (file.rfind(folder, 0) != 0 || folder.size() < bestLength)
-                    continue;
-                bool excluded = false;
-                for (const std::string& sub : library.Excluded)
-                    excluded = excluded || file.rfind(sub, 0) == 0;
-                if (!excluded) {
-                    best = &library;
-                    bestLength = folder.size();
-                }
-            }
-        return best;
-    }
+    const TLibrary* LibraryOf(const std::string& file) const { return LibraryOfFile(Libraries, file); }
     const TLibrary* LibraryNamed(const std::string& name) const {
         for (const TLibrary& library : Libraries)
             if (library.Name == name)
@@ -1152,33 +1220,59 @@ fs::path SourceRoot() {
     return tests != nullptr ? fs::path(tests) / ".." : fs::path();
 }
 
-// The project's files whose names end so, by path from the project's root.
-std::vector<std::string> ProjectFiles(const std::string& ending) {
+bool EndsWith(const std::string& text, const std::string& ending) {
+    return text.size() >= ending.size() &&
+           text.compare(text.size() - ending.size(), std::string::npos, ending) == 0;
+}
+
+// The files of the libraries' folders whose names end so, by path from the project's root.
+std::vector<std::string> FolderFiles(const std::string& ending) {
     std::vector<std::string> files;
     for (const std::string& folder : SourceFolders) {
         const fs::path root = SourceRoot() / folder;
         if (!fs::is_directory(root))
             continue;
-        for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            const std::string name = entry.path().filename().string();
-            if (entry.is_regular_file() && name.size() >= ending.size() &&
-                name.compare(name.size() - ending.size(), std::string::npos, ending) == 0)
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.is_regular_file() && EndsWith(entry.path().filename().string(), ending))
                 files.push_back(fs::relative(entry.path(), SourceRoot()).generic_string());
-        }
     }
     std::sort(files.begin(), files.end());
     return files;
 }
 
+// The libraries, and the sources test programs compile beside them.
+const std::vector<TLibrary>& Libraries() {
+    static const std::vector<TLibrary> libraries = [] {
+        std::map<std::string, std::string> cmake;
+        for (const std::string& file : FolderFiles("CMakeLists.txt"))
+            cmake[file] = ReadText(SourceRoot() / file);
+        cmake["tests/CMakeLists.txt"] = ReadText(SourceRoot() / "tests/CMakeLists.txt");
+        return ReadLibraries(cmake);
+    }();
+    return libraries;
+}
+
+// The project's sources or headers whose names end so, by path from the project's root: those of the
+// libraries' folders, and those test programs compile beside them with their headers.
+std::vector<std::string> ProjectFiles(const std::string& ending) {
+    std::vector<std::string> files = FolderFiles(ending);
+    for (const TLibrary& library : Libraries())
+        for (const std::string& source : library.Files)
+            for (const std::string& file : {source, Stem(source) + ".h"})
+                if (EndsWith(file, ending) && fs::is_regular_file(SourceRoot() / file))
+                    files.push_back(file);
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
+
 const TProject& Project() {
     static const TProject project = [] {
-        std::map<std::string, std::string> cmake, sources;
-        for (const std::string& file : ProjectFiles("CMakeLists.txt"))
-            cmake[file] = ReadText(SourceRoot() / file);
+        std::map<std::string, std::string> sources;
         for (const char* ending : {".cpp", ".h"})
             for (const std::string& file : ProjectFiles(ending))
                 sources[file] = ReadText(SourceRoot() / file);
-        return ReadProject(ReadLibraries(cmake), sources);
+        return ReadProject(Libraries(), sources);
     }();
     return project;
 }
@@ -1270,6 +1364,59 @@ TEST(ModuleResets, TheLibrariesAreReadFromTheirCMakeLists) {
               (std::set<std::string>{"game_core", "engine", "platform"}));
     EXPECT_EQ(Project().LibraryOf("platform/vcl/vcl_form.cpp")->Name, "vcl");
     EXPECT_EQ(Project().LibraryOf("game/party/item_slot.cpp")->Name, "game_screens");
+}
+
+// The sources a test program compiles beside its libraries are read with their headers, each call's as a
+// library of its own with the reset it names; a library's source that a test program compiles again
+// stays its library's.
+TEST(ModuleResets, TheSourcesTestProgramsCompileAreReadWithTheirResets) {
+    const std::map<std::string, std::string> cmake = {
+        {"lower/CMakeLists.txt", "velmora_library(lower RESET ResetLower)"},
+        {"tests/CMakeLists.txt",
+         "function(velmora_test_sources target)\n"
+         "    target_sources(${target} INTERFACE ${ARG_SOURCES})\n"
+         "endfunction()\n"
+         "# velmora_test_sources(test_a_setup SOURCES ${PROJECT_SOURCE_DIR}/prog/commented.cpp)\n"
+         "velmora_test_sources(test_prog_setup RESET ResetReports\n"
+         "    SOURCES ${PROJECT_SOURCE_DIR}/prog/reports.cpp)\n"
+         "target_sources(test_tools_setup INTERFACE ${PROJECT_SOURCE_DIR}/prog/tables.cpp\n"
+         "               ${PROJECT_SOURCE_DIR}/lower/lower.cpp)\n"},
+    };
+    const std::map<std::string, std::string> sources = {
+        {"lower/lower.cpp", "void ResetLower() {}\n"},
+        {"prog/reports.h", "void ResetReports();\n"},
+        {"prog/reports.cpp", "namespace {\nint queued = 0;\nbool running = false;\n}\n"
+                             "void ResetReports() { queued = 0; }\n"},
+        {"prog/tables.cpp", "int hits = 0;\n"},
+    };
+    const TProject project = ReadProject(ReadLibraries(cmake), sources);
+    const TLibrary* reports = project.LibraryOf("prog/reports.cpp");
+    ASSERT_TRUE(reports != nullptr);
+    EXPECT_EQ(reports->Reset, "ResetReports");
+    EXPECT_EQ(reports->TestTarget, "test_prog_setup");
+    EXPECT_EQ(project.LibraryOf("prog/reports.h"), reports);
+    ASSERT_TRUE(project.LibraryOf("prog/tables.cpp") != nullptr);
+    EXPECT_EQ(project.LibraryOf("prog/tables.cpp")->Reset, "");
+    EXPECT_EQ(project.LibraryOf("lower/lower.cpp")->Name, "lower");
+    EXPECT_EQ(project.LibraryOf("prog/commented.cpp"), nullptr);
+    const std::vector<std::string> faults =
+        VariablesNotSetBack(project, [](const std::string&, const std::string&) { return false; });
+    EXPECT_EQ(faults, (std::vector<std::string>{
+                          "prog/reports.cpp: running is state that ResetReports does not set back",
+                          "prog/tables.cpp: hits is state that no library reset does not set back",
+                      }));
+
+    // The real ones: the game program's box queue, compiled into the scripted playthrough's program.
+    const TLibrary* program = Project().LibraryOf("programs/campaign_reports.cpp");
+    ASSERT_TRUE(program != nullptr);
+    EXPECT_EQ(program->Reset, "ResetCampaignReports");
+    EXPECT_EQ(program->TestTarget, "test_programs_setup");
+    const std::vector<std::string>& state =
+        Project().Sources.at("programs/campaign_reports.cpp").MutableVariables;
+    EXPECT_NE(std::find(state.begin(), state.end(), "queuedBoxes"), state.end());
+    EXPECT_NE(std::find(state.begin(), state.end(), "interfaceRunning"), state.end());
+    EXPECT_TRUE(Project().LibraryOf("programs/game_installation.cpp") != nullptr);
+    EXPECT_TRUE(Project().LibraryOf("tools/mkscenario/november_battle.cpp") != nullptr);
 }
 
 // Only what a body writes counts as setting a variable back; reading, growing or passing it does not.
@@ -1392,7 +1539,7 @@ TEST(ModuleResets, TheSourcesAreFound) {
     // Every source belongs to a library.
     for (const auto& [file, library] : Project().FileLibraries)
         EXPECT_TRUE(library != nullptr) << file;
-    EXPECT_EQ(LibrariesWithReset().size(), 11u);
+    EXPECT_EQ(LibrariesWithReset().size(), 13u);
 }
 
 TEST(ModuleResets, TheSharedResetCallsEveryLibrarysReset) {
@@ -1421,11 +1568,14 @@ TEST(ModuleResets, EveryLibraryResetIsDeclaredAndDefinedInItsLibrary) {
     }
 }
 
-// The program links every library's reset but the launcher's (its tests have a program of their own): a
+// The program links every library's reset but those of the libraries kept out of the test programs (the
+// launcher's tests have a program of their own), and the resets of the sources it compiles beside them: a
 // library whose reset is not linked with it would be left as the last test left it.
 TEST(ModuleResets, TheProgramLinksTheResetOfEachLibraryItLinks) {
     for (const TLibrary* library : LibrariesWithReset())
-        EXPECT_EQ(ModuleResetLinked(library->Reset), library->Name != "launcher") << library->Reset;
+        EXPECT_EQ(ModuleResetLinked(library->Reset),
+                  library->TestTarget.empty() ? !library->Local : library->TestTarget == "test_tools_setup")
+            << library->Reset;
 }
 
 TEST(ModuleResets, EveryResetALibrarysHeaderDeclaresIsCalledByTheLibrarysReset) {
