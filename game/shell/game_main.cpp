@@ -370,6 +370,20 @@ void FinishGame() {
     SetContentGraphics(nullptr);
 }
 
+namespace {
+
+// The X server gone: what the end after a closed window does that needs no screen, then the status of that
+// end.
+int EndWithoutDisplay() {
+    if (RecordMode == RecordOn)
+        WriteRecordFrame(true);
+    ShellServices.LeaveGame();
+    FlushGameLog();
+    return ErrorLog.empty() ? 0 : 1;
+}
+
+} // namespace
+
 int GameMain(int argc, char** argv) {
     NvOptimusEnablement = 1;
     AmdPowerXpressRequestHighPerformance = 1;
@@ -408,6 +422,7 @@ int GameMain(int argc, char** argv) {
     ScreenWidth = size.Width;
     ScreenHeight = size.Height;
     CheckReplayScreenSize();
+    win32::SetLostDisplayProc(EndWithoutDisplay);
     processor->CreateWindow(ScreenWidth, ScreenHeight, MainRender, true);
     if (GetMainWindow() == nullptr)
         FatalError("The main window cannot be opened at " + std::to_string(ScreenWidth) + " x " +

@@ -248,6 +248,9 @@ void TranslateEvent(const SDL_Event& e) {
         Post(window, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(KeyFlags()), delta), MAKELPARAM(at.x, at.y));
         break;
     }
+    case SDL_SYSWMEVENT:
+        detail::TranslateSystemEvent(e.syswm.msg);
+        break;
     case SDL_QUIT:
         for (HWND window : detail::LocalWindows())
             Post(window, WM_CLOSE, 0, 0);

@@ -124,8 +124,10 @@ void DestroyWindowObject(WindowObject* window) {
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
     detail::CloseFocusListener(window);
     detail::DropQueuedMessages(window);
-    if (window->sdl != nullptr)
+    if (window->sdl != nullptr) {
+        detail::ForgetSystemWindow(window);
         SDL_DestroyWindow(window->sdl);
+    }
     delete window;
 }
 
@@ -349,6 +351,7 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
     window->smallIcon = found->second.hIconSm;
     SDL_SetWindowData(sdl, kWindowDataKey, window);
     windows.push_back(window);
+    detail::WatchSystemWindow(window);
     if (SendMessage(window, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(window);
         return nullptr;
@@ -608,6 +611,7 @@ void ResetWindowLayer() {
     headlessDesktopWidth = headlessDesktopHeight = 0;
     detail::ResetFocusChannel();
     detail::ResetMessageQueue();
+    detail::ResetSystemWindows();
 }
 
 } // namespace win32

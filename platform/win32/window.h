@@ -229,6 +229,14 @@ std::string WindowLayerError();
 // which turns the signals into WM_QUIT) are not touched.
 void LeaveTerminationSignals();
 
+// The program's last work when its X connection breaks (the server went away): nothing can be drawn or
+// closed any more, so the message loop does not run again. The procedure runs once, from the moment
+// Xlib finds the connection broken, and the process then ends at once with the status it returns,
+// without the exit-time destructors. Without a procedure the status is 1. (A window destroyed by another
+// client, the connection whole, closes as by the player: WM_CLOSE.)
+using LostDisplayProc = int (*)();
+void SetLostDisplayProc(LostDisplayProc proc);
+
 // Test support: destroys every window without messages, forgets classes, icons and queued messages.
 void ResetWindowLayer();
 

@@ -20,6 +20,10 @@ struct WindowObject {
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;
     bool destroying = false;
+    // The window of the system's window system behind it (an X window id; 0 for none), and whether another
+    // client has destroyed it.
+    unsigned long systemWindow = 0;
+    bool lost = false;
     // A window of another process, reached through its focus socket.
     bool remote = false;
     // Local windows: the listening socket (-1 none). Remote windows: the socket to connect to.
@@ -37,6 +41,14 @@ bool IsLocalWindow(HWND window);
 // Live local windows, oldest first.
 std::vector<HWND> LocalWindows();
 HWND WindowFromSdlId(uint32_t windowId);
+
+// The X connection (x_connection.cpp): a window destroyed from outside closes (WM_CLOSE), a broken
+// connection runs the program's last work, instead of Xlib's exit(). Watches a new window; makes ready
+// the SDL window's destruction; reads the system events.
+void WatchSystemWindow(WindowObject* window);
+void ForgetSystemWindow(WindowObject* window);
+void TranslateSystemEvent(const SDL_SysWMmsg* message);
+void ResetSystemWindows();
 
 // Message queue (message_queue.cpp).
 void DropQueuedMessages(HWND window);
