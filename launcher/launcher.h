@@ -121,10 +121,6 @@ public:
     // red.
     void ReportWarning(std::string_view key, std::string_view value = {});
     void rgLanguageClick();
-    // Sets the interface language (index of LanguageCodes) with its character set and applies the
-    // captions; an index outside the list keeps the language and only applies them again. True when the
-    // language was known.
-    bool UseLanguage(int32_t language);
     // The language (index of LanguageCodes) of an item of rgLanguage, -1 for none; and the item of a
     // language, -1 when it is not offered. Items are dropped for languages without a caption and for
     // those whose fonts the game folder lacks.

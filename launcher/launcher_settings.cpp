@@ -38,13 +38,8 @@ void TLauncher::ReadOptions() {
     const int32_t item = LanguageItemOf(language);
     // A value outside the list is kept as it is unless the user picks a language.
     languageKnown_ = item >= 0 || language.empty();
-    // A stored language that the dialog offers is the one the player reads from the first start on, as
-    // the ticked item says; the locale's language stays for any other.
-    if (ItemOfLanguage(item) >= 0) {
+    if (ItemOfLanguage(item) >= 0)
         rgLanguage->SetItemIndex(ItemOfLanguage(item));
-        if (LanguageCodes[static_cast<size_t>(item)] != LanguageCode)
-            UseLanguage(item);
-    }
 
     shadowCheckedAtStart_ = Options.ReadInteger("Render_ShadowsResolution", -1, 0) >= 2048;
     cbShadowQuality->SetChecked(shadowCheckedAtStart_);

@@ -102,21 +102,16 @@ int32_t TLauncher::ItemOfLanguage(int32_t language) const {
     return found == languageItems_.end() ? -1 : static_cast<int32_t>(found - languageItems_.begin());
 }
 
-bool TLauncher::UseLanguage(int32_t language) {
+void TLauncher::rgLanguageClick() {
     static constexpr std::array<uint8_t, 9> Charsets = {238, 204, 238, 204, 238, 238, 238, 238, 238};
-    const bool known = language >= 0 && language < static_cast<int32_t>(LanguageCodes.size());
-    if (known) {
-        LanguageCode = LanguageCodes[static_cast<size_t>(language)];
-        SetFontCharset(Charsets[static_cast<size_t>(language)]);
+    const int32_t item = LanguageOfItem(rgLanguage->ItemIndex());
+    if (item >= 0 && item < static_cast<int32_t>(LanguageCodes.size())) {
+        LanguageCode = LanguageCodes[static_cast<size_t>(item)];
+        SetFontCharset(Charsets[static_cast<size_t>(item)]);
+        languageClicked_ = true;
     }
     for (vcl::TControl* control :
          std::initializer_list<vcl::TControl*>{Memo, ListBoxMod, bbEditor, bbExit, bbRun})
         control->SetFontCharset(FontCharset());
     ApplyLanguage();
-    return known;
-}
-
-void TLauncher::rgLanguageClick() {
-    if (UseLanguage(LanguageOfItem(rgLanguage->ItemIndex())))
-        languageClicked_ = true;
 }

@@ -38,10 +38,8 @@ constexpr std::array<uint8_t, 9> SpellKinds = {16, 17, 18, 19, 20, 25, 26, 43, 4
 constexpr std::array<const char*, 8> ParamTitles = {
     "Health_Title", "Initiative_Title",   "AttackMelee_Title",     "AttackBow_Title",
     nullptr,        "MeleeDefense_Title", "DistanceDefense_Title", "MagicDefense_Title"};
-// The interface fonts of the title and of the lines. The title stands on the top scroll's band between its
-// top line (5 below the panel's top) and the paper (20 below): the 15-pixel font's letters fit in it, the
-// larger fonts' letters would reach down onto the paper, where light letters do not read.
-constexpr size_t TitleFont = 25;
+// The interface fonts of the title (the label font) and of the lines.
+constexpr size_t TitleFont = 27;
 constexpr size_t LineFont = 25;
 
 template <size_t N> bool Among(const std::array<uint8_t, N>& kinds, uint8_t kind) {

@@ -54,10 +54,6 @@ void SetLanguageKeys(std::string_view code);
 // The text of a key in the selected section of the document, in the current language or English; empty
 // when none of the key's forms has a value. True when one of the key's forms exists, empty or not.
 bool GetLocalizedText(TIniFile& ini, std::string_view key, std::u16string& text);
-// Whether a section of the document holds a text in the language (code in any case: "deu") for at least
-// half of the texts it holds in English, in the key forms GetLocalizedText reads. A language below that
-// shows an English interface.
-bool LanguageTextsPresent(const TIniFile& ini, std::string_view section, std::string_view code);
 // Days, hours and minutes of a span of game minutes: "7:05", "3d 14:05".
 void FormatGameTime(std::u16string& text, double minutes);
 

@@ -352,6 +352,13 @@ bool CheckScenarioAccess() {
 
 namespace {
 
+// The notice stands clear of what the campaign map shows at the top of the screen: the pause banner with
+// its shadow band across the whole width (64 high) and the minimap's scroll in the right column (320
+// wide). It is centred below the band, and moved left of the column when it would reach into it.
+constexpr int32_t NoticeTop = 64 + 8;
+constexpr int32_t NoticeRightColumn = 320;
+constexpr int32_t NoticeMargin = 10;
+
 void DrawNotice(int32_t now) {
     TConsoleSprites& s = Console.Sprites;
     if (Console.Notice.empty())
@@ -363,17 +370,18 @@ void DrawNotice(int32_t now) {
         return;
     }
     const int32_t scene = ConsoleScene();
-    const int32_t width = GuiSpriteWidth(Console.Render, s.NoticeLabel);
-    const int32_t height = GuiSpriteHeight(Console.Render, s.NoticeLabel);
-    const int32_t top = GuiSpriteHeight(Console.Render, s.VersionLabel) + 14;
-    GuiSpriteSetSize(Console.Render, s.NoticeBackground, static_cast<float>(width + 12),
-                     static_cast<float>(height + 8));
+    const int32_t width = GuiSpriteWidth(Console.Render, s.NoticeLabel) + 12;
+    const int32_t height = GuiSpriteHeight(Console.Render, s.NoticeLabel) + 8;
+    const int32_t left = std::max(
+        NoticeMargin, std::min((GuiWidth - width) / 2, GuiWidth - NoticeRightColumn - NoticeMargin - width));
+    GuiSpriteSetSize(Console.Render, s.NoticeBackground, static_cast<float>(width),
+                     static_cast<float>(height));
     if (s.NoticeBackground >= 0)
-        GuiDrawSprite(Console.Render, scene, s.NoticeBackground, static_cast<float>(GuiWidth - width - 12),
-                      static_cast<float>(top), 220);
+        GuiDrawSprite(Console.Render, scene, s.NoticeBackground, static_cast<float>(left),
+                      static_cast<float>(NoticeTop), 220);
     if (s.NoticeLabel >= 0)
-        GuiDrawSprite(Console.Render, scene, s.NoticeLabel, static_cast<float>(GuiWidth - width - 6),
-                      static_cast<float>(top + 4), -1);
+        GuiDrawSprite(Console.Render, scene, s.NoticeLabel, static_cast<float>(left + 6),
+                      static_cast<float>(NoticeTop + 4), -1);
 }
 
 } // namespace

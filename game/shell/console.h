@@ -71,8 +71,9 @@ struct TConsoleSprites {
     int32_t NoticeLabel = -1;
 };
 const TConsoleSprites& ConsoleSprites();
-// A short notice to the player (a screenshot taken, or why not): shown for the time under the version
-// label in the top right corner, over every screen. A new notice replaces the one shown.
+// A short notice to the player (a screenshot taken, or why not): shown for the time near the top of the
+// screen, below the map's pause banner and left of its minimap, over every screen. A new notice replaces
+// the one shown.
 void ShowConsoleNotice(const std::u16string& text, int32_t milliseconds);
 // The notice shown now, empty when none (tests).
 std::u16string ConsoleNoticeShown();

@@ -109,14 +109,6 @@ void ApplyLanguage() {
     const TLanguageSettings language = LanguageSettingsOf(value);
     if (!language.Known)
         return;
-    // A language the interface texts hardly know shows the English texts: the player is told so.
-    if (!LanguageTextsPresent(TextsIni, "Texts", value)) {
-        const std::string texts = ResolveConfigPath("Texts.ini");
-        ShellReport("The interface texts" +
-                    (texts.empty() ? std::string() : " in\n" + ResolvePath(texts) + "\n") +
-                    (texts.empty() ? " are" : "are") + " not translated into the language \"" + value +
-                    "\": its menus and windows are shown in English.");
-    }
     SetLanguageKeys(language.Upper);
     SetContentLanguage(language.Index);
     // The character set of typed text and of case mapping.

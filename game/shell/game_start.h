@@ -39,9 +39,7 @@ TLanguageSettings LanguageSettingsOf(std::string_view value);
 std::string ShownLanguage(std::string_view stored, std::string_view interfaceFolder, std::string& message);
 // Sets the language of this run from the options' "Global_Language": the language keys, the content
 // language and the code page. A language the interface folder cannot show falls back to English for this
-// run, with the message through ShellReport; the player's stored choice is left as it was. A language
-// that the interface texts (section "Texts" of TextsIni) hardly translate stays set, and the player is
-// told through ShellReport that the interface is shown in English.
+// run, with the message through ShellReport; the player's stored choice is left as it was.
 void ApplyLanguage();
 
 // ---- GUI space ----

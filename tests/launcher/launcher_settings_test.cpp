@@ -120,8 +120,8 @@ TEST_F(LauncherSettings, StoredOptionsSetTheControls) {
         "Windowed_Mode=No\r\nMusic_Enable=No\r\nNo3Dsound=true\r\nGameStartDelay=1500\r\n");
     TLauncher& launcher = Start();
     EXPECT_EQ(launcher.rgLanguage->ItemIndex(), 1);
-    // The interface speaks the stored language, as its ticked item says.
-    EXPECT_EQ(launcher.LanguageCode, "Rus");
+    // The interface keeps the locale's language until the user clicks one.
+    EXPECT_EQ(launcher.LanguageCode, "Eng");
     EXPECT_TRUE(launcher.cbShadowQuality->Checked());
     EXPECT_TRUE(launcher.cbAntiAliasing->Checked());
     EXPECT_TRUE(launcher.cbWindow->Checked());
@@ -130,9 +130,10 @@ TEST_F(LauncherSettings, StoredOptionsSetTheControls) {
     EXPECT_EQ(StartDelay, 2000);
 }
 
-// A player who chose a language reads it at every later start, from the first caption on, whatever the
-// locale says; a language without its own captions shows those of its fallback.
-TEST_F(LauncherSettings, TheStoredLanguageGivesTheCaptionsFromTheStart) {
+// The captions speak the locale's language at every start, whatever language is stored; the stored
+// language ticks its item and is saved back as it was. Only the user's click on an item changes the
+// captions. A language without its own captions shows those of its fallback.
+TEST_F(LauncherSettings, TheCaptionsFollowTheLocaleAndTheStoredLanguageTicksItsItem) {
     WriteFolder();
     Folder.Write("Config/Texts.ini", SampleTexts() + "cbAntiAliasing_Eng=Anti-aliasing\r\n"
                                                      "cbAntiAliasing_Rus=\xD0\xA1\xD0\xB3\r\n"
@@ -140,29 +141,34 @@ TEST_F(LauncherSettings, TheStoredLanguageGivesTheCaptionsFromTheStart) {
                                                      "MessageNoSound_Rus=\xD0\x91\r\n");
     NoSoundDevice();
     struct Case {
+        const char* Locale;
         const char* Stored;
         int32_t Item;
         const char* Code;
-        uint8_t Charset;
-        const char16_t* Run;
+        bool Russian;
     };
-    const char16_t* russianRun = u"\u041D\u0430\u0447\u0430\u0442\u044C";
-    for (const Case& c : {Case{"rus", 1, "Rus", 204, russianRun}, Case{"bel", 3, "Bel", 204, russianRun},
-                          Case{"deu", 2, "Deu", 238, u"Game start"}}) {
-        SCOPED_TRACE(c.Stored);
+    const Case cases[] = {{"en_US.UTF-8", "rus", 1, "Eng", false}, {"en_US.UTF-8", "bel", 3, "Eng", false},
+                          {"ru_RU.UTF-8", "deu", 2, "Rus", true},  {"ru_RU.UTF-8", "eng", 0, "Rus", true},
+                          {"be_BY.UTF-8", "eng", 0, "Bel", true},  {"de_DE.UTF-8", "rus", 1, "Deu", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Locale) + " " + c.Stored);
+        SetLocale(c.Locale);
         AppData.Write("Velmora_Tarn/Options_Game.ini", std::string("[Main]\r\nGlobal_Language=") + c.Stored +
                                                            "\r\nScreenResolution=1600,900\r\n");
         for (int start = 0; start < 2; ++start) {
             TLauncher& launcher = Start();
             EXPECT_EQ(launcher.rgLanguage->ItemIndex(), c.Item);
             EXPECT_EQ(launcher.LanguageCode, c.Code);
-            EXPECT_EQ(launcher.FontCharset(), c.Charset);
-            EXPECT_EQ(launcher.bbRun->FontCharset(), c.Charset);
-            EXPECT_EQ(launcher.bbRun->Caption(), c.Run);
-            if (c.Charset == 204) {
+            if (c.Russian) {
+                EXPECT_EQ(launcher.bbRun->Caption(), u"\u041D\u0430\u0447\u0430\u0442\u044C");
                 EXPECT_EQ(launcher.cbAntiAliasing->Caption(), u"\u0421\u0433");
                 EXPECT_EQ(launcher.sComboBoxResolution->Item(0), u"1920 x 1080 (\u0432\u0435)");
                 EXPECT_EQ(MemoLines(), std::vector<std::string>{"\xD0\x91"});
+            } else {
+                EXPECT_EQ(launcher.bbRun->Caption(), u"Game start");
+                EXPECT_EQ(launcher.cbAntiAliasing->Caption(), u"Anti-aliasing");
+                EXPECT_EQ(launcher.sComboBoxResolution->Item(0), u"1920 x 1080 (full screen)");
+                EXPECT_EQ(MemoLines(), std::vector<std::string>{"No sound"});
             }
             // The stored size is kept, not replaced by the list's first entry.
             EXPECT_EQ(launcher.ChosenWidth, 1600);
@@ -173,6 +179,20 @@ TEST_F(LauncherSettings, TheStoredLanguageGivesTheCaptionsFromTheStart) {
                 << UserOptions();
         }
     }
+
+    // The user's click on a language gives its captions and is stored.
+    SetLocale("en_US.UTF-8");
+    AppData.Write("Velmora_Tarn/Options_Game.ini", "[Main]\r\nGlobal_Language=eng\r\n");
+    TLauncher& launcher = Start();
+    ASSERT_EQ(launcher.bbRun->Caption(), u"Game start");
+    launcher.rgLanguage->UserClick(1);
+    EXPECT_EQ(launcher.LanguageCode, "Rus");
+    EXPECT_EQ(launcher.FontCharset(), 204);
+    EXPECT_EQ(launcher.bbRun->FontCharset(), 204);
+    EXPECT_EQ(launcher.bbRun->Caption(), u"\u041D\u0430\u0447\u0430\u0442\u044C");
+    EXPECT_EQ(launcher.cbAntiAliasing->Caption(), u"\u0421\u0433");
+    ASSERT_TRUE(launcher.SaveSettings());
+    EXPECT_NE(UserOptions().find("Global_Language=rus\r\n"), std::string::npos) << UserOptions();
 }
 
 TEST_F(LauncherSettings, SaveWritesTheKeysInOrder) {

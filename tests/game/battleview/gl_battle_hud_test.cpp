@@ -107,9 +107,9 @@ TEST_F(GlBattleHudTest, PanelsBarAndQueueOverTheFirstFrameOfASeededBattle) {
     r.Texture_Delete(copy, true);
 }
 
-// The battle log opened: its title, at 5 below the panel's top line, stands whole on the top scroll above
-// the paper that starts at 20 below it: its light letters show above the paper's top line, and below it,
-// where light letters do not read, at most a descender's tail reaches (the letters' feet once lay there).
+// The battle log opened: its title, in the label font at 5 below the panel's top line, is drawn whole over
+// the top scroll and the paper that starts at 20 below it: the letters' lower rows show light on the
+// paper, not the paper alone.
 TEST_F(GlBattleHudTest, TheOpenBattleLogShowsItsWholeTitle) {
     ASSERT_NO_FATAL_FAILURE(StartBattleOnPlainTown());
     // The GUI space is the screen here: the panel stands at the screen's foot.
@@ -145,6 +145,7 @@ TEST_F(GlBattleHudTest, TheOpenBattleLogShowsItsWholeTitle) {
     // The title's light letters above and below the paper's top line.
     const TGUI_Label& title = *BattleLog.Title;
     ASSERT_GT(title.Width, 0);
+    EXPECT_EQ(title.GetFont(), UIFonts[27]) << "the label font";
     const auto light = [&](int32_t from, int32_t to) {
         int32_t n = 0;
         for (int32_t y = from; y < to; ++y)
@@ -157,7 +158,7 @@ TEST_F(GlBattleHudTest, TheOpenBattleLogShowsItsWholeTitle) {
     const int32_t onScroll = light(title.Y, BattleLog.Paper->Y);
     const int32_t onPaper = light(BattleLog.Paper->Y, BattleLog.Text->Y + 4);
     EXPECT_GT(onScroll, 10) << "the title's letters on the top scroll";
-    EXPECT_LT(onPaper * 10, onScroll) << onPaper << " of the title's light pixels lie on the paper";
+    EXPECT_GT(onPaper, 10) << "the title's lower rows over the paper";
     r.Texture_Delete(copy, true);
     for (TGUI_Object* widget :
          {BattleLog.TopScroll, static_cast<TGUI_Object*>(BattleLog.Title), BattleLog.Paper,

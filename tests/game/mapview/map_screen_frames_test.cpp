@@ -10,11 +10,13 @@
 #include "game/campaign/saved_game.h"
 #include "game/mapview/event_window.h"
 #include "game/mapview/map_army_figures.h"
+#include "game/mapview/map_camera.h"
 #include "game/mapview/map_hud.h"
 #include "game/mapview/map_screen.h"
 #include "game/mapview/mini_map.h"
 #include "game/menus/save_lists.h"
 #include "game/party/building_window.h"
+#include "game/shell/console.h"
 #include "game/shell/frame_tick.h"
 #include "game/shell/game_start.h"
 #include "game/shell/hint_frames.h"
@@ -22,10 +24,15 @@
 #include "game/shell/presentation.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui.h"
+#include "gui/gui_drawing.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/window_names.h"
+#include "render/render_device.h"
 #include "render/render_glue.h"
+#include "render/scene.h"
+#include "render/sprite.h"
 #include "tests/support/interface_texts.h"
+#include "tests/support/recorded_drawing.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
 #include "tools/worlds/campaign_map_fake.h"
@@ -156,6 +163,70 @@ TEST_F(MapScreenFrames, TheMiniMapStandsInsideTheScrollAtTheRightEdge) {
     Frame();
     EXPECT_EQ(MiniMap.X, 1866 - 320 + 10);
     EXPECT_EQ(MiniMap.Y, 37);
+    GuiWidth = savedWidth;
+    GuiHeight = savedHeight;
+}
+
+// The notice of a screenshot taken on the paused map, with a long path, stands below the pause banner
+// and its shadow band, clear of the minimap at the right edge, in the widest and the narrowest GUI spaces.
+TEST_F(MapScreenFrames, TheScreenshotNoticeStandsClearOfThePauseBannerAndTheMiniMap) {
+    const int32_t savedWidth = GuiWidth, savedHeight = GuiHeight;
+    recorded_drawing::Attach(Render);
+    const int32_t bold = Render->Font_Load(InterfacePath + "Console\\SanSerif_11px_Bold.ini");
+    ASSERT_GE(bold, 0);
+    recorded_drawing::AddFont(bold, 7, 0, 11);
+    const std::u16string notice = u"Screenshot: /home/a-player-with-a-long-name/.local/share/Velmora_Tarn/"
+                                  u"Velmora_ScreenShot_2026-12-17-2001020345.tga";
+    for (const int32_t width : {1866, 1500}) {
+        SCOPED_TRACE(width);
+        GuiWidth = width;
+        GuiHeight = 1050;
+        DestroyMapWindow();
+        CreateMapWindow();
+        ASSERT_NE(MapWindow, nullptr);
+        EnterMapScreen();
+        OpenRoot(MapWindow);
+        Frame();
+        SetMapPause(true);
+        InitConsole();
+        ShowConsoleNotice(notice, 4000);
+        recorded_drawing::ClearDraws();
+        Frame();
+        ASSERT_EQ(ConsoleNoticeShown(), notice);
+
+        const TConsoleSprites& sprites = ConsoleSprites();
+        const T3D_Scene* scene = Render->Scene_Get(MapWindow->Scene);
+        ASSERT_NE(scene, nullptr);
+        const T3D_2DCommand* drawn = nullptr;
+        for (int32_t i = 0; i < scene->CommandCount; ++i) {
+            const T3D_2DCommand& c = scene->Commands[static_cast<size_t>(i)];
+            if (c.Kind == COMMAND_SPRITE && c.Left == sprites.NoticeBackground)
+                drawn = &c;
+        }
+        ASSERT_NE(drawn, nullptr) << "the notice's background is drawn";
+        const float left = drawn->X, top = drawn->Y;
+        const float right = left + static_cast<float>(GuiSpriteWidth(Render, sprites.NoticeBackground));
+        const float bottom = top + static_cast<float>(GuiSpriteHeight(Render, sprites.NoticeBackground));
+        EXPECT_GT(right - left, 7.0f * static_cast<float>(notice.size())) << "the whole text fits";
+        EXPECT_GE(left, 0.0f);
+
+        // The banner and its shadow band, as the paused map places them.
+        for (const int32_t index : {MapInterfacePanels.PauseShadow, MapInterfacePanels.PauseSprite}) {
+            const T3D_Sprite* banner = Render->Sprite_Get(index);
+            ASSERT_NE(banner, nullptr);
+            ASSERT_FALSE(banner->Vertices.empty());
+            EXPECT_GE(banner->Vertices[0].Y, 0.0f) << "the banner shows";
+            EXPECT_GE(top, banner->Vertices[0].Y + banner->Height) << "the notice lies below the banner";
+        }
+        // The minimap's scroll, which reaches from the top edge down past the notice's line, begins 10
+        // pixels left of the minimap.
+        EXPECT_LE(right, static_cast<float>(MiniMap.X - 10))
+            << "the notice (" << left << ", " << top << ") - (" << right << ", " << bottom
+            << ") over the minimap's scroll";
+        SetMapPause(false);
+    }
+    ResetConsole();
+    recorded_drawing::Uninstall();
     GuiWidth = savedWidth;
     GuiHeight = savedHeight;
 }

@@ -133,10 +133,9 @@ TEST(GameStartLanguage, AFallbackToEnglishLeavesTheStoredLanguage) {
     ResetSupportFolders();
 }
 
-// Interface texts in English and Russian, with two of the five in German and three in Spanish: a
-// language they hardly translate starts as chosen (its few texts and its content show) and the player is
-// told that the interface is English; a translated one, English and an unknown value say nothing.
-TEST(GameStartLanguage, ALanguageTheTextsHardlyTranslateIsToldAsEnglish) {
+// Interface texts in English and Russian, with two of the five in German and three in Spanish: every
+// language starts as chosen, without a word to the player; a text the language lacks shows in English.
+TEST(GameStartLanguage, ALanguageTheTextsHardlyTranslateFallsBackToEnglishSilently) {
     static std::vector<std::string> told;
     ShellServices.ReportProblem = [](const std::string& text) { told.push_back(text); };
     TextsIni.LoadFromText("[Launcher]\nbbRun_Deu=Spiel starten\nbbRun_Eng=Game start\n"
@@ -146,27 +145,30 @@ TEST(GameStartLanguage, ALanguageTheTextsHardlyTranslateIsToldAsEnglish) {
                           "YesEng=Yes\nYesRUS=x\nNo_Eng=No\nNorus=x\nTipsCount=3\n");
     struct Case {
         const char* Stored;
-        bool Told;
         uint8_t Language;
+        const char* Saving;
+        const char* Loading;
     };
     for (const Case c :
-         {Case{"deu", true, LangDeu}, Case{"Bel", true, 4}, Case{"ita", true, 6}, Case{"rus", false, LangRus},
-          Case{"spa", false, 5}, Case{"eng", false, LangEng}, Case{"xyz", false, LangEng}}) {
+         {Case{"deu", LangDeu, "Speichern...", "Loading..."}, Case{"Bel", 4, "Saving...", "Loading..."},
+          Case{"ita", 6, "Saving...", "Loading..."}, Case{"rus", LangRus, "x", "x"},
+          Case{"spa", 5, "Guardando", "Cargando"}, Case{"eng", LangEng, "Saving...", "Loading..."},
+          Case{"xyz", LangEng, "Saving...", "Loading..."}}) {
         SCOPED_TRACE(c.Stored);
         OptionsIni.LoadFromText(std::string("[Main]\nGlobal_Language=") + c.Stored + "\n");
         ASSERT_TRUE(OptionsIni.SelectSection("Main"));
         TextsIni.SelectSection("Texts");
         SetContentLanguage(LangEng);
+        SetLanguageKeys("ENG");
         told.clear();
         ApplyLanguage();
-        ASSERT_EQ(told.size(), c.Told ? 1u : 0u);
-        if (c.Told) {
-            const std::string said =
-                "\"" + std::string(c.Stored) + "\": its menus and windows are shown in English.";
-            EXPECT_NE(told[0].find(said), std::string::npos) << told[0];
-        }
+        EXPECT_EQ(told, std::vector<std::string>{});
         EXPECT_EQ(CurrentLanguage, c.Language);
-        EXPECT_EQ(TextsIni.ReadString("Saving_Eng"), "Saving...") << "the texts' section stays selected";
+        std::u16string text;
+        GetLocalizedText(TextsIni, "Saving", text);
+        EXPECT_EQ(text, NarrowToWide(c.Saving));
+        GetLocalizedText(TextsIni, "Loading_Label", text);
+        EXPECT_EQ(text, NarrowToWide(c.Loading));
     }
     TextsIni.Clear();
     OptionsIni.Clear();
