@@ -230,6 +230,24 @@ TEST_F(LoadingFrames, ClosingTheWindowDuringLoadingWaitsForTheThreadBeforeTheShu
 
 namespace {
 
+// The loading screen's tip frame of the sample Loading.ini stands only under a tip: a language without tip
+// texts shows no empty frame.
+TEST_F(LoadingFrames, TheTipFrameShowsOnlyUnderATip) {
+    const auto frameVisible = [] {
+        for (const TGUI_SpriteElement& element : LoadingWindow->SpriteElements)
+            if (element.Name == "frame")
+                return int(element.Visible);
+        return -1;
+    };
+    AddTipList(*LoadingWindow);
+    ShowLoadingTip(*LoadingWindow, u"");
+    EXPECT_EQ(frameVisible(), 0) << "no tip: the frame is hidden";
+    ShowLoadingTip(*LoadingWindow, u"Rest in towns.");
+    EXPECT_EQ(frameVisible(), 1) << "a tip stands in its frame";
+    ShowLoadingTip(*LoadingWindow, u"");
+    EXPECT_EQ(frameVisible(), 0) << "hidden again without a tip";
+}
+
 // A damaged Loading.ini whose tip pane is a few pixels wide wraps a tip into more rows than the pane holds:
 // the halt names the layout file, not only the list.
 TEST_F(LoadingFrames, ATipOutgrowingADamagedPaneHaltsNamingLoadingIni) {
