@@ -1095,7 +1095,14 @@ struct Road {
         std::string lastSeen = "no hop read the quicksave back";
         // A battle shown: the army's (the hunt ends), another army's (fought out, the hunt goes on from
         // the quicksave loaded again) or Failed.
-        const auto battle = [&] { return TheBattlesFoe(army, dumpsBefore); };
+        const auto started = Clock::now();
+        const auto battle = [&] {
+            const HuntBattle fought = TheBattlesFoe(army, dumpsBefore);
+            if (fought == HuntBattle::Hunted)
+                std::printf("[ hunt     ] the battle with %s after %.1f s of the hunt\n", armyName.c_str(),
+                            std::chrono::duration<double>(Clock::now() - started).count());
+            return fought;
+        };
         for (int hop = 0; hop < 18; ++hop) {
             if (Clock::now() > deadline)
                 return Fail("the hunt of " + armyName + " went on for more than " +
@@ -1550,6 +1557,7 @@ struct Road {
     // F3 fights the battle out (unless it is over already) and the result window of either outcome shows;
     // outcome tells which, and a line prints it.
     bool F3ToTheResult(bool over, Outcome& outcome) {
+        const auto start = Clock::now();
         if (!over)
             W.Player.Key("F3");
         if (!W.WaitFor("the result window after F3", BattleEndSeconds,
@@ -1560,7 +1568,8 @@ struct Road {
         outcome = DefeatShown(W.Player.Grab()) ? Outcome::Defeat : Outcome::Victory;
         if (outcome == Outcome::Victory && !W.WaitFor("the result window after F3", 10, ResultWindowShown))
             return false;
-        std::printf("[ battle   ] F3: the battle ends in a %s\n", Named(outcome));
+        std::printf("[ battle   ] F3: the battle ends in a %s, its window after %.1f s\n", Named(outcome),
+                    std::chrono::duration<double>(Clock::now() - start).count());
         std::fflush(stdout);
         return true;
     }
@@ -1589,9 +1598,14 @@ struct Road {
         if (outcome == Outcome::Victory)
             return ClickUntilGone("the victory's Continue", ResultContinue, ResultWindowShown) &&
                    W.WaitFor("the map after the result window", 60, MapHudShown);
-        return ClickUntilGone("the defeat's \"Load the last save\"", DefeatLoadLast, DefeatShown) &&
-               W.WaitFor("the last save's map with its HUD", LoadSeconds, MapHudShown) &&
-               W.WaitStill("the last save's map", 60, 200);
+        if (!ClickUntilGone("the defeat's \"Load the last save\"", DefeatLoadLast, DefeatShown))
+            return false;
+        const auto start = Clock::now();
+        if (!W.WaitFor("the last save's map with its HUD", LoadSeconds, MapHudShown))
+            return false;
+        std::printf("[ battle   ] the last save's map after %.1f s\n",
+                    std::chrono::duration<double>(Clock::now() - start).count());
+        return W.WaitStill("the last save's map", 60, 200);
     }
 
     // The result window's Continue returns to the map; the quicksave read back has the bandits beaten and
