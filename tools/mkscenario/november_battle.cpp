@@ -221,7 +221,7 @@ TMapArmyDef Army(Place p, uint8_t kind, uint8_t group, int32_t id) {
 void BuildArmies(ScenarioBuilder& b) {
     TMapArmyDef camp = Army(BanditCamp, 9, 1, 1);
     camp.Gold = 120;
-    camp.Units[0] = Units(sample::BanditChief, 1, THireCategory::Leader);
+    camp.Units[0] = Units(sample::GormTheChief, 1, THireCategory::Leader);
     camp.Units[1] = Units(sample::Bandit, 4);
     camp.Items[0] = sample::Bow;
     // The camp's bandits roam a circle around it that takes in the village, to four patrol points at a
@@ -314,8 +314,8 @@ TEventResult Result(uint8_t kind, int8_t form, int32_t v8, int32_t v12) {
 // name and a music cue are filled in as they are shown.
 constexpr const char16_t* NovemberOpeningText =
     u"<p=author><image=court>The bandits of the marsh road have taken the tolls.\r\n"
-    u"<p=hero>#heroname will not let them keep the road.<m> A knight's word on it.</m><f> A lady's word on "
-    u"it.</f><ba> The barony stands behind you.</ba>\r\n"
+    u"<p=hero>#heroname will not let them keep the road.<kn> A knight's word on it.</kn><my> The dead bear "
+    u"witness.</my><f> A lady's word on it.</f><ba> The barony stands behind you.</ba>\r\n"
     u"<p=author><music=2>The hunt begins before the first snow.";
 constexpr const char16_t* ChiefText = u"<p=gorm>Pay the toll, #heroname, or draw your sword.\r\n"
                                       u"<p=hero>Gorm blocks the road.";
@@ -449,7 +449,7 @@ ScenarioBuilder NovemberBattle() {
     BuildStory(b);
     // The chief speaks in the stories by his tag: they start by the calendar, with no contact army whose
     // leader could speak.
-    TPersonage gorm = MakeNpcRecord(sample::BanditChief, 1, "Gorm");
+    TPersonage gorm = MakeNpcRecord(sample::GormTheChief, 1, "Gorm");
     gorm.TagName = "gorm";
     b.Npcs = {gorm};
     b.NpcBonusLines = {""};
@@ -476,7 +476,8 @@ std::string NovemberBattleEnglishTexts() {
            "[A#1]\nGorm's band / Bandits\nThe chief and his men.\n"
            "[P#1]\nStart\n"
            "[E#1]\nNovember\n<p=author><image=court>The bandits of the marsh road have taken the tolls.%/"
-           "<p=hero>#heroname will not let them keep the road.<m> A knight's word on it.</m><f> A lady's "
+           "<p=hero>#heroname will not let them keep the road.<kn> A knight's word on it.</kn><my> The dead "
+           "bear witness.</my><f> A lady's "
            "word on "
            "it.</f><ba> The barony stands behind you.</ba>%/<p=author><music=2>The hunt begins before the "
            "first "

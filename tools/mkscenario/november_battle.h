@@ -11,7 +11,9 @@
 namespace sample {
 inline constexpr int16_t Knight = 1, Mystic = 2, Baroness = 6, Militia = 7, Spearman = 8, Veteran = 9,
                          Bandit = 10, BanditChief = 11, Skeleton = 12;
-inline constexpr int32_t UnitTypeCount = 13;
+// The camp's leader Gorm, a type of his own and the sample's only boss.
+inline constexpr int16_t GormTheChief = 14;
+inline constexpr int32_t UnitTypeCount = 14;
 inline constexpr int16_t Sword = 1, Bow = 2, Shield = 3, Helmet = 4, Armour = 5, Potion = 6;
 // The companion the ferryman event gives (an item of main type "NPC").
 inline constexpr int16_t Ferryman = 21;

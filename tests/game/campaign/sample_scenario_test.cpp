@@ -3,6 +3,7 @@
 #include "engine/support_folders.h"
 #include "game/campaign/campaign_state.h"
 #include "game/core/bonus_spells.h"
+#include "game/core/content_keywords.h"
 #include "game/core/content_module.h"
 #include "game/core/content_paths.h"
 #include "game/core/items.h"
@@ -203,7 +204,7 @@ TEST(SampleScenarioContent, NamesTheSampleTablesUnitTypesAndItems) {
         {"Baroness", sample::Baroness}, {"Militia", sample::Militia},
         {"Spearman", sample::Spearman}, {"Veteran", sample::Veteran},
         {"Bandit", sample::Bandit},     {"Bandit Chief", sample::BanditChief},
-        {"Skeleton", sample::Skeleton}};
+        {"Skeleton", sample::Skeleton}, {"Gorm the Chief", sample::GormTheChief}};
     for (const auto& [name, type] : types)
         EXPECT_EQ(FindUnitTypeByName(name), type) << name;
     const std::pair<const char*, int16_t> items[] = {
@@ -211,6 +212,41 @@ TEST(SampleScenarioContent, NamesTheSampleTablesUnitTypesAndItems) {
         {"Kettle hat", sample::Helmet},  {"Mail shirt", sample::Armour}, {"Healing draught", sample::Potion}};
     for (const auto& [name, item] : items)
         EXPECT_EQ(Items[item].Name.Str(), name);
+}
+
+// A boss in an army takes back the hero's fast-battle win against it. A bandit grows by experience within
+// the bandits' class, whatever type it becomes, so that the bands the hours grow up stay beatable by F3;
+// the boss of the sample is Gorm alone: the leader of his band is a type of its own, which no other army
+// holds and no unit grows into, and the NPC who speaks for him is of that type.
+TEST(SampleScenarioContent, BanditsGrowWithinTheirClassAndOnlyGormIsABoss) {
+    UseGameFolder((std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data").string() + "/");
+    LoadContentDatabase({.Spells = false});
+    const uint8_t bosses = Ord(TUnitClass::Bosses);
+    std::vector<int32_t> grown{sample::Bandit};
+    for (size_t i = 0; i < grown.size(); ++i)
+        for (int32_t next : UnitTypes[grown[i]].NextUnit)
+            if (next > 0 && std::find(grown.begin(), grown.end(), next) == grown.end())
+                grown.push_back(next);
+    ASSERT_GT(grown.size(), 1u) << "a bandit grows into another type";
+    for (int32_t type : grown)
+        EXPECT_EQ(UnitTypes[type].SortGroup, Ord(TUnitClass::Bandits)) << UnitTypes[type].Name.Str();
+
+    const ScenarioBuilder scenario = NovemberBattle();
+    const int32_t gorm = Val(scenario.Armies[0].Units[0].UnitType);
+    ASSERT_TRUE(UnitTypes.InRange(gorm));
+    EXPECT_EQ(UnitTypes[gorm].SortGroup, bosses);
+    EXPECT_EQ(scenario.Npcs.at(0).Index, gorm) << "the NPC Gorm stands on his band's leader";
+    EXPECT_EQ(std::count(grown.begin(), grown.end(), gorm), 0) << "no bandit grows into Gorm";
+    for (int32_t type = 1; type <= UnitTypeCount; ++type)
+        for (int32_t next : UnitTypes[type].NextUnit)
+            EXPECT_NE(next, gorm) << UnitTypes[type].Name.Str() << " grows into Gorm";
+    for (size_t a = 0; a < scenario.Armies.size(); ++a)
+        for (size_t e = 0; e < std::size(scenario.Armies[a].Units); ++e) {
+            const int32_t type = Val(scenario.Armies[a].Units[e].UnitType);
+            if (type > 0 && (a != 0 || e != 0)) {
+                EXPECT_NE(UnitTypes[type].SortGroup, bosses) << "army " << a + 1 << " entry " << e + 1;
+            }
+        }
 }
 
 // The sample's selectable abilities are the stances that the battle gives an effect (the stance table of

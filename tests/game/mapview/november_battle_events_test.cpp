@@ -8,6 +8,7 @@
 #include "game/campaign/army_movement.h"
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_install.h"
+#include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/map_cells.h"
@@ -21,6 +22,7 @@
 #include "game/core/content_paths.h"
 #include "game/core/items.h"
 #include "game/core/unit_types.h"
+#include "game/mapview/dialogue_markup.h"
 #include "game/mapview/event_outcomes.h"
 #include "game/mapview/event_pages.h"
 #include "game/mapview/event_results.h"
@@ -248,6 +250,42 @@ TEST_F(NovemberEvents, TheTruceIsSpokenByTheChief) {
     EXPECT_TRUE(EventPages[0].HasModel);
     EXPECT_LT(EventPages[0].UnitType, 0);
     EXPECT_EQ(EventTextList->Texts[0], u"Gorm the Chief");
+}
+
+// The opening's pledge is each hero's own, in the English text file as in the scenario's own texts: the
+// knight gives a knight's word, the mystic calls the dead to witness, the baroness gives a lady's word with
+// her barony behind her.
+TEST(NovemberOpening, EachHeroPledgesInWordsOfTheirOwn) {
+    LoadSampleContent(false);
+    struct Pledge {
+        int32_t HeroClass;
+        std::u16string Words;
+    };
+    const Pledge pledges[] = {{hcKnight, u"A knight's word on it."},
+                              {hcMystic, u"The dead bear witness."},
+                              {hcBaroness, u"A lady's word on it. The barony stands behind you."}};
+    const auto lookup = CampaignView.FindLocalizedFile;
+    for (const bool textFile : {true, false}) {
+        CampaignView.FindLocalizedFile = textFile ? lookup : +[](std::string_view) { return std::string(); };
+        ASSERT_TRUE(LoadSampleScenario());
+        ASSERT_GE(StoryEventTexts.size(), 2u);
+        const std::u16string opening = StoryEventTexts[1].Text;
+        for (const Pledge& p : pledges) {
+            HeroClass = p.HeroClass;
+            const std::u16string text = ApplyDialogueMarkup(opening, false);
+            const std::string shown = WideToNarrow(text);
+            EXPECT_NE(text.find(u"will not let them keep the road. " + p.Words), std::u16string::npos)
+                << "hero class " << p.HeroClass << (textFile ? ", text file: " : ", scenario: ") << shown;
+            for (const Pledge& other : pledges)
+                if (other.HeroClass != p.HeroClass) {
+                    EXPECT_EQ(text.find(other.Words.substr(0, 12)), std::u16string::npos)
+                        << "hero class " << p.HeroClass << " says " << WideToNarrow(other.Words);
+                }
+        }
+    }
+    CampaignView.FindLocalizedFile = lookup;
+    ReleaseContentTables();
+    ResetCampaignState();
 }
 
 // The map screen's frame runs in the map window; the due opening story stops the hero on his way to the

@@ -1,6 +1,7 @@
 // The sample scenario's own sides fought out in the battle engine without a window: the hero army that a
 // new game gives each hero against the road's bandits. The fighting values that the battle computes stay
-// what the rules make of the units (no negative attack), and a new hero beats the road's bandits.
+// what the rules make of the units (no negative attack), a new hero beats the road's bandits, and a fast
+// win over them once they have grown in the afternoon stays a win.
 #include "engine/game_clock.h"
 #include "engine/support_folders.h"
 #include "engine/system.h"
@@ -11,8 +12,10 @@
 #include "game/battle/turn_flow.h"
 #include "game/battle/unit_queries.h"
 #include "game/battle/unit_stats.h"
+#include "game/campaign/ai_rules.h"
 #include "game/campaign/battle_inputs_campaign.h"
 #include "game/campaign/battle_sides_campaign.h"
+#include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_setup.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/path_grid.h"
@@ -28,6 +31,7 @@
 #include "game/core/unit_types.h"
 #include "tests/game/mapview/sample_scenario.h"
 #include "tests/support/content_fixtures.h"
+#include "tools/mkscenario/november_battle.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +72,8 @@ int32_t NegativeValues(const TBattleState& state) {
 // The battle between the two sides with the dice of the seed, on the sample battles' swamp, fought to its
 // end as the battle fights itself when the player hands it over (F3): the shown battle's start, then the
 // battle AI's steps one after another. Before each step the fighting values are looked at: negativeValues
-// counts the units found below zero. The first side's result (sr* code).
-uint8_t FightItOut(TBattleArmy* sides, uint32_t seed, int32_t& negativeValues) {
+// counts the units found below zero.
+std::unique_ptr<TBattleState> FightToTheEnd(TBattleArmy* sides, uint32_t seed, int32_t& negativeValues) {
     SetRandomSeed(seed);
     auto state = std::make_unique<TBattleState>();
     ResetBattleState(*state);
@@ -87,6 +91,12 @@ uint8_t FightItOut(TBattleArmy* sides, uint32_t seed, int32_t& negativeValues) {
         if (NextBattleStep(*state, action))
             ExecuteAction(*state, action, list);
     }
+    return state;
+}
+
+// The battle fought out as above; the first side's result (sr* code).
+uint8_t FightItOut(TBattleArmy* sides, uint32_t seed, int32_t& negativeValues) {
+    std::unique_ptr<TBattleState> state = FightToTheEnd(sides, seed, negativeValues);
     auto first = std::make_unique<TBattleArmy>();
     auto second = std::make_unique<TBattleArmy>();
     SettleBattleResults(*state, *first, *second);
@@ -117,6 +127,43 @@ TEST_F(SampleBattle, ANewHeroBeatsTheRoadsBandits) {
         EXPECT_GE(won, c.LeastWon) << "hero class " << heroClass;
         EXPECT_EQ(negativeValues, 0) << "hero class " << heroClass;
     }
+}
+
+// The road's bandits gain experience by the hour and grow into bandit chiefs by the afternoon. The
+// knight's army, ten strong, that beats them in a battle fought out by F3 at 14:00 keeps the win in the
+// campaign's settlement (a grown chief is no boss that takes a fast win back): the bandits are beaten and
+// leave the map, the hero's army stands.
+TEST_F(SampleBattle, AFastWinOverTheRoadsGrownBanditsCountsAsAWin) {
+    LoadAIOptions();
+    int32_t fieldWins = 0;
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        NewCampaign(1);
+        // The map's clock from the start at 09:00 to 14:00, a minute a step, with its hourly work.
+        while (MapTime < 14 * TicksPerHour) {
+            int64_t delta = TicksPerMinute;
+            AdvanceMapClock(delta);
+        }
+        int32_t chiefs = 0;
+        for (int32_t slot = 1; slot <= MapArmy(RoadBandits).UnitCount; ++slot)
+            chiefs += ArmyUnit(RoadBandits, slot).Index == sample::BanditChief ? 1 : 0;
+        ASSERT_GE(chiefs, 1) << "a road bandit grown into a chief by 14:00";
+        // The knight has hired six veterans by then: ten of his against the three of the road.
+        for (int32_t n = 0; n < 6; ++n)
+            ASSERT_GT(CreateNamedUnit(PlayerArmyIndex, sample::Veteran, THireCategory::Mercenary), 0);
+        auto sides = std::make_unique<TBattleArmy[]>(2);
+        PrepareBattleSide(PlayerArmyIndex, false, sides[0]);
+        PrepareBattleSide(RoadBandits, true, sides[1]);
+        int32_t negativeValues = 0;
+        std::unique_ptr<TBattleState> state = FightToTheEnd(sides.get(), seed, negativeValues);
+        state->FastBattleDone = 1; // as the battle screen's fast battle leaves it
+        if (AI_GetBattleResult(*state, false) != srWon)
+            continue;
+        ++fieldWins;
+        EXPECT_EQ(MapArmy(RoadBandits).Defeated, 1) << "seed " << seed;
+        EXPECT_EQ(MapArmy(RoadBandits).Active, 0) << "seed " << seed;
+        EXPECT_EQ(MapArmy(PlayerArmyIndex).Defeated, 0) << "seed " << seed;
+    }
+    EXPECT_GE(fieldWins, 1) << "the knight won no battle on the field";
 }
 
 // The baroness alone, her army sent away, loses to the camp's bandits, the chief among them, whatever the
