@@ -1058,15 +1058,18 @@ struct Road {
                     " (the estimate from the save); points tried: " + Listed(tried));
     }
 
-    // The waits for the game's own work, about three times the slowest that passed on a loaded machine
-    // (two cores shared with two busy processes each).
+    // The waits for the game's own work, about three times the slowest seen with the game on two cores
+    // shared with four busy processes: F3's battle showed its result window within 21 s; a save's load
+    // showed its map within 37 s (Load from the main menu, clicks included), and a battle's loading is
+    // given as long.
     static constexpr int BattleLoadSeconds = 120; // a battle's loading screen until the battle shows
-    static constexpr int BattleEndSeconds = 180;  // F3's fast battle until its result window shows
-    static constexpr int LoadSeconds = 240;       // a save's load until its map shows
-    // A whole hunt: its hops, each a quicksave read back, a click and the hero's walk, and the battles
-    // with another army that it fights out on the way. Well inside the road's own limit, so that a hunt
-    // that gets nowhere fails with its line and its picture.
-    static constexpr int HuntSeconds = 360;
+    static constexpr int BattleEndSeconds = 90;   // F3's fast battle until its result window shows
+    static constexpr int LoadSeconds = 120;       // a save's load until its map shows
+    // A whole hunt: its hops, each a quicksave read back, a click and the hero's walk (up to 25 s a hop on
+    // two cores shared with four busy processes: a chase of ten hops took 253 s), and the battles with
+    // another army that it fights out on the way. Well inside the road's own limit, so that a hunt that
+    // gets nowhere fails with its line and its picture.
+    static constexpr int HuntSeconds = 480;
 
     // How a hunt approaches the army: up to it (its battle is what the hunt is for), or only until its
     // figure shows on the screen, stopping short of it on the ground so that the hero does not walk into
