@@ -1106,7 +1106,8 @@ struct Road {
                             std::chrono::duration<double>(Clock::now() - started).count());
             return fought;
         };
-        for (int hop = 0; hop < 18; ++hop) {
+        // A hop is a click toward the army: a look that found no quicksave or no map clicked nothing.
+        for (int hop = 0; hop < 18;) {
             if (Clock::now() > deadline)
                 return Fail("the hunt of " + armyName + " went on for more than " +
                             std::to_string(HuntSeconds) + " s (" + std::to_string(hop) + " hops; " +
@@ -1225,6 +1226,7 @@ struct Road {
                     return Fail("the figure of " + armyName + " not found around " + Where(estimate) +
                                 "; points tried: " + Listed(tried));
                 tried.push_back(candidates.front());
+                ++hop;
                 std::printf("[ hunt     ] a click on the figure at %s\n", Where(candidates.front()).c_str());
                 HoverClick(candidates.front().X, candidates.front().Y);
                 if (BattleOrStill(20))
@@ -1253,6 +1255,7 @@ struct Road {
             if (step == steps.end())
                 return Fail("no ground left to step on toward " + armyName);
             tried.push_back(*step);
+            ++hop;
             std::printf("[ hunt     ] a click on the ground at %s\n", Where(*step).c_str());
             HoverClick(step->X, step->Y);
             if (W.WaitFor("the battle", 4, BattleShown))
