@@ -165,4 +165,29 @@ std::vector<ScreenPoint> PointsAround(ScreenPoint estimate, int stepX, int stepY
     return points;
 }
 
+bool LoadingScreenShown(const Picture& picture) {
+    if (picture.Width < 200 || picture.Height < 200)
+        return false;
+    // The interface's space (1866 x 1050) shown over the whole screen.
+    const double sx = picture.Width / 1866.0, sy = picture.Height / 1050.0;
+    const auto near = [](uint32_t a, uint32_t b, int tolerance) { return !Moved(a, b, tolerance); };
+    // The battle's: its dark background (0C1010) everywhere but the label and the bar in the middle.
+    const int w = picture.Width / 4, h = picture.Height / 4;
+    if (near(picture.Mean(0, 0, w, h), 0x0C1010, 12) &&
+        near(picture.Mean(picture.Width - w, picture.Height - h, w, h), 0x0C1010, 12) &&
+        near(picture.Mean(0, picture.Height - h, w, h), 0x0C1010, 12))
+        return true;
+    // The others': the bar's frame, 234 x 19, in the middle 60 above the tip's frame at the foot, its
+    // golden line (EDC76B) along the frame's whole width.
+    const int left = int(816 * sx), right = int(1050 * sx);
+    for (int y = int(830 * sy); y < int(885 * sy) && y < picture.Height; ++y) {
+        int gold = 0;
+        for (int x = left; x < right && x < picture.Width; ++x)
+            gold += near(picture.At(x, y), 0xEDC76B, 48) ? 1 : 0;
+        if (gold * 10 >= (right - left) * 7)
+            return true;
+    }
+    return false;
+}
+
 } // namespace outside

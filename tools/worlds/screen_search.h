@@ -49,4 +49,9 @@ bool FigureColour(uint32_t colour);
 std::vector<ScreenPoint> PointsAround(ScreenPoint estimate, int stepX, int stepY, int reachX, int reachY,
                                       const std::vector<ScreenPoint>& tried, int spacing);
 
+// One of the game's loading screens shows: the battle's (its dark background around the label and the
+// progress bar) or that of a scenario or a saved game (a picture, with the progress bar's golden frame in
+// the middle above the tip's frame at the foot of the screen).
+bool LoadingScreenShown(const Picture& picture);
+
 } // namespace outside

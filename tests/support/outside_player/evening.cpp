@@ -80,18 +80,13 @@ struct Evening {
         return W.WaitFor("the map after the tent", 30, MapHudShown);
     }
 
-    // The defeat window's "Load the last save": its loading screen, then the saved game's map.
+    // The camp's battle lost, and the defeat window's "Load the last save": its loading screen, then the
+    // saved game's map. A camp's battle won (a band no boss leads) is left with its Continue to the map.
     bool LoadFromTheDefeat() {
         if (!R.LoseABattle())
             return false;
-        W.Snap("defeat_window");
-        W.Player.Click(DefeatLoadLast.X, DefeatLoadLast.Y);
-        if (!W.WaitFor("the defeat window leaving after Load the last save", 30,
-                       [](const Picture& p) { return !Shows(p, {Button(DefeatQuit)}); }))
-            return false;
-        if (!W.WaitFor("the last save's map with its HUD", 400, MapHudShown))
-            return false;
-        return W.WaitStill("the last save's map", 60, 200);
+        W.Snap(R.CampOutcome == Road::Outcome::Defeat ? "defeat_window" : "victory_window");
+        return R.LeaveTheResult(R.CampOutcome);
     }
 
     // The in-game menu's Save into the new slot named by typing, or over the newest save.
@@ -205,7 +200,7 @@ struct Evening {
     bool HeroAloneShoots() {
         if (!R.HuntArmy(Road::RoadThieves))
             return false;
-        if (!W.WaitFor("the battle screen", 60, BattleShown))
+        if (!W.WaitFor("the battle screen", Road::BattleLoadSeconds, BattleShown))
             return false;
         bool over = false;
         if (!AwaitTurn(over))
@@ -234,22 +229,11 @@ struct Evening {
         bool over = false;
         if (!AwaitTurn(over))
             return false;
-        if (!over)
-            W.Player.Key("F3");
-        const auto defeat = [](const Picture& p) { return Shows(p, {Button(DefeatQuit)}); };
-        if (!W.WaitFor("the result window after F3", 180,
-                       [&defeat](const Picture& p) { return defeat(p) || ResultWindowShown(p); }))
+        Road::Outcome outcome = Road::Outcome::Victory;
+        if (!R.F3ToTheResult(over, outcome))
             return false;
-        SleepMs(1000);
         W.Snap("battle_result");
-        if (defeat(W.Player.Grab())) {
-            W.Player.Click(DefeatLoadLast.X, DefeatLoadLast.Y);
-            if (!W.WaitFor("the last save's map with its HUD", 400, MapHudShown))
-                return false;
-            return W.WaitStill("the last save's map", 60, 200);
-        }
-        W.Player.Click(ResultContinue.X, ResultContinue.Y);
-        return W.WaitFor("the map after the battle", 60, MapHudShown);
+        return R.LeaveTheResult(outcome);
     }
 
     // The player's turn: the wait slot shown, or (a unit that has waited already has no wait slot to

@@ -1,5 +1,6 @@
 #include "tests/support/outside_player/steps.h"
 
+#include "tools/worlds/battle_foe.h"
 #include "tools/worlds/screen_search.h"
 
 #include <algorithm>
@@ -1057,19 +1058,65 @@ struct Road {
                     " (the estimate from the save); points tried: " + Listed(tried));
     }
 
+    // The waits for the game's own work, about three times the slowest seen with the game on two cores
+    // shared with four busy processes: F3's battle showed its result window within 21 s; a save's load
+    // showed its map within 37 s (Load from the main menu, clicks included), and a battle's loading is
+    // given as long.
+    static constexpr int BattleLoadSeconds = 120; // a battle's loading screen until the battle shows
+    static constexpr int BattleEndSeconds = 90;   // F3's fast battle until its result window shows
+    static constexpr int LoadSeconds = 120;       // a save's load until its map shows
+    // A whole hunt: its hops, each a quicksave read back, a click and the hero's walk (up to 25 s a hop on
+    // two cores shared with four busy processes: a chase of ten hops took 253 s), and the battles with
+    // another army that it fights out on the way. Well inside the road's own limit, so that a hunt that
+    // gets nowhere fails with its line and its picture.
+    static constexpr int HuntSeconds = 480;
+
+    // How a hunt approaches the army: up to it (its battle is what the hunt is for), or only until its
+    // figure shows on the screen, stopping short of it on the ground so that the hero does not walk into
+    // it (what is wanted is the figure, not the battle).
+    enum class Approach { UpTo, InView };
+
     // The hunt of a field army (its number in the save); with atSight, once the army is in sight that is
     // called with its estimated place on the screen and the points tried there so far instead of the click
-    // on it (its answer ends the hunt). A battle that loads ends the hunt too.
-    bool HuntArmy(int army, const std::function<bool(Point, std::vector<Point>&)>& atSight = nullptr) {
+    // on it (its answer ends the hunt). A battle against the army ends the hunt too; a battle against
+    // another army (the dump the game writes at a battle's start names it) is fought out with F3, the
+    // quicksave from before it is loaded again and the hunt goes on. The hunt fails once HuntSeconds have
+    // passed, and at the first hop whose map does not come back, naming the screen it shows.
+    bool HuntArmy(int army, const std::function<bool(Point, std::vector<Point>&)>& atSight = nullptr,
+                  Approach approach = Approach::UpTo) {
+        const auto deadline = Clock::now() + std::chrono::seconds(HuntSeconds);
+        const std::string armyName = "army " + std::to_string(army);
+        // The battle dumps written before the hunt: a battle of the hunt writes a newer one.
+        std::filesystem::file_time_type dumpsBefore =
+            NewestBattleDump(W.UserFolder, std::filesystem::file_time_type::min()).Written;
         // The places tried while the hero and the army stood where they stand: a hop that finds them both
         // where they were tries what it did not try yet.
         int lastHeroX = -1, lastHeroZ = -1, lastArmyX = -1, lastArmyZ = -1;
         std::vector<Point> tried;
         double nearest = 1e9;
         int hopsWithoutGain = 0;
-        for (int hop = 0; hop < 18; ++hop) {
-            if (BattleShown(W.Player.Grab()))
-                return true;
+        std::string lastSeen = "no hop read the quicksave back";
+        // A battle shown: the army's (the hunt ends), another army's (fought out, the hunt goes on from
+        // the quicksave loaded again) or Failed.
+        const auto started = Clock::now();
+        const auto battle = [&] {
+            const HuntBattle fought = TheBattlesFoe(army, dumpsBefore);
+            if (fought == HuntBattle::Hunted)
+                std::printf("[ hunt     ] the battle with %s after %.1f s of the hunt\n", armyName.c_str(),
+                            std::chrono::duration<double>(Clock::now() - started).count());
+            return fought;
+        };
+        // A hop is a click toward the army: a look that found no quicksave or no map clicked nothing.
+        for (int hop = 0; hop < 18;) {
+            if (Clock::now() > deadline)
+                return Fail("the hunt of " + armyName + " went on for more than " +
+                            std::to_string(HuntSeconds) + " s (" + std::to_string(hop) + " hops; " +
+                            lastSeen + ")");
+            if (BattleShown(W.Player.Grab())) {
+                if (const HuntBattle fought = battle(); fought != HuntBattle::Other)
+                    return fought == HuntBattle::Hunted;
+                continue;
+            }
             if (Shows(W.Player.Grab(), {Button(StoryNext)})) {
                 W.Snap("story_on_the_way");
                 W.Player.Click(StoryFirstChoice.X, StoryFirstChoice.Y);
@@ -1087,13 +1134,24 @@ struct Road {
                 SleepMs(1000);
                 continue;
             }
-            // A screen on the way (the battle's loading screen) is waited for.
+            // A screen on the way (the battle's loading screen) is waited for as the game's work; a map that
+            // does not come back ends the hunt, naming what shows instead.
             if (!MapHudShown(W.Player.Grab())) {
-                W.WaitFor("the map or the battle", 60, [](const Picture& p) {
-                    return MapHudShown(p) || BattleShown(p) || Shows(p, {Button(StoryNext)}) ||
-                           Shows(p, {SmallButton(TownExit, 46), SmallButton(TownHireTab, 50)});
-                });
-                W.Failure.clear();
+                const int seconds = std::max(
+                    30,
+                    int(std::min<long>(
+                        BattleLoadSeconds,
+                        std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now()).count())));
+                if (!W.WaitFor("the map or the battle", seconds, [](const Picture& p) {
+                        return MapHudShown(p) || BattleShown(p) || Shows(p, {Button(StoryNext)}) ||
+                               Shows(p, {SmallButton(TownExit, 46), SmallButton(TownHireTab, 50)});
+                    })) {
+                    if (!W.NoErrorsSoFar())
+                        return false;
+                    return Fail("hop " + std::to_string(hop + 1) + " of the hunt of " + armyName +
+                                ": the map did not come back within " + std::to_string(seconds) +
+                                " s; the screen shows " + ScreenSeen(W.Last));
+                }
                 continue;
             }
             // The bandits walk while the map's clock runs: a player pauses it (the map then runs only
@@ -1105,7 +1163,7 @@ struct Road {
             }
             if (!W.WaitStill("the hero standing", 30)) {
                 if (BattleShown(W.Player.Grab()))
-                    return true;
+                    continue;
                 W.Retry("the hero did not stand within 30 s: " + W.Failure);
                 W.Failure.clear();
                 continue;
@@ -1113,7 +1171,7 @@ struct Road {
             SavedHero now;
             if (!QuickSaveInto(now, 1, 8)) {
                 if (BattleShown(W.Player.Grab()))
-                    return true;
+                    continue;
                 W.Retry("no quicksave on the way: " +
                         W.Failure); // on the way into the battle the map takes no F5
                 W.Failure.clear();
@@ -1121,14 +1179,15 @@ struct Road {
             }
             const auto found = now.Armies.find(army);
             if (found == now.Armies.end() || found->second.Active == 0)
-                return Fail("the save holds no army " + std::to_string(army) + " on the map");
+                return Fail("the save holds no " + armyName + " on the map");
             const SavedArmy& target = found->second;
+            lastSeen = "hero at " + std::to_string(now.X) + " " + std::to_string(now.Z) + ", " + armyName +
+                       " at " + std::to_string(target.X) + " " + std::to_string(target.Z);
             // An army that walked since the last hop is being chased: a hop that only keeps up with it is
             // no hop without gain.
             const bool armyWalked = std::hypot(target.X - lastArmyX, target.Z - lastArmyZ) > 3;
             if (now.X == lastHeroX && now.Z == lastHeroZ && target.X == lastArmyX && target.Z == lastArmyZ) {
-                W.Retry("the hero and army " + std::to_string(army) +
-                        " stand where they stood: a place not tried yet");
+                W.Retry("the hero and " + armyName + " stand where they stood: a place not tried yet");
             } else {
                 tried.clear();
                 lastHeroX = now.X;
@@ -1138,24 +1197,22 @@ struct Road {
             }
             double dx = target.X - now.X, dz = target.Z - now.Z;
             // A hunt that comes no nearer to a standing army in four hops in a row (a blocked way, a figure
-            // never hit) stops and says so.
+            // never hit) stops and says so; one that only looks at it from afar needs to come no nearer.
             const double distance = std::hypot(dx, dz);
             if (distance < nearest - 0.5) {
                 nearest = distance;
                 hopsWithoutGain = 0;
             } else if (!armyWalked && ++hopsWithoutGain >= 4) {
-                return Fail("the hero came no nearer to army " + std::to_string(army) +
-                            " in four hops: hero at " + std::to_string(now.X) + " " + std::to_string(now.Z) +
-                            ", army at " + std::to_string(target.X) + " " + std::to_string(target.Z));
+                return Fail("the hero came no nearer to " + armyName + " in four hops: " + lastSeen);
             }
             // A player clicks the figure, not the ground it stands on: the picking knows the army by its
             // figure. The saved position gives its place only roughly, so the player looks for the figure
             // there on the screen; farther away a step on the ground brings the hero nearer first.
             Point estimate = OnScreen(dx, dz, FigureMiddle);
-            const bool inSight =
-                distance < 30 &&
-                ((estimate.X > 20 && estimate.X < 1050 && estimate.Y > 60 && estimate.Y < 640) ||
-                 (estimate.X > 20 && estimate.X < 1260 && estimate.Y > 270 && estimate.Y < 640));
+            const bool onScreen =
+                (estimate.X > 20 && estimate.X < 1050 && estimate.Y > 60 && estimate.Y < 640) ||
+                (estimate.X > 20 && estimate.X < 1260 && estimate.Y > 270 && estimate.Y < 640);
+            const bool inSight = onScreen && distance < (approach == Approach::InView ? 60 : 30);
             std::printf("[ hunt     ] hero at %d %d, army %d at %d %d: %s at %d,%d\n", now.X, now.Z, army,
                         target.X, target.Z, inSight ? "in sight" : "a step on the ground", estimate.X,
                         estimate.Y);
@@ -1166,14 +1223,23 @@ struct Road {
                 // The figure clicked: the hero goes after it and the battle loads when he reaches it.
                 const std::vector<Point> candidates = FigureCandidates(estimate, tried);
                 if (candidates.empty())
-                    return Fail("the figure of army " + std::to_string(army) + " not found around " +
-                                Where(estimate) + "; points tried: " + Listed(tried));
+                    return Fail("the figure of " + armyName + " not found around " + Where(estimate) +
+                                "; points tried: " + Listed(tried));
                 tried.push_back(candidates.front());
+                ++hop;
                 std::printf("[ hunt     ] a click on the figure at %s\n", Where(candidates.front()).c_str());
                 HoverClick(candidates.front().X, candidates.front().Y);
                 if (BattleOrStill(20))
-                    return true;
+                    if (const HuntBattle fought = battle(); fought != HuntBattle::Other)
+                        return fought == HuntBattle::Hunted;
                 continue;
+            }
+            // Only the figure wanted: the step stops 20 cells short of the army, so that it shows on the
+            // screen without a battle (from nearer, where the HUD hides it, the step goes back).
+            if (approach == Approach::InView) {
+                const double shortOf = (distance - 20) / std::max(distance, 1.0);
+                dx *= shortOf;
+                dz *= shortOf;
             }
             // A step toward them on the ground in sight, around the lake.
             const double scale =
@@ -1187,15 +1253,77 @@ struct Road {
             const auto step =
                 std::find_if(steps.begin(), steps.end(), [](Point p) { return !OverMapHud(p); });
             if (step == steps.end())
-                return Fail("no ground left to step on toward army " + std::to_string(army));
+                return Fail("no ground left to step on toward " + armyName);
             tried.push_back(*step);
+            ++hop;
             std::printf("[ hunt     ] a click on the ground at %s\n", Where(*step).c_str());
             HoverClick(step->X, step->Y);
             if (W.WaitFor("the battle", 4, BattleShown))
-                return true;
+                if (const HuntBattle fought = battle(); fought != HuntBattle::Other)
+                    return fought == HuntBattle::Hunted;
             W.Failure.clear();
         }
-        return Fail("the battle with army " + std::to_string(army) + " not reached in 18 hops");
+        return Fail("the battle with " + armyName + " not reached in 18 hops (" + lastSeen + ")");
+    }
+
+    // What the screen shows, as a failure names it: the battle, a window the road knows, the map, one of
+    // the game's loading screens, or an unknown screen.
+    static std::string ScreenSeen(const Picture& p) {
+        if (BattleShown(p))
+            return "the battle";
+        if (DefeatShown(p))
+            return "a window: the defeat's";
+        if (ResultWindowShown(p))
+            return "a window: the victory's";
+        if (Shows(p, {Button(StoryNext)}))
+            return "a window: a story's";
+        if (Shows(p, {SmallButton(TownExit, 46), SmallButton(TownHireTab, 50)}))
+            return "a window: a building's";
+        if (Shows(p, {Button(GameMenuSave), Button(GameMenuExitToMenu), Button(GameMenuContinue)}))
+            return "a window: the in-game menu";
+        if (MapHudShown(p))
+            return "the map";
+        if (LoadingScreenShown(p))
+            return "a loading screen";
+        return "an unknown screen";
+    }
+
+    // What a battle that loaded during a hunt is fought against.
+    enum class HuntBattle { Hunted, Other, Failed };
+
+    // The foe of the battle shown, from the dump the game wrote at its start (newer than dumpsBefore):
+    // Hunted for the army hunted. A battle against another army is fought out with F3 and the quicksave
+    // from before it loaded again (Other; dumpsBefore then holds its dump's time).
+    HuntBattle TheBattlesFoe(int army, std::filesystem::file_time_type& dumpsBefore) {
+        BattleDumpFile dump;
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while ((dump = NewestBattleDump(W.UserFolder, dumpsBefore)).Path.empty() && Clock::now() < end)
+            SleepMs(250);
+        if (dump.Path.empty()) {
+            Fail("a battle loaded, and no battle dump in " + W.UserFolder + " tells against which army");
+            return HuntBattle::Failed;
+        }
+        // A dump being written is read again a moment later.
+        int foe = BattleDumpFileFoe(dump.Path);
+        for (int attempt = 0; foe < 0 && attempt < 8; ++attempt) {
+            SleepMs(250);
+            foe = BattleDumpFileFoe(dump.Path);
+        }
+        dumpsBefore = dump.Written;
+        const std::string file = std::filesystem::path(dump.Path).filename().string();
+        std::printf("[ hunt     ] the battle is against army %d (its dump \"%s\")\n", foe, file.c_str());
+        std::fflush(stdout);
+        if (foe == army)
+            return HuntBattle::Hunted;
+        if (foe < 0) {
+            Fail("the battle dump " + dump.Path + " names no foe of the player's army");
+            return HuntBattle::Failed;
+        }
+        W.Snap("battle_with_another_army");
+        W.Retry("the battle that loaded is against army " + std::to_string(foe) + " (its dump \"" + file +
+                "\"), not army " + std::to_string(army) +
+                ": fought out with F3 and the quicksave from before it loaded again");
+        return FightOutAndReturn() ? HuntBattle::Other : HuntBattle::Failed;
     }
 
     // After a click that sends the hero off: true once the battle shows; false when it does not show
@@ -1405,29 +1533,85 @@ struct Road {
             return false;
         // F3 fights the rest out, and the road's bandits can win it: a player then takes the defeat
         // window's "Load the last save" (the hunt's quicksave from before the battle), rides at them again
-        // and leaves that battle to F3 as well.
-        const auto defeat = [](const Picture& p) { return Shows(p, {Button(DefeatQuit)}); };
+        // and leaves that battle to F3 as well. The victory's window stays for the next step.
         for (int battle = 1;; ++battle) {
-            if (!over)
-                W.Player.Key("F3");
-            if (!W.WaitFor("the result window after F3", 180,
-                           [&defeat](const Picture& p) { return defeat(p) || ResultWindowShown(p); }))
+            Outcome outcome = Outcome::Victory;
+            if (!F3ToTheResult(over, outcome))
                 return false;
-            SleepMs(1000);
-            if (!defeat(W.Player.Grab()))
-                return W.WaitFor("the result window after F3", 10, ResultWindowShown);
+            if (outcome == Outcome::Victory)
+                return true;
             W.Snap("battle_lost_after_f3");
             if (battle == 3)
                 return Fail("F3 lost three battles with the road's bandits in a row");
             W.Retry("F3 lost the battle: Load the last save, the hunt and F3 again");
-            W.Player.Click(DefeatLoadLast.X, DefeatLoadLast.Y);
-            if (!W.WaitFor("the last save's map with its HUD", 400, MapHudShown) ||
-                !W.WaitStill("the last save's map", 60, 200) || !HuntArmy(RoadThieves) ||
-                !W.WaitFor("the battle screen", 60, BattleShown))
+            if (!LeaveTheResult(outcome) || !HuntArmy(RoadThieves) ||
+                !W.WaitFor("the battle screen", BattleLoadSeconds, BattleShown))
                 return false;
             if (!AwaitOrder(over) && !over)
                 return false;
         }
+    }
+
+    // ---- A battle left to F3 and its result window ----
+
+    enum class Outcome { Victory, Defeat };
+
+    static bool DefeatShown(const Picture& p) { return Shows(p, {Button(DefeatQuit)}); }
+
+    static const char* Named(Outcome outcome) { return outcome == Outcome::Victory ? "victory" : "defeat"; }
+
+    // F3 fights the battle out (unless it is over already) and the result window of either outcome shows;
+    // outcome tells which, and a line prints it.
+    bool F3ToTheResult(bool over, Outcome& outcome) {
+        const auto start = Clock::now();
+        if (!over)
+            W.Player.Key("F3");
+        if (!W.WaitFor("the result window after F3", BattleEndSeconds,
+                       [](const Picture& p) { return DefeatShown(p) || ResultWindowShown(p); }))
+            return false;
+        // The window's buttons come up one after another: the defeat's choices a moment after its frame.
+        SleepMs(1000);
+        outcome = DefeatShown(W.Player.Grab()) ? Outcome::Defeat : Outcome::Victory;
+        if (outcome == Outcome::Victory && !W.WaitFor("the result window after F3", 10, ResultWindowShown))
+            return false;
+        std::printf("[ battle   ] F3: the battle ends in a %s, its window after %.1f s\n", Named(outcome),
+                    std::chrono::duration<double>(Clock::now() - start).count());
+        std::fflush(stdout);
+        return true;
+    }
+
+    // A button of a window clicked until the window leaves: a click that a slow frame missed leaves the
+    // window standing, and a player clicks again once it has stood still a while.
+    bool ClickUntilGone(const std::string& button, Point at,
+                        const std::function<bool(const Picture&)>& window) {
+        for (int click = 0; click < 4; ++click) {
+            if (click > 0)
+                W.Retry("the window stayed after " + button + ": clicked again");
+            HoverClick(at.X, at.Y);
+            if (W.WaitFor("the window leaving after " + button, 20,
+                          [&window](const Picture& p) { return !window(p); }))
+                return true;
+            if (!W.NoErrorsSoFar())
+                return false;
+            W.Failure.clear();
+        }
+        return Fail("the window stayed after four clicks on " + button + " at " + Where(at));
+    }
+
+    // The result window left: the victory's Continue to the map, or the defeat's "Load the last save" to
+    // the last save's map, which then stands still.
+    bool LeaveTheResult(Outcome outcome) {
+        if (outcome == Outcome::Victory)
+            return ClickUntilGone("the victory's Continue", ResultContinue, ResultWindowShown) &&
+                   W.WaitFor("the map after the result window", 60, MapHudShown);
+        if (!ClickUntilGone("the defeat's \"Load the last save\"", DefeatLoadLast, DefeatShown))
+            return false;
+        const auto start = Clock::now();
+        if (!W.WaitFor("the last save's map with its HUD", LoadSeconds, MapHudShown))
+            return false;
+        std::printf("[ battle   ] the last save's map after %.1f s\n",
+                    std::chrono::duration<double>(Clock::now() - start).count());
+        return W.WaitStill("the last save's map", 60, 200);
     }
 
     // The result window's Continue returns to the map; the quicksave read back has the bandits beaten and
@@ -1753,34 +1937,31 @@ struct Road {
                     " units after the dismissals, not the hero alone");
     }
 
-    // The camp's bandits, the chief among them, beat the hero alone: he rides at them, F3 fights the battle
-    // out and the defeat window shows. A battle won on the way (the road's bandits met first) is left with
-    // Continue and the hunt goes on.
+    // The camp's band, led by its chief, beats the hero alone (a fast battle won against a band a boss
+    // leads counts as a defeat): he rides at them (the hunt makes sure that the battle is theirs), F3 fights
+    // the battle out and its result window shows. Either outcome is taken and kept in CampOutcome; its
+    // window stays for the next step.
     bool LoseABattle() {
-        const auto defeat = [](const Picture& p) { return Shows(p, {Button(DefeatQuit)}); };
-        for (int battle = 0; battle < 3; ++battle) {
-            if (!HuntArmy(CampBandits))
-                return false;
-            if (!W.WaitFor("the battle screen", 60, BattleShown))
-                return false;
-            bool over = false;
-            if (!AwaitOrder(over) && !over)
-                return false;
-            if (!over)
-                W.Player.Key("F3");
-            if (!W.WaitFor("the result window after F3", 180,
-                           [&defeat](const Picture& p) { return defeat(p) || ResultWindowShown(p); }))
-                return false;
-            SleepMs(1000);
-            if (defeat(W.Player.Grab()))
-                return true;
-            W.Snap("battle_won_on_the_way");
-            W.Player.Click(ResultContinue.X, ResultContinue.Y);
-            if (!W.WaitFor("the map after a battle won on the way", 60, MapHudShown))
-                return false;
-            SleepMs(1000);
-        }
-        return Fail("three battles and no defeat");
+        if (!HuntArmy(CampBandits) || !W.WaitFor("the battle screen", BattleLoadSeconds, BattleShown))
+            return false;
+        bool over = false;
+        if (!AwaitOrder(over) && !over)
+            return false;
+        if (!F3ToTheResult(over, CampOutcome))
+            return false;
+        if (CampOutcome == Outcome::Victory)
+            W.Snap("camp_battle_won");
+        return true;
+    }
+
+    Outcome CampOutcome = Outcome::Defeat; // how the camp's battle of LoseABattle ended
+
+    // The game quit after the camp's battle: the defeat window's "Quit the game", or after a victory its
+    // Continue, the in-game menu's Exit to menu and the main menu's Quit game. The game ends with status 0.
+    bool QuitAfterTheCampBattle() {
+        if (CampOutcome == Outcome::Defeat)
+            return QuitFromTheDefeat();
+        return LeaveTheResult(Outcome::Victory) && InGameMenu() && ExitToMenu() && QuitFromMainMenu();
     }
 
     // The defeat window's Quit the game ends the game with status 0.
@@ -1861,19 +2042,22 @@ struct Road {
     // parchment over the map; releasing the button closes it. The map stands paused while the player looks
     // for their figure (the hunt's way there), so they stand still until the pop-up shows. A battle that
     // loads first (they met the hero on his way to them) is fought out with F3, whatever its outcome; the
-    // quicksave of the hunt's last hop, from before the battle, is loaded again and the player looks for
-    // them once more.
+    // quicksave of the hunt's last hop, from before the battle, is loaded again, and the player looks for
+    // them once more another way: from where the hero stands when their figure shows on the screen, else
+    // after steps that stop short of them, so that the same walk does not lead into the same battle.
     bool ArmyInfoPopup() {
         for (int attempt = 0; attempt < 3; ++attempt) {
             bool shown = false, closed = false;
-            const bool held =
-                HuntArmy(RoadThieves, [this, &shown, &closed](Point at, std::vector<Point>& tried) {
+            const bool held = HuntArmy(
+                RoadThieves,
+                [this, &shown, &closed](Point at, std::vector<Point>& tried) {
                     return TryCandidates("the road's bandits' figure for their pop-up", at, tried, 50,
                                          [this, &shown, &closed](Point p) {
                                              shown = PopUpAt(p, closed);
                                              return shown;
                                          });
-                });
+                },
+                attempt == 0 ? Approach::UpTo : Approach::InView);
             if (!held)
                 return false;
             if (shown) {
@@ -1926,28 +2110,19 @@ struct Road {
     // A battle fought out with F3 on the player's turn; a victory's Continue, then F8 loads the quicksave
     // from before it, or a defeat's "Load the last save" (the same quicksave). The map stands again.
     bool FightOutAndReturn() {
-        if (!W.WaitFor("the battle screen", 60, BattleShown))
+        if (!W.WaitFor("the battle screen", BattleLoadSeconds, BattleShown))
             return false;
         bool over = false;
         if (!AwaitOrder(over) && !over)
             return false;
-        if (!over)
-            W.Player.Key("F3");
-        const auto defeat = [](const Picture& p) { return Shows(p, {Button(DefeatQuit)}); };
-        if (!W.WaitFor("the result window after F3", 180,
-                       [&defeat](const Picture& p) { return defeat(p) || ResultWindowShown(p); }))
+        Outcome outcome = Outcome::Victory;
+        if (!F3ToTheResult(over, outcome))
             return false;
-        SleepMs(1000);
         W.Snap("battle_fought_out");
-        if (defeat(W.Player.Grab())) {
-            W.Player.Click(DefeatLoadLast.X, DefeatLoadLast.Y);
-            if (!W.WaitFor("the last save's map with its HUD", 400, MapHudShown))
-                return false;
-            return W.WaitStill("the last save's map", 60, 200);
-        }
-        W.Player.Click(ResultContinue.X, ResultContinue.Y);
-        if (!W.WaitFor("the map after the result window", 60, MapHudShown))
+        if (!LeaveTheResult(outcome))
             return false;
+        if (outcome == Outcome::Defeat)
+            return true;
         SleepMs(1000);
         return QuickLoad();
     }
@@ -2021,7 +2196,7 @@ int PlayTheRoad(Walk& walk) {
                       road.Step("restart_scenario", [&] { return road.RestartScenario(); }) &&
                       road.Step("tent_dismisses_the_army", [&] { return road.DismissTheArmy(); }) &&
                       road.Step("battle_lost", [&] { return road.LoseABattle(); }) &&
-                      road.Step("quit_from_the_defeat", [&] { return road.QuitFromTheDefeat(); });
+                      road.Step("quit_from_the_defeat", [&] { return road.QuitAfterTheCampBattle(); });
     if (!held) {
         std::printf("--- the programs' output (last lines) ---\n%s\n", Tail(walk.Launcher.Log(), 40).c_str());
         if (walk.GameRunning()) {

@@ -10,6 +10,7 @@ namespace {
 
 using outside::ColourClusters;
 using outside::FigureColour;
+using outside::LoadingScreenShown;
 using outside::MovingClusters;
 using outside::Picture;
 using outside::PointsAround;
@@ -127,6 +128,49 @@ TEST(ScreenSearchTest, PointsAroundAnEstimateGoBothWaysNearestFirstAndSkipThoseT
         for (const ScreenPoint& t : tried)
             EXPECT_GT(std::hypot(p.X - t.X, p.Y - t.Y), 4.0);
     EXPECT_EQ(again.size(), points.size() - tried.size());
+}
+
+// A picture of the road's screen size in one colour, with rectangles of others drawn over it.
+struct Rect {
+    int X, Y, W, H;
+    uint32_t Colour;
+};
+
+Picture Screen(uint32_t background, const std::vector<Rect>& rects) {
+    Picture p;
+    p.Width = 1280;
+    p.Height = 720;
+    p.Pixels.assign(size_t(p.Width) * size_t(p.Height), background);
+    for (const Rect& r : rects)
+        for (int y = r.Y; y < r.Y + r.H; ++y)
+            for (int x = r.X; x < r.X + r.W; ++x)
+                p.Pixels[size_t(y) * size_t(p.Width) + size_t(x)] = r.Colour;
+    return p;
+}
+
+// The game's loading screens as their layouts put them on the road's screen (1866 x 1050 shown at 1280 x
+// 720): the battle's dark background with its label and bar in the middle; a saved game's and a
+// scenario's picture with the tip's frame at the foot and the bar's frame above it, whose golden lines run
+// along its width. The map, a window over the map, a black screen and a golden line elsewhere are no
+// loading screen.
+TEST(ScreenSearchTest, TheGamesLoadingScreensAreToldFromTheMapAndTheWindows) {
+    const Picture battle = Screen(0x0C1010, {{551, 387, 177, 13, 0x303848}, {600, 366, 80, 12, 0xF0F0F0}});
+    const auto saved = [](int barTop) {
+        return Screen(0x3C6E28, {{400, 625, 480, 70, 0x2A2218},
+                                 {560, barTop, 160, 13, 0x1A140E},
+                                 {561, barTop + 1, 158, 1, 0xEDC76B},
+                                 {561, barTop + 11, 158, 1, 0xEDC76B},
+                                 {562, barTop + 2, 90, 9, 0xE0B040}});
+    };
+    EXPECT_TRUE(LoadingScreenShown(battle));
+    EXPECT_TRUE(LoadingScreenShown(saved(580))); // a scenario's or a saved game's
+    EXPECT_TRUE(LoadingScreenShown(saved(590))); // the game's start
+    EXPECT_FALSE(LoadingScreenShown(MapPicture({{865, 390, true}}, 0)));
+    EXPECT_FALSE(LoadingScreenShown(Screen(0x3C6E28, {{440, 200, 400, 300, 0x574636}})));
+    EXPECT_FALSE(LoadingScreenShown(Screen(0x000000, {})));
+    EXPECT_FALSE(LoadingScreenShown(Screen(0x3C6E28, {{561, 300, 158, 1, 0xEDC76B}})));
+    // The dark screen with a lit corner (the battle's HUD) is the battle, not its loading.
+    EXPECT_FALSE(LoadingScreenShown(Screen(0x0C1010, {{1100, 600, 180, 120, 0x56442B}})));
 }
 
 } // namespace
