@@ -139,8 +139,13 @@ bool SavePng(const Picture& picture, const std::string& path) {
 XPlayer::XPlayer() = default;
 
 XPlayer::~XPlayer() {
-    if (Display != nullptr)
-        XCloseDisplay(Display);
+    if (Display == nullptr)
+        return;
+    if (RepeatWasOn) {
+        XAutoRepeatOn(Display);
+        XSync(Display, False);
+    }
+    XCloseDisplay(Display);
 }
 
 bool XPlayer::Open(std::string& error) {
@@ -154,7 +159,51 @@ bool XPlayer::Open(std::string& error) {
         error = "the X server has no XTest extension";
         return false;
     }
+    RepeatWasOn = KeyRepeatOn();
+    XAutoRepeatOff(Display);
+    XSync(Display, False);
+    if (KeyRepeatOn()) {
+        error = "the X server still repeats held keys after the key repeat was turned off";
+        return false;
+    }
     return true;
+}
+
+bool XPlayer::KeyRepeatOn() const {
+    XKeyboardState state{};
+    XGetKeyboardControl(Display, &state);
+    return state.global_auto_repeat == AutoRepeatModeOn;
+}
+
+int XPlayer::HeldKeyPresses(const std::string& keysym, int holdMs) {
+    const KeyCode code = XKeysymToKeycode(Display, XStringToKeysym(keysym.c_str()));
+    if (code == 0)
+        return -1;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.event_mask = KeyPressMask | KeyReleaseMask;
+    const Window window =
+        XCreateWindow(Display, DefaultRootWindow(Display), 0, 0, 64, 64, 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+    XMapRaised(Display, window);
+    XSync(Display, False);
+    SleepMs(200);
+    XSetInputFocus(Display, window, RevertToParent, CurrentTime);
+    XSync(Display, False);
+    SleepMs(100);
+    XTestFakeKeyEvent(Display, code, True, CurrentTime);
+    Flush();
+    SleepMs(holdMs);
+    XTestFakeKeyEvent(Display, code, False, CurrentTime);
+    Flush();
+    SleepMs(200);
+    int presses = 0;
+    XEvent event{};
+    while (XCheckWindowEvent(Display, window, KeyPressMask | KeyReleaseMask, &event))
+        presses += event.type == KeyPress && event.xkey.keycode == code ? 1 : 0;
+    XDestroyWindow(Display, window);
+    XSync(Display, False);
+    return presses;
 }
 
 int XPlayer::ScreenWidth() const {
