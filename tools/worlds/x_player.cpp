@@ -136,6 +136,43 @@ bool SavePng(const Picture& picture, const std::string& path) {
     return std::fclose(file) == 0;
 }
 
+bool LoadPng(const std::string& path, Picture& picture) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    const png_byte type = png_get_color_type(png, info);
+    const int channels = type == PNG_COLOR_TYPE_RGB ? 3 : type == PNG_COLOR_TYPE_RGBA ? 4 : 0;
+    if (channels == 0 || png_get_bit_depth(png, info) != 8) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    picture.Width = int(png_get_image_width(png, info));
+    picture.Height = int(png_get_image_height(png, info));
+    picture.Pixels.assign(size_t(picture.Width) * size_t(picture.Height), 0);
+    std::vector<png_byte> row(png_get_rowbytes(png, info));
+    for (int y = 0; y < picture.Height; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        for (int x = 0; x < picture.Width; ++x) {
+            const png_byte* p = &row[size_t(x) * size_t(channels)];
+            picture.Pixels[size_t(y) * size_t(picture.Width) + size_t(x)] =
+                uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return true;
+}
+
 XPlayer::XPlayer() = default;
 
 XPlayer::~XPlayer() {

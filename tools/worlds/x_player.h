@@ -34,6 +34,8 @@ struct Picture {
 
 // Writes the picture as an 8-bit RGB PNG; false when the file could not be written.
 bool SavePng(const Picture& picture, const std::string& path);
+// Reads an 8-bit RGB or RGBA PNG (as SavePng writes them); false when the file cannot be read as one.
+bool LoadPng(const std::string& path, Picture& picture);
 
 class XPlayer {
 public:
