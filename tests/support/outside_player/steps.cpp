@@ -21,6 +21,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest waits for the game's own work, each about three times the slowest time that runs which
+// passed took for it beside busy processes (pinned to two cores with two busy loops on each), so that a
+// slower machine still passes and a game that stopped fails within minutes. A search on a screen that
+// stands (a figure, a button or a panel that answers a pointer) keeps its limit of a minute or less.
+constexpr int ProgramStartSeconds = 300; // a program's first picture: the launcher's dialog, the game's
+constexpr int MainMenuSeconds = 300;     // the main menu after the game's start or Exit to menu
+constexpr int WindowSeconds = 90;        // a window opened or closed by a click or a key, the map after it
+constexpr int ScenarioLoadSeconds = 400; // a scenario loaded to its map: new game, restart, load, F8
+constexpr int SaveWrittenSeconds = 60;   // a save, a quicksave, the options file or a screenshot on disk
+constexpr int BattleStartSeconds = 150;  // the battle screen once its loading began
+constexpr int BattleTurnSeconds = 120;   // the other units' turns until the player's order is awaited
+constexpr int GameEndSeconds = 120;      // the game's end after Quit
+
 // The screen positions of the road at 1280 x 720 (the game's interface space of 1866 x 1050 shown
 // full-screen, scaled by 1280 / 1866).
 using Point = ScreenPoint;
@@ -78,6 +91,7 @@ constexpr Point LevelNext{749, 490};
 
 // ---- The story window and the in-game menu ----
 constexpr Point StoryNext{640, 685};
+constexpr Probe StoryText{400, 500, 480, 150, 0, 0}; // the page's text above Next
 constexpr Point GameMenuSave{640, 302};
 constexpr Point GameMenuExitToMenu{640, 405};
 constexpr Point GameMenuContinue{640, 474};
@@ -287,6 +301,11 @@ Point OnScreen(double dx, double dz, double height = 0) {
     return {int(640 + dx * 1343 / depth + 0.5), int(341 - up * 1343 / depth + 0.5)};
 }
 
+// The launcher's dialog: its Game start button at the bottom right.
+bool LauncherShown(const Picture& p) {
+    return Near(p.Mean(752, 654, 96, 22), 0x42211C, 30) && p.BrightPerMille(752, 654, 96, 22, 60) > 20;
+}
+
 bool MainMenuShown(const Picture& p) {
     return Shows(p, {Button(MenuNewGame), Button(MenuLoad), Button(MenuOptions), Button(MenuQuit)}) &&
            p.BrightPerMille(MenuNewGame.X - 40, MenuNewGame.Y - 7, 80, 14, 170) > 40;
@@ -322,11 +341,17 @@ void Walk::Retry(const std::string& what) {
 
 bool Walk::WaitFor(const std::string& what, int seconds, const std::function<bool(const Picture&)>& test,
                    int pollMs) {
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::seconds(seconds);
     for (;;) {
         Last = Player.Grab();
-        if (test(Last))
+        if (test(Last)) {
+            // A wait of seconds is printed with its limit, so that the limits can follow what the runs take.
+            const double took = std::chrono::duration<double>(Clock::now() - start).count();
+            if (took >= 2)
+                std::printf("[ waited   ] %s: %.1f s of %d s\n", what.c_str(), took, seconds);
             return true;
+        }
         if (!NoErrorsSoFar())
             return false;
         if (Clock::now() > end) {
@@ -485,10 +510,8 @@ struct Road {
         if (!W.Launcher.Start(W.RunFolder + "/Velmora_Launcher_Tarn", W.RunFolder, Environment(), W.LogPath,
                               error))
             return Fail(error);
-        if (!W.WaitFor("the launcher's dialog with its Game start button", 60, [](const Picture& p) {
-                return Near(p.Mean(752, 654, 96, 22), 0x42211C, 30) &&
-                       p.BrightPerMille(752, 654, 96, 22, 60) > 20;
-            }))
+        if (!W.WaitFor("the launcher's dialog with its Game start button", ProgramStartSeconds,
+                       LauncherShown))
             return false;
         // Two of its options ticked: "Disable shadow on map" and "Do not use 3D sound". A dialog that has
         // just been mapped may not take the first click yet: a player clicks again until the box shows
@@ -536,7 +559,7 @@ struct Road {
         if (!started)
             return false;
         // The launcher hands over and ends; the game shows its loading screen, then the main menu.
-        if (!W.Launcher.WaitForEnd(60))
+        if (!W.Launcher.WaitForEnd(ProgramStartSeconds))
             return Fail("the launcher did not end after the hand-off");
         if (W.Launcher.Status() != 0)
             return Fail("the launcher ended with status " + std::to_string(W.Launcher.Status()));
@@ -544,18 +567,21 @@ struct Road {
         for (const char* line : {"Render_DisableShadowOnMap=Yes", "No3Dsound=Yes"})
             if (!OptionsFileHas(line))
                 return Fail(std::string("the launcher did not save ") + line);
-        return W.WaitFor("the game's first picture", 60,
-                         [](const Picture& p) { return p.ColourCount(0, 0, p.Width, p.Height / 2) > 20; });
+        // The screen keeps the launcher's last picture until the game draws its own: that is not the game's.
+        return W.WaitFor("the game's first picture", ProgramStartSeconds, [](const Picture& p) {
+            return !LauncherShown(p) && p.ColourCount(0, 0, p.Width, p.Height / 2) > 20;
+        });
     }
 
-    bool MainMenu() { return W.WaitFor("the main menu's buttons", 120, MainMenuShown); }
+    bool MainMenu() { return W.WaitFor("the main menu's buttons", MainMenuSeconds, MainMenuShown); }
 
     // New game by a tap whose press and release reach the game within one frame.
     bool NewGame() {
         W.Player.QuickClick(MenuNewGame.X, MenuNewGame.Y);
-        return W.WaitFor("the hero's selection with its Next and Cancel buttons", 60, [](const Picture& p) {
-            return Shows(p, {Button(HeroNext), Button(HeroCancel)});
-        });
+        return W.WaitFor("the hero's selection with its Next and Cancel buttons", WindowSeconds,
+                         [](const Picture& p) {
+                             return Shows(p, {Button(HeroNext), Button(HeroCancel)});
+                         });
     }
 
     // The baroness, a name typed with five quick key presses, then the difficulty window.
@@ -597,7 +623,7 @@ struct Road {
         SleepMs(500);
         W.Snap("hero_named");
         W.Player.Click(HeroNext.X, HeroNext.Y);
-        return W.WaitFor("the difficulty window", 60, [](const Picture& p) {
+        return W.WaitFor("the difficulty window", WindowSeconds, [](const Picture& p) {
             return Shows(p, {Button(LevelNormal), Button(LevelNext)});
         });
     }
@@ -607,22 +633,32 @@ struct Road {
         W.Player.Click(LevelNormal.X, LevelNormal.Y);
         SleepMs(300);
         W.Player.Click(LevelNext.X, LevelNext.Y);
-        return W.WaitFor("the opening story over the map", 400,
+        return W.WaitFor("the opening story over the map", ScenarioLoadSeconds,
                          [](const Picture& p) { return Shows(p, {Button(StoryNext)}); });
     }
 
-    // The story's pages clicked through until its window is gone and the map shows.
+    // The story's pages clicked through until its window is gone and the map shows. A loaded machine can
+    // miss a click that comes while the page is drawn: Next is clicked again once the page has stood
+    // unturned for a few seconds.
     bool OpeningStory() {
-        for (int page = 0; page < 12; ++page) {
-            if (!Shows(W.Player.Grab(), {Button(StoryNext)})) {
-                SleepMs(1500);
-                if (!Shows(W.Player.Grab(), {Button(StoryNext)}))
-                    break;
-            }
+        const auto story = [](const Picture& p) { return Shows(p, {Button(StoryNext)}); };
+        const auto end = Clock::now() + std::chrono::seconds(ScenarioLoadSeconds);
+        for (int clicks = 0; story(W.Player.Grab()); ++clicks) {
+            if (Clock::now() > end)
+                return Fail("the story window still shows after " + std::to_string(clicks) +
+                            " clicks on Next");
+            const Picture page = W.Player.Grab();
             W.Player.Click(StoryNext.X, StoryNext.Y);
-            SleepMs(1500);
+            W.WaitFor("the story's page turned", 6, [&](const Picture& p) {
+                return !story(p) ||
+                       p.ChangedPerMille(page, StoryText.X, StoryText.Y, StoryText.W, StoryText.H) > 20;
+            });
+            W.Failure.clear();
+            SleepMs(700);
+            if (!story(W.Player.Grab()))
+                SleepMs(1500); // a story window that closes can show the next story's window a moment later
         }
-        return W.WaitFor("the map without the story window", 30, [](const Picture& p) {
+        return W.WaitFor("the map without the story window", WindowSeconds, [](const Picture& p) {
             return !Shows(p, {Button(StoryNext)}) && p.ColourCount(0, 0, p.Width, p.Height) > 40;
         });
     }
@@ -719,8 +755,14 @@ struct Road {
                 if (!written)
                     SleepMs(250);
             }
-            if (written)
+            if (written) {
+                std::printf(
+                    "[ waited   ] the quicksave on disk: %.1f s of %d s\n",
+                    std::chrono::duration<double>(Clock::now() - (end - std::chrono::seconds(seconds)))
+                        .count(),
+                    seconds);
                 break;
+            }
             if (attempt + 1 >= attempts)
                 return Fail("F5 wrote no quicksave into " + W.UserFolder + " within " +
                             std::to_string(attempts * seconds) + " s");
@@ -746,14 +788,14 @@ struct Road {
         const auto townOrStory = [](const Picture& p) {
             return Shows(p, {Button(StoryNext)}) || Shows(p, {SmallButton(TownExit, 46)});
         };
-        if (!W.WaitFor("the town's story or its building window", 60, townOrStory))
+        if (!W.WaitFor("the town's story or its building window", WindowSeconds, townOrStory))
             return false;
         if (Shows(W.Last, {Button(StoryNext)})) {
             W.Snap("town_gate_story");
             W.Player.Click(StoryFirstChoice.X, StoryFirstChoice.Y);
             SleepMs(500);
             W.Player.Click(StoryNext.X, StoryNext.Y);
-            if (!W.WaitFor("the map after the gate story", 30, MapHudShown))
+            if (!W.WaitFor("the map after the gate story", WindowSeconds, MapHudShown))
                 return false;
             SleepMs(1000);
         }
@@ -793,27 +835,27 @@ struct Road {
     // The hire tab's first recruit, then the trade tab's first offer; Escape leaves the town.
     bool HireAndBuy() {
         W.Player.Click(TownHireTab.X, TownHireTab.Y);
-        if (!W.WaitFor("the hire tab's first Hire button", 30,
+        if (!W.WaitFor("the hire tab's first Hire button", WindowSeconds,
                        [](const Picture& p) { return Shows(p, {LightButton(TownFirstHire)}); }))
             return false;
         W.Player.Click(TownFirstHire.X, TownFirstHire.Y);
         SleepMs(1000);
         W.Snap("hired");
         W.Player.Click(TownTradeTab.X, TownTradeTab.Y);
-        if (!W.WaitFor("the trade tab's first Buy button", 30,
+        if (!W.WaitFor("the trade tab's first Buy button", WindowSeconds,
                        [](const Picture& p) { return Shows(p, {SmallButton(TownFirstBuy)}); }))
             return false;
         W.Player.Click(TownFirstBuy.X, TownFirstBuy.Y);
         SleepMs(1000);
         W.Snap("bought");
         W.Player.Key("Escape");
-        return W.WaitFor("the map after the town", 30, MapHudShown);
+        return W.WaitFor("the map after the town", WindowSeconds, MapHudShown);
     }
 
     // The HUD's Army button opens the tent: its Exit button and its page tabs are shown.
     bool OpenTent() {
         W.Player.Click(HudArmy.X, HudArmy.Y);
-        return W.WaitFor("the tent with its Exit button", 60, [](const Picture& p) {
+        return W.WaitFor("the tent with its Exit button", WindowSeconds, [](const Picture& p) {
             return Shows(p, {SmallButton(TentExit, 56), SmallButton(TentEquipmentTab, 50)});
         });
     }
@@ -1231,7 +1273,7 @@ struct Road {
     // awaited.
     bool AwaitOrder(bool& over) {
         over = false;
-        if (!W.WaitFor("the player's order in the battle", 90, [&over](const Picture& p) {
+        if (!W.WaitFor("the player's order in the battle", BattleTurnSeconds, [&over](const Picture& p) {
                 over = ResultWindowShown(p);
                 return over || (BattleShown(p) && WaitSlotShown(p));
             }))
@@ -1353,7 +1395,7 @@ struct Road {
     // shot by clicks on enemies (a fighter walks up to the one nearest to it and strikes, a shooter
     // shoots). F3 then fights the battle out.
     bool FightTheBattle() {
-        if (!W.WaitFor("the battle screen", 60, BattleShown))
+        if (!W.WaitFor("the battle screen", BattleStartSeconds, BattleShown))
             return false;
         W.Snap("battle");
         bool waited = false, struck = false, shot = false, over = false, commanderTried = false;
@@ -1434,7 +1476,7 @@ struct Road {
     // their purse in the hero's gold.
     bool ResultWindow() {
         W.Player.Click(ResultContinue.X, ResultContinue.Y);
-        if (!W.WaitFor("the map after the result window", 60, MapHudShown))
+        if (!W.WaitFor("the map after the result window", WindowSeconds, MapHudShown))
             return false;
         SleepMs(1000);
         SavedHero now;
@@ -1455,9 +1497,10 @@ struct Road {
             return false;
         W.Player.Click(GameMenuSave.X, GameMenuSave.Y);
         // Save stays inert until a slot is chosen.
-        if (!W.WaitFor("the save window with its inert Save and its Cancel button", 30, [](const Picture& p) {
-                return Shows(p, {InertButton(SaveSave), Button(SaveCancel)});
-            }))
+        if (!W.WaitFor("the save window with its inert Save and its Cancel button", WindowSeconds,
+                       [](const Picture& p) {
+                           return Shows(p, {InertButton(SaveSave), Button(SaveCancel)});
+                       }))
             return false;
         W.Player.Click(SaveNewSlot.X, SaveNewSlot.Y);
         if (!W.WaitFor("Save usable once the new slot is chosen", 10,
@@ -1465,10 +1508,10 @@ struct Road {
             return false;
         SleepMs(300);
         W.Player.Click(SaveSave.X, SaveSave.Y);
-        const auto end = Clock::now() + std::chrono::seconds(60);
+        const auto end = Clock::now() + std::chrono::seconds(SaveWrittenSeconds);
         while (SaveFiles(false).empty()) {
             if (Clock::now() > end)
-                return Fail("Save wrote no save file within 60 s");
+                return Fail("Save wrote no save file within " + std::to_string(SaveWrittenSeconds) + " s");
             SleepMs(250);
         }
         SleepMs(2000);
@@ -1478,7 +1521,7 @@ struct Road {
         if (saved.Name != HeroNameTyped || saved.Units != Latest.Units)
             return Fail("the saved slot holds " + saved.Name + " with " + std::to_string(saved.Units) +
                         " units");
-        return W.WaitFor("the map after saving", 30, MapHudShown);
+        return W.WaitFor("the map after saving", WindowSeconds, MapHudShown);
     }
 
     // The in-game menu's Options: "Show the time of day" ticked and applied; the user's options file keeps
@@ -1487,21 +1530,22 @@ struct Road {
         if (!InGameMenu())
             return false;
         W.Player.Click(GameMenuOptions.X, GameMenuOptions.Y);
-        if (!W.WaitFor("the options window with its Apply and Cancel buttons", 30, [](const Picture& p) {
-                return Shows(p, {Button(OptionsApply), Button(OptionsCancel)});
-            }))
+        if (!W.WaitFor("the options window with its Apply and Cancel buttons", WindowSeconds,
+                       [](const Picture& p) {
+                           return Shows(p, {Button(OptionsApply), Button(OptionsCancel)});
+                       }))
             return false;
         W.Player.Click(OptionsTimeOfDay.X, OptionsTimeOfDay.Y);
         SleepMs(500);
         W.Snap("option_ticked");
         W.Player.Click(OptionsApply.X, OptionsApply.Y);
-        const auto end = Clock::now() + std::chrono::seconds(30);
+        const auto end = Clock::now() + std::chrono::seconds(SaveWrittenSeconds);
         while (!OptionsFileHas("TimeLiturgia=Yes")) {
             if (Clock::now() > end)
                 return Fail("the options file does not keep the ticked option (TimeLiturgia=Yes)");
             SleepMs(250);
         }
-        return W.WaitFor("the map after the options", 30, MapHudShown);
+        return W.WaitFor("the map after the options", WindowSeconds, MapHudShown);
     }
 
     // F8 loads the quicksave: its loading screen, then the map again, still, with its HUD.
@@ -1528,7 +1572,7 @@ struct Road {
         if (!loading)
             return false;
         W.Snap("quickload_loading");
-        if (!W.WaitFor("the map after the quickload", 400, MapHudShown))
+        if (!W.WaitFor("the map after the quickload", ScenarioLoadSeconds, MapHudShown))
             return false;
         return W.WaitStill("the quickloaded map", 60, 200);
     }
@@ -1538,7 +1582,7 @@ struct Road {
 
     bool InGameMenu() {
         W.Player.Key("Escape");
-        return W.WaitFor("the in-game menu", 30, [](const Picture& p) {
+        return W.WaitFor("the in-game menu", WindowSeconds, [](const Picture& p) {
             return Shows(p, {Button(GameMenuSave), Button(GameMenuExitToMenu), Button(GameMenuContinue)});
         });
     }
@@ -1551,7 +1595,7 @@ struct Road {
     // Load from the main menu: the quicksave's slot, Load, and the saved game's map.
     bool LoadFromMainMenu() {
         W.Player.Click(MenuLoad.X, MenuLoad.Y);
-        if (!W.WaitFor("the load window with its tab and Cancel button", 60, [](const Picture& p) {
+        if (!W.WaitFor("the load window with its tab and Cancel button", WindowSeconds, [](const Picture& p) {
                 return Shows(p, {Button(LoadMySaves), Button(LoadCancel)});
             }))
             return false;
@@ -1574,7 +1618,7 @@ struct Road {
         }
         if (!leaving)
             return false;
-        if (!W.WaitFor("the saved game's map with its HUD", 400, MapHudShown))
+        if (!W.WaitFor("the saved game's map with its HUD", ScenarioLoadSeconds, MapHudShown))
             return false;
         return W.WaitStill("the saved game's map", 60, 200);
     }
@@ -1656,7 +1700,7 @@ struct Road {
 
     bool QuitFromMainMenu() {
         W.Player.Click(MenuQuit.X, MenuQuit.Y);
-        return GameEnds(60);
+        return GameEnds(GameEndSeconds);
     }
 
     // ---- The tent's selection, a restart, a lost battle and Quit the game ----
@@ -1695,7 +1739,7 @@ struct Road {
             return false;
         W.Snap("tent_member_selected");
         W.Player.Key("Escape");
-        return W.WaitFor("the map after the tent", 30, MapHudShown);
+        return W.WaitFor("the map after the tent", WindowSeconds, MapHudShown);
     }
 
     // The in-game menu's Restart scenario loads the scenario's start again: its opening story over the
@@ -1704,9 +1748,10 @@ struct Road {
         if (!InGameMenu())
             return false;
         W.Player.Click(GameMenuRestart.X, GameMenuRestart.Y);
-        if (!W.WaitFor("the restart's loading screen", 30, [](const Picture& p) { return !MapHudShown(p); }))
+        if (!W.WaitFor("the restart's loading screen", WindowSeconds,
+                       [](const Picture& p) { return !MapHudShown(p); }))
             return false;
-        if (!W.WaitFor("the opening story over the restarted map", 400,
+        if (!W.WaitFor("the opening story over the restarted map", ScenarioLoadSeconds,
                        [](const Picture& p) { return Shows(p, {Button(StoryNext)}); }))
             return false;
         if (!OpeningStory())
@@ -1739,7 +1784,7 @@ struct Road {
             SleepMs(1000);
             W.Snap("tent_army_dismissed");
             W.Player.Key("Escape");
-            if (!W.WaitFor("the map after the tent", 30, MapHudShown))
+            if (!W.WaitFor("the map after the tent", WindowSeconds, MapHudShown))
                 return false;
             SleepMs(1000);
             SavedHero now;
@@ -1786,7 +1831,7 @@ struct Road {
     // The defeat window's Quit the game ends the game with status 0.
     bool QuitFromTheDefeat() {
         W.Player.Click(DefeatQuit.X, DefeatQuit.Y);
-        return GameEnds(60);
+        return GameEnds(GameEndSeconds);
     }
 
     static constexpr int CampBandits = 1; // the field army of the bandit camp
