@@ -198,30 +198,39 @@ struct Evening {
         R.HoverClick(HudSpeedPlus.X, HudSpeedPlus.Y);
         if (label().ChangedPerMille(raised, SpeedLabelX, SpeedLabelY, SpeedLabelW, SpeedLabelH) != 0)
             return R.Fail("the speed was not at its highest after eight + clicks");
-        return W.WaitFor("the map", 30, MapHudShown);
+        return W.WaitFor("the map", WindowSeconds, MapHudShown);
     }
 
-    // The hero alone rides at the road's thieves; on his first turn a click on an enemy (the baroness
-    // shoots), then F3 fights the battle out and the result window leads back to the map.
+    // The hero alone rides at the road's thieves; on her turn a click on an enemy (the baroness shoots),
+    // which counts once its damage shows (a turn that passed without it is tried again on her next
+    // turn), then F3 fights the battle out and the result window leads back to the map.
     bool HeroAloneShoots() {
         if (!R.HuntArmy(Road::RoadThieves))
             return false;
-        if (!W.WaitFor("the battle screen", 60, BattleShown))
+        if (!W.WaitFor("the battle screen", BattleStartSeconds, BattleShown))
             return false;
-        bool over = false;
-        if (!AwaitTurn(over))
-            return false;
-        if (over)
-            return FightOut();
-        SleepMs(300);
-        const Picture p = W.Player.Grab();
-        if (Rings(p, true).empty())
-            return R.Fail("no enemy ring on the battlefield");
         bool damage = false;
-        const bool shot = R.ClickAnEnemy(p, damage);
+        for (int turn = 0; turn < 4 && !damage; ++turn) {
+            bool over = false;
+            if (!AwaitTurn(over))
+                return false;
+            if (over)
+                return R.Fail("the battle ended before the hero's shot showed its damage");
+            if (turn > 0)
+                W.Retry("the hero's shot showed no damage: shot again on her next turn");
+            SleepMs(300);
+            const Picture p = W.Player.Grab();
+            if (Rings(p, true).empty())
+                return R.Fail("no enemy ring on the battlefield");
+            const bool shot = R.ClickAnEnemy(p, damage);
+            if (!W.NoErrorsSoFar())
+                return false;
+            if (!shot)
+                return R.Fail("the hero's shot was not taken");
+        }
         W.Snap("hero_alone_shot");
-        if (!shot)
-            return R.Fail("the hero's shot was not taken");
+        if (!damage)
+            return R.Fail("four shots of the hero and none showed its damage");
         // The seconds after the shot, where the game once ended.
         SleepMs(3000);
         if (!W.NoErrorsSoFar())
@@ -266,9 +275,11 @@ struct Evening {
         });
     }
 
-    // Two orders by clicks on the enemies nearest to the acting unit, then F3 fights the rest out.
+    // Two orders by clicks on the enemies nearest to the acting unit, then F3 fights the rest out. An order
+    // counts once its damage shows; at least one must. A unit with no enemy in its reach waits through the
+    // action bar while no order has counted yet.
     bool FightByClicks() {
-        if (!W.WaitFor("the battle screen", 60, BattleShown))
+        if (!W.WaitFor("the battle screen", BattleStartSeconds, BattleShown))
             return false;
         W.Snap("battle");
         int orders = 0;
@@ -284,11 +295,23 @@ struct Evening {
             const bool given = R.ClickAnEnemy(p, damage);
             if (!W.NoErrorsSoFar())
                 return false;
-            if (!given)
+            if (!given && orders > 0)
                 break; // no enemy in reach: F3 fights it out
+            if (!given) {
+                R.HoverClick(BattleWait.X, BattleWait.Y);
+                if (!R.TurnPasses("a wait of a unit with no enemy in reach", p))
+                    return false;
+                continue;
+            }
+            if (!damage) {
+                W.Retry("the order at turn " + std::to_string(turn + 1) + " showed no damage");
+                continue;
+            }
             ++orders;
             W.Snap("battle_order_" + std::to_string(orders));
         }
+        if (orders == 0)
+            return R.Fail("no order by a click on an enemy showed its damage");
         return FightOut();
     }
 

@@ -1,5 +1,6 @@
 #include "tests/support/outside_player/steps.h"
 
+#include "tools/worlds/screen_checks.h"
 #include "tools/worlds/screen_search.h"
 
 #include <algorithm>
@@ -117,6 +118,8 @@ constexpr Point TentEquipmentTab{535, 24};
 constexpr Point TentBagFirstCell{808, 401};
 constexpr int TentBagCellStep = 66;
 constexpr Point TentBelt{1007, 192};
+// A place for the pointer in the tent away from the belt, the bag and the buttons.
+constexpr Point TentPointerAside{640, 300};
 
 // The tent's upgrade page, right of the member's figure: the hero's eight common skills in two rows of four,
 // then the six of the hero's class in two rows of three.
@@ -147,6 +150,8 @@ constexpr Point DefeatQuit{640,
                            346}; // "Quit the game", the last of the defeat's three choices (a save exists)
 // The battlefield, clear of the unit column at the left and the enemy's panel at the top right.
 constexpr int FieldLeft = 120, FieldTop = 130, FieldRight = 1180, FieldBottom = 660;
+// A place for the pointer where no unit stands: above the battlefield, right of the action bar.
+constexpr Point BattlePointerOff{820, 18};
 
 // ---- The save window and the options ----
 constexpr Point SaveNewSlot{640, 240};
@@ -877,8 +882,10 @@ struct Road {
         ShowTentEquipment();
         // The potion the army sets out with: the bag's cell whose icon shows the red drop, dragged with the
         // pointer resting a moment at each end. A drag whose end a slow frame did not take leaves the potion
-        // in the bag (a player drags once more, slower) or on the pointer, the bag showing the potions'
-        // page without it (a click on the belt puts it there).
+        // in the bag (a player drags once more, slower) or on the pointer, drawn where the pointer goes (a
+        // click on the belt puts it down there). The belt is looked at with the pointer away from it, so
+        // that a potion still on the pointer is not taken for one on the belt; a potion that is neither in
+        // the bag, nor on the belt, nor on the pointer is lost, and the step fails.
         const auto onBelt = [](const Picture& p) {
             return RedPerMille(p, TentBelt.X - 18, TentBelt.Y - 17, 36, 36) > 100;
         };
@@ -892,7 +899,11 @@ struct Road {
             if (cell < 0 && attempt == 0)
                 return Fail("no potion in the tent's bag");
             if (cell < 0) {
-                W.Retry("the potion neither in the bag nor on the belt: a click on the belt");
+                if (!PotionOnThePointer())
+                    return Fail(
+                        "the potion is neither in the bag, nor on the belt, nor on the pointer after " +
+                        std::to_string(attempt) + " drags: the drop lost it");
+                W.Retry("the potion still on the pointer after the drag: a click on the belt puts it down");
                 W.Player.MoveTo(TentBelt.X, TentBelt.Y);
                 SleepMs(600);
                 W.Player.Click(TentBelt.X, TentBelt.Y);
@@ -900,6 +911,8 @@ struct Road {
                 W.Player.Drag(TentBagFirstCell.X + cell * TentBagCellStep, TentBagFirstCell.Y, TentBelt.X,
                               TentBelt.Y, 1, attempt == 0 ? 100 : 200);
             }
+            SleepMs(300);
+            W.Player.MoveTo(TentPointerAside.X, TentPointerAside.Y);
             if (W.WaitFor("the potion on the hero's belt", 10, onBelt))
                 break;
             if (attempt == 2 || !W.NoErrorsSoFar())
@@ -911,7 +924,27 @@ struct Road {
         }
         W.Snap("belted");
         W.Player.Key("Escape");
-        return W.WaitFor("the map after the tent", 30, MapHudShown);
+        return W.WaitFor("the map after the tent", WindowSeconds, MapHudShown);
+    }
+
+    // The potion hangs on the pointer: its red drop is drawn where the pointer rests and goes with it.
+    bool PotionOnThePointer() {
+        const auto red = [](const Picture& p, Point at) {
+            return RedPerMille(p, at.X - 35, at.Y - 35, 70, 70);
+        };
+        W.Player.MoveTo(TentPointerAside.X, TentPointerAside.Y);
+        SleepMs(800);
+        const Picture aside = W.Player.Grab();
+        W.Player.MoveTo(TentPointerAside.X, TentPointerAside.Y + 120);
+        SleepMs(800);
+        const Picture lower = W.Player.Grab();
+        const Point lowerAt{TentPointerAside.X, TentPointerAside.Y + 120};
+        std::printf("[ potion   ] red at the pointer: %d and %d per mille, where it left: %d and %d\n",
+                    red(aside, TentPointerAside), red(lower, lowerAt), red(lower, TentPointerAside),
+                    red(aside, lowerAt));
+        std::fflush(stdout);
+        return red(aside, TentPointerAside) > 30 && red(lower, lowerAt) > 30 &&
+               red(lower, TentPointerAside) < 10 && red(aside, lowerAt) < 10;
     }
 
     // How much each skill button's picture changes over about three seconds: a learnable skill glows and
@@ -1318,17 +1351,25 @@ struct Road {
         return passed;
     }
 
-    // The enemy's panel at the top right shows a unit's portrait (dark) while the pointer rests on an
-    // enemy; with none under the pointer it stands empty (light).
-    static bool EnemyPanelShown(const Picture& p) {
-        const uint32_t m = p.Mean(1196, 8, 70, 80);
-        return (int((m >> 16) & 0xFF) + int((m >> 8) & 0xFF) + int(m & 0xFF)) / 3 < 120;
+    // The pointer rests off the battlefield, above it beside the action bar, where no unit stands: the
+    // enemy's panel at the top right empties. The picture of the empty panel is kept in off; false when
+    // the panel still shows a unit after the seconds.
+    bool EnemyPanelEmptied(Picture& off, int seconds) {
+        W.Player.MoveTo(BattlePointerOff.X, BattlePointerOff.Y);
+        const bool emptied = W.WaitFor(
+            "the enemy's panel empty with the pointer off the battlefield", seconds,
+            [](const Picture& p) { return !EnemyPanelShown(p); }, 100);
+        off = W.Last;
+        W.Failure.clear();
+        return emptied;
     }
 
     // An order by a click on an enemy, the enemies nearest to the acting unit (its yellow ring) first. The
     // pointer rests on the enemy's figure above its red ring until the enemy's panel shows it (the game
     // then also shows the side a fighter attacks from), and clicks there; where the panel stays empty the
-    // pointer tries the next point of the figure. An enemy that a fighter cannot reach this turn takes no
+    // pointer tries the next point of the figure. The panel must come for the point: the pointer rests off
+    // the battlefield first, where the panel empties, so that a portrait left from an enemy it rested on
+    // before is no answer. An enemy that a fighter cannot reach this turn takes no
     // order, and the next one is tried. True when the turn passed after a click; damage tells whether a
     // damage number showed.
     bool ClickAnEnemy(const Picture& p, bool& damage) {
@@ -1346,8 +1387,16 @@ struct Road {
                 const Point at{enemy.X + offset.X, enemy.Y + offset.Y};
                 if (at.Y < FieldTop - 60 || at.Y >= FieldBottom)
                     continue;
+                Picture off;
+                if (!EnemyPanelEmptied(off, 5)) {
+                    W.Retry("the enemy's panel still shows a unit with the pointer off the battlefield at " +
+                            Where(BattlePointerOff));
+                    continue;
+                }
                 W.Player.MoveTo(at.X, at.Y);
-                aimed = W.WaitFor("the enemy's panel", 2, EnemyPanelShown, 100);
+                aimed = W.WaitFor(
+                    "the enemy's panel", 2, [&off](const Picture& on) { return EnemyPanelCame(off, on); },
+                    100);
                 W.Failure.clear();
                 if (aimed) {
                     SleepMs(200);
@@ -1937,30 +1986,42 @@ struct Road {
         return Fail("three battles came before the pop-up");
     }
 
-    // The right button held at the point: true when the army's pop-up showed; closed tells whether it went
-    // once the button was released.
+    // The right button held at the point: true when the road's bandits' pop-up showed; closed tells whether
+    // it went once the button was released. The pop-up must be a hostile army's: the pop-up of a building
+    // or of the hero's own army that the point opened is not theirs, and the next point is tried.
     bool PopUpAt(Point p, bool& closed) {
         W.Player.MoveTo(p.X, p.Y);
         SleepMs(600);
         const Picture before = W.Player.Grab();
-        // The pop-up (325 x 475 here) is centred on the pointer and kept on the screen; its parchment's
-        // title band is light, the army panel below it is not, so the band is what is looked at.
-        const int left = std::clamp(p.X - 162, 0, 1280 - 325), top = std::clamp(p.Y - 237, 0, 720 - 475);
-        const auto popup = [&](const Picture& now) {
-            const uint32_t m = now.Mean(left + 20, top + 8, 285, 60);
-            const int light = (int((m >> 16) & 0xFF) + int((m >> 8) & 0xFF) + int(m & 0xFF)) / 3;
-            return now.ChangedPerMille(before, left + 20, top + 8, 285, 60) > 600 && light > 140;
-        };
+        const Point corner = ArmyPopUpCorner(p);
+        const auto parchment = [&](const Picture& now) { return PopUpParchmentCame(before, now, corner); };
         W.Player.Press(p.X, p.Y, 3);
-        const bool shown = W.WaitFor("the army's information pop-up at " + Where(p), 3, popup, 100);
-        if (shown)
-            W.Snap("army_info_popup_held");
+        bool shown = W.WaitFor("a pop-up at " + Where(p), 3, parchment, 100);
+        if (shown) {
+            // The letters and icons settle a frame after the parchment.
+            SleepMs(300);
+            W.Last = W.Player.Grab();
+            shown = PopUpOfAHostileArmy(before, W.Last, corner);
+            if (shown) {
+                W.Snap("army_info_popup_held");
+            } else {
+                SavePng(W.Last, W.PictureFolder + "/" + TwoDigits(W.StepNumber) + "_another_pop_up_at_" +
+                                    std::to_string(p.X) + "_" + std::to_string(p.Y) + ".png");
+                std::printf("[ pop-up   ] at %s a pop-up that is no hostile army's: relation %s, %s\n",
+                            Where(p).c_str(), PopUpShowsHostile(W.Last, corner) ? "hostile" : "not hostile",
+                            PopUpShowsBuildingIcons(W.Last, corner) ? "a building's icons"
+                                                                    : "no building's icons");
+                std::fflush(stdout);
+            }
+        }
+        W.Failure.clear();
         W.Player.Release(3);
+        const auto gone = [&parchment](const Picture& now) { return !parchment(now); };
         if (shown)
-            closed = W.WaitFor("the pop-up closed after the release", 10,
-                               [&popup](const Picture& now) { return !popup(now); });
+            closed = W.WaitFor("the pop-up closed after the release", 10, gone);
         else
-            W.Failure.clear();
+            W.WaitFor("no pop-up after the release", 10, gone);
+        W.Failure.clear();
         // A press beside the figure starts a turn of the camera, which ends with the release; the map's
         // picking is drawn again once it stands.
         if (!shown)
