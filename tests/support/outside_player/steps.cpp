@@ -23,17 +23,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The longest waits for the game's own work, each about three times the slowest time that runs which
-// passed took for it beside busy processes (pinned to two cores with two busy loops on each), so that a
-// slower machine still passes and a game that stopped fails within minutes. A search on a screen that
-// stands (a figure, a button or a panel that answers a pointer) keeps its limit of a minute or less.
-constexpr int ProgramStartSeconds = 300; // a program's first picture: the launcher's dialog, the game's
-constexpr int MainMenuSeconds = 300;     // the main menu after the game's start or Exit to menu
-constexpr int WindowSeconds = 90;        // a window opened or closed by a click or a key, the map after it
-constexpr int ScenarioLoadSeconds = 400; // a scenario loaded to its map: new game, restart, load, F8
-constexpr int SaveWrittenSeconds = 60;   // a save, a quicksave, the options file or a screenshot on disk
-constexpr int BattleStartSeconds = 150;  // the battle screen once its loading began
-constexpr int BattleTurnSeconds = 120;   // the other units' turns until the player's order is awaited
-constexpr int GameEndSeconds = 120;      // the game's end after Quit
+// passed took for it beside busy processes (pinned to two cores with two busy loops on each; the figures
+// in brackets), and never below the limit that the road kept before, so that a slower machine still passes
+// and a game that stopped fails within minutes. A search on a screen that stands (a figure, a button or a
+// panel that answers a pointer) keeps its limit of a minute or less.
+// A program's first picture: the launcher's dialog, the game's (49 s).
+constexpr int ProgramStartSeconds = 150;
+// The main menu after the game's start or Exit to menu (1 s).
+constexpr int MainMenuSeconds = 120;
+// A window opened or closed by a click or a key, and the map after it (13 s).
+constexpr int WindowSeconds = 60;
+// A scenario loaded to its map: a new game, a restart, a load, F8 (142 s).
+constexpr int ScenarioLoadSeconds = 420;
+// A save, a quicksave, the options file or a screenshot on disk (5 s).
+constexpr int SaveWrittenSeconds = 60;
+// The battle screen once its loading began (under 2 s).
+constexpr int BattleStartSeconds = 60;
+// The other units' turns until the player's order is awaited (under 2 s).
+constexpr int BattleTurnSeconds = 120;
+// The game's end after Quit.
+constexpr int GameEndSeconds = 60;
 
 // The screen positions of the road at 1280 x 720 (the game's interface space of 1866 x 1050 shown
 // full-screen, scaled by 1280 / 1866).
