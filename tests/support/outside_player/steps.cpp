@@ -2087,6 +2087,16 @@ void PrepareWalk(Walk& walk, const std::string& runFolder, const std::string& pi
     walk.LogPath = (pictures / "programs.log").string();
     walk.CampaignSim = fs::absolute(campaignSim).string();
     walk.HomeFolder = home.string();
+    // The launcher lets the game it starts run only if the game takes the hand-off within the start delay
+    // of the options (2 s in the run folder's); a game slower to come up starts the launcher again and
+    // ends. A player on a slow machine gives it longer: the run folder's options with a delay of 30 s,
+    // which the launcher ends early once the game has taken the hand-off.
+    std::ifstream in(walk.RunFolder + "/Options_Game.ini", std::ios::binary);
+    std::string options((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (const size_t at = options.find("GameStartDelay="); at != std::string::npos)
+        options.replace(at, options.find_first_of("\r\n", at) - at, "GameStartDelay=30000");
+    fs::create_directories(home / "share" / "Velmora_Tarn");
+    std::ofstream(home / "share" / "Velmora_Tarn" / "Options_Game.ini", std::ios::binary) << options;
 }
 
 int PlayTheRoad(Walk& walk) {
