@@ -10,9 +10,10 @@ using outside::Picture;
 using outside::ScreenPoint;
 
 // Pictures cut from the outside road's runs (tests/tools/worlds/pictures): the top right corner of the
-// battle screen (100 x 100) with the enemy's panel empty and showing two of the road's bandits, and the
+// battle screen (100 x 100) with the enemy's panel empty and showing two of the road's bandits, the
 // town's pop-up on the map (325 x 242 from 744, 138 of the screen, the parchment's top two rows down) with
-// the same place of the map before the right button was pressed.
+// the same place of the map before the right button was pressed, and the top of the road's bandits'
+// pop-up.
 Picture Fixture(const std::string& name) {
     Picture p;
     EXPECT_TRUE(outside::LoadPng(std::string(VELMORA_SCREEN_PICTURES) + "/" + name, p)) << name;
@@ -66,6 +67,15 @@ TEST(ScreenChecks, ABuildingsPopUpIsNoHostileArmys) {
     EXPECT_FALSE(outside::PopUpShowsHostile(now, corner));
     EXPECT_TRUE(outside::PopUpShowsBuildingIcons(now, corner));
     EXPECT_FALSE(outside::PopUpOfAHostileArmy(before, now, corner));
+}
+
+// The road's bandits' pop-up as a run held it (its top 100 rows, the parchment's top two rows down): the
+// red "Hostile" under their title and no icons under it.
+TEST(ScreenChecks, TheRoadBanditsPopUpShowsAHostileArmy) {
+    const Picture bandits = Fixture("road_thieves_pop_up_top.png");
+    const ScreenPoint corner{0, 2};
+    EXPECT_TRUE(outside::PopUpShowsHostile(bandits, corner));
+    EXPECT_FALSE(outside::PopUpShowsBuildingIcons(bandits, corner));
 }
 
 // The same pop-up as a hostile army's shows it: its relation line in the game's red (the town's green
