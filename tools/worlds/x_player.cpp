@@ -136,11 +136,53 @@ bool SavePng(const Picture& picture, const std::string& path) {
     return std::fclose(file) == 0;
 }
 
+bool LoadPng(const std::string& path, Picture& picture) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    const png_byte type = png_get_color_type(png, info);
+    const int channels = type == PNG_COLOR_TYPE_RGB ? 3 : type == PNG_COLOR_TYPE_RGBA ? 4 : 0;
+    if (channels == 0 || png_get_bit_depth(png, info) != 8) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    picture.Width = int(png_get_image_width(png, info));
+    picture.Height = int(png_get_image_height(png, info));
+    picture.Pixels.assign(size_t(picture.Width) * size_t(picture.Height), 0);
+    std::vector<png_byte> row(png_get_rowbytes(png, info));
+    for (int y = 0; y < picture.Height; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        for (int x = 0; x < picture.Width; ++x) {
+            const png_byte* p = &row[size_t(x) * size_t(channels)];
+            picture.Pixels[size_t(y) * size_t(picture.Width) + size_t(x)] =
+                uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return true;
+}
+
 XPlayer::XPlayer() = default;
 
 XPlayer::~XPlayer() {
-    if (Display != nullptr)
-        XCloseDisplay(Display);
+    if (Display == nullptr)
+        return;
+    if (RepeatWasOn) {
+        XAutoRepeatOn(Display);
+        XSync(Display, False);
+    }
+    XCloseDisplay(Display);
 }
 
 bool XPlayer::Open(std::string& error) {
@@ -154,7 +196,51 @@ bool XPlayer::Open(std::string& error) {
         error = "the X server has no XTest extension";
         return false;
     }
+    RepeatWasOn = KeyRepeatOn();
+    XAutoRepeatOff(Display);
+    XSync(Display, False);
+    if (KeyRepeatOn()) {
+        error = "the X server still repeats held keys after the key repeat was turned off";
+        return false;
+    }
     return true;
+}
+
+bool XPlayer::KeyRepeatOn() const {
+    XKeyboardState state{};
+    XGetKeyboardControl(Display, &state);
+    return state.global_auto_repeat == AutoRepeatModeOn;
+}
+
+int XPlayer::HeldKeyPresses(const std::string& keysym, int holdMs) {
+    const KeyCode code = XKeysymToKeycode(Display, XStringToKeysym(keysym.c_str()));
+    if (code == 0)
+        return -1;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.event_mask = KeyPressMask | KeyReleaseMask;
+    const Window window =
+        XCreateWindow(Display, DefaultRootWindow(Display), 0, 0, 64, 64, 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+    XMapRaised(Display, window);
+    XSync(Display, False);
+    SleepMs(200);
+    XSetInputFocus(Display, window, RevertToParent, CurrentTime);
+    XSync(Display, False);
+    SleepMs(100);
+    XTestFakeKeyEvent(Display, code, True, CurrentTime);
+    Flush();
+    SleepMs(holdMs);
+    XTestFakeKeyEvent(Display, code, False, CurrentTime);
+    Flush();
+    SleepMs(200);
+    int presses = 0;
+    XEvent event{};
+    while (XCheckWindowEvent(Display, window, KeyPressMask | KeyReleaseMask, &event))
+        presses += event.type == KeyPress && event.xkey.keycode == code ? 1 : 0;
+    XDestroyWindow(Display, window);
+    XSync(Display, False);
+    return presses;
 }
 
 int XPlayer::ScreenWidth() const {

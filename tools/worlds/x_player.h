@@ -34,6 +34,8 @@ struct Picture {
 
 // Writes the picture as an 8-bit RGB PNG; false when the file could not be written.
 bool SavePng(const Picture& picture, const std::string& path);
+// Reads an 8-bit RGB or RGBA PNG (as SavePng writes them); false when the file cannot be read as one.
+bool LoadPng(const std::string& path, Picture& picture);
 
 class XPlayer {
 public:
@@ -42,8 +44,16 @@ public:
     XPlayer(const XPlayer&) = delete;
     XPlayer& operator=(const XPlayer&) = delete;
 
-    // False with the reason when the display cannot be opened or has no XTest extension.
+    // False with the reason when the display cannot be opened, has no XTest extension or keeps repeating
+    // held keys. The server's key repeat is turned off for as long as the player is connected (a starved
+    // player's key held past the repeat delay would type its letter again and again) and turned on again
+    // at the end where it was on.
     bool Open(std::string& error);
+    // Whether the server repeats a held key (its keyboard's global auto repeat).
+    bool KeyRepeatOn() const;
+    // Holds the key for holdMs over a small window of the player's own that has the input focus, and
+    // returns how many presses of it that window received: 1 where the server does not repeat keys.
+    int HeldKeyPresses(const std::string& keysym, int holdMs);
     int ScreenWidth() const;
     int ScreenHeight() const;
 
@@ -71,6 +81,7 @@ public:
 private:
     void Flush() const;
     _XDisplay* Display = nullptr;
+    bool RepeatWasOn = false; // the server's key repeat before Open turned it off
 };
 
 void SleepMs(int ms);

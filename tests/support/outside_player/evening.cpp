@@ -44,7 +44,7 @@ struct Evening {
         if (!R.EnterTheTown())
             return false;
         W.Player.Click(TownHireTab.X, TownHireTab.Y);
-        if (!W.WaitFor("the hire tab's first Hire button", 30,
+        if (!W.WaitFor("the hire tab's first Hire button", WindowSeconds,
                        [](const Picture& p) { return Shows(p, {LightButton(TownFirstHire)}); }))
             return false;
         for (int i = 0; i < 3; ++i) {
@@ -53,14 +53,14 @@ struct Evening {
         }
         W.Snap("hired_three");
         W.Player.Click(TownTradeTab.X, TownTradeTab.Y);
-        if (!W.WaitFor("the trade tab's first Buy button", 30,
+        if (!W.WaitFor("the trade tab's first Buy button", WindowSeconds,
                        [](const Picture& p) { return Shows(p, {SmallButton(TownFirstBuy)}); }))
             return false;
         W.Player.Click(TownFirstBuy.X, TownFirstBuy.Y);
         SleepMs(1000);
         W.Snap("bought");
         W.Player.Key("Escape");
-        return W.WaitFor("the map after the town", 30, MapHudShown);
+        return W.WaitFor("the map after the town", WindowSeconds, MapHudShown);
     }
 
     // The tent: a skill learned, then one recruit dismissed (the second place of the army panel).
@@ -77,7 +77,7 @@ struct Evening {
         SleepMs(900);
         W.Snap("tent_one_dismissed");
         W.Player.Key("Escape");
-        return W.WaitFor("the map after the tent", 30, MapHudShown);
+        return W.WaitFor("the map after the tent", WindowSeconds, MapHudShown);
     }
 
     // The camp's battle lost, and the defeat window's "Load the last save": its loading screen, then the
@@ -94,7 +94,7 @@ struct Evening {
         if (!R.InGameMenu())
             return false;
         W.Player.Click(GameMenuSave.X, GameMenuSave.Y);
-        if (!W.WaitFor("the save window with its Cancel button", 30,
+        if (!W.WaitFor("the save window with its Cancel button", WindowSeconds,
                        [](const Picture& p) { return Shows(p, {Button(SaveCancel)}); }))
             return false;
         std::filesystem::file_time_type before;
@@ -114,7 +114,7 @@ struct Evening {
         SleepMs(1500);
         if (!MapHudShown(W.Player.Grab()) && !Shows(W.Player.Grab(), {Button(SaveCancel)}))
             W.Player.Key("Return");
-        const auto end = Clock::now() + std::chrono::seconds(60);
+        const auto end = Clock::now() + std::chrono::seconds(SaveWrittenSeconds);
         for (;;) {
             std::filesystem::file_time_type now;
             const std::string newest = NewestSave(now);
@@ -122,15 +122,16 @@ struct Evening {
             if (newSlot ? files > filesBefore : (files == filesBefore && !newest.empty() && now > before))
                 break;
             if (Clock::now() > end)
-                return R.Fail("the save window wrote no save within 60 s");
+                return R.Fail("the save window wrote no save within " + std::to_string(SaveWrittenSeconds) +
+                              " s");
             SleepMs(250);
         }
         (void)newestBefore;
         SleepMs(1500);
         if (!Shows(W.Player.Grab(), {Button(SaveCancel)}) || MapHudShown(W.Player.Grab()))
-            return W.WaitFor("the map after saving", 30, MapHudShown);
+            return W.WaitFor("the map after saving", WindowSeconds, MapHudShown);
         W.Player.Key("Escape");
-        return W.WaitFor("the map after saving", 30, MapHudShown);
+        return W.WaitFor("the map after saving", WindowSeconds, MapHudShown);
     }
 
     // The save file written last, quicksaves included.
@@ -168,7 +169,7 @@ struct Evening {
         W.Player.MoveTo(640, 600);
         if (!W.WaitStill("the hero standing after the minimap click", 60))
             return false;
-        return W.WaitFor("the map", 30, MapHudShown);
+        return W.WaitFor("the map", WindowSeconds, MapHudShown);
     }
 
     // The map's speed raised with the time panel's "+" to its highest, 4: from the 1 that the map starts
@@ -192,30 +193,39 @@ struct Evening {
         R.HoverClick(HudSpeedPlus.X, HudSpeedPlus.Y);
         if (label().ChangedPerMille(raised, SpeedLabelX, SpeedLabelY, SpeedLabelW, SpeedLabelH) != 0)
             return R.Fail("the speed was not at its highest after eight + clicks");
-        return W.WaitFor("the map", 30, MapHudShown);
+        return W.WaitFor("the map", WindowSeconds, MapHudShown);
     }
 
-    // The hero alone rides at the road's thieves; on his first turn a click on an enemy (the baroness
-    // shoots), then F3 fights the battle out and the result window leads back to the map.
+    // The hero alone rides at the road's thieves; on her turn a click on an enemy (the baroness shoots),
+    // which counts once its damage shows (a turn that passed without it is tried again on her next
+    // turn), then F3 fights the battle out and the result window leads back to the map.
     bool HeroAloneShoots() {
         if (!R.HuntArmy(Road::RoadThieves))
             return false;
-        if (!W.WaitFor("the battle screen", Road::BattleLoadSeconds, BattleShown))
+        if (!W.WaitFor("the battle screen", BattleStartSeconds, BattleShown))
             return false;
-        bool over = false;
-        if (!AwaitTurn(over))
-            return false;
-        if (over)
-            return FightOut();
-        SleepMs(300);
-        const Picture p = W.Player.Grab();
-        if (Rings(p, true).empty())
-            return R.Fail("no enemy ring on the battlefield");
         bool damage = false;
-        const bool shot = R.ClickAnEnemy(p, damage);
+        for (int turn = 0; turn < 4 && !damage; ++turn) {
+            bool over = false;
+            if (!AwaitTurn(over))
+                return false;
+            if (over)
+                return R.Fail("the battle ended before the hero's shot showed its damage");
+            if (turn > 0)
+                W.Retry("the hero's shot showed no damage: shot again on her next turn");
+            SleepMs(300);
+            const Picture p = W.Player.Grab();
+            if (Rings(p, true).empty())
+                return R.Fail("no enemy ring on the battlefield");
+            const bool shot = R.ClickAnEnemy(p, damage);
+            if (!W.NoErrorsSoFar())
+                return false;
+            if (!shot)
+                return R.Fail("the hero's shot was not taken");
+        }
         W.Snap("hero_alone_shot");
-        if (!shot)
-            return R.Fail("the hero's shot was not taken");
+        if (!damage)
+            return R.Fail("four shots of the hero and none showed its damage");
         // The seconds after the shot, where the game once ended.
         SleepMs(3000);
         if (!W.NoErrorsSoFar())
@@ -241,7 +251,7 @@ struct Evening {
     bool AwaitTurn(bool& over) {
         over = false;
         Picture before = W.Player.Grab();
-        return W.WaitFor("the player's turn in the battle", 120, [&](const Picture& p) {
+        return W.WaitFor("the player's turn in the battle", BattleTurnSeconds, [&](const Picture& p) {
             over = ResultWindowShown(p) || Shows(p, {Button(DefeatQuit)});
             const bool still = p.ChangedPerMille(before, 0, 0, p.Width, p.Height) < 5;
             before = p;
@@ -249,9 +259,11 @@ struct Evening {
         });
     }
 
-    // Two orders by clicks on the enemies nearest to the acting unit, then F3 fights the rest out.
+    // Two orders by clicks on the enemies nearest to the acting unit, then F3 fights the rest out. An order
+    // counts once its damage shows; at least one must. A unit with no enemy in its reach waits through the
+    // action bar while no order has counted yet.
     bool FightByClicks() {
-        if (!W.WaitFor("the battle screen", 60, BattleShown))
+        if (!W.WaitFor("the battle screen", BattleStartSeconds, BattleShown))
             return false;
         W.Snap("battle");
         int orders = 0;
@@ -267,11 +279,23 @@ struct Evening {
             const bool given = R.ClickAnEnemy(p, damage);
             if (!W.NoErrorsSoFar())
                 return false;
-            if (!given)
+            if (!given && orders > 0)
                 break; // no enemy in reach: F3 fights it out
+            if (!given) {
+                R.HoverClick(BattleWait.X, BattleWait.Y);
+                if (!R.TurnPasses("a wait of a unit with no enemy in reach", p))
+                    return false;
+                continue;
+            }
+            if (!damage) {
+                W.Retry("the order at turn " + std::to_string(turn + 1) + " showed no damage");
+                continue;
+            }
             ++orders;
             W.Snap("battle_order_" + std::to_string(orders));
         }
+        if (orders == 0)
+            return R.Fail("no order by a click on an enemy showed its damage");
         return FightOut();
     }
 
@@ -281,10 +305,11 @@ struct Evening {
             std::filesystem::file_time_type before, now;
             R.NewestQuickSave(before);
             W.Player.Key("F5");
-            const auto end = Clock::now() + std::chrono::seconds(30);
+            const auto end = Clock::now() + std::chrono::seconds(SaveWrittenSeconds);
             while (!(R.NewestQuickSave(now), now > before)) {
                 if (Clock::now() > end)
-                    return R.Fail("F5 number " + std::to_string(i + 1) + " wrote no quicksave within 30 s");
+                    return R.Fail("F5 number " + std::to_string(i + 1) + " wrote no quicksave within " +
+                                  std::to_string(SaveWrittenSeconds) + " s");
                 SleepMs(250);
             }
             SleepMs(1200);
@@ -307,10 +332,10 @@ struct Evening {
         };
         const size_t before = shots();
         W.Player.Key("F11");
-        const auto end = Clock::now() + std::chrono::seconds(30);
+        const auto end = Clock::now() + std::chrono::seconds(SaveWrittenSeconds);
         while (shots() <= before) {
             if (Clock::now() > end)
-                return R.Fail("F11 wrote no screenshot within 30 s");
+                return R.Fail("F11 wrote no screenshot within " + std::to_string(SaveWrittenSeconds) + " s");
             SleepMs(250);
         }
         return W.NoErrorsSoFar();
@@ -326,7 +351,7 @@ struct Evening {
         SleepMs(1000);
         W.Player.Key("grave");
         SleepMs(1000);
-        return W.WaitFor("the map after the console", 30, MapHudShown);
+        return W.WaitFor("the map after the console", WindowSeconds, MapHudShown);
     }
 
     // New game to its map and Exit to menu.
@@ -348,14 +373,14 @@ struct Evening {
         if (!R.InGameMenu())
             return false;
         W.Player.Click(GameMenuLoad.X, GameMenuLoad.Y);
-        if (!W.WaitFor("the load window with its tab and Cancel button", 60, [](const Picture& p) {
+        if (!W.WaitFor("the load window with its tab and Cancel button", WindowSeconds, [](const Picture& p) {
                 return Shows(p, {Button(LoadMySaves), Button(LoadCancel)});
             }))
             return false;
         W.Player.Click(LoadFirstSlot.X, LoadFirstSlot.Y);
         SleepMs(500);
         W.Player.Click(LoadLoad.X, LoadLoad.Y);
-        if (!W.WaitFor("the saved game's map with its HUD", 400, MapHudShown))
+        if (!W.WaitFor("the saved game's map with its HUD", ScenarioLoadSeconds, MapHudShown))
             return false;
         return W.WaitStill("the saved game's map", 60, 200);
     }

@@ -1,6 +1,7 @@
 #include "tests/support/outside_player/steps.h"
 
 #include "tools/worlds/battle_foe.h"
+#include "tools/worlds/screen_checks.h"
 #include "tools/worlds/screen_search.h"
 
 #include <algorithm>
@@ -21,6 +22,28 @@ namespace outside {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The longest waits for the game's own work, each about three times the slowest time that runs which
+// passed took for it beside busy processes (pinned to two cores with two busy loops on each; the figures
+// in brackets), and never below the limit that the road kept before, so that a slower machine still passes
+// and a game that stopped fails within minutes. A search on a screen that stands (a figure, a button or a
+// panel that answers a pointer) keeps its limit of a minute or less.
+// A program's first picture: the launcher's dialog, the game's (49 s).
+constexpr int ProgramStartSeconds = 150;
+// The main menu after the game's start or Exit to menu (1 s).
+constexpr int MainMenuSeconds = 120;
+// A window opened or closed by a click or a key, and the map after it (13 s).
+constexpr int WindowSeconds = 60;
+// A scenario loaded to its map: a new game, a restart, a load, F8 (142 s).
+constexpr int ScenarioLoadSeconds = 420;
+// A save, a quicksave, the options file or a screenshot on disk (5 s).
+constexpr int SaveWrittenSeconds = 60;
+// The battle screen once its loading began (under 2 s; given as long as a save's load once took, 37 s).
+constexpr int BattleStartSeconds = 120;
+// The other units' turns until the player's order is awaited (under 2 s).
+constexpr int BattleTurnSeconds = 120;
+// The game's end after Quit.
+constexpr int GameEndSeconds = 60;
 
 // The screen positions of the road at 1280 x 720 (the game's interface space of 1866 x 1050 shown
 // full-screen, scaled by 1280 / 1866).
@@ -79,6 +102,7 @@ constexpr Point LevelNext{749, 490};
 
 // ---- The story window and the in-game menu ----
 constexpr Point StoryNext{640, 685};
+constexpr Probe StoryText{400, 500, 480, 150, 0, 0}; // the page's text above Next
 constexpr Point GameMenuSave{640, 302};
 constexpr Point GameMenuExitToMenu{640, 405};
 constexpr Point GameMenuContinue{640, 474};
@@ -104,6 +128,8 @@ constexpr Point TentEquipmentTab{535, 24};
 constexpr Point TentBagFirstCell{808, 401};
 constexpr int TentBagCellStep = 66;
 constexpr Point TentBelt{1007, 192};
+// A place for the pointer in the tent away from the belt, the bag and the buttons.
+constexpr Point TentPointerAside{640, 300};
 
 // The tent's upgrade page, right of the member's figure: the hero's eight common skills in two rows of four,
 // then the six of the hero's class in two rows of three.
@@ -134,6 +160,8 @@ constexpr Point DefeatQuit{640,
                            346}; // "Quit the game", the last of the defeat's three choices (a save exists)
 // The battlefield, clear of the unit column at the left and the enemy's panel at the top right.
 constexpr int FieldLeft = 120, FieldTop = 130, FieldRight = 1180, FieldBottom = 660;
+// A place for the pointer where no unit stands: above the battlefield, right of the action bar.
+constexpr Point BattlePointerOff{820, 18};
 
 // ---- The save window and the options ----
 constexpr Point SaveNewSlot{640, 240};
@@ -288,6 +316,11 @@ Point OnScreen(double dx, double dz, double height = 0) {
     return {int(640 + dx * 1343 / depth + 0.5), int(341 - up * 1343 / depth + 0.5)};
 }
 
+// The launcher's dialog: its Game start button at the bottom right.
+bool LauncherShown(const Picture& p) {
+    return Near(p.Mean(752, 654, 96, 22), 0x42211C, 30) && p.BrightPerMille(752, 654, 96, 22, 60) > 20;
+}
+
 bool MainMenuShown(const Picture& p) {
     return Shows(p, {Button(MenuNewGame), Button(MenuLoad), Button(MenuOptions), Button(MenuQuit)}) &&
            p.BrightPerMille(MenuNewGame.X - 40, MenuNewGame.Y - 7, 80, 14, 170) > 40;
@@ -323,11 +356,17 @@ void Walk::Retry(const std::string& what) {
 
 bool Walk::WaitFor(const std::string& what, int seconds, const std::function<bool(const Picture&)>& test,
                    int pollMs) {
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::seconds(seconds);
     for (;;) {
         Last = Player.Grab();
-        if (test(Last))
+        if (test(Last)) {
+            // A wait of seconds is printed with its limit, so that the limits can follow what the runs take.
+            const double took = std::chrono::duration<double>(Clock::now() - start).count();
+            if (took >= 2)
+                std::printf("[ waited   ] %s: %.1f s of %d s\n", what.c_str(), took, seconds);
             return true;
+        }
         if (!NoErrorsSoFar())
             return false;
         if (Clock::now() > end) {
@@ -486,10 +525,8 @@ struct Road {
         if (!W.Launcher.Start(W.RunFolder + "/Velmora_Launcher_Tarn", W.RunFolder, Environment(), W.LogPath,
                               error))
             return Fail(error);
-        if (!W.WaitFor("the launcher's dialog with its Game start button", 60, [](const Picture& p) {
-                return Near(p.Mean(752, 654, 96, 22), 0x42211C, 30) &&
-                       p.BrightPerMille(752, 654, 96, 22, 60) > 20;
-            }))
+        if (!W.WaitFor("the launcher's dialog with its Game start button", ProgramStartSeconds,
+                       LauncherShown))
             return false;
         // Two of its options ticked: "Disable shadow on map" and "Do not use 3D sound". A dialog that has
         // just been mapped may not take the first click yet: a player clicks again until the box shows
@@ -537,7 +574,7 @@ struct Road {
         if (!started)
             return false;
         // The launcher hands over and ends; the game shows its loading screen, then the main menu.
-        if (!W.Launcher.WaitForEnd(60))
+        if (!W.Launcher.WaitForEnd(ProgramStartSeconds))
             return Fail("the launcher did not end after the hand-off");
         if (W.Launcher.Status() != 0)
             return Fail("the launcher ended with status " + std::to_string(W.Launcher.Status()));
@@ -545,18 +582,21 @@ struct Road {
         for (const char* line : {"Render_DisableShadowOnMap=Yes", "No3Dsound=Yes"})
             if (!OptionsFileHas(line))
                 return Fail(std::string("the launcher did not save ") + line);
-        return W.WaitFor("the game's first picture", 60,
-                         [](const Picture& p) { return p.ColourCount(0, 0, p.Width, p.Height / 2) > 20; });
+        // The screen keeps the launcher's last picture until the game draws its own: that is not the game's.
+        return W.WaitFor("the game's first picture", ProgramStartSeconds, [](const Picture& p) {
+            return !LauncherShown(p) && p.ColourCount(0, 0, p.Width, p.Height / 2) > 20;
+        });
     }
 
-    bool MainMenu() { return W.WaitFor("the main menu's buttons", 120, MainMenuShown); }
+    bool MainMenu() { return W.WaitFor("the main menu's buttons", MainMenuSeconds, MainMenuShown); }
 
     // New game by a tap whose press and release reach the game within one frame.
     bool NewGame() {
         W.Player.QuickClick(MenuNewGame.X, MenuNewGame.Y);
-        return W.WaitFor("the hero's selection with its Next and Cancel buttons", 60, [](const Picture& p) {
-            return Shows(p, {Button(HeroNext), Button(HeroCancel)});
-        });
+        return W.WaitFor("the hero's selection with its Next and Cancel buttons", WindowSeconds,
+                         [](const Picture& p) {
+                             return Shows(p, {Button(HeroNext), Button(HeroCancel)});
+                         });
     }
 
     // The baroness, a name typed with five quick key presses, then the difficulty window.
@@ -598,7 +638,7 @@ struct Road {
         SleepMs(500);
         W.Snap("hero_named");
         W.Player.Click(HeroNext.X, HeroNext.Y);
-        return W.WaitFor("the difficulty window", 60, [](const Picture& p) {
+        return W.WaitFor("the difficulty window", WindowSeconds, [](const Picture& p) {
             return Shows(p, {Button(LevelNormal), Button(LevelNext)});
         });
     }
@@ -608,22 +648,32 @@ struct Road {
         W.Player.Click(LevelNormal.X, LevelNormal.Y);
         SleepMs(300);
         W.Player.Click(LevelNext.X, LevelNext.Y);
-        return W.WaitFor("the opening story over the map", 400,
+        return W.WaitFor("the opening story over the map", ScenarioLoadSeconds,
                          [](const Picture& p) { return Shows(p, {Button(StoryNext)}); });
     }
 
-    // The story's pages clicked through until its window is gone and the map shows.
+    // The story's pages clicked through until its window is gone and the map shows. A loaded machine can
+    // miss a click that comes while the page is drawn: Next is clicked again once the page has stood
+    // unturned for a few seconds.
     bool OpeningStory() {
-        for (int page = 0; page < 12; ++page) {
-            if (!Shows(W.Player.Grab(), {Button(StoryNext)})) {
-                SleepMs(1500);
-                if (!Shows(W.Player.Grab(), {Button(StoryNext)}))
-                    break;
-            }
+        const auto story = [](const Picture& p) { return Shows(p, {Button(StoryNext)}); };
+        const auto end = Clock::now() + std::chrono::seconds(ScenarioLoadSeconds);
+        for (int clicks = 0; story(W.Player.Grab()); ++clicks) {
+            if (Clock::now() > end)
+                return Fail("the story window still shows after " + std::to_string(clicks) +
+                            " clicks on Next");
+            const Picture page = W.Player.Grab();
             W.Player.Click(StoryNext.X, StoryNext.Y);
-            SleepMs(1500);
+            W.WaitFor("the story's page turned", 6, [&](const Picture& p) {
+                return !story(p) ||
+                       p.ChangedPerMille(page, StoryText.X, StoryText.Y, StoryText.W, StoryText.H) > 20;
+            });
+            W.Failure.clear();
+            SleepMs(700);
+            if (!story(W.Player.Grab()))
+                SleepMs(1500); // a story window that closes can show the next story's window a moment later
         }
-        return W.WaitFor("the map without the story window", 30, [](const Picture& p) {
+        return W.WaitFor("the map without the story window", WindowSeconds, [](const Picture& p) {
             return !Shows(p, {Button(StoryNext)}) && p.ColourCount(0, 0, p.Width, p.Height) > 40;
         });
     }
@@ -720,8 +770,14 @@ struct Road {
                 if (!written)
                     SleepMs(250);
             }
-            if (written)
+            if (written) {
+                std::printf(
+                    "[ waited   ] the quicksave on disk: %.1f s of %d s\n",
+                    std::chrono::duration<double>(Clock::now() - (end - std::chrono::seconds(seconds)))
+                        .count(),
+                    seconds);
                 break;
+            }
             if (attempt + 1 >= attempts)
                 return Fail("F5 wrote no quicksave into " + W.UserFolder + " within " +
                             std::to_string(attempts * seconds) + " s");
@@ -747,14 +803,14 @@ struct Road {
         const auto townOrStory = [](const Picture& p) {
             return Shows(p, {Button(StoryNext)}) || Shows(p, {SmallButton(TownExit, 46)});
         };
-        if (!W.WaitFor("the town's story or its building window", 60, townOrStory))
+        if (!W.WaitFor("the town's story or its building window", WindowSeconds, townOrStory))
             return false;
         if (Shows(W.Last, {Button(StoryNext)})) {
             W.Snap("town_gate_story");
             W.Player.Click(StoryFirstChoice.X, StoryFirstChoice.Y);
             SleepMs(500);
             W.Player.Click(StoryNext.X, StoryNext.Y);
-            if (!W.WaitFor("the map after the gate story", 30, MapHudShown))
+            if (!W.WaitFor("the map after the gate story", WindowSeconds, MapHudShown))
                 return false;
             SleepMs(1000);
         }
@@ -794,27 +850,27 @@ struct Road {
     // The hire tab's first recruit, then the trade tab's first offer; Escape leaves the town.
     bool HireAndBuy() {
         W.Player.Click(TownHireTab.X, TownHireTab.Y);
-        if (!W.WaitFor("the hire tab's first Hire button", 30,
+        if (!W.WaitFor("the hire tab's first Hire button", WindowSeconds,
                        [](const Picture& p) { return Shows(p, {LightButton(TownFirstHire)}); }))
             return false;
         W.Player.Click(TownFirstHire.X, TownFirstHire.Y);
         SleepMs(1000);
         W.Snap("hired");
         W.Player.Click(TownTradeTab.X, TownTradeTab.Y);
-        if (!W.WaitFor("the trade tab's first Buy button", 30,
+        if (!W.WaitFor("the trade tab's first Buy button", WindowSeconds,
                        [](const Picture& p) { return Shows(p, {SmallButton(TownFirstBuy)}); }))
             return false;
         W.Player.Click(TownFirstBuy.X, TownFirstBuy.Y);
         SleepMs(1000);
         W.Snap("bought");
         W.Player.Key("Escape");
-        return W.WaitFor("the map after the town", 30, MapHudShown);
+        return W.WaitFor("the map after the town", WindowSeconds, MapHudShown);
     }
 
     // The HUD's Army button opens the tent: its Exit button and its page tabs are shown.
     bool OpenTent() {
         W.Player.Click(HudArmy.X, HudArmy.Y);
-        return W.WaitFor("the tent with its Exit button", 60, [](const Picture& p) {
+        return W.WaitFor("the tent with its Exit button", WindowSeconds, [](const Picture& p) {
             return Shows(p, {SmallButton(TentExit, 56), SmallButton(TentEquipmentTab, 50)});
         });
     }
@@ -836,8 +892,10 @@ struct Road {
         ShowTentEquipment();
         // The potion the army sets out with: the bag's cell whose icon shows the red drop, dragged with the
         // pointer resting a moment at each end. A drag whose end a slow frame did not take leaves the potion
-        // in the bag (a player drags once more, slower) or on the pointer, the bag showing the potions'
-        // page without it (a click on the belt puts it there).
+        // in the bag (a player drags once more, slower) or on the pointer, drawn where the pointer goes (a
+        // click on the belt puts it down there). The belt is looked at with the pointer away from it, so
+        // that a potion still on the pointer is not taken for one on the belt; a potion that is neither in
+        // the bag, nor on the belt, nor on the pointer is lost, and the step fails.
         const auto onBelt = [](const Picture& p) {
             return RedPerMille(p, TentBelt.X - 18, TentBelt.Y - 17, 36, 36) > 100;
         };
@@ -851,7 +909,11 @@ struct Road {
             if (cell < 0 && attempt == 0)
                 return Fail("no potion in the tent's bag");
             if (cell < 0) {
-                W.Retry("the potion neither in the bag nor on the belt: a click on the belt");
+                if (!PotionOnThePointer())
+                    return Fail(
+                        "the potion is neither in the bag, nor on the belt, nor on the pointer after " +
+                        std::to_string(attempt) + " drags: the drop lost it");
+                W.Retry("the potion still on the pointer after the drag: a click on the belt puts it down");
                 W.Player.MoveTo(TentBelt.X, TentBelt.Y);
                 SleepMs(600);
                 W.Player.Click(TentBelt.X, TentBelt.Y);
@@ -859,6 +921,8 @@ struct Road {
                 W.Player.Drag(TentBagFirstCell.X + cell * TentBagCellStep, TentBagFirstCell.Y, TentBelt.X,
                               TentBelt.Y, 1, attempt == 0 ? 100 : 200);
             }
+            SleepMs(300);
+            W.Player.MoveTo(TentPointerAside.X, TentPointerAside.Y);
             if (W.WaitFor("the potion on the hero's belt", 10, onBelt))
                 break;
             if (attempt == 2 || !W.NoErrorsSoFar())
@@ -870,7 +934,27 @@ struct Road {
         }
         W.Snap("belted");
         W.Player.Key("Escape");
-        return W.WaitFor("the map after the tent", 30, MapHudShown);
+        return W.WaitFor("the map after the tent", WindowSeconds, MapHudShown);
+    }
+
+    // The potion hangs on the pointer: its red drop is drawn where the pointer rests and goes with it.
+    bool PotionOnThePointer() {
+        const auto red = [](const Picture& p, Point at) {
+            return RedPerMille(p, at.X - 35, at.Y - 35, 70, 70);
+        };
+        W.Player.MoveTo(TentPointerAside.X, TentPointerAside.Y);
+        SleepMs(800);
+        const Picture aside = W.Player.Grab();
+        W.Player.MoveTo(TentPointerAside.X, TentPointerAside.Y + 120);
+        SleepMs(800);
+        const Picture lower = W.Player.Grab();
+        const Point lowerAt{TentPointerAside.X, TentPointerAside.Y + 120};
+        std::printf("[ potion   ] red at the pointer: %d and %d per mille, where it left: %d and %d\n",
+                    red(aside, TentPointerAside), red(lower, lowerAt), red(lower, TentPointerAside),
+                    red(aside, lowerAt));
+        std::fflush(stdout);
+        return red(aside, TentPointerAside) > 30 && red(lower, lowerAt) > 30 &&
+               red(lower, TentPointerAside) < 10 && red(aside, lowerAt) < 10;
     }
 
     // How much each skill button's picture changes over about three seconds: a learnable skill glows and
@@ -1058,13 +1142,10 @@ struct Road {
                     " (the estimate from the save); points tried: " + Listed(tried));
     }
 
-    // The waits for the game's own work, about three times the slowest seen with the game on two cores
-    // shared with four busy processes: F3's battle showed its result window within 21 s; a save's load
-    // showed its map within 37 s (Load from the main menu, clicks included), and a battle's loading is
-    // given as long.
-    static constexpr int BattleLoadSeconds = 120; // a battle's loading screen until the battle shows
-    static constexpr int BattleEndSeconds = 90;   // F3's fast battle until its result window shows
-    static constexpr int LoadSeconds = 120;       // a save's load until its map shows
+    // F3's fast battle until its result window shows: about three times the slowest seen with the game
+    // on two cores shared with four busy processes (21 s). A battle's loading and a save's load take the
+    // limits above (BattleStartSeconds, ScenarioLoadSeconds).
+    static constexpr int BattleEndSeconds = 90;
     // A whole hunt: its hops, each a quicksave read back, a click and the hero's walk (up to 25 s a hop on
     // two cores shared with four busy processes: a chase of ten hops took 253 s), and the battles with
     // another army that it fights out on the way. Well inside the road's own limit, so that a hunt that
@@ -1140,7 +1221,7 @@ struct Road {
                 const int seconds = std::max(
                     30,
                     int(std::min<long>(
-                        BattleLoadSeconds,
+                        BattleStartSeconds,
                         std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now()).count())));
                 if (!W.WaitFor("the map or the battle", seconds, [](const Picture& p) {
                         return MapHudShown(p) || BattleShown(p) || Shows(p, {Button(StoryNext)}) ||
@@ -1359,7 +1440,7 @@ struct Road {
     // awaited.
     bool AwaitOrder(bool& over) {
         over = false;
-        if (!W.WaitFor("the player's order in the battle", 90, [&over](const Picture& p) {
+        if (!W.WaitFor("the player's order in the battle", BattleTurnSeconds, [&over](const Picture& p) {
                 over = ResultWindowShown(p);
                 return over || (BattleShown(p) && WaitSlotShown(p));
             }))
@@ -1404,17 +1485,25 @@ struct Road {
         return passed;
     }
 
-    // The enemy's panel at the top right shows a unit's portrait (dark) while the pointer rests on an
-    // enemy; with none under the pointer it stands empty (light).
-    static bool EnemyPanelShown(const Picture& p) {
-        const uint32_t m = p.Mean(1196, 8, 70, 80);
-        return (int((m >> 16) & 0xFF) + int((m >> 8) & 0xFF) + int(m & 0xFF)) / 3 < 120;
+    // The pointer rests off the battlefield, above it beside the action bar, where no unit stands: the
+    // enemy's panel at the top right empties. The picture of the empty panel is kept in off; false when
+    // the panel still shows a unit after the seconds.
+    bool EnemyPanelEmptied(Picture& off, int seconds) {
+        W.Player.MoveTo(BattlePointerOff.X, BattlePointerOff.Y);
+        const bool emptied = W.WaitFor(
+            "the enemy's panel empty with the pointer off the battlefield", seconds,
+            [](const Picture& p) { return !EnemyPanelShown(p); }, 100);
+        off = W.Last;
+        W.Failure.clear();
+        return emptied;
     }
 
     // An order by a click on an enemy, the enemies nearest to the acting unit (its yellow ring) first. The
     // pointer rests on the enemy's figure above its red ring until the enemy's panel shows it (the game
     // then also shows the side a fighter attacks from), and clicks there; where the panel stays empty the
-    // pointer tries the next point of the figure. An enemy that a fighter cannot reach this turn takes no
+    // pointer tries the next point of the figure. The panel must come for the point: the pointer rests off
+    // the battlefield first, where the panel empties, so that a portrait left from an enemy it rested on
+    // before is no answer. An enemy that a fighter cannot reach this turn takes no
     // order, and the next one is tried. True when the turn passed after a click; damage tells whether a
     // damage number showed.
     bool ClickAnEnemy(const Picture& p, bool& damage) {
@@ -1432,8 +1521,16 @@ struct Road {
                 const Point at{enemy.X + offset.X, enemy.Y + offset.Y};
                 if (at.Y < FieldTop - 60 || at.Y >= FieldBottom)
                     continue;
+                Picture off;
+                if (!EnemyPanelEmptied(off, 5)) {
+                    W.Retry("the enemy's panel still shows a unit with the pointer off the battlefield at " +
+                            Where(BattlePointerOff));
+                    continue;
+                }
                 W.Player.MoveTo(at.X, at.Y);
-                aimed = W.WaitFor("the enemy's panel", 2, EnemyPanelShown, 100);
+                aimed = W.WaitFor(
+                    "the enemy's panel", 2, [&off](const Picture& on) { return EnemyPanelCame(off, on); },
+                    100);
                 W.Failure.clear();
                 if (aimed) {
                     SleepMs(200);
@@ -1481,7 +1578,7 @@ struct Road {
     // shot by clicks on enemies (a fighter walks up to the one nearest to it and strikes, a shooter
     // shoots). F3 then fights the battle out.
     bool FightTheBattle() {
-        if (!W.WaitFor("the battle screen", 60, BattleShown))
+        if (!W.WaitFor("the battle screen", BattleStartSeconds, BattleShown))
             return false;
         W.Snap("battle");
         bool waited = false, struck = false, shot = false, over = false, commanderTried = false;
@@ -1545,7 +1642,7 @@ struct Road {
                 return Fail("F3 lost three battles with the road's bandits in a row");
             W.Retry("F3 lost the battle: Load the last save, the hunt and F3 again");
             if (!LeaveTheResult(outcome) || !HuntArmy(RoadThieves) ||
-                !W.WaitFor("the battle screen", BattleLoadSeconds, BattleShown))
+                !W.WaitFor("the battle screen", BattleStartSeconds, BattleShown))
                 return false;
             if (!AwaitOrder(over) && !over)
                 return false;
@@ -1607,7 +1704,7 @@ struct Road {
         if (!ClickUntilGone("the defeat's \"Load the last save\"", DefeatLoadLast, DefeatShown))
             return false;
         const auto start = Clock::now();
-        if (!W.WaitFor("the last save's map with its HUD", LoadSeconds, MapHudShown))
+        if (!W.WaitFor("the last save's map with its HUD", ScenarioLoadSeconds, MapHudShown))
             return false;
         std::printf("[ battle   ] the last save's map after %.1f s\n",
                     std::chrono::duration<double>(Clock::now() - start).count());
@@ -1618,7 +1715,7 @@ struct Road {
     // their purse in the hero's gold.
     bool ResultWindow() {
         W.Player.Click(ResultContinue.X, ResultContinue.Y);
-        if (!W.WaitFor("the map after the result window", 60, MapHudShown))
+        if (!W.WaitFor("the map after the result window", WindowSeconds, MapHudShown))
             return false;
         SleepMs(1000);
         SavedHero now;
@@ -1639,9 +1736,10 @@ struct Road {
             return false;
         W.Player.Click(GameMenuSave.X, GameMenuSave.Y);
         // Save stays inert until a slot is chosen.
-        if (!W.WaitFor("the save window with its inert Save and its Cancel button", 30, [](const Picture& p) {
-                return Shows(p, {InertButton(SaveSave), Button(SaveCancel)});
-            }))
+        if (!W.WaitFor("the save window with its inert Save and its Cancel button", WindowSeconds,
+                       [](const Picture& p) {
+                           return Shows(p, {InertButton(SaveSave), Button(SaveCancel)});
+                       }))
             return false;
         W.Player.Click(SaveNewSlot.X, SaveNewSlot.Y);
         if (!W.WaitFor("Save usable once the new slot is chosen", 10,
@@ -1649,10 +1747,10 @@ struct Road {
             return false;
         SleepMs(300);
         W.Player.Click(SaveSave.X, SaveSave.Y);
-        const auto end = Clock::now() + std::chrono::seconds(60);
+        const auto end = Clock::now() + std::chrono::seconds(SaveWrittenSeconds);
         while (SaveFiles(false).empty()) {
             if (Clock::now() > end)
-                return Fail("Save wrote no save file within 60 s");
+                return Fail("Save wrote no save file within " + std::to_string(SaveWrittenSeconds) + " s");
             SleepMs(250);
         }
         SleepMs(2000);
@@ -1662,7 +1760,7 @@ struct Road {
         if (saved.Name != HeroNameTyped || saved.Units != Latest.Units)
             return Fail("the saved slot holds " + saved.Name + " with " + std::to_string(saved.Units) +
                         " units");
-        return W.WaitFor("the map after saving", 30, MapHudShown);
+        return W.WaitFor("the map after saving", WindowSeconds, MapHudShown);
     }
 
     // The in-game menu's Options: "Show the time of day" ticked and applied; the user's options file keeps
@@ -1671,21 +1769,22 @@ struct Road {
         if (!InGameMenu())
             return false;
         W.Player.Click(GameMenuOptions.X, GameMenuOptions.Y);
-        if (!W.WaitFor("the options window with its Apply and Cancel buttons", 30, [](const Picture& p) {
-                return Shows(p, {Button(OptionsApply), Button(OptionsCancel)});
-            }))
+        if (!W.WaitFor("the options window with its Apply and Cancel buttons", WindowSeconds,
+                       [](const Picture& p) {
+                           return Shows(p, {Button(OptionsApply), Button(OptionsCancel)});
+                       }))
             return false;
         W.Player.Click(OptionsTimeOfDay.X, OptionsTimeOfDay.Y);
         SleepMs(500);
         W.Snap("option_ticked");
         W.Player.Click(OptionsApply.X, OptionsApply.Y);
-        const auto end = Clock::now() + std::chrono::seconds(30);
+        const auto end = Clock::now() + std::chrono::seconds(SaveWrittenSeconds);
         while (!OptionsFileHas("TimeLiturgia=Yes")) {
             if (Clock::now() > end)
                 return Fail("the options file does not keep the ticked option (TimeLiturgia=Yes)");
             SleepMs(250);
         }
-        return W.WaitFor("the map after the options", 30, MapHudShown);
+        return W.WaitFor("the map after the options", WindowSeconds, MapHudShown);
     }
 
     // F8 loads the quicksave: its loading screen, then the map again, still, with its HUD.
@@ -1712,7 +1811,7 @@ struct Road {
         if (!loading)
             return false;
         W.Snap("quickload_loading");
-        if (!W.WaitFor("the map after the quickload", 400, MapHudShown))
+        if (!W.WaitFor("the map after the quickload", ScenarioLoadSeconds, MapHudShown))
             return false;
         return W.WaitStill("the quickloaded map", 60, 200);
     }
@@ -1722,7 +1821,7 @@ struct Road {
 
     bool InGameMenu() {
         W.Player.Key("Escape");
-        return W.WaitFor("the in-game menu", 30, [](const Picture& p) {
+        return W.WaitFor("the in-game menu", WindowSeconds, [](const Picture& p) {
             return Shows(p, {Button(GameMenuSave), Button(GameMenuExitToMenu), Button(GameMenuContinue)});
         });
     }
@@ -1735,7 +1834,7 @@ struct Road {
     // Load from the main menu: the quicksave's slot, Load, and the saved game's map.
     bool LoadFromMainMenu() {
         W.Player.Click(MenuLoad.X, MenuLoad.Y);
-        if (!W.WaitFor("the load window with its tab and Cancel button", 60, [](const Picture& p) {
+        if (!W.WaitFor("the load window with its tab and Cancel button", WindowSeconds, [](const Picture& p) {
                 return Shows(p, {Button(LoadMySaves), Button(LoadCancel)});
             }))
             return false;
@@ -1758,7 +1857,7 @@ struct Road {
         }
         if (!leaving)
             return false;
-        if (!W.WaitFor("the saved game's map with its HUD", 400, MapHudShown))
+        if (!W.WaitFor("the saved game's map with its HUD", ScenarioLoadSeconds, MapHudShown))
             return false;
         return W.WaitStill("the saved game's map", 60, 200);
     }
@@ -1840,7 +1939,7 @@ struct Road {
 
     bool QuitFromMainMenu() {
         W.Player.Click(MenuQuit.X, MenuQuit.Y);
-        return GameEnds(60);
+        return GameEnds(GameEndSeconds);
     }
 
     // ---- The tent's selection, a restart, a lost battle and Quit the game ----
@@ -1879,7 +1978,7 @@ struct Road {
             return false;
         W.Snap("tent_member_selected");
         W.Player.Key("Escape");
-        return W.WaitFor("the map after the tent", 30, MapHudShown);
+        return W.WaitFor("the map after the tent", WindowSeconds, MapHudShown);
     }
 
     // The in-game menu's Restart scenario loads the scenario's start again: its opening story over the
@@ -1888,9 +1987,10 @@ struct Road {
         if (!InGameMenu())
             return false;
         W.Player.Click(GameMenuRestart.X, GameMenuRestart.Y);
-        if (!W.WaitFor("the restart's loading screen", 30, [](const Picture& p) { return !MapHudShown(p); }))
+        if (!W.WaitFor("the restart's loading screen", WindowSeconds,
+                       [](const Picture& p) { return !MapHudShown(p); }))
             return false;
-        if (!W.WaitFor("the opening story over the restarted map", 400,
+        if (!W.WaitFor("the opening story over the restarted map", ScenarioLoadSeconds,
                        [](const Picture& p) { return Shows(p, {Button(StoryNext)}); }))
             return false;
         if (!OpeningStory())
@@ -1923,7 +2023,7 @@ struct Road {
             SleepMs(1000);
             W.Snap("tent_army_dismissed");
             W.Player.Key("Escape");
-            if (!W.WaitFor("the map after the tent", 30, MapHudShown))
+            if (!W.WaitFor("the map after the tent", WindowSeconds, MapHudShown))
                 return false;
             SleepMs(1000);
             SavedHero now;
@@ -1942,7 +2042,7 @@ struct Road {
     // the battle out and its result window shows. Either outcome is taken and kept in CampOutcome; its
     // window stays for the next step.
     bool LoseABattle() {
-        if (!HuntArmy(CampBandits) || !W.WaitFor("the battle screen", BattleLoadSeconds, BattleShown))
+        if (!HuntArmy(CampBandits) || !W.WaitFor("the battle screen", BattleStartSeconds, BattleShown))
             return false;
         bool over = false;
         if (!AwaitOrder(over) && !over)
@@ -1967,7 +2067,7 @@ struct Road {
     // The defeat window's Quit the game ends the game with status 0.
     bool QuitFromTheDefeat() {
         W.Player.Click(DefeatQuit.X, DefeatQuit.Y);
-        return GameEnds(60);
+        return GameEnds(GameEndSeconds);
     }
 
     static constexpr int CampBandits = 1; // the field army of the bandit camp
@@ -2076,30 +2176,42 @@ struct Road {
         return Fail("three battles came before the pop-up");
     }
 
-    // The right button held at the point: true when the army's pop-up showed; closed tells whether it went
-    // once the button was released.
+    // The right button held at the point: true when the road's bandits' pop-up showed; closed tells whether
+    // it went once the button was released. The pop-up must be a hostile army's: the pop-up of a building
+    // or of the hero's own army that the point opened is not theirs, and the next point is tried.
     bool PopUpAt(Point p, bool& closed) {
         W.Player.MoveTo(p.X, p.Y);
         SleepMs(600);
         const Picture before = W.Player.Grab();
-        // The pop-up (325 x 475 here) is centred on the pointer and kept on the screen; its parchment's
-        // title band is light, the army panel below it is not, so the band is what is looked at.
-        const int left = std::clamp(p.X - 162, 0, 1280 - 325), top = std::clamp(p.Y - 237, 0, 720 - 475);
-        const auto popup = [&](const Picture& now) {
-            const uint32_t m = now.Mean(left + 20, top + 8, 285, 60);
-            const int light = (int((m >> 16) & 0xFF) + int((m >> 8) & 0xFF) + int(m & 0xFF)) / 3;
-            return now.ChangedPerMille(before, left + 20, top + 8, 285, 60) > 600 && light > 140;
-        };
+        const Point corner = ArmyPopUpCorner(p);
+        const auto parchment = [&](const Picture& now) { return PopUpParchmentCame(before, now, corner); };
         W.Player.Press(p.X, p.Y, 3);
-        const bool shown = W.WaitFor("the army's information pop-up at " + Where(p), 3, popup, 100);
-        if (shown)
-            W.Snap("army_info_popup_held");
+        bool shown = W.WaitFor("a pop-up at " + Where(p), 3, parchment, 100);
+        if (shown) {
+            // The letters and icons settle a frame after the parchment.
+            SleepMs(300);
+            W.Last = W.Player.Grab();
+            shown = PopUpOfAHostileArmy(before, W.Last, corner);
+            if (shown) {
+                W.Snap("army_info_popup_held");
+            } else {
+                SavePng(W.Last, W.PictureFolder + "/" + TwoDigits(W.StepNumber) + "_another_pop_up_at_" +
+                                    std::to_string(p.X) + "_" + std::to_string(p.Y) + ".png");
+                std::printf("[ pop-up   ] at %s a pop-up that is no hostile army's: relation %s, %s\n",
+                            Where(p).c_str(), PopUpShowsHostile(W.Last, corner) ? "hostile" : "not hostile",
+                            PopUpShowsBuildingIcons(W.Last, corner) ? "a building's icons"
+                                                                    : "no building's icons");
+                std::fflush(stdout);
+            }
+        }
+        W.Failure.clear();
         W.Player.Release(3);
+        const auto gone = [&parchment](const Picture& now) { return !parchment(now); };
         if (shown)
-            closed = W.WaitFor("the pop-up closed after the release", 10,
-                               [&popup](const Picture& now) { return !popup(now); });
+            closed = W.WaitFor("the pop-up closed after the release", 10, gone);
         else
-            W.Failure.clear();
+            W.WaitFor("no pop-up after the release", 10, gone);
+        W.Failure.clear();
         // A press beside the figure starts a turn of the camera, which ends with the release; the map's
         // picking is drawn again once it stands.
         if (!shown)
@@ -2110,7 +2222,7 @@ struct Road {
     // A battle fought out with F3 on the player's turn; a victory's Continue, then F8 loads the quicksave
     // from before it, or a defeat's "Load the last save" (the same quicksave). The map stands again.
     bool FightOutAndReturn() {
-        if (!W.WaitFor("the battle screen", BattleLoadSeconds, BattleShown))
+        if (!W.WaitFor("the battle screen", BattleStartSeconds, BattleShown))
             return false;
         bool over = false;
         if (!AwaitOrder(over) && !over)
@@ -2147,6 +2259,16 @@ void PrepareWalk(Walk& walk, const std::string& runFolder, const std::string& pi
     walk.LogPath = (pictures / "programs.log").string();
     walk.CampaignSim = fs::absolute(campaignSim).string();
     walk.HomeFolder = home.string();
+    // The launcher lets the game it starts run only if the game takes the hand-off within the start delay
+    // of the options (2 s in the run folder's); a game slower to come up starts the launcher again and
+    // ends. A player on a slow machine gives it longer: the run folder's options with a delay of 30 s,
+    // which the launcher ends early once the game has taken the hand-off.
+    std::ifstream in(walk.RunFolder + "/Options_Game.ini", std::ios::binary);
+    std::string options((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (const size_t at = options.find("GameStartDelay="); at != std::string::npos)
+        options.replace(at, options.find_first_of("\r\n", at) - at, "GameStartDelay=30000");
+    fs::create_directories(home / "share" / "Velmora_Tarn");
+    std::ofstream(home / "share" / "Velmora_Tarn" / "Options_Game.ini", std::ios::binary) << options;
 }
 
 int PlayTheRoad(Walk& walk) {

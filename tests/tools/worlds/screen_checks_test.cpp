@@ -1,0 +1,105 @@
+#include "tools/worlds/screen_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using outside::Picture;
+using outside::ScreenPoint;
+
+// Pictures cut from the outside road's runs (tests/tools/worlds/pictures): the top right corner of the
+// battle screen (100 x 100) with the enemy's panel empty and showing two of the road's bandits, the
+// town's pop-up on the map (325 x 242 from 744, 138 of the screen, the parchment's top two rows down) with
+// the same place of the map before the right button was pressed, and the top of the road's bandits'
+// pop-up.
+Picture Fixture(const std::string& name) {
+    Picture p;
+    EXPECT_TRUE(outside::LoadPng(std::string(VELMORA_SCREEN_PICTURES) + "/" + name, p)) << name;
+    return p;
+}
+
+// A corner of the battle screen laid at its place on a whole screen of grass.
+Picture BattleScreen(const std::string& corner) {
+    const Picture part = Fixture(corner);
+    Picture screen;
+    screen.Width = 1280;
+    screen.Height = 720;
+    screen.Pixels.assign(size_t(screen.Width) * size_t(screen.Height), 0x6E9A4A);
+    for (int y = 0; y < part.Height; ++y)
+        for (int x = 0; x < part.Width; ++x)
+            screen.Pixels[size_t(y) * size_t(screen.Width) + size_t(1180 + x)] = part.At(x, y);
+    return screen;
+}
+
+// The panel counts only where it came while the pointer rested on the enemy: a portrait that showed
+// already with the pointer off the battlefield is left from an enemy the pointer rested on before, or
+// from a frame the game has not drawn anew, whichever enemy it shows.
+TEST(ScreenChecks, TheEnemyPanelCountsOnlyWhereItCameAfterStandingEmpty) {
+    const Picture empty = BattleScreen("enemy_panel_empty.png");
+    const Picture unit = BattleScreen("enemy_panel_unit.png");
+    const Picture other = BattleScreen("enemy_panel_other_unit.png");
+    ASSERT_FALSE(outside::EnemyPanelShown(empty));
+    ASSERT_TRUE(outside::EnemyPanelShown(unit));
+    ASSERT_TRUE(outside::EnemyPanelShown(other));
+    struct Case {
+        const Picture& Off;
+        const Picture& On;
+        bool Came;
+        const char* What;
+    };
+    const Case cases[] = {{empty, unit, true, "empty, then the enemy's portrait"},
+                          {unit, unit, false, "the portrait left from before"},
+                          {unit, other, false, "another portrait where none went first"},
+                          {empty, empty, false, "empty both times"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(outside::EnemyPanelCame(c.Off, c.On), c.Came) << c.What;
+}
+
+// The town's pop-up held on the map: a parchment that came at the corner, as an army's does, but with the
+// town's green relation line and its income and access icons.
+TEST(ScreenChecks, ABuildingsPopUpIsNoHostileArmys) {
+    const Picture before = Fixture("town_pop_up_before.png");
+    const Picture now = Fixture("town_pop_up.png");
+    const ScreenPoint corner{0, 2};
+    ASSERT_TRUE(outside::PopUpParchmentCame(before, now, corner));
+    EXPECT_FALSE(outside::PopUpShowsHostile(now, corner));
+    EXPECT_TRUE(outside::PopUpShowsBuildingIcons(now, corner));
+    EXPECT_FALSE(outside::PopUpOfAHostileArmy(before, now, corner));
+}
+
+// The road's bandits' pop-up as a run held it (its top 100 rows, the parchment's top two rows down): the
+// red "Hostile" under their title and no icons under it.
+TEST(ScreenChecks, TheRoadBanditsPopUpShowsAHostileArmy) {
+    const Picture bandits = Fixture("road_thieves_pop_up_top.png");
+    const ScreenPoint corner{0, 2};
+    EXPECT_TRUE(outside::PopUpShowsHostile(bandits, corner));
+    EXPECT_FALSE(outside::PopUpShowsBuildingIcons(bandits, corner));
+}
+
+// The same pop-up as a hostile army's shows it: its relation line in the game's red (the town's green
+// letters recoloured) and only parchment where the town has its icons.
+TEST(ScreenChecks, AHostileArmysPopUpIsTakenAndItsPlaceMatters) {
+    const Picture before = Fixture("town_pop_up_before.png");
+    Picture army = Fixture("town_pop_up.png");
+    const ScreenPoint corner{0, 2};
+    const uint32_t parchment = army.At(corner.X + 30, corner.Y + 60);
+    for (int y = corner.Y + 20; y < corner.Y + 34; ++y)
+        for (int x = 0; x < army.Width; ++x) {
+            uint32_t& c = army.Pixels[size_t(y) * size_t(army.Width) + size_t(x)];
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            if (g > r + 30)
+                c = uint32_t(std::min(255, g + 120)) << 16 | uint32_t(r / 2) << 8 | uint32_t(b / 2);
+        }
+    for (int y = corner.Y + 40; y < corner.Y + 90; ++y)
+        for (int x = 30; x < army.Width - 30; ++x)
+            army.Pixels[size_t(y) * size_t(army.Width) + size_t(x)] = parchment;
+    EXPECT_TRUE(outside::PopUpShowsHostile(army, corner));
+    EXPECT_FALSE(outside::PopUpShowsBuildingIcons(army, corner));
+    EXPECT_TRUE(outside::PopUpOfAHostileArmy(before, army, corner));
+    // Looked for where no pop-up came (the pointer elsewhere), the map before and after is no pop-up.
+    EXPECT_FALSE(outside::PopUpOfAHostileArmy(before, before, corner));
+}
+
+} // namespace

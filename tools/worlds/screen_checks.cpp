@@ -1,0 +1,62 @@
+#include "tools/worlds/screen_checks.h"
+
+#include <algorithm>
+
+namespace outside {
+
+namespace {
+
+int Brightness(uint32_t rgb) {
+    return (int((rgb >> 16) & 0xFF) + int((rgb >> 8) & 0xFF) + int(rgb & 0xFF)) / 3;
+}
+
+} // namespace
+
+bool EnemyPanelShown(const Picture& picture) {
+    return Brightness(picture.Mean(1196, 8, 70, 80)) < 120;
+}
+
+bool EnemyPanelCame(const Picture& pointerOff, const Picture& pointerOn) {
+    return !EnemyPanelShown(pointerOff) && EnemyPanelShown(pointerOn);
+}
+
+ScreenPoint ArmyPopUpCorner(ScreenPoint pointer) {
+    return {std::clamp(pointer.X - 162, 0, 1280 - 325), std::clamp(pointer.Y - 237, 0, 720 - 475)};
+}
+
+bool PopUpParchmentCame(const Picture& before, const Picture& now, ScreenPoint corner) {
+    const int x = corner.X + 20, y = corner.Y + 8, w = 285, h = 60;
+    return now.ChangedPerMille(before, x, y, w, h) > 600 && Brightness(now.Mean(x, y, w, h)) > 140;
+}
+
+namespace {
+
+// Pixels of the rectangle whose colour the test takes.
+int PixelsWhere(const Picture& picture, int x, int y, int w, int h, bool (*test)(int r, int g, int b)) {
+    int n = 0;
+    for (int row = std::max(y, 0); row < std::min(y + h, picture.Height); ++row)
+        for (int column = std::max(x, 0); column < std::min(x + w, picture.Width); ++column) {
+            const uint32_t c = picture.At(column, row);
+            n += test(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)) ? 1 : 0;
+        }
+    return n;
+}
+
+} // namespace
+
+bool PopUpShowsHostile(const Picture& picture, ScreenPoint corner) {
+    return PixelsWhere(picture, corner.X + 40, corner.Y + 20, 245, 14,
+                       [](int r, int g, int b) { return r > 150 && r - g > 80 && r - b > 80; }) >= 10;
+}
+
+bool PopUpShowsBuildingIcons(const Picture& picture, ScreenPoint corner) {
+    return PixelsWhere(picture, corner.X + 40, corner.Y + 40, 245, 50,
+                       [](int r, int g, int b) { return r > 170 && g > 110 && b < 90 && r > g; }) >= 40;
+}
+
+bool PopUpOfAHostileArmy(const Picture& before, const Picture& now, ScreenPoint corner) {
+    return PopUpParchmentCame(before, now, corner) && PopUpShowsHostile(now, corner) &&
+           !PopUpShowsBuildingIcons(now, corner);
+}
+
+} // namespace outside
