@@ -1160,9 +1160,9 @@ struct Road {
     // The hunt of a field army (its number in the save); with atSight, once the army is in sight that is
     // called with its estimated place on the screen and the points tried there so far instead of the click
     // on it (its answer ends the hunt). A battle against the army ends the hunt too; a battle against
-    // another army (the dump the game writes at a battle's start names it) is fought out with F3, the
-    // quicksave from before it is loaded again and the hunt goes on. The hunt fails once HuntSeconds have
-    // passed, and at the first hop whose map does not come back, naming the screen it shows.
+    // another army (the dump the game writes at a battle's start names it) is fought out with F3 and the
+    // hunt goes on: past that army when it was beaten, from the last save when it won. The hunt fails once
+    // HuntSeconds have passed, and at the first hop whose map does not come back, naming the screen it shows.
     bool HuntArmy(int army, const std::function<bool(Point, std::vector<Point>&)>& atSight = nullptr,
                   Approach approach = Approach::UpTo) {
         const auto deadline = Clock::now() + std::chrono::seconds(HuntSeconds);
@@ -1177,8 +1177,8 @@ struct Road {
         double nearest = 1e9;
         int hopsWithoutGain = 0;
         std::string lastSeen = "no hop read the quicksave back";
-        // A battle shown: the army's (the hunt ends), another army's (fought out, the hunt goes on from
-        // the quicksave loaded again) or Failed.
+        // A battle shown: the army's (the hunt ends), another army's (fought out, the hunt goes on) or
+        // Failed.
         const auto started = Clock::now();
         const auto battle = [&] {
             const HuntBattle fought = TheBattlesFoe(army, dumpsBefore);
@@ -1373,8 +1373,9 @@ struct Road {
     enum class HuntBattle { Hunted, Other, Failed };
 
     // The foe of the battle shown, from the dump the game wrote at its start (newer than dumpsBefore):
-    // Hunted for the army hunted. A battle against another army is fought out with F3 and the quicksave
-    // from before it loaded again (Other; dumpsBefore then holds its dump's time).
+    // Hunted for the army hunted. A battle against another army is fought out with F3 (Other; dumpsBefore
+    // then holds its dump's time): a victory leaves that army beaten on the map and the hunt goes on from
+    // there, a defeat's "Load the last save" takes it back to the quicksave from before the battle.
     HuntBattle TheBattlesFoe(int army, std::filesystem::file_time_type& dumpsBefore) {
         BattleDumpFile dump;
         const auto end = Clock::now() + std::chrono::seconds(20);
@@ -1403,8 +1404,10 @@ struct Road {
         W.Snap("battle_with_another_army");
         W.Retry("the battle that loaded is against army " + std::to_string(foe) + " (its dump \"" + file +
                 "\"), not army " + std::to_string(army) +
-                ": fought out with F3 and the quicksave from before it loaded again");
-        return FightOutAndReturn() ? HuntBattle::Other : HuntBattle::Failed;
+                ": fought out with F3; won, the hunt goes on past the beaten army, lost, from the last save");
+        // Loading the quicksave after a won battle would only put the other army back in the hero's way.
+        Outcome outcome = Outcome::Victory;
+        return FightOut(outcome) ? HuntBattle::Other : HuntBattle::Failed;
     }
 
     // After a click that sends the hero off: true once the battle shows; false when it does not show
@@ -2219,19 +2222,26 @@ struct Road {
         return shown;
     }
 
-    // A battle fought out with F3 on the player's turn; a victory's Continue, then F8 loads the quicksave
-    // from before it, or a defeat's "Load the last save" (the same quicksave). The map stands again.
-    bool FightOutAndReturn() {
+    // A battle fought out with F3 on the player's turn and its result window left: a victory's Continue to
+    // the map, or a defeat's "Load the last save" (the quicksave from before it). The map stands again.
+    bool FightOut(Outcome& outcome) {
         if (!W.WaitFor("the battle screen", BattleStartSeconds, BattleShown))
             return false;
         bool over = false;
         if (!AwaitOrder(over) && !over)
             return false;
-        Outcome outcome = Outcome::Victory;
+        outcome = Outcome::Victory;
         if (!F3ToTheResult(over, outcome))
             return false;
         W.Snap("battle_fought_out");
-        if (!LeaveTheResult(outcome))
+        return LeaveTheResult(outcome);
+    }
+
+    // A battle fought out with F3, and the map of the quicksave from before it again: after a victory F8
+    // loads it, after a defeat "Load the last save" did.
+    bool FightOutAndReturn() {
+        Outcome outcome = Outcome::Victory;
+        if (!FightOut(outcome))
             return false;
         if (outcome == Outcome::Defeat)
             return true;
