@@ -9,7 +9,7 @@ namespace {
 using outside::Picture;
 using outside::ScreenPoint;
 
-// Pictures cut from the outside road's runs (tests/tools/worlds/pictures): the top right corner of the
+// Pictures cut from the outside road's runs (tests/tools/worlds/fixtures): the top right corner of the
 // battle screen (100 x 100) with the enemy's panel empty and showing two of the road's bandits, the
 // town's pop-up on the map (325 x 242 from 744, 138 of the screen, the parchment's top two rows down) with
 // the same place of the map before the right button was pressed, and the top of the road's bandits'
