@@ -1,6 +1,7 @@
 #include "tools/worlds/screen_checks.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace outside {
 
@@ -57,6 +58,42 @@ bool PopUpShowsBuildingIcons(const Picture& picture, ScreenPoint corner) {
 bool PopUpOfAHostileArmy(const Picture& before, const Picture& now, ScreenPoint corner) {
     return PopUpParchmentCame(before, now, corner) && PopUpShowsHostile(now, corner) &&
            !PopUpShowsBuildingIcons(now, corner);
+}
+
+const std::vector<InkRun> RoadThievesTitle{{0, 8},   {11, 19}, {23, 29}, {33, 41},   {55, 60},  {63, 70},
+                                           {75, 76}, {80, 88}, {91, 99}, {102, 110}, {113, 119}};
+
+std::vector<InkRun> PopUpTitleInk(const Picture& picture, ScreenPoint corner) {
+    std::vector<InkRun> runs;
+    const int left = std::max(corner.X + 20, 0), right = std::min(corner.X + 305, picture.Width);
+    const int top = std::max(corner.Y, 0), bottom = std::min(corner.Y + 16, picture.Height);
+    int origin = -1;
+    bool inRun = false;
+    for (int column = left; column < right; ++column) {
+        bool ink = false;
+        for (int row = top; row < bottom && !ink; ++row) {
+            const uint32_t c = picture.At(column, row);
+            ink = std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) < 100;
+        }
+        if (ink && origin < 0)
+            origin = column;
+        if (ink && !inRun)
+            runs.push_back({column - origin, column - origin});
+        if (ink)
+            runs.back().Last = column - origin;
+        inRun = ink;
+    }
+    return runs;
+}
+
+bool PopUpTitled(const Picture& picture, ScreenPoint corner, const std::vector<InkRun>& title) {
+    const std::vector<InkRun> ink = PopUpTitleInk(picture, corner);
+    if (ink.size() != title.size())
+        return false;
+    for (size_t i = 0; i < ink.size(); ++i)
+        if (std::abs(ink[i].First - title[i].First) > 1 || std::abs(ink[i].Last - title[i].Last) > 1)
+            return false;
+    return true;
 }
 
 } // namespace outside

@@ -4,6 +4,8 @@
 
 #include "tools/worlds/screen_search.h"
 
+#include <vector>
+
 namespace outside {
 
 // The battle's enemy panel at the top right shows a unit's portrait (dark) while the pointer rests on an
@@ -34,5 +36,20 @@ bool PopUpShowsBuildingIcons(const Picture& picture, ScreenPoint corner);
 // The pop-up at the corner is a hostile army's: its parchment came, its relation line is red and it shows
 // no building's icons. The player's own army and the buildings open pop-ups too.
 bool PopUpOfAHostileArmy(const Picture& before, const Picture& now, ScreenPoint corner);
+
+// The columns of the pop-up's title that hold ink, as runs: each run's first and last column, counted
+// from the first inked column of the title. The title stands centred in the pop-up's top 16 rows in dark
+// letters; the red relation line below and the parchment do not count.
+struct InkRun {
+    int First = 0;
+    int Last = 0;
+};
+std::vector<InkRun> PopUpTitleInk(const Picture& picture, ScreenPoint corner);
+
+// The title's ink as the road's bandits' pop-up shows it in English ("Road thieves").
+extern const std::vector<InkRun> RoadThievesTitle;
+
+// The pop-up's title reads as the one whose ink is given: the same runs, each edge within a column.
+bool PopUpTitled(const Picture& picture, ScreenPoint corner, const std::vector<InkRun>& title);
 
 } // namespace outside

@@ -2180,8 +2180,9 @@ struct Road {
     }
 
     // The right button held at the point: true when the road's bandits' pop-up showed; closed tells whether
-    // it went once the button was released. The pop-up must be a hostile army's: the pop-up of a building
-    // or of the hero's own army that the point opened is not theirs, and the next point is tried.
+    // it went once the button was released. The pop-up must be a hostile army's under their title: the
+    // pop-up of a building, of the hero's own army or of Gorm's band near them that the point opened is not
+    // theirs, and the next point is tried.
     bool PopUpAt(Point p, bool& closed) {
         W.Player.MoveTo(p.X, p.Y);
         SleepMs(600);
@@ -2194,16 +2195,18 @@ struct Road {
             // The letters and icons settle a frame after the parchment.
             SleepMs(300);
             W.Last = W.Player.Grab();
-            shown = PopUpOfAHostileArmy(before, W.Last, corner);
+            shown =
+                PopUpOfAHostileArmy(before, W.Last, corner) && PopUpTitled(W.Last, corner, RoadThievesTitle);
             if (shown) {
                 W.Snap("army_info_popup_held");
             } else {
                 SavePng(W.Last, W.PictureFolder + "/" + TwoDigits(W.StepNumber) + "_another_pop_up_at_" +
                                     std::to_string(p.X) + "_" + std::to_string(p.Y) + ".png");
-                std::printf("[ pop-up   ] at %s a pop-up that is no hostile army's: relation %s, %s\n",
-                            Where(p).c_str(), PopUpShowsHostile(W.Last, corner) ? "hostile" : "not hostile",
-                            PopUpShowsBuildingIcons(W.Last, corner) ? "a building's icons"
-                                                                    : "no building's icons");
+                std::printf(
+                    "[ pop-up   ] at %s a pop-up that is not the road's bandits': relation %s, %s, %s\n",
+                    Where(p).c_str(), PopUpShowsHostile(W.Last, corner) ? "hostile" : "not hostile",
+                    PopUpShowsBuildingIcons(W.Last, corner) ? "a building's icons" : "no building's icons",
+                    PopUpTitled(W.Last, corner, RoadThievesTitle) ? "their title" : "another title");
                 std::fflush(stdout);
             }
         }

@@ -12,8 +12,8 @@ using outside::ScreenPoint;
 // Pictures cut from the outside road's runs (tests/tools/worlds/fixtures): the top right corner of the
 // battle screen (100 x 100) with the enemy's panel empty and showing two of the road's bandits, the
 // town's pop-up on the map (325 x 242 from 744, 138 of the screen, the parchment's top two rows down) with
-// the same place of the map before the right button was pressed, and the top of the road's bandits'
-// pop-up.
+// the same place of the map before the right button was pressed, and the tops of the road's bandits' and
+// Gorm's band's pop-ups.
 Picture Fixture(const std::string& name) {
     Picture p;
     EXPECT_TRUE(outside::LoadPng(std::string(VELMORA_SCREEN_PICTURES) + "/" + name, p)) << name;
@@ -100,6 +100,24 @@ TEST(ScreenChecks, AHostileArmysPopUpIsTakenAndItsPlaceMatters) {
     EXPECT_TRUE(outside::PopUpOfAHostileArmy(before, army, corner));
     // Looked for where no pop-up came (the pointer elsewhere), the map before and after is no pop-up.
     EXPECT_FALSE(outside::PopUpOfAHostileArmy(before, before, corner));
+}
+
+// Gorm's band stands near the road's bandits and is as hostile: only the title tells their pop-ups apart,
+// and a town's is no army's either.
+TEST(ScreenChecks, OnlyTheRoadBanditsPopUpBearsTheirTitle) {
+    const ScreenPoint corner{0, 2};
+    struct Case {
+        const char* Picture;
+        bool Theirs;
+    };
+    for (const Case c : {Case{"road_thieves_pop_up_top.png", true}, Case{"gorms_band_pop_up_top.png", false},
+                         Case{"town_pop_up.png", false}, Case{"town_pop_up_before.png", false}})
+        EXPECT_EQ(outside::PopUpTitled(Fixture(c.Picture), corner, outside::RoadThievesTitle), c.Theirs)
+            << c.Picture;
+    // Gorm's band is as hostile, with no building's icons: the title is all that is not theirs.
+    const Picture gorm = Fixture("gorms_band_pop_up_top.png");
+    EXPECT_TRUE(outside::PopUpShowsHostile(gorm, corner));
+    EXPECT_FALSE(outside::PopUpShowsBuildingIcons(gorm, corner));
 }
 
 } // namespace
