@@ -28,6 +28,16 @@ ULONG GLObject::DoAddRef() {
     return ++Refs;
 }
 
+bool GLObject::OnDeviceThread(const char* call) const {
+    if (!CheckDeviceThread(Thread, call))
+        return false;
+    // Destroying the window a context is current on leaves no context current.
+    GLDevice* device = Device != nullptr ? Device : dynamic_cast<GLDevice*>(const_cast<GLObject*>(this));
+    if (device != nullptr)
+        device->KeepCurrent();
+    return true;
+}
+
 ULONG GLObject::DoRelease() {
     if (Implicit) {
         if (Refs == 0)

@@ -98,6 +98,11 @@ public:
     void ForgetShader(uint64_t serial);
     // Makes the device's context current on its window.
     void MakeCurrent();
+    // MakeCurrent where another context or none is current (the window it was current on destroyed).
+    void KeepCurrent() {
+        if (SDL_GL_GetCurrentContext() != Context)
+            MakeCurrent();
+    }
     // Binds the draw framebuffer with the current targets and sets the viewport to the colour target.
     HRESULT BindTargets();
     // Reads a rectangle of a device surface (Direct3D row order) into memory with the given pitch.

@@ -30,8 +30,10 @@ public:
 
     ULONG DoAddRef();
     ULONG DoRelease();
-    // True on the thread that made the object; otherwise the call is reported and must be refused.
-    bool OnDeviceThread(const char* call) const { return CheckDeviceThread(Thread, call); }
+    // True on the thread that made the object, the device's context then current: where the window it
+    // was current on has been destroyed (closed while a loader still hands the main thread its work), on
+    // the device's hidden window of its own. Otherwise the call is reported and must be refused.
+    bool OnDeviceThread(const char* call) const;
 
     GLDevice* Device;
     ULONG Refs = 1;

@@ -107,6 +107,12 @@ void GLDeviceTest::Open(D3DMULTISAMPLE_TYPE multiSample, D3DFORMAT backBufferFor
     ASSERT_EQ(Device->BeginScene(), D3D_OK);
 }
 
+void GLDeviceTest::DestroyTheWindow() {
+    ASSERT_TRUE(DestroyWindow(TestHandle));
+    TestHandle = nullptr;
+    Window = nullptr;
+}
+
 void GLDeviceTest::TearDown() {
     for (auto it = Owned.rbegin(); it != Owned.rend(); ++it)
         (*it)->Release();

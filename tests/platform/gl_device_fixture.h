@@ -56,6 +56,8 @@ protected:
     IDirect3DTexture9* MakeTarget(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface9** surface);
     // All pixels of a 32-bit target, rows top-down.
     std::vector<uint32_t> ReadTarget(IDirect3DSurface9* target);
+    // Destroys the device's window while the device lives on.
+    void DestroyTheWindow();
 
     // The parameters the device was made with.
     D3DPRESENT_PARAMETERS Parameters{};

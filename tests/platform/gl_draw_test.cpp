@@ -318,6 +318,22 @@ TEST_F(GLDeviceTest, ShadersMadeBeforeAndAfterTheCompilerIsReleasedDraw) {
     }));
 }
 
+// The game's window closed while a loader still hands the main thread the map's set-up: the device goes
+// on making shaders and drawing into its back buffer and presents without a window, until the game has
+// waited for the loader and ends.
+TEST_F(GLDeviceTest, TheDeviceMakesAndDrawsOnceItsWindowIsGone) {
+    DestroyTheWindow();
+    UseSpriteShaders(false);
+    Device->SetPixelShader(PixelShaderOf("void main() { outColor = vec4(0.0, 1.0, 0.0, 1.0); }"));
+    ASSERT_EQ(Device->SetRenderTarget(0, BackBuffer), D3D_OK);
+    ASSERT_EQ(Device->Clear(0, nullptr, D3DCLEAR_TARGET, Black, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(DrawSprite(Quad(-0.5f, -0.5f, 8, 32, 0)), D3D_OK);
+    EXPECT_TRUE(PixelsAre(ReadTarget(BackBuffer), Size, [](UINT x, UINT) { return x < 8 ? Green : Black; }));
+    ASSERT_EQ(Device->EndScene(), D3D_OK);
+    EXPECT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(Device->BeginScene(), D3D_OK);
+}
+
 } // namespace gltest
 
 namespace gltest {
