@@ -60,38 +60,61 @@ bool PopUpOfAHostileArmy(const Picture& before, const Picture& now, ScreenPoint 
            !PopUpShowsBuildingIcons(now, corner);
 }
 
-const std::vector<InkRun> RoadThievesTitle{{0, 8},   {11, 19}, {23, 29}, {33, 41},   {55, 60},  {63, 70},
-                                           {75, 76}, {80, 88}, {91, 99}, {102, 110}, {113, 119}};
+const std::vector<InkRun> RoadThievesTitle{{0, 41}, {55, 119}};
 
-std::vector<InkRun> PopUpTitleInk(const Picture& picture, ScreenPoint corner) {
-    std::vector<InkRun> runs;
+namespace {
+
+// Ink for the title: dark in every channel (the red relation line is not).
+bool Ink(uint32_t c) {
+    return std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) < 100;
+}
+
+} // namespace
+
+std::vector<InkRun> PopUpTitleWords(const Picture& picture, ScreenPoint corner) {
     const int left = std::max(corner.X + 20, 0), right = std::min(corner.X + 305, picture.Width);
-    const int top = std::max(corner.Y, 0), bottom = std::min(corner.Y + 16, picture.Height);
-    int origin = -1;
-    bool inRun = false;
+    if (right <= left)
+        return {};
+    // The pop-up's dark top edge: its last row, the parchment below it. Held near the screen's top the
+    // pop-up stands a few rows lower than its corner tells.
+    const auto edgeRow = [&](int row) {
+        if (row < 0 || row >= picture.Height)
+            return false;
+        int ink = 0;
+        for (int column = left; column < right; ++column)
+            ink += Ink(picture.At(column, row)) ? 1 : 0;
+        return ink * 20 >= (right - left) * 19;
+    };
+    int edge = corner.Y - 5;
+    for (int row = corner.Y - 12; row <= corner.Y + 8; ++row)
+        if (edgeRow(row) && !edgeRow(row + 1))
+            edge = row;
+    const int top = std::max(edge + 2, 0), bottom = std::min(edge + 21, picture.Height);
+    std::vector<InkRun> words;
+    int origin = -1, lastInk = -100;
     for (int column = left; column < right; ++column) {
         bool ink = false;
-        for (int row = top; row < bottom && !ink; ++row) {
-            const uint32_t c = picture.At(column, row);
-            ink = std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) < 100;
-        }
-        if (ink && origin < 0)
+        for (int row = top; row < bottom && !ink; ++row)
+            ink = Ink(picture.At(column, row));
+        if (!ink)
+            continue;
+        if (origin < 0)
             origin = column;
-        if (ink && !inRun)
-            runs.push_back({column - origin, column - origin});
-        if (ink)
-            runs.back().Last = column - origin;
-        inRun = ink;
+        // Letters stand up to 5 columns apart; the space between two words is about 13.
+        if (column - lastInk > 8)
+            words.push_back({column - origin, column - origin});
+        words.back().Last = column - origin;
+        lastInk = column;
     }
-    return runs;
+    return words;
 }
 
 bool PopUpTitled(const Picture& picture, ScreenPoint corner, const std::vector<InkRun>& title) {
-    const std::vector<InkRun> ink = PopUpTitleInk(picture, corner);
-    if (ink.size() != title.size())
+    const std::vector<InkRun> words = PopUpTitleWords(picture, corner);
+    if (words.size() != title.size())
         return false;
-    for (size_t i = 0; i < ink.size(); ++i)
-        if (std::abs(ink[i].First - title[i].First) > 1 || std::abs(ink[i].Last - title[i].Last) > 1)
+    for (size_t i = 0; i < words.size(); ++i)
+        if (std::abs(words[i].First - title[i].First) > 3 || std::abs(words[i].Last - title[i].Last) > 3)
             return false;
     return true;
 }

@@ -37,19 +37,20 @@ bool PopUpShowsBuildingIcons(const Picture& picture, ScreenPoint corner);
 // no building's icons. The player's own army and the buildings open pop-ups too.
 bool PopUpOfAHostileArmy(const Picture& before, const Picture& now, ScreenPoint corner);
 
-// The columns of the pop-up's title that hold ink, as runs: each run's first and last column, counted
-// from the first inked column of the title. The title stands centred in the pop-up's top 16 rows in dark
-// letters; the red relation line below and the parchment do not count.
+// The words of the pop-up's title: each word's first and last inked column, counted from the title's
+// first. The title stands centred under the pop-up's dark top edge in dark letters; the red relation line
+// below it and the parchment do not count. Where the pop-up stands drawn moves a letter's edges by a
+// column, not a word's width.
 struct InkRun {
     int First = 0;
     int Last = 0;
 };
-std::vector<InkRun> PopUpTitleInk(const Picture& picture, ScreenPoint corner);
+std::vector<InkRun> PopUpTitleWords(const Picture& picture, ScreenPoint corner);
 
-// The title's ink as the road's bandits' pop-up shows it in English ("Road thieves").
+// The title's words as the road's bandits' pop-up shows them in English ("Road thieves").
 extern const std::vector<InkRun> RoadThievesTitle;
 
-// The pop-up's title reads as the one whose ink is given: the same runs, each edge within a column.
+// The pop-up's title reads as the one whose words are given: as many words, each edge within 3 columns.
 bool PopUpTitled(const Picture& picture, ScreenPoint corner, const std::vector<InkRun>& title);
 
 } // namespace outside
