@@ -45,13 +45,45 @@ int PixelsWhere(const Picture& picture, int x, int y, int w, int h, bool (*test)
 
 } // namespace
 
+namespace {
+
+// Ink for the title and the pop-up's edge: dark in every channel (the red relation line is not).
+bool Ink(uint32_t c) {
+    return std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) < 100;
+}
+
+} // namespace
+
+ScreenPoint PopUpDrawnCorner(const Picture& picture, ScreenPoint corner) {
+    const int left = std::max(corner.X + 20, 0), right = std::min(corner.X + 305, picture.Width);
+    if (right <= left)
+        return corner;
+    // The pop-up's dark top edge spans the width; its last row has the parchment below it. Nothing
+    // further down in the pop-up's top is as dark across, so the last such row near the corner is its edge.
+    const auto edgeRow = [&](int row) {
+        if (row < 0 || row >= picture.Height)
+            return false;
+        int ink = 0;
+        for (int column = left; column < right; ++column)
+            ink += Ink(picture.At(column, row)) ? 1 : 0;
+        return ink * 20 >= (right - left) * 19;
+    };
+    int edge = corner.Y - 5;
+    for (int row = corner.Y - 16; row <= corner.Y + 12; ++row)
+        if (edgeRow(row) && !edgeRow(row + 1))
+            edge = row;
+    return {corner.X, edge + 5};
+}
+
 bool PopUpShowsHostile(const Picture& picture, ScreenPoint corner) {
-    return PixelsWhere(picture, corner.X + 40, corner.Y + 20, 245, 14,
+    const ScreenPoint drawn = PopUpDrawnCorner(picture, corner);
+    return PixelsWhere(picture, drawn.X + 40, drawn.Y + 14, 245, 22,
                        [](int r, int g, int b) { return r > 150 && r - g > 80 && r - b > 80; }) >= 10;
 }
 
 bool PopUpShowsBuildingIcons(const Picture& picture, ScreenPoint corner) {
-    return PixelsWhere(picture, corner.X + 40, corner.Y + 40, 245, 50,
+    const ScreenPoint drawn = PopUpDrawnCorner(picture, corner);
+    return PixelsWhere(picture, drawn.X + 40, drawn.Y + 40, 245, 50,
                        [](int r, int g, int b) { return r > 170 && g > 110 && b < 90 && r > g; }) >= 40;
 }
 
@@ -62,34 +94,10 @@ bool PopUpOfAHostileArmy(const Picture& before, const Picture& now, ScreenPoint 
 
 const std::vector<InkRun> RoadThievesTitle{{0, 41}, {55, 119}};
 
-namespace {
-
-// Ink for the title: dark in every channel (the red relation line is not).
-bool Ink(uint32_t c) {
-    return std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) < 100;
-}
-
-} // namespace
-
 std::vector<InkRun> PopUpTitleWords(const Picture& picture, ScreenPoint corner) {
-    const int left = std::max(corner.X + 20, 0), right = std::min(corner.X + 305, picture.Width);
-    if (right <= left)
-        return {};
-    // The pop-up's dark top edge: its last row, the parchment below it. Held near the screen's top the
-    // pop-up stands a few rows lower than its corner tells.
-    const auto edgeRow = [&](int row) {
-        if (row < 0 || row >= picture.Height)
-            return false;
-        int ink = 0;
-        for (int column = left; column < right; ++column)
-            ink += Ink(picture.At(column, row)) ? 1 : 0;
-        return ink * 20 >= (right - left) * 19;
-    };
-    int edge = corner.Y - 5;
-    for (int row = corner.Y - 12; row <= corner.Y + 8; ++row)
-        if (edgeRow(row) && !edgeRow(row + 1))
-            edge = row;
-    const int top = std::max(edge + 2, 0), bottom = std::min(edge + 21, picture.Height);
+    const ScreenPoint drawn = PopUpDrawnCorner(picture, corner);
+    const int left = std::max(drawn.X + 20, 0), right = std::min(drawn.X + 305, picture.Width);
+    const int top = std::max(drawn.Y - 3, 0), bottom = std::min(drawn.Y + 16, picture.Height);
     std::vector<InkRun> words;
     int origin = -1, lastInk = -100;
     for (int column = left; column < right; ++column) {

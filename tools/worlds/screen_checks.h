@@ -25,6 +25,11 @@ ScreenPoint ArmyPopUpCorner(ScreenPoint pointer);
 // picture before the press did not show there.
 bool PopUpParchmentCame(const Picture& before, const Picture& now, ScreenPoint corner);
 
+// Where the pop-up stands drawn, found from its dark top edge near the corner: held near the screen's top
+// or foot it stands some rows lower or higher than its corner tells. The corner itself where no edge
+// shows (a picture cut below it). The checks below read the pop-up there.
+ScreenPoint PopUpDrawnCorner(const Picture& picture, ScreenPoint corner);
+
 // The relation line under the pop-up's title is printed in the game's red: the army or the building is
 // hostile to the player (an own or friendly one is green or blue, a neutral one violet).
 bool PopUpShowsHostile(const Picture& picture, ScreenPoint corner);

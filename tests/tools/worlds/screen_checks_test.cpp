@@ -13,7 +13,7 @@ using outside::ScreenPoint;
 // battle screen (100 x 100) with the enemy's panel empty and showing two of the road's bandits, the
 // town's pop-up on the map (325 x 242 from 744, 138 of the screen, the parchment's top two rows down) with
 // the same place of the map before the right button was pressed, and the tops of the road's bandits' and
-// Gorm's band's pop-ups (the bandits' also held near the screen's top, cut from the screen's top row).
+// Gorm's band's pop-ups (the bandits' also held near the screen's top and foot).
 Picture Fixture(const std::string& name) {
     Picture p;
     EXPECT_TRUE(outside::LoadPng(std::string(VELMORA_SCREEN_PICTURES) + "/" + name, p)) << name;
@@ -114,14 +114,30 @@ TEST(ScreenChecks, OnlyTheRoadBanditsPopUpBearsTheirTitle) {
                          Case{"town_pop_up.png", false}, Case{"town_pop_up_before.png", false}})
         EXPECT_EQ(outside::PopUpTitled(Fixture(c.Picture), corner, outside::RoadThievesTitle), c.Theirs)
             << c.Picture;
-    // Held near the screen's top, the pop-up stands below its dark edge at the top row, five rows lower
-    // than its corner tells, and its letters fall on other columns.
-    EXPECT_TRUE(outside::PopUpTitled(Fixture("road_thieves_pop_up_at_the_top.png"), ScreenPoint{0, 0},
-                                     outside::RoadThievesTitle));
     // Gorm's band is as hostile, with no building's icons: the title is all that is not theirs.
     const Picture gorm = Fixture("gorms_band_pop_up_top.png");
     EXPECT_TRUE(outside::PopUpShowsHostile(gorm, corner));
     EXPECT_FALSE(outside::PopUpShowsBuildingIcons(gorm, corner));
+}
+
+// Held near the screen's top or foot, the pop-up stands some rows lower or higher than its corner tells
+// (its dark top edge in the picture), and its letters fall on other columns: still the bandits' pop-up,
+// with its red relation line and no icons. The pictures are cut from the screen's top row, and from 20
+// rows above the corner.
+TEST(ScreenChecks, TheBanditsPopUpHeldAtTheScreensTopOrFootIsRead) {
+    struct Case {
+        const char* Picture;
+        ScreenPoint Corner;
+        int DrawnY;
+    };
+    for (const Case c : {Case{"road_thieves_pop_up_at_the_top.png", {0, 0}, 7},
+                         Case{"road_thieves_pop_up_at_the_foot.png", {0, 20}, 14}}) {
+        const Picture bandits = Fixture(c.Picture);
+        EXPECT_EQ(outside::PopUpDrawnCorner(bandits, c.Corner).Y, c.DrawnY) << c.Picture;
+        EXPECT_TRUE(outside::PopUpShowsHostile(bandits, c.Corner)) << c.Picture;
+        EXPECT_FALSE(outside::PopUpShowsBuildingIcons(bandits, c.Corner)) << c.Picture;
+        EXPECT_TRUE(outside::PopUpTitled(bandits, c.Corner, outside::RoadThievesTitle)) << c.Picture;
+    }
 }
 
 } // namespace
