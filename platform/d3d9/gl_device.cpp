@@ -32,9 +32,8 @@ bool GLObject::OnDeviceThread(const char* call) const {
     if (!CheckDeviceThread(Thread, call))
         return false;
     // Destroying the window a context is current on leaves no context current.
-    GLDevice* device = Device != nullptr ? Device : dynamic_cast<GLDevice*>(const_cast<GLObject*>(this));
-    if (device != nullptr)
-        device->KeepCurrent();
+    if (Device != nullptr)
+        Device->KeepCurrent();
     return true;
 }
 

@@ -19,6 +19,15 @@ public:
              const D3DPRESENT_PARAMETERS& parameters);
     ~GLDevice() override;
 
+    // The device's own calls: on its thread, its context then current (GLObject::OnDeviceThread does this
+    // for the objects made on it).
+    bool OnDeviceThread(const char* call) {
+        if (!GLObject::OnDeviceThread(call))
+            return false;
+        KeepCurrent();
+        return true;
+    }
+
     // ---- Device ----
     HRESULT TestCooperativeLevel() override {
         return OnDeviceThread("TestCooperativeLevel") ? D3D_OK : D3DERR_INVALIDCALL;

@@ -43,10 +43,6 @@ int PixelsWhere(const Picture& picture, int x, int y, int w, int h, bool (*test)
     return n;
 }
 
-} // namespace
-
-namespace {
-
 // Ink for the title and the pop-up's edge: dark in every channel (the red relation line is not).
 bool Ink(uint32_t c) {
     return std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) < 100;
