@@ -72,6 +72,13 @@ function(velmora_library name)
     set_property(GLOBAL APPEND PROPERTY VELMORA_ALL_LIBRARIES ${name})
 endfunction()
 
+# The reset of a library made without velmora_library (the tools' libraries that tests link): as RESET
+# does there, every program that links the library links that reset with it.
+function(velmora_reset name reset)
+    string(LENGTH "${reset}" reset_length)
+    target_link_options(${name} INTERFACE "LINKER:--undefined=_Z${reset_length}${reset}v")
+endfunction()
+
 function(velmora_warnings target)
     target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
 endfunction()

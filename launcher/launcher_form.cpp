@@ -189,7 +189,7 @@ void TLauncher::CreateComponents() {
     GroupBoxSubscribes->SetBounds(5, 519, 426, 48);
     GroupBoxSubscribes->SetCaption(u"Subscribes");
     cbAutoLoad = Create<TsCheckBox>("cbAutoLoad", GroupBoxSubscribes);
-    cbAutoLoad->SetBounds(10, 20, 200, 20);
+    cbAutoLoad->SetBounds(10, 20, 300, 20);
     cbAutoLoad->SetCaption(u"Autoload subscribes");
     bbUpdate = Create<TsBitBtn>("bbUpdate", GroupBoxSubscribes);
     bbUpdate->SetBounds(316, 14, 100, 28);

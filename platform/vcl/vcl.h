@@ -113,11 +113,14 @@ public:
     void PaintBanner(std::u16string_view title);
 };
 
+// A label sizes itself to its caption: setting the caption sets its width to the caption's.
 class TsLabel : public TControl {
 public:
     TsLabel(TForm* owner, std::string name, TControl* parent);
     std::u16string Caption() const;
     void SetCaption(std::u16string_view caption);
+    // The width in pixels that the caption takes as drawn in the label's font.
+    int32_t CaptionWidth() const;
 };
 
 class TsGroupBox : public TControl {
@@ -132,6 +135,8 @@ public:
     TsCheckBox(TForm* owner, std::string name, TControl* parent);
     std::u16string Caption() const;
     void SetCaption(std::u16string_view caption);
+    // The width in pixels that the box and its caption take as drawn.
+    int32_t CaptionWidth() const;
     bool Checked() const;
     // Runs OnClick when the state changes.
     void SetChecked(bool checked);
@@ -145,6 +150,8 @@ public:
     TsBitBtn(TForm* owner, std::string name, TControl* parent);
     std::u16string Caption() const;
     void SetCaption(std::u16string_view caption);
+    // The width in pixels that the caption takes as drawn, with the button's border and padding.
+    int32_t CaptionWidth() const;
     // The user's click: OnClick when the button is enabled.
     void Click();
     TNotifyEvent OnClick;

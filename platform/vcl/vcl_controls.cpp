@@ -48,6 +48,13 @@ std::string ColorText(TColor color) {
     return text;
 }
 
+// The width a widget's text needs as drawn in its font, by the skin's rules (polished first, so that the
+// style sheet's font, border and padding count).
+int32_t WidthNeeded(const QWidget& widget) {
+    widget.ensurePolished();
+    return static_cast<int32_t>(widget.sizeHint().width());
+}
+
 } // namespace
 
 TComponent::TComponent(TForm* owner, std::string name, std::string className)
@@ -180,6 +187,11 @@ std::u16string TsLabel::Caption() const {
 
 void TsLabel::SetCaption(std::u16string_view caption) {
     static_cast<QLabel*>(Widget())->setText(ToQt(caption));
+    SetWidth(CaptionWidth());
+}
+
+int32_t TsLabel::CaptionWidth() const {
+    return WidthNeeded(*Widget());
 }
 
 TsGroupBox::TsGroupBox(TForm* owner, std::string name, TControl* parent)
@@ -209,6 +221,10 @@ void TsCheckBox::SetCaption(std::u16string_view caption) {
     static_cast<QCheckBox*>(Widget())->setText(ToQt(caption));
 }
 
+int32_t TsCheckBox::CaptionWidth() const {
+    return WidthNeeded(*Widget());
+}
+
 bool TsCheckBox::Checked() const {
     return static_cast<QCheckBox*>(Widget())->isChecked();
 }
@@ -235,6 +251,10 @@ std::u16string TsBitBtn::Caption() const {
 
 void TsBitBtn::SetCaption(std::u16string_view caption) {
     static_cast<QPushButton*>(Widget())->setText(ToQt(caption));
+}
+
+int32_t TsBitBtn::CaptionWidth() const {
+    return WidthNeeded(*Widget());
 }
 
 void TsBitBtn::Click() {

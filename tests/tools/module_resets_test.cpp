@@ -3,8 +3,10 @@
 // resets, and those of the programs' sources that a test program compiles beside its libraries. A module
 // reset missing from its library's reset, a renamed one, or a variable of a module that no reset sets back
 // would let one test see what another left, and the shuffled runs would prove less than they seem to.
-// These checks read the sources, the libraries' CMakeLists.txt and the tests' (tests/CMakeLists.txt, for
-// the sources the test programs compile): every reset a library's headers declare is called by that
+// These checks read the sources, the libraries' CMakeLists.txt, the tests' (tests/CMakeLists.txt, for
+// the sources the test programs compile) and the tools' (the libraries of tools/ that tests link, each
+// from its add_library call, with its target_link_libraries and the reset its velmora_reset names; the
+// tools' programs are not read): every reset a library's headers declare is called by that
 // library's reset (or by what it calls), every listed library reset is declared and defined in its
 // library, every variable a header declares is declared there alone and defined in the header's library,
 // and every mutable variable at a source's file scope, and every static variable inside a function, is set
@@ -101,6 +103,8 @@ const TKeptState KeptState[] = {
      "scratch space, filled in full before each use"},
     {"render/scene_mesh_animation.cpp", "Calc_BlendedAnimation::before",
      "scratch space, filled in full before each use"},
+    {"tools/worlds/fake_campaign_services.cpp", "campaign",
+     "the live fake's address: its constructor sets it and its destructor puts the one before back"},
 };
 
 std::string ReadText(const fs::path& path) {
@@ -341,6 +345,11 @@ struct TLibrary {
     std::string TestTarget;
 };
 
+bool EndsWith(const std::string& text, const std::string& ending) {
+    return text.size() >= ending.size() &&
+           text.compare(text.size() - ending.size(), std::string::npos, ending) == 0;
+}
+
 // The path without its extension: a source and its header share it.
 std::string Stem(const std::string& path) {
     const size_t dot = path.rfind('.');
@@ -424,6 +433,28 @@ std::vector<TLibrary> ReadLibraries(const std::map<std::string, std::string>& cm
                     subfolders.push_back(folder + word + "/");
             }
             library.Folders = subfolders.empty() ? std::vector<std::string>{folder} : subfolders;
+            libraries.push_back(library);
+        }
+        // The tools' libraries that the tests and benchmarks link (worlds built in code, the writers):
+        // each of the sources its add_library names, its links, and the reset velmora_reset names.
+        if (path.rfind("tools/", 0) != 0)
+            continue;
+        for (const std::vector<std::string>& words : CMakeCalls(code, "add_library")) {
+            TLibrary library;
+            library.Name = words.empty() ? std::string() : words.front();
+            for (size_t w = 1; w < words.size(); ++w)
+                if (EndsWith(words[w], ".cpp") && words[w].find('$') == std::string::npos)
+                    library.Files.push_back(folder + words[w]);
+            if (library.Files.empty())
+                continue;
+            for (const std::vector<std::string>& links : CMakeCalls(code, "target_link_libraries"))
+                if (!links.empty() && links.front() == library.Name)
+                    for (size_t w = 1; w < links.size(); ++w)
+                        if (links[w] != "PUBLIC" && links[w] != "PRIVATE" && links[w] != "INTERFACE")
+                            library.Links.push_back(links[w]);
+            for (const std::vector<std::string>& reset : CMakeCalls(code, "velmora_reset"))
+                if (reset.size() == 2 && reset.front() == library.Name)
+                    library.Reset = reset.back();
             libraries.push_back(library);
         }
     }
@@ -1206,9 +1237,8 @@ std::vector<std::string> VariablesNotSetBack(const TProject& project, KeptTest&&
         if (!setBack)
             faults.push_back(v.File + ": " + v.Name + " is state that " +
                              (library != nullptr && !library->Reset.empty()
-                                  ? library->Reset
-                                  : std::string("no library reset")) +
-                             " does not set back");
+                                  ? library->Reset + " does not set back"
+                                  : std::string("no library reset sets back")));
     }
     return faults;
 }
@@ -1218,11 +1248,6 @@ std::vector<std::string> VariablesNotSetBack(const TProject& project, KeptTest&&
 fs::path SourceRoot() {
     const char* tests = std::getenv("VELMORA_TEST_DATA");
     return tests != nullptr ? fs::path(tests) / ".." : fs::path();
-}
-
-bool EndsWith(const std::string& text, const std::string& ending) {
-    return text.size() >= ending.size() &&
-           text.compare(text.size() - ending.size(), std::string::npos, ending) == 0;
 }
 
 // The files of the libraries' folders whose names end so, by path from the project's root.
@@ -1247,6 +1272,11 @@ const std::vector<TLibrary>& Libraries() {
         for (const std::string& file : FolderFiles("CMakeLists.txt"))
             cmake[file] = ReadText(SourceRoot() / file);
         cmake["tests/CMakeLists.txt"] = ReadText(SourceRoot() / "tests/CMakeLists.txt");
+        // The tools' folders hold programs beside the libraries the tests link: only their libraries
+        // are read, from their CMakeLists.txt.
+        for (const auto& entry : fs::recursive_directory_iterator(SourceRoot() / "tools"))
+            if (entry.is_regular_file() && entry.path().filename() == "CMakeLists.txt")
+                cmake[fs::relative(entry.path(), SourceRoot()).generic_string()] = ReadText(entry.path());
         return ReadLibraries(cmake);
     }();
     return libraries;
@@ -1403,7 +1433,7 @@ TEST(ModuleResets, TheSourcesTestProgramsCompileAreReadWithTheirResets) {
         VariablesNotSetBack(project, [](const std::string&, const std::string&) { return false; });
     EXPECT_EQ(faults, (std::vector<std::string>{
                           "prog/reports.cpp: running is state that ResetReports does not set back",
-                          "prog/tables.cpp: hits is state that no library reset does not set back",
+                          "prog/tables.cpp: hits is state that no library reset sets back",
                       }));
 
     // The real ones: the game program's box queue, compiled into the scripted playthrough's program.
@@ -1417,6 +1447,72 @@ TEST(ModuleResets, TheSourcesTestProgramsCompileAreReadWithTheirResets) {
     EXPECT_NE(std::find(state.begin(), state.end(), "interfaceRunning"), state.end());
     EXPECT_TRUE(Project().LibraryOf("programs/game_installation.cpp") != nullptr);
     EXPECT_TRUE(Project().LibraryOf("tools/mkscenario/november_battle.cpp") != nullptr);
+}
+
+// The tools' libraries that tests link are read from their add_library calls: their sources with their
+// headers, their links and the reset velmora_reset names; the tools' programs beside them are not.
+TEST(ModuleResets, TheToolsLibrariesAreReadWithTheirResets) {
+    const std::map<std::string, std::string> cmake = {
+        {"lower/CMakeLists.txt", "velmora_library(lower RESET ResetLower)"},
+        {"tools/worlds/CMakeLists.txt", "# add_library(commented STATIC commented.cpp)\n"
+                                        "add_library(worlds STATIC map_fake.cpp\n    other.cpp)\n"
+                                        "target_link_libraries(worlds PUBLIC lower)\n"
+                                        "velmora_reset(worlds ResetWorlds)\n"
+                                        "add_library(writers STATIC writer.cpp)\n"
+                                        "add_executable(tool main.cpp)\n"},
+    };
+    const std::map<std::string, std::string> sources = {
+        {"lower/lower.cpp", "void ResetLower() {}\n"},
+        {"tools/worlds/map_fake.h", "void ResetWorlds();\n"},
+        {"tools/worlds/map_fake.cpp", "namespace {\nint map = 0;\nint kept = 0;\n}\n"
+                                      "void ResetWorlds() { map = 0; }\n"},
+        {"tools/worlds/other.cpp", "namespace {\nint others = 0;\n}\n"},
+        {"tools/worlds/writer.cpp", "int written = 0;\n"},
+        {"tools/worlds/main.cpp", "int main() { return 0; }\n"},
+    };
+    const TProject project = ReadProject(ReadLibraries(cmake), sources);
+    const TLibrary* worlds = project.LibraryNamed("worlds");
+    ASSERT_TRUE(worlds != nullptr);
+    EXPECT_EQ(worlds->Reset, "ResetWorlds");
+    EXPECT_EQ(worlds->Reach, (std::set<std::string>{"worlds", "lower"}));
+    EXPECT_EQ(project.LibraryOf("tools/worlds/map_fake.h"), worlds);
+    EXPECT_EQ(project.LibraryOf("tools/worlds/other.cpp"), worlds);
+    EXPECT_EQ(project.LibraryOf("tools/worlds/main.cpp"), nullptr);
+    EXPECT_EQ(project.LibraryNamed("commented"), nullptr);
+    std::vector<std::string> faults =
+        VariablesNotSetBack(project, [](const std::string&, const std::string&) { return false; });
+    std::sort(faults.begin(), faults.end());
+    EXPECT_EQ(faults, (std::vector<std::string>{
+                          "tools/worlds/map_fake.cpp: kept is state that ResetWorlds does not set back",
+                          "tools/worlds/other.cpp: others is state that ResetWorlds does not set back",
+                          "tools/worlds/writer.cpp: written is state that no library reset sets back",
+                      }));
+
+    // The real ones: the worlds built in code, the campaign runner and the writers.
+    const struct {
+        const char* File;
+        const char* Library;
+    } read[] = {
+        {"tools/worlds/unit_rule_fixtures.cpp", "rules_worlds"},
+        {"tools/worlds/fake_campaign_services.h", "rules_worlds"},
+        {"tools/worlds/battle_builder.cpp", "battle_worlds"},
+        {"tools/worlds/campaign_map_fake.cpp", "campaign_worlds"},
+        {"tools/campaign_sim/story_event_runner.cpp", "campaign_runner"},
+        {"tools/writers/image_files.cpp", "picture_writers"},
+        {"tools/writers/mesh_writer.cpp", "mesh_writers"},
+        {"tools/writers/scenario_builder.cpp", "scenario_writers"},
+        {"tools/writers/sound_files.cpp", "sound_writers"},
+    };
+    for (const auto& r : read) {
+        const TLibrary* library = Project().LibraryOf(r.File);
+        ASSERT_TRUE(library != nullptr) << r.File;
+        EXPECT_EQ(library->Name, r.Library) << r.File;
+    }
+    EXPECT_EQ(Project().LibraryNamed("campaign_worlds")->Reach.count("game_campaign"), 1u);
+    const std::vector<std::string>& state =
+        Project().Sources.at("tools/worlds/campaign_map_fake.cpp").MutableVariables;
+    EXPECT_NE(std::find(state.begin(), state.end(), "map"), state.end());
+    EXPECT_EQ(Project().LibraryOf("tools/campaign_sim/main.cpp"), nullptr);
 }
 
 // Only what a body writes counts as setting a variable back; reading, growing or passing it does not.
@@ -1539,7 +1635,7 @@ TEST(ModuleResets, TheSourcesAreFound) {
     // Every source belongs to a library.
     for (const auto& [file, library] : Project().FileLibraries)
         EXPECT_TRUE(library != nullptr) << file;
-    EXPECT_EQ(LibrariesWithReset().size(), 13u);
+    EXPECT_EQ(LibrariesWithReset().size(), 15u);
 }
 
 TEST(ModuleResets, TheSharedResetCallsEveryLibrarysReset) {

@@ -83,6 +83,11 @@ void ResetMovementWorld() {
     RemoveFakeCampaignMap();
 }
 
+void ResetCampaignWorlds() {
+    ResetMovementWorld();
+    map = FakeCampaignMap{};
+}
+
 void BuildMovementWorld(int32_t fieldArmies, int32_t buildings, int32_t n) {
     ResetWorldTables();
     MapInitData.MapSize = n;

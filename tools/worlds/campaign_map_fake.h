@@ -29,6 +29,9 @@ void FillMapCells(int32_t n, uint8_t cost, uint8_t placeKind);
 void BuildMovementWorld(int32_t fieldArmies, int32_t buildings, int32_t n = 300);
 // Everything the world touched back to its start state, the fake map view removed.
 void ResetMovementWorld();
+// The library's reset, which the tests' shared reset calls before each test: the movement world reset and
+// the fake map's record emptied.
+void ResetCampaignWorlds();
 
 // Puts the army at (x, z) on its cell, facing +z, with a path of key points (point 0 its own cell).
 void PlaceArmy(int32_t army, float x, float z);

@@ -107,69 +107,48 @@ int Picture::ColourCount(int x, int y, int w, int h) const {
 }
 
 bool SavePng(const Picture& picture, const std::string& path) {
+    std::vector<png_byte> samples(picture.Pixels.size() * 3);
+    for (size_t i = 0; i < picture.Pixels.size(); ++i)
+        for (size_t c = 0; c < 3; ++c)
+            samples[i * 3 + c] = png_byte(Channel(picture.Pixels[i], 16 - 8 * int(c)));
+    // libpng's simplified writing: its errors come back as a result, so nothing here is jumped over.
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(picture.Width);
+    image.height = png_uint_32(picture.Height);
+    image.format = PNG_FORMAT_RGB;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(picture.Width), png_uint_32(picture.Height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(size_t(picture.Width) * 3);
-    for (int y = 0; y < picture.Height; ++y) {
-        for (int x = 0; x < picture.Width; ++x) {
-            const uint32_t p = picture.At(x, y);
-            row[size_t(x) * 3 + 0] = png_byte(Channel(p, 16));
-            row[size_t(x) * 3 + 1] = png_byte(Channel(p, 8));
-            row[size_t(x) * 3 + 2] = png_byte(Channel(p, 0));
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    const bool written = png_image_write_to_stdio(&image, file, 0, samples.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return std::fclose(file) == 0 && written;
 }
 
 bool LoadPng(const std::string& path, Picture& picture) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    // libpng's simplified reading: its errors come back as a result, so nothing here is jumped over.
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
         return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    const png_byte type = png_get_color_type(png, info);
-    const int channels = type == PNG_COLOR_TYPE_RGB ? 3 : type == PNG_COLOR_TYPE_RGBA ? 4 : 0;
-    if (channels == 0 || png_get_bit_depth(png, info) != 8) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
+    if (image.format != PNG_FORMAT_RGB && image.format != PNG_FORMAT_RGBA) {
+        png_image_free(&image);
         return false;
     }
-    picture.Width = int(png_get_image_width(png, info));
-    picture.Height = int(png_get_image_height(png, info));
-    picture.Pixels.assign(size_t(picture.Width) * size_t(picture.Height), 0);
-    std::vector<png_byte> row(png_get_rowbytes(png, info));
-    for (int y = 0; y < picture.Height; ++y) {
-        png_read_row(png, row.data(), nullptr);
-        for (int x = 0; x < picture.Width; ++x) {
-            const png_byte* p = &row[size_t(x) * size_t(channels)];
-            picture.Pixels[size_t(y) * size_t(picture.Width) + size_t(x)] =
-                uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
-        }
+    const int channels = image.format == PNG_FORMAT_RGBA ? 4 : 3;
+    std::vector<png_byte> samples(PNG_IMAGE_SIZE(image));
+    // A failed read frees the image itself.
+    if (png_image_finish_read(&image, nullptr, samples.data(), 0, nullptr) == 0)
+        return false;
+    Picture read;
+    read.Width = int(image.width);
+    read.Height = int(image.height);
+    read.Pixels.resize(size_t(read.Width) * size_t(read.Height));
+    for (size_t i = 0; i < read.Pixels.size(); ++i) {
+        const png_byte* p = &samples[i * size_t(channels)];
+        read.Pixels[i] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
     }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
+    picture = std::move(read);
     return true;
 }
 

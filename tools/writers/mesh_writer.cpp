@@ -73,6 +73,10 @@ T3D_MeshBox MeshBlockBox(const TMeshFileBlock& block, int32_t start, int32_t cou
 void (*MeshBlockVertexObserver)(int32_t format, const T3D_InputVertex& vertex,
                                 const uint8_t* packed) = nullptr;
 
+void ResetMeshWriters() {
+    MeshBlockVertexObserver = nullptr;
+}
+
 TMeshFileBlock MakeMeshBlock(const std::string& name, int32_t format, const T3D_VertexArray& vertices,
                              const TWordArray& indices) {
     TMeshFileBlock block;

@@ -10,6 +10,8 @@
 // When set, called with every input vertex MakeMeshBlock converts and the bytes it became (tests of the
 // packing of the sample meshes).
 extern void (*MeshBlockVertexObserver)(int32_t format, const T3D_InputVertex& vertex, const uint8_t* packed);
+// The library's reset, which the tests' shared reset calls before each test: no observer.
+void ResetMeshWriters();
 
 // A block of the format from input vertices: the vertices converted to the format's layout, the
 // indices as given and one box over all indices. Textures, skin and reserved values stay empty.

@@ -635,4 +635,39 @@ TEST_F(NewGameScreen, TheLoadingTipStandsInTheMiddleOfItsFrame) {
     LoadingTipList = nullptr;
 }
 
+// The tip's frame of the scenario's loading screen stands only under a tip: a language without tip texts
+// (German in the sample data) shows no empty frame.
+TEST_F(NewGameScreen, TheScenarioLoadingTipFrameShowsOnlyUnderATip) {
+    LoadingTipList = new TGUI_StringList(Render, 10);
+    BuildWindows();
+    ASSERT_NE(ScenarioLoadingWindow, nullptr);
+    const auto frameVisible = [] {
+        for (const TGUI_SpriteElement& element : ScenarioLoadingWindow->SpriteElements)
+            if (element.Name == "frame")
+                return int(element.Visible);
+        return -1;
+    };
+    // The sample's tips are English only: in German the pick finds no text.
+    const std::string englishTips = "[Tips]\nTipsCount=1\nTips1_Eng=Rest in a town.\n[Texts]\n";
+    const struct {
+        std::string Texts;
+        const char* Language;
+        int Visible;
+    } cases[] = {
+        {englishTips, "_Eng", 1},
+        {englishTips, "_Deu", 0},
+        {englishTips, "_Eng", 1},
+        {"[Texts]\n", "_Eng", 0},
+    };
+    for (const auto& c : cases) {
+        TextsIni.LoadFromText(c.Texts);
+        LanguageKeySuffix = c.Language;
+        ScenarioLoadingOpened();
+        EXPECT_EQ(frameVisible(), c.Visible) << c.Language << " with " << c.Texts;
+    }
+    ResetScenarioLoader();
+    delete LoadingTipList;
+    LoadingTipList = nullptr;
+}
+
 } // namespace
