@@ -22,6 +22,7 @@
 #include "render/render_device.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 struct TSaveSlotWidgets {
     std::unique_ptr<TGUI_Button> Button;
@@ -51,6 +52,11 @@ struct TSaveWindowControls {
     float BarSeen = 0;
     bool KeyPressed = false;
     int32_t HoveredSlot = -1;
+    // After a delete the mark stays parked until the pointer moves from where it clicked (client
+    // pixels): the save that slides under a pointer held still must not take a double click's second
+    // click.
+    bool MarkHeld = false;
+    int32_t HeldX = 0, HeldY = 0;
     TSaveListMode PressedTab =
         TSaveListMode::Hidden; // LoadOwn "b_Private", LoadAuto "b_Auto", Hidden neither
 };
@@ -120,6 +126,16 @@ void SlotPressed(TGUI_Object* sender) {
     SaveWindowSelect(SlotIndexOf(sender));
 }
 
+// A pointer within two pixels each way of where it deleted has not moved: a double click's tremble.
+constexpr int32_t MarkHoldSlack = 2;
+
+// The hold of the mark after a delete ends once the pointer has moved.
+void UpdateMarkHold() {
+    if (Win.MarkHeld && (std::abs(MouseState.X - Win.HeldX) > MarkHoldSlack ||
+                         std::abs(MouseState.Y - Win.HeldY) > MarkHoldSlack))
+        Win.MarkHeld = false;
+}
+
 // The delete mark leaves the list: off the screen, where nothing shows it and the pointer cannot reach it
 // (at the screen's corner it would still delete the save last under the pointer), and stands on no slot.
 void ParkDeleteIcon() {
@@ -130,12 +146,21 @@ void ParkDeleteIcon() {
     Win.DeleteIcon->Enabled = false;
 }
 
+// A delete parks the mark and holds it there while the pointer stays where it clicked.
+void HoldDeleteIcon() {
+    ParkDeleteIcon();
+    Win.MarkHeld = true;
+    Win.HeldX = MouseState.X;
+    Win.HeldY = MouseState.Y;
+}
+
 // The delete mark on the slot the pointer entered last, where the slot stands now; parked when that slot
-// has no file (the new-save slot: nothing to delete) or takes no clicks (scrolled out of the list).
+// has no file (the new-save slot: nothing to delete) or takes no clicks (scrolled out of the list), and
+// while a delete holds it.
 void PlaceDeleteIcon() {
     const TSavedGameArr& list = CurrentSaveList();
     const int32_t i = Win.HoveredSlot;
-    if (Win.DeleteIcon == nullptr || i < 0 || i >= static_cast<int32_t>(list.size()) ||
+    if (Win.DeleteIcon == nullptr || Win.MarkHeld || i < 0 || i >= static_cast<int32_t>(list.size()) ||
         list[static_cast<size_t>(i)].FileName.empty() || list[static_cast<size_t>(i)].Slot == nullptr ||
         !list[static_cast<size_t>(i)].Slot->Button->Enabled) {
         ParkDeleteIcon();
@@ -148,6 +173,7 @@ void PlaceDeleteIcon() {
 }
 
 void SlotEntered(TGUI_Object* sender) {
+    UpdateMarkHold();
     Win.HoveredSlot = SlotIndexOf(sender);
     PlaceDeleteIcon();
 }
@@ -165,7 +191,7 @@ void IconClicked(TGUI_Object*) {
         Enable(Win.Yes, false);
         Enable(Win.Delete, false);
     }
-    ParkDeleteIcon();
+    HoldDeleteIcon();
     SaveScrollPosition = SnapSaveScroll(static_cast<int32_t>(CurrentSaveList().size()), SaveScrollPosition);
     LayoutSaveLists();
 }
@@ -176,6 +202,17 @@ void WheelOverList(TGUI_Object*) {
     if (MouseState.Wheel != 0)
         SaveWindowWheel(MouseState.Wheel / 120 != 0 ? MouseState.Wheel / 120
                                                     : (MouseState.Wheel > 0 ? 1 : -1));
+}
+
+// The pointer over a slot: the wheel scrolls the list, and the mark comes onto the slot unless a delete
+// holds it (the pointer has not moved since).
+void SlotHovered(TGUI_Object* sender) {
+    WheelOverList(sender);
+    UpdateMarkHold();
+    if (!Win.MarkHeld && Win.HoveredSlot != SlotIndexOf(sender)) {
+        Win.HoveredSlot = SlotIndexOf(sender);
+        PlaceDeleteIcon();
+    }
 }
 
 void PlaceWheelCatcher() {
@@ -232,6 +269,7 @@ void SaveLoadWindowProc(int32_t code, TGUI_Window* window) {
     case GUI_STATE_ACTIVE:
         DrawSaveWindow(window);
         MenuFrameServices(window);
+        UpdateMarkHold();
         if (Win.Bar != nullptr && Win.Bar->Position != Win.BarSeen) {
             Win.BarSeen = Win.Bar->Position;
             SaveScrollPosition = Win.BarSeen;
@@ -303,7 +341,7 @@ void SetupSlotWidgets(TSavedGameEntry& entry, int32_t index) {
         b.AutoDraw = false;
         b.OnMouseDown = SlotPressed;
         b.OnEnter = SlotEntered;
-        b.OnHover = WheelOverList;
+        b.OnHover = SlotHovered;
         slot->Title = MakeText(Win.TitleFont, TTextAlign::Centre);
         slot->Scenario = MakeText(Win.TextFont, TTextAlign::Left);
         slot->Date = MakeText(Win.TextFont, TTextAlign::Right);
@@ -612,7 +650,7 @@ void SaveWindowDelete() {
     SaveSelection = -1;
     Enable(Win.Yes, false);
     Enable(Win.Delete, false);
-    ParkDeleteIcon();
+    HoldDeleteIcon();
     SetScroll(SnapSaveScroll(static_cast<int32_t>(list.size()), SaveScrollPosition));
     LayoutSaveLists();
 }

@@ -323,6 +323,83 @@ TEST_F(MenuScreen, TheDeleteMarkShowsItsHintAndDeletesTheSaveUnderIt) {
     ResetGameTexts();
 }
 
+// A double click on a save's delete mark deletes that save only: the older save that slides under the
+// pointer after the delete does not take the second click, not even with the hand trembling a pixel or
+// two. The parked mark takes no click where it stands; it comes back once the pointer moves.
+TEST_F(MenuScreen, ADoubleClickOnTheDeleteMarkDeletesOneSave) {
+    struct Case {
+        const char* Opener;
+        int Tremble; // pixels the pointer moves between the two clicks
+    };
+    const Case cases[] = {{"b_SaveGame", 0}, {"b_LoadGame", 0}, {"b_LoadGame", 2}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Opener) + " trembling " + std::to_string(c.Tremble));
+        const std::string n = std::to_string(++round);
+        // Two saves only: no slot stands at the screen's corner once one is gone.
+        while (!PrivateSaves.empty())
+            ASSERT_TRUE(RemoveSaveEntry(PrivateSaves, 0));
+        for (const char* title : {"Camp", "Dusk"}) {
+            ASSERT_TRUE(AddNewSave(NarrowToWide(title + n), true, -1));
+            JoinSaveWriter();
+            NextMinute();
+        }
+        OpenMenu();
+        Click(Find(MapMenuWindow, c.Opener));
+        ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+        const size_t listed = CurrentSaveList().size();
+        ASSERT_NE(SaveNamed("Dusk" + n + ".sav"), nullptr);
+        TGUI_Object* slot = SlotButton(*SaveNamed("Dusk" + n + ".sav"));
+        ASSERT_TRUE(slot != nullptr && slot->Enabled);
+        MoveTo(slot->X + 100, slot->Y + slot->Height / 2);
+        RunFrame();
+        TGUI_Button* icon = SaveDeleteIcon();
+        ASSERT_EQ(icon->X, slot->X + 758);
+        const int x = icon->X + icon->Width / 2, y = icon->Y + icon->Height / 2;
+        MoveTo(x, y);
+        RunFrame();
+        ASSERT_EQ(Processor->HoveredObject, icon);
+
+        // Two clicks, with the frames that pass between them.
+        for (int click = 0; click < 2; ++click) {
+            Press(SDL_BUTTON_LEFT, x + click * c.Tremble, y + click * c.Tremble / 2);
+            RunFrame();
+            Release(SDL_BUTTON_LEFT, x + click * c.Tremble, y + click * c.Tremble / 2);
+            for (int frame = 0; frame < 4; ++frame)
+                RunFrame();
+        }
+        EXPECT_EQ(SaveNamed("Dusk" + n + ".sav"), nullptr);
+        ASSERT_NE(SaveNamed("Camp" + n + ".sav"), nullptr) << "the save that slid under the pointer stays";
+        EXPECT_TRUE(IsFilePresent(SaveFolderPath + "Camp" + n + ".sav"));
+        EXPECT_EQ(CurrentSaveList().size(), listed - 1);
+        EXPECT_LT(icon->X, 0) << "the mark stays parked";
+        EXPECT_FALSE(icon->Enabled);
+
+        // Where the parked mark stands, at the screen's corner, a click deletes nothing.
+        MoveTo(0, 0);
+        RunFrame();
+        Press(SDL_BUTTON_LEFT, 0, 0);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, 0, 0);
+        RunFrame();
+        RunFrame();
+        EXPECT_NE(Processor->HoveredObject, icon) << "the parked mark does not take the pointer";
+        EXPECT_LT(icon->X, 0);
+        EXPECT_FALSE(icon->Enabled) << "a parked mark takes no click";
+        EXPECT_EQ(CurrentSaveList().size(), listed - 1);
+
+        // The pointer back on the list: the mark stands on the save under it again.
+        TGUI_Object* camp = SlotButton(*SaveNamed("Camp" + n + ".sav"));
+        MoveTo(camp->X + 120, camp->Y + camp->Height / 2);
+        RunFrame();
+        EXPECT_EQ(icon->X, camp->X + 758);
+        EXPECT_EQ(icon->Y, camp->Y + 40);
+        EXPECT_TRUE(icon->Enabled);
+        Click(Find(SaveLoadWindow, "b_No"));
+        ASSERT_NE(WindowStack.back(), SaveLoadWindow);
+    }
+}
+
 // The wheel scrolls a list too long for its region wherever the pointer is over it: over a slot, over the
 // scroll bar, and over the list's margin, where no slot is and the transparent object over the list
 // takes it.
