@@ -400,6 +400,43 @@ TEST_F(MenuScreen, ADoubleClickOnTheDeleteMarkDeletesOneSave) {
     }
 }
 
+// The delete mark stays on the slot the pointer entered last while the list scrolls under it, and leaves
+// the list, disabled, when that slot scrolls out.
+TEST_F(MenuScreen, TheDeleteMarkFollowsItsSlotWhenTheListScrolls) {
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(AddNewSave(u"Camp", true, -1));
+        JoinSaveWriter();
+        NextMinute();
+    }
+    OpenMenu();
+    Click(Find(MapMenuWindow, "b_LoadGame"));
+    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    // The third slot from the top.
+    TGUI_Button* slot = SlotButton(PrivateSaves[PrivateSaves.size() - 3]);
+    ASSERT_TRUE(slot->Enabled);
+    MoveTo(slot->X + 100, slot->Y + slot->Height / 2);
+    RunFrame();
+    TGUI_Button* icon = SaveDeleteIcon();
+    ASSERT_EQ(icon->Y, slot->Y + 40);
+    // The pointer goes on to the scroll bar; the arrow keys scroll the list.
+    TGUI_Object* bar = Find(SaveLoadWindow, "sb_Bar");
+    MoveTo(bar->X + bar->Width / 2, bar->Y + bar->Height / 2);
+    RunFrame();
+    const int32_t before = slot->Y;
+    Key(SDL_SCANCODE_DOWN);
+    ASSERT_LT(slot->Y, before);
+    ASSERT_TRUE(slot->Enabled);
+    EXPECT_EQ(icon->X, slot->X + 758);
+    EXPECT_EQ(icon->Y, slot->Y + 40);
+    EXPECT_TRUE(icon->Enabled);
+
+    Key(SDL_SCANCODE_DOWN);
+    Key(SDL_SCANCODE_DOWN);
+    ASSERT_FALSE(slot->Enabled) << "the slot scrolled out of the list";
+    EXPECT_LT(icon->Y, 0);
+    EXPECT_FALSE(icon->Enabled);
+}
+
 // The wheel scrolls a list too long for its region wherever the pointer is over it: over a slot, over the
 // scroll bar, and over the list's margin, where no slot is and the transparent object over the list
 // takes it.
