@@ -76,6 +76,16 @@ void Enable(TGUI_Object* widget, bool on) {
         ShowCaptionInert(SaveLoadWindow, "c_D", !on);
 }
 
+// Nothing is selected any more, and no slot is drawn selected.
+void DropSelection() {
+    SaveSelection = -1;
+    Enable(Win.Yes, false);
+    Enable(Win.Delete, false);
+    for (TSavedGameEntry& e : CurrentSaveList())
+        if (e.Slot != nullptr)
+            e.Slot->Button->Release();
+}
+
 void CloseSaveWindow() {
     if (SaveLoadWindow != nullptr)
         TGUI_Window::RequestState(SaveLoadWindow, GUI_STATE_CLOSE);
@@ -186,11 +196,8 @@ void IconClicked(TGUI_Object*) {
     TSavedGameArr& list = CurrentSaveList();
     if (Win.HoveredSlot >= 0 && Win.HoveredSlot < static_cast<int32_t>(list.size()) &&
         !list[static_cast<size_t>(Win.HoveredSlot)].FileName.empty() &&
-        RemoveSaveEntry(list, Win.HoveredSlot)) {
-        SaveSelection = -1;
-        Enable(Win.Yes, false);
-        Enable(Win.Delete, false);
-    }
+        RemoveSaveEntry(list, Win.HoveredSlot))
+        DropSelection();
     HoldDeleteIcon();
     SaveScrollPosition = SnapSaveScroll(static_cast<int32_t>(CurrentSaveList().size()), SaveScrollPosition);
     LayoutSaveLists();
@@ -647,9 +654,7 @@ void SaveWindowDelete() {
         SaveFileExists(list[static_cast<size_t>(SaveSelection)].FileName) &&
         !RemoveSaveEntry(list, SaveSelection))
         return; // the file stays: so do its entry and the selection (the player was told)
-    SaveSelection = -1;
-    Enable(Win.Yes, false);
-    Enable(Win.Delete, false);
+    DropSelection();
     HoldDeleteIcon();
     SetScroll(SnapSaveScroll(static_cast<int32_t>(list.size()), SaveScrollPosition));
     LayoutSaveLists();

@@ -271,6 +271,11 @@ std::u16string SharedHintText() {
     return out;
 }
 
+// Whether the slot shows the selected look: held down, or its glow image standing once its fade has run.
+bool ShownSelected(const TGUI_Button& slot) {
+    return slot.Pressed || slot.Current == slot.DownImage;
+}
+
 // The delete mark takes the pointer from the slot under it: hovered, it shows its hint; clicked, it deletes
 // that save, and the slot under it is not selected. The same in the save window and in the load window.
 TEST_F(MenuScreen, TheDeleteMarkShowsItsHintAndDeletesTheSaveUnderIt) {
@@ -395,6 +400,47 @@ TEST_F(MenuScreen, ADoubleClickOnTheDeleteMarkDeletesOneSave) {
         EXPECT_EQ(icon->X, camp->X + 758);
         EXPECT_EQ(icon->Y, camp->Y + 40);
         EXPECT_TRUE(icon->Enabled);
+        Click(Find(SaveLoadWindow, "b_No"));
+        ASSERT_NE(WindowStack.back(), SaveLoadWindow);
+    }
+}
+
+// One save selected, another deleted by its mark: nothing is selected any more, and the first save is
+// no longer drawn selected.
+TEST_F(MenuScreen, ASaveDeletedByItsMarkLeavesNoSaveDrawnSelected) {
+    int round = 0;
+    for (const char* opener : {"b_SaveGame", "b_LoadGame"}) {
+        SCOPED_TRACE(opener);
+        const std::string n = std::to_string(++round);
+        for (const char* title : {"Camp", "Dusk", "Dawn"}) {
+            ASSERT_TRUE(AddNewSave(NarrowToWide(title + n), true, -1));
+            JoinSaveWriter();
+            NextMinute();
+        }
+        OpenMenu();
+        Click(Find(MapMenuWindow, opener));
+        ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+        TGUI_Object* yes = Find(SaveLoadWindow, "b_Yes");
+        TGUI_Button* dawn = SlotButton(*SaveNamed("Dawn" + n + ".sav"));
+        Click(dawn);
+        ASSERT_EQ(CurrentSaveList()[static_cast<size_t>(SaveSelection)].FileName, "Dawn" + n + ".sav");
+        ASSERT_TRUE(yes->Enabled);
+        Now += 200;
+        RunFrame();
+        ASSERT_TRUE(ShownSelected(*dawn)) << "a selected save shows it";
+
+        // The mark of the save below it.
+        TGUI_Object* dusk = SlotButton(*SaveNamed("Dusk" + n + ".sav"));
+        MoveTo(dusk->X + 100, dusk->Y + dusk->Height / 2);
+        RunFrame();
+        Click(SaveDeleteIcon());
+        ASSERT_EQ(SaveNamed("Dusk" + n + ".sav"), nullptr);
+        EXPECT_EQ(SaveSelection, -1);
+        EXPECT_FALSE(yes->Enabled);
+        EXPECT_FALSE(Find(SaveLoadWindow, "b_D")->Enabled);
+        Now += 200; // the slot's fade back has run
+        RunFrame();
+        EXPECT_FALSE(ShownSelected(*dawn)) << "the first save is not shown selected";
         Click(Find(SaveLoadWindow, "b_No"));
         ASSERT_NE(WindowStack.back(), SaveLoadWindow);
     }
