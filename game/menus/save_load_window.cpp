@@ -231,6 +231,13 @@ void PlaceWheelCatcher() {
     Win.WheelCatcher->Height = SaveListRegion.Height;
 }
 
+// The name box on the slot's title line; shown and taking the pointer while the slot is drawn.
+void PlaceNameBox(const TGUI_Button& slot) {
+    Win.Name->X = slot.X + 30;
+    Win.Name->Y = slot.Y + 14;
+    Win.Name->Visible = Win.Name->Enabled = slot.Visible;
+}
+
 void SetScroll(double position) {
     SaveScrollPosition = std::clamp(position, 0.0, 1.0);
     if (Win.Bar != nullptr) {
@@ -533,8 +540,18 @@ void LayoutSaveLists() {
             b.Enabled = current && b.Y >= top && b.Y + SlotHeight <= bottom;
         }
     }
-    if (Win.Name != nullptr && (FocusedEdit != Win.Name.get()))
-        Win.Name->Visible = false;
+    // While the player types a title, the name box stands on the new-save slot wherever the list scrolls,
+    // and leaves the view with it.
+    if (Win.Name != nullptr) {
+        const TSavedGameEntry* fresh = SaveListMode == TSaveListMode::Save && !PrivateSaves.empty() &&
+                                               PrivateSaves.back().FileName.empty()
+                                           ? &PrivateSaves.back()
+                                           : nullptr;
+        if (FocusedEdit == Win.Name.get() && fresh != nullptr && fresh->Slot != nullptr)
+            PlaceNameBox(*fresh->Slot->Button);
+        else
+            Win.Name->Visible = false;
+    }
     // The mark moves with its slot, and leaves when the slot leaves the list.
     if (Win.HoveredSlot >= 0)
         PlaceDeleteIcon();
@@ -563,13 +580,11 @@ void SaveWindowSelect(int32_t c) {
     const bool newSlot = SaveListMode == TSaveListMode::Save && list[static_cast<size_t>(c)].FileName.empty();
     if (newSlot && Win.Name != nullptr) {
         const TSavedGameEntry& e = list[static_cast<size_t>(c)];
-        if (e.Slot != nullptr) {
-            Win.Name->X = e.Slot->Button->X + 30;
-            Win.Name->Y = e.Slot->Button->Y + 14;
-        }
+        if (e.Slot != nullptr)
+            PlaceNameBox(*e.Slot->Button);
         Win.Name->Text = e.Title == NewSaveTitle() ? MakeDefaultSaveName() : e.Title;
         Win.Name->SavedText = Win.Name->Text;
-        Win.Name->Visible = true;
+        Win.Name->Visible = Win.Name->Enabled = true;
         Win.Name->Click();
     } else if (SaveListMode == TSaveListMode::Save && Win.Name != nullptr) {
         if (Win.Name->Text.empty() || Win.Name->Text == NewSaveTitle())

@@ -446,6 +446,62 @@ TEST_F(MenuScreen, ASaveDeletedByItsMarkLeavesNoSaveDrawnSelected) {
     }
 }
 
+// With the new save's name box open for typing, the arrow keys scroll the list: the box stands on its
+// slot wherever the slot stands, leaves the view with it (taking no typing there) and comes back with it.
+TEST_F(MenuScreen, TheNameBoxMovesWithTheNewSaveSlot) {
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(AddNewSave(u"Camp", true, -1));
+        JoinSaveWriter();
+        NextMinute();
+    }
+    OpenMenu();
+    Click(Find(MapMenuWindow, "b_SaveGame"));
+    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    ASSERT_GT(SaveScrollStep(static_cast<int32_t>(PrivateSaves.size()), SaveListRegion.Height), 0);
+    TGUI_Button* fresh = SlotButton(PrivateSaves.back());
+    Click(fresh);
+    TGUI_Edit* box = FocusedEdit;
+    ASSERT_NE(box, nullptr);
+    SetSaveNameText(u"");
+    Type("Ridge");
+    RunFrame();
+    const auto onSlot = [&] {
+        return std::vector<int32_t>{box->X, box->Y} == std::vector<int32_t>{fresh->X + 30, fresh->Y + 14};
+    };
+    ASSERT_TRUE(box->Visible);
+    ASSERT_TRUE(onSlot());
+
+    Key(SDL_SCANCODE_DOWN);
+    ASSERT_GT(SaveScrollPosition, 0);
+    ASSERT_FALSE(fresh->Visible) << "the new-save slot scrolled out of the list";
+    EXPECT_FALSE(box->Visible) << "the box leaves the view with its slot";
+    Type("x");
+    RunFrame();
+    EXPECT_EQ(SaveNameText(), u"Ridge");
+
+    Key(SDL_SCANCODE_UP);
+    ASSERT_TRUE(fresh->Visible);
+    EXPECT_TRUE(box->Visible) << "and comes back with it";
+    EXPECT_TRUE(onSlot());
+    EXPECT_EQ(FocusedEdit, box);
+
+    // Scrolled a little: the box stands where its slot stands.
+    auto* bar = dynamic_cast<TGUI_ScrollBar*>(Find(SaveLoadWindow, "sb_Bar"));
+    ASSERT_NE(bar, nullptr);
+    bar->SetPosition(0.05f);
+    RunFrame();
+    ASSERT_TRUE(fresh->Visible);
+    ASSERT_NE(fresh->Y, SaveListRegion.Y + SlotMargin);
+    EXPECT_TRUE(box->Visible);
+    EXPECT_TRUE(onSlot());
+
+    Type("s");
+    RunFrame();
+    Key(SDL_SCANCODE_RETURN);
+    JoinSaveWriter();
+    EXPECT_TRUE(IsFilePresent(SaveFolderPath + "Ridges.sav"));
+}
+
 // The delete mark stays on the slot the pointer entered last while the list scrolls under it, and leaves
 // the list, disabled, when that slot scrolls out.
 TEST_F(MenuScreen, TheDeleteMarkFollowsItsSlotWhenTheListScrolls) {
